@@ -1,0 +1,17 @@
+# Sourced by test.sh and run.sh: installs the Debian packages the build needs.
+HALCYRA_PACKAGES=(build-essential cmake ninja-build python3 libgtest-dev libgmock-dev
+                  zlib1g-dev libboost-regex-dev libssl-dev socat iproute2)
+
+halcyra_install_packages() {
+  local missing=()
+  for p in "${HALCYRA_PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" = 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
