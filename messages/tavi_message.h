@@ -83,6 +83,10 @@ public:
     static bool WriteText(CTaviMessage* message, char* area, int32_t capacity, int32_t& error, int32_t& used);
 
 protected:
+    // Starts a Write: the name (text) or the type id through write_type
+    // (binary), then "(".
+    static void StartWrite(CTaviTransferBuffer& buffer, const char* name, int32_t type_id,
+                           bool (CTaviTransferBuffer::*write_type)(int32_t));
     // Closes the parameter list and reports the result of a Write: used length
     // on success, error 4 when the ok flag was cleared on the way.
     static bool FinishWrite(CTaviTransferBuffer& buffer, int32_t& error, int32_t& used);

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/time_stamp.h"
+
 namespace TaviAPI_Namespace {
 
 // Capacities of the readers, NUL included: a string parameter holds at most 511
@@ -132,6 +134,8 @@ public:
     // A time stamp: milliseconds of the day and day number.
     virtual bool ReadTimeStampParam(int32_t& milliseconds, int32_t& day) = 0;
     virtual bool WriteTimeStampParam(int32_t milliseconds, int32_t day) = 0;
+    bool ReadTimeStampParam(TQsmNativeDateTime& stamp) { return ReadTimeStampParam(stamp.Time, stamp.Date); }
+    bool WriteTimeStampParam(const TQsmNativeDateTime& stamp) { return WriteTimeStampParam(stamp.Time, stamp.Date); }
     // An embedded message; the block holds its binary form in both encodings.
     virtual bool ReadMessageParam(TTaviDataBlock& block) = 0;
     virtual bool WriteMessageParam(const TTaviDataBlock& block) = 0;
