@@ -14,11 +14,6 @@
 
 namespace TaviAPI_Namespace {
 
-#ifdef MESSAGES_NO_ACTION_CATALOGUE
-const TActionTypeInfo g_ActionCatalogue[1] = {{0, 0, nullptr, nullptr, nullptr}};
-const int32_t g_ActionCatalogueCount = 0;
-#endif
-
 namespace {
 
 const char kUnknownActionName[] = "@UnknownAction";

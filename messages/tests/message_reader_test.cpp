@@ -353,3 +353,34 @@ TEST(ActionNames, RegistrationRefusesClashes) {
     }
     EXPECT_EQ(FindActionType(11), nullptr);
 }
+
+TEST(ActionCatalogue, NamesAndLengthsOfACatalogueType) {
+    ASSERT_NE(FindActionType(100), nullptr);
+    EXPECT_STREQ(ActionNameFromType(100), "@CrossSwitch");
+    EXPECT_EQ(ActionTypeFromName("CROSSSWITCH"), 100);
+    EXPECT_EQ(ActionTypeFromName("@CrossSwitch"), 0);
+
+    for (const char* text : {"crossswitch(1,2,0)", "CROSSSWITCH(1,2,0)tail", "CrossSwitch(1,2,0) CrossSwitch(3"}) {
+        int32_t error = 0, used = 0;
+        CTaviMessage* m = CTaviMessage::CreateFromText(text, static_cast<int32_t>(std::strlen(text)), error, used);
+        ASSERT_NE(m, nullptr) << text;
+        EXPECT_EQ(used, 18) << text;
+        auto* action = dynamic_cast<CAction*>(m);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->GetTypeId(), 100);
+        EXPECT_EQ(action->GetCategory(), 4);
+        char back[64];
+        ASSERT_TRUE(CTaviMessage::WriteText(m, back, sizeof back, error, used));
+        EXPECT_STREQ(back, "CrossSwitch(1,2,0)");
+        EXPECT_EQ(used, 19);
+        uint8_t binary[64];
+        ASSERT_TRUE(CTaviMessage::WriteBinary(m, binary, sizeof binary, error, used));
+        EXPECT_EQ(used, 36);
+        m->Release();
+    }
+    int32_t error = 0, used = 0;
+    CTaviMessage* activity = CTaviMessage::CreateFromText("@CrossSwitch(12,3,0)", 20, error, used);
+    ASSERT_NE(activity, nullptr);
+    EXPECT_EQ(activity->GetKind(), TAVI_KIND_ACTIVITY);
+    activity->Release();
+}
