@@ -10,7 +10,6 @@
 #include "base/exception.h"
 #include "compat/utf8.h"
 #include "base/time_stamp.h"
-#include "messages/foreign_action_library.h"
 #include "messages/tavi_message.h"
 
 namespace TaviAPI_Namespace {
@@ -410,38 +409,6 @@ bool CTaviASCIITransferBuffer::WriteMessageParam(const TTaviDataBlock& block) {
     message->Release();
     if (!written || used < 1) throw EException("DontUnderstand");
     return WriteQuoted(text, static_cast<size_t>(used - 1));
-}
-
-bool CTaviASCIITransferBuffer::ReadForeign(bool platform, int32_t code, TForeignActionHandle& handle) {
-    handle = nullptr;
-    if (!ReadSeparator()) return false;
-    const TForeignActionLibrary* library = platform ? PlxActionLibrary() : MrvActionLibrary();
-    if (library == nullptr) return Fail();
-    int32_t used = 0;
-    TForeignActionHandle read = library->CreateFromTextBufferA(reinterpret_cast<const char*>(m_data + m_position),
-                                                               Remaining(), code, 0, &used);
-    if (read == nullptr) return Fail();
-    if (used <= 0 || used > Remaining()) {
-        library->CloseHandle(read);
-        return Fail();
-    }
-    m_position += used;
-    handle = read;
-    return true;
-}
-
-bool CTaviASCIITransferBuffer::WriteForeign(bool platform, TForeignActionHandle handle) {
-    if (!WriteSeparator()) return false;
-    const TForeignActionLibrary* library = platform ? PlxActionLibrary() : MrvActionLibrary();
-    if (handle == nullptr || library == nullptr) return Fail();
-    int32_t written = 0;
-    if (!library->StoreToTextBufferA(handle, reinterpret_cast<char*>(m_data + m_position), Remaining(), 0, 0,
-                                     &written) ||
-        written <= 0 || written > Remaining()) {
-        return Fail();
-    }
-    m_position += written - 1;
-    return true;
 }
 
 }  // namespace TaviAPI_Namespace

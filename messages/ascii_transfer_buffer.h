@@ -69,14 +69,6 @@ public:
     bool WriteTimeStampParam(int32_t milliseconds, int32_t day) override;
     bool ReadMessageParam(TTaviDataBlock& block) override;
     bool WriteMessageParam(const TTaviDataBlock& block) override;
-    bool ReadMrvActionParam(TForeignActionHandle& handle) override { return ReadForeign(false, 1, handle); }
-    bool WriteMrvActionParam(TForeignActionHandle handle) override { return WriteForeign(false, handle); }
-    bool ReadPlxActionParam(TForeignActionHandle& handle) override { return ReadForeign(true, 1, handle); }
-    bool WritePlxActionParam(TForeignActionHandle handle) override { return WriteForeign(true, handle); }
-    bool ReadMrvActionParam2(TForeignActionHandle& handle) override { return ReadForeign(false, 2, handle); }
-    bool WriteMrvActionParam2(TForeignActionHandle handle) override { return WriteForeign(false, handle); }
-    bool ReadPlxActionParam2(TForeignActionHandle& handle) override { return ReadForeign(true, 2, handle); }
-    bool WritePlxActionParam2(TForeignActionHandle handle) override { return WriteForeign(true, handle); }
 
     // Skips white space and gives the token at the position, advancing over it;
     // false for an empty token (the ok flag stays).
@@ -92,8 +84,6 @@ private:
     // A quoted string into text (at most capacity - 1 characters).
     bool ReadQuoted(std::string& text, int32_t capacity);
     bool WriteQuoted(const char* text, size_t length);
-    bool ReadForeign(bool platform, int32_t code, TForeignActionHandle& handle);
-    bool WriteForeign(bool platform, TForeignActionHandle handle);
 
     bool m_first_element = true;
 };

@@ -5,7 +5,6 @@
 
 #include "base/exception.h"
 #include "compat/utf8.h"
-#include "messages/foreign_action_library.h"
 
 namespace TaviAPI_Namespace {
 
@@ -128,36 +127,6 @@ bool CTaviBinTransferBuffer::WriteMessageParam(const TTaviDataBlock& block) {
     if (!WriteSeparator()) return false;
     if (block.Size() < 0 || 4 + block.Size() > Remaining()) return Fail();
     return WriteInt32(block.Size()) && PutBytes(block.Data(), block.Size());
-}
-
-bool CTaviBinTransferBuffer::ReadForeign(bool platform, int32_t code, TForeignActionHandle& handle) {
-    handle = nullptr;
-    if (!ReadSeparator()) return false;
-    const TForeignActionLibrary* library = platform ? PlxActionLibrary() : MrvActionLibrary();
-    if (library == nullptr) return Fail();
-    int32_t used = 0;
-    TForeignActionHandle read = library->CreateFromBinBuffer(m_data + m_position, Remaining(), code, &used);
-    if (read == nullptr) return Fail();
-    if (used <= 0 || used > Remaining()) {
-        library->CloseHandle(read);
-        return Fail();
-    }
-    m_position += used;
-    handle = read;
-    return true;
-}
-
-bool CTaviBinTransferBuffer::WriteForeign(bool platform, TForeignActionHandle handle) {
-    if (!WriteSeparator()) return false;
-    const TForeignActionLibrary* library = platform ? PlxActionLibrary() : MrvActionLibrary();
-    if (handle == nullptr || library == nullptr) return Fail();
-    int32_t written = 0;
-    if (!library->StoreToBinBuffer(handle, m_data + m_position, Remaining(), &written) || written <= 0 ||
-        written > Remaining()) {
-        return Fail();
-    }
-    m_position += written;
-    return true;
 }
 
 }  // namespace TaviAPI_Namespace

@@ -63,18 +63,8 @@ public:
     bool WriteTimeStampParam(int32_t milliseconds, int32_t day) override;
     bool ReadMessageParam(TTaviDataBlock& block) override;
     bool WriteMessageParam(const TTaviDataBlock& block) override;
-    bool ReadMrvActionParam(TForeignActionHandle& handle) override { return ReadForeign(false, 1, handle); }
-    bool WriteMrvActionParam(TForeignActionHandle handle) override { return WriteForeign(false, handle); }
-    bool ReadPlxActionParam(TForeignActionHandle& handle) override { return ReadForeign(true, 1, handle); }
-    bool WritePlxActionParam(TForeignActionHandle handle) override { return WriteForeign(true, handle); }
-    bool ReadMrvActionParam2(TForeignActionHandle& handle) override { return ReadForeign(false, 2, handle); }
-    bool WriteMrvActionParam2(TForeignActionHandle handle) override { return WriteForeign(false, handle); }
-    bool ReadPlxActionParam2(TForeignActionHandle& handle) override { return ReadForeign(true, 2, handle); }
-    bool WritePlxActionParam2(TForeignActionHandle handle) override { return WriteForeign(true, handle); }
 
 private:
-    bool ReadForeign(bool platform, int32_t code, TForeignActionHandle& handle);
-    bool WriteForeign(bool platform, TForeignActionHandle handle);
 };
 
 }  // namespace TaviAPI_Namespace

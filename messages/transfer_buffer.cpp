@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include "messages/foreign_action_library.h"
 
 namespace TaviAPI_Namespace {
 
@@ -57,6 +60,40 @@ bool CTaviTransferBuffer::GetBytes(void* bytes, int32_t count) {
     if (!m_ok || count < 0 || count > Remaining()) return Fail();
     if (count > 0) std::memcpy(bytes, m_data + m_position, static_cast<size_t>(count));
     m_position += count;
+    return true;
+}
+
+bool CTaviTransferBuffer::ReadForeign(bool platform, int32_t code, TForeignActionHandle& handle) {
+    handle = nullptr;
+    if (!ReadSeparator()) return false;
+    const TForeignActionLibrary* library = platform ? PlxActionLibrary() : MrvActionLibrary();
+    if (library == nullptr) return Fail();
+    int32_t used = 0;
+    TForeignActionHandle read =
+        m_text ? library->CreateFromTextBufferA(reinterpret_cast<const char*>(m_data + m_position), Remaining(),
+                                                code, 0, &used)
+               : library->CreateFromBinBuffer(m_data + m_position, Remaining(), code, &used);
+    if (read == nullptr) return Fail();
+    if (used <= 0 || used > Remaining()) {
+        library->CloseHandle(read);
+        return Fail();
+    }
+    m_position += used;
+    handle = read;
+    return true;
+}
+
+bool CTaviTransferBuffer::WriteForeign(bool platform, TForeignActionHandle handle) {
+    if (!WriteSeparator()) return false;
+    const TForeignActionLibrary* library = platform ? PlxActionLibrary() : MrvActionLibrary();
+    if (handle == nullptr || library == nullptr) return Fail();
+    int32_t written = 0;
+    bool stored = m_text ? library->StoreToTextBufferA(handle, reinterpret_cast<char*>(m_data + m_position),
+                                                        Remaining(), 0, 0, &written)
+                         : library->StoreToBinBuffer(handle, m_data + m_position, Remaining(), &written);
+    if (!stored || written <= 0 || written > Remaining()) return Fail();
+    // The text form's count includes the NUL that the library writes after it.
+    m_position += m_text ? written - 1 : written;
     return true;
 }
 

@@ -139,16 +139,17 @@ public:
     // An embedded message; the block holds its binary form in both encodings.
     virtual bool ReadMessageParam(TTaviDataBlock& block) = 0;
     virtual bool WriteMessageParam(const TTaviDataBlock& block) = 0;
-    // Foreign actions. A handle read here belongs to the caller.
-    virtual bool ReadMrvActionParam(TForeignActionHandle& handle) = 0;
-    virtual bool WriteMrvActionParam(TForeignActionHandle handle) = 0;
-    virtual bool ReadPlxActionParam(TForeignActionHandle& handle) = 0;
-    virtual bool WritePlxActionParam(TForeignActionHandle handle) = 0;
-    // The second variants pass code 2 to the library's reader.
-    virtual bool ReadMrvActionParam2(TForeignActionHandle& handle) = 0;
-    virtual bool WriteMrvActionParam2(TForeignActionHandle handle) = 0;
-    virtual bool ReadPlxActionParam2(TForeignActionHandle& handle) = 0;
-    virtual bool WritePlxActionParam2(TForeignActionHandle handle) = 0;
+    // Foreign actions: separator, then the library's binary or text form. A
+    // handle read here belongs to the caller. The plain reads pass code 1 to the
+    // library, the second variants code 2.
+    bool ReadMrvActionParam(TForeignActionHandle& handle) { return ReadForeign(false, 1, handle); }
+    bool WriteMrvActionParam(TForeignActionHandle handle) { return WriteForeign(false, handle); }
+    bool ReadPlxActionParam(TForeignActionHandle& handle) { return ReadForeign(true, 1, handle); }
+    bool WritePlxActionParam(TForeignActionHandle handle) { return WriteForeign(true, handle); }
+    bool ReadMrvActionParam2(TForeignActionHandle& handle) { return ReadForeign(false, 2, handle); }
+    bool WriteMrvActionParam2(TForeignActionHandle handle) { return WriteForeign(false, handle); }
+    bool ReadPlxActionParam2(TForeignActionHandle& handle) { return ReadForeign(true, 2, handle); }
+    bool WritePlxActionParam2(TForeignActionHandle handle) { return WriteForeign(true, handle); }
 
     // A parameter that occupies nothing in either encoding (no separator).
     bool ReadNothing() { return true; }
@@ -205,6 +206,10 @@ protected:
         return false;
     }
     int32_t Remaining() const { return m_size - m_position; }
+    // The foreign-action operations of both encodings (platform: PlxActions,
+    // else MrvActions).
+    bool ReadForeign(bool platform, int32_t code, TForeignActionHandle& handle);
+    bool WriteForeign(bool platform, TForeignActionHandle handle);
     // Copies count bytes to the position, or fails when they do not fit.
     bool PutBytes(const void* bytes, int32_t count);
     // Copies count bytes from the position, or fails when fewer remain.
