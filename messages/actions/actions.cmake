@@ -32,3 +32,6 @@ file(GLOB _act_tests CONFIGURE_DEPENDS ${_act_dir}/tests/*.cpp)
 if(_act_tests)
   halcyra_gtest(actions_tests LIBS messages SOURCES ${_act_tests} ${_act_out}/action_samples.cpp)
 endif()
+
+# The generator refuses tables that do not check out.
+add_test(NAME actions_generator_checks COMMAND ${Python3_EXECUTABLE} ${_act_dir}/tests/test_gen_actions.py)
