@@ -185,3 +185,52 @@ TEST_F(ForeignActions, LogInfoPerForeignTypeId) {
     plavik->Release();
     wrapper->Release();
 }
+
+// The stand-in library itself: its two forms and its refusals.
+TEST_F(ForeignActions, StandInForms) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t used;
+    } cases[] = {
+        {"ViewerConnectLive(12,3)", true, 23},
+        {"viewerconnectlive(-1,3))", true, 23},
+        {"ConnectionLost()", true, 16},
+        {"ViewerConnectLive(12)", false, 0},
+        {"ViewerConnectLive(12,3", false, 0},
+        {"ViewerConnectLive 12,3)", false, 0},
+        {"NoSuchAction(1)", false, 0},
+        {"StartRecording(1,99999999999)", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t used = 0;
+        MRVACTIONHANDLE h = MrvAct_CreateFromTextBufferA(c.text, static_cast<int32_t>(std::strlen(c.text)), 1, 0, &used);
+        EXPECT_EQ(h != nullptr, c.ok) << c.text;
+        if (h != nullptr) {
+            EXPECT_EQ(used, c.used) << c.text;
+            EXPECT_TRUE(MrvAct_CloseHandle(h));
+            EXPECT_FALSE(MrvAct_CloseHandle(h));  // no longer open
+        }
+    }
+    EXPECT_TRUE(MrvAct_CloseHandle(nullptr));
+
+    MRVACTIONHANDLE h = ViewerConnectLive(-7, 3);
+    uint8_t area[32];
+    int32_t written = 0;
+    EXPECT_FALSE(MrvAct_StoreToBinBuffer(h, area, 19, &written));
+    EXPECT_EQ(written, 20);
+    ASSERT_TRUE(MrvAct_StoreToBinBuffer(h, area, sizeof area, &written));
+    const uint8_t expected[] = {25, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 0xF9, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(area, expected, sizeof expected), 0);
+    char text[32];
+    EXPECT_FALSE(MrvAct_StoreToTextBufferA(h, text, 23, 0, 0, &written));
+    ASSERT_TRUE(MrvAct_StoreToTextBufferA(h, text, sizeof text, 0, 0, &written));
+    EXPECT_STREQ(text, "ViewerConnectLive(-7,3)");
+    EXPECT_EQ(written, 24);
+    MrvAct_CloseHandle(h);
+    // A class or count that does not match the code is refused.
+    uint8_t wrong_class[] = {25, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0};
+    EXPECT_EQ(MrvAct_CreateFromBinBuffer(wrong_class, sizeof wrong_class, 1, nullptr), nullptr);
+    EXPECT_EQ(MrvAct_CreateFromBinBuffer(expected, sizeof expected - 1, 1, nullptr), nullptr);
+}

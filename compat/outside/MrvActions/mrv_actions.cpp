@@ -2,6 +2,8 @@
 // actions with a code, a class and int32 parameters of fixed roles.
 #include "mrv_actions.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
