@@ -79,12 +79,14 @@ def ctor_inits(base, t, params):
 
 def class_decl(cls, base, t, params, activity):
     out = []
+    if t.notes and not activity:
+        out.append("// %s" % t.notes)
     out.append("class %s final : public %s {" % (cls, base))
     out.append("public:")
     out.append("    static constexpr int32_t TypeId = %d;" % t.id)
     out.append("    static constexpr int32_t Category = %d;" % t.category)
     if params:
-        out.append("    %s(%s);" % (cls, ctor_args(params)))
+        out.append("    %s%s(%s);" % ("explicit " if len(params) == 1 else "", cls, ctor_args(params)))
     else:
         out.append("    %s();" % cls)
     out.append("    bool Write(CTaviTransferBuffer& buffer, int32_t& error, int32_t& used) override;")
@@ -393,9 +395,6 @@ def gen_samples(types):
          "bool SameContext(const TMessageContext& a, const TMessageContext& b) {",
          "    return a.Time == b.Time && a.AlarmID == b.AlarmID && a.AlarmTypeID == b.AlarmTypeID &&",
          "           a.EventID == b.EventID && a.EventTypeID == b.EventTypeID;",
-         "}", "",
-         "[[maybe_unused]] bool operator==(const TTaviGuid& a, const TTaviGuid& b) {",
-         "    return std::memcmp(a.Bytes, b.Bytes, 16) == 0;",
          "}", ""]
     entries = []
     for t in types:

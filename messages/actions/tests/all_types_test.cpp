@@ -93,6 +93,19 @@ std::string Respelled(const std::string& text, const std::string& prefix, const 
     return prefix + spelling + text.substr(text.find('('));
 }
 
+// Calls check with the sample action and the sample activity of every type.
+template <class Check>
+void ForEachSampleMessage(Check check) {
+    for (int32_t i = 0; i < g_ActionSampleCount; ++i) {
+        const TActionSample& s = g_ActionSamples[i];
+        SCOPED_TRACE(s.Name);
+        Owned<CAction> a(s.MakeAction());
+        Owned<CActivity> y(s.MakeActivity());
+        check(static_cast<CTaviMessage*>(a.get()));
+        check(static_cast<CTaviMessage*>(y.get()));
+    }
+}
+
 }  // namespace
 
 TEST(AllActionTypes, EveryTypeIsInTheNameTableUnderItsIdAndName) {
@@ -218,44 +231,32 @@ TEST(AllActionTypes, ActivitiesComeBackEqualFromBothEncodings) {
 }
 
 TEST(AllActionTypes, WriteOneByteShortFailsWithError4AndKeepsTheLength) {
-    for (int32_t i = 0; i < g_ActionSampleCount; ++i) {
-        const TActionSample& s = g_ActionSamples[i];
-        SCOPED_TRACE(s.Name);
-        Owned<CAction> a(s.MakeAction());
-        Owned<CActivity> y(s.MakeActivity());
-        for (CTaviMessage* m : {static_cast<CTaviMessage*>(a.get()), static_cast<CTaviMessage*>(y.get())}) {
-            const int32_t binUsed = EncodeBinary(m).used;
-            Encoded shortBin = EncodeBinary(m, binUsed - 1);
-            EXPECT_FALSE(shortBin.ok);
-            EXPECT_EQ(shortBin.error, 4);
-            EXPECT_EQ(shortBin.used, -1);
-            const int32_t txtUsed = EncodeText(m).used;
-            Encoded shortTxt = EncodeText(m, txtUsed - 1);
-            EXPECT_FALSE(shortTxt.ok);
-            EXPECT_EQ(shortTxt.error, 4);
-            EXPECT_EQ(shortTxt.used, -1);
-            EXPECT_TRUE(EncodeBinary(m, binUsed).ok);
-            EXPECT_TRUE(EncodeText(m, txtUsed).ok);
-        }
-    }
+    ForEachSampleMessage([](CTaviMessage* m) {
+        const int32_t binUsed = EncodeBinary(m).used;
+        Encoded shortBin = EncodeBinary(m, binUsed - 1);
+        EXPECT_FALSE(shortBin.ok);
+        EXPECT_EQ(shortBin.error, 4);
+        EXPECT_EQ(shortBin.used, -1);
+        const int32_t txtUsed = EncodeText(m).used;
+        Encoded shortTxt = EncodeText(m, txtUsed - 1);
+        EXPECT_FALSE(shortTxt.ok);
+        EXPECT_EQ(shortTxt.error, 4);
+        EXPECT_EQ(shortTxt.used, -1);
+        EXPECT_TRUE(EncodeBinary(m, binUsed).ok);
+        EXPECT_TRUE(EncodeText(m, txtUsed).ok);
+    });
 }
 
 TEST(AllActionTypes, TruncatedBinaryIsRefused) {
-    for (int32_t i = 0; i < g_ActionSampleCount; ++i) {
-        const TActionSample& s = g_ActionSamples[i];
-        SCOPED_TRACE(s.Name);
-        Owned<CAction> a(s.MakeAction());
-        Owned<CActivity> y(s.MakeActivity());
-        for (CTaviMessage* m : {static_cast<CTaviMessage*>(a.get()), static_cast<CTaviMessage*>(y.get())}) {
-            const std::vector<uint8_t> full = EncodeBinary(m).bytes;
-            for (size_t n = 20; n < full.size(); ++n) {
-                Decoded d = DecodeBinary(std::vector<uint8_t>(full.begin(), full.begin() + n));
-                ASSERT_EQ(d.message, nullptr) << n << " bytes";
-                // without a whole type id both factories give 5
-                EXPECT_EQ(d.error, n < 24 ? 5 : 4) << n << " bytes";
-            }
+    ForEachSampleMessage([](CTaviMessage* m) {
+        const std::vector<uint8_t> full = EncodeBinary(m).bytes;
+        for (size_t n = 20; n < full.size(); ++n) {
+            Decoded d = DecodeBinary(std::vector<uint8_t>(full.begin(), full.begin() + n));
+            ASSERT_EQ(d.message, nullptr) << n << " bytes";
+            // without a whole type id both factories give 5
+            EXPECT_EQ(d.error, n < 24 ? 5 : 4) << n << " bytes";
         }
-    }
+    });
 }
 
 TEST(AllActionTypes, CreateActionBuildsTheActionWithTranslatedNumbers) {
