@@ -53,12 +53,12 @@ class TRegFileStream : public TRegStream {
   bool owned_;
 };
 
-// A stream that reads from a block of bytes it does not own and appends what is
-// written to its own buffer.
+// A stream that reads from its own copy of a block of bytes and appends what is
+// written to a buffer of its own.
 class TRegMemoryStream : public TRegStream {
  public:
   TRegMemoryStream() = default;
-  explicit TRegMemoryStream(std::string_view input) : input_(input) {}
+  explicit TRegMemoryStream(std::string input) : input_(std::move(input)) {}
 
   void Write(const void* data, size_t length) override;
   void Read(void* data, size_t length) override;
@@ -68,7 +68,7 @@ class TRegMemoryStream : public TRegStream {
   size_t Position() const { return position_; }
 
  private:
-  std::string_view input_;
+  std::string input_;
   size_t position_ = 0;
   std::string output_;
 };
