@@ -37,8 +37,8 @@ void PutValue(TRegStream& stream, int16_t v) { PutLE(stream, static_cast<uint16_
 void PutValue(TRegStream& stream, int32_t v) { PutLE(stream, static_cast<uint32_t>(v), 4); }
 void PutValue(TRegStream& stream, int64_t v) { PutLE(stream, static_cast<uint64_t>(v), 8); }
 void PutValue(TRegStream& stream, const TQsmNativeDateTime& v) {
-  PutValue(stream, static_cast<int32_t>(v.msec));
-  PutValue(stream, static_cast<int32_t>(v.day));
+  PutValue(stream, static_cast<int32_t>(v.Time));
+  PutValue(stream, static_cast<int32_t>(v.Date));
 }
 
 void GetValue(TRegStream& stream, uint8_t& v) { v = static_cast<uint8_t>(GetLE(stream, 1)); }
@@ -51,8 +51,8 @@ void GetValue(TRegStream& stream, TQsmNativeDateTime& v) {
   int32_t day = 0;
   GetValue(stream, msec);
   GetValue(stream, day);
-  v.msec = msec;
-  v.day = day;
+  v.Time = msec;
+  v.Date = day;
 }
 
 // Reads `length` bytes after checking them against what the stream has left.

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/date_time.h"
+#include "base/time_stamp.h"
 #include "setupmodel/list.h"
 #include "setupmodel/reg_stream.h"
 #include "setupmodel/set_format.h"

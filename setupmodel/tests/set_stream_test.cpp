@@ -92,8 +92,8 @@ TEST(SetStream, EveryValueTypeReadsBackFromTheReference) {
   EXPECT_TRUE(v->ReadInt64("Int64Min", i64min) && i64min == INT64_MIN);
   EXPECT_TRUE(v->ReadInt64("Int64Max", i64max) && i64max == INT64_MAX);
   ASSERT_TRUE(v->ReadDateTime("Date", date));
-  EXPECT_EQ(date.msec, 45296789);
-  EXPECT_EQ(date.day, 738886);
+  EXPECT_EQ(date.Time, 45296789);
+  EXPECT_EQ(date.Date, 738886);
   std::string text = "unchanged";
   EXPECT_TRUE(v->ReadString("TextEmpty", text, 1023));
   EXPECT_EQ(text, "");
