@@ -1,20 +1,9 @@
 #include "setupmodel/holidays.h"
 
 #include "base/calendar.h"
+#include "setupmodel/setup_values.h"
 
 namespace {
-
-// Reads an unsigned byte value (stored as int8); false when missing.
-bool ReadByte(const TQsmRegNode& node, const char* name, uint8_t& out) {
-  int8_t value = 0;
-  if (!node.ReadChar(name, value)) return false;
-  out = static_cast<uint8_t>(value);
-  return true;
-}
-
-void WriteByte(TQsmRegNode& node, const char* name, uint8_t value) {
-  node.WriteChar(name, static_cast<int8_t>(value));
-}
 
 template <typename List>
 auto FindItemByID(const List& list, int64_t id) -> decltype(list.At(0)) {
@@ -26,58 +15,41 @@ auto FindItemByID(const List& list, int64_t id) -> decltype(list.At(0)) {
 
 // ---- THoliday ----
 
-void THoliday::WriteValues(TQsmRegNode& node) const {
-  node.WriteInt64("HolidayID", HolidayID);
-  node.WriteString("Name", Name);
-  node.WriteInt("HolidayType", HolidayType);
-  switch (HolidayType) {
+template <typename Visitor, typename Self>
+void THoliday::VisitValues(Visitor& v, Self& self) {
+  v.Int64("HolidayID", self.HolidayID);
+  v.Text("Name", self.Name, HOLIDAY_NAME_MAX);
+  v.Int("HolidayType", self.HolidayType);
+  switch (self.HolidayType) {
     case HOLIDAY_EASTER:
-      node.WriteShort("EasterOffset", EasterOffset);
+      v.Short("EasterOffset", self.EasterOffset);
       break;
     case HOLIDAY_FIXED_WEEKDAY:
-      node.WriteInt("FixedWeekdayMode", FixedWeekdayMode);
-      WriteByte(node, "FixedWeekday", FixedWeekday);
-      WriteByte(node, "FixedWeekdayMonth", FixedWeekdayMonth);
+      v.Int("FixedWeekdayMode", self.FixedWeekdayMode);
+      v.Byte("FixedWeekday", self.FixedWeekday);
+      v.Byte("FixedWeekdayMonth", self.FixedWeekdayMonth);
       break;
     case HOLIDAY_RELATIVE_WEEKDAY:
-      node.WriteShort("RelativeWeekdayN", RelativeWeekdayN);
-      WriteByte(node, "RelativeWeekday", RelativeWeekday);
-      WriteByte(node, "RelativeWeekdayDay", RelativeWeekdayDay);
-      WriteByte(node, "RelativeWeekdayMonth", RelativeWeekdayMonth);
-      node.WriteShort("DayOffset", DayOffset);
+      v.Short("RelativeWeekdayN", self.RelativeWeekdayN);
+      v.Byte("RelativeWeekday", self.RelativeWeekday);
+      v.Byte("RelativeWeekdayDay", self.RelativeWeekdayDay);
+      v.Byte("RelativeWeekdayMonth", self.RelativeWeekdayMonth);
+      v.Short("DayOffset", self.DayOffset);
       break;
     default:
-      WriteByte(node, "FixedDay", FixedDay);
-      WriteByte(node, "FixedMonth", FixedMonth);
+      v.Byte("FixedDay", self.FixedDay);
+      v.Byte("FixedMonth", self.FixedMonth);
       break;
   }
 }
 
+void THoliday::WriteValues(TQsmRegNode& node) const { SaveSetupValues(node, *this); }
+
 void THoliday::ReadValues(const TQsmRegNode& node) {
-  node.ReadInt64("HolidayID", HolidayID);
-  if (!node.ReadString("Name", Name, HOLIDAY_NAME_MAX)) Name.clear();
-  if (!node.ReadInt("HolidayType", HolidayType)) HolidayType = HOLIDAY_FIXED_DATE;
-  switch (HolidayType) {
-    case HOLIDAY_EASTER:
-      node.ReadShort("EasterOffset", EasterOffset);
-      break;
-    case HOLIDAY_FIXED_WEEKDAY:
-      node.ReadInt("FixedWeekdayMode", FixedWeekdayMode);
-      ReadByte(node, "FixedWeekday", FixedWeekday);
-      ReadByte(node, "FixedWeekdayMonth", FixedWeekdayMonth);
-      break;
-    case HOLIDAY_RELATIVE_WEEKDAY:
-      node.ReadShort("RelativeWeekdayN", RelativeWeekdayN);
-      ReadByte(node, "RelativeWeekday", RelativeWeekday);
-      ReadByte(node, "RelativeWeekdayDay", RelativeWeekdayDay);
-      ReadByte(node, "RelativeWeekdayMonth", RelativeWeekdayMonth);
-      node.ReadShort("DayOffset", DayOffset);
-      break;
-    default:
-      ReadByte(node, "FixedDay", FixedDay);
-      ReadByte(node, "FixedMonth", FixedMonth);
-      break;
-  }
+  // Missing, these become empty and 0; the fields of the type keep their values.
+  Name.clear();
+  HolidayType = HOLIDAY_FIXED_DATE;
+  LoadSetupValues(&node, *this);
 }
 
 bool THoliday::FallsOn(int year, int month, int day) const {
@@ -107,22 +79,23 @@ bool THoliday::FallsOn(int year, int month, int day) const {
 
 // ---- TVacation ----
 
-void TVacation::WriteValues(TQsmRegNode& node) const {
-  node.WriteInt64("VacationID", VacationID);
-  node.WriteString("Name", Name);
-  WriteByte(node, "FromDay", FromDay);
-  WriteByte(node, "FromMonth", FromMonth);
-  WriteByte(node, "ToDay", ToDay);
-  WriteByte(node, "ToMonth", ToMonth);
+template <typename Visitor, typename Self>
+void TVacation::VisitValues(Visitor& v, Self& self) {
+  v.Int64("VacationID", self.VacationID);
+  v.Text("Name", self.Name, HOLIDAY_NAME_MAX);
+  v.Byte("FromDay", self.FromDay);
+  v.Byte("FromMonth", self.FromMonth);
+  v.Byte("ToDay", self.ToDay);
+  v.Byte("ToMonth", self.ToMonth);
 }
 
+void TVacation::WriteValues(TQsmRegNode& node) const { SaveSetupValues(node, *this); }
+
 void TVacation::ReadValues(const TQsmRegNode& node) {
-  node.ReadInt64("VacationID", VacationID);
-  if (!node.ReadString("Name", Name, HOLIDAY_NAME_MAX)) Name.clear();
-  if (!ReadByte(node, "FromDay", FromDay)) FromDay = 1;
-  if (!ReadByte(node, "FromMonth", FromMonth)) FromMonth = 1;
-  if (!ReadByte(node, "ToDay", ToDay)) ToDay = 1;
-  if (!ReadByte(node, "ToMonth", ToMonth)) ToMonth = 1;
+  // Missing, the name becomes empty and the days and months 1.
+  Name.clear();
+  FromDay = FromMonth = ToDay = ToMonth = 1;
+  LoadSetupValues(&node, *this);
 }
 
 bool TVacation::FallsOn(int month, int day) const {

@@ -26,6 +26,10 @@ class THoliday : public TQsmSetupListItem {
   // Whether the holiday falls on the date (month 1..12) in that year.
   bool FallsOn(int year, int month, int day) const;
 
+  // Lists the stored values: the fields of the holiday's type only.
+  template <typename Visitor, typename Self>
+  static void VisitValues(Visitor& v, Self& self);
+
   int64_t HolidayID = 0;
   std::string Name;
   int32_t HolidayType = HOLIDAY_FIXED_DATE;
@@ -56,6 +60,9 @@ class TVacation : public TQsmSetupListItem {
   // Whether (month, day) lies in the span; a span that ends before it starts
   // matches no day.
   bool FallsOn(int month, int day) const;
+
+  template <typename Visitor, typename Self>
+  static void VisitValues(Visitor& v, Self& self);
 
   int64_t VacationID = 0;
   std::string Name;

@@ -6,12 +6,11 @@
 
 void TTaviVirtualPTZ::Load(const TQsmRegNode* node) {
   if (node == nullptr) return;
-  TQsmRegNode* child = nullptr;
-  for (int32_t i = node->FirstSubNode(child); i >= 0; i = node->NextSubNode(i, child)) {
+  ForEachChildNode(*node, [this](const TQsmRegNode& child) {
     int32_t input = 0;
     int32_t output = 0;
-    if (child->ReadInt("MirraneInput", input) && child->ReadInt("HalcyraOutput", output)) Channels[input] = output;
-  }
+    if (child.ReadInt("MirraneInput", input) && child.ReadInt("HalcyraOutput", output)) Channels[input] = output;
+  });
 }
 
 void TTaviVirtualPTZ::Save(TQsmRegNode& node) const {
@@ -26,31 +25,26 @@ void TTaviVirtualPTZ::Save(TQsmRegNode& node) const {
 
 // ---- TTaviOPCSettings ----
 
-void TTaviOPCSettings::Load(const TQsmRegNode* node) {
-  if (node == nullptr) return;
-  node->ReadBool("Active", Active);
-  node->ReadBool("DcomAnonymousAccess", DcomAnonymousAccess);
-  node->ReadBool("GeneralReadAccess", GeneralReadAccess);
-  node->ReadBool("GeneralWriteAccess", GeneralWriteAccess);
+template <typename Visitor, typename Self>
+void TTaviOPCSettings::VisitValues(Visitor& v, Self& self) {
+  v.Bool("Active", self.Active);
+  v.Bool("DcomAnonymousAccess", self.DcomAnonymousAccess);
+  v.Bool("GeneralReadAccess", self.GeneralReadAccess);
+  v.Bool("GeneralWriteAccess", self.GeneralWriteAccess);
 }
 
-void TTaviOPCSettings::Save(TQsmRegNode& node) const {
-  node.WriteBool("Active", Active);
-  node.WriteBool("DcomAnonymousAccess", DcomAnonymousAccess);
-  node.WriteBool("GeneralReadAccess", GeneralReadAccess);
-  node.WriteBool("GeneralWriteAccess", GeneralWriteAccess);
-}
+void TTaviOPCSettings::Load(const TQsmRegNode* node) { LoadSetupValues(node, *this); }
+void TTaviOPCSettings::Save(TQsmRegNode& node) const { SaveSetupValues(node, *this); }
 
 // ---- TTaviRedundancySetupObject ----
 
 void TTaviRedundancySetupObject::Load(const TQsmRegNode* node) {
   if (node == nullptr) return;
   node->ReadBool("Active", Active);
-  TQsmRegNode* child = nullptr;
-  for (int32_t i = node->FirstSubNode(child); i >= 0; i = node->NextSubNode(i, child)) {
+  ForEachChildNode(*node, [this](const TQsmRegNode& child) {
     std::string host;
-    if (child->ReadString("Host", host, SETUP_TEXT_MAX)) Hosts.push_back(host);
-  }
+    if (child.ReadString("Host", host, SETUP_TEXT_MAX)) Hosts.push_back(host);
+  });
 }
 
 void TTaviRedundancySetupObject::Save(TQsmRegNode& node) const {
@@ -64,52 +58,44 @@ void TTaviRedundancySetupObject::Save(TQsmRegNode& node) const {
 
 // ---- TTaviTRAVOSettings ----
 
-void TTaviTRAVOSettings::Load(const TQsmRegNode* node) {
-  if (node == nullptr) return;
-  node->ReadInt("TCPPort", TCPPort);
-  node->ReadBool("TCPEnabled", TCPEnabled);
-  node->ReadBool("TCPSendReply", TCPSendReply);
-  node->ReadBool("SendAllActions", SendAllActions);
-  node->ReadString("CommandTerminationChars", CommandTerminationChars, SETUP_TEXT_MAX);
-  node->ReadString("FormatReceivedActions", FormatReceivedActions, SETUP_TEXT_MAX);
-  node->ReadString("FormatASCIIReply", FormatASCIIReply, SETUP_TEXT_MAX);
-  node->ReadString("ActionFilterIn", ActionFilterIn, SETUP_TEXT_MAX);
-  node->ReadString("ActionFilterOut", ActionFilterOut, SETUP_TEXT_MAX);
-  node->ReadInt("MaxTCPConnections", MaxTCPConnections);
+template <typename Visitor, typename Self>
+void TTaviTRAVOSettings::VisitValues(Visitor& v, Self& self) {
+  v.Int("TCPPort", self.TCPPort);
+  v.Bool("TCPEnabled", self.TCPEnabled);
+  v.Bool("TCPSendReply", self.TCPSendReply);
+  v.Bool("SendAllActions", self.SendAllActions);
+  v.Text("CommandTerminationChars", self.CommandTerminationChars);
+  v.Text("FormatReceivedActions", self.FormatReceivedActions);
+  v.Text("FormatASCIIReply", self.FormatASCIIReply);
+  v.Text("ActionFilterIn", self.ActionFilterIn);
+  v.Text("ActionFilterOut", self.ActionFilterOut);
+  v.Int("MaxTCPConnections", self.MaxTCPConnections);
 }
 
-void TTaviTRAVOSettings::Save(TQsmRegNode& node) const {
-  node.WriteInt("TCPPort", TCPPort);
-  node.WriteBool("TCPEnabled", TCPEnabled);
-  node.WriteBool("TCPSendReply", TCPSendReply);
-  node.WriteBool("SendAllActions", SendAllActions);
-  node.WriteString("CommandTerminationChars", CommandTerminationChars);
-  node.WriteString("FormatReceivedActions", FormatReceivedActions);
-  node.WriteString("FormatASCIIReply", FormatASCIIReply);
-  node.WriteString("ActionFilterIn", ActionFilterIn);
-  node.WriteString("ActionFilterOut", ActionFilterOut);
-  node.WriteInt("MaxTCPConnections", MaxTCPConnections);
-}
+void TTaviTRAVOSettings::Load(const TQsmRegNode* node) { LoadSetupValues(node, *this); }
+void TTaviTRAVOSettings::Save(TQsmRegNode& node) const { SaveSetupValues(node, *this); }
 
 // ---- TSpecialPrioritySettings ----
 
+template <typename Visitor, typename Self>
+void TSpecialPrioritySettings::VisitValues(Visitor& v, Self& self) {
+  v.Bool("PriorityControlEnabled", self.PriorityControlEnabled);
+  v.Bool("MonitorMessageEnabled", self.MonitorMessageEnabled);
+  v.Text("MonitorMessage", self.MonitorMessage);
+}
+
 void TSpecialPrioritySettings::Load(const TQsmRegNode* node) {
   if (node == nullptr) return;
-  node->ReadBool("PriorityControlEnabled", PriorityControlEnabled);
-  node->ReadBool("MonitorMessageEnabled", MonitorMessageEnabled);
-  node->ReadString("MonitorMessage", MonitorMessage, SETUP_TEXT_MAX);
+  LoadSetupValues(node, *this);
   Levels.clear();
-  TQsmRegNode* child = nullptr;
-  for (int32_t i = node->FirstSubNode(child); i >= 0; i = node->NextSubNode(i, child)) {
+  ForEachChildNode(*node, [this](const TQsmRegNode& child) {
     int32_t level = 0;
-    if (child->ReadInt("Level", level)) Levels.insert(level);
-  }
+    if (child.ReadInt("Level", level)) Levels.insert(level);
+  });
 }
 
 void TSpecialPrioritySettings::Save(TQsmRegNode& node) const {
-  node.WriteBool("PriorityControlEnabled", PriorityControlEnabled);
-  node.WriteBool("MonitorMessageEnabled", MonitorMessageEnabled);
-  node.WriteString("MonitorMessage", MonitorMessage);
+  SaveSetupValues(node, *this);
   int i = 1;
   for (int32_t level : Levels) {
     TQsmRegNode* child = node.OpenKey(ListChildName(i++), true);

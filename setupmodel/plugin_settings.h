@@ -30,6 +30,9 @@ class TTaviOPCSettings {
   void Load(const TQsmRegNode* node);
   void Save(TQsmRegNode& node) const;
 
+  template <typename Visitor, typename Self>
+  static void VisitValues(Visitor& v, Self& self);
+
   bool Active = false;
   bool DcomAnonymousAccess = false;
   bool GeneralReadAccess = false;
@@ -56,6 +59,9 @@ class TTaviTRAVOSettings {
   void Load(const TQsmRegNode* node);
   void Save(TQsmRegNode& node) const;
 
+  template <typename Visitor, typename Self>
+  static void VisitValues(Visitor& v, Self& self);
+
   int32_t TCPPort = 7707;
   bool TCPEnabled = false;
   bool TCPSendReply = true;
@@ -75,6 +81,9 @@ class TSpecialPrioritySettings {
   // Replaces the levels by the "Level" of every child that has one.
   void Load(const TQsmRegNode* node);
   void Save(TQsmRegNode& node) const;
+
+  template <typename Visitor, typename Self>
+  static void VisitValues(Visitor& v, Self& self);
 
   bool PriorityControlEnabled = false;
   bool MonitorMessageEnabled = false;

@@ -164,6 +164,13 @@ class TQsmRegNode : public TQsmRegBase {
   TQsmRegList children_;
 };
 
+// Calls fn(const TQsmRegNode&) for every child node, in stored order.
+template <typename Fn>
+void ForEachChildNode(const TQsmRegNode& node, Fn fn) {
+  TQsmRegNode* child = nullptr;
+  for (int32_t i = node.FirstSubNode(child); i >= 0; i = node.NextSubNode(i, child)) fn(*child);
+}
+
 class TQsmRegistry {
  public:
   // An empty tree whose root carries root_name.

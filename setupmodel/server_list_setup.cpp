@@ -59,7 +59,27 @@ void TServerSetupEntryBase::WriteCommon(TQsmRegNode& node) const {
   node.WriteBool("Enabled", Enabled);
 }
 
+template <typename Visitor, typename Self>
+void TTaviMrvServerSetupEntry::VisitValues(Visitor& v, Self& self) {
+  v.Bool("DialUpConnection", self.DialUpConnection);
+  v.Bool("DialUpBroadcastAware", self.DialUpBroadcastAware);
+  v.Bool("DialUpKeepAlive", self.DialUpKeepAlive);
+  v.Int("DialUpKeepAliveTime", self.DialUpKeepAliveTime);
+  v.Bool("DialUpKeepAliveRetrigger", self.DialUpKeepAliveRetrigger);
+  v.Bool("DialUpCPAConnection", self.DialUpCPAConnection);
+  v.Int("DialUpCPAConnectionInterval", self.DialUpCPAConnectionInterval);
+}
+
 // ---- TTaviMrvServerSetupObject ----
+
+template <typename Visitor, typename Self>
+void TTaviMrvServerSetupObject::VisitValues(Visitor& v, Self& self) {
+  v.Int("DialUpWorkerThreads", self.DialUpWorkerThreads);
+  v.Int("DialUpLimitActionCount", self.DialUpLimitActionCount);
+  v.Int("DialUpLimitTimeDepth", self.DialUpLimitTimeDepth);
+  v.Int("DialUpCPAResponseWindow", self.DialUpCPAResponseWindow);
+  v.Int("DialUpCPAThreshold", self.DialUpCPAThreshold);
+}
 
 TTaviMrvServerSetupObject::TTaviMrvServerSetupObject() {
   for (THourFlags& day : DialUpCPADays) SetAllHourFlags(day);
@@ -67,11 +87,7 @@ TTaviMrvServerSetupObject::TTaviMrvServerSetupObject() {
 
 void TTaviMrvServerSetupObject::Load(const TQsmRegNode* node) {
   if (node == nullptr) return;
-  node->ReadInt("DialUpWorkerThreads", DialUpWorkerThreads);
-  node->ReadInt("DialUpLimitActionCount", DialUpLimitActionCount);
-  node->ReadInt("DialUpLimitTimeDepth", DialUpLimitTimeDepth);
-  node->ReadInt("DialUpCPAResponseWindow", DialUpCPAResponseWindow);
-  node->ReadInt("DialUpCPAThreshold", DialUpCPAThreshold);
+  LoadSetupValues(node, *this);
 
   // A missing day repeats the last day read.
   int32_t mask = 0;
@@ -92,30 +108,19 @@ void TTaviMrvServerSetupObject::Load(const TQsmRegNode* node) {
 
   node->ReadBool("FailoverActive", FailoverActive);
 
-  TQsmRegNode* child = nullptr;
-  for (int32_t i = node->FirstSubNode(child); i >= 0; i = node->NextSubNode(i, child)) {
+  ForEachChildNode(*node, [this](const TQsmRegNode& child) {
     TTaviMrvServerSetupEntry entry;
-    if (!entry.ReadCommon(*child)) continue;
-    child->ReadBool("DialUpConnection", entry.DialUpConnection);
-    child->ReadBool("DialUpBroadcastAware", entry.DialUpBroadcastAware);
-    child->ReadBool("DialUpKeepAlive", entry.DialUpKeepAlive);
-    child->ReadInt("DialUpKeepAliveTime", entry.DialUpKeepAliveTime);
-    child->ReadBool("DialUpKeepAliveRetrigger", entry.DialUpKeepAliveRetrigger);
-    child->ReadBool("DialUpCPAConnection", entry.DialUpCPAConnection);
-    child->ReadInt("DialUpCPAConnectionInterval", entry.DialUpCPAConnectionInterval);
+    if (!entry.ReadCommon(child)) return;
+    LoadSetupValues(&child, entry);
     int32_t hours = 0;
-    if (child->ReadInt("DialUpCPATimeSettings", hours)) entry.DialUpCPATimeSettings = SpreadHourFlags(hours);
+    if (child.ReadInt("DialUpCPATimeSettings", hours)) entry.DialUpCPATimeSettings = SpreadHourFlags(hours);
     if (AllHourFlagsClear(entry.DialUpCPATimeSettings)) SetAllHourFlags(entry.DialUpCPATimeSettings);
     Servers.push_back(entry);
-  }
+  });
 }
 
 void TTaviMrvServerSetupObject::Save(TQsmRegNode& node) const {
-  node.WriteInt("DialUpWorkerThreads", DialUpWorkerThreads);
-  node.WriteInt("DialUpLimitActionCount", DialUpLimitActionCount);
-  node.WriteInt("DialUpLimitTimeDepth", DialUpLimitTimeDepth);
-  node.WriteInt("DialUpCPAResponseWindow", DialUpCPAResponseWindow);
-  node.WriteInt("DialUpCPAThreshold", DialUpCPAThreshold);
+  SaveSetupValues(node, *this);
 
   const bool all_clear = AllDaysClear(DialUpCPADays);
   for (int day = 0; day < 7; ++day) {
@@ -132,13 +137,7 @@ void TTaviMrvServerSetupObject::Save(TQsmRegNode& node) const {
     TQsmRegNode* child = node.OpenKey(ListChildName(i++), true);
     if (child == nullptr) continue;
     entry.WriteCommon(*child);
-    child->WriteBool("DialUpConnection", entry.DialUpConnection);
-    child->WriteBool("DialUpBroadcastAware", entry.DialUpBroadcastAware);
-    child->WriteBool("DialUpKeepAlive", entry.DialUpKeepAlive);
-    child->WriteInt("DialUpKeepAliveTime", entry.DialUpKeepAliveTime);
-    child->WriteBool("DialUpKeepAliveRetrigger", entry.DialUpKeepAliveRetrigger);
-    child->WriteBool("DialUpCPAConnection", entry.DialUpCPAConnection);
-    child->WriteInt("DialUpCPAConnectionInterval", entry.DialUpCPAConnectionInterval);
+    SaveSetupValues(*child, entry);
     child->WriteInt("DialUpCPATimeSettings", PackHourFlags(entry.DialUpCPATimeSettings));
   }
 }
@@ -147,11 +146,10 @@ void TTaviMrvServerSetupObject::Save(TQsmRegNode& node) const {
 
 void TTaviPlavikServerSetupObject::Load(const TQsmRegNode* node) {
   if (node == nullptr) return;
-  TQsmRegNode* child = nullptr;
-  for (int32_t i = node->FirstSubNode(child); i >= 0; i = node->NextSubNode(i, child)) {
+  ForEachChildNode(*node, [this](const TQsmRegNode& child) {
     TTaviPlavikServerSetupEntry entry;
-    if (entry.ReadCommon(*child)) Servers.push_back(entry);
-  }
+    if (entry.ReadCommon(child)) Servers.push_back(entry);
+  });
 }
 
 void TTaviPlavikServerSetupObject::Save(TQsmRegNode& node) const {

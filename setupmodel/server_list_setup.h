@@ -38,6 +38,10 @@ struct TServerSetupEntryBase {
 struct TTaviMrvServerSetupEntry : TServerSetupEntryBase {
   TTaviMrvServerSetupEntry() { SetAllHourFlags(DialUpCPATimeSettings); }
 
+  // Lists the optional dial-up values (not the hour flags).
+  template <typename Visitor, typename Self>
+  static void VisitValues(Visitor& v, Self& self);
+
   bool DialUpConnection = false;
   bool DialUpBroadcastAware = false;
   bool DialUpKeepAlive = true;
@@ -57,6 +61,10 @@ class TTaviMrvServerSetupObject {
   // Appends the entries of the node to the list; none: nothing happens.
   void Load(const TQsmRegNode* node);
   void Save(TQsmRegNode& node) const;
+
+  // Lists the five limits of the dial-up connections.
+  template <typename Visitor, typename Self>
+  static void VisitValues(Visitor& v, Self& self);
 
   int32_t DialUpWorkerThreads = 5;
   int32_t DialUpLimitActionCount = 100;

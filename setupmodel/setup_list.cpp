@@ -36,11 +36,10 @@ bool TQsmSetupIDList::Contains(int64_t id) const {
 
 void TQsmSetupIDList::LoadIds(const TQsmRegNode& node) {
   Clear();
-  TQsmRegNode* child = nullptr;
-  for (int32_t i = node.FirstSubNode(child); i >= 0; i = node.NextSubNode(i, child)) {
+  ForEachChildNode(node, [this](const TQsmRegNode& child) {
     int64_t id = 0;
-    if (ParseIdNodeName(child->Name(), id)) Insert(id);
-  }
+    if (ParseIdNodeName(child.Name(), id)) Insert(id);
+  });
   ReadListValues(node);
 }
 

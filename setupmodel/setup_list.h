@@ -76,18 +76,17 @@ class TQsmSetupList : public CDynamicList<Item*, int64_t, true> {
   // Reads one item from every child node of node, in stored order, then the
   // list's own values.
   void LoadItems(const TQsmRegNode& node) {
-    TQsmRegNode* child = nullptr;
-    for (int32_t i = node.FirstSubNode(child); i >= 0; i = node.NextSubNode(i, child)) {
+    ForEachChildNode(node, [this](const TQsmRegNode& child) {
       auto* item = new Item();
-      item->SetNodeName(child->Name());
+      item->SetNodeName(child.Name());
       try {
-        item->ReadValues(*child);
+        item->ReadValues(child);
       } catch (...) {
         delete item;
         throw;
       }
       Insert(item);
-    }
+    });
     ReadListValues(node);
   }
 

@@ -1,14 +1,11 @@
 #include "setupmodel/time_ranges.h"
 
+#include "setupmodel/setup_values.h"
+
 namespace {
 
 const char* const kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesay",
                                       "Thursday", "Friday", "Saturday"};
-
-bool ReadFlag(const TQsmRegNode& node, const char* name) {
-  bool value = false;
-  return node.ReadBool(name, value) && value;
-}
 
 }  // namespace
 
@@ -18,34 +15,37 @@ TTimeRange::TTimeRange() {
   for (bool& day : Weekdays) day = true;
 }
 
+template <typename Visitor, typename Self>
+void TTimeRange::VisitValues(Visitor& v, Self& self) {
+  v.Int64("TimeRangeID", self.TimeRangeID);
+  v.Int64("Order", self.Order);
+  v.Text("Name", self.Name, TIME_RANGE_NAME_MAX);
+  v.Bool("AutoName", self.AutoName);
+  for (int day = 0; day < 7; ++day) v.Bool(kWeekdayNames[day], self.Weekdays[day]);
+  v.Bool("ExceptHolidays", self.ExceptHolidays);
+  v.Bool("AllHolidays", self.AllHolidays);
+  v.Bool("ExceptVacations", self.ExceptVacations);
+  v.Bool("AllVacations", self.AllVacations);
+  v.Bool("WholeDay", self.WholeDay);
+}
+
 void TTimeRange::WriteValues(TQsmRegNode& node) const {
-  node.WriteInt64("TimeRangeID", TimeRangeID);
-  node.WriteInt64("Order", Order);
-  node.WriteString("Name", Name);
-  node.WriteBool("AutoName", AutoName);
-  for (int day = 0; day < 7; ++day) node.WriteBool(kWeekdayNames[day], Weekdays[day]);
-  node.WriteBool("ExceptHolidays", ExceptHolidays);
-  node.WriteBool("AllHolidays", AllHolidays);
+  SaveSetupValues(node, *this);
   HolidayIDs.SaveIds(node, "HolidayIDs");
-  node.WriteBool("ExceptVacations", ExceptVacations);
-  node.WriteBool("AllVacations", AllVacations);
   VacationIDs.SaveIds(node, "VacationIDs");
   const uint64_t low = DaySections.GetWord(0) | (static_cast<uint64_t>(DaySections.GetWord(1)) << 32);
   node.WriteInt64("DaySections1", static_cast<int64_t>(low));
   node.WriteInt64("DaySections2", static_cast<int64_t>(DaySections.GetWord(2)));
-  node.WriteBool("WholeDay", WholeDay);
 }
 
 void TTimeRange::ReadValues(const TQsmRegNode& node) {
-  node.ReadInt64("TimeRangeID", TimeRangeID);
-  node.ReadInt64("Order", Order);
-  if (!node.ReadString("Name", Name, TIME_RANGE_NAME_MAX)) Name.clear();
-  AutoName = ReadFlag(node, "AutoName");
-  for (int day = 0; day < 7; ++day) Weekdays[day] = ReadFlag(node, kWeekdayNames[day]);
-  ExceptHolidays = ReadFlag(node, "ExceptHolidays");
-  AllHolidays = ReadFlag(node, "AllHolidays");
-  ExceptVacations = ReadFlag(node, "ExceptVacations");
-  AllVacations = ReadFlag(node, "AllVacations");
+  // Missing, the name becomes empty, every flag false (weekdays too) and WholeDay true.
+  Name.clear();
+  AutoName = ExceptHolidays = AllHolidays = ExceptVacations = AllVacations = false;
+  for (bool& day : Weekdays) day = false;
+  WholeDay = true;
+  LoadSetupValues(&node, *this);
+
   HolidayIDs.Clear();
   if (const TQsmRegNode* ids = node.OpenKey("HolidayIDs")) HolidayIDs.LoadIds(*ids);
   VacationIDs.Clear();
@@ -57,8 +57,6 @@ void TTimeRange::ReadValues(const TQsmRegNode& node) {
   DaySections.SetWord(0, static_cast<uint32_t>(low));
   DaySections.SetWord(1, static_cast<uint32_t>(static_cast<uint64_t>(low) >> 32));
   DaySections.SetWord(2, static_cast<uint32_t>(high));
-  bool whole_day = true;
-  WholeDay = node.ReadBool("WholeDay", whole_day) ? whole_day : true;
 }
 
 bool TTimeRange::IsHoliday(const TQsmSystemTime& moment, const THolidayList& holidays) const {

@@ -35,6 +35,10 @@ class TTimeRange : public TQsmSetupListItem {
   bool IsActiveOnDay(const TQsmSystemTime& moment, const THolidayList& holidays,
                      const TVacationList& vacations) const;
 
+  // Lists the plain stored values (not the id lists and day sections).
+  template <typename Visitor, typename Self>
+  static void VisitValues(Visitor& v, Self& self);
+
   int64_t Order = 0;
   int64_t TimeRangeID = 0;
   std::string Name;
