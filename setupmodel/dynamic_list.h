@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -75,18 +74,7 @@ class CDynamicList {
   }
 
   void SetCapacity(int32_t capacity) {
-    if (capacity < count_) RaiseListError(LIST_ERROR_UNDERFLOW);
-    if (capacity == capacity_) return;
-    if (capacity == 0) {
-      std::free(items_);
-      items_ = nullptr;
-      capacity_ = 0;
-      return;
-    }
-    void* grown = std::realloc(static_cast<void*>(items_), sizeof(T) * static_cast<size_t>(capacity));
-    if (grown == nullptr) RaiseListError(LIST_ERROR_OVERFLOW);
-    items_ = static_cast<T*>(grown);
-    capacity_ = capacity;
+    items_ = static_cast<T*>(ResizeListArray(static_cast<void*>(items_), count_, capacity_, capacity, sizeof(T)));
   }
 
  private:

@@ -39,6 +39,20 @@ int32_t GrownListCapacity(int32_t capacity, int32_t delta) {
   return static_cast<int32_t>(grown);
 }
 
+void* ResizeListArray(void* items, int32_t count, int32_t& capacity, int32_t new_capacity, size_t item_size) {
+  if (new_capacity < count) RaiseListError(LIST_ERROR_UNDERFLOW);
+  if (new_capacity == capacity) return items;
+  if (new_capacity == 0) {
+    std::free(items);
+    capacity = 0;
+    return nullptr;
+  }
+  void* grown = std::realloc(items, item_size * static_cast<size_t>(new_capacity));
+  if (grown == nullptr) RaiseListError(LIST_ERROR_OVERFLOW);
+  capacity = new_capacity;
+  return grown;
+}
+
 CList::CList(bool sorted, bool duplicates) : CList(kNotOwned, sorted, duplicates) {}
 
 CList::CList(int32_t ownership, bool sorted, bool duplicates)
@@ -118,17 +132,7 @@ void CList::Clear() {
 
 void CList::SetCapacity(int32_t capacity) {
   if (capacity < count_) Error(LIST_ERROR_UNDERFLOW, capacity);
-  if (capacity == capacity_) return;
-  if (capacity == 0) {
-    std::free(items_);
-    items_ = nullptr;
-    capacity_ = 0;
-    return;
-  }
-  void* grown = std::realloc(items_, sizeof(CListObject*) * static_cast<size_t>(capacity));
-  if (grown == nullptr) Error(LIST_ERROR_OVERFLOW, capacity);
-  items_ = static_cast<CListObject**>(grown);
-  capacity_ = capacity;
+  items_ = static_cast<CListObject**>(ResizeListArray(items_, count_, capacity_, capacity, sizeof(CListObject*)));
 }
 
 void CList::Release(CListObject* item) const {

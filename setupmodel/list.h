@@ -3,6 +3,7 @@
 // and the bisection search that CDynamicList shares.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/exception.h"
@@ -26,6 +27,11 @@ class CListException : public EException {
 // (-1: 8 below 8, double up to 2048, then +2048; positive: +delta).
 // Raises LIST_ERROR_OVERFLOW for a delta of 0 or when the capacity would overflow.
 int32_t GrownListCapacity(int32_t capacity, int32_t delta);
+
+// Gives the array of `count` items of item_size bytes `new_capacity` slots and
+// updates capacity: fewer slots than items raise LIST_ERROR_UNDERFLOW, 0 frees the
+// array, a failed allocation raises LIST_ERROR_OVERFLOW (the array is kept).
+void* ResizeListArray(void* items, int32_t count, int32_t& capacity, int32_t new_capacity, size_t item_size);
 
 // Bisection search over `count` sorted items. compare_at(i) gives the sign of
 // (key of item i) - (searched key). With stop_at_equal the search ends at the
