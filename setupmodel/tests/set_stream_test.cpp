@@ -132,6 +132,16 @@ TEST(SetStream, RootNameIsComparedWithoutCaseAndKeptAsGiven) {
   EXPECT_EQ(a, 1);
 }
 
+TEST(SetStream, BoolBytesAreKeptAsStored) {
+  const std::string bytes = ReadFixture("bool_byte.set");
+  TRegMemoryStream in(bytes);
+  TQsmRegistry tree(setfile::kSetupRootName, in);
+  bool flag = false;
+  EXPECT_TRUE(tree.Root().ReadBool("Flag", flag));
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(StreamOf(tree), bytes);
+}
+
 TEST(SetStream, NegativeChildCountMeansNoChildren) {
   EXPECT_EQ(ReadError(ReadFixture("negative_count.set")), "");
 }
@@ -156,6 +166,10 @@ TEST(SetStream, WritePathWrapsTheSubtreeInItsAncestors) {
   ASSERT_LT(bare.Written().size(), wrapped.size());
   EXPECT_EQ(wrapped.substr(wrapped.size() - bare.Written().size()), bare.Written());
   EXPECT_EQ(bare.Written().substr(0, 6), std::string("\x00\x04IO-1", 6));
+
+  TRegMemoryStream whole;
+  ASSERT_TRUE(tree.WritePath("", true, whole));
+  EXPECT_EQ(whole.Written(), StreamOf(tree));
 
   TRegMemoryStream missing;
   EXPECT_FALSE(tree.WritePath("Clients/TaviIO/IO-9", true, missing));
