@@ -309,9 +309,14 @@ bool ReadInteger(const TQsmRegBase* entry, T& out) {
   return true;
 }
 
-const std::string* VarDataOf(const TQsmRegBase* entry, uint8_t type) {
-  if (entry == nullptr || entry->TypeCode() != type) return nullptr;
-  return &static_cast<const TQsmRegVarSizeValue<setfile::kTypeText>*>(entry)->Data();
+const std::string* TextOf(const TQsmRegBase* entry) {
+  if (entry == nullptr || entry->TypeCode() != setfile::kTypeText) return nullptr;
+  return &static_cast<const TQsmRegTextValue*>(entry)->Data();
+}
+
+const std::string* BytesOf(const TQsmRegBase* entry) {
+  if (entry == nullptr || entry->TypeCode() != setfile::kTypeBytes) return nullptr;
+  return &static_cast<const TQsmRegBytesValue*>(entry)->Data();
 }
 
 }  // namespace
@@ -336,21 +341,21 @@ bool TQsmRegNode::ReadDateTime(std::string_view name, TQsmNativeDateTime& out) c
 }
 
 bool TQsmRegNode::ReadString(std::string_view name, char* buffer, size_t size) const {
-  const std::string* text = VarDataOf(Child(name), setfile::kTypeText);
+  const std::string* text = TextOf(Child(name));
   if (text == nullptr) return false;
   CopyTextCut(buffer, size, text->data(), text->size());
   return true;
 }
 
 bool TQsmRegNode::ReadString(std::string_view name, std::string& out, size_t max_bytes) const {
-  const std::string* text = VarDataOf(Child(name), setfile::kTypeText);
+  const std::string* text = TextOf(Child(name));
   if (text == nullptr) return false;
   out.assign(compat::Utf8Prefix(*text, max_bytes));
   return true;
 }
 
 bool TQsmRegNode::ReadBytes(std::string_view name, void* buffer, size_t& length, size_t size) const {
-  const std::string* data = VarDataOf(Child(name), setfile::kTypeBytes);
+  const std::string* data = BytesOf(Child(name));
   if (data == nullptr) return false;
   length = data->size();
   std::memcpy(buffer, data->data(), std::min(length, size));
@@ -358,7 +363,7 @@ bool TQsmRegNode::ReadBytes(std::string_view name, void* buffer, size_t& length,
 }
 
 bool TQsmRegNode::ReadBytes(std::string_view name, std::string& out) const {
-  const std::string* data = VarDataOf(Child(name), setfile::kTypeBytes);
+  const std::string* data = BytesOf(Child(name));
   if (data == nullptr) return false;
   out = *data;
   return true;
