@@ -100,12 +100,15 @@ class Template:
                     errors.append("line %d: %s is %s, %s gives %s" % (line, pname, x["kind"], getter, GETTERS[getter][1]))
                 x["getter"] = getter
         answers = set()
+        self.answers = []
         for getter, pname in pairs(row["answers"], line, "answers", errors):
             if getter not in GETTERS:
                 errors.append("line %d: unknown getter %s" % (line, getter))
             if pname not in by_name:
                 errors.append("line %d: answers names unknown parameter %s" % (line, pname))
             answers.add((getter, pname))
+            if getter in GETTERS and pname in by_name:
+                self.answers.append((getter, [x["param"].name for x in self.params].index(pname)))
         irregular = set() if row["irregular"].strip() == "-" else {x.strip() for x in row["irregular"].split(",")}
         for pname in irregular:
             if pname not in by_name or by_name[pname]["getter"] is None:
@@ -255,6 +258,13 @@ def gen_source(templates):
                    % (t.action.id, t.action.category, t.name, params, len(t.params), t.name, t.name))
     out.append("};")
     out.append("const int32_t g_MatchTypeCount = %d;" % len(templates))
+    out.append("")
+    out.append("const TMatchAnswer g_MatchAnswers[] = {")
+    answers = [(t.action.id, g, i) for t in templates for g, i in t.answers]
+    for type_id, getter, index in answers:
+        out.append("    {%d, %s, %d}," % (type_id, GETTERS[getter][0], index))
+    out.append("};")
+    out.append("const int32_t g_MatchAnswerCount = %d;" % len(answers))
     out.append("")
     for i, t in enumerate(templates):
         out.append("CMA%s::CMA%s() : CParamMatchAction(g_MatchTypes[%d]) {}" % (t.name, t.name, i))
