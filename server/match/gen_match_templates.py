@@ -287,6 +287,7 @@ def main():
     args = ap.parse_args()
     sys.path.insert(0, os.path.dirname(os.path.abspath(args.actions)))
     import action_table  # noqa: F401  (found next to the action table)
+    import gen_actions
     templates, errors = load(args.actions, args.templates)
     if errors:
         for e in errors:
@@ -294,16 +295,8 @@ def main():
         return 1
     if args.out:
         os.makedirs(args.out, exist_ok=True)
-        for name, text in (("match_templates.h", gen_header(templates)),
-                           ("match_templates.cpp", gen_source(templates))):
-            path = os.path.join(args.out, name)
-            old = None
-            if os.path.exists(path):
-                with open(path, encoding="utf-8") as f:
-                    old = f.read()
-            if old != text:
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write(text)
+        gen_actions.write(os.path.join(args.out, "match_templates.h"), gen_header(templates))
+        gen_actions.write(os.path.join(args.out, "match_templates.cpp"), gen_source(templates))
     return 0
 
 

@@ -16,14 +16,7 @@ using namespace matchtest;
 
 namespace {
 
-class ForeignTemplates : public ::testing::Test {
-protected:
-    void SetUp() override { m_handles = MrvActTest_OpenHandles(); }
-    void TearDown() override { EXPECT_EQ(MrvActTest_OpenHandles(), m_handles) << "foreign handles leaked"; }
-
-private:
-    int32_t m_handles = 0;
-};
+using ForeignTemplates = ForeignHandleTest;
 
 Ref<CMatchAction> Loaded(const char* server, const char* text, int32_t type_id = 4096) {
     auto tree = NewTree();

@@ -19,14 +19,7 @@ using namespace matchtest;
 
 namespace {
 
-class IrregularTemplates : public ::testing::Test {
-protected:
-    void SetUp() override { m_handles = MrvActTest_OpenHandles(); }
-    void TearDown() override { EXPECT_EQ(MrvActTest_OpenHandles(), m_handles) << "foreign handles leaked"; }
-
-private:
-    int32_t m_handles = 0;
-};
+using IrregularTemplates = ForeignHandleTest;
 
 Ref<CAction> MrvCustom(int64_t number, const char16_t* text) {
     return Hold<CAction>(new CActMrvAction("rec", MrvAct_CreateCustomAction(&number, text), false));

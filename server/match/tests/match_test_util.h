@@ -2,11 +2,14 @@
 // every CAction getter with a distinct value, reference holders and setup nodes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "messages/action.h"
+#include "mrv_actions.h"
 #include "server/match/match_action.h"
 #include "setupmodel/registry.h"
 
@@ -58,6 +61,16 @@ template <class T>
 Ref<T> Hold(T* p) {
     return Ref<T>(p);
 }
+
+// Fails a test that leaves handles of the recording product's library open.
+class ForeignHandleTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_handles = MrvActTest_OpenHandles(); }
+    void TearDown() override { EXPECT_EQ(MrvActTest_OpenHandles(), m_handles) << "foreign handles leaked"; }
+
+private:
+    int32_t m_handles = 0;
+};
 
 // A fresh setup tree with its root.
 inline std::unique_ptr<TQsmRegistry> NewTree() { return std::make_unique<TQsmRegistry>("Halcyra Parameters"); }
