@@ -221,16 +221,9 @@ bool CSocket::ListenAccept(int32_t port, int32_t timeout_seconds)
         m_listenFailure = LISTEN_FAILED_ACCEPT;
         return false;
     }
-    if (m_mode == SOCKET_MODE_NONE && !BindTcp(port)) {
-        m_listenFailure = LISTEN_FAILED_BIND;
+    if (!Listen(port))
         return false;
-    }
     const int fd = m_handle.load();
-    if (listen(fd, SOMAXCONN) != 0) {
-        Fail();
-        m_listenFailure = LISTEN_FAILED_BIND;
-        return false;
-    }
     m_currentCall = SOCKET_CALL_ACCEPT;
     if (timeout_seconds != -1) {
         const int32_t ready = WaitReadable(timeout_seconds * 1000);
@@ -259,6 +252,20 @@ bool CSocket::ListenAccept(int32_t port, int32_t timeout_seconds)
     m_acceptPending = true;
     SetNoDelay(accepted);
     SetKeepAliveValues(accepted);
+    return true;
+}
+
+bool CSocket::Listen(int32_t port)
+{
+    if (m_mode == SOCKET_MODE_NONE && !BindTcp(port)) {
+        m_listenFailure = LISTEN_FAILED_BIND;
+        return false;
+    }
+    if (listen(m_handle.load(), SOMAXCONN) != 0) {
+        Fail();
+        m_listenFailure = LISTEN_FAILED_BIND;
+        return false;
+    }
     return true;
 }
 

@@ -63,6 +63,8 @@ public:
     // UDP on a port the system chooses.
     bool BindUdpAny();
 
+    // Binds (when not bound yet) and listens; ListenAccept's first steps.
+    bool Listen(int32_t port);
     // Waits for one client (timeout in seconds, -1: no limit) and keeps its
     // socket pending; a pending one nobody took is closed first.
     bool ListenAccept(int32_t port, int32_t timeout_seconds);
