@@ -226,7 +226,7 @@ int32_t CQSMIIBuf::WriteBoolF(bool v, uint8_t f) { return WriteTagged(FlaggedTag
 namespace {
 
 template <class T>
-int32_t Assign(int32_t status, uint64_t raw, T& value)
+int32_t Assign(int32_t status, const uint64_t& raw, T& value)
 {
     if (status == 0)
         value = static_cast<T>(raw);
@@ -239,12 +239,14 @@ int32_t Assign(int32_t status, uint64_t raw, T& value)
     int32_t CQSMIIBuf::Name(Type& value)                                               \
     {                                                                                  \
         uint64_t raw = 0;                                                              \
-        return Assign(ReadTagged(Code, raw, Width, nullptr), raw, value);              \
+        const int32_t status = ReadTagged(Code, raw, Width, nullptr);                  \
+        return Assign(status, raw, value);                                             \
     }                                                                                  \
     int32_t CQSMIIBuf::Name##F(Type& value, uint8_t& flags)                            \
     {                                                                                  \
         uint64_t raw = 0;                                                              \
-        return Assign(ReadTagged(Code, raw, Width, &flags), raw, value);               \
+        const int32_t status = ReadTagged(Code, raw, Width, &flags);                   \
+        return Assign(status, raw, value);                                             \
     }
 
 HALCYRA_TAGGED_READ(ReadInt64, int64_t, kTagInt64, 8)

@@ -55,6 +55,15 @@ bool CTCPBuffer::Clear()
     return true;
 }
 
+void CTCPBuffer::Rewind() { m_pos = kHeaderSize; }
+
+void CTCPBuffer::LoadPayload(const void* data, int32_t count)
+{
+    Reset();
+    WriteBytes(data, count);
+    Rewind();
+}
+
 void CTCPBuffer::Seal()
 {
     uint8_t* data = m_storage.Data();

@@ -64,6 +64,10 @@ public:
     void Reset();
     // Clears the mark and resets; true.
     bool Clear();
+    // Turns what was built into a parse: position to byte 8, the length kept.
+    void Rewind();
+    // Takes the bytes as a received payload (position at byte 8, length count).
+    void LoadPayload(const void* data, int32_t count);
     // Writes the header and the plain trailer around the current payload.
     void Seal();
     // Word 0 XOR word 1 is the begin signature.
