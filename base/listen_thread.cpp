@@ -121,6 +121,7 @@ void CGeneralWaitThread::Execute()
             const int32_t error = socket.GetLastError();
             if (socket.GetListenFailure() == LISTEN_FAILED_ACCEPT && !socket.IsKilled() &&
                 IsTransientAcceptError(error)) {
+                m_acceptFailures.fetch_add(1);
                 DebugOutWarning("%s - accept failed: %s\n", name, compat::WinsockErrorName(error));
                 const bool lacking = error == compat::kWsaEMFile || error == compat::kWsaENoBufs;
                 if (Pause(lacking ? LISTEN_RESOURCE_RETRY_MS : 0))

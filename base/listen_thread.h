@@ -70,6 +70,8 @@ public:
     // The port the thread listens on as the system reports it (useful with
     // port 0); 0 until it listens.
     int32_t GetListeningPort() const { return m_listeningPort.load(); }
+    // Accepts that failed while the listening socket stayed good.
+    int32_t GetAcceptFailures() const { return m_acceptFailures.load(); }
 
 protected:
     void Execute() override;
@@ -86,6 +88,7 @@ private:
     int32_t m_portKind;
     CWaitThreadOwner* m_owner;
     std::atomic<int32_t> m_listeningPort{0};
+    std::atomic<int32_t> m_acceptFailures{0};
 };
 
 #define HALCYRA_WAIT_THREAD(ClassName, PortName, Kind, Retry)                                  \
