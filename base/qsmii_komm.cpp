@@ -119,5 +119,5 @@ int32_t CheckAlive(CTCPInterface& connection)
     CQSMIIBuf& buffer = connection.GetReceiveBuffer();
     int32_t value = -1;
     const int32_t status = buffer.ReadInt32(value);
-    return buffer.CheckConsumed(status != 0 || value != 0 ? 1 : 0);
+    return buffer.CheckConsumed(status != 0 || value != 0 ? 1 : 0) == 0 ? 0 : 1;
 }
