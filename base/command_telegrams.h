@@ -22,7 +22,10 @@
 
 class CQSMIIBuf;
 class CTCPInterface;
+namespace TaviAPI_Namespace {
 class CTaviMessage;
+}
+using TaviAPI_Namespace::CTaviMessage;
 
 // Command ids (bit 24 clear).
 constexpr uint32_t CMD_TAVIACTION = 4097;
