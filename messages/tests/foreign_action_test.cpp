@@ -1,0 +1,236 @@
+#include "messages/foreign_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "messages/action_registry.h"
+#include "messages/ascii_transfer_buffer.h"
+#include "messages/bin_transfer_buffer.h"
+#include "mrv_actions.h"
+
+using namespace TaviAPI_Namespace;
+
+namespace {
+
+class ForeignActions : public ::testing::Test {
+protected:
+    void TearDown() override {
+        CActMrvAction::ClearLogInfo();
+        CActPlavikAction::ClearLogInfo();
+        EXPECT_EQ(MrvActTest_OpenHandles(), 0) << "a foreign handle was leaked or closed twice";
+    }
+
+    static MRVACTIONHANDLE ViewerConnectLive(int32_t camera, int32_t monitor) {
+        const int32_t values[] = {camera, monitor};
+        return MrvActTest_Create(25, values, 2);
+    }
+};
+
+}  // namespace
+
+TEST_F(ForeignActions, WrapperTakesTypeIdAndCategoryFromTheForeignAction) {
+    auto* wrapper = new CActMrvAction("recorder-1", ViewerConnectLive(12, 3), true);
+    EXPECT_EQ(wrapper->GetTypeId(), 4121);
+    EXPECT_EQ(wrapper->GetCategory(), 4099);
+    EXPECT_STREQ(wrapper->GetName(), "MrvAction");
+    EXPECT_EQ(wrapper->GetServerName(), "recorder-1");
+    EXPECT_EQ(wrapper->GetVideoInput(), 12);
+    EXPECT_EQ(wrapper->GetVideoOutput(), 3);
+    EXPECT_EQ(wrapper->GetOutputContact(), 0);
+    EXPECT_EQ(wrapper->GetInputContact(), 0);
+    EXPECT_EQ(wrapper->GetValue(), 0);
+    EXPECT_TRUE(wrapper->IsCommand());
+    int32_t kind = 0;
+    EXPECT_TRUE(wrapper->GetResourceKind(kind));
+    EXPECT_EQ(kind, RESOURCE_KIND_MRV_ACTION);
+    EXPECT_EQ(MrvActTest_OpenHandles(), 1);
+    wrapper->Release();  // closes the handle
+
+    const int32_t contact[] = {17, 1};
+    auto* output = new CActMrvAction("", MrvActTest_Create(40, contact, 2), false);
+    EXPECT_EQ(output->GetTypeId(), 4096 + 40);
+    EXPECT_EQ(output->GetCategory(), 4096 + 4);
+    EXPECT_EQ(output->GetOutputContact(), 17);
+    EXPECT_EQ(output->GetValue(), 1);
+    EXPECT_FALSE(output->IsCommand());
+    output->Release();
+}
+
+TEST_F(ForeignActions, WrapperWithoutHandle) {
+    CActForeignAction* wrappers[] = {new CActMrvAction("x", nullptr, true), new CActPlavikAction("x", nullptr, true)};
+    const int32_t bases[] = {4096, 8192};
+    const int32_t kinds[] = {9, 11};
+    for (int i = 0; i < 2; ++i) {
+        CActForeignAction* w = wrappers[i];
+        EXPECT_EQ(w->GetTypeId(), bases[i]);
+        EXPECT_EQ(w->GetCategory(), bases[i]);
+        EXPECT_EQ(w->GetVideoInput() | w->GetVideoOutput() | w->GetOutputContact() | w->GetInputContact() |
+                      w->GetValue(),
+                  0);
+        int32_t kind = 0;
+        EXPECT_TRUE(w->GetResourceKind(kind));
+        EXPECT_EQ(kind, kinds[i]);
+        uint8_t area[256];
+        int32_t error = 0, used = -1;
+        EXPECT_FALSE(CTaviMessage::WriteBinary(w, area, sizeof area, error, used));
+        EXPECT_EQ(error, 4);
+        EXPECT_EQ(used, -1);
+        char text[256];
+        EXPECT_FALSE(CTaviMessage::WriteText(w, text, sizeof text, error, used));
+        EXPECT_EQ(error, 4);
+        w->Release();
+    }
+}
+
+TEST_F(ForeignActions, WrapperTravelsBothEncodings) {
+    auto* wrapper = new CActMrvAction("recorder-1", ViewerConnectLive(12, 3), true);
+    wrapper->SetSender(5);
+
+    // Binary: header, type id 4121, the server name, the library's binary form.
+    uint8_t area[256];
+    int32_t error = 0, used = 0;
+    ASSERT_TRUE(CTaviMessage::WriteBinary(wrapper, area, sizeof area, error, used));
+    const uint8_t expected[] = {1,   0,   0,   0,   5,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+                                0,   0,   0,   0,   0x19, 0x10, 0, 0,  10,  0,   0,   0,   'r', 'e', 'c', 'o',
+                                'r', 'd', 'e', 'r', '-', '1', 25,  0,   0,   0,   3,   0,   0,   0,   2,   0,
+                                0,   0,   12,  0,   0,   0,   3,   0,   0,   0};
+    ASSERT_EQ(used, static_cast<int32_t>(sizeof expected));
+    EXPECT_EQ(std::memcmp(area, expected, sizeof expected), 0);
+
+    int32_t read_used = 0;
+    CTaviMessage* back = CTaviMessage::CreateFromBinary(area, used, error, read_used);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(read_used, used);
+    auto* from_binary = dynamic_cast<CActMrvAction*>(back);
+    ASSERT_NE(from_binary, nullptr);
+    EXPECT_EQ(from_binary->GetTypeId(), 4121);
+    EXPECT_EQ(from_binary->GetServerName(), "recorder-1");
+    EXPECT_EQ(from_binary->GetVideoInput(), 12);
+    EXPECT_EQ(from_binary->GetSender(), 5);
+    EXPECT_TRUE(from_binary->IsCommand());
+    EXPECT_EQ(MrvActTest_OpenHandles(), 2);  // each wrapper owns its own handle
+    back->Release();
+
+    // Text: the wrapper's own name, the quoted server name, the library's text form.
+    char text[256];
+    ASSERT_TRUE(CTaviMessage::WriteText(wrapper, text, sizeof text, error, used));
+    const std::string expected_text = "MrvAction(\"recorder-1\",ViewerConnectLive(12,3))";
+    EXPECT_EQ(std::string(text), expected_text);
+    EXPECT_EQ(used, static_cast<int32_t>(expected_text.size()) + 1);
+    for (const std::string& form : {expected_text, std::string("mrvaction( \"recorder-1\" ,ViewerConnectLive(12,3) ) x")}) {
+        back = CTaviMessage::CreateFromText(form.c_str(), static_cast<int32_t>(form.size()), error, read_used);
+        ASSERT_NE(back, nullptr) << form;
+        auto* from_text = dynamic_cast<CActMrvAction*>(back);
+        ASSERT_NE(from_text, nullptr);
+        EXPECT_EQ(from_text->GetTypeId(), 4121);
+        EXPECT_EQ(from_text->GetVideoOutput(), 3);
+        EXPECT_EQ(form[static_cast<size_t>(read_used) - 1], ')');
+        back->Release();
+    }
+    wrapper->Release();
+}
+
+TEST_F(ForeignActions, AnyIdOfTheRangeSelectsTheWrapperAndTheWrittenIdIsItsOwn) {
+    for (int32_t id : {4096, 5000, 8191}) {
+        std::vector<uint8_t> bytes = {1, 0, 0, 0};
+        bytes.resize(20, 0);
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(id) >> (8 * i)));
+        const uint8_t rest[] = {0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 44, 0, 0, 0};  // "", StopRecording(44)
+        bytes.insert(bytes.end(), rest, rest + sizeof rest);
+        int32_t error = 0, used = 0;
+        CTaviMessage* m = CTaviMessage::CreateFromBinary(bytes.data(), static_cast<int32_t>(bytes.size()), error, used);
+        ASSERT_NE(m, nullptr) << id;
+        auto* w = dynamic_cast<CActMrvAction*>(m);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->GetTypeId(), 4098);
+        EXPECT_EQ(w->GetVideoInput(), 44);
+        m->Release();
+    }
+}
+
+TEST_F(ForeignActions, ClosingParenthesisMissingReleasesTheHandle) {
+    const std::string text = "MrvAction(\"r\",ViewerConnectLive(1,2)";
+    int32_t error = 0, used = 0;
+    EXPECT_EQ(CTaviMessage::CreateFromText(text.c_str(), static_cast<int32_t>(text.size()), error, used), nullptr);
+    EXPECT_EQ(error, 4);
+    // TearDown checks that no handle stayed open.
+}
+
+TEST_F(ForeignActions, LogInfoPerForeignTypeId) {
+    auto* wrapper = new CActMrvAction("", ViewerConnectLive(1, 2), true);
+    TActionLogInfo info{9, 9, 9};
+    wrapper->GetLogInfo(info);
+    EXPECT_EQ(info.LogToDatabase, 1);
+    EXPECT_EQ(info.Flag2, 1);
+    EXPECT_EQ(info.Flag3, 0);
+
+    SetActionLogInfo(4121, TActionLogInfo{0, 1, 1});
+    SetActionLogInfo(8192 + 25, TActionLogInfo{1, 0, 0});  // the platform's map, not this one
+    wrapper->GetLogInfo(info);
+    EXPECT_EQ(info.LogToDatabase, 0);
+    EXPECT_EQ(info.Flag2, 1);
+    EXPECT_EQ(info.Flag3, 1);
+
+    auto* plavik = new CActPlavikAction("", nullptr, true);
+    plavik->GetLogInfo(info);  // type id 8192: never named
+    EXPECT_EQ(info.LogToDatabase, 1);
+    EXPECT_EQ(info.Flag3, 0);
+    SetActionLogInfo(8192, TActionLogInfo{0, 0, 1});
+    plavik->GetLogInfo(info);
+    EXPECT_EQ(info.LogToDatabase, 0);
+    EXPECT_EQ(info.Flag3, 1);
+    plavik->Release();
+    wrapper->Release();
+}
+
+// The stand-in library itself: its two forms and its refusals.
+TEST_F(ForeignActions, StandInForms) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t used;
+    } cases[] = {
+        {"ViewerConnectLive(12,3)", true, 23},
+        {"viewerconnectlive(-1,3))", true, 23},
+        {"ConnectionLost()", true, 16},
+        {"ViewerConnectLive(12)", false, 0},
+        {"ViewerConnectLive(12,3", false, 0},
+        {"ViewerConnectLive 12,3)", false, 0},
+        {"NoSuchAction(1)", false, 0},
+        {"StartRecording(1,99999999999)", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t used = 0;
+        MRVACTIONHANDLE h = MrvAct_CreateFromTextBufferA(c.text, static_cast<int32_t>(std::strlen(c.text)), 1, 0, &used);
+        EXPECT_EQ(h != nullptr, c.ok) << c.text;
+        if (h != nullptr) {
+            EXPECT_EQ(used, c.used) << c.text;
+            EXPECT_TRUE(MrvAct_CloseHandle(h));
+            EXPECT_FALSE(MrvAct_CloseHandle(h));  // no longer open
+        }
+    }
+    EXPECT_TRUE(MrvAct_CloseHandle(nullptr));
+
+    MRVACTIONHANDLE h = ViewerConnectLive(-7, 3);
+    uint8_t area[32];
+    int32_t written = 0;
+    EXPECT_FALSE(MrvAct_StoreToBinBuffer(h, area, 19, &written));
+    EXPECT_EQ(written, 20);
+    ASSERT_TRUE(MrvAct_StoreToBinBuffer(h, area, sizeof area, &written));
+    const uint8_t expected[] = {25, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 0xF9, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(area, expected, sizeof expected), 0);
+    char text[32];
+    EXPECT_FALSE(MrvAct_StoreToTextBufferA(h, text, 23, 0, 0, &written));
+    ASSERT_TRUE(MrvAct_StoreToTextBufferA(h, text, sizeof text, 0, 0, &written));
+    EXPECT_STREQ(text, "ViewerConnectLive(-7,3)");
+    EXPECT_EQ(written, 24);
+    MrvAct_CloseHandle(h);
+    // A class or count that does not match the code is refused.
+    uint8_t wrong_class[] = {25, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0};
+    EXPECT_EQ(MrvAct_CreateFromBinBuffer(wrong_class, sizeof wrong_class, 1, nullptr), nullptr);
+    EXPECT_EQ(MrvAct_CreateFromBinBuffer(expected, sizeof expected - 1, 1, nullptr), nullptr);
+}
