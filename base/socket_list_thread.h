@@ -84,6 +84,12 @@ private:
     CStringXXX<32> m_identity;
 };
 
+// A back-channel thread's record of its main thread.
+struct CMAINCHHANDLE {
+    int32_t mainThreadNumber = 0;
+    CStringXXX<32> identity;
+};
+
 // Register operations; each takes the register's lock. None throws for an
 // unknown number.
 
