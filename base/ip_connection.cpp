@@ -14,18 +14,9 @@ std::string ExceptionText(const char* operation, int32_t error)
 
 }  // namespace
 
-CIPConnectionException::CIPConnectionException(const char* operation, int32_t error, int32_t direction,
-                                               CIPConnection* connection)
+CConnectionFailure::CConnectionFailure(const char* operation, int32_t error, int32_t direction,
+                                       CIPConnection* connection)
     : EException(ExceptionText(operation, error).c_str(), error), m_direction(direction), m_connection(connection)
-{
-}
-
-CUDPException::CUDPException(const char* operation, int32_t error, int32_t direction, int32_t port,
-                             CIPConnection* connection)
-    : EException(ExceptionText(operation, error).c_str(), error),
-      m_direction(direction),
-      m_port(port),
-      m_connection(connection)
 {
 }
 

@@ -15,10 +15,11 @@ class CIPConnection;
 constexpr int32_t CONNECTION_DIRECTION_SEND = 0;
 constexpr int32_t CONNECTION_DIRECTION_RECEIVE = 1;
 
-// Message: the operation's text, " : " and the error number's name.
-class CIPConnectionException : public EException {
+// A failed operation of a connection. Message: the operation's text, " : " and
+// the error number's name; Code() is the error number.
+class CConnectionFailure : public EException {
 public:
-    CIPConnectionException(const char* operation, int32_t error, int32_t direction, CIPConnection* connection);
+    CConnectionFailure(const char* operation, int32_t error, int32_t direction, CIPConnection* connection);
     int32_t Error() const { return Code(); }
     int32_t Direction() const { return m_direction; }
     CIPConnection* Connection() const { return m_connection; }
@@ -28,18 +29,22 @@ private:
     CIPConnection* m_connection;
 };
 
-class CUDPException : public EException {
+// TCP: the connection is already disconnected when it is thrown.
+class CIPConnectionException : public CConnectionFailure {
 public:
-    CUDPException(const char* operation, int32_t error, int32_t direction, int32_t port, CIPConnection* connection);
-    int32_t Error() const { return Code(); }
-    int32_t Direction() const { return m_direction; }
+    using CConnectionFailure::CConnectionFailure;
+};
+
+class CUDPException : public CConnectionFailure {
+public:
+    CUDPException(const char* operation, int32_t error, int32_t direction, int32_t port, CIPConnection* connection)
+        : CConnectionFailure(operation, error, direction, connection), m_port(port)
+    {
+    }
     int32_t Port() const { return m_port; }
-    CIPConnection* Connection() const { return m_connection; }
 
 private:
-    int32_t m_direction;
     int32_t m_port;
-    CIPConnection* m_connection;
 };
 
 // Results of WaitForCommand.

@@ -101,57 +101,47 @@ int32_t CQSMIIBuf::WriteBlockHeader(uint8_t tag, const int32_t* kind, int32_t le
     return 0;
 }
 
-// Checks tag, kind, length and bytes before anything is consumed; a negative or
-// too large length gives 3.
-int32_t CQSMIIBuf::ReferBlockBytes(uint8_t code, bool typed, int32_t& kind, int32_t& length, const uint8_t*& data,
-                                   uint8_t* flags)
+// Checks tag, kind, length and bytes before anything is consumed; a negative
+// length, one above room (unsigned; room -1: no limit) or one longer than the
+// data left gives 3.
+int32_t CQSMIIBuf::ReferBlockBytes(uint8_t code, bool typed, int32_t room, int32_t& kind, int32_t& length,
+                                   const uint8_t*& data, uint8_t* flags)
 {
     const int32_t head = typed ? 8 : 4;
     if (GetLength() < 1 + head)
         return kStatusMissing;
     const uint8_t* p = GetPosition();
-    const uint8_t tag = p[0];
-    if ((tag & kTagCodeMask) != code || (flags == nullptr && (tag & kTagPlainFlag) == 0))
+    if (!TagMatches(p[0], code, flags))
         return kStatusWrongTag;
-    const int32_t k = typed ? static_cast<int32_t>(Load(p + 1, 4)) : 0;
-    const int32_t n = static_cast<int32_t>(Load(p + 1 + (typed ? 4 : 0), 4));
-    if (n < 0 || n > GetLength() - 1 - head)
+    const uint32_t n = static_cast<uint32_t>(Load(p + 1 + (typed ? 4 : 0), 4));
+    if ((room >= 0 && n > static_cast<uint32_t>(room)) || n > static_cast<uint32_t>(GetLength() - 1 - head)) {
+        length = 0;
         return kStatusMissing;
+    }
     if (flags != nullptr)
-        *flags = static_cast<uint8_t>(tag & kTagFlagMask);
-    kind = k;
-    length = n;
+        *flags = static_cast<uint8_t>(p[0] & kTagFlagMask);
+    if (typed)
+        kind = static_cast<int32_t>(Load(p + 1, 4));
+    length = static_cast<int32_t>(n);
     data = p + 1 + head;
     Consume(1 + head);
-    Skip(n);
+    Skip(length);
     return 0;
 }
 
 int32_t CQSMIIBuf::CopyBlock(uint8_t code, bool typed, void* buffer, int32_t& kind, int32_t& length, int32_t room,
                              uint8_t* flags)
 {
-    const int32_t head = typed ? 8 : 4;
-    if (GetLength() < 1 + head)
-        return kStatusMissing;
-    const uint8_t* p = GetPosition();
-    const uint8_t tag = p[0];
-    if ((tag & kTagCodeMask) != code || (flags == nullptr && (tag & kTagPlainFlag) == 0))
-        return kStatusWrongTag;
-    const uint32_t n = static_cast<uint32_t>(Load(p + 1 + (typed ? 4 : 0), 4));
-    if (room < 0 || n > static_cast<uint32_t>(room) || n > static_cast<uint32_t>(GetLength() - 1 - head)) {
-        length = 0;
-        return kStatusMissing;
-    }
-    int32_t k = 0;
     const uint8_t* data = nullptr;
-    int32_t got = 0;
-    ReferBlockBytes(code, typed, k, got, data, flags);
-    if (typed)
-        kind = k;
-    length = got;
-    if (buffer != nullptr && got > 0)
-        std::memcpy(buffer, data, static_cast<size_t>(got));
-    return 0;
+    const int32_t status = ReferBlockBytes(code, typed, room < 0 ? 0 : room, kind, length, data, flags);
+    if (status == 0 && buffer != nullptr && length > 0)
+        std::memcpy(buffer, data, static_cast<size_t>(length));
+    return status;
+}
+
+bool CQSMIIBuf::TagMatches(uint8_t tag, uint8_t code, const uint8_t* flags)
+{
+    return (tag & kTagCodeMask) == code && (flags != nullptr || (tag & kTagPlainFlag) != 0);
 }
 
 int32_t CQSMIIBuf::WriteChars(uint8_t tag, const char* text, int32_t length)
@@ -173,7 +163,7 @@ int32_t CQSMIIBuf::ReadChars(uint8_t code, int32_t limit, const uint8_t*& data, 
         return kStatusMissing;
     const uint8_t* p = GetPosition();
     const uint8_t tag = p[0];
-    if ((tag & kTagCodeMask) != code || (flags == nullptr && (tag & kTagPlainFlag) == 0))
+    if (!TagMatches(tag, code, flags))
         return kStatusWrongTag;
     if (GetLength() < 5)
         return kStatusMissing;
@@ -223,30 +213,14 @@ int32_t CQSMIIBuf::WriteTimeStampF(const TQsmNativeDateTime& s, uint8_t f)
 }
 int32_t CQSMIIBuf::WriteBoolF(bool v, uint8_t f) { return WriteTagged(FlaggedTag(kTagBool, f), v ? 1 : 0, 1); }
 
-namespace {
-
-template <class T>
-int32_t Assign(int32_t status, const uint64_t& raw, T& value)
-{
-    if (status == 0)
-        value = static_cast<T>(raw);
-    return status;
-}
-
-}  // namespace
-
-#define HALCYRA_TAGGED_READ(Name, Type, Code, Width)                                   \
-    int32_t CQSMIIBuf::Name(Type& value)                                               \
-    {                                                                                  \
-        uint64_t raw = 0;                                                              \
-        const int32_t status = ReadTagged(Code, raw, Width, nullptr);                  \
-        return Assign(status, raw, value);                                             \
-    }                                                                                  \
-    int32_t CQSMIIBuf::Name##F(Type& value, uint8_t& flags)                            \
-    {                                                                                  \
-        uint64_t raw = 0;                                                              \
-        const int32_t status = ReadTagged(Code, raw, Width, &flags);                   \
-        return Assign(status, raw, value);                                             \
+#define HALCYRA_TAGGED_READ(Name, Type, Code, Width)                                              \
+    int32_t CQSMIIBuf::Name(Type& value)                                                          \
+    {                                                                                             \
+        return ReadAndSet(Code, Width, nullptr, [&](uint64_t raw) { value = static_cast<Type>(raw); }); \
+    }                                                                                             \
+    int32_t CQSMIIBuf::Name##F(Type& value, uint8_t& flags)                                       \
+    {                                                                                             \
+        return ReadAndSet(Code, Width, &flags, [&](uint64_t raw) { value = static_cast<Type>(raw); }); \
     }
 
 HALCYRA_TAGGED_READ(ReadInt64, int64_t, kTagInt64, 8)
@@ -261,74 +235,42 @@ HALCYRA_TAGGED_READ(ReadUInt8, uint8_t, kTagUInt8, 1)
 
 int32_t CQSMIIBuf::ReadBool(bool& value)
 {
-    uint64_t raw = 0;
-    const int32_t status = ReadTagged(kTagBool, raw, 1, nullptr);
-    if (status == 0)
-        value = raw != 0;
-    return status;
+    return ReadAndSet(kTagBool, 1, nullptr, [&](uint64_t raw) { value = raw != 0; });
 }
 
 int32_t CQSMIIBuf::ReadBoolF(bool& value, uint8_t& flags)
 {
-    uint64_t raw = 0;
-    const int32_t status = ReadTagged(kTagBool, raw, 1, &flags);
-    if (status == 0)
-        value = raw != 0;
-    return status;
+    return ReadAndSet(kTagBool, 1, &flags, [&](uint64_t raw) { value = raw != 0; });
 }
 
 int32_t CQSMIIBuf::ReadValue32(void* value4)
 {
-    uint64_t raw = 0;
-    const int32_t status = ReadTagged(kTagValue32, raw, 4, nullptr);
-    if (status == 0)
-        Store(value4, raw, 4);
-    return status;
+    return ReadAndSet(kTagValue32, 4, nullptr, [&](uint64_t raw) { Store(value4, raw, 4); });
 }
 
 int32_t CQSMIIBuf::ReadValue64(void* value8)
 {
-    uint64_t raw = 0;
-    const int32_t status = ReadTagged(kTagValue64, raw, 8, nullptr);
-    if (status == 0)
-        Store(value8, raw, 8);
-    return status;
+    return ReadAndSet(kTagValue64, 8, nullptr, [&](uint64_t raw) { Store(value8, raw, 8); });
 }
 
 int32_t CQSMIIBuf::ReadValue32F(void* value4, uint8_t& flags)
 {
-    uint64_t raw = 0;
-    const int32_t status = ReadTagged(kTagValue32, raw, 4, &flags);
-    if (status == 0)
-        Store(value4, raw, 4);
-    return status;
+    return ReadAndSet(kTagValue32, 4, &flags, [&](uint64_t raw) { Store(value4, raw, 4); });
 }
 
 int32_t CQSMIIBuf::ReadValue64F(void* value8, uint8_t& flags)
 {
-    uint64_t raw = 0;
-    const int32_t status = ReadTagged(kTagValue64, raw, 8, &flags);
-    if (status == 0)
-        Store(value8, raw, 8);
-    return status;
+    return ReadAndSet(kTagValue64, 8, &flags, [&](uint64_t raw) { Store(value8, raw, 8); });
 }
 
 int32_t CQSMIIBuf::ReadTimeStamp(TQsmNativeDateTime& stamp)
 {
-    uint64_t raw = 0;
-    const int32_t status = ReadTagged(kTagTimeStamp, raw, 8, nullptr);
-    if (status == 0)
-        SetStamp(stamp, raw);
-    return status;
+    return ReadAndSet(kTagTimeStamp, 8, nullptr, [&](uint64_t raw) { SetStamp(stamp, raw); });
 }
 
 int32_t CQSMIIBuf::ReadTimeStampF(TQsmNativeDateTime& stamp, uint8_t& flags)
 {
-    uint64_t raw = 0;
-    const int32_t status = ReadTagged(kTagTimeStamp, raw, 8, &flags);
-    if (status == 0)
-        SetStamp(stamp, raw);
-    return status;
+    return ReadAndSet(kTagTimeStamp, 8, &flags, [&](uint64_t raw) { SetStamp(stamp, raw); });
 }
 
 // ---- blocks ----
@@ -402,24 +344,24 @@ int32_t CQSMIIBuf::ReadBlockF(void* buffer, int32_t& length, int32_t room, uint8
 
 int32_t CQSMIIBuf::ReferTypedBlock(int32_t& kind, int32_t& length, const uint8_t*& data)
 {
-    return ReferBlockBytes(kTagTypedBlock, true, kind, length, data, nullptr);
+    return ReferBlockBytes(kTagTypedBlock, true, -1, kind, length, data, nullptr);
 }
 
 int32_t CQSMIIBuf::ReferTypedBlockF(int32_t& kind, int32_t& length, const uint8_t*& data, uint8_t& flags)
 {
-    return ReferBlockBytes(kTagTypedBlock, true, kind, length, data, &flags);
+    return ReferBlockBytes(kTagTypedBlock, true, -1, kind, length, data, &flags);
 }
 
 int32_t CQSMIIBuf::ReferBlock(int32_t& length, const uint8_t*& data)
 {
     int32_t kind = 0;
-    return ReferBlockBytes(kTagBlock, false, kind, length, data, nullptr);
+    return ReferBlockBytes(kTagBlock, false, -1, kind, length, data, nullptr);
 }
 
 int32_t CQSMIIBuf::ReferBlockF(int32_t& length, const uint8_t*& data, uint8_t& flags)
 {
     int32_t kind = 0;
-    return ReferBlockBytes(kTagBlock, false, kind, length, data, &flags);
+    return ReferBlockBytes(kTagBlock, false, -1, kind, length, data, &flags);
 }
 
 // ---- strings ----

@@ -107,11 +107,22 @@ public:
 private:
     // flags null: the plain tag check (bit 7 required); else any flags, handed back.
     int32_t ReadTagged(uint8_t code, uint64_t& value, int32_t width, uint8_t* flags);
+    // ReadTagged, then set(value) on success.
+    template <class Set>
+    int32_t ReadAndSet(uint8_t code, int32_t width, uint8_t* flags, Set set)
+    {
+        uint64_t raw = 0;
+        const int32_t status = ReadTagged(code, raw, width, flags);
+        if (status == 0)
+            set(raw);
+        return status;
+    }
     int32_t WriteTagged(uint8_t tag, uint64_t value, int32_t width);
     int32_t CheckTag(uint8_t code, uint8_t* flags);
     int32_t WriteBlockHeader(uint8_t tag, const int32_t* kind, int32_t length, uint8_t*& room);
-    int32_t ReferBlockBytes(uint8_t code, bool typed, int32_t& kind, int32_t& length, const uint8_t*& data,
-                            uint8_t* flags);
+    int32_t ReferBlockBytes(uint8_t code, bool typed, int32_t room, int32_t& kind, int32_t& length,
+                            const uint8_t*& data, uint8_t* flags);
+    static bool TagMatches(uint8_t tag, uint8_t code, const uint8_t* flags);
     int32_t CopyBlock(uint8_t code, bool typed, void* buffer, int32_t& kind, int32_t& length, int32_t room,
                       uint8_t* flags);
     int32_t WriteChars(uint8_t tag, const char* text, int32_t length);

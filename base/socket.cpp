@@ -409,14 +409,7 @@ int32_t CSocket::SendDatagram(const void* data, int32_t length, uint32_t address
     if (m_mode == SOCKET_MODE_NONE && !BindUdpAny())
         return -1;
     m_bytesSent += static_cast<uint64_t>(length);
-    m_currentCall = SOCKET_CALL_SEND_DATAGRAM;
-    const sockaddr_in to = MakeAddress(address, port);
-    const ssize_t sent = sendto(m_handle.load(), data, static_cast<size_t>(length), MSG_NOSIGNAL,
-                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    m_currentCall = SOCKET_CALL_NONE;
-    if (sent < 0)
-        Fail();
-    return static_cast<int32_t>(sent);
+    return SendTo(data, length, address, port);
 }
 
 int32_t CSocket::SendBroadcastDatagram(const void* data, int32_t length, uint32_t address, int32_t port)
@@ -428,6 +421,11 @@ int32_t CSocket::SendBroadcastDatagram(const void* data, int32_t length, uint32_
         if (setsockopt(m_handle.load(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
             DebugOutError("ACTIVATE BROADCASTING FAILED\n");
     }
+    return SendTo(data, length, address, port);
+}
+
+int32_t CSocket::SendTo(const void* data, int32_t length, uint32_t address, int32_t port)
+{
     m_currentCall = SOCKET_CALL_SEND_DATAGRAM;
     const sockaddr_in to = MakeAddress(address, port);
     const ssize_t sent = sendto(m_handle.load(), data, static_cast<size_t>(length), MSG_NOSIGNAL,

@@ -121,6 +121,7 @@ private:
     void ClearPeer();
     void Fail();
     bool CreateAndBind(int type, int32_t port);
+    int32_t SendTo(const void* data, int32_t length, uint32_t address, int32_t port);
 
     int32_t m_mode;
     uint32_t m_peerAddressValue;

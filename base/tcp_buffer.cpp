@@ -323,10 +323,13 @@ uint8_t* CTCPBuffer::GetPosition() { return m_storage.Data() + m_pos; }
 
 // ---- sending ----
 
-int32_t CTCPBuffer::SendLoop(CSocket& connection, const uint8_t* data, int32_t length)
+// Sends length bytes through send (a stream send or a datagram send),
+// looping over partial sends.
+template <class Send>
+static int32_t SendAllBytes(const uint8_t* data, int32_t length, Send send)
 {
     while (length > 0) {
-        const int32_t sent = connection.SendStream(data, length);
+        const int32_t sent = send(data, length);
         if (sent < 0)
             return kSocketError;
         if (sent == 0) {
@@ -337,6 +340,11 @@ int32_t CTCPBuffer::SendLoop(CSocket& connection, const uint8_t* data, int32_t l
         length -= sent;
     }
     return 0;
+}
+
+int32_t CTCPBuffer::SendLoop(CSocket& connection, const uint8_t* data, int32_t length)
+{
+    return SendAllBytes(data, length, [&](const uint8_t* d, int32_t n) { return connection.SendStream(d, n); });
 }
 
 int32_t CTCPBuffer::SendTcp(CSocket& connection, bool reset_after)
@@ -368,29 +376,14 @@ int32_t CTCPBuffer::SendRaw(CSocket& connection, uint8_t* data, int32_t length)
     return SendLoop(connection, data, length);
 }
 
-int32_t CTCPBuffer::SendDatagramLoop(CSocket& connection, const uint8_t* data, int32_t length,
-                                     uint32_t address, int32_t port, bool broadcast)
-{
-    while (length > 0) {
-        const int32_t sent = broadcast ? connection.SendBroadcastDatagram(data, length, address, port)
-                                       : connection.SendDatagram(data, length, address, port);
-        if (sent < 0)
-            return kSocketError;
-        if (sent == 0) {
-            DebugOut("CONNECTION CLOSED DURING SEND...\n");
-            return kErrorClosed;
-        }
-        data += sent;
-        length -= sent;
-    }
-    return 0;
-}
-
 int32_t CTCPBuffer::SendDatagram(CSocket& connection, uint32_t address, int32_t port, bool broadcast)
 {
     Seal();
     const int32_t result =
-        SendDatagramLoop(connection, m_storage.Data(), m_length + kFrameOverhead, address, port, broadcast);
+        SendAllBytes(m_storage.Data(), m_length + kFrameOverhead, [&](const uint8_t* d, int32_t n) {
+            return broadcast ? connection.SendBroadcastDatagram(d, n, address, port)
+                             : connection.SendDatagram(d, n, address, port);
+        });
     if (result != 0)
         return result;
     Reset();

@@ -109,8 +109,6 @@ protected:
 
 private:
     static int32_t SendLoop(CSocket& connection, const uint8_t* data, int32_t length);
-    static int32_t SendDatagramLoop(CSocket& connection, const uint8_t* data, int32_t length,
-                                    uint32_t address, int32_t port, bool broadcast);
     int32_t SendDatagram(CSocket& connection, uint32_t address, int32_t port, bool broadcast);
     int32_t ReceiveExactly(CSocket& connection, uint8_t* into, int32_t count, int32_t timeout_seconds,
                            bool header, bool& timed_out);
