@@ -87,14 +87,24 @@ void CGeneralWaitThread::Execute()
             m_owner->GetWaitThreadState(m_portKind).event.Set();
         for (;;) {
             SetState(WAIT_STATE_WAITING);
-            bool accepted = !IsStopRequested() && socket.ListenAccept(m_port, -1);
-            if (m_retry) {
-                while (!accepted && !SocketThreadsShuttingDown() && !IsStopRequested() &&
-                       socket.GetListenFailure() == LISTEN_FAILED_BIND) {
+            const bool accepted = !IsStopRequested() && socket.ListenAccept(m_port, -1);
+            if (!accepted && !IsStopRequested() && !SocketThreadsShuttingDown() && !socket.IsKilled()) {
+                // An accept that failed on a still good listening socket (out of
+                // descriptors, a client that gave up) is no reason to stop serving.
+                const int32_t error = socket.GetLastError();
+                if (socket.GetListenFailure() == LISTEN_FAILED_ACCEPT && IsTransientAcceptError(error)) {
+                    m_acceptFailures.fetch_add(1);
+                    DebugOutWarning("%s - accept failed: %s\n", name, compat::WinsockErrorName(error));
+                    const bool lacking = error == compat::kWsaEMFile || error == compat::kWsaENoBufs;
+                    if (Pause(lacking ? LISTEN_RESOURCE_RETRY_MS : 0))
+                        break;
+                    continue;
+                }
+                if (m_retry) {
                     DebugOutWarning("Listen socket error on %s\n", name);
                     if (Pause(LISTEN_RETRY_MS))
                         break;
-                    accepted = socket.ListenAccept(m_port, -1);
+                    continue;
                 }
             }
             if (SocketThreadsShuttingDown()) {
@@ -114,21 +124,8 @@ void CGeneralWaitThread::Execute()
                     break;
                 continue;
             }
-            if (IsStopRequested())
-                break;
-            // An accept that failed on a still good listening socket (out of
-            // descriptors, a client that gave up) is no reason to stop serving.
-            const int32_t error = socket.GetLastError();
-            if (socket.GetListenFailure() == LISTEN_FAILED_ACCEPT && !socket.IsKilled() &&
-                IsTransientAcceptError(error)) {
-                m_acceptFailures.fetch_add(1);
-                DebugOutWarning("%s - accept failed: %s\n", name, compat::WinsockErrorName(error));
-                const bool lacking = error == compat::kWsaEMFile || error == compat::kWsaENoBufs;
-                if (Pause(lacking ? LISTEN_RESOURCE_RETRY_MS : 0))
-                    break;
-                continue;
-            }
-            DebugOutNotice("TCP/IP failure %s - client\n", name);
+            if (!IsStopRequested())
+                DebugOutNotice("TCP/IP failure %s - client\n", name);
             break;
         }
         if (IsStopRequested())
