@@ -1,0 +1,5 @@
+#include "actiondb/db_exception.h"
+
+void DB_Raise(int32_t code) { throw DB_Exception(code); }
+
+void DB_RaiseSystem(int err, const char* name) { RaiseSystemError(err, name ? name : ""); }
