@@ -65,6 +65,8 @@ constexpr int kSlotFlags = 24;
 constexpr int kSlotDataCrc = 28;
 constexpr uint32_t kSlotFlagDataCrc = 1;
 
+}  // namespace tavidb
+
 // Table kinds (one byte in each page header and in the page map).
 enum DBID_Table : uint8_t {
   DBID_None = 0,
@@ -74,5 +76,3 @@ enum DBID_Table : uint8_t {
   DBID_AlarmActions = 4,
   DBID_Alarm = 5,
 };
-
-}  // namespace tavidb

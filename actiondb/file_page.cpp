@@ -104,12 +104,8 @@ void TDB_FilePage::Flush(int32_t first, int32_t last) {
 
 void TDB_FilePage::FlushAll() {
   CAutoCriticalSection guard(lock_);
-  if (dirty_count_ > 0) WriteDirtyRuns(0, block_count_ - 1);
-}
-
-void TDB_FilePage::FlushDataThenHeader(int32_t header_blocks) {
-  CAutoCriticalSection guard(lock_);
   if (dirty_count_ == 0) return;
+  const int32_t header_blocks = header_blocks_;
   if (header_blocks <= 0 || header_blocks >= block_count_) {
     WriteDirtyRuns(0, block_count_ - 1);
     return;

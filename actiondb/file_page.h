@@ -29,11 +29,12 @@ class TDB_FilePage {
   void Load(int32_t first, int32_t last);
   void MarkDirty(int32_t first, int32_t last);
   void Flush(int32_t first, int32_t last);
+  // Writes back every dirty block, headers last (SetHeaderBlocks).
   void FlushAll();
-  // Writes the dirty blocks from header_blocks on, syncs the file if it wrote
-  // any, then writes the dirty blocks before header_blocks: a header never
-  // reaches the disk ahead of the data it describes.
-  void FlushDataThenHeader(int32_t header_blocks);
+  // The first header_blocks blocks hold a header that describes the rest: they
+  // are written only after the other dirty blocks, with a sync in between, so
+  // that a header never reaches the disk ahead of the data it describes.
+  void SetHeaderBlocks(int32_t header_blocks) { header_blocks_ = header_blocks; }
   // Drops every change not yet written: dirty blocks become not loaded.
   void DiscardDirty();
   // Writes back, then moves the range; another offset forgets every loaded block.
@@ -75,5 +76,6 @@ class TDB_FilePage {
   int32_t size_ = 0;
   int32_t block_count_ = 0;
   int64_t offset_ = 0;
+  int32_t header_blocks_ = 0;
   std::vector<TDB_MappedPage*> users_;
 };

@@ -10,12 +10,19 @@ TDB_MappedPage::~TDB_MappedPage() {
   if (!file_page_) return;
   DebugOutError("TaviDB: %i (%s): page %d\n", DBERR_MAPPEDPAGE_STILL_MAPPED,
                 DB_ErrorText(DBERR_MAPPEDPAGE_STILL_MAPPED), page_number_);
+  CAutoCriticalSection guard(lock_);
   try {
-    CAutoCriticalSection guard(lock_);
-    file_page_->FlushDataThenHeader(header_bytes_ / file_page_->BlockSize());
-    Release();
+    file_page_->FlushAll();
   } catch (const EException& e) {
     DebugOutError("TaviDB: page %d not written back: %i (%s)\n", page_number_, e.Code(), e.Message());
+    // The last user's release must not write what failed: a header could land
+    // without its records.
+    if (file_page_->Users().size() == 1) file_page_->DiscardDirty();
+  }
+  try {
+    Release();
+  } catch (const EException& e) {
+    DebugOutError("TaviDB: page %d: %i (%s)\n", page_number_, e.Code(), e.Message());
   }
 }
 
@@ -47,6 +54,7 @@ void TDB_MappedPage::Map(int32_t page, int32_t offset, int32_t length) {
   }
   file_page_ = paged_file_.GetFilePage(page, this);
   page_number_ = page;
+  if (header_bytes_ > 0) file_page_->SetHeaderBlocks(header_bytes_ >> file_page_->BlockShift());
   if (length >= 1) file_page_->LoadBytes(offset, length);
   OnMapped();
 }
@@ -59,7 +67,7 @@ void TDB_MappedPage::Flush() {
     if (users[i] != this && users[i]->writable_) users[i]->OnFlush();
   }
   if (writable_) OnFlush();
-  file_page_->FlushDataThenHeader(header_bytes_ / file_page_->BlockSize());
+  file_page_->FlushAll();
 }
 
 void TDB_MappedPage::Unmap() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 
 #include "actiondb/db_exception.h"
 #include "actiondb/mapped_page.h"
@@ -36,9 +37,17 @@ void TDB_PagedFile::Create(const char* path, int options, bool overwrite) {
 void TDB_PagedFile::Close() {
   CAutoCriticalSection guard(lock_);
   // Pages still cached belong to mapped pages that were not unmapped; write them
-  // back before the file goes.
+  // back before the file goes. The file is closed even when that fails; the
+  // first failure is raised afterwards.
+  std::exception_ptr failure;
   for (auto& page : pages_) {
-    if (page) page->FlushAll();
+    if (!page) continue;
+    try {
+      page->FlushAll();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+      page->DiscardDirty();
+    }
   }
   pages_.clear();
   pages_in_memory_ = 0;
@@ -46,6 +55,7 @@ void TDB_PagedFile::Close() {
   page_size_ = 0;
   page_count_ = 0;
   reserved_ = 0;
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TDB_PagedFile::SetLayout(int32_t page_size, int64_t reserved) {
@@ -106,7 +116,8 @@ bool TDB_PagedFile::ReleaseFilePage(TDB_MappedPage* user, TDB_FilePage* file_pag
   auto it = std::find(users.begin(), users.end(), user);
   if (it != users.end()) users.erase(it);
   if (users.empty()) {
-    file_page->FlushAll();
+    // Users flush before they release; the file page's destructor writes back
+    // (and logs a failure of) whatever is left.
     pages_[size_t(page)].reset();
     --pages_in_memory_;
   }

@@ -7,6 +7,7 @@
 #include "actiondb/db_crc32.h"
 #include "actiondb/db_exception.h"
 #include "actiondb/db_format.h"
+#include "base/debug_out.h"
 
 using namespace tavidb;
 
@@ -23,7 +24,13 @@ bool IsKnownPageSize(int32_t size) {
 
 CDB_TabFile::CDB_TabFile(TDB_Env* env) : env_(env), paged_(env) {}
 
-CDB_TabFile::~CDB_TabFile() { Close(); }
+CDB_TabFile::~CDB_TabFile() {
+  try {
+    Close();
+  } catch (const EException& e) {
+    DebugOutError("TaviDB: closing the database: %i (%s)\n", e.Code(), e.Message());
+  }
+}
 
 void CDB_TabFile::Create(const char* path, int64_t page_area_size, bool ring_mode) {
   try {
