@@ -138,27 +138,27 @@ CDB_RegStream::~CDB_RegStream() {
   }
 }
 
-void CDB_RegStream::Write(const void* bytes, int32_t count) {
+void CDB_RegStream::Write(const void* bytes, size_t count) {
   if (read_mode_) throw EQsmRegistry("CDB_RegStream: Not open for write operation!");
-  if (!storage_ || count < 0 || int64_t(position_) + count > limit_)
+  if (!storage_ || count > size_t(limit_ - position_))
     throw EQsmRegistry("CDB_RegStream: Registry storage area full during write operation!");
   if (count == 0) return;
   CAutoCriticalSection guard(TDB_PageLock());
-  storage_->LoadBytes(data_offset_ + position_, count);
-  storage_->MarkDirtyBytes(data_offset_ + position_, count);
-  std::memcpy(storage_->Data() + data_offset_ + position_, bytes, size_t(count));
-  position_ += count;
+  storage_->LoadBytes(data_offset_ + position_, int64_t(count));
+  storage_->MarkDirtyBytes(data_offset_ + position_, int64_t(count));
+  std::memcpy(storage_->Data() + data_offset_ + position_, bytes, count);
+  position_ += int32_t(count);
 }
 
-void CDB_RegStream::Read(void* bytes, int32_t count) {
+void CDB_RegStream::Read(void* bytes, size_t count) {
   if (!read_mode_) throw EQsmRegistry("CDB_RegStream: Not open for read operation!");
-  if (!storage_ || count < 0 || int64_t(position_) + count > limit_)
+  if (!storage_ || count > size_t(limit_ - position_))
     throw EQsmRegistry("CDB_RegStream: Read beyond end of file!");
   if (count == 0) return;
   CAutoCriticalSection guard(TDB_PageLock());
-  storage_->LoadBytes(data_offset_ + position_, count);
-  std::memcpy(bytes, storage_->Data() + data_offset_ + position_, size_t(count));
-  position_ += count;
+  storage_->LoadBytes(data_offset_ + position_, int64_t(count));
+  std::memcpy(bytes, storage_->Data() + data_offset_ + position_, count);
+  position_ += int32_t(count);
 }
 
 void CDB_RegStream::Close() {

@@ -17,6 +17,7 @@
 // torn write leaves a slot that fails its check, and the other slot stays current.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -53,8 +54,8 @@ class TDB_RegistryStorage : public TDB_FilePage {
   int32_t capacity_;
 };
 
-// A read or write stream over one slot. A write stream commits its slot when it
-// is closed, or destroyed without Discard.
+// A read or write stream over one slot (the byte stream under the setup tree).
+// A write stream commits its slot when it is closed, or destroyed without Discard.
 class CDB_RegStream {
  public:
   CDB_RegStream(std::unique_ptr<TDB_RegistryStorage> storage, int32_t slot, bool read_mode, int32_t limit,
@@ -64,8 +65,8 @@ class CDB_RegStream {
   CDB_RegStream& operator=(const CDB_RegStream&) = delete;
 
   // Errors raise EQsmRegistry and leave the position where it was.
-  void Write(const void* bytes, int32_t count);
-  void Read(void* bytes, int32_t count);
+  void Write(const void* bytes, size_t count);
+  void Read(void* bytes, size_t count);
   // Commits a write stream and releases the storage, also when the commit fails
   // (the error is raised; the stream is closed either way).
   void Close();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,7 +36,7 @@ Bytes Pattern(size_t n, uint8_t seed) {
 void WriteSetup(CDB_TabFile& file, const Bytes& bytes) {
   auto stream = file.OpenSetupForWrite();
   ASSERT_NE(stream, nullptr);
-  stream->Write(bytes.data(), int32_t(bytes.size()));
+  stream->Write(bytes.data(), bytes.size());
   stream->Close();
 }
 
@@ -42,7 +44,7 @@ std::optional<Bytes> ReadSetup(CDB_TabFile& file) {
   auto stream = file.OpenSetupForRead();
   if (!stream) return std::nullopt;
   Bytes bytes(size_t(stream->Limit()));
-  stream->Read(bytes.data(), stream->Limit());
+  stream->Read(bytes.data(), bytes.size());
   return bytes;
 }
 
@@ -154,7 +156,7 @@ TEST_F(SetupStorageTest, ReadingPastTheStoredLengthIsRefused) {
   stream->Read(buffer.data(), 200);
   stream->Read(buffer.data() + 200, 100);
   EXPECT_EQ(ErrorText([&] { stream->Read(buffer.data(), 1); }), "CDB_RegStream: Read beyond end of file!");
-  EXPECT_EQ(ErrorText([&] { stream->Read(buffer.data(), -1); }), "CDB_RegStream: Read beyond end of file!");
+  EXPECT_EQ(ErrorText([&] { stream->Read(buffer.data(), SIZE_MAX); }), "CDB_RegStream: Read beyond end of file!");
 }
 
 TEST_F(SetupStorageTest, AnEmptySetupBecomesCurrent) {
@@ -264,7 +266,7 @@ TEST_F(SetupStorageTest, ACommitWritesDataSyncsThenWritesTheHeader) {
   file.Open(path.c_str());
   auto stream = file.OpenSetupForWrite();
   Bytes data = Pattern(20000, 13);
-  stream->Write(data.data(), int32_t(data.size()));
+  stream->Write(data.data(), data.size());
   env.ops.clear();
   stream->Close();
   std::string order;
@@ -296,7 +298,7 @@ TEST_F(SetupStorageTest, AnInterruptedCommitFallsBackToThePreviousSetup) {
         CDB_TabFile file(&env);
         file.Open(path.c_str());
         auto stream = file.OpenSetupForWrite();
-        stream->Write(c.data(), int32_t(c.size()));
+        stream->Write(c.data(), c.size());
         env.FaultAtWrite(at, fault);
         try {
           stream->Close();
@@ -328,7 +330,7 @@ TEST_F(SetupStorageTest, AnInterruptedCommitFallsBackToThePreviousSetup) {
       CDB_TabFile file(&env);
       file.Open(path.c_str());
       auto stream = file.OpenSetupForWrite();
-      stream->Write(c.data(), int32_t(c.size()));
+      stream->Write(c.data(), c.size());
       env.FaultAtWrite(2, RecordingEnv::Fault::kTear, keep);
       EXPECT_THROW(stream->Close(), EException);
     }

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         }
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         auto stream = file.OpenSetupForWrite();
-        stream->Write(bytes.data(), int32_t(bytes.size()));
+        stream->Write(bytes.data(), bytes.size());
         stream->Close();
       }
       file.Close();
