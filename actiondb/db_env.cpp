@@ -11,39 +11,36 @@ namespace {
 
 int Errno() { return errno != 0 ? errno : EIO; }
 
+// Repeats a partial transfer until count bytes moved, the file ended (a call
+// moved nothing) or a call failed.
+template <class Call>
+int Transfer(int64_t count, int64_t* done, Call call) {
+  *done = 0;
+  while (*done < count) {
+    ssize_t n = call(*done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Errno();
+    }
+    if (n == 0) break;
+    *done += n;
+  }
+  return 0;
+}
+
 class PosixFile final : public TDB_EnvFile {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override { ::close(fd_); }
 
   int ReadAt(int64_t offset, void* bytes, int64_t count, int64_t* done) override {
-    *done = 0;
     char* p = static_cast<char*>(bytes);
-    while (*done < count) {
-      ssize_t n = ::pread(fd_, p + *done, size_t(count - *done), off_t(offset + *done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return Errno();
-      }
-      if (n == 0) break;
-      *done += n;
-    }
-    return 0;
+    return Transfer(count, done, [&](int64_t at) { return ::pread(fd_, p + at, size_t(count - at), off_t(offset + at)); });
   }
 
   int WriteAt(int64_t offset, const void* bytes, int64_t count, int64_t* done) override {
-    *done = 0;
     const char* p = static_cast<const char*>(bytes);
-    while (*done < count) {
-      ssize_t n = ::pwrite(fd_, p + *done, size_t(count - *done), off_t(offset + *done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return Errno();
-      }
-      if (n == 0) break;
-      *done += n;
-    }
-    return 0;
+    return Transfer(count, done, [&](int64_t at) { return ::pwrite(fd_, p + at, size_t(count - at), off_t(offset + at)); });
   }
 
   int GetSize(int64_t* size) override {

@@ -10,15 +10,6 @@
 
 namespace {
 
-int32_t ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EException& e) {
-    return e.Code();
-  }
-  return 0;
-}
-
 // A file of 64 blocks whose block i is filled with the byte i + 1.
 class FilePageTest : public ::testing::Test {
  protected:

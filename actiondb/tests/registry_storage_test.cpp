@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <functional>
@@ -18,14 +17,6 @@ constexpr int32_t kCapacity = 0x1000000 - 4096;
 
 using Bytes = std::vector<uint8_t>;
 
-uint32_t U32(const Bytes& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-uint64_t U64(const Bytes& b, size_t at) { return U32(b, at) | uint64_t(U32(b, at + 4)) << 32; }
-void PutU32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-uint32_t Crc(const uint8_t* p, size_t n) { return uint32_t(crc32(0L, p, uInt(n))) ^ 0xFFFFFFFFu; }
 
 Bytes Pattern(size_t n, uint8_t seed) {
   Bytes b(n);
@@ -99,12 +90,12 @@ TEST_F(SetupStorageTest, WritesAlternateSlotsWithRisingSequenceNumbers) {
   for (const auto& s : slots) {
     Bytes h = ReadBytes(path, s.offset, 4096);
     EXPECT_EQ(std::string(h.begin(), h.begin() + 4), "REG1");
-    EXPECT_EQ(U32(h, 4), 4096u);
-    EXPECT_EQ(U32(h, 8), Crc(h.data() + 12, 4084));
-    EXPECT_EQ(U32(h, 12), s.data->size());
-    EXPECT_EQ(U64(h, 16), s.sequence);
-    EXPECT_EQ(U32(h, 24), 1u) << "data CRC present";
-    EXPECT_EQ(U32(h, 28), Crc(s.data->data(), s.data->size()));
+    EXPECT_EQ(LeU32(h, 4), 4096u);
+    EXPECT_EQ(LeU32(h, 8), FileCrc(h.data() + 12, 4084));
+    EXPECT_EQ(LeU32(h, 12), s.data->size());
+    EXPECT_EQ(LeU64(h, 16), s.sequence);
+    EXPECT_EQ(LeU32(h, 24), 1u) << "data CRC present";
+    EXPECT_EQ(LeU32(h, 28), FileCrc(s.data->data(), s.data->size()));
     for (size_t i = 32; i < 4096; ++i) ASSERT_EQ(h[i], 0) << i;
     EXPECT_EQ(ReadBytes(path, s.offset + 4096, int64_t(s.data->size())), *s.data);
   }
@@ -112,7 +103,7 @@ TEST_F(SetupStorageTest, WritesAlternateSlotsWithRisingSequenceNumbers) {
   CDB_TabFile file;
   file.Open(path.c_str());
   WriteSetup(file, third);
-  EXPECT_EQ(U64(ReadBytes(path, kSlot0, 4096), 16), 3u) << "the third write goes to slot 0 again";
+  EXPECT_EQ(LeU64(ReadBytes(path, kSlot0, 4096), 16), 3u) << "the third write goes to slot 0 again";
   EXPECT_EQ(ReadSetup(file), third);
 }
 
@@ -248,9 +239,9 @@ TEST_F(SetupStorageTest, SlotsWithoutADataCrcAreTakenAsTheyAre) {
     WriteSetup(file, setup);
   }
   Bytes h = ReadBytes(path, kSlot0, 4096);
-  PutU32(h, 24, 0);
-  PutU32(h, 28, 0);
-  PutU32(h, 8, Crc(h.data() + 12, 4084));
+  PutLeU32(h, 24, 0);
+  PutLeU32(h, 28, 0);
+  PutLeU32(h, 8, FileCrc(h.data() + 12, 4084));
   WriteBytesAt(path, kSlot0, h);
   EXPECT_EQ(ReadSetupAfterReopen(path), setup);
   WriteBytesAt(path, kSlot0 + 4096, {0x00, 0x01});

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <climits>
 #include <functional>
@@ -15,22 +14,9 @@ namespace {
 constexpr int64_t kPageArea = 0x2001000;
 constexpr int64_t kPage = 0x20000;
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-uint64_t U64(const std::vector<uint8_t>& b, size_t at) { return U32(b, at) | uint64_t(U32(b, at + 4)) << 32; }
-void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-void PutU64(std::vector<uint8_t>& b, size_t at, uint64_t v) {
-  PutU32(b, at, uint32_t(v));
-  PutU32(b, at + 4, uint32_t(v >> 32));
-}
 
-// The header CRC: the usual CRC-32 of bytes 12..4095, complemented.
-uint32_t HeaderCrc(const std::vector<uint8_t>& h) {
-  return uint32_t(crc32(0L, h.data() + 12, 4084)) ^ 0xFFFFFFFFu;
-}
+// The header CRC over bytes 12..4095.
+uint32_t HeaderCrc(const std::vector<uint8_t>& h) { return FileCrc(h.data() + 12, 4084); }
 
 int32_t OpenError(const std::string& path) {
   CDB_TabFile file;
@@ -65,19 +51,19 @@ TEST_F(TabFileTest, NewFileMatchesTheLayoutByteForByte) {
   std::vector<uint8_t> h = ReadBytes(path, 0, 4096);
   ASSERT_EQ(h.size(), 4096u);
   EXPECT_EQ(std::string(h.begin(), h.begin() + 4), "MDB1");
-  EXPECT_EQ(U32(h, 4), 4096u);
-  EXPECT_EQ(U32(h, 8), HeaderCrc(h));
-  TQsmNativeDateTime created{int32_t(U32(h, 12)), int32_t(U32(h, 16))};
+  EXPECT_EQ(LeU32(h, 4), 4096u);
+  EXPECT_EQ(LeU32(h, 8), HeaderCrc(h));
+  TQsmNativeDateTime created{int32_t(LeU32(h, 12)), int32_t(LeU32(h, 16))};
   EXPECT_FALSE(created < before);
   EXPECT_FALSE(after < created);
-  EXPECT_EQ(U32(h, 20), 0u);
-  EXPECT_EQ(U32(h, 24), 0u);
-  EXPECT_EQ(U32(h, 28), 0x00010002u);
-  EXPECT_EQ(U32(h, 32), 0x20000u);
-  EXPECT_EQ(U32(h, 36), 32u);
-  EXPECT_EQ(U64(h, 40), 4096u);
-  EXPECT_EQ(U32(h, 48), 0x2000000u);
-  EXPECT_EQ(U64(h, 52), 0x2001000u);
+  EXPECT_EQ(LeU32(h, 20), 0u);
+  EXPECT_EQ(LeU32(h, 24), 0u);
+  EXPECT_EQ(LeU32(h, 28), 0x00010002u);
+  EXPECT_EQ(LeU32(h, 32), 0x20000u);
+  EXPECT_EQ(LeU32(h, 36), 32u);
+  EXPECT_EQ(LeU64(h, 40), 4096u);
+  EXPECT_EQ(LeU32(h, 48), 0x2000000u);
+  EXPECT_EQ(LeU64(h, 52), 0x2001000u);
   EXPECT_EQ(h[60], 1);
   for (size_t i = 61; i < 4096; ++i) ASSERT_EQ(h[i], 0) << i;
 
@@ -106,8 +92,8 @@ TEST_F(TabFileTest, OpenReadsTheHeaderFields) {
   EXPECT_EQ(file.PageAreaOffset(), 0x2001000);
   EXPECT_FALSE(file.RingMode());
   std::vector<uint8_t> h = ReadBytes(path, 0, 4096);
-  EXPECT_EQ(file.CreationTime().Time, int32_t(U32(h, 12)));
-  EXPECT_EQ(file.CreationTime().Date, int32_t(U32(h, 16)));
+  EXPECT_EQ(file.CreationTime().Time, int32_t(LeU32(h, 12)));
+  EXPECT_EQ(file.CreationTime().Date, int32_t(LeU32(h, 16)));
   file.Close();
   EXPECT_FALSE(file.IsOpen());
 }
@@ -126,7 +112,7 @@ TEST_F(TabFileTest, PageCountFollowsTheSize) {
     std::string path = d.File("TaviDB.mdb");
     CDB_TabFile().Create(path.c_str(), c.size, false);
     EXPECT_EQ(FileSize(path), kPageArea + c.pages * kPage) << c.size;
-    EXPECT_EQ(U32(ReadBytes(path, 0, 4096), 36), uint32_t(c.pages)) << c.size;
+    EXPECT_EQ(LeU32(ReadBytes(path, 0, 4096), 36), uint32_t(c.pages)) << c.size;
   }
 }
 
@@ -192,8 +178,8 @@ TEST_F(TabFileTest, DamagedOrTruncatedFilesAreRefused) {
     int32_t code;
   };
   auto at = [](size_t offset, uint8_t value) { return [=](std::vector<uint8_t>& h) { h[offset] = value; }; };
-  auto u32 = [](size_t offset, uint32_t value) { return [=](std::vector<uint8_t>& h) { PutU32(h, offset, value); }; };
-  auto u64 = [](size_t offset, uint64_t value) { return [=](std::vector<uint8_t>& h) { PutU64(h, offset, value); }; };
+  auto u32 = [](size_t offset, uint32_t value) { return [=](std::vector<uint8_t>& h) { PutLeU32(h, offset, value); }; };
+  auto u64 = [](size_t offset, uint64_t value) { return [=](std::vector<uint8_t>& h) { PutLeU64(h, offset, value); }; };
   const int64_t full = kPageArea + 16 * kPage;
   const Case cases[] = {
       {"intact", [](std::vector<uint8_t>&) {}, false, 0, 0},
@@ -226,7 +212,7 @@ TEST_F(TabFileTest, DamagedOrTruncatedFilesAreRefused) {
     CDB_TabFile().Create(path.c_str(), 0, false);
     std::vector<uint8_t> h = ReadBytes(path, 0, 4096);
     c.patch(h);
-    if (c.fix_crc) PutU32(h, 8, HeaderCrc(h));
+    if (c.fix_crc) PutLeU32(h, 8, HeaderCrc(h));
     WriteBytesAt(path, 0, h);
     if (c.new_size != 0) SetFileSize(path, c.new_size < 0 ? 0 : c.new_size);
     EXPECT_EQ(OpenError(path), c.code) << c.name;
@@ -237,9 +223,9 @@ TEST_F(TabFileTest, OtherKnownPageSizesOpen) {
   // A file laid out with 8 KiB pages by another writer of the same format.
   std::string path = Create(0, false);
   std::vector<uint8_t> h = ReadBytes(path, 0, 4096);
-  PutU32(h, 32, 8192);
-  PutU32(h, 36, 16 * 16);
-  PutU32(h, 8, HeaderCrc(h));
+  PutLeU32(h, 32, 8192);
+  PutLeU32(h, 36, 16 * 16);
+  PutLeU32(h, 8, HeaderCrc(h));
   WriteBytesAt(path, 0, h);
   CDB_TabFile file;
   file.Open(path.c_str());

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 
@@ -14,24 +13,12 @@ namespace {
 constexpr int64_t kPageArea = 0x2001000;
 constexpr int32_t kPage = 0x20000;
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 // 112-byte keyed records: the key, then a filler byte derived from it.
 std::vector<uint8_t> Record(int64_t key, int32_t size = 112) {
   std::vector<uint8_t> r(size_t(size), uint8_t(key * 3));
   for (int i = 0; i < 8; ++i) r[size_t(i)] = uint8_t(uint64_t(key) >> (8 * i));
   return r;
-}
-
-int32_t ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EException& e) {
-    return e.Code();
-  }
-  return 0;
 }
 
 class TabPageTest : public ::testing::Test {
@@ -75,11 +62,11 @@ TEST_F(TabPageTest, AFlushedPageMatchesTheLayout) {
   int64_t at = kPageArea + 2 * int64_t(kPage);
   std::vector<uint8_t> h = ReadBytes(path, at, 4096);
   EXPECT_EQ(std::string(h.begin(), h.begin() + 4), "TAB1");
-  EXPECT_EQ(U32(h, 4), 4096u);
-  EXPECT_EQ(U32(h, 8), uint32_t(crc32(0L, h.data() + 12, 4084)) ^ 0xFFFFFFFFu);
+  EXPECT_EQ(LeU32(h, 4), 4096u);
+  EXPECT_EQ(LeU32(h, 8), FileCrc(h.data() + 12, 4084));
   EXPECT_EQ(h[12], 3);
-  EXPECT_EQ(U32(h, 16), 112u);
-  EXPECT_EQ(U32(h, 20), 3u);
+  EXPECT_EQ(LeU32(h, 16), 112u);
+  EXPECT_EQ(LeU32(h, 20), 3u);
   EXPECT_EQ(h[96], 0x02) << "record 1 deleted";
   for (size_t i = 97; i < 4096; ++i) ASSERT_EQ(h[i], 0) << i;
   EXPECT_EQ(ReadBytes(path, at + 4096 + 112, 112), Record(8));
@@ -310,7 +297,7 @@ TEST_F(TabPageTest, ReferenceCounts) {
     ASSERT_TRUE(page.Append(record.data()));
     for (const Step& s : steps) {
       EXPECT_EQ(page.AdjustRefCount(0, kCounter, s.kind, kKind, s.delta), s.counter);
-      EXPECT_EQ(int32_t(U32(std::vector<uint8_t>(page.Record(0), page.Record(0) + 24), kCounter)), s.counter);
+      EXPECT_EQ(int32_t(LeU32(std::vector<uint8_t>(page.Record(0), page.Record(0) + 24), kCounter)), s.counter);
       EXPECT_EQ(page.Record(0)[kKind], s.record_kind);
       EXPECT_EQ(page.IsDeleted(0), s.deleted);
     }

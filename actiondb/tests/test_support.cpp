@@ -1,7 +1,10 @@
 #include "test_support.h"
 
+#include "base/exception.h"
+
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +24,34 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+uint32_t LeU32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+uint64_t LeU64(const std::vector<uint8_t>& b, size_t at) { return LeU32(b, at) | uint64_t(LeU32(b, at + 4)) << 32; }
+
+void PutLeU32(std::vector<uint8_t>& b, size_t at, uint32_t value) {
+  for (size_t i = 0; i < 4; ++i) b[at + i] = uint8_t(value >> (8 * i));
+}
+
+void PutLeU64(std::vector<uint8_t>& b, size_t at, uint64_t value) {
+  PutLeU32(b, at, uint32_t(value));
+  PutLeU32(b, at + 4, uint32_t(value >> 32));
+}
+
+uint32_t FileCrc(const uint8_t* bytes, size_t count) {
+  return uint32_t(crc32(0L, bytes, uInt(count))) ^ 0xFFFFFFFFu;
+}
+
+int32_t ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EException& e) {
+    return e.Code();
+  }
+  return 0;
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path, int64_t offset, int64_t count) {

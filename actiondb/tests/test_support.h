@@ -3,7 +3,9 @@
 // tear any write.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,19 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Little-endian fields of byte vectors, read and written independently of the code under test.
+uint32_t LeU32(const std::vector<uint8_t>& bytes, size_t at);
+uint64_t LeU64(const std::vector<uint8_t>& bytes, size_t at);
+void PutLeU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
+void PutLeU64(std::vector<uint8_t>& bytes, size_t at, uint64_t value);
+
+// The header check of the database file computed with zlib: the common CRC-32
+// of the bytes, complemented.
+uint32_t FileCrc(const uint8_t* bytes, size_t count);
+
+// The error code of the EException that action raises, 0 when it raises none.
+int32_t ErrorOf(const std::function<void()>& action);
 
 std::vector<uint8_t> ReadBytes(const std::string& path, int64_t offset, int64_t count);
 void WriteBytesAt(const std::string& path, int64_t offset, const std::vector<uint8_t>& bytes);
