@@ -1,0 +1,15 @@
+#include "base/reference_object.h"
+
+#include "base/debug_out.h"
+
+CReferenceObject::~CReferenceObject() {
+  if (m_refs.load(std::memory_order_relaxed) != 0) DebugOutError("Reference Counter is not 0!!!!\n");
+}
+
+int32_t CReferenceObject::AddRef() { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+int32_t CReferenceObject::Release() {
+  const int32_t count = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (count < 1) delete this;
+  return count;
+}

@@ -1,0 +1,101 @@
+#include "base/time_stamp.h"
+
+#include "base/format_string.h"
+#include "compat/clock.h"
+
+namespace {
+
+constexpr uint32_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// Day number of 1970-01-01.
+constexpr int64_t kUnixEpochDay = 719163;
+
+TQsmNativeDateTime FromCalendar(const compat::CalendarTime& t) {
+  TQsmSystemTime time;
+  time.Year = static_cast<uint32_t>(t.year);
+  time.Month = static_cast<uint32_t>(t.month);
+  time.Day = static_cast<uint32_t>(t.day);
+  time.Hour = static_cast<uint32_t>(t.hour);
+  time.Minute = static_cast<uint32_t>(t.minute);
+  time.Second = static_cast<uint32_t>(t.second > 59 ? 59 : t.second);  // leap second
+  time.Millisecond = static_cast<uint32_t>(t.millisecond);
+  TQsmNativeDateTime stamp;
+  BrokenDownToTimeStamp(time, stamp);
+  return stamp;
+}
+
+}  // namespace
+
+bool IsLeapYear(uint32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+uint32_t MonthLength(uint32_t year, uint32_t month) {
+  if (month < 1 || month > 12) return 0;
+  return month == 2 && IsLeapYear(year) ? 29 : kMonthDays[month - 1];
+}
+
+int32_t DayNumber(uint32_t year, uint32_t month, uint32_t day) {
+  if (year == 0 || month < 1 || month > 12) return 0;
+  int64_t days = day;
+  for (uint32_t m = 1; m < month; ++m) days += MonthLength(year, m);
+  const int64_t y = static_cast<int64_t>(year) - 1;
+  days += 365 * y + y / 4 - y / 100 + y / 400;
+  return days > INT32_MAX ? 0 : static_cast<int32_t>(days);
+}
+
+TQsmNativeDateTime GetCurrentTimeStamp() { return FromCalendar(compat::LocalTime()); }
+
+TQsmNativeDateTime GetCurrentTimeStampUtc() { return FromCalendar(compat::UtcTime()); }
+
+TQsmSystemTime GetLocalSystemTime() { return TimeStampToBrokenDown(GetCurrentTimeStamp()); }
+
+bool BrokenDownToTimeStamp(const TQsmSystemTime& time, TQsmNativeDateTime& stamp) {
+  stamp = TQsmNativeDateTime{};
+  const bool no_date = time.Year == 0 && time.Month == 0 && time.Day == 0;
+  const bool date_ok =
+      no_date || (time.Year != 0 && time.Day >= 1 && time.Day <= MonthLength(time.Year, time.Month));
+  const bool time_ok = time.Hour <= 23 && time.Minute < 60 && time.Second < 60 && time.Millisecond < 1000;
+  if (!date_ok || !time_ok) return false;
+  const int32_t date = no_date ? 0 : DayNumber(time.Year, time.Month, time.Day);
+  if (!no_date && date == 0) return false;  // beyond the int32 day range
+  stamp.Time =
+      static_cast<int32_t>(time.Hour * 3600000 + time.Minute * 60000 + time.Second * 1000 + time.Millisecond);
+  stamp.Date = date;
+  return true;
+}
+
+TQsmSystemTime TimeStampToBrokenDown(const TQsmNativeDateTime& stamp) {
+  TQsmSystemTime time;
+  if (stamp.Time >= 1 && stamp.Time < kMillisecondsPerDay) {
+    uint32_t ms = static_cast<uint32_t>(stamp.Time);
+    time.Hour = ms / 3600000;
+    ms %= 3600000;
+    time.Minute = ms / 60000;
+    ms %= 60000;
+    time.Second = ms / 1000;
+    time.Millisecond = ms % 1000;
+  }
+  if (stamp.Date >= 1 && stamp.Date < kDayNumberLimit) {
+    // Civil date from days since 1970-01-01 (H. Hinnant's civil_from_days).
+    const int64_t z = stamp.Date - kUnixEpochDay + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    time.Year = static_cast<uint32_t>(y);
+    time.Month = static_cast<uint32_t>(m);
+    time.Day = static_cast<uint32_t>(d);
+    time.DayOfWeek = static_cast<uint32_t>(stamp.Date % 7);
+  }
+  return time;
+}
+
+int FormatTimeStamp(char* buffer, int size, const TQsmNativeDateTime& stamp) {
+  const TQsmSystemTime t = TimeStampToBrokenDown(stamp);
+  if (t.Year == 0 && t.Month == 0 && t.Day == 0)
+    return FormatString(buffer, size, "%02u:%02u:%02u,%03u", t.Hour, t.Minute, t.Second, t.Millisecond);
+  return FormatString(buffer, size, "%04u/%02u/%02u %02u:%02u:%02u,%03u", t.Year, t.Month, t.Day, t.Hour,
+                      t.Minute, t.Second, t.Millisecond);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// Events over eventfd: manual-reset (stays set until Reset) and auto-reset
+// (one successful wait consumes the set state). The fd is pollable and is what
+// WaitAny (compat/wait.h) waits on.
+
+namespace compat {
+
+// Time-out value meaning "wait without end".
+inline constexpr int kInfinite = -1;
+
+enum class EventReset { kManual, kAuto };
+
+class Event {
+ public:
+  explicit Event(EventReset reset = EventReset::kAuto, bool initially_set = false);
+  ~Event();
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  // False only when the eventfd could not be created; every other call then fails too.
+  bool valid() const { return fd_ >= 0; }
+  bool manual_reset() const { return reset_ == EventReset::kManual; }
+  int fd() const { return fd_; }
+
+  void Set();
+  void Reset();
+
+  // True when the event was (or became) set within timeout_ms (kInfinite: no end).
+  // An auto-reset event is consumed by a successful wait.
+  bool Wait(int timeout_ms);
+  // Set state without consuming it.
+  bool IsSet() const;
+
+  // For WaitAny: an auto-reset event is consumed, a manual-reset one only checked.
+  // False when another waiter took it first.
+  bool TryAcquire();
+
+ private:
+  int fd_ = -1;
+  EventReset reset_;
+};
+
+}  // namespace compat

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "compat/unix_datagram.h"
+
+// The system event log on syslog. Each report is one RFC 3164 datagram
+//   <PRI>Mmm dd hh:mm:ss SOURCE[PID]: [event 0xNNNNNNNN] TEXT
+// with facility daemon (PRI = 24 + severity), sent to /dev/log, or to the Unix datagram socket named
+// by HALCYRA_SYSLOG_SOCKET when that is set. Line breaks in TEXT become blanks,
+// trailing blanks are dropped.
+
+namespace compat {
+
+enum class EventType { kError, kWarning, kInformation };
+
+// Syslog severity for a type: error 3, warning 4, information 6.
+int SyslogSeverity(EventType type);
+
+class EventLog {
+ public:
+  explicit EventLog(std::string source);
+  EventLog(const EventLog&) = delete;
+  EventLog& operator=(const EventLog&) = delete;
+
+  const std::string& source() const { return source_; }
+
+  // False when the datagram could not be delivered (no syslog listening).
+  // Never blocks; a busy or missing log drops the report.
+  bool Report(EventType type, uint32_t event_id, std::string_view text);
+
+ private:
+  std::string source_;
+  UnixDatagramSender sender_;
+};
+
+}  // namespace compat

@@ -1,0 +1,490 @@
+#include "compat/registry_format.h"
+
+#include <cstdio>
+
+#include "compat/utf8.h"
+
+namespace compat::registry_format {
+
+namespace {
+
+constexpr size_t kWrapColumn = 80;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (IsBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualsFolded(std::string_view a, std::string_view b) {
+  return FoldName(a) == FoldName(b);
+}
+
+// True when only blanks or a comment follow.
+bool OnlyCommentLeft(std::string_view rest) {
+  rest = Trim(rest);
+  return rest.empty() || rest.front() == ';';
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool StartsWithFolded(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsFolded(text.substr(0, prefix.size()), prefix);
+}
+
+std::string Utf16Bytes(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+std::u16string FromUtf16Bytes(std::string_view bytes) {
+  std::u16string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  }
+  return text;
+}
+
+// UTF-16LE text up to its first NUL, as UTF-8.
+std::string TextFromUtf16(std::string_view bytes) {
+  std::u16string text = FromUtf16Bytes(bytes);
+  size_t nul = text.find(u'\0');
+  if (nul != std::u16string::npos) text.resize(nul);
+  return Utf16ToUtf8(text);
+}
+
+// UTF-16LE multi-string to items each ended by NUL; the first empty item ends the list.
+std::string MultiFromUtf16(std::string_view bytes) {
+  std::string utf8 = Utf16ToUtf8(FromUtf16Bytes(bytes));
+  std::string out;
+  size_t start = 0;
+  while (start < utf8.size()) {
+    size_t nul = utf8.find('\0', start);
+    size_t end = nul == std::string::npos ? utf8.size() : nul;
+    if (end == start) break;
+    out.append(utf8, start, end - start);
+    out.push_back('\0');
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string MultiToUtf16(std::string_view items) {
+  // Every item ends with NUL, and one more NUL ends the list.
+  std::string bytes = Utf16Bytes(Utf8ToUtf16(items));
+  if (!items.empty() && items.back() != '\0') bytes.append(2, '\0');
+  bytes.append(2, '\0');
+  return bytes;
+}
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.push_back('"');
+  for (char c : text) {
+    if (c == '\\' || c == '"') out.push_back('\\');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+// A quoted text at text[*pos] (which is the opening quote); *pos ends after the closing quote.
+bool ParseQuoted(std::string_view text, size_t* pos, std::string* out) {
+  out->clear();
+  size_t i = *pos + 1;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '"') {
+      *pos = i + 1;
+      return true;
+    }
+    if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"')) {
+      out->push_back(text[i + 1]);
+      i += 2;
+      continue;
+    }
+    // Any other backslash is kept as typed.
+    out->push_back(c);
+    ++i;
+  }
+  return false;
+}
+
+bool ParseHexBytes(std::string_view list, std::string* bytes) {
+  bytes->clear();
+  size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && IsBlank(list[i])) ++i;
+    if (i == list.size() || list[i] == ';') return true;
+    int hi = HexDigit(list[i]);
+    if (hi < 0) return false;
+    int value = hi;
+    ++i;
+    if (i < list.size() && HexDigit(list[i]) >= 0) value = value * 16 + HexDigit(list[i++]);
+    bytes->push_back(static_cast<char>(value));
+    while (i < list.size() && IsBlank(list[i])) ++i;
+    if (i < list.size() && list[i] == ',') {
+      ++i;
+    } else if (i < list.size() && list[i] != ';') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string DecodeFile(std::string_view file) {
+  if (file.size() >= 2 && static_cast<unsigned char>(file[0]) == 0xFF &&
+      static_cast<unsigned char>(file[1]) == 0xFE) {
+    return Utf16ToUtf8(FromUtf16Bytes(file.substr(2)));
+  }
+  if (file.size() >= 3 && file.substr(0, 3) == "\xEF\xBB\xBF") return std::string(file.substr(3));
+  return std::string(file);
+}
+
+// The parser's state over the lines of one file.
+class Parser {
+ public:
+  Parser(std::string_view text, RegistryHive hive, Node* root, std::string* error)
+      : hive_(hive), root_(root), error_(error) {
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) end = text.size();
+      lines_.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+
+  bool Run() {
+    bool header = false;
+    for (line_ = 0; line_ < lines_.size(); ++line_) {
+      std::string_view line = Trim(lines_[line_]);
+      if (line.empty() || line.front() == ';') continue;
+      if (!header) {
+        if (line != kHeader) return Fail("expected \"" + std::string(kHeader) + "\"");
+        header = true;
+      } else if (line.front() == '[') {
+        if (!KeyLine(line)) return false;
+      } else if (line.front() == '"' || line.front() == '@') {
+        if (!ValueLine(line)) return false;
+      } else {
+        return Fail("neither a key, a value nor a comment");
+      }
+    }
+    if (!header) {
+      *error_ = "the file has no \"" + std::string(kHeader) + "\" line";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  bool Fail(const std::string& what) {
+    *error_ = "line " + std::to_string(line_ + 1) + ": " + what;
+    return false;
+  }
+
+  bool KeyLine(std::string_view line) {
+    size_t close = line.rfind(']');
+    if (close == std::string_view::npos) return Fail("key line without ']'");
+    if (!OnlyCommentLeft(line.substr(close + 1))) return Fail("text after the key's ']'");
+    std::string_view path = line.substr(1, close - 1);
+    bool remove = !path.empty() && path.front() == '-';
+    if (remove) path.remove_prefix(1);
+    size_t slash = path.find('\\');
+    std::string_view root_name = path.substr(0, slash);
+    RegistryHive named;
+    if (!ParseRegistryHive(root_name, &named)) return Fail("unknown root key '" + std::string(root_name) + "'");
+    if (named != hive_) return Fail("key of another root than " + std::string(RegistryHiveRootName(hive_)));
+    std::vector<std::string> names;
+    if (!SplitKeyPath(slash == std::string_view::npos ? std::string_view() : path.substr(slash), &names)) {
+      return Fail("invalid key path");
+    }
+    if (remove) {
+      current_ = nullptr;
+      if (names.empty()) return Fail("the root key cannot be removed");
+      Node* node = root_;
+      for (size_t i = 0; node && i + 1 < names.size(); ++i) node = node->Find(names[i]);
+      if (node) node->Remove(names.back());
+      return true;
+    }
+    Node* node = root_;
+    bool created;
+    for (const std::string& name : names) node = node->FindOrAdd(name, &created);
+    current_ = node;
+    return true;
+  }
+
+  bool ValueLine(std::string_view line) {
+    if (!current_) return Fail("value outside a key");
+    std::string name;
+    size_t pos;
+    if (line.front() == '@') {
+      pos = 1;
+    } else {
+      pos = 0;
+      if (!ParseQuoted(line, &pos, &name)) return Fail("value name without closing quote");
+    }
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    if (pos == line.size() || line[pos] != '=') return Fail("'=' expected after the value name");
+    ++pos;
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    std::string_view data = line.substr(pos);
+
+    if (!data.empty() && data.front() == '-' && OnlyCommentLeft(data.substr(1))) {
+      current_->RemoveValue(name);
+      return true;
+    }
+    if (!data.empty() && data.front() == '"') {
+      std::string text;
+      size_t end = 0;
+      if (!ParseQuoted(data, &end, &text)) return Fail("string without closing quote");
+      if (!OnlyCommentLeft(data.substr(end))) return Fail("text after the string's closing quote");
+      current_->SetValue(name, RegistryType::kString, std::move(text));
+      return true;
+    }
+    if (StartsWithFolded(data, "dword:")) {
+      std::string_view digits = Trim(data.substr(6));
+      size_t comment = digits.find(';');
+      if (comment != std::string_view::npos) digits = Trim(digits.substr(0, comment));
+      if (digits.empty() || digits.size() > 8) return Fail("dword needs 1 to 8 hex digits");
+      uint32_t value = 0;
+      for (char c : digits) {
+        if (HexDigit(c) < 0) return Fail("dword needs 1 to 8 hex digits");
+        value = value * 16 + static_cast<uint32_t>(HexDigit(c));
+      }
+      std::string bytes;
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+      current_->SetValue(name, RegistryType::kDword, std::move(bytes));
+      return true;
+    }
+    if (StartsWithFolded(data, "hex")) return HexValue(name, data.substr(3));
+    return Fail("unknown value data");
+  }
+
+  bool HexValue(const std::string& name, std::string_view data) {
+    uint32_t type = static_cast<uint32_t>(RegistryType::kBinary);
+    if (!data.empty() && data.front() == '(') {
+      size_t close = data.find(')');
+      if (close == std::string_view::npos || close == 1 || close > 9) return Fail("bad hex(type)");
+      type = 0;
+      for (char c : data.substr(1, close - 1)) {
+        if (HexDigit(c) < 0) return Fail("bad hex(type)");
+        type = type * 16 + static_cast<uint32_t>(HexDigit(c));
+      }
+      data.remove_prefix(close + 1);
+    }
+    if (data.empty() || data.front() != ':') return Fail("':' expected after hex");
+    data.remove_prefix(1);
+    // Join continuation lines: a line that ends in a backslash goes on in the next one.
+    std::string list(Trim(data));
+    while (!list.empty() && list.back() == '\\') {
+      list.pop_back();
+      if (line_ + 1 >= lines_.size() || Trim(lines_[line_ + 1]).empty()) {
+        return Fail("continuation line missing");
+      }
+      ++line_;
+      list += Trim(lines_[line_]);
+    }
+    std::string bytes;
+    if (!ParseHexBytes(list, &bytes)) return Fail("bad hex byte list");
+    RegistryType value_type = static_cast<RegistryType>(type);
+    switch (value_type) {
+      case RegistryType::kString:
+      case RegistryType::kExpandString:
+        bytes = TextFromUtf16(bytes);
+        break;
+      case RegistryType::kMultiString:
+        bytes = MultiFromUtf16(bytes);
+        break;
+      default:
+        break;
+    }
+    current_->SetValue(name, value_type, std::move(bytes));
+    return true;
+  }
+
+  RegistryHive hive_;
+  Node* root_;
+  std::string* error_;
+  std::vector<std::string_view> lines_;
+  size_t line_ = 0;
+  Node* current_ = nullptr;
+};
+
+std::string HexLine(std::string line, std::string_view bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char token[4];
+    std::snprintf(token, sizeof token, "%02x%s", static_cast<unsigned char>(bytes[i]),
+                  i + 1 < bytes.size() ? "," : "");
+    // Room is kept for the continuation backslash.
+    if (line.size() + std::char_traits<char>::length(token) + 1 > kWrapColumn) {
+      out += line;
+      out += "\\\n";
+      line = "  ";
+    }
+    line += token;
+  }
+  out += line;
+  return out;
+}
+
+void WriteKeys(const Node& node, const std::string& full_path, std::string* out) {
+  *out += '[';
+  *out += full_path;
+  *out += "]\n";
+  for (const RegistryValue& value : node.values) {
+    *out += WriteValueLine(value);
+    *out += '\n';
+  }
+  *out += '\n';
+  for (const auto& [folded, child] : node.subkeys) WriteKeys(*child, full_path + "\\" + child->name, out);
+}
+
+}  // namespace
+
+std::string FoldName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return folded;
+}
+
+Node* Node::Find(std::string_view child) const {
+  auto it = subkeys.find(FoldName(child));
+  return it == subkeys.end() ? nullptr : it->second.get();
+}
+
+Node* Node::FindOrAdd(std::string_view child, bool* created) {
+  auto [it, inserted] = subkeys.try_emplace(FoldName(child));
+  if (inserted) {
+    it->second = std::make_unique<Node>();
+    it->second->name = std::string(child);
+  }
+  *created = inserted;
+  return it->second.get();
+}
+
+bool Node::Remove(std::string_view child) {
+  return subkeys.erase(FoldName(child)) > 0;
+}
+
+const RegistryValue* Node::FindValue(std::string_view value_name) const {
+  for (const RegistryValue& value : values) {
+    if (EqualsFolded(value.name, value_name)) return &value;
+  }
+  return nullptr;
+}
+
+void Node::SetValue(std::string_view value_name, RegistryType type, std::string data) {
+  for (RegistryValue& value : values) {
+    if (EqualsFolded(value.name, value_name)) {
+      value.type = type;
+      value.data = std::move(data);
+      return;
+    }
+  }
+  values.push_back(RegistryValue{std::string(value_name), type, std::move(data)});
+}
+
+bool Node::RemoveValue(std::string_view value_name) {
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    if (EqualsFolded(it->name, value_name)) {
+      values.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ValidValueName(std::string_view name) {
+  return name.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos;
+}
+
+bool ValidKeyName(std::string_view name) {
+  return !name.empty() && name.size() <= kMaxKeyNameBytes && ValidValueName(name) &&
+         name.find('\\') == std::string_view::npos;
+}
+
+bool SplitKeyPath(std::string_view path, std::vector<std::string>* names) {
+  names->clear();
+  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  if (path.empty()) return true;
+  size_t start = 0;
+  for (;;) {
+    size_t end = path.find('\\', start);
+    std::string_view name = path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+    if (!ValidKeyName(name)) return false;
+    names->emplace_back(name);
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+bool ParseHive(std::string_view file, RegistryHive hive, Node* root, std::string* error) {
+  std::string text = DecodeFile(file);
+  return Parser(text, hive, root, error).Run();
+}
+
+std::string WriteValueLine(const RegistryValue& value) {
+  std::string line = value.name.empty() ? "@=" : Escape(value.name) + "=";
+  const std::string& data = value.data;
+  switch (value.type) {
+    case RegistryType::kString:
+      // A line break or NUL cannot stand inside quotes; regedit's hex(1) carries it.
+      if (data.find_first_of(std::string_view("\n\r\0", 3)) == std::string::npos) return line + Escape(data);
+      return HexLine(line + "hex(1):", Utf16Bytes(Utf8ToUtf16(data)) + std::string(2, '\0'));
+    case RegistryType::kDword:
+      if (data.size() == 4) {
+        char digits[16];
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(data[i]);
+        std::snprintf(digits, sizeof digits, "dword:%08x", v);
+        return line + digits;
+      }
+      break;
+    case RegistryType::kExpandString:
+      return HexLine(line + "hex(2):", Utf16Bytes(Utf8ToUtf16(data)) + std::string(2, '\0'));
+    case RegistryType::kMultiString:
+      return HexLine(line + "hex(7):", MultiToUtf16(data));
+    case RegistryType::kBinary:
+      return HexLine(line + "hex:", data);
+    default:
+      break;
+  }
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "hex(%x):", static_cast<unsigned>(value.type));
+  return HexLine(line + prefix, data);
+}
+
+std::string WriteSubtree(const Node& node, const std::string& full_path) {
+  std::string out(kHeader);
+  out += "\n\n";
+  WriteKeys(node, full_path, &out);
+  return out;
+}
+
+std::string WriteHive(const Node& root, RegistryHive hive) {
+  return WriteSubtree(root, RegistryHiveRootName(hive));
+}
+
+}  // namespace compat::registry_format

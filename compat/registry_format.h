@@ -1,0 +1,78 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compat/registry.h"
+
+// The hive file: the regedit export format.
+//
+//   Windows Registry Editor Version 5.00          <- first line that is not blank or a comment
+//
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\Quandrel]        <- a key by its full path; [-path] removes one
+//   @="default value"                             <- the key's default value
+//   "Name"="text with \\ and \" escaped"          <- string
+//   "Count"=dword:0000000a                        <- dword, hexadecimal
+//   "Big"=hex(b):0a,00,00,00,00,00,00,00          <- qword, little-endian bytes
+//   "Path"=hex(2):25,00,41,00,25,00,00,00         <- expand string, UTF-16LE with its NUL
+//   "List"=hex(7):61,00,00,00,62,00,00,00,00,00   <- multi-string, UTF-16LE items, extra NUL
+//   "Blob"=hex:01,02,\                             <- binary; a trailing \ continues a line
+//     03
+//   "Old"=-                                       <- removes a value
+//   ; a comment
+//
+// Any hex(N) gives type N with raw bytes; hex(1) is a string in UTF-16LE. Lines
+// end in LF or CRLF; a UTF-8 or UTF-16LE byte order mark is allowed. Key paths
+// start with the hive's root name (HKEY_LOCAL_MACHINE or HKLM). Keys that appear
+// twice are merged; for a value that appears twice the last one holds.
+//
+// Written files use LF, list every key (subkeys sorted) followed by one blank
+// line, and wrap hex data at 80 columns as regedit does.
+
+namespace compat::registry_format {
+
+inline constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+inline constexpr size_t kMaxKeyNameBytes = 255;
+
+// ASCII upper case: the key under which names compare.
+std::string FoldName(std::string_view name);
+
+struct Node {
+  std::string name;
+  std::vector<RegistryValue> values;
+  std::map<std::string, std::unique_ptr<Node>> subkeys;  // by FoldName
+
+  Node* Find(std::string_view child) const;
+  Node* FindOrAdd(std::string_view child, bool* created);
+  bool Remove(std::string_view child);
+
+  const RegistryValue* FindValue(std::string_view value_name) const;
+  // Replaces the value of that name (keeping its first-written case) or appends it.
+  void SetValue(std::string_view value_name, RegistryType type, std::string data);
+  bool RemoveValue(std::string_view value_name);
+};
+
+// Splits "A\\B\\C" into its names. One leading and one trailing backslash are
+// ignored; the empty path has no names. False on an empty or invalid name.
+bool SplitKeyPath(std::string_view path, std::vector<std::string>* names);
+// False when a key name holds a line break or NUL or is longer than kMaxKeyNameBytes.
+bool ValidKeyName(std::string_view name);
+// False when a value name holds a line break or NUL.
+bool ValidValueName(std::string_view name);
+
+// Parses a whole hive file into *root (which must be empty). On failure *error
+// tells the line and the fault.
+bool ParseHive(std::string_view file, RegistryHive hive, Node* root, std::string* error);
+
+// The whole hive file.
+std::string WriteHive(const Node& root, RegistryHive hive);
+// The header and `node` with its subtree; full_path is the node's path from the
+// hive root name on ("HKEY_LOCAL_MACHINE\\SOFTWARE").
+std::string WriteSubtree(const Node& node, const std::string& full_path);
+// One value line (with continuation lines), without the final line feed.
+std::string WriteValueLine(const RegistryValue& value);
+
+}  // namespace compat::registry_format

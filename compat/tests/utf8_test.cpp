@@ -1,0 +1,74 @@
+#include "compat/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include "compat/thread_name.h"
+
+#include <thread>
+
+namespace compat {
+namespace {
+
+TEST(Utf8Test, PrefixNeverSplitsASequence) {
+  struct Case {
+    std::string text;
+    size_t max;
+    std::string expected;
+  } cases[] = {
+      {"abc", 5, "abc"},
+      {"abcdef", 3, "abc"},
+      {"ab\xC3\xA4", 3, "ab"},                   // 2-byte sequence cut after its lead byte
+      {"ab\xC3\xA4", 4, "ab\xC3\xA4"},
+      {"a\xE2\x82\xAC", 2, "a"},                 // 3-byte sequence, cut inside
+      {"a\xE2\x82\xAC", 3, "a"},
+      {"a\xF0\x9F\x98\x80z", 4, "a"},            // 4-byte sequence, cut inside
+      {"a\xF0\x9F\x98\x80z", 5, "a\xF0\x9F\x98\x80"},
+      {"", 0, ""},
+      {"\x80\x80\x80\x80\x80", 3, "\x80\x80\x80"}, // not UTF-8: cut where asked
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::string(Utf8Prefix(c.text, c.max)), c.expected) << c.text << " / " << c.max;
+  }
+}
+
+TEST(Utf8Test, Utf16RoundTrip) {
+  const std::string text = "T\xC3\xA4vi \xE2\x82\xAC \xF0\x9F\x98\x80";
+  std::u16string wide = Utf8ToUtf16(text);
+  EXPECT_EQ(wide, (std::u16string{u'T', 0xE4, u'v', u'i', u' ', 0x20AC, u' ', 0xD83D, 0xDE00}));
+  EXPECT_EQ(Utf16ToUtf8(wide), text);
+}
+
+TEST(Utf8Test, InvalidInputBecomesReplacementCharacter) {
+  EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), (std::u16string{u'a', 0xFFFD, u'b'}));
+  EXPECT_EQ(Utf8ToUtf16("\xC3"), std::u16string(1, 0xFFFD));          // truncated
+  EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), std::u16string(1, 0xFFFD));      // overlong
+  EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), std::u16string(1, 0xFFFD));  // encoded surrogate
+  EXPECT_EQ(Utf16ToUtf8(std::u16string{u'x', 0xD800}), "x\xEF\xBF\xBD");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string{0xDC00, u'y'}), "\xEF\xBF\xBDy");
+}
+
+TEST(ThreadNameTest, NamesAreCutToFifteenBytesOnACharacterBoundary) {
+  struct Case {
+    std::string name;
+    std::string expected;
+  } cases[] = {
+      {"Dispatcher", "Dispatcher"},
+      {"CServerHousekeepingThread", "CServerHousekee"},
+      {"\xC3\x9C" "berwachungsthread", "\xC3\x9C" "berwachungsth"},  // 'Ü' counts two bytes
+      {"abcdefghijklmn\xC3\xA4", "abcdefghijklmn"},                 // 'ä' would need bytes 15 and 16
+  };
+  for (const Case& c : cases) {
+    std::string seen;
+    bool ok = false;
+    std::thread t([&] {
+      ok = SetCurrentThreadName(c.name);
+      seen = CurrentThreadName();
+    });
+    t.join();
+    EXPECT_TRUE(ok) << c.name;
+    EXPECT_EQ(seen, c.expected) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace compat

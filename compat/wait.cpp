@@ -1,0 +1,84 @@
+#include "compat/wait.h"
+
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <vector>
+
+#include "compat/event.h"
+#include "compat/timer.h"
+
+namespace compat {
+
+Waitable::Waitable(Event& event) : Waitable(Kind::kEvent, &event, event.fd(), POLLIN) {}
+
+Waitable::Waitable(Timer& timer) : Waitable(Kind::kTimer, &timer, timer.fd(), POLLIN) {}
+
+Waitable Waitable::Fd(int fd, short poll_events) {
+  return Waitable(Kind::kFd, nullptr, fd, poll_events);
+}
+
+Waitable Waitable::Readable(int fd) {
+  return Fd(fd, POLLIN);
+}
+
+Waitable Waitable::Writable(int fd) {
+  return Fd(fd, POLLOUT);
+}
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Milliseconds left until the deadline, rounded up so that a wait never ends early.
+int RemainingMs(SteadyClock::time_point deadline) {
+  auto left = deadline - SteadyClock::now();
+  if (left <= SteadyClock::duration::zero()) return 0;
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return ms > 0x7fffffff ? 0x7fffffff : static_cast<int>(ms);
+}
+
+}  // namespace
+
+int WaitAny(std::span<const Waitable> items, int timeout_ms) {
+  if (items.empty()) return kWaitFailed;
+  std::vector<pollfd> fds(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].fd_ < 0) return kWaitFailed;
+    fds[i] = pollfd{items[i].fd_, items[i].events_, 0};
+  }
+  const bool infinite = timeout_ms < 0;
+  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(infinite ? 0 : timeout_ms);
+  for (;;) {
+    const int wait_ms = infinite ? -1 : RemainingMs(deadline);
+    const int r = poll(fds.data(), fds.size(), wait_ms);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return kWaitFailed;
+    }
+    for (size_t i = 0; r > 0 && i < fds.size(); ++i) {
+      const short revents = fds[i].revents;
+      if (revents == 0) continue;
+      if (revents & POLLNVAL) return kWaitFailed;
+      const Waitable& item = items[i];
+      switch (item.kind_) {
+        case Waitable::Kind::kFd:
+          return static_cast<int>(i);
+        case Waitable::Kind::kEvent:
+          // Another waiter may have taken an auto-reset event since poll saw it.
+          if (static_cast<Event*>(item.object_)->TryAcquire()) return static_cast<int>(i);
+          break;
+        case Waitable::Kind::kTimer:
+          if (static_cast<Timer*>(item.object_)->TryConsume() > 0) return static_cast<int>(i);
+          break;
+      }
+    }
+    if (!infinite && wait_ms == 0) return kWaitTimeout;
+  }
+}
+
+int WaitAny(std::initializer_list<Waitable> items, int timeout_ms) {
+  return WaitAny(std::span<const Waitable>(items.begin(), items.size()), timeout_ms);
+}
+
+}  // namespace compat
