@@ -22,6 +22,9 @@ class DB_Exception : public EException {
 // operation: the name, a line feed and the system's message.
 [[noreturn]] void DB_RaiseSystem(int err, const char* name);
 
+// Raises the collection error for an index outside a list (kind 200, code -1).
+[[noreturn]] void DB_RaiseIndexOutOfRange();
+
 // Setup stream errors (kind 220, code 0).
 class EQsmRegistry : public EException {
  public:

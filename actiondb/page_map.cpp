@@ -17,8 +17,7 @@ void CDB_ContentsOfAllPages::Init(int32_t count) {
 }
 
 int32_t CDB_ContentsOfAllPages::Checked(int32_t page) const {
-  if (page < 0 || page >= Size())
-    throw EException("Collection error; index out of range!", -1, EXCEPTION_CATEGORY_LIST);
+  if (page < 0 || page >= Size()) DB_RaiseIndexOutOfRange();
   return page;
 }
 

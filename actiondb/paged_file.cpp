@@ -8,12 +8,6 @@
 #include "actiondb/mapped_page.h"
 #include "base/debug_out.h"
 
-namespace {
-[[noreturn]] void RaiseIndexOutOfRange() {
-  throw EException("Collection error; index out of range!", -1, EXCEPTION_CATEGORY_LIST);
-}
-}  // namespace
-
 TDB_PagedFile::TDB_PagedFile(TDB_Env* env) : lock_(TDB_PageLock()), flat_(env) {}
 
 TDB_PagedFile::~TDB_PagedFile() {
@@ -98,7 +92,7 @@ void TDB_PagedFile::ResizePageList(int32_t count) {
 
 TDB_FilePage* TDB_PagedFile::GetFilePage(int32_t page, TDB_MappedPage* user) {
   CAutoCriticalSection guard(lock_);
-  if (page < 0 || size_t(page) >= pages_.size()) RaiseIndexOutOfRange();
+  if (page < 0 || size_t(page) >= pages_.size()) DB_RaiseIndexOutOfRange();
   auto& entry = pages_[size_t(page)];
   if (!entry) {
     entry = std::make_unique<TDB_FilePage>(flat_, PageOffset(page), page_size_, 4096);
