@@ -16,8 +16,8 @@ TDB_FlatFile::~TDB_FlatFile() { Close(); }
 
 void TDB_FlatFile::OpenWith(const char* path, int options, TDB_Env::Disposition disposition) {
   Close();
+  // The whole path: a path cut short would name another file.
   path_.assign(path ? path : "");
-  if (path_.size() > size_t(kMaxPath)) path_.resize(kMaxPath);
   int err = 0;
   file_ = env_->Open(path_, disposition, options, &err);
   if (!file_) DB_RaiseSystem(err, path_.c_str());

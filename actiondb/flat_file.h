@@ -9,8 +9,6 @@
 
 class TDB_FlatFile {
  public:
-  static constexpr int kMaxPath = 259;
-
   explicit TDB_FlatFile(TDB_Env* env = TDB_Env::Default());
   ~TDB_FlatFile();
   TDB_FlatFile(const TDB_FlatFile&) = delete;

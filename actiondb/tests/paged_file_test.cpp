@@ -286,3 +286,27 @@ TEST_F(PagedFileTest, APageStillMappedAtDestructionIsWrittenBack) {
   EXPECT_EQ(paged->PagesInMemory(), 0);
   EXPECT_EQ(ReadBytes(path, 4096 + 10, 1)[0], 0x42);
 }
+
+TEST(FlatFile, GrowingWithZeroFillWritesChunksOf8MiB) {
+  TempDir dir;
+  RecordingEnv env;
+  TDB_FlatFile file(&env);
+  std::string path = dir.File("grow.bin");
+  file.Create(path.c_str(), 0, false);
+  file.Write("abc", 3);
+  file.SetSize(3 + 0x800000 * 2 + 100, true);
+  std::vector<int64_t> sizes;
+  for (const EnvOp& op : env.ops)
+    if (op.kind == 'W') sizes.push_back(op.count);
+  EXPECT_EQ(sizes, (std::vector<int64_t>{3, 0x800000, 0x800000, 100}));
+  EXPECT_EQ(FileSize(path), 3 + 0x800000 * 2 + 100);
+  EXPECT_EQ(ReadBytes(path, 0x800000 + 5, 3), std::vector<uint8_t>(3, 0));
+  EXPECT_EQ(env.ops.back().kind, 'S');
+
+  env.ops.clear();
+  file.SetSize(10, true);
+  EXPECT_EQ(env.Count('W'), 0) << "shrinking writes nothing";
+  EXPECT_EQ(FileSize(path), 10);
+  EXPECT_EQ(ReadBytes(path, 0, 3), std::vector<uint8_t>({'a', 'b', 'c'}));
+  EXPECT_EQ(ErrorOf([&] { file.SetSize(-1, false); }), 22) << "EINVAL, no wrap";
+}

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <filesystem>
 #include <functional>
 
 #include "actiondb/db_exception.h"
@@ -149,6 +150,20 @@ TEST_F(TabFileTest, CreatingInAMissingFolderFailsWith10) {
   } catch (const DB_Exception& e) {
     EXPECT_EQ(e.Code(), 10);
   }
+}
+
+TEST_F(TabFileTest, LongPathsAreUsedWhole) {
+  std::string folder = dir.path();
+  while (folder.size() < 300) {
+    folder += "/" + std::string(60, 'd');
+    std::filesystem::create_directory(folder);
+  }
+  std::string path = folder + "/TaviDB.mdb";
+  CDB_TabFile().Create(path.c_str(), 0, false);
+  EXPECT_EQ(FileSize(path), kPageArea + 16 * kPage);
+  CDB_TabFile file;
+  file.Open(path.c_str());
+  EXPECT_EQ(file.PagedFile().FlatFile().Path(), path);
 }
 
 TEST_F(TabFileTest, AnOpenFileIsNotSharedAndNotRecreated) {
