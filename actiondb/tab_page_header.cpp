@@ -17,6 +17,10 @@ CDB_TabPage_Header::CDB_TabPage_Header(TDB_PagedFile& file, bool writable) : TDB
   header_bytes_ = kHeaderSize;
 }
 
+CDB_TabPage_Header::~CDB_TabPage_Header() {
+  if (IsMapped() && IsWritable()) OnFlush();
+}
+
 void CDB_TabPage_Header::OnMapped() {
   header_dirty_ = false;
   header_ = const_cast<uint8_t*>(ReadBytes(0, kHeaderSize));

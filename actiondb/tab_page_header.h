@@ -20,6 +20,9 @@
 class CDB_TabPage_Header : public TDB_MappedPage {
  public:
   CDB_TabPage_Header(TDB_PagedFile& file, bool writable);
+  // A page still mapped gets its header sealed, so that the write-back on
+  // destruction leaves a valid page.
+  ~CDB_TabPage_Header() override;
 
   // Marks the header's blocks dirty (151 read-only, 152 unmapped); once per flush.
   void MarkHeaderDirty();

@@ -358,3 +358,18 @@ TEST_F(TabPageTest, BlobEndIsThePageSizeOnEmptyPages) {
   EXPECT_EQ(page.BlobHeaderSize(), 8);
   page.Unmap();
 }
+
+TEST_F(TabPageTest, APageDestroyedWhileMappedStaysValid) {
+  {
+    CDB_TabPage page(paged(), true, 112, DBID_Actions);
+    Fill(page, 6, {61, 62});
+  }
+  file->Close();
+  file->Open(path.c_str());
+  CDB_TabPage page(paged(), false, 112, DBID_Actions);
+  page.Map(6, 0, 0);
+  EXPECT_TRUE(page.IsValidFor());
+  EXPECT_EQ(page.RecordCount(), 2);
+  EXPECT_EQ(page.KeyAt(1), 62);
+  page.Unmap();
+}
