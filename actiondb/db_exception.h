@@ -25,8 +25,3 @@ class DB_Exception : public EException {
 // Raises the collection error for an index outside a list (kind 200, code -1).
 [[noreturn]] void DB_RaiseIndexOutOfRange();
 
-// Setup stream errors (kind 220, code 0).
-class EQsmRegistry : public EException {
- public:
-  explicit EQsmRegistry(const char* text) : EException(text, 0, EXCEPTION_CATEGORY_REGISTRY) {}
-};

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "actiondb/file_page.h"
+#include "setupmodel/reg_stream.h"
 
 class TDB_RegistryStorage : public TDB_FilePage {
  public:
@@ -56,22 +57,25 @@ class TDB_RegistryStorage : public TDB_FilePage {
 
 // A read or write stream over one slot (the byte stream under the setup tree).
 // A write stream commits its slot when it is closed, or destroyed without Discard.
-class CDB_RegStream {
+class CDB_RegStream : public TRegStream {
  public:
   CDB_RegStream(std::unique_ptr<TDB_RegistryStorage> storage, int32_t slot, bool read_mode, int32_t limit,
                 int64_t sequence);
-  ~CDB_RegStream();
+  ~CDB_RegStream() override;
   CDB_RegStream(const CDB_RegStream&) = delete;
   CDB_RegStream& operator=(const CDB_RegStream&) = delete;
 
   // Errors raise EQsmRegistry and leave the position where it was.
-  void Write(const void* bytes, size_t count);
-  void Read(void* bytes, size_t count);
+  void Write(const void* bytes, size_t count) override;
+  void Read(void* bytes, size_t count) override;
   // Commits a write stream and releases the storage, also when the commit fails
   // (the error is raised; the stream is closed either way).
   void Close();
   // Releases the storage without committing.
   void Discard();
+
+  // Bytes left to read; a write stream cannot tell.
+  int64_t Remaining() const override { return read_mode_ ? int64_t(limit_) - position_ : -1; }
 
   int32_t Position() const { return position_; }
   int32_t Limit() const { return limit_; }

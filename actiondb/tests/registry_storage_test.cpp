@@ -7,6 +7,7 @@
 
 #include "actiondb/db_exception.h"
 #include "actiondb/tab_file.h"
+#include "setupmodel/registry.h"
 #include "test_support.h"
 
 namespace {
@@ -327,4 +328,30 @@ TEST_F(SetupStorageTest, AnInterruptedCommitFallsBackToThePreviousSetup) {
     }
     EXPECT_EQ(ReadSetupAfterReopen(path), b) << "header torn after " << keep << " bytes";
   }
+}
+
+TEST_F(SetupStorageTest, SetupTreeTravelsThroughTheSlotAndBack) {
+  TQsmRegistry tree(setfile::kSetupRootName);
+  tree.OpenKeyPath("Globals/TRAVO", true)->WriteInt("TCPPort", 7707);
+  tree.OpenKeyPath("Users/Sysadmin", true)->WriteString("Name", "Sysadmin");
+  TRegMemoryStream written("");
+  tree.Write(written);
+  {
+    CDB_TabFile file;
+    file.Open(path.c_str());
+    auto stream = file.OpenSetupForWrite();
+    ASSERT_NE(stream, nullptr);
+    tree.Write(*stream);
+    stream->Close();
+  }
+  CDB_TabFile file;
+  file.Open(path.c_str());
+  auto stream = file.OpenSetupForRead();
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(stream->Remaining(), int64_t(written.Written().size()));
+  TQsmRegistry back(setfile::kSetupRootName, *stream);
+  TRegMemoryStream rewritten("");
+  back.Write(rewritten);
+  EXPECT_EQ(rewritten.Written(), written.Written());
+  EXPECT_EQ(stream->Remaining(), 0);
 }
