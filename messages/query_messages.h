@@ -72,7 +72,21 @@ private:
     void* m_reference = nullptr;
 };
 
-class CDataBaseQuery : public CTaviMessage {
+// Routing of a database query and its answers: the client's query id and the
+// connection record that the answer goes to (not owned).
+class CDataBaseRouting {
+public:
+    int64_t GetQueryId() const { return m_query_id; }
+    void SetQueryId(int64_t query_id) { m_query_id = query_id; }
+    void* GetAnswerTo() const { return m_answer_to; }
+    void SetAnswerTo(void* answer_to) { m_answer_to = answer_to; }
+
+private:
+    int64_t m_query_id = 0;
+    void* m_answer_to = nullptr;
+};
+
+class CDataBaseQuery : public CTaviMessage, public CDataBaseRouting {
 public:
     CDataBaseQuery(int64_t query_handle, int32_t type_id);
     ~CDataBaseQuery() override;
@@ -80,11 +94,6 @@ public:
     int32_t GetTypeId() const { return m_type_id; }
     int64_t GetQueryHandle() const { return m_query_handle; }
     bool IsFilter() const { return m_filter; }
-    // Routing: the client's query id and the connection record of the answer.
-    int64_t GetQueryId() const { return m_query_id; }
-    void SetQueryId(int64_t query_id) { m_query_id = query_id; }
-    void* GetAnswerTo() const { return m_answer_to; }
-    void SetAnswerTo(void* answer_to) { m_answer_to = answer_to; }
 
     // "??" and the name of a query, "?#" and the name of a filter.
     virtual const char* GetName() const = 0;
@@ -94,8 +103,6 @@ protected:
     void WriteStart(CTaviTransferBuffer& buffer);
 
 private:
-    int64_t m_query_id = 0;
-    void* m_answer_to = nullptr;
     int64_t m_query_handle;
     int32_t m_type_id;
     bool m_filter;
@@ -107,17 +114,12 @@ public:
     ~CDataBaseFilter() override;
 };
 
-class CDataBaseAnswer : public CTaviMessage {
+class CDataBaseAnswer : public CTaviMessage, public CDataBaseRouting {
 public:
     explicit CDataBaseAnswer(int32_t type_id);
     ~CDataBaseAnswer() override;
 
     int32_t GetTypeId() const { return m_type_id; }
-    // Routing, copied from the query.
-    int64_t GetQueryId() const { return m_query_id; }
-    void SetQueryId(int64_t query_id) { m_query_id = query_id; }
-    void* GetAnswerTo() const { return m_answer_to; }
-    void SetAnswerTo(void* answer_to) { m_answer_to = answer_to; }
 
     // "!!" and the name.
     virtual const char* GetName() const = 0;
@@ -126,8 +128,6 @@ protected:
     void WriteStart(CTaviTransferBuffer& buffer);
 
 private:
-    int64_t m_query_id = 0;
-    void* m_answer_to = nullptr;
     int32_t m_type_id;
 };
 

@@ -56,6 +56,19 @@ CTaviMessage* ReadKind(int32_t kind, CTaviTransferBuffer& buffer, int32_t& error
     }
 }
 
+// Runs one entry point; an exception that escapes it gives error 3, used 0 and
+// the failed result.
+template <class Result, class Body>
+Result GuardEntry(int32_t& error, int32_t& used, Result failed, Body&& body) {
+    try {
+        return body();
+    } catch (...) {
+        error = TAVI_ERR_EXCEPTION;
+        used = 0;
+        return failed;
+    }
+}
+
 }  // namespace
 
 bool SetMessageKindFactory(int32_t kind, TMessageKindFactory factory) {
@@ -117,49 +130,33 @@ CTaviMessage* CTaviMessage::ReadFromBuffer(CTaviTransferBuffer& buffer, int32_t&
 }
 
 CTaviMessage* CTaviMessage::CreateFromBinary(const uint8_t* data, int32_t length, int32_t& error, int32_t& used) {
-    try {
+    return GuardEntry(error, used, static_cast<CTaviMessage*>(nullptr), [&] {
         CTaviBinTransferBuffer buffer(const_cast<uint8_t*>(data), data != nullptr ? length : 0);
         return ReadFromBuffer(buffer, error, used);
-    } catch (...) {
-        error = TAVI_ERR_EXCEPTION;
-        used = 0;
-        return nullptr;
-    }
+    });
 }
 
 CTaviMessage* CTaviMessage::CreateFromText(const char* text, int32_t length, int32_t& error, int32_t& used) {
-    try {
+    return GuardEntry(error, used, static_cast<CTaviMessage*>(nullptr), [&] {
         CTaviASCIITransferBuffer buffer(const_cast<char*>(text), text != nullptr ? length : 0);
         return ReadFromBuffer(buffer, error, used);
-    } catch (...) {
-        error = TAVI_ERR_EXCEPTION;
-        used = 0;
-        return nullptr;
-    }
+    });
 }
 
 bool CTaviMessage::WriteBinary(CTaviMessage* message, uint8_t* area, int32_t capacity, int32_t& error,
                                int32_t& used) {
-    try {
+    return GuardEntry(error, used, false, [&] {
         CTaviBinTransferBuffer buffer(area, area != nullptr ? capacity : 0);
         buffer.WriteHeader(message->GetKind(), message->GetSender(), message->GetRecipient());
         return message->Write(buffer, error, used);
-    } catch (...) {
-        error = TAVI_ERR_EXCEPTION;
-        used = 0;
-        return false;
-    }
+    });
 }
 
 bool CTaviMessage::WriteText(CTaviMessage* message, char* area, int32_t capacity, int32_t& error, int32_t& used) {
-    try {
+    return GuardEntry(error, used, false, [&] {
         CTaviASCIITransferBuffer buffer(area, area != nullptr ? capacity : 0);
         return message->Write(buffer, error, used);
-    } catch (...) {
-        error = TAVI_ERR_EXCEPTION;
-        used = 0;
-        return false;
-    }
+    });
 }
 
 }  // namespace TaviAPI_Namespace

@@ -64,6 +64,9 @@ TRANSLATIONS = {
 
 NAME_RE = re.compile(r"^[A-Za-z][A-Za-z0-9]*$")
 
+# Each parameter becomes a getter of its own name; these names belong to the classes and their bases.
+RESERVED_PARAM_NAMES = {"TypeId", "Category", "Write", "CreateAction", "AddRef", "Release", "RefCount"}
+
 
 class TableError(Exception):
     pass
@@ -247,6 +250,9 @@ def check_types(types):
             names = [p.name for p in plist]
             if len(set(names)) != len(names):
                 errors.append("line %d: parameter named twice" % t.line)
+            for n in names:
+                if n in RESERVED_PARAM_NAMES or re.match(r"^(Get|Set|Is)[A-Z]", n):
+                    errors.append("line %d: parameter name %s is taken by the class" % (t.line, n))
         errors.extend(check_conversion(t))
     for cat, (count, ranges) in CATEGORIES.items():
         want = sorted(expand_ranges(ranges))

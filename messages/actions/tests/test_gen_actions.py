@@ -84,6 +84,8 @@ class GeneratorChecks(unittest.TestCase):
              "vin"),
             ("one activity form more that differs",
              replace_row(table, "ZRQOnline", "activity_params", "InterfaceID:i32,Extra:i32"), "activit"),
+            ("a parameter named like a member of the class",
+             replace_row(table, "ZRQOnline", "params", "GetValue:i32"), "taken by the class"),
             ("a resource kind outside the list", replace_row(table, "ZRQOnline", "resource_kind", "9"),
              "resource kind"),
         ]
