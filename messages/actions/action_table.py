@@ -441,3 +441,5 @@ def load_accessors(types):
         if have != count:
             errors.append("%d types of resource kind %d, expected %d" % (have, kind, count))
     return errors
+# Members of the action classes that a parameter's getter must not hide.
+RESERVED_PARAM_NAMES.update({"ChangesVideoOutput", "NeedsSpecialRight", "NeedsSpecialRightUnlessInterface"})

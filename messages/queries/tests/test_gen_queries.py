@@ -17,30 +17,14 @@ QUERIES = os.path.dirname(HERE)
 GENERATOR = os.path.join(QUERIES, "gen_queries.py")
 TABLES = ("state_queries.tsv", "state_answers.tsv", "db_queries.tsv", "db_answers.tsv")
 
-
-def edit_row(text, name, column, value):
-    """The row of name with one column (by header name) replaced; value None drops the row."""
-    lines = text.split("\n")
-    header = None
-    for i, line in enumerate(lines):
-        if not line or line.startswith("#"):
-            continue
-        cells = line.split("\t")
-        if header is None:
-            header = cells
-            continue
-        if cells[0] == name:
-            if value is None:
-                del lines[i]
-            else:
-                cells[header.index(column)] = value
-                lines[i] = "\t".join(cells)
-            return "\n".join(lines)
-    raise KeyError(name)
+sys.path.insert(0, os.path.join(QUERIES, "..", "actions", "tests"))
+from test_gen_actions import drop_row, replace_row  # noqa: E402
 
 
 class GeneratorChecks(unittest.TestCase):
     def generate(self, table=None, name=None, column=None, value=None):
+        """Generates from copies of the tables, with the row of name changed in one column (value None
+        drops the row)."""
         with tempfile.TemporaryDirectory() as tmp:
             for t in TABLES:
                 shutil.copy(os.path.join(QUERIES, t), tmp)
@@ -49,7 +33,7 @@ class GeneratorChecks(unittest.TestCase):
                 with open(path, encoding="utf-8") as f:
                     text = f.read()
                 with open(path, "w", encoding="utf-8") as f:
-                    f.write(edit_row(text, name, column, value))
+                    f.write(drop_row(text, name) if value is None else replace_row(text, name, column, value))
             r = subprocess.run([sys.executable, GENERATOR, "--tables", tmp, "--out", os.path.join(tmp, "out")],
                                capture_output=True, text=True)
             return r.returncode, r.stderr
