@@ -8,16 +8,6 @@
 extern const TMatchTypeInfo g_MatchTypes[];
 extern const int32_t g_MatchTypeCount;
 
-// A getter through which the action of a type hands out one of its parameters
-// (the "answers" column of the template table).
-struct TMatchAnswer {
-    int32_t TypeId;
-    EMatchGetter Getter;
-    int32_t ParamIndex;
-};
-extern const TMatchAnswer g_MatchAnswers[];
-extern const int32_t g_MatchAnswerCount;
-
 // A new template of the class of a type id (reference count 1), or null when no
 // class has that id.
 CParamMatchAction* NewMatchTemplateOfType(int32_t type_id);

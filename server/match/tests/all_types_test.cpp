@@ -8,7 +8,6 @@
 #include <string>
 
 #include "messages/actions/action_samples.h"
-#include "messages/actions/actions.h"
 #include "server/match/match_factory.h"
 #include "server/match/match_type_table.h"
 #include "tests/match_test_util.h"
@@ -202,21 +201,3 @@ TEST(MatchAllTypes, SavedFormLoadsBackExceptGuidAndDataBlock) {
     }
 }
 
-// The actions hand out their parameters through the getters that the template
-// table says they answer (the templates rely on it for triggers of another type).
-TEST(MatchAllTypes, ActionsAnswerTheGettersTheTableNames) {
-    auto cross = Hold(new CActCrossSwitch(5, 7, 1));
-    if (cross->GetVideoInput() == 0) GTEST_SKIP() << "the action classes do not answer their getters yet";
-    std::map<int32_t, const TActionSample*> samples;
-    for (int32_t i = 0; i < g_ActionSampleCount; ++i) samples[g_ActionSamples[i].TypeId] = &g_ActionSamples[i];
-    ASSERT_GT(g_MatchAnswerCount, 0);
-    for (int32_t i = 0; i < g_MatchAnswerCount; ++i) {
-        const TMatchAnswer& answer = g_MatchAnswers[i];
-        const TActionSample& s = *samples.at(answer.TypeId);
-        SCOPED_TRACE(s.Name);
-        auto action = Hold(s.MakeAction());
-        auto values = TemplateOf(*action, true);
-        EXPECT_EQ(AskGetter(*action, answer.Getter), values->Value(answer.ParamIndex).Number)
-            << InfoOf(answer.TypeId).Params[answer.ParamIndex].SavedName;
-    }
-}

@@ -48,7 +48,7 @@ TEST_F(ForeignTemplates, LoadedFromTheSetupWithTypeFromTheLibrary) {
     EXPECT_EQ(match->GetTypeId(), 4096 + 25);
     EXPECT_EQ(match->GetCategory(), 4096 + 3);
     EXPECT_EQ(match->GetDelay(), 500);
-    EXPECT_EQ(match->GetDispatchFlags(), DispatchFlagsOfType(4096));
+    EXPECT_EQ(match->GetDispatchInfo(), DispatchInfoOfType(4096));
     EXPECT_EQ(Loaded("", nullptr), nullptr);
     EXPECT_EQ(Loaded("", "NoSuchAction(1)"), nullptr);
     // the platform's library is not here: its templates cannot be read

@@ -40,11 +40,11 @@ public:
     int32_t GetOutputContact() override { return kProbeOutputContact; }
     int32_t GetInputContact() override { return kProbeInputContact; }
     int32_t GetValue() override { return kProbeValue; }
-    int64_t GetUserId() override { return kProbeUserId; }
-    int32_t GetEventTypeId() override { return kProbeEventTypeId; }
-    int64_t GetEventId() override { return kProbeEventId; }
-    int32_t GetAlarmTypeId() override { return kProbeAlarmTypeId; }
-    int64_t GetAlarmId() override { return kProbeAlarmId; }
+    int64_t GetID64() override { return kProbeUserId; }
+    int32_t GetEventTypeID() override { return kProbeEventTypeId; }
+    int64_t GetEventID() override { return kProbeEventId; }
+    int32_t GetAlarmTypeID() override { return kProbeAlarmTypeId; }
+    int64_t GetAlarmID() override { return kProbeAlarmId; }
 };
 
 // Releases a reference-counted object (action or template) at the end of a scope.

@@ -42,17 +42,19 @@ def main():
     cases = [
         ("a type without a row", "\n".join(l for l in good.split("\n") if not l.startswith("CrossSwitch\t")),
          "CrossSwitch (100) has no template row"),
-        ("a row of no type", good + "NoSuchAction\t-\t-\t-\t-\t-\t-\t\n", "NoSuchAction names no action type"),
+        ("a row of no type", good + "NoSuchAction\t-\t-\t-\t-\t-\t\n", "NoSuchAction names no action type"),
         ("a wrong kind", replace_row(good, "CrossSwitch", "saved", "VideoInput:string,VideoOutput:int32,SwitchMode:int32"),
          "VideoInput is vin in the action, saved as string"),
         ("a missing parameter", replace_row(good, "CrossSwitch", "saved", "VideoInput:int32,VideoOutput:int32"),
          "CrossSwitch saves 2 parameters"),
         ("a getter of the wrong width", replace_row(good, "CrossSwitch", "from_other",
-                                                     "VideoInput:GetUserId,VideoOutput:GetVideoOutput"),
-         "VideoInput is int32, GetUserId gives int64"),
+                                                     "VideoInput:GetID64,VideoOutput:GetVideoOutput"),
+         "VideoInput is int32, GetID64 gives int64"),
         ("a getter the action does not answer", replace_row(good, "ClearVideoOutput", "from_other",
                                                              "VideoOutput:GetVideoInput"),
          "the action does not answer GetVideoInput with VideoOutput"),
+        ("an answered getter left out", replace_row(good, "CrossSwitch", "from_other", "VideoInput:GetVideoInput"),
+         "the action answers GetVideoOutput with VideoOutput, but the template does not take it"),
         ("an unknown hook", replace_row(good, "CrossSwitch", "hook", "match"), "unknown hook"),
     ]
     failed = 0
