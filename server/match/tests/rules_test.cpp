@@ -214,9 +214,9 @@ TEST(DispatchFlags, ComputedFromTheListsOfTheAppliedSetup) {
 
     CMatchActionList event_list, alarm_list, group_list;
     auto contact = Hold(NewMatchTemplateOfType(203));  // InputContact, any contact
-    event_list.AddTemplate(contact.release());
-    alarm_list.AddTemplate(NewMatchTemplateOfType(311));
-    group_list.AddTemplate(NewMatchTemplateOfType(77));  // names a named action: sets ActionByName's bytes
+    event_list.Add(contact.release());
+    alarm_list.Add(NewMatchTemplateOfType(311));
+    group_list.Add(NewMatchTemplateOfType(77));  // names a named action: sets ActionByName's bytes
     TDispatchFlagSources setup;
     setup.EventLists = {&event_list};
     setup.AlarmLists = {&alarm_list, &group_list};
