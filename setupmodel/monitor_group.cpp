@@ -80,9 +80,7 @@ CMonitorGroup* CMonitorGroup::CreateFromNode(TRessourceOwner* owner, TSetupResso
   if (const TQsmRegNode* exchange = node.OpenKey("ExchangeGroups")) group->m_exchangeGroups.Load(*exchange);
   const TQsmRegNode* monitors = node.OpenKey("Monitors");
   if (monitors != nullptr && setup != nullptr) group->m_monitors.LoadFromNode(*monitors, *setup);
-  group->ForEachTemplateList([&node](const char* listName, TMatchTemplateList& list) {
-    if (const TQsmRegNode* child = node.OpenKey(listName)) list.Load(*child);
-  });
+  LoadTemplateLists(node, *group);
   return group;
 }
 
@@ -98,9 +96,7 @@ void CMonitorGroup::Save(TQsmRegNode& node) const {
   node.WriteInt("TimeoutNotAckMGID", m_notAckTarget != nullptr ? m_notAckTarget->GetGlobalID() : 0);
   if (TQsmRegNode* exchange = node.OpenKey("ExchangeGroups", true)) m_exchangeGroups.Save(*exchange);
   if (TQsmRegNode* monitors = node.OpenKey("Monitors", true)) m_monitors.SaveNumbered(*monitors);
-  ForEachTemplateList([&node](const char* listName, TMatchTemplateList& list) {
-    if (TQsmRegNode* child = node.OpenKey(listName, true)) list.Save(*child);
-  });
+  SaveTemplateLists(node, *this);
 }
 
 namespace {

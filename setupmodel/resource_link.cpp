@@ -49,6 +49,13 @@ void TRessourceLink::ReleaseReferences() {
   }
 }
 
+void TRessourceLink::SaveLinkBase(TQsmRegNode& node) {
+  CopyTargetID();
+  node.WriteInt("GlobalID", m_globalId);
+  node.WriteInt("LocalID", m_localId);
+  node.WriteBool("Enabled", m_enabled);
+}
+
 void TRessourceLink::CopyTargetID() {
   if (const TRessource* target = GetTarget()) m_globalId = target->GetGlobalID();
 }
@@ -83,10 +90,7 @@ TVideoSensor* TVideoSensor::CreateFromNode(TRessourceOwner* owner, const TQsmReg
 }
 
 void TVideoSensor::Save(TQsmRegNode& node) {
-  CopyTargetID();
-  node.WriteInt("GlobalID", GetGlobalID());
-  node.WriteInt("LocalID", GetLocalID());
-  node.WriteBool("Enabled", IsEnabled());
+  SaveLinkBase(node);
   node.WriteBool("Multi", m_multi);
   node.WriteBool("ReactionRescann", m_reactionRescann);
   node.WriteBool("ReactionSetup", m_reactionSetup);
@@ -94,7 +98,7 @@ void TVideoSensor::Save(TQsmRegNode& node) {
 }
 
 void TVideoSensor::ResolveReferences() {
-  if (m_target != nullptr || !IsEnabled()) return;
+  if (!WantsTarget()) return;
   if (TVideoInput* input = LookUpVideoInput()) AttachTo(input);
 }
 
@@ -133,17 +137,14 @@ TVideoInputLink* TVideoInputLink::CreateFromNode(TRessourceOwner* owner, const T
 }
 
 void TVideoInputLink::Save(TQsmRegNode& node) {
-  CopyTargetID();
-  node.WriteInt("GlobalID", GetGlobalID());
-  node.WriteInt("LocalID", GetLocalID());
-  node.WriteBool("Enabled", IsEnabled());
+  SaveLinkBase(node);
   node.WriteBool("PTZ", m_ptz);
   node.WriteBool("- Linked", m_target != nullptr);
   node.WriteBool("- PTZ Linked", m_ptzLinked);
 }
 
 void TVideoInputLink::ResolveReferences() {
-  if (m_target != nullptr || !IsEnabled()) return;
+  if (!WantsTarget()) return;
   if (TVideoInput* input = LookUpVideoInput()) AttachTo(input);
 }
 
@@ -198,15 +199,12 @@ TVideoOutputLink* TVideoOutputLink::CreateFromNode(TRessourceOwner* owner, const
 }
 
 void TVideoOutputLink::Save(TQsmRegNode& node) {
-  CopyTargetID();
-  node.WriteInt("GlobalID", GetGlobalID());
-  node.WriteInt("LocalID", GetLocalID());
-  node.WriteBool("Enabled", IsEnabled());
+  SaveLinkBase(node);
   node.WriteBool("- Linked", m_target != nullptr);
 }
 
 void TVideoOutputLink::ResolveReferences() {
-  if (m_target != nullptr || !IsEnabled()) return;
+  if (!WantsTarget()) return;
   if (TVideoOutput* output = LookUpVideoOutput()) AttachTo(output);
 }
 

@@ -210,35 +210,23 @@ void TRessourceList::ReleaseAll() {
   for (int32_t i = 0; i < m_globalIndex.Count(); ++i) m_globalIndex.Get(i)->ReleaseReferences();
 }
 
-// --- kinds ---
-
-TRessource* TInputContactList::CreateFromNode(const TQsmRegNode& node) {
-  TInputContact* contact = TInputContact::CreateFromNode(Context(), Setup(), node);
-  if (contact != nullptr) contact->SetState(m_defaultState);
-  return contact;
+TRessourceList* GlobalListOf(TSetupRessources* setup, TRessourceKind kind) {
+  if (setup == nullptr) return nullptr;
+  switch (kind) {
+    case TRessourceKind::VideoInput:
+      return &setup->VideoInputs();
+    case TRessourceKind::VideoOutput:
+      return &setup->VideoOutputs();
+    case TRessourceKind::InputContact:
+      return &setup->InputContacts();
+    case TRessourceKind::OutputContact:
+      return &setup->OutputContacts();
+    case TRessourceKind::Illuminator:
+      return &setup->Illuminators();
+    default:
+      return nullptr;
+  }
 }
-
-TRessource* TOutputContactList::CreateFromNode(const TQsmRegNode& node) {
-  TOutputContact* contact = TOutputContact::CreateFromNode(Context(), Setup(), node);
-  if (contact != nullptr) contact->SetState(m_defaultState);
-  return contact;
-}
-
-namespace {
-TSetupRessources* SetupOf(TRessourceOwner* owner) { return owner != nullptr ? owner->GetOwnerSetup() : nullptr; }
-}  // namespace
-
-TLocalVideoInputList::TLocalVideoInputList(TRessourceOwner* owner)
-    : TVideoInputList(owner, SetupOf(owner), false, SetupOf(owner) ? &SetupOf(owner)->VideoInputs() : nullptr) {}
-TLocalVideoOutputList::TLocalVideoOutputList(TRessourceOwner* owner)
-    : TVideoOutputList(owner, SetupOf(owner), false, SetupOf(owner) ? &SetupOf(owner)->VideoOutputs() : nullptr) {}
-TLocalInputContactList::TLocalInputContactList(TRessourceOwner* owner)
-    : TInputContactList(owner, SetupOf(owner), false, SetupOf(owner) ? &SetupOf(owner)->InputContacts() : nullptr) {}
-TLocalOutputContactList::TLocalOutputContactList(TRessourceOwner* owner)
-    : TOutputContactList(owner, SetupOf(owner), false,
-                         SetupOf(owner) ? &SetupOf(owner)->OutputContacts() : nullptr) {}
-TLocalIlluminatorList::TLocalIlluminatorList(TRessourceOwner* owner)
-    : TIlluminatorList(owner, SetupOf(owner), false, SetupOf(owner) ? &SetupOf(owner)->Illuminators() : nullptr) {}
 
 // --- link lists ---
 
