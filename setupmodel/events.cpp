@@ -31,8 +31,8 @@ bool CTaviUsedTimeRangeList::Contains(int64_t id) {
   return found;
 }
 
-CTaviEvent::CTaviEvent(TRessourceOwner* owner, int32_t eventId, std::string name, std::string description,
-                       bool enabled, const TRessourceFactory& factory)
+CTaviEvent::CTaviEvent(TRessourceOwner* owner, int32_t eventId, std::string name, std::string description, bool enabled,
+                       const TRessourceFactory& factory)
     : TRessource(owner, eventId, eventId, std::move(name), std::move(description), enabled, TRessourceKind::Event),
       m_startBy(factory.NewTemplateList()),
       m_stopBy(factory.NewTemplateList()),

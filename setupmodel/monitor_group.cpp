@@ -63,18 +63,15 @@ CMonitorGroup::~CMonitorGroup() {
   ReleaseAndClear(m_notAckTarget);
 }
 
-CMonitorGroup* CMonitorGroup::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup,
-                                             const TQsmRegNode& node) {
+CMonitorGroup* CMonitorGroup::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node) {
   bool enabled = false;
   int32_t id = 0;
   std::string name;
   std::string description;
   TSetupValueReader r(node);
-  if (!(r.Bool("Enabled", enabled) && r.Int("MGID", id) && r.Text("Name", name) &&
-        r.Text("Description", description)))
+  if (!(r.Bool("Enabled", enabled) && r.Int("MGID", id) && r.Text("Name", name) && r.Text("Description", description)))
     return nullptr;
-  CMonitorGroup* group =
-      FactoryOf(setup).NewMonitorGroup(owner, id, std::move(name), std::move(description), enabled);
+  CMonitorGroup* group = FactoryOf(setup).NewMonitorGroup(owner, id, std::move(name), std::move(description), enabled);
   if (group == nullptr) return nullptr;
   VisitValues(r, *group);
   if (const TQsmRegNode* exchange = node.OpenKey("ExchangeGroups")) group->m_exchangeGroups.Load(*exchange);

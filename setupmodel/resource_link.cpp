@@ -20,7 +20,9 @@ struct TLinkValues {
   int32_t LocalID = 0;
   bool Enabled = false;
 
-  bool Read(TSetupValueReader& r) { return r.Int("GlobalID", GlobalID) && r.Int("LocalID", LocalID) && r.Bool("Enabled", Enabled); }
+  bool Read(TSetupValueReader& r) {
+    return r.Int("GlobalID", GlobalID) && r.Int("LocalID", LocalID) && r.Bool("Enabled", Enabled);
+  }
 };
 
 }  // namespace

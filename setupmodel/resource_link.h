@@ -17,8 +17,7 @@ class TVideoOutput;
 class TRessourceLink : public CReferenceObject {
  public:
   // Adds one reference to the owner and copies its user id.
-  TRessourceLink(TRessourceOwner* owner, int32_t localId, int32_t globalId, bool enabled,
-                 TRessourceLinkKind linkKind);
+  TRessourceLink(TRessourceOwner* owner, int32_t localId, int32_t globalId, bool enabled, TRessourceLinkKind linkKind);
   ~TRessourceLink() override;
   TRessourceLink(const TRessourceLink&) = delete;
   TRessourceLink& operator=(const TRessourceLink&) = delete;

@@ -153,7 +153,9 @@ int32_t TRessourceList::IndexOfGlobalID(int32_t id) {
   return -1;
 }
 
-TRessourceIndex& TRessourceList::IterationIndex() { return m_globalMode ? static_cast<TRessourceIndex&>(m_globalIndex) : m_localIndex; }
+TRessourceIndex& TRessourceList::IterationIndex() {
+  return m_globalMode ? static_cast<TRessourceIndex&>(m_globalIndex) : m_localIndex;
+}
 
 int32_t TRessourceList::First() {
   TRessourceListLock lock(*this);

@@ -172,9 +172,7 @@ class TOutputContactList : public TContactList<TOutputContact> {
 };
 
 // The setup of an owner; none for no owner or one outside a setup.
-inline TSetupRessources* SetupOf(TRessourceOwner* owner) {
-  return owner != nullptr ? owner->GetOwnerSetup() : nullptr;
-}
+inline TSetupRessources* SetupOf(TRessourceOwner* owner) { return owner != nullptr ? owner->GetOwnerSetup() : nullptr; }
 // The global list of a setup that a local list of the kind feeds.
 TRessourceList* GlobalListOf(TSetupRessources* setup, TRessourceKind kind);
 
@@ -183,7 +181,8 @@ TRessourceList* GlobalListOf(TSetupRessources* setup, TRessourceKind kind);
 template <class Kind, TRessourceKind kKind>
 class TLocalList : public Kind {
  public:
-  explicit TLocalList(TRessourceOwner* owner) : Kind(owner, SetupOf(owner), false, GlobalListOf(SetupOf(owner), kKind)) {}
+  explicit TLocalList(TRessourceOwner* owner)
+      : Kind(owner, SetupOf(owner), false, GlobalListOf(SetupOf(owner), kKind)) {}
 };
 
 using TLocalVideoInputList = TLocalList<TVideoInputList, TRessourceKind::VideoInput>;

@@ -106,8 +106,8 @@ struct TSequenceValues {
 
   bool Read(const TQsmRegNode& node, const char* idName, const char* timeName) {
     TSetupValueReader r(node);
-    return r.Int(idName, Id) && r.Text("Name", Name) && r.Text("Description", Description) &&
-           r.Int(timeName, Time) && r.Bool("Enabled", Enabled);
+    return r.Int(idName, Id) && r.Text("Name", Name) && r.Text("Description", Description) && r.Int(timeName, Time) &&
+           r.Bool("Enabled", Enabled);
   }
 };
 
@@ -126,8 +126,7 @@ CCameraTour::CCameraTour(TRessourceOwner* owner, int32_t tourId, std::string nam
     : TRessource(owner, tourId, tourId, std::move(name), std::move(description), enabled, TRessourceKind::CameraTour),
       m_waitingTime(waitingTime) {}
 
-CCameraTour* CCameraTour::CreateFromNode(TRessourceOwner* owner, TSetupRessources* /*setup*/,
-                                         const TQsmRegNode& node) {
+CCameraTour* CCameraTour::CreateFromNode(TRessourceOwner* owner, TSetupRessources* /*setup*/, const TQsmRegNode& node) {
   TSequenceValues v;
   if (!v.Read(node, "TourID", "WaitingTime")) return nullptr;
   auto* tour = new CCameraTour(owner, v.Id, std::move(v.Name), std::move(v.Description), v.Enabled, v.Time);
@@ -169,8 +168,7 @@ CMonitorCycle::CMonitorCycle(TRessourceOwner* owner, int32_t cycleId, std::strin
                  TRessourceKind::MonitorCycle),
       m_cycleTime(cycleTime) {}
 
-CMonitorCycle* CMonitorCycle::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup,
-                                             const TQsmRegNode& node) {
+CMonitorCycle* CMonitorCycle::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node) {
   TSequenceValues v;
   if (!v.Read(node, "CycleID", "CycleTime")) return nullptr;
   auto* cycle = new CMonitorCycle(owner, v.Id, std::move(v.Name), std::move(v.Description), v.Enabled, v.Time);

@@ -66,14 +66,18 @@ TEST(MonitorGroup, Defaults) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->GetLocalID(), 1);
   EXPECT_EQ(g->GetKind(), TRessourceKind::MonitorGroup);
-  const std::vector<std::pair<const char*, bool>> bools = {
-      {"AckByOverride", g->AckByOverride},     {"QuitByOverride", g->QuitByOverride},
-      {"TimeoutNotPresentedActive", g->TimeoutNotPresentedActive},
-      {"TimeoutNotAckActive", g->TimeoutNotAckActive},
-      {"TryToFill", g->TryToFill},             {"CanBeDisabled", g->CanBeDisabled},
-      {"PopupIfEqual", g->PopupIfEqual},       {"AckByMDask", !g->AckByMDask},
-      {"LastToFirst", g->LastToFirst},         {"AutoCycleActive", g->AutoCycleActive},
-      {"OnlyIfAllAck", !g->OnlyIfAllAck},      {"ShowNextAlarmOnSecondAck", !g->ShowNextAlarmOnSecondAck}};
+  const std::vector<std::pair<const char*, bool>> bools = {{"AckByOverride", g->AckByOverride},
+                                                           {"QuitByOverride", g->QuitByOverride},
+                                                           {"TimeoutNotPresentedActive", g->TimeoutNotPresentedActive},
+                                                           {"TimeoutNotAckActive", g->TimeoutNotAckActive},
+                                                           {"TryToFill", g->TryToFill},
+                                                           {"CanBeDisabled", g->CanBeDisabled},
+                                                           {"PopupIfEqual", g->PopupIfEqual},
+                                                           {"AckByMDask", !g->AckByMDask},
+                                                           {"LastToFirst", g->LastToFirst},
+                                                           {"AutoCycleActive", g->AutoCycleActive},
+                                                           {"OnlyIfAllAck", !g->OnlyIfAllAck},
+                                                           {"ShowNextAlarmOnSecondAck", !g->ShowNextAlarmOnSecondAck}};
   for (auto& [name, differs] : bools) EXPECT_FALSE(differs) << name;
   EXPECT_EQ(g->TimeoutNotPresentedWhatToDo, TIMEOUT_ACKNOWLEDGE);
   EXPECT_EQ(g->TimeoutNotAckWhatToDo, TIMEOUT_ACKNOWLEDGE);

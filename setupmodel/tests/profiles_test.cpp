@@ -47,7 +47,7 @@ class ProfileTest : public ::testing::Test {
       TQsmRegNode& list = *node.OpenKey(name, true);
       list.WriteBool("Enabled", spec.enabled);
       list.WriteBool("Allowed", spec.allowed);
-      const char* key = name == "VideoOutputList" ? "VideoOutputID"
+      const char* key = name == "VideoOutputList"     ? "VideoOutputID"
                         : name == "OutputContactList" ? "OutputContactID"
                                                       : "VideoInputID";
       int n = 0;
@@ -68,7 +68,8 @@ TEST_F(ProfileTest, RightCheck) {
                                     {"OutputContactList", {true, false, {5}}},
                                     {"PanTildHeadList", {true, false, {}}},
                                     {"VideoSensorList", {true, true, {6}}}});
-  const auto blockingPTZ = Profile(true, {{"VideoInputList", {true, true, {5}}}, {"PanTildHeadList", {true, false, {5}}}});
+  const auto blockingPTZ =
+      Profile(true, {{"VideoInputList", {true, true, {5}}}, {"PanTildHeadList", {true, false, {5}}}});
   using K = TRightKind;
   struct Case {
     const char* what;

@@ -1,10 +1,11 @@
 // Links of device interfaces attaching to video inputs and outputs: the PTZ role
 // and the sensor place that a later link takes over, and what links save.
+#include "setupmodel/resource_link.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "setupmodel/resource_link.h"
 #include "setupmodel/setup_ressources.h"
 #include "setupmodel/tests/test_setup.h"
 

@@ -25,9 +25,9 @@ void DeviceBase(TQsmRegNode& n) {
 
 struct TKindCase {
   const char* kind;
-  Fill fill;                           // every value the kind stores
-  std::vector<const char*> required;   // each one missing gives no object
-  std::vector<const char*> optional;   // each one missing still gives an object
+  Fill fill;                          // every value the kind stores
+  std::vector<const char*> required;  // each one missing gives no object
+  std::vector<const char*> optional;  // each one missing still gives an object
   // Reads the node; true when an object came back (released again).
   std::function<bool(TRessourceOwner*, const TQsmRegNode&)> read;
 };
@@ -81,13 +81,17 @@ std::vector<TKindCase> KindCases() {
          n.WriteInt("StartupCycle", 1);
          n.WriteInt("StartupVideoInput", 1);
        },
-       base, {"StartupState", "DefaultCycle", "StartupCycle", "StartupVideoInput"}, ReadResource<TVideoOutput>},
+       base,
+       {"StartupState", "DefaultCycle", "StartupCycle", "StartupVideoInput"},
+       ReadResource<TVideoOutput>},
       {"illuminator",
        [](TQsmRegNode& n) {
          DeviceBase(n);
          n.WriteBool("HasInputContact", true);
        },
-       with({"HasInputContact"}), {}, ReadResource<TIlluminator>},
+       with({"HasInputContact"}),
+       {},
+       ReadResource<TIlluminator>},
       {"input contact",
        [](TQsmRegNode& n) {
          DeviceBase(n);
@@ -95,7 +99,9 @@ std::vector<TKindCase> KindCases() {
          n.WriteBool("ReactionSetup", true);
          n.WriteShort("OperationType", 2);
        },
-       with({"ReactionRescann", "ReactionSetup", "OperationType"}), {}, ReadResource<TInputContact>},
+       with({"ReactionRescann", "ReactionSetup", "OperationType"}),
+       {},
+       ReadResource<TInputContact>},
       {"output contact",
        [](TQsmRegNode& n) {
          DeviceBase(n);
@@ -103,7 +109,9 @@ std::vector<TKindCase> KindCases() {
          n.WriteInt("BlinkPeriod", 2);
          n.WriteShort("StartState", 3);
        },
-       with({"BlinkOnTime", "BlinkPeriod", "StartState"}), {}, ReadResource<TOutputContact>},
+       with({"BlinkOnTime", "BlinkPeriod", "StartState"}),
+       {},
+       ReadResource<TOutputContact>},
       {"video sensor link",
        [](TQsmRegNode& n) {
          n.WriteInt("GlobalID", 7);
@@ -113,7 +121,9 @@ std::vector<TKindCase> KindCases() {
          n.WriteBool("ReactionRescann", false);
          n.WriteBool("ReactionSetup", false);
        },
-       {"GlobalID", "LocalID", "Enabled", "Multi"}, {"ReactionRescann", "ReactionSetup"}, ReadLink<TVideoSensor>},
+       {"GlobalID", "LocalID", "Enabled", "Multi"},
+       {"ReactionRescann", "ReactionSetup"},
+       ReadLink<TVideoSensor>},
       {"video input link",
        [](TQsmRegNode& n) {
          n.WriteInt("GlobalID", 7);
@@ -121,14 +131,18 @@ std::vector<TKindCase> KindCases() {
          n.WriteBool("Enabled", true);
          n.WriteBool("PTZ", true);
        },
-       {"GlobalID", "LocalID", "Enabled", "PTZ"}, {}, ReadLink<TVideoInputLink>},
+       {"GlobalID", "LocalID", "Enabled", "PTZ"},
+       {},
+       ReadLink<TVideoInputLink>},
       {"video output link",
        [](TQsmRegNode& n) {
          n.WriteInt("GlobalID", 7);
          n.WriteInt("LocalID", 3);
          n.WriteBool("Enabled", true);
        },
-       {"GlobalID", "LocalID", "Enabled"}, {}, ReadLink<TVideoOutputLink>},
+       {"GlobalID", "LocalID", "Enabled"},
+       {},
+       ReadLink<TVideoOutputLink>},
   };
 }
 
