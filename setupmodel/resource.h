@@ -42,6 +42,11 @@ class TRessource : public CReferenceObject {
   virtual void ReleaseReferences();
   // Called by the runtime after a setup change; empty here.
   virtual void RuntimeHook() {}
+  // Extension points of the runtime classes, which carry the live state: take
+  // it over from the resource of the same global id and owner in the setup this
+  // one replaces, and start it afresh. Nothing to do in the configuration.
+  virtual void TakeOverRuntimeState(TRessource& /*previous*/) {}
+  virtual void ReinitializeRuntimeState() {}
 
   TRessourceOwner* GetOwner() const { return m_owner; }
   int32_t GetLocalID() const { return m_localId; }

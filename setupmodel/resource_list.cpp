@@ -212,6 +212,32 @@ void TRessourceList::ReleaseAll() {
   for (int32_t i = 0; i < m_globalIndex.Count(); ++i) m_globalIndex.Get(i)->ReleaseReferences();
 }
 
+void TRessourceList::ReinitializeAll() {
+  TRessourceListLock lock(*this);
+  for (int32_t i = 0; i < m_globalIndex.Count(); ++i) m_globalIndex.Get(i)->ReinitializeRuntimeState();
+}
+
+void TRessourceList::TakeOverRuntimeState(TRessourceList& previous) {
+  if (&previous == this) return;
+  TRessourceListLock lock(*this);
+  TRessourceListLock lockPrevious(previous);
+  int32_t i = 0;
+  int32_t j = 0;
+  while (i < m_globalIndex.Count() && j < previous.m_globalIndex.Count()) {
+    TRessource* current = m_globalIndex.Get(i);
+    TRessource* old = previous.m_globalIndex.Get(j);
+    if (current->GetGlobalID() < old->GetGlobalID()) {
+      ++i;
+    } else if (old->GetGlobalID() < current->GetGlobalID()) {
+      ++j;
+    } else {
+      if (current->GetOwnerID() == old->GetOwnerID()) current->TakeOverRuntimeState(*old);
+      ++i;
+      ++j;
+    }
+  }
+}
+
 TRessourceList* GlobalListOf(TSetupRessources* setup, TRessourceKind kind) {
   if (setup == nullptr) return nullptr;
   switch (kind) {

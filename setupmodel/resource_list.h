@@ -77,6 +77,11 @@ class TRessourceList {
   void LoadFromNode(const TQsmRegNode& node);
   // ReleaseReferences of every resource in global-id order.
   void ReleaseAll();
+  // ReinitializeRuntimeState of every resource in global-id order.
+  void ReinitializeAll();
+  // Every resource of this list takes over the runtime state of the resource of
+  // `previous` with the same global id and the same owner id (both locked).
+  void TakeOverRuntimeState(TRessourceList& previous);
 
   bool IsGlobal() const { return m_globalMode; }
   TRessourceOwner* Context() const { return m_context; }

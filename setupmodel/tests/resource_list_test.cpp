@@ -205,3 +205,48 @@ TEST(LocalList, WithoutSetup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A contact with a piece of runtime state.
+class TRuntimeContact : public TInputContact {
+ public:
+  TRuntimeContact(TRessourceOwner* owner, int32_t localId, int32_t globalId, int32_t live)
+      : TInputContact(owner, localId, globalId, "C" + std::to_string(globalId), "", true, false, false, 0),
+        Live(live) {}
+  void TakeOverRuntimeState(TRessource& previous) override { Live = static_cast<TRuntimeContact&>(previous).Live; }
+  void ReinitializeRuntimeState() override { Live = 0; }
+  int32_t Live;
+};
+
+// A new setup's contact keeps the runtime state of the old one with the same
+// global id and owner; one whose owner changed starts fresh.
+TEST(RuntimeState, TakenOverByGlobalIdAndOwner) {
+  TTestSetup before;
+  TTestSetup after;
+  auto* oldA = new TTestInterface(100, 9, &before);
+  auto* oldB = new TTestInterface(200, 9, &before);
+  auto* newA = new TTestInterface(100, 9, &after);
+  auto* newB = new TTestInterface(200, 9, &after);
+  ASSERT_TRUE(oldA->InputContacts.Add(new TRuntimeContact(oldA, 1, 1, 11)));
+  ASSERT_TRUE(oldA->InputContacts.Add(new TRuntimeContact(oldA, 2, 2, 12)));
+  ASSERT_TRUE(oldB->InputContacts.Add(new TRuntimeContact(oldB, 4, 4, 14)));
+  ASSERT_TRUE(newA->InputContacts.Add(new TRuntimeContact(newA, 1, 1, -1)));
+  ASSERT_TRUE(newB->InputContacts.Add(new TRuntimeContact(newB, 2, 2, -1)));  // moved to another interface
+  ASSERT_TRUE(newB->InputContacts.Add(new TRuntimeContact(newB, 3, 3, -1)));  // new
+  ASSERT_TRUE(newB->InputContacts.Add(new TRuntimeContact(newB, 4, 4, -1)));
+  after.InputContacts().TakeOverRuntimeState(before.InputContacts());
+  auto live = [&](int32_t id) { return static_cast<TRuntimeContact*>(after.InputContacts().Find(id))->Live; };
+  EXPECT_EQ(live(1), 11);
+  EXPECT_EQ(live(2), -1);
+  EXPECT_EQ(live(3), -1);
+  EXPECT_EQ(live(4), 14);
+  after.InputContacts().ReinitializeAll();
+  EXPECT_EQ(live(4), 0);
+  for (TTestInterface* i : {oldA, oldB, newA, newB}) {
+    i->ReleaseReferences();
+    i->Release();
+  }
+}
+
+}  // namespace
