@@ -3,16 +3,6 @@
 #include "base/calendar.h"
 #include "setupmodel/setup_values.h"
 
-namespace {
-
-template <typename List>
-auto FindItemByID(const List& list, int64_t id) -> decltype(list.At(0)) {
-  int32_t index = 0;
-  return list.Find(id, index) ? list.At(index) : nullptr;
-}
-
-}  // namespace
-
 // ---- THoliday ----
 
 template <typename Visitor, typename Self>
@@ -103,13 +93,3 @@ bool TVacation::FallsOn(int month, int day) const {
   const int date = month * 256 + day;
   return FromMonth * 256 + FromDay <= date && date <= ToMonth * 256 + ToDay;
 }
-
-// ---- lists ----
-
-void THolidayList::WriteListValues(TQsmRegNode& node) const { node.WriteInt64("NextHolidayID", NextHolidayID); }
-void THolidayList::ReadListValues(const TQsmRegNode& node) { node.ReadInt64("NextHolidayID", NextHolidayID); }
-THoliday* THolidayList::FindByID(int64_t id) const { return FindItemByID(*this, id); }
-
-void TVacationList::WriteListValues(TQsmRegNode& node) const { node.WriteInt64("NextVacationID", NextVacationID); }
-void TVacationList::ReadListValues(const TQsmRegNode& node) { node.ReadInt64("NextVacationID", NextVacationID); }
-TVacation* TVacationList::FindByID(int64_t id) const { return FindItemByID(*this, id); }

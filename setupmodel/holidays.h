@@ -72,22 +72,14 @@ class TVacation : public TQsmSetupListItem {
   uint8_t ToMonth = 1;
 };
 
-// Holidays sorted by id, with the next id the setup program hands out.
-class THolidayList : public TQsmSetupList<THoliday> {
+// Holidays sorted by id; the next id is stored as "NextHolidayID".
+class THolidayList : public TQsmSetupIdKeyedList<THoliday> {
  public:
-  void WriteListValues(TQsmRegNode& node) const override;
-  void ReadListValues(const TQsmRegNode& node) override;
-  THoliday* FindByID(int64_t id) const;
-
-  int64_t NextHolidayID = 0;
+  THolidayList() : TQsmSetupIdKeyedList("NextHolidayID") {}
 };
 
-// Vacations sorted by id, with the next id the setup program hands out.
-class TVacationList : public TQsmSetupList<TVacation> {
+// Vacations sorted by id; the next id is stored as "NextVacationID".
+class TVacationList : public TQsmSetupIdKeyedList<TVacation> {
  public:
-  void WriteListValues(TQsmRegNode& node) const override;
-  void ReadListValues(const TQsmRegNode& node) override;
-  TVacation* FindByID(int64_t id) const;
-
-  int64_t NextVacationID = 0;
+  TVacationList() : TQsmSetupIdKeyedList("NextVacationID") {}
 };

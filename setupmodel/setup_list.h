@@ -112,6 +112,27 @@ class TQsmSetupList : public CDynamicList<Item*, int64_t, true> {
   }
 };
 
+// A setup list sorted by item id, with its own value: the next id that the setup
+// program hands out.
+template <typename Item>
+class TQsmSetupIdKeyedList : public TQsmSetupList<Item> {
+ public:
+  explicit TQsmSetupIdKeyedList(const char* next_id_name) : next_id_name_(next_id_name) {}
+
+  void WriteListValues(TQsmRegNode& node) const override { node.WriteInt64(next_id_name_, NextID); }
+  void ReadListValues(const TQsmRegNode& node) override { node.ReadInt64(next_id_name_, NextID); }
+
+  Item* FindByID(int64_t id) const {
+    int32_t index = 0;
+    return this->Find(id, index) ? this->At(index) : nullptr;
+  }
+
+  int64_t NextID = 0;
+
+ private:
+  const char* next_id_name_;
+};
+
 // A sorted set of ids, stored as one empty child node per id.
 class TQsmSetupIDList : public CDynamicList<int64_t, int64_t, true> {
  public:

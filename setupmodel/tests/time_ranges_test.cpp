@@ -40,8 +40,8 @@ TEST(TimeModelStream, LoadsAndSavesTheReferenceByteForByte) {
   EXPECT_EQ(model.Vacations.Count(), 3);
   EXPECT_EQ(model.Holidays.Count(), 8);
   EXPECT_EQ(model.TimeRanges.Count(), 7);
-  EXPECT_EQ(model.Vacations.NextVacationID, 4);
-  EXPECT_EQ(model.Holidays.NextHolidayID, 9);
+  EXPECT_EQ(model.Vacations.NextID, 4);
+  EXPECT_EQ(model.Holidays.NextID, 9);
   EXPECT_EQ(model.TimeRanges.NextTimeRangeID, 8);
   TTimeRange* range = nullptr;
   ASSERT_TRUE(model.TimeRanges.FindByID(4, range));
