@@ -1,0 +1,157 @@
+#include "actiondb/file_page.h"
+
+#include <sys/mman.h>
+
+#include <cerrno>
+
+#include "actiondb/db_exception.h"
+#include "actiondb/flat_file.h"
+#include "base/debug_out.h"
+
+CXCriticalSection& TDB_PageLock() {
+  static CXCriticalSection lock;
+  return lock;
+}
+
+TDB_FilePage::TDB_FilePage(TDB_FlatFile& file, int64_t offset, int32_t size, int32_t block_size)
+    : lock_(TDB_PageLock()), file_(file), offset_(offset) {
+  int shift = 12;
+  while (shift <= 20 && (int32_t(1) << shift) != block_size) ++shift;
+  if (shift > 20) DB_Raise(DBERR_FILEPAGE_INVALID_BLOCK_SIZE);
+  if (size <= 0 || size % block_size != 0) DB_Raise(DBERR_FILEPAGE_INVALID_PAGE_SIZE);
+  // Anonymous memory: zeroed, and only the touched parts take real memory.
+  void* p = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) DB_RaiseSystem(errno, "TDB_FilePage::TDB_FilePage()");
+  buffer_ = static_cast<uint8_t*>(p);
+  block_size_ = block_size;
+  block_shift_ = shift;
+  size_ = size;
+  block_count_ = size / block_size;
+  loaded_.assign(size_t(block_count_), false);
+  dirty_.assign(size_t(block_count_), false);
+}
+
+TDB_FilePage::~TDB_FilePage() {
+  try {
+    FlushAll();
+  } catch (const EException& e) {
+    DebugOutError("TaviDB: file page at %lld not written back: %i (%s)\n", static_cast<long long>(offset_),
+                  e.Code(), e.Message());
+  }
+  ::munmap(buffer_, size_t(size_));
+}
+
+void TDB_FilePage::CheckRange(int32_t first, int32_t last) const {
+  if (first < 0 || first >= block_count_ || last < 0 || last >= block_count_)
+    DB_Raise(DBERR_FILEPAGE_ACCESS_VIOLATION);
+}
+
+void TDB_FilePage::Load(int32_t first, int32_t last) {
+  CAutoCriticalSection guard(lock_);
+  CheckRange(first, last);
+  int32_t block = first;
+  while (block <= last) {
+    if (loaded_[size_t(block)]) {
+      ++block;
+      continue;
+    }
+    int32_t end = block;
+    while (end + 1 <= last && !loaded_[size_t(end + 1)]) ++end;
+    file_.Seek(offset_ + (int64_t(block) << block_shift_));
+    file_.Read(buffer_ + (int64_t(block) << block_shift_), int64_t(end - block + 1) << block_shift_);
+    for (int32_t b = block; b <= end; ++b) loaded_[size_t(b)] = true;
+    block = end + 1;
+  }
+}
+
+void TDB_FilePage::MarkDirty(int32_t first, int32_t last) {
+  CAutoCriticalSection guard(lock_);
+  CheckRange(first, last);
+  for (int32_t b = first; b <= last; ++b) {
+    loaded_[size_t(b)] = true;
+    if (!dirty_[size_t(b)]) {
+      dirty_[size_t(b)] = true;
+      ++dirty_count_;
+    }
+  }
+}
+
+bool TDB_FilePage::WriteDirtyRuns(int32_t first, int32_t last) {
+  bool wrote = false;
+  int32_t block = first;
+  while (block <= last) {
+    if (!dirty_[size_t(block)]) {
+      ++block;
+      continue;
+    }
+    int32_t end = block;
+    while (end + 1 <= last && dirty_[size_t(end + 1)]) ++end;
+    file_.Seek(offset_ + (int64_t(block) << block_shift_));
+    file_.Write(buffer_ + (int64_t(block) << block_shift_), int64_t(end - block + 1) << block_shift_);
+    for (int32_t b = block; b <= end; ++b) dirty_[size_t(b)] = false;
+    dirty_count_ -= end - block + 1;
+    wrote = true;
+    block = end + 1;
+  }
+  return wrote;
+}
+
+void TDB_FilePage::Flush(int32_t first, int32_t last) {
+  CAutoCriticalSection guard(lock_);
+  CheckRange(first, last);
+  WriteDirtyRuns(first, last);
+}
+
+void TDB_FilePage::FlushAll() {
+  CAutoCriticalSection guard(lock_);
+  if (dirty_count_ == 0) return;
+  const int32_t header_blocks = header_blocks_;
+  if (header_blocks <= 0 || header_blocks >= block_count_) {
+    WriteDirtyRuns(0, block_count_ - 1);
+    return;
+  }
+  bool header_dirty = false;
+  for (int32_t b = 0; b < header_blocks; ++b) header_dirty = header_dirty || dirty_[size_t(b)];
+  if (WriteDirtyRuns(header_blocks, block_count_ - 1) && header_dirty) file_.Sync();
+  WriteDirtyRuns(0, header_blocks - 1);
+}
+
+void TDB_FilePage::DiscardDirty() {
+  CAutoCriticalSection guard(lock_);
+  for (int32_t b = 0; b < block_count_; ++b) {
+    if (dirty_[size_t(b)]) {
+      dirty_[size_t(b)] = false;
+      loaded_[size_t(b)] = false;
+    }
+  }
+  dirty_count_ = 0;
+}
+
+void TDB_FilePage::SetOffset(int64_t offset) {
+  CAutoCriticalSection guard(lock_);
+  FlushAll();
+  if (offset != offset_) {
+    offset_ = offset;
+    loaded_.assign(size_t(block_count_), false);
+  }
+}
+
+void TDB_FilePage::ByteRangeToBlocks(int64_t offset, int64_t length, int32_t* first, int32_t* last) const {
+  if (offset < 0 || offset + length > size_) DB_Raise(DBERR_FILEPAGE_ACCESS_VIOLATION);
+  *first = int32_t(offset >> block_shift_);
+  *last = int32_t((offset + length - 1) >> block_shift_);
+}
+
+void TDB_FilePage::LoadBytes(int64_t offset, int64_t length) {
+  if (length < 1) return;
+  int32_t first = 0, last = 0;
+  ByteRangeToBlocks(offset, length, &first, &last);
+  Load(first, last);
+}
+
+void TDB_FilePage::MarkDirtyBytes(int64_t offset, int64_t length) {
+  if (length < 1) return;
+  int32_t first = 0, last = 0;
+  ByteRangeToBlocks(offset, length, &first, &last);
+  MarkDirty(first, last);
+}

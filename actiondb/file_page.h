@@ -1,0 +1,81 @@
+// TDB_FilePage: an in-memory image of one fixed byte range of the database file,
+// read and written lazily in blocks. Adjacent blocks that need it form one read or
+// one write; a loaded block is never read again, a clean block never written.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/critical_section.h"
+
+class TDB_FlatFile;
+class TDB_MappedPage;
+
+// The one lock of every paged file, file page and mapped page of the process.
+CXCriticalSection& TDB_PageLock();
+
+class TDB_FilePage {
+ public:
+  // block_size: a power of two from 4096 to 0x100000 (else DB_Exception 101);
+  // size: positive and a multiple of block_size (else 102).
+  TDB_FilePage(TDB_FlatFile& file, int64_t offset, int32_t size, int32_t block_size);
+  // Writes back dirty blocks; a failure is logged, the caller flushes first
+  // where it must know.
+  ~TDB_FilePage();
+  TDB_FilePage(const TDB_FilePage&) = delete;
+  TDB_FilePage& operator=(const TDB_FilePage&) = delete;
+
+  // Block ranges are inclusive; outside the page they raise 103.
+  void Load(int32_t first, int32_t last);
+  void MarkDirty(int32_t first, int32_t last);
+  void Flush(int32_t first, int32_t last);
+  // Writes back every dirty block, headers last (SetHeaderBlocks).
+  void FlushAll();
+  // The first header_blocks blocks hold a header that describes the rest: they
+  // are written only after the other dirty blocks, with a sync in between, so
+  // that a header never reaches the disk ahead of the data it describes.
+  void SetHeaderBlocks(int32_t header_blocks) { header_blocks_ = header_blocks; }
+  // Drops every change not yet written: dirty blocks become not loaded.
+  void DiscardDirty();
+  // Writes back, then moves the range; another offset forgets every loaded block.
+  void SetOffset(int64_t offset);
+
+  // Byte ranges: the blocks that cover offset .. offset + length - 1 (nothing for length < 1).
+  void LoadBytes(int64_t offset, int64_t length);
+  void MarkDirtyBytes(int64_t offset, int64_t length);
+
+  uint8_t* Data() { return buffer_; }
+  const uint8_t* Data() const { return buffer_; }
+  TDB_FlatFile& File() { return file_; }
+  int32_t Size() const { return size_; }
+  int32_t BlockSize() const { return block_size_; }
+  int32_t BlockShift() const { return block_shift_; }
+  int32_t BlockCount() const { return block_count_; }
+  int64_t Offset() const { return offset_; }
+  int32_t DirtyCount() const { return dirty_count_; }
+  bool IsLoaded(int32_t block) const { return loaded_[size_t(block)]; }
+  bool IsDirty(int32_t block) const { return dirty_[size_t(block)]; }
+
+  // Mapped pages that use this file page, in mapping order.
+  std::vector<TDB_MappedPage*>& Users() { return users_; }
+
+ private:
+  void CheckRange(int32_t first, int32_t last) const;
+  void ByteRangeToBlocks(int64_t offset, int64_t length, int32_t* first, int32_t* last) const;
+  // Writes each run of dirty blocks in first..last; true when it wrote any.
+  bool WriteDirtyRuns(int32_t first, int32_t last);
+
+  CXCriticalSection& lock_;
+  TDB_FlatFile& file_;
+  std::vector<bool> loaded_;
+  std::vector<bool> dirty_;
+  uint8_t* buffer_ = nullptr;
+  int32_t dirty_count_ = 0;
+  int32_t block_size_ = 0;
+  int32_t block_shift_ = 0;
+  int32_t size_ = 0;
+  int32_t block_count_ = 0;
+  int64_t offset_ = 0;
+  int32_t header_blocks_ = 0;
+  std::vector<TDB_MappedPage*> users_;
+};

@@ -1,0 +1,109 @@
+#include "actiondb/mapped_page.h"
+
+#include "actiondb/db_exception.h"
+#include "base/debug_out.h"
+
+TDB_MappedPage::TDB_MappedPage(TDB_PagedFile& file, bool writable)
+    : lock_(TDB_PageLock()), writable_(writable), paged_file_(file) {}
+
+TDB_MappedPage::~TDB_MappedPage() {
+  if (!file_page_) return;
+  DebugOutError("TaviDB: %i (%s): page %d\n", DBERR_MAPPEDPAGE_STILL_MAPPED,
+                DB_ErrorText(DBERR_MAPPEDPAGE_STILL_MAPPED), page_number_);
+  CAutoCriticalSection guard(lock_);
+  try {
+    file_page_->FlushAll();
+  } catch (const EException& e) {
+    DebugOutError("TaviDB: page %d not written back: %i (%s)\n", page_number_, e.Code(), e.Message());
+    // The last user's release must not write what failed: a header could land
+    // without its records.
+    if (file_page_->Users().size() == 1) file_page_->DiscardDirty();
+  }
+  try {
+    Release();
+  } catch (const EException& e) {
+    DebugOutError("TaviDB: page %d: %i (%s)\n", page_number_, e.Code(), e.Message());
+  }
+}
+
+TDB_FilePage& TDB_MappedPage::FilePage() const {
+  if (!file_page_) DB_Raise(DBERR_MAPPEDPAGE_IS_NOT_MAPPED);
+  return *file_page_;
+}
+
+void TDB_MappedPage::CheckWritable() const {
+  if (!file_page_) DB_Raise(DBERR_MAPPEDPAGE_IS_NOT_MAPPED);
+  if (!writable_) DB_Raise(DBERR_MAPPEDPAGE_IS_READ_ONLY);
+}
+
+void TDB_MappedPage::Release() {
+  TDB_FilePage* page = file_page_;
+  int32_t number = page_number_;
+  file_page_ = nullptr;
+  page_number_ = -1;
+  if (!paged_file_.ReleaseFilePage(this, page, number)) DB_Raise(DBERR_MAPPEDPAGE_UNMAP_INVALID);
+}
+
+void TDB_MappedPage::Map(int32_t page, int32_t offset, int32_t length) {
+  CAutoCriticalSection guard(lock_);
+  if (file_page_ && page == page_number_) return;
+  if (file_page_) {
+    Flush();
+    OnUnmapping();
+    Release();
+  }
+  file_page_ = paged_file_.GetFilePage(page, this);
+  page_number_ = page;
+  if (header_bytes_ > 0) file_page_->SetHeaderBlocks(header_bytes_ >> file_page_->BlockShift());
+  if (length >= 1) file_page_->LoadBytes(offset, length);
+  OnMapped();
+}
+
+void TDB_MappedPage::Flush() {
+  CAutoCriticalSection guard(lock_);
+  if (!file_page_ || file_page_->DirtyCount() == 0) return;
+  auto& users = file_page_->Users();
+  for (size_t i = users.size(); i-- > 0;) {
+    if (users[i] != this && users[i]->writable_) users[i]->OnFlush();
+  }
+  if (writable_) OnFlush();
+  file_page_->FlushAll();
+}
+
+void TDB_MappedPage::Unmap() {
+  CAutoCriticalSection guard(lock_);
+  if (!file_page_) return;
+  Flush();
+  OnUnmapping();
+  Release();
+}
+
+void TDB_MappedPage::UnmapAll() {
+  CAutoCriticalSection guard(lock_);
+  if (!file_page_) return;
+  Flush();
+  auto& users = file_page_->Users();
+  for (size_t i = users.size(); i-- > 0;) {
+    TDB_MappedPage* other = users[i];
+    if (other == this) continue;
+    other->OnUnmapping();
+    other->Release();
+  }
+  OnUnmapping();
+  Release();
+}
+
+const uint8_t* TDB_MappedPage::ReadBytes(int64_t offset, int64_t length) const {
+  CAutoCriticalSection guard(lock_);
+  TDB_FilePage& page = FilePage();
+  page.LoadBytes(offset, length);
+  return page.Data() + offset;
+}
+
+uint8_t* TDB_MappedPage::WriteBytes(int64_t offset, int64_t length) {
+  CAutoCriticalSection guard(lock_);
+  CheckWritable();
+  file_page_->LoadBytes(offset, length);
+  file_page_->MarkDirtyBytes(offset, length);
+  return file_page_->Data() + offset;
+}

@@ -1,0 +1,35 @@
+// CQSMIIKomm: the server's command connection. While its owner waits for the
+// next command it answers the inquiry, the time synchronisation, the alive
+// check and the disconnect by itself; every other command goes to the owner.
+#pragma once
+
+#include <cstdint>
+
+#include "base/handshake_records.h"
+#include "base/ip_connection.h"
+
+class CQSMIIKomm : public CIPConnection {
+public:
+    CQSMIIKomm(bool keep_alive, int32_t owner_id) : CIPConnection(keep_alive, owner_id) {}
+
+    // 0 with a command for the owner (its telegram in the buffer, positioned
+    // after the id; id without bit 24, request = bit 24); 4 when nothing arrived
+    // within timeout_seconds (-1: no limit); 5 when the peer disconnected (the
+    // acknowledgement is sent and the connection closed). Socket failures throw
+    // CIPConnectionException.
+    int32_t WaitForCommand(uint32_t& id, bool& request, int32_t timeout_seconds) override;
+
+    // Fills the inquiry reply (values 10 to 13 are 0 already).
+    virtual void FillInquiry(CCMD_Inquiry_Result& inquiry) = 0;
+
+private:
+    int32_t RunSynchronisation(int32_t rounds);
+};
+
+// The requesting side of the disconnect: 0 acknowledged, 4 no reply within 10
+// seconds, 3 an exception interrupted the exchange, else the reply's first
+// int32. The connection is aborted in every case.
+int32_t SendDisconnect(CTCPInterface& connection);
+// The requesting side of the alive check: 0 when the peer answered the int32 0,
+// else 1. Socket failures throw.
+int32_t CheckAlive(CTCPInterface& connection);

@@ -1,0 +1,127 @@
+// CSocket on real loopback sockets: accepting, socket options, breaking a
+// blocked call from another thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/exception.h"
+#include "base/ip_connection.h"
+#include "base/socket.h"
+#include "base/tests/telegram_test_util.h"
+
+using namespace telegram_test;
+
+namespace {
+
+int IntOption(int fd, int level, int name)
+{
+    int value = -1;
+    socklen_t size = sizeof value;
+    getsockopt(fd, level, name, &value, &size);
+    return value;
+}
+
+}  // namespace
+
+TEST(TelegramSocket, NewSocketState)
+{
+    CSocket socket(false, 17);
+    EXPECT_STREQ(socket.GetPeerAddressText(), "SERVER");
+    EXPECT_EQ(socket.GetMode(), SOCKET_MODE_NONE);
+    EXPECT_FALSE(socket.IsConnected());
+    EXPECT_EQ(socket.GetPeerPort(), 0);
+    EXPECT_EQ(socket.GetOwnerId(), 17);
+    EXPECT_EQ(socket.GetCurrentCall(), SOCKET_CALL_NONE);
+}
+
+TEST(TelegramSocket, ListenAcceptTimeOutKeepsListening)
+{
+    CSocket listener(false, 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(listener.ListenAccept(0, 1));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_EQ(listener.GetListenFailure(), LISTEN_FAILED_WAIT);
+    EXPECT_EQ(listener.GetMode(), SOCKET_MODE_LISTENING);
+    const int client = ConnectLoopback(listener.GetLocalPort());
+    ASSERT_GE(client, 0);
+    EXPECT_TRUE(listener.ListenAccept(0, 5));
+    close(client);
+}
+
+TEST(TelegramSocket, AcceptedSocketsGetNoDelayAndKeepAlive)
+{
+    CSocket listener(false, 0);
+    ASSERT_TRUE(listener.Listen(0));
+    const int client = ConnectLoopback(listener.GetLocalPort());
+    ASSERT_TRUE(listener.ListenAccept(0, 5));
+    TAcceptedSocket accepted;
+    ASSERT_TRUE(listener.TakeAccepted(accepted));
+    EXPECT_FALSE(listener.HasPendingAccept());
+    EXPECT_EQ(IntOption(accepted.socket, IPPROTO_TCP, TCP_NODELAY), 1);
+    EXPECT_EQ(IntOption(accepted.socket, SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(IntOption(accepted.socket, IPPROTO_TCP, TCP_KEEPIDLE), 1200);
+    EXPECT_EQ(IntOption(accepted.socket, IPPROTO_TCP, TCP_KEEPINTVL), 1);
+    EXPECT_EQ(IntOption(accepted.socket, IPPROTO_TCP, TCP_KEEPCNT), 10);
+
+    CIPConnection connection(true, 0);
+    connection.Attach(accepted);
+    EXPECT_TRUE(connection.IsConnected());
+    EXPECT_EQ(connection.GetMode(), SOCKET_MODE_CONNECTED);
+    EXPECT_STREQ(connection.GetPeerAddressText(), "127.0.0.1");
+    EXPECT_GT(connection.GetPeerPort(), 0);
+    EXPECT_EQ(connection.TcpDisconnect(), 0);
+    EXPECT_EQ(connection.GetPeerPort(), 0);
+    close(client);
+}
+
+TEST(TelegramSocket, ASecondListenAcceptClosesTheUntakenClient)
+{
+    CSocket listener(false, 0);
+    ASSERT_TRUE(listener.Listen(0));
+    const int first = ConnectLoopback(listener.GetLocalPort());
+    ASSERT_TRUE(listener.ListenAccept(0, 5));
+    const int second = ConnectLoopback(listener.GetLocalPort());
+    ASSERT_TRUE(listener.ListenAccept(0, 5));
+    EXPECT_TRUE(WaitForClose(first)) << "the first, never taken, was closed";
+    TAcceptedSocket accepted;
+    ASSERT_TRUE(listener.TakeAccepted(accepted));
+    SendAll(second, Hex("01"));
+    uint8_t byte = 0;
+    EXPECT_EQ(recv(accepted.socket, &byte, 1, 0), 1);
+    close(accepted.socket);
+    close(first);
+    close(second);
+}
+
+TEST(TelegramSocket, KillSocketBreaksABlockedReceive)
+{
+    ConnectedPair<> pair(false, 4242);
+    ASSERT_TRUE(pair.ok());
+    std::thread killer([&] {
+        while (pair.connection.GetCurrentCall() != SOCKET_CALL_RECEIVE)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(CSocket::KillSocketsOfOwner(4242), 1);
+    });
+    EXPECT_THROW(pair.connection.Receive(), CIPConnectionException);
+    killer.join();
+    EXPECT_TRUE(pair.connection.IsKilled());
+    EXPECT_FALSE(pair.connection.IsConnected());
+}
+
+TEST(TelegramSocket, ByteCountersAndLiveCount)
+{
+    const int32_t before = CSocket::LiveSocketCount();
+    {
+        ConnectedPair<> pair(false, 0);
+        ASSERT_TRUE(pair.ok());
+        EXPECT_EQ(CSocket::LiveSocketCount(), before + 1);
+        pair.connection.GetSendBuffer().StartCommand(4097, false);
+        pair.connection.Send();
+        EXPECT_EQ(pair.connection.GetBytesSent(), 16u);
+        SendAll(pair.client, Frame(Hex("0102")));
+        pair.connection.Receive();
+        EXPECT_EQ(pair.connection.GetBytesReceived(), 14u);
+    }
+    EXPECT_EQ(CSocket::LiveSocketCount(), before);
+}
