@@ -24,6 +24,14 @@ void TourValues(TQsmRegNode& node, int32_t id) {
   node.WriteBool("Enabled", true);
 }
 
+void CycleValues(TQsmRegNode& node) {
+  node.WriteInt("CycleID", 1);
+  node.WriteString("Name", "C");
+  node.WriteString("Description", "");
+  node.WriteInt("CycleTime", 100);
+  node.WriteBool("Enabled", true);
+}
+
 std::vector<int32_t> Positions(CCameraTour& tour) {
   std::vector<int32_t> out;
   tour.Positions().ForEach([&](CCameraPositionEntry* e) { out.push_back(e->GetPosition()); });
@@ -89,11 +97,7 @@ TEST_F(TourCycleTest, TourAndCycleNeedEveryValue) {
 
   for (const char* missing : {"CycleID", "Name", "Description", "CycleTime", "Enabled"}) {
     TQsmRegNode node("c");
-    node.WriteInt("CycleID", 1);
-    node.WriteString("Name", "C");
-    node.WriteString("Description", "");
-    node.WriteInt("CycleTime", 100);
-    node.WriteBool("Enabled", true);
+    CycleValues(node);
     node.DeleteValue(missing);
     EXPECT_EQ(CMonitorCycle::CreateFromNode(setup.Context(), &setup, node), nullptr) << missing;
   }
@@ -101,11 +105,7 @@ TEST_F(TourCycleTest, TourAndCycleNeedEveryValue) {
 
 TEST_F(TourCycleTest, CameraListSkipsUnknownCamerasAndRenumbers) {
   TQsmRegNode node("c");
-  node.WriteInt("CycleID", 1);
-  node.WriteString("Name", "C");
-  node.WriteString("Description", "");
-  node.WriteInt("CycleTime", 100);
-  node.WriteBool("Enabled", true);
+  CycleValues(node);
   TQsmRegNode& list = *node.OpenKey("CameraList", true);
   Entry(list, 1, {{"VideoInputID", 3}});
   Entry(list, 2, {{"VideoInputID", 99}});              // no such camera
