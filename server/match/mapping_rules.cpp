@@ -46,7 +46,7 @@ void TMappingRule::SetEffectiveTrigger(CMatchAction* match) {
 void TMappingRuleList::Load(const TQsmRegNode* node) {
     if (node == nullptr) return;
     CAutoLock<TMappingRuleList> lock(*this);
-    LoadNumberedChildren(*node, [&](const TQsmRegNode& child) {
+    ForEachNumberedChild(*node, [&](const TQsmRegNode& child) {
         if (TMappingRule* rule = TMappingRule::FromSetup(child)) Add(rule);
     });
 }

@@ -6,7 +6,7 @@
 void CMatchActionList::Load(const TQsmRegNode* node) {
     if (node == nullptr) return;
     CAutoLock<CMatchActionList> lock(*this);
-    LoadNumberedChildren(*node, [&](const TQsmRegNode& child) { Add(CreateMatchActionFromSetup(child)); });
+    ForEachNumberedChild(*node, [&](const TQsmRegNode& child) { Add(CreateMatchActionFromSetup(child)); });
 }
 
 void CMatchActionList::Save(TQsmRegNode* node) {

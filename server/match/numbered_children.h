@@ -3,22 +3,11 @@
 #pragma once
 
 #include <exception>
-#include <string>
 
 #include "base/debug_out.h"
 #include "base/ptr_vector.h"
+#include "setupmodel/numbered_list.h"
 #include "setupmodel/registry.h"
-
-// Calls load(child) for the children "1", "2", ... of node, up to the first
-// number without a child.
-template <class Load>
-void LoadNumberedChildren(const TQsmRegNode& node, Load&& load) {
-    for (int n = 1;; ++n) {
-        const TQsmRegNode* child = node.OpenKey(std::to_string(n));
-        if (child == nullptr) return;
-        load(*child);
-    }
-}
 
 // Calls save(item, child) for the items of list in list order with the children
 // "1", "2", ... of node, created when missing. An item that fails is reported
@@ -29,7 +18,7 @@ void SaveNumberedChildren(Vector& list, TQsmRegNode& node, const char* what, Sav
     list.ForEach([&](auto* item) {
         ++n;
         try {
-            TQsmRegNode* child = node.OpenKey(std::to_string(n), true);
+            TQsmRegNode* child = NumberedChild(node, n);
             if (child != nullptr) save(item, *child);
         } catch (const std::exception& e) {
             DebugOutError("cannot save %s %d: %s\n", what, n, e.what());
