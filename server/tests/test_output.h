@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "base/debug_out.h"
 
 namespace server_test {
@@ -29,11 +31,13 @@ class ConsoleCapture {
     close(fd);
   }
   ~ConsoleCapture() {
-    fflush(stdout);
+    const std::string text = Text();
     dup2(m_saved, STDOUT_FILENO);
     close(m_saved);
     unlink(m_file.c_str());
     DebugOutLevelMask = DEBUGOUT_DEFAULT_LEVEL_MASK;
+    // The test's own failure messages went into the capture as well.
+    if (::testing::Test::HasFailure()) fputs(text.c_str(), stdout);
   }
   ConsoleCapture(const ConsoleCapture&) = delete;
   ConsoleCapture& operator=(const ConsoleCapture&) = delete;
