@@ -10,6 +10,8 @@ temporary folder.
 
 import ctypes
 import os
+import pty
+import select
 import shutil
 import signal
 import socket
@@ -209,6 +211,47 @@ def test_console(syslog):
     check(STOP_LINES[-1] in third.text(), "quit by key prints the stop lines")
 
 
+def test_terminal_keys():
+    """On a terminal single key presses act without Enter (raw mode)."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execv(SERVER, [SERVER, "CONSOLE"])
+    out = b""
+
+    def pump_until(needle, timeout):
+        nonlocal out
+        deadline = time.monotonic() + timeout
+        while needle not in out and time.monotonic() < deadline:
+            ready, _, _ = select.select([fd], [], [], 0.1)
+            if ready:
+                try:
+                    out += os.read(fd, 4096)
+                except OSError:
+                    break
+        return needle in out
+
+    try:
+        check(pump_until(b"Server started", 20), "terminal: the server starts")
+        os.write(fd, b"v")
+        check(pump_until(b"VERSION:          6.0 (1.5) 25.05.2018", 5), "terminal: V without Enter")
+        os.write(fd, b"q")
+        check(pump_until(b"<y/n> ", 5), "terminal: Q asks")
+        os.write(fd, b"y")
+        check(pump_until(b"Server terminated", 15), "terminal: y quits")
+    finally:
+        deadline = time.monotonic() + 15
+        status = None
+        while status is None and time.monotonic() < deadline:
+            done, code = os.waitpid(pid, os.WNOHANG)
+            status = code if done else None
+            time.sleep(0.05)
+        if status is None:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+        os.close(fd)
+    check(status is not None and os.waitstatus_to_exitcode(status) == 0, "terminal: exit code 0")
+
+
 def test_service(tmp):
     systemd = os.environ["HALCYRA_SYSTEMD_DIR"]
     unit = os.path.join(systemd, "TAVISERVER.service")
@@ -281,6 +324,7 @@ def body():
         syslog = Syslog(os.environ["HALCYRA_SYSLOG_SOCKET"])
         test_command_line()
         test_console(syslog)
+        test_terminal_keys()
         test_service(tmp)
     finally:
         # Nothing of ours may outlive the test.
