@@ -230,14 +230,21 @@ def test_terminal_keys():
                     break
         return needle in out
 
+    def press_until(key, needle, timeout):
+        # Keys typed ahead of a prompt are flushed: press again until it acts.
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            os.write(fd, key)
+            if pump_until(needle, 0.5):
+                return True
+        return False
+
     try:
         check(pump_until(b"Server started", 20), "terminal: the server starts")
-        os.write(fd, b"v")
-        check(pump_until(b"VERSION:          6.0 (1.5) 25.05.2018", 5), "terminal: V without Enter")
-        os.write(fd, b"q")
-        check(pump_until(b"<y/n> ", 5), "terminal: Q asks")
-        os.write(fd, b"y")
-        check(pump_until(b"Server terminated", 15), "terminal: y quits")
+        check(press_until(b"v", b"VERSION:          6.0 (1.5) 25.05.2018", 10), "terminal: V without Enter")
+        check(press_until(b"q", b"<y/n> ", 10), "terminal: Q asks")
+        check(press_until(b"y", b"Terminating HALCYRA server", 10), "terminal: y quits")
+        check(pump_until(b"Server terminated", 15), "terminal: the stop lines follow")
     finally:
         deadline = time.monotonic() + 15
         status = None
