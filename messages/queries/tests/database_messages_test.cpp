@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "messages/action_data.h"
+#include "messages/actions/actions.h"
 #include "messages/actions/tests/action_test_util.h"
 #include "messages/bin_transfer_buffer.h"
 #include "messages/queries/query_classes.h"
@@ -100,6 +101,34 @@ TEST(ActionEntry, EmptyBlockAndOwnCopy) {
     source.reset();
     EXPECT_EQ(ToHex(std::vector<uint8_t>(entry->ActionData().data, entry->ActionData().data + entry->ActionData().size)),
               ToHex(CrossSwitchBytes(5)));
+}
+
+TEST(ActionEntry, EmbeddedActionWithQuotesAndBackslashesSurvivesTheTextForm) {
+    // Each level escapes its quotes and backslashes, so a logged text of any
+    // content comes back unchanged through two levels of quoting.
+    const char* const texts[] = {"plain", "say \"hi\"", "C:\\dir\\", "\\\"", "a\\\\\"b", ""};
+    for (const char* logged : texts) {
+        Owned<CActLogMessage> action(new CActLogMessage(3, 1, logged, 0));
+        Encoded inner = EncodeBinary(action.get());
+        ASSERT_TRUE(inner.ok);
+        Owned<CDBAActionEntry> entry(MakeEntry(inner.bytes));
+
+        Encoded text = EncodeText(entry.get());
+        ASSERT_TRUE(text.ok) << logged;
+        Decoded back = DecodeText(text.Text());
+        ASSERT_NE(back.message, nullptr) << text.Text() << " error " << back.error;
+        EXPECT_EQ(back.used, static_cast<int32_t>(text.Text().size()));
+        auto* read = dynamic_cast<CDBAActionEntry*>(back.message.get());
+        ASSERT_NE(read, nullptr);
+        Decoded embedded = DecodeBinary(
+            std::vector<uint8_t>(read->ActionData().data, read->ActionData().data + read->ActionData().size));
+        ASSERT_NE(embedded.message, nullptr);
+        auto* log = dynamic_cast<CActLogMessage*>(embedded.message.get());
+        ASSERT_NE(log, nullptr);
+        EXPECT_STREQ(log->GetText(), logged);
+        EXPECT_EQ(log->GetID64(), 3);
+        EXPECT_EQ(read->Text(), std::string("switched"));
+    }
 }
 
 TEST(ActionEntry, EmbeddedTextsThatDoNotConvert) {
