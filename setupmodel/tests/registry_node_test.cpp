@@ -181,6 +181,10 @@ TEST(RegNode, TextsAreCutToTheBufferNeverInsideAUtf8Sequence) {
     ASSERT_TRUE(n.ReadString(c.name, buffer, c.size));
     EXPECT_STREQ(buffer, c.expected) << c.name << " in " << c.size;
   }
+  // A buffer of size 0 has no room even for the terminator: nothing is written.
+  char none = 'Z';
+  EXPECT_TRUE(n.ReadString("ten", &none, 0));
+  EXPECT_EQ(none, 'Z');
   std::string cut;
   EXPECT_TRUE(n.ReadString("euro", cut, 4));
   EXPECT_EQ(cut, "ab");
