@@ -248,8 +248,12 @@ bool CSocket::ListenAccept(int32_t port, int32_t timeout_seconds)
     m_peerAddressValue = ntohl(peer.sin_addr.s_addr);
     FormatIPv4(m_peerAddressValue, m_peerAddress);
     m_peerPort = ntohs(peer.sin_port);
-    m_acceptedSocket = accepted;
-    m_acceptPending = true;
+    {
+        // KillSocket reads the pending socket from another thread.
+        std::lock_guard<std::mutex> guard(m_handleLock);
+        m_acceptedSocket = accepted;
+        m_acceptPending = true;
+    }
     SetNoDelay(accepted);
     SetKeepAliveValues(accepted);
     return true;
@@ -275,6 +279,7 @@ bool CSocket::TakeAccepted(TAcceptedSocket& accepted)
     accepted.peerPort = m_peerPort;
     std::memcpy(accepted.peerAddress, m_peerAddress, sizeof accepted.peerAddress);
     accepted.peerAddress[SOCKET_ADDRESS_TEXT_SIZE - 1] = 0;
+    std::lock_guard<std::mutex> guard(m_handleLock);
     const bool had = m_acceptPending;
     m_acceptedSocket = INVALID_SOCKET_HANDLE;
     m_acceptPending = false;
