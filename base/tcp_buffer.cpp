@@ -395,9 +395,14 @@ int32_t CTCPBuffer::SendUdp(CSocket& connection, uint32_t address, int32_t port)
     return SendDatagram(connection, address, port, false);
 }
 
+// An unknown host name is refused: its stand-in address 255.255.255.255 would
+// broadcast the telegram from a socket that once sent a broadcast.
 int32_t CTCPBuffer::SendUdpTo(CSocket& connection, const char* host, int32_t port)
 {
-    return SendDatagram(connection, CSocket::ResolveHost(host), port, false);
+    uint32_t address = 0;
+    if (!ResolveHostName(host, address))
+        return compat::kWsaHostNotFound;
+    return SendDatagram(connection, address, port, false);
 }
 
 int32_t CTCPBuffer::SendBroadcast(CSocket& connection, uint32_t address, int32_t port)
