@@ -223,6 +223,13 @@ bool CSocket::ListenAccept(int32_t port, int32_t timeout_seconds)
     }
     if (!Listen(port))
         return false;
+    // A kill that came while the socket was being made found no descriptor to
+    // shut down; once the descriptor is there, a later kill shuts it down.
+    if (m_killed.load()) {
+        m_lastError = compat::kWsaENotConn;
+        m_listenFailure = LISTEN_FAILED_ACCEPT;
+        return false;
+    }
     const int fd = m_handle.load();
     m_currentCall = SOCKET_CALL_ACCEPT;
     if (timeout_seconds != -1) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "base/exception.h"
@@ -107,6 +108,31 @@ TEST(TelegramSocket, KillSocketBreaksABlockedReceive)
     killer.join();
     EXPECT_TRUE(pair.connection.IsKilled());
     EXPECT_FALSE(pair.connection.IsConnected());
+}
+
+// Kills land at every moment of a listen that still has to make its socket; each
+// must end the listen, none may leave it blocked in accept.
+TEST(TelegramSocket, KillSocketEndsAListenWhereverItLands)
+{
+    for (int round = 0; round < 300; ++round) {
+        CSocket socket(false, 0);
+        std::promise<bool> result;
+        std::future<bool> done = result.get_future();
+        std::thread listener([&] { result.set_value(socket.ListenAccept(0, -1)); });
+        for (int spin = 0; spin < (round % 50) * 20; ++spin)
+            std::this_thread::yield();
+        socket.KillSocket();
+        const bool ended = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!ended) {
+            // Release the blocked accept so that the test can end.
+            const int client = ConnectLoopback(socket.GetLocalPort());
+            listener.join();
+            close(client);
+            FAIL() << "round " << round << ": the listen went on after the kill";
+        }
+        listener.join();
+        EXPECT_FALSE(done.get()) << round;
+    }
 }
 
 TEST(TelegramSocket, ByteCountersAndLiveCount)
