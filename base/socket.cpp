@@ -233,7 +233,7 @@ bool CSocket::ListenAccept(int32_t port, int32_t timeout_seconds)
     const int fd = m_handle.load();
     m_currentCall = SOCKET_CALL_ACCEPT;
     if (timeout_seconds != -1) {
-        const int32_t ready = WaitReadable(timeout_seconds * 1000);
+        const int32_t ready = WaitReadable(SecondsToWaitMs(timeout_seconds));
         if (ready <= 0) {
             m_currentCall = SOCKET_CALL_NONE;
             m_listenFailure = LISTEN_FAILED_WAIT;
@@ -490,6 +490,14 @@ int32_t CSocket::WaitReadable(int32_t timeout_ms)
         return -1;
     }
     return r > 0 ? 1 : 0;
+}
+
+int32_t CSocket::SecondsToWaitMs(int32_t seconds)
+{
+    if (seconds < 0)
+        return -1;
+    const int64_t ms = static_cast<int64_t>(seconds) * 1000;
+    return ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
 }
 
 int32_t CSocket::GetPeerPort() const { return m_connected ? m_peerPort : 0; }

@@ -422,7 +422,7 @@ int32_t CTCPBuffer::ReceiveExactly(CSocket& connection, uint8_t* into, int32_t c
     int32_t got = 0;
     while (got < count) {
         if (timeout_seconds != -1) {
-            const int32_t ready = connection.WaitReadable(timeout_seconds * 1000);
+            const int32_t ready = connection.WaitReadable(CSocket::SecondsToWaitMs(timeout_seconds));
             if (ready < 0)
                 return compat::LastSocketError();
             if (ready == 0) {

@@ -135,6 +135,33 @@ TEST(TelegramSocket, KillSocketEndsAListenWhereverItLands)
     }
 }
 
+TEST(TelegramSocket, TimeLimitsInSecondsNeverOverflow)
+{
+    const struct {
+        int32_t seconds;
+        int32_t ms;
+    } cases[] = {{-1, -1}, {-7, -1}, {0, 0}, {2, 2000}, {2147483, 2147483000}, {2147484, INT32_MAX},
+                 {4294968, INT32_MAX}, {INT32_MAX, INT32_MAX}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CSocket::SecondsToWaitMs(c.seconds), c.ms) << c.seconds;
+
+    // The longest limits wait like any other for what is already there.
+    CSocket listener(false, 0);
+    ASSERT_TRUE(listener.Listen(0));
+    const int client = ConnectLoopback(listener.GetLocalPort());
+    EXPECT_TRUE(listener.ListenAccept(0, INT32_MAX));
+    TAcceptedSocket accepted;
+    ASSERT_TRUE(listener.TakeAccepted(accepted));
+    CIPConnection connection(false, 0);
+    connection.Attach(accepted);
+    ASSERT_TRUE(SendAll(client, Frame(Hex("01100000"))));
+    bool timed_out = true;
+    connection.ReceiveTimeout(INT32_MAX, timed_out);
+    EXPECT_FALSE(timed_out);
+    EXPECT_TRUE(connection.GetReceiveBuffer().ExpectInt32(4097));
+    close(client);
+}
+
 TEST(TelegramSocket, ByteCountersAndLiveCount)
 {
     const int32_t before = CSocket::LiveSocketCount();
