@@ -165,7 +165,8 @@ TEST(ClientSetup, SerialInterfaceWithoutPortNodeKeepsDefaults) {
 
 TEST(ClientSetup, NewKeyboardInterfaceIsDisabledWithKeyboardRights) {
   CServerSetupObject setup;
-  CTK_SO_Client client(&setup, 5, "Keys", "", "");
+  auto* keys = new CTK_SO_Client(&setup, 5, "Keys", "", "");
+  CTK_SO_Client& client = *keys;
   EXPECT_EQ(client.GetPassword(), PRESET_KEY_CLIENT_PASSWORD);
   EXPECT_EQ(client.GetAccessProfile(), 4);
   EXPECT_TRUE(client.IsChecksumValid());
@@ -180,8 +181,10 @@ TEST(ClientSetup, NewKeyboardInterfaceIsDisabledWithKeyboardRights) {
     iface->Release();
   }
   EXPECT_EQ(client.CreateInterface(INTERFACE_HVX, 6, "K", "", ""), nullptr);
-  CTIO_SO_Client io(&setup, 7, "IO", "", "");
-  EXPECT_EQ(io.GetPassword(), PRESET_IO_CLIENT_PASSWORD);
+  auto* io = new CTIO_SO_Client(&setup, 7, "IO", "", "");
+  EXPECT_EQ(io->GetPassword(), PRESET_IO_CLIENT_PASSWORD);
+  io->Release();
+  keys->Release();
   EXPECT_EQ(ClientTypeName(1), std::string("TaviIO"));
   EXPECT_EQ(ClientTypeName(3), std::string("TaviKey"));
   EXPECT_EQ(ClientTypeName(2), std::string("unknown client type"));

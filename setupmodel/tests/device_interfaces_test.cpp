@@ -161,7 +161,8 @@ TEST(DeviceInterfaces, KindsHaveTheirDefaults) {
   EXPECT_EQ(f.Get<CRAWDeviceInterface>(15)->Preamble, "");
   EXPECT_EQ(f.setup->Users().FindByID(18), nullptr);
   // A fresh TaviCom interface has the keyboard rights, the others none.
-  CTIO_SO_Client client(f.setup.get(), 99, "fresh", "", "");
+  auto* fresh = new CTIO_SO_Client(f.setup.get(), 99, "fresh", "", "");
+  CTIO_SO_Client& client = *fresh;
   for (int32_t type : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11}) {
     CKC0_SO_Interface* iface = client.CreateInterface(type, 100, "x", "", "");
     ASSERT_NE(iface, nullptr) << type;
@@ -171,6 +172,7 @@ TEST(DeviceInterfaces, KindsHaveTheirDefaults) {
   }
   EXPECT_EQ(client.CreateInterface(4, 100, "x", "", ""), nullptr);
   EXPECT_EQ(client.CreateInterface(20, 100, "x", "", ""), nullptr);
+  fresh->Release();
 }
 
 TEST(DeviceInterfaces, QL40WithoutSensorModeGetsOne) {
