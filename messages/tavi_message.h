@@ -106,8 +106,12 @@ private:
 // the type has no class) and returns null; on success it sets used.
 using TMessageKindFactory = CTaviMessage* (*)(CTaviTransferBuffer& buffer, int32_t& error, int32_t& used);
 
-// Installs the reader of a kind (3, 4, 7 or 8; other kinds are refused with
-// false). Without one, kinds 3 and 7 fail with error 7, kinds 4 and 8 with 8.
+// Installs a reader of a kind (3, 4, 7 or 8; other kinds are refused with
+// false) in place of the built-in one (query_registry.h); null restores it.
 bool SetMessageKindFactory(int32_t kind, TMessageKindFactory factory);
+
+// The common end of the factories: reads ")" and sets used to the buffer's
+// position; when ")" is missing, releases the message, sets error 4 and gives null.
+CTaviMessage* FinishMessageRead(CTaviMessage* message, CTaviTransferBuffer& buffer, int32_t& error, int32_t& used);
 
 }  // namespace TaviAPI_Namespace
