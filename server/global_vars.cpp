@@ -196,6 +196,10 @@ bool TaviServerGlobalVars::SetNewSetup(TQsmRegistry* tree) {
   return false;
 }
 
+CReferenceObject* TaviServerGlobalVars::AcquireSetupGeneration() {
+  return m_setupHandler != nullptr ? m_setupHandler->AcquireSetupGeneration() : nullptr;
+}
+
 bool TaviServerGlobalVars::IsSetupUpdatePending() {
   return m_setupHandler != nullptr && m_setupHandler->IsSetupUpdatePending();
 }

@@ -39,6 +39,8 @@ class TaviServerGlobalVarsRef {
   // False when the new setup cannot take effect (the tree is deleted).
   virtual bool SetNewSetup(TQsmRegistry* tree) = 0;
   virtual bool IsSetupUpdatePending() = 0;
+  // The current setup's generation with one reference, or null.
+  virtual CReferenceObject* AcquireSetupGeneration() = 0;
   virtual bool StoreSetupInDatabase(int fd) = 0;
   virtual bool WriteSetupToFile(int fd) = 0;
   virtual bool WriteClientSetupToFile(int fd, const char* client_name) = 0;
@@ -80,6 +82,7 @@ class TaviServerGlobalVars final : public TaviServerGlobalVarsRef {
   TQsmRegistry* GetSetupRegistry() override;
   bool SetNewSetup(TQsmRegistry* tree) override;
   bool IsSetupUpdatePending() override;
+  CReferenceObject* AcquireSetupGeneration() override;
   bool StoreSetupInDatabase(int fd) override;
   bool WriteSetupToFile(int fd) override;
   bool WriteClientSetupToFile(int fd, const char* client_name) override;

@@ -357,6 +357,8 @@ int32_t CInternetServer::Register(CGeneralUser& user, const char* second_name,
     return LOGIN_ALREADY_LOGGED_IN;
   }
   block = new CSocketThreadInfoBlock(m_threadId, callback.GetPortKind(), second_name, GetPeerAddressText(), &user);
+  if (TaviServerGlobalVarsRef* globals = callback.GetServerDirectory())
+    block->SetSetupGeneration(globals->AcquireSetupGeneration());
   user.AddInfoBlock(block);
   callback.SetInfoBlock(block);  // the creation's reference passes to the session
   m_userId = user.GetUserID();

@@ -35,12 +35,6 @@ bool NotHandled(bool request, const char* text) {
   return false;
 }
 
-const char* ClientTypeName(int32_t type) {
-  if (type == CLIENT_TYPE_IO) return "TaviIO";
-  if (type == CLIENT_TYPE_KEYBOARD) return "TaviKey";
-  return "unknown client type";
-}
-
 }  // namespace
 
 CMultiLock& GetAlarmThreadLock() {
@@ -172,18 +166,18 @@ bool CDevicePortServerThread::OpenFile(CInternetServer& connection) {
   try {
     bool written = false;
     if (fd >= 0) {
-      std::string path;
+      std::string name;
       {
         CAutoMultiLock lock(m_globals.GetSetupLock());
         CSocketThreadInfoBlock* block = AcquireInfoBlock();
         CGeneralUser* user = block != nullptr ? block->AcquireUser() : nullptr;
         if (user != nullptr && UserKind(*user) == USER_KIND_CLIENT) {
-          path = std::string(ClientTypeName(ClientType(*user))) + "/" + user->GetName();
+          name = user->GetName();
         }
         if (user != nullptr) user->Release();
         if (block != nullptr) block->Release();
       }
-      written = !path.empty() && m_globals.WriteClientSetupToFile(fd, path.c_str());
+      written = !name.empty() && m_globals.WriteClientSetupToFile(fd, name.c_str());
     }
     if (written) {
       if (SendFileToClient(connection, fd) != TRANSFER_OK) DebugOutNotice("### FILE TRANSFER TO CLIENT FAILED ###");

@@ -7,15 +7,13 @@
 #include <cstdint>
 
 #include "messages/tavi_message.h"
+#include "setupmodel/client_setup.h"
 
 class CGeneralUser;
+class CReferenceObject;
 class CSocketThreadInfoBlock;
 class CUserList;
 class TaviServerGlobalVarsRef;
-
-// Client types of an I/O or keyboard client.
-constexpr int32_t CLIENT_TYPE_IO = 1;
-constexpr int32_t CLIENT_TYPE_KEYBOARD = 3;
 
 // The user list of the current setup (call with the setup lock held), or null.
 CUserList* GetCurrentUserList(TaviServerGlobalVarsRef& globals);
@@ -56,5 +54,6 @@ void SendMessageToConnection(CGeneralUser& user, CSocketThreadInfoBlock* block,
 // disconnect command. Returns how many.
 int32_t DisconnectUser(CGeneralUser& user);
 // Moves the connections and the login flag of the old user object to the new
-// one (each connection then refers to the new user).
-void UpdateLoginInfo(CGeneralUser& new_user, CGeneralUser& old_user);
+// one (each connection then refers to the new user and keeps the new user's
+// setup generation alive, when one is given).
+void UpdateLoginInfo(CGeneralUser& new_user, CGeneralUser& old_user, CReferenceObject* generation = nullptr);

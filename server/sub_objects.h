@@ -15,6 +15,7 @@ class CTaviMessage;
 }  // namespace TaviAPI_Namespace
 
 class CGeneralUser;
+class CReferenceObject;
 class CServerServerSetup;
 class TQsmRegistry;
 
@@ -38,6 +39,9 @@ class CServerSetupHandlerRef : public CTaviServerBaseObject {
   virtual bool SetNewSetup(TQsmRegistry* tree) = 0;
   // True while a new setup waits to be applied.
   virtual bool IsSetupUpdatePending() { return false; }
+  // The current setup's generation (its life, see the setup update thread)
+  // with one reference for the caller, or null.
+  virtual CReferenceObject* AcquireSetupGeneration() { return nullptr; }
   // The named action's action (no reference added), or null; any letter case.
   virtual TaviAPI_Namespace::CAction* FindNamedAction(const char* name) = 0;
   // One reference for the caller, or null; any letter case.

@@ -30,7 +30,18 @@ CSocketThreadInfoBlock::CSocketThreadInfoBlock(int32_t queue_value, int32_t valu
 
 CSocketThreadInfoBlock::~CSocketThreadInfoBlock() {
   ReleaseUser();
+  SetSetupGeneration(nullptr);
   g_liveBlocks.fetch_sub(1);
+}
+
+void CSocketThreadInfoBlock::SetSetupGeneration(CReferenceObject* generation) {
+  CReferenceObject* old = nullptr;
+  {
+    CAutoCriticalSection lock(m_lock);
+    old = m_generation;
+    m_generation = generation;
+  }
+  if (old != nullptr) old->Release();
 }
 
 int32_t CSocketThreadInfoBlock::LiveCount() { return g_liveBlocks.load(); }

@@ -35,6 +35,10 @@ class CSocketThreadInfoBlock : public CReferenceObject {
   CGeneralUser* AcquireUser();
   bool HasUser();
 
+  // The setup generation the block's user belongs to: the block keeps it alive
+  // (takes over the caller's reference; null drops the one held).
+  void SetSetupGeneration(CReferenceObject* generation);
+
   CBlockMessageQueue& GetQueue() { return m_queue; }
   int32_t GetQueueValue() const { return m_queueValue; }
   int32_t GetValue() const { return m_value; }
@@ -53,6 +57,7 @@ class CSocketThreadInfoBlock : public CReferenceObject {
   int32_t m_queueValue;
   int32_t m_value;
   CGeneralUser* m_user = nullptr;
+  CReferenceObject* m_generation = nullptr;
 };
 
 // The blocks of a logged-in user; one reference per block.
