@@ -32,7 +32,7 @@ void CSecondUser::Bind(CGeneralUser* user) {
 
 CSecondUser* CSecondUserList::FindByID(int64_t id) {
   CAutoLock<CSecondUserList> lock(*this);
-  for (int32_t slot = First(); slot >= 0; slot = Next(slot)) {
+  for (int32_t slot = First(), left = Count(); left > 0 && slot >= 0; --left, slot = Next(slot)) {
     if (Get(slot)->GetUserID() == id) return Get(slot);
   }
   return nullptr;
@@ -40,7 +40,7 @@ CSecondUser* CSecondUserList::FindByID(int64_t id) {
 
 CSecondUser* CSecondUserList::FindByName(std::string_view name) {
   CAutoLock<CSecondUserList> lock(*this);
-  for (int32_t slot = First(); slot >= 0; slot = Next(slot)) {
+  for (int32_t slot = First(), left = Count(); left > 0 && slot >= 0; --left, slot = Next(slot)) {
     CGeneralUser* user = Get(slot)->GetUser();
     if (user != nullptr && UserNamesEqual(user->GetName(), name)) return Get(slot);
   }
@@ -59,7 +59,7 @@ void CSecondUserList::Load(const TQsmRegNode& node) {
 void CSecondUserList::Save(TQsmRegNode& node) {
   CAutoLock<CSecondUserList> lock(*this);
   int n = 1;
-  for (int32_t slot = First(); slot >= 0; slot = Next(slot)) {
+  for (int32_t slot = First(), left = Count(); left > 0 && slot >= 0; --left, slot = Next(slot)) {
     TQsmRegNode* child = node.OpenKey(ListChildName(n++), true);
     if (child == nullptr) continue;
     child->WriteInt64("UserID", Get(slot)->GetUserID());
@@ -69,7 +69,7 @@ void CSecondUserList::Save(TQsmRegNode& node) {
 
 void CSecondUserList::Bind(CServerSetupObject* setup) {
   CAutoLock<CSecondUserList> lock(*this);
-  for (int32_t slot = First(); slot >= 0; slot = Next(slot)) {
+  for (int32_t slot = First(), left = Count(); left > 0 && slot >= 0; --left, slot = Next(slot)) {
     CSecondUser* entry = Get(slot);
     CGeneralUser* user = setup != nullptr ? setup->Users().FindByID(entry->GetUserID()) : nullptr;
     if (user != nullptr && user->GetKind() == USER_KIND_OPERATOR && user != m_owner)
@@ -81,7 +81,7 @@ void CSecondUserList::Bind(CServerSetupObject* setup) {
 
 void CSecondUserList::Unbind() {
   CAutoLock<CSecondUserList> lock(*this);
-  for (int32_t slot = First(); slot >= 0; slot = Next(slot)) Get(slot)->Bind(nullptr);
+  for (int32_t slot = First(), left = Count(); left > 0 && slot >= 0; --left, slot = Next(slot)) Get(slot)->Bind(nullptr);
 }
 
 // ---- CUser ----
