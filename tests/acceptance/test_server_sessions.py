@@ -575,6 +575,27 @@ def test_pings(conn, back):
     check(pings_after <= 3, "interval 0 switches the ping off")
 
 
+def action_block(sender, type_id=1):
+    """The binary form of a parameterless action: kind 1, sender, recipient 0, type id."""
+    return struct.pack("<iqqi", 1, sender, 0, type_id)
+
+
+def test_sender_correction(server, conn):
+    """The server takes the session's user as sender (Sysadmin, id 1)."""
+    conn.send(4097, f_block(action_block(99)))
+    check(server.wait_for(b"Faked message from 1, trying to correct the sender id!", 10),
+          "a foreign sender id is corrected and logged")
+    check(server.wait_for(b"message of kind 1 from 1 dropped", 10), "the corrected action goes on with sender 1")
+    with server.lock:
+        start = len(server.output)
+    conn.send(4097, f_block(action_block(0)))
+    conn.request(CMD_INQUIRY)  # answered after the action was handled
+    conn.receive()
+    with server.lock:
+        tail = server.output[start:]
+    check(b"Faked message" not in tail, "sender 0 is taken as the session's user without a log line")
+
+
 def test_unhandled_command(conn):
     conn.request(0x7777)
     reply = conn.receive()
@@ -754,6 +775,7 @@ def body():
                 conn, back = session
                 test_pings(conn, back)
                 test_unhandled_command(conn)
+                test_sender_correction(server, conn)
                 test_setup_port(back)
                 conn.close()
                 back.close()
