@@ -132,8 +132,8 @@ bool CMessageServerThread::BackChannelLogin(CInternetServer& connection) {
     }
     DebugOutTrace("RECEIVED CONNECT2 COMMAND CHECKING...");
     m_sessionId = params.m_sessionNumber;
-    bool accepted = params.m_sessionDigest.Length() > 0 &&
-                    CheckThreadIdentity(m_sessionId, params.m_sessionDigest.Text());
+    bool accepted =
+        params.m_sessionDigest.Length() > 0 && CheckThreadIdentity(m_sessionId, params.m_sessionDigest.Text());
     if (accepted) {
       // Only the client of the session, and only once.
       CSocketListThread* thread = nullptr;
@@ -185,8 +185,8 @@ bool CMessageServerThread::LinkToSession() {
   CSocketThreadInfoBlock* block = session != nullptr ? session->AcquireInfoBlock() : nullptr;
   DebugOut("MAINTHREAD: %0x, SERVERTHREAD: %0x, INFOBLOCK: %0x",
            static_cast<unsigned>(reinterpret_cast<uintptr_t>(thread)),
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(block)));
+           static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
+           static_cast<unsigned>(reinterpret_cast<uintptr_t>(block)));
   thread->Release();
   if (block == nullptr) {
     DebugOutError("#### NOT LINKED TO MAIN THREAD, EXIT ####");
@@ -275,8 +275,8 @@ bool CMessageServerThread::SendNotification(CInternetServer& connection, CTaviMe
   }
 }
 
-bool CMessageServerThread::SendMessageTelegram(CInternetServer& connection, CTaviMessage& message,
-                                               int64_t entry_value, bool with_actions) {
+bool CMessageServerThread::SendMessageTelegram(CInternetServer& connection, CTaviMessage& message, int64_t entry_value,
+                                               bool with_actions) {
   switch (message.GetKind()) {
     case TaviAPI_Namespace::TAVI_KIND_ACTION: {
       if (!with_actions) return true;
@@ -332,9 +332,7 @@ bool CDevicePortMessageServerThread::SendPortMessage(CInternetServer& connection
   return SendMessageTelegram(connection, message, entry_value, true);
 }
 
-void CDevicePortMessageServerThread::AfterBackChannelLogin() {
-  LogCount("DEVICE", "DEVICEMSG", PORT_KIND_DEVICE);
-}
+void CDevicePortMessageServerThread::AfterBackChannelLogin() { LogCount("DEVICE", "DEVICEMSG", PORT_KIND_DEVICE); }
 
 CSetupPortMessageServerThread::CSetupPortMessageServerThread(const TAcceptedSocket& socket,
                                                              TaviServerGlobalVarsRef& globals)

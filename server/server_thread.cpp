@@ -64,9 +64,7 @@ const char* PortKindName(int32_t port_kind) {
   }
 }
 
-int32_t LiveSessionThreads(int32_t port_kind) {
-  return ValidPortKind(port_kind) ? g_livePerPort[port_kind].load() : 0;
-}
+int32_t LiveSessionThreads(int32_t port_kind) { return ValidPortKind(port_kind) ? g_livePerPort[port_kind].load() : 0; }
 
 int32_t LoggedInSessions(int32_t port_kind) {
   return ValidPortKind(port_kind) ? g_loggedInPerPort[port_kind].load() : 0;
@@ -170,7 +168,9 @@ void CServerThread::Execute() {
     throw "CServerThread: Unknown Client";
   }
   CInternetServer connection(true, GetNumber(), SERVER_INTERFACE_VERSION,
-                             m_portKind == PORT_KIND_USER ? 0 : m_portKind == PORT_KIND_DEVICE ? 1 : 2);
+                             m_portKind == PORT_KIND_USER     ? 0
+                             : m_portKind == PORT_KIND_DEVICE ? 1
+                                                              : 2);
   connection.SetRequiredRight(GetRequiredRight());
   DebugOut("NEW SERVER THREAD STARTED... ");
   DebugOut("THREAD ID: %d", GetNumber());
@@ -214,8 +214,7 @@ void CServerThread::Execute() {
     } catch (const std::exception& e) {
       DebugOutError("Exception in Server.RemoveClientFromList in Thread %s of Type: %s", GetName().c_str(), e.what());
     } catch (...) {
-      DebugOutError("Exception in Server.RemoveClientFromList in Thread %s of Type: %s", GetName().c_str(),
-                    "unknown");
+      DebugOutError("Exception in Server.RemoveClientFromList in Thread %s of Type: %s", GetName().c_str(), "unknown");
     }
   }
   if (logged_in) DispatchLoginAction(CActUserLogout::TypeId);
@@ -395,8 +394,7 @@ CTaviMessage* CServerThread::ReadTelegramMessage(CInternetServer& connection, CC
   return message;
 }
 
-bool CServerThread::DispatchTelegram(CInternetServer& connection, CCMD_TaviMessage_Params& command,
-                                     bool with_origin) {
+bool CServerThread::DispatchTelegram(CInternetServer& connection, CCMD_TaviMessage_Params& command, bool with_origin) {
   CTaviMessage* message = ReadTelegramMessage(connection, command);
   if (message == nullptr) return false;
   if (with_origin) {
@@ -414,4 +412,35 @@ bool CServerThread::DispatchNamedTelegram(CInternetServer& connection, CCMD_Tavi
   if (message == nullptr) return false;
   m_globals.DispatchToMessage(name.Text(), message);
   return true;
+}
+
+int32_t CServerThread::ProcessMessageTelegram(CInternetServer& connection, uint32_t command) {
+  switch (command) {
+    case CMD_TAVIACTION: {
+      CCMD_TaviAction telegram;
+      return DispatchTelegram(connection, telegram, false) ? 1 : 0;
+    }
+    case CMD_TAVIACTIVITY: {
+      CCMD_TaviActivity telegram;
+      return DispatchTelegram(connection, telegram, false) ? 1 : 0;
+    }
+    case CMD_TAVISTATEQUERY: {
+      CCMD_TaviStateQuery telegram;
+      return DispatchTelegram(connection, telegram, true) ? 1 : 0;
+    }
+    case CMD_TAVIDBQUERY: {
+      CCMD_TaviDataBaseQuery telegram;
+      return DispatchTelegram(connection, telegram, true) ? 1 : 0;
+    }
+    case CMD_TAVINAMEDACTION: {
+      CCMD_TaviNamedAction telegram;
+      return DispatchNamedTelegram(connection, telegram, telegram.GetCommandName()) ? 1 : 0;
+    }
+    case CMD_TAVINAMEDACTIVITY: {
+      CCMD_TaviNamedActivity telegram;
+      return DispatchNamedTelegram(connection, telegram, telegram.GetCommandName()) ? 1 : 0;
+    }
+    default:
+      return -1;
+  }
 }

@@ -26,9 +26,7 @@ CUserList* GetCurrentUserList(TaviServerGlobalVarsRef& globals) {
   return setup != nullptr ? &setup->Users() : nullptr;
 }
 
-CGeneralUser* FindListUser(CUserList& list, const char* name) {
-  return list.FindByName(name != nullptr ? name : "");
-}
+CGeneralUser* FindListUser(CUserList& list, const char* name) { return list.FindByName(name != nullptr ? name : ""); }
 
 CUserListLock::CUserListLock(CUserList* list) : m_list(list) {
   if (m_list != nullptr) m_list->Lock();

@@ -1,10 +1,10 @@
 // The parts the sessions share: the listen status table, the client lists,
 // the register of back-channel queues and the login's challenge and digests.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <set>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "base/command_message.h"
 #include "server/client_list.h"

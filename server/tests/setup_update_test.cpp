@@ -2,11 +2,11 @@
 // the new setup, clients told that the setup changed, users that lost their
 // place disconnected, the old setup freed with its last connection, and a
 // second setup refused while one is pending.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <memory>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "base/command_message.h"
 #include "base/md5.h"
@@ -18,9 +18,9 @@
 #include "setupmodel/users.h"
 
 using TaviAPI_Namespace::CCommandMessage;
-using TaviAPI_Namespace::CTaviMessage;
 using TaviAPI_Namespace::COMMAND_DISCONNECT;
 using TaviAPI_Namespace::COMMAND_SETUP_CHANGED;
+using TaviAPI_Namespace::CTaviMessage;
 
 namespace {
 
