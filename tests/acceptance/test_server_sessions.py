@@ -759,6 +759,35 @@ def test_operator_logins():
     conn.close()
 
 
+def test_shutdown_notice(server):
+    """A client logged in when the server stops is told so on its back channel."""
+    conn, word, reply, keys = login(USER_PORT, "Sysadmin", DEFAULT_DIGEST)
+    if not check(word == 0, "a client logs in before the stop"):
+        return None
+    session = reply.i32()
+    back, back_reply = back_channel(USER_BACK, keys[0], session)
+    check(back_reply.raw_u32() == 0, "its back channel is accepted")
+    result = {}
+    stopper = threading.Thread(target=lambda: result.setdefault("code", server.stop()))
+    stopper.start()
+    back.sock.settimeout(15)
+    notice = None
+    try:
+        while notice is None:
+            reply = back.receive()
+            word = reply.raw_u32()
+            if word == 0xFE030001:
+                reply._tag(0x8B)
+                (notice,) = struct.unpack_from("<q", reply.data, reply.at)
+    except (socket.timeout, ConnectionError) as error:
+        print("no shutdown notice: %r" % (error,))
+    check(notice == 10000, "CMD_SERVER_WANTS_TO_SHUTDOWN with 10000 ms on the back channel")
+    back.close()
+    conn.close()
+    stopper.join(60)
+    return result.get("code")
+
+
 def body():
     test_digest_rule()
     with tempfile.TemporaryDirectory() as folder:
@@ -779,10 +808,13 @@ def body():
                 test_setup_port(back)
                 conn.close()
                 back.close()
+            code = test_shutdown_notice(server)
         except Exception as error:  # a protocol surprise: report it with the server's output
             check(False, "no exception (%r)" % (error,))
+            code = None
         finally:
-            code = server.stop()
+            if server.proc.poll() is None:
+                code = server.stop()
             check(code == 0, "server stops with code 0 (%s)" % code)
         if failures:
             print(server.output.decode("latin-1", "replace")[-int(os.environ.get("HALCYRA_OUTPUT_TAIL", "6000")):])
