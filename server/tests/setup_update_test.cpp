@@ -14,6 +14,7 @@
 #include "server/session_users.h"
 #include "server/setup_handler_object.h"
 #include "setupmodel/login_user.h"
+#include "setupmodel/right_profile.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/users.h"
 
@@ -35,10 +36,12 @@ CUser* Operator(CServerSetupObject* setup, int64_t id, const char* name) {
   return new CUser(setup, id, name, password, checksum, name, "", 0, 0x1);
 }
 
-// A tree of the default setup with the given operators added.
+// A tree of the default setup with the given operators and a right profile 5.
 TQsmRegistry* TreeWith(std::initializer_list<std::pair<int64_t, const char*>> operators) {
   CServerServerSetup setup;
   for (const auto& [id, name] : operators) setup.Users().AddUser(Operator(&setup, id, name), true);
+  auto* night = new CRightProfile(&setup.ServerInterface(), 5, "night", "", true);
+  if (!setup.RightProfiles().Add(night)) night->Release();
   auto* tree = new TQsmRegistry(CServerSetupObject::kRootName);
   setup.SaveToTree(*tree);
   return tree;
@@ -123,6 +126,27 @@ TEST_F(SetupUpdateTest, AnOperatorKeepsItsConnectionAndIsToldThatTheSetupChanged
   CGeneralUser* found = m_globals.FindUser("alice");
   EXPECT_EQ(found, after);
   found->Release();
+  after->Release();
+  before->Release();
+  LogOut(block);
+}
+
+TEST_F(SetupUpdateTest, AnActivatedRightProfileIsFoundAgainInTheNewSetup) {
+  ASSERT_TRUE(Apply(TreeWith({{10, "alice"}})));
+  CSocketThreadInfoBlock* block = LogIn("alice");
+  ASSERT_NE(block, nullptr);
+  CGeneralUser* before = block->AcquireUser();
+  CRightProfile* night = m_globals.GetSetup()->RightProfiles().Find(5);
+  ASSERT_NE(night, nullptr);
+  before->SetActiveRightProfile(night);
+
+  ASSERT_TRUE(Apply(TreeWith({{10, "alice"}})));
+
+  CGeneralUser* after = block->AcquireUser();
+  ASSERT_NE(after, before);
+  ASSERT_NE(after->GetActiveRightProfile(), nullptr);
+  EXPECT_NE(after->GetActiveRightProfile(), night) << "the new setup's profile, not the old one";
+  EXPECT_EQ(after->GetActiveRightProfile(), m_globals.GetSetup()->RightProfiles().Find(5));
   after->Release();
   before->Release();
   LogOut(block);
