@@ -9,6 +9,7 @@
 #include "base/debug_out.h"
 #include "base/handshake_records.h"
 #include "base/processor_exception.h"
+#include "base/qsmii_buf.h"
 #include "messages/query_messages.h"
 #include "server/client_list.h"
 #include "server/client_queue_list.h"
@@ -270,6 +271,28 @@ bool CMessageServerThread::SendNotification(CInternetServer& connection, CTaviMe
         DebugOutError("SENDING DISCONNECT SIGNAL FAILED TO CLIENT %16s  PORT %d", address, m_portKind);
       }
       return true;
+    case TaviAPI_Namespace::COMMAND_NOTIFY_CLIENT_INFO: {
+      auto* info = dynamic_cast<TaviAPI_Namespace::CCommandNotifyClientInfo*>(command);
+      CQSMIIBuf& buffer = connection.GetSendBuffer();
+      buffer.Clear();
+      buffer.StartCommand(CMD_UDP_GETCLIENTINFO, false);
+      buffer.WriteText(info != nullptr ? info->GetAddress().c_str() : "");
+      buffer.WriteInt32(info != nullptr ? info->GetValue() : 0);
+      connection.Send();
+      return true;
+    }
+    case TaviAPI_Namespace::COMMAND_SET_MASTER_SERVER: {
+      auto* master = dynamic_cast<TaviAPI_Namespace::CCommandSetMasterServer*>(command);
+      CQSMIIBuf& buffer = connection.GetSendBuffer();
+      buffer.Clear();
+      buffer.StartCommand(CMD_UDP_SETMASTERSERVER, false);
+      buffer.WriteText(master != nullptr ? master->GetServerName().c_str() : "");
+      buffer.WriteText("");
+      buffer.WriteText("");
+      buffer.WriteText("");
+      connection.Send();
+      return true;
+    }
     default:
       return false;
   }

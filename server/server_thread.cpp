@@ -13,6 +13,7 @@
 #include "messages/actions/act_system.h"
 #include "messages/query_messages.h"
 #include "server/global_vars.h"
+#include "server/server_identity.h"
 #include "setupmodel/general_user.h"
 #include "setupmodel/login_user.h"
 
@@ -325,6 +326,9 @@ void CServerThread::CommandLoop(CInternetServer& connection) {
         }
       } else if (command == CMD_TAVIACTIVATESERVERPING) {
         SetPingInterval(connection);
+      } else if (command == CMD_UDP_GETSESSIONGUID) {
+        DebugOutNotice("PROCESS COMMAND CMD_UDP_GETSESSIONGUID");
+        SendSessionGuid(connection);
       } else if (!ProcessCommand(connection, command, request)) {
         DebugOutError("PROCESS COMMAND FAILED:   CMD: %x", command);
         ReplyCommandFailed(connection, request);
@@ -443,4 +447,21 @@ int32_t CServerThread::ProcessMessageTelegram(CInternetServer& connection, uint3
     default:
       return -1;
   }
+}
+
+void CServerThread::SendSessionGuid(CInternetServer& connection) {
+  const TServerIdentity& identity = GetOwnServerIdentity();
+  uint64_t low = 0;
+  uint64_t high = 0;
+  for (int i = 7; i >= 0; --i) {
+    low = (low << 8) | identity.Guid[i];
+    high = (high << 8) | identity.Guid[8 + i];
+  }
+  CQSMIIBuf& buffer = connection.GetSendBuffer();
+  buffer.Clear();
+  buffer.StartCommand(CMD_UDP_SESSIONGUID, false);
+  buffer.WriteText(identity.HostName.c_str());
+  buffer.WriteInt64(static_cast<int64_t>(low));
+  buffer.WriteInt64(static_cast<int64_t>(high));
+  connection.Send();
 }

@@ -110,6 +110,7 @@ class CServerThread : public CSocketListThread, public IServerThreadCheckCountCl
   void CommandLoop(CInternetServer& connection);
   bool ProcessAsyncCommand(CInternetServer& connection);
   void SetPingInterval(CInternetServer& connection);
+  void SendSessionGuid(CInternetServer& connection);
   void RegisterClient();
   void UnregisterClient();
   void ReleaseInfoBlock();

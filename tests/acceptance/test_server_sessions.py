@@ -596,6 +596,24 @@ def test_sender_correction(server, conn):
     check(b"Faked message" not in tail, "sender 0 is taken as the session's user without a log line")
 
 
+def test_session_guid(conn):
+    guids = []
+    for _ in range(2):
+        conn.request(4167)
+        reply = conn.receive()
+        word = reply.raw_u32()
+        host = reply.string()
+        reply._tag(0x8B)
+        low = reply.data[reply.at:reply.at + 8]
+        reply.at += 8
+        reply._tag(0x8B)
+        high = reply.data[reply.at:reply.at + 8]
+        reply.at += 8
+        check(word == 4168 and host != "" and reply.left() == 0, "session GUID answer 4168 with the host name")
+        guids.append(low + high)
+    check(guids[0] == guids[1] and guids[0] != bytes(16), "the session GUID stays the same during a run")
+
+
 def test_unhandled_command(conn):
     conn.request(0x7777)
     reply = conn.receive()
@@ -804,6 +822,7 @@ def body():
                 conn, back = session
                 test_pings(conn, back)
                 test_unhandled_command(conn)
+                test_session_guid(conn)
                 test_sender_correction(server, conn)
                 test_setup_port(back)
                 conn.close()
