@@ -36,7 +36,6 @@ class TMatchTemplateList {
   // Writes the templates as the children "1", "2", ... in list order.
   virtual void Save(TQsmRegNode& node) const = 0;
   virtual int32_t Count() const = 0;
-  virtual const TMatchTemplate* At(int32_t index) const = 0;
 };
 
 // Copies every entry of `from` into `to` (values replace values of the same
@@ -66,9 +65,26 @@ class TMatchTemplateVector : public TMatchTemplateList {
   void Load(const TQsmRegNode& node) override;
   void Save(TQsmRegNode& node) const override;
   int32_t Count() const override { return static_cast<int32_t>(m_templates.size()); }
-  const TMatchTemplate* At(int32_t index) const override { return m_templates.at(index).get(); }
+  const TMatchTemplate* At(int32_t index) const { return m_templates.at(index).get(); }
 
  private:
   Reader m_reader;
   std::vector<std::unique_ptr<TMatchTemplate>> m_templates;
 };
+
+// Reads the template lists of an owner (events, monitor groups, alarms) from the
+// child nodes its ForEachTemplateList names; a missing node leaves the list empty.
+template <class Owner>
+void LoadTemplateLists(const TQsmRegNode& node, const Owner& owner) {
+  owner.ForEachTemplateList([&node](const char* name, TMatchTemplateList& list) {
+    if (const TQsmRegNode* child = node.OpenKey(name)) list.Load(*child);
+  });
+}
+
+// Writes them into those child nodes, created when missing.
+template <class Owner>
+void SaveTemplateLists(TQsmRegNode& node, const Owner& owner) {
+  owner.ForEachTemplateList([&node](const char* name, TMatchTemplateList& list) {
+    if (TQsmRegNode* child = node.OpenKey(name, true)) list.Save(*child);
+  });
+}

@@ -9,12 +9,14 @@ void CPhoenixSegment::SetSegmentNr(int32_t nr) {
   Outputs.SetDefaultState(nr);
 }
 
+template <>
 int32_t CPhoenixTranslate::ToGlobalOutputContact(int32_t segment, int32_t contact) {
   CPhoenixSegment* s = m_owner.FindSegment(segment);
   if (s == nullptr) Fail("not found");
   return LocalToGlobal(s->Outputs, m_owner.GetUserID(), contact);
 }
 
+template <>
 int32_t CPhoenixTranslate::ToGlobalInputContact(int32_t segment, int32_t contact) {
   CPhoenixSegment* s = m_owner.FindSegment(segment);
   if (s == nullptr) Fail("not found");

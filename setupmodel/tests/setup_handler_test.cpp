@@ -109,7 +109,12 @@ TEST(SetupHandler, FindUserAddsAReference) {
   const int32_t refs = user->RefCount();
   EXPECT_GE(refs, 2);
   user->Release();
+  EXPECT_EQ(user->RefCount(), refs - 1);
   EXPECT_EQ(handler.FindUser("missing"), nullptr);
+  int64_t address = 0;
+  ASSERT_TRUE(handler.FindUserAddress("hvx12", address));
+  EXPECT_EQ(address, 12);
+  EXPECT_FALSE(handler.FindUserAddress("missing", address));
 }
 
 TEST(SetupHandler, PendingUpdateRefusesTheNextOne) {
