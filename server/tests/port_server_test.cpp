@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/command_telegrams.h"
 #include "base/md5.h"
+#include "base/qsmii_buf.h"
 #include "base/socket_list_thread.h"
 #include "server/client_list.h"
 #include "server/server_thread.h"
@@ -117,6 +119,28 @@ TEST_F(PortServerTest, ALoggedOutUserMayLogInAgainAndItsEntryEnds) {
   EXPECT_FALSE(FindClient(GetUserPortClients(), record, session));
   CClient again(m_server.Port(WAIT_PORT_USER));
   EXPECT_EQ(again.Login("bob", digest.c_str()), 0);
+}
+
+TEST_F(PortServerTest, ASetupStoreWhileAnUpdateIsPendingIsRefused) {
+  CClient setup(m_server.Port(WAIT_PORT_SETUP));
+  ASSERT_EQ(setup.Login("Sysadmin", session_test::kDefaultDigest), 0);
+
+  // An update that waits for the setup lock stays pending.
+  m_server.Globals().GetSetupLock().LockShared();
+  ASSERT_TRUE(m_server.Globals().SetNewSetup(TreeWithOperators()));
+  CQSMIIBuf& out = setup.Connection().GetSendBuffer();
+  out.Clear();
+  out.StartCommand(CMD_OPEN_FILE, true);
+  out.WriteBool(false);
+  out.WriteText("new.set");
+  setup.Connection().Transact();
+  CCMD_Connect2_Result answer;
+  const int32_t status = answer.Read(setup.Connection());
+  m_server.Globals().GetSetupLock().UnlockShared();
+
+  EXPECT_EQ(status, RESULT_ERROR_REPLY);
+  EXPECT_STREQ(answer.m_message.Text(), "SETUP UPDATE PENDING");
+  EXPECT_TRUE(WaitUntil([&] { return !m_server.Globals().IsSetupUpdatePending(); }));
 }
 
 }  // namespace
