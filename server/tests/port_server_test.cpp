@@ -8,11 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "base/command_message.h"
 #include "base/command_telegrams.h"
 #include "base/md5.h"
 #include "base/qsmii_buf.h"
 #include "base/socket_list_thread.h"
+#include "messages/actions/act_system.h"
+#include "messages/queries/state_answers.h"
 #include "server/client_list.h"
+#include "server/client_queue_list.h"
 #include "server/server_thread.h"
 #include "server/tests/session_client.h"
 #include "setupmodel/server_setup.h"
@@ -141,6 +145,57 @@ TEST_F(PortServerTest, ASetupStoreWhileAnUpdateIsPendingIsRefused) {
   EXPECT_EQ(status, RESULT_ERROR_REPLY);
   EXPECT_STREQ(answer.m_message.Text(), "SETUP UPDATE PENDING");
   EXPECT_TRUE(WaitUntil([&] { return !m_server.Globals().IsSetupUpdatePending(); }));
+}
+
+// One telegram from a back channel: its command id, or 0 when none came in time.
+uint32_t NextTelegram(CClient& back, int32_t seconds) {
+  bool timed_out = false;
+  back.Connection().ReceiveTimeout(seconds, timed_out);
+  if (timed_out) return 0;
+  uint32_t word = 0;
+  back.Connection().GetReceiveBuffer().ReadRawUInt32(word);
+  return word;
+}
+
+TEST_F(PortServerTest, EachBackChannelSendsTheMessagesItsPortCarries) {
+  CClient user(m_server.Port(WAIT_PORT_USER));
+  ASSERT_EQ(user.Login("fred", Digest("fred").c_str()), 0);
+  CClient user_back(m_server.Port(WAIT_PORT_USER_MESSAGE));
+  ASSERT_EQ(user_back.BackChannelLogin(user.Key(), user.Session()), 0);
+  CClient setup(m_server.Port(WAIT_PORT_SETUP));
+  ASSERT_EQ(setup.Login("Sysadmin", session_test::kDefaultDigest), 0);
+  CClient setup_back(m_server.Port(WAIT_PORT_SETUP_MESSAGE));
+  ASSERT_EQ(setup_back.BackChannelLogin(setup.Key(), setup.Session()), 0);
+  CMQList& queues = GetClientQueueList();
+  ASSERT_TRUE(WaitUntil([&] { return queues.Count() == 2; }));
+
+  // An action: the user port sends it with the recipient it was queued with.
+  auto* addressed = new TaviAPI_Namespace::CActSystemStarted;
+  addressed->SetRecipient(77);
+  queues.PostToAll(addressed);
+  addressed->Release();
+  ASSERT_EQ(NextTelegram(user_back, 5), CMD_TAVIACTION);
+  CCMD_TaviAction action;
+  ASSERT_EQ(action.Read(user_back.Connection().GetReceiveBuffer()), 0);
+  EXPECT_EQ(action.GetMessage()->GetRecipient(), 77);
+
+  // A state answer: both ports send it, with its query handle.
+  auto* answer = new TaviAPI_Namespace::CSAThresholdInfo(0, 1, 2, 3, 4, 5);
+  answer->SetQueryHandle(4242);
+  queues.PostToAll(answer);
+  answer->Release();
+  ASSERT_EQ(NextTelegram(setup_back, 5), CMD_TAVISTATEANSWER) << "the setup port consumed the action silently";
+  int64_t handle = 0;
+  EXPECT_EQ(setup_back.Connection().GetReceiveBuffer().ReadInt64(handle), 0);
+  EXPECT_EQ(handle, 4242);
+  ASSERT_EQ(NextTelegram(user_back, 5), CMD_TAVISTATEANSWER);
+
+  // The setup-changed notice goes to every port.
+  auto* changed = new TaviAPI_Namespace::CCommandSetupChanged;
+  queues.PostToAll(changed);
+  changed->Release();
+  EXPECT_EQ(NextTelegram(user_back, 5), CMD_SETUPMODIFIED);
+  EXPECT_EQ(NextTelegram(setup_back, 5), CMD_SETUPMODIFIED);
 }
 
 }  // namespace
