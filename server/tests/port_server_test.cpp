@@ -19,6 +19,8 @@
 #include "server/client_queue_list.h"
 #include "server/server_thread.h"
 #include "server/tests/session_client.h"
+#include "setupmodel/client_setup.h"
+#include "setupmodel/reg_stream.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/users.h"
 
@@ -38,16 +40,59 @@ TQsmRegistry* TreeWithOperators() {
     int64_t id;
     const char* name;
     int32_t access;
-  } users[] = {{10, "bob", 0x1}, {11, "fred", 0x1 | 0x200}};
+  } users[] = {{10, "bob", 0x1}, {11, "fred", 0x1 | 0x200}, {12, "dave", 0x4}};
   for (const auto& u : users) {
     const std::string password = Digest(u.name);
     setup.Users().AddUser(new CUser(&setup, u.id, u.name, password, ComputeUserChecksum(u.access, u.name, 0, password),
                                     u.name, "", 0, u.access),
                           true);
   }
+  setup.Users().AddUser(new CTIO_SO_Client(&setup, 20, "io1", "I/O one", ""), true);
+  auto* off = new CTIO_SO_Client(&setup, 21, "io2", "I/O two", "");
+  off->SetEnabled(false);
+  setup.Users().AddUser(off, true);
   auto* tree = new TQsmRegistry(CServerSetupObject::kRootName);
   setup.SaveToTree(*tree);
   return tree;
+}
+
+// Sends the open-file request; 0 when the server answers OK, else the error text in text.
+int32_t OpenFile(CClient& client, bool load, std::string& text) {
+  CQSMIIBuf& out = client.Connection().GetSendBuffer();
+  out.Clear();
+  out.StartCommand(CMD_OPEN_FILE, true);
+  out.WriteBool(load);
+  out.WriteText("client.set");
+  client.Connection().Transact();
+  CCMD_Connect2_Result answer;
+  const int32_t status = answer.Read(client.Connection());
+  text = answer.m_message.Text();
+  return status;
+}
+
+// Reads the file block by block after an OK open and closes it.
+bool ReadFile(CClient& client, std::string& data) {
+  for (bool last = false; !last;) {
+    CQSMIIBuf& out = client.Connection().GetSendBuffer();
+    out.Clear();
+    out.StartCommand(CMD_READ_FILE, true);
+    out.WriteBool(true);
+    client.Connection().Transact();
+    CQSMIIBuf& in = client.Connection().GetReceiveBuffer();
+    uint32_t word = 1;
+    static uint8_t block[16384];
+    int32_t length = 0;
+    if (in.ReadRawUInt32(word) != 0 || word != 0 || in.ReadBool(last) != 0 ||
+        in.ReadBlock(block, length, sizeof block) != 0)
+      return false;
+    data.append(reinterpret_cast<char*>(block), static_cast<size_t>(length));
+  }
+  CQSMIIBuf& out = client.Connection().GetSendBuffer();
+  out.Clear();
+  out.StartCommand(CMD_CLOSE_FILE, true);
+  client.Connection().Transact();
+  uint32_t word = 1;
+  return client.Connection().GetReceiveBuffer().ReadRawUInt32(word) == 0 && word == 0;
 }
 
 bool WaitUntil(const std::function<bool()>& done) {
@@ -87,6 +132,14 @@ class PortServerTest : public ::testing::Test {
     go.store(true);
     for (std::thread& t : threads) t.join();
     return in.load();
+  }
+
+  std::string StoredPassword(const char* name) {
+    CGeneralUser* user = m_server.Globals().FindUser(name);
+    if (user == nullptr) return "";
+    std::string password = user->GetPassword();
+    user->Release();
+    return password;
   }
 
   CPortServer m_server;
@@ -145,6 +198,38 @@ TEST_F(PortServerTest, ASetupStoreWhileAnUpdateIsPendingIsRefused) {
   EXPECT_EQ(status, RESULT_ERROR_REPLY);
   EXPECT_STREQ(answer.m_message.Text(), "SETUP UPDATE PENDING");
   EXPECT_TRUE(WaitUntil([&] { return !m_server.Globals().IsSetupUpdatePending(); }));
+}
+
+TEST_F(PortServerTest, ADeviceClientReadsOnlyItsOwnPartOfTheSetup) {
+  CClient io(m_server.Port(WAIT_PORT_DEVICE));
+  ASSERT_EQ(io.Login("io1", StoredPassword("io1").c_str()), 0);
+  std::string text;
+  ASSERT_EQ(OpenFile(io, true, text), 0);
+  std::string data;
+  ASSERT_TRUE(ReadFile(io, data));
+  TRegMemoryStream stream(data);
+  TQsmRegistry part(CServerSetupObject::kRootName, stream);
+  EXPECT_NE(part.OpenKeyPath("Clients/TaviIO/io1"), nullptr);
+  EXPECT_EQ(part.OpenKeyPath("Clients/TaviIO/io2"), nullptr) << "no other client's part";
+  EXPECT_EQ(part.OpenKeyPath("Users"), nullptr);
+
+  EXPECT_EQ(OpenFile(io, false, text), RESULT_ERROR_REPLY);
+  EXPECT_EQ(text, "COULD NOT CREATE FILE");
+}
+
+TEST_F(PortServerTest, DevicePortRefusalsOfLoginAndDownload) {
+  CClient off(m_server.Port(WAIT_PORT_DEVICE));
+  EXPECT_EQ(off.Login("io2", StoredPassword("io2").c_str()), 6) << "a deactivated client";
+  CClient user_port(m_server.Port(WAIT_PORT_USER));
+  EXPECT_EQ(user_port.Login("dave", Digest("dave").c_str()), -1) << "ACCESS DENIED carries code 0";
+  EXPECT_EQ(user_port.Session(), 0);
+
+  CClient dave(m_server.Port(WAIT_PORT_DEVICE));
+  ASSERT_EQ(dave.Login("dave", Digest("dave").c_str()), 0);
+  EXPECT_NE(dave.Session(), 0);
+  std::string text;
+  EXPECT_EQ(OpenFile(dave, true, text), RESULT_ERROR_REPLY);
+  EXPECT_EQ(text, "COULD NOT OPEN FILE") << "an operator has no client part";
 }
 
 // One telegram from a back channel: its command id, or 0 when none came in time.
