@@ -21,6 +21,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from netns import run_isolated  # noqa: E402
+
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 SERVER = os.path.abspath(os.path.join(BIN, "TaviServer"))
 REG = os.path.abspath(os.path.join(BIN, "halcyra-reg"))
@@ -352,18 +355,7 @@ def body():
 
 
 def main():
-    if os.environ.get("HALCYRA_IN_NETNS") is not None:
-        if os.environ["HALCYRA_IN_NETNS"] == "1":
-            subprocess.run(["ip", "link", "set", "lo", "up"], stderr=subprocess.DEVNULL)
-        return body()
-    unshare = shutil.which("unshare")
-    for flags in (["-n"], ["-r", "-n"]):
-        if unshare and subprocess.run([unshare, *flags, "true"], stderr=subprocess.DEVNULL).returncode == 0:
-            env = dict(os.environ, HALCYRA_IN_NETNS="1")
-            return subprocess.run([unshare, *flags, sys.executable, os.path.abspath(__file__)], env=env).returncode
-    print("unshare not permitted: running in the current network namespace")
-    os.environ["HALCYRA_IN_NETNS"] = "0"
-    return body()
+    return run_isolated(body, __file__)
 
 
 if __name__ == "__main__":
