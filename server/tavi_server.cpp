@@ -4,6 +4,8 @@
 
 #include "base/debug_out.h"
 #include "server/qsmii_connection.h"
+#include "server/setup_handler_object.h"
+#include "server/wait_threads.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ void Make(const TServerObjectFactory::Maker<T>& maker, TaviServerGlobalVars& glo
 
 TServerObjectFactory DefaultServerObjectFactory() {
   TServerObjectFactory factory;
+  factory.WaitThreads = [](TaviServerGlobalVarsRef& globals) { return new CServerWaitThreads(globals); };
+  factory.SetupHandler = [](TaviServerGlobalVarsRef& globals) { return new CServerSetupHandlerObject(globals); };
   factory.QsmIIConnection = [](TaviServerGlobalVarsRef& globals) { return new CQsmIIConnection(globals); };
   return factory;
 }

@@ -1,0 +1,238 @@
+#include "server/port_server_threads.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "base/debug_out.h"
+#include "base/multi_lock.h"
+#include "messages/actions/act_camera.h"
+#include "messages/actions/act_system.h"
+#include "messages/queries/state_answers.h"
+#include "server/client_queue_list.h"
+#include "server/file_transfer.h"
+#include "server/global_vars.h"
+#include "server/session_users.h"
+#include "setupmodel/general_user.h"
+#include "setupmodel/login_user.h"
+#include "setupmodel/reg_stream.h"
+#include "setupmodel/registry.h"
+
+using TaviAPI_Namespace::CActSystemSettingsChanged;
+using TaviAPI_Namespace::CActVideoThresholdValue;
+using TaviAPI_Namespace::CSAThresholdInfo;
+using TaviAPI_Namespace::CTaviMessage;
+
+namespace {
+
+std::atomic<bool> g_alarmCheck{true};
+
+// A command the port does not handle: logged when the client wants an answer.
+bool NotHandled(bool request, const char* text) {
+  if (request) DebugOutNotice("%s", text);
+  return false;
+}
+
+}  // namespace
+
+CMultiLock& GetAlarmThreadLock() {
+  static auto* lock = new CMultiLock;
+  return *lock;
+}
+
+bool GetSetupAlarmCheckFlag() { return g_alarmCheck.load(); }
+void SetSetupAlarmCheckFlag(bool value) { g_alarmCheck.store(value); }
+
+// --- user port -------------------------------------------------------------
+
+CUserPortServerThread::CUserPortServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals)
+    : CServerThread(socket, PORT_KIND_USER, globals) {
+  Launch();
+}
+
+bool CUserPortServerThread::ProcessCommand(CInternetServer& connection, uint32_t command, bool request) {
+  if (ProcessMessageTelegram(connection, command) == 1) return true;
+  return NotHandled(request, " UKNOWN USER COMMAND SENDING - ERROR RESULT");
+}
+
+// --- device port -----------------------------------------------------------
+
+CDevicePortServerThread::CDevicePortServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals)
+    : CServerThread(socket, PORT_KIND_DEVICE, globals) {
+  Launch();
+}
+
+bool CDevicePortServerThread::ProcessCommand(CInternetServer& connection, uint32_t command, bool request) {
+  if (command == CMD_TAVIACTION) {
+    CCMD_TaviAction telegram;
+    if (CTaviMessage* message = ReadTelegramMessage(connection, telegram)) {
+      if (!ProcessThresholdValue(message)) m_globals.Dispatch(message);
+      return true;
+    }
+  } else if (command == CMD_OPEN_FILE) {
+    return OpenFile(connection);
+  } else if (ProcessMessageTelegram(connection, command) == 1) {
+    return true;
+  }
+  return NotHandled(request, "UKNOWN DEVICE COMMAND SENDING - ERROR RESULT");
+}
+
+bool CDevicePortServerThread::ProcessThresholdValue(CTaviMessage* message) {
+  auto* value = dynamic_cast<CActVideoThresholdValue*>(message);
+  if (value == nullptr) return false;
+  auto* answer = new CSAThresholdInfo(0, value->Threshold(), value->MinThreshold(), value->AVGThreshold(),
+                                      value->SecondsSinceStart(), value->NumberOfMeasures());
+  answer->SetQueryHandle(value->Internal2());
+  GetClientQueueList().PutMessage(value->Internal1(), answer);
+  message->Release();
+  return true;
+}
+
+bool CDevicePortServerThread::OpenFile(CInternetServer& connection) {
+  bool load = false;
+  if (!ReadOpenFileParams(connection, load)) {
+    SendTransferError(connection, "OPEN FILE COMMAND FAILED");
+    DebugOutNotice("RECEIVED WRONG OPEN FILE COMMAND");
+    return false;
+  }
+  if (!load) {
+    SendTransferError(connection, "COULD NOT CREATE FILE");
+    DebugOut("RECEIVED COMMAND: STORE_FILE_TO_SERVER ");
+    return true;
+  }
+  SendFileMadeBy(connection, [this](int fd) {
+    std::string name;
+    {
+      CAutoMultiLock lock(m_globals.GetSetupLock());
+      CSocketThreadInfoBlock* block = AcquireInfoBlock();
+      CGeneralUser* user = block != nullptr ? block->AcquireUser() : nullptr;
+      if (user != nullptr && UserKind(*user) == USER_KIND_CLIENT) name = user->GetName();
+      if (user != nullptr) user->Release();
+      if (block != nullptr) block->Release();
+    }
+    return !name.empty() && m_globals.WriteClientSetupToFile(fd, name.c_str());
+  });
+  return true;
+}
+
+// --- setup port ------------------------------------------------------------
+
+CSetupPortServerThread::CSetupPortServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals)
+    : CServerThread(socket, PORT_KIND_SETUP, globals) {
+  Launch();
+}
+
+bool CSetupPortServerThread::CheckPortAdmission() {
+  // Only a logged-in setup session blocks the port, so a connection that never
+  // logs in cannot lock the setup program out.
+  if (LoggedInSessions(PORT_KIND_SETUP) >= 1) {
+    SetRefusal(1, "SETUP CLIENT ALREADY LOGGED IN");
+    return false;
+  }
+  return true;
+}
+
+bool CSetupPortServerThread::ProcessCommand(CInternetServer& connection, uint32_t command, bool request) {
+  if (command == CMD_OPEN_FILE) return OpenFile(connection);
+  if ((command == CMD_TAVIACTION || command == CMD_TAVISTATEQUERY) && ProcessMessageTelegram(connection, command) == 1)
+    return true;
+  return NotHandled(request, " UKNOWN SETUP COMMAND SENDING - ERROR RESULT");
+}
+
+bool CSetupPortServerThread::OpenFile(CInternetServer& connection) {
+  bool load = false;
+  if (!ReadOpenFileParams(connection, load)) {
+    SendTransferError(connection, "OPEN FILE COMMAND FAILED");
+    DebugOutNotice("RECEIVED WRONG OPEN FILE COMMAND");
+    return false;
+  }
+  if (load) {
+    ReadSetup(connection);
+  } else {
+    WriteSetup(connection);
+  }
+  return true;
+}
+
+void CSetupPortServerThread::ReadSetup(CInternetServer& connection) {
+  SendFileMadeBy(connection, [this](int fd) { return m_globals.WriteSetupToFile(fd); });
+}
+
+void CSetupPortServerThread::WriteSetup(CInternetServer& connection) {
+  if (CServerDatabaseObjectRef* database = m_globals.GetDatabaseObject(); database != nullptr && !database->IsReady()) {
+    DebugOutNotice("#### FILE TRANSFER CLIENT -> SERVER FAILED, DATABSE NOT READY ####");
+    SendTransferError(connection, "DATABASE NOT READY!");
+    SetSetupAlarmCheckFlag(true);
+    return;
+  }
+  CAutoExclusiveLock alarm_lock(GetAlarmThreadLock());
+  if (GetSetupAlarmCheckFlag() && m_globals.IsAlarmHandlerBusy()) {
+    DebugOutNotice("#### FILE TRANSFER CLIENT -> SERVER FAILED, ACTIVE ALARMS ####");
+    SendTransferError(connection, "ACTIVE ALARMS");
+    SetSetupAlarmCheckFlag(false);
+    return;
+  }
+  SetSetupAlarmCheckFlag(true);
+  if (m_globals.IsSetupUpdatePending()) {
+    DebugOutNotice("#### FILE TRANSFER CLIENT -> SERVER FAILED, SETUP UPDATE PENDING ####");
+    SendTransferError(connection, "SETUP UPDATE PENDING");
+    return;
+  }
+  const int fd = CreateTemporaryFile();
+  if (fd < 0) {
+    SendTransferError(connection, "COULD NOT CREATE FILE");
+    return;
+  }
+  bool loaded = false;
+  try {
+    if (ReceiveFileFromClient(connection, fd) != TRANSFER_OK) {
+      DebugOutNotice("#### FILE TRANSFER CLIENT -> SERVER FAILED ####");
+    } else {
+      loaded = LoadSetupFile(connection, fd);
+    }
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  close(fd);
+  if (!loaded) return;
+  CSocketThreadInfoBlock* block = AcquireInfoBlock();
+  std::string user_name;
+  if (CGeneralUser* user = block != nullptr ? block->AcquireUser() : nullptr) {
+    user_name = user->GetName();
+    user->Release();
+  }
+  if (block != nullptr) block->Release();
+  m_globals.DispatchPrior(
+      new CActSystemSettingsChanged(user_name.c_str(), SecondName().Text(), GetClientAddress().c_str()));
+  DebugOutNotice("LOADED NEW SETUP FILE FROM CLIENT");
+}
+
+bool CSetupPortServerThread::LoadSetupFile(CInternetServer& /*connection*/, int fd) {
+  lseek(fd, 0, SEEK_SET);
+  bool loaded = false;
+  if (m_globals.GetDatabaseObject() != nullptr) {
+    // The database stores the tree and hands it to the setup handler.
+    loaded = m_globals.StoreSetupInDatabase(fd);  // reads the file, closes nothing
+  } else {
+    // Without a database the tree goes to the setup handler straight away.
+    TQsmRegistry* tree = nullptr;
+    FILE* file = fdopen(dup(fd), "rb");
+    if (file != nullptr) {
+      try {
+        TRegFileStream stream(file);
+        tree = new TQsmRegistry("Halcyra Parameters", stream);
+      } catch (const std::exception& error) {
+        DebugOutNotice("setup stream refused: %s", error.what());
+      } catch (...) {
+        DebugOutNotice("setup stream refused");
+      }
+      fclose(file);
+    }
+    loaded = tree != nullptr && m_globals.SetNewSetup(tree);
+  }
+  if (!loaded) DebugOutNotice("#### FILE TRANSFER CLIENT -> SERVER FAILED ####");
+  return loaded;
+}
