@@ -1,5 +1,7 @@
 #include "messages/action.h"
 
+#include <atomic>
+
 #include "messages/action_registry.h"
 #include "messages/transfer_buffer.h"
 
@@ -14,9 +16,21 @@ CAction::~CAction() = default;
 
 const char* CAction::GetName() const { return ActionNameFromType(m_type_id) + 1; }
 
-void CAction::GetLogInfo(TActionLogInfo& info) { info = GetActionTypeLogInfo(m_type_id); }
+TActionLogInfo CAction::GetLogInfo() { return GetActionTypeLogInfo(m_type_id); }
 
-TActionLogSettings CAction::GetLogSettings() { return TActionLogSettings{1, 1, 1}; }
+TActionDispatchInfo* CAction::GetDispatchInfo() {
+    static TActionDispatchInfo unlisted;
+    TActionDispatchInfo* info = GetActionDispatchInfo(m_type_id);
+    return info != nullptr ? info : &unlisted;
+}
+
+namespace {
+std::atomic<bool> g_vs_set_armed_consumed{true};
+}  // namespace
+
+void SetVSSetArmedConsumed(bool on) { g_vs_set_armed_consumed.store(on, std::memory_order_relaxed); }
+
+bool IsVSSetArmedConsumed() { return g_vs_set_armed_consumed.load(std::memory_order_relaxed); }
 
 void CAction::WriteStart(CTaviTransferBuffer& buffer) {
     StartWrite(buffer, GetName(), m_type_id, &CTaviTransferBuffer::WriteActionType);

@@ -14,9 +14,10 @@
 //                                                  // b.WriteNothing()
 //         return FinishWrite(b, error, used);      // ")" and the ok test
 //     }
-//     plus the overrides of the catalogue (GetVideoInput, SetVideoInput, IsCommand,
-//     GetResourceKind, GetLogText, GetMessageData, ...). GetName, GetLogInfo and
-//     GetLogSettings have working defaults here and need no override.
+//     plus GetName, the accessors of the catalogue (GetVideoInput, SetVideoInput,
+//     GetValue, GetID64, GetText, GetDataBlock, ...), the class flags (IsCommand,
+//     IsConsumedByServer, ...), GetResourceKind, and GetLogInfo/GetDispatchInfo
+//     answering from the class's static records s_LogInfo and s_DispatchInfo.
 //   };
 //   class CAty<Name> : public CActivity {
 //     CAty<Name>(<activity parameters>)            : CActivity(CAT, ID), fields...
@@ -58,21 +59,27 @@ constexpr int32_t RESOURCE_KIND_MRV_ACTION = 9;
 constexpr int32_t RESOURCE_KIND_ILLUMINATOR = 10;
 constexpr int32_t RESOURCE_KIND_PLAVIK_ACTION = 11;
 
-// Per-type log information, set from the setup: log the action in the action
-// database, and two flags that choose the client lists that receive it.
+// Per-type log settings, set from the setup ("DB", "User", "Com"): log the
+// action in the action database, pass it to the logged-in operators, pass it
+// to the logged-in TaviCom interfaces. All true until a setup sets them.
 struct TActionLogInfo {
-    uint8_t LogToDatabase;
-    uint8_t Flag2;
-    uint8_t Flag3;
+    bool DB = true;
+    bool User = true;
+    bool Com = true;
 };
 
-// Per-type log settings: hand the action to the event thread, to the alarm
-// thread, apply the mapping rules.
-struct TActionLogSettings {
-    uint8_t ToEventThread;
-    uint8_t ToAlarmThread;
-    uint8_t ApplyMappingRules;
+// Per-type dispatch settings: whether anything of the running setup listens to
+// the type. All true until the first recomputation.
+struct TActionDispatchInfo {
+    bool ToEventHandler = true;
+    bool ToAlarmHandler = true;
+    bool ToMappingRules = true;
 };
+
+// The switch that "VSSetArmed" answers to IsConsumedByServer: on from the
+// start; the housekeeping sets it from the server option EnableVSSetArmed.
+void SetVSSetArmedConsumed(bool on);
+bool IsVSSetArmedConsumed();
 
 // Context of the actions whose names end in "MSG": never encoded, all zero after
 // decoding.
@@ -120,31 +127,41 @@ public:
     virtual void SetVideoOutput(int32_t) {}
     virtual void SetOutputContact(int32_t) {}
     virtual void SetInputContact(int32_t) {}
+    // The type's main number (speed, position, tour, mode, period).
     virtual int32_t GetValue() { return 0; }
-    virtual int64_t GetUserId() { return 0; }
+    // The user or client the action addresses or comes from.
+    virtual int64_t GetID64() { return 0; }
     virtual int32_t GetInt32Reserved() { return 0; }
     virtual int64_t GetInt64Reserved() { return 0; }
-    virtual int32_t GetEventTypeId() { return 0; }
-    virtual int64_t GetEventId() { return 0; }
-    virtual int32_t GetAlarmTypeId() { return 0; }
-    virtual int64_t GetAlarmId() { return 0; }
+    virtual int32_t GetEventTypeID() { return 0; }
+    virtual int64_t GetEventID() { return 0; }
+    virtual int32_t GetAlarmTypeID() { return 0; }
+    virtual int64_t GetAlarmID() { return 0; }
+    // Orders something rather than reports something.
     virtual bool IsCommand() { return false; }
-    virtual bool IsServerCommand() { return false; }
-    virtual bool IsSwitchCommand() { return false; }
-    virtual bool AffectsVideoOutput() { return false; }
-    // False when the action has no resource kind.
+    // Carried out by the server itself; after logging it goes to nobody else.
+    virtual bool IsConsumedByServer() { return false; }
+    // CrossSwitch and ClearVideoOutput.
+    virtual bool IsPlainSwitch() { return false; }
+    virtual bool ChangesVideoOutput() { return false; }
+    // The resource kind by which the dispatcher routes the action; false when
+    // the class has none.
     virtual bool GetResourceKind(int32_t& kind) {
         (void)kind;
         return false;
     }
-    virtual bool RequiresUserRight() { return false; }
-    virtual bool RequiresUserRightFromOperators() { return false; }
-    virtual TMessageContext* GetMessageData() { return nullptr; }
-    // The text parameter that the action database stores with the action.
-    virtual const char* GetLogText() { return nullptr; }
-    // By default the record of the type id in the registry (action_registry.h).
-    virtual void GetLogInfo(TActionLogInfo& info);
-    virtual TActionLogSettings GetLogSettings();
+    // The sender, or the second user of its session, needs the right "Special
+    // actions"; the second form exempts device interfaces.
+    virtual bool NeedsSpecialRight() { return false; }
+    virtual bool NeedsSpecialRightUnlessInterface() { return false; }
+    // The message context of the four "MSG" types (never encoded), else null.
+    virtual TMessageContext* GetDataBlock() { return nullptr; }
+    // The action's main text parameter, else null.
+    virtual const char* GetText() { return nullptr; }
+    // A copy of the type's log settings (all true for types without a record).
+    virtual TActionLogInfo GetLogInfo();
+    // The type's dispatch settings; the pointer lives as long as the program.
+    virtual TActionDispatchInfo* GetDispatchInfo();
 
 protected:
     // Binary: the type id; text: the name without "@". Then "(".

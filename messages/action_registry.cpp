@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 #include <shared_mutex>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 
 #include "base/debug_out.h"
+#include "messages/actions/act_time_ranges.h"
 #include "messages/foreign_actions.h"
 #include "messages/transfer_buffer.h"
 
@@ -52,21 +54,8 @@ public:
         return it != m_by_name.end() ? it->second : 0;
     }
 
-    TActionLogInfo LogInfo(int32_t type_id) const {
-        if (type_id < 1 || type_id > ACTION_TYPE_ID_MAX) return TActionLogInfo{1, 1, 1};
-        std::shared_lock<std::shared_mutex> lock(m_lock);
-        return m_log_info[type_id];
-    }
-
-    void SetLogInfo(int32_t type_id, const TActionLogInfo& info) {
-        if (type_id < 1 || type_id > ACTION_TYPE_ID_MAX) return;
-        std::unique_lock<std::shared_mutex> lock(m_lock);
-        m_log_info[type_id] = info;
-    }
-
 private:
     CActionTypeIndex() {
-        for (TActionLogInfo& info : m_log_info) info = TActionLogInfo{1, 1, 1};
         for (int32_t i = 0; i < g_ActionCatalogueCount; ++i) {
             if (!AddLocked(&g_ActionCatalogue[i])) {
                 DebugOutError("action catalogue: entry %d (type id %d) refused\n", i, g_ActionCatalogue[i].TypeId);
@@ -91,7 +80,6 @@ private:
     mutable std::shared_mutex m_lock;
     const TActionTypeInfo* m_by_id[ACTION_TYPE_ID_MAX + 1] = {};
     std::unordered_map<std::string, int32_t> m_by_name;
-    TActionLogInfo m_log_info[ACTION_TYPE_ID_MAX + 1];
 };
 
 // The type id at the buffer: the binary id, or the id of the text name (an
@@ -114,6 +102,14 @@ Message* FinishRead(Message* message, CTaviTransferBuffer& buffer, int32_t& erro
     }
     used = buffer.Position();
     return message;
+}
+
+// The settings records of a generated type id, or null.
+const TActionTypeSettings* FindSettings(int32_t type_id) {
+    const TActionTypeSettings* end = g_ActionTypeSettings + g_ActionTypeSettingsCount;
+    const TActionTypeSettings* it = std::lower_bound(
+        g_ActionTypeSettings, end, type_id, [](const TActionTypeSettings& s, int32_t id) { return s.TypeId < id; });
+    return it != end && it->TypeId == type_id ? it : nullptr;
 }
 
 }  // namespace
@@ -192,10 +188,27 @@ void SetActionLogInfo(int32_t type_id, const TActionLogInfo& info) {
     } else if (type_id >= MRV_ACTION_TYPE_BASE) {
         CActMrvAction::SetLogInfo(type_id, info);
     } else {
-        CActionTypeIndex::Get().SetLogInfo(type_id, info);
+        const TActionTypeSettings* settings = FindSettings(type_id);
+        if (settings != nullptr) *settings->LogInfo = info;
     }
 }
 
-TActionLogInfo GetActionTypeLogInfo(int32_t type_id) { return CActionTypeIndex::Get().LogInfo(type_id); }
+TActionLogInfo GetActionTypeLogInfo(int32_t type_id) {
+    const TActionTypeSettings* settings = FindSettings(type_id);
+    return settings != nullptr ? *settings->LogInfo : TActionLogInfo{};
+}
+
+TActionDispatchInfo* GetActionDispatchInfo(int32_t type_id) {
+    const TActionTypeSettings* settings = FindSettings(type_id);
+    return settings != nullptr ? settings->DispatchInfo : nullptr;
+}
+
+void ResetActionDispatchInfo() {
+    for (int32_t i = 0; i < g_ActionTypeSettingsCount; ++i) {
+        *g_ActionTypeSettings[i].DispatchInfo = TActionDispatchInfo{false, false, false};
+    }
+    CActTimeRangeStarted::s_DispatchInfo.ToEventHandler = true;
+    CActTimeRangeStarted::s_DispatchInfo.ToAlarmHandler = true;
+}
 
 }  // namespace TaviAPI_Namespace

@@ -53,11 +53,28 @@ const char* ActionNameFromType(int32_t type_id);
 CAction* CreateActionFromBuffer(CTaviTransferBuffer& buffer, int32_t& error, int32_t& used);
 CActivity* CreateActivityFromBuffer(CTaviTransferBuffer& buffer, int32_t& error, int32_t& used);
 
-// Log information of a type, as the setup sets it: ids 4096 to 8191 go to the
-// map of CActMrvAction, 8192 and above to that of CActPlavikAction, the own ids
-// to the type's record (all flags 1 until set).
+// The static settings records of the generated classes, sorted by type id.
+struct TActionTypeSettings {
+    int32_t TypeId;
+    TActionLogInfo* LogInfo;
+    TActionDispatchInfo* DispatchInfo;
+};
+extern const TActionTypeSettings g_ActionTypeSettings[];
+extern const int32_t g_ActionTypeSettingsCount;
+
+// Log settings of a type, as the setup sets them: ids 4096 to 8191 go to the
+// map of CActMrvAction, 8192 and above to that of CActPlavikAction, the ids of
+// generated types to the class's record; any other id changes nothing.
 void SetActionLogInfo(int32_t type_id, const TActionLogInfo& info);
-// The record of an own type id (all flags 1 until set).
+// The record of a generated type; all true for any other id.
 TActionLogInfo GetActionTypeLogInfo(int32_t type_id);
+
+// The dispatch settings record of a generated type, or null. The match template
+// of a type uses the same record.
+TActionDispatchInfo* GetActionDispatchInfo(int32_t type_id);
+// First step of recomputing the dispatch settings after a change of the running
+// setup: every generated type's three flags false, then TimeRangeStarted to the
+// event and the alarm handler. The caller then sets what the setup listens to.
+void ResetActionDispatchInfo();
 
 }  // namespace TaviAPI_Namespace

@@ -19,6 +19,8 @@ struct TForeignProduct {
     // Log information per type id, filled from the setup.
     std::mutex* Lock;
     std::map<int32_t, TActionLogInfo>* LogInfo;
+    // Shared by every foreign type of the product.
+    TActionDispatchInfo* DispatchInfo;
 };
 
 namespace {
@@ -27,17 +29,19 @@ std::mutex g_mrv_lock;
 std::map<int32_t, TActionLogInfo> g_mrv_log_info;
 std::mutex g_plavik_lock;
 std::map<int32_t, TActionLogInfo> g_plavik_log_info;
+TActionDispatchInfo g_mrv_dispatch_info;
+TActionDispatchInfo g_plavik_dispatch_info;
 
 const TForeignProduct kMrvProduct = {
     MRV_ACTION_TYPE_BASE, "MrvAction", RESOURCE_KIND_MRV_ACTION, MrvActionLibrary,
     &CTaviTransferBuffer::WriteMrvActionParam, &CTaviTransferBuffer::ReadMrvActionParam,
-    &g_mrv_lock, &g_mrv_log_info,
+    &g_mrv_lock, &g_mrv_log_info, &g_mrv_dispatch_info,
 };
 
 const TForeignProduct kPlavikProduct = {
     PLAVIK_ACTION_TYPE_BASE, "PlavikAction", RESOURCE_KIND_PLAVIK_ACTION, PlxActionLibrary,
     &CTaviTransferBuffer::WritePlxActionParam, &CTaviTransferBuffer::ReadPlxActionParam,
-    &g_plavik_lock, &g_plavik_log_info,
+    &g_plavik_lock, &g_plavik_log_info, &g_plavik_dispatch_info,
 };
 
 // The library's answer of a getter of the action code or class; 0 when there is
@@ -103,11 +107,13 @@ bool CActForeignAction::GetResourceKind(int32_t& kind) {
     return true;
 }
 
-void CActForeignAction::GetLogInfo(TActionLogInfo& info) {
+TActionLogInfo CActForeignAction::GetLogInfo() {
     std::lock_guard<std::mutex> lock(*m_product.Lock);
     auto it = m_product.LogInfo->find(GetTypeId());
-    info = it != m_product.LogInfo->end() ? it->second : TActionLogInfo{1, 1, 0};
+    return it != m_product.LogInfo->end() ? it->second : TActionLogInfo{true, true, false};
 }
+
+TActionDispatchInfo* CActForeignAction::GetDispatchInfo() { return m_product.DispatchInfo; }
 
 CAction* CActForeignAction::ReadParameters(const TForeignProduct& product, CTaviTransferBuffer& buffer) {
     std::string server;

@@ -33,8 +33,11 @@ public:
     int32_t GetValue() override;
     bool IsCommand() override { return m_command; }
     bool GetResourceKind(int32_t& kind) override;
-    // The entry of the type id in the product's map; else flags 1, 1, 0.
-    void GetLogInfo(TActionLogInfo& info) override;
+    // The entry of the type id in the product's map; else DB and User true,
+    // Com false.
+    TActionLogInfo GetLogInfo() override;
+    // One record per product, shared by all its types.
+    TActionDispatchInfo* GetDispatchInfo() override;
 
 protected:
     CActForeignAction(const TForeignProduct& product, const char* server, TForeignActionHandle handle, bool command);

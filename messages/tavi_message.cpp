@@ -7,12 +7,14 @@
 #include "messages/action_registry.h"
 #include "messages/ascii_transfer_buffer.h"
 #include "messages/bin_transfer_buffer.h"
+#include "messages/query_messages.h"
+#include "messages/query_registry.h"
 
 namespace TaviAPI_Namespace {
 
 namespace {
 
-// Readers of the kinds 3, 4, 7 and 8, installed by the query and answer code.
+// Readers of the kinds 3, 4, 7 and 8 installed in place of the built-in ones.
 std::atomic<TMessageKindFactory> g_database_query_factory{nullptr};
 std::atomic<TMessageKindFactory> g_database_answer_factory{nullptr};
 std::atomic<TMessageKindFactory> g_state_query_factory{nullptr};
@@ -28,6 +30,16 @@ std::atomic<TMessageKindFactory>* FactorySlot(int32_t kind) {
     }
 }
 
+// The built-in factories of the query and answer kinds.
+CTaviMessage* ReadQueryKind(int32_t kind, CTaviTransferBuffer& buffer, int32_t& error, int32_t& used) {
+    switch (kind) {
+        case TAVI_KIND_DATABASE_QUERY: return CreateDataBaseQueryFromBuffer(buffer, error, used);
+        case TAVI_KIND_DATABASE_ANSWER: return CreateDataBaseAnswerFromBuffer(buffer, error, used);
+        case TAVI_KIND_STATE_QUERY: return CreateStateQueryFromBuffer(buffer, error, used);
+        default: return CreateStateAnswerFromBuffer(buffer, error, used);
+    }
+}
+
 CTaviMessage* ReadKind(int32_t kind, CTaviTransferBuffer& buffer, int32_t& error, int32_t& used) {
     switch (kind) {
         case TAVI_KIND_ACTION: return CreateActionFromBuffer(buffer, error, used);
@@ -38,9 +50,7 @@ CTaviMessage* ReadKind(int32_t kind, CTaviTransferBuffer& buffer, int32_t& error
         case TAVI_KIND_STATE_ANSWER: {
             TMessageKindFactory factory = FactorySlot(kind)->load();
             if (factory != nullptr) return factory(buffer, error, used);
-            bool query = kind == TAVI_KIND_DATABASE_QUERY || kind == TAVI_KIND_STATE_QUERY;
-            error = query ? TAVI_ERR_QUERY_TYPE : TAVI_ERR_ANSWER_TYPE;
-            return nullptr;
+            return ReadQueryKind(kind, buffer, error, used);
         }
         default: return nullptr;
     }

@@ -106,8 +106,8 @@ private:
 // the type has no class) and returns null; on success it sets used.
 using TMessageKindFactory = CTaviMessage* (*)(CTaviTransferBuffer& buffer, int32_t& error, int32_t& used);
 
-// Installs the reader of a kind (3, 4, 7 or 8; other kinds are refused with
-// false). Without one, kinds 3 and 7 fail with error 7, kinds 4 and 8 with 8.
+// Installs a reader of a kind (3, 4, 7 or 8; other kinds are refused with
+// false) in place of the built-in one (query_registry.h); null restores it.
 bool SetMessageKindFactory(int32_t kind, TMessageKindFactory factory);
 
 }  // namespace TaviAPI_Namespace

@@ -366,3 +366,80 @@ def cross_check(types, path):
         if accepted and not diffs:
             errors.append("%s: %s is marked as differing but agrees; clear its 'differs'" % (where, name))
     return errors
+
+
+# ---- accessors and class flags (columns accessors and flags) ----
+
+# Accessor -> (C++ result type of the parameter it returns, setter that writes the same parameter or None).
+ACCESSORS = {
+    "GetVideoInput": ("int32_t", "SetVideoInput"),
+    "GetVideoOutput": ("int32_t", "SetVideoOutput"),
+    "GetOutputContact": ("int32_t", "SetOutputContact"),
+    "GetInputContact": ("int32_t", "SetInputContact"),
+    "GetValue": ("int32_t", None),
+    "GetID64": ("int64_t", None),
+    "GetEventTypeID": ("int32_t", None),
+    "GetEventID": ("int64_t", None),
+    "GetAlarmTypeID": ("int32_t", None),
+    "GetAlarmID": ("int64_t", None),
+    "GetText": ("std::string", None),
+}
+# Class flag -> number of types that answer true. "IsConsumedByServer=switch" (a process-wide switch) is
+# allowed only for SWITCHED_TYPE and counts apart.
+FLAGS = {
+    "IsCommand": 159,
+    "IsConsumedByServer": 35,
+    "IsPlainSwitch": 2,
+    "ChangesVideoOutput": 5,
+    "NeedsSpecialRight": 65,
+    "NeedsSpecialRightUnlessInterface": 11,
+}
+SWITCHED_TYPE = "VSSetArmed"
+# Resource kind -> number of types.
+RESOURCE_KIND_COUNTS = {1: 104, 2: 12, 3: 13, 4: 3, 5: 3, 6: 26, 7: 52, 8: 29, 10: 16}
+
+
+def load_accessors(types):
+    """Reads the columns accessors and flags into t.accessors ([(accessor, Param)]) and t.flags
+    ({flag: "true" or "switch"}); returns the errors, the tallies included."""
+    errors = []
+    for t in types:
+        t.accessors, t.flags = [], {}
+        text = t.row.get("accessors")
+        flags = t.row.get("flags")
+        if text is None or flags is None:
+            errors.append("line %d: columns accessors and flags missing" % t.line)
+            continue
+        for item in ([] if text.strip() == "-" else text.split(",")):
+            m = re.match(r"^(\w+)=(\w+)$", item.strip())
+            if not m or m.group(1) not in ACCESSORS:
+                errors.append("line %d: bad accessor '%s'" % (t.line, item))
+                continue
+            p = t.action_param(m.group(2))
+            if p is None:
+                errors.append("line %d: %s names no parameter %s" % (t.line, m.group(1), m.group(2)))
+            elif PARAM_TYPES[p.kind][0] != ACCESSORS[m.group(1)][0]:
+                errors.append("line %d: %s cannot return %s of type %s" % (t.line, m.group(1), p.name, p.kind))
+            elif m.group(1) in [a for a, _ in t.accessors]:
+                errors.append("line %d: %s given twice" % (t.line, m.group(1)))
+            else:
+                t.accessors.append((m.group(1), p))
+        for item in ([] if flags.strip() == "-" else flags.split(",")):
+            name, _, how = item.strip().partition("=")
+            if name not in FLAGS or how not in ("", "switch") or name in t.flags:
+                errors.append("line %d: bad flag '%s'" % (t.line, item))
+            elif how == "switch" and (name != "IsConsumedByServer" or t.name != SWITCHED_TYPE):
+                errors.append("line %d: only %s answers IsConsumedByServer by the switch" % (t.line, SWITCHED_TYPE))
+            else:
+                t.flags[name] = how or "true"
+    for flag, count in FLAGS.items():
+        have = sum(1 for t in types if t.flags.get(flag) == "true")
+        if have != count:
+            errors.append("%d types answer %s, expected %d" % (have, flag, count))
+    for kind, count in RESOURCE_KIND_COUNTS.items():
+        have = sum(1 for t in types if t.resource_kind == kind)
+        if have != count:
+            errors.append("%d types of resource kind %d, expected %d" % (have, kind, count))
+    return errors
+# Members of the action classes that a parameter's getter must not hide.
+RESERVED_PARAM_NAMES.update({"ChangesVideoOutput", "NeedsSpecialRight", "NeedsSpecialRightUnlessInterface"})

@@ -7,6 +7,7 @@ set(_act_out ${PROJECT_BINARY_DIR}/messages/actions)
 set(_act_groups system database camera video contacts time_ranges alarms video_sensors qsm mrv_servers zrq
     illuminators plavik_servers)
 set(_act_outputs ${_act_out}/actions.h ${_act_out}/action_readers.h ${_act_out}/action_catalogue.cpp
+    ${_act_out}/action_settings.cpp
     ${_act_out}/actions_system.cpp ${_act_out}/actions_camera.cpp ${_act_out}/actions_devices.cpp
     ${_act_out}/action_samples.h ${_act_out}/action_samples.cpp)
 foreach(_g ${_act_groups})
@@ -25,7 +26,7 @@ add_custom_command(
 
 target_sources(messages PRIVATE
   ${_act_out}/action_catalogue.cpp ${_act_out}/actions_system.cpp ${_act_out}/actions_camera.cpp
-  ${_act_out}/actions_devices.cpp)
+  ${_act_out}/actions_devices.cpp ${_act_out}/action_settings.cpp)
 set(MESSAGES_ACTION_CATALOGUE ON)
 
 file(GLOB _act_tests CONFIGURE_DEPENDS ${_act_dir}/tests/*.cpp)

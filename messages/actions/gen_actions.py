@@ -8,6 +8,7 @@ Writes into DIR (the build tree's messages/actions):
   actions.h            includes all of them
   actions_<part>.cpp   the class bodies and readers, a few categories per file
   action_catalogue.cpp g_ActionCatalogue, sorted by type id
+  action_settings.cpp  g_ActionTypeSettings: the log and dispatch settings records, sorted by type id
   action_samples.h/.cpp (with --samples) sample values and comparisons for the tests
 
 The tables are checked first (counts and ids per category, conversions, the cross-check table); any
@@ -90,12 +91,12 @@ def class_decl(cls, base, t, params, activity):
     else:
         out.append("    %s();" % cls)
     out.append("    bool Write(CTaviTransferBuffer& buffer, int32_t& error, int32_t& used) override;")
+    out.append('    const char* GetName() const override { return "%s%s"; }' % ("@" if activity else "", t.name))
     if activity:
         out.append("    CAction* CreateAction(TConvertToGlobal& translator) override;")
     else:
         out.append("    bool GetResourceKind(int32_t& kind) override;")
-        if any(p.kind == "msgctx" for p in params):
-            out.append("    TMessageContext* GetMessageData() override;")
+        out.extend(accessor_decls(t, params))
     for p in params:
         out.append("    %s %s() const { return m_%s; }" % (getter_type(p), p.name, p.name))
     if params:
@@ -105,6 +106,43 @@ def class_decl(cls, base, t, params, activity):
         out.append("    %s m_%s;" % (field_type(p), p.name))
     out.append("};")
     return out
+
+
+def accessor_decls(t, params):
+    """The generic getters, setters, class flags and settings records of an action class."""
+    out = []
+    for getter, p in t.accessors:
+        if getter == "GetText":
+            out.append("    const char* GetText() override { return m_%s.c_str(); }" % p.name)
+            continue
+        out.append("    %s %s() override { return m_%s; }" % (tbl.ACCESSORS[getter][0], getter, p.name))
+        setter = tbl.ACCESSORS[getter][1]
+        if setter is not None:
+            out.append("    void %s(int32_t value) override { m_%s = value; }" % (setter, p.name))
+    for flag, how in t.flags.items():
+        value = "IsVSSetArmedConsumed()" if how == "switch" else "true"
+        out.append("    bool %s() override { return %s; }" % (flag, value))
+    for p in params:
+        if p.kind == "msgctx":
+            out.append("    TMessageContext* GetDataBlock() override { return &m_%s; }" % p.name)
+    out.append("    TActionLogInfo GetLogInfo() override { return s_LogInfo; }")
+    out.append("    TActionDispatchInfo* GetDispatchInfo() override { return &s_DispatchInfo; }")
+    out.append("    // The type's settings, shared by every action of the type.")
+    out.append("    static TActionLogInfo s_LogInfo;")
+    out.append("    static TActionDispatchInfo s_DispatchInfo;")
+    return out
+
+
+def gen_settings(types):
+    out = [BANNER, '#include "messages/action_registry.h"', '#include "messages/actions/actions.h"', "",
+           "namespace TaviAPI_Namespace {", "", "const TActionTypeSettings g_ActionTypeSettings[] = {"]
+    for t in sorted(types, key=lambda t: t.id):
+        out.append("    {%d, &CAct%s::s_LogInfo, &CAct%s::s_DispatchInfo}," % (t.id, t.name, t.name))
+    out.append("};")
+    out.append("const int32_t g_ActionTypeSettingsCount = %d;" % len(types))
+    out.append("")
+    out.append("}  // namespace TaviAPI_Namespace")
+    return "\n".join(out) + "\n"
 
 
 def write_param(p):
@@ -160,10 +198,9 @@ def class_body(cls, base, t, params, activity):
         out.append("    return true;")
         out.append("}")
         out.append("")
-        for p in params:
-            if p.kind == "msgctx":
-                out.append("TMessageContext* %s::GetMessageData() { return &m_%s; }" % (cls, p.name))
-                out.append("")
+        out.append("TActionLogInfo %s::s_LogInfo;" % cls)
+        out.append("TActionDispatchInfo %s::s_DispatchInfo;" % cls)
+        out.append("")
     # reader
     ret = "CActivity" if activity else "CAction"
     fn = "Read%s" % cls
@@ -472,7 +509,7 @@ def main():
     args = ap.parse_args()
     try:
         types = tbl.load_types(args.table)
-        errors = tbl.check_types(types) + tbl.cross_check(types, args.check)
+        errors = tbl.check_types(types) + tbl.cross_check(types, args.check) + tbl.load_accessors(types)
     except tbl.TableError as e:
         errors = [str(e)]
     if errors:
@@ -488,6 +525,7 @@ def main():
     for stem, cats in SOURCES.items():
         write(os.path.join(args.out, "actions_%s.cpp" % stem), gen_source(cats, types))
     write(os.path.join(args.out, "action_catalogue.cpp"), gen_catalogue(types))
+    write(os.path.join(args.out, "action_settings.cpp"), gen_settings(types))
     if args.samples:
         h, c = gen_samples(types)
         write(os.path.join(args.out, "action_samples.h"), h)

@@ -76,26 +76,27 @@ TEST(Action, DefaultsOfTheBase) {
     action->SetVideoOutput(5);
     EXPECT_EQ(action->GetVideoOutput(), 0);
     EXPECT_FALSE(action->IsCommand());
-    EXPECT_FALSE(action->IsServerCommand());
-    EXPECT_EQ(action->GetMessageData(), nullptr);
-    EXPECT_EQ(action->GetLogText(), nullptr);
+    EXPECT_FALSE(action->IsConsumedByServer());
+    EXPECT_FALSE(action->IsPlainSwitch());
+    EXPECT_FALSE(action->ChangesVideoOutput());
+    EXPECT_FALSE(action->NeedsSpecialRight());
+    EXPECT_FALSE(action->NeedsSpecialRightUnlessInterface());
+    EXPECT_EQ(action->GetID64(), 0);
+    EXPECT_EQ(action->GetDataBlock(), nullptr);
+    EXPECT_EQ(action->GetText(), nullptr);
     EXPECT_STREQ(action->GetName(), "Probe");
-    TActionLogSettings settings = action->GetLogSettings();
-    EXPECT_EQ(settings.ToEventThread + settings.ToAlarmThread + settings.ApplyMappingRules, 3);
+    TActionDispatchInfo* dispatch = action->GetDispatchInfo();
+    ASSERT_NE(dispatch, nullptr);
+    EXPECT_TRUE(dispatch->ToEventHandler && dispatch->ToAlarmHandler && dispatch->ToMappingRules);
     action->Release();
 }
 
-TEST(Action, LogInfoOfOwnTypesComesFromTheSetup) {
+TEST(Action, LogInfoOfATypeWithoutRecordIsFixed) {
+    // a type registered at run time has no settings record: the setup changes nothing
     auto* action = new CActProbe(Values(4, ""));
-    TActionLogInfo info{};
-    action->GetLogInfo(info);
-    EXPECT_EQ(info.LogToDatabase + info.Flag2 + info.Flag3, 3);
-    SetActionLogInfo(probe::kProbeTypeId, TActionLogInfo{0, 1, 0});
-    action->GetLogInfo(info);
-    EXPECT_EQ(info.LogToDatabase, 0);
-    EXPECT_EQ(info.Flag2, 1);
-    EXPECT_EQ(info.Flag3, 0);
-    SetActionLogInfo(probe::kProbeTypeId, TActionLogInfo{1, 1, 1});
+    SetActionLogInfo(probe::kProbeTypeId, TActionLogInfo{false, true, false});
+    TActionLogInfo info = action->GetLogInfo();
+    EXPECT_TRUE(info.DB && info.User && info.Com);
     action->Release();
 }
 

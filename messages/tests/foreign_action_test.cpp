@@ -161,27 +161,39 @@ TEST_F(ForeignActions, ClosingParenthesisMissingReleasesTheHandle) {
 
 TEST_F(ForeignActions, LogInfoPerForeignTypeId) {
     auto* wrapper = new CActMrvAction("", ViewerConnectLive(1, 2), true);
-    TActionLogInfo info{9, 9, 9};
-    wrapper->GetLogInfo(info);
-    EXPECT_EQ(info.LogToDatabase, 1);
-    EXPECT_EQ(info.Flag2, 1);
-    EXPECT_EQ(info.Flag3, 0);
+    TActionLogInfo info = wrapper->GetLogInfo();
+    EXPECT_TRUE(info.DB);
+    EXPECT_TRUE(info.User);
+    EXPECT_FALSE(info.Com);
 
-    SetActionLogInfo(4121, TActionLogInfo{0, 1, 1});
-    SetActionLogInfo(8192 + 25, TActionLogInfo{1, 0, 0});  // the platform's map, not this one
-    wrapper->GetLogInfo(info);
-    EXPECT_EQ(info.LogToDatabase, 0);
-    EXPECT_EQ(info.Flag2, 1);
-    EXPECT_EQ(info.Flag3, 1);
+    SetActionLogInfo(4121, TActionLogInfo{false, true, true});
+    SetActionLogInfo(8192 + 25, TActionLogInfo{true, false, false});  // the platform's map, not this one
+    info = wrapper->GetLogInfo();
+    EXPECT_FALSE(info.DB);
+    EXPECT_TRUE(info.User);
+    EXPECT_TRUE(info.Com);
 
     auto* plavik = new CActPlavikAction("", nullptr, true);
-    plavik->GetLogInfo(info);  // type id 8192: never named
-    EXPECT_EQ(info.LogToDatabase, 1);
-    EXPECT_EQ(info.Flag3, 0);
-    SetActionLogInfo(8192, TActionLogInfo{0, 0, 1});
-    plavik->GetLogInfo(info);
-    EXPECT_EQ(info.LogToDatabase, 0);
-    EXPECT_EQ(info.Flag3, 1);
+    info = plavik->GetLogInfo();  // type id 8192: never named
+    EXPECT_TRUE(info.DB);
+    EXPECT_FALSE(info.Com);
+    SetActionLogInfo(8192, TActionLogInfo{false, false, true});
+    info = plavik->GetLogInfo();
+    EXPECT_FALSE(info.DB);
+    EXPECT_TRUE(info.Com);
+
+    // one dispatch record per product, all true
+    auto* other = new CActMrvAction("srv", nullptr, false);
+    EXPECT_EQ(other->GetDispatchInfo(), wrapper->GetDispatchInfo());
+    EXPECT_NE(plavik->GetDispatchInfo(), wrapper->GetDispatchInfo());
+    EXPECT_TRUE(wrapper->GetDispatchInfo()->ToEventHandler && wrapper->GetDispatchInfo()->ToAlarmHandler &&
+                wrapper->GetDispatchInfo()->ToMappingRules);
+    EXPECT_FALSE(other->IsCommand());
+    EXPECT_FALSE(other->IsConsumedByServer());
+    EXPECT_FALSE(other->NeedsSpecialRight());
+    other->SetVideoInput(5);
+    EXPECT_EQ(other->GetVideoInput(), 0);
+    other->Release();
     plavik->Release();
     wrapper->Release();
 }

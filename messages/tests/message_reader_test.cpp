@@ -103,11 +103,11 @@ TEST_F(MessageReader, TextErrorCodes) {
         {"MrvAction(\"srv\",NoSuchAction(12,3))", 4},
         {"MrvAction(\"srv\")", 4},
         {"PlavikAction(\"srv\",Anything(1))", 4},  // the platform library is not there
-        {"?GetVideoInput(1)", 7},
-        {"??CreateActionQuery()", 7},
-        {"?#TypeName()", 7},
-        {"!Nothing()", 8},
-        {"!!DBOk()", 8},
+        {"?GetNoSuchThing(1)", 7},
+        {"??CreateNoSuchQuery()", 7},
+        {"?#NoSuchFilter()", 7},
+        {"!NoSuchAnswer()", 8},
+        {"!!NoSuchAnswer()", 8},
     };
     for (const Case& c : cases) {
         Outcome o = ReadText(c.text);
@@ -146,10 +146,10 @@ TEST_F(MessageReader, BinaryErrorCodes) {
         {"wrapper with bad foreign action", Bytes().header(1).i32(4096).str("srv").i32(25).i32(9).i32(2).data, 4},
         {"platform wrapper", Bytes().header(1).i32(8192).str("srv").i32(1).i32(1).i32(0).data, 4},
         {"platform wrapper 100000", Bytes().header(1).i32(100000).str("srv").data, 4},
-        {"state query", Bytes().header(7).i32(1).data, 7},
+        {"state query type 9", Bytes().header(7).i32(9).data, 7},
         {"database query", Bytes().header(3).i32(1).data, 7},
         {"state answer", Bytes().header(8).i32(1).data, 8},
-        {"database answer", Bytes().header(4).i32(1).data, 8},
+        {"database answer type 6", Bytes().header(4).i32(6).data, 8},
     };
     for (const Case& c : cases) {
         Outcome o = ReadBinary(c.bytes);

@@ -270,12 +270,12 @@ TEST(CreateAction, TheActionOwnsItsTextsAndCopiesSenderRecipientAndContext) {
     Owned<CAtyInformAllUsersMSG> msg(new CAtyInformAllUsersMSG(1, "from", 3, "", context));
     auto b = Convert<CActInformAllUsersMSG>(*msg, same);
     ASSERT_NE(b, nullptr);
-    ASSERT_NE(b->GetMessageData(), nullptr);
-    EXPECT_EQ(b->GetMessageData()->Time, 123456789);
-    EXPECT_EQ(b->GetMessageData()->AlarmID, int64_t(1) << 40);
-    EXPECT_EQ(b->GetMessageData()->AlarmTypeID, 7);
-    EXPECT_EQ(b->GetMessageData()->EventID, -8);
-    EXPECT_EQ(b->GetMessageData()->EventTypeID, 9);
+    ASSERT_NE(b->GetDataBlock(), nullptr);
+    EXPECT_EQ(b->GetDataBlock()->Time, 123456789);
+    EXPECT_EQ(b->GetDataBlock()->AlarmID, int64_t(1) << 40);
+    EXPECT_EQ(b->GetDataBlock()->AlarmTypeID, 7);
+    EXPECT_EQ(b->GetDataBlock()->EventID, -8);
+    EXPECT_EQ(b->GetDataBlock()->EventTypeID, 9);
     EXPECT_EQ(b->FromName(), "from");
 
     Owned<CAtyActionDataCorrupt> corrupt(new CAtyActionDataCorrupt());

@@ -122,6 +122,36 @@ class GeneratorChecks(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("MessageInternal", result.stderr)
 
+    def test_broken_accessor_columns_are_refused(self):
+        table = read(TABLE)
+        cases = [
+            ("a command flag too few", replace_row(table, "ZoomIn", "flags", "-"), "answer IsCommand"),
+            ("a consumed flag too many", replace_row(table, "ZoomOut", "flags", "IsCommand,IsConsumedByServer"),
+             "IsConsumedByServer"),
+            ("the switch on another type", replace_row(table, "VSSetAllArmed", "flags",
+                                                       "IsCommand,IsConsumedByServer=switch,NeedsSpecialRight"),
+             "by the switch"),
+            ("an unknown flag", replace_row(table, "ZoomStop", "flags", "IsCommand,IsSwitch"), "bad flag"),
+            ("a getter of a missing parameter", replace_row(table, "CrossSwitch", "accessors",
+                                                            "GetVideoInput=Camera,GetVideoOutput=VideoOutput"),
+             "no parameter Camera"),
+            ("a text getter on a number", replace_row(table, "LogMessage", "accessors",
+                                                      "GetID64=ClientID,GetText=Console"),
+             "GetText cannot return Console"),
+            ("a 64-bit getter on a 32-bit number", replace_row(table, "LogMessage", "accessors",
+                                                               "GetID64=Console,GetText=LogText"),
+             "GetID64 cannot return Console"),
+            ("an unknown getter", replace_row(table, "PanAuto", "accessors", "GetVideoInput=VideoInput,GetSpeed=Modus"),
+             "bad accessor"),
+            ("a resource kind moved", replace_row(table, "ZoomIn", "resource_kind", "2"),
+             "types of resource kind 7"),
+        ]
+        for what, broken, word in cases:
+            with self.subTest(what):
+                result = self.run_generator(broken, read(CHECK))
+                self.assertEqual(result.returncode, 1, what)
+                self.assertIn(word, result.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -191,8 +191,8 @@ TEST(ActionWireForms, ValuesReadFromTextLandInTheirFields) {
     EXPECT_EQ(log->MessageID(), 3);
     EXPECT_EQ(log->MessageName(), "name");
     EXPECT_EQ(log->AlarmID(), 16);
-    ASSERT_NE(log->GetMessageData(), nullptr);
-    EXPECT_EQ(log->GetMessageData()->AlarmID, 0);
+    ASSERT_NE(log->GetDataBlock(), nullptr);
+    EXPECT_EQ(log->GetDataBlock()->AlarmID, 0);
 
     Decoded field = DecodeText("@VSAlarmInField(3,2,17,C)");
     auto* inField = dynamic_cast<CAtyVSAlarmInField*>(field.message.get());
