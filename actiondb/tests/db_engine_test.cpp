@@ -57,6 +57,10 @@ TEST_F(EngineTest, StoppingWritesWhatIsQueuedAndEndsEveryThread) {
   for (int i = 1; i <= 100; ++i)
     EXPECT_EQ(engine->LogAction(bytes.data(), int32_t(bytes.size()), kTime, "t", 0, 0, 0), i);
   engine->Stop();
+  // A thread object goes with its thread's last step, right after its end was signalled.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (CThread::LiveThreadCount() != threads_before && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(CThread::LiveThreadCount(), threads_before);
   engine.reset();
   EXPECT_EQ(ActionRecordsOnDisk(), 100);
