@@ -273,6 +273,7 @@ void CDB_TabPool::WriteRequest(CDB_LogQueueRec_0& request, CDB_TabPage& alarm_pa
 void CDB_TabPool::Realize_Log(bool drain, int32_t batch) {
   for (int32_t pass = 0; drain || pass < batch; ++pass) {
     CAutoExclusiveLock guard(lock_);
+    if (queue_.Count() == 0) break;
     if (FreePages() < kReservedPages) {
       if (!ring_mode_) {
         int32_t dropped = queue_.Clear();
