@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "actiondb/db_bytes.h"
 #include "actiondb/db_crc32.h"
 #include "actiondb/db_engine.h"
 #include "actiondb/db_exception.h"
@@ -141,4 +143,57 @@ TEST_F(EngineTest, AnotherFormatVersionStartsNoThread) {
     EXPECT_EQ(e.Code(), DBERR_START_OLD_VERSION);
   }
   EXPECT_EQ(CThread::LiveThreadCount(), threads_before);
+}
+
+TEST_F(EngineTest, ReadersUnderTheSharedLockSeeOrderedRecordsWhileTheRingTurns) {
+  Create(16, true);
+  auto engine = Start();
+  CDB_TabPool& pool = engine->Pool();
+  std::atomic<bool> done{false};
+  std::atomic<int64_t> reads{0};
+  std::atomic<int64_t> disorder{0};
+  std::thread reader([&] {
+    CDB_TabPagePtr page(pool.Actions().NewPageObject(false));
+    while (!done.load()) {
+      TDB_PoolInfo info;
+      pool.GetInfo(info);  // takes the lock itself: never while holding it
+      CAutoMultiLock shared(pool.MultiLock());
+      TDB_TabPosition position;
+      int64_t previous = 0;
+      const uint8_t* r = pool.Actions().Fetch(0, 0, CDB_Tab::kNext, position, *page);
+      for (int i = 0; r && i < 50; ++i) {
+        int64_t key = tavidb::GetI64(r);
+        if (key <= previous) ++disorder;
+        previous = key;
+        ++reads;
+        ++position.Record;
+        r = pool.Actions().FetchFrom(0, CDB_Tab::kNext, position, *page);
+      }
+      page->Unmap();
+    }
+  });
+  int32_t busy = 0;
+  engine->SetBusyMarker(&busy);
+  for (int i = 0; i < 12000; ++i) {
+    while (__atomic_load_n(&busy, __ATOMIC_RELAXED) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<uint8_t> bytes = SwitchBytes(i % 16 + 1, i % 5 + 1);
+    engine->LogAction(bytes.data(), int32_t(bytes.size()), kTime, "a text that fills the data pages", 0, 0, 0);
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (engine->Queue().Count() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  done = true;
+  reader.join();
+  EXPECT_GT(pool.ActionRingCounter(), 0);
+  engine->Stop();
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(disorder.load(), 0);
+  engine.reset();
+  CDB_LogQueue queue;
+  CDB_TabPool reopened(nullptr, nullptr, TDB_Resolvers(), path.c_str(), queue);
+  EXPECT_EQ(reopened.Actions().NextKey(), 12001);
+  EXPECT_GT(reopened.Actions().PageCount(), 0);
+  const auto& entries = reopened.Actions().Entries();
+  EXPECT_EQ(entries.back().Highest, 12000);
+  for (size_t i = 1; i < entries.size(); ++i) EXPECT_LT(entries[i - 1].Highest, entries[i].Lowest);
 }
