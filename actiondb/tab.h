@@ -81,6 +81,7 @@ class CDB_Tab {
   virtual void DeleteAll();
   // Page count; capacity, record count and deleted count of the last page.
   void GetInfo(int32_t info[4]);
+  // Pages the write page left that wait for the next flush, at most.
   static constexpr size_t kMaxRetiredPages = 16;
   // Writes back the table's page objects and unmaps those idle for 30 s.
   void Flush();
