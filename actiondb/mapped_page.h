@@ -56,6 +56,8 @@ class TDB_MappedPage {
 
  private:
   void Release();
+  // OnFlush of every other writable user of the file page (last to first), then its own.
+  void LetUsersUpdate();
 
   TDB_FilePage* file_page_ = nullptr;
   bool writable_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "actiondb/db_bytes.h"
 #include "actiondb/db_exception.h"
@@ -193,6 +194,14 @@ const uint8_t* CDB_Tab::Fetch(int64_t key, int64_t bound, int mode, TDB_TabPosit
   if (bound != 0 && (mode == kNext ? bound < key : bound > key)) return nullptr;
   if (!Locate(mode, key, page, &position)) return nullptr;
   return FetchFrom(bound, mode, position, page);
+}
+
+bool CDB_Tab::FetchCopy(int64_t key, int64_t bound, int mode, CDB_TabPage& page, uint8_t* record, int32_t size) {
+  TDB_TabPosition position;
+  const uint8_t* found = Fetch(key, bound, mode, position, page);
+  if (!found) return false;
+  std::memcpy(record, found, size_t(size));
+  return true;
 }
 
 const uint8_t* CDB_Tab::FetchFrom(int64_t bound, int mode, TDB_TabPosition& position, CDB_TabPage& page) {

@@ -69,6 +69,8 @@ class CDB_Tab {
   bool Locate(int mode, int64_t key, CDB_TabPage& page, TDB_TabPosition* position);
   // Exact: the live record of key. Next / previous: Locate, then the walk.
   const uint8_t* Fetch(int64_t key, int64_t bound, int mode, TDB_TabPosition& position, CDB_TabPage& page);
+  // A copy of the record Fetch finds (size bytes); false for none.
+  bool FetchCopy(int64_t key, int64_t bound, int mode, CDB_TabPage& page, uint8_t* record, int32_t size);
   // Walks from position (forward for kNext, backward for kPrevious) to the first
   // live record; a key beyond bound (0: none) ends the walk with none. The
   // position is left on the record returned.

@@ -106,11 +106,7 @@ CDB_Tab_Actions::InsertResult CDB_Tab_Actions::InsertAction(int64_t key, const T
 
 bool CDB_Tab_Actions::GetAction(int64_t key, int64_t bound, int mode, CDB_TabPage& page,
                                 uint8_t record[kActionRecordSize]) {
-  TDB_TabPosition position;
-  const uint8_t* found = Fetch(key, bound, mode, position, page);
-  if (!found) return false;
-  std::memcpy(record, found, kActionRecordSize);
-  return true;
+  return FetchCopy(key, bound, mode, page, record, kActionRecordSize);
 }
 
 bool CDB_Tab_Actions::ReleaseRecord(CDB_TabPage& page, int32_t entry, int32_t record_number, const uint8_t* record) {

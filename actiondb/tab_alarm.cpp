@@ -54,11 +54,7 @@ void CDB_Tab_Alarm::UpdateAlarm(const TDB_TabPosition& position, uint8_t alarm_k
 
 bool CDB_Tab_Alarm::GetAlarm(int64_t key, int64_t bound, int mode, CDB_TabPage& page,
                              uint8_t record[kAlarmRecordSize]) {
-  TDB_TabPosition position;
-  const uint8_t* found = Fetch(key, bound, mode, position, page);
-  if (!found) return false;
-  std::memcpy(record, found, kAlarmRecordSize);
-  return true;
+  return FetchCopy(key, bound, mode, page, record, kAlarmRecordSize);
 }
 
 void CDB_Tab_Alarm::ReleaseAlarm(const uint8_t* record) {
