@@ -100,12 +100,11 @@ CCMD_TaviMessage_Params::~CCMD_TaviMessage_Params() { Drop(); }
 
 void CCMD_TaviMessage_Params::Drop()
 {
-    if (m_owned && m_message != nullptr) {
-        if (CTelegramMessageCodec* codec = GetTelegramMessageCodec())
-            codec->Release(*m_message);
-    }
+    if (m_owned && m_message != nullptr && m_codec != nullptr)
+        m_codec->Release(*m_message);
     m_message = nullptr;
     m_owned = false;
+    m_codec = nullptr;
 }
 
 CTaviMessage* CCMD_TaviMessage_Params::TakeMessage()
@@ -113,6 +112,7 @@ CTaviMessage* CCMD_TaviMessage_Params::TakeMessage()
     CTaviMessage* message = m_message;
     m_message = nullptr;
     m_owned = false;
+    m_codec = nullptr;
     return message;
 }
 
@@ -194,6 +194,7 @@ int32_t CCMD_TaviMessage_Params::Read(CQSMIIBuf& buffer)
         } else {
             m_message = message;
             m_owned = true;
+            m_codec = codec;
             if (m_lead == Lead::kQueryHandle)
                 codec->SetQueryHandle(*message, m_queryHandle);
         }

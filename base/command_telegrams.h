@@ -195,6 +195,9 @@ protected:
 private:
     void Drop();
     int32_t AppendFields(CQSMIIBuf& buffer, uint8_t* encoded, int32_t length);
+
+    // The codec that built the owned message, and so releases it.
+    CTelegramMessageCodec* m_codec = nullptr;
 };
 
 // Action and activity: an int64 recipient override (0 = none) replaces the

@@ -26,6 +26,12 @@ int32_t CQSMIIKomm::WaitForCommand(uint32_t& id, bool& request, int32_t timeout_
         switch (id) {
             case CMD_SYNC_START: {
                 int32_t rounds = 0;
+                if (m_syncDepth >= SYNC_MAX_NESTING) {
+                    buffer.Discard();
+                    DebugOutNotice("RESYNCHRONISATION ERROR\n");
+                    SendErrorReply(*this, 0, 0, "SYNC PARAM ERROR");
+                    continue;
+                }
                 if (ReadSyncStart(buffer, rounds) != 0) {
                     SendErrorReply(*this, 0, 0, "SYNC PARAM ERROR");
                     continue;
@@ -64,6 +70,11 @@ int32_t CQSMIIKomm::WaitForCommand(uint32_t& id, bool& request, int32_t timeout_
 
 int32_t CQSMIIKomm::RunSynchronisation(int32_t rounds)
 {
+    struct Depth {
+        int32_t& depth;
+        explicit Depth(int32_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } nested(m_syncDepth);
     CQSMIIBuf& buffer = GetReceiveBuffer();
     for (int32_t i = 0; i < rounds; ++i) {
         uint32_t id = 0;

@@ -8,6 +8,11 @@
 #include "base/handshake_records.h"
 #include "base/ip_connection.h"
 
+// A time synchronisation may start again inside one that runs; deeper starts
+// than this are refused like a bad start, so that a peer cannot nest them
+// until the stack runs out.
+constexpr int32_t SYNC_MAX_NESTING = 4;
+
 class CQSMIIKomm : public CIPConnection {
 public:
     CQSMIIKomm(bool keep_alive, int32_t owner_id) : CIPConnection(keep_alive, owner_id) {}
@@ -24,6 +29,8 @@ public:
 
 private:
     int32_t RunSynchronisation(int32_t rounds);
+
+    int32_t m_syncDepth = 0;  // synchronisations running inside one another
 };
 
 // The requesting side of the disconnect: 0 acknowledged, 4 no reply within 10

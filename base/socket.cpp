@@ -223,10 +223,17 @@ bool CSocket::ListenAccept(int32_t port, int32_t timeout_seconds)
     }
     if (!Listen(port))
         return false;
+    // A kill that came while the socket was being made found no descriptor to
+    // shut down; once the descriptor is there, a later kill shuts it down.
+    if (m_killed.load()) {
+        m_lastError = compat::kWsaENotConn;
+        m_listenFailure = LISTEN_FAILED_ACCEPT;
+        return false;
+    }
     const int fd = m_handle.load();
     m_currentCall = SOCKET_CALL_ACCEPT;
     if (timeout_seconds != -1) {
-        const int32_t ready = WaitReadable(timeout_seconds * 1000);
+        const int32_t ready = WaitReadable(SecondsToWaitMs(timeout_seconds));
         if (ready <= 0) {
             m_currentCall = SOCKET_CALL_NONE;
             m_listenFailure = LISTEN_FAILED_WAIT;
@@ -248,8 +255,12 @@ bool CSocket::ListenAccept(int32_t port, int32_t timeout_seconds)
     m_peerAddressValue = ntohl(peer.sin_addr.s_addr);
     FormatIPv4(m_peerAddressValue, m_peerAddress);
     m_peerPort = ntohs(peer.sin_port);
-    m_acceptedSocket = accepted;
-    m_acceptPending = true;
+    {
+        // KillSocket reads the pending socket from another thread.
+        std::lock_guard<std::mutex> guard(m_handleLock);
+        m_acceptedSocket = accepted;
+        m_acceptPending = true;
+    }
     SetNoDelay(accepted);
     SetKeepAliveValues(accepted);
     return true;
@@ -275,6 +286,7 @@ bool CSocket::TakeAccepted(TAcceptedSocket& accepted)
     accepted.peerPort = m_peerPort;
     std::memcpy(accepted.peerAddress, m_peerAddress, sizeof accepted.peerAddress);
     accepted.peerAddress[SOCKET_ADDRESS_TEXT_SIZE - 1] = 0;
+    std::lock_guard<std::mutex> guard(m_handleLock);
     const bool had = m_acceptPending;
     m_acceptedSocket = INVALID_SOCKET_HANDLE;
     m_acceptPending = false;
@@ -478,6 +490,14 @@ int32_t CSocket::WaitReadable(int32_t timeout_ms)
         return -1;
     }
     return r > 0 ? 1 : 0;
+}
+
+int32_t CSocket::SecondsToWaitMs(int32_t seconds)
+{
+    if (seconds < 0)
+        return -1;
+    const int64_t ms = static_cast<int64_t>(seconds) * 1000;
+    return ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
 }
 
 int32_t CSocket::GetPeerPort() const { return m_connected ? m_peerPort : 0; }

@@ -88,6 +88,9 @@ public:
     // 1 when the socket is readable (or has an error or hang-up) within
     // timeout_ms (-1: no limit), 0 on time-out, -1 on failure.
     int32_t WaitReadable(int32_t timeout_ms);
+    // A time limit in seconds as milliseconds for WaitReadable: -1 stays -1,
+    // limits beyond what int32 milliseconds hold become the largest one.
+    static int32_t SecondsToWaitMs(int32_t seconds);
 
     // A dotted address, else the first IPv4 address of the host name, else 0xFFFFFFFF.
     static uint32_t ResolveHost(const char* text);

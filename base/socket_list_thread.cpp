@@ -71,11 +71,11 @@ void CSocketListThread::Init()
 {
     CThread::Init();
     CAutoLockRegister lock(Register());
-    g_runningSocketThreads.fetch_add(1);
     m_linkedBackChannel.store(0);
     m_startTime = time(nullptr);
-    AddRef();
     Register().Add(this);
+    AddRef();
+    g_runningSocketThreads.fetch_add(1);
 }
 
 void CSocketListThread::Exit()
@@ -83,8 +83,11 @@ void CSocketListThread::Exit()
     int32_t linked = 0;
     {
         CAutoLockRegister lock(Register());
-        g_runningSocketThreads.fetch_sub(1);
+        // Only a thread that entered the register is counted: a subclass's Init
+        // may have thrown before it got there.
         const bool registered = Register().RemoveElement(this);
+        if (registered)
+            g_runningSocketThreads.fetch_sub(1);
         linked = m_linkedBackChannel.exchange(0);
         DropLink(this, m_linkCount);
         if (linked != 0) {

@@ -395,9 +395,14 @@ int32_t CTCPBuffer::SendUdp(CSocket& connection, uint32_t address, int32_t port)
     return SendDatagram(connection, address, port, false);
 }
 
+// An unknown host name is refused: its stand-in address 255.255.255.255 would
+// broadcast the telegram from a socket that once sent a broadcast.
 int32_t CTCPBuffer::SendUdpTo(CSocket& connection, const char* host, int32_t port)
 {
-    return SendDatagram(connection, CSocket::ResolveHost(host), port, false);
+    uint32_t address = 0;
+    if (!ResolveHostName(host, address))
+        return compat::kWsaHostNotFound;
+    return SendDatagram(connection, address, port, false);
 }
 
 int32_t CTCPBuffer::SendBroadcast(CSocket& connection, uint32_t address, int32_t port)
@@ -417,7 +422,7 @@ int32_t CTCPBuffer::ReceiveExactly(CSocket& connection, uint8_t* into, int32_t c
     int32_t got = 0;
     while (got < count) {
         if (timeout_seconds != -1) {
-            const int32_t ready = connection.WaitReadable(timeout_seconds * 1000);
+            const int32_t ready = connection.WaitReadable(CSocket::SecondsToWaitMs(timeout_seconds));
             if (ready < 0)
                 return compat::LastSocketError();
             if (ready == 0) {

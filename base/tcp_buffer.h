@@ -87,6 +87,7 @@ public:
     int32_t SendTcp(CSocket& connection, bool reset_after);
     // Addresses in host byte order.
     int32_t SendUdp(CSocket& connection, uint32_t address, int32_t port);
+    // host: a dotted address or a host name; an unknown name gives 11001.
     int32_t SendUdpTo(CSocket& connection, const char* host, int32_t port);
     int32_t SendBroadcast(CSocket& connection, uint32_t address, int32_t port);
     // timeout_seconds -1: no limit.

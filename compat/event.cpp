@@ -20,6 +20,7 @@ Event::~Event() {
 
 void Event::Set() {
   if (fd_ < 0) return;
+  sets_.fetch_add(1, std::memory_order_release);
   const uint64_t one = 1;
   // EAGAIN means the counter is already near its maximum: the event is set anyway.
   while (write(fd_, &one, sizeof one) < 0 && errno == EINTR) {
@@ -41,7 +42,9 @@ bool Event::IsSet() const {
   do {
     r = poll(&p, 1, 0);
   } while (r < 0 && errno == EINTR);
-  return r > 0 && (p.revents & POLLIN);
+  if (r <= 0 || (p.revents & POLLIN) == 0) return false;
+  sets_.load(std::memory_order_acquire);
+  return true;
 }
 
 bool Event::TryAcquire() {
@@ -52,7 +55,9 @@ bool Event::TryAcquire() {
     do {
       n = read(fd_, &count, sizeof count);
     } while (n < 0 && errno == EINTR);
-    return n == sizeof count;
+    if (n != sizeof count) return false;
+    sets_.load(std::memory_order_acquire);
+    return true;
   }
   return IsSet();
 }

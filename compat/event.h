@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 // Events over eventfd: manual-reset (stays set until Reset) and auto-reset
 // (one successful wait consumes the set state). The fd is pollable and is what
 // WaitAny (compat/wait.h) waits on.
@@ -29,7 +32,8 @@ class Event {
   // True when the event was (or became) set within timeout_ms (kInfinite: no end).
   // An auto-reset event is consumed by a successful wait.
   bool Wait(int timeout_ms);
-  // Set state without consuming it.
+  // Set state without consuming it. Like a successful wait, a true answer makes
+  // what the setter wrote before Set visible to the caller.
   bool IsSet() const;
 
   // For WaitAny: an auto-reset event is consumed, a manual-reset one only checked.
@@ -39,6 +43,9 @@ class Event {
  private:
   int fd_ = -1;
   EventReset reset_;
+  // Orders memory between Set and the waits that see it (the eventfd alone is
+  // no synchronisation in the language's memory model).
+  mutable std::atomic<uint32_t> sets_{0};
 };
 
 }  // namespace compat

@@ -92,18 +92,6 @@ bool ReadTypeId(CTaviTransferBuffer& buffer, bool activity, int32_t& type_id) {
     return true;
 }
 
-// Common end of both factories: ")" and the used length.
-template <class Message>
-Message* FinishRead(Message* message, CTaviTransferBuffer& buffer, int32_t& error, int32_t& used) {
-    if (!buffer.ReadParamsEnd()) {
-        message->Release();
-        error = TAVI_ERR_PARAMETER;
-        return nullptr;
-    }
-    used = buffer.Position();
-    return message;
-}
-
 // The settings records of a generated type id, or null.
 const TActionTypeSettings* FindSettings(int32_t type_id) {
     const TActionTypeSettings* end = g_ActionTypeSettings + g_ActionTypeSettingsCount;
@@ -156,7 +144,7 @@ CAction* CreateActionFromBuffer(CTaviTransferBuffer& buffer, int32_t& error, int
         error = TAVI_ERR_PARAMETER;
         return nullptr;
     }
-    return FinishRead(action, buffer, error, used);
+    return static_cast<CAction*>(FinishMessageRead(action, buffer, error, used));
 }
 
 CActivity* CreateActivityFromBuffer(CTaviTransferBuffer& buffer, int32_t& error, int32_t& used) {
@@ -179,7 +167,7 @@ CActivity* CreateActivityFromBuffer(CTaviTransferBuffer& buffer, int32_t& error,
         error = TAVI_ERR_PARAMETER;
         return nullptr;
     }
-    return FinishRead(activity, buffer, error, used);
+    return static_cast<CActivity*>(FinishMessageRead(activity, buffer, error, used));
 }
 
 void SetActionLogInfo(int32_t type_id, const TActionLogInfo& info) {

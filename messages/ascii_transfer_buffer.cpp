@@ -20,6 +20,25 @@ constexpr int32_t kGuidTextCapacity = 2048;
 constexpr int32_t kTimeStampTextCapacity = 50;
 constexpr int32_t kBoolWordCapacity = 20;
 constexpr int32_t kEmbeddedMessageCapacity = 2048;
+// Embedded messages nest no deeper than this: a text form of 2048 characters
+// cannot hold more levels (each level escapes the quotes of the one inside), and
+// a deeper binary nesting would exhaust the stack on its way to the text form.
+constexpr int kMaxEmbeddedDepth = 16;
+
+thread_local int t_embedded_depth = 0;
+
+// One level of embedded-message conversion on this thread; too deep a level
+// gives "DontUnderstand" like any message that does not convert.
+class CEmbeddedLevel {
+public:
+    CEmbeddedLevel() {
+        if (t_embedded_depth >= kMaxEmbeddedDepth) throw EException("DontUnderstand");
+        ++t_embedded_depth;
+    }
+    ~CEmbeddedLevel() { --t_embedded_depth; }
+    CEmbeddedLevel(const CEmbeddedLevel&) = delete;
+    CEmbeddedLevel& operator=(const CEmbeddedLevel&) = delete;
+};
 
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -385,6 +404,7 @@ bool CTaviASCIITransferBuffer::WriteTimeStampParam(int32_t milliseconds, int32_t
 bool CTaviASCIITransferBuffer::ReadMessageParam(TTaviDataBlock& block) {
     std::string text;
     if (!ReadSeparator() || !ReadQuoted(text, kEmbeddedMessageCapacity)) return false;
+    CEmbeddedLevel level;
     int32_t error = 0;
     int32_t used = 0;
     CTaviMessage* message =
@@ -400,6 +420,7 @@ bool CTaviASCIITransferBuffer::ReadMessageParam(TTaviDataBlock& block) {
 
 bool CTaviASCIITransferBuffer::WriteMessageParam(const TTaviDataBlock& block) {
     if (!WriteSeparator()) return false;
+    CEmbeddedLevel level;
     int32_t error = 0;
     int32_t used = 0;
     CTaviMessage* message = CTaviMessage::CreateFromBinary(block.Data(), block.Size(), error, used);

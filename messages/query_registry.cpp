@@ -47,13 +47,7 @@ CTaviMessage* ReadMessage(const TQueryCatalogue& catalogue, bool (CTaviTransferB
         error = TAVI_ERR_PARAMETER;
         return nullptr;
     }
-    if (!buffer.ReadParamsEnd()) {
-        message->Release();
-        error = TAVI_ERR_PARAMETER;
-        return nullptr;
-    }
-    used = buffer.Position();
-    return message;
+    return FinishMessageRead(message, buffer, error, used);
 }
 
 }  // namespace

@@ -71,6 +71,16 @@ Result GuardEntry(int32_t& error, int32_t& used, Result failed, Body&& body) {
 
 }  // namespace
 
+CTaviMessage* FinishMessageRead(CTaviMessage* message, CTaviTransferBuffer& buffer, int32_t& error, int32_t& used) {
+    if (!buffer.ReadParamsEnd()) {
+        message->Release();
+        error = TAVI_ERR_PARAMETER;
+        return nullptr;
+    }
+    used = buffer.Position();
+    return message;
+}
+
 bool SetMessageKindFactory(int32_t kind, TMessageKindFactory factory) {
     std::atomic<TMessageKindFactory>* slot = FactorySlot(kind);
     if (slot == nullptr) return false;

@@ -110,4 +110,8 @@ using TMessageKindFactory = CTaviMessage* (*)(CTaviTransferBuffer& buffer, int32
 // false) in place of the built-in one (query_registry.h); null restores it.
 bool SetMessageKindFactory(int32_t kind, TMessageKindFactory factory);
 
+// The common end of the factories: reads ")" and sets used to the buffer's
+// position; when ")" is missing, releases the message, sets error 4 and gives null.
+CTaviMessage* FinishMessageRead(CTaviMessage* message, CTaviTransferBuffer& buffer, int32_t& error, int32_t& used);
+
 }  // namespace TaviAPI_Namespace

@@ -181,6 +181,15 @@ void TQsmRegFixSizeValue<T, kType>::Write(TRegStream& stream) const {
 }
 
 template <uint8_t kType>
+TQsmRegVarSizeValue<kType>::TQsmRegVarSizeValue(std::string_view name, std::string data)
+    : TQsmRegBase(name), data_(std::move(data)) {
+  if (data_.size() > setfile::kMaxValueLength) {
+    data_.resize(kType == setfile::kTypeText ? compat::Utf8PrefixLength(data_, setfile::kMaxValueLength)
+                                             : setfile::kMaxValueLength);
+  }
+}
+
+template <uint8_t kType>
 void TQsmRegVarSizeValue<kType>::Write(TRegStream& stream) const {
   WriteHeader(stream);
   PutLE(stream, data_.size(), 2);

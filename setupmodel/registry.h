@@ -68,7 +68,9 @@ using TQsmRegDateTimeValue = TQsmRegFixSizeValue<TQsmNativeDateTime, setfile::kT
 template <uint8_t kType>
 class TQsmRegVarSizeValue : public TQsmRegBase {
  public:
-  TQsmRegVarSizeValue(std::string_view name, std::string data) : TQsmRegBase(name), data_(std::move(data)) {}
+  // Data beyond the 65535 bytes that the stream can carry is cut (a text never
+  // inside a UTF-8 sequence).
+  TQsmRegVarSizeValue(std::string_view name, std::string data);
   void Write(TRegStream& stream) const override;
   uint8_t TypeCode() const override { return kType; }
   const std::string& Data() const { return data_; }

@@ -193,6 +193,7 @@ TEST_F(TabFileTest, DamagedOrTruncatedFilesAreRefused) {
     int32_t code;
   };
   auto at = [](size_t offset, uint8_t value) { return [=](std::vector<uint8_t>& h) { h[offset] = value; }; };
+  auto flip = [](size_t offset) { return [=](std::vector<uint8_t>& h) { h[offset] ^= 0xFF; }; };
   auto u32 = [](size_t offset, uint32_t value) { return [=](std::vector<uint8_t>& h) { PutLeU32(h, offset, value); }; };
   auto u64 = [](size_t offset, uint64_t value) { return [=](std::vector<uint8_t>& h) { PutLeU64(h, offset, value); }; };
   const int64_t full = kPageArea + 16 * kPage;
@@ -201,7 +202,7 @@ TEST_F(TabFileTest, DamagedOrTruncatedFilesAreRefused) {
       {"magic", at(0, 'X'), true, 0, 11},
       {"header size", u32(4, 4097), true, 0, 11},
       {"stored crc", at(9, 0x5A), false, 0, 11},
-      {"creation time byte", at(12, 0x77), false, 0, 11},
+      {"creation time byte", flip(12), false, 0, 11},
       {"ring byte", at(60, 7), false, 0, 11},
       {"last byte", at(4095, 1), false, 0, 11},
       {"page size 4096", u32(32, 4096), true, 0, 11},

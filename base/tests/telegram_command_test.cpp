@@ -163,6 +163,20 @@ TEST_F(TelegramCommand, KindMustFitTheCommand)
     EXPECT_NE(activity_read.GetMessage(), nullptr);
 }
 
+TEST_F(TelegramCommand, AReceivedMessageIsReleasedByTheCodecThatBuiltIt)
+{
+    TestMessage action;
+    CCMD_TaviAction sent(AsMessage(&action));
+    const Bytes payload = Written(sent);
+    {
+        CCMD_TaviAction read;
+        EXPECT_EQ(ReadBack(read, payload), 0);
+        ASSERT_NE(read.GetMessage(), nullptr);
+        SetTelegramMessageCodec(nullptr);  // the process's codec goes away first
+    }
+    EXPECT_EQ(codec.released, 1) << "the message was not leaked";
+}
+
 TEST_F(TelegramCommand, QueriesCarryTheirHandle)
 {
     TestMessage query;

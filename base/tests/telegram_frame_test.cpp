@@ -298,3 +298,26 @@ TEST(TelegramFrame, UdpDatagrams)
     EXPECT_EQ(Bytes(area, area + std::max<ssize_t>(n, 0)), Frame(Hex("40100000")));
     close(client);
 }
+
+TEST(TelegramFrame, UdpSendToAnUnknownHostIsRefusedNotBroadcast)
+{
+    CIPConnection sender(false, 0);
+    ASSERT_TRUE(sender.BindUdp(0));
+    try {
+        // Switches the socket to broadcasting, wherever the datagram goes.
+        sender.GetSendBuffer().StartCommand(4160, false);
+        sender.BroadcastSend(0x7F000001, 9);
+    } catch (const CUDPException&) {
+    }
+    const uint64_t sent_before = sender.GetBytesSent();
+    sender.GetSendBuffer().StartCommand(4160, false);
+    try {
+        sender.UdpSend("no-such-host.invalid", 7700);
+        ADD_FAILURE() << "sent to an unknown host";
+    } catch (const CUDPException& e) {
+        EXPECT_EQ(e.Error(), 11001);
+        EXPECT_STREQ(e.Message(), "UDP SEND FAILURE : WSAHOST_NOT_FOUND");
+        EXPECT_EQ(e.Direction(), CONNECTION_DIRECTION_SEND);
+    }
+    EXPECT_EQ(sender.GetBytesSent(), sent_before) << "nothing left the socket";
+}

@@ -131,6 +131,31 @@ TEST(TelegramKomm, TimeSynchronisation)
     }
 }
 
+TEST(TelegramKomm, SynchronisationsNestOnlySoDeep)
+{
+    KommPair pair;
+    ASSERT_TRUE(pair.ok());
+    // One start more than may nest, each asking for one round.
+    for (int i = 0; i <= SYNC_MAX_NESTING; ++i)
+        SendAll(pair.client, Frame(Hex("060000fe 89 01000000")));
+    for (int i = 0; i < SYNC_MAX_NESTING; ++i)
+        SendAll(pair.client, Frame(Hex("050000ff")));
+    SendAll(pair.client, Frame(Hex("01100000")));
+    uint32_t id = 0;
+    bool request = false;
+    EXPECT_EQ(pair.connection.WaitForCommand(id, request, 5), WAIT_COMMAND_OK);
+    EXPECT_EQ(id, 4097u);
+    EXPECT_EQ(ReadPayload(pair.client),
+              Concat({Hex("ffffffff"), Int32Field(0), Int32Field(0), TextField("SYNC PARAM ERROR")}))
+        << "the start too deep is refused";
+    for (int i = 0; i < SYNC_MAX_NESTING; ++i) {
+        const Bytes payload = ReadPayload(pair.client);
+        ASSERT_EQ(payload.size(), 13u) << "round " << i;
+        EXPECT_EQ(Bytes(payload.begin(), payload.begin() + 5), Hex("00000000 8c"));
+    }
+    EXPECT_TRUE(pair.connection.IsConnected());
+}
+
 TEST(TelegramKomm, RoundWithoutRequestFlagEndsTheSynchronisationQuietly)
 {
     KommPair pair;

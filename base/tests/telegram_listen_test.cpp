@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/exception.h"
 #include "base/listen_thread.h"
 #include "base/socket_list_thread.h"
 #include "base/tests/telegram_test_util.h"
@@ -304,6 +305,34 @@ TEST(TelegramListen, ShutdownStopsEveryThreadAndHoldsListenersBack)
     ClearSocketThreadsShuttingDown();
     StopAndRelease(listener);
     StopAndRelease(session);
+}
+
+namespace {
+
+// A session thread whose own start-up fails before it enters the register.
+class FailingStartThread : public CSocketListThread {
+public:
+    FailingStartThread() : CSocketListThread(true) {}
+    const char* GetTypeName() const override { return "FailingStartThread"; }
+
+protected:
+    void Init() override { throw EException("no session"); }
+    void Execute() override {}
+};
+
+}  // namespace
+
+TEST(TelegramListen, AThreadThatNeverEnteredTheRegisterLeavesTheCountAlone)
+{
+    TestSessionThread* session = StartSession();
+    const int32_t before = GetRunningSocketThreadCount();
+    auto* failing = new FailingStartThread();
+    ASSERT_TRUE(failing->StartThread(false, true));
+    ASSERT_TRUE(failing->GetEndedEvent().Wait(5000));
+    failing->Release();
+    EXPECT_EQ(GetRunningSocketThreadCount(), before);
+    StopAndRelease(session);
+    EXPECT_EQ(GetRunningSocketThreadCount(), before - 1);
 }
 
 TEST(TelegramListen, SessionThreadCounter)

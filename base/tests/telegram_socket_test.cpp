@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "base/exception.h"
@@ -107,6 +108,58 @@ TEST(TelegramSocket, KillSocketBreaksABlockedReceive)
     killer.join();
     EXPECT_TRUE(pair.connection.IsKilled());
     EXPECT_FALSE(pair.connection.IsConnected());
+}
+
+// Kills land at every moment of a listen that still has to make its socket; each
+// must end the listen, none may leave it blocked in accept.
+TEST(TelegramSocket, KillSocketEndsAListenWhereverItLands)
+{
+    for (int round = 0; round < 300; ++round) {
+        CSocket socket(false, 0);
+        std::promise<bool> result;
+        std::future<bool> done = result.get_future();
+        std::thread listener([&] { result.set_value(socket.ListenAccept(0, -1)); });
+        for (int spin = 0; spin < (round % 50) * 20; ++spin)
+            std::this_thread::yield();
+        socket.KillSocket();
+        const bool ended = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!ended) {
+            // Release the blocked accept so that the test can end.
+            const int client = ConnectLoopback(socket.GetLocalPort());
+            listener.join();
+            close(client);
+            FAIL() << "round " << round << ": the listen went on after the kill";
+        }
+        listener.join();
+        EXPECT_FALSE(done.get()) << round;
+    }
+}
+
+TEST(TelegramSocket, TimeLimitsInSecondsNeverOverflow)
+{
+    const struct {
+        int32_t seconds;
+        int32_t ms;
+    } cases[] = {{-1, -1}, {-7, -1}, {0, 0}, {2, 2000}, {2147483, 2147483000}, {2147484, INT32_MAX},
+                 {4294968, INT32_MAX}, {INT32_MAX, INT32_MAX}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CSocket::SecondsToWaitMs(c.seconds), c.ms) << c.seconds;
+
+    // The longest limits wait like any other for what is already there.
+    CSocket listener(false, 0);
+    ASSERT_TRUE(listener.Listen(0));
+    const int client = ConnectLoopback(listener.GetLocalPort());
+    EXPECT_TRUE(listener.ListenAccept(0, INT32_MAX));
+    TAcceptedSocket accepted;
+    ASSERT_TRUE(listener.TakeAccepted(accepted));
+    CIPConnection connection(false, 0);
+    connection.Attach(accepted);
+    ASSERT_TRUE(SendAll(client, Frame(Hex("01100000"))));
+    bool timed_out = true;
+    connection.ReceiveTimeout(INT32_MAX, timed_out);
+    EXPECT_FALSE(timed_out);
+    EXPECT_TRUE(connection.GetReceiveBuffer().ExpectInt32(4097));
+    close(client);
 }
 
 TEST(TelegramSocket, ByteCountersAndLiveCount)

@@ -139,7 +139,10 @@ class ActionType:
         return [c.how for c in self.conversions if c.how in TRANSLATIONS]
 
 
-def parse_params(text, line):
+def parse_params(text, line, types=None, make=None):
+    """Name:type items; types and make (the parameter class) default to this table's."""
+    types = PARAM_TYPES if types is None else types
+    make = Param if make is None else make
     text = text.strip()
     if text == "-":
         return []
@@ -148,9 +151,9 @@ def parse_params(text, line):
         m = re.match(r"^([A-Za-z][A-Za-z0-9]*):([a-z0-9]+)$", item.strip())
         if not m:
             raise TableError("line %d: bad parameter '%s'" % (line, item))
-        if m.group(2) not in PARAM_TYPES:
+        if m.group(2) not in types:
             raise TableError("line %d: unknown parameter type '%s'" % (line, m.group(2)))
-        params.append(Param(m.group(1), m.group(2)))
+        params.append(make(m.group(1), m.group(2)))
     return params
 
 

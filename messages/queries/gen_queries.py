@@ -87,7 +87,6 @@ RESOURCE_NUMBERS = {1: "VideoInput", 2: "VideoOutput", 3: "InputContact", 4: "Ou
                     6: "AlarmTypeID", 7: "EventTypeID"}
 
 NAME_RE = re.compile(r"^(\?\?|\?#|\?|!!|!)([A-Za-z][A-Za-z0-9_]*)$")
-PARAM_RE = re.compile(r"^([A-Za-z][A-Za-z0-9]*):([a-z0-9]+)$")
 
 
 class Param:
@@ -114,7 +113,7 @@ class QueryType:
         m = NAME_RE.match(self.name)
         self.stem = m.group(2) if m else self.name
         self.prefix = m.group(1) if m else ""
-        self.params = parse_params(row["params"], line)
+        self.params = tbl.parse_params(row["params"], line, PARAM_TYPES, Param)
         self.query_family = row.get("family")
         kind = row.get("kind", "-").strip()
         self.resource_kind = None if kind in ("-", "") else int(kind)
@@ -141,21 +140,6 @@ class QueryType:
 
     def own_params(self):
         return [p for p in self.params if p.base is None]
-
-
-def parse_params(text, line):
-    text = text.strip()
-    if text == "-":
-        return []
-    params = []
-    for item in text.split(","):
-        m = PARAM_RE.match(item.strip())
-        if not m:
-            raise tbl.TableError("line %d: bad parameter '%s'" % (line, item))
-        if m.group(2) not in PARAM_TYPES:
-            raise tbl.TableError("line %d: unknown parameter type '%s'" % (line, m.group(2)))
-        params.append(Param(m.group(1), m.group(2)))
-    return params
 
 
 def load(tables):

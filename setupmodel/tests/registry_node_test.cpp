@@ -181,6 +181,10 @@ TEST(RegNode, TextsAreCutToTheBufferNeverInsideAUtf8Sequence) {
     ASSERT_TRUE(n.ReadString(c.name, buffer, c.size));
     EXPECT_STREQ(buffer, c.expected) << c.name << " in " << c.size;
   }
+  // A buffer of size 0 has no room even for the terminator: nothing is written.
+  char none = 'Z';
+  EXPECT_TRUE(n.ReadString("ten", &none, 0));
+  EXPECT_EQ(none, 'Z');
   std::string cut;
   EXPECT_TRUE(n.ReadString("euro", cut, 4));
   EXPECT_EQ(cut, "ab");
@@ -222,6 +226,33 @@ TEST(RegNode, LongTextsAndNamesAreCutToTheFormatLimits) {
   n.WriteString("euros", euros);
   ASSERT_TRUE(n.ReadString("euros", text, 100000));
   EXPECT_EQ(text.size(), 65535u - 65535u % 3);
+}
+
+TEST(RegNode, EntriesMadeDirectlyAreCutSoTheStreamStaysInStep) {
+  // Entries built outside the writers (as copies of values are) hold no more than
+  // the 16-bit length of the stream can carry; the entry after them still reads.
+  std::string euros;
+  while (euros.size() < 70000) euros += "\xe2\x82\xac";
+  TQsmRegistry tree(setfile::kSetupRootName);
+  TQsmRegNode& n = tree.Root();
+  ASSERT_TRUE(n.AddChild(new TQsmRegBytesValue("a block", std::string(70000, 'r'))));
+  ASSERT_TRUE(n.AddChild(new TQsmRegTextValue("b text", euros)));
+  ASSERT_TRUE(n.WriteInt("c after", 42));
+
+  TRegMemoryStream out;
+  tree.Write(out);
+  TRegMemoryStream in(out.Written());
+  TQsmRegistry back(setfile::kSetupRootName, in);
+  EXPECT_EQ(in.Position(), out.Written().size());
+  std::string block;
+  ASSERT_TRUE(back.Root().ReadBytes("a block", block));
+  EXPECT_EQ(block, std::string(65535, 'r'));
+  std::string text;
+  ASSERT_TRUE(back.Root().ReadString("b text", text, 100000));
+  EXPECT_EQ(text, euros.substr(0, 65535 - 65535 % 3));
+  int32_t after = 0;
+  ASSERT_TRUE(back.Root().ReadInt("c after", after));
+  EXPECT_EQ(after, 42);
 }
 
 TEST(RegNode, IterationVisitsNodesAndValuesApartInNameOrder) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "messages/action_data.h"
+#include "messages/actions/actions.h"
 #include "messages/actions/tests/action_test_util.h"
 #include "messages/bin_transfer_buffer.h"
 #include "messages/queries/query_classes.h"
@@ -100,6 +101,81 @@ TEST(ActionEntry, EmptyBlockAndOwnCopy) {
     source.reset();
     EXPECT_EQ(ToHex(std::vector<uint8_t>(entry->ActionData().data, entry->ActionData().data + entry->ActionData().size)),
               ToHex(CrossSwitchBytes(5)));
+}
+
+TEST(ActionEntry, EmbeddedActionWithQuotesAndBackslashesSurvivesTheTextForm) {
+    // Each level escapes its quotes and backslashes, so a logged text of any
+    // content comes back unchanged through two levels of quoting.
+    const char* const texts[] = {"plain", "say \"hi\"", "C:\\dir\\", "\\\"", "a\\\\\"b", ""};
+    for (const char* logged : texts) {
+        Owned<CActLogMessage> action(new CActLogMessage(3, 1, logged, 0));
+        Encoded inner = EncodeBinary(action.get());
+        ASSERT_TRUE(inner.ok);
+        Owned<CDBAActionEntry> entry(MakeEntry(inner.bytes));
+
+        Encoded text = EncodeText(entry.get());
+        ASSERT_TRUE(text.ok) << logged;
+        Decoded back = DecodeText(text.Text());
+        ASSERT_NE(back.message, nullptr) << text.Text() << " error " << back.error;
+        EXPECT_EQ(back.used, static_cast<int32_t>(text.Text().size()));
+        auto* read = dynamic_cast<CDBAActionEntry*>(back.message.get());
+        ASSERT_NE(read, nullptr);
+        Decoded embedded = DecodeBinary(
+            std::vector<uint8_t>(read->ActionData().data, read->ActionData().data + read->ActionData().size));
+        ASSERT_NE(embedded.message, nullptr);
+        auto* log = dynamic_cast<CActLogMessage*>(embedded.message.get());
+        ASSERT_NE(log, nullptr);
+        EXPECT_STREQ(log->GetText(), logged);
+        EXPECT_EQ(log->GetID64(), 3);
+        EXPECT_EQ(read->Text(), std::string("switched"));
+    }
+}
+
+TEST(ActionEntry, NestedEntriesConvertWhileTheyFitAndDeepNestingIsRefused) {
+    // An entry whose block is itself an entry, depth levels deep, around
+    // CrossSwitch(12,3,0): each level is the fields before the block (ending in
+    // the block's int32 size), the block, and the fields after it.
+    const std::vector<uint8_t> core = CrossSwitchBytes();
+    Encoded one = EncodeBinary(Owned<CDBAActionEntry>(MakeEntry(core)).get());
+    ASSERT_TRUE(one.ok);
+    const size_t before = 20 + 4 + 8 + 8 + 8 + 4;
+    const std::vector<uint8_t> after(one.bytes.begin() + static_cast<std::ptrdiff_t>(before + core.size()),
+                                     one.bytes.end());
+    auto nest = [&](int depth) {
+        std::vector<size_t> sizes{core.size()};
+        for (int level = 1; level < depth; ++level) sizes.push_back(before + sizes.back() + after.size());
+        std::vector<uint8_t> bytes;
+        for (int level = depth - 1; level >= 0; --level) {
+            bytes.insert(bytes.end(), one.bytes.begin(), one.bytes.begin() + static_cast<std::ptrdiff_t>(before));
+            const auto size = static_cast<uint32_t>(sizes[static_cast<size_t>(level)]);
+            for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
+        }
+        bytes.insert(bytes.end(), core.begin(), core.end());
+        for (int level = 0; level < depth; ++level) bytes.insert(bytes.end(), after.begin(), after.end());
+        return bytes;
+    };
+    EXPECT_EQ(nest(1), one.bytes);
+
+    // Two levels fit the text form and come back to the same bytes.
+    Decoded two = DecodeBinary(nest(2));
+    ASSERT_NE(two.message, nullptr);
+    Encoded text = EncodeText(two.message.get());
+    ASSERT_TRUE(text.ok) << text.error;
+    Decoded back = DecodeText(text.Text());
+    ASSERT_NE(back.message, nullptr) << back.error;
+    EXPECT_EQ(EncodeBinary(back.message.get()).bytes, EncodeBinary(two.message.get()).bytes);
+
+    // A telegram-sized nesting reads in binary, but its text form is refused
+    // instead of running the stack out.
+    std::vector<uint8_t> deep = nest(10000);
+    ASSERT_LT(deep.size(), 1024u * 1024u);
+    Decoded d = DecodeBinary(deep);
+    ASSERT_NE(d.message, nullptr) << d.error;
+    Encoded refused = EncodeText(d.message.get());
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, TAVI_ERR_EXCEPTION);
+    // The thread is left able to convert again.
+    EXPECT_TRUE(EncodeText(two.message.get()).ok);
 }
 
 TEST(ActionEntry, EmbeddedTextsThatDoNotConvert) {
