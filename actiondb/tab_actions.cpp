@@ -1,5 +1,6 @@
 #include "actiondb/tab_actions.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "actiondb/db_bytes.h"
@@ -141,6 +142,10 @@ void CDB_Tab_Actions::DeleteAlarmActions(CMultiLock* /*lock*/, int64_t lowest, i
     *finished = true;
     return;
   }
+  // Free slots of the last three pages walked: when they add up to a page, a
+  // pack step merges them at once.
+  int32_t window[3] = {0, 0, 0};
+  int32_t walked = 0;
   for (int32_t entry = position.Entry; entry < int32_t(Entries().size()); ++entry) {
     page.Map(Entries()[size_t(entry)].Page, 0, 0);
     if (page.AllDeleted()) {
@@ -164,10 +169,28 @@ void CDB_Tab_Actions::DeleteAlarmActions(CMultiLock* /*lock*/, int64_t lowest, i
       }
       if (stop) break;
     }
+    int32_t capacity = page.Capacity();
+    int32_t free = capacity - (page.RecordCount() - page.DeletedCount());
+    if (walked < 3) {
+      window[walked] = free;
+    } else {
+      window[0] = window[1];
+      window[1] = window[2];
+      window[2] = free;
+    }
+    int32_t n = std::min(++walked, 3);
+    if (n >= 2 && window[n - 2] + window[n - 1] >= capacity) {
+      Pack(entry - 1, false, nullptr, nullptr, false);
+      *acted = true;
+    } else if (n >= 3 && window[0] + window[1] + window[2] >= capacity) {
+      Pack(entry - 2, false, nullptr, nullptr, false);
+      *acted = true;
+    }
     if (stop) {
       *finished = true;
       return;
     }
+    if (*acted) return;
   }
   *finished = true;
 }

@@ -65,8 +65,10 @@ class CDB_Tab_Actions : public CDB_Tab {
   bool ReleaseRecord(CDB_TabPage& page, int32_t entry, int32_t record_number, const uint8_t* record);
   // Releases every live record of the oldest page; the page goes back.
   void DeleteOldestPage();
-  // Alarm actions of the alarms lowest..highest with keys from .. up_to. acted:
-  // a page went back; finished: nothing of the range is left.
+  // Releases the alarm actions of the alarms lowest..highest with keys from ..
+  // up_to, page by page (the caller holds the lock exclusively). acted: a page
+  // went back or a pack step merged the pages just walked; finished: the walk
+  // reached up_to or the end.
   void DeleteAlarmActions(CMultiLock* lock, int64_t lowest, int64_t highest, int64_t from, int64_t up_to,
                           bool* acted, bool* finished);
 

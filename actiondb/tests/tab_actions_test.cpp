@@ -142,3 +142,28 @@ TEST_F(ActionsTest, ActionsUnderAnAlarmUpdateItsRecord) {
   EXPECT_STREQ(pool->Data().GetText(GetI64(r + kAlmText), *data_page), "fire");
   EXPECT_EQ(Record(pool->AlarmActions(), keys[2])[kActAlarmKind], 3);
 }
+
+TEST_F(ActionsTest, ReleasingAlarmActionsMergesThePagesItThinsOut) {
+  Open();
+  CDB_Tab_Actions& table = pool->AlarmActions();
+  std::vector<uint8_t> bytes = PlainBytes();
+  const int32_t per_page = 1133;
+  // Two pages of alarms 1 and 2 in turn, a third page of alarm 3.
+  for (int32_t i = 1; i <= 3 * per_page; ++i)
+    Insert(table, bytes, nullptr, 0, i > 2 * per_page ? 3 : 2 - i % 2, 2);
+  ASSERT_EQ(table.PageCount(), 3);
+  bool acted = false, finished = false;
+  table.DeleteAlarmActions(&pool->MultiLock(), 1, 1, 0, 2 * per_page, &acted, &finished);
+  EXPECT_TRUE(acted);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(table.PageCount(), 2);  // the halves of the first two pages make one
+  EXPECT_EQ(table.Entries()[0].Lowest, 2);
+  EXPECT_EQ(table.Entries()[0].Highest, 2 * per_page);
+  for (int64_t key : {1, 3, 2 * per_page - 1}) EXPECT_TRUE(Record(table, key).empty()) << key;
+  for (int64_t key : {2, 4, 2 * per_page, 2 * per_page + 1}) EXPECT_FALSE(Record(table, key).empty()) << key;
+  // A range below every key releases nothing.
+  table.DeleteAlarmActions(&pool->MultiLock(), 3, 3, 0, 1, &acted, &finished);
+  EXPECT_FALSE(acted);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(table.PageCount(), 2);
+}
