@@ -1,0 +1,98 @@
+#include "actiondb/query_answer.h"
+
+#include "messages/bin_transfer_buffer.h"
+#include "messages/queries/db_answers.h"
+#include "messages/queries/db_queries.h"
+
+using namespace TaviAPI_Namespace;
+
+CTaviMessageBuffer& CTaviMessageBuffer::Shared() {
+  static CTaviMessageBuffer buffer;
+  return buffer;
+}
+
+// ---- request ----
+
+CDB_Request& CDB_Request::operator=(CDB_Request&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    message_ = other.message_;
+    tag_ = other.tag_;
+    client_ = other.client_;
+    other.message_ = nullptr;
+  }
+  return *this;
+}
+
+void CDB_Request::Reset() {
+  if (message_ != nullptr) message_->Release();
+  message_ = nullptr;
+}
+
+int32_t CDB_Request::TypeId() const { return message_ != nullptr ? message_->GetTypeId() : 0; }
+
+int64_t CDB_Request::Key() const {
+  if (auto* m = dynamic_cast<const CDBQGet*>(message_)) return m->PrimaryKey();
+  if (auto* m = dynamic_cast<const CDBQGetNext*>(message_)) return m->PrimaryKey();
+  if (auto* m = dynamic_cast<const CDBQGetPrev*>(message_)) return m->PrimaryKey();
+  if (auto* m = dynamic_cast<const CDBQCreateActionQuery*>(message_)) return m->AlarmPrimaryKey();
+  if (auto* m = dynamic_cast<const CDBFPK_LowEqu*>(message_)) return m->PrimaryKey();
+  if (auto* m = dynamic_cast<const CDBFPK_GrtEqu*>(message_)) return m->PrimaryKey();
+  return 0;
+}
+
+// ---- channel ----
+
+bool CDB_QueryAnswerChannel::Send(int64_t tag, int32_t client, CDataBaseAnswer& answer) const {
+  if (callback_ == nullptr) return false;
+  CTaviMessageBuffer& shared = CTaviMessageBuffer::Shared();
+  CAutoCriticalSection lock(shared.Lock());
+  CTaviBinTransferBuffer buffer(shared.Data(), CTaviMessageBuffer::kSize);
+  int32_t error = 0, used = 0;
+  buffer.WriteInt64(tag);
+  buffer.WriteInt32(client);
+  if (!buffer.IsOk() || !answer.Write(buffer, error, used) || !buffer.IsOk()) return false;
+  const DB_DataBlock block{shared.Data(), buffer.Position()};
+  callback_(context_, true, &block);
+  return true;
+}
+
+void CDB_QueryAnswerChannel::SendResponse_AccessDenied(const CDB_Request& request) const {
+  CDBAAccessDenied answer;
+  Send(request, answer);
+}
+
+void CDB_QueryAnswerChannel::SendResponse_Ok(const CDB_Request& request) const {
+  CDBADBOk answer;
+  Send(request, answer);
+}
+
+void CDB_QueryAnswerChannel::SendResponse_Error(int32_t code, int64_t tag, int32_t client) const {
+  CDBADBError answer(code, kErrorAnswerText);
+  Send(tag, client, answer);
+}
+
+void CDB_QueryAnswerChannel::SendResponse_Error(int32_t code, const CDB_Request& request) const {
+  SendResponse_Error(code, request.Tag(), request.Client());
+}
+
+void CDB_QueryAnswerChannel::SendResponse_Terminated(const CDB_Request& request) const {
+  CDBADBTerminated answer;
+  Send(request, answer);
+}
+
+void CDB_QueryAnswerChannel::SendResponse_Nothing(const CDB_Request& request) const {
+  CDBANothing answer;
+  Send(request, answer);
+}
+
+void CDB_QueryAnswerChannel::SendResponse_QueryHandle(const CDB_Request& request) const {
+  CDBAQueryHandle answer(handle_);
+  Send(request, answer);
+}
+
+void CDB_QueryAnswerChannel::SendResponse_DeletedEntries(int32_t first, int32_t second,
+                                                         const CDB_Request& request) const {
+  CDBADeletedEntries answer(first, second);
+  Send(request, answer);
+}

@@ -1,0 +1,168 @@
+#include "actiondb/query_record_info.h"
+
+#include <cstring>
+
+#include "actiondb/db_bytes.h"
+#include "actiondb/query_filters.h"
+#include "actiondb/query_worker_action.h"
+#include "messages/action.h"
+#include "messages/tavi_message.h"
+
+using namespace tavidb;
+using TaviAPI_Namespace::CAction;
+using TaviAPI_Namespace::CTaviMessage;
+
+namespace {
+
+const std::string kEmpty;
+
+int16_t GetI16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+
+TQsmNativeDateTime Stamp(const uint8_t* record, int ms_offset, int day_offset) {
+  return TQsmNativeDateTime{GetI32(record + ms_offset), GetI32(record + day_offset)};
+}
+
+}  // namespace
+
+// ---- actions ----
+
+CDB_QueryGetInfo_Action::CDB_QueryGetInfo_Action(CDB_QueryTables* tables, CDB_QueryPages* pages)
+    : tables_(tables), pages_(pages) {}
+
+CDB_QueryGetInfo_Action::~CDB_QueryGetInfo_Action() { Clear(); }
+
+void CDB_QueryGetInfo_Action::Load(const uint8_t* record) {
+  Clear();
+  std::memcpy(record_, record, sizeof(record_));
+}
+
+void CDB_QueryGetInfo_Action::Clear() {
+  data_.reset();
+  text_.reset();
+  sender_.reset();
+  group_.reset();
+  if (action_ != nullptr) action_->Release();
+  action_ = nullptr;
+  action_read_ = false;
+}
+
+void CDB_QueryGetInfo_Action::Unmap() {
+  if (tables_ == nullptr || pages_ == nullptr) return;
+  CAutoMultiLock lock(tables_->MultiLock());
+  pages_->Unmap();
+}
+
+int64_t CDB_QueryGetInfo_Action::Key() const { return GetI64(record_ + kActKey); }
+TQsmNativeDateTime CDB_QueryGetInfo_Action::LocalTime() const { return Stamp(record_, kActLocalMs, kActLocalDay); }
+TQsmNativeDateTime CDB_QueryGetInfo_Action::UtcTime() const { return Stamp(record_, kActUtcMs, kActUtcDay); }
+int64_t CDB_QueryGetInfo_Action::AlarmKey() const { return GetI64(record_ + kActAlarmKey); }
+int64_t CDB_QueryGetInfo_Action::SenderId() const { return GetI64(record_ + kActSenderId); }
+int16_t CDB_QueryGetInfo_Action::TypeId() const { return GetI16(record_ + kActTypeId); }
+
+const std::string& CDB_QueryGetInfo_Action::Data() {
+  if (!data_) {
+    data_.emplace();
+    if (!tables_->GetData(*pages_, GetI64(record_ + kActDataKey), *data_)) data_->clear();
+  }
+  return *data_;
+}
+
+CTaviMessage* CDB_QueryGetInfo_Action::Action() {
+  if (!action_read_) {
+    action_read_ = true;
+    const std::string& data = Data();
+    if (!data.empty()) {
+      int32_t error = 0, used = 0;
+      action_ = CTaviMessage::CreateFromBinary(reinterpret_cast<const uint8_t*>(data.data()), int32_t(data.size()),
+                                               error, used);
+    }
+  }
+  return action_;
+}
+
+int32_t CDB_QueryGetInfo_Action::VideoOutput() {
+  auto* action = dynamic_cast<CAction*>(Action());
+  return action != nullptr ? action->GetVideoOutput() : 0;
+}
+
+const std::string& CDB_QueryGetInfo_Action::Text() {
+  if (!text_) {
+    text_.emplace();
+    if (!tables_->GetText(*pages_, GetI64(record_ + kActTextKey), *text_)) text_->clear();
+  }
+  return *text_;
+}
+
+const CDB_QueryGetInfo_Action::Texts& CDB_QueryGetInfo_Action::DescTexts(std::optional<Texts>& slot, int offset) {
+  if (!slot) {
+    slot.emplace();
+    if (!tables_->GetTexts(*pages_, GetI64(record_ + offset), slot->name, slot->description)) *slot = Texts{};
+  }
+  return *slot;
+}
+
+const std::string& CDB_QueryGetInfo_Action::SenderName() { return DescTexts(sender_, kActSenderDesc).name; }
+const std::string& CDB_QueryGetInfo_Action::SenderDesc() { return DescTexts(sender_, kActSenderDesc).description; }
+const std::string& CDB_QueryGetInfo_Action::GroupName() { return DescTexts(group_, kActMonitorDesc).name; }
+const std::string& CDB_QueryGetInfo_Action::GroupDesc() { return DescTexts(group_, kActMonitorDesc).description; }
+
+// ---- alarms ----
+
+CDB_QueryGetInfo_Alarm::CDB_QueryGetInfo_Alarm(CDB_QueryTables* tables, CDB_QueryPages* pages)
+    : tables_(tables), pages_(pages) {}
+
+void CDB_QueryGetInfo_Alarm::Load(const uint8_t* record) {
+  Clear();
+  std::memcpy(record_, record, sizeof(record_));
+}
+
+void CDB_QueryGetInfo_Alarm::Clear() {
+  text_.reset();
+  type_.reset();
+  group_.reset();
+}
+
+void CDB_QueryGetInfo_Alarm::Unmap() {
+  if (tables_ == nullptr || pages_ == nullptr) return;
+  CAutoMultiLock lock(tables_->MultiLock());
+  pages_->Unmap();
+}
+
+int64_t CDB_QueryGetInfo_Alarm::Key() const { return GetI64(record_ + kAlmKey); }
+TQsmNativeDateTime CDB_QueryGetInfo_Alarm::LocalTime() const { return Stamp(record_, kAlmLocalMs, kAlmLocalDay); }
+TQsmNativeDateTime CDB_QueryGetInfo_Alarm::UtcTime() const { return Stamp(record_, kAlmUtcMs, kAlmUtcDay); }
+int32_t CDB_QueryGetInfo_Alarm::TypeId() const { return GetI32(record_ + kAlmTypeId); }
+int32_t CDB_QueryGetInfo_Alarm::GroupId() const { return GetI32(record_ + kAlmGroupId); }
+int64_t CDB_QueryGetInfo_Alarm::FirstActionKey() const { return GetI64(record_ + kAlmFirstAction); }
+int64_t CDB_QueryGetInfo_Alarm::LastActionKey() const { return GetI64(record_ + kAlmLastAction); }
+int64_t CDB_QueryGetInfo_Alarm::AckKey() const { return GetI64(record_ + kAlmAckKey); }
+int64_t CDB_QueryGetInfo_Alarm::QuitKey() const { return GetI64(record_ + kAlmQuitKey); }
+
+const std::string& CDB_QueryGetInfo_Alarm::Text() {
+  if (!text_) {
+    text_.emplace();
+    if (!tables_->GetText(*pages_, GetI64(record_ + kAlmTextKey), *text_)) text_->clear();
+  }
+  return *text_;
+}
+
+const CDB_QueryGetInfo_Alarm::Texts& CDB_QueryGetInfo_Alarm::DescTexts(std::optional<Texts>& slot, int offset) {
+  if (!slot) {
+    slot.emplace();
+    if (!tables_->GetTexts(*pages_, GetI64(record_ + offset), slot->name, slot->description)) *slot = Texts{};
+  }
+  return *slot;
+}
+
+const std::string& CDB_QueryGetInfo_Alarm::TypeName() { return DescTexts(type_, kAlmTypeDesc).name; }
+const std::string& CDB_QueryGetInfo_Alarm::TypeDesc() { return DescTexts(type_, kAlmTypeDesc).description; }
+const std::string& CDB_QueryGetInfo_Alarm::GroupName() { return DescTexts(group_, kAlmGroupDesc).name; }
+const std::string& CDB_QueryGetInfo_Alarm::GroupDesc() { return DescTexts(group_, kAlmGroupDesc).description; }
+
+CDB_QueryGetInfo_Action& CDB_QueryGetInfo_Alarm::ActionInfo() { return actions_worker_->RecordInfo(); }
+
+bool CDB_QueryGetInfo_Alarm::AnyActionPasses(std::unique_ptr<CDB_QueryFilter_0> filter) {
+  if (actions_worker_ == nullptr || FirstActionKey() <= 0) return false;
+  return actions_worker_->FindAlarmAction(thread_, Key(), FirstActionKey(), LastActionKey(), std::move(filter),
+                                          abort_flag_);
+}
