@@ -51,6 +51,10 @@ constexpr int kPageKind = 12;
 constexpr int kPageRecordSize = 16;
 constexpr int kPageRecordCount = 20;
 constexpr int kPageBlobEnd = 24;
+// Reserved bytes the engine uses: the highest key its table may have handed out
+// when the header was written (int64), so that keys are never issued twice
+// across a restart.
+constexpr int kPageKeyMark = 32;
 constexpr int kPageDeletedMarks = 96;
 constexpr int kPageDeletedBytes = 2000;
 constexpr int32_t kPageDeletedBits = 16000;

@@ -14,6 +14,7 @@ void CDB_ContentsOfAllPages::Init(int32_t count) {
   kinds_.assign(size_t(count), DBID_None);
   damaged_.assign(size_t(count), false);
   used_ = 0;
+  size_ = count;
 }
 
 int32_t CDB_ContentsOfAllPages::Checked(int32_t page) const {
@@ -57,6 +58,11 @@ int32_t CDB_ContentsOfAllPages::ClaimFree(uint8_t kind) {
 }
 
 bool CDB_ContentsOfAllPages::IsDamaged(int32_t page) const { return damaged_[size_t(Checked(page))]; }
+
+void CDB_ContentsOfAllPages::SetDamaged(int32_t page) {
+  Clear(page);
+  damaged_[size_t(page)] = true;
+}
 
 int32_t CDB_ContentsOfAllPages::DamagedCount() const {
   return int32_t(std::count(damaged_.begin(), damaged_.end(), true));

@@ -2,6 +2,7 @@
 // pages the tables own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -27,9 +28,13 @@ class CDB_ContentsOfAllPages {
   int32_t ClaimFree(uint8_t kind);
 
   int32_t Size() const { return int32_t(kinds_.size()); }
-  int32_t Used() const { return used_; }
-  int32_t Free() const { return Size() - used_; }
+  // Used and Free may be read from any thread.
+  int32_t Used() const { return used_.load(); }
+  int32_t Free() const { return size_.load() - used_.load(); }
   bool IsDamaged(int32_t page) const;
+  // Frees a page whose content cannot be used, leaving its bytes as they are:
+  // ClaimFree hands it out only when no undamaged page is left.
+  void SetDamaged(int32_t page);
   int32_t DamagedCount() const;
 
  private:
@@ -37,5 +42,6 @@ class CDB_ContentsOfAllPages {
 
   std::vector<uint8_t> kinds_;
   std::vector<bool> damaged_;
-  int32_t used_ = 0;
+  std::atomic<int32_t> used_{0};
+  std::atomic<int32_t> size_{0};
 };

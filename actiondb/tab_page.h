@@ -14,6 +14,11 @@ class CDB_TabPage : public CDB_TabPage_KeyRec {
 
   CDB_TabPage(TDB_PagedFile& file, bool writable, int32_t record_size, uint8_t kind);
 
+  // The record's deleted mark; records beyond the marks count as live.
+  bool IsRecordDeleted(int32_t record) const { return record < tavidb::kPageDeletedBits && IsDeleted(record); }
+  // Every record of the page is deleted (an empty page included).
+  bool AllDeleted() const { return DeletedCount() >= RecordCount(); }
+
   // A valid record page of this object's kind.
   bool IsValidFor() const;
   // Zeroed header with the record size and the kind.

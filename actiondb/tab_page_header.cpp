@@ -79,10 +79,17 @@ void CDB_TabPage_Header::SetBlobEnd(int32_t offset) {
 
 void CDB_TabPage_Header::AddRecord() { SetRecordCount(RecordCount() + 1); }
 
+void CDB_TabPage_Header::SetKeyMark(int64_t mark) {
+  if (KeyMark() == mark) return;
+  MarkHeaderDirty();
+  PutI64(HeaderView() + kPageKeyMark, mark);
+}
+
 uint8_t CDB_TabPage_Header::Kind() const { return HeaderView()[kPageKind]; }
 int32_t CDB_TabPage_Header::RecordSize() const { return GetI32(HeaderView() + kPageRecordSize); }
 int32_t CDB_TabPage_Header::RecordCount() const { return GetI32(HeaderView() + kPageRecordCount); }
 int32_t CDB_TabPage_Header::BlobEndField() const { return GetI32(HeaderView() + kPageBlobEnd); }
+int64_t CDB_TabPage_Header::KeyMark() const { return GetI64(HeaderView() + kPageKeyMark); }
 
 namespace {
 int32_t CheckedBit(int32_t index) {

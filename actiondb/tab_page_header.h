@@ -36,11 +36,13 @@ class CDB_TabPage_Header : public TDB_MappedPage {
   void SetRecordCount(int32_t count);
   void SetBlobEnd(int32_t offset);
   void AddRecord();
+  void SetKeyMark(int64_t mark);
 
   uint8_t Kind() const;
   int32_t RecordSize() const;
   int32_t RecordCount() const;
   int32_t BlobEndField() const;
+  int64_t KeyMark() const;
 
   // Deleted marks: an index outside 0..15999 raises TBitArrayException.
   void MarkDeleted(int32_t index);

@@ -1,0 +1,71 @@
+#include "actiondb/db_threads.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "actiondb/db_exception.h"
+#include "actiondb/tab_pool.h"
+#include "base/debug_out.h"
+#include "compat/wait.h"
+
+namespace {
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+template <class Work>
+void Guarded(const char* what, Work&& work) {
+  try {
+    work();
+  } catch (const EException& e) {
+    DebugOutError("TaviDB, %s: %i (%s), %s\n", what, e.Code(), DB_ErrorText(e.Code()), e.Message());
+  } catch (...) {
+    DebugOutError("TaviDB, %s: unknown exception\n", what);
+  }
+}
+}  // namespace
+
+void CDB_LogThread::Execute() {
+  int64_t last_flush = SteadyMs();
+  bool written = false;
+  for (;;) {
+    int timeout = kQuietFlushMs;
+    if (written) {
+      int64_t due = last_flush + kFlushIntervalMs - SteadyMs();
+      timeout = int(std::clamp<int64_t>(due, 0, kIdleFlushMs));
+    }
+    int result = compat::WaitAny({GetStopEvent(), queue_.Event()}, timeout);
+    if (result == 0) {
+      Guarded("CDB_LogThread", [&] { pool_.Realize_Log(true); });
+      Guarded("CDB_LogThread", [&] { pool_.FlushAll(); });
+      return;
+    }
+    if (result == 1) {
+      Guarded("CDB_LogThread", [&] { pool_.Realize_Log(false); });
+      written = true;
+      if (SteadyMs() - last_flush < kFlushIntervalMs) continue;
+    }
+    Guarded("CDB_LogThread", [&] { pool_.FlushAll(); });
+    last_flush = SteadyMs();
+    written = false;
+  }
+}
+
+void CDB_PackThread::Execute() {
+  for (;;) {
+    int result = compat::WaitAny({GetStopEvent(), pool_.PackEvent()}, compat::kInfinite);
+    if (result == 0) return;
+    if (result != 1) continue;
+    pool_.PackEvent().Reset();
+    Guarded("CDB_PackThread", [&] { pool_.Pack(this); });
+  }
+}
+
+void CDB_RingMode_Thread::Execute() {
+  for (;;) {
+    int result = compat::WaitAny({GetStopEvent(), pool_.RingModeEvent()}, compat::kInfinite);
+    if (result == 0) return;
+    if (result == 1) pool_.RingModeEvent().Reset();
+  }
+}

@@ -1,0 +1,87 @@
+// The log queue: alarm and action log requests, first in first out, between the
+// log calls (any thread) and the log thread (the only writer of the tables). It
+// drives the host's busy marker: 1 above 5000 waiting requests, 0 below 500.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/critical_section.h"
+#include "base/time_stamp.h"
+#include "compat/event.h"
+
+struct CDB_LogQueueRec_0 {
+  enum Kind : uint8_t { kAlarm = 0, kAction = 1 };
+  explicit CDB_LogQueueRec_0(uint8_t kind) : RecordKind(kind) {}
+  virtual ~CDB_LogQueueRec_0() = default;
+  uint8_t RecordKind;
+};
+
+struct CDB_LogQueueRec_Alarm : CDB_LogQueueRec_0 {
+  CDB_LogQueueRec_Alarm(const TQsmNativeDateTime& time, int64_t key, int32_t type_id, int32_t group_id,
+                        const char* text)
+      : CDB_LogQueueRec_0(kAlarm), Time(time), AlarmKey(key), TypeId(type_id), GroupId(group_id),
+        Text(text ? text : "") {}
+  TQsmNativeDateTime Time;
+  int64_t AlarmKey;
+  int32_t TypeId;
+  int32_t GroupId;
+  std::string Text;
+};
+
+// The binary form of an action, copied.
+struct CDB_LogQueueRec_ActionPur : CDB_LogQueueRec_0 {
+  CDB_LogQueueRec_ActionPur(uint8_t kind, const uint8_t* bytes, int32_t length)
+      : CDB_LogQueueRec_0(kind), Bytes(bytes && length > 0 ? bytes : nullptr,
+                                       bytes && length > 0 ? bytes + length : nullptr) {}
+  std::vector<uint8_t> Bytes;
+};
+
+struct CDB_LogQueueRec_Action : CDB_LogQueueRec_ActionPur {
+  CDB_LogQueueRec_Action(const uint8_t* bytes, int32_t length, int64_t key, const TQsmNativeDateTime& time,
+                         const char* text, int64_t alarm, uint8_t alarm_kind, int64_t reference)
+      : CDB_LogQueueRec_ActionPur(kAction, bytes, length), ActionKey(key), Time(time), Text(text ? text : ""),
+        AlarmKey(alarm), AlarmKind(alarm_kind), ReferenceKey(reference) {}
+  int64_t ActionKey;
+  TQsmNativeDateTime Time;
+  std::string Text;
+  int64_t AlarmKey;
+  uint8_t AlarmKind;  // 0 plain, 1 start, 2 during, 3 acknowledge, 4 quit
+  int64_t ReferenceKey;
+};
+
+class CDB_LogQueue {
+ public:
+  static constexpr int32_t kBusyOn = 5000;
+  static constexpr int32_t kBusyOff = 500;
+
+  CDB_LogQueue();
+  ~CDB_LogQueue();
+  CDB_LogQueue(const CDB_LogQueue&) = delete;
+  CDB_LogQueue& operator=(const CDB_LogQueue&) = delete;
+
+  void Push(std::unique_ptr<CDB_LogQueueRec_0> record);
+  // The oldest request, or null.
+  std::unique_ptr<CDB_LogQueueRec_0> Pop();
+  // Deletes every waiting request; returns how many there were.
+  int32_t Clear();
+
+  // The host's marker (null: none); written under the queue's lock.
+  void SetBusyMarker(int32_t* marker);
+  int32_t Count() const;
+  int32_t HighestCount() const;
+  // Set while requests wait.
+  compat::Event& Event() { return event_; }
+
+ private:
+  void UpdateBusyMarker();
+
+  mutable CXCriticalSection lock_;
+  std::deque<std::unique_ptr<CDB_LogQueueRec_0>> records_;
+  int32_t* busy_marker_ = nullptr;
+  int32_t highest_ = 0;
+  compat::Event event_{compat::EventReset::kManual};
+};

@@ -1,0 +1,380 @@
+#include "actiondb/tab.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "actiondb/db_bytes.h"
+#include "actiondb/db_exception.h"
+#include "base/debug_out.h"
+#include "base/multi_lock.h"
+#include "base/thread.h"
+
+using namespace tavidb;
+
+void CDB_TabPageDeleter::operator()(CDB_TabPage* page) const {
+  if (!page) return;
+  try {
+    page->Unmap();
+  } catch (const EException& e) {
+    DebugOutError("TaviDB: page %d not written back: %i (%s)\n", page->PageNumber(), e.Code(), e.Message());
+  }
+  delete page;
+}
+
+namespace {
+bool Stopped(const CThread* stop) { return stop && stop->IsStopRequested(); }
+}  // namespace
+
+CDB_Tab::CDB_Tab(TDB_PagedFile& file, uint8_t kind, CDB_ContentsOfAllPages& map)
+    : file_(file), kind_(kind), map_(map) {}
+
+CDB_Tab::~CDB_Tab() = default;
+
+void CDB_Tab::Initialize() {
+  write_page_.reset(NewPageObject(true));
+  read_page_.reset(NewPageObject(true));
+  entries_.clear();
+  int64_t newest_high = 0;
+  int64_t newest_mark = 0;
+  CDB_TabPage& page = *read_page_;
+  for (int32_t p = 0; p < map_.Size(); ++p) {
+    if (map_.Get(p) != kind_) continue;
+    page.Map(p, 0, 0);
+    int64_t first = 0, last = 0;
+    bool valid = page.IsValidFor();
+    int32_t count = valid ? page.RecordCount() : 0;
+    if (valid && count == 0) {
+      // An empty page: give it back.
+      page.CDB_TabPage_Header::Format();
+      page.Unmap();
+      map_.Clear(p);
+      continue;
+    }
+    bool usable = valid && page.KeyRange(&first, &last) && last >= first;
+    if (usable && std::any_of(entries_.begin(), entries_.end(),
+                              [first](const TDB_TabPageContentsEntry& e) { return e.Lowest == first; }))
+      usable = false;
+    if (!usable) {
+      // Left out with its bytes as they are: records may still be read from it by hand.
+      DebugOutError("TaviDB: page %d of table %d cannot be used, page left out\n", p, kind_);
+      page.Unmap();
+      map_.SetDamaged(p);
+      continue;
+    }
+    Initialize_AtPage(page);
+    entries_.push_back({first, last, p});
+    if (last > newest_high) {
+      newest_high = last;
+      newest_mark = page.KeyMark();
+    }
+    page.Unmap();
+  }
+  std::sort(entries_.begin(), entries_.end(),
+            [](const TDB_TabPageContentsEntry& a, const TDB_TabPageContentsEntry& b) { return a.Lowest < b.Lowest; });
+  for (size_t i = 1; i < entries_.size(); ++i) {
+    if (entries_[i].Lowest <= entries_[i - 1].Highest)
+      DebugOutError("TaviDB: pages %d and %d of table %d share keys\n", entries_[i - 1].Page, entries_[i].Page, kind_);
+  }
+  last_key_ = std::max(newest_high, newest_mark);
+  needs_pack_ = true;
+}
+
+int32_t CDB_Tab::EntryOfPage(int32_t page) const {
+  for (int32_t i = int32_t(entries_.size()); i-- > 0;) {
+    if (entries_[size_t(i)].Page == page) return i;
+  }
+  return -1;
+}
+
+void CDB_Tab::NewPage(int64_t key) {
+  int32_t page = map_.ClaimFree(kind_);
+  try {
+    write_page_->Map(page, 0, 0);
+    write_page_->Format();
+    write_page_->Flush();
+  } catch (...) {
+    map_.Clear(page);
+    throw;
+  }
+  TDB_TabPageContentsEntry entry{key, key, page};
+  auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
+                             [](const TDB_TabPageContentsEntry& e, int64_t k) { return e.Lowest < k; });
+  if (at != entries_.end() && at->Lowest == key) return;
+  entries_.insert(at, entry);
+}
+
+CDB_TabPage& CDB_Tab::PageForInsert(int64_t key, int32_t size) {
+  if (entries_.empty()) {
+    NewPage(key);
+  } else {
+    write_page_->Map(entries_.back().Page, 0, 0);
+    if (!write_page_->HasRoom(size)) NewPage(key);
+  }
+  int32_t at = EntryOfPage(write_page_->PageNumber());
+  if (at >= 0) {
+    TDB_TabPageContentsEntry& e = entries_[size_t(at)];
+    if (e.Lowest == 0 || e.Lowest > key) e.Lowest = key;
+    if (e.Highest == 0 || e.Highest < key) e.Highest = key;
+  }
+  write_page_->SetKeyMark(std::max(LastKey(), key) + kKeyReserve);
+  write_page_->Touch();
+  return *write_page_;
+}
+
+void CDB_Tab::AppendRecord(int64_t key, const void* record) {
+  CDB_TabPage& page = PageForInsert(key, 0);
+  if (!page.Append(record)) DB_Raise(DBERR_LOG_NO_FREE_PAGES);
+}
+
+void CDB_Tab::SealKeyMark() {
+  if (entries_.empty()) return;
+  write_page_->Map(entries_.back().Page, 0, 0);
+  write_page_->SetKeyMark(LastKey());
+  write_page_->Flush();
+}
+
+bool CDB_Tab::Locate(int mode, int64_t key, CDB_TabPage& page, TDB_TabPosition* position) {
+  if (entries_.empty()) return false;
+  int32_t found = -1;
+  int32_t n = int32_t(entries_.size());
+  if (mode == kExact) {
+    for (int32_t i = n; i-- > 0;) {
+      if (entries_[size_t(i)].Lowest <= key && key <= entries_[size_t(i)].Highest) {
+        found = i;
+        break;
+      }
+    }
+  } else if (mode == kNext) {
+    for (int32_t i = 0; i < n; ++i) {
+      if (entries_[size_t(i)].Highest > key) {
+        found = i;
+        break;
+      }
+    }
+  } else {
+    for (int32_t i = n; i-- > 0;) {
+      if (entries_[size_t(i)].Lowest < key) {
+        found = i;
+        break;
+      }
+    }
+  }
+  if (found < 0) return false;
+  page.Map(entries_[size_t(found)].Page, 0, 0);
+  int32_t record = 0;
+  bool hit = page.Find(&record, key, mode);
+  position->Entry = found;
+  position->Record = record;
+  return hit;
+}
+
+const uint8_t* CDB_Tab::Fetch(int64_t key, int64_t bound, int mode, TDB_TabPosition& position, CDB_TabPage& page) {
+  if (mode == kExact) {
+    if (!Locate(kExact, key, page, &position)) return nullptr;
+    return page.Record(position.Record);
+  }
+  if (bound != 0 && (mode == kNext ? bound < key : bound > key)) return nullptr;
+  if (!Locate(mode, key, page, &position)) return nullptr;
+  return FetchFrom(bound, mode, position, page);
+}
+
+const uint8_t* CDB_Tab::FetchFrom(int64_t bound, int mode, TDB_TabPosition& position, CDB_TabPage& page) {
+  const bool forward = mode != kPrevious;
+  while (position.Entry >= 0 && position.Entry < int32_t(entries_.size())) {
+    int32_t number = entries_[size_t(position.Entry)].Page;
+    if (!page.IsMapped() || page.PageNumber() != number) page.Map(number, 0, 0);
+    int32_t count = page.RecordCount();
+    if (!forward && position.Record >= count) position.Record = count - 1;
+    while (position.Record >= 0 && position.Record < count) {
+      int64_t key = page.KeyAt(position.Record);
+      if (bound != 0 && (forward ? key > bound : key < bound)) return nullptr;
+      if (!page.IsRecordDeleted(position.Record)) return page.Record(position.Record);
+      position.Record += forward ? 1 : -1;
+    }
+    page.Unmap();
+    position.Entry += forward ? 1 : -1;
+    position.Record = forward ? 0 : INT32_MAX;
+  }
+  return nullptr;
+}
+
+bool CDB_Tab::Delete(int64_t key, bool* dropped) {
+  if (dropped) *dropped = false;
+  if (key == 0) return true;
+  read_page_->Touch();
+  TDB_TabPosition position;
+  if (!Locate(kExact, key, *read_page_, &position)) return false;
+  read_page_->MarkDeleted(position.Record);
+  bool gone = DropIfAllDeleted(*read_page_, position.Entry);
+  if (dropped) *dropped = gone;
+  return true;
+}
+
+bool CDB_Tab::DropIfAllDeleted(CDB_TabPage& page, int32_t entry) {
+  if (page.AllDeleted()) {
+    DropPage(entry, page);
+    return true;
+  }
+  needs_pack_ = true;
+  return false;
+}
+
+void CDB_Tab::DropPage(int32_t entry, CDB_TabPage& page) {
+  int32_t number = entries_[size_t(entry)].Page;
+  RemoveEntry(entry);
+  if (!page.IsMapped() || page.PageNumber() != number) page.Map(number, 0, 0);
+  page.CDB_TabPage_Header::Format();
+  page.Flush();
+  UnmapOwnPagesOn(number);
+  page.Unmap();
+}
+
+void CDB_Tab::RemoveEntry(int32_t entry) {
+  if (entry < 0 || entry >= int32_t(entries_.size())) DB_RaiseIndexOutOfRange();
+  map_.Clear(entries_[size_t(entry)].Page);
+  entries_.erase(entries_.begin() + entry);
+}
+
+void CDB_Tab::RefreshEntry(int32_t entry, CDB_TabPage& page) {
+  if (entry < 0 || entry >= int32_t(entries_.size())) DB_RaiseIndexOutOfRange();
+  int64_t first = 0, last = 0;
+  page.KeyRange(&first, &last);
+  entries_[size_t(entry)].Lowest = first;
+  entries_[size_t(entry)].Highest = last;
+}
+
+void CDB_Tab::UnmapOwnPagesOn(int32_t page) {
+  if (write_page_ && write_page_->PageNumber() == page) write_page_->Unmap();
+  if (read_page_ && read_page_->PageNumber() == page) read_page_->Unmap();
+  for (CDB_TabPage* own : own_pages_) {
+    if (own->PageNumber() == page) own->Unmap();
+  }
+}
+
+void CDB_Tab::DeleteAll() {
+  if (!read_page_) return;
+  for (const TDB_TabPageContentsEntry& e : entries_) {
+    map_.Clear(e.Page);
+    read_page_->Map(e.Page, 0, 0);
+    read_page_->CDB_TabPage_Header::Format();
+    UnmapOwnPagesOn(e.Page);
+  }
+  entries_.clear();
+  last_key_ = 0;
+}
+
+void CDB_Tab::GetInfo(int32_t info[4]) {
+  info[0] = int32_t(entries_.size());
+  info[1] = info[2] = info[3] = 0;
+  if (entries_.empty()) return;
+  CDB_TabPagePtr page(NewPageObject(false));
+  page->Map(entries_.back().Page, 0, 0);
+  info[1] = page->Capacity();
+  info[2] = page->RecordCount();
+  info[3] = page->DeletedCount();
+}
+
+void CDB_Tab::Flush() {
+  auto flush = [](CDB_TabPage* page) {
+    if (!page || !page->IsMapped()) return;
+    page->Flush();
+    page->UnmapIfIdle();
+  };
+  flush(write_page_.get());
+  flush(read_page_.get());
+  for (CDB_TabPage* own : own_pages_) flush(own);
+}
+
+bool CDB_Tab::AddRefAt(CDB_TabPage& page, int64_t key, uint8_t kind, int32_t counter_offset, int32_t kind_offset) {
+  if (key == 0) return true;
+  TDB_TabPosition position;
+  if (!Locate(kExact, key, page, &position)) return false;
+  page.AdjustRefCount(position.Record, counter_offset, kind, kind_offset, 1);
+  return true;
+}
+
+bool CDB_Tab::ReleaseRefAt(CDB_TabPage& page, const TDB_TabPosition& position, int32_t counter_offset,
+                           int32_t kind_offset) {
+  int32_t left = page.AdjustRefCount(position.Record, counter_offset, 0, kind_offset, -1);
+  if (left > 0) return false;
+  // A count that went below zero (a damaged record) still ends the record.
+  page.MarkDeleted(position.Record);
+  return DropIfAllDeleted(page, position.Entry);
+}
+
+// ---- packing ----
+
+bool CDB_Tab::CompactOrDrop(int32_t entry, CDB_TabPage& page) {
+  page.Map(entries_[size_t(entry)].Page, 0, 0);
+  if (page.AllDeleted() || page.Compact() == 0) {
+    DropPage(entry, page);
+    return true;
+  }
+  return false;
+}
+
+int32_t CDB_Tab::PackStep(int32_t start, CDB_TabPage& a, CDB_TabPage& b, CDB_TabPage& c) {
+  const int32_t n = int32_t(entries_.size());
+  for (int32_t i = start; i < std::min(n, start + 3); ++i) UnmapOwnPagesOn(entries_[size_t(i)].Page);
+  if (CompactOrDrop(start, a)) return start;
+  if (start + 1 >= int32_t(entries_.size())) return -1;
+  if (CompactOrDrop(start + 1, b)) return start;
+  if (a.CanTakeAll(b)) {
+    a.MoveFrom(b, b.RecordCount());
+    a.SetKeyMark(std::max(a.KeyMark(), b.KeyMark()));
+    RefreshEntry(start, a);
+    a.Flush();
+    DropPage(start + 1, b);
+    return start;
+  }
+  if (start + 2 >= int32_t(entries_.size())) return -1;
+  if (CompactOrDrop(start + 2, c)) return start;
+  int32_t count = 0;
+  if (b.CanSpreadThree(a, c, &count)) {
+    a.MoveFrom(b, count);
+    b.MoveFrom(c, c.RecordCount());
+    b.SetKeyMark(std::max(b.KeyMark(), c.KeyMark()));
+    RefreshEntry(start, a);
+    RefreshEntry(start + 1, b);
+    a.Flush();
+    b.Flush();
+    DropPage(start + 2, c);
+  }
+  return start + 1;
+}
+
+void CDB_Tab::Pack(int32_t start, bool continuous, const CThread* stop, CMultiLock* lock, bool lock_per_step) {
+  if (Stopped(stop) || entries_.empty()) return;
+  CDB_TabPagePtr a(NewPageObject(true)), b(NewPageObject(true)), c(NewPageObject(true));
+  while (start >= 0 && start < int32_t(entries_.size()) && !Stopped(stop)) {
+    {
+      CMultiLock* step_lock = lock_per_step ? lock : nullptr;
+      if (step_lock) step_lock->LockExclusive();
+      struct Unlock {
+        CMultiLock* lock;
+        ~Unlock() {
+          if (lock) lock->UnlockExclusive();
+        }
+      } unlock{step_lock};
+      if (start >= int32_t(entries_.size())) break;
+      try {
+        start = PackStep(start, *a, *b, *c);
+      } catch (...) {
+        a->Unmap();
+        b->Unmap();
+        c->Unmap();
+        throw;
+      }
+      a->Unmap();
+      b->Unmap();
+      c->Unmap();
+    }
+    if (!continuous) break;
+  }
+}
+
+void CDB_Tab::PackIfNeeded(const CThread* stop, CMultiLock* lock) {
+  if (!needs_pack_) return;
+  needs_pack_ = false;
+  Pack(0, true, stop, lock, true);
+}
