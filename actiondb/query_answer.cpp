@@ -1,15 +1,11 @@
 #include "actiondb/query_answer.h"
 
+#include "actiondb/message_buffer.h"
 #include "messages/bin_transfer_buffer.h"
 #include "messages/queries/db_answers.h"
 #include "messages/queries/db_queries.h"
 
 using namespace TaviAPI_Namespace;
-
-CTaviMessageBuffer& CTaviMessageBuffer::Shared() {
-  static CTaviMessageBuffer buffer;
-  return buffer;
-}
 
 // ---- request ----
 
@@ -45,14 +41,14 @@ int64_t CDB_Request::Key() const {
 
 bool CDB_QueryAnswerChannel::Send(int64_t tag, int32_t client, CDataBaseAnswer& answer) const {
   if (callback_ == nullptr) return false;
-  CTaviMessageBuffer& shared = CTaviMessageBuffer::Shared();
+  CTaviMessageBuffer& shared = CTaviMessageBuffer::Instance();
   CAutoCriticalSection lock(shared.Lock());
   CTaviBinTransferBuffer buffer(shared.Data(), CTaviMessageBuffer::kSize);
   int32_t error = 0, used = 0;
   buffer.WriteInt64(tag);
   buffer.WriteInt32(client);
   if (!buffer.IsOk() || !answer.Write(buffer, error, used) || !buffer.IsOk()) return false;
-  const DB_DataBlock block{shared.Data(), buffer.Position()};
+  const TDB_DataBlock block{shared.Data(), buffer.Position()};
   callback_(context_, true, &block);
   return true;
 }

@@ -9,28 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
-#include "actiondb/tavidb_types.h"
-#include "base/critical_section.h"
+#include "actiondb/db_callbacks.h"
 
 namespace TaviAPI_Namespace {
 class CDataBaseAnswer;
 class CDataBaseQuery;
 }  // namespace TaviAPI_Namespace
-
-// The engine's shared buffer for everything it hands to the callback.
-class CTaviMessageBuffer {
- public:
-  static constexpr int32_t kSize = 10000;
-  static CTaviMessageBuffer& Shared();
-
-  CXCriticalSection& Lock() { return lock_; }
-  uint8_t* Data() { return data_; }
-
- private:
-  CXCriticalSection lock_;
-  uint8_t data_[kSize] = {};
-};
 
 // One request of a query: the message (one reference held) and the routing
 // values of its request record.
@@ -75,7 +61,7 @@ constexpr int32_t kAnswerDeletedEntries = 33;
 class CDB_QueryAnswerChannel {
  public:
   CDB_QueryAnswerChannel() = default;
-  CDB_QueryAnswerChannel(void* context, DB_ActionCallback callback, int64_t handle)
+  CDB_QueryAnswerChannel(void* context, TDB_ActionCallback callback, int64_t handle)
       : context_(context), callback_(callback), handle_(handle) {}
 
   // Writes the answer record for (tag, client) and hands it over; false when
@@ -99,7 +85,7 @@ class CDB_QueryAnswerChannel {
 
  private:
   void* context_ = nullptr;
-  DB_ActionCallback callback_ = nullptr;
+  TDB_ActionCallback callback_ = nullptr;
   int64_t handle_ = 0;
 };
 

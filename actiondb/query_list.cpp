@@ -11,7 +11,7 @@
 
 using namespace TaviAPI_Namespace;
 
-CDB_QueryList::CDB_QueryList(void* context, DB_ActionCallback callback, CDB_QueryTables* tables)
+CDB_QueryList::CDB_QueryList(void* context, TDB_ActionCallback callback, CDB_QueryTables* tables)
     : channel_(context, callback, 0), context_(context), callback_(callback), tables_(tables) {}
 
 CDB_QueryList::~CDB_QueryList() {

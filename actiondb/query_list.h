@@ -20,7 +20,7 @@ class CDB_QueryTables;
 class CDB_QueryList {
  public:
   // tables may be null (every query request but close then answers 507).
-  CDB_QueryList(void* context, DB_ActionCallback callback, CDB_QueryTables* tables);
+  CDB_QueryList(void* context, TDB_ActionCallback callback, CDB_QueryTables* tables);
   // Stops every query thread and waits for them to leave.
   ~CDB_QueryList();
   CDB_QueryList(const CDB_QueryList&) = delete;
@@ -51,7 +51,7 @@ class CDB_QueryList {
   int32_t highest_ = 0;
   CDB_QueryAnswerChannel channel_;  // for refusals
   void* context_;
-  DB_ActionCallback callback_;
+  TDB_ActionCallback callback_;
   CDB_QueryTables* tables_;
   int64_t last_handle_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "actiondb/db_bytes.h"
 #include "actiondb/query_filters.h"
+#include "actiondb/tab_alarm.h"
 #include "actiondb/query_worker_action.h"
 #include "messages/action.h"
 #include "messages/tavi_message.h"
@@ -18,8 +19,9 @@ const std::string kEmpty;
 
 int16_t GetI16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 
-TQsmNativeDateTime Stamp(const uint8_t* record, int ms_offset, int day_offset) {
-  return TQsmNativeDateTime{GetI32(record + ms_offset), GetI32(record + day_offset)};
+// Milliseconds of the day, then the day number.
+TQsmNativeDateTime Stamp(const uint8_t* record, int offset) {
+  return TQsmNativeDateTime{GetI32(record + offset), GetI32(record + offset + 4)};
 }
 
 }  // namespace
@@ -52,17 +54,17 @@ void CDB_QueryGetInfo_Action::Unmap() {
   pages_->Unmap();
 }
 
-int64_t CDB_QueryGetInfo_Action::Key() const { return GetI64(record_ + kActKey); }
-TQsmNativeDateTime CDB_QueryGetInfo_Action::LocalTime() const { return Stamp(record_, kActLocalMs, kActLocalDay); }
-TQsmNativeDateTime CDB_QueryGetInfo_Action::UtcTime() const { return Stamp(record_, kActUtcMs, kActUtcDay); }
-int64_t CDB_QueryGetInfo_Action::AlarmKey() const { return GetI64(record_ + kActAlarmKey); }
+int64_t CDB_QueryGetInfo_Action::Key() const { return GetI64(record_); }
+TQsmNativeDateTime CDB_QueryGetInfo_Action::LocalTime() const { return Stamp(record_, kActLocalTime); }
+TQsmNativeDateTime CDB_QueryGetInfo_Action::UtcTime() const { return Stamp(record_, kActUtcTime); }
+int64_t CDB_QueryGetInfo_Action::AlarmKey() const { return GetI64(record_ + kActAlarm); }
 int64_t CDB_QueryGetInfo_Action::SenderId() const { return GetI64(record_ + kActSenderId); }
 int16_t CDB_QueryGetInfo_Action::TypeId() const { return GetI16(record_ + kActTypeId); }
 
 const std::string& CDB_QueryGetInfo_Action::Data() {
   if (!data_) {
     data_.emplace();
-    if (!tables_->GetData(*pages_, GetI64(record_ + kActDataKey), *data_)) data_->clear();
+    if (!tables_->GetData(*pages_, GetI64(record_ + kActData), *data_)) data_->clear();
   }
   return *data_;
 }
@@ -88,7 +90,7 @@ int32_t CDB_QueryGetInfo_Action::VideoOutput() {
 const std::string& CDB_QueryGetInfo_Action::Text() {
   if (!text_) {
     text_.emplace();
-    if (!tables_->GetText(*pages_, GetI64(record_ + kActTextKey), *text_)) text_->clear();
+    if (!tables_->GetText(*pages_, GetI64(record_ + kActText), *text_)) text_->clear();
   }
   return *text_;
 }
@@ -101,10 +103,10 @@ const CDB_QueryGetInfo_Action::Texts& CDB_QueryGetInfo_Action::DescTexts(std::op
   return *slot;
 }
 
-const std::string& CDB_QueryGetInfo_Action::SenderName() { return DescTexts(sender_, kActSenderDesc).name; }
-const std::string& CDB_QueryGetInfo_Action::SenderDesc() { return DescTexts(sender_, kActSenderDesc).description; }
-const std::string& CDB_QueryGetInfo_Action::GroupName() { return DescTexts(group_, kActMonitorDesc).name; }
-const std::string& CDB_QueryGetInfo_Action::GroupDesc() { return DescTexts(group_, kActMonitorDesc).description; }
+const std::string& CDB_QueryGetInfo_Action::SenderName() { return DescTexts(sender_, kActSender).name; }
+const std::string& CDB_QueryGetInfo_Action::SenderDesc() { return DescTexts(sender_, kActSender).description; }
+const std::string& CDB_QueryGetInfo_Action::GroupName() { return DescTexts(group_, kActMonitorGroup).name; }
+const std::string& CDB_QueryGetInfo_Action::GroupDesc() { return DescTexts(group_, kActMonitorGroup).description; }
 
 // ---- alarms ----
 
@@ -128,20 +130,20 @@ void CDB_QueryGetInfo_Alarm::Unmap() {
   pages_->Unmap();
 }
 
-int64_t CDB_QueryGetInfo_Alarm::Key() const { return GetI64(record_ + kAlmKey); }
-TQsmNativeDateTime CDB_QueryGetInfo_Alarm::LocalTime() const { return Stamp(record_, kAlmLocalMs, kAlmLocalDay); }
-TQsmNativeDateTime CDB_QueryGetInfo_Alarm::UtcTime() const { return Stamp(record_, kAlmUtcMs, kAlmUtcDay); }
+int64_t CDB_QueryGetInfo_Alarm::Key() const { return GetI64(record_); }
+TQsmNativeDateTime CDB_QueryGetInfo_Alarm::LocalTime() const { return Stamp(record_, kAlmLocalTime); }
+TQsmNativeDateTime CDB_QueryGetInfo_Alarm::UtcTime() const { return Stamp(record_, kAlmUtcTime); }
 int32_t CDB_QueryGetInfo_Alarm::TypeId() const { return GetI32(record_ + kAlmTypeId); }
 int32_t CDB_QueryGetInfo_Alarm::GroupId() const { return GetI32(record_ + kAlmGroupId); }
 int64_t CDB_QueryGetInfo_Alarm::FirstActionKey() const { return GetI64(record_ + kAlmFirstAction); }
 int64_t CDB_QueryGetInfo_Alarm::LastActionKey() const { return GetI64(record_ + kAlmLastAction); }
-int64_t CDB_QueryGetInfo_Alarm::AckKey() const { return GetI64(record_ + kAlmAckKey); }
-int64_t CDB_QueryGetInfo_Alarm::QuitKey() const { return GetI64(record_ + kAlmQuitKey); }
+int64_t CDB_QueryGetInfo_Alarm::AckKey() const { return GetI64(record_ + kAlmAcknowledge); }
+int64_t CDB_QueryGetInfo_Alarm::QuitKey() const { return GetI64(record_ + kAlmQuit); }
 
 const std::string& CDB_QueryGetInfo_Alarm::Text() {
   if (!text_) {
     text_.emplace();
-    if (!tables_->GetText(*pages_, GetI64(record_ + kAlmTextKey), *text_)) text_->clear();
+    if (!tables_->GetText(*pages_, GetI64(record_ + kAlmText), *text_)) text_->clear();
   }
   return *text_;
 }

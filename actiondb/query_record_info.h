@@ -43,7 +43,7 @@ class CDB_QueryGetInfo_Action {
   uint8_t AlarmActionKind() const { return record_[tavidb::kActAlarmKind]; }
   int64_t SenderId() const;
   int16_t TypeId() const;
-  uint8_t QsmFlag() const { return record_[tavidb::kActQsmFlag]; }
+  uint8_t QsmFlag() const { return record_[tavidb::kActQsmRelation]; }
 
   const std::string& Data();
   // The decoded action, or null; owned by the information.
@@ -86,8 +86,8 @@ class CDB_QueryGetInfo_Alarm {
   TQsmNativeDateTime UtcTime() const;
   int32_t TypeId() const;
   int32_t GroupId() const;
-  uint8_t Presented() const { return record_[tavidb::kAlmPresented]; }
-  uint8_t QsmFlag() const { return record_[tavidb::kAlmQsmFlag]; }
+  uint8_t Presented() const { return record_[tavidb::kAlmMonitor]; }
+  uint8_t QsmFlag() const { return record_[tavidb::kAlmQsmRelation]; }
   int64_t FirstActionKey() const;
   int64_t LastActionKey() const;
   int64_t AckKey() const;

@@ -2,6 +2,7 @@
 
 #include "actiondb/db_exception.h"
 #include "actiondb/query_list.h"
+#include "actiondb/query_tables.h"
 #include "actiondb/query_worker_alarm.h"
 #include "base/debug_out.h"
 #include "compat/wait.h"
@@ -130,7 +131,7 @@ CDB_QueryThreadAction::CDB_QueryThreadAction(CDB_QueryList& list, const CDB_Quer
                                              int64_t alarm_key)
     : CDB_QueryThread0(list, channel, std::move(creating), tables) {
   if (tables != nullptr) {
-    pages_ = tables->NewPages();
+    pages_ = std::make_unique<CDB_QueryPages>(tables->Pool());
     worker_ = std::make_unique<CDB_QueryWorkerAction>(channel, tables, pages_.get(), deleting_allowed, alarm_key);
   }
 }

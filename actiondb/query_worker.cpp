@@ -23,23 +23,23 @@ void CDB_QueryWorker0::HandleRequest(CThread* thread, const CDB_Request& request
       if (thread != nullptr) thread->Terminate();
       return;
     case CDBQGet::TypeId:
-      Navigate(thread, request, kFetchExact, request.Key());
+      Navigate(thread, request, CDB_Tab::kExact, request.Key());
       return;
     case CDBQGetFirst::TypeId:
-      Navigate(thread, request, kFetchForward, 0);
+      Navigate(thread, request, CDB_Tab::kNext, 0);
       return;
     case CDBQGetLast::TypeId:
-      Navigate(thread, request, kFetchBackward, kMaxKey);
+      Navigate(thread, request, CDB_Tab::kPrevious, kMaxKey);
       return;
     case CDBQGetNext::TypeId: {
       const int64_t key = request.Key() != 0 ? request.Key() : last_key_sent_;
-      Navigate(thread, request, kFetchForward, key);
+      Navigate(thread, request, CDB_Tab::kNext, key);
       return;
     }
     case CDBQGetPrev::TypeId: {
       int64_t key = request.Key() != 0 ? request.Key() : last_key_sent_;
       if (key == 0) key = kMaxKey;
-      Navigate(thread, request, kFetchBackward, key);
+      Navigate(thread, request, CDB_Tab::kPrevious, key);
       return;
     }
     case CDBQDeleteAll::TypeId:
@@ -93,18 +93,18 @@ bool CDB_QueryWorker0::Scan(CThread* thread, int32_t mode, int64_t start, CDB_Qu
 
   int64_t position = start;
   int64_t bound = 0;
-  if (mode == kFetchForward) {
+  if (mode == CDB_Tab::kNext) {
     if (lower_ != 0 && position < lower_ - 1) position = lower_ - 1;
     bound = upper_;
-  } else if (mode == kFetchBackward) {
+  } else if (mode == CDB_Tab::kPrevious) {
     if (upper_ != 0 && position > upper_ + 1) position = upper_ + 1;
     bound = lower_;
   }
   for (;;) {
     if (thread != nullptr && thread->IsStopRequested()) return false;
     if (abort_flag->load()) return true;
-    if (mode == kFetchForward && upper_ != 0 && position > upper_) return false;
-    if (mode == kFetchBackward && lower_ != 0 && position < lower_) return false;
+    if (mode == CDB_Tab::kNext && upper_ != 0 && position > upper_) return false;
+    if (mode == CDB_Tab::kPrevious && lower_ != 0 && position < lower_) return false;
 
     bool accepted = false;
     bool stop = false;
@@ -123,12 +123,12 @@ bool CDB_QueryWorker0::Scan(CThread* thread, int32_t mode, int64_t start, CDB_Qu
       if (!FetchAndLoad(position, bound, mode, &key, &skip)) return false;
       position = key;
       if (!skip) {
-        accepted = mode == kFetchExact || filters_.AllPass();
+        accepted = mode == CDB_Tab::kExact || filters_.AllPass();
         if (accepted && in_lock != nullptr) in_lock->Realize(stop);
         ClearRecord();
       }
     }
     if (accepted && after_lock != nullptr) after_lock->Realize(stop);
-    if (mode == kFetchExact || stop) return false;
+    if (mode == CDB_Tab::kExact || stop) return false;
   }
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "actiondb/db_bytes.h"
+#include "actiondb/message_buffer.h"
 #include "messages/actions/act_system.h"
 #include "messages/queries/db_answers.h"
 #include "messages/queries/db_queries.h"
@@ -20,7 +21,7 @@ class CDB_QueryAction_Realizer_Send : public CDB_QueryRealizer {
 
   void Realize(bool& stop) override {
     stop = true;
-    CAutoCriticalSection lock(CTaviMessageBuffer::Shared().Lock());
+    CAutoCriticalSection lock(CTaviMessageBuffer::Instance().Lock());
     bool written = false;
     const std::string& data = info_.Data();
     if (!data.empty()) {
@@ -100,8 +101,8 @@ CDB_QueryWorkerAction::CDB_QueryWorkerAction(CDB_QueryTables* tables, CDB_QueryP
 bool CDB_QueryWorkerAction::FetchAndLoad(int64_t position, int64_t bound, int32_t mode, int64_t* key, bool* skip) {
   uint8_t record[kActionRecordSize];
   if (!tables_->FetchRecord(ScanTable(), *pages_, position, bound, mode, record)) return false;
-  *key = GetI64(record + kActKey);
-  *skip = GetI64(record + kActAlarmKey) != alarm_key_;
+  *key = GetI64(record);
+  *skip = GetI64(record + kActAlarm) != alarm_key_;
   if (!*skip) info_.Load(record);
   return true;
 }
@@ -122,7 +123,7 @@ std::unique_ptr<CDB_QueryRealizer> CDB_QueryWorkerAction::NewSendRealizer(const 
 
 int32_t CDB_QueryWorkerAction::DeletePassing(CThread* thread, const std::atomic<bool>* abort_flag, bool* aborted) {
   CDB_QueryAction_Realizer_DeleteAll deleter(tables_, info_);
-  *aborted = Scan(thread, kFetchForward, 0, nullptr, &deleter, false, abort_flag);
+  *aborted = Scan(thread, CDB_Tab::kNext, 0, nullptr, &deleter, false, abort_flag);
   if (deleter.count > 0) tables_->SignalPack();
   return deleter.count;
 }
@@ -163,6 +164,6 @@ bool CDB_QueryWorkerAction::FindAlarmAction(CThread* thread, int64_t alarm_key, 
   lower_ = first;
   upper_ = last;
   CDB_QueryAction_Realizer_FilterAlarmActions finder;
-  Scan(thread, kFetchForward, 0, &finder, nullptr, true, abort_flag);
+  Scan(thread, CDB_Tab::kNext, 0, &finder, nullptr, true, abort_flag);
   return finder.found;
 }

@@ -1,6 +1,7 @@
 #include "actiondb/query_worker_alarm.h"
 
 #include "actiondb/db_bytes.h"
+#include "actiondb/message_buffer.h"
 #include "messages/queries/db_answers.h"
 
 using namespace TaviAPI_Namespace;
@@ -16,7 +17,7 @@ class CDB_QueryAlarm_Realizer_Send : public CDB_QueryRealizer {
 
   void Realize(bool& stop) override {
     stop = true;
-    CAutoCriticalSection lock(CTaviMessageBuffer::Shared().Lock());
+    CAutoCriticalSection lock(CTaviMessageBuffer::Instance().Lock());
     if (!Send(true) && !Send(false)) channel_.SendResponse_Error(DBERR_QUERY_CANNOT_WRITE_ANSWER, request_);
     *sent_ = true;
     *key_sent_ = info_.Key();
@@ -78,7 +79,7 @@ class CDB_QueryAlarm_Realizer_DeleteAll : public CDB_QueryRealizer {
 CDB_QueryWorkerAlarm::CDB_QueryWorkerAlarm(const CDB_QueryAnswerChannel& channel, CDB_QueryTables* tables,
                                            bool deleting_allowed)
     : CDB_QueryWorker0(channel, tables, deleting_allowed),
-      pages_(tables->NewPages()),
+      pages_(std::make_unique<CDB_QueryPages>(tables->Pool())),
       info_(tables, pages_.get()),
       actions_(tables, pages_.get()) {}
 
@@ -92,7 +93,7 @@ void CDB_QueryWorkerAlarm::HandleRequest(CThread* thread, const CDB_Request& req
 bool CDB_QueryWorkerAlarm::FetchAndLoad(int64_t position, int64_t bound, int32_t mode, int64_t* key, bool* skip) {
   uint8_t record[kAlarmRecordSize];
   if (!tables_->FetchRecord(DBID_Alarm, *pages_, position, bound, mode, record)) return false;
-  *key = GetI64(record + kAlmKey);
+  *key = GetI64(record);
   *skip = false;
   info_.Load(record);
   return true;
@@ -122,7 +123,7 @@ void CDB_QueryWorkerAlarm::DeleteAll(CThread* thread, const CDB_Request& request
   bool aborted = false;
   WithDeleteBound([&] {
     abort_ = false;
-    aborted = Scan(thread, kFetchForward, 0, nullptr, &deleter);
+    aborted = Scan(thread, CDB_Tab::kNext, 0, nullptr, &deleter);
   });
   if (deleter.action_count > 0 || deleter.alarm_count > 0) tables_->SignalPack();
   if (aborted) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "actiondb/tavidb_infos.h"
-#include "actiondb/tavidb_types.h"
+#include "actiondb/db_callbacks.h"
 
 #define DB_EXPORT __attribute__((visibility("default")))
 
@@ -14,9 +14,9 @@ extern "C" {
 
 DB_EXPORT int32_t DB_GetVersion_Interface(void);
 DB_EXPORT bool DB_Create(const char* path, int32_t page_area_size, bool ring_mode, int32_t* err);
-DB_EXPORT bool DB_Start(void* context, DB_ActionCallback callback, void* resolver_context,
-                        DB_ResolveResource resolve_resource, DB_ResolveClient resolve_client,
-                        DB_ResolveEventType resolve_event_type, const char* path, int32_t* err);
+DB_EXPORT bool DB_Start(void* context, TDB_ActionCallback callback, void* resolver_context,
+                        TDB_ResourceResolver resolve_resource, TDB_ClientResolver resolve_client,
+                        TDB_EventTypeResolver resolve_event_type, const char* path, int32_t* err);
 DB_EXPORT bool DB_Stop(void);
 DB_EXPORT bool DB_SetBusyMarker(int32_t* marker);
 DB_EXPORT bool DB_LogAlarm(int32_t ms, int32_t day, int32_t alarm_type, int32_t start_group, const char* text,
@@ -39,7 +39,7 @@ DB_EXPORT bool DB_RewriteRegistry(void);
 DB_EXPORT bool DB_CloseRegistry(void);
 DB_EXPORT bool DB_RegWrite(const void* bytes, int32_t count);
 DB_EXPORT bool DB_RegRead(void* bytes, int32_t count);
-DB_EXPORT bool DB_HandleQuery(const DB_DataBlock* request, int32_t* err);
+DB_EXPORT bool DB_HandleQuery(const TDB_DataBlock* request, int32_t* err);
 DB_EXPORT bool DB_FreeClientQueries(int32_t client);
 DB_EXPORT bool DB_SetAlarmSpaceRelation(int32_t relation);
 DB_EXPORT bool DB_GetAlarmSpaceRelation(int32_t* relation);
