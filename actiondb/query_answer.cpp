@@ -54,18 +54,15 @@ bool CDB_QueryAnswerChannel::Send(int64_t tag, int32_t client, CDataBaseAnswer& 
 }
 
 void CDB_QueryAnswerChannel::SendResponse_AccessDenied(const CDB_Request& request) const {
-  CDBAAccessDenied answer;
-  Send(request, answer);
+  SendNew<CDBAAccessDenied>(request);
 }
 
 void CDB_QueryAnswerChannel::SendResponse_Ok(const CDB_Request& request) const {
-  CDBADBOk answer;
-  Send(request, answer);
+  SendNew<CDBADBOk>(request);
 }
 
 void CDB_QueryAnswerChannel::SendResponse_Error(int32_t code, int64_t tag, int32_t client) const {
-  CDBADBError answer(code, kErrorAnswerText);
-  Send(tag, client, answer);
+  SendNew<CDBADBError>(tag, client, code, kErrorAnswerText);
 }
 
 void CDB_QueryAnswerChannel::SendResponse_Error(int32_t code, const CDB_Request& request) const {
@@ -73,22 +70,18 @@ void CDB_QueryAnswerChannel::SendResponse_Error(int32_t code, const CDB_Request&
 }
 
 void CDB_QueryAnswerChannel::SendResponse_Terminated(const CDB_Request& request) const {
-  CDBADBTerminated answer;
-  Send(request, answer);
+  SendNew<CDBADBTerminated>(request);
 }
 
 void CDB_QueryAnswerChannel::SendResponse_Nothing(const CDB_Request& request) const {
-  CDBANothing answer;
-  Send(request, answer);
+  SendNew<CDBANothing>(request);
 }
 
 void CDB_QueryAnswerChannel::SendResponse_QueryHandle(const CDB_Request& request) const {
-  CDBAQueryHandle answer(handle_);
-  Send(request, answer);
+  SendNew<CDBAQueryHandle>(request, handle_);
 }
 
 void CDB_QueryAnswerChannel::SendResponse_DeletedEntries(int32_t first, int32_t second,
                                                          const CDB_Request& request) const {
-  CDBADeletedEntries answer(first, second);
-  Send(request, answer);
+  SendNew<CDBADeletedEntries>(request, first, second);
 }

@@ -70,6 +70,18 @@ class CDB_QueryAnswerChannel {
   bool Send(const CDB_Request& request, TaviAPI_Namespace::CDataBaseAnswer& answer) const {
     return Send(request.Tag(), request.Client(), answer);
   }
+  // Builds the answer (a reference-counted message), sends it and releases it.
+  template <typename T, typename... Args>
+  bool SendNew(int64_t tag, int32_t client, Args&&... args) const {
+    T* answer = new T(std::forward<Args>(args)...);
+    const bool sent = Send(tag, client, *answer);
+    answer->Release();
+    return sent;
+  }
+  template <typename T, typename... Args>
+  bool SendNew(const CDB_Request& request, Args&&... args) const {
+    return SendNew<T>(request.Tag(), request.Client(), std::forward<Args>(args)...);
+  }
 
   void SendResponse_AccessDenied(const CDB_Request& request) const;
   void SendResponse_Ok(const CDB_Request& request) const;

@@ -86,10 +86,15 @@ void CDB_QueryWorker0::Navigate(CThread* thread, const CDB_Request& request, int
 bool CDB_QueryWorker0::Scan(CThread* thread, int32_t mode, int64_t start, CDB_QueryRealizer* in_lock,
                             CDB_QueryRealizer* after_lock, bool locked, const std::atomic<bool>* abort_flag) {
   if (abort_flag == nullptr) abort_flag = &abort_;
+  const bool outer = !scanning_.exchange(true);
   struct Unmapper {
     CDB_QueryWorker0* worker;
-    ~Unmapper() { worker->UnmapRecord(); }
-  } unmapper{this};
+    bool outer;
+    ~Unmapper() {
+      worker->UnmapRecord();
+      if (outer) worker->scanning_ = false;
+    }
+  } unmapper{this, outer};
 
   int64_t position = start;
   int64_t bound = 0;

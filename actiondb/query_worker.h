@@ -41,6 +41,8 @@ class CDB_QueryWorker0 {
   int64_t UpperBound() const { return upper_; }
   int64_t LastKeySent() const { return last_key_sent_; }
   int32_t FilterCount() const { return filters_.Count(); }
+  // True from the start of a navigation or delete scan to its end.
+  bool IsScanning() const { return scanning_.load(); }
 
  protected:
   // Fetch under the lock from position in mode within bound; loads the record
@@ -76,6 +78,7 @@ class CDB_QueryWorker0 {
   int64_t last_key_sent_ = 0;
   CDB_QueryFilterList0 filters_;
   std::atomic<bool> abort_{false};
+  std::atomic<bool> scanning_{false};
 };
 
 template <typename Fn>

@@ -26,10 +26,10 @@ class CDB_QueryAction_Realizer_Send : public CDB_QueryRealizer {
     const std::string& data = info_.Data();
     if (!data.empty()) {
       TActionData action(reinterpret_cast<const uint8_t*>(data.data()), int32_t(data.size()));
-      CDBAActionEntry entry(info_.Key(), info_.LocalTime(), info_.UtcTime(), action, info_.SenderName().c_str(),
-                            info_.SenderDesc().c_str(), info_.Text().c_str(), int8_t(info_.AlarmActionKind()),
-                            info_.AlarmKey());
-      written = channel_.Send(request_, entry);
+      written = channel_.SendNew<CDBAActionEntry>(request_, info_.Key(), info_.LocalTime(), info_.UtcTime(), action,
+                                                  info_.SenderName().c_str(), info_.SenderDesc().c_str(),
+                                                  info_.Text().c_str(), int8_t(info_.AlarmActionKind()),
+                                                  info_.AlarmKey());
     }
     if (!written) {
       // Missing or oversized data: the entry carries a stand-in action and no texts.
@@ -38,9 +38,9 @@ class CDB_QueryAction_Realizer_Send : public CDB_QueryRealizer {
       int32_t error = 0, used = 0;
       if (CTaviMessage::WriteBinary(corrupt, area, sizeof(area), error, used)) {
         TActionData action(area, used);
-        CDBAActionEntry entry(info_.Key(), info_.LocalTime(), info_.UtcTime(), action, "", "", "",
-                              int8_t(info_.AlarmActionKind()), info_.AlarmKey());
-        written = channel_.Send(request_, entry);
+        written = channel_.SendNew<CDBAActionEntry>(request_, info_.Key(), info_.LocalTime(), info_.UtcTime(),
+                                                    action, "", "", "", int8_t(info_.AlarmActionKind()),
+                                                    info_.AlarmKey());
       }
       corrupt->Release();
     }

@@ -26,13 +26,12 @@ class CDB_QueryAlarm_Realizer_Send : public CDB_QueryRealizer {
  private:
   bool Send(bool with_texts) {
     static const std::string kEmpty;
-    CDBAAlarmEntry entry(info_.Key(), info_.LocalTime(), info_.UtcTime(), info_.TypeId(), info_.GroupId(),
+    return channel_.SendNew<CDBAAlarmEntry>(request_, info_.Key(), info_.LocalTime(), info_.UtcTime(), info_.TypeId(), info_.GroupId(),
                          info_.Presented() != 0, info_.QsmFlag() != 0, info_.AckKey() > 0, info_.QuitKey() > 0,
                          (with_texts ? info_.Text() : kEmpty).c_str(), (with_texts ? info_.TypeName() : kEmpty).c_str(),
                          (with_texts ? info_.TypeDesc() : kEmpty).c_str(),
                          (with_texts ? info_.GroupName() : kEmpty).c_str(),
                          (with_texts ? info_.GroupDesc() : kEmpty).c_str());
-    return channel_.Send(request_, entry);
   }
 
   const CDB_QueryAnswerChannel& channel_;
