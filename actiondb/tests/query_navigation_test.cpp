@@ -174,3 +174,50 @@ TEST_F(ActionQueries, DeleteHandleDeletesThePassingRecordsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The end of a page deleted and packed away: walks in both directions still
+// cross into the neighbouring pages.
+TEST(ActionQueryPages, WalksCrossPagesWhoseLastRecordsWerePackedAway) {
+  QueryHarness h;
+  std::vector<int64_t> keys;
+  for (int i = 0; i < 1300; ++i) keys.push_back(h.LogAction(new CActSystemStarted(), nullptr));
+  h.WaitLogged();
+  int64_t first_page_end = 0;
+  {
+    CAutoMultiLock lock(h.Tables().MultiLock());
+    ASSERT_GE(h.Engine().Pool().Actions().Entries().size(), 2u);
+    first_page_end = h.Engine().Pool().Actions().Entries()[0].Highest;
+  }
+  const int64_t deleter = h.Create(new CDBQCreateDeleteActionsHandle());
+  h.Send(new CDBFPK_GrtEqu(deleter, first_page_end - 9), 1);
+  EXPECT_EQ(h.Next().type, 2);
+  h.Send(new CDBFPK_LowEqu(deleter, first_page_end), 1);
+  EXPECT_EQ(h.Next().type, 2);
+  h.Send(new CDBQDeleteAll(deleter), 2);
+  EXPECT_EQ(h.Next().I32(0), 10);
+  h.Engine().Pool().Pack(nullptr);
+
+  std::vector<int64_t> expected;
+  for (int64_t key : keys) {
+    if (key < first_page_end - 9 || key > first_page_end) expected.push_back(key);
+  }
+  const int64_t handle = h.Create(new CDBQCreateActionQuery(0));
+  std::vector<int64_t> forward, backward;
+  h.Send(new CDBQGetNext(handle, first_page_end - 12), 3);
+  for (Answer a = h.Next(); a.type == 32 && forward.size() < 5; a = h.Next()) {
+    forward.push_back(a.Key());
+    h.Send(new CDBQGetNext(handle, 0), 3);
+  }
+  EXPECT_EQ(forward, (std::vector<int64_t>{first_page_end - 11, first_page_end - 10, first_page_end + 1,
+                                           first_page_end + 2, first_page_end + 3}));
+  h.Send(new CDBQGetPrev(handle, first_page_end + 2), 4);
+  for (Answer a = h.Next(); a.type == 32 && backward.size() < 3; a = h.Next()) {
+    backward.push_back(a.Key());
+    h.Send(new CDBQGetPrev(handle, 0), 4);
+  }
+  EXPECT_EQ(backward, (std::vector<int64_t>{first_page_end + 1, first_page_end - 10, first_page_end - 11}));
+}
+
+}  // namespace
