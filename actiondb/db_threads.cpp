@@ -42,7 +42,7 @@ void CDB_LogThread::Execute() {
       return;
     }
     if (result == 1) {
-      Guarded("CDB_LogThread", [&] { pool_.Realize_Log(false); });
+      Guarded("CDB_LogThread", [&] { pool_.Realize_Log(false, kBatch); });
       written = true;
       if (SteadyMs() - last_flush < kFlushIntervalMs) continue;
     }

@@ -15,6 +15,9 @@ class CDB_LogThread : public CThread {
   static constexpr int kFlushIntervalMs = 1000;
   static constexpr int kIdleFlushMs = 20;
   static constexpr int kQuietFlushMs = 30000;
+  // Requests written per wake-up; each takes the lock on its own, so readers
+  // still interleave record by record, and a stop is seen within one batch.
+  static constexpr int32_t kBatch = 64;
 
   CDB_LogThread(CDB_LogQueue& queue, CDB_TabPool& pool) : CThread(true), queue_(queue), pool_(pool) {}
   const char* GetTypeName() const override { return "CDB_LogThread"; }

@@ -13,6 +13,9 @@ using namespace tavidb;
 
 namespace {
 constexpr int kFileOptions = TDB_Env::kOptHiddenSystem | TDB_Env::kOptWriteThrough;
+// An open database syncs where order and durability need it (a page's records
+// before its header; every write-back of the log thread) instead of on every write.
+constexpr int kOpenOptions = TDB_Env::kOptHiddenSystem;
 
 bool IsKnownPageSize(int32_t size) {
   for (int32_t s : {8192, 16384, 32768, 65536, 131072, 262144}) {
@@ -76,7 +79,7 @@ void CDB_TabFile::Create(const char* path, int64_t page_area_size, bool ring_mod
 void CDB_TabFile::Open(const char* path) {
   Close();
   try {
-    paged_.Open(path, kFileOptions);
+    paged_.Open(path, kOpenOptions);
     header_page_ = std::make_unique<TDB_FilePage>(paged_.FlatFile(), 0, kHeaderSize, kBlockSize);
     header_page_->Load(0, 0);
     header_ = header_page_->Data();

@@ -268,9 +268,9 @@ void CDB_TabPool::WriteRequest(CDB_LogQueueRec_0& request, CDB_TabPage& alarm_pa
   alarm_.UpdateAlarm(position, r.AlarmKind, r.ActionKey, flags.QsmRelation, flags.VideoOutput);
 }
 
-void CDB_TabPool::Realize_Log(bool drain) {
+void CDB_TabPool::Realize_Log(bool drain, int32_t batch) {
   CDB_TabPagePtr alarm_page(alarm_.NewPageObject(false));
-  do {
+  for (int32_t pass = 0; drain || pass < batch; ++pass) {
     CAutoExclusiveLock guard(lock_);
     if (FreePages() < kReservedPages) {
       if (!ring_mode_) {
@@ -308,7 +308,7 @@ void CDB_TabPool::Realize_Log(bool drain) {
       NoteLost(alarm ? "alarm" : "action", key, CodeOfCurrent());
     }
     ReportFill(before, FreePages());
-  } while (drain);
+  }
   CAutoMultiLock shared(lock_);
   alarm_page.reset();
 }

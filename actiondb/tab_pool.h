@@ -76,8 +76,9 @@ class CDB_TabPool {
   // Packs every table, one step under the lock at a time.
   void Pack(const CThread* stop);
   void GetInfo(TDB_PoolInfo& info);
-  // Writes one queued request (drain: all of them). Returns after the pass.
-  void Realize_Log(bool drain);
+  // Writes up to batch queued requests, each under the lock on its own (drain:
+  // all of them, until the queue is empty).
+  void Realize_Log(bool drain, int32_t batch = 1);
 
   int32_t TotalPages() const { return map_.Size(); }
   int32_t FreePages() const { return map_.Free(); }
