@@ -57,9 +57,7 @@ void CDB_QueryAnswerChannel::SendResponse_AccessDenied(const CDB_Request& reques
   SendNew<CDBAAccessDenied>(request);
 }
 
-void CDB_QueryAnswerChannel::SendResponse_Ok(const CDB_Request& request) const {
-  SendNew<CDBADBOk>(request);
-}
+void CDB_QueryAnswerChannel::SendResponse_Ok(const CDB_Request& request) const { SendNew<CDBADBOk>(request); }
 
 void CDB_QueryAnswerChannel::SendResponse_Error(int32_t code, int64_t tag, int32_t client) const {
   SendNew<CDBADBError>(tag, client, code, kErrorAnswerText);
@@ -73,9 +71,7 @@ void CDB_QueryAnswerChannel::SendResponse_Terminated(const CDB_Request& request)
   SendNew<CDBADBTerminated>(request);
 }
 
-void CDB_QueryAnswerChannel::SendResponse_Nothing(const CDB_Request& request) const {
-  SendNew<CDBANothing>(request);
-}
+void CDB_QueryAnswerChannel::SendResponse_Nothing(const CDB_Request& request) const { SendNew<CDBANothing>(request); }
 
 void CDB_QueryAnswerChannel::SendResponse_QueryHandle(const CDB_Request& request) const {
   SendNew<CDBAQueryHandle>(request, handle_);

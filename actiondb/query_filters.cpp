@@ -14,7 +14,10 @@ bool CDB_QueryFilter_Text0::Matches(const std::string& text) const { return Quer
 
 CDB_QueryFilter_Alarm::CDB_QueryFilter_Alarm(int16_t rank, TDB_FilterField field, const TDB_FilterParams& params,
                                              CDB_QueryGetInfo_Alarm& info)
-    : CDB_QueryFilter_0(rank), CDB_QueryFilter_Text0(params.text, params.mode), field_(field), params_(params),
+    : CDB_QueryFilter_0(rank),
+      CDB_QueryFilter_Text0(params.text, params.mode),
+      field_(field),
+      params_(params),
       info_(info) {}
 
 bool CDB_QueryFilter_Alarm::LooksIntoActions() const {
@@ -70,7 +73,10 @@ bool CDB_QueryFilter_Alarm::Test() {
 
 CDB_QueryFilter_Action::CDB_QueryFilter_Action(int16_t rank, TDB_FilterField field, const TDB_FilterParams& params,
                                                CDB_QueryGetInfo_Action& info)
-    : CDB_QueryFilter_0(rank), CDB_QueryFilter_Text0(params.text, params.mode), field_(field), params_(params),
+    : CDB_QueryFilter_0(rank),
+      CDB_QueryFilter_Text0(params.text, params.mode),
+      field_(field),
+      params_(params),
       info_(info) {
   if (field_ == TDB_FilterField::kActionList) types_ = ParseActionTypeList(params.text);
 }
@@ -134,8 +140,51 @@ namespace {
 
 using F = TDB_FilterField;
 
+template <typename T>
+const T* As(const CDataBaseFilter& filter) {
+  return dynamic_cast<const T*>(&filter);
+}
+
+// Readers of the parameters of one filter class; false for a message of another class.
+template <typename T>
+bool ReadTime(const CDataBaseFilter& filter, TDB_FilterParams& p) {
+  const T* f = As<T>(filter);
+  if (f != nullptr) p.time = f->LocalTime();
+  return f != nullptr;
+}
+template <typename T>
+bool ReadRange(const CDataBaseFilter& filter, TDB_FilterParams& p) {
+  const T* f = As<T>(filter);
+  if (f != nullptr) p.lower = f->MinValue(), p.upper = f->MaxValue();
+  return f != nullptr;
+}
+bool ReadSenderRange(const CDataBaseFilter& filter, TDB_FilterParams& p) {
+  const auto* f = As<CDBFSenderID>(filter);
+  if (f != nullptr) p.lower = f->MinSenderID(), p.upper = f->MaxSenderID();
+  return f != nullptr;
+}
+template <typename T>
+bool ReadFlag(const CDataBaseFilter& filter, TDB_FilterParams& p) {
+  const T* f = As<T>(filter);
+  if (f != nullptr) p.flag = f->Value() ? 1 : 0;
+  return f != nullptr;
+}
+template <typename T>
+bool ReadText(const CDataBaseFilter& filter, TDB_FilterParams& p) {
+  const T* f = As<T>(filter);
+  if (f != nullptr) p.text = f->Text(), p.mode = f->CompareMode();
+  return f != nullptr;
+}
+bool ReadTypeList(const CDataBaseFilter& filter, TDB_FilterParams& p) {
+  const auto* f = As<CDBFActionList>(filter);
+  if (f != nullptr) p.text = f->TypeIDList();
+  return f != nullptr;
+}
+bool ReadNothing(const CDataBaseFilter&, TDB_FilterParams&) { return true; }
+
 struct TFilterConversion {
   int32_t type_id;
+  bool (*read)(const CDataBaseFilter& filter, TDB_FilterParams& params);
   int16_t alarm_rank;  // 0: no alarm filter
   F alarm_field;
   int16_t action_rank;  // 0: no action filter
@@ -143,115 +192,62 @@ struct TFilterConversion {
 };
 
 // Type ids 41 and 42 (key bounds) have no engine filter.
-constexpr TFilterConversion kConversions[] = {
-    {CDBFLocalTime_GrtEqu::TypeId, kRankAlarmTimeLocalMin, F::kTimeLocalMin, kRankActionTimeLocalMin, F::kTimeLocalMin},
-    {CDBFLocalTime_LowEqu::TypeId, kRankAlarmTimeLocalMax, F::kTimeLocalMax, kRankActionTimeLocalMax, F::kTimeLocalMax},
-    {CDBFTypeID::TypeId, kRankAlarmTypeID, F::kTypeId, kRankActionActionCode, F::kTypeId},
-    {CDBFStartMonitorGroupID::TypeId, kRankAlarmStartMonRingID, F::kGroupId, 0, F::kAlways},
-    {CDBFMonitorGroupID::TypeId, kRankAlarmPresentedOnMonRings, F::kGroupId, 0, F::kAlways},
-    {CDBFWithQsmIIRelation::TypeId, kRankAlarmWithQsmEvent, F::kQsmFlag, kRankActionWithQsmEvent, F::kQsmFlag},
-    {CDBFWithAck::TypeId, kRankAlarmWithAck, F::kAck, 0, F::kAlways},
-    {CDBFWithQuit::TypeId, kRankAlarmWithQuit, F::kQuit, 0, F::kAlways},
-    {CDBFText::TypeId, kRankAlarmText, F::kText, kRankActionText, F::kText},
-    {CDBFTypeName::TypeId, kRankAlarmTypeName, F::kTypeName, kRankActionActionName, F::kActionName},
-    {CDBFTypeDesc::TypeId, kRankAlarmTypeDesc, F::kTypeDesc, 0, F::kAlways},
-    {CDBFStartMonitorGroupName::TypeId, kRankAlarmStartMonRingName, F::kGroupName, 0, F::kAlways},
-    {CDBFStartMonitorGroupDesc::TypeId, kRankAlarmStartMonRingDescription, F::kGroupDesc, 0, F::kAlways},
-    {CDBFActionKind::TypeId, 0, F::kAlways, kRankActionActionKind, F::kActionKind},
-    {CDBFSenderID::TypeId, 0, F::kAlways, kRankActionSourceClient, F::kSenderId},
-    {CDBFSenderName::TypeId, 0, F::kAlways, kRankActionSourceClientName, F::kSenderName},
-    {CDBFSenderDesc::TypeId, 0, F::kAlways, kRankActionSourceClientDesc, F::kSenderDesc},
-    {CDBFMonitorGroupName::TypeId, kRankAlarmPresentedMonRingName, F::kGroupName, 0, F::kAlways},
-    {CDBFMonitorGroupDesc::TypeId, kRankAlarmPresentedMonRingDescription, F::kGroupDesc, 0, F::kAlways},
-    {CDBFActionList::TypeId, 0, F::kAlways, kRankActionActionList, F::kActionList},
-    {CDBFQsmSystem::TypeId, 0, F::kAlways, kRankActionQsmSystem, F::kAlways},
-    {CDBFMrvSystem::TypeId, 0, F::kAlways, kRankActionMrvSystem, F::kAlways},
-    {CDBFPlavikSystem::TypeId, 0, F::kAlways, kRankActionPlavikSystem, F::kAlways},
+const TFilterConversion kConversions[] = {
+    {CDBFLocalTime_GrtEqu::TypeId, ReadTime<CDBFLocalTime_GrtEqu>, kRankAlarmTimeLocalMin, F::kTimeLocalMin,
+     kRankActionTimeLocalMin, F::kTimeLocalMin},
+    {CDBFLocalTime_LowEqu::TypeId, ReadTime<CDBFLocalTime_LowEqu>, kRankAlarmTimeLocalMax, F::kTimeLocalMax,
+     kRankActionTimeLocalMax, F::kTimeLocalMax},
+    {CDBFTypeID::TypeId, ReadRange<CDBFTypeID>, kRankAlarmTypeID, F::kTypeId, kRankActionActionCode, F::kTypeId},
+    {CDBFStartMonitorGroupID::TypeId, ReadRange<CDBFStartMonitorGroupID>, kRankAlarmStartMonRingID, F::kGroupId, 0,
+     F::kAlways},
+    {CDBFMonitorGroupID::TypeId, ReadRange<CDBFMonitorGroupID>, kRankAlarmPresentedOnMonRings, F::kGroupId, 0,
+     F::kAlways},
+    {CDBFWithQsmIIRelation::TypeId, ReadFlag<CDBFWithQsmIIRelation>, kRankAlarmWithQsmEvent, F::kQsmFlag,
+     kRankActionWithQsmEvent, F::kQsmFlag},
+    {CDBFWithAck::TypeId, ReadFlag<CDBFWithAck>, kRankAlarmWithAck, F::kAck, 0, F::kAlways},
+    {CDBFWithQuit::TypeId, ReadFlag<CDBFWithQuit>, kRankAlarmWithQuit, F::kQuit, 0, F::kAlways},
+    {CDBFText::TypeId, ReadText<CDBFText>, kRankAlarmText, F::kText, kRankActionText, F::kText},
+    {CDBFTypeName::TypeId, ReadText<CDBFTypeName>, kRankAlarmTypeName, F::kTypeName, kRankActionActionName,
+     F::kActionName},
+    {CDBFTypeDesc::TypeId, ReadText<CDBFTypeDesc>, kRankAlarmTypeDesc, F::kTypeDesc, 0, F::kAlways},
+    {CDBFStartMonitorGroupName::TypeId, ReadText<CDBFStartMonitorGroupName>, kRankAlarmStartMonRingName, F::kGroupName,
+     0, F::kAlways},
+    {CDBFStartMonitorGroupDesc::TypeId, ReadText<CDBFStartMonitorGroupDesc>, kRankAlarmStartMonRingDescription,
+     F::kGroupDesc, 0, F::kAlways},
+    {CDBFActionKind::TypeId, ReadRange<CDBFActionKind>, 0, F::kAlways, kRankActionActionKind, F::kActionKind},
+    {CDBFSenderID::TypeId, ReadSenderRange, 0, F::kAlways, kRankActionSourceClient, F::kSenderId},
+    {CDBFSenderName::TypeId, ReadText<CDBFSenderName>, 0, F::kAlways, kRankActionSourceClientName, F::kSenderName},
+    {CDBFSenderDesc::TypeId, ReadText<CDBFSenderDesc>, 0, F::kAlways, kRankActionSourceClientDesc, F::kSenderDesc},
+    {CDBFMonitorGroupName::TypeId, ReadText<CDBFMonitorGroupName>, kRankAlarmPresentedMonRingName, F::kGroupName, 0,
+     F::kAlways},
+    {CDBFMonitorGroupDesc::TypeId, ReadText<CDBFMonitorGroupDesc>, kRankAlarmPresentedMonRingDescription, F::kGroupDesc,
+     0, F::kAlways},
+    {CDBFActionList::TypeId, ReadTypeList, 0, F::kAlways, kRankActionActionList, F::kActionList},
+    {CDBFQsmSystem::TypeId, ReadNothing, 0, F::kAlways, kRankActionQsmSystem, F::kAlways},
+    {CDBFMrvSystem::TypeId, ReadNothing, 0, F::kAlways, kRankActionMrvSystem, F::kAlways},
+    {CDBFPlavikSystem::TypeId, ReadNothing, 0, F::kAlways, kRankActionPlavikSystem, F::kAlways},
 };
 
-const TFilterConversion* FindConversion(int32_t type_id) {
+// The conversion of a filter message with its parameters read; null when there is none.
+const TFilterConversion* Convert(const CDataBaseFilter& filter, TDB_FilterParams& params) {
   for (const auto& c : kConversions) {
-    if (c.type_id == type_id) return &c;
+    if (c.type_id == filter.GetTypeId()) return c.read(filter, params) ? &c : nullptr;
   }
   return nullptr;
-}
-
-template <typename T>
-const T* As(const CDataBaseFilter& filter) {
-  return dynamic_cast<const T*>(&filter);
-}
-
-// The parameters of a filter message; false for a message of an unexpected class.
-bool ReadParams(const CDataBaseFilter& filter, TDB_FilterParams& p) {
-  switch (filter.GetTypeId()) {
-    case CDBFLocalTime_GrtEqu::TypeId:
-      if (auto* f = As<CDBFLocalTime_GrtEqu>(filter)) return p.time = f->LocalTime(), true;
-      return false;
-    case CDBFLocalTime_LowEqu::TypeId:
-      if (auto* f = As<CDBFLocalTime_LowEqu>(filter)) return p.time = f->LocalTime(), true;
-      return false;
-    case CDBFTypeID::TypeId:
-      if (auto* f = As<CDBFTypeID>(filter)) return p.lower = f->MinValue(), p.upper = f->MaxValue(), true;
-      return false;
-    case CDBFStartMonitorGroupID::TypeId:
-      if (auto* f = As<CDBFStartMonitorGroupID>(filter)) return p.lower = f->MinValue(), p.upper = f->MaxValue(), true;
-      return false;
-    case CDBFMonitorGroupID::TypeId:
-      if (auto* f = As<CDBFMonitorGroupID>(filter)) return p.lower = f->MinValue(), p.upper = f->MaxValue(), true;
-      return false;
-    case CDBFActionKind::TypeId:
-      if (auto* f = As<CDBFActionKind>(filter)) return p.lower = f->MinValue(), p.upper = f->MaxValue(), true;
-      return false;
-    case CDBFSenderID::TypeId:
-      if (auto* f = As<CDBFSenderID>(filter)) return p.lower = f->MinSenderID(), p.upper = f->MaxSenderID(), true;
-      return false;
-    case CDBFWithQsmIIRelation::TypeId:
-      if (auto* f = As<CDBFWithQsmIIRelation>(filter)) return p.flag = f->Value(), true;
-      return false;
-    case CDBFWithAck::TypeId:
-      if (auto* f = As<CDBFWithAck>(filter)) return p.flag = f->Value(), true;
-      return false;
-    case CDBFWithQuit::TypeId:
-      if (auto* f = As<CDBFWithQuit>(filter)) return p.flag = f->Value(), true;
-      return false;
-#define TEXT_FILTER(cls)                                                      \
-  case cls::TypeId:                                                           \
-    if (auto* f = As<cls>(filter)) return p.text = f->Text(), p.mode = f->CompareMode(), true; \
-    return false;
-      TEXT_FILTER(CDBFText)
-      TEXT_FILTER(CDBFTypeName)
-      TEXT_FILTER(CDBFTypeDesc)
-      TEXT_FILTER(CDBFStartMonitorGroupName)
-      TEXT_FILTER(CDBFStartMonitorGroupDesc)
-      TEXT_FILTER(CDBFSenderName)
-      TEXT_FILTER(CDBFSenderDesc)
-      TEXT_FILTER(CDBFMonitorGroupName)
-      TEXT_FILTER(CDBFMonitorGroupDesc)
-#undef TEXT_FILTER
-    case CDBFActionList::TypeId:
-      if (auto* f = As<CDBFActionList>(filter)) return p.text = f->TypeIDList(), true;
-      return false;
-    case CDBFQsmSystem::TypeId:
-    case CDBFMrvSystem::TypeId:
-    case CDBFPlavikSystem::TypeId:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
 
 std::unique_ptr<CDB_QueryFilter_0> CreateAlarmFilter(const CDataBaseFilter& filter, CDB_QueryGetInfo_Alarm& info) {
-  const TFilterConversion* c = FindConversion(filter.GetTypeId());
   TDB_FilterParams params;
-  if (c == nullptr || c->alarm_rank == 0 || !ReadParams(filter, params)) return nullptr;
+  const TFilterConversion* c = Convert(filter, params);
+  if (c == nullptr || c->alarm_rank == 0) return nullptr;
   return std::make_unique<CDB_QueryFilter_Alarm>(c->alarm_rank, c->alarm_field, params, info);
 }
 
 std::unique_ptr<CDB_QueryFilter_0> CreateActionFilter(const CDataBaseFilter& filter, CDB_QueryGetInfo_Action& info) {
-  const TFilterConversion* c = FindConversion(filter.GetTypeId());
   TDB_FilterParams params;
-  if (c == nullptr || c->action_rank == 0 || !ReadParams(filter, params)) return nullptr;
+  const TFilterConversion* c = Convert(filter, params);
+  if (c == nullptr || c->action_rank == 0) return nullptr;
   return std::make_unique<CDB_QueryFilter_Action>(c->action_rank, c->action_field, params, info);
 }

@@ -4,8 +4,8 @@
 
 #include "actiondb/db_bytes.h"
 #include "actiondb/query_filters.h"
-#include "actiondb/tab_alarm.h"
 #include "actiondb/query_worker_action.h"
+#include "actiondb/tab_alarm.h"
 #include "messages/action.h"
 #include "messages/tavi_message.h"
 
@@ -26,10 +26,34 @@ TQsmNativeDateTime Stamp(const uint8_t* record, int offset) {
 
 }  // namespace
 
+// ---- shared ----
+
+void CDB_QueryGetInfo0::Unmap() {
+  if (tables_ == nullptr || pages_ == nullptr) return;
+  CAutoMultiLock lock(tables_->MultiLock());
+  pages_->Unmap();
+}
+
+const std::string& CDB_QueryGetInfo0::TextOf(std::optional<std::string>& slot, int64_t key) {
+  if (!slot) {
+    slot.emplace();
+    if (!tables_->GetText(*pages_, key, *slot)) slot->clear();
+  }
+  return *slot;
+}
+
+const CDB_QueryGetInfo0::Texts& CDB_QueryGetInfo0::DescTextsOf(std::optional<Texts>& slot, int64_t key) {
+  if (!slot) {
+    slot.emplace();
+    if (!tables_->GetTexts(*pages_, key, slot->name, slot->description)) *slot = Texts{};
+  }
+  return *slot;
+}
+
 // ---- actions ----
 
 CDB_QueryGetInfo_Action::CDB_QueryGetInfo_Action(CDB_QueryTables* tables, CDB_QueryPages* pages)
-    : tables_(tables), pages_(pages) {}
+    : CDB_QueryGetInfo0(tables, pages) {}
 
 CDB_QueryGetInfo_Action::~CDB_QueryGetInfo_Action() { Clear(); }
 
@@ -46,12 +70,6 @@ void CDB_QueryGetInfo_Action::Clear() {
   if (action_ != nullptr) action_->Release();
   action_ = nullptr;
   action_read_ = false;
-}
-
-void CDB_QueryGetInfo_Action::Unmap() {
-  if (tables_ == nullptr || pages_ == nullptr) return;
-  CAutoMultiLock lock(tables_->MultiLock());
-  pages_->Unmap();
 }
 
 int64_t CDB_QueryGetInfo_Action::Key() const { return GetI64(record_); }
@@ -87,31 +105,25 @@ int32_t CDB_QueryGetInfo_Action::VideoOutput() {
   return action != nullptr ? action->GetVideoOutput() : 0;
 }
 
-const std::string& CDB_QueryGetInfo_Action::Text() {
-  if (!text_) {
-    text_.emplace();
-    if (!tables_->GetText(*pages_, GetI64(record_ + kActText), *text_)) text_->clear();
-  }
-  return *text_;
-}
+const std::string& CDB_QueryGetInfo_Action::Text() { return TextOf(text_, GetI64(record_ + kActText)); }
 
-const CDB_QueryGetInfo_Action::Texts& CDB_QueryGetInfo_Action::DescTexts(std::optional<Texts>& slot, int offset) {
-  if (!slot) {
-    slot.emplace();
-    if (!tables_->GetTexts(*pages_, GetI64(record_ + offset), slot->name, slot->description)) *slot = Texts{};
-  }
-  return *slot;
+const std::string& CDB_QueryGetInfo_Action::SenderName() {
+  return DescTextsOf(sender_, GetI64(record_ + kActSender)).name;
 }
-
-const std::string& CDB_QueryGetInfo_Action::SenderName() { return DescTexts(sender_, kActSender).name; }
-const std::string& CDB_QueryGetInfo_Action::SenderDesc() { return DescTexts(sender_, kActSender).description; }
-const std::string& CDB_QueryGetInfo_Action::GroupName() { return DescTexts(group_, kActMonitorGroup).name; }
-const std::string& CDB_QueryGetInfo_Action::GroupDesc() { return DescTexts(group_, kActMonitorGroup).description; }
+const std::string& CDB_QueryGetInfo_Action::SenderDesc() {
+  return DescTextsOf(sender_, GetI64(record_ + kActSender)).description;
+}
+const std::string& CDB_QueryGetInfo_Action::GroupName() {
+  return DescTextsOf(group_, GetI64(record_ + kActMonitorGroup)).name;
+}
+const std::string& CDB_QueryGetInfo_Action::GroupDesc() {
+  return DescTextsOf(group_, GetI64(record_ + kActMonitorGroup)).description;
+}
 
 // ---- alarms ----
 
 CDB_QueryGetInfo_Alarm::CDB_QueryGetInfo_Alarm(CDB_QueryTables* tables, CDB_QueryPages* pages)
-    : tables_(tables), pages_(pages) {}
+    : CDB_QueryGetInfo0(tables, pages) {}
 
 void CDB_QueryGetInfo_Alarm::Load(const uint8_t* record) {
   Clear();
@@ -124,12 +136,6 @@ void CDB_QueryGetInfo_Alarm::Clear() {
   group_.reset();
 }
 
-void CDB_QueryGetInfo_Alarm::Unmap() {
-  if (tables_ == nullptr || pages_ == nullptr) return;
-  CAutoMultiLock lock(tables_->MultiLock());
-  pages_->Unmap();
-}
-
 int64_t CDB_QueryGetInfo_Alarm::Key() const { return GetI64(record_); }
 TQsmNativeDateTime CDB_QueryGetInfo_Alarm::LocalTime() const { return Stamp(record_, kAlmLocalTime); }
 TQsmNativeDateTime CDB_QueryGetInfo_Alarm::UtcTime() const { return Stamp(record_, kAlmUtcTime); }
@@ -140,26 +146,20 @@ int64_t CDB_QueryGetInfo_Alarm::LastActionKey() const { return GetI64(record_ + 
 int64_t CDB_QueryGetInfo_Alarm::AckKey() const { return GetI64(record_ + kAlmAcknowledge); }
 int64_t CDB_QueryGetInfo_Alarm::QuitKey() const { return GetI64(record_ + kAlmQuit); }
 
-const std::string& CDB_QueryGetInfo_Alarm::Text() {
-  if (!text_) {
-    text_.emplace();
-    if (!tables_->GetText(*pages_, GetI64(record_ + kAlmText), *text_)) text_->clear();
-  }
-  return *text_;
-}
+const std::string& CDB_QueryGetInfo_Alarm::Text() { return TextOf(text_, GetI64(record_ + kAlmText)); }
 
-const CDB_QueryGetInfo_Alarm::Texts& CDB_QueryGetInfo_Alarm::DescTexts(std::optional<Texts>& slot, int offset) {
-  if (!slot) {
-    slot.emplace();
-    if (!tables_->GetTexts(*pages_, GetI64(record_ + offset), slot->name, slot->description)) *slot = Texts{};
-  }
-  return *slot;
+const std::string& CDB_QueryGetInfo_Alarm::TypeName() {
+  return DescTextsOf(type_, GetI64(record_ + kAlmTypeDesc)).name;
 }
-
-const std::string& CDB_QueryGetInfo_Alarm::TypeName() { return DescTexts(type_, kAlmTypeDesc).name; }
-const std::string& CDB_QueryGetInfo_Alarm::TypeDesc() { return DescTexts(type_, kAlmTypeDesc).description; }
-const std::string& CDB_QueryGetInfo_Alarm::GroupName() { return DescTexts(group_, kAlmGroupDesc).name; }
-const std::string& CDB_QueryGetInfo_Alarm::GroupDesc() { return DescTexts(group_, kAlmGroupDesc).description; }
+const std::string& CDB_QueryGetInfo_Alarm::TypeDesc() {
+  return DescTextsOf(type_, GetI64(record_ + kAlmTypeDesc)).description;
+}
+const std::string& CDB_QueryGetInfo_Alarm::GroupName() {
+  return DescTextsOf(group_, GetI64(record_ + kAlmGroupDesc)).name;
+}
+const std::string& CDB_QueryGetInfo_Alarm::GroupDesc() {
+  return DescTextsOf(group_, GetI64(record_ + kAlmGroupDesc)).description;
+}
 
 CDB_QueryGetInfo_Action& CDB_QueryGetInfo_Alarm::ActionInfo() { return actions_worker_->RecordInfo(); }
 

@@ -24,16 +24,38 @@ inline uint64_t TimeOrderValue(const TQsmNativeDateTime& stamp) {
   return uint64_t(uint32_t(stamp.Date)) << 32 | uint32_t(stamp.Time);
 }
 
-class CDB_QueryGetInfo_Action {
+// What both record informations share: the tables, the page objects, and the
+// texts read once per record.
+class CDB_QueryGetInfo0 {
+ public:
+  CDB_QueryGetInfo0(const CDB_QueryGetInfo0&) = delete;
+  CDB_QueryGetInfo0& operator=(const CDB_QueryGetInfo0&) = delete;
+  // Gives up the page objects (under the lock held shared).
+  void Unmap();
+
+ protected:
+  CDB_QueryGetInfo0(CDB_QueryTables* tables, CDB_QueryPages* pages) : tables_(tables), pages_(pages) {}
+  ~CDB_QueryGetInfo0() = default;
+
+  struct Texts {
+    std::string name, description;
+  };
+  // The text blob of key, read into slot on first use; missing: empty.
+  const std::string& TextOf(std::optional<std::string>& slot, int64_t key);
+  // Name and description of the description record key; missing: empty.
+  const Texts& DescTextsOf(std::optional<Texts>& slot, int64_t key);
+
+  CDB_QueryTables* tables_;
+  CDB_QueryPages* pages_;
+};
+
+class CDB_QueryGetInfo_Action : public CDB_QueryGetInfo0 {
  public:
   CDB_QueryGetInfo_Action(CDB_QueryTables* tables, CDB_QueryPages* pages);
   ~CDB_QueryGetInfo_Action();
-  CDB_QueryGetInfo_Action(const CDB_QueryGetInfo_Action&) = delete;
-  CDB_QueryGetInfo_Action& operator=(const CDB_QueryGetInfo_Action&) = delete;
 
   void Load(const uint8_t* record);
   void Clear();
-  void Unmap();
 
   const uint8_t* Record() const { return record_; }
   int64_t Key() const;
@@ -56,13 +78,6 @@ class CDB_QueryGetInfo_Action {
   const std::string& GroupDesc();
 
  private:
-  struct Texts {
-    std::string name, description;
-  };
-  const Texts& DescTexts(std::optional<Texts>& slot, int offset);
-
-  CDB_QueryTables* tables_;
-  CDB_QueryPages* pages_;
   uint8_t record_[tavidb::kActionRecordSize] = {};
   std::optional<std::string> data_, text_;
   std::optional<Texts> sender_, group_;
@@ -70,15 +85,12 @@ class CDB_QueryGetInfo_Action {
   TaviAPI_Namespace::CTaviMessage* action_ = nullptr;
 };
 
-class CDB_QueryGetInfo_Alarm {
+class CDB_QueryGetInfo_Alarm : public CDB_QueryGetInfo0 {
  public:
   CDB_QueryGetInfo_Alarm(CDB_QueryTables* tables, CDB_QueryPages* pages);
-  CDB_QueryGetInfo_Alarm(const CDB_QueryGetInfo_Alarm&) = delete;
-  CDB_QueryGetInfo_Alarm& operator=(const CDB_QueryGetInfo_Alarm&) = delete;
 
   void Load(const uint8_t* record);
   void Clear();
-  void Unmap();
 
   const uint8_t* Record() const { return record_; }
   int64_t Key() const;
@@ -112,13 +124,6 @@ class CDB_QueryGetInfo_Alarm {
   CDB_QueryGetInfo_Action& ActionInfo();
 
  private:
-  struct Texts {
-    std::string name, description;
-  };
-  const Texts& DescTexts(std::optional<Texts>& slot, int offset);
-
-  CDB_QueryTables* tables_;
-  CDB_QueryPages* pages_;
   uint8_t record_[tavidb::kAlarmRecordSize] = {};
   std::optional<std::string> text_;
   std::optional<Texts> type_, group_;

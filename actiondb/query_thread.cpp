@@ -70,8 +70,8 @@ void CDB_QueryThread0::PostExecute() {
 void CDB_QueryThread0::Execute() {
   PreExecute();
   for (;;) {
-    const int ready = compat::WaitAny({compat::Waitable(GetStopEvent()), compat::Waitable(queue_event_)},
-                                      compat::kInfinite);
+    const int ready =
+        compat::WaitAny({compat::Waitable(GetStopEvent()), compat::Waitable(queue_event_)}, compat::kInfinite);
     if (ready != 1) break;  // the stop event wins; a failed wait ends the thread too
     {
       std::lock_guard<std::mutex> lock(queue_mutex_);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "actiondb/db_error_codes.h"
+#include "actiondb/message_buffer.h"
 #include "actiondb/query_answer.h"
 #include "actiondb/query_filters.h"
 #include "actiondb/query_tables.h"
@@ -21,6 +22,36 @@ class CDB_QueryRealizer {
  public:
   virtual ~CDB_QueryRealizer() = default;
   virtual void Realize(bool& stop) = 0;
+};
+
+// The send realizers of both workers: the record's entry in full, else in a
+// reduced form, else error 530; either way the record counts as sent.
+template <typename Info>
+class CDB_QuerySendRealizer : public CDB_QueryRealizer {
+ public:
+  CDB_QuerySendRealizer(const CDB_QueryAnswerChannel& channel, Info& info, const CDB_Request& request, bool* sent,
+                        int64_t* key_sent)
+      : channel_(channel), info_(info), request_(request), sent_(sent), key_sent_(key_sent) {}
+
+  void Realize(bool& stop) override {
+    stop = true;
+    CAutoCriticalSection lock(CTaviMessageBuffer::Instance().Lock());
+    if (!SendFull() && !SendReduced()) channel_.SendResponse_Error(DBERR_QUERY_CANNOT_WRITE_ANSWER, request_);
+    *sent_ = true;
+    *key_sent_ = info_.Key();
+  }
+
+ protected:
+  virtual bool SendFull() = 0;
+  virtual bool SendReduced() = 0;
+
+  const CDB_QueryAnswerChannel& channel_;
+  Info& info_;
+  const CDB_Request& request_;
+
+ private:
+  bool* sent_;
+  int64_t* key_sent_;
 };
 
 class CDB_QueryWorker0 {

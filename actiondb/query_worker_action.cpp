@@ -3,7 +3,6 @@
 #include <string>
 
 #include "actiondb/db_bytes.h"
-#include "actiondb/message_buffer.h"
 #include "messages/actions/act_system.h"
 #include "messages/queries/db_answers.h"
 #include "messages/queries/db_queries.h"
@@ -13,48 +12,34 @@ using namespace tavidb;
 
 namespace {
 
-class CDB_QueryAction_Realizer_Send : public CDB_QueryRealizer {
+class CDB_QueryAction_Realizer_Send : public CDB_QuerySendRealizer<CDB_QueryGetInfo_Action> {
  public:
-  CDB_QueryAction_Realizer_Send(const CDB_QueryAnswerChannel& channel, CDB_QueryGetInfo_Action& info,
-                                const CDB_Request& request, bool* sent, int64_t* key_sent)
-      : channel_(channel), info_(info), request_(request), sent_(sent), key_sent_(key_sent) {}
+  using CDB_QuerySendRealizer::CDB_QuerySendRealizer;
 
-  void Realize(bool& stop) override {
-    stop = true;
-    CAutoCriticalSection lock(CTaviMessageBuffer::Instance().Lock());
-    bool written = false;
+ protected:
+  bool SendFull() override {
     const std::string& data = info_.Data();
-    if (!data.empty()) {
-      TActionData action(reinterpret_cast<const uint8_t*>(data.data()), int32_t(data.size()));
-      written = channel_.SendNew<CDBAActionEntry>(request_, info_.Key(), info_.LocalTime(), info_.UtcTime(), action,
-                                                  info_.SenderName().c_str(), info_.SenderDesc().c_str(),
-                                                  info_.Text().c_str(), int8_t(info_.AlarmActionKind()),
-                                                  info_.AlarmKey());
-    }
-    if (!written) {
-      // Missing or oversized data: the entry carries a stand-in action and no texts.
-      auto* corrupt = new CActActionDataCorrupt();
-      uint8_t area[1000];
-      int32_t error = 0, used = 0;
-      if (CTaviMessage::WriteBinary(corrupt, area, sizeof(area), error, used)) {
-        TActionData action(area, used);
-        written = channel_.SendNew<CDBAActionEntry>(request_, info_.Key(), info_.LocalTime(), info_.UtcTime(),
-                                                    action, "", "", "", int8_t(info_.AlarmActionKind()),
-                                                    info_.AlarmKey());
-      }
-      corrupt->Release();
-    }
-    if (!written) channel_.SendResponse_Error(DBERR_QUERY_CANNOT_WRITE_ANSWER, request_);
-    *sent_ = true;
-    *key_sent_ = info_.Key();
+    if (data.empty()) return false;
+    TActionData action(reinterpret_cast<const uint8_t*>(data.data()), int32_t(data.size()));
+    return channel_.SendNew<CDBAActionEntry>(request_, info_.Key(), info_.LocalTime(), info_.UtcTime(), action,
+                                             info_.SenderName().c_str(), info_.SenderDesc().c_str(),
+                                             info_.Text().c_str(), int8_t(info_.AlarmActionKind()), info_.AlarmKey());
   }
 
- private:
-  const CDB_QueryAnswerChannel& channel_;
-  CDB_QueryGetInfo_Action& info_;
-  const CDB_Request& request_;
-  bool* sent_;
-  int64_t* key_sent_;
+  // Missing or oversized data: a stand-in action and no texts.
+  bool SendReduced() override {
+    auto* corrupt = new CActActionDataCorrupt();
+    uint8_t area[1000];
+    int32_t error = 0, used = 0;
+    bool written = false;
+    if (CTaviMessage::WriteBinary(corrupt, area, sizeof(area), error, used)) {
+      TActionData action(area, used);
+      written = channel_.SendNew<CDBAActionEntry>(request_, info_.Key(), info_.LocalTime(), info_.UtcTime(), action,
+                                                  "", "", "", int8_t(info_.AlarmActionKind()), info_.AlarmKey());
+    }
+    corrupt->Release();
+    return written;
+  }
 };
 
 class CDB_QueryAction_Realizer_DeleteAll : public CDB_QueryRealizer {
@@ -91,11 +76,17 @@ class CDB_QueryAction_Realizer_FilterAlarmActions : public CDB_QueryRealizer {
 
 CDB_QueryWorkerAction::CDB_QueryWorkerAction(const CDB_QueryAnswerChannel& channel, CDB_QueryTables* tables,
                                              CDB_QueryPages* pages, bool deleting_allowed, int64_t alarm_key)
-    : CDB_QueryWorker0(channel, tables, deleting_allowed), alarm_key_(alarm_key), inner_(false), pages_(pages),
+    : CDB_QueryWorker0(channel, tables, deleting_allowed),
+      alarm_key_(alarm_key),
+      inner_(false),
+      pages_(pages),
       info_(tables, pages) {}
 
 CDB_QueryWorkerAction::CDB_QueryWorkerAction(CDB_QueryTables* tables, CDB_QueryPages* pages)
-    : CDB_QueryWorker0(CDB_QueryAnswerChannel(), tables, true), alarm_key_(0), inner_(true), pages_(pages),
+    : CDB_QueryWorker0(CDB_QueryAnswerChannel(), tables, true),
+      alarm_key_(0),
+      inner_(true),
+      pages_(pages),
       info_(tables, pages) {}
 
 bool CDB_QueryWorkerAction::FetchAndLoad(int64_t position, int64_t bound, int32_t mode, int64_t* key, bool* skip) {

@@ -1,7 +1,6 @@
 #include "actiondb/query_worker_alarm.h"
 
 #include "actiondb/db_bytes.h"
-#include "actiondb/message_buffer.h"
 #include "messages/queries/db_answers.h"
 
 using namespace TaviAPI_Namespace;
@@ -9,36 +8,25 @@ using namespace tavidb;
 
 namespace {
 
-class CDB_QueryAlarm_Realizer_Send : public CDB_QueryRealizer {
+class CDB_QueryAlarm_Realizer_Send : public CDB_QuerySendRealizer<CDB_QueryGetInfo_Alarm> {
  public:
-  CDB_QueryAlarm_Realizer_Send(const CDB_QueryAnswerChannel& channel, CDB_QueryGetInfo_Alarm& info,
-                               const CDB_Request& request, bool* sent, int64_t* key_sent)
-      : channel_(channel), info_(info), request_(request), sent_(sent), key_sent_(key_sent) {}
+  using CDB_QuerySendRealizer::CDB_QuerySendRealizer;
 
-  void Realize(bool& stop) override {
-    stop = true;
-    CAutoCriticalSection lock(CTaviMessageBuffer::Instance().Lock());
-    if (!Send(true) && !Send(false)) channel_.SendResponse_Error(DBERR_QUERY_CANNOT_WRITE_ANSWER, request_);
-    *sent_ = true;
-    *key_sent_ = info_.Key();
-  }
+ protected:
+  bool SendFull() override { return Send(true); }
+  // Without the five texts.
+  bool SendReduced() override { return Send(false); }
 
  private:
   bool Send(bool with_texts) {
     static const std::string kEmpty;
-    return channel_.SendNew<CDBAAlarmEntry>(request_, info_.Key(), info_.LocalTime(), info_.UtcTime(), info_.TypeId(), info_.GroupId(),
-                         info_.Presented() != 0, info_.QsmFlag() != 0, info_.AckKey() > 0, info_.QuitKey() > 0,
-                         (with_texts ? info_.Text() : kEmpty).c_str(), (with_texts ? info_.TypeName() : kEmpty).c_str(),
-                         (with_texts ? info_.TypeDesc() : kEmpty).c_str(),
-                         (with_texts ? info_.GroupName() : kEmpty).c_str(),
-                         (with_texts ? info_.GroupDesc() : kEmpty).c_str());
+    return channel_.SendNew<CDBAAlarmEntry>(
+        request_, info_.Key(), info_.LocalTime(), info_.UtcTime(), info_.TypeId(), info_.GroupId(),
+        info_.Presented() != 0, info_.QsmFlag() != 0, info_.AckKey() > 0, info_.QuitKey() > 0,
+        (with_texts ? info_.Text() : kEmpty).c_str(), (with_texts ? info_.TypeName() : kEmpty).c_str(),
+        (with_texts ? info_.TypeDesc() : kEmpty).c_str(), (with_texts ? info_.GroupName() : kEmpty).c_str(),
+        (with_texts ? info_.GroupDesc() : kEmpty).c_str());
   }
-
-  const CDB_QueryAnswerChannel& channel_;
-  CDB_QueryGetInfo_Alarm& info_;
-  const CDB_Request& request_;
-  bool* sent_;
-  int64_t* key_sent_;
 };
 
 class CDB_QueryAlarm_Realizer_DeleteAll : public CDB_QueryRealizer {

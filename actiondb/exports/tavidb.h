@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "actiondb/tavidb_infos.h"
 #include "actiondb/db_callbacks.h"
+#include "actiondb/tavidb_infos.h"
 
 #define DB_EXPORT __attribute__((visibility("default")))
 

@@ -1,11 +1,10 @@
-#include "actiondb/exports/tavidb.h"
-
 #include <atomic>
 #include <cstring>
 #include <string>
 
 #include "actiondb/db_exception.h"
 #include "actiondb/db_main.h"
+#include "actiondb/exports/tavidb.h"
 #include "actiondb/tab_file.h"
 #include "base/debug_out.h"
 #include "base/thread_map.h"
@@ -136,8 +135,8 @@ bool DB_LogAction_Alarm_Start(const void* bytes, int32_t count, int32_t ms, int3
                          JoinKey(reference_low, reference_high), id, err);
 }
 
-bool DB_LogAction_Alarm(const void* bytes, int32_t count, int32_t ms, int32_t day, const char* text,
-                        int32_t alarm_low, int32_t alarm_high, int64_t* id, int32_t* err) {
+bool DB_LogAction_Alarm(const void* bytes, int32_t count, int32_t ms, int32_t day, const char* text, int32_t alarm_low,
+                        int32_t alarm_high, int64_t* id, int32_t* err) {
   return LogActionOfKind(bytes, count, ms, day, text, JoinKey(alarm_low, alarm_high), 2, 0, id, err);
 }
 

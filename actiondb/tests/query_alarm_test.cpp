@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "actiondb/tests/query_harness.h"
-#include "messages/actions/act_video.h"
 #include "messages/actions/act_system.h"
+#include "messages/actions/act_video.h"
 #include "messages/queries/db_queries.h"
 
 using namespace TaviAPI_Namespace;
@@ -133,6 +133,41 @@ TEST_F(AlarmQueries, DeleteHandleDeletesQuitAlarmsWithTheirActions) {
   const int64_t actions = h.Create(new CDBQCreateActionQuery(0));
   h.Send(new CDBQGetFirst(actions), 5);
   EXPECT_EQ(h.Next().Key(), plain);
+}
+
+}  // namespace
+
+namespace {
+
+// An action whose stored data is gone is still listed: with a stand-in action
+// in place of its data and without texts.
+TEST(MissingActionData, IsListedWithAStandIn) {
+  QueryHarness h;
+  const int64_t action = h.LogAction(new CActSystemStarted(), "still listed");
+  h.WaitLogged();
+  h.Restart([](const std::string& path) {
+    // The first data page's first blob: its body starts with a copy of the blob's key.
+    const int64_t page_area = int64_t(LeU64(ReadBytes(path, 52, 8), 0));
+    for (int64_t page = 0;; ++page) {
+      const int64_t at = page_area + page * 0x20000;
+      ASSERT_LT(at, FileSize(path));
+      if (ReadBytes(path, at + 12, 1)[0] != 1) continue;
+      const std::vector<uint8_t> record = ReadBytes(path, at + 4096, 24);
+      const int64_t body = at + int64_t(LeU32(record, 12));
+      ASSERT_EQ(LeU64(ReadBytes(path, body, 8), 0), LeU64(record, 0));
+      WriteBytesAt(path, body, std::vector<uint8_t>(8, 0xEE));
+      return;
+    }
+  });
+  const int64_t actions = h.Create(new CDBQCreateActionQuery(0));
+  h.Send(new CDBQGetFirst(actions), 2);
+  Answer e = h.Next();
+  ASSERT_EQ(e.type, 32);
+  EXPECT_EQ(e.Key(), action);
+  const int32_t length = e.I32(24);
+  EXPECT_EQ(e.I32(28 + 20), 402);  // the stand-in for data that cannot be read
+  const size_t texts = 28 + size_t(length);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(e.I32(texts + 4 * size_t(i)), 0);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The engine filters: conversion of every filter message, ranks, order and the
 // tests on the record the scan stands on.
+#include "actiondb/query_filters.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "actiondb/db_bytes.h"
-#include "actiondb/query_filters.h"
 #include "messages/queries/db_queries.h"
 
 using namespace TaviAPI_Namespace;
@@ -129,8 +130,8 @@ TEST(QueryFilters, AlarmValueFilters) {
        AlarmRecord(1, 1, 0, 0, 0, noon), true},
       {"time min, next day earlier ms", new CDBFLocalTime_GrtEqu(1, TQsmNativeDateTime{50000000, 738999}),
        AlarmRecord(1, 1, 0, 0, 0, noon), true},
-      {"time max", new CDBFLocalTime_LowEqu(1, TQsmNativeDateTime{43199999, 739000}),
-       AlarmRecord(1, 1, 0, 0, 0, noon), false},
+      {"time max", new CDBFLocalTime_LowEqu(1, TQsmNativeDateTime{43199999, 739000}), AlarmRecord(1, 1, 0, 0, 0, noon),
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

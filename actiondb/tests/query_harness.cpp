@@ -21,14 +21,25 @@ std::vector<uint8_t> Binary(CTaviMessage* message) {
   return bytes;
 }
 
-QueryHarness::QueryHarness(int32_t pages) {
-  const std::string path = dir_.File("TaviDB.mdb");
+QueryHarness::QueryHarness(int32_t pages) : path_(dir_.File("TaviDB.mdb")) {
   CDB_TabFile file;
-  file.Create(path.c_str(), int64_t(pages) * 0x20000, false);
+  file.Create(path_.c_str(), int64_t(pages) * 0x20000, false);
+  Start();
+}
+
+void QueryHarness::Restart(const std::function<void(const std::string& path)>& between) {
+  list_.reset();
+  tables_.reset();
+  engine_.reset();
+  between(path_);
+  Start();
+}
+
+void QueryHarness::Start() {
   TDB_EngineSetup setup;
   setup.ServerContext = this;
   setup.ActionCallback = &QueryHarness::Callback;
-  setup.Path = path;
+  setup.Path = path_;
   engine_ = std::make_unique<CDB_Engine>(setup);
   tables_ = std::make_unique<CDB_QueryTables>(engine_->Pool());
   list_ = std::make_unique<CDB_QueryList>(this, &QueryHarness::Callback, tables_.get());

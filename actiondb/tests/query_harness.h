@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,8 +13,8 @@
 #include "actiondb/db_engine.h"
 #include "actiondb/query_list.h"
 #include "actiondb/query_tables.h"
-#include "messages/tavi_message.h"
 #include "actiondb/tests/test_support.h"
+#include "messages/tavi_message.h"
 
 // One answer record as the callback saw it.
 struct Answer {
@@ -42,6 +43,9 @@ class QueryHarness {
   // Until the log thread has written every queued request.
   void WaitLogged();
 
+  // Stops the engine, runs between on the closed file, starts it again.
+  void Restart(const std::function<void(const std::string& path)>& between);
+
   // Sends message (released here) as client with the tag; the list's result.
   int32_t Send(TaviAPI_Namespace::CTaviMessage* message, int64_t tag, int32_t client = 7);
   int32_t SendRaw(const std::vector<uint8_t>& record);
@@ -59,7 +63,10 @@ class QueryHarness {
  private:
   static void Callback(void* context, bool answer, const TDB_DataBlock* block);
 
+  void Start();
+
   TempDir dir_;
+  std::string path_;
   std::unique_ptr<CDB_Engine> engine_;
   std::unique_ptr<CDB_QueryTables> tables_;
   std::unique_ptr<CDB_QueryList> list_;

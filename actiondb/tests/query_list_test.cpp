@@ -157,12 +157,13 @@ TEST(QueryWorker, AbortEndsARunningScan) {
   h.WaitLogged();
   CDB_QueryPages pages(h.Engine().Pool());
   int32_t answer_type = 0;
-  CDB_QueryAnswerChannel recorder(&answer_type,
-                                  [](void* context, bool, const TDB_DataBlock* block) {
-                                    std::vector<uint8_t> bytes(block->Data, block->Data + block->Size);
-                                    *static_cast<int32_t*>(context) = int32_t(LeU32(bytes, 12));
-                                  },
-                                  1);
+  CDB_QueryAnswerChannel recorder(
+      &answer_type,
+      [](void* context, bool, const TDB_DataBlock* block) {
+        std::vector<uint8_t> bytes(block->Data, block->Data + block->Size);
+        *static_cast<int32_t*>(context) = int32_t(LeU32(bytes, 12));
+      },
+      1);
   CDB_QueryWorkerAction worker(recorder, &h.Tables(), &pages, false, 0);
   CDB_Request filter(new CDBFText(1, "nothing matches this", 0), 1, 7);
   worker.HandleRequest(nullptr, filter);

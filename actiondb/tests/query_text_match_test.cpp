@@ -1,7 +1,7 @@
 // Text comparisons, wildcard patterns and action type lists of the query filters.
-#include <gtest/gtest.h>
-
 #include "actiondb/query_text_match.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
