@@ -17,12 +17,17 @@ CDB_QueryList::CDB_QueryList(void* context, TDB_ActionCallback callback, CDB_Que
 CDB_QueryList::~CDB_QueryList() {
   {
     CAutoCriticalSection lock(lock_);
+    closing_ = true;
     for (auto& [handle, thread] : threads_) thread->Terminate();
   }
-  // A query thread ends at its next record or wait. One that does not end
-  // cannot be killed here; it is waited for, since it still uses the list.
+  // A query thread ends at its next record or wait (one that has not listed
+  // itself yet is stopped when it does). One that does not end cannot be killed
+  // here; it is waited for, since it still uses the list.
   for (int i = 0;; ++i) {
-    if (Count() == 0) return;
+    {
+      CAutoCriticalSection lock(lock_);
+      if (live_ == 0) return;
+    }
     if (i == 100) DebugOutError("TaviDB, CDB_QueryList: query threads do not end, still waiting\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -42,6 +47,7 @@ void CDB_QueryList::Register(CDB_QueryThread0* thread) {
   CAutoCriticalSection lock(lock_);
   threads_[thread->Handle()] = thread;
   if (int32_t(threads_.size()) > highest_) highest_ = int32_t(threads_.size());
+  if (closing_) thread->Terminate();
 }
 
 void CDB_QueryList::Unregister(CDB_QueryThread0* thread, const std::function<void()>& last_step) {
@@ -49,6 +55,7 @@ void CDB_QueryList::Unregister(CDB_QueryThread0* thread, const std::function<voi
   auto it = threads_.find(thread->Handle());
   if (it != threads_.end() && it->second == thread) threads_.erase(it);
   last_step();
+  --live_;
 }
 
 CDB_QueryThread0* CDB_QueryList::FindByHandle(int64_t handle) {
@@ -93,7 +100,15 @@ int32_t CDB_QueryList::HandleQuery(const uint8_t* data, int32_t length) {
     } catch (...) {
       return Refuse(DBERR_QUERY_NOT_CREATED, tag, client);
     }
+    {
+      CAutoCriticalSection lock(lock_);
+      ++live_;
+    }
     if (!thread->StartThread(false, true)) {
+      {
+        CAutoCriticalSection lock(lock_);
+        --live_;
+      }
       thread->Release();
       return Refuse(DBERR_QUERY_NOT_CREATED, tag, client);
     }

@@ -48,6 +48,9 @@ class CDB_QueryList {
 
   CXCriticalSection lock_;
   std::map<int64_t, CDB_QueryThread0*> threads_;
+  // Threads started and not yet unregistered (listed or about to list themselves).
+  int32_t live_ = 0;
+  bool closing_ = false;
   int32_t highest_ = 0;
   CDB_QueryAnswerChannel channel_;  // for refusals
   void* context_;

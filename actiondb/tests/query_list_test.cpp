@@ -188,3 +188,17 @@ TEST(QueryWorker, AbortEndsARunningScan) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stopping the list right after a create waits for the new thread even when it
+// has not listed itself yet.
+TEST(QueryList, StopRightAfterACreate) {
+  for (int i = 0; i < 10; ++i) {
+    QueryHarness h;
+    h.Send(new CDBQCreateAlarmQuery(), 1);
+    h.Send(new CDBQCreateActionQuery(0), 2);
+  }
+}
+
+}  // namespace

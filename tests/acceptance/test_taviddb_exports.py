@@ -76,7 +76,15 @@ def load():
         "DB_GetInfos": (b, [ctypes.c_char_p, P32]),
         "DB_DeleteAll": (b, [P32]),
         "DB_OpenRegistry": (b, []),
+        "DB_RewriteRegistry": (b, []),
+        "DB_CloseRegistry": (b, []),
+        "DB_RegWrite": (b, [ctypes.c_char_p, i32]),
+        "DB_RegRead": (b, [ctypes.c_char_p, i32]),
         "DB_FreeClientQueries": (b, [i32]),
+        "DB_SetAlarmSpaceRelation": (b, [i32]),
+        "DB_GetAlarmSpaceRelation": (b, [P32]),
+        "DB_ResetRingModeCounter": (b, []),
+        "DB_Debugout": (b, [b]),
     }
     for name in ("DB_LogAction_Alarm", "DB_LogAction_Alarm_Acknowledge", "DB_LogAction_Alarm_Quit"):
         sig[name] = (b, [ctypes.c_char_p, i32, i32, i32, ctypes.c_char_p, i32, i32, P64, P32])
@@ -332,6 +340,67 @@ class TaviDBExports(unittest.TestCase):
 
         self.assertTrue(lib.DB_Stop())
         self.assertFalse(lib.DB_Stop())
+
+    def test_3_setup_stream_status_and_refusals(self):
+        lib = self.lib
+        engine = Engine(lib, self.create_db("setup.mdb"))
+        try:
+            setup = bytes(range(256)) * 2
+            self.assertTrue(lib.DB_RewriteRegistry())
+            self.assertFalse(lib.DB_OpenRegistry())  # a stream is open already
+            self.assertTrue(lib.DB_RegWrite(setup, len(setup)))
+            self.assertTrue(lib.DB_CloseRegistry())
+            self.assertFalse(lib.DB_CloseRegistry())
+            capacity = 0x2000000 // 2 - 4096
+            self.assertEqual(struct.unpack_from("<ii", engine.infos(), 16),
+                             (capacity, len(setup) * 100000 // capacity))
+            self.assertTrue(lib.DB_OpenRegistry())
+            back = ctypes.create_string_buffer(len(setup))
+            self.assertTrue(lib.DB_RegRead(back, len(setup)))
+            self.assertEqual(back.raw, setup)
+            self.assertFalse(lib.DB_RegRead(back, 1))  # past the stored setup
+            self.assertTrue(lib.DB_CloseRegistry())
+
+            self.assertTrue(lib.DB_SetAlarmSpaceRelation(12345))
+            relation = i32()
+            self.assertTrue(lib.DB_GetAlarmSpaceRelation(ctypes.byref(relation)))
+            self.assertEqual(relation.value, 12345)
+            self.assertEqual(struct.unpack_from("<i", engine.infos(), 104)[0], 12345)
+            self.assertTrue(lib.DB_ResetRingModeCounter())
+            self.assertEqual(struct.unpack_from("<qq", engine.infos(), 112), (0, 0))
+            self.assertTrue(lib.DB_Debugout(False))
+
+            # Query counters; a client's queries end with DB_FreeClientQueries.
+            engine.create(11)
+            engine.create(12, struct.pack("<q", 0))
+            self.assertEqual(struct.unpack_from("<ii", engine.infos(), 88), (2, 2))
+            self.assertTrue(lib.DB_FreeClientQueries(CLIENT))
+            deadline = time.monotonic() + 10
+            while struct.unpack_from("<i", engine.infos(), 88)[0] != 0:
+                self.assertLess(time.monotonic(), deadline)
+                time.sleep(0.005)
+            self.assertEqual(struct.unpack_from("<i", engine.infos(), 92)[0], 2)
+
+            # Refused requests: the error code goes back and an error answer is sent.
+            for msg, code in ((message(3, 22, struct.pack("<q", 999)), 503), (action_bytes(1, 0), 502),
+                              (b"\x03\x00", 501)):
+                tag, ok, err = engine.send(msg)
+                self.assertFalse(ok)
+                self.assertEqual(err, code)
+                got_tag, client, kind, body = engine.answer()
+                self.assertEqual((got_tag, client, kind, struct.unpack_from("<i", body)[0]), (tag, CLIENT, DB_ERROR, code))
+
+            # DB_DeleteAll empties the tables.
+            raw = action_bytes(203, 1)
+            new_id, err = i64(), i32()
+            self.assertTrue(lib.DB_LogAction(raw, len(raw), 0, 739000, b"x", ctypes.byref(new_id), ctypes.byref(err)))
+            engine.wait_logged()
+            self.assertTrue(lib.DB_DeleteAll(ctypes.byref(err)))
+            self.assertEqual(err.value, 0)
+            self.assertEqual(engine.walk(engine.create(12, struct.pack("<q", 0))), [])
+            self.assertEqual(struct.unpack_from("<q", engine.infos(), 72)[0], 1)
+        finally:
+            self.assertTrue(lib.DB_Stop())
 
 
 if __name__ == "__main__":
