@@ -29,6 +29,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zlib
 
 EXPORTS = {
     "DB_GetVersion_Interface", "DB_Create", "DB_Start", "DB_Stop", "DB_SetBusyMarker", "DB_LogAlarm",
@@ -232,6 +233,21 @@ class TaviDBExports(unittest.TestCase):
         self.assertEqual(err.value, 11)
         self.assertFalse(lib.DB_Stop())
 
+        # Another format version with a valid CRC: 920; a missing file: 954.
+        path = self.create_db("old.mdb")
+        with open(path, "r+b") as f:
+            header = bytearray(f.read(4096))
+            struct.pack_into("<I", header, 28, 0x00010001)
+            struct.pack_into("<I", header, 8, zlib.crc32(bytes(header[12:])) ^ 0xFFFFFFFF)
+            f.seek(0)
+            f.write(header)
+        for name, code in (("old.mdb", 920), ("missing.mdb", 954)):
+            err.value = -1
+            self.assertFalse(lib.DB_Start(None, CALLBACK(lambda *a: None), None, None, None, None,
+                                          os.path.join(self.dir, name).encode(), ctypes.byref(err)))
+            self.assertEqual(err.value, code, name)
+            self.assertFalse(lib.DB_Stop())
+
     def test_2_logged_actions_through_queries(self):
         lib = self.lib
         path = self.create_db("TaviDB.mdb")
@@ -388,12 +404,14 @@ class TaviDBExports(unittest.TestCase):
                 self.assertFalse(ok)
                 self.assertEqual(err, code)
                 got_tag, client, kind, body = engine.answer()
-                self.assertEqual((got_tag, client, kind, struct.unpack_from("<i", body)[0]), (tag, CLIENT, DB_ERROR, code))
+                self.assertEqual((got_tag, client, kind, struct.unpack_from("<i", body)[0]),
+                                 (tag, CLIENT, DB_ERROR, code))
 
             # DB_DeleteAll empties the tables.
             raw = action_bytes(203, 1)
             new_id, err = i64(), i32()
-            self.assertTrue(lib.DB_LogAction(raw, len(raw), 0, 739000, b"x", ctypes.byref(new_id), ctypes.byref(err)))
+            self.assertTrue(lib.DB_LogAction(raw, len(raw), 0, 739000, b"x", ctypes.byref(new_id),
+                                             ctypes.byref(err)))
             engine.wait_logged()
             self.assertTrue(lib.DB_DeleteAll(ctypes.byref(err)))
             self.assertEqual(err.value, 0)
