@@ -1,6 +1,8 @@
 #include "actiondb/db_time.h"
 
 #include <ctime>
+
+#include "actiondb/db_bytes.h"
 #include <mutex>
 
 namespace {
@@ -54,4 +56,12 @@ TQsmNativeDateTime LocalTimeStampToUtc(const TQsmNativeDateTime& local) {
   int64_t utc = int64_t(local.Date) * kMillisecondsPerDay + local.Time - offset;
   TQsmNativeDateTime out{int32_t(utc % kMillisecondsPerDay), int32_t(utc / kMillisecondsPerDay)};
   return out.Date > 0 ? out : local;
+}
+
+void PutTimeStamps(uint8_t* at_local, uint8_t* at_utc, const TQsmNativeDateTime& local) {
+  TQsmNativeDateTime utc = LocalTimeStampToUtc(local);
+  tavidb::PutI32(at_local, local.Time);
+  tavidb::PutI32(at_local + 4, local.Date);
+  tavidb::PutI32(at_utc, utc.Time);
+  tavidb::PutI32(at_utc + 4, utc.Date);
 }

@@ -348,31 +348,27 @@ int32_t CDB_Tab::PackStep(int32_t start, CDB_TabPage& a, CDB_TabPage& b, CDB_Tab
 }
 
 void CDB_Tab::Pack(int32_t start, bool continuous, const CThread* stop, CMultiLock* lock, bool lock_per_step) {
-  if (Stopped(stop) || entries_.empty()) return;
   CDB_TabPagePtr a(NewPageObject(true)), b(NewPageObject(true)), c(NewPageObject(true));
-  while (start >= 0 && start < int32_t(entries_.size()) && !Stopped(stop)) {
-    {
-      CMultiLock* step_lock = lock_per_step ? lock : nullptr;
-      if (step_lock) step_lock->LockExclusive();
-      struct Unlock {
-        CMultiLock* lock;
-        ~Unlock() {
-          if (lock) lock->UnlockExclusive();
+  CMultiLock* step_lock = lock_per_step ? lock : nullptr;
+  while (start >= 0 && !Stopped(stop)) {
+    // The page list changes between steps: it is only looked at under the lock.
+    if (step_lock) step_lock->LockExclusive();
+    struct StepEnd {
+      CDB_TabPage* pages[3];
+      CMultiLock* lock;
+      ~StepEnd() {
+        for (CDB_TabPage* page : pages) {
+          try {
+            page->Unmap();
+          } catch (const EException& e) {
+            DebugOutError("TaviDB: pack: page not written back: %i (%s)\n", e.Code(), e.Message());
+          }
         }
-      } unlock{step_lock};
-      if (start >= int32_t(entries_.size())) break;
-      try {
-        start = PackStep(start, *a, *b, *c);
-      } catch (...) {
-        a->Unmap();
-        b->Unmap();
-        c->Unmap();
-        throw;
+        if (lock) lock->UnlockExclusive();
       }
-      a->Unmap();
-      b->Unmap();
-      c->Unmap();
-    }
+    } end{{a.get(), b.get(), c.get()}, step_lock};
+    if (start >= int32_t(entries_.size())) break;
+    start = PackStep(start, *a, *b, *c);
     if (!continuous) break;
   }
 }

@@ -84,12 +84,8 @@ CDB_Tab_Actions::InsertResult CDB_Tab_Actions::InsertAction(int64_t key, const T
     for (int at : kDescKeys) desc_.AddRef(GetI64(record + at), Kind());
     return result;
   }
-  TQsmNativeDateTime utc = LocalTimeStampToUtc(local);
   PutI64(record, key);
-  PutI32(record + kActLocalTime, local.Time);
-  PutI32(record + kActLocalTime + 4, local.Date);
-  PutI32(record + kActUtcTime, utc.Time);
-  PutI32(record + kActUtcTime + 4, utc.Date);
+  PutTimeStamps(record + kActLocalTime, record + kActUtcTime, local);
   PutI64(record + kActData, data_.AddData(bytes, length, Kind()));
   PutI64(record + kActText, data_.AddText(text, Kind()));
   if (facts.Sender != 0) {

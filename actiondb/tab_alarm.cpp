@@ -22,12 +22,8 @@ void CDB_Tab_Alarm::Initialize() {
 void CDB_Tab_Alarm::InsertAlarm(const TQsmNativeDateTime& local, int64_t key, int32_t type_id, int32_t group_id,
                                 const char* text) {
   uint8_t record[kAlarmRecordSize] = {};
-  TQsmNativeDateTime utc = LocalTimeStampToUtc(local);
   PutI64(record, key);
-  PutI32(record + kAlmLocalTime, local.Time);
-  PutI32(record + kAlmLocalTime + 4, local.Date);
-  PutI32(record + kAlmUtcTime, utc.Time);
-  PutI32(record + kAlmUtcTime + 4, utc.Date);
+  PutTimeStamps(record + kAlmLocalTime, record + kAlmUtcTime, local);
   PutI64(record + kAlmTypeDesc, desc_.LogResource(kResourceAlarmType, type_id, Kind()));
   PutI64(record + kAlmGroupDesc, desc_.LogResource(kResourceMonitorGroup, group_id, Kind()));
   PutI64(record + kAlmText, data_.AddText(text, Kind()));

@@ -99,65 +99,61 @@ int64_t CDB_Tab_Desc::WriteRecord(uint8_t type, uint8_t table_kind, int64_t text
   return key;
 }
 
-int64_t CDB_Tab_Desc::LogResource(uint8_t kind, int32_t id, uint8_t table_kind) {
-  auto found = resources_.find({kind, id});
-  if (found != resources_.end()) {
-    if (!AddRef(found->second, table_kind)) {
-      auto list_begin = resources_.lower_bound({kind, INT32_MIN});
-      DebugOut("CDB_Tab_Desc::LogResource Kind=%i, ResID=%i, PK=%lld, Index_Kind=%i, Index_ID=%i", kind, id,
-               static_cast<long long>(found->second), int(kind), int(std::distance(list_begin, found)));
-    }
+template <class Index, class Ask, class Stale>
+int64_t CDB_Tab_Desc::Describe(Index& index, const typename Index::key_type& id, uint8_t type, const uint8_t thing[8],
+                               uint8_t table_kind, bool present, Ask&& ask, Stale&& stale) {
+  auto found = index.find(id);
+  if (found != index.end()) {
+    // A key whose record is gone is still handed back, as before.
+    if (!AddRef(found->second, table_kind)) stale(found);
     return found->second;
   }
-  int32_t result = AskTexts(resolvers_.Resource != nullptr, [&] {
-    return resolvers_.Resource(resolvers_.Context, kind, id, name_, description_, kResolverBufferSize);
-  });
+  int32_t result = AskTexts(present, ask);
   int64_t texts = result == 0 ? StoreTexts() : 0;
+  int64_t key = WriteRecord(type, table_kind, texts, thing);
+  index.emplace(id, key);
+  return key;
+}
+
+int64_t CDB_Tab_Desc::LogResource(uint8_t kind, int32_t id, uint8_t table_kind) {
   uint8_t thing[8] = {};
   thing[0] = kind;
   PutI32(thing + 1, id);
-  int64_t key = WriteRecord(kDescResource, table_kind, texts, thing);
-  resources_.emplace(std::make_pair(kind, id), key);
-  return key;
+  return Describe(
+      resources_, std::make_pair(kind, id), kDescResource, thing, table_kind, resolvers_.Resource != nullptr,
+      [&] { return resolvers_.Resource(resolvers_.Context, kind, id, name_, description_, kResolverBufferSize); },
+      [&](auto found) {
+        auto list_begin = resources_.lower_bound({kind, INT32_MIN});
+        DebugOut("CDB_Tab_Desc::LogResource Kind=%i, ResID=%i, PK=%lld, Index_Kind=%i, Index_ID=%i", kind, id,
+                 static_cast<long long>(found->second), int(kind), int(std::distance(list_begin, found)));
+      });
 }
 
 int64_t CDB_Tab_Desc::LogClient(int64_t client, uint8_t table_kind) {
-  auto found = clients_.find(client);
-  if (found != clients_.end()) {
-    if (!AddRef(found->second, table_kind))
-      DebugOut("CDB_Tab_Desc::LogClient ClientID=%lld, PK=%lld, Index_ID=%i", static_cast<long long>(client),
-               static_cast<long long>(found->second), int(std::distance(clients_.begin(), found)));
-    return found->second;
-  }
-  int32_t result = AskTexts(resolvers_.Client != nullptr, [&] {
-    return resolvers_.Client(resolvers_.Context, int32_t(uint64_t(client)), int32_t(uint64_t(client) >> 32), name_,
-                             description_, kResolverBufferSize);
-  });
-  int64_t texts = result == 0 ? StoreTexts() : 0;
   uint8_t thing[8] = {};
   PutI64(thing, client);
-  int64_t key = WriteRecord(kDescClient, table_kind, texts, thing);
-  clients_.emplace(client, key);
-  return key;
+  return Describe(
+      clients_, client, kDescClient, thing, table_kind, resolvers_.Client != nullptr,
+      [&] {
+        return resolvers_.Client(resolvers_.Context, int32_t(uint64_t(client)), int32_t(uint64_t(client) >> 32),
+                                 name_, description_, kResolverBufferSize);
+      },
+      [&](auto found) {
+        DebugOut("CDB_Tab_Desc::LogClient ClientID=%lld, PK=%lld, Index_ID=%i", static_cast<long long>(client),
+                 static_cast<long long>(found->second), int(std::distance(clients_.begin(), found)));
+      });
 }
 
 int64_t CDB_Tab_Desc::LogEventType(int32_t event_type, uint8_t table_kind) {
-  auto found = event_types_.find(event_type);
-  if (found != event_types_.end()) {
-    if (!AddRef(found->second, table_kind))
-      DebugOut("CDB_Tab_Desc::LogEventType EventTypeID=%i, PK=%lld, Index_ID=%i", event_type,
-               static_cast<long long>(found->second), int(std::distance(event_types_.begin(), found)));
-    return found->second;
-  }
-  int32_t result = AskTexts(resolvers_.EventType != nullptr, [&] {
-    return resolvers_.EventType(resolvers_.Context, event_type, name_, description_, kResolverBufferSize);
-  });
-  int64_t texts = result == 0 ? StoreTexts() : 0;
   uint8_t thing[8] = {};
   PutI32(thing, event_type);
-  int64_t key = WriteRecord(kDescEventType, table_kind, texts, thing);
-  event_types_.emplace(event_type, key);
-  return key;
+  return Describe(
+      event_types_, event_type, kDescEventType, thing, table_kind, resolvers_.EventType != nullptr,
+      [&] { return resolvers_.EventType(resolvers_.Context, event_type, name_, description_, kResolverBufferSize); },
+      [&](auto found) {
+        DebugOut("CDB_Tab_Desc::LogEventType EventTypeID=%i, PK=%lld, Index_ID=%i", event_type,
+                 static_cast<long long>(found->second), int(std::distance(event_types_.begin(), found)));
+      });
 }
 
 bool CDB_Tab_Desc::AddRef(int64_t key, uint8_t table_kind) {

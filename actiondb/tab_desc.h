@@ -76,6 +76,10 @@ class CDB_Tab_Desc : public CDB_Tab {
   // Asks a resolver; result 0, 312 (no resolver) or 313 (resolver said no).
   template <class Ask>
   int32_t AskTexts(bool present, Ask&& ask);
+  // The key of the thing id in index: an added reference, or a new record.
+  template <class Index, class Ask, class Stale>
+  int64_t Describe(Index& index, const typename Index::key_type& id, uint8_t type, const uint8_t thing[8],
+                   uint8_t table_kind, bool present, Ask&& ask, Stale&& stale);
   // Writes the record of a new thing; thing fills bytes 24..31.
   int64_t WriteRecord(uint8_t type, uint8_t table_kind, int64_t texts, const uint8_t thing[8]);
   int64_t StoreTexts();

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "actiondb/db_crc32.h"
+#include "actiondb/db_engine.h"
+#include "actiondb/db_exception.h"
+#include "base/thread.h"
+#include "pool_fixture.h"
+
+namespace {
+
+constexpr int64_t kPageArea = 0x2001000;
+constexpr int64_t kPageSize = 0x20000;
+const TQsmNativeDateTime kTime{3600000, 739000};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void Create(int32_t pages = 64, bool ring = false) {
+    path = dir.File("TaviDB.mdb");
+    CDB_TabFile().Create(path.c_str(), int64_t(pages) * kPageSize, ring);
+  }
+  std::unique_ptr<CDB_Engine> Start() {
+    TDB_EngineSetup setup;
+    setup.ServerContext = &messages;
+    setup.ActionCallback = MessageLog::Callback;
+    setup.Resolvers = Names::Resolvers(&names);
+    setup.Path = path;
+    return std::make_unique<CDB_Engine>(setup);
+  }
+  // Action records on disk, read from the page headers alone.
+  int32_t ActionRecordsOnDisk() {
+    int32_t records = 0;
+    int64_t pages = (FileSize(path) - kPageArea) / kPageSize;
+    for (int64_t page = 0; page < pages; ++page) {
+      std::vector<uint8_t> h = ReadBytes(path, kPageArea + page * kPageSize, 4096);
+      if (LeU32(h, 0) == 0x31424154 && h[12] == DBID_Actions) records += int32_t(LeU32(h, 20));
+    }
+    return records;
+  }
+
+  TempDir dir;
+  std::string path;
+  MessageLog messages;
+  Names names;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, StoppingWritesWhatIsQueuedAndEndsEveryThread) {
+  Create();
+  int32_t threads_before = CThread::LiveThreadCount();
+  auto engine = Start();
+  EXPECT_EQ(CThread::LiveThreadCount(), threads_before + 3);
+  std::vector<uint8_t> bytes = SwitchBytes(4, 9);
+  for (int i = 1; i <= 100; ++i)
+    EXPECT_EQ(engine->LogAction(bytes.data(), int32_t(bytes.size()), kTime, "t", 0, 0, 0), i);
+  engine->Stop();
+  // A thread object goes with its thread's last step, right after its end was signalled.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (CThread::LiveThreadCount() != threads_before && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(CThread::LiveThreadCount(), threads_before);
+  engine.reset();
+  EXPECT_EQ(ActionRecordsOnDisk(), 100);
+}
+
+TEST_F(EngineTest, ALoggedActionReachesTheDiskWithinASecond) {
+  Create();
+  auto engine = Start();
+  std::vector<uint8_t> bytes = PlainBytes();
+  engine->LogAction(bytes.data(), int32_t(bytes.size()), kTime, nullptr, 0, 0, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  auto started = std::chrono::steady_clock::now();
+  while (ActionRecordsOnDisk() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ActionRecordsOnDisk(), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+}
+
+TEST_F(EngineTest, AlarmsAndTheirActionsTakeTheirOwnKeys) {
+  Create();
+  auto engine = Start();
+  std::vector<uint8_t> bytes = PlainBytes();
+  EXPECT_EQ(engine->LogAlarm(kTime, 1, 2, "alarm"), 1);
+  EXPECT_EQ(engine->LogAlarm(kTime, 1, 2, nullptr), 2);
+  EXPECT_EQ(engine->LogAction(bytes.data(), int32_t(bytes.size()), kTime, nullptr, 1, 1, 0), 1);
+  EXPECT_EQ(engine->LogAction(bytes.data(), int32_t(bytes.size()), kTime, nullptr, 1, 3, 0), 2);
+  EXPECT_EQ(engine->LogAction(bytes.data(), int32_t(bytes.size()), kTime, nullptr, 0, 0, 0), 1);
+  // An acknowledge of an alarm that does not exist gets a key but is not written.
+  EXPECT_EQ(engine->LogAction(bytes.data(), int32_t(bytes.size()), kTime, nullptr, 99, 3, 0), 3);
+  engine->Stop();
+  EXPECT_EQ(messages.Count("SystemError Tavi database: 1 record(s) not written"), 1u);
+  engine.reset();
+  CDB_LogQueue queue;
+  CDB_TabPool pool(nullptr, nullptr, TDB_Resolvers(), path.c_str(), queue);
+  TDB_PoolInfo info;
+  pool.GetInfo(info);
+  EXPECT_EQ(info.NextAlarmId, 3);
+  EXPECT_EQ(info.NextActionId, 2);
+  EXPECT_EQ(info.Alarm[2], 2);
+  EXPECT_EQ(info.AlarmActions[2], 2);
+}
+
+TEST_F(EngineTest, AFullFileWithoutRingModeRefusesLogCalls) {
+  Create(16, false);
+  auto engine = Start();
+  std::vector<uint8_t> big(100000, 1);
+  {
+    CAutoExclusiveLock guard(engine->Pool().MultiLock());
+    while (engine->Pool().FreePages() >= 3)
+      engine->Pool().Data().AddData(big.data(), int32_t(big.size()), DBID_Actions);
+  }
+  for (int kind : {0, 1}) {
+    try {
+      if (kind == 0)
+        engine->LogAlarm(kTime, 1, 1, "x");
+      else
+        engine->LogAction(big.data(), 10, kTime, nullptr, 0, 0, 0);
+      FAIL() << kind;
+    } catch (const DB_Exception& e) {
+      EXPECT_EQ(e.Code(), DBERR_TABPOOL_FILE_IS_FULL);
+    }
+  }
+  EXPECT_EQ(engine->Pool().Alarm().LastKey(), 0);
+  EXPECT_EQ(engine->Pool().Actions().LastKey(), 0);
+}
+
+TEST_F(EngineTest, AnotherFormatVersionStartsNoThread) {
+  Create();
+  std::vector<uint8_t> header = ReadBytes(path, 0, 4096);
+  PutLeU32(header, 28, 0x00010001);
+  PutLeU32(header, 8, FileCrc(header.data() + 12, 4096 - 12));
+  WriteBytesAt(path, 0, header);
+  int32_t threads_before = CThread::LiveThreadCount();
+  try {
+    Start();
+    FAIL();
+  } catch (const DB_Exception& e) {
+    EXPECT_EQ(e.Code(), DBERR_START_OLD_VERSION);
+  }
+  EXPECT_EQ(CThread::LiveThreadCount(), threads_before);
+}

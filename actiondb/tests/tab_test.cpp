@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "actiondb/db_bytes.h"
+#include "actiondb/tab_page.h"
+#include "pool_fixture.h"
+
+using namespace tavidb;
+
+namespace {
+
+constexpr int64_t kPageArea = 0x2001000;
+constexpr int64_t kPageSize = 0x20000;
+
+class TabTest : public PoolTest {
+ protected:
+  // Writes n plain actions with fresh keys.
+  void Log(int n) {
+    std::vector<uint8_t> bytes = PlainBytes();
+    for (int i = 0; i < n; ++i) {
+      int64_t key = pool->Actions().NextKey();
+      pool->Actions().InsertAction(key, TQsmNativeDateTime{1000, 739000}, bytes.data(), int32_t(bytes.size()),
+                                   nullptr, 0, 0, 0);
+    }
+  }
+  std::vector<int64_t> Walk(int64_t key, int64_t bound, int mode) {
+    std::vector<int64_t> keys;
+    CDB_TabPagePtr page(pool->Actions().NewPageObject(false));
+    TDB_TabPosition position;
+    const uint8_t* r = pool->Actions().Fetch(key, bound, mode, position, *page);
+    while (r) {
+      keys.push_back(GetI64(r));
+      position.Record += mode == CDB_Tab::kPrevious ? -1 : 1;
+      r = pool->Actions().FetchFrom(bound, mode, position, *page);
+    }
+    return keys;
+  }
+};
+
+}  // namespace
+
+TEST_F(TabTest, KeysContinueAfterAReopen) {
+  Open();
+  Log(10);
+  Reopen();
+  EXPECT_EQ(pool->Actions().NextKey(), 11);
+}
+
+TEST_F(TabTest, KeysHandedOutBeforeACrashAreNeverHandedOutAgain) {
+  Open();
+  Log(10);
+  for (int i = 0; i < 10; ++i) pool->Actions().NextKey();  // queued, never written
+  pool->FlushAll();
+  // The file as a crash leaves it: written back, never closed.
+  std::string crashed = dir.File("crashed.mdb");
+  CopyFile(path, crashed);
+  CDB_LogQueue other_queue;
+  CDB_TabPool after_crash(nullptr, nullptr, TDB_Resolvers(), crashed.c_str(), other_queue);
+  EXPECT_GT(after_crash.Actions().NextKey(), 20);
+  // A clean close keeps the exact counter.
+  Reopen();
+  EXPECT_EQ(pool->Actions().NextKey(), 21);
+}
+
+TEST_F(TabTest, FetchWalksForwardAndBackwardWithinTheBound) {
+  Open();
+  Log(10);
+  struct Case {
+    int64_t key, bound;
+    int mode;
+    bool delete_seven;
+    std::vector<int64_t> expected;
+  };
+  const Case cases[] = {
+      {5, 7, CDB_Tab::kNext, false, {6, 7}},
+      {5, 0, CDB_Tab::kNext, false, {6, 7, 8, 9, 10}},
+      {5, 3, CDB_Tab::kPrevious, false, {4, 3}},
+      {1, 0, CDB_Tab::kPrevious, false, {}},
+      {10, 0, CDB_Tab::kNext, false, {}},
+      {5, 3, CDB_Tab::kNext, false, {}},
+      {5, 7, CDB_Tab::kNext, true, {6}},
+      {9, 0, CDB_Tab::kPrevious, true, {8, 6, 5, 4, 3, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    if (c.delete_seven) pool->Actions().Delete(7);
+    EXPECT_EQ(Walk(c.key, c.bound, c.mode), c.expected) << c.key << " " << c.bound << " " << c.mode;
+  }
+  CDB_TabPagePtr page(pool->Actions().NewPageObject(false));
+  TDB_TabPosition position;
+  EXPECT_EQ(pool->Actions().Fetch(7, 0, CDB_Tab::kExact, position, *page), nullptr);
+  ASSERT_NE(pool->Actions().Fetch(8, 0, CDB_Tab::kExact, position, *page), nullptr);
+}
+
+TEST_F(TabTest, DeletingTheLastLiveRecordGivesThePageBack) {
+  Open();
+  Log(1133 + 5);
+  ASSERT_EQ(pool->Actions().PageCount(), 2);
+  int32_t second = pool->Actions().Entries()[1].Page;
+  EXPECT_TRUE(pool->Actions().Delete(3));
+  EXPECT_EQ(pool->Actions().PageCount(), 2);
+  EXPECT_TRUE(pool->Actions().NeedsPack());
+  bool dropped = false;
+  for (int64_t key = 1134; key <= 1138; ++key) ASSERT_TRUE(pool->Actions().Delete(key, &dropped));
+  EXPECT_TRUE(dropped);
+  EXPECT_FALSE(pool->Actions().Delete(1135));
+  EXPECT_EQ(pool->Actions().PageCount(), 1);
+  EXPECT_EQ(pool->PageMap().Get(second), DBID_None);
+  pool->FlushAll();
+  std::vector<uint8_t> header = ReadBytes(path, kPageArea + second * kPageSize, 4096);
+  EXPECT_EQ(header[12], 0);             // no table owns it on disk either
+  EXPECT_EQ(LeU32(header, 20), 0u);     // and it holds no records
+}
+
+TEST_F(TabTest, UnusablePagesAreLeftOutWithTheirBytesUntouched) {
+  Open();
+  Log(3);
+  Close();
+  // Page 5: keys out of order; page 6: a record size no table uses. Both have valid headers.
+  {
+    CDB_TabFile file;
+    file.Open(path.c_str());
+    CDB_TabPage disorder(file.PagedFile(), true, 112, DBID_Actions);
+    disorder.Map(5, 0, 0);
+    disorder.Format();
+    for (int64_t key : {50, 40}) {
+      std::vector<uint8_t> r(112, 0);
+      PutI64(r.data(), key);
+      ASSERT_TRUE(disorder.Append(r.data()));
+    }
+    disorder.Unmap();
+    CDB_TabPage odd(file.PagedFile(), true, 100, DBID_Actions);
+    odd.Map(6, 0, 0);
+    odd.Format();
+    std::vector<uint8_t> r(100, 0);
+    PutI64(r.data(), 60);
+    ASSERT_TRUE(odd.Append(r.data()));
+    odd.Unmap();
+  }
+  std::vector<uint8_t> before = ReadBytes(path, kPageArea + 5 * kPageSize, 2 * kPageSize);
+  Reopen();
+  EXPECT_EQ(pool->Actions().PageCount(), 1);
+  for (int32_t page : {5, 6}) {
+    EXPECT_EQ(pool->PageMap().Get(page), DBID_None) << page;
+    EXPECT_TRUE(pool->PageMap().IsDamaged(page)) << page;
+  }
+  EXPECT_EQ(pool->Actions().NextKey(), 4);
+  pool->FlushAll();
+  EXPECT_EQ(ReadBytes(path, kPageArea + 5 * kPageSize, 2 * kPageSize), before);
+}
+
+TEST_F(TabTest, PackingMergesPagesWhoseRecordsFitIntoOne) {
+  Open();
+  Log(1133 + 5);
+  for (int64_t key = 1; key <= 1130; ++key) ASSERT_TRUE(pool->Actions().Delete(key));
+  pool->Actions().Pack(0, true, nullptr, &pool->MultiLock(), true);
+  ASSERT_EQ(pool->Actions().PageCount(), 1);
+  EXPECT_EQ(pool->Actions().Entries()[0].Lowest, 1131);
+  EXPECT_EQ(pool->Actions().Entries()[0].Highest, 1138);
+  int32_t free_after = pool->FreePages();
+  Reopen();
+  EXPECT_EQ(pool->FreePages(), free_after);
+  std::vector<int64_t> keys;
+  CDB_TabPagePtr page(pool->Actions().NewPageObject(false));
+  for (int64_t key = 1131; key <= 1138; ++key) {
+    TDB_TabPosition position;
+    const uint8_t* r = pool->Actions().Fetch(key, 0, CDB_Tab::kExact, position, *page);
+    ASSERT_NE(r, nullptr) << key;
+  }
+}
