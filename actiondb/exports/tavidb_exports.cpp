@@ -1,5 +1,6 @@
-#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "actiondb/db_exception.h"
@@ -13,15 +14,20 @@ namespace {
 
 constexpr int32_t kInterfaceVersion = 0x00010001;
 
-// The running engine; null while none runs.
-std::atomic<CDB_Main*> g_engine{nullptr};
+// The running engine; null while none runs. Exports that use it hold the lock
+// shared, DB_Create, DB_Start and DB_Stop exclusively, so that a call from
+// another thread (DB_GetInfos) never meets an engine being destroyed.
+std::shared_mutex g_engine_lock;
+CDB_Main* g_engine = nullptr;
 
 void LogDbException(const DB_Exception& e) {
   if (std::strcmp(e.Message(), " ") != 0)
     DebugOutError("TaviDB, DB_Main-Exception: %i (%s), %s\n", e.Code(), DB_ErrorText(e.Code()), e.Message());
 }
 
-enum class Need { kEngine, kNoEngine };
+// kEngine: a running engine, used shared; kStopEngine: a running engine, taken
+// exclusively; kNoEngine: none may run (exclusive).
+enum class Need { kEngine, kStopEngine, kNoEngine };
 
 // The guard of an export with an err argument: the state check, then fn
 // (which may set *err itself); true exactly when *err stays 0.
@@ -29,13 +35,20 @@ template <typename Fn>
 bool Guard(int32_t* err, Need need, Fn fn) {
   int32_t local = 0;
   if (err == nullptr) err = &local;
+  std::shared_lock<std::shared_mutex> shared(g_engine_lock, std::defer_lock);
+  std::unique_lock<std::shared_mutex> exclusive(g_engine_lock, std::defer_lock);
   try {
-    CDB_Main* engine = g_engine.load();
+    if (need == Need::kEngine) {
+      shared.lock();
+    } else {
+      exclusive.lock();
+    }
+    CDB_Main* engine = g_engine;
     if (need == Need::kNoEngine && engine != nullptr) {
       *err = DBERR_ALREADY_RUNNING;
       return false;
     }
-    if (need == Need::kEngine && engine == nullptr) {
+    if (need != Need::kNoEngine && engine == nullptr) {
       *err = DBERR_NOT_STARTED;
       return false;
     }
@@ -53,9 +66,9 @@ bool Guard(int32_t* err, Need need, Fn fn) {
 
 // The guard of an export without err: false without an engine or on any exception.
 template <typename Fn>
-bool PlainGuard(Fn fn) {
+bool PlainGuard(Fn fn, Need need = Need::kEngine) {
   int32_t err = 0;
-  return Guard(&err, Need::kEngine, [&](CDB_Main* engine, int32_t*) { fn(engine); });
+  return Guard(&err, need, [&](CDB_Main* engine, int32_t*) { fn(engine); });
 }
 
 int64_t JoinKey(int32_t low, int32_t high) { return int64_t(uint64_t(uint32_t(high)) << 32 | uint32_t(low)); }
@@ -100,15 +113,17 @@ bool DB_Start(void* context, TDB_ActionCallback callback, void* resolver_context
     setup.ActionCallback = callback;
     setup.Resolvers = TDB_Resolvers{resolver_context, resolve_resource, resolve_client, resolve_event_type};
     setup.Path = path;
-    g_engine.store(new CDB_Main(setup));
+    g_engine = new CDB_Main(setup);
   });
 }
 
 bool DB_Stop(void) {
-  return PlainGuard([](CDB_Main* engine) {
-    g_engine.store(nullptr);
-    delete engine;
-  });
+  return PlainGuard(
+      [](CDB_Main* engine) {
+        g_engine = nullptr;
+        delete engine;
+      },
+      Need::kStopEngine);
 }
 
 bool DB_SetBusyMarker(int32_t* marker) {

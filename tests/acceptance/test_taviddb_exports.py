@@ -420,6 +420,30 @@ class TaviDBExports(unittest.TestCase):
         finally:
             self.assertTrue(lib.DB_Stop())
 
+    def test_4_status_from_another_thread_while_starting_and_stopping(self):
+        lib = self.lib
+        path = self.create_db("status.mdb")
+        stop = threading.Event()
+        seen = set()
+
+        def poll():
+            buf = ctypes.create_string_buffer(208)
+            err = i32()
+            while not stop.is_set():
+                seen.add((bool(lib.DB_GetInfos(buf, ctypes.byref(err))), err.value))
+
+        poller = threading.Thread(target=poll)
+        poller.start()
+        try:
+            for _ in range(3):
+                engine = Engine(lib, path)
+                engine.create(11)
+                self.assertTrue(lib.DB_Stop())
+        finally:
+            stop.set()
+            poller.join()
+        self.assertLessEqual(seen, {(True, 0), (False, 952)})
+
 
 if __name__ == "__main__":
     unittest.main()
