@@ -1,6 +1,7 @@
 #include "actiondb/query_filters.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "actiondb/action_type_info.h"
 #include "actiondb/query_text_match.h"
@@ -9,6 +10,34 @@
 using namespace TaviAPI_Namespace;
 
 bool CDB_QueryFilter_Text0::Matches(const std::string& text) const { return QueryTextMatches(text, text_, mode_); }
+
+namespace {
+
+// The tests that alarm and action filters make alike on their record information.
+template <typename Info>
+std::optional<bool> TestShared(Info& info, TDB_FilterField field, const TDB_FilterParams& p,
+                               const CDB_QueryFilter_Text0& text) {
+  switch (field) {
+    case TDB_FilterField::kTimeLocalMin:
+      return TimeOrderValue(info.LocalTime()) >= TimeOrderValue(p.time);
+    case TDB_FilterField::kTimeLocalMax:
+      return TimeOrderValue(info.LocalTime()) <= TimeOrderValue(p.time);
+    case TDB_FilterField::kTypeId:
+      return InQueryRange<int64_t>(info.TypeId(), p.lower, p.upper);
+    case TDB_FilterField::kQsmFlag:
+      return info.QsmFlag() == p.flag;
+    case TDB_FilterField::kText:
+      return text.Matches(info.Text());
+    case TDB_FilterField::kGroupName:
+      return text.Matches(info.GroupName());
+    case TDB_FilterField::kGroupDesc:
+      return text.Matches(info.GroupDesc());
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
 
 // ---- alarm filters ----
 
@@ -26,31 +55,18 @@ bool CDB_QueryFilter_Alarm::LooksIntoActions() const {
 }
 
 bool CDB_QueryFilter_Alarm::TestOwn() {
+  if (std::optional<bool> shared = TestShared(info_, field_, params_, *this)) return *shared;
   switch (field_) {
-    case TDB_FilterField::kTimeLocalMin:
-      return TimeOrderValue(info_.LocalTime()) >= TimeOrderValue(params_.time);
-    case TDB_FilterField::kTimeLocalMax:
-      return TimeOrderValue(info_.LocalTime()) <= TimeOrderValue(params_.time);
-    case TDB_FilterField::kTypeId:
-      return InQueryRange<int64_t>(info_.TypeId(), params_.lower, params_.upper);
     case TDB_FilterField::kGroupId:
       return InQueryRange<int64_t>(info_.GroupId(), params_.lower, params_.upper);
-    case TDB_FilterField::kQsmFlag:
-      return info_.QsmFlag() == params_.flag;
     case TDB_FilterField::kAck:
       return uint8_t(info_.AckKey() > 0) == params_.flag;
     case TDB_FilterField::kQuit:
       return uint8_t(info_.QuitKey() > 0) == params_.flag;
-    case TDB_FilterField::kText:
-      return Matches(info_.Text());
     case TDB_FilterField::kTypeName:
       return Matches(info_.TypeName());
     case TDB_FilterField::kTypeDesc:
       return Matches(info_.TypeDesc());
-    case TDB_FilterField::kGroupName:
-      return Matches(info_.GroupName());
-    case TDB_FilterField::kGroupDesc:
-      return Matches(info_.GroupDesc());
     default:
       return false;
   }
@@ -82,13 +98,8 @@ CDB_QueryFilter_Action::CDB_QueryFilter_Action(int16_t rank, TDB_FilterField fie
 }
 
 bool CDB_QueryFilter_Action::Test() {
+  if (std::optional<bool> shared = TestShared(info_, field_, params_, *this)) return *shared;
   switch (field_) {
-    case TDB_FilterField::kTimeLocalMin:
-      return TimeOrderValue(info_.LocalTime()) >= TimeOrderValue(params_.time);
-    case TDB_FilterField::kTimeLocalMax:
-      return TimeOrderValue(info_.LocalTime()) <= TimeOrderValue(params_.time);
-    case TDB_FilterField::kTypeId:
-      return InQueryRange<int64_t>(info_.TypeId(), params_.lower, params_.upper);
     case TDB_FilterField::kActionKind:
       return InQueryRange<int64_t>(static_cast<int8_t>(ActionCategoryOfType(info_.TypeId())), params_.lower,
                                    params_.upper);
@@ -100,20 +111,12 @@ bool CDB_QueryFilter_Action::Test() {
       return true;
     case TDB_FilterField::kActionName:
       return Matches(ActionNameOfType(info_.TypeId()));
-    case TDB_FilterField::kText:
-      return Matches(info_.Text());
-    case TDB_FilterField::kQsmFlag:
-      return info_.QsmFlag() == params_.flag;
     case TDB_FilterField::kSenderName:
       return Matches(info_.SenderName());
     case TDB_FilterField::kSenderDesc:
       return Matches(info_.SenderDesc());
     case TDB_FilterField::kMonitorId:
       return InQueryRange<int64_t>(info_.VideoOutput(), params_.lower, params_.upper);
-    case TDB_FilterField::kGroupName:
-      return Matches(info_.GroupName());
-    case TDB_FilterField::kGroupDesc:
-      return Matches(info_.GroupDesc());
     default:
       return false;
   }
@@ -145,41 +148,22 @@ const T* As(const CDataBaseFilter& filter) {
   return dynamic_cast<const T*>(&filter);
 }
 
-// Readers of the parameters of one filter class; false for a message of another class.
-template <typename T>
-bool ReadTime(const CDataBaseFilter& filter, TDB_FilterParams& p) {
+// Copies the parameters of a filter message of class T with set; false for a
+// message of another class.
+template <typename T, auto set>
+bool Read(const CDataBaseFilter& filter, TDB_FilterParams& p) {
   const T* f = As<T>(filter);
-  if (f != nullptr) p.time = f->LocalTime();
+  if (f != nullptr) set(*f, p);
   return f != nullptr;
 }
-template <typename T>
-bool ReadRange(const CDataBaseFilter& filter, TDB_FilterParams& p) {
-  const T* f = As<T>(filter);
-  if (f != nullptr) p.lower = f->MinValue(), p.upper = f->MaxValue();
-  return f != nullptr;
-}
-bool ReadSenderRange(const CDataBaseFilter& filter, TDB_FilterParams& p) {
-  const auto* f = As<CDBFSenderID>(filter);
-  if (f != nullptr) p.lower = f->MinSenderID(), p.upper = f->MaxSenderID();
-  return f != nullptr;
-}
-template <typename T>
-bool ReadFlag(const CDataBaseFilter& filter, TDB_FilterParams& p) {
-  const T* f = As<T>(filter);
-  if (f != nullptr) p.flag = f->Value() ? 1 : 0;
-  return f != nullptr;
-}
-template <typename T>
-bool ReadText(const CDataBaseFilter& filter, TDB_FilterParams& p) {
-  const T* f = As<T>(filter);
-  if (f != nullptr) p.text = f->Text(), p.mode = f->CompareMode();
-  return f != nullptr;
-}
-bool ReadTypeList(const CDataBaseFilter& filter, TDB_FilterParams& p) {
-  const auto* f = As<CDBFActionList>(filter);
-  if (f != nullptr) p.text = f->TypeIDList();
-  return f != nullptr;
-}
+constexpr auto kTime = [](const auto& f, TDB_FilterParams& p) { p.time = f.LocalTime(); };
+constexpr auto kRange = [](const auto& f, TDB_FilterParams& p) { p.lower = f.MinValue(), p.upper = f.MaxValue(); };
+constexpr auto kSenderRange = [](const auto& f, TDB_FilterParams& p) {
+  p.lower = f.MinSenderID(), p.upper = f.MaxSenderID();
+};
+constexpr auto kFlag = [](const auto& f, TDB_FilterParams& p) { p.flag = f.Value() ? 1 : 0; };
+constexpr auto kText = [](const auto& f, TDB_FilterParams& p) { p.text = f.Text(), p.mode = f.CompareMode(); };
+constexpr auto kTypeList = [](const auto& f, TDB_FilterParams& p) { p.text = f.TypeIDList(); };
 bool ReadNothing(const CDataBaseFilter&, TDB_FilterParams&) { return true; }
 
 struct TFilterConversion {
@@ -193,36 +177,36 @@ struct TFilterConversion {
 
 // Type ids 41 and 42 (key bounds) have no engine filter.
 const TFilterConversion kConversions[] = {
-    {CDBFLocalTime_GrtEqu::TypeId, ReadTime<CDBFLocalTime_GrtEqu>, kRankAlarmTimeLocalMin, F::kTimeLocalMin,
+    {CDBFLocalTime_GrtEqu::TypeId, Read<CDBFLocalTime_GrtEqu, kTime>, kRankAlarmTimeLocalMin, F::kTimeLocalMin,
      kRankActionTimeLocalMin, F::kTimeLocalMin},
-    {CDBFLocalTime_LowEqu::TypeId, ReadTime<CDBFLocalTime_LowEqu>, kRankAlarmTimeLocalMax, F::kTimeLocalMax,
+    {CDBFLocalTime_LowEqu::TypeId, Read<CDBFLocalTime_LowEqu, kTime>, kRankAlarmTimeLocalMax, F::kTimeLocalMax,
      kRankActionTimeLocalMax, F::kTimeLocalMax},
-    {CDBFTypeID::TypeId, ReadRange<CDBFTypeID>, kRankAlarmTypeID, F::kTypeId, kRankActionActionCode, F::kTypeId},
-    {CDBFStartMonitorGroupID::TypeId, ReadRange<CDBFStartMonitorGroupID>, kRankAlarmStartMonRingID, F::kGroupId, 0,
+    {CDBFTypeID::TypeId, Read<CDBFTypeID, kRange>, kRankAlarmTypeID, F::kTypeId, kRankActionActionCode, F::kTypeId},
+    {CDBFStartMonitorGroupID::TypeId, Read<CDBFStartMonitorGroupID, kRange>, kRankAlarmStartMonRingID, F::kGroupId, 0,
      F::kAlways},
-    {CDBFMonitorGroupID::TypeId, ReadRange<CDBFMonitorGroupID>, kRankAlarmPresentedOnMonRings, F::kGroupId, 0,
+    {CDBFMonitorGroupID::TypeId, Read<CDBFMonitorGroupID, kRange>, kRankAlarmPresentedOnMonRings, F::kGroupId, 0,
      F::kAlways},
-    {CDBFWithQsmIIRelation::TypeId, ReadFlag<CDBFWithQsmIIRelation>, kRankAlarmWithQsmEvent, F::kQsmFlag,
+    {CDBFWithQsmIIRelation::TypeId, Read<CDBFWithQsmIIRelation, kFlag>, kRankAlarmWithQsmEvent, F::kQsmFlag,
      kRankActionWithQsmEvent, F::kQsmFlag},
-    {CDBFWithAck::TypeId, ReadFlag<CDBFWithAck>, kRankAlarmWithAck, F::kAck, 0, F::kAlways},
-    {CDBFWithQuit::TypeId, ReadFlag<CDBFWithQuit>, kRankAlarmWithQuit, F::kQuit, 0, F::kAlways},
-    {CDBFText::TypeId, ReadText<CDBFText>, kRankAlarmText, F::kText, kRankActionText, F::kText},
-    {CDBFTypeName::TypeId, ReadText<CDBFTypeName>, kRankAlarmTypeName, F::kTypeName, kRankActionActionName,
+    {CDBFWithAck::TypeId, Read<CDBFWithAck, kFlag>, kRankAlarmWithAck, F::kAck, 0, F::kAlways},
+    {CDBFWithQuit::TypeId, Read<CDBFWithQuit, kFlag>, kRankAlarmWithQuit, F::kQuit, 0, F::kAlways},
+    {CDBFText::TypeId, Read<CDBFText, kText>, kRankAlarmText, F::kText, kRankActionText, F::kText},
+    {CDBFTypeName::TypeId, Read<CDBFTypeName, kText>, kRankAlarmTypeName, F::kTypeName, kRankActionActionName,
      F::kActionName},
-    {CDBFTypeDesc::TypeId, ReadText<CDBFTypeDesc>, kRankAlarmTypeDesc, F::kTypeDesc, 0, F::kAlways},
-    {CDBFStartMonitorGroupName::TypeId, ReadText<CDBFStartMonitorGroupName>, kRankAlarmStartMonRingName, F::kGroupName,
-     0, F::kAlways},
-    {CDBFStartMonitorGroupDesc::TypeId, ReadText<CDBFStartMonitorGroupDesc>, kRankAlarmStartMonRingDescription,
+    {CDBFTypeDesc::TypeId, Read<CDBFTypeDesc, kText>, kRankAlarmTypeDesc, F::kTypeDesc, 0, F::kAlways},
+    {CDBFStartMonitorGroupName::TypeId, Read<CDBFStartMonitorGroupName, kText>, kRankAlarmStartMonRingName,
+     F::kGroupName, 0, F::kAlways},
+    {CDBFStartMonitorGroupDesc::TypeId, Read<CDBFStartMonitorGroupDesc, kText>, kRankAlarmStartMonRingDescription,
      F::kGroupDesc, 0, F::kAlways},
-    {CDBFActionKind::TypeId, ReadRange<CDBFActionKind>, 0, F::kAlways, kRankActionActionKind, F::kActionKind},
-    {CDBFSenderID::TypeId, ReadSenderRange, 0, F::kAlways, kRankActionSourceClient, F::kSenderId},
-    {CDBFSenderName::TypeId, ReadText<CDBFSenderName>, 0, F::kAlways, kRankActionSourceClientName, F::kSenderName},
-    {CDBFSenderDesc::TypeId, ReadText<CDBFSenderDesc>, 0, F::kAlways, kRankActionSourceClientDesc, F::kSenderDesc},
-    {CDBFMonitorGroupName::TypeId, ReadText<CDBFMonitorGroupName>, kRankAlarmPresentedMonRingName, F::kGroupName, 0,
+    {CDBFActionKind::TypeId, Read<CDBFActionKind, kRange>, 0, F::kAlways, kRankActionActionKind, F::kActionKind},
+    {CDBFSenderID::TypeId, Read<CDBFSenderID, kSenderRange>, 0, F::kAlways, kRankActionSourceClient, F::kSenderId},
+    {CDBFSenderName::TypeId, Read<CDBFSenderName, kText>, 0, F::kAlways, kRankActionSourceClientName, F::kSenderName},
+    {CDBFSenderDesc::TypeId, Read<CDBFSenderDesc, kText>, 0, F::kAlways, kRankActionSourceClientDesc, F::kSenderDesc},
+    {CDBFMonitorGroupName::TypeId, Read<CDBFMonitorGroupName, kText>, kRankAlarmPresentedMonRingName, F::kGroupName, 0,
      F::kAlways},
-    {CDBFMonitorGroupDesc::TypeId, ReadText<CDBFMonitorGroupDesc>, kRankAlarmPresentedMonRingDescription, F::kGroupDesc,
-     0, F::kAlways},
-    {CDBFActionList::TypeId, ReadTypeList, 0, F::kAlways, kRankActionActionList, F::kActionList},
+    {CDBFMonitorGroupDesc::TypeId, Read<CDBFMonitorGroupDesc, kText>, kRankAlarmPresentedMonRingDescription,
+     F::kGroupDesc, 0, F::kAlways},
+    {CDBFActionList::TypeId, Read<CDBFActionList, kTypeList>, 0, F::kAlways, kRankActionActionList, F::kActionList},
     {CDBFQsmSystem::TypeId, ReadNothing, 0, F::kAlways, kRankActionQsmSystem, F::kAlways},
     {CDBFMrvSystem::TypeId, ReadNothing, 0, F::kAlways, kRankActionMrvSystem, F::kAlways},
     {CDBFPlavikSystem::TypeId, ReadNothing, 0, F::kAlways, kRankActionPlavikSystem, F::kAlways},
