@@ -82,9 +82,61 @@ TEST_F(AlarmQueries, EntriesCarryTheAlarmAndItsFlags) {
     EXPECT_EQ(a.body[32], expected[i].presented);
     EXPECT_EQ(a.body[34], expected[i].acknowledged);
     EXPECT_EQ(a.body[35], expected[i].quitted);
-    const int32_t n = a.I32(36);
-    EXPECT_EQ(std::string(a.body.begin() + 40, a.body.begin() + 40 + n), "alarm " + std::to_string(i));
+    const std::string type = std::to_string(expected[i].type), group = std::to_string(expected[i].group);
+    size_t end = 0;
+    EXPECT_EQ(a.Strings(36, 5, &end),
+              (std::vector<std::string>{"alarm " + std::to_string(i), "Res7-" + type, "resource " + type + " of kind 7",
+                                        "Res9-" + group, "resource " + group + " of kind 9"}));
+    EXPECT_EQ(end, a.body.size());
   }
+}
+
+TEST_F(AlarmQueries, TextFiltersOnDescriptionsLookIntoPresentedAlarms) {
+  const struct {
+    const char* name;
+    CTaviMessage* (*make)(int64_t handle);
+    std::vector<size_t> alarms;
+  } cases[] = {
+      {"monitor group name",
+       [](int64_t q) -> CTaviMessage* { return new CDBFMonitorGroupName(q, "Res9-5", 0); },
+       {0, 1}},
+      {"monitor group description",
+       [](int64_t q) -> CTaviMessage* { return new CDBFMonitorGroupDesc(q, "resource 5 *", 0); },
+       {0, 1}},
+      {"start group name",
+       [](int64_t q) -> CTaviMessage* { return new CDBFStartMonitorGroupName(q, "Res9-5", 0); },
+       {0}},
+      {"start group description",
+       [](int64_t q) -> CTaviMessage* { return new CDBFStartMonitorGroupDesc(q, "*of kind 9", 0); },
+       {0, 1, 2}},
+      {"type name from", [](int64_t q) -> CTaviMessage* { return new CDBFTypeName(q, "Res7-41", 1); }, {1, 2}},
+      {"type description",
+       [](int64_t q) -> CTaviMessage* { return new CDBFTypeDesc(q, "resource 4[02]*", 0); },
+       {0, 2}},
+      {"alarm text", [](int64_t q) -> CTaviMessage* { return new CDBFText(q, "alarm ?", 0); }, {0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t handle = h.Create(new CDBQCreateAlarmQuery());
+    Filter(c.make(handle));
+    std::vector<int64_t> expected;
+    for (size_t i : c.alarms) expected.push_back(alarms[i].key);
+    EXPECT_EQ(Keys(WalkAlarms(handle)), expected);
+  }
+}
+
+TEST_F(AlarmQueries, DeleteAllRemovesEveryAlarmWithItsActions) {
+  h.LogAlarm(50, 1, nullptr);  // an alarm without actions
+  h.WaitLogged();
+  const int64_t handle = h.Create(new CDBQCreateDeleteAlarmsHandle());
+  h.Send(new CDBQDeleteAll(handle), 3);
+  Answer a = h.Next();
+  ASSERT_EQ(a.type, 33);
+  size_t actions = 0;
+  for (const Alarm& alarm : alarms) actions += alarm.actions.size();
+  EXPECT_EQ(a.I32(0), int32_t(actions));
+  EXPECT_EQ(a.I32(4), 4);
+  EXPECT_TRUE(Keys(WalkAlarms(h.Create(new CDBQCreateAlarmQuery()))).empty());
 }
 
 TEST_F(AlarmQueries, ActionQueryOfAnAlarmListsItsActionsOnly) {

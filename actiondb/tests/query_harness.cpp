@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "actiondb/tab_file.h"
@@ -12,6 +13,17 @@ using namespace TaviAPI_Namespace;
 
 int64_t Answer::I64(size_t at) const { return int64_t(LeU64(body, at)); }
 int32_t Answer::I32(size_t at) const { return int32_t(LeU32(body, at)); }
+
+std::vector<std::string> Answer::Strings(size_t at, int count, size_t* end) const {
+  std::vector<std::string> strings;
+  for (int i = 0; i < count; ++i) {
+    const size_t length = size_t(I32(at));
+    strings.emplace_back(body.begin() + long(at) + 4, body.begin() + long(at + 4 + length));
+    at += 4 + length;
+  }
+  if (end != nullptr) *end = at;
+  return strings;
+}
 
 std::vector<uint8_t> Binary(CTaviMessage* message) {
   std::vector<uint8_t> bytes(20000);
@@ -40,6 +52,17 @@ void QueryHarness::Start() {
   setup.ServerContext = this;
   setup.ActionCallback = &QueryHarness::Callback;
   setup.Path = path_;
+  setup.Resolvers.Context = this;
+  setup.Resolvers.Resource = [](void*, uint8_t kind, int32_t id, char* name, char* description, int32_t size) {
+    std::snprintf(name, size_t(size), "Res%d-%d", kind, id);
+    std::snprintf(description, size_t(size), "resource %d of kind %d", id, kind);
+    return true;
+  };
+  setup.Resolvers.Client = [](void*, int32_t low, int32_t, char* name, char* description, int32_t size) {
+    std::snprintf(name, size_t(size), "Client %d", low);
+    std::snprintf(description, size_t(size), "operator %d", low);
+    return true;
+  };
   engine_ = std::make_unique<CDB_Engine>(setup);
   tables_ = std::make_unique<CDB_QueryTables>(engine_->Pool());
   list_ = std::make_unique<CDB_QueryList>(this, &QueryHarness::Callback, tables_.get());

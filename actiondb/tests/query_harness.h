@@ -1,5 +1,6 @@
 // A running engine on a temporary database with a query list whose answers are
-// collected: the fixture of the query tests.
+// collected: the fixture of the query tests. Resources are named "Res<kind>-<id>"
+// ("resource <id> of kind <kind>"), clients "Client <id>" ("operator <id>").
 #pragma once
 
 #include <condition_variable>
@@ -28,6 +29,8 @@ struct Answer {
   // The entries' key, the error answer's code, the handle answer's handle.
   int64_t Key() const { return I64(0); }
   int32_t Code() const { return I32(0); }
+  // count strings (int32 length, bytes) from at; *end behind the last.
+  std::vector<std::string> Strings(size_t at, int count, size_t* end = nullptr) const;
 };
 
 class QueryHarness {

@@ -221,3 +221,49 @@ TEST(ActionQueryPages, WalksCrossPagesWhoseLastRecordsWerePackedAway) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ActionSenders, EntriesNameTheSenderAndSenderFiltersUseTheDescriptions) {
+  QueryHarness h;
+  std::vector<int64_t> keys;
+  for (int64_t sender : {4, 5, 4, 0}) {
+    auto* action = new CActSystemStarted();
+    action->SetSender(sender);
+    keys.push_back(h.LogAction(action, "x"));
+  }
+  h.WaitLogged();
+  const int64_t handle = h.Create(new CDBQCreateActionQuery(0));
+  h.Send(new CDBQGet(handle, keys[1]), 1);
+  Answer a = h.Next();
+  ASSERT_EQ(a.type, 32);
+  EXPECT_EQ(a.Strings(28 + size_t(a.I32(24)), 3), (std::vector<std::string>{"Client 5", "operator 5", "x"}));
+
+  const struct {
+    const char* name;
+    CTaviMessage* (*make)(int64_t handle);
+    std::vector<size_t> actions;
+  } cases[] = {
+      {"name", [](int64_t q) -> CTaviMessage* { return new CDBFSenderName(q, "Client 4", 0); }, {0, 2}},
+      {"description up to",
+       [](int64_t q) -> CTaviMessage* { return new CDBFSenderDesc(q, "operator 4", -1); },
+       {0, 2, 3}},
+      {"id range", [](int64_t q) -> CTaviMessage* { return new CDBFSenderID(q, 5, 0); }, {1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t q = h.Create(new CDBQCreateActionQuery(0));
+    h.Send(c.make(q), 2);
+    EXPECT_EQ(h.Next().type, 2);
+    std::vector<int64_t> got, expected;
+    for (size_t i : c.actions) expected.push_back(keys[i]);
+    h.Send(new CDBQGetFirst(q), 3);
+    for (Answer e = h.Next(); e.type == 32; e = h.Next()) {
+      got.push_back(e.Key());
+      h.Send(new CDBQGetNext(q, 0), 3);
+    }
+    EXPECT_EQ(got, expected);
+  }
+}
+
+}  // namespace
