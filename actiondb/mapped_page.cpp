@@ -70,6 +70,24 @@ void TDB_MappedPage::Flush() {
   file_page_->FlushAll();
 }
 
+void TDB_MappedPage::FlushBody() {
+  CAutoCriticalSection guard(lock_);
+  if (!file_page_ || file_page_->DirtyCount() == 0) return;
+  auto& users = file_page_->Users();
+  for (size_t i = users.size(); i-- > 0;) {
+    if (users[i] != this && users[i]->writable_) users[i]->OnFlush();
+  }
+  if (writable_) OnFlush();
+  int32_t header_blocks = header_bytes_ >> file_page_->BlockShift();
+  if (header_blocks < file_page_->BlockCount()) file_page_->Flush(header_blocks, file_page_->BlockCount() - 1);
+}
+
+void TDB_MappedPage::FlushHeader() {
+  CAutoCriticalSection guard(lock_);
+  if (!file_page_ || file_page_->DirtyCount() == 0) return;
+  file_page_->FlushAll();
+}
+
 void TDB_MappedPage::Unmap() {
   CAutoCriticalSection guard(lock_);
   if (!file_page_) return;

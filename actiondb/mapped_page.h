@@ -24,6 +24,11 @@ class TDB_MappedPage {
   // Lets every writable user of the page update its bytes (OnFlush), then writes
   // the dirty blocks back.
   void Flush();
+  // Flush in two halves, for writing many pages with one sync in between: the
+  // blocks behind the header (after every writable user's OnFlush), then the
+  // header blocks. The caller syncs the file between the two.
+  void FlushBody();
+  void FlushHeader();
 
   bool IsMapped() const { return file_page_ != nullptr; }
   bool IsWritable() const { return writable_; }

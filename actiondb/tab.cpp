@@ -86,10 +86,27 @@ int32_t CDB_Tab::EntryOfPage(int32_t page) const {
   return -1;
 }
 
+template <class Fn>
+void CDB_Tab::ForEachOwnPage(Fn&& fn) {
+  if (write_page_) fn(*write_page_);
+  if (read_page_) fn(*read_page_);
+  for (CDB_TabPage* own : own_pages_) fn(*own);
+  for (CDB_TabPagePtr& retired : retired_) fn(*retired);
+}
+
+void CDB_Tab::MapWritePage(int32_t page) {
+  if (write_page_->IsMapped() && write_page_->PageNumber() != page && write_page_->FilePage().DirtyCount() > 0) {
+    if (retired_.size() >= kMaxRetiredPages) Flush();
+    retired_.push_back(std::move(write_page_));
+    write_page_.reset(NewPageObject(true));
+  }
+  write_page_->Map(page, 0, 0);
+}
+
 void CDB_Tab::NewPage(int64_t key) {
   int32_t page = map_.ClaimFree(kind_);
   try {
-    write_page_->Map(page, 0, 0);
+    MapWritePage(page);
     write_page_->Format();
     write_page_->Flush();
   } catch (...) {
@@ -107,7 +124,7 @@ CDB_TabPage& CDB_Tab::PageForInsert(int64_t key, int32_t size) {
   if (entries_.empty()) {
     NewPage(key);
   } else {
-    write_page_->Map(entries_.back().Page, 0, 0);
+    MapWritePage(entries_.back().Page);
     if (!write_page_->HasRoom(size)) NewPage(key);
   }
   int32_t at = EntryOfPage(write_page_->PageNumber());
@@ -248,11 +265,9 @@ void CDB_Tab::RefreshEntry(int32_t entry, CDB_TabPage& page) {
 }
 
 void CDB_Tab::UnmapOwnPagesOn(int32_t page) {
-  if (write_page_ && write_page_->PageNumber() == page) write_page_->Unmap();
-  if (read_page_ && read_page_->PageNumber() == page) read_page_->Unmap();
-  for (CDB_TabPage* own : own_pages_) {
-    if (own->PageNumber() == page) own->Unmap();
-  }
+  ForEachOwnPage([page](CDB_TabPage& own) {
+    if (own.PageNumber() == page) own.Unmap();
+  });
 }
 
 void CDB_Tab::DeleteAll() {
@@ -279,14 +294,25 @@ void CDB_Tab::GetInfo(int32_t info[4]) {
 }
 
 void CDB_Tab::Flush() {
-  auto flush = [](CDB_TabPage* page) {
-    if (!page || !page->IsMapped()) return;
-    page->Flush();
-    page->UnmapIfIdle();
-  };
-  flush(write_page_.get());
-  flush(read_page_.get());
-  for (CDB_TabPage* own : own_pages_) flush(own);
+  FlushBodies();
+  file_.FlatFile().Sync();
+  FlushHeaders();
+  FinishFlush();
+}
+
+void CDB_Tab::FlushBodies() {
+  ForEachOwnPage([](CDB_TabPage& page) { page.FlushBody(); });
+}
+
+void CDB_Tab::FlushHeaders() {
+  ForEachOwnPage([](CDB_TabPage& page) { page.FlushHeader(); });
+}
+
+void CDB_Tab::FinishFlush() {
+  retired_.clear();  // written: unmapping writes nothing more
+  ForEachOwnPage([](CDB_TabPage& page) {
+    if (page.IsMapped()) page.UnmapIfIdle();
+  });
 }
 
 bool CDB_Tab::AddRefAt(CDB_TabPage& page, int64_t key, uint8_t kind, int32_t counter_offset, int32_t kind_offset) {

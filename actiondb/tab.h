@@ -81,8 +81,14 @@ class CDB_Tab {
   virtual void DeleteAll();
   // Page count; capacity, record count and deleted count of the last page.
   void GetInfo(int32_t info[4]);
+  static constexpr size_t kMaxRetiredPages = 16;
   // Writes back the table's page objects and unmaps those idle for 30 s.
-  virtual void Flush();
+  void Flush();
+  // Flush in three steps, so that a caller writes many tables with two syncs:
+  // the records of every page, (sync), the headers, (sync), then the clean-up.
+  void FlushBodies();
+  void FlushHeaders();
+  void FinishFlush();
   // Writes the exact key counter into the newest page, for a clean close.
   void SealKeyMark();
 
@@ -123,6 +129,11 @@ class CDB_Tab {
 
  private:
   void NewPage(int64_t key);
+  // Maps the write page on page. A page it leaves with changes not yet written
+  // is kept mapped until the next flush, which writes it with the others.
+  void MapWritePage(int32_t page);
+  template <class Fn>
+  void ForEachOwnPage(Fn&& fn);
   bool CompactOrDrop(int32_t entry, CDB_TabPage& page);
   // One pack step; returns the entry where the next step starts, -1 at the end.
   int32_t PackStep(int32_t start, CDB_TabPage& a, CDB_TabPage& b, CDB_TabPage& c);
@@ -135,4 +146,5 @@ class CDB_Tab {
   CDB_ContentsOfAllPages& map_;
   std::vector<TDB_TabPageContentsEntry> entries_;
   std::vector<CDB_TabPage*> own_pages_;
+  std::vector<CDB_TabPagePtr> retired_;
 };

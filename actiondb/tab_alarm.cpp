@@ -17,6 +17,8 @@ void CDB_Tab_Alarm::Initialize() {
   CDB_Tab::Initialize();
   update_page_.reset(NewPageObject(true));
   AddOwnPage(update_page_.get());
+  lookup_page_.reset(NewPageObject(false));
+  AddOwnPage(lookup_page_.get());
 }
 
 void CDB_Tab_Alarm::InsertAlarm(const TQsmNativeDateTime& local, int64_t key, int32_t type_id, int32_t group_id,

@@ -54,9 +54,13 @@ class CDB_Tab_Alarm : public CDB_Tab {
   void ReleaseAlarm(const uint8_t* record);
   // The page object of the first page, for ring mode.
   CDB_TabPage& ReadPage() { return *read_page_; }
+  // A read-only page object for the alarm look-ups of the log thread; it stays
+  // mapped between look-ups (the newest alarms are looked up most).
+  CDB_TabPage& LookupPage() { return *lookup_page_; }
 
  private:
   CDB_Tab_Data& data_;
   CDB_Tab_Desc& desc_;
   CDB_TabPagePtr update_page_;
+  CDB_TabPagePtr lookup_page_;
 };

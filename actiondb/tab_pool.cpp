@@ -141,12 +141,14 @@ void CDB_TabPool::LogRingError(const char* text) {
 
 void CDB_TabPool::FlushAll() {
   CAutoExclusiveLock guard(lock_);
-  data_.Flush();
-  desc_.Flush();
-  actions_.Flush();
-  alarm_actions_.Flush();
-  alarm_.Flush();
-  file_.PagedFile().FlatFile().Sync();
+  // Records of every page first, then the headers that count them: one sync each.
+  CDB_Tab* tables[] = {&data_, &desc_, &actions_, &alarm_actions_, &alarm_};
+  for (CDB_Tab* tab : tables) tab->FlushBodies();
+  TDB_FlatFile& file = file_.PagedFile().FlatFile();
+  file.Sync();
+  for (CDB_Tab* tab : tables) tab->FlushHeaders();
+  file.Sync();
+  for (CDB_Tab* tab : tables) tab->FinishFlush();
   ReportLost();
 }
 
@@ -269,7 +271,6 @@ void CDB_TabPool::WriteRequest(CDB_LogQueueRec_0& request, CDB_TabPage& alarm_pa
 }
 
 void CDB_TabPool::Realize_Log(bool drain, int32_t batch) {
-  CDB_TabPagePtr alarm_page(alarm_.NewPageObject(false));
   for (int32_t pass = 0; drain || pass < batch; ++pass) {
     CAutoExclusiveLock guard(lock_);
     if (FreePages() < kReservedPages) {
@@ -297,7 +298,7 @@ void CDB_TabPool::Realize_Log(bool drain, int32_t batch) {
     if (!request) break;
     int32_t before = FreePages();
     try {
-      WriteRequest(*request, *alarm_page);
+      WriteRequest(*request, alarm_.LookupPage());
     } catch (...) {
       LogException("Realize_Log");
       bool alarm = request->RecordKind == CDB_LogQueueRec_0::kAlarm;
@@ -309,8 +310,6 @@ void CDB_TabPool::Realize_Log(bool drain, int32_t batch) {
     }
     ReportFill(before, FreePages());
   }
-  CAutoMultiLock shared(lock_);
-  alarm_page.reset();
 }
 
 void CDB_TabPool::GetInfo(TDB_PoolInfo& info) {
