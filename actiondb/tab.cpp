@@ -192,7 +192,11 @@ const uint8_t* CDB_Tab::Fetch(int64_t key, int64_t bound, int mode, TDB_TabPosit
     return page.Record(position.Record);
   }
   if (bound != 0 && (mode == kNext ? bound < key : bound > key)) return nullptr;
-  if (!Locate(mode, key, page, &position)) return nullptr;
+  // A miss inside the chosen page (its last live records were packed away, so
+  // the entry's key range is wider than its records) still walks on from there.
+  position = TDB_TabPosition{-1, 0};
+  Locate(mode, key, page, &position);
+  if (position.Entry < 0) return nullptr;
   return FetchFrom(bound, mode, position, page);
 }
 
