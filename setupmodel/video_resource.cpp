@@ -110,7 +110,8 @@ void TVideoInput::ReleaseReferences() {
   TRessource::ReleaseReferences();
   while (TVideoInputLink* link = m_links.TakeFirst()) link->ReleaseReferences();
   DropPTZLink();
-  DropSensor();
+  // The sensor must not keep pointing at this input.
+  if (m_sensor != nullptr) m_sensor->Detach();
   ReleaseAndClear(m_defaultTour);
   ReleaseAndClear(m_startupTour);
 }

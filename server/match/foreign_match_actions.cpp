@@ -1,5 +1,8 @@
 #include "server/match/foreign_match_actions.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "compat/utf8.h"
 #include "messages/actions/actions.h"
 #include "messages/action_registry.h"
@@ -17,8 +20,6 @@ using TaviAPI_Namespace::PLAVIK_ACTION_TYPE_BASE;
 
 namespace {
 
-// The buffer of the saved text form.
-constexpr int32_t kForeignTextBuffer = 2048;
 // Type ids of the own actions that a foreign template turns into its family's kinds.
 constexpr int32_t kCustomActionTypeId = 401;
 constexpr int32_t kVideoTextOutTypeId = 105;
@@ -94,8 +95,9 @@ void CMAForeignAction::Save(TQsmRegNode& node) const {
     if (m_handle != nullptr && library != nullptr) {
         char buffer[kForeignTextBuffer] = {};
         if (library->StoreToTextBufferA(m_handle, buffer, sizeof buffer, 0, 0, nullptr)) {
-            buffer[sizeof buffer - 1] = 0;
-            text = buffer;
+            // at most 2047 bytes, never ending inside a UTF-8 sequence
+            const std::string_view written(buffer, strnlen(buffer, sizeof buffer));
+            text = compat::Utf8Prefix(written, sizeof buffer - 1);
         }
     }
     WriteMatchValue(node, m_family.ActionName, text);

@@ -12,6 +12,10 @@
 #include "server/match/foreign_match_library.h"
 #include "server/match/match_action.h"
 
+// The buffer in which a template's text form is saved: at most 2047 bytes of it
+// are written, and the loader reads back as many.
+constexpr int32_t kForeignTextBuffer = 2048;
+
 // What sets the two families apart.
 struct TForeignMatchFamily {
     int32_t Base;  // 4096 or 8192

@@ -25,8 +25,9 @@ CMatchAction* ForeignFromSetup(const TQsmRegNode& node, const TForeignMatchFamil
     if (library == nullptr) return nullptr;
     std::string server;
     ReadMatchValue(node, family.ServerValue, server);
+    // The whole text form that Save writes, not only the 1023 bytes of a value.
     std::string text;
-    if (!ReadMatchValue(node, family.ActionName, text)) return nullptr;
+    if (!node.ReadString(family.ActionName, text, kForeignTextBuffer - 1)) return nullptr;
     void* handle = library->CreateFromTextBufferA(text.c_str(), static_cast<int32_t>(text.size()), kMatchTextMode,
                                                   0, nullptr);
     if (handle == nullptr) return nullptr;

@@ -119,6 +119,31 @@ TEST_F(LinkTest, ReleasingTheCameraFirstDetachesItsLinks) {
   EXPECT_EQ(camera->LinkCount(), 0);
 }
 
+// A sensor left pointing at a released camera would reach into it again when
+// its own interface releases it, by then perhaps freed.
+TEST_F(LinkTest, ReleasingTheCameraFirstDetachesItsSensor) {
+  auto* sensor = new TVideoSensor(keyboard1, 3, 7, true);
+  ASSERT_TRUE(keyboard1->Sensors.AddLink(sensor));
+  keyboard1->ResolveReferences();
+  ASSERT_EQ(sensor->GetTarget(), camera);
+  camera->ReleaseReferences();
+  EXPECT_EQ(sensor->GetTarget(), nullptr);
+  TVideoSensor* attached = nullptr;
+  EXPECT_FALSE(camera->GetSensor(attached));
+  TQsmRegNode saved("x");
+  sensor->Save(saved);
+  EXPECT_FALSE(BoolOf(saved, "- Linked"));
+  EXPECT_EQ(IntOf(saved, "GlobalID"), 7);
+
+  // The camera goes with its interface's list; the sensor's own release then
+  // touches nothing of it, and no interface is kept alive.
+  matrix->Inputs.Remove(camera);
+  camera = nullptr;
+  TearDown();
+  matrix = keyboard1 = keyboard2 = nullptr;
+  EXPECT_EQ(TTestOwner::Alive(), 1);
+}
+
 TEST_F(LinkTest, AnUnattachedLinkSavesItsOwnGlobalID) {
   TVideoInputLink* missing = AddInputLink(keyboard1, 1, 99, false);
   auto* disabled = new TVideoInputLink(keyboard1, 2, 7, false, false);

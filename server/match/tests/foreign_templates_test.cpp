@@ -1,6 +1,7 @@
 // The templates of the recording product's actions, over the library's stand-in.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "messages/actions/actions.h"
@@ -195,4 +196,55 @@ TEST_F(ForeignTemplates, PlatformFamilyUsesItsOwnNamesAndRange) {
     match.reset();
     EXPECT_TRUE(MrvAct_CloseHandle(handle));
     EXPECT_TRUE(MrvAct_CloseHandle(built_handle));
+}
+
+// Whatever text form Save writes (up to 2047 bytes) comes back whole: a longer
+// custom text would otherwise be cut on loading and the template lost with it.
+TEST_F(ForeignTemplates, TextFormsUpToWhatSaveWritesLoadBack) {
+    for (const size_t length : {size_t{100}, size_t{1500}, size_t{2020}}) {
+        const std::string note(length, 'n');
+        const std::u16string wide(note.begin(), note.end());
+        const int64_t number = 7;
+        void* handle = MrvAct_CreateCustomAction(&number, wide.c_str());
+        auto custom = Hold<CAction>(new CActMrvAction("Recorder-1", handle, false));
+        auto match = Hold(CreateMatchActionFromAction(*custom));
+        ASSERT_NE(match, nullptr);
+        auto tree = NewTree();
+        match->Save(tree->Root());
+        std::string saved;
+        ASSERT_TRUE(tree->Root().ReadString("MrvAction", saved, 4096));
+        ASSERT_GT(saved.size(), length) << "the whole text form is saved";
+
+        auto loaded = Hold(CreateMatchActionFromSetup(tree->Root()));
+        ASSERT_NE(loaded, nullptr) << length;
+        EXPECT_TRUE(loaded->Match(custom.get())) << length;
+        auto again = NewTree();
+        loaded->Save(again->Root());
+        std::string resaved;
+        ASSERT_TRUE(again->Root().ReadString("MrvAction", resaved, 4096));
+        EXPECT_EQ(resaved, saved);
+    }
+}
+
+// A library that fills the whole buffer without a terminating zero: the saved
+// text keeps at most 2047 bytes and never ends inside a UTF-8 sequence.
+TEST_F(ForeignTemplates, AFullTextBufferIsCutAtACharacter) {
+    static TForeignMatchLibrary filling = *MrvMatchLibrary();
+    filling.StoreToTextBufferA = [](void*, char* buffer, int32_t size, int32_t, int32_t, int32_t*) {
+        std::memset(buffer, 'a', static_cast<size_t>(size));
+        buffer[size - 2] = static_cast<char>(0xC3);  // "é" across the last two bytes
+        buffer[size - 1] = static_cast<char>(0xA9);
+        return true;
+    };
+    struct PlatformStandIn {
+        PlatformStandIn() { SetPlxMatchLibrary(&filling); }
+        ~PlatformStandIn() { SetPlxMatchLibrary(nullptr); }
+    } stand_in;
+    const int32_t values[] = {1, 5};
+    CMAPlavikAction match("Site-A", MrvActTest_Create(25, values, 2));
+    auto tree = NewTree();
+    match.Save(tree->Root());
+    std::string text;
+    ASSERT_TRUE(tree->Root().ReadString("PlavikAction", text, 4096));
+    EXPECT_EQ(text, std::string(2046, 'a'));
 }
