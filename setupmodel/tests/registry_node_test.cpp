@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "setupmodel/setup_values.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/tests/fixture_files.h"
 
@@ -294,3 +295,10 @@ TEST(RegPaths, LeadingAndTrailingSlashesAndTheEmptyPath) {
 }
 
 }  // namespace
+
+TEST(NumberedNameTest, NamesAreFormattedAndALongNameIsCutToTheBuffer) {
+  EXPECT_EQ(NumberedName("Cam%d", 12), "Cam12");
+  const std::string pad(70, 'x');
+  const std::string long_name = NumberedName((pad + "%d").c_str(), 7);
+  EXPECT_EQ(long_name, pad.substr(0, 63));
+}
