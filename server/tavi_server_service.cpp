@@ -28,9 +28,11 @@ TaviServerService::TaviServerService(TServerObjectFactory factory, TPipeThreadFa
 }
 
 TaviServerService::~TaviServerService() {
-  StopKeyboardHandler();
-  if (m_server != nullptr && !m_server->HasRunningThreads()) delete m_server;
-  m_server = nullptr;
+  // A keyboard command or a server thread that still runs keeps the server
+  // object: it would use it after the delete.
+  const bool keyboard_runs = KeyboardStillRuns();
+  CTaviServer* server = m_server.exchange(nullptr);
+  if (server != nullptr && !keyboard_runs && !server->HasRunningThreads()) delete server;
   compat::Event* self = &GetStopEvent();
   g_stopEvent.compare_exchange_strong(self, nullptr);
 }
@@ -50,7 +52,7 @@ void TaviServerService::StartKeyboardHandler() {
   context.stop_event = &GetStopEvent();
   context.input_fd = STDIN_FILENO;
   context.request_stop = [this] { Stop(); };
-  context.server = [this] { return m_server; };
+  context.server = [this] { return m_server.load(); };
   m_keyboard = new CKeyboardThread(std::move(context));
   if (m_keyboard->StartThread()) {
     ModeOutput("Keyboard handler started\n");
@@ -62,13 +64,21 @@ void TaviServerService::StartKeyboardHandler() {
   }
 }
 
-void TaviServerService::StopKeyboardHandler() {
-  if (m_keyboard == nullptr) return;
-  // It ends by itself on the stop event; wait briefly so that it never
-  // outlives the server object it reads.
-  if (!m_keyboard->GetEndedEvent().Wait(kKeyboardStopWait)) m_keyboard->Terminate();
+bool TaviServerService::KeyboardStillRuns() {
+  if (m_keyboard == nullptr) return false;
+  // It ends by itself on the stop event, unless a database command holds it.
+  if (!m_keyboard->GetEndedEvent().Wait(kKeyboardStopWait)) {
+    m_keyboard->Terminate();
+    return true;
+  }
   m_keyboard->Release();
   m_keyboard = nullptr;
+  return false;
+}
+
+void TaviServerService::StopKeyboardHandler() {
+  if (m_keyboard == nullptr) return;
+  KeyboardStillRuns();
   ModeOutput("Keyboard handler stopped\n");
 }
 
@@ -78,26 +88,28 @@ void TaviServerService::Execute() {
     SetDebugOutputDestination(0, DEBUGOUT_DEST_CONSOLE);
     SetDebugOutputDestination(DEBUGOUT_LEVEL_40, DEBUGOUT_DEST_DEBUGGER);
   }
-  if (m_server != nullptr) {
+  if (m_server.load() != nullptr) {
     ModeOutput("The server object is already started!!!\n");
     return;
   }
+  CTaviServer* server = nullptr;
   try {
-    m_server = new CTaviServer(m_factory);
+    server = new CTaviServer(m_factory);
   } catch (...) {
     ModeOutput("The server object raises an exception!!!\n");
     return;
   }
+  m_server = server;
   DebugOutNotice("\nStarting HALCYRA server %s...\n\n", kServerVersion);
-  if (!m_server->Start()) {
+  if (!server->Start()) {
     ModeOutput("Cannot start server, exiting!!!\n");
     return;
   }
   if (!IsRunningAsService()) StartKeyboardHandler();
-  CThread* pipe = m_pipeFactory ? m_pipeFactory(*m_server) : nullptr;
+  CThread* pipe = m_pipeFactory ? m_pipeFactory(*server) : nullptr;
   if (TWindowsEventLog* log = TWindowsEventLog::Instance()) log->ReportStart();
   DebugOutNotice("\nServer started\n\n");
-  TaviServerGlobalVars& globals = m_server->GetGlobals();
+  TaviServerGlobalVars& globals = server->GetGlobals();
   globals.Dispatch(new TaviAPI_Namespace::CActSystemStarted());
   while (!IsStopRequested()) WaitForObjects(0, nullptr, compat::kInfinite);
   globals.Dispatch(new TaviAPI_Namespace::CActSystemStopped());
@@ -107,18 +119,20 @@ void TaviServerService::Execute() {
     pipe->Release();
   }
   if (!IsRunningAsService()) StopKeyboardHandler();
-  m_server->Stop();
+  server->Stop();
   if (TWindowsEventLog* log = TWindowsEventLog::Instance()) log->ReportStop();
   DebugOutNotice("\nServer terminated\n");
   try {
-    if (m_server->HasRunningThreads()) {
+    if (server->HasRunningThreads() || m_keyboard != nullptr) {
+      // Kept for the destructor, which deletes it once nothing uses it.
       DebugOutError("Server threads still run; the server object is kept\n");
     } else {
-      delete m_server;
+      m_server = nullptr;
+      delete server;
     }
   } catch (...) {
     DebugOutError("TaviServerService::ExecuteService: hier ist es!\n");
+    m_server = nullptr;
   }
-  m_server = nullptr;
   DebugOut("Exiting...\n");
 }

@@ -3,6 +3,7 @@
 // wait for the stop request, announce SystemStopped, stop and destroy.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -22,7 +23,7 @@ class TaviServerService final : public TWindowsService {
   ~TaviServerService() override;
 
   // The server object while Execute runs, or null.
-  CTaviServer* GetServer() const { return m_server; }
+  CTaviServer* GetServer() const { return m_server.load(); }
 
   // Waits for the handles (at most 63 used) or the stop event; returns the
   // index of the ready handle, count for the stop event, or compat::kWaitTimeout.
@@ -37,8 +38,12 @@ class TaviServerService final : public TWindowsService {
   void Execute() override;
 
  private:
+  // Lets go of the keyboard thread once it has ended; true while it still runs
+  // (for example inside a database command), after waiting up to kKeyboardStopWait.
+  bool KeyboardStillRuns();
+
   TServerObjectFactory m_factory;
   TPipeThreadFactory m_pipeFactory;
-  CTaviServer* m_server = nullptr;
+  std::atomic<CTaviServer*> m_server{nullptr};
   CKeyboardThread* m_keyboard = nullptr;
 };

@@ -156,9 +156,12 @@ class FakeDatabaseObject final : public Fake<CServerDatabaseObjectRef> {
   const char* ResultText(int32_t) override { return "DB_BUSY"; }
 
   bool fail_operations = false;
+  // Runs at the start of start, stop and remove (for example to block there).
+  std::function<void()> before_operation;
 
  private:
   bool Op(const char* what, int32_t& result) {
+    if (before_operation) before_operation();
     Did(what);
     result = fail_operations ? 901 : 0;
     return !fail_operations;
