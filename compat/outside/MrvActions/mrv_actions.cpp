@@ -1,5 +1,6 @@
 // Stand-in of the recording product's action library: a small catalogue of
-// actions with a code, a class and int32 parameters of fixed roles.
+// actions with a code, a class and parameters of fixed roles (int32 numbers and
+// texts), and match templates over them.
 #include "mrv_actions.h"
 
 #include <strings.h>
@@ -10,12 +11,21 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <string>
 
 namespace {
 
-enum Role : int32_t { VIDEO_INPUT = 1, VIDEO_OUTPUT = 2, OUTPUT_CONTACT = 3, INPUT_CONTACT = 4, GENERIC = 5 };
+enum Role : int32_t {
+    VIDEO_INPUT = 1,
+    VIDEO_OUTPUT = 2,
+    OUTPUT_CONTACT = 3,
+    INPUT_CONTACT = 4,
+    GENERIC = 5,
+    TEXT = 6,
+};
 
-constexpr int32_t kMaxParams = 4;
+constexpr int32_t kMaxParams = 5;
+constexpr int32_t kMaxText = 4096;
 
 struct ActionKind {
     int32_t code;
@@ -29,10 +39,13 @@ const ActionKind kCatalogue[] = {
     {1, 1, "StartRecording", 2, {VIDEO_INPUT, GENERIC}},
     {2, 1, "StopRecording", 1, {VIDEO_INPUT}},
     {7, 2, "ConnectionLost", 0, {}},
+    {MRVACT_CODE_CUSTOM_ACTION, 5, "CustomAction", 2, {GENERIC, TEXT}},
+    {MRVACT_CODE_GENERIC_ACTION, 5, "GenericAction", 5, {VIDEO_INPUT, VIDEO_OUTPUT, INPUT_CONTACT, OUTPUT_CONTACT, GENERIC}},
     {25, 3, "ViewerConnectLive", 2, {VIDEO_INPUT, VIDEO_OUTPUT}},
     {26, 3, "ViewerClear", 1, {VIDEO_OUTPUT}},
     {40, 4, "SetDigitalOutput", 2, {OUTPUT_CONTACT, GENERIC}},
     {41, 4, "DigitalInputChanged", 2, {INPUT_CONTACT, GENERIC}},
+    {MRVACT_CODE_VIEWER_TEXT_OUTPUT, 3, "ViewerTextOutput", 2, {VIDEO_OUTPUT, TEXT}},
 };
 
 const ActionKind* FindCode(int32_t code) {
@@ -49,30 +62,55 @@ const ActionKind* FindName(const char* name, size_t length) {
     return nullptr;
 }
 
-// A parameter record: role, type (1 = int32), reserved, number.
+// A parameter record: role, type (1 = int32, 2 = text), reserved, number. The
+// first four words are what the resource getters hand out.
 struct ParamRecord {
     int32_t role;
     int32_t type;
     int32_t reserved;
     int32_t number;
+    std::u16string text;
+    bool fixed;
 };
 
 struct Action {
     const ActionKind* kind;
     ParamRecord params[kMaxParams];
+    bool match;  // a match template
+    int32_t refs;
 };
 
 std::mutex g_lock;
 std::set<Action*> g_open;
 
-Action* NewAction(const ActionKind* kind, const int32_t* values) {
-    Action* action = new (std::nothrow) Action{};
+Action* Register(Action* action) {
     if (action == nullptr) return nullptr;
-    action->kind = kind;
-    for (int32_t i = 0; i < kind->count; ++i) action->params[i] = {kind->roles[i], 1, 0, values[i]};
+    action->refs = 1;
     std::lock_guard<std::mutex> lock(g_lock);
     g_open.insert(action);
     return action;
+}
+
+// A new action of kind with empty parameters of its roles, not yet registered.
+Action* Blank(const ActionKind* kind) {
+    Action* action = new (std::nothrow) Action{};
+    if (action == nullptr) return nullptr;
+    action->kind = kind;
+    for (int32_t i = 0; i < kind->count; ++i) {
+        action->params[i].role = kind->roles[i];
+        action->params[i].type = kind->roles[i] == TEXT ? 2 : 1;
+        action->params[i].fixed = true;
+    }
+    return action;
+}
+
+Action* NewAction(const ActionKind* kind, const int32_t* values) {
+    Action* action = Blank(kind);
+    if (action == nullptr) return nullptr;
+    for (int32_t i = 0; i < kind->count; ++i) {
+        if (kind->roles[i] != TEXT) action->params[i].number = values[i];
+    }
+    return Register(action);
 }
 
 // The open action behind a handle, or null. The caller holds g_lock.
@@ -81,9 +119,98 @@ Action* Open(MRVACTIONHANDLE handle) {
     return it == g_open.end() ? nullptr : *it;
 }
 
-void PutInt32(uint8_t* p, int32_t v) {
+// ---- texts ----
+
+std::string ToUtf8(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Invalid sequences become U+FFFD.
+std::u16string FromUtf8(const char* p, size_t n) {
+    std::u16string out;
+    size_t i = 0;
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        uint32_t c = 0xFFFD;
+        size_t len = 1;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b & 0xE0) == 0xC0 || (b & 0xF0) == 0xE0 || (b & 0xF8) == 0xF0) {
+            len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+            uint32_t v = b & (0x7F >> len);
+            bool ok = i + len <= n;
+            for (size_t k = 1; ok && k < len; ++k) {
+                const auto t = static_cast<unsigned char>(p[i + k]);
+                ok = (t & 0xC0) == 0x80;
+                v = (v << 6) | (t & 0x3F);
+            }
+            if (ok) {
+                c = v;
+            } else {
+                len = 1;
+            }
+        }
+        i += len;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+std::u16string TextOf(const char16_t* text) {
+    std::u16string out;
+    if (text != nullptr) {
+        for (; *text != 0 && out.size() < kMaxText; ++text) out += *text;
+    }
+    return out;
+}
+
+bool SameTextIgnoringCase(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char16_t>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char16_t>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// ---- binary and text forms ----
+
+void PutInt32(std::string& out, int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(static_cast<uint8_t>(u >> (8 * i)));
 }
 
 int32_t GetInt32(const uint8_t* p) {
@@ -92,19 +219,45 @@ int32_t GetInt32(const uint8_t* p) {
     return static_cast<int32_t>(u);
 }
 
-bool GetRecord(MRVACTIONHANDLE handle, Role role, void** record) {
-    if (record == nullptr) return false;
-    std::lock_guard<std::mutex> lock(g_lock);
-    Action* action = Open(handle);
-    if (action == nullptr) return false;
-    *record = nullptr;
-    for (int32_t i = 0; i < action->kind->count; ++i) {
-        if (action->params[i].role == role) {
-            *record = &action->params[i];
-            break;
+std::string BinaryForm(const Action& action) {
+    std::string out;
+    PutInt32(out, action.kind->code);
+    PutInt32(out, action.kind->action_class);
+    PutInt32(out, action.kind->count);
+    for (int32_t i = 0; i < action.kind->count; ++i) {
+        const ParamRecord& r = action.params[i];
+        if (r.role == TEXT) {
+            const std::string bytes = ToUtf8(r.text);
+            PutInt32(out, static_cast<int32_t>(bytes.size()));
+            out += bytes;
+        } else {
+            PutInt32(out, r.number);
         }
     }
-    return true;
+    return out;
+}
+
+std::string TextForm(const Action& action) {
+    std::string out = action.kind->name;
+    out += '(';
+    for (int32_t i = 0; i < action.kind->count; ++i) {
+        const ParamRecord& r = action.params[i];
+        if (i > 0) out += ',';
+        if (action.match && !r.fixed) {
+            out += '*';
+        } else if (r.role == TEXT) {
+            out += '"';
+            for (char c : ToUtf8(r.text)) {
+                if (c == '"') out += '"';
+                out += c;
+            }
+            out += '"';
+        } else {
+            out += std::to_string(r.number);
+        }
+    }
+    out += ')';
+    return out;
 }
 
 // Parses a decimal int32 with an optional sign; advances p.
@@ -127,6 +280,81 @@ bool ParseInt(const char*& p, const char* end, int32_t& value) {
     return true;
 }
 
+// Parses a quoted text ("" for a quote); advances p.
+bool ParseText(const char*& p, const char* end, std::u16string& text) {
+    if (p >= end || *p != '"') return false;
+    ++p;
+    std::string bytes;
+    for (;;) {
+        if (p >= end || bytes.size() > kMaxText) return false;
+        if (*p == '"') {
+            if (p + 1 < end && p[1] == '"') {
+                bytes += '"';
+                p += 2;
+                continue;
+            }
+            ++p;
+            break;
+        }
+        bytes += *p++;
+    }
+    text = FromUtf8(bytes.data(), bytes.size());
+    return true;
+}
+
+bool GetRecord(MRVACTIONHANDLE handle, Role role, void** record) {
+    if (record == nullptr) return false;
+    std::lock_guard<std::mutex> lock(g_lock);
+    Action* action = Open(handle);
+    if (action == nullptr) return false;
+    *record = nullptr;
+    for (int32_t i = 0; i < action->kind->count; ++i) {
+        if (action->params[i].role == role) {
+            *record = &action->params[i];
+            break;
+        }
+    }
+    return true;
+}
+
+const ParamRecord* RecordOf(const Action& action, int32_t role) {
+    for (int32_t i = 0; i < action.kind->count; ++i) {
+        if (action.params[i].role == role) return &action.params[i];
+    }
+    return nullptr;
+}
+
+// A copy of an open action, not yet registered. The caller holds g_lock.
+Action* Copy(const Action& from, bool match) {
+    Action* action = new (std::nothrow) Action(from);
+    if (action == nullptr) return nullptr;
+    action->match = match;
+    return action;
+}
+
+// Builds, registers and returns an action of kind; fill sets its parameters.
+template <class Fill>
+MRVACTIONHANDLE Make(int32_t code, Fill&& fill) {
+    const ActionKind* kind = FindCode(code);
+    if (kind == nullptr) return nullptr;
+    Action* action = Blank(kind);
+    if (action == nullptr) return nullptr;
+    fill(*action);
+    return Register(action);
+}
+
+void SetRole(Action& action, int32_t role, int32_t number, const std::u16string* text) {
+    for (int32_t i = 0; i < action.kind->count; ++i) {
+        if (action.params[i].role != role) continue;
+        if (role == TEXT && text != nullptr) {
+            action.params[i].text = *text;
+        } else {
+            action.params[i].number = number;
+        }
+        return;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -137,35 +365,48 @@ MRVACTIONHANDLE MrvAct_CreateFromBinBuffer(const void* data, int32_t available, 
     const uint8_t* p = static_cast<const uint8_t*>(data);
     const ActionKind* kind = FindCode(GetInt32(p));
     if (kind == nullptr || GetInt32(p + 4) != kind->action_class || GetInt32(p + 8) != kind->count) return nullptr;
-    int32_t size = 12 + 4 * kind->count;
-    if (available < size) return nullptr;
-    int32_t values[kMaxParams] = {};
-    for (int32_t i = 0; i < kind->count; ++i) values[i] = GetInt32(p + 12 + 4 * i);
-    Action* action = NewAction(kind, values);
-    if (action != nullptr && used != nullptr) *used = size;
-    return action;
+    Action* action = Blank(kind);
+    if (action == nullptr) return nullptr;
+    int64_t at = 12;
+    for (int32_t i = 0; i < kind->count; ++i) {
+        if (at + 4 > available) {
+            delete action;
+            return nullptr;
+        }
+        const int32_t value = GetInt32(p + at);
+        at += 4;
+        if (kind->roles[i] == TEXT) {
+            if (value < 0 || value > kMaxText || at + value > available) {
+                delete action;
+                return nullptr;
+            }
+            action->params[i].text = FromUtf8(reinterpret_cast<const char*>(p + at), static_cast<size_t>(value));
+            at += value;
+        } else {
+            action->params[i].number = value;
+        }
+    }
+    if (used != nullptr) *used = static_cast<int32_t>(at);
+    return Register(action);
 }
 
 bool MrvAct_StoreToBinBuffer(MRVACTIONHANDLE handle, void* data, int32_t available, int32_t* written) {
     std::lock_guard<std::mutex> lock(g_lock);
     Action* action = Open(handle);
     if (action == nullptr) return false;
-    int32_t size = 12 + 4 * action->kind->count;
+    const std::string form = BinaryForm(*action);
+    const auto size = static_cast<int32_t>(form.size());
     if (written != nullptr) *written = size;
     if (data == nullptr || available < size) return false;
-    uint8_t* p = static_cast<uint8_t*>(data);
-    PutInt32(p, action->kind->code);
-    PutInt32(p + 4, action->kind->action_class);
-    PutInt32(p + 8, action->kind->count);
-    for (int32_t i = 0; i < action->kind->count; ++i) PutInt32(p + 12 + 4 * i, action->params[i].number);
+    std::memcpy(data, form.data(), form.size());
     return true;
 }
 
 MRVACTIONHANDLE MrvAct_CreateFromTextBufferA(const char* text, int32_t available, int32_t code, int32_t flag,
                                              int32_t* used) {
-    (void)code;
     (void)flag;
     if (text == nullptr || available <= 0) return nullptr;
+    const bool match = code == 2;
     size_t length = available > 0x7ffffffe ? std::strlen(text) : strnlen(text, static_cast<size_t>(available));
     const char* p = text;
     const char* end = text + length;
@@ -174,19 +415,33 @@ MRVACTIONHANDLE MrvAct_CreateFromTextBufferA(const char* text, int32_t available
     const ActionKind* kind = FindName(name, static_cast<size_t>(p - name));
     if (kind == nullptr || p >= end || *p != '(') return nullptr;
     ++p;
-    int32_t values[kMaxParams] = {};
-    for (int32_t i = 0; i < kind->count; ++i) {
+    Action* action = Blank(kind);
+    if (action == nullptr) return nullptr;
+    action->match = match;
+    bool ok = true;
+    for (int32_t i = 0; ok && i < kind->count; ++i) {
         if (i > 0) {
-            if (p >= end || *p != ',') return nullptr;
+            ok = p < end && *p == ',';
             ++p;
+            if (!ok) break;
         }
-        if (!ParseInt(p, end, values[i])) return nullptr;
+        ParamRecord& r = action->params[i];
+        if (match && p < end && *p == '*') {
+            r.fixed = false;
+            ++p;
+        } else if (kind->roles[i] == TEXT) {
+            ok = ParseText(p, end, r.text);
+        } else {
+            ok = ParseInt(p, end, r.number);
+        }
     }
-    if (p >= end || *p != ')') return nullptr;
+    if (!ok || p >= end || *p != ')') {
+        delete action;
+        return nullptr;
+    }
     ++p;
-    Action* action = NewAction(kind, values);
-    if (action != nullptr && used != nullptr) *used = static_cast<int32_t>(p - text);
-    return action;
+    if (used != nullptr) *used = static_cast<int32_t>(p - text);
+    return Register(action);
 }
 
 bool MrvAct_StoreToTextBufferA(MRVACTIONHANDLE handle, char* buffer, int32_t capacity, int32_t format, int32_t flag,
@@ -196,16 +451,11 @@ bool MrvAct_StoreToTextBufferA(MRVACTIONHANDLE handle, char* buffer, int32_t cap
     std::lock_guard<std::mutex> lock(g_lock);
     Action* action = Open(handle);
     if (action == nullptr) return false;
-    char text[256];
-    int n = std::snprintf(text, sizeof text, "%s(", action->kind->name);
-    for (int32_t i = 0; i < action->kind->count; ++i) {
-        n += std::snprintf(text + n, sizeof text - n, i > 0 ? ",%d" : "%d", action->params[i].number);
-    }
-    n += std::snprintf(text + n, sizeof text - n, ")");
-    int32_t size = n + 1;
+    const std::string form = TextForm(*action);
+    const auto size = static_cast<int32_t>(form.size() + 1);
     if (written != nullptr) *written = size;
     if (buffer == nullptr || capacity < size) return false;
-    std::memcpy(buffer, text, static_cast<size_t>(size));
+    std::memcpy(buffer, form.c_str(), form.size() + 1);
     return true;
 }
 
@@ -246,9 +496,138 @@ bool MrvAct_CloseHandle(MRVACTIONHANDLE handle) {
         std::lock_guard<std::mutex> lock(g_lock);
         action = Open(handle);
         if (action == nullptr) return false;
+        if (--action->refs > 0) return true;
         g_open.erase(action);
     }
     delete action;
+    return true;
+}
+
+bool MrvAct_DuplicateHandle(MRVACTIONHANDLE handle) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    Action* action = Open(handle);
+    if (action == nullptr) return false;
+    ++action->refs;
+    return true;
+}
+
+bool MrvMatchAct_GetActionCode(MRVACTIONHANDLE match, int32_t* code) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    Action* m = Open(match);
+    if (m == nullptr || !m->match || code == nullptr) return false;
+    *code = m->kind->code;
+    return true;
+}
+
+bool MrvMatchAct_GetActionClass(MRVACTIONHANDLE match, int32_t* action_class) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    Action* m = Open(match);
+    if (m == nullptr || !m->match || action_class == nullptr) return false;
+    *action_class = m->kind->action_class;
+    return true;
+}
+
+bool MrvMatchAct_Matches(MRVACTIONHANDLE match, MRVACTIONHANDLE handle, bool* matches) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    Action* m = Open(match);
+    Action* action = Open(handle);
+    if (m == nullptr || !m->match || action == nullptr || action->match || matches == nullptr) return false;
+    bool result = m->kind == action->kind;
+    for (int32_t i = 0; result && i < m->kind->count; ++i) {
+        const ParamRecord& r = m->params[i];
+        if (!r.fixed) continue;
+        result = r.role == TEXT ? SameTextIgnoringCase(r.text, action->params[i].text)
+                                : r.number == action->params[i].number;
+    }
+    *matches = result;
+    return true;
+}
+
+bool MrvMatchAct_CreateActionFromTemplate(MRVACTIONHANDLE match, MRVACTIONHANDLE trigger, MRVACTIONHANDLE* out) {
+    if (out == nullptr) return false;
+    Action* action = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        Action* m = Open(match);
+        if (m == nullptr || !m->match) return false;
+        Action* t = trigger != nullptr ? Open(trigger) : nullptr;
+        if (trigger != nullptr && t == nullptr) return false;
+        action = Copy(*m, false);
+        if (action == nullptr) return false;
+        for (int32_t i = 0; i < m->kind->count; ++i) {
+            ParamRecord& r = action->params[i];
+            const ParamRecord* from = (r.fixed || t == nullptr) ? nullptr : RecordOf(*t, r.role);
+            if (from != nullptr) {
+                r.number = from->number;
+                r.text = from->text;
+            }
+            r.fixed = true;
+        }
+    }
+    *out = Register(action);
+    return true;
+}
+
+bool MrvAct_CreateMatchActionFromTemplate(MRVACTIONHANDLE handle, MRVACTIONHANDLE* out) {
+    if (out == nullptr) return false;
+    Action* match = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        Action* action = Open(handle);
+        if (action == nullptr) return false;
+        match = Copy(*action, true);
+        if (match == nullptr) return false;
+        for (int32_t i = 0; i < match->kind->count; ++i) match->params[i].fixed = true;
+    }
+    *out = Register(match);
+    return true;
+}
+
+MRVACTIONHANDLE MrvAct_CreateCustomAction(const int64_t* value, const char16_t* text) {
+    const std::u16string t = TextOf(text);
+    const int32_t number = value != nullptr ? static_cast<int32_t>(*value) : 0;
+    return Make(MRVACT_CODE_CUSTOM_ACTION, [&](Action& a) {
+        SetRole(a, GENERIC, number, nullptr);
+        SetRole(a, TEXT, 0, &t);
+    });
+}
+
+MRVACTIONHANDLE MrvAct_CreateViewerTextOutput(const MrvResourceRecord* viewer, const char16_t* text) {
+    const std::u16string t = TextOf(text);
+    return Make(MRVACT_CODE_VIEWER_TEXT_OUTPUT, [&](Action& a) {
+        SetRole(a, VIDEO_OUTPUT, viewer != nullptr ? viewer->number : 0, nullptr);
+        SetRole(a, TEXT, 0, &t);
+    });
+}
+
+MRVACTIONHANDLE MrvAct_CreateGenericAction(const MrvResourceRecord* video_input, const MrvResourceRecord* video_output,
+                                           const MrvResourceRecord* input_contact,
+                                           const MrvResourceRecord* output_contact, int32_t value) {
+    auto number = [](const MrvResourceRecord* r) { return r != nullptr ? r->number : 0; };
+    return Make(MRVACT_CODE_GENERIC_ACTION, [&](Action& a) {
+        SetRole(a, VIDEO_INPUT, number(video_input), nullptr);
+        SetRole(a, VIDEO_OUTPUT, number(video_output), nullptr);
+        SetRole(a, INPUT_CONTACT, number(input_contact), nullptr);
+        SetRole(a, OUTPUT_CONTACT, number(output_contact), nullptr);
+        SetRole(a, GENERIC, value, nullptr);
+    });
+}
+
+bool MrvAct_DecodeViewerTextOutput(MRVACTIONHANDLE handle, MrvResourceRecord* viewer, const char16_t** text) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    Action* action = Open(handle);
+    if (action == nullptr || action->kind->code != MRVACT_CODE_VIEWER_TEXT_OUTPUT) return false;
+    if (viewer != nullptr) viewer->number = RecordOf(*action, VIDEO_OUTPUT)->number;
+    if (text != nullptr) *text = RecordOf(*action, TEXT)->text.c_str();
+    return true;
+}
+
+bool MrvAct_DecodeCustomAction(MRVACTIONHANDLE handle, int32_t* value, const char16_t** text) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    Action* action = Open(handle);
+    if (action == nullptr || action->kind->code != MRVACT_CODE_CUSTOM_ACTION) return false;
+    if (value != nullptr) *value = RecordOf(*action, GENERIC)->number;
+    if (text != nullptr) *text = RecordOf(*action, TEXT)->text.c_str();
     return true;
 }
 
