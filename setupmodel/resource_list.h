@@ -1,0 +1,233 @@
+// TRessourceList: a group of resources kept in three sorted indexes at once (by
+// owner and local id, by global id, by name without regard to case), and the
+// sorted link lists of device interfaces.
+//
+// A global list (the setup's lists) refuses a second global id and a second name;
+// a local list (a device interface's own) refuses a second local id of the same
+// owner and passes every resource on to its parent, the setup's global list of the
+// same kind: a resource the parent refuses is refused by the local list too.
+// Lock order: a local list, then its parent.
+#pragma once
+
+#include <cstdint>
+
+#include "base/sorted_ptr_vector.h"
+#include "setupmodel/registry.h"
+#include "setupmodel/resource.h"
+#include "setupmodel/resource_link.h"
+
+class TSetupRessources;
+
+// One index: holds one reference per resource.
+class TRessourceIndex : public CTSortedRefPtrVector<TRessource, 16, 16> {};
+
+class TLocalIDRessourceList : public TRessourceIndex {
+ public:
+  bool Less(const TRessource* a, const TRessource* b) const override;
+};
+class TGlobalIDRessourceList : public TRessourceIndex {
+ public:
+  bool Less(const TRessource* a, const TRessource* b) const override;
+};
+class TNameRessourceList : public TRessourceIndex {
+ public:
+  bool Less(const TRessource* a, const TRessource* b) const override;
+};
+
+class TRessourceList {
+ public:
+  // context: the owner handed to the readers; setup: the setup the readers look
+  // things up in (none allowed); parent: the global list a local list feeds.
+  TRessourceList(TRessourceOwner* context, TSetupRessources* setup, bool globalMode, TRessourceList* parent);
+  virtual ~TRessourceList();
+  TRessourceList(const TRessourceList&) = delete;
+  TRessourceList& operator=(const TRessourceList&) = delete;
+
+  // The reader of the list's kind: a new resource with one reference, or none.
+  virtual TRessource* CreateFromNode(const TQsmRegNode& node) = 0;
+  // Writes the resources in name order into the children "1", "2", ...
+  virtual void SaveNumbered(TQsmRegNode& node);
+  // Writes each resource into the child named by its name.
+  virtual void SaveByName(TQsmRegNode& node);
+  // ResolveReferences of every resource in global-id order.
+  virtual void ResolveAll(TSetupRessources& setup);
+  // Takes the caller's reference over when it returns true; on false the caller
+  // keeps its reference.
+  virtual bool Add(TRessource* resource);
+
+  void Lock();
+  void Unlock();
+
+  // Takes a resource that the list holds out of the three indexes.
+  void Remove(TRessource* resource);
+  // Borrowed pointers (no reference added), or none.
+  TRessource* FindByGlobalID(int32_t id);
+  // Owner id 0 compares the local id only.
+  TRessource* FindByLocalID(int64_t ownerId, int32_t localId);
+  TRessource* FindByName(std::string_view name);
+  int32_t IndexOfGlobalID(int32_t id);
+
+  // Iteration over the global-id index (global mode) or the local-id index.
+  int32_t First();
+  int32_t Next(int32_t i);
+  TRessource* At(int32_t i);
+  int32_t Count();
+
+  // Reads every child node through CreateFromNode; refused resources are released.
+  void LoadFromNode(const TQsmRegNode& node);
+  // ReleaseReferences of every resource in global-id order.
+  void ReleaseAll();
+
+  bool IsGlobal() const { return m_globalMode; }
+  TRessourceOwner* Context() const { return m_context; }
+  TSetupRessources* Setup() const { return m_setup; }
+  TRessourceList* Parent() const { return m_parent; }
+
+ private:
+  bool Insert(TRessource* resource);
+  TRessourceIndex& IterationIndex();
+
+  TRessourceOwner* m_context;
+  TSetupRessources* m_setup;
+  TLocalIDRessourceList m_localIndex;
+  TGlobalIDRessourceList m_globalIndex;
+  TNameRessourceList m_nameIndex;
+  bool m_globalMode;
+  TRessourceList* m_parent;
+};
+
+// Holds the list's three locks for a scope.
+class TRessourceListLock {
+ public:
+  explicit TRessourceListLock(TRessourceList& list) : m_list(list) { m_list.Lock(); }
+  ~TRessourceListLock() { m_list.Unlock(); }
+  TRessourceListLock(const TRessourceListLock&) = delete;
+  TRessourceListLock& operator=(const TRessourceListLock&) = delete;
+
+ private:
+  TRessourceList& m_list;
+};
+
+// A list of one kind T, read by T::CreateFromNode (owner, setup, node); it
+// refuses resources of any other class.
+template <class T>
+class TRessourceListOf : public TRessourceList {
+ public:
+  using TRessourceList::TRessourceList;
+
+  TRessource* CreateFromNode(const TQsmRegNode& node) override { return T::CreateFromNode(Context(), Setup(), node); }
+  bool Add(TRessource* resource) override {
+    return dynamic_cast<T*>(resource) != nullptr && TRessourceList::Add(resource);
+  }
+  T* Find(int32_t globalId) { return static_cast<T*>(FindByGlobalID(globalId)); }
+  T* ItemAt(int32_t i) { return static_cast<T*>(At(i)); }
+  // fn(T&) for every item in iteration order, under the list's lock.
+  template <typename Fn>
+  void ForEach(Fn fn) {
+    TRessourceListLock lock(*this);
+    for (int32_t i = First(); i >= 0; i = Next(i)) fn(*ItemAt(i));
+  }
+};
+
+// The device kinds. A global list belongs to the setup; a local list to a
+// device interface, whose setup's global list of the same kind is its parent.
+class TVideoInputList : public TRessourceListOf<TVideoInput> {
+ public:
+  using TRessourceListOf::TRessourceListOf;
+};
+class TVideoOutputList : public TRessourceListOf<TVideoOutput> {
+ public:
+  using TRessourceListOf::TRessourceListOf;
+};
+class TIlluminatorList : public TRessourceListOf<TIlluminator> {
+ public:
+  using TRessourceListOf::TRessourceListOf;
+};
+
+// The contact lists set their default contact state (1 unless changed) into
+// every contact they read.
+class TInputContactList : public TRessourceListOf<TInputContact> {
+ public:
+  using TRessourceListOf::TRessourceListOf;
+  TRessource* CreateFromNode(const TQsmRegNode& node) override;
+  void SetDefaultState(int32_t state) { m_defaultState = state; }
+  int32_t GetDefaultState() const { return m_defaultState; }
+
+ private:
+  int32_t m_defaultState = 1;
+};
+class TOutputContactList : public TRessourceListOf<TOutputContact> {
+ public:
+  using TRessourceListOf::TRessourceListOf;
+  TRessource* CreateFromNode(const TQsmRegNode& node) override;
+  void SetDefaultState(int32_t state) { m_defaultState = state; }
+  int32_t GetDefaultState() const { return m_defaultState; }
+
+ private:
+  int32_t m_defaultState = 1;
+};
+
+// Local lists of a device interface: their parent is the global list of the
+// interface's setup (none when the interface belongs to no setup).
+class TLocalVideoInputList : public TVideoInputList {
+ public:
+  explicit TLocalVideoInputList(TRessourceOwner* owner);
+};
+class TLocalVideoOutputList : public TVideoOutputList {
+ public:
+  explicit TLocalVideoOutputList(TRessourceOwner* owner);
+};
+class TLocalInputContactList : public TInputContactList {
+ public:
+  explicit TLocalInputContactList(TRessourceOwner* owner);
+};
+class TLocalOutputContactList : public TOutputContactList {
+ public:
+  explicit TLocalOutputContactList(TRessourceOwner* owner);
+};
+class TLocalIlluminatorList : public TIlluminatorList {
+ public:
+  explicit TLocalIlluminatorList(TRessourceOwner* owner);
+};
+
+// A device interface's links, sorted by local id; holds one reference per link.
+class TLocalRessourceLinkList : public CTSortedRefPtrVector<TRessourceLink, 16, 16> {
+ public:
+  explicit TLocalRessourceLinkList(TRessourceOwner* owner) : m_owner(owner) {}
+
+  bool Less(const TRessourceLink* a, const TRessourceLink* b) const override;
+  // The link reader of the list's kind, or none.
+  virtual TRessourceLink* CreateFromNode(const TQsmRegNode& node) = 0;
+  // Writes the links in local-id order into the children "1", "2", ...
+  virtual void SaveNumbered(TQsmRegNode& node);
+
+  // Refuses a second link with the same local id; takes the caller's reference
+  // over when it returns true.
+  bool AddLink(TRessourceLink* link);
+  TRessourceLink* FindByLocalID(int32_t localId);
+  // Reads every child node; refused links are released.
+  void LoadFromNode(const TQsmRegNode& node);
+  void ResolveAll();
+  void ReleaseAll();
+
+  TRessourceOwner* Owner() const { return m_owner; }
+
+ private:
+  TRessourceOwner* m_owner;
+};
+
+class TVideoSensorList : public TLocalRessourceLinkList {
+ public:
+  using TLocalRessourceLinkList::TLocalRessourceLinkList;
+  TRessourceLink* CreateFromNode(const TQsmRegNode& node) override;
+};
+class TVideoInputLinkList : public TLocalRessourceLinkList {
+ public:
+  using TLocalRessourceLinkList::TLocalRessourceLinkList;
+  TRessourceLink* CreateFromNode(const TQsmRegNode& node) override;
+};
+class TVideoOutputLinkList : public TLocalRessourceLinkList {
+ public:
+  using TLocalRessourceLinkList::TLocalRessourceLinkList;
+  TRessourceLink* CreateFromNode(const TQsmRegNode& node) override;
+};

@@ -1,0 +1,175 @@
+#include "setupmodel/tours_cycles.h"
+
+#include <utility>
+
+#include "setupmodel/numbered_list.h"
+#include "setupmodel/setup_ressources.h"
+#include "setupmodel/setup_values.h"
+#include "setupmodel/video_resource.h"
+
+CCameraListEntry::CCameraListEntry(TVideoInput* input, bool enabled) : m_input(input), m_enabled(enabled) {
+  m_input->AddRef();
+}
+CCameraListEntry::~CCameraListEntry() { m_input->Release(); }
+
+CMonitorEntry::CMonitorEntry(TVideoOutput* output, bool enabled) : m_output(output), m_enabled(enabled) {
+  m_output->AddRef();
+}
+CMonitorEntry::~CMonitorEntry() { m_output->Release(); }
+
+void TPositionList::AddEntry(CCameraPositionEntry* entry) {
+  CAutoLock<TPositionList> lock(*this);
+  Add(entry);
+}
+
+void TCameraList::AddEntry(CCameraListEntry* entry) {
+  CAutoLock<TCameraList> lock(*this);
+  Add(entry);
+}
+
+void TCameraList::LoadFromNode(const TQsmRegNode& node, TSetupRessources& setup) {
+  CAutoLock<TCameraList> lock(*this);
+  ForEachNumberedChild(node, [&](const TQsmRegNode& child) {
+    int32_t id = 0;
+    bool enabled = false;
+    TSetupValueReader r(child);
+    if (!(r.Int("VideoInputID", id) && r.Bool("Enabled", enabled))) return;
+    if (TVideoInput* input = setup.VideoInputs().Find(id)) Add(new CCameraListEntry(input, enabled));
+  });
+}
+
+void TCameraList::SaveNumbered(TQsmRegNode& node) {
+  CAutoLock<TCameraList> lock(*this);
+  int n = 0;
+  ForEach([&](CCameraListEntry* entry) {
+    TQsmRegNode* child = NumberedChild(node, ++n);
+    if (child == nullptr) return;
+    child->WriteInt("VideoInputID", entry->GetVideoInput()->GetGlobalID());
+    child->WriteBool("Enabled", entry->IsEnabled());
+  });
+}
+
+void TMonitorList::LoadFromNode(const TQsmRegNode& node, TSetupRessources& setup) {
+  CAutoLock<TMonitorList> lock(*this);
+  ForEachNumberedChild(node, [&](const TQsmRegNode& child) {
+    int32_t id = 0;
+    bool enabled = false;
+    TSetupValueReader r(child);
+    if (!(r.Int("VideoOutputID", id) && r.Bool("Enabled", enabled))) return;
+    TVideoOutput* output = setup.VideoOutputs().Find(id);
+    if (output == nullptr || output->GetMonitorGroupMark() != 0) return;
+    output->SetMonitorGroupMark(1);
+    auto* entry = new CMonitorEntry(output, enabled);
+    if (!AddUnique(entry)) entry->Release();
+  });
+}
+
+void TMonitorList::SaveNumbered(TQsmRegNode& node) {
+  CAutoLock<TMonitorList> lock(*this);
+  int n = 0;
+  ForEach([&](CMonitorEntry* entry) {
+    TQsmRegNode* child = NumberedChild(node, ++n);
+    if (child == nullptr) return;
+    child->WriteInt("VideoOutputID", entry->GetVideoOutput()->GetGlobalID());
+    child->WriteBool("Enabled", entry->IsEnabled());
+  });
+}
+
+bool TMonitorList::AddUnique(CMonitorEntry* entry) {
+  CAutoLock<TMonitorList> lock(*this);
+  if (FindByGlobalID(entry->GetVideoOutput()->GetGlobalID()) != nullptr) return false;
+  Add(entry);
+  return true;
+}
+
+CMonitorEntry* TMonitorList::FindByGlobalID(int32_t id) {
+  CAutoLock<TMonitorList> lock(*this);
+  CMonitorEntry* found = nullptr;
+  ForEach([&](CMonitorEntry* entry) {
+    if (found == nullptr && entry->GetVideoOutput()->GetGlobalID() == id) found = entry;
+  });
+  return found;
+}
+
+// --- tours ---
+
+CCameraTour::CCameraTour(TRessourceOwner* owner, int32_t tourId, std::string name, std::string description,
+                         bool enabled, int32_t waitingTime)
+    : TRessource(owner, tourId, tourId, std::move(name), std::move(description), enabled, TRessourceKind::CameraTour),
+      m_waitingTime(waitingTime) {}
+
+CCameraTour* CCameraTour::CreateFromNode(TRessourceOwner* owner, TSetupRessources* /*setup*/,
+                                         const TQsmRegNode& node) {
+  int32_t id = 0;
+  std::string name;
+  std::string description;
+  int32_t waitingTime = 0;
+  bool enabled = false;
+  TSetupValueReader r(node);
+  if (!(r.Int("TourID", id) && r.Text("Name", name) && r.Text("Description", description) &&
+        r.Int("WaitingTime", waitingTime) && r.Bool("Enabled", enabled)))
+    return nullptr;
+  auto* tour = new CCameraTour(owner, id, std::move(name), std::move(description), enabled, waitingTime);
+  if (const TQsmRegNode* positions = node.OpenKey("PositionList")) {
+    ForEachNumberedChild(*positions, [tour](const TQsmRegNode& child) {
+      // An entry without a value gets position 0, disabled.
+      int16_t position = 0;
+      bool positionEnabled = false;
+      TSetupValueReader entry(child);
+      if (!(entry.Short("Position", position) && entry.Bool("Enabled", positionEnabled))) {
+        position = 0;
+        positionEnabled = false;
+      }
+      tour->m_positions.AddEntry(new CCameraPositionEntry(static_cast<uint16_t>(position), positionEnabled));
+    });
+  }
+  return tour;
+}
+
+void CCameraTour::Save(TQsmRegNode& node) const {
+  (void)(node.WriteInt("TourID", GetGlobalID()) && node.WriteString("Name", GetName()) &&
+         node.WriteString("Description", GetDescription()) && node.WriteInt("WaitingTime", m_waitingTime) &&
+         node.WriteBool("Enabled", IsEnabled()));
+  TQsmRegNode* list = node.OpenKey("PositionList", true);
+  if (list == nullptr) return;
+  CAutoLock<TPositionList> lock(m_positions);
+  int n = 0;
+  m_positions.ForEach([&](CCameraPositionEntry* entry) {
+    TQsmRegNode* child = NumberedChild(*list, ++n);
+    if (child == nullptr) return;
+    child->WriteInt("Position", entry->GetPosition());
+    child->WriteBool("Enabled", entry->IsEnabled());
+  });
+}
+
+// --- cycles ---
+
+CMonitorCycle::CMonitorCycle(TRessourceOwner* owner, int32_t cycleId, std::string name, std::string description,
+                             bool enabled, int32_t cycleTime)
+    : TRessource(owner, cycleId, cycleId, std::move(name), std::move(description), enabled,
+                 TRessourceKind::MonitorCycle),
+      m_cycleTime(cycleTime) {}
+
+CMonitorCycle* CMonitorCycle::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup,
+                                             const TQsmRegNode& node) {
+  int32_t id = 0;
+  std::string name;
+  std::string description;
+  int32_t cycleTime = 0;
+  bool enabled = false;
+  TSetupValueReader r(node);
+  if (!(r.Int("CycleID", id) && r.Text("Name", name) && r.Text("Description", description) &&
+        r.Int("CycleTime", cycleTime) && r.Bool("Enabled", enabled)))
+    return nullptr;
+  auto* cycle = new CMonitorCycle(owner, id, std::move(name), std::move(description), enabled, cycleTime);
+  const TQsmRegNode* cameras = node.OpenKey("CameraList");
+  if (cameras != nullptr && setup != nullptr) cycle->m_cameras.LoadFromNode(*cameras, *setup);
+  return cycle;
+}
+
+void CMonitorCycle::Save(TQsmRegNode& node) const {
+  (void)(node.WriteInt("CycleID", GetGlobalID()) && node.WriteString("Name", GetName()) &&
+         node.WriteString("Description", GetDescription()) && node.WriteInt("CycleTime", m_cycleTime) &&
+         node.WriteBool("Enabled", IsEnabled()));
+  if (TQsmRegNode* list = node.OpenKey("CameraList", true)) m_cameras.SaveNumbered(*list);
+}
