@@ -1,0 +1,176 @@
+#include "base/message_queue.h"
+
+#include <cinttypes>
+
+#include "base/debug_out.h"
+#include "base/event_report.h"
+#include "base/format_string.h"
+#include "compat/wait.h"
+
+using TaviAPI_Namespace::CTaviMessage;
+
+namespace {
+
+constexpr int32_t kUpThreshold[] = {200, 500, 1000, 3000};    // by level 0..3
+constexpr int32_t kDownThreshold[] = {0, 50, 300, 700, 2000};  // by level 1..4
+
+// The overflow rule, with the vector's lock held: empties the vector when it
+// holds QUEUE_TRASH_LIMIT or more and reports it with the number thrown away.
+template <class Vector>
+void TrashWhenFull(Vector& vector, const std::string& name, int32_t* level, std::atomic<int64_t>& dropped) {
+  if (vector.Count() < QUEUE_TRASH_LIMIT) return;
+  const int32_t trashed = vector.Clear();
+  const int64_t total = dropped.fetch_add(trashed) + trashed;
+  char text[1024];
+  FormatString(text, sizeof text, "queue '%s' is above 5000, ALL MESSAGES THERE ARE TRASHED!\n", name.c_str());
+  DebugOutError("%s", text);
+  ReportProcessEvent(DEBUGOUT_EVENT_ERROR, text);
+  DebugOutError("queue '%s': %d messages trashed, %" PRId64 " since start\n", name.c_str(), trashed, total);
+  *level = 0;
+}
+
+// Unlinks the head slot; false when the list did not shrink by one.
+template <class Vector>
+bool RemoveHead(Vector& vector, int32_t head) {
+  const int32_t before = vector.Count();
+  vector.Remove(head);
+  return vector.Count() == before - 1;
+}
+
+}  // namespace
+
+void ReportQueueLevel(int32_t count, const char* name, int32_t* level) {
+  if (level == nullptr) return;
+  if (name == nullptr) name = "";
+  char text[1024];
+  if (*level < 4 && count >= kUpThreshold[*level]) {
+    ++*level;
+    FormatString(text, sizeof text, "queue '%s' is over %d\n", name, count);
+    DebugOutWarning("%s", text);
+    ReportProcessEvent(DEBUGOUT_EVENT_WARNING, text);
+  } else if (*level > 0 && count < kDownThreshold[*level]) {
+    const int32_t threshold = kDownThreshold[*level];
+    --*level;
+    FormatString(text, sizeof text, "queue '%s' is below %d\n", name, threshold);
+    DebugOutWarning("%s", text);
+    ReportProcessEvent(DEBUGOUT_EVENT_INFORMATION, text);
+  }
+}
+
+// ---- CMessageQueue
+
+CMessageQueue::CMessageQueue(const char* name) : m_name(name != nullptr ? name : "") {}
+
+CMessageQueue::~CMessageQueue() {
+  if (m_registered.load()) DebugOutError("%s: forgot to unregister\n", "CMessageQueue::~CMessageQueue");
+  CAutoLock<CMessageQueue> lock(*this);
+  CMessageQueue::Clear();
+}
+
+void CMessageQueue::AddMessage(CTaviMessage* message) {
+  if (message == nullptr) return;
+  CAutoLock<CMessageQueue> lock(*this);
+  TrashWhenFull(*this, m_name, &m_level, m_dropped);
+  Add(message);
+  const int32_t count = Count();
+  m_count.store(count);
+  ReportQueueLevel(count, m_name.c_str(), &m_level);
+  if (count == 1) m_event.Set();
+  if (count > m_highest.load()) m_highest.store(count);
+}
+
+bool CMessageQueue::GetFirstMessage(CTaviMessage*& message) {
+  CAutoLock<CMessageQueue> lock(*this);
+  message = nullptr;
+  const int32_t head = First();
+  if (head < 0) {
+    m_event.Reset();
+    return false;
+  }
+  message = Get(head);
+  if (!RemoveHead(*this, head)) DebugOutError("CMessageQueue::GetFirstMessage: remove failure\n");
+  const int32_t count = Count();
+  m_count.store(count);
+  if (count == 0) m_event.Reset();
+  ReportQueueLevel(count, m_name.c_str(), &m_level);
+  return true;
+}
+
+int32_t CMessageQueue::Clear() {
+  CAutoLock<CMessageQueue> lock(*this);
+  const int32_t n = CTRefPtrVector::Clear();
+  m_count.store(0);
+  m_event.Reset();
+  return n;
+}
+
+// ---- CBlockMessageQueue
+
+CBlockMessageQueue::CBlockMessageQueue(const char* name) : m_name(name != nullptr ? name : "") {}
+
+CBlockMessageQueue::~CBlockMessageQueue() {
+  if (m_registration.load() != nullptr) {
+    DebugOutError("%s: forgot to unregister\n", "CBlockMessageQueue::~CBlockMessageQueue");
+  }
+  CAutoLock<CBlockMessageQueue> lock(*this);
+  Clear();
+}
+
+void CBlockMessageQueue::SetName(const std::string& name) {
+  CAutoLock<CBlockMessageQueue> lock(*this);
+  m_name = name;
+}
+
+std::string CBlockMessageQueue::GetName() const {
+  auto& self = const_cast<CBlockMessageQueue&>(*this);
+  CAutoLock<CBlockMessageQueue> lock(self);
+  return m_name;
+}
+
+void CBlockMessageQueue::AddMessage(CTaviMessage* message) {
+  if (message == nullptr) return;
+  CAutoLock<CBlockMessageQueue> lock(*this);
+  TrashWhenFull(*this, m_name, &m_level, m_dropped);
+  Add(new BlockMessageEntry(message, message->GetRecipient()));
+  const int32_t count = Count();
+  m_count.store(count);
+  ReportQueueLevel(count, m_name.c_str(), &m_level);
+  if (count == 1) m_event.Set();
+}
+
+bool CBlockMessageQueue::WaitForMessage(CTaviMessage*& message, int64_t& recipient, int extra_fd) {
+  message = nullptr;
+  const int32_t timeout = m_wait_timeout.load();
+  if (extra_fd == -1) {
+    compat::WaitAny({m_event}, timeout);
+  } else {
+    compat::WaitAny({m_event, compat::Waitable::Readable(extra_fd)}, timeout);
+  }
+  CAutoLock<CBlockMessageQueue> lock(*this);
+  const int32_t head = First();
+  if (head < 0) {
+    m_event.Reset();
+    return false;
+  }
+  BlockMessageEntry* entry = Get(head);
+  if (!RemoveHead(*this, head)) DebugOutError("CBlockMessageQueue::WaitForMessage: remove failure\n");
+  message = entry->Message;
+  recipient = entry->Recipient;
+  entry->Message = nullptr;
+  delete entry;
+  const int32_t count = Count();
+  m_count.store(count);
+  if (count == 0) m_event.Reset();
+  ReportQueueLevel(count, m_name.c_str(), &m_level);
+  return true;
+}
+
+void CBlockMessageQueue::SetWaitTimeout(int32_t milliseconds) {
+  int32_t timeout = compat::kInfinite;
+  if (milliseconds != 0) {
+    timeout = milliseconds < kMinWaitTimeout ? kMinWaitTimeout
+              : milliseconds > kMaxWaitTimeout ? kMaxWaitTimeout
+                                               : milliseconds;
+  }
+  if (m_wait_timeout.exchange(timeout) != timeout) m_event.Set();
+}

@@ -1,0 +1,120 @@
+// Message queues between the server's threads.
+//
+// CMessageQueue feeds one worker thread; CBlockMessageQueue feeds the back
+// channel of one client connection, each entry remembering the recipient the
+// message had when it was added. Both signal a manual-reset event on the step
+// from empty to one message and reset it only under the lock when found empty,
+// so a consumer that takes until empty never misses a message. A queue that
+// already holds QUEUE_TRASH_LIMIT messages is emptied before the next is added;
+// what was thrown away is counted. Fill levels are reported on the way up and
+// down (ReportQueueLevel).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "base/ptr_vector.h"
+#include "compat/event.h"
+#include "messages/tavi_message.h"
+
+constexpr int32_t QUEUE_TRASH_LIMIT = 5000;
+
+// Level reports: level 0..4 in *level. Rises (and reports "queue '%s' is over
+// %d" with the count as a warning) when count reaches 200, 500, 1000, 3000;
+// falls (and reports "queue '%s' is below %d" with the threshold as
+// information) when count drops below 50, 300, 700, 2000.
+void ReportQueueLevel(int32_t count, const char* name, int32_t* level);
+
+// The queue of a worker thread. Each queued message holds one reference, which
+// passes to whoever takes it out.
+class CMessageQueue : public CTRefPtrVector<TaviAPI_Namespace::CTaviMessage, 256, 256> {
+ public:
+  explicit CMessageQueue(const char* name = nullptr);
+  ~CMessageQueue() override;
+
+  // Takes over the caller's reference; a null message is ignored.
+  void AddMessage(TaviAPI_Namespace::CTaviMessage* message);
+  // The oldest message (its reference passes to the caller); false and null when empty.
+  bool GetFirstMessage(TaviAPI_Namespace::CTaviMessage*& message);
+  // Releases every message and resets the event; returns how many there were.
+  int32_t Clear() override;
+
+  int32_t GetCount() const { return m_count.load(); }
+  void GetStatistics(int32_t& count, int32_t& highest) const {
+    count = m_count.load();
+    highest = m_highest.load();
+  }
+  // Messages thrown away by the overflow rule since construction.
+  int64_t GetDroppedCount() const { return m_dropped.load(); }
+  const std::string& GetName() const { return m_name; }
+  compat::Event& GetEvent() { return m_event; }
+
+  // Set while the queue is registered with a distributor.
+  void SetRegistered(bool registered) { m_registered.store(registered); }
+  bool IsRegistered() const { return m_registered.load(); }
+
+ private:
+  std::string m_name;
+  compat::Event m_event{compat::EventReset::kManual};
+  std::atomic<int32_t> m_count{0};
+  std::atomic<int32_t> m_highest{0};
+  std::atomic<int64_t> m_dropped{0};
+  int32_t m_level = 0;
+  std::atomic<bool> m_registered{false};
+};
+
+struct BlockMessageEntry {
+  BlockMessageEntry(TaviAPI_Namespace::CTaviMessage* message, int64_t recipient)
+      : Message(message), Recipient(recipient) {}
+  ~BlockMessageEntry() {
+    if (Message != nullptr) Message->Release();
+  }
+  BlockMessageEntry(const BlockMessageEntry&) = delete;
+  BlockMessageEntry& operator=(const BlockMessageEntry&) = delete;
+
+  TaviAPI_Namespace::CTaviMessage* Message;
+  int64_t Recipient;
+};
+
+// The queue of one client connection's back channel.
+class CBlockMessageQueue : public CTPtrVector<BlockMessageEntry, 256, 256> {
+ public:
+  static constexpr int32_t kMinWaitTimeout = 100;
+  static constexpr int32_t kMaxWaitTimeout = 60000;
+
+  explicit CBlockMessageQueue(const char* name = nullptr);
+  ~CBlockMessageQueue() override;
+
+  void SetName(const std::string& name);
+  std::string GetName() const;
+
+  // Takes over the caller's reference; a null message is ignored.
+  void AddMessage(TaviAPI_Namespace::CTaviMessage* message);
+  // Waits with the queue's time-out for a message, or for extra_fd to become
+  // readable (-1: no extra handle). True with the oldest message (its reference
+  // passes to the caller) and its recipient; false with null when the wait ended
+  // by time-out, by the extra handle or on an empty queue.
+  bool WaitForMessage(TaviAPI_Namespace::CTaviMessage*& message, int64_t& recipient, int extra_fd = -1);
+  // 0: infinite; otherwise clamped to 100..60000 ms. A changed value wakes the waiter.
+  void SetWaitTimeout(int32_t milliseconds);
+  // compat::kInfinite or milliseconds.
+  int32_t GetWaitTimeout() const { return m_wait_timeout.load(); }
+
+  int32_t GetCount() const { return m_count.load(); }
+  int64_t GetDroppedCount() const { return m_dropped.load(); }
+  compat::Event& GetEvent() { return m_event; }
+
+  // The distributor's registration entry while registered, else null.
+  void SetRegistration(void* entry) { m_registration.store(entry); }
+  void* GetRegistration() const { return m_registration.load(); }
+
+ private:
+  std::string m_name;  // guarded by the vector's lock
+  compat::Event m_event{compat::EventReset::kManual};
+  std::atomic<int32_t> m_count{0};
+  std::atomic<int64_t> m_dropped{0};
+  std::atomic<int32_t> m_wait_timeout{compat::kInfinite};
+  int32_t m_level = 0;
+  std::atomic<void*> m_registration{nullptr};
+};

@@ -1,0 +1,62 @@
+// CMultiLock: the readers/writer lock over the server's current setup.
+//
+// A writer holds the critical section for its whole hold, so new readers queue
+// behind a waiting writer. Readers as a group hold the one-count semaphore: the
+// first reader takes it, the last gives it back. The thread that holds the lock
+// exclusively may also take and release it shared (the section is re-entrant and
+// the counter is already 1); a holder in either mode must not take it
+// exclusively again.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <semaphore>
+
+#include "base/critical_section.h"
+
+class CMultiLock {
+ public:
+  CMultiLock() = default;
+  // Reports "MultiLock object still locked!" when someone still holds it.
+  ~CMultiLock();
+  CMultiLock(const CMultiLock&) = delete;
+  CMultiLock& operator=(const CMultiLock&) = delete;
+
+  void LockExclusive();
+  void UnlockExclusive();
+  void LockShared();
+  void UnlockShared();
+
+  // 1 while held exclusively (plus the shared holds of the writer), else the
+  // number of shared holders.
+  int32_t GetLockCount() const { return m_counter.load(); }
+
+ private:
+  CXCriticalSection m_section;
+  std::binary_semaphore m_semaphore{1};
+  std::atomic<int32_t> m_counter{0};
+};
+
+// Holds the lock shared for a scope.
+class CAutoMultiLock {
+ public:
+  explicit CAutoMultiLock(CMultiLock& lock) : m_lock(lock) { m_lock.LockShared(); }
+  ~CAutoMultiLock() { m_lock.UnlockShared(); }
+  CAutoMultiLock(const CAutoMultiLock&) = delete;
+  CAutoMultiLock& operator=(const CAutoMultiLock&) = delete;
+
+ private:
+  CMultiLock& m_lock;
+};
+
+// Holds the lock exclusively for a scope.
+class CAutoExclusiveLock {
+ public:
+  explicit CAutoExclusiveLock(CMultiLock& lock) : m_lock(lock) { m_lock.LockExclusive(); }
+  ~CAutoExclusiveLock() { m_lock.UnlockExclusive(); }
+  CAutoExclusiveLock(const CAutoExclusiveLock&) = delete;
+  CAutoExclusiveLock& operator=(const CAutoExclusiveLock&) = delete;
+
+ private:
+  CMultiLock& m_lock;
+};

@@ -1,0 +1,301 @@
+// Queues of the server's threads: overflow rule, level reports, event signalling,
+// block queue recipients and time-outs.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "base/command_message.h"
+#include "base/debug_out.h"
+#include "base/event_report.h"
+#include "base/message_queue.h"
+#include "test_support.h"
+
+using TaviAPI_Namespace::CCommandMessage;
+using TaviAPI_Namespace::CTaviMessage;
+using test_support::FdCapture;
+
+namespace {
+
+std::atomic<int> g_alive{0};
+
+// A command that counts the live instances, to see what the queues release.
+class CountedMessage final : public CCommandMessage {
+ public:
+  explicit CountedMessage(int32_t tag, int64_t recipient = 0) : CCommandMessage(99), m_tag(tag) {
+    SetRecipient(recipient);
+    ++g_alive;
+  }
+  ~CountedMessage() override { --g_alive; }
+  int32_t Tag() const { return m_tag; }
+
+ private:
+  int32_t m_tag;
+};
+
+int32_t TagOf(CTaviMessage* message) { return static_cast<CountedMessage*>(message)->Tag(); }
+
+std::vector<std::string> g_events;
+void RecordEvent(int32_t type, const char* text) { g_events.push_back(std::to_string(type) + ":" + text); }
+
+class MessageQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_alive = 0;
+    g_events.clear();
+    DebugOutLevelMask = 0xFE;
+    SetDebugOutputDestination(0, DEBUGOUT_DEST_CONSOLE);
+    SetProcessEventReporter(&RecordEvent);
+  }
+  void TearDown() override {
+    SetProcessEventReporter(nullptr);
+    DebugOutLevelMask = DEBUGOUT_DEFAULT_LEVEL_MASK;
+    EXPECT_EQ(g_alive.load(), 0) << "messages leaked or released twice";
+  }
+};
+
+TEST_F(MessageQueueTest, TheMessageAfterFiveThousandTrashesTheQueueAndIsKept) {
+  FdCapture out(STDOUT_FILENO);
+  {
+    CMessageQueue queue("dispatch normal");
+    for (int i = 0; i < QUEUE_TRASH_LIMIT; ++i) queue.AddMessage(new CountedMessage(i));
+    EXPECT_EQ(queue.GetCount(), 5000);
+    EXPECT_EQ(queue.GetDroppedCount(), 0);
+    queue.AddMessage(new CountedMessage(7777));
+    EXPECT_EQ(queue.GetCount(), 1);
+    EXPECT_EQ(g_alive.load(), 1) << "the 5000 old messages are released";
+    EXPECT_EQ(queue.GetDroppedCount(), 5000);
+    EXPECT_TRUE(queue.GetEvent().IsSet());
+    int32_t count = 0, highest = 0;
+    queue.GetStatistics(count, highest);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(highest, 5000);
+    CTaviMessage* message = nullptr;
+    ASSERT_TRUE(queue.GetFirstMessage(message));
+    EXPECT_EQ(TagOf(message), 7777);
+    message->Release();
+  }
+  const std::string text = out.Finish();
+  EXPECT_NE(text.find("### ERROR: queue 'dispatch normal' is above 5000, ALL MESSAGES THERE ARE TRASHED!\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("queue 'dispatch normal': 5000 messages trashed, 5000 since start\n"), std::string::npos);
+  bool logged = false;
+  for (const auto& e : g_events) {
+    if (e == "1:queue 'dispatch normal' is above 5000, ALL MESSAGES THERE ARE TRASHED!\n") logged = true;
+  }
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(MessageQueueTest, BlockQueueKeepsTheSameOverflowRule) {
+  FdCapture out(STDOUT_FILENO);
+  CBlockMessageQueue queue("Operator [127.0.0.1]");
+  for (int i = 0; i < 5001; ++i) queue.AddMessage(new CountedMessage(i, i));
+  EXPECT_EQ(queue.GetCount(), 1);
+  EXPECT_EQ(queue.GetDroppedCount(), 5000);
+  EXPECT_EQ(g_alive.load(), 1);
+  CTaviMessage* message = nullptr;
+  int64_t recipient = 0;
+  ASSERT_TRUE(queue.WaitForMessage(message, recipient));
+  EXPECT_EQ(recipient, 5000);
+  message->Release();
+  EXPECT_NE(out.Finish().find("queue 'Operator [127.0.0.1]' is above 5000, ALL MESSAGES THERE ARE TRASHED!"),
+            std::string::npos);
+}
+
+TEST_F(MessageQueueTest, LevelReportsRiseAndFallAtTheirThresholds) {
+  struct Step {
+    int32_t count;
+    int32_t level_after;
+    const char* report;  // nullptr: none
+  };
+  const Step steps[] = {
+      {199, 0, nullptr},
+      {200, 1, "2:queue 'q' is over 200\n"},
+      {499, 1, nullptr},
+      {2000, 2, "2:queue 'q' is over 2000\n"},  // one level per call
+      {2000, 3, "2:queue 'q' is over 2000\n"},
+      {3000, 4, "2:queue 'q' is over 3000\n"},
+      {9000, 4, nullptr},
+      {2000, 4, nullptr},
+      {1999, 3, "4:queue 'q' is below 2000\n"},
+      {700, 3, nullptr},
+      {10, 2, "4:queue 'q' is below 700\n"},
+      {10, 1, "4:queue 'q' is below 300\n"},
+      {50, 1, nullptr},
+      {49, 0, "4:queue 'q' is below 50\n"},
+      {0, 0, nullptr},
+  };
+  int32_t level = 0;
+  for (const Step& step : steps) {
+    g_events.clear();
+    ReportQueueLevel(step.count, "q", &level);
+    EXPECT_EQ(level, step.level_after) << "count " << step.count;
+    if (step.report == nullptr) {
+      EXPECT_TRUE(g_events.empty()) << "count " << step.count;
+    } else {
+      ASSERT_EQ(g_events.size(), 1u) << "count " << step.count;
+      EXPECT_EQ(g_events[0], step.report);
+    }
+  }
+}
+
+TEST_F(MessageQueueTest, MessagesComeOutInOrderAndTheEventFollowsTheFill) {
+  CMessageQueue queue("event thread");
+  CTaviMessage* message = reinterpret_cast<CTaviMessage*>(1);
+  EXPECT_FALSE(queue.GetFirstMessage(message));
+  EXPECT_EQ(message, nullptr);
+  EXPECT_FALSE(queue.GetEvent().IsSet());
+
+  for (int i = 1; i <= 3; ++i) queue.AddMessage(new CountedMessage(i));
+  queue.AddMessage(nullptr);
+  EXPECT_EQ(queue.GetCount(), 3);
+  EXPECT_TRUE(queue.GetEvent().IsSet());
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(queue.GetFirstMessage(message));
+    EXPECT_EQ(TagOf(message), i);
+    message->Release();
+    EXPECT_EQ(queue.GetEvent().IsSet(), i < 3);
+  }
+  queue.AddMessage(new CountedMessage(4));
+  queue.AddMessage(new CountedMessage(5));
+  EXPECT_EQ(queue.Clear(), 2);
+  EXPECT_EQ(queue.GetCount(), 0);
+  EXPECT_FALSE(queue.GetEvent().IsSet());
+  queue.AddMessage(new CountedMessage(6));  // released by the destructor
+}
+
+TEST_F(MessageQueueTest, ConsumerThatTakesUntilEmptyMissesNothing) {
+  CMessageQueue queue("alarm thread");
+  constexpr int kProducers = 4;
+  constexpr int kEach = 1200;  // below the trash limit in all
+  std::atomic<int> received{0};
+  std::thread consumer([&] {
+    while (received.load() < kProducers * kEach) {
+      if (!queue.GetEvent().Wait(5000)) break;
+      CTaviMessage* message = nullptr;
+      while (queue.GetFirstMessage(message)) {
+        message->Release();
+        ++received;
+      }
+    }
+  });
+  std::vector<std::thread> producers;
+  for (int p = 0; p < kProducers; ++p) {
+    producers.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i) queue.AddMessage(new CountedMessage(i));
+    });
+  }
+  for (auto& t : producers) t.join();
+  consumer.join();
+  EXPECT_EQ(queue.GetDroppedCount(), 0);
+  EXPECT_EQ(received.load(), kProducers * kEach);
+}
+
+TEST_F(MessageQueueTest, BlockQueueHandsOutTheRecipientOfTheMomentOfAdding) {
+  CBlockMessageQueue queue("x");
+  auto* message = new CountedMessage(1, 42);
+  message->AddRef();
+  queue.AddMessage(message);
+  message->SetRecipient(77);
+  message->Release();
+  CTaviMessage* taken = nullptr;
+  int64_t recipient = 0;
+  ASSERT_TRUE(queue.WaitForMessage(taken, recipient));
+  EXPECT_EQ(taken, message);
+  EXPECT_EQ(recipient, 42);
+  taken->Release();
+  EXPECT_FALSE(queue.GetEvent().IsSet());
+  queue.AddMessage(new CountedMessage(2, 1));  // the destructor releases it
+}
+
+TEST_F(MessageQueueTest, BlockQueueWaitEndsOnTimeOutOrTheExtraHandle) {
+  CBlockMessageQueue queue("x");
+  EXPECT_EQ(queue.GetWaitTimeout(), compat::kInfinite);
+  queue.SetWaitTimeout(1);  // raised to 100 ms; wakes the (absent) waiter
+  CTaviMessage* message = nullptr;
+  int64_t recipient = -1;
+  EXPECT_FALSE(queue.WaitForMessage(message, recipient)) << "the wake-up of the changed time-out";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(queue.WaitForMessage(message, recipient));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(90));
+  EXPECT_LT(waited, std::chrono::milliseconds(3000));
+  EXPECT_EQ(message, nullptr);
+
+  queue.SetWaitTimeout(0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_FALSE(queue.WaitForMessage(message, recipient, fds[0]));  // infinite, but the pipe is readable
+  EXPECT_EQ(message, nullptr);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST_F(MessageQueueTest, WaitTimeoutIsClampedAndOnlyAChangeWakesTheWaiter) {
+  struct Case {
+    int32_t set;
+    int32_t expected;
+  };
+  const Case cases[] = {{50, 100}, {0, compat::kInfinite}, {70000, 60000}, {100, 100},
+                        {60000, 60000}, {1234, 1234}, {-5, 100}};
+  CBlockMessageQueue queue("x");
+  for (const Case& c : cases) {
+    queue.GetEvent().Reset();
+    queue.SetWaitTimeout(c.set);
+    EXPECT_EQ(queue.GetWaitTimeout(), c.expected) << c.set;
+    EXPECT_TRUE(queue.GetEvent().IsSet()) << "a change wakes the waiter: " << c.set;
+    queue.GetEvent().Reset();
+    queue.SetWaitTimeout(c.set);
+    EXPECT_FALSE(queue.GetEvent().IsSet()) << "the same value again does not: " << c.set;
+  }
+}
+
+TEST_F(MessageQueueTest, ForgottenRegistrationIsReportedOnDestruction) {
+  FdCapture out(STDOUT_FILENO);
+  {
+    CMessageQueue queue("q");
+    queue.SetRegistered(true);
+    queue.AddMessage(new CountedMessage(1));
+  }
+  {
+    int entry = 0;
+    CBlockMessageQueue queue("b");
+    queue.SetRegistration(&entry);
+    queue.AddMessage(new CountedMessage(2));
+  }
+  const std::string text = out.Finish();
+  EXPECT_NE(text.find("CMessageQueue::~CMessageQueue: forgot to unregister"), std::string::npos);
+  EXPECT_NE(text.find("CBlockMessageQueue::~CBlockMessageQueue: forgot to unregister"), std::string::npos);
+}
+
+TEST(CommandMessageTest, KindCodesAndNoTransferForm) {
+  using namespace TaviAPI_Namespace;
+  auto* shutdown = new CCommandShutdown(10000, 0);
+  auto* info = new CCommandNotifyClientInfo("10.0.0.1", 5);
+  auto* master = new CCommandSetMasterServer("srv");
+  const std::pair<CCommandMessage*, int32_t> cases[] = {{new CCommandSetupChanged, 0},
+                                                        {shutdown, 1},
+                                                        {new CCommandDisconnect, 2},
+                                                        {info, 20},
+                                                        {master, 21}};
+  EXPECT_EQ(shutdown->GetTimeout(), 10000);
+  EXPECT_EQ(info->GetAddress(), "10.0.0.1");
+  EXPECT_EQ(info->GetValue(), 5);
+  EXPECT_EQ(master->GetServerName(), "srv");
+  for (const auto& [command, code] : cases) {
+    EXPECT_EQ(command->GetKind(), 5);
+    EXPECT_EQ(command->GetCommand(), code);
+    int32_t error = -1, used = -1;
+    uint8_t area[64];
+    EXPECT_FALSE(CTaviMessage::WriteBinary(command, area, sizeof area, error, used)) << code;
+    EXPECT_EQ(used, 0);
+    command->Release();
+  }
+}
+
+}  // namespace

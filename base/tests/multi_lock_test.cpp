@@ -1,0 +1,141 @@
+// The setup's readers/writer lock: readers share, a waiting writer holds new
+// readers back, the writer may also lock shared.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "base/debug_out.h"
+#include "base/multi_lock.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Polls until pred holds or the deadline passes.
+template <class Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+TEST(MultiLockTest, ReadersShareTheLock) {
+  CMultiLock lock;
+  lock.LockShared();
+  std::atomic<bool> second{false};
+  std::thread t([&] {
+    CAutoMultiLock hold(lock);
+    second = true;
+  });
+  EXPECT_TRUE(WaitFor([&] { return second.load(); }));
+  t.join();
+  EXPECT_EQ(lock.GetLockCount(), 1);
+  lock.UnlockShared();
+  EXPECT_EQ(lock.GetLockCount(), 0);
+}
+
+TEST(MultiLockTest, WaitingWriterHoldsNewReadersBackUntilItHadItsTurn) {
+  CMultiLock lock;
+  lock.LockShared();  // the first reader
+  std::atomic<int> step{0};
+  std::atomic<int> writer_done_at{0};
+  std::atomic<int> reader_in_at{0};
+  std::thread writer([&] {
+    lock.LockExclusive();
+    writer_done_at = ++step;
+    lock.UnlockExclusive();
+  });
+  // The writer waits for the first reader; give it time to get there.
+  std::this_thread::sleep_for(50ms);
+  std::thread reader([&] {
+    lock.LockShared();
+    reader_in_at = ++step;
+    lock.UnlockShared();
+  });
+  // Neither the writer nor the new reader may get in while the first reader holds.
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(step.load(), 0);
+  lock.UnlockShared();
+  writer.join();
+  reader.join();
+  EXPECT_EQ(writer_done_at.load(), 1);
+  EXPECT_EQ(reader_in_at.load(), 2);
+  EXPECT_EQ(lock.GetLockCount(), 0);
+}
+
+TEST(MultiLockTest, ExclusiveHolderMayAlsoLockShared) {
+  CMultiLock lock;
+  lock.LockExclusive();
+  {
+    CAutoMultiLock shared(lock);
+    EXPECT_EQ(lock.GetLockCount(), 2);
+  }
+  EXPECT_EQ(lock.GetLockCount(), 1);
+  // Another thread stays out meanwhile and gets in after the release.
+  std::atomic<bool> got{false};
+  std::thread t([&] {
+    CAutoMultiLock shared(lock);
+    got = true;
+  });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(got.load());
+  lock.UnlockExclusive();
+  t.join();
+  EXPECT_TRUE(got.load());
+  EXPECT_EQ(lock.GetLockCount(), 0);
+  std::thread w([&] { CAutoExclusiveLock exclusive(lock); });
+  w.join();
+}
+
+TEST(MultiLockTest, WritersExcludeEachOther) {
+  CMultiLock lock;
+  int counter = 0;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&] {
+      for (int j = 0; j < 2000; ++j) {
+        if (j % 3 == 0) {
+          CAutoMultiLock shared(lock);
+          (void)counter;
+        } else {
+          CAutoExclusiveLock exclusive(lock);
+          ++counter;
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(counter, 4 * (2000 - 667));
+  EXPECT_EQ(lock.GetLockCount(), 0);
+}
+
+TEST(MultiLockTest, DestroyingAHeldLockIsReported) {
+  DebugOutLevelMask = 0xFE;
+  SetDebugOutputDestination(0, DEBUGOUT_DEST_CONSOLE);
+  test_support::FdCapture out(STDOUT_FILENO);
+  {
+    auto* lock = new CMultiLock;
+    lock->LockShared();
+    lock->UnlockShared();
+    delete lock;  // released: nothing to say
+  }
+  EXPECT_EQ(out.Peek().find("still locked"), std::string::npos);
+  {
+    auto* lock = new CMultiLock;
+    lock->LockShared();
+    delete lock;
+  }
+  EXPECT_NE(out.Finish().find("### ERROR: MultiLock object still locked!\n"), std::string::npos);
+  DebugOutLevelMask = DEBUGOUT_DEFAULT_LEVEL_MASK;
+}
+
+}  // namespace

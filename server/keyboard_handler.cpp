@@ -1,0 +1,247 @@
+#include "server/keyboard_handler.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/debug_out.h"
+#include "compat/wait.h"
+#include "server/server_options.h"
+#include "server/tavi_server.h"
+#include "server/version.h"
+
+namespace {
+
+const char kMenuNotRunning[] =
+    "\nPress C to create a new database\nPress A to attach to an existing other database (and make it the current "
+    "one)\nPress R to remove the current database\nPress S to start the current database\nPress Q to quit\n\n";
+const char kMenuRunning[] =
+    "\nPress S to stop the DBE\nPress R to print the video routing table\nPress D to print the resource "
+    "redirections\nPress Q to quit\n\n";
+
+// Keys from a terminal (raw mode while the reader lives) or from a pipe.
+class CKeyReader {
+ public:
+  CKeyReader(int fd, compat::Event* stop_event) : m_fd(fd), m_stop(stop_event) {
+    m_terminal = isatty(fd) && tcgetattr(fd, &m_saved) == 0;
+    if (m_terminal) {
+      termios raw = m_saved;
+      raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      tcsetattr(fd, TCSANOW, &raw);
+    }
+  }
+  ~CKeyReader() {
+    if (m_terminal) tcsetattr(m_fd, TCSANOW, &m_saved);
+  }
+  CKeyReader(const CKeyReader&) = delete;
+  CKeyReader& operator=(const CKeyReader&) = delete;
+
+  char ReadKey(bool& stop) {
+    stop = false;
+    if (m_stop->IsSet()) {
+      stop = true;
+      return 0;
+    }
+    if (m_terminal) tcflush(m_fd, TCIFLUSH);
+    for (;;) {
+      // An ended input gives no more keys; only the stop event remains.
+      const int ready = m_ended ? compat::WaitAny({*m_stop}, compat::kInfinite)
+                                : compat::WaitAny({*m_stop, compat::Waitable::Readable(m_fd)}, compat::kInfinite);
+      if (ready != 1) {
+        stop = true;
+        return 0;
+      }
+      char c = 0;
+      const ssize_t n = read(m_fd, &c, 1);
+      if (n == 1 && c != 0) return c;
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) m_ended = true;
+    }
+  }
+
+  void ReadLine(char* buffer, int size, bool& stop, bool digits_only, bool echo) {
+    int length = 0;
+    buffer[0] = '\0';
+    stop = false;
+    while (!stop && length < size - 1) {
+      const char key = ReadKey(stop);
+      if (stop || key == '\n' || key == '\r') break;
+      if (digits_only && (key < '0' || key > '9')) {
+        fputs("\a", stdout);
+        fflush(stdout);
+        continue;
+      }
+      buffer[length++] = key;
+      buffer[length] = '\0';
+      if (echo) DebugOutNotice("%c", key);
+    }
+    if (echo) DebugOutNotice("\n");
+  }
+
+  // Asks the question; true when the answer is y or Y.
+  bool Confirm(const char* question, bool& stop) {
+    DebugOutNotice("%s", question);
+    const char answer = ReadKey(stop);
+    DebugOutNotice("\n");
+    return !stop && (answer == 'y' || answer == 'Y');
+  }
+
+ private:
+  int m_fd;
+  compat::Event* m_stop;
+  bool m_terminal = false;
+  bool m_ended = false;
+  termios m_saved{};
+};
+
+CServerDatabaseObjectRef* DatabaseObject(CTaviServer* server) {
+  CServerDatabaseObjectRef* database = server->GetGlobals().GetDatabaseObject();
+  if (database == nullptr) DebugOutError("KeybHandlerFunc: no database object!\n");
+  return database;
+}
+
+// The database folder on the drive named by the answer's first character.
+std::string DatabasePath(const char* drive) { return std::string(1, drive[0]) + ":\\HALCYRA\\DATABASE\\"; }
+
+void CreateDatabase(CKeyReader& reader, CTaviServer* server, bool& stop) {
+  char drive[64];
+  char size_text[64];
+  DebugOutNotice("Create Halcyra database\n");
+  DebugOutNotice("Enter database drive       : ");
+  reader.ReadLine(drive, sizeof drive, stop, false, true);
+  if (stop) return;
+  DebugOutNotice("Enter size of database <MB>: ");
+  reader.ReadLine(size_text, sizeof size_text, stop, true, true);
+  if (stop) return;
+  const long size = strtol(size_text, nullptr, 10);
+  if (size < 64) {
+    DebugOutError("The database file size defined to small. <64 MB minimum>\n");
+    return;
+  }
+  CServerDatabaseObjectRef* database = DatabaseObject(server);
+  if (database == nullptr) return;
+  int32_t result = 0;
+  database->CreateDatabase(DatabasePath(drive).c_str(), static_cast<int32_t>(size), true, result);
+  database->StartDatabase(result);
+}
+
+void AttachDatabase(CKeyReader& reader, CTaviServer* server, bool& stop) {
+  char drive[64];
+  DebugOutNotice("Attach to existing Halcyra database\n");
+  DebugOutNotice("Enter database drive to attach to : ");
+  reader.ReadLine(drive, sizeof drive, stop, false, true);
+  if (stop) return;
+  CServerDatabaseObjectRef* database = DatabaseObject(server);
+  if (database == nullptr) return;
+  int32_t result = 0;
+  database->AttachDatabase(DatabasePath(drive).c_str(), result);
+}
+
+// One key; the stop flag ends the loop.
+void HandleKey(char key, CKeyReader& reader, TKeyboardContext& context, CTaviServer* server, bool& stop) {
+  const bool running = g_DatabaseRunning.load();
+  int32_t result = 0;
+  switch (toupper(static_cast<unsigned char>(key))) {
+    case '?':
+    case 'H':
+      if (running) DebugOutNotice("%s", kMenuRunning);
+      break;
+    case 'V':
+      PrintVersion();
+      break;
+    case 'N':
+      ReadVideoRoutingOptions();
+      break;
+    case 'D':
+      break;  // the resource redirections: printed by the video routing, when there is one
+    case 'Q':
+      if (reader.Confirm("Do you really want to quit the Halcyra server ? <y/n> ", stop)) {
+        stop = true;
+        if (context.request_stop) context.request_stop();
+      }
+      break;
+    case 'S':
+      try {
+        if (!running) {
+          DebugOutNotice("Start the current database\n");
+          if (auto* database = DatabaseObject(server)) database->StartDatabase(result);
+        } else if (reader.Confirm("Do you really want to stop the DBE ? <y/n> ", stop)) {
+          if (auto* database = DatabaseObject(server)) database->StopDatabase(result);
+        }
+      } catch (...) {
+        DebugOutError("KeybHandlerFunc: exception by start/stop\n");
+      }
+      break;
+    case 'R':
+      if (running) break;  // the video routing table: printed by the video routing, when there is one
+      try {
+        if (reader.Confirm("Do you really want to remove the current database ? <y/n> ", stop)) {
+          if (auto* database = DatabaseObject(server)) database->RemoveDatabase(result);
+        }
+      } catch (...) {
+        DebugOutError("KeybHandlerFunc: exception by remove\n");
+      }
+      break;
+    case 'C':
+    case 'A':
+      if (running) break;
+      try {
+        if (toupper(static_cast<unsigned char>(key)) == 'C') {
+          CreateDatabase(reader, server, stop);
+        } else {
+          AttachDatabase(reader, server, stop);
+        }
+      } catch (...) {
+        DebugOutError("KeybHandlerFunc: exception by create\n");
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void PrintVersion() {
+  std::string text = "HALCYRA SERVER:  RELEASE VERSION\n\n";
+  text += std::string("VERSION:          ") + kServerVersionText + "\n";
+  text += std::string("COMPILATION DATE: ") + __DATE__ + " " + __TIME__ + "\n";
+  text += std::string("COMPILER:         GNU C++ ") + __VERSION__ + "\n";
+  text +=
+      "FEATURES:         MULTI USER LOGIN\n"
+      "                  MESSAGE PROCESSING\n"
+      "                  TIMER CONTROL\n"
+      "                  EVENT PROCESSING\n"
+      "                  DATABASE SUPPORT\n"
+      "\n";
+  DebugOutNotice("%s", text.c_str());
+}
+
+int KeybHandlerFunc(TKeyboardContext& context) {
+  CKeyReader reader(context.input_fd, context.stop_event);
+  bool stop = false;
+  while (!stop) {
+    if (!g_DatabaseRunning.load()) DebugOutNotice("%s", kMenuNotRunning);
+    const char key = reader.ReadKey(stop);
+    if (stop) break;
+    CTaviServer* server = context.server ? context.server() : nullptr;
+    if (server == nullptr || !server->IsStarted()) continue;
+    HandleKey(key, reader, context, server, stop);
+  }
+  return 0;
+}
+
+void CKeyboardThread::Execute() {
+  try {
+    KeybHandlerFunc(m_context);
+  } catch (...) {
+    fputs("** Win32 exception in keyboard handler, terminate", stderr);
+    fflush(stderr);
+  }
+}

@@ -1,0 +1,3 @@
+#include "server/opc_calls.h"
+
+TOPCServerCalls g_OPCServerCalls;

@@ -1,0 +1,123 @@
+// What the server directory and the server object need of each of the eight
+// sub-objects. The classes that do the work derive from these: the listen
+// ports, the setup handler, the database object, the dispatcher, the alarm and
+// event handlers, the time scheduler and the Quasmere II link. A sub-object
+// that this build lacks is simply absent from the directory.
+#pragma once
+
+#include <cstdint>
+
+#include "server/server_object.h"
+
+namespace TaviAPI_Namespace {
+class CAction;
+class CTaviMessage;
+}  // namespace TaviAPI_Namespace
+
+class CGeneralUser;
+class CServerServerSetup;
+class TQsmRegistry;
+
+// Listen ports and their wait threads.
+class CServerWaitThreadsRef : public CTaviServerBaseObject {
+ public:
+  using CTaviServerBaseObject::CTaviServerBaseObject;
+};
+
+// The setup handler: the current setup tree and setup object. The setup lock
+// itself is the directory's (GetSetupLock); the handler takes it as the
+// directory's operations say.
+class CServerSetupHandlerRef : public CTaviServerBaseObject {
+ public:
+  using CTaviServerBaseObject::CTaviServerBaseObject;
+
+  virtual CServerServerSetup* GetSetup() = 0;
+  virtual TQsmRegistry* GetSetupRegistry() = 0;
+  // Takes over the tree.
+  virtual void SetNewSetup(TQsmRegistry* tree) = 0;
+  // The named action's action (no reference added), or null; any letter case.
+  virtual TaviAPI_Namespace::CAction* FindNamedAction(const char* name) = 0;
+  // One reference for the caller, or null; any letter case.
+  virtual CGeneralUser* FindUser(const char* name) = 0;
+  // The user id (its bus address) of a user found by name; false when none.
+  virtual bool FindUserAddress(const char* name, int64_t* user_id) = 0;
+  // Called with the setup lock held shared.
+  virtual bool WriteSetupToFile(int fd) = 0;
+  virtual bool WriteClientSetupToFile(int fd, const char* client_name) = 0;
+  // Runtime resets, called with the setup lock held exclusively.
+  virtual void ResetAlarms() = 0;
+  virtual void ResetMonitorGroups() = 0;
+  virtual void ResetEvents() = 0;
+};
+
+// The action database object.
+class CServerDatabaseObjectRef : public CTaviServerBaseObject {
+ public:
+  using CTaviServerBaseObject::CTaviServerBaseObject;
+
+  // Each returns true on success and gives the database thread's result code.
+  virtual bool StartDatabase(int32_t& result) = 0;
+  virtual bool StopDatabase(int32_t& result) = 0;
+  virtual bool CreateDatabase(const char* path, int32_t size_mb, bool ring_mode, int32_t& result) = 0;
+  virtual bool AttachDatabase(const char* path, int32_t& result) = 0;
+  virtual bool RemoveDatabase(int32_t& result) = 0;
+  // Reads a .set stream from the open file and stores it; closes nothing.
+  virtual bool StoreSetup(int fd) = 0;
+  // Takes over the message's reference.
+  virtual bool HandleQuery(TaviAPI_Namespace::CTaviMessage* message, int32_t& result) = 0;
+  virtual void ClearQueues() = 0;
+  // The name of a database result code.
+  virtual const char* ResultText(int32_t result) = 0;
+};
+
+// The dispatcher. Posts take over the message's reference.
+class CServerDispatchObjectRef : public CTaviServerBaseObject {
+ public:
+  using CTaviServerBaseObject::CTaviServerBaseObject;
+
+  virtual void Dispatch(TaviAPI_Namespace::CTaviMessage* message) = 0;
+  virtual void DispatchPrior(TaviAPI_Namespace::CTaviMessage* message) = 0;
+  // Count and highest count of the prior queue, of the normal queue, two load figures.
+  virtual void GetStatistics(int32_t values[6]) = 0;
+  virtual void ClearQueues() = 0;
+};
+
+// The alarm handler.
+class CServerAlarmHandlerRef : public CTaviServerBaseObject {
+ public:
+  using CTaviServerBaseObject::CTaviServerBaseObject;
+
+  virtual void Post(TaviAPI_Namespace::CTaviMessage* message) = 0;
+  // Queue count, highest count, two load figures.
+  virtual void GetStatistics(int32_t values[4]) = 0;
+  virtual void ClearQueue() = 0;
+  virtual bool IsBusy() = 0;
+};
+
+// The event handler.
+class CServerEventHandlerRef : public CTaviServerBaseObject {
+ public:
+  using CTaviServerBaseObject::CTaviServerBaseObject;
+
+  virtual void Post(TaviAPI_Namespace::CTaviMessage* message) = 0;
+  virtual void GetStatistics(int32_t values[4]) = 0;
+  virtual void ClearQueue() = 0;
+};
+
+// The time scheduler.
+class CSrvTimeSchedulerRef : public CTaviServerBaseObject {
+ public:
+  using CTaviServerBaseObject::CTaviServerBaseObject;
+
+  virtual void Post(TaviAPI_Namespace::CTaviMessage* message) = 0;
+  // Resets the time server's runtime state.
+  virtual void ResetRuntime() = 0;
+};
+
+// The Quasmere II link (which also runs the housekeeping thread).
+class CQsmIIConnectionRef : public CTaviServerBaseObject {
+ public:
+  using CTaviServerBaseObject::CTaviServerBaseObject;
+
+  virtual void Post(TaviAPI_Namespace::CTaviMessage* message) = 0;
+};
