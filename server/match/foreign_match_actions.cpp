@@ -82,8 +82,8 @@ CMAForeignAction::~CMAForeignAction() {
     if (m_handle != nullptr && library != nullptr) library->CloseHandle(m_handle);
 }
 
-TaviAPI_Namespace::TActionLogSettings* CMAForeignAction::GetDispatchFlags() const {
-    return DispatchFlagsOfType(m_family.Base);
+TaviAPI_Namespace::TActionDispatchInfo* CMAForeignAction::GetDispatchInfo() const {
+    return DispatchInfoOfType(m_family.Base);
 }
 
 void CMAForeignAction::Save(TQsmRegNode& node) const {

@@ -39,7 +39,7 @@ public:
     TaviAPI_Namespace::CAction* CreateAction(TaviAPI_Namespace::CAction* trigger) const override;
     bool Match(TaviAPI_Namespace::CAction* action) const override;
     const char* GetActionName() const override { return m_family.ActionName; }
-    TaviAPI_Namespace::TActionLogSettings* GetDispatchFlags() const override;
+    TaviAPI_Namespace::TActionDispatchInfo* GetDispatchInfo() const override;
 
     const std::string& GetServerName() const { return m_server; }
     void* GetMatchHandle() const { return m_handle; }

@@ -37,11 +37,11 @@ GETTERS = {
     "GetOutputContact": ("EMatchGetter::OutputContact", "int32"),
     "GetInputContact": ("EMatchGetter::InputContact", "int32"),
     "GetValue": ("EMatchGetter::Value", "int32"),
-    "GetUserId": ("EMatchGetter::UserId", "int64"),
-    "GetEventTypeId": ("EMatchGetter::EventTypeId", "int32"),
-    "GetEventId": ("EMatchGetter::EventId", "int64"),
-    "GetAlarmTypeId": ("EMatchGetter::AlarmTypeId", "int32"),
-    "GetAlarmId": ("EMatchGetter::AlarmId", "int64"),
+    "GetID64": ("EMatchGetter::ID64", "int64"),
+    "GetEventTypeID": ("EMatchGetter::EventTypeID", "int32"),
+    "GetEventID": ("EMatchGetter::EventID", "int64"),
+    "GetAlarmTypeID": ("EMatchGetter::AlarmTypeID", "int32"),
+    "GetAlarmID": ("EMatchGetter::AlarmID", "int64"),
 }
 
 HOOKS = {"-", "create"}
@@ -99,13 +99,8 @@ class Template:
                 if GETTERS[getter][1] != x["kind"]:
                     errors.append("line %d: %s is %s, %s gives %s" % (line, pname, x["kind"], getter, GETTERS[getter][1]))
                 x["getter"] = getter
-        answers = set()
-        for getter, pname in pairs(row["answers"], line, "answers", errors):
-            if getter not in GETTERS:
-                errors.append("line %d: unknown getter %s" % (line, getter))
-            if pname not in by_name:
-                errors.append("line %d: answers names unknown parameter %s" % (line, pname))
-            answers.add((getter, pname))
+        # the getters through which the action hands out its parameters (the action table's accessors)
+        answers = {(getter, p.name) for getter, p in action.accessors if getter in GETTERS}
         irregular = set() if row["irregular"].strip() == "-" else {x.strip() for x in row["irregular"].split(",")}
         for pname in irregular:
             if pname not in by_name or by_name[pname]["getter"] is None:
@@ -144,10 +139,11 @@ def load(actions_path, templates_path):
     except tbl.TableError as e:
         return None, [str(e)]
     errors.extend(tbl.check_types(actions))
+    errors.extend(tbl.load_accessors(actions))
     by_name = {t.name: t for t in actions}
     templates, seen = [], set()
     for line, row in rows:
-        for col in ("name", "saved", "from_other", "answers", "irregular", "defaults", "hook"):
+        for col in ("name", "saved", "from_other", "irregular", "defaults", "hook"):
             if col not in row:
                 return None, ["%s: column %s missing" % (templates_path, col)]
         name = row["name"]
@@ -256,6 +252,7 @@ def gen_source(templates):
     out.append("};")
     out.append("const int32_t g_MatchTypeCount = %d;" % len(templates))
     out.append("")
+
     for i, t in enumerate(templates):
         out.append("CMA%s::CMA%s() : CParamMatchAction(g_MatchTypes[%d]) {}" % (t.name, t.name, i))
     out.append("")
@@ -277,6 +274,7 @@ def main():
     args = ap.parse_args()
     sys.path.insert(0, os.path.dirname(os.path.abspath(args.actions)))
     import action_table  # noqa: F401  (found next to the action table)
+    import gen_actions
     templates, errors = load(args.actions, args.templates)
     if errors:
         for e in errors:
@@ -284,16 +282,8 @@ def main():
         return 1
     if args.out:
         os.makedirs(args.out, exist_ok=True)
-        for name, text in (("match_templates.h", gen_header(templates)),
-                           ("match_templates.cpp", gen_source(templates))):
-            path = os.path.join(args.out, name)
-            old = None
-            if os.path.exists(path):
-                with open(path, encoding="utf-8") as f:
-                    old = f.read()
-            if old != text:
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write(text)
+        gen_actions.write(os.path.join(args.out, "match_templates.h"), gen_header(templates))
+        gen_actions.write(os.path.join(args.out, "match_templates.cpp"), gen_source(templates))
     return 0
 
 

@@ -40,7 +40,7 @@ public:
     virtual const char* GetActionName() const = 0;
     // The dispatch flags record of the template's action type, shared with the
     // action classes of that type.
-    virtual TaviAPI_Namespace::TActionLogSettings* GetDispatchFlags() const = 0;
+    virtual TaviAPI_Namespace::TActionDispatchInfo* GetDispatchInfo() const = 0;
 
     int32_t GetTypeId() const { return m_type_id; }
     int32_t GetCategory() const { return m_category; }

@@ -3,14 +3,10 @@
 #include "server/match/match_factory.h"
 #include "server/match/numbered_children.h"
 
-void CMatchActionList::AddTemplate(CMatchAction* match) {
-    if (match != nullptr) Add(match);
-}
-
 void CMatchActionList::Load(const TQsmRegNode* node) {
     if (node == nullptr) return;
     CAutoLock<CMatchActionList> lock(*this);
-    LoadNumberedChildren(*node, [&](const TQsmRegNode& child) { AddTemplate(CreateMatchActionFromSetup(child)); });
+    LoadNumberedChildren(*node, [&](const TQsmRegNode& child) { Add(CreateMatchActionFromSetup(child)); });
 }
 
 void CMatchActionList::Save(TQsmRegNode* node) {

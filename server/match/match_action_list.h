@@ -11,10 +11,10 @@
 
 class TQsmRegNode;
 
+// Add (of the vector) appends a template and takes over the caller's reference;
+// a null template is ignored.
 class CMatchActionList : public CTRefPtrVector<CMatchAction, 16, 16> {
 public:
-    // Appends a template and takes over the caller's reference; null is ignored.
-    void AddTemplate(CMatchAction* match);
     // Appends the templates of the children "1", "2", ... of node; a child that
     // yields no template is skipped. A null node does nothing.
     void Load(const TQsmRegNode* node);

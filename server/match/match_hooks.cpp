@@ -60,36 +60,46 @@ bool AnyOpen(const CParamMatchAction& match) {
     return false;
 }
 
+// The own action that translate builds from a wrapped foreign action of the
+// given codes (library null when the wrapper holds no handle); null when the
+// trigger is no such action or every parameter of the template is fixed.
+template <class Translate>
+CAction* Translated(const CParamMatchAction& match, CAction* trigger, int32_t mrv_code, int32_t plx_code,
+                    Translate&& translate) {
+    const TForeignMatchLibrary* library = nullptr;
+    void* handle = nullptr;
+    if (trigger == nullptr || !AnyOpen(match) || !ForeignOfCode(*trigger, mrv_code, plx_code, library, handle)) {
+        return nullptr;
+    }
+    return translate(handle != nullptr ? library : nullptr, handle);
+}
+
 }  // namespace
 
 CAction* CMAVideoTextOut::CreateAction(CAction* trigger) const {
     TMAClearHalcyraAction replaced;
-    const TForeignMatchLibrary* library = nullptr;
-    void* handle = nullptr;
-    if (trigger != nullptr && AnyOpen(*this) &&
-        ForeignOfCode(*trigger, kMrvViewerTextCode, kPlxViewerTextCode, library, handle)) {
-        TForeignResourceRecord viewer{0, u"", 0};
-        const char16_t* text = nullptr;
-        if (handle != nullptr && library != nullptr) library->DecodeViewerTextOutput(handle, &viewer, &text);
-        replaced.Hold(new TaviAPI_Namespace::CActVideoTextOut(viewer.number, TextOfWide(text).c_str()));
-    }
+    replaced.Hold(Translated(*this, trigger, kMrvViewerTextCode, kPlxViewerTextCode,
+                             [](const TForeignMatchLibrary* library, void* handle) -> CAction* {
+                                 TForeignResourceRecord viewer{0, u"", 0};
+                                 const char16_t* text = nullptr;
+                                 if (library != nullptr) library->DecodeViewerTextOutput(handle, &viewer, &text);
+                                 return new TaviAPI_Namespace::CActVideoTextOut(viewer.number,
+                                                                                TextOfWide(text).c_str());
+                             }));
     return Info().Build(ChooseValues(replaced.Get() != nullptr ? replaced.Get() : trigger));
 }
 
 CAction* CMACustomAction::CreateAction(CAction* trigger) const {
     TMAClearHalcyraAction replaced;
-    const TForeignMatchLibrary* library = nullptr;
-    void* handle = nullptr;
-    if (trigger != nullptr && AnyOpen(*this) &&
-        ForeignOfCode(*trigger, kMrvCustomCode, kPlxCustomCode, library, handle)) {
-        int32_t number = 0;
-        const char16_t* text = nullptr;
-        if (handle != nullptr && library != nullptr) library->DecodeCustomAction(handle, &number, &text);
-        replaced.Hold(new TaviAPI_Namespace::CActCustomAction(number, TextOfWide(text).c_str()));
-    }
+    replaced.Hold(Translated(*this, trigger, kMrvCustomCode, kPlxCustomCode,
+                             [](const TForeignMatchLibrary* library, void* handle) -> CAction* {
+                                 int32_t number = 0;
+                                 const char16_t* text = nullptr;
+                                 if (library != nullptr) library->DecodeCustomAction(handle, &number, &text);
+                                 return new TaviAPI_Namespace::CActCustomAction(number, TextOfWide(text).c_str());
+                             }));
     return Info().Build(ChooseValues(replaced.Get() != nullptr ? replaced.Get() : trigger));
 }
-
 CAction* CMAStartQsmEvent::CreateAction(CAction* trigger) const {
     TMatchValues values = ChooseValues(trigger);
     auto* custom = trigger != nullptr ? dynamic_cast<TaviAPI_Namespace::CActCustomAction*>(trigger) : nullptr;

@@ -7,7 +7,7 @@
 #include "setupmodel/registry.h"
 
 using TaviAPI_Namespace::CAction;
-using TaviAPI_Namespace::TActionLogSettings;
+using TaviAPI_Namespace::TActionDispatchInfo;
 
 int64_t AskGetter(CAction& action, EMatchGetter getter) {
     switch (getter) {
@@ -17,11 +17,11 @@ int64_t AskGetter(CAction& action, EMatchGetter getter) {
     case EMatchGetter::OutputContact: return action.GetOutputContact();
     case EMatchGetter::InputContact: return action.GetInputContact();
     case EMatchGetter::Value: return action.GetValue();
-    case EMatchGetter::UserId: return action.GetUserId();
-    case EMatchGetter::EventTypeId: return action.GetEventTypeId();
-    case EMatchGetter::EventId: return action.GetEventId();
-    case EMatchGetter::AlarmTypeId: return action.GetAlarmTypeId();
-    case EMatchGetter::AlarmId: return action.GetAlarmId();
+    case EMatchGetter::ID64: return action.GetID64();
+    case EMatchGetter::EventTypeID: return action.GetEventTypeID();
+    case EMatchGetter::EventID: return action.GetEventID();
+    case EMatchGetter::AlarmTypeID: return action.GetAlarmTypeID();
+    case EMatchGetter::AlarmID: return action.GetAlarmID();
     }
     return 0;
 }
@@ -34,7 +34,7 @@ CParamMatchAction::CParamMatchAction(const TMatchTypeInfo& info)
     for (int32_t i = 0; i < info.ParamCount; ++i) m_values[i].Number = info.Params[i].Default;
 }
 
-TActionLogSettings* CParamMatchAction::GetDispatchFlags() const { return DispatchFlagsOfType(GetTypeId()); }
+TActionDispatchInfo* CParamMatchAction::GetDispatchInfo() const { return DispatchInfoOfType(GetTypeId()); }
 
 int32_t CParamMatchAction::IndexOf(const char* saved_name) const {
     for (int32_t i = 0; i < m_info.ParamCount; ++i) {

@@ -32,11 +32,11 @@ enum class EMatchGetter : uint8_t {
     OutputContact,
     InputContact,
     Value,
-    UserId,
-    EventTypeId,
-    EventId,
-    AlarmTypeId,
-    AlarmId,
+    ID64,
+    EventTypeID,
+    EventID,
+    AlarmTypeID,
+    AlarmID,
 };
 
 struct TMatchParam {
@@ -79,7 +79,7 @@ public:
     TaviAPI_Namespace::CAction* CreateAction(TaviAPI_Namespace::CAction* trigger) const override;
     bool Match(TaviAPI_Namespace::CAction* action) const override;
     const char* GetActionName() const override { return m_info.Name; }
-    TaviAPI_Namespace::TActionLogSettings* GetDispatchFlags() const override;
+    TaviAPI_Namespace::TActionDispatchInfo* GetDispatchInfo() const override;
 
     // Reads the parameters of a saved node: a value that was read, then its flag.
     void LoadParams(const TQsmRegNode& node);

@@ -200,3 +200,4 @@ TEST(MatchAllTypes, SavedFormLoadsBackExceptGuidAndDataBlock) {
         }
     }
 }
+

@@ -209,15 +209,15 @@ TEST(MatchActionList, LoadsUpToTheFirstGapAndSkipsWhatCannotBeBuilt) {
     EXPECT_EQ(list.Count(), 0);
     auto action = Hold(new CActCrossSwitch(1, 2, 3));
     EXPECT_FALSE(list.AnyMatches(action.get()));
-    list.AddTemplate(Hold(NewMatchTemplateOfType(100)).release());
-    list.AddTemplate(nullptr);
+    list.Add(Hold(NewMatchTemplateOfType(100)).release());
+    list.Add(nullptr);
     EXPECT_EQ(list.Count(), 1);
     EXPECT_TRUE(list.AnyMatches(action.get()));
     EXPECT_FALSE(list.AnyMatches(nullptr));
 
     auto tree = NewTree();
     tree->Root().OpenKey("1", true)->WriteInt("stale", 1);
-    list.AddTemplate(NewMatchTemplateOfType(102));
+    list.Add(NewMatchTemplateOfType(102));
     list.Save(&tree->Root());
     CMatchActionList back;
     back.Load(&tree->Root());

@@ -16,14 +16,7 @@ using namespace matchtest;
 
 namespace {
 
-class ForeignTemplates : public ::testing::Test {
-protected:
-    void SetUp() override { m_handles = MrvActTest_OpenHandles(); }
-    void TearDown() override { EXPECT_EQ(MrvActTest_OpenHandles(), m_handles) << "foreign handles leaked"; }
-
-private:
-    int32_t m_handles = 0;
-};
+using ForeignTemplates = ForeignHandleTest;
 
 Ref<CMatchAction> Loaded(const char* server, const char* text, int32_t type_id = 4096) {
     auto tree = NewTree();
@@ -55,7 +48,7 @@ TEST_F(ForeignTemplates, LoadedFromTheSetupWithTypeFromTheLibrary) {
     EXPECT_EQ(match->GetTypeId(), 4096 + 25);
     EXPECT_EQ(match->GetCategory(), 4096 + 3);
     EXPECT_EQ(match->GetDelay(), 500);
-    EXPECT_EQ(match->GetDispatchFlags(), DispatchFlagsOfType(4096));
+    EXPECT_EQ(match->GetDispatchInfo(), DispatchInfoOfType(4096));
     EXPECT_EQ(Loaded("", nullptr), nullptr);
     EXPECT_EQ(Loaded("", "NoSuchAction(1)"), nullptr);
     // the platform's library is not here: its templates cannot be read
@@ -153,4 +146,53 @@ TEST_F(ForeignTemplates, TemplateFromAWrappedAction) {
     std::string text = "x";
     EXPECT_TRUE(tree->Root().ReadString("MrvAction", text, 100));
     EXPECT_EQ(text, "");
+}
+
+// The platform's family works the same way over its own library; here the
+// recording product's stand-in plays that library.
+TEST_F(ForeignTemplates, PlatformFamilyUsesItsOwnNamesAndRange) {
+    struct PlatformStandIn {
+        PlatformStandIn() { SetPlxMatchLibrary(MrvMatchLibrary()); }
+        ~PlatformStandIn() { SetPlxMatchLibrary(nullptr); }
+    } stand_in;
+    auto tree = NewTree();
+    TQsmRegNode& node = tree->Root();
+    node.WriteInt("@@", 8192 + 25);
+    node.WriteInt("@!", 0);
+    node.WriteString("@", "");
+    node.WriteString("PlavikServer", "Site-A");
+    node.WriteString("PlavikAction", "ViewerConnectLive(1,*)");
+    auto match = Hold(CreateMatchActionFromSetup(node));
+    ASSERT_NE(match, nullptr);
+    EXPECT_STREQ(match->GetActionName(), "PlavikAction");
+    EXPECT_EQ(match->GetTypeId(), 8192 + 25);
+    EXPECT_EQ(match->GetCategory(), 8192 + 3);
+    EXPECT_EQ(match->GetDispatchInfo(), DispatchInfoOfType(8192));
+
+    const int32_t values[] = {1, 5};
+    void* handle = MrvActTest_Create(25, values, 2);
+    auto platform = Hold<CAction>(new CActPlavikAction("site-a", handle, false));
+    auto recorder = Live("site-a", 1, 5);
+    EXPECT_TRUE(match->Match(platform.get()));
+    EXPECT_FALSE(match->Match(recorder.get()));
+
+    auto built = Hold(match->CreateAction(nullptr));
+    auto* wrapped = dynamic_cast<CActPlavikAction*>(built.get());
+    ASSERT_NE(wrapped, nullptr);
+    void* built_handle = wrapped->GetHandle();
+    EXPECT_NE(built_handle, nullptr);
+
+    auto out = NewTree();
+    match->Save(out->Root());
+    std::string text;
+    EXPECT_TRUE(out->Root().ReadString("PlavikAction", text, 100));
+    EXPECT_EQ(text, "ViewerConnectLive(1,*)");
+    EXPECT_FALSE(out->Root().ValueExists("MrvAction"));
+
+    // the platform's wrappers cannot close handles of a library they do not know
+    platform.reset();
+    built.reset();
+    match.reset();
+    EXPECT_TRUE(MrvAct_CloseHandle(handle));
+    EXPECT_TRUE(MrvAct_CloseHandle(built_handle));
 }

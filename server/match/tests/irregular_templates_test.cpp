@@ -19,14 +19,7 @@ using namespace matchtest;
 
 namespace {
 
-class IrregularTemplates : public ::testing::Test {
-protected:
-    void SetUp() override { m_handles = MrvActTest_OpenHandles(); }
-    void TearDown() override { EXPECT_EQ(MrvActTest_OpenHandles(), m_handles) << "foreign handles leaked"; }
-
-private:
-    int32_t m_handles = 0;
-};
+using IrregularTemplates = ForeignHandleTest;
 
 Ref<CAction> MrvCustom(int64_t number, const char16_t* text) {
     return Hold<CAction>(new CActMrvAction("rec", MrvAct_CreateCustomAction(&number, text), false));
@@ -154,15 +147,15 @@ TEST_F(IrregularTemplates, DataBlockIsCopiedOnlyFromATriggerOfTheSameType) {
     auto built = Hold(open.CreateAction(trigger.get()));
     auto* msg = As<CActSendRawDataMSG>(built);
     ASSERT_NE(msg, nullptr);
-    EXPECT_EQ(std::memcmp(msg->GetMessageData(), &block, sizeof block), 0);
+    EXPECT_EQ(std::memcmp(msg->GetDataBlock(), &block, sizeof block), 0);
     EXPECT_EQ(msg->ClientID(), 42);
 
     auto plain = Hold(new CActSendRawData(42, "client", "raw"));
     built = Hold(open.CreateAction(plain.get()));
     msg = As<CActSendRawDataMSG>(built);
     const TMessageContext zero{};
-    EXPECT_EQ(std::memcmp(msg->GetMessageData(), &zero, sizeof zero), 0);
-    EXPECT_EQ(msg->ClientID(), plain->GetUserId());
+    EXPECT_EQ(std::memcmp(msg->GetDataBlock(), &zero, sizeof zero), 0);
+    EXPECT_EQ(msg->ClientID(), plain->GetID64());
     EXPECT_EQ(msg->ClientName(), "");
 
     // a template from an action keeps its block and ignores blocks when matching
@@ -170,7 +163,7 @@ TEST_F(IrregularTemplates, DataBlockIsCopiedOnlyFromATriggerOfTheSameType) {
     auto other_block = Hold(new CActSendRawDataMSG(42, "client", 3, "message", TMessageContext{}));
     EXPECT_TRUE(exact->Match(other_block.get()));
     built = Hold(exact->CreateAction(nullptr));
-    EXPECT_EQ(std::memcmp(As<CActSendRawDataMSG>(built)->GetMessageData(), &block, sizeof block), 0);
+    EXPECT_EQ(std::memcmp(As<CActSendRawDataMSG>(built)->GetDataBlock(), &block, sizeof block), 0);
 
     // the flag is saved, the block is not, and the flag does not come back
     auto tree = NewTree();

@@ -2,11 +2,14 @@
 // every CAction getter with a distinct value, reference holders and setup nodes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "messages/action.h"
+#include "mrv_actions.h"
 #include "server/match/match_action.h"
 #include "setupmodel/registry.h"
 
@@ -37,11 +40,11 @@ public:
     int32_t GetOutputContact() override { return kProbeOutputContact; }
     int32_t GetInputContact() override { return kProbeInputContact; }
     int32_t GetValue() override { return kProbeValue; }
-    int64_t GetUserId() override { return kProbeUserId; }
-    int32_t GetEventTypeId() override { return kProbeEventTypeId; }
-    int64_t GetEventId() override { return kProbeEventId; }
-    int32_t GetAlarmTypeId() override { return kProbeAlarmTypeId; }
-    int64_t GetAlarmId() override { return kProbeAlarmId; }
+    int64_t GetID64() override { return kProbeUserId; }
+    int32_t GetEventTypeID() override { return kProbeEventTypeId; }
+    int64_t GetEventID() override { return kProbeEventId; }
+    int32_t GetAlarmTypeID() override { return kProbeAlarmTypeId; }
+    int64_t GetAlarmID() override { return kProbeAlarmId; }
 };
 
 // Releases a reference-counted object (action or template) at the end of a scope.
@@ -58,6 +61,16 @@ template <class T>
 Ref<T> Hold(T* p) {
     return Ref<T>(p);
 }
+
+// Fails a test that leaves handles of the recording product's library open.
+class ForeignHandleTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_handles = MrvActTest_OpenHandles(); }
+    void TearDown() override { EXPECT_EQ(MrvActTest_OpenHandles(), m_handles) << "foreign handles leaked"; }
+
+private:
+    int32_t m_handles = 0;
+};
 
 // A fresh setup tree with its root.
 inline std::unique_ptr<TQsmRegistry> NewTree() { return std::make_unique<TQsmRegistry>("Halcyra Parameters"); }

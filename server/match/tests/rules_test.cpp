@@ -49,9 +49,9 @@ std::vector<int32_t> Follow(TMappingRuleList& rules, CAction* trigger) {
     return ids;
 }
 
-TActionLogSettings Flags(int32_t type_id) { return *DispatchFlagsOfType(type_id); }
+TActionDispatchInfo Flags(int32_t type_id) { return *DispatchInfoOfType(type_id); }
 
-bool AllClear(const TActionLogSettings& f) { return !f.ToEventThread && !f.ToAlarmThread && !f.ApplyMappingRules; }
+bool AllClear(const TActionDispatchInfo& f) { return !f.ToEventHandler && !f.ToAlarmHandler && !f.ToMappingRules; }
 
 }  // namespace
 
@@ -179,18 +179,26 @@ TEST(MappingRules, TriggersNamingANamedActionFireForWhatItStandsFor) {
 TEST(DispatchFlags, ComputedFromTheListsOfTheAppliedSetup) {
     UpdateDispatchFlags(TDispatchFlagSources{});
     for (int32_t id = 1; id <= 738; ++id) {
-        if (DispatchFlagsOfType(id) == nullptr) continue;
-        const TActionLogSettings f = Flags(id);
+        if (DispatchInfoOfType(id) == nullptr) continue;
+        const TActionDispatchInfo f = Flags(id);
         if (id == 300) {
-            EXPECT_TRUE(f.ToEventThread && f.ToAlarmThread && !f.ApplyMappingRules);
+            EXPECT_TRUE(f.ToEventHandler && f.ToAlarmHandler && !f.ToMappingRules);
         } else {
             EXPECT_TRUE(AllClear(f)) << id;
         }
     }
-    EXPECT_EQ(DispatchFlagsOfType(0), nullptr);
-    EXPECT_EQ(DispatchFlagsOfType(4095), nullptr);
-    EXPECT_EQ(DispatchFlagsOfType(4096 + 25), DispatchFlagsOfType(4096));
-    EXPECT_EQ(DispatchFlagsOfType(9200), DispatchFlagsOfType(8192));
+    EXPECT_EQ(DispatchInfoOfType(0), nullptr);
+    EXPECT_EQ(DispatchInfoOfType(4095), nullptr);
+    EXPECT_EQ(DispatchInfoOfType(4096 + 25), DispatchInfoOfType(4096));
+    EXPECT_EQ(DispatchInfoOfType(9200), DispatchInfoOfType(8192));
+    EXPECT_NE(DispatchInfoOfType(4096), DispatchInfoOfType(8192));
+    // the foreign families keep their records: their actions always reach everything
+    for (int32_t family : {4096, 8192}) {
+        const TActionDispatchInfo f = Flags(family);
+        EXPECT_TRUE(f.ToEventHandler && f.ToAlarmHandler && f.ToMappingRules) << family;
+    }
+    auto action = Hold(new CActCrossSwitch(1, 2, 3));
+    EXPECT_EQ(action->GetDispatchInfo(), Hold(NewMatchTemplateOfType(100))->GetDispatchInfo());
 
     auto tree = NewTree();
     TQsmRegNode& named_node = *tree->Root().OpenKey("NamedActions", true);
@@ -206,25 +214,25 @@ TEST(DispatchFlags, ComputedFromTheListsOfTheAppliedSetup) {
 
     CMatchActionList event_list, alarm_list, group_list;
     auto contact = Hold(NewMatchTemplateOfType(203));  // InputContact, any contact
-    event_list.AddTemplate(contact.release());
-    alarm_list.AddTemplate(NewMatchTemplateOfType(311));
-    group_list.AddTemplate(NewMatchTemplateOfType(77));  // names a named action: sets ActionByName's bytes
+    event_list.Add(contact.release());
+    alarm_list.Add(NewMatchTemplateOfType(311));
+    group_list.Add(NewMatchTemplateOfType(77));  // names a named action: sets ActionByName's bytes
     TDispatchFlagSources setup;
     setup.EventLists = {&event_list};
     setup.AlarmLists = {&alarm_list, &group_list};
     setup.Rules = &rules;
     UpdateDispatchFlags(setup);
-    EXPECT_EQ(Flags(100).ApplyMappingRules, 1);
-    EXPECT_EQ(Flags(102).ApplyMappingRules, 0);
-    EXPECT_EQ(Flags(211).ApplyMappingRules, 1) << "the named action's type";
-    EXPECT_EQ(Flags(77).ApplyMappingRules, 0);
-    EXPECT_EQ(Flags(203).ToEventThread, 1);
-    EXPECT_EQ(Flags(203).ToAlarmThread, 0);
-    EXPECT_EQ(Flags(311).ToAlarmThread, 1);
-    EXPECT_EQ(Flags(77).ToAlarmThread, 1);
-    EXPECT_TRUE(Flags(300).ToEventThread && Flags(300).ToAlarmThread);
+    EXPECT_TRUE(Flags(100).ToMappingRules);
+    EXPECT_FALSE(Flags(102).ToMappingRules);
+    EXPECT_TRUE(Flags(211).ToMappingRules) << "the named action's type";
+    EXPECT_FALSE(Flags(77).ToMappingRules);
+    EXPECT_TRUE(Flags(203).ToEventHandler);
+    EXPECT_FALSE(Flags(203).ToAlarmHandler);
+    EXPECT_TRUE(Flags(311).ToAlarmHandler);
+    EXPECT_TRUE(Flags(77).ToAlarmHandler);
+    EXPECT_TRUE(Flags(300).ToEventHandler && Flags(300).ToAlarmHandler);
 
     UpdateDispatchFlags(TDispatchFlagSources{});
-    EXPECT_EQ(Flags(100).ApplyMappingRules, 0) << "a new setup without the rule";
-    EXPECT_EQ(Flags(203).ToEventThread, 0);
+    EXPECT_FALSE(Flags(100).ToMappingRules) << "a new setup without the rule";
+    EXPECT_FALSE(Flags(203).ToEventHandler);
 }
