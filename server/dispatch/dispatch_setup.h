@@ -1,0 +1,25 @@
+// What the dispatcher and the runtime resources need of the setup in force:
+// the resource lists, the user list, the named actions and mapping rules, the
+// option records. The server's setup object implements it.
+#pragma once
+
+#include "setupmodel/setup_ressources.h"
+
+class CLoginUserList;
+class TNamedActionList;
+class TMappingRuleList;
+class TInternalOptions;
+class CTimeRangeOptions;
+
+class CDispatchSetup {
+ public:
+  virtual ~CDispatchSetup() = default;
+
+  virtual TSetupRessources& Ressources() = 0;
+  virtual CLoginUserList& Users() = 0;
+  virtual TNamedActionList& NamedActions() = 0;
+  virtual TMappingRuleList& MappingRules() = 0;
+  virtual const TInternalOptions& Internals() = 0;
+  // The special conditions are on ("ConditionEnabled").
+  virtual bool ConditionEnabled() { return false; }
+};
