@@ -99,6 +99,7 @@ class TestUserList : public CLoginUserList {
     return user;
   }
   CLoginUser* FindByAddress(int64_t id) override {
+    if (ThrowOn != 0 && id == ThrowOn) throw std::runtime_error("broken user record");
     for (TestUser* user : m_users) {
       if (user->Id == id) return user;
     }
@@ -114,6 +115,9 @@ class TestUserList : public CLoginUserList {
   void Unlock() override { m_lock.Leave(); }
   int32_t Count() override { return static_cast<int32_t>(m_users.size()); }
   CLoginUser* At(int32_t index) override { return m_users[static_cast<size_t>(index)]; }
+
+  // A lookup of this id throws.
+  int64_t ThrowOn = 0;
 
  private:
   CXCriticalSection m_lock;

@@ -1,0 +1,170 @@
+// The dispatcher thread: queue order, a failing message, reply addresses,
+// state queries, logins.
+#include <chrono>
+#include <thread>
+
+#include "base/md5.h"
+#include "dispatch_fixture.h"
+
+namespace dispatch_test {
+namespace {
+
+constexpr int64_t kA = 1001;
+constexpr int64_t kB = 1002;
+
+class Dispatcher : public testing::Test {
+ protected:
+  Dispatcher() {
+    g_ServerOptions.ResetToDefaults();
+    A = H.Setup.UserList.Add(new TestUser(kA, USER_KIND_USER, "A"));
+    B = H.Setup.UserList.Add(new TestUser(kB, USER_KIND_USER, "B"));
+    SessionB = std::make_unique<TestSession>(B);
+  }
+
+  static CAction* Custom(int32_t value, int64_t sender = kA) {
+    auto* action = new CActCustomAction(value, "");
+    action->SetSender(sender);
+    return action;
+  }
+  // Waits until B holds n messages or the deadline passes.
+  std::vector<std::string> WaitAtB(size_t n) {
+    std::vector<std::string> got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (got.size() < n && std::chrono::steady_clock::now() < deadline) {
+      for (const std::string& t : SessionB->Take()) got.push_back(t);
+      if (got.size() < n) std::this_thread::yield();
+    }
+    return got;
+  }
+  template <class Query>
+  CStateAnswer* Ask(Query* query, TSessionID session, int64_t handle = 77) {
+    query->SetSender(kA);
+    query->SetQueryHandle(handle);
+    SetReplyAddress(query, session);
+    SetAnswerAddress(query, session);
+    H.Handle(query);
+    return nullptr;
+  }
+
+  DispatcherHarness H;
+  TestUser* A;
+  TestUser* B;
+  std::unique_ptr<TestSession> SessionB;
+};
+
+TEST_F(Dispatcher, ThePriorQueueIsServedFirst) {
+  for (int i = 1; i <= 3; ++i) H.Thread().PostNormal(Custom(i));
+  for (int i = 11; i <= 13; ++i) H.Thread().PostPrior(Custom(i));
+  H.RunQueued();
+  std::vector<std::string> expected;
+  for (int i : {11, 12, 13, 1, 2, 3}) expected.push_back("CustomAction(" + std::to_string(i) + ",\"\")");
+  EXPECT_EQ(SessionB->Take(), expected);
+}
+
+TEST_F(Dispatcher, AFailingMessageIsLoggedAndTheThreadGoesOn) {
+  H.Setup.UserList.ThrowOn = 666;
+  CAction* broken = Custom(1, 666);
+  broken->SetRecipient(kB);  // the sender's lookup throws on the way to B
+  H.Thread().PostNormal(broken);
+  H.Thread().PostNormal(Custom(2));
+  LogCapture log;
+  ASSERT_TRUE(H.Thread().StartThread(false, false));
+  const std::vector<std::string> got = WaitAtB(1);
+  EXPECT_TRUE(H.Thread().TerminateAndWaitForEnd(5000));
+  EXPECT_EQ(got, (std::vector<std::string>{"CustomAction(2,\"\")"}));
+  EXPECT_NE(log.Text().find("Exception in dispatch thread"), std::string::npos);
+  EXPECT_EQ(H.Globals.GetSetupLock().GetLockCount(), 0) << "the setup lock is given back";
+}
+
+TEST_F(Dispatcher, KindsThatAreNotDispatched) {
+  struct Case {
+    CTaviMessage* message;
+    const char* log;
+  };
+  const Case cases[] = {
+      {new CSANothing(), "dispatching of state answers is not supported"},
+      {new CCommandDisconnect(), "cannot dispatch messages of kind 5"},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    H.Handle(c.message);
+    EXPECT_NE(log.Text().find(c.log), std::string::npos) << c.log;
+  }
+  EXPECT_TRUE(SessionB->Take().empty());
+}
+
+TEST_F(Dispatcher, StateQueriesAreAnsweredWithTheirHandle) {
+  auto* owner = new TestOwner(100);
+  TestUser* iface = H.Setup.UserList.Add(new TestUser(100, USER_KIND_INTERFACE, "I"));
+  iface->Virtual = true;
+  H.Setup.AddMonitor(owner, 1, 2)->CurrentCamera.store(3);
+  H.Setup.AddCamera(owner, 1, 3);
+  owner->Release();
+  TestSession asker(A);
+  struct Case {
+    CStateQuery* query;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {new CSQGetVideoOutput(9), "!Nothing()"},
+      {new CSQGetVideoOutput(2), "!VideoOutputInfo(2,1,100,\"Monitor 2\",\"\",true,true,true,3,0,false)"},
+      {new CSQGetVideoOutputByName("monitor 2"), "!VideoOutputInfo(2,1,100,\"Monitor 2\",\"\",true,true,true,3,0,false)"},
+      {new CSQGetNextVideoOutput(false, false, 2), "!Nothing()"},
+      {new CSQGetSyncState(3), "!SyncState(true)"},
+      {new CSQGetContrastState(3), "!Nothing()"},
+      {new CSQGetClient(kB), "!ClientInfo(1002,\"B\",\"\",\"\",1,0,false,1,0)"},
+      {new CSQGetLoginInfo(kB, 1), "!Nothing()"},
+  };
+  int64_t handle = 500;
+  for (const Case& c : cases) {
+    Ask(c.query, asker.Id(), ++handle);
+    std::vector<CTaviMessage*> answers = asker.TakeMessages();
+    ASSERT_EQ(answers.size(), 1u) << c.answer;
+    EXPECT_EQ(TextOf(answers[0]), c.answer);
+    EXPECT_EQ(static_cast<CStateAnswer*>(answers[0])->GetQueryHandle(), handle) << c.answer;
+    answers[0]->Release();
+  }
+  EXPECT_TRUE(SessionB->Take().empty());
+}
+
+TEST_F(Dispatcher, AQueryOfAnEndedSessionIsNotAnswered) {
+  TSessionID ended = 0;
+  {
+    TestSession gone(A);
+    ended = gone.Id();
+  }
+  LogCapture log;
+  Ask(new CSQGetVideoOutput(1), ended);
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("Message with invalid info block"), std::string::npos);
+  EXPECT_NE(text.find("Query with zero info block!"), std::string::npos);
+  EXPECT_EQ(H.Thread().GetCounter(COUNTER_STATE_QUERIES), 1u);
+}
+
+TEST_F(Dispatcher, CheckLogin) {
+  TMD5Result digest;
+  A->Digest = MD5Text(digest, "secret");
+  for (char& ch : A->Digest) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+  struct Case {
+    const char* name;
+    const char* password;
+    bool intact;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"A", "secret", true, true},
+      {"a", "secret", true, true},
+      {"A", "Secret", true, false},
+      {"A", "secret", false, false},
+      {"Nobody", "secret", true, false},
+  };
+  for (const Case& c : cases) {
+    A->Intact = c.intact;
+    int64_t id = 0;
+    EXPECT_EQ(H.Thread().CheckLogin(id, c.name, c.password), c.ok) << c.name << " " << c.password;
+    EXPECT_EQ(id, c.ok ? kA : 0);
+  }
+}
+
+}  // namespace
+}  // namespace dispatch_test
