@@ -7,7 +7,7 @@
 #include "server/dispatch/dispatch_services.h"
 #include "server/dispatch/dispatch_setup.h"
 #include "server/dispatch/dispatch_thread.h"
-#include "server/dispatch/login_user.h"
+#include "server/dispatch/dispatch_user.h"
 #include "server/dispatch/video_output_dispatcher.h"
 #include "server/match/mapping_rules.h"
 #include "server/match/named_actions.h"
@@ -277,9 +277,9 @@ bool CDispatchThread::FanOut(CAction* action, int32_t& dropped, TNamedAction* na
 }
 
 bool CDispatchThread::CheckRights(CAction* action) {
-  CLoginUserList& users = m_setup->Users();
-  CLoginUser* user = users.FindByAddress(action->GetSender());
-  CLoginUser* second = FindSecondUser(users, GetReplyAddress(action));
+  CDispatchUserList& users = m_setup->Users();
+  CDispatchUser* user = users.FindByAddress(action->GetSender());
+  CDispatchUser* second = FindSecondUser(users, GetReplyAddress(action));
   if (user == nullptr) throw EDispatcherException(true, 5);
   const bool system = user->HasRight(TUserRight::SystemActions) ||
                       (second != nullptr && second->HasRight(TUserRight::SystemActions));
@@ -291,7 +291,7 @@ bool CDispatchThread::CheckRights(CAction* action) {
   return true;
 }
 
-void CDispatchThread::CheckResourceRights(CAction* action, CLoginUser* user, CLoginUser* second) {
+void CDispatchThread::CheckResourceRights(CAction* action, CDispatchUser* user, CDispatchUser* second) {
   auto check = [&](TResourceRight right, int32_t number) {
     if (number == 0) return;
     if (user->MayUse(right, number) || (second != nullptr && second->MayUse(right, number))) return;

@@ -5,7 +5,7 @@
 
 #include "setupmodel/setup_ressources.h"
 
-class CLoginUserList;
+class CDispatchUserList;
 class TNamedActionList;
 class TMappingRuleList;
 class TInternalOptions;
@@ -16,7 +16,7 @@ class CDispatchSetup {
   virtual ~CDispatchSetup() = default;
 
   virtual TSetupRessources& Ressources() = 0;
-  virtual CLoginUserList& Users() = 0;
+  virtual CDispatchUserList& Users() = 0;
   virtual TNamedActionList& NamedActions() = 0;
   virtual TMappingRuleList& MappingRules() = 0;
   virtual const TInternalOptions& Internals() = 0;

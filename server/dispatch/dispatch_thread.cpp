@@ -11,7 +11,7 @@
 #include "messages/queries/query_classes.h"
 #include "server/dispatch/dispatch_services.h"
 #include "server/dispatch/dispatch_setup.h"
-#include "server/dispatch/login_user.h"
+#include "server/dispatch/dispatch_user.h"
 #include "server/dispatch/mq_list.h"
 #include "server/dispatch/resource_predicates.h"
 #include "server/dispatch/state_answers.h"
@@ -73,7 +73,7 @@ bool CDispatchThread::CheckLogin(int64_t& userId, const char* name, const char* 
   CAutoMultiLock lock(m_globals.GetSetupLock());
   CDispatchSetup* setup = m_setups ? m_setups() : nullptr;
   if (setup == nullptr) return false;
-  CLoginUser* user = setup->Users().FindByName(name);
+  CDispatchUser* user = setup->Users().FindByName(name);
   if (user == nullptr || !user->IsIntact()) return false;
   TMD5Result digest;
   const char* text = MD5Text(digest, password != nullptr ? password : "");
@@ -218,17 +218,17 @@ void CDispatchThread::Route(CTaviMessage* message) {
 
 bool CDispatchThread::MaySendDirect(CTaviMessage* message) {
   if (m_setup == nullptr) return false;
-  CLoginUserList& users = m_setup->Users();
-  if (CLoginUser* user = users.FindByAddress(message->GetSender());
+  CDispatchUserList& users = m_setup->Users();
+  if (CDispatchUser* user = users.FindByAddress(message->GetSender());
       user != nullptr && user->HasRight(TUserRight::DirectMessages)) {
     return true;
   }
-  CLoginUser* second = FindSecondUser(users, GetReplyAddress(message));
+  CDispatchUser* second = FindSecondUser(users, GetReplyAddress(message));
   return second != nullptr && second->HasRight(TUserRight::DirectMessages);
 }
 
 bool CDispatchThread::TransferToClient(CTaviMessage* message) {
-  CLoginUser* user = m_setup != nullptr ? m_setup->Users().FindByAddress(message->GetRecipient()) : nullptr;
+  CDispatchUser* user = m_setup != nullptr ? m_setup->Users().FindByAddress(message->GetRecipient()) : nullptr;
   if (user == nullptr) {
     DebugOut("CDispatchThread::TransferToClient: cannot transfer message, unknown client\n");
     message->Release();
@@ -240,7 +240,7 @@ bool CDispatchThread::TransferToClient(CTaviMessage* message) {
 
 void CDispatchThread::DispatchActivity(CActivity* activity) {
   Count(COUNTER_ACTIVITIES);
-  CLoginUser* sender = m_setup->Users().FindByAddress(activity->GetSender());
+  CDispatchUser* sender = m_setup->Users().FindByAddress(activity->GetSender());
   if (sender == nullptr || sender->GetUserKind() != USER_KIND_INTERFACE) {
     Count(COUNTER_MESSAGES);
     DebugOutError("User %lld is not an interface, processing activity aborted\n",
@@ -260,13 +260,13 @@ void CDispatchThread::DispatchActivity(CActivity* activity) {
 
 bool CDispatchThread::MayQueryDatabase(CTaviMessage* query) {
   const int32_t type = static_cast<CDataBaseQuery*>(query)->GetTypeId();
-  auto allowed = [type](CLoginUser* user) {
+  auto allowed = [type](CDispatchUser* user) {
     if (user == nullptr) return false;
     if (user->HasRight(TUserRight::DatabaseAllQueries)) return true;
     return user->HasRight(TUserRight::DatabaseQuery) && type != DB_QUERY_RESTRICTED_1 && type != DB_QUERY_RESTRICTED_2;
   };
-  CLoginUserList& users = m_setup->Users();
-  CLoginUser* user = users.FindByAddress(query->GetSender());
+  CDispatchUserList& users = m_setup->Users();
+  CDispatchUser* user = users.FindByAddress(query->GetSender());
   if (user == nullptr) return false;
   if (allowed(user)) return true;
   return allowed(FindSecondUser(users, GetReplyAddress(query)));
@@ -337,7 +337,7 @@ CStateAnswer* CDispatchThread::AnswerSpecialQuery(CTaviMessage* message, bool& s
     case QUERY_THRESHOLD_VALUE: {
       auto* threshold = dynamic_cast<CSQGetThresholdValue*>(query);
       if (threshold == nullptr) return nullptr;
-      CLoginUser* client = m_setup->Users().FindByAddress(threshold->Client());
+      CDispatchUser* client = m_setup->Users().FindByAddress(threshold->Client());
       if (client == nullptr || client->GetUserKind() != USER_KIND_INTERFACE ||
           client->GetInterfaceType() != INTERFACE_TYPE_THRESHOLD || !IsClientPresent(ClientOf(client))) {
         return nullptr;

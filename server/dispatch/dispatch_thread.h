@@ -26,7 +26,7 @@
 
 class CDispatchServices;
 class CDispatchSetup;
-class CLoginUser;
+class CDispatchUser;
 class TNamedAction;
 class TaviServerGlobalVarsRef;
 
@@ -116,7 +116,7 @@ class CDispatchThread : public CThread {
   void SendDatabaseAnswer(TaviAPI_Namespace::CTaviMessage* answer);
   void DispatchStateQuery(TaviAPI_Namespace::CTaviMessage* query);
   TaviAPI_Namespace::CStateAnswer* AnswerSpecialQuery(TaviAPI_Namespace::CTaviMessage* query, bool& send);
-  void CheckResourceRights(TaviAPI_Namespace::CAction* action, CLoginUser* user, CLoginUser* second);
+  void CheckResourceRights(TaviAPI_Namespace::CAction* action, CDispatchUser* user, CDispatchUser* second);
   // Replaces an ActionByName by its named action's action (reference for the
   // caller) and reports failures; null when it cannot be resolved.
   TaviAPI_Namespace::CAction* ResolveNamedAction(TaviAPI_Namespace::CAction* action, TNamedAction*& named);

@@ -88,6 +88,20 @@ bool CMQList::Register(TSessionID session, CBlockMessageQueue* queue) {
   return true;
 }
 
+TSessionID CMQList::Register(CBlockMessageQueue& queue) {
+  CAutoLock<CMQList> lock(*this);
+  if (GetSession(queue) != 0) return 0;
+  const TSessionID session = NewSessionID();
+  Add(new CDistributorQueue(session, &queue));
+  return session;
+}
+
+TSessionID CMQList::GetSession(CBlockMessageQueue& queue) {
+  CAutoLock<CMQList> lock(*this);
+  auto* entry = static_cast<CDistributorQueue*>(queue.GetRegistration());
+  return entry != nullptr && Find(entry) >= 0 ? entry->GetSession() : 0;
+}
+
 bool CMQList::Unregister(TSessionID session) {
   {
     CAutoLock<CMQList> lock(*this);

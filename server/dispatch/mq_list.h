@@ -57,6 +57,11 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
 
   // False when the session id is 0 or already registered, or the queue is null.
   bool Register(TSessionID session, CBlockMessageQueue* queue);
+  // Registers the queue under a new session id and returns it (0: the queue
+  // was registered already).
+  TSessionID Register(CBlockMessageQueue& queue);
+  // The session id of a registered queue, or 0.
+  TSessionID GetSession(CBlockMessageQueue& queue);
   // Removes the session's entry; then tells the session-ended listener (the
   // database link frees the session's open queries). False when not registered.
   bool Unregister(TSessionID session);

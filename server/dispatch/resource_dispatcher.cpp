@@ -2,7 +2,7 @@
 
 #include "server/dispatch/dispatch_services.h"
 #include "server/dispatch/dispatch_setup.h"
-#include "server/dispatch/login_user.h"
+#include "server/dispatch/dispatch_user.h"
 #include "server/dispatch/resource_predicates.h"
 
 using TaviAPI_Namespace::CAction;
@@ -25,7 +25,7 @@ CDispatchServices& CResourceDispatcher::Services() { return m_context.Services()
 
 void CResourceDispatcher::SendActivity(int64_t interfaceId, CActivity* activity) {
   if (activity == nullptr) return;
-  CLoginUser* iface = FindOwnerLogin(m_setup, interfaceId);
+  CDispatchUser* iface = FindOwnerLogin(m_setup, interfaceId);
   if (iface == nullptr) {
     activity->Release();
     return;
@@ -43,14 +43,14 @@ void CResourceDispatcher::NotifyOPC(int32_t number, int32_t item, int32_t value,
 
 bool CResourceDispatcher::IsMDaskSender(int64_t sender) {
   if (sender == 0) return false;
-  CLoginUser* user = m_setup.Users().FindByAddress(sender);
+  CDispatchUser* user = m_setup.Users().FindByAddress(sender);
   return user != nullptr && user->GetUserKind() == USER_KIND_INTERFACE &&
          user->GetInterfaceType() == INTERFACE_TYPE_MDASK_KEYBOARD;
 }
 
 void CResourceDispatcher::NotifyKeyboards(int64_t sender, bool suppressed, const MDaskBuilder& mdask,
                                           const HVXBuilder& hvx) {
-  m_setup.Users().ForEachUser([&](CLoginUser& user) {
+  m_setup.Users().ForEachUser([&](CDispatchUser& user) {
     if (user.GetUserKind() != USER_KIND_INTERFACE || !user.IsUserEnabled()) return;
     if (!IsClientPresent(ClientOf(&user))) return;
     const bool own = user.GetUserID() == sender;

@@ -15,7 +15,7 @@
 
 class CDispatchSetup;
 class CDispatchServices;
-class CLoginUser;
+class CDispatchUser;
 class TRessource;
 
 // The state that the dispatchers of one dispatcher thread share.
@@ -63,7 +63,7 @@ class CResourceDispatcher {
   // Tells the matrix keyboards of a switch. mdask builds the activity for one
   // MDask keyboard with its own local numbers (null: the keyboard has none);
   // hvx builds the action with global numbers.
-  using MDaskBuilder = std::function<TaviAPI_Namespace::CActivity*(CLoginUser& keyboard)>;
+  using MDaskBuilder = std::function<TaviAPI_Namespace::CActivity*(CDispatchUser& keyboard)>;
   using HVXBuilder = std::function<TaviAPI_Namespace::CAction*()>;
   void NotifyKeyboards(int64_t sender, bool suppressed, const MDaskBuilder& mdask, const HVXBuilder& hvx);
 

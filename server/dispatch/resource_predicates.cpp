@@ -1,30 +1,30 @@
 #include "server/dispatch/resource_predicates.h"
 
 #include "server/dispatch/dispatch_setup.h"
-#include "server/dispatch/login_user.h"
+#include "server/dispatch/dispatch_user.h"
 #include "server/dispatch/runtime_resources.h"
 #include "server/server_options.h"
 #include "setupmodel/resource_link.h"
 
-CLoginUser* FindOwnerLogin(CDispatchSetup& setup, int64_t ownerId) {
+CDispatchUser* FindOwnerLogin(CDispatchSetup& setup, int64_t ownerId) {
   if (ownerId == 0) return nullptr;
   return setup.Users().FindByAddress(ownerId);
 }
 
-CLoginUser* ClientOf(CLoginUser* interface_login) {
+CDispatchUser* ClientOf(CDispatchUser* interface_login) {
   if (interface_login == nullptr) return nullptr;
-  CLoginUser* client = interface_login->GetClientLogin();
+  CDispatchUser* client = interface_login->GetClientLogin();
   return client != nullptr ? client : interface_login;
 }
 
-bool IsClientPresent(const CLoginUser* client) {
+bool IsClientPresent(const CDispatchUser* client) {
   return client != nullptr && (client->IsVirtualClient() || client->IsLoggedIn());
 }
 
 namespace {
-bool OwnerUsable(CDispatchSetup& setup, int64_t ownerId, CLoginUser** client_out) {
-  CLoginUser* iface = FindOwnerLogin(setup, ownerId);
-  CLoginUser* client = ClientOf(iface);
+bool OwnerUsable(CDispatchSetup& setup, int64_t ownerId, CDispatchUser** client_out) {
+  CDispatchUser* iface = FindOwnerLogin(setup, ownerId);
+  CDispatchUser* client = ClientOf(iface);
   if (client_out != nullptr) *client_out = client;
   return iface != nullptr && iface->IsUserEnabled() && client->IsUserEnabled();
 }
@@ -41,7 +41,7 @@ bool IsUsable(CDispatchSetup& setup, const TRessource& resource) {
 }
 
 bool IsPresent(CDispatchSetup& setup, const TRessource& resource) {
-  CLoginUser* client = nullptr;
+  CDispatchUser* client = nullptr;
   return resource.IsEnabled() && OwnerUsable(setup, resource.GetOwnerID(), &client) && IsClientPresent(client);
 }
 
@@ -53,7 +53,7 @@ bool IsReachable(CDispatchSetup& setup, const TRessource& resource) {
 }
 
 bool IsLinkOwnerPresent(CDispatchSetup& setup, const TRessourceLink& link) {
-  CLoginUser* client = nullptr;
+  CDispatchUser* client = nullptr;
   return OwnerUsable(setup, link.GetOwnerID(), &client) && IsClientPresent(client);
 }
 
@@ -97,10 +97,10 @@ CAskingSession::~CAskingSession() {
 bool AskerMayUse(int32_t right, int32_t number) {
   if (g_askingSetup == nullptr || g_askingSession == 0) return false;
   const auto kind = static_cast<TResourceRight>(right);
-  CLoginUserList& users = g_askingSetup->Users();
-  if (CLoginUser* user = FindSessionUser(users, g_askingSession); user != nullptr && user->MayUse(kind, number)) {
+  CDispatchUserList& users = g_askingSetup->Users();
+  if (CDispatchUser* user = FindSessionUser(users, g_askingSession); user != nullptr && user->MayUse(kind, number)) {
     return true;
   }
-  CLoginUser* second = FindSecondUser(users, g_askingSession);
+  CDispatchUser* second = FindSecondUser(users, g_askingSession);
   return second != nullptr && second->MayUse(kind, number);
 }

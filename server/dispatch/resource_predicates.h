@@ -8,7 +8,7 @@
 #include "server/dispatch/reply_address.h"
 
 class CDispatchSetup;
-class CLoginUser;
+class CDispatchUser;
 class TRessource;
 class TRessourceLink;
 class CServerVideoInput;
@@ -16,12 +16,12 @@ class TVideoInputLink;
 class TVideoSensor;
 
 // The login of the device interface that owns the resource; null when none.
-CLoginUser* FindOwnerLogin(CDispatchSetup& setup, int64_t ownerId);
+CDispatchUser* FindOwnerLogin(CDispatchSetup& setup, int64_t ownerId);
 // The client that a device interface belongs to; an interface without a client
 // of its own is its own client.
-CLoginUser* ClientOf(CLoginUser* interface_login);
+CDispatchUser* ClientOf(CDispatchUser* interface_login);
 // The client has an open session or is virtual.
-bool IsClientPresent(const CLoginUser* client);
+bool IsClientPresent(const CDispatchUser* client);
 
 // The resource is active, its interface and that interface's client enabled.
 bool IsUsable(CDispatchSetup& setup, const TRessource& resource);

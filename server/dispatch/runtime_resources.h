@@ -16,7 +16,7 @@
 #include "setupmodel/setup_ressources.h"
 
 class CDispatchSetup;
-class CLoginUser;
+class CDispatchUser;
 
 // Contact states.
 constexpr int32_t CONTACT_STATE_UNKNOWN = 0;

@@ -3,7 +3,7 @@
 #include "messages/queries/query_classes.h"
 #include "messages/state_query_families.h"
 #include "server/dispatch/dispatch_setup.h"
-#include "server/dispatch/login_user.h"
+#include "server/dispatch/dispatch_user.h"
 #include "server/dispatch/mq_list.h"
 #include "server/dispatch/resource_predicates.h"
 #include "server/dispatch/runtime_resources.h"
@@ -24,8 +24,8 @@ constexpr int32_t kContactSegment = 1;
 
 bool InterfaceEnabled(CDispatchSetup* setup, int64_t ownerId) {
   if (setup == nullptr) return false;
-  CLoginUser* iface = FindOwnerLogin(*setup, ownerId);
-  CLoginUser* client = ClientOf(iface);
+  CDispatchUser* iface = FindOwnerLogin(*setup, ownerId);
+  CDispatchUser* client = ClientOf(iface);
   return iface != nullptr && iface->IsUserEnabled() && client->IsUserEnabled();
 }
 
@@ -189,7 +189,7 @@ CStateAnswer* AnswerRessourceQuery(CDispatchSetup& setup, TRessourceList& list, 
 }
 
 namespace {
-bool MatchesClientType(CLoginUser& user, int32_t code) {
+bool MatchesClientType(CDispatchUser& user, int32_t code) {
   const int32_t kind = user.GetUserKind();
   switch (code) {
     case 1:
@@ -207,7 +207,7 @@ bool MatchesClientType(CLoginUser& user, int32_t code) {
   }
 }
 
-CStateAnswer* ClientInfo(CLoginUser& user) {
+CStateAnswer* ClientInfo(CDispatchUser& user) {
   const int32_t kind = user.GetUserKind();
   return new CSAClientInfo(user.GetUserID(), user.GetUserName().c_str(), user.GetFullName().c_str(),
                            user.GetDescription().c_str(), kind,
@@ -216,10 +216,10 @@ CStateAnswer* ClientInfo(CLoginUser& user) {
 }
 
 // From position start on, the first user the filter lets through.
-CStateAnswer* FirstClientFrom(CLoginUserList& users, int32_t start, bool logged_in_only, bool of_type,
+CStateAnswer* FirstClientFrom(CDispatchUserList& users, int32_t start, bool logged_in_only, bool of_type,
                               int32_t type) {
   for (int32_t i = start, n = users.Count(); i < n; ++i) {
-    CLoginUser* user = users.At(i);
+    CDispatchUser* user = users.At(i);
     if (user == nullptr) continue;
     if (logged_in_only && !user->IsLoggedIn()) continue;
     if (of_type && !MatchesClientType(*user, type)) continue;
@@ -229,7 +229,7 @@ CStateAnswer* FirstClientFrom(CLoginUserList& users, int32_t start, bool logged_
 }
 }  // namespace
 
-CStateAnswer* AnswerClientQuery(CLoginUserList& users, CStateQuery& query) {
+CStateAnswer* AnswerClientQuery(CDispatchUserList& users, CStateQuery& query) {
   users.Lock();
   CStateAnswer* answer = nullptr;
   try {
@@ -238,7 +238,7 @@ CStateAnswer* AnswerClientQuery(CLoginUserList& users, CStateQuery& query) {
                                first->GetClientType());
     } else if (auto* next = dynamic_cast<CGetNextClient*>(&query)) {
       for (int32_t i = 0, n = users.Count(); i < n; ++i) {
-        CLoginUser* user = users.At(i);
+        CDispatchUser* user = users.At(i);
         if (user != nullptr && user->GetUserID() == next->GetClientId()) {
           answer = FirstClientFrom(users, i + 1, next->GetOnlyLoggedIn(),
                                    dynamic_cast<CGetNextOfClient*>(next) != nullptr, next->GetClientType());
@@ -246,12 +246,12 @@ CStateAnswer* AnswerClientQuery(CLoginUserList& users, CStateQuery& query) {
         }
       }
     } else if (auto* by_id = dynamic_cast<CGetClient*>(&query)) {
-      if (CLoginUser* user = users.FindByAddress(by_id->GetClientId())) answer = ClientInfo(*user);
+      if (CDispatchUser* user = users.FindByAddress(by_id->GetClientId())) answer = ClientInfo(*user);
     } else if (auto* by_name = dynamic_cast<CGetByNameClient*>(&query)) {
-      if (CLoginUser* user = users.FindByName(by_name->GetClientName())) answer = ClientInfo(*user);
+      if (CDispatchUser* user = users.FindByName(by_name->GetClientName())) answer = ClientInfo(*user);
     } else if (auto* login = dynamic_cast<CSQGetLoginInfo*>(&query); login != nullptr &&
                                                                         query.GetTypeId() == QUERY_LOGIN_INFO) {
-      if (CLoginUser* user = users.FindByAddress(login->Client())) {
+      if (CDispatchUser* user = users.FindByAddress(login->Client())) {
         const TSessionID session = user->SessionAt(login->Index());
         TSessionLoginInfo info;
         if (session != 0 && GetMQList().GetLoginInfo(session, info)) {

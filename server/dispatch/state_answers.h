@@ -7,7 +7,7 @@
 #include "server/dispatch/reply_address.h"
 
 class CDispatchSetup;
-class CLoginUserList;
+class CDispatchUserList;
 class TRessourceList;
 
 // Resource queries, with the query's reply address published as the asking
@@ -16,4 +16,4 @@ TaviAPI_Namespace::CStateAnswer* AnswerRessourceQuery(CDispatchSetup& setup, TRe
                                                        TaviAPI_Namespace::CStateQuery& query, TSessionID asker);
 // The list of the query's resource type; null for a type the setup has no list of.
 TRessourceList* ListForQuery(CDispatchSetup& setup, TaviAPI_Namespace::CStateQuery& query);
-TaviAPI_Namespace::CStateAnswer* AnswerClientQuery(CLoginUserList& users, TaviAPI_Namespace::CStateQuery& query);
+TaviAPI_Namespace::CStateAnswer* AnswerClientQuery(CDispatchUserList& users, TaviAPI_Namespace::CStateQuery& query);

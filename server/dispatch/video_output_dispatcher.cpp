@@ -3,7 +3,7 @@
 #include "base/debug_out.h"
 #include "server/dispatch/dispatch_services.h"
 #include "server/dispatch/dispatch_setup.h"
-#include "server/dispatch/login_user.h"
+#include "server/dispatch/dispatch_user.h"
 #include "server/dispatch/resource_predicates.h"
 #include "server/dispatch/runtime_resources.h"
 #include "server/dispatch/setup_options.h"
@@ -78,7 +78,7 @@ bool CVideoOutputDispatcher::CameraQualifies(CServerVideoInput& camera) {
 }
 
 bool CVideoOutputDispatcher::IsClientVirtual(int64_t ownerId) {
-  CLoginUser* client = ClientOf(FindOwnerLogin(Setup(), ownerId));
+  CDispatchUser* client = ClientOf(FindOwnerLogin(Setup(), ownerId));
   return client != nullptr && client->IsVirtualClient();
 }
 
@@ -115,7 +115,7 @@ void CVideoOutputDispatcher::ShowCamera(CServerVideoOutput& monitor, int32_t cam
   const int32_t number = monitor.GetGlobalID();
   NotifyKeyboards(
       action.GetSender(), !notify,
-      [&](CLoginUser& keyboard) -> CActivity* {
+      [&](CDispatchUser& keyboard) -> CActivity* {
         int32_t local_monitor = 0;
         int32_t local_camera = 0;
         if (!keyboard.FindLocalVideoOutput(number, local_monitor) ||
@@ -157,7 +157,7 @@ bool CVideoOutputDispatcher::CrossSwitch(CServerVideoOutput& monitor, CActCrossS
       }
       return false;
     }
-    CLoginUser* sender = action.GetSender() != 0 ? Setup().Users().FindByAddress(action.GetSender()) : nullptr;
+    CDispatchUser* sender = action.GetSender() != 0 ? Setup().Users().FindByAddress(action.GetSender()) : nullptr;
     std::vector<int32_t> cameras;
     if (IsMDaskSender(action.GetSender())) {
       int32_t local = 0;
@@ -195,7 +195,7 @@ bool CVideoOutputDispatcher::CrossSwitch(CServerVideoOutput& monitor, CActCrossS
 }
 
 int32_t CVideoOutputDispatcher::PickCamera(const std::vector<int32_t>& cameras, CServerVideoOutput& monitor,
-                                           int direction, CLoginUser* sender) {
+                                           int direction, CDispatchUser* sender) {
   const int32_t n = static_cast<int32_t>(cameras.size());
   if (n < 2) return 0;
   int32_t position = 0;
@@ -257,7 +257,7 @@ bool CVideoOutputDispatcher::ClearVideoOutput(CServerVideoOutput& monitor, CActi
   const int32_t number = monitor.GetGlobalID();
   NotifyKeyboards(
       action.GetSender(), false,
-      [&](CLoginUser& keyboard) -> CActivity* {
+      [&](CDispatchUser& keyboard) -> CActivity* {
         int32_t local = 0;
         return keyboard.FindLocalVideoOutput(number, local) ? new CAtyClearVideoOutput(local) : nullptr;
       },
@@ -310,7 +310,7 @@ void CVideoOutputDispatcher::NotifyCycle(CServerVideoOutput& monitor, int32_t cy
   const int32_t number = monitor.GetGlobalID();
   NotifyKeyboards(
       action.GetSender(), false,
-      [&](CLoginUser& keyboard) -> CActivity* {
+      [&](CDispatchUser& keyboard) -> CActivity* {
         int32_t local = 0;
         if (!keyboard.FindLocalVideoOutput(number, local)) return nullptr;
         if (start) return new CAtyCameraCycleStart(local, cycle, name.c_str());

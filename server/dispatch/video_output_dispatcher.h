@@ -37,7 +37,7 @@ class CVideoOutputDispatcher : public CResourceDispatcher {
   // monitor's current one that is reachable, on the monitor's interface and
   // allowed to the sender (none: no right test); 0 when there is none.
   int32_t PickCamera(const std::vector<int32_t>& cameras, CServerVideoOutput& monitor, int direction,
-                     CLoginUser* sender);
+                     CDispatchUser* sender);
 
  private:
   bool MonitorQualifies(CServerVideoOutput& monitor);

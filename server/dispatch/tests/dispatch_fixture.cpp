@@ -16,7 +16,7 @@ std::vector<std::string> RecordingServices::SchedulerNames() const {
   return names;
 }
 
-TestSession::TestSession(CLoginUser* user) : m_id(NewSessionID()), m_user(user), m_queue("test") {
+TestSession::TestSession(CDispatchUser* user) : m_id(NewSessionID()), m_user(user), m_queue("test") {
   m_queue.SetWaitTimeout(100);
   GetMQList().Register(m_id, &m_queue);
   if (m_user != nullptr) m_user->AddSession(m_id);

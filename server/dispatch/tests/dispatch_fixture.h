@@ -18,7 +18,7 @@
 #include "server/dispatch/dispatch_services.h"
 #include "server/dispatch/dispatch_setup.h"
 #include "server/dispatch/dispatch_thread.h"
-#include "server/dispatch/login_user.h"
+#include "server/dispatch/dispatch_user.h"
 #include "server/dispatch/mq_list.h"
 #include "server/dispatch/runtime_resources.h"
 #include "server/dispatch/setup_options.h"
@@ -42,7 +42,7 @@ class TestOwner : public TRessourceOwner {
 };
 
 // A user, client or interface whose configured side the test sets freely.
-class TestUser : public CLoginUser {
+class TestUser : public CDispatchUser {
  public:
   TestUser(int64_t id, int32_t kind, std::string name) : Id(id), Kind(kind), Name(std::move(name)) {}
 
@@ -52,7 +52,7 @@ class TestUser : public CLoginUser {
   int32_t GetInterfaceType() const override { return InterfaceType; }
   bool IsUserEnabled() const override { return Enabled; }
   bool IsVirtualClient() const override { return Virtual; }
-  CLoginUser* GetClientLogin() const override { return Client; }
+  CDispatchUser* GetClientLogin() const override { return Client; }
   bool IsIntact() const override { return Intact; }
   std::string GetPasswordDigest() const override { return Digest; }
   bool HasRight(TUserRight right) const override { return Rights.count(right) != 0; }
@@ -71,7 +71,7 @@ class TestUser : public CLoginUser {
   bool Enabled = true;
   bool Virtual = false;
   bool Intact = true;
-  CLoginUser* Client = nullptr;
+  CDispatchUser* Client = nullptr;
   std::string Digest;
   std::set<TUserRight> Rights;
   std::set<std::pair<int32_t, int32_t>> Denied;
@@ -89,7 +89,7 @@ class TestUser : public CLoginUser {
   }
 };
 
-class TestUserList : public CLoginUserList {
+class TestUserList : public CDispatchUserList {
  public:
   ~TestUserList() override {
     for (TestUser* user : m_users) user->Release();
@@ -98,14 +98,14 @@ class TestUserList : public CLoginUserList {
     m_users.push_back(user);
     return user;
   }
-  CLoginUser* FindByAddress(int64_t id) override {
+  CDispatchUser* FindByAddress(int64_t id) override {
     if (ThrowOn != 0 && id == ThrowOn) throw std::runtime_error("broken user record");
     for (TestUser* user : m_users) {
       if (user->Id == id) return user;
     }
     return nullptr;
   }
-  CLoginUser* FindByName(const std::string& name) override {
+  CDispatchUser* FindByName(const std::string& name) override {
     for (TestUser* user : m_users) {
       if (strcasecmp(user->Name.c_str(), name.c_str()) == 0) return user;
     }
@@ -114,7 +114,7 @@ class TestUserList : public CLoginUserList {
   void Lock() override { m_lock.Enter(); }
   void Unlock() override { m_lock.Leave(); }
   int32_t Count() override { return static_cast<int32_t>(m_users.size()); }
-  CLoginUser* At(int32_t index) override { return m_users[static_cast<size_t>(index)]; }
+  CDispatchUser* At(int32_t index) override { return m_users[static_cast<size_t>(index)]; }
 
   // A lookup of this id throws.
   int64_t ThrowOn = 0;
@@ -133,7 +133,7 @@ class TestSetup : public CDispatchSetup {
   }
 
   TSetupRessources& Ressources() override { return m_ressources; }
-  CLoginUserList& Users() override { return UserList; }
+  CDispatchUserList& Users() override { return UserList; }
   TNamedActionList& NamedActions() override { return Named; }
   TMappingRuleList& MappingRules() override { return Rules; }
   const TInternalOptions& Internals() override { return Options; }
@@ -192,7 +192,7 @@ class RecordingServices : public CDispatchServices {
 // A back channel registered in the server's list under a new session id.
 class TestSession {
  public:
-  explicit TestSession(CLoginUser* user = nullptr);
+  explicit TestSession(CDispatchUser* user = nullptr);
   ~TestSession();
   TSessionID Id() const { return m_id; }
   // The text forms of the queued messages ("@" for activities), oldest first.
@@ -204,7 +204,7 @@ class TestSession {
 
  private:
   TSessionID m_id;
-  CLoginUser* m_user;
+  CDispatchUser* m_user;
   CBlockMessageQueue m_queue;
 };
 

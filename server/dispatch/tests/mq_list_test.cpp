@@ -95,3 +95,16 @@ TEST(MQList, SendToAllAndTheSessionEndedListener) {
   Drain(a);
   Drain(b);
 }
+
+TEST(MQList, AQueueRegisteredByItselfGetsASessionId) {
+  CMQList list;
+  CBlockMessageQueue queue("q");
+  const TSessionID session = list.Register(queue);
+  ASSERT_NE(session, 0u);
+  EXPECT_EQ(list.Register(queue), 0u) << "once only";
+  EXPECT_EQ(list.GetSession(queue), session);
+  list.SendTo(new CActCustomAction(1, ""), session);
+  EXPECT_EQ(Drain(queue), 1);
+  ASSERT_TRUE(list.Unregister(session));
+  EXPECT_EQ(list.GetSession(queue), 0u);
+}

@@ -1,9 +1,9 @@
-// CLoginUser: the runtime side of a user, client or device interface: the open
-// sessions under which it is logged in and the delivery of messages to them.
-// The configured side (name, kind, rights, links) is answered by the classes of
-// the setup's user list, which derive from it.
+// CDispatchUser: a user, client or device interface as the dispatcher sees it:
+// the open sessions (by session id) under which it is logged in and the
+// delivery of messages to them, and the configured side (name, kind, rights,
+// links), which the setup's user classes answer.
 //
-// CLoginUserList: what the dispatcher needs of the setup's user list: lookups
+// CDispatchUserList: what the dispatcher needs of the setup's user list: lookups
 // by id and by name, and a walk under the list's lock, over which the group
 // sends are built.
 //
@@ -51,12 +51,12 @@ enum class TResourceRight : int32_t {
   OutputContact = 4,
 };
 
-class CLoginUser : public CReferenceObject {
+class CDispatchUser : public CReferenceObject {
  public:
-  CLoginUser() = default;
-  ~CLoginUser() override;
-  CLoginUser(const CLoginUser&) = delete;
-  CLoginUser& operator=(const CLoginUser&) = delete;
+  CDispatchUser() = default;
+  ~CDispatchUser() override;
+  CDispatchUser(const CDispatchUser&) = delete;
+  CDispatchUser& operator=(const CDispatchUser&) = delete;
 
   // --- configured side ---
   virtual int64_t GetUserID() const = 0;
@@ -75,7 +75,7 @@ class CLoginUser : public CReferenceObject {
   // A client that counts as present without a session ("Virtual").
   virtual bool IsVirtualClient() const { return false; }
   // The client that a device interface belongs to; null for other kinds.
-  virtual CLoginUser* GetClientLogin() const { return nullptr; }
+  virtual CDispatchUser* GetClientLogin() const { return nullptr; }
   // The record's checksum matches.
   virtual bool IsIntact() const { return true; }
   // The stored password digest (32 hexadecimal characters), empty when none.
@@ -113,7 +113,7 @@ class CLoginUser : public CReferenceObject {
   // The session at a position in list order, 0 outside.
   TSessionID SessionAt(int32_t index) const;
   // Moves every session of old_user to this user.
-  void TakeOverSessions(CLoginUser& old_user);
+  void TakeOverSessions(CDispatchUser& old_user);
 
   bool IsVirtualLogin() const { return m_virtualLogin.load(); }
   void SetVirtualLogin(bool on) { m_virtualLogin.store(on); }
@@ -129,19 +129,19 @@ class CLoginUser : public CReferenceObject {
   std::atomic<bool> m_virtualLogin{false};
 };
 
-class CLoginUserList {
+class CDispatchUserList {
  public:
-  virtual ~CLoginUserList() = default;
+  virtual ~CDispatchUserList() = default;
 
   // Borrowed pointers, valid while the setup lives; null when none.
-  virtual CLoginUser* FindByAddress(int64_t id) = 0;
+  virtual CDispatchUser* FindByAddress(int64_t id) = 0;
   // Without regard to case.
-  virtual CLoginUser* FindByName(const std::string& name) = 0;
+  virtual CDispatchUser* FindByName(const std::string& name) = 0;
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
   virtual int32_t Count() = 0;
   // In list order; only under the lock.
-  virtual CLoginUser* At(int32_t index) = 0;
+  virtual CDispatchUser* At(int32_t index) = 0;
 
   // Each takes its own reference per user and leaves the caller's reference
   // with the caller.
@@ -159,7 +159,7 @@ class CLoginUserList {
     Lock();
     try {
       for (int32_t i = 0, n = Count(); i < n; ++i) {
-        if (CLoginUser* user = At(i)) fn(*user);
+        if (CDispatchUser* user = At(i)) fn(*user);
       }
     } catch (...) {
       Unlock();
@@ -174,6 +174,6 @@ class CLoginUserList {
 };
 
 // The user whose session list holds the session; null when none.
-CLoginUser* FindSessionUser(CLoginUserList& users, TSessionID session);
+CDispatchUser* FindSessionUser(CDispatchUserList& users, TSessionID session);
 // The second user of a session that two users logged in; null when none.
-CLoginUser* FindSecondUser(CLoginUserList& users, TSessionID session);
+CDispatchUser* FindSecondUser(CDispatchUserList& users, TSessionID session);
