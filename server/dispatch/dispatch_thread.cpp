@@ -339,7 +339,7 @@ CStateAnswer* CDispatchThread::AnswerSpecialQuery(CTaviMessage* message, bool& s
       if (threshold == nullptr) return nullptr;
       CDispatchUser* client = m_setup->Users().FindByAddress(threshold->Client());
       if (client == nullptr || client->GetUserKind() != USER_KIND_INTERFACE ||
-          client->GetInterfaceType() != INTERFACE_TYPE_THRESHOLD || !IsClientPresent(ClientOf(client))) {
+          client->GetInterfaceType() != INTERFACE_QLT || !IsClientPresent(ClientOf(client))) {
         return nullptr;
       }
       client->Send(new CActVideoThresholdRequest(threshold->Client(),

@@ -105,20 +105,20 @@ void CDispatchUserList::SendWhere(CTaviMessage* message, Pred pred) {
 void CDispatchUserList::SendCommandToClients(CTaviMessage* command) {
   SendWhere(command, [](CDispatchUser& u) {
     const int32_t kind = u.GetUserKind();
-    return kind == USER_KIND_USER || kind == USER_KIND_CLIENT || kind == USER_KIND_ADMINISTRATOR;
+    return kind == USER_KIND_OPERATOR || kind == USER_KIND_CLIENT || kind == USER_KIND_SYSADMIN;
   });
 }
 
 void CDispatchUserList::SendToUsers(CTaviMessage* message) {
   SendWhere(message, [](CDispatchUser& u) {
     const int32_t kind = u.GetUserKind();
-    return kind == USER_KIND_USER || kind == USER_KIND_ADMINISTRATOR;
+    return kind == USER_KIND_OPERATOR || kind == USER_KIND_SYSADMIN;
   });
 }
 
 void CDispatchUserList::SendToTaviComClients(CTaviMessage* message) {
   SendWhere(message, [](CDispatchUser& u) {
-    return u.GetUserKind() == USER_KIND_INTERFACE && u.GetInterfaceType() == INTERFACE_TYPE_TAVICOM;
+    return u.GetUserKind() == USER_KIND_INTERFACE && u.GetInterfaceType() == INTERFACE_TAVICOM;
   });
 }
 

@@ -20,19 +20,9 @@
 #include "messages/action.h"
 #include "messages/tavi_message.h"
 #include "server/dispatch/reply_address.h"
+#include "setupmodel/general_user.h"
+#include "setupmodel/interface_setup.h"
 
-// User kinds.
-constexpr int32_t USER_KIND_USER = 1;
-constexpr int32_t USER_KIND_INTERFACE = 2;
-constexpr int32_t USER_KIND_CLIENT = 3;
-constexpr int32_t USER_KIND_ADMINISTRATOR = 4;
-
-// Interface types that the dispatcher treats apart.
-constexpr int32_t INTERFACE_TYPE_TAVICOM = 2;
-constexpr int32_t INTERFACE_TYPE_HVX_KEYBOARD = 3;
-constexpr int32_t INTERFACE_TYPE_MDASK_KEYBOARD = 5;
-constexpr int32_t INTERFACE_TYPE_BRILLAX3 = 9;
-constexpr int32_t INTERFACE_TYPE_THRESHOLD = 11;
 
 // Rights of a user as such.
 enum class TUserRight : int32_t {

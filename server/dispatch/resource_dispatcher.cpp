@@ -45,7 +45,7 @@ bool CResourceDispatcher::IsMDaskSender(int64_t sender) {
   if (sender == 0) return false;
   CDispatchUser* user = m_setup.Users().FindByAddress(sender);
   return user != nullptr && user->GetUserKind() == USER_KIND_INTERFACE &&
-         user->GetInterfaceType() == INTERFACE_TYPE_MDASK_KEYBOARD;
+         user->GetInterfaceType() == INTERFACE_TAVITEL;
 }
 
 void CResourceDispatcher::NotifyKeyboards(int64_t sender, bool suppressed, const MDaskBuilder& mdask,
@@ -55,12 +55,12 @@ void CResourceDispatcher::NotifyKeyboards(int64_t sender, bool suppressed, const
     if (!IsClientPresent(ClientOf(&user))) return;
     const bool own = user.GetUserID() == sender;
     switch (user.GetInterfaceType()) {
-      case INTERFACE_TYPE_MDASK_KEYBOARD:
+      case INTERFACE_TAVITEL:
         if (user.GetKeyboardProtocol() == 1 || (!suppressed && !own)) {
           if (CActivity* activity = mdask(user)) SendActivity(user.GetUserID(), activity);
         }
         break;
-      case INTERFACE_TYPE_HVX_KEYBOARD:
+      case INTERFACE_HVX:
         if (!suppressed && !own) {
           if (CAction* action = hvx()) user.Send(action);
         }

@@ -197,11 +197,11 @@ bool MatchesClientType(CDispatchUser& user, int32_t code) {
     case 2:
       return kind == USER_KIND_CLIENT && user.GetClientType() == 3;
     case 3:
-      return kind == USER_KIND_USER || kind == USER_KIND_ADMINISTRATOR;
+      return kind == USER_KIND_OPERATOR || kind == USER_KIND_SYSADMIN;
     case 4:
-      return kind == USER_KIND_USER && (user.GetAccessProfile() & 1) != 0;
+      return kind == USER_KIND_OPERATOR && (user.GetAccessProfile() & 1) != 0;
     case 5:
-      return kind == USER_KIND_ADMINISTRATOR;
+      return kind == USER_KIND_SYSADMIN;
     default:
       return false;
   }

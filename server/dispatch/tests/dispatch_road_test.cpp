@@ -13,9 +13,9 @@ class Road : public testing::Test {
  protected:
   Road() {
     g_ServerOptions.ResetToDefaults();
-    A = H.Setup.UserList.Add(new TestUser(kA, USER_KIND_USER, "A"));
-    B = H.Setup.UserList.Add(new TestUser(kB, USER_KIND_USER, "B"));
-    C = H.Setup.UserList.Add(new TestUser(kC, USER_KIND_USER, "C"));
+    A = H.Setup.UserList.Add(new TestUser(kA, USER_KIND_OPERATOR, "A"));
+    B = H.Setup.UserList.Add(new TestUser(kB, USER_KIND_OPERATOR, "B"));
+    C = H.Setup.UserList.Add(new TestUser(kC, USER_KIND_OPERATOR, "C"));
     A->Rights = {TUserRight::DirectMessages};
     B->Rights = {TUserRight::DirectMessages};
     SessionB = std::make_unique<TestSession>(B);
@@ -144,7 +144,7 @@ TEST_F(Road, RightsDecideWhatGoesOn) {
 }
 
 TEST_F(Road, ASecondUserOfTheSessionLendsItsRights) {
-  TestUser* admin = H.Setup.UserList.Add(new TestUser(2000, USER_KIND_ADMINISTRATOR, "Admin"));
+  TestUser* admin = H.Setup.UserList.Add(new TestUser(2000, USER_KIND_SYSADMIN, "Admin"));
   admin->Rights = {TUserRight::SystemActions, TUserRight::DirectMessages};
   TestSession sessionC(C);
   auto* action = new CActClearAlarmFlagVideoOutput(0);

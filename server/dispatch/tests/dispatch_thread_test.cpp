@@ -16,8 +16,8 @@ class Dispatcher : public testing::Test {
  protected:
   Dispatcher() {
     g_ServerOptions.ResetToDefaults();
-    A = H.Setup.UserList.Add(new TestUser(kA, USER_KIND_USER, "A"));
-    B = H.Setup.UserList.Add(new TestUser(kB, USER_KIND_USER, "B"));
+    A = H.Setup.UserList.Add(new TestUser(kA, USER_KIND_OPERATOR, "A"));
+    B = H.Setup.UserList.Add(new TestUser(kB, USER_KIND_OPERATOR, "B"));
     SessionB = std::make_unique<TestSession>(B);
   }
 

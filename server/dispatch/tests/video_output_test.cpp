@@ -20,17 +20,17 @@ class VideoSwitching : public testing::Test {
     D = users.Add(new TestUser(kClientD, USER_KIND_CLIENT, "D"));
     E = users.Add(new TestUser(kClientE, USER_KIND_CLIENT, "E"));
     IfaceD = users.Add(new TestUser(kIfaceD, USER_KIND_INTERFACE, "TaviCom D"));
-    IfaceD->InterfaceType = INTERFACE_TYPE_TAVICOM;
+    IfaceD->InterfaceType = INTERFACE_TAVICOM;
     IfaceD->Client = D;
     IfaceE = users.Add(new TestUser(kIfaceE, USER_KIND_INTERFACE, "TaviCom E"));
-    IfaceE->InterfaceType = INTERFACE_TYPE_TAVICOM;
+    IfaceE->InterfaceType = INTERFACE_TAVICOM;
     IfaceE->Client = E;
     Keyboard = users.Add(new TestUser(kKeyboard, USER_KIND_INTERFACE, "MDask"));
-    Keyboard->InterfaceType = INTERFACE_TYPE_MDASK_KEYBOARD;
+    Keyboard->InterfaceType = INTERFACE_TAVITEL;
     Keyboard->MonitorLinks = {{2, 12}};
     Keyboard->CameraLinks = {{1, 21}, {3, 23}};
     Keyboard->KeyboardCameras = {1, 3};
-    Operator = users.Add(new TestUser(kOperator, USER_KIND_USER, "A"));
+    Operator = users.Add(new TestUser(kOperator, USER_KIND_OPERATOR, "A"));
 
     auto* ownerD = new TestOwner(kIfaceD);
     auto* ownerE = new TestOwner(kIfaceE);
