@@ -8,8 +8,7 @@
 class CDispatchUserList;
 class TNamedActionList;
 class TMappingRuleList;
-class TInternalOptions;
-class CTimeRangeOptions;
+struct TServerInternals;
 
 class CDispatchSetup {
  public:
@@ -19,7 +18,7 @@ class CDispatchSetup {
   virtual CDispatchUserList& Users() = 0;
   virtual TNamedActionList& NamedActions() = 0;
   virtual TMappingRuleList& MappingRules() = 0;
-  virtual const TInternalOptions& Internals() = 0;
+  virtual const TServerInternals& Internals() = 0;
   // The special conditions are on ("ConditionEnabled").
   virtual bool ConditionEnabled() { return false; }
 };

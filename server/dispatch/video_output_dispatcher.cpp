@@ -6,7 +6,7 @@
 #include "server/dispatch/dispatch_user.h"
 #include "server/dispatch/resource_predicates.h"
 #include "server/dispatch/runtime_resources.h"
-#include "server/dispatch/setup_options.h"
+#include "setupmodel/setup_globals.h"
 #include "server/server_options.h"
 
 using namespace TaviAPI_Namespace;

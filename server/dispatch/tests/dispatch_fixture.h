@@ -21,7 +21,7 @@
 #include "server/dispatch/dispatch_user.h"
 #include "server/dispatch/mq_list.h"
 #include "server/dispatch/runtime_resources.h"
-#include "server/dispatch/setup_options.h"
+#include "setupmodel/setup_globals.h"
 #include "server/global_vars.h"
 #include "server/match/mapping_rules.h"
 #include "server/match/match_factory.h"
@@ -136,7 +136,7 @@ class TestSetup : public CDispatchSetup {
   CDispatchUserList& Users() override { return UserList; }
   TNamedActionList& NamedActions() override { return Named; }
   TMappingRuleList& MappingRules() override { return Rules; }
-  const TInternalOptions& Internals() override { return Options; }
+  const TServerInternals& Internals() override { return Options; }
 
   const CServerRessourceFactory& Factory() const { return m_factory; }
 
@@ -159,7 +159,7 @@ class TestSetup : public CDispatchSetup {
   TestUserList UserList;
   TNamedActionList Named;
   TMappingRuleList Rules;
-  TInternalOptions Options;
+  TServerInternals Options;
 
  private:
   TestOwner* m_context;
