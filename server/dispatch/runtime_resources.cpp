@@ -1,14 +1,14 @@
 #include "server/dispatch/runtime_resources.h"
 
+#include "server/dispatch/server_action_lists.h"
 #include "setupmodel/resource_link.h"
 
-CServerVideoInput::CServerVideoInput(CDispatchSetup* setup, TRessourceOwner* owner, int32_t localId,
+CServerVideoInput::CServerVideoInput(TRessourceOwner* owner, int32_t localId,
                                      int32_t globalId, std::string name, std::string description, bool enabled,
                                      bool pictureDetection, int32_t signalType, bool syncDetection,
                                      int32_t thresholdValue)
     : TVideoInput(owner, localId, globalId, std::move(name), std::move(description), enabled, pictureDetection,
-                  signalType, syncDetection, thresholdValue),
-      CRuntimeRessource(setup) {
+                  signalType, syncDetection, thresholdValue){
   NoSyncSupervision.store(!syncDetection);
 }
 
@@ -64,10 +64,9 @@ void CServerVideoInput::TakeOverRuntimeState(TRessource& old_object) {
   }
 }
 
-CServerVideoOutput::CServerVideoOutput(CDispatchSetup* setup, TRessourceOwner* owner, int32_t localId,
+CServerVideoOutput::CServerVideoOutput(TRessourceOwner* owner, int32_t localId,
                                        int32_t globalId, std::string name, std::string description, bool enabled)
-    : TVideoOutput(owner, localId, globalId, std::move(name), std::move(description), enabled),
-      CRuntimeRessource(setup) {}
+    : TVideoOutput(owner, localId, globalId, std::move(name), std::move(description), enabled){}
 
 void CServerVideoOutput::TakeOverRuntimeState(TRessource& old_object) {
   auto* old = dynamic_cast<CServerVideoOutput*>(&old_object);
@@ -90,48 +89,45 @@ void TContactRuntime::TakeOver(const TContactRuntime& old) {
   LastChangeTime.Store(old.LastChangeTime.Load());
 }
 
-CServerInputContact::CServerInputContact(CDispatchSetup* setup, TRessourceOwner* owner, int32_t localId,
+CServerInputContact::CServerInputContact(TRessourceOwner* owner, int32_t localId,
                                          int32_t globalId, std::string name, std::string description,
                                          bool enabled, bool reactionRescann, bool reactionSetup,
                                          int16_t operationType)
     : TInputContact(owner, localId, globalId, std::move(name), std::move(description), enabled, reactionRescann,
-                    reactionSetup, operationType),
-      CRuntimeRessource(setup) {}
+                    reactionSetup, operationType){}
 
 void CServerInputContact::TakeOverRuntimeState(TRessource& old_object) {
   if (auto* old = dynamic_cast<CServerInputContact*>(&old_object)) Runtime.TakeOver(old->Runtime);
 }
 
-CServerOutputContact::CServerOutputContact(CDispatchSetup* setup, TRessourceOwner* owner, int32_t localId,
+CServerOutputContact::CServerOutputContact(TRessourceOwner* owner, int32_t localId,
                                            int32_t globalId, std::string name, std::string description,
                                            bool enabled, int32_t blinkOnTime, int32_t blinkPeriod,
                                            int16_t startState)
     : TOutputContact(owner, localId, globalId, std::move(name), std::move(description), enabled, blinkOnTime,
-                     blinkPeriod, startState),
-      CRuntimeRessource(setup) {}
+                     blinkPeriod, startState){}
 
 void CServerOutputContact::TakeOverRuntimeState(TRessource& old_object) {
   if (auto* old = dynamic_cast<CServerOutputContact*>(&old_object)) Runtime.TakeOver(old->Runtime);
 }
 
-CServerIlluminator::CServerIlluminator(CDispatchSetup* setup, TRessourceOwner* owner, int32_t localId,
+CServerIlluminator::CServerIlluminator(TRessourceOwner* owner, int32_t localId,
                                        int32_t globalId, std::string name, std::string description, bool enabled,
                                        bool hasInputContact)
-    : TIlluminator(owner, localId, globalId, std::move(name), std::move(description), enabled, hasInputContact),
-      CRuntimeRessource(setup) {}
+    : TIlluminator(owner, localId, globalId, std::move(name), std::move(description), enabled, hasInputContact){}
 
 TVideoInput* CServerRessourceFactory::NewVideoInput(TRessourceOwner* owner, int32_t localId, int32_t globalId,
                                                     std::string name, std::string description, bool enabled,
                                                     bool pictureDetection, int32_t signalType, bool syncDetection,
                                                     int32_t thresholdValue) const {
-  return new CServerVideoInput(m_setup, owner, localId, globalId, std::move(name), std::move(description), enabled,
+  return new CServerVideoInput(owner, localId, globalId, std::move(name), std::move(description), enabled,
                                pictureDetection, signalType, syncDetection, thresholdValue);
 }
 
 TVideoOutput* CServerRessourceFactory::NewVideoOutput(TRessourceOwner* owner, int32_t localId, int32_t globalId,
                                                       std::string name, std::string description,
                                                       bool enabled) const {
-  return new CServerVideoOutput(m_setup, owner, localId, globalId, std::move(name), std::move(description),
+  return new CServerVideoOutput(owner, localId, globalId, std::move(name), std::move(description),
                                 enabled);
 }
 
@@ -139,7 +135,7 @@ TInputContact* CServerRessourceFactory::NewInputContact(TRessourceOwner* owner, 
                                                         std::string name, std::string description, bool enabled,
                                                         bool reactionRescann, bool reactionSetup,
                                                         int16_t operationType) const {
-  return new CServerInputContact(m_setup, owner, localId, globalId, std::move(name), std::move(description),
+  return new CServerInputContact(owner, localId, globalId, std::move(name), std::move(description),
                                  enabled, reactionRescann, reactionSetup, operationType);
 }
 
@@ -148,49 +144,24 @@ TOutputContact* CServerRessourceFactory::NewOutputContact(TRessourceOwner* owner
                                                           std::string description, bool enabled,
                                                           int32_t blinkOnTime, int32_t blinkPeriod,
                                                           int16_t startState) const {
-  return new CServerOutputContact(m_setup, owner, localId, globalId, std::move(name), std::move(description),
+  return new CServerOutputContact(owner, localId, globalId, std::move(name), std::move(description),
                                   enabled, blinkOnTime, blinkPeriod, startState);
 }
 
 TIlluminator* CServerRessourceFactory::NewIlluminator(TRessourceOwner* owner, int32_t localId, int32_t globalId,
                                                       std::string name, std::string description, bool enabled,
                                                       bool hasInputContact) const {
-  return new CServerIlluminator(m_setup, owner, localId, globalId, std::move(name), std::move(description),
+  return new CServerIlluminator(owner, localId, globalId, std::move(name), std::move(description),
                                 enabled, hasInputContact);
 }
 
-void TakeOverRuntimeState(TRessourceList& new_list, TRessourceList& old_list) {
-  TRessourceListLock new_lock(new_list);
-  TRessourceListLock old_lock(old_list);
-  int32_t i = new_list.First();
-  int32_t j = old_list.First();
-  while (i >= 0 && j >= 0) {
-    TRessource* fresh = new_list.At(i);
-    TRessource* old = old_list.At(j);
-    if (fresh->GetGlobalID() < old->GetGlobalID()) {
-      i = new_list.Next(i);
-    } else if (old->GetGlobalID() < fresh->GetGlobalID()) {
-      j = old_list.Next(j);
-    } else {
-      if (fresh->GetOwnerID() == old->GetOwnerID()) {
-        if (auto* runtime = dynamic_cast<CRuntimeRessource*>(fresh)) runtime->TakeOverRuntimeState(*old);
-      }
-      i = new_list.Next(i);
-      j = old_list.Next(j);
-    }
-  }
-}
-
-void AfterSetupLoad(TRessourceList& list) {
-  TRessourceListLock lock(list);
-  for (int32_t i = list.First(); i >= 0; i = list.Next(i)) {
-    if (auto* runtime = dynamic_cast<CRuntimeRessource*>(list.At(i))) runtime->AfterSetupLoad();
-  }
+std::unique_ptr<TSetupActionLists> CServerRessourceFactory::NewActionLists() const {
+  return std::make_unique<CServerActionLists>();
 }
 
 void TakeOverDeviceRuntimeState(TSetupRessources& new_setup, TSetupRessources& old_setup) {
-  TakeOverRuntimeState(new_setup.VideoInputs(), old_setup.VideoInputs());
-  TakeOverRuntimeState(new_setup.VideoOutputs(), old_setup.VideoOutputs());
-  TakeOverRuntimeState(new_setup.InputContacts(), old_setup.InputContacts());
-  TakeOverRuntimeState(new_setup.OutputContacts(), old_setup.OutputContacts());
+  TakeOverRuntimeStates(new_setup.VideoInputs(), old_setup.VideoInputs());
+  TakeOverRuntimeStates(new_setup.VideoOutputs(), old_setup.VideoOutputs());
+  TakeOverRuntimeStates(new_setup.InputContacts(), old_setup.InputContacts());
+  TakeOverRuntimeStates(new_setup.OutputContacts(), old_setup.OutputContacts());
 }

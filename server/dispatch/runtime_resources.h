@@ -13,10 +13,10 @@
 
 #include "messages/query_messages.h"
 #include "server/dispatch/atomic_time_stamp.h"
+#include "setupmodel/server_setup.h"
 #include "setupmodel/setup_ressources.h"
 
 class CDispatchSetup;
-class CDispatchUser;
 
 // Contact states.
 constexpr int32_t CONTACT_STATE_UNKNOWN = 0;
@@ -25,33 +25,24 @@ constexpr int32_t CONTACT_STATE_OPEN = 1;
 constexpr int32_t CONTACT_STATE_ALTERNATING = 2;
 constexpr int32_t CONTACT_STATE_SABOTAGE = 3;
 
-// The runtime operations shared by every runtime class.
-class CRuntimeRessource {
+// The runtime operations shared by every runtime class; a new setup's object
+// takes over the runtime state of the one it replaces (TRuntimeStateCarrier).
+class CRuntimeRessource : public TRuntimeStateCarrier {
  public:
-  explicit CRuntimeRessource(CDispatchSetup* setup) : m_setup(setup) {}
-  virtual ~CRuntimeRessource() = default;
-
-  // The state answer for a query of the modes first, next, by number and by
-  // name (query null) or for a special query; null when there is none.
-  virtual TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(TaviAPI_Namespace::CStateQuery* query) = 0;
-  // Takes over the runtime state of the object that this one replaces.
-  virtual void TakeOverRuntimeState(TRessource& old_object) = 0;
-  virtual void AfterSetupLoad() {}
-
-  // The setup that holds the object; null for objects outside a server setup.
-  CDispatchSetup* GetDispatchSetup() const { return m_setup; }
-
- private:
-  CDispatchSetup* m_setup;
+  // The state answer, from the setup that holds the object, for a query of the
+  // modes first, next, by number and by name (query null) or for a special
+  // query; null when there is none.
+  virtual TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup& setup,
+                                                            TaviAPI_Namespace::CStateQuery* query) = 0;
 };
 
 class CServerVideoInput : public TVideoInput, public CRuntimeRessource {
  public:
-  CServerVideoInput(CDispatchSetup* setup, TRessourceOwner* owner, int32_t localId, int32_t globalId,
+  CServerVideoInput(TRessourceOwner* owner, int32_t localId, int32_t globalId,
                     std::string name, std::string description, bool enabled, bool pictureDetection,
                     int32_t signalType, bool syncDetection, int32_t thresholdValue);
 
-  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(TaviAPI_Namespace::CStateQuery* query) override;
+  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup& setup, TaviAPI_Namespace::CStateQuery* query) override;
   void TakeOverRuntimeState(TRessource& old_object) override;
 
   // Contrast supervision: alarm threshold the value, pre-alarm threshold
@@ -90,10 +81,10 @@ class CServerVideoInput : public TVideoInput, public CRuntimeRessource {
 
 class CServerVideoOutput : public TVideoOutput, public CRuntimeRessource {
  public:
-  CServerVideoOutput(CDispatchSetup* setup, TRessourceOwner* owner, int32_t localId, int32_t globalId,
+  CServerVideoOutput(TRessourceOwner* owner, int32_t localId, int32_t globalId,
                      std::string name, std::string description, bool enabled);
 
-  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(TaviAPI_Namespace::CStateQuery* query) override;
+  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup& setup, TaviAPI_Namespace::CStateQuery* query) override;
   void TakeOverRuntimeState(TRessource& old_object) override;
 
   std::atomic<bool> RoutingLine{false};
@@ -120,11 +111,11 @@ struct TContactRuntime {
 
 class CServerInputContact : public TInputContact, public CRuntimeRessource {
  public:
-  CServerInputContact(CDispatchSetup* setup, TRessourceOwner* owner, int32_t localId, int32_t globalId,
+  CServerInputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId,
                       std::string name, std::string description, bool enabled, bool reactionRescann,
                       bool reactionSetup, int16_t operationType);
 
-  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(TaviAPI_Namespace::CStateQuery* query) override;
+  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup& setup, TaviAPI_Namespace::CStateQuery* query) override;
   void TakeOverRuntimeState(TRessource& old_object) override;
 
   TContactRuntime Runtime;
@@ -132,11 +123,11 @@ class CServerInputContact : public TInputContact, public CRuntimeRessource {
 
 class CServerOutputContact : public TOutputContact, public CRuntimeRessource {
  public:
-  CServerOutputContact(CDispatchSetup* setup, TRessourceOwner* owner, int32_t localId, int32_t globalId,
+  CServerOutputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId,
                        std::string name, std::string description, bool enabled, int32_t blinkOnTime,
                        int32_t blinkPeriod, int16_t startState);
 
-  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(TaviAPI_Namespace::CStateQuery* query) override;
+  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup& setup, TaviAPI_Namespace::CStateQuery* query) override;
   void TakeOverRuntimeState(TRessource& old_object) override;
 
   TContactRuntime Runtime;
@@ -145,17 +136,19 @@ class CServerOutputContact : public TOutputContact, public CRuntimeRessource {
 // No runtime fields and no state answer.
 class CServerIlluminator : public TIlluminator, public CRuntimeRessource {
  public:
-  CServerIlluminator(CDispatchSetup* setup, TRessourceOwner* owner, int32_t localId, int32_t globalId,
+  CServerIlluminator(TRessourceOwner* owner, int32_t localId, int32_t globalId,
                      std::string name, std::string description, bool enabled, bool hasInputContact);
 
-  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(TaviAPI_Namespace::CStateQuery*) override { return nullptr; }
+  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup&, TaviAPI_Namespace::CStateQuery*) override {
+    return nullptr;
+  }
   void TakeOverRuntimeState(TRessource&) override {}
 };
 
-// Builds the runtime classes for the setup that holds them.
-class CServerRessourceFactory : public TRessourceFactory {
+// Builds the runtime classes, and the named actions and mapping rules, for the
+// server's setups.
+class CServerRessourceFactory : public TServerSetupFactory {
  public:
-  explicit CServerRessourceFactory(CDispatchSetup* setup) : m_setup(setup) {}
 
   TVideoInput* NewVideoInput(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
                              std::string description, bool enabled, bool pictureDetection, int32_t signalType,
@@ -170,17 +163,9 @@ class CServerRessourceFactory : public TRessourceFactory {
                                    int32_t blinkPeriod, int16_t startState) const override;
   TIlluminator* NewIlluminator(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
                                std::string description, bool enabled, bool hasInputContact) const override;
-
- private:
-  CDispatchSetup* m_setup;
+  std::unique_ptr<TSetupActionLists> NewActionLists() const override;
 };
 
-// Walks both lists in ascending global number; each pair with the same global
-// number and owner id hands the old object's runtime state to the new one.
-// Locks the new list, then the old one.
-void TakeOverRuntimeState(TRessourceList& new_list, TRessourceList& old_list);
-// AfterSetupLoad of every runtime resource of the list, under its lock.
-void AfterSetupLoad(TRessourceList& list);
 // The device resource lists of a setup in the order of a setup change: video
 // inputs, video outputs, input contacts, output contacts.
 void TakeOverDeviceRuntimeState(TSetupRessources& new_setup, TSetupRessources& old_setup);

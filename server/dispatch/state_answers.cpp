@@ -39,8 +39,8 @@ int32_t TourLength(CServerVideoInput& camera) {
 }
 }  // namespace
 
-CStateAnswer* CServerVideoInput::BuildStateAnswer(CStateQuery* query) {
-  CDispatchSetup* setup = GetDispatchSetup();
+CStateAnswer* CServerVideoInput::BuildStateAnswer(CDispatchSetup& setup_ref, CStateQuery* query) {
+  CDispatchSetup* setup = &setup_ref;
   const int64_t owner = GetOwnerID();
   TVideoInputLink* ptz = setup != nullptr ? GetPtzLink(*setup, *this) : nullptr;
   TVideoSensor* sensor = setup != nullptr ? GetSensorLink(*setup, *this) : nullptr;
@@ -76,9 +76,9 @@ CStateAnswer* CServerVideoInput::BuildStateAnswer(CStateQuery* query) {
   }
 }
 
-CStateAnswer* CServerVideoOutput::BuildStateAnswer(CStateQuery* query) {
+CStateAnswer* CServerVideoOutput::BuildStateAnswer(CDispatchSetup& setup_ref, CStateQuery* query) {
   if (query != nullptr) return nullptr;
-  CDispatchSetup* setup = GetDispatchSetup();
+  CDispatchSetup* setup = &setup_ref;
   const int64_t owner = GetOwnerID();
   return new CSAVideoOutputInfo(GetGlobalID(), GetLocalID(), owner, GetName().c_str(), GetDescription().c_str(),
                                 OwnerPresent(setup, owner), IsEnabled() && InterfaceEnabled(setup, owner),
@@ -86,9 +86,9 @@ CStateAnswer* CServerVideoOutput::BuildStateAnswer(CStateQuery* query) {
                                 CurrentCamera.load(), CurrentCycle.load(), AlarmFlag.load());
 }
 
-CStateAnswer* CServerInputContact::BuildStateAnswer(CStateQuery* query) {
+CStateAnswer* CServerInputContact::BuildStateAnswer(CDispatchSetup& setup_ref, CStateQuery* query) {
   if (query != nullptr) return nullptr;
-  CDispatchSetup* setup = GetDispatchSetup();
+  CDispatchSetup* setup = &setup_ref;
   const int64_t owner = GetOwnerID();
   return new CSAInputContactInfo(GetGlobalID(), kContactSegment, GetLocalID(), owner, GetName().c_str(),
                                  GetDescription().c_str(), OwnerPresent(setup, owner),
@@ -96,9 +96,9 @@ CStateAnswer* CServerInputContact::BuildStateAnswer(CStateQuery* query) {
                                  Runtime.LastChangeTime.Load());
 }
 
-CStateAnswer* CServerOutputContact::BuildStateAnswer(CStateQuery* query) {
+CStateAnswer* CServerOutputContact::BuildStateAnswer(CDispatchSetup& setup_ref, CStateQuery* query) {
   if (query != nullptr) return nullptr;
-  CDispatchSetup* setup = GetDispatchSetup();
+  CDispatchSetup* setup = &setup_ref;
   const int64_t owner = GetOwnerID();
   return new CSAOutputContactInfo(GetGlobalID(), kContactSegment, GetLocalID(), owner, GetName().c_str(),
                                   GetDescription().c_str(), OwnerPresent(setup, owner),
@@ -132,9 +132,9 @@ TRessourceList* ListForQuery(CDispatchSetup& setup, CStateQuery& query) {
 }
 
 namespace {
-CStateAnswer* Answer(TRessource* resource, CStateQuery* query) {
+CStateAnswer* Answer(CDispatchSetup& setup, TRessource* resource, CStateQuery* query) {
   auto* runtime = dynamic_cast<CRuntimeRessource*>(resource);
-  return runtime != nullptr ? runtime->BuildStateAnswer(query) : nullptr;
+  return runtime != nullptr ? runtime->BuildStateAnswer(setup, query) : nullptr;
 }
 
 struct TWalkFilter {
@@ -151,7 +151,7 @@ CStateAnswer* AnswerFirstFrom(CDispatchSetup& setup, TRessourceList& list, int32
     if (filter.ActiveOnly && !resource->IsEnabled()) continue;
     if (filter.PresentOnly && !IsPresent(setup, *resource)) continue;
     if (filter.OfClient && resource->GetOwnerID() != filter.Client) continue;
-    return Answer(resource, nullptr);
+    return Answer(setup, resource, nullptr);
   }
   return nullptr;
 }
@@ -175,15 +175,15 @@ CStateAnswer* AnswerRessourceQuery(CDispatchSetup& setup, TRessourceList& list, 
   }
   if (auto* by_number = dynamic_cast<CGetRes*>(&query)) {
     TRessource* resource = list.FindByGlobalID(by_number->GetResourceNumber());
-    return resource != nullptr ? Answer(resource, nullptr) : nullptr;
+    return resource != nullptr ? Answer(setup, resource, nullptr) : nullptr;
   }
   if (auto* by_name = dynamic_cast<CGetByNameRes*>(&query)) {
     TRessource* resource = list.FindByName(by_name->GetResourceName());
-    return resource != nullptr ? Answer(resource, nullptr) : nullptr;
+    return resource != nullptr ? Answer(setup, resource, nullptr) : nullptr;
   }
   if (auto* special = dynamic_cast<CGetSpecialRes*>(&query)) {
     TRessource* resource = list.FindByGlobalID(special->GetSpecialValue());
-    return resource != nullptr ? Answer(resource, &query) : nullptr;
+    return resource != nullptr ? Answer(setup, resource, &query) : nullptr;
   }
   return nullptr;
 }

@@ -126,7 +126,7 @@ class TestUserList : public CDispatchUserList {
 
 class TestSetup : public CDispatchSetup {
  public:
-  TestSetup() : m_context(new TestOwner(0)), m_factory(this), m_ressources(m_context, &m_factory) {}
+  TestSetup() : m_context(new TestOwner(0)), m_ressources(m_context, &m_factory) {}
   ~TestSetup() override {
     m_ressources.ReleaseRessources();
     m_context->Release();
