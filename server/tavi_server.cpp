@@ -1,8 +1,11 @@
 #include "server/tavi_server.h"
 
 #include <chrono>
+#include <memory>
 
 #include "base/debug_out.h"
+#include "server/dispatch/dispatch_object.h"
+#include "server/dispatch/setup_binding.h"
 #include "server/qsmii_connection.h"
 
 namespace {
@@ -45,6 +48,10 @@ void Make(const TServerObjectFactory::Maker<T>& maker, TaviServerGlobalVars& glo
 
 TServerObjectFactory DefaultServerObjectFactory() {
   TServerObjectFactory factory;
+  factory.DispatchObject = [](TaviServerGlobalVarsRef& globals) -> CServerDispatchObjectRef* {
+    auto source = std::make_shared<CServerSetupSource>([&globals] { return globals.GetSetup(); });
+    return new CServerDispatchObject(globals, [source] { return (*source)(); });
+  };
   factory.QsmIIConnection = [](TaviServerGlobalVarsRef& globals) { return new CQsmIIConnection(globals); };
   return factory;
 }
