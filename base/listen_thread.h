@@ -43,8 +43,8 @@ struct TWaitThreadState {
 class CWaitThreadOwner {
 public:
     virtual ~CWaitThreadOwner() = default;
-    // The state entry of a port (WAIT_PORT_*).
-    TWaitThreadState& GetWaitThreadState(int32_t port_kind) { return m_states[port_kind]; }
+    // The state entry of a port (WAIT_PORT_*); an owner may keep the table elsewhere.
+    virtual TWaitThreadState& GetWaitThreadState(int32_t port_kind) { return m_states[port_kind]; }
     // Creates and starts the session (or back-channel) thread of the port for an
     // accepted socket; the new thread takes the socket over. An owner that cannot
     // take it closes the socket.

@@ -7,6 +7,7 @@
 
 #include "base/debug_out.h"
 #include "messages/tavi_message.h"
+#include "setupmodel/registry.h"
 
 using TaviAPI_Namespace::CAction;
 using TaviAPI_Namespace::CTaviMessage;
@@ -76,11 +77,23 @@ void TaviServerGlobalVars::AddNewClient() {
   DebugOutNotice("%s: soll nicht genutzt werden\n", "TaviServerGlobalVars::AddNewClient");
 }
 
+namespace {
+
+// Without a dispatcher a message is checked, logged and dropped.
+void DropUndispatched(CTaviMessage* message) {
+  if (message == nullptr) return;
+  DebugOutTrace("no dispatcher: message of kind %d from %lld dropped\n", message->GetKind(),
+                static_cast<long long>(message->GetSender()));
+  message->Release();
+}
+
+}  // namespace
+
 void TaviServerGlobalVars::Dispatch(CTaviMessage* message) {
   if (m_dispatchObject != nullptr) {
     m_dispatchObject->Dispatch(message);
   } else {
-    ReleaseMessage(message);
+    DropUndispatched(message);
   }
 }
 
@@ -88,7 +101,7 @@ void TaviServerGlobalVars::DispatchPrior(CTaviMessage* message) {
   if (m_dispatchObject != nullptr) {
     m_dispatchObject->DispatchPrior(message);
   } else {
-    ReleaseMessage(message);
+    DropUndispatched(message);
   }
 }
 
@@ -176,12 +189,19 @@ TQsmRegistry* TaviServerGlobalVars::GetSetupRegistry() {
   return m_setupHandler != nullptr ? m_setupHandler->GetSetupRegistry() : nullptr;
 }
 
-void TaviServerGlobalVars::SetNewSetup(TQsmRegistry* tree) {
-  if (m_setupHandler != nullptr) {
-    m_setupHandler->SetNewSetup(tree);
-  } else {
-    DebugOutError("%s: no setup handler, the new setup is dropped\n", "TaviServerGlobalVars::SetNewSetup");
-  }
+bool TaviServerGlobalVars::SetNewSetup(TQsmRegistry* tree) {
+  if (m_setupHandler != nullptr) return m_setupHandler->SetNewSetup(tree);
+  DebugOutError("%s: no setup handler, the new setup is dropped\n", "TaviServerGlobalVars::SetNewSetup");
+  delete tree;
+  return false;
+}
+
+CReferenceObject* TaviServerGlobalVars::AcquireSetupGeneration() {
+  return m_setupHandler != nullptr ? m_setupHandler->AcquireSetupGeneration() : nullptr;
+}
+
+bool TaviServerGlobalVars::IsSetupUpdatePending() {
+  return m_setupHandler != nullptr && m_setupHandler->IsSetupUpdatePending();
 }
 
 bool TaviServerGlobalVars::StoreSetupInDatabase(int fd) {

@@ -8,10 +8,9 @@
 #include "base/multi_lock.h"
 #include "base/time_stamp.h"
 #include "compat/event.h"
+#include "server/server_status.h"
 #include "server/sub_objects.h"
 #include "server/worker_semaphore.h"
-
-class CServerStatus;
 
 class TaviServerGlobalVarsRef {
  public:
@@ -37,7 +36,11 @@ class TaviServerGlobalVarsRef {
   virtual CServerServerSetup* GetSetup() = 0;
   virtual CServerDatabaseObjectRef* GetDatabaseObject() = 0;
   virtual TQsmRegistry* GetSetupRegistry() = 0;
-  virtual void SetNewSetup(TQsmRegistry* tree) = 0;
+  // False when the new setup cannot take effect (the tree is deleted).
+  virtual bool SetNewSetup(TQsmRegistry* tree) = 0;
+  virtual bool IsSetupUpdatePending() = 0;
+  // The current setup's generation with one reference, or null.
+  virtual CReferenceObject* AcquireSetupGeneration() = 0;
   virtual bool StoreSetupInDatabase(int fd) = 0;
   virtual bool WriteSetupToFile(int fd) = 0;
   virtual bool WriteClientSetupToFile(int fd, const char* client_name) = 0;
@@ -71,13 +74,15 @@ class TaviServerGlobalVars final : public TaviServerGlobalVarsRef {
   void PostToAlarmHandler(TaviAPI_Namespace::CTaviMessage* message) override;
   bool HandleDatabaseQuery(TaviAPI_Namespace::CTaviMessage* message) override;
   TaviAPI_Namespace::CAction* FindNamedAction(const char* name) override;
-  CServerStatus* GetServerStatus() override { return m_serverStatus; }
+  CServerStatus* GetServerStatus() override { return &m_serverStatus; }
   CMultiLock& GetSetupLock() override { return m_setupLock; }
   CGeneralUser* FindUser(const char* name) override;
   CServerServerSetup* GetSetup() override;
   CServerDatabaseObjectRef* GetDatabaseObject() override { return m_databaseObject; }
   TQsmRegistry* GetSetupRegistry() override;
-  void SetNewSetup(TQsmRegistry* tree) override;
+  bool SetNewSetup(TQsmRegistry* tree) override;
+  bool IsSetupUpdatePending() override;
+  CReferenceObject* AcquireSetupGeneration() override;
   bool StoreSetupInDatabase(int fd) override;
   bool WriteSetupToFile(int fd) override;
   bool WriteClientSetupToFile(int fd, const char* client_name) override;
@@ -99,9 +104,6 @@ class TaviServerGlobalVars final : public TaviServerGlobalVarsRef {
   CSrvTimeSchedulerRef* m_timeScheduler = nullptr;
   CQsmIIConnectionRef* m_qsmIIConnection = nullptr;
 
-  // The listen status table, set by the listen-port object (not owned).
-  void SetServerStatus(CServerStatus* status) { m_serverStatus = status; }
-
   TQsmNativeDateTime GetServerStartTime() const { return m_startTime; }
   void SetServerStartTime(TQsmNativeDateTime time) { m_startTime = time; }
 
@@ -111,7 +113,7 @@ class TaviServerGlobalVars final : public TaviServerGlobalVarsRef {
   bool HasRunningThreads() const;
 
  private:
-  CServerStatus* m_serverStatus = nullptr;
+  CServerStatus m_serverStatus;
   CMultiLock m_setupLock;
   CWorkerSemaphore m_workerSemaphore{4, 4};
   compat::Event m_resetEvent{compat::EventReset::kManual};

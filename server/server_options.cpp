@@ -6,9 +6,6 @@ TServerOptionState g_ServerOptions;
 std::atomic<int32_t> g_DatabaseLostActions{0};
 std::atomic<bool> g_DatabaseBusy{false};
 std::atomic<bool> g_DatabaseRunning{false};
-std::atomic<bool> g_AllowPartialSiwtch{false};
-std::atomic<bool> g_AllowUseVideoInputs{false};
-std::atomic<bool> g_AllowUseVideoOutputs{false};
 
 void TServerOptionState::ResetToDefaults() {
   ShowActions = false;
@@ -69,12 +66,3 @@ uint32_t GetDatabaseSize() {
 
 bool SetDatabaseSize(uint32_t size_mb) { return WriteServerOptionDword("DatabaseSize", size_mb); }
 
-bool ReadVideoRoutingOptions() {
-  uint32_t value = 0;
-  g_AllowPartialSiwtch = ReadDword(kVideoRoutingKey, "AllowPartialSiwtch", &value) && value != 0;
-  value = 0;
-  g_AllowUseVideoInputs = ReadDword(kVideoRoutingKey, "AllowUseVideoInputs", &value) && value != 0;
-  value = 0;
-  g_AllowUseVideoOutputs = ReadDword(kVideoRoutingKey, "AllowUseVideoOutputs", &value) && value != 0;
-  return g_AllowUseVideoOutputs;
-}

@@ -43,11 +43,6 @@ extern std::atomic<int32_t> g_DatabaseLostActions;
 extern std::atomic<bool> g_DatabaseBusy;
 extern std::atomic<bool> g_DatabaseRunning;
 
-// Video routing options, re-read on request.
-extern std::atomic<bool> g_AllowPartialSiwtch;
-extern std::atomic<bool> g_AllowUseVideoInputs;
-extern std::atomic<bool> g_AllowUseVideoOutputs;
-
 // A REG_DWORD under the options key; false when missing or of another type.
 bool ReadServerOptionDword(const char* name, uint32_t* value);
 bool WriteServerOptionDword(const char* name, uint32_t value);
@@ -59,6 +54,5 @@ bool SetDatabaseFile(const std::string& path);
 uint32_t GetDatabaseSize();
 bool SetDatabaseSize(uint32_t size_mb);
 
-// Re-reads "AllowPartialSiwtch", "AllowUseVideoInputs", "AllowUseVideoOutputs"
-// (unreadable counts as false); returns the last.
-bool ReadVideoRoutingOptions();
+// The video routing options and ReadVideoRoutingOptions are the setup model's.
+#include "setupmodel/user_settings.h"

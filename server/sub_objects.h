@@ -15,6 +15,7 @@ class CTaviMessage;
 }  // namespace TaviAPI_Namespace
 
 class CGeneralUser;
+class CReferenceObject;
 class CServerServerSetup;
 class TQsmRegistry;
 
@@ -33,8 +34,14 @@ class CServerSetupHandlerRef : public CTaviServerBaseObject {
 
   virtual CServerServerSetup* GetSetup() = 0;
   virtual TQsmRegistry* GetSetupRegistry() = 0;
-  // Takes over the tree.
-  virtual void SetNewSetup(TQsmRegistry* tree) = 0;
+  // Takes over the tree; false when the new setup cannot take effect (an
+  // update is pending already), and the tree is then deleted.
+  virtual bool SetNewSetup(TQsmRegistry* tree) = 0;
+  // True while a new setup waits to be applied.
+  virtual bool IsSetupUpdatePending() { return false; }
+  // The current setup's generation (its life, see the setup update thread)
+  // with one reference for the caller, or null.
+  virtual CReferenceObject* AcquireSetupGeneration() { return nullptr; }
   // The named action's action (no reference added), or null; any letter case.
   virtual TaviAPI_Namespace::CAction* FindNamedAction(const char* name) = 0;
   // One reference for the caller, or null; any letter case.

@@ -7,6 +7,8 @@
 #include "server/dispatch/dispatch_object.h"
 #include "server/dispatch/setup_binding.h"
 #include "server/qsmii_connection.h"
+#include "server/setup_handler_object.h"
+#include "server/wait_threads.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ void Make(const TServerObjectFactory::Maker<T>& maker, TaviServerGlobalVars& glo
 
 TServerObjectFactory DefaultServerObjectFactory() {
   TServerObjectFactory factory;
+  factory.WaitThreads = [](TaviServerGlobalVarsRef& globals) { return new CServerWaitThreads(globals); };
+  factory.SetupHandler = [](TaviServerGlobalVarsRef& globals) { return new CServerSetupHandlerObject(globals); };
   factory.DispatchObject = [](TaviServerGlobalVarsRef& globals) -> CServerDispatchObjectRef* {
     auto source = std::make_shared<CServerSetupSource>([&globals] { return globals.GetSetup(); });
     return new CServerDispatchObject(globals, [source] { return (*source)(); });

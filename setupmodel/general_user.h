@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "setupmodel/access_profile.h"
+#include "setupmodel/login_user.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/resource_owner.h"
 
@@ -51,7 +52,9 @@ struct TUserValues {
   void Write(TQsmRegNode& node) const;
 };
 
-class CGeneralUser : public TRessourceOwner {
+// The login part (CLoginUser) keeps the connections under which the user is
+// logged in; it moves to the user object of a new setup when the setup changes.
+class CGeneralUser : public TRessourceOwner, public CLoginUser {
  public:
   // The first form: the checksum is given and verified.
   CGeneralUser(CServerSetupObject* setup, int64_t id, std::string name, std::string password, std::string checksum,

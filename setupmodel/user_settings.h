@@ -1,9 +1,9 @@
 // Server settings that the user model reads: the preset password digests of the
-// built-in administrator and of new device clients. (The video routing options
-// are the server's: server/server_options.h.)
+// built-in administrator and of new device clients, and the video routing options.
 // All live under HKLM "SOFTWARE\Quandrel\Halcyra\TaviServer".
 #pragma once
 
+#include <atomic>
 #include <string>
 
 // The server's registry key below HKLM.
@@ -24,3 +24,13 @@ std::string ReadServerSecretSetting(const char* name, const char* preset);
 inline std::string DefaultSysAdminDigest() {
   return ReadServerSecretSetting(SETTING_SYSADMIN_DIGEST, PRESET_SYSADMIN_DIGEST);
 }
+
+// The video routing options, process-wide; written by ReadVideoRoutingOptions,
+// read by the dispatcher.
+extern std::atomic<bool> AllowPartialSiwtch;
+extern std::atomic<bool> AllowUseVideoInputs;
+extern std::atomic<bool> AllowUseVideoOutputs;
+
+// Reads the three REG_DWORD values of "TaviServer\VideoRouting"; each flag is true
+// when its value exists as a REG_DWORD other than 0. Returns the last flag.
+bool ReadVideoRoutingOptions();

@@ -62,6 +62,8 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
   TSessionID Register(CBlockMessageQueue& queue);
   // The session id of a registered queue, or 0.
   TSessionID GetSession(CBlockMessageQueue& queue);
+  // Unregisters the queue under its session id; false when not registered.
+  bool Unregister(CBlockMessageQueue& queue) { return Unregister(GetSession(queue)); }
   // Removes the session's entry; then tells the session-ended listener (the
   // database link frees the session's open queries). False when not registered.
   bool Unregister(TSessionID session);

@@ -48,8 +48,8 @@ bool IsPresent(CDispatchSetup& setup, const TRessource& resource) {
 bool IsReachable(CDispatchSetup& setup, const TRessource& resource) {
   if (!IsPresent(setup, resource)) return false;
   if (!IsRoutingLine(resource)) return true;
-  if (dynamic_cast<const TVideoOutput*>(&resource) != nullptr) return g_AllowUseVideoOutputs.load();
-  return g_AllowUseVideoInputs.load();
+  if (dynamic_cast<const TVideoOutput*>(&resource) != nullptr) return AllowUseVideoOutputs.load();
+  return AllowUseVideoInputs.load();
 }
 
 bool IsLinkOwnerPresent(CDispatchSetup& setup, const TRessourceLink& link) {

@@ -70,11 +70,11 @@ bool CVideoOutputDispatcher::Dispatch(CAction* action) {
 }
 
 bool CVideoOutputDispatcher::MonitorQualifies(CServerVideoOutput& monitor) {
-  return IsPresent(Setup(), monitor) && (g_AllowPartialSiwtch.load() || !monitor.RoutingLine.load());
+  return IsPresent(Setup(), monitor) && (AllowPartialSiwtch.load() || !monitor.RoutingLine.load());
 }
 
 bool CVideoOutputDispatcher::CameraQualifies(CServerVideoInput& camera) {
-  return IsPresent(Setup(), camera) && (g_AllowPartialSiwtch.load() || !camera.RoutingLine.load());
+  return IsPresent(Setup(), camera) && (AllowPartialSiwtch.load() || !camera.RoutingLine.load());
 }
 
 bool CVideoOutputDispatcher::IsClientVirtual(int64_t ownerId) {

@@ -112,7 +112,10 @@ class FakeSetupHandler final : public Fake<CServerSetupHandlerRef> {
   using Fake::Fake;
   CServerServerSetup* GetSetup() override { return nullptr; }
   TQsmRegistry* GetSetupRegistry() override { return nullptr; }
-  void SetNewSetup(TQsmRegistry*) override { Did("set-new-setup"); }
+  bool SetNewSetup(TQsmRegistry*) override {
+    Did("set-new-setup");
+    return true;
+  }
   TaviAPI_Namespace::CAction* FindNamedAction(const char*) override { return nullptr; }
   CGeneralUser* FindUser(const char*) override { return nullptr; }
   bool FindUserAddress(const char* name, int64_t* user_id) override {

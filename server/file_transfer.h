@@ -1,0 +1,36 @@
+// File transfer on a session connection: the setup client reads or writes the
+// whole setup, a device client reads its own part of it.
+//
+//   0xFF0006 open file   bool load from server; string file name (not used)
+//   0xFF0008 read block  bool continue    -> 0, bool last block, block (<= 16384 bytes)
+//   0xFF0009 write block bool continue, bool last block, block -> 0
+//   0xFF0007 close file                    -> 0
+// Errors: 0xFFFFFFFF, int32 0, int32 0, string text. 300 s between telegrams.
+#pragma once
+
+#include <cstdint>
+
+class CInternetServer;
+
+constexpr int32_t FILE_BLOCK_SIZE = 16384;
+constexpr int32_t FILE_TRANSFER_TIMEOUT_SECONDS = 300;
+
+// Results of the transfers.
+constexpr int32_t TRANSFER_OK = 0;
+constexpr int32_t TRANSFER_FAILED = 1;
+constexpr int32_t TRANSFER_NO_FILE = 3;
+
+// A temporary file, removed when closed; -1 when none could be made.
+int CreateTemporaryFile();
+
+// The open-file telegram's fields; false when malformed.
+bool ReadOpenFileParams(CInternetServer& connection, bool& load_from_server);
+
+void SendTransferOk(CInternetServer& connection);
+void SendTransferError(CInternetServer& connection, const char* text);
+
+// The file from its start to the client, then the close; TRANSFER_OK when the
+// client has closed the file.
+int32_t SendFileToClient(CInternetServer& connection, int fd);
+// Blocks from the client appended to the file, then the close.
+int32_t ReceiveFileFromClient(CInternetServer& connection, int fd);

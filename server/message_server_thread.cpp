@@ -1,0 +1,364 @@
+#include "server/message_server_thread.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "base/command_message.h"
+#include "base/command_telegrams.h"
+#include "base/debug_out.h"
+#include "base/handshake_records.h"
+#include "base/processor_exception.h"
+#include "messages/query_messages.h"
+#include "server/client_list.h"
+#include "server/dispatch/mq_list.h"
+#include "server/dispatch/setup_binding.h"
+#include "server/internet_server.h"
+#include "server/server_thread.h"
+#include "setupmodel/login_user.h"
+
+using TaviAPI_Namespace::CCommandMessage;
+using TaviAPI_Namespace::CCommandShutdown;
+using TaviAPI_Namespace::CDataBaseAnswer;
+using TaviAPI_Namespace::CStateAnswer;
+using TaviAPI_Namespace::CTaviMessage;
+
+namespace {
+
+std::atomic<int32_t> g_liveBackChannels{0};
+std::atomic<int32_t> g_livePerPort[4] = {};
+
+void LogCount(const char* kind, const char* kind_msg, int32_t port_kind) {
+  DebugOut("NUMBER OF %s:  [ ->  %d  <- ]", kind_msg, g_livePerPort[port_kind].load());
+  DebugOut("WAITING FOR %s SERVER MESSAGE: ...", kind);
+}
+
+}  // namespace
+
+int32_t CMessageServerThread::LiveCount() { return g_liveBackChannels.load(); }
+
+CMessageServerThread::CMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals,
+                                           int32_t port_kind)
+    : m_globals(globals), m_socket(socket), m_portKind(port_kind) {
+  g_liveBackChannels.fetch_add(1);
+  g_livePerPort[port_kind].fetch_add(1);
+  IncrementSessionThreadCount();
+}
+
+CMessageServerThread::~CMessageServerThread() {
+  try {
+    if (m_infoBlock != nullptr) m_infoBlock->Release();
+    if (m_socket.socket >= 0) close(m_socket.socket);
+  } catch (...) {
+    DebugOutError("UNHANDLED EXCEPTION in ~CMessageServerThread");
+  }
+}
+
+void CMessageServerThread::Launch() {
+  if (!StartThread(false, true)) {
+    DebugOutError("CMessageServerThread: cannot start the back-channel thread\n");
+    CountEnd();
+    Release();
+  }
+}
+
+void CMessageServerThread::CountEnd() {
+  g_liveBackChannels.fetch_sub(1);
+  g_livePerPort[m_portKind].fetch_sub(1);
+  DecrementSessionThreadCount();
+}
+
+int CMessageServerThread::EndThread(int result) {
+  CountEnd();
+  return CSocketListThread::EndThread(result);
+}
+
+void CMessageServerThread::OnTerminate() {
+  CSocketListThread::OnTerminate();
+  CAutoCriticalSection lock(m_lock);
+  if (m_queue != nullptr) m_queue->GetEvent().Set();
+}
+
+void CMessageServerThread::MessageConnectionLost() { DebugOutNotice("CONNECTION TO MESSAGE CLIENT LOST"); }
+
+void CMessageServerThread::Execute() {
+  DebugOut("NEUEN MESSAGE-SERVER Thread started... ");
+  DebugOut("THREAD ID: %d", GetNumber());
+  DebugOut("START OF BACKCHANNEL LOGIN - NUMBER BACKCH: %d", g_liveBackChannels.load());
+  try {
+    BeforeBackChannelLogin();
+  } catch (...) {
+  }
+  CInternetServer connection(true, GetNumber(), 0, 0);
+  if (BackChannelLogin(connection)) {
+    try {
+      AfterBackChannelLogin();
+    } catch (...) {
+    }
+    if (LinkToSession()) {
+      RegisterQueue();
+      try {
+        SendLoop(connection);
+      } catch (...) {
+      }
+      Unlink();
+    }
+  }
+  try {
+    connection.TcpDisconnect();
+  } catch (...) {
+  }
+  try {
+    AfterBackChannel();
+  } catch (...) {
+  }
+}
+
+bool CMessageServerThread::BackChannelLogin(CInternetServer& connection) {
+  try {
+    connection.Attach(m_socket);
+    m_socket.socket = INVALID_SOCKET_HANDLE;
+    uint32_t command = 0;
+    bool request = false;
+    if (connection.WaitForCommand(command, request, LOGIN_TIMEOUT_SECONDS) != WAIT_COMMAND_OK ||
+        command != CMD_BACKCHANNEL_LOGIN) {
+      DebugOutNotice("WRONG CONNECT2 COMMAND");
+      connection.TcpDisconnect();
+      return false;
+    }
+    CCMD_BackChannelLogin_Params params;
+    if (ReadBackChannelLogin(connection.GetReceiveBuffer(), params) != 0) {
+      connection.TcpDisconnect();
+      return false;
+    }
+    DebugOutTrace("RECEIVED CONNECT2 COMMAND CHECKING...");
+    m_sessionId = params.m_sessionNumber;
+    bool accepted = params.m_sessionDigest.Length() > 0 &&
+                    CheckThreadIdentity(m_sessionId, params.m_sessionDigest.Text());
+    if (accepted) {
+      // Only the client of the session, and only once.
+      CSocketListThread* thread = nullptr;
+      accepted = GetSocketThread(m_sessionId, thread);
+      if (accepted) {
+        auto* session = dynamic_cast<CServerThread*>(thread);
+        accepted = session != nullptr && session->ClaimBackChannel(connection.GetPeerAddressText());
+        thread->Release();
+      }
+    }
+    if (!accepted) {
+      SendErrorReply(connection, 0, 0, "BACKCHANNEL LOGIN FAILED");
+      DebugOutError("!! BACKCHANNEL LOGIN FAILED !!");
+      connection.TcpDisconnect();
+      return false;
+    }
+    ReplyBackChannelLogin(connection);
+    DebugOutTrace("BACKCHANNEL ACCEPTED AND INSTALLED");
+    CClientRecordHold record;
+    if (FindClientInAnyList(record, m_sessionId)) record->SetBackChannelId(GetNumber());
+    return true;
+  } catch (const CIPConnectionException& error) {
+    if (!IsStopRequested()) {
+      DebugOutNotice(error.Direction() == CONNECTION_DIRECTION_RECEIVE ? "Error on receive:" : "Error on send: ");
+      DebugOutNotice("WSERROR: %s", error.Message());
+    }
+  } catch (const EProcessorException& error) {
+    DebugOutError("Exception in CMSGSVRTHR in Thread %s of Type: %s", GetName().c_str(), error.Message());
+  } catch (const char* text) {
+    DebugOutNotice("Exception: %s", text);
+  } catch (...) {
+    DebugOutError("UNHANDLED EXCEPTION IN CMSGSVRTHR");
+  }
+  try {
+    connection.TcpDisconnect();
+  } catch (...) {
+  }
+  return false;
+}
+
+bool CMessageServerThread::LinkToSession() {
+  CSocketListThread* thread = nullptr;
+  if (!LinkBackChannel(this, m_sessionId) || !GetSocketThread(m_sessionId, thread)) {
+    DebugOutError("#### NOT LINKED TO MAIN THREAD, EXIT ####");
+    return false;
+  }
+  SetMainThreadNumber(m_sessionId);
+  auto* session = dynamic_cast<CServerThread*>(thread);
+  CSocketThreadInfoBlock* block = session != nullptr ? session->AcquireInfoBlock() : nullptr;
+  DebugOut("MAINTHREAD: %0x, SERVERTHREAD: %0x, INFOBLOCK: %0x",
+           static_cast<unsigned>(reinterpret_cast<uintptr_t>(thread)),
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(block)));
+  thread->Release();
+  if (block == nullptr) {
+    DebugOutError("#### NOT LINKED TO MAIN THREAD, EXIT ####");
+    UnlinkBackChannel(this, m_sessionId);
+    return false;
+  }
+  CAutoCriticalSection lock(m_lock);
+  m_infoBlock = block;
+  m_queue = &block->GetQueue();
+  if (IsStopRequested()) m_queue->GetEvent().Set();
+  return true;
+}
+
+void CMessageServerThread::RegisterQueue() {
+  m_replySession = GetMQList().Register(*m_queue);
+  CGeneralUser* user = m_infoBlock != nullptr ? m_infoBlock->AcquireUser() : nullptr;
+  if (user == nullptr || m_replySession == 0) {
+    if (user != nullptr) user->Release();
+    return;
+  }
+  m_replyUser = user->GetUserID();
+  user->Release();
+  GetSetupLogins().AddSession(m_replyUser, m_replySession);
+}
+
+void CMessageServerThread::Unlink() {
+  if (m_replyUser != 0) GetSetupLogins().RemoveSession(m_replyUser, m_replySession);
+  GetMQList().Unregister(*m_queue);
+  UnlinkBackChannel(this, m_sessionId);
+  CSocketThreadInfoBlock* block = nullptr;
+  {
+    CAutoCriticalSection lock(m_lock);
+    block = m_infoBlock;
+    m_infoBlock = nullptr;
+    m_queue = nullptr;
+  }
+  block->DetachFromUser();
+  block->Release();
+}
+
+void CMessageServerThread::SendLoop(CInternetServer& connection) {
+  for (;;) {
+    CTaviMessage* message = nullptr;
+    int64_t entry_value = 0;
+    const bool taken = m_queue->WaitForMessage(message, entry_value, GetStopEvent().fd());
+    if (IsStopRequested()) {
+      if (message != nullptr) message->Release();
+      return;
+    }
+    bool lost = false;
+    try {
+      CAutoCriticalSection lock(m_lock);
+      if (taken) {
+        if (!SendNotification(connection, *message) && !SendPortMessage(connection, *message, entry_value))
+          DebugOutWarning("UNKNOWN MESSAGE RECEIVED [%04d]", message->GetKind());
+      } else if (CheckAlive(connection) != 0) {
+        DebugOutWarning("PING FAILED");
+        lost = true;
+      }
+    } catch (const CIPConnectionException&) {
+      lost = true;
+    } catch (...) {
+      DebugOutError("EXCEPTION IS MESSAGE THREAD");
+    }
+    if (message != nullptr) message->Release();
+    if (lost) {
+      DebugOutWarning("DoMessageServer: Connection lost");
+      MessageConnectionLost();
+      return;
+    }
+  }
+}
+
+bool CMessageServerThread::SendNotification(CInternetServer& connection, CTaviMessage& message) {
+  auto* command = dynamic_cast<CCommandMessage*>(&message);
+  if (message.GetKind() != TaviAPI_Namespace::TAVI_KIND_COMMAND || command == nullptr) return false;
+  switch (command->GetCommand()) {
+    case TaviAPI_Namespace::COMMAND_SETUP_CHANGED: {
+      CCMD_TaviSetupModified telegram;
+      SendCommand(connection, telegram);
+      return true;
+    }
+    case TaviAPI_Namespace::COMMAND_SHUTDOWN: {
+      auto* shutdown = dynamic_cast<CCommandShutdown*>(command);
+      const uint64_t low = shutdown != nullptr ? static_cast<uint32_t>(shutdown->GetTimeout()) : 0;
+      const uint64_t high = shutdown != nullptr ? static_cast<uint32_t>(shutdown->GetValue()) : 0;
+      CCMD_TaviServerWantsShutdown telegram(static_cast<int64_t>(low | (high << 32)));
+      SendCommand(connection, telegram);
+      return true;
+    }
+    case TaviAPI_Namespace::COMMAND_DISCONNECT:
+      if (SendDisconnect(connection) != 0) {
+        const char* address = m_infoBlock != nullptr ? m_infoBlock->GetAddress().c_str() : "";
+        DebugOutError("SENDING DISCONNECT SIGNAL FAILED TO CLIENT %16s  PORT %d", address, m_portKind);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CMessageServerThread::SendMessageTelegram(CInternetServer& connection, CTaviMessage& message,
+                                               int64_t entry_value, bool with_actions) {
+  switch (message.GetKind()) {
+    case TaviAPI_Namespace::TAVI_KIND_ACTION: {
+      if (!with_actions) return true;
+      CCMD_TaviAction telegram(&message, entry_value);
+      SendCommand(connection, telegram);
+      return true;
+    }
+    case TaviAPI_Namespace::TAVI_KIND_ACTIVITY: {
+      if (!with_actions) return true;
+      CCMD_TaviActivity telegram(&message, entry_value);
+      SendCommand(connection, telegram);
+      return true;
+    }
+    case TaviAPI_Namespace::TAVI_KIND_DATABASE_ANSWER: {
+      if (!with_actions) return true;
+      auto* answer = dynamic_cast<CDataBaseAnswer*>(&message);
+      CCMD_TaviDataBaseAnswer telegram(&message, answer != nullptr ? answer->GetQueryId() : 0);
+      SendCommand(connection, telegram);
+      return true;
+    }
+    case TaviAPI_Namespace::TAVI_KIND_STATE_ANSWER: {
+      auto* answer = dynamic_cast<CStateAnswer*>(&message);
+      CCMD_TaviStateAnswer telegram(&message, answer != nullptr ? answer->GetQueryHandle() : 0);
+      SendCommand(connection, telegram);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+CUserPortMessageServerThread::CUserPortMessageServerThread(const TAcceptedSocket& socket,
+                                                           TaviServerGlobalVarsRef& globals)
+    : CMessageServerThread(socket, globals, PORT_KIND_USER) {
+  Launch();
+}
+
+bool CUserPortMessageServerThread::SendPortMessage(CInternetServer& connection, CTaviMessage& message,
+                                                   int64_t entry_value) {
+  return SendMessageTelegram(connection, message, entry_value, true);
+}
+
+void CUserPortMessageServerThread::AfterBackChannelLogin() { LogCount("USER", "USERMSG", PORT_KIND_USER); }
+
+CDevicePortMessageServerThread::CDevicePortMessageServerThread(const TAcceptedSocket& socket,
+                                                               TaviServerGlobalVarsRef& globals)
+    : CMessageServerThread(socket, globals, PORT_KIND_DEVICE) {
+  Launch();
+}
+
+bool CDevicePortMessageServerThread::SendPortMessage(CInternetServer& connection, CTaviMessage& message,
+                                                     int64_t entry_value) {
+  return SendMessageTelegram(connection, message, entry_value, true);
+}
+
+void CDevicePortMessageServerThread::AfterBackChannelLogin() {
+  LogCount("DEVICE", "DEVICEMSG", PORT_KIND_DEVICE);
+}
+
+CSetupPortMessageServerThread::CSetupPortMessageServerThread(const TAcceptedSocket& socket,
+                                                             TaviServerGlobalVarsRef& globals)
+    : CMessageServerThread(socket, globals, PORT_KIND_SETUP) {
+  Launch();
+}
+
+bool CSetupPortMessageServerThread::SendPortMessage(CInternetServer& connection, CTaviMessage& message,
+                                                    int64_t entry_value) {
+  return SendMessageTelegram(connection, message, entry_value, false);
+}
+
+void CSetupPortMessageServerThread::AfterBackChannelLogin() { LogCount("SETUP", "SETUPMSG", PORT_KIND_SETUP); }

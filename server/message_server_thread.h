@@ -1,0 +1,113 @@
+// CMessageServerThread: the back channel of one client. The client opens it
+// after its login on the command connection and presents the session id and
+// session key; the thread then takes over the client's queue from the
+// session's information block, registers it with the client queue list and
+// forwards every queued message as a telegram, pinging the client when
+// nothing was sent for the agreed interval.
+//
+//   client  0xFF0004   string session key; int32 session id
+//   server  0          (accepted)  or  0xFFFFFFFF, int32 0, int32 0,
+//                      string "BACKCHANNEL LOGIN FAILED"
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/socket.h"
+#include "base/socket_list_thread.h"
+
+namespace TaviAPI_Namespace {
+class CTaviMessage;
+}
+
+class CInternetServer;
+class CBlockMessageQueue;
+class CSocketThreadInfoBlock;
+class TaviServerGlobalVarsRef;
+
+class CMessageServerThread : public CSocketListThread {
+ public:
+  virtual const char* GetClassName() const = 0;
+  const char* GetTypeName() const override { return GetClassName(); }
+
+  // Back-channel threads alive in the process.
+  static int32_t LiveCount();
+
+ protected:
+  CMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals, int32_t port_kind);
+  ~CMessageServerThread() override;
+
+  void Launch();
+  void Execute() override;
+  int EndThread(int result) override;
+  void OnTerminate() override;
+
+  // One queued message as a telegram of this port; true when the kind is one
+  // the port handles.
+  virtual bool SendPortMessage(CInternetServer& connection, TaviAPI_Namespace::CTaviMessage& message,
+                               int64_t entry_value) = 0;
+  // The server's internal commands; true when handled.
+  virtual bool SendNotification(CInternetServer& connection, TaviAPI_Namespace::CTaviMessage& message);
+  virtual void MessageConnectionLost();
+  virtual void BeforeBackChannelLogin() {}
+  virtual void AfterBackChannelLogin() {}
+  virtual void AfterBackChannel() {}
+
+  // The action, activity, state answer and database answer telegrams.
+  bool SendMessageTelegram(CInternetServer& connection, TaviAPI_Namespace::CTaviMessage& message,
+                           int64_t entry_value, bool with_actions);
+
+  TaviServerGlobalVarsRef& m_globals;
+
+ private:
+  bool BackChannelLogin(CInternetServer& connection);
+  bool LinkToSession();
+  void SendLoop(CInternetServer& connection);
+  void Unlink();
+  // Registers the back channel's queue and logs its session in under the user.
+  void RegisterQueue();
+  void CountEnd();
+
+  TAcceptedSocket m_socket;
+  int32_t m_portKind;
+  CSocketThreadInfoBlock* m_infoBlock = nullptr;
+  CBlockMessageQueue* m_queue = nullptr;
+  // The session id of the registered queue and the user logged in under it.
+  uint32_t m_replySession = 0;
+  int64_t m_replyUser = 0;
+  int32_t m_sessionId = 0;
+  CInternetServer* m_connection = nullptr;
+};
+
+class CUserPortMessageServerThread final : public CMessageServerThread {
+ public:
+  CUserPortMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals);
+  const char* GetClassName() const override { return "CUserPortMessageServerThread"; }
+
+ protected:
+  bool SendPortMessage(CInternetServer& connection, TaviAPI_Namespace::CTaviMessage& message,
+                       int64_t entry_value) override;
+  void AfterBackChannelLogin() override;
+};
+
+class CDevicePortMessageServerThread final : public CMessageServerThread {
+ public:
+  CDevicePortMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals);
+  const char* GetClassName() const override { return "CDevicePortMessageServerThread"; }
+
+ protected:
+  bool SendPortMessage(CInternetServer& connection, TaviAPI_Namespace::CTaviMessage& message,
+                       int64_t entry_value) override;
+  void AfterBackChannelLogin() override;
+};
+
+class CSetupPortMessageServerThread final : public CMessageServerThread {
+ public:
+  CSetupPortMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals);
+  const char* GetClassName() const override { return "CSetupPortMessageServerThread"; }
+
+ protected:
+  bool SendPortMessage(CInternetServer& connection, TaviAPI_Namespace::CTaviMessage& message,
+                       int64_t entry_value) override;
+  void AfterBackChannelLogin() override;
+};

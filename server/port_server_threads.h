@@ -1,0 +1,58 @@
+// The session threads of the three client ports: the user port (operator
+// programs), the device port (device programs, which may also read their own
+// part of the setup) and the setup port (one setup program at a time, which
+// reads or writes the whole setup).
+#pragma once
+
+#include "server/server_thread.h"
+
+class CUserPortServerThread final : public CServerThread {
+ public:
+  // Starts at once.
+  CUserPortServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals);
+  const char* GetClassName() const override { return "CUserPortServerThread"; }
+
+ protected:
+  int32_t GetRequiredRight() const override { return 0x1; }
+  bool ProcessCommand(CInternetServer& connection, uint32_t command, bool request) override;
+};
+
+class CDevicePortServerThread final : public CServerThread {
+ public:
+  CDevicePortServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals);
+  const char* GetClassName() const override { return "CDevicePortServerThread"; }
+
+ protected:
+  int32_t GetRequiredRight() const override { return 0x4; }
+  bool ProcessCommand(CInternetServer& connection, uint32_t command, bool request) override;
+
+ private:
+  bool ProcessThresholdValue(TaviAPI_Namespace::CTaviMessage* message);
+  bool OpenFile(CInternetServer& connection);
+};
+
+class CSetupPortServerThread final : public CServerThread {
+ public:
+  CSetupPortServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals);
+  const char* GetClassName() const override { return "CSetupPortServerThread"; }
+
+ protected:
+  int32_t GetRequiredRight() const override { return 0x2; }
+  bool ProcessCommand(CInternetServer& connection, uint32_t command, bool request) override;
+  // One logged-in setup session at a time.
+  bool CheckPortAdmission() override;
+
+ private:
+  bool OpenFile(CInternetServer& connection);
+  void ReadSetup(CInternetServer& connection);
+  void WriteSetup(CInternetServer& connection);
+  // Applies the received .set stream; false when it cannot take effect.
+  bool LoadSetupFile(CInternetServer& connection, int fd);
+};
+
+// The alarm handler's lock: storing a setup takes it exclusively.
+class CMultiLock;
+CMultiLock& GetAlarmThreadLock();
+// The store's alarm check (set at start, cleared by a refusal for active alarms).
+bool GetSetupAlarmCheckFlag();
+void SetSetupAlarmCheckFlag(bool value);

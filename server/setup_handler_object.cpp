@@ -1,0 +1,76 @@
+#include "server/setup_handler_object.h"
+
+#include "base/debug_out.h"
+#include "setupmodel/general_user.h"
+
+CServerSetupHandlerObject::CServerSetupHandlerObject(TaviServerGlobalVarsRef& globals,
+                                                     const TServerSetupFactory* factory)
+    : CServerSetupHandlerRef(globals),
+      m_handler(factory, [this](std::unique_ptr<NewSetupInfo>& info) { return m_updateThread->PostNewSetup(info); }),
+      m_updateThread(new CSetupUpdateThread(globals, m_handler, new CSetupGeneration)) {}
+
+CServerSetupHandlerObject::~CServerSetupHandlerObject() {
+  if (m_updateThread->TerminateAndWaitForEnd(4000)) {
+    m_updateThread->Release();
+  } else {
+    DebugOutError("CSetupUpdateThread did not end, it is left running\n");
+  }
+}
+
+bool CServerSetupHandlerObject::Start(int32_t /*timeout_ms*/, int32_t& state) {
+  state = SERVER_OBJECT_OK;
+  return true;
+}
+
+bool CServerSetupHandlerObject::Stop(int32_t timeout_ms, int32_t& state) {
+  m_threadRunning = !m_updateThread->TerminateAndWaitForEnd(timeout_ms);
+  state = m_threadRunning ? SERVER_OBJECT_TIMEOUT : SERVER_OBJECT_OK;
+  return !m_threadRunning;
+}
+
+bool CServerSetupHandlerObject::HasRunningThreads() const { return m_threadRunning && m_updateThread->IsRunning(); }
+
+bool CServerSetupHandlerObject::SetNewSetup(TQsmRegistry* tree) {
+  try {
+    return m_handler.SetNewSetup(tree);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CServerSetupHandlerObject::IsSetupUpdatePending() { return m_updateThread->IsBusy(); }
+
+CReferenceObject* CServerSetupHandlerObject::AcquireSetupGeneration() {
+  return m_updateThread->AcquireCurrentGeneration();
+}
+
+TaviAPI_Namespace::CAction* CServerSetupHandlerObject::FindNamedAction(const char* /*name*/) {
+  // The named actions come with the match library's setup lists.
+  return nullptr;
+}
+
+CGeneralUser* CServerSetupHandlerObject::FindUser(const char* name) { return m_handler.FindUser(name); }
+
+bool CServerSetupHandlerObject::FindUserAddress(const char* name, int64_t* user_id) {
+  CGeneralUser* user = m_handler.FindUser(name);
+  if (user == nullptr) return false;
+  if (user_id != nullptr) *user_id = user->GetUserID();
+  user->Release();
+  return true;
+}
+
+bool CServerSetupHandlerObject::WriteSetupToFile(int fd) {
+  try {
+    return m_handler.WriteSetupToFile(fd);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CServerSetupHandlerObject::WriteClientSetupToFile(int fd, const char* client_name) {
+  try {
+    return m_handler.WriteClientSetupToFile(fd, client_name);
+  } catch (...) {
+    return false;
+  }
+}

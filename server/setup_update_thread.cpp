@@ -1,0 +1,170 @@
+#include "server/setup_update_thread.h"
+
+#include "base/command_message.h"
+#include "base/debug_out.h"
+#include "base/multi_lock.h"
+#include "compat/wait.h"
+#include "server/global_vars.h"
+#include "server/session_users.h"
+#include "setupmodel/general_user.h"
+#include "setupmodel/server_setup.h"
+#include "setupmodel/user_list.h"
+
+using TaviAPI_Namespace::CCommandSetupChanged;
+
+namespace {
+
+std::atomic<int32_t> g_liveGenerations{0};
+
+}  // namespace
+
+CSetupGeneration::CSetupGeneration() { g_liveGenerations.fetch_add(1); }
+
+CSetupGeneration::~CSetupGeneration() {
+  if (m_info != nullptr) {
+    DebugOut("UST: Deleting old structures...\n");
+    m_info.reset();
+  }
+  g_liveGenerations.fetch_sub(1);
+}
+
+int32_t CSetupGeneration::LiveCount() { return g_liveGenerations.load(); }
+
+CSetupUpdateThread::CSetupUpdateThread(TaviServerGlobalVarsRef& globals, CServerSetupHandler& handler,
+                                       CSetupGeneration* current)
+    : CThread(true), m_globals(globals), m_handler(handler), m_current(current) {
+  StartThread(false, true);
+}
+
+CSetupUpdateThread::~CSetupUpdateThread() {
+  if (m_current != nullptr) m_current->Release();
+}
+
+bool CSetupUpdateThread::PostNewSetup(std::unique_ptr<NewSetupInfo>& info) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_pending != nullptr || m_running) {
+    DebugOutWarning("already running the akt...\n");
+    return false;
+  }
+  m_pending = std::move(info);
+  m_updateEvent.Set();
+  return true;
+}
+
+bool CSetupUpdateThread::IsBusy() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_pending != nullptr || m_running;
+}
+
+CSetupGeneration* CSetupUpdateThread::AcquireCurrentGeneration() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_current != nullptr) m_current->AddRef();
+  return m_current;
+}
+
+void CSetupUpdateThread::Execute() {
+  while (!IsStopRequested()) {
+    const int ready = compat::WaitAny({m_updateEvent, GetStopEvent()}, compat::kInfinite);
+    if (ready != 0 || IsStopRequested()) break;
+    std::unique_ptr<NewSetupInfo> info;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      info = std::move(m_pending);
+      m_running = info != nullptr;
+      m_updateEvent.Reset();
+    }
+    if (info == nullptr) continue;
+    try {
+      RunUpdate(std::move(info));
+    } catch (const std::exception& error) {
+      DebugOutError("UST: update failed: %s\n", error.what());
+    } catch (...) {
+      DebugOutError("UST: update failed\n");
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_running = false;
+    }
+    DebugOut("UST: ready!\n");
+  }
+}
+
+void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info) {
+  DebugOut("UST: Going to update...\n");
+  CSetupGeneration* old_generation = nullptr;
+  {
+    CAutoExclusiveLock lock(m_globals.GetSetupLock());
+    auto* next = new CSetupGeneration;
+    DebugOut("UST: Updating users...\n");
+    if (CServerServerSetup* current = m_handler.GetSetup())
+      CarryUsersOver(current->Users(), info->Setup->Users(), next);
+    DebugOut("UST: Updating setup...\n");
+    DebugOut("UST: Updating video routing tables...\n");
+    DebugOut("UST: Updating TaviMrv connections...\n");
+    DebugOut("UST: Updating TaviPlavik connections...\n");
+    DebugOut("UST: Updating TRAVO connections...\n");
+    DebugOut("UST: Updating UDP redundancy connections...\n");
+    DebugOut("UST: Updating special conditions...\n");
+    DebugOut("UST: Updating Q-MakroPlayer...\n");
+    DebugOut("UST: Notifying internal threads...\n");
+    m_globals.PostToTimeScheduler(new CCommandSetupChanged);
+    m_globals.PostToQsmII(new CCommandSetupChanged);
+    DebugOut("UST: Notifying OPC...\n");
+    DebugOut("UST: Notifying KVR...\n");
+    DebugOut("UST: Notifying PTZ priorities...\n");
+    DebugOut("UST: Replacing setup structures...\n");
+    // The new setup takes over the runtime state of the current one; the old
+    // pair comes back and lives on in the old generation.
+    std::unique_ptr<NewSetupInfo> old = m_handler.ReplaceSetup(std::move(info));
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      old_generation = m_current;
+      m_current = next;
+    }
+    if (old_generation != nullptr) {
+      old_generation->Adopt(std::move(old));
+    }
+    m_updates.fetch_add(1);
+  }
+  // Freed here unless a connection still refers to a user of the old setup.
+  if (old_generation != nullptr) old_generation->Release();
+}
+
+void CSetupUpdateThread::CarryUsersOver(CUserList& old_list, CUserList& new_list, CSetupGeneration* generation) {
+  auto* changed = new CCommandSetupChanged;
+  CUserListLock old_lock(&old_list);
+  CUserListLock new_lock(&new_list);
+  old_list.ForEachUser([&](CGeneralUser& old_entry) {
+    CGeneralUser* old_user = &old_entry;
+    CGeneralUser* new_user = FindListUser(new_list, old_user->GetName().c_str());
+    const int32_t kind = UserKind(*old_user);
+    if (kind == USER_KIND_OPERATOR || kind == USER_KIND_SYSADMIN) {
+      if (new_user != nullptr && UserKind(*new_user) == kind) {
+        UpdateLoginInfo(*new_user, *old_user, generation);
+        changed->AddRef();
+        SendMessageToUser(*new_user, changed);
+      } else {
+        DisconnectUser(*old_user);
+      }
+    } else if (kind == USER_KIND_CLIENT &&
+               (ClientType(*old_user) == CLIENT_TYPE_IO || ClientType(*old_user) == CLIENT_TYPE_KEYBOARD)) {
+      if (new_user != nullptr && UserKind(*new_user) == USER_KIND_CLIENT && IsClientEnabled(*new_user)) {
+        UpdateLoginInfo(*new_user, *old_user, generation);
+        if (IsClientChanged(*new_user)) {
+          changed->AddRef();
+          SendMessageToUser(*new_user, changed);
+        }
+      } else {
+        DisconnectUser(*old_user);
+      }
+    }
+  });
+  new_list.ForEachUser([&](CGeneralUser& entry) {
+    CGeneralUser* user = &entry;
+    if (UserKind(*user) == USER_KIND_CLIENT && IsClientVirtual(*user)) {
+      user->SetLoggedIn(true);
+      DisconnectUser(*user);
+    }
+  });
+  changed->Release();
+}

@@ -1,0 +1,656 @@
+#!/usr/bin/env python3
+"""Client sessions of the real server end to end: login on the user port, the
+back channel, pings, the inquiry, setup read and write on the setup port, the
+refusal of a second setup client and the setup-changed notice.
+
+Written from the client protocol's byte layouts:
+  frame     uint32 L XOR 0x534F4642, uint32 L, payload, "BFOE"; L = len(payload) + 12
+  payload   uint32 command word (bit 24: the sender wants an answer), then tagged
+            fields: 0x81 bool (1 byte), 0x88 uint32, 0x89 int32, 0x8B int64,
+            0x91 string (int32 n, n bytes, a zero byte), 0x94 block (int32 n, n bytes)
+  answers   0 and the result fields; 0xFFFFFFFF, int32, int32 code, string text
+  login     0xFF0002 string user, int32 version 1, int32 value -> 0, string challenge C
+            0xFF0003 string MD5hex(MD5hex(digest) + C)          -> 0, int32 session id
+  back ch.  0xFF0004 string MD5hex(response), int32 session id   -> 0
+  .set      entries: uint8 type, uint8 name length, name; node (0): int32 count and
+            the children; 1 bool, 2 int8, 3 int16, 4 int32, 5 int64, 6 8 bytes,
+            7 text and 8 bytes: uint16 length and the data
+
+The fixed ports of the server are used, so the test runs in its own network
+namespace when it may (unshare -n); otherwise CTest's resource lock keeps it
+apart from the other tests on these ports.
+"""
+
+import hashlib
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
+SERVER = os.path.abspath(os.path.join(BIN, "TaviServer"))
+
+SIGNATURE = 0x534F4642
+TRAILER = b"BFOE"
+REQUEST = 0x01000000
+ERROR_WORD = 0xFFFFFFFF
+DEFAULT_DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
+USER_PORT, DEVICE_PORT, SETUP_PORT = 7700, 7701, 7703
+USER_BACK, SETUP_BACK = 7800, 7803
+
+CMD_INQUIRY = 0xFF0001
+CMD_CONNECT_REQ = 0xFF0002
+CMD_CONNECT = 0xFF0003
+CMD_BACKCHANNEL = 0xFF0004
+CMD_DISCONNECT = 0xFF0005
+CMD_OPEN_FILE = 0xFF0006
+CMD_CLOSE_FILE = 0xFF0007
+CMD_READ_FILE = 0xFF0008
+CMD_WRITE_FILE = 0xFF0009
+CMD_ALIVE = 0xFF0020
+CMD_PING = 4128
+CMD_SETUPMODIFIED = 4112
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def md5hex(text):
+    return hashlib.md5(text.encode("latin-1")).hexdigest()
+
+
+def response_for(digest, challenge):
+    return md5hex(md5hex(digest) + challenge)
+
+
+# ---- fields ----------------------------------------------------------------
+
+def f_str(text):
+    data = text.encode("latin-1")
+    return b"\x91" + struct.pack("<i", len(data)) + data + b"\x00"
+
+
+def f_i32(value):
+    return b"\x89" + struct.pack("<i", value)
+
+
+def f_u32(value):
+    return b"\x88" + struct.pack("<I", value)
+
+
+def f_bool(value):
+    return b"\x81" + (b"\x01" if value else b"\x00")
+
+
+def f_block(data):
+    return b"\x94" + struct.pack("<i", len(data)) + data
+
+
+class Reader:
+    def __init__(self, data):
+        self.data = data
+        self.at = 0
+
+    def left(self):
+        return len(self.data) - self.at
+
+    def raw_u32(self):
+        (value,) = struct.unpack_from("<I", self.data, self.at)
+        self.at += 4
+        return value
+
+    def _tag(self, tag):
+        if self.data[self.at] != tag:
+            raise AssertionError("tag 0x%02x where 0x%02x was expected" % (self.data[self.at], tag))
+        self.at += 1
+
+    def i32(self):
+        self._tag(0x89)
+        (value,) = struct.unpack_from("<i", self.data, self.at)
+        self.at += 4
+        return value
+
+    def boolean(self):
+        self._tag(0x81)
+        value = self.data[self.at] != 0
+        self.at += 1
+        return value
+
+    def string(self):
+        self._tag(0x91)
+        (length,) = struct.unpack_from("<i", self.data, self.at)
+        self.at += 4
+        text = self.data[self.at:self.at + length].decode("latin-1")
+        self.at += length + 1
+        return text
+
+    def block(self):
+        self._tag(0x94)
+        (length,) = struct.unpack_from("<i", self.data, self.at)
+        self.at += 4
+        data = self.data[self.at:self.at + length]
+        self.at += length
+        return data
+
+
+# ---- connection --------------------------------------------------------------
+
+class Connection:
+    def __init__(self, port, timeout=10):
+        deadline = time.monotonic() + 15
+        while True:
+            try:
+                self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
+
+    def send(self, word, fields=b""):
+        payload = struct.pack("<I", word) + fields
+        total = len(payload) + 12
+        self.sock.sendall(struct.pack("<II", total ^ SIGNATURE, total) + payload + TRAILER)
+
+    def request(self, command, fields=b""):
+        self.send(command | REQUEST, fields)
+
+    def _exactly(self, count):
+        data = b""
+        while len(data) < count:
+            chunk = self.sock.recv(count - len(data))
+            if not chunk:
+                raise ConnectionError("closed after %d of %d bytes" % (len(data), count))
+            data += chunk
+        return data
+
+    def receive(self):
+        word0, total = struct.unpack("<II", self._exactly(8))
+        if word0 ^ total != SIGNATURE:
+            raise AssertionError("bad frame signature")
+        rest = self._exactly(total - 8)
+        if rest[-4:] != TRAILER:
+            raise AssertionError("bad frame trailer")
+        return Reader(rest[:-4])
+
+    def closed_within(self, seconds):
+        self.sock.settimeout(seconds)
+        try:
+            return self.sock.recv(1) == b""
+        except socket.timeout:
+            return False
+        except OSError:
+            return True
+
+    def close(self):
+        try:
+            self.sock.close()
+        except OSError:
+            pass
+
+
+def read_error(reply):
+    """The error answer after its word: (first value, code, text)."""
+    return reply.i32(), reply.i32(), reply.string()
+
+
+def login(port, user, digest, tamper=False):
+    """Runs the single-user login; returns (connection, reply word, reader, session key)."""
+    conn = Connection(port)
+    conn.request(CMD_CONNECT_REQ, f_str(user) + f_i32(1) + f_i32(0))
+    reply = conn.receive()
+    word = reply.raw_u32()
+    if word != 0:
+        return conn, word, reply, None
+    challenge = reply.string()
+    response = response_for(digest, challenge)
+    if tamper:
+        response = response[:-1] + ("0" if response[-1] != "0" else "1")
+    conn.request(CMD_CONNECT, f_str(response))
+    reply = conn.receive()
+    return conn, reply.raw_u32(), reply, (md5hex(response), challenge)
+
+
+def back_channel(port, key, session):
+    conn = Connection(port)
+    conn.request(CMD_BACKCHANNEL, f_str(key) + f_i32(session))
+    reply = conn.receive()
+    return conn, reply
+
+
+# ---- .set stream ---------------------------------------------------------------
+
+def parse_set(data):
+    """The tree as nested dicts (names as given); values as Python values."""
+    at = 0
+
+    def entry():
+        nonlocal at
+        kind = data[at]
+        length = data[at + 1]
+        name = data[at + 2:at + 2 + length].decode("latin-1")
+        at += 2 + length
+        if kind == 0:
+            (count,) = struct.unpack_from("<i", data, at)
+            at += 4
+            children = {}
+            for _ in range(count):
+                child_name, value = entry()
+                children[child_name] = value
+            return name, children
+        sizes = {1: 1, 2: 1, 3: 2, 4: 4, 5: 8, 6: 8}
+        if kind in sizes:
+            raw = data[at:at + sizes[kind]]
+            at += sizes[kind]
+            formats = {1: "<?", 2: "<b", 3: "<h", 4: "<i", 5: "<q"}
+            return name, struct.unpack(formats[kind], raw)[0] if kind in formats else raw
+        if kind in (7, 8):
+            (length,) = struct.unpack_from("<H", data, at)
+            at += 2
+            raw = data[at:at + length]
+            at += length
+            return name, raw
+        raise AssertionError("unknown entry type %d" % kind)
+
+    name, tree = entry()
+    if at != len(data):
+        raise AssertionError("%d bytes after the root" % (len(data) - at))
+    return name, tree
+
+
+def find_node(tree, name):
+    for key, value in tree.items():
+        if isinstance(value, dict):
+            if key.lower() == name.lower():
+                return value
+            found = find_node(value, name)
+            if found is not None:
+                return found
+    return None
+
+
+def read_setup(conn):
+    conn.request(CMD_OPEN_FILE, f_bool(True) + f_str("setup.set"))
+    if conn.receive().raw_u32() != 0:
+        return None
+    data = b""
+    while True:
+        conn.request(CMD_READ_FILE, f_bool(True))
+        reply = conn.receive()
+        if reply.raw_u32() != 0:
+            return None
+        last = reply.boolean()
+        data += reply.block()
+        if last:
+            break
+    conn.request(CMD_CLOSE_FILE)
+    return data if conn.receive().raw_u32() == 0 else None
+
+
+def write_setup(conn, data, block=16384):
+    conn.request(CMD_OPEN_FILE, f_bool(False) + f_str("setup.set"))
+    reply = conn.receive()
+    word = reply.raw_u32()
+    if word != 0:
+        return word, read_error(reply)
+    at = 0
+    while True:
+        piece = data[at:at + block]
+        at += len(piece)
+        last = at >= len(data)
+        conn.request(CMD_WRITE_FILE, f_bool(True) + f_bool(last) + f_block(piece))
+        reply = conn.receive()
+        word = reply.raw_u32()
+        if word != 0:
+            return word, read_error(reply)
+        if last:
+            break
+    conn.request(CMD_CLOSE_FILE)
+    return conn.receive().raw_u32(), None
+
+
+# ---- the server ------------------------------------------------------------------
+
+class Server:
+    def __init__(self, folder):
+        env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(folder, "registry"),
+                   HALCYRA_RUN_DIR=os.path.join(folder, "run"), HALCYRA_SYSLOG_SOCKET=os.path.join(folder, "log"))
+        os.makedirs(env["HALCYRA_REGISTRY"], exist_ok=True)
+        self.proc = subprocess.Popen([SERVER, "CONSOLE"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, env=env)
+        self.output = b""
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        while True:
+            chunk = os.read(self.proc.stdout.fileno(), 65536)
+            if not chunk:
+                return
+            with self.lock:
+                self.output += chunk
+
+    def wait_for(self, needle, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with self.lock:
+                if needle in self.output:
+                    return True
+            if self.proc.poll() is not None:
+                return False
+            time.sleep(0.02)
+        return False
+
+    def stop(self):
+        try:
+            self.proc.stdin.write(b"Qy")
+            self.proc.stdin.flush()
+            return self.proc.wait(60)
+        except (subprocess.TimeoutExpired, BrokenPipeError):
+            self.proc.kill()
+            return self.proc.wait()
+        finally:
+            self.reader.join(5)
+
+
+# ---- the cases ------------------------------------------------------------------
+
+def test_digest_rule():
+    check(response_for(DEFAULT_DIGEST, "0123456789abcdef0123456789abcdef") == "15bd7c1b7831283b076c4a8a62dff38e",
+          "response of the default digest to the sample challenge")
+    check(md5hex("15bd7c1b7831283b076c4a8a62dff38e") == "95f735229f0a7cd36e82f5d9d30dbb21",
+          "session key of the sample response")
+
+
+def test_login_request_bytes():
+    # The connect request exactly as the layout gives it.
+    conn = Connection(USER_PORT)
+    payload = bytes.fromhex("0200ff01") + b"\x91" + bytes.fromhex("08000000") + b"Sysadmin\x00" + \
+        b"\x89" + bytes.fromhex("01000000") + b"\x89" + bytes.fromhex("00000000")
+    total = len(payload) + 12
+    conn.sock.sendall(struct.pack("<II", total ^ SIGNATURE, total) + payload + TRAILER)
+    reply = conn.receive()
+    check(reply.raw_u32() == 0, "connect request answered with 0")
+    challenge = reply.string()
+    check(len(challenge) == 32 and all(c in "0123456789abcdef" for c in challenge),
+          "challenge is 32 lower-case hexadecimal characters")
+    conn.close()
+    second = Connection(USER_PORT)
+    second.request(CMD_CONNECT_REQ, f_str("Sysadmin") + f_i32(1) + f_i32(0))
+    reply = second.receive()
+    reply.raw_u32()
+    check(reply.string() != challenge, "every login gets a new challenge")
+    second.close()
+
+
+def test_login_failures():
+    conn, word, reply, _ = login(USER_PORT, "Sysadmin", DEFAULT_DIGEST, tamper=True)
+    check(word == ERROR_WORD and read_error(reply) == (0, 10, "CONNECTION FAILED - WRONG PASSWORD"),
+          "wrong response: 0xFFFFFFFF, 0, 10, WRONG PASSWORD")
+    check(conn.closed_within(10), "the server closes a failed login")
+    conn.close()
+
+    conn, word, reply, _ = login(USER_PORT, "Nobody", DEFAULT_DIGEST)
+    check(word == ERROR_WORD and read_error(reply) == (0, 6, "CONNECTION FAILED - USER UNKNOWN"),
+          "unknown user: code 6, USER UNKNOWN")
+    conn.close()
+
+    conn, word, reply, _ = login(USER_PORT, "Sysadmin", md5hex("another password"))
+    check(word == ERROR_WORD and read_error(reply)[1:] == (10, "CONNECTION FAILED - WRONG PASSWORD"),
+          "response from another digest: WRONG PASSWORD")
+    conn.close()
+
+    # An upper-case response is a wrong one.
+    conn = Connection(USER_PORT)
+    conn.request(CMD_CONNECT_REQ, f_str("sysADMIN") + f_i32(1) + f_i32(0))
+    reply = conn.receive()
+    reply.raw_u32()
+    challenge = reply.string()
+    conn.request(CMD_CONNECT, f_str(response_for(DEFAULT_DIGEST, challenge).upper()))
+    reply = conn.receive()
+    check(reply.raw_u32() == ERROR_WORD and read_error(reply)[2] == "CONNECTION FAILED - WRONG PASSWORD",
+          "upper-case response refused")
+    conn.close()
+
+    # An interface version the server does not speak.
+    for version, code, text in ((0, 2, "CONNECTION FAILED - WRONG INTERFACE NUMBER - CLIENT OLDER"),
+                                (2, 3, "CONNECTION FAILED - WRONG INTERFACE NUMBER - SERVER OLDER")):
+        conn = Connection(USER_PORT)
+        conn.request(CMD_CONNECT_REQ, f_str("Sysadmin") + f_i32(version) + f_i32(0))
+        reply = conn.receive()
+        check(reply.raw_u32() == ERROR_WORD and read_error(reply) == (0, code, text),
+              "interface version %d: code %d" % (version, code))
+        conn.close()
+
+
+def test_inquiry():
+    conn = Connection(USER_PORT)
+    conn.request(CMD_INQUIRY)
+    reply = conn.receive()
+    ok = reply.raw_u32() == 0
+    texts = [reply.string() for _ in range(4)]
+    values = [reply.i32() for _ in range(13)]
+    check(ok and texts == ["Quandrel GmbH", "Halcyra", "", ""] and reply.left() == 0, "inquiry texts")
+    check(values == [0, 6, 0, 5, 1, -1, -1, -1, 0, 0, 0, 0, 0], "inquiry values")
+    # The connection goes on with the login.
+    conn.request(CMD_CONNECT_REQ, f_str("Sysadmin") + f_i32(1) + f_i32(0))
+    check(conn.receive().raw_u32() == 0, "login after an inquiry")
+    conn.close()
+
+
+def test_session_and_back_channel():
+    """Returns the logged-in user client (command and back channel) for later cases."""
+    conn, word, reply, keys = login(USER_PORT, "Sysadmin", DEFAULT_DIGEST)
+    if not check(word == 0, "Sysadmin logs in on the user port"):
+        return None
+    session = reply.i32()
+    check(reply.left() == 0 and session != 0, "connect answer holds the session id")
+    key, _ = keys
+
+    wrong, wrong_reply = back_channel(USER_BACK, key.upper(), session)
+    check(wrong_reply.raw_u32() == ERROR_WORD and read_error(wrong_reply) == (0, 0, "BACKCHANNEL LOGIN FAILED"),
+          "back channel with a wrong key: BACKCHANNEL LOGIN FAILED")
+    wrong.close()
+    wrong, wrong_reply = back_channel(USER_BACK, key, session + 7777)
+    check(wrong_reply.raw_u32() == ERROR_WORD, "back channel with an unknown session refused")
+    wrong.close()
+
+    stranger = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    try:
+        stranger.bind(("127.0.0.2", 0))
+        stranger.settimeout(10)
+        stranger.connect(("127.0.0.1", USER_BACK))
+        other = Connection.__new__(Connection)
+        other.sock = stranger
+        other.request(CMD_BACKCHANNEL, f_str(key) + f_i32(session))
+        reply = other.receive()
+        check(reply.raw_u32() == ERROR_WORD and read_error(reply)[2] == "BACKCHANNEL LOGIN FAILED",
+              "back channel from another address than the session's refused")
+    except OSError as error:
+        print("skip back channel from 127.0.0.2: %s" % error)
+    finally:
+        stranger.close()
+
+    back, back_reply = back_channel(USER_BACK, key, session)
+    check(back_reply.raw_u32() == 0 and back_reply.left() == 0, "back channel login answered with 0")
+
+    again, again_reply = back_channel(USER_BACK, key, session)
+    check(again_reply.raw_u32() == ERROR_WORD and read_error(again_reply)[2] == "BACKCHANNEL LOGIN FAILED",
+          "a second back channel for the same session refused")
+    again.close()
+    return conn, back
+
+
+def answer_ping(back):
+    """The answer to an alive check: a telegram holding only the typed int32 0."""
+    payload = f_i32(0)
+    total = len(payload) + 12
+    back.sock.sendall(struct.pack("<II", total ^ SIGNATURE, total) + payload + TRAILER)
+
+
+def test_pings(conn, back):
+    conn.send(CMD_PING, f_u32(100))  # without the answer flag: nothing is answered
+    times = []
+    back.sock.settimeout(5)
+    deadline = time.monotonic() + 10
+    while len(times) < 8 and time.monotonic() < deadline:
+        reply = back.receive()
+        word = reply.raw_u32()
+        if word == CMD_ALIVE | REQUEST:
+            times.append(time.monotonic())
+            answer_ping(back)
+    check(len(times) == 8, "eight pings arrive on the back channel")
+    if len(times) >= 3:
+        gaps = [b - a for a, b in zip(times[1:], times[2:])]
+        mean = sum(gaps) / len(gaps)
+        check(0.07 <= mean <= 0.3, "pings about every 100 ms (mean %.0f ms)" % (mean * 1000))
+    conn.send(CMD_PING, f_u32(0))
+    # Changing the interval pings once at once; after that the back channel is quiet.
+    back.sock.settimeout(0.6)
+    pings_after = 0
+    while True:
+        try:
+            reply = back.receive()
+        except socket.timeout:
+            break
+        if reply.raw_u32() == CMD_ALIVE | REQUEST:
+            answer_ping(back)
+            pings_after += 1
+        if pings_after > 3:
+            break
+    check(pings_after <= 3, "interval 0 switches the ping off")
+
+
+def test_unhandled_command(conn):
+    conn.request(0x7777)
+    reply = conn.receive()
+    check(reply.raw_u32() == 3 and reply.left() == 0, "unknown command with the answer flag: 3")
+
+
+def test_setup_port(user_back):
+    # A connection that never logs in does not lock the setup port.
+    idle = Connection(SETUP_PORT)
+    idle.send(CMD_INQUIRY | REQUEST)
+    idle.receive()
+    setup, word, reply, _ = login(SETUP_PORT, "Sysadmin", DEFAULT_DIGEST)
+    if not check(word == 0, "Sysadmin logs in on the setup port"):
+        return
+    reply.i32()
+
+    other = Connection(SETUP_PORT)
+    other.request(CMD_CONNECT_REQ, f_str("Sysadmin") + f_i32(1) + f_i32(0))
+    first = other.receive()
+    check(first.raw_u32() == 0, "second setup client gets a challenge")
+    challenge = first.string()
+    other.request(CMD_CONNECT, f_str(response_for(DEFAULT_DIGEST, challenge)))
+    refused = other.receive()
+    check(refused.raw_u32() == ERROR_WORD and read_error(refused) == (1, 13, "SETUP CLIENT ALREADY LOGGED IN"),
+          "second setup client: 1, 13, SETUP CLIENT ALREADY LOGGED IN")
+    other.close()
+
+    data = read_setup(setup)
+    if not check(data is not None, "setup read on the setup port"):
+        return
+    root, tree = parse_set(data)
+    check(root == "Halcyra Parameters", "the .set root is Halcyra Parameters")
+    travo = find_node(tree, "TRAVO")
+    check(travo is not None and travo.get("TCPPort") == 7707, "the TRAVO node holds TCPPort 7707")
+
+    word, error = write_setup(setup, data, block=1000)
+    check(word == 0, "setup written on the setup port (%s)" % (error,))
+    user_back.sock.settimeout(15)
+    got = False
+    try:
+        while not got:
+            reply = user_back.receive()
+            word = reply.raw_u32()
+            if word == CMD_ALIVE | REQUEST:
+                answer_ping(user_back)
+            got = word == CMD_SETUPMODIFIED and reply.left() == 0
+    except (socket.timeout, ConnectionError):
+        pass
+    check(got, "the logged-in user client receives 4112 on its back channel")
+
+    # The new setup is the running one: it reads back the same.
+    again = read_setup(setup)
+    check(again is not None and parse_set(again) == (root, tree), "the written setup reads back")
+
+    broken, _error = write_setup(setup, b"\x00\x05Wrong")
+    check(broken == 0, "a broken stream is received")
+    after = read_setup(setup)
+    check(after is not None and parse_set(after)[0] == "Halcyra Parameters",
+          "a broken stream leaves the setup as it was")
+
+    setup.request(CMD_DISCONNECT)
+    check(setup.receive().raw_u32() == 0, "disconnect acknowledged")
+    setup.close()
+    idle.close()
+
+    # After the first setup client left, a new one is admitted.
+    deadline = time.monotonic() + 10
+    while True:
+        conn, word, reply, _ = login(SETUP_PORT, "Sysadmin", DEFAULT_DIGEST)
+        conn.close()
+        if word == 0 or time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
+    check(word == 0, "a new setup client is admitted after the first one left")
+
+
+def body():
+    test_digest_rule()
+    with tempfile.TemporaryDirectory() as folder:
+        server = Server(folder)
+        try:
+            if not check(server.wait_for(b"Server started", 60), "server started"):
+                print(server.output.decode("latin-1", "replace")[-4000:])
+                return 1
+            test_login_request_bytes()
+            test_login_failures()
+            test_inquiry()
+            session = test_session_and_back_channel()
+            if session is not None:
+                conn, back = session
+                test_pings(conn, back)
+                test_unhandled_command(conn)
+                test_setup_port(back)
+                conn.close()
+                back.close()
+        finally:
+            code = server.stop()
+            check(code == 0, "server stops with code 0 (%s)" % code)
+        if failures:
+            print(server.output.decode("latin-1", "replace")[-6000:])
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+def main():
+    if os.environ.get("HALCYRA_IN_NETNS") is not None:
+        if os.environ["HALCYRA_IN_NETNS"] == "1":
+            subprocess.run(["ip", "link", "set", "lo", "up"], stderr=subprocess.DEVNULL)
+        return body()
+    unshare = shutil.which("unshare")
+    for flags in (["-n"], ["-r", "-n"]):
+        if unshare and subprocess.run([unshare, *flags, "true"], stderr=subprocess.DEVNULL).returncode == 0:
+            env = dict(os.environ, HALCYRA_IN_NETNS="1")
+            return subprocess.run([unshare, *flags, sys.executable, os.path.abspath(__file__)], env=env).returncode
+    print("unshare not permitted: running in the current network namespace")
+    os.environ["HALCYRA_IN_NETNS"] = "0"
+    return body()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
