@@ -19,17 +19,20 @@ bool CDispatchUser::MayUse(TResourceRight /*right*/, int32_t number) const { ret
 
 void CDispatchUser::Send(CTaviMessage* message) {
   if (message == nullptr) return;
-  if (message->GetRecipient() == 0) message->SetRecipient(GetUserID());
+  SendAs(message, message->GetRecipient() != 0 ? message->GetRecipient() : GetUserID());
+}
+
+void CDispatchUser::SendAs(CTaviMessage* message, int64_t recipient) {
   // A device interface without sessions of its own is reached through its client's.
   if (CDispatchUser* client = GetClientLogin(); client != nullptr && client != this && SessionCount() == 0) {
-    client->Send(message);
+    client->SendAs(message, recipient);
     return;
   }
   {
     CAutoCriticalSection lock(m_sessionLock);
     for (TSessionID session : m_sessions) {
       message->AddRef();
-      GetMQList().SendTo(message, session);
+      GetMQList().SendTo(message, session, recipient);
     }
   }
   message->Release();
@@ -37,12 +40,12 @@ void CDispatchUser::Send(CTaviMessage* message) {
 
 void CDispatchUser::SendToSession(TSessionID session, CTaviMessage* message) {
   if (message == nullptr) return;
-  if (message->GetRecipient() == 0) message->SetRecipient(GetUserID());
+  const int64_t recipient = message->GetRecipient() != 0 ? message->GetRecipient() : GetUserID();
   {
     CAutoCriticalSection lock(m_sessionLock);
     if (std::find(m_sessions.begin(), m_sessions.end(), session) != m_sessions.end()) {
       message->AddRef();
-      GetMQList().SendTo(message, session);
+      GetMQList().SendTo(message, session, recipient);
     }
   }
   message->Release();

@@ -87,10 +87,11 @@ class CDispatchUser : public CReferenceObject {
   }
 
   // --- runtime side ---
-  // Gives the message the user's id as recipient when it has none, then
-  // appends a reference to the back channel of every open session (a device
-  // interface without sessions of its own: its client's). Releases the
-  // caller's reference.
+  // Appends a reference to the back channel of every open session (a device
+  // interface without sessions of its own: its client's), addressed to the
+  // user when the message has no recipient. The message itself is not
+  // changed, so one message can go to many users. Releases the caller's
+  // reference.
   virtual void Send(TaviAPI_Namespace::CTaviMessage* message);
   // The same for the one session, when it is the user's.
   virtual void SendToSession(TSessionID session, TaviAPI_Namespace::CTaviMessage* message);
@@ -112,6 +113,8 @@ class CDispatchUser : public CReferenceObject {
 
  protected:
   static const std::string& EmptyText();
+  // Send with the recipient that the sessions' entries carry.
+  void SendAs(TaviAPI_Namespace::CTaviMessage* message, int64_t recipient);
 
  private:
   mutable CXCriticalSection m_sessionLock;

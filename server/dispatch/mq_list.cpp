@@ -120,13 +120,17 @@ bool CMQList::Unregister(TSessionID session) {
 }
 
 void CMQList::SendTo(CTaviMessage* message, TSessionID session) {
+  if (message != nullptr) SendTo(message, session, message->GetRecipient());
+}
+
+void CMQList::SendTo(CTaviMessage* message, TSessionID session, int64_t recipient) {
   if (message == nullptr) return;
   {
     CAutoLock<CMQList> lock(*this);
     if (session != 0) {
       if (CDistributorQueue* entry = FindEntry(session)) {
         message->AddRef();
-        entry->GetQueue()->AddMessage(message);
+        entry->GetQueue()->AddMessage(message, recipient);
       }
     }
   }

@@ -70,6 +70,8 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
   // Appends the message to the session's queue (with the message's recipient)
   // when it is registered. Always releases the caller's reference.
   void SendTo(TaviAPI_Namespace::CTaviMessage* message, TSessionID session);
+  // The same with the recipient that the back channel writes into the message.
+  void SendTo(TaviAPI_Namespace::CTaviMessage* message, TSessionID session, int64_t recipient);
   // Appends a reference of the command to every registered queue in list
   // order, then releases the caller's reference.
   void SendToAll(TaviAPI_Namespace::CTaviMessage* command);

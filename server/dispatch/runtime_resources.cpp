@@ -159,6 +159,11 @@ std::unique_ptr<TSetupActionLists> CServerRessourceFactory::NewActionLists() con
   return std::make_unique<CServerActionLists>();
 }
 
+const CServerRessourceFactory& ServerRessourceFactory() {
+  static const CServerRessourceFactory factory;
+  return factory;
+}
+
 void TakeOverDeviceRuntimeState(TSetupRessources& new_setup, TSetupRessources& old_setup) {
   TakeOverRuntimeStates(new_setup.VideoInputs(), old_setup.VideoInputs());
   TakeOverRuntimeStates(new_setup.VideoOutputs(), old_setup.VideoOutputs());

@@ -36,6 +36,17 @@ std::vector<CTaviMessage*> TestSession::TakeMessages() {
   return out;
 }
 
+std::vector<int64_t> TestSession::TakeRecipients() {
+  std::vector<int64_t> out;
+  CTaviMessage* message = nullptr;
+  int64_t recipient = 0;
+  while (m_queue.GetCount() > 0 && m_queue.WaitForMessage(message, recipient)) {
+    out.push_back(recipient);
+    message->Release();
+  }
+  return out;
+}
+
 std::vector<std::string> TestSession::Take() {
   std::vector<std::string> out;
   for (CTaviMessage* message : TakeMessages()) {

@@ -201,6 +201,8 @@ class TestSession {
   std::vector<std::string> TakeActivities();
   // The queued messages themselves (references pass to the caller).
   std::vector<CTaviMessage*> TakeMessages();
+  // The recipients that the queued entries carry (the messages are dropped).
+  std::vector<int64_t> TakeRecipients();
 
  private:
   TSessionID m_id;

@@ -52,6 +52,21 @@ TEST_F(Road, ACustomActionReachesEveryOperatorWithItsSender) {
   EXPECT_EQ(H.Thread().GetCounter(COUNTER_ACTIONS), 1u);
 }
 
+TEST_F(Road, OneActionForManyUsersIsAddressedToEachOfThem) {
+  TestSession sessionA(A);
+  TestSession sessionC(C);
+  TestSession secondB(B);
+  auto* action = Custom(5);
+  action->AddRef();
+  H.Handle(action);
+  EXPECT_EQ(action->GetRecipient(), 0) << "the shared message keeps no one's address";
+  action->Release();
+  EXPECT_EQ(sessionA.TakeRecipients(), (std::vector<int64_t>{kA}));
+  EXPECT_EQ(SessionB->TakeRecipients(), (std::vector<int64_t>{kB}));
+  EXPECT_EQ(secondB.TakeRecipients(), (std::vector<int64_t>{kB}));
+  EXPECT_EQ(sessionC.TakeRecipients(), (std::vector<int64_t>{kC}));
+}
+
 TEST_F(Road, AChainOfFollowUpsEndsAtTheGenerationLimit) {
   // 1 -> 2 -> 1 -> ... at once.
   AddRule(H.Setup.Rules, Custom(1), {TemplateOf(Custom(2))});
