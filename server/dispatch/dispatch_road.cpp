@@ -175,10 +175,27 @@ bool CDispatchThread::DispatchStep(CAction* action, int32_t& dropped, TNamedActi
     action->Release();
     return false;
   }
+  if (action->GetTypeId() == CActTimeRangeStarted::TypeId) EndPreviousTimeRange(action, dropped);
   const bool result = FanOut(action, dropped, named);
   DrainFollowUps(action, dropped);
   action->Release();
   return result;
+}
+
+void CDispatchThread::EndPreviousTimeRange(CAction* started, int32_t& dropped) {
+  CAction* ended = nullptr;
+  try {
+    std::string name;
+    const int64_t previous = m_setup->GetPreviousTimeRange(name);
+    if (previous == -1) return;
+    ended = new CActTimeRangeEnded(previous, name.c_str());
+    TakeOverContext(ended, started);
+    ended->SetDepth(started->GetDepth());
+    if (g_ServerOptions.ShowActions.load()) Trace(ended);
+    FanOut(ended, dropped, nullptr);
+  } catch (...) {
+  }
+  if (ended != nullptr) ended->Release();
 }
 
 bool CDispatchThread::DispatchToResource(CAction* action) {

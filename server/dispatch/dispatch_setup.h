@@ -3,6 +3,9 @@
 // option records. The server's setup object implements it.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "setupmodel/setup_ressources.h"
 
 class CDispatchUserList;
@@ -21,4 +24,7 @@ class CDispatchSetup {
   virtual const TServerInternals& Internals() = 0;
   // The special conditions are on ("ConditionEnabled").
   virtual bool ConditionEnabled() { return false; }
+  // The time range that was in force before the current one and its name;
+  // -1 when there was none.
+  virtual int64_t GetPreviousTimeRange(std::string& /*name*/) { return -1; }
 };

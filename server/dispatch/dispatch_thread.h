@@ -123,6 +123,9 @@ class CDispatchThread : public CThread {
   // The resource dispatcher's answer; true for kinds without one here.
   bool DispatchToResource(TaviAPI_Namespace::CAction* action);
   void DrainFollowUps(TaviAPI_Namespace::CAction* action, int32_t& dropped);
+  // A time range started: the range before it ends first (logged and
+  // distributed, not dispatched).
+  void EndPreviousTimeRange(TaviAPI_Namespace::CAction* started, int32_t& dropped);
   void Trace(TaviAPI_Namespace::CTaviMessage* message);
 
   TaviServerGlobalVarsRef& m_globals;

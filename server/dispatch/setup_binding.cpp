@@ -176,6 +176,7 @@ CServerActionLists& ActionListsOf(CServerServerSetup& setup) {
 TNamedActionList& CServerDispatchSetup::NamedActions() { return ActionListsOf(m_setup).NamedActions(); }
 TMappingRuleList& CServerDispatchSetup::MappingRules() { return ActionListsOf(m_setup).MappingRules(); }
 const TServerInternals& CServerDispatchSetup::Internals() { return m_setup.Internals; }
+int64_t CServerDispatchSetup::GetPreviousTimeRange(std::string& name) { return m_setup.GetPreviousTimeRange(name); }
 
 CDispatchSetup* CServerSetupSource::operator()() {
   CServerServerSetup* setup = m_getter ? m_getter() : nullptr;

@@ -137,6 +137,10 @@ class TestSetup : public CDispatchSetup {
   TNamedActionList& NamedActions() override { return Named; }
   TMappingRuleList& MappingRules() override { return Rules; }
   const TServerInternals& Internals() override { return Options; }
+  int64_t GetPreviousTimeRange(std::string& name) override {
+    name = PreviousRangeName;
+    return PreviousRange;
+  }
 
   const CServerRessourceFactory& Factory() const { return m_factory; }
 
@@ -160,6 +164,8 @@ class TestSetup : public CDispatchSetup {
   TNamedActionList Named;
   TMappingRuleList Rules;
   TServerInternals Options;
+  int64_t PreviousRange = -1;
+  std::string PreviousRangeName;
 
  private:
   TestOwner* m_context;

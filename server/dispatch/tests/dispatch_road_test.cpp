@@ -200,6 +200,21 @@ TEST_F(Road, NamedActions) {
   EXPECT_TRUE(SessionB->Take().empty());
 }
 
+TEST_F(Road, ATimeRangeThatStartsEndsThePreviousOneFirst) {
+  auto started = [] {
+    auto* action = new CActTimeRangeStarted(7, "Night");
+    action->SetSender(kA);
+    return action;
+  };
+  H.Handle(started());
+  EXPECT_EQ(SessionB->Take(), (std::vector<std::string>{"TimeRangeStarted(7,\"Night\")"})) << "no range before";
+  H.Setup.PreviousRange = 0;
+  H.Setup.PreviousRangeName = "rest of time";
+  H.Handle(started());
+  EXPECT_EQ(SessionB->Take(),
+            (std::vector<std::string>{"TimeRangeEnded(0,\"rest of time\")", "TimeRangeStarted(7,\"Night\")"}));
+}
+
 TEST_F(Road, DirectMessagesNeedTheRight) {
   TestSession sessionA(A);
   struct Case {
