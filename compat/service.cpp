@@ -240,7 +240,9 @@ bool SendServiceControl(std::string_view name, uint32_t control) {
     return Fail(kErrorServiceNotActive, "The service has not been started.");
   }
   if (control == kServiceControlStop || control == kServiceControlShutdown) {
-    if (kill(status.pid, SIGTERM) != 0) return Fail(kErrorAccessDenied, ErrnoText("cannot signal", name.data(), errno));
+    if (kill(status.pid, SIGTERM) != 0) {
+      return Fail(kErrorAccessDenied, ErrnoText("cannot signal", std::string(name), errno));
+    }
   }
   return true;
 }

@@ -53,8 +53,8 @@ CServerSingleClientList* GetPortClients(int32_t port_kind) {
   }
 }
 
-CClientListEntryRef* AddClient(CServerSingleClientList& list, const char* name, const char* address,
-                               int32_t session_id, int64_t user_id) {
+CClientListEntryRef* AddClient(CServerSingleClientList& list, const char* name, const char* address, int32_t session_id,
+                               int64_t user_id) {
   CAutoLock<CServerSingleClientList> lock(list);
   auto* record = new CClientListEntryRef(name, address, session_id, user_id);
   DebugOutNotice("LIST: %d\n", g_recordsCreated.fetch_add(1) + 1);
@@ -95,8 +95,7 @@ bool FindClient(CServerSingleClientList& list, CClientRecordHold& record, int32_
 
 bool FindClientInAnyList(CClientRecordHold& record, int32_t session_id) {
   return FindClient(GetDevicePortClients(), record, session_id) ||
-         FindClient(GetUserPortClients(), record, session_id) ||
-         FindClient(GetSetupPortClients(), record, session_id);
+         FindClient(GetUserPortClients(), record, session_id) || FindClient(GetSetupPortClients(), record, session_id);
 }
 
 int32_t CountClients(CServerSingleClientList& list) {

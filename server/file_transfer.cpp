@@ -146,3 +146,18 @@ int32_t ReceiveFileFromClient(CInternetServer& connection, int fd) {
   }
   return WaitForCloseFile(connection);
 }
+
+void SendFileMadeBy(CInternetServer& connection, const std::function<bool(int fd)>& write) {
+  struct TClose {
+    int fd;
+    ~TClose() {
+      if (fd >= 0) close(fd);
+    }
+  } file{CreateTemporaryFile()};
+  if (file.fd >= 0 && write(file.fd)) {
+    if (SendFileToClient(connection, file.fd) != TRANSFER_OK) DebugOutNotice("### FILE TRANSFER TO CLIENT FAILED ###");
+  } else {
+    SendTransferError(connection, "COULD NOT OPEN FILE");
+  }
+  DebugOut("RECEIVED COMMAND: LOAD_FILE_FROM_SERVER ");
+}

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class CInternetServer;
 
@@ -32,5 +33,9 @@ void SendTransferError(CInternetServer& connection, const char* text);
 // The file from its start to the client, then the close; TRANSFER_OK when the
 // client has closed the file.
 int32_t SendFileToClient(CInternetServer& connection, int fd);
+// A temporary file filled by write (false: nothing to send), sent to the
+// client; "COULD NOT OPEN FILE" when there is none. The file is closed in
+// every case.
+void SendFileMadeBy(CInternetServer& connection, const std::function<bool(int fd)>& write);
 // Blocks from the client appended to the file, then the close.
 int32_t ReceiveFileFromClient(CInternetServer& connection, int fd);

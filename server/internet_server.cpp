@@ -99,8 +99,7 @@ void LogLoginResult(int32_t result, const char* user_name, const char* second_na
   }
 }
 
-CInternetServer::CInternetServer(bool keep_alive, int32_t thread_id, int32_t interface_version,
-                                 int32_t interface_kind)
+CInternetServer::CInternetServer(bool keep_alive, int32_t thread_id, int32_t interface_version, int32_t interface_kind)
     : CQSMIIKomm(keep_alive, thread_id),
       m_interfaceVersion(interface_version),
       m_interfaceKind(interface_kind),
@@ -111,19 +110,9 @@ void CInternetServer::FillInquiry(CCMD_Inquiry_Result& inquiry) {
   inquiry.m_productName = "Halcyra";
   inquiry.m_text3 = "";
   inquiry.m_text4 = "";
-  const int32_t values[INQUIRY_VALUE_COUNT] = {0,
-                                               6,
-                                               0,
-                                               5,
-                                               1,
-                                               GetClientLimit(PORT_KIND_DEVICE),
-                                               GetClientLimit(PORT_KIND_USER),
-                                               GetClientLimit(PORT_KIND_SETUP),
-                                               0,
-                                               0,
-                                               0,
-                                               0,
-                                               0};
+  const int32_t values[INQUIRY_VALUE_COUNT] = {
+      0, 6, 0, 5, 1, GetClientLimit(PORT_KIND_DEVICE), GetClientLimit(PORT_KIND_USER), GetClientLimit(PORT_KIND_SETUP),
+      0, 0, 0, 0, 0};
   for (int32_t i = 0; i < INQUIRY_VALUE_COUNT; ++i) inquiry.m_values[i] = values[i];
 }
 
@@ -150,12 +139,12 @@ int32_t CInternetServer::Login(TLoginSession& session, IServerThreadCheckCountCl
       m_twoUserLogin = 0;
       session.TwoUsers = false;
       session.SecondUserName = "";
-      result = SingleUserLogin(session, callback, block);
+      result = Guarded([&] { return SingleUserLogin(session, callback, block); });
     } else if (id == CMD_MULTI_CONNECT_REQ) {
       m_firstRequest = id;
       m_twoUserLogin = 1;
       session.TwoUsers = true;
-      result = TwoUserLogin(session, callback, block);
+      result = Guarded([&] { return TwoUserLogin(session, callback, block); });
     } else {
       result = LOGIN_PROTOCOL_ERROR;
     }
@@ -196,153 +185,148 @@ int32_t CInternetServer::Admit(int32_t version, int32_t client_value,
 
 int32_t CInternetServer::SingleUserLogin(TLoginSession& session, IServerThreadCheckCountClientsCallback& callback,
                                          CSocketThreadInfoBlock*& block) {
-  try {
-    CCMD_ConnectReq_Params params;
-    if (ReadConnectReqParams(GetReceiveBuffer(), params) != 0) return LOGIN_PROTOCOL_ERROR;
-    session.UserName = params.m_userName.Text();
-    if (const int32_t admitted = Admit(params.m_interfaceVersion, params.m_clientValue, callback);
-        admitted != LOGIN_OK)
-      return admitted;
+  CCMD_ConnectReq_Params params;
+  if (ReadConnectReqParams(GetReceiveBuffer(), params) != 0) return LOGIN_PROTOCOL_ERROR;
+  session.UserName = params.m_userName.Text();
+  if (const int32_t admitted = Admit(params.m_interfaceVersion, params.m_clientValue, callback); admitted != LOGIN_OK)
+    return admitted;
 
-    char challenge[33];
-    MakeLoginChallenge(challenge);
-    ReplyConnectReq(*this, challenge);
+  char challenge[33];
+  MakeLoginChallenge(challenge);
+  ReplyConnectReq(*this, challenge);
 
-    CCMD_Connect_Params response;
-    if (!ReadExpected(CMD_CONNECT) || ReadConnectParams(GetReceiveBuffer(), response) != 0)
-      return LOGIN_PROTOCOL_ERROR;
+  CCMD_Connect_Params response;
+  if (!ReadExpected(CMD_CONNECT) || ReadConnectParams(GetReceiveBuffer(), response) != 0) return LOGIN_PROTOCOL_ERROR;
 
-    TaviServerGlobalVarsRef* globals = callback.GetServerDirectory();
-    if (globals == nullptr) {
-      Fail(LOGIN_ERROR_GENERAL, "CONNECTION FAILED - GENERAL FAILURE");
-      return LOGIN_FAILED;
-    }
-    CAutoMultiLock setup_lock(globals->GetSetupLock());
-    CUserList* list = GetCurrentUserList(*globals);
-    CUserListLock list_lock(list);
-    CGeneralUser* user = list != nullptr ? FindListUser(*list, session.UserName.Text()) : nullptr;
-    if (user == nullptr) {
-      Fail(LOGIN_ERROR_USER_UNKNOWN, "CONNECTION FAILED - USER UNKNOWN");
-      return LOGIN_UNKNOWN_USER;
-    }
-    if (UserKind(*user) == USER_KIND_CLIENT && !IsClientEnabled(*user)) {
-      Fail(LOGIN_ERROR_USER_UNKNOWN, "CONNECTION FAILED - CLIENT DEACTIVATED");
-      return LOGIN_UNKNOWN_USER;
-    }
-    if (UserKind(*user) == USER_KIND_OPERATOR && HasSecondUsers(*user)) {
-      Fail(LOGIN_ERROR_ANOTHER_PASSWORD, "CONNECTION FAILED - ANOTHER PASSWORD REQUIRED");
-      return LOGIN_SECOND_USER_MISSING;
-    }
-    if (!user->IsChecksumValid()) {
-      Fail(LOGIN_ERROR_PASSWORD, "CONNECTION FAILED - PASSWORD CORRUPT");
-      return LOGIN_PASSWORD_CORRUPT;
-    }
-    char expected[33];
-    ComputeLoginResponse(user->GetPassword().c_str(), challenge, expected);
-    if (std::strcmp(expected, response.m_response.Text()) != 0) {
-      Fail(LOGIN_ERROR_PASSWORD, "CONNECTION FAILED - WRONG PASSWORD");
-      return LOGIN_WRONG_PASSWORD;
-    }
-    m_grantedRights = user->GetAccessProfile();
-    const int32_t registered = Register(*user, "", callback, block);
-    if (registered != LOGIN_OK) {
-      Fail(LOGIN_ERROR_GENERAL, "CONNECTION FAILED - ACCESS DENIED");
-      return registered;
-    }
-    TMD5Result key;
-    session.SessionKey = MD5Text(key, expected);
-    ReplyConnect(*this, m_threadId);
-    return LOGIN_OK;
-  } catch (const CIPConnectionException& error) {
-    LogConnectionError(error);
-    return LOGIN_FAILED;
-  } catch (const char* text) {
-    DebugOutNotice("ACCESS ERROR: %s", text);
-    return LOGIN_FAILED;
+  TaviServerGlobalVarsRef* globals = Directory(callback);
+  if (globals == nullptr) return LOGIN_FAILED;
+  CAutoMultiLock setup_lock(globals->GetSetupLock());
+  CUserList* list = GetCurrentUserList(*globals);
+  CUserListLock list_lock(list);
+  CGeneralUser* user = list != nullptr ? FindListUser(*list, session.UserName.Text()) : nullptr;
+  if (user == nullptr) {
+    Fail(LOGIN_ERROR_USER_UNKNOWN, "CONNECTION FAILED - USER UNKNOWN");
+    return LOGIN_UNKNOWN_USER;
   }
+  if (UserKind(*user) == USER_KIND_CLIENT && !IsClientEnabled(*user)) {
+    Fail(LOGIN_ERROR_USER_UNKNOWN, "CONNECTION FAILED - CLIENT DEACTIVATED");
+    return LOGIN_UNKNOWN_USER;
+  }
+  if (UserKind(*user) == USER_KIND_OPERATOR && HasSecondUsers(*user)) {
+    Fail(LOGIN_ERROR_ANOTHER_PASSWORD, "CONNECTION FAILED - ANOTHER PASSWORD REQUIRED");
+    return LOGIN_SECOND_USER_MISSING;
+  }
+  if (!user->IsChecksumValid()) {
+    Fail(LOGIN_ERROR_PASSWORD, "CONNECTION FAILED - PASSWORD CORRUPT");
+    return LOGIN_PASSWORD_CORRUPT;
+  }
+  char expected[33];
+  ComputeLoginResponse(user->GetPassword().c_str(), challenge, expected);
+  if (std::strcmp(expected, response.m_response.Text()) != 0) {
+    Fail(LOGIN_ERROR_PASSWORD, "CONNECTION FAILED - WRONG PASSWORD");
+    return LOGIN_WRONG_PASSWORD;
+  }
+  m_grantedRights = user->GetAccessProfile();
+  return Finish(*user, "", expected, session, callback, block);
 }
 
 int32_t CInternetServer::TwoUserLogin(TLoginSession& session, IServerThreadCheckCountClientsCallback& callback,
                                       CSocketThreadInfoBlock*& block) {
+  CCMD_MultiConnectReq_Params params;
+  if (ReadMultiConnectReqParams(GetReceiveBuffer(), params) != 0) return LOGIN_PROTOCOL_ERROR;
+  session.UserName = params.m_userName1.Text();
+  session.SecondUserName = params.m_userName2.Text();
+  if (const int32_t admitted = Admit(params.m_interfaceVersion, params.m_clientValue, callback); admitted != LOGIN_OK)
+    return admitted;
+
+  char challenge[33];
+  MakeLoginChallenge(challenge);
+  ReplyMultiConnectReq(*this, challenge);
+
+  CCMD_MultiConnect_Params responses;
+  if (!ReadExpected(CMD_MULTI_CONNECT) || ReadMultiConnectParams(GetReceiveBuffer(), responses) != 0)
+    return LOGIN_PROTOCOL_ERROR;
+
+  if (SameTextNoCase(session.UserName.Text(), session.SecondUserName.Text())) {
+    std::string text = "CONNECTION FAILED - AT LEAST TWO EQUAL USERNAMES ";
+    text += session.UserName.Text();
+    Fail(LOGIN_ERROR_EQUAL_NAMES, text.c_str());
+    return LOGIN_UNKNOWN_USER;
+  }
+  TaviServerGlobalVarsRef* globals = Directory(callback);
+  if (globals == nullptr) return LOGIN_FAILED;
+  CAutoMultiLock setup_lock(globals->GetSetupLock());
+  CUserList* list = GetCurrentUserList(*globals);
+  CUserListLock list_lock(list);
+  CGeneralUser* first = list != nullptr ? FindListUser(*list, session.UserName.Text()) : nullptr;
+  CGeneralUser* second = list != nullptr ? FindListUser(*list, session.SecondUserName.Text()) : nullptr;
+  if (second == nullptr) {
+    Fail(LOGIN_ERROR_SECOND_USER_UNKNOWN, "CONNECTION FAILED - SECOND USER UNKNOWN");
+    return LOGIN_UNKNOWN_USER;
+  }
+  if (first == nullptr || UserKind(*first) != USER_KIND_OPERATOR) {
+    Fail(LOGIN_ERROR_USER_UNKNOWN, "CONNECTION FAILED - USER UNKNOWN");
+    return LOGIN_UNKNOWN_USER;
+  }
+  if (!HasSecondUsers(*first)) {
+    Fail(LOGIN_ERROR_ONE_PASSWORD, "CONNECTION FAILED - ONLY ONE PASSWORD REQUIRED");
+    return LOGIN_WRONG_SECOND_USER;
+  }
+  if (!first->IsChecksumValid() || !second->IsChecksumValid()) {
+    Fail(LOGIN_ERROR_PASSWORD, "CONNECTION FAILED - PASSWORD CORRUPT");
+    return LOGIN_PASSWORD_CORRUPT;
+  }
+  char expected1[33];
+  char expected2[33];
+  ComputeLoginResponse(first->GetPassword().c_str(), challenge, expected1);
+  ComputeLoginResponse(second->GetPassword().c_str(), challenge, expected2);
+  if (std::strcmp(expected1, responses.m_response1.Text()) != 0 ||
+      std::strcmp(expected2, responses.m_response2.Text()) != 0) {
+    Fail(LOGIN_ERROR_PASSWORD, "CONNECTION FAILED - WRONG PASSWORD");
+    return LOGIN_WRONG_PASSWORD;
+  }
+  m_grantedRights = first->GetAccessProfile() | second->GetAccessProfile();
+  if (!IsSecondUserOf(*first, session.SecondUserName.Text())) {
+    Fail(LOGIN_ERROR_SECOND_USER_UNKNOWN, "CONNECTION FAILED - SECOND USER UNKNOWN");
+    return LOGIN_UNKNOWN_USER;
+  }
+  return Finish(*first, session.SecondUserName.Text(), expected1, session, callback, block);
+}
+
+template <class Steps>
+int32_t CInternetServer::Guarded(Steps steps) {
   try {
-    CCMD_MultiConnectReq_Params params;
-    if (ReadMultiConnectReqParams(GetReceiveBuffer(), params) != 0) return LOGIN_PROTOCOL_ERROR;
-    session.UserName = params.m_userName1.Text();
-    session.SecondUserName = params.m_userName2.Text();
-    if (const int32_t admitted = Admit(params.m_interfaceVersion, params.m_clientValue, callback);
-        admitted != LOGIN_OK)
-      return admitted;
-
-    char challenge[33];
-    MakeLoginChallenge(challenge);
-    ReplyMultiConnectReq(*this, challenge);
-
-    CCMD_MultiConnect_Params responses;
-    if (!ReadExpected(CMD_MULTI_CONNECT) || ReadMultiConnectParams(GetReceiveBuffer(), responses) != 0)
-      return LOGIN_PROTOCOL_ERROR;
-
-    if (SameTextNoCase(session.UserName.Text(), session.SecondUserName.Text())) {
-      std::string text = "CONNECTION FAILED - AT LEAST TWO EQUAL USERNAMES ";
-      text += session.UserName.Text();
-      Fail(LOGIN_ERROR_EQUAL_NAMES, text.c_str());
-      return LOGIN_UNKNOWN_USER;
-    }
-    TaviServerGlobalVarsRef* globals = callback.GetServerDirectory();
-    if (globals == nullptr) {
-      Fail(LOGIN_ERROR_GENERAL, "CONNECTION FAILED - GENERAL FAILURE");
-      return LOGIN_FAILED;
-    }
-    CAutoMultiLock setup_lock(globals->GetSetupLock());
-    CUserList* list = GetCurrentUserList(*globals);
-    CUserListLock list_lock(list);
-    CGeneralUser* first = list != nullptr ? FindListUser(*list, session.UserName.Text()) : nullptr;
-    CGeneralUser* second = list != nullptr ? FindListUser(*list, session.SecondUserName.Text()) : nullptr;
-    if (second == nullptr) {
-      Fail(LOGIN_ERROR_SECOND_USER_UNKNOWN, "CONNECTION FAILED - SECOND USER UNKNOWN");
-      return LOGIN_UNKNOWN_USER;
-    }
-    if (first == nullptr || UserKind(*first) != USER_KIND_OPERATOR) {
-      Fail(LOGIN_ERROR_USER_UNKNOWN, "CONNECTION FAILED - USER UNKNOWN");
-      return LOGIN_UNKNOWN_USER;
-    }
-    if (!HasSecondUsers(*first)) {
-      Fail(LOGIN_ERROR_ONE_PASSWORD, "CONNECTION FAILED - ONLY ONE PASSWORD REQUIRED");
-      return LOGIN_WRONG_SECOND_USER;
-    }
-    if (!first->IsChecksumValid() || !second->IsChecksumValid()) {
-      Fail(LOGIN_ERROR_PASSWORD, "CONNECTION FAILED - PASSWORD CORRUPT");
-      return LOGIN_PASSWORD_CORRUPT;
-    }
-    char expected1[33];
-    char expected2[33];
-    ComputeLoginResponse(first->GetPassword().c_str(), challenge, expected1);
-    ComputeLoginResponse(second->GetPassword().c_str(), challenge, expected2);
-    if (std::strcmp(expected1, responses.m_response1.Text()) != 0 ||
-        std::strcmp(expected2, responses.m_response2.Text()) != 0) {
-      Fail(LOGIN_ERROR_PASSWORD, "CONNECTION FAILED - WRONG PASSWORD");
-      return LOGIN_WRONG_PASSWORD;
-    }
-    m_grantedRights = first->GetAccessProfile() | second->GetAccessProfile();
-    if (!IsSecondUserOf(*first, session.SecondUserName.Text())) {
-      Fail(LOGIN_ERROR_SECOND_USER_UNKNOWN, "CONNECTION FAILED - SECOND USER UNKNOWN");
-      return LOGIN_UNKNOWN_USER;
-    }
-    const int32_t registered = Register(*first, session.SecondUserName.Text(), callback, block);
-    if (registered != LOGIN_OK) {
-      Fail(LOGIN_ERROR_GENERAL, "CONNECTION FAILED - ACCESS DENIED");
-      return registered;
-    }
-    TMD5Result key;
-    session.SessionKey = MD5Text(key, expected1);
-    ReplyMultiConnect(*this, m_threadId);
-    return LOGIN_OK;
+    return steps();
   } catch (const CIPConnectionException& error) {
     LogConnectionError(error);
-    return LOGIN_FAILED;
   } catch (const char* text) {
     DebugOutNotice("ACCESS ERROR: %s", text);
-    return LOGIN_FAILED;
   }
+  return LOGIN_FAILED;
+}
+
+TaviServerGlobalVarsRef* CInternetServer::Directory(IServerThreadCheckCountClientsCallback& callback) {
+  TaviServerGlobalVarsRef* globals = callback.GetServerDirectory();
+  if (globals == nullptr) Fail(LOGIN_ERROR_GENERAL, "CONNECTION FAILED - GENERAL FAILURE");
+  return globals;
+}
+
+int32_t CInternetServer::Finish(CGeneralUser& user, const char* second_name, const char* expected,
+                                TLoginSession& session, IServerThreadCheckCountClientsCallback& callback,
+                                CSocketThreadInfoBlock*& block) {
+  const int32_t registered = Register(user, second_name, callback, block);
+  if (registered != LOGIN_OK) {
+    Fail(LOGIN_ERROR_GENERAL, "CONNECTION FAILED - ACCESS DENIED");
+    return registered;
+  }
+  TMD5Result key;
+  session.SessionKey = MD5Text(key, expected);
+  if (m_twoUserLogin != 0) {
+    ReplyMultiConnect(*this, m_threadId);
+  } else {
+    ReplyConnect(*this, m_threadId);
+  }
+  return LOGIN_OK;
 }
 
 int32_t CInternetServer::Register(CGeneralUser& user, const char* second_name,

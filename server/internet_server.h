@@ -93,6 +93,14 @@ class CInternetServer : public CQSMIIKomm {
   int32_t Admit(int32_t version, int32_t client_value, IServerThreadCheckCountClientsCallback& callback);
   // Waits for the next telegram; true when it is the command expected.
   bool ReadExpected(uint32_t expected, bool* request = nullptr);
+  // Runs login steps; connection failures and thrown texts give result 1.
+  template <class Steps>
+  int32_t Guarded(Steps steps);
+  // The server directory; without one the client gets the general failure.
+  TaviServerGlobalVarsRef* Directory(IServerThreadCheckCountClientsCallback& callback);
+  // Rights check, registration, session key and the connect answer.
+  int32_t Finish(CGeneralUser& user, const char* second_name, const char* expected, TLoginSession& session,
+                 IServerThreadCheckCountClientsCallback& callback, CSocketThreadInfoBlock*& block);
   // Rights check and registration (user list locked by the caller).
   int32_t Register(CGeneralUser& user, const char* second_name, IServerThreadCheckCountClientsCallback& callback,
                    CSocketThreadInfoBlock*& block);

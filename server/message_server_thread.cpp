@@ -9,6 +9,7 @@
 #include "base/debug_out.h"
 #include "base/handshake_records.h"
 #include "base/processor_exception.h"
+#include "base/qsmii_buf.h"
 #include "messages/query_messages.h"
 #include "server/client_list.h"
 #include "server/dispatch/mq_list.h"
@@ -133,8 +134,8 @@ bool CMessageServerThread::BackChannelLogin(CInternetServer& connection) {
     }
     DebugOutTrace("RECEIVED CONNECT2 COMMAND CHECKING...");
     m_sessionId = params.m_sessionNumber;
-    bool accepted = params.m_sessionDigest.Length() > 0 &&
-                    CheckThreadIdentity(m_sessionId, params.m_sessionDigest.Text());
+    bool accepted =
+        params.m_sessionDigest.Length() > 0 && CheckThreadIdentity(m_sessionId, params.m_sessionDigest.Text());
     if (accepted) {
       // Only the client of the session, and only once.
       CSocketListThread* thread = nullptr;
@@ -186,8 +187,8 @@ bool CMessageServerThread::LinkToSession() {
   CSocketThreadInfoBlock* block = session != nullptr ? session->AcquireInfoBlock() : nullptr;
   DebugOut("MAINTHREAD: %0x, SERVERTHREAD: %0x, INFOBLOCK: %0x",
            static_cast<unsigned>(reinterpret_cast<uintptr_t>(thread)),
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(block)));
+           static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
+           static_cast<unsigned>(reinterpret_cast<uintptr_t>(block)));
   thread->Release();
   if (block == nullptr) {
     DebugOutError("#### NOT LINKED TO MAIN THREAD, EXIT ####");
@@ -284,13 +285,35 @@ bool CMessageServerThread::SendNotification(CInternetServer& connection, CTaviMe
         DebugOutError("SENDING DISCONNECT SIGNAL FAILED TO CLIENT %16s  PORT %d", address, m_portKind);
       }
       return true;
+    case TaviAPI_Namespace::COMMAND_NOTIFY_CLIENT_INFO: {
+      auto* info = dynamic_cast<TaviAPI_Namespace::CCommandNotifyClientInfo*>(command);
+      CQSMIIBuf& buffer = connection.GetSendBuffer();
+      buffer.Clear();
+      buffer.StartCommand(CMD_UDP_GETCLIENTINFO, false);
+      buffer.WriteText(info != nullptr ? info->GetAddress().c_str() : "");
+      buffer.WriteInt32(info != nullptr ? info->GetValue() : 0);
+      connection.Send();
+      return true;
+    }
+    case TaviAPI_Namespace::COMMAND_SET_MASTER_SERVER: {
+      auto* master = dynamic_cast<TaviAPI_Namespace::CCommandSetMasterServer*>(command);
+      CQSMIIBuf& buffer = connection.GetSendBuffer();
+      buffer.Clear();
+      buffer.StartCommand(CMD_UDP_SETMASTERSERVER, false);
+      buffer.WriteText(master != nullptr ? master->GetServerName().c_str() : "");
+      buffer.WriteText("");
+      buffer.WriteText("");
+      buffer.WriteText("");
+      connection.Send();
+      return true;
+    }
     default:
       return false;
   }
 }
 
-bool CMessageServerThread::SendMessageTelegram(CInternetServer& connection, CTaviMessage& message,
-                                               int64_t entry_value, bool with_actions) {
+bool CMessageServerThread::SendMessageTelegram(CInternetServer& connection, CTaviMessage& message, int64_t entry_value,
+                                               bool with_actions) {
   switch (message.GetKind()) {
     case TaviAPI_Namespace::TAVI_KIND_ACTION: {
       if (!with_actions) return true;
@@ -346,9 +369,7 @@ bool CDevicePortMessageServerThread::SendPortMessage(CInternetServer& connection
   return SendMessageTelegram(connection, message, entry_value, true);
 }
 
-void CDevicePortMessageServerThread::AfterBackChannelLogin() {
-  LogCount("DEVICE", "DEVICEMSG", PORT_KIND_DEVICE);
-}
+void CDevicePortMessageServerThread::AfterBackChannelLogin() { LogCount("DEVICE", "DEVICEMSG", PORT_KIND_DEVICE); }
 
 CSetupPortMessageServerThread::CSetupPortMessageServerThread(const TAcceptedSocket& socket,
                                                              TaviServerGlobalVarsRef& globals)

@@ -53,40 +53,7 @@ CUserPortServerThread::CUserPortServerThread(const TAcceptedSocket& socket, Tavi
 }
 
 bool CUserPortServerThread::ProcessCommand(CInternetServer& connection, uint32_t command, bool request) {
-  switch (command) {
-    case CMD_TAVIACTION: {
-      CCMD_TaviAction telegram;
-      if (DispatchTelegram(connection, telegram, false)) return true;
-      break;
-    }
-    case CMD_TAVIACTIVITY: {
-      CCMD_TaviActivity telegram;
-      if (DispatchTelegram(connection, telegram, false)) return true;
-      break;
-    }
-    case CMD_TAVISTATEQUERY: {
-      CCMD_TaviStateQuery telegram;
-      if (DispatchTelegram(connection, telegram, true)) return true;
-      break;
-    }
-    case CMD_TAVINAMEDACTION: {
-      CCMD_TaviNamedAction telegram;
-      if (DispatchNamedTelegram(connection, telegram, telegram.GetCommandName())) return true;
-      break;
-    }
-    case CMD_TAVINAMEDACTIVITY: {
-      CCMD_TaviNamedActivity telegram;
-      if (DispatchNamedTelegram(connection, telegram, telegram.GetCommandName())) return true;
-      break;
-    }
-    case CMD_TAVIDBQUERY: {
-      CCMD_TaviDataBaseQuery telegram;
-      if (DispatchTelegram(connection, telegram, true)) return true;
-      break;
-    }
-    default:
-      break;
-  }
+  if (ProcessMessageTelegram(connection, command) == 1) return true;
   return NotHandled(request, " UKNOWN USER COMMAND SENDING - ERROR RESULT");
 }
 
@@ -98,43 +65,16 @@ CDevicePortServerThread::CDevicePortServerThread(const TAcceptedSocket& socket, 
 }
 
 bool CDevicePortServerThread::ProcessCommand(CInternetServer& connection, uint32_t command, bool request) {
-  switch (command) {
-    case CMD_TAVIACTION: {
-      CCMD_TaviAction telegram;
-      CTaviMessage* message = ReadTelegramMessage(connection, telegram);
-      if (message == nullptr) break;
+  if (command == CMD_TAVIACTION) {
+    CCMD_TaviAction telegram;
+    if (CTaviMessage* message = ReadTelegramMessage(connection, telegram)) {
       if (!ProcessThresholdValue(message)) m_globals.Dispatch(message);
       return true;
     }
-    case CMD_TAVIACTIVITY: {
-      CCMD_TaviActivity telegram;
-      if (DispatchTelegram(connection, telegram, false)) return true;
-      break;
-    }
-    case CMD_TAVISTATEQUERY: {
-      CCMD_TaviStateQuery telegram;
-      if (DispatchTelegram(connection, telegram, true)) return true;
-      break;
-    }
-    case CMD_TAVINAMEDACTION: {
-      CCMD_TaviNamedAction telegram;
-      if (DispatchNamedTelegram(connection, telegram, telegram.GetCommandName())) return true;
-      break;
-    }
-    case CMD_TAVINAMEDACTIVITY: {
-      CCMD_TaviNamedActivity telegram;
-      if (DispatchNamedTelegram(connection, telegram, telegram.GetCommandName())) return true;
-      break;
-    }
-    case CMD_TAVIDBQUERY: {
-      CCMD_TaviDataBaseQuery telegram;
-      if (DispatchTelegram(connection, telegram, true)) return true;
-      break;
-    }
-    case CMD_OPEN_FILE:
-      return OpenFile(connection);
-    default:
-      break;
+  } else if (command == CMD_OPEN_FILE) {
+    return OpenFile(connection);
+  } else if (ProcessMessageTelegram(connection, command) == 1) {
+    return true;
   }
   return NotHandled(request, "UKNOWN DEVICE COMMAND SENDING - ERROR RESULT");
 }
@@ -162,34 +102,18 @@ bool CDevicePortServerThread::OpenFile(CInternetServer& connection) {
     DebugOut("RECEIVED COMMAND: STORE_FILE_TO_SERVER ");
     return true;
   }
-  const int fd = CreateTemporaryFile();
-  try {
-    bool written = false;
-    if (fd >= 0) {
-      std::string name;
-      {
-        CAutoMultiLock lock(m_globals.GetSetupLock());
-        CSocketThreadInfoBlock* block = AcquireInfoBlock();
-        CGeneralUser* user = block != nullptr ? block->AcquireUser() : nullptr;
-        if (user != nullptr && UserKind(*user) == USER_KIND_CLIENT) {
-          name = user->GetName();
-        }
-        if (user != nullptr) user->Release();
-        if (block != nullptr) block->Release();
-      }
-      written = !name.empty() && m_globals.WriteClientSetupToFile(fd, name.c_str());
+  SendFileMadeBy(connection, [this](int fd) {
+    std::string name;
+    {
+      CAutoMultiLock lock(m_globals.GetSetupLock());
+      CSocketThreadInfoBlock* block = AcquireInfoBlock();
+      CGeneralUser* user = block != nullptr ? block->AcquireUser() : nullptr;
+      if (user != nullptr && UserKind(*user) == USER_KIND_CLIENT) name = user->GetName();
+      if (user != nullptr) user->Release();
+      if (block != nullptr) block->Release();
     }
-    if (written) {
-      if (SendFileToClient(connection, fd) != TRANSFER_OK) DebugOutNotice("### FILE TRANSFER TO CLIENT FAILED ###");
-    } else {
-      SendTransferError(connection, "COULD NOT OPEN FILE");
-    }
-  } catch (...) {
-    if (fd >= 0) close(fd);
-    throw;
-  }
-  if (fd >= 0) close(fd);
-  DebugOut("RECEIVED COMMAND: LOAD_FILE_FROM_SERVER ");
+    return !name.empty() && m_globals.WriteClientSetupToFile(fd, name.c_str());
+  });
   return true;
 }
 
@@ -211,22 +135,9 @@ bool CSetupPortServerThread::CheckPortAdmission() {
 }
 
 bool CSetupPortServerThread::ProcessCommand(CInternetServer& connection, uint32_t command, bool request) {
-  switch (command) {
-    case CMD_TAVIACTION: {
-      CCMD_TaviAction telegram;
-      if (DispatchTelegram(connection, telegram, false)) return true;
-      break;
-    }
-    case CMD_TAVISTATEQUERY: {
-      CCMD_TaviStateQuery telegram;
-      if (DispatchTelegram(connection, telegram, true)) return true;
-      break;
-    }
-    case CMD_OPEN_FILE:
-      return OpenFile(connection);
-    default:
-      break;
-  }
+  if (command == CMD_OPEN_FILE) return OpenFile(connection);
+  if ((command == CMD_TAVIACTION || command == CMD_TAVISTATEQUERY) && ProcessMessageTelegram(connection, command) == 1)
+    return true;
   return NotHandled(request, " UKNOWN SETUP COMMAND SENDING - ERROR RESULT");
 }
 
@@ -246,19 +157,7 @@ bool CSetupPortServerThread::OpenFile(CInternetServer& connection) {
 }
 
 void CSetupPortServerThread::ReadSetup(CInternetServer& connection) {
-  const int fd = CreateTemporaryFile();
-  try {
-    if (fd >= 0 && m_globals.WriteSetupToFile(fd)) {
-      if (SendFileToClient(connection, fd) != TRANSFER_OK) DebugOutNotice("### FILE TRANSFER TO CLIENT FAILED ###");
-    } else {
-      SendTransferError(connection, "COULD NOT OPEN FILE");
-    }
-  } catch (...) {
-    if (fd >= 0) close(fd);
-    throw;
-  }
-  if (fd >= 0) close(fd);
-  DebugOut("RECEIVED COMMAND: LOAD_FILE_FROM_SERVER ");
+  SendFileMadeBy(connection, [this](int fd) { return m_globals.WriteSetupToFile(fd); });
 }
 
 void CSetupPortServerThread::WriteSetup(CInternetServer& connection) {

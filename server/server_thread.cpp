@@ -14,6 +14,7 @@
 #include "messages/query_messages.h"
 #include "server/dispatch/mq_list.h"
 #include "server/global_vars.h"
+#include "server/server_identity.h"
 #include "setupmodel/general_user.h"
 #include "setupmodel/login_user.h"
 
@@ -65,9 +66,7 @@ const char* PortKindName(int32_t port_kind) {
   }
 }
 
-int32_t LiveSessionThreads(int32_t port_kind) {
-  return ValidPortKind(port_kind) ? g_livePerPort[port_kind].load() : 0;
-}
+int32_t LiveSessionThreads(int32_t port_kind) { return ValidPortKind(port_kind) ? g_livePerPort[port_kind].load() : 0; }
 
 int32_t LoggedInSessions(int32_t port_kind) {
   return ValidPortKind(port_kind) ? g_loggedInPerPort[port_kind].load() : 0;
@@ -171,7 +170,9 @@ void CServerThread::Execute() {
     throw "CServerThread: Unknown Client";
   }
   CInternetServer connection(true, GetNumber(), SERVER_INTERFACE_VERSION,
-                             m_portKind == PORT_KIND_USER ? 0 : m_portKind == PORT_KIND_DEVICE ? 1 : 2);
+                             m_portKind == PORT_KIND_USER     ? 0
+                             : m_portKind == PORT_KIND_DEVICE ? 1
+                                                              : 2);
   connection.SetRequiredRight(GetRequiredRight());
   DebugOut("NEW SERVER THREAD STARTED... ");
   DebugOut("THREAD ID: %d", GetNumber());
@@ -215,8 +216,7 @@ void CServerThread::Execute() {
     } catch (const std::exception& e) {
       DebugOutError("Exception in Server.RemoveClientFromList in Thread %s of Type: %s", GetName().c_str(), e.what());
     } catch (...) {
-      DebugOutError("Exception in Server.RemoveClientFromList in Thread %s of Type: %s", GetName().c_str(),
-                    "unknown");
+      DebugOutError("Exception in Server.RemoveClientFromList in Thread %s of Type: %s", GetName().c_str(), "unknown");
     }
   }
   if (logged_in) DispatchLoginAction(CActUserLogout::TypeId);
@@ -327,6 +327,9 @@ void CServerThread::CommandLoop(CInternetServer& connection) {
         }
       } else if (command == CMD_TAVIACTIVATESERVERPING) {
         SetPingInterval(connection);
+      } else if (command == CMD_UDP_GETSESSIONGUID) {
+        DebugOutNotice("PROCESS COMMAND CMD_UDP_GETSESSIONGUID");
+        SendSessionGuid(connection);
       } else if (!ProcessCommand(connection, command, request)) {
         DebugOutError("PROCESS COMMAND FAILED:   CMD: %x", command);
         ReplyCommandFailed(connection, request);
@@ -396,8 +399,7 @@ CTaviMessage* CServerThread::ReadTelegramMessage(CInternetServer& connection, CC
   return message;
 }
 
-bool CServerThread::DispatchTelegram(CInternetServer& connection, CCMD_TaviMessage_Params& command,
-                                     bool with_origin) {
+bool CServerThread::DispatchTelegram(CInternetServer& connection, CCMD_TaviMessage_Params& command, bool with_origin) {
   CTaviMessage* message = ReadTelegramMessage(connection, command);
   if (message == nullptr) return false;
   if (with_origin) {
@@ -415,4 +417,52 @@ bool CServerThread::DispatchNamedTelegram(CInternetServer& connection, CCMD_Tavi
   if (message == nullptr) return false;
   m_globals.DispatchToMessage(name.Text(), message);
   return true;
+}
+
+int32_t CServerThread::ProcessMessageTelegram(CInternetServer& connection, uint32_t command) {
+  switch (command) {
+    case CMD_TAVIACTION: {
+      CCMD_TaviAction telegram;
+      return DispatchTelegram(connection, telegram, false) ? 1 : 0;
+    }
+    case CMD_TAVIACTIVITY: {
+      CCMD_TaviActivity telegram;
+      return DispatchTelegram(connection, telegram, false) ? 1 : 0;
+    }
+    case CMD_TAVISTATEQUERY: {
+      CCMD_TaviStateQuery telegram;
+      return DispatchTelegram(connection, telegram, true) ? 1 : 0;
+    }
+    case CMD_TAVIDBQUERY: {
+      CCMD_TaviDataBaseQuery telegram;
+      return DispatchTelegram(connection, telegram, true) ? 1 : 0;
+    }
+    case CMD_TAVINAMEDACTION: {
+      CCMD_TaviNamedAction telegram;
+      return DispatchNamedTelegram(connection, telegram, telegram.GetCommandName()) ? 1 : 0;
+    }
+    case CMD_TAVINAMEDACTIVITY: {
+      CCMD_TaviNamedActivity telegram;
+      return DispatchNamedTelegram(connection, telegram, telegram.GetCommandName()) ? 1 : 0;
+    }
+    default:
+      return -1;
+  }
+}
+
+void CServerThread::SendSessionGuid(CInternetServer& connection) {
+  const TServerIdentity& identity = GetOwnServerIdentity();
+  uint64_t low = 0;
+  uint64_t high = 0;
+  for (int i = 7; i >= 0; --i) {
+    low = (low << 8) | identity.Guid[i];
+    high = (high << 8) | identity.Guid[8 + i];
+  }
+  CQSMIIBuf& buffer = connection.GetSendBuffer();
+  buffer.Clear();
+  buffer.StartCommand(CMD_UDP_SESSIONGUID, false);
+  buffer.WriteText(identity.HostName.c_str());
+  buffer.WriteInt64(static_cast<int64_t>(low));
+  buffer.WriteInt64(static_cast<int64_t>(high));
+  connection.Send();
 }

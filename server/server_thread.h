@@ -95,6 +95,10 @@ class CServerThread : public CSocketListThread, public IServerThreadCheckCountCl
   bool DispatchTelegram(CInternetServer& connection, CCMD_TaviMessage_Params& command, bool with_origin);
   // The same for a telegram that names the recipient user.
   bool DispatchNamedTelegram(CInternetServer& connection, CCMD_TaviMessage_Params& command, const CBasicString& name);
+  // One of the six message telegrams a client sends (action, activity, state
+  // query, named action and activity, database query): 1 handled, 0 malformed,
+  // -1 another command.
+  int32_t ProcessMessageTelegram(CInternetServer& connection, uint32_t command);
 
   void SetRefusal(int32_t code, const char* text);
 
@@ -106,6 +110,7 @@ class CServerThread : public CSocketListThread, public IServerThreadCheckCountCl
   void CommandLoop(CInternetServer& connection);
   bool ProcessAsyncCommand(CInternetServer& connection);
   void SetPingInterval(CInternetServer& connection);
+  void SendSessionGuid(CInternetServer& connection);
   void RegisterClient();
   void UnregisterClient();
   void ReleaseInfoBlock();

@@ -6,6 +6,7 @@
 #include "setupmodel/client_setup.h"
 #include "setupmodel/general_user.h"
 #include "setupmodel/login_user.h"
+#include "setupmodel/right_profile.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/user_list.h"
 #include "setupmodel/users.h"
@@ -26,9 +27,7 @@ CUserList* GetCurrentUserList(TaviServerGlobalVarsRef& globals) {
   return setup != nullptr ? &setup->Users() : nullptr;
 }
 
-CGeneralUser* FindListUser(CUserList& list, const char* name) {
-  return list.FindByName(name != nullptr ? name : "");
-}
+CGeneralUser* FindListUser(CUserList& list, const char* name) { return list.FindByName(name != nullptr ? name : ""); }
 
 CUserListLock::CUserListLock(CUserList* list) : m_list(list) {
   if (m_list != nullptr) m_list->Lock();
@@ -143,4 +142,15 @@ void UpdateLoginInfo(CGeneralUser& new_user, CGeneralUser& old_user, CReferenceO
     }
   }
   if (old_user.IsLoggedIn()) new_user.SetLoggedIn(true);
+  // A right profile the dispatcher activated is found again by its global id.
+  CRightProfile* active = old_user.GetActiveRightProfile();
+  if (active != nullptr && active != old_user.GetConfiguredRightProfile()) {
+    CServerSetupObject* setup = new_user.GetSetup();
+    CRightProfile* again = setup != nullptr ? setup->RightProfiles().Find(active->GetGlobalID()) : nullptr;
+    if (again != nullptr) {
+      new_user.SetActiveRightProfile(again);
+    } else {
+      DebugOutWarning("cannot dynamic right profile for user %s\n", new_user.GetName().c_str());
+    }
+  }
 }

@@ -89,8 +89,8 @@ class CServerDispatchObjectRef : public CTaviServerBaseObject {
   virtual void ClearQueues() = 0;
 };
 
-// The alarm handler.
-class CServerAlarmHandlerRef : public CTaviServerBaseObject {
+// A handler with one worker thread and its queue: the alarm and event handlers.
+class CServerQueueHandlerRef : public CTaviServerBaseObject {
  public:
   using CTaviServerBaseObject::CTaviServerBaseObject;
 
@@ -98,17 +98,21 @@ class CServerAlarmHandlerRef : public CTaviServerBaseObject {
   // Queue count, highest count, two load figures.
   virtual void GetStatistics(int32_t values[4]) = 0;
   virtual void ClearQueue() = 0;
+};
+
+// The alarm handler.
+class CServerAlarmHandlerRef : public CServerQueueHandlerRef {
+ public:
+  using CServerQueueHandlerRef::CServerQueueHandlerRef;
+
+  // True while alarms are pending.
   virtual bool IsBusy() = 0;
 };
 
 // The event handler.
-class CServerEventHandlerRef : public CTaviServerBaseObject {
+class CServerEventHandlerRef : public CServerQueueHandlerRef {
  public:
-  using CTaviServerBaseObject::CTaviServerBaseObject;
-
-  virtual void Post(TaviAPI_Namespace::CTaviMessage* message) = 0;
-  virtual void GetStatistics(int32_t values[4]) = 0;
-  virtual void ClearQueue() = 0;
+  using CServerQueueHandlerRef::CServerQueueHandlerRef;
 };
 
 // The time scheduler.

@@ -3,6 +3,7 @@
 // resets their runtime state on request.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -65,7 +66,7 @@ class CTaviServer {
 
   TServerObjectFactory m_factory;
   TaviServerGlobalVars m_globals;
-  bool m_started = false;
+  std::atomic<bool> m_started{false};
   int32_t m_resetTimeout = 30000;
   int32_t m_startStates[STATUS_COUNT] = {};
   int32_t m_stopStates[STATUS_COUNT] = {};

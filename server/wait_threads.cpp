@@ -18,8 +18,8 @@ using TaviAPI_Namespace::CCommandShutdown;
 namespace {
 
 // The order in which the start waits for the listen threads.
-constexpr int32_t kWaitOrder[] = {WAIT_PORT_USER,  WAIT_PORT_USER_MESSAGE,  WAIT_PORT_DEVICE,
-                                  WAIT_PORT_DEVICE_MESSAGE, WAIT_PORT_SETUP, WAIT_PORT_SETUP_MESSAGE};
+constexpr int32_t kWaitOrder[] = {WAIT_PORT_USER,           WAIT_PORT_USER_MESSAGE, WAIT_PORT_DEVICE,
+                                  WAIT_PORT_DEVICE_MESSAGE, WAIT_PORT_SETUP,        WAIT_PORT_SETUP_MESSAGE};
 
 void Sleep(int32_t ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -322,15 +322,16 @@ int32_t TWindowsService::WaitWhilePending(compat::ServiceStatus* status) {
   return SERVICE_RESULT_OK;
 }
 
-int32_t TWindowsService::StartService() {
+int32_t TWindowsService::DriveService(uint32_t wanted_state, bool (*act)(std::string_view name),
+                                      const char* failure_text) {
   compat::ServiceStatus status;
   if (!compat::ServiceRecordExists(m_serviceName)) {
     ReportLastError();
     return SERVICE_RESULT_SYSTEM_ERROR;
   }
   int32_t wait = WaitWhilePending(&status);
-  if (wait == SERVICE_RESULT_OK && status.current_state != compat::kServiceRunning) {
-    if (!compat::StartServiceProcess(m_serviceName)) ReportLastError();
+  if (wait == SERVICE_RESULT_OK && status.current_state != wanted_state) {
+    if (!act(m_serviceName)) ReportLastError();
     Sleep100();
     wait = WaitWhilePending(&status);
   }
@@ -338,28 +339,20 @@ int32_t TWindowsService::StartService() {
     ReportLastError();
     return wait;
   }
-  if (status.current_state == compat::kServiceRunning) return SERVICE_RESULT_OK;
-  ModeOutput(("The service did not reach the running state; see " + compat::ServiceLogPath(m_serviceName) + "\n").c_str());
+  if (status.current_state == wanted_state) return SERVICE_RESULT_OK;
+  ModeOutput(failure_text);
   return SERVICE_RESULT_TIMEOUT;
 }
 
+int32_t TWindowsService::StartService() {
+  const std::string failure =
+      "The service did not reach the running state; see " + compat::ServiceLogPath(m_serviceName) + "\n";
+  return DriveService(compat::kServiceRunning, &compat::StartServiceProcess, failure.c_str());
+}
+
 int32_t TWindowsService::StopService() {
-  compat::ServiceStatus status;
-  if (!compat::ServiceRecordExists(m_serviceName)) {
-    ReportLastError();
-    return SERVICE_RESULT_SYSTEM_ERROR;
-  }
-  int32_t wait = WaitWhilePending(&status);
-  if (wait == SERVICE_RESULT_OK && status.current_state != compat::kServiceStopped) {
-    if (!compat::SendServiceControl(m_serviceName, compat::kServiceControlStop)) ReportLastError();
-    Sleep100();
-    wait = WaitWhilePending(&status);
-  }
-  if (wait == SERVICE_RESULT_SYSTEM_ERROR) {
-    ReportLastError();
-    return wait;
-  }
-  if (status.current_state == compat::kServiceStopped) return SERVICE_RESULT_OK;
-  ModeOutput("The service did not stop in time.\n");
-  return SERVICE_RESULT_TIMEOUT;
+  return DriveService(
+      compat::kServiceStopped,
+      [](std::string_view name) { return compat::SendServiceControl(name, compat::kServiceControlStop); },
+      "The service did not stop in time.\n");
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "compat/event.h"
 #include "compat/run_dir.h"
@@ -95,6 +96,8 @@ class TWindowsService {
   void SignalControl(int signal);
   // Waits while the state is pending; 0, 3 (still pending) or 4 (query failed).
   int32_t WaitWhilePending(compat::ServiceStatus* status);
+  // Acts unless the state is already the wanted one, then waits for it.
+  int32_t DriveService(uint32_t wanted_state, bool (*act)(std::string_view name), const char* failure_text);
   void ReportRecord();
 
   std::string m_serviceName;

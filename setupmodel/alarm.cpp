@@ -36,9 +36,7 @@ CAlarm* CAlarm::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, 
   r.Int("MonitorGroup", groupId);
   if (setup != nullptr) alarm->SetMonitorGroup(setup->MonitorGroups().Find(groupId));
   VisitValues(r, *alarm);
-  alarm->ForEachTemplateList([&node](const char* listName, TMatchTemplateList& list) {
-    if (const TQsmRegNode* child = node.OpenKey(listName)) list.Load(*child);
-  });
+  LoadTemplateLists(node, *alarm);
   const TQsmRegNode* cameras = node.OpenKey("Cameras");
   if (cameras != nullptr && setup != nullptr) alarm->m_cameras.LoadFromNode(*cameras, *setup);
   return alarm;
@@ -52,9 +50,7 @@ void CAlarm::Save(TQsmRegNode& node) const {
   node.WriteInt("MonitorGroup", m_group != nullptr ? m_group->GetGlobalID() : 0);
   TSetupValueWriter w(node);
   VisitValues(w, *this);
-  ForEachTemplateList([&node](const char* listName, TMatchTemplateList& list) {
-    if (TQsmRegNode* child = node.OpenKey(listName, true)) list.Save(*child);
-  });
+  SaveTemplateLists(node, *this);
   if (TQsmRegNode* cameras = node.OpenKey("Cameras", true)) m_cameras.SaveNumbered(*cameras);
 }
 

@@ -1,5 +1,7 @@
 #include "setupmodel/device_interfaces.h"
 
+#include <type_traits>
+
 #include "setupmodel/client_setup.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/setup_values.h"
@@ -8,17 +10,18 @@ namespace {
 // Serial device interfaces start on port 1.
 constexpr uint8_t kDefaultDevicePort = 1;
 
-void SaveListNode(TQsmRegNode& node, const char* name, TRessourceList& list) {
+template <class List>
+void SaveListNode(TQsmRegNode& node, const char* name, List& list) {
   if (TQsmRegNode* child = node.OpenKey(name, true)) list.SaveNumbered(*child);
 }
-void SaveLinkNode(TQsmRegNode& node, const char* name, TLocalRessourceLinkList& list) {
-  if (TQsmRegNode* child = node.OpenKey(name, true)) list.SaveNumbered(*child);
-}
-void LoadListNode(const TQsmRegNode& node, const char* name, TRessourceList& list) {
+template <class List>
+void LoadListNode(const TQsmRegNode& node, const char* name, List& list) {
   if (const TQsmRegNode* child = node.OpenKey(name)) list.LoadFromNode(*child);
 }
-void LoadLinkNode(const TQsmRegNode& node, const char* name, TLocalRessourceLinkList& list) {
-  if (const TQsmRegNode* child = node.OpenKey(name)) list.LoadFromNode(*child);
+// Takes the resources of the resource lists (not the links) out of the global lists.
+template <class List>
+void WithdrawList(List& list) {
+  if constexpr (std::is_base_of_v<TRessourceList, List>) WithdrawFromParent(list);
 }
 }  // namespace
 
@@ -84,16 +87,17 @@ CBrillaxIIInterface::CBrillaxIIInterface(CKC0_SO_Client* client, int64_t id, std
 
 // ---- TaviTel ----
 
-int32_t CTaviTelTranslate::ToGlobalOutputContact(int32_t, int32_t) { Fail("not supported"); }
-
+template <>
 int32_t CTaviTelTranslate::ToGlobalInputContact(int32_t, int32_t contact) {
   return LocalToGlobal(m_owner.Contacts, m_owner.GetUserID(), contact);
 }
 
+template <>
 int32_t CTaviTelTranslate::ToGlobalVideoOutput(int32_t number) {
   return LinkToGlobal(m_owner.VideoOutputLinks, number, "Videooutputlink not enabled");
 }
 
+template <>
 int32_t CTaviTelTranslate::ToGlobalVideoInput(int32_t number) {
   if (number == -1 || number == -2) return number;
   return LinkToGlobal(m_owner.VideoInputLinks, number, "Videoinputlink not enabled");
@@ -122,38 +126,35 @@ void CTaviTelInterface::SaveOwn(TQsmRegNode& node) {
   CSerialDeviceInterface::SaveOwn(node);
   node.WriteInt("Protocol", Protocol);
   node.WriteBool("MDaskMode", MDaskMode);
-  SaveLinkNode(node, "VideoInputs", VideoInputLinks);
-  SaveLinkNode(node, "VideoOutputs", VideoOutputLinks);
-  SaveListNode(node, "Contacts", Contacts);
-  SaveListNode(node, "Illuminators", Illuminators);
+  ForEachList([&](const char* name, auto& list) { SaveListNode(node, name, list); });
 }
 
 void CTaviTelInterface::LoadOwn(const TQsmRegNode& node) {
   CSerialDeviceInterface::LoadOwn(node);
   node.ReadInt("Protocol", Protocol);
   node.ReadBool("MDaskMode", MDaskMode);
-  LoadLinkNode(node, "VideoInputs", VideoInputLinks);
-  LoadLinkNode(node, "VideoOutputs", VideoOutputLinks);
-  LoadListNode(node, "Contacts", Contacts);
-  LoadListNode(node, "Illuminators", Illuminators);
+  ForEachList([&](const char* name, auto& list) { LoadListNode(node, name, list); });
 }
 
 void CTaviTelInterface::WithdrawRessources() {
-  WithdrawFromParent(Contacts);
-  WithdrawFromParent(Illuminators);
+  ForEachList([](const char*, auto& list) { WithdrawList(list); });
 }
 
 // ---- Brillax III ----
 
+template <>
 int32_t CBrillaxIIITranslate::ToGlobalOutputContact(int32_t, int32_t contact) {
   return LocalToGlobal(m_owner.OutputContacts, m_owner.GetUserID(), contact);
 }
+template <>
 int32_t CBrillaxIIITranslate::ToGlobalInputContact(int32_t, int32_t contact) {
   return LocalToGlobal(m_owner.InputContacts, m_owner.GetUserID(), contact);
 }
+template <>
 int32_t CBrillaxIIITranslate::ToGlobalVideoOutput(int32_t number) {
   return LocalToGlobal(m_owner.VideoOutputs, m_owner.GetUserID(), number);
 }
+template <>
 int32_t CBrillaxIIITranslate::ToGlobalVideoInput(int32_t number) {
   return LocalToGlobal(m_owner.VideoInputs, m_owner.GetUserID(), number);
 }
@@ -164,44 +165,34 @@ CBrillaxIIIInterface::CBrillaxIIIInterface(CKC0_SO_Client* client, int64_t id, s
                              std::move(description), 0, 115200, 8, 0) {}
 
 void CBrillaxIIIInterface::ReleaseReferences() {
-  VideoInputs.ReleaseAll();
-  VideoOutputs.ReleaseAll();
-  InputContacts.ReleaseAll();
-  OutputContacts.ReleaseAll();
+  ForEachList([](const char*, auto& list) { list.ReleaseAll(); });
 }
 
 void CBrillaxIIIInterface::SaveOwn(TQsmRegNode& node) {
   CSerialDeviceInterface::SaveOwn(node);
   node.WriteInt("SyncOutputNumber", SyncOutputNumber);
   node.WriteInt("SyncTestTime", SyncTestTime);
-  SaveListNode(node, "VideoInputs", VideoInputs);
-  SaveListNode(node, "VideoOutputs", VideoOutputs);
-  SaveListNode(node, "InputContacts", InputContacts);
-  SaveListNode(node, "OutputContacts", OutputContacts);
+  ForEachList([&](const char* name, auto& list) { SaveListNode(node, name, list); });
 }
 
 void CBrillaxIIIInterface::LoadOwn(const TQsmRegNode& node) {
   CSerialDeviceInterface::LoadOwn(node);
   node.ReadInt("SyncOutputNumber", SyncOutputNumber);
   node.ReadInt("SyncTestTime", SyncTestTime);
-  LoadListNode(node, "VideoInputs", VideoInputs);
-  LoadListNode(node, "VideoOutputs", VideoOutputs);
-  LoadListNode(node, "InputContacts", InputContacts);
-  LoadListNode(node, "OutputContacts", OutputContacts);
+  ForEachList([&](const char* name, auto& list) { LoadListNode(node, name, list); });
 }
 
 void CBrillaxIIIInterface::WithdrawRessources() {
-  WithdrawFromParent(VideoInputs);
-  WithdrawFromParent(VideoOutputs);
-  WithdrawFromParent(InputContacts);
-  WithdrawFromParent(OutputContacts);
+  ForEachList([](const char*, auto& list) { WithdrawList(list); });
 }
 
 // ---- QL-40 ----
 
+template <>
 int32_t CQL40Translate::ToGlobalVideoInput(int32_t number) {
   return LinkToGlobal(m_owner.Sensors, number, "Videosensor not enabled");
 }
+template <>
 int32_t CQL40Translate::ToGlobalVideoSensor(int32_t camera, int32_t) {
   return LinkToGlobal(m_owner.Sensors, camera, "Videosensor not enabled");
 }
@@ -214,13 +205,13 @@ CQL40Interface::CQL40Interface(CKC0_SO_Client* client, int64_t id, std::string n
 void CQL40Interface::SaveOwn(TQsmRegNode& node) {
   CSerialDeviceInterface::SaveOwn(node);
   node.WriteInt("SensorMode", SensorMode);
-  SaveLinkNode(node, "Sensors", Sensors);
+  SaveListNode(node, "Sensors", Sensors);
 }
 
 void CQL40Interface::LoadOwn(const TQsmRegNode& node) {
   CSerialDeviceInterface::LoadOwn(node);
   if (!node.ReadInt("SensorMode", SensorMode)) SensorMode = 1;
-  LoadLinkNode(node, "Sensors", Sensors);
+  LoadListNode(node, "Sensors", Sensors);
 }
 
 // ---- QLT ----
@@ -246,6 +237,7 @@ void CThresholdValue::Save(TQsmRegNode& node) const {
   node.WriteInt("ThresholdValue", m_threshold);
 }
 
+template <>
 int32_t CQLTTranslate::ToGlobalVideoInput(int32_t number) {
   TRessourceListLock lock(m_owner.ThresholdValues);
   TRessource* value = m_owner.ThresholdValues.FindByLocalID(m_owner.GetUserID(), number);

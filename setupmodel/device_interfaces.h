@@ -64,18 +64,14 @@ class CTaviHVXInterface : public TSerialDeviceWith<CTranslate_1To1> {
 };
 
 class CTaviTelInterface;
-// Keyboards behind the TaviTel interface: numbers through its links and lists.
-class CTaviTelTranslate : public CTranslateHelp {
- public:
-  explicit CTaviTelTranslate(CTaviTelInterface& owner) : m_owner(owner) {}
-  int32_t ToGlobalOutputContact(int32_t segment, int32_t contact) override;
-  int32_t ToGlobalInputContact(int32_t segment, int32_t contact) override;
-  int32_t ToGlobalVideoOutput(int32_t number) override;
-  int32_t ToGlobalVideoInput(int32_t number) override;
-
- private:
-  CTaviTelInterface& m_owner;
-};
+// Keyboards behind the TaviTel interface: numbers through its links and contacts.
+using CTaviTelTranslate = TInterfaceTranslate<CTaviTelInterface>;
+template <>
+int32_t CTaviTelTranslate::ToGlobalInputContact(int32_t segment, int32_t contact);
+template <>
+int32_t CTaviTelTranslate::ToGlobalVideoOutput(int32_t number);
+template <>
+int32_t CTaviTelTranslate::ToGlobalVideoInput(int32_t number);
 
 class CTaviTelInterface : public CSerialDeviceInterface {
  public:
@@ -87,6 +83,15 @@ class CTaviTelInterface : public CSerialDeviceInterface {
   void LoadOwn(const TQsmRegNode& node) override;
   TaviAPI_Namespace::TConvertToGlobal* Translator() override { return &m_translator; }
   void WithdrawRessources() override;
+
+  // fn(sub-node name, list) in the stored order.
+  template <typename Fn>
+  void ForEachList(Fn fn) {
+    fn("VideoInputs", VideoInputLinks);
+    fn("VideoOutputs", VideoOutputLinks);
+    fn("Contacts", Contacts);
+    fn("Illuminators", Illuminators);
+  }
 
   TLocalInputContactList Contacts{this};
   TVideoInputLinkList VideoInputLinks{this};
@@ -123,17 +128,15 @@ class CBrillaxIIInterface : public TSerialDeviceWith<CTranslate_NotImplemented> 
 
 class CBrillaxIIIInterface;
 // Numbers of the Brillax III's own lists.
-class CBrillaxIIITranslate : public CTranslateHelp {
- public:
-  explicit CBrillaxIIITranslate(CBrillaxIIIInterface& owner) : m_owner(owner) {}
-  int32_t ToGlobalOutputContact(int32_t segment, int32_t contact) override;
-  int32_t ToGlobalInputContact(int32_t segment, int32_t contact) override;
-  int32_t ToGlobalVideoOutput(int32_t number) override;
-  int32_t ToGlobalVideoInput(int32_t number) override;
-
- private:
-  CBrillaxIIIInterface& m_owner;
-};
+using CBrillaxIIITranslate = TInterfaceTranslate<CBrillaxIIIInterface>;
+template <>
+int32_t CBrillaxIIITranslate::ToGlobalOutputContact(int32_t segment, int32_t contact);
+template <>
+int32_t CBrillaxIIITranslate::ToGlobalInputContact(int32_t segment, int32_t contact);
+template <>
+int32_t CBrillaxIIITranslate::ToGlobalVideoOutput(int32_t number);
+template <>
+int32_t CBrillaxIIITranslate::ToGlobalVideoInput(int32_t number);
 
 class CBrillaxIIIInterface : public CSerialDeviceInterface {
  public:
@@ -146,6 +149,14 @@ class CBrillaxIIIInterface : public CSerialDeviceInterface {
   void LoadOwn(const TQsmRegNode& node) override;
   TaviAPI_Namespace::TConvertToGlobal* Translator() override { return &m_translator; }
   void WithdrawRessources() override;
+
+  template <typename Fn>
+  void ForEachList(Fn fn) {
+    fn("VideoInputs", VideoInputs);
+    fn("VideoOutputs", VideoOutputs);
+    fn("InputContacts", InputContacts);
+    fn("OutputContacts", OutputContacts);
+  }
 
   int32_t SyncOutputNumber = 0;
   int32_t SyncTestTime = 100;
@@ -160,15 +171,11 @@ class CBrillaxIIIInterface : public CSerialDeviceInterface {
 
 class CQL40Interface;
 // Cameras and their sensors through the QL-40's sensor links.
-class CQL40Translate : public CTranslateHelp {
- public:
-  explicit CQL40Translate(CQL40Interface& owner) : m_owner(owner) {}
-  int32_t ToGlobalVideoInput(int32_t number) override;
-  int32_t ToGlobalVideoSensor(int32_t camera, int32_t sensor) override;
-
- private:
-  CQL40Interface& m_owner;
-};
+using CQL40Translate = TInterfaceTranslate<CQL40Interface>;
+template <>
+int32_t CQL40Translate::ToGlobalVideoInput(int32_t number);
+template <>
+int32_t CQL40Translate::ToGlobalVideoSensor(int32_t camera, int32_t sensor);
 
 class CQL40Interface : public CSerialDeviceInterface {
  public:
@@ -211,15 +218,10 @@ class CThresholdValueList : public TRessourceListOf<CThresholdValue> {
 };
 
 class CQLTInterface;
-// Cameras by their threshold values.
-class CQLTTranslate : public CTranslateHelp {
- public:
-  explicit CQLTTranslate(CQLTInterface& owner) : m_owner(owner) {}
-  int32_t ToGlobalVideoInput(int32_t number) override;
-
- private:
-  CQLTInterface& m_owner;
-};
+// Cameras by the tester's threshold values.
+using CQLTTranslate = TInterfaceTranslate<CQLTInterface>;
+template <>
+int32_t CQLTTranslate::ToGlobalVideoInput(int32_t number);
 
 class CQLTInterface : public CSerialDeviceInterface {
  public:

@@ -31,26 +31,13 @@ bool CTaviUsedTimeRangeList::Contains(int64_t id) {
   return found;
 }
 
-CTaviEvent::CTaviEvent(TRessourceOwner* owner, int32_t eventId, std::string name, std::string description,
-                       bool enabled, const TRessourceFactory& factory)
+CTaviEvent::CTaviEvent(TRessourceOwner* owner, int32_t eventId, std::string name, std::string description, bool enabled,
+                       const TRessourceFactory& factory)
     : TRessource(owner, eventId, eventId, std::move(name), std::move(description), enabled, TRessourceKind::Event),
       m_startBy(factory.NewTemplateList()),
       m_stopBy(factory.NewTemplateList()),
       m_onStart(factory.NewTemplateList()),
       m_onStop(factory.NewTemplateList()) {}
-
-namespace {
-
-// The event's template lists with their node names, in saving order.
-template <class Fn>
-void ForEachEventList(const CTaviEvent& event, Fn fn) {
-  fn("StartBy", event.StartBy());
-  fn("StopBy", event.StopBy());
-  fn("OnStart", event.OnStart());
-  fn("OnStop", event.OnStop());
-}
-
-}  // namespace
 
 CTaviEvent* CTaviEvent::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node) {
   int32_t id = 0;
@@ -85,9 +72,7 @@ CTaviEvent* CTaviEvent::CreateFromNode(TRessourceOwner* owner, TSetupRessources*
   event->AdjustAutoStopTime = adjustAutoStopTime;
   event->AutoStopAfter = autoStopAfter;
   event->AutoStopTime = autoStopTime;
-  ForEachEventList(*event, [&node](const char* listName, TMatchTemplateList& list) {
-    if (const TQsmRegNode* child = node.OpenKey(listName)) list.Load(*child);
-  });
+  LoadTemplateLists(node, *event);
   if (const TQsmRegNode* livesIn = node.OpenKey("LivesIn")) event->m_livesIn.LoadFromNode(*livesIn);
   return event;
 }
@@ -105,8 +90,6 @@ void CTaviEvent::Save(TQsmRegNode& node) const {
   node.WriteBool("AutoStopAfter", AutoStopAfter);
   node.WriteInt("AutoStopTime", AutoStopTime);
   node.WriteBool("StopBefore", StopBefore);
-  ForEachEventList(*this, [&node](const char* listName, TMatchTemplateList& list) {
-    if (TQsmRegNode* child = node.OpenKey(listName, true)) list.Save(*child);
-  });
+  SaveTemplateLists(node, *this);
   if (TQsmRegNode* livesIn = node.OpenKey("LivesIn", true)) m_livesIn.SaveNumbered(*livesIn);
 }

@@ -38,6 +38,15 @@ class CTaviEvent : public TRessource {
   TMatchTemplateList& OnStop() const { return *m_onStop; }
   CTaviUsedTimeRangeList& LivesIn() const { return m_livesIn; }
 
+  // fn(node name, list) for the template lists in their stored order.
+  template <typename Fn>
+  void ForEachTemplateList(Fn fn) const {
+    fn("StartBy", *m_startBy);
+    fn("StopBy", *m_stopBy);
+    fn("OnStart", *m_onStart);
+    fn("OnStop", *m_onStop);
+  }
+
   bool AutoStopOnLeave = true;
   bool Retriggerable = false;
   bool RepeateActions = true;

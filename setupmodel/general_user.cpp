@@ -6,7 +6,6 @@
 #include "setupmodel/resource.h"
 #include "setupmodel/right_profile.h"
 #include "setupmodel/server_setup.h"
-#include "setupmodel/setup_values.h"
 
 std::string ComputeUserChecksum(int32_t accessProfile, std::string_view name, int32_t rightProfileId,
                                 std::string_view password) {
@@ -16,38 +15,6 @@ std::string ComputeUserChecksum(int32_t accessProfile, std::string_view name, in
                            std::string(password);
   TMD5Result result;
   return MD5Text(result, text.data(), text.size());
-}
-
-void TUserValues::Read(const TQsmRegNode& node) {
-  TSetupValueReader r(node);
-  r.Int("Type", Type);
-  r.Int64("UserID", UserID);
-  r.Text("Username", Name);
-  r.Text("Password", Password);
-  r.Text("Checksum", Checksum);
-  r.Text("Fullname", FullName);
-  r.Text("Description", Description);
-  r.Int("RightProfile", RightProfileID);
-  r.Int("AccessProfile", AccessProfile);
-  r.Int("Priority", Priority);
-  r.Bool("Modified", Modified);
-  r.Bool("Configured", Configured);
-}
-
-void TUserValues::Write(TQsmRegNode& node) const {
-  TSetupValueWriter w(node);
-  w.Int("Type", Type);
-  w.Int64("UserID", UserID);
-  w.Text("Username", Name);
-  w.Text("Password", Password);
-  w.Text("Checksum", Checksum);
-  w.Text("Fullname", FullName);
-  w.Text("Description", Description);
-  w.Int("RightProfile", RightProfileID);
-  w.Int("AccessProfile", AccessProfile);
-  w.Int("Priority", Priority);
-  w.Bool("Modified", Modified);
-  w.Bool("Configured", Configured);
 }
 
 CGeneralUser::CGeneralUser(CServerSetupObject* setup, int64_t id, std::string name, std::string password,

@@ -16,6 +16,7 @@
 #include "setupmodel/login_user.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/resource_owner.h"
+#include "setupmodel/setup_values.h"
 
 class CRightProfile;
 class CServerSetupObject;
@@ -48,8 +49,24 @@ struct TUserValues {
   bool Configured = false;
 
   // Reads what is present; a missing or mistyped value keeps the member.
-  void Read(const TQsmRegNode& node);
-  void Write(TQsmRegNode& node) const;
+  void Read(const TQsmRegNode& node) { LoadSetupValues(&node, *this); }
+  void Write(TQsmRegNode& node) const { SaveSetupValues(node, *this); }
+
+  template <typename Visitor, typename Self>
+  static void VisitValues(Visitor& v, Self& s) {
+    v.Int("Type", s.Type);
+    v.Int64("UserID", s.UserID);
+    v.Text("Username", s.Name);
+    v.Text("Password", s.Password);
+    v.Text("Checksum", s.Checksum);
+    v.Text("Fullname", s.FullName);
+    v.Text("Description", s.Description);
+    v.Int("RightProfile", s.RightProfileID);
+    v.Int("AccessProfile", s.AccessProfile);
+    v.Int("Priority", s.Priority);
+    v.Bool("Modified", s.Modified);
+    v.Bool("Configured", s.Configured);
+  }
 };
 
 // The login part (CLoginUser) keeps the connections under which the user is

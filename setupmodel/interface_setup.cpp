@@ -35,35 +35,12 @@ bool CKC0_SO_Interface::IsComPortUsed(uint8_t port) const {
 void CKC0_SO_ComPort::Load(const TQsmRegNode& parent) {
   const TQsmRegNode* node = parent.OpenKey(m_nodeName);
   if (node == nullptr) return;
-  int64_t port = 0;
-  if (node->ReadInt64("PortNr", port)) PortNr = static_cast<uint8_t>(port);
-  TSetupValueReader r(*node);
-  r.Int("Baud", Baud);
-  r.Byte("Databits", Databits);
-  r.Byte("Parity", Parity);
-  r.Byte("Stopbits", Stopbits);
-  r.Int("Handshake", Handshake);
-  r.Bool("Echo", Echo);
   ConnectionType = 0;
-  r.Int("ConnectionType", ConnectionType);
-  r.Int("IpPort", IpPort);
-  r.Text("IpHost", IpHost, 255);
+  LoadSetupValues(node, *this);
 }
 
 void CKC0_SO_ComPort::Save(TQsmRegNode& parent) const {
-  TQsmRegNode* node = parent.OpenKey(m_nodeName, true);
-  if (node == nullptr) return;
-  TSetupValueWriter w(*node);
-  w.Byte("PortNr", PortNr);
-  w.Int("Baud", Baud);
-  w.Byte("Databits", Databits);
-  w.Byte("Parity", Parity);
-  w.Byte("Stopbits", Stopbits);
-  w.Int("Handshake", Handshake);
-  w.Bool("Echo", Echo);
-  w.Int("ConnectionType", ConnectionType);
-  w.Int("IpPort", IpPort);
-  w.Text("IpHost", IpHost);
+  if (TQsmRegNode* node = parent.OpenKey(m_nodeName, true)) SaveSetupValues(*node, *this);
 }
 
 // ---- CKC0_SO_InterfaceComPort ----

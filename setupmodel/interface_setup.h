@@ -94,6 +94,20 @@ class CKC0_SO_ComPort : public TComPortParams {
   void Save(TQsmRegNode& node) const;
   const std::string& NodeName() const { return m_nodeName; }
 
+  template <typename Visitor, typename Self>
+  static void VisitValues(Visitor& v, Self& s) {
+    v.Byte("PortNr", s.PortNr);
+    v.Int("Baud", s.Baud);
+    v.Byte("Databits", s.Databits);
+    v.Byte("Parity", s.Parity);
+    v.Byte("Stopbits", s.Stopbits);
+    v.Int("Handshake", s.Handshake);
+    v.Bool("Echo", s.Echo);
+    v.Int("ConnectionType", s.ConnectionType);
+    v.Int("IpPort", s.IpPort);
+    v.Text("IpHost", s.IpHost, 255);
+  }
+
  private:
   std::string m_nodeName;
 };

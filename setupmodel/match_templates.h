@@ -71,3 +71,20 @@ class TMatchTemplateVector : public TMatchTemplateList {
   Reader m_reader;
   std::vector<std::unique_ptr<TMatchTemplate>> m_templates;
 };
+
+// Reads the template lists of an owner (events, monitor groups, alarms) from the
+// child nodes its ForEachTemplateList names; a missing node leaves the list empty.
+template <class Owner>
+void LoadTemplateLists(const TQsmRegNode& node, const Owner& owner) {
+  owner.ForEachTemplateList([&node](const char* name, TMatchTemplateList& list) {
+    if (const TQsmRegNode* child = node.OpenKey(name)) list.Load(*child);
+  });
+}
+
+// Writes them into those child nodes, created when missing.
+template <class Owner>
+void SaveTemplateLists(TQsmRegNode& node, const Owner& owner) {
+  owner.ForEachTemplateList([&node](const char* name, TMatchTemplateList& list) {
+    if (TQsmRegNode* child = node.OpenKey(name, true)) list.Save(*child);
+  });
+}

@@ -63,26 +63,21 @@ CMonitorGroup::~CMonitorGroup() {
   ReleaseAndClear(m_notAckTarget);
 }
 
-CMonitorGroup* CMonitorGroup::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup,
-                                             const TQsmRegNode& node) {
+CMonitorGroup* CMonitorGroup::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node) {
   bool enabled = false;
   int32_t id = 0;
   std::string name;
   std::string description;
   TSetupValueReader r(node);
-  if (!(r.Bool("Enabled", enabled) && r.Int("MGID", id) && r.Text("Name", name) &&
-        r.Text("Description", description)))
+  if (!(r.Bool("Enabled", enabled) && r.Int("MGID", id) && r.Text("Name", name) && r.Text("Description", description)))
     return nullptr;
-  CMonitorGroup* group =
-      FactoryOf(setup).NewMonitorGroup(owner, id, std::move(name), std::move(description), enabled);
+  CMonitorGroup* group = FactoryOf(setup).NewMonitorGroup(owner, id, std::move(name), std::move(description), enabled);
   if (group == nullptr) return nullptr;
   VisitValues(r, *group);
   if (const TQsmRegNode* exchange = node.OpenKey("ExchangeGroups")) group->m_exchangeGroups.Load(*exchange);
   const TQsmRegNode* monitors = node.OpenKey("Monitors");
   if (monitors != nullptr && setup != nullptr) group->m_monitors.LoadFromNode(*monitors, *setup);
-  group->ForEachTemplateList([&node](const char* listName, TMatchTemplateList& list) {
-    if (const TQsmRegNode* child = node.OpenKey(listName)) list.Load(*child);
-  });
+  LoadTemplateLists(node, *group);
   return group;
 }
 
@@ -98,9 +93,7 @@ void CMonitorGroup::Save(TQsmRegNode& node) const {
   node.WriteInt("TimeoutNotAckMGID", m_notAckTarget != nullptr ? m_notAckTarget->GetGlobalID() : 0);
   if (TQsmRegNode* exchange = node.OpenKey("ExchangeGroups", true)) m_exchangeGroups.Save(*exchange);
   if (TQsmRegNode* monitors = node.OpenKey("Monitors", true)) m_monitors.SaveNumbered(*monitors);
-  ForEachTemplateList([&node](const char* listName, TMatchTemplateList& list) {
-    if (TQsmRegNode* child = node.OpenKey(listName, true)) list.Save(*child);
-  });
+  SaveTemplateLists(node, *this);
 }
 
 namespace {

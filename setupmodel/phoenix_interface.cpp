@@ -1,5 +1,6 @@
 #include "setupmodel/phoenix_interface.h"
 
+#include "setupmodel/ptr_vector_walk.h"
 #include "setupmodel/setup_values.h"
 
 void CPhoenixSegment::SetSegmentNr(int32_t nr) {
@@ -8,12 +9,14 @@ void CPhoenixSegment::SetSegmentNr(int32_t nr) {
   Outputs.SetDefaultState(nr);
 }
 
+template <>
 int32_t CPhoenixTranslate::ToGlobalOutputContact(int32_t segment, int32_t contact) {
   CPhoenixSegment* s = m_owner.FindSegment(segment);
   if (s == nullptr) Fail("not found");
   return LocalToGlobal(s->Outputs, m_owner.GetUserID(), contact);
 }
 
+template <>
 int32_t CPhoenixTranslate::ToGlobalInputContact(int32_t segment, int32_t contact) {
   CPhoenixSegment* s = m_owner.FindSegment(segment);
   if (s == nullptr) Fail("not found");
@@ -45,10 +48,7 @@ void CPhoenixInterface::WithdrawRessources() {
 
 CPhoenixSegment* CPhoenixInterface::FindSegment(int32_t nr) {
   CAutoLock<CPhoenixSegmentList> lock(m_segments);
-  for (int32_t slot = m_segments.First(); slot >= 0; slot = m_segments.Next(slot)) {
-    if (m_segments.Get(slot)->GetSegmentNr() == nr) return m_segments.Get(slot);
-  }
-  return nullptr;
+  return FindInOrder(m_segments, [nr](CPhoenixSegment* s) { return s->GetSegmentNr() == nr; });
 }
 
 void CPhoenixInterface::SaveOwn(TQsmRegNode& node) {
@@ -56,15 +56,14 @@ void CPhoenixInterface::SaveOwn(TQsmRegNode& node) {
   node.WriteShort("PortNr", static_cast<int16_t>(PortNr));
   CAutoLock<CPhoenixSegmentList> lock(m_segments);
   int n = 1;
-  for (int32_t slot = m_segments.First(); slot >= 0; slot = m_segments.Next(slot)) {
-    CPhoenixSegment* s = m_segments.Get(slot);
+  m_segments.ForEach([&](CPhoenixSegment* s) {
     TQsmRegNode* child = node.OpenKey(NumberedName("Segment_%d", n++), true);
-    if (child == nullptr) continue;
+    if (child == nullptr) return;
     child->WriteInt("SegmentNr", s->GetSegmentNr());
     child->WriteBool("Enabled", s->Enabled);
     if (TQsmRegNode* inputs = child->OpenKey("Inputs", true)) s->Inputs.SaveNumbered(*inputs);
     if (TQsmRegNode* outputs = child->OpenKey("Outputs", true)) s->Outputs.SaveNumbered(*outputs);
-  }
+  });
 }
 
 void CPhoenixInterface::LoadOwn(const TQsmRegNode& node) {

@@ -24,16 +24,13 @@ class CPhoenixSegment {
 
 class CPhoenixSegmentList : public CTPtrVector<CPhoenixSegment, 16, 16> {};
 
+class CPhoenixInterface;
 // Contacts are found by segment number and local contact number.
-class CPhoenixTranslate : public CTranslateHelp {
- public:
-  explicit CPhoenixTranslate(class CPhoenixInterface& owner) : m_owner(owner) {}
-  int32_t ToGlobalOutputContact(int32_t segment, int32_t contact) override;
-  int32_t ToGlobalInputContact(int32_t segment, int32_t contact) override;
-
- private:
-  CPhoenixInterface& m_owner;
-};
+using CPhoenixTranslate = TInterfaceTranslate<CPhoenixInterface>;
+template <>
+int32_t CPhoenixTranslate::ToGlobalOutputContact(int32_t segment, int32_t contact);
+template <>
+int32_t CPhoenixTranslate::ToGlobalInputContact(int32_t segment, int32_t contact);
 
 class CPhoenixInterface : public CKC0_SO_Interface {
  public:

@@ -7,8 +7,7 @@
 CReportText::CReportText(TRessourceOwner* owner, int32_t textId, std::string name, std::string text, bool enabled)
     : TRessource(owner, textId, textId, std::move(name), std::move(text), enabled, TRessourceKind::ReportText) {}
 
-CReportText* CReportText::CreateFromNode(TRessourceOwner* owner, TSetupRessources* /*setup*/,
-                                         const TQsmRegNode& node) {
+CReportText* CReportText::CreateFromNode(TRessourceOwner* owner, TSetupRessources* /*setup*/, const TQsmRegNode& node) {
   int32_t id = 0;
   std::string name;
   std::string text;

@@ -21,5 +21,6 @@ class CReportText : public TRessource {
 
 class CReportTextList : public TRessourceListOf<CReportText> {
  public:
-  CReportTextList(TRessourceOwner* context, TSetupRessources* setup) : TRessourceListOf(context, setup, true, nullptr) {}
+  CReportTextList(TRessourceOwner* context, TSetupRessources* setup)
+      : TRessourceListOf(context, setup, true, nullptr) {}
 };

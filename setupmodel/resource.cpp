@@ -49,8 +49,7 @@ TInputContact::TInputContact(TRessourceOwner* owner, int32_t localId, int32_t gl
       m_reactionSetup(reactionSetup),
       m_operationType(operationType) {}
 
-TInputContact* TInputContact::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup,
-                                             const TQsmRegNode& node) {
+TInputContact* TInputContact::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node) {
   TDeviceBaseValues base;
   bool rescann = false;
   bool reactionSetup = false;
@@ -60,8 +59,7 @@ TInputContact* TInputContact::CreateFromNode(TRessourceOwner* owner, TSetupResso
         r.Short("OperationType", operation)))
     return nullptr;
   return FactoryOf(setup).NewInputContact(owner, base.LocalID, base.GlobalID, std::move(base.Name),
-                                          std::move(base.Description), base.Enabled, rescann, reactionSetup,
-                                          operation);
+                                          std::move(base.Description), base.Enabled, rescann, reactionSetup, operation);
 }
 
 void TInputContact::Save(TQsmRegNode& node) const {
@@ -103,8 +101,7 @@ TIlluminator::TIlluminator(TRessourceOwner* owner, int32_t localId, int32_t glob
                  TRessourceKind::Illuminator),
       m_hasInputContact(hasInputContact) {}
 
-TIlluminator* TIlluminator::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup,
-                                           const TQsmRegNode& node) {
+TIlluminator* TIlluminator::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node) {
   TDeviceBaseValues base;
   bool hasContact = false;
   if (!(base.Read(node) && TSetupValueReader(node).Bool("HasInputContact", hasContact))) return nullptr;

@@ -25,8 +25,8 @@ class TRessourceFactory;
 class TRessource : public CReferenceObject {
  public:
   // Adds one reference to the owner (none allowed) and copies its user id.
-  TRessource(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
-             std::string description, bool enabled, TRessourceKind kind);
+  TRessource(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name, std::string description,
+             bool enabled, TRessourceKind kind);
   // Releases the owner reference unless ReleaseReferences did.
   ~TRessource() override;
   TRessource(const TRessource&) = delete;
@@ -42,6 +42,11 @@ class TRessource : public CReferenceObject {
   virtual void ReleaseReferences();
   // Called by the runtime after a setup change; empty here.
   virtual void RuntimeHook() {}
+  // Extension points of the runtime classes, which carry the live state: take
+  // it over from the resource of the same global id and owner in the setup this
+  // one replaces, and start it afresh. Nothing to do in the configuration.
+  virtual void TakeOverRuntimeState(TRessource& /*previous*/) {}
+  virtual void ReinitializeRuntimeState() {}
 
   TRessourceOwner* GetOwner() const { return m_owner; }
   int32_t GetLocalID() const { return m_localId; }
@@ -104,9 +109,8 @@ struct TDeviceBaseValues {
 
 class TInputContact : public TRessource {
  public:
-  TInputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
-                std::string description, bool enabled, bool reactionRescann, bool reactionSetup,
-                int16_t operationType);
+  TInputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name, std::string description,
+                bool enabled, bool reactionRescann, bool reactionSetup, int16_t operationType);
 
   // Reads a contact node; none when a value is missing or mistyped.
   static TInputContact* CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node);
@@ -128,9 +132,8 @@ class TInputContact : public TRessource {
 
 class TOutputContact : public TRessource {
  public:
-  TOutputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
-                 std::string description, bool enabled, int32_t blinkOnTime, int32_t blinkPeriod,
-                 int16_t startState);
+  TOutputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name, std::string description,
+                 bool enabled, int32_t blinkOnTime, int32_t blinkPeriod, int16_t startState);
 
   static TOutputContact* CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node);
   void Save(TQsmRegNode& node) const override;
@@ -150,8 +153,8 @@ class TOutputContact : public TRessource {
 
 class TIlluminator : public TRessource {
  public:
-  TIlluminator(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
-               std::string description, bool enabled, bool hasInputContact);
+  TIlluminator(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name, std::string description,
+               bool enabled, bool hasInputContact);
 
   static TIlluminator* CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node);
   void Save(TQsmRegNode& node) const override;

@@ -20,7 +20,9 @@ struct TLinkValues {
   int32_t LocalID = 0;
   bool Enabled = false;
 
-  bool Read(TSetupValueReader& r) { return r.Int("GlobalID", GlobalID) && r.Int("LocalID", LocalID) && r.Bool("Enabled", Enabled); }
+  bool Read(TSetupValueReader& r) {
+    return r.Int("GlobalID", GlobalID) && r.Int("LocalID", LocalID) && r.Bool("Enabled", Enabled);
+  }
 };
 
 }  // namespace
@@ -47,6 +49,13 @@ void TRessourceLink::ReleaseReferences() {
     m_holdsOwner = false;
     ReleaseOwnerRef(m_owner);
   }
+}
+
+void TRessourceLink::SaveLinkBase(TQsmRegNode& node) {
+  CopyTargetID();
+  node.WriteInt("GlobalID", m_globalId);
+  node.WriteInt("LocalID", m_localId);
+  node.WriteBool("Enabled", m_enabled);
 }
 
 void TRessourceLink::CopyTargetID() {
@@ -83,10 +92,7 @@ TVideoSensor* TVideoSensor::CreateFromNode(TRessourceOwner* owner, const TQsmReg
 }
 
 void TVideoSensor::Save(TQsmRegNode& node) {
-  CopyTargetID();
-  node.WriteInt("GlobalID", GetGlobalID());
-  node.WriteInt("LocalID", GetLocalID());
-  node.WriteBool("Enabled", IsEnabled());
+  SaveLinkBase(node);
   node.WriteBool("Multi", m_multi);
   node.WriteBool("ReactionRescann", m_reactionRescann);
   node.WriteBool("ReactionSetup", m_reactionSetup);
@@ -94,7 +100,7 @@ void TVideoSensor::Save(TQsmRegNode& node) {
 }
 
 void TVideoSensor::ResolveReferences() {
-  if (m_target != nullptr || !IsEnabled()) return;
+  if (!WantsTarget()) return;
   if (TVideoInput* input = LookUpVideoInput()) AttachTo(input);
 }
 
@@ -133,17 +139,14 @@ TVideoInputLink* TVideoInputLink::CreateFromNode(TRessourceOwner* owner, const T
 }
 
 void TVideoInputLink::Save(TQsmRegNode& node) {
-  CopyTargetID();
-  node.WriteInt("GlobalID", GetGlobalID());
-  node.WriteInt("LocalID", GetLocalID());
-  node.WriteBool("Enabled", IsEnabled());
+  SaveLinkBase(node);
   node.WriteBool("PTZ", m_ptz);
   node.WriteBool("- Linked", m_target != nullptr);
   node.WriteBool("- PTZ Linked", m_ptzLinked);
 }
 
 void TVideoInputLink::ResolveReferences() {
-  if (m_target != nullptr || !IsEnabled()) return;
+  if (!WantsTarget()) return;
   if (TVideoInput* input = LookUpVideoInput()) AttachTo(input);
 }
 
@@ -198,15 +201,12 @@ TVideoOutputLink* TVideoOutputLink::CreateFromNode(TRessourceOwner* owner, const
 }
 
 void TVideoOutputLink::Save(TQsmRegNode& node) {
-  CopyTargetID();
-  node.WriteInt("GlobalID", GetGlobalID());
-  node.WriteInt("LocalID", GetLocalID());
-  node.WriteBool("Enabled", IsEnabled());
+  SaveLinkBase(node);
   node.WriteBool("- Linked", m_target != nullptr);
 }
 
 void TVideoOutputLink::ResolveReferences() {
-  if (m_target != nullptr || !IsEnabled()) return;
+  if (!WantsTarget()) return;
   if (TVideoOutput* output = LookUpVideoOutput()) AttachTo(output);
 }
 

@@ -17,8 +17,7 @@ class TVideoOutput;
 class TRessourceLink : public CReferenceObject {
  public:
   // Adds one reference to the owner and copies its user id.
-  TRessourceLink(TRessourceOwner* owner, int32_t localId, int32_t globalId, bool enabled,
-                 TRessourceLinkKind linkKind);
+  TRessourceLink(TRessourceOwner* owner, int32_t localId, int32_t globalId, bool enabled, TRessourceLinkKind linkKind);
   ~TRessourceLink() override;
   TRessourceLink(const TRessourceLink&) = delete;
   TRessourceLink& operator=(const TRessourceLink&) = delete;
@@ -43,6 +42,10 @@ class TRessourceLink : public CReferenceObject {
   virtual void Detach() = 0;
   // Takes the target's current global id.
   void CopyTargetID();
+  // Writes "GlobalID" (the target's current one when attached), "LocalID", "Enabled".
+  void SaveLinkBase(TQsmRegNode& node);
+  // Resolving attaches only an enabled link that is not attached yet.
+  bool WantsTarget() const { return GetTarget() == nullptr && m_enabled; }
   // The video input or output that the owner's setup holds under the link's
   // global id; none when the owner belongs to no setup.
   TVideoInput* LookUpVideoInput() const;

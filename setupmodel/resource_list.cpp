@@ -153,7 +153,9 @@ int32_t TRessourceList::IndexOfGlobalID(int32_t id) {
   return -1;
 }
 
-TRessourceIndex& TRessourceList::IterationIndex() { return m_globalMode ? static_cast<TRessourceIndex&>(m_globalIndex) : m_localIndex; }
+TRessourceIndex& TRessourceList::IterationIndex() {
+  return m_globalMode ? static_cast<TRessourceIndex&>(m_globalIndex) : m_localIndex;
+}
 
 int32_t TRessourceList::First() {
   TRessourceListLock lock(*this);
@@ -210,35 +212,49 @@ void TRessourceList::ReleaseAll() {
   for (int32_t i = 0; i < m_globalIndex.Count(); ++i) m_globalIndex.Get(i)->ReleaseReferences();
 }
 
-// --- kinds ---
-
-TRessource* TInputContactList::CreateFromNode(const TQsmRegNode& node) {
-  TInputContact* contact = TInputContact::CreateFromNode(Context(), Setup(), node);
-  if (contact != nullptr) contact->SetState(m_defaultState);
-  return contact;
+void TRessourceList::ReinitializeAll() {
+  TRessourceListLock lock(*this);
+  for (int32_t i = 0; i < m_globalIndex.Count(); ++i) m_globalIndex.Get(i)->ReinitializeRuntimeState();
 }
 
-TRessource* TOutputContactList::CreateFromNode(const TQsmRegNode& node) {
-  TOutputContact* contact = TOutputContact::CreateFromNode(Context(), Setup(), node);
-  if (contact != nullptr) contact->SetState(m_defaultState);
-  return contact;
+void TRessourceList::TakeOverRuntimeState(TRessourceList& previous) {
+  if (&previous == this) return;
+  TRessourceListLock lock(*this);
+  TRessourceListLock lockPrevious(previous);
+  int32_t i = 0;
+  int32_t j = 0;
+  while (i < m_globalIndex.Count() && j < previous.m_globalIndex.Count()) {
+    TRessource* current = m_globalIndex.Get(i);
+    TRessource* old = previous.m_globalIndex.Get(j);
+    if (current->GetGlobalID() < old->GetGlobalID()) {
+      ++i;
+    } else if (old->GetGlobalID() < current->GetGlobalID()) {
+      ++j;
+    } else {
+      if (current->GetOwnerID() == old->GetOwnerID()) current->TakeOverRuntimeState(*old);
+      ++i;
+      ++j;
+    }
+  }
 }
 
-namespace {
-TSetupRessources* SetupOf(TRessourceOwner* owner) { return owner != nullptr ? owner->GetOwnerSetup() : nullptr; }
-}  // namespace
-
-TLocalVideoInputList::TLocalVideoInputList(TRessourceOwner* owner)
-    : TVideoInputList(owner, SetupOf(owner), false, SetupOf(owner) ? &SetupOf(owner)->VideoInputs() : nullptr) {}
-TLocalVideoOutputList::TLocalVideoOutputList(TRessourceOwner* owner)
-    : TVideoOutputList(owner, SetupOf(owner), false, SetupOf(owner) ? &SetupOf(owner)->VideoOutputs() : nullptr) {}
-TLocalInputContactList::TLocalInputContactList(TRessourceOwner* owner)
-    : TInputContactList(owner, SetupOf(owner), false, SetupOf(owner) ? &SetupOf(owner)->InputContacts() : nullptr) {}
-TLocalOutputContactList::TLocalOutputContactList(TRessourceOwner* owner)
-    : TOutputContactList(owner, SetupOf(owner), false,
-                         SetupOf(owner) ? &SetupOf(owner)->OutputContacts() : nullptr) {}
-TLocalIlluminatorList::TLocalIlluminatorList(TRessourceOwner* owner)
-    : TIlluminatorList(owner, SetupOf(owner), false, SetupOf(owner) ? &SetupOf(owner)->Illuminators() : nullptr) {}
+TRessourceList* GlobalListOf(TSetupRessources* setup, TRessourceKind kind) {
+  if (setup == nullptr) return nullptr;
+  switch (kind) {
+    case TRessourceKind::VideoInput:
+      return &setup->VideoInputs();
+    case TRessourceKind::VideoOutput:
+      return &setup->VideoOutputs();
+    case TRessourceKind::InputContact:
+      return &setup->InputContacts();
+    case TRessourceKind::OutputContact:
+      return &setup->OutputContacts();
+    case TRessourceKind::Illuminator:
+      return &setup->Illuminators();
+    default:
+      return nullptr;
+  }
+}
 
 // --- link lists ---
 

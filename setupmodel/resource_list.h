@@ -77,6 +77,11 @@ class TRessourceList {
   void LoadFromNode(const TQsmRegNode& node);
   // ReleaseReferences of every resource in global-id order.
   void ReleaseAll();
+  // ReinitializeRuntimeState of every resource in global-id order.
+  void ReinitializeAll();
+  // Every resource of this list takes over the runtime state of the resource of
+  // `previous` with the same global id and the same owner id (both locked).
+  void TakeOverRuntimeState(TRessourceList& previous);
 
   bool IsGlobal() const { return m_globalMode; }
   TRessourceOwner* Context() const { return m_context; }
@@ -146,49 +151,50 @@ class TIlluminatorList : public TRessourceListOf<TIlluminator> {
 
 // The contact lists set their default contact state (1 unless changed) into
 // every contact they read.
-class TInputContactList : public TRessourceListOf<TInputContact> {
+template <class Contact>
+class TContactList : public TRessourceListOf<Contact> {
  public:
-  using TRessourceListOf::TRessourceListOf;
-  TRessource* CreateFromNode(const TQsmRegNode& node) override;
+  using TRessourceListOf<Contact>::TRessourceListOf;
+  TRessource* CreateFromNode(const TQsmRegNode& node) override {
+    Contact* contact = Contact::CreateFromNode(this->Context(), this->Setup(), node);
+    if (contact != nullptr) contact->SetState(m_defaultState);
+    return contact;
+  }
   void SetDefaultState(int32_t state) { m_defaultState = state; }
   int32_t GetDefaultState() const { return m_defaultState; }
 
  private:
   int32_t m_defaultState = 1;
 };
-class TOutputContactList : public TRessourceListOf<TOutputContact> {
- public:
-  using TRessourceListOf::TRessourceListOf;
-  TRessource* CreateFromNode(const TQsmRegNode& node) override;
-  void SetDefaultState(int32_t state) { m_defaultState = state; }
-  int32_t GetDefaultState() const { return m_defaultState; }
 
- private:
-  int32_t m_defaultState = 1;
+class TInputContactList : public TContactList<TInputContact> {
+ public:
+  using TContactList::TContactList;
+};
+class TOutputContactList : public TContactList<TOutputContact> {
+ public:
+  using TContactList::TContactList;
 };
 
-// Local lists of a device interface: their parent is the global list of the
+// The setup of an owner; none for no owner or one outside a setup.
+inline TSetupRessources* SetupOf(TRessourceOwner* owner) { return owner != nullptr ? owner->GetOwnerSetup() : nullptr; }
+// The global list of a setup that a local list of the kind feeds.
+TRessourceList* GlobalListOf(TSetupRessources* setup, TRessourceKind kind);
+
+// A local list of a device interface: its parent is the global list of the
 // interface's setup (none when the interface belongs to no setup).
-class TLocalVideoInputList : public TVideoInputList {
+template <class Kind, TRessourceKind kKind>
+class TLocalList : public Kind {
  public:
-  explicit TLocalVideoInputList(TRessourceOwner* owner);
+  explicit TLocalList(TRessourceOwner* owner)
+      : Kind(owner, SetupOf(owner), false, GlobalListOf(SetupOf(owner), kKind)) {}
 };
-class TLocalVideoOutputList : public TVideoOutputList {
- public:
-  explicit TLocalVideoOutputList(TRessourceOwner* owner);
-};
-class TLocalInputContactList : public TInputContactList {
- public:
-  explicit TLocalInputContactList(TRessourceOwner* owner);
-};
-class TLocalOutputContactList : public TOutputContactList {
- public:
-  explicit TLocalOutputContactList(TRessourceOwner* owner);
-};
-class TLocalIlluminatorList : public TIlluminatorList {
- public:
-  explicit TLocalIlluminatorList(TRessourceOwner* owner);
-};
+
+using TLocalVideoInputList = TLocalList<TVideoInputList, TRessourceKind::VideoInput>;
+using TLocalVideoOutputList = TLocalList<TVideoOutputList, TRessourceKind::VideoOutput>;
+using TLocalInputContactList = TLocalList<TInputContactList, TRessourceKind::InputContact>;
+using TLocalOutputContactList = TLocalList<TOutputContactList, TRessourceKind::OutputContact>;
+using TLocalIlluminatorList = TLocalList<TIlluminatorList, TRessourceKind::Illuminator>;
 
 // A device interface's links, sorted by local id; holds one reference per link.
 class TLocalRessourceLinkList : public CTSortedRefPtrVector<TRessourceLink, 16, 16> {

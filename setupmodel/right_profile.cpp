@@ -10,8 +10,7 @@ CRightProfile::CRightProfile(TRessourceOwner* owner, int32_t globalId, std::stri
     : TRessource(owner, globalId, globalId, std::move(name), std::move(description), enabled,
                  TRessourceKind::RightProfile) {}
 
-CRightProfile* CRightProfile::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup,
-                                             const TQsmRegNode& node) {
+CRightProfile* CRightProfile::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node) {
   return ReadProfile<CRightProfile>(owner, setup, node);
 }
 

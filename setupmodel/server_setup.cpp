@@ -93,6 +93,19 @@ CServerSetupObject::~CServerSetupObject() {
   ReleaseRessources();
 }
 
+template <typename Fn>
+void CServerSetupObject::ForEachSettingsPart(Fn fn) {
+  fn("QsmIIServer", QsmIIServers);
+  fn(TTaviMrvServerSetupObject::kNodeName, MrvServers);
+  fn(TTaviPlavikServerSetupObject::kNodeName, PlavikServers);
+  fn(TTaviVirtualPTZ::kNodeName, VirtualPTZ);
+  fn(TTaviOPCSettings::kNodeName, OPCSettings);
+  fn(TTaviRedundancySetupObject::kNodeName, Redundancy);
+  fn(TTaviTRAVOSettings::kNodeName, TRAVOSettings);
+  fn(TSpecialPrioritySettings::kNodeName, PrioritySettings);
+  fn("VideoRouting", VideoRouting);
+}
+
 void CServerSetupObject::LoadFromTree(const TQsmRegistry& tree) { Load(tree.Root()); }
 
 void CServerSetupObject::SaveToTree(TQsmRegistry& tree) { Save(tree.Root()); }
@@ -125,15 +138,7 @@ void CServerSetupObject::Load(const TQsmRegNode& root) {
   LoadList(&root, "SystemTimer", SystemTimers());
   LoadList(&root, "MonitorGroups", MonitorGroups());
   LoadList(&root, "Alarms", Alarms());
-  LoadPart(root, "QsmIIServer", QsmIIServers);
-  LoadPart(root, TTaviMrvServerSetupObject::kNodeName, MrvServers);
-  LoadPart(root, TTaviPlavikServerSetupObject::kNodeName, PlavikServers);
-  LoadPart(root, TTaviVirtualPTZ::kNodeName, VirtualPTZ);
-  LoadPart(root, TTaviOPCSettings::kNodeName, OPCSettings);
-  LoadPart(root, TTaviRedundancySetupObject::kNodeName, Redundancy);
-  LoadPart(root, TTaviTRAVOSettings::kNodeName, TRAVOSettings);
-  LoadPart(root, TSpecialPrioritySettings::kNodeName, PrioritySettings);
-  LoadPart(root, "VideoRouting", VideoRouting);
+  ForEachSettingsPart([&](const char* name, auto& part) { LoadPart(root, name, part); });
 
   if (const TQsmRegNode* globals = root.OpenKey("Globals")) {
     if (const TQsmRegNode* node = globals->OpenKey(CGenericRights::kNodeName)) GenericRights.Load(*node);
@@ -167,15 +172,7 @@ void CServerSetupObject::Save(TQsmRegNode& root) {
   Events().SaveNumbered(*Create(root, "Events"));
   MonitorGroups().SaveNumbered(*Create(root, "MonitorGroups"));
   Alarms().SaveNumbered(*Create(root, "Alarms"));
-  SavePart(root, "QsmIIServer", QsmIIServers);
-  SavePart(root, TTaviMrvServerSetupObject::kNodeName, MrvServers);
-  SavePart(root, TTaviPlavikServerSetupObject::kNodeName, PlavikServers);
-  SavePart(root, TTaviVirtualPTZ::kNodeName, VirtualPTZ);
-  SavePart(root, TTaviOPCSettings::kNodeName, OPCSettings);
-  SavePart(root, TTaviRedundancySetupObject::kNodeName, Redundancy);
-  SavePart(root, TTaviTRAVOSettings::kNodeName, TRAVOSettings);
-  SavePart(root, TSpecialPrioritySettings::kNodeName, PrioritySettings);
-  SavePart(root, "VideoRouting", VideoRouting);
+  ForEachSettingsPart([&](const char* name, auto& part) { SavePart(root, name, part); });
   SystemTimers().SaveNumbered(*Create(root, "SystemTimer"));
   m_actionLists->SaveMappingRules(*Create(root, "MappingRules"));
   m_actionLists->SaveNamedActions(*Create(root, "NamedActions"));

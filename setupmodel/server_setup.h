@@ -140,6 +140,10 @@ class CServerSetupObject : private setup_detail::TServerSelf, public TSetupResso
   TSpecialPrioritySettings PrioritySettings;
 
  protected:
+  // fn(node name, part) for the parts below the root from "QsmIIServer" to
+  // "VideoRouting", in the order they are read and written.
+  template <typename Fn>
+  void ForEachSettingsPart(Fn fn);
   // Removes options of unknown time ranges and adds the missing ones (and 0).
   void MatchTimeRangeOptions();
 

@@ -57,34 +57,14 @@ CTimeRangeOptionItem* CTimeRangeOptions::Find(int64_t timeRangeId) {
 }
 
 void TServerInternals::Load(const TQsmRegNode& node) {
-  TSetupValueReader r(node);
-  r.Int("DatabaseSize", DatabaseSize);
-  r.Int("RegistrySize", RegistrySize);
-  r.Int("AlarmRingPercent", AlarmRingPercent);
-  r.Int("PTZExclusiveInterval", PTZExclusiveInterval);
-  r.Bool("DatabaseInRingMode", DatabaseInRingMode);
-  r.Bool("EnablePTZExclusive", EnablePTZExclusive);
-  r.Bool("EnablePTZAlarmRestrictions", EnablePTZAlarmRestrictions);
-  r.Bool("PTZMovementOnlyRestrictions", PTZMovementOnlyRestrictions);
-  r.Bool("NotifyMDaskOfCameraCycleCrossSwitch", NotifyMDaskOfCameraCycleCrossSwitch);
+  LoadSetupValues(&node, *this);
   DatabaseSize = std::max(DatabaseSize, 0);
   RegistrySize = std::min(RegistrySize, DatabaseSize);
   AlarmRingPercent = std::clamp(AlarmRingPercent, 10, 90);
   PTZExclusiveInterval = std::clamp(PTZExclusiveInterval, 1, 9);
 }
 
-void TServerInternals::Save(TQsmRegNode& node) const {
-  TSetupValueWriter w(node);
-  w.Int("DatabaseSize", DatabaseSize);
-  w.Int("RegistrySize", RegistrySize);
-  w.Int("AlarmRingPercent", AlarmRingPercent);
-  w.Int("PTZExclusiveInterval", PTZExclusiveInterval);
-  w.Bool("DatabaseInRingMode", DatabaseInRingMode);
-  w.Bool("EnablePTZExclusive", EnablePTZExclusive);
-  w.Bool("EnablePTZAlarmRestrictions", EnablePTZAlarmRestrictions);
-  w.Bool("PTZMovementOnlyRestrictions", PTZMovementOnlyRestrictions);
-  w.Bool("NotifyMDaskOfCameraCycleCrossSwitch", NotifyMDaskOfCameraCycleCrossSwitch);
-}
+void TServerInternals::Save(TQsmRegNode& node) const { SaveSetupValues(node, *this); }
 
 void TStoredSetupNode::Load(const TQsmRegNode* node) {
   while (m_node.ChildCount() > 0) {

@@ -58,8 +58,22 @@ class CTimeRangeOptions {
 struct TServerInternals {
   static constexpr const char* kNodeName = "Internals";
 
+  // Reads what is present, then clamps the sizes and PTZ values.
   void Load(const TQsmRegNode& node);
   void Save(TQsmRegNode& node) const;
+
+  template <typename Visitor, typename Self>
+  static void VisitValues(Visitor& v, Self& s) {
+    v.Int("DatabaseSize", s.DatabaseSize);
+    v.Int("RegistrySize", s.RegistrySize);
+    v.Int("AlarmRingPercent", s.AlarmRingPercent);
+    v.Int("PTZExclusiveInterval", s.PTZExclusiveInterval);
+    v.Bool("DatabaseInRingMode", s.DatabaseInRingMode);
+    v.Bool("EnablePTZExclusive", s.EnablePTZExclusive);
+    v.Bool("EnablePTZAlarmRestrictions", s.EnablePTZAlarmRestrictions);
+    v.Bool("PTZMovementOnlyRestrictions", s.PTZMovementOnlyRestrictions);
+    v.Bool("NotifyMDaskOfCameraCycleCrossSwitch", s.NotifyMDaskOfCameraCycleCrossSwitch);
+  }
 
   int32_t DatabaseSize = 0;
   int32_t RegistrySize = 16;

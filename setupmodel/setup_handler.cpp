@@ -28,6 +28,14 @@ CGeneralUser* CServerSetupHandler::FindUser(std::string_view name) const {
   return user;
 }
 
+bool CServerSetupHandler::FindUserAddress(std::string_view name, int64_t& userId) const {
+  CGeneralUser* user = FindUser(name);
+  if (user == nullptr) return false;
+  userId = user->GetUserID();
+  user->Release();
+  return true;
+}
+
 bool CServerSetupHandler::SetNewSetup(TQsmRegistry* tree) {
   auto info = std::make_unique<NewSetupInfo>();
   info->Tree.reset(tree);

@@ -35,6 +35,8 @@ class CServerSetupHandler {
   TQsmRegistry* GetSetupRegistry() const { return m_tree.get(); }
   // The user or client of that name (any case) with one reference for the caller.
   CGeneralUser* FindUser(std::string_view name) const;
+  // The user id (bus address) of the user or client of that name; false when none.
+  bool FindUserAddress(std::string_view name, int64_t& userId) const;
 
   // Takes the tree over and builds a setup object from it. Nothing changes when
   // the tree cannot be loaded; false then, or when the update was refused.

@@ -6,8 +6,8 @@ TVideoInput* TRessourceFactory::NewVideoInput(TRessourceOwner* owner, int32_t lo
                                               std::string name, std::string description, bool enabled,
                                               bool pictureDetection, int32_t signalType, bool syncDetection,
                                               int32_t thresholdValue) const {
-  return new TVideoInput(owner, localId, globalId, std::move(name), std::move(description), enabled,
-                         pictureDetection, signalType, syncDetection, thresholdValue);
+  return new TVideoInput(owner, localId, globalId, std::move(name), std::move(description), enabled, pictureDetection,
+                         signalType, syncDetection, thresholdValue);
 }
 
 TVideoOutput* TRessourceFactory::NewVideoOutput(TRessourceOwner* owner, int32_t localId, int32_t globalId,
@@ -19,23 +19,22 @@ TInputContact* TRessourceFactory::NewInputContact(TRessourceOwner* owner, int32_
                                                   std::string name, std::string description, bool enabled,
                                                   bool reactionRescann, bool reactionSetup,
                                                   int16_t operationType) const {
-  return new TInputContact(owner, localId, globalId, std::move(name), std::move(description), enabled,
-                           reactionRescann, reactionSetup, operationType);
+  return new TInputContact(owner, localId, globalId, std::move(name), std::move(description), enabled, reactionRescann,
+                           reactionSetup, operationType);
 }
 
 TOutputContact* TRessourceFactory::NewOutputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId,
                                                     std::string name, std::string description, bool enabled,
                                                     int32_t blinkOnTime, int32_t blinkPeriod,
                                                     int16_t startState) const {
-  return new TOutputContact(owner, localId, globalId, std::move(name), std::move(description), enabled,
-                            blinkOnTime, blinkPeriod, startState);
+  return new TOutputContact(owner, localId, globalId, std::move(name), std::move(description), enabled, blinkOnTime,
+                            blinkPeriod, startState);
 }
 
 TIlluminator* TRessourceFactory::NewIlluminator(TRessourceOwner* owner, int32_t localId, int32_t globalId,
                                                 std::string name, std::string description, bool enabled,
                                                 bool hasInputContact) const {
-  return new TIlluminator(owner, localId, globalId, std::move(name), std::move(description), enabled,
-                          hasInputContact);
+  return new TIlluminator(owner, localId, globalId, std::move(name), std::move(description), enabled, hasInputContact);
 }
 
 CTaviEvent* TRessourceFactory::NewEvent(TRessourceOwner* owner, int32_t eventId, std::string name,
@@ -48,8 +47,8 @@ CMonitorGroup* TRessourceFactory::NewMonitorGroup(TRessourceOwner* owner, int32_
   return new CMonitorGroup(owner, groupId, std::move(name), std::move(description), enabled, *this);
 }
 
-CAlarm* TRessourceFactory::NewAlarm(TRessourceOwner* owner, int32_t alarmId, std::string name,
-                                    std::string description, bool enabled) const {
+CAlarm* TRessourceFactory::NewAlarm(TRessourceOwner* owner, int32_t alarmId, std::string name, std::string description,
+                                    bool enabled) const {
   return new CAlarm(owner, alarmId, std::move(name), std::move(description), enabled, *this);
 }
 

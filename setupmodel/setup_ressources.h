@@ -30,16 +30,16 @@ class TRessourceFactory {
   virtual ~TRessourceFactory() = default;
 
   virtual TVideoInput* NewVideoInput(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
-                                     std::string description, bool enabled, bool pictureDetection,
-                                     int32_t signalType, bool syncDetection, int32_t thresholdValue) const;
+                                     std::string description, bool enabled, bool pictureDetection, int32_t signalType,
+                                     bool syncDetection, int32_t thresholdValue) const;
   virtual TVideoOutput* NewVideoOutput(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
                                        std::string description, bool enabled) const;
-  virtual TInputContact* NewInputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId,
-                                         std::string name, std::string description, bool enabled,
-                                         bool reactionRescann, bool reactionSetup, int16_t operationType) const;
-  virtual TOutputContact* NewOutputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId,
-                                           std::string name, std::string description, bool enabled,
-                                           int32_t blinkOnTime, int32_t blinkPeriod, int16_t startState) const;
+  virtual TInputContact* NewInputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
+                                         std::string description, bool enabled, bool reactionRescann,
+                                         bool reactionSetup, int16_t operationType) const;
+  virtual TOutputContact* NewOutputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
+                                           std::string description, bool enabled, int32_t blinkOnTime,
+                                           int32_t blinkPeriod, int16_t startState) const;
   virtual TIlluminator* NewIlluminator(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
                                        std::string description, bool enabled, bool hasInputContact) const;
   virtual CTaviEvent* NewEvent(TRessourceOwner* owner, int32_t eventId, std::string name, std::string description,

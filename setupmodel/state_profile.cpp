@@ -9,8 +9,7 @@ CStateProfile::CStateProfile(TRessourceOwner* owner, int32_t globalId, std::stri
     : TRessource(owner, globalId, globalId, std::move(name), std::move(description), enabled,
                  TRessourceKind::StateProfile) {}
 
-CStateProfile* CStateProfile::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup,
-                                             const TQsmRegNode& node) {
+CStateProfile* CStateProfile::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node) {
   return ReadProfile<CStateProfile>(owner, setup, node);
 }
 

@@ -10,8 +10,7 @@ CSystemTimer::CSystemTimer(TRessourceOwner* owner, int32_t timerId, std::string 
     : TRessource(owner, timerId, timerId, std::move(name), std::move(description), enabled,
                  TRessourceKind::SystemTimer) {}
 
-CSystemTimer* CSystemTimer::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup,
-                                           const TQsmRegNode& node) {
+CSystemTimer* CSystemTimer::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node) {
   int32_t id = 0;
   std::string name;
   std::string description;

@@ -38,5 +38,6 @@ class CSystemTimer : public TRessource {
 
 class CSystemTimerList : public TRessourceListOf<CSystemTimer> {
  public:
-  CSystemTimerList(TRessourceOwner* context, TSetupRessources* setup) : TRessourceListOf(context, setup, true, nullptr) {}
+  CSystemTimerList(TRessourceOwner* context, TSetupRessources* setup)
+      : TRessourceListOf(context, setup, true, nullptr) {}
 };

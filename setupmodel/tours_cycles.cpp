@@ -93,23 +93,43 @@ CMonitorEntry* TMonitorList::FindByGlobalID(int32_t id) {
 
 // --- tours ---
 
+namespace {
+
+// The required values of a tour or cycle node: id, name, description, the dwell
+// time and the enabled flag.
+struct TSequenceValues {
+  int32_t Id = 0;
+  std::string Name;
+  std::string Description;
+  int32_t Time = 0;
+  bool Enabled = false;
+
+  bool Read(const TQsmRegNode& node, const char* idName, const char* timeName) {
+    TSetupValueReader r(node);
+    return r.Int(idName, Id) && r.Text("Name", Name) && r.Text("Description", Description) && r.Int(timeName, Time) &&
+           r.Bool("Enabled", Enabled);
+  }
+};
+
+// Writes them, each only when the one before it was written.
+void SaveSequenceValues(TQsmRegNode& node, const TRessource& sequence, const char* idName, const char* timeName,
+                        int32_t time) {
+  (void)(node.WriteInt(idName, sequence.GetGlobalID()) && node.WriteString("Name", sequence.GetName()) &&
+         node.WriteString("Description", sequence.GetDescription()) && node.WriteInt(timeName, time) &&
+         node.WriteBool("Enabled", sequence.IsEnabled()));
+}
+
+}  // namespace
+
 CCameraTour::CCameraTour(TRessourceOwner* owner, int32_t tourId, std::string name, std::string description,
                          bool enabled, int32_t waitingTime)
     : TRessource(owner, tourId, tourId, std::move(name), std::move(description), enabled, TRessourceKind::CameraTour),
       m_waitingTime(waitingTime) {}
 
-CCameraTour* CCameraTour::CreateFromNode(TRessourceOwner* owner, TSetupRessources* /*setup*/,
-                                         const TQsmRegNode& node) {
-  int32_t id = 0;
-  std::string name;
-  std::string description;
-  int32_t waitingTime = 0;
-  bool enabled = false;
-  TSetupValueReader r(node);
-  if (!(r.Int("TourID", id) && r.Text("Name", name) && r.Text("Description", description) &&
-        r.Int("WaitingTime", waitingTime) && r.Bool("Enabled", enabled)))
-    return nullptr;
-  auto* tour = new CCameraTour(owner, id, std::move(name), std::move(description), enabled, waitingTime);
+CCameraTour* CCameraTour::CreateFromNode(TRessourceOwner* owner, TSetupRessources* /*setup*/, const TQsmRegNode& node) {
+  TSequenceValues v;
+  if (!v.Read(node, "TourID", "WaitingTime")) return nullptr;
+  auto* tour = new CCameraTour(owner, v.Id, std::move(v.Name), std::move(v.Description), v.Enabled, v.Time);
   if (const TQsmRegNode* positions = node.OpenKey("PositionList")) {
     ForEachNumberedChild(*positions, [tour](const TQsmRegNode& child) {
       // An entry without a value gets position 0, disabled.
@@ -127,9 +147,7 @@ CCameraTour* CCameraTour::CreateFromNode(TRessourceOwner* owner, TSetupRessource
 }
 
 void CCameraTour::Save(TQsmRegNode& node) const {
-  (void)(node.WriteInt("TourID", GetGlobalID()) && node.WriteString("Name", GetName()) &&
-         node.WriteString("Description", GetDescription()) && node.WriteInt("WaitingTime", m_waitingTime) &&
-         node.WriteBool("Enabled", IsEnabled()));
+  SaveSequenceValues(node, *this, "TourID", "WaitingTime", m_waitingTime);
   TQsmRegNode* list = node.OpenKey("PositionList", true);
   if (list == nullptr) return;
   CAutoLock<TPositionList> lock(m_positions);
@@ -150,26 +168,16 @@ CMonitorCycle::CMonitorCycle(TRessourceOwner* owner, int32_t cycleId, std::strin
                  TRessourceKind::MonitorCycle),
       m_cycleTime(cycleTime) {}
 
-CMonitorCycle* CMonitorCycle::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup,
-                                             const TQsmRegNode& node) {
-  int32_t id = 0;
-  std::string name;
-  std::string description;
-  int32_t cycleTime = 0;
-  bool enabled = false;
-  TSetupValueReader r(node);
-  if (!(r.Int("CycleID", id) && r.Text("Name", name) && r.Text("Description", description) &&
-        r.Int("CycleTime", cycleTime) && r.Bool("Enabled", enabled)))
-    return nullptr;
-  auto* cycle = new CMonitorCycle(owner, id, std::move(name), std::move(description), enabled, cycleTime);
+CMonitorCycle* CMonitorCycle::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node) {
+  TSequenceValues v;
+  if (!v.Read(node, "CycleID", "CycleTime")) return nullptr;
+  auto* cycle = new CMonitorCycle(owner, v.Id, std::move(v.Name), std::move(v.Description), v.Enabled, v.Time);
   const TQsmRegNode* cameras = node.OpenKey("CameraList");
   if (cameras != nullptr && setup != nullptr) cycle->m_cameras.LoadFromNode(*cameras, *setup);
   return cycle;
 }
 
 void CMonitorCycle::Save(TQsmRegNode& node) const {
-  (void)(node.WriteInt("CycleID", GetGlobalID()) && node.WriteString("Name", GetName()) &&
-         node.WriteString("Description", GetDescription()) && node.WriteInt("CycleTime", m_cycleTime) &&
-         node.WriteBool("Enabled", IsEnabled()));
+  SaveSequenceValues(node, *this, "CycleID", "CycleTime", m_cycleTime);
   if (TQsmRegNode* list = node.OpenKey("CameraList", true)) m_cameras.SaveNumbered(*list);
 }

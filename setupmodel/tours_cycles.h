@@ -115,7 +115,8 @@ class CMonitorCycle : public TRessource {
 
 class CCameraTourList : public TRessourceListOf<CCameraTour> {
  public:
-  CCameraTourList(TRessourceOwner* context, TSetupRessources* setup) : TRessourceListOf(context, setup, true, nullptr) {}
+  CCameraTourList(TRessourceOwner* context, TSetupRessources* setup)
+      : TRessourceListOf(context, setup, true, nullptr) {}
 };
 class CMonitorCycleList : public TRessourceListOf<CMonitorCycle> {
  public:

@@ -5,11 +5,11 @@
 
 void CTranslateHelp::Fail(const char* text) { throw EException(text); }
 
-int32_t CTranslateHelp::ToGlobalOutputContact(int32_t, int32_t) { Fail("not supported"); }
-int32_t CTranslateHelp::ToGlobalInputContact(int32_t, int32_t) { Fail("not supported"); }
-int32_t CTranslateHelp::ToGlobalVideoOutput(int32_t) { Fail("not supported"); }
-int32_t CTranslateHelp::ToGlobalVideoInput(int32_t) { Fail("not supported"); }
-int32_t CTranslateHelp::ToGlobalVideoSensor(int32_t, int32_t) { Fail("not supported"); }
+int32_t CTranslateHelp::ToGlobalOutputContact(int32_t, int32_t) { Refuse(); }
+int32_t CTranslateHelp::ToGlobalInputContact(int32_t, int32_t) { Refuse(); }
+int32_t CTranslateHelp::ToGlobalVideoOutput(int32_t) { Refuse(); }
+int32_t CTranslateHelp::ToGlobalVideoInput(int32_t) { Refuse(); }
+int32_t CTranslateHelp::ToGlobalVideoSensor(int32_t, int32_t) { Refuse(); }
 
 int32_t CTranslateHelp::LocalToGlobal(TRessourceList& list, int64_t ownerId, int32_t localId) {
   TRessourceListLock lock(list);
@@ -30,9 +30,3 @@ int32_t CTranslate_1To1::ToGlobalInputContact(int32_t, int32_t contact) { return
 int32_t CTranslate_1To1::ToGlobalVideoOutput(int32_t number) { return number; }
 int32_t CTranslate_1To1::ToGlobalVideoInput(int32_t number) { return number; }
 int32_t CTranslate_1To1::ToGlobalVideoSensor(int32_t camera, int32_t) { return camera; }
-
-int32_t CTranslate_NotImplemented::ToGlobalOutputContact(int32_t, int32_t) { Fail("not implemented currently"); }
-int32_t CTranslate_NotImplemented::ToGlobalInputContact(int32_t, int32_t) { Fail("not implemented currently"); }
-int32_t CTranslate_NotImplemented::ToGlobalVideoOutput(int32_t) { Fail("not implemented currently"); }
-int32_t CTranslate_NotImplemented::ToGlobalVideoInput(int32_t) { Fail("not implemented currently"); }
-int32_t CTranslate_NotImplemented::ToGlobalVideoSensor(int32_t, int32_t) { Fail("not implemented currently"); }

@@ -1,6 +1,7 @@
 #include "setupmodel/users.h"
 
 #include "base/exception.h"
+#include "setupmodel/ptr_vector_walk.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/setup_values.h"
 #include "setupmodel/user_list.h"
@@ -32,19 +33,14 @@ void CSecondUser::Bind(CGeneralUser* user) {
 
 CSecondUser* CSecondUserList::FindByID(int64_t id) {
   CAutoLock<CSecondUserList> lock(*this);
-  for (int32_t slot = First(); slot >= 0; slot = Next(slot)) {
-    if (Get(slot)->GetUserID() == id) return Get(slot);
-  }
-  return nullptr;
+  return FindInOrder(*this, [id](CSecondUser* entry) { return entry->GetUserID() == id; });
 }
 
 CSecondUser* CSecondUserList::FindByName(std::string_view name) {
   CAutoLock<CSecondUserList> lock(*this);
-  for (int32_t slot = First(); slot >= 0; slot = Next(slot)) {
-    CGeneralUser* user = Get(slot)->GetUser();
-    if (user != nullptr && UserNamesEqual(user->GetName(), name)) return Get(slot);
-  }
-  return nullptr;
+  return FindInOrder(*this, [name](CSecondUser* entry) {
+    return entry->GetUser() != nullptr && UserNamesEqual(entry->GetUser()->GetName(), name);
+  });
 }
 
 void CSecondUserList::Load(const TQsmRegNode& node) {
@@ -59,29 +55,28 @@ void CSecondUserList::Load(const TQsmRegNode& node) {
 void CSecondUserList::Save(TQsmRegNode& node) {
   CAutoLock<CSecondUserList> lock(*this);
   int n = 1;
-  for (int32_t slot = First(); slot >= 0; slot = Next(slot)) {
+  ForEach([&](CSecondUser* entry) {
     TQsmRegNode* child = node.OpenKey(ListChildName(n++), true);
-    if (child == nullptr) continue;
-    child->WriteInt64("UserID", Get(slot)->GetUserID());
-    child->WriteBool("Richtig", Get(slot)->GetUser() != nullptr);
-  }
+    if (child == nullptr) return;
+    child->WriteInt64("UserID", entry->GetUserID());
+    child->WriteBool("Richtig", entry->GetUser() != nullptr);
+  });
 }
 
 void CSecondUserList::Bind(CServerSetupObject* setup) {
   CAutoLock<CSecondUserList> lock(*this);
-  for (int32_t slot = First(); slot >= 0; slot = Next(slot)) {
-    CSecondUser* entry = Get(slot);
+  ForEach([&](CSecondUser* entry) {
     CGeneralUser* user = setup != nullptr ? setup->Users().FindByID(entry->GetUserID()) : nullptr;
     if (user != nullptr && user->GetKind() == USER_KIND_OPERATOR && user != m_owner)
       entry->Bind(user);
     else
       entry->Bind(nullptr);
-  }
+  });
 }
 
 void CSecondUserList::Unbind() {
   CAutoLock<CSecondUserList> lock(*this);
-  for (int32_t slot = First(); slot >= 0; slot = Next(slot)) Get(slot)->Bind(nullptr);
+  ForEach([](CSecondUser* entry) { entry->Bind(nullptr); });
 }
 
 // ---- CUser ----

@@ -169,8 +169,7 @@ TVideoOutput::~TVideoOutput() {
   ReleaseAndClear(m_startupVideoInput);
 }
 
-TVideoOutput* TVideoOutput::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup,
-                                           const TQsmRegNode& node) {
+TVideoOutput* TVideoOutput::CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node) {
   TDeviceBaseValues base;
   if (!base.Read(node)) return nullptr;
   TVideoOutput* output = FactoryOf(setup).NewVideoOutput(owner, base.LocalID, base.GlobalID, std::move(base.Name),

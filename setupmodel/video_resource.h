@@ -39,9 +39,8 @@ using TMDaskVideoOutputLinkList = TAttachedLinkList<TVideoOutputLink>;
 
 class TVideoInput : public TRessource {
  public:
-  TVideoInput(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
-              std::string description, bool enabled, bool pictureDetection, int32_t signalType,
-              bool syncDetection, int32_t thresholdValue);
+  TVideoInput(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name, std::string description,
+              bool enabled, bool pictureDetection, int32_t signalType, bool syncDetection, int32_t thresholdValue);
   ~TVideoInput() override;
 
   static TVideoInput* CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node);
@@ -106,8 +105,8 @@ class TVideoInput : public TRessource {
 
 class TVideoOutput : public TRessource {
  public:
-  TVideoOutput(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
-               std::string description, bool enabled);
+  TVideoOutput(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name, std::string description,
+               bool enabled);
   ~TVideoOutput() override;
 
   static TVideoOutput* CreateFromNode(TRessourceOwner* owner, TSetupRessources* setup, const TQsmRegNode& node);

@@ -49,12 +49,15 @@ TEST(MultiLockTest, WaitingWriterHoldsNewReadersBackUntilItHadItsTurn) {
   std::atomic<int> step{0};
   std::atomic<int> writer_done_at{0};
   std::atomic<int> reader_in_at{0};
+  std::atomic<bool> writer_going{false};
   std::thread writer([&] {
+    writer_going = true;
     lock.LockExclusive();
     writer_done_at = ++step;
     lock.UnlockExclusive();
   });
   // The writer waits for the first reader; give it time to get there.
+  ASSERT_TRUE(WaitFor([&] { return writer_going.load(); }));
   std::this_thread::sleep_for(50ms);
   std::thread reader([&] {
     lock.LockShared();

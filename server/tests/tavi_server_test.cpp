@@ -213,7 +213,11 @@ TEST_F(TaviServerTest, ResetParksTheWorkersAndResetsWhatTheFlagsName) {
     reset.join();
     EXPECT_EQ(globals.GetSetupLock().GetLockCount(), 0);
     EXPECT_TRUE(done.load());
-    EXPECT_EQ(a.parked(), 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (a.parked() == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(a.parked(), 1) << "the worker parked and went on";
   }
   server.Stop();
 }

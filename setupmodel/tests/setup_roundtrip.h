@@ -1,6 +1,8 @@
 // Reading a setup fixture into the test setup and writing it back.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "setupmodel/tests/setup_roundtrip.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -115,8 +115,7 @@ class TTestInterface : public TTestOwner {
 // layout; the device interfaces sit in "Clients"/"TaviIO"/<client>/<interface>.
 class TTestSetup : public TSetupRessources {
  public:
-  explicit TTestSetup(const TRessourceFactory* factory = nullptr)
-      : TSetupRessources(NewServerInterface(), factory) {
+  explicit TTestSetup(const TRessourceFactory* factory = nullptr) : TSetupRessources(NewServerInterface(), factory) {
     Context()->Release();  // the setup holds its own reference
   }
   ~TTestSetup() override {

@@ -231,8 +231,13 @@ def back_channel(port, key, session):
 
 # ---- .set stream ---------------------------------------------------------------
 
+KIND_NAMES = {1: "bool", 2: "int8", 3: "int16", 4: "int32", 5: "int64", 6: "time", 7: "text", 8: "bytes"}
+KIND_CODES = {name: code for code, name in KIND_NAMES.items()}
+FIXED = {1: "<?", 2: "<b", 3: "<h", 4: "<i", 5: "<q"}
+
+
 def parse_set(data):
-    """The tree as nested dicts (names as given); values as Python values."""
+    """The tree as nested dicts; values as (kind name, value): ints, bools, text as str, bytes."""
     at = 0
 
     def entry():
@@ -249,24 +254,61 @@ def parse_set(data):
                 child_name, value = entry()
                 children[child_name] = value
             return name, children
-        sizes = {1: 1, 2: 1, 3: 2, 4: 4, 5: 8, 6: 8}
-        if kind in sizes:
-            raw = data[at:at + sizes[kind]]
-            at += sizes[kind]
-            formats = {1: "<?", 2: "<b", 3: "<h", 4: "<i", 5: "<q"}
-            return name, struct.unpack(formats[kind], raw)[0] if kind in formats else raw
+        if kind in FIXED:
+            size = struct.calcsize(FIXED[kind])
+            (value,) = struct.unpack_from(FIXED[kind], data, at)
+            at += size
+            return name, (KIND_NAMES[kind], value)
+        if kind == 6:
+            raw = data[at:at + 8]
+            at += 8
+            return name, ("time", raw)
         if kind in (7, 8):
             (length,) = struct.unpack_from("<H", data, at)
             at += 2
             raw = data[at:at + length]
             at += length
-            return name, raw
+            return name, ("text", raw.decode("latin-1")) if kind == 7 else ("bytes", raw)
         raise AssertionError("unknown entry type %d" % kind)
 
     name, tree = entry()
     if at != len(data):
         raise AssertionError("%d bytes after the root" % (len(data) - at))
     return name, tree
+
+
+def write_set(name, tree):
+    """The .set stream of a tree in parse_set's form."""
+    def entry(entry_name, value):
+        raw_name = entry_name.encode("latin-1")
+        if isinstance(value, dict):
+            children = sorted(value.items(), key=lambda item: item[0].upper())
+            return bytes([0, len(raw_name)]) + raw_name + struct.pack("<i", len(children)) + \
+                b"".join(entry(k, v) for k, v in children)
+        kind, data = value
+        code = KIND_CODES[kind]
+        head = bytes([code, len(raw_name)]) + raw_name
+        if code in FIXED:
+            return head + struct.pack(FIXED[code], data)
+        if code == 6:
+            return head + data
+        raw = data.encode("latin-1") if code == 7 else data
+        return head + struct.pack("<H", len(raw)) + raw
+    return entry(name, tree)
+
+
+def operator(user_id, name, password, access, second_ids=(), checksum=None):
+    digest = md5hex(password)
+    if checksum is None:
+        checksum = md5hex("%d,%s,%d,%s" % (access, name.lower(), 0, digest))
+    entry = {"Type": ("int32", 1), "UserID": ("int64", user_id), "Username": ("text", name),
+             "Password": ("text", digest), "Checksum": ("text", checksum), "Fullname": ("text", name),
+             "Description": ("text", ""), "RightProfile": ("int32", 0), "AccessProfile": ("int32", access),
+             "Priority": ("int32", 0), "Modified": ("bool", False), "Configured": ("bool", False)}
+    if second_ids:
+        entry["SecondUsers"] = {str(i + 1): {"UserID": ("int64", sid), "Richtig": ("bool", True)}
+                                for i, sid in enumerate(second_ids)}
+    return entry
 
 
 def find_node(tree, name):
@@ -533,6 +575,45 @@ def test_pings(conn, back):
     check(pings_after <= 3, "interval 0 switches the ping off")
 
 
+def action_block(sender, type_id=1):
+    """The binary form of a parameterless action: kind 1, sender, recipient 0, type id."""
+    return struct.pack("<iqqi", 1, sender, 0, type_id)
+
+
+def test_sender_correction(server, conn):
+    """The server takes the session's user as sender (Sysadmin, id 1)."""
+    conn.send(4097, f_block(action_block(99)))
+    check(server.wait_for(b"Faked message from 1, trying to correct the sender id!", 10),
+          "a foreign sender id is corrected and logged")
+    check(server.wait_for(b"message of kind 1 from 1 dropped", 10), "the corrected action goes on with sender 1")
+    with server.lock:
+        start = len(server.output)
+    conn.send(4097, f_block(action_block(0)))
+    conn.request(CMD_INQUIRY)  # answered after the action was handled
+    conn.receive()
+    with server.lock:
+        tail = server.output[start:]
+    check(b"Faked message" not in tail, "sender 0 is taken as the session's user without a log line")
+
+
+def test_session_guid(conn):
+    guids = []
+    for _ in range(2):
+        conn.request(4167)
+        reply = conn.receive()
+        word = reply.raw_u32()
+        host = reply.string()
+        reply._tag(0x8B)
+        low = reply.data[reply.at:reply.at + 8]
+        reply.at += 8
+        reply._tag(0x8B)
+        high = reply.data[reply.at:reply.at + 8]
+        reply.at += 8
+        check(word == 4168 and host != "" and reply.left() == 0, "session GUID answer 4168 with the host name")
+        guids.append(low + high)
+    check(guids[0] == guids[1] and guids[0] != bytes(16), "the session GUID stays the same during a run")
+
+
 def test_unhandled_command(conn):
     conn.request(0x7777)
     reply = conn.receive()
@@ -566,7 +647,7 @@ def test_setup_port(user_back):
     root, tree = parse_set(data)
     check(root == "Halcyra Parameters", "the .set root is Halcyra Parameters")
     travo = find_node(tree, "TRAVO")
-    check(travo is not None and travo.get("TCPPort") == 7707, "the TRAVO node holds TCPPort 7707")
+    check(travo is not None and travo.get("TCPPort") == ("int32", 7707), "the TRAVO node holds TCPPort 7707")
 
     word, error = write_setup(setup, data, block=1000)
     check(word == 0, "setup written on the setup port (%s)" % (error,))
@@ -586,6 +667,30 @@ def test_setup_port(user_back):
     # The new setup is the running one: it reads back the same.
     again = read_setup(setup)
     check(again is not None and parse_set(again) == (root, tree), "the written setup reads back")
+
+    # A setup with operators (written here from the layout) becomes the running one.
+    check(write_set(root, tree) == data, "the test's .set writer gives back the bytes read")
+    typed = dict(tree)
+    typed["Users"] = {
+        "alice": operator(10, "alice", "pa", 0x1, second_ids=(12,)),
+        "bob": operator(11, "bob", "pb", 0x1),
+        "carol": operator(12, "carol", "pc", 0x1),
+        "dave": operator(13, "dave", "pd", 0x4),
+        "eve": operator(14, "eve", "pe", 0x1, checksum="0" * 32),
+        "fred": operator(15, "fred", "pf", 0x1 | 0x200),
+    }
+    typed.setdefault("Clients", {})
+    word, error = write_setup(setup, write_set("Halcyra Parameters", typed))
+    check(word == 0, "setup with operators written (%s)" % (error,))
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        conn, word, reply, _ = login(USER_PORT, "carol", md5hex("pc"))
+        conn.close()
+        if word == 0:
+            break
+        time.sleep(0.05)
+    check(word == 0, "an operator of the new setup logs in")
+    test_operator_logins()
 
     broken, _error = write_setup(setup, b"\x00\x05Wrong")
     check(broken == 0, "a broken stream is received")
@@ -609,6 +714,98 @@ def test_setup_port(user_back):
     check(word == 0, "a new setup client is admitted after the first one left")
 
 
+def two_user_login(first, second, digest1, digest2, responses=None):
+    conn = Connection(USER_PORT)
+    conn.request(0xFF0030, f_i32(2) + f_str(first) + f_str(second) + f_i32(1) + f_i32(0))
+    reply = conn.receive()
+    word = reply.raw_u32()
+    if word != 0:
+        conn.close()
+        return word, read_error(reply)
+    challenge = reply.string()
+    one, two = responses or (response_for(digest1, challenge), response_for(digest2, challenge))
+    conn.request(0xFF0031, f_str(one) + f_str(two))
+    reply = conn.receive()
+    word = reply.raw_u32()
+    result = read_error(reply) if word == ERROR_WORD else reply.i32()
+    return word, result, conn
+
+
+def test_operator_logins():
+    digests = {name: md5hex(password) for name, password in
+               (("alice", "pa"), ("bob", "pb"), ("carol", "pc"), ("dave", "pd"), ("eve", "pe"), ("fred", "pf"))}
+    cases = [
+        ("alice", (0, 4, "CONNECTION FAILED - ANOTHER PASSWORD REQUIRED")),
+        ("dave", (0, 0, "CONNECTION FAILED - ACCESS DENIED")),
+        ("eve", (0, 10, "CONNECTION FAILED - PASSWORD CORRUPT")),
+    ]
+    for name, expected in cases:
+        conn, word, reply, _ = login(USER_PORT, name, digests[name])
+        check(word == ERROR_WORD and read_error(reply) == expected, "%s alone: %s" % (name, expected[2]))
+        conn.close()
+
+    first, word, reply, _ = login(USER_PORT, "bob", digests["bob"])
+    check(word == 0, "bob logs in")
+    second, word, reply, _ = login(USER_PORT, "BOB", digests["bob"])
+    check(word == ERROR_WORD and read_error(reply) == (0, 0, "CONNECTION FAILED - ACCESS DENIED"),
+          "bob cannot log in twice without the several-logins right")
+    second.close()
+    first.close()
+    fred1, word1, _r, _k = login(USER_PORT, "fred", digests["fred"])
+    fred2, word2, _r, _k = login(USER_PORT, "fred", digests["fred"])
+    check(word1 == 0 and word2 == 0, "fred with the several-logins right logs in twice")
+    fred1.close()
+    fred2.close()
+
+    word, result, conn = two_user_login("alice", "carol", digests["alice"], digests["carol"])
+    check(word == 0 and result != 0, "alice with her second user carol logs in")
+    conn.close()
+    two_user_cases = [
+        (("carol", "alice"), (0, 5, "CONNECTION FAILED - ONLY ONE PASSWORD REQUIRED")),
+        (("alice", "ALICE"), (0, 12, "CONNECTION FAILED - AT LEAST TWO EQUAL USERNAMES alice")),
+        (("alice", "nobody"), (0, 7, "CONNECTION FAILED - SECOND USER UNKNOWN")),
+        (("alice", "bob"), (0, 7, "CONNECTION FAILED - SECOND USER UNKNOWN")),
+        (("nobody", "carol"), (0, 6, "CONNECTION FAILED - USER UNKNOWN")),
+    ]
+    for (one, two), expected in two_user_cases:
+        word, result, conn = two_user_login(one, two, digests.get(one, ""), digests.get(two, ""))
+        check(word == ERROR_WORD and result == expected, "%s with %s: %s" % (one, two, expected[2]))
+        conn.close()
+    word, result, conn = two_user_login("alice", "carol", digests["alice"], digests["bob"])
+    check(word == ERROR_WORD and result == (0, 10, "CONNECTION FAILED - WRONG PASSWORD"),
+          "alice with carol and a wrong second response: WRONG PASSWORD")
+    conn.close()
+
+
+def test_shutdown_notice(server):
+    """A client logged in when the server stops is told so on its back channel."""
+    conn, word, reply, keys = login(USER_PORT, "Sysadmin", DEFAULT_DIGEST)
+    if not check(word == 0, "a client logs in before the stop"):
+        return None
+    session = reply.i32()
+    back, back_reply = back_channel(USER_BACK, keys[0], session)
+    check(back_reply.raw_u32() == 0, "its back channel is accepted")
+    result = {}
+    stopper = threading.Thread(target=lambda: result.setdefault("code", server.stop()))
+    stopper.start()
+    back.sock.settimeout(15)
+    notice = None
+    try:
+        while notice is None:
+            reply = back.receive()
+            word = reply.raw_u32()
+            if word == 0xFE030001:
+                reply._tag(0x8B)
+                (notice,) = struct.unpack_from("<q", reply.data, reply.at)
+    except (socket.timeout, ConnectionError) as error:
+        print("no shutdown notice: %r" % (error,))
+    check(notice == 10000, "CMD_SERVER_WANTS_TO_SHUTDOWN with 10000 ms on the back channel")
+    back.close()
+    conn.close()
+    stopper.join(60)
+    return result.get("code")
+
+
 def body():
     test_digest_rule()
     with tempfile.TemporaryDirectory() as folder:
@@ -625,14 +822,21 @@ def body():
                 conn, back = session
                 test_pings(conn, back)
                 test_unhandled_command(conn)
+                test_session_guid(conn)
+                test_sender_correction(server, conn)
                 test_setup_port(back)
                 conn.close()
                 back.close()
+            code = test_shutdown_notice(server)
+        except Exception as error:  # a protocol surprise: report it with the server's output
+            check(False, "no exception (%r)" % (error,))
+            code = None
         finally:
-            code = server.stop()
+            if server.proc.poll() is None:
+                code = server.stop()
             check(code == 0, "server stops with code 0 (%s)" % code)
         if failures:
-            print(server.output.decode("latin-1", "replace")[-6000:])
+            print(server.output.decode("latin-1", "replace")[-int(os.environ.get("HALCYRA_OUTPUT_TAIL", "6000")):])
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
 
