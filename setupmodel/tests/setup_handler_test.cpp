@@ -137,4 +137,43 @@ TEST(SetupHandler, PendingUpdateRefusesTheNextOne) {
   EXPECT_NE(handler.GetSetupRegistry()->OpenKeyPath("Clients/TaviIO/IO1"), nullptr);
 }
 
+// Named actions that cannot be read: the tree is refused as a whole.
+class RefusingLists : public TSetupActionLists {
+ public:
+  void LoadNamedActions(const TQsmRegNode* node) override {
+    if (node != nullptr) throw EQsmRegistry(setfile::kErrorUnknownType);
+  }
+  void LoadMappingRules(const TQsmRegNode*) override {}
+  void SaveNamedActions(TQsmRegNode&) override {}
+  void SaveMappingRules(TQsmRegNode&) override {}
+};
+
+class RefusingFactory : public TServerSetupFactory {
+ public:
+  std::unique_ptr<TSetupActionLists> NewActionLists() const override { return std::make_unique<RefusingLists>(); }
+};
+
+TEST(SetupHandler, TreeThatCannotBeLoadedLeavesTheSetup) {
+  RefusingFactory factory;
+  CServerSetupHandler handler(&factory);
+  CServerServerSetup* initial = handler.GetSetup();
+  TQsmRegistry* initialTree = handler.GetSetupRegistry();
+  TQsmRegistry* tree = ClientTree();
+  tree->Root().OpenKey("NamedActions", true);
+  EXPECT_FALSE(handler.SetNewSetup(tree));
+  EXPECT_EQ(handler.GetSetup(), initial);
+  EXPECT_EQ(handler.GetSetupRegistry(), initialTree);
+  EXPECT_EQ(handler.GetSetup()->Users().FindByName("IO1"), nullptr);
+}
+
+TEST(SetupHandler, WriteErrorsRaise) {
+  CServerSetupHandler handler;
+  TempFolder folder;
+  const std::string path = folder / "readonly.set";
+  const int fd = open(path.c_str(), O_RDONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  EXPECT_THROW(handler.WriteSetupToFile(fd), EQsmRegistry);
+  close(fd);
+}
+
 }  // namespace
