@@ -90,7 +90,7 @@ bool CMQList::Register(TSessionID session, CBlockMessageQueue* queue) {
 
 TSessionID CMQList::Register(CBlockMessageQueue& queue) {
   CAutoLock<CMQList> lock(*this);
-  if (GetSession(queue) != 0) return 0;
+  if (const TSessionID known = GetSession(queue); known != 0) return known;
   const TSessionID session = NewSessionID();
   Add(new CDistributorQueue(session, &queue));
   return session;

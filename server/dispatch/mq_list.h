@@ -57,8 +57,8 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
 
   // False when the session id is 0 or already registered, or the queue is null.
   bool Register(TSessionID session, CBlockMessageQueue* queue);
-  // Registers the queue under a new session id and returns it (0: the queue
-  // was registered already).
+  // Registers the queue under a new session id and returns it; a queue
+  // registered already keeps its id.
   TSessionID Register(CBlockMessageQueue& queue);
   // The session id of a registered queue, or 0.
   TSessionID GetSession(CBlockMessageQueue& queue);

@@ -1,6 +1,5 @@
 #include "server/dispatch/runtime_resources.h"
 
-#include "server/dispatch/server_action_lists.h"
 #include "setupmodel/resource_link.h"
 
 CServerVideoInput::CServerVideoInput(TRessourceOwner* owner, int32_t localId,
@@ -153,10 +152,6 @@ TIlluminator* CServerRessourceFactory::NewIlluminator(TRessourceOwner* owner, in
                                                       bool hasInputContact) const {
   return new CServerIlluminator(owner, localId, globalId, std::move(name), std::move(description),
                                 enabled, hasInputContact);
-}
-
-std::unique_ptr<TSetupActionLists> CServerRessourceFactory::NewActionLists() const {
-  return std::make_unique<CServerActionLists>();
 }
 
 const CServerRessourceFactory& ServerRessourceFactory() {

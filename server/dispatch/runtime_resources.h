@@ -13,6 +13,7 @@
 
 #include "messages/query_messages.h"
 #include "server/dispatch/atomic_time_stamp.h"
+#include "server/match/setup_action_lists.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/setup_ressources.h"
 
@@ -145,9 +146,9 @@ class CServerIlluminator : public TIlluminator, public CRuntimeRessource {
   void TakeOverRuntimeState(TRessource&) override {}
 };
 
-// Builds the runtime classes, and the named actions and mapping rules, for the
-// server's setups.
-class CServerRessourceFactory : public TServerSetupFactory {
+// Builds the runtime classes for the server's setups (and, through the match
+// library, the named actions, mapping rules and templates).
+class CServerRessourceFactory : public CMatchServerSetupFactory {
  public:
 
   TVideoInput* NewVideoInput(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
@@ -163,7 +164,6 @@ class CServerRessourceFactory : public TServerSetupFactory {
                                    int32_t blinkPeriod, int16_t startState) const override;
   TIlluminator* NewIlluminator(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
                                std::string description, bool enabled, bool hasInputContact) const override;
-  std::unique_ptr<TSetupActionLists> NewActionLists() const override;
 };
 
 // The factory of the server's setups.

@@ -1,6 +1,6 @@
 #include "server/dispatch/setup_binding.h"
 
-#include "server/dispatch/server_action_lists.h"
+#include "server/match/setup_action_lists.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/user_list.h"
@@ -166,9 +166,9 @@ CServerDispatchSetup::CServerDispatchSetup(CServerServerSetup& setup) : m_setup(
 TSetupRessources& CServerDispatchSetup::Ressources() { return m_setup; }
 
 namespace {
-CServerActionLists& ActionListsOf(CServerServerSetup& setup) {
-  static CServerActionLists none;
-  auto* lists = dynamic_cast<CServerActionLists*>(&setup.ActionLists());
+CMatchSetupActionLists& ActionListsOf(CServerServerSetup& setup) {
+  static CMatchSetupActionLists none;
+  CMatchSetupActionLists* lists = MatchActionListsOf(setup);
   return lists != nullptr ? *lists : none;
 }
 }  // namespace

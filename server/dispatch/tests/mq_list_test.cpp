@@ -101,7 +101,7 @@ TEST(MQList, AQueueRegisteredByItselfGetsASessionId) {
   CBlockMessageQueue queue("q");
   const TSessionID session = list.Register(queue);
   ASSERT_NE(session, 0u);
-  EXPECT_EQ(list.Register(queue), 0u) << "once only";
+  EXPECT_EQ(list.Register(queue), session) << "registering twice keeps the id";
   EXPECT_EQ(list.GetSession(queue), session);
   list.SendTo(new CActCustomAction(1, ""), session);
   EXPECT_EQ(Drain(queue), 1);
