@@ -1,6 +1,8 @@
 #include "server/dispatch/setup_binding.h"
 
+#include "server/match/dispatch_flags.h"
 #include "server/match/setup_action_lists.h"
+#include "server/match/setup_templates.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/user_list.h"
@@ -186,4 +188,27 @@ CDispatchSetup* CServerSetupSource::operator()() {
     m_view = setup != nullptr ? std::make_shared<CServerDispatchSetup>(*setup) : nullptr;
   }
   return m_view.get();
+}
+
+void RecomputeDispatchFlags(CServerServerSetup& setup) {
+  TDispatchFlagSources sources;
+  auto add = [](std::vector<CMatchActionList*>& to, TMatchTemplateList& list) {
+    if (CMatchActionList* templates = MatchActionListOf(list)) to.push_back(templates);
+  };
+  setup.Events().ForEach([&](CTaviEvent& event) {
+    add(sources.EventLists, event.StartBy());
+    add(sources.EventLists, event.StopBy());
+  });
+  setup.Alarms().ForEach([&](CAlarm& alarm) {
+    add(sources.AlarmLists, alarm.StartBy());
+    add(sources.AlarmLists, alarm.AckBy());
+    add(sources.AlarmLists, alarm.QuitBy());
+  });
+  setup.MonitorGroups().ForEach([&](CMonitorGroup& group) {
+    add(sources.AlarmLists, group.AckBy());
+    add(sources.AlarmLists, group.QuitBy());
+    add(sources.AlarmLists, group.ShowNextAlarmOn());
+  });
+  if (CMatchSetupActionLists* lists = MatchActionListsOf(setup)) sources.Rules = &lists->MappingRules();
+  UpdateDispatchFlags(sources);
 }

@@ -119,3 +119,7 @@ class CServerSetupSource {
   CServerServerSetup* m_current = nullptr;
   std::shared_ptr<CServerDispatchSetup> m_view;
 };
+
+// Recomputes the dispatch flags of the action types from an applied setup: its
+// events, alarms, monitor groups and mapping rules (setup lock held exclusively).
+void RecomputeDispatchFlags(CServerServerSetup& setup);

@@ -1,7 +1,9 @@
 // The dispatcher on the server's own setup model: operators, a device client
 // with a TaviCom interface, its cameras and monitors.
 #include "dispatch_fixture.h"
+#include "messages/action_registry.h"
 #include "server/dispatch/setup_binding.h"
+#include "server/match/setup_action_lists.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/users.h"
 
@@ -124,6 +126,39 @@ TEST_F(ServerSetupDispatch, ADisabledClientsDevicesAreNotDriven) {
   static_cast<CKC0_SO_Client*>(Setup.Users().FindByID(kClientD))->SetVirtual(true);
   Handle(new CActCrossSwitch(3, 2, 0), kA);
   EXPECT_EQ(d->TakeActivities(), (std::vector<std::string>{"@CrossSwitch(3,2,0)"}));
+}
+
+}  // namespace
+}  // namespace dispatch_test
+
+namespace dispatch_test {
+namespace {
+
+// Every type's dispatch flags back to "all on" for the tests that follow.
+void AllDispatchFlagsOn() {
+  for (int32_t i = 0; i < g_ActionTypeSettingsCount; ++i) {
+    *g_ActionTypeSettings[i].DispatchInfo = TActionDispatchInfo{true, true, true};
+  }
+}
+
+TEST_F(ServerSetupDispatch, DispatchFlagsFollowWhatTheSetupListensTo) {
+  auto b = LogIn(kB);
+  AddRule(MatchActionListsOf(Setup)->MappingRules(), new CActCustomAction(1, ""),
+          {TemplateOf(new CActCustomAction(2, ""))});
+  RecomputeDispatchFlags(Setup);
+  const TActionDispatchInfo custom = *GetActionDispatchInfo(CActCustomAction::TypeId);
+  const TActionDispatchInfo cross = *GetActionDispatchInfo(CActCrossSwitch::TypeId);
+  AllDispatchFlagsOn();
+  EXPECT_TRUE(custom.ToMappingRules);
+  EXPECT_FALSE(custom.ToEventHandler);
+  EXPECT_FALSE(custom.ToAlarmHandler);
+  EXPECT_FALSE(cross.ToMappingRules || cross.ToEventHandler || cross.ToAlarmHandler);
+
+  RecomputeDispatchFlags(Setup);
+  Handle(new CActCustomAction(1, ""), kA);
+  AllDispatchFlagsOn();
+  EXPECT_EQ(b->Take(), (std::vector<std::string>{"CustomAction(1,\"\")", "CustomAction(2,\"\")"}));
+  EXPECT_TRUE(Services.EventHandler.empty()) << "nothing in the setup listens to it";
 }
 
 }  // namespace
