@@ -5,7 +5,8 @@ matrix interface holds cameras 1-4 and monitors 1-4 under local numbers of its
 own (cameras 11-14, monitors 21-24). Actions reach the other operators, direct
 messages only their recipient and only from a sender with the right, state
 queries are answered with their handle, and a switch drives the device in its
-own numbers and shows in the monitor's state.
+own numbers and shows in the monitor's state; the device's own reports in its
+numbers come back as actions in global numbers.
 """
 
 import os
@@ -163,6 +164,16 @@ def scenario(server):
         ok = fields[0] == 2 and fields[1] == 22 and fields[2] == MATRIX and fields[3] == "Mon 2" and fields[8] == 3
         print("     monitor 2: %r" % (fields,))
     check(ok, "the state of monitor 2 shows camera 3")
+
+    # The device reports a switch in its own numbers, as its interface.
+    d.send_message(CMD_TAVIACTIVITY, encode_message(KIND_ACTIVITY, CROSS_SWITCH, [("i", 14), ("i", 21), ("i", 0)],
+                                                    sender=MATRIX))
+    at_b = of(b.messages(10, wanting(CMD_TAVIACTION, CROSS_SWITCH)), CMD_TAVIACTION, CROSS_SWITCH)
+    check(len(at_b) == 1 and at_b[0].params("iii") == [4, 1, 0] and at_b[0].sender == MATRIX,
+          "D's @CrossSwitch(14,21,0) reaches B as CrossSwitch(4,1,0) from the interface")
+    answer = query_monitor(a, 1, 78)
+    check(answer is not None and answer[2].type_id == VIDEO_OUTPUT_INFO
+          and answer[2].params("iiqss???ii?")[8] == 4, "and monitor 1 shows camera 4")
 
     for client in (a, b, c, d, setup):
         client.close()

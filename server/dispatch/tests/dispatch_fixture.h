@@ -179,10 +179,15 @@ class RecordingServices : public CDispatchServices {
   ~RecordingServices() override {
     for (CTaviMessage* m : Scheduler) m->Release();
     for (CTaviMessage* m : EventHandler) m->Release();
+    for (CTaviMessage* m : Database) m->Release();
   }
   bool HasTimeScheduler() override { return SchedulerPresent; }
   void ToTimeScheduler(CTaviMessage* message) override { Scheduler.push_back(message); }
   void ToEventHandler(CTaviMessage* message) override { EventHandler.push_back(message); }
+  bool ToDatabase(CTaviMessage* message) override {
+    Database.push_back(message);
+    return true;
+  }
   void OPCNewCommand(int32_t number, int32_t item, int32_t value, int32_t qualifier) override {
     OPC.push_back({number, item, value, qualifier});
   }
@@ -192,6 +197,7 @@ class RecordingServices : public CDispatchServices {
   bool SchedulerPresent = true;
   std::vector<CTaviMessage*> Scheduler;
   std::vector<CTaviMessage*> EventHandler;
+  std::vector<CTaviMessage*> Database;
   std::vector<std::vector<int32_t>> OPC;
 };
 

@@ -141,6 +141,41 @@ TEST_F(Dispatcher, AQueryOfAnEndedSessionIsNotAnswered) {
   EXPECT_EQ(H.Thread().GetCounter(COUNTER_STATE_QUERIES), 1u);
 }
 
+TEST_F(Dispatcher, DatabaseQueriesNeedTheirRights) {
+  struct Case {
+    const char* name;
+    std::set<TUserRight> rights;
+    bool restricted_query;
+    bool passed_on;
+  };
+  const Case cases[] = {
+      {"no right", {}, false, false},
+      {"query right", {TUserRight::DatabaseQuery}, false, true},
+      {"query right, controlling query", {TUserRight::DatabaseQuery}, true, false},
+      {"all queries", {TUserRight::DatabaseAllQueries}, true, true},
+  };
+  TestSession asker(A);
+  for (const Case& c : cases) {
+    A->Rights = c.rights;
+    CDataBaseQuery* query = c.restricted_query ? static_cast<CDataBaseQuery*>(new CDBQCreateDeleteActionsHandle())
+                                               : static_cast<CDataBaseQuery*>(new CDBQCreateAlarmQuery());
+    query->SetSender(kA);
+    query->SetQueryId(4242);
+    SetReplyAddress(query, asker.Id());
+    SetAnswerAddress(query, asker.Id());
+    const size_t before = H.Services.Database.size();
+    H.Handle(query);
+    std::vector<CTaviMessage*> answers = asker.TakeMessages();
+    EXPECT_EQ(H.Services.Database.size() - before, c.passed_on ? 1u : 0u) << c.name;
+    ASSERT_EQ(answers.size(), c.passed_on ? 0u : 1u) << c.name;
+    if (!c.passed_on) {
+      EXPECT_EQ(TextOf(answers[0]), "!!AccessDenied()") << c.name;
+      EXPECT_EQ(static_cast<CDataBaseAnswer*>(answers[0])->GetQueryId(), 4242) << c.name;
+      answers[0]->Release();
+    }
+  }
+}
+
 TEST_F(Dispatcher, CheckLogin) {
   TMD5Result digest;
   A->Digest = MD5Text(digest, "secret");
