@@ -65,8 +65,6 @@ class CDispatchServices {
   virtual bool KVRCrossSwitch(int32_t /*camera*/, int32_t /*monitor*/, bool /*with_alarm*/) { return true; }
   virtual bool KVRClear(int32_t /*monitor*/) { return true; }
 
-  // The master flag of the server discovery.
-  virtual bool IsMasterServer() { return true; }
 };
 
 // The neighbours as the server directory offers them.

@@ -158,10 +158,3 @@ const CServerRessourceFactory& ServerRessourceFactory() {
   static const CServerRessourceFactory factory;
   return factory;
 }
-
-void TakeOverDeviceRuntimeState(TSetupRessources& new_setup, TSetupRessources& old_setup) {
-  TakeOverRuntimeStates(new_setup.VideoInputs(), old_setup.VideoInputs());
-  TakeOverRuntimeStates(new_setup.VideoOutputs(), old_setup.VideoOutputs());
-  TakeOverRuntimeStates(new_setup.InputContacts(), old_setup.InputContacts());
-  TakeOverRuntimeStates(new_setup.OutputContacts(), old_setup.OutputContacts());
-}

@@ -168,7 +168,3 @@ class CServerRessourceFactory : public CMatchServerSetupFactory {
 
 // The factory of the server's setups.
 const CServerRessourceFactory& ServerRessourceFactory();
-
-// The device resource lists of a setup in the order of a setup change: video
-// inputs, video outputs, input contacts, output contacts.
-void TakeOverDeviceRuntimeState(TSetupRessources& new_setup, TSetupRessources& old_setup);

@@ -28,7 +28,8 @@ TEST(RuntimeState, ANewSetupKeepsWhatTheDevicesAreDoing) {
   CServerVideoInput* fresh = new_setup.AddCamera(ifaceA, 6, 6);
   CServerVideoOutput* monitor_new = new_setup.AddMonitor(ifaceA, 1, 1);
 
-  TakeOverDeviceRuntimeState(new_setup.Ressources(), old_setup.Ressources());
+  TakeOverRuntimeStates(new_setup.Ressources().VideoInputs(), old_setup.Ressources().VideoInputs());
+  TakeOverRuntimeStates(new_setup.Ressources().VideoOutputs(), old_setup.Ressources().VideoOutputs());
   EXPECT_EQ(kept_new->Preset.load(), 7);
   EXPECT_EQ(kept_new->CurrentTour.load(), 2);
   EXPECT_FALSE(kept_new->SyncOk.load());
@@ -60,7 +61,7 @@ TEST(RuntimeState, ContrastIsWorkedOutAgainstTheNewThresholds) {
     before->ContrastValue.store(c.value);
     CServerVideoInput* after = new_setup.AddCamera(owner, 1, 1);
     after->SetContrastSupervision(c.threshold, 20);
-    TakeOverDeviceRuntimeState(new_setup.Ressources(), old_setup.Ressources());
+    TakeOverRuntimeStates(new_setup.Ressources().VideoInputs(), old_setup.Ressources().VideoInputs());
     EXPECT_EQ(after->ContrastValue.load(), c.value);
     EXPECT_EQ(after->ContrastAlarm.load(), c.alarm) << c.threshold;
     EXPECT_EQ(after->ContrastPreAlarm.load(), c.pre) << c.threshold;
