@@ -52,6 +52,10 @@ def f_i32(value):
     return b"\x89" + struct.pack("<i", value)
 
 
+def f_u32(value):
+    return b"\x88" + struct.pack("<I", value)
+
+
 def f_i64(value):
     return b"\x8b" + struct.pack("<q", value)
 
@@ -72,7 +76,7 @@ class Fields:
     def left(self):
         return len(self.data) - self.at
 
-    def word(self):
+    def raw_u32(self):
         (value,) = struct.unpack_from("<I", self.data, self.at)
         self.at += 4
         return value
@@ -90,6 +94,12 @@ class Fields:
 
     def i32(self):
         return self._fixed(0x89, "<i")
+
+    def boolean(self):
+        self._tag(0x81)
+        value = self.data[self.at] != 0
+        self.at += 1
+        return value
 
     def i64(self):
         return self._fixed(0x8B, "<q")
@@ -130,6 +140,9 @@ class Connection:
         total = len(payload) + 12
         self.sock.sendall(struct.pack("<II", total ^ SIGNATURE, total) + payload + TRAILER)
 
+    def request(self, command, fields=b""):
+        self.send(command | REQUEST, fields)
+
     def _exactly(self, count):
         data = b""
         while len(data) < count:
@@ -148,6 +161,15 @@ class Connection:
             raise AssertionError("bad frame trailer")
         return Fields(rest[:-4])
 
+    def closed_within(self, seconds):
+        self.sock.settimeout(seconds)
+        try:
+            return self.sock.recv(1) == b""
+        except socket.timeout:
+            return False
+        except OSError:
+            return True
+
     def close(self):
         try:
             self.sock.close()
@@ -162,17 +184,17 @@ class Client:
         self.conn = Connection(port)
         self.conn.send(CMD_CONNECT_REQ | REQUEST, f_str(user) + f_i32(1) + f_i32(0))
         reply = self.conn.receive()
-        if reply.word() != 0:
+        if reply.raw_u32() != 0:
             raise AssertionError("%s: connect request refused" % user)
         response = md5hex(md5hex(digest) + reply.string())
         self.conn.send(CMD_CONNECT | REQUEST, f_str(response))
         reply = self.conn.receive()
-        if reply.word() != 0:
+        if reply.raw_u32() != 0:
             raise AssertionError("%s: login refused" % user)
         self.session = reply.i32()
         self.back = Connection(back_port)
         self.back.send(CMD_BACKCHANNEL | REQUEST, f_str(md5hex(response)) + f_i32(self.session))
-        if self.back.receive().word() != 0:
+        if self.back.receive().raw_u32() != 0:
             raise AssertionError("%s: back channel refused" % user)
 
     def send_message(self, command, message, handle=None):
@@ -190,7 +212,7 @@ class Client:
                 fields = self.back.receive()
             except socket.timeout:
                 break
-            word = fields.word()
+            word = fields.raw_u32()
             if word == CMD_ALIVE | REQUEST:
                 payload = f_i32(0)
                 total = len(payload) + 12
@@ -285,7 +307,7 @@ def user_checksum(access, name, right_profile, password):
 def write_setup(conn, data, block=16384):
     """Writes a .set stream on a logged-in setup-port connection; 0 on success."""
     conn.send(CMD_OPEN_FILE | REQUEST, f_bool(False) + f_str("setup.set"))
-    if conn.receive().word() != 0:
+    if conn.receive().raw_u32() != 0:
         return -1
     at = 0
     while True:
@@ -293,12 +315,12 @@ def write_setup(conn, data, block=16384):
         at += len(piece)
         last = at >= len(data)
         conn.send(CMD_WRITE_FILE | REQUEST, f_bool(True) + f_bool(last) + f_block(piece))
-        if conn.receive().word() != 0:
+        if conn.receive().raw_u32() != 0:
             return -2
         if last:
             break
     conn.send(CMD_CLOSE_FILE | REQUEST)
-    return conn.receive().word()
+    return conn.receive().raw_u32()
 
 
 # ---- the server program ---------------------------------------------------------------

@@ -21,38 +21,27 @@ namespace when it may (unshare -n); otherwise CTest's resource lock keeps it
 apart from the other tests on these ports.
 """
 
-import hashlib
 import os
-import shutil
 import socket
 import struct
-import subprocess
 import sys
 import tempfile
 import threading
 import time
 
-BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
-SERVER = os.path.abspath(os.path.join(BIN, "TaviServer"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from halcyra_client import (CMD_ALIVE, CMD_BACKCHANNEL, CMD_CLOSE_FILE, CMD_CONNECT, CMD_CONNECT_REQ,  # noqa: E402
+                            CMD_OPEN_FILE, CMD_WRITE_FILE, REQUEST, SIGNATURE, TRAILER, Connection, Server, f_block,
+                            f_bool, f_i32, f_str, f_u32, md5hex, run_isolated)
 
-SIGNATURE = 0x534F4642
-TRAILER = b"BFOE"
-REQUEST = 0x01000000
 ERROR_WORD = 0xFFFFFFFF
 DEFAULT_DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
 USER_PORT, DEVICE_PORT, SETUP_PORT = 7700, 7701, 7703
 USER_BACK, SETUP_BACK = 7800, 7803
 
 CMD_INQUIRY = 0xFF0001
-CMD_CONNECT_REQ = 0xFF0002
-CMD_CONNECT = 0xFF0003
-CMD_BACKCHANNEL = 0xFF0004
 CMD_DISCONNECT = 0xFF0005
-CMD_OPEN_FILE = 0xFF0006
-CMD_CLOSE_FILE = 0xFF0007
 CMD_READ_FILE = 0xFF0008
-CMD_WRITE_FILE = 0xFF0009
-CMD_ALIVE = 0xFF0020
 CMD_PING = 4128
 CMD_SETUPMODIFIED = 4112
 
@@ -66,138 +55,8 @@ def check(condition, what):
     return condition
 
 
-def md5hex(text):
-    return hashlib.md5(text.encode("latin-1")).hexdigest()
-
-
 def response_for(digest, challenge):
     return md5hex(md5hex(digest) + challenge)
-
-
-# ---- fields ----------------------------------------------------------------
-
-def f_str(text):
-    data = text.encode("latin-1")
-    return b"\x91" + struct.pack("<i", len(data)) + data + b"\x00"
-
-
-def f_i32(value):
-    return b"\x89" + struct.pack("<i", value)
-
-
-def f_u32(value):
-    return b"\x88" + struct.pack("<I", value)
-
-
-def f_bool(value):
-    return b"\x81" + (b"\x01" if value else b"\x00")
-
-
-def f_block(data):
-    return b"\x94" + struct.pack("<i", len(data)) + data
-
-
-class Reader:
-    def __init__(self, data):
-        self.data = data
-        self.at = 0
-
-    def left(self):
-        return len(self.data) - self.at
-
-    def raw_u32(self):
-        (value,) = struct.unpack_from("<I", self.data, self.at)
-        self.at += 4
-        return value
-
-    def _tag(self, tag):
-        if self.data[self.at] != tag:
-            raise AssertionError("tag 0x%02x where 0x%02x was expected" % (self.data[self.at], tag))
-        self.at += 1
-
-    def i32(self):
-        self._tag(0x89)
-        (value,) = struct.unpack_from("<i", self.data, self.at)
-        self.at += 4
-        return value
-
-    def boolean(self):
-        self._tag(0x81)
-        value = self.data[self.at] != 0
-        self.at += 1
-        return value
-
-    def string(self):
-        self._tag(0x91)
-        (length,) = struct.unpack_from("<i", self.data, self.at)
-        self.at += 4
-        text = self.data[self.at:self.at + length].decode("latin-1")
-        self.at += length + 1
-        return text
-
-    def block(self):
-        self._tag(0x94)
-        (length,) = struct.unpack_from("<i", self.data, self.at)
-        self.at += 4
-        data = self.data[self.at:self.at + length]
-        self.at += length
-        return data
-
-
-# ---- connection --------------------------------------------------------------
-
-class Connection:
-    def __init__(self, port, timeout=10):
-        deadline = time.monotonic() + 15
-        while True:
-            try:
-                self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
-                break
-            except OSError:
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.05)
-
-    def send(self, word, fields=b""):
-        payload = struct.pack("<I", word) + fields
-        total = len(payload) + 12
-        self.sock.sendall(struct.pack("<II", total ^ SIGNATURE, total) + payload + TRAILER)
-
-    def request(self, command, fields=b""):
-        self.send(command | REQUEST, fields)
-
-    def _exactly(self, count):
-        data = b""
-        while len(data) < count:
-            chunk = self.sock.recv(count - len(data))
-            if not chunk:
-                raise ConnectionError("closed after %d of %d bytes" % (len(data), count))
-            data += chunk
-        return data
-
-    def receive(self):
-        word0, total = struct.unpack("<II", self._exactly(8))
-        if word0 ^ total != SIGNATURE:
-            raise AssertionError("bad frame signature")
-        rest = self._exactly(total - 8)
-        if rest[-4:] != TRAILER:
-            raise AssertionError("bad frame trailer")
-        return Reader(rest[:-4])
-
-    def closed_within(self, seconds):
-        self.sock.settimeout(seconds)
-        try:
-            return self.sock.recv(1) == b""
-        except socket.timeout:
-            return False
-        except OSError:
-            return True
-
-    def close(self):
-        try:
-            self.sock.close()
-        except OSError:
-            pass
 
 
 def read_error(reply):
@@ -363,49 +222,6 @@ def write_setup(conn, data, block=16384):
 
 
 # ---- the server ------------------------------------------------------------------
-
-class Server:
-    def __init__(self, folder):
-        env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(folder, "registry"),
-                   HALCYRA_RUN_DIR=os.path.join(folder, "run"), HALCYRA_SYSLOG_SOCKET=os.path.join(folder, "log"))
-        os.makedirs(env["HALCYRA_REGISTRY"], exist_ok=True)
-        self.proc = subprocess.Popen([SERVER, "CONSOLE"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, env=env)
-        self.output = b""
-        self.lock = threading.Lock()
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-
-    def _read(self):
-        while True:
-            chunk = os.read(self.proc.stdout.fileno(), 65536)
-            if not chunk:
-                return
-            with self.lock:
-                self.output += chunk
-
-    def wait_for(self, needle, timeout):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            with self.lock:
-                if needle in self.output:
-                    return True
-            if self.proc.poll() is not None:
-                return False
-            time.sleep(0.02)
-        return False
-
-    def stop(self):
-        try:
-            self.proc.stdin.write(b"Qy")
-            self.proc.stdin.flush()
-            return self.proc.wait(60)
-        except (subprocess.TimeoutExpired, BrokenPipeError):
-            self.proc.kill()
-            return self.proc.wait()
-        finally:
-            self.reader.join(5)
-
 
 # ---- the cases ------------------------------------------------------------------
 
@@ -855,20 +671,5 @@ def body():
     return 1 if failures else 0
 
 
-def main():
-    if os.environ.get("HALCYRA_IN_NETNS") is not None:
-        if os.environ["HALCYRA_IN_NETNS"] == "1":
-            subprocess.run(["ip", "link", "set", "lo", "up"], stderr=subprocess.DEVNULL)
-        return body()
-    unshare = shutil.which("unshare")
-    for flags in (["-n"], ["-r", "-n"]):
-        if unshare and subprocess.run([unshare, *flags, "true"], stderr=subprocess.DEVNULL).returncode == 0:
-            env = dict(os.environ, HALCYRA_IN_NETNS="1")
-            return subprocess.run([unshare, *flags, sys.executable, os.path.abspath(__file__)], env=env).returncode
-    print("unshare not permitted: running in the current network namespace")
-    os.environ["HALCYRA_IN_NETNS"] = "0"
-    return body()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_isolated(__file__, body))
