@@ -37,6 +37,17 @@ CMD_TAVISTATEQUERY = 4099
 CMD_TAVISTATEANSWER = 4100
 
 
+# What failed in this run of a test script.
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
 def md5hex(text):
     return hashlib.md5(text.encode("latin-1")).hexdigest()
 

@@ -16,9 +16,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from halcyra_client import (CMD_TAVIACTION, CMD_TAVIACTIVITY, CMD_TAVISTATEANSWER, CMD_TAVISTATEQUERY,  # noqa: E402
-                            Client, Connection, Server, encode_message, md5hex, node, run_isolated, user_checksum,
-                            v_bool, v_int, v_int64, v_text, write_setup)
+from halcyra_client import (CMD_TAVIACTION, CMD_TAVIACTIVITY, CMD_TAVISTATEANSWER, CMD_TAVISTATEQUERY, check,  # noqa: E402
+                            Client, encode_message, failures, md5hex, node, run_isolated, Server,
+                            user_checksum, v_bool, v_int, v_int64, v_text, write_setup)
 
 DEFAULT_DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
 USER_PORT, DEVICE_PORT, SETUP_PORT = 7700, 7701, 7703
@@ -28,16 +28,6 @@ DIRECT_ACTIONS, USER_PORT_RIGHT, DEVICE_PORT_RIGHT = 0x20000, 0x1, 0x4
 CUSTOM_ACTION, CROSS_SWITCH = 401, 100
 GET_VIDEO_OUTPUT, NOTHING, VIDEO_OUTPUT_INFO = 55, 0, 57
 KIND_ACTION, KIND_ACTIVITY, KIND_STATE_QUERY, KIND_STATE_ANSWER = 1, 2, 7, 8
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-    return condition
-
 
 def user_entry(name, kind, user_id, password, access, extra=()):
     digest = md5hex(password)

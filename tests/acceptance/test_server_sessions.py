@@ -31,8 +31,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from halcyra_client import (CMD_ALIVE, CMD_BACKCHANNEL, CMD_CLOSE_FILE, CMD_CONNECT, CMD_CONNECT_REQ,  # noqa: E402
-                            CMD_OPEN_FILE, CMD_WRITE_FILE, REQUEST, SIGNATURE, TRAILER, Connection, Server, f_block,
-                            f_bool, f_i32, f_str, f_u32, md5hex, run_isolated)
+                            CMD_OPEN_FILE, CMD_WRITE_FILE, REQUEST, SIGNATURE, TRAILER, check, Connection,
+                            f_block, f_bool, f_i32, f_str, f_u32, failures, md5hex, run_isolated, Server)
 
 ERROR_WORD = 0xFFFFFFFF
 DEFAULT_DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
@@ -44,16 +44,6 @@ CMD_DISCONNECT = 0xFF0005
 CMD_READ_FILE = 0xFF0008
 CMD_PING = 4128
 CMD_SETUPMODIFIED = 4112
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-    return condition
-
 
 def response_for(digest, challenge):
     return md5hex(md5hex(digest) + challenge)
