@@ -176,6 +176,68 @@ TEST_F(Dispatcher, DatabaseQueriesNeedTheirRights) {
   }
 }
 
+TEST_F(Dispatcher, AThresholdQueryGoesToAPresentThresholdInterface) {
+  TestUser* qlt = H.Setup.UserList.Add(new TestUser(300, USER_KIND_INTERFACE, "QLT"));
+  qlt->InterfaceType = INTERFACE_QLT;
+  TestUser* other = H.Setup.UserList.Add(new TestUser(301, USER_KIND_INTERFACE, "TaviCom"));
+  other->InterfaceType = INTERFACE_TAVICOM;
+  other->Virtual = true;
+  TestSession asker(A);
+  struct Case {
+    int64_t client;
+    bool present;
+    bool forwarded;
+  };
+  for (const Case& c : {Case{300, false, false}, Case{301, true, false}, Case{300, true, true}}) {
+    qlt->Virtual = c.present;
+    TestSession device(c.present ? qlt : nullptr);
+    Ask(new CSQGetThresholdValue(c.client, 5), asker.Id(), 91);
+    const std::vector<std::string> answers = asker.Take();
+    const std::vector<std::string> requests = device.Take();
+    if (c.forwarded) {
+      EXPECT_TRUE(answers.empty()) << "the interface answers later";
+      ASSERT_EQ(requests.size(), 1u);
+      EXPECT_EQ(requests[0], "VideoThresholdRequest(300," + std::to_string(asker.Id()) + ",91,5)");
+    } else {
+      EXPECT_EQ(answers, (std::vector<std::string>{"!Nothing()"})) << c.client;
+    }
+  }
+}
+
+TEST_F(Dispatcher, GroupSendsReachTheKindsTheyName) {
+  TestUser* admin = H.Setup.UserList.Add(new TestUser(1, USER_KIND_SYSADMIN, "Sysadmin"));
+  TestUser* client = H.Setup.UserList.Add(new TestUser(10, USER_KIND_CLIENT, "IO"));
+  TestUser* com = H.Setup.UserList.Add(new TestUser(100, USER_KIND_INTERFACE, "Com"));
+  com->InterfaceType = INTERFACE_TAVICOM;
+  TestUser* hvx = H.Setup.UserList.Add(new TestUser(101, USER_KIND_INTERFACE, "HVX"));
+  hvx->InterfaceType = INTERFACE_HVX;
+  std::vector<std::unique_ptr<TestSession>> sessions;
+  for (TestUser* user : {A, admin, client, com, hvx}) sessions.push_back(std::make_unique<TestSession>(user));
+  struct Case {
+    const char* name;
+    std::function<void(CTaviMessage*)> send;
+    std::vector<size_t> reached;  // positions in {A, admin, client, com, hvx}
+  };
+  CDispatchUserList& users = H.Setup.UserList;
+  const Case cases[] = {
+      {"users", [&](CTaviMessage* m) { users.SendToUsers(m); }, {0, 1}},
+      {"TaviCom clients", [&](CTaviMessage* m) { users.SendToTaviComClients(m); }, {3}},
+      {"commands to clients", [&](CTaviMessage* m) { users.SendCommandToClients(m); }, {0, 1, 2}},
+      {"disconnects", [&](CTaviMessage* m) { users.DisconnectClients(m); }, {2}},
+  };
+  for (const Case& c : cases) {
+    auto* message = new CCommandDisconnect();
+    c.send(message);
+    message->Release();
+    SessionB->Take();
+    std::vector<size_t> reached;
+    for (size_t i = 0; i < sessions.size(); ++i) {
+      if (!sessions[i]->Take().empty()) reached.push_back(i);
+    }
+    EXPECT_EQ(reached, c.reached) << c.name;
+  }
+}
+
 TEST_F(Dispatcher, CheckLogin) {
   TMD5Result digest;
   A->Digest = MD5Text(digest, "secret");
