@@ -195,6 +195,9 @@ bool CMessageServerThread::LinkToSession() {
     UnlinkBackChannel(this, m_sessionId);
     return false;
   }
+  // The session may have registered its client after the login check looked.
+  CClientRecordHold record;
+  if (FindClientInAnyList(record, m_sessionId)) record->SetBackChannelId(GetNumber());
   CAutoCriticalSection lock(m_lock);
   m_infoBlock = block;
   m_queue = &block->GetQueue();

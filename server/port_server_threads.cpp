@@ -161,6 +161,12 @@ void CSetupPortServerThread::ReadSetup(CInternetServer& connection) {
 }
 
 void CSetupPortServerThread::WriteSetup(CInternetServer& connection) {
+  if (CServerDatabaseObjectRef* database = m_globals.GetDatabaseObject(); database != nullptr && !database->IsReady()) {
+    DebugOutNotice("#### FILE TRANSFER CLIENT -> SERVER FAILED, DATABSE NOT READY ####");
+    SendTransferError(connection, "DATABASE NOT READY!");
+    SetSetupAlarmCheckFlag(true);
+    return;
+  }
   CAutoExclusiveLock alarm_lock(GetAlarmThreadLock());
   if (GetSetupAlarmCheckFlag() && m_globals.IsAlarmHandlerBusy()) {
     DebugOutNotice("#### FILE TRANSFER CLIENT -> SERVER FAILED, ACTIVE ALARMS ####");
@@ -209,7 +215,7 @@ bool CSetupPortServerThread::LoadSetupFile(CInternetServer& /*connection*/, int 
   bool loaded = false;
   if (m_globals.GetDatabaseObject() != nullptr) {
     // The database stores the tree and hands it to the setup handler.
-    loaded = m_globals.StoreSetupInDatabase(dup(fd));
+    loaded = m_globals.StoreSetupInDatabase(fd);  // reads the file, closes nothing
   } else {
     // Without a database the tree goes to the setup handler straight away.
     TQsmRegistry* tree = nullptr;

@@ -62,6 +62,8 @@ class CServerDatabaseObjectRef : public CTaviServerBaseObject {
  public:
   using CTaviServerBaseObject::CTaviServerBaseObject;
 
+  // The database runs and can store a setup.
+  virtual bool IsReady() { return true; }
   // Each returns true on success and gives the database thread's result code.
   virtual bool StartDatabase(int32_t& result) = 0;
   virtual bool StopDatabase(int32_t& result) = 0;

@@ -268,6 +268,7 @@ void CServerServerSetup::TakeOverRuntimeState(CServerServerSetup& old) {
   TakeOverRuntimeStates(MonitorGroups(), old.MonitorGroups());
   ReinitialiseRuntimeStates(MonitorGroups());
   ActionLists().BindMappingRules();
+  ServerFactory().ApplyToServer(*this);
 }
 
 int64_t CServerServerSetup::GetActiveTimeRange() const {

@@ -67,10 +67,16 @@ class TSetupActionLists {
   virtual void BindMappingRules() {}
 };
 
-// Builds the objects of a setup: resources (TRessourceFactory) and the action lists.
+class CServerServerSetup;
+
+// Builds the objects of a setup: resources (TRessourceFactory) and the action
+// lists; the server also applies a setup that goes live to its global settings.
 class TServerSetupFactory : public TRessourceFactory {
  public:
   virtual std::unique_ptr<TSetupActionLists> NewActionLists() const;
+  // The last step of TakeOverRuntimeState: the action log settings and the
+  // server internals of the new setup take effect. Nothing here.
+  virtual void ApplyToServer(CServerServerSetup& /*setup*/) const {}
 };
 
 const TServerSetupFactory& DefaultServerSetupFactory();
@@ -121,6 +127,7 @@ class CServerSetupObject : private setup_detail::TServerSelf, public TSetupResso
   CServerInterface& ServerInterface() const { return *Interface; }
   CUserList& Users() { return m_users; }
   TSetupActionLists& ActionLists() { return *m_actionLists; }
+  const TServerSetupFactory& ServerFactory() const { return m_factory; }
 
   CGenericRights GenericRights;
   CTimeRangeOptions TimeRangeOptions;

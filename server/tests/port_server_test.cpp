@@ -8,11 +8,19 @@
 #include <thread>
 #include <vector>
 
+#include "base/command_message.h"
+#include "base/command_telegrams.h"
 #include "base/md5.h"
+#include "base/qsmii_buf.h"
 #include "base/socket_list_thread.h"
+#include "messages/actions/act_system.h"
+#include "messages/queries/state_answers.h"
 #include "server/client_list.h"
+#include "server/dispatch/mq_list.h"
 #include "server/server_thread.h"
 #include "server/tests/session_client.h"
+#include "setupmodel/client_setup.h"
+#include "setupmodel/reg_stream.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/users.h"
 
@@ -32,16 +40,59 @@ TQsmRegistry* TreeWithOperators() {
     int64_t id;
     const char* name;
     int32_t access;
-  } users[] = {{10, "bob", 0x1}, {11, "fred", 0x1 | 0x200}};
+  } users[] = {{10, "bob", 0x1}, {11, "fred", 0x1 | 0x200}, {12, "dave", 0x4}};
   for (const auto& u : users) {
     const std::string password = Digest(u.name);
     setup.Users().AddUser(new CUser(&setup, u.id, u.name, password, ComputeUserChecksum(u.access, u.name, 0, password),
                                     u.name, "", 0, u.access),
                           true);
   }
+  setup.Users().AddUser(new CTIO_SO_Client(&setup, 20, "io1", "I/O one", ""), true);
+  auto* off = new CTIO_SO_Client(&setup, 21, "io2", "I/O two", "");
+  off->SetEnabled(false);
+  setup.Users().AddUser(off, true);
   auto* tree = new TQsmRegistry(CServerSetupObject::kRootName);
   setup.SaveToTree(*tree);
   return tree;
+}
+
+// Sends the open-file request; 0 when the server answers OK, else the error text in text.
+int32_t OpenFile(CClient& client, bool load, std::string& text) {
+  CQSMIIBuf& out = client.Connection().GetSendBuffer();
+  out.Clear();
+  out.StartCommand(CMD_OPEN_FILE, true);
+  out.WriteBool(load);
+  out.WriteText("client.set");
+  client.Connection().Transact();
+  CCMD_Connect2_Result answer;
+  const int32_t status = answer.Read(client.Connection());
+  text = answer.m_message.Text();
+  return status;
+}
+
+// Reads the file block by block after an OK open and closes it.
+bool ReadFile(CClient& client, std::string& data) {
+  for (bool last = false; !last;) {
+    CQSMIIBuf& out = client.Connection().GetSendBuffer();
+    out.Clear();
+    out.StartCommand(CMD_READ_FILE, true);
+    out.WriteBool(true);
+    client.Connection().Transact();
+    CQSMIIBuf& in = client.Connection().GetReceiveBuffer();
+    uint32_t word = 1;
+    static uint8_t block[16384];
+    int32_t length = 0;
+    if (in.ReadRawUInt32(word) != 0 || word != 0 || in.ReadBool(last) != 0 ||
+        in.ReadBlock(block, length, sizeof block) != 0)
+      return false;
+    data.append(reinterpret_cast<char*>(block), static_cast<size_t>(length));
+  }
+  CQSMIIBuf& out = client.Connection().GetSendBuffer();
+  out.Clear();
+  out.StartCommand(CMD_CLOSE_FILE, true);
+  client.Connection().Transact();
+  uint32_t word = 1;
+  return client.Connection().GetReceiveBuffer().ReadRawUInt32(word) == 0 && word == 0;
 }
 
 bool WaitUntil(const std::function<bool()>& done) {
@@ -83,6 +134,14 @@ class PortServerTest : public ::testing::Test {
     return in.load();
   }
 
+  std::string StoredPassword(const char* name) {
+    CGeneralUser* user = m_server.Globals().FindUser(name);
+    if (user == nullptr) return "";
+    std::string password = user->GetPassword();
+    user->Release();
+    return password;
+  }
+
   CPortServer m_server;
 };
 
@@ -117,6 +176,108 @@ TEST_F(PortServerTest, ALoggedOutUserMayLogInAgainAndItsEntryEnds) {
   EXPECT_FALSE(FindClient(GetUserPortClients(), record, session));
   CClient again(m_server.Port(WAIT_PORT_USER));
   EXPECT_EQ(again.Login("bob", digest.c_str()), 0);
+}
+
+TEST_F(PortServerTest, ASetupStoreWhileAnUpdateIsPendingIsRefused) {
+  CClient setup(m_server.Port(WAIT_PORT_SETUP));
+  ASSERT_EQ(setup.Login("Sysadmin", session_test::kDefaultDigest), 0);
+
+  // An update that waits for the setup lock stays pending.
+  m_server.Globals().GetSetupLock().LockShared();
+  ASSERT_TRUE(m_server.Globals().SetNewSetup(TreeWithOperators()));
+  CQSMIIBuf& out = setup.Connection().GetSendBuffer();
+  out.Clear();
+  out.StartCommand(CMD_OPEN_FILE, true);
+  out.WriteBool(false);
+  out.WriteText("new.set");
+  setup.Connection().Transact();
+  CCMD_Connect2_Result answer;
+  const int32_t status = answer.Read(setup.Connection());
+  m_server.Globals().GetSetupLock().UnlockShared();
+
+  EXPECT_EQ(status, RESULT_ERROR_REPLY);
+  EXPECT_STREQ(answer.m_message.Text(), "SETUP UPDATE PENDING");
+  EXPECT_TRUE(WaitUntil([&] { return !m_server.Globals().IsSetupUpdatePending(); }));
+}
+
+TEST_F(PortServerTest, ADeviceClientReadsOnlyItsOwnPartOfTheSetup) {
+  CClient io(m_server.Port(WAIT_PORT_DEVICE));
+  ASSERT_EQ(io.Login("io1", StoredPassword("io1").c_str()), 0);
+  std::string text;
+  ASSERT_EQ(OpenFile(io, true, text), 0);
+  std::string data;
+  ASSERT_TRUE(ReadFile(io, data));
+  TRegMemoryStream stream(data);
+  TQsmRegistry part(CServerSetupObject::kRootName, stream);
+  EXPECT_NE(part.OpenKeyPath("Clients/TaviIO/io1"), nullptr);
+  EXPECT_EQ(part.OpenKeyPath("Clients/TaviIO/io2"), nullptr) << "no other client's part";
+  EXPECT_EQ(part.OpenKeyPath("Users"), nullptr);
+
+  EXPECT_EQ(OpenFile(io, false, text), RESULT_ERROR_REPLY);
+  EXPECT_EQ(text, "COULD NOT CREATE FILE");
+}
+
+TEST_F(PortServerTest, DevicePortRefusalsOfLoginAndDownload) {
+  CClient off(m_server.Port(WAIT_PORT_DEVICE));
+  EXPECT_EQ(off.Login("io2", StoredPassword("io2").c_str()), 6) << "a deactivated client";
+  CClient user_port(m_server.Port(WAIT_PORT_USER));
+  EXPECT_EQ(user_port.Login("dave", Digest("dave").c_str()), -1) << "ACCESS DENIED carries code 0";
+  EXPECT_EQ(user_port.Session(), 0);
+
+  CClient dave(m_server.Port(WAIT_PORT_DEVICE));
+  ASSERT_EQ(dave.Login("dave", Digest("dave").c_str()), 0);
+  EXPECT_NE(dave.Session(), 0);
+  std::string text;
+  EXPECT_EQ(OpenFile(dave, true, text), RESULT_ERROR_REPLY);
+  EXPECT_EQ(text, "COULD NOT OPEN FILE") << "an operator has no client part";
+}
+
+// One telegram from a back channel: its command id, or 0 when none came in time.
+uint32_t NextTelegram(CClient& back, int32_t seconds) {
+  bool timed_out = false;
+  back.Connection().ReceiveTimeout(seconds, timed_out);
+  if (timed_out) return 0;
+  uint32_t word = 0;
+  back.Connection().GetReceiveBuffer().ReadRawUInt32(word);
+  return word;
+}
+
+TEST_F(PortServerTest, EachBackChannelSendsTheMessagesItsPortCarries) {
+  CClient user(m_server.Port(WAIT_PORT_USER));
+  ASSERT_EQ(user.Login("fred", Digest("fred").c_str()), 0);
+  CClient user_back(m_server.Port(WAIT_PORT_USER_MESSAGE));
+  ASSERT_EQ(user_back.BackChannelLogin(user.Key(), user.Session()), 0);
+  CClient setup(m_server.Port(WAIT_PORT_SETUP));
+  ASSERT_EQ(setup.Login("Sysadmin", session_test::kDefaultDigest), 0);
+  CClient setup_back(m_server.Port(WAIT_PORT_SETUP_MESSAGE));
+  ASSERT_EQ(setup_back.BackChannelLogin(setup.Key(), setup.Session()), 0);
+  CMQList& queues = GetMQList();
+  ASSERT_TRUE(WaitUntil([&] { return queues.Count() == 2; }));
+
+  // An action: the user port sends it with the recipient it was queued with.
+  auto* addressed = new TaviAPI_Namespace::CActSystemStarted;
+  addressed->SetRecipient(77);
+  queues.SendToAll(addressed);
+  ASSERT_EQ(NextTelegram(user_back, 5), CMD_TAVIACTION);
+  CCMD_TaviAction action;
+  ASSERT_EQ(action.Read(user_back.Connection().GetReceiveBuffer()), 0);
+  EXPECT_EQ(action.GetMessage()->GetRecipient(), 77);
+
+  // A state answer: both ports send it, with its query handle.
+  auto* answer = new TaviAPI_Namespace::CSAThresholdInfo(0, 1, 2, 3, 4, 5);
+  answer->SetQueryHandle(4242);
+  queues.SendToAll(answer);
+  ASSERT_EQ(NextTelegram(setup_back, 5), CMD_TAVISTATEANSWER) << "the setup port consumed the action silently";
+  int64_t handle = 0;
+  EXPECT_EQ(setup_back.Connection().GetReceiveBuffer().ReadInt64(handle), 0);
+  EXPECT_EQ(handle, 4242);
+  ASSERT_EQ(NextTelegram(user_back, 5), CMD_TAVISTATEANSWER);
+
+  // The setup-changed notice goes to every port.
+  auto* changed = new TaviAPI_Namespace::CCommandSetupChanged;
+  queues.SendToAll(changed);
+  EXPECT_EQ(NextTelegram(user_back, 5), CMD_SETUPMODIFIED);
+  EXPECT_EQ(NextTelegram(setup_back, 5), CMD_SETUPMODIFIED);
 }
 
 }  // namespace

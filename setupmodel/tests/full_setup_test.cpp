@@ -2,7 +2,12 @@
 // loads into the server setup object, saves back byte for byte and reloads equal.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "fixture_files.h"
+#include "setupmodel/setup_handler.h"
 #include "setupmodel/client_setup.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/phoenix_interface.h"
@@ -71,6 +76,44 @@ TEST(FullSetup, EveryPartIsRead) {
   auto* tester = dynamic_cast<CQLTInterface*>(users.FindByName("Tester"));
   ASSERT_NE(tester, nullptr);
   EXPECT_EQ(tester->Translator()->ToGlobalVideoInput(2), 102);
+}
+
+}  // namespace
+
+namespace {
+
+// The block a device client downloads reads back in the client program, which
+// has no setup of its own.
+TEST(FullSetup, ClientBlockReadsBackWithoutSetup) {
+  struct Case {
+    const char* client;
+    int32_t type;
+    int32_t interfaces;
+  };
+  const Case cases[] = {{"IO1", CLIENT_TYPE_IO, 7}, {"keys", CLIENT_TYPE_KEYBOARD, 2}};
+  TRegMemoryStream in(ReadFixture("full_setup.set"));
+  auto* tree = new TQsmRegistry(CServerSetupObject::kRootName, in);
+  CServerSetupHandler handler;
+  ASSERT_TRUE(handler.SetNewSetup(tree));
+  for (const Case& c : cases) {
+    char path[] = "/tmp/halcyra-client-block-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    unlink(path);
+    ASSERT_TRUE(handler.WriteClientSetupToFile(fd, c.client)) << c.client;
+    std::string bytes(static_cast<size_t>(lseek(fd, 0, SEEK_END)), '\0');
+    ASSERT_EQ(pread(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    TRegMemoryStream blockIn(bytes);
+    TQsmRegistry block(CServerSetupObject::kRootName, blockIn);
+    CKC0_SO_Client* client = CreateClient(nullptr, nullptr, block.Root().OpenKey("Clients"), nullptr);
+    ASSERT_NE(client, nullptr) << c.client;
+    EXPECT_EQ(client->GetClientType(), c.type);
+    EXPECT_EQ(client->Interfaces().Count(), c.interfaces) << c.client;
+    client->ResolveReferences();
+    client->ReleaseReferences();
+    client->Release();
+  }
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ class RuntimeContact : public TInputContact, public TRuntimeStateCarrier {
 
 class RuntimeFactory : public TServerSetupFactory {
  public:
+  void ApplyToServer(CServerServerSetup& setup) const override { applied = &setup; }
+  mutable CServerServerSetup* applied = nullptr;
   TInputContact* NewInputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
                                  std::string description, bool enabled, bool reactionRescann, bool reactionSetup,
                                  int16_t operationType) const override {
@@ -167,6 +169,7 @@ TEST(ServerSetup, NewSetupTakesOverRuntimeStateOfMatchingResources) {
   EXPECT_EQ(static_cast<RuntimeContact*>(now.InputContacts().FindByGlobalID(101))->Runtime, 0);
   EXPECT_EQ(now.GetActiveTimeRange(), 6);
   EXPECT_EQ(now.GetPreviousTimeRangeID(), -1);
+  EXPECT_EQ(factory.applied, &now);
 }
 
 TEST(ServerSetup, SaveToStreamWritesTheWholeSetup) {

@@ -21,6 +21,10 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from netns import run_isolated  # noqa: E402
+from server_console import Console  # noqa: E402
+
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 SERVER = os.path.abspath(os.path.join(BIN, "TaviServer"))
 REG = os.path.abspath(os.path.join(BIN, "halcyra-reg"))
@@ -61,54 +65,6 @@ def run(*args, stdin=subprocess.DEVNULL, timeout=60):
 
 def reg(*args):
     return subprocess.run([REG, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
-
-
-class Console:
-    """A server in console mode with its output collected as it comes."""
-
-    def __init__(self):
-        self.proc = subprocess.Popen([SERVER, "CONSOLE"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, env=os.environ)
-        self.output = b""
-        self.lock = threading.Lock()
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-
-    def _read(self):
-        while True:
-            chunk = os.read(self.proc.stdout.fileno(), 4096)
-            if not chunk:
-                return
-            with self.lock:
-                self.output += chunk
-
-    def text(self):
-        with self.lock:
-            return self.output
-
-    def wait_for(self, needle, timeout):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if needle in self.text():
-                return True
-            if self.proc.poll() is not None:
-                self.reader.join(2)
-                return needle in self.text()
-            time.sleep(0.02)
-        return False
-
-    def keys(self, text):
-        self.proc.stdin.write(text)
-        self.proc.stdin.flush()
-
-    def end(self, timeout=30):
-        try:
-            code = self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            code = self.proc.wait()
-        self.reader.join(5)
-        return code
 
 
 class Syslog:
@@ -352,18 +308,7 @@ def body():
 
 
 def main():
-    if os.environ.get("HALCYRA_IN_NETNS") is not None:
-        if os.environ["HALCYRA_IN_NETNS"] == "1":
-            subprocess.run(["ip", "link", "set", "lo", "up"], stderr=subprocess.DEVNULL)
-        return body()
-    unshare = shutil.which("unshare")
-    for flags in (["-n"], ["-r", "-n"]):
-        if unshare and subprocess.run([unshare, *flags, "true"], stderr=subprocess.DEVNULL).returncode == 0:
-            env = dict(os.environ, HALCYRA_IN_NETNS="1")
-            return subprocess.run([unshare, *flags, sys.executable, os.path.abspath(__file__)], env=env).returncode
-    print("unshare not permitted: running in the current network namespace")
-    os.environ["HALCYRA_IN_NETNS"] = "0"
-    return body()
+    return run_isolated(body, __file__)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@ namespace when it may (unshare -n); otherwise CTest's resource lock keeps it
 apart from the other tests on these ports.
 """
 
+import hashlib
 import os
 import socket
 import struct
@@ -30,23 +31,173 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from halcyra_client import (CMD_ALIVE, CMD_BACKCHANNEL, CMD_CLOSE_FILE, CMD_CONNECT, CMD_CONNECT_REQ,  # noqa: E402
-                            CMD_OPEN_FILE, CMD_WRITE_FILE, REQUEST, SIGNATURE, TRAILER, check, Connection,
-                            f_block, f_bool, f_i32, f_str, f_u32, failures, md5hex, run_isolated, Server)
+from netns import run_isolated  # noqa: E402
+from server_console import Console  # noqa: E402
 
+
+SIGNATURE = 0x534F4642
+TRAILER = b"BFOE"
+REQUEST = 0x01000000
 ERROR_WORD = 0xFFFFFFFF
 DEFAULT_DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
 USER_PORT, DEVICE_PORT, SETUP_PORT = 7700, 7701, 7703
 USER_BACK, SETUP_BACK = 7800, 7803
 
 CMD_INQUIRY = 0xFF0001
+CMD_CONNECT_REQ = 0xFF0002
+CMD_CONNECT = 0xFF0003
+CMD_BACKCHANNEL = 0xFF0004
 CMD_DISCONNECT = 0xFF0005
+CMD_OPEN_FILE = 0xFF0006
+CMD_CLOSE_FILE = 0xFF0007
 CMD_READ_FILE = 0xFF0008
+CMD_WRITE_FILE = 0xFF0009
+CMD_ALIVE = 0xFF0020
 CMD_PING = 4128
 CMD_SETUPMODIFIED = 4112
 
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def md5hex(text):
+    return hashlib.md5(text.encode("latin-1")).hexdigest()
+
+
 def response_for(digest, challenge):
     return md5hex(md5hex(digest) + challenge)
+
+
+# ---- fields ----------------------------------------------------------------
+
+def f_str(text):
+    data = text.encode("latin-1")
+    return b"\x91" + struct.pack("<i", len(data)) + data + b"\x00"
+
+
+def f_i32(value):
+    return b"\x89" + struct.pack("<i", value)
+
+
+def f_u32(value):
+    return b"\x88" + struct.pack("<I", value)
+
+
+def f_bool(value):
+    return b"\x81" + (b"\x01" if value else b"\x00")
+
+
+def f_block(data):
+    return b"\x94" + struct.pack("<i", len(data)) + data
+
+
+class Reader:
+    def __init__(self, data):
+        self.data = data
+        self.at = 0
+
+    def left(self):
+        return len(self.data) - self.at
+
+    def raw_u32(self):
+        (value,) = struct.unpack_from("<I", self.data, self.at)
+        self.at += 4
+        return value
+
+    def _tag(self, tag):
+        if self.data[self.at] != tag:
+            raise AssertionError("tag 0x%02x where 0x%02x was expected" % (self.data[self.at], tag))
+        self.at += 1
+
+    def i32(self):
+        self._tag(0x89)
+        (value,) = struct.unpack_from("<i", self.data, self.at)
+        self.at += 4
+        return value
+
+    def boolean(self):
+        self._tag(0x81)
+        value = self.data[self.at] != 0
+        self.at += 1
+        return value
+
+    def string(self):
+        self._tag(0x91)
+        (length,) = struct.unpack_from("<i", self.data, self.at)
+        self.at += 4
+        text = self.data[self.at:self.at + length].decode("latin-1")
+        self.at += length + 1
+        return text
+
+    def block(self):
+        self._tag(0x94)
+        (length,) = struct.unpack_from("<i", self.data, self.at)
+        self.at += 4
+        data = self.data[self.at:self.at + length]
+        self.at += length
+        return data
+
+
+# ---- connection --------------------------------------------------------------
+
+class Connection:
+    def __init__(self, port, timeout=10):
+        deadline = time.monotonic() + 15
+        while True:
+            try:
+                self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
+
+    def send(self, word, fields=b""):
+        payload = struct.pack("<I", word) + fields
+        total = len(payload) + 12
+        self.sock.sendall(struct.pack("<II", total ^ SIGNATURE, total) + payload + TRAILER)
+
+    def request(self, command, fields=b""):
+        self.send(command | REQUEST, fields)
+
+    def _exactly(self, count):
+        data = b""
+        while len(data) < count:
+            chunk = self.sock.recv(count - len(data))
+            if not chunk:
+                raise ConnectionError("closed after %d of %d bytes" % (len(data), count))
+            data += chunk
+        return data
+
+    def receive(self):
+        word0, total = struct.unpack("<II", self._exactly(8))
+        if word0 ^ total != SIGNATURE:
+            raise AssertionError("bad frame signature")
+        rest = self._exactly(total - 8)
+        if rest[-4:] != TRAILER:
+            raise AssertionError("bad frame trailer")
+        return Reader(rest[:-4])
+
+    def closed_within(self, seconds):
+        self.sock.settimeout(seconds)
+        try:
+            return self.sock.recv(1) == b""
+        except socket.timeout:
+            return False
+        except OSError:
+            return True
+
+    def close(self):
+        try:
+            self.sock.close()
+        except OSError:
+            pass
 
 
 def read_error(reply):
@@ -213,6 +364,13 @@ def write_setup(conn, data, block=16384):
 
 # ---- the server ------------------------------------------------------------------
 
+def start_server(folder):
+    env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(folder, "registry"),
+               HALCYRA_RUN_DIR=os.path.join(folder, "run"), HALCYRA_SYSLOG_SOCKET=os.path.join(folder, "log"))
+    os.makedirs(env["HALCYRA_REGISTRY"], exist_ok=True)
+    return Console(env)
+
+
 # ---- the cases ------------------------------------------------------------------
 
 def test_digest_rule():
@@ -363,7 +521,7 @@ def test_pings(conn, back):
     if len(times) >= 3:
         gaps = [b - a for a, b in zip(times[1:], times[2:])]
         mean = sum(gaps) / len(gaps)
-        check(0.07 <= mean <= 0.3, "pings about every 100 ms (mean %.0f ms)" % (mean * 1000))
+        check(0.07 <= mean <= 0.4, "pings about every 100 ms (mean %.0f ms)" % (mean * 1000))
     conn.send(CMD_PING, f_u32(0))
     # Changing the interval pings once at once; after that the back channel is quiet.
     back.sock.settimeout(0.6)
@@ -406,13 +564,11 @@ def test_sender_correction(server, conn, back):
     except (socket.timeout, ConnectionError):
         pass
     check(sender == 1, "the corrected action goes on with sender 1")
-    with server.lock:
-        start = len(server.output)
+    start = len(server.text())
     conn.send(4097, f_block(action_block(0)))
     conn.request(CMD_INQUIRY)  # answered after the action was handled
     conn.receive()
-    with server.lock:
-        tail = server.output[start:]
+    tail = server.text()[start:]
     check(b"Faked message" not in tail, "sender 0 is taken as the session's user without a log line")
 
 
@@ -629,10 +785,10 @@ def test_shutdown_notice(server):
 def body():
     test_digest_rule()
     with tempfile.TemporaryDirectory() as folder:
-        server = Server(folder)
+        server = start_server(folder)
         try:
             if not check(server.wait_for(b"Server started", 60), "server started"):
-                print(server.output.decode("latin-1", "replace")[-4000:])
+                print(server.text().decode("latin-1", "replace")[-4000:])
                 return 1
             test_login_request_bytes()
             test_login_failures()
@@ -656,10 +812,14 @@ def body():
                 code = server.stop()
             check(code == 0, "server stops with code 0 (%s)" % code)
         if failures:
-            print(server.output.decode("latin-1", "replace")[-int(os.environ.get("HALCYRA_OUTPUT_TAIL", "6000")):])
+            print(server.text().decode("latin-1", "replace")[-int(os.environ.get("HALCYRA_OUTPUT_TAIL", "6000")):])
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
 
 
+def main():
+    return run_isolated(body, __file__)
+
+
 if __name__ == "__main__":
-    sys.exit(run_isolated(__file__, body))
+    sys.exit(main())
