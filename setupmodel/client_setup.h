@@ -82,7 +82,8 @@ class CKC0_SO_Client : public CGeneralUser {
   void SetVirtual(bool value) { m_virtual = value; }
   CKC0_SO_InterfaceList& Interfaces() { return m_interfaces; }
 
-  // Takes the stored user values of the record; the checksum is verified.
+  // Takes checksum, password, right and access profile, modified and configured
+  // from a stored "Users" entry (not the priority); the checksum is verified.
   void TakeStoredValues(const TUserValues& values);
 
  private:

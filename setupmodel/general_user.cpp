@@ -17,19 +17,30 @@ std::string ComputeUserChecksum(int32_t accessProfile, std::string_view name, in
   return MD5Text(result, text.data(), text.size());
 }
 
+namespace {
+TUserValues MakeValues(int64_t id, std::string name, std::string password, std::string checksum,
+                       std::string fullName, std::string description, int32_t rightProfileId, int32_t accessProfile,
+                       int32_t kind) {
+  TUserValues v;
+  v.Type = kind;
+  v.UserID = id;
+  v.Name = std::move(name);
+  v.Password = std::move(password);
+  v.Checksum = std::move(checksum);
+  v.FullName = std::move(fullName);
+  v.Description = std::move(description);
+  v.RightProfileID = rightProfileId;
+  v.AccessProfile = accessProfile;
+  return v;
+}
+}  // namespace
+
 CGeneralUser::CGeneralUser(CServerSetupObject* setup, int64_t id, std::string name, std::string password,
                            std::string checksum, std::string fullName, std::string description,
                            int32_t rightProfileId, int32_t accessProfile, int32_t kind)
     : m_setup(setup),
-      m_userId(id),
-      m_name(std::move(name)),
-      m_fullName(std::move(fullName)),
-      m_description(std::move(description)),
-      m_checksum(std::move(checksum)),
-      m_password(std::move(password)),
-      m_rightProfileId(rightProfileId),
-      m_accessProfile(accessProfile),
-      m_kind(kind) {
+      m_values(MakeValues(id, std::move(name), std::move(password), std::move(checksum), std::move(fullName),
+                          std::move(description), rightProfileId, accessProfile, kind)) {
   m_checksumValid = VerifyChecksum();
 }
 
@@ -37,14 +48,8 @@ CGeneralUser::CGeneralUser(CServerSetupObject* setup, int64_t id, std::string na
                            std::string fullName, std::string description, int32_t rightProfileId,
                            int32_t accessProfile, int32_t kind)
     : m_setup(setup),
-      m_userId(id),
-      m_name(std::move(name)),
-      m_fullName(std::move(fullName)),
-      m_description(std::move(description)),
-      m_password(std::move(password)),
-      m_rightProfileId(rightProfileId),
-      m_accessProfile(accessProfile),
-      m_kind(kind) {
+      m_values(MakeValues(id, std::move(name), std::move(password), "", std::move(fullName), std::move(description),
+                          rightProfileId, accessProfile, kind)) {
   ComputeChecksum();
 }
 
@@ -71,43 +76,20 @@ bool CGeneralUser::MayUseVideoSensor(int32_t globalId) const {
 }
 
 void CGeneralUser::ComputeChecksum() {
-  m_checksum = ComputeUserChecksum(m_accessProfile, m_name, m_rightProfileId, m_password);
+  m_values.Checksum = ComputeUserChecksum(m_values.AccessProfile, m_values.Name, m_values.RightProfileID,
+                                         m_values.Password);
   m_checksumValid = true;
 }
 
 bool CGeneralUser::VerifyChecksum() const {
-  return m_checksum == ComputeUserChecksum(m_accessProfile, m_name, m_rightProfileId, m_password);
+  return m_values.Checksum ==
+         ComputeUserChecksum(m_values.AccessProfile, m_values.Name, m_values.RightProfileID, m_values.Password);
 }
 
-void CGeneralUser::TakeValues(const TUserValues& v) {
-  m_userId = v.UserID;
-  m_name = v.Name;
-  m_password = v.Password;
-  m_checksum = v.Checksum;
-  m_fullName = v.FullName;
-  m_description = v.Description;
-  m_rightProfileId = v.RightProfileID;
-  m_accessProfile = v.AccessProfile;
-  m_priority = v.Priority;
-  m_modified = v.Modified;
-  m_configured = v.Configured;
-}
-
-TUserValues CGeneralUser::Values() const {
-  TUserValues v;
-  v.Type = m_kind;
-  v.UserID = m_userId;
-  v.Name = m_name;
-  v.Password = m_password;
-  v.Checksum = m_checksum;
-  v.FullName = m_fullName;
-  v.Description = m_description;
-  v.RightProfileID = m_rightProfileId;
-  v.AccessProfile = m_accessProfile;
-  v.Priority = m_priority;
-  v.Modified = m_modified;
-  v.Configured = m_configured;
-  return v;
+void CGeneralUser::TakeValues(const TUserValues& values) {
+  const int32_t kind = m_values.Type;
+  m_values = values;
+  m_values.Type = kind;
 }
 
 void CGeneralUser::SetActiveRightProfile(CRightProfile* profile) {
@@ -116,8 +98,8 @@ void CGeneralUser::SetActiveRightProfile(CRightProfile* profile) {
 
 void CGeneralUser::LookUpRightProfile() {
   ReleaseAndClear(m_configuredProfile);
-  if (m_rightProfileId != 0 && m_setup != nullptr) {
-    ReplaceHeld(m_configuredProfile, m_setup->RightProfiles().Find(m_rightProfileId));
+  if (m_values.RightProfileID != 0 && m_setup != nullptr) {
+    ReplaceHeld(m_configuredProfile, m_setup->RightProfiles().Find(m_values.RightProfileID));
   }
   m_activeProfile = m_configuredProfile;
 }

@@ -84,7 +84,7 @@ class CGeneralUser : public TRessourceOwner, public CLoginUser {
   CGeneralUser(const CGeneralUser&) = delete;
   CGeneralUser& operator=(const CGeneralUser&) = delete;
 
-  int64_t GetUserID() const override { return m_userId; }
+  int64_t GetUserID() const override { return m_values.UserID; }
   TSetupRessources* GetOwnerSetup() const override;
 
   // Looks up the objects the user names by id in its setup.
@@ -93,15 +93,15 @@ class CGeneralUser : public TRessourceOwner, public CLoginUser {
   virtual void ReleaseReferences() = 0;
   // Writes the user's values into its "Users" entry.
   virtual void Save(TQsmRegNode& node);
-  virtual bool IsID(int64_t id) const { return id == m_userId; }
+  virtual bool IsID(int64_t id) const { return id == m_values.UserID; }
 
-  bool MayAccessDatabase() const { return (m_accessProfile & ACCESS_DATABASE) != 0; }
-  bool MayControlDatabase() const { return (m_accessProfile & ACCESS_CONTROL_DATABASE) != 0; }
-  bool MaySendDirectActions() const { return (m_accessProfile & ACCESS_DIRECT_ACTIONS) != 0; }
-  bool MaySendSpecialActions() const { return (m_accessProfile & ACCESS_SPECIAL_ACTIONS) != 0; }
-  bool MaySendAlarmActions() const { return (m_accessProfile & ACCESS_ALARM_ACTIONS) != 0; }
-  bool AccessFlag19() const { return (m_accessProfile & ACCESS_FLAG19) != 0; }
-  bool HasAccess(int32_t bits) const { return (m_accessProfile & bits) == bits; }
+  bool MayAccessDatabase() const { return (m_values.AccessProfile & ACCESS_DATABASE) != 0; }
+  bool MayControlDatabase() const { return (m_values.AccessProfile & ACCESS_CONTROL_DATABASE) != 0; }
+  bool MaySendDirectActions() const { return (m_values.AccessProfile & ACCESS_DIRECT_ACTIONS) != 0; }
+  bool MaySendSpecialActions() const { return (m_values.AccessProfile & ACCESS_SPECIAL_ACTIONS) != 0; }
+  bool MaySendAlarmActions() const { return (m_values.AccessProfile & ACCESS_ALARM_ACTIONS) != 0; }
+  bool AccessFlag19() const { return (m_values.AccessProfile & ACCESS_FLAG19) != 0; }
+  bool HasAccess(int32_t bits) const { return (m_values.AccessProfile & bits) == bits; }
 
   // Right checks on the active right profile (none: everything allowed).
   bool MayUseVideoInput(int32_t globalId) const;
@@ -119,23 +119,24 @@ class CGeneralUser : public TRessourceOwner, public CLoginUser {
   void VerifyStoredChecksum() { m_checksumValid = VerifyChecksum(); }
 
   CServerSetupObject* GetSetup() const { return m_setup; }
-  int32_t GetKind() const { return m_kind; }
-  const std::string& GetName() const { return m_name; }
-  const std::string& GetFullName() const { return m_fullName; }
-  const std::string& GetDescription() const { return m_description; }
-  const std::string& GetPassword() const { return m_password; }
-  const std::string& GetChecksum() const { return m_checksum; }
-  int32_t GetRightProfileID() const { return m_rightProfileId; }
-  int32_t GetAccessProfile() const { return m_accessProfile; }
-  void SetAccessProfile(int32_t bits) { m_accessProfile = bits; }
-  int32_t GetPriority() const { return m_priority; }
-  bool IsModified() const { return m_modified; }
-  bool IsConfigured() const { return m_configured; }
+  int32_t GetKind() const { return m_values.Type; }
+  const std::string& GetName() const { return m_values.Name; }
+  const std::string& GetFullName() const { return m_values.FullName; }
+  const std::string& GetDescription() const { return m_values.Description; }
+  const std::string& GetPassword() const { return m_values.Password; }
+  const std::string& GetChecksum() const { return m_values.Checksum; }
+  int32_t GetRightProfileID() const { return m_values.RightProfileID; }
+  int32_t GetAccessProfile() const { return m_values.AccessProfile; }
+  void SetAccessProfile(int32_t bits) { m_values.AccessProfile = bits; }
+  int32_t GetPriority() const { return m_values.Priority; }
+  bool IsModified() const { return m_values.Modified; }
+  bool IsConfigured() const { return m_values.Configured; }
 
-  // Takes every user value of the record (the id too); checksum valid is left.
+  // Takes every user value of the record (the id too, not the kind); checksum
+  // valid is left.
   void TakeValues(const TUserValues& values);
-  // The user's values as a "Users" entry.
-  TUserValues Values() const;
+  // The user's values as a "Users" entry ("Type" is the user kind).
+  const TUserValues& Values() const { return m_values; }
 
   // The profile that ResolveReferences found, and the one the right checks use.
   CRightProfile* GetConfiguredRightProfile() const { return m_configuredProfile; }
@@ -150,34 +151,22 @@ class CGeneralUser : public TRessourceOwner, public CLoginUser {
   void LookUpRightProfile();
   void ReleaseRightProfile();
   void SetChecksumValid(bool valid) { m_checksumValid = valid; }
-  void SetPassword(std::string password) { m_password = std::move(password); }
-  void SetChecksum(std::string checksum) { m_checksum = std::move(checksum); }
-  void SetFullName(std::string text) { m_fullName = std::move(text); }
-  void SetDescription(std::string text) { m_description = std::move(text); }
+  void SetPassword(std::string password) { m_values.Password = std::move(password); }
+  void SetChecksum(std::string checksum) { m_values.Checksum = std::move(checksum); }
+  void SetFullName(std::string text) { m_values.FullName = std::move(text); }
+  void SetDescription(std::string text) { m_values.Description = std::move(text); }
   void SetFlags(bool modified, bool configured) {
-    m_modified = modified;
-    m_configured = configured;
+    m_values.Modified = modified;
+    m_values.Configured = configured;
   }
 
  private:
   CServerSetupObject* m_setup;
-  int64_t m_userId;
-  std::string m_name;
-  std::string m_fullName;
-  std::string m_description;
-  std::string m_checksum;
-  std::string m_password;
-  int32_t m_rightProfileId;
-  int32_t m_accessProfile;
-  bool m_modified = false;
-  bool m_configured = false;
+  TUserValues m_values;  // "Type" holds the user kind
   bool m_checksumValid = false;
-  int32_t m_kind;
   CRightProfile* m_configuredProfile = nullptr;
   CRightProfile* m_activeProfile = nullptr;
-  int32_t m_priority = 0;
 };
-
 // A temporary record that holds one "Users" entry while the real object is built.
 class CGeneralUserDataOnly : public CGeneralUser {
  public:
