@@ -207,6 +207,15 @@ bool CMessageServerThread::LinkToSession() {
 
 void CMessageServerThread::RegisterQueue() {
   m_replySession = GetMQList().Register(*m_queue);
+  if (m_infoBlock != nullptr && m_replySession != 0) {
+    // The second user of a two-user login and what the session was opened with.
+    GetMQList().SetSecondUser(m_replySession, m_infoBlock->GetName());
+    TSessionLoginInfo info;
+    info.Number = m_infoBlock->GetValue();
+    info.Host = m_infoBlock->GetAddress();
+    info.Text = m_infoBlock->GetName();
+    GetMQList().SetLoginInfo(m_replySession, info);
+  }
   CGeneralUser* user = m_infoBlock != nullptr ? m_infoBlock->AcquireUser() : nullptr;
   if (user == nullptr || m_replySession == 0) {
     if (user != nullptr) user->Release();
