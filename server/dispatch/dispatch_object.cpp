@@ -1,6 +1,10 @@
 #include "server/dispatch/dispatch_object.h"
 
 #include "base/debug_out.h"
+#include "base/multi_lock.h"
+#include "server/dispatch/setup_binding.h"
+#include "server/global_vars.h"
+#include "setupmodel/server_setup.h"
 
 CServerDispatchObject::CServerDispatchObject(TaviServerGlobalVarsRef& globals, CDispatchThread::SetupSource setups)
     : CServerDispatchObjectRef(globals), m_services(globals),
@@ -11,6 +15,11 @@ CServerDispatchObject::~CServerDispatchObject() {
 }
 
 bool CServerDispatchObject::Start(int32_t /*timeout_ms*/, int32_t& state) {
+  {
+    // The dispatcher starts with the dispatch flags of the setup in force.
+    CAutoExclusiveLock lock(m_globals.GetSetupLock());
+    if (CServerServerSetup* setup = m_globals.GetSetup()) RecomputeDispatchFlags(*setup);
+  }
   state = m_thread->StartThread(false, true) ? 0 : 1;
   return state == 0;
 }
