@@ -129,9 +129,14 @@ std::string CBlockMessageQueue::GetName() const {
 
 void CBlockMessageQueue::AddMessage(CTaviMessage* message) {
   if (message == nullptr) return;
+  AddMessage(message, message->GetRecipient());
+}
+
+void CBlockMessageQueue::AddMessage(CTaviMessage* message, int64_t recipient) {
+  if (message == nullptr) return;
   CAutoLock<CBlockMessageQueue> lock(*this);
   TrashWhenFull(*this, m_name, &m_level, m_dropped);
-  Add(new BlockMessageEntry(message, message->GetRecipient()));
+  Add(new BlockMessageEntry(message, recipient));
   const int32_t count = Count();
   m_count.store(count);
   ReportQueueLevel(count, m_name.c_str(), &m_level);

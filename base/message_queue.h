@@ -89,8 +89,10 @@ class CBlockMessageQueue : public CTPtrVector<BlockMessageEntry, 256, 256> {
   void SetName(const std::string& name);
   std::string GetName() const;
 
-  // Takes over the caller's reference; a null message is ignored.
+  // Takes over the caller's reference; a null message is ignored. The entry
+  // keeps the message's recipient, or the one given.
   void AddMessage(TaviAPI_Namespace::CTaviMessage* message);
+  void AddMessage(TaviAPI_Namespace::CTaviMessage* message, int64_t recipient);
   // Waits with the queue's time-out for a message, or for extra_fd to become
   // readable (-1: no extra handle). True with the oldest message (its reference
   // passes to the caller) and its recipient; false with null when the wait ended

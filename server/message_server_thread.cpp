@@ -12,7 +12,8 @@
 #include "base/qsmii_buf.h"
 #include "messages/query_messages.h"
 #include "server/client_list.h"
-#include "server/client_queue_list.h"
+#include "server/dispatch/mq_list.h"
+#include "server/dispatch/setup_binding.h"
 #include "server/internet_server.h"
 #include "server/server_thread.h"
 #include "setupmodel/login_user.h"
@@ -96,7 +97,7 @@ void CMessageServerThread::Execute() {
     } catch (...) {
     }
     if (LinkToSession()) {
-      GetClientQueueList().Register(*m_queue);
+      RegisterQueue();
       try {
         SendLoop(connection);
       } catch (...) {
@@ -204,8 +205,30 @@ bool CMessageServerThread::LinkToSession() {
   return true;
 }
 
+void CMessageServerThread::RegisterQueue() {
+  m_replySession = GetMQList().Register(*m_queue);
+  if (m_infoBlock != nullptr && m_replySession != 0) {
+    // The second user of a two-user login and what the session was opened with.
+    GetMQList().SetSecondUser(m_replySession, m_infoBlock->GetName());
+    TSessionLoginInfo info;
+    info.Number = m_infoBlock->GetValue();
+    info.Host = m_infoBlock->GetAddress();
+    info.Text = m_infoBlock->GetName();
+    GetMQList().SetLoginInfo(m_replySession, info);
+  }
+  CGeneralUser* user = m_infoBlock != nullptr ? m_infoBlock->AcquireUser() : nullptr;
+  if (user == nullptr || m_replySession == 0) {
+    if (user != nullptr) user->Release();
+    return;
+  }
+  m_replyUser = user->GetUserID();
+  user->Release();
+  GetSetupLogins().AddSession(m_replyUser, m_replySession);
+}
+
 void CMessageServerThread::Unlink() {
-  GetClientQueueList().Unregister(*m_queue);
+  if (m_replyUser != 0) GetSetupLogins().RemoveSession(m_replyUser, m_replySession);
+  GetMQList().Unregister(*m_queue);
   UnlinkBackChannel(this, m_sessionId);
   CSocketThreadInfoBlock* block = nullptr;
   {

@@ -64,12 +64,17 @@ class CMessageServerThread : public CSocketListThread {
   bool LinkToSession();
   void SendLoop(CInternetServer& connection);
   void Unlink();
+  // Registers the back channel's queue and logs its session in under the user.
+  void RegisterQueue();
   void CountEnd();
 
   TAcceptedSocket m_socket;
   int32_t m_portKind;
   CSocketThreadInfoBlock* m_infoBlock = nullptr;
   CBlockMessageQueue* m_queue = nullptr;
+  // The session id of the registered queue and the user logged in under it.
+  uint32_t m_replySession = 0;
+  int64_t m_replyUser = 0;
   int32_t m_sessionId = 0;
   CInternetServer* m_connection = nullptr;
 };

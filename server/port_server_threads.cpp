@@ -11,7 +11,7 @@
 #include "messages/actions/act_camera.h"
 #include "messages/actions/act_system.h"
 #include "messages/queries/state_answers.h"
-#include "server/client_queue_list.h"
+#include "server/dispatch/mq_list.h"
 #include "server/file_transfer.h"
 #include "server/global_vars.h"
 #include "server/session_users.h"
@@ -85,7 +85,7 @@ bool CDevicePortServerThread::ProcessThresholdValue(CTaviMessage* message) {
   auto* answer = new CSAThresholdInfo(0, value->Threshold(), value->MinThreshold(), value->AVGThreshold(),
                                       value->SecondsSinceStart(), value->NumberOfMeasures());
   answer->SetQueryHandle(value->Internal2());
-  GetClientQueueList().PutMessage(value->Internal1(), answer);
+  GetMQList().SendTo(answer, static_cast<TSessionID>(value->Internal1()));
   message->Release();
   return true;
 }

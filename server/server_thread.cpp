@@ -12,6 +12,7 @@
 #include "base/qsmii_buf.h"
 #include "messages/actions/act_system.h"
 #include "messages/query_messages.h"
+#include "server/dispatch/mq_list.h"
 #include "server/global_vars.h"
 #include "server/server_identity.h"
 #include "setupmodel/general_user.h"
@@ -379,7 +380,7 @@ void CServerThread::CorrectSender(CTaviMessage& message) {
   if (user == nullptr) {
     message.SetSender(-1);
   } else {
-    message.SetInfoBlock(block);
+    SetReplyAddress(&message, GetMQList().GetSession(block->GetQueue()));
     if (!user->IsID(message.GetSender())) {
       if (message.GetSender() != 0)
         DebugOutWarning("Faked message from %lld, trying to correct the sender id!",

@@ -4,6 +4,7 @@
 #include "base/debug_out.h"
 #include "base/multi_lock.h"
 #include "compat/wait.h"
+#include "server/dispatch/setup_binding.h"
 #include "server/global_vars.h"
 #include "server/session_users.h"
 #include "setupmodel/general_user.h"
@@ -116,6 +117,7 @@ void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info) {
     // The new setup takes over the runtime state of the current one; the old
     // pair comes back and lives on in the old generation.
     std::unique_ptr<NewSetupInfo> old = m_handler.ReplaceSetup(std::move(info));
+    if (CServerServerSetup* applied = m_handler.GetSetup()) RecomputeDispatchFlags(*applied);
     {
       std::lock_guard<std::mutex> guard(m_lock);
       old_generation = m_current;

@@ -1,8 +1,12 @@
 #include "server/tavi_server.h"
 
 #include <chrono>
+#include <memory>
 
 #include "base/debug_out.h"
+#include "server/dispatch/dispatch_object.h"
+#include "server/dispatch/runtime_resources.h"
+#include "server/dispatch/setup_binding.h"
 #include "server/qsmii_connection.h"
 #include "server/setup_handler_object.h"
 #include "server/wait_threads.h"
@@ -48,7 +52,13 @@ void Make(const TServerObjectFactory::Maker<T>& maker, TaviServerGlobalVars& glo
 TServerObjectFactory DefaultServerObjectFactory() {
   TServerObjectFactory factory;
   factory.WaitThreads = [](TaviServerGlobalVarsRef& globals) { return new CServerWaitThreads(globals); };
-  factory.SetupHandler = [](TaviServerGlobalVarsRef& globals) { return new CServerSetupHandlerObject(globals); };
+  factory.SetupHandler = [](TaviServerGlobalVarsRef& globals) {
+    return new CServerSetupHandlerObject(globals, &ServerRessourceFactory());
+  };
+  factory.DispatchObject = [](TaviServerGlobalVarsRef& globals) -> CServerDispatchObjectRef* {
+    auto source = std::make_shared<CServerSetupSource>([&globals] { return globals.GetSetup(); });
+    return new CServerDispatchObject(globals, [source] { return (*source)(); });
+  };
   factory.QsmIIConnection = [](TaviServerGlobalVarsRef& globals) { return new CQsmIIConnection(globals); };
   return factory;
 }

@@ -7,7 +7,7 @@
 #include "base/debug_out.h"
 #include "base/listen_thread.h"
 #include "messages/message_telegram_codec.h"
-#include "server/client_queue_list.h"
+#include "server/dispatch/mq_list.h"
 #include "server/global_vars.h"
 #include "server/message_server_thread.h"
 #include "server/port_server_threads.h"
@@ -104,14 +104,10 @@ bool CServerWaitThreads::Stop(int32_t /*timeout_ms*/, int32_t& state) {
     state = SERVER_OBJECT_OK;
     return true;
   }
-  CMQList& queues = GetClientQueueList();
-  auto* shutdown = new CCommandShutdown(10000, 0);
-  queues.PostToAll(shutdown);
-  shutdown->Release();
+  CMQList& queues = GetMQList();
+  queues.SendToAll(new CCommandShutdown(10000, 0));
   for (int32_t waited = 0; waited < m_graceMs && GetSessionThreadCount() > 0; waited += 100) Sleep(100);
-  auto* disconnect = new CCommandDisconnect;
-  queues.PostToAll(disconnect);
-  disconnect->Release();
+  queues.SendToAll(new CCommandDisconnect);
   if (GetSessionThreadCount() == 0) Sleep(m_settleMs);
   Sleep(m_finalMs);
   if (!ShutdownSocketThreads(true)) {

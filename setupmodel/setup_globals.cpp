@@ -30,8 +30,8 @@ void CTimeRangeOptions::Load(const TQsmRegNode& node) {
   ForEachNumberedChild(node, [this](const TQsmRegNode& child) {
     CTimeRangeOptionItem item;
     if (!child.ReadInt64("GlobalID", item.GlobalID)) return;
-    child.ReadBool("UnconditionalChange", item.UnconditionalChange);
-    child.ReadBool("DeleteDatabaseQueue", item.DeleteDatabaseQueue);
+    if (!child.ReadBool("UnconditionalChange", item.UnconditionalChange)) return;
+    if (!child.ReadBool("DeleteDatabaseQueue", item.DeleteDatabaseQueue)) return;
     m_items.push_back(item);
   });
 }

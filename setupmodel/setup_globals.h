@@ -33,7 +33,8 @@ class CTimeRangeOptions {
  public:
   static constexpr const char* kNodeName = "TimeRangeOptions";
 
-  // "CheckTime" and the items "1", "2", ... (each needs "GlobalID").
+  // "CheckTime" and the items "1", "2", ...; an item needs "GlobalID",
+  // "UnconditionalChange" and "DeleteDatabaseQueue".
   void Load(const TQsmRegNode& node);
   void Save(TQsmRegNode& node) const;
 
@@ -75,13 +76,13 @@ struct TServerInternals {
   }
 
   int32_t DatabaseSize = 0;
-  int32_t RegistrySize = 0;
+  int32_t RegistrySize = 16;
   int32_t AlarmRingPercent = 50;
   int32_t PTZExclusiveInterval = 5;
   bool DatabaseInRingMode = false;
   bool EnablePTZExclusive = false;
   bool EnablePTZAlarmRestrictions = false;
-  bool PTZMovementOnlyRestrictions = false;
+  bool PTZMovementOnlyRestrictions = true;
   bool NotifyMDaskOfCameraCycleCrossSwitch = false;
 };
 

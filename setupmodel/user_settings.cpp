@@ -4,9 +4,9 @@
 
 #include "compat/registry.h"
 
-bool AllowPartialSiwtch = false;
-bool AllowUseVideoInputs = false;
-bool AllowUseVideoOutputs = false;
+std::atomic<bool> AllowPartialSiwtch{false};
+std::atomic<bool> AllowUseVideoInputs{false};
+std::atomic<bool> AllowUseVideoOutputs{false};
 
 std::string ReadServerSecretSetting(const char* name, const char* preset) {
   compat::RegistryKey key;

@@ -3,6 +3,7 @@
 // All live under HKLM "SOFTWARE\Quandrel\Halcyra\TaviServer".
 #pragma once
 
+#include <atomic>
 #include <string>
 
 // The server's registry key below HKLM.
@@ -24,10 +25,11 @@ inline std::string DefaultSysAdminDigest() {
   return ReadServerSecretSetting(SETTING_SYSADMIN_DIGEST, PRESET_SYSADMIN_DIGEST);
 }
 
-// The video routing options, process-wide; written by ReadVideoRoutingOptions.
-extern bool AllowPartialSiwtch;
-extern bool AllowUseVideoInputs;
-extern bool AllowUseVideoOutputs;
+// The video routing options, process-wide; written by ReadVideoRoutingOptions,
+// read by the dispatcher.
+extern std::atomic<bool> AllowPartialSiwtch;
+extern std::atomic<bool> AllowUseVideoInputs;
+extern std::atomic<bool> AllowUseVideoOutputs;
 
 // Reads the three REG_DWORD values of "TaviServer\VideoRouting"; each flag is true
 // when its value exists as a REG_DWORD other than 0. Returns the last flag.

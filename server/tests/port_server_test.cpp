@@ -16,7 +16,7 @@
 #include "messages/actions/act_system.h"
 #include "messages/queries/state_answers.h"
 #include "server/client_list.h"
-#include "server/client_queue_list.h"
+#include "server/dispatch/mq_list.h"
 #include "server/server_thread.h"
 #include "server/tests/session_client.h"
 #include "setupmodel/client_setup.h"
@@ -251,14 +251,13 @@ TEST_F(PortServerTest, EachBackChannelSendsTheMessagesItsPortCarries) {
   ASSERT_EQ(setup.Login("Sysadmin", session_test::kDefaultDigest), 0);
   CClient setup_back(m_server.Port(WAIT_PORT_SETUP_MESSAGE));
   ASSERT_EQ(setup_back.BackChannelLogin(setup.Key(), setup.Session()), 0);
-  CMQList& queues = GetClientQueueList();
+  CMQList& queues = GetMQList();
   ASSERT_TRUE(WaitUntil([&] { return queues.Count() == 2; }));
 
   // An action: the user port sends it with the recipient it was queued with.
   auto* addressed = new TaviAPI_Namespace::CActSystemStarted;
   addressed->SetRecipient(77);
-  queues.PostToAll(addressed);
-  addressed->Release();
+  queues.SendToAll(addressed);
   ASSERT_EQ(NextTelegram(user_back, 5), CMD_TAVIACTION);
   CCMD_TaviAction action;
   ASSERT_EQ(action.Read(user_back.Connection().GetReceiveBuffer()), 0);
@@ -267,8 +266,7 @@ TEST_F(PortServerTest, EachBackChannelSendsTheMessagesItsPortCarries) {
   // A state answer: both ports send it, with its query handle.
   auto* answer = new TaviAPI_Namespace::CSAThresholdInfo(0, 1, 2, 3, 4, 5);
   answer->SetQueryHandle(4242);
-  queues.PostToAll(answer);
-  answer->Release();
+  queues.SendToAll(answer);
   ASSERT_EQ(NextTelegram(setup_back, 5), CMD_TAVISTATEANSWER) << "the setup port consumed the action silently";
   int64_t handle = 0;
   EXPECT_EQ(setup_back.Connection().GetReceiveBuffer().ReadInt64(handle), 0);
@@ -277,8 +275,7 @@ TEST_F(PortServerTest, EachBackChannelSendsTheMessagesItsPortCarries) {
 
   // The setup-changed notice goes to every port.
   auto* changed = new TaviAPI_Namespace::CCommandSetupChanged;
-  queues.PostToAll(changed);
-  changed->Release();
+  queues.SendToAll(changed);
   EXPECT_EQ(NextTelegram(user_back, 5), CMD_SETUPMODIFIED);
   EXPECT_EQ(NextTelegram(setup_back, 5), CMD_SETUPMODIFIED);
 }

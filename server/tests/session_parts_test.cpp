@@ -8,7 +8,7 @@
 
 #include "base/command_message.h"
 #include "server/client_list.h"
-#include "server/client_queue_list.h"
+#include "server/dispatch/mq_list.h"
 #include "server/internet_server.h"
 #include "server/server_status.h"
 
@@ -76,28 +76,30 @@ TEST(ClientQueueList, TokensPostsAndUnregistration) {
   CMQList list;
   CBlockMessageQueue first("first");
   CBlockMessageQueue second("second");
-  const int32_t a = list.Register(first);
-  const int32_t b = list.Register(second);
-  EXPECT_NE(a, 0);
+  const TSessionID a = list.Register(first);
+  const TSessionID b = list.Register(second);
+  EXPECT_NE(a, 0u);
   EXPECT_NE(a, b);
   EXPECT_EQ(list.Register(first), a) << "registering twice keeps the token";
   EXPECT_EQ(list.Count(), 2);
 
-  EXPECT_TRUE(list.PutMessage(b, new CountedMessage));
+  list.SendTo(new CountedMessage, b);
   EXPECT_EQ(first.GetCount(), 0);
   EXPECT_EQ(second.GetCount(), 1);
-  EXPECT_FALSE(list.PutMessage(4711, new CountedMessage)) << "no queue with that token";
+  list.SendTo(new CountedMessage, 4711);  // no queue with that token: released
 
   auto* broadcast = new CountedMessage;
-  EXPECT_EQ(list.PostToAll(broadcast), 2);
+  broadcast->AddRef();
+  list.SendToAll(broadcast);
   broadcast->Release();
   EXPECT_EQ(first.GetCount(), 1);
   EXPECT_EQ(second.GetCount(), 2);
 
   EXPECT_TRUE(list.Unregister(first));
   EXPECT_FALSE(list.Unregister(first));
-  EXPECT_FALSE(list.PutMessage(a, new CountedMessage));
-  EXPECT_EQ(list.GetToken(second), b);
+  list.SendTo(new CountedMessage, a);
+  EXPECT_EQ(first.GetCount(), 1) << "an unregistered queue receives nothing";
+  EXPECT_EQ(list.GetSession(second), b);
   list.Unregister(second);
   first.Clear();
   second.Clear();

@@ -544,12 +544,26 @@ def action_block(sender, type_id=1):
     return struct.pack("<iqqi", 1, sender, 0, type_id)
 
 
-def test_sender_correction(server, conn):
+def test_sender_correction(server, conn, back):
     """The server takes the session's user as sender (Sysadmin, id 1)."""
     conn.send(4097, f_block(action_block(99)))
     check(server.wait_for(b"Faked message from 1, trying to correct the sender id!", 10),
           "a foreign sender id is corrected and logged")
-    check(server.wait_for(b"message of kind 1 from 1 dropped", 10), "the corrected action goes on with sender 1")
+    # The dispatcher hands the action to the logged-in users, the sender among them.
+    back.sock.settimeout(10)
+    sender = None
+    try:
+        while sender is None:
+            reply = back.receive()
+            word = reply.raw_u32()
+            if word == CMD_ALIVE | REQUEST:
+                answer_ping(back)
+            elif word == 4097:
+                block = reply.block()
+                sender = struct.unpack_from("<q", block, 4)[0]
+    except (socket.timeout, ConnectionError):
+        pass
+    check(sender == 1, "the corrected action goes on with sender 1")
     start = len(server.text())
     conn.send(4097, f_block(action_block(0)))
     conn.request(CMD_INQUIRY)  # answered after the action was handled
@@ -785,7 +799,7 @@ def body():
                 test_pings(conn, back)
                 test_unhandled_command(conn)
                 test_session_guid(conn)
-                test_sender_correction(server, conn)
+                test_sender_correction(server, conn, back)
                 test_setup_port(back)
                 conn.close()
                 back.close()

@@ -1,0 +1,50 @@
+#include "server/dispatch/dispatch_object.h"
+
+#include "base/debug_out.h"
+#include "base/multi_lock.h"
+#include "server/dispatch/setup_binding.h"
+#include "server/global_vars.h"
+#include "setupmodel/server_setup.h"
+
+CServerDispatchObject::CServerDispatchObject(TaviServerGlobalVarsRef& globals, CDispatchThread::SetupSource setups)
+    : CServerDispatchObjectRef(globals), m_services(globals),
+      m_thread(new CDispatchThread(globals, m_services, std::move(setups))) {}
+
+CServerDispatchObject::~CServerDispatchObject() {
+  if (m_thread != nullptr && !m_stuck) m_thread->Release();
+}
+
+bool CServerDispatchObject::Start(int32_t /*timeout_ms*/, int32_t& state) {
+  {
+    // The dispatcher starts with the dispatch flags of the setup in force.
+    CAutoExclusiveLock lock(m_globals.GetSetupLock());
+    if (CServerServerSetup* setup = m_globals.GetSetup()) RecomputeDispatchFlags(*setup);
+  }
+  state = m_thread->StartThread(false, true) ? 0 : 1;
+  return state == 0;
+}
+
+bool CServerDispatchObject::Stop(int32_t timeout_ms, int32_t& state) {
+  if (!m_thread->TerminateAndWaitForEnd(timeout_ms)) {
+    DebugOutError("CServerDispatchObject: the dispatcher thread did not stop\n");
+    m_stuck = true;
+    state = 1;
+    return false;
+  }
+  state = 0;
+  return true;
+}
+
+bool CServerDispatchObject::HasRunningThreads() const { return m_stuck && m_thread->IsRunning(); }
+
+void CServerDispatchObject::Dispatch(TaviAPI_Namespace::CTaviMessage* message) { m_thread->PostNormal(message); }
+
+void CServerDispatchObject::DispatchPrior(TaviAPI_Namespace::CTaviMessage* message) {
+  m_thread->PostPrior(message);
+}
+
+void CServerDispatchObject::GetStatistics(int32_t values[6]) {
+  m_thread->GetStatistics(values[0], values[1], values[2], values[3], values[4], values[5]);
+}
+
+void CServerDispatchObject::ClearQueues() { m_thread->ClearQueues(); }

@@ -1,0 +1,330 @@
+// The action road of the dispatcher thread.
+#include <string>
+
+#include "base/command_message.h"
+#include "base/debug_out.h"
+#include "messages/actions/actions.h"
+#include "server/dispatch/dispatch_services.h"
+#include "server/dispatch/dispatch_setup.h"
+#include "server/dispatch/dispatch_thread.h"
+#include "server/dispatch/dispatch_user.h"
+#include "server/dispatch/video_output_dispatcher.h"
+#include "server/match/mapping_rules.h"
+#include "server/match/named_actions.h"
+#include "server/server_options.h"
+
+using namespace TaviAPI_Namespace;
+
+namespace {
+constexpr size_t kReportTextLimit = 2000;
+constexpr int32_t kImmediateDelayLimit = 100;
+
+// The action's text form for reports, cut to kReportTextLimit bytes; false
+// when it cannot be written.
+bool ReportText(CAction* action, std::string& text) {
+  char buffer[kReportTextLimit + 1];
+  int32_t error = 0;
+  int32_t used = 0;
+  if (!CTaviMessage::WriteText(action, buffer, sizeof(buffer), error, used)) return false;
+  text = buffer;
+  return true;
+}
+
+const char* RightText(int32_t type) {
+  switch (type) {
+    case 0: return "video input";
+    case 1: return "PTZ head";
+    case 2: return "video sensor";
+    case 3: return "video output";
+    case 4: return "output contact";
+    default: return "unknown ressource";
+  }
+}
+
+void TakeOverContext(CAction* to, CAction* from) {
+  to->SetSender(from->GetSender());
+  to->SetTimeStamp(from->GetTimeStampMilliseconds(), from->GetTimeStampDay());
+  to->SetAlarmContext(from->GetAlarmContext());
+}
+}  // namespace
+
+CAction* CDispatchThread::ResolveNamedAction(CAction* action, TNamedAction*& named) {
+  const std::string name = static_cast<CActActionByName*>(action)->ActionName();
+  named = m_setup->NamedActions().FindByName(name);
+  if (named == nullptr || named->GetTemplate() == nullptr) {
+    DebugOutError("Unknown named action '%s'!\n", name.c_str());
+    return nullptr;
+  }
+  CAction* resolved = named->GetTemplate()->CreateAction(nullptr);
+  if (resolved == nullptr) {
+    DebugOutError("Unable to translate named action '%s'!\n", name.c_str());
+    return nullptr;
+  }
+  TakeOverContext(resolved, action);
+  resolved->SetInfoBlock(action->GetInfoBlock());
+  return resolved;
+}
+
+bool CDispatchThread::DispatchAction(CAction* action) {
+  TNamedAction* named = nullptr;
+  CAction* road = action;
+  if (action->GetTypeId() == CActActionByName::TypeId) {
+    road = ResolveNamedAction(action, named);
+    if (road == nullptr) {
+      Count(COUNTER_MESSAGES);
+      Count(COUNTER_ACTIONS);
+      return false;
+    }
+  } else {
+    road->AddRef();
+  }
+  const int64_t sender = road->GetSender();
+  if (sender != 0) {
+    bool allowed = false;
+    try {
+      allowed = CheckRights(road);
+      if (!allowed) DebugOutError("User %lld doesn't have enought right!\n", static_cast<long long>(sender));
+    } catch (const EDispatcherException& refused) {
+      if (refused.UnknownUser) {
+        DebugOutError("User %lld unknown!\n", static_cast<long long>(sender));
+      } else {
+        DebugOutError("User %lld doesn't have access rights to the choosen '%s'!\n", static_cast<long long>(sender),
+                      RightText(refused.Type));
+      }
+    } catch (...) {
+      DebugOutError("Unknown exception in CDispatchThread::DispatchAction\n");
+    }
+    if (!allowed) {
+      Count(COUNTER_MESSAGES);
+      Count(COUNTER_ACTIONS);
+      road->Release();
+      return false;
+    }
+  }
+  m_currentAction = road;
+  m_triggerAction = road;
+  m_stepCount = 0;
+  int32_t dropped = 0;
+  road->AddRef();  // the report below still needs the action
+  const bool result = DispatchStep(road, dropped, named);
+  if (!result && dropped > 0) {
+    std::string text;
+    if (ReportText(road, text)) {
+      DebugOutError("Action '%s' produces to much follow up actions, %d messages dropped!\n", text.c_str(), dropped);
+    } else {
+      DebugOutError("Action produces to much follow up actions, abort the chain, %d messages dropped!\n", dropped);
+    }
+  }
+  road->Release();
+  m_currentAction = nullptr;
+  m_triggerAction = nullptr;
+  return result;
+}
+
+bool CDispatchThread::DispatchStep(CAction* action, int32_t& dropped, TNamedAction* named) {
+  if (++m_stepCount > g_ServerOptions.MaxTranslateAtOneStep.load()) {
+    DebugOut("Putting action back to the queue!\n");
+    PostNormal(action);
+    return true;
+  }
+  Count(COUNTER_MESSAGES);
+  Count(COUNTER_ACTIONS);
+  action->SetDepth(action->GetDepth() + 1);
+  if (action->GetDepth() > g_ServerOptions.MaxTranslateDepth.load()) {
+    Count(COUNTER_DROPPED_ACTIONS);
+    ++dropped;
+    action->Release();
+    return false;
+  }
+  if (action->GetTimeStampDay() == 0) action->SetTimeStampNow();
+  if (action->GetTypeId() == CActActionByName::TypeId) {
+    TNamedAction* found = nullptr;
+    CAction* resolved = ResolveNamedAction(action, found);
+    if (resolved == nullptr) {
+      Count(COUNTER_DROPPED_ACTIONS);
+      action->Release();
+      return false;
+    }
+    resolved->SetDepth(action->GetDepth());
+    action->Release();
+    action = resolved;
+    named = found;
+  }
+  bool done = DispatchToResource(action);
+  if (CAction* replacement = m_context.TakeReplacement()) {
+    TakeOverContext(replacement, action);
+    replacement->SetDepth(action->GetDepth());
+    action->Release();
+    action = replacement;
+  } else if (action->GetDataBlock() != nullptr) {
+    DebugOutWarning("Unable to execute last action\n");
+    DrainFollowUps(action, dropped);
+    action->Release();
+    return false;
+  }
+  if (!done && !action->IsConsumedByServer()) {
+    std::string text;
+    if (ReportText(action, text)) {
+      DebugOutWarning("Unable to execute action: %s\n", text.c_str());
+    } else {
+      DebugOutWarning("Unable to execute last action\n");
+    }
+    // What the dispatcher did on the way (a cycle paused instead of a switch)
+    // is distributed all the same.
+    DrainFollowUps(action, dropped);
+    action->Release();
+    return false;
+  }
+  if (action->GetTypeId() == CActTimeRangeStarted::TypeId) EndPreviousTimeRange(action, dropped);
+  const bool result = FanOut(action, dropped, named);
+  DrainFollowUps(action, dropped);
+  action->Release();
+  return result;
+}
+
+void CDispatchThread::EndPreviousTimeRange(CAction* started, int32_t& dropped) {
+  CAction* ended = nullptr;
+  try {
+    std::string name;
+    const int64_t previous = m_setup->GetPreviousTimeRange(name);
+    if (previous == -1) return;
+    ended = new CActTimeRangeEnded(previous, name.c_str());
+    TakeOverContext(ended, started);
+    ended->SetDepth(started->GetDepth());
+    if (g_ServerOptions.ShowActions.load()) Trace(ended);
+    FanOut(ended, dropped, nullptr);
+  } catch (...) {
+  }
+  if (ended != nullptr) ended->Release();
+}
+
+bool CDispatchThread::DispatchToResource(CAction* action) {
+  int32_t kind = 0;
+  if (!action->GetResourceKind(kind)) return true;
+  switch (kind) {
+    case RESOURCE_KIND_VIDEO_OUTPUT: {
+      CVideoOutputDispatcher dispatcher(*m_setup, m_context);
+      return dispatcher.Dispatch(action);
+    }
+    default:
+      // Kinds whose dispatcher this build lacks, and the foreign products'
+      // actions, count as carried out.
+      return true;
+  }
+}
+
+void CDispatchThread::DrainFollowUps(CAction* action, int32_t& dropped) {
+  CTaviMessage* message = nullptr;
+  while (m_followUps.GetFirstMessage(message)) {
+    auto* follow = static_cast<CAction*>(message);
+    TakeOverContext(follow, action);
+    follow->SetDepth(action->GetDepth());
+    if (g_ServerOptions.ShowActions.load()) Trace(follow);
+    FanOut(follow, dropped, nullptr);
+    follow->Release();
+  }
+}
+
+bool CDispatchThread::FanOut(CAction* action, int32_t& dropped, TNamedAction* named) {
+  TActionLogInfo log = action->GetLogInfo();
+  if (named != nullptr) {
+    bool db = false;
+    bool user = false;
+    bool com = false;
+    named->GetSwitches(db, user, com);
+    log.DB = log.DB && db;
+    log.User = log.User && user;
+    log.Com = log.Com && com;
+  }
+  if (log.DB) {
+    const char* text = action->GetText();
+    if (text != nullptr && *text == '\0') text = nullptr;
+    int32_t reason = 0;
+    if (action->GetAlarmContext() > 0 &&
+        !m_services.LogAlarmAction(action, text, action->GetAlarmContext(), reason) &&
+        reason != DB_REASON_REQUEST_TERMINATED && reason != DB_REASON_NOT_STARTED &&
+        reason != DB_REASON_ALARM_PK_NOT_FOUND) {
+      DebugOutError("Cannot log alarm action in the database, reason: %s\n", m_services.DatabaseReasonText(reason));
+    }
+    if (!m_services.LogAction(action, text, reason) && reason != DB_REASON_REQUEST_TERMINATED &&
+        reason != DB_REASON_NOT_STARTED) {
+      DebugOutError("Cannot log action in the database, reason: %s\n", m_services.DatabaseReasonText(reason));
+    }
+  }
+  if (action->IsConsumedByServer()) return true;
+  TActionDispatchInfo* flags = action->GetDispatchInfo();
+  if (flags != nullptr && flags->ToEventHandler) {
+    action->AddRef();
+    m_services.ToEventHandler(action);
+  }
+  if (flags != nullptr && flags->ToAlarmHandler) {
+    action->AddRef();
+    m_services.ToAlarmHandler(action);
+  }
+  if (log.User) m_setup->Users().SendToUsers(action);
+  if (log.Com) m_setup->Users().SendToTaviComClients(action);
+  bool result = true;
+  if (flags == nullptr || flags->ToMappingRules) {
+    TMappingRuleListIterator templates(m_setup->MappingRules(), action);
+    if (action->GetDepth() < g_ServerOptions.MaxTranslateDepth.load()) {
+      while (CMatchAction* match = templates.Next()) {
+        CAction* follow = match->CreateAction(action);
+        if (follow == nullptr) continue;
+        follow->SetDepth(action->GetDepth());
+        follow->SetAlarmContext(action->GetAlarmContext());
+        follow->SetSender(action->GetSender());
+        if (match->GetDelay() < kImmediateDelayLimit + 1) {
+          m_triggerAction = action;
+          DispatchStep(follow, dropped, nullptr);
+        } else {
+          m_services.ToTimeScheduler(new CCommandDelayedExecute(match->GetDelay(), follow));
+        }
+        if (dropped > 0) result = false;
+      }
+    } else if (templates.Next() != nullptr) {
+      result = false;
+      ++dropped;
+      Count(COUNTER_MESSAGES);
+      Count(COUNTER_ACTIONS);
+      Count(COUNTER_DROPPED_ACTIONS);
+    }
+  }
+  m_triggerAction = nullptr;
+  return result;
+}
+
+bool CDispatchThread::CheckRights(CAction* action) {
+  CDispatchUserList& users = m_setup->Users();
+  CDispatchUser* user = users.FindByAddress(action->GetSender());
+  CDispatchUser* second = FindSecondUser(users, GetReplyAddress(action));
+  if (user == nullptr) throw EDispatcherException(true, 5);
+  const bool system = user->HasRight(TUserRight::SystemActions) ||
+                      (second != nullptr && second->HasRight(TUserRight::SystemActions));
+  if (action->NeedsSpecialRight() && !system) return false;
+  if (action->NeedsSpecialRightUnlessInterface() && user->GetUserKind() != USER_KIND_INTERFACE && !system) {
+    return false;
+  }
+  CheckResourceRights(action, user, second);
+  return true;
+}
+
+void CDispatchThread::CheckResourceRights(CAction* action, CDispatchUser* user, CDispatchUser* second) {
+  auto check = [&](TResourceRight right, int32_t number) {
+    if (number == 0) return;
+    if (user->MayUse(right, number) || (second != nullptr && second->MayUse(right, number))) return;
+    throw EDispatcherException(false, static_cast<int32_t>(right));
+  };
+  switch (action->GetCategory()) {
+    case 3:
+      check(TResourceRight::PTZHead, action->GetVideoInput());
+      break;
+    case 8:
+      check(TResourceRight::VideoSensor, action->GetVideoInput());
+      break;
+    default:
+      check(TResourceRight::VideoInput, action->GetVideoInput());
+      break;
+  }
+  check(TResourceRight::VideoOutput, action->GetVideoOutput());
+  check(TResourceRight::OutputContact, action->GetOutputContact());
+}

@@ -1,0 +1,30 @@
+// What the dispatcher and the runtime resources need of the setup in force:
+// the resource lists, the user list, the named actions and mapping rules, the
+// option records. The server's setup object implements it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "setupmodel/setup_ressources.h"
+
+class CDispatchUserList;
+class TNamedActionList;
+class TMappingRuleList;
+struct TServerInternals;
+
+class CDispatchSetup {
+ public:
+  virtual ~CDispatchSetup() = default;
+
+  virtual TSetupRessources& Ressources() = 0;
+  virtual CDispatchUserList& Users() = 0;
+  virtual TNamedActionList& NamedActions() = 0;
+  virtual TMappingRuleList& MappingRules() = 0;
+  virtual const TServerInternals& Internals() = 0;
+  // The special conditions are on ("ConditionEnabled").
+  virtual bool ConditionEnabled() { return false; }
+  // The time range that was in force before the current one and its name;
+  // -1 when there was none.
+  virtual int64_t GetPreviousTimeRange(std::string& /*name*/) { return -1; }
+};

@@ -1,0 +1,361 @@
+#include "server/dispatch/dispatch_thread.h"
+
+#include <chrono>
+#include <cstring>
+#include <strings.h>
+
+#include "base/debug_out.h"
+#include "base/md5.h"
+#include "compat/wait.h"
+#include "messages/actions/actions.h"
+#include "messages/queries/query_classes.h"
+#include "server/dispatch/dispatch_services.h"
+#include "server/dispatch/dispatch_setup.h"
+#include "server/dispatch/dispatch_user.h"
+#include "server/dispatch/mq_list.h"
+#include "server/dispatch/resource_predicates.h"
+#include "server/dispatch/state_answers.h"
+#include "server/global_vars.h"
+#include "server/server_options.h"
+
+using namespace TaviAPI_Namespace;
+
+namespace {
+// Special state queries the dispatcher answers itself.
+constexpr int32_t QUERY_THRESHOLD_VALUE = 80;
+constexpr int32_t QUERY_SERVER_START_TIME = 120;
+constexpr int32_t QUERY_DATABASE_CREATION_TIME = 121;
+// Database query kinds that only the all-queries right opens.
+constexpr int32_t DB_QUERY_RESTRICTED_1 = 13;
+constexpr int32_t DB_QUERY_RESTRICTED_2 = 14;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+CDispatchThread::CDispatchThread(TaviServerGlobalVarsRef& globals, CDispatchServices& services,
+                                 SetupSource setups)
+    : CThread(true), m_globals(globals), m_services(services), m_setups(std::move(setups)),
+      m_context(services, m_followUps) {}
+
+CDispatchThread::~CDispatchThread() {
+  m_prior.Clear();
+  m_normal.Clear();
+  m_followUps.Clear();
+}
+
+void CDispatchThread::PostNormal(CTaviMessage* message) {
+  if (message != nullptr) m_normal.AddMessage(message);
+}
+
+void CDispatchThread::PostPrior(CTaviMessage* message) {
+  if (message != nullptr) m_prior.AddMessage(message);
+}
+
+void CDispatchThread::ClearQueues() {
+  m_normal.Clear();
+  m_prior.Clear();
+}
+
+bool CDispatchThread::GetStatistics(int32_t& priorCount, int32_t& priorHighest, int32_t& normalCount,
+                                    int32_t& normalHighest, int32_t& averageTime, int32_t& highestTime) {
+  m_prior.GetStatistics(priorCount, priorHighest);
+  m_normal.GetStatistics(normalCount, normalHighest);
+  averageTime = m_averageTime.load();
+  highestTime = m_highestTime.load();
+  return true;
+}
+
+bool CDispatchThread::CheckLogin(int64_t& userId, const char* name, const char* password) {
+  if (name == nullptr) return false;
+  CAutoMultiLock lock(m_globals.GetSetupLock());
+  CDispatchSetup* setup = m_setups ? m_setups() : nullptr;
+  if (setup == nullptr) return false;
+  CDispatchUser* user = setup->Users().FindByName(name);
+  if (user == nullptr || !user->IsIntact()) return false;
+  TMD5Result digest;
+  const char* text = MD5Text(digest, password != nullptr ? password : "");
+  if (strcasecmp(text, user->GetPasswordDigest().c_str()) != 0) return false;
+  userId = user->GetUserID();
+  return true;
+}
+
+void CDispatchThread::Execute() {
+  CWorkerSemaphore& semaphore = m_globals.GetWorkerSemaphore();
+  compat::Event& setupChange = m_globals.GetResetEvent();
+  semaphore.Acquire();
+  while (!IsStopRequested()) {
+    if (setupChange.IsSet()) m_globals.WaitWhileReset();
+    const int ready = compat::WaitAny({m_prior.GetEvent(), m_normal.GetEvent(), GetStopEvent(), setupChange},
+                                      compat::kInfinite);
+    if (ready == 3) {
+      m_globals.WaitWhileReset();
+      continue;
+    }
+    if (ready == 0 || ready == 1) HandleOneQueued();
+  }
+  semaphore.Release();
+  m_normal.Clear();
+  m_prior.Clear();
+}
+
+bool CDispatchThread::HandleOneQueued() {
+  CTaviMessage* message = nullptr;
+  if (!m_prior.GetFirstMessage(message) && !m_normal.GetFirstMessage(message)) return false;
+  HandleMessage(message);
+  return true;
+}
+
+void CDispatchThread::Trace(CTaviMessage* message) {
+  if (!g_ServerOptions.ShowActions.load()) return;
+  const char* prefix = nullptr;
+  switch (message->GetKind()) {
+    case TAVI_KIND_ACTION: prefix = "Action:    %s\n"; break;
+    case TAVI_KIND_ACTIVITY: prefix = "Activity:  %s\n"; break;
+    case TAVI_KIND_DATABASE_QUERY: prefix = "DB query:  %s\n"; break;
+    case TAVI_KIND_DATABASE_ANSWER: prefix = "DB answer: %s\n"; break;
+    case TAVI_KIND_STATE_QUERY: prefix = "Query:     %s\n"; break;
+    case TAVI_KIND_STATE_ANSWER: prefix = "Answer:    %s\n"; break;
+    default: return;
+  }
+  char text[2048];
+  int32_t error = 0;
+  int32_t used = 0;
+  if (!CTaviMessage::WriteText(message, text, sizeof(text), error, used)) {
+    DebugOutError("Cannot write ASCII message!\n");
+    return;
+  }
+  DebugOutTrace(prefix, text);
+}
+
+void CDispatchThread::HandleMessage(CTaviMessage* message) {
+  if (message == nullptr) return;
+  Trace(message);
+  const int64_t started = NowMs();
+  const uint64_t handledBefore = GetCounter(COUNTER_MESSAGES);
+  CMultiLock& setupLock = m_globals.GetSetupLock();
+  setupLock.LockShared();
+  m_setup = m_setups ? m_setups() : nullptr;
+  try {
+    CheckReplyAddress(message);
+    Route(message);
+  } catch (...) {
+    // One message's failure does not end the dispatcher.
+    DebugOutError("Exception in dispatch thread\n");
+    m_currentAction = nullptr;
+    m_triggerAction = nullptr;
+    m_followUps.Clear();
+    m_context.SetReplacement(nullptr);
+  }
+  message->Release();
+  m_setup = nullptr;
+  setupLock.UnlockShared();
+  const uint64_t handled = GetCounter(COUNTER_MESSAGES) - handledBefore;
+  if (handled > 0) {
+    const int64_t perMessage = (NowMs() - started) / static_cast<int64_t>(handled);
+    m_timeSamples[m_sampleCount % 64] = perMessage;
+    ++m_sampleCount;
+    const int32_t n = m_sampleCount < 64 ? m_sampleCount : 64;
+    int64_t sum = 0;
+    for (int32_t i = 0; i < n; ++i) sum += m_timeSamples[i];
+    m_averageTime.store(static_cast<int32_t>(sum / n));
+    if (perMessage > m_highestTime.load()) m_highestTime.store(static_cast<int32_t>(perMessage));
+  }
+}
+
+void CDispatchThread::CheckReplyAddress(CTaviMessage* message) {
+  const TSessionID reply = GetReplyAddress(message);
+  if (reply == 0 || reply == kTextServerSessionID || GetMQList().IsRegistered(reply)) return;
+  DebugOutError("Message with invalid info block\n");
+  SetReplyAddress(message, 0);
+  if (message->GetKind() == TAVI_KIND_STATE_QUERY || message->GetKind() == TAVI_KIND_DATABASE_QUERY) {
+    SetAnswerAddress(message, 0);
+  }
+}
+
+void CDispatchThread::Route(CTaviMessage* message) {
+  if (message->IsDirect()) {
+    Count(COUNTER_MESSAGES);
+    Count(COUNTER_DIRECT_MESSAGES);
+    if (message->GetSender() == 0 || MaySendDirect(message)) {
+      message->AddRef();
+      TransferToClient(message);
+    } else {
+      DebugOutError("User %lld not allowed to send direct messages\n", static_cast<long long>(message->GetSender()));
+    }
+    return;
+  }
+  if (m_setup == nullptr && message->GetKind() != TAVI_KIND_STATE_ANSWER) {
+    DebugOutError("CDispatchThread::Execute: no setup, message dropped\n");
+    return;
+  }
+  switch (message->GetKind()) {
+    case TAVI_KIND_ACTION:
+      DispatchAction(static_cast<CAction*>(message));
+      break;
+    case TAVI_KIND_ACTIVITY:
+      DispatchActivity(static_cast<CActivity*>(message));
+      break;
+    case TAVI_KIND_DATABASE_QUERY:
+      DispatchDatabaseQuery(message);
+      break;
+    case TAVI_KIND_DATABASE_ANSWER:
+      SendDatabaseAnswer(message);
+      break;
+    case TAVI_KIND_STATE_QUERY:
+      DispatchStateQuery(message);
+      break;
+    case TAVI_KIND_STATE_ANSWER:
+      DebugOutError("CDispatchThread::Execute: dispatching of state answers is not supported\n");
+      break;
+    default:
+      DebugOutError("CDispatchThread::Execute: cannot dispatch messages of kind %d\n", message->GetKind());
+      break;
+  }
+}
+
+bool CDispatchThread::MaySendDirect(CTaviMessage* message) {
+  if (m_setup == nullptr) return false;
+  CDispatchUserList& users = m_setup->Users();
+  if (CDispatchUser* user = users.FindByAddress(message->GetSender());
+      user != nullptr && user->HasRight(TUserRight::DirectMessages)) {
+    return true;
+  }
+  CDispatchUser* second = FindSecondUser(users, GetReplyAddress(message));
+  return second != nullptr && second->HasRight(TUserRight::DirectMessages);
+}
+
+bool CDispatchThread::TransferToClient(CTaviMessage* message) {
+  CDispatchUser* user = m_setup != nullptr ? m_setup->Users().FindByAddress(message->GetRecipient()) : nullptr;
+  if (user == nullptr) {
+    DebugOut("CDispatchThread::TransferToClient: cannot transfer message, unknown client\n");
+    message->Release();
+    return false;
+  }
+  user->Send(message);
+  return true;
+}
+
+void CDispatchThread::DispatchActivity(CActivity* activity) {
+  Count(COUNTER_ACTIVITIES);
+  CDispatchUser* sender = m_setup->Users().FindByAddress(activity->GetSender());
+  if (sender == nullptr || sender->GetUserKind() != USER_KIND_INTERFACE) {
+    Count(COUNTER_MESSAGES);
+    DebugOutError("User %lld is not an interface, processing activity aborted\n",
+                  static_cast<long long>(activity->GetSender()));
+    return;
+  }
+  CAction* action = sender->TranslateActivity(activity);
+  if (action == nullptr) {
+    DebugOutWarning("Unable to translate activity!\n");
+    return;
+  }
+  m_counters[COUNTER_ACTIONS].fetch_sub(1);
+  action->SetTimeStamp(activity->GetTimeStampMilliseconds(), activity->GetTimeStampDay());
+  DispatchAction(action);
+  action->Release();
+}
+
+bool CDispatchThread::MayQueryDatabase(CTaviMessage* query) {
+  const int32_t type = static_cast<CDataBaseQuery*>(query)->GetTypeId();
+  auto allowed = [type](CDispatchUser* user) {
+    if (user == nullptr) return false;
+    if (user->HasRight(TUserRight::DatabaseAllQueries)) return true;
+    return user->HasRight(TUserRight::DatabaseQuery) && type != DB_QUERY_RESTRICTED_1 && type != DB_QUERY_RESTRICTED_2;
+  };
+  CDispatchUserList& users = m_setup->Users();
+  CDispatchUser* user = users.FindByAddress(query->GetSender());
+  if (user == nullptr) return false;
+  if (allowed(user)) return true;
+  return allowed(FindSecondUser(users, GetReplyAddress(query)));
+}
+
+void CDispatchThread::DispatchDatabaseQuery(CTaviMessage* query) {
+  Count(COUNTER_MESSAGES);
+  Count(COUNTER_DATABASE_QUERIES);
+  if (MayQueryDatabase(query)) {
+    query->AddRef();
+    m_services.ToDatabase(query);
+    return;
+  }
+  auto* answer = new CDBAAccessDenied();
+  answer->SetQueryId(static_cast<CDataBaseQuery*>(query)->GetQueryId());
+  SetAnswerAddress(answer, GetAnswerAddress(query));
+  SendDatabaseAnswer(answer);
+  answer->Release();
+  DebugOutTrace("DB answer: !!AccessDenied()\n");
+}
+
+void CDispatchThread::SendDatabaseAnswer(CTaviMessage* answer) {
+  const TSessionID address = GetAnswerAddress(answer);
+  if (address == 0) {
+    DebugOutError("Database answer with zero info block!\n");
+    return;
+  }
+  answer->AddRef();
+  GetMQList().SendTo(answer, address);
+}
+
+void CDispatchThread::DispatchStateQuery(CTaviMessage* message) {
+  Count(COUNTER_MESSAGES);
+  Count(COUNTER_STATE_QUERIES);
+  auto* query = static_cast<CStateQuery*>(message);
+  const TSessionID address = GetAnswerAddress(query);
+  if (address == 0) {
+    DebugOutError("Query with zero info block!\n");
+    return;
+  }
+  CStateAnswer* answer = nullptr;
+  bool send = true;
+  switch (query->GetQueryCategory()) {
+    case STATE_QUERY_CATEGORY_RESOURCE:
+      if (TRessourceList* list = ListForQuery(*m_setup, *query)) {
+        answer = AnswerRessourceQuery(*m_setup, *list, *query, address);
+      }
+      break;
+    case STATE_QUERY_CATEGORY_CLIENT:
+      answer = AnswerClientQuery(m_setup->Users(), *query);
+      break;
+    case STATE_QUERY_CATEGORY_SPECIAL:
+      answer = AnswerSpecialQuery(query, send);
+      break;
+    default:
+      break;
+  }
+  if (!send) return;
+  if (answer == nullptr) answer = new CSANothing();
+  if (g_ServerOptions.ShowActions.load()) Trace(answer);
+  answer->SetQueryHandle(query->GetQueryHandle());
+  GetMQList().SendTo(answer, address);
+}
+
+CStateAnswer* CDispatchThread::AnswerSpecialQuery(CTaviMessage* message, bool& send) {
+  auto* query = static_cast<CStateQuery*>(message);
+  switch (query->GetTypeId()) {
+    case QUERY_THRESHOLD_VALUE: {
+      auto* threshold = dynamic_cast<CSQGetThresholdValue*>(query);
+      if (threshold == nullptr) return nullptr;
+      CDispatchUser* client = m_setup->Users().FindByAddress(threshold->Client());
+      if (client == nullptr || client->GetUserKind() != USER_KIND_INTERFACE ||
+          client->GetInterfaceType() != INTERFACE_QLT || !IsClientPresent(ClientOf(client))) {
+        return nullptr;
+      }
+      client->Send(new CActVideoThresholdRequest(threshold->Client(),
+                                                 static_cast<int32_t>(GetAnswerAddress(query)),
+                                                 query->GetQueryHandle(), threshold->VideoInput()));
+      send = false;
+      return nullptr;
+    }
+    case QUERY_SERVER_START_TIME:
+      return new CSAInfoServerStartTime(m_services.GetServerStartTime());
+    case QUERY_DATABASE_CREATION_TIME: {
+      TQsmNativeDateTime created;
+      if (!m_services.GetDatabaseCreationTime(created)) return nullptr;
+      return new CSAInfoDatabaseCreationTime(created);
+    }
+    default:
+      return nullptr;
+  }
+}

@@ -1,0 +1,148 @@
+// CDispatchThread: the single consumer of the queues "dispatch prior" (taken
+// first) and "dispatch normal". It takes one message at a time under the setup
+// lock (shared), checks its reply address, and routes it by kind: direct
+// messages to their recipient, actions onto the action road, activities
+// through their interface's translator, database queries to the database,
+// database answers back to the asking session, state queries to the answers
+// built from the runtime state.
+//
+// The action road: DispatchAction (the top, once per queued action),
+// DispatchStep (one step for one action, again for each immediate follow-up)
+// and FanOut (what happens to a carried-out action). The generation limit
+// MaxTranslateDepth cuts a chain of follow-ups; the step limit
+// MaxTranslateAtOneStep puts an action back into the normal queue.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+#include "base/message_queue.h"
+#include "base/thread.h"
+#include "messages/action.h"
+#include "messages/query_messages.h"
+#include "server/dispatch/resource_dispatcher.h"
+
+class CDispatchServices;
+class CDispatchSetup;
+class CDispatchUser;
+class TNamedAction;
+class TaviServerGlobalVarsRef;
+
+// A refused rights check. type: 0 video input, 1 PTZ head, 2 video sensor, 3
+// video output, 4 output contact, 5 unknown user.
+class EDispatcherException : public std::runtime_error {
+ public:
+  EDispatcherException(bool unknownUser, int32_t type)
+      : std::runtime_error("rights check refused"), UnknownUser(unknownUser), Type(type) {}
+  bool UnknownUser;
+  int32_t Type;
+};
+
+// The dispatcher counters in the order the pipe command reports them.
+enum TDispatchCounter : int32_t {
+  COUNTER_MESSAGES = 0,
+  COUNTER_DIRECT_MESSAGES,
+  COUNTER_ACTIVITIES,
+  COUNTER_ACTIONS,
+  COUNTER_STATE_QUERIES,
+  COUNTER_DATABASE_QUERIES,
+  COUNTER_SERVER_1,
+  COUNTER_SERVER_2,
+  COUNTER_DROPPED_ACTIONS,
+  DISPATCH_COUNTER_COUNT
+};
+
+class CDispatchThread : public CThread {
+ public:
+  // The setup in force, fetched again for every message (null: none).
+  using SetupSource = std::function<CDispatchSetup*()>;
+
+  // globals: the directory with the setup lock, the worker semaphore and the
+  // setup-change (reset) event; services: the neighbours.
+  CDispatchThread(TaviServerGlobalVarsRef& globals, CDispatchServices& services, SetupSource setups);
+
+  const char* GetTypeName() const override { return "CDispatchThread"; }
+
+  // Take over the caller's reference; a null message is ignored. Any thread.
+  void PostNormal(TaviAPI_Namespace::CTaviMessage* message);
+  void PostPrior(TaviAPI_Namespace::CTaviMessage* message);
+  void ClearQueues();
+  bool GetStatistics(int32_t& priorCount, int32_t& priorHighest, int32_t& normalCount, int32_t& normalHighest,
+                     int32_t& averageTime, int32_t& highestTime);
+  // Under the setup lock: the user of that name exists, is intact and the
+  // digest of the password matches its stored digest (any letter case).
+  bool CheckLogin(int64_t& userId, const char* name, const char* password);
+
+  // Whole 64-bit values, readable from any thread.
+  uint64_t GetCounter(TDispatchCounter counter) const { return m_counters[counter].load(); }
+
+  // One message from "dispatch prior", else from "dispatch normal", handled as
+  // the loop does; false when both are empty.
+  bool HandleOneQueued();
+  // Handles one message under the setup lock; takes over its reference. An
+  // exception is logged and the message dropped.
+  void HandleMessage(TaviAPI_Namespace::CTaviMessage* message);
+
+  // The road (setup lock held, dispatcher thread). The caller of DispatchAction
+  // and FanOut keeps its reference; DispatchStep takes one over.
+  bool DispatchAction(TaviAPI_Namespace::CAction* action);
+  bool DispatchStep(TaviAPI_Namespace::CAction* action, int32_t& dropped, TNamedAction* named);
+  bool FanOut(TaviAPI_Namespace::CAction* action, int32_t& dropped, TNamedAction* named);
+  bool CheckRights(TaviAPI_Namespace::CAction* action);
+  bool TransferToClient(TaviAPI_Namespace::CTaviMessage* message);
+
+  CMessageQueue& NormalQueue() { return m_normal; }
+  CMessageQueue& PriorQueue() { return m_prior; }
+  // The action on the road and the action whose consequences are dispatched.
+  TaviAPI_Namespace::CAction* GetCurrentAction() const { return m_currentAction; }
+  TaviAPI_Namespace::CAction* GetTriggerAction() const { return m_triggerAction; }
+
+ protected:
+  ~CDispatchThread() override;
+  void Execute() override;
+
+ private:
+  void Count(TDispatchCounter counter, int64_t delta = 1) {
+    m_counters[counter].fetch_add(static_cast<uint64_t>(delta));
+  }
+  void Route(TaviAPI_Namespace::CTaviMessage* message);
+  void CheckReplyAddress(TaviAPI_Namespace::CTaviMessage* message);
+  bool MaySendDirect(TaviAPI_Namespace::CTaviMessage* message);
+  bool MayQueryDatabase(TaviAPI_Namespace::CTaviMessage* query);
+  void DispatchActivity(TaviAPI_Namespace::CActivity* activity);
+  void DispatchDatabaseQuery(TaviAPI_Namespace::CTaviMessage* query);
+  void SendDatabaseAnswer(TaviAPI_Namespace::CTaviMessage* answer);
+  void DispatchStateQuery(TaviAPI_Namespace::CTaviMessage* query);
+  TaviAPI_Namespace::CStateAnswer* AnswerSpecialQuery(TaviAPI_Namespace::CTaviMessage* query, bool& send);
+  void CheckResourceRights(TaviAPI_Namespace::CAction* action, CDispatchUser* user, CDispatchUser* second);
+  // Replaces an ActionByName by its named action's action (reference for the
+  // caller) and reports failures; null when it cannot be resolved.
+  TaviAPI_Namespace::CAction* ResolveNamedAction(TaviAPI_Namespace::CAction* action, TNamedAction*& named);
+  // The resource dispatcher's answer; true for kinds without one here.
+  bool DispatchToResource(TaviAPI_Namespace::CAction* action);
+  void DrainFollowUps(TaviAPI_Namespace::CAction* action, int32_t& dropped);
+  // A time range started: the range before it ends first (logged and
+  // distributed, not dispatched).
+  void EndPreviousTimeRange(TaviAPI_Namespace::CAction* started, int32_t& dropped);
+  void Trace(TaviAPI_Namespace::CTaviMessage* message);
+
+  TaviServerGlobalVarsRef& m_globals;
+  CDispatchServices& m_services;
+  SetupSource m_setups;
+  CMessageQueue m_normal{"dispatch normal"};
+  CMessageQueue m_prior{"dispatch prior"};
+  CMessageQueue m_followUps{"dispatch aux"};
+  CDispatchContext m_context;
+  CDispatchSetup* m_setup = nullptr;
+  TaviAPI_Namespace::CAction* m_currentAction = nullptr;
+  TaviAPI_Namespace::CAction* m_triggerAction = nullptr;
+  int32_t m_stepCount = 0;
+  std::atomic<uint64_t> m_counters[DISPATCH_COUNTER_COUNT] = {};
+  // Processing time per message in ms: the highest and the last 64 samples.
+  std::atomic<int32_t> m_highestTime{0};
+  std::atomic<int32_t> m_averageTime{0};
+  int64_t m_timeSamples[64] = {};
+  int32_t m_sampleCount = 0;
+};

@@ -1,0 +1,200 @@
+#include "server/dispatch/mq_list.h"
+
+#include "base/debug_out.h"
+#include "messages/query_messages.h"
+
+using TaviAPI_Namespace::CDataBaseAnswer;
+using TaviAPI_Namespace::CDataBaseQuery;
+using TaviAPI_Namespace::CStateQuery;
+using TaviAPI_Namespace::CTaviMessage;
+
+namespace {
+std::atomic<TSessionID> g_nextSessionID{0};
+
+CDataBaseAnswer* AsDatabaseAnswer(CTaviMessage* message) {
+  return message->GetKind() == TaviAPI_Namespace::TAVI_KIND_DATABASE_ANSWER
+             ? static_cast<CDataBaseAnswer*>(message)
+             : nullptr;
+}
+}  // namespace
+
+TSessionID NewSessionID() {
+  for (;;) {
+    const TSessionID id = ++g_nextSessionID;
+    if (id != 0 && id != kTextServerSessionID) return id;
+  }
+}
+
+TSessionID GetAnswerAddress(const CTaviMessage* message) {
+  void* slot = nullptr;
+  switch (message->GetKind()) {
+    case TaviAPI_Namespace::TAVI_KIND_STATE_QUERY:
+      slot = static_cast<const CStateQuery*>(message)->GetAnswerTo();
+      break;
+    case TaviAPI_Namespace::TAVI_KIND_DATABASE_QUERY:
+      slot = static_cast<const CDataBaseQuery*>(message)->GetAnswerTo();
+      break;
+    case TaviAPI_Namespace::TAVI_KIND_DATABASE_ANSWER:
+      slot = AsDatabaseAnswer(const_cast<CTaviMessage*>(message))->GetAnswerTo();
+      break;
+    default:
+      return 0;
+  }
+  return static_cast<TSessionID>(reinterpret_cast<uintptr_t>(slot));
+}
+
+void SetAnswerAddress(CTaviMessage* message, TSessionID session) {
+  void* slot = reinterpret_cast<void*>(static_cast<uintptr_t>(session));
+  switch (message->GetKind()) {
+    case TaviAPI_Namespace::TAVI_KIND_STATE_QUERY:
+      static_cast<CStateQuery*>(message)->SetAnswerTo(slot);
+      break;
+    case TaviAPI_Namespace::TAVI_KIND_DATABASE_QUERY:
+      static_cast<CDataBaseQuery*>(message)->SetAnswerTo(slot);
+      break;
+    case TaviAPI_Namespace::TAVI_KIND_DATABASE_ANSWER:
+      AsDatabaseAnswer(message)->SetAnswerTo(slot);
+      break;
+    default:
+      break;
+  }
+}
+
+CDistributorQueue::CDistributorQueue(TSessionID session, CBlockMessageQueue* queue)
+    : m_session(session), m_queue(queue) {
+  m_queue->SetRegistration(this);
+}
+
+CDistributorQueue::~CDistributorQueue() { m_queue->SetRegistration(nullptr); }
+
+CMQList::~CMQList() {
+  if (Count() > 0) DebugOutError("There are stil some registered queues\n");
+  Clear();
+}
+
+CDistributorQueue* CMQList::FindEntry(TSessionID session) {
+  for (int32_t slot = First(), n = Count(); n > 0 && slot >= 0; slot = Next(slot), --n) {
+    CDistributorQueue* entry = Get(slot);
+    if (entry != nullptr && entry->GetSession() == session) return entry;
+  }
+  return nullptr;
+}
+
+bool CMQList::Register(TSessionID session, CBlockMessageQueue* queue) {
+  if (session == 0 || queue == nullptr) return false;
+  CAutoLock<CMQList> lock(*this);
+  if (FindEntry(session) != nullptr) return false;
+  Add(new CDistributorQueue(session, queue));
+  return true;
+}
+
+TSessionID CMQList::Register(CBlockMessageQueue& queue) {
+  CAutoLock<CMQList> lock(*this);
+  if (const TSessionID known = GetSession(queue); known != 0) return known;
+  const TSessionID session = NewSessionID();
+  Add(new CDistributorQueue(session, &queue));
+  return session;
+}
+
+TSessionID CMQList::GetSession(CBlockMessageQueue& queue) {
+  CAutoLock<CMQList> lock(*this);
+  auto* entry = static_cast<CDistributorQueue*>(queue.GetRegistration());
+  return entry != nullptr && Find(entry) >= 0 ? entry->GetSession() : 0;
+}
+
+bool CMQList::Unregister(TSessionID session) {
+  {
+    CAutoLock<CMQList> lock(*this);
+    CDistributorQueue* entry = FindEntry(session);
+    if (entry == nullptr) return false;
+    RemoveElement(entry);
+    delete entry;
+  }
+  SessionEndedListener listener;
+  {
+    CAutoCriticalSection lock(m_listenerLock);
+    listener = m_sessionEnded;
+  }
+  if (listener) listener(session);
+  return true;
+}
+
+void CMQList::SendTo(CTaviMessage* message, TSessionID session) {
+  if (message != nullptr) SendTo(message, session, message->GetRecipient());
+}
+
+void CMQList::SendTo(CTaviMessage* message, TSessionID session, int64_t recipient) {
+  if (message == nullptr) return;
+  {
+    CAutoLock<CMQList> lock(*this);
+    if (session != 0) {
+      if (CDistributorQueue* entry = FindEntry(session)) {
+        message->AddRef();
+        entry->GetQueue()->AddMessage(message, recipient);
+      }
+    }
+  }
+  message->Release();
+}
+
+void CMQList::SendToAll(CTaviMessage* command) {
+  if (command == nullptr) return;
+  {
+    CAutoLock<CMQList> lock(*this);
+    ForEach([command](CDistributorQueue* entry) {
+      command->AddRef();
+      entry->GetQueue()->AddMessage(command);
+    });
+  }
+  command->Release();
+}
+
+bool CMQList::IsRegistered(TSessionID session) {
+  if (session == 0) return false;
+  CAutoLock<CMQList> lock(*this);
+  return FindEntry(session) != nullptr;
+}
+
+bool CMQList::SetSecondUser(TSessionID session, const std::string& name) {
+  CAutoLock<CMQList> lock(*this);
+  CDistributorQueue* entry = FindEntry(session);
+  if (entry == nullptr) return false;
+  entry->SetSecondUser(name);
+  return true;
+}
+
+bool CMQList::GetSecondUser(TSessionID session, std::string& name) {
+  name.clear();
+  if (session == 0) return false;
+  CAutoLock<CMQList> lock(*this);
+  CDistributorQueue* entry = FindEntry(session);
+  if (entry == nullptr) return false;
+  name = entry->GetSecondUser();
+  return true;
+}
+
+bool CMQList::SetLoginInfo(TSessionID session, const TSessionLoginInfo& info) {
+  CAutoLock<CMQList> lock(*this);
+  CDistributorQueue* entry = FindEntry(session);
+  if (entry == nullptr) return false;
+  entry->SetLoginInfo(info);
+  return true;
+}
+
+bool CMQList::GetLoginInfo(TSessionID session, TSessionLoginInfo& info) {
+  CAutoLock<CMQList> lock(*this);
+  CDistributorQueue* entry = session != 0 ? FindEntry(session) : nullptr;
+  if (entry == nullptr) return false;
+  info = entry->GetLoginInfo();
+  return true;
+}
+
+void CMQList::SetSessionEndedListener(SessionEndedListener listener) {
+  CAutoCriticalSection lock(m_listenerLock);
+  m_sessionEnded = std::move(listener);
+}
+
+CMQList& GetMQList() {
+  static CMQList list;
+  return list;
+}

@@ -1,0 +1,160 @@
+#include "server/dispatch/runtime_resources.h"
+
+#include "setupmodel/resource_link.h"
+
+CServerVideoInput::CServerVideoInput(TRessourceOwner* owner, int32_t localId,
+                                     int32_t globalId, std::string name, std::string description, bool enabled,
+                                     bool pictureDetection, int32_t signalType, bool syncDetection,
+                                     int32_t thresholdValue)
+    : TVideoInput(owner, localId, globalId, std::move(name), std::move(description), enabled, pictureDetection,
+                  signalType, syncDetection, thresholdValue){
+  NoSyncSupervision.store(!syncDetection);
+}
+
+void CServerVideoInput::SetContrastSupervision(int32_t threshold, int32_t preAlarmPercent) {
+  NoContrastSupervision.store(false);
+  ContrastAlarmThreshold.store(threshold);
+  ContrastPreAlarmThreshold.store(static_cast<int32_t>((static_cast<int64_t>(preAlarmPercent) + 100) * threshold / 100));
+}
+
+void CServerVideoInput::UpdateContrastFlags() {
+  const int32_t value = ContrastValue.load();
+  if (value == 0) return;
+  const bool alarm = ContrastAlarmThreshold.load() >= value;
+  ContrastAlarm.store(alarm);
+  ContrastPreAlarm.store(!alarm && ContrastPreAlarmThreshold.load() >= value);
+}
+
+namespace {
+// Both links exist and name the same resource of the same interface.
+bool SameLink(const TRessourceLink* a, const TRessourceLink* b) {
+  return a != nullptr && b != nullptr && a->GetOwnerID() == b->GetOwnerID() && a->GetLocalID() == b->GetLocalID();
+}
+}  // namespace
+
+void CServerVideoInput::TakeOverRuntimeState(TRessource& old_object) {
+  auto* old = dynamic_cast<CServerVideoInput*>(&old_object);
+  if (old == nullptr) return;
+  SyncOk.store(old->SyncOk.load());
+  if (!NoContrastSupervision.load() && !old->NoContrastSupervision.load()) {
+    ContrastValue.store(old->ContrastValue.load());
+    UpdateContrastFlags();
+  }
+  Preset.store(old->Preset.load());
+  CurrentTour.store(old->CurrentTour.load());
+  TVideoInputLink* ptz = nullptr;
+  TVideoInputLink* old_ptz = nullptr;
+  if (GetPTZLink(ptz) && old->GetPTZLink(old_ptz) && SameLink(ptz, old_ptz)) {
+    LastChangeTime.Store(old->LastChangeTime.Load());
+    ExclusiveOwner.store(old->ExclusiveOwner.load());
+    ExclusiveUntil.Store(old->ExclusiveUntil.Load());
+  }
+  TVideoSensor* sensor = nullptr;
+  TVideoSensor* old_sensor = nullptr;
+  if (GetSensor(sensor) && old->GetSensor(old_sensor) && SameLink(sensor, old_sensor)) {
+    Armed.store(old->Armed.load());
+    MotionDetectionOutOfOrder.store(old->MotionDetectionOutOfOrder.load());
+    SyncSignal.store(old->SyncSignal.load());
+    PictureDetect.store(old->PictureDetect.load());
+    SensorAlarm.store(old->SensorAlarm.load());
+    SensorPreAlarm.store(old->SensorPreAlarm.load());
+    AlarmField.store(old->AlarmField.load());
+    AlarmCharacter.store(old->AlarmCharacter.load());
+  }
+}
+
+CServerVideoOutput::CServerVideoOutput(TRessourceOwner* owner, int32_t localId,
+                                       int32_t globalId, std::string name, std::string description, bool enabled)
+    : TVideoOutput(owner, localId, globalId, std::move(name), std::move(description), enabled){}
+
+void CServerVideoOutput::TakeOverRuntimeState(TRessource& old_object) {
+  auto* old = dynamic_cast<CServerVideoOutput*>(&old_object);
+  if (old == nullptr) return;
+  PreviousCamera.store(old->PreviousCamera.load());
+  CurrentCamera.store(old->CurrentCamera.load());
+  CurrentCycle.store(old->CurrentCycle.load());
+  CyclePaused.store(old->CyclePaused.load());
+  AlarmFlag.store(old->AlarmFlag.load());
+  LastSwitchTime.Store(old->LastSwitchTime.Load());
+  AfterAlarmMode.store(old->AfterAlarmMode.load());
+  AfterAlarmCamera.store(old->AfterAlarmCamera.load());
+  AfterAlarmCycle.store(old->AfterAlarmCycle.load());
+}
+
+void TContactRuntime::TakeOver(const TContactRuntime& old) {
+  State.store(old.State.load());
+  BlinkPeriod.store(old.BlinkPeriod.load());
+  BlinkOnTime.store(old.BlinkOnTime.load());
+  LastChangeTime.Store(old.LastChangeTime.Load());
+}
+
+CServerInputContact::CServerInputContact(TRessourceOwner* owner, int32_t localId,
+                                         int32_t globalId, std::string name, std::string description,
+                                         bool enabled, bool reactionRescann, bool reactionSetup,
+                                         int16_t operationType)
+    : TInputContact(owner, localId, globalId, std::move(name), std::move(description), enabled, reactionRescann,
+                    reactionSetup, operationType){}
+
+void CServerInputContact::TakeOverRuntimeState(TRessource& old_object) {
+  if (auto* old = dynamic_cast<CServerInputContact*>(&old_object)) Runtime.TakeOver(old->Runtime);
+}
+
+CServerOutputContact::CServerOutputContact(TRessourceOwner* owner, int32_t localId,
+                                           int32_t globalId, std::string name, std::string description,
+                                           bool enabled, int32_t blinkOnTime, int32_t blinkPeriod,
+                                           int16_t startState)
+    : TOutputContact(owner, localId, globalId, std::move(name), std::move(description), enabled, blinkOnTime,
+                     blinkPeriod, startState){}
+
+void CServerOutputContact::TakeOverRuntimeState(TRessource& old_object) {
+  if (auto* old = dynamic_cast<CServerOutputContact*>(&old_object)) Runtime.TakeOver(old->Runtime);
+}
+
+CServerIlluminator::CServerIlluminator(TRessourceOwner* owner, int32_t localId,
+                                       int32_t globalId, std::string name, std::string description, bool enabled,
+                                       bool hasInputContact)
+    : TIlluminator(owner, localId, globalId, std::move(name), std::move(description), enabled, hasInputContact){}
+
+TVideoInput* CServerRessourceFactory::NewVideoInput(TRessourceOwner* owner, int32_t localId, int32_t globalId,
+                                                    std::string name, std::string description, bool enabled,
+                                                    bool pictureDetection, int32_t signalType, bool syncDetection,
+                                                    int32_t thresholdValue) const {
+  return new CServerVideoInput(owner, localId, globalId, std::move(name), std::move(description), enabled,
+                               pictureDetection, signalType, syncDetection, thresholdValue);
+}
+
+TVideoOutput* CServerRessourceFactory::NewVideoOutput(TRessourceOwner* owner, int32_t localId, int32_t globalId,
+                                                      std::string name, std::string description,
+                                                      bool enabled) const {
+  return new CServerVideoOutput(owner, localId, globalId, std::move(name), std::move(description),
+                                enabled);
+}
+
+TInputContact* CServerRessourceFactory::NewInputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId,
+                                                        std::string name, std::string description, bool enabled,
+                                                        bool reactionRescann, bool reactionSetup,
+                                                        int16_t operationType) const {
+  return new CServerInputContact(owner, localId, globalId, std::move(name), std::move(description),
+                                 enabled, reactionRescann, reactionSetup, operationType);
+}
+
+TOutputContact* CServerRessourceFactory::NewOutputContact(TRessourceOwner* owner, int32_t localId,
+                                                          int32_t globalId, std::string name,
+                                                          std::string description, bool enabled,
+                                                          int32_t blinkOnTime, int32_t blinkPeriod,
+                                                          int16_t startState) const {
+  return new CServerOutputContact(owner, localId, globalId, std::move(name), std::move(description),
+                                  enabled, blinkOnTime, blinkPeriod, startState);
+}
+
+TIlluminator* CServerRessourceFactory::NewIlluminator(TRessourceOwner* owner, int32_t localId, int32_t globalId,
+                                                      std::string name, std::string description, bool enabled,
+                                                      bool hasInputContact) const {
+  return new CServerIlluminator(owner, localId, globalId, std::move(name), std::move(description),
+                                enabled, hasInputContact);
+}
+
+const CServerRessourceFactory& ServerRessourceFactory() {
+  static const CServerRessourceFactory factory;
+  return factory;
+}

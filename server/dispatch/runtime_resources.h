@@ -1,0 +1,170 @@
+// The runtime classes of the resources: the configuration classes plus what a
+// resource is doing now. The server's setup holds them in its lists (built by
+// CServerRessourceFactory); the dispatcher thread is their only writer, other
+// threads (the alarm and event threads, the condition engine, the OPC driver,
+// the state answers) read them, so every runtime field is an atomic.
+//
+// When a new setup replaces the running one, each new object takes over the
+// runtime state of the old object with the same global number and owner.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "messages/query_messages.h"
+#include "server/dispatch/atomic_time_stamp.h"
+#include "server/match/setup_action_lists.h"
+#include "setupmodel/server_setup.h"
+#include "setupmodel/setup_ressources.h"
+
+class CDispatchSetup;
+
+// Contact states.
+constexpr int32_t CONTACT_STATE_UNKNOWN = 0;
+constexpr int32_t CONTACT_STATE_CLOSED = -1;
+constexpr int32_t CONTACT_STATE_OPEN = 1;
+constexpr int32_t CONTACT_STATE_ALTERNATING = 2;
+constexpr int32_t CONTACT_STATE_SABOTAGE = 3;
+
+// The runtime operations shared by every runtime class; a new setup's object
+// takes over the runtime state of the one it replaces (TRuntimeStateCarrier).
+class CRuntimeRessource : public TRuntimeStateCarrier {
+ public:
+  // The state answer, from the setup that holds the object, for a query of the
+  // modes first, next, by number and by name (query null) or for a special
+  // query; null when there is none.
+  virtual TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup& setup,
+                                                            TaviAPI_Namespace::CStateQuery* query) = 0;
+};
+
+class CServerVideoInput : public TVideoInput, public CRuntimeRessource {
+ public:
+  CServerVideoInput(TRessourceOwner* owner, int32_t localId, int32_t globalId,
+                    std::string name, std::string description, bool enabled, bool pictureDetection,
+                    int32_t signalType, bool syncDetection, int32_t thresholdValue);
+
+  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup& setup, TaviAPI_Namespace::CStateQuery* query) override;
+  void TakeOverRuntimeState(TRessource& old_object) override;
+
+  // Contrast supervision: alarm threshold the value, pre-alarm threshold
+  // (percent + 100) * value / 100.
+  void SetContrastSupervision(int32_t threshold, int32_t preAlarmPercent);
+  // Works the contrast flags out from the value and the thresholds.
+  void UpdateContrastFlags();
+
+  std::atomic<bool> RoutingLine{false};
+  std::atomic<int32_t> AlarmLockCount{0};
+  TAtomicTimeStamp LastChangeTime;
+  std::atomic<bool> SyncOk{true};
+  std::atomic<bool> NoSyncSupervision{true};
+  std::atomic<bool> ContrastAlarm{false};
+  std::atomic<bool> ContrastPreAlarm{false};
+  std::atomic<int32_t> ContrastAlarmThreshold{0};
+  std::atomic<int32_t> ContrastPreAlarmThreshold{0};
+  std::atomic<int32_t> ContrastValue{0};
+  std::atomic<bool> NoContrastSupervision{true};
+  std::atomic<int32_t> Preset{-1};
+  std::atomic<int32_t> CurrentTour{0};
+  std::atomic<int32_t> PanDirection{0};
+  std::atomic<int32_t> TiltDirection{0};
+  std::atomic<bool> AutoPan{false};
+  std::atomic<int64_t> ExclusiveOwner{0};
+  TAtomicTimeStamp ExclusiveUntil;
+  std::atomic<bool> Armed{true};
+  std::atomic<bool> MotionDetectionOutOfOrder{true};
+  std::atomic<bool> SyncSignal{true};
+  std::atomic<bool> PictureDetect{true};
+  std::atomic<bool> SensorAlarm{false};
+  std::atomic<bool> SensorPreAlarm{false};
+  std::atomic<int32_t> AlarmField{0};
+  std::atomic<uint8_t> AlarmCharacter{64};
+};
+
+class CServerVideoOutput : public TVideoOutput, public CRuntimeRessource {
+ public:
+  CServerVideoOutput(TRessourceOwner* owner, int32_t localId, int32_t globalId,
+                     std::string name, std::string description, bool enabled);
+
+  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup& setup, TaviAPI_Namespace::CStateQuery* query) override;
+  void TakeOverRuntimeState(TRessource& old_object) override;
+
+  std::atomic<bool> RoutingLine{false};
+  std::atomic<int32_t> PreviousCamera{0};
+  std::atomic<int32_t> CurrentCamera{0};
+  std::atomic<int32_t> CurrentCycle{0};
+  std::atomic<bool> CyclePaused{false};
+  std::atomic<bool> AlarmFlag{false};
+  TAtomicTimeStamp LastSwitchTime;
+  std::atomic<int32_t> AfterAlarmMode{1};
+  std::atomic<int32_t> AfterAlarmCamera{0};
+  std::atomic<int32_t> AfterAlarmCycle{0};
+};
+
+// The four runtime fields of both contact kinds.
+struct TContactRuntime {
+  std::atomic<int32_t> State{CONTACT_STATE_UNKNOWN};
+  std::atomic<int32_t> BlinkPeriod{0};
+  std::atomic<int32_t> BlinkOnTime{0};
+  TAtomicTimeStamp LastChangeTime;
+
+  void TakeOver(const TContactRuntime& old);
+};
+
+class CServerInputContact : public TInputContact, public CRuntimeRessource {
+ public:
+  CServerInputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId,
+                      std::string name, std::string description, bool enabled, bool reactionRescann,
+                      bool reactionSetup, int16_t operationType);
+
+  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup& setup, TaviAPI_Namespace::CStateQuery* query) override;
+  void TakeOverRuntimeState(TRessource& old_object) override;
+
+  TContactRuntime Runtime;
+};
+
+class CServerOutputContact : public TOutputContact, public CRuntimeRessource {
+ public:
+  CServerOutputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId,
+                       std::string name, std::string description, bool enabled, int32_t blinkOnTime,
+                       int32_t blinkPeriod, int16_t startState);
+
+  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup& setup, TaviAPI_Namespace::CStateQuery* query) override;
+  void TakeOverRuntimeState(TRessource& old_object) override;
+
+  TContactRuntime Runtime;
+};
+
+// No runtime fields and no state answer.
+class CServerIlluminator : public TIlluminator, public CRuntimeRessource {
+ public:
+  CServerIlluminator(TRessourceOwner* owner, int32_t localId, int32_t globalId,
+                     std::string name, std::string description, bool enabled, bool hasInputContact);
+
+  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup&, TaviAPI_Namespace::CStateQuery*) override {
+    return nullptr;
+  }
+  void TakeOverRuntimeState(TRessource&) override {}
+};
+
+// Builds the runtime classes for the server's setups (and, through the match
+// library, the named actions, mapping rules and templates).
+class CServerRessourceFactory : public CMatchServerSetupFactory {
+ public:
+
+  TVideoInput* NewVideoInput(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
+                             std::string description, bool enabled, bool pictureDetection, int32_t signalType,
+                             bool syncDetection, int32_t thresholdValue) const override;
+  TVideoOutput* NewVideoOutput(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
+                               std::string description, bool enabled) const override;
+  TInputContact* NewInputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
+                                 std::string description, bool enabled, bool reactionRescann, bool reactionSetup,
+                                 int16_t operationType) const override;
+  TOutputContact* NewOutputContact(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
+                                   std::string description, bool enabled, int32_t blinkOnTime,
+                                   int32_t blinkPeriod, int16_t startState) const override;
+  TIlluminator* NewIlluminator(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
+                               std::string description, bool enabled, bool hasInputContact) const override;
+};
+
+// The factory of the server's setups.
+const CServerRessourceFactory& ServerRessourceFactory();
