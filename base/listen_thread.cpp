@@ -86,6 +86,9 @@ void CGeneralWaitThread::Execute()
         if (m_owner != nullptr)
             m_owner->GetWaitThreadState(m_portKind).event.Set();
         for (;;) {
+            // A thread that could not listen at first reports its port once it can.
+            if (m_listeningPort.load() == 0 && socket.Listen(m_port))
+                m_listeningPort.store(socket.GetLocalPort());
             SetState(WAIT_STATE_WAITING);
             const bool accepted = !IsStopRequested() && socket.ListenAccept(m_port, -1);
             if (!accepted && !IsStopRequested() && !SocketThreadsShuttingDown() && !socket.IsKilled()) {
@@ -113,8 +116,6 @@ void CGeneralWaitThread::Execute()
                 break;
             }
             if (accepted) {
-                if (m_listeningPort.load() == 0)
-                    m_listeningPort.store(socket.GetLocalPort());
                 SetState(WAIT_STATE_ACCEPTED);
                 DebugOutNotice("%s - client accepted: IP: %s\n", name, socket.GetPeerAddressText());
                 TAcceptedSocket record;

@@ -158,8 +158,9 @@ TEST(TelegramListen, PortInUseEndsAPortThreadButNotAMessagePortThread)
     // Once the port is free the message port thread listens there (it tries
     // again every 5 seconds).
     blocker.Close();
-    int client = -1;
-    ASSERT_TRUE(WaitUntil([&] { return (client = ConnectLoopback(port)) >= 0; }, 12000));
+    ASSERT_TRUE(WaitUntil([&] { return message->GetListeningPort() == port; }, 12000));
+    const int client = ConnectLoopback(port);
+    ASSERT_GE(client, 0);
     EXPECT_TRUE(WaitUntil([&] { return owner.Count() == 1; }));
     close(client);
     StopAndRelease(message);

@@ -152,6 +152,14 @@ inline int ConnectLoopback(int port)
         close(fd);
         return -1;
     }
+    // A connect to a free loopback port can land on itself (source port equal
+    // to the target port); that is no listener.
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 && local.sin_port == a.sin_port) {
+        close(fd);
+        return -1;
+    }
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return fd;
