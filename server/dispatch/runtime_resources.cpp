@@ -1,5 +1,6 @@
 #include "server/dispatch/runtime_resources.h"
 
+#include "server/dispatch/server_event.h"
 #include "setupmodel/resource_link.h"
 
 CServerVideoInput::CServerVideoInput(TRessourceOwner* owner, int32_t localId,
@@ -152,6 +153,11 @@ TIlluminator* CServerRessourceFactory::NewIlluminator(TRessourceOwner* owner, in
                                                       bool hasInputContact) const {
   return new CServerIlluminator(owner, localId, globalId, std::move(name), std::move(description),
                                 enabled, hasInputContact);
+}
+
+CTaviEvent* CServerRessourceFactory::NewEvent(TRessourceOwner* owner, int32_t eventId, std::string name,
+                                              std::string description, bool enabled) const {
+  return new CTaviServerEvent(owner, eventId, std::move(name), std::move(description), enabled, *this);
 }
 
 const CServerRessourceFactory& ServerRessourceFactory() {

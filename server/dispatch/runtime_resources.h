@@ -164,6 +164,8 @@ class CServerRessourceFactory : public CMatchServerSetupFactory {
                                    int32_t blinkPeriod, int16_t startState) const override;
   TIlluminator* NewIlluminator(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
                                std::string description, bool enabled, bool hasInputContact) const override;
+  CTaviEvent* NewEvent(TRessourceOwner* owner, int32_t eventId, std::string name, std::string description,
+                       bool enabled) const override;
 };
 
 // The factory of the server's setups.

@@ -1,0 +1,43 @@
+// The runtime state of a configured event: whether it runs, since when, until
+// when, and what started it. The event thread writes it, the dispatcher and the
+// state answers read it; a new setup's event takes it over from the old one.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "messages/action.h"
+#include "server/dispatch/runtime_resources.h"
+#include "setupmodel/events.h"
+
+class CTaviServerEvent : public CTaviEvent, public CRuntimeRessource {
+ public:
+  CTaviServerEvent(TRessourceOwner* owner, int32_t eventId, std::string name, std::string description, bool enabled,
+                   const TRessourceFactory& factory);
+  ~CTaviServerEvent() override;
+
+  TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup& setup,
+                                                    TaviAPI_Namespace::CStateQuery* query) override;
+  void TakeOverRuntimeState(TRessource& old_object) override;
+
+  // The configured duration in ms, or -1 when the event does not stop by itself.
+  int32_t Duration() const { return AutoStopAfter ? AutoStopTime : -1; }
+
+  // The action that started the event; the caller gets its own reference (null: none).
+  TaviAPI_Namespace::CAction* GetStartingAction() const;
+  // Keeps a reference of its own to action (null: none) and drops the previous one.
+  void SetStartingAction(TaviAPI_Namespace::CAction* action);
+
+  std::atomic<bool> Running{false};
+  std::atomic<int64_t> StartTime{0};
+  std::atomic<int64_t> PlannedStopTime{-1};
+  std::atomic<int64_t> InstanceID{0};
+  std::atomic<int32_t> StartCount{0};
+  std::atomic<int64_t> TriggerTime{0};
+  std::atomic<int64_t> AlarmContext{0};
+
+ private:
+  mutable std::mutex m_actionLock;
+  TaviAPI_Namespace::CAction* m_startingAction = nullptr;
+};
