@@ -147,10 +147,12 @@ void UpdateLoginInfo(CGeneralUser& new_user, CGeneralUser& old_user, CReferenceO
   if (active != nullptr && active != old_user.GetConfiguredRightProfile()) {
     CServerSetupObject* setup = new_user.GetSetup();
     CRightProfile* again = setup != nullptr ? setup->RightProfiles().Find(active->GetGlobalID()) : nullptr;
-    if (again != nullptr) {
+    if (setup == nullptr) {
+      DebugOutError("CLoginUser::UpdateLoginInfo - cannot find server object\n");
+    } else if (again != nullptr) {
       new_user.SetActiveRightProfile(again);
     } else {
-      DebugOutWarning("cannot dynamic right profile for user %s\n", new_user.GetName().c_str());
+      DebugOutError("cannot dynamic right profile for user %s\n", new_user.GetName().c_str());
     }
   }
 }

@@ -36,12 +36,15 @@ CUser* Operator(CServerSetupObject* setup, int64_t id, const char* name) {
   return new CUser(setup, id, name, password, checksum, name, "", 0, 0x1);
 }
 
-// A tree of the default setup with the given operators and a right profile 5.
-TQsmRegistry* TreeWith(std::initializer_list<std::pair<int64_t, const char*>> operators) {
+// A tree of the default setup with the given operators and (unless told
+// otherwise) a right profile 5.
+TQsmRegistry* TreeWith(std::initializer_list<std::pair<int64_t, const char*>> operators, bool with_night = true) {
   CServerServerSetup setup;
   for (const auto& [id, name] : operators) setup.Users().AddUser(Operator(&setup, id, name), true);
-  auto* night = new CRightProfile(&setup.ServerInterface(), 5, "night", "", true);
-  if (!setup.RightProfiles().Add(night)) night->Release();
+  if (with_night) {
+    auto* night = new CRightProfile(&setup.ServerInterface(), 5, "night", "", true);
+    if (!setup.RightProfiles().Add(night)) night->Release();
+  }
   auto* tree = new TQsmRegistry(CServerSetupObject::kRootName);
   setup.SaveToTree(*tree);
   return tree;
@@ -147,6 +150,25 @@ TEST_F(SetupUpdateTest, AnActivatedRightProfileIsFoundAgainInTheNewSetup) {
   ASSERT_NE(after->GetActiveRightProfile(), nullptr);
   EXPECT_NE(after->GetActiveRightProfile(), night) << "the new setup's profile, not the old one";
   EXPECT_EQ(after->GetActiveRightProfile(), m_globals.GetSetup()->RightProfiles().Find(5));
+  after->Release();
+  before->Release();
+  LogOut(block);
+}
+
+TEST_F(SetupUpdateTest, AnActivatedRightProfileThatVanishedFallsBackToTheConfiguredOne) {
+  ASSERT_TRUE(Apply(TreeWith({{10, "alice"}})));
+  CSocketThreadInfoBlock* block = LogIn("alice");
+  ASSERT_NE(block, nullptr);
+  CGeneralUser* before = block->AcquireUser();
+  before->SetActiveRightProfile(m_globals.GetSetup()->RightProfiles().Find(5));
+  ASSERT_NE(before->GetActiveRightProfile(), before->GetConfiguredRightProfile());
+
+  ASSERT_TRUE(Apply(TreeWith({{10, "alice"}}, false)));
+
+  CGeneralUser* after = block->AcquireUser();
+  ASSERT_NE(after, before);
+  EXPECT_EQ(after->GetActiveRightProfile(), after->GetConfiguredRightProfile());
+  EXPECT_EQ(m_globals.GetSetup()->RightProfiles().Find(5), nullptr);
   after->Release();
   before->Release();
   LogOut(block);
