@@ -410,11 +410,24 @@ def load_accessors(types):
         t.accessors, t.flags = [], {}
         text = t.row.get("accessors")
         flags = t.row.get("flags")
+        t.setters = []
         if text is None or flags is None:
             errors.append("line %d: columns accessors and flags missing" % t.line)
             continue
+        t.setters = []
         for item in ([] if text.strip() == "-" else text.split(",")):
             m = re.match(r"^(\w+)=(\w+)$", item.strip())
+            if m and m.group(1) == "Set":
+                p = t.action_param(m.group(2))
+                if p is None:
+                    errors.append("line %d: Set names no parameter %s" % (t.line, m.group(2)))
+                elif p.kind in ("ts", "guid", "msgctx"):
+                    errors.append("line %d: no setter for %s of type %s" % (t.line, p.name, p.kind))
+                elif "Set" + p.name in [a[1] for a in ACCESSORS.values()] or p in t.setters:
+                    errors.append("line %d: setter of %s given twice" % (t.line, p.name))
+                else:
+                    t.setters.append(p)
+                continue
             if not m or m.group(1) not in ACCESSORS:
                 errors.append("line %d: bad accessor '%s'" % (t.line, item))
                 continue

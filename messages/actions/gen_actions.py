@@ -119,6 +119,9 @@ def accessor_decls(t, params):
         setter = tbl.ACCESSORS[getter][1]
         if setter is not None:
             out.append("    void %s(int32_t value) override { m_%s = value; }" % (setter, p.name))
+    for p in t.setters:
+        arg = "const std::string&" if p.kind == "str" else field_type(p)
+        out.append("    void Set%s(%s value) { m_%s = value; }" % (p.name, arg, p.name))
     for flag, how in t.flags.items():
         value = "IsVSSetArmedConsumed()" if how == "switch" else "true"
         out.append("    bool %s() override { return %s; }" % (flag, value))

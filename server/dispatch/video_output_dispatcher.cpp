@@ -172,6 +172,7 @@ bool CVideoOutputDispatcher::CrossSwitch(CServerVideoOutput& monitor, CActCrossS
   }
   const bool cycle_switch = action.SwitchMode() == -1;
   if (cycle_switch) {
+    action.SetSwitchMode(0);
     if (monitor.CurrentCycle.load() == 0) return false;
   } else {
     if (monitor.CurrentCycle.load() != 0) StopCycle(monitor, "Stopping the monitor cycle on %d due to manual switch\n");
@@ -328,16 +329,22 @@ bool CVideoOutputDispatcher::CameraCycleStart(CServerVideoOutput& monitor, CActC
   CMonitorCycle* cycle = nullptr;
   if (!action.CycleName().empty()) {
     cycle = dynamic_cast<CMonitorCycle*>(cycles.FindByName(action.CycleName()));
+    if (cycle == nullptr) return false;
+    action.SetCycleID(cycle->GetGlobalID());
   } else if (action.CycleID() != 0) {
     cycle = cycles.Find(action.CycleID());
+    if (cycle == nullptr) return false;
+    action.SetCycleName(cycle->GetName());
   } else {
-    if (!monitor.GetDefaultCycle(cycle)) return false;
-    if (cycle != nullptr && cycle->GetGlobalID() == monitor.CurrentCycle.load() && !monitor.CyclePaused.load() &&
+    if (!monitor.GetDefaultCycle(cycle) || cycle == nullptr) return false;
+    if (cycle->GetGlobalID() == monitor.CurrentCycle.load() && !monitor.CyclePaused.load() &&
         IsMDaskSender(action.GetSender())) {
       return false;
     }
+    action.SetCycleID(cycle->GetGlobalID());
+    action.SetCycleName(cycle->GetName());
   }
-  if (cycle == nullptr || !cycle->IsEnabled()) return false;
+  if (!cycle->IsEnabled()) return false;
   const int32_t number = cycle->GetGlobalID();
   const std::string name = cycle->GetName();
   if (number == monitor.CurrentCycle.load() && monitor.CyclePaused.load()) {

@@ -221,6 +221,44 @@ TEST_F(VideoSwitching, AManualSwitchStopsTheCycleACycleSwitchKeepsIt) {
   EXPECT_EQ(Shown(2), 4) << "a cycle switch without a cycle is refused";
 }
 
+TEST_F(VideoSwitching, ACycleSwitchLeavesTheRoadAsAPlainSwitch) {
+  H.Setup.Monitor(2)->CurrentCycle.store(7);
+  for (int32_t mode : {-1, 0}) {
+    auto* action = new CActCrossSwitch(3, 2, mode);
+    action->AddRef();
+    Send(action);
+    EXPECT_EQ(action->SwitchMode(), 0) << mode;
+    action->Release();
+  }
+}
+
+TEST_F(VideoSwitching, TheStartedCycleIsWrittenIntoTheAction) {
+  auto* context = new TestOwner(0);
+  auto* night = new CMonitorCycle(context, 7, "Night", "", true, 1000);
+  ASSERT_TRUE(H.Setup.Ressources().MonitorCycles().Add(night));
+  auto* day = new CMonitorCycle(context, 9, "Day", "", true, 1000);
+  ASSERT_TRUE(H.Setup.Ressources().MonitorCycles().Add(day));
+  context->Release();
+  H.Setup.Monitor(2)->SetDefaultCycleID(9);
+  H.Setup.Monitor(2)->ResolveReferences(H.Setup.Ressources());
+  struct Case {
+    int32_t number;
+    const char* name;
+    int32_t expected_number;
+    const char* expected_name;
+  };
+  for (const Case& c : {Case{0, "Night", 7, "Night"}, Case{7, "", 7, "Night"}, Case{0, "", 9, "Day"},
+                        Case{3, "Night", 7, "Night"}}) {
+    auto* action = new CActCameraCycleStart(2, c.number, c.name);
+    action->AddRef();
+    Send(action);
+    EXPECT_EQ(action->CycleID(), c.expected_number) << c.number << " " << c.name;
+    EXPECT_EQ(action->CycleName(), c.expected_name) << c.number << " " << c.name;
+    EXPECT_EQ(H.Setup.Monitor(2)->CurrentCycle.load(), c.expected_number);
+    action->Release();
+  }
+}
+
 TEST_F(VideoSwitching, TheMDaskRepeatFilter) {
   TestSession keyboardSession(Keyboard);
   Send(new CActCrossSwitch(3, 2, 0));
