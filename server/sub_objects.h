@@ -75,6 +75,8 @@ class CServerDatabaseObjectRef : public CTaviServerBaseObject {
   // Takes over the message's reference.
   virtual bool HandleQuery(TaviAPI_Namespace::CTaviMessage* message, int32_t& result) = 0;
   virtual void ClearQueues() = 0;
+  // A session has ended: the database thread frees its open queries.
+  virtual void ClientDisconnected(uint32_t /*session*/) {}
   // The name of a database result code.
   virtual const char* ResultText(int32_t result) = 0;
 };

@@ -2,15 +2,19 @@
 
 #include "base/debug_out.h"
 #include "base/multi_lock.h"
+#include "server/dispatch/mq_list.h"
 #include "server/dispatch/setup_binding.h"
 #include "server/global_vars.h"
 #include "setupmodel/server_setup.h"
 
 CServerDispatchObject::CServerDispatchObject(TaviServerGlobalVarsRef& globals, CDispatchThread::SetupSource setups)
     : CServerDispatchObjectRef(globals), m_services(globals),
-      m_thread(new CDispatchThread(globals, m_services, std::move(setups))) {}
+      m_thread(new CDispatchThread(globals, m_services, std::move(setups))) {
+  GetMQList().SetSessionEndedListener([this](TSessionID session) { m_services.SessionEnded(session); });
+}
 
 CServerDispatchObject::~CServerDispatchObject() {
+  GetMQList().SetSessionEndedListener(nullptr);
   if (m_thread != nullptr && !m_stuck) m_thread->Release();
 }
 

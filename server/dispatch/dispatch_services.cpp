@@ -28,6 +28,10 @@ const char* CDirectoryServices::DatabaseReasonText(int32_t reason) {
   return database != nullptr ? database->ResultText(reason) : "unknown";
 }
 
+void CDirectoryServices::SessionEnded(uint32_t session) {
+  if (CServerDatabaseObjectRef* database = m_globals.GetDatabaseObject()) database->ClientDisconnected(session);
+}
+
 TQsmNativeDateTime CDirectoryServices::GetServerStartTime() {
   if (auto* globals = dynamic_cast<TaviServerGlobalVars*>(&m_globals)) return globals->GetServerStartTime();
   return TQsmNativeDateTime{};

@@ -48,6 +48,8 @@ class CDispatchServices {
     return false;
   }
   virtual const char* DatabaseReasonText(int32_t /*reason*/) { return "unknown"; }
+  // A session's back channel ended: the database frees its open queries.
+  virtual void SessionEnded(uint32_t /*session*/) {}
   virtual bool GetDatabaseCreationTime(TQsmNativeDateTime& /*time*/) { return false; }
   virtual TQsmNativeDateTime GetServerStartTime() { return TQsmNativeDateTime{}; }
 
@@ -78,6 +80,7 @@ class CDirectoryServices : public CDispatchServices {
   void ToAlarmHandler(TaviAPI_Namespace::CTaviMessage* message) override;
   bool ToDatabase(TaviAPI_Namespace::CTaviMessage* message) override;
   const char* DatabaseReasonText(int32_t reason) override;
+  void SessionEnded(uint32_t session) override;
   TQsmNativeDateTime GetServerStartTime() override;
 
  private:

@@ -153,6 +153,9 @@ class FakeDatabaseObject final : public Fake<CServerDatabaseObjectRef> {
     return true;
   }
   void ClearQueues() override { Did("clear-queues"); }
+  void ClientDisconnected(uint32_t session) override {
+    m_log.Add("client-disconnected " + m_name + " " + std::to_string(session));
+  }
   const char* ResultText(int32_t) override { return "DB_BUSY"; }
 
   bool fail_operations = false;
