@@ -55,7 +55,7 @@ void CopyStatistics(DB_TableStatistics& to, const int32_t (&from)[4]) {
 void CDB_Main::GetInfos(DB_Infos& infos) {
   std::memset(&infos, 0, sizeof(infos));
   infos.SetupCapacity = setup_capacity_;
-  if (setup_capacity_ > 0) infos.SetupUsage = int32_t(int64_t(last_setup_length_) * 100000 / setup_capacity_);
+  if (setup_capacity_ > 0) infos.SetupUsage = int32_t(int64_t(last_setup_length_.load()) * 100000 / setup_capacity_);
   infos.Queries = queries_->Count();
   infos.QueriesMax = queries_->HighestCount();
   infos.LogRequests = engine_->Queue().Count();

@@ -197,3 +197,37 @@ TEST_F(EngineTest, ReadersUnderTheSharedLockSeeOrderedRecordsWhileTheRingTurns) 
   EXPECT_EQ(entries.back().Highest, 12000);
   for (size_t i = 1; i < entries.size(); ++i) EXPECT_LT(entries[i - 1].Highest, entries[i].Lowest);
 }
+
+#include "actiondb/db_main.h"
+
+namespace {
+
+// DB_GetInfos may come from another thread than the setup calls; the setup
+// usage it reports is always one a closed stream left.
+TEST_F(EngineTest, InfosReadFromAnotherThreadWhileSetupsAreWritten) {
+  Create(16);
+  TDB_EngineSetup setup;
+  setup.Path = path;
+  CDB_Main main(setup);
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    DB_Infos infos;
+    while (!done) {
+      main.GetInfos(infos);
+      EXPECT_TRUE(infos.SetupUsage == 0 || infos.SetupUsage == int32_t(int64_t(100) * 100000 / infos.SetupCapacity));
+    }
+  });
+  const std::vector<uint8_t> bytes(100, 0x5A);
+  for (int i = 0; i < 20; ++i) {
+    main.OpenSetup(true);
+    main.WriteSetup(bytes.data(), int32_t(bytes.size()));
+    main.CloseSetup();
+  }
+  done = true;
+  reader.join();
+  DB_Infos infos;
+  main.GetInfos(infos);
+  EXPECT_EQ(infos.SetupUsage, int32_t(int64_t(100) * 100000 / infos.SetupCapacity));
+}
+
+}  // namespace

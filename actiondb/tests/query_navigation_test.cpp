@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,6 +95,18 @@ TEST_F(ActionQueries, FiltersPassExactlyTheMatchingRecordsInBothDirections) {
     if (l.type >= 200 && l.type <= 210 && l.text.find("door") != std::string::npos) expected.push_back(l.key);
   }
   ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Walk(handle, false), expected);
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(Walk(handle, true), expected);
+}
+
+// Bounds at the ends of the key range (a client may send any key) leave every record in.
+TEST_F(ActionQueries, BoundsAtTheEndsOfTheKeyRangeKeepEveryRecord) {
+  const int64_t handle = h.Create(new CDBQCreateActionQuery(0));
+  AddFilter(new CDBFPK_GrtEqu(handle, INT64_MIN));
+  AddFilter(new CDBFPK_LowEqu(handle, INT64_MAX));
+  std::vector<int64_t> expected;
+  for (const Logged& l : logged) expected.push_back(l.key);
   EXPECT_EQ(Walk(handle, false), expected);
   std::reverse(expected.begin(), expected.end());
   EXPECT_EQ(Walk(handle, true), expected);
