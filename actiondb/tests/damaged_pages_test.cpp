@@ -3,6 +3,7 @@
 // query answers, without crash or hang. Seeded, so each run is the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -18,7 +19,6 @@ using namespace TaviAPI_Namespace;
 namespace {
 
 constexpr int64_t kPageSize = 0x20000;
-constexpr int64_t kSaved = 3 * 4096;  // header and the first records of a page
 
 struct SavedPage {
   int64_t at = 0;
@@ -34,12 +34,13 @@ std::vector<int64_t> UsedPages(const std::string& path) {
   return pages;
 }
 
-// Changes one field or a few record bytes of the page at at and seals its header again.
+// Changes one field, a few record bytes or a few blob bytes of the page at at
+// and seals its header again.
 void Damage(const std::string& path, int64_t at, std::mt19937& random) {
-  std::vector<uint8_t> page = ReadBytes(path, at, kSaved);
+  std::vector<uint8_t> page = ReadBytes(path, at, kPageSize);
   const uint32_t values[] = {0, 1, 7, 24, 112, 4095, 4096, 0x1FFF0, 0x20000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
   auto value = [&] { return random() % 2 ? values[random() % std::size(values)] : uint32_t(random()); };
-  switch (random() % 6) {
+  switch (random() % 7) {
     case 0:  // record size
       PutLeU32(page, 16, value());
       break;
@@ -52,8 +53,14 @@ void Damage(const std::string& path, int64_t at, std::mt19937& random) {
     case 3:  // deleted marks
       page[96 + random() % 16] ^= uint8_t(1u << (random() % 8));
       break;
+    case 4: {  // bytes of the lowest blob bodies (data pages), else of the last records
+      const uint32_t blob_end = LeU32(page, 24);
+      const size_t from = blob_end >= 4096 && blob_end < kPageSize - 64 ? blob_end : kPageSize - 2048;
+      for (int n = 0; n < 4; ++n) page[from + random() % std::min<size_t>(2048, kPageSize - from)] = uint8_t(random());
+      break;
+    }
     default:  // an int32 somewhere in the first records
-      PutLeU32(page, 4096 + (random() % (kSaved - 4096 - 4) & ~size_t(3)), value());
+      PutLeU32(page, 4096 + (random() % (2 * 4096 - 4) & ~size_t(3)), value());
       break;
   }
   PutLeU32(page, 8, FileCrc(page.data() + 12, 4096 - 12));
@@ -93,7 +100,7 @@ TEST(DamagedPages, AreRefusedOrServedWithoutCrash) {
         ASSERT_FALSE(pages.empty());
         for (int n = 1 + int(random() % 2); n > 0; --n) {
           const int64_t at = pages[random() % pages.size()];
-          saved.push_back({at, ReadBytes(path, at, kSaved)});
+          saved.push_back({at, ReadBytes(path, at, kPageSize)});
           Damage(path, at, random);
         }
       });
