@@ -65,6 +65,8 @@ void CDB_Main::GetInfos(DB_Infos& infos) {
   engine_->Pool().GetInfo(pool);
   infos.CreationMs = pool.Created.Time;
   infos.CreationDay = pool.Created.Date;
+  infos.Reserved20 = pool.Reserved20;
+  infos.Reserved24 = pool.Reserved24;
   infos.FormatVersion = pool.FormatVersion;
   infos.RingMode = pool.RingMode ? 1 : 0;
   infos.PageAreaOffset = pool.PageAreaOffset;

@@ -317,6 +317,8 @@ void CDB_TabPool::GetInfo(TDB_PoolInfo& info) {
   CAutoMultiLock shared(lock_);
   info = TDB_PoolInfo();
   info.Created = file_.CreationTime();
+  info.Reserved20 = file_.Reserved20();
+  info.Reserved24 = file_.Reserved24();
   info.FormatVersion = file_.FormatVersion();
   info.RingMode = ring_mode_;
   info.PageAreaOffset = file_.PageAreaOffset();

@@ -231,3 +231,31 @@ TEST_F(EngineTest, InfosReadFromAnotherThreadWhileSetupsAreWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The creation time and the two reserved header words are reported as the
+// header holds them, whoever wrote the file.
+TEST_F(EngineTest, InfosCarryTheHeaderWordsAsStored) {
+  Create(16);
+  std::vector<uint8_t> header = ReadBytes(path, 0, 4096);
+  PutLeU32(header, 12, 1234567);
+  PutLeU32(header, 16, 739001);
+  PutLeU32(header, 20, 0xA1B2C3D4);
+  PutLeU32(header, 24, 77);
+  PutLeU32(header, 8, FileCrc(header.data() + 12, 4096 - 12));
+  WriteBytesAt(path, 0, header);
+  TDB_EngineSetup setup;
+  setup.Path = path;
+  CDB_Main main(setup);
+  DB_Infos infos;
+  main.GetInfos(infos);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&infos);
+  const std::vector<uint8_t> record(bytes, bytes + sizeof infos);
+  EXPECT_EQ(LeU32(record, 0), 1234567u);
+  EXPECT_EQ(LeU32(record, 4), 739001u);
+  EXPECT_EQ(LeU32(record, 8), 0xA1B2C3D4u);
+  EXPECT_EQ(LeU32(record, 12), 77u);
+}
+
+}  // namespace
