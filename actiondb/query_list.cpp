@@ -12,7 +12,7 @@
 using namespace TaviAPI_Namespace;
 
 CDB_QueryList::CDB_QueryList(void* context, TDB_ActionCallback callback, CDB_QueryTables* tables)
-    : channel_(context, callback, 0), context_(context), callback_(callback), tables_(tables) {}
+    : context_(context), callback_(callback), tables_(tables) {}
 
 CDB_QueryList::~CDB_QueryList() {
   {
@@ -55,6 +55,10 @@ void CDB_QueryList::Unregister(CDB_QueryThread0* thread, const std::function<voi
   auto it = threads_.find(thread->Handle());
   if (it != threads_.end() && it->second == thread) threads_.erase(it);
   last_step();
+}
+
+void CDB_QueryList::Ended() {
+  CAutoCriticalSection lock(lock_);
   --live_;
 }
 
@@ -63,10 +67,6 @@ CDB_QueryThread0* CDB_QueryList::FindByHandle(int64_t handle) {
   return it != threads_.end() ? it->second : nullptr;
 }
 
-int32_t CDB_QueryList::Refuse(int32_t code, int64_t tag, int32_t client) {
-  channel_.SendResponse_Error(code, tag, client);
-  return code;
-}
 
 int32_t CDB_QueryList::HandleQuery(const uint8_t* data, int32_t length) {
   if (data == nullptr || length < 12) return DBERR_QUERY_CANNOT_READ_MESSAGE;
@@ -74,11 +74,11 @@ int32_t CDB_QueryList::HandleQuery(const uint8_t* data, int32_t length) {
   const int32_t client = tavidb::GetI32(data + 8);
   int32_t error = 0, used = 0;
   CTaviMessage* message = CTaviMessage::CreateFromBinary(data + 12, length - 12, error, used);
-  if (message == nullptr) return Refuse(DBERR_QUERY_CANNOT_READ_MESSAGE, tag, client);
+  if (message == nullptr) return DBERR_QUERY_CANNOT_READ_MESSAGE;
   auto* query = message->GetKind() == TAVI_KIND_DATABASE_QUERY ? dynamic_cast<CDataBaseQuery*>(message) : nullptr;
   if (query == nullptr) {
     message->Release();
-    return Refuse(DBERR_QUERY_NOT_FOUND, tag, client);
+    return DBERR_QUERY_NOT_FOUND;
   }
   query->SetQueryId(tag);
   CDB_Request request(query, tag, client);
@@ -98,7 +98,7 @@ int32_t CDB_QueryList::HandleQuery(const uint8_t* data, int32_t length) {
                                            type == CDBQCreateDeleteActionsHandle::TypeId, alarm_key);
       }
     } catch (...) {
-      return Refuse(DBERR_QUERY_NOT_CREATED, tag, client);
+      return DBERR_QUERY_NOT_CREATED;
     }
     {
       CAutoCriticalSection lock(lock_);
@@ -110,7 +110,7 @@ int32_t CDB_QueryList::HandleQuery(const uint8_t* data, int32_t length) {
         --live_;
       }
       thread->Release();
-      return Refuse(DBERR_QUERY_NOT_CREATED, tag, client);
+      return DBERR_QUERY_NOT_CREATED;
     }
     last_handle_ = handle;
     return DBERR_OK;
@@ -118,7 +118,7 @@ int32_t CDB_QueryList::HandleQuery(const uint8_t* data, int32_t length) {
 
   CAutoCriticalSection lock(lock_);
   CDB_QueryThread0* thread = FindByHandle(query->GetQueryHandle());
-  if (thread == nullptr) return Refuse(DBERR_QUERY_NOT_EXISTS, tag, client);
+  if (thread == nullptr) return DBERR_QUERY_NOT_EXISTS;
   if (type == CDBQAbortQuery::TypeId && !query->IsFilter()) {
     if (client != thread->OwnerClient()) {
       thread->Channel().SendResponse_AccessDenied(request);

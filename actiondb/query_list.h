@@ -27,8 +27,8 @@ class CDB_QueryList {
   CDB_QueryList& operator=(const CDB_QueryList&) = delete;
 
   // 0, or 501 (unreadable), 502 (not a database query), 503 (no such query),
-  // 508 (no thread). A refused request is also answered with that error when
-  // the record carries its routing prefix.
+  // 508 (no thread). A refused request gets no answer here: the caller answers
+  // it from the code.
   int32_t HandleQuery(const uint8_t* data, int32_t length);
   // Asks every query thread of the client to stop.
   void FreeClientQueries(int32_t client);
@@ -41,10 +41,11 @@ class CDB_QueryList {
   void Register(CDB_QueryThread0* thread);
   // Removes the thread and runs last_step under the lock.
   void Unregister(CDB_QueryThread0* thread, const std::function<void()>& last_step);
+  // The thread no longer touches the list or the tables.
+  void Ended();
 
  private:
   CDB_QueryThread0* FindByHandle(int64_t handle);
-  int32_t Refuse(int32_t code, int64_t tag, int32_t client);
 
   CXCriticalSection lock_;
   std::map<int64_t, CDB_QueryThread0*> threads_;
@@ -52,7 +53,6 @@ class CDB_QueryList {
   int32_t live_ = 0;
   bool closing_ = false;
   int32_t highest_ = 0;
-  CDB_QueryAnswerChannel channel_;  // for refusals
   void* context_;
   TDB_ActionCallback callback_;
   CDB_QueryTables* tables_;
