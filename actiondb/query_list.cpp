@@ -12,7 +12,7 @@
 using namespace TaviAPI_Namespace;
 
 CDB_QueryList::CDB_QueryList(void* context, TDB_ActionCallback callback, CDB_QueryTables* tables)
-    : context_(context), callback_(callback), tables_(tables) {}
+    : channel_(context, callback, 0), context_(context), callback_(callback), tables_(tables) {}
 
 CDB_QueryList::~CDB_QueryList() {
   {
@@ -62,6 +62,13 @@ void CDB_QueryList::Ended() {
   --live_;
 }
 
+// A refused request is answered too, so that no client waits for an answer
+// that never comes; the server's database thread therefore adds none.
+int32_t CDB_QueryList::Refuse(int32_t code, int64_t tag, int32_t client) {
+  channel_.SendResponse_Error(code, tag, client);
+  return code;
+}
+
 CDB_QueryThread0* CDB_QueryList::FindByHandle(int64_t handle) {
   auto it = threads_.find(handle);
   return it != threads_.end() ? it->second : nullptr;
@@ -74,11 +81,11 @@ int32_t CDB_QueryList::HandleQuery(const uint8_t* data, int32_t length) {
   const int32_t client = tavidb::GetI32(data + 8);
   int32_t error = 0, used = 0;
   CTaviMessage* message = CTaviMessage::CreateFromBinary(data + 12, length - 12, error, used);
-  if (message == nullptr) return DBERR_QUERY_CANNOT_READ_MESSAGE;
+  if (message == nullptr) return Refuse(DBERR_QUERY_CANNOT_READ_MESSAGE, tag, client);
   auto* query = message->GetKind() == TAVI_KIND_DATABASE_QUERY ? dynamic_cast<CDataBaseQuery*>(message) : nullptr;
   if (query == nullptr) {
     message->Release();
-    return DBERR_QUERY_NOT_FOUND;
+    return Refuse(DBERR_QUERY_NOT_FOUND, tag, client);
   }
   query->SetQueryId(tag);
   CDB_Request request(query, tag, client);
@@ -98,7 +105,7 @@ int32_t CDB_QueryList::HandleQuery(const uint8_t* data, int32_t length) {
                                            type == CDBQCreateDeleteActionsHandle::TypeId, alarm_key);
       }
     } catch (...) {
-      return DBERR_QUERY_NOT_CREATED;
+      return Refuse(DBERR_QUERY_NOT_CREATED, tag, client);
     }
     {
       CAutoCriticalSection lock(lock_);
@@ -110,7 +117,7 @@ int32_t CDB_QueryList::HandleQuery(const uint8_t* data, int32_t length) {
         --live_;
       }
       thread->Release();
-      return DBERR_QUERY_NOT_CREATED;
+      return Refuse(DBERR_QUERY_NOT_CREATED, tag, client);
     }
     last_handle_ = handle;
     return DBERR_OK;
@@ -118,7 +125,7 @@ int32_t CDB_QueryList::HandleQuery(const uint8_t* data, int32_t length) {
 
   CAutoCriticalSection lock(lock_);
   CDB_QueryThread0* thread = FindByHandle(query->GetQueryHandle());
-  if (thread == nullptr) return DBERR_QUERY_NOT_EXISTS;
+  if (thread == nullptr) return Refuse(DBERR_QUERY_NOT_EXISTS, tag, client);
   if (type == CDBQAbortQuery::TypeId && !query->IsFilter()) {
     if (client != thread->OwnerClient()) {
       thread->Channel().SendResponse_AccessDenied(request);

@@ -27,8 +27,8 @@ class CDB_QueryList {
   CDB_QueryList& operator=(const CDB_QueryList&) = delete;
 
   // 0, or 501 (unreadable), 502 (not a database query), 503 (no such query),
-  // 508 (no thread). A refused request gets no answer here: the caller answers
-  // it from the code.
+  // 508 (no thread). A refused request is also answered with that error when
+  // the record carries its routing prefix.
   int32_t HandleQuery(const uint8_t* data, int32_t length);
   // Asks every query thread of the client to stop.
   void FreeClientQueries(int32_t client);
@@ -46,6 +46,7 @@ class CDB_QueryList {
 
  private:
   CDB_QueryThread0* FindByHandle(int64_t handle);
+  int32_t Refuse(int32_t code, int64_t tag, int32_t client);
 
   CXCriticalSection lock_;
   std::map<int64_t, CDB_QueryThread0*> threads_;
@@ -53,6 +54,7 @@ class CDB_QueryList {
   int32_t live_ = 0;
   bool closing_ = false;
   int32_t highest_ = 0;
+  CDB_QueryAnswerChannel channel_;  // for refusals
   void* context_;
   TDB_ActionCallback callback_;
   CDB_QueryTables* tables_;

@@ -28,9 +28,8 @@ TEST(QueryList, HandlesCountUpAndAnswersEchoTheRequestPrefix) {
   EXPECT_EQ(h.List().HighestCount(), 2);
 }
 
-// A refused request gets its code back and no answer: the host answers 503 and
-// 508 itself, so an answer from here would reach the client twice.
-TEST(QueryList, RefusedRequestsGetTheirCodeAndNoAnswer) {
+// Every refused request also gets an error answer with its own prefix.
+TEST(QueryList, RefusedRequestsAreAnswered) {
   QueryHarness h;
   struct Case {
     const char* name;
@@ -51,14 +50,20 @@ TEST(QueryList, RefusedRequestsGetTheirCodeAndNoAnswer) {
       {"unreadable message", with({1, 2, 3}), DBERR_QUERY_CANNOT_READ_MESSAGE},
       {"an action, not a query", with(Binary(action)), DBERR_QUERY_NOT_FOUND},
       {"unknown handle", with(Binary(get)), DBERR_QUERY_NOT_EXISTS},
-      {"shorter than the prefix", {1, 2, 3}, DBERR_QUERY_CANNOT_READ_MESSAGE},
   };
   action->Release();
   get->Release();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(h.SendRaw(c.record), c.code);
+    Answer a = h.Next();
+    EXPECT_EQ(a.type, 3);
+    EXPECT_EQ(a.Code(), c.code);
+    EXPECT_EQ(a.tag, 77);
+    EXPECT_EQ(a.client, 5);
   }
+  // Shorter than the prefix: nothing to answer to.
+  EXPECT_EQ(h.SendRaw({1, 2, 3}), DBERR_QUERY_CANNOT_READ_MESSAGE);
   EXPECT_TRUE(h.Quiet(50));
   // A query that is answered afterwards is the first answer seen.
   EXPECT_EQ(h.Create(new CDBQCreateAlarmQuery()), 1);
@@ -103,8 +108,7 @@ TEST(QueryList, FiltersThatDoNotApplyAndDeletesThatAreNotAllowed) {
   }
 }
 
-// Requests queued behind a close are answered with 505; later ones get the
-// code 503 and no answer.
+// Requests queued behind a close are answered with 505; later ones get 503.
 TEST(QueryList, CloseAnswersWhatIsStillQueued) {
   QueryHarness h;
   const int64_t handle = h.Create(new CDBQCreateActionQuery(0));
@@ -130,7 +134,7 @@ TEST(QueryList, CloseAnswersWhatIsStillQueued) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (h.List().Count() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   EXPECT_EQ(h.Send(new CDBQGetFirst(handle), 5), DBERR_QUERY_NOT_EXISTS);
-  EXPECT_TRUE(h.Quiet(20));
+  EXPECT_EQ(h.Next().Code(), DBERR_QUERY_NOT_EXISTS);
 }
 
 TEST(QueryList, FreeClientQueriesEndsOnlyThatClientsQueries) {
@@ -202,8 +206,10 @@ TEST(QueryList, AbortsRacingACloseFindTheWorkerOrNothing) {
     while ((code = h.Send(new CDBQAbortQuery(handle), 2)) == 0 && std::chrono::steady_clock::now() < deadline)
       ++acknowledged;
     EXPECT_EQ(code, DBERR_QUERY_NOT_EXISTS);
-    // The close and every acknowledged abort were answered, nothing more.
+    // The close and every acknowledged abort were answered, and the refused
+    // abort with its error, nothing more.
     for (int i = 0; i < acknowledged + 1; ++i) EXPECT_EQ(h.Next().type, 2);
+    EXPECT_EQ(h.Next().Code(), DBERR_QUERY_NOT_EXISTS);
     EXPECT_TRUE(h.Quiet(0));
   }
 }

@@ -397,16 +397,15 @@ class TaviDBExports(unittest.TestCase):
                 time.sleep(0.005)
             self.assertEqual(struct.unpack_from("<i", engine.infos(), 92)[0], 2)
 
-            # Refused requests: only the error code goes back; the server answers
-            # the client from it, so the engine sends nothing.
+            # Refused requests: the error code goes back and an error answer is sent.
             for msg, code in ((message(3, 22, struct.pack("<q", 999)), 503), (action_bytes(1, 0), 502),
                               (b"\x03\x00", 501)):
                 tag, ok, err = engine.send(msg)
                 self.assertFalse(ok)
                 self.assertEqual(err, code)
-            self.assertTrue(engine.answers.empty())
-            engine.create(11)
-            self.assertTrue(engine.answers.empty())
+                got_tag, client, kind, body = engine.answer()
+                self.assertEqual((got_tag, client, kind, struct.unpack_from("<i", body)[0]),
+                                 (tag, CLIENT, DB_ERROR, code))
 
             # DB_DeleteAll empties the tables.
             raw = action_bytes(203, 1)
