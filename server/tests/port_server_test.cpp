@@ -283,4 +283,17 @@ TEST_F(PortServerTest, EachBackChannelSendsTheMessagesItsPortCarries) {
   EXPECT_EQ(NextTelegram(setup_back, 5), CMD_SETUPMODIFIED);
 }
 
+// A session's key opens only the back channel of the session's own port: a setup
+// login must not receive the actions that the user port's back channel carries.
+TEST_F(PortServerTest, BackChannelOnlyOnTheSessionsOwnPort) {
+  CClient setup(m_server.Port(WAIT_PORT_SETUP));
+  ASSERT_EQ(setup.Login("Sysadmin", session_test::kDefaultDigest), 0);
+  for (int32_t port : {WAIT_PORT_USER_MESSAGE, WAIT_PORT_DEVICE_MESSAGE}) {
+    CClient stranger(m_server.Port(port));
+    EXPECT_EQ(stranger.BackChannelLogin(setup.Key(), setup.Session()), RESULT_ERROR_REPLY) << "port " << port;
+  }
+  CClient own(m_server.Port(WAIT_PORT_SETUP_MESSAGE));
+  EXPECT_EQ(own.BackChannelLogin(setup.Key(), setup.Session()), 0) << "the refusals did not use up the claim";
+}
+
 }  // namespace
