@@ -13,7 +13,6 @@ import random
 import socket
 import struct
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,7 +20,7 @@ from netns import run_isolated  # noqa: E402
 from test_server_sessions import (  # noqa: E402
     CMD_BACKCHANNEL, CMD_CONNECT, CMD_CONNECT_REQ, CMD_INQUIRY, CMD_OPEN_FILE, DEFAULT_DIGEST, DEVICE_PORT,
     ERROR_WORD, REQUEST, SETUP_BACK, SETUP_PORT, SIGNATURE, TRAILER, USER_BACK, USER_PORT, Connection, back_channel,
-    check, f_block, f_bool, f_i32, f_str, failures, login, read_error, start_server)
+    check, f_block, f_bool, f_i32, f_str, login, read_error, run_with_server)
 
 DEVICE_BACK = 7801
 
@@ -278,30 +277,18 @@ def test_back_channel_of_another_port(server):
     conn.close()
 
 
+def hostile_cases(server):
+    for case in (test_broken_frames, test_long_user_names, test_random_garbage, test_garbage_in_session,
+                 test_write_without_rights_to_file, test_back_channel_of_another_port):
+        started = time.monotonic()
+        case(server)
+        print("%s: %.1f s" % (case.__name__, time.monotonic() - started))
+    server_healthy(server, "all rounds")
+    return None
+
+
 def body():
-    with tempfile.TemporaryDirectory() as folder:
-        server = start_server(folder)
-        code = None
-        try:
-            if not check(server.wait_for(b"Server started", 60), "server started"):
-                print(server.text().decode("latin-1", "replace")[-4000:])
-                return 1
-            for case in (test_broken_frames, test_long_user_names, test_random_garbage, test_garbage_in_session,
-                         test_write_without_rights_to_file, test_back_channel_of_another_port):
-                started = time.monotonic()
-                case(server)
-                print("%s: %.1f s" % (case.__name__, time.monotonic() - started))
-            server_healthy(server, "all rounds")
-        except Exception as error:  # a protocol surprise: report it with the server's output
-            check(False, "no exception (%r)" % (error,))
-        finally:
-            if server.proc.poll() is None:
-                code = server.stop()
-            check(code == 0, "server stops with code 0 (%s)" % code)
-        if failures:
-            print(server.text().decode("latin-1", "replace")[-int(os.environ.get("HALCYRA_OUTPUT_TAIL", "6000")):])
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
+    return run_with_server(hostile_cases)
 
 
 def main():
