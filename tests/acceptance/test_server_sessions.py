@@ -782,28 +782,17 @@ def test_shutdown_notice(server):
     return result.get("code")
 
 
-def body():
-    test_digest_rule()
+def run_with_server(cases):
+    """Starts the server in a temporary folder, runs cases(server) and stops it; the exit code.
+    cases returns the server's exit code when it stopped the server itself, else None."""
     with tempfile.TemporaryDirectory() as folder:
         server = start_server(folder)
+        code = None
         try:
             if not check(server.wait_for(b"Server started", 60), "server started"):
                 print(server.text().decode("latin-1", "replace")[-4000:])
                 return 1
-            test_login_request_bytes()
-            test_login_failures()
-            test_inquiry()
-            session = test_session_and_back_channel()
-            if session is not None:
-                conn, back = session
-                test_pings(conn, back)
-                test_unhandled_command(conn)
-                test_session_guid(conn)
-                test_sender_correction(server, conn, back)
-                test_setup_port(back)
-                conn.close()
-                back.close()
-            code = test_shutdown_notice(server)
+            code = cases(server)
         except Exception as error:  # a protocol surprise: report it with the server's output
             check(False, "no exception (%r)" % (error,))
             code = None
@@ -815,6 +804,28 @@ def body():
             print(server.text().decode("latin-1", "replace")[-int(os.environ.get("HALCYRA_OUTPUT_TAIL", "6000")):])
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
+
+
+def session_cases(server):
+    test_login_request_bytes()
+    test_login_failures()
+    test_inquiry()
+    session = test_session_and_back_channel()
+    if session is not None:
+        conn, back = session
+        test_pings(conn, back)
+        test_unhandled_command(conn)
+        test_session_guid(conn)
+        test_sender_correction(server, conn, back)
+        test_setup_port(back)
+        conn.close()
+        back.close()
+    return test_shutdown_notice(server)
+
+
+def body():
+    test_digest_rule()
+    return run_with_server(session_cases)
 
 
 def main():
