@@ -55,7 +55,7 @@ void CopyStatistics(DB_TableStatistics& to, const int32_t (&from)[4]) {
 void CDB_Main::GetInfos(DB_Infos& infos) {
   std::memset(&infos, 0, sizeof(infos));
   infos.SetupCapacity = setup_capacity_;
-  if (setup_capacity_ > 0) infos.SetupUsage = int32_t(int64_t(last_setup_length_) * 100000 / setup_capacity_);
+  if (setup_capacity_ > 0) infos.SetupUsage = int32_t(int64_t(last_setup_length_.load()) * 100000 / setup_capacity_);
   infos.Queries = queries_->Count();
   infos.QueriesMax = queries_->HighestCount();
   infos.LogRequests = engine_->Queue().Count();
@@ -65,6 +65,8 @@ void CDB_Main::GetInfos(DB_Infos& infos) {
   engine_->Pool().GetInfo(pool);
   infos.CreationMs = pool.Created.Time;
   infos.CreationDay = pool.Created.Date;
+  infos.Reserved20 = pool.Reserved20;
+  infos.Reserved24 = pool.Reserved24;
   infos.FormatVersion = pool.FormatVersion;
   infos.RingMode = pool.RingMode ? 1 : 0;
   infos.PageAreaOffset = pool.PageAreaOffset;

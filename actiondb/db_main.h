@@ -2,6 +2,7 @@
 // (pool, log queue, threads), the query list and the setup stream.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -41,5 +42,6 @@ class CDB_Main {
   std::unique_ptr<CDB_QueryList> queries_;
   std::unique_ptr<CDB_RegStream> setup_;
   int32_t setup_capacity_ = 0;
-  int32_t last_setup_length_ = 0;
+  // Read by DB_GetInfos, which may run on another thread than the setup calls.
+  std::atomic<int32_t> last_setup_length_{0};
 };

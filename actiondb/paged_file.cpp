@@ -97,7 +97,7 @@ TDB_FilePage* TDB_PagedFile::GetFilePage(int32_t page, TDB_MappedPage* user) {
   if (!entry) {
     entry = std::make_unique<TDB_FilePage>(flat_, PageOffset(page), page_size_, 4096);
     ++pages_in_memory_;
-    pages_in_memory_max_ = std::max(pages_in_memory_max_, pages_in_memory_);
+    pages_in_memory_max_ = std::max(pages_in_memory_max_.load(), pages_in_memory_.load());
   }
   entry->Users().push_back(user);
   return entry.get();

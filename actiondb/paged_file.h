@@ -3,6 +3,7 @@
 // every TDB_MappedPage on it and dropped when the last one lets go.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -46,8 +47,9 @@ class TDB_PagedFile {
   int32_t PageCount() const { return page_count_; }
   int64_t ReservedSize() const { return reserved_; }
   int64_t PageOffset(int32_t page) const { return reserved_ + int64_t(page) * page_size_; }
-  int32_t PagesInMemory() const { return pages_in_memory_; }
-  int32_t PagesInMemoryMax() const { return pages_in_memory_max_; }
+  // Read without the lock (status reports).
+  int32_t PagesInMemory() const { return pages_in_memory_.load(); }
+  int32_t PagesInMemoryMax() const { return pages_in_memory_max_.load(); }
 
  private:
   void CheckLayout() const;
@@ -55,8 +57,8 @@ class TDB_PagedFile {
 
   CXCriticalSection& lock_;
   std::vector<std::unique_ptr<TDB_FilePage>> pages_;
-  int32_t pages_in_memory_ = 0;
-  int32_t pages_in_memory_max_ = 0;
+  std::atomic<int32_t> pages_in_memory_{0};
+  std::atomic<int32_t> pages_in_memory_max_{0};
   TDB_FlatFile flat_;
   int32_t page_size_ = 0;
   int32_t page_count_ = 0;

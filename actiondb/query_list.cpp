@@ -55,7 +55,18 @@ void CDB_QueryList::Unregister(CDB_QueryThread0* thread, const std::function<voi
   auto it = threads_.find(thread->Handle());
   if (it != threads_.end() && it->second == thread) threads_.erase(it);
   last_step();
+}
+
+void CDB_QueryList::Ended() {
+  CAutoCriticalSection lock(lock_);
   --live_;
+}
+
+// A refused request is answered too, so that no client waits for an answer
+// that never comes; the server's database thread therefore adds none.
+int32_t CDB_QueryList::Refuse(int32_t code, int64_t tag, int32_t client) {
+  channel_.SendResponse_Error(code, tag, client);
+  return code;
 }
 
 CDB_QueryThread0* CDB_QueryList::FindByHandle(int64_t handle) {
@@ -63,10 +74,6 @@ CDB_QueryThread0* CDB_QueryList::FindByHandle(int64_t handle) {
   return it != threads_.end() ? it->second : nullptr;
 }
 
-int32_t CDB_QueryList::Refuse(int32_t code, int64_t tag, int32_t client) {
-  channel_.SendResponse_Error(code, tag, client);
-  return code;
-}
 
 int32_t CDB_QueryList::HandleQuery(const uint8_t* data, int32_t length) {
   if (data == nullptr || length < 12) return DBERR_QUERY_CANNOT_READ_MESSAGE;

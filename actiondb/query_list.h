@@ -41,6 +41,8 @@ class CDB_QueryList {
   void Register(CDB_QueryThread0* thread);
   // Removes the thread and runs last_step under the lock.
   void Unregister(CDB_QueryThread0* thread, const std::function<void()>& last_step);
+  // The thread no longer touches the list or the tables.
+  void Ended();
 
  private:
   CDB_QueryThread0* FindByHandle(int64_t handle);

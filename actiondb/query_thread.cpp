@@ -56,7 +56,6 @@ void CDB_QueryThread0::PostExecute() {
     channel_.SendResponse_Error(DBERR_QUERY_TERMINATED, current_);
     current_.Reset();
   }
-  ReleaseTables();
   // Leaving the list under its lock: no request can be queued afterwards, so
   // what is still queued is answered here and nothing stays unanswered.
   list_.Unregister(this, [this] {
@@ -65,6 +64,10 @@ void CDB_QueryThread0::PostExecute() {
     queue_.clear();
     queue_event_.Reset();
   });
+  // Out of the list no abort reaches the worker any more; the tables are still
+  // there until the list hears that this thread is done with them.
+  ReleaseTables();
+  list_.Ended();
 }
 
 void CDB_QueryThread0::Execute() {

@@ -43,8 +43,8 @@ class CDB_QueryThread0 : public CThread {
   std::unique_ptr<CDB_QueryWorker0> worker_;
 
  private:
-  // Gives up the worker and the pages before the thread leaves the list: after
-  // that the engine may destroy the tables.
+  // Gives up the worker and the pages after the thread has left the list and
+  // before it reports its end: after that the engine may destroy the tables.
   void ReleaseTables();
   void PreExecute();
   void PostExecute();

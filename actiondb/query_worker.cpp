@@ -1,5 +1,7 @@
 #include "actiondb/query_worker.h"
 
+#include <cstdint>
+
 #include "base/thread.h"
 #include "messages/queries/db_queries.h"
 
@@ -99,10 +101,11 @@ bool CDB_QueryWorker0::Scan(CThread* thread, int32_t mode, int64_t start, CDB_Qu
   int64_t position = start;
   int64_t bound = 0;
   if (mode == CDB_Tab::kNext) {
-    if (lower_ != 0 && position < lower_ - 1) position = lower_ - 1;
+    // A bound at the end of the key range has no key beyond it.
+    if (lower_ != 0 && lower_ != INT64_MIN && position < lower_ - 1) position = lower_ - 1;
     bound = upper_;
   } else if (mode == CDB_Tab::kPrevious) {
-    if (upper_ != 0 && position > upper_ + 1) position = upper_ + 1;
+    if (upper_ != 0 && upper_ != INT64_MAX && position > upper_ + 1) position = upper_ + 1;
     bound = lower_;
   }
   for (;;) {

@@ -117,7 +117,8 @@ void CDB_QueryWorker0::WithDeleteBound(Fn fn) {
   const int64_t saved = upper_;
   if (upper_ == 0) {
     CAutoMultiLock lock(tables_->MultiLock());
-    upper_ = tables_->LastKey(ScanTable()) + 1;
+    const int64_t last = tables_->LastKey(ScanTable());  // read from the file: any value
+    upper_ = last < INT64_MAX ? last + 1 : INT64_MAX;
   }
   try {
     fn();

@@ -81,7 +81,7 @@ int64_t CDB_Tab_Desc::StoreTexts() {
   size_t room = kDescTextsSize - 1 - at;
   std::string_view description;
   if (room > 0) description = compat::Utf8Prefix(std::string_view(description_, description_length), room);
-  std::memcpy(buffer + at, description.data(), description.size());
+  if (!description.empty()) std::memcpy(buffer + at, description.data(), description.size());
   int32_t length = int32_t(at + description.size() + 1);
   return data_.AddData(buffer, length, DBID_Desc);
 }

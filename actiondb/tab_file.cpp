@@ -122,6 +122,8 @@ int64_t CDB_TabFile::SetupAreaOffset() const { return GetI64(header_ + kHdrSetup
 int32_t CDB_TabFile::SetupAreaSize() const { return GetI32(header_ + kHdrSetupSize); }
 int64_t CDB_TabFile::PageAreaOffset() const { return GetI64(header_ + kHdrPageAreaOffset); }
 bool CDB_TabFile::RingMode() const { return header_[kHdrRingMode] != 0; }
+uint32_t CDB_TabFile::Reserved20() const { return GetU32(header_ + kHdrReserved20); }
+uint32_t CDB_TabFile::Reserved24() const { return GetU32(header_ + kHdrReserved24); }
 TQsmNativeDateTime CDB_TabFile::CreationTime() const {
   return TQsmNativeDateTime{GetI32(header_ + kHdrCreationMs), GetI32(header_ + kHdrCreationDay)};
 }

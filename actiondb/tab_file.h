@@ -40,6 +40,9 @@ class CDB_TabFile {
   int64_t PageAreaOffset() const;
   bool RingMode() const;
   TQsmNativeDateTime CreationTime() const;
+  // The two reserved header words at +20 and +24 (0 in files made here).
+  uint32_t Reserved20() const;
+  uint32_t Reserved24() const;
 
   TDB_PagedFile& PagedFile() { return paged_; }
   TDB_Env* Env() const { return env_; }

@@ -317,6 +317,8 @@ void CDB_TabPool::GetInfo(TDB_PoolInfo& info) {
   CAutoMultiLock shared(lock_);
   info = TDB_PoolInfo();
   info.Created = file_.CreationTime();
+  info.Reserved20 = file_.Reserved20();
+  info.Reserved24 = file_.Reserved24();
   info.FormatVersion = file_.FormatVersion();
   info.RingMode = ring_mode_;
   info.PageAreaOffset = file_.PageAreaOffset();
@@ -328,8 +330,9 @@ void CDB_TabPool::GetInfo(TDB_PoolInfo& info) {
     double used = double(info.TotalPages - info.FreePages) / double(info.UsablePages) * 100.0;
     info.Exploitation = int32_t(std::clamp(used, 0.0, 100.0) * 1000.0);
   }
-  info.NextAlarmId = alarm_.LastKey() + 1;
-  info.NextActionId = actions_.LastKey() + 1;
+  // Keys come from the file; a damaged one at the end of the range wraps as the counter does.
+  info.NextAlarmId = int64_t(uint64_t(alarm_.LastKey()) + 1);
+  info.NextActionId = int64_t(uint64_t(actions_.LastKey()) + 1);
   info.PagesInMemory = file_.PagedFile().PagesInMemory();
   info.PagesInMemoryMax = file_.PagedFile().PagesInMemoryMax();
   info.AlarmSpaceRelation = AlarmSpaceRelation();

@@ -22,6 +22,8 @@ class CAction;
 // The file, page and table figures of the status record.
 struct TDB_PoolInfo {
   TQsmNativeDateTime Created;
+  uint32_t Reserved20 = 0;
+  uint32_t Reserved24 = 0;
   uint32_t FormatVersion = 0;
   bool RingMode = false;
   int64_t PageAreaOffset = 0;

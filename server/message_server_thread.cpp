@@ -137,12 +137,14 @@ bool CMessageServerThread::BackChannelLogin(CInternetServer& connection) {
     bool accepted =
         params.m_sessionDigest.Length() > 0 && CheckThreadIdentity(m_sessionId, params.m_sessionDigest.Text());
     if (accepted) {
-      // Only the client of the session, and only once.
+      // Only the client of the session, on the back-channel port of the
+      // session's own port (its right decides what it may receive), and only once.
       CSocketListThread* thread = nullptr;
       accepted = GetSocketThread(m_sessionId, thread);
       if (accepted) {
         auto* session = dynamic_cast<CServerThread*>(thread);
-        accepted = session != nullptr && session->ClaimBackChannel(connection.GetPeerAddressText());
+        accepted = session != nullptr && session->GetPortKind() == m_portKind &&
+                   session->ClaimBackChannel(connection.GetPeerAddressText());
         thread->Release();
       }
     }

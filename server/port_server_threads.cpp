@@ -28,6 +28,8 @@ using TaviAPI_Namespace::CTaviMessage;
 namespace {
 
 std::atomic<bool> g_alarmCheck{true};
+// The thread id of the setup session that holds the setup port, 0 when free.
+std::atomic<int32_t> g_setupSlot{0};
 
 // A command the port does not handle: logged when the client wants an answer.
 bool NotHandled(bool request, const char* text) {
@@ -125,13 +127,24 @@ CSetupPortServerThread::CSetupPortServerThread(const TAcceptedSocket& socket, Ta
 }
 
 bool CSetupPortServerThread::CheckPortAdmission() {
-  // Only a logged-in setup session blocks the port, so a connection that never
-  // logs in cannot lock the setup program out.
-  if (LoggedInSessions(PORT_KIND_SETUP) >= 1) {
+  // Taken at the connect request, not at the end of the login, so that two
+  // logins that overlap cannot both get in; a connection that never asks to
+  // log in does not hold the port.
+  int32_t free_slot = 0;
+  if (!m_holdsSlot && !g_setupSlot.compare_exchange_strong(free_slot, GetNumber())) {
     SetRefusal(1, "SETUP CLIENT ALREADY LOGGED IN");
     return false;
   }
+  m_holdsSlot = true;
   return true;
+}
+
+int CSetupPortServerThread::EndThread(int result) {
+  if (m_holdsSlot) {
+    m_holdsSlot = false;
+    g_setupSlot.store(0);
+  }
+  return CServerThread::EndThread(result);
 }
 
 bool CSetupPortServerThread::ProcessCommand(CInternetServer& connection, uint32_t command, bool request) {

@@ -39,8 +39,10 @@ class CSetupPortServerThread final : public CServerThread {
  protected:
   int32_t GetRequiredRight() const override { return 0x2; }
   bool ProcessCommand(CInternetServer& connection, uint32_t command, bool request) override;
-  // One logged-in setup session at a time.
+  // One setup session at a time: the first connect request takes the port's
+  // slot, which the session gives back when it ends.
   bool CheckPortAdmission() override;
+  int EndThread(int result) override;
 
  private:
   bool OpenFile(CInternetServer& connection);
@@ -48,6 +50,8 @@ class CSetupPortServerThread final : public CServerThread {
   void WriteSetup(CInternetServer& connection);
   // Applies the received .set stream; false when it cannot take effect.
   bool LoadSetupFile(CInternetServer& connection, int fd);
+
+  bool m_holdsSlot = false;
 };
 
 // The alarm handler's lock: storing a setup takes it exclusively.

@@ -66,6 +66,10 @@ const char* PortKindName(int32_t port_kind) {
   }
 }
 
+int32_t SessionLoginFailureReason(int32_t login_result) {
+  return login_result == LOGIN_REFUSED ? 5 : LoginFailureReason(login_result);
+}
+
 int32_t LiveSessionThreads(int32_t port_kind) { return ValidPortKind(port_kind) ? g_livePerPort[port_kind].load() : 0; }
 
 int32_t LoggedInSessions(int32_t port_kind) {
@@ -272,7 +276,7 @@ void CServerThread::DispatchLoginAction(int32_t type) {
   } else if (type == CActUserLogout::TypeId) {
     action = new CActUserLogout(kind, user, second, host);
   } else {
-    action = new CActUserLoginFailed(kind, user, second, host, LoginFailureReason(m_loginResult));
+    action = new CActUserLoginFailed(kind, user, second, host, SessionLoginFailureReason(m_loginResult));
   }
   m_globals.Dispatch(action);
 }

@@ -33,6 +33,9 @@ constexpr uint32_t REQUEST_FLAG = 0x01000000;
 int32_t LoginKindCode(int32_t port_kind);
 // "UserPort", "SetupPort", "DevicePort"; null for another kind.
 const char* PortKindName(int32_t port_kind);
+// The reason of the UserLoginFailed action for a login result; a client that
+// the port refused at admission has its own reason.
+int32_t SessionLoginFailureReason(int32_t login_result);
 
 class CServerThread : public CSocketListThread, public IServerThreadCheckCountClientsCallback {
  public:

@@ -197,3 +197,65 @@ TEST_F(EngineTest, ReadersUnderTheSharedLockSeeOrderedRecordsWhileTheRingTurns) 
   EXPECT_EQ(entries.back().Highest, 12000);
   for (size_t i = 1; i < entries.size(); ++i) EXPECT_LT(entries[i - 1].Highest, entries[i].Lowest);
 }
+
+#include "actiondb/db_main.h"
+
+namespace {
+
+// DB_GetInfos may come from another thread than the setup calls; the setup
+// usage it reports is always one a closed stream left.
+TEST_F(EngineTest, InfosReadFromAnotherThreadWhileSetupsAreWritten) {
+  Create(16);
+  TDB_EngineSetup setup;
+  setup.Path = path;
+  CDB_Main main(setup);
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    DB_Infos infos;
+    while (!done) {
+      main.GetInfos(infos);
+      EXPECT_TRUE(infos.SetupUsage == 0 || infos.SetupUsage == int32_t(int64_t(100) * 100000 / infos.SetupCapacity));
+    }
+  });
+  const std::vector<uint8_t> bytes(100, 0x5A);
+  for (int i = 0; i < 20; ++i) {
+    main.OpenSetup(true);
+    main.WriteSetup(bytes.data(), int32_t(bytes.size()));
+    main.CloseSetup();
+  }
+  done = true;
+  reader.join();
+  DB_Infos infos;
+  main.GetInfos(infos);
+  EXPECT_EQ(infos.SetupUsage, int32_t(int64_t(100) * 100000 / infos.SetupCapacity));
+}
+
+}  // namespace
+
+namespace {
+
+// The creation time and the two reserved header words are reported as the
+// header holds them, whoever wrote the file.
+TEST_F(EngineTest, InfosCarryTheHeaderWordsAsStored) {
+  Create(16);
+  std::vector<uint8_t> header = ReadBytes(path, 0, 4096);
+  PutLeU32(header, 12, 1234567);
+  PutLeU32(header, 16, 739001);
+  PutLeU32(header, 20, 0xA1B2C3D4);
+  PutLeU32(header, 24, 77);
+  PutLeU32(header, 8, FileCrc(header.data() + 12, 4096 - 12));
+  WriteBytesAt(path, 0, header);
+  TDB_EngineSetup setup;
+  setup.Path = path;
+  CDB_Main main(setup);
+  DB_Infos infos;
+  main.GetInfos(infos);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&infos);
+  const std::vector<uint8_t> record(bytes, bytes + sizeof infos);
+  EXPECT_EQ(LeU32(record, 0), 1234567u);
+  EXPECT_EQ(LeU32(record, 4), 739001u);
+  EXPECT_EQ(LeU32(record, 8), 0xA1B2C3D4u);
+  EXPECT_EQ(LeU32(record, 12), 77u);
+}
+
+}  // namespace

@@ -65,6 +65,8 @@ TEST(QueryList, RefusedRequestsAreAnswered) {
   // Shorter than the prefix: nothing to answer to.
   EXPECT_EQ(h.SendRaw({1, 2, 3}), DBERR_QUERY_CANNOT_READ_MESSAGE);
   EXPECT_TRUE(h.Quiet(50));
+  // A query that is answered afterwards is the first answer seen.
+  EXPECT_EQ(h.Create(new CDBQCreateAlarmQuery()), 1);
 }
 
 TEST(QueryList, OtherClientsAreDeniedAndChangeNothing) {
@@ -190,6 +192,27 @@ TEST(QueryWorker, AbortEndsARunningScan) {
 }  // namespace
 
 namespace {
+
+// Aborts that reach a query while it closes itself: the thread leaves the list
+// before it gives up its worker, so an abort either finds the worker or gets 503.
+TEST(QueryList, AbortsRacingACloseFindTheWorkerOrNothing) {
+  QueryHarness h;
+  for (int round = 0; round < 20; ++round) {
+    const int64_t handle = h.Create(new CDBQCreateActionQuery(0));
+    ASSERT_EQ(h.Send(new CDBQCloseQuery(handle), 1), 0);
+    int32_t code = 0;
+    int acknowledged = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((code = h.Send(new CDBQAbortQuery(handle), 2)) == 0 && std::chrono::steady_clock::now() < deadline)
+      ++acknowledged;
+    EXPECT_EQ(code, DBERR_QUERY_NOT_EXISTS);
+    // The close and every acknowledged abort were answered, and the refused
+    // abort with its error, nothing more.
+    for (int i = 0; i < acknowledged + 1; ++i) EXPECT_EQ(h.Next().type, 2);
+    EXPECT_EQ(h.Next().Code(), DBERR_QUERY_NOT_EXISTS);
+    EXPECT_TRUE(h.Quiet(0));
+  }
+}
 
 // Stopping the list right after a create waits for the new thread even when it
 // has not listed itself yet.

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "actiondb/tests/query_harness.h"
@@ -97,6 +100,39 @@ TEST_F(ActionQueries, FiltersPassExactlyTheMatchingRecordsInBothDirections) {
   EXPECT_EQ(Walk(handle, false), expected);
   std::reverse(expected.begin(), expected.end());
   EXPECT_EQ(Walk(handle, true), expected);
+}
+
+// Bounds at the ends of the key range (a client may send any key) leave every record in.
+TEST_F(ActionQueries, BoundsAtTheEndsOfTheKeyRangeKeepEveryRecord) {
+  const int64_t handle = h.Create(new CDBQCreateActionQuery(0));
+  AddFilter(new CDBFPK_GrtEqu(handle, INT64_MIN));
+  AddFilter(new CDBFPK_LowEqu(handle, INT64_MAX));
+  std::vector<int64_t> expected;
+  for (const Logged& l : logged) expected.push_back(l.key);
+  EXPECT_EQ(Walk(handle, false), expected);
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(Walk(handle, true), expected);
+}
+
+// The status report reads the page counters beside queries that map pages.
+TEST_F(ActionQueries, StatusReadsBesideRunningQueries) {
+  // After a restart no table holds the page: every scan maps and drops it.
+  h.Restart([](const std::string&) {});
+  std::atomic<bool> done{false};
+  std::thread status([&] {
+    TDB_PoolInfo info;
+    while (!done) {
+      h.Engine().Pool().GetInfo(info);
+      EXPECT_GE(info.PagesInMemoryMax, info.PagesInMemory);
+    }
+  });
+  const int64_t handle = h.Create(new CDBQCreateActionQuery(0));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Walk(handle, false).size(), logged.size());
+    EXPECT_EQ(Walk(handle, true).size(), logged.size());
+  }
+  done = true;
+  status.join();
 }
 
 TEST_F(ActionQueries, KeyBoundsLimitBothEndsAndGetIgnoresFilters) {

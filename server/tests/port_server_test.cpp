@@ -280,4 +280,35 @@ TEST_F(PortServerTest, EachBackChannelSendsTheMessagesItsPortCarries) {
   EXPECT_EQ(NextTelegram(setup_back, 5), CMD_SETUPMODIFIED);
 }
 
+// Two setup logins that overlap: the one whose connect request came first gets
+// in, the other is refused with the port's code, also though neither had
+// finished its login when the second asked. The port is free again afterwards.
+TEST_F(PortServerTest, OverlappingSetupLoginsAdmitOnlyTheFirst) {
+  {
+    CClient first(m_server.Port(WAIT_PORT_SETUP));
+    CClient second(m_server.Port(WAIT_PORT_SETUP));
+    ASSERT_EQ(first.AskToLogIn("Sysadmin"), 0);
+    ASSERT_EQ(second.AskToLogIn("Sysadmin"), 0) << "a refused client is led on to its connect telegram";
+    EXPECT_EQ(second.Answer(session_test::kDefaultDigest), LOGIN_ERROR_REFUSED_BY_PORT);
+    EXPECT_EQ(first.Answer(session_test::kDefaultDigest), 0);
+  }
+  EXPECT_TRUE(WaitUntil([&] {
+    CClient again(m_server.Port(WAIT_PORT_SETUP));
+    return again.Login("Sysadmin", session_test::kDefaultDigest) == 0;
+  }));
+}
+
+// A session's key opens only the back channel of the session's own port: a setup
+// login must not receive the actions that the user port's back channel carries.
+TEST_F(PortServerTest, BackChannelOnlyOnTheSessionsOwnPort) {
+  CClient setup(m_server.Port(WAIT_PORT_SETUP));
+  ASSERT_EQ(setup.Login("Sysadmin", session_test::kDefaultDigest), 0);
+  for (int32_t port : {WAIT_PORT_USER_MESSAGE, WAIT_PORT_DEVICE_MESSAGE}) {
+    CClient stranger(m_server.Port(port));
+    EXPECT_EQ(stranger.BackChannelLogin(setup.Key(), setup.Session()), RESULT_ERROR_REPLY) << "port " << port;
+  }
+  CClient own(m_server.Port(WAIT_PORT_SETUP_MESSAGE));
+  EXPECT_EQ(own.BackChannelLogin(setup.Key(), setup.Session()), 0) << "the refusals did not use up the claim";
+}
+
 }  // namespace

@@ -76,6 +76,11 @@ class CClient {
 
   // The single-user login: 0 with the session id and key, or the error code.
   int32_t Login(const char* user, const char* digest) {
+    const int32_t asked = AskToLogIn(user);
+    return asked != 0 ? asked : Answer(digest);
+  }
+  // The connect request: 0 with the challenge kept, or the error code.
+  int32_t AskToLogIn(const char* user) {
     CQSMIIBuf& out = m_connection.GetSendBuffer();
     out.Clear();
     out.StartCommand(CMD_CONNECT_REQ, true);
@@ -86,8 +91,14 @@ class CClient {
     m_connection.Transact();
     CCMD_ConnectReq_Result challenge;
     if (challenge.Read(m_connection) != 0) return challenge.m_errorCode != 0 ? challenge.m_errorCode : -1;
+    m_challenge = challenge.m_challenge.Text();
+    return 0;
+  }
+  // The response to the kept challenge: 0 with the session id and key, or the error code.
+  int32_t Answer(const char* digest) {
     char response[33];
-    ComputeLoginResponse(digest, challenge.m_challenge.Text(), response);
+    ComputeLoginResponse(digest, m_challenge.c_str(), response);
+    CQSMIIBuf& out = m_connection.GetSendBuffer();
     out.Clear();
     out.StartCommand(CMD_CONNECT, true);
     CCMD_Connect_Params connect;
@@ -122,6 +133,7 @@ class CClient {
   CIPConnection m_connection;
   int32_t m_session = 0;
   std::string m_key;
+  std::string m_challenge;
 };
 
 }  // namespace session_test

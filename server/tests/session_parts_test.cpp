@@ -11,6 +11,7 @@
 #include "server/dispatch/mq_list.h"
 #include "server/internet_server.h"
 #include "server/server_status.h"
+#include "server/server_thread.h"
 
 using TaviAPI_Namespace::CCommandSetupChanged;
 using TaviAPI_Namespace::CTaviMessage;
@@ -104,6 +105,13 @@ TEST(ClientQueueList, TokensPostsAndUnregistration) {
   first.Clear();
   second.Clear();
   EXPECT_EQ(CountedMessage::Live, 0) << "every message released once";
+}
+
+// Every login result and the reason its UserLoginFailed action carries.
+TEST(LoginFailure, ReasonOfEveryLoginResult) {
+  const int32_t table[][2] = {{0, 0}, {1, 20}, {2, 5}, {3, 6},   {4, 7},   {5, 1},   {6, 3},
+                              {7, 8}, {8, 2},  {9, 4}, {10, 9}, {11, 10}, {12, 20}, {-1, 20}};
+  for (const auto& row : table) EXPECT_EQ(SessionLoginFailureReason(row[0]), row[1]) << "result " << row[0];
 }
 
 TEST(LoginDigests, ResponseAndSessionKeyOfTheSampleChallenge) {

@@ -21,7 +21,6 @@ namespace when it may (unshare -n); otherwise CTest's resource lock keeps it
 apart from the other tests on these ports.
 """
 
-import hashlib
 import os
 import socket
 import struct
@@ -66,138 +65,13 @@ def check(condition, what):
     return condition
 
 
-def md5hex(text):
-    return hashlib.md5(text.encode("latin-1")).hexdigest()
+# Frames, tagged fields and connections: the shared client of the end-to-end tests.
+from halcyra_client import Connection, f_block, f_bool, f_i32, f_str, f_u32, md5hex  # noqa: E402
+from halcyra_client import Fields as Reader  # noqa: E402
 
 
 def response_for(digest, challenge):
     return md5hex(md5hex(digest) + challenge)
-
-
-# ---- fields ----------------------------------------------------------------
-
-def f_str(text):
-    data = text.encode("latin-1")
-    return b"\x91" + struct.pack("<i", len(data)) + data + b"\x00"
-
-
-def f_i32(value):
-    return b"\x89" + struct.pack("<i", value)
-
-
-def f_u32(value):
-    return b"\x88" + struct.pack("<I", value)
-
-
-def f_bool(value):
-    return b"\x81" + (b"\x01" if value else b"\x00")
-
-
-def f_block(data):
-    return b"\x94" + struct.pack("<i", len(data)) + data
-
-
-class Reader:
-    def __init__(self, data):
-        self.data = data
-        self.at = 0
-
-    def left(self):
-        return len(self.data) - self.at
-
-    def raw_u32(self):
-        (value,) = struct.unpack_from("<I", self.data, self.at)
-        self.at += 4
-        return value
-
-    def _tag(self, tag):
-        if self.data[self.at] != tag:
-            raise AssertionError("tag 0x%02x where 0x%02x was expected" % (self.data[self.at], tag))
-        self.at += 1
-
-    def i32(self):
-        self._tag(0x89)
-        (value,) = struct.unpack_from("<i", self.data, self.at)
-        self.at += 4
-        return value
-
-    def boolean(self):
-        self._tag(0x81)
-        value = self.data[self.at] != 0
-        self.at += 1
-        return value
-
-    def string(self):
-        self._tag(0x91)
-        (length,) = struct.unpack_from("<i", self.data, self.at)
-        self.at += 4
-        text = self.data[self.at:self.at + length].decode("latin-1")
-        self.at += length + 1
-        return text
-
-    def block(self):
-        self._tag(0x94)
-        (length,) = struct.unpack_from("<i", self.data, self.at)
-        self.at += 4
-        data = self.data[self.at:self.at + length]
-        self.at += length
-        return data
-
-
-# ---- connection --------------------------------------------------------------
-
-class Connection:
-    def __init__(self, port, timeout=10):
-        deadline = time.monotonic() + 15
-        while True:
-            try:
-                self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
-                break
-            except OSError:
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.05)
-
-    def send(self, word, fields=b""):
-        payload = struct.pack("<I", word) + fields
-        total = len(payload) + 12
-        self.sock.sendall(struct.pack("<II", total ^ SIGNATURE, total) + payload + TRAILER)
-
-    def request(self, command, fields=b""):
-        self.send(command | REQUEST, fields)
-
-    def _exactly(self, count):
-        data = b""
-        while len(data) < count:
-            chunk = self.sock.recv(count - len(data))
-            if not chunk:
-                raise ConnectionError("closed after %d of %d bytes" % (len(data), count))
-            data += chunk
-        return data
-
-    def receive(self):
-        word0, total = struct.unpack("<II", self._exactly(8))
-        if word0 ^ total != SIGNATURE:
-            raise AssertionError("bad frame signature")
-        rest = self._exactly(total - 8)
-        if rest[-4:] != TRAILER:
-            raise AssertionError("bad frame trailer")
-        return Reader(rest[:-4])
-
-    def closed_within(self, seconds):
-        self.sock.settimeout(seconds)
-        try:
-            return self.sock.recv(1) == b""
-        except socket.timeout:
-            return False
-        except OSError:
-            return True
-
-    def close(self):
-        try:
-            self.sock.close()
-        except OSError:
-            pass
 
 
 def read_error(reply):
@@ -782,28 +656,17 @@ def test_shutdown_notice(server):
     return result.get("code")
 
 
-def body():
-    test_digest_rule()
+def run_with_server(cases):
+    """Starts the server in a temporary folder, runs cases(server) and stops it; the exit code.
+    cases returns the server's exit code when it stopped the server itself, else None."""
     with tempfile.TemporaryDirectory() as folder:
         server = start_server(folder)
+        code = None
         try:
             if not check(server.wait_for(b"Server started", 60), "server started"):
                 print(server.text().decode("latin-1", "replace")[-4000:])
                 return 1
-            test_login_request_bytes()
-            test_login_failures()
-            test_inquiry()
-            session = test_session_and_back_channel()
-            if session is not None:
-                conn, back = session
-                test_pings(conn, back)
-                test_unhandled_command(conn)
-                test_session_guid(conn)
-                test_sender_correction(server, conn, back)
-                test_setup_port(back)
-                conn.close()
-                back.close()
-            code = test_shutdown_notice(server)
+            code = cases(server)
         except Exception as error:  # a protocol surprise: report it with the server's output
             check(False, "no exception (%r)" % (error,))
             code = None
@@ -815,6 +678,28 @@ def body():
             print(server.text().decode("latin-1", "replace")[-int(os.environ.get("HALCYRA_OUTPUT_TAIL", "6000")):])
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
+
+
+def session_cases(server):
+    test_login_request_bytes()
+    test_login_failures()
+    test_inquiry()
+    session = test_session_and_back_channel()
+    if session is not None:
+        conn, back = session
+        test_pings(conn, back)
+        test_unhandled_command(conn)
+        test_session_guid(conn)
+        test_sender_correction(server, conn, back)
+        test_setup_port(back)
+        conn.close()
+        back.close()
+    return test_shutdown_notice(server)
+
+
+def body():
+    test_digest_rule()
+    return run_with_server(session_cases)
 
 
 def main():
