@@ -266,7 +266,7 @@ def halcyra_rows(count, payload, folder):
         for client in clients:
             client.close()
         notes = [line for line in server.text().decode("latin-1").splitlines()
-                 if any(word in line.lower() for word in ("drop", "overflow", "full", "slow"))]
+                 if any(word in line.lower() for word in ("drop", "overflow", "full", "slow", "trash"))]
         for line in notes[-5:]:
             print("  server: " + line.strip())
         code = server.stop()
