@@ -30,6 +30,14 @@ struct TPath {
   std::vector<CVR_VideoLink> links;
 };
 
+// The monitors a group walk visits: the addressed one as its number, the others negated.
+struct VisitRecorder : CRemoteGroupIterator {
+  void Visit(CServerVideoOutput& output, bool addressed) override {
+    Seen.push_back(addressed ? output.GetGlobalID() : -output.GetGlobalID());
+  }
+  std::vector<int32_t> Seen;
+};
+
 class VideoRouting : public testing::Test {
  protected:
   VideoRouting() {
@@ -177,16 +185,9 @@ TEST_F(VideoRouting, ADisabledClientMakesGroupsAndPathsNotActive) {
   LogCapture log;
   Build({{1, "RG", {1, 2}}}, {});
   EXPECT_NE(log.Text().find("Remote group 'RG' (id 1) is not active!\n"), std::string::npos);
-  std::vector<int32_t> visited;
-  struct Recorder : CRemoteGroupIterator {
-    std::vector<int32_t>* seen;
-    void Visit(CServerVideoOutput& output, bool addressed) override {
-      seen->push_back(addressed ? output.GetGlobalID() : -output.GetGlobalID());
-    }
-  } recorder;
-  recorder.seen = &visited;
+  VisitRecorder recorder;
   ForEachRemoteGroupOutput(*Setup.Monitor(2), recorder);
-  EXPECT_EQ(visited, (std::vector<int32_t>{2})) << "a group that is not active counts as none";
+  EXPECT_EQ(recorder.Seen, (std::vector<int32_t>{2})) << "a group that is not active counts as none";
   EXPECT_EQ(&RemoteGroupLeadOutput(*Setup.Monitor(2)), Setup.Monitor(2));
 }
 
@@ -195,16 +196,9 @@ TEST_F(VideoRouting, TheGroupWalkSkipsDisabledOutputsAndLeadsWithTheFirstEnabled
       Setup.Monitor(1)->GetOwner(), 28, 8, "Monitor 8", "", false));
   ASSERT_TRUE(Setup.Ressources().VideoOutputs().Add(disabled));
   Build({{1, "RG", {8, 2, 1}}}, {});
-  std::vector<int32_t> visited;
-  struct Recorder : CRemoteGroupIterator {
-    std::vector<int32_t>* seen;
-    void Visit(CServerVideoOutput& output, bool addressed) override {
-      seen->push_back(addressed ? output.GetGlobalID() : -output.GetGlobalID());
-    }
-  } recorder;
-  recorder.seen = &visited;
+  VisitRecorder recorder;
   ForEachRemoteGroupOutput(*Setup.Monitor(1), recorder);
-  EXPECT_EQ(visited, (std::vector<int32_t>{-2, 1}));
+  EXPECT_EQ(recorder.Seen, (std::vector<int32_t>{-2, 1}));
   EXPECT_EQ(&RemoteGroupLeadOutput(*Setup.Monitor(8)), Setup.Monitor(2));
   EXPECT_TRUE(Route(1, 8));
   EXPECT_EQ(SessionD->TakeActivities(), (Texts{"@CrossSwitch(11,22,0)", "@CrossSwitch(11,21,0)"}));
