@@ -14,16 +14,11 @@
 namespace {
 
 // A transfer over a connection logged in at the peer.
-class SetupTransfer : public ::testing::Test {
+class SetupTransfer : public LoggedInTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fake.Started());
-        medium = new TTestMedium(fake.MainPort(), fake.BackPort());
-        medium->params = SysadminParams();
-        auto connect = std::async(std::launch::async, [&] { return medium->ConnectLocked(); });
-        ASSERT_EQ(ServeLogin(fake, 5, true).size(), 3u);
-        ASSERT_EQ(connect.get(), 0);
+        LoggedInTest::SetUp();
         char name[] = "/tmp/procapi-setup-XXXXXX";
         fd = mkstemp(name);
         unlink(name);
@@ -32,10 +27,7 @@ protected:
     {
         if (fd >= 0)
             close(fd);
-        auto gone = std::async(std::launch::async, [&] { medium->DelRef(); });
-        fake.Recv("main", 2);
-        fake.Ask("send main w:0");
-        gone.wait();
+        LoggedInTest::TearDown();
     }
 
     std::future<int32_t> Load(int32_t timeout_seconds = SETUP_STEP_TIMEOUT_SECONDS)
@@ -53,8 +45,6 @@ protected:
         return text;
     }
 
-    FakeServer fake;
-    TTestMedium* medium = nullptr;
     CCMD_LoadFile result;
     int fd = -1;
 };
