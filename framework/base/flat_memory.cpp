@@ -1,0 +1,35 @@
+#include "framework/base/flat_memory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "framework/base/exception.h"
+
+namespace Zantor {
+
+FlatMemory::~FlatMemory() {
+  std::free(data_);
+}
+
+void FlatMemory::Resize(size_t size, size_t valid) {
+  const size_t rounded = (size + kGranule - 1) / kGranule * kGranule;
+  if (rounded == capacity_) return;
+  if (rounded == 0) {
+    std::free(data_);
+    data_ = nullptr;
+    capacity_ = 0;
+    return;
+  }
+  auto* block = static_cast<uint8_t*>(std::aligned_alloc(16, rounded));
+  if (block == nullptr) ThrowOutOfMemory(rounded, "FlatMemory");
+  if (data_ != nullptr) {
+    const size_t keep = valid < rounded ? valid : rounded;
+    if (keep > 0) std::memcpy(block, data_, keep);
+    std::free(data_);
+  }
+  data_ = block;
+  capacity_ = rounded;
+}
+
+}  // namespace Zantor
