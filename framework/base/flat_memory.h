@@ -25,6 +25,9 @@ class FlatMemory {
   uint8_t* Data() const { return data_; }
   size_t Capacity() const { return capacity_; }
 
+  // Bytes of all flat memory blocks of the process.
+  static uint64_t TotalBytes();
+
  private:
   uint8_t* data_ = nullptr;
   size_t capacity_ = 0;

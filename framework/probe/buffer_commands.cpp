@@ -131,6 +131,37 @@ void Report(const Zantor::Variant& value) {
   });
 }
 
+// vlis-get <hex> <name>: the typed lookups of that name in the list read.
+void VlisGet(const Args& args) {
+  NeedArgs(args, 2);
+  Zantor::Buffer::PtrType buffer = BufferOf(FromHex(args[0]));
+  Zantor::ValueList list;
+  list.ReadFromBuffer(*buffer);
+  const std::string& name = args[1];
+  auto found = [](bool ok, const std::string& value) { return ok ? value : std::string("missing"); };
+  Line("int32", [&] {
+    int32_t value = 0;
+    const bool ok = list.TryGetInt32(name, value);
+    return found(ok, std::to_string(value));
+  });
+  Line("bool", [&] {
+    bool value = false;
+    const bool ok = list.TryGetBool(name, value);
+    return found(ok, std::to_string(int(value)));
+  });
+  Line("byte", [&] {
+    uint8_t value = 0;
+    const bool ok = list.TryGetByte(name, value);
+    return found(ok, std::to_string(value));
+  });
+  Line("guid", [&] {
+    Zantor::Guid value;
+    const bool ok = list.TryGetGuid(name, value);
+    return found(ok, Zantor::GuidToString(value));
+  });
+  Line("get", [&] { return Escape(list.Get(name).ConvertToString()); });
+}
+
 // variant <code> <text>: the value of that type read from the text.
 void VariantFromText(const Args& args) {
   NeedArgs(args, 2);
@@ -151,6 +182,7 @@ void VariantRead(const Args& args) {
 
 const Command kCommands[] = {
     {"vlis-read", "<hex>...", VlisRead},
+    {"vlis-get", "<hex> <name>", VlisGet},
     {"vlis-write", "[<name> <entry: name\\tcode\\ttext>...] (else lines on stdin)", VlisWrite},
     {"variant", "<code> <text>", VariantFromText},
     {"variant-read", "<tagged hex>", VariantRead},

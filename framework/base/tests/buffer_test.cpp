@@ -156,8 +156,11 @@ TEST(Buffer, GrowsInPagesToOneAndAHalfTimesTheNeed) {
   buffer->AppendUInt8(1);
   EXPECT_GE(buffer->Capacity(), 4096u);
   EXPECT_EQ(buffer->Capacity() % 4096, 0u);
+  const size_t before = buffer->Capacity();
+  const uint64_t total = FlatMemory::TotalBytes();
   buffer->Reserve(100000 - 1);
   EXPECT_EQ(buffer->Capacity(), 151552u);  // 150000 rounded up to pages
+  EXPECT_EQ(FlatMemory::TotalBytes() - total, 151552u - before);
   EXPECT_EQ(buffer->Data()[0], 1);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer->Data()) % 16, 0u);
 }
