@@ -1,6 +1,7 @@
 #include "framework/base/value_list.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace Zantor {
 
@@ -17,8 +18,13 @@ std::string ReadName(Buffer& buffer) {
 
 ValueListException::ValueListException(const std::string& message) : ZantorException(message, 0, 0) {}
 
+void ValueList::Append(Entry&& entry) {
+  if (entries_.size() >= 0xFFFFFFFFu) throw std::length_error("list<T> too long");
+  entries_.push_back(std::move(entry));
+}
+
 void ValueList::Add(const std::string& name, const Variant& value) {
-  entries_.push_back(Entry{name, value});
+  Append(Entry{name, value});
 }
 
 void ValueList::Set(const std::string& name, const Variant& value) {
@@ -127,7 +133,7 @@ void ValueList::ReadFromBuffer(Buffer& buffer) {
     entry.name = ReadName(buffer);
     const uint8_t tag = buffer.ReadRawUInt8();
     entry.value.ReadFromBuffer(&buffer, tag);
-    entries_.push_back(std::move(entry));
+    Append(std::move(entry));
   }
 }
 

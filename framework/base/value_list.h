@@ -52,12 +52,15 @@ class ValueList {
   // Removes the entries; the name stays.
   void Clear() { entries_.clear(); }
 
-  // Appends at the end; names may repeat.
+  // Appends at the end; names may repeat. A list holds at most 0xFFFFFFFF
+  // entries ("list<T> too long").
   void Add(const std::string& name, const Variant& value);
   void Add(const std::string& name, const std::string& value) { Add(name, Variant(value)); }
   void Add(const std::string& name, const char* value) { Add(name, Variant(value)); }
   void Add(const std::string& name, const std::u16string& value) { Add(name, Variant(value)); }
   void Add(const std::string& name, bool value) { Add(name, Variant(value)); }
+  void Add(const std::string& name, int32_t value) { Add(name, Variant(value)); }
+  void Add(const std::string& name, uint32_t value) { Add(name, Variant(value)); }
   // Replaces the value of the first entry of that name, or appends one.
   void Set(const std::string& name, const Variant& value);
 
@@ -100,6 +103,7 @@ class ValueList {
 
  private:
   const Variant* FindValue(const std::string& name) const;
+  void Append(Entry&& entry);
 
   Entries entries_;
   std::string name_;

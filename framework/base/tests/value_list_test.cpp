@@ -23,8 +23,11 @@ TEST(ValueList, LookupsFindTheFirstEntryOfTheName) {
   list.Add("a", "second");
   list.Add("flag", true);
   list.Add("wide", std::u16string(u"{01020304-0506-0708-090a-0b0c0d0e0f10}"));
-  list.Add("big", Variant(int32_t(300)));
-  EXPECT_EQ(list.Count(), 5u);
+  list.Add("big", 300);
+  list.Add("unsigned", 7u);
+  EXPECT_EQ(list.Count(), 6u);
+  EXPECT_EQ(list.Find("big")->value.TypeCode(), kVariantInt32);
+  EXPECT_EQ(list.Find("unsigned")->value.TypeCode(), kVariantUInt32);
   EXPECT_EQ(list.Find("a")->value.TypeCode(), kVariantUInt32);
   EXPECT_EQ(list.Find("A"), list.end());
   EXPECT_EQ(list.Find("a "), list.end());

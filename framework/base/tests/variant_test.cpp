@@ -148,6 +148,9 @@ TEST(Variant, SetAssignsInPlaceOrReplaces) {
   EXPECT_EQ(value.TypeCode(), 10);
   value = "text";
   EXPECT_EQ(value.Get<std::string>(), "text");
+  const Variant narrow = "abc", wide = u"abc";
+  EXPECT_EQ(narrow.TypeCode(), kVariantString);
+  EXPECT_EQ(wide.TypeCode(), kVariantWString);
   EXPECT_THROW(value.Get<int32_t>(), VariantInvalidTypeException);
   Variant copy = value;
   value.Set(std::string("changed"));
