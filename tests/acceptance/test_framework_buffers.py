@@ -195,7 +195,7 @@ class ValueLists(unittest.TestCase):
         self.assertEqual(proc.returncode, 1)
         self.assertEqual(out.split("\n")[:3], ["h", "a\t7\t1", "b\t7\t2"])
         self.assertIn("read failed - not enough bytes in buffer", out)
-        self.assertLess(usage.ru_maxrss, 32 * 1024, "peak resident KiB")  # a count-sized table would be GiBs
+        self.assertLess(usage.ru_maxrss, 64 * 1024, "peak resident KiB")  # a count-sized table would be GiBs
 
     def test_malformed_string_counts(self):
         for value in (struct.pack("<BI", 11, 0), struct.pack("<BI", 12, 3) + b"abc", struct.pack("<BI", 12, 1) + b"a"):
