@@ -97,9 +97,9 @@ TEST_F(DebugOutSettingsTest, TimeStampAndPrefix) {
   EXPECT_EQ(DebugOutSettings().SourcePrefix(), u"framework_tests:");
   Key("").WriteDword("DebugWindowSourcePrefix", 0);
   EXPECT_EQ(DebugOutSettings::Read().SourcePrefix(), u"");
-  line = u"x";
-  DebugOutSettings().ConsoleTimePrefix(line);
-  EXPECT_EQ(line, u"x");
+  std::u16string untouched(u"x");
+  DebugOutSettings().ConsoleTimePrefix(untouched);
+  EXPECT_EQ(untouched, u"x");
 }
 
 TEST(DebugOutFormatTest, LineAndFileRecord) {
@@ -214,6 +214,20 @@ TEST_F(DebugOutStreamerTest, AFailingFlushInTheDestructorIsReportedAndDropped) {
   testing::internal::CaptureStderr();
   { DebugOut("SRC", kDebugOutError) << "y"; }
   EXPECT_NE(testing::internal::GetCapturedStderr().find("DebugOut: flush failed"), std::string::npos);
+}
+
+TEST(ConsoleOutputStreamerTest, ErrorToStandardErrorOthersToOutputLongLinesClipped) {
+  ReferencePointer<ConsoleOutputStreamer> console(new ConsoleOutputStreamer);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  console->Write({3, "S", kDebugOutError}, u"e");
+  console->Write({3, "S", kDebugOutInfo}, std::u16string(70000, u'x'));
+  console->Flush();
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(err, "ERROR [S,3] e\r\nClipSizeT failed - Size > MaxSize");
+  ASSERT_EQ(out.size(), kConsoleClipSize);  // no terminal: no colours
+  EXPECT_EQ(out.substr(0, 14), "INFO  [S,3] xx");
 }
 
 TEST(EventLogTest, LevelsBecomeSyslogPrioritiesAndFailuresGoToTheDebugger) {
