@@ -8,6 +8,10 @@ function(halcyra_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  # Test programs build faster with a shared precompiled header and light optimisation.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory>
+                            <thread> <chrono> <functional>)
+  target_compile_options(${name} PRIVATE -O1 -g1)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "HALCYRA_BIN_DIR=${PROJECT_BINARY_DIR}/bin;HALCYRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -29,9 +29,13 @@ target_sources(messages PRIVATE
   ${_act_out}/actions_devices.cpp ${_act_out}/action_settings.cpp)
 set(MESSAGES_ACTION_CATALOGUE ON)
 
+# One sample action per type, for tests and benchmarks.
+add_library(action_samples STATIC ${_act_out}/action_samples.cpp)
+target_link_libraries(action_samples PUBLIC messages)
+
 file(GLOB _act_tests CONFIGURE_DEPENDS ${_act_dir}/tests/*.cpp)
 if(_act_tests)
-  halcyra_gtest(actions_tests LIBS messages SOURCES ${_act_tests} ${_act_out}/action_samples.cpp)
+  halcyra_gtest(actions_tests LIBS messages action_samples SOURCES ${_act_tests})
 endif()
 
 # The generator refuses tables that do not check out.
