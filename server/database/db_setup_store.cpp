@@ -78,13 +78,18 @@ bool CDBThread::SetupAreaWritten() {
   return stream.IsOpened();
 }
 
-int32_t CDBThread::ReadSetupFromDatabase(TQsmRegistry*& tree) {
+int32_t CDBThread::ReadSetupFromDatabase(TQsmRegistry*& tree, std::string* stored) {
   tree = nullptr;
   if (!m_binding.IsLoaded()) return DBRES_LIBRARY_MISSING;
   std::unique_ptr<TQsmRegistry> read;
   try {
     CDBReadProxyRegStream stream(m_binding);
     read = std::make_unique<TQsmRegistry>(kRootName, stream);
+    if (stored != nullptr) {
+      TRegMemoryStream copy;
+      read->Write(copy);
+      *stored = copy.Written();
+    }
     TQsmRegNode* internals = InternalsOf(*read);
     if (internals == nullptr) {
       DebugOut("Cannot open node for rewriting DB internal settings...\n");
@@ -174,23 +179,24 @@ void CDBThread::HandleNewRegistry(CDBNewRegistry* message) {
   message->Finish(result);
 }
 
+bool CDBThread::CopyCurrentSetup(TStoredSetup& setup) {
+  // Only the copy is made under the lock; the engine is called after it.
+  CMultiLock& lock = m_globals.GetSetupLock();
+  lock.LockShared();
+  bool taken = false;
+  try {
+    if (TQsmRegistry* current = m_globals.GetSetupRegistry()) taken = SerialiseSetup(*current, setup);
+  } catch (...) {
+    taken = false;
+  }
+  lock.UnlockShared();
+  return taken;
+}
+
 int32_t CDBThread::StoreCurrentSetup() {
   DebugOutNotice("Storing the settings...\n");
-  int32_t result = DBRES_REGISTRY_ERROR;
   TStoredSetup setup;
-  bool taken = false;
-  {
-    // Only the copy is made under the lock; the engine is called after it.
-    CMultiLock& lock = m_globals.GetSetupLock();
-    lock.LockShared();
-    try {
-      if (TQsmRegistry* current = m_globals.GetSetupRegistry()) taken = SerialiseSetup(*current, setup);
-    } catch (...) {
-      taken = false;
-    }
-    lock.UnlockShared();
-  }
-  if (taken) result = StoreSetupInDatabase(&setup);
+  const int32_t result = CopyCurrentSetup(setup) ? StoreSetupInDatabase(&setup) : DBRES_REGISTRY_ERROR;
   if (result == DBRES_OK) {
     DebugOutNotice("Storing the settings: Ok!\n");
   } else {
@@ -202,13 +208,21 @@ int32_t CDBThread::StoreCurrentSetup() {
 int32_t CDBThread::ReadStoredSetup() {
   DebugOutNotice("Reading the settings...\n");
   TQsmRegistry* tree = nullptr;
-  const int32_t result = ReadSetupFromDatabase(tree);
-  if (result == DBRES_OK && tree != nullptr) {
-    DebugOutNotice("Reading the settings: Ok!\n");
-    m_globals.SetNewSetup(tree);
+  std::string stored;
+  int32_t result = ReadSetupFromDatabase(tree, &stored);
+  if (result == DBRES_OK && tree == nullptr) result = DBRES_REGISTRY_ERROR;
+  if (result != DBRES_OK) {
+    DebugOutNotice("Reading the settings failed (reason: %d)!\n", result);
+    return result;
+  }
+  DebugOutNotice("Reading the settings: Ok!\n");
+  // The engine restarted under a running server that holds the stored setup
+  // already: handing it over again would only reset the running state.
+  TStoredSetup current;
+  if (CopyCurrentSetup(current) && current.Bytes == stored) {
+    delete tree;
     return DBRES_OK;
   }
-  delete tree;
-  DebugOutNotice("Reading the settings failed (reason: %d)!\n", result == DBRES_OK ? DBRES_REGISTRY_ERROR : result);
-  return result == DBRES_OK ? DBRES_REGISTRY_ERROR : result;
+  m_globals.SetNewSetup(tree);
+  return DBRES_OK;
 }

@@ -91,7 +91,8 @@ class CDBThread : public CThread {
   // On the database thread. The tree read from the engine's registry area with
   // the engine's figures in "Globals/Internals" (out tree: the caller's), or a
   // result: 20 without the library, 401 when the area or the tree is refused.
-  int32_t ReadSetupFromDatabase(TQsmRegistry*& tree);
+  // stored (may be null): the stream as it was stored, before the figures.
+  int32_t ReadSetupFromDatabase(TQsmRegistry*& tree, std::string* stored = nullptr);
   // Writes a serialised setup into the area and hands its "AlarmRingPercent" to
   // the engine: 0, 20, or 401 (none, too large for the area, or refused).
   int32_t StoreSetupInDatabase(const TStoredSetup* setup);
@@ -114,6 +115,8 @@ class CDBThread : public CThread {
   // The last two steps of a start: store the current setup, or read the stored one.
   int32_t StoreCurrentSetup();
   int32_t ReadStoredSetup();
+  // The current setup serialised under the shared setup lock; false without one.
+  bool CopyCurrentSetup(TStoredSetup& setup);
   // True when the engine's registry area holds a setup.
   bool SetupAreaWritten();
   void HandleQuery(CDBQuery* message);

@@ -373,6 +373,19 @@ void SetRole(Action& action, int32_t role, int32_t number, const std::u16string*
     }
 }
 
+// The open event action of that code with its id and type handed out, or null.
+// The caller holds g_lock.
+const Action* DecodeEvent(MRVACTIONHANDLE handle, int32_t code, int64_t* event_id, MrvEventTypeRecord* type) {
+    Action* action = Open(handle);
+    if (action == nullptr || action->match || action->kind->code != code) return nullptr;
+    if (event_id != nullptr) *event_id = RecordOf(*action, EVENT_ID)->number;
+    if (type != nullptr) {
+        type->id = RecordOf(*action, EVENT_TYPE)->number;
+        type->name = RecordOf(*action, TEXT)->text.c_str();
+    }
+    return action;
+}
+
 }  // namespace
 
 extern "C" {
@@ -689,27 +702,15 @@ MRVACTIONHANDLE MrvAct_CreateEventStopped(int64_t event_id, const MrvEventTypeRe
 bool MrvAct_DecodeEventStartedEx(MRVACTIONHANDLE handle, int64_t* event_id, MrvEventTypeRecord* type,
                                  int64_t* foreign_key) {
     std::lock_guard<std::mutex> lock(g_lock);
-    Action* action = Open(handle);
-    if (action == nullptr || action->match || action->kind->code != MRVACT_CODE_EVENT_STARTED) return false;
-    if (event_id != nullptr) *event_id = RecordOf(*action, EVENT_ID)->number;
-    if (type != nullptr) {
-        type->id = RecordOf(*action, EVENT_TYPE)->number;
-        type->name = RecordOf(*action, TEXT)->text.c_str();
-    }
+    const Action* action = DecodeEvent(handle, MRVACT_CODE_EVENT_STARTED, event_id, type);
+    if (action == nullptr) return false;
     if (foreign_key != nullptr) *foreign_key = RecordOf(*action, FOREIGN_KEY)->number;
     return true;
 }
 
 bool MrvAct_DecodeEventStopped(MRVACTIONHANDLE handle, int64_t* event_id, MrvEventTypeRecord* type) {
     std::lock_guard<std::mutex> lock(g_lock);
-    Action* action = Open(handle);
-    if (action == nullptr || action->match || action->kind->code != MRVACT_CODE_EVENT_STOPPED) return false;
-    if (event_id != nullptr) *event_id = RecordOf(*action, EVENT_ID)->number;
-    if (type != nullptr) {
-        type->id = RecordOf(*action, EVENT_TYPE)->number;
-        type->name = RecordOf(*action, TEXT)->text.c_str();
-    }
-    return true;
+    return DecodeEvent(handle, MRVACT_CODE_EVENT_STOPPED, event_id, type) != nullptr;
 }
 
 }  // extern "C"

@@ -166,6 +166,7 @@ TEST_F(DBSetupTest, TreeWithoutInternalsStoresAndReadsWithOneLineEach) {
   setups_->Current = Tree(false);
   ASSERT_EQ(Run(new CDBCreateDB(directory_, 64, false, false)), 0);
   ASSERT_EQ(Run(new CDBStartDB(directory_, false)), 0);
+  setups_->Current = std::make_unique<TQsmRegistry>("Halcyra Parameters");
   ASSERT_EQ(Restart(), 0);
   const std::string text = console.Text();
   EXPECT_NE(text.find("Cannot open node for DB internal settings...\n"), std::string::npos);
@@ -187,6 +188,12 @@ TEST_F(DBSetupTest, AreaNeverWrittenCountsAsNew) {
   ASSERT_EQ(Run(new CDBStartDB(directory_, false)), 0);
   EXPECT_NE(console.Text().find("Storing the settings: Ok!"), std::string::npos);
   EXPECT_EQ(console.Text().find("Reading the settings"), std::string::npos);
+  // The engine restarts under the setup it holds: nothing is handed over.
+  ASSERT_EQ(Restart(), 0);
+  EXPECT_NE(console.Text().find("Reading the settings: Ok!"), std::string::npos);
+  EXPECT_TRUE(setups_->Handed.empty());
+  // Under another running setup the stored one is handed over.
+  setups_->Current = std::make_unique<TQsmRegistry>("Halcyra Parameters");
   ASSERT_EQ(Restart(), 0);
   ASSERT_EQ(setups_->Handed.size(), 1u);
   EXPECT_EQ(Marker(*setups_->Handed[0]), "stored");
@@ -222,6 +229,7 @@ TEST_F(DBSetupTest, NewRegistryStoresOnlyCompleteTreesThatFit) {
             std::string::npos);
   EXPECT_EQ(setups_->Handed.size(), 1u) << "no refused tree reaches the setup handler";
 
+  setups_->Current = Tree(false);
   ASSERT_EQ(Restart(), 0);
   ASSERT_EQ(setups_->Handed.size(), 2u);
   EXPECT_EQ(Marker(*setups_->Handed[1]), "next");
