@@ -26,6 +26,7 @@ class TTaviOPCDriver : public Zantor::IGlobalObjectInterface, public Zantor::Ref
  public:
   TTaviOPCDriver();
   ~TTaviOPCDriver() override;
+  void FinalRelease() override { delete this; }
 
   // The driver, made on first use.
   static Zantor::ReferencePointer<TTaviOPCDriver> Instance();
