@@ -19,6 +19,7 @@
 #include "base/critical_section.h"
 #include "setupmodel/client_setup.h"
 #include "setupmodel/conditions_setup.h"
+#include "setupmodel/log_settings.h"
 #include "setupmodel/plugin_settings.h"
 #include "setupmodel/server_list_setup.h"
 #include "setupmodel/setup_globals.h"
@@ -26,6 +27,7 @@
 #include "setupmodel/setup_ressources.h"
 #include "setupmodel/time_ranges.h"
 #include "setupmodel/user_list.h"
+#include "setupmodel/video_routing_setup.h"
 
 // The server's own client inside the setup: never saved, never looked up.
 class CServerClient : public CKC0_SO_Client {
@@ -78,6 +80,10 @@ class TServerSetupFactory : public TRessourceFactory {
   // The last step of TakeOverRuntimeState: the action log settings and the
   // server internals of the new setup take effect. Nothing here.
   virtual void ApplyToServer(CServerServerSetup& /*setup*/) const {}
+  // The action catalogues of the recording product and of the platform that the
+  // log settings list; none here.
+  virtual const TForeignActionCatalogue* MrvCatalogue() const { return nullptr; }
+  virtual const TForeignActionCatalogue* PlxCatalogue() const { return nullptr; }
 };
 
 const TServerSetupFactory& DefaultServerSetupFactory();
@@ -134,11 +140,11 @@ class CServerSetupObject : private setup_detail::TServerSelf, public TSetupResso
   CTimeRangeOptions TimeRangeOptions;
   TTimeRanges TimeRanges;
   TServerInternals Internals;
-  TStoredSetupNode LogData{"LogData"};
+  CSetupLogInfoList LogData;
   CRelationList EventRelations{*this};
   TTaviConditionsSetupObject SpecialConditions;
   TStoredSetupNode QsmIIServers{"QsmIIServer"};
-  TStoredSetupNode VideoRouting{"VideoRouting"};
+  CVR_SetupObject VideoRouting{VideoInputs(), VideoOutputs()};
   TTaviMrvServerSetupObject MrvServers;
   TTaviPlavikServerSetupObject PlavikServers;
   TTaviVirtualPTZ VirtualPTZ;
