@@ -5,8 +5,8 @@
 // the MD5 of the server name. A start answers state 2 with one more running
 // instance of the event name and a new event id, a stop state 3 with one fewer.
 // A line "<server> <code> <event name> <state>" appended to the file named by
-// HALCYRA_QSMDBI_EVENTS is raised as a notification on the callback of every
-// connected handle of that server. HALCYRA_QSMDBI_LOG names a file that gets
+// HALCYRA_QSMDBI_EVENTS (looked up at each poll, every 50 ms) is raised as a
+// notification on the callback of every connected handle of that server. HALCYRA_QSMDBI_LOG names a file that gets
 // one line per call (never a password).
 #include "qsmdbi.h"
 
@@ -98,10 +98,7 @@ class Library {
   void StartWatcher() {
     std::lock_guard<std::mutex> guard(m_watchLock);
     if (m_watcher.joinable()) return;
-    m_path = Env("HALCYRA_QSMDBI_EVENTS");
-    if (m_path.empty()) return;
-    std::ifstream file(m_path, std::ios::binary | std::ios::ate);
-    m_offset = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+    Follow();
     m_stop = false;
     m_watcher = std::thread([this] { Watch(); });
   }
@@ -127,7 +124,21 @@ class Library {
     }
   }
 
+  // The events file named now; a newly named one is read from its current end.
+  void Follow() {
+    const std::string path = Env("HALCYRA_QSMDBI_EVENTS");
+    if (path == m_path) return;
+    m_path = path;
+    std::ifstream file(m_path, std::ios::binary | std::ios::ate);
+    m_offset = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+  }
+
   void Poll() {
+    {
+      std::lock_guard<std::mutex> guard(m_watchLock);
+      Follow();
+    }
+    if (m_path.empty()) return;
     std::ifstream file(m_path, std::ios::binary);
     if (!file) return;
     file.seekg(m_offset);
