@@ -4,9 +4,9 @@
 // HALCYRA_QSMDBI_DOWN (read at each connect and probe). The database GUID is
 // the MD5 of the server name. A start answers state 2 with one more running
 // instance of the event name and a new event id, a stop state 3 with one fewer.
-// A line "<server> <code> <event name> <state>" appended to the file named by
-// HALCYRA_QSMDBI_EVENTS (looked up at each poll, every 50 ms) is raised as a
-// notification on the callback of every connected handle of that server. HALCYRA_QSMDBI_LOG names a file that gets
+// Each line "<server> <code> <event name> <state>" of the file named by
+// HALCYRA_QSMDBI_EVENTS (looked up at each poll, every 50 ms) is raised once,
+// as a notification on the callback of every connected handle of that server. HALCYRA_QSMDBI_LOG names a file that gets
 // one line per call (never a password).
 #include "qsmdbi.h"
 
@@ -124,13 +124,12 @@ class Library {
     }
   }
 
-  // The events file named now; a newly named one is read from its current end.
+  // The events file named now; a newly named one is read from its start.
   void Follow() {
     const std::string path = Env("HALCYRA_QSMDBI_EVENTS");
     if (path == m_path) return;
     m_path = path;
-    std::ifstream file(m_path, std::ios::binary | std::ios::ate);
-    m_offset = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+    m_offset = 0;
   }
 
   void Poll() {

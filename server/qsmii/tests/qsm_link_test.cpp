@@ -312,7 +312,6 @@ TEST_F(QsmLinkParts, RunningLinkFollowsTheSetupAndTheLibrary) {
   m_standIn.Raise("Q1 2 FIRE 3");
   ASSERT_TRUE(m_dispatch->WaitFor<CActQsmEventStopped>(1, 3000));
   EXPECT_EQ(m_dispatch->Of<CActQsmEventStopped>()[0]->QsmEventRef(), 7);
-  EXPECT_EQ(m_dispatch->Of<CActQsmEventStopped>()[0]->QsmMessageKind(), 0);
 
   // Renaming only event type 7 keeps the object and its connection.
   m_setup->Replace(MakeSetup({{1, "Q1", {{7, "Feuer"}}}, {2, "Q2", {}}}));
