@@ -114,6 +114,11 @@ void CQsmIIC_Obj::Disconnect() {
   }
 }
 
+int32_t CQsmIIC_Obj::RefusedKind(const std::string& name, QsmDBI_Handle handle) {
+  if (name.size() > QSM_EVENT_NAME_MAX) return QSM_KIND_NAME_TOO_LONG;
+  return handle == nullptr ? QSM_KIND_NOT_CONNECTED : 0;
+}
+
 std::string CQsmIIC_Obj::EventNameOf(const QsmDBI_EventInfo& info) {
   return std::string(info.EventName, strnlen(info.EventName, sizeof info.EventName));
 }
@@ -143,12 +148,8 @@ void CQsmIIC_Obj::StartEvent(CActStartQsmEvent& request) {
   call.Size = sizeof call;
   const std::string& name = request.QsmEventName();
   QsmDBI_Handle handle = m_handle.load();
-  int32_t kind = 0;
-  if (name.size() > QSM_EVENT_NAME_MAX) {
-    kind = QSM_KIND_NAME_TOO_LONG;
-  } else if (handle == nullptr) {
-    kind = QSM_KIND_NOT_CONNECTED;
-  } else {
+  int32_t kind = RefusedKind(name, handle);
+  if (kind == 0) {
     call.Version = 1;
     call.EventName = name.c_str();
     call.StartKind = request.QsmStartKind();
@@ -187,12 +188,8 @@ void CQsmIIC_Obj::StopEvent(CActStopQsmEvent& request) {
   call.Size = sizeof call;
   const std::string& name = request.QsmEventName();
   QsmDBI_Handle handle = m_handle.load();
-  int32_t kind = 0;
-  if (name.size() > QSM_EVENT_NAME_MAX) {
-    kind = QSM_KIND_NAME_TOO_LONG;
-  } else if (handle == nullptr) {
-    kind = QSM_KIND_NOT_CONNECTED;
-  } else {
+  int32_t kind = RefusedKind(name, handle);
+  if (kind == 0) {
     call.Version = 1;
     call.EventName = name.c_str();
     call.IgnoreRefs = request.IgnoreRefs() ? 1 : 0;

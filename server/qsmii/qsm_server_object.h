@@ -53,6 +53,9 @@ class CQsmIIC_Obj {
   void Post(TaviAPI_Namespace::CAction* action);
   void Answer(bool started, TaviAPI_Namespace::CAction& request, int32_t eventRef, const std::string& requestName,
               int32_t kind, const QsmDBI_EventInfo& info);
+  // 258 for a name that is too long, 259 without a handle, else 0: the kind of
+  // a request that never reaches the library.
+  static int32_t RefusedKind(const std::string& name, QsmDBI_Handle handle);
   // The record's event name, read up to a zero within its field.
   static std::string EventNameOf(const QsmDBI_EventInfo& info);
 

@@ -103,13 +103,14 @@ TEST(QsmNotificationCallback, OnlyCodes0_2_32BuildCommandsAndNoTargetDropsThem) 
 class QsmLinkParts : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_globals.m_setupHandler = m_setup = new TestSetupHandler(m_globals);
+    m_globals.m_setupHandler = m_setup = new scheduler_test::TestSetupHandler(m_globals, *m_empty);
     m_globals.m_dispatchObject = m_dispatch = new KeepingDispatcher(m_globals);
   }
 
   StandIn m_standIn;
+  std::unique_ptr<CServerServerSetup> m_empty = MakeSetup({});
   TaviServerGlobalVars m_globals;
-  TestSetupHandler* m_setup = nullptr;
+  scheduler_test::TestSetupHandler* m_setup = nullptr;
   KeepingDispatcher* m_dispatch = nullptr;
 };
 

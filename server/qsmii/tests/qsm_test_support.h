@@ -1,5 +1,5 @@
-// Around the link in tests: a setup handler with a setup the test replaces, a
-// dispatcher that keeps what reaches "dispatch normal", and the stand-in
+// Around the link in tests: setups with Quasmere II servers, a dispatcher
+// that keeps what reaches "dispatch normal", and the stand-in
 // library's files in a folder of the test process.
 #pragma once
 
@@ -20,6 +20,7 @@
 
 #include "messages/actions/act_qsm.h"
 #include "server/global_vars.h"
+#include "server/scheduler/tests/server_fakes.h"
 #include "setupmodel/server_setup.h"
 
 namespace qsm_test {
@@ -65,33 +66,6 @@ inline std::unique_ptr<CServerServerSetup> MakeSetup(const std::vector<ServerNod
   setup->LoadFromTree(tree);
   return setup;
 }
-
-class TestSetupHandler final : public CServerSetupHandlerRef {
- public:
-  explicit TestSetupHandler(TaviServerGlobalVarsRef& globals)
-      : CServerSetupHandlerRef(globals), m_setup(MakeSetup({})) {}
-  bool Start(int32_t, int32_t& state) override { return (state = 0) == 0; }
-  bool Stop(int32_t, int32_t& state) override { return (state = 0) == 0; }
-  CServerServerSetup* GetSetup() override { return m_setup.get(); }
-  TQsmRegistry* GetSetupRegistry() override { return nullptr; }
-  bool SetNewSetup(TQsmRegistry*) override { return false; }
-  CAction* FindNamedAction(const char*) override { return nullptr; }
-  CGeneralUser* FindUser(const char*) override { return nullptr; }
-  bool FindUserAddress(const char*, int64_t*) override { return false; }
-  bool WriteSetupToFile(int) override { return false; }
-  bool WriteClientSetupToFile(int, const char*) override { return false; }
-  void ResetAlarms() override {}
-  void ResetMonitorGroups() override {}
-  void ResetEvents() override {}
-
-  void Replace(std::unique_ptr<CServerServerSetup> setup) {
-    CAutoExclusiveLock lock(m_globals.GetSetupLock());
-    m_setup.swap(setup);
-  }
-
- private:
-  std::unique_ptr<CServerServerSetup> m_setup;
-};
 
 // Keeps every action that reaches "dispatch normal".
 class KeepingDispatcher final : public CServerDispatchObjectRef {
