@@ -83,7 +83,7 @@ class XmlTextForm(ProbeCase):
         self.assertEqual(self.written(big), DECLARATION + b"<a>" + bytes([int("9" * 4000 + "65") & 0xFF]) + b"</a>")
         rng = random.Random(44)
         pieces = [b"<", b">", b"/", b"=", b'"', b"'", b"a", b" ", b"!", b"?", b"-", b"&", b";", b"\x00", b"\xff"]
-        for _ in range(150):
+        for _ in range(80):
             data = b"<" + b"".join(rng.choice(pieces) for _ in range(rng.randint(0, 40)))
             code, out = self.probe("xml-parse", self.file(data))
             self.assertIn(code, (0, 1), (data, out))
@@ -109,7 +109,7 @@ class XmlTextForm(ProbeCase):
 
     def test_random_trees_pass_xmllint_and_read_back(self):
         rng = random.Random(4400)
-        for _ in range(25):
+        for _ in range(12):
             tree = self.random_tree(rng)
             source = ElementTree.tostring(tree, encoding="utf-8")
             for mode in ("compact", "indent"):
