@@ -63,6 +63,7 @@ def options():
     parser.add_argument("--receivers", default="1,10,50")
     parser.add_argument("--steady-receivers", default="10")
     parser.add_argument("--only", choices=("both", "server", "redis"), default="both")
+    parser.add_argument("--server-log", help="file that gets the server's console output")
     args = parser.parse_args()
     args.receivers = [int(n) for n in args.receivers.split(",") if n]
     args.steady_receivers = {int(n) for n in args.steady_receivers.split(",") if n}
@@ -506,6 +507,9 @@ def body():
                         print(line, flush=True)
             finally:
                 for name, system in systems:
+                    if name == "server" and args.server_log:
+                        with open(args.server_log, "ab") as log:
+                            log.write(system.console.text())
                     if name == "server":
                         for queue, total in system.trashed().items():
                             trashed["%d receivers: %s" % (n, queue)] = total
