@@ -69,6 +69,11 @@ class CDispatchServices {
   virtual bool KVRCrossSwitch(int32_t /*camera*/, int32_t /*monitor*/, bool /*with_alarm*/) { return true; }
   virtual bool KVRClear(int32_t /*monitor*/) { return true; }
 
+  // Event states of a foreign product's servers (platform: the newer
+  // platform, else the recording product) for the condition engine; nothing
+  // while there is none.
+  virtual void ForeignEventStates(bool /*platform*/, int32_t /*count*/, const void* /*states*/) {}
+
 };
 
 // The neighbours as the server directory offers them.
