@@ -50,7 +50,7 @@ const TTaviPlavikBridge::Calls* TTaviPlavikBridge::Bound() {
   if (m_loaded) return &m_calls;
   if (!m_reported) {
     m_reported = true;
-    DebugOut("TaviPlavik: %s not loaded, no connections to platform servers\n", kLibraryFile);
+    DebugOutWarning("TaviPlavik: %s not loaded, no connections to platform servers\n", kLibraryFile);
   }
   return nullptr;
 }
