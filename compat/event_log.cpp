@@ -16,6 +16,7 @@ namespace compat {
 namespace {
 
 constexpr int kFacilityDaemon = 3;
+constexpr int kFacilityAuthPriv = 10;
 constexpr const char* kDefaultSyslogSocket = "/dev/log";
 
 std::string SyslogSocketPath() {
@@ -37,7 +38,7 @@ std::string Rfc3164Time(const CalendarTime& t) {
 std::string Message(std::string_view source, EventType type, uint32_t event_id,
                     std::string_view text) {
   char head[64];
-  std::snprintf(head, sizeof head, "<%d>", kFacilityDaemon * 8 + SyslogSeverity(type));
+  std::snprintf(head, sizeof head, "<%d>", SyslogFacility(type) * 8 + SyslogSeverity(type));
   std::string out = head;
   out += Rfc3164Time(LocalTime());
   out += ' ';
@@ -76,8 +77,17 @@ int SyslogSeverity(EventType type) {
       return 4;
     case EventType::kInformation:
       return 6;
+    case EventType::kAuditSuccess:
+      return 5;
+    case EventType::kAuditFailure:
+      return 4;
   }
   return 6;
+}
+
+int SyslogFacility(EventType type) {
+  return type == EventType::kAuditSuccess || type == EventType::kAuditFailure ? kFacilityAuthPriv
+                                                                               : kFacilityDaemon;
 }
 
 EventLog::EventLog(std::string source) : source_(std::move(source)) {}

@@ -8,16 +8,20 @@
 
 // The system event log on syslog. Each report is one RFC 3164 datagram
 //   <PRI>Mmm dd hh:mm:ss SOURCE[PID]: [event 0xNNNNNNNN] TEXT
-// with facility daemon (PRI = 24 + severity), sent to /dev/log, or to the Unix datagram socket named
+// with facility daemon (PRI = 24 + severity; audit reports: authpriv, PRI = 80 +
+// severity), sent to /dev/log, or to the Unix datagram socket named
 // by HALCYRA_SYSLOG_SOCKET when that is set. Line breaks in TEXT become blanks,
 // trailing blanks are dropped.
 
 namespace compat {
 
-enum class EventType { kError, kWarning, kInformation };
+enum class EventType { kError, kWarning, kInformation, kAuditSuccess, kAuditFailure };
 
-// Syslog severity for a type: error 3, warning 4, information 6.
+// Syslog severity for a type: error 3, warning 4, information 6, audit success 5
+// (notice), audit failure 4 (warning).
 int SyslogSeverity(EventType type);
+// Syslog facility: 3 (daemon), for audit reports 10 (authpriv).
+int SyslogFacility(EventType type);
 
 class EventLog {
  public:

@@ -77,7 +77,8 @@ void TCustomMedium::DisconnectIfConnected()
 
 void TCustomMedium::CloseInBackground()
 {
-    AddRef();
+    if (!TryAddRef())
+        return;
     pthread_t thread;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);

@@ -22,6 +22,16 @@ public:
     virtual ~TSmartClass() = default;
 
     void AddRef() { m_refs.fetch_add(1); }
+    // AddRef unless the last reference is already gone (the object is being
+    // released then); false in that case.
+    bool TryAddRef()
+    {
+        int32_t count = m_refs.load();
+        while (count > 0)
+            if (m_refs.compare_exchange_weak(count, count + 1))
+                return true;
+        return false;
+    }
     // True when this was the last reference (the object is gone then).
     bool DelRef();
     int32_t RefCount() const { return m_refs.load(); }

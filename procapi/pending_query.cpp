@@ -63,7 +63,8 @@ bool DeliverAnswerTelegram(CQSMIIBuf& buffer, uint32_t id, TEventBufferQueue& qu
     const int64_t request_id = body->RequestId();
     uint8_t* bytes = body->TakeBytes();
     if (!queue.DeliverAnswer(request_id, bytes, count)) {
-        DebugOutError("cannot dispatch answer, query is already dequeued\n");
+        DebugOutError(id == CMD_TAVIDBANSWER ? "cannot dispatch db answer, query is already dequeued\n"
+                                             : "cannot dispatch answer, query is already dequeued\n");
         delete[] bytes;
     }
     return true;

@@ -91,6 +91,7 @@ TSetupRessources::~TSetupRessources() {
 }
 
 void TSetupRessources::ResolveRessources() {
+  m_events.ResolveAll(*this);
   m_monitorGroups.ResolveAll(*this);
   m_alarms.ResolveAll(*this);
   m_videoInputs.ResolveAll(*this);

@@ -50,6 +50,8 @@ TEST_F(EventLogTest, EachTypeGoesWithItsSeverityAndEventId) {
       {EventType::kError, 0xC000138C, "<27>Mar  5 07:08:09 TaviServer["},
       {EventType::kWarning, 0x4000138B, "<28>Mar  5 07:08:09 TaviServer["},
       {EventType::kInformation, 0x40001389, "<30>Mar  5 07:08:09 TaviServer["},
+      {EventType::kAuditSuccess, 0, "<85>Mar  5 07:08:09 TaviServer["},
+      {EventType::kAuditFailure, 0, "<84>Mar  5 07:08:09 TaviServer["},
   };
   EventLog log("TaviServer");
   for (const Case& c : cases) {

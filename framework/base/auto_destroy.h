@@ -13,12 +13,27 @@
 
 namespace Zantor {
 
+inline constexpr int kUnloadChecks = 20;
+inline constexpr auto kUnloadCheckInterval = std::chrono::milliseconds(100);
+
+// Waits until `object` holds the last reference, then releases it. An object
+// that others still hold after the last check is left alive.
+template <class T>
+void ReleaseWhenLastReference(ReferencePointer<T>& object) {
+  if (!object) return;
+  for (int check = 0; object->ReferenceCount() > 1 && check < kUnloadChecks; ++check) {
+    std::this_thread::sleep_for(kUnloadCheckInterval);
+  }
+  if (object->ReferenceCount() > 1) {
+    std::fputs("AutoDestroyRefCountedObject: object still referenced at unload; left alive\r\n", stderr);
+    object->AddReference();
+  }
+  object.Release();  // an exception out of the object's destruction is reported there
+}
+
 template <class T>
 class AutoDestroyRefCountedObject : private NonCopyable {
  public:
-  static constexpr int kUnloadChecks = 20;
-  static constexpr auto kUnloadCheckInterval = std::chrono::milliseconds(100);
-
   AutoDestroyRefCountedObject() : lock_(1000) {}
   ~AutoDestroyRefCountedObject() { Unload(); }
 
@@ -49,16 +64,7 @@ class AutoDestroyRefCountedObject : private NonCopyable {
       ScopedLock guard(lock_);
       old.MoveAssign(object_);
     }
-    if (!old) return;
-    for (int check = 0; old->ReferenceCount() > 1 && check < kUnloadChecks; ++check) {
-      std::this_thread::sleep_for(kUnloadCheckInterval);
-    }
-    // Still held elsewhere: leave it alive rather than pull it from under its holders.
-    if (old->ReferenceCount() > 1) {
-      std::fputs("AutoDestroyRefCountedObject: object still referenced at unload; left alive\r\n", stderr);
-      old->AddReference();
-    }
-    old.Release();  // an exception out of the object's destruction is reported there
+    ReleaseWhenLastReference(old);
   }
 
   CriticalSection lock_;

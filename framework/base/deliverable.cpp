@@ -11,16 +11,16 @@ namespace Zantor {
 namespace {
 
 constexpr DeliverableForms kDeliverables[] = {
-    {"PlxDBI", DateTextForm::kCurrent},
-    {"PlxActions", DateTextForm::kCurrent},
-    {"HalcyraActionGateTravo", DateTextForm::kCurrent},
-    {"PlxActionsDlgs", DateTextForm::kCurrent},
-    {"MrvActionsDlgs", DateTextForm::kOlder},
-    {"TRAVO", DateTextForm::kOlder},
-    {"TaviOPC", DateTextForm::kOlder},
-    {"TaviSerial", DateTextForm::kOlder},
-    {"TaviCondition", DateTextForm::kOlder},
-    {"TaviPlavik", DateTextForm::kOlder},
+    {"PlxDBI", DateTextForm::kCurrent, true, StaticOutputForm::kStatout, true},
+    {"PlxActions", DateTextForm::kCurrent, true, StaticOutputForm::kStatout, true},
+    {"HalcyraActionGateTravo", DateTextForm::kCurrent, true, StaticOutputForm::kStatout, true},
+    {"PlxActionsDlgs", DateTextForm::kCurrent, true, StaticOutputForm::kStatout, true},
+    {"MrvActionsDlgs", DateTextForm::kOlder, false, StaticOutputForm::kStatout, false},
+    {"TRAVO", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false},
+    {"TaviOPC", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false},
+    {"TaviSerial", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false},
+    {"TaviCondition", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false},
+    {"TaviPlavik", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false},
 };
 
 const DeliverableForms* BuildDeliverable() {

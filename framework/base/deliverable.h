@@ -14,9 +14,18 @@ enum class DateTextForm {
   kOlder,
 };
 
+// What a debug line sends before the library has finished loading.
+enum class StaticOutputForm {
+  kStatout,   // "STATOUT: " and the text to the debugger
+  kOverride,  // the override banner and the text to the debugger and standard output
+};
+
 struct DeliverableForms {
   const char* name;
   DateTextForm date_text;
+  bool debug_settings;  // reads the debug output settings; without them every line passes
+  StaticOutputForm static_output;
+  bool event_log_output_check;  // the event log writer looks for EventLogOutput
 };
 
 // Null for an unknown name.

@@ -31,10 +31,6 @@ Registry& TheRegistry() {
   return *registry;
 }
 
-uint32_t ThreadId() {
-  return static_cast<uint32_t>(gettid());
-}
-
 void DestroyChain(IThreadLocalDeletor* deletor) {
   while (deletor != nullptr) {
     IThreadLocalDeletor* next = deletor->next;
@@ -53,7 +49,7 @@ struct RunAllAtExit {
 void ThreadLocalDeletorRegistry::Register(IThreadLocalDeletor* deletor) {
   Registry& registry = TheRegistry();
   ScopedLock guard(registry.lock);
-  auto [entry, added] = registry.chains.try_emplace(ThreadId(), deletor);
+  auto [entry, added] = registry.chains.try_emplace(GetCurrentThreadId(), deletor);
   deletor->next = added ? nullptr : entry->second;
   entry->second = deletor;
   pthread_setspecific(registry.thread_end_key, &registry);
@@ -64,7 +60,7 @@ void ThreadLocalDeletorRegistry::RunCurrentThread() {
   IThreadLocalDeletor* chain = nullptr;
   {
     ScopedLock guard(registry.lock);
-    auto entry = registry.chains.find(ThreadId());
+    auto entry = registry.chains.find(GetCurrentThreadId());
     if (entry == registry.chains.end()) return;
     chain = entry->second;
     registry.chains.erase(entry);
@@ -86,6 +82,10 @@ size_t ThreadLocalDeletorRegistry::ThreadCount() {
   Registry& registry = TheRegistry();
   ScopedLock guard(registry.lock);
   return registry.chains.size();
+}
+
+uint32_t GetCurrentThreadId() {
+  return static_cast<uint32_t>(gettid());
 }
 
 }  // namespace Zantor

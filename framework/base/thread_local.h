@@ -10,6 +10,9 @@
 
 namespace Zantor {
 
+// The kernel's id of the calling thread.
+uint32_t GetCurrentThreadId();
+
 // Destroying a deletor frees the per-thread value it stands for.
 class IThreadLocalDeletor {
  public:

@@ -22,25 +22,6 @@ namespace zantor_probe {
 
 namespace {
 
-std::vector<uint8_t> FromHex(const std::string& text) {
-  if (text == "-") return {};
-  if (text.size() % 2 != 0) throw UsageError("odd number of hexadecimal digits");
-  std::vector<uint8_t> bytes(text.size() / 2);
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(std::stoul(text.substr(2 * i, 2), nullptr, 16));
-  return bytes;
-}
-
-std::string ToHex(const uint8_t* bytes, size_t count) {
-  std::string out(2 * count + 1, '\0');
-  Zantor::HexDigits(bytes, count, out.data());
-  out.resize(2 * count);
-  return out;
-}
-
-std::string ToHex(const std::vector<uint8_t>& bytes) {
-  return ToHex(bytes.data(), bytes.size());
-}
-
 void PrintWord(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%08x", value);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "framework/base/deliverable.h"
+#include "framework/base/digests.h"
 #include "framework/base/exception.h"
 #include "framework/base/text_format.h"
 #include "framework/probe/probe.h"
@@ -75,6 +76,8 @@ std::string Unescape(const std::string& text) {
       out += '\t';
     } else if (c == 'n') {
       out += '\n';
+    } else if (c == 'r') {
+      out += '\r';
     } else if (c == 'x' && i + 2 < text.size()) {
       out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
       i += 2;
@@ -83,6 +86,25 @@ std::string Unescape(const std::string& text) {
     }
   }
   return out;
+}
+
+std::vector<uint8_t> FromHex(const std::string& text) {
+  if (text == "-") return {};
+  if (text.size() % 2 != 0) throw UsageError("odd number of hexadecimal digits");
+  std::vector<uint8_t> bytes(text.size() / 2);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(std::stoul(text.substr(2 * i, 2), nullptr, 16));
+  return bytes;
+}
+
+std::string ToHex(const uint8_t* bytes, size_t count) {
+  std::string out(2 * count + 1, '\0');
+  Zantor::HexDigits(bytes, count, out.data());
+  out.resize(2 * count);
+  return out;
+}
+
+std::string ToHex(const std::vector<uint8_t>& bytes) {
+  return ToHex(bytes.data(), bytes.size());
 }
 
 }  // namespace zantor_probe

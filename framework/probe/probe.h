@@ -38,7 +38,11 @@ class UsageError : public std::runtime_error {
 void NeedArgs(const Args& args, size_t count);
 int64_t ToInt(const std::string& text);    // decimal or 0x hexadecimal
 uint64_t ToUInt(const std::string& text);  // decimal or 0x hexadecimal
-// Escapes: "\t", "\n", "\\", "\xHH" (bytes).
+// Escapes: "\t", "\n", "\r", "\\", "\xHH" (bytes).
 std::string Unescape(const std::string& text);
+// Hexadecimal bytes; "-" is none.
+std::vector<uint8_t> FromHex(const std::string& text);
+std::string ToHex(const uint8_t* bytes, size_t count);
+std::string ToHex(const std::vector<uint8_t>& bytes);
 
 }  // namespace zantor_probe

@@ -151,27 +151,8 @@ TEST(PendingQueries, LateAnswerBeforeLeavingCounts)
 }
 
 // Queries over a connection logged in at the peer.
-class Queries : public ::testing::Test {
+class Queries : public LoggedInTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fake.Started());
-        medium = new TTestMedium(fake.MainPort(), fake.BackPort());
-        medium->params = SysadminParams();
-        auto connect = std::async(std::launch::async, [&] { return medium->ConnectLocked(); });
-        ASSERT_EQ(ServeLogin(fake, 21, true).size(), 3u);
-        ASSERT_EQ(connect.get(), 0);
-    }
-    void TearDown() override
-    {
-        if (medium != nullptr) {
-            auto gone = std::async(std::launch::async, [&] { medium->DelRef(); });
-            fake.Recv("main", 2);
-            fake.Ask("send main w:0");
-            gone.wait();
-        }
-    }
-
     std::future<std::vector<uint8_t>> Query(const std::vector<uint8_t>& bytes, int32_t timeout_ms)
     {
         return std::async(std::launch::async, [this, bytes, timeout_ms] {
@@ -194,8 +175,6 @@ protected:
         return id;
     }
 
-    FakeServer fake;
-    TTestMedium* medium = nullptr;
 };
 
 TEST_F(Queries, AnswersFindTheirQueriesInAnyOrder)

@@ -1,5 +1,7 @@
 #include "test_connection.h"
 
+#include <future>
+
 #include "base/command_telegrams.h"
 #include "procapi/client_errors.h"
 #include "procapi/pending_query.h"
@@ -51,4 +53,24 @@ TConnectionParams SysadminParams(const char* user)
     TConnectionParams::Set(params.userName, user);
     TConnectionParams::Set(params.password, kDefaultDigest);
     return params;
+}
+
+void LoggedInTest::SetUp()
+{
+    ASSERT_TRUE(fake.Started());
+    medium = new TTestMedium(fake.MainPort(), fake.BackPort());
+    medium->params = SysadminParams();
+    auto connect = std::async(std::launch::async, [&] { return medium->ConnectLocked(); });
+    ASSERT_EQ(ServeLogin(fake, 21, true).size(), 3u);
+    ASSERT_EQ(connect.get(), 0);
+}
+
+void LoggedInTest::TearDown()
+{
+    if (medium != nullptr) {
+        auto gone = std::async(std::launch::async, [&] { medium->DelRef(); });
+        fake.Recv("main", 2);
+        fake.Ask("send main w:0");
+        gone.wait();
+    }
 }

@@ -6,10 +6,13 @@
 #include <atomic>
 #include <functional>
 
+#include <gtest/gtest.h>
+
 #include "procapi/async_connection.h"
 #include "procapi/custom_medium.h"
 #include "procapi/event_buffer_queue.h"
 #include "procapi/message_thread.h"
+#include "test_support.h"
 
 constexpr const char* kDefaultDigest = "7f31c0e95b2d8a4617c3e0b9d5a28f14";
 
@@ -70,3 +73,14 @@ public:
 };
 
 TConnectionParams SysadminParams(const char* user = "Sysadmin");
+
+// A test over a connection logged in at the scripted peer (channel id 21);
+// the connection is released, with its disconnect answered, at the end.
+class LoggedInTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    FakeServer fake;
+    TTestMedium* medium = nullptr;
+};

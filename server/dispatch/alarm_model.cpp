@@ -5,7 +5,6 @@
 #include "base/debug_out.h"
 #include "messages/queries/query_classes.h"
 #include "server/match/match_action_list.h"
-#include "server/match/param_match_action.h"
 #include "server/match/setup_action_lists.h"
 #include "server/match/setup_templates.h"
 #include "setupmodel/server_setup.h"
@@ -14,32 +13,8 @@ using namespace TaviAPI_Namespace;
 
 namespace {
 constexpr int32_t kNoPriority = 100;
-constexpr int32_t kActionByNameTypeId = 77;
 constexpr int32_t QUERY_ALARM_ON_MG = 100;
 constexpr int32_t QUERY_ALARM_ON_MG_BY_INDEX = 101;
-
-// A copy of the template list, each named action replaced by the template it
-// stands for; each copied template gets a reference of its own.
-CMatchActionList* ResolveList(TMatchTemplateList& list, TSetupRessources& setup) {
-  CMatchActionList* source = MatchActionListOf(list);
-  if (source == nullptr) return nullptr;
-  auto* server = dynamic_cast<CServerSetupObject*>(&setup);
-  auto* copy = new CMatchActionList;
-  source->ForEachTemplate([&](CMatchAction* match) {
-    CMatchAction* use = match;
-    if (match->GetTypeId() == kActionByNameTypeId && server != nullptr) {
-      if (auto* by_name = dynamic_cast<CParamMatchAction*>(match)) {
-        const int32_t index = by_name->IndexOf("ActionName");
-        if (index >= 0) {
-          if (CMatchAction* named = FindNamedActionTemplate(*server, by_name->Value(index).Text)) use = named;
-        }
-      }
-    }
-    use->AddRef();
-    copy->Add(use);
-  });
-  return copy;
-}
 }  // namespace
 
 // ---- lists ----
@@ -96,20 +71,11 @@ CServerAlarm::CServerAlarm(TRessourceOwner* owner, int32_t alarmId, std::string 
                            bool enabled, const TRessourceFactory& factory)
     : CAlarm(owner, alarmId, std::move(name), std::move(description), enabled, factory) {}
 
-CServerAlarm::~CServerAlarm() {
-  for (CMatchActionList*& list : m_resolved) {
-    delete list;
-    list = nullptr;
-  }
-}
+CServerAlarm::~CServerAlarm() = default;
 
 void CServerAlarm::ResolveReferences(TSetupRessources& setup) {
   CAlarm::ResolveReferences(setup);
-  TMatchTemplateList* lists[3] = {&StartBy(), &AckBy(), &QuitBy()};
-  for (int i = 0; i < 3; ++i) {
-    delete m_resolved[i];
-    m_resolved[i] = ResolveList(*lists[i], setup);
-  }
+  m_resolved.Resolve({&StartBy(), &AckBy(), &QuitBy()}, setup);
 }
 
 CServerMonitorGroup* CServerAlarm::HomeGroup() const { return dynamic_cast<CServerMonitorGroup*>(GetMonitorGroup()); }
@@ -192,20 +158,11 @@ CServerMonitorGroup::CServerMonitorGroup(TRessourceOwner* owner, int32_t groupId
   GroupEnabled.store(enabled);
 }
 
-CServerMonitorGroup::~CServerMonitorGroup() {
-  for (CMatchActionList*& list : m_resolved) {
-    delete list;
-    list = nullptr;
-  }
-}
+CServerMonitorGroup::~CServerMonitorGroup() = default;
 
 void CServerMonitorGroup::ResolveReferences(TSetupRessources& setup) {
   CMonitorGroup::ResolveReferences(setup);
-  TMatchTemplateList* lists[3] = {&AckBy(), &QuitBy(), &ShowNextAlarmOn()};
-  for (int i = 0; i < 3; ++i) {
-    delete m_resolved[i];
-    m_resolved[i] = ResolveList(*lists[i], setup);
-  }
+  m_resolved.Resolve({&AckBy(), &QuitBy(), &ShowNextAlarmOn()}, setup);
 }
 
 void CServerMonitorGroup::TakeOverRuntimeState(TRessource& old_object) {

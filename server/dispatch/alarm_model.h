@@ -17,6 +17,7 @@
 #include "base/ptr_vector.h"
 #include "messages/query_messages.h"
 #include "server/dispatch/runtime_resources.h"
+#include "server/match/setup_action_lists.h"
 #include "setupmodel/alarm.h"
 #include "setupmodel/monitor_group.h"
 
@@ -146,7 +147,7 @@ class CServerAlarm : public CAlarm, public CRuntimeRessource {
   bool NotAckDone = false;
 
  private:
-  CMatchActionList* m_resolved[3] = {nullptr, nullptr, nullptr};
+  CResolvedTemplateLists<3> m_resolved;
 };
 
 class CServerMonitorGroup : public CMonitorGroup, public CRuntimeRessource {
@@ -185,7 +186,7 @@ class CServerMonitorGroup : public CMonitorGroup, public CRuntimeRessource {
   std::atomic<bool> GroupEnabled{true};
 
  private:
-  CMatchActionList* m_resolved[3] = {nullptr, nullptr, nullptr};
+  CResolvedTemplateLists<3> m_resolved;
 };
 
 // The groups of an alarm, filtered: presented true gives those that show it,

@@ -28,6 +28,11 @@ void CTaviServerEvent::SetStartingAction(CAction* action) {
   if (previous != nullptr) previous->Release();
 }
 
+void CTaviServerEvent::ResolveReferences(TSetupRessources& setup) {
+  CTaviEvent::ResolveReferences(setup);
+  m_resolved.Resolve({&StartBy(), &StopBy()}, setup);
+}
+
 void CTaviServerEvent::TakeOverRuntimeState(TRessource& old_object) {
   auto* old = dynamic_cast<CTaviServerEvent*>(&old_object);
   if (old == nullptr) return;

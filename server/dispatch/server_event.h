@@ -9,6 +9,7 @@
 
 #include "messages/action.h"
 #include "server/dispatch/runtime_resources.h"
+#include "server/match/setup_action_lists.h"
 #include "setupmodel/events.h"
 #include "setupmodel/relations.h"
 
@@ -21,6 +22,9 @@ class CTaviServerEvent : public CTaviEvent, public CRuntimeRessource, public TRe
   TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup& setup,
                                                     TaviAPI_Namespace::CStateQuery* query) override;
   void TakeOverRuntimeState(TRessource& old_object) override;
+  // Builds the resolved copies of "StartBy" and "StopBy" (named actions
+  // replaced by their templates).
+  void ResolveReferences(TSetupRessources& setup) override;
 
   // Running, and the moment of the last start, stop or adjusted retrigger.
   bool IsRelationActive() const override { return Running.load(); }
@@ -34,6 +38,10 @@ class CTaviServerEvent : public CTaviEvent, public CRuntimeRessource, public TRe
   // Keeps a reference of its own to action (null: none) and drops the previous one.
   void SetStartingAction(TaviAPI_Namespace::CAction* action);
 
+  // Resolved copies of "StartBy" and "StopBy" (null before resolving).
+  CMatchActionList* ResolvedStartBy() const { return m_resolved[0]; }
+  CMatchActionList* ResolvedStopBy() const { return m_resolved[1]; }
+
   std::atomic<bool> Running{false};
   std::atomic<int64_t> StartTime{0};
   std::atomic<int64_t> PlannedStopTime{-1};
@@ -45,4 +53,5 @@ class CTaviServerEvent : public CTaviEvent, public CRuntimeRessource, public TRe
  private:
   mutable std::mutex m_actionLock;
   TaviAPI_Namespace::CAction* m_startingAction = nullptr;
+  CResolvedTemplateLists<2> m_resolved;
 };

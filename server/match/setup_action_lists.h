@@ -7,6 +7,7 @@
 #include <string>
 
 #include "server/match/mapping_rules.h"
+#include "server/match/match_action_list.h"
 #include "server/match/named_actions.h"
 #include "server/match/setup_templates.h"
 #include "setupmodel/server_setup.h"
@@ -42,3 +43,22 @@ private:
 CMatchSetupActionLists* MatchActionListsOf(CServerSetupObject& setup);
 // The template of the named action of that name (any case), or none.
 CMatchAction* FindNamedActionTemplate(CServerSetupObject& setup, const std::string& name);
+
+// A copy of list with each named action (type 77) replaced by the template it
+// stands for, each copied template referenced once more; null when list holds
+// no match templates. A name that setup does not know keeps its template.
+std::unique_ptr<CMatchActionList> ResolveNamedActions(TMatchTemplateList& list, TSetupRessources& setup);
+
+// The resolved copies of N condition lists of a resource, rebuilt after each
+// setup load; null before the first.
+template <int N>
+class CResolvedTemplateLists {
+public:
+    void Resolve(TMatchTemplateList* const (&lists)[N], TSetupRessources& setup) {
+        for (int i = 0; i < N; ++i) m_lists[i] = ResolveNamedActions(*lists[i], setup);
+    }
+    CMatchActionList* operator[](int i) const { return m_lists[i].get(); }
+
+private:
+    std::unique_ptr<CMatchActionList> m_lists[N];
+};

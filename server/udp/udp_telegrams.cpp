@@ -68,6 +68,18 @@ int32_t CCMD_TaviUDPServerSpecialClientInfo::Write(CQSMIIBuf& buffer) const {
 
 int32_t CCMD_TaviUDPServerSpecialClientInfo::WrittenSize() const { return TextSize(Name) + kInt32Size; }
 
+int32_t CCMD_TaviUDPClientConnectionInfo::Read(CQSMIIBuf& buffer) {
+  return ReadAll([&] { return ReadUDPText(buffer, ServerName); }, [&] { return ReadUDPGuid(buffer, SessionGuid); },
+                 [&] { return buffer.ReadInt32(Current); }, [&] { return buffer.ReadInt32(Connected); });
+}
+
+int32_t CCMD_TaviUDPClientConnectionInfo::Write(CQSMIIBuf& buffer) const {
+  buffer.WriteText(ServerName.c_str());
+  WriteUDPGuid(buffer, SessionGuid);
+  buffer.WriteInt32(Current);
+  return buffer.WriteInt32(Connected);
+}
+
 int32_t CCMD_TaviUDPServerConnectionInfo::Read(CQSMIIBuf& buffer, bool with_alive) {
   Alive = 0;
   return ReadAll([&] { return ReadUDPText(buffer, Name); }, [&] { return ReadUDPGuid(buffer, Guid); },
@@ -123,6 +135,7 @@ int32_t CCMD_TaviUDPList<Entry>::Write(CQSMIIBuf& buffer, bool with_alive) const
 
 template struct CCMD_TaviUDPList<CCMD_TaviUDPServerSpecialClientInfo>;
 template struct CCMD_TaviUDPList<CCMD_TaviUDPServerConnectionInfo>;
+template struct CCMD_TaviUDPList<CCMD_TaviUDPClientConnectionInfo>;
 
 // ---- telegrams ----
 
@@ -240,6 +253,20 @@ int32_t CCMD_TaviUDPSetMasterServer::Read(CQSMIIBuf& buffer) {
 int32_t CCMD_TaviUDPSetMasterServer::Write(CQSMIIBuf& buffer) {
   for (const std::string* text : {&MasterName, &UserName, &Digest, &Unused}) buffer.WriteText(text->c_str());
   return WithFlag ? buffer.WriteInt32(DisconnectIOClients) : 0;
+}
+
+int32_t CCMD_TaviUDPClientInfo::Read(CQSMIIBuf& buffer) {
+  return ReadAll([&] { return ReadUDPText(buffer, ComputerName); }, [&] { return ReadUDPGuid(buffer, InstanceId); },
+                 [&] { return ReadUDPText(buffer, ProgramName); }, [&] { return ReadUDPText(buffer, Alias); },
+                 [&] { return ReadUDPText(buffer, ServerAddress); }, [&] { return ReadUDPText(buffer, UserName); },
+                 [&] { return Connections.Read(buffer); });
+}
+
+int32_t CCMD_TaviUDPClientInfo::Write(CQSMIIBuf& buffer) {
+  buffer.WriteText(ComputerName.c_str());
+  WriteUDPGuid(buffer, InstanceId);
+  for (const std::string* text : {&ProgramName, &Alias, &ServerAddress, &UserName}) buffer.WriteText(text->c_str());
+  return Connections.Write(buffer);
 }
 
 int32_t CCMD_TaviUDPSessionGUID::Read(CQSMIIBuf& buffer) {

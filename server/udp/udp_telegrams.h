@@ -11,6 +11,10 @@
 //   4161 GetServerInfo     text requester; int32 reply port; int32 version flag;
 //                          int32 lists flag; int32 notify clients; int32 extended; int32 reserved
 //   4162 GetClientInfo     text address; int32 port
+//   4164 ClientInfo        text computer; GUID instance; text program; text alias;
+//                          text server address; text user; count, then per
+//                          connection text server, GUID session, int32 current,
+//                          int32 connected
 //   4163 ServerInfo        text host; GUID; int32 master; int32 V; int32 L;
 //                          V != 0: int32 6, int32 1, time stamp of the start;
 //                          L != 0: I/O clients, newer-platform servers, recording
@@ -122,6 +126,33 @@ class CCMD_TaviUDPGetClientInfo : public CCMD_Base_Params {
 
   std::string Address;
   int32_t Port = 0;
+};
+
+// One server connection of a client program.
+struct CCMD_TaviUDPClientConnectionInfo {
+  std::string ServerName;
+  TUDPGuid SessionGuid{};
+  int32_t Current = 0;
+  int32_t Connected = 0;
+
+  int32_t Read(CQSMIIBuf& buffer);
+  int32_t Write(CQSMIIBuf& buffer) const;
+  bool operator==(const CCMD_TaviUDPClientConnectionInfo&) const = default;
+};
+
+class CCMD_TaviUDPClientInfo : public CCMD_Base_Params {
+ public:
+  CCMD_TaviUDPClientInfo() : CCMD_Base_Params(CMD_UDP_CLIENTINFO, "CMD_UDP_CLIENTINFO") {}
+  int32_t Read(CQSMIIBuf& buffer) override;
+  int32_t Write(CQSMIIBuf& buffer) override;
+
+  std::string ComputerName;
+  TUDPGuid InstanceId{};
+  std::string ProgramName;
+  std::string Alias;
+  std::string ServerAddress;
+  std::string UserName;
+  CCMD_TaviUDPList<CCMD_TaviUDPClientConnectionInfo> Connections;
 };
 
 class CCMD_TaviUDPServerInfo : public CCMD_Base_Params {

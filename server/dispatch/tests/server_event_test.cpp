@@ -1,6 +1,9 @@
 // The runtime state of events across a setup change and in the state answer.
 #include "dispatch_fixture.h"
 #include "server/dispatch/server_event.h"
+#include "server/match/setup_action_lists.h"
+#include "server/match/setup_templates.h"
+#include "setupmodel/registry.h"
 
 namespace dispatch_test {
 namespace {
@@ -12,6 +15,68 @@ CTaviServerEvent* AddEvent(TestSetup& setup, TRessourceOwner* owner, int32_t id,
   event->AutoStopTime = duration_ms >= 0 ? duration_ms : 0;
   EXPECT_TRUE(setup.Ressources().Events().Add(event));
   return event;
+}
+
+std::vector<CMatchAction*> Templates(CMatchActionList& list) {
+  std::vector<CMatchAction*> all;
+  list.ForEachTemplate([&](CMatchAction* match) { all.push_back(match); });
+  return all;
+}
+
+// A setup read from a tree in which event 5 starts by the named action
+// "Evening" and stops by "Nowhere" (no such named action) or CustomAction(1, "close").
+std::unique_ptr<CServerServerSetup> ReadEventSetup(bool with_named_action) {
+  CServerServerSetup written(&ServerRessourceFactory());
+  if (with_named_action) {
+    MatchActionListsOf(written)->NamedActions().Add(
+        new TNamedAction("Evening", TemplateOf(new CActCustomAction(9, "dusk"))));
+  }
+  auto* event = written.Factory().NewEvent(written.Context(), 5, "Door", "", true);
+  MatchActionListOf(event->StartBy())->Add(TemplateOf(new CActActionByName("evening")));
+  MatchActionListOf(event->StopBy())->Add(TemplateOf(new CActActionByName("Nowhere")));
+  MatchActionListOf(event->StopBy())->Add(TemplateOf(new CActCustomAction(1, "close")));
+  EXPECT_TRUE(written.Events().Add(event));
+  TQsmRegistry tree("Halcyra Parameters");
+  written.SaveToTree(tree);
+  auto read = std::make_unique<CServerServerSetup>(&ServerRessourceFactory());
+  read->LoadFromTree(tree);
+  return read;
+}
+
+TEST(ServerEvent, LoadingASetupResolvesTheNamedActionsOfStartByAndStopBy) {
+  for (bool with_named_action : {true, false}) {
+    SCOPED_TRACE(with_named_action ? "named action present" : "named action missing");
+    std::unique_ptr<CServerServerSetup> setup = ReadEventSetup(with_named_action);
+    auto* event = dynamic_cast<CTaviServerEvent*>(setup->Events().FindByGlobalID(5));
+    ASSERT_NE(event, nullptr);
+    ASSERT_NE(event->ResolvedStartBy(), nullptr);
+    ASSERT_NE(event->ResolvedStopBy(), nullptr);
+    const std::vector<CMatchAction*> starts = Templates(*event->ResolvedStartBy());
+    const std::vector<CMatchAction*> stops = Templates(*event->ResolvedStopBy());
+    ASSERT_EQ(starts.size(), 1u);
+    ASSERT_EQ(stops.size(), 2u);
+
+    CMatchAction* named = FindNamedActionTemplate(*setup, "Evening");
+    EXPECT_EQ(named != nullptr, with_named_action);
+    CMatchAction* start = starts[0];
+    auto* dusk = new CActCustomAction(9, "dusk");
+    auto* by_name = new CActActionByName("evening");
+    if (with_named_action) {
+      EXPECT_EQ(start, named);
+      EXPECT_GE(named->RefCount(), 2) << "the named action and the resolved copy each hold one";
+      EXPECT_TRUE(event->ResolvedStartBy()->AnyMatches(dusk));
+    } else {
+      EXPECT_EQ(start->GetTypeId(), CActActionByName::TypeId) << "an unknown name keeps its template";
+      EXPECT_TRUE(event->ResolvedStartBy()->AnyMatches(by_name));
+    }
+    // The lists as read stay as configured.
+    EXPECT_FALSE(MatchActionListOf(event->StartBy())->AnyMatches(dusk));
+    EXPECT_TRUE(MatchActionListOf(event->StartBy())->AnyMatches(by_name));
+    EXPECT_EQ(stops[0]->GetTypeId(), CActActionByName::TypeId);
+    EXPECT_EQ(stops[1], Templates(*MatchActionListOf(event->StopBy()))[1]);
+    dusk->Release();
+    by_name->Release();
+  }
 }
 
 TEST(ServerEvent, TheSetupFactoryBuildsRuntimeEvents) {

@@ -1,0 +1,154 @@
+#include "framework/base/debug_out_settings.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <vector>
+
+#include "compat/clock.h"
+#include "framework/base/date_text.h"
+#include "framework/base/deliverable.h"
+#include "framework/base/module.h"
+#include "framework/base/registry.h"
+#include "framework/base/text_convert.h"
+
+namespace Zantor {
+
+namespace {
+
+std::atomic<const DebugOutSettings*> g_current{nullptr};
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+SystemTime LocalNow() {
+  const compat::CalendarTime t = compat::LocalTime();
+  SystemTime s;
+  s.year = static_cast<uint16_t>(t.year);
+  s.month = static_cast<uint16_t>(t.month);
+  s.day_of_week = static_cast<uint16_t>(t.day_of_week);
+  s.day = static_cast<uint16_t>(t.day);
+  s.hour = static_cast<uint16_t>(t.hour);
+  s.minute = static_cast<uint16_t>(t.minute);
+  s.second = static_cast<uint16_t>(t.second);
+  s.milliseconds = static_cast<uint16_t>(t.millisecond);
+  return s;
+}
+
+// Anchors the module that holds the framework's code.
+void FrameworkAnchor() {}
+
+}  // namespace
+
+const char* DebugOutLevelName(DebugOutLevel level) {
+  static const char* const kNames[] = {"ERROR", "SECTY", "WARNG", "INFO ", "DEBUG"};
+  return level >= 0 && level <= 4 ? kNames[level] : "UNKNOWN";
+}
+
+bool DebugOutLevelPasses(DebugOutLevel level, int32_t limit) {
+  return static_cast<uint32_t>(level) + 1 <= static_cast<uint32_t>(limit);
+}
+
+void OutputDebugText(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void OutputDebugText(std::u16string_view text) {
+  OutputDebugText(std::string_view(WideToUtf8(text)));
+}
+
+DebugOutSettings DebugOutSettings::Read() {
+  DebugOutSettings settings;
+  const RegistryKey key(kKeyPath, kKeyRead | kKeyWow64_64Key);
+  if (!key.IsOpen()) return settings;
+  int32_t value = 0;
+  if (key.ReadInteger(nullptr, "ConsoleTimeMode", value, 0)) {
+    settings.console_time_mode_ = static_cast<uint32_t>(value) > 3 ? 3 : value;
+  }
+  if (key.ReadInteger(nullptr, "DebugWindowSourcePrefix", value, 1)) {
+    settings.source_prefix_mode_ = static_cast<uint32_t>(value) > 2 ? 2 : value;
+  }
+  const TWindowsRegistry filter_parent(kLocalMachine, std::string_view(kKeyPath), kKeyRead | kKeyWow64_64Key);
+  const TRegKey filter(filter_parent.Handle(), std::string_view("Filter"), filter_parent.Access(), false);
+  std::vector<std::string> names;
+  filter.EnumValueNames(names);
+  for (const std::string& name : names) {
+    std::string data;
+    int32_t limit = -1;
+    if (RegistryValueToInteger(filter.Query(name, data), data, limit) == 0) limit = -1;
+    if (limit < 0) continue;
+    if (name.empty()) {
+      settings.global_limit_ = limit;
+    } else {
+      settings.source_limits_.emplace(UpperAscii(name), limit);  // the first of equal names wins
+    }
+  }
+  return settings;
+}
+
+void DebugOutSettings::Publish() {
+  if (g_current.load(std::memory_order_acquire) != nullptr) return;
+  const DebugOutSettings* settings = new DebugOutSettings(Read());  // lives until the process ends
+  const DebugOutSettings* expected = nullptr;
+  if (!g_current.compare_exchange_strong(expected, settings)) delete settings;
+}
+
+const DebugOutSettings* DebugOutSettings::Current() {
+  if (!CurrentDeliverable().debug_settings) return nullptr;
+  return g_current.load(std::memory_order_acquire);
+}
+
+bool DebugOutSettings::IsEnabled(const char* source, DebugOutLevel level) const {
+  if (source != nullptr && *source != '\0') {
+    const auto at = source_limits_.find(UpperAscii(source));
+    if (at != source_limits_.end()) return DebugOutLevelPasses(level, at->second);
+  }
+  return DebugOutLevelPasses(level, global_limit_);
+}
+
+void DebugOutSettings::ConsoleTimePrefix(std::u16string& line) const {
+  uint32_t mode;
+  switch (console_time_mode_) {
+    case 1:
+      mode = dtsmTime;
+      break;
+    case 2:
+      mode = dtsmDateTime | dtsmWeekday;
+      break;
+    case 3:
+      mode = dtsmDateTime;
+      break;
+    default:
+      return;
+  }
+  char16_t stamp[256];
+  const size_t n = DateTimeToStrW(stamp, sizeof stamp / sizeof stamp[0], LocalNow(), mode | dtsmFormatLocale,
+                                  DateTextForm::kCurrent);
+  line.insert(0, std::u16string(stamp, n) + u" ");
+}
+
+std::u16string DebugOutSettings::SourcePrefix() const {
+  switch (source_prefix_mode_) {
+    case 1: {
+      ModuleHandle module = GetModuleOfAddress(reinterpret_cast<const void*>(&FrameworkAnchor));
+      return ModuleFileName(module, kModuleFileNameOnly) + u":";
+    }
+    case 2:
+      return ModuleFileName(nullptr, kModuleFileNameOnly) + u":";
+    default:
+      return std::u16string();
+  }
+}
+
+}  // namespace Zantor

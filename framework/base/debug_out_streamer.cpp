@@ -1,0 +1,323 @@
+#include "framework/base/debug_out_streamer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+
+#include "compat/win_error.h"
+#include "framework/base/auto_destroy.h"
+#include "framework/base/event_log.h"
+#include "framework/base/exception.h"
+#include "framework/base/text_convert.h"
+#include "framework/base/thread_local.h"
+
+namespace Zantor {
+
+namespace {
+
+// The published instance and the lock its creation takes; never destroyed, so
+// lines written by late static destructors still find them.
+struct Published {
+  CriticalSection lock{1000};
+  ReferencePointer<DebugOutStreamer> instance;
+};
+
+Published& State() {
+  static Published* state = new Published;
+  return *state;
+}
+
+// Release at exit, registered when the library loads.
+const bool g_release_registered = [] {
+  State();
+  std::atexit([] {
+    DebugOutStreamer::ReleaseAtExit();
+    DebugOutStreamer::ReleaseInstance();
+  });
+  return true;
+}();
+
+bool ValidDescriptor(int fd) {
+  return fcntl(fd, F_GETFD) != -1;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+const char* ColourOf(DebugOutLevel level) {
+  switch (level) {
+    case kDebugOutError:
+      return "\x1b[1;31m";
+    case kDebugOutSecurity:
+      return "\x1b[1;35m";
+    case kDebugOutWarning:
+      return "\x1b[1;33m";
+    case kDebugOutInfo:
+      return "\x1b[1;36m";
+    default:
+      return "\x1b[0;37m";
+  }
+}
+
+std::u16string Widen(const char* text) {
+  return text ? AnsiToWide(text) : std::u16string();
+}
+
+}  // namespace
+
+std::u16string FormatDebugLine(const DebugLineRecord& record, std::u16string_view text) {
+  std::u16string line = AnsiToWide(DebugOutLevelName(record.level));
+  line += u" [";
+  line += Widen(record.source);
+  line += u",";
+  line += AnsiToWide(std::to_string(record.thread_id));
+  line += u"] ";
+  line += text;
+  line += u"\r\n";
+  return line;
+}
+
+ConsoleOutputStreamer::ConsoleOutputStreamer() : output_(STDOUT_FILENO), error_(STDERR_FILENO) {
+  if (!ValidDescriptor(output_)) {
+    OutputDebugText("ConsoleOutputStreamer::GetStdHandle STD_OUTPUT failed");
+    output_ = -1;
+  }
+  if (!ValidDescriptor(error_)) {
+    OutputDebugText("ConsoleOutputStreamer::GetStdHandle STD_ERROR failed");
+    error_ = -1;
+  }
+}
+
+void ConsoleOutputStreamer::Write(const DebugLineRecord& record, const std::u16string& text) {
+  const int target = record.level == kDebugOutError ? error_ : output_;
+  if (target < 0) return;
+  std::u16string line = FormatDebugLine(record, text);
+  if (const DebugOutSettings* settings = DebugOutSettings::Current()) settings->ConsoleTimePrefix(line);
+  if (line.size() > kConsoleClipSize) {
+    OutputDebugText("ClipSizeT failed - Size > MaxSize");
+    line.resize(kConsoleClipSize);
+  }
+  const bool colour = isatty(target) == 1;
+  std::string bytes;
+  if (colour) bytes = ColourOf(record.level);
+  bytes += WideToUtf8(line);
+  if (colour) bytes += "\x1b[0m";
+  WriteAll(target, bytes);
+}
+
+void ConsoleOutputStreamer::Flush() {
+  std::fflush(stdout);
+}
+
+DebugWindowOutputStreamer::DebugWindowOutputStreamer() {
+  if (const DebugOutSettings* settings = DebugOutSettings::Current()) prefix_ = settings->SourcePrefix();
+}
+
+void DebugWindowOutputStreamer::Write(const DebugLineRecord& record, const std::u16string& text) {
+  OutputDebugText(prefix_ + FormatDebugLine(record, text));
+}
+
+FileOutputStreamer::~FileOutputStreamer() {
+  Close();
+}
+
+void FileOutputStreamer::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+bool FileOutputStreamer::SetFile(const std::u16string& name) {
+  Close();
+  const std::string path = WideToAnsi(name);
+  file_ = path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
+  return file_ != nullptr;
+}
+
+std::string FileOutputStreamer::FormatRecord(const DebugLineRecord& record, const std::u16string& text) {
+  std::string out = "<debugout type=\"";
+  out += DebugOutLevelName(record.level);
+  out += "\" filter=\"";
+  out += record.source ? record.source : "";
+  out += "\">\r\n<o>";
+  out += WideToUtf8(text);
+  out += "</o>\r\n</debugout>\r\n";
+  return out;
+}
+
+void FileOutputStreamer::Write(const DebugLineRecord& record, const std::u16string& text) {
+  if (file_ == nullptr) return;
+  const std::string bytes = FormatRecord(record, text);
+  std::fwrite(bytes.data(), 1, bytes.size(), file_);
+}
+
+void FileOutputStreamer::Flush() {
+  if (file_ == nullptr) return;
+  if (std::fflush(file_) != 0 || std::ferror(file_)) {
+    const int error = errno;
+    std::clearerr(file_);
+    ThrowSystemError(compat::WinErrorFromErrno(error), "FileOutputStreamer::Flush");
+  }
+}
+
+void EventlogOutputStreamer::Write(const DebugLineRecord& record, const std::u16string& text) {
+  const int32_t level = record.level == kDebugOutError ? 2 : record.level == kDebugOutWarning ? 1 : 0;
+  GetEventLog()->Report(FormatDebugLine(record, text), level);
+}
+
+void OutputHistoryStreamer::Write(const DebugLineRecord& record, const std::u16string& text) {
+  ScopedLock guard(lock_);
+  HistoryEntry entry{record.level, Widen(record.source), text, GetCurrentThreadId(), TZantorDateTime()};
+  entry.time.SetNow();
+  entries_.push_back(std::move(entry));
+  ++count_;
+  while (entries_.size() >= static_cast<size_t>(kEntryLimit)) entries_.pop_front();
+}
+
+std::vector<OutputHistoryStreamer::HistoryEntry> OutputHistoryStreamer::Entries() {
+  ScopedLock guard(lock_);
+  return std::vector<HistoryEntry>(entries_.begin(), entries_.end());
+}
+
+int32_t OutputHistoryStreamer::Count() {
+  ScopedLock guard(lock_);
+  return count_;
+}
+
+DebugOutStreamer::DebugOutStreamer() : lock_(1000), history_(new OutputHistoryStreamer) {
+  active_mask_ = isatty(STDOUT_FILENO) == 1 ? kOutputConsole : kOutputDebugWindow;
+  SetOutputTypes(active_mask_, kSetTypes);
+}
+
+DebugOutStreamer::~DebugOutStreamer() = default;
+
+DebugOutStreamer* DebugOutStreamer::Instance() {
+  Published& state = State();
+  ScopedLock guard(state.lock);
+  if (!state.instance) state.instance = new DebugOutStreamer;
+  return state.instance.Get();
+}
+
+void DebugOutStreamer::SetInstance(DebugOutStreamer* streamer) {
+  Published& state = State();
+  ReferencePointer<DebugOutStreamer> old;
+  {
+    ScopedLock guard(state.lock);
+    ReferencePointer<DebugOutStreamer> fresh(streamer);
+    old.MoveAssign(state.instance);
+    state.instance.MoveAssign(fresh);
+  }
+  old.Release();
+}
+
+void DebugOutStreamer::ReleaseAtExit() {
+  Published& state = State();
+  ReferencePointer<DebugOutStreamer> old;
+  {
+    ScopedLock guard(state.lock);
+    old.MoveAssign(state.instance);
+  }
+  ReleaseWhenLastReference(old);
+}
+
+void DebugOutStreamer::ReleaseInstance() {
+  try {
+    SetInstance(nullptr);
+  } catch (const std::exception& e) {
+    OutputDebugText(e.what());
+  } catch (...) {
+  }
+}
+
+int32_t DebugOutStreamer::ActiveMask() {
+  ScopedLock guard(lock_);
+  return active_mask_;
+}
+
+ReferencePointer<IDebugOutStreamerObject> DebugOutStreamer::GetStreamer(int32_t type, bool create) {
+  ScopedLock guard(lock_);
+  if (streamers_.empty() && !create) return {};
+  const auto at = streamers_.find(type);
+  if (at != streamers_.end()) return at->second;
+  ReferencePointer<IDebugOutStreamerObject> streamer;
+  switch (type) {
+    case kOutputConsole:
+      streamer = new ConsoleOutputStreamer;
+      break;
+    case kOutputDebugWindow:
+      streamer = new DebugWindowOutputStreamer;
+      break;
+    case kOutputFile:
+      streamer = new FileOutputStreamer;
+      break;
+    case kOutputEventLog:
+      streamer = new EventlogOutputStreamer;
+      break;
+    default:
+      return {};
+  }
+  streamers_[type] = streamer;
+  return streamer;
+}
+
+std::vector<int32_t> DebugOutStreamer::StreamerTypes() {
+  ScopedLock guard(lock_);
+  std::vector<int32_t> types;
+  for (const auto& [type, streamer] : streamers_) types.push_back(type);
+  return types;
+}
+
+int32_t DebugOutStreamer::SetOutputTypes(int32_t mask, int32_t mode) {
+  ScopedLock guard(lock_);
+  for (const int32_t type : kKnownTypes) {
+    if (mask & type) {
+      if (mode == kSetTypes || mode == kAddTypes) {
+        GetStreamer(type, true);
+        active_mask_ |= type;
+      } else if (mode == kRemoveTypes) {
+        streamers_.erase(type);
+        active_mask_ &= ~type;
+      }
+    } else if (mode == kSetTypes) {
+      streamers_.erase(type);
+      active_mask_ &= ~type;
+    }
+  }
+  return active_mask_;
+}
+
+bool DebugOutStreamer::SetOutputFile(const std::u16string& name) {
+  ScopedLock guard(lock_);
+  ReferencePointer<IDebugOutStreamerObject> file = GetStreamer(kOutputFile, false);
+  return file ? file->SetFile(name) : false;
+}
+
+void DebugOutStreamer::Write(const DebugLineRecord& record, int32_t mask, const std::u16string& text) {
+  bool taken = false;
+  for (const int32_t type : kKnownTypes) {
+    if (!(mask & type)) continue;
+    ReferencePointer<IDebugOutStreamerObject> streamer = GetStreamer(type, false);
+    if (!streamer) continue;
+    streamer->Write(record, text);
+    taken = true;
+  }
+  // One history entry per line, whatever number of outputs took it.
+  if (taken) history_->Write(record, text);
+}
+
+void DebugOutStreamer::Flush(int32_t mask) {
+  for (const int32_t type : kKnownTypes) {
+    if (!(mask & type)) continue;
+    if (ReferencePointer<IDebugOutStreamerObject> streamer = GetStreamer(type, false)) streamer->Flush();
+  }
+}
+
+}  // namespace Zantor

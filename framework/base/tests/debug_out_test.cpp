@@ -1,0 +1,260 @@
+#include "framework/base/debug_out.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "compat/registry.h"
+#include "compat/tests/temp_dir.h"
+#include "compat/unix_datagram.h"
+#include "framework/base/event_log.h"
+#include "framework/base/exception.h"
+#include "framework/base/text_convert.h"
+#include "framework/base/thread_local.h"
+
+namespace Zantor {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class DebugOutSettingsTest : public ::testing::Test {
+ protected:
+  compat::RegistryKey Key(const char* sub) {
+    compat::RegistryKey key;
+    compat::RegistryKey::Create(compat::RegistryHive::kLocalMachine,
+                                std::string(DebugOutSettings::kKeyPath) + sub, &key);
+    return key;
+  }
+
+  compat::testing::TempDir temp_;
+  compat::testing::ScopedEnv registry_env_{"HALCYRA_REGISTRY", temp_.path()};
+};
+
+TEST_F(DebugOutSettingsTest, DefaultsWithoutTheKey) {
+  const DebugOutSettings settings = DebugOutSettings::Read();
+  EXPECT_EQ(settings.GlobalLimit(), 4);
+  EXPECT_EQ(settings.ConsoleTimeMode(), 0);
+  EXPECT_EQ(settings.SourcePrefixMode(), 1);
+  for (DebugOutLevel level = 0; level < 4; ++level) EXPECT_TRUE(settings.IsEnabled("SRC", level));
+  EXPECT_FALSE(settings.IsEnabled("SRC", kDebugOutDebug));
+  EXPECT_FALSE(settings.IsEnabled(nullptr, kDebugOutDebug));
+  EXPECT_TRUE(settings.IsEnabled("SRC", -1));  // compared unsigned: -1 + 1 is 0
+}
+
+TEST_F(DebugOutSettingsTest, FiltersModesAndClamps) {
+  compat::RegistryKey key = Key("");
+  key.WriteDword("ConsoleTimeMode", 9);
+  key.WriteString("DebugWindowSourcePrefix", "7");
+  compat::RegistryKey filter = Key("\\Filter");
+  filter.WriteDword("src", 1);
+  filter.WriteDword("neg", 0xFFFFFFFD);
+  filter.WriteString("text", " 3");
+  filter.WriteString("bad", "x");
+  filter.WriteDword("", 5);
+  filter.WriteDword("unknown", 8);
+  const DebugOutSettings settings = DebugOutSettings::Read();
+  EXPECT_EQ(settings.ConsoleTimeMode(), 3);
+  EXPECT_EQ(settings.SourcePrefixMode(), 2);
+  EXPECT_EQ(settings.GlobalLimit(), 5);
+  const std::map<std::string, int32_t> expected{{"SRC", 1}, {"TEXT", 3}, {"UNKNOWN", 8}};
+  EXPECT_EQ(settings.SourceLimits(), expected);
+  const struct {
+    const char* source;
+    DebugOutLevel level;
+    bool passes;
+  } cases[] = {
+      {"src", kDebugOutError, true},     {"Src", kDebugOutSecurity, false}, {"SRC", kDebugOutDebug, false},
+      {"neg", kDebugOutDebug, true},     {"other", kDebugOutDebug, true},   {nullptr, kDebugOutDebug, true},
+      {"", kDebugOutDebug, true},        {"text", kDebugOutWarning, true},  {"text", kDebugOutInfo, false},
+      {"unknown", 7, true},              {"other", 7, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(settings.IsEnabled(c.source, c.level), c.passes) << (c.source ? c.source : "null") << " " << c.level;
+  }
+  EXPECT_STREQ(DebugOutLevelName(7), "UNKNOWN");
+}
+
+TEST_F(DebugOutSettingsTest, TimeStampAndPrefix) {
+  Key("").WriteDword("ConsoleTimeMode", 3);
+  std::u16string line = u"ERROR [S,1] x\r\n";
+  DebugOutSettings::Read().ConsoleTimePrefix(line);
+  const std::string text = WideToUtf8(line);
+  // Short date, one space, time of day, one space.
+  const size_t first = text.find(' ');
+  const size_t second = text.find(' ', first + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(text.substr(second + 1), "ERROR [S,1] x\r\n");
+  EXPECT_NE(text.substr(first + 1, second - first - 1).find(':'), std::string::npos);
+
+  EXPECT_EQ(DebugOutSettings().SourcePrefix(), u"framework_tests:");
+  Key("").WriteDword("DebugWindowSourcePrefix", 0);
+  EXPECT_EQ(DebugOutSettings::Read().SourcePrefix(), u"");
+  std::u16string untouched(u"x");
+  DebugOutSettings().ConsoleTimePrefix(untouched);
+  EXPECT_EQ(untouched, u"x");
+}
+
+TEST(DebugOutFormatTest, LineAndFileRecord) {
+  EXPECT_EQ(FormatDebugLine({42, "SRC", kDebugOutInfo}, u"hello"), u"INFO  [SRC,42] hello\r\n");
+  EXPECT_EQ(FormatDebugLine({7, nullptr, 9}, u""), u"UNKNOWN [,7] \r\n");
+  EXPECT_EQ(FileOutputStreamer::FormatRecord({1, "SRC", kDebugOutError}, u"a<b \u00e9"),
+            "<debugout type=\"ERROR\" filter=\"SRC\">\r\n<o>a<b \xC3\xA9</o>\r\n</debugout>\r\n");
+  EXPECT_EQ(FileOutputStreamer::FormatRecord({1, nullptr, kDebugOutInfo}, u"x"),
+            "<debugout type=\"INFO \" filter=\"\">\r\n<o>x</o>\r\n</debugout>\r\n");
+}
+
+// A fresh process-wide streamer per test, with the debugger output as the only output.
+class DebugOutStreamerTest : public ::testing::Test {
+ protected:
+  DebugOutStreamerTest() {
+    DebugOutStreamer::SetInstance(new DebugOutStreamer);
+    streamer_ = DebugOutStreamer::Instance();
+    streamer_->SetOutputTypes(kOutputDebugWindow, DebugOutStreamer::kSetTypes);
+  }
+  ~DebugOutStreamerTest() override { DebugOutStreamer::SetInstance(nullptr); }
+
+  compat::testing::TempDir temp_;
+  DebugOutStreamer* streamer_;
+};
+
+TEST_F(DebugOutStreamerTest, SetOutputTypesModes) {
+  EXPECT_EQ(streamer_->SetOutputTypes(kOutputFile | kOutputUnused, DebugOutStreamer::kAddTypes), 2 | 4 | 8);
+  EXPECT_EQ(streamer_->StreamerTypes(), (std::vector<int32_t>{2, 4}));
+  EXPECT_EQ(streamer_->SetOutputTypes(kOutputDebugWindow | kOutputUnused, DebugOutStreamer::kRemoveTypes), 4);
+  EXPECT_EQ(streamer_->StreamerTypes(), (std::vector<int32_t>{4}));
+  EXPECT_EQ(streamer_->SetOutputTypes(kOutputConsole, 7), 4);  // an unknown mode changes nothing
+  EXPECT_EQ(streamer_->SetOutputTypes(kOutputConsole | 0x40, DebugOutStreamer::kSetTypes), 1);
+  EXPECT_EQ(streamer_->StreamerTypes(), (std::vector<int32_t>{1}));
+  EXPECT_EQ(streamer_->SetOutputTypes(0, DebugOutStreamer::kSetTypes), 0);
+  EXPECT_TRUE(streamer_->StreamerTypes().empty());
+  // An empty map creates nothing on lookups, not even the file streamer for SetOutputFile.
+  EXPECT_FALSE(streamer_->GetStreamer(kOutputEventLog, false));
+  EXPECT_FALSE(streamer_->SetOutputFile(u"/dev/null"));
+  { DebugOut(nullptr, kDebugOutError, kOutputEventLog) << "nothing"; }
+  EXPECT_TRUE(streamer_->StreamerTypes().empty());
+  EXPECT_EQ(streamer_->History().Count(), 0);
+}
+
+TEST_F(DebugOutStreamerTest, AnExplicitMaskCreatesItsStreamerWithoutActivatingIt) {
+  testing::internal::CaptureStderr();
+  { DebugOut(nullptr, kDebugOutError, kOutputFile) << "x"; }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(streamer_->StreamerTypes(), (std::vector<int32_t>{2, 4}));
+  EXPECT_EQ(streamer_->ActiveMask(), 2);
+  EXPECT_FALSE(streamer_->GetStreamer(kOutputUnused, true));
+}
+
+TEST_F(DebugOutStreamerTest, FileRecordsAndActiveMask) {
+  const std::string path = temp_ / "debug.log";
+  streamer_->SetOutputTypes(kOutputFile, DebugOutStreamer::kSetTypes);
+  { DebugOut("SRC", kDebugOutError) << "dropped: no file yet"; }
+  ASSERT_TRUE(streamer_->SetOutputFile(AnsiToWide(path)));
+  testing::internal::CaptureStderr();
+  {
+    DebugOut line("SRC", kDebugOutError, kOutputActive | kOutputDebugWindow);
+    line << "a<b " << int32_t{-5} << " " << uint32_t{4000000000u};
+    line.Flush();
+    line.Flush();  // nothing new: nothing sent
+    line << "second";
+  }
+  { DebugOut("SRC", kDebugOutError, kOutputDebugWindow) << "window only"; }
+  const std::string window = testing::internal::GetCapturedStderr();
+  const std::string head = (DebugOutSettings::Current() ? WideToUtf8(DebugOutSettings::Current()->SourcePrefix()) : "") +
+                           "ERROR [SRC," + std::to_string(GetCurrentThreadId()) + "] ";
+  EXPECT_EQ(window, head + "a<b -5 4000000000\r\n" + head + "second\r\n" + head + "window only\r\n");
+  EXPECT_EQ(ReadFile(path),
+            "<debugout type=\"ERROR\" filter=\"SRC\">\r\n<o>a<b -5 4000000000</o>\r\n</debugout>\r\n"
+            "<debugout type=\"ERROR\" filter=\"SRC\">\r\n<o>second</o>\r\n</debugout>\r\n");
+  // Each line once in the history, though two outputs took it.
+  EXPECT_EQ(streamer_->History().Count(), 4);
+  EXPECT_FALSE(streamer_->SetOutputFile(AnsiToWide(temp_ / "no/such/folder/x.log")));
+  { DebugOut("SRC", kDebugOutError, kOutputFile) << "lost"; }
+  EXPECT_EQ(streamer_->History().Count(), 5);
+}
+
+TEST_F(DebugOutStreamerTest, HistoryKeepsTheNewest1023) {
+  streamer_->SetOutputTypes(kOutputFile, DebugOutStreamer::kSetTypes);
+  for (int i = 0; i < 1500; ++i) DebugOut("SRC", kDebugOutError) << "line " << int32_t{i};
+  const auto entries = streamer_->History().Entries();
+  ASSERT_EQ(entries.size(), 1023u);
+  EXPECT_EQ(streamer_->History().Count(), 1500);
+  EXPECT_EQ(entries.front().text, u"line 477");
+  EXPECT_EQ(entries.back().text, u"line 1499");
+  EXPECT_EQ(entries.back().source, u"SRC");
+  EXPECT_EQ(entries.back().thread_id, GetCurrentThreadId());
+}
+
+TEST_F(DebugOutStreamerTest, FilteredAndNullTextsCollectNothing) {
+  DebugOut line("SRC", 99);  // passes no limit of the defaults
+  line << "x";
+  EXPECT_TRUE(line.Text().empty() || DebugOutSettings::Current() == nullptr);
+  DebugOut other("SRC", kDebugOutError, kOutputUnused);
+  other << static_cast<const char*>(nullptr) << static_cast<const char16_t*>(nullptr) << u"w"
+        << reinterpret_cast<const void*>(0xABCDEF);
+  EXPECT_EQ(other.Text(), u"w0000000000ABCDEF");
+}
+
+TEST_F(DebugOutStreamerTest, AFailingFlushInTheDestructorIsReportedAndDropped) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  streamer_->SetOutputTypes(kOutputFile, DebugOutStreamer::kSetTypes);
+  ASSERT_TRUE(streamer_->SetOutputFile(u"/dev/full"));
+  {
+    DebugOut line("SRC", kDebugOutError);
+    line << "x";
+    EXPECT_THROW(line.Flush(), SystemException);
+  }
+  testing::internal::CaptureStderr();
+  { DebugOut("SRC", kDebugOutError) << "y"; }
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("DebugOut: flush failed"), std::string::npos);
+}
+
+TEST(ConsoleOutputStreamerTest, ErrorToStandardErrorOthersToOutputLongLinesClipped) {
+  ReferencePointer<ConsoleOutputStreamer> console(new ConsoleOutputStreamer);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  console->Write({3, "S", kDebugOutError}, u"e");
+  console->Write({3, "S", kDebugOutInfo}, std::u16string(70000, u'x'));
+  console->Flush();
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(err, "ERROR [S,3] e\r\nClipSizeT failed - Size > MaxSize");
+  ASSERT_EQ(out.size(), kConsoleClipSize);  // no terminal: no colours
+  EXPECT_EQ(out.substr(0, 14), "INFO  [S,3] xx");
+}
+
+TEST(EventLogTest, LevelsBecomeSyslogPrioritiesAndFailuresGoToTheDebugger) {
+  compat::testing::TempDir temp;
+  compat::testing::ScopedEnv socket_env("HALCYRA_SYSLOG_SOCKET", temp / "log");
+  EventLog log;
+  {
+    compat::UnixDatagramReceiver syslog(temp / "log");
+    ASSERT_TRUE(syslog.valid()) << syslog.error();
+    const struct {
+      int32_t level;
+      const char* head;
+    } cases[] = {{0, "<30>"}, {1, "<28>"}, {2, "<27>"}, {3, "<85>"}, {4, "<84>"}, {7, "<30>"}};
+    for (const auto& c : cases) {
+      ASSERT_TRUE(log.Report(u"report \u00e9", c.level));
+      const auto datagram = syslog.Receive(5000);
+      ASSERT_TRUE(datagram.has_value());
+      EXPECT_EQ(datagram->substr(0, 4), c.head) << c.level;
+      EXPECT_NE(datagram->find(" framework_tests[" + std::to_string(getpid()) + "]: "), std::string::npos);
+      EXPECT_NE(datagram->find("report \xC3\xA9"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(log.SourceName(), "framework_tests");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(log.ReportEvent(u"nobody listens", kEventLogError));
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("nobody listens") != std::string::npos, true);
+}
+
+}  // namespace
+}  // namespace Zantor

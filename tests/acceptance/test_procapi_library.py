@@ -1,0 +1,501 @@
+#!/usr/bin/env python3
+"""libTaviProcAPI.so through ctypes, as a client program uses it: the frame
+exports, handles and the last error; a scripted peer on the setup and user
+ports for the setup transfer's telegrams and the query time-out setting; then
+the real server for connect, messages, queries, notifications, the setup
+read and write, a cluster and a handle destroyed under a running call.
+
+The library's C interface (bool is one byte, user data and the notification
+value are pointer-sized):
+  int32 TaviAPI_InterfaceVersion(); bool TaviAPI_GetLastError(int32*, int32*, int32*, char**)
+  bool TaviAPI_EncodeString(char* dest, char* src, int32 size)
+  bool TaviAPI_EncodeDateTime({int32 ms, int32 day}*, y, m, d, h, mi, s, ms)
+  bool TaviAPI_<Family>_Create(int32* handle, alias, address, user, digest, user2, digest2)
+  bool TaviAPI_<Family>_Connect(handle, int32* result, progress callback, void* user)
+  bool TaviAPI_<Family>_SendMessage(handle, void* buffer, int32 size)
+  bool TaviAPI_<Family>_SendQuery(handle, buffer, size, void** answer, int32* size, int32 timeout)
+  bool TaviAPI_<Family>_SetCBNotification(handle, void (*)(void* user, int32 type, intptr value), user)
+  bool TaviAPI_SetupClient_ReadSetup / WriteSetup(handle, int fd)
+Wire formats as in halcyra_client.py; the setup transfer:
+  0xFF0006 bool read, string name -> 0; 0xFF0009 bool continue, bool last, block -> 0;
+  0xFF0008 bool continue -> 0, bool last, block; 0xFF0007 -> 0
+"""
+
+import ctypes
+import os
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from halcyra_client import (REQUEST, SIGNATURE, TRAILER, Client, Fields, check, encode_message,  # noqa: E402
+                            failures, md5hex)
+from netns import run_isolated  # noqa: E402
+from server_console import Console, server_env  # noqa: E402
+
+BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
+LIBRARY = os.path.join(BIN, "libTaviProcAPI.so")
+REG_TOOL = os.path.join(BIN, "halcyra-reg")
+DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
+LIB_KEY = r"HKLM\SOFTWARE\Quandrel\Halcyra\TaviProcAPI"
+CLUSTER_KEY = r"HKLM\SOFTWARE\Quandrel\Halcyra\Clusters\grpA"
+
+CUSTOM_ACTION, GET_VIDEO_OUTPUT = 401, 55
+KIND_ACTION, KIND_DB_QUERY, KIND_STATE_QUERY, KIND_STATE_ANSWER = 1, 3, 7, 8
+
+PROGRESS = ctypes.CFUNCTYPE(ctypes.c_bool, ctypes.c_void_p, ctypes.c_int32, ctypes.c_int32)
+NOTIFY = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32, ctypes.c_ssize_t)
+
+
+class MessageRecord(ctypes.Structure):
+    _fields_ = [("buffer", ctypes.c_void_p), ("size", ctypes.c_int32)]
+
+
+class TimeStamp(ctypes.Structure):
+    _fields_ = [("time", ctypes.c_int32), ("date", ctypes.c_int32)]
+
+
+class Api:
+    def __init__(self):
+        self.lib = ctypes.CDLL(LIBRARY)
+        self.lib.TaviAPI_InterfaceVersion.restype = ctypes.c_int32
+
+    def __getattr__(self, name):
+        fn = getattr(self.lib, "TaviAPI_" + name)
+        fn.restype = ctypes.c_bool
+        return fn
+
+    def last_error(self):
+        code, sub1, sub2, text = ctypes.c_int32(), ctypes.c_int32(), ctypes.c_int32(), ctypes.c_char_p()
+        if not self.GetLastError(ctypes.byref(code), ctypes.byref(sub1), ctypes.byref(sub2), ctypes.byref(text)):
+            return None
+        return code.value, sub1.value, sub2.value, text.value.decode("latin-1")
+
+    def create(self, family, address, user="Sysadmin", digest=DIGEST):
+        handle = ctypes.c_int32()
+        ok = getattr(self, family + "_Create")(ctypes.byref(handle), b"alias", address.encode(), user.encode(),
+                                               digest.encode(), None, None)
+        return handle.value if ok else None
+
+    def connect(self, family, handle):
+        result = ctypes.c_int32(-7)
+        ok = getattr(self, family + "_Connect")(handle, ctypes.byref(result), PROGRESS(0), None)
+        return result.value if ok else None
+
+
+class Notifications:
+    """What a client's notification callback saw: (type, payload)."""
+
+    def __init__(self, api, family, handle):
+        self.seen = []
+        self.lock = threading.Lock()
+        self.callback = NOTIFY(self._called)
+        check(getattr(api, family + "_SetCBNotification")(handle, self.callback, None), "callback set")
+
+    def _called(self, _user, kind, value):
+        payload = None
+        if kind == 12:
+            record = ctypes.cast(value, ctypes.POINTER(MessageRecord)).contents
+            payload = ctypes.string_at(record.buffer, record.size)
+        elif kind == 11:
+            payload = ctypes.cast(value, ctypes.POINTER(ctypes.c_int64)).contents.value
+        with self.lock:
+            self.seen.append((kind, payload))
+
+    def wait(self, want, seconds=10):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            with self.lock:
+                if want(self.seen):
+                    return True
+            time.sleep(0.02)
+        return False
+
+    def of(self, kind):
+        with self.lock:
+            return [p for k, p in self.seen if k == kind]
+
+
+class LibraryLog:
+    """The library writes its debug lines to standard error: into a file here."""
+
+    def __init__(self, path):
+        self.path = path
+        fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        os.dup2(fd, 2)
+        os.close(fd)
+
+    def text(self):
+        with open(self.path, "rb") as f:
+            return f.read().decode("latin-1", "replace")
+
+    def wait_for(self, needle, seconds=10):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if needle in self.text():
+                return True
+            time.sleep(0.02)
+        return False
+
+
+def registry(*args):
+    return subprocess.run([REG_TOOL, *args], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode().strip()
+
+
+# ---- a scripted peer on fixed ports ------------------------------------------------
+
+class Peer(threading.Thread):
+    """Logs one client in on main_port and back_port, answers the host id query and
+    records every later main-channel telegram; answers the transfer steps with 0
+    and never answers queries."""
+
+    def __init__(self, main_port, back_port):
+        super().__init__(daemon=True)
+        self.listeners = []
+        for port in (main_port, back_port):
+            sock = socket.socket()
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            sock.bind(("127.0.0.1", port))
+            sock.listen(4)
+            sock.settimeout(20)
+            self.listeners.append(sock)
+        self.telegrams = []
+        self.lock = threading.Lock()
+        self.done = threading.Event()
+        self.start()
+
+    @staticmethod
+    def receive(sock):
+        def exactly(count):
+            data = b""
+            while len(data) < count:
+                chunk = sock.recv(count - len(data))
+                if not chunk:
+                    raise ConnectionError("closed")
+                data += chunk
+            return data
+        word0, total = struct.unpack("<II", exactly(8))
+        rest = exactly(total - 8)
+        return rest[:-4]
+
+    @staticmethod
+    def send(sock, payload):
+        total = len(payload) + 12
+        sock.sendall(struct.pack("<II", total ^ SIGNATURE, total) + payload + TRAILER)
+
+    def run(self):
+        try:
+            main, _ = self.listeners[0].accept()
+            self.receive(main)  # connect request
+            self.send(main, struct.pack("<I", 0) + b"\x91" + struct.pack("<i", 4) + b"abcd\x00")
+            self.receive(main)  # connect
+            self.send(main, struct.pack("<I", 0) + b"\x89" + struct.pack("<i", 7))
+            back, _ = self.listeners[1].accept()
+            self.receive(back)
+            self.send(back, struct.pack("<I", 0))
+            while True:
+                payload = self.receive(main)
+                word = struct.unpack_from("<I", payload)[0] & ~REQUEST
+                if word == 4167:
+                    self.send(main, struct.pack("<I", 4168) + b"\x91" + struct.pack("<i", 4) + b"peer\x00" +
+                              b"\x8b" + bytes(8) + b"\x8b" + bytes(8))
+                    continue
+                with self.lock:
+                    self.telegrams.append(payload)
+                if word in (0xFF0006, 0xFF0007, 0xFF0009):
+                    self.send(main, struct.pack("<I", 0))
+                elif word == 0xFF0005:
+                    self.send(main, struct.pack("<I", 0))
+                    break
+            back.close()
+            main.close()
+        except (OSError, ConnectionError, struct.error):
+            pass
+        finally:
+            for sock in self.listeners:
+                sock.close()
+            self.done.set()
+
+    def steps(self):
+        """The transfer telegrams as (command, fields)."""
+        with self.lock:
+            return [(struct.unpack_from("<I", p)[0] & ~REQUEST, Fields(p[4:])) for p in self.telegrams]
+
+
+def temp_file(data):
+    f = tempfile.TemporaryFile()
+    f.write(data)
+    f.flush()
+    return f
+
+
+# ---- cases without a server --------------------------------------------------------
+
+def frame_cases(api):
+    check(api.lib.TaviAPI_InterfaceVersion() == 65537, "interface version 65537")
+    names = subprocess.run(["nm", "-D", "--defined-only", LIBRARY], stdout=subprocess.PIPE).stdout.decode().split()
+    exported = sorted(n for n in names if n.startswith("TaviAPI_"))
+    check(len(exported) == 76, "76 TaviAPI_ exports (%d)" % len(exported))
+    others = [n for n in names if len(n) > 1 and not n.startswith("TaviAPI_") and n not in ("T", "D", "B", "R")
+              and not all(c in "0123456789abcdef" for c in n)]
+    check(not others, "nothing else exported (%s)" % others[:5])
+
+    fresh = []
+    thread = threading.Thread(target=lambda: fresh.append(api.last_error()))
+    thread.start()
+    thread.join()
+    check(fresh == [None], "a fresh thread has no last error")
+
+    buffer = ctypes.create_string_buffer(b"x" * 40)
+    check(api.EncodeString(buffer, b"", 33) and buffer.value == b"d41d8cd98f00b204e9800998ecf8427e",
+          "digest of the empty text")
+    check(api.last_error() is None, "a success leaves no last error")
+    check(not api.EncodeString(buffer, b"", 32), "size 32 is refused")
+    check(api.last_error() == (1, 0, 0, "TaviAPI_EncodeString: Destination buffer too small."),
+          "its last error (%s)" % (api.last_error(),))
+    other = []
+    thread = threading.Thread(target=lambda: other.append(api.last_error()))
+    thread.start()
+    thread.join()
+    check(other == [None], "the failure is not seen by another thread")
+
+    stamp = TimeStamp(5, 5)
+    check(api.EncodeDateTime(ctypes.byref(stamp), 2000, 2, 30, 0, 0, 0, 0) and (stamp.time, stamp.date) == (0, 0),
+          "2000-02-30 gives 0, 0")
+    check(api.EncodeDateTime(ctypes.byref(stamp), 0, 0, 0, 12, 0, 0, 0) and (stamp.time, stamp.date) == (43200000, 0),
+          "0-0-0 12:00 gives 43200000, 0")
+    parts = [ctypes.c_int16(9) for _ in range(7)]
+    check(api.DecodeDateTime(86400000, 0, *[ctypes.byref(p) for p in parts]) and all(p.value == 0 for p in parts),
+          "86400000 ms decodes to 00:00:00.000 without a date")
+
+    ok, required, available, missing = ctypes.c_bool(), ctypes.c_int32(), ctypes.c_int32(), ctypes.c_bool(True)
+    check(api.CheckSocketVersion(ctypes.byref(ok), ctypes.byref(required), ctypes.byref(available),
+                                 ctypes.byref(missing)) and (ok.value, required.value, available.value,
+                                                             missing.value) == (True, 2, 2, False),
+          "socket version 2 and 2, no protocol missing")
+
+    connected = ctypes.c_bool(True)
+    check(not api.Database_Connected(12345, ctypes.byref(connected)) and connected.value is False,
+          "Connected of an unknown handle writes false and fails")
+    check(api.last_error() == (4, 0, 0, "Invalid user client handle."), "code 4, user client text")
+
+    database = api.create("Database", "127.0.0.1")
+    device = api.create("DeviceClient", "127.0.0.1")
+    setup = api.create("SetupClient", "127.0.0.1")
+    check([database, device, setup] == [1, 2, 3], "handles 1, 2, 3 across families (%s)" % [database, device, setup])
+    check(not api.SetupClient_SendPing(device) and api.last_error() == (4, 0, 0, "Invalid setup client handle."),
+          "a device handle at a setup export: code 4")
+    check(not api.DeviceClient_SendPing(setup) and api.last_error()[3] == "Invalid device client handle.",
+          "and the device family's text")
+    check(not api.Database_SendMessage(database, b"\0" * 24, 24) and
+          api.last_error() == (1, 800, 100, "Must be connected for this operation!"),
+          "a send without connection: must be connected (800, 100)")
+    check(api.connect("Database", database) == 301, "no server on the port: 301")
+    check(api.Database_Destroy(0), "Destroy(0) succeeds")
+    check(api.Database_Destroy(database), "Destroy succeeds")
+    check(not api.Database_Destroy(database) and api.last_error()[0] == 4, "a second Destroy: code 4")
+    check(api.DeviceClient_Destroy(device) and api.SetupClient_Destroy(setup), "the others destroyed")
+    again = api.create("Database", "127.0.0.1")
+    check(again == 4, "handles are not reused (%s)" % again)
+    api.Database_Destroy(again)
+
+
+def peer_cases(api, log):
+    """The setup transfer's telegrams and the query time-out setting against the peer."""
+    peer = Peer(7703, 7803)
+    setup = api.create("SetupClient", "127.0.0.1")
+    check(api.connect("SetupClient", setup) == 0, "setup client connects to the peer")
+    empty = temp_file(b"")
+    check(api.SetupClient_WriteSetup(setup, empty.fileno()), "an empty file is stored")
+    steps = peer.steps()
+    check([c for c, _f in steps] == [0xFF0006, 0xFF0007], "open and close only (%s)" % [hex(c) for c, _f in steps])
+    if steps:
+        fields = steps[0][1]
+        check((fields.boolean(), fields.string()) == (False, ""), "open: write, empty name")
+    data = bytes(i % 251 for i in range(16385))
+    big = temp_file(data)
+    big.seek(100)
+    check(api.SetupClient_WriteSetup(setup, big.fileno()), "16385 bytes are stored")
+    steps = peer.steps()[2:]
+    check([c for c, _f in steps] == [0xFF0006, 0xFF0009, 0xFF0009, 0xFF0007], "open, two blocks, close")
+    blocks = []
+    for command, fields in steps:
+        if command == 0xFF0009:
+            blocks.append((fields.boolean(), fields.boolean(), fields.block()))
+    check([(c, last, len(b)) for c, last, b in blocks] == [(True, False, 16384), (True, True, 1)],
+          "blocks of 16384 and 1, the second last")
+    check(b"".join(b for _c, _l, b in blocks) == data, "the whole file from its first byte")
+    check(not api.SetupClient_WriteSetup(setup, 9999) and api.last_error()[:3] == (1, 600, 3),
+          "an invalid descriptor: command error 3 (%s)" % (api.last_error(),))
+    check(api.SetupClient_Disconnect(setup) and api.SetupClient_Destroy(setup), "setup client closed")
+    check(peer.done.wait(10), "the peer saw the disconnect")
+
+    # DefaultQueryTimeout 50 is used as 100 and written back.
+    registry("set", LIB_KEY, "DefaultQueryTimeout", "dword", "50")
+    peer = Peer(7700, 7800)
+    database = api.create("Database", "127.0.0.1")
+    check(registry("get", LIB_KEY, "DefaultQueryTimeout") in ("100", "0x00000064", "0x64"),
+          "50 written back as 100 (%s)" % registry("get", LIB_KEY, "DefaultQueryTimeout"))
+    check(api.connect("Database", database) == 0, "database client connects to the peer")
+    query = encode_message(KIND_STATE_QUERY, GET_VIDEO_OUTPUT, [("i", 1)])
+    answer, size = ctypes.c_void_p(), ctypes.c_int32()
+    started = time.monotonic()
+    ok = api.Database_SendQuery(database, query, len(query), ctypes.byref(answer), ctypes.byref(size), -1)
+    took = time.monotonic() - started
+    check(not ok and api.last_error() == (6, 0, 0, "Timeout occured."), "unanswered query: time-out (code 6)")
+    check(0.09 <= took < 2.0, "after the 100 ms default (%.3f s)" % took)
+    api.Database_Disconnect(database)
+    api.Database_Destroy(database)
+    peer.done.wait(10)
+    registry("delete", LIB_KEY, "DefaultQueryTimeout")
+    api.Database_Destroy(api.create("Database", "127.0.0.1"))
+    check(registry("get", LIB_KEY, "DefaultQueryTimeout") in ("5000", "0x00001388"),
+          "a missing value is created as 5000 (%s)" % registry("get", LIB_KEY, "DefaultQueryTimeout"))
+    check("TAVIPROCAPI: Timeout occured. (6,0,0)" in log.text(), "the trace line of a failed export")
+
+
+# ---- cases against the real server -----------------------------------------------
+
+def server_cases(api, log, server):
+    database = api.create("Database", "127.0.0.1")
+    check(api.connect("Database", database) == 0, "Sysadmin connects with result 0")
+    notes = Notifications(api, "Database", database)
+    raw = Client(7700, 7800, "Sysadmin", DIGEST)
+
+    check(not api.Database_SendMessage(database, b"\1" + b"\0" * 18, 19) and
+          api.last_error() == (-1, 0, 0, "Command aborted."), "19 bytes: command aborted (-1)")
+    kind3 = encode_message(KIND_DB_QUERY, 1, [])
+    check(not api.Database_SendMessage(database, kind3, len(kind3)) and api.last_error()[:1] == (-1,),
+          "a kind-3 buffer: command aborted")
+    custom = encode_message(KIND_ACTION, CUSTOM_ACTION, [("i", 7), ("s", "from library")])
+    check(api.Database_SendMessage(database, custom, len(custom)), "CustomAction sent")
+    got = [m for c, _h, m in raw.messages(10, lambda g: any(c == 4097 for c, _h, _m in g)) if c == 4097]
+    check(len(got) >= 1 and got[0].type_id == CUSTOM_ACTION and got[0].params("is") == [7, "from library"],
+          "it reaches a raw client as 4097")
+
+    theirs = encode_message(KIND_ACTION, CUSTOM_ACTION, [("i", 8), ("s", "from raw")])
+    raw.send_message(4097, theirs)
+    check(notes.wait(lambda s: any(k == 12 and p is not None and p[24:] == theirs[24:] for k, p in s)),
+          "type 12 with (buffer, size) for another client's action")
+
+    query = encode_message(KIND_STATE_QUERY, GET_VIDEO_OUTPUT, [("i", 1)])
+    answer, size = ctypes.c_void_p(), ctypes.c_int32()
+    ok = api.Database_SendQuery(database, query, len(query), ctypes.byref(answer), ctypes.byref(size), -1)
+    check(ok and size.value >= 20, "state query answered (%s)" % (api.last_error(),))
+    if ok:
+        data = ctypes.string_at(answer, size.value)
+        check(struct.unpack_from("<i", data)[0] == KIND_STATE_ANSWER, "a kind-8 answer")
+        check(api.FreeArray(answer), "answer freed with FreeArray")
+
+    check(api.Database_SendPing(database), "ping")
+    difference = ctypes.c_int64(99)
+    check(api.Database_SyncTime(database, False) and api.Database_GetDifferenceToServerTime(database,
+                                                                                             ctypes.byref(difference))
+          and abs(difference.value) < 1000, "time offset to the server (%d ms)" % difference.value)
+
+    wrong = api.create("Database", "127.0.0.1", digest=md5hex("wrong"))
+    check(api.connect("Database", wrong) == 302, "a wrong digest: 302")
+    api.Database_Destroy(wrong)
+
+    # The setup: read, written back, setup-changed notifications.
+    setup = api.create("SetupClient", "localhost")
+    check(api.connect("SetupClient", setup) == 0, "setup client connects")
+    setup_notes = Notifications(api, "SetupClient", setup)
+    with tempfile.TemporaryFile() as f:
+        check(api.SetupClient_ReadSetup(setup, f.fileno()), "ReadSetup (%s)" % (api.last_error(),))
+        f.seek(0)
+        stream = f.read()
+        check(stream.startswith(b"\x00\x12Halcyra Parameters"), "the file begins with the setup's root node")
+        f.seek(0)
+        check(api.SetupClient_WriteSetup(setup, f.fileno()), "WriteSetup of the copy (%s)" % (api.last_error(),))
+    check(notes.wait(lambda s: any(k == 0 for k, _p in s)), "type 0 reaches the database client")
+    time.sleep(0.3)
+    check(not setup_notes.of(0), "never for the setup client")
+    api.SetupClient_Disconnect(setup)
+    api.SetupClient_Destroy(setup)
+
+    # A cluster with an unreachable first entry and this computer as the second.
+    registry("set", CLUSTER_KEY, "Entry1", "string", "192.0.2.1")
+    registry("set", CLUSTER_KEY, "Entry2", "string", "127.0.0.1")
+    cluster = api.create("Database", "grpA")
+    check(api.connect("Database", cluster) == 0, "cluster grpA connects with result 0")
+    check(log.wait_for("CLUSTER 'grpA' ENTRY 2 IS LOCALHOST"), "entry 2 is this computer")
+    connected = ctypes.c_bool()
+    check(api.Database_Connected(cluster, ctypes.byref(connected)) and connected.value, "and is connected")
+    api.Database_Destroy(cluster)
+
+    # One thread pings while another destroys the handle.
+    racer = api.create("Database", "127.0.0.1")
+    check(api.connect("Database", racer) == 0, "racing client connects")
+    results = []
+
+    def pinger():
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            ok = api.Database_SendPing(racer)
+            results.append((ok, None if ok else api.last_error()))
+            if len(results) > 5 and not ok and results[-2][0] is False:
+                break
+
+    thread = threading.Thread(target=pinger)
+    thread.start()
+    while len(results) < 3 and thread.is_alive():
+        time.sleep(0.005)
+    check(api.Database_Destroy(racer), "destroyed while pinging")
+    thread.join(30)
+    check(not thread.is_alive(), "the pinging thread ends")
+    fails = [e for ok, e in results if not ok]
+    first_fail = next((i for i, (ok, _e) in enumerate(results) if not ok), len(results))
+    check(all(ok for ok, _e in results[:first_fail]) and fails and fails[-1][0] == 4,
+          "pings succeed, then fail with code 4 (%s)" % fails[-2:])
+
+    # The server stops: type 10 once.
+    code = server.stop()
+    check(code == 0, "server stops with code 0 (%s)" % code)
+    check(notes.wait(lambda s: any(k == 10 for k, _p in s)), "type 10 when the server stops")
+    check(notes.of(11) == [10000], "after type 11 with the server's 10000 ms (%s)" % notes.of(11))
+    time.sleep(0.5)
+    check(len(notes.of(10)) == 1, "exactly once (%d)" % len(notes.of(10)))
+    raw.close()
+    api.Database_Destroy(database)
+
+
+def body():
+    with tempfile.TemporaryDirectory() as folder:
+        os.environ["HALCYRA_REGISTRY"] = os.path.join(folder, "client-registry")
+        os.makedirs(os.environ["HALCYRA_REGISTRY"])
+        log = LibraryLog(os.path.join(folder, "library.log"))
+        api = Api()
+        check(log.wait_for("TaviProcAPI initialized.", 2), "the library announces its start")
+        try:
+            frame_cases(api)
+            peer_cases(api, log)
+            server_folder = os.path.join(folder, "server")
+            os.makedirs(server_folder)
+            server = Console(server_env(server_folder))
+            try:
+                if check(server.wait_for(b"Server started", 60), "server started"):
+                    server_cases(api, log, server)
+            finally:
+                if server.proc.poll() is None:
+                    server.stop()
+                if failures:
+                    print(server.text().decode("latin-1", "replace")[-4000:])
+        except Exception as error:  # a surprise: reported with the library's lines
+            check(False, "no exception (%r)" % (error,))
+        if failures:
+            print(log.text()[-6000:])
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+def main():
+    return run_isolated(body, __file__)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
