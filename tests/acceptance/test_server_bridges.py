@@ -23,7 +23,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dispatch_helpers import KIND_ACTION, query  # noqa: E402
+from dispatch_helpers import KIND_ACTION, query, until  # noqa: E402
 from halcyra_client import (CMD_TAVIACTION, Client, check, encode_message, f_i32, f_str, log_in, node,  # noqa: E402
                             run_server, user_entry, v_bool, v_int, v_int64, v_text, write_setup)
 from netns import run_isolated  # noqa: E402
@@ -137,15 +137,6 @@ class Peer:
 def recording_list(udp):
     info, _ = udp.info()
     return info["lists"][2] if info else None
-
-
-def until(probe, wanted, seconds):
-    deadline = time.monotonic() + seconds
-    value = probe()
-    while value != wanted and time.monotonic() < deadline:
-        time.sleep(0.05)
-        value = probe()
-    return value
 
 
 def failover(operator):

@@ -126,37 +126,33 @@ std::vector<std::pair<std::string, std::string>> g_distributed;
 
 void Called(const std::string& what) { g_calls.push_back(what); }
 
-void RaiseConnection(const char* server, int32_t state) {
+// Calls the callback of a slot with its context, outside the lock.
+template <class Callback, class... Args>
+void Raise(void* Callbacks::*context_slot, Callback Callbacks::*callback_slot, Args... args) {
     void* context;
-    TaviMrvConnectionCallback callback;
+    Callback callback;
     {
         std::lock_guard<std::mutex> lock(g_lock);
-        context = g_callbacks.ConnectionContext;
-        callback = g_callbacks.Connection;
+        context = g_callbacks.*context_slot;
+        callback = g_callbacks.*callback_slot;
     }
-    if (callback != nullptr) callback(context, server, state);
+    if (callback != nullptr) callback(context, args...);
+}
+
+void RaiseConnection(const char* server, int32_t state) {
+    Raise(&Callbacks::ConnectionContext, &Callbacks::Connection, server, state);
 }
 
 void RaiseMessage(bool error, int32_t code, const char* text) {
-    void* context;
-    TaviMrvMessageCallback callback;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        context = error ? g_callbacks.ErrorContext : g_callbacks.WarningContext;
-        callback = error ? g_callbacks.Error : g_callbacks.Warning;
+    if (error) {
+        Raise(&Callbacks::ErrorContext, &Callbacks::Error, code, text);
+    } else {
+        Raise(&Callbacks::WarningContext, &Callbacks::Warning, code, text);
     }
-    if (callback != nullptr) callback(context, code, text);
 }
 
 void RaiseAction(const char* server, const void* buffer, int32_t length, int32_t flag) {
-    void* context;
-    TaviMrvActionCallback callback;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        context = g_callbacks.ActionContext;
-        callback = g_callbacks.Action;
-    }
-    if (callback != nullptr) callback(context, server, buffer, length, flag);
+    Raise(&Callbacks::ActionContext, &Callbacks::Action, server, buffer, length, flag);
 }
 
 // "address:port" into a socket address; false for any other host text.
@@ -521,14 +517,7 @@ void TaviMrvTest_RaiseAction(const char* server, const void* buffer, int32_t len
 }
 
 void TaviMrvTest_RaiseEventStates(int32_t count, const void* states) {
-    void* context;
-    TaviMrvEventStateCallback callback;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        context = g_callbacks.EventStateContext;
-        callback = g_callbacks.EventState;
-    }
-    if (callback != nullptr) callback(context, count, states);
+    Raise(&Callbacks::EventStateContext, &Callbacks::EventState, count, states);
 }
 
 void TaviMrvTest_RaiseWarning(int32_t code, const char* text) { RaiseMessage(false, code, text); }
