@@ -35,6 +35,8 @@ public:
     // True when this was the last reference (the object is gone then).
     bool DelRef();
     int32_t RefCount() const { return m_refs.load(); }
+    // Called when the object's handle has been removed, before its reference goes.
+    virtual void Unregistered() {}
 
 protected:
     // Runs when the last reference goes, before the object is deleted.

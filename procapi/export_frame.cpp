@@ -147,5 +147,7 @@ void DestroyHandle(int32_t family, int32_t handle)
 {
     if (handle == 0)
         return;
-    HandleList(family).Remove(handle)->DelRef();
+    TSmartClass* object = HandleList(family).Remove(handle);
+    object->Unregistered();
+    object->DelRef();
 }

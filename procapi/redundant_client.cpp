@@ -1,15 +1,19 @@
 #include "procapi/redundant_client.h"
 
 #include <pthread.h>
+#include <strings.h>
 
 #include <chrono>
 #include <thread>
 
 #include "base/debug_out.h"
 #include "base/ip_connection.h"
+#include "compat/wait.h"
 #include "procapi/client_errors.h"
 #include "procapi/client_settings.h"
+#include "procapi/connection_watchdog.h"
 #include "procapi/export_frame.h"
+#include "messages/actions/act_system.h"
 #include "server/udp/udp_telegrams.h"
 
 namespace {
@@ -68,11 +72,43 @@ TTaviRedundandClient::TTaviRedundandClient(const char* alias, const char* addres
             add(m_address);
         }
     }
+    if (m_servers.size() >= 2) {
+        DebugOutNotice("START CONNECTION WATHDOG\n");
+        m_watchdog = new TTaviConnectionWatchdog(*this);
+    }
     // Registered last, so that no other thread meets a half-built client.
     m_handle = HandleList(kind).Register(this);
 }
 
-TTaviRedundandClient::~TTaviRedundandClient() { ReleaseServers(); }
+TTaviRedundandClient::~TTaviRedundandClient()
+{
+    StopWatchdog();
+    ReleaseServers();
+}
+
+void TTaviRedundandClient::Unregistered()
+{
+    m_shuttingDown = true;
+    if (m_watchdog != nullptr) {
+        m_watchdog->Deactivate();
+        m_watchdog->TerminateEvent().Set();
+    }
+}
+
+// Waits for the thread's end: a pass inside a connect is ended by the
+// shut-down flag within one progress step, so nothing uses this client later.
+void TTaviRedundandClient::StopWatchdog()
+{
+    if (m_watchdog == nullptr)
+        return;
+    m_shuttingDown = true;
+    DebugOutNotice("TERMINATE CONNECTION WATHDOG\n");
+    m_watchdog->Deactivate();
+    m_watchdog->Terminate();
+    m_watchdog->GetEndedEvent().Wait(compat::kInfinite);
+    m_watchdog->Release();
+    m_watchdog = nullptr;
+}
 
 void TTaviRedundandClient::ReleaseServers()
 {
@@ -87,6 +123,7 @@ void TTaviRedundandClient::ReleaseServers()
 
 void TTaviRedundandClient::Release()
 {
+    StopWatchdog();
     m_disconnecting = true;
     m_notificationCallback = nullptr;
     ReleaseServers();
@@ -102,6 +139,8 @@ TTaviGeneralClient* TTaviRedundandClient::CurrentServer() const
 int32_t TTaviRedundandClient::Connect(TTaviProgressCallback callback, void* user_data)
 {
     CAutoCriticalSection guard(m_connectLock);
+    if (m_watchdog != nullptr)
+        m_watchdog->Deactivate();
     m_progressUserData = user_data;
     m_progressCallback = callback;
     int32_t result = CONNECT_RESULT_OTHER;
@@ -125,11 +164,15 @@ int32_t TTaviRedundandClient::Connect(TTaviProgressCallback callback, void* user
     }
     m_progressCallback = nullptr;
     m_progressUserData = nullptr;
+    if (result == CONNECT_RESULT_OK && m_watchdog != nullptr)
+        m_watchdog->Activate();
     return result;
 }
 
 bool TTaviRedundandClient::ConnectProgress(TTaviGeneralClient* server, int32_t phase, int32_t total)
 {
+    if (m_shuttingDown)
+        return false;
     if (server != CurrentServer())
         return true;
     TTaviProgressCallback callback = m_progressCallback.load();
@@ -143,14 +186,31 @@ bool TTaviRedundandClient::ConnectProgress(TTaviGeneralClient* server, int32_t p
 
 int32_t TTaviRedundandClient::AutoConnect()
 {
-    TTaviGeneralClient* server = m_servers.front();
-    const int32_t result = server->AutoConnect();
-    if (result == CONNECT_RESULT_OK)
-        SelectCurrentServer();
-    return result;
+    if (m_watchdog == nullptr) {
+        const int32_t result = m_servers.front()->AutoConnect();
+        if (result == CONNECT_RESULT_OK)
+            SelectCurrentServer();
+        return result;
+    }
+    if (strcasecmp(m_servers.front()->Address(), "localhost") != 0) {
+        DebugOutNotice("INITIAL CONNECTION DELAY ACTIVE, SLEEPING %d MS\n", m_initialConnectDelay);
+        m_watchdog->TerminateEvent().Wait(m_initialConnectDelay);
+    }
+    if (m_shuttingDown)
+        return CONNECT_RESULT_STOPPED;
+    m_watchdog->Activate();
+    m_watchdog->TerminateEvent().Reset();
+    const int woke = compat::WaitAny({m_watchdog->ConnectedEvent(), m_watchdog->TerminateEvent()}, compat::kInfinite);
+    return woke == 0 && !m_shuttingDown ? CONNECT_RESULT_OK : CONNECT_RESULT_STOPPED;
 }
 
-void TTaviRedundandClient::TerminateAutoConnect() { m_servers.front()->AbortConnect(); }
+void TTaviRedundandClient::TerminateAutoConnect()
+{
+    if (m_watchdog != nullptr)
+        m_watchdog->TerminateEvent().Set();
+    else
+        m_servers.front()->AbortConnect();
+}
 
 bool TTaviRedundandClient::IsConnected()
 {
@@ -167,6 +227,8 @@ bool TTaviRedundandClient::IsConnected()
 void TTaviRedundandClient::Disconnect()
 {
     m_disconnecting = true;
+    if (m_watchdog != nullptr)
+        m_watchdog->Deactivate();
     {
         CAutoCriticalSection guard(m_disconnectLock);
         for (TTaviGeneralClient* server : m_servers) {
@@ -276,8 +338,12 @@ void TTaviRedundandClient::AbortAllQueries()
 void TTaviRedundandClient::ChangeCurrent(int32_t index)
 {
     TTaviGeneralClient* old_server = CurrentServer();
-    DebugOutNotice("CONNECTION MASTER CHANGED: '%s' -> '%s'\n", old_server != nullptr ? old_server->Address() : "",
-                   m_servers[static_cast<size_t>(index)]->Address());
+    const char* old_address = old_server != nullptr ? old_server->Address() : "";
+    const char* new_address = m_servers[static_cast<size_t>(index)]->Address();
+    DebugOutNotice("CONNECTION MASTER CHANGED: '%s' -> '%s'\n", old_address, new_address);
+    if (m_watchdog != nullptr)
+        m_watchdog->Queue().Push(new TaviAPI_Namespace::CActRedConnectionMasterChanged(
+            new_address, old_address, m_user.c_str(), m_hostName.c_str()));
     m_current = index;
 }
 
@@ -360,6 +426,8 @@ void TTaviRedundandClient::ConnectionLost(TTaviGeneralClient* server)
     server->ClearConnectedOnce();
     if (!SelectCurrentServer() && !m_disconnecting) {
         DebugOutNotice("LAST CONNECTION CLOSED, NOTIFY DISCONNECT MESSAGE\n");
+        if (m_watchdog != nullptr)
+            m_watchdog->Deactivate();
         PassOn(NOTIFY_CONNECTION_CLOSED, 0);
     }
 }

@@ -16,6 +16,8 @@
 #include "procapi/custom_medium.h"
 #include "procapi/general_client.h"
 
+class TTaviConnectionWatchdog;
+
 // Callbacks of the client program.
 using TTaviProgressCallback = bool (*)(void* user_data, int32_t phase, int32_t total);
 using TTaviNotificationCallback = void (*)(void* user_data, int32_t type, intptr_t value);
@@ -74,6 +76,12 @@ public:
     int32_t DefaultQueryTimeout() const { return m_defaultQueryTimeout; }
     int32_t InitialConnectDelay() const { return m_initialConnectDelay; }
     TTaviGeneralClient* Server(int32_t index) const { return m_servers[static_cast<size_t>(index)]; }
+    const std::string& HostName() const { return m_hostName; }
+    int32_t PingInterval() const { return m_pingInterval.load(); }
+    TTaviConnectionWatchdog* Watchdog() const { return m_watchdog; }
+
+    // The handle is gone: a waiting AutoConnect and running connects end.
+    void Unregistered() override;
 
 protected:
     ~TTaviRedundandClient() override;
@@ -85,6 +93,7 @@ private:
     template <class Send>
     void SendToAll(Send&& send);
     void ChangeCurrent(int32_t index);
+    void StopWatchdog();
     void ConnectionLost(TTaviGeneralClient* server);
     void PassOn(int32_t type, intptr_t value);
     void SendClientInfo(const std::string& address, int32_t port);
@@ -112,6 +121,8 @@ private:
     std::atomic<bool> m_progressGuard{false};
     std::atomic<bool> m_notificationGuard{false};
     std::atomic<bool> m_disconnecting{false};
+    std::atomic<bool> m_shuttingDown{false};
+    TTaviConnectionWatchdog* m_watchdog = nullptr;
     std::atomic<TTaviProgressCallback> m_progressCallback{nullptr};
     std::atomic<void*> m_progressUserData{nullptr};
     std::atomic<TTaviNotificationCallback> m_notificationCallback{nullptr};

@@ -12,6 +12,8 @@
 
 #include "base/debug_out.h"
 #include "compat/wait.h"
+#include "base/multi_lock.h"
+#include "server/routing/video_routing.h"
 #include "server/server_options.h"
 #include "server/tavi_server.h"
 #include "server/version.h"
@@ -182,7 +184,12 @@ void HandleKey(char key, CKeyReader& reader, TKeyboardContext& context, CTaviSer
       }
       break;
     case 'R':
-      if (running) break;  // the video routing table: printed by the video routing, when there is one
+      if (running) {
+        // Shared setup lock: the table is never printed halfway through a rebuild.
+        CAutoMultiLock lock(server->GetGlobals().GetSetupLock());
+        ServerVideoRouting().Print();
+        break;
+      }
       try {
         if (reader.Confirm("Do you really want to remove the current database ? <y/n> ", stop)) {
           if (auto* database = DatabaseObject(server)) database->RemoveDatabase(result);

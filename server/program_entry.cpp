@@ -6,6 +6,8 @@
 
 #include "base/debug_out.h"
 #include "server/opc_calls.h"
+#include "server/routing/kvr_object.h"
+#include "server/routing/video_routing.h"
 
 namespace {
 
@@ -18,6 +20,13 @@ void PrintUsage() {
   DebugOutNotice("  STOP       - stop a running service\n");
   DebugOutNotice("  DEINSTALL  - deinstall service\n");
   DebugOutNotice("  CONSOLE    - run the server in console\n");
+}
+
+// The routing lets go of the last setup's resources; the routing library hears
+// that the process ends.
+void EndRouting() {
+  ServerVideoRouting().Clear();
+  ServerKVR().Done();
 }
 
 void AllLevelsToConsole() { SetDebugOutputDestination(0, DEBUGOUT_DEST_CONSOLE); }
@@ -54,16 +63,20 @@ int TaviServerMain(int argc, char** argv, TServerObjectFactory factory, TPipeThr
   const char* word = argv[1];
   if (strcasecmp(word, "CONSOLE") == 0) {
     CallOPCPrepareConsoleMode();
+    ServerKVR();
     const int32_t result = service.Run("CONSOLE");
     if (result != SERVICE_RESULT_OK) {
       AllLevelsToConsole();
       DebugOutError("Cannot start server in console (reason: %s)\n", ServiceResultText(result));
     }
+    EndRouting();
   } else if (strcasecmp(word, "SERVICE") == 0) {
+    ServerKVR();
     const int32_t result = service.Run("SERVICE");
     if (result != SERVICE_RESULT_OK) {
       DebugOutError("Cannot run server as service (reason: %s)\n", ServiceResultText(result));
     }
+    EndRouting();
   } else if (strcasecmp(word, "INSTALL") == 0) {
     AllLevelsToConsole();
     CallOPCRegisterServer(argv[0]);

@@ -8,6 +8,8 @@
 #include "server/dispatch/setup_binding.h"
 #include "server/global_vars.h"
 #include "server/macro/macro_player.h"
+#include "server/routing/kvr_object.h"
+#include "server/routing/video_routing.h"
 #include "server/session_users.h"
 #include "server/udp/udp_status_lists.h"
 #include "setupmodel/general_user.h"
@@ -104,6 +106,7 @@ void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info) {
       CarryUsersOver(current->Users(), info->Setup->Users(), next);
     DebugOut("UST: Updating setup...\n");
     DebugOut("UST: Updating video routing tables...\n");
+    ServerVideoRouting().Rebuild(*info->Setup);
     DebugOut("UST: Updating TaviMrv connections...\n");
     info->Setup->MrvServers.Apply();
     DebugOut("UST: Updating TaviPlavik connections...\n");
@@ -119,6 +122,7 @@ void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info) {
     m_globals.PostToQsmII(new CCommandSetupChanged);
     DebugOut("UST: Notifying OPC...\n");
     DebugOut("UST: Notifying KVR...\n");
+    ServerKVR().NotifySetupChanged(info->Setup.get());
     DebugOut("UST: Notifying PTZ priorities...\n");
     KameraPrioServer().ApplySettings(info->Setup->PrioritySettings, info->Setup->Users());
     DebugOut("UST: Replacing setup structures...\n");

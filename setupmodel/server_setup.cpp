@@ -103,7 +103,7 @@ void CServerSetupObject::ForEachSettingsPart(Fn fn) {
   fn(TTaviRedundancySetupObject::kNodeName, Redundancy);
   fn(TTaviTRAVOSettings::kNodeName, TRAVOSettings);
   fn(TSpecialPrioritySettings::kNodeName, PrioritySettings);
-  fn("VideoRouting", VideoRouting);
+  fn(CVR_SetupObject::kNodeName, VideoRouting);
 }
 
 void CServerSetupObject::LoadFromTree(const TQsmRegistry& tree) { Load(tree.Root()); }

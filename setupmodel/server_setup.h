@@ -26,6 +26,7 @@
 #include "setupmodel/setup_ressources.h"
 #include "setupmodel/time_ranges.h"
 #include "setupmodel/user_list.h"
+#include "setupmodel/video_routing_setup.h"
 
 // The server's own client inside the setup: never saved, never looked up.
 class CServerClient : public CKC0_SO_Client {
@@ -138,7 +139,7 @@ class CServerSetupObject : private setup_detail::TServerSelf, public TSetupResso
   CRelationList EventRelations{*this};
   TTaviConditionsSetupObject SpecialConditions;
   TStoredSetupNode QsmIIServers{"QsmIIServer"};
-  TStoredSetupNode VideoRouting{"VideoRouting"};
+  CVR_SetupObject VideoRouting{VideoInputs(), VideoOutputs()};
   TTaviMrvServerSetupObject MrvServers;
   TTaviPlavikServerSetupObject PlavikServers;
   TTaviVirtualPTZ VirtualPTZ;

@@ -31,7 +31,60 @@ typedef bool (*TaviAPI_ProgressCallback)(void* user_data, int32_t phase, int32_t
 /* 0 setup changed, 10 connection lost, 11 server shutdown (value: int64*),
  * 12 message (value: TaviAPI_MessageRecord*). */
 typedef void (*TaviAPI_NotificationCallback)(void* user_data, int32_t type, intptr_t value);
-typedef void (*TaviAPI_InfoCallback)(void);
+
+/* UDP discovery records; texts, arrays and records are valid during the call only. */
+typedef struct {
+    const char* Name;
+    int32_t Active;
+} TTaviWaitForServerSpecialClientInfo;
+
+typedef struct {
+    const char* ServerName;
+    uint8_t SessionId[16];
+    int32_t Master;
+    int32_t Alive;
+} TTaviWaitForServerConnectionInfo;
+
+typedef struct {
+    const char* ServerName;
+    uint8_t SessionId[16];
+    int32_t Master;
+    int32_t Extended;
+    int32_t Lists;
+    int32_t VersionA;
+    int32_t VersionB;
+    int32_t StartTime[2]; /* milliseconds of the day, day number */
+    int32_t IOClientCount;
+    const TTaviWaitForServerSpecialClientInfo* IOClients;
+    int32_t PlatformServerCount;
+    const TTaviWaitForServerSpecialClientInfo* PlatformServers;
+    int32_t RecordingServerCount;
+    const TTaviWaitForServerSpecialClientInfo* RecordingServers;
+    int32_t ConnectionCount;
+    const TTaviWaitForServerConnectionInfo* Connections;
+} TTaviWaitForServerInfo;
+
+typedef struct {
+    const char* ServerName;
+    uint8_t SessionId[16];
+    int32_t Master;
+    int32_t Connected;
+} TTaviWaitForClientConnectionInfo;
+
+typedef struct {
+    const char* ComputerName;
+    uint8_t InstanceId[16];
+    const char* ProgramName;
+    const char* Alias;
+    const char* ServerAddress;
+    const char* UserName;
+    int32_t ConnectionCount;
+    const TTaviWaitForClientConnectionInfo* Connections;
+} TTaviWaitForClientInfo;
+
+typedef void (*TaviAPI_ServerListCallback)(void* user_data, const char* server, int32_t version_a, int32_t version_b);
+typedef void (*TaviAPI_ServerInfoCallback)(void* user_data, const TTaviWaitForServerInfo* info);
+typedef void (*TaviAPI_ClientInfoCallback)(void* user_data, const TTaviWaitForClientInfo* info);
 
 /* frame */
 TAVIAPI_EXPORT int32_t TaviAPI_InterfaceVersion(void);
@@ -92,9 +145,9 @@ TAVIAPI_EXPORT bool TaviAPI_SetupClient_ReadSetup(int32_t handle, int fd);
 TAVIAPI_EXPORT bool TaviAPI_SetupClient_WriteSetup(int32_t handle, int fd);
 
 /* UDP discovery */
-TAVIAPI_EXPORT bool TaviAPI_GetServerList(TaviAPI_InfoCallback callback, void* user_data, int32_t wait);
-TAVIAPI_EXPORT bool TaviAPI_StartWaitForInfoThread(TaviAPI_InfoCallback server_callback,
-                                                   TaviAPI_InfoCallback client_callback, void* user_data);
+TAVIAPI_EXPORT bool TaviAPI_GetServerList(TaviAPI_ServerListCallback callback, void* user_data, int32_t wait);
+TAVIAPI_EXPORT bool TaviAPI_StartWaitForInfoThread(TaviAPI_ServerInfoCallback server_callback,
+                                                   TaviAPI_ClientInfoCallback client_callback, void* user_data);
 TAVIAPI_EXPORT bool TaviAPI_StopWaitForInfoThread(void);
 TAVIAPI_EXPORT bool TaviAPI_SendGetInfoString(int32_t version_wanted, int32_t lists_wanted, int32_t clients_wanted);
 TAVIAPI_EXPORT bool TaviAPI_SetMasterServer(const char* master, const char* user, const char* digest,

@@ -9,6 +9,7 @@
 #include "server/global_vars.h"
 #include "server/macro/macro_player.h"
 #include "server/macro/macro_thread.h"
+#include "server/routing/kvr_object.h"
 #include "setupmodel/server_setup.h"
 
 CServerDispatchObject::CServerDispatchObject(TaviServerGlobalVarsRef& globals, CDispatchThread::SetupSource setups)
@@ -18,9 +19,13 @@ CServerDispatchObject::CServerDispatchObject(TaviServerGlobalVarsRef& globals, C
         thread->PostNormal(action);
       })) {
   GetMQList().SetSessionEndedListener([this](TSessionID session) { m_services.SessionEnded(session); });
+  TServerKVRObject::SetDispatcher([thread = m_thread](TaviAPI_Namespace::CTaviMessage* message) {
+    thread->PostNormal(message);
+  });
 }
 
 CServerDispatchObject::~CServerDispatchObject() {
+  TServerKVRObject::SetDispatcher(nullptr);
   GetMQList().SetSessionEndedListener(nullptr);
   m_macroThread->TerminateAndWaitForEnd(5000);
   m_macroThread->Release();

@@ -216,6 +216,9 @@ bool CDispatchThread::DispatchToResource(CAction* action) {
     case RESOURCE_KIND_NONE:
       // The resource init file, until a dispatcher of its own reads it.
       if (action->GetTypeId() == CActSystemStarted::TypeId) ProcessResourceInitFile(*m_setup);
+      if (auto* custom = dynamic_cast<CActCustomAction*>(action)) {
+        m_services.KVRCustomAction(custom->CustomInt(), custom->CustomText());
+      }
       return true;
     case RESOURCE_KIND_VIDEO_INPUT: {
       CVideoInputDispatcher dispatcher(*m_setup, m_context);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "server/global_vars.h"
+#include "server/routing/kvr_object.h"
+#include "server/routing/video_routing.h"
 
 bool CDirectoryServices::HasTimeScheduler() {
   auto* globals = dynamic_cast<TaviServerGlobalVars*>(&m_globals);
@@ -63,4 +65,23 @@ void CDirectoryServices::SessionEnded(uint32_t session) {
 TQsmNativeDateTime CDirectoryServices::GetServerStartTime() {
   if (auto* globals = dynamic_cast<TaviServerGlobalVars*>(&m_globals)) return globals->GetServerStartTime();
   return TQsmNativeDateTime{};
+}
+
+bool CDirectoryServices::HasVideoRouting() { return ServerVideoRouting().HasAlgorithm(); }
+
+bool CDirectoryServices::RouteSwitch(CDispatchSetup& setup, bool with_alarm, CServerVideoInput& camera,
+                                     CServerVideoOutput& monitor) {
+  CServerVideoRoutingAlg* algorithm = ServerVideoRouting().Algorithm();
+  return algorithm != nullptr && algorithm->Route(setup, with_alarm, camera, monitor);
+}
+
+bool CDirectoryServices::KVRCrossSwitch(int32_t camera, int32_t monitor, bool with_alarm) {
+  TServerKVRObject& kvr = ServerKVR();
+  return with_alarm ? kvr.CrossSwitchWithAlarmAllowed(camera, monitor) : kvr.CrossSwitchAllowed(camera, monitor);
+}
+
+bool CDirectoryServices::KVRClear(int32_t monitor) { return ServerKVR().ClearVideoOutputAllowed(monitor); }
+
+void CDirectoryServices::KVRCustomAction(int32_t number, const std::string& text) {
+  ServerKVR().NotifyCustomAction(number, text);
 }

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/time_stamp.h"
 #include "messages/action.h"
 
 class TaviServerGlobalVarsRef;
+class CDispatchSetup;
 class CServerVideoInput;
 class CServerVideoOutput;
 
@@ -62,12 +64,15 @@ class CDispatchServices {
   // activities itself). Without a routing of its own the server switches a
   // camera and a monitor of the same interface.
   virtual bool HasVideoRouting() { return false; }
-  virtual bool RouteSwitch(bool /*with_alarm*/, CServerVideoInput& /*camera*/, CServerVideoOutput& /*monitor*/) {
+  virtual bool RouteSwitch(CDispatchSetup& /*setup*/, bool /*with_alarm*/, CServerVideoInput& /*camera*/,
+                           CServerVideoOutput& /*monitor*/) {
     return false;
   }
   // KVR hooks: true when the library is not loaded or agrees.
   virtual bool KVRCrossSwitch(int32_t /*camera*/, int32_t /*monitor*/, bool /*with_alarm*/) { return true; }
   virtual bool KVRClear(int32_t /*monitor*/) { return true; }
+  // The library hears every CustomAction that is carried out.
+  virtual void KVRCustomAction(int32_t /*number*/, const std::string& /*text*/) {}
 
   // Event states of a foreign product's servers (platform: the newer
   // platform, else the recording product) for the condition engine; nothing
@@ -94,6 +99,12 @@ class CDirectoryServices : public CDispatchServices {
   bool GetDatabaseCreationTime(TQsmNativeDateTime& time) override;
   void SessionEnded(uint32_t session) override;
   TQsmNativeDateTime GetServerStartTime() override;
+  bool HasVideoRouting() override;
+  bool RouteSwitch(CDispatchSetup& setup, bool with_alarm, CServerVideoInput& camera,
+                   CServerVideoOutput& monitor) override;
+  bool KVRCrossSwitch(int32_t camera, int32_t monitor, bool with_alarm) override;
+  bool KVRClear(int32_t monitor) override;
+  void KVRCustomAction(int32_t number, const std::string& text) override;
 
  private:
   TaviServerGlobalVarsRef& m_globals;

@@ -20,6 +20,7 @@
 #include "setupmodel/setup_ressources.h"
 
 class CDispatchSetup;
+class CServerRemoteGroup;
 
 // Contact states.
 constexpr int32_t CONTACT_STATE_UNKNOWN = 0;
@@ -91,7 +92,10 @@ class CServerVideoOutput : public TVideoOutput, public CRuntimeRessource {
   TaviAPI_Namespace::CStateAnswer* BuildStateAnswer(CDispatchSetup& setup, TaviAPI_Namespace::CStateQuery* query) override;
   void TakeOverRuntimeState(TRessource& old_object) override;
 
+  // Set and cleared by the video routing: the output feeds a tie line, or
+  // belongs to a remote group.
   std::atomic<bool> RoutingLine{false};
+  std::atomic<CServerRemoteGroup*> RemoteGroup{nullptr};
   std::atomic<int32_t> PreviousCamera{0};
   std::atomic<int32_t> CurrentCamera{0};
   std::atomic<int32_t> CurrentCycle{0};

@@ -104,7 +104,7 @@ void CVideoOutputDispatcher::StopCycle(CServerVideoOutput& monitor, const char* 
 }
 
 bool CVideoOutputDispatcher::RouteSwitch(bool with_alarm, CServerVideoInput& camera, CServerVideoOutput& monitor) {
-  if (Services().HasVideoRouting()) return Services().RouteSwitch(with_alarm, camera, monitor);
+  if (Services().HasVideoRouting()) return Services().RouteSwitch(Setup(), with_alarm, camera, monitor);
   if (camera.GetOwnerID() != monitor.GetOwnerID()) return false;
   CActivity* activity = nullptr;
   if (with_alarm) {

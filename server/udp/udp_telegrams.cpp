@@ -183,7 +183,7 @@ int32_t CCMD_TaviUDPServerInfo::Read(CQSMIIBuf& buffer) {
   if (status == 0 && ListsFlag != 0) {
     status = ReadAll([&] { return IOClients.Read(buffer); }, [&] { return PlavikServers.Read(buffer); },
                      [&] { return MrvServers.Read(buffer); },
-                     [&] { return RedundancyServers.Read(buffer, WithAliveFlag()); });
+                     [&] { return RedundancyServers.Read(buffer, ReadAliveAlways || WithAliveFlag()); });
   }
   return status;
 }

@@ -177,6 +177,8 @@ class CCMD_TaviUDPServerInfo : public CCMD_Base_Params {
   CCMD_TaviUDPList<CCMD_TaviUDPServerConnectionInfo> RedundancyServers;
   // Body bytes the whole telegram may take, command id included.
   int32_t ByteLimit = UDP_MAX_BODY;
+  // Read: the redundancy entries carry the alive flag whatever the version says.
+  bool ReadAliveAlways = false;
 
   bool WithAliveFlag() const { return VersionFlag != 0 && VersionMinor > UDP_ALIVE_FLAG_VERSION; }
 };
