@@ -100,13 +100,19 @@ void CMessageServerThread::Execute() {
       AfterBackChannelLogin();
     } catch (...) {
     }
+    // The queue is registered before the client hears that its back channel
+    // stands, so nothing sent to it right after the confirmation is lost.
     if (LinkToSession()) {
       RegisterQueue();
-      try {
-        SendLoop(connection);
-      } catch (...) {
+      if (ConfirmBackChannelLogin(connection, true)) {
+        try {
+          SendLoop(connection);
+        } catch (...) {
+        }
       }
       Unlink();
+    } else {
+      ConfirmBackChannelLogin(connection, false);
     }
   }
   try {
@@ -120,7 +126,7 @@ void CMessageServerThread::Execute() {
 }
 
 bool CMessageServerThread::BackChannelLogin(CInternetServer& connection) {
-  try {
+  return Guarded(connection, [&] {
     connection.Attach(m_socket);
     m_socket.socket = INVALID_SOCKET_HANDLE;
     uint32_t command = 0;
@@ -158,11 +164,26 @@ bool CMessageServerThread::BackChannelLogin(CInternetServer& connection) {
       connection.TcpDisconnect();
       return false;
     }
+    return true;
+  });
+}
+
+bool CMessageServerThread::ConfirmBackChannelLogin(CInternetServer& connection, bool linked) {
+  return Guarded(connection, [&] {
+    if (!linked) {
+      SendErrorReply(connection, 0, 0, "BACKCHANNEL LOGIN FAILED");
+      connection.TcpDisconnect();
+      return false;
+    }
     ReplyBackChannelLogin(connection);
     DebugOutTrace("BACKCHANNEL ACCEPTED AND INSTALLED");
-    CClientRecordHold record;
-    if (FindClientInAnyList(record, m_sessionId)) record->SetBackChannelId(GetNumber());
     return true;
+  });
+}
+
+bool CMessageServerThread::Guarded(CInternetServer& connection, const std::function<bool()>& step) {
+  try {
+    return step();
   } catch (const CIPConnectionException& error) {
     if (!IsStopRequested()) {
       DebugOutNotice(error.Direction() == CONNECTION_DIRECTION_RECEIVE ? "Error on receive:" : "Error on send: ");

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/socket.h"
@@ -69,7 +70,14 @@ class CMessageServerThread : public CSocketListThread {
   TaviServerGlobalVarsRef& m_globals;
 
  private:
+  // Reads and checks the back channel's login; a refused one is answered.
   bool BackChannelLogin(CInternetServer& connection);
+  // The answer to an accepted login once the channel is linked (or the refusal
+  // when it could not be); true when the channel may go on.
+  bool ConfirmBackChannelLogin(CInternetServer& connection, bool linked);
+  // Runs step; a connection or processing error is logged, the connection
+  // closed, and the result is false.
+  bool Guarded(CInternetServer& connection, const std::function<bool()>& step);
   bool LinkToSession();
   void SendLoop(CInternetServer& connection);
   // One taken message: notification or port telegram.

@@ -171,7 +171,7 @@ void THugeHandleStream::CloseHandleAndFile() {
   const int old = ExchangeHandle(-1);
   if (old >= 0) close(old);
   if (delete_on_close_) {
-    const std::u16string name = GetFileName();
+    const std::u16string name = FileName();
     if (!name.empty()) unlink(WideToAnsi(name).c_str());
   }
 }

@@ -34,7 +34,7 @@ class THugeStream {
   virtual void SetFileSize(uint64_t size, bool set_valid_data);
   // Keeps the position unless the file shrinks below it (then: the new end).
   virtual bool TrySetFileSize(uint64_t size, bool set_valid_data);
-  virtual std::u16string GetFileName() const { return {}; }
+  virtual std::u16string FileName() const { return {}; }
 
   // Exactly `count` bytes or SystemException "THugeStream::ReadBuffer".
   void ReadBuffer(void* buffer, uint32_t count);
@@ -111,7 +111,7 @@ class THugeNamedStream : public THugeHandleStream {
   THugeNamedStream() = default;
   ~THugeNamedStream() override;
 
-  std::u16string GetFileName() const override { return file_name_; }
+  std::u16string FileName() const override { return file_name_; }
   void Close() override;
   // Closes (deleting a file marked so), takes the new name and opens it for
   // reading; 0 or the Windows error code.

@@ -1,6 +1,7 @@
 #include "server/macro/macro_player.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "base/file_helpers.h"
@@ -110,11 +111,15 @@ void QMakroPlayer::CheckTriggers(CAction* action) {
     if (trace.Retrigger) {
       if (matches(trace.StartBy)) {
         trace.Start();
+        m_started.Set();
       } else if (matches(trace.StopBy)) {
         trace.Stop();
       }
     } else if (!trace.IsRunning()) {
-      if (matches(trace.StartBy)) trace.Start();
+      if (matches(trace.StartBy)) {
+        trace.Start();
+        m_started.Set();
+      }
     } else if (matches(trace.StopBy)) {
       trace.Stop();
     }
@@ -136,6 +141,20 @@ void QMakroPlayer::PlayDue(const std::function<void(CAction*)>& post) {
     }
     if (trace.NextStep >= count) trace.Stop();
   }
+}
+
+int32_t QMakroPlayer::MsToNextStep() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  const int64_t per_ms = TaviTimerTicksPerMs();
+  const int64_t now = TaviTimerCounter();
+  int64_t next = -1;
+  for (const auto& [name, trace] : m_macros) {
+    if (!trace.IsRunning() || trace.NextStep >= static_cast<int32_t>(trace.Steps.size())) continue;
+    const int64_t left = static_cast<int64_t>(trace.Steps[trace.NextStep].Time) * per_ms - (now - trace.StartTime);
+    const int64_t ms = left <= 0 ? 0 : (left + per_ms - 1) / per_ms;
+    if (next < 0 || ms < next) next = ms;
+  }
+  return next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
 }
 
 int32_t QMakroPlayer::Count() const {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/event.h"
 #include "server/match/match_action.h"
 
 // A counted reference to a template (or none).
@@ -86,6 +87,11 @@ class QMakroPlayer {
   // Posts the due steps of the running macros through post (which takes over
   // the action) and stops the macros that played their last step.
   void PlayDue(const std::function<void(TaviAPI_Namespace::CAction*)>& post);
+  // Milliseconds until the next step of a running macro is due (0: now), -1
+  // when none runs.
+  int32_t MsToNextStep() const;
+  // Set whenever a macro starts, so the player's thread plays its first steps on time.
+  compat::Event& StartedEvent() { return m_started; }
 
   int32_t Count() const;
   // A copy of the macro of that name; false when there is none.
@@ -94,6 +100,7 @@ class QMakroPlayer {
  private:
   mutable std::mutex m_lock;
   std::map<std::string, QMakroPlayerTrace> m_macros;
+  compat::Event m_started{compat::EventReset::kAuto};
 };
 
 // The process's macro player.

@@ -1,5 +1,5 @@
-// QMakroPlayerThread: every 50 ms posts the due steps of the running macros
-// through its action callback.
+// QMakroPlayerThread: every 50 ms, and whenever a step falls due or a macro
+// starts, posts the due steps of the running macros through its action callback.
 #pragma once
 
 #include <functional>

@@ -87,7 +87,11 @@ class SetupUpdateTest : public ::testing::Test {
   bool Apply(TQsmRegistry* tree) {
     const int32_t before = m_handler->GetUpdateThread().GetUpdateCount();
     if (!m_globals.SetNewSetup(tree)) return false;
-    return WaitUntil([&] { return m_handler->GetUpdateThread().GetUpdateCount() > before; });
+    // The count rises inside the update; the thread takes the next setup only
+    // once it is no longer busy.
+    return WaitUntil([&] {
+      return m_handler->GetUpdateThread().GetUpdateCount() > before && !m_handler->IsSetupUpdatePending();
+    });
   }
 
   // Logs a user of the current setup in through one connection, as the login does.

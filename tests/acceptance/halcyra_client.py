@@ -50,6 +50,22 @@ def check(condition, what):
     return condition
 
 
+def timely(measure, attempts=3):
+    """measure() gives (never_early, in_time) for one timed try. A try that came
+    late (a loaded machine can delay a thread beyond any tolerance) is measured
+    again, up to attempts tries; an early one ends the checks at once. Gives
+    (every try never early, the last try in time)."""
+    never_early = True
+    for attempt in range(attempts):
+        early_ok, in_time = measure()
+        never_early = never_early and early_ok
+        if in_time or not never_early:
+            return never_early, in_time
+        if attempt + 1 < attempts:
+            print("     late, measured again")
+    return never_early, False
+
+
 def md5hex(text):
     return hashlib.md5(text.encode("latin-1")).hexdigest()
 

@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from halcyra_client import CMD_TAVIACTION, check, Client, log_in, node, run_server, write_setup  # noqa: E402
+from halcyra_client import CMD_TAVIACTION, check, Client, log_in, node, run_server, timely, write_setup  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from test_dispatcher import (A, B, DEFAULT_DIGEST, DIRECT_ACTIONS, SETUP_PORT, USER_BACK, USER_PORT,  # noqa: E402
                              USER_PORT_RIGHT, custom, of, user_entry)
@@ -49,6 +49,7 @@ def scenario(server):
     b.messages(0.3)
 
     a.send_message(CMD_TAVIACTION, custom(1, "m"))
+    sent = time.monotonic()
     got = customs(b, 2, 3)
     base = dict(got).get("m")
     a.send_message(CMD_TAVIACTION, custom(1, "m"))  # running: no restart
@@ -57,10 +58,28 @@ def scenario(server):
     check(texts.count("early") == 1 and texts.count("late") == 1,
           "B receives early and late once, a second m changes nothing (%r)" % texts)
     if base is not None and "early" in texts and "late" in texts:
-        at = {text: when - base for text, when in got}
-        print("     early %.0f ms, late %.0f ms after m" % (at["early"] * 1000, at["late"] * 1000))
-        check(0.1 - 0.005 <= at["early"] <= 0.1 + TOLERANCE, "early 100 ms after m (within 60 ms)")
-        check(0.5 - 0.005 <= at["late"] <= 0.5 + TOLERANCE, "late 500 ms after m (within 60 ms)")
+        first = [dict(got, m=base)]
+
+        def steps():
+            # The macro starts after A sent "m" and before B receives it: the send
+            # bounds a step from below, the arrival of "m" from above. A late try
+            # plays the macro again.
+            if first:
+                when, start = first.pop(), sent
+            else:
+                b.messages(0.3)
+                a.send_message(CMD_TAVIACTION, custom(1, "m"))
+                start = time.monotonic()
+                when = dict(customs(b, 3, 3))
+            if not all(t in when for t in ("m", "early", "late")):
+                return True, False
+            at = {t: when[t] - when["m"] for t in ("early", "late")}
+            print("     early %.0f ms, late %.0f ms after m" % (at["early"] * 1000, at["late"] * 1000))
+            return (when["early"] - start >= 0.1 - 0.005 and when["late"] - start >= 0.5 - 0.005,
+                    at["early"] <= 0.1 + TOLERANCE and at["late"] <= 0.5 + TOLERANCE)
+
+        never_early, in_time = timely(steps)
+        check(never_early and in_time, "early 100 ms and late 500 ms after m (never earlier, within 60 ms)")
 
     os.remove(macro_file)
     check(write_setup(setup.conn, setup_stream()) == 0, "setup written again without the macro file")

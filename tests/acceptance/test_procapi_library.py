@@ -185,9 +185,12 @@ def server_cases(api, log, server):
           "a kind-3 buffer: command aborted")
     custom = encode_message(KIND_ACTION, CUSTOM_ACTION, [("i", 7), ("s", "from library")])
     check(api.Database_SendMessage(database, custom, len(custom)), "CustomAction sent")
-    got = [m for c, _h, m in raw.messages(10, lambda g: any(c == 4097 for c, _h, _m in g)) if c == 4097]
-    check(len(got) >= 1 and got[0].type_id == CUSTOM_ACTION and got[0].params("is") == [7, "from library"],
-          "it reaches a raw client as 4097")
+    # The raw client's own UserLogin may come first: its back channel stands
+    # before the server confirms it.
+    got = [m for c, _h, m in raw.messages(10, lambda g: any(c == 4097 and m.type_id == CUSTOM_ACTION
+                                                            for c, _h, m in g))
+           if c == 4097 and m.type_id == CUSTOM_ACTION]
+    check(len(got) >= 1 and got[0].params("is") == [7, "from library"], "it reaches a raw client as 4097")
 
     theirs = encode_message(KIND_ACTION, CUSTOM_ACTION, [("i", 8), ("s", "from raw")])
     raw.send_message(4097, theirs)

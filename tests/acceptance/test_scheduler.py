@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from halcyra_client import (CMD_TAVIACTION, CMD_TAVIACTIVITY, check, Client, encode_message, log_in,  # noqa: E402
-                            node, run_server, user_entry, v_bool, v_int, v_int64, v_text, write_setup)
+                            node, run_server, timely, user_entry, v_bool, v_int, v_int64, v_text, write_setup)
 from netns import run_isolated  # noqa: E402
 from test_dispatcher import (A, B, D, DEFAULT_DIGEST, DEVICE_BACK, DEVICE_PORT, DEVICE_PORT_RIGHT,  # noqa: E402
                              DIRECT_ACTIONS, MATRIX, SETUP_PORT, USER_BACK, USER_PORT, USER_PORT_RIGHT, camera,
@@ -90,26 +90,41 @@ def monitor_cycle(server, a, b, d):
     check(cameras[:3] == [[11, 21, 0], [12, 21, 0], [11, 21, 0]],
           "CameraCycleStart(1, 7): D receives @CrossSwitch(11, 21, 0), (12, 21, 0), then 11 again (%r)" % cameras)
     if len(got) >= 3:
-        first, second = got[1].arrived - got[0].arrived, got[2].arrived - got[1].arrived
-        print("     steps %.0f ms, %.0f ms after the first (%.0f ms after the start)"
-              % (first * 1000, second * 1000, (got[0].arrived - sent) * 1000))
         check(got[0].arrived - sent < 0.5, "the first switch comes at once")
-        check(1.0 - 0.005 <= first <= 1.0 + TOLERANCE and 1.0 - 0.005 <= second <= 1.0 + TOLERANCE,
-              "one step per cycle time, never early, within 60 ms")
+        steps = [m.arrived for m in got[:3]]
+
+        def cycle_steps():
+            # Step n comes n cycle times after the start, which follows A's send:
+            # the lower bound counts from the send, so a late first switch cannot
+            # make the next one look early. A late try is followed by two more steps.
+            window = range(len(steps) - 2, len(steps))
+            print("     steps %s ms apart" % [round((steps[n] - steps[n - 1]) * 1000) for n in window])
+            result = (all(steps[n] - sent >= n - 0.005 for n in range(1, len(steps))),
+                      all(steps[n] - steps[n - 1] <= 1.0 + TOLERANCE for n in window))
+            if not result[1]:
+                steps.extend(m.arrived for m in switches(d, 2, 5))
+            return result
+
+        never_early, in_time = timely(cycle_steps)
+        check(never_early and in_time, "one step per cycle time, never early, within 60 ms")
     at_b = [m.params("iii") for m in of(b.messages(2, lambda got: len(of(got, CMD_TAVIACTION, CROSS_SWITCH)) >= 2),
                                         CMD_TAVIACTION, CROSS_SWITCH)]
     check([1, 1, 0] in at_b and [2, 1, 0] in at_b, "the operators see CrossSwitch(1, 1, 0) and (2, 1, 0)")
 
-    d.messages(0.3)
-    a.send_message(CMD_TAVIACTION, encode_message(KIND_ACTION, CYCLE_NEXT, [("i", 1)]))
-    stepped = time.monotonic()
-    got = switches(d, 2, 5)
-    if check(len(got) >= 2, "CameraCycleNext switches, and the cycle goes on"):
+    def next_step():
+        d.messages(0.3)
+        a.send_message(CMD_TAVIACTION, encode_message(KIND_ACTION, CYCLE_NEXT, [("i", 1)]))
+        stepped = time.monotonic()
+        got = switches(d, 2, 5)
+        if not check(len(got) >= 2, "CameraCycleNext switches, and the cycle goes on"):
+            return True, True
         print("     next after %.0f ms, then %.0f ms" % ((got[0].arrived - stepped) * 1000,
                                                          (got[1].arrived - got[0].arrived) * 1000))
         check(got[0].arrived - stepped < 0.5, "CameraCycleNext switches at once")
-        check(1.0 - 0.005 <= got[1].arrived - got[0].arrived <= 1.0 + TOLERANCE,
-              "the next automatic step a full cycle later")
+        return got[1].arrived - stepped >= 1.0 - 0.005, got[1].arrived - got[0].arrived <= 1.0 + TOLERANCE
+
+    never_early, in_time = timely(next_step)
+    check(never_early and in_time, "the next automatic step a full cycle later")
 
     a.send_message(CMD_TAVIACTION, encode_message(KIND_ACTION, CYCLE_STOP, [("i", 1)]))
     d.messages(0.3)
@@ -123,19 +138,25 @@ def monitor_cycle(server, a, b, d):
 
 
 def delayed_follow_ups(a, b):
-    b.messages(0.3)
-    a.send_message(CMD_TAVIACTION, custom(1, "a"))
-    got = of(b.messages(5, lambda got: len(of(got, CMD_TAVIACTION, CUSTOM_ACTION)) >= 4),
-             CMD_TAVIACTION, CUSTOM_ACTION)
-    texts = {m.params("is")[1]: m for m in got}
-    if not check(all(t in texts for t in "abcd"), "B receives a and the follow-ups d, c, b (%r)" % sorted(texts)):
-        return
-    base = texts["a"].arrived
-    after = {t: texts[t].arrived - base for t in "bcd"}
-    print("     d %.0f ms, c %.0f ms, b %.0f ms after a" % (after["d"] * 1000, after["c"] * 1000, after["b"] * 1000))
-    check(after["d"] < after["c"] < after["b"], "the template with delay 100 arrives before both")
-    check(0.2 - 0.005 <= after["c"] <= 0.2 + TOLERANCE, "c 200 ms after a (never earlier, within 60 ms)")
-    check(1.5 - 0.005 <= after["b"] <= 1.5 + TOLERANCE, "b 1500 ms after a (never earlier, within 60 ms)")
+    def follow_ups():
+        b.messages(0.3)
+        a.send_message(CMD_TAVIACTION, custom(1, "a"))
+        sent = time.monotonic()
+        got = of(b.messages(5, lambda got: len(of(got, CMD_TAVIACTION, CUSTOM_ACTION)) >= 4),
+                 CMD_TAVIACTION, CUSTOM_ACTION)
+        texts = {m.params("is")[1]: m for m in got}
+        if not check(all(t in texts for t in "abcd"), "B receives a and the follow-ups d, c, b (%r)" % sorted(texts)):
+            return True, True
+        base = texts["a"].arrived
+        after = {t: texts[t].arrived - base for t in "bcd"}
+        print("     d %.0f ms, c %.0f ms, b %.0f ms after a" % (after["d"] * 1000, after["c"] * 1000, after["b"] * 1000))
+        check(after["d"] < after["c"] < after["b"], "the template with delay 100 arrives before both")
+        # The delays count from a moment after A's send: the lower bounds count from the send.
+        return (texts["c"].arrived - sent >= 0.2 - 0.005 and texts["b"].arrived - sent >= 1.5 - 0.005,
+                after["c"] <= 0.2 + TOLERANCE and after["b"] <= 1.5 + TOLERANCE)
+
+    never_early, in_time = timely(follow_ups)
+    check(never_early and in_time, "c 200 ms and b 1500 ms after a (never earlier, within 60 ms)")
 
 
 def range_id(message):

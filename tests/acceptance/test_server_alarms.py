@@ -91,6 +91,9 @@ def query(client, type_id, number, handle):
     return answers[0] if answers else None
 
 
+SETUP_CHANGED = 4112
+
+
 def receive(client, command, type_id, count=1, seconds=10):
     return of(client.messages(seconds, wanting(command, type_id, count)), command, type_id)
 
@@ -192,6 +195,10 @@ def scenario(server):
     receive(a, CMD_TAVIACTION, ALARM_QUITTED)
     check(attach_engine(server, 3), "and runs again")
     check(write_setup(setup.conn, setup_stream()) == 0, "with no active alarm a setup upload is taken again")
+    # The new setup's alarms start afresh: wait until it is in force before the
+    # next alarm starts.
+    changed = a.messages(10, lambda got: any(cmd == SETUP_CHANGED for cmd, _h, _m in got))
+    check(any(cmd == SETUP_CHANGED for cmd, _h, _m in changed), "A is told of the new setup")
     a.close()
     a = log_in(USER_PORT, USER_BACK, "A", "pa")
 

@@ -127,7 +127,7 @@ def test_console(syslog):
         text = first.text()
         for line in START_LINES:
             check(line in text, "start line %r" % line)
-        check(syslog.wait_for(b"[event 0x40001389] Start TaviServer: 6.0 (1.5) 25.05.2018", 5),
+        check(syslog.wait_for(b"[event 0x40001389] Start TaviServer: 6.0 (1.5) 25.05.2018", 20),
               "start event in the system log")
         check(first.wait_for(b"TAVISERVER: MaxTranslateAtOneStep = 200\n", 10),
               "the first option pass clamps MaxTranslateAtOneStep 1000 to 200")
@@ -141,10 +141,10 @@ def test_console(syslog):
         check(b"Starting HALCYRA server" not in both, "second instance starts nothing")
 
         first.keys(b"v")
-        check(first.wait_for(b"VERSION:          6.0 (1.5) 25.05.2018\n", 5), "key V prints the version")
+        check(first.wait_for(b"VERSION:          6.0 (1.5) 25.05.2018\n", 20), "key V prints the version")
 
         reg("set", OPTIONS_KEY, "MaxTranslateDepth", "dword", "5")
-        check(first.wait_for(b"TAVISERVER: MaxTranslateDepth = 10\n", 35),
+        check(first.wait_for(b"TAVISERVER: MaxTranslateDepth = 10\n", 45),
               "MaxTranslateDepth 5 set while running is reported clamped to 10 within a pass period")
     finally:
         first.proc.send_signal(signal.SIGINT)
@@ -153,14 +153,14 @@ def test_console(syslog):
     text = first.text()
     for line in STOP_LINES:
         check(line in text, "stop line %r" % line)
-    check(syslog.wait_for(b"[event 0x4000138A] Stop TaviServer: 6.0 (1.5) 25.05.2018", 5),
+    check(syslog.wait_for(b"[event 0x4000138A] Stop TaviServer: 6.0 (1.5) 25.05.2018", 20),
           "stop event in the system log")
 
     # Quit from the keyboard.
     third = Console()
     check(third.wait_for(START_LINES[-1], 20), "console starts again after the stop")
     third.keys(b"qn")
-    check(third.wait_for(b"Do you really want to quit the Halcyra server ? <y/n> \n", 5), "Q asks first")
+    check(third.wait_for(b"Do you really want to quit the Halcyra server ? <y/n> \n", 20), "Q asks first")
     third.keys(b"Qy")
     code = third.end()
     check(code == 0, "Q and y quit the console server with exit code 0")

@@ -394,20 +394,28 @@ def test_pings(conn, back):
         mean = sum(gaps) / len(gaps)
         check(0.07 <= mean <= 0.4, "pings about every 100 ms (mean %.0f ms)" % (mean * 1000))
     conn.send(CMD_PING, f_u32(0))
-    # Changing the interval pings once at once; after that the back channel is quiet.
-    back.sock.settimeout(0.6)
-    pings_after = 0
-    while True:
+    # Changing the interval pings once at once; pings already on their way may
+    # still come while the session takes the change in, then the back channel
+    # falls quiet: a silence of 0.6 s within 10 s, and nothing after it.
+    deadline = time.monotonic() + 10
+    quiet = False
+    while not quiet and time.monotonic() < deadline:
+        back.sock.settimeout(0.6)
         try:
             reply = back.receive()
         except socket.timeout:
-            break
+            quiet = True
+            continue
         if reply.raw_u32() == CMD_ALIVE | REQUEST:
             answer_ping(back)
-            pings_after += 1
-        if pings_after > 3:
-            break
-    check(pings_after <= 3, "interval 0 switches the ping off")
+    late = 0
+    if quiet:
+        back.sock.settimeout(0.5)
+        try:
+            late = 1 if back.receive().raw_u32() == CMD_ALIVE | REQUEST else 0
+        except socket.timeout:
+            pass
+    check(quiet and late == 0, "interval 0 switches the ping off")
 
 
 def action_block(sender, type_id=1):

@@ -130,7 +130,7 @@ TEST(HugeFileStream, DeleteOnClose) {
   stream->Close();
   stream->Close();
   EXPECT_FALSE(Exists(folder.Narrow("kept")));
-  EXPECT_EQ(stream->GetFileName(), u"");
+  EXPECT_EQ(stream->FileName(), u"");
   // Without a name nothing is deleted.
   ReferencePointer<THugeFileStream> nameless(new THugeFileStream);
   nameless->SetDeleteOnClose(true);

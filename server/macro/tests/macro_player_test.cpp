@@ -123,6 +123,26 @@ TEST_F(Macros, WithoutRetriggerASecondStartChangesNothingWithRetriggerItRestarts
   EXPECT_EQ(m_posted, (std::vector<std::string>{"100:early", "400:early", "800:late"}));
 }
 
+TEST_F(Macros, TheThreadIsToldWhenAMacroStartsAndWhenItsNextStepIsDue) {
+  Write(kMacro);
+  EXPECT_EQ(m_player.MsToNextStep(), -1) << "nothing runs";
+  EXPECT_FALSE(m_player.StartedEvent().IsSet());
+  Trigger(1, "m");
+  EXPECT_TRUE(m_player.StartedEvent().Wait(0));
+  EXPECT_EQ(m_player.MsToNextStep(), 100);
+  m_clock.Advance(30);
+  EXPECT_EQ(m_player.MsToNextStep(), 70);
+  Run(100);
+  EXPECT_EQ(m_posted, (std::vector<std::string>{"130:early"}));
+  EXPECT_EQ(m_player.MsToNextStep(), 370);
+  m_clock.Advance(400);
+  EXPECT_EQ(m_player.MsToNextStep(), 0) << "overdue";
+  Trigger(1, "m");
+  EXPECT_FALSE(m_player.StartedEvent().IsSet()) << "a running macro without Retrigger does not start again";
+  Run(50);
+  EXPECT_EQ(m_player.MsToNextStep(), -1) << "played out";
+}
+
 TEST_F(Macros, StopTriggerEndsARunningMacro) {
   Write(std::string(kMacro) + "StopBy=CustomAction(1,\"halt\")\n");
   Trigger(1, "halt");  // idle: nothing

@@ -1,0 +1,397 @@
+#include "framework/comm/tcp_socket.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+#include "compat/socket_errors.h"
+#include "framework/comm/socket_settings.h"
+#include "framework/comm/tcp_listener.h"
+
+namespace Zantor {
+
+namespace {
+
+std::atomic<bool> g_ending{false};
+
+struct PoolHolder {
+  CriticalSection lock{1000};
+  ReferencePointer<TCPAsyncOperationPool> pool;
+};
+
+PoolHolder& Pools() {
+  static PoolHolder* holder = [] {
+    auto* h = new PoolHolder;  // stays; the pool's reference is released at exit
+    std::atexit([] {
+      g_ending.store(true);
+      ReferencePointer<TCPAsyncOperationPool> old;
+      {
+        ScopedLock guard(Pools().lock);
+        old.MoveAssign(Pools().pool);
+      }
+    });
+    return h;
+  }();
+  return *holder;
+}
+
+const bool g_pool_registered = (Pools(), true);
+
+void SetBuffers(int socket) {
+  const int size = kSocketBufferSize;
+  setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+}
+
+void SetNonBlocking(int socket) {
+  const int flags = fcntl(socket, F_GETFL);
+  if (flags >= 0) fcntl(socket, F_SETFL, flags | O_NONBLOCK);
+}
+
+bool WouldBlock(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+[[noreturn]] void RaiseTransfer(int32_t direction, int error) {
+  const int32_t code = compat::WinsockErrorFromErrno(error);
+  if (direction == TCPAsyncOperation::kReceive) {
+    throw SocketException(kSocketReceive, "asynchronous tcp receive error", code);
+  }
+  throw SocketException(kSocketSend, "asynchronous tcp send error", code);
+}
+
+}  // namespace
+
+bool ProcessEnding() {
+  return g_ending.load();
+}
+
+bool WaitForSocket(int socket, short events, int timeout_ms) {
+  pollfd item{socket, events, 0};
+  for (;;) {
+    const int n = poll(&item, 1, timeout_ms);
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0;
+  }
+}
+
+void TCPAsyncOperation::Prepare(const SocketBuffer* buffers, size_t count, int socket, int32_t direction) {
+  active_ = 1;
+  pending_ = false;
+  done_ = 0;
+  transferred_ = 0;
+  socket_ = socket;
+  direction_ = direction;
+  request_.assign(buffers, buffers + count);
+  total_ = 0;
+  for (const SocketBuffer& buffer : request_) total_ += buffer.length;
+  call_sizes_.clear();
+}
+
+void TCPAsyncOperation::IssueNextChunk() {
+  chunk_.clear();
+  uint64_t sum = 0;
+  size_t index = 0;
+  while (index < request_.size() && sum + request_[index].length <= done_) sum += request_[index++].length;
+  if (index < request_.size()) {
+    const uint32_t offset = static_cast<uint32_t>(done_ - sum);
+    const uint32_t left = request_[index].length - offset;
+    char* tail = static_cast<char*>(request_[index].data) + offset;
+    if (left >= kMaxChunkSize) {
+      chunk_.push_back({tail, kMaxChunkSize});
+    } else {
+      uint32_t size = left;
+      chunk_.push_back({tail, left});
+      for (++index; index < request_.size() && size < kMaxChunkSize; ++index) {
+        const uint32_t take = std::min(request_[index].length, kMaxChunkSize - size);
+        if (take > 0) chunk_.push_back({request_[index].data, take});
+        size += take;
+      }
+    }
+  }
+  uint32_t size = 0;
+  for (const iovec& entry : chunk_) size += static_cast<uint32_t>(entry.iov_len);
+  pending_ = false;
+  transferred_ = 0;
+  call_sizes_.push_back(size);
+  msghdr message{};
+  message.msg_iov = chunk_.data();
+  message.msg_iovlen = chunk_.size();
+  ssize_t n;
+  do {
+    n = direction_ == kReceive ? recvmsg(socket_, &message, 0) : sendmsg(socket_, &message, MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) {
+    transferred_ = static_cast<uint32_t>(n);
+    done_ += transferred_;
+    return;
+  }
+  if (n == 0 && direction_ == kReceive) RaiseTransfer(direction_, ECONNRESET);
+  if (n < 0 && !WouldBlock(errno)) RaiseTransfer(direction_, errno);
+  pending_ = true;
+  const SocketSettings& settings = CurrentSocketSettings();
+  if (settings.wait_for_async_operations != 0) {
+    WaitForSocket(socket_, direction_ == kReceive ? POLLIN : POLLOUT,
+                  static_cast<int>(std::min<uint32_t>(settings.wait_for_async_operations_timeout_ms, INT32_MAX)));
+  }
+}
+
+bool TCPAsyncOperation::Continue() {
+  for (;;) {
+    if (done_ >= total_) {
+      active_ = 0;
+      return true;
+    }
+    if (pending_) {
+      if (!WaitForSocket(socket_, direction_ == kReceive ? POLLIN : POLLOUT, 0)) return false;
+      pending_ = false;
+    }
+    IssueNextChunk();
+  }
+}
+
+compat::Waitable TCPAsyncOperation::GetEvent() const {
+  if (!pending_ || done_ >= total_) return const_cast<compat::Event&>(idle_);
+  return direction_ == kReceive ? compat::Waitable::Readable(socket_) : compat::Waitable::Writable(socket_);
+}
+
+void TCPAsyncOperation::FinalRelease() {
+  if (reusable_ && !ProcessEnding()) {
+    ReferencePointer<TCPAsyncOperationPool> pool = TCPAsyncOperationPool::Acquire();
+    AddReference();
+    pool->Put(this);
+    ReleaseReference();  // a refused operation comes back here, no longer reusable
+    return;
+  }
+  delete this;
+}
+
+TCPAsyncOperationPool::~TCPAsyncOperationPool() {
+  std::deque<ReferencePointer<TCPAsyncOperation>> idle;
+  {
+    ScopedLock guard(lock_);
+    for (auto& operation : idle_) operation->SetReusable(false);
+    idle.swap(idle_);
+  }
+}
+
+ReferencePointer<TCPAsyncOperationPool> TCPAsyncOperationPool::Acquire() {
+  PoolHolder& holder = Pools();
+  ScopedLock guard(holder.lock);
+  if (holder.pool) return holder.pool;
+  ReferencePointer<TCPAsyncOperationPool> pool(new TCPAsyncOperationPool);
+  if (!ProcessEnding()) holder.pool = pool;
+  return pool;
+}
+
+ReferencePointer<TCPAsyncOperation> TCPAsyncOperationPool::Get() {
+  ScopedLock guard(lock_);
+  if (!idle_.empty()) {
+    ReferencePointer<TCPAsyncOperation> operation = std::move(idle_.front());
+    idle_.pop_front();
+    return operation;
+  }
+  return ReferencePointer<TCPAsyncOperation>(new TCPAsyncOperation);
+}
+
+bool TCPAsyncOperationPool::Put(TCPAsyncOperation* operation) {
+  ScopedLock guard(lock_);
+  if (idle_.size() < kLimit) {
+    idle_.emplace_back(operation);
+    return true;
+  }
+  operation->SetReusable(false);
+  return false;
+}
+
+size_t TCPAsyncOperationPool::IdleCount() {
+  ScopedLock guard(lock_);
+  return idle_.size();
+}
+
+TCPAsyncSocket::TCPAsyncSocket() : pool_(TCPAsyncOperationPool::Acquire()) {
+  OpenSocket();
+}
+
+TCPAsyncSocket::TCPAsyncSocket(TCPReceivedConnectionRequest& request)
+    : remote_(request.PeerAddress()), socket_(request.TakeSocket()), pool_(TCPAsyncOperationPool::Acquire()) {
+  if (socket_ >= 0) {
+    SetBuffers(socket_);
+    SetNonBlocking(socket_);
+    SetConnectionKeepAlive(socket_, true, CurrentSocketSettings().keep_alive_timeout_ms,
+                           CurrentSocketSettings().keep_alive_retry_timeout_ms);
+  }
+}
+
+TCPAsyncSocket::~TCPAsyncSocket() {
+  Close();
+  DisconnectAndClose();
+}
+
+void TCPAsyncSocket::OpenSocket() {
+  socket_ = CreateSocket();
+  if (socket_ >= 0) {
+    SetBuffers(socket_);
+    SetNonBlocking(socket_);
+  }
+}
+
+void TCPAsyncSocket::DisconnectAndClose() {
+  if (socket_ < 0) return;
+  shutdown(socket_, SHUT_RDWR);
+  close(socket_);
+  socket_ = -1;
+}
+
+bool TCPAsyncSocket::Connect(const IPAddress& address) {
+  return Connect(address, nullptr) == kConnected;
+}
+
+int32_t TCPAsyncSocket::Connect(const IPAddress& address, compat::Event* abort_event) {
+  SetDisconnected();
+  DisconnectAndClose();
+  OpenSocket();
+  remote_ = address;
+  if (socket_ < 0) return kConnectFailed;
+  int result;
+  do {
+    result = connect(socket_, address.Address(), static_cast<socklen_t>(address.AddressLength()));
+  } while (result < 0 && errno == EINTR);
+  if (result != 0 && errno != EINPROGRESS) {
+    return abort_event != nullptr && abort_event->IsSet() ? kConnectAborted : kConnectFailed;
+  }
+  if (result != 0) {
+    if (abort_event != nullptr) {
+      if (abort_event->IsSet()) return kConnectAborted;
+      const int ready = compat::WaitAny({compat::Waitable::Writable(socket_), *abort_event}, compat::kInfinite);
+      if (ready != 0) return kConnectAborted;
+    } else if (!WaitForSocket(socket_, POLLOUT, compat::kInfinite)) {
+      return kConnectFailed;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return kConnectFailed;
+  } else if (abort_event != nullptr && abort_event->IsSet()) {
+    return kConnectAborted;
+  }
+  SetConnected();
+  return kConnected;
+}
+
+ReferencePointer<TCPAsyncOperation> TCPAsyncSocket::Begin(const SocketBuffer* buffers, size_t count,
+                                                          int32_t direction) {
+  ScopedLock guard(operation_lock_);
+  ReferencePointer<TCPAsyncOperation> operation = pool_->Get();
+  operation->Prepare(buffers, count, socket_, direction);
+  operation->Continue();
+  return operation;
+}
+
+ReferencePointer<TCPAsyncOperation> TCPAsyncSocket::BeginSend(const SocketBuffer* buffers, size_t count) {
+  return Begin(buffers, count, TCPAsyncOperation::kSend);
+}
+
+ReferencePointer<TCPAsyncOperation> TCPAsyncSocket::BeginReceive(const SocketBuffer* buffers, size_t count) {
+  return Begin(buffers, count, TCPAsyncOperation::kReceive);
+}
+
+void TCPAsyncSocket::SendAll(const void* data, uint32_t length) {
+  const SocketBuffer buffer{length, const_cast<void*>(data)};
+  ReferencePointer<TCPAsyncOperation> operation = BeginSend(&buffer, 1);
+  while (!operation->Continue()) compat::WaitAny({operation->GetEvent()}, compat::kInfinite);
+}
+
+void TCPAsyncSocket::ReceiveAll(void* data, uint32_t length) {
+  const SocketBuffer buffer{length, data};
+  ReferencePointer<TCPAsyncOperation> operation = BeginReceive(&buffer, 1);
+  while (!operation->Continue()) compat::WaitAny({operation->GetEvent()}, compat::kInfinite);
+}
+
+void TCPAsyncSocket::Receive(void* memory, uint32_t n) {
+  ReceiveAll(memory, n);
+}
+
+int32_t TCPAsyncSocket::ReceiveSome(void* data, uint32_t length) {
+  WaitForSocket(socket_, POLLIN, compat::kInfinite);
+  ssize_t n;
+  do {
+    n = recv(socket_, data, length, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    throw SocketException(kSocketReceive, "tcp receive error",
+                          n == 0 ? compat::kWsaEConnReset : compat::WinsockErrorFromErrno(errno));
+  }
+  return static_cast<int32_t>(n);
+}
+
+int32_t TCPAsyncSocket::Send(const void* bytes, uint32_t n) {
+  const ssize_t sent = send(socket_, bytes, n, MSG_NOSIGNAL);
+  if (sent <= 0) {
+    throw SocketException(kSocketSend, "tcp send error",
+                          sent == 0 ? compat::kWsaEWouldBlock : compat::WinsockErrorFromErrno(errno));
+  }
+  return static_cast<int32_t>(sent);
+}
+
+void TCPAsyncSocket::SelectEvents(int32_t mask) {
+  events_.mask = ((mask & 1) ? kFdRead : 0) | ((mask & 2) ? kFdWrite : 0) | ((mask & 4) ? kFdClose : 0);
+  EventSelect(events_, socket_);
+}
+
+int32_t TCPAsyncSocket::WaitForEvents(int timeout_ms, compat::Event* stop_event) {
+  const int32_t selected = SelectedEvents(socket_);
+  short poll_events = POLLRDHUP;
+  if (selected & kFdRead) poll_events |= POLLIN;
+  if (selected & kFdWrite) poll_events |= POLLOUT;
+  std::vector<compat::Waitable> items;
+  if (stop_event != nullptr) items.emplace_back(*stop_event);
+  items.push_back(compat::Waitable::Fd(socket_, poll_events));
+  const int ready = compat::WaitAny(items, timeout_ms);
+  if (ready == compat::kWaitTimeout) return 0;
+  if (stop_event != nullptr && ready == 0) return 8;
+  if (ready < 0) throw SocketException(kSocketEvents, "Enum network events failed");
+  return EnumNetworkEvents(socket_);
+}
+
+int32_t TCPAsyncSocket::BytesAvailable() {
+  const int32_t count = Zantor::BytesAvailable(socket_);
+  return count < 0 ? 0 : count;
+}
+
+bool TCPAsyncSocket::Close() {
+  if (!connected_) return true;
+  shutdown(socket_, SHUT_RDWR);
+  const bool closed = close(socket_) == 0;
+  socket_ = -1;
+  connected_ = !closed;
+  return !connected_;
+}
+
+bool TCPAsyncSocket::IsConnected() {
+  if (!connected_) return false;
+  pollfd item{socket_, 0, 0};
+  const bool broken = socket_ < 0 || send(socket_, nullptr, 0, MSG_NOSIGNAL) < 0 ||
+                      (poll(&item, 1, 0) > 0 && (item.revents & (POLLERR | POLLHUP | POLLNVAL)));
+  if (broken) {
+    connected_ = false;
+    DisconnectAndClose();
+  }
+  return connected_;
+}
+
+bool TCPConnector::ConnectTo(const IPAddress& address, compat::Event* abort_event) {
+  socket_.reset();
+  auto socket = std::make_unique<TCPAsyncSocket>();
+  if (socket->Connect(address, abort_event) < 1) return false;
+  socket_ = std::move(socket);
+  address_ = address;
+  return true;
+}
+
+}  // namespace Zantor

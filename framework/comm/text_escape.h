@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// XML text escaping of 8-bit texts (bytes pass through, so UTF-8 stays UTF-8)
+// and the decimal text of unsigned 64-bit numbers.
+
+namespace Zantor {
+
+// The five special characters become &quot; &amp; &apos; &lt; &gt;. The text
+// is read up to its first zero byte.
+std::string EscapeXmlText(const std::string& text);
+void AppendEscapedXmlText(const std::string& text, std::string& destination);
+// Replaces references in place; returns the former length, or 0 (text
+// unchanged) when it holds no "&".
+size_t UnescapeXmlText(std::string& text);
+
+// Decimal digits, "0" for zero.
+std::string UInt64ToString(uint64_t value);
+
+}  // namespace Zantor
