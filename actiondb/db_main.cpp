@@ -21,6 +21,7 @@ void CDB_Main::OpenSetup(bool for_write) {
   CDB_TabFile& file = engine_->Pool().File();
   setup_ = for_write ? file.OpenSetupForWrite() : file.OpenSetupForRead();
   if (!setup_) DB_Raise(DBERR_REGISTRY_ERROR);
+  setup_failed_ = false;
   last_setup_length_ = 0;
 }
 
@@ -28,12 +29,24 @@ void CDB_Main::CloseSetup() {
   if (!setup_) DB_Raise(DBERR_REGISTRY_ERROR);
   last_setup_length_ = setup_->Position();
   std::unique_ptr<CDB_RegStream> stream = std::move(setup_);
-  if (!stream->IsReadMode()) stream->Close();
+  if (stream->IsReadMode()) return;
+  // A cut setup is never committed: the slot written before stays current.
+  if (setup_failed_) {
+    last_setup_length_ = 0;
+    stream->Discard();
+    return;
+  }
+  stream->Close();
 }
 
 void CDB_Main::WriteSetup(const void* bytes, int32_t count) {
   if (!setup_ || count < 0 || (bytes == nullptr && count > 0)) DB_Raise(DBERR_REGISTRY_ERROR);
-  setup_->Write(bytes, size_t(count));
+  try {
+    setup_->Write(bytes, size_t(count));
+  } catch (...) {
+    setup_failed_ = true;
+    throw;
+  }
 }
 
 void CDB_Main::ReadSetup(void* bytes, int32_t count) {

@@ -41,6 +41,8 @@ class CDB_Main {
   std::unique_ptr<CDB_QueryTables> tables_;
   std::unique_ptr<CDB_QueryList> queries_;
   std::unique_ptr<CDB_RegStream> setup_;
+  // A write into the open setup stream failed: closing it drops the slot.
+  bool setup_failed_ = false;
   int32_t setup_capacity_ = 0;
   // Read by DB_GetInfos, which may run on another thread than the setup calls.
   std::atomic<int32_t> last_setup_length_{0};

@@ -55,6 +55,32 @@ const TForeignActionLibrary* LoadPlxActions() {
 
 }  // namespace
 
+const TForeignActionCatalogue* MrvActionCatalogue() {
+    static const TForeignActionCatalogue catalogue = {MrvAct_GetNumberOfActions, MrvAct_EnumerateActions};
+    return &catalogue;
+}
+
+namespace {
+
+const TForeignActionCatalogue* LoadPlxCatalogue() {
+    static TForeignActionCatalogue catalogue;
+    void* module = compat::LoadLibrary("libPlxActions.so");
+    if (module == nullptr) return nullptr;
+    if (!Bind(module, "PlxAct_GetNumberOfActions", catalogue.GetNumberOfActions) ||
+        !Bind(module, "PlxAct_EnumerateActions", catalogue.EnumerateActions)) {
+        dlclose(module);
+        return nullptr;
+    }
+    return &catalogue;
+}
+
+}  // namespace
+
+const TForeignActionCatalogue* PlxActionCatalogue() {
+    static const TForeignActionCatalogue* catalogue = LoadPlxCatalogue();
+    return catalogue;
+}
+
 const TForeignActionLibrary* PlxActionLibrary() {
     static const TForeignActionLibrary* library = LoadPlxActions();
     return library;

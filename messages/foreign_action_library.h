@@ -31,6 +31,19 @@ struct TForeignActionLibrary {
     bool (*CloseHandle)(TForeignActionHandle handle);
 };
 
+// The action catalogue of a foreign library: its count call and its enumerate
+// call, which fills one 48-byte record per action (the code at byte 4).
+struct TForeignActionCatalogue {
+    int32_t (*GetNumberOfActions)();
+    bool (*EnumerateActions)(void* records, int32_t count);
+};
+
+// The recording product's catalogue; always there.
+const TForeignActionCatalogue* MrvActionCatalogue();
+// The platform's catalogue from "libPlxActions.so" when the library is present
+// and has both calls; null otherwise.
+const TForeignActionCatalogue* PlxActionCatalogue();
+
 // The recording product's library; always there.
 const TForeignActionLibrary* MrvActionLibrary();
 // The platform's library "libPlxActions.so" from the program's folder, loaded

@@ -144,9 +144,9 @@ void CServerSetupObject::Load(const TQsmRegNode& root) {
     if (const TQsmRegNode* node = globals->OpenKey(CGenericRights::kNodeName)) GenericRights.Load(*node);
     if (const TQsmRegNode* node = globals->OpenKey(CTimeRangeOptions::kNodeName)) TimeRangeOptions.Load(*node);
     if (const TQsmRegNode* node = globals->OpenKey(TServerInternals::kNodeName)) Internals.Load(*node);
-    LogData.Load(globals->OpenKey("LogData"));
+    LogData.ReadFromRegistry(globals->OpenKey("LogData"), m_factory.MrvCatalogue(), m_factory.PlxCatalogue());
   } else {
-    LogData.Load(nullptr);
+    LogData.ReadFromRegistry(nullptr, m_factory.MrvCatalogue(), m_factory.PlxCatalogue());
   }
   ResolveRessources();
   MatchTimeRangeOptions();
@@ -180,7 +180,7 @@ void CServerSetupObject::Save(TQsmRegNode& root) {
   TQsmRegNode* globals = Create(root, "Globals");
   SavePart(*globals, CGenericRights::kNodeName, GenericRights);
   SavePart(*globals, CTimeRangeOptions::kNodeName, TimeRangeOptions);
-  SavePart(*globals, "LogData", LogData);
+  LogData.WriteToRegistry(Create(*globals, "LogData"));
   SavePart(*globals, TServerInternals::kNodeName, Internals);
 }
 

@@ -19,6 +19,7 @@
 #include "base/critical_section.h"
 #include "setupmodel/client_setup.h"
 #include "setupmodel/conditions_setup.h"
+#include "setupmodel/log_settings.h"
 #include "setupmodel/plugin_settings.h"
 #include "setupmodel/server_list_setup.h"
 #include "setupmodel/setup_globals.h"
@@ -79,6 +80,10 @@ class TServerSetupFactory : public TRessourceFactory {
   // The last step of TakeOverRuntimeState: the action log settings and the
   // server internals of the new setup take effect. Nothing here.
   virtual void ApplyToServer(CServerServerSetup& /*setup*/) const {}
+  // The action catalogues of the recording product and of the platform that the
+  // log settings list; none here.
+  virtual const TForeignActionCatalogue* MrvCatalogue() const { return nullptr; }
+  virtual const TForeignActionCatalogue* PlxCatalogue() const { return nullptr; }
 };
 
 const TServerSetupFactory& DefaultServerSetupFactory();
@@ -135,7 +140,7 @@ class CServerSetupObject : private setup_detail::TServerSelf, public TSetupResso
   CTimeRangeOptions TimeRangeOptions;
   TTimeRanges TimeRanges;
   TServerInternals Internals;
-  TStoredSetupNode LogData{"LogData"};
+  CSetupLogInfoList LogData;
   CRelationList EventRelations{*this};
   TTaviConditionsSetupObject SpecialConditions;
   TStoredSetupNode QsmIIServers{"QsmIIServer"};

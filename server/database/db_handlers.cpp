@@ -16,7 +16,6 @@
 #include "server/dispatch/reply_address.h"
 #include "server/global_vars.h"
 #include "server/server_options.h"
-#include "server/setup_stream_file.h"
 
 using TaviAPI_Namespace::CDataBaseQuery;
 using TaviAPI_Namespace::CTaviMessage;
@@ -107,8 +106,14 @@ void CDBThread::HandleStartDB(CDBMessage* message, const std::string& directory)
   m_startOk = true;
   m_started = true;
   PostDatabaseState(TaviAPI_Namespace::CActDataBaseReady::TypeId);
-  m_storeSetup = false;
-  message->Finish(DBRES_OK);
+  // A new database, or one whose setup area was never written, gets the
+  // current setup; otherwise the stored one becomes current.
+  if (m_storeSetup || !SetupAreaWritten()) {
+    m_storeSetup = false;
+    message->Finish(StoreCurrentSetup());
+  } else {
+    message->Finish(ReadStoredSetup());
+  }
 }
 
 void CDBThread::HandleStopDB(CDBMessage* message) {
@@ -220,16 +225,6 @@ void CDBThread::HandleRemoveDB(CDBMessage* message) {
     DebugOutNotice("Removing the database failed!\n");
     message->Finish(DBRES_FILE_NOT_EXISTS);
   }
-}
-
-void CDBThread::HandleNewRegistry(CDBNewRegistry* message) {
-  if (!CheckLibrary(message) || !CheckStarted(message)) return;
-  TQsmRegistry* tree = ReadSetupTreeFromFile(message->File);
-  if (tree == nullptr) {
-    message->Finish(DBRES_REGISTRY_ERROR);
-    return;
-  }
-  message->Finish(m_globals.SetNewSetup(tree) ? DBRES_OK : DBRES_REGISTRY_ERROR);
 }
 
 void CDBThread::AnswerQueryError(CTaviMessage* query, int32_t code, const char* text) {

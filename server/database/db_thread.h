@@ -18,6 +18,8 @@ class CAction;
 
 class CDBHackObject;
 class TaviServerGlobalVarsRef;
+class TQsmRegistry;
+struct TStoredSetup;
 
 // The base time-out of the posting operations.
 constexpr int32_t DB_BASE_TIMEOUT_MS = 30000;
@@ -86,6 +88,15 @@ class CDBThread : public CThread {
   // Carries one command out (the thread's step, also used by tests).
   void HandleMessage(CDBMessage* message);
 
+  // On the database thread. The tree read from the engine's registry area with
+  // the engine's figures in "Globals/Internals" (out tree: the caller's), or a
+  // result: 20 without the library, 401 when the area or the tree is refused.
+  // stored (may be null): the stream as it was stored, before the figures.
+  int32_t ReadSetupFromDatabase(TQsmRegistry*& tree, std::string* stored = nullptr);
+  // Writes a serialised setup into the area and hands its "AlarmRingPercent" to
+  // the engine: 0, 20, or 401 (none, too large for the area, or refused).
+  int32_t StoreSetupInDatabase(const TStoredSetup* setup);
+
  protected:
   void Execute() override;
 
@@ -101,6 +112,13 @@ class CDBThread : public CThread {
   void HandleAttachDB(CDBAttachDB* message);
   void HandleRemoveDB(CDBMessage* message);
   void HandleNewRegistry(CDBNewRegistry* message);
+  // The last two steps of a start: store the current setup, or read the stored one.
+  int32_t StoreCurrentSetup();
+  int32_t ReadStoredSetup();
+  // The current setup serialised under the shared setup lock; false without one.
+  bool CopyCurrentSetup(TStoredSetup& setup);
+  // True when the engine's registry area holds a setup.
+  bool SetupAreaWritten();
   void HandleQuery(CDBQuery* message);
   void HandleGetInfo(CDBGetInfo* message);
   void HandleDeleteAll(CDBMessage* message);

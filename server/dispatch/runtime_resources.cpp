@@ -1,6 +1,7 @@
 #include "server/dispatch/runtime_resources.h"
 
 #include "server/dispatch/ptz_globals.h"
+#include "messages/foreign_action_library.h"
 #include "server/dispatch/alarm_model.h"
 #include "server/dispatch/server_event.h"
 #include "setupmodel/resource_link.h"
@@ -164,7 +165,18 @@ CTaviEvent* CServerRessourceFactory::NewEvent(TRessourceOwner* owner, int32_t ev
   return new CTaviServerEvent(owner, eventId, std::move(name), std::move(description), enabled, *this);
 }
 
-void CServerRessourceFactory::ApplyToServer(CServerServerSetup& setup) const { PublishInternals(setup.Internals); }
+void CServerRessourceFactory::ApplyToServer(CServerServerSetup& setup) const {
+  PublishInternals(setup.Internals);
+  setup.LogData.Apply();
+}
+
+const TForeignActionCatalogue* CServerRessourceFactory::MrvCatalogue() const {
+  return TaviAPI_Namespace::MrvActionCatalogue();
+}
+
+const TForeignActionCatalogue* CServerRessourceFactory::PlxCatalogue() const {
+  return TaviAPI_Namespace::PlxActionCatalogue();
+}
 
 CMonitorGroup* CServerRessourceFactory::NewMonitorGroup(TRessourceOwner* owner, int32_t groupId, std::string name,
                                                         std::string description, bool enabled) const {

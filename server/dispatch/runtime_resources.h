@@ -165,7 +165,11 @@ class CServerIlluminator : public TIlluminator, public CRuntimeRessource {
 class CServerRessourceFactory : public CMatchServerSetupFactory {
  public:
   // "server internals applied": the PTZ settings of the new setup take effect.
+  // and the action log settings of the new setup take effect.
   void ApplyToServer(CServerServerSetup& setup) const override;
+  // The recording product's catalogue and, when its library is present, the platform's.
+  const TForeignActionCatalogue* MrvCatalogue() const override;
+  const TForeignActionCatalogue* PlxCatalogue() const override;
 
   TVideoInput* NewVideoInput(TRessourceOwner* owner, int32_t localId, int32_t globalId, std::string name,
                              std::string description, bool enabled, bool pictureDetection, int32_t signalType,

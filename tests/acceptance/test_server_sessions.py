@@ -535,7 +535,14 @@ def test_setup_port(user_back):
         "fred": operator(15, "fred", "pf", 0x1 | 0x200),
     }
     typed.setdefault("Clients", {})
-    word, error = write_setup(setup, write_set("Halcyra Parameters", typed))
+    # The update of the setup written before may still be finishing: the server
+    # then refuses with "SETUP UPDATE PENDING" until it is done.
+    deadline = time.monotonic() + 10
+    while True:
+        word, error = write_setup(setup, write_set("Halcyra Parameters", typed))
+        if word == 0 or error is None or error[2] != "SETUP UPDATE PENDING" or time.monotonic() > deadline:
+            break
+        time.sleep(0.05)
     check(word == 0, "setup with operators written (%s)" % (error,))
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:

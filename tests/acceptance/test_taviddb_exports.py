@@ -377,6 +377,17 @@ class TaviDBExports(unittest.TestCase):
             self.assertFalse(lib.DB_RegRead(back, 1))  # past the stored setup
             self.assertTrue(lib.DB_CloseRegistry())
 
+            # A rewrite whose write failed is dropped at the close: the setup before stays.
+            self.assertTrue(lib.DB_RewriteRegistry())
+            self.assertTrue(lib.DB_RegWrite(b"cut", 3))
+            self.assertFalse(lib.DB_RegWrite(bytes(capacity), capacity))
+            self.assertTrue(lib.DB_CloseRegistry())
+            self.assertTrue(lib.DB_OpenRegistry())
+            back = ctypes.create_string_buffer(len(setup))
+            self.assertTrue(lib.DB_RegRead(back, len(setup)))
+            self.assertEqual(back.raw, setup)
+            self.assertTrue(lib.DB_CloseRegistry())
+
             self.assertTrue(lib.DB_SetAlarmSpaceRelation(12345))
             relation = i32()
             self.assertTrue(lib.DB_GetAlarmSpaceRelation(ctypes.byref(relation)))

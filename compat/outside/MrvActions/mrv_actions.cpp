@@ -6,12 +6,17 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <set>
 #include <string>
+
+static_assert(sizeof(MrvActionInfo) == 48, "a catalogue record is 48 bytes");
+static_assert(offsetof(MrvActionInfo, code) == 4, "the code is at byte 4");
 
 namespace {
 
@@ -22,6 +27,9 @@ enum Role : int32_t {
     INPUT_CONTACT = 4,
     GENERIC = 5,
     TEXT = 6,
+    EVENT_ID = 7,
+    EVENT_TYPE = 8,
+    FOREIGN_KEY = 9,
 };
 
 constexpr int32_t kMaxParams = 5;
@@ -47,7 +55,16 @@ const ActionKind kCatalogue[] = {
     {40, 4, "SetDigitalOutput", 2, {OUTPUT_CONTACT, GENERIC}},
     {41, 4, "DigitalInputChanged", 2, {INPUT_CONTACT, GENERIC}},
     {MRVACT_CODE_VIEWER_TEXT_OUTPUT, 3, "ViewerTextOutput", 2, {VIDEO_OUTPUT, TEXT}},
+    {MRVACT_CODE_EVENT_STARTED, 6, "EventStartedEx", 4, {EVENT_ID, EVENT_TYPE, TEXT, FOREIGN_KEY}},
+    {MRVACT_CODE_EVENT_STOPPED, 6, "EventStopped", 3, {EVENT_ID, EVENT_TYPE, TEXT}},
+#define MRVACT_CAMERA_CONTROL_KIND(code, name, shape)                                                       \
+    {code, MRVACT_CLASS_CAMERA_CONTROL, #name, 1 + ((shape) & 1) + ((shape) >> 1),                        \
+     {VIDEO_INPUT, (shape) & 1 ? GENERIC : TEXT, (shape) == 3 ? TEXT : VIDEO_INPUT}},
+    MRVACT_CAMERA_CONTROL_ACTIONS(MRVACT_CAMERA_CONTROL_KIND)
+#undef MRVACT_CAMERA_CONTROL_KIND
 };
+
+constexpr int32_t kCatalogueSize = static_cast<int32_t>(sizeof(kCatalogue) / sizeof(kCatalogue[0]));
 
 const ActionKind* FindCode(int32_t code) {
     for (const ActionKind& kind : kCatalogue) {
@@ -83,6 +100,7 @@ struct Action {
 
 std::mutex g_lock;
 std::set<Action*> g_open;
+std::atomic<int32_t> g_reportedCount{-1};
 
 Action* Register(Action* action) {
     if (action == nullptr) return nullptr;
@@ -354,6 +372,19 @@ void SetRole(Action& action, int32_t role, int32_t number, const std::u16string*
         }
         return;
     }
+}
+
+// The open event action of that code with its id and type handed out, or null.
+// The caller holds g_lock.
+const Action* DecodeEvent(MRVACTIONHANDLE handle, int32_t code, int64_t* event_id, MrvEventTypeRecord* type) {
+    Action* action = Open(handle);
+    if (action == nullptr || action->match || action->kind->code != code) return nullptr;
+    if (event_id != nullptr) *event_id = RecordOf(*action, EVENT_ID)->number;
+    if (type != nullptr) {
+        type->id = RecordOf(*action, EVENT_TYPE)->number;
+        type->name = RecordOf(*action, TEXT)->text.c_str();
+    }
+    return action;
 }
 
 }  // namespace
@@ -631,6 +662,106 @@ bool MrvAct_DecodeCustomAction(MRVACTIONHANDLE handle, int32_t* value, const cha
     if (text != nullptr) *text = RecordOf(*action, TEXT)->text.c_str();
     return true;
 }
+
+int32_t MrvAct_GetNumberOfActions(void) {
+    const int32_t reported = g_reportedCount.load();
+    return reported >= 0 ? reported : kCatalogueSize;
+}
+
+bool MrvAct_EnumerateActions(void* records, int32_t count) {
+    if (records == nullptr || count < 0) return false;
+    for (int32_t i = 0; i < count && i < kCatalogueSize; ++i) {
+        MrvActionInfo& info = static_cast<MrvActionInfo*>(records)[i];
+        std::memset(&info, 0, sizeof info);
+        info.action_class = kCatalogue[i].action_class;
+        info.code = kCatalogue[i].code;
+        info.parameters = kCatalogue[i].count;
+        std::strncpy(info.name, kCatalogue[i].name, sizeof info.name - 1);
+    }
+    return true;
+}
+
+MRVACTIONHANDLE MrvAct_CreateEventStartedEx(int64_t event_id, const MrvEventTypeRecord* type, int64_t foreign_key) {
+    const std::u16string name = TextOf(type != nullptr ? type->name : nullptr);
+    return Make(MRVACT_CODE_EVENT_STARTED, [&](Action& a) {
+        SetRole(a, EVENT_ID, static_cast<int32_t>(event_id), nullptr);
+        SetRole(a, EVENT_TYPE, type != nullptr ? static_cast<int32_t>(type->id) : 0, nullptr);
+        SetRole(a, TEXT, 0, &name);
+        SetRole(a, FOREIGN_KEY, static_cast<int32_t>(foreign_key), nullptr);
+    });
+}
+
+MRVACTIONHANDLE MrvAct_CreateEventStopped(int64_t event_id, const MrvEventTypeRecord* type) {
+    const std::u16string name = TextOf(type != nullptr ? type->name : nullptr);
+    return Make(MRVACT_CODE_EVENT_STOPPED, [&](Action& a) {
+        SetRole(a, EVENT_ID, static_cast<int32_t>(event_id), nullptr);
+        SetRole(a, EVENT_TYPE, type != nullptr ? static_cast<int32_t>(type->id) : 0, nullptr);
+        SetRole(a, TEXT, 0, &name);
+    });
+}
+
+bool MrvAct_DecodeEventStartedEx(MRVACTIONHANDLE handle, int64_t* event_id, MrvEventTypeRecord* type,
+                                 int64_t* foreign_key) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    const Action* action = DecodeEvent(handle, MRVACT_CODE_EVENT_STARTED, event_id, type);
+    if (action == nullptr) return false;
+    if (foreign_key != nullptr) *foreign_key = RecordOf(*action, FOREIGN_KEY)->number;
+    return true;
+}
+
+bool MrvAct_DecodeEventStopped(MRVACTIONHANDLE handle, int64_t* event_id, MrvEventTypeRecord* type) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return DecodeEvent(handle, MRVACT_CODE_EVENT_STOPPED, event_id, type) != nullptr;
+}
+
+}  // extern "C"
+
+namespace {
+
+MRVACTIONHANDLE CreateCameraControl(int32_t code, const MrvResourceRecord* video_input, int32_t value,
+                                    const char16_t* text) {
+    const std::u16string t = TextOf(text);
+    return Make(code, [&](Action& a) {
+        SetRole(a, VIDEO_INPUT, video_input != nullptr ? video_input->number : 0, nullptr);
+        SetRole(a, GENERIC, value, nullptr);
+        SetRole(a, TEXT, 0, &t);
+    });
+}
+
+bool DecodeCameraControl(int32_t code, MRVACTIONHANDLE handle, MrvActionHeader* header,
+                         MrvCameraControlValues* values) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    Action* action = Open(handle);
+    if (action == nullptr || action->match || action->kind->code != code) return false;
+    if (header != nullptr) {
+        header->code = code;
+        header->action_class = action->kind->action_class;
+        header->video_input = RecordOf(*action, VIDEO_INPUT)->number;
+    }
+    if (values != nullptr) {
+        const ParamRecord* number = RecordOf(*action, GENERIC);
+        const ParamRecord* text = RecordOf(*action, TEXT);
+        values->value = number != nullptr ? number->number : 0;
+        values->text = text != nullptr ? text->text.c_str() : nullptr;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+#define MRVACT_DEFINE_CAMERA_CONTROL(code, name, shape)                                                     \
+    MRVACTIONHANDLE MrvAct_Create##name(const MrvResourceRecord* video_input, int32_t value, const char16_t* text) { \
+        return CreateCameraControl(code, video_input, value, text);                                          \
+    }                                                                                                        \
+    bool MrvAct_Decode##name(MRVACTIONHANDLE action, MrvActionHeader* header, MrvCameraControlValues* values) { \
+        return DecodeCameraControl(code, action, header, values);                                            \
+    }
+MRVACT_CAMERA_CONTROL_ACTIONS(MRVACT_DEFINE_CAMERA_CONTROL)
+#undef MRVACT_DEFINE_CAMERA_CONTROL
+
+void MrvActTest_SetNumberOfActions(int32_t count) { g_reportedCount = count < 0 ? -1 : count; }
 
 MRVACTIONHANDLE MrvActTest_Create(int32_t code, const int32_t* values, int32_t count) {
     const ActionKind* kind = FindCode(code);

@@ -47,6 +47,59 @@ typedef struct MrvResourceRecord {
 #define MRVACT_CODE_CUSTOM_ACTION 8
 #define MRVACT_CODE_GENERIC_ACTION 9
 #define MRVACT_CODE_VIEWER_TEXT_OUTPUT 240
+#define MRVACT_CODE_EVENT_STARTED 50
+#define MRVACT_CODE_EVENT_STOPPED 51
+#define MRVACT_CLASS_CAMERA_CONTROL 3
+
+// One record of MrvAct_EnumerateActions (48 bytes): class, code, number of
+// parameters and the action's name (NUL-terminated, cut to 35 bytes).
+typedef struct MrvActionInfo {
+    int32_t action_class;
+    int32_t code;
+    int32_t parameters;
+    char name[36];
+} MrvActionInfo;
+
+// An event type: its 64-bit id and its name (UTF-16, points into the action).
+typedef struct MrvEventTypeRecord {
+    int64_t id;
+    const char16_t* name;
+} MrvEventTypeRecord;
+
+// What every camera control decode call hands out besides the values.
+typedef struct MrvActionHeader {
+    int32_t code;
+    int32_t action_class;
+    int32_t video_input;
+} MrvActionHeader;
+
+// The values of a camera control action: the int32 (0 when it has none) and
+// the text (points into the action; null when it has none).
+typedef struct MrvCameraControlValues {
+    int32_t value;
+    const char16_t* text;
+} MrvCameraControlValues;
+
+// The camera control actions: X(code, name, shape). shape: 0 no values, 1 one int32
+// (speed, position, mode or value), 2 a text, 3 an int32 and a text.
+#define MRVACT_CAMERA_CONTROL_ACTIONS(X)                                                     \
+    X(101, PanRight, 1) X(102, PanLeft, 1) X(103, PanStop, 0) X(104, TiltUp, 1)                 \
+    X(105, TiltDown, 1) X(106, TiltStop, 0) X(107, ZoomIn, 1) X(108, ZoomOut, 1)                \
+    X(109, ZoomStop, 0) X(110, FocusNear, 1) X(111, FocusFar, 1) X(112, FocusStop, 0)           \
+    X(113, IrisOpen, 0) X(114, IrisClose, 0) X(115, IrisStop, 0) X(116, PrePosCallUp, 1)        \
+    X(117, DefaultPosCallUp, 0) X(118, CameraTourStart, 3) X(119, CameraTourStop, 0)            \
+    X(120, CameraLightOn, 0) X(121, CameraLightOff, 0) X(122, CameraOn, 0) X(123, CameraOff, 0) \
+    X(124, CameraPumpOn, 0) X(125, CameraPumpOff, 0) X(126, FastSpeedOn, 0)                     \
+    X(127, FastSpeedOff, 0) X(128, CameraWashOn, 0) X(129, CameraWashOff, 0)                    \
+    X(130, CameraSpecFuncUOn, 0) X(131, CameraSpecFuncUOff, 0) X(132, CameraSpecFuncVOn, 0)     \
+    X(133, CameraSpecFuncVOff, 0) X(134, CameraSpecFuncXOn, 0) X(135, CameraSpecFuncXOff, 0)    \
+    X(136, CameraSpecFuncYOn, 0) X(137, CameraSpecFuncYOff, 0) X(138, CameraStopAll, 0)         \
+    X(139, PrePosSave, 1) X(140, DefaultPosSave, 0) X(141, PrePosClear, 1)                      \
+    X(142, DefaultPosClear, 0) X(143, SetCameraText, 2) X(144, CameraSelectCharMode, 1)         \
+    X(145, CameraClearPrePosText, 1) X(147, CameraRAWOutput, 2) X(148, CameraVersionOn, 0)      \
+    X(149, CameraVersionOff, 0) X(150, PanAuto, 1) X(151, AutoFocusOn, 0)                       \
+    X(152, AutoFocusOff, 0) X(153, CameraManualIrisOn, 0) X(154, CameraManualIrisOff, 0)        \
+    X(155, CameraTextOn, 0) X(156, CameraTextOff, 0)
 
 // Reads one action at data; *used (may be null) gets its length. Null when the
 // bytes hold no action. code: 1 or 2 (both accept every action here).
@@ -104,7 +157,36 @@ MRVACTIONS_API bool MrvAct_DecodeViewerTextOutput(MRVACTIONHANDLE action, MrvRes
 // False for another action.
 MRVACTIONS_API bool MrvAct_DecodeCustomAction(MRVACTIONHANDLE action, int32_t* value, const char16_t** text);
 
+// The number of actions of the catalogue.
+MRVACTIONS_API int32_t MrvAct_GetNumberOfActions(void);
+// Fills up to count MrvActionInfo records in catalogue order (records past the catalogue stay
+// as they are). False for a null array or a negative count.
+MRVACTIONS_API bool MrvAct_EnumerateActions(void* records, int32_t count);
+
+// Event actions: the event id, the event type and, for a start, the foreign key.
+MRVACTIONS_API MRVACTIONHANDLE MrvAct_CreateEventStartedEx(int64_t event_id, const MrvEventTypeRecord* type,
+                                                          int64_t foreign_key);
+MRVACTIONS_API MRVACTIONHANDLE MrvAct_CreateEventStopped(int64_t event_id, const MrvEventTypeRecord* type);
+// False for another action. type->name points into the action.
+MRVACTIONS_API bool MrvAct_DecodeEventStartedEx(MRVACTIONHANDLE action, int64_t* event_id, MrvEventTypeRecord* type,
+                                                int64_t* foreign_key);
+MRVACTIONS_API bool MrvAct_DecodeEventStopped(MRVACTIONHANDLE action, int64_t* event_id, MrvEventTypeRecord* type);
+
+// One create and one decode call per camera control action: MrvAct_Create<name>
+// (video input, value, text; what the action has no place for is ignored) and
+// MrvAct_Decode<name> (false for an action of another code).
+#define MRVACT_DECLARE_CAMERA_CONTROL(code, name, shape)                                               \
+    MRVACTIONS_API MRVACTIONHANDLE MrvAct_Create##name(const MrvResourceRecord* video_input, int32_t value, \
+                                                       const char16_t* text);                            \
+    MRVACTIONS_API bool MrvAct_Decode##name(MRVACTIONHANDLE action, MrvActionHeader* header,               \
+                                            MrvCameraControlValues* values);
+MRVACT_CAMERA_CONTROL_ACTIONS(MRVACT_DECLARE_CAMERA_CONTROL)
+#undef MRVACT_DECLARE_CAMERA_CONTROL
+
 // Test hooks.
+// Makes MrvAct_GetNumberOfActions report count; a negative count restores the
+// catalogue's own.
+MRVACTIONS_API void MrvActTest_SetNumberOfActions(int32_t count);
 // An action of the catalogue by code with its parameters in order (count values).
 MRVACTIONS_API MRVACTIONHANDLE MrvActTest_Create(int32_t code, const int32_t* values, int32_t count);
 // Number of open handles.

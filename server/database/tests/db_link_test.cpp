@@ -71,6 +71,9 @@ class DBLinkTest : public ::testing::Test {
     binding_ = std::make_unique<CDBHackObject>(reinterpret_cast<int32_t*>(&g_DatabaseBusy), file);
     kept_ = new KeptMessages(globals_);
     globals_.m_dispatchObject = kept_;
+    auto* setups = new dbtest::KeptSetups(globals_);
+    setups->Current = std::make_unique<TQsmRegistry>("Halcyra Parameters");
+    globals_.m_setupHandler = setups;
     thread_ = new CDBThread(globals_, g_DatabaseRunning, *binding_, g_DatabaseBusy, g_DatabaseLostActions);
   }
 

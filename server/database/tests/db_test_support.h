@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "messages/tavi_message.h"
 #include "server/global_vars.h"
+#include "setupmodel/registry.h"
 
 namespace dbtest {
 
@@ -77,6 +79,31 @@ class KeptMessages final : public CServerDispatchObjectRef {
  private:
   std::mutex m_lock;
   std::vector<TaviAPI_Namespace::CTaviMessage*> m_messages;
+};
+
+// A setup handler that holds a current tree and keeps every tree it is handed.
+class KeptSetups final : public CServerSetupHandlerRef {
+ public:
+  using CServerSetupHandlerRef::CServerSetupHandlerRef;
+  bool Start(int32_t, int32_t& state) override { return (state = 0) == 0; }
+  bool Stop(int32_t, int32_t& state) override { return (state = 0) == 0; }
+  CServerServerSetup* GetSetup() override { return nullptr; }
+  TQsmRegistry* GetSetupRegistry() override { return Current.get(); }
+  bool SetNewSetup(TQsmRegistry* tree) override {
+    Handed.emplace_back(tree);
+    return true;
+  }
+  TaviAPI_Namespace::CAction* FindNamedAction(const char*) override { return nullptr; }
+  CGeneralUser* FindUser(const char*) override { return nullptr; }
+  bool FindUserAddress(const char*, int64_t*) override { return false; }
+  bool WriteSetupToFile(int) override { return false; }
+  bool WriteClientSetupToFile(int, const char*) override { return false; }
+  void ResetAlarms() override {}
+  void ResetMonitorGroups() override {}
+  void ResetEvents() override {}
+
+  std::unique_ptr<TQsmRegistry> Current;
+  std::vector<std::unique_ptr<TQsmRegistry>> Handed;
 };
 
 inline bool WaitFor(const std::function<bool()>& condition, int seconds = 20) {
