@@ -32,6 +32,10 @@ public:
     int32_t GetInputContact() override;
     int32_t GetValue() override;
     bool IsCommand() override { return m_command; }
+    // Set: the master server sends it on to the product's servers (all, or
+    // the one named). Clear for an action that came from a named server.
+    bool GetDistribute() const { return m_distribute; }
+    void SetDistribute(bool distribute) { m_distribute = distribute; }
     bool GetResourceKind(int32_t& kind) override;
     // The entry of the type id in the product's map; else DB and User true,
     // Com false.
@@ -54,6 +58,7 @@ private:
     std::string m_server;
     TForeignActionHandle m_handle;
     bool m_command;
+    bool m_distribute = true;
 };
 
 class CActMrvAction : public CActForeignAction {

@@ -108,7 +108,9 @@ void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info) {
     DebugOut("UST: Updating video routing tables...\n");
     ServerVideoRouting().Rebuild(*info->Setup);
     DebugOut("UST: Updating TaviMrv connections...\n");
+    info->Setup->MrvServers.Apply();
     DebugOut("UST: Updating TaviPlavik connections...\n");
+    info->Setup->PlavikServers.Apply();
     DebugOut("UST: Updating TRAVO connections...\n");
     DebugOut("UST: Updating UDP redundancy connections...\n");
     RebuildUDPLists(*info->Setup);

@@ -61,6 +61,10 @@ class TTaviMrvServerSetupObject {
   // Appends the entries of the node to the list; none: nothing happens.
   void Load(const TQsmRegNode* node);
   void Save(TQsmRegNode& node) const;
+  // Hands the recording-product bridge the failover flag, the enabled servers
+  // (direct list) and the dial-up settings with the dial-up servers. Defined
+  // with the server's bridges.
+  void Apply() const;
 
   // Lists the five limits of the dial-up connections.
   template <typename Visitor, typename Self>
@@ -85,6 +89,8 @@ class TTaviPlavikServerSetupObject {
 
   void Load(const TQsmRegNode* node);
   void Save(TQsmRegNode& node) const;
+  // Hands the platform bridge the enabled servers. Defined with the server's bridges.
+  void Apply() const;
 
   std::vector<TTaviPlavikServerSetupEntry> Servers;
 };

@@ -10,6 +10,7 @@
 #include "server/dispatch/dispatch_setup.h"
 #include "server/dispatch/dispatch_thread.h"
 #include "server/dispatch/dispatch_user.h"
+#include "server/dispatch/foreign_bridges.h"
 #include "server/dispatch/camera_control_dispatcher.h"
 #include "server/dispatch/camera_priority.h"
 #include "server/dispatch/contact_dispatchers.h"
@@ -255,9 +256,12 @@ bool CDispatchThread::DispatchToResource(CAction* action) {
       CIfaceIlluminatorDispatcher dispatcher(*m_setup, m_context);
       return dispatcher.Dispatch(action);
     }
+    case RESOURCE_KIND_MRV_ACTION:
+    case RESOURCE_KIND_PLAVIK_ACTION:
+      ForwardForeignAction(action, kind);
+      return true;
     default:
-      // Kinds whose dispatcher this build lacks, and the foreign products'
-      // actions, count as carried out.
+      // Kinds whose dispatcher this build lacks count as carried out.
       return true;
   }
 }

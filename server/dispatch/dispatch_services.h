@@ -74,6 +74,11 @@ class CDispatchServices {
   // The library hears every CustomAction that is carried out.
   virtual void KVRCustomAction(int32_t /*number*/, const std::string& /*text*/) {}
 
+  // Event states of a foreign product's servers (platform: the newer
+  // platform, else the recording product) for the condition engine; nothing
+  // while there is none.
+  virtual void ForeignEventStates(bool /*platform*/, int32_t /*count*/, const void* /*states*/) {}
+
 };
 
 // The neighbours as the server directory offers them.

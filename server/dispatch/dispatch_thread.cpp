@@ -27,6 +27,7 @@ namespace {
 constexpr int32_t QUERY_THRESHOLD_VALUE = 80;
 constexpr int32_t QUERY_SERVER_START_TIME = 120;
 constexpr int32_t QUERY_DATABASE_CREATION_TIME = 121;
+constexpr int32_t QUERY_IP_FAILOVER_INFO = 130;
 // Database query kinds that only the all-queries right opens.
 constexpr int32_t DB_QUERY_RESTRICTED_1 = 13;
 constexpr int32_t DB_QUERY_RESTRICTED_2 = 14;
@@ -81,6 +82,8 @@ bool CDispatchThread::CheckLogin(int64_t& userId, const char* name, const char* 
 void CDispatchThread::Execute() {
   CWorkerSemaphore& semaphore = m_globals.GetWorkerSemaphore();
   compat::Event& setupChange = m_globals.GetResetEvent();
+  StartForeignBridges();
+  ApplyForeignServerLists();
   semaphore.Acquire();
   KameraPrioServer().SetDispatcher(this);
   while (!IsStopRequested()) {
@@ -100,8 +103,9 @@ void CDispatchThread::Execute() {
       if (m_prior.GetCount() == 0 && m_normal.GetCount() == 0) wake.Flush();
     }
   }
-  KameraPrioServer().ClearDispatcher();
   semaphore.Release();
+  StopForeignBridges();
+  KameraPrioServer().ClearDispatcher();
   m_normal.Clear();
   m_prior.Clear();
 }
@@ -350,6 +354,10 @@ CStateAnswer* CDispatchThread::AnswerSpecialQuery(CTaviMessage* message, bool& s
       TQsmNativeDateTime created;
       if (!m_services.GetDatabaseCreationTime(created)) return nullptr;
       return new CSAInfoDatabaseCreationTime(created);
+    }
+    case QUERY_IP_FAILOVER_INFO: {
+      auto* failover = dynamic_cast<CSQGetIPFailoverInfo*>(query);
+      return failover != nullptr ? AnswerFailoverQuery(failover->Index()) : nullptr;
     }
     default:
       return nullptr;

@@ -96,6 +96,14 @@ class CDispatchThread : public CThread {
   bool CheckRights(TaviAPI_Namespace::CAction* action);
   bool TransferToClient(TaviAPI_Namespace::CTaviMessage* message);
 
+  // The foreign-product bridges: callbacks registered at the start of the
+  // loop, unregistered (and the server lists emptied) at its end.
+  void StartForeignBridges();
+  void StopForeignBridges();
+  // Hands both bridges the server lists of the setup in force.
+  void ApplyForeignServerLists();
+  CDispatchServices& Services() { return m_services; }
+
   CMessageQueue& NormalQueue() { return m_normal; }
   CMessageQueue& PriorQueue() { return m_prior; }
   // The action on the road and the action whose consequences are dispatched.
@@ -119,6 +127,8 @@ class CDispatchThread : public CThread {
   void SendDatabaseAnswer(TaviAPI_Namespace::CTaviMessage* answer);
   void DispatchStateQuery(TaviAPI_Namespace::CTaviMessage* query);
   TaviAPI_Namespace::CStateAnswer* AnswerSpecialQuery(TaviAPI_Namespace::CTaviMessage* query, bool& send);
+  // The recording-product bridge's failover entry; null when it reports none.
+  TaviAPI_Namespace::CStateAnswer* AnswerFailoverQuery(int32_t index);
   void CheckResourceRights(TaviAPI_Namespace::CAction* action, CDispatchUser* user, CDispatchUser* second);
   // While camera priority control is on: a camera control action of a user
   // who may not steer the camera is refused as a PTZ right failure.

@@ -47,6 +47,7 @@ const ActionKind kCatalogue[] = {
     {1, 1, "StartRecording", 2, {VIDEO_INPUT, GENERIC}},
     {2, 1, "StopRecording", 1, {VIDEO_INPUT}},
     {7, 2, "ConnectionLost", 0, {}},
+    {12, 2, "EventNotification", 2, {GENERIC, TEXT}},
     {MRVACT_CODE_CUSTOM_ACTION, 5, "CustomAction", 2, {GENERIC, TEXT}},
     {MRVACT_CODE_GENERIC_ACTION, 5, "GenericAction", 5, {VIDEO_INPUT, VIDEO_OUTPUT, INPUT_CONTACT, OUTPUT_CONTACT, GENERIC}},
     {25, 3, "ViewerConnectLive", 2, {VIDEO_INPUT, VIDEO_OUTPUT}},

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -215,6 +216,10 @@ class RecordingServices : public CDispatchServices {
   void OPCNewCommand(int32_t number, int32_t item, int32_t value, int32_t qualifier) override {
     OPC.push_back({number, item, value, qualifier});
   }
+  void ForeignEventStates(bool platform, int32_t count, const void* /*states*/) override {
+    std::lock_guard<std::mutex> lock(EventStateLock);
+    EventStates.push_back({platform, count});
+  }
   // The names of what went to the time scheduler, delayed commands as "delay:Name".
   std::vector<std::string> SchedulerNames() const;
 
@@ -224,6 +229,8 @@ class RecordingServices : public CDispatchServices {
   std::vector<CTaviMessage*> AlarmHandler;
   std::vector<CTaviMessage*> Database;
   std::vector<std::vector<int32_t>> OPC;
+  std::mutex EventStateLock;
+  std::vector<std::pair<bool, int32_t>> EventStates;  // (platform, count)
 };
 
 // A back channel registered in the server's list under a new session id.
