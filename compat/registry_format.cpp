@@ -61,10 +61,11 @@ std::u16string FromUtf16Bytes(std::string_view bytes) {
 }
 
 // UTF-16LE text up to its first NUL, as UTF-8.
+// UTF-16LE text without its one terminating NUL; NULs inside stay, so that a
+// written value reads back as it was.
 std::string TextFromUtf16(std::string_view bytes) {
   std::u16string text = FromUtf16Bytes(bytes);
-  size_t nul = text.find(u'\0');
-  if (nul != std::u16string::npos) text.resize(nul);
+  if (!text.empty() && text.back() == u'\0') text.pop_back();
   return Utf16ToUtf8(text);
 }
 

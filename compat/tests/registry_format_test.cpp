@@ -83,6 +83,9 @@ TEST(RegistryFormatTest, WrittenFileReadsBackTheSame) {
       Value("q", RegistryType::kQword, "\x01\x02\x03\x04\x05\x06\x07\x08"s),
       Value("b", RegistryType::kBinary, bytes),
       Value("x", static_cast<RegistryType>(0x1234), "\x00\x01"s),
+      Value("n", RegistryType::kString, "before\0after"s),
+      Value("t", RegistryType::kString, "ends in NUL\0"s),
+      Value("x2", RegistryType::kExpandString, "%A%\0%B%"s),
   };
   for (const RegistryValue& v : values) key->SetValue(v.name, v.type, v.data);
   std::string file = WriteHive(root, RegistryHive::kCurrentUser);
@@ -98,6 +101,25 @@ TEST(RegistryFormatTest, WrittenFileReadsBackTheSame) {
     EXPECT_EQ(read->values[i].data, values[i].data) << values[i].name;
   }
   EXPECT_EQ(WriteHive(again, RegistryHive::kCurrentUser), file);
+}
+
+// Inputs that the fuzzing found: each is read, and what it gives is written
+// and read again to the same file.
+TEST(RegistryFormatTest, FilesFoundByFuzzingReadBackStable) {
+  const std::string cases[] = {
+      // A NUL inside a quoted string: written as hex(1), it came back cut at the NUL.
+      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"v\"=\"x\0y\"\r\n"s,
+  };
+  for (const std::string& input : cases) {
+    Node root;
+    std::string error;
+    ASSERT_TRUE(ParseHive(input, RegistryHive::kLocalMachine, &root, &error)) << error;
+    const std::string written = WriteHive(root, RegistryHive::kLocalMachine);
+    Node again;
+    ASSERT_TRUE(ParseHive(written, RegistryHive::kLocalMachine, &again, &error)) << error;
+    EXPECT_EQ(WriteHive(again, RegistryHive::kLocalMachine), written);
+    EXPECT_EQ(again.Find("A")->FindValue("v")->data, "x\0y"s);
+  }
 }
 
 TEST(RegistryFormatTest, HandEditedFileIsRead) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/base/buffer_pool.h"
+#include "framework/base/element_text.h"
 #include "framework/base/processor_dispatch.h"
 #include "framework/base/variant.h"
 
@@ -201,6 +202,13 @@ uint32_t Buffer::ReadStringCount() {
   const uint32_t count = ReadRawUInt32();
   if (count > Remaining()) ThrowBufferUnderrun();
   return count;
+}
+
+std::string Buffer::ToString() const {
+  std::string out;
+  AppendElementText::FourNumbers(out, "buffer", "datasize", DataSize(), "buffersize", Capacity(), "readoffset",
+                                 ReadOffset(), "writeoffset", WriteOffset());
+  return out;
 }
 
 void Buffer::ReadString(std::string& out) {

@@ -160,6 +160,8 @@ class Buffer : public ReferenceBaseClass<>, public BufferData {
   using PtrType = ReferencePointer<Buffer>;
 
   void FinalRelease() override;
+  // <buffer datasize="…" buffersize="…" readoffset="…" writeoffset="…"/>
+  std::string ToString() const;
 
   // Moves min(count, size - position) bytes at the position to the end of
   // target; the bytes after them move down. Returns true.

@@ -8,6 +8,7 @@
 #include "framework/base/digests.h"
 #include "framework/base/exception.h"
 #include "framework/base/text_format.h"
+#include "framework/base/xml_node.h"
 #include "framework/probe/probe.h"
 
 namespace zantor_probe {
@@ -135,6 +136,9 @@ int main(int argc, char** argv) {
     std::cout << e.ClassText() << '\t' << e.ClassValue() << '\t' << e.ErrorCode() << '\t' << e.Message();
     if (auto* format = dynamic_cast<const Zantor::Text::InvalidFormatStringException*>(&e)) {
       std::cout << '\t' << format->Position();
+    }
+    if (auto* parsing = dynamic_cast<const Zantor::XMLNodeParsingException*>(&e)) {
+      std::cout << '\t' << parsing->Position();
     }
     std::cout << '\n';
     return 1;

@@ -1,0 +1,74 @@
+#include "framework/base/buffer.h"
+#include "framework/base/variant.h"
+#include "framework/base/xml_node.h"
+#include "framework/comm/text_escape.h"
+
+namespace Zantor {
+namespace {
+
+constexpr const char* kDeclaration = "<?xml version='1.0' encoding='utf-8' ?>\r\n";
+
+void WriteNode(const XMLNode& node, std::string& out, bool indented, int indent);
+
+// The node, then its siblings when asked; indented lines are separated by CR LF.
+void WriteChain(const XMLNode* node, std::string& out, bool with_siblings, bool indented, int indent) {
+  for (; node != nullptr; node = with_siblings ? node->NextSibling() : nullptr) {
+    WriteNode(*node, out, indented, indent);
+    if (indented && with_siblings && node->NextSibling() != nullptr) out += "\r\n";
+  }
+}
+
+void WriteNode(const XMLNode& node, std::string& out, bool indented, int indent) {
+  if (indented && indent > 0) out.append(static_cast<size_t>(indent), ' ');
+  out += '<';
+  out += node.GetName();
+  for (const XMLNode::Attribute& attribute : node.GetAttributes()) {
+    out += ' ';
+    out += attribute.name;
+    out += "=\"";
+    AppendEscapedXmlText(attribute.value.ConvertToString(), out);
+    out += '"';
+  }
+  const std::string text = node.GetText();
+  if (text.empty() && node.FirstChild() == nullptr) {
+    out += "/>";
+    return;
+  }
+  out += '>';
+  if (node.GetValue().TypeCode() == kVariantReferencePointer) {
+    out += text;
+  } else {
+    AppendEscapedXmlText(text, out);
+  }
+  if (node.FirstChild() != nullptr) {
+    if (indented) out += "\r\n";
+    WriteChain(node.FirstChild(), out, true, indented, indent + 2);
+    if (indented) {
+      out += "\r\n";
+      if (indent > 0) out.append(static_cast<size_t>(indent), ' ');
+    }
+  }
+  out += "</";
+  AppendEscapedXmlText(node.GetName(), out);
+  out += '>';
+}
+
+}  // namespace
+
+void XMLNode::WriteXML(const XMLNode* node, std::string& out, bool declaration, int indent_mode, int indent) {
+  Write(node, out, true, declaration, indent_mode == 1, indent);
+}
+
+void XMLNode::Write(const XMLNode* node, std::string& out, bool with_siblings, bool declaration, bool indented,
+                    int indent) {
+  if (declaration) out += kDeclaration;
+  WriteChain(node, out, with_siblings, indented, indent);
+}
+
+std::string XMLNode::ToString() const {
+  std::string out;
+  WriteXML(this, out, true, 0, 0);
+  return out;
+}
+
+}  // namespace Zantor

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each of them.
+#   fuzz/run.sh [seconds [main build folder]]   every target for seconds (60)
+#   fuzz/run.sh --ci seconds main-build-folder   the test suite's short run
+# A crash, leak, undefined behaviour or an input slower than 1 s fails the run;
+# the input is kept under <build>/fuzz-targets/crashes/<target>/. New corpus entries go
+# to <build>/fuzz-targets/corpus/<target>/; the seeds under fuzz/corpus/ are only read.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+ci=0
+if [ "${1:-}" = "--ci" ]; then ci=1; shift; fi
+seconds="${1:-60}"
+main_build="$(cd "${2:-$here/../build}" 2>/dev/null && pwd)" || { echo "no main build folder"; exit 1; }
+out="$main_build/fuzz-targets"
+
+skip() { echo "fuzz runs skipped: $*"; exit 77; }
+command -v clang++ >/dev/null || skip "clang++ not found (install the Debian packages clang and libclang-rt-dev)"
+probe="$(mktemp -d)"
+trap 'rm -rf "$probe"' EXIT
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' > "$probe/p.cpp"
+clang++ -fsanitize=fuzzer,address "$probe/p.cpp" -o "$probe/p" 2>/dev/null ||
+  skip "clang++ cannot link libFuzzer with AddressSanitizer (install libclang-rt-dev)"
+
+if [ ! -f "$out/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None \
+    -DHALCYRA_BUILD="$main_build" > "$out.configure.log" 2>&1 || { cat "$out.configure.log"; exit 1; }
+fi
+jobs=2
+[ $ci = 1 ] || jobs="$(nproc)"
+cmake --build "$out" -j "$jobs" || exit 1
+
+targets=()
+for t in "$out"/*_fuzz; do [ -x "$t" ] && targets+=("$(basename "$t" _fuzz)"); done
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
+failed=()
+run_one() {
+  local t="$1" corpus="$out/corpus/$1" crashes="$out/crashes/$1"
+  mkdir -p "$corpus" "$crashes"
+  local dict=()
+  [ -f "$here/dict/$t.dict" ] && dict=(-dict="$here/dict/$t.dict")
+  "$out/${t}_fuzz" "$corpus" "$here/corpus/$t" "${dict[@]}" -max_total_time="$seconds" -timeout=1 \
+    -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$crashes/" -print_final_stats=1 > "$out/$t.log" 2>&1
+}
+pids=()
+for t in "${targets[@]}"; do
+  run_one "$t" &
+  pids+=($!)
+  # Two at a time in the test suite.
+  if [ $ci = 1 ] && [ $(( ${#pids[@]} % 2 )) = 0 ]; then wait "${pids[-2]}" "${pids[-1]}"; fi
+done
+status=0
+for i in "${!targets[@]}"; do
+  t="${targets[$i]}"
+  wait "${pids[$i]}" 2>/dev/null
+  if grep -q "^Done " "$out/$t.log" && ! grep -qE "ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:" "$out/$t.log"; then
+    echo "ok   $t: $(grep -E '^#[0-9]+.*DONE' "$out/$t.log" | tail -1)"
+  else
+    echo "FAIL $t (log $out/$t.log, inputs $out/crashes/$t/)"
+    tail -40 "$out/$t.log"
+    status=1
+  fi
+done
+exit $status
