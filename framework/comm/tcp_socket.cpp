@@ -345,18 +345,18 @@ void TCPAsyncSocket::SelectEvents(int32_t mask) {
 }
 
 int32_t TCPAsyncSocket::WaitForEvents(int timeout_ms, compat::Event* stop_event) {
-  if (stop_event == nullptr) return WaitForEvents(timeout_ms, static_cast<const compat::Waitable*>(nullptr));
+  if (stop_event == nullptr) return WaitForEventsOr(timeout_ms, nullptr);
   const compat::Waitable stop(*stop_event);
-  return WaitForEvents(timeout_ms, &stop);
+  return WaitForEventsOr(timeout_ms, &stop);
 }
 
 int32_t TCPAsyncSocket::WaitForEvents(int timeout_ms, int stop_fd) {
-  if (stop_fd < 0) return WaitForEvents(timeout_ms, static_cast<const compat::Waitable*>(nullptr));
+  if (stop_fd < 0) return WaitForEventsOr(timeout_ms, nullptr);
   const compat::Waitable stop = compat::Waitable::Readable(stop_fd);
-  return WaitForEvents(timeout_ms, &stop);
+  return WaitForEventsOr(timeout_ms, &stop);
 }
 
-int32_t TCPAsyncSocket::WaitForEvents(int timeout_ms, const compat::Waitable* stop) {
+int32_t TCPAsyncSocket::WaitForEventsOr(int timeout_ms, const compat::Waitable* stop) {
   const int32_t selected = SelectedEvents(socket_);
   short poll_events = POLLRDHUP;
   if (selected & kFdRead) poll_events |= POLLIN;

@@ -149,7 +149,7 @@ class TCPAsyncSocket : public IConnectionState {
  private:
   ReferencePointer<TCPAsyncOperation> Begin(const SocketBuffer* buffers, size_t count, int32_t direction);
   void OpenSocket();
-  int32_t WaitForEvents(int timeout_ms, const compat::Waitable* stop);
+  int32_t WaitForEventsOr(int timeout_ms, const compat::Waitable* stop);
   void DisconnectAndClose();
 
   IPAddress remote_;
