@@ -75,6 +75,25 @@ def main():
     write("dbquery", "get_next", prefix + encode_message(3, 24, [("q", 1), ("q", 2)]))
     write("dbquery", "unknown_kind", prefix + encode_message(1, 401, [("i", 1), ("s", "x")]))
 
+    # Discovery and master telegrams, one datagram each.
+    guid = f_i64(0x1716151413121110) + f_i64(0x1F1E1D1C1B1A1918)
+    stamp = b"\x8c" + struct.pack("<ii", 3600000, 45000)
+    special = f_u32(1) + f_str("io-1") + f_i32(1)
+    write("udp", "server_alive", frame(4160, f_str("host5") + guid + f_i32(1)))
+    write("udp", "get_server_info", frame(4161, f_str("probe") + b"".join(f_i32(v) for v in (7705, 1, 1, 0, 1, 0))))
+    write("udp", "get_client_info", frame(4162, f_str("10.0.0.5") + f_i32(7705)))
+    write("udp", "server_info_lists", frame(4163, f_str("srv") + guid + f_i32(1) + f_i32(1) + f_i32(1) + f_i32(6)
+                                            + f_i32(81) + stamp + special + f_u32(0) + special
+                                            + f_u32(1) + f_str("peer-a") + guid + f_i32(1) + f_i32(1)))
+    write("udp", "server_info_plain", frame(4163, f_str("srv") + guid + f_i32(0) + f_i32(0) + f_i32(0)))
+    write("udp", "client_info", frame(4164, f_str("pc") + guid + f_str("Viewer") + f_str("") + f_str("127.0.0.1")
+                                      + f_str("Sysadmin") + f_u32(1) + f_str("srv") + guid + f_i32(1) + f_i32(1)))
+    write("udp", "disconnect_user", frame(4165, f_str("op") + f_str("Sysadmin") + f_str("0" * 32) + f_str("bye")))
+    write("udp", "set_master", frame(4166, f_str("srv") + f_str("Sysadmin") + f_str("0" * 32) + f_str("")
+                                     + f_i32(1)))
+    write("udp", "get_session_guid", frame(4167))
+    write("udp", "session_guid", frame(4168, f_str("host5") + guid))
+
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
                  "settings_defaults.set", "bad_child_count.set"):

@@ -18,8 +18,8 @@ command -v clang++ >/dev/null || skip "clang++ not found (install the Debian pac
 probe="$(mktemp -d)"
 trap 'rm -rf "$probe"' EXIT
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' > "$probe/p.cpp"
-clang++ -fsanitize=fuzzer,address "$probe/p.cpp" -o "$probe/p" 2>/dev/null ||
-  skip "clang++ cannot link libFuzzer with AddressSanitizer (install libclang-rt-dev)"
+clang++ -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" 2>/dev/null ||
+  skip "clang++ cannot link libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer (install libclang-rt-dev)"
 
 if [ ! -f "$out/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None \
@@ -31,7 +31,7 @@ cmake --build "$out" -j "$jobs" || exit 1
 
 targets=()
 for t in "$out"/*_fuzz; do [ -x "$t" ] && targets+=("$(basename "$t" _fuzz)"); done
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 failed=()
 run_one() {
   local t="$1" corpus="$out/corpus/$1" crashes="$out/crashes/$1"

@@ -9,7 +9,7 @@
 #include "server/dispatch/dispatch_object.h"
 #include "server/dispatch/runtime_resources.h"
 #include "server/dispatch/setup_binding.h"
-#include "server/qsmii_connection.h"
+#include "server/qsmii/qsmii_connection.h"
 #include "server/scheduler/event_handler.h"
 #include "server/scheduler/time_scheduler.h"
 #include "server/setup_handler_object.h"

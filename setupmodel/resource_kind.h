@@ -19,6 +19,8 @@ enum class TRessourceKind : int32_t {
   RightProfile = 12,
   ReportText = 13,
   StateProfile = 14,
+  QsmIIEventTyp = 15,
+  QsmIIServer = 16,
   ThresholdValue = 17,
   Illuminator = 18,
 };

@@ -66,6 +66,10 @@ class TRessourceList {
   TRessource* FindByLocalID(int64_t ownerId, int32_t localId);
   TRessource* FindByName(std::string_view name);
   int32_t IndexOfGlobalID(int32_t id);
+  // The first Quasmere II event type of `list`, in its order, whose server has
+  // the id of `server` and whose event type name equals `name` in any letter
+  // case (borrowed), or none.
+  static TRessource* FindEntryOf(TRessourceList& list, const TRessource* server, std::string_view name);
 
   // Iteration over the global-id index (global mode) or the local-id index.
   int32_t First();

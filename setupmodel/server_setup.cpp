@@ -91,11 +91,12 @@ CServerSetupObject::CServerSetupObject(const TServerSetupFactory* factory)
 CServerSetupObject::~CServerSetupObject() {
   m_users.ReleaseAll();
   ReleaseRessources();
+  QsmIIServers.ReleaseAll();
+  QsmIIEventTypes.ReleaseAll();
 }
 
 template <typename Fn>
 void CServerSetupObject::ForEachSettingsPart(Fn fn) {
-  fn("QsmIIServer", QsmIIServers);
   fn(TTaviMrvServerSetupObject::kNodeName, MrvServers);
   fn(TTaviPlavikServerSetupObject::kNodeName, PlavikServers);
   fn(TTaviVirtualPTZ::kNodeName, VirtualPTZ);
@@ -138,6 +139,7 @@ void CServerSetupObject::Load(const TQsmRegNode& root) {
   LoadList(&root, "SystemTimer", SystemTimers());
   LoadList(&root, "MonitorGroups", MonitorGroups());
   LoadList(&root, "Alarms", Alarms());
+  LoadList(&root, "QsmIIServer", QsmIIServers);
   ForEachSettingsPart([&](const char* name, auto& part) { LoadPart(root, name, part); });
 
   if (const TQsmRegNode* globals = root.OpenKey("Globals")) {
@@ -172,6 +174,7 @@ void CServerSetupObject::Save(TQsmRegNode& root) {
   Events().SaveNumbered(*Create(root, "Events"));
   MonitorGroups().SaveNumbered(*Create(root, "MonitorGroups"));
   Alarms().SaveNumbered(*Create(root, "Alarms"));
+  QsmIIServers.SaveNumbered(*Create(root, "QsmIIServer"));
   ForEachSettingsPart([&](const char* name, auto& part) { SavePart(root, name, part); });
   SystemTimers().SaveNumbered(*Create(root, "SystemTimer"));
   m_actionLists->SaveMappingRules(*Create(root, "MappingRules"));

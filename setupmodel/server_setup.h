@@ -21,6 +21,7 @@
 #include "setupmodel/conditions_setup.h"
 #include "setupmodel/log_settings.h"
 #include "setupmodel/plugin_settings.h"
+#include "setupmodel/qsm_servers.h"
 #include "setupmodel/server_list_setup.h"
 #include "setupmodel/setup_globals.h"
 #include "setupmodel/relations.h"
@@ -143,7 +144,9 @@ class CServerSetupObject : private setup_detail::TServerSelf, public TSetupResso
   CSetupLogInfoList LogData;
   CRelationList EventRelations{*this};
   TTaviConditionsSetupObject SpecialConditions;
-  TStoredSetupNode QsmIIServers{"QsmIIServer"};
+  // The Quasmere II servers (node "QsmIIServer") and all their event types.
+  CQsmIIEventTypList QsmIIEventTypes{Interface, this, nullptr, nullptr};
+  CQsmIIServerList QsmIIServers{Interface, this, &QsmIIEventTypes};
   CVR_SetupObject VideoRouting{VideoInputs(), VideoOutputs()};
   TTaviMrvServerSetupObject MrvServers;
   TTaviPlavikServerSetupObject PlavikServers;
@@ -154,7 +157,7 @@ class CServerSetupObject : private setup_detail::TServerSelf, public TSetupResso
   TSpecialPrioritySettings PrioritySettings;
 
  protected:
-  // fn(node name, part) for the parts below the root from "QsmIIServer" to
+  // fn(node name, part) for the parts below the root from "TaviMrvServer" to
   // "VideoRouting", in the order they are read and written.
   template <typename Fn>
   void ForEachSettingsPart(Fn fn);

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/multi_lock.h"
 #include "messages/actions/act_system.h"
+#include "server/global_vars.h"
 #include "server/sub_objects.h"
 #include "setupmodel/server_setup.h"
 
@@ -18,14 +21,21 @@ namespace scheduler_test {
 using namespace TaviAPI_Namespace;
 using Clock = std::chrono::steady_clock;
 
-// The setup in force: one CServerServerSetup of the test.
+// The setup in force: one CServerServerSetup of the test, or one the handler
+// owns after Replace.
 class TestSetupHandler final : public CServerSetupHandlerRef {
  public:
   TestSetupHandler(TaviServerGlobalVarsRef& globals, CServerServerSetup& setup)
-      : CServerSetupHandlerRef(globals), m_setup(setup) {}
+      : CServerSetupHandlerRef(globals), m_setup(&setup) {}
   bool Start(int32_t, int32_t& state) override { return (state = 0) == 0; }
   bool Stop(int32_t, int32_t& state) override { return (state = 0) == 0; }
-  CServerServerSetup* GetSetup() override { return &m_setup; }
+  CServerServerSetup* GetSetup() override { return m_setup; }
+  // Puts the setup in force under the exclusive setup lock.
+  void Replace(std::unique_ptr<CServerServerSetup> setup) {
+    CAutoExclusiveLock lock(m_globals.GetSetupLock());
+    m_owned.swap(setup);
+    m_setup = m_owned.get();
+  }
   TQsmRegistry* GetSetupRegistry() override { return nullptr; }
   bool SetNewSetup(TQsmRegistry*) override { return false; }
   CAction* FindNamedAction(const char*) override { return nullptr; }
@@ -38,7 +48,8 @@ class TestSetupHandler final : public CServerSetupHandlerRef {
   void ResetEvents() override {}
 
  private:
-  CServerServerSetup& m_setup;
+  CServerServerSetup* m_setup;
+  std::unique_ptr<CServerServerSetup> m_owned;
 };
 
 // Records the custom texts of what reaches "dispatch normal", with the moment.
