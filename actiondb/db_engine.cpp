@@ -89,9 +89,20 @@ int64_t CDB_Engine::LogAction(const uint8_t* bytes, int32_t length, const TQsmNa
   if (!pool_) DB_Raise(DBERR_NOT_STARTED);
   if (!pool_->HasSpace()) DB_Raise(DBERR_TABPOOL_FILE_IS_FULL);
   CDB_Tab& table = alarm_kind == 0 ? static_cast<CDB_Tab&>(pool_->Actions()) : pool_->AlarmActions();
+  // The action is read here, on the caller's thread; one that cannot be read
+  // is left to the log thread, which loses it with the reason as before.
+  TDB_ActionFacts facts;
+  bool known = false;
+  try {
+    known = DB_ReadActionFacts(bytes, length, &facts);
+  } catch (...) {
+  }
   int64_t key = table.NextKey();
-  queue_->Push(std::make_unique<CDB_LogQueueRec_Action>(bytes, length, key, time, text, alarm_kind == 0 ? 0 : alarm,
-                                                        alarm_kind, alarm_kind == 1 ? reference : 0));
+  auto request = std::make_unique<CDB_LogQueueRec_Action>(bytes, length, key, time, text, alarm_kind == 0 ? 0 : alarm,
+                                                          alarm_kind, alarm_kind == 1 ? reference : 0);
+  request->FactsKnown = known;
+  request->Facts = facts;
+  queue_->Push(std::move(request));
   return key;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "actiondb/action_facts.h"
 #include "base/critical_section.h"
 #include "base/time_stamp.h"
 #include "compat/event.h"
@@ -51,6 +52,9 @@ struct CDB_LogQueueRec_Action : CDB_LogQueueRec_ActionPur {
   int64_t AlarmKey;
   uint8_t AlarmKind;  // 0 plain, 1 start, 2 during, 3 acknowledge, 4 quit
   int64_t ReferenceKey;
+  // Read by the caller from Bytes, so the log thread need not decode the action.
+  bool FactsKnown = false;
+  TDB_ActionFacts Facts;
 };
 
 // Requests pass through two lists: the callers append to the incoming list under

@@ -6,12 +6,8 @@
 #include "actiondb/db_bytes.h"
 #include "actiondb/db_exception.h"
 #include "actiondb/db_time.h"
-#include "messages/action.h"
-#include "messages/actions/act_qsm.h"
 
 using namespace tavidb;
-using TaviAPI_Namespace::CAction;
-using TaviAPI_Namespace::CTaviMessage;
 
 CDB_Tab_Actions::CDB_Tab_Actions(TDB_PagedFile& file, CDB_ContentsOfAllPages& map, CDB_Tab_Data& data,
                                  CDB_Tab_Desc& desc, uint8_t kind)
@@ -28,51 +24,19 @@ void CDB_Tab_Actions::Initialize() {
 }
 
 namespace {
-// What the record takes from the action itself.
-struct ActionFacts {
-  int32_t TypeId = 0;
-  int64_t Sender = 0;
-  int64_t EventInstance = 0;
-  int32_t EventType = 0;
-  int32_t VideoOutput = 0;
-  bool QsmRelation = false;
-};
-
-ActionFacts ReadAction(const uint8_t* bytes, int32_t length) {
-  int32_t error = 0, used = 0;
-  CTaviMessage* message = bytes && length > 0 ? CTaviMessage::CreateFromBinary(bytes, length, error, used) : nullptr;
-  if (!message) DB_Raise(DBERR_LOG_CANNOT_READ_ACTION);
-  // Only actions are logged: the kind tells without a dynamic cast.
-  auto* action = message->GetKind() == TaviAPI_Namespace::TAVI_KIND_ACTION ? static_cast<CAction*>(message) : nullptr;
-  if (!action) {
-    message->Release();
-    DB_Raise(DBERR_LOG_CANNOT_READ_ACTION);
-  }
-  ActionFacts facts;
-  try {
-    facts.TypeId = action->GetTypeId();
-    facts.Sender = action->GetSender();
-    facts.EventInstance = action->GetEventID();
-    facts.EventType = action->GetEventTypeID();
-    facts.VideoOutput = action->GetVideoOutput();
-    facts.QsmRelation = facts.TypeId == TaviAPI_Namespace::CActQsmEventStarted::TypeId ||
-                        facts.TypeId == TaviAPI_Namespace::CActQsmEventStopped::TypeId;
-  } catch (...) {
-    action->Release();
-    throw;
-  }
-  action->Release();
-  return facts;
-}
-
 constexpr int kDataKeys[] = {kActData, kActText};
 constexpr int kDescKeys[] = {kActSender, kActEventType, kActReserved, kActMonitorGroup};
 }  // namespace
 
 CDB_Tab_Actions::InsertResult CDB_Tab_Actions::InsertAction(int64_t key, const TQsmNativeDateTime& local,
                                                             const uint8_t* bytes, int32_t length, const char* text,
-                                                            int64_t reference, int64_t alarm, uint8_t alarm_kind) {
-  ActionFacts facts = ReadAction(bytes, length);
+                                                            int64_t reference, int64_t alarm, uint8_t alarm_kind,
+                                                            const TDB_ActionFacts* known) {
+  TDB_ActionFacts facts;
+  if (known)
+    facts = *known;
+  else if (!DB_ReadActionFacts(bytes, length, &facts))
+    DB_Raise(DBERR_LOG_CANNOT_READ_ACTION);
   InsertResult result{facts.QsmRelation, facts.VideoOutput != 0};
   uint8_t record[kActionRecordSize] = {};
   TDB_TabPosition position;

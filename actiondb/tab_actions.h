@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "actiondb/action_facts.h"
 #include "actiondb/tab_desc.h"
 #include "base/time_stamp.h"
 
@@ -55,9 +56,11 @@ class CDB_Tab_Actions : public CDB_Tab {
     bool QsmRelation = false;
     bool VideoOutput = false;
   };
-  // Writes an action; 303 when its binary form cannot be read.
+  // Writes an action; 303 when its binary form cannot be read. known: the facts
+  // already read from that form (null: read them here).
   InsertResult InsertAction(int64_t key, const TQsmNativeDateTime& local, const uint8_t* bytes, int32_t length,
-                            const char* text, int64_t reference, int64_t alarm, uint8_t alarm_kind);
+                            const char* text, int64_t reference, int64_t alarm, uint8_t alarm_kind,
+                            const TDB_ActionFacts* known = nullptr);
   // A copy of a record (exact, next or previous from key, within bound).
   bool GetAction(int64_t key, int64_t bound, int mode, CDB_TabPage& page, uint8_t record[tavidb::kActionRecordSize],
                  TDB_TabPosition* cursor = nullptr);

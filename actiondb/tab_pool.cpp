@@ -272,7 +272,8 @@ void CDB_TabPool::WriteRequest(CDB_LogQueueRec_0& request, CDB_TabPage& alarm_pa
   const uint8_t* bytes = r.Bytes.empty() ? nullptr : r.Bytes.data();
   int32_t length = int32_t(r.Bytes.size());
   if (r.AlarmKind == 0) {
-    actions_.InsertAction(r.ActionKey, r.Time, bytes, length, r.Text.c_str(), r.ReferenceKey, 0, 0);
+    actions_.InsertAction(r.ActionKey, r.Time, bytes, length, r.Text.c_str(), r.ReferenceKey, 0, 0,
+                          r.FactsKnown ? &r.Facts : nullptr);
     return;
   }
   // Keys of alarm actions come from the alarm-actions table: they go there or
@@ -281,7 +282,7 @@ void CDB_TabPool::WriteRequest(CDB_LogQueueRec_0& request, CDB_TabPage& alarm_pa
   TDB_TabPosition position;
   if (r.AlarmKey <= 0 || !alarm_.Locate(CDB_Tab::kExact, r.AlarmKey, alarm_page, &position)) return;
   auto flags = alarm_actions_.InsertAction(r.ActionKey, r.Time, bytes, length, r.Text.c_str(), r.ReferenceKey,
-                                           r.AlarmKey, r.AlarmKind);
+                                           r.AlarmKey, r.AlarmKind, r.FactsKnown ? &r.Facts : nullptr);
   alarm_.UpdateAlarm(position, r.AlarmKind, r.ActionKey, flags.QsmRelation, flags.VideoOutput);
 }
 

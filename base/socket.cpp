@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -324,6 +325,7 @@ void CSocket::Close()
     }
     m_mode = SOCKET_MODE_NONE;
     m_connected = false;
+    m_aheadAt = m_aheadEnd = 0;
     const int fd = m_handle.exchange(INVALID_SOCKET_HANDLE);
     CloseDescriptor(fd);
 }
@@ -476,17 +478,47 @@ int32_t CSocket::SendStream(const void* data, int32_t length)
 
 int32_t CSocket::ReceiveStream(void* area, int32_t length)
 {
+    if (length <= 0)
+        return 0;
+    if (m_aheadEnd > m_aheadAt) {
+        const size_t n = std::min(static_cast<size_t>(length), m_aheadEnd - m_aheadAt);
+        std::memcpy(area, m_readAhead.data() + m_aheadAt, n);
+        m_aheadAt += n;
+        return static_cast<int32_t>(n);
+    }
+    // A short read takes what is there into the read-ahead area instead.
+    const bool ahead = static_cast<size_t>(length) < m_readAhead.size();
+    void* into = ahead ? static_cast<void*>(m_readAhead.data()) : area;
+    const size_t size = ahead ? m_readAhead.size() : static_cast<size_t>(length);
     m_currentCall = SOCKET_CALL_RECEIVE;
     ssize_t got;
     do {
-        got = recv(m_handle.load(), area, static_cast<size_t>(length), 0);
+        got = recv(m_handle.load(), into, size, 0);
     } while (got < 0 && errno == EINTR && !m_killed.load());
     m_currentCall = SOCKET_CALL_NONE;
-    if (got < 0)
+    if (got < 0) {
         Fail();
-    else
-        m_bytesReceived += static_cast<uint64_t>(got);
-    return static_cast<int32_t>(got);
+        return -1;
+    }
+    m_bytesReceived += static_cast<uint64_t>(got);
+    if (!ahead || got == 0)
+        return static_cast<int32_t>(got);
+    m_aheadAt = 0;
+    m_aheadEnd = static_cast<size_t>(got);
+    return ReceiveStream(area, length);
+}
+
+void CSocket::SetReadAhead(int32_t size)
+{
+    // What was read ahead already stays readable.
+    const size_t kept = m_aheadEnd - m_aheadAt;
+    std::vector<uint8_t> area(std::max(static_cast<size_t>(size > 0 ? size : 0), kept));
+    std::memcpy(area.data(), m_readAhead.data() + m_aheadAt, kept);
+    m_readAhead.swap(area);
+    m_aheadAt = 0;
+    m_aheadEnd = kept;
+    if (size <= 0 && kept == 0)
+        m_readAhead.clear();
 }
 
 int32_t CSocket::SendDatagram(const void* data, int32_t length, uint32_t address, int32_t port)
@@ -548,6 +580,8 @@ int32_t CSocket::ReceiveDatagram(int32_t port, void* area, int32_t length)
 
 int32_t CSocket::WaitReadable(int32_t timeout_ms)
 {
+    if (m_aheadEnd > m_aheadAt)
+        return 1;
     const int fd = m_handle.load();
     if (fd < 0) {
         m_lastError = compat::kWsaENotConn;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 // Modes.
 constexpr int32_t SOCKET_MODE_NONE = 0;
@@ -88,6 +89,10 @@ public:
 
     int32_t SendStream(const void* data, int32_t length);
     int32_t ReceiveStream(void* area, int32_t length);
+    // With a size: a stream read shorter than it takes whatever the connection
+    // holds, up to size bytes, in one call, and later reads are served from
+    // that first (WaitReadable counts it as readable). 0 switches it off.
+    void SetReadAhead(int32_t size);
     int32_t SendDatagram(const void* data, int32_t length, uint32_t address, int32_t port);
     int32_t SendBroadcastDatagram(const void* data, int32_t length, uint32_t address, int32_t port);
     int32_t ReceiveDatagram(int32_t port, void* area, int32_t length);
@@ -144,6 +149,9 @@ private:
     std::atomic<int32_t> m_currentCall;
     uint64_t m_bytesSent;
     uint64_t m_bytesReceived;
+    std::vector<uint8_t> m_readAhead;
+    size_t m_aheadAt = 0;
+    size_t m_aheadEnd = 0;
     std::atomic<int32_t> m_handle;
     std::mutex m_handleLock;  // close and shutdown of the descriptors
     bool m_keepAlive;

@@ -40,7 +40,7 @@ if "HALCYRA_BIN_DIR" not in os.environ:
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "acceptance"))
 from halcyra_client import CMD_ALIVE, CMD_TAVIACTION, REQUEST, SIGNATURE, TRAILER, Client, f_block, f_i32, node, write_setup  # noqa: E402
 from netns import run_isolated  # noqa: E402
-from server_console import SERVER, Console  # noqa: E402
+from server_console import SERVER, Console, server_env  # noqa: E402
 from test_dispatcher import DEFAULT_DIGEST, SETUP_PORT, USER_BACK, USER_PORT, USER_PORT_RIGHT, custom, log_in, user_entry  # noqa: E402
 
 FIRST_USER = 2000
@@ -63,6 +63,7 @@ def options():
     parser.add_argument("--receivers", default="1,10,50")
     parser.add_argument("--steady-receivers", default="10")
     parser.add_argument("--only", choices=("both", "server", "redis"), default="both")
+    parser.add_argument("--server-log", help="file that gets the server's console output")
     args = parser.parse_args()
     args.receivers = [int(n) for n in args.receivers.split(",") if n]
     args.steady_receivers = {int(n) for n in args.steady_receivers.split(",") if n}
@@ -322,10 +323,8 @@ class Server:
     """The server with a sender and receivers logged in."""
 
     def __init__(self, folder, receivers, payload):
-        env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(folder, "registry"),
-                   HALCYRA_RUN_DIR=os.path.join(folder, "run"), HALCYRA_SYSLOG_SOCKET=os.path.join(folder, "log"))
-        os.makedirs(env["HALCYRA_REGISTRY"], exist_ok=True)
-        self.console = Console(env)
+        # The setup is stored through the action database: the server needs one.
+        self.console = Console(server_env(folder))
         self.clients = []
         if not self.console.wait_for(b"Server started", 60):
             raise RuntimeError("the server did not start: %s" % self.console.text()[-2000:].decode("latin-1"))
@@ -477,14 +476,17 @@ def body():
              args.steady_seconds), flush=True)
     board = Board(most)
     results = {}
-    with tempfile.TemporaryDirectory() as folder:
-        systems = []
-        try:
-            if args.only in ("both", "server"):
-                systems.append(("server", Server(folder, most, args.payload)))
-            if args.only in ("both", "redis"):
-                systems.append(("redis", Redis(folder, most, args.payload)))
-            for n in args.receivers:
+    trashed = {}
+    for n in args.receivers:
+        # Each receiver count gets systems of its own: a logged-in session nobody
+        # reads would fill up and be trashed, and Redis would fan out to it.
+        with tempfile.TemporaryDirectory() as folder:
+            systems = []
+            try:
+                if args.only in ("both", "server"):
+                    systems.append(("server", Server(folder, n, args.payload)))
+                if args.only in ("both", "redis"):
+                    systems.append(("redis", Redis(folder, n, args.payload)))
                 for round_number in range(args.rounds):
                     for name, system in systems:
                         socks = system.receivers(n)
@@ -503,12 +505,15 @@ def body():
                             row["lost"] += lost
                             line += "; steady p50 %.3f p99 %.3f ms lost %d" % (p50, p99, lost)
                         print(line, flush=True)
-        finally:
-            trashed = {}
-            for name, system in systems:
-                if name == "server":
-                    trashed = system.trashed()
-                system.close()
+            finally:
+                for name, system in systems:
+                    if name == "server" and args.server_log:
+                        with open(args.server_log, "ab") as log:
+                            log.write(system.console.text())
+                    if name == "server":
+                        for queue, total in system.trashed().items():
+                            trashed["%d receivers: %s" % (n, queue)] = total
+                    system.close()
     print()
     print("best of %d round(s): deliveries/s over all receivers (burst); latency ms (steady)" % args.rounds)
     print("%9s | %12s %8s %8s %6s | %12s %8s %8s %6s | %6s" % ("receivers", "Halcyra/s", "p50", "p99", "lost",

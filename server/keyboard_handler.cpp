@@ -13,6 +13,7 @@
 #include "base/debug_out.h"
 #include "compat/wait.h"
 #include "base/multi_lock.h"
+#include "server/dispatch/mq_list.h"
 #include "server/routing/video_routing.h"
 #include "server/server_options.h"
 #include "server/tavi_server.h"
@@ -148,6 +149,30 @@ void AttachDatabase(CKeyReader& reader, CTaviServer* server, bool& stop) {
   database->AttachDatabase(folder, result);
 }
 
+// The dispatcher's queues and every session's back-channel queue with the
+// messages the overflow rule threw away there.
+void PrintQueueStatistics(CTaviServer* server) {
+  std::string text = "QUEUE STATISTICS\n";
+  char line[1024];
+  int32_t dispatch[6] = {};
+  if (server->GetGlobals().GetDispatchStatistics(dispatch)) {
+    snprintf(line, sizeof line, "dispatch prior:  %d queued, highest %d\ndispatch normal: %d queued, highest %d\n",
+             dispatch[0], dispatch[1], dispatch[2], dispatch[3]);
+    text += line;
+  }
+  int64_t trashed = GetMQList().GetEndedTrashed();
+  for (const CMQList::TQueueStatistics& queue : GetMQList().GetQueueStatistics()) {
+    snprintf(line, sizeof line, "session %u '%s': %d queued, %lld trashed\n", queue.Session, queue.Name.c_str(),
+             queue.Count, static_cast<long long>(queue.Trashed));
+    text += line;
+    trashed += queue.Trashed;
+  }
+  snprintf(line, sizeof line, "ended sessions: %lld trashed\nall sessions:   %lld trashed\n",
+           static_cast<long long>(GetMQList().GetEndedTrashed()), static_cast<long long>(trashed));
+  text += line;
+  DebugOutNotice("%s", text.c_str());
+}
+
 // One key; the stop flag ends the loop.
 void HandleKey(char key, CKeyReader& reader, TKeyboardContext& context, CTaviServer* server, bool& stop) {
   const bool running = g_DatabaseRunning.load();
@@ -159,6 +184,9 @@ void HandleKey(char key, CKeyReader& reader, TKeyboardContext& context, CTaviSer
       break;
     case 'V':
       PrintVersion();
+      break;
+    case 'T':
+      PrintQueueStatistics(server);
       break;
     case 'N':
       ReadVideoRoutingOptions();

@@ -228,9 +228,15 @@ void CServerThread::Execute() {
   if (m_clientEntry) m_clientEntry->SetState(CLIENT_STATE_ENDED);
 }
 
+namespace {
+constexpr int32_t kSessionReadAhead = 64 * 1024;
+}  // namespace
+
 void CServerThread::RunSession(CInternetServer& connection, bool& logged_in, bool& registered) {
   connection.Attach(m_socket);
   m_socket.socket = INVALID_SOCKET_HANDLE;  // the connection owns it now
+  // A client sending telegrams back to back costs one read for many.
+  connection.SetReadAhead(kSessionReadAhead);
   m_clientAddress = connection.GetPeerAddressText();
 
   TLoginSession session(DisplayName(), SecondName(), IdentityText());

@@ -260,3 +260,41 @@ TEST_F(EngineTest, InfosCarryTheHeaderWordsAsStored) {
 }
 
 }  // namespace
+
+// The caller reads the action; the record must be the one the log thread writes
+// when it reads the action itself, and an unreadable one is still lost with 303.
+TEST_F(EngineTest, ActionsReadByTheCallerWriteTheSameRecordsAsActionsReadByTheLogThread) {
+  const std::vector<std::vector<uint8_t>> actions = {SwitchBytes(4, 9), PlainBytes(), {1, 2, 3}, SwitchBytes(0, 5)};
+  Create();
+  auto engine = Start();
+  for (const auto& bytes : actions) engine->LogAction(bytes.data(), int32_t(bytes.size()), kTime, "t", 0, 0, 0);
+  engine->Stop();
+  engine.reset();
+  std::vector<std::string> lines = messages.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("action 3: 303"), std::string::npos) << lines[0];
+
+  std::string direct = dir.File("direct.mdb");
+  CDB_TabFile().Create(direct.c_str(), 64 * kPageSize, false);
+  CDB_LogQueue queue;
+  CDB_TabPool logged(nullptr, nullptr, TDB_Resolvers(), path.c_str(), queue);
+  CDB_TabPool read_here(nullptr, nullptr, Names::Resolvers(&names), direct.c_str(), queue);
+  CAutoExclusiveLock guard(read_here.MultiLock());
+  for (size_t i = 0; i < actions.size(); ++i) {
+    int64_t key = read_here.Actions().NextKey();
+    try {
+      read_here.Actions().InsertAction(key, kTime, actions[i].data(), int32_t(actions[i].size()), "t", 0, 0, 0);
+    } catch (const DB_Exception& e) {
+      EXPECT_EQ(e.Code(), DBERR_LOG_CANNOT_READ_ACTION);
+    }
+  }
+  CDB_TabPagePtr page_a(logged.Actions().NewPageObject(false)), page_b(read_here.Actions().NewPageObject(false));
+  for (int64_t key = 1; key <= int64_t(actions.size()); ++key) {
+    uint8_t a[tavidb::kActionRecordSize] = {}, b[tavidb::kActionRecordSize] = {};
+    bool in_a = logged.Actions().GetAction(key, 0, CDB_Tab::kExact, *page_a, a);
+    bool in_b = read_here.Actions().GetAction(key, 0, CDB_Tab::kExact, *page_b, b);
+    EXPECT_EQ(in_a, key != 3) << key;
+    EXPECT_EQ(in_a, in_b) << key;
+    EXPECT_EQ(std::vector<uint8_t>(a, a + sizeof a), std::vector<uint8_t>(b, b + sizeof b)) << key;
+  }
+}

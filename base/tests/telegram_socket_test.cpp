@@ -178,3 +178,34 @@ TEST(TelegramSocket, ByteCountersAndLiveCount)
     }
     EXPECT_EQ(CSocket::LiveSocketCount(), before);
 }
+
+TEST(TelegramSocket, ReadAheadServesTelegramsSentBackToBack)
+{
+    ConnectedPair<> pair(false, 0);
+    ASSERT_TRUE(pair.ok());
+    pair.connection.SetReadAhead(64);
+    // Three telegrams in one write, the last one larger than the read-ahead area.
+    const Bytes wire = Concat({Frame(Hex("01100000")), Frame(Hex("02100000")),
+                               Frame(Concat({Hex("03100000"), Bytes(100, 7)}))});
+    ASSERT_TRUE(SendAll(pair.client, wire));
+    for (int32_t command : {4097, 4098, 4099}) {
+        bool timed_out = true;
+        pair.connection.ReceiveTimeout(5, timed_out);
+        ASSERT_FALSE(timed_out) << command;
+        EXPECT_TRUE(pair.connection.GetReceiveBuffer().ExpectInt32(command));
+    }
+    EXPECT_EQ(pair.connection.GetBytesReceived(), wire.size());
+    // What was read ahead counts as readable although the socket holds nothing.
+    ASSERT_TRUE(SendAll(pair.client, Concat({Frame(Hex("04100000")), Frame(Hex("05100000"))})));
+    pair.connection.Receive();
+    EXPECT_TRUE(pair.connection.GetReceiveBuffer().ExpectInt32(4100));
+    EXPECT_EQ(pair.connection.WaitReadable(0), 1);
+    pair.connection.Receive();
+    EXPECT_TRUE(pair.connection.GetReceiveBuffer().ExpectInt32(4101));
+    EXPECT_EQ(pair.connection.WaitReadable(0), 0);
+    // Switched off, a read goes to the socket again; a closed peer ends it.
+    pair.connection.SetReadAhead(0);
+    pair.CloseClient();
+    bool timed_out = false;
+    EXPECT_THROW(pair.connection.ReceiveTimeout(5, timed_out), CIPConnectionException);
+}

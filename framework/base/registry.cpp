@@ -362,6 +362,29 @@ bool TWindowsRegistry::WriteString(std::string_view sub_key, std::string_view na
   return TRegKey(key_, sub_key, access_, true).SetString(name, text);
 }
 
+bool TWindowsRegistry::WriteWideString(std::u16string_view sub_key, std::u16string_view name,
+                                       std::u16string_view text) const {
+  return TRegKey(key_, sub_key, access_, true).SetString(Narrow(name), Narrow(text));
+}
+
+bool TWindowsRegistry::DeleteValue(std::string_view sub_key, std::string_view name) const {
+  const TRegKey key(key_, sub_key, access_, false);
+  return key.IsOpen() && key.Handle().key.DeleteValue(name) == compat::RegistryStatus::kOk;
+}
+
+bool TWindowsRegistry::DeleteKey(std::string_view sub_key, int32_t mode) const {
+  if (!key_ || sub_key.empty()) return false;
+  compat::RegistryKey key;
+  if (key_.key.OpenSubKey(sub_key, &key) != compat::RegistryStatus::kOk) return false;
+  if (mode == 1 || mode == 2) {
+    std::vector<std::string> keys;
+    if (key.EnumSubKeys(&keys) != compat::RegistryStatus::kOk || !keys.empty()) return false;
+    std::vector<compat::RegistryValue> values;
+    if (mode == 2 && (key.EnumValues(&values) != compat::RegistryStatus::kOk || !values.empty())) return false;
+  }
+  return key_.key.DeleteSubKeyTree(sub_key) == compat::RegistryStatus::kOk;
+}
+
 RegistryKey::RegistryKey(std::string_view path, uint32_t access) : RegistryKey(kLocalMachine, path, access) {}
 
 RegistryKey::RegistryKey(RegistryRoot root, std::string_view path, uint32_t access)

@@ -139,6 +139,12 @@ class TWindowsRegistry {
   bool WriteInteger(std::u16string_view sub_key, std::u16string_view name, int32_t value) const;
   bool WriteInteger(std::string_view sub_key, std::string_view name, int32_t value) const;
   bool WriteString(std::string_view sub_key, std::string_view name, std::string_view text) const;
+  bool WriteWideString(std::u16string_view sub_key, std::u16string_view name, std::u16string_view text) const;
+  // Opens an existing sub-key (an empty one is the key itself) and deletes the value.
+  bool DeleteValue(std::string_view sub_key, std::string_view name) const;
+  // Mode 1: only a key without sub-keys; mode 2: only a key without values
+  // and sub-keys; any other mode: the key with everything below it.
+  bool DeleteKey(std::string_view sub_key, int32_t mode) const;
 
  private:
   uint32_t access_ = 0;

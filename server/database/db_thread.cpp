@@ -31,6 +31,10 @@ void CDBThread::SetDirectory(const std::string& directory, int32_t size_mb) {
   m_size = size_mb;
 }
 
+namespace {
+constexpr int32_t kMessagesPerRound = 256;
+}  // namespace
+
 void CDBThread::Execute() {
   CWorkerSemaphore& semaphore = m_globals.GetWorkerSemaphore();
   compat::Event& pause = m_globals.GetResetEvent();
@@ -45,10 +49,14 @@ void CDBThread::Execute() {
       continue;
     }
     if (ready != 0 && ready != 3) continue;
-    CDBMessage* message = nullptr;
-    if (!m_priority.GetFirstMessage(message) && !m_normal.GetFirstMessage(message)) continue;
-    HandleMessage(message);
-    message->Release();
+    // What is queued goes without a wait per message (priority first each
+    // time); the stop and the pause are looked at again after each round.
+    for (int32_t n = 0; n < kMessagesPerRound && !IsStopRequested(); ++n) {
+      CDBMessage* message = nullptr;
+      if (!m_priority.GetFirstMessage(message) && !m_normal.GetFirstMessage(message)) break;
+      HandleMessage(message);
+      message->Release();
+    }
   }
   semaphore.Release();
   m_normal.Clear();

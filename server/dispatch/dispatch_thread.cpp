@@ -93,8 +93,11 @@ void CDispatchThread::Execute() {
     }
     if (ready != 0 && ready != 1) continue;
     // What is queued goes without a wait per message; the stop and the setup
-    // change are looked at again after each round.
+    // change are looked at again after each round. While more messages wait,
+    // the receivers' queues are woken once for all of them, else at once.
+    CMQList::CDeferredSignals wake(GetMQList());
     for (int32_t n = 0; n < kMessagesPerRound && !IsStopRequested() && HandleOneQueued(); ++n) {
+      if (m_prior.GetCount() == 0 && m_normal.GetCount() == 0) wake.Flush();
     }
   }
   KameraPrioServer().ClearDispatcher();

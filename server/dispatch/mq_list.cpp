@@ -1,5 +1,7 @@
 #include "server/dispatch/mq_list.h"
 
+#include <vector>
+
 #include "base/debug_out.h"
 #include "messages/query_messages.h"
 
@@ -10,6 +12,10 @@ using TaviAPI_Namespace::CTaviMessage;
 
 namespace {
 std::atomic<TSessionID> g_nextSessionID{0};
+
+// The thread's innermost deferral and the queues that wait for a wake-up.
+thread_local CMQList::CDeferredSignals* t_deferral = nullptr;
+thread_local std::vector<TSessionID> t_unsignalled;
 
 CDataBaseAnswer* AsDatabaseAnswer(CTaviMessage* message) {
   return message->GetKind() == TaviAPI_Namespace::TAVI_KIND_DATABASE_ANSWER
@@ -107,6 +113,7 @@ bool CMQList::Unregister(TSessionID session) {
     CAutoLock<CMQList> lock(*this);
     CDistributorQueue* entry = FindEntry(session);
     if (entry == nullptr) return false;
+    m_endedTrashed.fetch_add(entry->GetQueue()->GetDroppedCount());
     RemoveElement(entry);
     delete entry;
   }
@@ -130,7 +137,7 @@ void CMQList::SendTo(CTaviMessage* message, TSessionID session, int64_t recipien
     if (session != 0) {
       if (CDistributorQueue* entry = FindEntry(session)) {
         message->AddRef();
-        entry->GetQueue()->AddMessage(message, recipient);
+        Append(*entry, message, recipient);
       }
     }
   }
@@ -141,12 +148,50 @@ void CMQList::SendToAll(CTaviMessage* command) {
   if (command == nullptr) return;
   {
     CAutoLock<CMQList> lock(*this);
-    ForEach([command](CDistributorQueue* entry) {
+    ForEach([this, command](CDistributorQueue* entry) {
       command->AddRef();
-      entry->GetQueue()->AddMessage(command);
+      Append(*entry, command, command->GetRecipient());
     });
   }
   command->Release();
+}
+
+void CMQList::Append(CDistributorQueue& entry, CTaviMessage* message, int64_t recipient) {
+  CBlockMessageQueue* queue = entry.GetQueue();
+  if (t_deferral == nullptr) {
+    queue->AddMessage(message, recipient);
+  } else if (queue->AddMessageQuietly(message, recipient)) {
+    t_unsignalled.push_back(entry.GetSession());
+  }
+}
+
+CMQList::CDeferredSignals::CDeferredSignals(CMQList& list) : m_list(list), m_outer(t_deferral) {
+  t_deferral = this;
+}
+
+CMQList::CDeferredSignals::~CDeferredSignals() {
+  t_deferral = m_outer;
+  if (m_outer == nullptr) Flush();
+}
+
+void CMQList::CDeferredSignals::Flush() {
+  if (t_unsignalled.empty()) return;
+  // A queue unregistered meanwhile is not looked at again.
+  CAutoLock<CMQList> lock(m_list);
+  for (TSessionID session : t_unsignalled) {
+    if (CDistributorQueue* entry = m_list.FindEntry(session)) entry->GetQueue()->Signal();
+  }
+  t_unsignalled.clear();
+}
+
+std::vector<CMQList::TQueueStatistics> CMQList::GetQueueStatistics() {
+  std::vector<TQueueStatistics> queues;
+  CAutoLock<CMQList> lock(*this);
+  ForEach([&queues](CDistributorQueue* entry) {
+    const CBlockMessageQueue& queue = *entry->GetQueue();
+    queues.push_back({entry->GetSession(), queue.GetName(), queue.GetCount(), queue.GetDroppedCount()});
+  });
+  return queues;
 }
 
 bool CMQList::IsRegistered(TSessionID session) {

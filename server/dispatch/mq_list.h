@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "messages/message_queue.h"
 #include "base/ptr_vector.h"
@@ -83,6 +84,35 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
   bool SetLoginInfo(TSessionID session, const TSessionLoginInfo& info);
   bool GetLoginInfo(TSessionID session, TSessionLoginInfo& info);
 
+  // While one lives on a thread, the queues that thread sends to are woken at
+  // Flush or when it ends, once each: a batch of messages costs one wake-up
+  // per receiver instead of one per message and receiver.
+  class CDeferredSignals {
+   public:
+    explicit CDeferredSignals(CMQList& list);
+    ~CDeferredSignals();
+    CDeferredSignals(const CDeferredSignals&) = delete;
+    CDeferredSignals& operator=(const CDeferredSignals&) = delete;
+    void Flush();
+
+   private:
+    CMQList& m_list;
+    CDeferredSignals* m_outer;
+  };
+
+  // One registered queue as the console shows it: its session, its name, what
+  // it holds now and how many messages the overflow rule threw away.
+  struct TQueueStatistics {
+    TSessionID Session = 0;
+    std::string Name;
+    int32_t Count = 0;
+    int64_t Trashed = 0;
+  };
+  // Every registered queue, in list order.
+  std::vector<TQueueStatistics> GetQueueStatistics();
+  // Messages trashed in the queues of sessions that have ended.
+  int64_t GetEndedTrashed() const { return m_endedTrashed.load(); }
+
   // Called after a session's queue was unregistered (outside the list's lock).
   using SessionEndedListener = std::function<void(TSessionID)>;
   void SetSessionEndedListener(SessionEndedListener listener);
@@ -90,9 +120,13 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
  private:
   // Under the lock: the entry of the session, or null.
   CDistributorQueue* FindEntry(TSessionID session);
+  // Under the lock: appends to the entry's queue, waking it now or at the
+  // thread's deferral's flush.
+  void Append(CDistributorQueue& entry, TaviAPI_Namespace::CTaviMessage* message, int64_t recipient);
 
   CXCriticalSection m_listenerLock;
   SessionEndedListener m_sessionEnded;
+  std::atomic<int64_t> m_endedTrashed{0};
 };
 
 // The server's one list.

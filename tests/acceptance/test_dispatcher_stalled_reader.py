@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """One sender, ten receivers, one of which never reads its back channel: the
 nine that read get every action in order, while the queue of the one that does
-not is emptied by the 5000-message rule and reported with its name and count."""
+not is emptied by the 5000-message rule and reported with its name and count,
+and the console's queue statistics show the count per session."""
 
 import re
 import select
@@ -97,6 +98,17 @@ def scenario(server):
     check(counts and all(n >= 5000 for n in counts), "and the count thrown away is reported (%s)" % counts)
     others = re.findall(rb"queue 'R[0-9] \[[^']*' is above 5000", server.text())
     check(not others, "no reading receiver's queue was trashed (%s)" % others)
+
+    # The console's queue statistics: the count per session, the stalled one's
+    # at least what was reported, the readers' none.
+    server.keys(b"t")
+    check(server.wait_for(b"all sessions:   ", 30), "the console prints the queue statistics")
+    table = server.text()[server.text().rfind(b"QUEUE STATISTICS"):]
+    rows = {name.decode(): int(trashed) for name, trashed in
+            re.findall(rb"session \d+ '([^']*)': \d+ queued, (\d+) trashed", table)}
+    check(rows.get(name, 0) >= sum(counts), "the stalled session's trash count (%s)" % rows)
+    readers_rows = [rows.get("R%d [127.0.0.1]" % n) for n in range(1, READERS + 1)]
+    check(readers_rows == [0] * READERS, "the reading sessions trashed nothing (%s)" % readers_rows)
 
     for client in [sender, stalled] + [r.client for r in readers]:
         client.close()

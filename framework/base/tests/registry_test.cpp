@@ -133,6 +133,31 @@ TEST_F(RegistryTest, WriteIntegerKeepsTheRepresentation) {
   EXPECT_EQ(text, "t");
 }
 
+TEST_F(RegistryTest, WideWritesAndDeletions) {
+  const TWindowsRegistry reg(kLocalMachine, std::string_view(kPath), kKeyWrite | kKeyQueryValue);
+  EXPECT_TRUE(reg.WriteWideString(u"Wide\\Sub", u"", u"Gr\u00FC\u00DFe"));
+  compat::RegistryKey sub;
+  ASSERT_EQ(key_.OpenSubKey("Wide\\Sub", &sub), compat::RegistryStatus::kOk);
+  std::string text;
+  EXPECT_EQ(sub.ReadString("", &text), compat::RegistryStatus::kOk);
+  EXPECT_EQ(text, "Gr\xC3\xBC\xC3\x9F" "e");
+  sub.WriteString("v", "1");
+
+  EXPECT_TRUE(reg.DeleteValue("Wide\\Sub", "v"));
+  EXPECT_FALSE(reg.DeleteValue("Wide\\Sub", "v"));       // gone already
+  EXPECT_FALSE(reg.DeleteValue("Missing", "v"));          // never created
+  EXPECT_EQ(key_.OpenSubKey("Missing", &sub), compat::RegistryStatus::kNotFound);
+  EXPECT_TRUE(reg.DeleteValue("", "seven"));               // the key itself
+
+  EXPECT_FALSE(reg.DeleteKey("Wide", 1));  // has a sub-key
+  EXPECT_FALSE(reg.DeleteKey("Wide\\Sub", 2));  // has its default value
+  EXPECT_TRUE(reg.DeleteKey("Wide\\Sub", 1));
+  reg.WriteWideString(u"Wide\\Sub\\Deeper", u"x", u"y");
+  EXPECT_TRUE(reg.DeleteKey("Wide", 0));
+  EXPECT_EQ(key_.OpenSubKey("Wide", &sub), compat::RegistryStatus::kNotFound);
+  EXPECT_FALSE(reg.DeleteKey("Wide", 0));
+}
+
 TEST_F(RegistryTest, MissingKeysGiveDefaultsAndViewsAreOne) {
   const TWindowsRegistry missing(u"Software\\Quandrel\\Nothing");
   EXPECT_FALSE(missing.IsOpen());
