@@ -13,6 +13,8 @@ thread_local TTaviLastError t_lastError;
 
 std::atomic<int32_t> g_handleCounter{0};
 
+const char* g_traceTag = "TAVIPROCAPI";
+
 void CopyMessage(const char* text)
 {
     const size_t length = text != nullptr ? strnlen(text, LAST_ERROR_MESSAGE_SIZE - 1) : 0;
@@ -25,6 +27,8 @@ void CopyMessage(const char* text)
 
 TTaviLastError& ThreadLastError() { return t_lastError; }
 
+void SetLastErrorTraceTag(const char* tag) { g_traceTag = tag; }
+
 void ClearLastError() { t_lastError.pending = 0; }
 
 void SetLastError(int32_t code, const char* message, int32_t sub_code1, int32_t sub_code2)
@@ -34,7 +38,7 @@ void SetLastError(int32_t code, const char* message, int32_t sub_code1, int32_t 
     t_lastError.subCode1 = sub_code1;
     t_lastError.subCode2 = sub_code2;
     CopyMessage(message);
-    DebugOutError("TAVIPROCAPI: %s (%d,%d,%d)\n", t_lastError.message, code, sub_code1, sub_code2);
+    DebugOutError("%s: %s (%d,%d,%d)\n", g_traceTag, t_lastError.message, code, sub_code1, sub_code2);
 }
 
 void SetLastError(int32_t code, const EException& error)
@@ -49,7 +53,7 @@ void SetLastError(int32_t code, const char* text)
     t_lastError.subCode1 = 0;
     t_lastError.subCode2 = 0;
     CopyMessage(text);
-    DebugOutError("TAVIPROCAPI: %s (%d)\n", t_lastError.message, code);
+    DebugOutError("%s: %s (%d)\n", g_traceTag, t_lastError.message, code);
 }
 
 void ReportUnexpectedException()

@@ -48,6 +48,9 @@ struct TTaviLastError {
     char message[LAST_ERROR_MESSAGE_SIZE] = {};
 };
 
+// The name that starts the trace line of every stored error ("TAVIPROCAPI").
+void SetLastErrorTraceTag(const char* tag);
+
 // The calling thread's record.
 TTaviLastError& ThreadLastError();
 void ClearLastError();

@@ -345,16 +345,28 @@ void TCPAsyncSocket::SelectEvents(int32_t mask) {
 }
 
 int32_t TCPAsyncSocket::WaitForEvents(int timeout_ms, compat::Event* stop_event) {
+  if (stop_event == nullptr) return WaitForEventsOr(timeout_ms, nullptr);
+  const compat::Waitable stop(*stop_event);
+  return WaitForEventsOr(timeout_ms, &stop);
+}
+
+int32_t TCPAsyncSocket::WaitForEvents(int timeout_ms, int stop_fd) {
+  if (stop_fd < 0) return WaitForEventsOr(timeout_ms, nullptr);
+  const compat::Waitable stop = compat::Waitable::Readable(stop_fd);
+  return WaitForEventsOr(timeout_ms, &stop);
+}
+
+int32_t TCPAsyncSocket::WaitForEventsOr(int timeout_ms, const compat::Waitable* stop) {
   const int32_t selected = SelectedEvents(socket_);
   short poll_events = POLLRDHUP;
   if (selected & kFdRead) poll_events |= POLLIN;
   if (selected & kFdWrite) poll_events |= POLLOUT;
   std::vector<compat::Waitable> items;
-  if (stop_event != nullptr) items.emplace_back(*stop_event);
+  if (stop != nullptr) items.push_back(*stop);
   items.push_back(compat::Waitable::Fd(socket_, poll_events));
   const int ready = compat::WaitAny(items, timeout_ms);
   if (ready == compat::kWaitTimeout) return 0;
-  if (stop_event != nullptr && ready == 0) return 8;
+  if (stop != nullptr && ready == 0) return 8;
   if (ready < 0) throw SocketException(kSocketEvents, "Enum network events failed");
   return EnumNetworkEvents(socket_);
 }

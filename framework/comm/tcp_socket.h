@@ -130,6 +130,8 @@ class TCPAsyncSocket : public IConnectionState {
   void SelectEvents(int32_t mask);  // 1 read, 2 write, 4 close
   // 0 time-out, 8 stop, 16 no network event, else 1 read, 2 write, 4 closed.
   int32_t WaitForEvents(int timeout_ms, compat::Event* stop_event);
+  // The same with the stop event as a pollable descriptor (-1: none).
+  int32_t WaitForEvents(int timeout_ms, int stop_fd);
   void Receive(void* memory, uint32_t n);
   // Sent bytes (> 0); raises "tcp send error" when nothing went.
   int32_t Send(const void* bytes, uint32_t n);
@@ -147,6 +149,7 @@ class TCPAsyncSocket : public IConnectionState {
  private:
   ReferencePointer<TCPAsyncOperation> Begin(const SocketBuffer* buffers, size_t count, int32_t direction);
   void OpenSocket();
+  int32_t WaitForEventsOr(int timeout_ms, const compat::Waitable* stop);
   void DisconnectAndClose();
 
   IPAddress remote_;

@@ -1,9 +1,4 @@
-// The exports that need no client handle, and the library's start.
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <mutex>
-
+// The exports that need no client handle, shared by the client libraries.
 #include "base/debug_out.h"
 #include "base/md5.h"
 #include "base/time_stamp.h"
@@ -13,24 +8,7 @@
 namespace {
 
 constexpr int32_t kInterfaceVersion = 0x10001;
-constexpr int32_t kSocketVersion = 2;
 constexpr int32_t kDigestLength = 32;
-
-__attribute__((constructor)) void LibraryStart()
-{
-    DebugOutLevelMask = -1;
-    SetDebugOutputDestination(0, DEBUGOUT_DEST_DEBUGGER);
-    DebugOut("TaviProcAPI initialized.\n");
-}
-
-bool SocketKindAvailable(int type)
-{
-    const int probe = socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    if (probe < 0)
-        return false;
-    close(probe);
-    return true;
-}
 
 }  // namespace
 
@@ -64,19 +42,6 @@ bool TaviAPI_EncodeString(char* destination, const char* source, int32_t size)
         TMD5Result digest;
         MD5Text(digest, source);
         std::snprintf(destination, static_cast<size_t>(size), "%s", digest.Text);
-    });
-}
-
-bool TaviAPI_CheckSocketVersion(bool* ok, int32_t* required, int32_t* available, bool* missing)
-{
-    static std::mutex lock;
-    return RunExport([&] {
-        std::lock_guard<std::mutex> guard(lock);
-        const bool protocols_missing = !SocketKindAvailable(SOCK_STREAM) || !SocketKindAvailable(SOCK_DGRAM);
-        *required = kSocketVersion;
-        *available = kSocketVersion;
-        *missing = protocols_missing;
-        *ok = !protocols_missing;
     });
 }
 

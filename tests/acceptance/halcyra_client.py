@@ -66,6 +66,16 @@ def timely(measure, attempts=3):
     return never_early, False
 
 
+def wait_until(condition, seconds=10.0):
+    """Polls condition until it holds or the seconds have passed; its last answer."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.02)
+    return condition()
+
+
 def md5hex(text):
     return hashlib.md5(text.encode("latin-1")).hexdigest()
 

@@ -35,8 +35,8 @@ class TimeStamp(ctypes.Structure):
 
 
 class Api:
-    def __init__(self):
-        self.lib = ctypes.CDLL(LIBRARY)
+    def __init__(self, library=LIBRARY):
+        self.lib = ctypes.CDLL(library)
         self.lib.TaviAPI_InterfaceVersion.restype = ctypes.c_int32
 
     def __getattr__(self, name):

@@ -25,7 +25,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from halcyra_client import SIGNATURE, TRAILER, Fields, check, decode_message  # noqa: E402
+from halcyra_client import SIGNATURE, TRAILER, Fields, check, decode_message, wait_until  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from procapi_ctypes import Notifications, Peer, registry, run_with_library  # noqa: E402
 
@@ -48,15 +48,6 @@ def actions(peer, type_id):
         if message.type_id == type_id:
             got.append(message.params("ssss"[:4 if type_id == MASTER_CHANGED else 3]))
     return got
-
-
-def wait_until(condition, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.02)
-    return condition()
 
 
 def frame(payload):
