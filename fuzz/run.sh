@@ -31,10 +31,7 @@ cmake --build "$out" -j "$jobs" || exit 1
 
 targets=()
 for t in "$out"/*_fuzz; do [ -x "$t" ] && targets+=("$(basename "$t" _fuzz)"); done
-# A small quarantine and no periodic release of memory to the system: on a
-# loaded machine both stalled single inputs past the time limit.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:quarantine_size_mb=64:allocator_release_to_os_interval_ms=-1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 failed=()
 run_one() {
   local t="$1" corpus="$out/corpus/$1" crashes="$out/crashes/$1"
