@@ -4,7 +4,7 @@
 #include "base/format_string.h"
 #include "compat/clock.h"
 #include "compat/wait.h"
-#include "server/event_log.h"
+#include "base/event_log.h"
 #include "server/global_vars.h"
 #include "server/opc_calls.h"
 #include "server/server_options.h"

@@ -17,7 +17,7 @@
 #include "server/routing/video_routing.h"
 #include "server/server_options.h"
 #include "server/tavi_server.h"
-#include "server/version.h"
+#include "base/version.h"
 
 namespace {
 

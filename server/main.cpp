@@ -1,7 +1,7 @@
 // TaviServer: the server program.
 
 #include "compat/service.h"
-#include "server/event_log.h"
+#include "base/event_log.h"
 #include "server/program_entry.h"
 
 // The process-wide event log, there from program load to unload.

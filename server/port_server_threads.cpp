@@ -17,7 +17,7 @@
 #include "server/file_transfer.h"
 #include "server/global_vars.h"
 #include "server/session_users.h"
-#include "server/setup_stream_file.h"
+#include "setupmodel/setup_stream_file.h"
 #include "server/udp/udp_status_lists.h"
 #include "setupmodel/general_user.h"
 #include "setupmodel/login_user.h"

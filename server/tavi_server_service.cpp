@@ -9,9 +9,9 @@
 #include "base/processor_exception.h"
 #include "compat/wait.h"
 #include "messages/actions/act_system.h"
-#include "server/event_log.h"
+#include "base/event_log.h"
 #include "server/keyboard_handler.h"
-#include "server/version.h"
+#include "base/version.h"
 
 namespace {
 std::atomic<compat::Event*> g_stopEvent{nullptr};

@@ -9,7 +9,7 @@
 
 #include "base/thread.h"
 #include "server/tavi_server.h"
-#include "server/windows_service.h"
+#include "base/windows_service.h"
 
 class CKeyboardThread;
 

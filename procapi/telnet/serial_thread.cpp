@@ -1,20 +1,8 @@
 #include "procapi/telnet/serial_thread.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "base/debug_out.h"
-
-extern "C" {
-uint32_t TaviSerialCreateIpPort(const char* host, int32_t port);
-bool TaviSerialDestroyPort(uint32_t handle);
-const char* TaviSerialGetLastError(uint32_t handle);
-bool TaviSerialInitializePort(uint32_t handle, int stop_event);
-bool TaviSerialReadDataAsync(uint32_t handle, void* buffer, int32_t size, int32_t* count);
-bool TaviSerialReadDataComplete(uint32_t handle, int32_t* count, int32_t timeout_ms);
-bool TaviSerialWriteDataAsync(uint32_t handle, const void* buffer, int32_t size, int32_t* count);
-bool TaviSerialWriteDataComplete(uint32_t handle, int32_t* count, int32_t timeout_ms);
-}
 
 namespace TaviTelnet {
 
@@ -27,80 +15,6 @@ constexpr int32_t kColorReceived = 2;
 constexpr int32_t kColorSent = 4;
 
 }  // namespace
-
-SerialPort::SerialPort(const char* host, int32_t port)
-    : m_handle(TaviSerialCreateIpPort(host, port)), m_host(host), m_port(port)
-{
-}
-
-SerialPort::~SerialPort()
-{
-    TaviSerialDestroyPort(m_handle);
-    m_handle = 0;
-}
-
-void SerialPort::Raise() const
-{
-    const char* text = TaviSerialGetLastError(m_handle);
-    throw ClientError(text != nullptr ? text : "");
-}
-
-void SerialPort::Initialize(int stop_event)
-{
-    if (!TaviSerialInitializePort(m_handle, stop_event))
-        Raise();
-}
-
-int32_t SerialPort::ReadAsync(void* buffer, int32_t size)
-{
-    int32_t count = 0;
-    TaviSerialReadDataAsync(m_handle, buffer, size, &count);
-    return count;
-}
-
-int32_t SerialPort::ReadComplete(int32_t timeout_ms)
-{
-    int32_t count = 0;
-    if (!TaviSerialReadDataComplete(m_handle, &count, timeout_ms))
-        Raise();
-    return count;
-}
-
-int32_t SerialPort::WriteAsync(const void* buffer, int32_t size)
-{
-    int32_t count = 0;
-    TaviSerialWriteDataAsync(m_handle, buffer, size, &count);
-    return count;
-}
-
-int32_t SerialPort::WriteComplete(int32_t timeout_ms)
-{
-    int32_t count = 0;
-    if (!TaviSerialWriteDataComplete(m_handle, &count, timeout_ms))
-        Raise();
-    return count;
-}
-
-std::string ByteTraceLine(bool received, const std::string& port_name, const uint8_t* bytes, int32_t count)
-{
-    const size_t capacity = port_name.size() + 6 * static_cast<size_t>(count) + 21;
-    std::string line = (received ? "Recv@port[" : "Send@port[") + port_name + "] ";
-    for (int32_t i = 0; i < count; ++i) {
-        const auto value = static_cast<int8_t>(bytes[i]);
-        if (value > 32) {
-            if (capacity - line.size() < 2)
-                break;
-            line.push_back(static_cast<char>(bytes[i]));
-        } else {
-            if (capacity - line.size() < 7)
-                break;
-            char form[8];
-            std::snprintf(form, sizeof form, "<0x%02x>", bytes[i]);
-            line += form;
-        }
-    }
-    return line;
-}
 
 SerialThread::SerialThread(const char* host, int32_t port, int32_t read_limit)
     : CThread(true), m_readLimit(read_limit), m_port(host, port), m_portName(std::string(host) + ":" + std::to_string(port))
@@ -131,8 +45,8 @@ int32_t SerialThread::SendData(const void* buffer, int32_t length)
 {
     std::lock_guard<std::mutex> guard(m_sendLock);
     try {
-        m_port.WriteAsync(buffer, length);
-        const int32_t count = m_port.WriteComplete(kSendTimeoutMs);
+        m_port.WriteDataAsync(buffer, length);
+        const int32_t count = m_port.WriteDataComplete(kSendTimeoutMs);
         Trace(false, static_cast<const char*>(buffer), count);
         return count;
     } catch (const ClientError& error) {
@@ -174,8 +88,8 @@ void SerialThread::Execute()
         }
         int32_t count = 0;
         try {
-            m_port.ReadAsync(m_buffer + m_buffered, NextReadSize());
-            count = m_port.ReadComplete(kReadTimeoutMs);
+            m_port.ReadDataAsync(m_buffer + m_buffered, NextReadSize());
+            count = m_port.ReadDataComplete(kReadTimeoutMs);
             Trace(true, m_buffer + m_buffered, count);
         } catch (const ClientError& error) {
             DebugOutNotice("SerialThread::Execute: %s\n", error.what());

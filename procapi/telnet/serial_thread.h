@@ -5,52 +5,19 @@
 
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <mutex>
 #include <string>
 
 #include "base/thread.h"
+#include "serial/client/serial_port.h"
 
 namespace TaviTelnet {
 
-// A failed call of the port library, with the library's last-error text.
-class ClientError : public std::exception {
-public:
-    explicit ClientError(std::string text) : m_text(std::move(text)) {}
-    const char* what() const noexcept override { return m_text.c_str(); }
-
-private:
-    std::string m_text;
-};
-
-class SerialPort {
-public:
-    SerialPort(const char* host, int32_t port);
-    ~SerialPort();
-    SerialPort(const SerialPort&) = delete;
-    SerialPort& operator=(const SerialPort&) = delete;
-
-    // The stop event is the pollable descriptor of a manual-reset event.
-    void Initialize(int stop_event);
-    int32_t ReadAsync(void* buffer, int32_t size);
-    int32_t ReadComplete(int32_t timeout_ms);
-    int32_t WriteAsync(const void* buffer, int32_t size);
-    int32_t WriteComplete(int32_t timeout_ms);
-
-private:
-    [[noreturn]] void Raise() const;
-
-    uint32_t m_handle;
-    std::string m_host;
-    int32_t m_port;
-};
+using ::ClientError;
+using ::SerialPort;
+using ::ByteTraceLine;
 
 constexpr int32_t kReceiveBufferSize = 2048;
-
-// One trace line of bytes received or sent: the prefix with the port name,
-// bytes above 32 as they are, the others as "<0x%02x>", cut where the buffer
-// of (name + 6 * count + 21) bytes would overflow.
-std::string ByteTraceLine(bool received, const std::string& port_name, const uint8_t* bytes, int32_t count);
 
 class SerialThread : public CThread {
 public:

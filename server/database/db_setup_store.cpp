@@ -11,7 +11,7 @@
 #include "server/database/db_registry_stream.h"
 #include "server/database/db_thread.h"
 #include "server/global_vars.h"
-#include "server/setup_stream_file.h"
+#include "setupmodel/setup_stream_file.h"
 #include "setupmodel/registry.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "compat/clock.h"
 #include "compat/registry.h"
 #include "fake_sub_objects.h"
-#include "server/event_log.h"
+#include "base/event_log.h"
 #include "server/housekeeping_thread.h"
 #include "server/opc_calls.h"
 #include "server/server_options.h"

@@ -38,10 +38,11 @@ def server_env(folder, database=True):
 
 
 class Console:
-    """A server in console mode with its output collected as it comes."""
+    """A server (or another program given by argv) in console mode with its output
+    collected as it comes."""
 
-    def __init__(self, env=None):
-        self.proc = subprocess.Popen([SERVER, "CONSOLE"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    def __init__(self, env=None, argv=None):
+        self.proc = subprocess.Popen(argv or [SERVER, "CONSOLE"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT, env=env if env is not None else os.environ)
         self.output = b""
         self.lock = threading.Lock()

@@ -1,4 +1,4 @@
-#include "server/windows_service.h"
+#include "base/windows_service.h"
 
 #include <signal.h>
 #include <strings.h>
@@ -11,7 +11,7 @@
 #include "base/debug_out.h"
 #include "base/exception.h"
 #include "compat/registry.h"
-#include "server/version.h"
+#include "base/version.h"
 
 namespace {
 

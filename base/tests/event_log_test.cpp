@@ -6,7 +6,7 @@
 #include "base/debug_out.h"
 #include "base/event_report.h"
 #include "base/tests/test_support.h"
-#include "server/event_log.h"
+#include "base/event_log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/setup_stream_file.h"
+#include "setupmodel/setup_stream_file.h"
 
 #include <unistd.h>
 

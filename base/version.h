@@ -1,4 +1,4 @@
-// Version texts of the server.
+// Version texts of the server and the I/O program.
 #pragma once
 
 // The version of the service description and the start banner.

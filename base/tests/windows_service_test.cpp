@@ -11,7 +11,7 @@
 #include "compat/file_util.h"
 #include "compat/run_dir.h"
 #include "compat/service.h"
-#include "server/windows_service.h"
+#include "base/windows_service.h"
 
 namespace {
 

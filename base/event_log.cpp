@@ -1,10 +1,10 @@
-#include "server/event_log.h"
+#include "base/event_log.h"
 
 #include <atomic>
 
 #include "base/debug_out.h"
 #include "base/event_report.h"
-#include "server/version.h"
+#include "base/version.h"
 
 namespace {
 
