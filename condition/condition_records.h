@@ -14,6 +14,9 @@ namespace Zantor {
 class XMLNode;
 }
 
+// Room for an action's binary transfer form.
+inline constexpr int32_t kConditionActionCapacity = 2048;
+
 // One instance of a template: its name and its parameter values.
 class TTaviConditionInstance : public TTaviConditionReplacements {
  public:
@@ -31,6 +34,11 @@ class TTaviConditionAction {
   // Appends "action" with the text and, unless 0, the delay.
   virtual void WriteXml(Zantor::XMLNode& parent) const;
   virtual std::unique_ptr<TTaviConditionAction> Clone() const;
+  // Substitutes the instance's parameters and prepares the binary form;
+  // returns a warning line when the text cannot be made into an action.
+  virtual std::string Resolve(const TTaviConditionCallbacks& callbacks, const TTaviConditionInstance& instance);
+  // Hands the prepared action with its delay to the host, if both are there.
+  virtual void Execute(const TTaviConditionCallbacks& callbacks) const;
 
   std::string text;              // the action's text form
   std::vector<uint8_t> binary;   // its binary transfer form, empty until prepared
@@ -58,6 +66,12 @@ class TTaviConditionCondition {
   TTaviConditionCondition(TTaviConditionCondition&&) = default;
   TTaviConditionCondition& operator=(TTaviConditionCondition&&) = default;
 
+  // Resolves both trees and prepares every action; the warning lines.
+  std::string Resolve(const TTaviConditionCallbacks& callbacks, const TTaviConditionInstance& instance);
+  // With a stop-by tree: hysteresis (only one tree evaluated); without: the
+  // start-by tree's level. Fires the list of the new state on a change.
+  void Check(const TTaviConditionCallbacks& callbacks);
+
   std::string name;
   TTaviConditionNode start_by;
   TTaviConditionNode stop_by;
@@ -65,6 +79,9 @@ class TTaviConditionCondition {
   TTaviConditionActions on_stop;
   bool active = false;
   bool enabled = true;
+
+ private:
+  static void Fire(const TTaviConditionActions& actions, const TTaviConditionCallbacks& callbacks);
 };
 
 using TTaviConditionConditions = std::vector<TTaviConditionCondition>;

@@ -31,7 +31,47 @@ size_t FindICase(const std::string& text, const std::string& pattern, size_t fro
 
 }  // namespace
 
-void ApplyReplacements(std::string& text, const TTaviConditionReplacements& replacements) {
+namespace {
+
+// Puts a value where "$" + name stood; false when it cannot stand there.
+using PlaceValue = bool (*)(const std::string& text, size_t at, const std::string& value, std::string& placed);
+
+bool PlaceAsIs(const std::string&, size_t, const std::string& value, std::string& placed) {
+  placed = value;
+  return true;
+}
+
+// Inside a quoted string of the action text form '"' and '\' are escaped;
+// outside, a value that would end or split the parameter list is refused.
+bool PlaceInAction(const std::string& text, size_t at, const std::string& value, std::string& placed) {
+  bool quoted = false;
+  bool escaped = false;
+  for (size_t i = 0; i < at; ++i) {
+    const char c = text[i];
+    if (!quoted) {
+      quoted = c == '"';
+    } else if (c == '\\') {
+      escaped = !escaped;
+    } else {
+      if (c == '"' && !escaped) quoted = false;
+      escaped = false;
+    }
+  }
+  placed.clear();
+  if (quoted) {
+    for (const char c : value) {
+      if (c == '"' || c == '\\') placed += '\\';
+      placed += c;
+    }
+    return true;
+  }
+  placed = value;
+  return value.find_first_of("(),\"\r\n") == std::string::npos;
+}
+
+bool ReplaceParameters(std::string& text, const TTaviConditionReplacements& replacements, PlaceValue place) {
+  bool placed_all = true;
+  std::string placed;
   for (const auto& [name, value] : replacements) {
     if (name.empty()) continue;
     const std::string pattern = "$" + name;
@@ -42,8 +82,20 @@ void ApplyReplacements(std::string& text, const TTaviConditionReplacements& repl
         at = FindICase(text, pattern, at + 1);
         continue;
       }
-      text.replace(at, pattern.size(), value);
-      at = FindICase(text, pattern, at + value.size());
+      if (!place(text, at, value, placed)) placed_all = false;
+      text.replace(at, pattern.size(), placed);
+      at = FindICase(text, pattern, at + placed.size());
     }
   }
+  return placed_all;
+}
+
+}  // namespace
+
+void ApplyReplacements(std::string& text, const TTaviConditionReplacements& replacements) {
+  ReplaceParameters(text, replacements, PlaceAsIs);
+}
+
+bool ApplyActionReplacements(std::string& text, const TTaviConditionReplacements& replacements) {
+  return ReplaceParameters(text, replacements, PlaceInAction);
 }

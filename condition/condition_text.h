@@ -22,3 +22,8 @@ void ScanConditionParameters(ConditionParameterSet& set, const std::string& text
 // in map order; a name counts only where a delimiter or the end of the text
 // follows it. Inserted values are not searched again for the same name.
 void ApplyReplacements(std::string& text, const TTaviConditionReplacements& replacements);
+
+// The same for an action's text form: a value inside a quoted string gets '"'
+// and '\\' escaped; false when a value outside quotes holds '(', ')', ',', '"',
+// CR or LF (the action would change shape).
+bool ApplyActionReplacements(std::string& text, const TTaviConditionReplacements& replacements);

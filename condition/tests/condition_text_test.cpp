@@ -75,4 +75,29 @@ TEST(ConditionText, ReplacementsOnlyWholeNames) {
   }
 }
 
+TEST(ConditionText, ActionValuesKeepTheActionsShape) {
+  struct Case {
+    std::string value;
+    std::string text;
+    std::string expected;
+    bool placed;
+  };
+  const std::vector<Case> cases = {
+      {"Door \"A\"", "StartEvent(3,\"$v\")", "StartEvent(3,\"Door \\\"A\\\"\")", true},
+      {"a\\b", "X(\"$v\",$v)", "X(\"a\\\\b\",a\\b)", true},
+      // After an escaped quote the string still goes on.
+      {"(", "X(\"\\\" $v\")", "X(\"\\\" (\")", true},
+      {"1),OpenContact(9", "OpenContact($v)", "OpenContact(1),OpenContact(9)", false},
+      {"a\r\nb", "X($v)", "X(a\r\nb)", false},
+      {"\"q\"", "X($v)", "X(\"q\")", false},
+      {"7", "X($v,\"$v\")", "X(7,\"7\")", true},
+  };
+  for (const Case& c : cases) {
+    TTaviConditionReplacements replacements{{"v", c.value}};
+    std::string text = c.text;
+    EXPECT_EQ(ApplyActionReplacements(text, replacements), c.placed) << c.text;
+    EXPECT_EQ(text, c.expected) << c.text;
+  }
+}
+
 }  // namespace
