@@ -13,10 +13,10 @@ using TSetupChange = std::function<bool(CServerServerSetup& setup)>;
 
 enum class TSetupChangeResult {
   kApplied,
-  kNoSetup,      // there is no setup in force
-  kPending,      // a new setup still waits to come into force
-  kNotChanged,   // the change refused itself
-  kRefused,      // the copy could not be built, written or handed over
+  kNoSetup,     // there is no setup in force
+  kPending,     // a new setup still waits to come into force
+  kNotChanged,  // the change refused itself
+  kRefused,     // the copy could not be built, written or handed over
 };
 
 TSetupChangeResult ApplySetupChange(TaviServerGlobalVarsRef& globals, const TSetupChange& change);

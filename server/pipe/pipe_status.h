@@ -15,7 +15,6 @@ class TaviServerGlobalVarsRef;
 
 namespace pipe_wire {
 
-
 void FillVersionRecord(TVersionRecord& record);
 void FillCountsRecord(TCountsRecord& record);
 void FillDatabaseInfoRecord(TaviServerGlobalVarsRef& globals, TDatabaseInfoRecord& record);

@@ -244,15 +244,18 @@ CServerPipeThread::TAnswer CServerPipeThread::AttachDatabase(const uint8_t* bloc
 }
 
 CServerPipeThread::TAnswer CServerPipeThread::StartDatabase(const uint8_t*) {
-  return CallDatabase([](CServerDatabaseObjectRef& database, int32_t& result) { return database.StartDatabase(result); });
+  return CallDatabase(
+      [](CServerDatabaseObjectRef& database, int32_t& result) { return database.StartDatabase(result); });
 }
 
 CServerPipeThread::TAnswer CServerPipeThread::StopDatabase(const uint8_t*) {
-  return CallDatabase([](CServerDatabaseObjectRef& database, int32_t& result) { return database.StopDatabase(result); });
+  return CallDatabase(
+      [](CServerDatabaseObjectRef& database, int32_t& result) { return database.StopDatabase(result); });
 }
 
 CServerPipeThread::TAnswer CServerPipeThread::RemoveDatabase(const uint8_t*) {
-  return CallDatabase([](CServerDatabaseObjectRef& database, int32_t& result) { return database.RemoveDatabase(result); });
+  return CallDatabase(
+      [](CServerDatabaseObjectRef& database, int32_t& result) { return database.RemoveDatabase(result); });
 }
 
 CServerPipeThread::TAnswer CServerPipeThread::DeleteAll(const uint8_t*) {

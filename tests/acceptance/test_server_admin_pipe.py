@@ -28,8 +28,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from halcyra_client import (CMD_TAVIACTION, CMD_TAVISTATEANSWER, CMD_TAVISTATEQUERY, Client, check, encode_message, log_in, node, run_server,  # noqa: E402
-                            user_entry, v_bool, v_int, v_int64, v_text, write_setup)
+from halcyra_client import (CMD_TAVIACTION, CMD_TAVISTATEANSWER, CMD_TAVISTATEQUERY, Client, check,  # noqa: E402
+                            encode_message, log_in, node, run_server, user_entry, v_bool, v_int, v_int64, v_text, write_setup)
 from netns import run_isolated  # noqa: E402
 from server_console import SERVER  # noqa: E402
 from test_dispatcher import (A, D, DEFAULT_DIGEST, DEVICE_PORT_RIGHT, DIRECT_ACTIONS, MATRIX, SETUP_PORT,  # noqa: E402
@@ -158,7 +158,8 @@ def changed(operator, command, block, what):
 def status_records(server):
     answer = request(1)
     check(len(answer) == 596 and ints(answer, 1) == [0], "command 1 answers 596 bytes starting with 0")
-    check(text(answer, 4, 512) == os.path.realpath(SERVER).encode(), "with the server's path (%r)" % text(answer, 4, 512))
+    path = text(answer, 4, 512)
+    check(path == os.path.realpath(SERVER).encode(), "with the server's path (%r)" % path)
     check(text(answer, 516, 80) == b"6.0 (1.5) 25.05.2018", "and the version text at 516")
     check(request(99) == b"\xff\xff\xff\xff", "an unknown command answers -1")
     answer = request(3)
