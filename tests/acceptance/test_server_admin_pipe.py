@@ -25,11 +25,11 @@ import socket
 import stat
 import struct
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from halcyra_client import (CMD_TAVIACTION, CMD_TAVISTATEANSWER, CMD_TAVISTATEQUERY, Client, check,  # noqa: E402
                             encode_message, log_in, node, run_server, user_entry, v_bool, v_int, v_int64, v_text, write_setup)
+from dispatch_helpers import until  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from server_console import SERVER  # noqa: E402
 from test_dispatcher import (A, D, DEFAULT_DIGEST, DEVICE_PORT_RIGHT, DIRECT_ACTIONS, MATRIX, SETUP_PORT,  # noqa: E402
@@ -203,15 +203,6 @@ def connections(server):
 def counts():
     answer = request(2)
     return ints(answer, 4) if len(answer) == 16 else answer
-
-
-def until(probe, wanted, seconds=10):
-    deadline = time.monotonic() + seconds
-    value = probe()
-    while value != wanted and time.monotonic() < deadline:
-        time.sleep(0.05)
-        value = probe()
-    return value
 
 
 def apply_setup(server):
