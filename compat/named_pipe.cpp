@@ -111,7 +111,8 @@ PipeResult NamedPipeServer::Transfer(Direction direction, void* buffer, size_t s
     if (n == 0) return PipeResult::kClosed;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return PipeResult::kClosed;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // Rounded up, so that the wait never ends before the deadline.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return PipeResult::kTimeout;
     const Waitable io = direction == Direction::kRead ? Waitable::Readable(client_fd_) : Waitable::Writable(client_fd_);
     const int ready = WaitAny({stop, io}, static_cast<int>(left));
