@@ -9,7 +9,7 @@
 #include "base/multi_lock.h"
 #include "server/file_transfer.h"
 #include "server/global_vars.h"
-#include "server/setup_stream_file.h"
+#include "setupmodel/setup_stream_file.h"
 #include "setupmodel/reg_stream.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/setup_handler.h"
