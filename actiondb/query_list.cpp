@@ -43,6 +43,12 @@ int32_t CDB_QueryList::HighestCount() {
   return highest_;
 }
 
+int32_t CDB_QueryList::ClientCount(int32_t client) {
+  CAutoCriticalSection lock(lock_);
+  const auto it = live_by_client_.find(client);
+  return it != live_by_client_.end() ? it->second : 0;
+}
+
 void CDB_QueryList::Register(CDB_QueryThread0* thread) {
   CAutoCriticalSection lock(lock_);
   threads_[thread->Handle()] = thread;
@@ -57,9 +63,11 @@ void CDB_QueryList::Unregister(CDB_QueryThread0* thread, const std::function<voi
   last_step();
 }
 
-void CDB_QueryList::Ended() {
+void CDB_QueryList::Ended(int32_t client) {
   CAutoCriticalSection lock(lock_);
   --live_;
+  auto it = live_by_client_.find(client);
+  if (it != live_by_client_.end() && --it->second <= 0) live_by_client_.erase(it);
 }
 
 // A refused request is answered too, so that no client waits for an answer
@@ -92,6 +100,15 @@ int32_t CDB_QueryList::HandleQuery(const uint8_t* data, int32_t length) {
 
   const int32_t type = query->GetTypeId();
   if (!query->IsFilter() && type >= CDBQCreateAlarmQuery::TypeId && type <= CDBQCreateDeleteAlarmsHandle::TypeId) {
+    {
+      CAutoCriticalSection lock(lock_);
+      const auto it = live_by_client_.find(client);
+      if (live_ >= kMaxQueries || (it != live_by_client_.end() && it->second >= kMaxQueriesPerClient)) {
+        DebugOutError("TaviDB, HandleQuery: client %d has too many open queries (%d of %d in all)\n", client,
+                      it != live_by_client_.end() ? it->second : 0, live_);
+        return Refuse(DBERR_QUERY_NOT_CREATED, tag, client);
+      }
+    }
     const int64_t handle = last_handle_ + 1;
     const CDB_QueryAnswerChannel channel(context_, callback_, handle);
     CDB_QueryThread0* thread = nullptr;
@@ -107,16 +124,19 @@ int32_t CDB_QueryList::HandleQuery(const uint8_t* data, int32_t length) {
     } catch (...) {
       return Refuse(DBERR_QUERY_NOT_CREATED, tag, client);
     }
+    // Without its events (no descriptors left) the thread could neither wait nor be stopped.
+    if (!thread->EventsValid()) {
+      thread->Release();
+      return Refuse(DBERR_QUERY_NOT_CREATED, tag, client);
+    }
     {
       CAutoCriticalSection lock(lock_);
       ++live_;
+      ++live_by_client_[client];
     }
     if (!thread->StartThread(false, true)) {
-      {
-        CAutoCriticalSection lock(lock_);
-        --live_;
-      }
       thread->Release();
+      Ended(client);
       return Refuse(DBERR_QUERY_NOT_CREATED, tag, client);
     }
     last_handle_ = handle;

@@ -26,6 +26,11 @@ class CDB_QueryList {
   CDB_QueryList(const CDB_QueryList&) = delete;
   CDB_QueryList& operator=(const CDB_QueryList&) = delete;
 
+  // Open queries one client may hold, and all clients together; a create
+  // request past either is refused with 508, as when no thread can be made.
+  static constexpr int32_t kMaxQueriesPerClient = 64;
+  static constexpr int32_t kMaxQueries = 1024;
+
   // 0, or 501 (unreadable), 502 (not a database query), 503 (no such query),
   // 508 (no thread). A refused request is also answered with that error when
   // the record carries its routing prefix.
@@ -35,14 +40,16 @@ class CDB_QueryList {
 
   int32_t Count();
   int32_t HighestCount();
+  // Query threads of the client started and not yet ended.
+  int32_t ClientCount(int32_t client);
   int64_t LastHandle() const { return last_handle_; }
 
   // Called by the query threads on themselves.
   void Register(CDB_QueryThread0* thread);
   // Removes the thread and runs last_step under the lock.
   void Unregister(CDB_QueryThread0* thread, const std::function<void()>& last_step);
-  // The thread no longer touches the list or the tables.
-  void Ended();
+  // The thread of this client no longer touches the list or the tables.
+  void Ended(int32_t client);
 
  private:
   CDB_QueryThread0* FindByHandle(int64_t handle);
@@ -52,6 +59,7 @@ class CDB_QueryList {
   std::map<int64_t, CDB_QueryThread0*> threads_;
   // Threads started and not yet unregistered (listed or about to list themselves).
   int32_t live_ = 0;
+  std::map<int32_t, int32_t> live_by_client_;
   bool closing_ = false;
   int32_t highest_ = 0;
   CDB_QueryAnswerChannel channel_;  // for refusals

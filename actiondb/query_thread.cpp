@@ -67,7 +67,7 @@ void CDB_QueryThread0::PostExecute() {
   // Out of the list no abort reaches the worker any more; the tables are still
   // there until the list hears that this thread is done with them.
   ReleaseTables();
-  list_.Ended();
+  list_.Ended(owner_client_);
 }
 
 void CDB_QueryThread0::Execute() {

@@ -25,6 +25,8 @@ class CDB_QueryThread0 : public CThread {
 
   int64_t Handle() const { return channel_.Handle(); }
   int32_t OwnerClient() const { return owner_client_; }
+  // False when an event of the thread could not be made.
+  bool EventsValid() { return GetStopEvent().valid() && GetEndedEvent().valid() && queue_event_.valid(); }
   const CDB_QueryAnswerChannel& Channel() const { return channel_; }
 
   // Queues a request (called under the list's lock while the thread is listed).

@@ -2,9 +2,10 @@
 # Builds the fuzz targets with clang and runs each of them.
 #   fuzz/run.sh [seconds [main build folder]]   every target for seconds (60)
 #   fuzz/run.sh --ci seconds main-build-folder   the test suite's short run
-# A crash, leak, undefined behaviour or an input slower than 1 s fails the run;
-# the input is kept under <build>/fuzz-targets/crashes/<target>/. New corpus entries go
-# to <build>/fuzz-targets/corpus/<target>/; the seeds under fuzz/corpus/ are only read.
+# A crash, leak, undefined behaviour or an input slower than 1 s (10 s with
+# --ci) fails the run; the input is kept under <build>/fuzz-targets/crashes/<target>/.
+# New corpus entries go to <build>/fuzz-targets/corpus/<target>/; the seeds
+# under fuzz/corpus/ are only read.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 ci=0
@@ -27,6 +28,10 @@ if [ ! -f "$out/build.ninja" ]; then
 fi
 jobs=2
 [ $ci = 1 ] || jobs="$(nproc)"
+# The suite's short run looks for crashes; on a loaded test machine a single
+# input may well take more than a second there.
+timeout=1
+[ $ci = 1 ] && timeout=10
 cmake --build "$out" -j "$jobs" || exit 1
 
 targets=()
@@ -38,7 +43,7 @@ run_one() {
   mkdir -p "$corpus" "$crashes"
   local dict=()
   [ -f "$here/dict/$t.dict" ] && dict=(-dict="$here/dict/$t.dict")
-  "$out/${t}_fuzz" "$corpus" "$here/corpus/$t" "${dict[@]}" -max_total_time="$seconds" -timeout=1 \
+  "$out/${t}_fuzz" "$corpus" "$here/corpus/$t" "${dict[@]}" -max_total_time="$seconds" -timeout="$timeout" \
     -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$crashes/" -print_final_stats=1 > "$out/$t.log" 2>&1
 }
 pids=()

@@ -10,7 +10,9 @@
 // and GetNext.
 //
 // dbquery: the input is one request as DB_HandleQuery takes it (tag, client,
-// binary query message), on the database made at start-up.
+// binary query message), on the database made at start-up. Like the server
+// when its clients go, the harness frees the queries of the clients it has
+// seen every few hundred inputs.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -189,9 +192,20 @@ void WriteFile(const uint8_t* data, size_t size) {
     return Start();
   }();
   if (!started) abort();
+  static std::set<int32_t> clients;
+  static int inputs = 0;
+  if (size >= 12) {
+    int32_t client = 0;
+    std::memcpy(&client, data + 8, 4);
+    clients.insert(client);
+  }
   TDB_DataBlock block{data, int32_t(size)};
   int32_t err = 0;
   DB_HandleQuery(&block, &err);
+  if (++inputs % 256 == 0) {
+    for (int32_t client : clients) DB_FreeClientQueries(client);
+    clients.clear();
+  }
 }
 
 }  // namespace

@@ -152,6 +152,25 @@ TEST(QueryList, FreeClientQueriesEndsOnlyThatClientsQueries) {
   EXPECT_EQ(h.Next().type, 5);
 }
 
+// A client that never closes its queries cannot use up the process's threads
+// and descriptors: past its share, creates are refused (and answered) until
+// its queries end; other clients go on.
+TEST(QueryList, OpenQueriesPerClientAreBounded) {
+  QueryHarness h;
+  for (int32_t i = 0; i < CDB_QueryList::kMaxQueriesPerClient; ++i) h.Create(new CDBQCreateAlarmQuery(), 1);
+  EXPECT_EQ(h.Send(new CDBQCreateActionQuery(0), 99, 1), DBERR_QUERY_NOT_CREATED);
+  Answer refused = h.Next();
+  EXPECT_EQ(refused.type, 3);
+  EXPECT_EQ(refused.Code(), DBERR_QUERY_NOT_CREATED);
+  EXPECT_EQ(refused.tag, 99);
+  EXPECT_GT(h.Create(new CDBQCreateAlarmQuery(), 2), 0);
+  h.List().FreeClientQueries(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (h.List().ClientCount(1) > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(h.List().ClientCount(2), 1);
+  EXPECT_GT(h.Create(new CDBQCreateAlarmQuery(), 1), 0);
+}
+
 // An abort from another thread ends a running scan with Terminated.
 TEST(QueryWorker, AbortEndsARunningScan) {
   QueryHarness h;
