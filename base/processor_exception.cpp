@@ -1,7 +1,6 @@
 #include "base/processor_exception.h"
 
 #include <dlfcn.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "base/debug_out.h"
+#include "compat/fault_signal.h"
 #include "base/debug_out_internal.h"
 #include "base/format_string.h"
 
@@ -67,28 +67,6 @@ std::string BuildText(uint32_t code, uintptr_t address, uintptr_t relative_addre
   return text;
 }
 
-// Size of an alternate signal stack: room for the filter's formatting.
-size_t SignalStackSize() {
-  long minimum = sysconf(_SC_SIGSTKSZ);
-  size_t size = 64 * 1024;
-  if (minimum > 0 && static_cast<size_t>(minimum) > size) size = static_cast<size_t>(minimum);
-  return size;
-}
-
-void* InstallSignalStack() {
-  size_t size = SignalStackSize();
-  void* memory = malloc(size);
-  if (memory == nullptr) return nullptr;
-  stack_t stack{};
-  stack.ss_sp = memory;
-  stack.ss_size = size;
-  if (sigaltstack(&stack, nullptr) != 0) {
-    free(memory);
-    return nullptr;
-  }
-  return memory;
-}
-
 [[noreturn]] void AbortProcess() {
   signal(SIGABRT, SIG_DFL);
   abort();
@@ -103,34 +81,6 @@ void WriteAll(int fd, const char* text, size_t length) {
     text += written;
     length -= static_cast<size_t>(written);
   }
-}
-
-struct FaultPlace {
-  uintptr_t pc = 0;
-  uintptr_t sp = 0;
-  ProcessorAccess access = ProcessorAccess::kUndefined;
-};
-
-FaultPlace PlaceOf(void* context) {
-  FaultPlace place;
-#if defined(__x86_64__)
-  if (context != nullptr) {
-    const auto* uc = static_cast<const ucontext_t*>(context);
-    place.pc = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
-    place.sp = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
-    // Page fault error code: bit 1 set for a write.
-    place.access = (uc->uc_mcontext.gregs[REG_ERR] & 2) ? ProcessorAccess::kWrite : ProcessorAccess::kRead;
-  }
-#elif defined(__aarch64__)
-  if (context != nullptr) {
-    const auto* uc = static_cast<const ucontext_t*>(context);
-    place.pc = static_cast<uintptr_t>(uc->uc_mcontext.pc);
-    place.sp = static_cast<uintptr_t>(uc->uc_mcontext.sp);
-  }
-#else
-  (void)context;
-#endif
-  return place;
 }
 
 }  // namespace
@@ -152,41 +102,7 @@ const char* EProcessorException::ExceptionName(uint32_t code) {
 }
 
 uint32_t EProcessorException::CodeOfSignal(int signal, int signal_code) {
-  switch (signal) {
-    case SIGSEGV:
-      return PROCESSOR_EXCEPTION_ACCESS_VIOLATION;
-    case SIGBUS:
-      return signal_code == BUS_ADRALN ? 0x80000002 : 0xC0000006;
-    case SIGILL:
-      return (signal_code == ILL_PRVOPC || signal_code == ILL_PRVREG) ? 0xC0000096 : 0xC000001D;
-    case SIGFPE:
-      switch (signal_code) {
-        case FPE_INTDIV:
-          return 0xC0000094;
-        case FPE_INTOVF:
-          return 0xC0000095;
-        case FPE_FLTDIV:
-          return 0xC000008E;
-        case FPE_FLTOVF:
-          return 0xC0000091;
-        case FPE_FLTUND:
-          return 0xC0000093;
-        case FPE_FLTRES:
-          return 0xC000008F;
-        case FPE_FLTINV:
-          return 0xC0000090;
-        case FPE_FLTSUB:
-          return 0xC000008C;
-        default:
-          return 0xC0000090;
-      }
-    case SIGINT:
-      return 0x40010005;
-    case SIGTRAP:
-      return signal_code == TRAP_TRACE ? 0x80000004 : 0x80000003;
-    default:
-      return 0;
-  }
+  return compat::ExceptionCodeOfSignal(signal, signal_code);
 }
 
 void ProcessExceptionFilter(int signal, siginfo_t* info, void* context) {
@@ -197,26 +113,19 @@ void ProcessExceptionFilter(int signal, siginfo_t* info, void* context) {
   sigaction(SIGALRM, &on_alarm, nullptr);
   alarm(5);
 
-  FaultPlace place = PlaceOf(context);
-  int signal_code = info != nullptr ? info->si_code : 0;
+  const uintptr_t pc = compat::ContextInstructionPointer(context);
   uintptr_t accessed = info != nullptr ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
-  uint32_t code = EProcessorException::CodeOfSignal(signal, signal_code);
+  uint32_t code = compat::ExceptionCodeOfFault(signal, info, context);
   ProcessorAccess access = ProcessorAccess::kNone;
   if (code == PROCESSOR_EXCEPTION_ACCESS_VIOLATION) {
-    // A fault right next to the stack pointer is the stack running out.
-    uintptr_t distance = accessed > place.sp ? accessed - place.sp : place.sp - accessed;
-    if (place.sp != 0 && distance < 64 * 1024) {
-      code = PROCESSOR_EXCEPTION_STACK_OVERFLOW;
-    } else {
-      access = place.access;
-    }
+    access = compat::ContextWriteAccess(context) ? ProcessorAccess::kWrite : ProcessorAccess::kRead;
   }
-  uintptr_t relative = place.pc;
+  uintptr_t relative = pc;
   Dl_info module{};
-  if (place.pc != 0 && dladdr(reinterpret_cast<void*>(place.pc), &module) != 0 && module.dli_fbase != nullptr) {
-    relative = place.pc - reinterpret_cast<uintptr_t>(module.dli_fbase);
+  if (pc != 0 && dladdr(reinterpret_cast<void*>(pc), &module) != 0 && module.dli_fbase != nullptr) {
+    relative = pc - reinterpret_cast<uintptr_t>(module.dli_fbase);
   }
-  EProcessorException exception(code, place.pc, relative, access, accessed, info);
+  EProcessorException exception(code, pc, relative, access, accessed, info);
   const char* text = exception.what();
   WriteAll(STDERR_FILENO, text, strlen(text));
   WriteAll(STDERR_FILENO, "\n", 1);
@@ -225,26 +134,11 @@ void ProcessExceptionFilter(int signal, siginfo_t* info, void* context) {
 }
 
 void InstallProcessorExceptionFilter() {
-  static void* main_stack = InstallSignalStack();  // lives as long as the process
+  static void* main_stack = compat::InstallSignalStack();  // lives as long as the process
   (void)main_stack;
   struct sigaction action{};
   action.sa_sigaction = ProcessExceptionFilter;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal, &action, nullptr);
-}
-
-ThreadSignalStack::ThreadSignalStack() {
-  stack_t current{};
-  // Keep a stack that someone else installed.
-  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
-  m_stack = InstallSignalStack();
-}
-
-ThreadSignalStack::~ThreadSignalStack() {
-  if (m_stack == nullptr) return;
-  stack_t off{};
-  off.ss_flags = SS_DISABLE;
-  sigaltstack(&off, nullptr);
-  free(m_stack);
 }

@@ -7,10 +7,11 @@
 #include <cstdint>
 
 #include "base/exception.h"
+#include "compat/fault_signal.h"
 
 // Exception codes of processor faults.
-constexpr uint32_t PROCESSOR_EXCEPTION_ACCESS_VIOLATION = 0xC0000005;
-constexpr uint32_t PROCESSOR_EXCEPTION_STACK_OVERFLOW = 0xC00000FD;
+constexpr uint32_t PROCESSOR_EXCEPTION_ACCESS_VIOLATION = compat::kStatusAccessViolation;
+constexpr uint32_t PROCESSOR_EXCEPTION_STACK_OVERFLOW = compat::kStatusStackOverflow;
 
 enum class ProcessorAccess { kNone, kRead, kWrite, kUndefined };
 
@@ -48,13 +49,4 @@ void InstallProcessorExceptionFilter();
 
 // An alternate signal stack for the current thread while it lives, so that a
 // stack overflow can still be reported. Worker threads hold one.
-class ThreadSignalStack {
- public:
-  ThreadSignalStack();
-  ~ThreadSignalStack();
-  ThreadSignalStack(const ThreadSignalStack&) = delete;
-  ThreadSignalStack& operator=(const ThreadSignalStack&) = delete;
-
- private:
-  void* m_stack = nullptr;
-};
+using ThreadSignalStack = compat::ThreadSignalStack;

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <cstddef>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "compat/clock.h"
+#include "compat/signal_safe.h"
 #include "compat/unix_datagram.h"
 
 namespace compat {
@@ -19,37 +22,17 @@ constexpr int kFacilityDaemon = 3;
 constexpr int kFacilityAuthPriv = 10;
 constexpr const char* kDefaultSyslogSocket = "/dev/log";
 
-std::string SyslogSocketPath() {
+const char* SyslogSocketPath() {
   const char* env = std::getenv("HALCYRA_SYSLOG_SOCKET");
   return env && *env ? env : kDefaultSyslogSocket;
 }
 
-// "Mmm dd hh:mm:ss", day padded with a blank.
-std::string Rfc3164Time(const CalendarTime& t) {
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const char* month = t.month >= 1 && t.month <= 12 ? kMonths[t.month - 1] : "Jan";
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%s %2d %02d:%02d:%02d", month, t.day, t.hour, t.minute,
-                t.second);
-  return buffer;
-}
-
 std::string Message(std::string_view source, EventType type, uint32_t event_id,
                     std::string_view text) {
-  char head[64];
-  std::snprintf(head, sizeof head, "<%d>", SyslogFacility(type) * 8 + SyslogSeverity(type));
-  std::string out = head;
-  out += Rfc3164Time(LocalTime());
-  out += ' ';
-  out += source;
-  std::snprintf(head, sizeof head, "[%ld]: [event 0x%08X] ", static_cast<long>(getpid()),
-                static_cast<unsigned>(event_id));
-  out += head;
-  // One record is one line.
-  size_t body = out.size();
-  for (char c : text) out += (c == '\n' || c == '\r' || c == '\0') ? ' ' : c;
-  while (out.size() > body && out.back() == ' ') out.pop_back();
+  std::string out(source.size() + text.size() + 96, '\0');
+  SafeText record(out.data(), out.size());
+  FormatSyslogRecord(record, type, LocalTime(), source, static_cast<long>(getpid()), event_id, text);
+  out.resize(record.size());
   return out;
 }
 
@@ -68,6 +51,30 @@ bool SendStream(const std::string& path, const std::string& message) {
 }
 
 }  // namespace
+
+void FormatSyslogRecord(SafeText& out, EventType type, const CalendarTime& time, std::string_view source, long pid,
+                        uint32_t event_id, std::string_view text) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  out.Add('<').Unsigned(static_cast<unsigned>(SyslogFacility(type) * 8 + SyslogSeverity(type))).Add('>');
+  // "Mmm dd hh:mm:ss", day padded with a blank.
+  out.Add(time.month >= 1 && time.month <= 12 ? kMonths[time.month - 1] : "Jan").Add(' ');
+  out.Padded(static_cast<unsigned>(time.day), 2, ' ').Add(' ');
+  out.Padded(static_cast<unsigned>(time.hour), 2, '0').Add(':');
+  out.Padded(static_cast<unsigned>(time.minute), 2, '0').Add(':');
+  out.Padded(static_cast<unsigned>(time.second), 2, '0').Add(' ');
+  out.Add(source).Add('[').Decimal(pid).Add("]: [event 0x").Hex(event_id, 8).Add("] ");
+  // One record is one line.
+  const size_t body = out.size();
+  size_t kept = body;
+  for (char c : text) {
+    const bool blank = c == '\n' || c == '\r' || c == '\0' || c == ' ';
+    out.Add(blank ? ' ' : c);
+    if (!blank) kept = out.size();
+  }
+  // Trailing blanks are dropped.
+  out.Truncate(kept);
+}
 
 int SyslogSeverity(EventType type) {
   switch (type) {
@@ -98,6 +105,46 @@ bool EventLog::Report(EventType type, uint32_t event_id, std::string_view text) 
   if (sender_.Send(path, message)) return true;
   if (errno == EPROTOTYPE && path.size() <= kMaxUnixSocketPath) return SendStream(path, message);
   return false;
+}
+
+PreparedSyslog::~PreparedSyslog() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void PreparedSyslog::Prepare(std::string_view source) {
+  if (fd_ >= 0) return;
+  const char* path = SyslogSocketPath();
+  const size_t length = strlen(path);
+  sockaddr_un addr{};
+  if (length > kMaxUnixSocketPath || sizeof addr > sizeof address_) return;
+  addr.sun_family = AF_UNIX;
+  memcpy(addr.sun_path, path, length);
+  memcpy(address_, &addr, sizeof addr);
+  address_length_ = static_cast<unsigned>(offsetof(sockaddr_un, sun_path) + length + 1);
+  const size_t count = source.size() < sizeof source_ - 1 ? source.size() : sizeof source_ - 1;
+  memcpy(source_, source.data(), count);
+  source_[count] = '\0';
+  const time_t now = time(nullptr);
+  struct tm local{};
+  if (localtime_r(&now, &local) != nullptr) utc_offset_ = local.tm_gmtoff;
+  fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+}
+
+bool PreparedSyslog::SendError(std::string_view text) {
+  if (fd_ < 0) return false;
+  static char buffer[8192];  // one failing thread sends at a time
+  SafeText record(buffer, sizeof buffer);
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  CalendarTime time;
+  SafeCalendarTime(static_cast<int64_t>(now.tv_sec) + utc_offset_, time);
+  FormatSyslogRecord(record, EventType::kError, time, source_, static_cast<long>(getpid()), 0, text);
+  ssize_t sent;
+  do {
+    sent = sendto(fd_, record.data(), record.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(address_),
+                  address_length_);
+  } while (sent < 0 && errno == EINTR);
+  return sent == static_cast<ssize_t>(record.size());
 }
 
 }  // namespace compat

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "compat/clock.h"
 #include "compat/unix_datagram.h"
 
 // The system event log on syslog. Each report is one RFC 3164 datagram
@@ -23,6 +24,11 @@ int SyslogSeverity(EventType type);
 // Syslog facility: 3 (daemon), for audit reports 10 (authpriv).
 int SyslogFacility(EventType type);
 
+class SafeText;
+// Appends the record of the format above (async-signal-safe).
+void FormatSyslogRecord(SafeText& out, EventType type, const CalendarTime& time, std::string_view source, long pid,
+                        uint32_t event_id, std::string_view text);
+
 class EventLog {
  public:
   explicit EventLog(std::string source);
@@ -38,6 +44,30 @@ class EventLog {
  private:
   std::string source_;
   UnixDatagramSender sender_;
+};
+
+// A syslog record made ready before it is needed: socket, address, source and
+// the local time offset are taken at Prepare; Send formats and sends one error
+// record with the current time without allocating.
+class PreparedSyslog {
+ public:
+  PreparedSyslog() = default;
+  ~PreparedSyslog();
+  PreparedSyslog(const PreparedSyslog&) = delete;
+  PreparedSyslog& operator=(const PreparedSyslog&) = delete;
+
+  // The socket of HALCYRA_SYSLOG_SOCKET (else /dev/log) and the source name.
+  void Prepare(std::string_view source);
+  bool Ready() const { return fd_ >= 0; }
+  // One error record (event id 0); false when it was not delivered.
+  bool SendError(std::string_view text);
+
+ private:
+  int fd_ = -1;
+  char address_[128] = {};
+  unsigned address_length_ = 0;
+  char source_[64] = {};
+  long utc_offset_ = 0;
 };
 
 }  // namespace compat

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "compat/com/com.h"
@@ -9,6 +10,7 @@
 #include "framework/base/reference.h"
 #include "opc/opc_browse.h"
 #include "opc/opc_driver_data.h"
+#include "opc/opc_item.h"
 
 // The one process-wide driver: the driver data, the browse tree, the live
 // server objects, the class object's registration and the fan-out of state
@@ -17,6 +19,9 @@
 namespace opc {
 
 class TTaviOPCServer;
+class TTaviOPCEnumBrowseOPCItemIDs;
+
+using TTaviOPCBrowsePosition = std::vector<std::u16string>;
 
 // The OPC server class.
 inline constexpr CLSID kOPCServerClassId = {
@@ -48,6 +53,39 @@ class TTaviOPCDriver : public Zantor::IGlobalObjectInterface, public Zantor::Ref
   void NewSetupData(const TTaviOPCSetupPlain& setup);
   void NewCommand(const TTaviOPCServerMatchMask& key, const int32_t value[2]);
   void RebuildBrowseTree();
+
+  // Name space. Each takes the name-space lock (re-entrant); node pointers
+  // stay valid only while the caller holds it.
+  TTaviOPCBrowseElement* ResolvePosition(const TTaviOPCBrowsePosition& position);
+  TTaviOPCBrowseElement* FindElement(const std::u16string& item_id);
+  bool BrowseDown(TTaviOPCBrowsePosition& position, const std::u16string& path);
+  bool BrowseTo(TTaviOPCBrowsePosition& position, const std::u16string& item_id);
+  std::u16string GetPositionItemID(const TTaviOPCBrowsePosition& position);
+  void FillBrowseItemIDs(std::vector<std::u16string>& out, uint32_t count,
+                         const TTaviOPCEnumBrowseOPCItemIDs* enumerator);
+  // The one item gate: resolves the id, checks the requested type and reads
+  // the value. `kind` receives the element's descriptor on success.
+  HRESULT LookUpItem(TTaviOPCItem& item, const TTaviOPCElementDescriptor** kind);
+  // Resolves an unresolved item or reads its value again; true when it changed.
+  bool RefreshItem(TTaviOPCItem& item);
+
+  struct TTaviOPCBrowseCollectItem {
+    std::u16string name;
+    std::u16string item_id;
+    uint8_t branch = 0;
+    uint8_t item = 0;
+  };
+  struct TTaviOPCBrowseCollection {
+    std::vector<TTaviOPCBrowseCollectItem> elements;
+    std::u16string item_id;
+    std::u16string continuation_point;
+    std::u16string name_filter;
+    uint32_t max_elements = 0;
+    uint32_t browse_filter = 0;
+  };
+  // Lists one branch page; `next` receives the id of the first selected
+  // child that did not fit (empty when none).
+  HRESULT CollectBrowseElements(TTaviOPCBrowseCollection& collection, std::u16string& next);
 
   bool ConsoleMode() const { return console_mode_; }
   void SetConsoleMode(bool on) { console_mode_ = on; }

@@ -9,6 +9,7 @@
 #include "compat/com/com.h"
 #include "framework/base/critical_section.h"
 #include "opc/include/taviopc.h"
+#include "opc/opc_item_value.h"
 
 // What the last setup record says about the server's resources, their live
 // states from the server's notifications, and the server's callbacks.
@@ -81,13 +82,6 @@ using TTaviOPCMonitor = TTaviOPCMonitorTemplate<std::u16string>;
 using TTaviOPCInput = TTaviOPCContactTemplate<std::u16string>;
 using TTaviOPCOutput = TTaviOPCContactTemplate<std::u16string>;
 
-// One item's value: numeric (1) or text (0), quality, number, text.
-struct TTaviOPCItemValue {
-  uint16_t numeric = 1;
-  uint16_t quality = 0;
-  int32_t number = 0;
-  std::u16string text;
-};
 
 class TTaviOPCDriverData {
  public:

@@ -6,6 +6,7 @@
 #include "framework/base/critical_section.h"
 #include "framework/base/debug_out_streamer.h"
 #include "opc/include/taviopc.h"
+#include "opc/opc_command.h"
 #include "opc/opc_driver.h"
 #include "opc/opc_registration.h"
 #include "opc/opc_trace.h"
@@ -106,7 +107,7 @@ TAVIOPC_API void OPCStartServer(const OPCServerCallbacks* callbacks) {
       streamer->SetOutputTypes(Zantor::kOutputDebugWindow, Zantor::DebugOutStreamer::kAddTypes);
       streamer->SetOutputTypes(Zantor::kOutputConsole, Zantor::DebugOutStreamer::kRemoveTypes);
     }
-    if (callbacks != nullptr) TTaviOPCDriverData::SetServerCallbacks(*callbacks);
+    if (callbacks != nullptr) SetServerCallbacks(*callbacks);
   });
 }
 

@@ -1,10 +1,13 @@
 #include "opc/opc_helpers.h"
 
 #include <dlfcn.h>
+#include <locale.h>
+#include <wctype.h>
 
 #include <cstring>
 #include <ctime>
 
+#include "compat/com/com_iids.h"
 #include "framework/base/text_convert.h"
 
 namespace opc {
@@ -78,6 +81,23 @@ char16_t* OPCErrorString(LCID lcid, HRESULT hr) {
   return copy;
 }
 
+const char* MarshalIidName(const IID& iid) {
+  struct Named {
+    const IID* iid;
+    const char* name;
+  };
+  static constexpr Named kNames[] = {
+      {&com_ids::IID_IMarshal, "IMarshal"},
+      {&com_ids::IID_IStdMarshalInfo, "IStdMarshalInfo"},
+      {&com_ids::IID_IExternalConnection, "IExternalConnection"},
+      {&com_ids::IID_ICallFactory, "ICallFactory"},
+  };
+  for (const Named& named : kNames) {
+    if (*named.iid == iid) return named.name;
+  }
+  return nullptr;
+}
+
 std::u16string GuidToWideString(const GUID& guid) {
   OLECHAR text[128];
   const int32_t written = StringFromGUID2(guid, text, 128);
@@ -147,10 +167,17 @@ bool CanConvertVarType(VARTYPE requested, VARTYPE canonical) {
 
 namespace {
 
-char16_t Fold(char16_t c, bool case_sensitive) {
-  if (!case_sensitive && c >= u'a' && c <= u'z') return static_cast<char16_t>(c - (u'a' - u'A'));
-  return c;
+// The simple upper case of a character of the basic plane; surrogate halves stay.
+char16_t UpperCase(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
+  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (unicode == static_cast<locale_t>(0)) return c;
+  const wint_t upper = towupper_l(static_cast<wint_t>(c), unicode);
+  return upper <= 0xFFFF ? static_cast<char16_t>(upper) : c;
 }
+
+char16_t Fold(char16_t c, bool case_sensitive) { return case_sensitive ? c : UpperCase(c); }
 
 bool Match(const char16_t* text, const char16_t* pattern, bool cs) {
   for (;;) {

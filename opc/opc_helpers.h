@@ -20,6 +20,9 @@ char16_t* OPCStrDup(const std::u16string& text);
 // The error text in task memory without trailing line breaks; null when none.
 char16_t* OPCErrorString(LCID lcid, HRESULT hr);
 
+// The name of a marshalling interface that objects here refuse routinely, else null.
+const char* MarshalIidName(const IID& iid);
+
 std::u16string GuidToWideString(const GUID& guid);
 std::string GuidToAnsiString(const GUID& guid);
 // Length in characters, or -1 for a terminated text; null or empty gives "".

@@ -3,14 +3,12 @@
 #include "compat/com/com.h"
 #include "compat/com/com_iids.h"
 
+#include <cstddef>
+
 // The OPC interfaces the server object implements, with their published
 // identifiers and method order.
 
 struct OPCSERVERSTATUS;
-struct OPCITEMPROPERTIES;
-struct OPCBROWSEELEMENT;
-struct OPCITEMVQT;
-struct IEnumString;
 struct IEnumConnectionPoints;
 struct IEnumConnections;
 struct IConnectionPoint;
@@ -45,7 +43,69 @@ inline constexpr CATID CATID_OPCDAServer30 = {
 }  // namespace opc_ids
 
 // OPC codes.
+inline constexpr HRESULT OPC_E_BADTYPE = static_cast<HRESULT>(0xC0040004);
+inline constexpr HRESULT OPC_E_BADRIGHTS = static_cast<HRESULT>(0xC0040006);
+inline constexpr HRESULT OPC_E_UNKNOWNITEMID = static_cast<HRESULT>(0xC0040007);
+inline constexpr HRESULT OPC_E_INVALIDITEMID = static_cast<HRESULT>(0xC0040008);
+inline constexpr HRESULT OPC_E_INVALID_PID = static_cast<HRESULT>(0xC0040203);
 inline constexpr HRESULT OPC_E_LOW_AUTHN_LEVEL = static_cast<HRESULT>(0xC0040303);
+inline constexpr HRESULT OPC_E_INVALIDCONTINUATIONPOINT = static_cast<HRESULT>(0xC0040403);
+inline constexpr HRESULT OPC_E_NOTSUPPORTED = static_cast<HRESULT>(0xC0040406);
+
+// Name space, browse directions, types and filters.
+inline constexpr uint32_t OPC_NS_HIERARCHIAL = 1;
+inline constexpr uint32_t OPC_BROWSE_UP = 1;
+inline constexpr uint32_t OPC_BROWSE_DOWN = 2;
+inline constexpr uint32_t OPC_BROWSE_TO = 3;
+inline constexpr uint32_t OPC_BRANCH = 1;
+inline constexpr uint32_t OPC_LEAF = 2;
+inline constexpr uint32_t OPC_FLAT = 3;
+inline constexpr uint32_t OPC_BROWSE_FILTER_ALL = 1;
+inline constexpr uint32_t OPC_BROWSE_FILTER_BRANCHES = 2;
+inline constexpr uint32_t OPC_BROWSE_FILTER_ITEMS = 3;
+inline constexpr uint32_t OPC_BROWSE_HASCHILDREN = 1;
+inline constexpr uint32_t OPC_BROWSE_ISITEM = 2;
+
+// The Data Access records, in natural alignment.
+struct OPCITEMPROPERTY {
+  VARTYPE vtDataType;
+  uint16_t wReserved;
+  uint32_t dwPropertyID;
+  OLECHAR* szItemID;
+  OLECHAR* szDescription;
+  VARIANT vValue;
+  HRESULT hrErrorID;
+  uint32_t dwReserved;
+};
+static_assert(sizeof(OPCITEMPROPERTY) == 56 && offsetof(OPCITEMPROPERTY, vValue) == 24);
+
+struct OPCITEMPROPERTIES {
+  HRESULT hrErrorID;
+  uint32_t dwNumProperties;
+  OPCITEMPROPERTY* pItemProperties;
+  uint32_t dwReserved;
+};
+static_assert(sizeof(OPCITEMPROPERTIES) == 24);
+
+struct OPCBROWSEELEMENT {
+  OLECHAR* szName;
+  OLECHAR* szItemID;
+  uint32_t dwFlagValue;
+  uint32_t dwReserved;
+  OPCITEMPROPERTIES ItemProperties;
+};
+static_assert(sizeof(OPCBROWSEELEMENT) == 48);
+
+struct OPCITEMVQT {
+  VARIANT vDataValue;
+  int32_t bQualitySpecified;
+  uint16_t wQuality;
+  uint16_t wReserved;
+  int32_t bTimeStampSpecified;
+  uint32_t dwReserved;
+  FILETIME ftTimeStamp;
+};
+static_assert(sizeof(OPCITEMVQT) == 48 && offsetof(OPCITEMVQT, ftTimeStamp) == 40);
 
 struct IOPCServer : IUnknown {
   virtual HRESULT AddGroup(const OLECHAR* szName, int32_t bActive, uint32_t dwRequestedUpdateRate,

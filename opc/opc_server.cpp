@@ -25,10 +25,6 @@ struct KnownIid {
   const char* name;
 };
 constexpr KnownIid kRoutineIids[] = {
-    {&com_ids::IID_IMarshal, "IMarshal"},
-    {&com_ids::IID_IStdMarshalInfo, "IStdMarshalInfo"},
-    {&com_ids::IID_IExternalConnection, "IExternalConnection"},
-    {&com_ids::IID_ICallFactory, "ICallFactory"},
     {&com_ids::IID_IDataObject, "IDataObject"},
     {&opc_ids::IID_IOPCServerPublicGroups, "IOPCServerPublicGroups"},
 };
@@ -76,19 +72,22 @@ std::u16string TTaviOPCServer::ClientName() const {
   return client_name_;
 }
 
-OPCUserId TTaviOPCServer::UserId() const {
-  const uint64_t id = user_id_.load();
+OPCUserId TTaviOPCServer::UserId() const { return ToUserId(user_id_.load()); }
+
+OPCUserId TTaviOPCServer::ToUserId(uint64_t id) {
   return OPCUserId{static_cast<uint32_t>(id), static_cast<uint32_t>(id >> 32)};
 }
 
-bool TTaviOPCServer::CanRead() const {
-  if (user_id_.load() != 0) return true;
-  return TTaviOPCDriver::Instance()->Data().GeneralReadAccess() != 0;
+bool TTaviOPCServer::CanRead() const { return MayRead(user_id_.load()); }
+
+bool TTaviOPCServer::CanWrite() const { return MayWrite(user_id_.load()); }
+
+bool TTaviOPCServer::MayRead(uint64_t user) {
+  return user != 0 || TTaviOPCDriver::Instance()->Data().GeneralReadAccess() != 0;
 }
 
-bool TTaviOPCServer::CanWrite() const {
-  if (user_id_.load() != 0) return true;
-  return TTaviOPCDriver::Instance()->Data().GeneralWriteAccess() != 0;
+bool TTaviOPCServer::MayWrite(uint64_t user) {
+  return user != 0 || TTaviOPCDriver::Instance()->Data().GeneralWriteAccess() != 0;
 }
 
 FILETIME TTaviOPCServer::GetLastUpdateTime() const {
@@ -146,7 +145,7 @@ HRESULT TTaviOPCServer::QueryInterface(const IID& riid, void** ppv) {
   }
   *ppv = nullptr;
   if (TraceCalls()) {
-    const char* name = nullptr;
+    const char* name = MarshalIidName(riid);
     for (const KnownIid& known : kRoutineIids) {
       if (*known.iid == riid) name = known.name;
     }
@@ -179,7 +178,7 @@ uint32_t TTaviOPCServer::Release() {
   return left;
 }
 
-// Methods that later interfaces fill in.
+// Methods that the group interfaces fill in.
 HRESULT TTaviOPCServer::AddGroup(const OLECHAR*, int32_t, uint32_t, OPCHANDLE, int32_t*, float*, uint32_t,
                                  OPCHANDLE*, uint32_t*, const IID&, IUnknown**) {
   return E_NOTIMPL;
@@ -189,11 +188,6 @@ HRESULT TTaviOPCServer::GetGroupByName(const OLECHAR*, const IID&, IUnknown**) {
 HRESULT TTaviOPCServer::GetStatus(OPCSERVERSTATUS**) { return E_NOTIMPL; }
 HRESULT TTaviOPCServer::RemoveGroup(OPCHANDLE, int32_t) { return E_NOTIMPL; }
 HRESULT TTaviOPCServer::CreateGroupEnumerator(uint32_t, const IID&, IUnknown**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::SetLocaleID(LCID) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::GetLocaleID(LCID*) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::QueryAvailableLocaleIDs(uint32_t*, LCID**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::GetErrorString(HRESULT, OLECHAR**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::SetClientName(const OLECHAR*) { return E_NOTIMPL; }
 HRESULT TTaviOPCServer::EnumConnectionPoints(IEnumConnectionPoints**) { return E_NOTIMPL; }
 HRESULT TTaviOPCServer::FindConnectionPoint(const IID&, IConnectionPoint**) { return E_NOTIMPL; }
 HRESULT TTaviOPCServer::GetConnectionInterface(IID*) { return E_NOTIMPL; }
@@ -201,29 +195,6 @@ HRESULT TTaviOPCServer::GetConnectionPointContainer(IConnectionPointContainer**)
 HRESULT TTaviOPCServer::Advise(IUnknown*, uint32_t*) { return E_NOTIMPL; }
 HRESULT TTaviOPCServer::Unadvise(uint32_t) { return E_NOTIMPL; }
 HRESULT TTaviOPCServer::EnumConnections(IEnumConnections**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::QueryAvailableProperties(OLECHAR*, uint32_t*, uint32_t**, OLECHAR***, VARTYPE**) {
-  return E_NOTIMPL;
-}
-HRESULT TTaviOPCServer::GetItemProperties(OLECHAR*, uint32_t, uint32_t*, VARIANT**, HRESULT**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::LookupItemIDs(OLECHAR*, uint32_t, uint32_t*, OLECHAR***, HRESULT**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::GetProperties(uint32_t, OLECHAR**, int32_t, uint32_t, uint32_t*, OPCITEMPROPERTIES**) {
-  return E_NOTIMPL;
-}
-HRESULT TTaviOPCServer::Browse(OLECHAR*, OLECHAR**, uint32_t, uint32_t, OLECHAR*, OLECHAR*, int32_t, int32_t,
-                               uint32_t, uint32_t*, int32_t*, uint32_t*, OPCBROWSEELEMENT**) {
-  return E_NOTIMPL;
-}
-HRESULT TTaviOPCServer::QueryOrganization(uint32_t*) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::ChangeBrowsePosition(uint32_t, const OLECHAR*) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::BrowseOPCItemIDs(uint32_t, const OLECHAR*, VARTYPE, uint32_t, IEnumString**) {
-  return E_NOTIMPL;
-}
-HRESULT TTaviOPCServer::GetItemID(OLECHAR*, OLECHAR**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::BrowseAccessPaths(const OLECHAR*, IEnumString**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::Read(uint32_t, const OLECHAR**, uint32_t*, VARIANT**, uint16_t**, FILETIME**, HRESULT**) {
-  return E_NOTIMPL;
-}
-HRESULT TTaviOPCServer::WriteVQT(uint32_t, const OLECHAR**, OPCITEMVQT*, HRESULT**) { return E_NOTIMPL; }
 
 // IOPCSecurityPrivate
 

@@ -50,6 +50,8 @@ class TTaviOPCServer final : public IOPCServer,
   bool CanRead() const;
   bool CanWrite() const;
   OPCUserId UserId() const;
+  // The ids of the available locales, ascending (filled at library load).
+  static const std::vector<LCID>& AvailableLocales();
   FILETIME GetStartTime() const { return start_time_; }
   FILETIME GetLastUpdateTime() const;
   void SetLastUpdateTime(const FILETIME& time);
@@ -110,6 +112,14 @@ class TTaviOPCServer final : public IOPCServer,
 
  private:
   ~TTaviOPCServer();
+
+  static bool MayRead(uint64_t user);
+  static bool MayWrite(uint64_t user);
+  static OPCUserId ToUserId(uint64_t user);
+  // Fills one item's properties for IOPCBrowse; false when the item or one
+  // of its properties failed.
+  bool FillItemProperties(const OLECHAR* item_id, const char* method, uint32_t property_count,
+                          const uint32_t* property_ids, bool values, OPCITEMPROPERTIES& out);
 
   std::atomic<TTaviOPCServer*> self_check_{nullptr};
   std::atomic<uint32_t> ref_count_{0};

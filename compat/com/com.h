@@ -160,6 +160,16 @@ struct IClassFactory : IUnknown {
   ~IClassFactory() = default;
 };
 
+struct IEnumString : IUnknown {
+  virtual HRESULT Next(uint32_t celt, OLECHAR** rgelt, uint32_t* pceltFetched) = 0;
+  virtual HRESULT Skip(uint32_t celt) = 0;
+  virtual HRESULT Reset() = 0;
+  virtual HRESULT Clone(IEnumString** ppenum) = 0;
+
+ protected:
+  ~IEnumString() = default;
+};
+
 struct CATEGORYINFO {
   CATID catid;
   LCID lcid;

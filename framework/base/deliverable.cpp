@@ -10,17 +10,42 @@ namespace Zantor {
 
 namespace {
 
+constexpr const char* kPlxEnabling[] = {"PLX*", "Plavik*", "TESTZANTOR*", "Q-*", "RemoteTranscoder*", "RemotePlugin*",
+                                        nullptr};
+constexpr const char* kPlxExcluding[] = {"SORVIN*", "PLXVIEW*", nullptr};
+constexpr const char* kMrvEnabling[] = {"MRV*", "TESTZANTOR*", "Q-*", "RemoteTranscoder*", "RemotePlugin*", nullptr};
+constexpr const char* kMrvExcluding[] = {"MRVVIEW*", nullptr};
+
+constexpr CrashForms kCrashCurrent = {CrashSwitch::kByName,   kPlxEnabling, kPlxExcluding, false, false,
+                                      DumpNaming::kRotating,  TerminationText::kFull,      false, true,
+                                      TerminateForm::kDumpAndFullText, true};
+constexpr CrashForms kCrashActions = {CrashSwitch::kByName,   kPlxEnabling, kPlxExcluding, false, false,
+                                      DumpNaming::kRotating,  TerminationText::kFull,      false, true,
+                                      TerminateForm::kDumpAndFullText, false};
+constexpr CrashForms kCrashMrv = {CrashSwitch::kByName, kMrvEnabling, kMrvExcluding, true, true,
+                                  DumpNaming::kRotatingBesideProgram, TerminationText::kShort, true, false,
+                                  TerminateForm::kShortText, true};
+constexpr CrashForms kCrashPlavik = {CrashSwitch::kAlways, nullptr, nullptr, false, false,
+                                     DumpNaming::kFixedBesideProgram, TerminationText::kNone, false, true,
+                                     TerminateForm::kDumpAndShortText, true};
+constexpr CrashForms kCrashOlder = {CrashSwitch::kAlways, nullptr, nullptr, false, false,
+                                    DumpNaming::kFixedBesideProgram, TerminationText::kNone, true, false,
+                                    TerminateForm::kShortText, true};
+constexpr CrashForms kCrashNone = {CrashSwitch::kNone, nullptr, nullptr, false, false,
+                                   DumpNaming::kRotating, TerminationText::kNone, false, false,
+                                   TerminateForm::kShortText, false};
+
 constexpr DeliverableForms kDeliverables[] = {
-    {"PlxDBI", DateTextForm::kCurrent, true, StaticOutputForm::kStatout, true},
-    {"PlxActions", DateTextForm::kCurrent, true, StaticOutputForm::kStatout, true},
-    {"HalcyraActionGateTravo", DateTextForm::kCurrent, true, StaticOutputForm::kStatout, true},
-    {"PlxActionsDlgs", DateTextForm::kCurrent, true, StaticOutputForm::kStatout, true},
-    {"MrvActionsDlgs", DateTextForm::kOlder, false, StaticOutputForm::kStatout, false},
-    {"TRAVO", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false},
-    {"TaviOPC", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false},
-    {"TaviSerial", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false},
-    {"TaviCondition", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false},
-    {"TaviPlavik", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false},
+    {"PlxDBI", DateTextForm::kCurrent, true, StaticOutputForm::kStatout, true, &kCrashCurrent},
+    {"PlxActions", DateTextForm::kCurrent, true, StaticOutputForm::kStatout, true, &kCrashActions},
+    {"HalcyraActionGateTravo", DateTextForm::kCurrent, true, StaticOutputForm::kStatout, true, &kCrashActions},
+    {"PlxActionsDlgs", DateTextForm::kCurrent, true, StaticOutputForm::kStatout, true, &kCrashNone},
+    {"MrvActionsDlgs", DateTextForm::kOlder, false, StaticOutputForm::kStatout, false, &kCrashMrv},
+    {"TRAVO", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false, &kCrashOlder},
+    {"TaviOPC", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false, &kCrashOlder},
+    {"TaviSerial", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false, &kCrashOlder},
+    {"TaviCondition", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false, &kCrashOlder},
+    {"TaviPlavik", DateTextForm::kOlder, false, StaticOutputForm::kOverride, false, &kCrashPlavik},
 };
 
 const DeliverableForms* BuildDeliverable() {

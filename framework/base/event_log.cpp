@@ -59,15 +59,14 @@ compat::EventType ToCompatType(uint16_t event_type) {
   }
 }
 
-// The program's file name up to its last ".".
-std::string ProgramSourceName() {
+}  // namespace
+
+std::string ProgramEventSourceName() {
   std::string name = ModuleFileNameA(nullptr, kModuleFileNameOnly);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.resize(dot);
   return name;
 }
-
-}  // namespace
 
 void CheckEventLogOutput() {
   EventLogOutput& output = Output();
@@ -107,7 +106,7 @@ bool EventLog::ReportEvent(const std::u16string& text, uint16_t event_type) {
   CheckEventLogOutput();
   ScopedLock guard(lock_);
   if (!source_) {
-    if (source_name_.empty()) source_name_ = ProgramSourceName();
+    if (source_name_.empty()) source_name_ = ProgramEventSourceName();
     ScopedLock registration(RegistrationLock());
     source_ = std::make_unique<compat::EventLog>(source_name_);
   }

@@ -47,6 +47,9 @@ class EventLog : public ReferenceBaseClass<> {
 // The process-wide writer, made on first use.
 ReferencePointer<EventLog> GetEventLog();
 
+// The program's file name up to its last ".": the default source name.
+std::string ProgramEventSourceName();
+
 // Runs the one-time EventLogOutput check (also done by the first report).
 void CheckEventLogOutput();
 

@@ -276,4 +276,8 @@ void* DynamicLibrary::Symbol(const char* name) const {
   return handle_ ? dlsym(handle_, name) : nullptr;
 }
 
+std::string ModuleFileVersionText(ModuleHandle module) {
+  return TFileVersionInfo(module).FileVersionText();
+}
+
 }  // namespace Zantor

@@ -66,20 +66,25 @@ struct FixedFileInfo {
 static_assert(sizeof(FixedFileInfo) == 52);
 
 // The version block of a module: size 0 when it has none.
+// "major.minor.patch.build"; null gives "".
+std::string FileVersionToString(const FixedFileInfo* info);
+
 class TFileVersionInfo {
  public:
   explicit TFileVersionInfo(ModuleHandle module);
   uint32_t Size() const { return size_; }
   // Null when the module has no version record.
   const FixedFileInfo* Fixed() const { return size_ >= sizeof(FixedFileInfo) ? &fixed_ : nullptr; }
+  // "major.minor.build.private" of the fixed record; "" without one.
+  std::string FileVersionText() const { return FileVersionToString(Fixed()); }
 
  private:
   uint32_t size_ = 0;
   FixedFileInfo fixed_{};
 };
 
-// "major.minor.patch.build"; null gives "".
-std::string FileVersionToString(const FixedFileInfo* info);
+// The file version text of a module's version record ("" without one).
+std::string ModuleFileVersionText(ModuleHandle module);
 
 // A shared library loaded by file name (dlopen), unloaded with the object.
 class DynamicLibrary {

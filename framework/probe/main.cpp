@@ -108,6 +108,19 @@ std::string ToHex(const std::vector<uint8_t>& bytes) {
   return ToHex(bytes.data(), bytes.size());
 }
 
+namespace {
+
+// The deliverable is chosen before the framework's load steps run (the crash
+// handlers decide at load).
+struct EarlyDeliverable {
+  EarlyDeliverable() {
+    if (const char* name = std::getenv("HALCYRA_ZANTOR_DELIVERABLE"); name && *name) Zantor::SelectDeliverable(name);
+  }
+};
+__attribute__((init_priority(101))) const EarlyDeliverable early_deliverable;
+
+}  // namespace
+
 }  // namespace zantor_probe
 
 int main(int argc, char** argv) {

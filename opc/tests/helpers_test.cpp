@@ -63,6 +63,8 @@ TEST(OPCHelpersTest, MatchWildcardTable) {
       {u"abc", u"a*c*", true, true},          {u"abc", u"", true, false},
       {u"Input 7", u"Input #", true, true},   {u"Input x", u"Input #", true, false},
       {u"b", u"[!a]", false, true},           {u"A", u"[!a]", false, false},
+      {u"K\u00e4fig", u"K\u00c4F*", false, true}, {u"K\u00e4fig", u"K\u00c4F*", true, false},
+      {u"\u0441\u0442\u0430\u0442", u"\u0421\u0422*", false, true}, {u"x", u"[", false, false},
   };
   for (const Case& c : cases) {
     std::u16string text(c.text), pattern(c.pattern);

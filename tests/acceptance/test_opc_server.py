@@ -211,15 +211,22 @@ def parse_reg(path):
     return keys
 
 
-def test_host():
-    run = subprocess.run([sys.executable, __file__, "host"], capture_output=True, timeout=120)
+def run_host(script, check):
+    """Runs `script host` in its own process; its JSON results and its trace
+    lines, or None when it failed."""
+    run = subprocess.run([sys.executable, script, "host"], capture_output=True, timeout=120)
     check(run.returncode == 0, "host process ends normally (%d): %s" % (run.returncode, run.stderr[-600:]))
     try:
-        r = json.loads(run.stdout.decode().strip().splitlines()[-1])
+        return json.loads(run.stdout.decode().strip().splitlines()[-1]), run.stderr.decode("utf-8", "replace")
     except (ValueError, IndexError):
         check(False, "host results: " + run.stdout.decode()[-400:])
+        return None, None
+
+
+def test_host():
+    r, lines = run_host(__file__, check)
+    if r is None:
         return
-    lines = run.stderr.decode("utf-8", "replace")
     check(r["before_setup"] == 0x80040154, "REGDB_E_CLASSNOTREG before the first setup: %x" % r["before_setup"])
     check(r["inactive"] == 0x80040112, "CLASS_E_NOTLICENSED with Active 0: %x" % r["inactive"])
     check(r["active"] == 0, "S_OK with Active 1 (after a record with 3 cameras and a null array)")
