@@ -21,4 +21,11 @@ void* LoadLibrary(const std::string& file_name, std::string* error = nullptr);
 // The address of a symbol of a loaded library, or null.
 void* LibrarySymbol(void* module, const char* name);
 
+// Binds fn to the symbol; false (fn null) when the library lacks it.
+template <class Fn>
+bool BindSymbol(void* module, const char* name, Fn& fn) {
+  fn = reinterpret_cast<Fn>(LibrarySymbol(module, name));
+  return fn != nullptr;
+}
+
 }  // namespace compat

@@ -13,6 +13,7 @@
 #include "base/debug_out.h"
 #include "compat/wait.h"
 #include "base/multi_lock.h"
+#include "server/bridges/redirect_resources.h"
 #include "server/dispatch/mq_list.h"
 #include "server/routing/video_routing.h"
 #include "server/server_options.h"
@@ -192,7 +193,8 @@ void HandleKey(char key, CKeyReader& reader, TKeyboardContext& context, CTaviSer
       ReadVideoRoutingOptions();
       break;
     case 'D':
-      break;  // the resource redirections: printed by the video routing, when there is one
+      RedirectResources().PrintRedirections();
+      break;
     case 'Q':
       if (reader.Confirm("Do you really want to quit the Halcyra server ? <y/n> ", stop)) {
         stop = true;

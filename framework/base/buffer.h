@@ -59,7 +59,8 @@ class BufferException : public ZantorException {
 // "read failed - not enough bytes in buffer"
 [[noreturn]] void ThrowBufferUnderrun();
 
-// Packet fields that the communication layer keeps with a buffer.
+// Packet fields that the communication layer keeps with a buffer; the
+// packet's request identifier is the buffer's content id.
 struct BufferCommunication {
   enum Flags : uint32_t {
     kCompressed = 1,
@@ -67,7 +68,6 @@ struct BufferCommunication {
     kKeyExchange = 8,
     kCloseAfterSending = 16,
   };
-  uint64_t request_id = 0;
   int32_t packet_type = 0;
   int32_t logical_channel = 0;
   uint32_t flags = 0;

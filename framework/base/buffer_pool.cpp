@@ -89,6 +89,11 @@ uint64_t BufferHolder::ContentId() const {
   return content_id_;
 }
 
+void BufferHolder::SetContentId(uint64_t id) {
+  ScopedLock lock(lock_);
+  content_id_ = id;
+}
+
 BufferPool::BufferPool()
     : classes_{{256, 0x80000, 0x200000}, {16, 0x80000, 0x600000}, {4, 0x300000, 0x1000000}} {}
 

@@ -35,6 +35,7 @@ class BufferHolder : public ReferenceBaseClass<> {
   int32_t State() const { return state_.load(std::memory_order_acquire); }
   int32_t ExchangeState(int32_t state) { return state_.exchange(state, std::memory_order_acq_rel); }
   uint64_t ContentId() const;
+  void SetContentId(uint64_t id);
 
  private:
   friend class BufferPool;

@@ -47,13 +47,18 @@ int Seconds(uint32_t milliseconds) {
   return seconds < 1 ? 1 : seconds > INT32_MAX ? INT32_MAX : static_cast<int>(seconds);
 }
 
-const bool g_ack_read = [] {
+// One value of the socket key, read on its own.
+bool ReadSocketKeyValue(const char* name, uint32_t& out) {
   const TWindowsRegistry registry(kLocalMachine, std::string_view(ReadSocketConfigFromWindowsRegistry::kKeyPath),
                                   kKeyRead | kKeyWow64_64Key);
-  if (!registry.IsOpen()) return true;
+  if (!registry.IsOpen()) return false;
   const TRegKey key(registry.Handle(), std::string_view(), registry.Access(), false);
+  return ReadSetting(key, name, out);
+}
+
+const bool g_ack_read = [] {
   uint32_t value = 0;
-  if (ReadSetting(key, "DisableTcpAck", value)) {
+  if (ReadSocketKeyValue("DisableTcpAck", value)) {
     Line("TCP ACKNOWLEDGES ON SEND() DISABLED");
     g_tcp_ack_disabled = true;
   }
@@ -117,6 +122,15 @@ const SocketSettings& CurrentSocketSettings() {
 
 bool TcpAcknowledgeDisabled() {
   return g_tcp_ack_disabled;
+}
+
+uint32_t MaxPayloadBytes() {
+  static const uint32_t limit = [] {
+    uint32_t value = kDefaultMaxPayloadBytes;
+    ReadSocketKeyValue("MaxPayloadBytes", value);
+    return value;
+  }();
+  return limit;
 }
 
 bool SetConnectionKeepAlive(int socket, bool enable, uint32_t time_ms, uint32_t interval_ms) {

@@ -31,6 +31,11 @@ const SocketSettings& CurrentSocketSettings();
 // Read once when the library loads.
 bool TcpAcknowledgeDisabled();
 
+// The largest payload a connection accepts: "MaxPayloadBytes" (DWORD, not 0)
+// of the socket key, read on first use; else 64 MiB.
+inline constexpr uint32_t kDefaultMaxPayloadBytes = 67108864;
+uint32_t MaxPayloadBytes();
+
 // Keep-alive on or off for one socket (times in milliseconds, applied in
 // whole seconds rounded up, at least 1).
 bool SetConnectionKeepAlive(int socket, bool enable, uint32_t time_ms, uint32_t interval_ms);

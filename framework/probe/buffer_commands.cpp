@@ -13,6 +13,13 @@
 
 namespace zantor_probe {
 
+Zantor::Buffer::PtrType BufferFromHex(const std::string& text) {
+  const std::vector<uint8_t> bytes = FromHex(text);
+  Zantor::Buffer::PtrType buffer = Zantor::BufferPool::Instance()->Allocate(uint32_t(bytes.size()));
+  if (!bytes.empty()) buffer->Append(bytes.data(), bytes.size());
+  return buffer;
+}
+
 namespace {
 
 std::string Escape(const std::string& text) {
@@ -27,12 +34,6 @@ std::string Escape(const std::string& text) {
     }
   }
   return out;
-}
-
-Zantor::Buffer::PtrType BufferOf(const std::vector<uint8_t>& bytes) {
-  Zantor::Buffer::PtrType buffer = Zantor::BufferPool::Instance()->Allocate(uint32_t(bytes.size()));
-  buffer->Append(bytes.data(), bytes.size());
-  return buffer;
 }
 
 std::string HexOf(const Zantor::Buffer& buffer) {
@@ -55,7 +56,7 @@ void VlisRead(const Args& args) {
   Zantor::ValueList list;
   try {
     for (const std::string& hex : args) {
-      Zantor::Buffer::PtrType buffer = BufferOf(FromHex(hex));
+      Zantor::Buffer::PtrType buffer = BufferFromHex(hex);
       list.ReadFromBuffer(*buffer);
     }
   } catch (...) {
@@ -134,7 +135,7 @@ void Report(const Zantor::Variant& value) {
 // vlis-get <hex> <name>: the typed lookups of that name in the list read.
 void VlisGet(const Args& args) {
   NeedArgs(args, 2);
-  Zantor::Buffer::PtrType buffer = BufferOf(FromHex(args[0]));
+  Zantor::Buffer::PtrType buffer = BufferFromHex(args[0]);
   Zantor::ValueList list;
   list.ReadFromBuffer(*buffer);
   const std::string& name = args[1];
@@ -173,7 +174,7 @@ void VariantFromText(const Args& args) {
 // variant-read <hex>: one tagged value read from the bytes.
 void VariantRead(const Args& args) {
   NeedArgs(args, 1);
-  Zantor::Buffer::PtrType buffer = BufferOf(FromHex(args[0]));
+  Zantor::Buffer::PtrType buffer = BufferFromHex(args[0]);
   Zantor::Variant value;
   value.ReadFromBuffer(buffer.Get(), buffer->ReadRawUInt8());
   Report(value);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/buffer.h"
+
 // Commands of zantor-probe. A command prints its result on stdout; a framework
 // exception that leaves it is printed by main as class text, class value,
 // error code, message (and position), TAB-separated, with exit code 1.
@@ -44,5 +46,7 @@ std::string Unescape(const std::string& text);
 std::vector<uint8_t> FromHex(const std::string& text);
 std::string ToHex(const uint8_t* bytes, size_t count);
 std::string ToHex(const std::vector<uint8_t>& bytes);
+// A pooled buffer holding the bytes of the hexadecimal text.
+Zantor::Buffer::PtrType BufferFromHex(const std::string& text);
 
 }  // namespace zantor_probe

@@ -2,6 +2,7 @@
 
 #include "base/debug_out.h"
 #include "compat/wait.h"
+#include "server/bridges/redirect_resources.h"
 #include "server/dispatch/alarm_pass.h"
 #include "server/dispatch/dispatch_services.h"
 #include "server/dispatch/dispatch_setup.h"
@@ -40,6 +41,11 @@ bool CAlarmServices::LogAlarmActionAck(CAction*, const char*, int64_t, int32_t& 
 bool CAlarmServices::LogAlarmActionQuit(CAction*, const char*, int64_t, int32_t& reason) {
   reason = DB_REASON_NOT_STARTED;
   return false;
+}
+
+bool CAlarmServices::RedirectGroup(int32_t from, int32_t& to) {
+  to = RedirectResources().RedirectMonitorGroup(from);
+  return to != from;
 }
 
 const char* CAlarmServices::ReasonText(int32_t reason) {

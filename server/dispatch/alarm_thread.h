@@ -42,8 +42,8 @@ class CAlarmServices {
   virtual bool LogAlarmActionQuit(TaviAPI_Namespace::CAction* action, const char* text, int64_t instance,
                                   int32_t& reason);
   virtual const char* ReasonText(int32_t reason);
-  // The monitor group redirection; false when none applies.
-  virtual bool RedirectGroup(int32_t /*from*/, int32_t& /*to*/) { return false; }
+  // The monitor group redirection of the process's tables; false when none applies.
+  virtual bool RedirectGroup(int32_t from, int32_t& to);
 };
 
 // The neighbours as the server directory offers them.

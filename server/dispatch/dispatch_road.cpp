@@ -5,6 +5,8 @@
 #include "messages/command_message.h"
 #include "base/debug_out.h"
 #include "messages/actions/actions.h"
+#include "server/bridges/redirect_resources.h"
+#include "server/bridges/virtual_ptz.h"
 #include "server/dispatch/alarm_dispatcher.h"
 #include "server/dispatch/dispatch_services.h"
 #include "server/dispatch/dispatch_setup.h"
@@ -16,6 +18,7 @@
 #include "server/dispatch/contact_dispatchers.h"
 #include "server/dispatch/sensor_dispatchers.h"
 #include "server/dispatch/resource_init_file.h"
+#include "server/dispatch/runtime_resources.h"
 #include "server/dispatch/video_input_dispatcher.h"
 #include "server/dispatch/video_output_dispatcher.h"
 #include "server/macro/macro_player.h"
@@ -89,25 +92,9 @@ bool CDispatchThread::DispatchAction(CAction* action) {
   } else {
     road->AddRef();
   }
-  const int64_t sender = road->GetSender();
-  if (sender != 0) {
-    bool allowed = false;
-    try {
-      allowed = CheckRights(road);
-      if (!allowed) DebugOutError("User %lld doesn't have enought right!\n", static_cast<long long>(sender));
-    } catch (const EDispatcherException& refused) {
-      if (refused.UnknownUser) {
-        DebugOutError("User %lld unknown!\n", static_cast<long long>(sender));
-      } else {
-        DebugOutError("User %lld doesn't have access rights to the choosen '%s'!\n", static_cast<long long>(sender),
-                      RightText(refused.Type));
-      }
-    } catch (...) {
-      DebugOutError("Unknown exception in CDispatchThread::DispatchAction\n");
-    }
-    if (!allowed) {
-      Count(COUNTER_MESSAGES);
-      Count(COUNTER_ACTIONS);
+  if (road->GetSender() != 0) {
+    RedirectResources().RedirectAction(*road);
+    if (!SenderMayDispatch(road)) {
       road->Release();
       return false;
     }
@@ -130,6 +117,29 @@ bool CDispatchThread::DispatchAction(CAction* action) {
   m_currentAction = nullptr;
   m_triggerAction = nullptr;
   return result;
+}
+
+bool CDispatchThread::SenderMayDispatch(CAction* action) {
+  const int64_t sender = action->GetSender();
+  bool allowed = false;
+  try {
+    allowed = CheckRights(action);
+    if (!allowed) DebugOutError("User %lld doesn't have enought right!\n", static_cast<long long>(sender));
+  } catch (const EDispatcherException& refused) {
+    if (refused.UnknownUser) {
+      DebugOutError("User %lld unknown!\n", static_cast<long long>(sender));
+    } else {
+      DebugOutError("User %lld doesn't have access rights to the choosen '%s'!\n", static_cast<long long>(sender),
+                    RightText(refused.Type));
+    }
+  } catch (...) {
+    DebugOutError("Unknown exception in CDispatchThread::DispatchAction\n");
+  }
+  if (!allowed) {
+    Count(COUNTER_MESSAGES);
+    Count(COUNTER_ACTIONS);
+  }
+  return allowed;
 }
 
 bool CDispatchThread::DispatchStep(CAction* action, int32_t& dropped, TNamedAction* named) {
@@ -216,6 +226,10 @@ bool CDispatchThread::DispatchToResource(CAction* action) {
     case RESOURCE_KIND_NONE:
       // The resource init file, until a dispatcher of its own reads it.
       if (action->GetTypeId() == CActSystemStarted::TypeId) ProcessResourceInitFile(*m_setup);
+      // The redirection tables, until a dispatcher of its own carries them out.
+      if (auto* redirect = dynamic_cast<CActRedirectResource*>(action)) {
+        RedirectResources().SetRedirection(redirect->ResourceType(), redirect->OldNumber(), redirect->NewNumber());
+      }
       if (auto* custom = dynamic_cast<CActCustomAction*>(action)) {
         m_services.KVRCustomAction(custom->CustomInt(), custom->CustomText());
       }
@@ -375,8 +389,32 @@ bool CDispatchThread::FanOut(CAction* action, int32_t& dropped, TNamedAction* na
       Count(COUNTER_DROPPED_ACTIONS);
     }
   }
+  if (FollowVirtualPTZ(action, dropped) && dropped > 0) result = false;
   m_triggerAction = nullptr;
   return result;
+}
+
+bool CDispatchThread::FollowVirtualPTZ(CAction* action, int32_t& dropped) {
+  CDispatchSetup& setup = *m_setup;
+  CAction* native = TranslateVirtualPTZAction(action, setup.VirtualPTZChannels(), [&setup](int32_t output) {
+    TVideoOutputList& outputs = setup.Ressources().VideoOutputs();
+    TRessourceListLock lock(outputs);
+    auto* monitor = dynamic_cast<CServerVideoOutput*>(outputs.FindByGlobalID(output));
+    return monitor != nullptr ? monitor->CurrentCamera.load() : 0;
+  });
+  if (native == nullptr) return false;
+  native->SetDepth(action->GetDepth());
+  native->SetAlarmContext(action->GetAlarmContext());
+  native->SetSender(action->GetSender());
+  // It steers another camera than the one the sender named: the sender's
+  // rights for that camera decide, as for its own action.
+  if (native->GetSender() != 0 && !SenderMayDispatch(native)) {
+    native->Release();
+    return false;
+  }
+  m_triggerAction = action;
+  DispatchStep(native, dropped, nullptr);
+  return true;
 }
 
 bool CDispatchThread::CheckRights(CAction* action) {

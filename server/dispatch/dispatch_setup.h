@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "setupmodel/setup_ressources.h"
@@ -32,4 +33,6 @@ class CDispatchSetup {
   virtual CTimeRangeOptions* TimeRangeOptions() { return nullptr; }
   // The setup's simultaneity relations (none: this setup has none).
   virtual class CRelationList* Relations() { return nullptr; }
+  // The virtual PTZ channels: foreign video input -> video output (none: no channels).
+  virtual const std::map<int32_t, int32_t>* VirtualPTZChannels() { return nullptr; }
 };

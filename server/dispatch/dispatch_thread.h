@@ -136,6 +136,11 @@ class CDispatchThread : public CThread {
   // Replaces an ActionByName by its named action's action (reference for the
   // caller) and reports failures; null when it cannot be resolved.
   TaviAPI_Namespace::CAction* ResolveNamedAction(TaviAPI_Namespace::CAction* action, TNamedAction*& named);
+  // CheckRights with the refusal reported; false when the action may not go on.
+  bool SenderMayDispatch(TaviAPI_Namespace::CAction* action);
+  // A foreign camera control action on a virtual PTZ channel: the native
+  // action for the camera on the channel's monitor runs at once (true).
+  bool FollowVirtualPTZ(TaviAPI_Namespace::CAction* action, int32_t& dropped);
   // The resource dispatcher's answer; true for kinds without one here.
   bool DispatchToResource(TaviAPI_Namespace::CAction* action);
   void DrainFollowUps(TaviAPI_Namespace::CAction* action, int32_t& dropped);

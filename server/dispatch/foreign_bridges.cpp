@@ -12,10 +12,12 @@
 #include "messages/foreign_action_library.h"
 #include "messages/foreign_actions.h"
 #include "messages/queries/query_classes.h"
+#include "server/bridges/redirect_resources.h"
 #include "server/dispatch/dispatch_services.h"
 #include "server/dispatch/dispatch_thread.h"
 #include "server/dispatch/plavik_bridge.h"
 #include "server/global_vars.h"
+#include "server/server_options.h"
 #include "server/udp/udp_status_lists.h"
 #include "setupmodel/server_list_setup.h"
 #include "setupmodel/server_setup.h"
@@ -127,7 +129,13 @@ void OnAction(const TBridgeProduct& product, void* context, const char* server, 
     library->CloseHandle(handle);
     return;
   }
-  // Back redirection needs the redirection tables, which this server has none of.
+  if (g_ServerOptions.BackRedirection.load()) {
+    if (product.Platform) {
+      RedirectResources().BackRedirectPlxAction(handle);
+    } else {
+      RedirectResources().BackRedirectMrvAction(handle);
+    }
+  }
   const bool named = server != nullptr && server[0] != '\0';
   CActForeignAction* action = product.Wrap(named ? server : "", handle);
   action->SetDistribute(!named);

@@ -216,3 +216,5 @@ void RecomputeDispatchFlags(CServerServerSetup& setup) {
 }
 
 CRelationList* CServerDispatchSetup::Relations() { return &m_setup.EventRelations; }
+
+const std::map<int32_t, int32_t>* CServerDispatchSetup::VirtualPTZChannels() { return &m_setup.VirtualPTZ.Channels; }

@@ -100,6 +100,7 @@ class CServerDispatchSetup : public CDispatchSetup {
   int64_t GetPreviousTimeRange(std::string& name) override;
   CTimeRangeOptions* TimeRangeOptions() override;
   CRelationList* Relations() override;
+  const std::map<int32_t, int32_t>* VirtualPTZChannels() override;
   CServerServerSetup& Setup() { return m_setup; }
 
  private:

@@ -5,16 +5,13 @@ Socket settings are written with halcyra-reg into a private registry folder.
 """
 import os
 import select
-import shutil
 import socket
 import subprocess
-import tempfile
 import time
 import unittest
 
-BIN = os.environ.get("HALCYRA_BIN_DIR", "build/bin")
-PROBE = os.path.join(BIN, "zantor-probe")
-REG = os.path.join(BIN, "halcyra-reg")
+from probe_case import PROBE, ProbeCase
+
 SOCKET_KEY = "HKLM\\Software\\Quandrel\\Zantor\\Socket"
 
 
@@ -24,21 +21,8 @@ def closed_port():
         return s.getsockname()[1]
 
 
-class Base(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="halcyra-fwcomm-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
-        self.env = dict(os.environ)
-        self.env.pop("HALCYRA_ZANTOR_DELIVERABLE", None)
-        self.env["HALCYRA_REGISTRY"] = os.path.join(self.folder, "registry")
-
-    def run_probe(self, *args):
-        done = subprocess.run([PROBE, *map(str, args)], capture_output=True, env=self.env, timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        return done.stdout.decode(), done.stderr.decode()
-
-    def reg(self, *args):
-        subprocess.run([REG, *map(str, args)], check=True, env=self.env, timeout=60)
+class Base(ProbeCase):
+    folder_prefix = "halcyra-fwcomm-"
 
 
 class Texts(Base):

@@ -269,13 +269,13 @@ TEST(Buffer, ClearKeepsCapacityAndReuseCount) {
   Buffer::PtrType buffer = NewBuffer({1, 2, 3});
   buffer->Skip(1);
   buffer->SetContentId(77);
-  buffer->Communication() = {5, 1, 2, BufferCommunication::kCompressed, 0x83, 4, 99};
+  buffer->Communication() = {1, 2, BufferCommunication::kCompressed, 0x83, 4, 99};
   const uint32_t reuse = buffer->ReuseCount();
   buffer->Clear();
   EXPECT_EQ(buffer->DataSize(), 0u);
   EXPECT_EQ(buffer->ReadOffset(), 0u);
   EXPECT_EQ(buffer->ContentId(), 0u);
-  EXPECT_EQ(buffer->Communication().request_id, 0u);
+  EXPECT_EQ(buffer->Communication().packet_type, 0);
   EXPECT_EQ(buffer->Communication().command, 0u);
   EXPECT_EQ(buffer->Communication().encryption, 0);
   EXPECT_GE(buffer->Capacity(), 4096u);

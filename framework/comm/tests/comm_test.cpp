@@ -17,6 +17,7 @@
 #include "framework/comm/socket_utils.h"
 #include "framework/comm/tcp_listener.h"
 #include "framework/comm/tcp_socket.h"
+#include "framework/comm/tests/socket_pair.h"
 #include "framework/comm/text_escape.h"
 #include "framework/comm/thread.h"
 
@@ -192,25 +193,6 @@ TEST(SocketUtilsTest, TextsAndTests) {
             u"<description>x</description>\n</socketexception>\n");
   EXPECT_THROW(EnumNetworkEvents(-1), SocketException);
 }
-
-// A listener on a free port and a connected pair of framework sockets.
-class SocketPairTest : public ::testing::Test {
- protected:
-  SocketPairTest() {
-    listener_.AddPort(0);
-    port_ = *listener_.Ports().begin();
-    EXPECT_TRUE(client_.Connect(IPAddress(IPAddress::MakeEndpointText(u"127.0.0.1", port_))));
-    result_ = listener_.WaitForConnection(10000);
-    EXPECT_EQ(result_.kind, TCPListenerResult::kConnection);
-    server_ = result_.request->GetSocket();
-  }
-
-  TCPListener listener_;
-  int32_t port_ = 0;
-  TCPAsyncSocket client_;
-  TCPListenerResult result_;
-  TCPAsyncSocket* server_ = nullptr;
-};
 
 TEST_F(SocketPairTest, GatheredSendInChunksOf11000) {
   std::vector<char> a(5000, 'a'), b(15000, 'b'), c(5000, 'c');

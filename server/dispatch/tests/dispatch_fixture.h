@@ -158,6 +158,7 @@ class TestSetup : public CDispatchSetup {
     return PreviousRange;
   }
   CRelationList* Relations() override { return &RelationList; }
+  const std::map<int32_t, int32_t>* VirtualPTZChannels() override { return &Channels; }
 
   CTimeRangeOptions* TimeRangeOptions() override { return &RangeOptions; }
 
@@ -186,6 +187,7 @@ class TestSetup : public CDispatchSetup {
   int64_t PreviousRange = -1;
   std::string PreviousRangeName;
   CTimeRangeOptions RangeOptions;
+  std::map<int32_t, int32_t> Channels;  // virtual PTZ channels
 
  private:
   TestOwner* m_context;

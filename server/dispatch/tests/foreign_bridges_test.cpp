@@ -12,6 +12,7 @@
 #include "messages/foreign_action_library.h"
 #include "messages/foreign_actions.h"
 #include "mrv_actions.h"
+#include "server/bridges/redirect_resources.h"
 #include "server/dispatch/foreign_bridges.h"
 #include "server/dispatch/plavik_bridge.h"
 #include "server/udp/udp_status_lists.h"
@@ -182,6 +183,21 @@ TEST_F(ForeignBridges, AReceivedActionIsWrappedAndNotSentBack) {
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].Server, "");
   EXPECT_EQ(frames[0].Bytes, bytes);
+}
+
+TEST_F(ForeignBridges, ReceivedActionsPassTheBackTablesWhileBackRedirectionIsOn) {
+  RedirectResources().SetRedirection(TRedirectResources::KIND_OUTPUT_CONTACT, 5, 7);
+  const std::string bytes = MrvBinary(40, {7, 1});  // SetDigitalOutput on output contact 7
+  TaviMrvTest_RaiseAction("rec1", bytes.data(), static_cast<int32_t>(bytes.size()), 0);
+  std::vector<std::string> got = Received();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].find("SetDigitalOutput(5,1)"), std::string::npos) << got[0];
+  g_ServerOptions.BackRedirection.store(false);
+  TaviMrvTest_RaiseAction("rec1", bytes.data(), static_cast<int32_t>(bytes.size()), 0);
+  got = Received();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].find("SetDigitalOutput(7,1)"), std::string::npos) << got[0];
+  RedirectResources().SetRedirection(TRedirectResources::KIND_OUTPUT_CONTACT, 0, 0);
 }
 
 TEST_F(ForeignBridges, DroppedActionBuffers) {

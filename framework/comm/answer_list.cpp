@@ -1,0 +1,101 @@
+#include "framework/comm/answer_list.h"
+
+#include "framework/base/text_format.h"
+#include "framework/comm/statistics_text.h"
+
+namespace Zantor {
+
+BufferAnswer::~BufferAnswer() {
+  if (record_ && list_) list_->Remove(*record_);
+}
+
+int32_t BufferAnswer::State() const {
+  return record_ ? record_->State() : 0;
+}
+
+bool BufferAnswer::Wait(int timeout_ms) const {
+  return record_ && record_->AnswerEvent().Wait(timeout_ms);
+}
+
+Buffer::PtrType BufferAnswer::GetAnswerBuffer() const {
+  return record_ ? record_->GetBuffer() : Buffer::PtrType();
+}
+
+AnswerList::AnswerList() : pool_(BufferPool::Instance()) {}
+
+void AnswerList::Add(ReferencePointer<BufferAnswer>& answer, uint64_t request_id, uint8_t command_group,
+                     uint32_t command) {
+  ReferencePointer<BufferAnswer> holder(new BufferAnswer(command_group, command));
+  ReferencePointer<BufferHolder> record = pool_->TakeHolder();
+  record->SetContentId(request_id);
+  record->ExchangeState(BufferHolder::kPending);
+  holder->list_ = static_cast<IAnswerBufferList*>(this);
+  holder->record_ = record;
+  {
+    ScopedLock lock(lock_);
+    answers_.insert_or_assign(record->ContentId(), record);
+    ++inserted_;
+  }
+  answer = holder;
+}
+
+void AnswerList::Insert(ReferencePointer<BufferAnswer>& answer, uint64_t& request_id, uint8_t command_group,
+                        uint32_t command, bool compression_active) {
+  uint64_t id = NextContentId();
+  if (!compression_active) id &= 0xFFFFFFFFu;
+  Add(answer, id, command_group, command);
+  request_id = id;
+}
+
+void AnswerList::Register(ReferencePointer<BufferAnswer>& answer, uint64_t request_id, uint8_t command_group,
+                          uint32_t command) {
+  Add(answer, request_id, command_group, command);
+}
+
+void AnswerList::Remove(BufferHolder& record) {
+  ScopedLock lock(lock_);
+  auto at = answers_.find(record.ContentId());
+  // A later registration under the same identifier keeps its place.
+  if (at != answers_.end() && at->second.Get() == &record) answers_.erase(at);
+  ++removed_;
+}
+
+bool AnswerList::Deliver(const Buffer::PtrType& buffer, uint64_t request_id) {
+  ScopedLock lock(lock_);
+  auto at = answers_.find(request_id);
+  if (at == answers_.end()) return false;
+  at->second->SetBuffer(buffer);
+  at->second->AnswerEvent().Set();
+  ++answered_;
+  return true;
+}
+
+uint32_t AnswerList::Terminate() {
+  ScopedLock lock(lock_);
+  terminated_ = 1;
+  const auto woken = static_cast<uint32_t>(answers_.size());
+  for (auto& [id, record] : answers_) {
+    record->ExchangeState(BufferHolder::kTerminated);
+    record->AnswerEvent().Set();
+  }
+  answers_.clear();
+  return woken;
+}
+
+size_t AnswerList::Size() {
+  ScopedLock lock(lock_);
+  return answers_.size();
+}
+
+std::string AnswerList::GetStatistics() {
+  ScopedLock lock(lock_);
+  return StatisticsElement("answerlist",
+                           {{"answerlistsize", Text::ArgumentToString(static_cast<int32_t>(answers_.size()))},
+                            {"terminationflag", Text::ArgumentToString(terminated_)},
+                            {"inserted", Text::ArgumentToString(inserted_)},
+                            {"removed", Text::ArgumentToString(removed_)},
+                            {"answered", Text::ArgumentToString(answered_)}},
+                           true);
+}
+
+}  // namespace Zantor

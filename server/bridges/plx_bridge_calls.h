@@ -1,0 +1,30 @@
+// The calls of the platform's action library that the bridges make, bound
+// from "libPlxActions.so" in the program's folder when it is there.
+#pragma once
+
+#include <cstdint>
+
+#include "mrv_actions.h"
+#include "server/bridges/camera_control_table.h"
+
+struct TPlxBridgeCalls {
+  using THandle = void*;
+  bool (*GetActionCode)(THandle handle, int32_t* code);
+  bool (*GetActionClass)(THandle handle, int32_t* action_class);
+  // Out: the action's resource record (number at byte 12), or null.
+  bool (*GetVideoInput)(THandle handle, void** record);
+  bool (*GetVideoOutput)(THandle handle, void** record);
+  bool (*GetInputContact)(THandle handle, void** record);
+  bool (*GetOutputContact)(THandle handle, void** record);
+  // Write a changed record back into the action.
+  bool (*SetVideoInput)(THandle handle, void* record);
+  bool (*SetVideoOutput)(THandle handle, void* record);
+  bool (*SetInputContact)(THandle handle, void* record);
+  bool (*SetOutputContact)(THandle handle, void* record);
+  // "PlxAct_Decode<name>" of each camera control entry, in table order; null
+  // where the library lacks one.
+  TCameraControlDecode Decode[kCameraControlCount];
+};
+
+// Null when the library is absent or lacks one of the getters or setters.
+const TPlxBridgeCalls* PlxBridgeCalls();
