@@ -50,30 +50,36 @@ bool UnixDatagramSender::Send(const std::string& path, std::string_view data) {
   return n == static_cast<ssize_t>(data.size());
 }
 
-UnixDatagramReceiver::UnixDatagramReceiver(std::string path) : path_(std::move(path)) {
+int BindUnixSocket(const std::string& path, int type, std::string* error) {
   sockaddr_un addr;
   socklen_t length;
-  if (!FillAddress(path_, &addr, &length)) {
-    error_ = "socket path too long or empty: '" + path_ + "'";
-    return;
+  if (!FillAddress(path, &addr, &length)) {
+    if (error != nullptr) *error = "socket path too long or empty: '" + path + "'";
+    return -1;
   }
-  int fd = OpenSocket();
+  int fd = socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
-    error_ = ErrnoText("cannot create socket for", path_, errno);
-    return;
+    if (error != nullptr) *error = ErrnoText("cannot create socket for", path, errno);
+    return -1;
   }
   // Only a socket file is replaced; anything else at the path is an error.
   struct stat st{};
-  if (lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(path_.c_str());
+  if (lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(path.c_str());
   // The umask is process-wide and stays untouched; the run folder is 0700, so the
   // moment between bind and chmod exposes nothing.
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
-    error_ = ErrnoText("cannot bind socket", path_, errno);
+    const int err = errno;
+    if (error != nullptr) *error = ErrnoText("cannot bind socket", path, err);
     close(fd);
-    return;
+    errno = err;
+    return -1;
   }
-  chmod(path_.c_str(), 0600);
-  fd_ = fd;
+  chmod(path.c_str(), 0600);
+  return fd;
+}
+
+UnixDatagramReceiver::UnixDatagramReceiver(std::string path) : path_(std::move(path)) {
+  fd_ = BindUnixSocket(path_, SOCK_DGRAM, &error_);
 }
 
 UnixDatagramReceiver::~UnixDatagramReceiver() {

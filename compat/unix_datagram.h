@@ -12,6 +12,11 @@ namespace compat {
 // Longest socket path the kernel takes (sun_path less its NUL).
 inline constexpr size_t kMaxUnixSocketPath = 107;
 
+// A non-blocking socket of the type (SOCK_DGRAM, SOCK_STREAM) bound at path,
+// mode 0600; a stale socket file there is replaced. -1 with errno and a text in
+// *error (may be null) on failure.
+int BindUnixSocket(const std::string& path, int type, std::string* error);
+
 // An unbound, non-blocking sending socket kept open across sends.
 class UnixDatagramSender {
  public:

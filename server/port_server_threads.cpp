@@ -17,7 +17,7 @@
 #include "server/file_transfer.h"
 #include "server/global_vars.h"
 #include "server/session_users.h"
-#include "server/setup_stream_file.h"
+#include "server/setup_change.h"
 #include "server/udp/udp_status_lists.h"
 #include "setupmodel/general_user.h"
 #include "setupmodel/login_user.h"
@@ -242,16 +242,7 @@ void CSetupPortServerThread::WriteSetup(CInternetServer& connection) {
 }
 
 bool CSetupPortServerThread::LoadSetupFile(CInternetServer& /*connection*/, int fd) {
-  lseek(fd, 0, SEEK_SET);
-  bool loaded = false;
-  if (m_globals.GetDatabaseObject() != nullptr) {
-    // The database stores the tree and hands it to the setup handler.
-    loaded = m_globals.StoreSetupInDatabase(fd);  // reads the file, closes nothing
-  } else {
-    // Without a database the tree goes to the setup handler straight away.
-    TQsmRegistry* tree = ReadSetupTreeFromFile(fd);
-    loaded = tree != nullptr && m_globals.SetNewSetup(tree);
-  }
+  const bool loaded = HandOverSetupFile(m_globals, fd);
   if (!loaded) DebugOutNotice("#### FILE TRANSFER CLIENT -> SERVER FAILED ####");
   return loaded;
 }

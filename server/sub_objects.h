@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "server/server_object.h"
 
@@ -125,6 +126,11 @@ class CServerDatabaseObjectRef : public CTaviServerBaseObject {
     return false;
   }
   virtual bool ResetRingModeCounter() { return false; }
+  // The database thread's path, size in MiB, whether the engine runs and whether
+  // the last start succeeded; false when there is no such state.
+  virtual bool GetState(std::string& /*path*/, int32_t& /*size_mb*/, bool& /*started*/, bool& /*usable*/) {
+    return false;
+  }
 
  protected:
   static constexpr int32_t kDatabaseNotStarted = 952;
@@ -140,6 +146,11 @@ class CServerDispatchObjectRef : public CTaviServerBaseObject {
   // Count and highest count of the prior queue, of the normal queue, two load figures.
   virtual void GetStatistics(int32_t values[6]) = 0;
   virtual void ClearQueues() = 0;
+  // The dispatcher's nine message counters (TDispatchCounter order); zeros
+  // without a dispatcher thread.
+  virtual void GetCounters(uint64_t values[9]) {
+    for (int i = 0; i < 9; ++i) values[i] = 0;
+  }
 };
 
 // A handler with one worker thread and its queue: the alarm and event handlers.

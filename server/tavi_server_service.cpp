@@ -114,8 +114,10 @@ void TaviServerService::Execute() {
   while (!IsStopRequested()) WaitForObjects(0, nullptr, compat::kInfinite);
   globals.Dispatch(new TaviAPI_Namespace::CActSystemStopped());
   DebugOutNotice("\nTerminating HALCYRA server %s...\n\n", kServerVersion);
+  // A pipe command that outlives the stop keeps the server object alive.
+  bool pipe_runs = false;
   if (pipe != nullptr) {
-    pipe->TerminateAndWaitForEnd(1000);
+    pipe_runs = !pipe->TerminateAndWaitForEnd(1000);
     pipe->Release();
   }
   if (!IsRunningAsService()) StopKeyboardHandler();
@@ -123,7 +125,7 @@ void TaviServerService::Execute() {
   if (TWindowsEventLog* log = TWindowsEventLog::Instance()) log->ReportStop();
   DebugOutNotice("\nServer terminated\n");
   try {
-    if (server->HasRunningThreads() || m_keyboard != nullptr) {
+    if (server->HasRunningThreads() || m_keyboard != nullptr || pipe_runs) {
       // Kept for the destructor, which deletes it once nothing uses it.
       DebugOutError("Server threads still run; the server object is kept\n");
     } else {

@@ -130,6 +130,7 @@ class CGeneralUser : public TRessourceOwner, public CLoginUser {
   void SetAccessProfile(int32_t bits) { m_values.AccessProfile = bits; }
   int32_t GetPriority() const { return m_values.Priority; }
   bool IsModified() const { return m_values.Modified; }
+  void SetModified(bool modified) { m_values.Modified = modified; }
   bool IsConfigured() const { return m_values.Configured; }
 
   // Takes every user value of the record (the id too, not the kind); checksum

@@ -106,6 +106,7 @@ class CMonitorCycle : public TRessource {
   void Save(TQsmRegNode& node) const override;
 
   int32_t GetCycleTime() const { return m_cycleTime; }
+  void SetCycleTime(int32_t cycleTime) { m_cycleTime = cycleTime; }
   TCameraList& Cameras() { return m_cameras; }
 
  private:

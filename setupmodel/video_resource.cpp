@@ -207,5 +207,10 @@ void TVideoOutput::ReleaseReferences() {
   ReleaseAndClear(m_startupVideoInput);
 }
 
+void TVideoOutput::SetDefaultCycle(CMonitorCycle* cycle) {
+  ReplaceHeld(m_defaultCycle, cycle);
+  m_defaultCycleId = cycle != nullptr ? cycle->GetGlobalID() : 0;
+}
+
 void TVideoOutput::AddLink(TVideoOutputLink* link) { AddAttached(m_links, link); }
 void TVideoOutput::RemoveLink(TVideoOutputLink* link) { RemoveAttached(m_links, link); }

@@ -124,6 +124,8 @@ class TVideoOutput : public TRessource {
   bool GetStartupCycle(CMonitorCycle*& cycle) const { return (cycle = m_startupCycle) != nullptr; }
   bool GetStartupVideoInput(TVideoInput*& input) const { return (input = m_startupVideoInput) != nullptr; }
 
+  // The output's cycle becomes cycle (a reference is added); null releases it.
+  void SetDefaultCycle(CMonitorCycle* cycle);
   int32_t GetDefaultCycleID() const { return m_defaultCycleId; }
   void SetDefaultCycleID(int32_t id) { m_defaultCycleId = id; }
   int32_t GetStartupCycleID() const { return m_startupCycleId; }

@@ -161,3 +161,11 @@ bool CServerDatabaseObject::GetInfo(uint8_t* record, int32_t& result) {
 }
 
 bool CServerDatabaseObject::ResetRingModeCounter() { return m_thread->ResetRingModeCounter(); }
+
+bool CServerDatabaseObject::GetState(std::string& path, int32_t& size_mb, bool& started, bool& usable) {
+  path = m_thread->GetDirectory();
+  size_mb = m_thread->GetSize();
+  started = g_DatabaseRunning.load();
+  usable = m_thread->IsStartOk();
+  return true;
+}

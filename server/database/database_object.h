@@ -51,6 +51,7 @@ class CServerDatabaseObject : public CServerDatabaseObjectRef {
   bool DeleteAll(int32_t& result) override;
   bool GetInfo(uint8_t* record, int32_t& result) override;
   bool ResetRingModeCounter() override;
+  bool GetState(std::string& path, int32_t& size_mb, bool& started, bool& usable) override;
 
   CDBThread& Thread() { return *m_thread; }
   CDBHackObject& Binding() { return m_binding; }

@@ -102,6 +102,12 @@ void CDBThread::HandleStartDB(CDBMessage* message, const std::string& directory)
     return;
   }
   DebugOutNotice("Starting the DBE: Ok!\n");
+  // The thread keeps the folder it runs on: a later start without one, and the
+  // state report, use it.
+  if (directory != GetDirectory()) {
+    const uint32_t size = GetDatabaseSize();
+    SetDirectory(directory, size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size));
+  }
   m_binding.DB_SetBusyMarker(reinterpret_cast<int32_t*>(&m_busyMarker));
   m_startOk = true;
   m_started = true;

@@ -75,3 +75,8 @@ void CServerDispatchObject::GetStatistics(int32_t values[6]) {
 }
 
 void CServerDispatchObject::ClearQueues() { m_thread->ClearQueues(); }
+
+void CServerDispatchObject::GetCounters(uint64_t values[9]) {
+  static_assert(DISPATCH_COUNTER_COUNT == 9);
+  for (int32_t i = 0; i < DISPATCH_COUNTER_COUNT; ++i) values[i] = m_thread->GetCounter(static_cast<TDispatchCounter>(i));
+}

@@ -23,6 +23,7 @@ class CServerDispatchObject : public CServerDispatchObjectRef {
   void DispatchPrior(TaviAPI_Namespace::CTaviMessage* message) override;
   void GetStatistics(int32_t values[6]) override;
   void ClearQueues() override;
+  void GetCounters(uint64_t values[9]) override;
 
   // The thread (null before Start); for the OPC login and the counters.
   CDispatchThread* GetThread() const { return m_thread; }
