@@ -1,0 +1,97 @@
+#include "textserver/travo_server.h"
+
+#include <mutex>
+
+#include "compat/event.h"
+#include "textserver/debugger_output.h"
+
+namespace travo {
+namespace {
+
+// Guards the process-wide reference and the object's callback against the
+// client threads that read them; never held while a listener stops.
+std::mutex g_lock;
+Zantor::ReferencePointer<TTravo> g_travo;
+
+// The object, created with default settings when there is none.
+Zantor::ReferencePointer<TTravo> Current(void* user, ActionCallback callback, bool replace_callback) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  if (!g_travo) {
+    g_travo = new TTravo(user, callback);
+  } else if (replace_callback) {
+    g_travo->user = user;
+    g_travo->callback = callback;
+  }
+  return g_travo;
+}
+
+}  // namespace
+
+ActionSink CurrentActionSink() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  if (!g_travo) return {};
+  return {g_travo->user, g_travo->callback};
+}
+
+TTravo::TTravo(void* user_data, ActionCallback action_callback)
+    : user(user_data), callback(action_callback), handlers_(new ActionServerTCPHandlerList) {}
+
+TTravo::~TTravo() {
+  CloseListener();
+  listener_.Release();
+  handlers_.Release();
+}
+
+void TTravo::NewSettings(const ActionServerSettingsRecord& record) {
+  const ActionServerSettings old = settings;
+  ActionServerSettings next = settings;
+  next.Assign(record);
+  settings = next;
+  SetMaxTCPConnections(record.MaxTCPConnections);
+  if (settings.SameAs(old)) return;
+  CloseListener();
+  if (settings.TCPEnabled) {
+    listener_ = new ActionServerTCPListener(handlers_.Get(), settings);
+    listener_->Start();
+  }
+}
+
+void TTravo::DistributeAction(const std::string& action) {
+  if (settings.TCPEnabled) handlers_->SendActionToAll(action);
+}
+
+void TTravo::CloseListener() {
+  if (!listener_) return;
+  try {
+    listener_->WaitFor(static_cast<uint32_t>(compat::kInfinite));
+    listener_.Release();
+  } catch (...) {
+    DebuggerLine("Exception in CloseListener()");
+  }
+}
+
+void Initialize(void* user, ActionCallback callback) { Current(user, callback, true); }
+
+void NewSettings(const ActionServerSettingsRecord& record) { Current(nullptr, nullptr, false)->NewSettings(record); }
+
+void DistributeAction(const char* text, int32_t length, int32_t origin) {
+  (void)origin;  // decides only the forwarding to the action gate
+  Zantor::ReferencePointer<TTravo> travo;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    travo = g_travo;
+  }
+  if (travo) travo->DistributeAction(std::string(text, static_cast<size_t>(length)));
+}
+
+void Destroy() {
+  Zantor::ReferencePointer<TTravo> travo;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    travo.MoveAssign(g_travo);
+  }
+  // The last reference: the object stops its listener and clients on this thread.
+  travo.Release();
+}
+
+}  // namespace travo
