@@ -17,7 +17,7 @@
 #include "server/dispatch/camera_priority.h"
 #include "server/dispatch/contact_dispatchers.h"
 #include "server/dispatch/sensor_dispatchers.h"
-#include "server/dispatch/resource_init_file.h"
+#include "server/dispatch/server_dispatcher.h"
 #include "server/dispatch/runtime_resources.h"
 #include "server/dispatch/video_input_dispatcher.h"
 #include "server/dispatch/video_output_dispatcher.h"
@@ -223,17 +223,10 @@ bool CDispatchThread::DispatchToResource(CAction* action) {
   int32_t kind = 0;
   if (!action->GetResourceKind(kind)) return true;
   switch (kind) {
-    case RESOURCE_KIND_NONE:
-      // The resource init file, until a dispatcher of its own reads it.
-      if (action->GetTypeId() == CActSystemStarted::TypeId) ProcessResourceInitFile(*m_setup);
-      // The redirection tables, until a dispatcher of its own carries them out.
-      if (auto* redirect = dynamic_cast<CActRedirectResource*>(action)) {
-        RedirectResources().SetRedirection(redirect->ResourceType(), redirect->OldNumber(), redirect->NewNumber());
-      }
-      if (auto* custom = dynamic_cast<CActCustomAction*>(action)) {
-        m_services.KVRCustomAction(custom->CustomInt(), custom->CustomText());
-      }
-      return true;
+    case RESOURCE_KIND_NONE: {
+      CIfaceServerDispatcher dispatcher(*m_setup, m_context, *this);
+      return dispatcher.Dispatch(action);
+    }
     case RESOURCE_KIND_VIDEO_INPUT: {
       CVideoInputDispatcher dispatcher(*m_setup, m_context);
       return dispatcher.Dispatch(action);

@@ -2,9 +2,31 @@
 
 #include <cstring>
 
+#include "server/dispatch/dialup_import.h"
 #include "server/global_vars.h"
+#include "server/udp/udp_server_list.h"
 #include "server/routing/kvr_object.h"
 #include "server/routing/video_routing.h"
+
+CDirectoryServices::CDirectoryServices(TaviServerGlobalVarsRef& globals)
+    : m_globals(globals), m_dialUp(std::make_unique<CDialUpImporter>(globals)) {}
+
+CDirectoryServices::~CDirectoryServices() = default;
+
+bool CDirectoryServices::HasQsmLink() {
+  auto* globals = dynamic_cast<TaviServerGlobalVars*>(&m_globals);
+  return globals != nullptr && globals->m_qsmIIConnection != nullptr;
+}
+
+void CDirectoryServices::ToQsmLink(TaviAPI_Namespace::CTaviMessage* message) { m_globals.PostToQsmII(message); }
+
+bool CDirectoryServices::HasActiveAlarms() { return m_globals.IsAlarmHandlerBusy(); }
+
+void CDirectoryServices::ChangeMaster(const std::string& name, bool disconnect_io_clients) {
+  ::ChangeMaster(m_globals, name, disconnect_io_clients);
+}
+
+void CDirectoryServices::ImportDialUpServers() { m_dialUp->Start(); }
 
 bool CDirectoryServices::HasTimeScheduler() {
   auto* globals = dynamic_cast<TaviServerGlobalVars*>(&m_globals);

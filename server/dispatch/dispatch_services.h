@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/time_stamp.h"
@@ -79,12 +80,23 @@ class CDispatchServices {
   // while there is none.
   virtual void ForeignEventStates(bool /*platform*/, int32_t /*count*/, const void* /*states*/) {}
 
+  // The link to the older matrix product; absent: nothing is posted.
+  virtual bool HasQsmLink() { return false; }
+  virtual void ToQsmLink(TaviAPI_Namespace::CTaviMessage* message) { message->Release(); }
+  // Some alarm is active.
+  virtual bool HasActiveAlarms() { return false; }
+  // The server group's master selection.
+  virtual void ChangeMaster(const std::string& /*name*/, bool /*disconnect_io_clients*/) {}
+  // The one-time import of the dial-up servers; runs apart from the caller.
+  virtual void ImportDialUpServers() {}
+
 };
 
 // The neighbours as the server directory offers them.
 class CDirectoryServices : public CDispatchServices {
  public:
-  explicit CDirectoryServices(TaviServerGlobalVarsRef& globals) : m_globals(globals) {}
+  explicit CDirectoryServices(TaviServerGlobalVarsRef& globals);
+  ~CDirectoryServices() override;
 
   bool HasTimeScheduler() override;
   void ToTimeScheduler(TaviAPI_Namespace::CTaviMessage* message) override;
@@ -105,7 +117,13 @@ class CDirectoryServices : public CDispatchServices {
   bool KVRCrossSwitch(int32_t camera, int32_t monitor, bool with_alarm) override;
   bool KVRClear(int32_t monitor) override;
   void KVRCustomAction(int32_t number, const std::string& text) override;
+  bool HasQsmLink() override;
+  void ToQsmLink(TaviAPI_Namespace::CTaviMessage* message) override;
+  bool HasActiveAlarms() override;
+  void ChangeMaster(const std::string& name, bool disconnect_io_clients) override;
+  void ImportDialUpServers() override;
 
  private:
   TaviServerGlobalVarsRef& m_globals;
+  std::unique_ptr<class CDialUpImporter> m_dialUp;
 };

@@ -13,6 +13,8 @@ class CDispatchUserList;
 class TNamedActionList;
 class TMappingRuleList;
 class CTimeRangeOptions;
+class TTimeRangeList;
+class CQsmIIServerList;
 struct TServerInternals;
 
 class CDispatchSetup {
@@ -35,4 +37,11 @@ class CDispatchSetup {
   virtual class CRelationList* Relations() { return nullptr; }
   // The virtual PTZ channels: foreign video input -> video output (none: no channels).
   virtual const std::map<int32_t, int32_t>* VirtualPTZChannels() { return nullptr; }
+  // The time ranges (none: the setup has none) and the one in force (-1: none yet).
+  virtual TTimeRangeList* TimeRanges() { return nullptr; }
+  virtual int64_t GetActiveTimeRange() { return -1; }
+  // The range in force becomes the previous one, id the one in force.
+  virtual void SetActiveTimeRange(int64_t /*id*/) {}
+  // The servers of the older matrix product (none: the setup has none).
+  virtual CQsmIIServerList* QsmServers() { return nullptr; }
 };

@@ -78,6 +78,8 @@ class CDispatchThread : public CThread {
 
   // Whole 64-bit values, readable from any thread.
   uint64_t GetCounter(TDispatchCounter counter) const { return m_counters[counter].load(); }
+  // One more report of the server's own counters (errors, warnings).
+  void CountReport(TDispatchCounter counter) { Count(counter); }
 
   // One message from "dispatch prior", else from "dispatch normal", handled as
   // the loop does; false when both are empty.

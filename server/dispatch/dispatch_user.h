@@ -80,6 +80,11 @@ class CDispatchUser : public CReferenceObject {
   virtual bool FindLocalVideoInput(int32_t /*global*/, int32_t& /*local*/) const { return false; }
   virtual std::vector<int32_t> GetKeyboardVideoInputs() const { return {}; }
   virtual int32_t GetKeyboardProtocol() const { return 0; }
+  // The keyboard's monitor links to enabled monitors in list order: (local, global).
+  virtual std::vector<std::pair<int32_t, int32_t>> GetKeyboardVideoOutputs() const { return {}; }
+  // The active right profile: restore brings back the configured one, else
+  // profile (none: no profile) holds.
+  virtual void SetActiveRightProfile(class CRightProfile* /*profile*/, bool /*restore*/) {}
   // A device interface turns its activity into an action through its
   // translator (reference for the caller); null when it cannot.
   virtual TaviAPI_Namespace::CAction* TranslateActivity(TaviAPI_Namespace::CActivity* /*activity*/) {

@@ -121,6 +121,29 @@ std::vector<int32_t> CSetupUser::GetKeyboardVideoInputs() const {
   return cameras;
 }
 
+std::vector<std::pair<int32_t, int32_t>> CSetupUser::GetKeyboardVideoOutputs() const {
+  std::vector<std::pair<int32_t, int32_t>> monitors;
+  CTaviTelInterface* keyboard = AsKeyboard(m_user);
+  if (keyboard == nullptr) return monitors;
+  CAutoLock<TLocalRessourceLinkList> lock(keyboard->VideoOutputLinks);
+  for (int32_t i = 0, n = keyboard->VideoOutputLinks.Count(); i < n; ++i) {
+    TRessourceLink* link = keyboard->VideoOutputLinks.Get(i);
+    if (link == nullptr || !link->IsEnabled()) continue;
+    TRessource* target = link->GetTarget();
+    if (target != nullptr && target->IsEnabled()) monitors.emplace_back(link->GetLocalID(), link->GetGlobalID());
+  }
+  return monitors;
+}
+
+void CSetupUser::SetActiveRightProfile(CRightProfile* profile, bool restore) {
+  if (m_user == nullptr) return;
+  if (restore || profile != nullptr) {
+    m_user->SetActiveRightProfile(restore ? nullptr : profile);
+  } else {
+    m_user->ClearActiveRightProfile();
+  }
+}
+
 int32_t CSetupUser::GetKeyboardProtocol() const {
   CTaviTelInterface* keyboard = AsKeyboard(m_user);
   return keyboard != nullptr ? keyboard->Protocol : 0;
@@ -181,6 +204,10 @@ const TServerInternals& CServerDispatchSetup::Internals() { return m_setup.Inter
 int64_t CServerDispatchSetup::GetPreviousTimeRange(std::string& name) { return m_setup.GetPreviousTimeRange(name); }
 
 CTimeRangeOptions* CServerDispatchSetup::TimeRangeOptions() { return &m_setup.TimeRangeOptions; }
+TTimeRangeList* CServerDispatchSetup::TimeRanges() { return &m_setup.TimeRanges.TimeRanges; }
+int64_t CServerDispatchSetup::GetActiveTimeRange() { return m_setup.GetActiveTimeRange(); }
+void CServerDispatchSetup::SetActiveTimeRange(int64_t id) { m_setup.SetActiveTimeRange(id); }
+CQsmIIServerList* CServerDispatchSetup::QsmServers() { return &m_setup.QsmIIServers; }
 
 CDispatchSetup* CServerSetupSource::operator()() {
   CServerServerSetup* setup = m_getter ? m_getter() : nullptr;

@@ -46,6 +46,8 @@ class CSetupUser : public CDispatchUser {
   bool FindLocalVideoInput(int32_t global, int32_t& local) const override;
   std::vector<int32_t> GetKeyboardVideoInputs() const override;
   int32_t GetKeyboardProtocol() const override;
+  std::vector<std::pair<int32_t, int32_t>> GetKeyboardVideoOutputs() const override;
+  void SetActiveRightProfile(CRightProfile* profile, bool restore) override;
   TaviAPI_Namespace::CAction* TranslateActivity(TaviAPI_Namespace::CActivity* activity) override;
 
  private:
@@ -101,6 +103,10 @@ class CServerDispatchSetup : public CDispatchSetup {
   CTimeRangeOptions* TimeRangeOptions() override;
   CRelationList* Relations() override;
   const std::map<int32_t, int32_t>* VirtualPTZChannels() override;
+  TTimeRangeList* TimeRanges() override;
+  int64_t GetActiveTimeRange() override;
+  void SetActiveTimeRange(int64_t id) override;
+  CQsmIIServerList* QsmServers() override;
   CServerServerSetup& Setup() { return m_setup; }
 
  private:

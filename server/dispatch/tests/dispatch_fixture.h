@@ -24,6 +24,7 @@
 #include "server/dispatch/runtime_resources.h"
 #include "setupmodel/relations.h"
 #include "setupmodel/setup_globals.h"
+#include "setupmodel/time_ranges.h"
 #include "server/global_vars.h"
 #include "server/match/mapping_rules.h"
 #include "server/match/match_factory.h"
@@ -65,6 +66,10 @@ class TestUser : public CDispatchUser {
   bool FindLocalVideoInput(int32_t global, int32_t& local) const override { return Find(CameraLinks, global, local); }
   std::vector<int32_t> GetKeyboardVideoInputs() const override { return KeyboardCameras; }
   int32_t GetKeyboardProtocol() const override { return Protocol; }
+  std::vector<std::pair<int32_t, int32_t>> GetKeyboardVideoOutputs() const override { return KeyboardMonitors; }
+  void SetActiveRightProfile(CRightProfile* profile, bool restore) override {
+    ActiveProfile = restore ? ConfiguredProfile : profile;
+  }
 
   int64_t Id;
   int32_t Kind;
@@ -81,6 +86,9 @@ class TestUser : public CDispatchUser {
   std::map<int32_t, int32_t> CameraLinks;
   std::vector<int32_t> KeyboardCameras;
   int32_t Protocol = 0;
+  std::vector<std::pair<int32_t, int32_t>> KeyboardMonitors;  // (local, global)
+  CRightProfile* ConfiguredProfile = nullptr;
+  CRightProfile* ActiveProfile = nullptr;
 
  private:
   static bool Find(const std::map<int32_t, int32_t>& links, int32_t global, int32_t& local) {
@@ -161,6 +169,12 @@ class TestSetup : public CDispatchSetup {
   const std::map<int32_t, int32_t>* VirtualPTZChannels() override { return &Channels; }
 
   CTimeRangeOptions* TimeRangeOptions() override { return &RangeOptions; }
+  TTimeRangeList* TimeRanges() override { return &Ranges; }
+  int64_t GetActiveTimeRange() override { return ActiveRange; }
+  void SetActiveTimeRange(int64_t id) override {
+    PreviousRange = ActiveRange;
+    ActiveRange = id;
+  }
 
   const CServerRessourceFactory& Factory() const { return m_factory; }
 
@@ -187,6 +201,8 @@ class TestSetup : public CDispatchSetup {
   int64_t PreviousRange = -1;
   std::string PreviousRangeName;
   CTimeRangeOptions RangeOptions;
+  TTimeRangeList Ranges;
+  int64_t ActiveRange = -1;
   std::map<int32_t, int32_t> Channels;  // virtual PTZ channels
 
  private:
@@ -206,11 +222,20 @@ class RecordingServices : public CDispatchServices {
     for (CTaviMessage* m : EventHandler) m->Release();
     for (CTaviMessage* m : Database) m->Release();
     for (CTaviMessage* m : AlarmHandler) m->Release();
+    for (CTaviMessage* m : Dispatcher) m->Release();
+    for (CTaviMessage* m : QsmLink) m->Release();
   }
   bool HasTimeScheduler() override { return SchedulerPresent; }
   void ToTimeScheduler(CTaviMessage* message) override { Scheduler.push_back(message); }
   void ToEventHandler(CTaviMessage* message) override { EventHandler.push_back(message); }
   void ToAlarmHandler(CTaviMessage* message) override { AlarmHandler.push_back(message); }
+  void ToDispatcher(CTaviMessage* message) override { Dispatcher.push_back(message); }
+  bool HasQsmLink() override { return true; }
+  void ToQsmLink(CTaviMessage* message) override { QsmLink.push_back(message); }
+  bool HasActiveAlarms() override { return ActiveAlarms; }
+  void ChangeMaster(const std::string& name, bool disconnect) override { MasterChanges.push_back({name, disconnect}); }
+  void ImportDialUpServers() override { ++DialUpImports; }
+  void KVRCustomAction(int32_t number, const std::string& text) override { CustomActions.push_back({number, text}); }
   bool ToDatabase(CTaviMessage* message) override {
     Database.push_back(message);
     return true;
@@ -230,6 +255,12 @@ class RecordingServices : public CDispatchServices {
   std::vector<CTaviMessage*> EventHandler;
   std::vector<CTaviMessage*> AlarmHandler;
   std::vector<CTaviMessage*> Database;
+  std::vector<CTaviMessage*> Dispatcher;
+  std::vector<CTaviMessage*> QsmLink;
+  bool ActiveAlarms = false;
+  std::vector<std::pair<std::string, bool>> MasterChanges;
+  std::vector<std::pair<int32_t, std::string>> CustomActions;
+  int32_t DialUpImports = 0;
   std::vector<std::vector<int32_t>> OPC;
   std::mutex EventStateLock;
   std::vector<std::pair<bool, int32_t>> EventStates;  // (platform, count)

@@ -201,6 +201,14 @@ TEST_F(Road, NamedActions) {
 }
 
 TEST_F(Road, ATimeRangeThatStartsEndsThePreviousOneFirst) {
+  auto* night = new TTimeRange();
+  night->TimeRangeID = 7;
+  night->Name = "Night";
+  H.Setup.Ranges.Insert(night);
+  CTimeRangeOptions& options = H.Setup.RangeOptions;
+  CTimeRangeOptionItem item;
+  item.GlobalID = 7;
+  options.Add(item);
   auto started = [] {
     auto* action = new CActTimeRangeStarted(7, "Night");
     action->SetSender(kA);
@@ -208,7 +216,7 @@ TEST_F(Road, ATimeRangeThatStartsEndsThePreviousOneFirst) {
   };
   H.Handle(started());
   EXPECT_EQ(SessionB->Take(), (std::vector<std::string>{"TimeRangeStarted(7,\"Night\")"})) << "no range before";
-  H.Setup.PreviousRange = 0;
+  H.Setup.ActiveRange = 0;
   H.Setup.PreviousRangeName = "rest of time";
   H.Handle(started());
   EXPECT_EQ(SessionB->Take(),
