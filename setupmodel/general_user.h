@@ -144,8 +144,6 @@ class CGeneralUser : public TRessourceOwner, public CLoginUser {
   CRightProfile* GetActiveRightProfile() const { return m_activeProfile; }
   // The dispatcher's change of the active profile; none restores the configured one.
   void SetActiveRightProfile(CRightProfile* profile);
-  // No right profile is in force until the next change.
-  void ClearActiveRightProfile() { m_activeProfile = nullptr; }
 
  protected:
   // Releases a profile held before; looks the right profile id up among the

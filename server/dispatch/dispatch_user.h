@@ -82,8 +82,8 @@ class CDispatchUser : public CReferenceObject {
   virtual int32_t GetKeyboardProtocol() const { return 0; }
   // The keyboard's monitor links to enabled monitors in list order: (local, global).
   virtual std::vector<std::pair<int32_t, int32_t>> GetKeyboardVideoOutputs() const { return {}; }
-  // The active right profile: restore brings back the configured one, else
-  // profile (none: no profile) holds.
+  // The active right profile: restore (or no profile) brings back the
+  // configured one, else profile holds.
   virtual void SetActiveRightProfile(class CRightProfile* /*profile*/, bool /*restore*/) {}
   // A device interface turns its activity into an action through its
   // translator (reference for the caller); null when it cannot.

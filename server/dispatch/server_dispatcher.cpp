@@ -110,30 +110,33 @@ bool CIfaceServerDispatcher::Dispatch(CAction* action) {
   return (this->*operation)(*action);
 }
 
-CDispatchUser* CIfaceServerDispatcher::IdentifyUser(const std::string& name, int64_t id,
-                                                    const std::function<void(int64_t)>& setId,
-                                                    const std::function<void(const std::string&)>& setName) {
+CDispatchUser* CIfaceServerDispatcher::IdentifyUser(std::string& name, int64_t& id) {
   if (!name.empty()) {
     CDispatchUser* user = Setup().Users().FindByName(name);
-    if (user != nullptr && setId) setId(user->GetUserID());
+    if (user != nullptr) id = user->GetUserID();
     return user;
   }
   CDispatchUser* user = Setup().Users().FindByAddress(id);
-  if (user != nullptr && setName) setName(user->GetUserName());
+  if (user != nullptr) name = user->GetUserName();
   return user;
 }
 
-TRessource* CIfaceServerDispatcher::IdentifyRessource(TRessourceList& list, const std::string& name, int32_t id,
-                                                      const std::function<void(int32_t)>& setId,
-                                                      const std::function<void(const std::string&)>& setName) {
+TRessource* CIfaceServerDispatcher::IdentifyRessource(TRessourceList& list, std::string& name, int32_t& id) {
   if (!name.empty()) {
     TRessource* found = list.FindByName(name);
-    if (found != nullptr && setId) setId(found->GetGlobalID());
+    if (found != nullptr) id = found->GetGlobalID();
     return found;
   }
   TRessource* found = list.FindByGlobalID(id);
-  if (found != nullptr && setName) setName(found->GetName());
+  if (found != nullptr) name = found->GetName();
   return found;
+}
+
+void CIfaceServerDispatcher::CopyContext(CAction& to, CAction& from) {
+  to.SetSender(from.GetSender());
+  to.SetTimeStamp(from.GetTimeStampMilliseconds(), from.GetTimeStampDay());
+  to.SetDepth(from.GetDepth());
+  to.SetAlarmContext(from.GetAlarmContext());
 }
 
 void CIfaceServerDispatcher::SendTo(CDispatchUser& user, CAction& action) {

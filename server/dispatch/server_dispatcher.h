@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "server/dispatch/resource_dispatcher.h"
 
@@ -30,14 +31,10 @@ class CIfaceServerDispatcher : public CResourceDispatcher {
   // The operation of the type id; null when the table has none.
   static Operation FindOperation(int32_t typeId);
 
-  // Addressee lookup: by name when it is not empty (then setId gets its id),
-  // else by id (then setName gets its name, empty when it has none). Null when
-  // not found.
-  CDispatchUser* IdentifyUser(const std::string& name, int64_t id, const std::function<void(int64_t)>& setId,
-                              const std::function<void(const std::string&)>& setName);
-  static TRessource* IdentifyRessource(TRessourceList& list, const std::string& name, int32_t id,
-                                       const std::function<void(int32_t)>& setId,
-                                       const std::function<void(const std::string&)>& setName);
+  // Addressee lookup: by name when it is not empty, else by id. Null when not
+  // found; name and id become the entry's (unchanged when not found).
+  CDispatchUser* IdentifyUser(std::string& name, int64_t& id);
+  static TRessource* IdentifyRessource(TRessourceList& list, std::string& name, int32_t& id);
 
   // The operations, by family.
   // system and users
@@ -87,6 +84,17 @@ class CIfaceServerDispatcher : public CResourceDispatcher {
   bool QsmServerDisconnect(TaviAPI_Namespace::CAction& action);
 
  private:
+  // The action with its filled-in parameters: a new action of the type, with
+  // the context of from, goes on along the road in place of from. The context
+  // holds its reference.
+  template <class T, class... Args>
+  T* Replace(TaviAPI_Namespace::CAction& from, Args&&... args) {
+    T* copy = new T(std::forward<Args>(args)...);
+    CopyContext(*copy, from);
+    Context().SetReplacement(copy);
+    return copy;
+  }
+  static void CopyContext(TaviAPI_Namespace::CAction& to, TaviAPI_Namespace::CAction& from);
   // Hands the action with a reference of its own to every session of the entry.
   static void SendTo(CDispatchUser& user, TaviAPI_Namespace::CAction& action);
   // Logs the action into the database (as an alarm action with an alarm context).

@@ -45,15 +45,16 @@ std::string MDaskInitRecord(int32_t localMonitor, int32_t camera, bool wide) {
 
 bool CIfaceServerDispatcher::RK4SystemReset(CAction& action) {
   auto& reset = static_cast<CActRK4SystemReset&>(action);
-  CDispatchUser* iface = IdentifyUser(
-      reset.ClientName(), reset.ClientID(), [&](int64_t id) { reset.SetClientID(id); },
-      [&](const std::string& name) { reset.SetClientName(name.c_str()); });
+  std::string name = reset.ClientName();
+  int64_t id = reset.ClientID();
+  CDispatchUser* iface = IdentifyUser(name, id);
   if (iface == nullptr || iface->GetUserKind() != USER_KIND_INTERFACE ||
       iface->GetInterfaceType() != INTERFACE_BRILLAX3 || !IsClientPresent(ClientOf(iface)) ||
       !iface->IsUserEnabled()) {
     return false;
   }
-  SendActivity(iface->GetUserID(), new CAtyRK4SystemReset(reset.ClientID()));
+  Replace<CActRK4SystemReset>(action, id, name.c_str());
+  SendActivity(iface->GetUserID(), new CAtyRK4SystemReset(id));
   return true;
 }
 
@@ -61,7 +62,7 @@ bool CIfaceServerDispatcher::MDaskLockCamera(CAction& action) {
   TKameraPrioServer& priority = KameraPrioServer();
   if (!priority.IsEnabled()) return false;
   auto& lock = static_cast<CActMDaskLockCamera&>(action);
-  lock.SetClient(action.GetSender());
+  Replace<CActMDaskLockCamera>(action, action.GetSender(), lock.VideoInput());
   priority.Control().RequestCamera(PrioControl::User(action.GetSender()), PrioControl::Camera(lock.VideoInput()));
   return true;
 }
@@ -69,15 +70,16 @@ bool CIfaceServerDispatcher::MDaskLockCamera(CAction& action) {
 bool CIfaceServerDispatcher::MDaskUnlockCamera(CAction& action) {
   TKameraPrioServer& priority = KameraPrioServer();
   if (!priority.IsEnabled()) return false;
-  static_cast<CActMDaskUnlockCamera&>(action).SetClient(action.GetSender());
+  Replace<CActMDaskUnlockCamera>(action, action.GetSender());
   priority.Control().ReleaseCamera(PrioControl::User(action.GetSender()));
   return true;
 }
 
 bool CIfaceServerDispatcher::MDaskInitRequest(CAction& action) {
   auto& request = static_cast<CActMDaskInitRequest&>(action);
-  if (request.Client() == 0) request.SetClient(action.GetSender());
-  CDispatchUser* keyboard = PresentInterface(Setup(), request.Client());
+  if (request.Client() == 0) Replace<CActMDaskInitRequest>(action, action.GetSender());
+  const int64_t client = request.Client() != 0 ? request.Client() : action.GetSender();
+  CDispatchUser* keyboard = PresentInterface(Setup(), client);
   if (keyboard == nullptr) return false;
   if (keyboard->GetInterfaceType() == INTERFACE_HVX) return true;
   if (keyboard->GetInterfaceType() != INTERFACE_TAVITEL) return false;
@@ -105,12 +107,14 @@ bool CIfaceServerDispatcher::MDaskInitRequest(CAction& action) {
 
 bool CIfaceServerDispatcher::MDaskInitSeq(CAction& action) {
   auto& seq = static_cast<CActMDaskInitSeq&>(action);
-  if (seq.Client() == 0) seq.SetClient(action.GetSender());
-  CDispatchUser* keyboard = PresentInterface(Setup(), seq.Client());
+  CAction* filled = &action;
+  if (seq.Client() == 0) filled = Replace<CActMDaskInitSeq>(action, action.GetSender(), seq.Seq().c_str());
+  const int64_t client = seq.Client() != 0 ? seq.Client() : action.GetSender();
+  CDispatchUser* keyboard = PresentInterface(Setup(), client);
   if (keyboard == nullptr) return false;
   if (keyboard->GetInterfaceType() != INTERFACE_TAVITEL && keyboard->GetInterfaceType() != INTERFACE_HVX) {
     return false;
   }
-  SendTo(*keyboard, action);
+  SendTo(*keyboard, *filled);
   return true;
 }

@@ -127,15 +127,15 @@ bool CIfaceServerDispatcher::LogLastAction(CAction& action) {
 
 bool CIfaceServerDispatcher::LogMessage(CAction& action) {
   auto& log = static_cast<CActLogMessage&>(action);
-  log.SetClientID(action.GetSender());
   if (log.AlarmID() != 0) action.SetAlarmContext(log.AlarmID());
-  switch (log.Console()) {
+  auto* filled = Replace<CActLogMessage>(action, action.GetSender(), log.Console(), log.LogText().c_str(), log.AlarmID());
+  switch (filled->Console()) {
     case kConsoleDatabase:
       // With its own switch on, the road logs the action.
-      if (!action.GetLogInfo().DB) LogIntoDatabase(action);
+      if (!filled->GetLogInfo().DB) LogIntoDatabase(*filled);
       return true;
     case kConsoleEventLog:
-      ReportProcessEvent(DEBUGOUT_EVENT_INFORMATION, log.LogText().c_str());
+      ReportProcessEvent(DEBUGOUT_EVENT_INFORMATION, filled->LogText().c_str());
       return true;
     default:
       return false;
@@ -155,15 +155,15 @@ bool CIfaceServerDispatcher::SenderName(CAction& action, std::string& name) {
 
 bool CIfaceServerDispatcher::InformUser(CAction& action) {
   auto& inform = static_cast<CActInformUser&>(action);
-  CDispatchUser* to = IdentifyUser(
-      inform.ToName(), inform.To(), [&](int64_t id) { inform.SetTo(id); },
-      [&](const std::string& name) { inform.SetToName(name.c_str()); });
-  if (to == nullptr || !IsClientPresent(to)) return false;
+  std::string toName = inform.ToName();
+  int64_t to = inform.To();
+  CDispatchUser* addressee = IdentifyUser(toName, to);
+  if (addressee == nullptr || !IsClientPresent(addressee)) return false;
   std::string from;
   if (!SenderName(action, from)) return false;
-  inform.SetFromName(from.c_str());
-  inform.SetFrom(action.GetSender());
-  SendTo(*to, action);
+  auto* filled = Replace<CActInformUser>(action, action.GetSender(), from.c_str(), to, toName.c_str(),
+                                         inform.InfoMessage().c_str());
+  SendTo(*addressee, *filled);
   return true;
 }
 
@@ -171,22 +171,22 @@ bool CIfaceServerDispatcher::InformAllUsers(CAction& action) {
   auto& inform = static_cast<CActInformAllUsers&>(action);
   std::string from;
   if (!SenderName(action, from)) return false;
-  inform.SetFromName(from.c_str());
-  inform.SetFrom(action.GetSender());
-  action.AddRef();
-  GetMQList().SendToAll(&action);
+  auto* filled = Replace<CActInformAllUsers>(action, action.GetSender(), from.c_str(), inform.InfoMessage().c_str());
+  filled->AddRef();
+  GetMQList().SendToAll(filled);
   return true;
 }
 
 bool CIfaceServerDispatcher::SendRawData(CAction& action) {
   auto& raw = static_cast<CActSendRawData&>(action);
-  CDispatchUser* to = IdentifyUser(
-      raw.ClientName(), raw.ClientID(), [&](int64_t id) { raw.SetClientID(id); },
-      [&](const std::string& name) { raw.SetClientName(name.c_str()); });
+  std::string name = raw.ClientName();
+  int64_t id = raw.ClientID();
+  CDispatchUser* to = IdentifyUser(name, id);
   if (to == nullptr) return true;
+  auto* filled = Replace<CActSendRawData>(action, id, name.c_str(), raw.RawData().c_str());
   const bool present = IsClientPresent(to) ||
                        (to->GetUserKind() == USER_KIND_INTERFACE && IsClientPresent(to->GetClientLogin()));
-  if (present) SendTo(*to, action);
+  if (present) SendTo(*to, *filled);
   return true;
 }
 
@@ -208,7 +208,14 @@ bool CIfaceServerDispatcher::MessageFromReportText(CAction& action) {
     plain->SetDepth(action.GetDepth());
     plain->SetAlarmContext(action.GetAlarmContext());
   }
-  Context().SetReplacement(plain);
+  // The plain action goes on in place of this one; its operation may replace
+  // it in turn with its filled-in copy.
   const Operation operation = FindOperation(plain->GetTypeId());
-  return (this->*operation)(*plain);
+  const bool done = (this->*operation)(*plain);
+  if (CAction* filled = Context().TakeReplacement()) {
+    plain->Release();
+    plain = filled;
+  }
+  Context().SetReplacement(plain);
+  return done;
 }

@@ -157,11 +157,12 @@ bool CIfaceServerDispatcher::ActivateAssignmentProfile(CAction& action) {
   constexpr size_t kBatch = 500;
   constexpr int64_t kBatchDelayMs = 1000;
   auto& activate = static_cast<CActActivateAssignmentProfile&>(action);
-  auto* profile = dynamic_cast<CStateProfile*>(IdentifyRessource(
-      Setup().Ressources().StateProfiles(), activate.ProfileName(), activate.ProfileID(),
-      [&](int32_t id) { activate.SetProfileID(id); },
-      [&](const std::string& name) { activate.SetProfileName(name.c_str()); }));
+  std::string name = activate.ProfileName();
+  int32_t id = activate.ProfileID();
+  auto* profile =
+      dynamic_cast<CStateProfile*>(IdentifyRessource(Setup().Ressources().StateProfiles(), name, id));
   if (profile == nullptr) return false;
+  Replace<CActActivateAssignmentProfile>(action, id, name.c_str());
   DebugOutNotice("Activating state profile %s...\n", profile->GetName().c_str());
   const std::vector<CAction*> actions = BuildStateProfileActions(*profile);
   for (size_t n = 0; n < actions.size(); ++n) {
@@ -189,7 +190,6 @@ bool CIfaceServerDispatcher::TimeRangeStarted(CAction& action) {
       id = range->TimeRangeID;
       name = range->Name;
     }
-    started.SetID(id);
   } else {
     if (id == REST_OF_TIME_ID) {
       name = CServerServerSetup::kRestOfTimeName;
@@ -198,7 +198,6 @@ bool CIfaceServerDispatcher::TimeRangeStarted(CAction& action) {
       if (ranges == nullptr || !ranges->FindByID(id, range) || range == nullptr) return false;
       name = range->Name;
     }
-    started.SetTimeRangeName(name.c_str());
   }
   if (id == Setup().GetActiveTimeRange()) return false;
   bool unconditional = true;
@@ -218,27 +217,30 @@ bool CIfaceServerDispatcher::TimeRangeStarted(CAction& action) {
     return false;
   }
   Setup().SetActiveTimeRange(id);
+  Replace<CActTimeRangeStarted>(action, id, started.TimeRangeName().empty() ? name.c_str() : started.TimeRangeName().c_str());
   return true;
 }
 
 bool CIfaceServerDispatcher::StartTimer(CAction& action) {
   auto& start = static_cast<CActStartTimer&>(action);
-  TRessource* timer = IdentifyRessource(
-      Setup().Ressources().SystemTimers(), start.TimerName(), start.TimerID(),
-      [&](int32_t id) { start.SetTimerID(id); }, [&](const std::string& name) { start.SetTimerName(name.c_str()); });
+  std::string name = start.TimerName();
+  int32_t id = start.TimerID();
+  TRessource* timer = IdentifyRessource(Setup().Ressources().SystemTimers(), name, id);
   if (timer == nullptr || !timer->IsEnabled()) return false;
-  action.AddRef();
-  Services().ToTimeScheduler(&action);
+  auto* filled = Replace<CActStartTimer>(action, id, name.c_str());
+  filled->AddRef();
+  Services().ToTimeScheduler(filled);
   return true;
 }
 
 bool CIfaceServerDispatcher::StopTimer(CAction& action) {
   auto& stop = static_cast<CActStopTimer&>(action);
-  TRessource* timer = IdentifyRessource(
-      Setup().Ressources().SystemTimers(), stop.TimerName(), stop.TimerID(),
-      [&](int32_t id) { stop.SetTimerID(id); }, [&](const std::string& name) { stop.SetTimerName(name.c_str()); });
-  action.AddRef();
-  Services().ToTimeScheduler(&action);
+  std::string name = stop.TimerName();
+  int32_t id = stop.TimerID();
+  TRessource* timer = IdentifyRessource(Setup().Ressources().SystemTimers(), name, id);
+  auto* filled = Replace<CActStopTimer>(action, id, name.c_str());
+  filled->AddRef();
+  Services().ToTimeScheduler(filled);
   return timer != nullptr && timer->IsEnabled();
 }
 

@@ -11,59 +11,68 @@ using namespace TaviAPI_Namespace;
 
 namespace {
 
-// The server by name or id, the missing one filled in; null when not found.
-template <class Action>
-CQsmIIServer* IdentifyServer(CDispatchSetup& setup, Action& action) {
+// The server by name or id; null when not found.
+CQsmIIServer* IdentifyServer(CDispatchSetup& setup, std::string& name, int32_t& id) {
   CQsmIIServerList* servers = setup.QsmServers();
   if (servers == nullptr) return nullptr;
-  return static_cast<CQsmIIServer*>(CIfaceServerDispatcher::IdentifyRessource(
-      *servers, action.QsmServerName(), action.QsmServerID(), [&](int32_t id) { action.SetQsmServerID(id); },
-      [&](const std::string& name) { action.SetQsmServerName(name.c_str()); }));
+  return static_cast<CQsmIIServer*>(CIfaceServerDispatcher::IdentifyRessource(*servers, name, id));
 }
 
-// The event of the server by its own name or its reference, the missing one
-// filled in; false when not found.
-template <class Action>
-bool IdentifyEvent(CQsmIIServer& server, Action& action) {
-  const std::string name = action.QsmEventName();
-  const int32_t ref = action.QsmEventRef();
+// The event of the server by its own name or its reference; false when not
+// found. name and ref become the event's.
+bool IdentifyEvent(CQsmIIServer& server, std::string& name, int32_t& ref) {
   bool found = false;
   server.EventTypes().ForEach([&](CQsmIIEventTyp& event) {
-    if (found) return;
-    if (!name.empty() ? event.GetEventName() == name : event.GetEventTypeID() == ref) {
-      found = true;
-      if (!name.empty()) {
-        action.SetQsmEventRef(event.GetEventTypeID());
-      } else {
-        action.SetQsmEventName(event.GetEventName().c_str());
-      }
-    }
+    if (found || !(!name.empty() ? event.GetEventName() == name : event.GetEventTypeID() == ref)) return;
+    found = true;
+    ref = event.GetEventTypeID();
+    name = event.GetEventName();
   });
   return found;
 }
 
+// Server and event of a start or stop request, filled in; false when either is missing.
 template <class Action>
-bool Identify(CDispatchSetup& setup, Action& action) {
-  CQsmIIServer* server = IdentifyServer(setup, action);
-  return server != nullptr && IdentifyEvent(*server, action);
+bool Identify(CDispatchSetup& setup, Action& action, std::string& server, int32_t& serverId, std::string& event,
+              int32_t& ref) {
+  server = action.QsmServerName();
+  serverId = action.QsmServerID();
+  event = action.QsmEventName();
+  ref = action.QsmEventRef();
+  CQsmIIServer* found = IdentifyServer(setup, server, serverId);
+  return found != nullptr && IdentifyEvent(*found, event, ref);
 }
 
 }  // namespace
 
 bool CIfaceServerDispatcher::QsmEvent(CAction& action) {
-  const bool found = action.GetTypeId() == CActStartQsmEvent::TypeId
-                         ? Identify(Setup(), static_cast<CActStartQsmEvent&>(action))
-                         : Identify(Setup(), static_cast<CActStopQsmEvent&>(action));
-  if (!found) return false;
+  std::string server;
+  std::string event;
+  int32_t serverId = 0;
+  int32_t ref = 0;
+  CAction* filled = nullptr;
+  if (action.GetTypeId() == CActStartQsmEvent::TypeId) {
+    auto& start = static_cast<CActStartQsmEvent&>(action);
+    if (!Identify(Setup(), start, server, serverId, event, ref)) return false;
+    filled = Replace<CActStartQsmEvent>(action, serverId, server.c_str(), ref, event.c_str(), start.QsmStartKind(),
+                                        start.QsmInt1(), start.QsmInt2(), start.QsmBlob().c_str());
+  } else {
+    auto& stop = static_cast<CActStopQsmEvent&>(action);
+    if (!Identify(Setup(), stop, server, serverId, event, ref)) return false;
+    filled = Replace<CActStopQsmEvent>(action, serverId, server.c_str(), ref, event.c_str(), stop.IgnoreRefs());
+  }
   if (Services().HasQsmLink()) {
-    action.AddRef();
-    Services().ToQsmLink(&action);
+    filled->AddRef();
+    Services().ToQsmLink(filled);
   }
   return true;
 }
 
 bool CIfaceServerDispatcher::QsmServerDisconnect(CAction& action) {
-  if (IdentifyServer(Setup(), static_cast<CActQsmServerDisconnect&>(action)) == nullptr) return false;
+  auto& disconnect = static_cast<CActQsmServerDisconnect&>(action);
+  std::string name = disconnect.QsmServerName();
+  int32_t id = disconnect.QsmServerID();
+  if (IdentifyServer(Setup(), name, id) == nullptr) return false;
   action.AddRef();
   Services().ToQsmLink(&action);
   return true;

@@ -79,40 +79,41 @@ bool CIfaceServerDispatcher::TimeRangeEnded(CAction& action) {
 
 bool CIfaceServerDispatcher::ChangeRightProfile(CAction& action) {
   auto& change = static_cast<CActChangeRightProfile&>(action);
-  CDispatchUser* user = IdentifyUser(
-      change.UserName(), change.UserID(), [&](int64_t id) { change.SetUserID(id); },
-      [&](const std::string& name) { change.SetUserName(name.c_str()); });
+  std::string userName = change.UserName();
+  int64_t userId = change.UserID();
+  CDispatchUser* user = IdentifyUser(userName, userId);
   if (user == nullptr) return false;
+  std::string profileName = change.ProfileName();
+  int32_t profileId = change.ProfileID();
   CRightProfile* profile = nullptr;
-  if (!change.ProfileName().empty() || change.ProfileID() != 0) {
-    TRessource* found = IdentifyRessource(
-        Setup().Ressources().RightProfiles(), change.ProfileName(), change.ProfileID(),
-        [&](int32_t id) { change.SetProfileID(id); },
-        [&](const std::string& name) { change.SetProfileName(name.c_str()); });
-    profile = dynamic_cast<CRightProfile*>(found);
+  if (!profileName.empty() || profileId != 0) {
+    profile = dynamic_cast<CRightProfile*>(
+        IdentifyRessource(Setup().Ressources().RightProfiles(), profileName, profileId));
     if (profile == nullptr) return false;
   }
-  user->SetActiveRightProfile(profile, false);
+  user->SetActiveRightProfile(profile, profile == nullptr);
+  Replace<CActChangeRightProfile>(action, userId, userName.c_str(), profileId, profileName.c_str());
   return true;
 }
 
 bool CIfaceServerDispatcher::RestoreRightProfile(CAction& action) {
   auto& restore = static_cast<CActRestoreRightProfile&>(action);
-  CDispatchUser* user = IdentifyUser(
-      restore.UserName(), restore.UserID(), [&](int64_t id) { restore.SetUserID(id); },
-      [&](const std::string& name) { restore.SetUserName(name.c_str()); });
+  std::string name = restore.UserName();
+  int64_t id = restore.UserID();
+  CDispatchUser* user = IdentifyUser(name, id);
   if (user == nullptr) return false;
   user->SetActiveRightProfile(nullptr, true);
+  Replace<CActRestoreRightProfile>(action, id, name.c_str());
   return true;
 }
 
 bool CIfaceServerDispatcher::DisconnectUser(CAction& action) {
   auto& disconnect = static_cast<CActDisconnectUser&>(action);
-  CDispatchUser* user = IdentifyUser(
-      disconnect.UserName(), disconnect.UserID(), [&](int64_t id) { disconnect.SetUserID(id); },
-      [&](const std::string& name) { disconnect.SetUserName(name.c_str()); });
+  std::string name = disconnect.UserName();
+  int64_t id = disconnect.UserID();
+  CDispatchUser* user = IdentifyUser(name, id);
   if (user == nullptr || !IsClientPresent(user)) return false;
-  disconnect.SetAdminID(action.GetSender());
+  Replace<CActDisconnectUser>(action, id, name.c_str(), action.GetSender(), disconnect.Reason().c_str());
   user->DisconnectAll();
   return true;
 }
@@ -128,13 +129,15 @@ bool CIfaceServerDispatcher::SystemError(CAction& action) {
       priority.Control().ReleaseCamera(PrioControl::User(user->GetUserID()));
     }
   }
-  error.SetClientID(action.GetSender());
+  Replace<CActSystemError>(action, action.GetSender(), error.ErrorCode(), error.ErrorSubCode(), text.c_str());
   m_thread.CountReport(COUNTER_SERVER_1);
   return true;
 }
 
 bool CIfaceServerDispatcher::SystemWarning(CAction& action) {
-  static_cast<CActSystemWarning&>(action).SetClientID(action.GetSender());
+  auto& warning = static_cast<CActSystemWarning&>(action);
+  Replace<CActSystemWarning>(action, action.GetSender(), warning.WarningCode(), warning.WarningSubCode(),
+                             warning.WarningText().c_str());
   m_thread.CountReport(COUNTER_SERVER_2);
   return true;
 }
@@ -185,20 +188,41 @@ bool CIfaceServerDispatcher::RescannRequest(CAction& action) {
 // SyncTimeRequestToClient, SyncTimeSetTimeClient, RescannRequestToClient: the
 // client by name or id; to the client when it is logged in.
 bool CIfaceServerDispatcher::ToClient(CAction& action) {
-  CDispatchUser* client = nullptr;
+  std::string name;
+  int64_t id = 0;
   auto lookup = [&](auto& typed) {
-    client = IdentifyUser(
-        typed.ClientName(), typed.ClientID(), [&](int64_t id) { typed.SetClientID(id); },
-        [&](const std::string& name) { typed.SetClientName(name.c_str()); });
+    name = typed.ClientName();
+    id = typed.ClientID();
+    return IdentifyUser(name, id);
   };
+  CDispatchUser* client = nullptr;
+  CAction* filled = nullptr;
   switch (action.GetTypeId()) {
-    case CActSyncTimeRequestToClient::TypeId: lookup(static_cast<CActSyncTimeRequestToClient&>(action)); break;
-    case CActSyncTimeSetTimeClient::TypeId: lookup(static_cast<CActSyncTimeSetTimeClient&>(action)); break;
-    case CActRescannRequestToClient::TypeId: lookup(static_cast<CActRescannRequestToClient&>(action)); break;
-    default: return false;
+    case CActSyncTimeRequestToClient::TypeId: {
+      auto& typed = static_cast<CActSyncTimeRequestToClient&>(action);
+      client = lookup(typed);
+      if (client == nullptr || !IsClientPresent(client)) return false;
+      filled = Replace<CActSyncTimeRequestToClient>(action, id, name.c_str(), typed.InformDevices());
+      break;
+    }
+    case CActSyncTimeSetTimeClient::TypeId: {
+      auto& typed = static_cast<CActSyncTimeSetTimeClient&>(action);
+      client = lookup(typed);
+      if (client == nullptr || !IsClientPresent(client)) return true;
+      filled = Replace<CActSyncTimeSetTimeClient>(action, id, name.c_str(), typed.InformDevices(), typed.DateAndTime());
+      break;
+    }
+    case CActRescannRequestToClient::TypeId: {
+      auto& typed = static_cast<CActRescannRequestToClient&>(action);
+      client = lookup(typed);
+      if (client == nullptr || !IsClientPresent(client)) return true;
+      filled = Replace<CActRescannRequestToClient>(action, id, name.c_str(), typed.InformDevices());
+      break;
+    }
+    default:
+      return false;
   }
-  if (client == nullptr || !IsClientPresent(client)) return action.GetTypeId() != CActSyncTimeRequestToClient::TypeId;
-  SendTo(*client, action);
+  SendTo(*client, *filled);
   return true;
 }
 

@@ -136,12 +136,7 @@ std::vector<std::pair<int32_t, int32_t>> CSetupUser::GetKeyboardVideoOutputs() c
 }
 
 void CSetupUser::SetActiveRightProfile(CRightProfile* profile, bool restore) {
-  if (m_user == nullptr) return;
-  if (restore || profile != nullptr) {
-    m_user->SetActiveRightProfile(restore ? nullptr : profile);
-  } else {
-    m_user->ClearActiveRightProfile();
-  }
+  if (m_user != nullptr) m_user->SetActiveRightProfile(restore ? nullptr : profile);
 }
 
 int32_t CSetupUser::GetKeyboardProtocol() const {

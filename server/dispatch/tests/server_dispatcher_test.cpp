@@ -39,12 +39,18 @@ class ServerDispatcher : public testing::Test {
     action->SetSender(sender);
     H.Handle(action);
   }
-  // Carries the action out through the dispatcher alone (reference kept).
-  bool Run(CAction& action) {
+  // Carries the action out through the dispatcher alone (reference kept);
+  // the action it goes on with in place of this one, if any, in replaced.
+  bool Run(CAction& action, std::string* replaced = nullptr) {
     CMessageQueue followUps("test aux");
     CDispatchContext context(H.Services, followUps);
     CIfaceServerDispatcher dispatcher(H.Setup, context, H.Thread());
-    return dispatcher.Dispatch(&action);
+    const bool done = dispatcher.Dispatch(&action);
+    if (CAction* replacement = context.TakeReplacement()) {
+      if (replaced != nullptr) *replaced = TextOf(replacement);
+      replacement->Release();
+    }
+    return done;
   }
 
   DispatcherHarness H;
@@ -79,9 +85,9 @@ TEST_F(ServerDispatcher, InformUserReachesTheLoggedInAddressee) {
   EXPECT_FALSE(Run(*fromNobody)) << "unknown sender";
   fromNobody->Release();
   auto* fromServer = new CActInformUser(0, "", kC, "", "hello");
-  EXPECT_TRUE(Run(*fromServer));
-  EXPECT_EQ(fromServer->FromName(), "System");
-  EXPECT_EQ(fromServer->ToName(), "C");
+  std::string replaced;
+  EXPECT_TRUE(Run(*fromServer, &replaced));
+  EXPECT_EQ(replaced, "InformUser(0,\"System\",1003,\"C\",\"hello\")");
   fromServer->Release();
   SessionC->Take();
   Send(new CActInformAllUsers(0, "", "all"), 999);
@@ -319,9 +325,9 @@ TEST_F(ServerDispatcher, RightProfilesAndDisconnect) {
   absent->Release();
   auto* disconnect = new CActDisconnectUser(0, "C", 0, "bye");
   disconnect->SetSender(kA);
-  EXPECT_TRUE(Run(*disconnect));
-  EXPECT_EQ(disconnect->UserID(), kC);
-  EXPECT_EQ(disconnect->AdminID(), kA);
+  std::string replaced;
+  EXPECT_TRUE(Run(*disconnect, &replaced));
+  EXPECT_EQ(replaced, "DisconnectUser(1003,\"C\",1001,\"bye\")");
   disconnect->Release();
   EXPECT_FALSE(C->IsLoggedIn());
 }
