@@ -27,13 +27,12 @@ from dispatch_helpers import (DEFAULT_DIGEST, KIND_ACTION, SETUP_BACK, SETUP_POR
 from halcyra_client import (CMD_TAVIACTION, check, Client, encode_message, log_in, node, run_server,  # noqa: E402
                             user_entry, v_bool, v_int, v_text, write_setup)
 from netns import run_isolated  # noqa: E402
-from server_console import registry  # noqa: E402
+from server_console import SERVER_KEY, registry  # noqa: E402
 from test_server_admin_pipe import env_of_run, request, stored_setup  # noqa: E402
 from test_server_sessions import find_node  # noqa: E402
 
 A, B, C = 1001, 1002, 1003
 DATABASE_READY, SYSTEM_ERROR, INFORM_USER, INFORM_USER_MSG = 3, 61, 66, 68
-SERVER_KEY = "HKLM\\SOFTWARE\\Quandrel\\Halcyra\\TaviServer"
 DIALUP_FILE = ("rec9;10.0.0.9;22;4;op;pw;x\n"
                "rec9,h2,22,4,op,pw,x\n"
                ";x;1;1;u;p;z\n"
@@ -113,7 +112,8 @@ def dialup_scenario(server, setup):
     inserted = log.find(b"ENTRY rec9 is inserted")
     check(0 <= found < inserted, "the file is found, then rec9 inserted")
     check(b"ENTRY rec8" not in log, "lines without name or user are skipped")
-    check(registry(env_of_run, "get", SERVER_KEY, "ImportCPAList").strip().endswith("0"), "ImportCPAList reads 0")
+    value = registry(env_of_run, "get", SERVER_KEY, "ImportCPAList").strip()
+    check(value in ("0", "0x00000000"), "ImportCPAList reads 0 (%r)" % value)
     entries = until(lambda: len(recorder_entries()), 1, 30) and recorder_entries()
     entry = (entries or {}).get("1") or {}
     check(len(entries or {}) == 1 and entry.get("Alias") == ("text", "rec9") and entry.get("Host") == ("text", "10.0.0.9"),

@@ -162,19 +162,8 @@ TEST(CameraPriority, DispatcherShowsTheTextAndRefusesTheSteering) {
   owner->Release();
   TestSession session(d);
 
-  TKameraPrioServer& server = KameraPrioServer();
-  CUserList none;
-  TSpecialPrioritySettings settings;
-  settings.PriorityControlEnabled = true;
-  settings.MonitorMessageEnabled = true;
-  settings.MonitorMessage = "camera in use";
-  server.ApplySettings(settings, none);
-  CameraPrioControlSettings levels = server.Control().Settings();
-  levels.UserLevels[User(kA)] = Prio(5);
-  levels.UserLevels[User(kB)] = Prio(5);
-  server.Control().SetSettings(levels);
-  server.SetDispatcher(&h.Thread());
-  server.Control().RequestCamera(User(kA), kCam7);
+  ScopedPriorityControl priority(h, {kA, kB});
+  KameraPrioServer().Control().RequestCamera(User(kA), kCam7);
 
   auto* show = new CActCrossSwitch(7, 2, 0);
   show->SetSender(kB);
@@ -192,9 +181,6 @@ TEST(CameraPriority, DispatcherShowsTheTextAndRefusesTheSteering) {
   EXPECT_EQ(session.TakeActivities(),
             (std::vector<std::string>{"@ClearVideoOutput(2)", "@VideoClearTextOut(2)"}));
 
-  server.ClearDispatcher();
-  settings.PriorityControlEnabled = false;
-  server.ApplySettings(settings, none);
 }
 
 }  // namespace

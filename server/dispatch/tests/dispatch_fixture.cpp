@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "server/dispatch/camera_priority.h"
+#include "setupmodel/plugin_settings.h"
+#include "setupmodel/user_list.h"
+
 namespace dispatch_test {
 
 std::vector<std::string> RecordingServices::SchedulerNames() const {
@@ -118,6 +122,32 @@ void DispatcherHarness::Handle(CTaviMessage* message) {
 void DispatcherHarness::RunQueued() {
   while (m_thread->HandleOneQueued()) {
   }
+}
+
+namespace {
+void PrioritySettings(bool on, const std::string& message) {
+  CUserList none;
+  TSpecialPrioritySettings settings;
+  settings.PriorityControlEnabled = on;
+  settings.MonitorMessageEnabled = on;
+  settings.MonitorMessage = message;
+  KameraPrioServer().ApplySettings(settings, none);
+}
+}  // namespace
+
+ScopedPriorityControl::ScopedPriorityControl(DispatcherHarness& harness, const std::vector<int64_t>& users,
+                                             const std::string& message) {
+  TKameraPrioServer& server = KameraPrioServer();
+  PrioritySettings(true, message);
+  PrioControl::CameraPrioControlSettings levels = server.Control().Settings();
+  for (int64_t user : users) levels.UserLevels[PrioControl::User(user)] = PrioControl::Prio(5);
+  server.Control().SetSettings(levels);
+  server.SetDispatcher(&harness.Thread());
+}
+
+ScopedPriorityControl::~ScopedPriorityControl() {
+  KameraPrioServer().ClearDispatcher();
+  PrioritySettings(false, std::string());
 }
 
 }  // namespace dispatch_test

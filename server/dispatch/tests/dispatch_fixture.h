@@ -325,4 +325,15 @@ class DispatcherHarness {
   CDispatchThread* m_thread;
 };
 
+// Camera priority control on with a monitor message and the users at level 5
+// (not shared), the harness's dispatcher attached; off again at the end.
+class ScopedPriorityControl {
+ public:
+  ScopedPriorityControl(DispatcherHarness& harness, const std::vector<int64_t>& users,
+                        const std::string& message = "camera in use");
+  ~ScopedPriorityControl();
+  ScopedPriorityControl(const ScopedPriorityControl&) = delete;
+  ScopedPriorityControl& operator=(const ScopedPriorityControl&) = delete;
+};
+
 }  // namespace dispatch_test

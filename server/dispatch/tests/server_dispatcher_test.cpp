@@ -262,19 +262,7 @@ TEST_F(ServerDispatcher, KeyboardsLockCamerasUnderPriorityControl) {
   H.Setup.AddCamera(owner, 7, 7);
   H.Setup.AddMonitor(owner, 2, 2);
   owner->Release();
-  TKameraPrioServer& server = KameraPrioServer();
-  CUserList none;
-  TSpecialPrioritySettings settings;
-  settings.PriorityControlEnabled = true;
-  settings.MonitorMessageEnabled = true;
-  settings.MonitorMessage = "camera in use";
-  server.ApplySettings(settings, none);
-  PrioControl::CameraPrioControlSettings levels = server.Control().Settings();
-  levels.UserLevels[PrioControl::User(kKeyboard)] = PrioControl::Prio(5);
-  levels.UserLevels[PrioControl::User(k2->Id)] = PrioControl::Prio(5);
-  server.Control().SetSettings(levels);
-  server.SetDispatcher(&H.Thread());
-
+  auto priority = std::make_unique<ScopedPriorityControl>(H, std::vector<int64_t>{kKeyboard, k2->Id});
   Send(new CActMDaskLockCamera(0, 7), kKeyboard);
   Send(new CActMDaskLockCamera(0, 7), k2->Id);
   SessionD->TakeActivities();
@@ -284,9 +272,7 @@ TEST_F(ServerDispatcher, KeyboardsLockCamerasUnderPriorityControl) {
   Send(new CActMDaskUnlockCamera(0), kKeyboard);
   EXPECT_EQ(SessionD->TakeActivities(), (std::vector<std::string>{"@VideoClearTextOut(2)"}));
 
-  server.ClearDispatcher();
-  settings.PriorityControlEnabled = false;
-  server.ApplySettings(settings, none);
+  priority.reset();
   auto* lock = new CActMDaskLockCamera(0, 7);
   EXPECT_FALSE(Run(*lock)) << "priority control off";
   lock->Release();
