@@ -28,8 +28,8 @@ from halcyra_client import (CMD_TAVIACTION, check, Client, encode_message, log_i
                             user_entry, v_bool, v_int, v_text, write_setup)
 from netns import run_isolated  # noqa: E402
 from server_console import SERVER_KEY, registry  # noqa: E402
-from test_server_admin_pipe import env_of_run, request, stored_setup  # noqa: E402
-from test_server_sessions import find_node  # noqa: E402
+from test_server_admin_pipe import env_of_run, request  # noqa: E402
+from test_server_sessions import find_node, parse_set, read_setup  # noqa: E402
 
 A, B, C = 1001, 1002, 1003
 DATABASE_READY, SYSTEM_ERROR, INFORM_USER, INFORM_USER_MSG = 3, 61, 66, 68
@@ -48,7 +48,7 @@ def setup_stream():
     texts = node("ReportTexts", [node("1", [v_int("TextID", 3), v_text("Name", "door"),
                                             v_text("ReportText", "Door %AN at %TH:%TM %%"),
                                             v_bool("Enabled", True)])])
-    return node("Halcyra Parameters", [users, node("Ressources", [texts])])
+    return node("Halcyra Parameters", [users, node("Clients", []), node("Ressources", [texts])])
 
 
 def inform_user(to_name, text):
@@ -98,8 +98,10 @@ def counter_scenario(a):
           "A's SystemError raises the errors counter of pipe command 34 by one")
 
 
-def recorder_entries():
-    return find_node(stored_setup(), "TaviMrvServer") or {}
+def recorder_entries(setup):
+    data = read_setup(setup.conn)
+    servers = (find_node(parse_set(data)[1], "TaviMrvServer") or {}) if data else {}
+    return {name: entry for name, entry in servers.items() if isinstance(entry, dict)}
 
 
 def dialup_scenario(server, setup):
@@ -114,7 +116,7 @@ def dialup_scenario(server, setup):
     check(b"ENTRY rec8" not in log, "lines without name or user are skipped")
     value = registry(env_of_run, "get", SERVER_KEY, "ImportCPAList").strip()
     check(value in ("0", "0x00000000"), "ImportCPAList reads 0 (%r)" % value)
-    entries = until(lambda: len(recorder_entries()), 1, 30) and recorder_entries()
+    entries = until(lambda: len(recorder_entries(setup)), 1, 30) and recorder_entries(setup)
     entry = (entries or {}).get("1") or {}
     check(len(entries or {}) == 1 and entry.get("Alias") == ("text", "rec9") and entry.get("Host") == ("text", "10.0.0.9"),
           "the setup on 7703 holds one entry rec9 at 10.0.0.9 (%r)" % (entries,))
