@@ -113,7 +113,9 @@ bool CIfaceServerDispatcher::DisconnectUser(CAction& action) {
   int64_t id = disconnect.UserID();
   CDispatchUser* user = IdentifyUser(name, id);
   if (user == nullptr || !IsClientPresent(user)) return false;
-  Replace<CActDisconnectUser>(action, id, name.c_str(), action.GetSender(), disconnect.Reason().c_str());
+  // The server's own request (no sender) keeps the administrator it names.
+  const int64_t admin = action.GetSender() != 0 ? action.GetSender() : disconnect.AdminID();
+  Replace<CActDisconnectUser>(action, id, name.c_str(), admin, disconnect.Reason().c_str());
   user->DisconnectAll();
   return true;
 }

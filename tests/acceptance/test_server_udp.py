@@ -324,7 +324,8 @@ def master_requests(server, udp, operator, b):
     disconnects = actions_of(back_telegrams(operator, 5, lambda got: actions_of(got, DISCONNECT_USER)),
                              DISCONNECT_USER)
     if disconnects:
-        check(params(disconnects[0], "qsqs") == [0, "B", 1, "go away"], "DisconnectUser(0, B, 1, text) is dispatched")
+        check(params(disconnects[0], "qsqs") == [B, "B", 1, "go away"],
+              "DisconnectUser(B's id, B, 1, text) is dispatched")
     else:
         check(b.conn.closed_within(5), "B's session closes")
 
