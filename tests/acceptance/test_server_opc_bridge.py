@@ -11,13 +11,12 @@ log on acts under the anonymous user (Sysadmin).
 """
 
 import os
-import socket
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from halcyra_client import (CMD_TAVIACTION, CMD_TAVIACTIVITY, Client, check, encode_message, log_in,  # noqa: E402
-                            node, run_server, user_entry, v_bool, write_setup)
+from halcyra_client import (CMD_TAVIACTION, CMD_TAVIACTIVITY, Client, Connection, check,  # noqa: E402
+                            encode_message, log_in, node, run_server, user_entry, v_bool, write_setup)
 from netns import run_isolated  # noqa: E402
 from test_dispatcher import (A, CROSS_SWITCH, DEFAULT_DIGEST, DEVICE_BACK, DEVICE_PORT, DIRECT_ACTIONS,  # noqa: E402
                              KIND_ACTION, SETUP_PORT, USER_BACK, USER_PORT, USER_PORT_RIGHT, of, setup_stream,
@@ -40,15 +39,7 @@ class OPCClient:
     """One OPC server object of the library, driven through the host's line protocol."""
 
     def __init__(self):
-        deadline = time.monotonic() + 20
-        while True:
-            try:
-                self.sock = socket.create_connection(("127.0.0.1", CONTROL_PORT), timeout=20)
-                break
-            except OSError:
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.05)
+        self.sock = Connection(CONTROL_PORT, timeout=20).sock
         self.reader = self.sock.makefile("r")
 
     def ask(self, line):

@@ -22,7 +22,8 @@ constexpr int64_t kSysadmin = 1;
 constexpr int64_t kWriter = 0x100000003E9;  // both words in use
 
 OPCUserId IdOf(int64_t id) {
-  return OPCUserId{static_cast<uint32_t>(static_cast<uint64_t>(id)), static_cast<uint32_t>(static_cast<uint64_t>(id) >> 32)};
+  const auto word = static_cast<uint64_t>(id);
+  return OPCUserId{static_cast<uint32_t>(word), static_cast<uint32_t>(word >> 32)};
 }
 
 class OPCCallbacks : public testing::Test {

@@ -143,8 +143,8 @@ void Serve(uint16_t port) {
     const int peer = accept(listener, nullptr, nullptr);
     if (peer < 0) continue;
     IUnknown* server = nullptr;
-    const HRESULT created =
-        CoCreateInstance(kServerClass, nullptr, CLSCTX_LOCAL_SERVER, com_ids::IID_IUnknown, reinterpret_cast<void**>(&server));
+    const HRESULT created = CoCreateInstance(kServerClass, nullptr, CLSCTX_LOCAL_SERVER, com_ids::IID_IUnknown,
+                                             reinterpret_cast<void**>(&server));
     std::string pending;
     char chunk[512];
     ssize_t got;
