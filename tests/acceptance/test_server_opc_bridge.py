@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from halcyra_client import (CMD_TAVIACTION, CMD_TAVIACTIVITY, Client, Connection, check,  # noqa: E402
                             encode_message, log_in, node, run_server, user_entry, v_bool, write_setup)
 from netns import run_isolated  # noqa: E402
+from server_console import SERVER  # noqa: E402
 from test_dispatcher import (A, CROSS_SWITCH, DEFAULT_DIGEST, DEVICE_BACK, DEVICE_PORT, DIRECT_ACTIONS,  # noqa: E402
                              KIND_ACTION, SETUP_PORT, USER_BACK, USER_PORT, USER_PORT_RIGHT, of, setup_stream,
                              wanting)
@@ -25,6 +26,7 @@ from test_dispatcher import (A, CROSS_SWITCH, DEFAULT_DIGEST, DEVICE_BACK, DEVIC
 HOST = os.path.join(os.environ.get("HALCYRA_TEST_DIR", os.path.join(os.path.dirname(__file__), "../../build/tests")),
                     "opc_server_host")
 CONTROL_PORT = 7950
+SETUP_LINE = b"OPC setup 4 cameras 4 monitors 0 inputs 0 outputs"
 SYSADMIN = 1
 
 
@@ -59,7 +61,7 @@ def switches_at(client, wanted):
 def scenario(server):
     setup = Client(SETUP_PORT, 7803, "Sysadmin", DEFAULT_DIGEST)
     check(write_setup(setup.conn, opc_setup_stream()) == 0, "setup with the device client and the OPC settings written")
-    check(server.wait_for(b"OPC setup 4 cameras 4 monitors 0 inputs 0 outputs", 20),
+    check(server.wait_for(SETUP_LINE, 20),
           "the new setup is handed to the OPC library: 4 cameras, 4 monitors")
     a = log_in(USER_PORT, USER_BACK, "A", "pa")
     b = log_in(USER_PORT, USER_BACK, "B", "pb")
@@ -77,10 +79,14 @@ def scenario(server):
     check(server.wait_for(b"OPC command {1, 0x00040011} {2, 1}", 10),
           "A's CrossSwitch(2,1,0) reaches OPCNewCommand as {1, 0x00040011} {2, 1}")
     check(switches_at(d, [12, 21, 0]), "and D switches camera 12 to monitor 21")
-    deadline = time.monotonic() + 10
-    while opc.ask("read Monitors.Monitor 1.Camera") != "ok 2" and time.monotonic() < deadline:
+    # The library hears of D's logon only from the no-resource dispatcher; a
+    # new setup tells it who is online, and what each monitor shows.
+    check(write_setup(setup.conn, opc_setup_stream()) == 0, "the setup is written again while D is logged in")
+    deadline = time.monotonic() + 20
+    while server.text().count(SETUP_LINE) < 2 and time.monotonic() < deadline:
         time.sleep(0.02)
-    check(opc.ask("read Monitors.Monitor 1.Camera") == "ok 2", "the OPC item of monitor 1 shows camera 2")
+    shown = opc.ask("read Monitors.Monitor 1.Camera")
+    check(shown == "ok 2", "the new setup's templates show camera 2 on monitor 1 (%s)" % shown)
 
     b.messages(0.2)
     check(opc.ask("write Monitors.Monitor 1.Camera 3") == "ok 0x00000000", "the OPC client writes 3 to monitor 1")
@@ -104,6 +110,8 @@ def scenario(server):
 
 def body():
     os.environ["OPC_HOST_PORT"] = str(CONTROL_PORT)
+    # The server's libraries beside the server program, not beside the host.
+    os.environ["HALCYRA_LIB_DIR"] = os.path.dirname(SERVER)
     return run_server(scenario, argv=[HOST, "CONSOLE"])
 
 
