@@ -4,9 +4,10 @@
 
 #include "server/dispatch/dialup_import.h"
 #include "server/global_vars.h"
-#include "server/udp/udp_server_list.h"
+#include "server/opc_calls.h"
 #include "server/routing/kvr_object.h"
 #include "server/routing/video_routing.h"
+#include "server/udp/udp_server_list.h"
 
 CDirectoryServices::CDirectoryServices(TaviServerGlobalVarsRef& globals)
     : m_globals(globals), m_dialUp(std::make_unique<CDialUpImporter>(globals)) {}
@@ -106,4 +107,10 @@ bool CDirectoryServices::KVRClear(int32_t monitor) { return ServerKVR().ClearVid
 
 void CDirectoryServices::KVRCustomAction(int32_t number, const std::string& text) {
   ServerKVR().NotifyCustomAction(number, text);
+}
+
+void CDirectoryServices::OPCNewCommand(int32_t number, int32_t item, int32_t value, int32_t qualifier) {
+  const uint32_t key[2] = {static_cast<uint32_t>(number), static_cast<uint32_t>(item)};
+  const int32_t pair[2] = {value, qualifier};
+  CallOPCNewCommand(key, pair);
 }

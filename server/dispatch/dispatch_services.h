@@ -122,6 +122,7 @@ class CDirectoryServices : public CDispatchServices {
   bool HasActiveAlarms() override;
   void ChangeMaster(const std::string& name, bool disconnect_io_clients) override;
   void ImportDialUpServers() override;
+  void OPCNewCommand(int32_t number, int32_t item, int32_t value, int32_t qualifier) override;
 
  private:
   TaviServerGlobalVarsRef& m_globals;
