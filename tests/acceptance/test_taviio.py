@@ -172,7 +172,7 @@ def scenario(folder):
         check(os.path.exists(lock_file), "the connection lock file exists while connected")
 
         errors = system_errors(a, 15, 1)
-        check(errors[:1] == [(0, 10000, 11, START_FAILED)], "the type 1 interface reports its start failure (%s)"
+        check(errors[:1] == [(IO_ID, 10000, 11, START_FAILED)], "the type 1 interface reports its start failure (%s)"
               % errors)
         started = time.monotonic()
 
@@ -201,7 +201,7 @@ def scenario(folder):
         check(device.line(b"PanLeft(") == b"PanLeft(4,2)\r\n", "a console message to 9001 reaches the device")
 
         again = system_errors(a, max(1.0, 45 - (time.monotonic() - started)), 1)
-        check(again[:1] == [(0, 10000, 11, START_FAILED)] and time.monotonic() - started > 20,
+        check(again[:1] == [(IO_ID, 10000, 11, START_FAILED)] and time.monotonic() - started > 20,
               "the start failure comes again with the 30 s walk")
 
         check(server.stop() == 0, "server stopped")
