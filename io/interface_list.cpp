@@ -5,6 +5,7 @@
 #include "base/debug_out.h"
 #include "io/io_settings.h"
 #include "io/ql40.h"
+#include "io/tavi_raw.h"
 #include "io/tavicom.h"
 
 using namespace TaviAPI_Namespace;
@@ -18,6 +19,7 @@ constexpr int kStopTimeoutMs = 500;
 TInterfaceFactory InterfaceFactory(int32_t type) {
   switch (type) {
     case INTERFACE_TAVICOM: return &CTaviCom::Create;
+    case INTERFACE_RAW: return &CTaviRaw::Create;
     case INTERFACE_QL40: return &CQL40::Create;
     default: return nullptr;
   }
