@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -84,10 +85,28 @@ class TRecordingLink : public CTaviIOClientLink {
   std::vector<std::string> m_posted;
 };
 
-// The device behind COM<port>.
+// A temporary HALCYRA_COM_DIR for a test.
+class TComDir {
+ public:
+  std::string File(const std::string& name) { return m_dir.File(name); }
+
+ private:
+  test_support::TempDir m_dir;
+  test_support::ScopedEnv m_env{"HALCYRA_COM_DIR", m_dir.path()};
+};
+
+// The device behind COM<port>, in its own folder or in a shared one.
 class TPtyDevice {
  public:
-  explicit TPtyDevice(int port) {
+  explicit TPtyDevice(int port) : m_own(std::make_unique<TComDir>()) { Open(*m_own, port); }
+  TPtyDevice(TComDir& dir, int port) { Open(dir, port); }
+  ~TPtyDevice() {
+    if (m_master >= 0) close(m_master);
+  }
+  TPtyDevice(const TPtyDevice&) = delete;
+  TPtyDevice& operator=(const TPtyDevice&) = delete;
+
+  void Open(TComDir& dir, int port) {
     int slave = -1;
     char name[256] = {};
     if (openpty(&m_master, &slave, name, nullptr, nullptr) != 0) return;
@@ -96,13 +115,8 @@ class TPtyDevice {
     cfmakeraw(&raw);
     tcsetattr(m_master, TCSANOW, &raw);
     close(slave);
-    std::filesystem::create_symlink(name, m_dir.File("COM" + std::to_string(port)));
+    std::filesystem::create_symlink(name, dir.File("COM" + std::to_string(port)));
   }
-  ~TPtyDevice() {
-    if (m_master >= 0) close(m_master);
-  }
-  TPtyDevice(const TPtyDevice&) = delete;
-  TPtyDevice& operator=(const TPtyDevice&) = delete;
 
   bool Write(const std::string& bytes) { return write(m_master, bytes.data(), bytes.size()) == (ssize_t)bytes.size(); }
   // All bytes read so far, after reading until `wanted` came or the deadline passed.
@@ -118,6 +132,14 @@ class TPtyDevice {
     return m_read;
   }
   void Forget() { m_read.clear(); }
+  // Waits for wanted and drops what was read up to its end; false when it did not come.
+  bool Take(const std::string& wanted, int ms = 10000) {
+    ReadUntil(wanted, ms);
+    const size_t at = m_read.find(wanted);
+    if (at == std::string::npos) return false;
+    m_read.erase(0, at + wanted.size());
+    return true;
+  }
 
  private:
   void Pump(int ms) {
@@ -128,8 +150,7 @@ class TPtyDevice {
     if (n > 0) m_read.append(buffer, static_cast<size_t>(n));
   }
 
-  test_support::TempDir m_dir;
-  test_support::ScopedEnv m_comDir{"HALCYRA_COM_DIR", m_dir.path()};
+  std::unique_ptr<TComDir> m_own;
   int m_master = -1;
   std::string m_read;
 };
