@@ -4,6 +4,7 @@
 
 #include "base/debug_out.h"
 #include "io/io_settings.h"
+#include "io/phoenix_bus.h"
 #include "io/ql40.h"
 #include "io/tavi_qlt.h"
 #include "io/tavi_raw.h"
@@ -20,6 +21,7 @@ constexpr int kStopTimeoutMs = 500;
 TInterfaceFactory InterfaceFactory(int32_t type) {
   switch (type) {
     case INTERFACE_TAVICOM: return &CTaviCom::Create;
+    case INTERFACE_PHOENIX: return &CPhoenix_Bus::Create;
     case INTERFACE_RAW: return &CTaviRaw::Create;
     case INTERFACE_QL40: return &CQL40::Create;
     case INTERFACE_QLT: return &CTaviQLT::Create;

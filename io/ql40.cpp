@@ -56,23 +56,13 @@ TInterfaceThread* CQL40::Create(CKC0_SO_Interface* setup, CTaviIOClientLink* cli
 }
 
 CQL40::CQL40(CQL40Interface& setup, CTaviIOClientLink* client)
-    : CSerialThread(setup.Port(), 0), TInterfaceThread(client, setup.GetUserID()), m_ql30(setup.SensorMode == 0) {
+    : CSerialDriver(setup.Port(), 0, client, setup.GetUserID()), m_ql30(setup.SensorMode == 0) {
   DebugOutColor(kColorStartStop, "QL-%d interface at port[%s] started.\n", Model(), PortName().c_str());
 }
 
 CQL40::~CQL40() {
   DebugOutColor(kColorStartStop, "QL-%d interface at port[%s] terminated.\n", Model(), PortName().c_str());
 }
-
-void CQL40::StartInterface() { StartThread(); }
-
-void CQL40::StopInterface(int timeout_ms) {
-  EndSendThread();
-  TerminateAndWaitForEnd(timeout_ms);
-  Release();
-}
-
-void CQL40::ReportInterfaceLost() { Client()->MarkInterfaceLost(InterfaceId()); }
 
 int32_t CQL40::HandleReceivedData(char* bytes, int32_t count) {
   int32_t start = 0;
@@ -205,10 +195,10 @@ std::string CQL40::CommandOf(CTaviMessage* message) {
       return {};
     case CActRescannRequest::TypeId:
     case CActRescannRequestToClient::TypeId: return "0,?\r\n";
-    case CActSendRawData::TypeId:
-      if (auto* action = dynamic_cast<CActSendRawData*>(message)) return DecodedBytes(action->RawData());
-      if (auto* activity = dynamic_cast<CAtySendRawData*>(message)) return DecodedBytes(activity->RawData());
-      return {};
+    case CActSendRawData::TypeId: {
+      const std::string* text = RawDataOf(message);
+      return text != nullptr ? DecodedBytes(*text) : std::string();
+    }
     default: break;
   }
   if (kind == TAVI_KIND_ACTION) return {};

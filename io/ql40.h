@@ -5,12 +5,11 @@
 
 #include <string>
 
-#include "io/interface_thread.h"
-#include "io/serial_thread.h"
+#include "io/driver_support.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/video_resource.h"
 
-class CQL40 : public CSerialThread, public TInterfaceThread {
+class CQL40 : public CSerialDriver {
  public:
   static TInterfaceThread* Create(CKC0_SO_Interface* setup, CTaviIOClientLink* client);
 
@@ -20,8 +19,6 @@ class CQL40 : public CSerialThread, public TInterfaceThread {
   const char* InterfaceClassName() const override { return "CQL40"; }
 
   void HandleServerMessage(TaviAPI_Namespace::CTaviMessage* message) override;
-  void StartInterface() override;
-  void StopInterface(int timeout_ms) override;
   int32_t HandleReceivedData(char* bytes, int32_t count) override;
 
   // The command line of a server message; empty for none.
@@ -31,7 +28,6 @@ class CQL40 : public CSerialThread, public TInterfaceThread {
 
  protected:
   ~CQL40() override;
-  void ReportInterfaceLost() override;
 
  private:
   int Model() const { return m_ql30 ? 30 : 40; }

@@ -15,8 +15,6 @@ using namespace TaviAPI_Namespace;
 namespace {
 
 constexpr int32_t kColorStartStop = 3;
-constexpr int32_t kColorReceived = 2;
-constexpr int32_t kColorSent = 4;
 constexpr uint32_t kPurgeReceive = 8;
 constexpr int32_t kSwitchMode = 3;
 
@@ -57,9 +55,7 @@ std::string CTaviQLT::BuildCommand(const char* code) { return std::string("\x1b"
 CTaviQLT::CTaviQLT(CQLTInterface& setup, CTaviIOClientLink* client)
     : CThread(true),
       TInterfaceThread(client, setup.GetUserID()),
-      m_port(setup.Port().ConnectionType != 0
-                 ? std::make_unique<SerialPort>(setup.Port().IpHost.c_str(), setup.Port().IpPort)
-                 : std::make_unique<SerialPort>(SerialPortParams(setup.Port()))),
+      m_port(MakeSerialPort(setup.Port())),
       m_matrixId(setup.CrossSwitchID),
       m_echo(setup.Port().Echo),
       m_portName(SerialPortName(setup.Port())),
@@ -90,19 +86,10 @@ void CTaviQLT::StopInterface(int timeout_ms) {
   Release();
 }
 
-void CTaviQLT::TraceBytes(const void* bytes, int32_t count, bool received) {
-  if (count <= 0) return;
-  const std::string line = ByteTraceLine(received, m_portName, static_cast<const uint8_t*>(bytes), count);
-  DebugOutColor(received ? kColorReceived : kColorSent, "%s %s\n", received ? "<<<<<" : ">>>>>", line.c_str());
-}
-
 int32_t CTaviQLT::SendData(const void* bytes, int32_t count) {
   std::lock_guard<std::mutex> guard(m_sendLock);
   try {
-    m_port->WriteDataAsync(bytes, count);
-    const int32_t written = m_port->WriteDataComplete(0);
-    if (m_echo) TraceBytes(bytes, written, false);
-    return written;
+    return WritePortData(*m_port, bytes, count, m_echo, m_portName);
   } catch (const ClientError& error) {
     DebugOutWarning("CTaviQLT::SendData: %s\n", error.what());
     Client()->MarkInterfaceLost(InterfaceId());
@@ -112,10 +99,7 @@ int32_t CTaviQLT::SendData(const void* bytes, int32_t count) {
 
 int32_t CTaviQLT::ReceiveData(void* buffer, int32_t size, int32_t timeout_ms) {
   try {
-    m_port->ReadDataAsync(buffer, size);
-    const int32_t count = m_port->ReadDataComplete(timeout_ms);
-    if (m_echo) TraceBytes(buffer, count, true);
-    return count;
+    return ReadPortData(*m_port, buffer, size, timeout_ms, m_echo, m_portName);
   } catch (const ClientError& error) {
     DebugOutWarning("CTaviQLT::ReceiveData: %s\n", error.what());
     Client()->MarkInterfaceLost(InterfaceId());
@@ -250,9 +234,7 @@ void CTaviQLT::HandleServerMessage(CTaviMessage* message) {
     return;
   }
   if (type == CActSendRawData::TypeId) {
-    const std::string* text = nullptr;
-    if (auto* action = dynamic_cast<CActSendRawData*>(message)) text = &action->RawData();
-    if (auto* activity = dynamic_cast<CAtySendRawData*>(message)) text = &activity->RawData();
+    const std::string* text = RawDataOf(message);
     if (text == nullptr) return;
     const std::string bytes = DecodedBytes(*text);
     SendData(bytes.data(), static_cast<int32_t>(bytes.size()));

@@ -66,7 +66,6 @@ class CTaviQLT : public CThread, public TInterfaceThread {
   // One attempt: false when it ended the measurement (value and state set).
   bool Attempt(int32_t& value, int32_t& state);
   void Report(int32_t video_input, int32_t state, int32_t value);
-  void TraceBytes(const void* bytes, int32_t count, bool received);
 
   TPerformanceTimer m_timer;
   std::unique_ptr<SerialPort> m_port;

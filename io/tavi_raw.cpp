@@ -25,8 +25,7 @@ TInterfaceThread* CTaviRaw::Create(CKC0_SO_Interface* setup, CTaviIOClientLink* 
 }
 
 CTaviRaw::CTaviRaw(CRAWDeviceInterface& setup, CTaviIOClientLink* client)
-    : CSerialThread(setup.Port(), 0),
-      TInterfaceThread(client, setup.GetUserID()),
+    : CSerialDriver(setup.Port(), 0, client, setup.GetUserID()),
       m_preamble(setup.Preamble.substr(0, kAmbleSize)),
       m_postamble(setup.Postamble.substr(0, kAmbleSize)),
       m_checksum(setup.Checksum) {
@@ -46,16 +45,6 @@ CTaviRaw::~CTaviRaw() {
   DebugOutColor(kColorStartStop, "TaviRaw interface at port[%s] terminated.\n", PortName().c_str());
 }
 
-void CTaviRaw::StartInterface() { StartThread(); }
-
-void CTaviRaw::StopInterface(int timeout_ms) {
-  EndSendThread();
-  TerminateAndWaitForEnd(timeout_ms);
-  Release();
-}
-
-void CTaviRaw::ReportInterfaceLost() { Client()->MarkInterfaceLost(InterfaceId()); }
-
 std::string CTaviRaw::BuildFrame(const std::string& text) {
   std::string frame = DecodedBytes(m_preamble) + DecodedBytes(text) + DecodedBytes(m_postamble);
   if (m_arabicOn) frame = m_arabic.Transcode(frame);
@@ -68,10 +57,7 @@ std::string CTaviRaw::BuildFrame(const std::string& text) {
 }
 
 void CTaviRaw::HandleServerMessage(CTaviMessage* message) {
-  if (MessageTypeId(message) != CActSendRawData::TypeId) return;
-  const std::string* text = nullptr;
-  if (auto* action = dynamic_cast<CActSendRawData*>(message)) text = &action->RawData();
-  if (auto* activity = dynamic_cast<CAtySendRawData*>(message)) text = &activity->RawData();
+  const std::string* text = RawDataOf(message);
   if (text == nullptr) return;
   const std::string frame = BuildFrame(*text);
   SendData(frame.data(), static_cast<int32_t>(frame.size()));

@@ -6,12 +6,11 @@
 #include <string>
 
 #include "io/arabic_text.h"
-#include "io/interface_thread.h"
-#include "io/serial_thread.h"
+#include "io/driver_support.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/video_resource.h"
 
-class CTaviRaw : public CSerialThread, public TInterfaceThread {
+class CTaviRaw : public CSerialDriver {
  public:
   static constexpr size_t kAmbleSize = 16;
 
@@ -23,8 +22,6 @@ class CTaviRaw : public CSerialThread, public TInterfaceThread {
   const char* InterfaceClassName() const override { return "CTaviRaw"; }
 
   void HandleServerMessage(TaviAPI_Namespace::CTaviMessage* message) override;
-  void StartInterface() override;
-  void StopInterface(int timeout_ms) override;
   int32_t HandleReceivedData(char*, int32_t) override { return 0; }
 
   // The bytes sent for a text.
@@ -32,7 +29,6 @@ class CTaviRaw : public CSerialThread, public TInterfaceThread {
 
  protected:
   ~CTaviRaw() override;
-  void ReportInterfaceLost() override;
 
  private:
   std::string m_preamble;
