@@ -22,7 +22,8 @@ constexpr int32_t kReportMarkStep = 16;
 
 void TInterfaceThread_Phoenix0::HandleServerMessage(CTaviMessage* message) {
   const int32_t type = MessageTypeId(message);
-  if (type == CActRescannRequest::TypeId || type == CActRescannRequestToClient::TypeId) {
+  if (message->GetKind() == TAVI_KIND_ACTION &&
+      (type == CActRescannRequest::TypeId || type == CActRescannRequestToClient::TypeId)) {
     ReportRescan();
     return;
   }
