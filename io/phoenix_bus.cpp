@@ -6,6 +6,7 @@
 #include "compat/clock.h"
 #include "compat/wait.h"
 #include "io/driver_support.h"
+#include "serial/client/serial_port.h"
 #include "messages/actions/actions.h"
 
 using namespace TaviAPI_Namespace;

@@ -52,7 +52,7 @@ const TQsmNativeDateTime* DateOf(CTaviMessage* message) {
 }  // namespace
 
 TInterfaceThread* CQL40::Create(CKC0_SO_Interface* setup, CTaviIOClientLink* client) {
-  return CreateSerialDriver<CQL40, CQL40Interface>(setup, client, "QL-40");
+  return CSerialDriver::Create<CQL40, CQL40Interface>(setup, client, "interface setup is no QL-40 interface");
 }
 
 CQL40::CQL40(CQL40Interface& setup, CTaviIOClientLink* client)

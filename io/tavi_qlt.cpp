@@ -39,7 +39,17 @@ class CMakeMeasureSafe {
 }  // namespace
 
 TInterfaceThread* CTaviQLT::Create(CKC0_SO_Interface* setup, CTaviIOClientLink* client) {
-  return CreateSerialDriver<CTaviQLT, CQLTInterface>(setup, client, "QLT");
+  auto* own = dynamic_cast<CQLTInterface*>(setup);
+  if (own == nullptr) throw ClientError("interface setup is no QLT interface");
+  auto* driver = new CTaviQLT(*own, client);
+  try {
+    driver->Open();
+  } catch (const ClientError&) {
+    driver->Release();  // both references: no thread ever ran
+    driver->Release();
+    throw;
+  }
+  return driver;
 }
 
 CVideoInputInfo CTaviQLT::NewVideoInputInfo(int32_t video_input, int32_t percent, int32_t alarm_limit) {

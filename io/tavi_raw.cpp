@@ -21,7 +21,7 @@ int32_t SettingOf(const std::string& name) {
 }  // namespace
 
 TInterfaceThread* CTaviRaw::Create(CKC0_SO_Interface* setup, CTaviIOClientLink* client) {
-  return CreateSerialDriver<CTaviRaw, CRAWDeviceInterface>(setup, client, "raw");
+  return CSerialDriver::Create<CTaviRaw, CRAWDeviceInterface>(setup, client, "interface setup is no raw interface");
 }
 
 CTaviRaw::CTaviRaw(CRAWDeviceInterface& setup, CTaviIOClientLink* client)

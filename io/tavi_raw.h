@@ -6,7 +6,7 @@
 #include <string>
 
 #include "io/arabic_text.h"
-#include "io/driver_support.h"
+#include "io/serial_driver.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/video_resource.h"
 

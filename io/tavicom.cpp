@@ -24,7 +24,7 @@ std::string TextForm(CTaviMessage* message, int32_t room) {
 }  // namespace
 
 TInterfaceThread* CTaviCom::Create(CKC0_SO_Interface* setup, CTaviIOClientLink* client) {
-  return CreateSerialDriver<CTaviCom, CTaviComInterface>(setup, client, "TaviCom");
+  return CSerialDriver::Create<CTaviCom, CTaviComInterface>(setup, client, "interface setup is no TaviCom interface");
 }
 
 CTaviCom::CTaviCom(CTaviComInterface& setup, CTaviIOClientLink* client)

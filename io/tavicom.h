@@ -4,7 +4,7 @@
 // message the server sends to the interface is written as one text line.
 #pragma once
 
-#include "io/driver_support.h"
+#include "io/serial_driver.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/video_resource.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Two more TaviIO drivers end to end: the I/O client "TaviIO_01" of a running
+"""The raw text and field-bus drivers of TaviIO end to end: the I/O client "TaviIO_01" of a running
 server holds a raw text interface 9007 on COM4 (preamble STX, postamble ETX,
 checksum on; this script plays the display behind a socat pseudo-terminal pair)
 and a field-bus interface 9006 whose bus is the stand-in library's simulated
@@ -16,14 +16,13 @@ import os
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from halcyra_client import check, failures, node, user_entry, v_bool, v_int, v_int64, v_text, wait_until  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from server_console import BIN, Console, server_env  # noqa: E402
-from test_taviio import TAVIIO, Device, apply_setup, device_entry  # noqa: E402
+from test_taviio import TAVIIO, Device, apply_setup, device_entry, io_environment, run_scenario  # noqa: E402
 
 IO_ID, BUS, RAW = 10, 9006, 9007
 DEVICE_PORT_RIGHT = 0x4
@@ -84,13 +83,9 @@ def read_bytes(device, count, seconds=10):
 
 def scenario(folder):
     env = server_env(os.path.join(folder, "server"))
-    run = os.path.join(folder, "io", "run")
-    io_env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(folder, "io", "registry"), HALCYRA_RUN_DIR=run,
-                  HALCYRA_COM_DIR=os.path.join(folder, "com"), HALCYRA_CLOCK_READONLY="1",
-                  HALCYRA_SYSLOG_SOCKET=os.path.join(folder, "io", "log"), HALCYRA_LIB_DIR=STANDIN,
-                  HALCYRA_IBS_BUS=os.path.join(folder, "bus"))
-    os.makedirs(io_env["HALCYRA_REGISTRY"])
-    os.makedirs(io_env["HALCYRA_COM_DIR"])
+    io_env = io_environment(folder)
+    io_env.update(HALCYRA_LIB_DIR=STANDIN, HALCYRA_IBS_BUS=os.path.join(folder, "bus"))
+    run = io_env["HALCYRA_RUN_DIR"]
     with open(io_env["HALCYRA_IBS_BUS"], "w") as bus_file:
         bus_file.write("1 1 0 16\n")
     socat = subprocess.Popen(["socat", "pty,raw,echo=0,link=%s/COM4" % io_env["HALCYRA_COM_DIR"],
@@ -136,10 +131,7 @@ def scenario(folder):
 
 
 def main():
-    with tempfile.TemporaryDirectory() as folder:
-        scenario(folder)
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
+    return run_scenario(scenario)
 
 
 if __name__ == "__main__":
