@@ -4,6 +4,7 @@
 
 #include "base/debug_out.h"
 #include "io/io_settings.h"
+#include "io/rk4_port.h"
 #include "io/tavicom.h"
 
 using namespace TaviAPI_Namespace;
@@ -17,6 +18,7 @@ constexpr int kStopTimeoutMs = 500;
 TInterfaceFactory InterfaceFactory(int32_t type) {
   switch (type) {
     case INTERFACE_TAVICOM: return &CTaviCom::Create;
+    case INTERFACE_BRILLAX3: return &CRk4Port::Create;
     default: return nullptr;
   }
 }
