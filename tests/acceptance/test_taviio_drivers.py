@@ -17,7 +17,6 @@ program's console command "M". Written from the formats:
 import os
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
@@ -27,7 +26,8 @@ from halcyra_client import (CMD_TAVIACTION, check, failures, log_in, node, user_
 from netns import run_isolated  # noqa: E402
 from server_console import Console, registry, server_env  # noqa: E402
 from test_taviio import (A, DEFAULT_DIGEST, DEVICE_PORT_RIGHT, DIRECT_ACTIONS, IO_ID, SETUP_BACK, SETUP_PORT,  # noqa: E402
-                         TAVIIO, USER_BACK, USER_PORT, USER_PORT_RIGHT, Device, device_entry)
+                         TAVIIO, USER_BACK, USER_PORT, USER_PORT_RIGHT, Device, device_entry,
+                         io_environment, run_scenario)
 
 MATRIX, KEYBOARD, HVX = 9101, 9102, 9103
 VIDEO_SYNC_FAILURE, VIDEO_SYNC_OK, INPUT_CONTACT = 107, 108, 203
@@ -112,11 +112,7 @@ def actions(client, type_id, count, seconds):
 
 def scenario(folder):
     env = server_env(os.path.join(folder, "server"))
-    io_env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(folder, "io", "registry"),
-                  HALCYRA_RUN_DIR=os.path.join(folder, "io", "run"), HALCYRA_COM_DIR=os.path.join(folder, "com"),
-                  HALCYRA_CLOCK_READONLY="1", HALCYRA_SYSLOG_SOCKET=os.path.join(folder, "io", "log"))
-    os.makedirs(io_env["HALCYRA_REGISTRY"])
-    os.makedirs(io_env["HALCYRA_COM_DIR"])
+    io_env = io_environment(folder)
     registry(io_env, "set", SETTINGS_KEY, "PCLumicrestOffset", "dword", "1000")
     com = io_env["HALCYRA_COM_DIR"]
     pairs = [subprocess.Popen(["socat", "pty,raw,echo=0,link=%s/COM%d" % (com, n),
@@ -208,10 +204,7 @@ def wait_line(matrix, wanted, seconds=10):
 
 
 def main():
-    with tempfile.TemporaryDirectory() as folder:
-        scenario(folder)
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
+    return run_scenario(scenario)
 
 
 if __name__ == "__main__":
