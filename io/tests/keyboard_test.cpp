@@ -231,7 +231,8 @@ TEST_F(MDaskDriver, OneInitialisationRequestPerFiveSeconds) {
   m_device->Write("KP?\r");
   ASSERT_TRUE(m_link.WaitFor(request, 2));
   // Every line is mirrored to the keyboard.
-  EXPECT_NE(m_device->ReadUntil("KP?\r\n").find("KP?\r\nAK1\r\nxKP?\r\nAK2\r\nKP?\r\n"), std::string::npos);
+  const std::string mirrored = "KP?\r\nAK1\r\nxKP?\r\nAK2\r\nKP?\r\n";
+  EXPECT_NE(m_device->ReadUntil(mirrored).find(mirrored), std::string::npos);
   compat::SetClock(previous);
 }
 
