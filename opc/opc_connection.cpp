@@ -61,9 +61,7 @@ void TTaviOPCDataCB::SendValues(bool read_complete, OPCHANDLE group, uint32_t tr
     HRESULT master_error = S_OK;
     for (size_t i = 0; i < n; ++i) {
       const TTaviOPCItemReadRequest& record = records[i];
-      HRESULT error = record.result;
-      int32_t failed = 0;
-      record.value.ToVariant(error, failed, record.requested_type, &values[i]);
+      const HRESULT error = record.ToVariant(&values[i]);
       handles[i] = record.client_handle;
       errors[i] = error;
       qualities[i] = record.value.quality;

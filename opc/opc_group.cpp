@@ -111,12 +111,7 @@ int32_t TTaviOPCGroup::GetEnableFlag() { return thread_->Enable(); }
 
 HRESULT TTaviOPCGroup::QueryInterface(const IID& riid, void** ppv) {
   if (ppv == nullptr) return E_INVALIDARG;
-  struct Entry {
-    const IID* iid;
-    const char* name;
-    void* pointer;
-  };
-  const Entry entries[] = {
+  const TTaviOPCInterfaceEntry entries[] = {
       {&com_ids::IID_IUnknown, "IUnknown", static_cast<IOPCItemMgt*>(this)},
       {&opc_ids::IID_IOPCItemMgt, "IOPCItemMgt", static_cast<IOPCItemMgt*>(this)},
       {&opc_ids::IID_IOPCGroupStateMgt, "IOPCGroupStateMgt", static_cast<IOPCGroupStateMgt2*>(this)},
@@ -135,14 +130,12 @@ HRESULT TTaviOPCGroup::QueryInterface(const IID& riid, void** ppv) {
       {&opc_ids::IID_IOPCAsyncIO, "IOPCAsyncIO", nullptr},
   };
   *ppv = nullptr;
-  for (const Entry& entry : entries) {
-    if (*entry.iid == riid) {
-      TraceGroup(std::string("TTaviOPCGroup::QueryInterface(") + entry.name + ")");
-      if (entry.pointer == nullptr) return E_NOINTERFACE;
-      *ppv = entry.pointer;
-      AddRef();
-      return S_OK;
-    }
+  if (const TTaviOPCInterfaceEntry* entry = FindInterfaceEntry(entries, riid)) {
+    TraceGroup(std::string("TTaviOPCGroup::QueryInterface(") + entry->name + ")");
+    if (entry->pointer == nullptr) return E_NOINTERFACE;
+    *ppv = entry->pointer;
+    AddRef();
+    return S_OK;
   }
   if (const char* name = MarshalIidName(riid)) {
     TraceGroup(std::string("TTaviOPCGroup::QueryInterface(") + name + ")");

@@ -176,8 +176,10 @@ class TTaviOPCGroup final : public IOPCItemMgt,
   template <class Values>
   bool WritePath(uint32_t count, const OPCHANDLE* handles, Values value, HRESULT* errors,
                  std::vector<uint32_t>* succeeded);
-  // The admission of the asynchronous reads and writes.
-  HRESULT AdmitAsync(uint32_t count, const OPCHANDLE* handles, const void* values, HRESULT** errors, bool write);
+  // The argument, connection and permission checks of the writes and of the asynchronous reads.
+  HRESULT AdmitWrite(uint32_t count, const OPCHANDLE* handles, const void* values, HRESULT** errors,
+                     bool async = false);
+  HRESULT AdmitAsyncRead(uint32_t count, const OPCHANDLE* handles, HRESULT** errors);
   HRESULT AsyncWriteJob(uint32_t count, OPCHANDLE* phServer, uint32_t transaction,
                         uint32_t* cancel_id, HRESULT** ppErrors, OPCITEMVQT* vqts, VARIANT* values);
 

@@ -38,6 +38,14 @@ bool HasQualityOrTime(uint32_t count, const OPCITEMVQT* vqts) {
   return false;
 }
 
+// S_FALSE when any item failed.
+HRESULT AnyError(uint32_t count, const HRESULT* errors) {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (errors[i] != S_OK) return S_FALSE;
+  }
+  return S_OK;
+}
+
 }  // namespace
 
 bool TTaviOPCGroup::ReadPath(uint32_t count, const OPCHANDLE* handles, TTaviOPCItemReadRequestList& records,
@@ -81,14 +89,11 @@ HRESULT TTaviOPCGroup::Read(uint32_t, uint32_t dwCount, OPCHANDLE* phServer, OPC
   HRESULT result = S_OK;
   for (uint32_t i = 0; i < dwCount; ++i) {
     const TTaviOPCItemReadRequest& record = records[i];
-    HRESULT error = record.result;
-    int32_t failed = 0;
-    record.value.ToVariant(error, failed, record.requested_type, &states[i].vDataValue);
-    errors[i] = error;
+    errors[i] = record.ToVariant(&states[i].vDataValue);
     states[i].hClient = record.client_handle;
     states[i].ftTimeStamp = time;
     states[i].wQuality = record.value.quality;
-    if (error != S_OK) result = S_FALSE;
+    if (errors[i] != S_OK) result = S_FALSE;
   }
   *ppErrors = errors;
   *ppItemValues = states;
@@ -131,14 +136,10 @@ HRESULT TTaviOPCGroup::ReadMaxAge(uint32_t dwCount, OPCHANDLE* phServer, uint32_
   }
   HRESULT result = S_OK;
   for (uint32_t i = 0; i < dwCount; ++i) {
-    const TTaviOPCItemReadRequest& record = records[i];
-    HRESULT error = record.result;
-    int32_t failed = 0;
-    record.value.ToVariant(error, failed, record.requested_type, &values[i]);
-    errors[i] = error;
-    if (qualities != nullptr) qualities[i] = record.value.quality;
+    errors[i] = records[i].ToVariant(&values[i]);
+    if (qualities != nullptr) qualities[i] = records[i].value.quality;
     if (times != nullptr) times[i] = time;
-    if (error != S_OK) result = S_FALSE;
+    if (errors[i] != S_OK) result = S_FALSE;
   }
   *ppErrors = errors;
   *ppvValues = values;
@@ -168,11 +169,8 @@ bool TTaviOPCGroup::WritePath(uint32_t count, const OPCHANDLE* handles, Values v
 }
 
 HRESULT TTaviOPCGroup::Write(uint32_t dwCount, OPCHANDLE* phServer, VARIANT* pItemValues, HRESULT** ppErrors) {
-  if (ppErrors == nullptr) return E_INVALIDARG;
-  *ppErrors = nullptr;
-  if (dwCount == 0 || phServer == nullptr || pItemValues == nullptr) return E_INVALIDARG;
-  if (!core_->server->HasServer()) return E_FAIL;
-  if (!core_->server->MayWrite()) return E_ACCESSDENIED;
+  const HRESULT admitted = AdmitWrite(dwCount, phServer, pItemValues, ppErrors);
+  if (admitted != S_OK) return admitted;
   auto* errors = AllocArray<HRESULT>(dwCount);
   if (errors == nullptr) return E_OUTOFMEMORY;
   if (TraceCalls()) Zantor::DebugOut("I/O") << "TTaviOPCGroup::Write(" << Name() << ", " << dwCount << ")";
@@ -181,18 +179,12 @@ HRESULT TTaviOPCGroup::Write(uint32_t dwCount, OPCHANDLE* phServer, VARIANT* pIt
     return E_FAIL;
   }
   *ppErrors = errors;
-  for (uint32_t i = 0; i < dwCount; ++i) {
-    if (errors[i] != S_OK) return S_FALSE;
-  }
-  return S_OK;
+  return AnyError(dwCount, errors);
 }
 
 HRESULT TTaviOPCGroup::WriteVQT(uint32_t dwCount, OPCHANDLE* phServer, OPCITEMVQT* pItemVQT, HRESULT** ppErrors) {
-  if (ppErrors == nullptr) return E_INVALIDARG;
-  *ppErrors = nullptr;
-  if (dwCount == 0 || phServer == nullptr || pItemVQT == nullptr) return E_INVALIDARG;
-  if (!core_->server->HasServer()) return E_FAIL;
-  if (!core_->server->MayWrite()) return E_ACCESSDENIED;
+  const HRESULT admitted = AdmitWrite(dwCount, phServer, pItemVQT, ppErrors);
+  if (admitted != S_OK) return admitted;
   if (HasQualityOrTime(dwCount, pItemVQT)) {
     if (TraceCalls()) TraceWarning("I/O", "TTaviOPCGroup::WriteVQT() DOES NOT SUPPORT QT VALUES");
     return OPC_E_NOTSUPPORTED;
@@ -209,32 +201,34 @@ HRESULT TTaviOPCGroup::WriteVQT(uint32_t dwCount, OPCHANDLE* phServer, OPCITEMVQ
     return E_FAIL;
   }
   *ppErrors = errors;
-  for (uint32_t i = 0; i < dwCount; ++i) {
-    if (errors[i] != S_OK) return S_FALSE;
-  }
-  return S_OK;
+  return AnyError(dwCount, errors);
 }
 
 // Asynchronous calls.
 
-HRESULT TTaviOPCGroup::AdmitAsync(uint32_t count, const OPCHANDLE* handles, const void* values, HRESULT** ppErrors,
-                                  bool write) {
+HRESULT TTaviOPCGroup::AdmitWrite(uint32_t count, const OPCHANDLE* handles, const void* values, HRESULT** ppErrors,
+                                  bool async) {
   if (ppErrors == nullptr) return E_INVALIDARG;
   *ppErrors = nullptr;
-  if (count == 0 || handles == nullptr || (write && values == nullptr)) return E_INVALIDARG;
+  if (count == 0 || handles == nullptr || values == nullptr) return E_INVALIDARG;
+  if (async && !core_->callback.Connected()) return CONNECT_E_NOCONNECTION;
+  if (!core_->server->HasServer()) return E_FAIL;
+  if (!core_->server->MayWrite()) return E_ACCESSDENIED;
+  return S_OK;
+}
+
+HRESULT TTaviOPCGroup::AdmitAsyncRead(uint32_t count, const OPCHANDLE* handles, HRESULT** ppErrors) {
+  if (ppErrors == nullptr) return E_INVALIDARG;
+  *ppErrors = nullptr;
+  if (count == 0 || handles == nullptr) return E_INVALIDARG;
   if (!core_->callback.Connected()) return CONNECT_E_NOCONNECTION;
-  if (write) {
-    if (!core_->server->HasServer()) return E_FAIL;
-    if (!core_->server->MayWrite()) return E_ACCESSDENIED;
-  } else if (!core_->server->MayRead()) {
-    return E_ACCESSDENIED;
-  }
+  if (!core_->server->MayRead()) return E_ACCESSDENIED;
   return S_OK;
 }
 
 HRESULT TTaviOPCGroup::Read(uint32_t dwCount, OPCHANDLE* phServer, uint32_t dwTransactionID, uint32_t* pdwCancelID,
                             HRESULT** ppErrors) {
-  HRESULT hr = AdmitAsync(dwCount, phServer, nullptr, ppErrors, false);
+  HRESULT hr = AdmitAsyncRead(dwCount, phServer, ppErrors);
   if (hr != S_OK) return hr;
   if (!core_->jobs.CanQueue(kJobRead)) return CONNECT_E_ADVISELIMIT;
   std::unique_ptr<TTaviOPCJob> job(new (std::nothrow) TTaviOPCJob(kJobRead, dwTransactionID));
@@ -279,15 +273,12 @@ HRESULT TTaviOPCGroup::AsyncWriteJob(uint32_t count, OPCHANDLE* handles, uint32_
   const bool any = !job->handles.empty();
   const uint32_t id = any ? core_->jobs.AddJob(std::move(job)) : 0;
   if (cancel_id != nullptr) *cancel_id = id;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (errors[i] != S_OK) return S_FALSE;
-  }
-  return S_OK;
+  return AnyError(count, errors);
 }
 
 HRESULT TTaviOPCGroup::Write(uint32_t dwCount, OPCHANDLE* phServer, VARIANT* pItemValues, uint32_t dwTransactionID,
                              uint32_t* pdwCancelID, HRESULT** ppErrors) {
-  const HRESULT hr = AdmitAsync(dwCount, phServer, pItemValues, ppErrors, true);
+  const HRESULT hr = AdmitWrite(dwCount, phServer, pItemValues, ppErrors, true);
   if (hr != S_OK) return hr;
   return AsyncWriteJob(dwCount, phServer, dwTransactionID, pdwCancelID, ppErrors, nullptr,
                        pItemValues);
@@ -295,7 +286,7 @@ HRESULT TTaviOPCGroup::Write(uint32_t dwCount, OPCHANDLE* phServer, VARIANT* pIt
 
 HRESULT TTaviOPCGroup::WriteVQT(uint32_t dwCount, OPCHANDLE* phServer, OPCITEMVQT* pItemVQT,
                                 uint32_t dwTransactionID, uint32_t* pdwCancelID, HRESULT** ppErrors) {
-  const HRESULT hr = AdmitAsync(dwCount, phServer, pItemVQT, ppErrors, true);
+  const HRESULT hr = AdmitWrite(dwCount, phServer, pItemVQT, ppErrors, true);
   if (hr != S_OK) return hr;
   if (HasQualityOrTime(dwCount, pItemVQT)) {
     if (TraceCalls()) TraceWarning("I/O", "TTaviOPCGroup::AsyncWriteVQT() DOES NOT SUPPORT QT VALUES");

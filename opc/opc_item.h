@@ -43,6 +43,15 @@ struct TTaviOPCItemReadRequest {
   HRESULT result = S_OK;
   VARTYPE requested_type = VT_EMPTY;
   TTaviOPCItemValue value;
+
+  // The value in the requested type; the item's error (OPC_E_BADTYPE when the
+  // conversion failed), with an empty target for a failed item.
+  HRESULT ToVariant(VARIANT* target) const {
+    HRESULT error = result;
+    int32_t failed = 0;
+    value.ToVariant(error, failed, requested_type, target);
+    return error;
+  }
 };
 using TTaviOPCItemReadRequestList = std::vector<TTaviOPCItemReadRequest>;
 

@@ -100,12 +100,7 @@ void TTaviOPCServer::OnItemsChanged(const TTaviOPCServerMatchMask& key) { groups
 
 HRESULT TTaviOPCServer::QueryInterface(const IID& riid, void** ppv) {
   if (ppv == nullptr) return E_INVALIDARG;
-  struct Entry {
-    const IID* iid;
-    const char* name;
-    void* pointer;
-  };
-  const Entry entries[] = {
+  const TTaviOPCInterfaceEntry entries[] = {
       {&com_ids::IID_IUnknown, "IUnknown", static_cast<IOPCServer*>(this)},
       {&opc_ids::IID_IOPCServer, "IOPCServer", static_cast<IOPCServer*>(this)},
       {&opc_ids::IID_IOPCCommon, "IOPCCommon", static_cast<IOPCCommon*>(this)},
@@ -119,13 +114,11 @@ HRESULT TTaviOPCServer::QueryInterface(const IID& riid, void** ppv) {
       {&opc_ids::IID_IOPCItemIO, "IOPCItemIO", static_cast<IOPCItemIO*>(this)},
       {&opc_ids::IID_IOPCSecurityPrivate, "IOPCSecurityPrivate", static_cast<IOPCSecurityPrivate*>(this)},
   };
-  for (const Entry& entry : entries) {
-    if (*entry.iid == riid) {
-      if (TraceCalls()) Trace("SER", std::string("TTaviOPCServer::QueryInterface(") + entry.name + ")");
-      *ppv = entry.pointer;
-      AddRef();
-      return S_OK;
-    }
+  if (const TTaviOPCInterfaceEntry* entry = FindInterfaceEntry(entries, riid)) {
+    if (TraceCalls()) Trace("SER", std::string("TTaviOPCServer::QueryInterface(") + entry->name + ")");
+    *ppv = entry->pointer;
+    AddRef();
+    return S_OK;
   }
   *ppv = nullptr;
   if (TraceCalls()) {
