@@ -228,13 +228,17 @@ uint32_t TTaviOPCGroupList::AddGroup(TTaviOPCGroup* group) {
 }
 
 bool TTaviOPCGroupList::RemoveGroup(uint32_t server_handle, bool force) {
-  Zantor::ScopedLock guard(lock_);
-  auto it = groups_.find(server_handle);
-  if (it == groups_.end()) return false;
-  TTaviOPCGroup* group = it->second;
-  groups_.erase(it);
-  group->TerminateThread();
-  if (force) CoDisconnectObject(group->AsUnknown(), 0);
+  TTaviOPCGroup* group;
+  {
+    Zantor::ScopedLock guard(lock_);
+    auto it = groups_.find(server_handle);
+    if (it == groups_.end()) return false;
+    group = it->second;
+    groups_.erase(it);
+    group->TerminateThread();
+    if (force) CoDisconnectObject(group->AsUnknown(), 0);
+  }
+  // A last release waits for the thread: not under the lock the key fan-out takes.
   group->Release();
   return true;
 }
