@@ -356,5 +356,70 @@ TEST(GroupTest, QueryInterfaceTable) {
   EXPECT_EQ(server->Release(), 0u);
 }
 
+// A client that drops the group from inside the group's own callback.
+class DroppingSink final : public IOPCDataCallback {
+ public:
+  HRESULT QueryInterface(const IID& riid, void** ppv) override {
+    *ppv = riid == opc_ids::IID_IOPCDataCallback ? this : nullptr;
+    if (*ppv == nullptr) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  uint32_t AddRef() override { return ++refs; }
+  uint32_t Release() override { return --refs; }
+  HRESULT OnDataChange(uint32_t, OPCHANDLE, HRESULT, HRESULT, uint32_t, OPCHANDLE*, VARIANT*, uint16_t*, FILETIME*,
+                       HRESULT*) override {
+    if (IUnknown* last = group.exchange(nullptr)) {
+      server->RemoveGroup(handle, 0);
+      dropped = last->Release() == 0;
+    }
+    return S_OK;
+  }
+  HRESULT OnReadComplete(uint32_t, OPCHANDLE, HRESULT, HRESULT, uint32_t, OPCHANDLE*, VARIANT*, uint16_t*,
+                         FILETIME*, HRESULT*) override {
+    return S_OK;
+  }
+  HRESULT OnWriteComplete(uint32_t, OPCHANDLE, HRESULT, uint32_t, OPCHANDLE*, HRESULT*) override { return S_OK; }
+  HRESULT OnCancelComplete(uint32_t, OPCHANDLE) override { return S_OK; }
+
+  IOPCServer* server = nullptr;
+  OPCHANDLE handle = 0;
+  std::atomic<IUnknown*> group{nullptr};
+  std::atomic<bool> dropped{false};
+  std::atomic<uint32_t> refs{0};
+};
+
+TEST(GroupTest, TheLastReleaseOnTheUpdateThread) {
+  TTaviOPCSetupPlain setup{};
+  setup.Active = 1;
+  TTaviOPCDriver::Instance()->NewSetupData(setup);
+  void* object = nullptr;
+  ASSERT_EQ(OPCClassFactory()->CreateInstance(nullptr, opc_ids::IID_IOPCServer, &object), S_OK);
+  DroppingSink sink;
+  sink.server = static_cast<IOPCServer*>(object);
+  IUnknown* unknown = nullptr;
+  ASSERT_EQ(sink.server->AddGroup(u"K", 1, 0, 1, nullptr, nullptr, 0, &sink.handle, nullptr, com_ids::IID_IUnknown,
+                                  &unknown),
+            S_OK);
+  void* point = nullptr;
+  void* state = nullptr;
+  ASSERT_EQ(unknown->QueryInterface(com_ids::IID_IConnectionPoint, &point), S_OK);
+  ASSERT_EQ(unknown->QueryInterface(opc_ids::IID_IOPCGroupStateMgt2, &state), S_OK);
+  uint32_t cookie = 0, revised = 0;
+  ASSERT_EQ(static_cast<IConnectionPoint*>(point)->Advise(&sink, &cookie), S_OK);
+  static_cast<IConnectionPoint*>(point)->Release();
+  ASSERT_EQ(static_cast<IOPCGroupStateMgt2*>(state)->SetKeepAlive(100, &revised), S_OK);
+  static_cast<IOPCGroupStateMgt2*>(state)->Release();
+  sink.group = unknown;  // the only reference the client still holds besides the list's
+  // The keep-alive callback removes the group and releases it on the group's own thread.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((!sink.dropped || sink.refs != 0) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(sink.dropped);
+  EXPECT_EQ(sink.refs.load(), 0u);
+  EXPECT_EQ(sink.server->Release(), 0u);
+}
+
 }  // namespace
 }  // namespace opc
