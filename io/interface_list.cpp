@@ -4,8 +4,11 @@
 
 #include "base/debug_out.h"
 #include "io/io_settings.h"
+#include "io/mdask.h"
 #include "io/phoenix_bus.h"
 #include "io/ql40.h"
+#include "io/rk4_port.h"
+#include "io/tavi_hvx.h"
 #include "io/tavi_qlt.h"
 #include "io/tavi_raw.h"
 #include "io/tavicom.h"
@@ -21,6 +24,9 @@ constexpr int kStopTimeoutMs = 500;
 TInterfaceFactory InterfaceFactory(int32_t type) {
   switch (type) {
     case INTERFACE_TAVICOM: return &CTaviCom::Create;
+    case INTERFACE_BRILLAX3: return &CRk4Port::Create;
+    case INTERFACE_TAVITEL: return &CMDask::Create;
+    case INTERFACE_HVX: return &CTaviHVX::Create;
     case INTERFACE_PHOENIX: return &CPhoenix_Bus::Create;
     case INTERFACE_RAW: return &CTaviRaw::Create;
     case INTERFACE_QL40: return &CQL40::Create;
