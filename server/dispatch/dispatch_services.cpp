@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "server/global_vars.h"
+#include "server/plugins/condition_bridge.h"
 #include "server/routing/kvr_object.h"
 #include "server/routing/video_routing.h"
 
@@ -84,4 +85,14 @@ bool CDirectoryServices::KVRClear(int32_t monitor) { return ServerKVR().ClearVid
 
 void CDirectoryServices::KVRCustomAction(int32_t number, const std::string& text) {
   ServerKVR().NotifyCustomAction(number, text);
+}
+
+void CDirectoryServices::ForeignEventStates(bool platform, int32_t count, const void* states) {
+  if (count <= 0 || states == nullptr) return;
+  const auto* updates = static_cast<const TTaviEventStateUpdate*>(states);
+  if (platform) {
+    ConditionCheckHandler().SetPlavikEventState(static_cast<uint32_t>(count), updates);
+  } else {
+    ConditionCheckHandler().SetMrvEventState(static_cast<uint32_t>(count), updates);
+  }
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 #include "base/debug_out.h"
@@ -18,6 +19,8 @@
 #include "server/dispatch/resource_predicates.h"
 #include "server/dispatch/state_answers.h"
 #include "server/global_vars.h"
+#include "server/plugins/condition_bridge.h"
+#include "server/plugins/text_action_bridge.h"
 #include "server/server_options.h"
 
 using namespace TaviAPI_Namespace;
@@ -79,11 +82,24 @@ bool CDispatchThread::CheckLogin(int64_t& userId, const char* name, const char* 
   return true;
 }
 
+bool CDispatchThread::FindUserID(const char* name, int64_t& userId) {
+  if (name == nullptr) return false;
+  CAutoMultiLock lock(m_globals.GetSetupLock());
+  CDispatchSetup* setup = m_setups ? m_setups() : nullptr;
+  CDispatchUser* user = setup != nullptr ? setup->Users().FindByName(name) : nullptr;
+  if (user == nullptr) return false;
+  userId = user->GetUserID();
+  return true;
+}
+
 void CDispatchThread::Execute() {
   CWorkerSemaphore& semaphore = m_globals.GetWorkerSemaphore();
   compat::Event& setupChange = m_globals.GetResetEvent();
   StartForeignBridges();
   ApplyForeignServerLists();
+  // The condition engine's callbacks live until the very end of the loop.
+  auto conditions = std::make_unique<TTaviConditionDispatcherHandler>(m_globals);
+  TextActionServer().Initialize(*this);
   semaphore.Acquire();
   KameraPrioServer().SetDispatcher(this);
   while (!IsStopRequested()) {
@@ -105,9 +121,11 @@ void CDispatchThread::Execute() {
   }
   semaphore.Release();
   StopForeignBridges();
+  TextActionServer().Destroy();
   KameraPrioServer().ClearDispatcher();
   m_normal.Clear();
   m_prior.Clear();
+  conditions.reset();
 }
 
 bool CDispatchThread::HandleOneQueued() {

@@ -1,0 +1,125 @@
+#include "server/plugins/text_action_bridge.h"
+
+#include <cstring>
+
+#include "base/debug_out.h"
+#include "base/registry_values.h"
+#include "compat/library_loader.h"
+#include "server/dispatch/dispatch_thread.h"
+#include "server/dispatch/reply_address.h"
+#include "server/server_options.h"
+
+using namespace TaviAPI_Namespace;
+
+namespace {
+
+using compat::BindSymbol;
+
+TTextServerLibrary LoadTextServerLibrary() {
+  TTextServerLibrary library{};
+  void* module = compat::LoadLibrary("libTRAVO.so");
+  if (module == nullptr) return library;
+  BindSymbol(module, "TRAVO_Initialize", library.Initialize);
+  BindSymbol(module, "TRAVO_NewSettings", library.NewSettings);
+  BindSymbol(module, "TRAVO_DistributeAction", library.DistributeAction);
+  BindSymbol(module, "TRAVO_Destroy", library.Destroy);
+  return library;
+}
+
+}  // namespace
+
+const TTextServerLibrary& TextServerLibrary() {
+  static const TTextServerLibrary library = LoadTextServerLibrary();
+  return library;
+}
+
+void TRAVOServer::Initialize(CDispatchThread& dispatcher) {
+  const TTextServerLibrary& library = TextServerLibrary();
+  if (library.Initialize != nullptr) library.Initialize(&dispatcher, OnTextAction);
+}
+
+void TRAVOServer::Destroy() {
+  const TTextServerLibrary& library = TextServerLibrary();
+  if (library.Destroy != nullptr) library.Destroy();
+}
+
+void TRAVOServer::DistributeAction(CTaviMessage* message, bool fromTextServer) {
+  const TTextServerLibrary& library = TextServerLibrary();
+  if (message == nullptr || library.DistributeAction == nullptr) return;
+  char text[kTextActionBufferSize];
+  int32_t error = 0;
+  int32_t used = 0;
+  if (!CTaviMessage::WriteText(message, text, sizeof(text), error, used)) return;
+  const size_t length = strnlen(text, sizeof(text));
+  if (length == sizeof(text)) return;
+  library.DistributeAction(text, static_cast<int32_t>(length), fromTextServer ? 1 : 0);
+}
+
+TRAVOServer& TextActionServer() {
+  static TRAVOServer server;
+  return server;
+}
+
+TRAVOSettingsRecord MakeTRAVOSettingsRecord(const TTaviTRAVOSettings& settings) {
+  TRAVOSettingsRecord record{};
+  record.TCPPort = static_cast<uint32_t>(settings.TCPPort);
+  record.TCPEnabled = settings.TCPEnabled;
+  record.TCPSendReply = settings.TCPSendReply;
+  record.TCPBinaryReplyDownwardsCompatible = false;
+  record.TCPBinaryIntelByteOrder = true;
+  record.SendAllActions = settings.SendAllActions;
+  // The second group is never read; it goes with fixed values.
+  record.UDPPort = travo::kDefaultTCPPort;
+  record.UDPEnabled = false;
+  record.UDPSendReply = true;
+  record.UDPBinaryReplyDownwardsCompatible = false;
+  record.UDPBinaryIntelByteOrder = true;
+  record.UDPSendAllActions = true;
+  record.CommandTerminationChars = settings.CommandTerminationChars.c_str();
+  record.FormatReceivedActions = settings.FormatReceivedActions.c_str();
+  record.FormatBinaryReply = travo::kDefaultFormatBinaryReply;
+  record.FormatASCIIReply = settings.FormatASCIIReply.c_str();
+  record.ActionFilterIn = settings.ActionFilterIn.c_str();
+  record.ActionFilterOut = settings.ActionFilterOut.c_str();
+  record.MaxTCPConnections = static_cast<uint32_t>(settings.MaxTCPConnections);
+  return record;
+}
+
+void ApplyTRAVOSettings(const TTaviTRAVOSettings& settings) {
+  const TTextServerLibrary& library = TextServerLibrary();
+  if (library.NewSettings == nullptr) return;
+  const TRAVOSettingsRecord record = MakeTRAVOSettingsRecord(settings);
+  library.NewSettings(&record);
+}
+
+std::string TextActionUserName() {
+  char name[256];
+  if (ReadRegistryString(kServerOptionsKey, kTextActionUserValue, name, sizeof(name))) return name;
+  return kDefaultTextActionUser;
+}
+
+bool OnTextAction(void* user, const char* text, int32_t length) {
+  auto* dispatcher = static_cast<CDispatchThread*>(user);
+  if (dispatcher == nullptr || text == nullptr || length <= 0) return false;
+  int32_t error = 0;
+  int32_t used = 0;
+  CTaviMessage* message = CTaviMessage::CreateFromText(text, length, error, used);
+  if (message == nullptr) return false;
+  if (message->GetKind() != TAVI_KIND_ACTION) {
+    message->Release();
+    return false;
+  }
+  // The action goes with the rights of the configured setup user, never with
+  // the server's own identity.
+  const std::string name = TextActionUserName();
+  int64_t sender = 0;
+  if (!dispatcher->FindUserID(name.c_str(), sender)) {
+    DebugOutError("Text action refused: no setup user \"%s\"\n", name.c_str());
+    message->Release();
+    return false;
+  }
+  message->SetSender(sender);
+  SetReplyAddress(message, kTextServerSessionID);
+  dispatcher->PostNormal(message);
+  return true;
+}
