@@ -114,6 +114,7 @@ void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info) {
     DebugOut("UST: Updating TaviPlavik connections...\n");
     info->Setup->PlavikServers.Apply();
     DebugOut("UST: Updating TRAVO connections...\n");
+    KeepTextActionUsers(info->Setup->Users());
     ApplyTRAVOSettings(info->Setup->TRAVOSettings);
     DebugOut("UST: Updating UDP redundancy connections...\n");
     RebuildUDPLists(*info->Setup);

@@ -82,16 +82,6 @@ bool CDispatchThread::CheckLogin(int64_t& userId, const char* name, const char* 
   return true;
 }
 
-bool CDispatchThread::FindUserID(const char* name, int64_t& userId) {
-  if (name == nullptr) return false;
-  CAutoMultiLock lock(m_globals.GetSetupLock());
-  CDispatchSetup* setup = m_setups ? m_setups() : nullptr;
-  CDispatchUser* user = setup != nullptr ? setup->Users().FindByName(name) : nullptr;
-  if (user == nullptr) return false;
-  userId = user->GetUserID();
-  return true;
-}
-
 void CDispatchThread::Execute() {
   CWorkerSemaphore& semaphore = m_globals.GetWorkerSemaphore();
   compat::Event& setupChange = m_globals.GetResetEvent();

@@ -1,6 +1,9 @@
 #include "server/plugins/text_action_bridge.h"
 
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "base/debug_out.h"
 #include "base/registry_values.h"
@@ -8,12 +11,17 @@
 #include "server/dispatch/dispatch_thread.h"
 #include "server/dispatch/reply_address.h"
 #include "server/server_options.h"
+#include "setupmodel/user_list.h"
+#include "setupmodel/users.h"
 
 using namespace TaviAPI_Namespace;
 
 namespace {
 
 using compat::BindSymbol;
+
+std::mutex g_usersLock;
+std::vector<std::pair<std::string, int64_t>> g_users;
 
 TTextServerLibrary LoadTextServerLibrary() {
   TTextServerLibrary library{};
@@ -98,6 +106,29 @@ std::string TextActionUserName() {
   return kDefaultTextActionUser;
 }
 
+void KeepTextActionUsers(CUserList& users) {
+  std::vector<std::pair<std::string, int64_t>> kept;
+  {
+    CAutoLock<CUserList> lock(users);
+    for (int32_t i = 0; i < users.Count(); ++i) {
+      if (CGeneralUser* user = users.Get(i)) kept.emplace_back(user->GetName(), user->GetUserID());
+    }
+  }
+  std::lock_guard<std::mutex> lock(g_usersLock);
+  g_users.swap(kept);
+}
+
+bool FindTextActionUser(const std::string& name, int64_t& id) {
+  std::lock_guard<std::mutex> lock(g_usersLock);
+  for (const auto& [userName, userId] : g_users) {
+    if (UserNamesEqual(userName, name)) {
+      id = userId;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool OnTextAction(void* user, const char* text, int32_t length) {
   auto* dispatcher = static_cast<CDispatchThread*>(user);
   if (dispatcher == nullptr || text == nullptr || length <= 0) return false;
@@ -113,7 +144,7 @@ bool OnTextAction(void* user, const char* text, int32_t length) {
   // the server's own identity.
   const std::string name = TextActionUserName();
   int64_t sender = 0;
-  if (!dispatcher->FindUserID(name.c_str(), sender)) {
+  if (!FindTextActionUser(name, sender)) {
     DebugOutError("Text action refused: no setup user \"%s\"\n", name.c_str());
     message->Release();
     return false;

@@ -13,6 +13,7 @@
 #include "textserver/TRAVO.h"
 
 class CDispatchThread;
+class CUserList;
 
 using TRAVOSettingsRecord = ActionServerSettingsRecord;
 
@@ -50,6 +51,12 @@ void ApplyTRAVOSettings(const TTaviTRAVOSettings& settings);
 inline constexpr const char kTextActionUserValue[] = "TextActionUser";
 inline constexpr const char kDefaultTextActionUser[] = "Sysadmin";
 std::string TextActionUserName();
+// The names and ids of the users of the setup being applied, kept for the text
+// action server's threads (which must not wait for the setup lock: the setup
+// update holds it while it hands the text action server new settings).
+void KeepTextActionUsers(CUserList& users);
+// The kept id of the user of that name (any letter case).
+bool FindTextActionUser(const std::string& name, int64_t& id);
 
 // The action callback (user: the dispatcher thread): an action text becomes an
 // action of the text action user with the text server's reply address, queued

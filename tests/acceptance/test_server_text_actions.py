@@ -25,8 +25,8 @@ TEST_LIBRARIES = os.path.join(os.environ.get("HALCYRA_TEST_DIR", os.path.join(os
 
 
 def setup_stream():
-    return node("Halcyra Parameters", [node("Users", [user_entry("A", 1, A, "pa", USER_PORT_RIGHT),
-                                                      user_entry("B", 1, B, "pb", USER_PORT_RIGHT)])])
+    users = node("Users", [user_entry("A", 1, A, "pa", USER_PORT_RIGHT), user_entry("B", 1, B, "pb", USER_PORT_RIGHT)])
+    return node("Halcyra Parameters", [users, node("Clients", [])])
 
 
 class Plugin:

@@ -17,6 +17,8 @@ namespace {
 
 class TextActionBridge : public ServerWithPlugins {
  protected:
+  TextActionBridge() { KeepTextActionUsers(Setup.Users()); }
+
   // The lines the library logged since the last call.
   std::vector<std::string> Logged() {
     std::vector<std::string> lines;
@@ -92,6 +94,13 @@ TEST_F(TextActionBridge, OnlyActionTextsAreAcceptedAndCarryTheTextActionUser) {
   EXPECT_FALSE(Feed("CustomAction(5,\"x\")"));
   EXPECT_EQ(Thread->NormalQueue().GetCount(), 0);
   EXPECT_NE(log.Text().find("Text action refused: no setup user \"Nobody\""), std::string::npos);
+}
+
+TEST_F(TextActionBridge, ATextIsTakenWhileASetupUpdateHoldsTheSetupLock) {
+  // The update hands the text action server its settings under the lock, which
+  // may wait for the connection threads that call in here.
+  CAutoExclusiveLock lock(Globals.GetSetupLock());
+  EXPECT_TRUE(Feed("CustomAction(5,\"x\")"));
 }
 
 TEST_F(TextActionBridge, CarriedOutActionsAreDistributedWithTheirOrigin) {
