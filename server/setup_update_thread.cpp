@@ -6,6 +6,7 @@
 #include "server/plugins/condition_bridge.h"
 #include "server/plugins/text_action_bridge.h"
 #include "compat/wait.h"
+#include "server/bridges/opc/opc_setup_templates.h"
 #include "server/dispatch/camera_priority.h"
 #include "server/dispatch/setup_binding.h"
 #include "server/global_vars.h"
@@ -126,6 +127,7 @@ void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info) {
     m_globals.PostToTimeScheduler(new CCommandSetupChanged);
     m_globals.PostToQsmII(new CCommandSetupChanged);
     DebugOut("UST: Notifying OPC...\n");
+    NotifyOPCSetup(*info->Setup, m_handler.GetSetup());
     DebugOut("UST: Notifying KVR...\n");
     ServerKVR().NotifySetupChanged(info->Setup.get());
     DebugOut("UST: Notifying PTZ priorities...\n");

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "server/global_vars.h"
+#include "server/opc_calls.h"
 #include "server/plugins/condition_bridge.h"
 #include "server/routing/kvr_object.h"
 #include "server/routing/video_routing.h"
@@ -95,4 +96,10 @@ void CDirectoryServices::ForeignEventStates(bool platform, int32_t count, const 
   } else {
     ConditionCheckHandler().SetMrvEventState(static_cast<uint32_t>(count), updates);
   }
+}
+
+void CDirectoryServices::OPCNewCommand(int32_t number, int32_t item, int32_t value, int32_t qualifier) {
+  const uint32_t key[2] = {static_cast<uint32_t>(number), static_cast<uint32_t>(item)};
+  const int32_t pair[2] = {value, qualifier};
+  CallOPCNewCommand(key, pair);
 }
