@@ -123,6 +123,7 @@ class CDirectoryServices : public CDispatchServices {
   void ChangeMaster(const std::string& name, bool disconnect_io_clients) override;
   void ImportDialUpServers() override;
   void OPCNewCommand(int32_t number, int32_t item, int32_t value, int32_t qualifier) override;
+  void ForeignEventStates(bool platform, int32_t count, const void* states) override;
 
  private:
   TaviServerGlobalVarsRef& m_globals;
