@@ -36,6 +36,10 @@ const bool g_linked = [] {
   g_OPCServerCalls.RegisterServer = &Register;
   g_OPCServerCalls.UnregisterServer = &Unregister;
   g_OPCServerCalls.SetVerbosityLevel = &SetVerbosity;
+  g_OPCServerCalls.StartServer = &OPCStartServer;
+  g_OPCServerCalls.StopServer = &OPCStopServer;
+  g_OPCServerCalls.NewSetupData = &OPCNewSetupData;
+  g_OPCServerCalls.NewCommand = &OPCNewCommand;
   return true;
 }();
 

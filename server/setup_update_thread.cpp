@@ -4,6 +4,7 @@
 #include "base/debug_out.h"
 #include "base/multi_lock.h"
 #include "compat/wait.h"
+#include "server/bridges/opc/opc_setup_templates.h"
 #include "server/dispatch/camera_priority.h"
 #include "server/dispatch/setup_binding.h"
 #include "server/global_vars.h"
@@ -121,6 +122,7 @@ void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info) {
     m_globals.PostToTimeScheduler(new CCommandSetupChanged);
     m_globals.PostToQsmII(new CCommandSetupChanged);
     DebugOut("UST: Notifying OPC...\n");
+    NotifyOPCSetup(*info->Setup, m_handler.GetSetup());
     DebugOut("UST: Notifying KVR...\n");
     ServerKVR().NotifySetupChanged(info->Setup.get());
     DebugOut("UST: Notifying PTZ priorities...\n");

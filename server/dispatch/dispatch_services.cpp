@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "server/global_vars.h"
+#include "server/opc_calls.h"
 #include "server/routing/kvr_object.h"
 #include "server/routing/video_routing.h"
 
@@ -84,4 +85,10 @@ bool CDirectoryServices::KVRClear(int32_t monitor) { return ServerKVR().ClearVid
 
 void CDirectoryServices::KVRCustomAction(int32_t number, const std::string& text) {
   ServerKVR().NotifyCustomAction(number, text);
+}
+
+void CDirectoryServices::OPCNewCommand(int32_t number, int32_t item, int32_t value, int32_t qualifier) {
+  const uint32_t key[2] = {static_cast<uint32_t>(number), static_cast<uint32_t>(item)};
+  const int32_t pair[2] = {value, qualifier};
+  CallOPCNewCommand(key, pair);
 }

@@ -105,6 +105,7 @@ class CDirectoryServices : public CDispatchServices {
   bool KVRCrossSwitch(int32_t camera, int32_t monitor, bool with_alarm) override;
   bool KVRClear(int32_t monitor) override;
   void KVRCustomAction(int32_t number, const std::string& text) override;
+  void OPCNewCommand(int32_t number, int32_t item, int32_t value, int32_t qualifier) override;
 
  private:
   TaviServerGlobalVarsRef& m_globals;

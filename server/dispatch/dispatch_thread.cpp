@@ -11,6 +11,7 @@
 #include "compat/wait.h"
 #include "messages/actions/actions.h"
 #include "messages/queries/query_classes.h"
+#include "server/bridges/opc/opc_bridge.h"
 #include "server/dispatch/dispatch_services.h"
 #include "server/dispatch/dispatch_setup.h"
 #include "server/dispatch/dispatch_user.h"
@@ -36,9 +37,12 @@ constexpr int32_t DB_QUERY_RESTRICTED_2 = 14;
 CDispatchThread::CDispatchThread(TaviServerGlobalVarsRef& globals, CDispatchServices& services,
                                  SetupSource setups)
     : CThread(true), m_globals(globals), m_services(services), m_setups(std::move(setups)),
-      m_context(services, m_followUps) {}
+      m_context(services, m_followUps) {
+  SetCurrentDispatcher(this);
+}
 
 CDispatchThread::~CDispatchThread() {
+  ClearCurrentDispatcher(this);
   m_prior.Clear();
   m_normal.Clear();
   m_followUps.Clear();
@@ -79,9 +83,20 @@ bool CDispatchThread::CheckLogin(int64_t& userId, const char* name, const char* 
   return true;
 }
 
+bool CDispatchThread::FindUserID(const char* name, int64_t& userId) {
+  if (name == nullptr) return false;
+  CAutoMultiLock lock(m_globals.GetSetupLock());
+  CDispatchSetup* setup = m_setups ? m_setups() : nullptr;
+  CDispatchUser* user = setup != nullptr ? setup->Users().FindByName(name) : nullptr;
+  if (user == nullptr) return false;
+  userId = user->GetUserID();
+  return true;
+}
+
 void CDispatchThread::Execute() {
   CWorkerSemaphore& semaphore = m_globals.GetWorkerSemaphore();
   compat::Event& setupChange = m_globals.GetResetEvent();
+  StartOPCBridge();
   StartForeignBridges();
   ApplyForeignServerLists();
   semaphore.Acquire();
@@ -105,6 +120,7 @@ void CDispatchThread::Execute() {
   }
   semaphore.Release();
   StopForeignBridges();
+  StopOPCBridge();
   KameraPrioServer().ClearDispatcher();
   m_normal.Clear();
   m_prior.Clear();

@@ -75,6 +75,8 @@ class CDispatchThread : public CThread {
   // Under the setup lock: the user of that name exists, is intact and the
   // digest of the password matches its stored digest (any letter case).
   bool CheckLogin(int64_t& userId, const char* name, const char* password);
+  // Under the setup lock: the id of the user of that name (any letter case).
+  bool FindUserID(const char* name, int64_t& userId);
 
   // Whole 64-bit values, readable from any thread.
   uint64_t GetCounter(TDispatchCounter counter) const { return m_counters[counter].load(); }

@@ -386,15 +386,16 @@ def log_in(port, back_port, name, password, seconds=20):
             time.sleep(0.1)
 
 
-def run_server(scenario, prepare=None):
-    """The server in console mode in a temporary folder: prepare(env) first, then
-    scenario(server); stops it and reports. The script's exit code."""
+def run_server(scenario, prepare=None, argv=None):
+    """The server (or the program of argv) in console mode in a temporary folder:
+    prepare(env) first, then scenario(server); stops it and reports. The script's
+    exit code."""
     from server_console import Console, server_env
     with tempfile.TemporaryDirectory() as folder:
         env = server_env(folder)
         if prepare is not None:
             prepare(env)
-        server = Console(env)
+        server = Console(env, argv)
         try:
             if check(server.wait_for(b"Server started", 60), "server started"):
                 try:

@@ -41,8 +41,10 @@ def monitor(n):
                          v_text("Description", ""), v_bool("Enabled", True)])
 
 
-def setup_stream():
+def setup_stream(extra_users=(), extra_nodes=()):
+    """The setup; extra_users go first in "Users", extra_nodes after "Clients"."""
     users = node("Users", [
+        *extra_users,
         user_entry("A", 1, A, "pa", USER_PORT_RIGHT | DIRECT_ACTIONS),
         user_entry("B", 1, B, "pb", USER_PORT_RIGHT | DIRECT_ACTIONS),
         user_entry("C", 1, C, "pc", USER_PORT_RIGHT),
@@ -56,7 +58,7 @@ def setup_stream():
     client = node("D", [v_int("ClientType", 1), v_int64("UserID", D), v_bool("Changed", False),
                         v_bool("Enabled", True), v_bool("Virtual", False), matrix])
     clients = node("Clients", [node("TaviIO", [client])])
-    return node("Halcyra Parameters", [users, clients])
+    return node("Halcyra Parameters", [users, clients, *extra_nodes])
 
 
 def of(telegrams, command, type_id):

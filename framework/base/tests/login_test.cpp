@@ -1,0 +1,182 @@
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/base/buffer_pool.h"
+#include "framework/base/command_id.h"
+#include "framework/base/login_exchange.h"
+#include "framework/comm/command_result.h"
+
+namespace Zantor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Buffer::PtrType NewBuffer(const Bytes& bytes = {}) {
+  Buffer::PtrType buffer = BufferPool::Instance()->Allocate(0);
+  buffer->Append(bytes.data(), bytes.size());
+  return buffer;
+}
+
+Bytes BytesOf(const Buffer& buffer) { return Bytes(buffer.Data(), buffer.Data() + buffer.DataSize()); }
+
+// Bitwise CRC-16 (0x1021, register 0) of the 4 bytes followed by two zero
+// bytes' worth of shifting removed: the plain polynomial remainder.
+uint16_t Remainder(uint32_t id) {
+  uint32_t r = 0;
+  for (int i = 0; i < 4; ++i) {
+    for (int bit = 7; bit >= 0; --bit) {
+      r = (r << 1) | ((id >> (8 * i + bit)) & 1);
+      if (r & 0x10000) r ^= 0x11021;
+    }
+  }
+  return uint16_t(r);
+}
+
+TEST(CommandId, BytesAndCheckValues) {
+  struct Case {
+    uint8_t group;
+    uint32_t command;
+    Bytes bytes;
+  } cases[] = {
+      {0, 0, {0x66, 0, 0, 0, 0, 0, 0}},
+      {0, 2, {0x66, 2, 0, 0, 0, 0x62, 0x66}},
+      {1, 5, {0x66, 5, 0, 0, 1, 0xF4, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    Buffer::PtrType buffer = NewBuffer();
+    Client::WriteCommandId(*buffer, c.group, c.command);
+    EXPECT_EQ(BytesOf(*buffer), c.bytes) << int(c.group) << ":" << c.command;
+  }
+  std::mt19937 rng(47);
+  for (int i = 0; i < 2000; ++i) {
+    const uint32_t id = rng();
+    ASSERT_EQ(CommandIdCheckValue(id), Remainder(id)) << id;
+  }
+  EXPECT_THROW(MakeCommandId(0, 0x1000000), ZantorException);
+}
+
+TEST(CommandId, ReaderRefusesWithoutConsuming) {
+  Buffer::PtrType buffer = NewBuffer();
+  Client::WriteCommandId(*buffer, 0xAB, 0x123456);
+  buffer->AppendUInt8(9);
+  uint8_t group = 0;
+  uint32_t command = 0;
+  for (uint32_t index : {0u, 1u, 4u, 5u, 6u}) {
+    Buffer::PtrType bad = NewBuffer(BytesOf(*buffer));
+    bad->Data()[index] ^= 0x40;
+    EXPECT_FALSE(Client::ReadCommandHeader(*bad, group, command)) << index;
+    EXPECT_EQ(bad->ReadOffset(), 0u);
+  }
+  Buffer::PtrType short_one = NewBuffer(Bytes(buffer->Data(), buffer->Data() + 6));
+  EXPECT_FALSE(Client::ReadCommandHeader(*short_one, group, command));
+  ASSERT_TRUE(Client::ReadCommandHeader(*buffer, group, command));
+  EXPECT_EQ(group, 0xAB);
+  EXPECT_EQ(command, 0x123456u);
+  EXPECT_EQ(buffer->Remaining(), 1u);
+}
+
+// Answers each request with the next prepared buffer (null: no answer).
+class ScriptedConnection : public LoginConnection {
+ public:
+  std::deque<Buffer::PtrType> answers;
+  std::vector<Bytes> requests;
+  bool compression = false;
+  std::optional<std::u16string> address;
+
+  Buffer::PtrType SendRequest(const Buffer::PtrType& request) override {
+    requests.push_back(BytesOf(*request));
+    if (answers.empty()) return {};
+    Buffer::PtrType answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void EnableCompression() override { compression = true; }
+  std::optional<std::u16string> LocalAddressText() const override { return address; }
+};
+
+Buffer::PtrType FailureAnswer() {
+  ServerExceptionInfo info;
+  info.errorclass = 8;
+  info.errorcode = 3;
+  info.originalclass = "Zantor::EZantorCryptography";
+  info.description = u"Invalid AuthenticationKeySet!";
+  Buffer::PtrType answer = NewBuffer();
+  info.WriteToBuffer(*answer);
+  return answer;
+}
+
+TEST(LoginExchange, ChallengeFailuresReachTheCaller) {
+  ScriptedConnection connection;
+  connection.answers.push_back(FailureAnswer());
+  try {
+    RequestLoginChallenge(connection);
+    FAIL() << "no exception";
+  } catch (const ServerException& e) {
+    EXPECT_EQ(e.ErrorCode(), 3);
+    EXPECT_EQ(e.ClassValue(), 8);
+    EXPECT_EQ(e.Message(), "Invalid AuthenticationKeySet!");
+    EXPECT_EQ(e.ClassText(), "Zantor::EZantorCryptography");
+  }
+  EXPECT_EQ(connection.requests[0], (Bytes{0x66, 0, 0, 0, 0, 0, 0, 0x0C, 4, 0, 0, 0, 0x2A, 0, 0, 0}));
+
+  connection.answers.push_back(NewBuffer());  // no status byte
+  EXPECT_THROW(RequestLoginChallenge(connection), BufferException);
+  try {
+    RequestLoginChallenge(connection);  // no answer
+    FAIL() << "no exception";
+  } catch (const CommandResultException& e) {
+    const CommandResultException copy = e;
+    EXPECT_EQ(copy.ErrorCode(), 3);
+    EXPECT_EQ(copy.ClassValue(), 3);
+    EXPECT_EQ(copy.Description(), "");
+    EXPECT_EQ(std::string(copy.what()).rfind("timeout in receiving command: ", 0), 0u);
+  }
+}
+
+TEST(LoginExchange, SendLoginParsesTheAnswerAndNeverRaises) {
+  ScriptedConnection connection;
+  Buffer::PtrType answer = NewBuffer({1});
+  answer->WriteString("welcome");
+  Variant(int32_t(0)).WriteToBuffer(*answer);
+  Variant(int32_t(4)).WriteToBuffer(*answer);
+  ValueList result_list("loginResult");
+  result_list.Add("zip", uint32_t(2));
+  result_list.Add("cmdver", int32_t(3));
+  result_list.WriteToBuffer(*answer);
+  connection.answers.push_back(answer);
+  connection.address = u"127.0.0.1";
+
+  LoginResult result = SendLogin(connection, ValueList("login"));
+  EXPECT_EQ(result.result_code, 0);
+  EXPECT_EQ(result.second_code, 4);
+  EXPECT_EQ(result.answer_text, "welcome");
+  EXPECT_EQ(result.command_version, 3);
+  EXPECT_EQ(result.user_id, Guid());  // no "userid"
+  EXPECT_TRUE(connection.compression);
+
+  Buffer::PtrType sent = NewBuffer(connection.requests[0]);
+  uint8_t group = 9;
+  uint32_t command = 0;
+  ASSERT_TRUE(Client::ReadCommandHeader(*sent, group, command));
+  EXPECT_EQ(command, 2u);
+  ValueList login;
+  login.ReadFromBuffer(*sent);
+  EXPECT_EQ(login.Name(), "login");
+  EXPECT_EQ(login.Get("adt_lip").ConvertToString(), "127.0.0.1");
+
+  for (Buffer::PtrType failing : {FailureAnswer(), Buffer::PtrType()}) {
+    connection.answers.clear();
+    if (failing) connection.answers.push_back(failing);
+    result = SendLogin(connection, ValueList("login"));
+    EXPECT_EQ(result.result_code, 5);
+    EXPECT_EQ(result.second_code, -1);
+    EXPECT_EQ(result.answer_text, "");
+  }
+}
+
+}  // namespace
+}  // namespace Zantor
