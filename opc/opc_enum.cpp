@@ -8,22 +8,16 @@
 
 namespace opc {
 
-namespace {
-
 void TraceEnum(const std::string& text) {
   if (TraceCalls()) Trace("ENU", text);
 }
 
-}  // namespace
-
-HRESULT ITaviOPCIEnumString::QueryInterface(const IID& riid, void** ppv) {
+HRESULT EnumQueryInterface(const IID& riid, const IID& own, const char* own_name, void* self, void** ppv) {
   if (ppv == nullptr) return E_INVALIDARG;
-  const char* name = riid == com_ids::IID_IUnknown ? "IUnknown" : riid == com_ids::IID_IEnumString ? "IEnumString"
-                                                                                                   : nullptr;
+  const char* name = riid == com_ids::IID_IUnknown ? "IUnknown" : riid == own ? own_name : nullptr;
   if (name != nullptr) {
     TraceEnum(std::string("TTaviOPCEnumerator::QueryInterface(") + name + ")");
-    *ppv = static_cast<IEnumString*>(this);
-    AddRef();
+    *ppv = self;
     return S_OK;
   }
   *ppv = nullptr;
@@ -35,16 +29,29 @@ HRESULT ITaviOPCIEnumString::QueryInterface(const IID& riid, void** ppv) {
   return E_NOINTERFACE;
 }
 
-uint32_t ITaviOPCIEnumString::AddRef() {
-  TraceEnum("TTaviOPCEnumerator::AddRef()");
-  return static_cast<uint32_t>(++ref_count_);
+HRESULT ITaviOPCIEnumString::QueryInterface(const IID& riid, void** ppv) {
+  const HRESULT hr =
+      EnumQueryInterface(riid, com_ids::IID_IEnumString, "IEnumString", static_cast<IEnumString*>(this), ppv);
+  if (hr == S_OK) AddRef();
+  return hr;
 }
 
-uint32_t ITaviOPCIEnumString::Release() {
+uint32_t EnumAddRef(std::atomic<int32_t>& count) {
+  TraceEnum("TTaviOPCEnumerator::AddRef()");
+  return static_cast<uint32_t>(++count);
+}
+
+uint32_t EnumRelease(std::atomic<int32_t>& count) {
   TraceEnum("TTaviOPCEnumerator::Release()");
-  const int32_t left = --ref_count_;
+  return static_cast<uint32_t>(--count);
+}
+
+uint32_t ITaviOPCIEnumString::AddRef() { return EnumAddRef(ref_count_); }
+
+uint32_t ITaviOPCIEnumString::Release() {
+  const uint32_t left = EnumRelease(ref_count_);
   if (left == 0) delete this;
-  return static_cast<uint32_t>(left);
+  return left;
 }
 
 HRESULT ITaviOPCIEnumString::Next(uint32_t celt, OLECHAR** rgelt, uint32_t* pceltFetched) {

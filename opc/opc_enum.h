@@ -7,11 +7,25 @@
 
 #include "compat/com/com.h"
 #include "opc/opc_driver.h"
+#include "opc/opc_group_interfaces.h"
 
-// String enumerators handed to clients: the shared IEnumString contract over
-// a position, and the enumerator of browsed item ids.
+// Enumerators handed to clients: the shared IEnumString and IEnumUnknown
+// contracts over a position, browsed item ids, a server's groups and a
+// group's item attributes. Each holds a reference to the object it walks.
 
 namespace opc {
+
+class TTaviOPCServer;
+class TTaviOPCGroup;
+
+// A trace line on the enumerators' source.
+void TraceEnum(const std::string& text);
+// The enumerators' QueryInterface: IUnknown and `own` answer with `self`
+// (the caller adds the reference).
+HRESULT EnumQueryInterface(const IID& riid, const IID& own, const char* own_name, void* self, void** ppv);
+// Traced count changes of the enumerators; the caller deletes at 0.
+uint32_t EnumAddRef(std::atomic<int32_t>& count);
+uint32_t EnumRelease(std::atomic<int32_t>& count);
 
 class ITaviOPCIEnumString : public IEnumString {
  public:
@@ -65,6 +79,68 @@ class TTaviOPCEnumBrowseOPCItemIDs final : public ITaviOPCIEnumString {
   std::u16string filter_;
   VARTYPE type_filter_;
   uint32_t access_filter_;
+};
+
+class ITaviOPCIEnumUnknown : public IEnumUnknown {
+ public:
+  HRESULT QueryInterface(const IID& riid, void** ppv) override;
+  uint32_t AddRef() override;
+  uint32_t Release() override;
+  HRESULT Skip(uint32_t celt) override;
+  HRESULT Reset() override;
+
+ protected:
+  explicit ITaviOPCIEnumUnknown(uint32_t position) : position_(position) {}
+  virtual ~ITaviOPCIEnumUnknown() = default;
+
+  uint32_t position_;
+
+ private:
+  std::atomic<int32_t> ref_count_{0};
+};
+
+class TTaviOPCEnumGroupString final : public ITaviOPCIEnumString {
+ public:
+  TTaviOPCEnumGroupString(TTaviOPCServer* server, uint32_t position);
+  HRESULT Clone(IEnumString** ppenum) override;
+
+ protected:
+  void FetchStrings(std::vector<std::u16string>& out, uint32_t count) override;
+
+ private:
+  ~TTaviOPCEnumGroupString() override;
+  TTaviOPCServer* server_;
+};
+
+class TTaviOPCEnumGroupUnknown final : public ITaviOPCIEnumUnknown {
+ public:
+  TTaviOPCEnumGroupUnknown(TTaviOPCServer* server, uint32_t position);
+  HRESULT Next(uint32_t celt, IUnknown** rgelt, uint32_t* pceltFetched) override;
+  HRESULT Clone(IEnumUnknown** ppenum) override;
+
+ private:
+  ~TTaviOPCEnumGroupUnknown() override;
+  TTaviOPCServer* server_;
+};
+
+class TTaviOPCEnumItemAttributes final : public IEnumOPCItemAttributes {
+ public:
+  TTaviOPCEnumItemAttributes(TTaviOPCGroup* group, uint32_t position);
+
+  HRESULT QueryInterface(const IID& riid, void** ppv) override;
+  uint32_t AddRef() override;
+  uint32_t Release() override;
+  HRESULT Next(uint32_t celt, OPCITEMATTRIBUTES** ppItemArray, uint32_t* pceltFetched) override;
+  HRESULT Skip(uint32_t celt) override;
+  HRESULT Reset() override;
+  HRESULT Clone(IEnumOPCItemAttributes** ppEnumItemAttributes) override;
+
+ private:
+  ~TTaviOPCEnumItemAttributes();
+
+  TTaviOPCGroup* group_;
+  uint32_t position_;
+  std::atomic<int32_t> ref_count_{0};
 };
 
 }  // namespace opc

@@ -20,6 +20,22 @@ char16_t* OPCStrDup(const std::u16string& text);
 // The error text in task memory without trailing line breaks; null when none.
 char16_t* OPCErrorString(LCID lcid, HRESULT hr);
 
+// One row of an object's QueryInterface table; a null pointer refuses the id.
+struct TTaviOPCInterfaceEntry {
+  const IID* iid;
+  const char* name;
+  void* pointer;
+};
+
+// The row of `riid`, or null.
+template <size_t N>
+const TTaviOPCInterfaceEntry* FindInterfaceEntry(const TTaviOPCInterfaceEntry (&entries)[N], const IID& riid) {
+  for (const TTaviOPCInterfaceEntry& entry : entries) {
+    if (*entry.iid == riid) return &entry;
+  }
+  return nullptr;
+}
+
 // The name of a marshalling interface that objects here refuse routinely, else null.
 const char* MarshalIidName(const IID& iid);
 

@@ -36,6 +36,35 @@ struct TTaviOPCItem {
   Zantor::TZantorDateTime report_time{};
 };
 
+// One item of a read or a data change report.
+struct TTaviOPCItemReadRequest {
+  uint32_t server_handle = 0;
+  uint32_t client_handle = 0;
+  HRESULT result = S_OK;
+  VARTYPE requested_type = VT_EMPTY;
+  TTaviOPCItemValue value;
+
+  // The value in the requested type; the item's error (OPC_E_BADTYPE when the
+  // conversion failed), with an empty target for a failed item.
+  HRESULT ToVariant(VARIANT* target) const {
+    HRESULT error = result;
+    int32_t failed = 0;
+    value.ToVariant(error, failed, requested_type, target);
+    return error;
+  }
+};
+using TTaviOPCItemReadRequestList = std::vector<TTaviOPCItemReadRequest>;
+
+// One item of a write.
+struct TTaviOPCItemWriteRequest {
+  TTaviOPCServerMatchMask key{0, 0};
+  uint32_t server_handle = 0;
+  uint32_t client_handle = 0;
+  HRESULT result = S_OK;
+  VARTYPE canonical_type = VT_EMPTY;
+};
+using TTaviOPCItemWriteRequestList = std::vector<TTaviOPCItemWriteRequest>;
+
 // The properties of one looked-up item of one element kind.
 class TTaviOPCPropertyQuery {
  public:

@@ -31,28 +31,12 @@ constexpr KnownIid kRoutineIids[] = {
 
 }  // namespace
 
-TTaviOPCShutdownCB::~TTaviOPCShutdownCB() {
-  Zantor::ScopedLock guard(lock_);
-  if (sink_ != nullptr) sink_->Release();
-  sink_ = nullptr;
-}
-
-void TTaviOPCShutdownCB::SendShutdownRequest() {
-  Zantor::ScopedLock guard(lock_);
-  if (sink_ == nullptr) return;
-  if (TraceCalls()) Trace("SER", "TTaviOPCShutdownCB::SendShutdownRequest()");
-  sink_->ShutdownRequest(u"");
-  sink_->Release();
-  sink_ = nullptr;
-}
-
-void TTaviOPCShutdownCB::SetSink(IOPCShutdown* sink) {
-  Zantor::ScopedLock guard(lock_);
-  if (sink_ != nullptr) sink_->Release();
-  sink_ = sink;
-}
-
-TTaviOPCServer::TTaviOPCServer() : name_lock_(1000), status_lock_(1000), browse_lock_(1000) {
+TTaviOPCServer::TTaviOPCServer()
+    : ITaviOPCConnetionPointHandling(opc_ids::IID_IOPCShutdown),
+      name_lock_(1000),
+      status_lock_(1000),
+      browse_lock_(1000),
+      link_(new TTaviOPCServerLink(this)) {
   if (TraceLifecycle()) Trace("DRV", "TTaviOPCServer::TTaviOPCServer()");
   self_check_ = this;
   client_name_ = AddressText(this);
@@ -64,6 +48,8 @@ TTaviOPCServer::TTaviOPCServer() : name_lock_(1000), status_lock_(1000), browse_
 TTaviOPCServer::~TTaviOPCServer() {
   if (TraceLifecycle()) Trace("DRV", "TTaviOPCServer::~TTaviOPCServer()");
   TTaviOPCDriver::Instance()->UnregisterOPCServer(this);
+  link_->Clear();
+  groups_.DisconnectAll();
   self_check_ = nullptr;
 }
 
@@ -110,18 +96,11 @@ void TTaviOPCServer::SetBrowsePosition(const std::vector<std::u16string>& positi
   browse_position_ = position;
 }
 
-void TTaviOPCServer::OnItemsChanged(const TTaviOPCServerMatchMask&) {
-  // No groups yet: nothing reads items again.
-}
+void TTaviOPCServer::OnItemsChanged(const TTaviOPCServerMatchMask& key) { groups_.DistributeKey(key); }
 
 HRESULT TTaviOPCServer::QueryInterface(const IID& riid, void** ppv) {
   if (ppv == nullptr) return E_INVALIDARG;
-  struct Entry {
-    const IID* iid;
-    const char* name;
-    void* pointer;
-  };
-  const Entry entries[] = {
+  const TTaviOPCInterfaceEntry entries[] = {
       {&com_ids::IID_IUnknown, "IUnknown", static_cast<IOPCServer*>(this)},
       {&opc_ids::IID_IOPCServer, "IOPCServer", static_cast<IOPCServer*>(this)},
       {&opc_ids::IID_IOPCCommon, "IOPCCommon", static_cast<IOPCCommon*>(this)},
@@ -135,13 +114,11 @@ HRESULT TTaviOPCServer::QueryInterface(const IID& riid, void** ppv) {
       {&opc_ids::IID_IOPCItemIO, "IOPCItemIO", static_cast<IOPCItemIO*>(this)},
       {&opc_ids::IID_IOPCSecurityPrivate, "IOPCSecurityPrivate", static_cast<IOPCSecurityPrivate*>(this)},
   };
-  for (const Entry& entry : entries) {
-    if (*entry.iid == riid) {
-      if (TraceCalls()) Trace("SER", std::string("TTaviOPCServer::QueryInterface(") + entry.name + ")");
-      *ppv = entry.pointer;
-      AddRef();
-      return S_OK;
-    }
+  if (const TTaviOPCInterfaceEntry* entry = FindInterfaceEntry(entries, riid)) {
+    if (TraceCalls()) Trace("SER", std::string("TTaviOPCServer::QueryInterface(") + entry->name + ")");
+    *ppv = entry->pointer;
+    AddRef();
+    return S_OK;
   }
   *ppv = nullptr;
   if (TraceCalls()) {
@@ -177,24 +154,6 @@ uint32_t TTaviOPCServer::Release() {
   if (left == 0) delete this;
   return left;
 }
-
-// Methods that the group interfaces fill in.
-HRESULT TTaviOPCServer::AddGroup(const OLECHAR*, int32_t, uint32_t, OPCHANDLE, int32_t*, float*, uint32_t,
-                                 OPCHANDLE*, uint32_t*, const IID&, IUnknown**) {
-  return E_NOTIMPL;
-}
-HRESULT TTaviOPCServer::GetErrorString(HRESULT, LCID, OLECHAR**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::GetGroupByName(const OLECHAR*, const IID&, IUnknown**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::GetStatus(OPCSERVERSTATUS**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::RemoveGroup(OPCHANDLE, int32_t) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::CreateGroupEnumerator(uint32_t, const IID&, IUnknown**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::EnumConnectionPoints(IEnumConnectionPoints**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::FindConnectionPoint(const IID&, IConnectionPoint**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::GetConnectionInterface(IID*) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::GetConnectionPointContainer(IConnectionPointContainer**) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::Advise(IUnknown*, uint32_t*) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::Unadvise(uint32_t) { return E_NOTIMPL; }
-HRESULT TTaviOPCServer::EnumConnections(IEnumConnections**) { return E_NOTIMPL; }
 
 // IOPCSecurityPrivate
 

@@ -7,6 +7,8 @@
 
 #include "framework/base/critical_section.h"
 #include "opc/include/taviopc.h"
+#include "opc/opc_connection.h"
+#include "opc/opc_group.h"
 #include "opc/opc_interfaces.h"
 
 // The COM object an OPC client gets: one per client connection, with its
@@ -14,25 +16,9 @@
 
 namespace opc {
 
-// The client's IOPCShutdown sink, under its own lock.
-class TTaviOPCShutdownCB {
- public:
-  TTaviOPCShutdownCB() : lock_(1000) {}
-  ~TTaviOPCShutdownCB();
-  // Passes an empty reason to the sink when one is held, then releases it.
-  void SendShutdownRequest();
-  // Replaces the held sink (the holder takes the caller's reference).
-  void SetSink(IOPCShutdown* sink);
-
- private:
-  Zantor::CriticalSection lock_;
-  IOPCShutdown* sink_ = nullptr;
-};
-
 class TTaviOPCServer final : public IOPCServer,
                              public IOPCCommon,
-                             public IConnectionPointContainer,
-                             public IConnectionPoint,
+                             public ITaviOPCConnetionPointHandling,
                              public IOPCItemProperties,
                              public IOPCBrowse,
                              public IOPCBrowseServerAddressSpace,
@@ -46,6 +32,11 @@ class TTaviOPCServer final : public IOPCServer,
   IUnknown* AsUnknown() { return static_cast<IOPCServer*>(this); }
   std::u16string ClientName() const;
   TTaviOPCShutdownCB& ShutdownSink() { return shutdown_sink_; }
+  TTaviOPCGroupList& Groups() { return groups_; }
+  static constexpr uint32_t kShutdownCookie = 0x12345678;
+  // The rights of a client with this user id (0: none logged on).
+  static bool MayRead(uint64_t user);
+  static bool MayWrite(uint64_t user);
 
   bool CanRead() const;
   bool CanWrite() const;
@@ -79,15 +70,9 @@ class TTaviOPCServer final : public IOPCServer,
   HRESULT QueryAvailableLocaleIDs(uint32_t*, LCID**) override;
   HRESULT GetErrorString(HRESULT, OLECHAR**) override;
   HRESULT SetClientName(const OLECHAR*) override;
-  // IConnectionPointContainer
-  HRESULT EnumConnectionPoints(IEnumConnectionPoints**) override;
-  HRESULT FindConnectionPoint(const IID&, IConnectionPoint**) override;
   // IConnectionPoint
-  HRESULT GetConnectionInterface(IID*) override;
-  HRESULT GetConnectionPointContainer(IConnectionPointContainer**) override;
   HRESULT Advise(IUnknown*, uint32_t*) override;
   HRESULT Unadvise(uint32_t) override;
-  HRESULT EnumConnections(IEnumConnections**) override;
   // IOPCItemProperties
   HRESULT QueryAvailableProperties(OLECHAR*, uint32_t*, uint32_t**, OLECHAR***, VARTYPE**) override;
   HRESULT GetItemProperties(OLECHAR*, uint32_t, uint32_t*, VARIANT**, HRESULT**) override;
@@ -113,8 +98,6 @@ class TTaviOPCServer final : public IOPCServer,
  private:
   ~TTaviOPCServer();
 
-  static bool MayRead(uint64_t user);
-  static bool MayWrite(uint64_t user);
   static OPCUserId ToUserId(uint64_t user);
   // Fills one item's properties for IOPCBrowse; false when the item or one
   // of its properties failed.
@@ -133,6 +116,8 @@ class TTaviOPCServer final : public IOPCServer,
   TTaviOPCShutdownCB shutdown_sink_;
   std::vector<std::u16string> browse_position_;
   mutable Zantor::CriticalSection browse_lock_;
+  Zantor::ReferencePointer<TTaviOPCServerLink> link_;
+  TTaviOPCGroupList groups_;
 };
 
 }  // namespace opc

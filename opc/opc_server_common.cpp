@@ -84,8 +84,12 @@ HRESULT TTaviOPCServer::QueryAvailableLocaleIDs(uint32_t* pdwCount, LCID** pdwLc
 }
 
 HRESULT TTaviOPCServer::GetErrorString(HRESULT dwError, OLECHAR** ppString) {
+  return GetErrorString(dwError, locale_id_.load(), ppString);
+}
+
+HRESULT TTaviOPCServer::GetErrorString(HRESULT dwError, LCID dwLocale, OLECHAR** ppString) {
   if (ppString == nullptr) return E_INVALIDARG;
-  *ppString = OPCErrorString(locale_id_, dwError);
+  *ppString = OPCErrorString(dwLocale, dwError);
   if (*ppString == nullptr) {
     if (TraceCalls()) {
       TraceError("SER", "TTaviOPCServer::GetErrorString(" + Hex(static_cast<uint32_t>(dwError)) +

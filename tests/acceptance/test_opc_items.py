@@ -90,12 +90,33 @@ def variant_value(v):
     return None
 
 
-def host():
+def open_libraries():
     com = ctypes.CDLL(os.path.join(BIN, "libhalcyra_com.so"))
     opc = ctypes.CDLL(os.path.join(BIN, "libTaviOPC.so"))
     com.CoCreateInstance.argtypes = [ctypes.POINTER(GUID), P, U32, ctypes.POINTER(GUID), ctypes.POINTER(P)]
     com.SysAllocString.restype = P
     com.SysAllocString.argtypes = [ctypes.c_char_p]
+    return com, opc
+
+
+def start_server(opc, item_write, action_text, check_user):
+    """Starts the OPC server with cameras 12 to 16, monitor 3, input 7 and
+    output 2; what the library keeps pointers to is returned to be kept."""
+    callbacks = Callbacks(ITEM_WRITE(item_write), ACTION_TEXT(action_text), CHECK_USER(check_user))
+    opc.OPCStartServer(ctypes.byref(callbacks))
+    cams = (Camera * 5)(Camera(12, b"Gate", CAMERA_INTERFACE, 0x1002, 0x1003, 0, 1, 2, -2, 0, 1, 1, 0),
+                        *[Camera(n, b"Cam", 0x2000 + n, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0) for n in range(13, 17)])
+    mons = (Monitor * 1)(Monitor(3, b"Wall", 0x3001, 0, 0, 0, 0))
+    ins = (Contact * 1)(Contact(7, b"Door", 0x4001, 0, 1))
+    outs = (Contact * 1)(Contact(2, b"Light", 0x5001, 0, 1))
+    setup = Setup(5, ctypes.cast(cams, P), 1, ctypes.cast(mons, P), 1, ctypes.cast(ins, P), 1,
+                  ctypes.cast(outs, P), 1, 0, 0, 0)
+    opc.OPCNewSetupData(ctypes.byref(setup))
+    return callbacks, cams, mons, ins, outs, setup
+
+
+def host():
+    com, opc = open_libraries()
     r = {}
     writes, texts = [], []
     accept = [True]
@@ -114,16 +135,7 @@ def host():
         user.contents.Low, user.contents.High = 0x55, 0x7
         return True
 
-    callbacks = Callbacks(ITEM_WRITE(item_write), ACTION_TEXT(action_text), CHECK_USER(check_user))
-    opc.OPCStartServer(ctypes.byref(callbacks))
-    cams = (Camera * 5)(Camera(12, b"Gate", CAMERA_INTERFACE, 0x1002, 0x1003, 0, 1, 2, -2, 0, 1, 1, 0),
-                        *[Camera(n, b"Cam", 0x2000 + n, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0) for n in range(13, 17)])
-    mons = (Monitor * 1)(Monitor(3, b"Wall", 0x3001, 0, 0, 0, 0))
-    ins = (Contact * 1)(Contact(7, b"Door", 0x4001, 0, 1))
-    outs = (Contact * 1)(Contact(2, b"Light", 0x5001, 0, 1))
-    setup = Setup(5, ctypes.cast(cams, P), 1, ctypes.cast(mons, P), 1, ctypes.cast(ins, P), 1,
-                  ctypes.cast(outs, P), 1, 0, 0, 0)
-    opc.OPCNewSetupData(ctypes.byref(setup))
+    kept = start_server(opc, item_write, action_text, check_user)
 
     server = P()
     r["create"] = hr(com.CoCreateInstance(ctypes.byref(guid(CLSID)), None, CLSCTX_LOCAL_SERVER,
