@@ -4,6 +4,9 @@
 
 #include "base/debug_out.h"
 #include "io/io_settings.h"
+#include "io/mdask.h"
+#include "io/rk4_port.h"
+#include "io/tavi_hvx.h"
 #include "io/tavicom.h"
 
 using namespace TaviAPI_Namespace;
@@ -17,6 +20,9 @@ constexpr int kStopTimeoutMs = 500;
 TInterfaceFactory InterfaceFactory(int32_t type) {
   switch (type) {
     case INTERFACE_TAVICOM: return &CTaviCom::Create;
+    case INTERFACE_BRILLAX3: return &CRk4Port::Create;
+    case INTERFACE_TAVITEL: return &CMDask::Create;
+    case INTERFACE_HVX: return &CTaviHVX::Create;
     default: return nullptr;
   }
 }

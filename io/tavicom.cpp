@@ -24,22 +24,11 @@ std::string TextForm(CTaviMessage* message, int32_t room) {
 }  // namespace
 
 TInterfaceThread* CTaviCom::Create(CKC0_SO_Interface* setup, CTaviIOClientLink* client) {
-  auto* own = dynamic_cast<CTaviComInterface*>(setup);
-  if (own == nullptr) throw ClientError("interface setup is no TaviCom interface");
-  auto* driver = new CTaviCom(*own, client);
-  try {
-    driver->Open();
-  } catch (const ClientError& error) {
-    driver->Release();
-    driver->Release();
-    throw ClientError(error.what());
-  }
-  return driver;
+  return CSerialDriver::Create<CTaviCom, CTaviComInterface>(setup, client, "interface setup is no TaviCom interface");
 }
 
 CTaviCom::CTaviCom(CTaviComInterface& setup, CTaviIOClientLink* client)
-    : CSerialThread(setup.Port(), 0),
-      TInterfaceThread(client, setup.GetUserID()),
+    : CSerialDriver(setup.Port(), 0, client, setup.GetUserID()),
       m_queryTimeout(setup.TimeoutInterval == 0 ? -1 : setup.TimeoutInterval) {
   DebugOutColor(kColorStartStop, "TaviCom interface at port[%s] started.\n", PortName().c_str());
 }
@@ -47,16 +36,6 @@ CTaviCom::CTaviCom(CTaviComInterface& setup, CTaviIOClientLink* client)
 CTaviCom::~CTaviCom() {
   DebugOutColor(kColorStartStop, "TaviCom interface at port[%s] terminated.\n", PortName().c_str());
 }
-
-void CTaviCom::StartInterface() { StartThread(); }
-
-void CTaviCom::StopInterface(int timeout_ms) {
-  EndSendThread();
-  TerminateAndWaitForEnd(timeout_ms);
-  Release();
-}
-
-void CTaviCom::ReportInterfaceLost() { Client()->MarkInterfaceLost(InterfaceId()); }
 
 void CTaviCom::SendLine(const std::string& text) {
   const std::string line = text + "\r\n";

@@ -4,12 +4,11 @@
 // message the server sends to the interface is written as one text line.
 #pragma once
 
-#include "io/interface_thread.h"
-#include "io/serial_thread.h"
+#include "io/serial_driver.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/video_resource.h"
 
-class CTaviCom : public CSerialThread, public TInterfaceThread {
+class CTaviCom : public CSerialDriver {
  public:
   static constexpr int32_t kLineSize = 2048;
 
@@ -22,8 +21,6 @@ class CTaviCom : public CSerialThread, public TInterfaceThread {
   const char* InterfaceClassName() const override { return "CTaviCom"; }
 
   void HandleServerMessage(TaviAPI_Namespace::CTaviMessage* message) override;
-  void StartInterface() override;
-  void StopInterface(int timeout_ms) override;
 
   // Works through the bytes line by line; the count consumed.
   int32_t HandleReceivedData(char* bytes, int32_t count) override;
@@ -31,7 +28,6 @@ class CTaviCom : public CSerialThread, public TInterfaceThread {
 
  protected:
   ~CTaviCom() override;
-  void ReportInterfaceLost() override;
 
  private:
   // The answer line (without CR LF) of one received line.

@@ -135,13 +135,27 @@ def apply_setup(server):
     return code
 
 
-def scenario(folder):
-    env = server_env(os.path.join(folder, "server"))
+def io_environment(folder):
+    """The environment of a TaviIO run with its registry, run and COM folders below folder."""
     io_env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(folder, "io", "registry"),
                   HALCYRA_RUN_DIR=os.path.join(folder, "io", "run"), HALCYRA_COM_DIR=os.path.join(folder, "com"),
                   HALCYRA_CLOCK_READONLY="1", HALCYRA_SYSLOG_SOCKET=os.path.join(folder, "io", "log"))
     os.makedirs(io_env["HALCYRA_REGISTRY"])
     os.makedirs(io_env["HALCYRA_COM_DIR"])
+    return io_env
+
+
+def run_scenario(scenario):
+    """Runs scenario(folder) in a temporary folder; the exit code."""
+    with tempfile.TemporaryDirectory() as folder:
+        scenario(folder)
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+def scenario(folder):
+    env = server_env(os.path.join(folder, "server"))
+    io_env = io_environment(folder)
     lock_file = os.path.join(io_env["HALCYRA_RUN_DIR"], LOCK_NAME)
 
     usage_started = time.monotonic()
@@ -237,10 +251,7 @@ def scenario(folder):
 
 
 def main():
-    with tempfile.TemporaryDirectory() as folder:
-        scenario(folder)
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
+    return run_scenario(scenario)
 
 
 if __name__ == "__main__":
