@@ -5,8 +5,12 @@
 #include "base/debug_out.h"
 #include "io/io_settings.h"
 #include "io/mdask.h"
+#include "io/phoenix_bus.h"
+#include "io/ql40.h"
 #include "io/rk4_port.h"
 #include "io/tavi_hvx.h"
+#include "io/tavi_qlt.h"
+#include "io/tavi_raw.h"
 #include "io/tavicom.h"
 
 using namespace TaviAPI_Namespace;
@@ -23,6 +27,10 @@ TInterfaceFactory InterfaceFactory(int32_t type) {
     case INTERFACE_BRILLAX3: return &CRk4Port::Create;
     case INTERFACE_TAVITEL: return &CMDask::Create;
     case INTERFACE_HVX: return &CTaviHVX::Create;
+    case INTERFACE_PHOENIX: return &CPhoenix_Bus::Create;
+    case INTERFACE_RAW: return &CTaviRaw::Create;
+    case INTERFACE_QL40: return &CQL40::Create;
+    case INTERFACE_QLT: return &CTaviQLT::Create;
     default: return nullptr;
   }
 }
@@ -173,13 +181,17 @@ void TTaviIOInterfaceInfoList::StartInterfaces(bool reattach) {
   for (auto& [id, info] : copy)
     if (info.Setup != nullptr) info.Setup->Release();
 
-  std::vector<std::string> unattached;
+  // Drivers are asked outside the lock: a driver's answer may ask the list again.
+  std::vector<std::pair<std::string, TInterfaceThread*>> running;
   {
     std::lock_guard<std::mutex> guard(m_mapLock);
     for (const auto& [id, info] : m_map)
-      if (info.Setup != nullptr && info.InterfaceThread != nullptr && !info.InterfaceThread->IsAttached())
-        unattached.push_back(info.Setup->GetName());
+      if (info.Setup != nullptr && info.InterfaceThread != nullptr)
+        running.emplace_back(info.Setup->GetName(), info.InterfaceThread);
   }
+  std::vector<std::string> unattached;
+  for (const auto& [name, driver] : running)
+    if (!driver->IsAttached()) unattached.push_back(name);
   for (const std::string& name : unattached) {
     Send(MakeQltNotAttachedError(name.c_str()));
     DebugOutWarning("QLT %s is configured with a non attached video matrix\n", name.c_str());
@@ -206,10 +218,14 @@ bool TTaviIOInterfaceInfoList::PostToInterface(CTaviMessage* message, int64_t in
 }
 
 bool TTaviIOInterfaceInfoList::IsInterfaceAttached(int64_t interface_id) {
-  std::lock_guard<std::mutex> guard(m_mapLock);
-  auto it = m_map.find(interface_id);
-  if (it == m_map.end() || it->second.InterfaceThread == nullptr) return false;
-  return it->second.InterfaceThread->IsAttached();
+  TInterfaceThread* driver = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(m_mapLock);
+    auto it = m_map.find(interface_id);
+    if (it == m_map.end() || it->second.InterfaceThread == nullptr) return false;
+    driver = it->second.InterfaceThread;
+  }
+  return driver->IsAttached();
 }
 
 void TTaviIOInterfaceInfoList::MarkInterfaceLost(int64_t interface_id) {

@@ -10,12 +10,33 @@ namespace {
 constexpr int32_t kColorReceived = 2;
 constexpr int32_t kColorSent = 4;
 
-std::unique_ptr<SerialPort> MakePort(const TComPortParams& params) {
+}  // namespace
+
+std::unique_ptr<SerialPort> MakeSerialPort(const TComPortParams& params) {
   if (params.ConnectionType != 0) return std::make_unique<SerialPort>(params.IpHost.c_str(), params.IpPort);
   return std::make_unique<SerialPort>(SerialPortParams(params));
 }
 
-}  // namespace
+void TracePortBytes(const std::string& port_name, const void* bytes, int32_t count, bool received) {
+  if (count <= 0) return;
+  const std::string line = ByteTraceLine(received, port_name, static_cast<const uint8_t*>(bytes), count);
+  DebugOutColor(received ? kColorReceived : kColorSent, "%s %s\n", received ? "<<<<<" : ">>>>>", line.c_str());
+}
+
+int32_t WritePortData(SerialPort& port, const void* data, int32_t count, bool echo, const std::string& port_name) {
+  port.WriteDataAsync(data, count);
+  const int32_t written = port.WriteDataComplete(0);
+  if (echo) TracePortBytes(port_name, data, written, false);
+  return written;
+}
+
+int32_t ReadPortData(SerialPort& port, void* buffer, int32_t size, int32_t timeout_ms, bool echo,
+                     const std::string& port_name) {
+  port.ReadDataAsync(buffer, size);
+  const int32_t count = port.ReadDataComplete(timeout_ms);
+  if (echo) TracePortBytes(port_name, buffer, count, true);
+  return count;
+}
 
 TTaviSerialPortParams SerialPortParams(const TComPortParams& params) {
   TTaviSerialPortParams record{};
@@ -36,7 +57,7 @@ std::string SerialPortName(const TComPortParams& params) {
 CSerialThread::CSerialThread(const TComPortParams& params, int32_t read_limit)
     : CThread(true),
       m_readLimit(read_limit),
-      m_port(MakePort(params)),
+      m_port(MakeSerialPort(params)),
       m_echo(params.Echo),
       m_portName(SerialPortName(params)) {}
 
@@ -50,18 +71,13 @@ void CSerialThread::Open() {
 }
 
 void CSerialThread::TraceBytes(const void* bytes, int32_t count, bool received) {
-  if (count <= 0) return;
-  const std::string line = ByteTraceLine(received, m_portName, static_cast<const uint8_t*>(bytes), count);
-  DebugOutColor(received ? kColorReceived : kColorSent, "%s %s\n", received ? "<<<<<" : ">>>>>", line.c_str());
+  TracePortBytes(m_portName, bytes, count, received);
 }
 
 int32_t CSerialThread::SendData(const void* data, int32_t count) {
   std::lock_guard<std::mutex> guard(m_sendLock);
   try {
-    m_port->WriteDataAsync(data, count);
-    const int32_t written = m_port->WriteDataComplete(0);
-    if (m_echo) TraceBytes(data, written, false);
-    return written;
+    return WritePortData(*m_port, data, count, m_echo, m_portName);
   } catch (const ClientError& error) {
     DebugOutWarning("CSerialThread::SendData: %s\n", error.what());
     ReportInterfaceLost();
@@ -71,10 +87,7 @@ int32_t CSerialThread::SendData(const void* data, int32_t count) {
 
 int32_t CSerialThread::Receive(void* buffer, int32_t size, int32_t timeout_ms, bool report) {
   try {
-    m_port->ReadDataAsync(buffer, size);
-    const int32_t count = m_port->ReadDataComplete(timeout_ms);
-    if (m_echo) TraceBytes(buffer, count, true);
-    return count;
+    return ReadPortData(*m_port, buffer, size, timeout_ms, m_echo, m_portName);
   } catch (const ClientError& error) {
     if (report) {
       DebugOutWarning("CSerialThread::ReceiveData: %s\n", error.what());

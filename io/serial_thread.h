@@ -18,6 +18,15 @@
 TTaviSerialPortParams SerialPortParams(const TComPortParams& params);
 // "COM<n>" for a serial port, "<host>:<port>" for a TCP port.
 std::string SerialPortName(const TComPortParams& params);
+// The port of a setup's port values (not yet opened).
+std::unique_ptr<SerialPort> MakeSerialPort(const TComPortParams& params);
+// The byte trace line of bytes read or written on the named port.
+void TracePortBytes(const std::string& port_name, const void* bytes, int32_t count, bool received);
+// Writes all bytes and waits with the port's default time-out; read one buffer
+// with the time-out. Both trace the bytes when echo is on and throw ClientError.
+int32_t WritePortData(SerialPort& port, const void* data, int32_t count, bool echo, const std::string& port_name);
+int32_t ReadPortData(SerialPort& port, void* buffer, int32_t size, int32_t timeout_ms, bool echo,
+                     const std::string& port_name);
 
 class CSerialThread : public CThread {
  public:

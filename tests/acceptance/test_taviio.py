@@ -128,9 +128,9 @@ def wait_for_count(program, needle, count, seconds):
     return False
 
 
-def apply_setup(server):
+def apply_setup(server, stream=None):
     setup = Client(SETUP_PORT, SETUP_BACK, "Sysadmin", DEFAULT_DIGEST)
-    code = write_setup(setup.conn, setup_stream())
+    code = write_setup(setup.conn, stream if stream is not None else setup_stream())
     setup.close()
     return code
 
