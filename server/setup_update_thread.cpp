@@ -3,6 +3,8 @@
 #include "messages/command_message.h"
 #include "base/debug_out.h"
 #include "base/multi_lock.h"
+#include "server/plugins/condition_bridge.h"
+#include "server/plugins/text_action_bridge.h"
 #include "compat/wait.h"
 #include "server/bridges/opc/opc_setup_templates.h"
 #include "server/dispatch/camera_priority.h"
@@ -113,9 +115,12 @@ void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info) {
     DebugOut("UST: Updating TaviPlavik connections...\n");
     info->Setup->PlavikServers.Apply();
     DebugOut("UST: Updating TRAVO connections...\n");
+    KeepTextActionUsers(info->Setup->Users());
+    ApplyTRAVOSettings(info->Setup->TRAVOSettings);
     DebugOut("UST: Updating UDP redundancy connections...\n");
     RebuildUDPLists(*info->Setup);
     DebugOut("UST: Updating special conditions...\n");
+    ImportConditions(*info->Setup);
     DebugOut("UST: Updating Q-MakroPlayer...\n");
     MakroPlayer().Reload();
     DebugOut("UST: Notifying internal threads...\n");

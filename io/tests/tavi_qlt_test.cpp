@@ -91,7 +91,7 @@ TEST_F(QltDriver, MeasuresInPassesAndReportsChangesOnly) {
   }
   EXPECT_EQ(m_link.Sent().size(), 4u);
   // The disabled camera 2 was never switched.
-  EXPECT_EQ(m_matrix.ReadFor(0).find("@CrossSwitch(2,"), std::string::npos);
+  EXPECT_EQ(m_matrix.Log().find("@CrossSwitch(2,"), std::string::npos);
 }
 
 TEST_F(QltDriver, ThresholdRequestMeasuresACameraOutsideTheList) {

@@ -24,6 +24,8 @@
 #include "server/macro/macro_player.h"
 #include "server/match/mapping_rules.h"
 #include "server/match/named_actions.h"
+#include "server/plugins/condition_bridge.h"
+#include "server/plugins/text_action_bridge.h"
 #include "server/server_options.h"
 #include "setupmodel/relations.h"
 
@@ -324,6 +326,8 @@ void CDispatchThread::CheckRelations(CAction* action) {
 }
 
 bool CDispatchThread::FanOut(CAction* action, int32_t& dropped, TNamedAction* named) {
+  if (m_setup->ConditionEnabled()) ConditionCheckHandler().CheckAction(action);
+  TextActionServer().DistributeAction(action, GetReplyAddress(action) == kTextServerSessionID);
   if (MakroPlayer().Count() > 0) MakroPlayer().CheckTriggers(action);
   CheckRelations(action);
   TActionLogInfo log = action->GetLogInfo();

@@ -4,6 +4,7 @@
 
 #include "server/global_vars.h"
 #include "server/opc_calls.h"
+#include "server/plugins/condition_bridge.h"
 #include "server/routing/kvr_object.h"
 #include "server/routing/video_routing.h"
 
@@ -85,6 +86,16 @@ bool CDirectoryServices::KVRClear(int32_t monitor) { return ServerKVR().ClearVid
 
 void CDirectoryServices::KVRCustomAction(int32_t number, const std::string& text) {
   ServerKVR().NotifyCustomAction(number, text);
+}
+
+void CDirectoryServices::ForeignEventStates(bool platform, int32_t count, const void* states) {
+  if (count <= 0 || states == nullptr) return;
+  const auto* updates = static_cast<const TTaviEventStateUpdate*>(states);
+  if (platform) {
+    ConditionCheckHandler().SetPlavikEventState(static_cast<uint32_t>(count), updates);
+  } else {
+    ConditionCheckHandler().SetMrvEventState(static_cast<uint32_t>(count), updates);
+  }
 }
 
 void CDirectoryServices::OPCNewCommand(int32_t number, int32_t item, int32_t value, int32_t qualifier) {

@@ -106,6 +106,7 @@ class CDirectoryServices : public CDispatchServices {
   bool KVRClear(int32_t monitor) override;
   void KVRCustomAction(int32_t number, const std::string& text) override;
   void OPCNewCommand(int32_t number, int32_t item, int32_t value, int32_t qualifier) override;
+  void ForeignEventStates(bool platform, int32_t count, const void* states) override;
 
  private:
   TaviServerGlobalVarsRef& m_globals;

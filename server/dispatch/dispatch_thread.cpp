@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 #include "base/debug_out.h"
@@ -19,6 +20,8 @@
 #include "server/dispatch/resource_predicates.h"
 #include "server/dispatch/state_answers.h"
 #include "server/global_vars.h"
+#include "server/plugins/condition_bridge.h"
+#include "server/plugins/text_action_bridge.h"
 #include "server/server_options.h"
 
 using namespace TaviAPI_Namespace;
@@ -99,6 +102,9 @@ void CDispatchThread::Execute() {
   StartOPCBridge();
   StartForeignBridges();
   ApplyForeignServerLists();
+  // The condition engine's callbacks live until the very end of the loop.
+  auto conditions = std::make_unique<TTaviConditionDispatcherHandler>(m_globals);
+  TextActionServer().Initialize(*this);
   semaphore.Acquire();
   KameraPrioServer().SetDispatcher(this);
   while (!IsStopRequested()) {
@@ -121,9 +127,11 @@ void CDispatchThread::Execute() {
   semaphore.Release();
   StopForeignBridges();
   StopOPCBridge();
+  TextActionServer().Destroy();
   KameraPrioServer().ClearDispatcher();
   m_normal.Clear();
   m_prior.Clear();
+  conditions.reset();
 }
 
 bool CDispatchThread::HandleOneQueued() {

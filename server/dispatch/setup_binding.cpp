@@ -178,6 +178,7 @@ CMatchSetupActionLists& ActionListsOf(CServerServerSetup& setup) {
 TNamedActionList& CServerDispatchSetup::NamedActions() { return ActionListsOf(m_setup).NamedActions(); }
 TMappingRuleList& CServerDispatchSetup::MappingRules() { return ActionListsOf(m_setup).MappingRules(); }
 const TServerInternals& CServerDispatchSetup::Internals() { return m_setup.Internals; }
+bool CServerDispatchSetup::ConditionEnabled() { return m_setup.SpecialConditions.ConditionEnabled; }
 int64_t CServerDispatchSetup::GetPreviousTimeRange(std::string& name) { return m_setup.GetPreviousTimeRange(name); }
 
 CTimeRangeOptions* CServerDispatchSetup::TimeRangeOptions() { return &m_setup.TimeRangeOptions; }

@@ -97,6 +97,7 @@ class CServerDispatchSetup : public CDispatchSetup {
   TNamedActionList& NamedActions() override;
   TMappingRuleList& MappingRules() override;
   const TServerInternals& Internals() override;
+  bool ConditionEnabled() override;
   int64_t GetPreviousTimeRange(std::string& name) override;
   CTimeRangeOptions* TimeRangeOptions() override;
   CRelationList* Relations() override;

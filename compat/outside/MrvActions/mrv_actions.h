@@ -47,8 +47,8 @@ typedef struct MrvResourceRecord {
 #define MRVACT_CODE_CUSTOM_ACTION 8
 #define MRVACT_CODE_GENERIC_ACTION 9
 #define MRVACT_CODE_VIEWER_TEXT_OUTPUT 240
-#define MRVACT_CODE_EVENT_STARTED 50
-#define MRVACT_CODE_EVENT_STOPPED 51
+#define MRVACT_CODE_EVENT_STARTED 59
+#define MRVACT_CODE_EVENT_STOPPED 60
 #define MRVACT_CLASS_CAMERA_CONTROL 3
 
 // One record of MrvAct_EnumerateActions (48 bytes): class, code, number of

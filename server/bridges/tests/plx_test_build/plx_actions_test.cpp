@@ -93,3 +93,10 @@ PLX_API MRVACTIONHANDLE PlxActTest_Create(int32_t code, const int32_t* values, i
 }
 PLX_API int32_t PlxActTest_SetterCalls(void) { return g_setterCalls.load(); }
 PLX_API int32_t PlxActTest_ClassReads(void) { return g_classReads.load(); }
+PLX_API bool PlxAct_DecodeEventStartedEx(MRVACTIONHANDLE action, int64_t* event_id, MrvEventTypeRecord* type,
+                                         int64_t* foreign_key) {
+  return MrvAct_DecodeEventStartedEx(action, event_id, type, foreign_key);
+}
+PLX_API bool PlxAct_DecodeEventStopped(MRVACTIONHANDLE action, int64_t* event_id, MrvEventTypeRecord* type) {
+  return MrvAct_DecodeEventStopped(action, event_id, type);
+}
