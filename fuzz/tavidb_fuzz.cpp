@@ -189,7 +189,11 @@ void WriteFile(const uint8_t* data, size_t size) {
 [[maybe_unused]] void Query(const uint8_t* data, size_t size) {
   static const bool started = [] {
     WriteFile(nullptr, 0);
-    return Start();
+    if (!Start()) return false;
+    // Query threads may still answer when the run ends: stop them before the
+    // answer list and its lock are destroyed.
+    std::atexit([] { DB_Stop(); });
+    return true;
   }();
   if (!started) abort();
   static std::set<int32_t> clients;

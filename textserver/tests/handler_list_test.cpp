@@ -69,7 +69,8 @@ TEST(TextServerHandlerList, FailedClientIsStoppedAndTheOthersStillReceive) {
   }
   EXPECT_EQ(roster.handlers[1]->State(), Zantor::kThreadFinished);
   EXPECT_EQ(roster.list->Count(), 2u);
-  EXPECT_EQ(roster.handlers[0]->State(), Zantor::kThreadRunning);
+  // The others were not stopped (a handler may still be starting).
+  for (int i : {0, 2}) EXPECT_LT(roster.handlers[i]->State(), Zantor::kThreadStopping);
 }
 
 TEST(TextServerHandlerList, BroadcastStopsAtTheFirstFailure) {
