@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . ./cmake/install-packages.sh
 halcyra_install_packages
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A test build: -O1 and no debug information compile in two thirds of the time.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_DEBUG_INFO=OFF
 cmake --build build -j "$(nproc)"
 cd build
 ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -1,3 +1,13 @@
+# The compile options of test programs (the shared precompiled header needs the
+# same on every one of them).
+function(halcyra_test_flags target)
+  if(HALCYRA_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE -O1 -g1)
+  else()
+    target_compile_options(${target} PRIVATE -O1 -g0)
+  endif()
+endfunction()
+
 # halcyra_gtest(<name> LIBS <libs...> [SOURCES <files...>])
 # One GoogleTest program per library: every tests/*.cpp beside the library's sources.
 function(halcyra_gtest name)
@@ -8,10 +18,20 @@ function(halcyra_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  # Test programs build faster with a shared precompiled header and light optimisation.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory>
-                            <thread> <chrono> <functional>)
-  target_compile_options(${name} PRIVATE -O1 -g1)
+  # Test programs build faster with light optimisation and one precompiled header
+  # that all of them share.
+  halcyra_test_flags(${name})
+  if(NOT TARGET halcyra_test_pch)
+    set(source ${PROJECT_BINARY_DIR}/halcyra_test_pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Generated: owns the test programs' precompiled header.\nint main() { return 0; }\n")
+    add_executable(halcyra_test_pch ${source})
+    target_link_libraries(halcyra_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    set_target_properties(halcyra_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/pch)
+    target_precompile_headers(halcyra_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map>
+                              <memory> <thread> <chrono> <functional>)
+    halcyra_test_flags(halcyra_test_pch)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM halcyra_test_pch)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "HALCYRA_BIN_DIR=${PROJECT_BINARY_DIR}/bin;HALCYRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

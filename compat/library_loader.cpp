@@ -46,6 +46,10 @@ void* LoadLibrary(const std::string& file_name, std::string* error) {
   return module;
 }
 
+void UnloadLibrary(void* module) {
+  if (module != nullptr) dlclose(module);
+}
+
 void* LibrarySymbol(void* module, const char* name) {
   return module != nullptr && name != nullptr ? dlsym(module, name) : nullptr;
 }

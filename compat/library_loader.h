@@ -18,6 +18,9 @@ std::string LibraryPath(const std::string& file_name);
 // with the loader's text in *error when given. The library is never unloaded.
 void* LoadLibrary(const std::string& file_name, std::string* error = nullptr);
 
+// Unloads a library that LoadLibrary returned and nothing uses.
+void UnloadLibrary(void* module);
+
 // The address of a symbol of a loaded library, or null.
 void* LibrarySymbol(void* module, const char* name);
 
@@ -26,6 +29,19 @@ template <class Fn>
 bool BindSymbol(void* module, const char* name, Fn& fn) {
   fn = reinterpret_cast<Fn>(LibrarySymbol(module, name));
   return fn != nullptr;
+}
+
+// Loads the library and binds its calls with bind(module), which returns false
+// when one is missing. Null when the library cannot be loaded or bind fails (it
+// is then unloaded); a bound library stays loaded for the life of the process.
+template <class Bind>
+void* LoadBoundLibrary(const std::string& file_name, Bind&& bind) {
+  void* module = LoadLibrary(file_name);
+  if (module != nullptr && !bind(module)) {
+    UnloadLibrary(module);
+    return nullptr;
+  }
+  return module;
 }
 
 }  // namespace compat

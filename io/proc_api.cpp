@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/debug_out.h"
+#include "compat/library_loader.h"
 
 namespace {
 
@@ -36,29 +37,26 @@ void* LoadFromProgramFolder() {
   return module;
 }
 
-template <class Fn>
-bool Bind(void* module, Fn& fn, const char* name) {
-  fn = reinterpret_cast<Fn>(dlsym(module, name));
-  return fn != nullptr;
-}
+using compat::BindSymbol;
 
 bool BindAll(void* module, TTaviProcApi& api) {
-  return Bind(module, api.InterfaceVersion, "TaviAPI_InterfaceVersion") &&
-         Bind(module, api.SetOutputToConsole, "TaviAPI_SetOutputToConsole") &&
-         Bind(module, api.FreeArray, "TaviAPI_FreeArray") && Bind(module, api.Create, "TaviAPI_DeviceClient_Create") &&
-         Bind(module, api.Destroy, "TaviAPI_DeviceClient_Destroy") &&
-         Bind(module, api.SetCBNotification, "TaviAPI_DeviceClient_SetCBNotification") &&
-         Bind(module, api.Connect, "TaviAPI_DeviceClient_Connect") &&
-         Bind(module, api.Disconnect, "TaviAPI_DeviceClient_Disconnect") &&
-         Bind(module, api.ActivateServerPing, "TaviAPI_DeviceClient_ActivateServerPing") &&
-         Bind(module, api.SendPing, "TaviAPI_DeviceClient_SendPing") &&
-         Bind(module, api.SendMessage, "TaviAPI_DeviceClient_SendMessage") &&
-         Bind(module, api.SendQuery, "TaviAPI_DeviceClient_SendQuery") &&
-         Bind(module, api.AbortAllQueries, "TaviAPI_DeviceClient_AbortAllQueries") &&
-         Bind(module, api.ReadSetup, "TaviAPI_DeviceClient_ReadSetup") &&
-         Bind(module, api.SyncTime, "TaviAPI_DeviceClient_SyncTime") &&
-         Bind(module, api.StartTaviIOUDPThread, "TaviAPI_StartTaviIOUDPThread") &&
-         Bind(module, api.StopTaviIOUDPThread, "TaviAPI_StopTaviIOUDPThread");
+  return BindSymbol(module, "TaviAPI_InterfaceVersion", api.InterfaceVersion) &&
+         BindSymbol(module, "TaviAPI_SetOutputToConsole", api.SetOutputToConsole) &&
+         BindSymbol(module, "TaviAPI_FreeArray", api.FreeArray) &&
+         BindSymbol(module, "TaviAPI_DeviceClient_Create", api.Create) &&
+         BindSymbol(module, "TaviAPI_DeviceClient_Destroy", api.Destroy) &&
+         BindSymbol(module, "TaviAPI_DeviceClient_SetCBNotification", api.SetCBNotification) &&
+         BindSymbol(module, "TaviAPI_DeviceClient_Connect", api.Connect) &&
+         BindSymbol(module, "TaviAPI_DeviceClient_Disconnect", api.Disconnect) &&
+         BindSymbol(module, "TaviAPI_DeviceClient_ActivateServerPing", api.ActivateServerPing) &&
+         BindSymbol(module, "TaviAPI_DeviceClient_SendPing", api.SendPing) &&
+         BindSymbol(module, "TaviAPI_DeviceClient_SendMessage", api.SendMessage) &&
+         BindSymbol(module, "TaviAPI_DeviceClient_SendQuery", api.SendQuery) &&
+         BindSymbol(module, "TaviAPI_DeviceClient_AbortAllQueries", api.AbortAllQueries) &&
+         BindSymbol(module, "TaviAPI_DeviceClient_ReadSetup", api.ReadSetup) &&
+         BindSymbol(module, "TaviAPI_DeviceClient_SyncTime", api.SyncTime) &&
+         BindSymbol(module, "TaviAPI_StartTaviIOUDPThread", api.StartTaviIOUDPThread) &&
+         BindSymbol(module, "TaviAPI_StopTaviIOUDPThread", api.StopTaviIOUDPThread);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "messages/foreign_action_library.h"
 
-#include <dlfcn.h>
-
 #include <string>
 
 #include "compat/library_loader.h"
@@ -22,35 +20,26 @@ const TForeignActionLibrary* MrvActionLibrary() {
 
 namespace {
 
-template <class Fn>
-bool Bind(void* module, const char* name, Fn& fn) {
-    fn = reinterpret_cast<Fn>(dlsym(module, name));
-    return fn != nullptr;
-}
+using compat::BindSymbol;
 
 const TForeignActionLibrary* LoadPlxActions() {
     static TForeignActionLibrary library;
-    void* module = compat::LoadLibrary("libPlxActions.so");
-    if (module == nullptr) return nullptr;
-    bool bound = Bind(module, "PlxAct_CreateFromBinBuffer", library.CreateFromBinBuffer) &&
-                 Bind(module, "PlxAct_StoreToBinBuffer", library.StoreToBinBuffer) &&
-                 Bind(module, "PlxAct_CreateFromTextBufferA", library.CreateFromTextBufferA) &&
-                 Bind(module, "PlxAct_StoreToTextBufferA", library.StoreToTextBufferA) &&
-                 Bind(module, "PlxAct_GetActionCode", library.GetActionCode) &&
-                 Bind(module, "PlxAct_GetActionClass", library.GetActionClass) &&
-                 Bind(module, "PlxAct_GetVideoInput", library.GetVideoInput) &&
-                 Bind(module, "PlxAct_GetVideoOutput", library.GetVideoOutput) &&
-                 Bind(module, "PlxAct_GetOutputContact", library.GetOutputContact) &&
-                 Bind(module, "PlxAct_GetInputContact", library.GetInputContact) &&
-                 Bind(module, "PlxAct_GetGenericInt32Parameter", library.GetGenericInt32Parameter) &&
-                 Bind(module, "PlxAct_CloseHandle", library.CloseHandle);
-    if (!bound) {
-        dlclose(module);
-        return nullptr;
-    }
-    // The module stays loaded for the life of the process: handles may outlive
-    // any one user.
-    return &library;
+    const auto bind = [](void* module) {
+        return BindSymbol(module, "PlxAct_CreateFromBinBuffer", library.CreateFromBinBuffer) &&
+               BindSymbol(module, "PlxAct_StoreToBinBuffer", library.StoreToBinBuffer) &&
+               BindSymbol(module, "PlxAct_CreateFromTextBufferA", library.CreateFromTextBufferA) &&
+               BindSymbol(module, "PlxAct_StoreToTextBufferA", library.StoreToTextBufferA) &&
+               BindSymbol(module, "PlxAct_GetActionCode", library.GetActionCode) &&
+               BindSymbol(module, "PlxAct_GetActionClass", library.GetActionClass) &&
+               BindSymbol(module, "PlxAct_GetVideoInput", library.GetVideoInput) &&
+               BindSymbol(module, "PlxAct_GetVideoOutput", library.GetVideoOutput) &&
+               BindSymbol(module, "PlxAct_GetOutputContact", library.GetOutputContact) &&
+               BindSymbol(module, "PlxAct_GetInputContact", library.GetInputContact) &&
+               BindSymbol(module, "PlxAct_GetGenericInt32Parameter", library.GetGenericInt32Parameter) &&
+               BindSymbol(module, "PlxAct_CloseHandle", library.CloseHandle);
+    };
+    // Handles may outlive any one user: the library is never unloaded once bound.
+    return compat::LoadBoundLibrary(kPlxActionsFile, bind) != nullptr ? &library : nullptr;
 }
 
 }  // namespace
@@ -64,14 +53,11 @@ namespace {
 
 const TForeignActionCatalogue* LoadPlxCatalogue() {
     static TForeignActionCatalogue catalogue;
-    void* module = compat::LoadLibrary("libPlxActions.so");
-    if (module == nullptr) return nullptr;
-    if (!Bind(module, "PlxAct_GetNumberOfActions", catalogue.GetNumberOfActions) ||
-        !Bind(module, "PlxAct_EnumerateActions", catalogue.EnumerateActions)) {
-        dlclose(module);
-        return nullptr;
-    }
-    return &catalogue;
+    const auto bind = [](void* module) {
+        return BindSymbol(module, "PlxAct_GetNumberOfActions", catalogue.GetNumberOfActions) &&
+               BindSymbol(module, "PlxAct_EnumerateActions", catalogue.EnumerateActions);
+    };
+    return compat::LoadBoundLibrary(kPlxActionsFile, bind) != nullptr ? &catalogue : nullptr;
 }
 
 }  // namespace

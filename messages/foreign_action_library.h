@@ -38,6 +38,9 @@ struct TForeignActionCatalogue {
     bool (*EnumerateActions)(void* records, int32_t count);
 };
 
+// The platform's action library file, loaded from the program's folder.
+inline constexpr char kPlxActionsFile[] = "libPlxActions.so";
+
 // The recording product's catalogue; always there.
 const TForeignActionCatalogue* MrvActionCatalogue();
 // The platform's catalogue from "libPlxActions.so" when the library is present

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "compat/library_loader.h"
+#include "messages/foreign_action_library.h"
 
 namespace {
 
@@ -10,20 +11,21 @@ using compat::BindSymbol;
 
 const TPlxBridgeCalls* LoadCalls() {
   static TPlxBridgeCalls calls{};
+  const auto bind = [](void* module) {
+    return BindSymbol(module, "PlxAct_GetActionCode", calls.GetActionCode) &&
+           BindSymbol(module, "PlxAct_GetActionClass", calls.GetActionClass) &&
+           BindSymbol(module, "PlxAct_GetVideoInput", calls.GetVideoInput) &&
+           BindSymbol(module, "PlxAct_GetVideoOutput", calls.GetVideoOutput) &&
+           BindSymbol(module, "PlxAct_GetInputContact", calls.GetInputContact) &&
+           BindSymbol(module, "PlxAct_GetOutputContact", calls.GetOutputContact) &&
+           BindSymbol(module, "PlxAct_SetVideoInput", calls.SetVideoInput) &&
+           BindSymbol(module, "PlxAct_SetVideoOutput", calls.SetVideoOutput) &&
+           BindSymbol(module, "PlxAct_SetInputContact", calls.SetInputContact) &&
+           BindSymbol(module, "PlxAct_SetOutputContact", calls.SetOutputContact);
+  };
   // Stays loaded for the life of the process, as the message model's binding.
-  void* module = compat::LoadLibrary("libPlxActions.so");
+  void* module = compat::LoadBoundLibrary(TaviAPI_Namespace::kPlxActionsFile, bind);
   if (module == nullptr) return nullptr;
-  const bool bound = BindSymbol(module, "PlxAct_GetActionCode", calls.GetActionCode) &&
-                     BindSymbol(module, "PlxAct_GetActionClass", calls.GetActionClass) &&
-                     BindSymbol(module, "PlxAct_GetVideoInput", calls.GetVideoInput) &&
-                     BindSymbol(module, "PlxAct_GetVideoOutput", calls.GetVideoOutput) &&
-                     BindSymbol(module, "PlxAct_GetInputContact", calls.GetInputContact) &&
-                     BindSymbol(module, "PlxAct_GetOutputContact", calls.GetOutputContact) &&
-                     BindSymbol(module, "PlxAct_SetVideoInput", calls.SetVideoInput) &&
-                     BindSymbol(module, "PlxAct_SetVideoOutput", calls.SetVideoOutput) &&
-                     BindSymbol(module, "PlxAct_SetInputContact", calls.SetInputContact) &&
-                     BindSymbol(module, "PlxAct_SetOutputContact", calls.SetOutputContact);
-  if (!bound) return nullptr;
   for (int32_t i = 0; i < kCameraControlCount; ++i) {
     BindSymbol(module, ("PlxAct_Decode" + std::string(kCameraControlEntries[i].Name)).c_str(), calls.Decode[i]);
   }

@@ -7,12 +7,7 @@
 
 namespace {
 constexpr const char kLibraryFile[] = "libTaviPlavik.so";
-
-template <class Fn>
-bool Bind(void* module, const char* name, Fn& fn) {
-  fn = reinterpret_cast<Fn>(dlsym(module, name));
-  return fn != nullptr;
-}
+using compat::BindSymbol;
 }  // namespace
 
 bool TTaviPlavikBridge::Load(const std::string& path) {
@@ -22,13 +17,13 @@ bool TTaviPlavikBridge::Load(const std::string& path) {
   // A full path: never looked up through the loader's search path.
   void* module = path.find('/') != std::string::npos ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
   Calls calls{};
-  if (module == nullptr || !Bind(module, "TaviPlavikDistributeAction", calls.DistributeAction) ||
-      !Bind(module, "TaviPlavikSetConnectionList", calls.SetConnectionList) ||
-      !Bind(module, "TaviPlavikSetConnectionCallback", calls.SetConnectionCallback) ||
-      !Bind(module, "TaviPlavikSetActionCallback", calls.SetActionCallback) ||
-      !Bind(module, "TaviPlavikSetEventStateCallback", calls.SetEventStateCallback) ||
-      !Bind(module, "TaviPlavikSetWarningCallback", calls.SetWarningCallback) ||
-      !Bind(module, "TaviPlavikSetErrorCallback", calls.SetErrorCallback)) {
+  if (module == nullptr || !BindSymbol(module, "TaviPlavikDistributeAction", calls.DistributeAction) ||
+      !BindSymbol(module, "TaviPlavikSetConnectionList", calls.SetConnectionList) ||
+      !BindSymbol(module, "TaviPlavikSetConnectionCallback", calls.SetConnectionCallback) ||
+      !BindSymbol(module, "TaviPlavikSetActionCallback", calls.SetActionCallback) ||
+      !BindSymbol(module, "TaviPlavikSetEventStateCallback", calls.SetEventStateCallback) ||
+      !BindSymbol(module, "TaviPlavikSetWarningCallback", calls.SetWarningCallback) ||
+      !BindSymbol(module, "TaviPlavikSetErrorCallback", calls.SetErrorCallback)) {
     return false;
   }
   m_calls = calls;

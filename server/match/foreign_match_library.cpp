@@ -1,43 +1,35 @@
 #include "server/match/foreign_match_library.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <string>
 
 #include "compat/library_loader.h"
+#include "messages/foreign_action_library.h"
 
 namespace {
 
-template <class Fn>
-bool Bind(void* module, const char* name, Fn& fn) {
-    fn = reinterpret_cast<Fn>(dlsym(module, name));
-    return fn != nullptr;
-}
+using compat::BindSymbol;
 
 const TForeignMatchLibrary* LoadPlxLibrary() {
     static TForeignMatchLibrary library;
-    void* module = compat::LoadLibrary("libPlxActions.so");
-    if (module == nullptr) return nullptr;
-    const bool bound = Bind(module, "PlxAct_CreateFromTextBufferA", library.CreateFromTextBufferA) &&
-                       Bind(module, "PlxAct_StoreToTextBufferA", library.StoreToTextBufferA) &&
-                       Bind(module, "PlxMatchAct_GetActionCode", library.MatchGetActionCode) &&
-                       Bind(module, "PlxMatchAct_GetActionClass", library.MatchGetActionClass) &&
-                       Bind(module, "PlxMatchAct_Matches", library.Matches) &&
-                       Bind(module, "PlxMatchAct_CreateActionFromTemplate", library.CreateActionFromTemplate) &&
-                       Bind(module, "PlxAct_CreateMatchActionFromTemplate", library.CreateMatchActionFromTemplate) &&
-                       Bind(module, "PlxAct_DuplicateHandle", library.DuplicateHandle) &&
-                       Bind(module, "PlxAct_CloseHandle", library.CloseHandle) &&
-                       Bind(module, "PlxAct_CreateCustomAction", library.CreateCustomAction) &&
-                       Bind(module, "PlxAct_CreateViewerTextOutput", library.CreateViewerTextOutput) &&
-                       Bind(module, "PlxAct_CreateGenericAction", library.CreateGenericAction) &&
-                       Bind(module, "PlxAct_DecodeViewerTextOutput", library.DecodeViewerTextOutput) &&
-                       Bind(module, "PlxAct_DecodeCustomAction", library.DecodeCustomAction);
-    if (!bound) {
-        dlclose(module);
-        return nullptr;
-    }
-    return &library;  // stays loaded: handles may outlive any one user
+    const auto bind = [](void* module) {
+        return BindSymbol(module, "PlxAct_CreateFromTextBufferA", library.CreateFromTextBufferA) &&
+               BindSymbol(module, "PlxAct_StoreToTextBufferA", library.StoreToTextBufferA) &&
+               BindSymbol(module, "PlxMatchAct_GetActionCode", library.MatchGetActionCode) &&
+               BindSymbol(module, "PlxMatchAct_GetActionClass", library.MatchGetActionClass) &&
+               BindSymbol(module, "PlxMatchAct_Matches", library.Matches) &&
+               BindSymbol(module, "PlxMatchAct_CreateActionFromTemplate", library.CreateActionFromTemplate) &&
+               BindSymbol(module, "PlxAct_CreateMatchActionFromTemplate", library.CreateMatchActionFromTemplate) &&
+               BindSymbol(module, "PlxAct_DuplicateHandle", library.DuplicateHandle) &&
+               BindSymbol(module, "PlxAct_CloseHandle", library.CloseHandle) &&
+               BindSymbol(module, "PlxAct_CreateCustomAction", library.CreateCustomAction) &&
+               BindSymbol(module, "PlxAct_CreateViewerTextOutput", library.CreateViewerTextOutput) &&
+               BindSymbol(module, "PlxAct_CreateGenericAction", library.CreateGenericAction) &&
+               BindSymbol(module, "PlxAct_DecodeViewerTextOutput", library.DecodeViewerTextOutput) &&
+               BindSymbol(module, "PlxAct_DecodeCustomAction", library.DecodeCustomAction);
+    };
+    // Stays loaded: handles may outlive any one user.
+    return compat::LoadBoundLibrary(TaviAPI_Namespace::kPlxActionsFile, bind) != nullptr ? &library : nullptr;
 }
 
 std::atomic<const TForeignMatchLibrary*> g_plx_override{nullptr};
