@@ -51,6 +51,9 @@ std::vector<std::vector<uint8_t>> g_answers;
 void Callback(void*, bool answer, const TDB_DataBlock* block) {
   if (!answer || block == nullptr || block->Size < 16) return;
   std::lock_guard<std::mutex> lock(g_lock);
+  // Only the first answers after a request are read; queries sent without
+  // waiting must not grow the list without bound.
+  if (g_answers.size() >= 64) return;
   g_answers.emplace_back(block->Data, block->Data + block->Size);
   g_answered.notify_all();
 }
