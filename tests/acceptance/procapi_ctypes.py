@@ -108,10 +108,14 @@ class LibraryLog:
         with open(self.path, "rb") as f:
             return f.read().decode("latin-1", "replace")
 
-    def wait_for(self, needle, seconds=10):
+    def count(self, needle):
+        return self.text().count(needle)
+
+    def wait_for(self, needle, seconds=10, seen=0):
+        """Waits until the needle stands in the log more than `seen` times."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            if needle in self.text():
+            if self.count(needle) > seen:
                 return True
             time.sleep(0.02)
         return False
