@@ -18,6 +18,7 @@
 #include "base/debug_out.h"
 #include "base/exception.h"
 #include "base/ptr_vector.h"
+#include "base/telegram_frame.h"
 #include "compat/socket_errors.h"
 
 namespace {
@@ -506,6 +507,11 @@ int32_t CSocket::ReceiveStream(void* area, int32_t length)
     m_aheadAt = 0;
     m_aheadEnd = static_cast<size_t>(got);
     return ReceiveStream(area, length);
+}
+
+bool CSocket::HasWholeFrameAhead() const
+{
+    return telegram::StartsWithWholeFrame(m_readAhead.data() + m_aheadAt, m_aheadEnd - m_aheadAt);
 }
 
 void CSocket::SetReadAhead(int32_t size)

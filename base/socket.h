@@ -93,6 +93,9 @@ public:
     // holds, up to size bytes, in one call, and later reads are served from
     // that first (WaitReadable counts it as readable). 0 switches it off.
     void SetReadAhead(int32_t size);
+    // True when the read-ahead area holds the whole next telegram frame, so the
+    // next command is read without asking the system.
+    bool HasWholeFrameAhead() const;
     int32_t SendDatagram(const void* data, int32_t length, uint32_t address, int32_t port);
     int32_t SendBroadcastDatagram(const void* data, int32_t length, uint32_t address, int32_t port);
     int32_t ReceiveDatagram(int32_t port, void* area, int32_t length);

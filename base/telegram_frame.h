@@ -12,6 +12,7 @@
 // writers set bit 7) and the value, unaligned.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace telegram {
@@ -33,6 +34,15 @@ inline constexpr int32_t kStorageStep = 4096;
 
 inline constexpr uint32_t kRequestFlag = 0x01000000;
 inline constexpr uint32_t kCommandMask = 0xFEFFFFFF;
+
+// True when size bytes at data begin with a whole frame (by the length word;
+// the contents are checked when the frame is read).
+inline bool StartsWithWholeFrame(const uint8_t* data, size_t size) {
+    if (size < static_cast<size_t>(kHeaderSize)) return false;
+    const uint32_t total = static_cast<uint32_t>(data[4]) | static_cast<uint32_t>(data[5]) << 8 |
+                           static_cast<uint32_t>(data[6]) << 16 | static_cast<uint32_t>(data[7]) << 24;
+    return total >= static_cast<uint32_t>(kFrameOverhead) && total <= size;
+}
 
 // Reply words that stand where a command id would.
 inline constexpr uint32_t kReplySuccess = 0;

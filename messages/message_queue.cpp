@@ -66,6 +66,34 @@ void ReportQueueLevel(int32_t count, const char* name, int32_t* level) {
   }
 }
 
+// ---- CWakeDeferral
+
+namespace {
+thread_local CWakeDeferral* t_wakeScope = nullptr;
+thread_local std::vector<compat::Event*> t_deferredEvents;
+}  // namespace
+
+CWakeDeferral::CWakeDeferral() : m_outer(t_wakeScope) { t_wakeScope = this; }
+
+CWakeDeferral::~CWakeDeferral() {
+  t_wakeScope = m_outer;
+  if (m_outer == nullptr) Flush();
+}
+
+void CWakeDeferral::Flush() {
+  for (compat::Event* event : t_deferredEvents) event->Set();
+  t_deferredEvents.clear();
+}
+
+bool CWakeDeferral::Defer(compat::Event& event) {
+  if (t_wakeScope == nullptr) return false;
+  for (compat::Event* known : t_deferredEvents) {
+    if (known == &event) return true;
+  }
+  t_deferredEvents.push_back(&event);
+  return true;
+}
+
 // ---- CMessageQueue
 
 CMessageQueue::CMessageQueue(const char* name) : m_name(name != nullptr ? name : "") {}
@@ -84,7 +112,7 @@ void CMessageQueue::AddMessage(CTaviMessage* message) {
   const int32_t count = Count();
   m_count.store(count);
   ReportQueueLevel(count, m_name.c_str(), &m_level);
-  if (count == 1) m_event.Set();
+  if (count == 1 && !(m_deferredWake.load() && CWakeDeferral::Defer(m_event))) m_event.Set();
   if (count > m_highest.load()) m_highest.store(count);
 }
 

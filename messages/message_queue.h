@@ -28,6 +28,26 @@ constexpr int32_t QUEUE_TRASH_LIMIT = 5000;
 // information) when count drops below 50, 300, 700, 2000.
 void ReportQueueLevel(int32_t count, const char* name, int32_t* level);
 
+// While one lives on a thread, a queue that takes part (see Defer) and turns
+// non-empty by an add from that thread sets its event at Flush or when the
+// outermost one ends, once for all adds, instead of at once. The queues must
+// outlive the scope, and the thread must not wait for an answer to what it
+// added before it flushed.
+class CWakeDeferral {
+ public:
+  CWakeDeferral();
+  ~CWakeDeferral();
+  CWakeDeferral(const CWakeDeferral&) = delete;
+  CWakeDeferral& operator=(const CWakeDeferral&) = delete;
+  void Flush();
+  // Keeps the event for the flush when a deferral lives on this thread; false
+  // when none does (the caller sets it now).
+  static bool Defer(compat::Event& event);
+
+ private:
+  CWakeDeferral* m_outer;
+};
+
 // The queue of a worker thread. Each queued message holds one reference, which
 // passes to whoever takes it out.
 class CMessageQueue : public CTRefPtrVector<TaviAPI_Namespace::CTaviMessage, 256, 256> {
@@ -52,6 +72,9 @@ class CMessageQueue : public CTRefPtrVector<TaviAPI_Namespace::CTaviMessage, 256
   const std::string& GetName() const { return m_name; }
   compat::Event& GetEvent() { return m_event; }
 
+  // Adds from a thread with a CWakeDeferral wake the consumer at its flush.
+  void SetDeferredWake(bool deferred) { m_deferredWake.store(deferred); }
+
   // Set while the queue is registered with a distributor.
   void SetRegistered(bool registered) { m_registered.store(registered); }
   bool IsRegistered() const { return m_registered.load(); }
@@ -64,6 +87,7 @@ class CMessageQueue : public CTRefPtrVector<TaviAPI_Namespace::CTaviMessage, 256
   std::atomic<int64_t> m_dropped{0};
   int32_t m_level = 0;
   std::atomic<bool> m_registered{false};
+  std::atomic<bool> m_deferredWake{false};
 };
 
 struct BlockMessageEntry {

@@ -11,6 +11,7 @@
 #include "base/processor_exception.h"
 #include "base/qsmii_buf.h"
 #include "messages/actions/act_system.h"
+#include "messages/message_queue.h"
 #include "messages/query_messages.h"
 #include "server/dispatch/mq_list.h"
 #include "server/global_vars.h"
@@ -321,16 +322,21 @@ void CServerThread::ReleaseInfoBlock() {
 }
 
 void CServerThread::CommandLoop(CInternetServer& connection) {
+  // Actions and activities read from what one receive brought wake the
+  // dispatcher once, before the next receive or any other command.
+  CWakeDeferral dispatcherWake;
   while (!IsStopRequested()) {
     uint32_t command = 0;
     bool request = false;
     try {
+      if (!connection.HasWholeFrameAhead()) dispatcherWake.Flush();
       const int32_t status = connection.WaitForCommand(command, request, -1);
       if (status == WAIT_COMMAND_DISCONNECTED) {
         DebugOut(">>> CLIENT DISCONNECTED <<<");
         return;
       }
       if (status != WAIT_COMMAND_OK) continue;
+      if (command != CMD_TAVIACTION && command != CMD_TAVIACTIVITY) dispatcherWake.Flush();
       if (command == CMD_ASYNC_COMMAND) {
         if (!ProcessAsyncCommand(connection)) {
           DebugOutError("PROCESS ASYNC COMMAND FAILED:   CMD: %x", command);

@@ -2,6 +2,7 @@
 // blocked call from another thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "base/exception.h"
 #include "base/ip_connection.h"
 #include "base/socket.h"
+#include "base/telegram_frame.h"
 #include "base/tests/telegram_test_util.h"
 
 using namespace telegram_test;
@@ -200,12 +202,31 @@ TEST(TelegramSocket, ReadAheadServesTelegramsSentBackToBack)
     pair.connection.Receive();
     EXPECT_TRUE(pair.connection.GetReceiveBuffer().ExpectInt32(4100));
     EXPECT_EQ(pair.connection.WaitReadable(0), 1);
+    EXPECT_TRUE(pair.connection.HasWholeFrameAhead());
     pair.connection.Receive();
     EXPECT_TRUE(pair.connection.GetReceiveBuffer().ExpectInt32(4101));
     EXPECT_EQ(pair.connection.WaitReadable(0), 0);
+    EXPECT_FALSE(pair.connection.HasWholeFrameAhead());
     // Switched off, a read goes to the socket again; a closed peer ends it.
     pair.connection.SetReadAhead(0);
     pair.CloseClient();
     bool timed_out = false;
     EXPECT_THROW(pair.connection.ReceiveTimeout(5, timed_out), CIPConnectionException);
+}
+
+TEST(TelegramSocket, WholeFrameIsToldByTheLengthWord)
+{
+    const Bytes frame = Frame(Hex("01100000"));  // 16 bytes
+    struct Case {
+        size_t size;
+        bool whole;
+    } const cases[] = {{0, false}, {7, false}, {8, false}, {15, false}, {16, true}, {17, true}};
+    for (const Case& c : cases) {
+        Bytes data(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(std::min(c.size, frame.size())));
+        data.resize(c.size, 0);
+        EXPECT_EQ(telegram::StartsWithWholeFrame(data.data(), data.size()), c.whole) << c.size;
+    }
+    Bytes bogus = frame;
+    bogus[4] = 11;  // shorter than a frame can be
+    EXPECT_FALSE(telegram::StartsWithWholeFrame(bogus.data(), bogus.size()));
 }

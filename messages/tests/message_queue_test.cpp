@@ -343,6 +343,79 @@ TEST_F(MessageQueueTest, BatchConsumerWithoutTimeOutMissesNoWakeUp) {
   EXPECT_EQ(queue.GetDroppedCount(), 0);
 }
 
+TEST_F(MessageQueueTest, DeferredWakeWaitsForTheFlushOnlyOnQueuesThatTakePart) {
+  CMessageQueue taking("dispatch normal");
+  taking.SetDeferredWake(true);
+  CMessageQueue plain("event handler");
+  {
+    CWakeDeferral outer;
+    {
+      CWakeDeferral inner;
+      taking.AddMessage(new CountedMessage(1));
+      taking.AddMessage(new CountedMessage(2));
+      plain.AddMessage(new CountedMessage(3));
+      EXPECT_FALSE(taking.GetEvent().IsSet());
+      EXPECT_TRUE(plain.GetEvent().IsSet()) << "a queue that does not take part wakes at once";
+    }
+    EXPECT_FALSE(taking.GetEvent().IsSet()) << "an inner scope's end leaves the flush to the outer one";
+    outer.Flush();
+    EXPECT_TRUE(taking.GetEvent().IsSet());
+    CTaviMessage* message = nullptr;
+    for (int expected : {1, 2}) {
+      ASSERT_TRUE(taking.GetFirstMessage(message));
+      EXPECT_EQ(TagOf(message), expected);
+      message->Release();
+    }
+    EXPECT_FALSE(taking.GetEvent().IsSet());
+    taking.AddMessage(new CountedMessage(4));
+    EXPECT_FALSE(taking.GetEvent().IsSet());
+  }
+  EXPECT_TRUE(taking.GetEvent().IsSet()) << "the outermost scope's end flushes";
+  taking.Clear();
+  CWakeDeferral elsewhere;  // lives on this thread only
+  std::thread other([&] { taking.AddMessage(new CountedMessage(5)); });
+  other.join();
+  EXPECT_TRUE(taking.GetEvent().IsSet()) << "a thread without a deferral wakes at once";
+}
+
+TEST_F(MessageQueueTest, DeferringProducersLoseNoWakeUpAndKeepTheirOrder) {
+  CMessageQueue queue("dispatch normal");
+  queue.SetDeferredWake(true);
+  constexpr int kProducers = 4;
+  constexpr int kEach = 1200;  // below the trash limit in all
+  std::atomic<int> received{0};
+  std::atomic<bool> in_order{true};
+  std::thread consumer([&] {
+    std::vector<int> last(kProducers, -1);
+    while (received.load() < kProducers * kEach) {
+      if (!queue.GetEvent().Wait(10000)) break;  // a lost wake-up ends it early
+      CTaviMessage* message = nullptr;
+      while (queue.GetFirstMessage(message)) {
+        const auto producer = static_cast<size_t>(message->GetRecipient());
+        if (TagOf(message) != last[producer] + 1) in_order = false;
+        last[producer] = TagOf(message);
+        message->Release();
+        ++received;
+      }
+    }
+  });
+  std::vector<std::thread> producers;
+  for (int p = 0; p < kProducers; ++p) {
+    producers.emplace_back([&queue, p] {
+      // Bursts of different lengths, each woken once at its end.
+      for (int i = 0; i < kEach;) {
+        CWakeDeferral wake;
+        for (int n = 0; n < 1 + (i + p) % 9 && i < kEach; ++n, ++i) queue.AddMessage(new CountedMessage(i, p));
+      }
+    });
+  }
+  for (auto& t : producers) t.join();
+  consumer.join();
+  EXPECT_EQ(received.load(), kProducers * kEach);
+  EXPECT_TRUE(in_order.load());
+  EXPECT_EQ(queue.GetDroppedCount(), 0);
+}
+
 TEST_F(MessageQueueTest, ForgottenRegistrationIsReportedOnDestruction) {
   FdCapture out(STDOUT_FILENO);
   {

@@ -50,12 +50,12 @@ CDBMessageQueue::CDBMessageQueue() = default;
 
 CDBMessageQueue::~CDBMessageQueue() { Clear(); }
 
-void CDBMessageQueue::AddMessage(CDBMessage* message) {
+void CDBMessageQueue::AddMessage(CDBMessage* message, bool deferrable) {
   if (message == nullptr) return;
   std::lock_guard<std::mutex> lock(m_lock);
   ReportQueueLevel(static_cast<int32_t>(m_messages.size()), kQueueName, &m_level);
   m_messages.push_back(message);
-  if (m_messages.size() == 1) m_event.Set();
+  if (m_messages.size() == 1 && !(deferrable && CWakeDeferral::Defer(m_event))) m_event.Set();
 }
 
 bool CDBMessageQueue::GetFirstMessage(CDBMessage*& message) {

@@ -178,8 +178,9 @@ class CDBMessageQueue {
   CDBMessageQueue(const CDBMessageQueue&) = delete;
   CDBMessageQueue& operator=(const CDBMessageQueue&) = delete;
 
-  // Takes over the caller's reference.
-  void AddMessage(CDBMessage* message);
+  // Takes over the caller's reference. A deferrable add from a thread with a
+  // CWakeDeferral wakes the database thread at its flush; nobody may wait for it.
+  void AddMessage(CDBMessage* message, bool deferrable = false);
   // The oldest command with its reference; false when empty.
   bool GetFirstMessage(CDBMessage*& message);
   // Releases every queued command.

@@ -189,7 +189,7 @@ bool CDBThread::RefusedLog(int32_t& result) {
 
 void CDBThread::PostLog(int32_t type, int32_t time_ms, int32_t day, CTaviMessage* action, const char* text,
                         int64_t alarm_key) {
-  m_normal.AddMessage(new CDBLogActionBase(type, action, time_ms, day, text, alarm_key));
+  m_normal.AddMessage(new CDBLogActionBase(type, action, time_ms, day, text, alarm_key), true);
 }
 
 bool CDBThread::LogAction(int32_t time_ms, int32_t day, CTaviMessage* action, const char* text, int32_t& result) {

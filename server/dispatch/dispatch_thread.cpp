@@ -41,6 +41,8 @@ CDispatchThread::CDispatchThread(TaviServerGlobalVarsRef& globals, CDispatchServ
                                  SetupSource setups)
     : CThread(true), m_globals(globals), m_services(services), m_setups(std::move(setups)),
       m_context(services, m_followUps) {
+  // A session posting what one receive brought wakes the dispatcher once.
+  m_normal.SetDeferredWake(true);
   SetCurrentDispatcher(this);
 }
 

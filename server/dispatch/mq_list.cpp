@@ -175,6 +175,7 @@ CMQList::CDeferredSignals::~CDeferredSignals() {
 }
 
 void CMQList::CDeferredSignals::Flush() {
+  m_workers.Flush();
   if (t_unsignalled.empty()) return;
   // A queue unregistered meanwhile is not looked at again.
   CAutoLock<CMQList> lock(m_list);

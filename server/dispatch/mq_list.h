@@ -86,7 +86,8 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
 
   // While one lives on a thread, the queues that thread sends to are woken at
   // Flush or when it ends, once each: a batch of messages costs one wake-up
-  // per receiver instead of one per message and receiver.
+  // per receiver instead of one per message and receiver. The same holds for
+  // the worker queues that take part in CWakeDeferral.
   class CDeferredSignals {
    public:
     explicit CDeferredSignals(CMQList& list);
@@ -98,6 +99,7 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
    private:
     CMQList& m_list;
     CDeferredSignals* m_outer;
+    CWakeDeferral m_workers;
   };
 
   // One registered queue as the console shows it: its session, its name, what
