@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <cstring>
 #include <vector>
 
 #include "compat/wait.h"
@@ -106,7 +107,7 @@ void CommunicationThread::RunConnection() {
     } catch (const BufferTransfer::BufferTransferException& error) {
       if (!QualifiesAsHttp(error.Header())) throw;
       d.http_request = d.pool->Allocate(kHttpReadLimit);
-      d.http_request->Append(error.Header(), kPacketHeaderSize);
+      d.http_request->Append(error.Header(), d.header_length);
       HttpLoop();
     }
   } catch (const std::exception&) {
@@ -253,7 +254,10 @@ void CommunicationThread::Receive() {
   CommunicationThreadPrivateData& d = *data_;
   for (;;) {
     if (d.receive_operation) {
-      if (!d.receive_operation->Continue()) return;
+      if (!d.receive_operation->Continue()) {
+        CheckShortHttpRequest();
+        return;
+      }
       d.receive_operation.Release();
       if (!d.header_read) {
         d.header_read = true;
@@ -264,13 +268,31 @@ void CommunicationThread::Receive() {
     }
     const SocketBuffer header{static_cast<uint32_t>(kPacketHeaderSize), d.receive_header};
     d.receive_operation = d.socket->BeginReceive(&header, 1);
-    if (!d.receive_operation->Continue()) return;
+    if (!d.receive_operation->Continue()) {
+      CheckShortHttpRequest();
+      return;
+    }
     d.receive_operation.Release();
     d.header_read = true;
     if (!StartPayloadRead()) return;
     ProcessPacket();
     if (d.socket->BytesAvailable() == 0) return;
   }
+}
+
+// A request shorter than a header ("GET / HTTP/1.1\r\n\r\n") would wait for
+// bytes that never come: once the bytes so far qualify as HTTP, serve them.
+void CommunicationThread::CheckShortHttpRequest() {
+  CommunicationThreadPrivateData& d = *data_;
+  if (d.header_read || !d.receive_operation) return;
+  const uint32_t done = d.receive_operation->Done();
+  if (done < 12 || d.receive_header[0] == kPacketProtocol) return;
+  uint8_t partial[kPacketHeaderSize] = {};
+  std::memcpy(partial, d.receive_header, done);
+  if (!QualifiesAsHttp(partial)) return;
+  d.receive_operation.Release();
+  d.header_length = done;
+  throw BufferTransfer::BufferTransferException("unknown protocol", partial);
 }
 
 // False while the payload read is pending.

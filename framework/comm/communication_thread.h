@@ -46,6 +46,7 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   bool header_read = false;
   uint8_t receive_header[kPacketHeaderSize] = {kPacketProtocol, 0, HeaderFlag::kAlways};
   PacketHeader received_header;
+  uint32_t header_length = kPacketHeaderSize;  // header bytes read when HTTP was recognised
   ReferencePointer<BufferQueueList> channels;
   ReferencePointer<PacketHandlerThread> handler_thread;
   ReferencePointer<IPacketHandlerEntry> entry;
@@ -104,6 +105,7 @@ class CommunicationThread : public Thread {
   void Send();
   void FinishSend();
   void Receive();
+  void CheckShortHttpRequest();
   bool StartPayloadRead();
   void ProcessPacket();
   void PrepareAcknowledgement();

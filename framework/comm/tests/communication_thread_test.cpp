@@ -361,6 +361,12 @@ TEST_F(CommunicationThreadTest, HttpRequestsAreFramedAcrossReads) {
     EXPECT_EQ(answer.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << answer;
   }
   EXPECT_EQ(thread.GetConnectionState()->State(), ConnectionState::kConnected);
+
+  // A request shorter than a packet header is answered without more bytes.
+  auto short_peer = Connect();
+  short_peer->Write("GET / HTTP/1.1\r\n\r\n");
+  const std::string answer = short_peer->ReadHttpAnswer();
+  EXPECT_EQ(answer.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << answer;
 }
 
 TEST_F(CommunicationThreadTest, HttpOverflowAndEndlessHeadEndTheConnection) {
