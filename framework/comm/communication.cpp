@@ -206,9 +206,7 @@ void Communication::AnswerChannelInfo(const Buffer::PtrType& packet, IPacketHand
 }
 
 void Communication::HandleHttpRequest(const Buffer::PtrType& buffer) {
-  buffer->Clear();
-  buffer->SetContentId(0);
-  buffer->Communication() = BufferCommunication{};
+  buffer->Clear();  // the packet fields too
   if (ReferencePointer<IPacketSendOnly> connection = GetConnection()) connection->Send(buffer, -1, false);
 }
 

@@ -62,7 +62,8 @@ class TestCommunication : public Communication {
     if (on_request) on_request(answer, kind, request);
   }
   void OnMessage(const Buffer::PtrType& buffer) override {
-    Log("message" + std::to_string(buffer->Communication().packet_type));
+    Log("message" + std::to_string(buffer->Communication().packet_type) + "/" +
+        std::to_string(buffer->Communication().payload_type));
   }
   void LogicalChannelInfoRequest(IPacketSendOnly* channel, int32_t handler, int32_t request_type,
                                  const std::string& description, ValueList& request, ValueList& answer) override {
@@ -215,7 +216,7 @@ TEST_F(CommunicationTest, StopFlagEndsTheLoopAtTheNextWakeUp) {
   Start();
   comm_->extra.Set();  // no longer waited on
   Receive(PacketType::OneWay, 0, 0, {1});
-  ASSERT_TRUE(Eventually([&] { return comm_->Saw("message0"); }));
+  ASSERT_TRUE(Eventually([&] { return comm_->Saw("message0/-1"); }));
   Stop();
   EXPECT_EQ(comm_->Calls().size(), 7u);
 }
@@ -270,9 +271,11 @@ TEST_F(CommunicationTest, AnswersAreCompressedWhenPermittedAndTheChannelCompress
 
 TEST_F(CommunicationTest, MessagesAndUnnamedTypesGoToOnMessage) {
   Start();
-  for (int32_t type : {PacketType::OneWay, 5, 42}) Receive(type, 0, 0, {1});
+  Receive(PacketType::OneWay, 0, 0, {1}, 42);
+  Receive(5, 0, 0, {1});
+  Receive(42, 0, 0, {1}, 7);
   ASSERT_TRUE(Eventually([&] { return comm_->Calls().size() == 4; }));
-  EXPECT_EQ(comm_->Calls(), (std::vector<std::string>{"state2", "message0", "message5", "message42"}));
+  EXPECT_EQ(comm_->Calls(), (std::vector<std::string>{"state2", "message0/42", "message5/-1", "message42/7"}));
   EXPECT_TRUE(NothingSent());
 }
 
@@ -322,7 +325,7 @@ TEST_F(CommunicationTest, ChannelInfoAnswers) {
   EXPECT_EQ(sent.request_id, 77u);
   EXPECT_EQ(sent.payload[0], 0);
   Receive(PacketType::OneWay, 1, 0, {});
-  EXPECT_TRUE(Eventually([&] { return comm_->Saw("message0"); }));
+  EXPECT_TRUE(Eventually([&] { return comm_->Saw("message0/-1"); }));
 }
 
 TEST_F(CommunicationTest, ChannelInfoAnswerFollowsTheMainChannelsCompression) {
