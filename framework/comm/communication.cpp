@@ -52,6 +52,12 @@ ReferencePointer<IPacketSendOnly> Communication::GetConnection() {
   return ReferencePointer<IPacketSendOnly>(connection_.Get());
 }
 
+ReferencePointer<IPacketSendOnly> Communication::GetChannel(int32_t channel) {
+  ScopedLock lock(lock_);
+  if (list_) return ReferencePointer<IPacketSendOnly>(list_->GetChannelQueue(channel).Get());
+  return ReferencePointer<IPacketSendOnly>(channel == 0 ? connection_.Get() : nullptr);
+}
+
 int32_t Communication::AddEvent(compat::Event* event) {
   return events_.Add(event);
 }

@@ -80,6 +80,8 @@ class Communication : public ICommunication, public IPacketHandlerEntry, public 
  protected:
   // Adds an event that the loop waits on besides its own; returns its index (-2 present, -3 full).
   int32_t AddEvent(compat::Event* event);
+  // A logical channel of the attached connection (only channel 0 in direct mode); null when there is none.
+  ReferencePointer<IPacketSendOnly> GetChannel(int32_t channel);
 
  private:
 

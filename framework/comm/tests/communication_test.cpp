@@ -72,6 +72,7 @@ class TestCommunication : public Communication {
     if (on_info) on_info(request, answer);
   }
   int32_t Add(compat::Event* event) { return AddEvent(event); }
+  using Communication::GetChannel;
 
   std::vector<std::string> Calls() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -247,6 +248,9 @@ TEST_F(CommunicationTest, RequestsAreAnsweredOnTheirChannel) {
     EXPECT_TRUE(NothingSent());
   }
   EXPECT_EQ(comm_->Calls(), (std::vector<std::string>{"state2", "request0", "request0", "request1", "request1"}));
+  ASSERT_TRUE(comm_->GetChannel(1));
+  EXPECT_EQ(comm_->GetChannel(1)->GetLogicalChannel(), 1);
+  EXPECT_FALSE(comm_->GetChannel(2));
 }
 
 TEST_F(CommunicationTest, AnswersAreCompressedWhenPermittedAndTheChannelCompresses) {
@@ -398,6 +402,8 @@ TEST(CommunicationDirectTest, RunAnswersOnTheConnectionAndRefusesChannelInfo) {
   EXPECT_EQ(info.packet_type, PacketType::Answer);
   EXPECT_EQ(info.request_id, 22u);
   EXPECT_EQ(payload, Record(ServerExceptionInfo::Unknown()));
+  EXPECT_TRUE(comm->GetChannel(0));
+  EXPECT_FALSE(comm->GetChannel(1));
   queue->GetEventHandle(1)->Set();
   runner.join();
   EXPECT_EQ(comm->Calls(), (std::vector<std::string>{"state2", "request1", "state4"}));
