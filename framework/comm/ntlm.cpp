@@ -3,6 +3,8 @@
 #include <gssapi/gssapi.h>
 #include <gssapi/gssapi_ext.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -48,6 +50,44 @@ std::vector<std::string> Split(const char* text, size_t length, const char* sepa
   }
   if (!current.empty()) parts.push_back(std::move(current));
   return parts;
+}
+
+uint32_t Read32(const std::vector<uint8_t>& bytes, size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+void Write32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Clients such as curl leave the 8-byte version field out of their messages;
+// the mechanism wants it. A negotiate message (type 1) shorter than 40 bytes
+// is completed with zeros; an authenticate message (type 3) whose data start
+// right after its 64 fixed bytes gets an empty version field there, and its
+// six field offsets move by 8. Neither field is covered by the responses.
+void CompleteClientMessage(std::vector<uint8_t>& token) {
+  static const uint8_t kSignature[8] = {'N', 'T', 'L', 'M', 'S', 'S', 'P', 0};
+  if (token.size() < 32 || std::memcmp(token.data(), kSignature, 8) != 0) return;
+  const uint32_t type = Read32(token, 8);
+  if (type == 1) {
+    if (token.size() < 40) token.resize(40, 0);
+    return;
+  }
+  if (type != 3 || token.size() < 64) return;
+  constexpr size_t kFields = 12;
+  constexpr size_t kFieldCount = 6;
+  uint32_t first = UINT32_MAX;
+  for (size_t i = 0; i < kFieldCount; ++i) {
+    const size_t field = kFields + 8 * i;
+    if (token[field] != 0 || token[field + 1] != 0) first = std::min(first, Read32(token, field + 4));
+  }
+  if (first != 64) return;
+  token.insert(token.begin() + 64, 8, 0);
+  for (size_t i = 0; i < kFieldCount; ++i) {
+    const size_t field = kFields + 8 * i;
+    const uint32_t offset = Read32(token, field + 4);
+    if (offset >= 64) Write32(token, field + 4, offset + 8);
+  }
 }
 
 [[noreturn]] void Fail(const char* message) { throw CommunicationAuthenticationException(message); }
@@ -153,6 +193,7 @@ bool NTLM::Authenticate(Buffer& reply, const char* request, size_t length) {
     Fail("Authentication failed");
   }
   if (state_ == kFirstToken) gss_->DropContext();
+  CompleteClientMessage(token);
   gss_buffer_desc input = {token.size(), token.data()};
   gss_buffer_desc output = GSS_C_EMPTY_BUFFER;
   gss_name_t source = GSS_C_NO_NAME;

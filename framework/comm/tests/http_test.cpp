@@ -1,6 +1,7 @@
 #include <gssapi/gssapi.h>
 #include <gssapi/gssapi_ext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -121,6 +122,33 @@ bool MechanismInstalled() {
   return present != 0;
 }
 
+// Rewrites a client message into the layout without version field: a
+// negotiate message of 32 bytes, an authenticate message whose data follow
+// its 64 fixed bytes.
+void DropVersion(std::vector<uint8_t>& token) {
+  ASSERT_GE(token.size(), 40u);
+  if (token[8] == 1) {
+    token.resize(32);
+    token[15] &= 0xFD;  // no version announced
+    return;
+  }
+  ASSERT_EQ(token[8], 3);
+  uint32_t first = UINT32_MAX;
+  for (size_t field = 12; field < 60; field += 8) {
+    uint32_t offset = 0;
+    std::memcpy(&offset, &token[field + 4], 4);
+    if (token[field] != 0 || token[field + 1] != 0) first = std::min(first, offset);
+  }
+  ASSERT_GE(first, 72u);
+  token.erase(token.begin() + 64, token.begin() + first);
+  for (size_t field = 12; field < 60; field += 8) {
+    uint32_t offset = 0;
+    std::memcpy(&offset, &token[field + 4], 4);
+    if (offset >= first) offset -= first - 64;
+    std::memcpy(&token[field + 4], &offset, 4);
+  }
+}
+
 // The client side of NTLM, with its account from its own user file.
 class Initiator {
  public:
@@ -144,10 +172,13 @@ class Initiator {
     gss_release_name(&minor, &target_);
   }
 
-  // The next token in Base64, given the server's token (Base64, empty at first).
-  std::string Step(const std::string& server_token) {
+  // The next token in Base64, given the server's token (Base64, empty at
+  // first); `shorten` drops the version fields as some clients do.
+  std::string Step(const std::string& server_token, bool shorten = false) {
     std::vector<uint8_t> bytes;
-    if (!server_token.empty()) EXPECT_TRUE(Base64Decode(server_token, bytes));
+    if (!server_token.empty()) {
+      EXPECT_TRUE(Base64Decode(server_token, bytes));
+    }
     gss_buffer_desc input = {bytes.size(), bytes.data()};
     gss_buffer_desc output = GSS_C_EMPTY_BUFFER;
     OM_uint32 minor = 0;
@@ -156,9 +187,11 @@ class Initiator {
                              GSS_C_NO_CHANNEL_BINDINGS, bytes.empty() ? GSS_C_NO_BUFFER : &input, nullptr, &output,
                              nullptr, nullptr);
     EXPECT_FALSE(GSS_ERROR(major)) << "initiator " << std::hex << major << " " << minor;
-    const std::string text = Base64Encode(output.value, output.length, 0);
+    std::vector<uint8_t> token(static_cast<uint8_t*>(output.value),
+                               static_cast<uint8_t*>(output.value) + output.length);
     gss_release_buffer(&minor, &output);
-    return text;
+    if (shorten) DropVersion(token);
+    return Base64Encode(token.data(), token.size(), 0);
   }
 
  private:
@@ -198,20 +231,20 @@ class NtlmTest : public ::testing::Test {
   }
 
   // Runs the whole exchange for the client account; returns Authenticate's last result.
-  bool Handshake(NTLM& ntlm, const std::string& domain_user, const std::string& password) {
+  bool Handshake(NTLM& ntlm, const std::string& domain_user, const std::string& password, bool shorten = false) {
     const size_t slash = domain_user.find('\\');
     Initiator client(WriteFile("client-users", domain_user.substr(0, slash) + ":" + domain_user.substr(slash + 1) +
                                                     ":" + password + "\n"),
                      domain_user);
     Buffer::PtrType reply = NewBuffer();
-    std::string request = Request("authorization: ntlm ", client.Step(std::string()));
+    std::string request = Request("authorization: ntlm ", client.Step(std::string(), shorten));
     EXPECT_FALSE(ntlm.Authenticate(*reply, request.data(), request.size()));
     EXPECT_EQ(ntlm.State(), NTLM::kHandshake);
     const std::string server_token = ServerToken(*reply);
     EXPECT_EQ(TextOf(*reply).substr(0, 27), "HTTP/1.1 401 Unauthorized\r\n");
     EXPECT_NE(TextOf(*reply).find("\r\nConnection: Keep-Alive\r\nWWW-Authenticate: NTLM " + server_token + "\r\n\r\n"),
               std::string::npos);
-    request = Request("Authorization: NTLM ", client.Step(server_token));
+    request = Request("Authorization: NTLM ", client.Step(server_token, shorten));
     return ntlm.Authenticate(*reply, request.data(), request.size());
   }
 
@@ -250,6 +283,12 @@ TEST_F(NtlmTest, HandshakeAuthenticatesAndChecksTheAccount) {
     EXPECT_EQ(ntlm->State(), NTLM::kAuthenticated);
     EXPECT_EQ(ntlm->IsAdministrator(), c.administrator) << c.user << " as " << ntlm->UserName();
   }
+}
+
+TEST_F(NtlmTest, ClientMessagesWithoutVersionFieldsAreAccepted) {
+  ReferencePointer<NTLM> ntlm(new NTLM);
+  EXPECT_TRUE(Handshake(*ntlm, "HALCYRA\\root", "secret", true));
+  EXPECT_TRUE(ntlm->IsAdministrator());
 }
 
 TEST_F(NtlmTest, WrongPasswordFailsThenEveryCallIsRefused) {
