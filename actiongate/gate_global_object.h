@@ -31,13 +31,6 @@ class HalcyraActionGateTravoGlobalObject : public Zantor::Thread, public Zantor:
   // Times the PLC thread woke on its timer.
   uint64_t TimerWakes() const { return timer_wakes_.load(); }
 
-  int32_t AddReference() override { return ReferenceBaseClass<>::AddReference(); }
-  int32_t ReleaseReference() override { return ReferenceBaseClass<>::ReleaseReference(); }
-  void FinalRelease() override { ReferenceBaseClass<>::FinalRelease(); }
-  std::string AsText() const override { return ReferenceBaseClass<>::AsText(); }
-  void OnFinalRelease() override {}
-  int32_t ReferenceCount() const override { return ReferenceBaseClass<>::ReferenceCount(); }
-
  private:
   std::set<Zantor::ReferencePointer<HalcyraActionGateTravoListener>> sessions_;
   Zantor::CriticalSection set_lock_;

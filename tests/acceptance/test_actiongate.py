@@ -20,6 +20,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from com_ctypes import GUID, guid, vcall  # noqa: E402
 from halcyra_client import check, failures  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", "build/bin")
@@ -27,27 +28,9 @@ PORT = 17777
 CALLBACK = ctypes.CFUNCTYPE(ctypes.c_bool, ctypes.c_void_p, ctypes.POINTER(ctypes.c_char), ctypes.c_int32)
 
 
-class GUID(ctypes.Structure):
-    _fields_ = [("Data1", ctypes.c_uint32), ("Data2", ctypes.c_uint16), ("Data3", ctypes.c_uint16),
-                ("Data4", ctypes.c_uint8 * 8)]
-
-
-def guid(text):
-    h = text.strip("{}").replace("-", "")
-    g = GUID(int(h[0:8], 16), int(h[8:12], 16), int(h[12:16], 16))
-    for i in range(8):
-        g.Data4[i] = int(h[16 + 2 * i:18 + 2 * i], 16)
-    return g
-
-
 IID_GATE = "{3E6B0F29-A4D7-4C18-8B53-D2907EAF4C61}"
 IID_UNKNOWN = "{00000000-0000-0000-C000-000000000046}"
 IID_MARSHAL = "{00000003-0000-0000-C000-000000000046}"
-
-
-def vcall(pointer, slot, restype, argtypes, *args):
-    vtable = ctypes.cast(pointer, ctypes.POINTER(ctypes.POINTER(ctypes.c_void_p))).contents
-    return ctypes.CFUNCTYPE(restype, ctypes.c_void_p, *argtypes)(vtable[slot])(pointer, *args)
 
 
 def travo_host(library):
