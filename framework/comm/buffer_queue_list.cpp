@@ -97,6 +97,13 @@ void BufferQueueList::RecordSent(int32_t packet_type, int32_t payload_type, int3
                               payload_type, channel, static_cast<int32_t>(size)});
 }
 
+void BufferQueueList::MarkNewestSent() {
+  ScopedLock lock(statistics_lock_);
+  if (!send_statistics_.empty()) {
+    send_statistics_.back().time_sent = RoundTicksToMilliseconds(TZantorTimer::GetCurrentTimer());
+  }
+}
+
 bool BufferQueueList::TakeNextReceived(Buffer::PtrType& buffer) {
   ScopedLock lock(receive_lock_);
   auto attempt = [&](BufferQueue& queue) { return queue.TakeNextReceived(buffer); };
@@ -256,10 +263,7 @@ void BufferQueueList::SendChannelInfoRequest(BufferQueue& queue, int32_t request
   info.Add("description", AnsiToWide(description));
   info.WriteToBuffer(*buffer);
   request.WriteToBuffer(*buffer);
-  const uint32_t threshold = request.CompressionThreshold();
-  const bool wanted = request.CompressionFlag() == 1 &&
-                      (buffer->DataSize() == 0 || threshold == 0 || buffer->DataSize() >= threshold);
-  if (wanted && channel0_->IsCompressionActive()) {
+  if (request.CompressionWanted(buffer->DataSize()) && channel0_->IsCompressionActive()) {
     buffer->Communication().flags &= ~uint32_t(BufferCommunication::kCompressionPermitted);
     CompressPayload(buffer);
   }

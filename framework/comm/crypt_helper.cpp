@@ -13,4 +13,8 @@ bool CommunicationCryptHelper::DecryptPacket(Buffer& buffer) {
   return false;
 }
 
+bool CommunicationCryptHelper::HandleKeyExchangePacket(Buffer::PtrType&, const Buffer::PtrType&, int32_t) {
+  return false;  // no exchange can be made yet
+}
+
 }  // namespace Zantor

@@ -29,6 +29,9 @@ class CommunicationCryptHelper : public ReferenceBaseClass<> {
   // A payload without the encryption bit passes unchanged; an encrypted one
   // needs an established cipher (false otherwise).
   bool DecryptPacket(Buffer& buffer);
+  // A received key exchange message (authentication key set 0 on the
+  // accepting side); a reply to send may be left in `reply`. False refuses it.
+  bool HandleKeyExchangePacket(Buffer::PtrType& reply, const Buffer::PtrType& received, int32_t key_set);
 
  private:
   CriticalSection lock_{1000};
