@@ -73,23 +73,23 @@ std::vector<uint8_t> EcdsaBlob(uint32_t magic, const std::vector<uint8_t>& pair,
   return blob;
 }
 
-// The payload of the transport acknowledgement, the one packet that peers
-// send in the clear once the exchange is complete.
-const std::vector<uint8_t>& AcknowledgementPayload() {
-  static const std::vector<uint8_t> payload = [] {
-    Buffer::PtrType buffer = BufferPool::Instance()->Allocate(64);
-    ValueList list("logicalChannelrequest");
-    list.Add("operation", int32_t(3));
-    list.WriteToBuffer(*buffer);
-    return std::vector<uint8_t>(buffer->Data(), buffer->Data() + buffer->DataSize());
-  }();
-  return payload;
-}
-
-bool IsTransportAcknowledgement(const Buffer& buffer) {
-  const std::vector<uint8_t>& ack = AcknowledgementPayload();
-  return uint32_t(buffer.Communication().packet_type) == kPacketTypeChannelRequest &&
-         buffer.DataSize() == ack.size() && std::memcmp(buffer.Data(), ack.data(), ack.size()) == 0;
+// The transport acknowledgement, the one packet that peers send in the clear
+// once the exchange is complete: a channel request whose payload is exactly
+// the list "logicalChannelrequest" with the single entry "operation" = 3.
+bool IsTransportAcknowledgement(Buffer& buffer) {
+  if (uint32_t(buffer.Communication().packet_type) != kPacketTypeChannelRequest) return false;
+  const uint32_t start = buffer.ReadOffset();
+  bool ack = false;
+  try {
+    ValueList list;
+    list.ReadFromBuffer(buffer);
+    int32_t operation = 0;
+    ack = buffer.Remaining() == 0 && list.Name() == "logicalChannelrequest" && list.Count() == 1 &&
+          list.TryGetInt32("operation", operation) && operation == 3;
+  } catch (const ZantorException&) {
+  }
+  buffer.SetReadOffset(start);
+  return ack;
 }
 
 }  // namespace
@@ -280,6 +280,11 @@ bool CommunicationCryptHelper::HandleKeyExchangePacket(Buffer::PtrType& reply, B
   if (ProcessKeyExchangeMessage(&received)) return true;
   reply = Buffer::PtrType();
   return false;
+}
+
+bool CommunicationCryptHelper::HandleKeyExchangePacket(Buffer::PtrType& reply, const Buffer::PtrType& received,
+                                                       int32_t key_set) {
+  return received && HandleKeyExchangePacket(reply, *received, key_set);
 }
 
 bool CommunicationCryptHelper::StartKeyExchange(Thread* thread, CryptAlgorithm algorithm) {

@@ -102,6 +102,7 @@ class CommunicationCryptHelper : public ReferenceBaseClass<> {
   // (reply made before the message is processed); prepared: the reply to
   // this end's own message.
   bool HandleKeyExchangePacket(Buffer::PtrType& reply, Buffer& received, int32_t key_set);
+  bool HandleKeyExchangePacket(Buffer::PtrType& reply, const Buffer::PtrType& received, int32_t key_set);
   // The initiator: set 1, algorithm 0 taken as 2. The thread must be a
   // KeyExchangeSender. Waits for the reply at most 10 s, or until the thread ends.
   bool StartKeyExchange(Thread* thread, CryptAlgorithm algorithm);

@@ -290,22 +290,42 @@ TEST_F(CryptHelperTest, AfterTheExchange) {
   Buffer::PtrType plain = BufferOf({1, 2, 3});
   EXPECT_FALSE(responder_->DecryptPacket(*plain));
   EXPECT_EQ(responder_->DroppedPlainPackets(), 1u);
-  Buffer::PtrType ack = BufferPool::Instance()->Allocate(64);
-  ValueList list("logicalChannelrequest");
-  list.Add("operation", int32_t(3));
-  list.WriteToBuffer(*ack);
-  ack->Communication().packet_type = 7;
-  EXPECT_TRUE(responder_->DecryptPacket(*ack));
-  Buffer::PtrType open_channel = BufferPool::Instance()->Allocate(64);
-  ValueList open("logicalChannelrequest");
-  open.Add("operation", int32_t(1));
-  open.WriteToBuffer(*open_channel);
-  open_channel->Communication().packet_type = 7;
-  EXPECT_FALSE(responder_->DecryptPacket(*open_channel));
+  const auto request = [](int32_t packet_type, const char* name, const Variant& operation, bool extra) {
+    Buffer::PtrType buffer = BufferPool::Instance()->Allocate(64);
+    ValueList list(name);
+    list.Add("operation", operation);
+    if (extra) list.Add("receiver", int32_t(12));
+    list.WriteToBuffer(*buffer);
+    buffer->Communication().packet_type = packet_type;
+    return buffer;
+  };
+  const struct {
+    const char* name;
+    Buffer::PtrType buffer;
+    bool passes;
+  } plain_cases[] = {
+      {"acknowledgement, int32", request(7, "logicalChannelrequest", Variant(int32_t(3)), false), true},
+      {"acknowledgement, uint32", request(7, "logicalChannelrequest", Variant(uint32_t(3)), false), true},
+      {"channel open", request(7, "logicalChannelrequest", Variant(int32_t(1)), true), false},
+      {"acknowledgement with more", request(7, "logicalChannelrequest", Variant(int32_t(3)), true), false},
+      {"acknowledgement as one-way", request(0, "logicalChannelrequest", Variant(int32_t(3)), false), false},
+      {"another list", request(7, "request", Variant(int32_t(3)), false), false},
+      {"not a list", [] {
+         Buffer::PtrType buffer = BufferOf({7, 7});
+         buffer->Communication().packet_type = 7;
+         return buffer;
+       }(), false},
+  };
+  uint64_t dropped = responder_->DroppedPlainPackets();
+  for (const auto& c : plain_cases) {
+    EXPECT_EQ(responder_->DecryptPacket(*c.buffer), c.passes) << c.name;
+    if (!c.passes) ++dropped;
+    EXPECT_EQ(responder_->DroppedPlainPackets(), dropped) << c.name;
+    EXPECT_EQ(c.buffer->ReadOffset(), 0u) << c.name;
+  }
   Buffer::PtrType exchange = BufferOf({2, 0, 0, 0});
   exchange->Communication().flags = BufferCommunication::kKeyExchange;
   EXPECT_TRUE(responder_->DecryptPacket(*exchange));
-  EXPECT_EQ(responder_->DroppedPlainPackets(), 2u);
 
   // Encrypted payloads that cannot be decrypted.
   const struct {
