@@ -79,9 +79,9 @@ void CDB_Engine::Stop() {
 int64_t CDB_Engine::LogAlarm(const TQsmNativeDateTime& time, int32_t type_id, int32_t group_id, const char* text) {
   if (!pool_) DB_Raise(DBERR_NOT_STARTED);
   if (!pool_->HasSpace()) DB_Raise(DBERR_TABPOOL_FILE_IS_FULL);
-  int64_t key = pool_->Alarm().NextKey();
-  queue_->Push(std::make_unique<CDB_LogQueueRec_Alarm>(time, key, type_id, group_id, text));
-  return key;
+  auto request = std::make_unique<CDB_LogQueueRec_Alarm>(time, 0, type_id, group_id, text);
+  int64_t& key = request->AlarmKey;
+  return queue_->Push(std::move(request), key, [this] { return pool_->Alarm().NextKey(); });
 }
 
 int64_t CDB_Engine::LogAction(const uint8_t* bytes, int32_t length, const TQsmNativeDateTime& time,
@@ -97,13 +97,13 @@ int64_t CDB_Engine::LogAction(const uint8_t* bytes, int32_t length, const TQsmNa
     known = DB_ReadActionFacts(bytes, length, &facts);
   } catch (...) {
   }
-  int64_t key = table.NextKey();
-  auto request = std::make_unique<CDB_LogQueueRec_Action>(bytes, length, key, time, text, alarm_kind == 0 ? 0 : alarm,
-                                                          alarm_kind, alarm_kind == 1 ? reference : 0);
+  std::unique_ptr<CDB_LogQueueRec_Action> request = queue_->NewAction();
+  request->Assign(bytes, length, 0, time, text, alarm_kind == 0 ? 0 : alarm, alarm_kind,
+                  alarm_kind == 1 ? reference : 0);
   request->FactsKnown = known;
   request->Facts = facts;
-  queue_->Push(std::move(request));
-  return key;
+  int64_t& key = request->ActionKey;
+  return queue_->Push(std::move(request), key, [&table] { return table.NextKey(); });
 }
 
 void CDB_Engine::DeleteAll() {

@@ -100,6 +100,10 @@ void TDB_FilePage::CheckRange(int32_t first, int32_t last) const {
 void TDB_FilePage::Load(int32_t first, int32_t last) {
   CAutoCriticalSection guard(lock_);
   CheckRange(first, last);
+  LoadBlocks(first, last);
+}
+
+void TDB_FilePage::LoadBlocks(int32_t first, int32_t last) {
   int32_t block = first;
   while (block <= last) {
     if (loaded_[size_t(block)]) {
@@ -118,6 +122,10 @@ void TDB_FilePage::Load(int32_t first, int32_t last) {
 void TDB_FilePage::MarkDirty(int32_t first, int32_t last) {
   CAutoCriticalSection guard(lock_);
   CheckRange(first, last);
+  MarkBlocksDirty(first, last);
+}
+
+void TDB_FilePage::MarkBlocksDirty(int32_t first, int32_t last) {
   for (int32_t b = first; b <= last; ++b) {
     loaded_[size_t(b)] = true;
     if (!dirty_[size_t(b)]) {
@@ -216,4 +224,23 @@ void TDB_FilePage::MarkDirtyBytes(int64_t offset, int64_t length) {
   int32_t first = 0, last = 0;
   ByteRangeToBlocks(offset, length, &first, &last);
   MarkDirty(first, last);
+}
+
+const uint8_t* TDB_FilePage::BytesForReadLocked(int64_t offset, int64_t length) {
+  if (length >= 1) {
+    int32_t first = 0, last = 0;
+    ByteRangeToBlocks(offset, length, &first, &last);
+    LoadBlocks(first, last);
+  }
+  return buffer_ + offset;
+}
+
+uint8_t* TDB_FilePage::BytesForWriteLocked(int64_t offset, int64_t length) {
+  if (length >= 1) {
+    int32_t first = 0, last = 0;
+    ByteRangeToBlocks(offset, length, &first, &last);
+    LoadBlocks(first, last);
+    MarkBlocksDirty(first, last);
+  }
+  return buffer_ + offset;
 }

@@ -46,6 +46,10 @@ class TDB_FilePage {
   // Byte ranges: the blocks that cover offset .. offset + length - 1 (nothing for length < 1).
   void LoadBytes(int64_t offset, int64_t length);
   void MarkDirtyBytes(int64_t offset, int64_t length);
+  // The same for a caller that holds the page lock: the bytes at offset, their
+  // blocks loaded (and marked dirty for writing).
+  const uint8_t* BytesForReadLocked(int64_t offset, int64_t length);
+  uint8_t* BytesForWriteLocked(int64_t offset, int64_t length);
 
   uint8_t* Data() { return buffer_; }
   const uint8_t* Data() const { return buffer_; }
@@ -65,6 +69,9 @@ class TDB_FilePage {
  private:
   void CheckRange(int32_t first, int32_t last) const;
   void ByteRangeToBlocks(int64_t offset, int64_t length, int32_t* first, int32_t* last) const;
+  // Load and MarkDirty without taking the lock.
+  void LoadBlocks(int32_t first, int32_t last);
+  void MarkBlocksDirty(int32_t first, int32_t last);
   // Writes each run of dirty blocks in first..last; true when it wrote any.
   bool WriteDirtyRuns(int32_t first, int32_t last);
 

@@ -9,6 +9,8 @@ CDB_LogQueue::~CDB_LogQueue() {
   CAutoCriticalSection guard(lock_);
   incoming_.clear();
   taken_.clear();
+  spent_.clear();
+  spare_.clear();
 }
 
 void CDB_LogQueue::UpdateBusyMarker() {
@@ -21,8 +23,12 @@ void CDB_LogQueue::UpdateBusyMarker() {
 }
 
 void CDB_LogQueue::Push(std::unique_ptr<CDB_LogQueueRec_0> record) {
-  if (!record) return;
   CAutoCriticalSection guard(lock_);
+  PushLocked(std::move(record));
+}
+
+void CDB_LogQueue::PushLocked(std::unique_ptr<CDB_LogQueueRec_0> record) {
+  if (!record) return;
   incoming_.push_back(std::move(record));
   ++count_;
   UpdateBusyMarker();
@@ -60,10 +66,38 @@ std::unique_ptr<CDB_LogQueueRec_0> CDB_LogQueue::Next() {
 }
 
 void CDB_LogQueue::Done(int32_t count) {
-  if (count <= 0) return;
+  if (count <= 0 && spent_.empty()) return;
   CAutoCriticalSection guard(lock_);
-  count_ -= count;
-  UpdateBusyMarker();
+  if (count > 0) {
+    count_ -= count;
+    UpdateBusyMarker();
+  }
+  size_t keep = std::min(spent_.size(), kMaxSpare - std::min(kMaxSpare, spare_.size()));
+  for (size_t i = 0; i < keep; ++i) spare_.push_back(std::move(spent_[i]));
+  // What is not kept is freed below, outside the lock.
+  spent_.erase(spent_.begin(), spent_.begin() + std::ptrdiff_t(keep));
+  guard.Leave();
+  spent_.clear();
+}
+
+void CDB_LogQueue::Recycle(std::unique_ptr<CDB_LogQueueRec_0> record) {
+  if (!record || record->RecordKind != CDB_LogQueueRec_0::kAction) return;
+  auto* action = static_cast<CDB_LogQueueRec_Action*>(record.get());
+  if (action->Bytes.capacity() > kMaxSpareBytes || action->Text.capacity() > kMaxSpareText) return;
+  record.release();
+  spent_.emplace_back(action);
+}
+
+std::unique_ptr<CDB_LogQueueRec_Action> CDB_LogQueue::NewAction() {
+  {
+    CAutoCriticalSection guard(lock_);
+    if (!spare_.empty()) {
+      std::unique_ptr<CDB_LogQueueRec_Action> record = std::move(spare_.back());
+      spare_.pop_back();
+      return record;
+    }
+  }
+  return std::make_unique<CDB_LogQueueRec_Action>(nullptr, 0, 0, TQsmNativeDateTime(), nullptr, 0, 0, 0);
 }
 
 int32_t CDB_LogQueue::Clear() {

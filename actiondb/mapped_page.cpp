@@ -74,10 +74,15 @@ void TDB_MappedPage::Flush() {
   file_page_->FlushAll();
 }
 
-void TDB_MappedPage::FlushBody() {
+void TDB_MappedPage::PrepareFlush() {
   CAutoCriticalSection guard(lock_);
   if (!file_page_ || file_page_->DirtyCount() == 0) return;
   LetUsersUpdate();
+}
+
+void TDB_MappedPage::FlushBody() {
+  CAutoCriticalSection guard(lock_);
+  if (!file_page_ || file_page_->DirtyCount() == 0) return;
   int32_t header_blocks = header_bytes_ >> file_page_->BlockShift();
   if (header_blocks < file_page_->BlockCount()) file_page_->Flush(header_blocks, file_page_->BlockCount() - 1);
 }
@@ -115,15 +120,11 @@ void TDB_MappedPage::UnmapAll() {
 
 const uint8_t* TDB_MappedPage::ReadBytes(int64_t offset, int64_t length) const {
   CAutoCriticalSection guard(lock_);
-  TDB_FilePage& page = FilePage();
-  page.LoadBytes(offset, length);
-  return page.Data() + offset;
+  return FilePage().BytesForReadLocked(offset, length);
 }
 
 uint8_t* TDB_MappedPage::WriteBytes(int64_t offset, int64_t length) {
   CAutoCriticalSection guard(lock_);
   CheckWritable();
-  file_page_->LoadBytes(offset, length);
-  file_page_->MarkDirtyBytes(offset, length);
-  return file_page_->Data() + offset;
+  return file_page_->BytesForWriteLocked(offset, length);
 }

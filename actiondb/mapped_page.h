@@ -24,9 +24,11 @@ class TDB_MappedPage {
   // Lets every writable user of the page update its bytes (OnFlush), then writes
   // the dirty blocks back.
   void Flush();
-  // Flush in two halves, for writing many pages with one sync in between: the
-  // blocks behind the header (after every writable user's OnFlush), then the
-  // header blocks. The caller syncs the file between the two.
+  // Flush in three steps, for writing many pages with one sync in between:
+  // every writable user's OnFlush, the blocks behind the header, then the header
+  // blocks. The caller syncs the file between the last two. The body step
+  // changes no byte of the page, so readers may go on meanwhile.
+  void PrepareFlush();
   void FlushBody();
   void FlushHeader();
 

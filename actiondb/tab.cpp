@@ -314,10 +314,15 @@ void CDB_Tab::GetInfo(int32_t info[4]) {
 }
 
 void CDB_Tab::Flush() {
+  PrepareFlush();
   FlushBodies();
   file_.FlatFile().Sync();
   FlushHeaders();
   FinishFlush();
+}
+
+void CDB_Tab::PrepareFlush() {
+  ForEachOwnPage([](CDB_TabPage& page) { page.PrepareFlush(); });
 }
 
 void CDB_Tab::FlushBodies() {

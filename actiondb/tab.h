@@ -93,8 +93,11 @@ class CDB_Tab {
   bool FlushDue() const { return retired_.size() >= kMaxRetiredPages; }
   // Writes back the table's page objects and unmaps those idle for 30 s.
   void Flush();
-  // Flush in three steps, so that a caller writes many tables with two syncs:
-  // the records of every page, (sync), the headers, (sync), then the clean-up.
+  // Flush in four steps, so that a caller writes many tables with two syncs:
+  // the pages' own updates of their headers, the records of every page, (sync),
+  // the headers, (sync), then the clean-up. FlushBodies changes nothing readers
+  // see: the shared lock suffices for it.
+  void PrepareFlush();
   void FlushBodies();
   void FlushHeaders();
   void FinishFlush();

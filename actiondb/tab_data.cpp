@@ -47,9 +47,10 @@ void CDB_TabPage_Data::WriteBlob(int64_t key, const void* data, int32_t length, 
   int32_t size = BlobBodySize(length);
   int32_t offset = BlobEnd() - size;
   uint8_t* body = WriteBytes(offset, size);
-  std::memset(body, 0, size_t(size));
   PutI64(body, key);
   if (length > 0) std::memcpy(body + kBlobKeySize, data, size_t(length));
+  // Only the padding behind the bytes is zeroed: the rest is written above.
+  std::memset(body + kBlobKeySize + length, 0, size_t(size - kBlobKeySize - length));
   SetBlobEnd(offset);
   uint8_t record[kDataRecordSize] = {};
   PutI64(record + kDataKey, key);

@@ -141,12 +141,17 @@ void CDB_TabPool::LogRingError(const char* text) {
 
 void CDB_TabPool::FlushAll() {
   // Records of every page first, then the headers that count them, with a sync
-  // after each step. Readers get the lock while the file syncs; the only other
+  // after each step. Readers get the lock while the file syncs and while the
+  // records are written (that changes no byte they read); the only other
   // writer, a pack step, writes and syncs its pages itself.
   CDB_Tab* tables[] = {&data_, &desc_, &actions_, &alarm_actions_, &alarm_};
   TDB_FlatFile& file = file_.PagedFile().FlatFile();
   {
     CAutoExclusiveLock guard(lock_);
+    for (CDB_Tab* tab : tables) tab->PrepareFlush();
+  }
+  {
+    CAutoMultiLock shared(lock_);
     for (CDB_Tab* tab : tables) tab->FlushBodies();
   }
   file.Sync();
@@ -293,6 +298,9 @@ bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
     CMultiLock& lock;
     ~Unlock() { lock.UnlockExclusive(); }
   } unlock{lock_};
+  // The page lock for the whole batch: no reader is in while the tables are
+  // held exclusively, and each page access below then only counts up.
+  CAutoCriticalSection pages(TDB_PageLock());
   const int64_t started = drain ? 0 : SteadyMs();
   int32_t taken = 0;
   struct Report {
@@ -339,6 +347,7 @@ bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
                                 : 0;
       NoteLost(alarm ? "alarm" : "action", key, CodeOfCurrent());
     }
+    queue_.Recycle(std::move(request));
     if (FreePages() != before) ReportFill(before, FreePages());
   }
   return queue_.Count() > taken;

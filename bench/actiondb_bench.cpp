@@ -113,6 +113,8 @@ void Fail(const char* what, int32_t err) {
   std::exit(1);
 }
 
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
 // ---- the action database through its exports ----
 
 struct Answer {
@@ -170,11 +172,16 @@ class Engine {
 
   // Logs every row; the producer waits while the busy marker is set, as the server does.
   void Log(const std::vector<Row>& rows) {
+    paused_s_ = 0;
     TQsmNativeDateTime now = GetCurrentTimeStamp();
     int64_t id = 0;
     int32_t err = 0;
     for (const Row& r : rows) {
-      while (__atomic_load_n(&busy_, __ATOMIC_RELAXED) != 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      if (__atomic_load_n(&busy_, __ATOMIC_RELAXED) != 0) {
+        Clock::time_point paused = Clock::now();
+        while (__atomic_load_n(&busy_, __ATOMIC_RELAXED) != 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        paused_s_ += Seconds(paused);
+      }
       if (!DB_LogAction(r.bytes.data(), int32_t(r.bytes.size()), now.Time, now.Date, r.text.c_str(), &id, &err))
         Fail("DB_LogAction", err);
     }
@@ -196,8 +203,12 @@ class Engine {
     }
   }
 
+  // Time the last Log waited for the busy marker.
+  double PausedSeconds() const { return paused_s_; }
+
  private:
   int32_t busy_ = 0;
+  double paused_s_ = 0;
 };
 
 // Calls DB_GetInfos about every millisecond and keeps the longest call.
@@ -309,14 +320,13 @@ struct Round {
   double engine = 0;
   double sqlite = 0;
   double longest_wait_ms = 0;
+  double calls_s = 0;  // time of the DB_LogAction calls, waits for the busy marker left out
 };
 std::vector<Round> g_results;
 const std::vector<Row>& LogRows() {
   static std::vector<Row> rows = Workload(g_records);
   return rows;
 }
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 void BM_Engine(benchmark::State& state) {
   const std::vector<Row>& rows = LogRows();
@@ -327,6 +337,7 @@ void BM_Engine(benchmark::State& state) {
     LockProbe probe;
     Clock::time_point start = Clock::now();
     engine.Log(rows);
+    round.calls_s = Seconds(start) - engine.PausedSeconds();
     engine.WaitCounted(int64_t(rows.size()));
     double seconds = Seconds(start);
     probe.Stop();
@@ -433,8 +444,10 @@ int main(int argc, char** argv) {
     double ratio = round.engine / round.sqlite;
     best = std::max(best, ratio);
     longest_wait = std::max(longest_wait, round.longest_wait_ms);
-    std::printf("round %zu: %lld actions  engine %.0f/s  SQLite %.0f/s  ratio %.2f  longest lock wait %.2f ms\n",
-                r + 1, static_cast<long long>(g_records), round.engine, round.sqlite, ratio, round.longest_wait_ms);
+    std::printf(
+        "round %zu: %lld actions  engine %.0f/s (calls %.0f ms)  SQLite %.0f/s  ratio %.2f  longest lock wait %.2f ms\n",
+        r + 1, static_cast<long long>(g_records), round.engine, round.calls_s * 1000, round.sqlite, ratio,
+        round.longest_wait_ms);
   }
   if (best > 0) std::printf("best ratio %.2f  longest lock wait %.2f ms\n", best, longest_wait);
   if (g_scan.engine_found >= 0)

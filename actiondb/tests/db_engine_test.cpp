@@ -298,3 +298,61 @@ TEST_F(EngineTest, ActionsReadByTheCallerWriteTheSameRecordsAsActionsReadByTheLo
     EXPECT_EQ(std::vector<uint8_t>(a, a + sizeof a), std::vector<uint8_t>(b, b + sizeof b)) << key;
   }
 }
+
+// Callers on several threads: their keys reach the log thread in ascending
+// order, and requests reused once written, with texts and binary forms of
+// changing sizes (none, short, long), still leave every key with exactly what
+// its caller logged.
+TEST_F(EngineTest, ConcurrentCallersFindEveryRecordUnderItsKeyWithWhatTheyLogged) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 1500;
+  struct Logged {
+    int64_t key;
+    const std::vector<uint8_t>* bytes;
+    std::string text;
+  };
+  const std::vector<std::vector<uint8_t>> forms = {SwitchBytes(4, 9), PlainBytes(), SwitchBytes(0, 5),
+                                                   SwitchBytes(7, 1234567)};
+  Create(128);
+  auto engine = Start();
+  std::vector<std::vector<Logged>> logged(kThreads);
+  std::vector<std::thread> callers;
+  for (int t = 0; t < kThreads; ++t) {
+    callers.emplace_back([&, t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        const std::vector<uint8_t>& bytes = forms[size_t(i + t) % forms.size()];
+        std::string text;
+        if (i % 3 == 1) text = "caller " + std::to_string(t) + " action " + std::to_string(i);
+        if (i % 3 == 2) text = std::string(size_t(200 + i % 500), char('a' + t)) + std::to_string(i);
+        int64_t key = engine->LogAction(bytes.data(), int32_t(bytes.size()), kTime,
+                                        text.empty() ? nullptr : text.c_str(), 0, 0, 0);
+        logged[size_t(t)].push_back({key, &bytes, text});
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  engine->Stop();
+  engine.reset();
+  EXPECT_EQ(messages.Lines(), std::vector<std::string>());
+
+  CDB_LogQueue queue;
+  CDB_TabPool pool(nullptr, nullptr, TDB_Resolvers(), path.c_str(), queue);
+  CAutoMultiLock shared(pool.MultiLock());
+  CDB_TabPagePtr page(pool.Actions().NewPageObject(false)), data_page(pool.Data().NewPageObject(false));
+  int32_t records = 0;
+  for (const auto& list : logged) {
+    for (const Logged& l : list) {
+      uint8_t r[tavidb::kActionRecordSize] = {};
+      ASSERT_TRUE(pool.Actions().GetAction(l.key, 0, CDB_Tab::kExact, *page, r)) << l.key;
+      int32_t length = 0;
+      const uint8_t* data = pool.Data().GetData(tavidb::GetI64(r + tavidb::kActData), *data_page, &length);
+      ASSERT_NE(data, nullptr) << l.key;
+      EXPECT_EQ(std::vector<uint8_t>(data, data + length), *l.bytes) << l.key;
+      const char* text = pool.Data().GetText(tavidb::GetI64(r + tavidb::kActText), *data_page);
+      EXPECT_EQ(text ? std::string(text) : std::string(), l.text) << l.key;
+      ++records;
+    }
+  }
+  EXPECT_EQ(records, kThreads * kPerThread);
+  EXPECT_EQ(ActionRecordsOnDisk(), kThreads * kPerThread);
+}

@@ -89,3 +89,43 @@ TEST(LogQueue, TheLogThreadTakesTheWholeListAndReportsWhatItWrote) {
   EXPECT_EQ(queue.Count(), 0);
   EXPECT_EQ(queue.HighestCount(), 5002);
 }
+
+// A written action request comes back from NewAction once Done has handed it
+// on; Assign leaves nothing of its last use. Requests with large buffers and
+// alarm requests are not kept.
+TEST(LogQueue, WrittenActionRequestsAreReusedWithEveryFieldSetAnew) {
+  CDB_LogQueue queue;
+  const uint8_t bytes[] = {1, 2, 3};
+  auto first = std::make_unique<CDB_LogQueueRec_Action>(bytes, 3, 7, TQsmNativeDateTime{5, 6}, "abc", 5, 1, 9);
+  first->FactsKnown = true;
+  first->Facts.Sender = 4;
+  CDB_LogQueueRec_Action* written = first.get();
+  queue.Push(std::move(first));
+  queue.Push(Alarm(1));
+  queue.Recycle(queue.Next());
+  queue.Recycle(queue.Next());
+  EXPECT_NE(queue.NewAction().get(), written) << "handed on only by Done";
+  queue.Done(2);
+  EXPECT_EQ(queue.Count(), 0);
+  std::unique_ptr<CDB_LogQueueRec_Action> again = queue.NewAction();
+  ASSERT_EQ(again.get(), written);
+  again->Assign(nullptr, 0, 8, TQsmNativeDateTime{1, 2}, nullptr, 0, 0, 0);
+  EXPECT_TRUE(again->Bytes.empty());
+  EXPECT_EQ(again->Text, "");
+  EXPECT_EQ(again->ActionKey, 8);
+  EXPECT_EQ(again->Time.Time, 1);
+  EXPECT_EQ(again->AlarmKey, 0);
+  EXPECT_EQ(again->AlarmKind, 0);
+  EXPECT_EQ(again->ReferenceKey, 0);
+  EXPECT_FALSE(again->FactsKnown);
+  EXPECT_EQ(again->Facts.Sender, 0);
+  EXPECT_NE(queue.NewAction().get(), nullptr) << "none left: a new one";
+
+  std::vector<uint8_t> large(CDB_LogQueue::kMaxSpareBytes + 1, 1);
+  auto big = std::make_unique<CDB_LogQueueRec_Action>(large.data(), int32_t(large.size()), 9, TQsmNativeDateTime{},
+                                                      nullptr, 0, 0, 0);
+  queue.Push(std::move(big));
+  queue.Recycle(queue.Next());
+  queue.Done(1);
+  EXPECT_EQ(queue.NewAction()->Bytes.capacity(), 0u) << "a new request, not the large one";
+}
