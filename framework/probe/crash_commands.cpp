@@ -78,7 +78,7 @@ void SystemId(const Args& args) {
   for (int i = 0; i < count; ++i) std::cout << Zantor::GetSystemId() << "\n";
 }
 
-// netstate <guid>:<name>:<network name>... : each AddOrUpdate's result, then the keys.
+// netstate-table <guid>:<name>:<network name>... : each AddOrUpdate's result, then the keys.
 void NetState(const Args& args) {
   Zantor::NetworkStateTable table;
   for (const std::string& arg : args) {
@@ -114,7 +114,7 @@ void DumpName(const Args& args) {
 const Command kCommands[] = {
     {"crash", "<segv|bus|fpe|ill|stack|terminate> [thread]", Crash},
     {"systemid", "[calls]", SystemId},
-    {"netstate", "<guid:name:nwname>...", NetState},
+    {"netstate-table", "<guid:name:nwname>...", NetState},
     {"dump-name", "<mini|full> [index admin(0|1)]", DumpName},
 };
 

@@ -264,7 +264,7 @@ class HeapSwitch(Base):
             with self.subTest(text=text):
                 with open(program + ".settings", "w") as f:
                     f.write(text)
-                code, _, err = self.run_program(program, "netstate")
+                code, _, err = self.run_program(program, "netstate-table")
                 self.assertEqual(code, 0, err)
                 self.assertEqual("Low fragmentation heap disabled" in err, expected, err)
 
@@ -314,7 +314,7 @@ class SystemId(Base):
 
 class NetworkState(Base):
     def test_entries_by_guid_name_and_network_name(self):
-        code, out, err = self.run_program(PROBE, "netstate", "g:n:w", "g:n:w", "g:n:x")
+        code, out, err = self.run_program(PROBE, "netstate-table", "g:n:w", "g:n:w", "g:n:x")
         self.assertEqual(code, 0, err)
         self.assertEqual(out.split("\n"), ["false", "true", "false", "entries 2", "g_n_w", "g_n_x", ""])
 
