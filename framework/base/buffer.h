@@ -74,6 +74,7 @@ struct BufferCommunication {
   int32_t encryption = 0;  // 0, or 0x80 plus the pad count
   uint8_t command_group = 0;
   uint32_t command = 0;
+  int32_t payload_type = -1;  // of a received packet, set when its handler takes it
 };
 
 // The data and the lower-level operations of a buffer. The write offset is

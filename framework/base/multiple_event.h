@@ -46,6 +46,10 @@ class MultipleEventTemplate {
   }
   void Clear() { events_.clear(); }
   size_t Count() const { return events_.size(); }
+  // The event at the index, null outside the list.
+  compat::Event* At(int32_t index) const {
+    return index >= 0 && static_cast<size_t>(index) < events_.size() ? events_[index] : nullptr;
+  }
 
   // Index of a signalled event (the lowest when several are), or -1 on
   // time-out and failure; compat::kInfinite waits without end.

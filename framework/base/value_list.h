@@ -100,6 +100,10 @@ class ValueList {
     compression_flag_ = flag;
     compression_threshold_ = threshold;
   }
+  // True when a payload of `size` bytes carrying the list should be compressed.
+  bool CompressionWanted(uint32_t size) const {
+    return compression_flag_ == 1 && (size == 0 || compression_threshold_ == 0 || size >= compression_threshold_);
+  }
 
  private:
   const Variant* FindValue(const std::string& name) const;

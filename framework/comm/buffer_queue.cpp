@@ -533,7 +533,10 @@ ReferencePointer<BufferAnswer>& BufferQueue::SendAsyncRequest(ReferencePointer<B
 }
 
 bool BufferQueue::TakeNextReceived(Buffer::PtrType& buffer) {
-  return receive_->Remove(nullptr, buffer);
+  QueueEntryInfo info;
+  if (!receive_->Remove(&info, buffer)) return false;
+  buffer->Communication().payload_type = info.payload_type;
+  return true;
 }
 
 bool BufferQueue::DeliverDirect(const Buffer::PtrType& buffer, int32_t payload_type) {

@@ -256,10 +256,7 @@ void BufferQueueList::SendChannelInfoRequest(BufferQueue& queue, int32_t request
   info.Add("description", AnsiToWide(description));
   info.WriteToBuffer(*buffer);
   request.WriteToBuffer(*buffer);
-  const uint32_t threshold = request.CompressionThreshold();
-  const bool wanted = request.CompressionFlag() == 1 &&
-                      (buffer->DataSize() == 0 || threshold == 0 || buffer->DataSize() >= threshold);
-  if (wanted && channel0_->IsCompressionActive()) {
+  if (request.CompressionWanted(buffer->DataSize()) && channel0_->IsCompressionActive()) {
     buffer->Communication().flags &= ~uint32_t(BufferCommunication::kCompressionPermitted);
     CompressPayload(buffer);
   }
