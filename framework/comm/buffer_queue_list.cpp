@@ -97,6 +97,13 @@ void BufferQueueList::RecordSent(int32_t packet_type, int32_t payload_type, int3
                               payload_type, channel, static_cast<int32_t>(size)});
 }
 
+void BufferQueueList::MarkNewestSent() {
+  ScopedLock lock(statistics_lock_);
+  if (!send_statistics_.empty()) {
+    send_statistics_.back().time_sent = RoundTicksToMilliseconds(TZantorTimer::GetCurrentTimer());
+  }
+}
+
 bool BufferQueueList::TakeNextReceived(Buffer::PtrType& buffer) {
   ScopedLock lock(receive_lock_);
   auto attempt = [&](BufferQueue& queue) { return queue.TakeNextReceived(buffer); };

@@ -68,6 +68,8 @@ class BufferQueueList : public ReferenceBaseClass<>, public IPacketHandlerList, 
                     const std::string& description);
   // The request type of a received info request (0 when it cannot be read).
   static int32_t ReadChannelInfo(Buffer& buffer, int32_t& handler, std::string& description);
+  // Stamps the newest send statistics record with the send time.
+  void MarkNewestSent();
   // Closes every channel: state 3, waiting requests terminated, queues closed.
   void CloseAll();
   // <bufferqueuelist count="…">…<sendstatistics count="…"><bufferinfo …/>…</sendstatistics></bufferqueuelist>

@@ -49,6 +49,12 @@ void ConnectionState::SetState(int32_t state) {
   }
 }
 
+ReferencePointer<NTLM> ConnectionState::GetNtlm() {
+  ScopedLock lock(lock_);
+  if (!ntlm_) ntlm_ = new NTLM;
+  return ntlm_;
+}
+
 const char* ConnectionState::StateText(int32_t state) {
   switch (state) {
     case kBeforeConnection:

@@ -10,6 +10,7 @@
 #include "framework/base/critical_section.h"
 #include "framework/base/reference.h"
 #include "framework/comm/crypt_helper.h"
+#include "framework/comm/ntlm.h"
 
 // The state of one framework connection and the per-connection objects that
 // outlive single packets: the socket and the encryption state.
@@ -84,6 +85,10 @@ class ConnectionState : public ReferenceBaseClass<> {
   ReferencePointer<CommunicationCryptHelper> GetCipherState() const { return cipher_; }
   ReferencePointer<SocketReference> GetSocketReference() const { return socket_; }
   ReferencePointer<NotificationEvent> GetNotificationList() const { return notification_; }
+  // The connection's HTTP authenticator, made on the first call (the first
+  // HTTP request) and kept; a failing construction throws and a later call
+  // tries again.
+  ReferencePointer<NTLM> GetNtlm();
   // Manual-reset; signalled exactly while the state is failed or ended.
   compat::Event& ConnectionEvent() { return connection_event_; }
 
@@ -95,6 +100,7 @@ class ConnectionState : public ReferenceBaseClass<> {
   ReferencePointer<NotificationEvent> notification_;
   ReferencePointer<SocketReference> socket_;
   ReferencePointer<CommunicationCryptHelper> cipher_;
+  ReferencePointer<NTLM> ntlm_;
 };
 
 }  // namespace Zantor

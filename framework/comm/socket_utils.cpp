@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -62,6 +63,11 @@ std::u16string OperationText(int32_t operation) {
     default:
       return u"Unknown operation";
   }
+}
+
+bool SetNoDelay(int socket, bool on) {
+  const int value = on ? 1 : 0;
+  return setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) == 0;
 }
 
 int32_t SelectedEvents(int socket) {

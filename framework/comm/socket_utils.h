@@ -59,6 +59,9 @@ void EventSelect(NetworkEventRecord& record, int socket);
 int32_t SelectedEvents(int socket);
 bool TestNetworkEvent(int32_t value, int32_t position);
 
+// Nagle's algorithm off (true) or on (false); false when the option was refused.
+bool SetNoDelay(int socket, bool on);
+
 // Bytes readable without blocking, or -1.
 int32_t BytesAvailable(int socket);
 std::u16string LocalAddressText(int socket);

@@ -100,6 +100,11 @@ int32_t Thread::StartCount() const {
   return private_->start_count;
 }
 
+std::shared_ptr<compat::Event> Thread::EndEvent() {
+  ScopedLock guard(private_->state_lock);
+  return private_->end_event;
+}
+
 compat::Event& Thread::StopEvent() {
   return private_->stop_event;
 }
@@ -130,10 +135,10 @@ bool Thread::Start() {
   }
   p.handle = handle;
   p.has_handle = true;
-  p.end_event = end_event;
   ++p.start_count;
   {
     ScopedLock guard(p.state_lock);
+    p.end_event = end_event;
     p.state = kThreadStarting;
   }
   p.stop_event.Reset();

@@ -80,6 +80,8 @@ class Thread : public virtual ReferenceBaseClass<> {
   uint64_t SerialNumber() const;
   int32_t State();
   int32_t StartCount() const;
+  // Set when the body of the latest start has ended (set before the first start).
+  std::shared_ptr<compat::Event> EndEvent();
   // Signalled when a stop was requested.
   compat::Event& StopEvent();
   bool StopRequested();

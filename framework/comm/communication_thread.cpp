@@ -1,0 +1,407 @@
+#include "framework/comm/communication_thread.h"
+
+#include <poll.h>
+
+#include <cstring>
+#include <vector>
+
+#include "compat/wait.h"
+#include "framework/base/buffer_pool.h"
+#include "framework/base/debug_out_settings.h"
+#include "framework/base/library_state.h"
+#include "framework/base/text_convert.h"
+#include "framework/base/element_text.h"
+#include "framework/comm/comm_exceptions.h"
+#include "framework/comm/communication_thread_list.h"
+#include "framework/comm/payload_compression.h"
+#include "framework/comm/socket_settings.h"
+#include "framework/comm/socket_utils.h"
+#include "framework/comm/statistics_text.h"
+#include "framework/comm/tcp_listener.h"
+
+namespace Zantor {
+
+namespace {
+
+constexpr int32_t kTransportAcknowledgement = 3;
+
+}  // namespace
+
+CommunicationThread::CommunicationThread(TCPReceivedConnectionRequest& request, IPacketHandlerEntry* entry,
+                                         const ReferencePointer<CommunicationCryptHelper>& cipher)
+    : Thread("CommunicationThread"), data_(new CommunicationThreadPrivateData) {
+  CommunicationThreadPrivateData& d = *data_;
+  const int32_t status = request.Status();
+  d.accepting_port = request.Port();
+  d.peer = request.PeerAddress();
+  d.socket_reference = new SocketReference(request);
+  d.socket = d.socket_reference->GetSocket();
+  d.state = new ConnectionState(d.socket_reference, cipher);
+  if (IsLibraryUnloading()) {
+    d.state->SetState(ConnectionState::kConnectionFailed);
+    return;
+  }
+  if (status != 0 || !d.socket || d.socket->Handle() < 0) {
+    d.state->SetState(ConnectionState::kConnectionFailed);
+  } else {
+    d.socket->SetConnected();
+    d.state->SetState(ConnectionState::kConnected);
+  }
+  Setup(entry);
+}
+
+CommunicationThread::CommunicationThread(const IPAddress& address, IPacketHandlerEntry* entry)
+    : Thread("CommunicationThread"), data_(new CommunicationThreadPrivateData) {
+  CommunicationThreadPrivateData& d = *data_;
+  d.peer = address;
+  d.socket_reference = new SocketReference;
+  d.socket = d.socket_reference->GetSocket();
+  d.state = new ConnectionState(d.socket_reference, nullptr);
+  if (IsLibraryUnloading()) {
+    d.state->SetState(ConnectionState::kConnectionFailed);
+    return;
+  }
+  d.state->SetState(d.socket->Connect(address) ? ConnectionState::kConnected : ConnectionState::kConnectionFailed);
+  Setup(entry);
+}
+
+CommunicationThread::~CommunicationThread() = default;
+
+void CommunicationThread::Setup(IPacketHandlerEntry* entry) {
+  CommunicationThreadPrivateData& d = *data_;
+  d.pool = BufferPool::Instance();
+  d.channels = new BufferQueueList(d.peer.GetText(), d.state);
+  d.entry = entry;
+  d.entry_pointer = entry;
+  if (entry != nullptr) entry->SetHandlerState(0);
+}
+
+void CommunicationThread::ThreadMain() {
+  if (IsLibraryUnloading()) return;
+  CommunicationThreadPrivateData& d = *data_;
+  if (!d.channels) return;  // refused at construction
+  try {
+    RunConnection();
+  } catch (const std::exception&) {
+    d.state->SetState(ConnectionState::kDisconnected);
+  }
+  CleanUp();
+}
+
+void CommunicationThread::RunConnection() {
+  CommunicationThreadPrivateData& d = *data_;
+  if (d.socket->Handle() >= 0) SetNoDelay(d.socket->Handle(), false);
+  {
+    ScopedLock guard(d.state_lock);
+    if (d.entry_pointer != nullptr && !d.handler_thread && !d.stop && !IsLibraryUnloading()) {
+      ReferencePointer<BufferQueue> main = d.channels->MainChannel();
+      d.handler_thread = new PacketHandlerThread({d.channels, main}, &d.entry_pointer, d.state);
+      d.handler_thread->Start();
+    }
+  }
+  CommunicationThreadRegistration registration(d.accepting_port, this, data_.Get());
+  try {
+    d.socket->SelectEvents(1 | 2 | 4);
+    try {
+      PacketLoop();
+    } catch (const BufferTransfer::BufferTransferException& error) {
+      if (!QualifiesAsHttp(error.Header())) throw;
+      d.http_request = d.pool->Allocate(kHttpReadLimit);
+      d.http_request->Append(error.Header(), d.header_length);
+      HttpLoop();
+    }
+  } catch (const std::exception&) {
+    d.state->SetState(ConnectionState::kDisconnected);
+  }
+  ReferencePointer<PacketHandlerThread> handler;
+  {
+    ScopedLock guard(d.state_lock);
+    handler = d.handler_thread;
+  }
+  if (handler) {
+    handler->Stop();
+    handler->WaitFor(static_cast<uint32_t>(compat::kInfinite));
+    ScopedLock guard(d.state_lock);
+    d.handler_thread.Release();
+  }
+  d.socket->Close();
+}
+
+void CommunicationThread::PacketLoop() {
+  CommunicationThreadPrivateData& d = *data_;
+  std::shared_ptr<compat::Event> handler_end;
+  {
+    ScopedLock guard(d.state_lock);
+    if (d.handler_thread) handler_end = d.handler_thread->EndEvent();
+  }
+  for (;;) {
+    if (d.socket->Handle() < 0) {  // closed after a send
+      d.state->SetState(ConnectionState::kDisconnected);
+      return;
+    }
+    // The send index waits on the pending send operation in place of the send event.
+    std::vector<compat::Waitable> waits;
+    waits.push_back(d.send_operation ? d.send_operation->GetEvent() : compat::Waitable(d.channels->SendEvent()));
+    waits.push_back(compat::Waitable::Fd(d.socket->Handle(), POLLIN | POLLRDHUP));
+    if (handler_end) waits.push_back(*handler_end);
+    // An auto-reset send event is consumed by the wait that reports it.
+    const int ready = compat::WaitAny(waits, compat::kInfinite);
+    if (ready < 0) throw SocketException(kSocketEvents, "Enum network events failed");
+    for (int index = 0; index < static_cast<int>(waits.size()); ++index) {
+      if (index != ready && compat::WaitAny({waits[index]}, 0) != 0) continue;
+      ScopedLock guard(d.loop_lock);
+      if (!ServeIndex(index)) return;
+    }
+  }
+}
+
+bool CommunicationThread::ServeIndex(int index) {
+  CommunicationThreadPrivateData& d = *data_;
+  if (d.stop || index == kStopIndex) return false;
+  if (index == kSendIndex) {
+    Send();
+    return true;
+  }
+  const int32_t events = EnumNetworkEvents(d.socket->Handle());
+  if (events & 1) {
+    if (d.http) {
+      ReadHttp();
+    } else {
+      Receive();
+    }
+  }
+  if ((events & 4) && d.socket->BytesAvailable() == 0) {
+    d.state->SetState(ConnectionState::kDisconnected);
+    return false;
+  }
+  return !d.stop;
+}
+
+void CommunicationThread::Send() {
+  CommunicationThreadPrivateData& d = *data_;
+  for (;;) {
+    if (d.send_operation) {
+      if (!d.send_operation->Continue()) return;
+      d.send_operation.Release();
+      ++d.sent_packets;
+      FinishSend();
+    }
+    Buffer::PtrType buffer;
+    QueueEntryInfo info;
+    int32_t channel = 0;
+    bool control = false;
+    if (d.control_packet) {
+      buffer.MoveAssign(d.control_packet);
+      info = {0, PacketType::ChannelRequest, -1};
+      control = true;
+    } else if (!d.channels->TakeNextToSend(info, buffer, channel)) {
+      return;
+    }
+    const bool http_answer =
+        d.http || info.packet_type == PacketType::HttpRequest || buffer->Communication().packet_type == PacketType::HttpRequest;
+    const bool key_exchange = (buffer->Communication().flags & BufferCommunication::kKeyExchange) != 0;
+    if (!control && !http_answer && !key_exchange) {
+      ReferencePointer<CommunicationCryptHelper> cipher = d.state->GetCipherState();
+      if (cipher && cipher->Algorithm() != kCryptNone && !cipher->EncryptPacket(*buffer)) {
+        OutputDebugText("Unable to encrypt packet. Buffer discarded.\r\n");
+        continue;  // the channels' later packets still go
+      }
+    }
+    d.sending = buffer;
+    d.close_after_send = (buffer->Communication().flags & BufferCommunication::kCloseAfterSending) != 0;
+    SocketBuffer parts[2];
+    size_t count = 0;
+    if (!d.http) {
+      PacketHeader header;
+      header.packet_type = static_cast<uint8_t>(info.packet_type);
+      header.flags = HeaderFlag::kAlways;
+      if (buffer->Communication().flags & BufferCommunication::kCompressed) header.flags |= HeaderFlag::kCompressed;
+      if (key_exchange) header.flags |= HeaderFlag::kKeyExchange;
+      header.encryption = control ? 0 : static_cast<uint8_t>(buffer->Communication().encryption);
+      header.channel = static_cast<uint16_t>(channel);
+      header.payload_length = buffer->DataSize();
+      header.request_id = info.request_id;
+      header.payload_type = info.payload_type;
+      header.Encode(d.send_header);
+      parts[count++] = {static_cast<uint32_t>(kPacketHeaderSize), d.send_header};
+    }
+    if (buffer->DataSize() > 0) parts[count++] = {buffer->DataSize(), buffer->Data()};
+    if (count == 0) {
+      FinishSend();
+      continue;
+    }
+    ReferencePointer<TCPAsyncOperation> operation = d.socket->BeginSend(parts, count);
+    if (!operation->Continue()) {
+      d.send_operation = operation;
+      return;
+    }
+    ++d.sent_packets;
+    FinishSend();
+  }
+}
+
+void CommunicationThread::FinishSend() {
+  CommunicationThreadPrivateData& d = *data_;
+  d.channels->MarkNewestSent();
+  d.sending.Release();
+  if (d.close_after_send) {
+    d.socket->Close();
+    d.close_after_send = false;
+  }
+}
+
+void CommunicationThread::Receive() {
+  CommunicationThreadPrivateData& d = *data_;
+  for (;;) {
+    if (d.receive_operation) {
+      if (!d.receive_operation->Continue()) {
+        CheckShortHttpRequest();
+        return;
+      }
+      d.receive_operation.Release();
+      if (!d.header_read) {
+        d.header_read = true;
+        if (!StartPayloadRead()) return;
+      }
+      ProcessPacket();
+      if (d.socket->BytesAvailable() == 0) return;
+    }
+    const SocketBuffer header{static_cast<uint32_t>(kPacketHeaderSize), d.receive_header};
+    d.receive_operation = d.socket->BeginReceive(&header, 1);
+    if (!d.receive_operation->Continue()) {
+      CheckShortHttpRequest();
+      return;
+    }
+    d.receive_operation.Release();
+    d.header_read = true;
+    if (!StartPayloadRead()) return;
+    ProcessPacket();
+    if (d.socket->BytesAvailable() == 0) return;
+  }
+}
+
+// A request shorter than a header ("GET / HTTP/1.1\r\n\r\n") would wait for
+// bytes that never come: once the bytes so far qualify as HTTP, serve them.
+void CommunicationThread::CheckShortHttpRequest() {
+  CommunicationThreadPrivateData& d = *data_;
+  if (d.header_read || !d.receive_operation) return;
+  const uint32_t done = d.receive_operation->Done();
+  if (done < 12 || d.receive_header[0] == kPacketProtocol) return;
+  uint8_t partial[kPacketHeaderSize] = {};
+  std::memcpy(partial, d.receive_header, done);
+  if (!QualifiesAsHttp(partial)) return;
+  d.receive_operation.Release();
+  d.header_length = done;
+  throw BufferTransfer::BufferTransferException("unknown protocol", partial);
+}
+
+// False while the payload read is pending.
+bool CommunicationThread::StartPayloadRead() {
+  CommunicationThreadPrivateData& d = *data_;
+  // The length is checked before anything is allocated.
+  d.received_header = CheckHeader(d.receive_header);
+  const uint32_t length = d.received_header.payload_length;
+  d.received = d.pool->Allocate(length);
+  d.received->SetSize(length);
+  StoreHeaderFields(d.received_header, *d.received);
+  if (length == 0) return true;
+  const SocketBuffer payload{length, d.received->Data()};
+  d.receive_operation = d.socket->BeginReceive(&payload, 1);
+  if (!d.receive_operation->Continue()) return false;
+  d.receive_operation.Release();
+  return true;
+}
+
+void CommunicationThread::ProcessPacket() {
+  CommunicationThreadPrivateData& d = *data_;
+  d.header_read = false;
+  d.receive_operation.Release();
+  Buffer::PtrType buffer;
+  buffer.MoveAssign(d.received);
+  const PacketHeader& header = d.received_header;
+  const bool key_exchange = (header.flags & HeaderFlag::kKeyExchange) != 0;
+  ReferencePointer<CommunicationCryptHelper> cipher = d.state->GetCipherState();
+  if (cipher && !key_exchange && cipher->CompletionEvent().IsSet() && !cipher->DecryptPacket(*buffer)) return;
+  if ((header.flags & HeaderFlag::kCompressed) && !DecompressPayload(buffer)) return;
+  buffer->Communication().logical_channel = header.channel;
+  if (key_exchange) {
+    Buffer::PtrType reply;
+    if (!cipher || !cipher->HandleKeyExchangePacket(reply, buffer, kAcceptingKeySet)) {
+      throw CommunicationUnauthorizedConnection();
+    }
+    ++d.received_packets;
+    if (reply) d.channels->MainChannel()->Send(reply, -1, false);
+    return;
+  }
+  if (!TcpAcknowledgeDisabled() && header.packet_type == PacketType::OneWay && !d.send_operation) {
+    PrepareAcknowledgement();
+  }
+  d.channels->HandleReceivedPacket(buffer, header.payload_type);
+  ++d.received_packets;
+}
+
+void CommunicationThread::PrepareAcknowledgement() {
+  CommunicationThreadPrivateData& d = *data_;
+  if (d.control_packet) return;
+  ValueList list("logicalChannelrequest");
+  list.Add("operation", static_cast<uint32_t>(kTransportAcknowledgement));  // type byte 6
+  Buffer::PtrType buffer = d.pool->Allocate(64);
+  list.WriteToBuffer(*buffer);
+  d.control_packet = buffer;
+  d.channels->SendEvent().Set();
+}
+
+void CommunicationThread::SendKeyExchange(const Buffer::PtrType& buffer) {
+  data_->channels->MainChannel()->Send(buffer, -1, false);
+}
+
+bool CommunicationThread::CloseLogicalChannel(int32_t channel, ValueList& request, ValueList& answer) {
+  return data_->channels->CloseChannel(channel, 0, request, answer, std::string());
+}
+
+void CommunicationThread::OnControlEvent(int32_t code) {
+  if (code == 1) StopConnection();
+}
+
+void CommunicationThread::StopConnection() {
+  CommunicationThreadPrivateData& d = *data_;
+  ScopedLock guard(d.state_lock);
+  d.stop = true;
+  if (d.handler_thread) d.handler_thread->WaitFor(static_cast<uint32_t>(compat::kInfinite));
+  d.state->SetState(ConnectionState::kDisconnected);
+  if (d.channels) d.channels->SendEvent().Set();
+  d.handler_thread.Release();
+}
+
+void CommunicationThread::CleanUp() {
+  CommunicationThreadPrivateData& d = *data_;
+  d.channels->CloseAll();
+  d.socket->Close();
+  ScopedLock guard(d.loop_lock);
+  d.received.Release();
+  d.sending.Release();
+  d.control_packet.Release();
+  d.http_request.Release();
+  d.send_operation.Release();
+  d.receive_operation.Release();
+  d.channels->SendEvent().Set();
+}
+
+std::string CommunicationThread::GetInfoText() {
+  CommunicationThreadPrivateData& d = *data_;
+  ScopedLock guard(d.loop_lock);
+  std::string out;
+  AppendStatisticsElement(out, "communicationthreadinfo",
+                          {{"ipaddress", WideToAnsi(d.peer.GetText())},
+                           {"ipaddressresolved", WideToAnsi(d.peer.GetResolvedName())}},
+                          false);
+  AppendStatisticsElement(out, "statistics",
+                          {{"sentbuffers", std::to_string(d.sent_packets.load())},
+                           {"receivedbuffers", std::to_string(d.received_packets.load())}},
+                          true);
+  if (d.channels) out += d.channels->GetStatistics();
+  Text::AppendEndTag(out, "communicationthreadinfo");
+  return out;
+}
+
+}  // namespace Zantor

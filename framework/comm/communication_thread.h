@@ -1,0 +1,122 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "compat/event.h"
+#include "framework/base/buffer.h"
+#include "framework/base/critical_section.h"
+#include "framework/base/ip_address.h"
+#include "framework/base/reference.h"
+#include "framework/base/value_list.h"
+#include "framework/comm/buffer_queue_list.h"
+#include "framework/comm/connection_state.h"
+#include "framework/comm/packet_handler_thread.h"
+#include "framework/comm/packet_interfaces.h"
+#include "framework/comm/tcp_socket.h"
+#include "framework/comm/thread.h"
+#include "framework/comm/wire_format.h"
+
+// The thread that drives one framework connection: it writes the packets the
+// connection's channels queue, reads, decrypts, decompresses and dispatches
+// the peer's packets, runs the connection's packet handler thread, and serves
+// HTTP requests that arrive on the packet port.
+
+namespace Zantor {
+
+class TCPReceivedConnectionRequest;
+
+// What a running connection keeps; the thread list holds it while it runs.
+class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
+ public:
+  Buffer::PtrType control_packet;  // the transport acknowledgement, sent first
+  bool close_after_send = false;
+  IPAddress peer;
+  int32_t accepting_port = 0;
+  ReferencePointer<SocketReference> socket_reference;
+  std::shared_ptr<TCPAsyncSocket> socket;
+  Buffer::PtrType received;
+  Buffer::PtrType sending;
+  ReferencePointer<BufferPool> pool;
+  ReferencePointer<TCPAsyncOperation> send_operation;
+  ReferencePointer<TCPAsyncOperation> receive_operation;
+  std::atomic<bool> stop{false};
+  bool header_read = false;
+  uint8_t receive_header[kPacketHeaderSize] = {kPacketProtocol, 0, HeaderFlag::kAlways};
+  PacketHeader received_header;
+  uint32_t header_length = kPacketHeaderSize;  // header bytes read when HTTP was recognised
+  ReferencePointer<BufferQueueList> channels;
+  ReferencePointer<PacketHandlerThread> handler_thread;
+  ReferencePointer<IPacketHandlerEntry> entry;
+  IPacketHandlerEntry* entry_pointer = nullptr;  // read by the packet handler thread
+  std::atomic<uint32_t> sent_packets{0};
+  std::atomic<uint32_t> received_packets{0};
+  CriticalSection state_lock{1000};
+  CriticalSection loop_lock{1000};
+  ReferencePointer<ConnectionState> state;
+  uint8_t send_header[kPacketHeaderSize] = {kPacketProtocol, 0, HeaderFlag::kAlways};
+  // HTTP mode: the bytes of requests not yet complete.
+  bool http = false;
+  Buffer::PtrType http_request;
+};
+
+class CommunicationThread : public Thread {
+ public:
+  // Wait set indices.
+  static constexpr int kSendIndex = 0;
+  static constexpr int kSocketIndex = 1;
+  static constexpr int kStopIndex = 2;
+  // Authentication key set of the accepting side.
+  static constexpr int32_t kAcceptingKeySet = 0;
+
+  // An accepted connection; a null cipher gives a new one with default settings.
+  CommunicationThread(TCPReceivedConnectionRequest& request, IPacketHandlerEntry* entry,
+                      const ReferencePointer<CommunicationCryptHelper>& cipher = nullptr);
+  // An outgoing connection, made at once (state 2 on success, else 1).
+  CommunicationThread(const IPAddress& address, IPacketHandlerEntry* entry);
+  ~CommunicationThread() override;
+
+  void ThreadMain() override;
+  // 1 (stop asked) stops the connection.
+  void OnControlEvent(int32_t code) override;
+  // <communicationthreadinfo ipaddress="…" ipaddressresolved="…"><statistics …/>…</communicationthreadinfo>
+  std::string GetInfoText() override;
+
+  ReferencePointer<ConnectionState> GetConnectionState() const { return data_->state; }
+  ReferencePointer<BufferQueueList> GetChannelList() const { return data_->channels; }
+  // Closes a logical channel at both ends (no description).
+  bool CloseLogicalChannel(int32_t channel, ValueList& request, ValueList& answer);
+  // Queues a key exchange message on channel 0.
+  void SendKeyExchange(const Buffer::PtrType& buffer);
+  int32_t AcceptingPort() const { return data_->accepting_port; }
+  uint32_t SentPackets() const { return data_->sent_packets; }
+  uint32_t ReceivedPackets() const { return data_->received_packets; }
+
+ private:
+  void Setup(IPacketHandlerEntry* entry);
+  void RunConnection();
+  // Returns when the loop is to end.
+  void PacketLoop();
+  void HttpLoop();
+  // False: leave the loop.
+  bool ServeIndex(int index);
+  void Send();
+  void FinishSend();
+  void Receive();
+  void CheckShortHttpRequest();
+  bool StartPayloadRead();
+  void ProcessPacket();
+  void PrepareAcknowledgement();
+  void ReadHttp();
+  void ServeHttpRequests();
+  void ServeHttpRequest(Buffer::PtrType request);
+  void QueueHttpAnswer(Buffer::PtrType& buffer, const char* body);
+  void StopConnection();
+  void CleanUp();
+
+  ReferencePointer<CommunicationThreadPrivateData> data_;
+};
+
+}  // namespace Zantor

@@ -1,0 +1,396 @@
+#include "framework/comm/communication_thread.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "base/tests/test_support.h"
+#include "compat/wait.h"
+#include "framework/base/buffer_pool.h"
+#include "framework/comm/communication_thread_list.h"
+#include "framework/comm/tcp_listener.h"
+
+namespace Zantor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kDeadlineMs = 20000;
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+Bytes Text(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+Bytes Int32(int32_t value) {
+  Bytes out(4);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+  return out;
+}
+
+// A 20-byte header written field by field.
+Bytes Header(uint8_t type, uint8_t flags, uint8_t id_high, uint16_t channel, uint32_t length, uint32_t id,
+             int32_t payload_type) {
+  return Concat({{3, type, flags, id_high, static_cast<uint8_t>(channel), static_cast<uint8_t>(channel >> 8), 0, 0},
+                 Int32(static_cast<int32_t>(length)), Int32(static_cast<int32_t>(id)), Int32(payload_type)});
+}
+
+// The test's handler: requests are answered with 01 and their payload,
+// one-way packets come back with their payload type.
+class EchoEntry : public ReferenceBaseClass<>, public IPacketHandlerEntry {
+ public:
+  void Main(IPacketHandlerList& list, IPacketHandling& connection) override {
+    compat::Event* data = connection.GetEventHandle(0);
+    compat::Event* stop = connection.GetEventHandle(1);
+    for (;;) {
+      ReferencePointer<BufferQueue> queue = list.GetChannelQueue(0);
+      QueueEntryInfo info;
+      Buffer::PtrType buffer;
+      while (queue->ReceiveQueue().Remove(&info, buffer)) Handle(*queue, info, buffer);
+      if (compat::WaitAny({*stop, *data}, compat::kInfinite) != 1) break;
+    }
+    ended = true;
+  }
+  void SetHandlerState(int32_t code) override { states.push_back(code); }
+  void Notify(int32_t) override {}
+
+  std::vector<int32_t> states;
+  std::atomic<bool> ended{false};
+
+ private:
+  void Handle(BufferQueue& queue, const QueueEntryInfo& info, const Buffer::PtrType& buffer) {
+    Buffer::PtrType answer = BufferPool::Instance()->Allocate(0);
+    if (info.packet_type == PacketType::Request) {
+      answer->AppendUInt8(1);
+      answer->Append(buffer->Data(), buffer->DataSize());
+      queue.SendAnswer(answer, info.request_id);
+    } else if (info.packet_type == PacketType::OneWay) {
+      answer->Append(buffer->Data(), buffer->DataSize());
+      queue.Send(answer, info.payload_type, false);
+    }
+  }
+};
+
+// A raw peer on 127.0.0.1 that writes and reads bytes.
+class Peer {
+ public:
+  explicit Peer(int32_t port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  ~Peer() { close(fd_); }
+
+  int Fd() const { return fd_; }
+  void Write(const Bytes& bytes) {
+    ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+  void Write(const std::string& text) { Write(Text(text)); }
+  // Exactly n bytes, or fewer when the connection ends or the deadline passes.
+  Bytes Read(size_t n) {
+    Bytes out;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (out.size() < n && std::chrono::steady_clock::now() < deadline) {
+      pollfd item{fd_, POLLIN, 0};
+      if (poll(&item, 1, 100) <= 0) continue;
+      uint8_t chunk[8192];
+      const ssize_t got = recv(fd_, chunk, std::min(sizeof chunk, n - out.size()), 0);
+      if (got <= 0) break;
+      out.insert(out.end(), chunk, chunk + got);
+    }
+    return out;
+  }
+  // One HTTP answer: the head up to the empty line and Content-Length bytes.
+  std::string ReadHttpAnswer() {
+    std::string head;
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      const Bytes byte = Read(1);
+      if (byte.empty()) return head;
+      head.push_back(static_cast<char>(byte[0]));
+    }
+    const size_t at = head.find("Content-Length: ");
+    const size_t length = at == std::string::npos ? 0 : std::stoul(head.substr(at + 16));
+    const Bytes body = Read(length);
+    return head + std::string(body.begin(), body.end());
+  }
+  // True when the server closed the connection within the deadline.
+  bool Ended() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd item{fd_, POLLIN, 0};
+      if (poll(&item, 1, 100) <= 0) continue;
+      uint8_t chunk[4096];
+      const ssize_t got = recv(fd_, chunk, sizeof chunk, 0);
+      if (got <= 0) return true;
+    }
+    return false;
+  }
+  // Bytes sent and not yet taken in by the other end's TCP.
+  int Unacknowledged() const {
+    int count = 0;
+    ioctl(fd_, SIOCOUTQ, &count);
+    return count;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+class CommunicationThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener_.AddPort(0);
+    port_ = *listener_.Ports().begin();
+  }
+  void TearDown() override {
+    for (auto& thread : threads_) thread->WaitFor(static_cast<uint32_t>(compat::kInfinite));
+  }
+
+  // Connects a peer and starts the accepting side's thread for it.
+  std::unique_ptr<Peer> Connect(ReferencePointer<EchoEntry> entry = new EchoEntry) {
+    auto peer = std::make_unique<Peer>(port_);
+    TCPListenerResult result = listener_.WaitForConnection(kDeadlineMs);
+    EXPECT_EQ(result.kind, TCPListenerResult::kConnection);
+    ReferencePointer<CommunicationThread> thread(new CommunicationThread(*result.request, entry.Get()));
+    EXPECT_EQ(thread->GetConnectionState()->State(), ConnectionState::kConnected);
+    EXPECT_TRUE(thread->Start());
+    entries_.push_back(entry);
+    threads_.push_back(thread);
+    return peer;
+  }
+
+  // Waits until the server has read everything the peer wrote.
+  bool Consumed(Peer& peer, CommunicationThread& thread) {
+    const int server = thread.GetConnectionState()->GetSocketReference()->GetSocket()->Handle();
+    return test_support::WaitUntil(
+        [&] {
+          int waiting = 0;
+          ioctl(server, FIONREAD, &waiting);
+          return peer.Unacknowledged() == 0 && waiting == 0;
+        },
+        kDeadlineMs);
+  }
+
+  TCPListener listener_;
+  int32_t port_ = 0;
+  std::vector<ReferencePointer<EchoEntry>> entries_;
+  std::vector<ReferencePointer<CommunicationThread>> threads_;
+};
+
+TEST_F(CommunicationThreadTest, RequestIsAnsweredWithTheExactBytes) {
+  auto peer = Connect();
+  // Byte 3 of the answer is the request's, also when it is not 0.
+  for (uint8_t id_high : {0, 5}) {
+    const Bytes payload{0x66, 0x01, 0x00, 0x00, 0x01, 0x30, 0x33};
+    peer->Write(Concat({Header(1, 1, id_high, 0, 7, 7, -1), payload}));
+    const Bytes expected = Concat({Header(2, 1, id_high, 0, 8, 7, -1), {0x01}, payload});
+    EXPECT_EQ(peer->Read(expected.size()), expected);
+  }
+  // An empty payload is delivered as such.
+  peer->Write(Header(1, 1, 0, 0, 0, 9, -1));
+  EXPECT_EQ(peer->Read(21), Concat({Header(2, 1, 0, 0, 1, 9, -1), {0x01}}));
+  EXPECT_TRUE(test_support::WaitUntil(
+      [&] { return threads_[0]->ReceivedPackets() == 3 && threads_[0]->SentPackets() == 3; }, kDeadlineMs));
+}
+
+TEST_F(CommunicationThreadTest, OneWayPacketBringsTheAcknowledgementFirst) {
+  auto peer = Connect();
+  peer->Write(Concat({Header(0, 1, 0, 0, 5, 0, 42), Text("hello")}));
+  // "logicalChannelrequest" with "operation" 3, as 8-bit texts and a 32-bit integer.
+  const Bytes list = Concat({Text("VLIS"), {11}, Int32(22), Text("logicalChannelrequest"), {0}, Int32(1), {11},
+                             Int32(10), Text("operation"), {0}, {6}, Int32(3)});
+  ASSERT_EQ(list.size(), 55u);
+  const Bytes acknowledgement = Concat({Header(7, 1, 0, 0, 55, 0, -1), list});
+  EXPECT_EQ(peer->Read(acknowledgement.size()), acknowledgement);
+  const Bytes echo = Concat({Header(0, 1, 0, 0, 5, 0, 42), Text("hello")});
+  EXPECT_EQ(peer->Read(echo.size()), echo);
+}
+
+TEST_F(CommunicationThreadTest, CompressedPayloadIsInflatedAndABadTrailerDropped) {
+  auto peer = Connect();
+  const std::string plain(300, 'z');
+  Bytes stream(compressBound(plain.size()));
+  uLongf size = stream.size();
+  ASSERT_EQ(compress(stream.data(), &size, reinterpret_cast<const Bytef*>(plain.data()), plain.size()), Z_OK);
+  stream.resize(size);
+  const Bytes good = Concat({stream, Int32(300), Int32(static_cast<int32_t>(0x334488FF))});
+  Bytes bad = good;
+  bad.back() ^= 0x01;
+  // The bad one is dropped without an acknowledgement or an answer; the connection goes on.
+  peer->Write(Concat({Header(1, 3, 0, 0, static_cast<uint32_t>(bad.size()), 1, -1), bad}));
+  peer->Write(Concat({Header(1, 3, 0, 0, static_cast<uint32_t>(good.size()), 2, -1), good}));
+  const Bytes expected = Concat({Header(2, 1, 0, 0, 301, 2, -1), {0x01}, Text(plain)});
+  EXPECT_EQ(peer->Read(expected.size()), expected);
+}
+
+TEST_F(CommunicationThreadTest, CorruptHeaderEndsOnlyItsConnection) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"protocol 4", Concat({{4, 1, 1, 0, 0, 0, 0, 0}, Int32(3), Int32(1), Int32(-1), {1, 2, 3}})},
+      {"PUT", Text("PUT / HTTP/1.1\r\nHost: x\r\n\r\n")},
+      {"2^31 bytes announced", Header(1, 1, 0, 0, 0x80000000u, 1, -1)},
+      {"refused key exchange", Concat({Header(0, 5, 0, 0, 4, 0, -1), Int32(2)})},
+      {"truncated header", Bytes{3, 1, 1, 0, 0, 0, 0, 0, 4, 0}},
+      {"truncated payload", Concat({Header(1, 1, 0, 0, 10, 1, -1), {1, 2, 3}})},
+  };
+  auto keeper = Connect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto peer = Connect();
+    CommunicationThread& thread = *threads_.back();
+    peer->Write(c.bytes);
+    const bool truncated = std::string(c.name).rfind("truncated", 0) == 0;
+    if (truncated) shutdown(peer->Fd(), SHUT_WR);
+    EXPECT_TRUE(peer->Ended());
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return thread.GetConnectionState()->State() == ConnectionState::kDisconnected; }, kDeadlineMs));
+    EXPECT_EQ(thread.ReceivedPackets(), 0u);
+    // The other connection still answers.
+    keeper->Write(Concat({Header(1, 1, 0, 0, 1, 3, -1), {0x42}}));
+    EXPECT_EQ(keeper->Read(22), Concat({Header(2, 1, 0, 0, 2, 3, -1), {0x01, 0x42}}));
+  }
+}
+
+TEST_F(CommunicationThreadTest, PeerCloseEndsTheConnectionAndItsRegistration) {
+  ReferencePointer<EchoEntry> entry(new EchoEntry);
+  auto peer = Connect(entry);
+  ReferencePointer<CommunicationThread> thread = threads_.back();
+  ReferencePointer<CommunicationThreadList> list = CommunicationThreadList::Instance();
+  EXPECT_TRUE(test_support::WaitUntil([&] { return list->Contains(thread.Get()); }, kDeadlineMs));
+  EXPECT_EQ(list->Count(port_), 1u);
+  const std::string info = thread->GetInfoText();
+  EXPECT_NE(info.find("<communicationthreadinfo ipaddress=\"127.0.0.1:"), std::string::npos) << info;
+  EXPECT_NE(info.find("<statistics sentbuffers=\"0\" receivedbuffers=\"0\"/>"), std::string::npos) << info;
+  EXPECT_NE(info.find("<bufferqueuelist count=\"1\">"), std::string::npos) << info;
+  EXPECT_NE(info.find("</communicationthreadinfo>"), std::string::npos) << info;
+
+  ReferencePointer<NotificationEvent> notification = thread->GetConnectionState()->GetNotificationList();
+  compat::Event changed(compat::EventReset::kManual);
+  notification->Add(&changed);
+  peer.reset();
+  EXPECT_TRUE(changed.Wait(kDeadlineMs));
+  notification->Remove(&changed);
+  EXPECT_TRUE(thread->WaitFor(kDeadlineMs));
+  EXPECT_EQ(thread->GetConnectionState()->State(), ConnectionState::kDisconnected);
+  EXPECT_TRUE(entry->ended);
+  EXPECT_FALSE(list->Contains(thread.Get()));
+  EXPECT_EQ(entry->states, (std::vector<int32_t>{0, 1, 2}));
+}
+
+TEST_F(CommunicationThreadTest, CloseByPortStopsTheConnectionsOfThatPort) {
+  auto first = Connect();
+  auto second = Connect();
+  ReferencePointer<CommunicationThreadList> list = CommunicationThreadList::Instance();
+  EXPECT_TRUE(test_support::WaitUntil([&] { return list->Count(port_) == 2; }, kDeadlineMs));
+  EXPECT_EQ(list->CloseByPort(port_ + 1 == 65536 ? 1 : port_ + 1), 0u);
+  EXPECT_EQ(list->CloseByPort(port_), 2u);
+  EXPECT_EQ(list->Count(port_), 0u);
+  for (auto& thread : threads_) {
+    EXPECT_EQ(thread->GetConnectionState()->State(), ConnectionState::kDisconnected);
+  }
+  EXPECT_TRUE(first->Ended());
+  EXPECT_TRUE(second->Ended());
+}
+
+TEST_F(CommunicationThreadTest, OutgoingConnection) {
+  ReferencePointer<EchoEntry> entry(new EchoEntry);
+  ReferencePointer<CommunicationThread> client(
+      new CommunicationThread(IPAddress(IPAddress::MakeEndpointText(u"127.0.0.1", port_)), entry.Get()));
+  EXPECT_EQ(client->GetConnectionState()->State(), ConnectionState::kConnected);
+  EXPECT_EQ(client->AcceptingPort(), 0);
+  TCPListenerResult result = listener_.WaitForConnection(kDeadlineMs);
+  ASSERT_EQ(result.kind, TCPListenerResult::kConnection);
+  ReferencePointer<CommunicationThread> server(new CommunicationThread(*result.request, new EchoEntry));
+  threads_.push_back(server);
+  threads_.push_back(client);
+  ASSERT_TRUE(server->Start());
+  ASSERT_TRUE(client->Start());
+  // A request from the connecting side travels through both threads.
+  ReferencePointer<BufferQueue> channel = client->GetChannelList()->MainChannel();
+  Buffer::PtrType request = BufferPool::Instance()->Allocate(0);
+  request->AppendUInt8(0x5A);
+  ReferencePointer<BufferAnswer> answer;
+  channel->SendRequest(answer, request);
+  ASSERT_TRUE(answer->Wait(kDeadlineMs));
+  ASSERT_EQ(answer->State(), 2);
+  Buffer::PtrType reply = answer->GetAnswerBuffer();
+  ASSERT_EQ(reply->DataSize(), 2u);
+  EXPECT_EQ(reply->Data()[0], 0x01);
+  EXPECT_EQ(reply->Data()[1], 0x5A);
+
+  // A port nobody listens on.
+  ReferencePointer<CommunicationThread> failed(
+      new CommunicationThread(IPAddress(IPAddress::MakeEndpointText(u"127.0.0.1", 1)), nullptr));
+  EXPECT_EQ(failed->GetConnectionState()->State(), ConnectionState::kConnectionFailed);
+}
+
+TEST_F(CommunicationThreadTest, HttpRequestsAreFramedAcrossReads) {
+  auto peer = Connect();
+  CommunicationThread& thread = *threads_.back();
+  // Exactly one header's worth: the connection turns to HTTP on these bytes.
+  peer->Write("get /abcd HTTP/1.1\r\n");
+  ASSERT_TRUE(Consumed(*peer, thread));
+  peer->Write("Host: x\r\n");
+  ASSERT_TRUE(Consumed(*peer, thread));
+  // "\r\n" at the end of one read and "\r\n" at the start of the next.
+  peer->Write("\r\nGET /second HTTP/1.1\r\n\r\n");
+  for (int i = 0; i < 2; ++i) {
+    const std::string answer = peer->ReadHttpAnswer();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << answer;
+  }
+  EXPECT_EQ(thread.GetConnectionState()->State(), ConnectionState::kConnected);
+
+  // A request shorter than a packet header is answered without more bytes.
+  auto short_peer = Connect();
+  short_peer->Write("GET / HTTP/1.1\r\n\r\n");
+  const std::string answer = short_peer->ReadHttpAnswer();
+  EXPECT_EQ(answer.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << answer;
+}
+
+TEST_F(CommunicationThreadTest, HttpOverflowAndEndlessHeadEndTheConnection) {
+  {
+    auto peer = Connect();
+    CommunicationThread& thread = *threads_.back();
+    peer->Write("GET /abcd HTTP/1.1\r\n");
+    ASSERT_TRUE(Consumed(*peer, thread));
+    peer->Write(std::string(5000, 'a'));  // more than 4096 waiting at once
+    EXPECT_TRUE(peer->Ended());
+  }
+  {
+    auto peer = Connect();
+    CommunicationThread& thread = *threads_.back();
+    peer->Write("GET /abcd HTTP/1.1\r\n");
+    ASSERT_TRUE(Consumed(*peer, thread));
+    for (int i = 0; i < 5; ++i) {
+      peer->Write("X-Long: " + std::string(3990, 'b') + "\r\n");
+      ASSERT_TRUE(Consumed(*peer, thread));
+    }
+    EXPECT_TRUE(peer->Ended());
+    EXPECT_EQ(thread.GetConnectionState()->State(), ConnectionState::kDisconnected);
+  }
+}
+
+}  // namespace
+}  // namespace Zantor
