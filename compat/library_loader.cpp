@@ -19,6 +19,16 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
+// A path with a slash is never looked up through the search path.
+void* OpenPath(const std::string& path, std::string* error) {
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr && error != nullptr) {
+    const char* text = dlerror();
+    *error = text != nullptr ? text : "unknown error";
+  }
+  return module;
+}
+
 }  // namespace
 
 std::string LibraryFolder() {
@@ -37,13 +47,19 @@ void* LoadLibrary(const std::string& file_name, std::string* error) {
     if (error != nullptr) *error = "the program's folder is unknown";
     return nullptr;
   }
-  // A path with a slash is never looked up through the search path.
-  void* module = dlopen((folder + file_name).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr && error != nullptr) {
-    const char* text = dlerror();
-    *error = text != nullptr ? text : "unknown error";
+  return OpenPath(folder + file_name, error);
+}
+
+void* LoadLibraryBeside(const void* address, const std::string& file_name, std::string* error) {
+  Dl_info info{};
+  if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) {
+    if (error != nullptr) *error = "the module's folder is unknown";
+    return nullptr;
   }
-  return module;
+  const std::string path(info.dli_fname);
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  return OpenPath(folder + file_name, error);
 }
 
 void UnloadLibrary(void* module) {

@@ -18,6 +18,10 @@ std::string LibraryPath(const std::string& file_name);
 // with the loader's text in *error when given. The library is never unloaded.
 void* LoadLibrary(const std::string& file_name, std::string* error = nullptr);
 
+// Loads the library from the folder of the program or library that holds
+// `address` (RTLD_NOW | RTLD_LOCAL); null on failure.
+void* LoadLibraryBeside(const void* address, const std::string& file_name, std::string* error = nullptr);
+
 // Unloads a library that LoadLibrary returned and nothing uses.
 void UnloadLibrary(void* module);
 

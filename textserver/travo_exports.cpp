@@ -7,6 +7,7 @@
 #include "framework/base/debug_out.h"
 #include "framework/base/exception.h"
 #include "textserver/TRAVO.h"
+#include "textserver/gate_binding.h"
 #include "textserver/travo_server.h"
 
 #define TRAVO_EXPORT __attribute__((visibility("default")))
@@ -44,6 +45,25 @@ bool RunExport(const char* name, Body body) {
 void Require(bool condition, const char* text) {
   if (!condition) throw Zantor::ZantorException(text, 0, 0);
 }
+
+// Load: the gate binding is made first. Unload: the gate goes, then the
+// server object with its listener and clients.
+struct LibraryLifetime {
+  LibraryLifetime() {
+    try {
+      travo::SetGateWrapper(new travo::HalcyraActionGateTravoWrapper(reinterpret_cast<const void*>(&Require)));
+    } catch (...) {
+    }
+  }
+  ~LibraryLifetime() {
+    try {
+      delete travo::GateWrapper();
+      travo::SetGateWrapper(nullptr);
+      travo::Destroy();
+    } catch (...) {
+    }
+  }
+} g_lifetime;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "compat/event.h"
+#include "textserver/gate_binding.h"
 #include "textserver/debugger_output.h"
 
 namespace travo {
@@ -70,18 +71,25 @@ void TTravo::CloseListener() {
   }
 }
 
-void Initialize(void* user, ActionCallback callback) { Current(user, callback, true); }
+void Initialize(void* user, ActionCallback callback) {
+  Current(user, callback, true);
+  SetGateTarget(user, callback);
+  if (HalcyraActionGateTravoWrapper* gate = GateWrapper()) gate->Start();
+}
 
 void NewSettings(const ActionServerSettingsRecord& record) { Current(nullptr, nullptr, false)->NewSettings(record); }
 
 void DistributeAction(const char* text, int32_t length, int32_t origin) {
-  (void)origin;  // decides only the forwarding to the action gate
   Zantor::ReferencePointer<TTravo> travo;
   {
     std::lock_guard<std::mutex> guard(g_lock);
     travo = g_travo;
   }
   if (travo) travo->DistributeAction(std::string(text, static_cast<size_t>(length)));
+  // Actions that came in through this library do not go back to the gate.
+  if ((origin & 0xFF) == 0) {
+    if (HalcyraActionGateTravoWrapper* gate = GateWrapper()) gate->DistributeAction(text, length);
+  }
 }
 
 void Destroy() {

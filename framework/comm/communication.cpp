@@ -7,6 +7,7 @@
 #include "framework/comm/buffer_queue.h"
 #include "framework/comm/buffer_queue_list.h"
 #include "framework/comm/command_result.h"
+#include "framework/comm/http_response.h"
 #include "framework/comm/payload_compression.h"
 
 namespace Zantor {
@@ -213,6 +214,8 @@ void Communication::AnswerChannelInfo(const Buffer::PtrType& packet, IPacketHand
 
 void Communication::HandleHttpRequest(const Buffer::PtrType& buffer) {
   buffer->Clear();  // the packet fields too
+  WriteHttpResponse(*buffer, kDefaultHandlerPage, std::strlen(kDefaultHandlerPage), nullptr, 0, "text/html", 200,
+                    nullptr, nullptr);
   if (ReferencePointer<IPacketSendOnly> connection = GetConnection()) connection->Send(buffer, -1, false);
 }
 

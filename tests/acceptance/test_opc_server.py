@@ -23,6 +23,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from com_ctypes import GUID, guid, vcall  # noqa: E402
+
 BIN = os.environ.get("HALCYRA_BIN_DIR", "")
 FAILURES = []
 
@@ -31,19 +34,6 @@ def check(condition, what):
     print(("ok   " if condition else "FAIL ") + what)
     if not condition:
         FAILURES.append(what)
-
-
-class GUID(ctypes.Structure):
-    _fields_ = [("Data1", ctypes.c_uint32), ("Data2", ctypes.c_uint16), ("Data3", ctypes.c_uint16),
-                ("Data4", ctypes.c_uint8 * 8)]
-
-
-def guid(text):
-    h = text.strip("{}").replace("-", "")
-    g = GUID(int(h[0:8], 16), int(h[8:12], 16), int(h[12:16], 16))
-    for i in range(8):
-        g.Data4[i] = int(h[16 + 2 * i:18 + 2 * i], 16)
-    return g
 
 
 CLSID = "{5A3D7E40-1C93-4D58-A2B7-69F0C31E8D25}"
@@ -93,13 +83,6 @@ class Setup(ctypes.Structure):
                 ("OutputCount", ctypes.c_uint32), ("Outputs", ctypes.c_void_p),
                 ("Active", ctypes.c_int32), ("GeneralReadAccess", ctypes.c_int32),
                 ("GeneralWriteAccess", ctypes.c_int32), ("DcomAnonymousAccess", ctypes.c_int32)]
-
-
-def vcall(pointer, slot, restype, argtypes, *args):
-    """Calls method `slot` of the interface at `pointer` through its vtable."""
-    vtable = ctypes.cast(pointer, ctypes.POINTER(ctypes.POINTER(ctypes.c_void_p))).contents
-    function = ctypes.CFUNCTYPE(restype, ctypes.c_void_p, *argtypes)(vtable[slot])
-    return function(pointer, *args)
 
 
 def wide(text):

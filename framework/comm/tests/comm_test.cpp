@@ -41,6 +41,7 @@ class TestThread : public Thread {
   void ThreadMain() override {
     release_.Wait(compat::kInfinite);
     inside_wait_ = WaitFor(compat::kInfinite);  // its own thread: true at once
+    finish_.Wait(compat::kInfinite);
     if (throws_) throw std::runtime_error("body failed");
   }
   void OnThreadEvent(int32_t code) override { events_.push_back(code); }
@@ -50,6 +51,7 @@ class TestThread : public Thread {
   }
 
   compat::Event release_{compat::EventReset::kManual};
+  compat::Event finish_{compat::EventReset::kManual, true};  // reset: the body holds until it is set
   std::vector<int32_t> events_;
   std::vector<int32_t> controls_;
   std::atomic<bool> inside_wait_{false};
@@ -61,6 +63,7 @@ TEST(ThreadTest, RunStopRestart) {
   EXPECT_TRUE(thread->WaitFor(0));  // never started
   EXPECT_FALSE(thread->StopRequested());
   EXPECT_EQ(thread->State(), kThreadCreated);
+  thread->finish_.Reset();
   ASSERT_TRUE(thread->Start());
   EXPECT_TRUE(thread->Start());  // already running: nothing new
   EXPECT_EQ(thread->StartCount(), 1);
@@ -68,6 +71,7 @@ TEST(ThreadTest, RunStopRestart) {
   ASSERT_TRUE(Eventually([&] { return thread->State() == kThreadRunning; }));
   EXPECT_FALSE(thread->WaitFor(0));  // stop asked, the body has not ended
   EXPECT_TRUE(thread->StopRequested());
+  thread->finish_.Set();
   ASSERT_TRUE(Eventually([&] { return thread->State() == kThreadFinished; }));
   EXPECT_TRUE(thread->WaitFor(0));
   EXPECT_TRUE(thread->inside_wait_);

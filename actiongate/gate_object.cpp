@@ -1,0 +1,89 @@
+#include "actiongate/gate_object.h"
+
+#include <atomic>
+#include <string>
+
+#include "actiongate/com_wrapper.h"
+#include "actiongate/gate_global_object.h"
+#include "actiongate/gate_server.h"
+#include "actiongate/server/server_framework.h"
+#include "framework/base/debug_out.h"
+#include "framework/base/event_log.h"
+
+namespace actiongate {
+namespace {
+
+constexpr char kSource[] = "HalcyraActionGateTravo";
+
+using GateWrapper = Zantor::ComWrapper<HalcyraActionGateTravo, IHalcyraActionGateTravo, IID_IHalcyraActionGateTravo>;
+
+std::atomic<IHalcyraActionGateTravo*> g_singleton{nullptr};
+std::atomic<bool> g_unloaded{false};
+
+Zantor::DebugOut Line() { return Zantor::DebugOut(kSource, Zantor::kDebugOutInfo); }
+
+}  // namespace
+
+HalcyraActionGateTravo::HalcyraActionGateTravo() { Line() << "Constructor"; }
+
+HalcyraActionGateTravo::~HalcyraActionGateTravo() {
+  if (!GateUnloaded()) Line() << "Destructor";
+}
+
+HRESULT HalcyraActionGateTravo::Start() {
+  GetGlobalObject().GlobalObjectStart();
+  const int32_t port = ReadGatePort();
+  if (port != kDefaultGatePort) {
+    Zantor::ReferencePointer<Zantor::EventLog> log = Zantor::GetEventLog();
+    log->SetEventSource(kSource);
+    log->ReportEvent(PortModifiedText(port), Zantor::kEventLogInformation);
+  }
+  Line() << "StartServerFramework, Port " << port;
+  StartGateServer(port);
+  return S_OK;
+}
+
+HRESULT HalcyraActionGateTravo::Stop() {
+  GetGlobalObject().GlobalObjectStop();
+  Line() << "StopServerFramework";
+  StopGateServer();
+  Line() << "server stopped";
+  return S_OK;
+}
+
+HRESULT HalcyraActionGateTravo::Send(BSTR text) {
+  const std::u16string copy = text != nullptr ? std::u16string(text) : std::u16string();
+  Line() << "Send " << copy;
+  GetGlobalObject().NotifyAllSessions(copy);
+  return S_OK;
+}
+
+void CreateGate(IHalcyraActionGateTravo** out) {
+  IHalcyraActionGateTravo* gate = new GateWrapper;
+  gate->AddRef();
+  if (IHalcyraActionGateTravo* old = g_singleton.exchange(nullptr)) old->Release();
+  g_singleton.store(gate);
+  if (out != nullptr) {
+    *out = gate;
+    gate->AddRef();
+  }
+}
+
+IHalcyraActionGateTravo* CurrentGate() {
+  IHalcyraActionGateTravo* gate = g_singleton.load();
+  if (gate != nullptr) gate->AddRef();
+  return gate;
+}
+
+void ReleaseGate() {
+  if (IHalcyraActionGateTravo* gate = g_singleton.exchange(nullptr)) gate->Release();
+}
+
+}  // namespace actiongate
+
+namespace actiongate {
+
+bool GateUnloaded() { return g_unloaded.load(); }
+void MarkGateUnloaded() { g_unloaded.store(true); }
+
+}  // namespace actiongate

@@ -1,0 +1,121 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "actiongate/gate_listener.h"
+#include "actiongate/server/server_framework.h"
+#include "base/tests/test_support.h"
+
+namespace Zantor {
+namespace {
+
+// A port nothing listens on right now.
+int32_t FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+bool Connects(int32_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(uint16_t(port));
+  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return connected;
+}
+
+std::atomic<int> g_accepted{0};
+std::atomic<int32_t> g_last_port{0};
+void CountConnection(const ReferencePointer<TCPReceivedConnectionRequest>& request) {
+  g_last_port = request->Port();
+  ++g_accepted;
+}
+void OtherFactory(const ReferencePointer<TCPReceivedConnectionRequest>&) {}
+
+using Factory = Server::OnlySessionWithAutoCreatedSessionInstance<actiongate::HalcyraActionGateTravoListener>;
+
+TEST(ServerFrameworkRegistry, CommandSetsKeepTheirFirstFactory) {
+  Server::ServerFramework framework;
+  ReferencePointer<Server::ServerCommandHandlerInterface> first(new Factory);
+  EXPECT_TRUE(framework.RegisterCommandSet(first, "HalcyraActionGateTravoListener"));
+  EXPECT_FALSE(framework.RegisterCommandSet(new Factory, "Other"));
+  EXPECT_EQ(framework.FindCommandSet(12).Get(), first.Get());
+  EXPECT_FALSE(framework.FindCommandSet(13));
+  EXPECT_EQ(framework.CommandSetName(12), "HalcyraActionGateTravoListener");
+  EXPECT_EQ(framework.CommandSetName(13), "Handler not found:13");
+  std::vector<int32_t> sets{99};
+  framework.ListCommandSets(sets);
+  EXPECT_EQ(sets, std::vector<int32_t>{12});
+}
+
+TEST(ServerFrameworkRegistry, HttpHandlersAreFoundByTheLowerCaseName) {
+  struct Handler : Server::HttpHandler {
+    std::string Name() override { return "abc"; }
+  };
+  Server::ServerFramework framework;
+  ReferencePointer<Server::HttpHandler> lower(new Handler);
+  framework.RegisterHttpHandler("abc", lower);
+  framework.RegisterHttpHandler("ABC", new Handler);
+  EXPECT_EQ(framework.FindHttpHandler("ABC").Get(), lower.Get());
+  EXPECT_EQ(framework.FindHttpHandler("Abc").Get(), lower.Get());
+  EXPECT_FALSE(framework.FindHttpHandler("abd"));
+}
+
+TEST(TCPThreadListenerTest, APortHeldByAnotherFactoryIsRefused) {
+  TCPThreadListener listener;
+  listener.RegisterPort(7777);
+  listener.RegisterPort(7777);  // the same kind again: harmless
+  try {
+    listener.RegisterPort(7777, &OtherFactory);
+    FAIL() << "no exception";
+  } catch (const TCPThreadListener::TCPThreadListenerException& e) {
+    EXPECT_EQ(e.Message(), "listen port 7777 is already in used");
+    EXPECT_EQ(e.ErrorCode(), 0);
+  }
+  listener.RegisterPort(7001);
+  std::vector<int32_t> ports;
+  listener.ListPorts(ports);
+  EXPECT_EQ(ports, (std::vector<int32_t>{7001, 7777}));
+}
+
+TEST(TCPThreadListenerTest, RestartServesEveryRegisteredPortAndStopEndsIt) {
+  TCPThreadListener listener;
+  const int32_t first = FreePort();
+  listener.RegisterPort(first, &CountConnection);
+  EXPECT_FALSE(listener.Listening());
+  listener.RestartListening();
+  const int before = g_accepted.load();
+  EXPECT_TRUE(test_support::WaitUntil([&] { return Connects(first) && g_accepted.load() > before; }, 20000));
+  EXPECT_EQ(g_last_port.load(), first);
+
+  // A port added while the thread runs is served after the next restart.
+  const int32_t second = FreePort();
+  listener.RegisterPort(second, &CountConnection);
+  listener.RestartListening();
+  const int middle = g_accepted.load();
+  EXPECT_TRUE(test_support::WaitUntil([&] { return Connects(second) && g_accepted.load() > middle; }, 20000));
+  EXPECT_EQ(g_last_port.load(), second);
+
+  listener.StopListening();
+  EXPECT_FALSE(listener.Listening());
+  EXPECT_FALSE(Connects(first));
+  EXPECT_FALSE(Connects(second));
+}
+
+}  // namespace
+}  // namespace Zantor

@@ -1,0 +1,18 @@
+#include "framework/base/waitable_timer.h"
+
+#include "framework/base/exception.h"
+
+namespace Zantor {
+
+TZantorWaitableTimer::TZantorWaitableTimer() {
+  if (!timer_.valid()) ThrowLastSystemError("Zantor::TZantorWaitableTimer::TZantorWaitableTimer");
+}
+
+void TZantorWaitableTimer::Set(int64_t due_time, uint32_t period_ms) {
+  const uint64_t ticks = static_cast<uint64_t>(due_time < 0 ? -due_time : due_time);
+  // An absolute due time counts from now as well: the clock here has no calendar origin.
+  const uint32_t due_ms = static_cast<uint32_t>((ticks + 9999) / 10000);
+  if (!timer_.Start(due_ms, period_ms)) ThrowLastSystemError("Zantor::TZantorWaitableTimer::InternalSetTimer");
+}
+
+}  // namespace Zantor
