@@ -30,7 +30,7 @@ Buffer::PtrType FailureRecord(const ServerExceptionInfo& info) {
 
 }  // namespace
 
-Communication::Communication() : pool_(BufferPool::Instance()) {}
+Communication::Communication() : pool_(BufferPool::Instance()), threads_(CommunicationThreadList::Instance()) {}
 
 Communication::~Communication() = default;
 

@@ -11,6 +11,7 @@
 #include "framework/base/multiple_event.h"
 #include "framework/base/reference.h"
 #include "framework/base/value_list.h"
+#include "framework/comm/communication_thread_list.h"
 #include "framework/comm/packet_interfaces.h"
 
 // The application's end of a framework connection: takes the received packets
@@ -104,6 +105,8 @@ class Communication : public ICommunication, public IPacketHandlerEntry, public 
   MultipleEvent events_;
   std::atomic<int32_t> stop_{0};
   ReferencePointer<BufferPool> pool_;
+  // Held for the object's life, so the list outlives every connection's handler.
+  ReferencePointer<CommunicationThreadList> threads_;
   ReferencePointer<IPacketHandling> connection_;
   ReferencePointer<IPacketHandlerList> list_;
 };
