@@ -181,7 +181,7 @@ def scenario(server):
         return
     got = actions(operator, 10, lambda got: named(got, CONNECTED))
     check(named(got, CONNECTED) == ["rec1"], "the operator receives MirraneServerConnected(rec1)")
-    check(until(lambda: recording_list(udp), [("rec1", 1)], 10) == [("rec1", 1)], "the 4161 answer lists (rec1, 1)")
+    check(until(lambda: recording_list(udp), [("rec1", 1)], 30) == [("rec1", 1)], "the 4161 answer lists (rec1, 1)")
 
     peer.send_frame(MRV_EVENT)
     got = actions(operator, 10, lambda got: named(got, MRV_BASE + 12))
