@@ -44,7 +44,10 @@ class Console:
     def __init__(self, env=None, argv=None):
         self.proc = subprocess.Popen(argv or [SERVER, "CONSOLE"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT, env=env if env is not None else os.environ)
-        self.output = b""
+        # Appended in place: a long-running program writes megabytes, and
+        # rebuilding the whole text per chunk would slow the reader until the
+        # program blocks on its full pipe.
+        self.output = bytearray()
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
@@ -59,13 +62,17 @@ class Console:
 
     def text(self):
         with self.lock:
-            return self.output
+            return bytes(self.output)
 
     def wait_for(self, needle, timeout):
         deadline = time.monotonic() + timeout
+        start = 0
         while time.monotonic() < deadline:
-            if needle in self.text():
-                return True
+            with self.lock:
+                if self.output.find(needle, start) >= 0:
+                    return True
+                # Only what arrives later can complete a match.
+                start = max(0, len(self.output) - len(needle) + 1)
             if self.proc.poll() is not None:
                 self.reader.join(2)
                 return needle in self.text()
