@@ -1,5 +1,6 @@
 #include "framework/base/thread_local.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <map>
@@ -84,8 +85,25 @@ size_t ThreadLocalDeletorRegistry::ThreadCount() {
   return registry.chains.size();
 }
 
+namespace {
+
+// The id is asked for on every debug line; the kernel is asked once per thread.
+// A forked child's only thread has an id of its own.
+thread_local uint32_t t_thread_id = 0;
+
+void ForgetThreadId() {
+  t_thread_id = 0;
+}
+
+}  // namespace
+
 uint32_t GetCurrentThreadId() {
-  return static_cast<uint32_t>(gettid());
+  if (t_thread_id == 0) {
+    static const bool registered = pthread_atfork(nullptr, nullptr, &ForgetThreadId) == 0;
+    (void)registered;
+    t_thread_id = static_cast<uint32_t>(gettid());
+  }
+  return t_thread_id;
 }
 
 }  // namespace Zantor

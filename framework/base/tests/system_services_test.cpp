@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -361,6 +362,27 @@ TEST(ThreadLocalDeletors, ThreadLocalValuesArePerThreadAndFreed) {
   ThreadLocalDeletorRegistry::RunCurrentThread();
   EXPECT_EQ(Counter::destroyed, 2);
   EXPECT_EQ(counter.Get().value, 0);
+}
+
+// The id is kept per thread; another thread and a forked child get their own.
+TEST(ThreadIds, KernelIdPerThreadAndInForkedChild) {
+  const uint32_t mine = GetCurrentThreadId();
+  EXPECT_EQ(mine, static_cast<uint32_t>(gettid()));
+  EXPECT_EQ(GetCurrentThreadId(), mine);
+  uint32_t other = 0;
+  uint32_t other_kernel = 0;
+  std::thread([&] {
+    other = GetCurrentThreadId();
+    other_kernel = static_cast<uint32_t>(gettid());
+  }).join();
+  EXPECT_EQ(other, other_kernel);
+  EXPECT_NE(other, mine);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(GetCurrentThreadId() == static_cast<uint32_t>(gettid()) && GetCurrentThreadId() != mine ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
