@@ -127,6 +127,9 @@ int32_t CCMD_TaviMessage_Params::AppendFields(CQSMIIBuf& buffer, uint8_t* encode
         buffer.WriteInt64(m_queryHandle);
     else if (m_lead == Lead::kName)
         buffer.WriteString(m_commandName);
+    m_recipientAt = length >= MESSAGE_HEADER_SIZE
+                        ? telegram::kHeaderSize + buffer.GetLength() + kBlockHead + MESSAGE_RECIPIENT_OFFSET
+                        : -1;
     buffer.WriteBlock(encoded, length);
     return 0;
 }

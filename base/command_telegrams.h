@@ -180,6 +180,9 @@ public:
     CTaviMessage* GetMessage() const { return m_message; }
     CTaviMessage* TakeMessage();
     int32_t GetKind() const { return m_kind; }
+    // Where the encoded message's recipient (int64) lies in the frame the last
+    // Write built; -1 when that message has no header.
+    int32_t GetRecipientFrameOffset() const { return m_recipientAt; }
 
 protected:
     enum class Lead { kNone, kQueryHandle, kName };
@@ -192,6 +195,7 @@ protected:
     int64_t m_recipientOverride = 0;
     int64_t m_queryHandle = 0;
     CBasicString m_commandName;
+    int32_t m_recipientAt = -1;
 
 private:
     void Drop();

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "base/reference_object.h"
+#include "messages/shared_frame.h"
 
 namespace TaviAPI_Namespace {
 
@@ -71,6 +72,11 @@ public:
     void* GetInfoBlock() const { return m_info_block; }
     void SetInfoBlock(void* info_block) { m_info_block = info_block; }
 
+    // The telegram made from the message for one recipient value, shared by
+    // the back channels that send the same one. A message is not changed once
+    // it is queued.
+    CSharedFrame& GetSharedFrame() const { return m_frame; }
+
     // Reads one message of any kind: header, then the factory of the kind.
     // error is preset to 1 and used to 0; used is set on success only. The
     // returned message carries one reference for the caller.
@@ -99,6 +105,7 @@ private:
     int32_t m_time_day = 0;
     int32_t m_depth = 0;
     void* m_info_block = nullptr;
+    mutable CSharedFrame m_frame;
 };
 
 // Reader of one message kind (3, 4, 7 or 8), called with the buffer after the

@@ -13,6 +13,7 @@
 #include "messages/message_queue.h"
 #include "base/processor_exception.h"
 #include "base/qsmii_buf.h"
+#include "base/telegram_frame.h"
 #include "messages/query_messages.h"
 #include "server/client_list.h"
 #include "server/dispatch/mq_list.h"
@@ -25,6 +26,7 @@
 using TaviAPI_Namespace::CCommandMessage;
 using TaviAPI_Namespace::CCommandShutdown;
 using TaviAPI_Namespace::CDataBaseAnswer;
+using TaviAPI_Namespace::CSharedFrame;
 using TaviAPI_Namespace::CStateAnswer;
 using TaviAPI_Namespace::CTaviMessage;
 
@@ -318,6 +320,36 @@ void CMessageServerThread::Emit(CInternetServer& connection, CCMD_Base_Params& t
   AppendCommand(connection.GetSendBuffer(), telegram, m_outgoing);
 }
 
+void CMessageServerThread::EmitShared(CInternetServer& connection, CCMD_TaviMessage_Params& telegram,
+                                      CTaviMessage& message, int64_t recipient) {
+  CSharedFrame& shared = message.GetSharedFrame();
+  if (const CSharedFrame::TFramePtr frame = shared.Find(telegram.GetId())) {
+    // Another recipient's copy differs only in the recipient it names.
+    const bool same = frame->Recipient == recipient;
+    if (same || (recipient != 0 && frame->RecipientAt >= 0)) {
+      const size_t start = m_outgoing.size();
+      m_outgoing.insert(m_outgoing.end(), frame->Bytes.begin(), frame->Bytes.end());
+      if (!same) {
+        const uint64_t value = static_cast<uint64_t>(recipient);
+        telegram::PutLE32(m_outgoing.data() + start + frame->RecipientAt, static_cast<uint32_t>(value));
+        telegram::PutLE32(m_outgoing.data() + start + frame->RecipientAt + 4, static_cast<uint32_t>(value >> 32));
+      }
+      return;
+    }
+  }
+  const size_t start = m_outgoing.size();
+  if (AppendCommand(connection.GetSendBuffer(), telegram, m_outgoing) != 0) return;
+  // Only a message somebody else still holds can be sent again.
+  if (message.RefCount() <= 1) return;
+  auto frame = std::make_shared<CSharedFrame::TFrame>();
+  frame->Command = telegram.GetId();
+  frame->Recipient = recipient;
+  // An override of 0 leaves the message's own recipient: no other value is made by patching.
+  frame->RecipientAt = recipient != 0 ? telegram.GetRecipientFrameOffset() : -1;
+  frame->Bytes.assign(m_outgoing.begin() + static_cast<std::ptrdiff_t>(start), m_outgoing.end());
+  shared.Keep(std::move(frame));
+}
+
 void CMessageServerThread::FlushOutgoing(CInternetServer& connection) {
   if (m_outgoing.empty()) return;
   try {
@@ -383,13 +415,13 @@ bool CMessageServerThread::SendMessageTelegram(CInternetServer& connection, CTav
     case TaviAPI_Namespace::TAVI_KIND_ACTION: {
       if (!with_actions) return true;
       CCMD_TaviAction telegram(&message, entry_value);
-      Emit(connection, telegram);
+      EmitShared(connection, telegram, message, entry_value);
       return true;
     }
     case TaviAPI_Namespace::TAVI_KIND_ACTIVITY: {
       if (!with_actions) return true;
       CCMD_TaviActivity telegram(&message, entry_value);
-      Emit(connection, telegram);
+      EmitShared(connection, telegram, message, entry_value);
       return true;
     }
     case TaviAPI_Namespace::TAVI_KIND_DATABASE_ANSWER: {

@@ -25,6 +25,7 @@ class CTaviMessage;
 class CInternetServer;
 class CBlockMessageQueue;
 class CCMD_Base_Params;
+class CCMD_TaviMessage_Params;
 struct BlockMessageEntry;
 class CSocketThreadInfoBlock;
 class TaviServerGlobalVarsRef;
@@ -61,6 +62,10 @@ class CMessageServerThread : public CSocketListThread {
   // leave when the taken messages are done, past kOutgoingLimit, or before a
   // telegram that waits for the client's answer.
   void Emit(CInternetServer& connection, CCMD_Base_Params& telegram);
+  // Emit for an action or activity telegram (recipient: the override, 0 for
+  // none): made once per message and shared with the other back channels.
+  void EmitShared(CInternetServer& connection, CCMD_TaviMessage_Params& telegram,
+                  TaviAPI_Namespace::CTaviMessage& message, int64_t recipient);
   void FlushOutgoing(CInternetServer& connection);
 
   // The action, activity, state answer and database answer telegrams.

@@ -22,6 +22,9 @@ TOTAL = 30000          # more than the stalled connection's socket buffers and i
 WINDOW = 500           # in flight at most, so only the stalled queue can grow
 TEXT = "x" * 200
 VALUE_AT = 8 + 4 + 5 + 24    # frame header, command word, block tag and length, message header
+SENDER_AT = 8 + 4 + 5 + 4    # the message's sender and recipient (int64 each)
+FIRST_USER = 3000
+FRAME = 8 + 4 + 5 + len(custom(0, TEXT)) + 4
 ALIVE_ANSWER = (lambda payload: struct.pack("<II", (len(payload) + 12) ^ SIGNATURE, len(payload) + 12)
                 + payload + TRAILER)(struct.pack("<I", 0) + f_i32(0))
 
@@ -29,8 +32,10 @@ ALIVE_ANSWER = (lambda payload: struct.pack("<II", (len(payload) + 12) ^ SIGNATU
 class Reader:
     """The CustomAction values that arrive on one back channel, in order."""
 
-    def __init__(self, client):
+    def __init__(self, client, user):
         self.client = client
+        self.user = user
+        self.damaged = 0  # actions not from the sender, not naming this reader, or with another text
         self.sock = client.back.sock
         self.sock.setblocking(False)
         self.buffer = b""
@@ -53,6 +58,11 @@ class Reader:
                 self.sock.sendall(ALIVE_ANSWER)
             elif word & 0xFFFFFF == CMD_TAVIACTION and struct.unpack_from("<i", data, at + 37)[0] == CUSTOM_ACTION:
                 self.values.append(struct.unpack_from("<i", data, at + VALUE_AT)[0])
+                sender, recipient = struct.unpack_from("<qq", data, at + SENDER_AT)
+                length = struct.unpack_from("<i", data, at + VALUE_AT + 4)[0]
+                text = data[at + VALUE_AT + 8:at + VALUE_AT + 8 + length]
+                if sender != FIRST_USER or recipient != self.user or text != TEXT.encode() or total != FRAME:
+                    self.damaged += 1
             at += total
         self.buffer = data[at:]
 
@@ -69,15 +79,16 @@ def read_until(readers, count, seconds):
 
 def scenario(server):
     setup = Client(SETUP_PORT, 7803, "Sysadmin", DEFAULT_DIGEST)
-    users = [user_entry("R%d" % n, 1, 3000 + n, "pR%d" % n, USER_PORT_RIGHT) for n in range(READERS + 2)]
+    users = [user_entry("R%d" % n, 1, FIRST_USER + n, "pR%d" % n, USER_PORT_RIGHT) for n in range(READERS + 2)]
     check(write_setup(setup.conn, node("Halcyra Parameters", [node("Users", users), node("Clients", [])])) == 0,
           "setup with a sender and ten receivers written")
     setup.close()
     sender = log_in(USER_PORT, USER_BACK, "R0", "pR0")
-    readers = [Reader(log_in(USER_PORT, USER_BACK, "R%d" % n, "pR%d" % n)) for n in range(1, READERS + 1)]
+    readers = [Reader(log_in(USER_PORT, USER_BACK, "R%d" % n, "pR%d" % n), FIRST_USER + n)
+               for n in range(1, READERS + 1)]
     stalled = log_in(USER_PORT, USER_BACK, "R%d" % (READERS + 1), "pR%d" % (READERS + 1))
     stalled.back.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-    own = Reader(sender)  # the sender gets its own actions too; read along so it never stalls
+    own = Reader(sender, FIRST_USER)  # the sender gets its own actions too; read along so it never stalls
 
     sent, complete = 0, True
     while sent < TOTAL and complete:
@@ -89,6 +100,8 @@ def scenario(server):
     check(complete, "every reading receiver got all %d actions (%s)"
           % (TOTAL, [len(r.values) for r in readers]))
     check(all(r.values == list(range(TOTAL)) for r in readers), "in the order they were sent, none twice")
+    check(all(r.damaged == 0 for r in readers + [own]),
+          "each from the sender, naming its own receiver, with its text intact (%s)" % [r.damaged for r in readers])
 
     name = "R%d [127.0.0.1]" % (READERS + 1)
     check(server.wait_for(("queue '%s' is above 5000, ALL MESSAGES THERE ARE TRASHED!" % name).encode(), 30),
