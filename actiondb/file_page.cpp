@@ -183,6 +183,7 @@ void TDB_FilePage::FlushOutsideLock(int32_t first, int32_t last) {
   }
   for (const auto& [block, end] : runs) {
     WriteRun(block, end);
+    file_.StartWriteback(offset_ + (int64_t(block) << block_shift_), int64_t(end - block + 1) << block_shift_);
     CAutoCriticalSection guard(lock_);
     MarkRunClean(block, end);
   }

@@ -66,6 +66,10 @@ void TDB_FlatFile::WriteAt(int64_t position, const void* bytes, int64_t count) {
   if (done < count) DB_Raise(DBERR_WRITE_BEYOND_EOF);
 }
 
+void TDB_FlatFile::StartWriteback(int64_t position, int64_t count) {
+  if (file_) file_->StartWriteback(position, count);
+}
+
 int64_t TDB_FlatFile::GetSize() {
   int64_t size = 0;
   int err = File().GetSize(&size);

@@ -36,6 +36,8 @@ class TDB_FlatFile {
   void SetSize(int64_t size, bool zero_fill);
   // Makes everything written so far durable.
   void Sync();
+  // Starts writing a written range to the disk (a hint, see TDB_EnvFile).
+  void StartWriteback(int64_t position, int64_t count);
 
  private:
   void OpenWith(const char* path, int options, TDB_Env::Disposition disposition);
