@@ -29,6 +29,11 @@ from test_framework_buffers import fixed, text8, text16, vlis  # noqa: E402
 from test_framework_login import command_id  # noqa: E402
 from test_framework_wire import INT32, Peer, header, int_list, packet  # noqa: E402
 
+try:
+    import zantor_crypto_peer as crypto_peer
+except ImportError:
+    crypto_peer = None
+
 BIN = os.environ.get("HALCYRA_BIN_DIR", "build/bin")
 REG = os.path.join(BIN, "halcyra-reg")
 SOCKET_KEY = r"HKLM\Software\Quandrel\Zantor\Socket"
@@ -231,13 +236,30 @@ def channel_info(request_type):
     return info + vlis("", [])
 
 
-def check_gate_session(peer, host):
-    """Command 1 to the callback, the channel's notifications, the error results."""
-    request = bytes.fromhex("66 01 00 00 0C 3D 33") + bytes.fromhex("0B 13 00 00 00") + b"CrossSwitch(3,4,0)\0"
-    head, _, payload = peer.request(request, 5)
-    check((head, payload) == (header(2, 1, request_id=5), b"\x01"), "command 1 is answered 01: %r" % payload)
-    check(host.received() == [b"CrossSwitch(3,4,0)"], "the host's callback gets the 18 bytes")
+CROSS_SWITCH = bytes.fromhex("66 01 00 00 0C 3D 33 0B 13 00 00 00") + b"CrossSwitch(3,4,0)\0"
 
+
+def check_answers(ask, host, how):
+    """Set 12's commands and the error results; ask(payload, id) gives (type, id, payload) of the answer."""
+    before = host.received()
+    check(ask(CROSS_SWITCH, 5) == (2, 5, b"\x01"), "%s: command 1 is answered 01 (type 2, id 5)" % how)
+    check(host.received() == before + [b"CrossSwitch(3,4,0)"], "%s: the host's callback gets the 18 bytes" % how)
+    wrong_check = bytearray(command_id(12, 1))
+    wrong_check[6] ^= 0xFF
+    cases = [
+        ("command 3 of set 12", command_id(12, 3), b"\x01"),
+        ("set 13", command_id(13, 1), failure(1, "Unknown command set id")),
+        ("first byte 65", b"\x65" + command_id(12, 1)[1:], failure(4, "buffer is corrupted")),
+        ("wrong check value", bytes(wrong_check), failure(4, "buffer is corrupted")),
+    ]
+    for name, request, expected in cases:
+        answer = ask(request, 7)
+        check(answer == (2, 7, expected), "%s: %s: %r" % (how, name, answer))
+    check(len(host.received()) == len(before) + 1, "%s: refused commands reach no session" % how)
+
+
+def check_channel(peer, host):
+    """Notifications on the channel a peer opened for set 12."""
     peer.send(packet(7, int_list("logicalChannelrequest", ("receiver", 12), ("operation", 1)), request_id=0x21))
     _, _, payload = peer.packet()
     check(payload == int_list("logicalChannelrequestanswer", ("logicalChannel", 1)), "channel 1 is opened")
@@ -260,20 +282,22 @@ def check_gate_session(peer, host):
     check(peer.packet()[1][1] == 8, "channel 1 is closed")
     host.distribute("Marker(2)")
     head, _, payload = peer.request(command_id(12, 3), 6)
-    check((head, payload) == (header(2, 1, request_id=6), b"\x01"),
-          "a closed channel brings nothing, and command 3 of set 12 gets 01")
+    check((head, payload) == (header(2, 1, request_id=6), b"\x01"), "a closed channel brings nothing")
 
-    wrong_check = bytearray(command_id(12, 1))
-    wrong_check[6] ^= 0xFF
-    cases = [
-        ("set 13", command_id(13, 1), failure(1, "Unknown command set id")),
-        ("first byte 65", b"\x65" + command_id(12, 1)[1:], failure(4, "buffer is corrupted")),
-        ("wrong check value", bytes(wrong_check), failure(4, "buffer is corrupted")),
-    ]
-    for name, request, expected in cases:
-        _, fields, payload = peer.request(request, 7)
-        check(fields[1] == 2 and payload == expected, "%s: %r" % (name, payload))
-    check(host.received() == [b"CrossSwitch(3,4,0)"], "refused commands reach no session")
+
+def plain_ask(peer):
+    def ask(payload, request_id):
+        _, fields, answer = peer.request(payload, request_id)
+        return fields[1], fields[3] << 32 | fields[8], answer
+    return ask
+
+
+def encrypted_ask(connection):
+    def ask(payload, request_id):
+        answer = connection.request(payload, request_id)
+        check(answer.encryption & 0x80, "the answer travels encrypted")
+        return answer.type, answer.request_id, answer.payload
+    return ask
 
 
 def curl_page(path, port):
@@ -314,14 +338,27 @@ def test_gate_serves_framework_clients(tmp):
     with open(users, "w") as f:
         f.write("HALCYRA:root:secret\n")
     subprocess.run([REG, "set", SOCKET_KEY, "NtlmUserFile", "string", users], check=True, env=env, timeout=60)
+    if crypto_peer is not None:
+        pairs = crypto_peer.new_signing_pairs()
+        crypto_peer.install_signing_pairs(REG, env, *pairs)
     host = ServingHost(tmp, env)
     try:
         check(host.started == "initialized True", "the host initialises TRAVO: %s" % host.started)
         peer = connect(PORT)
         try:
-            check_gate_session(peer, host)
+            check_answers(plain_ask(peer), host, "plain")
+            check_channel(peer, host)
         finally:
             peer.close()
+        if crypto_peer is not None:
+            connection = crypto_peer.PeerConnection.connect(PORT, *pairs)
+            try:
+                connection.initiate(crypto_peer.AES256)
+                check_answers(encrypted_ask(connection), host, "after the key exchange")
+            finally:
+                connection.close()
+        else:
+            print("the encrypting peer module is not there: the key exchange case did not run")
         if ntlm_ready():
             check_http_pages(env)
         else:
