@@ -2,7 +2,9 @@
 """The action gate as the text action server binds it: libTRAVO.so through
 ctypes opens libHalcyraActionGateTravo.so from its own folder at load, creates
 and starts the gate at TRAVO_Initialize and hands it every action with origin
-0. The gate's own interface is driven through its vtable.
+0. The gate's own interface is driven through its vtable. While a host runs
+TRAVO with the gate on port 17777, framework peers (plain, after the key
+exchange, and curl over HTTP with NTLM) talk to command set 12.
 
 Gate exports: void HalcyraActionGateTravo_Initialize(void (*)(BSTR)),
 void HalcyraActionGateTravo_Deinitialize(), void HalcyraActionGateTravo_Create(IHalcyraActionGateTravo**).
@@ -28,11 +30,7 @@ from netns import run_isolated  # noqa: E402
 from test_framework_buffers import fixed, text8, text16, vlis  # noqa: E402
 from test_framework_login import command_id  # noqa: E402
 from test_framework_wire import INT32, Peer, header, int_list, packet  # noqa: E402
-
-try:
-    import zantor_crypto_peer as crypto_peer
-except ImportError:
-    crypto_peer = None
+import zantor_crypto_peer as crypto_peer  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", "build/bin")
 REG = os.path.join(BIN, "halcyra-reg")
@@ -338,9 +336,8 @@ def test_gate_serves_framework_clients(tmp):
     with open(users, "w") as f:
         f.write("HALCYRA:root:secret\n")
     subprocess.run([REG, "set", SOCKET_KEY, "NtlmUserFile", "string", users], check=True, env=env, timeout=60)
-    if crypto_peer is not None:
-        pairs = crypto_peer.new_signing_pairs()
-        crypto_peer.install_signing_pairs(REG, env, *pairs)
+    pairs = crypto_peer.new_signing_pairs()
+    crypto_peer.install_signing_pairs(REG, env, *pairs)
     host = ServingHost(tmp, env)
     try:
         check(host.started == "initialized True", "the host initialises TRAVO: %s" % host.started)
@@ -350,15 +347,12 @@ def test_gate_serves_framework_clients(tmp):
             check_channel(peer, host)
         finally:
             peer.close()
-        if crypto_peer is not None:
-            connection = crypto_peer.PeerConnection.connect(PORT, *pairs)
-            try:
-                connection.initiate(crypto_peer.AES256)
-                check_answers(encrypted_ask(connection), host, "after the key exchange")
-            finally:
-                connection.close()
-        else:
-            print("the encrypting peer module is not there: the key exchange case did not run")
+        connection = crypto_peer.PeerConnection.connect(PORT, *pairs)
+        try:
+            connection.initiate(crypto_peer.AES256)
+            check_answers(encrypted_ask(connection), host, "after the key exchange")
+        finally:
+            connection.close()
         if ntlm_ready():
             check_http_pages(env)
         else:
