@@ -77,7 +77,9 @@ class Peer:
             return True
 
 
-class WireTest(unittest.TestCase):
+class ServeChild:
+    """Runs `zantor-probe serve 0` for the test class; its port in cls.port."""
+
     @classmethod
     def setUpClass(cls):
         cls.server = subprocess.Popen([PROBE, "serve", "0"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -95,6 +97,8 @@ class WireTest(unittest.TestCase):
         assert line == "stopped", line
         assert cls.server.returncode == 0, cls.server.returncode
 
+
+class WireTest(ServeChild, unittest.TestCase):
     def peer(self):
         peer = Peer(self.port)
         self.addCleanup(peer.close)
