@@ -31,12 +31,10 @@ struct DefaultCommandsConstants {
   };
 };
 
-// A command that ended without an answer (code 3, class 3), or with the given code and class.
+// A command that ended without an answer (code 3, class 3).
 class CommandResultException : public ZantorException {
  public:
-  explicit CommandResultException(const std::string& message) : ZantorException(message, 3, 3) {}
-  CommandResultException(const std::string& message, int32_t error_code, int32_t class_value)
-      : ZantorException(message, error_code, class_value) {}
+  explicit CommandResultException(const std::string& message, int32_t code = 3) : ZantorException(message, code, 3) {}
 };
 
 // What the exchange needs of a client connection.

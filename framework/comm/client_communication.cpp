@@ -8,7 +8,7 @@
 namespace Zantor::Client {
 
 void ClientCommunication::ServerRequest(Buffer::PtrType& answer, int32_t, const Buffer::PtrType&) {
-  const CommandResultException refusal("ServerRequest not implemented", kNotImplementedCode, kNotImplementedClass);
+  const CommandResultException refusal("ServerRequest not implemented", kNotImplementedCode);  // class 3
   answer = BufferPool::Instance()->Allocate(0);
   ServerExceptionInfo::FromException(refusal).WriteToBuffer(*answer);
 }

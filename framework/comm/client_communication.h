@@ -12,7 +12,6 @@ namespace Zantor::Client {
 class ClientCommunication : public Communication {
  public:
   static constexpr int32_t kNotImplementedCode = 8;
-  static constexpr int32_t kNotImplementedClass = 3;
 
   // Every request is answered with the failure record of
   // "ServerRequest not implemented" (code 8, class 3).
