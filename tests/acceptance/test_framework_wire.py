@@ -68,7 +68,9 @@ class Peer:
         return peer_closed(self.sock)
 
 
-class WireTest(unittest.TestCase):
+class ServeChild:
+    """Runs `zantor-probe serve 0` for the test class; its port in cls.port."""
+
     @classmethod
     def setUpClass(cls):
         cls.server, cls.port = start_serve(PROBE)
@@ -77,6 +79,8 @@ class WireTest(unittest.TestCase):
     def tearDownClass(cls):
         stop_serve(cls.server)
 
+
+class WireTest(ServeChild, unittest.TestCase):
     def peer(self):
         peer = Peer(self.port)
         self.addCleanup(peer.close)
