@@ -54,6 +54,10 @@ class PosixFile final : public TDB_EnvFile {
 
   int Sync() override { return ::fdatasync(fd_) == 0 ? 0 : Errno(); }
 
+  void StartWriteback(int64_t offset, int64_t count) override {
+    ::sync_file_range(fd_, off_t(offset), off_t(count), SYNC_FILE_RANGE_WRITE);
+  }
+
  private:
   int fd_;
 };

@@ -17,6 +17,12 @@ class TDB_EnvFile {
   virtual int Truncate(int64_t size) = 0;
   // Makes the written data durable.
   virtual int Sync() = 0;
+  // Starts writing a range to the disk without waiting: a later Sync has less
+  // to wait for. Only a hint; it makes nothing durable.
+  virtual void StartWriteback(int64_t offset, int64_t count) {
+    (void)offset;
+    (void)count;
+  }
 };
 
 class TDB_Env {

@@ -47,6 +47,7 @@ void CDB_LogThread::Execute() {
     if (result == 1 || more) {
       more = false;
       Guarded("CDB_LogThread", [&] { more = pool_.Realize_Log(false, kBatchRecords, kBatchMs); });
+      Guarded("CDB_LogThread", [&] { pool_.FlushRetiredBodies(); });
       written = true;
       if (SteadyMs() - last_flush < kFlushIntervalMs && !pool_.FlushDue()) continue;
     }

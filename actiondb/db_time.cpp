@@ -3,13 +3,11 @@
 #include <ctime>
 
 #include "actiondb/db_bytes.h"
-#include <mutex>
 
 namespace {
-// The offset of the local hour last converted: zone rules change on hour
-// boundaries, and the log converts stamps of the same hour again and again.
+// The offset of the local hour last converted, per thread: zone rules change on
+// hour boundaries, and the log converts stamps of the same hour again and again.
 struct OffsetCache {
-  std::mutex lock;
   int32_t date = 0;
   int32_t hour = -1;
   int64_t offset_ms = 0;
@@ -39,19 +37,16 @@ bool LocalOffset(const TQsmNativeDateTime& local, int64_t* offset_ms) {
 TQsmNativeDateTime LocalTimeStampToUtc(const TQsmNativeDateTime& local) {
   if (local.Date < 1 || local.Date >= kDayNumberLimit || local.Time < 0 || local.Time >= kMillisecondsPerDay)
     return local;
-  static OffsetCache cache;
+  static thread_local OffsetCache cache;
   int32_t hour = local.Time / 3600000;
   int64_t offset = 0;
-  {
-    std::lock_guard<std::mutex> guard(cache.lock);
-    if (cache.date == local.Date && cache.hour == hour) {
-      offset = cache.offset_ms;
-    } else {
-      if (!LocalOffset(local, &offset)) return local;
-      cache.date = local.Date;
-      cache.hour = hour;
-      cache.offset_ms = offset;
-    }
+  if (cache.date == local.Date && cache.hour == hour) {
+    offset = cache.offset_ms;
+  } else {
+    if (!LocalOffset(local, &offset)) return local;
+    cache.date = local.Date;
+    cache.hour = hour;
+    cache.offset_ms = offset;
   }
   int64_t utc = int64_t(local.Date) * kMillisecondsPerDay + local.Time - offset;
   TQsmNativeDateTime out{int32_t(utc % kMillisecondsPerDay), int32_t(utc / kMillisecondsPerDay)};

@@ -135,22 +135,34 @@ void TDB_FilePage::MarkBlocksDirty(int32_t first, int32_t last) {
   }
 }
 
+bool TDB_FilePage::NextDirtyRun(int32_t* block, int32_t last, int32_t* end) const {
+  int32_t b = *block;
+  while (b <= last && !dirty_[size_t(b)]) ++b;
+  *block = b;
+  if (b > last) return false;
+  int32_t e = b;
+  while (e + 1 <= last && dirty_[size_t(e + 1)]) ++e;
+  *end = e;
+  return true;
+}
+
+void TDB_FilePage::WriteRun(int32_t first, int32_t end) {
+  file_.WriteAt(offset_ + (int64_t(first) << block_shift_), buffer_ + (int64_t(first) << block_shift_),
+                int64_t(end - first + 1) << block_shift_);
+}
+
+void TDB_FilePage::MarkRunClean(int32_t first, int32_t end) {
+  for (int32_t b = first; b <= end; ++b) dirty_[size_t(b)] = false;
+  dirty_count_ -= end - first + 1;
+}
+
 bool TDB_FilePage::WriteDirtyRuns(int32_t first, int32_t last) {
   bool wrote = false;
-  int32_t block = first;
-  while (block <= last) {
-    if (!dirty_[size_t(block)]) {
-      ++block;
-      continue;
-    }
-    int32_t end = block;
-    while (end + 1 <= last && dirty_[size_t(end + 1)]) ++end;
-    file_.Seek(offset_ + (int64_t(block) << block_shift_));
-    file_.Write(buffer_ + (int64_t(block) << block_shift_), int64_t(end - block + 1) << block_shift_);
-    for (int32_t b = block; b <= end; ++b) dirty_[size_t(b)] = false;
-    dirty_count_ -= end - block + 1;
+  int32_t end = 0;
+  for (int32_t block = first; NextDirtyRun(&block, last, &end); block = end + 1) {
+    WriteRun(block, end);
+    MarkRunClean(block, end);
     wrote = true;
-    block = end + 1;
   }
   return wrote;
 }
@@ -159,6 +171,22 @@ void TDB_FilePage::Flush(int32_t first, int32_t last) {
   CAutoCriticalSection guard(lock_);
   CheckRange(first, last);
   WriteDirtyRuns(first, last);
+}
+
+void TDB_FilePage::FlushOutsideLock(int32_t first, int32_t last) {
+  std::vector<std::pair<int32_t, int32_t>> runs;
+  {
+    CAutoCriticalSection guard(lock_);
+    CheckRange(first, last);
+    int32_t end = 0;
+    for (int32_t block = first; NextDirtyRun(&block, last, &end); block = end + 1) runs.emplace_back(block, end);
+  }
+  for (const auto& [block, end] : runs) {
+    WriteRun(block, end);
+    file_.StartWriteback(offset_ + (int64_t(block) << block_shift_), int64_t(end - block + 1) << block_shift_);
+    CAutoCriticalSection guard(lock_);
+    MarkRunClean(block, end);
+  }
 }
 
 void TDB_FilePage::FlushAll() {

@@ -29,6 +29,11 @@ class TDB_FilePage {
   void Load(int32_t first, int32_t last);
   void MarkDirty(int32_t first, int32_t last);
   void Flush(int32_t first, int32_t last);
+  // Flush for the page's only writer: the writes run without the page lock, so
+  // that readers go on meanwhile (they only read dirty blocks). The caller keeps
+  // every other writer of the page out until it returns; a failed write leaves
+  // its blocks dirty.
+  void FlushOutsideLock(int32_t first, int32_t last);
   // Writes back every dirty block, headers last (SetHeaderBlocks).
   void FlushAll();
   // The first header_blocks blocks hold a header that describes the rest: they
@@ -74,6 +79,10 @@ class TDB_FilePage {
   void MarkBlocksDirty(int32_t first, int32_t last);
   // Writes each run of dirty blocks in first..last; true when it wrote any.
   bool WriteDirtyRuns(int32_t first, int32_t last);
+  // The first run of dirty blocks at or after *block up to last: false when none.
+  bool NextDirtyRun(int32_t* block, int32_t last, int32_t* end) const;
+  void WriteRun(int32_t first, int32_t end);
+  void MarkRunClean(int32_t first, int32_t end);
 
   CXCriticalSection& lock_;
   TDB_FlatFile& file_;

@@ -54,11 +54,20 @@ void TDB_FlatFile::Read(void* bytes, int64_t count) {
 }
 
 void TDB_FlatFile::Write(const void* bytes, int64_t count) {
+  WriteAt(position_, bytes, count);
+  position_ += count;
+}
+
+void TDB_FlatFile::WriteAt(int64_t position, const void* bytes, int64_t count) {
+  if (position < 0) DB_RaiseSystem(EINVAL, path_.c_str());
   int64_t done = 0;
-  int err = File().WriteAt(position_, bytes, count, &done);
+  int err = File().WriteAt(position, bytes, count, &done);
   if (err != 0) DB_RaiseSystem(err, path_.c_str());
-  position_ += done;
   if (done < count) DB_Raise(DBERR_WRITE_BEYOND_EOF);
+}
+
+void TDB_FlatFile::StartWriteback(int64_t position, int64_t count) {
+  if (file_) file_->StartWriteback(position, count);
 }
 
 int64_t TDB_FlatFile::GetSize() {

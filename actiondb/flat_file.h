@@ -27,12 +27,17 @@ class TDB_FlatFile {
   // A short read raises DB_Exception 12, a short write 13; a failed call a system error.
   void Read(void* bytes, int64_t count);
   void Write(const void* bytes, int64_t count);
+  // Writes at position without using or moving the file's position: safe beside
+  // a Seek/Read of another thread.
+  void WriteAt(int64_t position, const void* bytes, int64_t count);
   int64_t GetSize();
   // Moves the end of the file to size; with zero_fill a growing file is written
   // with zeros in 8 MiB chunks. Then the file's data is synced.
   void SetSize(int64_t size, bool zero_fill);
   // Makes everything written so far durable.
   void Sync();
+  // Starts writing a written range to the disk (a hint, see TDB_EnvFile).
+  void StartWriteback(int64_t position, int64_t count);
 
  private:
   void OpenWith(const char* path, int options, TDB_Env::Disposition disposition);

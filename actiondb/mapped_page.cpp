@@ -81,10 +81,16 @@ void TDB_MappedPage::PrepareFlush() {
 }
 
 void TDB_MappedPage::FlushBody() {
-  CAutoCriticalSection guard(lock_);
-  if (!file_page_ || file_page_->DirtyCount() == 0) return;
-  int32_t header_blocks = header_bytes_ >> file_page_->BlockShift();
-  if (header_blocks < file_page_->BlockCount()) file_page_->Flush(header_blocks, file_page_->BlockCount() - 1);
+  TDB_FilePage* page = nullptr;
+  int32_t header_blocks = 0;
+  {
+    CAutoCriticalSection guard(lock_);
+    if (!file_page_ || file_page_->DirtyCount() == 0) return;
+    page = file_page_;
+    header_blocks = header_bytes_ >> page->BlockShift();
+  }
+  // Only the owner maps or unmaps this page, so it stays while written.
+  if (header_blocks < page->BlockCount()) page->FlushOutsideLock(header_blocks, page->BlockCount() - 1);
 }
 
 void TDB_MappedPage::FlushHeader() {

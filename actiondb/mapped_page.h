@@ -27,7 +27,8 @@ class TDB_MappedPage {
   // Flush in three steps, for writing many pages with one sync in between:
   // every writable user's OnFlush, the blocks behind the header, then the header
   // blocks. The caller syncs the file between the last two. The body step
-  // changes no byte of the page, so readers may go on meanwhile.
+  // changes no byte of the page, so readers may go on meanwhile; it writes
+  // without the page lock (only the page's writer may call it).
   void PrepareFlush();
   void FlushBody();
   void FlushHeader();

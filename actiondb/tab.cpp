@@ -329,6 +329,10 @@ void CDB_Tab::FlushBodies() {
   ForEachOwnPage([](CDB_TabPage& page) { page.FlushBody(); });
 }
 
+void CDB_Tab::FlushRetiredBodies() {
+  for (CDB_TabPagePtr& retired : retired_) retired->FlushBody();
+}
+
 void CDB_Tab::FlushHeaders() {
   ForEachOwnPage([](CDB_TabPage& page) { page.FlushHeader(); });
 }

@@ -99,6 +99,9 @@ class CDB_Tab {
   // see: the shared lock suffices for it.
   void PrepareFlush();
   void FlushBodies();
+  // FlushBodies of the pages the write page left only: between flush points,
+  // while their bytes are fresh.
+  void FlushRetiredBodies();
   void FlushHeaders();
   void FinishFlush();
   // Writes the exact key counter into the newest page, for a clean close.

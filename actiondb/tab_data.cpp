@@ -189,6 +189,8 @@ int64_t CDB_Tab_Data::AddData(const void* data, int32_t length, uint8_t kind) {
 int64_t CDB_Tab_Data::AddText(const char* text, uint8_t kind) {
   if (!text || !*text) return 0;
   std::string_view view = compat::Utf8Prefix(text, size_t(MaxDataLength() - 1));
+  // The whole text is written with its own terminator; a cut one from a copy.
+  if (text[view.size()] == 0) return AddData(text, int32_t(view.size() + 1), kind);
   std::string copy(view);
   return AddData(copy.c_str(), int32_t(copy.size() + 1), kind);
 }

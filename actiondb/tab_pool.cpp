@@ -165,6 +165,14 @@ void CDB_TabPool::FlushAll() {
   ReportLost();
 }
 
+void CDB_TabPool::FlushRetiredBodies() {
+  CAutoMultiLock shared(lock_);
+  for (CDB_Tab* tab : {static_cast<CDB_Tab*>(&data_), static_cast<CDB_Tab*>(&desc_),
+                       static_cast<CDB_Tab*>(&actions_), static_cast<CDB_Tab*>(&alarm_actions_),
+                       static_cast<CDB_Tab*>(&alarm_)})
+    tab->FlushRetiredBodies();
+}
+
 bool CDB_TabPool::FlushDue() const {
   for (const CDB_Tab* tab : {static_cast<const CDB_Tab*>(&data_), static_cast<const CDB_Tab*>(&desc_),
                              static_cast<const CDB_Tab*>(&actions_), static_cast<const CDB_Tab*>(&alarm_actions_),

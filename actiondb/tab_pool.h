@@ -73,6 +73,9 @@ class CDB_TabPool {
   void SendAction(TaviAPI_Namespace::CAction* action);
   // Writes back every table, syncs the file and reports records not written.
   void FlushAll();
+  // Writes the records of pages that the tables' write pages left since the
+  // last flush, ahead of it; their headers wait for the flush.
+  void FlushRetiredBodies();
   // Enough pages wait for their write-back that a flush should come now.
   bool FlushDue() const;
   // Gives every page back (caller holds the lock exclusively).

@@ -2,6 +2,7 @@
 
 #include "actiongate/gate_listener.h"
 #include "actiongate/server/server_framework.h"
+#include "framework/base/debug_out.h"
 #include "framework/base/registry.h"
 #include "framework/base/text_convert.h"
 
@@ -25,6 +26,8 @@ void StartGateServer(int32_t port) {
       "HalcyraActionGateTravoListener");
   Zantor::ScopedLock lock(framework->CommandSetLock());
   framework->Listener().RegisterPort(port);
+  framework->Listener().RestartListening();
+  Zantor::DebugOut("HalcyraActionGateTravo", Zantor::kDebugOutInfo) << "Server started";
 }
 
 void StopGateServer() { Zantor::Server::GetServerFramework()->StopServer(); }

@@ -7,7 +7,7 @@
 // per transaction, a table with the columns of the actions table, the same binary
 // forms and texts, timed until the last commit. Three rounds, interleaved; a
 // reader thread calls DB_GetInfos every millisecond during the engine's rounds and
-// keeps the longest wait for the lock.
+// keeps the distribution of its waits for the lock.
 //
 // Scan: M actions logged, then a filtered walk (type id and a text part, no
 // index) through DB_HandleQuery, GetFirst/GetNext to the end, against SQLite's
@@ -211,19 +211,18 @@ class Engine {
   double paused_s_ = 0;
 };
 
-// Calls DB_GetInfos about every millisecond and keeps the longest call.
+// Calls DB_GetInfos about every millisecond and keeps every wait.
 class LockProbe {
  public:
   LockProbe()
       : thread_([this] {
           DB_Infos infos{};
           int32_t err = 0;
+          waits_ms_.reserve(8192);
           while (!stop_.load()) {
             Clock::time_point start = Clock::now();
             DB_GetInfos(&infos, &err);
-            double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            if (ms > longest_ms_) longest_ms_ = ms;
-            ++probes_;
+            waits_ms_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
           }
         }) {}
@@ -232,15 +231,23 @@ class LockProbe {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
-  double LongestMs() const { return longest_ms_; }
-  int64_t Probes() const { return probes_; }
+  // The waits, sorted; valid after Stop.
+  std::vector<double> Waits() {
+    std::vector<double> sorted = waits_ms_;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  }
 
  private:
   std::atomic<bool> stop_{false};
-  double longest_ms_ = 0;
-  int64_t probes_ = 0;
+  std::vector<double> waits_ms_;
   std::thread thread_;
 };
+
+double Quantile(const std::vector<double>& sorted, double q) {
+  if (sorted.empty()) return 0;
+  return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))];
+}
 
 // ---- SQLite ----
 
@@ -320,7 +327,13 @@ struct Round {
   double engine = 0;
   double sqlite = 0;
   double longest_wait_ms = 0;
-  double calls_s = 0;  // time of the DB_LogAction calls, waits for the busy marker left out
+  double median_wait_ms = 0;
+  double p99_wait_ms = 0;
+  int64_t probes = 0;
+  int64_t waits_over_10ms = 0;
+  double calls_s = 0;
+  double paused_s = 0;
+  double drain_s = 0;  // time of the DB_LogAction calls, waits for the busy marker left out
 };
 std::vector<Round> g_results;
 const std::vector<Row>& LogRows() {
@@ -337,14 +350,22 @@ void BM_Engine(benchmark::State& state) {
     LockProbe probe;
     Clock::time_point start = Clock::now();
     engine.Log(rows);
-    round.calls_s = Seconds(start) - engine.PausedSeconds();
+    const double called = Seconds(start);
+    round.calls_s = called - engine.PausedSeconds();
+    round.paused_s = engine.PausedSeconds();
     engine.WaitCounted(int64_t(rows.size()));
     double seconds = Seconds(start);
+    round.drain_s = seconds - called;
     probe.Stop();
     round.engine = double(rows.size()) / seconds;
-    round.longest_wait_ms = probe.LongestMs();
+    std::vector<double> waits = probe.Waits();
+    round.probes = int64_t(waits.size());
+    round.longest_wait_ms = waits.empty() ? 0 : waits.back();
+    round.median_wait_ms = Quantile(waits, 0.5);
+    round.p99_wait_ms = Quantile(waits, 0.99);
+    round.waits_over_10ms = std::count_if(waits.begin(), waits.end(), [](double ms) { return ms >= 10; });
     state.SetIterationTime(seconds);
-    state.counters["probes"] = double(probe.Probes());
+    state.counters["probes"] = double(round.probes);
   }
   state.counters["rows_per_s"] = round.engine;
   state.counters["longest_lock_wait_ms"] = round.longest_wait_ms;
@@ -445,9 +466,11 @@ int main(int argc, char** argv) {
     best = std::max(best, ratio);
     longest_wait = std::max(longest_wait, round.longest_wait_ms);
     std::printf(
-        "round %zu: %lld actions  engine %.0f/s (calls %.0f ms)  SQLite %.0f/s  ratio %.2f  longest lock wait %.2f ms\n",
-        r + 1, static_cast<long long>(g_records), round.engine, round.calls_s * 1000, round.sqlite, ratio,
-        round.longest_wait_ms);
+        "round %zu: %lld actions  engine %.0f/s (calls %.0f ms, paused %.0f ms, drain %.0f ms)  SQLite %.0f/s  "
+        "ratio %.2f\n  lock wait of %lld probes: median %.3f ms  p99 %.2f ms  longest %.2f ms  %lld >= 10 ms\n",
+        r + 1, static_cast<long long>(g_records), round.engine, round.calls_s * 1000, round.paused_s * 1000,
+        round.drain_s * 1000, round.sqlite, ratio, static_cast<long long>(round.probes), round.median_wait_ms,
+        round.p99_wait_ms, round.longest_wait_ms, static_cast<long long>(round.waits_over_10ms));
   }
   if (best > 0) std::printf("best ratio %.2f  longest lock wait %.2f ms\n", best, longest_wait);
   if (g_scan.engine_found >= 0)

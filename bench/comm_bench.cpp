@@ -1,7 +1,11 @@
 // Request round trips on one loopback connection: a framework connection
 // (communication threads at both ends, a communication object that answers
 // 1 and the request bytes) against a plain length-prefixed TCP echo, with
-// 100-byte and 64 KiB payloads. Items per second are round trips per second.
+// 100-byte and 64 KiB payloads; and 64 KiB round trips over a client
+// connection with each packet cipher (1 none, 2 AES-256, 3 Salsa20/20), and
+// the cipher work alone of such a round trip (two packets encrypted and
+// decrypted between two established encryption states).
+// Items per second are round trips per second.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -11,11 +15,14 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/base/buffer_pool.h"
 #include "framework/base/ip_address.h"
+#include "framework/base/text_convert.h"
+#include "framework/comm/client_connection.h"
 #include "framework/comm/command_result.h"
 #include "framework/comm/communication.h"
 #include "framework/comm/communication_thread.h"
@@ -34,6 +41,18 @@ class EchoCommunication : public Zantor::Communication {
   }
 };
 
+// Sends the payload as a request and checks the answer's length.
+void RoundTripOn(Zantor::IPacketSendOnly& channel, Zantor::BufferPool& pool, const std::vector<uint8_t>& payload) {
+  Buffer::PtrType request = pool.Allocate(uint32_t(payload.size()));
+  request->Append(payload.data(), uint32_t(payload.size()));
+  ReferencePointer<Zantor::BufferAnswer> answer;
+  channel.SendRequest(answer, request);
+  if (!answer->Wait(30000) || answer->State() != Zantor::BufferHolder::kAnswered) {
+    throw std::runtime_error("no answer");
+  }
+  if (answer->GetAnswerBuffer()->DataSize() != payload.size() + 1) throw std::runtime_error("short answer");
+}
+
 // One framework connection over loopback, made on first use.
 class FrameworkConnection {
  public:
@@ -42,16 +61,7 @@ class FrameworkConnection {
     return connection;
   }
 
-  void RoundTrip(const std::vector<uint8_t>& payload) {
-    Buffer::PtrType request = pool_->Allocate(uint32_t(payload.size()));
-    request->Append(payload.data(), uint32_t(payload.size()));
-    ReferencePointer<Zantor::BufferAnswer> answer;
-    channel_->SendRequest(answer, request);
-    if (!answer->Wait(30000) || answer->State() != Zantor::BufferHolder::kAnswered) {
-      throw std::runtime_error("no answer");
-    }
-    if (answer->GetAnswerBuffer()->DataSize() != payload.size() + 1) throw std::runtime_error("short answer");
-  }
+  void RoundTrip(const std::vector<uint8_t>& payload) { RoundTripOn(*channel_, *pool_, payload); }
 
  private:
   FrameworkConnection() : pool_(Zantor::BufferPool::Instance()) {
@@ -73,6 +83,99 @@ class FrameworkConnection {
   ReferencePointer<Zantor::CommunicationThread> server_;
   ReferencePointer<Zantor::BufferQueue> channel_;
 };
+
+// A server that answers every connection with EchoCommunication.
+class EchoServer {
+ public:
+  EchoServer() {
+    listener_.AddPort(0);
+    port_ = *listener_.Ports().begin();
+    std::thread([this] {
+      for (;;) {
+        Zantor::TCPListenerResult result = listener_.WaitForConnection();
+        if (result.kind == Zantor::TCPListenerResult::kStop) return;
+        if (result.kind != Zantor::TCPListenerResult::kConnection || !result.request) continue;
+        ReferencePointer<Zantor::CommunicationThread> thread(
+            new Zantor::CommunicationThread(*result.request, new EchoCommunication));
+        thread->Start();
+      }
+    }).detach();
+  }
+  std::u16string Address() const { return u"127.0.0.1:" + Zantor::AnsiToWide(std::to_string(port_)); }
+
+ private:
+  Zantor::TCPListener listener_;
+  int32_t port_ = 0;
+};
+
+// 64 KiB round trips over a client connection with the algorithm in range(0).
+void ClientRoundTrips(benchmark::State& state) {
+  static EchoServer server;
+  const auto algorithm = Zantor::CryptAlgorithm(state.range(0));
+  ReferencePointer<Zantor::Client::ClientConnection> client =
+      Zantor::Client::ClientConnection::ConnectToServer(server.Address(), algorithm);
+  if (!client->IsConnected()) {
+    state.SkipWithError("not connected");
+    return;
+  }
+  ReferencePointer<Zantor::BufferPool> pool = Zantor::BufferPool::Instance();
+  const std::vector<uint8_t> payload(65536, 0x5A);
+  for (auto _ : state) RoundTripOn(*client->Connection(), *pool, payload);
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * int64_t(payload.size()) * 2);
+  state.SetLabel(Zantor::WideToAnsi(Zantor::CryptAlgorithmName(algorithm)));
+}
+
+// Hands the initiator's message straight to the responder and its reply back.
+class DirectExchange : public Zantor::Thread, public Zantor::KeyExchangeSender {
+ public:
+  DirectExchange(Zantor::CommunicationCryptHelper& initiator, Zantor::CommunicationCryptHelper& responder)
+      : Thread("exchange"), initiator_(initiator), responder_(responder) {}
+  void ThreadMain() override {}
+  void SendKeyExchangeMessage(const Buffer::PtrType& message) override {
+    Buffer::PtrType reply;
+    Buffer::PtrType none;
+    if (responder_.HandleKeyExchangePacket(reply, message, 0)) initiator_.HandleKeyExchangePacket(none, reply, 1);
+  }
+  compat::Event& ThreadEndEvent() override { return end_; }
+
+ private:
+  Zantor::CommunicationCryptHelper& initiator_;
+  Zantor::CommunicationCryptHelper& responder_;
+  compat::Event end_{compat::EventReset::kManual, false};
+};
+
+// Encrypts at one end and decrypts at the other, in place.
+void Carry(Zantor::CommunicationCryptHelper& from, Zantor::CommunicationCryptHelper& to, Buffer& packet,
+           uint32_t size) {
+  packet.SetSize(size);
+  packet.SetReadOffset(0);
+  if (!from.EncryptPacket(packet) || !to.DecryptPacket(packet) || packet.DataSize() != size) {
+    throw std::runtime_error("cipher failed");
+  }
+}
+
+// The cipher work of one 64 KiB round trip with the algorithm in range(0).
+void CipherRoundTrips(benchmark::State& state) {
+  ReferencePointer<Zantor::CommunicationCryptHelper> client(new Zantor::CommunicationCryptHelper);
+  ReferencePointer<Zantor::CommunicationCryptHelper> server(new Zantor::CommunicationCryptHelper);
+  ReferencePointer<DirectExchange> exchange(new DirectExchange(*client, *server));
+  const auto algorithm = Zantor::CryptAlgorithm(state.range(0));
+  if (!client->StartKeyExchange(exchange.Get(), algorithm)) {
+    state.SkipWithError("no exchange");
+    return;
+  }
+  Buffer::PtrType packet = Zantor::BufferPool::Instance()->Allocate(65536 + 32);
+  packet->SetSize(65536 + 1);
+  std::memset(packet->Data(), 0x5A, packet->DataSize());
+  for (auto _ : state) {
+    Carry(*client, *server, *packet, 65536);
+    Carry(*server, *client, *packet, 65536 + 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * int64_t(65536) * 2);
+  state.SetLabel(Zantor::WideToAnsi(Zantor::CryptAlgorithmName(algorithm)));
+}
 
 bool WriteAll(int socket, const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
@@ -161,6 +264,8 @@ void RoundTrips(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(RoundTrips, FrameworkConnection)->Arg(100)->Arg(65536)->UseRealTime();
 BENCHMARK_TEMPLATE(RoundTrips, PlainEcho)->Arg(100)->Arg(65536)->UseRealTime();
+BENCHMARK(ClientRoundTrips)->ArgName("algorithm")->Arg(1)->Arg(2)->Arg(3)->UseRealTime();
+BENCHMARK(CipherRoundTrips)->ArgName("algorithm")->Arg(2)->Arg(3);
 
 }  // namespace
 

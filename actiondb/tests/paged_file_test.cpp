@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "actiondb/db_exception.h"
 #include "actiondb/mapped_page.h"
@@ -145,6 +149,70 @@ TEST_F(FilePageTest, FailedTransfersLeaveTheirBlocksAsTheyWere) {
   EXPECT_FALSE(tail.IsLoaded(0));
   tail.Load(0, 1);
   EXPECT_EQ(tail.Data()[4096], 64);
+}
+
+// The writer's body writes run without the page lock: a reader loads blocks of
+// another page while such a write is held, and the blocks are clean only once
+// written.
+TEST_F(FilePageTest, WritesOutsideTheLockLetReadersIn) {
+  TDB_FilePage page(*file, 0, 8 * 4096, 4096);
+  page.MarkDirty(2, 3);
+  std::memset(page.Data() + 2 * 4096, 0x77, 2 * 4096);
+  std::mutex m;
+  std::condition_variable cv;
+  bool writing = false, released = false, read = false;
+  env.before_write = [&](int64_t) {
+    std::unique_lock<std::mutex> lock(m);
+    writing = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return released; });
+  };
+  std::thread writer([&] { page.FlushOutsideLock(1, 7); });
+  TDB_FilePage other(*file, 16 * 4096, 2 * 4096, 4096);
+  std::thread reader;
+  {
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return writing; }));
+    EXPECT_TRUE(page.IsDirty(2));
+  }
+  reader = std::thread([&] {
+    other.Load(0, 1);
+    std::lock_guard<std::mutex> lock(m);
+    read = true;
+    cv.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return read; })) << "the reader waited for the write";
+    released = true;
+    cv.notify_all();
+  }
+  writer.join();
+  reader.join();
+  env.before_write = nullptr;
+  EXPECT_EQ(other.Data()[4096], 18);
+  EXPECT_EQ(page.DirtyCount(), 0);
+  EXPECT_EQ(ReadBytes(path, 3 * 4096, 1)[0], 0x77);
+}
+
+// A failed run and the runs behind it stay dirty; the runs before it are clean.
+TEST_F(FilePageTest, AFailedWriteOutsideTheLockKeepsItsBlocksDirty) {
+  struct Case {
+    int64_t fault_at;
+    std::vector<bool> dirty;  // blocks 2, 3, 5
+  } cases[] = {{1, {true, true, true}}, {2, {false, false, true}}};
+  for (const Case& c : cases) {
+    TDB_FilePage page(*file, 0, 8 * 4096, 4096);
+    page.MarkDirty(2, 3);
+    page.MarkDirty(5, 5);
+    env.FaultAtWrite(c.fault_at, RecordingEnv::Fault::kFail);
+    EXPECT_NE(ErrorOf([&] { page.FlushOutsideLock(0, 7); }), 0);
+    env.ClearFault();
+    EXPECT_EQ(page.IsDirty(2), c.dirty[0]) << c.fault_at;
+    EXPECT_EQ(page.IsDirty(3), c.dirty[1]) << c.fault_at;
+    EXPECT_EQ(page.IsDirty(5), c.dirty[2]) << c.fault_at;
+    page.FlushAll();
+  }
 }
 
 TEST_F(FilePageTest, DataIsSyncedBeforeTheHeaderIsWritten) {

@@ -80,6 +80,25 @@ TEST_F(DataTest, ABlobThatDoesNotFitStartsANewPage) {
   EXPECT_EQ(Get(data().AddData(largest.data(), int32_t(largest.size()), DBID_Actions)), largest);
 }
 
+// A text is stored with its terminator; one longer than a body can hold is cut
+// at the last whole UTF-8 character that fits.
+TEST_F(DataTest, TextsAreStoredWholeOrCutAtACharacterBoundary) {
+  Open();
+  const size_t limit = size_t(data().MaxDataLength() - 1);
+  std::string fits(limit, 'x');
+  std::string over = std::string(limit - 1, 'y') + "\xC3\xA9z";  // the two-byte character does not fit
+  const std::pair<std::string, std::string> cases[] = {
+      {"Door 5 opened at gate 3 by operator 2", "Door 5 opened at gate 3 by operator 2"},
+      {fits, fits},
+      {over, std::string(limit - 1, 'y')}};
+  for (const auto& [text, stored] : cases) {
+    int64_t key = data().AddText(text.c_str(), DBID_Actions);
+    std::vector<uint8_t> bytes = Get(key);
+    ASSERT_EQ(bytes.size(), stored.size() + 1) << text.size();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), stored);
+  }
+}
+
 TEST_F(DataTest, ReferencesOfTwoTableKindsClearTheKindByte) {
   Open();
   const std::pair<uint8_t, uint8_t> cases[] = {{DBID_Actions, DBID_AlarmActions}, {DBID_Actions, DBID_Actions}};

@@ -144,6 +144,25 @@ TEST_F(TabTest, DeletingTheLastLiveRecordGivesThePageBack) {
   EXPECT_EQ(LeU32(header, 20), 0u);     // and it holds no records
 }
 
+// Records of a page the write page left go to the file ahead of the flush
+// point; the header that counts them only at the flush, after the sync.
+TEST_F(TabTest, RecordsOfALeftPageAreWrittenBeforeTheHeaderThatCountsThem) {
+  Open();
+  Log(1133 + 5);
+  ASSERT_EQ(pool->Actions().PageCount(), 2);
+  const int64_t first = kPageArea + pool->Actions().Entries()[0].Page * kPageSize;
+  const int64_t last = kPageArea + pool->Actions().Entries()[1].Page * kPageSize;
+  pool->FlushRetiredBodies();
+  std::vector<uint8_t> body = ReadBytes(path, first + 4096, 2 * 112);
+  EXPECT_EQ(LeU64(body, 0), 1u);
+  EXPECT_EQ(LeU64(body, 112), 2u);
+  EXPECT_EQ(LeU32(ReadBytes(path, first, 4096), 20), 0u) << "the header went ahead of the flush";
+  EXPECT_EQ(LeU64(ReadBytes(path, last + 4096, 8), 0), 0u) << "the write page is written at the flush";
+  pool->FlushAll();
+  EXPECT_EQ(LeU32(ReadBytes(path, first, 4096), 20), 1133u);
+  EXPECT_EQ(LeU64(ReadBytes(path, last + 4096, 8), 0), 1134u);
+}
+
 TEST_F(TabTest, UnusablePagesAreLeftOutWithTheirBytesUntouched) {
   Open();
   Log(3);

@@ -84,12 +84,17 @@ class RecordingFile final : public TDB_EnvFile {
   RecordingFile(RecordingEnv& env, std::unique_ptr<TDB_EnvFile> file) : env_(env), file_(std::move(file)) {}
 
   int ReadAt(int64_t offset, void* bytes, int64_t count, int64_t* done) override {
-    env_.ops.push_back({'R', offset, count});
+    {
+      std::lock_guard<std::mutex> guard(env_.lock_);
+      env_.ops.push_back({'R', offset, count});
+    }
     return file_->ReadAt(offset, bytes, count, done);
   }
 
   int WriteAt(int64_t offset, const void* bytes, int64_t count, int64_t* done) override {
     *done = 0;
+    if (env_.before_write) env_.before_write(offset);
+    std::lock_guard<std::mutex> guard(env_.lock_);
     if (env_.crashed_) return EIO;
     ++env_.writes;
     env_.ops.push_back({'W', offset, count});
@@ -108,12 +113,14 @@ class RecordingFile final : public TDB_EnvFile {
   int GetSize(int64_t* size) override { return file_->GetSize(size); }
 
   int Truncate(int64_t size) override {
+    std::lock_guard<std::mutex> guard(env_.lock_);
     if (env_.crashed_) return EIO;
     env_.ops.push_back({'T', size, 0});
     return file_->Truncate(size);
   }
 
   int Sync() override {
+    std::lock_guard<std::mutex> guard(env_.lock_);
     if (env_.crashed_) return EIO;
     env_.ops.push_back({'S', 0, 0});
     return file_->Sync();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,12 +64,17 @@ class RecordingEnv : public TDB_Env {
   void FaultAtWrite(int64_t at, Fault fault, int64_t tear_bytes = -1);
   void ClearFault() { fault_at_ = 0; crashed_ = false; }
 
+  // Called before every write, outside the env's lock: a test can hold a write here.
+  std::function<void(int64_t offset)> before_write;
+
+  // Read while no file of the env is in use.
   std::vector<EnvOp> ops;
   int64_t writes = 0;
   int64_t Count(char kind) const;
 
  private:
   friend class RecordingFile;
+  std::mutex lock_;  // files of the env may be used by several threads
   int64_t fault_at_ = 0;
   Fault fault_ = Fault::kFail;
   int64_t tear_bytes_ = -1;

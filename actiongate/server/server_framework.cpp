@@ -4,19 +4,26 @@
 #include <utility>
 
 #include "framework/base/debug_out.h"
+#include "actiongate/server/server_communication.h"
 #include "framework/base/library_state.h"
-
+#include "framework/comm/communication_thread.h"
+#include "framework/comm/communication_thread_list.h"
 
 namespace Zantor {
 
 namespace {
 
-// The connection factory of the server's own connections. Until the listening
-// thread serves them, an accepted request is closed when it is dropped.
-void CreateServerConnection(const ReferencePointer<TCPReceivedConnectionRequest>&) {}
+// The connection factory of the server's own connections: from here on the
+// communication thread owns the connection.
+void CreateServerConnection(const ReferencePointer<TCPReceivedConnectionRequest>& request) {
+  if (!request) return;
+  ReferencePointer<CommunicationThread> thread(new CommunicationThread(*request, new Server::ServerCommunication));
+  thread->Start();
+}
 
-// Closes the server connections accepted on the port.
-void CloseConnectionsOnPort(int32_t) {}
+void CloseConnectionsOnPort(int32_t port) {
+  if (port != 0) CommunicationThreadList::Instance()->CloseByPort(port);
+}
 
 }  // namespace
 
@@ -173,6 +180,7 @@ void ReleaseServerFramework() {
   }
   if (framework == nullptr) return;
   framework->StopServer();
+  framework->AsyncPool().Stop();
   framework->ReleaseReference();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "actiongate/server/async_command_pool.h"
 #include "actiongate/server/command_handler.h"
 #include "framework/base/critical_section.h"
 #include "framework/base/exception.h"
@@ -80,6 +81,8 @@ class ServerFramework : public ReferenceBaseClass<> {
   void StopServer();
   // Guards the command sets; also held around work on the listener.
   CriticalSection& CommandSetLock() { return command_set_lock_; }
+  // Runs the connections' asynchronous commands.
+  AsyncCommandPool& AsyncPool() { return async_pool_; }
 
  private:
   struct CommandSetEntry {
@@ -92,17 +95,26 @@ class ServerFramework : public ReferenceBaseClass<> {
   std::map<std::string, ReferencePointer<HttpHandler>> http_handlers_;
   CriticalSection command_set_lock_{1000};
   CriticalSection http_lock_{1000};
+  AsyncCommandPool async_pool_;
 };
 
 // The process-wide framework, made on first use; lives until unload.
 ReferencePointer<ServerFramework> GetServerFramework();
-// Stops the listening and the connections and drops the framework (library unload).
+// Stops the listening, the connections and the asynchronous commands and
+// drops the framework (library unload).
 void ReleaseServerFramework();
+
+// What an HTTP handler keeps for one connection.
+class HttpSession : public ReferenceBaseClass<> {};
 
 // A handler of HTTP requests, found by its name (the first path segment).
 class HttpHandler : public ReferenceBaseClass<> {
  public:
   virtual std::string Name() = 0;
+  virtual ReferencePointer<HttpSession> CreateSession(const ReferencePointer<ServerConnectionInfo>& info) = 0;
+  virtual void EndSession(HttpSession* session) = 0;
+  // Writes the whole HTTP answer into `result`; an empty result means not handled.
+  virtual void HandleRequest(Buffer& result, Buffer& request, const std::string& file, HttpSession* session) = 0;
 };
 
 }  // namespace Server

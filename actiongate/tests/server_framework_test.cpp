@@ -10,6 +10,7 @@
 
 #include "actiongate/gate_listener.h"
 #include "actiongate/server/server_framework.h"
+#include "framework/comm/communication_thread_list.h"
 #include "base/tests/test_support.h"
 
 namespace Zantor {
@@ -28,15 +29,32 @@ int32_t FreePort() {
   return ntohs(address.sin_port);
 }
 
-bool Connects(int32_t port) {
+// A connection to the port that stays open; -1 when refused.
+int Open(int32_t port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(uint16_t(port));
-  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
   close(fd);
-  return connected;
+  return -1;
+}
+
+// True when the far end closes the connection within 20 s.
+bool ClosedByServer(int fd) {
+  timeval limit{20, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  char byte;
+  const bool closed = recv(fd, &byte, 1, 0) == 0;
+  close(fd);
+  return closed;
+}
+
+bool Connects(int32_t port) {
+  const int fd = Open(port);
+  if (fd >= 0) close(fd);
+  return fd >= 0;
 }
 
 std::atomic<int> g_accepted{0};
@@ -66,6 +84,11 @@ TEST(ServerFrameworkRegistry, CommandSetsKeepTheirFirstFactory) {
 TEST(ServerFrameworkRegistry, HttpHandlersAreFoundByTheLowerCaseName) {
   struct Handler : Server::HttpHandler {
     std::string Name() override { return "abc"; }
+    ReferencePointer<Server::HttpSession> CreateSession(const ReferencePointer<Server::ServerConnectionInfo>&) override {
+      return nullptr;
+    }
+    void EndSession(Server::HttpSession*) override {}
+    void HandleRequest(Buffer&, Buffer&, const std::string&, Server::HttpSession*) override {}
   };
   Server::ServerFramework framework;
   ReferencePointer<Server::HttpHandler> lower(new Handler);
@@ -115,6 +138,30 @@ TEST(TCPThreadListenerTest, RestartServesEveryRegisteredPortAndStopEndsIt) {
   EXPECT_FALSE(listener.Listening());
   EXPECT_FALSE(Connects(first));
   EXPECT_FALSE(Connects(second));
+}
+
+TEST(ServerFrameworkStop, ClosesTheConnectionsOfEveryPortAndKeepsThePorts) {
+  Server::ServerFramework framework;
+  const int32_t ports[] = {FreePort(), FreePort()};
+  for (int32_t port : ports) framework.Listener().RegisterPort(port);
+  framework.Listener().RestartListening();
+  ReferencePointer<CommunicationThreadList> threads = CommunicationThreadList::Instance();
+  std::vector<int> peers;
+  for (int32_t port : ports) {
+    int peer = -1;
+    ASSERT_TRUE(test_support::WaitUntil([&] { return (peer = Open(port)) >= 0; }, 20000));
+    peers.push_back(peer);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return threads->Count(port) == 1; }, 20000));
+  }
+  framework.StopServer();
+  for (size_t i = 0; i < peers.size(); ++i) {
+    EXPECT_TRUE(ClosedByServer(peers[i]));
+    EXPECT_EQ(threads->Count(ports[i]), 0u);
+    EXPECT_FALSE(Connects(ports[i]));
+  }
+  framework.Listener().RestartListening();  // the same ports again
+  for (int32_t port : ports) EXPECT_TRUE(test_support::WaitUntil([&] { return Connects(port); }, 20000));
+  framework.StopServer();
 }
 
 }  // namespace

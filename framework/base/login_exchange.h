@@ -34,7 +34,7 @@ struct DefaultCommandsConstants {
 // A command that ended without an answer (code 3, class 3).
 class CommandResultException : public ZantorException {
  public:
-  explicit CommandResultException(const std::string& message) : ZantorException(message, 3, 3) {}
+  explicit CommandResultException(const std::string& message, int32_t code = 3) : ZantorException(message, code, 3) {}
 };
 
 // What the exchange needs of a client connection.

@@ -13,6 +13,12 @@ Buffer::PtrType CreateSuccessResult() {
   return buffer;
 }
 
+Buffer::PtrType CreateFailureResult(const ServerExceptionInfo& info) {
+  Buffer::PtrType buffer = BufferPool::Instance()->Allocate(0);
+  info.WriteToBuffer(*buffer);
+  return buffer;
+}
+
 ServerExceptionInfo ServerExceptionInfo::FromException(const ZantorException& exception) {
   return {exception.ClassValue(), exception.ErrorCode(), exception.ClassText(), exception.WideMessage(), {}};
 }

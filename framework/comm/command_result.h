@@ -16,6 +16,10 @@ namespace Zantor {
 // A pooled buffer holding the marker byte 1.
 Buffer::PtrType CreateSuccessResult();
 
+struct ServerExceptionInfo;
+// A pooled buffer holding the marker byte 0 and the record.
+Buffer::PtrType CreateFailureResult(const ServerExceptionInfo& info);
+
 struct ServerExceptionInfo {
   int32_t errorclass = 0;
   int32_t errorcode = 0;

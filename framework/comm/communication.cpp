@@ -12,23 +12,12 @@
 
 namespace Zantor {
 
-namespace {
-
-// Compresses the answer in place when it permits it and the channel compresses.
 void CompressIfActive(Buffer::PtrType& answer, IQueueSettings& channel) {
   auto& flags = answer->Communication().flags;
   if ((flags & BufferCommunication::kCompressionPermitted) == 0 || !channel.IsCompressionActive()) return;
   flags &= ~uint32_t(BufferCommunication::kCompressionPermitted);
   CompressPayload(answer);
 }
-
-Buffer::PtrType FailureRecord(const ServerExceptionInfo& info) {
-  Buffer::PtrType buffer = BufferPool::Instance()->Allocate(0);
-  info.WriteToBuffer(*buffer);
-  return buffer;
-}
-
-}  // namespace
 
 Communication::Communication() : pool_(BufferPool::Instance()), threads_(CommunicationThreadList::Instance()) {}
 
@@ -147,7 +136,7 @@ void Communication::Dispatch(const Buffer::PtrType& packet, IPacketHandling& con
       if (list) {
         AnswerChannelInfo(packet, *list);
       } else {
-        connection.SendAnswer(FailureRecord(ServerExceptionInfo::Unknown()), packet->ContentId());
+        connection.SendAnswer(CreateFailureResult(ServerExceptionInfo::Unknown()), packet->ContentId());
       }
       break;
     default:
@@ -203,9 +192,9 @@ void Communication::AnswerChannelInfo(const Buffer::PtrType& packet, IPacketHand
   try {
     result = ChannelInfoAnswer(packet, list);
   } catch (const ZantorException& e) {
-    result = FailureRecord(ServerExceptionInfo::FromException(e));
+    result = CreateFailureResult(ServerExceptionInfo::FromException(e));
   } catch (...) {
-    result = FailureRecord(ServerExceptionInfo::Unknown());
+    result = CreateFailureResult(ServerExceptionInfo::Unknown());
   }
   const uint64_t id = packet->ContentId();
   list.SendAnswerOnChannel(result, packet->Communication().logical_channel, static_cast<uint32_t>(id),
@@ -213,9 +202,12 @@ void Communication::AnswerChannelInfo(const Buffer::PtrType& packet, IPacketHand
 }
 
 void Communication::HandleHttpRequest(const Buffer::PtrType& buffer) {
+  SendHttpPage(buffer, kDefaultHandlerPage, std::strlen(kDefaultHandlerPage));
+}
+
+void Communication::SendHttpPage(const Buffer::PtrType& buffer, const char* page, size_t length) {
   buffer->Clear();  // the packet fields too
-  WriteHttpResponse(*buffer, kDefaultHandlerPage, std::strlen(kDefaultHandlerPage), nullptr, 0, "text/html", 200,
-                    nullptr, nullptr);
+  WriteHttpResponse(*buffer, page, length, nullptr, 0, "text/html", 200, nullptr, nullptr);
   if (ReferencePointer<IPacketSendOnly> connection = GetConnection()) connection->Send(buffer, -1, false);
 }
 

@@ -20,6 +20,9 @@
 
 namespace Zantor {
 
+// Compresses the answer in place when it permits it and the channel compresses.
+void CompressIfActive(Buffer::PtrType& answer, IQueueSettings& channel);
+
 class ICommunication : public virtual VirtualReferenceCountBaseClass {
  public:
   // Execution states.
@@ -83,6 +86,8 @@ class Communication : public ICommunication, public IPacketHandlerEntry, public 
   int32_t AddEvent(compat::Event* event);
   // A logical channel of the attached connection (only channel 0 in direct mode); null when there is none.
   ReferencePointer<IPacketSendOnly> GetChannel(int32_t channel);
+  // Replaces the request's bytes by a 200 text/html answer with the page and sends it.
+  void SendHttpPage(const Buffer::PtrType& buffer, const char* page, size_t length);
 
  private:
 

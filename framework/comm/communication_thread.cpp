@@ -355,8 +355,14 @@ void CommunicationThread::SendKeyExchange(const Buffer::PtrType& buffer) {
   data_->channels->MainChannel()->Send(buffer, -1, false);
 }
 
-bool CommunicationThread::CloseLogicalChannel(int32_t channel, ValueList& request, ValueList& answer) {
-  return data_->channels->CloseChannel(channel, 0, request, answer, std::string());
+bool CommunicationThread::CloseLogicalChannel(int32_t channel, int32_t handler, ValueList& request,
+                                              ValueList& answer) {
+  return data_->channels->CloseChannel(channel, handler, request, answer, std::string());
+}
+
+compat::Event& CommunicationThread::ThreadEndEvent() {
+  // The thread keeps the event of its latest start until it is started again.
+  return *EndEvent();
 }
 
 void CommunicationThread::OnControlEvent(int32_t code) {

@@ -62,7 +62,7 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   Buffer::PtrType http_request;
 };
 
-class CommunicationThread : public Thread {
+class CommunicationThread : public Thread, public KeyExchangeSender {
  public:
   // Wait set indices.
   static constexpr int kSendIndex = 0;
@@ -87,9 +87,12 @@ class CommunicationThread : public Thread {
   ReferencePointer<ConnectionState> GetConnectionState() const { return data_->state; }
   ReferencePointer<BufferQueueList> GetChannelList() const { return data_->channels; }
   // Closes a logical channel at both ends (no description).
-  bool CloseLogicalChannel(int32_t channel, ValueList& request, ValueList& answer);
+  bool CloseLogicalChannel(int32_t channel, int32_t handler, ValueList& request, ValueList& answer);
   // Queues a key exchange message on channel 0.
   void SendKeyExchange(const Buffer::PtrType& buffer);
+  // The initiator's exchange: its message leaves on channel 0, its wait ends with the thread.
+  void SendKeyExchangeMessage(const Buffer::PtrType& message) override { SendKeyExchange(message); }
+  compat::Event& ThreadEndEvent() override;
   int32_t AcceptingPort() const { return data_->accepting_port; }
   uint32_t SentPackets() const { return data_->sent_packets; }
   uint32_t ReceivedPackets() const { return data_->received_packets; }

@@ -172,7 +172,7 @@ const Command kCommands[] = {
     {"http-trace", "<status>", HttpTrace},
     {"socket-keepalive", "", SocketKeepAlive},
     {"send-buffers", "<port> <size>...", SendBuffers},
-    {"connect", "<port> [set]", ConnectAbortable},
+    {"connect-abortable", "<port> [set]", ConnectAbortable},
     {"listener", "<port>... (then wait [ms] | stop | add <port> | ports on stdin)", Listener},
     {"raw-listener", "<port> (until end of input)", RawListener},
 };

@@ -155,6 +155,9 @@ int main(int argc, char** argv) {
     }
     std::cout << '\n';
     return 1;
+  } catch (const ExitCode& e) {
+    std::cout.flush();
+    return e.Code();
   } catch (const UsageError& e) {
     std::cerr << command->name << ": " << e.what() << "\nusage: zantor-probe " << command->name << " "
               << command->usage << "\n";

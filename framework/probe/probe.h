@@ -37,6 +37,16 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Ends a command with an exit code after it printed its result.
+class ExitCode : public std::exception {
+ public:
+  explicit ExitCode(int code) : code_(code) {}
+  int Code() const { return code_; }
+
+ private:
+  int code_;
+};
+
 void NeedArgs(const Args& args, size_t count);
 int64_t ToInt(const std::string& text);    // decimal or 0x hexadecimal
 uint64_t ToUInt(const std::string& text);  // decimal or 0x hexadecimal

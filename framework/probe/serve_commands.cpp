@@ -34,9 +34,9 @@ class ServeCommunication : public Zantor::Communication {
     try {
       answer = Execute(*request);
     } catch (const Zantor::ZantorException& e) {
-      answer = Failure(Zantor::ServerExceptionInfo::FromException(e));
+      answer = Zantor::CreateFailureResult(Zantor::ServerExceptionInfo::FromException(e));
     } catch (...) {
-      answer = Failure(Zantor::ServerExceptionInfo::Unknown());
+      answer = Zantor::CreateFailureResult(Zantor::ServerExceptionInfo::Unknown());
     }
   }
 
@@ -65,12 +65,6 @@ class ServeCommunication : public Zantor::Communication {
     Buffer::PtrType result = Zantor::CreateSuccessResult();
     result->Append(request.Data() + request.ReadOffset(), request.Remaining());
     return result;
-  }
-
-  static Buffer::PtrType Failure(const Zantor::ServerExceptionInfo& info) {
-    Buffer::PtrType buffer = Zantor::BufferPool::Instance()->Allocate(0);
-    info.WriteToBuffer(*buffer);
-    return buffer;
   }
 };
 

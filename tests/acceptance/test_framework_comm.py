@@ -92,12 +92,12 @@ class Transfers(Base):
 
     def test_abortable_connect(self):
         port = closed_port()
-        self.assertEqual(self.run_probe("connect", port)[0], "-1\n")
-        self.assertEqual(self.run_probe("connect", port, "set")[0], "-3\n")
+        self.assertEqual(self.run_probe("connect-abortable", port)[0], "-1\n")
+        self.assertEqual(self.run_probe("connect-abortable", port, "set")[0], "-3\n")
         with socket.socket() as server:
             server.bind(("127.0.0.1", 0))
             server.listen(1)
-            self.assertEqual(self.run_probe("connect", server.getsockname()[1])[0], "1\n")
+            self.assertEqual(self.run_probe("connect-abortable", server.getsockname()[1])[0], "1\n")
 
 
 class Listener(Base):

@@ -14,11 +14,11 @@ of the request list.
 import os
 import socket
 import struct
-import subprocess
 import unittest
 
 from test_framework_buffers import fixed, text8, text16, vlis
 from test_framework_login import command_id
+from zantor_crypto_peer import peer_closed, read_exactly, start_serve, stop_serve
 
 PROBE = os.path.join(os.environ.get("HALCYRA_BIN_DIR", "build/bin"), "zantor-probe")
 TIMEOUT = 30
@@ -51,13 +51,7 @@ class Peer:
         self.sock.sendall(data)
 
     def read(self, count):
-        data = b""
-        while len(data) < count:
-            chunk = self.sock.recv(count - len(data))
-            if not chunk:
-                raise EOFError("connection closed after %d of %d bytes" % (len(data), count))
-            data += chunk
-        return data
+        return read_exactly(self.sock, count)
 
     def packet(self):
         """(header bytes, fields, payload)."""
@@ -71,30 +65,22 @@ class Peer:
 
     def ended(self):
         """True when the server closes the connection (within the time-out)."""
-        try:
-            return self.sock.recv(1) == b""
-        except ConnectionResetError:
-            return True
+        return peer_closed(self.sock)
 
 
-class WireTest(unittest.TestCase):
+class ServeChild:
+    """Runs `zantor-probe serve 0` for the test class; its port in cls.port."""
+
     @classmethod
     def setUpClass(cls):
-        cls.server = subprocess.Popen([PROBE, "serve", "0"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                      stderr=subprocess.DEVNULL)
-        words = cls.server.stdout.readline().decode().split()
-        assert words[0] == "listening", words
-        cls.port = int(words[1])
+        cls.server, cls.port = start_serve(PROBE)
 
     @classmethod
     def tearDownClass(cls):
-        cls.server.stdin.close()
-        line = cls.server.stdout.readline().decode().strip()
-        cls.server.wait(timeout=TIMEOUT)
-        cls.server.stdout.close()
-        assert line == "stopped", line
-        assert cls.server.returncode == 0, cls.server.returncode
+        stop_serve(cls.server)
 
+
+class WireTest(ServeChild, unittest.TestCase):
     def peer(self):
         peer = Peer(self.port)
         self.addCleanup(peer.close)

@@ -7,11 +7,20 @@
 #include "base/tests/test_support.h"
 #include "framework/base/buffer_pool.h"
 #include "framework/comm/buffer_queue.h"
+#include "framework/comm/buffer_queue_list.h"
 #include "framework/comm/connection_state.h"
 
 // Small builders of the channel layer's tests.
 
 namespace Zantor::channel_test {
+
+// True when the connection's channels have nothing queued to send.
+inline bool NothingToSend(BufferQueueList& list) {
+  QueueEntryInfo info;
+  Buffer::PtrType buffer;
+  int32_t channel = 0;
+  return !list.TakeNextToSend(info, buffer, channel);
+}
 
 inline Buffer::PtrType NewBuffer(std::initializer_list<uint8_t> bytes = {}) {
   Buffer::PtrType buffer = BufferPool::Instance()->Allocate(0);

@@ -161,12 +161,7 @@ class CommunicationTest : public ::testing::Test {
     sent.payload = BytesOf(*buffer);
     return sent;
   }
-  bool NothingSent() {
-    QueueEntryInfo info;
-    Buffer::PtrType buffer;
-    int32_t channel = 0;
-    return !list_->TakeNextToSend(info, buffer, channel);
-  }
+  bool NothingSent() { return channel_test::NothingToSend(*list_); }
 
   ReferencePointer<BufferQueueList> list_{new BufferQueueList(u"127.0.0.1:13003", NewState())};
   ReferencePointer<TestCommunication> comm_{new TestCommunication};
