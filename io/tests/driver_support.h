@@ -3,6 +3,7 @@
 // whose slave the driver opens as COM<n>.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -110,6 +112,9 @@ class TPtyDevice {
     cfmakeraw(&raw);
     tcsetattr(m_master, TCSANOW, &raw);
     close(slave);
+    // Non-blocking: a poll that saw the slave side change must not leave the
+    // reader blocked in read when the test ends.
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
     std::filesystem::create_symlink(name, com_dir + "/COM" + std::to_string(port));
     m_reader = std::thread([this] { Read(); });
   }
@@ -127,6 +132,11 @@ class TPtyDevice {
     size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && (errno == EAGAIN || errno == EINTR) && !m_stop) {
+        pollfd item{m_master, POLLOUT, 0};
+        poll(&item, 1, 20);
+        continue;
+      }
       if (n <= 0) return;
       done += static_cast<size_t>(n);
     }
