@@ -90,14 +90,17 @@ class Server {
   }
 
   std::u16string Address() const { return u"127.0.0.1:" + AnsiToWide(std::to_string(port_)); }
-  // The server end of the latest connection, once it is there.
-  std::pair<ReferencePointer<CommunicationThread>, ReferencePointer<ServerCommunication>> Latest() {
+  // The server end of the next connection not handed out yet, once it is there
+  // (a client without key exchange is connected before the server has it).
+  std::pair<ReferencePointer<CommunicationThread>, ReferencePointer<ServerCommunication>> Next() {
     EXPECT_TRUE(Eventually([this] {
       std::lock_guard<std::mutex> lock(mutex_);
-      return !connections_.empty();
+      return connections_.size() > handed_out_;
     }));
     std::lock_guard<std::mutex> lock(mutex_);
-    return {connections_.back().thread, connections_.back().communication};
+    if (connections_.size() <= handed_out_) return {};
+    const Connection& next = connections_[handed_out_++];
+    return {next.thread, next.communication};
   }
 
  private:
@@ -110,6 +113,7 @@ class Server {
   std::thread accepting_;
   std::mutex mutex_;
   std::vector<Connection> connections_;
+  size_t handed_out_ = 0;
 };
 
 // Sends a request on the channel and gives the answer's bytes (empty without one).
@@ -147,7 +151,8 @@ TEST_F(ClientConnectionTest, RequestsTravelBothWaysUnderEveryAlgorithm) {
     ASSERT_TRUE(client->IsConnected());
     EXPECT_EQ(client->GetFailure(), ClientConnection::Failure::kNone);
     EXPECT_EQ(client->HandlerNumber(), ClientConnection::kMainConnection);
-    auto [server_thread, server] = server_.Latest();
+    auto [server_thread, server] = server_.Next();
+    ASSERT_TRUE(server_thread);
     ReferencePointer<CommunicationCryptHelper> client_cipher =
         client->GetThread()->GetConnectionState()->GetCipherState();
     ReferencePointer<CommunicationCryptHelper> server_cipher = server_thread->GetConnectionState()->GetCipherState();
@@ -188,7 +193,8 @@ TEST_F(ClientConnectionTest, RequestsTravelBothWaysUnderEveryAlgorithm) {
 TEST_F(ClientConnectionTest, LogicalChannelOpensAndClosesAtTheServer) {
   ReferencePointer<ClientConnection> client = ClientConnection::ConnectToServer(server_.Address(), kCryptSalsa20);
   ASSERT_TRUE(client->IsConnected());
-  auto [server_thread, server] = server_.Latest();
+  auto [server_thread, server] = server_.Next();
+  ASSERT_TRUE(server_thread);
   client->Connection()->ActivateCompression();
 
   ValueList request("view");
@@ -262,7 +268,8 @@ TEST_F(ClientConnectionTest, RefusedKeyExchangeEndsTheWaitWithTheConnection) {
   EXPECT_FALSE(client->IsConnected());
   EXPECT_EQ(client->GetFailure(), ClientConnection::Failure::kKeyExchange);
   EXPECT_LT(elapsed, std::chrono::milliseconds(9000));  // well before the exchange's 10 s
-  auto [server_thread, server] = server_.Latest();
+  auto [server_thread, server] = server_.Next();
+  ASSERT_TRUE(server_thread);
   EXPECT_TRUE(Eventually([&] {
     return server_thread->GetConnectionState()->State() == ConnectionState::kDisconnected;
   }));
