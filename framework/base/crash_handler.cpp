@@ -15,6 +15,7 @@
 #include "framework/base/deliverable.h"
 #include "framework/base/event_log.h"
 #include "framework/base/exception.h"
+#include "framework/base/line_writer.h"
 #include "framework/comm/thread.h"
 
 namespace Zantor {
@@ -208,6 +209,7 @@ void WriteExceptionInfoToDebugOut(compat::SafeText& out, const FaultRecord* faul
 
 void StructuredExceptionHandler(FaultRecord* fault) {
   if (!TakeFailure()) return;
+  LineWriter::FlushAllForCrash();
   if (!CrashHandler::ConfigureMinidumps()) {
     compat::SafeWriteAll(STDERR_FILENO,
                          "Zantor-StructuredExceptionHandler called -> due to registry settings / process name no dump "
@@ -279,6 +281,7 @@ void ShowDumpMessage() {
 
 void TerminateHandler() {
   if (!TakeFailure()) EndProcess();
+  LineWriter::FlushAllForCrash();
   const CrashForms& forms = Forms();
   if (forms.terminate == TerminateForm::kShortText) {
     ShowTerminationText(TerminationText::kShort);

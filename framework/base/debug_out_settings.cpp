@@ -9,6 +9,7 @@
 #include "compat/clock.h"
 #include "framework/base/date_text.h"
 #include "framework/base/deliverable.h"
+#include "framework/base/line_writer.h"
 #include "framework/base/module.h"
 #include "framework/base/registry.h"
 #include "framework/base/text_convert.h"
@@ -56,12 +57,7 @@ bool DebugOutLevelPasses(DebugOutLevel level, int32_t limit) {
 }
 
 void OutputDebugText(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
+  LineWriter::Shared().Write(STDERR_FILENO, text);
 }
 
 void OutputDebugText(std::u16string_view text) {

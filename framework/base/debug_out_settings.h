@@ -22,7 +22,8 @@ const char* DebugOutLevelName(DebugOutLevel level);
 // L + 1 <= limit, unsigned.
 bool DebugOutLevelPasses(DebugOutLevel level, int32_t limit);
 
-// Writes text to the debugger output (standard error), UTF-8, as given.
+// Writes text to the debugger output (standard error), UTF-8, as given; the
+// module's LineWriter writes it, after the text given before.
 void OutputDebugText(std::string_view text);
 void OutputDebugText(std::u16string_view text);
 

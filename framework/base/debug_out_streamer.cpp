@@ -11,6 +11,7 @@
 #include "framework/base/auto_destroy.h"
 #include "framework/base/event_log.h"
 #include "framework/base/exception.h"
+#include "framework/base/line_writer.h"
 #include "framework/base/text_convert.h"
 #include "framework/base/thread_local.h"
 
@@ -42,15 +43,6 @@ const bool g_release_registered = [] {
 
 bool ValidDescriptor(int fd) {
   return fcntl(fd, F_GETFD) != -1;
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
 }
 
 const char* ColourOf(DebugOutLevel level) {
@@ -111,7 +103,11 @@ void ConsoleOutputStreamer::Write(const DebugLineRecord& record, const std::u16s
   if (colour) bytes = ColourOf(record.level);
   bytes += WideToUtf8(line);
   if (colour) bytes += "\x1b[0m";
-  WriteAll(target, bytes);
+  LineWriter::Shared().Write(target, bytes);
+}
+
+ConsoleOutputStreamer::~ConsoleOutputStreamer() {
+  LineWriter::Shared().Flush();
 }
 
 void ConsoleOutputStreamer::Flush() {
@@ -120,6 +116,10 @@ void ConsoleOutputStreamer::Flush() {
 
 DebugWindowOutputStreamer::DebugWindowOutputStreamer() {
   if (const DebugOutSettings* settings = DebugOutSettings::Current()) prefix_ = settings->SourcePrefix();
+}
+
+DebugWindowOutputStreamer::~DebugWindowOutputStreamer() {
+  LineWriter::Shared().Flush();
 }
 
 void DebugWindowOutputStreamer::Write(const DebugLineRecord& record, const std::u16string& text) {

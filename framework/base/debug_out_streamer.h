@@ -43,10 +43,13 @@ class IDebugOutStreamerObject : public ReferenceBaseClass<> {
   virtual bool SetFile(const std::u16string& /*name*/) { return false; }
 };
 
-// Standard output, ERROR lines to standard error; colours on a terminal.
+// Standard output, ERROR lines to standard error; colours on a terminal. The
+// lines are written by the module's LineWriter, in order.
 class ConsoleOutputStreamer : public IDebugOutStreamerObject {
  public:
   ConsoleOutputStreamer();
+  // Lines still queued are written first.
+  ~ConsoleOutputStreamer() override;
   void Write(const DebugLineRecord& record, const std::u16string& text) override;
   void Flush() override;
 
@@ -55,10 +58,12 @@ class ConsoleOutputStreamer : public IDebugOutStreamerObject {
   int error_;
 };
 
-// The debugger output (standard error) with the settings' source prefix.
+// The debugger output (standard error, through the module's LineWriter) with
+// the settings' source prefix.
 class DebugWindowOutputStreamer : public IDebugOutStreamerObject {
  public:
   DebugWindowOutputStreamer();
+  ~DebugWindowOutputStreamer() override;
   void Write(const DebugLineRecord& record, const std::u16string& text) override;
   void Flush() override {}
 

@@ -190,6 +190,15 @@ class Outputs(Base):
         with self.assertRaises(BlockingIOError):
             sock.recv(100)
 
+    def test_every_line_is_out_when_the_program_ends(self):
+        # Written by a thread of their own; the program ends right after the last one.
+        _, err = self.ok("outputs", "lines:20000:SRC:0:2")
+        lines = err.split("\r\n")
+        self.assertEqual(lines.pop(), "")
+        self.assertEqual(len(lines), 20000)
+        for number, line in enumerate(lines):
+            self.assertRegex(line, r"\Azantor-probe:ERROR \[SRC,\d+\] line %d\Z" % number)
+
     def test_history_keeps_1023_of_1500(self):
         out, _ = self.ok("outputs", "set:4:0", "lines:1500:SRC:0:32", "state")
         self.assertEqual(out, "mask 4\nstreamers 4 active 4 history 1023 count 1500 last line 1499\n")

@@ -12,6 +12,7 @@
 #include "compat/unix_datagram.h"
 #include "framework/base/event_log.h"
 #include "framework/base/exception.h"
+#include "framework/base/line_writer.h"
 #include "framework/base/text_convert.h"
 #include "framework/base/thread_local.h"
 
@@ -166,6 +167,7 @@ TEST_F(DebugOutStreamerTest, FileRecordsAndActiveMask) {
     line << "second";
   }
   { DebugOut("SRC", kDebugOutError, kOutputDebugWindow) << "window only"; }
+  LineWriter::Shared().Flush();
   const std::string window = testing::internal::GetCapturedStderr();
   const std::string head = (DebugOutSettings::Current() ? WideToUtf8(DebugOutSettings::Current()->SourcePrefix()) : "") +
                            "ERROR [SRC," + std::to_string(GetCurrentThreadId()) + "] ";
@@ -213,6 +215,7 @@ TEST_F(DebugOutStreamerTest, AFailingFlushInTheDestructorIsReportedAndDropped) {
   }
   testing::internal::CaptureStderr();
   { DebugOut("SRC", kDebugOutError) << "y"; }
+  LineWriter::Shared().Flush();
   EXPECT_NE(testing::internal::GetCapturedStderr().find("DebugOut: flush failed"), std::string::npos);
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/event.h"
+#include "framework/base/line_writer.h"
 #include "framework/base/text_convert.h"
 #include "framework/comm/http_support.h"
 #include "framework/comm/socket_settings.h"
@@ -102,6 +103,7 @@ TEST(ThreadTest, AThrowingBodyEndsFinishedWithItsLogLine) {
   ASSERT_TRUE(thread->Start());
   thread->release_.Set();
   ASSERT_TRUE(thread->WaitFor(compat::kInfinite));
+  Zantor::LineWriter::Shared().Flush();
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(thread->State(), kThreadFinished);
   EXPECT_EQ(thread->events_.back(), 4);
@@ -261,6 +263,7 @@ TEST(ListenerTest, StopOrderTimeoutAndBusyPorts) {
   testing::internal::CaptureStderr();
   second.AddPort(port);
   EXPECT_EQ(second.WaitForConnection(50).kind, TCPListenerResult::kTimeout);
+  Zantor::LineWriter::Shared().Flush();
   EXPECT_NE(testing::internal::GetCapturedStderr().find("TCPListener: port " + std::to_string(port)),
             std::string::npos);
 }

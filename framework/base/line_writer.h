@@ -1,0 +1,68 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Whole lines for file descriptors, written by one thread of their own so that
+// the caller does not wait for the write.
+
+namespace Zantor {
+
+class LineWriter {
+ public:
+  static constexpr size_t kDefaultByteLimit = 1 << 20;
+
+  // `byte_limit`: the queued bytes at most; a line that does not fit is written
+  // by its caller, after everything queued before it.
+  explicit LineWriter(size_t byte_limit = kDefaultByteLimit);
+  // Writes what is queued and ends the thread.
+  ~LineWriter();
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  // Queues `line` for `fd`; lines keep the order of the calls. Consecutive
+  // lines for one descriptor go out in one write.
+  void Write(int fd, std::string_view line);
+  // Returns when everything queued before the call is written.
+  void Flush();
+  // Writes what is queued, ends the thread; later lines are written by their callers.
+  void Stop();
+
+  // The writer of this module's streamers; stopped (everything written) at exit.
+  static LineWriter& Shared();
+  // For a failing process: writes what every writer of this module has queued,
+  // without waiting long for a lock that the failing thread may hold; later
+  // lines are written by their callers.
+  static void FlushAllForCrash();
+
+ private:
+  using Batch = std::vector<std::pair<int, std::string>>;
+
+  static void Append(Batch& batch, int fd, std::string_view line);
+  static void WriteBatch(const Batch& batch);
+  static void CrashFlush(void* writer);
+  static void AfterForkInChild();
+  void Run();
+  // With `extra` appended after the queue; takes the write lock.
+  void WriteQueued(std::string_view extra = {}, int extra_fd = -1);
+  void Unregister();
+
+  const size_t byte_limit_;
+  std::mutex write_lock_;  // held while a batch is taken and written: keeps the order
+  std::mutex queue_lock_;
+  std::condition_variable wake_;
+  Batch queue_;
+  size_t queued_bytes_ = 0;
+  std::thread* thread_ = nullptr;
+  bool stopping_ = false;
+  bool direct_ = false;  // no thread: after Stop, in a forked child, or when none could start
+  friend struct LineWriterRegistry;
+};
+
+}  // namespace Zantor

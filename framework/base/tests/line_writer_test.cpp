@@ -1,0 +1,137 @@
+#include "framework/base/line_writer.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace Zantor {
+namespace {
+
+// A pipe whose read end a thread drains until end of file.
+class DrainedPipe {
+ public:
+  DrainedPipe() {
+    EXPECT_EQ(pipe(fds_), 0);
+    reader_ = std::thread([this] {
+      char buffer[4096];
+      for (;;) {
+        const ssize_t n = read(fds_[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        got_.append(buffer, static_cast<size_t>(n));
+      }
+    });
+  }
+  ~DrainedPipe() {
+    CloseWriteEnd();
+    if (reader_.joinable()) reader_.join();
+    close(fds_[0]);
+  }
+  int fd() const { return fds_[1]; }
+  void CloseWriteEnd() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+  }
+  // Everything written, once the write end is closed.
+  const std::string& All() {
+    CloseWriteEnd();
+    reader_.join();
+    return got_;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  std::thread reader_;
+  std::string got_;
+};
+
+std::string LineOf(int thread, int number) {
+  // Lengths vary so that lines straddle batch and queue limits.
+  return "t" + std::to_string(thread) + " " + std::to_string(number) + " " + std::string(number % 37, 'x') + "\n";
+}
+
+// Every line whole, each thread's lines all there and in the order written.
+void ExpectAllInOrder(const std::string& output, int threads, int lines) {
+  std::map<int, int> next;
+  std::istringstream in(output);
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line)) {
+    int thread = -1;
+    int number = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "t%d %d", &thread, &number), 2) << line;
+    ASSERT_EQ(line + "\n", LineOf(thread, number));
+    ASSERT_EQ(number, next[thread]) << "thread " << thread;
+    next[thread] = number + 1;
+    ++count;
+  }
+  EXPECT_EQ(count, threads * lines);
+  for (int t = 0; t < threads; ++t) EXPECT_EQ(next[t], lines) << "thread " << t;
+}
+
+TEST(LineWriterTest, LinesFromSeveralThreadsArriveWholeAndInOrder) {
+  constexpr int kThreads = 4;
+  constexpr int kLines = 3000;
+  // Queue limits: roomy; smaller than many lines, so callers keep writing the queue themselves.
+  for (const size_t limit : {LineWriter::kDefaultByteLimit, size_t{512}, size_t{16}}) {
+    SCOPED_TRACE(limit);
+    DrainedPipe pipe;
+    {
+      LineWriter writer(limit);
+      std::vector<std::thread> writers;
+      for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&writer, &pipe, t] {
+          for (int n = 0; n < kLines; ++n) writer.Write(pipe.fd(), LineOf(t, n));
+        });
+      }
+      for (std::thread& thread : writers) thread.join();
+      // Flush returns only when everything is out: the pipe closes right after.
+      writer.Flush();
+      pipe.CloseWriteEnd();
+    }
+    ExpectAllInOrder(pipe.All(), kThreads, kLines);
+  }
+}
+
+TEST(LineWriterTest, DescriptorsKeepTheirOwnLinesAndTheWriterEmptiesAtItsEnd) {
+  DrainedPipe first;
+  DrainedPipe second;
+  {
+    LineWriter writer;
+    for (int n = 0; n < 500; ++n) writer.Write(n % 3 == 0 ? second.fd() : first.fd(), LineOf(n % 3 == 0 ? 1 : 0, n));
+  }
+  std::string expect_first;
+  std::string expect_second;
+  for (int n = 0; n < 500; ++n) (n % 3 == 0 ? expect_second : expect_first) += LineOf(n % 3 == 0 ? 1 : 0, n);
+  EXPECT_EQ(first.All(), expect_first);
+  EXPECT_EQ(second.All(), expect_second);
+}
+
+TEST(LineWriterTest, AForkedChildWritesByItself) {
+  DrainedPipe pipe;
+  LineWriter writer;
+  writer.Write(pipe.fd(), "parent before\n");
+  writer.Flush();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // No writer thread exists here: the line must be out before _exit.
+    writer.Write(pipe.fd(), "child\n");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  writer.Write(pipe.fd(), "parent after\n");
+  writer.Flush();
+  EXPECT_EQ(pipe.All(), "parent before\nchild\nparent after\n");
+}
+
+}  // namespace
+}  // namespace Zantor
