@@ -226,6 +226,7 @@ TEST(ConsoleOutputStreamerTest, ErrorToStandardErrorOthersToOutputLongLinesClipp
   console->Write({3, "S", kDebugOutError}, u"e");
   console->Write({3, "S", kDebugOutInfo}, std::u16string(70000, u'x'));
   console->Flush();
+  LineWriter::Shared().Flush();
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(err, "ERROR [S,3] e\r\nClipSizeT failed - Size > MaxSize");
@@ -256,6 +257,7 @@ TEST(EventLogTest, LevelsBecomeSyslogPrioritiesAndFailuresGoToTheDebugger) {
   EXPECT_EQ(log.SourceName(), "framework_tests");
   testing::internal::CaptureStderr();
   EXPECT_FALSE(log.ReportEvent(u"nobody listens", kEventLogError));
+  LineWriter::Shared().Flush();
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("nobody listens") != std::string::npos, true);
 }
 

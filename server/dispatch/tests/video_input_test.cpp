@@ -2,7 +2,6 @@
 // cameras 1-3, a PTZ interface of D driving camera 1 as local 5, two MDask
 // keyboards (protocol 1 and 0) that know camera 1, and an operator.
 #include "dispatch_fixture.h"
-#include "framework/base/line_writer.h"
 #include "server/dispatch/video_input_dispatcher.h"
 #include "setupmodel/resource_link.h"
 #include "setupmodel/tours_cycles.h"
@@ -216,7 +215,6 @@ TEST_F(CameraActions, TourRepeatWithinOneSecondIsIgnored) {
     testing::internal::CaptureStderr();
     Send(new CActCameraTourStart(1, 4, ""), c.firstMs);
     Send(new CActCameraTourStart(1, 4, ""), c.secondMs, c.secondDays);
-    Zantor::LineWriter::Shared().Flush();
     const std::string err = testing::internal::GetCapturedStderr();
     int lines = 0;
     for (size_t at = err.find("CameraTourStart ignored (problem by Vellmont Airport)\n"); at != std::string::npos;
@@ -247,7 +245,6 @@ TEST_F(CameraActions, TourStopAndStepsNeedARunningTour) {
   testing::internal::CaptureStderr();
   LogCapture log;
   Send(new CActCameraTourStop(1), 4500);
-  Zantor::LineWriter::Shared().Flush();
   EXPECT_NE(testing::internal::GetCapturedStderr().find("CameraTourStop ignored (problem by Vellmont Airport)"),
             std::string::npos);
   EXPECT_TRUE(Scheduled().empty());
