@@ -107,11 +107,12 @@ void LineWriter::Write(int fd, std::string_view line) {
       }
     }
     if (!direct_ && queued_bytes_ + line.size() <= byte_limit_) {
-      const bool was_empty = queue_.empty();
       Append(queue_, fd, line);
       queued_bytes_ += line.size();
+      has_lines_.store(true, std::memory_order_relaxed);
+      const bool wake = waiting_;
       guard.unlock();
-      if (was_empty) wake_.notify_one();
+      if (wake) wake_.notify_one();
       return;
     }
   }
@@ -126,6 +127,7 @@ void LineWriter::WriteQueued(std::string_view extra, int extra_fd) {
     std::lock_guard guard(queue_lock_);
     batch.swap(queue_);
     queued_bytes_ = 0;
+    has_lines_.store(false, std::memory_order_relaxed);
   }
   if (!extra.empty()) Append(batch, extra_fd, extra);
   WriteBatch(batch);
@@ -133,9 +135,13 @@ void LineWriter::WriteQueued(std::string_view extra, int extra_fd) {
 
 void LineWriter::Run() {
   for (;;) {
+    // A steady stream of lines finds the thread awake: no wake-up per line.
+    for (int spin = 0; spin < kSpins && !has_lines_.load(std::memory_order_relaxed); ++spin) std::this_thread::yield();
     {
       std::unique_lock guard(queue_lock_);
+      waiting_ = true;
       wake_.wait(guard, [this] { return !queue_.empty() || stopping_; });
+      waiting_ = false;
       if (queue_.empty() && stopping_) return;
     }
     WriteQueued();
@@ -152,6 +158,7 @@ void LineWriter::Stop() {
     std::lock_guard guard(queue_lock_);
     stopping_ = true;
     direct_ = true;
+    has_lines_.store(true, std::memory_order_relaxed);
     thread = thread_;
     thread_ = nullptr;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -43,6 +44,7 @@ class LineWriter {
 
  private:
   using Batch = std::vector<std::pair<int, std::string>>;
+  static constexpr int kSpins = 200;
 
   static void Append(Batch& batch, int fd, std::string_view line);
   static void WriteBatch(const Batch& batch);
@@ -60,6 +62,8 @@ class LineWriter {
   Batch queue_;
   size_t queued_bytes_ = 0;
   std::thread* thread_ = nullptr;
+  std::atomic<bool> has_lines_{false};  // read by the writer thread without the lock
+  bool waiting_ = false;                // the writer thread waits for a wake-up
   bool stopping_ = false;
   bool direct_ = false;  // no thread: after Stop, in a forked child, or when none could start
   friend struct LineWriterRegistry;
