@@ -4,11 +4,19 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "compat/signal_safe.h"
 
 namespace Zantor {
+
+namespace {
+
+// Set by a failing process: every line is written by its caller from then on.
+std::atomic<bool> g_failing{false};
+
+}  // namespace
 
 // The live writers of this module, for fork.
 struct LineWriterRegistry {
@@ -97,6 +105,7 @@ void LineWriter::WriteBatch(const Batch& batch) {
 
 void LineWriter::Write(int fd, std::string_view line) {
   if (line.empty()) return;
+  if (g_failing.load(std::memory_order_relaxed)) return WriteQueued(line, fd);
   {
     std::unique_lock guard(queue_lock_);
     if (!direct_ && thread_ == nullptr && !stopping_) {
@@ -197,6 +206,7 @@ void LineWriter::CrashFlush(void* context) {
 }
 
 void LineWriter::FlushAllForCrash() {
+  g_failing.store(true);
   LineWriterRegistry& registry = LineWriterRegistry::Get();
   const timespec pause{0, 1000000};
   for (int attempt = 0; attempt < 200; ++attempt) {

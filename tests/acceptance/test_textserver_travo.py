@@ -201,6 +201,17 @@ def filter_cases(lib):
     a.close()
 
 
+def written_when(path, last, seconds=10):
+    """The file's bytes once `last` is in them, or at the deadline."""
+    deadline = time.monotonic() + seconds
+    while True:
+        with open(path, "rb") as f:
+            text = f.read()
+        if last in text or time.monotonic() > deadline:
+            return text
+        time.sleep(0.02)
+
+
 def limit_cases(lib, stderr_path):
     check(lib.TRAVO_NewSettings(ctypes.byref(record(MaxTCPConnections=0))), "limit 0 set (acts as 10)")
     clients = [TextClient() for _ in range(11)]
@@ -211,8 +222,7 @@ def limit_cases(lib, stderr_path):
     took = time.monotonic() - start
     check(closed and took >= 0.8, "a twelfth is closed without data after about a second (%.2f s)" % took)
     check(served(clients[0]), "the others stay connected")
-    with open(stderr_path, "rb") as f:
-        text = f.read()
+    text = written_when(stderr_path, b"Still too much TCP connections [11] - resetting connection")
     check(b"Too much TCP connections [11] - sleeping 1 second" in text
           and b"Still too much TCP connections [11] - resetting connection" in text, "both limit lines written")
 
@@ -283,9 +293,9 @@ def body():
         filter_cases(lib)
         limit_cases(lib, stderr_file.name)
         lifecycle_cases(lib)
+        # The library's lines are written by a thread of its own: wait for the last one.
+        text = written_when(stderr_file.name, b"TRAVO: TRAVO_NewSettings settings record is null")
         os.dup2(saved, 2)
-        with open(stderr_file.name, "rb") as f:
-            text = f.read()
         check(b"Regular expression initialisation of action filter [input] failed" in text,
               "the failed filter compile is written")
         check(b"TRAVO: TRAVO_NewSettings settings record is null" in text, "a failed export writes its line")
