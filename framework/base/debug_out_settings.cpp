@@ -57,11 +57,15 @@ bool DebugOutLevelPasses(DebugOutLevel level, int32_t limit) {
 }
 
 void OutputDebugText(std::string_view text) {
-  LineWriter::Shared().Write(STDERR_FILENO, text);
+  LineWriter::Shared().WriteNow(STDERR_FILENO, text);
 }
 
 void OutputDebugText(std::u16string_view text) {
   OutputDebugText(std::string_view(WideToUtf8(text)));
+}
+
+void QueueDebugText(std::u16string_view text) {
+  LineWriter::Shared().Write(STDERR_FILENO, WideToUtf8(text));
 }
 
 DebugOutSettings DebugOutSettings::Read() {

@@ -22,10 +22,12 @@ const char* DebugOutLevelName(DebugOutLevel level);
 // L + 1 <= limit, unsigned.
 bool DebugOutLevelPasses(DebugOutLevel level, int32_t limit);
 
-// Writes text to the debugger output (standard error), UTF-8, as given; the
-// module's LineWriter writes it, after the text given before.
+// Writes text to the debugger output (standard error), UTF-8, as given, after
+// the lines queued before it; returns when it is written.
 void OutputDebugText(std::string_view text);
 void OutputDebugText(std::u16string_view text);
+// The same text for the module's LineWriter to write.
+void QueueDebugText(std::u16string_view text);
 
 class DebugOutSettings {
  public:

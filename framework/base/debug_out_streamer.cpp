@@ -123,7 +123,7 @@ DebugWindowOutputStreamer::~DebugWindowOutputStreamer() {
 }
 
 void DebugWindowOutputStreamer::Write(const DebugLineRecord& record, const std::u16string& text) {
-  OutputDebugText(prefix_ + FormatDebugLine(record, text));
+  QueueDebugText(prefix_ + FormatDebugLine(record, text));
 }
 
 FileOutputStreamer::~FileOutputStreamer() {

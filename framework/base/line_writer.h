@@ -30,6 +30,8 @@ class LineWriter {
   // Queues `line` for `fd`; lines keep the order of the calls. Consecutive
   // lines for one descriptor go out in one write.
   void Write(int fd, std::string_view line);
+  // Writes what is queued and then `line`, before it returns.
+  void WriteNow(int fd, std::string_view line) { WriteQueued(line, fd); }
   // Returns when everything queued before the call is written.
   void Flush();
   // Writes what is queued, ends the thread; later lines are written by their callers.
