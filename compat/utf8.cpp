@@ -74,11 +74,14 @@ void AppendUtf8(char32_t cp, std::string* out) {
 
 }  // namespace
 
-std::u16string Utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+void AppendUtf8AsUtf16(std::string_view text, std::u16string& out) {
+  out.reserve(out.size() + text.size());
   size_t pos = 0;
   while (pos < text.size()) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      out.push_back(static_cast<char16_t>(text[pos++]));
+      continue;
+    }
     char32_t cp = DecodeUtf8(text, &pos);
     if (cp >= 0x10000) {
       cp -= 0x10000;
@@ -88,13 +91,21 @@ std::u16string Utf8ToUtf16(std::string_view text) {
       out.push_back(static_cast<char16_t>(cp));
     }
   }
-  return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+void AppendUtf16AsUtf8(std::u16string_view text, std::string& out) {
+  // ASCII runs are copied as they are; the rest code point by code point.
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t ascii = i;
+    while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
+    if (ascii > i) {
+      const size_t at = out.size();
+      out.resize(at + (ascii - i));
+      for (size_t k = i; k < ascii; ++k) out[at + (k - i)] = static_cast<char>(text[k]);
+      i = ascii;
+      if (i == text.size()) break;
+    }
     char32_t cp = text[i];
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
@@ -104,7 +115,20 @@ std::string Utf16ToUtf8(std::u16string_view text) {
       cp = kReplacement;
     }
     AppendUtf8(cp, &out);
+    ++i;
   }
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  AppendUtf8AsUtf16(text, out);
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendUtf16AsUtf8(text, out);
   return out;
 }
 

@@ -18,5 +18,8 @@ inline std::string_view Utf8Prefix(std::string_view text, size_t max_bytes) {
 // surrogates become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same, appended to `out`.
+void AppendUtf8AsUtf16(std::string_view text, std::u16string& out);
+void AppendUtf16AsUtf8(std::u16string_view text, std::string& out);
 
 }  // namespace compat

@@ -47,6 +47,20 @@ TEST(Utf8Test, InvalidInputBecomesReplacementCharacter) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string{0xDC00, u'y'}), "\xEF\xBF\xBDy");
 }
 
+TEST(Utf8Test, AppendingKeepsWhatIsThere) {
+  // ASCII runs before, between and after other characters, a pair and a lone surrogate.
+  const std::u16string texts[] = {u"", u"plain", std::u16string{0xE4, u'x', 0xD83D, 0xDE00, u'y', 0xD800},
+                                  std::u16string{u'a', u'b', 0x20AC}};
+  for (const std::u16string& wide : texts) {
+    std::string narrow = "head\xC3\xA4 ";
+    AppendUtf16AsUtf8(wide, narrow);
+    EXPECT_EQ(narrow, "head\xC3\xA4 " + Utf16ToUtf8(wide));
+    std::u16string back = u"head ";
+    AppendUtf8AsUtf16(Utf16ToUtf8(wide), back);
+    EXPECT_EQ(back, u"head " + Utf8ToUtf16(Utf16ToUtf8(wide)));
+  }
+}
+
 TEST(ThreadNameTest, NamesAreCutToFifteenBytesOnACharacterBoundary) {
   struct Case {
     std::string name;

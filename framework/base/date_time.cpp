@@ -41,7 +41,18 @@ void TZantorDateTime::SetUTCMilliseconds(int64_t utc_milliseconds, int16_t bias)
 
 void TZantorDateTime::SetNow() {
   const int64_t milliseconds = (NowFileTime() + 5000) / 10000;
-  SetUTCMilliseconds(milliseconds, GetTimeZoneBias(kBiasOfUtcMoment, nullptr, milliseconds));
+  // Zones change their bias on whole minutes: one look-up per minute and thread.
+  struct BiasOfMinute {
+    int64_t minute = -1;
+    int16_t bias = 0;
+  };
+  static thread_local BiasOfMinute cache;
+  const int64_t minute = milliseconds / kMsPerMinute;
+  if (cache.minute != minute) {
+    cache.bias = GetTimeZoneBias(kBiasOfUtcMoment, nullptr, milliseconds);
+    cache.minute = minute;
+  }
+  SetUTCMilliseconds(milliseconds, cache.bias);
 }
 
 SystemTime TZantorDateTime::ToLocalSystemTime() const {

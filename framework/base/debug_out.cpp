@@ -80,7 +80,7 @@ void DebugOut::Append(std::u16string_view text) {
 }
 
 DebugOut& DebugOut::operator<<(const char* text) {
-  if (text != nullptr && Collecting()) text_ += AnsiToWide(text);
+  if (text != nullptr && Collecting()) AppendAnsiAsWide(text, text_);
   return *this;
 }
 
@@ -90,7 +90,7 @@ DebugOut& DebugOut::operator<<(const char16_t* text) {
 }
 
 DebugOut& DebugOut::operator<<(const std::string& text) {
-  if (Collecting()) text_ += AnsiToWide(text);
+  if (Collecting()) AppendAnsiAsWide(text, text_);
   return *this;
 }
 

@@ -110,7 +110,7 @@ const DebugOutSettings* DebugOutSettings::Current() {
 }
 
 bool DebugOutSettings::IsEnabled(const char* source, DebugOutLevel level) const {
-  if (source != nullptr && *source != '\0') {
+  if (!source_limits_.empty() && source != nullptr && *source != '\0') {
     const auto at = source_limits_.find(UpperAscii(source));
     if (at != source_limits_.end()) return DebugOutLevelPasses(level, at->second);
   }

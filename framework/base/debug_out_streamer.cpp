@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <exception>
 
@@ -64,7 +65,36 @@ std::u16string Widen(const char* text) {
   return text ? AnsiToWide(text) : std::u16string();
 }
 
+void AppendAnsiAsUtf8(const char* text, std::string& out) {
+  if (text == nullptr) return;
+  const std::string_view view(text);
+  for (const char c : view) {
+    if (static_cast<unsigned char>(c) >= 0x80) return AppendWideAsUtf8(AnsiToWide(view), out);
+  }
+  out += view;
+}
+
+// A line's bytes are made in one buffer per thread: no allocation per line.
+std::string& ScratchLine() {
+  static thread_local std::string line;
+  if (line.capacity() > kConsoleClipSize) std::string().swap(line);
+  line.clear();
+  return line;
+}
+
 }  // namespace
+
+void AppendDebugLineUtf8(const DebugLineRecord& record, std::u16string_view text, std::string& out) {
+  AppendAnsiAsUtf8(DebugOutLevelName(record.level), out);
+  out += " [";
+  AppendAnsiAsUtf8(record.source, out);
+  out += ',';
+  char digits[16];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, record.thread_id).ptr);
+  out += "] ";
+  AppendWideAsUtf8(text, out);
+  out += "\r\n";
+}
 
 std::u16string FormatDebugLine(const DebugLineRecord& record, std::u16string_view text) {
   std::u16string line = AnsiToWide(DebugOutLevelName(record.level));
@@ -92,16 +122,25 @@ ConsoleOutputStreamer::ConsoleOutputStreamer() : output_(STDOUT_FILENO), error_(
 void ConsoleOutputStreamer::Write(const DebugLineRecord& record, const std::u16string& text) {
   const int target = record.level == kDebugOutError ? error_ : output_;
   if (target < 0) return;
-  std::u16string line = FormatDebugLine(record, text);
-  if (const DebugOutSettings* settings = DebugOutSettings::Current()) settings->ConsoleTimePrefix(line);
-  if (line.size() > kConsoleClipSize) {
-    OutputDebugText("ClipSizeT failed - Size > MaxSize");
-    line.resize(kConsoleClipSize);
-  }
+  const DebugOutSettings* settings = DebugOutSettings::Current();
+  std::u16string stamp;
+  if (settings != nullptr) settings->ConsoleTimePrefix(stamp);
   const bool colour = isatty(target) == 1;
-  std::string bytes;
+  std::string& bytes = ScratchLine();
   if (colour) bytes = ColourOf(record.level);
-  bytes += WideToUtf8(line);
+  // UTF-16 units are never more than UTF-8 bytes: a line within this bound needs no clipping.
+  const size_t source_bytes = record.source != nullptr ? std::char_traits<char>::length(record.source) : 0;
+  if (stamp.size() + source_bytes + text.size() + 32 <= kConsoleClipSize) {
+    AppendWideAsUtf8(stamp, bytes);
+    AppendDebugLineUtf8(record, text, bytes);
+  } else {
+    std::u16string line = stamp + FormatDebugLine(record, text);
+    if (line.size() > kConsoleClipSize) {
+      OutputDebugText("ClipSizeT failed - Size > MaxSize");
+      line.resize(kConsoleClipSize);
+    }
+    AppendWideAsUtf8(line, bytes);
+  }
   if (colour) bytes += "\x1b[0m";
   LineWriter::Shared().Write(target, bytes);
 }
@@ -116,6 +155,7 @@ void ConsoleOutputStreamer::Flush() {
 
 DebugWindowOutputStreamer::DebugWindowOutputStreamer() {
   if (const DebugOutSettings* settings = DebugOutSettings::Current()) prefix_ = settings->SourcePrefix();
+  prefix_utf8_ = WideToUtf8(prefix_);
 }
 
 DebugWindowOutputStreamer::~DebugWindowOutputStreamer() {
@@ -123,7 +163,10 @@ DebugWindowOutputStreamer::~DebugWindowOutputStreamer() {
 }
 
 void DebugWindowOutputStreamer::Write(const DebugLineRecord& record, const std::u16string& text) {
-  QueueDebugText(prefix_ + FormatDebugLine(record, text));
+  std::string& bytes = ScratchLine();
+  bytes = prefix_utf8_;
+  AppendDebugLineUtf8(record, text, bytes);
+  LineWriter::Shared().Write(STDERR_FILENO, bytes);
 }
 
 FileOutputStreamer::~FileOutputStreamer() {
@@ -174,17 +217,39 @@ void EventlogOutputStreamer::Write(const DebugLineRecord& record, const std::u16
 }
 
 void OutputHistoryStreamer::Write(const DebugLineRecord& record, const std::u16string& text) {
+  // Entries are overwritten in place: their strings keep their room.
+  constexpr size_t kKept = kEntryLimit - 1;
+  constexpr size_t kKeptTextRoom = 1024;
   ScopedLock guard(lock_);
-  HistoryEntry entry{record.level, Widen(record.source), text, GetCurrentThreadId(), TZantorDateTime()};
-  entry.time.SetNow();
-  entries_.push_back(std::move(entry));
+  HistoryEntry* entry;
+  if (entries_.size() < kKept) {
+    entry = &entries_.emplace_back();
+  } else {
+    entry = &entries_[next_];
+    next_ = (next_ + 1) % kKept;
+  }
+  const std::string_view source = record.source != nullptr ? record.source : "";
+  if (source != last_source_) {
+    last_source_ = source;
+    last_source_wide_ = AnsiToWide(source);
+  }
+  entry->level = record.level;
+  entry->source = last_source_wide_;
+  if (entry->text.capacity() > kKeptTextRoom) {
+    entry->text = std::u16string(text);
+  } else {
+    entry->text = text;
+  }
+  entry->thread_id = GetCurrentThreadId();
+  entry->time.SetNow();
   ++count_;
-  while (entries_.size() >= static_cast<size_t>(kEntryLimit)) entries_.pop_front();
 }
 
 std::vector<OutputHistoryStreamer::HistoryEntry> OutputHistoryStreamer::Entries() {
   ScopedLock guard(lock_);
-  return std::vector<HistoryEntry>(entries_.begin(), entries_.end());
+  std::vector<HistoryEntry> oldest_first(entries_.begin() + static_cast<std::ptrdiff_t>(next_), entries_.end());
+  oldest_first.insert(oldest_first.end(), entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(next_));
+  return oldest_first;
 }
 
 int32_t OutputHistoryStreamer::Count() {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +34,8 @@ struct DebugLineRecord {
 
 // "LEVEL [source,tid] text" CR LF.
 std::u16string FormatDebugLine(const DebugLineRecord& record, std::u16string_view text);
+// The same line in UTF-8, appended to `out`.
+void AppendDebugLineUtf8(const DebugLineRecord& record, std::u16string_view text, std::string& out);
 
 class IDebugOutStreamerObject : public ReferenceBaseClass<> {
  public:
@@ -69,6 +70,7 @@ class DebugWindowOutputStreamer : public IDebugOutStreamerObject {
 
  private:
   std::u16string prefix_;
+  std::string prefix_utf8_;
 };
 
 // Appends a three-line record per line to the file named by SetFile.
@@ -109,12 +111,17 @@ class OutputHistoryStreamer : public IDebugOutStreamerObject {
   void Write(const DebugLineRecord& record, const std::u16string& text) override;
   void Flush() override {}
 
+  // The newest kEntryLimit - 1 lines, oldest first.
   std::vector<HistoryEntry> Entries();
   int32_t Count();
 
  private:
   CriticalSection lock_;
-  std::deque<HistoryEntry> entries_;
+  // A ring: once full, `next_` is the oldest entry and the next to be overwritten.
+  std::vector<HistoryEntry> entries_;
+  size_t next_ = 0;
+  std::string last_source_;  // the source of the last line and its wide form
+  std::u16string last_source_wide_;
   int32_t count_ = 0;
 };
 

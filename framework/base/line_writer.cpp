@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "compat/signal_safe.h"
+#include "compat/thread_name.h"
 
 namespace Zantor {
 
@@ -132,7 +133,6 @@ void LineWriter::Write(int fd, std::string_view line) {
     if (!direct_ && thread_ == nullptr && !stopping_) {
       try {
         thread_ = new std::thread([this] { Run(); });
-        pthread_setname_np(thread_->native_handle(), "LineWriter");
       } catch (...) {
         direct_ = true;
       }
@@ -168,6 +168,7 @@ void LineWriter::WriteQueued(std::string_view extra, int extra_fd) {
 }
 
 void LineWriter::Run() {
+  compat::SetCurrentThreadName("LineWriter");
   std::unique_lock guard(queue_lock_);
   for (;;) {
     if (queue_.Empty()) {

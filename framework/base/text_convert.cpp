@@ -57,4 +57,12 @@ std::u16string Utf8ToWide(std::string_view text) {
   return compat::Utf8ToUtf16(text);
 }
 
+void AppendAnsiAsWide(std::string_view text, std::u16string& out) {
+  compat::AppendUtf8AsUtf16(text, out);
+}
+
+void AppendWideAsUtf8(std::u16string_view text, std::string& out) {
+  compat::AppendUtf16AsUtf8(text, out);
+}
+
 }  // namespace Zantor

@@ -26,5 +26,8 @@ std::u16string AnsiToWide(std::string_view text);
 std::string WideToAnsi(std::u16string_view text);
 std::string WideToUtf8(std::u16string_view text);
 std::u16string Utf8ToWide(std::string_view text);
+// AnsiToWide and WideToUtf8 appending to `out`.
+void AppendAnsiAsWide(std::string_view text, std::u16string& out);
+void AppendWideAsUtf8(std::u16string_view text, std::string& out);
 
 }  // namespace Zantor

@@ -1,7 +1,13 @@
 #include "framework/base/calendar.h"
 
+#include <ctime>
+#include <memory>
+
 #include <gtest/gtest.h>
 
+#include "compat/clock.h"
+#include "compat/tests/temp_dir.h"
+#include "framework/base/date_time.h"
 #include "framework/base/exception.h"
 
 namespace Zantor {
@@ -145,6 +151,31 @@ TEST(TimeZoneBias, ZoneWithoutDaylightSaving) {
     EXPECT_EQ(GetTimeZoneBias(0, &zone, moment), 300);
     EXPECT_EQ(GetTimeZoneBias(1, &zone, moment), 300);
   }
+}
+
+// The own zone's bias of "now" changes on the minute of a transition, not later.
+TEST(TimeZoneBias, NowFollowsTheOwnZoneAcrossTransitions) {
+  auto zone = std::make_unique<compat::testing::ScopedEnv>("TZ", "Europe/Berlin");
+  tzset();
+  compat::ManualClock clock;
+  compat::Clock* const previous = compat::SetClock(&clock);
+  // UTC moments around the spring and autumn changes of 2024 (01:00 UTC both).
+  const struct {
+    int month, day, hour, minute, second;
+    int16_t bias;
+  } cases[] = {{3, 31, 0, 59, 59, -60}, {3, 31, 1, 0, 0, -120}, {3, 31, 1, 0, 30, -120},
+               {10, 27, 0, 59, 59, -120}, {10, 27, 1, 0, 1, -60}, {10, 27, 0, 59, 58, -120}};
+  for (const auto& c : cases) {
+    const int64_t unix_ms = SystemTimeToMilliseconds(Time(2024, c.month, c.day, c.hour, c.minute, c.second)) -
+                            SystemTimeToMilliseconds(Time(1970, 1, 1));
+    clock.SetNow(std::chrono::system_clock::time_point(std::chrono::milliseconds(unix_ms)));
+    TZantorDateTime now;
+    now.SetNow();
+    EXPECT_EQ(now.Bias(), c.bias) << c.month << "-" << c.day << " " << c.hour << ":" << c.minute << ":" << c.second;
+  }
+  compat::SetClock(previous);
+  zone.reset();
+  tzset();
 }
 
 TEST(Calendar, EasterSunday) {

@@ -112,6 +112,23 @@ TEST(DebugOutFormatTest, LineAndFileRecord) {
             "<debugout type=\"INFO \" filter=\"\">\r\n<o>x</o>\r\n</debugout>\r\n");
 }
 
+TEST(DebugOutFormatTest, Utf8LineHasTheBytesOfTheWideLine) {
+  struct Case {
+    DebugLineRecord record;
+    std::u16string text;
+  } cases[] = {
+      {{42, "SRC", kDebugOutInfo}, u"hello"},
+      {{7, nullptr, 9}, u""},
+      {{4294967295u, "Qu\xC3\xA4l", kDebugOutError}, u"\u00e9 \U0001F600"},
+      {{0, "bad\xFF", kDebugOutWarning}, std::u16string{u'a', 0xD800, u'b', 0xDC00}},  // lone surrogates
+  };
+  for (const Case& c : cases) {
+    std::string line = "before:";
+    AppendDebugLineUtf8(c.record, c.text, line);
+    EXPECT_EQ(line, "before:" + WideToUtf8(FormatDebugLine(c.record, c.text))) << c.record.thread_id;
+  }
+}
+
 // A fresh process-wide streamer per test, with the debugger output as the only output.
 class DebugOutStreamerTest : public ::testing::Test {
  protected:
@@ -194,6 +211,26 @@ TEST_F(DebugOutStreamerTest, HistoryKeepsTheNewest1023) {
   EXPECT_EQ(entries.back().thread_id, GetCurrentThreadId());
 }
 
+TEST_F(DebugOutStreamerTest, HistoryIsOldestFirstAroundTheRing) {
+  streamer_->SetOutputTypes(kOutputFile, DebugOutStreamer::kSetTypes);
+  // One buffer for the source: a line must not take the source text of the line before.
+  char source[] = "A";
+  int written = 0;
+  for (const int total : {5, 1023, 1024, 2100}) {
+    for (; written < total; ++written) {
+      source[0] = written % 2 == 0 ? 'A' : 'B';
+      DebugOut(source, kDebugOutError) << "line " << int32_t{written};
+    }
+    const auto entries = streamer_->History().Entries();
+    ASSERT_EQ(entries.size(), static_cast<size_t>(std::min(total, 1023))) << total;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const int number = total - static_cast<int>(entries.size()) + static_cast<int>(i);
+      ASSERT_EQ(entries[i].text, u"line " + AnsiToWide(std::to_string(number))) << total;
+      ASSERT_EQ(entries[i].source, number % 2 == 0 ? u"A" : u"B") << total;
+    }
+  }
+}
+
 TEST_F(DebugOutStreamerTest, FilteredAndNullTextsCollectNothing) {
   DebugOut line("SRC", 99);  // passes no limit of the defaults
   line << "x";
@@ -232,6 +269,24 @@ TEST(ConsoleOutputStreamerTest, ErrorToStandardErrorOthersToOutputLongLinesClipp
   EXPECT_EQ(err, "ERROR [S,3] e\r\nClipSizeT failed - Size > MaxSize");
   ASSERT_EQ(out.size(), kConsoleClipSize);  // no terminal: no colours
   EXPECT_EQ(out.substr(0, 14), "INFO  [S,3] xx");
+}
+
+TEST(ConsoleOutputStreamerTest, LinesAtTheClipSize) {
+  ReferencePointer<ConsoleOutputStreamer> console(new ConsoleOutputStreamer);
+  const std::string head = "INFO  [S\xC3\xA4,3] ";  // two bytes, one UTF-16 unit
+  for (const size_t length : {size_t{10}, kConsoleClipSize - 16, kConsoleClipSize - 15, kConsoleClipSize - 14}) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    console->Write({3, "S\xC3\xA4", kDebugOutInfo}, std::u16string(length, u'x'));
+    LineWriter::Shared().Flush();
+    testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    // The limit counts UTF-16 units: 15 of them around the text.
+    const std::string whole = head + std::string(length, 'x') + "\r\n";
+    const std::string expected = length + 15 <= kConsoleClipSize ? whole : whole.substr(0, kConsoleClipSize + 1);
+    EXPECT_EQ(out.size(), expected.size()) << length;
+    EXPECT_TRUE(out == expected) << length;
+  }
 }
 
 TEST(EventLogTest, LevelsBecomeSyslogPrioritiesAndFailuresGoToTheDebugger) {
