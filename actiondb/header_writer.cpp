@@ -1,5 +1,7 @@
 #include "actiondb/header_writer.h"
 
+#include <system_error>
+
 #include "actiondb/db_exception.h"
 #include "actiondb/paged_file.h"
 #include "base/debug_out.h"
@@ -9,10 +11,10 @@ void LogFailure(const char* what) {
   try {
     throw;
   } catch (const EException& e) {
-    DebugOutError("TaviDB, CDB_HeaderWriter: %s: %i (%s), %s\n", what, e.Code(), DB_ErrorText(e.Code()),
+    DebugOutError("TaviDB, TDB_HeaderWriter: %s: %i (%s), %s\n", what, e.Code(), DB_ErrorText(e.Code()),
                   e.Message());
   } catch (...) {
-    DebugOutError("TaviDB, CDB_HeaderWriter: %s: unknown exception\n", what);
+    DebugOutError("TaviDB, TDB_HeaderWriter: %s: unknown exception\n", what);
   }
 }
 }  // namespace
@@ -33,11 +35,21 @@ TDB_HeaderWriter::~TDB_HeaderWriter() {
 void TDB_HeaderWriter::Submit(std::vector<TDB_HeaderCopy> headers) {
   std::unique_lock<std::mutex> guard(lock_);
   changed_.wait(guard, [this] { return !has_job_; });
-  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   job_ = std::move(headers);
   has_job_ = true;
   headers_pending_ = !job_.empty();
   ++submitted_;
+  if (!thread_.joinable()) {
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No thread: the caller writes them itself.
+      DebugOutError("TaviDB, TDB_HeaderWriter: no thread, headers written in place\n");
+      guard.unlock();
+      RunJob();
+      return;
+    }
+  }
   changed_.notify_all();
 }
 
@@ -96,27 +108,31 @@ void TDB_HeaderWriter::Run() {
       changed_.wait(guard, [this] { return stop_ || has_job_; });
       if (!has_job_) return;
     }
-    // The job stays put while has_job_ is set: only this thread changes it then.
-    size_t written = WriteHeaders();
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      headers_pending_ = false;
-    }
-    changed_.notify_all();
-    // Without the writer's lock: a waiter in WaitForOverlap may hold the page lock.
-    Release(written);
-    if (written > 0) {
-      try {
-        file_.FlatFile().Sync();
-      } catch (...) {
-        LogFailure("sync after the headers");
-      }
-    }
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      job_.clear();
-      has_job_ = false;
-    }
-    changed_.notify_all();
+    RunJob();
   }
+}
+
+void TDB_HeaderWriter::RunJob() {
+  // The job stays put while has_job_ is set: only its runner changes it then.
+  size_t written = WriteHeaders();
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    headers_pending_ = false;
+  }
+  changed_.notify_all();
+  // Without the writer's lock: a waiter in WaitForOverlap may hold the page lock.
+  Release(written);
+  if (written > 0) {
+    try {
+      file_.FlatFile().Sync();
+    } catch (...) {
+      LogFailure("sync after the headers");
+    }
+  }
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    job_.clear();
+    has_job_ = false;
+  }
+  changed_.notify_all();
 }

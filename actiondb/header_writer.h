@@ -38,6 +38,8 @@ class TDB_HeaderWriter {
 
  private:
   void Run();
+  // One handed-over job: sync, headers, release, sync.
+  void RunJob();
   // Writes the job's headers after a sync; the number written.
   size_t WriteHeaders();
   // Puts the headers not written back as dirty and takes the pins off.
