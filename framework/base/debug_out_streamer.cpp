@@ -74,12 +74,12 @@ void AppendAnsiAsUtf8(const char* text, std::string& out) {
   out += view;
 }
 
-// A line's bytes are made in one buffer per thread: no allocation per line.
-std::string& ScratchLine() {
-  static thread_local std::string line;
-  if (line.capacity() > kConsoleClipSize) std::string().swap(line);
-  line.clear();
-  return line;
+// Room for a line's bytes in one allocation (ASCII text needs no more).
+std::string LineBytes(size_t head, const DebugLineRecord& record, std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(head + (record.source != nullptr ? std::char_traits<char>::length(record.source) : 0) + text.size() +
+                32);
+  return bytes;
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ void ConsoleOutputStreamer::Write(const DebugLineRecord& record, const std::u16s
   std::u16string stamp;
   if (settings != nullptr) settings->ConsoleTimePrefix(stamp);
   const bool colour = isatty(target) == 1;
-  std::string& bytes = ScratchLine();
+  std::string bytes = LineBytes(stamp.size() + 16, record, text);
   if (colour) bytes = ColourOf(record.level);
   // UTF-16 units are never more than UTF-8 bytes: a line within this bound needs no clipping.
   const size_t source_bytes = record.source != nullptr ? std::char_traits<char>::length(record.source) : 0;
@@ -163,7 +163,7 @@ DebugWindowOutputStreamer::~DebugWindowOutputStreamer() {
 }
 
 void DebugWindowOutputStreamer::Write(const DebugLineRecord& record, const std::u16string& text) {
-  std::string& bytes = ScratchLine();
+  std::string bytes = LineBytes(prefix_utf8_.size(), record, text);
   bytes = prefix_utf8_;
   AppendDebugLineUtf8(record, text, bytes);
   LineWriter::Shared().Write(STDERR_FILENO, bytes);
