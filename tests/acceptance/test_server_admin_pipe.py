@@ -149,7 +149,8 @@ def stored_setup():
 
 def changed(operator, command, block, what):
     """Sends a setup change and waits for the new setup to come into force."""
-    answer = request(command, DEFAULT_DIGEST, block)
+    # The update of an earlier change may still run after its notice: that refusal is tried again.
+    answer = until(lambda: request(command, DEFAULT_DIGEST, block), bytes(8))
     check(answer == bytes(8), "%s answers eight zero bytes (%r)" % (what, answer))
     got = operator.messages(20, lambda got: any(c == SETUP_MODIFIED for c, _h, _m in got))
     return check(any(c == SETUP_MODIFIED for c, _h, _m in got), "%s: the operator receives 4112" % what)
