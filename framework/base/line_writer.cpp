@@ -56,9 +56,10 @@ void LineWriter::AfterForkInChild() {
   LineWriterRegistry& registry = LineWriterRegistry::Get();
   for (LineWriter* writer : registry.writers) {
     // The parent writes what was queued; the thread does not exist here.
-    writer->queue_.clear();
-    writer->queued_bytes_ = 0;
+    writer->queue_.Clear();
     writer->thread_ = nullptr;
+    writer->sleeping_ = false;
+    writer->nudged_ = false;
     writer->direct_ = true;
     writer->queue_lock_.unlock();
     writer->write_lock_.unlock();
@@ -94,13 +95,33 @@ LineWriter& LineWriter::Shared() {
   return *shared;
 }
 
-void LineWriter::Append(Batch& batch, int fd, std::string_view line) {
-  if (batch.empty() || batch.back().first != fd) batch.emplace_back(fd, std::string());
-  batch.back().second.append(line);
+void LineWriter::Batch::Append(int fd, std::string_view line) {
+  if (used == 0 || parts[used - 1].first != fd) {
+    if (used == parts.size()) parts.emplace_back();
+    parts[used].first = fd;
+    ++used;
+  }
+  parts[used - 1].second.append(line);
+  bytes += line.size();
 }
 
-void LineWriter::WriteBatch(const Batch& batch) {
-  for (const auto& [fd, bytes] : batch) compat::SafeWriteAll(fd, bytes);
+void LineWriter::Batch::Write() const {
+  for (size_t i = 0; i < used; ++i) compat::SafeWriteAll(parts[i].first, parts[i].second);
+}
+
+void LineWriter::Batch::Clear() {
+  // Room beyond this is given back: one burst does not hold its peak for good.
+  constexpr size_t kKeptRoom = 256 * 1024;
+  for (size_t i = 0; i < used; ++i) {
+    std::string& bytes_of = parts[i].second;
+    if (bytes_of.capacity() > kKeptRoom) {
+      std::string().swap(bytes_of);
+    } else {
+      bytes_of.clear();
+    }
+  }
+  used = 0;
+  bytes = 0;
 }
 
 void LineWriter::Write(int fd, std::string_view line) {
@@ -111,15 +132,21 @@ void LineWriter::Write(int fd, std::string_view line) {
     if (!direct_ && thread_ == nullptr && !stopping_) {
       try {
         thread_ = new std::thread([this] { Run(); });
+        pthread_setname_np(thread_->native_handle(), "LineWriter");
       } catch (...) {
         direct_ = true;
       }
     }
-    if (!direct_ && queued_bytes_ + line.size() <= byte_limit_) {
-      Append(queue_, fd, line);
-      queued_bytes_ += line.size();
-      has_lines_.store(true, std::memory_order_relaxed);
-      const bool wake = waiting_;
+    if (!direct_ && queue_.bytes + line.size() <= byte_limit_) {
+      queue_.Append(fd, line);
+      bool wake = false;
+      if (sleeping_) {
+        sleeping_ = false;
+        wake = true;
+      } else if (!nudged_ && queue_.bytes > byte_limit_ / 2) {
+        nudged_ = true;
+        wake = true;
+      }
       guard.unlock();
       if (wake) wake_.notify_one();
       return;
@@ -131,29 +158,31 @@ void LineWriter::Write(int fd, std::string_view line) {
 
 void LineWriter::WriteQueued(std::string_view extra, int extra_fd) {
   std::lock_guard writing(write_lock_);
-  Batch batch;
   {
     std::lock_guard guard(queue_lock_);
-    batch.swap(queue_);
-    queued_bytes_ = 0;
-    has_lines_.store(false, std::memory_order_relaxed);
+    std::swap(queue_, writing_);
   }
-  if (!extra.empty()) Append(batch, extra_fd, extra);
-  WriteBatch(batch);
+  if (!extra.empty()) writing_.Append(extra_fd, extra);
+  writing_.Write();
+  writing_.Clear();
 }
 
 void LineWriter::Run() {
+  std::unique_lock guard(queue_lock_);
   for (;;) {
-    // A steady stream of lines finds the thread awake: no wake-up per line.
-    for (int spin = 0; spin < kSpins && !has_lines_.load(std::memory_order_relaxed); ++spin) std::this_thread::yield();
-    {
-      std::unique_lock guard(queue_lock_);
-      waiting_ = true;
-      wake_.wait(guard, [this] { return !queue_.empty() || stopping_; });
-      waiting_ = false;
-      if (queue_.empty() && stopping_) return;
+    if (queue_.Empty()) {
+      if (stopping_) return;
+      sleeping_ = true;
+      wake_.wait(guard, [this] { return !queue_.Empty() || stopping_; });
+      sleeping_ = false;
+      continue;
     }
+    guard.unlock();
     WriteQueued();
+    guard.lock();
+    // More lines are likely on their way: gather them rather than wait for a wake-up each.
+    if (!stopping_) wake_.wait_for(guard, kGather, [this] { return nudged_ || stopping_; });
+    nudged_ = false;
   }
 }
 
@@ -167,7 +196,6 @@ void LineWriter::Stop() {
     std::lock_guard guard(queue_lock_);
     stopping_ = true;
     direct_ = true;
-    has_lines_.store(true, std::memory_order_relaxed);
     thread = thread_;
     thread_ = nullptr;
   }
@@ -190,9 +218,8 @@ void LineWriter::CrashFlush(void* context) {
   for (int attempt = 0; attempt < 200; ++attempt) {
     if (writer->write_lock_.try_lock()) {
       if (writer->queue_lock_.try_lock()) {
-        for (const auto& [fd, bytes] : writer->queue_) compat::SafeWriteAll(fd, bytes);
-        writer->queue_.clear();
-        writer->queued_bytes_ = 0;
+        writer->queue_.Write();
+        writer->queue_.Clear();
         // Lines of the failing process from now on are written by their callers.
         writer->direct_ = true;
         writer->queue_lock_.unlock();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -11,7 +11,8 @@
 #include <vector>
 
 // Whole lines for file descriptors, written by one thread of their own so that
-// the caller does not wait for the write.
+// the caller does not wait for the write. A caller only appends to a buffer;
+// it wakes the thread when that sleeps (once per batch), never per line.
 
 namespace Zantor {
 
@@ -45,11 +46,21 @@ class LineWriter {
   static void FlushAllForCrash();
 
  private:
-  using Batch = std::vector<std::pair<int, std::string>>;
-  static constexpr int kSpins = 200;
+  // Lines per descriptor in call order. The strings keep their room from one
+  // batch to the next: a steady stream of lines allocates nothing.
+  struct Batch {
+    std::vector<std::pair<int, std::string>> parts;
+    size_t used = 0;
+    size_t bytes = 0;
+    bool Empty() const { return used == 0; }
+    void Append(int fd, std::string_view line);
+    void Write() const;
+    void Clear();
+  };
+  // While lines flow, the thread collects them for this long instead of being
+  // woken per line; idle, it sleeps until a caller wakes it.
+  static constexpr std::chrono::milliseconds kGather{1};
 
-  static void Append(Batch& batch, int fd, std::string_view line);
-  static void WriteBatch(const Batch& batch);
   static void CrashFlush(void* writer);
   static void AfterForkInChild();
   void Run();
@@ -59,13 +70,13 @@ class LineWriter {
 
   const size_t byte_limit_;
   std::mutex write_lock_;  // held while a batch is taken and written: keeps the order
-  std::mutex queue_lock_;
+  Batch writing_;          // under write_lock_; empty between batches
+  std::mutex queue_lock_;  // callers append under it; never held during a write
   std::condition_variable wake_;
   Batch queue_;
-  size_t queued_bytes_ = 0;
   std::thread* thread_ = nullptr;
-  std::atomic<bool> has_lines_{false};  // read by the writer thread without the lock
-  bool waiting_ = false;                // the writer thread waits for a wake-up
+  bool sleeping_ = false;  // the thread waits for a caller's wake-up
+  bool nudged_ = false;    // a caller woke the gathering thread: the queue is half full
   bool stopping_ = false;
   bool direct_ = false;  // no thread: after Stop, in a forked child, or when none could start
   friend struct LineWriterRegistry;

@@ -1,7 +1,12 @@
 #include "framework/base/line_writer.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <map>
@@ -131,6 +136,37 @@ TEST(LineWriterTest, AForkedChildWritesByItself) {
   writer.Write(pipe.fd(), "parent after\n");
   writer.Flush();
   EXPECT_EQ(pipe.All(), "parent before\nchild\nparent after\n");
+}
+
+int64_t CpuMicroseconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+}
+
+// Lines arriving every few tens of microseconds must not keep the thread busy
+// between them (a thread that polls for them takes a whole core).
+TEST(LineWriterTest, TheThreadStaysIdleBetweenTricklingLines) {
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(null_fd, 0);
+  {
+    LineWriter writer;
+    writer.Write(null_fd, "start\n");
+    writer.Flush();
+    const int64_t process_before = CpuMicroseconds(RUSAGE_SELF);
+    const int64_t caller_before = CpuMicroseconds(RUSAGE_THREAD);
+    const auto start = std::chrono::steady_clock::now();
+    const timespec pause{0, 50000};
+    int lines = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200)) {
+      writer.Write(null_fd, LineOf(0, lines++));
+      nanosleep(&pause, nullptr);
+    }
+    const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const int64_t others = (CpuMicroseconds(RUSAGE_SELF) - process_before) - (CpuMicroseconds(RUSAGE_THREAD) - caller_before);
+    EXPECT_LT(others, wall.count() / 4) << lines << " lines in " << wall.count() << " us";
+  }
+  close(null_fd);
 }
 
 }  // namespace
