@@ -1,30 +1,24 @@
 #include "actiondb/db_crc32.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
 
 #include "actiondb/db_bytes.h"
 
 namespace tavidb {
-namespace {
-
-constexpr std::array<uint32_t, 256> MakeTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
-  }
-  return table;
-}
-
-constexpr std::array<uint32_t, 256> kTable = MakeTable();
-
-}  // namespace
 
 uint32_t DB_Crc32(const void* bytes, size_t count, uint32_t crc) {
-  const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  for (size_t i = 0; i < count; ++i) crc = kTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-  return crc;
+  // zlib's CRC-32 complements before and after; this one does neither.
+  const auto* p = static_cast<const Bytef*>(bytes);
+  uLong c = ~crc & 0xFFFFFFFFu;
+  while (count > 0) {
+    auto n = static_cast<uInt>(std::min<size_t>(count, 1u << 30));
+    c = ::crc32(c, p, n);
+    p += n;
+    count -= n;
+  }
+  return ~uint32_t(c);
 }
 
 bool DB_HeaderValid(const uint8_t* header, uint32_t magic) {

@@ -51,7 +51,7 @@ void CDB_LogThread::Execute() {
       written = true;
       if (SteadyMs() - last_flush < kFlushIntervalMs && !pool_.FlushDue()) continue;
     }
-    Guarded("CDB_LogThread", [&] { pool_.FlushAll(); });
+    Guarded("CDB_LogThread", [&] { pool_.FlushOverlapped(); });
     last_flush = SteadyMs();
     written = false;
   }

@@ -147,6 +147,8 @@ bool TDB_FilePage::NextDirtyRun(int32_t* block, int32_t last, int32_t* end) cons
 }
 
 void TDB_FilePage::WriteRun(int32_t first, int32_t end) {
+  // A header copy of these blocks still on its way must not land after these bytes.
+  file_.WaitForHeaderCopies(offset_ + (int64_t(first) << block_shift_), int64_t(end - first + 1) << block_shift_);
   file_.WriteAt(offset_ + (int64_t(first) << block_shift_), buffer_ + (int64_t(first) << block_shift_),
                 int64_t(end - first + 1) << block_shift_);
 }
@@ -201,6 +203,23 @@ void TDB_FilePage::FlushAll() {
   for (int32_t b = 0; b < header_blocks; ++b) header_dirty = header_dirty || dirty_[size_t(b)];
   if (WriteDirtyRuns(header_blocks, block_count_ - 1) && header_dirty) file_.Sync();
   WriteDirtyRuns(0, header_blocks - 1);
+}
+
+void TDB_FilePage::TakeHeaderLocked(std::vector<TDB_HeaderCopy>& out) {
+  if (dirty_count_ == 0) return;
+  const int32_t header_blocks = header_blocks_;
+  if (header_blocks <= 0 || header_blocks >= block_count_) {
+    WriteDirtyRuns(0, block_count_ - 1);
+    return;
+  }
+  WriteDirtyRuns(header_blocks, block_count_ - 1);
+  int32_t end = 0;
+  for (int32_t block = 0; NextDirtyRun(&block, header_blocks - 1, &end); block = end + 1) {
+    const uint8_t* from = buffer_ + (int64_t(block) << block_shift_);
+    out.push_back({this, block, end, std::vector<uint8_t>(from, from + (int64_t(end - block + 1) << block_shift_))});
+    MarkRunClean(block, end);
+    Pin();
+  }
 }
 
 void TDB_FilePage::ZeroUnloaded() {

@@ -9,7 +9,17 @@
 #include "base/critical_section.h"
 
 class TDB_FlatFile;
+class TDB_FilePage;
 class TDB_MappedPage;
+
+// A copy of the header blocks First..End of a file page, taken at a flush point
+// for a later write: the file page stays (pinned) until the copy is written.
+struct TDB_HeaderCopy {
+  TDB_FilePage* Page;
+  int32_t First;
+  int32_t End;
+  std::vector<uint8_t> Bytes;
+};
 
 // The one lock of every paged file, file page and mapped page of the process.
 CXCriticalSection& TDB_PageLock();
@@ -40,6 +50,15 @@ class TDB_FilePage {
   // are written only after the other dirty blocks, with a sync in between, so
   // that a header never reaches the disk ahead of the data it describes.
   void SetHeaderBlocks(int32_t header_blocks) { header_blocks_ = header_blocks; }
+  // For a caller that holds the page lock: writes the dirty blocks behind the
+  // header, then copies the dirty header blocks to out, marks them clean and
+  // pins the page. The caller syncs the file before it writes the copy. A page
+  // without header blocks is written whole instead.
+  void TakeHeaderLocked(std::vector<TDB_HeaderCopy>& out);
+  // A page with pins stays cached when its last user lets go (TDB_PagedFile::Unpin).
+  void Pin() { ++pins_; }
+  int32_t Unpin() { return --pins_; }
+  int32_t Pins() const { return pins_; }
   // Blocks not loaded become zeros and count as loaded, without a read: for a
   // page whose old bytes are of no use (a page just formatted).
   void ZeroUnloaded();
@@ -96,6 +115,7 @@ class TDB_FilePage {
   int32_t block_count_ = 0;
   int64_t offset_ = 0;
   int32_t header_blocks_ = 0;
+  int32_t pins_ = 0;
   // Blocks not loaded hold zeros (true until a discard or a move leaves old bytes).
   bool unloaded_are_zero_ = true;
   std::vector<TDB_MappedPage*> users_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "actiondb/db_exception.h"
+#include "actiondb/header_writer.h"
 
 namespace {
 constexpr int64_t kZeroFillChunk = 0x800000;
@@ -68,6 +69,10 @@ void TDB_FlatFile::WriteAt(int64_t position, const void* bytes, int64_t count) {
 
 void TDB_FlatFile::StartWriteback(int64_t position, int64_t count) {
   if (file_) file_->StartWriteback(position, count);
+}
+
+void TDB_FlatFile::WaitForHeaderCopies(int64_t position, int64_t count) {
+  if (header_writer_) header_writer_->WaitForOverlap(position, count);
 }
 
 int64_t TDB_FlatFile::GetSize() {

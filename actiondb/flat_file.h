@@ -7,6 +7,8 @@
 
 #include "actiondb/db_env.h"
 
+class TDB_HeaderWriter;
+
 class TDB_FlatFile {
  public:
   explicit TDB_FlatFile(TDB_Env* env = TDB_Env::Default());
@@ -38,6 +40,10 @@ class TDB_FlatFile {
   void Sync();
   // Starts writing a written range to the disk (a hint, see TDB_EnvFile).
   void StartWriteback(int64_t position, int64_t count);
+  // The writer of header copies over this file (null: none). A write of the
+  // file's pages first waits for every copy it overlaps to be written.
+  void SetHeaderWriter(TDB_HeaderWriter* writer) { header_writer_ = writer; }
+  void WaitForHeaderCopies(int64_t position, int64_t count);
 
  private:
   void OpenWith(const char* path, int options, TDB_Env::Disposition disposition);
@@ -47,4 +53,5 @@ class TDB_FlatFile {
   std::string path_;
   std::unique_ptr<TDB_EnvFile> file_;
   int64_t position_ = 0;
+  TDB_HeaderWriter* header_writer_ = nullptr;
 };

@@ -99,6 +99,12 @@ void TDB_MappedPage::FlushHeader() {
   file_page_->FlushAll();
 }
 
+void TDB_MappedPage::TakeHeader(std::vector<TDB_HeaderCopy>& out) {
+  CAutoCriticalSection guard(lock_);
+  if (!file_page_ || file_page_->DirtyCount() == 0) return;
+  file_page_->TakeHeaderLocked(out);
+}
+
 void TDB_MappedPage::Unmap() {
   CAutoCriticalSection guard(lock_);
   if (!file_page_) return;

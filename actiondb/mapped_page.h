@@ -32,6 +32,9 @@ class TDB_MappedPage {
   void PrepareFlush();
   void FlushBody();
   void FlushHeader();
+  // Instead of FlushHeader: copies of the dirty header blocks for a later
+  // write (TDB_FilePage::TakeHeaderLocked).
+  void TakeHeader(std::vector<TDB_HeaderCopy>& out);
 
   bool IsMapped() const { return file_page_ != nullptr; }
   bool IsWritable() const { return writable_; }

@@ -109,11 +109,20 @@ bool TDB_PagedFile::ReleaseFilePage(TDB_MappedPage* user, TDB_FilePage* file_pag
   auto& users = file_page->Users();
   auto it = std::find(users.begin(), users.end(), user);
   if (it != users.end()) users.erase(it);
-  if (users.empty()) {
+  if (users.empty() && file_page->Pins() == 0) {
     // Users flush before they release; the file page's destructor writes back
     // (and logs a failure of) whatever is left.
     pages_[size_t(page)].reset();
     --pages_in_memory_;
   }
   return true;
+}
+
+void TDB_PagedFile::Unpin(TDB_FilePage* file_page) {
+  CAutoCriticalSection guard(lock_);
+  if (file_page->Unpin() > 0 || !file_page->Users().empty() || page_size_ < 1) return;
+  int64_t page = (file_page->Offset() - reserved_) / page_size_;
+  if (page < 0 || size_t(page) >= pages_.size() || pages_[size_t(page)].get() != file_page) return;
+  pages_[size_t(page)].reset();
+  --pages_in_memory_;
 }

@@ -40,6 +40,8 @@ class TDB_PagedFile {
   // False when file_page is not the one cached for page. The last user's
   // release writes the page back and drops it.
   bool ReleaseFilePage(TDB_MappedPage* user, TDB_FilePage* file_page, int32_t page);
+  // Takes one pin off file_page; without users and pins it is dropped.
+  void Unpin(TDB_FilePage* file_page);
 
   TDB_FlatFile& FlatFile() { return flat_; }
   bool IsOpen() const { return flat_.IsOpen(); }

@@ -127,7 +127,11 @@ CDB_TabPage& CDB_Tab::PageForInsert(int64_t key, int32_t size) {
     NewPage(key);
   } else {
     MapWritePage(entries_.back().Page);
-    if (!write_page_->HasRoom(size)) NewPage(key);
+    if (!write_page_->HasRoom(size)) {
+      // A record of its own size leaves room on the page it does not fit into.
+      if (size > 0) needs_pack_ = true;
+      NewPage(key);
+    }
   }
   int32_t at = EntryOfPage(write_page_->PageNumber());
   if (at >= 0) {
@@ -337,6 +341,10 @@ void CDB_Tab::FlushHeaders() {
   ForEachOwnPage([](CDB_TabPage& page) { page.FlushHeader(); });
 }
 
+void CDB_Tab::TakeHeaders(std::vector<TDB_HeaderCopy>& out) {
+  ForEachOwnPage([&out](CDB_TabPage& page) { page.TakeHeader(out); });
+}
+
 void CDB_Tab::FinishFlush() {
   retired_.clear();  // written: unmapping writes nothing more
   const TQsmNativeDateTime now = GetCurrentTimeStampUtc();
@@ -430,7 +438,12 @@ void CDB_Tab::Pack(int32_t start, bool continuous, const CThread* stop, CMultiLo
 }
 
 void CDB_Tab::PackIfNeeded(const CThread* stop, CMultiLock* lock) {
-  if (!needs_pack_) return;
-  needs_pack_ = false;
-  Pack(0, true, stop, lock, true);
+  if (!needs_pack_.exchange(false)) return;
+  try {
+    Pack(0, true, stop, lock, true);
+  } catch (...) {
+    needs_pack_ = true;
+    throw;
+  }
+  if (Stopped(stop)) needs_pack_ = true;
 }

@@ -103,6 +103,8 @@ class CDB_Tab {
   // while their bytes are fresh.
   void FlushRetiredBodies();
   void FlushHeaders();
+  // Instead of FlushHeaders: copies of the headers, for a writer that syncs first.
+  void TakeHeaders(std::vector<TDB_HeaderCopy>& out);
   void FinishFlush();
   // Writes the exact key counter into the newest page, for a clean close.
   void SealKeyMark();
@@ -111,6 +113,8 @@ class CDB_Tab {
   // stop ends the pack between steps; with lock_per_step each step holds lock
   // exclusively.
   void Pack(int32_t start, bool continuous, const CThread* stop, CMultiLock* lock, bool lock_per_step);
+  // Pack of a table with records deleted (or a data page left with room) since
+  // its last pack; the others have nothing a pack could merge.
   void PackIfNeeded(const CThread* stop, CMultiLock* lock);
 
   // Removes the entry and zeroes its page's header (page must be mapped on it).
@@ -121,7 +125,9 @@ class CDB_Tab {
   uint8_t Kind() const { return kind_; }
   int32_t PageCount() const { return int32_t(entries_.size()); }
   const std::vector<TDB_TabPageContentsEntry>& Entries() const { return entries_; }
-  bool NeedsPack() const { return needs_pack_; }
+  bool NeedsPack() const { return needs_pack_.load(); }
+  // Records were marked deleted outside the table's own calls: the next pack looks at it.
+  void NotePackDue() { needs_pack_ = true; }
   TDB_PagedFile& PagedFile() { return file_; }
   CDB_ContentsOfAllPages& PageMap() { return map_; }
 
@@ -140,7 +146,7 @@ class CDB_Tab {
 
   CDB_TabPagePtr write_page_;
   CDB_TabPagePtr read_page_;
-  bool needs_pack_ = true;
+  std::atomic<bool> needs_pack_{true};
 
  private:
   void NewPage(int64_t key);

@@ -165,6 +165,7 @@ bool DeletedOrBeyondMarks(const CDB_TabPage_Header& page, int32_t index) {
 int32_t CDB_TabPage_Rec::Compact() {
   CheckWritable();
   int32_t count = RecordCount();
+  if (DeletedCount() == 0) return count;
   int32_t write = 0;
   int32_t deleted = 0;
   for (int32_t read = 0; read < count; ++read) {

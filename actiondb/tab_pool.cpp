@@ -52,6 +52,7 @@ CDB_TabPool::CDB_TabPool(void* server_context, TDB_ActionCallback callback, cons
       callback_(callback),
       queue_(queue),
       file_(env),
+      header_writer_(file_.PagedFile()),
       data_(file_.PagedFile(), map_),
       desc_(file_.PagedFile(), map_, data_, resolvers),
       actions_(file_.PagedFile(), map_, data_, desc_),
@@ -69,11 +70,9 @@ CDB_TabPool::CDB_TabPool(void* server_context, TDB_ActionCallback callback, cons
 
 CDB_TabPool::~CDB_TabPool() {
   try {
+    header_writer_.WaitIdle();
     CAutoExclusiveLock guard(lock_);
-    for (CDB_Tab* tab : {static_cast<CDB_Tab*>(&data_), static_cast<CDB_Tab*>(&desc_),
-                         static_cast<CDB_Tab*>(&actions_), static_cast<CDB_Tab*>(&alarm_actions_),
-                         static_cast<CDB_Tab*>(&alarm_)})
-      tab->SealKeyMark();
+    ForEachTable([](CDB_Tab& tab) { tab.SealKeyMark(); });
   } catch (...) {
     LogException("Close");
   }
@@ -139,46 +138,70 @@ void CDB_TabPool::LogRingError(const char* text) {
   DebugOutEventLog(DEBUGOUT_EVENT_ERROR, "%s", text);
 }
 
+template <class Fn>
+void CDB_TabPool::ForEachTable(Fn&& fn) {
+  for (CDB_Tab* tab : {static_cast<CDB_Tab*>(&data_), static_cast<CDB_Tab*>(&desc_),
+                       static_cast<CDB_Tab*>(&actions_), static_cast<CDB_Tab*>(&alarm_actions_),
+                       static_cast<CDB_Tab*>(&alarm_)})
+    fn(*tab);
+}
+
 void CDB_TabPool::FlushAll() {
   // Records of every page first, then the headers that count them, with a sync
   // after each step. Readers get the lock while the file syncs and while the
   // records are written (that changes no byte they read); the only other
   // writer, a pack step, writes and syncs its pages itself.
-  CDB_Tab* tables[] = {&data_, &desc_, &actions_, &alarm_actions_, &alarm_};
+  header_writer_.WaitIdle();
   TDB_FlatFile& file = file_.PagedFile().FlatFile();
   {
     CAutoExclusiveLock guard(lock_);
-    for (CDB_Tab* tab : tables) tab->PrepareFlush();
+    ForEachTable([](CDB_Tab& tab) { tab.PrepareFlush(); });
   }
   {
     CAutoMultiLock shared(lock_);
-    for (CDB_Tab* tab : tables) tab->FlushBodies();
+    ForEachTable([](CDB_Tab& tab) { tab.FlushBodies(); });
   }
   file.Sync();
   {
     CAutoExclusiveLock guard(lock_);
-    for (CDB_Tab* tab : tables) tab->FlushHeaders();
+    ForEachTable([](CDB_Tab& tab) { tab.FlushHeaders(); });
   }
   file.Sync();
   CAutoExclusiveLock guard(lock_);
-  for (CDB_Tab* tab : tables) tab->FinishFlush();
+  ForEachTable([](CDB_Tab& tab) { tab.FinishFlush(); });
   ReportLost();
+}
+
+void CDB_TabPool::FlushOverlapped() {
+  // The headers of the last flush point are written (their pages may be
+  // released now, FinishFlush below).
+  header_writer_.WaitIdle();
+  {
+    CAutoExclusiveLock guard(lock_);
+    ForEachTable([](CDB_Tab& tab) { tab.PrepareFlush(); });
+  }
+  {
+    CAutoMultiLock shared(lock_);
+    ForEachTable([](CDB_Tab& tab) { tab.FlushBodies(); });
+  }
+  std::vector<TDB_HeaderCopy> headers;
+  {
+    CAutoExclusiveLock guard(lock_);
+    ForEachTable([&headers](CDB_Tab& tab) { tab.TakeHeaders(headers); });
+    ForEachTable([](CDB_Tab& tab) { tab.FinishFlush(); });
+    ReportLost();
+  }
+  header_writer_.Submit(std::move(headers));
 }
 
 void CDB_TabPool::FlushRetiredBodies() {
   CAutoMultiLock shared(lock_);
-  for (CDB_Tab* tab : {static_cast<CDB_Tab*>(&data_), static_cast<CDB_Tab*>(&desc_),
-                       static_cast<CDB_Tab*>(&actions_), static_cast<CDB_Tab*>(&alarm_actions_),
-                       static_cast<CDB_Tab*>(&alarm_)})
-    tab->FlushRetiredBodies();
+  ForEachTable([](CDB_Tab& tab) { tab.FlushRetiredBodies(); });
 }
 
 bool CDB_TabPool::FlushDue() const {
-  for (const CDB_Tab* tab : {static_cast<const CDB_Tab*>(&data_), static_cast<const CDB_Tab*>(&desc_),
-                             static_cast<const CDB_Tab*>(&actions_), static_cast<const CDB_Tab*>(&alarm_actions_),
-                             static_cast<const CDB_Tab*>(&alarm_)})
-    if (tab->FlushDue()) return true;
-  return false;
+  return data_.FlushDue() || desc_.FlushDue() || actions_.FlushDue() || alarm_actions_.FlushDue() ||
+         alarm_.FlushDue();
 }
 
 void CDB_TabPool::DeleteAll() {
@@ -191,10 +214,7 @@ void CDB_TabPool::DeleteAll() {
 
 void CDB_TabPool::Pack(const CThread* stop) {
   try {
-    for (CDB_Tab* tab : {static_cast<CDB_Tab*>(&data_), static_cast<CDB_Tab*>(&desc_),
-                         static_cast<CDB_Tab*>(&actions_), static_cast<CDB_Tab*>(&alarm_actions_),
-                         static_cast<CDB_Tab*>(&alarm_)})
-      tab->Pack(0, true, stop, &lock_, true);
+    ForEachTable([&](CDB_Tab& tab) { tab.PackIfNeeded(stop, &lock_); });
   } catch (...) {
     LogException("Pack");
   }
@@ -263,6 +283,7 @@ bool CDB_TabPool::ReleaseOldestAlarms() {
       alarm_.ReleaseAlarm(page.Record(i));
       page.MarkDeleted(i);
     }
+    alarm_.NotePackDue();
     pack_event_.Set();
     if (page.AllDeleted()) {
       alarm_.DropPage(0, page);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "actiondb/db_callbacks.h"
+#include "actiondb/header_writer.h"
 #include "actiondb/log_queue.h"
 #include "actiondb/tab_alarm.h"
 #include "actiondb/tab_file.h"
@@ -73,6 +74,10 @@ class CDB_TabPool {
   void SendAction(TaviAPI_Namespace::CAction* action);
   // Writes back every table, syncs the file and reports records not written.
   void FlushAll();
+  // FlushAll for the log thread: the records are written here, the sync and the
+  // headers that count them are left to the header writer, which does them
+  // while the caller goes on (FlushAll and the next call wait for it).
+  void FlushOverlapped();
   // Writes the records of pages that the tables' write pages left since the
   // last flush, ahead of it; their headers wait for the flush.
   void FlushRetiredBodies();
@@ -120,6 +125,8 @@ class CDB_TabPool {
   // second; FlushAll sends what is pending).
   void NoteLost(const char* what, int64_t key, int32_t code, int64_t count = 1);
   void ReportLost();
+  template <class Fn>
+  void ForEachTable(Fn&& fn);
   void SendError(const char* text);
   void LogRingError(const char* text);
   bool ReleaseOldestAlarms();
@@ -134,6 +141,7 @@ class CDB_TabPool {
   std::atomic<int64_t> alarm_ring_counter_{0};
   std::atomic<int64_t> action_ring_counter_{0};
   CDB_TabFile file_;
+  TDB_HeaderWriter header_writer_;
   bool ring_mode_ = false;
   CMultiLock lock_;
   CDB_Tab_Data data_;

@@ -93,5 +93,5 @@ void PoolTest::Open(int32_t pages, bool ring) {
 void PoolTest::Reopen() {
   pool.reset();
   pool = std::make_unique<CDB_TabPool>(&messages, MessageLog::Callback, Names::Resolvers(&names), path.c_str(),
-                                       queue);
+                                       queue, env);
 }

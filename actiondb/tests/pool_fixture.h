@@ -55,5 +55,6 @@ class PoolTest : public ::testing::Test {
   MessageLog messages;
   Names names;
   CDB_LogQueue queue;
+  TDB_Env* env = TDB_Env::Default();  // set before Open
   std::unique_ptr<CDB_TabPool> pool;
 };

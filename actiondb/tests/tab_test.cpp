@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "actiondb/db_bytes.h"
 #include "actiondb/tab_page.h"
+#include "base/multi_lock.h"
 #include "pool_fixture.h"
 
 using namespace tavidb;
@@ -163,6 +170,82 @@ TEST_F(TabTest, RecordsOfALeftPageAreWrittenBeforeTheHeaderThatCountsThem) {
   EXPECT_EQ(LeU64(ReadBytes(path, last + 4096, 8), 0), 1134u);
 }
 
+// At a flush point the records are written at once; the sync and the headers
+// that count them follow on the header writer's thread while logging goes on.
+TEST_F(TabTest, HeadersFollowTheirRecordsOnTheWriterWhileLoggingGoesOn) {
+  RecordingEnv recording;
+  env = &recording;
+  Open();
+  Log(1133 + 5);
+  ASSERT_EQ(pool->Actions().PageCount(), 2);
+  const int64_t first = kPageArea + pool->Actions().Entries()[0].Page * kPageSize;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool held = false, go_on = false;
+  recording.before_write = [&](int64_t offset) {
+    if (offset != first) return;
+    std::unique_lock<std::mutex> guard(lock);
+    held = true;
+    changed.notify_all();
+    changed.wait_for(guard, std::chrono::seconds(10), [&] { return go_on; });
+  };
+  pool->FlushOverlapped();
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return held; }));
+  }
+  // The header write is held: the records are in the file, the header is not.
+  EXPECT_EQ(LeU64(ReadBytes(path, first + 4096 + 1132 * 112, 8), 0), 1133u);
+  EXPECT_EQ(LeU32(ReadBytes(path, first, 4096), 20), 0u);
+  // The left page went from the table's pages at the flush point; a reader
+  // still finds its records, not the old header in the file.
+  EXPECT_EQ(Walk(0, 3, CDB_Tab::kNext), (std::vector<int64_t>{1, 2, 3}));
+  Log(2000);
+  pool->FlushRetiredBodies();
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    go_on = true;
+  }
+  changed.notify_all();
+  pool->FlushAll();
+  env = TDB_Env::Default();
+  EXPECT_EQ(LeU32(ReadBytes(path, first, 4096), 20), 1133u);
+  // No header write of a page before a sync that follows the page's record writes.
+  std::set<int64_t> unsynced;
+  for (const EnvOp& op : recording.ops) {
+    if (op.kind == 'S') unsynced.clear();
+    if (op.kind != 'W' || op.offset < kPageArea) continue;
+    const int64_t page = (op.offset - kPageArea) / kPageSize;
+    if (op.offset == kPageArea + page * kPageSize)
+      EXPECT_EQ(unsynced.count(page), 0u) << "header of page " << page << " ahead of its records";
+    else
+      unsynced.insert(page);
+  }
+  Reopen();
+  EXPECT_EQ(pool->Actions().NextKey(), 1133 + 5 + 2000 + 1);
+  EXPECT_EQ(Walk(1129, 1136, CDB_Tab::kNext), (std::vector<int64_t>{1130, 1131, 1132, 1133, 1134, 1135, 1136}));
+}
+
+// A header that could not be written stays to be written: the next flush does.
+TEST_F(TabTest, AHeaderTheWriterCouldNotWriteIsWrittenByTheNextFlush) {
+  RecordingEnv recording;
+  env = &recording;
+  Open();
+  Log(10);
+  const int64_t page = kPageArea + pool->Actions().Entries()[0].Page * kPageSize;
+  std::atomic<bool> fail{true};
+  recording.before_write = [&](int64_t offset) {
+    if (offset == page && fail.exchange(false)) recording.FaultAtWrite(1, RecordingEnv::Fault::kFail);
+  };
+  pool->FlushOverlapped();
+  pool->FlushAll();
+  EXPECT_FALSE(fail.load());
+  EXPECT_EQ(LeU32(ReadBytes(path, page, 4096), 20), 10u);
+  recording.before_write = nullptr;
+  Close();
+  env = TDB_Env::Default();
+}
+
 TEST_F(TabTest, UnusablePagesAreLeftOutWithTheirBytesUntouched) {
   Open();
   Log(3);
@@ -198,6 +281,34 @@ TEST_F(TabTest, UnusablePagesAreLeftOutWithTheirBytesUntouched) {
   EXPECT_EQ(pool->Actions().NextKey(), 4);
   pool->FlushAll();
   EXPECT_EQ(ReadBytes(path, kPageArea + 5 * kPageSize, 2 * kPageSize), before);
+}
+
+// A pack pass leaves the tables without deletions alone: it takes no lock for
+// them, so it cannot hold up the log thread or a reader.
+TEST_F(TabTest, APackPassTakesTheLockOnlyForTablesWithDeletions) {
+  Open();
+  Log(1133 + 5);
+  pool->Pack(nullptr);  // the pass after the start looks at every table
+  // True when a pack pass ends while a reader holds the lock (within wait).
+  auto pack_beside_a_reader = [&](std::chrono::milliseconds wait) {
+    pool->MultiLock().LockShared();
+    std::atomic<bool> done{false};
+    std::thread packer([&] {
+      pool->Pack(nullptr);
+      done = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!done && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool finished = done;
+    pool->MultiLock().UnlockShared();
+    packer.join();
+    return finished;
+  };
+  EXPECT_TRUE(pack_beside_a_reader(std::chrono::seconds(10)));
+  for (int64_t key = 1; key <= 1130; ++key) ASSERT_TRUE(pool->Actions().Delete(key));
+  EXPECT_FALSE(pack_beside_a_reader(std::chrono::milliseconds(100)));
+  EXPECT_EQ(pool->Actions().PageCount(), 1);
 }
 
 TEST_F(TabTest, PackingMergesPagesWhoseRecordsFitIntoOne) {
