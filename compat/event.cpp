@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -10,8 +9,26 @@
 
 namespace compat {
 
+namespace {
+
+void WriteOne(int fd) {
+  const uint64_t one = 1;
+  while (write(fd, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+// One read takes the whole counter back to 0.
+void ReadAll(int fd) {
+  uint64_t count;
+  while (read(fd, &count, sizeof count) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
 Event::Event(EventReset reset, bool initially_set) : reset_(reset) {
   fd_ = eventfd(initially_set ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
+  set_ = fd_ >= 0 && initially_set;
 }
 
 Event::~Event() {
@@ -20,46 +37,35 @@ Event::~Event() {
 
 void Event::Set() {
   if (fd_ < 0) return;
-  sets_.fetch_add(1, std::memory_order_release);
-  const uint64_t one = 1;
-  // EAGAIN means the counter is already near its maximum: the event is set anyway.
-  while (write(fd_, &one, sizeof one) < 0 && errno == EINTR) {
-  }
+  std::lock_guard<std::mutex> lock(lock_);
+  if (set_) return;
+  WriteOne(fd_);
+  set_ = true;
 }
 
 void Event::Reset() {
   if (fd_ < 0) return;
-  uint64_t count;
-  // One read takes the whole counter back to 0.
-  while (read(fd_, &count, sizeof count) < 0 && errno == EINTR) {
-  }
+  std::lock_guard<std::mutex> lock(lock_);
+  if (!set_) return;
+  ReadAll(fd_);
+  set_ = false;
 }
 
 bool Event::IsSet() const {
   if (fd_ < 0) return false;
-  pollfd p{fd_, POLLIN, 0};
-  int r;
-  do {
-    r = poll(&p, 1, 0);
-  } while (r < 0 && errno == EINTR);
-  if (r <= 0 || (p.revents & POLLIN) == 0) return false;
-  sets_.load(std::memory_order_acquire);
-  return true;
+  std::lock_guard<std::mutex> lock(lock_);
+  return set_;
 }
 
 bool Event::TryAcquire() {
+  if (fd_ < 0) return false;
+  std::lock_guard<std::mutex> lock(lock_);
+  if (!set_) return false;
   if (!manual_reset()) {
-    if (fd_ < 0) return false;
-    uint64_t count;
-    ssize_t n;
-    do {
-      n = read(fd_, &count, sizeof count);
-    } while (n < 0 && errno == EINTR);
-    if (n != sizeof count) return false;
-    sets_.load(std::memory_order_acquire);
-    return true;
+    ReadAll(fd_);
+    set_ = false;
   }
-  return IsSet();
+  return true;
 }
 
 bool Event::Wait(int timeout_ms) {

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 // Events over eventfd: manual-reset (stays set until Reset) and auto-reset
 // (one successful wait consumes the set state). The fd is pollable and is what
-// WaitAny (compat/wait.h) waits on.
+// WaitAny (compat/wait.h) waits on. The state is also kept beside the eventfd,
+// so Set on a set event and Reset on a reset one cost no system call; only the
+// event's own calls may read or write the fd.
 
 namespace compat {
 
@@ -43,9 +45,11 @@ class Event {
  private:
   int fd_ = -1;
   EventReset reset_;
-  // Orders memory between Set and the waits that see it (the eventfd alone is
-  // no synchronisation in the language's memory model).
-  mutable std::atomic<uint32_t> sets_{0};
+  // Guards set_ and every read and write of the fd; it also orders memory
+  // between Set and the waits that see it.
+  mutable std::mutex lock_;
+  // The eventfd's counter is non-zero.
+  bool set_ = false;
 };
 
 }  // namespace compat

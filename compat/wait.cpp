@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <poll.h>
 #include <vector>
 
@@ -42,7 +43,18 @@ int RemainingMs(SteadyClock::time_point deadline) {
 
 int WaitAny(std::span<const Waitable> items, int timeout_ms) {
   if (items.empty()) return kWaitFailed;
-  std::vector<pollfd> fds(items.size());
+  // Events at the head of the list that are set already need no poll.
+  for (size_t i = 0; i < items.size() && items[i].kind_ == Waitable::Kind::kEvent; ++i) {
+    if (items[i].fd_ < 0) return kWaitFailed;
+    if (static_cast<Event*>(items[i].object_)->TryAcquire()) return static_cast<int>(i);
+  }
+  pollfd few[8];
+  std::vector<pollfd> many;
+  pollfd* fds = few;
+  if (items.size() > std::size(few)) {
+    many.resize(items.size());
+    fds = many.data();
+  }
   for (size_t i = 0; i < items.size(); ++i) {
     if (items[i].fd_ < 0) return kWaitFailed;
     fds[i] = pollfd{items[i].fd_, items[i].events_, 0};
@@ -51,12 +63,12 @@ int WaitAny(std::span<const Waitable> items, int timeout_ms) {
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(infinite ? 0 : timeout_ms);
   for (;;) {
     const int wait_ms = infinite ? -1 : RemainingMs(deadline);
-    const int r = poll(fds.data(), fds.size(), wait_ms);
+    const int r = poll(fds, items.size(), wait_ms);
     if (r < 0) {
       if (errno == EINTR) continue;
       return kWaitFailed;
     }
-    for (size_t i = 0; r > 0 && i < fds.size(); ++i) {
+    for (size_t i = 0; r > 0 && i < items.size(); ++i) {
       const short revents = fds[i].revents;
       if (revents == 0) continue;
       if (revents & POLLNVAL) return kWaitFailed;

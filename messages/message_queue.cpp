@@ -177,7 +177,7 @@ bool CBlockMessageQueue::AddMessageQuietly(CTaviMessage* message, int64_t recipi
   if (message == nullptr) return false;
   CAutoLock<CBlockMessageQueue> lock(*this);
   TrashWhenFull(*this, m_name, &m_level, m_dropped);
-  Add(new BlockMessageEntry(message, recipient));
+  m_entries.PushBack(BlockMessageEntry(message, recipient));
   const int32_t count = Count();
   m_count.store(count);
   ReportQueueLevel(count, m_name.c_str(), &m_level);
@@ -196,17 +196,13 @@ bool CBlockMessageQueue::WaitForMessage(CTaviMessage*& message, int64_t& recipie
   message = nullptr;
   WaitForSignal(m_event, m_wait_timeout.load(), extra_fd);
   CAutoLock<CBlockMessageQueue> lock(*this);
-  const int32_t head = First();
-  if (head < 0) {
+  if (m_entries.Empty()) {
     ResetSignal();
     return false;
   }
-  BlockMessageEntry* entry = Get(head);
-  if (!RemoveHead(*this, head)) DebugOutError("CBlockMessageQueue::WaitForMessage: remove failure\n");
-  message = entry->Message;
-  recipient = entry->Recipient;
-  entry->Message = nullptr;
-  delete entry;
+  BlockMessageEntry entry = m_entries.PopFront();
+  message = std::exchange(entry.Message, nullptr);
+  recipient = entry.Recipient;
   const int32_t count = Count();
   m_count.store(count);
   if (count == 0) ResetSignal();
@@ -219,27 +215,32 @@ void CBlockMessageQueue::ResetSignal() {
   m_event.Reset();
 }
 
-bool CBlockMessageQueue::WaitForMessages(std::vector<std::unique_ptr<BlockMessageEntry>>& entries, int extra_fd) {
+int32_t CBlockMessageQueue::Clear() {
+  CAutoLock<CBlockMessageQueue> lock(*this);
+  const auto n = static_cast<int32_t>(m_entries.Clear());
+  m_count.store(0);
+  return n;
+}
+
+bool CBlockMessageQueue::WaitForMessages(std::vector<BlockMessageEntry>& entries, int extra_fd) {
   // Messages already queued are taken at once. The event is reset only right
   // before a wait, so producers do not signal a consumer that is still busy.
   // A changed time-out still wakes the caller empty-handed, to act on it.
   bool wait = m_timeoutChanged.exchange(false);
   if (!wait) {
     CAutoLock<CBlockMessageQueue> lock(*this);
-    if (Count() == 0) {
+    if (m_entries.Empty()) {
       ResetSignal();
       wait = true;
     }
   }
   if (wait) WaitForSignal(m_event, m_wait_timeout.load(), extra_fd);
   CAutoLock<CBlockMessageQueue> lock(*this);
-  if (Count() == 0) {
+  if (m_entries.Empty()) {
     ResetSignal();
     return false;
   }
-  entries.reserve(entries.size() + static_cast<size_t>(Count()));
-  ForEach([&entries](BlockMessageEntry* entry) { entries.emplace_back(entry); });
-  RemoveAll();
+  m_entries.TakeAll(entries);
   m_count.store(0);
   for (int32_t level = m_level; level > 0; level = m_level) {
     ReportQueueLevel(0, m_name.c_str(), &m_level);

@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ptr_vector.h"
+#include "base/ring_queue.h"
 #include "compat/event.h"
 #include "messages/tavi_message.h"
 
@@ -90,27 +92,43 @@ class CMessageQueue : public CTRefPtrVector<TaviAPI_Namespace::CTaviMessage, 256
   std::atomic<bool> m_deferredWake{false};
 };
 
+// One message of a block queue with the recipient it had when added. It holds
+// one reference of the message; moving hands it on.
 struct BlockMessageEntry {
+  BlockMessageEntry() = default;
   BlockMessageEntry(TaviAPI_Namespace::CTaviMessage* message, int64_t recipient)
       : Message(message), Recipient(recipient) {}
-  ~BlockMessageEntry() {
-    if (Message != nullptr) Message->Release();
+  ~BlockMessageEntry() { Drop(); }
+  BlockMessageEntry(BlockMessageEntry&& other) noexcept
+      : Message(std::exchange(other.Message, nullptr)), Recipient(other.Recipient) {}
+  BlockMessageEntry& operator=(BlockMessageEntry&& other) noexcept {
+    if (this != &other) {
+      Drop();
+      Message = std::exchange(other.Message, nullptr);
+      Recipient = other.Recipient;
+    }
+    return *this;
   }
-  BlockMessageEntry(const BlockMessageEntry&) = delete;
-  BlockMessageEntry& operator=(const BlockMessageEntry&) = delete;
 
-  TaviAPI_Namespace::CTaviMessage* Message;
-  int64_t Recipient;
+  TaviAPI_Namespace::CTaviMessage* Message = nullptr;
+  int64_t Recipient = 0;
+
+ private:
+  void Drop() {
+    if (Message != nullptr) Message->Release();
+    Message = nullptr;
+  }
 };
 
-// The queue of one client connection's back channel.
-class CBlockMessageQueue : public CTPtrVector<BlockMessageEntry, 256, 256> {
+// The queue of one client connection's back channel. Its entries live in a
+// ring that is used again, so adding allocates nothing once the ring has grown.
+class CBlockMessageQueue : public CLockedVector {
  public:
   static constexpr int32_t kMinWaitTimeout = 100;
   static constexpr int32_t kMaxWaitTimeout = 60000;
 
   explicit CBlockMessageQueue(const char* name = nullptr);
-  ~CBlockMessageQueue() override;
+  ~CBlockMessageQueue();
 
   void SetName(const std::string& name);
   std::string GetName() const;
@@ -134,13 +152,17 @@ class CBlockMessageQueue : public CTPtrVector<BlockMessageEntry, 256, 256> {
   // first, to entries (the caller owns them) and empties the queue in one step;
   // false when nothing was taken. The event stays set after a take, so adds
   // that follow while the caller works cost no signal.
-  bool WaitForMessages(std::vector<std::unique_ptr<BlockMessageEntry>>& entries, int extra_fd = -1);
+  bool WaitForMessages(std::vector<BlockMessageEntry>& entries, int extra_fd = -1);
+  // Releases every message; returns how many there were (the event is left as it is).
+  int32_t Clear();
   // 0: infinite; otherwise clamped to 100..60000 ms. A changed value wakes the waiter.
   void SetWaitTimeout(int32_t milliseconds);
   // compat::kInfinite or milliseconds.
   int32_t GetWaitTimeout() const { return m_wait_timeout.load(); }
 
   int32_t GetCount() const { return m_count.load(); }
+  // With the lock held: what the queue holds.
+  int32_t Count() const { return static_cast<int32_t>(m_entries.Size()); }
   int64_t GetDroppedCount() const { return m_dropped.load(); }
   compat::Event& GetEvent() { return m_event; }
 
@@ -149,7 +171,8 @@ class CBlockMessageQueue : public CTPtrVector<BlockMessageEntry, 256, 256> {
   void* GetRegistration() const { return m_registration.load(); }
 
  private:
-  std::string m_name;  // guarded by the vector's lock
+  std::string m_name;  // guarded by the lock
+  CRingQueue<BlockMessageEntry> m_entries;  // guarded by the lock
   compat::Event m_event{compat::EventReset::kManual};
   std::atomic<int32_t> m_count{0};
   std::atomic<int64_t> m_dropped{0};

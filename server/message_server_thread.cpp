@@ -271,7 +271,7 @@ void CMessageServerThread::Unlink() {
 }
 
 void CMessageServerThread::SendLoop(CInternetServer& connection) {
-  std::vector<std::unique_ptr<BlockMessageEntry>> taken;
+  std::vector<BlockMessageEntry> taken;
   for (;;) {
     taken.clear();
     const bool any = m_queue->WaitForMessages(taken, GetStopEvent().fd());
@@ -281,8 +281,8 @@ void CMessageServerThread::SendLoop(CInternetServer& connection) {
       CAutoCriticalSection lock(m_lock);
       if (any) {
         for (auto& entry : taken) {
-          SendQueued(connection, *entry);
-          entry.reset();
+          SendQueued(connection, entry);
+          entry = BlockMessageEntry();
           if (m_outgoing.size() >= kOutgoingLimit) FlushOutgoing(connection);
         }
         FlushOutgoing(connection);

@@ -1,5 +1,7 @@
 #include "compat/event.h"
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -92,6 +94,72 @@ TEST(EventTest, ManualResetReleasesAllWaiters) {
   e.Set();
   for (auto& t : waiters) t.join();
   EXPECT_EQ(woken.load(), 4);
+}
+
+// What poll sees on the descriptor, the truth for every waiter.
+bool FdReadable(const Event& e) {
+  pollfd p{e.fd(), POLLIN, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+}
+
+TEST(EventTest, StateAndDescriptorAgreeAfterRacingSetsAndResets) {
+  for (EventReset kind : {EventReset::kManual, EventReset::kAuto}) {
+    Event e(kind);
+    std::atomic<bool> go{false};
+    auto hammer = [&](bool set) {
+      while (!go.load()) {
+      }
+      for (int i = 0; i < 20000; ++i) set ? e.Set() : e.Reset();
+    };
+    std::thread setter(hammer, true);
+    std::thread resetter(hammer, false);
+    std::thread waiter([&] {
+      while (!go.load()) {
+      }
+      for (int i = 0; i < 2000; ++i) e.Wait(0);
+    });
+    go = true;
+    setter.join();
+    resetter.join();
+    waiter.join();
+    EXPECT_EQ(e.IsSet(), FdReadable(e));
+    e.Reset();
+    EXPECT_FALSE(e.IsSet());
+    EXPECT_FALSE(FdReadable(e)) << "a reset after the race must clear the descriptor";
+    e.Set();
+    EXPECT_TRUE(FdReadable(e));
+    EXPECT_TRUE(e.Wait(0));
+    EXPECT_EQ(FdReadable(e), kind == EventReset::kManual);
+  }
+}
+
+TEST(EventTest, ResetThenCheckThenWaitLosesNoWakeUp) {
+  // The consumer's pattern: reset, look for work, wait. A set that follows
+  // published work must always end the wait.
+  for (EventReset kind : {EventReset::kManual, EventReset::kAuto}) {
+    Event e(kind);
+    constexpr int kRounds = 20000;
+    std::atomic<int> published{0};
+    std::atomic<bool> lost{false};
+    std::thread consumer([&] {
+      int seen = 0;
+      while (seen < kRounds && !lost.load()) {
+        if (published.load() > seen) {
+          seen = published.load();
+          continue;
+        }
+        if (kind == EventReset::kManual) e.Reset();
+        if (published.load() > seen) continue;
+        if (!e.Wait(10000)) lost = true;
+      }
+    });
+    for (int i = 1; i <= kRounds; ++i) {
+      published.store(i);
+      e.Set();
+    }
+    consumer.join();
+    EXPECT_FALSE(lost.load());
+  }
 }
 
 }  // namespace

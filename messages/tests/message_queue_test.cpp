@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -106,6 +108,66 @@ TEST_F(MessageQueueTest, BlockQueueKeepsTheSameOverflowRule) {
   message->Release();
   EXPECT_NE(out.Finish().find("queue 'Operator [127.0.0.1]' is above 5000, ALL MESSAGES THERE ARE TRASHED!"),
             std::string::npos);
+}
+
+TEST_F(MessageQueueTest, BlockQueueKeepsOrderWhileItsEntriesWrapGrowAndAreTrashed) {
+  // Adds, single takes and batch takes in an irregular mix run the queue's
+  // entry storage round many times, grow it while it is wrapped and pass the
+  // 5000 rule; a plain list says what must come out.
+  FdCapture out(STDOUT_FILENO);
+  CBlockMessageQueue queue("wrap");
+  std::deque<int32_t> expected;
+  int64_t trashed = 0;
+  int32_t next = 0;
+  uint32_t seed = 12345;
+  auto random = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  auto add = [&](int32_t n) {
+    for (int32_t i = 0; i < n; ++i, ++next) {
+      if (expected.size() >= static_cast<size_t>(QUEUE_TRASH_LIMIT)) {
+        trashed += static_cast<int64_t>(expected.size());
+        expected.clear();
+      }
+      queue.AddMessage(new CountedMessage(next, 3 * int64_t{next}));
+      expected.push_back(next);
+    }
+  };
+  std::vector<BlockMessageEntry> taken;
+  bool in_order = true;
+  for (int round = 0; round < 600 && in_order; ++round) {
+    // Now and then a flood that passes the limit.
+    add(round % 97 == 50 ? 5200 : static_cast<int32_t>(random(120)));
+    ASSERT_EQ(queue.GetCount(), static_cast<int32_t>(expected.size()));
+    if (expected.empty()) continue;
+    if (random(4) == 0) {
+      taken.clear();
+      ASSERT_TRUE(queue.WaitForMessages(taken));
+      for (const BlockMessageEntry& entry : taken) {
+        in_order = in_order && !expected.empty() && TagOf(entry.Message) == expected.front() &&
+                   entry.Recipient == 3 * int64_t{expected.front()};
+        if (!expected.empty()) expected.pop_front();
+      }
+      EXPECT_TRUE(expected.empty());
+      continue;
+    }
+    for (uint32_t n = random(130); n > 0 && !expected.empty(); --n) {
+      CTaviMessage* message = nullptr;
+      int64_t recipient = 0;
+      ASSERT_TRUE(queue.WaitForMessage(message, recipient));
+      in_order = in_order && TagOf(message) == expected.front() && recipient == 3 * int64_t{expected.front()};
+      expected.pop_front();
+      message->Release();
+    }
+  }
+  EXPECT_TRUE(in_order);
+  EXPECT_GT(trashed, 0);
+  EXPECT_EQ(queue.GetDroppedCount(), trashed);
+  taken.clear();
+  EXPECT_EQ(g_alive.load(), static_cast<int>(expected.size())) << "only what is still queued is alive";
+  EXPECT_EQ(queue.Clear(), static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(g_alive.load(), 0);
 }
 
 TEST_F(MessageQueueTest, LevelReportsRiseAndFallAtTheirThresholds) {
@@ -260,14 +322,14 @@ TEST_F(MessageQueueTest, WaitTimeoutIsClampedAndOnlyAChangeWakesTheWaiter) {
 TEST_F(MessageQueueTest, BatchTakeEmptiesTheQueueInOrderAndSignalsOnlyAnIdleConsumer) {
   CBlockMessageQueue queue("x");
   queue.SetWaitTimeout(100);
-  std::vector<std::unique_ptr<BlockMessageEntry>> taken;
+  std::vector<BlockMessageEntry> taken;
   EXPECT_FALSE(queue.WaitForMessages(taken)) << "the wake-up of the changed time-out";
   for (int i = 1; i <= 3; ++i) queue.AddMessage(new CountedMessage(i, 10 * i));
   ASSERT_TRUE(queue.WaitForMessages(taken));
   ASSERT_EQ(taken.size(), 3u);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(TagOf(taken[i]->Message), i + 1);
-    EXPECT_EQ(taken[i]->Recipient, 10 * (i + 1));
+    EXPECT_EQ(TagOf(taken[i].Message), i + 1);
+    EXPECT_EQ(taken[i].Recipient, 10 * (i + 1));
   }
   EXPECT_EQ(queue.GetCount(), 0);
   taken.clear();
@@ -300,7 +362,7 @@ TEST_F(MessageQueueTest, BatchConsumerWithoutTimeOutMissesNoWakeUp) {
   std::atomic<bool> in_order{true};
   std::thread consumer([&] {
     std::vector<int> last(kProducers, -1);
-    std::vector<std::unique_ptr<BlockMessageEntry>> taken;
+    std::vector<BlockMessageEntry> taken;
     while (received.load() < kProducers * kEach) {
       taken.clear();
       if (!queue.WaitForMessages(taken, stop[0])) {
@@ -309,9 +371,9 @@ TEST_F(MessageQueueTest, BatchConsumerWithoutTimeOutMissesNoWakeUp) {
         continue;
       }
       for (auto& entry : taken) {
-        const auto producer = static_cast<size_t>(entry->Recipient);
-        if (TagOf(entry->Message) != last[producer] + 1) in_order = false;
-        last[producer] = TagOf(entry->Message);
+        const auto producer = static_cast<size_t>(entry.Recipient);
+        if (TagOf(entry.Message) != last[producer] + 1) in_order = false;
+        last[producer] = TagOf(entry.Message);
         ++received;
       }
     }
