@@ -30,9 +30,14 @@ void CDispatchUser::SendAs(CTaviMessage* message, int64_t recipient) {
   }
   {
     CAutoCriticalSection lock(m_sessionLock);
-    for (TSessionID session : m_sessions) {
-      message->AddRef();
-      GetMQList().SendTo(message, session, recipient);
+    if (!m_sessions.empty()) {
+      for (size_t i = 0; i + 1 < m_sessions.size(); ++i) {
+        message->AddRef();
+        GetMQList().SendTo(message, m_sessions[i], recipient);
+      }
+      // The last session takes the caller's reference.
+      GetMQList().SendTo(message, m_sessions.back(), recipient);
+      return;
     }
   }
   message->Release();

@@ -134,11 +134,10 @@ void CMQList::SendTo(CTaviMessage* message, TSessionID session, int64_t recipien
   if (message == nullptr) return;
   {
     CAutoLock<CMQList> lock(*this);
-    if (session != 0) {
-      if (CDistributorQueue* entry = FindEntry(session)) {
-        message->AddRef();
-        Append(*entry, message, recipient);
-      }
+    if (CDistributorQueue* entry = session != 0 ? FindEntry(session) : nullptr) {
+      // The queue takes over the caller's reference.
+      Append(*entry, message, recipient);
+      return;
     }
   }
   message->Release();
