@@ -126,6 +126,7 @@ void TDB_FilePage::MarkDirty(int32_t first, int32_t last) {
 }
 
 void TDB_FilePage::MarkBlocksDirty(int32_t first, int32_t last) {
+  ++changes_;
   for (int32_t b = first; b <= last; ++b) {
     loaded_[size_t(b)] = true;
     if (!dirty_[size_t(b)]) {
@@ -154,8 +155,11 @@ void TDB_FilePage::WriteRun(int32_t first, int32_t end) {
 }
 
 void TDB_FilePage::MarkRunClean(int32_t first, int32_t end) {
-  for (int32_t b = first; b <= end; ++b) dirty_[size_t(b)] = false;
-  dirty_count_ -= end - first + 1;
+  for (int32_t b = first; b <= end; ++b) {
+    if (!dirty_[size_t(b)]) continue;
+    dirty_[size_t(b)] = false;
+    --dirty_count_;
+  }
 }
 
 bool TDB_FilePage::WriteDirtyRuns(int32_t first, int32_t last) {
@@ -222,6 +226,23 @@ void TDB_FilePage::TakeHeaderLocked(std::vector<TDB_HeaderCopy>& out) {
   }
 }
 
+void TDB_FilePage::TakeBodyRunsLocked(int32_t first, int32_t last, std::vector<TDB_BodyRun>& out) {
+  if (dirty_count_ == 0 || runs_out_ > 0) return;
+  CheckRange(first, last);
+  int32_t end = 0;
+  for (int32_t block = first; NextDirtyRun(&block, last, &end); block = end + 1) {
+    const int64_t at = int64_t(block) << block_shift_;
+    out.push_back({this, block, end, changes_, offset_ + at, buffer_ + at, int64_t(end - block + 1) << block_shift_});
+    ++runs_out_;
+    Pin();
+  }
+}
+
+void TDB_FilePage::FinishBodyRunLocked(const TDB_BodyRun& run) {
+  --runs_out_;
+  if (run.Written && run.Changes == changes_) MarkRunClean(run.First, run.End);
+}
+
 void TDB_FilePage::ZeroUnloaded() {
   CAutoCriticalSection guard(lock_);
   for (int32_t b = 0; b < block_count_; ++b) {
@@ -233,6 +254,7 @@ void TDB_FilePage::ZeroUnloaded() {
 
 void TDB_FilePage::DiscardDirty() {
   CAutoCriticalSection guard(lock_);
+  ++changes_;
   for (int32_t b = 0; b < block_count_; ++b) {
     if (dirty_[size_t(b)]) {
       dirty_[size_t(b)] = false;
@@ -247,6 +269,7 @@ void TDB_FilePage::SetOffset(int64_t offset) {
   CAutoCriticalSection guard(lock_);
   FlushAll();
   if (offset != offset_) {
+    ++changes_;
     offset_ = offset;
     loaded_.assign(size_t(block_count_), false);
     unloaded_are_zero_ = false;

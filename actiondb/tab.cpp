@@ -333,8 +333,8 @@ void CDB_Tab::FlushBodies() {
   ForEachOwnPage([](CDB_TabPage& page) { page.FlushBody(); });
 }
 
-void CDB_Tab::FlushRetiredBodies() {
-  for (CDB_TabPagePtr& retired : retired_) retired->FlushBody();
+void CDB_Tab::TakeRetiredBodies(std::vector<TDB_BodyRun>& out) {
+  for (CDB_TabPagePtr& retired : retired_) retired->TakeBodyRuns(out);
 }
 
 void CDB_Tab::FlushHeaders() {

@@ -99,9 +99,9 @@ class CDB_Tab {
   // see: the shared lock suffices for it.
   void PrepareFlush();
   void FlushBodies();
-  // FlushBodies of the pages the write page left only: between flush points,
-  // while their bytes are fresh.
-  void FlushRetiredBodies();
+  // The body runs of the pages the write page left, for the writer thread:
+  // between flush points, while their bytes are fresh.
+  void TakeRetiredBodies(std::vector<TDB_BodyRun>& out);
   void FlushHeaders();
   // Instead of FlushHeaders: copies of the headers, for a writer that syncs first.
   void TakeHeaders(std::vector<TDB_HeaderCopy>& out);

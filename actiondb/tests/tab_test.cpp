@@ -160,6 +160,7 @@ TEST_F(TabTest, RecordsOfALeftPageAreWrittenBeforeTheHeaderThatCountsThem) {
   const int64_t first = kPageArea + pool->Actions().Entries()[0].Page * kPageSize;
   const int64_t last = kPageArea + pool->Actions().Entries()[1].Page * kPageSize;
   pool->FlushRetiredBodies();
+  pool->WaitForWriter();
   std::vector<uint8_t> body = ReadBytes(path, first + 4096, 2 * 112);
   EXPECT_EQ(LeU64(body, 0), 1u);
   EXPECT_EQ(LeU64(body, 112), 2u);
