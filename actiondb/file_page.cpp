@@ -63,7 +63,46 @@ class BufferCache {
   std::vector<std::pair<uint8_t*, size_t>> free_;
   size_t bytes_ = 0;
 };
+
+// The byte buffers of header copies, kept between flush points.
+class CopyCache {
+ public:
+  static constexpr size_t kMaxBuffers = 2048;
+
+  static CopyCache& Instance() {
+    static CopyCache* cache = new CopyCache;  // lives until the process ends
+    return *cache;
+  }
+  std::vector<uint8_t> Copy(const uint8_t* from, size_t size) {
+    std::vector<uint8_t> bytes;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (!free_.empty()) {
+        bytes = std::move(free_.back());
+        free_.pop_back();
+      }
+    }
+    bytes.assign(from, from + size);
+    return bytes;
+  }
+  void Give(std::vector<TDB_HeaderCopy>& copies) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (TDB_HeaderCopy& copy : copies) {
+      if (free_.size() >= kMaxBuffers) break;
+      free_.push_back(std::move(copy.Bytes));
+    }
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::vector<uint8_t>> free_;
+};
 }  // namespace
+
+void TDB_RecycleHeaderCopies(std::vector<TDB_HeaderCopy>& copies) {
+  CopyCache::Instance().Give(copies);
+  copies.clear();
+}
 
 TDB_FilePage::TDB_FilePage(TDB_FlatFile& file, int64_t offset, int32_t size, int32_t block_size)
     : lock_(TDB_PageLock()), file_(file), offset_(offset) {
@@ -220,7 +259,7 @@ void TDB_FilePage::TakeHeaderLocked(std::vector<TDB_HeaderCopy>& out) {
   int32_t end = 0;
   for (int32_t block = 0; NextDirtyRun(&block, header_blocks - 1, &end); block = end + 1) {
     const uint8_t* from = buffer_ + (int64_t(block) << block_shift_);
-    out.push_back({this, block, end, std::vector<uint8_t>(from, from + (int64_t(end - block + 1) << block_shift_))});
+    out.push_back({this, block, end, CopyCache::Instance().Copy(from, size_t(end - block + 1) << block_shift_)});
     MarkRunClean(block, end);
     Pin();
   }

@@ -21,6 +21,10 @@ struct TDB_HeaderCopy {
   std::vector<uint8_t> Bytes;
 };
 
+// Gives the bytes of written header copies back for the next flush point and
+// empties copies (new heap memory for every copy costs page faults).
+void TDB_RecycleHeaderCopies(std::vector<TDB_HeaderCopy>& copies);
+
 // A run of dirty blocks First..End of a file page handed to a writer on another
 // thread: it writes Bytes to Position without any lock while the page stays
 // pinned; Changes is the page's change count when the run was taken.

@@ -196,7 +196,7 @@ void TDB_HeaderWriter::RunJob() {
   }
   {
     std::lock_guard<std::mutex> guard(lock_);
-    job_.clear();
+    TDB_RecycleHeaderCopies(job_);
     has_job_ = false;
   }
   changed_.notify_all();
