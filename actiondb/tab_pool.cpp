@@ -346,8 +346,9 @@ bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
   // held exclusively, and each page access below then only counts up.
   CAutoCriticalSection pages(TDB_PageLock());
   const int64_t started = drain ? 0 : SteadyUs();
-  // Requests written are reported done every 128 of them, so that the busy
-  // marker goes off while the batch still runs and the callers go on meanwhile.
+  // Requests written are reported done every 128 of them (unless a caller
+  // holds the queue's lock right then), so that the busy marker goes off while
+  // the batch still runs and the callers go on meanwhile.
   struct Report {
     CDB_LogQueue& queue;
     int32_t taken = 0;
@@ -356,11 +357,14 @@ bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
       queue.Done(taken - reported);
       reported = taken;
     }
+    void TrySend() {
+      if (queue.TryDone(taken - reported)) reported = taken;
+    }
     ~Report() { Send(); }
   } report{queue_};
   int32_t& taken = report.taken;
   for (int32_t pass = 0;; ++pass) {
-    if (pass % 128 == 127) report.Send();
+    if (pass % 128 == 127) report.TrySend();
     if (!drain &&
         (pass >= max_records || (pass % 128 == 127 && (SteadyUs() - started >= max_ms * 1000 || FlushDue()))))
       break;
