@@ -107,7 +107,7 @@ void CDB_TabPage_Header::MarkDeleted(int32_t index) {
   HeaderView()[kPageDeletedMarks + index / 8] |= mask;
 }
 
-bool CDB_TabPage_Header::IsDeleted(int32_t index) const {
+bool CDB_TabPage_Header::IsDeletedChecked(int32_t index) const {
   CheckedBit(index);
   return (HeaderView()[kPageDeletedMarks + index / 8] >> (index % 8)) & 1;
 }

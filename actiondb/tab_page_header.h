@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "actiondb/db_format.h"
 #include "actiondb/mapped_page.h"
 
 class CDB_TabPage_Header : public TDB_MappedPage {
@@ -46,7 +47,10 @@ class CDB_TabPage_Header : public TDB_MappedPage {
 
   // Deleted marks: an index outside 0..15999 raises TBitArrayException.
   void MarkDeleted(int32_t index);
-  bool IsDeleted(int32_t index) const;
+  bool IsDeleted(int32_t index) const {
+    if (index < 0 || index >= tavidb::kPageDeletedBits || header_ == nullptr) return IsDeletedChecked(index);
+    return (header_[tavidb::kPageDeletedMarks + index / 8] >> (index % 8)) & 1;
+  }
   int32_t DeletedCount() const;
   // Clears every mark and takes removed records off the count.
   void ClearDeleted(int32_t removed);
@@ -63,6 +67,9 @@ class CDB_TabPage_Header : public TDB_MappedPage {
   uint8_t* HeaderView() const;
 
  private:
+  // IsDeleted with the index and the mapping checked (raises).
+  bool IsDeletedChecked(int32_t index) const;
+
   uint8_t* header_ = nullptr;
   bool header_dirty_ = false;
 };
