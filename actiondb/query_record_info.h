@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,7 @@ class CDB_QueryGetInfo_Action : public CDB_QueryGetInfo0 {
   CDB_QueryGetInfo_Action(CDB_QueryTables* tables, CDB_QueryPages* pages);
   ~CDB_QueryGetInfo_Action();
 
+  void Load(const uint8_t* record) { std::memcpy(RecordForLoad(), record, sizeof(record_)); }
   // Clear, then the record bytes for the caller to fill with the next record.
   uint8_t* RecordForLoad() {
     Clear();
