@@ -31,6 +31,13 @@ CDB_Tab::CDB_Tab(TDB_PagedFile& file, uint8_t kind, CDB_ContentsOfAllPages& map)
 
 CDB_Tab::~CDB_Tab() = default;
 
+namespace {
+// What a walk reads ahead at first on a page.
+constexpr int32_t kReadAheadBytes = 32768;
+// Records of at most this size a search reads at once.
+constexpr int32_t kSearchInPlaceBytes = 65536;
+}  // namespace
+
 void CDB_Tab::Initialize() {
   write_page_.reset(NewPageObject(true));
   read_page_.reset(NewPageObject(true));
@@ -217,6 +224,12 @@ bool CDB_Tab::Locate(int mode, int64_t key, CDB_TabPage& page, TDB_TabPosition* 
   }
   if (found < 0) return false;
   page.Map(entries_[size_t(found)].Page, 0, 0);
+  // A page of few records (data and description pages) is searched in place:
+  // its records are read at once instead of a block per step of the search.
+  const int32_t count = page.RecordCount();
+  if (count > 0 && int64_t(count) * page.RecordSizeOfPage() <= kSearchInPlaceBytes &&
+      !(page.InView(0) && page.InView(count - 1)))
+    page.LoadRecords(0, count);
   int32_t record = 0;
   bool hit = page.Find(&record, key, mode);
   position->Entry = found;
@@ -254,10 +267,6 @@ bool CDB_Tab::FetchCopy(int64_t key, int64_t bound, int mode, CDB_TabPage& page,
   std::memcpy(record, found, size_t(size));
   return true;
 }
-
-namespace {
-constexpr int32_t kReadAheadBytes = 32768;
-}  // namespace
 
 const uint8_t* CDB_Tab::FetchFrom(int64_t bound, int mode, TDB_TabPosition& position, CDB_TabPage& page) {
   const bool forward = mode != kPrevious;
