@@ -161,7 +161,14 @@ class CDB_Tab {
   void UnmapOwnPagesOn(int32_t page);
   int32_t EntryOfPage(int32_t page) const;
 
+  // Notes whether the entries around at still ascend by Lowest and by Highest.
+  void CheckOrderAt(int32_t at);
+
   std::atomic<int64_t> last_key_{0};
+  // The page list ascends by Lowest, resp. by Highest (true for a healthy table):
+  // Locate may then search it by halves. Changed with the page list only.
+  bool lowest_ordered_ = true;
+  bool highest_ordered_ = true;
   TDB_PagedFile& file_;
   uint8_t kind_;
   CDB_ContentsOfAllPages& map_;

@@ -131,6 +131,63 @@ TEST_F(TabTest, FetchFromACursorFindsWhatAFreshSearchFinds) {
   }
 }
 
+// The page list searched by halves gives the entry the walks over the whole
+// list give: in a healthy table, and in one with a page whose keys lie inside
+// another page's range (its list no longer ascends by highest key).
+TEST_F(TabTest, LocateFindsTheEntryTheWalkOverThePageListFinds) {
+  using Entry = TDB_TabPageContentsEntry;
+  // The walks Locate makes over an unordered list.
+  auto walk = [](const std::vector<Entry>& entries, int mode, int64_t key) {
+    const int32_t n = int32_t(entries.size());
+    if (mode == CDB_Tab::kNext) {
+      for (int32_t i = 0; i < n; ++i)
+        if (entries[size_t(i)].Highest > key) return i;
+      return -1;
+    }
+    for (int32_t i = n; i-- > 0;) {
+      const Entry& e = entries[size_t(i)];
+      if (mode == CDB_Tab::kExact ? e.Lowest <= key && key <= e.Highest : e.Lowest < key) return i;
+    }
+    return -1;
+  };
+  auto check_all_keys = [&](const char* table) {
+    CDB_Tab& actions = pool->Actions();
+    CDB_TabPagePtr page(actions.NewPageObject(false));
+    const int64_t last = actions.Entries().back().Highest;
+    for (int mode : {CDB_Tab::kExact, CDB_Tab::kNext, CDB_Tab::kPrevious}) {
+      for (int64_t key = -1; key <= last + 2; ++key) {
+        TDB_TabPosition position{-1, 0};
+        const bool hit = actions.Locate(mode, key, *page, &position);
+        const int32_t expected = walk(actions.Entries(), mode, key);
+        ASSERT_EQ(position.Entry, expected) << table << ": mode " << mode << " key " << key;
+        if (expected < 0) ASSERT_FALSE(hit);
+      }
+    }
+  };
+  Open();
+  Log(3 * 1133 + 40);
+  ASSERT_EQ(pool->Actions().PageCount(), 4);
+  for (int64_t key : {1, 1133, 1134, 2000, 3439}) pool->Actions().Delete(key);
+  check_all_keys("healthy");
+  Close();
+  {
+    CDB_TabFile file;
+    file.Open(path.c_str());
+    CDB_TabPage inside(file.PagedFile(), true, 112, DBID_Actions);
+    inside.Map(60, 0, 0);
+    inside.Format();
+    for (int64_t key : {1500, 1550, 1600}) {
+      std::vector<uint8_t> r(112, 0);
+      PutI64(r.data(), key);
+      ASSERT_TRUE(inside.Append(r.data()));
+    }
+    inside.Unmap();
+  }
+  Reopen();
+  ASSERT_EQ(pool->Actions().PageCount(), 5);
+  check_all_keys("a page inside another");
+}
+
 TEST_F(TabTest, DeletingTheLastLiveRecordGivesThePageBack) {
   Open();
   Log(1133 + 5);
