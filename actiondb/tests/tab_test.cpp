@@ -22,6 +22,19 @@ constexpr int64_t kPageSize = 0x20000;
 
 class TabTest : public PoolTest {
  protected:
+  // Writes an actions page by hand: records of size bytes with the keys, zeros behind.
+  static void WritePage(CDB_TabFile& file, int32_t number, int32_t size, std::initializer_list<int64_t> keys) {
+    CDB_TabPage page(file.PagedFile(), true, size, DBID_Actions);
+    page.Map(number, 0, 0);
+    page.Format();
+    for (int64_t key : keys) {
+      std::vector<uint8_t> r(size_t(size), 0);
+      PutI64(r.data(), key);
+      ASSERT_TRUE(page.Append(r.data()));
+    }
+    page.Unmap();
+  }
+
   // Writes n plain actions with fresh keys.
   void Log(int n) {
     std::vector<uint8_t> bytes = PlainBytes();
@@ -173,15 +186,7 @@ TEST_F(TabTest, LocateFindsTheEntryTheWalkOverThePageListFinds) {
   {
     CDB_TabFile file;
     file.Open(path.c_str());
-    CDB_TabPage inside(file.PagedFile(), true, 112, DBID_Actions);
-    inside.Map(60, 0, 0);
-    inside.Format();
-    for (int64_t key : {1500, 1550, 1600}) {
-      std::vector<uint8_t> r(112, 0);
-      PutI64(r.data(), key);
-      ASSERT_TRUE(inside.Append(r.data()));
-    }
-    inside.Unmap();
+    WritePage(file, 60, 112, {1500, 1550, 1600});
   }
   Reopen();
   ASSERT_EQ(pool->Actions().PageCount(), 5);
@@ -312,22 +317,8 @@ TEST_F(TabTest, UnusablePagesAreLeftOutWithTheirBytesUntouched) {
   {
     CDB_TabFile file;
     file.Open(path.c_str());
-    CDB_TabPage disorder(file.PagedFile(), true, 112, DBID_Actions);
-    disorder.Map(5, 0, 0);
-    disorder.Format();
-    for (int64_t key : {50, 40}) {
-      std::vector<uint8_t> r(112, 0);
-      PutI64(r.data(), key);
-      ASSERT_TRUE(disorder.Append(r.data()));
-    }
-    disorder.Unmap();
-    CDB_TabPage odd(file.PagedFile(), true, 100, DBID_Actions);
-    odd.Map(6, 0, 0);
-    odd.Format();
-    std::vector<uint8_t> r(100, 0);
-    PutI64(r.data(), 60);
-    ASSERT_TRUE(odd.Append(r.data()));
-    odd.Unmap();
+    WritePage(file, 5, 112, {50, 40});
+    WritePage(file, 6, 100, {60});
   }
   std::vector<uint8_t> before = ReadBytes(path, kPageArea + 5 * kPageSize, 2 * kPageSize);
   Reopen();
