@@ -13,4 +13,7 @@ struct TDB_ActionFacts {
 };
 
 // False when the binary form is not an action; what a getter throws passes on.
+// Reads the facts' fields in place for the generated types, decodes the others.
 bool DB_ReadActionFacts(const uint8_t* bytes, int32_t length, TDB_ActionFacts* facts);
+// The same by decoding the whole action.
+bool DB_ReadActionFactsDecoded(const uint8_t* bytes, int32_t length, TDB_ActionFacts* facts);

@@ -69,6 +69,21 @@ void SetActionLogInfo(int32_t type_id, const TActionLogInfo& info);
 // The record of a generated type; all true for any other id.
 TActionLogInfo GetActionTypeLogInfo(int32_t type_id);
 
+// The binary layout of a generated action type's parameters, for readers that
+// want a few values without decoding the action. Params holds one letter per
+// parameter in wire order: '1' bool or char, '4' int32, '8' int64, 't' time
+// stamp (two int32), 'g' GUID (16 bytes), 's' string (int32 length, bytes).
+// The other members give the parameter that GetVideoOutput, GetEventID and
+// GetEventTypeID return, as an index into Params; -1 when the getter answers 0.
+struct TActionWireForm {
+    const char* Params;  // null: no generated type has the id
+    int8_t VideoOutput;
+    int8_t EventID;
+    int8_t EventTypeID;
+};
+// Indexed by type id.
+extern const TActionWireForm g_ActionWireForms[ACTION_TYPE_ID_MAX + 1];
+
 // The dispatch settings record of a generated type, or null. The match template
 // of a type uses the same record.
 TActionDispatchInfo* GetActionDispatchInfo(int32_t type_id);

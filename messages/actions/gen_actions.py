@@ -8,7 +8,8 @@ Writes into DIR (the build tree's messages/actions):
   actions.h            includes all of them
   actions_<part>.cpp   the class bodies and readers, a few categories per file
   action_catalogue.cpp g_ActionCatalogue, sorted by type id
-  action_settings.cpp  g_ActionTypeSettings: the log and dispatch settings records, sorted by type id
+  action_settings.cpp  g_ActionTypeSettings: the log and dispatch settings records, sorted by type id;
+                       g_ActionWireForms: the binary parameter layout of every type id
   action_samples.h/.cpp (with --samples) sample values and comparisons for the tests
 
 The tables are checked first (counts and ids per category, conversions, the cross-check table); any
@@ -144,8 +145,33 @@ def gen_settings(types):
     out.append("};")
     out.append("const int32_t g_ActionTypeSettingsCount = %d;" % len(types))
     out.append("")
+    out.extend(gen_wire_forms(types))
     out.append("}  // namespace TaviAPI_Namespace")
     return "\n".join(out) + "\n"
+
+
+# Binary width class of a parameter type -> letter of TActionWireForm::Params; msgctx occupies nothing.
+WIRE_LETTERS = {"i32": "4", "i64": "8", "bool": "1", "char": "1", "str": "s", "ts": "t", "guid": "g"}
+ACTION_TYPE_ID_MAX = 738  # as in action_registry.h
+
+
+def gen_wire_forms(types):
+    """g_ActionWireForms: the binary parameter layout of every type id, indexed by id."""
+    by_id = {t.id: t for t in types}
+    out = ["const TActionWireForm g_ActionWireForms[ACTION_TYPE_ID_MAX + 1] = {"]
+    for type_id in range(ACTION_TYPE_ID_MAX + 1):
+        t = by_id.get(type_id)
+        if t is None:
+            out.append("    {nullptr, -1, -1, -1},")
+            continue
+        wire = [p for p in t.params if p.kind != "msgctx"]
+        at = {getter: wire.index(p) for getter, p in t.accessors if p in wire}
+        out.append('    {"%s", %d, %d, %d},  // %s' % (
+            "".join(WIRE_LETTERS[p.width] for p in wire), at.get("GetVideoOutput", -1),
+            at.get("GetEventID", -1), at.get("GetEventTypeID", -1), t.name))
+    out.append("};")
+    out.append("")
+    return out
 
 
 def write_param(p):
