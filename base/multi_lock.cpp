@@ -11,12 +11,12 @@ CMultiLock::~CMultiLock() {
 
 void CMultiLock::LockExclusive() {
   m_section.Enter();
-  m_semaphore.acquire();
+  m_gate.Acquire();
   m_counter.store(1);
 }
 
 void CMultiLock::UnlockExclusive() {
-  if (m_counter.fetch_sub(1) == 1) m_semaphore.release();
+  if (m_counter.fetch_sub(1) == 1) m_gate.Release();
   m_section.Leave();
 }
 
@@ -40,9 +40,9 @@ void CMultiLock::LockShared() {
   m_waiting.fetch_add(1, std::memory_order_relaxed);
   CAutoCriticalSection hold(m_section);
   m_waiting.fetch_sub(1, std::memory_order_relaxed);
-  if (m_counter.fetch_add(1) == 0) m_semaphore.acquire();
+  if (m_counter.fetch_add(1) == 0) m_gate.Acquire();
 }
 
 void CMultiLock::UnlockShared() {
-  if (m_counter.fetch_sub(1) == 1) m_semaphore.release();
+  if (m_counter.fetch_sub(1) == 1) m_gate.Release();
 }

@@ -182,7 +182,14 @@ bool CBlockMessageQueue::AddMessageQuietly(CTaviMessage* message, int64_t recipi
   m_count.store(count);
   ReportQueueLevel(count, m_name.c_str(), &m_level);
   // A consumer busy with earlier messages finds this one without a wake-up.
-  return count == 1 && !m_signalled;
+  if (m_signalled) return false;
+  if (count == 1) return true;
+  // A wake-up left for later waits no longer once this many are queued.
+  if (count >= kWakeAtOnce) {
+    m_signalled = true;
+    m_event.Set();
+  }
+  return false;
 }
 
 void CBlockMessageQueue::Signal() {
@@ -227,7 +234,8 @@ bool CBlockMessageQueue::WaitForMessages(std::vector<BlockMessageEntry>& entries
   // before a wait, so producers do not signal a consumer that is still busy.
   // A changed time-out still wakes the caller empty-handed, to act on it.
   bool wait = m_timeoutChanged.exchange(false);
-  if (!wait) {
+  // Only the consumer empties the queue: a count above 0 means messages wait.
+  if (!wait && m_count.load() == 0) {
     CAutoLock<CBlockMessageQueue> lock(*this);
     if (m_entries.Empty()) {
       ResetSignal();

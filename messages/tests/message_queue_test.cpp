@@ -352,6 +352,29 @@ TEST_F(MessageQueueTest, BatchTakeEmptiesTheQueueInOrderAndSignalsOnlyAnIdleCons
   EXPECT_EQ(taken.size(), 2u);
 }
 
+// Quiet adds leave the wake-up to the caller's Signal, but not for long: the
+// queue wakes its consumer itself once kWakeAtOnce messages wait.
+TEST_F(MessageQueueTest, QuietAddsWakeTheConsumerOnceEnoughWait) {
+  CBlockMessageQueue queue("x");
+  std::vector<BlockMessageEntry> taken;
+  EXPECT_TRUE(queue.AddMessageQuietly(new CountedMessage(0), 0));
+  for (int i = 1; i < CBlockMessageQueue::kWakeAtOnce - 1; ++i) {
+    EXPECT_FALSE(queue.AddMessageQuietly(new CountedMessage(i), 0));
+  }
+  EXPECT_FALSE(queue.GetEvent().IsSet());
+  EXPECT_FALSE(queue.AddMessageQuietly(new CountedMessage(CBlockMessageQueue::kWakeAtOnce - 1), 0));
+  EXPECT_TRUE(queue.GetEvent().IsSet());
+  queue.Signal();  // the late Signal of the deferring caller changes nothing
+  ASSERT_TRUE(queue.WaitForMessages(taken));
+  ASSERT_EQ(taken.size(), static_cast<size_t>(CBlockMessageQueue::kWakeAtOnce));
+  for (int i = 0; i < CBlockMessageQueue::kWakeAtOnce; ++i) EXPECT_EQ(TagOf(taken[i].Message), i);
+  taken.clear();
+  // The consumer went on working: the next quiet add needs no wake-up.
+  EXPECT_FALSE(queue.AddMessageQuietly(new CountedMessage(100), 0));
+  ASSERT_TRUE(queue.WaitForMessages(taken));
+  EXPECT_EQ(taken.size(), 1u);
+}
+
 TEST_F(MessageQueueTest, BatchConsumerWithoutTimeOutMissesNoWakeUp) {
   CBlockMessageQueue queue("x");  // infinite wait: a lost wake-up would hang it
   constexpr int kProducers = 4;
