@@ -1,8 +1,8 @@
 // CMultiLock: the readers/writer lock over the server's current setup.
 //
 // A writer holds the critical section for its whole hold, so new readers queue
-// behind a waiting writer. Readers as a group hold the one-count semaphore: the
-// first reader takes it, the last gives it back. The thread that holds the lock
+// behind a waiting writer. Readers as a group hold one hold: the first reader
+// takes it, the last gives it back. The thread that holds the lock
 // exclusively may also take and release it shared (the section is re-entrant and
 // the counter is already 1); a holder in either mode must not take it
 // exclusively again.
@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <semaphore>
 
 #include "base/critical_section.h"
 
@@ -38,9 +37,14 @@ class CMultiLock {
   bool LockExclusiveAfterReaders(int32_t max_wait_ms);
 
  private:
+  // The group hold of the readers or the hold of the writer; giving it back
+  // costs a system call only when a thread waits for it.
+  void TakeHold();
+  void GiveHold();
+
   CXCriticalSection m_section;
   std::atomic<int32_t> m_waiting{0};
-  std::binary_semaphore m_semaphore{1};
+  std::atomic<int32_t> m_free{1};
   std::atomic<int32_t> m_counter{0};
 };
 
