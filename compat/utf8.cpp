@@ -78,9 +78,15 @@ void AppendUtf8AsUtf16(std::string_view text, std::u16string& out) {
   out.reserve(out.size() + text.size());
   size_t pos = 0;
   while (pos < text.size()) {
-    if (static_cast<unsigned char>(text[pos]) < 0x80) {
-      out.push_back(static_cast<char16_t>(text[pos++]));
-      continue;
+    // ASCII runs are widened as they are; the rest code point by code point.
+    size_t ascii = pos;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii > pos) {
+      const size_t at = out.size();
+      out.resize(at + (ascii - pos));
+      for (size_t k = pos; k < ascii; ++k) out[at + (k - pos)] = static_cast<char16_t>(text[k]);
+      pos = ascii;
+      if (pos == text.size()) break;
     }
     char32_t cp = DecodeUtf8(text, &pos);
     if (cp >= 0x10000) {
