@@ -17,12 +17,7 @@ namespace {
 
 const std::string kEmpty;
 
-int16_t GetI16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
-
-// Milliseconds of the day, then the day number.
-TQsmNativeDateTime Stamp(const uint8_t* record, int offset) {
-  return TQsmNativeDateTime{GetI32(record + offset), GetI32(record + offset + 4)};
-}
+TQsmNativeDateTime Stamp(const uint8_t* record, int offset) { return RecordStamp(record + offset); }
 
 }  // namespace
 
@@ -34,12 +29,12 @@ void CDB_QueryGetInfo0::Unmap() {
   pages_->Unmap();
 }
 
-const std::string& CDB_QueryGetInfo0::TextOf(std::optional<std::string>& slot, int64_t key) {
-  if (!slot) {
-    slot.emplace();
-    if (!tables_->GetText(*pages_, key, *slot)) slot->clear();
+const std::string& CDB_QueryGetInfo0::TextOf(Blob& slot, int64_t key) {
+  if (!slot.read) {
+    slot.read = true;
+    if (!tables_->GetText(*pages_, key, slot.bytes)) slot.bytes.clear();
   }
-  return *slot;
+  return slot.bytes;
 }
 
 const CDB_QueryGetInfo0::Texts& CDB_QueryGetInfo0::DescTextsOf(std::optional<Texts>& slot, int64_t key) {
@@ -57,14 +52,10 @@ CDB_QueryGetInfo_Action::CDB_QueryGetInfo_Action(CDB_QueryTables* tables, CDB_Qu
 
 CDB_QueryGetInfo_Action::~CDB_QueryGetInfo_Action() { Clear(); }
 
-void CDB_QueryGetInfo_Action::Load(const uint8_t* record) {
-  Clear();
-  std::memcpy(record_, record, sizeof(record_));
-}
-
-void CDB_QueryGetInfo_Action::Clear() {
-  data_.reset();
-  text_.reset();
+void CDB_QueryGetInfo_Action::ClearCached() {
+  cached_ = false;
+  data_.read = false;
+  text_.read = false;
   sender_.reset();
   group_.reset();
   if (action_ != nullptr) action_->Release();
@@ -72,22 +63,17 @@ void CDB_QueryGetInfo_Action::Clear() {
   action_read_ = false;
 }
 
-int64_t CDB_QueryGetInfo_Action::Key() const { return GetI64(record_); }
-TQsmNativeDateTime CDB_QueryGetInfo_Action::LocalTime() const { return Stamp(record_, kActLocalTime); }
-TQsmNativeDateTime CDB_QueryGetInfo_Action::UtcTime() const { return Stamp(record_, kActUtcTime); }
-int64_t CDB_QueryGetInfo_Action::AlarmKey() const { return GetI64(record_ + kActAlarm); }
-int64_t CDB_QueryGetInfo_Action::SenderId() const { return GetI64(record_ + kActSenderId); }
-int16_t CDB_QueryGetInfo_Action::TypeId() const { return GetI16(record_ + kActTypeId); }
-
 const std::string& CDB_QueryGetInfo_Action::Data() {
-  if (!data_) {
-    data_.emplace();
-    if (!tables_->GetData(*pages_, GetI64(record_ + kActData), *data_)) data_->clear();
+  cached_ = true;
+  if (!data_.read) {
+    data_.read = true;
+    if (!tables_->GetData(*pages_, GetI64(record_ + kActData), data_.bytes)) data_.bytes.clear();
   }
-  return *data_;
+  return data_.bytes;
 }
 
 CTaviMessage* CDB_QueryGetInfo_Action::Action() {
+  cached_ = true;
   if (!action_read_) {
     action_read_ = true;
     const std::string& data = Data();
@@ -105,18 +91,25 @@ int32_t CDB_QueryGetInfo_Action::VideoOutput() {
   return action != nullptr ? action->GetVideoOutput() : 0;
 }
 
-const std::string& CDB_QueryGetInfo_Action::Text() { return TextOf(text_, GetI64(record_ + kActText)); }
+const std::string& CDB_QueryGetInfo_Action::Text() {
+  cached_ = true;
+  return TextOf(text_, GetI64(record_ + kActText));
+}
 
 const std::string& CDB_QueryGetInfo_Action::SenderName() {
+  cached_ = true;
   return DescTextsOf(sender_, GetI64(record_ + kActSender)).name;
 }
 const std::string& CDB_QueryGetInfo_Action::SenderDesc() {
+  cached_ = true;
   return DescTextsOf(sender_, GetI64(record_ + kActSender)).description;
 }
 const std::string& CDB_QueryGetInfo_Action::GroupName() {
+  cached_ = true;
   return DescTextsOf(group_, GetI64(record_ + kActMonitorGroup)).name;
 }
 const std::string& CDB_QueryGetInfo_Action::GroupDesc() {
+  cached_ = true;
   return DescTextsOf(group_, GetI64(record_ + kActMonitorGroup)).description;
 }
 
@@ -131,7 +124,7 @@ void CDB_QueryGetInfo_Alarm::Load(const uint8_t* record) {
 }
 
 void CDB_QueryGetInfo_Alarm::Clear() {
-  text_.reset();
+  text_.read = false;
   type_.reset();
   group_.reset();
 }

@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "actiondb/db_bytes.h"
 #include "actiondb/query_tables.h"
+#include "actiondb/tab_actions.h"
 #include "base/time_stamp.h"
 
 namespace TaviAPI_Namespace {
@@ -18,6 +21,11 @@ class CTaviMessage;
 class CDB_QueryFilter_0;
 class CDB_QueryWorkerAction;
 class CThread;
+
+// Milliseconds of the day, then the day number.
+inline TQsmNativeDateTime RecordStamp(const uint8_t* field) {
+  return TQsmNativeDateTime{tavidb::GetI32(field), tavidb::GetI32(field + 4)};
+}
 
 // Day number in the high half, milliseconds in the low half: compares in time order.
 inline uint64_t TimeOrderValue(const TQsmNativeDateTime& stamp) {
@@ -40,8 +48,13 @@ class CDB_QueryGetInfo0 {
   struct Texts {
     std::string name, description;
   };
+  // A blob read once per record; its storage is kept for the next record.
+  struct Blob {
+    bool read = false;
+    std::string bytes;
+  };
   // The text blob of key, read into slot on first use; missing: empty.
-  const std::string& TextOf(std::optional<std::string>& slot, int64_t key);
+  const std::string& TextOf(Blob& slot, int64_t key);
   // Name and description of the description record key; missing: empty.
   const Texts& DescTextsOf(std::optional<Texts>& slot, int64_t key);
 
@@ -54,17 +67,26 @@ class CDB_QueryGetInfo_Action : public CDB_QueryGetInfo0 {
   CDB_QueryGetInfo_Action(CDB_QueryTables* tables, CDB_QueryPages* pages);
   ~CDB_QueryGetInfo_Action();
 
-  void Load(const uint8_t* record);
-  void Clear();
+  void Load(const uint8_t* record) { std::memcpy(RecordForLoad(), record, sizeof(record_)); }
+  // Clear, then the record bytes for the caller to fill with the next record.
+  uint8_t* RecordForLoad() {
+    Clear();
+    return record_;
+  }
+  void Clear() {
+    if (cached_) ClearCached();
+  }
 
   const uint8_t* Record() const { return record_; }
-  int64_t Key() const;
-  TQsmNativeDateTime LocalTime() const;
-  TQsmNativeDateTime UtcTime() const;
-  int64_t AlarmKey() const;
+  int64_t Key() const { return tavidb::GetI64(record_); }
+  TQsmNativeDateTime LocalTime() const { return RecordStamp(record_ + tavidb::kActLocalTime); }
+  TQsmNativeDateTime UtcTime() const { return RecordStamp(record_ + tavidb::kActUtcTime); }
+  int64_t AlarmKey() const { return tavidb::GetI64(record_ + tavidb::kActAlarm); }
   uint8_t AlarmActionKind() const { return record_[tavidb::kActAlarmKind]; }
-  int64_t SenderId() const;
-  int16_t TypeId() const;
+  int64_t SenderId() const { return tavidb::GetI64(record_ + tavidb::kActSenderId); }
+  int16_t TypeId() const {
+    return int16_t(uint16_t(record_[tavidb::kActTypeId] | record_[tavidb::kActTypeId + 1] << 8));
+  }
   uint8_t QsmFlag() const { return record_[tavidb::kActQsmRelation]; }
 
   const std::string& Data();
@@ -78,8 +100,12 @@ class CDB_QueryGetInfo_Action : public CDB_QueryGetInfo0 {
   const std::string& GroupDesc();
 
  private:
+  void ClearCached();
+
   uint8_t record_[tavidb::kActionRecordSize] = {};
-  std::optional<std::string> data_, text_;
+  // Something below was read for the current record.
+  bool cached_ = false;
+  Blob data_, text_;
   std::optional<Texts> sender_, group_;
   bool action_read_ = false;
   TaviAPI_Namespace::CTaviMessage* action_ = nullptr;
@@ -125,7 +151,7 @@ class CDB_QueryGetInfo_Alarm : public CDB_QueryGetInfo0 {
 
  private:
   uint8_t record_[tavidb::kAlarmRecordSize] = {};
-  std::optional<std::string> text_;
+  Blob text_;
   std::optional<Texts> type_, group_;
   CDB_QueryWorkerAction* actions_worker_ = nullptr;
   CThread* thread_ = nullptr;

@@ -1,5 +1,7 @@
 #include "actiondb/query_text_match.h"
 
+#include <string.h>
+
 #include <cctype>
 #include <cstring>
 
@@ -87,11 +89,42 @@ bool WildcardMatches(const char* text, const char* pattern) {
   }
 }
 
+// A pattern of plain bytes and '*' only: the part before the first '*' must
+// begin the text, the part after the last '*' end it, and the parts between
+// follow in order, each at its first place (the earliest end leaves the most room).
+bool StarsMatch(const char* text, const char* pattern) {
+  const char* star = std::strchr(pattern, '*');
+  if (star == nullptr) return std::strcmp(text, pattern) == 0;
+  const size_t head = size_t(star - pattern);
+  if (std::strncmp(text, pattern, head) != 0) return false;
+  const char* last_star = std::strrchr(pattern, '*');
+  const char* tail = last_star + 1;
+  const size_t tail_length = std::strlen(tail);
+  const size_t text_length = std::strlen(text);
+  if (text_length < head + tail_length) return false;
+  const char* tail_at = text + text_length - tail_length;
+  if (std::memcmp(tail_at, tail, tail_length) != 0) return false;
+  // The middle parts must lie in text[head .. tail_at).
+  const char* from = text + head;
+  for (const char* p = star + 1; p < last_star;) {
+    const char* end = std::strchr(p, '*');
+    const size_t length = size_t(end - p);
+    if (length > 0) {
+      const void* found = memmem(from, size_t(tail_at - from), p, length);
+      if (found == nullptr) return false;
+      from = static_cast<const char*>(found) + length;
+    }
+    p = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool QueryTextMatches(const std::string& text, const std::string& filter, int32_t mode) {
   if (mode == -1) return std::strcmp(text.c_str(), filter.c_str()) <= 0;
   if (mode == 1) return std::strcmp(text.c_str(), filter.c_str()) >= 0;
+  if (std::strpbrk(filter.c_str(), "?[") == nullptr) return StarsMatch(text.c_str(), filter.c_str());
   return WildcardMatches(text.c_str(), filter.c_str());
 }
 

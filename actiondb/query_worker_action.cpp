@@ -91,11 +91,11 @@ CDB_QueryWorkerAction::CDB_QueryWorkerAction(CDB_QueryTables* tables, CDB_QueryP
 
 bool CDB_QueryWorkerAction::FetchAndLoad(int64_t position, int64_t bound, int32_t mode, int64_t* key, bool* skip,
                                          TDB_TabPosition* cursor) {
-  uint8_t record[kActionRecordSize];
+  // Fetched straight into the record information; a skipped record is never looked at.
+  uint8_t* record = info_.RecordForLoad();
   if (!tables_->FetchRecord(ScanTable(), *pages_, position, bound, mode, record, cursor)) return false;
-  *key = GetI64(record);
-  *skip = GetI64(record + kActAlarm) != alarm_key_;
-  if (!*skip) info_.Load(record);
+  *key = info_.Key();
+  *skip = info_.AlarmKey() != alarm_key_;
   return true;
 }
 

@@ -229,6 +229,13 @@ const uint8_t* CDB_Tab::FetchFrom(int64_t bound, int mode, TDB_TabPosition& posi
     if (!page.IsMapped() || page.PageNumber() != number) page.Map(number, 0, 0);
     int32_t count = page.RecordCount();
     if (!forward && position.Record >= count) position.Record = count - 1;
+    // The walk reads the rest of the page in its direction: one read for all of it.
+    if (position.Record >= 0 && position.Record < count && !page.InView(position.Record)) {
+      if (forward)
+        page.LoadRecords(position.Record, count);
+      else
+        page.LoadRecords(0, position.Record + 1);
+    }
     while (position.Record >= 0 && position.Record < count) {
       const uint8_t* record = page.Record(position.Record);
       int64_t key = GetI64(record);

@@ -1,5 +1,6 @@
 #include "actiondb/tab_page_header.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -106,7 +107,7 @@ void CDB_TabPage_Header::MarkDeleted(int32_t index) {
   HeaderView()[kPageDeletedMarks + index / 8] |= mask;
 }
 
-bool CDB_TabPage_Header::IsDeleted(int32_t index) const {
+bool CDB_TabPage_Header::IsDeletedChecked(int32_t index) const {
   CheckedBit(index);
   return (HeaderView()[kPageDeletedMarks + index / 8] >> (index % 8)) & 1;
 }
@@ -139,8 +140,44 @@ void CDB_TabPage_Rec::Format() {
   SetRecordSize(record_size_);
 }
 
-const uint8_t* CDB_TabPage_Rec::Record(int32_t index) const {
-  return ReadBytes(kHeaderSize + int64_t(index) * record_size_, record_size_);
+void CDB_TabPage_Rec::OnMapped() {
+  ClearView();
+  CDB_TabPage_Header::OnMapped();
+}
+
+void CDB_TabPage_Rec::OnUnmapping() {
+  ClearView();
+  CDB_TabPage_Header::OnUnmapping();
+}
+
+void CDB_TabPage_Rec::ClearView() const {
+  view_ = nullptr;
+  view_first_ = view_end_ = 0;
+}
+
+void CDB_TabPage_Rec::AddToView(const uint8_t* records, int32_t first, int32_t end) const {
+  if (view_end_ > view_first_ && first <= view_end_ && end >= view_first_) {
+    view_first_ = std::min(view_first_, first);
+    view_end_ = std::max(view_end_, end);
+  } else {
+    view_first_ = first;
+    view_end_ = end;
+  }
+  view_ = records;
+}
+
+const uint8_t* CDB_TabPage_Rec::RecordOutsideView(int32_t index) const {
+  const uint8_t* record = ReadBytes(kHeaderSize + int64_t(index) * record_size_, record_size_);
+  if (index >= 0) AddToView(record - int64_t(index) * record_size_, index, index + 1);
+  return record;
+}
+
+void CDB_TabPage_Rec::LoadRecords(int32_t first, int32_t end) const {
+  first = std::max(first, 0);
+  end = std::min(end, capacity_);
+  if (first >= end) return;
+  const uint8_t* bytes = ReadBytes(kHeaderSize + int64_t(first) * record_size_, int64_t(end - first) * record_size_);
+  AddToView(bytes - int64_t(first) * record_size_, first, end);
 }
 
 uint8_t* CDB_TabPage_Rec::RecordForWrite(int32_t index) {

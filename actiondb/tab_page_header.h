@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "actiondb/db_format.h"
 #include "actiondb/mapped_page.h"
 
 class CDB_TabPage_Header : public TDB_MappedPage {
@@ -46,7 +47,10 @@ class CDB_TabPage_Header : public TDB_MappedPage {
 
   // Deleted marks: an index outside 0..15999 raises TBitArrayException.
   void MarkDeleted(int32_t index);
-  bool IsDeleted(int32_t index) const;
+  bool IsDeleted(int32_t index) const {
+    if (index < 0 || index >= tavidb::kPageDeletedBits || header_ == nullptr) return IsDeletedChecked(index);
+    return (header_[tavidb::kPageDeletedMarks + index / 8] >> (index % 8)) & 1;
+  }
   int32_t DeletedCount() const;
   // Clears every mark and takes removed records off the count.
   void ClearDeleted(int32_t removed);
@@ -63,6 +67,9 @@ class CDB_TabPage_Header : public TDB_MappedPage {
   uint8_t* HeaderView() const;
 
  private:
+  // IsDeleted with the index and the mapping checked (raises).
+  bool IsDeletedChecked(int32_t index) const;
+
   uint8_t* header_ = nullptr;
   bool header_dirty_ = false;
 };
@@ -89,12 +96,34 @@ class CDB_TabPage_Rec : public CDB_TabPage_Header {
 
   int32_t RecordSizeOfPage() const { return record_size_; }
   int32_t Capacity() const { return capacity_; }
-  const uint8_t* Record(int32_t index) const;
+  const uint8_t* Record(int32_t index) const {
+    if (index >= view_first_ && index < view_end_) return view_ + int64_t(index) * record_size_;
+    return RecordOutsideView(index);
+  }
   uint8_t* RecordForWrite(int32_t index);
+  // Loads records first .. end - 1 with one read (the blocks not loaded yet);
+  // Record reads them afterwards without the page lock.
+  void LoadRecords(int32_t first, int32_t end) const;
+  bool InView(int32_t index) const { return index >= view_first_ && index < view_end_; }
+
+ protected:
+  void OnMapped() override;
+  void OnUnmapping() override;
 
  private:
+  const uint8_t* RecordOutsideView(int32_t index) const;
+  // Adds records first .. end - 1 (loaded, record 0 at records) to the view: it
+  // grows when they touch it, else they replace it.
+  void AddToView(const uint8_t* records, int32_t first, int32_t end) const;
+  void ClearView() const;
+
   int32_t record_size_;
   int32_t capacity_;
+  // Records view_first_ .. view_end_ - 1 of the mapped page are loaded; a loaded
+  // block stays loaded while the page is mapped, so they are read in place.
+  mutable const uint8_t* view_ = nullptr;
+  mutable int32_t view_first_ = 0;
+  mutable int32_t view_end_ = 0;
 };
 
 // Records that begin with an int64 key, in ascending key order.

@@ -14,6 +14,8 @@
 // SELECT with the same filter on the same rows.
 //
 // Run by hand: build/bench/actiondb_bench [--records=N] [--scan-records=M] [--rounds=R]
+// [--scan-repeat=K]. --rounds=0 runs the scan alone; --scan-repeat alternates K
+// walks of each on the same rows.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -389,44 +391,62 @@ void BM_SQLite(benchmark::State& state) {
 // ---- filtered scan ----
 
 struct ScanResult {
-  double engine_ms = 0;
-  double sqlite_ms = 0;
+  std::vector<double> engine_ms;
+  std::vector<double> sqlite_ms;
   int64_t engine_found = -1;
   int64_t sqlite_found = -1;
   int32_t type_id = 0;
   const char* pattern = "*gate 3 by operator 2*";
 };
 ScanResult g_scan;
+int g_scan_repeat = 1;
 
+// One filtered walk through the exports, GetFirst/GetNext to the end; the count found.
+int64_t EngineScan(int32_t type_id, const char* pattern) {
+  const int64_t handle = Request(new CDBQCreateActionQuery(0)).Key;
+  Request(new CDBFTypeID(handle, type_id, type_id));
+  Request(new CDBFText(handle, pattern, 0));
+  int64_t found = 0;
+  for (Answer a = Request(new CDBQGetFirst(handle)); a.Type == 32; a = Request(new CDBQGetNext(handle, 0))) ++found;
+  Request(new CDBQCloseQuery(handle));
+  return found;
+}
+
+// Both stores logged once; then the engine's walk and SQLite's SELECT alternate.
 void BM_Scan(benchmark::State& state) {
   std::vector<Row> rows = Workload(g_scan_records);
   g_scan.type_id = rows[5].type_id;
   for (auto _ : state) {
     TempDir dir;
-    {
-      Engine engine(dir.File("TaviDB.mdb"), int32_t(std::min<int64_t>(g_scan_records * 640 + (64 << 20), INT32_MAX)));
-      engine.Log(rows);
-      engine.WaitCounted(int64_t(rows.size()));
-      Clock::time_point start = Clock::now();
-      const int64_t handle = Request(new CDBQCreateActionQuery(0)).Key;
-      Request(new CDBFTypeID(handle, g_scan.type_id, g_scan.type_id));
-      Request(new CDBFText(handle, g_scan.pattern, 0));
-      int64_t found = 0;
-      for (Answer a = Request(new CDBQGetFirst(handle)); a.Type == 32; a = Request(new CDBQGetNext(handle, 0)))
-        ++found;
-      Request(new CDBQCloseQuery(handle));
-      g_scan.engine_ms = Seconds(start) * 1000;
-      g_scan.engine_found = found;
-    }
+    Engine engine(dir.File("TaviDB.mdb"), int32_t(std::min<int64_t>(g_scan_records * 640 + (64 << 20), INT32_MAX)));
+    engine.Log(rows);
+    engine.WaitCounted(int64_t(rows.size()));
     Sql sql(dir.File("actions.sqlite"));
     sql.Log(rows);
-    Clock::time_point start = Clock::now();
-    g_scan.sqlite_found = sql.Select(g_scan.type_id, g_scan.pattern);
-    g_scan.sqlite_ms = Seconds(start) * 1000;
-    state.SetIterationTime(g_scan.engine_ms / 1000);
+    for (int r = 0; r < g_scan_repeat; ++r) {
+      Clock::time_point start = Clock::now();
+      g_scan.engine_found = EngineScan(g_scan.type_id, g_scan.pattern);
+      g_scan.engine_ms.push_back(Seconds(start) * 1000);
+      start = Clock::now();
+      g_scan.sqlite_found = sql.Select(g_scan.type_id, g_scan.pattern);
+      g_scan.sqlite_ms.push_back(Seconds(start) * 1000);
+    }
+    state.SetIterationTime(g_scan.engine_ms.front() / 1000);
   }
-  state.counters["engine_ms"] = g_scan.engine_ms;
-  state.counters["sqlite_ms"] = g_scan.sqlite_ms;
+  state.counters["engine_ms"] = g_scan.engine_ms.front();
+  state.counters["sqlite_ms"] = g_scan.sqlite_ms.front();
+}
+
+std::string Figures(std::vector<double> ms) {
+  std::string out;
+  char one[32];
+  for (double v : ms) {
+    std::snprintf(one, sizeof one, "%s%.1f", out.empty() ? "" : " ", v);
+    out += one;
+  }
+  std::sort(ms.begin(), ms.end());
+  std::snprintf(one, sizeof one, " (median %.1f)", ms[ms.size() / 2]);
+  return out + one;
 }
 
 }  // namespace
@@ -439,7 +459,9 @@ int main(int argc, char** argv) {
     else if (std::strncmp(argv[i], "--scan-records=", 15) == 0)
       g_scan_records = std::strtoll(argv[i] + 15, nullptr, 10);
     else if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-      g_rounds = std::max(1, std::atoi(argv[i] + 9));
+      g_rounds = std::max(0, std::atoi(argv[i] + 9));
+    else if (std::strncmp(argv[i], "--scan-repeat=", 14) == 0)
+      g_scan_repeat = std::max(1, std::atoi(argv[i] + 14));
     else
       rest.push_back(argv[i]);
   }
@@ -473,10 +495,12 @@ int main(int argc, char** argv) {
         round.p99_wait_ms, round.longest_wait_ms, static_cast<long long>(round.waits_over_10ms));
   }
   if (best > 0) std::printf("best ratio %.2f  longest lock wait %.2f ms\n", best, longest_wait);
-  if (g_scan.engine_found >= 0)
-    std::printf("scan of %lld actions, type %d and \"%s\": engine %.1f ms (%lld found)  SQLite %.1f ms (%lld found)\n",
-                static_cast<long long>(g_scan_records), g_scan.type_id, g_scan.pattern, g_scan.engine_ms,
-                static_cast<long long>(g_scan.engine_found), g_scan.sqlite_ms,
-                static_cast<long long>(g_scan.sqlite_found));
+  if (g_scan.engine_found >= 0) {
+    std::printf("scan of %lld actions, type %d and \"%s\": engine %lld found, SQLite %lld found\n",
+                static_cast<long long>(g_scan_records), g_scan.type_id, g_scan.pattern,
+                static_cast<long long>(g_scan.engine_found), static_cast<long long>(g_scan.sqlite_found));
+    std::printf("  engine ms: %s\n  SQLite ms: %s\n", Figures(g_scan.engine_ms).c_str(),
+                Figures(g_scan.sqlite_ms).c_str());
+  }
   return 0;
 }

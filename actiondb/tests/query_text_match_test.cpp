@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 struct MatchCase {
@@ -56,6 +59,60 @@ TEST(QueryTextMatch, ModesAndPatterns) {
   for (const MatchCase& c : cases) {
     EXPECT_EQ(QueryTextMatches(c.text, c.filter, c.mode), c.expected)
         << "text '" << c.text << "' filter '" << c.filter << "' mode " << c.mode;
+  }
+}
+
+// Plain recursion over '*', '?' and bytes: slow and evidently right.
+bool ReferenceMatch(const char* text, const char* pattern) {
+  if (*pattern == '\0') return *text == '\0';
+  if (*pattern == '*') return ReferenceMatch(text, pattern + 1) || (*text != '\0' && ReferenceMatch(text + 1, pattern));
+  if (*text == '\0') return false;
+  return (*pattern == '?' || *pattern == *text) && ReferenceMatch(text + 1, pattern + 1);
+}
+
+// Every word over alphabet up to max_length bytes, the empty one first.
+std::vector<std::string> Words(const std::string& alphabet, size_t max_length) {
+  std::vector<std::string> words{""};
+  for (size_t begin = 0; begin < words.size(); ++begin) {
+    if (words[begin].size() == max_length) continue;
+    for (char c : alphabet) words.push_back(words[begin] + c);
+  }
+  return words;
+}
+
+TEST(QueryTextMatch, PatternsAgreeWithReference) {
+  const std::vector<std::string> texts = Words("ab", 6);
+  const std::vector<std::string> patterns = Words("ab*?", 5);
+  for (const std::string& pattern : patterns) {
+    for (const std::string& text : texts) {
+      ASSERT_EQ(QueryTextMatches(text, pattern, 0), ReferenceMatch(text.c_str(), pattern.c_str()))
+          << "text '" << text << "' pattern '" << pattern << "'";
+    }
+  }
+}
+
+TEST(QueryTextMatch, TextPartsOfLoggedActions) {
+  const MatchCase cases[] = {
+      {"Door 5 opened at gate 3 by operator 2", "*gate 3 by operator 2*", 0, true},
+      {"Door 5 opened at gate 3 by operator 2", "*gate 3 by operator 2", 0, true},
+      {"Door 5 opened at gate 3 by operator 25", "*gate 3 by operator 2", 0, false},
+      {"Door 5 opened at gate 13 by operator 2", "*gate 3 by operator 2*", 0, false},
+      {"Door 5 opened at gate 3 by operator 2", "Door*gate*operator*", 0, true},
+      {"Door 5 opened at gate 3 by operator 2", "Door*operator*gate*", 0, false},
+      {"gate gate", "*gate*gate*", 0, true},
+      {"gate", "*gate*gate*", 0, false},
+      {"abcabc", "*bc*bc", 0, true},
+      {"abc", "abc*abc", 0, false},   // head and tail may not overlap
+      {"abcabc", "abc*abc", 0, true},
+      {"\xc3\xa4rger", "*\xa4r*", 0, true},  // bytes, not characters
+      {"Door", "door", 0, false},
+      {"Door", "Door", 0, true},
+      {"", "**", 0, true},
+  };
+  for (const MatchCase& c : cases) {
+    EXPECT_EQ(QueryTextMatches(c.text, c.filter, c.mode), c.expected)
+        << "text '" << c.text << "' filter '" << c.filter << "'";
+    EXPECT_EQ(ReferenceMatch(c.text, c.filter), c.expected) << "reference: '" << c.text << "' '" << c.filter << "'";
   }
 }
 

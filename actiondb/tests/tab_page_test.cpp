@@ -169,6 +169,33 @@ TEST_F(TabPageTest, FindByKey) {
   empty.Unmap();
 }
 
+TEST_F(TabPageTest, LoadedRecordsAreReadOnceAndFollowTheMapping) {
+  {
+    CDB_TabPage writer(paged(), true, 112, DBID_Actions);
+    Fill(writer, 1, {});
+    for (int64_t key = 1; key <= 1000; ++key) ASSERT_TRUE(writer.Append(Record(key).data()));
+    Fill(writer, 2, {2001, 2002, 2003});
+    writer.Unmap();
+  }
+  CDB_TabPage reader(paged(), false, 112, DBID_Actions);
+  reader.Map(1, 0, 0);
+  env.ops.clear();
+  reader.LoadRecords(10, reader.RecordCount());
+  EXPECT_EQ(env.Count('R'), 1) << "records 10..999 span 28 blocks: one read";
+  for (int32_t i = 0; i < 1000; ++i) {
+    ASSERT_EQ(std::memcmp(reader.Record(i), Record(i + 1).data(), 112), 0) << i;
+    ASSERT_TRUE(reader.InView(i)) << i;
+  }
+  EXPECT_EQ(env.Count('R'), 1) << "records 0..9 share the first block with record 10";
+
+  reader.Map(2, 0, 0);
+  EXPECT_FALSE(reader.InView(0));
+  EXPECT_EQ(std::memcmp(reader.Record(2), Record(2003).data(), 112), 0);
+  EXPECT_EQ(std::memcmp(reader.Record(0), Record(2001).data(), 112), 0);
+  reader.Unmap();
+  EXPECT_FALSE(reader.InView(0));
+}
+
 TEST_F(TabPageTest, ValidityNeedsMagicCrcRecordSizeAndKind) {
   {
     CDB_TabPage page(paged(), true, 112, DBID_Actions);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "actiongate/server/server_framework.h"
@@ -283,11 +284,13 @@ TEST_F(ServerCommunicationTest, AsyncCommandRunsOnThePoolUntilAborted) {
   abort.insert(abort.end(), {7, 5, 0, 0, 0});  // int32 value 5
   Receive(PacketType::AsyncRequest, 0, 0x99, abort);
   Receive(PacketType::AsyncRequest, 0, 0x31, abort);
+  // The abort's answer and the woken command's own answer come from two threads, in either order.
   Sent aborted = Next();
+  Sent done = Next();
+  if (aborted.packet_type != PacketType::AsyncAnswer) std::swap(aborted, done);
   EXPECT_EQ(aborted.packet_type, PacketType::AsyncAnswer);
   EXPECT_EQ(aborted.request_id, 0x31u);
   EXPECT_EQ(aborted.payload, (Bytes{1, 'a', 'b', 'o', 'r', 't', 'e', 'd'}));
-  const Sent done = Next();
   EXPECT_EQ(done.packet_type, PacketType::Answer);
   EXPECT_EQ(done.request_id, 0x31u);
   EXPECT_EQ(done.payload, (Bytes{1, 5, 0, 0, 0}));
