@@ -142,16 +142,25 @@ void CDispatchUserList::SendCommandToClients(CTaviMessage* command) {
   });
 }
 
-void CDispatchUserList::SendToUsers(CTaviMessage* message) {
-  SendWhere(message, [](CDispatchUser& u) {
-    const int32_t kind = u.GetUserKind();
-    return kind == USER_KIND_OPERATOR || kind == USER_KIND_SYSADMIN;
-  });
+namespace {
+bool IsUser(CDispatchUser& u) {
+  const int32_t kind = u.GetUserKind();
+  return kind == USER_KIND_OPERATOR || kind == USER_KIND_SYSADMIN;
 }
 
-void CDispatchUserList::SendToTaviComClients(CTaviMessage* message) {
-  SendWhere(message, [](CDispatchUser& u) {
-    return u.GetUserKind() == USER_KIND_INTERFACE && u.GetInterfaceType() == INTERFACE_TAVICOM;
+bool IsTaviComClient(CDispatchUser& u) {
+  return u.GetUserKind() == USER_KIND_INTERFACE && u.GetInterfaceType() == INTERFACE_TAVICOM;
+}
+}  // namespace
+
+void CDispatchUserList::SendToUsers(CTaviMessage* message) { SendWhere(message, IsUser); }
+
+void CDispatchUserList::SendToTaviComClients(CTaviMessage* message) { SendWhere(message, IsTaviComClient); }
+
+void CDispatchUserList::SendToUsersAndTaviComClients(CTaviMessage* message, bool users, bool taviCom) {
+  if (!users && !taviCom) return;
+  SendWhere(message, [users, taviCom](CDispatchUser& u) {
+    return (users && IsUser(u)) || (taviCom && IsTaviComClient(u));
   });
 }
 

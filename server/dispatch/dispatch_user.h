@@ -154,6 +154,8 @@ class CDispatchUserList {
   void SendToUsers(TaviAPI_Namespace::CTaviMessage* message);
   // Interfaces of interface type 2.
   void SendToTaviComClients(TaviAPI_Namespace::CTaviMessage* message);
+  // Both groups as asked, in one walk (a session gets the message once either way).
+  void SendToUsersAndTaviComClients(TaviAPI_Namespace::CTaviMessage* message, bool users, bool taviCom);
   // Disconnect command to every client (kind 3).
   void DisconnectClients(TaviAPI_Namespace::CTaviMessage* command);
 
