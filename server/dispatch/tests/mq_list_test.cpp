@@ -109,15 +109,27 @@ TEST(MQList, AQueueRegisteredByItselfGetsASessionId) {
   EXPECT_EQ(list.GetSession(queue), 0u);
 }
 
-TEST(MQList, SendToEachAppendsPerDeliveryInOrderWithItsRecipient) {
+// Two queues registered under sessions of their own for the test's life.
+struct TwoSessions {
   CMQList list;
-  CBlockMessageQueue a("a");
-  CBlockMessageQueue b("b");
-  const TSessionID sa = NewSessionID();
-  const TSessionID sb = NewSessionID();
+  CBlockMessageQueue a{"a"};
+  CBlockMessageQueue b{"b"};
+  TSessionID sa = NewSessionID();
+  TSessionID sb = NewSessionID();
+  TwoSessions() {
+    list.Register(sa, &a);
+    list.Register(sb, &b);
+  }
+  ~TwoSessions() {
+    list.Unregister(sa);
+    list.Unregister(sb);
+  }
+};
+
+TEST(MQList, SendToEachAppendsPerDeliveryInOrderWithItsRecipient) {
+  TwoSessions two;
+  auto& [list, a, b, sa, sb] = two;
   const TSessionID gone = NewSessionID();
-  list.Register(sa, &a);
-  list.Register(sb, &b);
   auto* first = new CActCustomAction(1, "first");
   auto* second = new CActCustomAction(2, "second");
   first->AddRef();
@@ -141,6 +153,4 @@ TEST(MQList, SendToEachAppendsPerDeliveryInOrderWithItsRecipient) {
   EXPECT_EQ(first->RefCount(), 1);
   first->Release();
   second->Release();
-  list.Unregister(sa);
-  list.Unregister(sb);
 }
