@@ -18,7 +18,7 @@ class CDB_LogThread : public CThread {
   static constexpr int kQuietFlushMs = 30000;
   // One batch: at most this many requests or about this many milliseconds.
   static constexpr int32_t kBatchRecords = 4096;
-  static constexpr int32_t kBatchMs = 3;
+  static constexpr int32_t kBatchMs = 2;
 
   CDB_LogThread(CDB_LogQueue& queue, CDB_TabPool& pool) : CThread(true), queue_(queue), pool_(pool) {}
   const char* GetTypeName() const override { return "CDB_LogThread"; }

@@ -63,7 +63,46 @@ class BufferCache {
   std::vector<std::pair<uint8_t*, size_t>> free_;
   size_t bytes_ = 0;
 };
+
+// The byte buffers of header copies, kept between flush points.
+class CopyCache {
+ public:
+  static constexpr size_t kMaxBuffers = 2048;
+
+  static CopyCache& Instance() {
+    static CopyCache* cache = new CopyCache;  // lives until the process ends
+    return *cache;
+  }
+  std::vector<uint8_t> Copy(const uint8_t* from, size_t size) {
+    std::vector<uint8_t> bytes;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (!free_.empty()) {
+        bytes = std::move(free_.back());
+        free_.pop_back();
+      }
+    }
+    bytes.assign(from, from + size);
+    return bytes;
+  }
+  void Give(std::vector<TDB_HeaderCopy>& copies) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (TDB_HeaderCopy& copy : copies) {
+      if (free_.size() >= kMaxBuffers) break;
+      free_.push_back(std::move(copy.Bytes));
+    }
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::vector<uint8_t>> free_;
+};
 }  // namespace
+
+void TDB_RecycleHeaderCopies(std::vector<TDB_HeaderCopy>& copies) {
+  CopyCache::Instance().Give(copies);
+  copies.clear();
+}
 
 TDB_FilePage::TDB_FilePage(TDB_FlatFile& file, int64_t offset, int32_t size, int32_t block_size)
     : lock_(TDB_PageLock()), file_(file), offset_(offset) {
@@ -126,6 +165,7 @@ void TDB_FilePage::MarkDirty(int32_t first, int32_t last) {
 }
 
 void TDB_FilePage::MarkBlocksDirty(int32_t first, int32_t last) {
+  ++changes_;
   for (int32_t b = first; b <= last; ++b) {
     loaded_[size_t(b)] = true;
     if (!dirty_[size_t(b)]) {
@@ -154,8 +194,11 @@ void TDB_FilePage::WriteRun(int32_t first, int32_t end) {
 }
 
 void TDB_FilePage::MarkRunClean(int32_t first, int32_t end) {
-  for (int32_t b = first; b <= end; ++b) dirty_[size_t(b)] = false;
-  dirty_count_ -= end - first + 1;
+  for (int32_t b = first; b <= end; ++b) {
+    if (!dirty_[size_t(b)]) continue;
+    dirty_[size_t(b)] = false;
+    --dirty_count_;
+  }
 }
 
 bool TDB_FilePage::WriteDirtyRuns(int32_t first, int32_t last) {
@@ -216,10 +259,27 @@ void TDB_FilePage::TakeHeaderLocked(std::vector<TDB_HeaderCopy>& out) {
   int32_t end = 0;
   for (int32_t block = 0; NextDirtyRun(&block, header_blocks - 1, &end); block = end + 1) {
     const uint8_t* from = buffer_ + (int64_t(block) << block_shift_);
-    out.push_back({this, block, end, std::vector<uint8_t>(from, from + (int64_t(end - block + 1) << block_shift_))});
+    out.push_back({this, block, end, CopyCache::Instance().Copy(from, size_t(end - block + 1) << block_shift_)});
     MarkRunClean(block, end);
     Pin();
   }
+}
+
+void TDB_FilePage::TakeBodyRunsLocked(int32_t first, int32_t last, std::vector<TDB_BodyRun>& out) {
+  if (dirty_count_ == 0 || runs_out_ > 0) return;
+  CheckRange(first, last);
+  int32_t end = 0;
+  for (int32_t block = first; NextDirtyRun(&block, last, &end); block = end + 1) {
+    const int64_t at = int64_t(block) << block_shift_;
+    out.push_back({this, block, end, changes_, offset_ + at, buffer_ + at, int64_t(end - block + 1) << block_shift_});
+    ++runs_out_;
+    Pin();
+  }
+}
+
+void TDB_FilePage::FinishBodyRunLocked(const TDB_BodyRun& run) {
+  --runs_out_;
+  if (run.Written && run.Changes == changes_) MarkRunClean(run.First, run.End);
 }
 
 void TDB_FilePage::ZeroUnloaded() {
@@ -233,6 +293,7 @@ void TDB_FilePage::ZeroUnloaded() {
 
 void TDB_FilePage::DiscardDirty() {
   CAutoCriticalSection guard(lock_);
+  ++changes_;
   for (int32_t b = 0; b < block_count_; ++b) {
     if (dirty_[size_t(b)]) {
       dirty_[size_t(b)] = false;
@@ -247,6 +308,7 @@ void TDB_FilePage::SetOffset(int64_t offset) {
   CAutoCriticalSection guard(lock_);
   FlushAll();
   if (offset != offset_) {
+    ++changes_;
     offset_ = offset;
     loaded_.assign(size_t(block_count_), false);
     unloaded_are_zero_ = false;

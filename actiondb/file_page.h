@@ -21,6 +21,24 @@ struct TDB_HeaderCopy {
   std::vector<uint8_t> Bytes;
 };
 
+// Gives the bytes of written header copies back for the next flush point and
+// empties copies (new heap memory for every copy costs page faults).
+void TDB_RecycleHeaderCopies(std::vector<TDB_HeaderCopy>& copies);
+
+// A run of dirty blocks First..End of a file page handed to a writer on another
+// thread: it writes Bytes to Position without any lock while the page stays
+// pinned; Changes is the page's change count when the run was taken.
+struct TDB_BodyRun {
+  TDB_FilePage* Page;
+  int32_t First;
+  int32_t End;
+  uint64_t Changes;
+  int64_t Position;
+  const uint8_t* Bytes;
+  int64_t Length;
+  bool Written = false;
+};
+
 // The one lock of every paged file, file page and mapped page of the process.
 CXCriticalSection& TDB_PageLock();
 
@@ -55,6 +73,15 @@ class TDB_FilePage {
   // pins the page. The caller syncs the file before it writes the copy. A page
   // without header blocks is written whole instead.
   void TakeHeaderLocked(std::vector<TDB_HeaderCopy>& out);
+  // For a caller that holds the page lock: the runs of dirty blocks in
+  // first..last, each pinning the page, for a writer that writes them without
+  // the lock (the blocks stay dirty meanwhile). A page whose runs are still on
+  // their way gives none.
+  void TakeBodyRunsLocked(int32_t first, int32_t last, std::vector<TDB_BodyRun>& out);
+  // For a caller that holds the page lock, after the run's write: its blocks
+  // become clean unless the page changed since the run was taken (then the next
+  // flush writes them again). The caller takes the run's pin off.
+  void FinishBodyRunLocked(const TDB_BodyRun& run);
   // A page with pins stays cached when its last user lets go (TDB_PagedFile::Unpin).
   void Pin() { ++pins_; }
   int32_t Unpin() { return --pins_; }
@@ -116,6 +143,9 @@ class TDB_FilePage {
   int64_t offset_ = 0;
   int32_t header_blocks_ = 0;
   int32_t pins_ = 0;
+  // Counts every change of a block's bytes or state (see TDB_BodyRun).
+  uint64_t changes_ = 0;
+  int32_t runs_out_ = 0;
   // Blocks not loaded hold zeros (true until a discard or a move leaves old bytes).
   bool unloaded_are_zero_ = true;
   std::vector<TDB_MappedPage*> users_;

@@ -32,6 +32,17 @@ TDB_HeaderWriter::~TDB_HeaderWriter() {
   file_.FlatFile().SetHeaderWriter(nullptr);
 }
 
+bool TDB_HeaderWriter::StartThread() {
+  if (thread_.joinable()) return true;
+  try {
+    thread_ = std::thread([this] { Run(); });
+    return true;
+  } catch (const std::system_error&) {
+    DebugOutError("TaviDB, TDB_HeaderWriter: no thread, pages written in place\n");
+    return false;
+  }
+}
+
 void TDB_HeaderWriter::Submit(std::vector<TDB_HeaderCopy> headers) {
   std::unique_lock<std::mutex> guard(lock_);
   changed_.wait(guard, [this] { return !has_job_; });
@@ -39,23 +50,63 @@ void TDB_HeaderWriter::Submit(std::vector<TDB_HeaderCopy> headers) {
   has_job_ = true;
   headers_pending_ = !job_.empty();
   ++submitted_;
-  if (!thread_.joinable()) {
-    try {
-      thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-      // No thread: the caller writes them itself.
-      DebugOutError("TaviDB, TDB_HeaderWriter: no thread, headers written in place\n");
-      guard.unlock();
-      RunJob();
-      return;
-    }
+  if (!StartThread()) {
+    // No thread: the caller writes them itself.
+    guard.unlock();
+    RunJob();
+    return;
   }
   changed_.notify_all();
 }
 
-void TDB_HeaderWriter::WaitIdle() {
+void TDB_HeaderWriter::SubmitBodies(std::vector<TDB_BodyRun> runs) {
+  if (runs.empty()) return;
   std::unique_lock<std::mutex> guard(lock_);
-  changed_.wait(guard, [this] { return !has_job_; });
+  if (!StartThread()) {
+    guard.unlock();
+    WriteBodies(runs);
+    guard.lock();
+    written_.insert(written_.end(), runs.begin(), runs.end());
+    return;
+  }
+  bodies_.insert(bodies_.end(), runs.begin(), runs.end());
+  changed_.notify_all();
+}
+
+void TDB_HeaderWriter::WriteBodies(std::vector<TDB_BodyRun>& runs) {
+  TDB_FlatFile& flat = file_.FlatFile();
+  for (TDB_BodyRun& run : runs) {
+    try {
+      flat.WriteAt(run.Position, run.Bytes, run.Length);
+      run.Written = true;
+      flat.StartWriteback(run.Position, run.Length);
+    } catch (...) {
+      // The blocks stay dirty: the next flush writes them.
+      LogFailure("records not written");
+    }
+  }
+}
+
+void TDB_HeaderWriter::FinishBodies() {
+  std::vector<TDB_BodyRun> done;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (written_.empty()) return;
+    done.swap(written_);
+  }
+  CAutoCriticalSection pages(TDB_PageLock());
+  for (const TDB_BodyRun& run : done) {
+    run.Page->FinishBodyRunLocked(run);
+    file_.Unpin(run.Page);
+  }
+}
+
+void TDB_HeaderWriter::WaitIdle() {
+  {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait(guard, [this] { return !has_job_ && bodies_.empty() && !writing_bodies_; });
+  }
+  FinishBodies();
 }
 
 void TDB_HeaderWriter::WaitForOverlap(int64_t position, int64_t count) {
@@ -103,12 +154,26 @@ void TDB_HeaderWriter::Release(size_t written) {
 
 void TDB_HeaderWriter::Run() {
   for (;;) {
+    std::vector<TDB_BodyRun> runs;
+    bool job = false;
     {
       std::unique_lock<std::mutex> guard(lock_);
-      changed_.wait(guard, [this] { return stop_ || has_job_; });
-      if (!has_job_) return;
+      changed_.wait(guard, [this] { return stop_ || has_job_ || !bodies_.empty(); });
+      if (!has_job_ && bodies_.empty()) return;
+      runs.swap(bodies_);
+      writing_bodies_ = !runs.empty();
+      job = has_job_;
     }
-    RunJob();
+    if (!runs.empty()) {
+      WriteBodies(runs);
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        written_.insert(written_.end(), runs.begin(), runs.end());
+        writing_bodies_ = false;
+      }
+      changed_.notify_all();
+    }
+    if (job) RunJob();
   }
 }
 
@@ -131,7 +196,7 @@ void TDB_HeaderWriter::RunJob() {
   }
   {
     std::lock_guard<std::mutex> guard(lock_);
-    job_.clear();
+    TDB_RecycleHeaderCopies(job_);
     has_job_ = false;
   }
   changed_.notify_all();

@@ -2,6 +2,9 @@
 // of its own, so that the log thread goes on with the next batch meanwhile: a
 // sync first (the records the headers count were written before the headers
 // were taken), then the headers, then a sync again. One flush point at a time.
+// Between flush points the same thread writes the records of pages the log
+// thread has left (body runs), so that their copies into the file cost the log
+// thread nothing.
 #pragma once
 
 #include <atomic>
@@ -27,8 +30,13 @@ class TDB_HeaderWriter {
   // Hands over the headers of one flush point, after waiting for the ones before.
   // An empty list still syncs the file.
   void Submit(std::vector<TDB_HeaderCopy> headers);
-  // Waits until everything handed over is written and synced. The caller must
-  // not hold the page lock.
+  // Hands over body runs (TDB_FilePage::TakeBodyRunsLocked) to be written.
+  void SubmitBodies(std::vector<TDB_BodyRun> runs);
+  // Ends the body runs written so far: their blocks become clean (unless
+  // changed meanwhile) and their pins come off. Takes the page lock.
+  void FinishBodies();
+  // Waits until everything handed over is written and synced, then
+  // FinishBodies. The caller must not hold the page lock.
   void WaitIdle();
   // Waits while a header handed over that overlaps position .. position + count - 1
   // is not written yet (the caller may hold the page lock).
@@ -44,6 +52,9 @@ class TDB_HeaderWriter {
   size_t WriteHeaders();
   // Puts the headers not written back as dirty and takes the pins off.
   void Release(size_t written);
+  // Starts the thread unless it runs; false when it cannot be made.
+  bool StartThread();
+  void WriteBodies(std::vector<TDB_BodyRun>& runs);
 
   TDB_PagedFile& file_;
   std::mutex lock_;
@@ -53,6 +64,10 @@ class TDB_HeaderWriter {
   // The job's headers are on their way (WaitForOverlap waits for them).
   std::atomic<bool> headers_pending_{false};
   bool stop_ = false;
+  // Body runs handed over, being written, and written (to be finished).
+  std::vector<TDB_BodyRun> bodies_;
+  bool writing_bodies_ = false;
+  std::vector<TDB_BodyRun> written_;
   std::atomic<int64_t> submitted_{0};
   std::thread thread_;
 };

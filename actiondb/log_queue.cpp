@@ -68,6 +68,20 @@ std::unique_ptr<CDB_LogQueueRec_0> CDB_LogQueue::Next() {
 void CDB_LogQueue::Done(int32_t count) {
   if (count <= 0 && spent_.empty()) return;
   CAutoCriticalSection guard(lock_);
+  DoneLocked(count, guard);
+}
+
+bool CDB_LogQueue::TryDone(int32_t count) {
+  if (count <= 0 && spent_.empty()) return true;
+  if (!lock_.TryEnter()) return false;
+  // The section is re-entrant: the guard enters again and the try's entry ends.
+  CAutoCriticalSection guard(lock_);
+  lock_.Leave();
+  DoneLocked(count, guard);
+  return true;
+}
+
+void CDB_LogQueue::DoneLocked(int32_t count, CAutoCriticalSection& guard) {
   if (count > 0) {
     count_ -= count;
     UpdateBusyMarker();

@@ -117,6 +117,9 @@ class CDB_LogQueue {
   // empty. It stays counted until Done reports it.
   std::unique_ptr<CDB_LogQueueRec_0> Next();
   void Done(int32_t count);
+  // Done when nobody holds the queue's lock right now; false otherwise (the
+  // caller reports them later), so that a batch never waits for a caller.
+  bool TryDone(int32_t count);
   // The log thread's side: a request it has written, kept for reuse (handed on
   // to the callers by the next Done).
   void Recycle(std::unique_ptr<CDB_LogQueueRec_0> record);
@@ -134,6 +137,8 @@ class CDB_LogQueue {
 
  private:
   void UpdateBusyMarker();
+  // Done's work; guard holds the queue's lock and is left before the freeing.
+  void DoneLocked(int32_t count, CAutoCriticalSection& guard);
   void PushLocked(std::unique_ptr<CDB_LogQueueRec_0> record);
 
   mutable CXCriticalSection lock_;

@@ -93,6 +93,14 @@ void TDB_MappedPage::FlushBody() {
   if (header_blocks < page->BlockCount()) page->FlushOutsideLock(header_blocks, page->BlockCount() - 1);
 }
 
+void TDB_MappedPage::TakeBodyRuns(std::vector<TDB_BodyRun>& out) {
+  CAutoCriticalSection guard(lock_);
+  if (!file_page_ || file_page_->DirtyCount() == 0) return;
+  const int32_t header_blocks = header_bytes_ >> file_page_->BlockShift();
+  if (header_blocks < file_page_->BlockCount())
+    file_page_->TakeBodyRunsLocked(header_blocks, file_page_->BlockCount() - 1, out);
+}
+
 void TDB_MappedPage::FlushHeader() {
   CAutoCriticalSection guard(lock_);
   if (!file_page_ || file_page_->DirtyCount() == 0) return;

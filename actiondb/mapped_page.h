@@ -32,6 +32,9 @@ class TDB_MappedPage {
   void PrepareFlush();
   void FlushBody();
   void FlushHeader();
+  // Instead of FlushBody: the dirty runs behind the header for a writer on
+  // another thread (TDB_FilePage::TakeBodyRunsLocked).
+  void TakeBodyRuns(std::vector<TDB_BodyRun>& out);
   // Instead of FlushHeader: copies of the dirty header blocks for a later
   // write (TDB_FilePage::TakeHeaderLocked).
   void TakeHeader(std::vector<TDB_HeaderCopy>& out);

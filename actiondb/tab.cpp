@@ -31,10 +31,18 @@ CDB_Tab::CDB_Tab(TDB_PagedFile& file, uint8_t kind, CDB_ContentsOfAllPages& map)
 
 CDB_Tab::~CDB_Tab() = default;
 
+namespace {
+// What a walk reads ahead at first on a page.
+constexpr int32_t kReadAheadBytes = 32768;
+// Records of at most this size a search reads at once.
+constexpr int32_t kSearchInPlaceBytes = 65536;
+}  // namespace
+
 void CDB_Tab::Initialize() {
   write_page_.reset(NewPageObject(true));
   read_page_.reset(NewPageObject(true));
   entries_.clear();
+  lowest_ordered_ = highest_ordered_ = false;  // until sorted below
   int64_t newest_high = 0;
   int64_t newest_mark = 0;
   CDB_TabPage& page = *read_page_;
@@ -72,12 +80,24 @@ void CDB_Tab::Initialize() {
   }
   std::sort(entries_.begin(), entries_.end(),
             [](const TDB_TabPageContentsEntry& a, const TDB_TabPageContentsEntry& b) { return a.Lowest < b.Lowest; });
+  lowest_ordered_ = highest_ordered_ = true;
   for (size_t i = 1; i < entries_.size(); ++i) {
     if (entries_[i].Lowest <= entries_[i - 1].Highest)
       DebugOutError("TaviDB: pages %d and %d of table %d share keys\n", entries_[i - 1].Page, entries_[i].Page, kind_);
+    CheckOrderAt(int32_t(i));
   }
   last_key_ = std::max(newest_high, newest_mark);
   needs_pack_ = true;
+}
+
+void CDB_Tab::CheckOrderAt(int32_t at) {
+  const int32_t n = int32_t(entries_.size());
+  for (int32_t i = std::max(at, 1); i <= std::min(at + 1, n - 1); ++i) {
+    const TDB_TabPageContentsEntry& before = entries_[size_t(i - 1)];
+    const TDB_TabPageContentsEntry& entry = entries_[size_t(i)];
+    if (entry.Lowest < before.Lowest) lowest_ordered_ = false;
+    if (entry.Highest < before.Highest) highest_ordered_ = false;
+  }
 }
 
 int32_t CDB_Tab::EntryOfPage(int32_t page) const {
@@ -119,7 +139,7 @@ void CDB_Tab::NewPage(int64_t key) {
   auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
                              [](const TDB_TabPageContentsEntry& e, int64_t k) { return e.Lowest < k; });
   if (at != entries_.end() && at->Lowest == key) return;
-  entries_.insert(at, entry);
+  CheckOrderAt(int32_t(entries_.insert(at, entry) - entries_.begin()));
 }
 
 CDB_TabPage& CDB_Tab::PageForInsert(int64_t key, int32_t size) {
@@ -138,6 +158,7 @@ CDB_TabPage& CDB_Tab::PageForInsert(int64_t key, int32_t size) {
     TDB_TabPageContentsEntry& e = entries_[size_t(at)];
     if (e.Lowest == 0 || e.Lowest > key) e.Lowest = key;
     if (e.Highest == 0 || e.Highest < key) e.Highest = key;
+    CheckOrderAt(at);
   }
   write_page_->SetKeyMark(std::max(LastKey(), key) + kKeyReserve);
   write_page_->Touch();
@@ -160,7 +181,14 @@ bool CDB_Tab::Locate(int mode, int64_t key, CDB_TabPage& page, TDB_TabPosition* 
   if (entries_.empty()) return false;
   int32_t found = -1;
   int32_t n = int32_t(entries_.size());
+  using Entry = TDB_TabPageContentsEntry;
+  // With the list in order, the halving searches find what the walks below find.
   if (mode == kExact) {
+    // Entries behind the last one that begins at or below key begin above it.
+    if (lowest_ordered_)
+      n = int32_t(std::upper_bound(entries_.begin(), entries_.end(), key,
+                                   [](int64_t k, const Entry& e) { return k < e.Lowest; }) -
+                  entries_.begin());
     for (int32_t i = n; i-- > 0;) {
       if (entries_[size_t(i)].Lowest <= key && key <= entries_[size_t(i)].Highest) {
         found = i;
@@ -168,12 +196,24 @@ bool CDB_Tab::Locate(int mode, int64_t key, CDB_TabPage& page, TDB_TabPosition* 
       }
     }
   } else if (mode == kNext) {
-    for (int32_t i = 0; i < n; ++i) {
-      if (entries_[size_t(i)].Highest > key) {
-        found = i;
-        break;
+    if (highest_ordered_) {
+      found = int32_t(std::partition_point(entries_.begin(), entries_.end(),
+                                           [key](const Entry& e) { return e.Highest <= key; }) -
+                      entries_.begin());
+      if (found == n) found = -1;
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        if (entries_[size_t(i)].Highest > key) {
+          found = i;
+          break;
+        }
       }
     }
+  } else if (lowest_ordered_) {
+    found = int32_t(std::partition_point(entries_.begin(), entries_.end(),
+                                         [key](const Entry& e) { return e.Lowest < key; }) -
+                    entries_.begin()) -
+            1;
   } else {
     for (int32_t i = n; i-- > 0;) {
       if (entries_[size_t(i)].Lowest < key) {
@@ -184,6 +224,12 @@ bool CDB_Tab::Locate(int mode, int64_t key, CDB_TabPage& page, TDB_TabPosition* 
   }
   if (found < 0) return false;
   page.Map(entries_[size_t(found)].Page, 0, 0);
+  // A page of few records (data and description pages) is searched in place:
+  // its records are read at once instead of a block per step of the search.
+  const int32_t count = page.RecordCount();
+  if (count > 0 && int64_t(count) * page.RecordSizeOfPage() <= kSearchInPlaceBytes &&
+      !(page.InView(0) && page.InView(count - 1)))
+    page.LoadRecords(0, count);
   int32_t record = 0;
   bool hit = page.Find(&record, key, mode);
   position->Entry = found;
@@ -229,12 +275,15 @@ const uint8_t* CDB_Tab::FetchFrom(int64_t bound, int mode, TDB_TabPosition& posi
     if (!page.IsMapped() || page.PageNumber() != number) page.Map(number, 0, 0);
     int32_t count = page.RecordCount();
     if (!forward && position.Record >= count) position.Record = count - 1;
-    // The walk reads the rest of the page in its direction: one read for all of it.
+    // The walk reads ahead in its direction, 32 KB first and then as much as
+    // the page's records read so far: a long walk reads a page in few reads, a
+    // short one little more than it needs.
     if (position.Record >= 0 && position.Record < count && !page.InView(position.Record)) {
+      const int32_t ahead = std::max(page.ViewCount(), kReadAheadBytes / std::max(1, page.RecordSizeOfPage()));
       if (forward)
-        page.LoadRecords(position.Record, count);
+        page.LoadRecords(position.Record, int32_t(std::min<int64_t>(count, int64_t(position.Record) + ahead)));
       else
-        page.LoadRecords(0, position.Record + 1);
+        page.LoadRecords(std::max(0, position.Record + 1 - ahead), position.Record + 1);
     }
     while (position.Record >= 0 && position.Record < count) {
       const uint8_t* record = page.Record(position.Record);
@@ -293,6 +342,7 @@ void CDB_Tab::RefreshEntry(int32_t entry, CDB_TabPage& page) {
   page.KeyRange(&first, &last);
   entries_[size_t(entry)].Lowest = first;
   entries_[size_t(entry)].Highest = last;
+  CheckOrderAt(entry);
 }
 
 void CDB_Tab::UnmapOwnPagesOn(int32_t page) {
@@ -310,6 +360,7 @@ void CDB_Tab::DeleteAll() {
     UnmapOwnPagesOn(e.Page);
   }
   entries_.clear();
+  lowest_ordered_ = highest_ordered_ = true;
   last_key_ = 0;
 }
 
@@ -340,8 +391,8 @@ void CDB_Tab::FlushBodies() {
   ForEachOwnPage([](CDB_TabPage& page) { page.FlushBody(); });
 }
 
-void CDB_Tab::FlushRetiredBodies() {
-  for (CDB_TabPagePtr& retired : retired_) retired->FlushBody();
+void CDB_Tab::TakeRetiredBodies(std::vector<TDB_BodyRun>& out) {
+  for (CDB_TabPagePtr& retired : retired_) retired->TakeBodyRuns(out);
 }
 
 void CDB_Tab::FlushHeaders() {

@@ -99,9 +99,9 @@ class CDB_Tab {
   // see: the shared lock suffices for it.
   void PrepareFlush();
   void FlushBodies();
-  // FlushBodies of the pages the write page left only: between flush points,
-  // while their bytes are fresh.
-  void FlushRetiredBodies();
+  // The body runs of the pages the write page left, for the writer thread:
+  // between flush points, while their bytes are fresh.
+  void TakeRetiredBodies(std::vector<TDB_BodyRun>& out);
   void FlushHeaders();
   // Instead of FlushHeaders: copies of the headers, for a writer that syncs first.
   void TakeHeaders(std::vector<TDB_HeaderCopy>& out);
@@ -161,7 +161,14 @@ class CDB_Tab {
   void UnmapOwnPagesOn(int32_t page);
   int32_t EntryOfPage(int32_t page) const;
 
+  // Notes whether the entries around at still ascend by Lowest and by Highest.
+  void CheckOrderAt(int32_t at);
+
   std::atomic<int64_t> last_key_{0};
+  // The page list ascends by Lowest, resp. by Highest (true for a healthy table):
+  // Locate may then search it by halves. Changed with the page list only.
+  bool lowest_ordered_ = true;
+  bool highest_ordered_ = true;
   TDB_PagedFile& file_;
   uint8_t kind_;
   CDB_ContentsOfAllPages& map_;

@@ -105,6 +105,7 @@ class CDB_TabPage_Rec : public CDB_TabPage_Header {
   // Record reads them afterwards without the page lock.
   void LoadRecords(int32_t first, int32_t end) const;
   bool InView(int32_t index) const { return index >= view_first_ && index < view_end_; }
+  int32_t ViewCount() const { return view_end_ - view_first_; }
 
  protected:
   void OnMapped() override;

@@ -20,6 +20,11 @@ int64_t SteadyMs() {
       .count();
 }
 
+int64_t SteadyUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // Writes the line for an exception that ended an operation of the pool.
 void LogException(const char* where) {
   try {
@@ -186,7 +191,9 @@ void CDB_TabPool::FlushOverlapped() {
   }
   std::vector<TDB_HeaderCopy> headers;
   {
-    CAutoExclusiveLock guard(lock_);
+    // Readers go on: besides this thread only a pack step changes pages, and
+    // it needs the lock exclusively.
+    CAutoMultiLock shared(lock_);
     ForEachTable([&headers](CDB_Tab& tab) { tab.TakeHeaders(headers); });
     ForEachTable([](CDB_Tab& tab) { tab.FinishFlush(); });
     ReportLost();
@@ -195,8 +202,15 @@ void CDB_TabPool::FlushOverlapped() {
 }
 
 void CDB_TabPool::FlushRetiredBodies() {
-  CAutoMultiLock shared(lock_);
-  ForEachTable([](CDB_Tab& tab) { tab.FlushRetiredBodies(); });
+  std::vector<TDB_BodyRun> runs;
+  {
+    // Shared: no other writer (a pack step) changes the pages meanwhile.
+    CAutoMultiLock shared(lock_);
+    header_writer_.FinishBodies();
+    CAutoCriticalSection pages(TDB_PageLock());
+    ForEachTable([&runs](CDB_Tab& tab) { tab.TakeRetiredBodies(runs); });
+  }
+  header_writer_.SubmitBodies(std::move(runs));
 }
 
 bool CDB_TabPool::FlushDue() const {
@@ -321,8 +335,9 @@ void CDB_TabPool::WriteRequest(CDB_LogQueueRec_0& request, CDB_TabPage& alarm_pa
 }
 
 bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
-  // Readers that came while the last batch held the lock go first.
-  lock_.LockExclusiveAfterReaders(drain ? 0 : max_ms);
+  // Readers that came while the last batch held the lock go first (a reader
+  // woken on a busy machine may take a few milliseconds to run).
+  lock_.LockExclusiveAfterReaders(drain ? 0 : kReaderGraceMs);
   struct Unlock {
     CMultiLock& lock;
     ~Unlock() { lock.UnlockExclusive(); }
@@ -330,15 +345,28 @@ bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
   // The page lock for the whole batch: no reader is in while the tables are
   // held exclusively, and each page access below then only counts up.
   CAutoCriticalSection pages(TDB_PageLock());
-  const int64_t started = drain ? 0 : SteadyMs();
-  int32_t taken = 0;
+  const int64_t started = drain ? 0 : SteadyUs();
+  // Requests written are reported done every 128 of them (unless a caller
+  // holds the queue's lock right then), so that the busy marker goes off while
+  // the batch still runs and the callers go on meanwhile.
   struct Report {
     CDB_LogQueue& queue;
-    int32_t& taken;
-    ~Report() { queue.Done(taken); }
-  } report{queue_, taken};
+    int32_t taken = 0;
+    int32_t reported = 0;
+    void Send() {
+      queue.Done(taken - reported);
+      reported = taken;
+    }
+    void TrySend() {
+      if (queue.TryDone(taken - reported)) reported = taken;
+    }
+    ~Report() { Send(); }
+  } report{queue_};
+  int32_t& taken = report.taken;
   for (int32_t pass = 0;; ++pass) {
-    if (!drain && (pass >= max_records || (pass % 256 == 255 && (SteadyMs() - started >= max_ms || FlushDue()))))
+    if (pass % 128 == 127) report.TrySend();
+    if (!drain &&
+        (pass >= max_records || (pass % 128 == 127 && (SteadyUs() - started >= max_ms * 1000 || FlushDue()))))
       break;
     if (FreePages() < kReservedPages) {
       if (!ring_mode_) {
@@ -379,7 +407,8 @@ bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
     queue_.Recycle(std::move(request));
     if (FreePages() != before) ReportFill(before, FreePages());
   }
-  return queue_.Count() > taken;
+  report.Send();
+  return queue_.Count() > 0;
 }
 
 void CDB_TabPool::GetInfo(TDB_PoolInfo& info) {

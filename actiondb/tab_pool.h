@@ -53,6 +53,8 @@ class CDB_TabPool {
  public:
   static constexpr int32_t kReservedPages = 3;
   static constexpr int32_t kDefaultAlarmSpaceRelation = 50000;
+  // How long a batch waits for readers that wait for the lock to get in first.
+  static constexpr int32_t kReaderGraceMs = 10;
 
   // Opens the file (its checks and system errors end the construction) and
   // loads the page map and the tables.
@@ -78,9 +80,12 @@ class CDB_TabPool {
   // headers that count them are left to the header writer, which does them
   // while the caller goes on (FlushAll and the next call wait for it).
   void FlushOverlapped();
-  // Writes the records of pages that the tables' write pages left since the
-  // last flush, ahead of it; their headers wait for the flush.
+  // Hands the records of pages that the tables' write pages left since the
+  // last flush to the header writer's thread, which writes them ahead of the
+  // flush; their headers wait for the flush.
   void FlushRetiredBodies();
+  // Waits until the header writer has written everything handed over.
+  void WaitForWriter() { header_writer_.WaitIdle(); }
   // Enough pages wait for their write-back that a flush should come now.
   bool FlushDue() const;
   // Gives every page back (caller holds the lock exclusively).

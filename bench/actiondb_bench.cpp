@@ -14,8 +14,9 @@
 // SELECT with the same filter on the same rows.
 //
 // Run by hand: build/bench/actiondb_bench [--records=N] [--scan-records=M] [--rounds=R]
-// [--scan-repeat=K]. --rounds=0 runs the scan alone; --scan-repeat alternates K
-// walks of each on the same rows.
+// [--scan-repeat=K] [--scan-text-only]. --rounds=0 runs the scan alone;
+// --scan-repeat alternates K walks of each on the same rows; --scan-text-only
+// filters on the text part alone.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -307,8 +308,9 @@ class Sql {
 
   int64_t Select(int32_t type_id, const char* pattern) {
     sqlite3_stmt* stmt = nullptr;
-    Check(sqlite3_prepare_v2(db_, "SELECT key FROM actions WHERE type_id = ? AND text GLOB ? ORDER BY key", -1,
-                             &stmt, nullptr),
+    // type_id 0: the text part alone.
+    Check(sqlite3_prepare_v2(db_, "SELECT key FROM actions WHERE (?1 = 0 OR type_id = ?1) AND text GLOB ?2 ORDER BY key",
+                             -1, &stmt, nullptr),
           db_, "prepare");
     sqlite3_bind_int(stmt, 1, type_id);
     sqlite3_bind_text(stmt, 2, pattern, -1, SQLITE_STATIC);
@@ -400,11 +402,12 @@ struct ScanResult {
 };
 ScanResult g_scan;
 int g_scan_repeat = 1;
+bool g_scan_text_only = false;  // the text part alone, no type id
 
 // One filtered walk through the exports, GetFirst/GetNext to the end; the count found.
 int64_t EngineScan(int32_t type_id, const char* pattern) {
   const int64_t handle = Request(new CDBQCreateActionQuery(0)).Key;
-  Request(new CDBFTypeID(handle, type_id, type_id));
+  if (!g_scan_text_only) Request(new CDBFTypeID(handle, type_id, type_id));
   Request(new CDBFText(handle, pattern, 0));
   int64_t found = 0;
   for (Answer a = Request(new CDBQGetFirst(handle)); a.Type == 32; a = Request(new CDBQGetNext(handle, 0))) ++found;
@@ -428,7 +431,7 @@ void BM_Scan(benchmark::State& state) {
       g_scan.engine_found = EngineScan(g_scan.type_id, g_scan.pattern);
       g_scan.engine_ms.push_back(Seconds(start) * 1000);
       start = Clock::now();
-      g_scan.sqlite_found = sql.Select(g_scan.type_id, g_scan.pattern);
+      g_scan.sqlite_found = sql.Select(g_scan_text_only ? 0 : g_scan.type_id, g_scan.pattern);
       g_scan.sqlite_ms.push_back(Seconds(start) * 1000);
     }
     state.SetIterationTime(g_scan.engine_ms.front() / 1000);
@@ -462,6 +465,8 @@ int main(int argc, char** argv) {
       g_rounds = std::max(0, std::atoi(argv[i] + 9));
     else if (std::strncmp(argv[i], "--scan-repeat=", 14) == 0)
       g_scan_repeat = std::max(1, std::atoi(argv[i] + 14));
+    else if (std::strcmp(argv[i], "--scan-text-only") == 0)
+      g_scan_text_only = true;
     else
       rest.push_back(argv[i]);
   }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "actiondb/log_queue.h"
 
 namespace {
@@ -88,6 +92,46 @@ TEST(LogQueue, TheLogThreadTakesTheWholeListAndReportsWhatItWrote) {
   queue.Done(1);
   EXPECT_EQ(queue.Count(), 0);
   EXPECT_EQ(queue.HighestCount(), 5002);
+}
+
+// TryDone never waits: while a caller holds the queue's lock (here inside its
+// key hand-out) nothing is reported; afterwards the count and marker follow.
+TEST(LogQueue, TryDoneReportsOnlyWhenTheLockIsFree) {
+  CDB_LogQueue queue;
+  int32_t busy = 0;
+  queue.SetBusyMarker(&busy);
+  for (int64_t k = 1; k <= 5001; ++k) queue.Push(Alarm(k));
+  for (int64_t k = 1; k <= 4600; ++k) ASSERT_EQ(KeyOf(queue.Next()), k);
+  std::mutex lock;
+  std::condition_variable changed;
+  bool inside = false, go_on = false;
+  std::thread caller([&] {
+    auto record = Alarm(0);
+    int64_t& key = static_cast<CDB_LogQueueRec_Alarm&>(*record).AlarmKey;
+    queue.Push(std::move(record), key, [&] {
+      std::unique_lock<std::mutex> guard(lock);
+      inside = true;
+      changed.notify_all();
+      changed.wait(guard, [&] { return go_on; });
+      return int64_t(5002);
+    });
+  });
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [&] { return inside; });
+  }
+  EXPECT_FALSE(queue.TryDone(4600));
+  EXPECT_EQ(busy, 1);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    go_on = true;
+  }
+  changed.notify_all();
+  caller.join();
+  EXPECT_EQ(queue.Count(), 5002);
+  EXPECT_TRUE(queue.TryDone(4600));
+  EXPECT_EQ(queue.Count(), 402);
+  EXPECT_EQ(busy, 0);
 }
 
 // A written action request comes back from NewAction once Done has handed it

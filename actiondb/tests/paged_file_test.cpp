@@ -215,6 +215,48 @@ TEST_F(FilePageTest, AFailedWriteOutsideTheLockKeepsItsBlocksDirty) {
   }
 }
 
+// Runs written by another thread: their blocks become clean only when nothing
+// changed on the page meanwhile; otherwise the next flush writes them again.
+TEST_F(FilePageTest, BodyRunsWrittenElsewhereCleanTheirBlocksOnlyWhenUnchanged) {
+  enum class Then { kNothing, kChange, kFail, kFlushedMeanwhile };
+  struct Case {
+    Then then;
+    bool dirty_after;     // blocks 2..3
+    int32_t dirty_count;  // after the finish
+  } cases[] = {{Then::kFail, true, 2},  // first: the file still holds its old bytes
+               {Then::kNothing, false, 0},
+               {Then::kChange, true, 3},
+               {Then::kFlushedMeanwhile, false, 0}};
+  for (const Case& c : cases) {
+    TDB_FilePage page(*file, 0, 8 * 4096, 4096);
+    CAutoCriticalSection guard(TDB_PageLock());
+    std::memset(page.BytesForWriteLocked(2 * 4096, 2 * 4096), 0x55, 2 * 4096);
+    std::vector<TDB_BodyRun> runs;
+    page.TakeBodyRunsLocked(1, 7, runs);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Position, 2 * 4096);
+    EXPECT_EQ(runs[0].Length, 2 * 4096);
+    EXPECT_EQ(page.Pins(), 1);
+    std::vector<TDB_BodyRun> again;
+    page.TakeBodyRunsLocked(1, 7, again);
+    EXPECT_TRUE(again.empty()) << "runs still on their way";
+    if (c.then == Then::kChange) page.BytesForWriteLocked(5 * 4096, 1)[0] = 0x66;
+    if (c.then == Then::kFlushedMeanwhile) page.FlushAll();
+    if (c.then != Then::kFail) {
+      file->WriteAt(runs[0].Position, runs[0].Bytes, runs[0].Length);
+      runs[0].Written = true;
+    }
+    page.FinishBodyRunLocked(runs[0]);
+    page.Unpin();
+    EXPECT_EQ(page.IsDirty(2), c.dirty_after) << int(c.then);
+    EXPECT_EQ(page.IsDirty(3), c.dirty_after) << int(c.then);
+    EXPECT_EQ(page.DirtyCount(), c.dirty_count) << int(c.then);
+    EXPECT_EQ(ReadBytes(path, 3 * 4096, 1)[0], c.then == Then::kFail ? 4 : 0x55) << int(c.then);
+    page.FlushAll();
+    EXPECT_EQ(page.DirtyCount(), 0);
+  }
+}
+
 TEST_F(FilePageTest, DataIsSyncedBeforeTheHeaderIsWritten) {
   TDB_FilePage page(*file, 0, 8 * 4096, 4096);
   page.MarkDirty(0, 0);

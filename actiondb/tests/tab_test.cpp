@@ -22,6 +22,19 @@ constexpr int64_t kPageSize = 0x20000;
 
 class TabTest : public PoolTest {
  protected:
+  // Writes an actions page by hand: records of size bytes with the keys, zeros behind.
+  static void WritePage(CDB_TabFile& file, int32_t number, int32_t size, std::initializer_list<int64_t> keys) {
+    CDB_TabPage page(file.PagedFile(), true, size, DBID_Actions);
+    page.Map(number, 0, 0);
+    page.Format();
+    for (int64_t key : keys) {
+      std::vector<uint8_t> r(size_t(size), 0);
+      PutI64(r.data(), key);
+      ASSERT_TRUE(page.Append(r.data()));
+    }
+    page.Unmap();
+  }
+
   // Writes n plain actions with fresh keys.
   void Log(int n) {
     std::vector<uint8_t> bytes = PlainBytes();
@@ -131,6 +144,55 @@ TEST_F(TabTest, FetchFromACursorFindsWhatAFreshSearchFinds) {
   }
 }
 
+// The page list searched by halves gives the entry the walks over the whole
+// list give: in a healthy table, and in one with a page whose keys lie inside
+// another page's range (its list no longer ascends by highest key).
+TEST_F(TabTest, LocateFindsTheEntryTheWalkOverThePageListFinds) {
+  using Entry = TDB_TabPageContentsEntry;
+  // The walks Locate makes over an unordered list.
+  auto walk = [](const std::vector<Entry>& entries, int mode, int64_t key) {
+    const int32_t n = int32_t(entries.size());
+    if (mode == CDB_Tab::kNext) {
+      for (int32_t i = 0; i < n; ++i)
+        if (entries[size_t(i)].Highest > key) return i;
+      return -1;
+    }
+    for (int32_t i = n; i-- > 0;) {
+      const Entry& e = entries[size_t(i)];
+      if (mode == CDB_Tab::kExact ? e.Lowest <= key && key <= e.Highest : e.Lowest < key) return i;
+    }
+    return -1;
+  };
+  auto check_all_keys = [&](const char* table) {
+    CDB_Tab& actions = pool->Actions();
+    CDB_TabPagePtr page(actions.NewPageObject(false));
+    const int64_t last = actions.Entries().back().Highest;
+    for (int mode : {CDB_Tab::kExact, CDB_Tab::kNext, CDB_Tab::kPrevious}) {
+      for (int64_t key = -1; key <= last + 2; ++key) {
+        TDB_TabPosition position{-1, 0};
+        const bool hit = actions.Locate(mode, key, *page, &position);
+        const int32_t expected = walk(actions.Entries(), mode, key);
+        ASSERT_EQ(position.Entry, expected) << table << ": mode " << mode << " key " << key;
+        if (expected < 0) ASSERT_FALSE(hit);
+      }
+    }
+  };
+  Open();
+  Log(3 * 1133 + 40);
+  ASSERT_EQ(pool->Actions().PageCount(), 4);
+  for (int64_t key : {1, 1133, 1134, 2000, 3439}) pool->Actions().Delete(key);
+  check_all_keys("healthy");
+  Close();
+  {
+    CDB_TabFile file;
+    file.Open(path.c_str());
+    WritePage(file, 60, 112, {1500, 1550, 1600});
+  }
+  Reopen();
+  ASSERT_EQ(pool->Actions().PageCount(), 5);
+  check_all_keys("a page inside another");
+}
+
 TEST_F(TabTest, DeletingTheLastLiveRecordGivesThePageBack) {
   Open();
   Log(1133 + 5);
@@ -160,6 +222,7 @@ TEST_F(TabTest, RecordsOfALeftPageAreWrittenBeforeTheHeaderThatCountsThem) {
   const int64_t first = kPageArea + pool->Actions().Entries()[0].Page * kPageSize;
   const int64_t last = kPageArea + pool->Actions().Entries()[1].Page * kPageSize;
   pool->FlushRetiredBodies();
+  pool->WaitForWriter();
   std::vector<uint8_t> body = ReadBytes(path, first + 4096, 2 * 112);
   EXPECT_EQ(LeU64(body, 0), 1u);
   EXPECT_EQ(LeU64(body, 112), 2u);
@@ -254,22 +317,8 @@ TEST_F(TabTest, UnusablePagesAreLeftOutWithTheirBytesUntouched) {
   {
     CDB_TabFile file;
     file.Open(path.c_str());
-    CDB_TabPage disorder(file.PagedFile(), true, 112, DBID_Actions);
-    disorder.Map(5, 0, 0);
-    disorder.Format();
-    for (int64_t key : {50, 40}) {
-      std::vector<uint8_t> r(112, 0);
-      PutI64(r.data(), key);
-      ASSERT_TRUE(disorder.Append(r.data()));
-    }
-    disorder.Unmap();
-    CDB_TabPage odd(file.PagedFile(), true, 100, DBID_Actions);
-    odd.Map(6, 0, 0);
-    odd.Format();
-    std::vector<uint8_t> r(100, 0);
-    PutI64(r.data(), 60);
-    ASSERT_TRUE(odd.Append(r.data()));
-    odd.Unmap();
+    WritePage(file, 5, 112, {50, 40});
+    WritePage(file, 6, 100, {60});
   }
   std::vector<uint8_t> before = ReadBytes(path, kPageArea + 5 * kPageSize, 2 * kPageSize);
   Reopen();
