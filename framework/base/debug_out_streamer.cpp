@@ -389,9 +389,12 @@ bool DebugOutStreamer::SetOutputFile(const std::u16string& name) {
 size_t DebugOutStreamer::StreamersOf(int32_t mask, ReferencePointer<IDebugOutStreamerObject> (&out)[kTypeCount]) {
   ScopedLock guard(lock_);
   size_t count = 0;
-  // The map is ordered by type, as kKnownTypes is.
-  for (const auto& [type, streamer] : streamers_) {
-    if ((mask & type) != 0 && streamer && count < kTypeCount) out[count++] = streamer;
+  for (const int32_t type : kKnownTypes) {
+    if ((mask & type) == 0) continue;
+    const auto at = streamers_.find(type);
+    // A type without a streamer gets one as GetStreamer gives it.
+    out[count] = at != streamers_.end() ? at->second : GetStreamer(type, false);
+    if (out[count]) ++count;
   }
   return count;
 }

@@ -188,7 +188,8 @@ class DebugOutStreamer : public IDebugOutStreamerProperties,
   static constexpr int32_t kKnownTypes[] = {kOutputConsole, kOutputDebugWindow, kOutputFile, kOutputUnused,
                                             kOutputEventLog};
   static constexpr size_t kTypeCount = sizeof(kKnownTypes) / sizeof(kKnownTypes[0]);
-  // The streamers of the mask's types in type order, in one hold of the lock.
+  // The streamers of the mask's types in type order (as GetStreamer without
+  // create gives them), in one hold of the lock.
   size_t StreamersOf(int32_t mask, ReferencePointer<IDebugOutStreamerObject> (&out)[kTypeCount]);
 
   std::map<int32_t, ReferencePointer<IDebugOutStreamerObject>> streamers_;
