@@ -1,8 +1,8 @@
 // CMultiLock: the readers/writer lock over the server's current setup.
 //
 // A writer holds the critical section for its whole hold, so new readers queue
-// behind a waiting writer. Readers as a group hold one hold: the first reader
-// takes it, the last gives it back. The thread that holds the lock
+// behind a waiting writer. Readers as a group hold the reader gate: the
+// first reader takes it, the last gives it back. The thread that holds the lock
 // exclusively may also take and release it shared (the section is re-entrant and
 // the counter is already 1); a holder in either mode must not take it
 // exclusively again.
@@ -12,6 +12,31 @@
 #include <cstdint>
 
 #include "base/critical_section.h"
+
+// A binary semaphore whose release makes a system call only when a thread
+// waits for it (std::binary_semaphore wakes on every release from 0). Any
+// thread may release it.
+class CReaderGate {
+ public:
+  void Acquire() {
+    int32_t state = kFree;
+    if (m_state.compare_exchange_strong(state, kTaken, std::memory_order_acquire)) return;
+    if (state != kWaited) state = m_state.exchange(kWaited, std::memory_order_acquire);
+    while (state != kFree) {
+      m_state.wait(kWaited, std::memory_order_relaxed);
+      state = m_state.exchange(kWaited, std::memory_order_acquire);
+    }
+  }
+  void Release() {
+    if (m_state.exchange(kFree, std::memory_order_release) == kWaited) m_state.notify_one();
+  }
+
+ private:
+  static constexpr int32_t kFree = 0;
+  static constexpr int32_t kTaken = 1;
+  static constexpr int32_t kWaited = 2;  // taken, and a thread may wait
+  std::atomic<int32_t> m_state{kFree};
+};
 
 class CMultiLock {
  public:
@@ -37,14 +62,9 @@ class CMultiLock {
   bool LockExclusiveAfterReaders(int32_t max_wait_ms);
 
  private:
-  // The group hold of the readers or the hold of the writer; giving it back
-  // costs a system call only when a thread waits for it.
-  void TakeHold();
-  void GiveHold();
-
   CXCriticalSection m_section;
   std::atomic<int32_t> m_waiting{0};
-  std::atomic<int32_t> m_free{1};
+  CReaderGate m_gate;
   std::atomic<int32_t> m_counter{0};
 };
 

@@ -126,6 +126,7 @@ class CBlockMessageQueue : public CLockedVector {
  public:
   static constexpr int32_t kMinWaitTimeout = 100;
   static constexpr int32_t kMaxWaitTimeout = 60000;
+  static constexpr int32_t kWakeAtOnce = 128;
 
   explicit CBlockMessageQueue(const char* name = nullptr);
   ~CBlockMessageQueue();
@@ -138,7 +139,8 @@ class CBlockMessageQueue : public CLockedVector {
   void AddMessage(TaviAPI_Namespace::CTaviMessage* message);
   void AddMessage(TaviAPI_Namespace::CTaviMessage* message, int64_t recipient);
   // The same without waking the consumer: true when it needs Signal() (the
-  // queue turned non-empty and was not signalled yet).
+  // queue turned non-empty and was not signalled yet). A queue that reaches
+  // kWakeAtOnce messages unsignalled wakes the consumer itself.
   bool AddMessageQuietly(TaviAPI_Namespace::CTaviMessage* message, int64_t recipient);
   // Wakes the consumer when messages wait and it was not woken yet.
   void Signal();

@@ -3,9 +3,9 @@
 // copied message is a message of its own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace TaviAPI_Namespace {
@@ -18,33 +18,31 @@ class CSharedFrame {
     int32_t RecipientAt = -1;  // where that value lies in Bytes (-1: nowhere)
     std::vector<uint8_t> Bytes;
   };
-  using TFramePtr = std::shared_ptr<const TFrame>;
 
   CSharedFrame() = default;
+  ~CSharedFrame() { delete m_frame.load(std::memory_order_acquire); }
   CSharedFrame(const CSharedFrame&) {}
   CSharedFrame& operator=(const CSharedFrame&) {
     Forget();
     return *this;
   }
 
-  // The frame kept for command, or null.
-  TFramePtr Find(uint32_t command) const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_frame != nullptr && m_frame->Command == command ? m_frame : nullptr;
+  // The frame kept for command, or null. It lives as long as the holder (a
+  // caller holds a reference of the message while it reads it).
+  const TFrame* Find(uint32_t command) const {
+    const TFrame* frame = m_frame.load(std::memory_order_acquire);
+    return frame != nullptr && frame->Command == command ? frame : nullptr;
   }
   // Keeps frame unless one is kept already.
-  void Keep(TFramePtr frame) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (m_frame == nullptr) m_frame = std::move(frame);
+  void Keep(std::unique_ptr<TFrame> frame) {
+    const TFrame* none = nullptr;
+    if (m_frame.compare_exchange_strong(none, frame.get(), std::memory_order_acq_rel)) frame.release();
   }
-  void Forget() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_frame.reset();
-  }
+  // Only while no other thread reads the frame.
+  void Forget() { delete m_frame.exchange(nullptr, std::memory_order_acq_rel); }
 
  private:
-  mutable std::mutex m_lock;
-  TFramePtr m_frame;
+  std::atomic<const TFrame*> m_frame{nullptr};
 };
 
 }  // namespace TaviAPI_Namespace

@@ -323,7 +323,7 @@ void CMessageServerThread::Emit(CInternetServer& connection, CCMD_Base_Params& t
 void CMessageServerThread::EmitShared(CInternetServer& connection, CCMD_TaviMessage_Params& telegram,
                                       CTaviMessage& message, int64_t recipient) {
   CSharedFrame& shared = message.GetSharedFrame();
-  if (const CSharedFrame::TFramePtr frame = shared.Find(telegram.GetId())) {
+  if (const CSharedFrame::TFrame* frame = shared.Find(telegram.GetId())) {
     // Another recipient's copy differs only in the recipient it names.
     const bool same = frame->Recipient == recipient;
     if (same || (recipient != 0 && frame->RecipientAt >= 0)) {
@@ -341,7 +341,7 @@ void CMessageServerThread::EmitShared(CInternetServer& connection, CCMD_TaviMess
   if (AppendCommand(connection.GetSendBuffer(), telegram, m_outgoing) != 0) return;
   // Only a message somebody else still holds can be sent again.
   if (message.RefCount() <= 1) return;
-  auto frame = std::make_shared<CSharedFrame::TFrame>();
+  auto frame = std::make_unique<CSharedFrame::TFrame>();
   frame->Command = telegram.GetId();
   frame->Recipient = recipient;
   // An override of 0 leaves the message's own recipient: no other value is made by patching.
@@ -362,8 +362,9 @@ void CMessageServerThread::FlushOutgoing(CInternetServer& connection) {
 }
 
 bool CMessageServerThread::SendNotification(CInternetServer& connection, CTaviMessage& message) {
+  if (message.GetKind() != TaviAPI_Namespace::TAVI_KIND_COMMAND) return false;
   auto* command = dynamic_cast<CCommandMessage*>(&message);
-  if (message.GetKind() != TaviAPI_Namespace::TAVI_KIND_COMMAND || command == nullptr) return false;
+  if (command == nullptr) return false;
   switch (command->GetCommand()) {
     case TaviAPI_Namespace::COMMAND_SETUP_CHANGED: {
       CCMD_TaviSetupModified telegram;

@@ -121,6 +121,35 @@ TEST(MultiLockTest, WritersExcludeEachOther) {
   EXPECT_EQ(lock.GetLockCount(), 0);
 }
 
+// Readers on their own threads hand the gate to each other and to writers
+// again and again; no reader is ever inside while a writer is.
+TEST(MultiLockTest, ReadersAndWritersNeverOverlap) {
+  CMultiLock lock;
+  std::atomic<int> readers_in{0};
+  std::atomic<int> writers_in{0};
+  std::atomic<int> overlaps{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&, i] {
+      for (int j = 0; j < 3000; ++j) {
+        if (i == 0 && j % 4 == 0) {
+          CAutoExclusiveLock exclusive(lock);
+          if (writers_in.fetch_add(1) != 0 || readers_in.load() != 0) overlaps.fetch_add(1);
+          writers_in.fetch_sub(1);
+        } else {
+          CAutoMultiLock shared(lock);
+          readers_in.fetch_add(1);
+          if (writers_in.load() != 0) overlaps.fetch_add(1);
+          readers_in.fetch_sub(1);
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(overlaps.load(), 0);
+  EXPECT_EQ(lock.GetLockCount(), 0);
+}
+
 // A writer that takes the lock again and again lets a reader that waits in first.
 TEST(MultiLockTest, AWriterComingBackLetsWaitingReadersInFirst) {
   CMultiLock lock;

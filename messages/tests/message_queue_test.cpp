@@ -352,6 +352,61 @@ TEST_F(MessageQueueTest, BatchTakeEmptiesTheQueueInOrderAndSignalsOnlyAnIdleCons
   EXPECT_EQ(taken.size(), 2u);
 }
 
+// Quiet adds leave the wake-up to the caller's Signal, but not for long: the
+// queue wakes its consumer itself once kWakeAtOnce messages wait.
+TEST_F(MessageQueueTest, QuietAddsWakeTheConsumerOnceEnoughWait) {
+  CBlockMessageQueue queue("x");
+  std::vector<BlockMessageEntry> taken;
+  EXPECT_TRUE(queue.AddMessageQuietly(new CountedMessage(0), 0));
+  for (int i = 1; i < CBlockMessageQueue::kWakeAtOnce - 1; ++i) {
+    EXPECT_FALSE(queue.AddMessageQuietly(new CountedMessage(i), 0));
+  }
+  EXPECT_FALSE(queue.GetEvent().IsSet());
+  EXPECT_FALSE(queue.AddMessageQuietly(new CountedMessage(CBlockMessageQueue::kWakeAtOnce - 1), 0));
+  EXPECT_TRUE(queue.GetEvent().IsSet());
+  queue.Signal();  // the late Signal of the deferring caller changes nothing
+  ASSERT_TRUE(queue.WaitForMessages(taken));
+  ASSERT_EQ(taken.size(), static_cast<size_t>(CBlockMessageQueue::kWakeAtOnce));
+  for (int i = 0; i < CBlockMessageQueue::kWakeAtOnce; ++i) EXPECT_EQ(TagOf(taken[i].Message), i);
+  taken.clear();
+  // The consumer went on working: the next quiet add needs no wake-up.
+  EXPECT_FALSE(queue.AddMessageQuietly(new CountedMessage(100), 0));
+  ASSERT_TRUE(queue.WaitForMessages(taken));
+  EXPECT_EQ(taken.size(), 1u);
+}
+
+// Producers set the event after they let go of the lock, so it can come for
+// messages the consumer took already. Such a wake-up neither ends the wait
+// early (an empty return means a ping) nor restarts the time-out.
+TEST_F(MessageQueueTest, AWakeUpWithoutMessagesWaitsOnForTheRestOfTheTimeOut) {
+  CBlockMessageQueue queue("x");
+  queue.SetWaitTimeout(300);
+  std::vector<BlockMessageEntry> taken;
+  EXPECT_FALSE(queue.WaitForMessages(taken)) << "the wake-up of the changed time-out";
+  std::thread producer([&queue] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    queue.GetEvent().Set();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    queue.AddMessage(new CountedMessage(7));
+  });
+  ASSERT_TRUE(queue.WaitForMessages(taken)) << "woken early, it came back empty-handed";
+  producer.join();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(TagOf(taken[0].Message), 7);
+  taken.clear();
+
+  const auto start = std::chrono::steady_clock::now();
+  std::thread stray([&queue] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    queue.GetEvent().Set();
+  });
+  EXPECT_FALSE(queue.WaitForMessages(taken));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  stray.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(290));
+  EXPECT_LT(waited, std::chrono::milliseconds(500)) << "the stray wake-up did not start the time-out over";
+}
+
 TEST_F(MessageQueueTest, BatchConsumerWithoutTimeOutMissesNoWakeUp) {
   CBlockMessageQueue queue("x");  // infinite wait: a lost wake-up would hang it
   constexpr int kProducers = 4;
