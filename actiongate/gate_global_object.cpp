@@ -69,7 +69,7 @@ size_t HalcyraActionGateTravoGlobalObject::SessionCount() {
   return sessions_.size();
 }
 
-void HalcyraActionGateTravoGlobalObject::NotifyAllSessions(const std::u16string& text) {
+void HalcyraActionGateTravoGlobalObject::NotifyAllSessions(std::u16string_view text) {
   try {
     Zantor::ScopedLock lock(set_lock_);
     for (const auto& member : sessions_) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "actiongate/gate_listener.h"
 #include "framework/base/critical_section.h"
@@ -27,7 +28,7 @@ class HalcyraActionGateTravoGlobalObject : public Zantor::Thread, public Zantor:
   void RemoveSession(HalcyraActionGateTravoListener* session);
   size_t SessionCount();
   // Hands the text to every session in address order; a failure ends the pass.
-  void NotifyAllSessions(const std::u16string& text);
+  void NotifyAllSessions(std::u16string_view text);
   // Times the PLC thread woke on its timer.
   uint64_t TimerWakes() const { return timer_wakes_.load(); }
 

@@ -52,9 +52,9 @@ HRESULT HalcyraActionGateTravo::Stop() {
 }
 
 HRESULT HalcyraActionGateTravo::Send(BSTR text) {
-  const std::u16string copy = text != nullptr ? std::u16string(text) : std::u16string();
-  Line() << "Send " << copy;
-  GetGlobalObject().NotifyAllSessions(copy);
+  const char16_t* view = text != nullptr ? text : u"";
+  Line() << "Send " << view;
+  GetGlobalObject().NotifyAllSessions(view);
   return S_OK;
 }
 

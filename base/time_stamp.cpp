@@ -1,5 +1,8 @@
 #include "base/time_stamp.h"
 
+#include <chrono>
+#include <climits>
+
 #include "base/format_string.h"
 #include "compat/clock.h"
 
@@ -41,7 +44,24 @@ int32_t DayNumber(uint32_t year, uint32_t month, uint32_t day) {
   return days > INT32_MAX ? 0 : static_cast<int32_t>(days);
 }
 
-TQsmNativeDateTime GetCurrentTimeStamp() { return FromCalendar(compat::LocalTime()); }
+TQsmNativeDateTime GetCurrentTimeStamp() {
+  using std::chrono::milliseconds;
+  const int64_t now = std::chrono::duration_cast<milliseconds>(compat::Now().time_since_epoch()).count();
+  const int64_t second = now >= 0 ? now / 1000 : (now - 999) / 1000;
+  // The local calendar of a second is worked out once per thread; its milliseconds are added.
+  struct LocalSecond {
+    int64_t second = INT64_MIN;
+    TQsmNativeDateTime stamp;
+  };
+  thread_local LocalSecond cache;
+  if (cache.second != second) {
+    cache.stamp = FromCalendar(compat::ToLocalTime(std::chrono::system_clock::time_point(milliseconds(second * 1000))));
+    cache.second = second;
+  }
+  TQsmNativeDateTime stamp = cache.stamp;
+  if (stamp.Date != 0 || stamp.Time != 0) stamp.Time += static_cast<int32_t>(now - second * 1000);
+  return stamp;
+}
 
 TQsmNativeDateTime GetCurrentTimeStampUtc() { return FromCalendar(compat::UtcTime()); }
 

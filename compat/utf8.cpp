@@ -1,5 +1,7 @@
 #include "compat/utf8.h"
 
+#include <type_traits>
+
 namespace compat {
 
 size_t Utf8PrefixLength(std::string_view text, size_t max_bytes) {
@@ -17,6 +19,20 @@ size_t Utf8PrefixLength(std::string_view text, size_t max_bytes) {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+// Appends the ASCII characters of text from pos on, as they are, to out;
+// returns the position of the first other character (or the end).
+template <class Char, class Out>
+size_t AppendAsciiRun(std::basic_string_view<Char> text, size_t pos, Out& out) {
+  size_t end = pos;
+  while (end < text.size() && static_cast<std::make_unsigned_t<Char>>(text[end]) < 0x80) ++end;
+  if (end > pos) {
+    const size_t at = out.size();
+    out.resize(at + (end - pos));
+    for (size_t k = pos; k < end; ++k) out[at + (k - pos)] = static_cast<typename Out::value_type>(text[k]);
+  }
+  return end;
+}
 
 // Decodes one code point at text[*pos] and moves *pos past it.
 char32_t DecodeUtf8(std::string_view text, size_t* pos) {
@@ -78,10 +94,9 @@ void AppendUtf8AsUtf16(std::string_view text, std::u16string& out) {
   out.reserve(out.size() + text.size());
   size_t pos = 0;
   while (pos < text.size()) {
-    if (static_cast<unsigned char>(text[pos]) < 0x80) {
-      out.push_back(static_cast<char16_t>(text[pos++]));
-      continue;
-    }
+    // ASCII runs are widened as they are; the rest code point by code point.
+    pos = AppendAsciiRun(text, pos, out);
+    if (pos == text.size()) break;
     char32_t cp = DecodeUtf8(text, &pos);
     if (cp >= 0x10000) {
       cp -= 0x10000;
@@ -97,15 +112,8 @@ void AppendUtf16AsUtf8(std::u16string_view text, std::string& out) {
   // ASCII runs are copied as they are; the rest code point by code point.
   size_t i = 0;
   while (i < text.size()) {
-    size_t ascii = i;
-    while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
-    if (ascii > i) {
-      const size_t at = out.size();
-      out.resize(at + (ascii - i));
-      for (size_t k = i; k < ascii; ++k) out[at + (k - i)] = static_cast<char>(text[k]);
-      i = ascii;
-      if (i == text.size()) break;
-    }
+    i = AppendAsciiRun(text, i, out);
+    if (i == text.size()) break;
     char32_t cp = text[i];
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -227,8 +228,8 @@ bool CTaviASCIITransferBuffer::ReadInt32(int32_t& value) {
 
 bool CTaviASCIITransferBuffer::WriteInt64(int64_t value) {
     char digits[24];
-    int n = std::snprintf(digits, sizeof digits, "%" PRId64, value);
-    return PutBytes(digits, n);
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return PutBytes(digits, static_cast<int32_t>(end - digits));
 }
 
 bool CTaviASCIITransferBuffer::ReadQuoted(std::string& text, int32_t capacity) {
@@ -265,16 +266,20 @@ bool CTaviASCIITransferBuffer::ReadQuoted(std::string& text, int32_t capacity) {
 }
 
 bool CTaviASCIITransferBuffer::WriteQuoted(const char* text, size_t length) {
-    std::string quoted;
-    quoted.reserve(length + 2);
-    quoted.push_back('"');
+    size_t size = length + 2;
     for (size_t i = 0; i < length; ++i) {
-        if (text[i] == '"' || text[i] == '\\') quoted.push_back('\\');
-        quoted.push_back(text[i]);
+        if (text[i] == '"' || text[i] == '\\') ++size;
     }
-    quoted.push_back('"');
-    if (quoted.size() > static_cast<size_t>(Remaining())) return Fail();
-    return PutBytes(quoted.data(), static_cast<int32_t>(quoted.size()));
+    if (!m_ok || size > static_cast<size_t>(Remaining())) return Fail();
+    uint8_t* out = m_data + m_position;
+    *out++ = '"';
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '"' || text[i] == '\\') *out++ = '\\';
+        *out++ = static_cast<uint8_t>(text[i]);
+    }
+    *out = '"';
+    m_position += static_cast<int32_t>(size);
+    return true;
 }
 
 bool CTaviASCIITransferBuffer::ReadString(char* buffer, int32_t capacity) {

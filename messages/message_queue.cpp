@@ -1,5 +1,6 @@
 #include "messages/message_queue.h"
 
+#include <chrono>
 #include <cinttypes>
 
 #include "base/debug_out.h"
@@ -29,13 +30,42 @@ void TrashWhenFull(Vector& vector, const std::string& name, int32_t* level, std:
   *level = 0;
 }
 
-// The event or the extra handle (-1: none) for at most timeout ms.
-void WaitForSignal(compat::Event& event, int32_t timeout, int extra_fd) {
-  if (extra_fd == -1) {
-    compat::WaitAny({event}, timeout);
-  } else {
-    compat::WaitAny({event, compat::Waitable::Readable(extra_fd)}, timeout);
+// The event or the extra handle (-1: none) for at most timeout ms; what WaitAny returned.
+int WaitForSignal(compat::Event& event, int32_t timeout, int extra_fd) {
+  if (extra_fd == -1) return compat::WaitAny({event}, timeout);
+  return compat::WaitAny({event, compat::Waitable::Readable(extra_fd)}, timeout);
+}
+
+// WaitForSignal until it is worth looking at the queue: the time-out passed, the
+// extra handle is readable, or worth_looking (called after each wake-up by the
+// event) says so. Producers set the event after they let go of the queue's
+// lock, so a wake-up can come for messages already taken; the wait then goes
+// on for the rest of the time-out.
+template <class Check>
+void WaitUntilWorthLooking(compat::Event& event, int32_t timeout, int extra_fd, Check worth_looking) {
+  const auto start = std::chrono::steady_clock::now();
+  int32_t left = timeout;
+  for (;;) {
+    if (WaitForSignal(event, left, extra_fd) != 0 || worth_looking()) return;
+    if (extra_fd != -1 && compat::WaitAny({compat::Waitable::Readable(extra_fd)}, 0) == 0) return;
+    if (timeout == compat::kInfinite) continue;
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (spent.count() >= timeout) return;
+    left = timeout - static_cast<int32_t>(spent.count());
   }
+}
+
+// After a wake-up of a block queue's consumer: true when messages are queued
+// or the time-out changed; otherwise the wake-up came for messages already
+// taken, and the signal is reset (reset: the queue's reset, with its lock held).
+template <class Queue, class Entries>
+bool WorthLooking(Queue& queue, const std::atomic<int32_t>& count, const std::atomic<bool>& timeout_changed,
+                  const Entries& entries, void (Queue::*reset)()) {
+  if (count.load() != 0 || timeout_changed.load()) return true;
+  CAutoLock<Queue> lock(queue);
+  if (!entries.Empty()) return true;
+  (queue.*reset)();
+  return false;
 }
 
 // Unlinks the head slot; false when the list did not shrink by one.
@@ -175,33 +205,39 @@ void CBlockMessageQueue::AddMessage(CTaviMessage* message, int64_t recipient) {
 
 bool CBlockMessageQueue::AddMessageQuietly(CTaviMessage* message, int64_t recipient) {
   if (message == nullptr) return false;
-  CAutoLock<CBlockMessageQueue> lock(*this);
-  TrashWhenFull(*this, m_name, &m_level, m_dropped);
-  m_entries.PushBack(BlockMessageEntry(message, recipient));
-  const int32_t count = Count();
-  m_count.store(count);
-  ReportQueueLevel(count, m_name.c_str(), &m_level);
-  // A consumer busy with earlier messages finds this one without a wake-up.
-  if (m_signalled) return false;
-  if (count == 1) return true;
-  // A wake-up left for later waits no longer once this many are queued.
-  if (count >= kWakeAtOnce) {
+  {
+    CAutoLock<CBlockMessageQueue> lock(*this);
+    TrashWhenFull(*this, m_name, &m_level, m_dropped);
+    m_entries.PushBack(BlockMessageEntry(message, recipient));
+    const int32_t count = Count();
+    m_count.store(count);
+    ReportQueueLevel(count, m_name.c_str(), &m_level);
+    // A consumer busy with earlier messages finds this one without a wake-up.
+    if (m_signalled) return false;
+    if (count == 1) return true;
+    // A wake-up left for later waits no longer once this many are queued.
+    if (count < kWakeAtOnce) return false;
     m_signalled = true;
-    m_event.Set();
   }
+  // Set without the lock: the consumer that wakes does not wait for it.
+  m_event.Set();
   return false;
 }
 
 void CBlockMessageQueue::Signal() {
-  CAutoLock<CBlockMessageQueue> lock(*this);
-  if (m_signalled || Count() == 0) return;
-  m_signalled = true;
+  {
+    CAutoLock<CBlockMessageQueue> lock(*this);
+    if (m_signalled || Count() == 0) return;
+    m_signalled = true;
+  }
   m_event.Set();
 }
 
 bool CBlockMessageQueue::WaitForMessage(CTaviMessage*& message, int64_t& recipient, int extra_fd) {
   message = nullptr;
-  WaitForSignal(m_event, m_wait_timeout.load(), extra_fd);
+  WaitUntilWorthLooking(m_event, m_wait_timeout.load(), extra_fd, [this] {
+    return WorthLooking(*this, m_count, m_timeoutChanged, m_entries, &CBlockMessageQueue::ResetSignal);
+  });
   CAutoLock<CBlockMessageQueue> lock(*this);
   if (m_entries.Empty()) {
     ResetSignal();
@@ -242,7 +278,11 @@ bool CBlockMessageQueue::WaitForMessages(std::vector<BlockMessageEntry>& entries
       wait = true;
     }
   }
-  if (wait) WaitForSignal(m_event, m_wait_timeout.load(), extra_fd);
+  if (wait) {
+    WaitUntilWorthLooking(m_event, m_wait_timeout.load(), extra_fd, [this] {
+      return WorthLooking(*this, m_count, m_timeoutChanged, m_entries, &CBlockMessageQueue::ResetSignal);
+    });
+  }
   CAutoLock<CBlockMessageQueue> lock(*this);
   if (m_entries.Empty()) {
     ResetSignal();

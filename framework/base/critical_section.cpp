@@ -7,42 +7,39 @@ namespace Zantor {
 
 CriticalSection::CriticalSection(uint32_t /*spin_count*/) {}
 
+// The owner holds mutex_ from its first Enter to its last Leave; only the
+// owner touches depth_.
 void CriticalSection::Enter() {
   const std::thread::id self = std::this_thread::get_id();
-  std::unique_lock lock(mutex_);
   if (owner_.load(std::memory_order_relaxed) == self) {
     ++depth_;
     return;
   }
-  released_.wait(lock, [&] { return depth_ == 0; });
+  mutex_.lock();
   owner_.store(self, std::memory_order_relaxed);
   depth_ = 1;
 }
 
 bool CriticalSection::TryEnter() {
   const std::thread::id self = std::this_thread::get_id();
-  std::lock_guard lock(mutex_);
   if (owner_.load(std::memory_order_relaxed) == self) {
     ++depth_;
     return true;
   }
-  if (depth_ != 0) return false;
+  if (!mutex_.try_lock()) return false;
   owner_.store(self, std::memory_order_relaxed);
   depth_ = 1;
   return true;
 }
 
 void CriticalSection::Leave() {
-  {
-    std::lock_guard lock(mutex_);
-    if (depth_ == 0 || owner_.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
-      std::fputs("CriticalSection left by a thread that does not hold it\r\n", stderr);
-      std::abort();
-    }
-    if (--depth_ != 0) return;
-    owner_.store(std::thread::id{}, std::memory_order_relaxed);
+  if (owner_.load(std::memory_order_relaxed) != std::this_thread::get_id() || depth_ == 0) {
+    std::fputs("CriticalSection left by a thread that does not hold it\r\n", stderr);
+    std::abort();
   }
-  released_.notify_one();
+  if (--depth_ != 0) return;
+  owner_.store(std::thread::id{}, std::memory_order_relaxed);
+  mutex_.unlock();
 }
 
 bool CriticalSection::IsHeldByCurrentThread() const {

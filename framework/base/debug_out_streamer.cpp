@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -25,6 +27,8 @@ namespace {
 struct Published {
   CriticalSection lock{1000};
   ReferencePointer<DebugOutStreamer> instance;
+  // The instance for readers that do not take the lock; written under it.
+  std::atomic<DebugOutStreamer*> current{nullptr};
 };
 
 Published& State() {
@@ -228,13 +232,8 @@ void OutputHistoryStreamer::Write(const DebugLineRecord& record, const std::u16s
     entry = &entries_[next_];
     next_ = (next_ + 1) % kKept;
   }
-  const std::string_view source = record.source != nullptr ? record.source : "";
-  if (source != last_source_) {
-    last_source_ = source;
-    last_source_wide_ = AnsiToWide(source);
-  }
   entry->level = record.level;
-  entry->source = last_source_wide_;
+  entry->source = WideSource(record.source != nullptr ? record.source : "");
   if (entry->text.capacity() > kKeptTextRoom) {
     entry->text = std::u16string(text);
   } else {
@@ -243,6 +242,24 @@ void OutputHistoryStreamer::Write(const DebugLineRecord& record, const std::u16s
   entry->thread_id = GetCurrentThreadId();
   entry->time.SetNow();
   ++count_;
+}
+
+const std::u16string& OutputHistoryStreamer::WideSource(std::string_view source) {
+  size_t at = 0;
+  while (at < sources_.size() && sources_[at].name != source) ++at;
+  if (at == sources_.size()) {
+    if (sources_.size() < kSourcesKept) {
+      sources_.emplace_back();
+    } else {
+      at = sources_.size() - 1;
+    }
+    sources_[at].name = source;
+    sources_[at].wide = AnsiToWide(source);
+  }
+  // The most recent first: lines of a few sources in turn find theirs at once.
+  if (at > 0) std::rotate(sources_.begin(), sources_.begin() + static_cast<std::ptrdiff_t>(at),
+                          sources_.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+  return sources_.front().wide;
 }
 
 std::vector<OutputHistoryStreamer::HistoryEntry> OutputHistoryStreamer::Entries() {
@@ -266,8 +283,10 @@ DebugOutStreamer::~DebugOutStreamer() = default;
 
 DebugOutStreamer* DebugOutStreamer::Instance() {
   Published& state = State();
+  if (DebugOutStreamer* current = state.current.load(std::memory_order_acquire)) return current;
   ScopedLock guard(state.lock);
   if (!state.instance) state.instance = new DebugOutStreamer;
+  state.current.store(state.instance.Get(), std::memory_order_release);
   return state.instance.Get();
 }
 
@@ -279,6 +298,7 @@ void DebugOutStreamer::SetInstance(DebugOutStreamer* streamer) {
     ReferencePointer<DebugOutStreamer> fresh(streamer);
     old.MoveAssign(state.instance);
     state.instance.MoveAssign(fresh);
+    state.current.store(state.instance.Get(), std::memory_order_release);
   }
   old.Release();
 }
@@ -289,6 +309,7 @@ void DebugOutStreamer::ReleaseAtExit() {
   {
     ScopedLock guard(state.lock);
     old.MoveAssign(state.instance);
+    state.current.store(nullptr, std::memory_order_release);
   }
   ReleaseWhenLastReference(old);
 }
@@ -365,24 +386,31 @@ bool DebugOutStreamer::SetOutputFile(const std::u16string& name) {
   return file ? file->SetFile(name) : false;
 }
 
-void DebugOutStreamer::Write(const DebugLineRecord& record, int32_t mask, const std::u16string& text) {
-  bool taken = false;
+size_t DebugOutStreamer::StreamersOf(int32_t mask, ReferencePointer<IDebugOutStreamerObject> (&out)[kTypeCount]) {
+  ScopedLock guard(lock_);
+  size_t count = 0;
   for (const int32_t type : kKnownTypes) {
-    if (!(mask & type)) continue;
-    ReferencePointer<IDebugOutStreamerObject> streamer = GetStreamer(type, false);
-    if (!streamer) continue;
-    streamer->Write(record, text);
-    taken = true;
+    if ((mask & type) == 0) continue;
+    const auto at = streamers_.find(type);
+    // A type without a streamer gets one as GetStreamer gives it.
+    out[count] = at != streamers_.end() ? at->second : GetStreamer(type, false);
+    if (out[count]) ++count;
   }
+  return count;
+}
+
+void DebugOutStreamer::Write(const DebugLineRecord& record, int32_t mask, const std::u16string& text) {
+  ReferencePointer<IDebugOutStreamerObject> streamers[kTypeCount];
+  const size_t count = StreamersOf(mask, streamers);
+  for (size_t i = 0; i < count; ++i) streamers[i]->Write(record, text);
   // One history entry per line, whatever number of outputs took it.
-  if (taken) history_->Write(record, text);
+  if (count > 0) history_->Write(record, text);
 }
 
 void DebugOutStreamer::Flush(int32_t mask) {
-  for (const int32_t type : kKnownTypes) {
-    if (!(mask & type)) continue;
-    if (ReferencePointer<IDebugOutStreamerObject> streamer = GetStreamer(type, false)) streamer->Flush();
-  }
+  ReferencePointer<IDebugOutStreamerObject> streamers[kTypeCount];
+  const size_t count = StreamersOf(mask, streamers);
+  for (size_t i = 0; i < count; ++i) streamers[i]->Flush();
 }
 
 }  // namespace Zantor

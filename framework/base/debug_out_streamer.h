@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/base/critical_section.h"
@@ -120,8 +121,14 @@ class OutputHistoryStreamer : public IDebugOutStreamerObject {
   // A ring: once full, `next_` is the oldest entry and the next to be overwritten.
   std::vector<HistoryEntry> entries_;
   size_t next_ = 0;
-  std::string last_source_;  // the source of the last line and its wide form
-  std::u16string last_source_wide_;
+  // The wide forms of the sources lines came from, the most recent first.
+  struct Source {
+    std::string name;
+    std::u16string wide;
+  };
+  static constexpr size_t kSourcesKept = 8;
+  std::vector<Source> sources_;
+  const std::u16string& WideSource(std::string_view source);
   int32_t count_ = 0;
 };
 
@@ -180,6 +187,10 @@ class DebugOutStreamer : public IDebugOutStreamerProperties,
  private:
   static constexpr int32_t kKnownTypes[] = {kOutputConsole, kOutputDebugWindow, kOutputFile, kOutputUnused,
                                             kOutputEventLog};
+  static constexpr size_t kTypeCount = sizeof(kKnownTypes) / sizeof(kKnownTypes[0]);
+  // The streamers of the mask's types in type order (as GetStreamer without
+  // create gives them), in one hold of the lock.
+  size_t StreamersOf(int32_t mask, ReferencePointer<IDebugOutStreamerObject> (&out)[kTypeCount]);
 
   std::map<int32_t, ReferencePointer<IDebugOutStreamerObject>> streamers_;
   int32_t active_mask_ = 0;

@@ -375,6 +375,38 @@ TEST_F(MessageQueueTest, QuietAddsWakeTheConsumerOnceEnoughWait) {
   EXPECT_EQ(taken.size(), 1u);
 }
 
+// Producers set the event after they let go of the lock, so it can come for
+// messages the consumer took already. Such a wake-up neither ends the wait
+// early (an empty return means a ping) nor restarts the time-out.
+TEST_F(MessageQueueTest, AWakeUpWithoutMessagesWaitsOnForTheRestOfTheTimeOut) {
+  CBlockMessageQueue queue("x");
+  queue.SetWaitTimeout(300);
+  std::vector<BlockMessageEntry> taken;
+  EXPECT_FALSE(queue.WaitForMessages(taken)) << "the wake-up of the changed time-out";
+  std::thread producer([&queue] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    queue.GetEvent().Set();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    queue.AddMessage(new CountedMessage(7));
+  });
+  ASSERT_TRUE(queue.WaitForMessages(taken)) << "woken early, it came back empty-handed";
+  producer.join();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(TagOf(taken[0].Message), 7);
+  taken.clear();
+
+  const auto start = std::chrono::steady_clock::now();
+  std::thread stray([&queue] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    queue.GetEvent().Set();
+  });
+  EXPECT_FALSE(queue.WaitForMessages(taken));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  stray.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(290));
+  EXPECT_LT(waited, std::chrono::milliseconds(500)) << "the stray wake-up did not start the time-out over";
+}
+
 TEST_F(MessageQueueTest, BatchConsumerWithoutTimeOutMissesNoWakeUp) {
   CBlockMessageQueue queue("x");  // infinite wait: a lost wake-up would hang it
   constexpr int kProducers = 4;

@@ -358,8 +358,7 @@ bool CDispatchThread::FanOut(CAction* action, int32_t& dropped, TNamedAction* na
     action->AddRef();
     m_services.ToAlarmHandler(action);
   }
-  if (log.User) m_setup->Users().SendToUsers(action);
-  if (log.Com) m_setup->Users().SendToTaviComClients(action);
+  m_setup->Users().SendToUsersAndTaviComClients(action, log.User, log.Com);
   bool result = true;
   if (flags == nullptr || flags->ToMappingRules) {
     TMappingRuleListIterator templates(m_setup->MappingRules(), action);

@@ -10,6 +10,16 @@ using TaviAPI_Namespace::CTaviMessage;
 
 CDispatchUser::~CDispatchUser() = default;
 
+namespace {
+// The sessions of one send, kept from one send to the next so that a
+// distribution allocates nothing.
+std::vector<CMQList::TDelivery>& Deliveries() {
+  thread_local std::vector<CMQList::TDelivery> deliveries;
+  deliveries.clear();
+  return deliveries;
+}
+}  // namespace
+
 const std::string& CDispatchUser::EmptyText() {
   static const std::string empty;
   return empty;
@@ -22,25 +32,28 @@ void CDispatchUser::Send(CTaviMessage* message) {
   SendAs(message, message->GetRecipient() != 0 ? message->GetRecipient() : GetUserID());
 }
 
-void CDispatchUser::SendAs(CTaviMessage* message, int64_t recipient) {
-  // A device interface without sessions of its own is reached through its client's.
-  if (CDispatchUser* client = GetClientLogin(); client != nullptr && client != this && SessionCount() == 0) {
-    client->SendAs(message, recipient);
-    return;
-  }
+void CDispatchUser::AddDeliveries(const CTaviMessage& message, std::vector<CMQList::TDelivery>& deliveries) {
+  AddDeliveriesAs(message.GetRecipient() != 0 ? message.GetRecipient() : GetUserID(), deliveries);
+}
+
+void CDispatchUser::AddDeliveriesAs(int64_t recipient, std::vector<CMQList::TDelivery>& deliveries) {
   {
     CAutoCriticalSection lock(m_sessionLock);
     if (!m_sessions.empty()) {
-      for (size_t i = 0; i + 1 < m_sessions.size(); ++i) {
-        message->AddRef();
-        GetMQList().SendTo(message, m_sessions[i], recipient);
-      }
-      // The last session takes the caller's reference.
-      GetMQList().SendTo(message, m_sessions.back(), recipient);
+      for (TSessionID session : m_sessions) deliveries.push_back({session, recipient});
       return;
     }
   }
-  message->Release();
+  // A device interface without sessions of its own is reached through its client's.
+  if (CDispatchUser* client = GetClientLogin(); client != nullptr && client != this) {
+    client->AddDeliveriesAs(recipient, deliveries);
+  }
+}
+
+void CDispatchUser::SendAs(CTaviMessage* message, int64_t recipient) {
+  std::vector<CMQList::TDelivery>& deliveries = Deliveries();
+  AddDeliveriesAs(recipient, deliveries);
+  GetMQList().SendToEach(message, deliveries);
 }
 
 void CDispatchUser::SendToSession(TSessionID session, CTaviMessage* message) {
@@ -103,11 +116,23 @@ void CDispatchUser::TakeOverSessions(CDispatchUser& old_user) {
 template <class Pred>
 void CDispatchUserList::SendWhere(CTaviMessage* message, Pred pred) {
   if (message == nullptr) return;
-  ForEachUser([&](CDispatchUser& user) {
-    if (!pred(user)) return;
-    message->AddRef();
-    user.Send(message);
-  });
+  // The sessions of all users first, then one pass over the queue list, still
+  // under the user list's lock.
+  std::vector<CMQList::TDelivery>& deliveries = Deliveries();
+  Lock();
+  try {
+    for (int32_t i = 0, n = Count(); i < n; ++i) {
+      if (CDispatchUser* user = At(i); user != nullptr && pred(*user)) user->AddDeliveries(*message, deliveries);
+    }
+    if (!deliveries.empty()) {
+      message->AddRef();
+      GetMQList().SendToEach(message, deliveries);
+    }
+  } catch (...) {
+    Unlock();
+    throw;
+  }
+  Unlock();
 }
 
 void CDispatchUserList::SendCommandToClients(CTaviMessage* command) {
@@ -117,16 +142,25 @@ void CDispatchUserList::SendCommandToClients(CTaviMessage* command) {
   });
 }
 
-void CDispatchUserList::SendToUsers(CTaviMessage* message) {
-  SendWhere(message, [](CDispatchUser& u) {
-    const int32_t kind = u.GetUserKind();
-    return kind == USER_KIND_OPERATOR || kind == USER_KIND_SYSADMIN;
-  });
+namespace {
+bool IsUser(CDispatchUser& u) {
+  const int32_t kind = u.GetUserKind();
+  return kind == USER_KIND_OPERATOR || kind == USER_KIND_SYSADMIN;
 }
 
-void CDispatchUserList::SendToTaviComClients(CTaviMessage* message) {
-  SendWhere(message, [](CDispatchUser& u) {
-    return u.GetUserKind() == USER_KIND_INTERFACE && u.GetInterfaceType() == INTERFACE_TAVICOM;
+bool IsTaviComClient(CDispatchUser& u) {
+  return u.GetUserKind() == USER_KIND_INTERFACE && u.GetInterfaceType() == INTERFACE_TAVICOM;
+}
+}  // namespace
+
+void CDispatchUserList::SendToUsers(CTaviMessage* message) { SendWhere(message, IsUser); }
+
+void CDispatchUserList::SendToTaviComClients(CTaviMessage* message) { SendWhere(message, IsTaviComClient); }
+
+void CDispatchUserList::SendToUsersAndTaviComClients(CTaviMessage* message, bool users, bool taviCom) {
+  if (!users && !taviCom) return;
+  SendWhere(message, [users, taviCom](CDispatchUser& u) {
+    return (users && IsUser(u)) || (taviCom && IsTaviComClient(u));
   });
 }
 

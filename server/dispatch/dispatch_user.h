@@ -19,6 +19,7 @@
 #include "base/reference_object.h"
 #include "messages/action.h"
 #include "messages/tavi_message.h"
+#include "server/dispatch/mq_list.h"
 #include "server/dispatch/reply_address.h"
 #include "setupmodel/general_user.h"
 #include "setupmodel/interface_setup.h"
@@ -98,6 +99,9 @@ class CDispatchUser : public CReferenceObject {
   // changed, so one message can go to many users. Releases the caller's
   // reference.
   virtual void Send(TaviAPI_Namespace::CTaviMessage* message);
+  // The sessions Send reaches, with the recipient of their entries, appended
+  // to deliveries in the order Send appends to them.
+  void AddDeliveries(const TaviAPI_Namespace::CTaviMessage& message, std::vector<CMQList::TDelivery>& deliveries);
   // The same for the one session, when it is the user's.
   virtual void SendToSession(TSessionID session, TaviAPI_Namespace::CTaviMessage* message);
   // Takes every session off the list and sends each a disconnect command.
@@ -120,6 +124,7 @@ class CDispatchUser : public CReferenceObject {
   static const std::string& EmptyText();
   // Send with the recipient that the sessions' entries carry.
   void SendAs(TaviAPI_Namespace::CTaviMessage* message, int64_t recipient);
+  void AddDeliveriesAs(int64_t recipient, std::vector<CMQList::TDelivery>& deliveries);
 
  private:
   mutable CXCriticalSection m_sessionLock;
@@ -149,6 +154,8 @@ class CDispatchUserList {
   void SendToUsers(TaviAPI_Namespace::CTaviMessage* message);
   // Interfaces of interface type 2.
   void SendToTaviComClients(TaviAPI_Namespace::CTaviMessage* message);
+  // Both groups as asked, in one walk (a session gets the message once either way).
+  void SendToUsersAndTaviComClients(TaviAPI_Namespace::CTaviMessage* message, bool users, bool taviCom);
   // Disconnect command to every client (kind 3).
   void DisconnectClients(TaviAPI_Namespace::CTaviMessage* command);
 

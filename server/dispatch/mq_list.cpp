@@ -75,22 +75,22 @@ CDistributorQueue::~CDistributorQueue() { m_queue->SetRegistration(nullptr); }
 
 CMQList::~CMQList() {
   if (Count() > 0) DebugOutError("There are stil some registered queues\n");
+  m_bySession.clear();
   Clear();
 }
 
 CDistributorQueue* CMQList::FindEntry(TSessionID session) {
-  for (int32_t slot = First(), n = Count(); n > 0 && slot >= 0; slot = Next(slot), --n) {
-    CDistributorQueue* entry = Get(slot);
-    if (entry != nullptr && entry->GetSession() == session) return entry;
-  }
-  return nullptr;
+  const auto found = m_bySession.find(session);
+  return found != m_bySession.end() ? found->second : nullptr;
 }
 
 bool CMQList::Register(TSessionID session, CBlockMessageQueue* queue) {
   if (session == 0 || queue == nullptr) return false;
   CAutoLock<CMQList> lock(*this);
   if (FindEntry(session) != nullptr) return false;
-  Add(new CDistributorQueue(session, queue));
+  auto* entry = new CDistributorQueue(session, queue);
+  Add(entry);
+  m_bySession.emplace(session, entry);
   return true;
 }
 
@@ -98,14 +98,17 @@ TSessionID CMQList::Register(CBlockMessageQueue& queue) {
   CAutoLock<CMQList> lock(*this);
   if (const TSessionID known = GetSession(queue); known != 0) return known;
   const TSessionID session = NewSessionID();
-  Add(new CDistributorQueue(session, &queue));
+  auto* entry = new CDistributorQueue(session, &queue);
+  Add(entry);
+  m_bySession.emplace(session, entry);
   return session;
 }
 
 TSessionID CMQList::GetSession(CBlockMessageQueue& queue) {
   CAutoLock<CMQList> lock(*this);
+  // Entries go (and clear the queue's link) only under the lock.
   auto* entry = static_cast<CDistributorQueue*>(queue.GetRegistration());
-  return entry != nullptr && Find(entry) >= 0 ? entry->GetSession() : 0;
+  return entry != nullptr && FindEntry(entry->GetSession()) == entry ? entry->GetSession() : 0;
 }
 
 bool CMQList::Unregister(TSessionID session) {
@@ -114,6 +117,7 @@ bool CMQList::Unregister(TSessionID session) {
     CDistributorQueue* entry = FindEntry(session);
     if (entry == nullptr) return false;
     m_endedTrashed.fetch_add(entry->GetQueue()->GetDroppedCount());
+    m_bySession.erase(session);
     RemoveElement(entry);
     delete entry;
   }
@@ -138,6 +142,20 @@ void CMQList::SendTo(CTaviMessage* message, TSessionID session, int64_t recipien
       // The queue takes over the caller's reference.
       Append(*entry, message, recipient);
       return;
+    }
+  }
+  message->Release();
+}
+
+void CMQList::SendToEach(CTaviMessage* message, const std::vector<TDelivery>& deliveries) {
+  if (message == nullptr) return;
+  if (!deliveries.empty()) {
+    CAutoLock<CMQList> lock(*this);
+    for (const TDelivery& delivery : deliveries) {
+      if (CDistributorQueue* entry = FindEntry(delivery.Session)) {
+        message->AddRef();
+        Append(*entry, message, delivery.Recipient);
+      }
     }
   }
   message->Release();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "messages/message_queue.h"
@@ -73,6 +74,15 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
   void SendTo(TaviAPI_Namespace::CTaviMessage* message, TSessionID session);
   // The same with the recipient that the back channel writes into the message.
   void SendTo(TaviAPI_Namespace::CTaviMessage* message, TSessionID session, int64_t recipient);
+  // One session of a distribution and the recipient its entry carries.
+  struct TDelivery {
+    TSessionID Session;
+    int64_t Recipient;
+  };
+  // Appends a reference of the message to each registered session of the
+  // deliveries, in their order, under one hold of the list's lock; then
+  // releases the caller's reference.
+  void SendToEach(TaviAPI_Namespace::CTaviMessage* message, const std::vector<TDelivery>& deliveries);
   // Appends a reference of the command to every registered queue in list
   // order, then releases the caller's reference.
   void SendToAll(TaviAPI_Namespace::CTaviMessage* command);
@@ -126,6 +136,8 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
   // thread's deferral's flush.
   void Append(CDistributorQueue& entry, TaviAPI_Namespace::CTaviMessage* message, int64_t recipient);
 
+  // Under the lock: the entries by session.
+  std::unordered_map<TSessionID, CDistributorQueue*> m_bySession;
   CXCriticalSection m_listenerLock;
   SessionEndedListener m_sessionEnded;
   std::atomic<int64_t> m_endedTrashed{0};

@@ -222,6 +222,11 @@ TEST_F(Dispatcher, GroupSendsReachTheKindsTheyName) {
   const Case cases[] = {
       {"users", [&](CTaviMessage* m) { users.SendToUsers(m); }, {0, 1}},
       {"TaviCom clients", [&](CTaviMessage* m) { users.SendToTaviComClients(m); }, {3}},
+      {"users and TaviCom clients", [&](CTaviMessage* m) { users.SendToUsersAndTaviComClients(m, true, true); },
+       {0, 1, 3}},
+      {"users only", [&](CTaviMessage* m) { users.SendToUsersAndTaviComClients(m, true, false); }, {0, 1}},
+      {"TaviCom clients only", [&](CTaviMessage* m) { users.SendToUsersAndTaviComClients(m, false, true); }, {3}},
+      {"neither", [&](CTaviMessage* m) { users.SendToUsersAndTaviComClients(m, false, false); }, {}},
       {"commands to clients", [&](CTaviMessage* m) { users.SendCommandToClients(m); }, {0, 1, 2}},
       {"disconnects", [&](CTaviMessage* m) { users.DisconnectClients(m); }, {2}},
   };

@@ -108,3 +108,49 @@ TEST(MQList, AQueueRegisteredByItselfGetsASessionId) {
   ASSERT_TRUE(list.Unregister(session));
   EXPECT_EQ(list.GetSession(queue), 0u);
 }
+
+// Two queues registered under sessions of their own for the test's life.
+struct TwoSessions {
+  CMQList list;
+  CBlockMessageQueue a{"a"};
+  CBlockMessageQueue b{"b"};
+  TSessionID sa = NewSessionID();
+  TSessionID sb = NewSessionID();
+  TwoSessions() {
+    list.Register(sa, &a);
+    list.Register(sb, &b);
+  }
+  ~TwoSessions() {
+    list.Unregister(sa);
+    list.Unregister(sb);
+  }
+};
+
+TEST(MQList, SendToEachAppendsPerDeliveryInOrderWithItsRecipient) {
+  TwoSessions two;
+  auto& [list, a, b, sa, sb] = two;
+  const TSessionID gone = NewSessionID();
+  auto* first = new CActCustomAction(1, "first");
+  auto* second = new CActCustomAction(2, "second");
+  first->AddRef();
+  second->AddRef();
+  list.SendToEach(first, {{sa, 11}, {gone, 12}, {sb, 13}, {sa, 14}});
+  list.SendToEach(second, {{sb, 21}});
+  list.SendToEach(new CActCustomAction(3, "nobody"), {});
+  EXPECT_EQ(first->RefCount(), 4) << "one per delivered entry and the test's own";
+  EXPECT_EQ(second->RefCount(), 2);
+
+  std::vector<BlockMessageEntry> taken;
+  ASSERT_TRUE(a.WaitForMessages(taken));
+  ASSERT_TRUE(b.WaitForMessages(taken));
+  ASSERT_EQ(taken.size(), 4u);
+  const std::pair<CTaviMessage*, int64_t> expected[] = {{first, 11}, {first, 14}, {first, 13}, {second, 21}};
+  for (size_t i = 0; i < taken.size(); ++i) {
+    EXPECT_EQ(taken[i].Message, expected[i].first) << i;
+    EXPECT_EQ(taken[i].Recipient, expected[i].second) << i;
+  }
+  taken.clear();
+  EXPECT_EQ(first->RefCount(), 1);
+  first->Release();
+  second->Release();
+}
