@@ -97,13 +97,17 @@ int64_t CDB_Engine::LogAction(const uint8_t* bytes, int32_t length, const TQsmNa
     known = DB_ReadActionFacts(bytes, length, &facts);
   } catch (...) {
   }
-  std::unique_ptr<CDB_LogQueueRec_Action> request = queue_->NewAction();
+  // Each calling thread keeps one written request from its last call, taken
+  // with that call's key, so a call enters the queue's lock once.
+  thread_local std::unique_ptr<CDB_LogQueueRec_Action> next_request;
+  std::unique_ptr<CDB_LogQueueRec_Action> request =
+      next_request ? std::move(next_request) : queue_->NewAction();
   request->Assign(bytes, length, 0, time, text, alarm_kind == 0 ? 0 : alarm, alarm_kind,
                   alarm_kind == 1 ? reference : 0);
   request->FactsKnown = known;
   request->Facts = facts;
   int64_t& key = request->ActionKey;
-  return queue_->Push(std::move(request), key, [&table] { return table.NextKey(); });
+  return queue_->Push(std::move(request), key, [&table] { return table.NextKey(); }, &next_request);
 }
 
 void CDB_Engine::DeleteAll() {

@@ -16,10 +16,15 @@ CDB_LogQueue::~CDB_LogQueue() {
 void CDB_LogQueue::UpdateBusyMarker() {
   if (!busy_marker_) return;
   std::atomic_ref<int32_t> marker(*busy_marker_);
+  // Stored only when it changes: the store is a full barrier.
+  int32_t value;
   if (count_ < kBusyOff)
-    marker.store(0);
+    value = 0;
   else if (count_ > kBusyOn)
-    marker.store(1);
+    value = 1;
+  else
+    return;
+  if (marker.load(std::memory_order_relaxed) != value) marker.store(value);
 }
 
 void CDB_LogQueue::Push(std::unique_ptr<CDB_LogQueueRec_0> record) {
@@ -102,14 +107,17 @@ void CDB_LogQueue::Recycle(std::unique_ptr<CDB_LogQueueRec_0> record) {
   spent_.emplace_back(action);
 }
 
+std::unique_ptr<CDB_LogQueueRec_Action> CDB_LogQueue::TakeSpareLocked() {
+  if (spare_.empty()) return nullptr;
+  std::unique_ptr<CDB_LogQueueRec_Action> record = std::move(spare_.back());
+  spare_.pop_back();
+  return record;
+}
+
 std::unique_ptr<CDB_LogQueueRec_Action> CDB_LogQueue::NewAction() {
   {
     CAutoCriticalSection guard(lock_);
-    if (!spare_.empty()) {
-      std::unique_ptr<CDB_LogQueueRec_Action> record = std::move(spare_.back());
-      spare_.pop_back();
-      return record;
-    }
+    if (std::unique_ptr<CDB_LogQueueRec_Action> record = TakeSpareLocked()) return record;
   }
   return std::make_unique<CDB_LogQueueRec_Action>(nullptr, 0, 0, TQsmNativeDateTime(), nullptr, 0, 0, 0);
 }

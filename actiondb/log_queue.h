@@ -103,11 +103,15 @@ class CDB_LogQueue {
   // Sets key (a field of record) to next_key() and queues record, both under
   // the queue's lock, so that the keys of a table reach the log thread in
   // ascending order whichever threads the callers run on. Returns the key.
+  // With spare (empty), a written action request for the caller's next call is
+  // moved there in the same hold when there is one.
   template <class NextKey>
-  int64_t Push(std::unique_ptr<CDB_LogQueueRec_0> record, int64_t& key, NextKey&& next_key) {
+  int64_t Push(std::unique_ptr<CDB_LogQueueRec_0> record, int64_t& key, NextKey&& next_key,
+               std::unique_ptr<CDB_LogQueueRec_Action>* spare = nullptr) {
     CAutoCriticalSection guard(lock_);
     key = next_key();
     PushLocked(std::move(record));
+    if (spare && !*spare) *spare = TakeSpareLocked();
     return key;
   }
   // The oldest request, or null; it counts as done at once.
@@ -140,15 +144,17 @@ class CDB_LogQueue {
   // Done's work; guard holds the queue's lock and is left before the freeing.
   void DoneLocked(int32_t count, CAutoCriticalSection& guard);
   void PushLocked(std::unique_ptr<CDB_LogQueueRec_0> record);
+  std::unique_ptr<CDB_LogQueueRec_Action> TakeSpareLocked();
 
   mutable CXCriticalSection lock_;
   std::deque<std::unique_ptr<CDB_LogQueueRec_0>> incoming_;
-  std::deque<std::unique_ptr<CDB_LogQueueRec_0>> taken_;
-  // Written by the log thread, not yet handed on (its own, no lock).
-  std::vector<std::unique_ptr<CDB_LogQueueRec_Action>> spent_;
   std::vector<std::unique_ptr<CDB_LogQueueRec_Action>> spare_;
   int32_t count_ = 0;
   int32_t* busy_marker_ = nullptr;
   int32_t highest_ = 0;
   compat::Event event_{compat::EventReset::kManual};
+  // The log thread's own (no lock), on other cache lines than the callers' side.
+  alignas(64) std::deque<std::unique_ptr<CDB_LogQueueRec_0>> taken_;
+  // Written by the log thread, not yet handed on.
+  std::vector<std::unique_ptr<CDB_LogQueueRec_Action>> spent_;
 };

@@ -164,10 +164,12 @@ class CDB_Tab {
   // Notes whether the entries around at still ascend by Lowest and by Highest.
   void CheckOrderAt(int32_t at);
 
-  std::atomic<int64_t> last_key_{0};
+  // On a cache line of its own: callers take keys while the log thread reads
+  // the fields around it.
+  alignas(64) std::atomic<int64_t> last_key_{0};
   // The page list ascends by Lowest, resp. by Highest (true for a healthy table):
   // Locate may then search it by halves. Changed with the page list only.
-  bool lowest_ordered_ = true;
+  alignas(64) bool lowest_ordered_ = true;
   bool highest_ordered_ = true;
   TDB_PagedFile& file_;
   uint8_t kind_;

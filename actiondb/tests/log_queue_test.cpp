@@ -173,3 +173,41 @@ TEST(LogQueue, WrittenActionRequestsAreReusedWithEveryFieldSetAnew) {
   queue.Done(1);
   EXPECT_EQ(queue.NewAction()->Bytes.capacity(), 0u) << "a new request, not the large one";
 }
+
+// A caller may take a written request for its next call along with its key:
+// only into an empty slot, only one handed on by Done, and the key is still
+// taken in queue order.
+TEST(LogQueue, PushHandsAWrittenRequestToAnEmptySlot) {
+  CDB_LogQueue queue;
+  int64_t next = 0;
+  auto next_key = [&] { return ++next; };
+  auto push = [&](std::unique_ptr<CDB_LogQueueRec_Action>* slot) {
+    auto record = std::make_unique<CDB_LogQueueRec_Action>(nullptr, 0, 0, TQsmNativeDateTime{}, "t", 0, 0, 0);
+    int64_t& key = record->ActionKey;
+    return queue.Push(std::move(record), key, next_key, slot);
+  };
+  std::unique_ptr<CDB_LogQueueRec_Action> slot;
+  EXPECT_EQ(push(&slot), 1);
+  EXPECT_EQ(slot, nullptr) << "nothing written yet";
+  EXPECT_EQ(push(&slot), 2);
+  std::unique_ptr<CDB_LogQueueRec_0> first = queue.Next();
+  CDB_LogQueueRec_0* written = first.get();
+  queue.Recycle(std::move(first));
+  EXPECT_EQ(push(&slot), 3);
+  EXPECT_EQ(slot, nullptr) << "handed on only by Done";
+  queue.Done(1);
+  EXPECT_EQ(push(&slot), 4);
+  ASSERT_EQ(slot.get(), written);
+  auto kept = std::make_unique<CDB_LogQueueRec_Action>(nullptr, 0, 0, TQsmNativeDateTime{}, nullptr, 0, 0, 0);
+  CDB_LogQueueRec_Action* own = kept.get();
+  std::unique_ptr<CDB_LogQueueRec_0> second = queue.Next();
+  CDB_LogQueueRec_0* written_second = second.get();
+  queue.Recycle(std::move(second));
+  queue.Done(1);
+  slot = std::move(kept);
+  EXPECT_EQ(push(&slot), 5);
+  EXPECT_EQ(slot.get(), own) << "a filled slot is left as it is";
+  EXPECT_EQ(queue.NewAction().get(), written_second) << "left for the next caller";
+  for (int64_t k = 3; k <= 5; ++k)
+    EXPECT_EQ(static_cast<CDB_LogQueueRec_Action&>(*queue.Next()).ActionKey, k);
+}
