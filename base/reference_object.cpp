@@ -8,6 +8,10 @@ CReferenceObject::~CReferenceObject() {
 
 int32_t CReferenceObject::AddRef() { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
 
+int32_t CReferenceObject::AddRef(int32_t count) {
+  return m_refs.fetch_add(count, std::memory_order_relaxed) + count;
+}
+
 int32_t CReferenceObject::Release() {
   const int32_t count = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (count < 1) delete this;

@@ -16,6 +16,8 @@ class CReferenceObject {
 
   // Interlocked increment; returns the new count.
   int32_t AddRef();
+  // Adds count references in one step; returns the new count.
+  int32_t AddRef(int32_t count);
   // Interlocked decrement; destroys the object when the new count is below 1.
   // Returns the new count.
   int32_t Release();

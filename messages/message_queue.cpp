@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cinttypes>
+#include <thread>
 
 #include "base/debug_out.h"
 #include "base/event_report.h"
@@ -179,6 +180,7 @@ CBlockMessageQueue::~CBlockMessageQueue() {
   if (m_registration.load() != nullptr) {
     DebugOutError("%s: forgot to unregister\n", "CBlockMessageQueue::~CBlockMessageQueue");
   }
+  WaitUnpinned();
   CAutoLock<CBlockMessageQueue> lock(*this);
   Clear();
 }
@@ -200,37 +202,55 @@ void CBlockMessageQueue::AddMessage(CTaviMessage* message) {
 }
 
 void CBlockMessageQueue::AddMessage(CTaviMessage* message, int64_t recipient) {
-  if (AddMessageQuietly(message, recipient)) Signal();
+  if (AddMessageForWake(message, recipient, true) == EWake::kNow) Wake();
 }
 
 bool CBlockMessageQueue::AddMessageQuietly(CTaviMessage* message, int64_t recipient) {
-  if (message == nullptr) return false;
-  {
-    CAutoLock<CBlockMessageQueue> lock(*this);
-    TrashWhenFull(*this, m_name, &m_level, m_dropped);
-    m_entries.PushBack(BlockMessageEntry(message, recipient));
-    const int32_t count = Count();
-    m_count.store(count);
-    ReportQueueLevel(count, m_name.c_str(), &m_level);
-    // A consumer busy with earlier messages finds this one without a wake-up.
-    if (m_signalled) return false;
-    if (count == 1) return true;
-    // A wake-up left for later waits no longer once this many are queued.
-    if (count < kWakeAtOnce) return false;
-    m_signalled = true;
+  switch (AddMessageForWake(message, recipient, false)) {
+    case EWake::kNow:
+      Wake();
+      return false;
+    case EWake::kLater:
+      return true;
+    case EWake::kNone:
+      break;
   }
-  // Set without the lock: the consumer that wakes does not wait for it.
-  m_event.Set();
   return false;
 }
 
+CBlockMessageQueue::EWake CBlockMessageQueue::AddMessageForWake(CTaviMessage* message, int64_t recipient,
+                                                                bool signal_now) {
+  if (message == nullptr) return EWake::kNone;
+  CAutoLock<CBlockMessageQueue> lock(*this);
+  TrashWhenFull(*this, m_name, &m_level, m_dropped);
+  m_entries.PushBack(BlockMessageEntry(message, recipient));
+  const int32_t count = Count();
+  m_count.store(count);
+  ReportQueueLevel(count, m_name.c_str(), &m_level);
+  // A consumer busy with earlier messages finds this one without a wake-up.
+  if (m_signalled) return EWake::kNone;
+  if (count == 1 && !signal_now) return EWake::kLater;
+  // A wake-up left for later waits no longer once this many are queued.
+  if (count != 1 && count < kWakeAtOnce) return EWake::kNone;
+  // Set by the caller without the lock: the consumer that wakes does not wait for it.
+  m_signalled = true;
+  return EWake::kNow;
+}
+
+bool CBlockMessageQueue::ClaimSignal() {
+  CAutoLock<CBlockMessageQueue> lock(*this);
+  if (m_signalled || Count() == 0) return false;
+  m_signalled = true;
+  return true;
+}
+
 void CBlockMessageQueue::Signal() {
-  {
-    CAutoLock<CBlockMessageQueue> lock(*this);
-    if (m_signalled || Count() == 0) return;
-    m_signalled = true;
-  }
-  m_event.Set();
+  if (ClaimSignal()) Wake();
+}
+
+void CBlockMessageQueue::WaitUnpinned() const {
+  // A pin lasts one event set.
+  while (m_pins.load(std::memory_order_acquire) != 0) std::this_thread::yield();
 }
 
 bool CBlockMessageQueue::WaitForMessage(CTaviMessage*& message, int64_t& recipient, int extra_fd) {

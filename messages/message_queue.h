@@ -144,6 +144,27 @@ class CBlockMessageQueue : public CLockedVector {
   bool AddMessageQuietly(TaviAPI_Namespace::CTaviMessage* message, int64_t recipient);
   // Wakes the consumer when messages wait and it was not woken yet.
   void Signal();
+
+  // What an add leaves to its caller.
+  enum class EWake {
+    kNone,   // the consumer has been woken or finds the message anyway
+    kLater,  // the queue turned non-empty unsignalled: Signal() wakes it
+    kNow,    // the wake-up is claimed: the caller calls Wake()
+  };
+  // Adds (taking over the caller's reference) and sets no event, so that a
+  // caller holding locks of its own wakes after letting go of them. kNow comes
+  // when kWakeAtOnce messages wait unsignalled, or with signal_now for the
+  // first message.
+  EWake AddMessageForWake(TaviAPI_Namespace::CTaviMessage* message, int64_t recipient, bool signal_now);
+  // Claims the wake-up when messages wait unsignalled; true: call Wake().
+  bool ClaimSignal();
+  // Sets the event of a claimed wake-up.
+  void Wake() { m_event.Set(); }
+  // A producer that wakes the queue after letting go of the distributor's lock
+  // pins it there first; unregistering waits until it is unpinned.
+  void Pin() { m_pins.fetch_add(1, std::memory_order_relaxed); }
+  void Unpin() { m_pins.fetch_sub(1, std::memory_order_release); }
+  void WaitUnpinned() const;
   // Waits with the queue's time-out for a message, or for extra_fd to become
   // readable (-1: no extra handle). True with the oldest message (its reference
   // passes to the caller) and its recipient; false with null when the wait ended
@@ -187,4 +208,5 @@ class CBlockMessageQueue : public CLockedVector {
   void ResetSignal();
   int32_t m_level = 0;
   std::atomic<void*> m_registration{nullptr};
+  std::atomic<int32_t> m_pins{0};
 };

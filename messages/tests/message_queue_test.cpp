@@ -375,6 +375,36 @@ TEST_F(MessageQueueTest, QuietAddsWakeTheConsumerOnceEnoughWait) {
   EXPECT_EQ(taken.size(), 1u);
 }
 
+// An add for a caller that holds locks of its own never sets the event: a
+// wake-up it reports is claimed once, and the caller sets it later.
+TEST_F(MessageQueueTest, AnAddForAWakeLaterLeavesTheEventToTheCaller) {
+  using Wake = CBlockMessageQueue::EWake;
+  CBlockMessageQueue queue("x");
+  queue.SetWaitTimeout(100);
+  std::vector<BlockMessageEntry> taken;
+  EXPECT_FALSE(queue.WaitForMessages(taken)) << "the wake-up of the changed time-out";
+  EXPECT_FALSE(queue.WaitForMessages(taken)) << "an idle consumer, event reset";
+
+  EXPECT_EQ(queue.AddMessageForWake(new CountedMessage(1), 0, true), Wake::kNow);
+  EXPECT_FALSE(queue.GetEvent().IsSet());
+  EXPECT_EQ(queue.AddMessageForWake(new CountedMessage(2), 0, true), Wake::kNone);
+  EXPECT_FALSE(queue.ClaimSignal()) << "claimed by the first add";
+  queue.Wake();
+  ASSERT_TRUE(queue.WaitForMessages(taken));
+  EXPECT_EQ(taken.size(), 2u);
+  taken.clear();
+  EXPECT_FALSE(queue.WaitForMessages(taken));
+
+  EXPECT_EQ(queue.AddMessageForWake(new CountedMessage(3), 0, false), Wake::kLater);
+  EXPECT_FALSE(queue.GetEvent().IsSet());
+  EXPECT_TRUE(queue.ClaimSignal());
+  EXPECT_FALSE(queue.ClaimSignal()) << "one wake-up per idle spell";
+  queue.Wake();
+  ASSERT_TRUE(queue.WaitForMessages(taken));
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(TagOf(taken[0].Message), 3);
+}
+
 // Producers set the event after they let go of the lock, so it can come for
 // messages the consumer took already. Such a wake-up neither ends the wait
 // early (an empty return means a ping) nor restarts the time-out.

@@ -16,6 +16,17 @@ std::atomic<TSessionID> g_nextSessionID{0};
 // The thread's innermost deferral and the queues that wait for a wake-up.
 thread_local CMQList::CDeferredSignals* t_deferral = nullptr;
 thread_local std::vector<TSessionID> t_unsignalled;
+// Queues pinned under the list's lock to be woken once it is let go.
+thread_local std::vector<CBlockMessageQueue*> t_toWake;
+
+// Sets the events of the pinned queues (claimed ones only) and unpins them.
+void WakePinned(bool claimed) {
+  for (CBlockMessageQueue* queue : t_toWake) {
+    if (claimed || queue->ClaimSignal()) queue->Wake();
+    queue->Unpin();
+  }
+  t_toWake.clear();
+}
 
 CDataBaseAnswer* AsDatabaseAnswer(CTaviMessage* message) {
   return message->GetKind() == TaviAPI_Namespace::TAVI_KIND_DATABASE_ANSWER
@@ -112,15 +123,19 @@ TSessionID CMQList::GetSession(CBlockMessageQueue& queue) {
 }
 
 bool CMQList::Unregister(TSessionID session) {
+  CBlockMessageQueue* queue = nullptr;
   {
     CAutoLock<CMQList> lock(*this);
     CDistributorQueue* entry = FindEntry(session);
     if (entry == nullptr) return false;
-    m_endedTrashed.fetch_add(entry->GetQueue()->GetDroppedCount());
+    queue = entry->GetQueue();
+    m_endedTrashed.fetch_add(queue->GetDroppedCount());
     m_bySession.erase(session);
     RemoveElement(entry);
     delete entry;
   }
+  // A producer that found it registered may still be setting its event.
+  queue->WaitUnpinned();
   SessionEndedListener listener;
   {
     CAutoCriticalSection lock(m_listenerLock);
@@ -136,27 +151,39 @@ void CMQList::SendTo(CTaviMessage* message, TSessionID session) {
 
 void CMQList::SendTo(CTaviMessage* message, TSessionID session, int64_t recipient) {
   if (message == nullptr) return;
+  bool appended = false;
   {
     CAutoLock<CMQList> lock(*this);
     if (CDistributorQueue* entry = session != 0 ? FindEntry(session) : nullptr) {
       // The queue takes over the caller's reference.
       Append(*entry, message, recipient);
-      return;
+      appended = true;
     }
   }
-  message->Release();
+  if (appended) {
+    WakePinned(true);
+  } else {
+    message->Release();
+  }
 }
 
 void CMQList::SendToEach(CTaviMessage* message, const std::vector<TDelivery>& deliveries) {
   if (message == nullptr) return;
   if (!deliveries.empty()) {
-    CAutoLock<CMQList> lock(*this);
-    for (const TDelivery& delivery : deliveries) {
-      if (CDistributorQueue* entry = FindEntry(delivery.Session)) {
-        message->AddRef();
-        Append(*entry, message, delivery.Recipient);
+    // One reference per delivery in one step; those of ended sessions go back.
+    int32_t unused = static_cast<int32_t>(deliveries.size());
+    message->AddRef(unused);
+    {
+      CAutoLock<CMQList> lock(*this);
+      for (const TDelivery& delivery : deliveries) {
+        if (CDistributorQueue* entry = FindEntry(delivery.Session)) {
+          Append(*entry, message, delivery.Recipient);
+          --unused;
+        }
       }
     }
+    WakePinned(true);
+    while (unused-- > 0) message->Release();
   }
   message->Release();
 }
@@ -165,20 +192,28 @@ void CMQList::SendToAll(CTaviMessage* command) {
   if (command == nullptr) return;
   {
     CAutoLock<CMQList> lock(*this);
-    ForEach([this, command](CDistributorQueue* entry) {
+    const int64_t recipient = command->GetRecipient();
+    ForEach([this, command, recipient](CDistributorQueue* entry) {
       command->AddRef();
-      Append(*entry, command, command->GetRecipient());
+      Append(*entry, command, recipient);
     });
   }
+  WakePinned(true);
   command->Release();
 }
 
 void CMQList::Append(CDistributorQueue& entry, CTaviMessage* message, int64_t recipient) {
   CBlockMessageQueue* queue = entry.GetQueue();
-  if (t_deferral == nullptr) {
-    queue->AddMessage(message, recipient);
-  } else if (queue->AddMessageQuietly(message, recipient)) {
-    t_unsignalled.push_back(entry.GetSession());
+  switch (queue->AddMessageForWake(message, recipient, t_deferral == nullptr)) {
+    case CBlockMessageQueue::EWake::kNow:
+      queue->Pin();
+      t_toWake.push_back(queue);
+      break;
+    case CBlockMessageQueue::EWake::kLater:
+      t_unsignalled.push_back(entry.GetSession());
+      break;
+    case CBlockMessageQueue::EWake::kNone:
+      break;
   }
 }
 
@@ -194,12 +229,18 @@ CMQList::CDeferredSignals::~CDeferredSignals() {
 void CMQList::CDeferredSignals::Flush() {
   m_workers.Flush();
   if (t_unsignalled.empty()) return;
-  // A queue unregistered meanwhile is not looked at again.
-  CAutoLock<CMQList> lock(m_list);
-  for (TSessionID session : t_unsignalled) {
-    if (CDistributorQueue* entry = m_list.FindEntry(session)) entry->GetQueue()->Signal();
+  {
+    // A queue unregistered meanwhile is not looked at again.
+    CAutoLock<CMQList> lock(m_list);
+    for (TSessionID session : t_unsignalled) {
+      if (CDistributorQueue* entry = m_list.FindEntry(session)) {
+        entry->GetQueue()->Pin();
+        t_toWake.push_back(entry->GetQueue());
+      }
+    }
   }
   t_unsignalled.clear();
+  WakePinned(false);
 }
 
 std::vector<CMQList::TQueueStatistics> CMQList::GetQueueStatistics() {

@@ -5,7 +5,9 @@
 // delivers to queues that are still registered.
 //
 // Lock order: the list, then the target queue (SendTo and SendToAll append while
-// they hold the list's lock, so a queue cannot go away during the append).
+// they hold the list's lock, so a queue cannot go away during the append). The
+// consumers are woken after the list's lock is let go; the queues to wake are
+// pinned meanwhile, and Unregister waits for that.
 #pragma once
 
 #include <atomic>

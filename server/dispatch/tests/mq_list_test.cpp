@@ -1,4 +1,12 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "messages/command_message.h"
 #include "messages/actions/actions.h"
@@ -153,4 +161,109 @@ TEST(MQList, SendToEachAppendsPerDeliveryInOrderWithItsRecipient) {
   EXPECT_EQ(first->RefCount(), 1);
   first->Release();
   second->Release();
+}
+
+namespace {
+// How a test producer sends: alone or to both sessions, woken at once or
+// deferred with a flush every flush_every messages (0: at the end only).
+struct TWakeCase {
+  const char* Name;
+  bool Each;
+  bool Deferred;
+  int FlushEvery;
+};
+}  // namespace
+
+// Consumers wait without a time-out while the list appends under its lock and
+// wakes after letting go of it: every message arrives, in order per queue,
+// and each queue's references come back.
+TEST(MQList, ConsumersWaitingWithoutTimeOutMissNoWakeUp) {
+  constexpr int kCount = 4000;  // below the trash limit even if never taken
+  const TWakeCase cases[] = {
+      {"SendTo at once", false, false, 0},
+      {"SendToEach at once", true, false, 0},
+      {"deferred, flushed per message", true, true, 1},
+      {"deferred, flushed per 300 (wakes at 128 in between)", true, true, 300},
+      {"deferred, flushed at the end", true, true, 0},
+  };
+  for (const TWakeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TwoSessions two;
+    auto& [list, a, b, sa, sb] = two;
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    std::atomic<int> received{0};
+    std::atomic<bool> in_order{true};
+    auto consume = [&](CBlockMessageQueue& queue) {
+      int64_t next = 0;
+      std::vector<BlockMessageEntry> taken;
+      while (next < kCount) {
+        taken.clear();
+        if (!queue.WaitForMessages(taken, stop[0])) {
+          pollfd released{stop[0], POLLIN, 0};
+          if (poll(&released, 1, 0) == 1) return;  // released by the test: it failed
+          continue;
+        }
+        for (const auto& entry : taken) {
+          if (entry.Recipient != next) in_order = false;
+          next = entry.Recipient + 1;
+          ++received;
+        }
+      }
+    };
+    std::thread ca(consume, std::ref(a));
+    std::thread cb(consume, std::ref(b));
+    auto* shared = new CActCustomAction(1, "shared");
+    const TSessionID gone = NewSessionID();
+    {
+      std::unique_ptr<CMQList::CDeferredSignals> deferral;
+      if (c.Deferred) deferral = std::make_unique<CMQList::CDeferredSignals>(list);
+      for (int i = 0; i < kCount; ++i) {
+        shared->AddRef();
+        if (c.Each) {
+          list.SendToEach(shared, {{sa, i}, {gone, i}, {sb, i}});
+        } else {
+          list.SendTo(shared, sa, i);
+          shared->AddRef();
+          list.SendTo(shared, sb, i);
+        }
+        if (deferral && c.FlushEvery > 0 && (i + 1) % c.FlushEvery == 0) deferral->Flush();
+      }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (received.load() < 2 * kCount && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(received.load(), 2 * kCount) << "a consumer missed its wake-up";
+    EXPECT_TRUE(in_order.load());
+    ASSERT_EQ(write(stop[1], "x", 1), 1);
+    ca.join();
+    cb.join();
+    close(stop[0]);
+    close(stop[1]);
+    EXPECT_EQ(shared->RefCount(), 1) << "one reference per append, none for the ended session";
+    shared->Release();
+  }
+}
+
+// A producer wakes a queue after letting go of the list's lock, with the queue
+// pinned: unregistering waits for that, so the queue can go right after.
+TEST(MQList, UnregisterWaitsForAPinnedWakeUp) {
+  CMQList list;
+  auto queue = std::make_unique<CBlockMessageQueue>("q");
+  const TSessionID session = NewSessionID();
+  ASSERT_TRUE(list.Register(session, queue.get()));
+  queue->Pin();
+  std::atomic<bool> unregistered{false};
+  std::thread ender([&] {
+    EXPECT_TRUE(list.Unregister(session));
+    unregistered = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(unregistered.load()) << "returned while a producer still held the queue";
+  EXPECT_FALSE(list.IsRegistered(session)) << "new producers no longer find it";
+  queue->Unpin();
+  ender.join();
+  EXPECT_TRUE(unregistered.load());
+  queue.reset();
 }
