@@ -3,12 +3,13 @@
 //   actiondb_log_actions ring <path> <actions>   new 64 MiB ring-mode file, log, stop
 //   actiondb_log_actions full <path>             new 64 MiB file without ring mode,
 //                                                log until a call is refused
-//   actiondb_log_actions endless <path>          new 64 MiB ring-mode file, log about
-//                                                250 actions a second until killed;
+//   actiondb_log_actions endless <path> [rate]   new 64 MiB ring-mode file, log about
+//                                                rate (250) actions a second until killed;
 //                                                prints "logged <key>" lines
 //   actiondb_log_actions open <path>             open, log one action, stop
 // Prints "name=value" lines and one "callback <action> <text>" line per message
 // the engine handed back.
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -168,12 +169,15 @@ int Run(const std::string& mode, const char* path, int64_t count) {
       }
     }
   } else if (mode == "endless") {
+    // 250 actions a second unless told: a page of actions takes seconds to fill,
+    // so only the log thread's own write-back puts recent actions on disk.
+    const int64_t per_step = std::max<int64_t>(1, (count > 0 ? count : 250) / 25);
+    auto next = std::chrono::steady_clock::now();
     for (;;) {
-      // About 250 actions a second: a page of actions takes seconds to fill, so
-      // only the log thread's own write-back puts recent actions on disk.
       int64_t key = 0;
-      for (int i = 0; i < 10; ++i) key = work.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      for (int64_t i = 0; i < per_step; ++i) key = work.Step();
+      next += std::chrono::milliseconds(40);
+      std::this_thread::sleep_until(next);
       std::printf("logged %" PRId64 "\n", key);
       std::fflush(stdout);
     }

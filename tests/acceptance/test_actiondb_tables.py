@@ -188,8 +188,15 @@ class LoggedTables(unittest.TestCase):
             self.assertTrue([c for c in callbacks if "not written" in c], callbacks)
         self.assertEqual(sorted(tables[ACTIONS].live), list(range(1, written + 1)))
 
-    def test_a_killed_writer_leaves_everything_older_than_two_seconds(self):
-        child = subprocess.Popen([tool(), "endless", self.path], stdout=subprocess.PIPE, text=True)
+    def test_a_killed_writer_leaves_everything_older_than_its_margin(self):
+        # (actions a second, seconds before the kill after which an action may be lost)
+        for rate, margin in ((250, 2.0), (20000, 1.0)):
+            with self.subTest(rate=rate):
+                path = self.path + ".%d" % rate
+                self.kill_writer_and_check(path, rate, margin)
+
+    def kill_writer_and_check(self, path, rate, margin):
+        child = subprocess.Popen([tool(), "endless", path, str(rate)], stdout=subprocess.PIPE, text=True)
         seen = []  # (time received, key)
 
         def read():
@@ -211,18 +218,18 @@ class LoggedTables(unittest.TestCase):
         reader.join(timeout=30)
         child.stdout.close()
         self.assertEqual(child.returncode, -signal.SIGKILL)
-        older = [key for at, key in seen if at <= killed_at - 2.0]
+        older = [key for at, key in seen if at <= killed_at - margin]
         self.assertTrue(older, "the writer reported nothing in time")
         must_have = max(older)
 
-        tables, problems = read_database(self.path)
+        tables, problems = read_database(path)
         self.assertEqual([p for p in problems if "invalid header" in p], [])
         actions = tables[ACTIONS].live
         lowest = min(actions)
         missing = [k for k in range(lowest, must_have + 1) if k not in actions]
         self.assertEqual(missing, [])
 
-        done, values, _ = run("open", self.path)
+        done, values, _ = run("open", path)
         self.assertEqual(done.returncode, 0, done.stderr)
         # Keys handed out before the kill are never handed out again.
         self.assertGreater(int(values["new_action_key"]), max(key for _, key in seen))
