@@ -28,7 +28,7 @@ void ReadAll(int fd) {
 
 Event::Event(EventReset reset, bool initially_set) : reset_(reset) {
   fd_ = eventfd(initially_set ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
-  set_ = fd_ >= 0 && initially_set;
+  set_.store(fd_ >= 0 && initially_set);
 }
 
 Event::~Event() {
@@ -38,33 +38,33 @@ Event::~Event() {
 void Event::Set() {
   if (fd_ < 0) return;
   std::lock_guard<std::mutex> lock(lock_);
-  if (set_) return;
+  if (set_.load(std::memory_order_relaxed)) return;
+  set_.store(true, std::memory_order_release);
   WriteOne(fd_);
-  set_ = true;
 }
 
 void Event::Reset() {
   if (fd_ < 0) return;
   std::lock_guard<std::mutex> lock(lock_);
-  if (!set_) return;
+  if (!set_.load(std::memory_order_relaxed)) return;
   ReadAll(fd_);
-  set_ = false;
+  set_.store(false, std::memory_order_release);
 }
 
 bool Event::IsSet() const {
   if (fd_ < 0) return false;
-  std::lock_guard<std::mutex> lock(lock_);
-  return set_;
+  return set_.load(std::memory_order_acquire);
 }
 
 bool Event::TryAcquire() {
   if (fd_ < 0) return false;
+  // A manual-reset event is only looked at: a waiter woken while the setter
+  // still holds the lock does not block on it.
+  if (manual_reset()) return set_.load(std::memory_order_acquire);
   std::lock_guard<std::mutex> lock(lock_);
-  if (!set_) return false;
-  if (!manual_reset()) {
-    ReadAll(fd_);
-    set_ = false;
-  }
+  if (!set_.load(std::memory_order_relaxed)) return false;
+  ReadAll(fd_);
+  set_.store(false, std::memory_order_release);
   return true;
 }
 

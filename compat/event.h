@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -45,11 +46,12 @@ class Event {
  private:
   int fd_ = -1;
   EventReset reset_;
-  // Guards set_ and every read and write of the fd; it also orders memory
-  // between Set and the waits that see it.
+  // Guards every change of set_ and every read and write of the fd.
   mutable std::mutex lock_;
-  // The eventfd's counter is non-zero.
-  bool set_ = false;
+  // The eventfd's counter is non-zero, or about to be: Set stores it before
+  // writing the fd, so a waiter woken by that write finds it without the lock
+  // (release/acquire orders memory between Set and the waits that see it).
+  std::atomic<bool> set_{false};
 };
 
 }  // namespace compat
