@@ -32,6 +32,9 @@ Event::Event(EventReset reset, bool initially_set) : reset_(reset) {
 }
 
 Event::~Event() {
+  // A waiter that saw the event set without the lock may end its life while
+  // the setter still writes: wait for the setter to let go.
+  { std::lock_guard<std::mutex> lock(lock_); }
   if (fd_ >= 0) close(fd_);
 }
 
