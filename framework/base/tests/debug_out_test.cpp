@@ -322,10 +322,17 @@ TEST_F(DebugOutStreamerTest, EachLineGoesToTheOutputsSetWhenItIsSent) {
       AppendDebugLineUtf8({GetCurrentThreadId(), "SRC", kDebugOutInfo}, AnsiToWide(text), window_expect);
     }
   }
+  // A line that names a removed output makes it again.
+  streamer_->SetOutputTypes(kOutputFile, DebugOutStreamer::kAddTypes);
+  streamer_->SetOutputTypes(kOutputDebugWindow, DebugOutStreamer::kRemoveTypes);
+  { DebugOut("SRC", kDebugOutInfo, kOutputDebugWindow) << "named"; }
+  EXPECT_EQ(streamer_->StreamerTypes(), (std::vector<int32_t>{2, 4}));
+  window_expect += DebugOutSettings::Current() ? WideToUtf8(DebugOutSettings::Current()->SourcePrefix()) : "";
+  AppendDebugLineUtf8({GetCurrentThreadId(), "SRC", kDebugOutInfo}, u"named", window_expect);
   LineWriter::Shared().Flush();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), window_expect);
   EXPECT_EQ(ReadFile(path), file_expect);
-  EXPECT_EQ(streamer_->History().Count(), 5);
+  EXPECT_EQ(streamer_->History().Count(), 6);
 }
 
 TEST_F(DebugOutStreamerTest, FilteredAndNullTextsCollectNothing) {
