@@ -97,6 +97,14 @@ void ReportQueueLevel(int32_t count, const char* name, int32_t* level) {
   }
 }
 
+void ReportQueueLevels(int32_t count, const char* name, int32_t* level) {
+  if (level == nullptr) return;
+  for (int32_t before = -1; before != *level;) {
+    before = *level;
+    ReportQueueLevel(count, name, level);
+  }
+}
+
 // ---- CWakeDeferral
 
 namespace {
@@ -162,6 +170,22 @@ bool CMessageQueue::GetFirstMessage(CTaviMessage*& message) {
   if (count == 0) m_event.Reset();
   ReportQueueLevel(count, m_name.c_str(), &m_level);
   return true;
+}
+
+int32_t CMessageQueue::TakeMessages(std::vector<CTaviMessage*>& messages, int32_t max) {
+  CAutoLock<CMessageQueue> lock(*this);
+  int32_t taken = 0;
+  while (taken < max) {
+    CTaviMessage* message = TakeOne();
+    if (message == nullptr) break;
+    messages.push_back(message);
+    ++taken;
+  }
+  const int32_t count = Count();
+  m_count.store(count);
+  if (count == 0) m_event.Reset();
+  if (taken > 0) ReportQueueLevels(count, m_name.c_str(), &m_level);
+  return taken;
 }
 
 int32_t CMessageQueue::Clear() {

@@ -29,6 +29,8 @@ constexpr int32_t QUEUE_TRASH_LIMIT = 5000;
 // falls (and reports "queue '%s' is below %d" with the threshold as
 // information) when count drops below 50, 300, 700, 2000.
 void ReportQueueLevel(int32_t count, const char* name, int32_t* level);
+// The same after a change by many at once: every level passed is reported.
+void ReportQueueLevels(int32_t count, const char* name, int32_t* level);
 
 // While one lives on a thread, a queue that takes part (see Defer) and turns
 // non-empty by an add from that thread sets its event at Flush or when the
@@ -61,6 +63,9 @@ class CMessageQueue : public CTRefPtrVector<TaviAPI_Namespace::CTaviMessage, 256
   void AddMessage(TaviAPI_Namespace::CTaviMessage* message);
   // The oldest message (its reference passes to the caller); false and null when empty.
   bool GetFirstMessage(TaviAPI_Namespace::CTaviMessage*& message);
+  // Up to max of the oldest messages in one step, appended to messages in
+  // queue order (their references pass to the caller); how many were taken.
+  int32_t TakeMessages(std::vector<TaviAPI_Namespace::CTaviMessage*>& messages, int32_t max);
   // Releases every message and resets the event; returns how many there were.
   int32_t Clear() override;
 

@@ -232,6 +232,32 @@ TEST_F(MessageQueueTest, MessagesComeOutInOrderAndTheEventFollowsTheFill) {
   queue.AddMessage(new CountedMessage(6));  // released by the destructor
 }
 
+TEST_F(MessageQueueTest, ATakeOfSeveralKeepsOrderLimitEventAndEveryLevelOnTheWayDown) {
+  CMessageQueue queue("q");
+  std::vector<CTaviMessage*> taken;
+  EXPECT_EQ(queue.TakeMessages(taken, 10), 0);
+  EXPECT_TRUE(taken.empty());
+  for (int i = 1; i <= 600; ++i) queue.AddMessage(new CountedMessage(i));
+  ASSERT_EQ(g_events.size(), 2u) << "over 200 and over 500 on the way up";
+  g_events.clear();
+
+  EXPECT_EQ(queue.TakeMessages(taken, 250), 250);
+  EXPECT_EQ(queue.GetCount(), 350);
+  EXPECT_TRUE(queue.GetEvent().IsSet());
+  EXPECT_TRUE(g_events.empty()) << "350 is not below 300";
+  EXPECT_EQ(queue.TakeMessages(taken, 1000), 350);
+  EXPECT_EQ(queue.GetCount(), 0);
+  EXPECT_FALSE(queue.GetEvent().IsSet());
+  EXPECT_EQ(g_events, (std::vector<std::string>{"4:queue 'q' is below 300\n", "4:queue 'q' is below 50\n"}))
+      << "a take of many reports each level passed, as single takes do";
+  ASSERT_EQ(taken.size(), 600u);
+  for (int i = 0; i < 600; ++i) EXPECT_EQ(TagOf(taken[i]), i + 1);
+  for (CTaviMessage* message : taken) message->Release();
+
+  queue.AddMessage(new CountedMessage(601));
+  EXPECT_TRUE(queue.GetEvent().IsSet()) << "the step from empty signals again";
+}
+
 TEST_F(MessageQueueTest, ConsumerThatTakesUntilEmptyMissesNothing) {
   CMessageQueue queue("alarm thread");
   constexpr int kProducers = 4;

@@ -130,6 +130,7 @@ bool CMQList::Unregister(TSessionID session) {
     if (entry == nullptr) return false;
     queue = entry->GetQueue();
     m_endedTrashed.fetch_add(queue->GetDroppedCount());
+    m_unregisterCount.fetch_add(1, std::memory_order_release);
     m_bySession.erase(session);
     RemoveElement(entry);
     delete entry;
