@@ -23,9 +23,10 @@ void CDBMessage::Finish(int32_t result) {
 }
 
 void CDBMessage::Restart(int32_t type) {
+  // Published by the queue's lock with the post.
   m_type = type;
-  m_result.store(DBRES_NOT_CARRIED_OUT);
-  m_done.store(false);
+  m_result.store(DBRES_NOT_CARRIED_OUT, std::memory_order_relaxed);
+  m_done.store(false, std::memory_order_relaxed);
 }
 
 bool CDBMessage::WaitDone(int32_t timeout_ms) { return m_completion && m_completion->Wait(timeout_ms); }

@@ -182,6 +182,12 @@ CTaviMessage* CDispatchThread::NextMessage(int32_t limit) {
     if (m_normal.TakeMessages(m_taken, limit > 0 ? limit : 1) == 0) return nullptr;
   }
   message = m_taken[m_takenNext++];
+  // The next message's header is read first thing when its turn comes.
+  if (m_takenNext < m_taken.size()) {
+    const char* next = reinterpret_cast<const char*>(m_taken[m_takenNext]);
+    __builtin_prefetch(next);
+    __builtin_prefetch(next + 63);
+  }
   m_takenCount.store(static_cast<int32_t>(m_taken.size() - m_takenNext), std::memory_order_relaxed);
   return message;
 }
