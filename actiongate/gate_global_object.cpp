@@ -16,7 +16,7 @@ constexpr char kPlcSource[] = "PLC";
 std::atomic<uint32_t> g_plc_period_ms{10000};
 
 std::mutex g_creation;
-HalcyraActionGateTravoGlobalObject* g_global = nullptr;  // holds one reference
+std::atomic<HalcyraActionGateTravoGlobalObject*> g_global{nullptr};  // holds one reference; made under g_creation
 
 void PlcLine(const char* text) { Zantor::DebugOut(kPlcSource, Zantor::kDebugOutDebug) << text; }
 
@@ -51,6 +51,7 @@ void HalcyraActionGateTravoGlobalObject::GlobalObjectStop() { WaitFor(static_cas
 void HalcyraActionGateTravoGlobalObject::AddSession(HalcyraActionGateTravoListener* session) {
   Zantor::ScopedLock lock(set_lock_);
   sessions_.insert(session);
+  session_count_.store(sessions_.size(), std::memory_order_release);
 }
 
 void HalcyraActionGateTravoGlobalObject::RemoveSession(HalcyraActionGateTravoListener* session) {
@@ -61,6 +62,7 @@ void HalcyraActionGateTravoGlobalObject::RemoveSession(HalcyraActionGateTravoLis
     if (at == sessions_.end()) return;
     last = *at;
     sessions_.erase(at);
+    session_count_.store(sessions_.size(), std::memory_order_release);
   }
 }
 
@@ -70,6 +72,7 @@ size_t HalcyraActionGateTravoGlobalObject::SessionCount() {
 }
 
 void HalcyraActionGateTravoGlobalObject::NotifyAllSessions(std::u16string_view text) {
+  if (!HasSessions()) return;
   try {
     Zantor::ScopedLock lock(set_lock_);
     for (const auto& member : sessions_) {
@@ -81,19 +84,22 @@ void HalcyraActionGateTravoGlobalObject::NotifyAllSessions(std::u16string_view t
 }
 
 HalcyraActionGateTravoGlobalObject& GetGlobalObject() {
+  if (HalcyraActionGateTravoGlobalObject* global = g_global.load(std::memory_order_acquire)) return *global;
   std::lock_guard<std::mutex> guard(g_creation);
-  if (g_global == nullptr) {
-    g_global = new HalcyraActionGateTravoGlobalObject;
-    g_global->AddReference();
+  HalcyraActionGateTravoGlobalObject* global = g_global.load(std::memory_order_relaxed);
+  if (global == nullptr) {
+    global = new HalcyraActionGateTravoGlobalObject;
+    global->AddReference();
+    g_global.store(global, std::memory_order_release);
   }
-  return *g_global;
+  return *global;
 }
 
 void ReleaseGlobalObject() {
   HalcyraActionGateTravoGlobalObject* global;
   {
     std::lock_guard<std::mutex> guard(g_creation);
-    global = std::exchange(g_global, nullptr);
+    global = g_global.exchange(nullptr);
   }
   if (global == nullptr) return;
   global->GlobalObjectStop();

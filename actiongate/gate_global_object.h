@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -27,6 +28,8 @@ class HalcyraActionGateTravoGlobalObject : public Zantor::Thread, public Zantor:
   void AddSession(HalcyraActionGateTravoListener* session);
   void RemoveSession(HalcyraActionGateTravoListener* session);
   size_t SessionCount();
+  // Without the lock: whether a session was there a moment ago.
+  bool HasSessions() const { return session_count_.load(std::memory_order_acquire) != 0; }
   // Hands the text to every session in address order; a failure ends the pass.
   void NotifyAllSessions(std::u16string_view text);
   // Times the PLC thread woke on its timer.
@@ -35,6 +38,8 @@ class HalcyraActionGateTravoGlobalObject : public Zantor::Thread, public Zantor:
  private:
   std::set<Zantor::ReferencePointer<HalcyraActionGateTravoListener>> sessions_;
   Zantor::CriticalSection set_lock_;
+  // The set's size, written under the lock: a text for no session takes no lock.
+  std::atomic<size_t> session_count_{0};
   std::atomic<uint64_t> timer_wakes_{0};
 };
 

@@ -54,7 +54,8 @@ HRESULT HalcyraActionGateTravo::Stop() {
 HRESULT HalcyraActionGateTravo::Send(BSTR text) {
   const char16_t* view = text != nullptr ? text : u"";
   Line() << "Send " << view;
-  GetGlobalObject().NotifyAllSessions(view);
+  HalcyraActionGateTravoGlobalObject& global = GetGlobalObject();
+  if (global.HasSessions()) global.NotifyAllSessions(view);
   return S_OK;
 }
 

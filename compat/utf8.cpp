@@ -1,5 +1,6 @@
 #include "compat/utf8.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace compat {
@@ -21,16 +22,33 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Appends the ASCII characters of text from pos on, as they are, to out;
-// returns the position of the first other character (or the end).
+// returns the position of the first other character (or the end). Blocks of
+// units are checked and copied without a branch per unit.
 template <class Char, class Out>
 size_t AppendAsciiRun(std::basic_string_view<Char> text, size_t pos, Out& out) {
-  size_t end = pos;
-  while (end < text.size() && static_cast<std::make_unsigned_t<Char>>(text[end]) < 0x80) ++end;
-  if (end > pos) {
-    const size_t at = out.size();
-    out.resize(at + (end - pos));
-    for (size_t k = pos; k < end; ++k) out[at + (k - pos)] = static_cast<typename Out::value_type>(text[k]);
+  using Unit = std::make_unsigned_t<Char>;
+  using OutChar = typename Out::value_type;
+  constexpr size_t kBlock = 32;
+  OutChar block[kBlock];
+  // Whole blocks: a loop of fixed length the compiler turns into vector code.
+  while (text.size() - pos >= kBlock) {
+    Unit bits = 0;
+    for (size_t k = 0; k < kBlock; ++k) {
+      const Unit unit = static_cast<Unit>(text[pos + k]);
+      bits |= unit;
+      block[k] = static_cast<OutChar>(unit);
+    }
+    if (bits >= 0x80) break;
+    out.append(block, kBlock);
+    pos += kBlock;
   }
+  // Less than a block is left, or the block holds another character: at most a block of ASCII follows.
+  size_t end = pos;
+  while (end < text.size() && static_cast<Unit>(text[end]) < 0x80) {
+    block[end - pos] = static_cast<OutChar>(text[end]);
+    ++end;
+  }
+  out.append(block, end - pos);
   return end;
 }
 

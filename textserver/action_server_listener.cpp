@@ -49,6 +49,7 @@ void ActionServerTCPHandlerList::SendTextToAll(const std::string& text, const st
 void ActionServerTCPHandlerList::Add(ActionServerTCPHandlerBase* handler) {
   Zantor::ScopedLock guard(lock_);
   handlers_.insert(handler);
+  count_.store(handlers_.size(), std::memory_order_release);
 }
 
 void ActionServerTCPHandlerList::Remove(ActionServerTCPHandlerBase* handler) {
@@ -58,6 +59,7 @@ void ActionServerTCPHandlerList::Remove(ActionServerTCPHandlerBase* handler) {
   if (found == handlers_.end()) return;
   removed = *found;
   handlers_.erase(found);
+  count_.store(handlers_.size(), std::memory_order_release);
 }
 
 void ActionServerTCPHandlerList::StopAll() {
@@ -66,6 +68,7 @@ void ActionServerTCPHandlerList::StopAll() {
     Zantor::ScopedLock guard(lock_);
     stopping.assign(handlers_.begin(), handlers_.end());
     handlers_.clear();
+    count_.store(0, std::memory_order_release);
   }
   for (auto& handler : stopping) handler->WaitFor(static_cast<uint32_t>(compat::kInfinite));
 }

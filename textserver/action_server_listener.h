@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -32,10 +33,13 @@ class ActionServerTCPHandlerList : public Zantor::ReferenceBaseClass<> {
   // Stops every registered handler and waits for each.
   void StopAll();
   size_t Count();
+  // Without the lock: false while no client is registered.
+  bool HasHandlers() const { return count_.load(std::memory_order_acquire) != 0; }
 
  private:
   Zantor::CriticalSection lock_{1000};
   std::set<Zantor::ReferencePointer<ActionServerTCPHandlerBase>> handlers_;
+  std::atomic<size_t> count_{0};  // the set's size, written under the lock
 };
 
 class ActionServerTCPListener : public Zantor::Thread {

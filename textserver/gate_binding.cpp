@@ -1,6 +1,7 @@
 #include "textserver/gate_binding.h"
 
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "compat/library_loader.h"
@@ -14,6 +15,9 @@ std::atomic<ActionCallback> g_target_callback{nullptr};
 std::atomic<HalcyraActionGateTravoWrapper*> g_wrapper{nullptr};
 
 constexpr uint32_t kCompositeCheck = 0x200;
+// A BSTR's length word ends right before its characters.
+constexpr size_t kBstrHeaderUnits = 4;
+constexpr size_t kKeptBstrUnits = 1 << 16;
 
 }  // namespace
 
@@ -68,15 +72,21 @@ void HalcyraActionGateTravoWrapper::DistributeAction(const char* text, int32_t l
   if (gate == nullptr) return;
   struct Hold {
     IHalcyraActionGateTravo* gate;
-    BSTR text = nullptr;
-    ~Hold() {
-      SysFreeString(text);
-      gate->Release();
-    }
+    ~Hold() { gate->Release(); }
   } hold{gate};
-  const std::u16string wide = Zantor::AnsiToWide(std::string_view(text, size_t(length)));
-  hold.text = SysAllocString(wide.c_str());
-  gate->Send(hold.text);
+  // The gate copies what it keeps before Send returns: the BSTR is this
+  // thread's own buffer, a length word, the wide text up to its first zero
+  // character (made of the first zero byte) and a zero.
+  const void* zero = std::memchr(text, 0, size_t(length));
+  const size_t used = zero != nullptr ? size_t(static_cast<const char*>(zero) - text) : size_t(length);
+  static thread_local std::u16string bstr;
+  bstr.assign(kBstrHeaderUnits, u'\0');
+  Zantor::AppendAnsiAsWide(std::string_view(text, used), bstr);
+  char16_t* chars = bstr.data() + kBstrHeaderUnits;
+  const uint32_t bytes = uint32_t((bstr.size() - kBstrHeaderUnits) * sizeof(char16_t));
+  std::memcpy(chars - 2, &bytes, sizeof bytes);
+  gate->Send(chars);
+  if (bstr.capacity() > kKeptBstrUnits) std::u16string().swap(bstr);
 }
 
 void SetGateTarget(void* user, ActionCallback callback) {

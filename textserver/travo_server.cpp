@@ -1,5 +1,6 @@
 #include "textserver/travo_server.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "compat/event.h"
@@ -13,12 +14,16 @@ namespace {
 // client threads that read them; never held while a listener stops.
 std::mutex g_lock;
 Zantor::ReferencePointer<TTravo> g_travo;
+// The object g_travo holds, for DistributeAction: written under g_lock, read
+// without it; only Destroy, which never runs beside DistributeAction, ends it.
+std::atomic<TTravo*> g_published{nullptr};
 
 // The object, created with default settings when there is none.
 Zantor::ReferencePointer<TTravo> Current(void* user, ActionCallback callback, bool replace_callback) {
   std::lock_guard<std::mutex> guard(g_lock);
   if (!g_travo) {
     g_travo = new TTravo(user, callback);
+    g_published.store(g_travo.Get(), std::memory_order_release);
   } else if (replace_callback) {
     g_travo->user = user;
     g_travo->callback = callback;
@@ -57,8 +62,8 @@ void TTravo::NewSettings(const ActionServerSettingsRecord& record) {
   }
 }
 
-void TTravo::DistributeAction(const std::string& action) {
-  if (settings.TCPEnabled) handlers_->SendActionToAll(action);
+void TTravo::DistributeAction(std::string_view action) {
+  if (settings.TCPEnabled && handlers_->HasHandlers()) handlers_->SendActionToAll(std::string(action));
 }
 
 void TTravo::CloseListener() {
@@ -80,12 +85,9 @@ void Initialize(void* user, ActionCallback callback) {
 void NewSettings(const ActionServerSettingsRecord& record) { Current(nullptr, nullptr, false)->NewSettings(record); }
 
 void DistributeAction(const char* text, int32_t length, int32_t origin) {
-  Zantor::ReferencePointer<TTravo> travo;
-  {
-    std::lock_guard<std::mutex> guard(g_lock);
-    travo = g_travo;
+  if (TTravo* travo = g_published.load(std::memory_order_acquire)) {
+    travo->DistributeAction(std::string_view(text, static_cast<size_t>(length)));
   }
-  if (travo) travo->DistributeAction(std::string(text, static_cast<size_t>(length)));
   // Actions that came in through this library do not go back to the gate.
   if ((origin & 0xFF) == 0) {
     if (HalcyraActionGateTravoWrapper* gate = GateWrapper()) gate->DistributeAction(text, length);
@@ -96,6 +98,7 @@ void Destroy() {
   Zantor::ReferencePointer<TTravo> travo;
   {
     std::lock_guard<std::mutex> guard(g_lock);
+    g_published.store(nullptr, std::memory_order_release);
     travo.MoveAssign(g_travo);
   }
   // The last reference: the object stops its listener and clients on this thread.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "framework/base/reference.h"
 #include "textserver/TRAVO.h"
@@ -19,7 +20,8 @@ class TTravo : public Zantor::ReferenceBaseClass<> {
 
   // Takes the record; restarts the listener when a text, the port or a flag changed.
   void NewSettings(const ActionServerSettingsRecord& record);
-  void DistributeAction(const std::string& action);
+  // Copies the text for the clients; nothing is made while there is none.
+  void DistributeAction(std::string_view action);
   // Stops the listener, which stops every client, and waits for it.
   void CloseListener();
 

@@ -61,6 +61,29 @@ TEST(Utf8Test, AppendingKeepsWhatIsThere) {
   }
 }
 
+// Long ASCII runs with other characters at every place around the block edges.
+TEST(Utf8Test, OtherCharactersAnywhereInLongAsciiRuns) {
+  for (const size_t length : {1u, 31u, 32u, 33u, 64u, 65u, 100u}) {
+    for (size_t at = 0; at <= length; at += (length > 40 ? 7 : 1)) {
+      std::string narrow(length, 'a');
+      for (size_t i = 0; i < length; ++i) narrow[i] = static_cast<char>('a' + i % 26);
+      std::u16string expected(narrow.begin(), narrow.end());
+      narrow.insert(at, "\xC3\xA4");
+      expected.insert(at, 1, char16_t{0xE4});
+      EXPECT_EQ(Utf8ToUtf16(narrow), expected) << length << " " << at;
+      std::u16string appended = u"x";
+      AppendUtf8AsUtf16(narrow, appended);
+      EXPECT_EQ(appended, u"x" + expected) << length << " " << at;
+      EXPECT_EQ(Utf16ToUtf8(expected), narrow) << length << " " << at;
+      // A zero unit is ASCII too.
+      std::u16string zeros = expected;
+      zeros[zeros.size() / 2] = zeros[zeros.size() / 2] == 0xE4 ? 0xE4 : u'\0';
+      std::string back = Utf16ToUtf8(zeros);
+      EXPECT_EQ(Utf8ToUtf16(back), zeros) << length << " " << at;
+    }
+  }
+}
+
 TEST(ThreadNameTest, NamesAreCutToFifteenBytesOnACharacterBoundary) {
   struct Case {
     std::string name;

@@ -124,7 +124,7 @@ void DebugOut::Flush() {
   }
   ScopedLock guard(streamer_->Lock());
   int32_t mask = mask_;
-  if (mask & kOutputActive) mask = (mask & ~kOutputActive) | streamer_->ActiveMask();
+  if (mask & kOutputActive) mask = (mask & ~kOutputActive) | streamer_->ActiveMaskHeld();
   if (!text.empty()) streamer_->Write(DebugLineRecord{thread_id_, source_, level_}, mask, text);
   streamer_->Flush(mask);
 }

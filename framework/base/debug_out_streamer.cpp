@@ -167,10 +167,22 @@ DebugWindowOutputStreamer::~DebugWindowOutputStreamer() {
 }
 
 void DebugWindowOutputStreamer::Write(const DebugLineRecord& record, const std::u16string& text) {
-  std::string bytes = LineBytes(prefix_utf8_.size(), record, text);
-  bytes = prefix_utf8_;
-  AppendDebugLineUtf8(record, text, bytes);
-  LineWriter::Shared().Write(STDERR_FILENO, bytes);
+  struct Line {
+    const std::string& prefix;
+    const DebugLineRecord& record;
+    const std::u16string& text;
+  } const line{prefix_utf8_, record, text};
+  // A UTF-16 unit or an 8-bit character takes 3 UTF-8 bytes at most.
+  const size_t source_bytes = record.source != nullptr ? std::char_traits<char>::length(record.source) : 0;
+  const size_t max_bytes = prefix_utf8_.size() + 3 * (source_bytes + text.size()) + 32;
+  LineWriter::Shared().WriteFormatted(
+      STDERR_FILENO, max_bytes,
+      [](const void* context, std::string& out) {
+        const Line& parts = *static_cast<const Line*>(context);
+        out += parts.prefix;
+        AppendDebugLineUtf8(parts.record, parts.text, out);
+      },
+      &line);
 }
 
 FileOutputStreamer::~FileOutputStreamer() {
@@ -351,6 +363,7 @@ ReferencePointer<IDebugOutStreamerObject> DebugOutStreamer::GetStreamer(int32_t 
       return {};
   }
   streamers_[type] = streamer;
+  RefreshTable();
   return streamer;
 }
 
@@ -369,11 +382,11 @@ int32_t DebugOutStreamer::SetOutputTypes(int32_t mask, int32_t mode) {
         GetStreamer(type, true);
         active_mask_ |= type;
       } else if (mode == kRemoveTypes) {
-        streamers_.erase(type);
+        RemoveStreamer(type);
         active_mask_ &= ~type;
       }
     } else if (mode == kSetTypes) {
-      streamers_.erase(type);
+      RemoveStreamer(type);
       active_mask_ &= ~type;
     }
   }
@@ -386,31 +399,49 @@ bool DebugOutStreamer::SetOutputFile(const std::u16string& name) {
   return file ? file->SetFile(name) : false;
 }
 
-size_t DebugOutStreamer::StreamersOf(int32_t mask, ReferencePointer<IDebugOutStreamerObject> (&out)[kTypeCount]) {
-  ScopedLock guard(lock_);
-  size_t count = 0;
-  for (const int32_t type : kKnownTypes) {
-    if ((mask & type) == 0) continue;
-    const auto at = streamers_.find(type);
-    // A type without a streamer gets one as GetStreamer gives it.
-    out[count] = at != streamers_.end() ? at->second : GetStreamer(type, false);
-    if (out[count]) ++count;
+void DebugOutStreamer::RemoveStreamer(int32_t type) {
+  const auto at = streamers_.find(type);
+  if (at == streamers_.end()) return;
+  // The streamer goes once the table no longer names it.
+  ReferencePointer<IDebugOutStreamerObject> removed;
+  removed.MoveAssign(at->second);
+  streamers_.erase(at);
+  RefreshTable();
+}
+
+void DebugOutStreamer::RefreshTable() {
+  for (size_t i = 0; i < kTypeCount; ++i) {
+    const auto at = streamers_.find(kKnownTypes[i]);
+    table_[i] = at != streamers_.end() ? at->second.Get() : nullptr;
   }
-  return count;
+}
+
+IDebugOutStreamerObject* DebugOutStreamer::StreamerAt(size_t index) {
+  if (table_[index] != nullptr || streamers_.empty()) return table_[index];
+  // A type without a streamer gets one as GetStreamer gives it; the map keeps it.
+  return GetStreamer(kKnownTypes[index], false).Get();
 }
 
 void DebugOutStreamer::Write(const DebugLineRecord& record, int32_t mask, const std::u16string& text) {
-  ReferencePointer<IDebugOutStreamerObject> streamers[kTypeCount];
-  const size_t count = StreamersOf(mask, streamers);
-  for (size_t i = 0; i < count; ++i) streamers[i]->Write(record, text);
+  ScopedLock guard(lock_);
+  bool taken = false;
+  for (size_t i = 0; i < kTypeCount; ++i) {
+    if ((mask & kKnownTypes[i]) == 0) continue;
+    if (IDebugOutStreamerObject* streamer = StreamerAt(i)) {
+      streamer->Write(record, text);
+      taken = true;
+    }
+  }
   // One history entry per line, whatever number of outputs took it.
-  if (count > 0) history_->Write(record, text);
+  if (taken) history_->Write(record, text);
 }
 
 void DebugOutStreamer::Flush(int32_t mask) {
-  ReferencePointer<IDebugOutStreamerObject> streamers[kTypeCount];
-  const size_t count = StreamersOf(mask, streamers);
-  for (size_t i = 0; i < count; ++i) streamers[i]->Flush();
+  ScopedLock guard(lock_);
+  for (size_t i = 0; i < kTypeCount; ++i) {
+    if ((mask & kKnownTypes[i]) == 0) continue;
+    if (IDebugOutStreamerObject* streamer = StreamerAt(i)) streamer->Flush();
+  }
 }
 
 }  // namespace Zantor

@@ -172,6 +172,7 @@ class DebugOutStreamer : public IDebugOutStreamerProperties,
   OutputHistoryStreamer& History() { return *history_; }
 
   // Used by DebugOut with the lock held.
+  int32_t ActiveMaskHeld() const { return active_mask_; }
   void Write(const DebugLineRecord& record, int32_t mask, const std::u16string& text);
   void Flush(int32_t mask);
   CriticalSection& Lock() { return lock_; }
@@ -188,11 +189,15 @@ class DebugOutStreamer : public IDebugOutStreamerProperties,
   static constexpr int32_t kKnownTypes[] = {kOutputConsole, kOutputDebugWindow, kOutputFile, kOutputUnused,
                                             kOutputEventLog};
   static constexpr size_t kTypeCount = sizeof(kKnownTypes) / sizeof(kKnownTypes[0]);
-  // The streamers of the mask's types in type order (as GetStreamer without
-  // create gives them), in one hold of the lock.
-  size_t StreamersOf(int32_t mask, ReferencePointer<IDebugOutStreamerObject> (&out)[kTypeCount]);
+  // With the lock held, after the map changed: the table follows it.
+  void RefreshTable();
+  void RemoveStreamer(int32_t type);
+  // With the lock held: the streamer of the known type at `index`, as GetStreamer without create gives it.
+  IDebugOutStreamerObject* StreamerAt(size_t index);
 
   std::map<int32_t, ReferencePointer<IDebugOutStreamerObject>> streamers_;
+  // The map's streamers by known type, under the lock: lines find theirs without a look-up or a reference.
+  IDebugOutStreamerObject* table_[kTypeCount] = {};
   int32_t active_mask_ = 0;
   int32_t active_ = 1;
   CriticalSection lock_;

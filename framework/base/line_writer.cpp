@@ -96,13 +96,17 @@ LineWriter& LineWriter::Shared() {
   return *shared;
 }
 
-void LineWriter::Batch::Append(int fd, std::string_view line) {
+std::string& LineWriter::Batch::Tail(int fd) {
   if (used == 0 || parts[used - 1].first != fd) {
     if (used == parts.size()) parts.emplace_back();
     parts[used].first = fd;
     ++used;
   }
-  parts[used - 1].second.append(line);
+  return parts[used - 1].second;
+}
+
+void LineWriter::Batch::Append(int fd, std::string_view line) {
+  Tail(fd).append(line);
   bytes += line.size();
 }
 
@@ -125,28 +129,37 @@ void LineWriter::Batch::Clear() {
   bytes = 0;
 }
 
+bool LineWriter::Queueing() {
+  if (!direct_ && thread_ == nullptr && !stopping_) {
+    try {
+      thread_ = new std::thread([this] { Run(); });
+    } catch (...) {
+      direct_ = true;
+    }
+  }
+  return !direct_;
+}
+
+bool LineWriter::WakeAfterAppend() {
+  if (sleeping_) {
+    sleeping_ = false;
+    return true;
+  }
+  if (!nudged_ && queue_.bytes > byte_limit_ / 2) {
+    nudged_ = true;
+    return true;
+  }
+  return false;
+}
+
 void LineWriter::Write(int fd, std::string_view line) {
   if (line.empty()) return;
   if (g_failing.load(std::memory_order_relaxed)) return WriteQueued(line, fd);
   {
     std::unique_lock guard(queue_lock_);
-    if (!direct_ && thread_ == nullptr && !stopping_) {
-      try {
-        thread_ = new std::thread([this] { Run(); });
-      } catch (...) {
-        direct_ = true;
-      }
-    }
-    if (!direct_ && queue_.bytes + line.size() <= byte_limit_) {
+    if (Queueing() && queue_.bytes + line.size() <= byte_limit_) {
       queue_.Append(fd, line);
-      bool wake = false;
-      if (sleeping_) {
-        sleeping_ = false;
-        wake = true;
-      } else if (!nudged_ && queue_.bytes > byte_limit_ / 2) {
-        nudged_ = true;
-        wake = true;
-      }
+      const bool wake = WakeAfterAppend();
       guard.unlock();
       if (wake) wake_.notify_one();
       return;
@@ -154,6 +167,37 @@ void LineWriter::Write(int fd, std::string_view line) {
   }
   // Full, or no thread: the caller writes the queue and its line.
   WriteQueued(line, fd);
+}
+
+void LineWriter::WriteFormatted(int fd, size_t max_bytes, Formatter format, const void* context) {
+  if (!g_failing.load(std::memory_order_relaxed)) {
+    std::unique_lock guard(queue_lock_);
+    if (Queueing() && queue_.bytes + max_bytes <= byte_limit_) {
+      const bool opened = queue_.used == 0 || queue_.parts[queue_.used - 1].first != fd;
+      std::string& tail = queue_.Tail(fd);
+      const size_t before = tail.size();
+      try {
+        format(context, tail);
+      } catch (...) {
+        tail.resize(before);
+        if (opened) --queue_.used;
+        throw;
+      }
+      const size_t added = tail.size() - before;
+      if (added == 0) {
+        if (opened) --queue_.used;
+        return;
+      }
+      queue_.bytes += added;
+      const bool wake = WakeAfterAppend();
+      guard.unlock();
+      if (wake) wake_.notify_one();
+      return;
+    }
+  }
+  std::string line;
+  format(context, line);
+  if (!line.empty()) WriteQueued(line, fd);
 }
 
 void LineWriter::WriteQueued(std::string_view extra, int extra_fd) {

@@ -31,6 +31,11 @@ class LineWriter {
   // Queues `line` for `fd`; lines keep the order of the calls. Consecutive
   // lines for one descriptor go out in one write.
   void Write(int fd, std::string_view line);
+  // Appends to `out` the bytes of one line, `max_bytes` at most.
+  using Formatter = void (*)(const void* context, std::string& out);
+  // Queues the line `format` makes, formatted straight into the queue; the
+  // same order and limit as Write.
+  void WriteFormatted(int fd, size_t max_bytes, Formatter format, const void* context);
   // Writes what is queued and then `line`, before it returns.
   void WriteNow(int fd, std::string_view line) { WriteQueued(line, fd); }
   // Returns when everything queued before the call is written.
@@ -54,6 +59,8 @@ class LineWriter {
     size_t bytes = 0;
     bool Empty() const { return used == 0; }
     void Append(int fd, std::string_view line);
+    // The bytes of `fd`'s lines at the end of the batch, opened when another descriptor's lines end it.
+    std::string& Tail(int fd);
     void Write() const;
     void Clear();
   };
@@ -62,6 +69,10 @@ class LineWriter {
   static constexpr std::chrono::milliseconds kGather{1};
 
   static void CrashFlush(void* writer);
+  // With the queue lock held: starts the thread when there is none; false when lines are written by their callers.
+  bool Queueing();
+  // With the queue lock held, after an append: whether the thread must be woken.
+  bool WakeAfterAppend();
   static void AfterForkInChild();
   void Run();
   // With `extra` appended after the queue; takes the write lock.

@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +232,107 @@ TEST_F(DebugOutStreamerTest, HistoryIsOldestFirstAroundTheRing) {
       ASSERT_EQ(entries[i].source, number % 2 == 0 ? u"A" : u"B") << total;
     }
   }
+}
+
+// Lines of several threads, of a dozen sources and of many lengths: each
+// reaches standard error whole, and standard error and the history hold them
+// in one order, each thread's in the order it wrote them.
+TEST_F(DebugOutStreamerTest, LinesOfSeveralThreadsKeepOneOrderOnStandardErrorAndInTheHistory) {
+  constexpr int kThreads = 4;
+  constexpr int kLines = 400;
+  static const char* const kSources[] = {"S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10", "S11"};
+  testing::internal::CaptureStderr();
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([t] {
+      for (int n = 0; n < kLines; ++n) {
+        DebugOut line(kSources[(t * 7 + n) % 12], n % 5 == 0 ? kDebugOutWarning : kDebugOutInfo);
+        line << "t" << int32_t{t} << " " << int32_t{n} << " " << std::string(size_t(n % 61), 'x');
+        if (n % 3 == 0) line << u" \u00e4";
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  LineWriter::Shared().Flush();
+  const std::string window = testing::internal::GetCapturedStderr();
+
+  const std::string prefix = DebugOutSettings::Current() ? WideToUtf8(DebugOutSettings::Current()->SourcePrefix()) : "";
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < window.size();) {
+    const size_t end = window.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a torn last line";
+    lines.push_back(window.substr(at, end + 2 - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), size_t(kThreads * kLines));
+  int next[kThreads] = {};
+  for (const std::string& line : lines) {
+    int t = -1;
+    int n = -1;
+    const size_t text_at = line.find("] t");
+    ASSERT_NE(text_at, std::string::npos) << line;
+    ASSERT_EQ(std::sscanf(line.c_str() + text_at, "] t%d %d", &t, &n), 2) << line;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    ASSERT_EQ(n, next[t]) << line;
+    ++next[t];
+  }
+  const auto entries = streamer_->History().Entries();
+  ASSERT_EQ(entries.size(), 1023u);
+  EXPECT_EQ(streamer_->History().Count(), kThreads * kLines);
+  const size_t first = lines.size() - entries.size();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const DebugLineRecord record{entries[i].thread_id, nullptr, entries[i].level};
+    std::string expect = prefix;
+    AppendDebugLineUtf8(record, entries[i].text, expect);
+    const std::string source = WideToUtf8(entries[i].source);
+    expect.replace(expect.find(" [,", prefix.size()), 3, " [" + source + ",");
+    ASSERT_EQ(lines[first + i], expect) << i;
+  }
+}
+
+// Every change of the outputs counts from the next line on.
+TEST_F(DebugOutStreamerTest, EachLineGoesToTheOutputsSetWhenItIsSent) {
+  const std::string path = temp_ / "outputs.log";
+  struct Step {
+    int32_t mask;
+    int32_t mode;
+    bool file;    // the line reaches the file
+    bool window;  // and standard error
+  } const steps[] = {
+      {kOutputFile, DebugOutStreamer::kAddTypes, true, true},
+      {kOutputDebugWindow, DebugOutStreamer::kRemoveTypes, true, false},
+      {kOutputDebugWindow, DebugOutStreamer::kSetTypes, false, true},
+      {kOutputFile | kOutputDebugWindow, DebugOutStreamer::kSetTypes, true, true},
+      {0, DebugOutStreamer::kSetTypes, false, false},
+      {kOutputDebugWindow, DebugOutStreamer::kAddTypes, false, true},
+  };
+  std::string file_expect;
+  std::string window_expect;
+  testing::internal::CaptureStderr();
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    streamer_->SetOutputTypes(step.mask, step.mode);
+    // A new file streamer starts without a file.
+    if (step.file) ASSERT_TRUE(streamer_->SetOutputFile(AnsiToWide(path)));
+    const std::string text = "step " + std::to_string(i);
+    { DebugOut("SRC", kDebugOutInfo) << text; }
+    if (step.file) file_expect += FileOutputStreamer::FormatRecord({GetCurrentThreadId(), "SRC", kDebugOutInfo}, AnsiToWide(text));
+    if (step.window) {
+      window_expect += DebugOutSettings::Current() ? WideToUtf8(DebugOutSettings::Current()->SourcePrefix()) : "";
+      AppendDebugLineUtf8({GetCurrentThreadId(), "SRC", kDebugOutInfo}, AnsiToWide(text), window_expect);
+    }
+  }
+  // A line that names a removed output makes it again.
+  streamer_->SetOutputTypes(kOutputFile, DebugOutStreamer::kAddTypes);
+  streamer_->SetOutputTypes(kOutputDebugWindow, DebugOutStreamer::kRemoveTypes);
+  { DebugOut("SRC", kDebugOutInfo, kOutputDebugWindow) << "named"; }
+  EXPECT_EQ(streamer_->StreamerTypes(), (std::vector<int32_t>{2, 4}));
+  window_expect += DebugOutSettings::Current() ? WideToUtf8(DebugOutSettings::Current()->SourcePrefix()) : "";
+  AppendDebugLineUtf8({GetCurrentThreadId(), "SRC", kDebugOutInfo}, u"named", window_expect);
+  LineWriter::Shared().Flush();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), window_expect);
+  EXPECT_EQ(ReadFile(path), file_expect);
+  EXPECT_EQ(streamer_->History().Count(), 6);
 }
 
 TEST_F(DebugOutStreamerTest, FilteredAndNullTextsCollectNothing) {

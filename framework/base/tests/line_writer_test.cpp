@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -80,6 +81,14 @@ void ExpectAllInOrder(const std::string& output, int threads, int lines) {
   for (int t = 0; t < threads; ++t) EXPECT_EQ(next[t], lines) << "thread " << t;
 }
 
+// A line queued as it is or formatted straight into the queue.
+void WriteEitherWay(LineWriter& writer, int fd, const std::string& line, bool formatted) {
+  if (!formatted) return writer.Write(fd, line);
+  writer.WriteFormatted(
+      fd, line.size(), [](const void* context, std::string& out) { out += *static_cast<const std::string*>(context); },
+      &line);
+}
+
 TEST(LineWriterTest, LinesFromSeveralThreadsArriveWholeAndInOrder) {
   constexpr int kThreads = 4;
   constexpr int kLines = 3000;
@@ -92,7 +101,7 @@ TEST(LineWriterTest, LinesFromSeveralThreadsArriveWholeAndInOrder) {
       std::vector<std::thread> writers;
       for (int t = 0; t < kThreads; ++t) {
         writers.emplace_back([&writer, &pipe, t] {
-          for (int n = 0; n < kLines; ++n) writer.Write(pipe.fd(), LineOf(t, n));
+          for (int n = 0; n < kLines; ++n) WriteEitherWay(writer, pipe.fd(), LineOf(t, n), n % 2 == 1);
         });
       }
       for (std::thread& thread : writers) thread.join();
@@ -109,13 +118,38 @@ TEST(LineWriterTest, DescriptorsKeepTheirOwnLinesAndTheWriterEmptiesAtItsEnd) {
   DrainedPipe second;
   {
     LineWriter writer;
-    for (int n = 0; n < 500; ++n) writer.Write(n % 3 == 0 ? second.fd() : first.fd(), LineOf(n % 3 == 0 ? 1 : 0, n));
+    for (int n = 0; n < 500; ++n) {
+      WriteEitherWay(writer, n % 3 == 0 ? second.fd() : first.fd(), LineOf(n % 3 == 0 ? 1 : 0, n), n % 4 < 2);
+    }
   }
   std::string expect_first;
   std::string expect_second;
   for (int n = 0; n < 500; ++n) (n % 3 == 0 ? expect_second : expect_first) += LineOf(n % 3 == 0 ? 1 : 0, n);
   EXPECT_EQ(first.All(), expect_first);
   EXPECT_EQ(second.All(), expect_second);
+}
+
+// A formatter that adds nothing or fails leaves the lines around it as they were.
+TEST(LineWriterTest, AnEmptyOrFailingFormatLeavesTheQueueAsItWas) {
+  DrainedPipe first;
+  DrainedPipe second;
+  const auto nothing = [](const void*, std::string&) {};
+  const auto failing = [](const void*, std::string& out) {
+    out += "half a line";
+    throw std::runtime_error("format");
+  };
+  for (const size_t limit : {LineWriter::kDefaultByteLimit, size_t{4}}) {
+    LineWriter writer(limit);
+    writer.Write(first.fd(), "a\n");
+    writer.WriteFormatted(second.fd(), 16, nothing, nullptr);
+    EXPECT_THROW(writer.WriteFormatted(second.fd(), 16, failing, nullptr), std::runtime_error);
+    writer.Write(first.fd(), "b\n");
+    EXPECT_THROW(writer.WriteFormatted(first.fd(), 16, failing, nullptr), std::runtime_error);
+    writer.Write(second.fd(), "c\n");
+    writer.Flush();
+  }
+  EXPECT_EQ(first.All(), "a\nb\na\nb\n");
+  EXPECT_EQ(second.All(), "c\nc\n");
 }
 
 TEST(LineWriterTest, AForkedChildWritesByItself) {
