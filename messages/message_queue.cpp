@@ -310,6 +310,21 @@ int32_t CBlockMessageQueue::Clear() {
 }
 
 bool CBlockMessageQueue::WaitForMessages(std::vector<BlockMessageEntry>& entries, int extra_fd) {
+  return WaitAndTake(extra_fd, [&entries](CRingQueue<BlockMessageEntry>& queued) { queued.TakeAll(entries); });
+}
+
+bool CBlockMessageQueue::WaitForMessages(CRingQueue<BlockMessageEntry>& entries, int extra_fd) {
+  return WaitAndTake(extra_fd, [&entries](CRingQueue<BlockMessageEntry>& queued) {
+    if (entries.Empty()) {
+      queued.Swap(entries);
+    } else {
+      while (!queued.Empty()) entries.PushBack(queued.PopFront());
+    }
+  });
+}
+
+template <class Take>
+bool CBlockMessageQueue::WaitAndTake(int extra_fd, Take take) {
   // Messages already queued are taken at once. The event is reset only right
   // before a wait, so producers do not signal a consumer that is still busy.
   // A changed time-out still wakes the caller empty-handed, to act on it.
@@ -332,7 +347,7 @@ bool CBlockMessageQueue::WaitForMessages(std::vector<BlockMessageEntry>& entries
     ResetSignal();
     return false;
   }
-  m_entries.TakeAll(entries);
+  take(m_entries);
   m_count.store(0);
   for (int32_t level = m_level; level > 0; level = m_level) {
     ReportQueueLevel(0, m_name.c_str(), &m_level);
