@@ -10,8 +10,10 @@ CMultiLock::~CMultiLock() {
 }
 
 void CMultiLock::LockExclusive() {
+  m_writers.fetch_add(1);
   m_section.Enter();
   m_gate.Acquire();
+  m_writers.fetch_sub(1, std::memory_order_relaxed);
   m_counter.store(1);
 }
 

@@ -57,6 +57,9 @@ class CMultiLock {
   // Readers that wait for the lock right now. A writer that takes the lock again
   // and again lets them in first (see LockExclusiveAfterReaders).
   int32_t GetWaitingReaders() const { return m_waiting.load(std::memory_order_relaxed); }
+  // Writers that wait for the lock right now: a reader that keeps the lock over
+  // several steps lets it go between two of them while this is not 0.
+  int32_t GetWaitingWriters() const { return m_writers.load(std::memory_order_relaxed); }
   // LockExclusive, after waiting up to max_wait_ms for readers already waiting
   // to get in; true when none was left waiting.
   bool LockExclusiveAfterReaders(int32_t max_wait_ms);
@@ -64,6 +67,7 @@ class CMultiLock {
  private:
   CXCriticalSection m_section;
   std::atomic<int32_t> m_waiting{0};
+  std::atomic<int32_t> m_writers{0};
   CReaderGate m_gate;
   std::atomic<int32_t> m_counter{0};
 };

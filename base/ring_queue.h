@@ -38,6 +38,12 @@ class CRingQueue {
     m_head = 0;
     m_count = 0;
   }
+  // Exchanges the contents (and the slots) with other.
+  void Swap(CRingQueue& other) noexcept {
+    m_slots.swap(other.m_slots);
+    std::swap(m_head, other.m_head);
+    std::swap(m_count, other.m_count);
+  }
   // Destroys every value; returns how many there were.
   size_t Clear() {
     const size_t n = m_count;

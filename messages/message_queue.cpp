@@ -97,6 +97,14 @@ void ReportQueueLevel(int32_t count, const char* name, int32_t* level) {
   }
 }
 
+void ReportQueueLevels(int32_t count, const char* name, int32_t* level) {
+  if (level == nullptr) return;
+  for (int32_t before = -1; before != *level;) {
+    before = *level;
+    ReportQueueLevel(count, name, level);
+  }
+}
+
 // ---- CWakeDeferral
 
 namespace {
@@ -162,6 +170,22 @@ bool CMessageQueue::GetFirstMessage(CTaviMessage*& message) {
   if (count == 0) m_event.Reset();
   ReportQueueLevel(count, m_name.c_str(), &m_level);
   return true;
+}
+
+int32_t CMessageQueue::TakeMessages(std::vector<CTaviMessage*>& messages, int32_t max) {
+  CAutoLock<CMessageQueue> lock(*this);
+  int32_t taken = 0;
+  while (taken < max) {
+    CTaviMessage* message = TakeOne();
+    if (message == nullptr) break;
+    messages.push_back(message);
+    ++taken;
+  }
+  const int32_t count = Count();
+  m_count.store(count);
+  if (count == 0) m_event.Reset();
+  if (taken > 0) ReportQueueLevels(count, m_name.c_str(), &m_level);
+  return taken;
 }
 
 int32_t CMessageQueue::Clear() {
@@ -286,6 +310,21 @@ int32_t CBlockMessageQueue::Clear() {
 }
 
 bool CBlockMessageQueue::WaitForMessages(std::vector<BlockMessageEntry>& entries, int extra_fd) {
+  return WaitAndTake(extra_fd, [&entries](CRingQueue<BlockMessageEntry>& queued) { queued.TakeAll(entries); });
+}
+
+bool CBlockMessageQueue::WaitForMessages(CRingQueue<BlockMessageEntry>& entries, int extra_fd) {
+  return WaitAndTake(extra_fd, [&entries](CRingQueue<BlockMessageEntry>& queued) {
+    if (entries.Empty()) {
+      queued.Swap(entries);
+    } else {
+      while (!queued.Empty()) entries.PushBack(queued.PopFront());
+    }
+  });
+}
+
+template <class Take>
+bool CBlockMessageQueue::WaitAndTake(int extra_fd, Take take) {
   // Messages already queued are taken at once. The event is reset only right
   // before a wait, so producers do not signal a consumer that is still busy.
   // A changed time-out still wakes the caller empty-handed, to act on it.
@@ -308,7 +347,7 @@ bool CBlockMessageQueue::WaitForMessages(std::vector<BlockMessageEntry>& entries
     ResetSignal();
     return false;
   }
-  m_entries.TakeAll(entries);
+  take(m_entries);
   m_count.store(0);
   for (int32_t level = m_level; level > 0; level = m_level) {
     ReportQueueLevel(0, m_name.c_str(), &m_level);

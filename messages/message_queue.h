@@ -29,6 +29,8 @@ constexpr int32_t QUEUE_TRASH_LIMIT = 5000;
 // falls (and reports "queue '%s' is below %d" with the threshold as
 // information) when count drops below 50, 300, 700, 2000.
 void ReportQueueLevel(int32_t count, const char* name, int32_t* level);
+// The same after a change by many at once: every level passed is reported.
+void ReportQueueLevels(int32_t count, const char* name, int32_t* level);
 
 // While one lives on a thread, a queue that takes part (see Defer) and turns
 // non-empty by an add from that thread sets its event at Flush or when the
@@ -61,6 +63,9 @@ class CMessageQueue : public CTRefPtrVector<TaviAPI_Namespace::CTaviMessage, 256
   void AddMessage(TaviAPI_Namespace::CTaviMessage* message);
   // The oldest message (its reference passes to the caller); false and null when empty.
   bool GetFirstMessage(TaviAPI_Namespace::CTaviMessage*& message);
+  // Up to max of the oldest messages in one step, appended to messages in
+  // queue order (their references pass to the caller); how many were taken.
+  int32_t TakeMessages(std::vector<TaviAPI_Namespace::CTaviMessage*>& messages, int32_t max);
   // Releases every message and resets the event; returns how many there were.
   int32_t Clear() override;
 
@@ -176,6 +181,9 @@ class CBlockMessageQueue : public CLockedVector {
   // false when nothing was taken. The event stays set after a take, so adds
   // that follow while the caller works cost no signal.
   bool WaitForMessages(std::vector<BlockMessageEntry>& entries, int extra_fd = -1);
+  // The same, exchanging the queue's ring with entries (which must be empty),
+  // so the lock is held for no longer than one add, however many are taken.
+  bool WaitForMessages(CRingQueue<BlockMessageEntry>& entries, int extra_fd = -1);
   // Releases every message; returns how many there were (the event is left as it is).
   int32_t Clear();
   // 0: infinite; otherwise clamped to 100..60000 ms. A changed value wakes the waiter.
@@ -189,9 +197,14 @@ class CBlockMessageQueue : public CLockedVector {
   int64_t GetDroppedCount() const { return m_dropped.load(); }
   compat::Event& GetEvent() { return m_event; }
 
-  // The distributor's registration entry while registered, else null.
-  void SetRegistration(void* entry) { m_registration.store(entry); }
+  // The distributor's registration entry and the id it is registered under
+  // while registered, else null and 0; set by the distributor under its lock.
+  void SetRegistration(void* entry, uint32_t id = 0) {
+    m_registeredId.store(entry != nullptr ? id : 0);
+    m_registration.store(entry);
+  }
   void* GetRegistration() const { return m_registration.load(); }
+  uint32_t GetRegisteredId() const { return m_registeredId.load(); }
 
  private:
   std::string m_name;  // guarded by the lock
@@ -206,7 +219,11 @@ class CBlockMessageQueue : public CLockedVector {
   bool m_signalled = false;
   // With the lock held: the queue was found empty.
   void ResetSignal();
+  // WaitForMessages with take(m_entries) under the lock when messages wait.
+  template <class Take>
+  bool WaitAndTake(int extra_fd, Take take);
   int32_t m_level = 0;
   std::atomic<void*> m_registration{nullptr};
+  std::atomic<uint32_t> m_registeredId{0};
   std::atomic<int32_t> m_pins{0};
 };

@@ -271,16 +271,18 @@ void CMessageServerThread::Unlink() {
 }
 
 void CMessageServerThread::SendLoop(CInternetServer& connection) {
-  std::vector<BlockMessageEntry> taken;
+  // Swapped with the queue's ring at each take; emptied before the next.
+  CRingQueue<BlockMessageEntry> taken;
   for (;;) {
-    taken.clear();
+    taken.Clear();
     const bool any = m_queue->WaitForMessages(taken, GetStopEvent().fd());
     if (IsStopRequested()) return;
     bool lost = false;
     try {
       CAutoCriticalSection lock(m_lock);
       if (any) {
-        for (auto& entry : taken) {
+        while (!taken.Empty()) {
+          BlockMessageEntry entry = taken.PopFront();
           SendQueued(connection, entry);
           entry = BlockMessageEntry();
           if (m_outgoing.size() >= kOutgoingLimit) FlushOutgoing(connection);

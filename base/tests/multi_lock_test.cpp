@@ -50,14 +50,15 @@ TEST(MultiLockTest, WaitingWriterHoldsNewReadersBackUntilItHadItsTurn) {
   std::atomic<int> writer_done_at{0};
   std::atomic<int> reader_in_at{0};
   std::atomic<bool> writer_going{false};
+  EXPECT_EQ(lock.GetWaitingWriters(), 0);
   std::thread writer([&] {
     writer_going = true;
     lock.LockExclusive();
     writer_done_at = ++step;
     lock.UnlockExclusive();
   });
-  // The writer waits for the first reader; give it time to get there.
-  ASSERT_TRUE(WaitFor([&] { return writer_going.load(); }));
+  // The writer waits for the first reader, and the reader can see it.
+  ASSERT_TRUE(WaitFor([&] { return writer_going.load() && lock.GetWaitingWriters() == 1; }));
   std::this_thread::sleep_for(50ms);
   std::thread reader([&] {
     lock.LockShared();
@@ -73,6 +74,7 @@ TEST(MultiLockTest, WaitingWriterHoldsNewReadersBackUntilItHadItsTurn) {
   EXPECT_EQ(writer_done_at.load(), 1);
   EXPECT_EQ(reader_in_at.load(), 2);
   EXPECT_EQ(lock.GetLockCount(), 0);
+  EXPECT_EQ(lock.GetWaitingWriters(), 0) << "no longer waiting once it had the lock";
 }
 
 TEST(MultiLockTest, ExclusiveHolderMayAlsoLockShared) {

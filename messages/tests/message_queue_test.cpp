@@ -135,13 +135,18 @@ TEST_F(MessageQueueTest, BlockQueueKeepsOrderWhileItsEntriesWrapGrowAndAreTrashe
     }
   };
   std::vector<BlockMessageEntry> taken;
+  // Taken into by exchange: its slots become the queue's. Sometimes it still
+  // holds part of the last take, which the next take appends to.
+  CRingQueue<BlockMessageEntry> ring;
+  std::deque<int32_t> in_ring;
   bool in_order = true;
   for (int round = 0; round < 600 && in_order; ++round) {
     // Now and then a flood that passes the limit.
     add(round % 97 == 50 ? 5200 : static_cast<int32_t>(random(120)));
     ASSERT_EQ(queue.GetCount(), static_cast<int32_t>(expected.size()));
     if (expected.empty()) continue;
-    if (random(4) == 0) {
+    const uint32_t way = random(8);
+    if (way == 0) {
       taken.clear();
       ASSERT_TRUE(queue.WaitForMessages(taken));
       for (const BlockMessageEntry& entry : taken) {
@@ -150,6 +155,23 @@ TEST_F(MessageQueueTest, BlockQueueKeepsOrderWhileItsEntriesWrapGrowAndAreTrashe
         if (!expected.empty()) expected.pop_front();
       }
       EXPECT_TRUE(expected.empty());
+      continue;
+    }
+    if (way == 1) {
+      // What the ring still held comes first, then everything queued; part of
+      // it stays in the ring for the next ring take.
+      ASSERT_TRUE(queue.WaitForMessages(ring));
+      std::deque<int32_t> order = in_ring;
+      order.insert(order.end(), expected.begin(), expected.end());
+      expected.clear();
+      ASSERT_EQ(ring.Size(), order.size());
+      for (uint32_t n = random(3) == 0 ? static_cast<uint32_t>(ring.Size()) / 2 : static_cast<uint32_t>(ring.Size());
+           n > 0; --n) {
+        const BlockMessageEntry entry = ring.PopFront();
+        in_order = in_order && TagOf(entry.Message) == order.front() && entry.Recipient == 3 * int64_t{order.front()};
+        order.pop_front();
+      }
+      in_ring = order;
       continue;
     }
     for (uint32_t n = random(130); n > 0 && !expected.empty(); --n) {
@@ -165,6 +187,7 @@ TEST_F(MessageQueueTest, BlockQueueKeepsOrderWhileItsEntriesWrapGrowAndAreTrashe
   EXPECT_GT(trashed, 0);
   EXPECT_EQ(queue.GetDroppedCount(), trashed);
   taken.clear();
+  EXPECT_EQ(ring.Clear(), in_ring.size());
   EXPECT_EQ(g_alive.load(), static_cast<int>(expected.size())) << "only what is still queued is alive";
   EXPECT_EQ(queue.Clear(), static_cast<int32_t>(expected.size()));
   EXPECT_EQ(g_alive.load(), 0);
@@ -230,6 +253,32 @@ TEST_F(MessageQueueTest, MessagesComeOutInOrderAndTheEventFollowsTheFill) {
   EXPECT_EQ(queue.GetCount(), 0);
   EXPECT_FALSE(queue.GetEvent().IsSet());
   queue.AddMessage(new CountedMessage(6));  // released by the destructor
+}
+
+TEST_F(MessageQueueTest, ATakeOfSeveralKeepsOrderLimitEventAndEveryLevelOnTheWayDown) {
+  CMessageQueue queue("q");
+  std::vector<CTaviMessage*> taken;
+  EXPECT_EQ(queue.TakeMessages(taken, 10), 0);
+  EXPECT_TRUE(taken.empty());
+  for (int i = 1; i <= 600; ++i) queue.AddMessage(new CountedMessage(i));
+  ASSERT_EQ(g_events.size(), 2u) << "over 200 and over 500 on the way up";
+  g_events.clear();
+
+  EXPECT_EQ(queue.TakeMessages(taken, 250), 250);
+  EXPECT_EQ(queue.GetCount(), 350);
+  EXPECT_TRUE(queue.GetEvent().IsSet());
+  EXPECT_TRUE(g_events.empty()) << "350 is not below 300";
+  EXPECT_EQ(queue.TakeMessages(taken, 1000), 350);
+  EXPECT_EQ(queue.GetCount(), 0);
+  EXPECT_FALSE(queue.GetEvent().IsSet());
+  EXPECT_EQ(g_events, (std::vector<std::string>{"4:queue 'q' is below 300\n", "4:queue 'q' is below 50\n"}))
+      << "a take of many reports each level passed, as single takes do";
+  ASSERT_EQ(taken.size(), 600u);
+  for (int i = 0; i < 600; ++i) EXPECT_EQ(TagOf(taken[i]), i + 1);
+  for (CTaviMessage* message : taken) message->Release();
+
+  queue.AddMessage(new CountedMessage(601));
+  EXPECT_TRUE(queue.GetEvent().IsSet()) << "the step from empty signals again";
 }
 
 TEST_F(MessageQueueTest, ConsumerThatTakesUntilEmptyMissesNothing) {

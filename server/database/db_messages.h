@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "actiondb/tavidb_infos.h"
 #include "base/reference_object.h"
@@ -68,6 +69,10 @@ class CDBMessage : public CReferenceObject {
   void Finish(int32_t result);
   // Waits for the completion event; false on time-out or without an event.
   bool WaitDone(int32_t timeout_ms);
+
+ protected:
+  // A finished command without a waiter made ready to be posted again as type.
+  void Restart(int32_t type);
 
  private:
   int32_t m_type;
@@ -153,6 +158,11 @@ class CDBLogActionBase : public CDBMessage {
                    const char* text, int64_t alarm_key);
   ~CDBLogActionBase() override;
   const char* TextOrNone() const { return HasText ? Text.c_str() : nullptr; }
+  // A finished request without other holders, used again for a new action.
+  void Reuse(int32_t type, TaviAPI_Namespace::CTaviMessage* action, int32_t time_ms, int32_t day, const char* text,
+             int64_t alarm_key);
+  // Gives the action's reference back (the request stays for reuse).
+  void DropAction();
   TaviAPI_Namespace::CTaviMessage* Action;
   int32_t TimeMs;
   int32_t Day;
@@ -181,16 +191,39 @@ class CDBMessageQueue {
   // Takes over the caller's reference. A deferrable add from a thread with a
   // CWakeDeferral wakes the database thread at its flush; nobody may wait for it.
   void AddMessage(CDBMessage* message, bool deferrable = false);
+  // Adds a log request (types 11 to 15, deferrable, not waited) for the action,
+  // which gets a reference of its own; a request handed back by the consumer
+  // is used again before a new one is made.
+  void AddLog(int32_t type, TaviAPI_Namespace::CTaviMessage* action, int32_t time_ms, int32_t day,
+              const char* text, int64_t alarm_key);
   // The oldest command with its reference; false when empty.
   bool GetFirstMessage(CDBMessage*& message);
+  // Up to max of the oldest commands in one step, appended in order with their
+  // references; the same step keeps the finished log requests of spares (each
+  // with its only reference and no action) for reuse. They stay in Count()
+  // until the consumer calls Started for each. How many were taken.
+  size_t TakeMessages(std::vector<CDBMessage*>& messages, size_t max, std::vector<CDBLogActionBase*>& spares);
+  // One taken command goes to be carried out.
+  void Started() { m_count.fetch_sub(1, std::memory_order_relaxed); }
+  // One taken command was not carried out and leaves the count.
+  void Dropped() { Started(); }
   // Releases every queued command.
   void Clear();
-  size_t Count() const;
+  // Queued commands, and taken ones not started yet; without a lock.
+  size_t Count() const { return m_count.load(std::memory_order_relaxed); }
   compat::Event& GetEvent() { return m_event; }
 
+  // Requests kept for reuse at most.
+  static constexpr size_t kMaxSpares = 1024;
+
  private:
+  // With the lock held.
+  void Push(CDBMessage* message, bool deferrable);
+
   mutable std::mutex m_lock;
   std::deque<CDBMessage*> m_messages;
+  std::vector<CDBLogActionBase*> m_spares;  // guarded by the lock
+  std::atomic<size_t> m_count{0};
   compat::Event m_event{compat::EventReset::kManual};
   int32_t m_level = 0;
 };

@@ -41,26 +41,68 @@ void CDBThread::Execute() {
   semaphore.Acquire();
   while (!IsStopRequested()) {
     if (pause.IsSet()) m_globals.WaitWhileReset();
+    // Commands taken and not carried out yet go on without a wait.
     const int ready = compat::WaitAny({m_normal.GetEvent(), GetStopEvent(), pause, m_priority.GetEvent()},
-                                      compat::kInfinite);
+                                      m_takenNext < m_taken.size() ? 0 : compat::kInfinite);
     if (ready == 1) break;
     if (ready == 2) {
       m_globals.WaitWhileReset();
       continue;
     }
-    if (ready != 0 && ready != 3) continue;
     // What is queued goes without a wait per message (priority first each
     // time); the stop and the pause are looked at again after each round.
     for (int32_t n = 0; n < kMessagesPerRound && !IsStopRequested(); ++n) {
-      CDBMessage* message = nullptr;
-      if (!m_priority.GetFirstMessage(message) && !m_normal.GetFirstMessage(message)) break;
+      CDBMessage* message = NextMessage(static_cast<size_t>(kMessagesPerRound - n));
+      if (message == nullptr) break;
       HandleMessage(message);
-      message->Release();
+      Recycle(message);
     }
   }
   semaphore.Release();
+  DropTaken();
   m_normal.Clear();
   m_priority.Clear();
+  for (CDBLogActionBase* spare : m_spares) spare->Release();
+  m_spares.clear();
+}
+
+CDBMessage* CDBThread::NextMessage(size_t limit) {
+  if (m_dropTaken.load(std::memory_order_relaxed) && m_dropTaken.exchange(false)) DropTaken();
+  CDBMessage* message = nullptr;
+  if (m_priority.Count() > 0 && m_priority.GetFirstMessage(message)) return message;
+  if (m_takenNext == m_taken.size()) {
+    m_taken.clear();
+    m_takenNext = 0;
+    m_normal.TakeMessages(m_taken, limit > 0 ? limit : 1, m_spares);
+    // Beyond what the queue keeps for reuse.
+    for (CDBLogActionBase* spare : m_spares) spare->Release();
+    m_spares.clear();
+    if (m_taken.empty()) return nullptr;
+  }
+  message = m_taken[m_takenNext++];
+  m_normal.Started();
+  return message;
+}
+
+void CDBThread::Recycle(CDBMessage* message) {
+  const int32_t type = message->GetType();
+  if (type >= DBMSG_LOG_ALARM_ACTION_START && type <= DBMSG_LOG_ACTION && message->IsDone() &&
+      message->RefCount() == 1) {
+    auto* request = static_cast<CDBLogActionBase*>(message);
+    request->DropAction();
+    m_spares.push_back(request);
+    return;
+  }
+  message->Release();
+}
+
+void CDBThread::DropTaken() {
+  for (size_t i = m_takenNext; i < m_taken.size(); ++i) {
+    m_normal.Dropped();
+    m_taken[i]->Release();
+  }
+  m_taken.clear();
+  m_takenNext = 0;
 }
 
 void CDBThread::HandleMessage(CDBMessage* message) {
@@ -189,7 +231,7 @@ bool CDBThread::RefusedLog(int32_t& result) {
 
 void CDBThread::PostLog(int32_t type, int32_t time_ms, int32_t day, CTaviMessage* action, const char* text,
                         int64_t alarm_key) {
-  m_normal.AddMessage(new CDBLogActionBase(type, action, time_ms, day, text, alarm_key), true);
+  m_normal.AddLog(type, action, time_ms, day, text, alarm_key);
 }
 
 bool CDBThread::LogAction(int32_t time_ms, int32_t day, CTaviMessage* action, const char* text, int32_t& result) {
@@ -243,6 +285,7 @@ bool CDBThread::GetInfo(DB_Infos& info, int32_t& result) {
 bool CDBThread::ResetRingModeCounter() { return m_binding.IsLoaded() && m_binding.DB_ResetRingModeCounter(); }
 
 void CDBThread::ClearQueues() {
+  m_dropTaken.store(true);
   m_normal.Clear();
   m_priority.Clear();
 }

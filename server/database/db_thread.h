@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "actiondb/tavidb_infos.h"
 #include "base/thread.h"
@@ -102,6 +103,14 @@ class CDBThread : public CThread {
 
  private:
   bool PostAndWait(CDBMessageQueue& queue, CDBMessage* message, int32_t timeout_ms, int32_t& result);
+  // The next command: the priority queue first, then what was taken from the
+  // normal queue, then a new take of at most limit; null when none waits.
+  CDBMessage* NextMessage(size_t limit);
+  // A carried-out log request that nobody else holds is kept for reuse, any
+  // other command released.
+  void Recycle(CDBMessage* message);
+  // Releases what was taken and not carried out.
+  void DropTaken();
   bool RefusedLog(int32_t& result);
   void PostLog(int32_t type, int32_t time_ms, int32_t day, TaviAPI_Namespace::CTaviMessage* action,
                const char* text, int64_t alarm_key);
@@ -150,4 +159,12 @@ class CDBThread : public CThread {
   // The encoding area of actions and queries handed to the engine; used by
   // the database thread only.
   uint8_t m_buffer[10000];
+  // Taken from the normal queue in one step (database thread only); the
+  // commands from m_takenNext on wait.
+  std::vector<CDBMessage*> m_taken;
+  size_t m_takenNext = 0;
+  // Carried-out log requests that go back to the queue at the next take.
+  std::vector<CDBLogActionBase*> m_spares;
+  // Set by ClearQueues: what was taken goes too.
+  std::atomic<bool> m_dropTaken{false};
 };

@@ -48,6 +48,7 @@ CDispatchThread::CDispatchThread(TaviServerGlobalVarsRef& globals, CDispatchServ
 
 CDispatchThread::~CDispatchThread() {
   ClearCurrentDispatcher(this);
+  DropTaken();
   m_prior.Clear();
   m_normal.Clear();
   m_followUps.Clear();
@@ -62,6 +63,7 @@ void CDispatchThread::PostPrior(CTaviMessage* message) {
 }
 
 void CDispatchThread::ClearQueues() {
+  m_dropTaken.store(true);
   m_normal.Clear();
   m_prior.Clear();
 }
@@ -70,6 +72,8 @@ bool CDispatchThread::GetStatistics(int32_t& priorCount, int32_t& priorHighest, 
                                     int32_t& normalHighest, int32_t& averageTime, int32_t& highestTime) {
   m_prior.GetStatistics(priorCount, priorHighest);
   m_normal.GetStatistics(normalCount, normalHighest);
+  // Taken out for handling and not handled yet: still waiting.
+  normalCount += GetTakenCount();
   m_statistics.Get(averageTime, highestTime);
   return true;
 }
@@ -111,21 +115,21 @@ void CDispatchThread::Execute() {
   KameraPrioServer().SetDispatcher(this);
   while (!IsStopRequested()) {
     if (setupChange.IsSet()) m_globals.WaitWhileReset();
+    // Messages taken and not handled yet go on without a wait.
     const int ready = compat::WaitAny({m_prior.GetEvent(), m_normal.GetEvent(), GetStopEvent(), setupChange},
-                                      compat::kInfinite);
+                                      GetTakenCount() > 0 ? 0 : compat::kInfinite);
     if (ready == 3) {
       m_globals.WaitWhileReset();
       continue;
     }
-    if (ready != 0 && ready != 1) continue;
+    if (ready == 2) continue;
     // What is queued goes without a wait per message; the stop and the setup
     // change are looked at again after each round. While more messages wait,
     // the receivers' queues are woken once for all of them, else at once.
     CMQList::CDeferredSignals wake(GetMQList());
-    for (int32_t n = 0; n < kMessagesPerRound && !IsStopRequested() && HandleOneQueued(); ++n) {
-      if (m_prior.GetCount() == 0 && m_normal.GetCount() == 0) wake.Flush();
-    }
+    HandleRound(kMessagesPerRound, [&wake] { wake.Flush(); });
   }
+  DropTaken();
   semaphore.Release();
   StopForeignBridges();
   StopOPCBridge();
@@ -136,11 +140,63 @@ void CDispatchThread::Execute() {
   conditions.reset();
 }
 
+int32_t CDispatchThread::HandleRound(int32_t max, const std::function<void()>& flush) {
+  CMultiLock& setupLock = m_globals.GetSetupLock();
+  m_keepSetupLock = true;
+  int32_t n = 0;
+  for (; n < max && !IsStopRequested(); ++n) {
+    CTaviMessage* message = NextMessage(max - n);
+    if (message == nullptr) break;
+    // A waiting writer gets the lock between two messages.
+    if (m_setupLocked && setupLock.GetWaitingWriters() > 0) UnlockSetup();
+    HandleMessage(message);
+    if (flush && InputEmpty()) flush();
+  }
+  m_keepSetupLock = false;
+  UnlockSetup();
+  return n;
+}
+
+void CDispatchThread::UnlockSetup() {
+  if (!m_setupLocked) return;
+  m_setupLocked = false;
+  m_globals.GetSetupLock().UnlockShared();
+}
+
 bool CDispatchThread::HandleOneQueued() {
-  CTaviMessage* message = nullptr;
-  if (!m_prior.GetFirstMessage(message) && !m_normal.GetFirstMessage(message)) return false;
+  CTaviMessage* message = NextMessage(kMessagesPerRound);
+  if (message == nullptr) return false;
   HandleMessage(message);
   return true;
+}
+
+CTaviMessage* CDispatchThread::NextMessage(int32_t limit) {
+  CTaviMessage* message = nullptr;
+  // Cleared queues take what was taken from them along.
+  if (m_dropTaken.load(std::memory_order_relaxed) && m_dropTaken.exchange(false)) DropTaken();
+  // A prior message overtakes what was taken from the normal queue.
+  if (m_prior.GetCount() > 0 && m_prior.GetFirstMessage(message)) return message;
+  if (m_takenNext == m_taken.size()) {
+    m_taken.clear();
+    m_takenNext = 0;
+    if (m_normal.TakeMessages(m_taken, limit > 0 ? limit : 1) == 0) return nullptr;
+  }
+  message = m_taken[m_takenNext++];
+  // The next message's header is read first thing when its turn comes.
+  if (m_takenNext < m_taken.size()) {
+    const char* next = reinterpret_cast<const char*>(m_taken[m_takenNext]);
+    __builtin_prefetch(next);
+    __builtin_prefetch(next + 63);
+  }
+  m_takenCount.store(static_cast<int32_t>(m_taken.size() - m_takenNext), std::memory_order_relaxed);
+  return message;
+}
+
+void CDispatchThread::DropTaken() {
+  for (size_t i = m_takenNext; i < m_taken.size(); ++i) m_taken[i]->Release();
+  m_taken.clear();
+  m_takenNext = 0;
+  m_takenCount.store(0, std::memory_order_relaxed);
 }
 
 void CDispatchThread::Trace(CTaviMessage* message) {
@@ -170,8 +226,10 @@ void CDispatchThread::HandleMessage(CTaviMessage* message) {
   Trace(message);
   m_statistics.Begin();
   const uint64_t handledBefore = GetCounter(COUNTER_MESSAGES);
-  CMultiLock& setupLock = m_globals.GetSetupLock();
-  setupLock.LockShared();
+  if (!m_setupLocked) {
+    m_globals.GetSetupLock().LockShared();
+    m_setupLocked = true;
+  }
   m_setup = m_setups ? m_setups() : nullptr;
   try {
     CheckReplyAddress(message);
@@ -186,14 +244,23 @@ void CDispatchThread::HandleMessage(CTaviMessage* message) {
   }
   message->Release();
   m_setup = nullptr;
-  setupLock.UnlockShared();
+  if (!m_keepSetupLock) UnlockSetup();
   const uint64_t handled = GetCounter(COUNTER_MESSAGES) - handledBefore;
   if (handled > 0) m_statistics.End(static_cast<int32_t>(handled));
 }
 
 void CDispatchThread::CheckReplyAddress(CTaviMessage* message) {
   const TSessionID reply = GetReplyAddress(message);
-  if (reply == 0 || reply == kTextServerSessionID || GetMQList().IsRegistered(reply)) return;
+  if (reply == 0 || reply == kTextServerSessionID) return;
+  // The last session found registered is looked up again only after a session left.
+  CMQList& list = GetMQList();
+  const uint64_t unregistered = list.GetUnregisterCount();
+  if (reply == m_knownSession && unregistered == m_knownUnregistered) return;
+  if (list.IsRegistered(reply)) {
+    m_knownSession = reply;
+    m_knownUnregistered = unregistered;
+    return;
+  }
   DebugOutError("Message with invalid info block\n");
   SetReplyAddress(message, 0);
   if (message->GetKind() == TAVI_KIND_STATE_QUERY || message->GetKind() == TAVI_KIND_DATABASE_QUERY) {

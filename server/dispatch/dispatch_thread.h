@@ -17,11 +17,13 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "messages/message_queue.h"
 #include "base/thread.h"
 #include "messages/action.h"
 #include "messages/query_messages.h"
+#include "server/dispatch/reply_address.h"
 #include "server/dispatch/resource_dispatcher.h"
 #include "server/scheduler/tavi_timer.h"
 
@@ -88,9 +90,15 @@ class CDispatchThread : public CThread {
   bool HandleOneQueued();
   // Messages the loop handles per wake before it looks at stop and setup change.
   static constexpr int32_t kMessagesPerRound = 256;
+  // Normal messages taken out of the queue and not handled yet.
+  int32_t GetTakenCount() const { return m_takenCount.load(std::memory_order_relaxed); }
   // Handles one message under the setup lock; takes over its reference. An
   // exception is logged and the message dropped.
   void HandleMessage(TaviAPI_Namespace::CTaviMessage* message);
+  // Handles up to max queued messages as the loop's round does: the setup lock
+  // stays taken from one message to the next until a writer waits for it.
+  // flush: called whenever the input runs empty. How many were handled.
+  int32_t HandleRound(int32_t max, const std::function<void()>& flush = nullptr);
 
   // The road (setup lock held, dispatcher thread). The caller of DispatchAction
   // and FanOut keeps its reference; DispatchStep takes one over.
@@ -119,6 +127,16 @@ class CDispatchThread : public CThread {
   void Execute() override;
 
  private:
+  // The next message in queue order: the prior queue first, then what was
+  // taken from the normal queue, then a new take of at most limit; null when
+  // there is none.
+  TaviAPI_Namespace::CTaviMessage* NextMessage(int32_t limit);
+  bool InputEmpty() const {
+    return m_prior.GetCount() == 0 && m_normal.GetCount() == 0 && GetTakenCount() == 0;
+  }
+  // Releases what was taken and not handled.
+  void DropTaken();
+  void UnlockSetup();
   void Count(TDispatchCounter counter, int64_t delta = 1) {
     m_counters[counter].fetch_add(static_cast<uint64_t>(delta));
   }
@@ -162,11 +180,25 @@ class CDispatchThread : public CThread {
   CMessageQueue m_normal{"dispatch normal"};
   CMessageQueue m_prior{"dispatch prior"};
   CMessageQueue m_followUps{"dispatch aux"};
+  // Taken from the normal queue in one step (dispatcher thread only); the
+  // messages from m_takenNext on wait.
+  std::vector<TaviAPI_Namespace::CTaviMessage*> m_taken;
+  size_t m_takenNext = 0;
+  std::atomic<int32_t> m_takenCount{0};  // what of m_taken waits, for any thread
+  // Set by ClearQueues: what was taken goes too.
+  std::atomic<bool> m_dropTaken{false};
   CDispatchContext m_context;
   CDispatchSetup* m_setup = nullptr;
   TaviAPI_Namespace::CAction* m_currentAction = nullptr;
   TaviAPI_Namespace::CAction* m_triggerAction = nullptr;
   int32_t m_stepCount = 0;
+  // The setup lock is held shared by this thread; kept after a message while
+  // a round asks for it.
+  bool m_setupLocked = false;
+  bool m_keepSetupLock = false;
+  // The last reply address found registered, and the list's unregister count then.
+  TSessionID m_knownSession = 0;
+  uint64_t m_knownUnregistered = 0;
   std::atomic<uint64_t> m_counters[DISPATCH_COUNTER_COUNT] = {};
   // Processing time per message.
   TTaviTimerStatistics m_statistics;

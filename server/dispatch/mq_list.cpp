@@ -79,7 +79,7 @@ void SetAnswerAddress(CTaviMessage* message, TSessionID session) {
 
 CDistributorQueue::CDistributorQueue(TSessionID session, CBlockMessageQueue* queue)
     : m_session(session), m_queue(queue) {
-  m_queue->SetRegistration(this);
+  m_queue->SetRegistration(this, session);
 }
 
 CDistributorQueue::~CDistributorQueue() { m_queue->SetRegistration(nullptr); }
@@ -116,10 +116,9 @@ TSessionID CMQList::Register(CBlockMessageQueue& queue) {
 }
 
 TSessionID CMQList::GetSession(CBlockMessageQueue& queue) {
-  CAutoLock<CMQList> lock(*this);
-  // Entries go (and clear the queue's link) only under the lock.
-  auto* entry = static_cast<CDistributorQueue*>(queue.GetRegistration());
-  return entry != nullptr && FindEntry(entry->GetSession()) == entry ? entry->GetSession() : 0;
+  // Entries set and clear the queue's id under the lock; a session thread asks
+  // for every message it reads, so this takes no lock of its own.
+  return queue.GetRegisteredId();
 }
 
 bool CMQList::Unregister(TSessionID session) {
@@ -130,6 +129,7 @@ bool CMQList::Unregister(TSessionID session) {
     if (entry == nullptr) return false;
     queue = entry->GetQueue();
     m_endedTrashed.fetch_add(queue->GetDroppedCount());
+    m_unregisterCount.fetch_add(1, std::memory_order_release);
     m_bySession.erase(session);
     RemoveElement(entry);
     delete entry;

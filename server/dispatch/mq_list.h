@@ -89,6 +89,9 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
   // order, then releases the caller's reference.
   void SendToAll(TaviAPI_Namespace::CTaviMessage* command);
   bool IsRegistered(TSessionID session);
+  // Grows whenever a session leaves the list: one found registered is still
+  // there while this has not changed.
+  uint64_t GetUnregisterCount() const { return m_unregisterCount.load(std::memory_order_acquire); }
   // The second user's name of a registered session (empty when it has none);
   // false when the session is not registered.
   bool SetSecondUser(TSessionID session, const std::string& name);
@@ -140,6 +143,7 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
 
   // Under the lock: the entries by session.
   std::unordered_map<TSessionID, CDistributorQueue*> m_bySession;
+  std::atomic<uint64_t> m_unregisterCount{0};
   CXCriticalSection m_listenerLock;
   SessionEndedListener m_sessionEnded;
   std::atomic<int64_t> m_endedTrashed{0};

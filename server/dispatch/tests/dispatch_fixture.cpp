@@ -110,7 +110,10 @@ void AddRule(TMappingRuleList& rules, CAction* trigger, std::vector<CMatchAction
 }
 
 DispatcherHarness::DispatcherHarness()
-    : m_thread(new CDispatchThread(Globals, Services, [this]() -> CDispatchSetup* { return &Setup; })) {}
+    : m_thread(new CDispatchThread(Globals, Services, [this]() -> CDispatchSetup* {
+        if (OnSetupFetch) OnSetupFetch();
+        return &Setup;
+      })) {}
 
 DispatcherHarness::~DispatcherHarness() { m_thread->Release(); }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -320,6 +321,8 @@ class DispatcherHarness {
   TaviServerGlobalVars Globals;
   RecordingServices Services;
   TestSetup Setup;
+  // Called on the dispatcher's thread whenever it fetches the setup.
+  std::function<void()> OnSetupFetch;
 
  private:
   CDispatchThread* m_thread;

@@ -105,6 +105,29 @@ TEST_F(Road, StepsBeyondTheStepLimitGoBackToTheQueue) {
   EXPECT_EQ(n, 11u);
 }
 
+TEST_F(Road, PutBackActionsGoBehindWhatWasTakenWithTheirTrigger) {
+  g_ServerOptions.MaxTranslateAtOneStep.store(10);
+  std::vector<CMatchAction*> twenty;
+  for (int i = 0; i < 20; ++i) twenty.push_back(TemplateOf(Custom(2)));
+  AddRule(H.Setup.Rules, Custom(1), twenty);
+  H.Thread().PostNormal(Custom(1));
+  H.Thread().PostNormal(Custom(3));
+  H.Thread().PostNormal(Custom(4));
+  ASSERT_TRUE(H.Thread().HandleOneQueued());
+  EXPECT_EQ(H.Thread().GetTakenCount(), 2);
+  EXPECT_EQ(H.Thread().NormalQueue().GetCount(), 11);
+  H.RunQueued();
+  std::vector<std::string> expected(9, "CustomAction(2,\"\")");
+  expected.push_back("CustomAction(3,\"\")");
+  expected.push_back("CustomAction(4,\"\")");
+  expected.insert(expected.end(), 11, "CustomAction(2,\"\")");
+  std::vector<std::string> got;
+  for (const std::string& t : SessionB->Take()) {
+    if (t != "CustomAction(1,\"\")") got.push_back(t);
+  }
+  EXPECT_EQ(got, expected);
+}
+
 TEST_F(Road, DelaysUpTo100RunAtOnceLongerOnesGoToTheScheduler) {
   struct Case {
     int32_t delay;

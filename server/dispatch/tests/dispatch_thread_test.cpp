@@ -1,9 +1,12 @@
 // The dispatcher thread: queue order, a failing message, reply addresses,
 // state queries, logins.
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "base/md5.h"
+#include "base/multi_lock.h"
 #include "dispatch_fixture.h"
 
 namespace dispatch_test {
@@ -59,6 +62,47 @@ TEST_F(Dispatcher, ThePriorQueueIsServedFirst) {
   std::vector<std::string> expected;
   for (int i : {11, 12, 13, 1, 2, 3}) expected.push_back("CustomAction(" + std::to_string(i) + ",\"\")");
   EXPECT_EQ(SessionB->Take(), expected);
+}
+
+// The texts of CustomActions with these values, in this order.
+std::vector<std::string> Customs(std::initializer_list<int> values) {
+  std::vector<std::string> texts;
+  for (int i : values) texts.push_back("CustomAction(" + std::to_string(i) + ",\"\")");
+  return texts;
+}
+
+TEST_F(Dispatcher, APriorMessageOvertakesWhatWasTakenFromTheNormalQueue) {
+  for (int i = 1; i <= 5; ++i) H.Thread().PostNormal(Custom(i));
+  ASSERT_TRUE(H.Thread().HandleOneQueued());
+  EXPECT_EQ(H.Thread().GetTakenCount(), 4) << "the normal queue is taken in one step";
+  EXPECT_EQ(H.Thread().NormalQueue().GetCount(), 0);
+  int32_t priorCount = 0, priorHighest = 0, normalCount = 0, normalHighest = 0, average = 0, highest = 0;
+  H.Thread().GetStatistics(priorCount, priorHighest, normalCount, normalHighest, average, highest);
+  EXPECT_EQ(normalCount, 4) << "taken and not handled still counts as waiting";
+  // Arrives while the batch is worked through.
+  H.Thread().PostPrior(Custom(11));
+  ASSERT_TRUE(H.Thread().HandleOneQueued());
+  H.Thread().PostNormal(Custom(6));
+  ASSERT_TRUE(H.Thread().HandleOneQueued());
+  H.Thread().PostPrior(Custom(12));
+  H.Thread().PostPrior(Custom(13));
+  H.RunQueued();
+  EXPECT_EQ(SessionB->Take(), Customs({1, 11, 2, 12, 13, 3, 4, 5, 6}));
+}
+
+TEST_F(Dispatcher, ClearedQueuesTakeWhatWasTakenAlong) {
+  for (int i = 1; i <= 4; ++i) H.Thread().PostNormal(Custom(i));
+  CAction* watched = Custom(9);
+  watched->AddRef();
+  H.Thread().PostNormal(watched);
+  ASSERT_TRUE(H.Thread().HandleOneQueued());
+  EXPECT_EQ(watched->RefCount(), 2);
+  H.Thread().ClearQueues();
+  H.Thread().PostNormal(Custom(7));
+  H.RunQueued();
+  EXPECT_EQ(SessionB->Take(), Customs({1, 7}));
+  EXPECT_EQ(watched->RefCount(), 1) << "the taken message was released";
+  watched->Release();
 }
 
 TEST_F(Dispatcher, AFailingMessageIsLoggedAndTheThreadGoesOn) {
@@ -139,6 +183,56 @@ TEST_F(Dispatcher, AQueryOfAnEndedSessionIsNotAnswered) {
   EXPECT_NE(text.find("Message with invalid info block"), std::string::npos);
   EXPECT_NE(text.find("Query with zero info block!"), std::string::npos);
   EXPECT_EQ(H.Thread().GetCounter(COUNTER_STATE_QUERIES), 1u);
+}
+
+TEST_F(Dispatcher, ASessionThatEndsBetweenTwoOfItsQueriesLosesTheSecondAnswer) {
+  auto asker = std::make_unique<TestSession>(A);
+  const TSessionID id = asker->Id();
+  Ask(new CSQGetVideoOutput(1), id);
+  std::vector<CTaviMessage*> answers = asker->TakeMessages();
+  ASSERT_EQ(answers.size(), 1u);
+  answers[0]->Release();
+  {
+    LogCapture log;
+    Ask(new CSQGetVideoOutput(1), id);
+    EXPECT_EQ(log.Text().find("Message with invalid info block"), std::string::npos);
+    answers = asker->TakeMessages();
+    ASSERT_EQ(answers.size(), 1u) << "still registered: answered again";
+    answers[0]->Release();
+  }
+  asker.reset();
+  LogCapture log;
+  Ask(new CSQGetVideoOutput(1), id);
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("Message with invalid info block"), std::string::npos) << "the end is seen at once";
+  EXPECT_NE(text.find("Query with zero info block!"), std::string::npos);
+}
+
+TEST_F(Dispatcher, AWriterGetsTheSetupLockBetweenTwoMessagesOfARound) {
+  CMultiLock& setupLock = H.Globals.GetSetupLock();
+  std::vector<std::pair<int32_t, bool>> fetches;  // (lock count, writer done) per message
+  std::atomic<bool> writerDone{false};
+  std::thread writer;
+  H.OnSetupFetch = [&] {
+    fetches.emplace_back(setupLock.GetLockCount(), writerDone.load());
+    if (fetches.size() != 2) return;
+    writer = std::thread([&] {
+      CAutoExclusiveLock exclusive(setupLock);
+      writerDone = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (setupLock.GetWaitingWriters() == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+  };
+  for (int i = 1; i <= 4; ++i) H.Thread().PostNormal(Custom(i));
+  EXPECT_EQ(H.Thread().HandleRound(CDispatchThread::kMessagesPerRound), 4);
+  writer.join();
+  H.OnSetupFetch = nullptr;
+  const std::vector<std::pair<int32_t, bool>> expected = {{1, false}, {1, false}, {1, true}, {1, true}};
+  EXPECT_EQ(fetches, expected) << "each message under the lock; the writer in before the third";
+  EXPECT_EQ(setupLock.GetLockCount(), 0) << "given back after the round";
+  EXPECT_EQ(SessionB->Take(), Customs({1, 2, 3, 4}));
 }
 
 TEST_F(Dispatcher, DatabaseQueriesNeedTheirRights) {
