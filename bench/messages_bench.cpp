@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "messages/action_registry.h"
+#include "messages/actions/act_system.h"
 #include "messages/actions/action_samples.h"
 #include "messages/tavi_message.h"
 
@@ -37,6 +38,20 @@ void RoundTripText(benchmark::State& state, const TActionSample* sample) {
         CTaviMessage* back = CTaviMessage::CreateFromText(area, used, error, used);
         if (back == nullptr) state.SkipWithError("text read failed");
         else back->Release();
+    }
+    action->Release();
+}
+
+// The text form only, of a custom action with a text of the given length (the
+// server's path for every action it passes on).
+void WriteTextCustom(benchmark::State& state) {
+    const std::string text(static_cast<size_t>(state.range(0)), 'x');
+    CAction* action = new CActCustomAction(7, text.c_str());
+    char area[4096];
+    for (auto _ : state) {
+        int32_t error = 0, used = 0;
+        CTaviMessage::WriteText(action, area, sizeof area, error, used);
+        benchmark::DoNotOptimize(area);
     }
     action->Release();
 }
@@ -81,6 +96,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("binary/") + sample->Name).c_str(), RoundTripBinary, sample);
         benchmark::RegisterBenchmark((std::string("text/") + sample->Name).c_str(), RoundTripText, sample);
     }
+    benchmark::RegisterBenchmark("write_text/CustomAction", WriteTextCustom)->Arg(10)->Arg(100)->Arg(400);
     benchmark::RegisterBenchmark("name_lookup", NameLookup);
     benchmark::Initialize(&argc, argv);
     SlowestReporter reporter;

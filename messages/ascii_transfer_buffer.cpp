@@ -104,6 +104,14 @@ bool ToTimeStamp(int year, int month, int day, int hour, int minute, int second,
     return true;
 }
 
+// True when one of the eight bytes of word is a NUL, '"' or '\\'.
+bool HasNulOrEscaped(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    auto has_zero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    return (has_zero(word) | has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\'))) != 0;
+}
+
 }  // namespace
 
 bool ParseTimeStampText(const char* text, int32_t& milliseconds, int32_t& day) {
@@ -292,6 +300,37 @@ bool CTaviASCIITransferBuffer::ReadString(char* buffer, int32_t capacity) {
 bool CTaviASCIITransferBuffer::WriteString(const char* text) {
     if (text == nullptr) text = "";
     return WriteQuoted(text, compat::Utf8PrefixLength(text, TAVI_STRING_CAPACITY - 1));
+}
+
+bool CTaviASCIITransferBuffer::WriteSizedString(const char* text, size_t size) {
+    // One pass when even a text of nothing but escaped characters fits; longer
+    // texts (cut on a character boundary) and tight room take the general way.
+    if (text == nullptr || size > TAVI_STRING_CAPACITY - 1 || !m_ok ||
+        2 * size + 2 > static_cast<size_t>(Remaining())) {
+        return WriteString(text);
+    }
+    uint8_t* const start = m_data + m_position;
+    uint8_t* out = start;
+    *out++ = '"';
+    for (size_t i = 0; i < size;) {
+        uint64_t word;
+        if (size - i >= sizeof word) {
+            std::memcpy(&word, text + i, sizeof word);
+            if (!HasNulOrEscaped(word)) {
+                std::memcpy(out, &word, sizeof word);
+                out += sizeof word;
+                i += sizeof word;
+                continue;
+            }
+        }
+        const char c = text[i++];
+        if (c == '\0') break;
+        if (c == '"' || c == '\\') *out++ = '\\';
+        *out++ = static_cast<uint8_t>(c);
+    }
+    *out++ = '"';
+    m_position += static_cast<int32_t>(out - start);
+    return true;
 }
 
 bool CTaviASCIITransferBuffer::ReadToken(char* buffer, int32_t capacity) {

@@ -32,6 +32,7 @@ public:
     bool WriteInt64(int64_t value) override;
     bool ReadString(char* buffer, int32_t capacity) override;
     bool WriteString(const char* text) override;
+    bool WriteSizedString(const char* text, size_t size) override;
     bool ReadToken(char* buffer, int32_t capacity) override;
     bool WriteToken(const char* text) override;
 

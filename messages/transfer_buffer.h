@@ -90,6 +90,9 @@ public:
     virtual bool ReadString(char* buffer, int32_t capacity) = 0;
     // Writes at most 511 bytes of text, cut at a UTF-8 sequence boundary.
     virtual bool WriteString(const char* text) = 0;
+    // The same for a text whose size is known and that has a NUL at text[size]
+    // (a std::string's c_str()); the text still ends at its first NUL.
+    virtual bool WriteSizedString(const char* text, size_t) { return WriteString(text); }
     virtual bool ReadToken(char* buffer, int32_t capacity) = 0;
     virtual bool WriteToken(const char* text) = 0;
 
@@ -123,7 +126,9 @@ public:
     bool ReadStringParam(char* buffer, int32_t capacity) { return ReadSeparator() && ReadString(buffer, capacity); }
     bool ReadStringParam(std::string& value, int32_t capacity = TAVI_STRING_CAPACITY);
     bool WriteStringParam(const char* text) { return WriteSeparator() && WriteString(text); }
-    bool WriteStringParam(const std::string& text) { return WriteStringParam(text.c_str()); }
+    bool WriteStringParam(const std::string& text) {
+        return WriteSeparator() && WriteSizedString(text.c_str(), text.size());
+    }
 
     virtual bool ReadCharParam(char& value) = 0;
     virtual bool WriteCharParam(char value) = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -353,6 +354,64 @@ TEST(AsciiTransferBuffer, StringsReadBackWhateverTheyHold) {
     CTaviASCIITransferBuffer rq(area.data(), wq.Position());
     ASSERT_TRUE(rq.ReadStringParam(back));
     EXPECT_EQ(back, quotes);
+}
+
+// Quotes every character up to the first NUL, escaping '"' and '\'.
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\0') break;
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// A string written from a std::string (size known) gives the same bytes, ok
+// flag and position as the same text written from its C form, at every room.
+TEST(AsciiTransferBuffer, StringsOfKnownSizeWriteAsTheirCForm) {
+    std::vector<std::string> texts = {"", "x", "1234567", "12345678", "123456789", "a\"b\\c", "\"", "\\"};
+    // Each special byte, and bytes one bit away from them, at every offset of two words.
+    for (char special : {'"', '\\', '\0', '\xA2', '\xDC', '\x80', '#', '[', '\x01'}) {
+        for (size_t at = 0; at < 17; ++at) {
+            std::string t(17, 'q');
+            t[at] = special;
+            texts.push_back(t);
+        }
+    }
+    texts.push_back(std::string("ab\0\"cd", 6));
+    texts.push_back(std::string(16, '\\'));
+    texts.push_back(std::string(511, 'w'));
+    texts.push_back(std::string(511, '"'));
+    texts.push_back(std::string(512, 'w'));
+    texts.emplace_back(509, 'a');
+    texts.back().append("\xE2\x82\xAC" "tail");  // cut before the euro sign
+    texts.emplace_back(601, 'a');
+    texts.back()[300] = '\0';
+    for (const std::string& text : texts) {
+        const size_t written = std::min(text.find('\0'), size_t{511});
+        const int32_t most = static_cast<int32_t>(2 * written + 8);
+        for (int32_t capacity = 0; capacity <= most; ++capacity) {
+            std::vector<char> sized_area(static_cast<size_t>(capacity) + 1, '#');
+            std::vector<char> c_area = sized_area;
+            CTaviASCIITransferBuffer sized(sized_area.data(), capacity);
+            CTaviASCIITransferBuffer c_form(c_area.data(), capacity);
+            const bool sized_result = sized.WriteInt32Param(1) && sized.WriteStringParam(text);
+            const bool c_result = c_form.WriteInt32Param(1) && c_form.WriteStringParam(text.c_str());
+            ASSERT_EQ(sized_result, c_result) << text.size() << " bytes, room " << capacity;
+            ASSERT_EQ(sized.IsOk(), c_form.IsOk());
+            ASSERT_EQ(sized.Position(), c_form.Position());
+            ASSERT_EQ(sized_area, c_area) << text.size() << " bytes, room " << capacity;
+        }
+        // With room to spare, the text is the quoted prefix.
+        std::vector<char> area(2048, '#');
+        CTaviASCIITransferBuffer b(area.data(), 2048);
+        ASSERT_TRUE(b.WriteStringParam(text));
+        const std::string expected = text.find('\0') == std::string::npos && text.size() > 511
+                                         ? Quoted(text.substr(0, text.size() == 512 ? 511 : 509))
+                                         : Quoted(text);
+        EXPECT_EQ(std::string(area.data(), static_cast<size_t>(b.Position())), expected);
+    }
 }
 
 TEST(AsciiTransferBuffer, TypeIdsAreNotAllowed) {
