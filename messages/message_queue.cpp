@@ -349,10 +349,7 @@ bool CBlockMessageQueue::WaitAndTake(int extra_fd, Take take) {
   }
   take(m_entries);
   m_count.store(0);
-  for (int32_t level = m_level; level > 0; level = m_level) {
-    ReportQueueLevel(0, m_name.c_str(), &m_level);
-    if (m_level == level) break;
-  }
+  ReportQueueLevels(0, m_name.c_str(), &m_level);
   return true;
 }
 
