@@ -13,6 +13,8 @@ class CRingQueue {
   size_t Size() const { return m_count; }
   bool Empty() const { return m_count == 0; }
   size_t Capacity() const { return m_slots.size(); }
+  // The i-th value from the oldest; i must be below Size().
+  const T& operator[](size_t i) const { return m_slots[Index(i)]; }
 
   void PushBack(T&& value) {
     if (m_count == m_slots.size()) Grow();

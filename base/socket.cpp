@@ -477,6 +477,18 @@ int32_t CSocket::SendStream(const void* data, int32_t length)
     return static_cast<int32_t>(sent);
 }
 
+int32_t CSocket::TrySendStream(const void* data, int32_t length)
+{
+    ssize_t sent;
+    do {
+        sent = send(m_handle.load(), data, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    m_bytesSent += static_cast<uint64_t>(sent);
+    return static_cast<int32_t>(sent);
+}
+
 int32_t CSocket::ReceiveStream(void* area, int32_t length)
 {
     if (length <= 0)

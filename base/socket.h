@@ -88,6 +88,10 @@ public:
     bool KillSocket();
 
     int32_t SendStream(const void* data, int32_t length);
+    // One send without blocking (and without SendStream's closing empty
+    // send): the bytes the socket took (0 when it had no room), or -1 on an
+    // error, which is left to the next blocking send to report.
+    int32_t TrySendStream(const void* data, int32_t length);
     int32_t ReceiveStream(void* area, int32_t length);
     // With a size: a stream read shorter than it takes whatever the connection
     // holds, up to size bytes, in one call, and later reads are served from

@@ -325,6 +325,24 @@ bool CBlockMessageQueue::WaitForMessages(CRingQueue<BlockMessageEntry>& entries,
 
 template <class Take>
 bool CBlockMessageQueue::WaitAndTake(int extra_fd, Take take) {
+  WaitReady(extra_fd);
+  CAutoLock<CBlockMessageQueue> lock(*this);
+  if (m_entries.Empty()) {
+    ResetSignal();
+    return false;
+  }
+  take(m_entries);
+  m_count.store(0);
+  ReportQueueLevels(0, m_name.c_str(), &m_level);
+  return true;
+}
+
+bool CBlockMessageQueue::TakeMessages(CRingQueue<BlockMessageEntry>& entries) {
+  return WaitAndTake(kNoWait, [&entries](CRingQueue<BlockMessageEntry>& queued) { queued.Swap(entries); });
+}
+
+void CBlockMessageQueue::WaitReady(int extra_fd) {
+  if (extra_fd == kNoWait || m_lookAgain.exchange(false)) return;
   // Messages already queued are taken at once. The event is reset only right
   // before a wait, so producers do not signal a consumer that is still busy.
   // A changed time-out still wakes the caller empty-handed, to act on it.
@@ -339,15 +357,46 @@ bool CBlockMessageQueue::WaitAndTake(int extra_fd, Take take) {
   }
   if (wait) {
     WaitUntilWorthLooking(m_event, m_wait_timeout.load(), extra_fd, [this] {
-      return WorthLooking(*this, m_count, m_timeoutChanged, m_entries, &CBlockMessageQueue::ResetSignal);
+      return m_lookAgain.load() ||
+             WorthLooking(*this, m_count, m_timeoutChanged, m_entries, &CBlockMessageQueue::ResetSignal);
     });
   }
+}
+
+void CBlockMessageQueue::SetDirectConsumer(CDirectConsumer* consumer) {
   CAutoLock<CBlockMessageQueue> lock(*this);
-  if (m_entries.Empty()) {
-    ResetSignal();
+  m_direct.store(consumer);
+}
+
+bool CBlockMessageQueue::ServeDirect() {
+  if (m_direct.load(std::memory_order_relaxed) == nullptr) return false;
+  CDirectConsumer* consumer = nullptr;
+  {
+    // Reserved under the lock: the consumer cannot be cleared and go away meanwhile.
+    CAutoLock<CBlockMessageQueue> lock(*this);
+    consumer = m_direct.load();
+    if (consumer == nullptr || Count() > kServeAtMost || !consumer->TryReserve()) return false;
+  }
+  if (!consumer->Serve(*this)) {
+    // The consumer's thread must finish what the serve left, queue or not.
+    m_lookAgain.store(true);
     return false;
   }
-  take(m_entries);
+  // Messages that came during the serve found the wake-up claimed.
+  CAutoLock<CBlockMessageQueue> lock(*this);
+  if (!m_entries.Empty()) return false;
+  ResetSignal();
+  return true;
+}
+
+bool CBlockMessageQueue::TakeFew(CRingQueue<BlockMessageEntry>& entries, int32_t most) {
+  CAutoLock<CBlockMessageQueue> lock(*this);
+  const int32_t count = Count();
+  if (count == 0 || count > most) return false;
+  for (size_t i = 0; i < m_entries.Size(); ++i) {
+    if (m_entries[i].Message->GetKind() == TaviAPI_Namespace::TAVI_KIND_COMMAND) return false;
+  }
+  m_entries.Swap(entries);
   m_count.store(0);
   ReportQueueLevels(0, m_name.c_str(), &m_level);
   return true;

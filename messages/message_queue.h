@@ -132,6 +132,8 @@ class CBlockMessageQueue : public CLockedVector {
   static constexpr int32_t kMinWaitTimeout = 100;
   static constexpr int32_t kMaxWaitTimeout = 60000;
   static constexpr int32_t kWakeAtOnce = 128;
+  // As extra_fd of WaitReady: no wait at all.
+  static constexpr int kNoWait = -2;
 
   explicit CBlockMessageQueue(const char* name = nullptr);
   ~CBlockMessageQueue();
@@ -184,6 +186,40 @@ class CBlockMessageQueue : public CLockedVector {
   // The same, exchanging the queue's ring with entries (which must be empty),
   // so the lock is held for no longer than one add, however many are taken.
   bool WaitForMessages(CRingQueue<BlockMessageEntry>& entries, int extra_fd = -1);
+  // The consumer's wait of WaitForMessages without the take: returns when
+  // messages may wait, on time-out, or when extra_fd becomes readable.
+  void WaitReady(int extra_fd = -1);
+  // Takes everything queued without waiting, exchanging the rings as
+  // WaitForMessages does (entries must be empty); false when nothing was there.
+  bool TakeMessages(CRingQueue<BlockMessageEntry>& entries);
+
+  // A consumer that a producer may serve on its own thread while it is idle,
+  // which spares the wake-up and the thread switch of the consumer.
+  class CDirectConsumer {
+   public:
+    virtual ~CDirectConsumer() = default;
+    // Called with the queue's lock held; must not block. True: the consumer
+    // is idle and reserved for the caller, who calls Serve next.
+    virtual bool TryReserve() = 0;
+    // Ends the reservation. Takes (TakeFew) and delivers what the queue
+    // holds; true when everything went out, false when the consumer's own
+    // thread must still be woken.
+    virtual bool Serve(CBlockMessageQueue& queue) = 0;
+  };
+  // Set by the consumer while it may be served (null to stop). Clearing takes
+  // the queue's lock; a serve reserved before goes on until Serve returns.
+  void SetDirectConsumer(CDirectConsumer* consumer);
+  // At most this many queued messages are served on a producer's thread.
+  static constexpr int32_t kServeAtMost = 16;
+  // For a claimed wake-up: serves the consumer on this thread when it is set,
+  // idle and few messages wait. True when no wake-up is needed any more (the
+  // claim is dropped); false: the caller calls Wake().
+  bool ServeDirect();
+  // The serve's take: everything queued when it is at most `most` messages
+  // and none is a command (commands may wait for the client's answer); false
+  // and nothing taken otherwise.
+  bool TakeFew(CRingQueue<BlockMessageEntry>& entries, int32_t most);
+
   // Releases every message; returns how many there were (the event is left as it is).
   int32_t Clear();
   // 0: infinite; otherwise clamped to 100..60000 ms. A changed value wakes the waiter.
@@ -226,4 +262,7 @@ class CBlockMessageQueue : public CLockedVector {
   std::atomic<void*> m_registration{nullptr};
   std::atomic<uint32_t> m_registeredId{0};
   std::atomic<int32_t> m_pins{0};
+  std::atomic<CDirectConsumer*> m_direct{nullptr};  // changed under the lock
+  // A serve left work to the consumer's thread: its wait ends even when empty.
+  std::atomic<bool> m_lookAgain{false};
 };

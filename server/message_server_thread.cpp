@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -34,6 +35,12 @@ namespace {
 
 std::atomic<int32_t> g_liveBackChannels{0};
 std::atomic<int32_t> g_livePerPort[4] = {};
+
+// The clock of the queue's wait time-out.
+int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 void LogCount(const char* kind, const char* kind_msg, int32_t port_kind) {
   DebugOut("NUMBER OF %s:  [ ->  %d  <- ]", kind_msg, g_livePerPort[port_kind].load());
@@ -271,16 +278,23 @@ void CMessageServerThread::Unlink() {
 }
 
 void CMessageServerThread::SendLoop(CInternetServer& connection) {
+  {
+    CAutoCriticalSection lock(m_lock);
+    m_connection = &connection;
+  }
+  m_queue->SetDirectConsumer(this);
   // Swapped with the queue's ring at each take; emptied before the next.
   CRingQueue<BlockMessageEntry> taken;
   for (;;) {
     taken.Clear();
-    const bool any = m_queue->WaitForMessages(taken, GetStopEvent().fd());
-    if (IsStopRequested()) return;
+    m_queue->WaitReady(GetStopEvent().fd());
+    if (IsStopRequested()) break;
     bool lost = false;
     try {
       CAutoCriticalSection lock(m_lock);
-      if (any) {
+      // Taken under the lock only: a serve cannot overtake what is taken here.
+      const bool any = m_queue->TakeMessages(taken);
+      if (any || !m_outgoing.empty()) {
         while (!taken.Empty()) {
           BlockMessageEntry entry = taken.PopFront();
           SendQueued(connection, entry);
@@ -288,7 +302,7 @@ void CMessageServerThread::SendLoop(CInternetServer& connection) {
           if (m_outgoing.size() >= kOutgoingLimit) FlushOutgoing(connection);
         }
         FlushOutgoing(connection);
-      } else if (CheckAlive(connection) != 0) {
+      } else if (!ServedLately() && CheckAlive(connection) != 0) {
         DebugOutWarning("PING FAILED");
         lost = true;
       }
@@ -300,9 +314,60 @@ void CMessageServerThread::SendLoop(CInternetServer& connection) {
     if (lost) {
       DebugOutWarning("DoMessageServer: Connection lost");
       MessageConnectionLost();
-      return;
+      break;
     }
   }
+  // A serve reserved before the consumer was cleared ends before the lock is had.
+  m_queue->SetDirectConsumer(nullptr);
+  CAutoCriticalSection lock(m_lock);
+  m_connection = nullptr;
+}
+
+bool CMessageServerThread::TryReserve() {
+  if (!m_lock.TryEnter()) return false;
+  if (m_connection == nullptr || !m_outgoing.empty()) {
+    m_lock.Leave();
+    return false;
+  }
+  return true;
+}
+
+bool CMessageServerThread::Serve(CBlockMessageQueue& queue) {
+  bool done = false;
+  try {
+    if (queue.TakeFew(m_served, CBlockMessageQueue::kServeAtMost)) {
+      while (!m_served.Empty()) {
+        BlockMessageEntry entry = m_served.PopFront();
+        SendQueued(*m_connection, entry);
+      }
+      done = TrySendOutgoing();
+      m_lastServed.store(SteadyMilliseconds(), std::memory_order_relaxed);
+    }
+  } catch (...) {
+    // What was taken and not written is lost as a failed send would lose it.
+    m_served.Clear();
+  }
+  m_lock.Leave();
+  return done;
+}
+
+bool CMessageServerThread::TrySendOutgoing() {
+  if (m_outgoing.empty()) return true;
+  const int32_t size = static_cast<int32_t>(m_outgoing.size());
+  const int32_t sent = m_connection->TrySendStream(m_outgoing.data(), size);
+  if (sent == size) {
+    m_outgoing.clear();
+    return true;
+  }
+  // The rest goes first when the thread sends next; an error shows there too.
+  if (sent > 0) m_outgoing.erase(m_outgoing.begin(), m_outgoing.begin() + sent);
+  return false;
+}
+
+bool CMessageServerThread::ServedLately() const {
+  const int32_t timeout = m_queue->GetWaitTimeout();
+  if (timeout == compat::kInfinite) return false;
+  return SteadyMilliseconds() - m_lastServed.load(std::memory_order_relaxed) < timeout;
 }
 
 void CMessageServerThread::SendQueued(CInternetServer& connection, BlockMessageEntry& entry) {

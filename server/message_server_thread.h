@@ -17,20 +17,23 @@
 
 #include "base/socket.h"
 #include "base/socket_list_thread.h"
+#include "messages/message_queue.h"
 
 namespace TaviAPI_Namespace {
 class CTaviMessage;
 }
 
 class CInternetServer;
-class CBlockMessageQueue;
 class CCMD_Base_Params;
 class CCMD_TaviMessage_Params;
-struct BlockMessageEntry;
 class CSocketThreadInfoBlock;
 class TaviServerGlobalVarsRef;
 
-class CMessageServerThread : public CSocketListThread {
+// While the thread waits for messages, the dispatcher may send a few queued
+// ones itself (CDirectConsumer): the thread's lock keeps the two apart, and the
+// thread takes from its queue only while it holds that lock, so the order of
+// the telegrams stays the queue's.
+class CMessageServerThread : public CSocketListThread, private CBlockMessageQueue::CDirectConsumer {
  public:
   virtual const char* GetClassName() const = 0;
   const char* GetTypeName() const override { return GetClassName(); }
@@ -85,6 +88,13 @@ class CMessageServerThread : public CSocketListThread {
   bool Guarded(CInternetServer& connection, const std::function<bool()>& step);
   bool LinkToSession();
   void SendLoop(CInternetServer& connection);
+  bool TryReserve() override;
+  bool Serve(CBlockMessageQueue& queue) override;
+  // The outgoing bytes as far as the socket takes them without blocking;
+  // true when none are left.
+  bool TrySendOutgoing();
+  // A serve sent something within the queue's wait time-out: no ping is due.
+  bool ServedLately() const;
   // One taken message: notification or port telegram.
   void SendQueued(CInternetServer& connection, BlockMessageEntry& entry);
   void Unlink();
@@ -100,7 +110,12 @@ class CMessageServerThread : public CSocketListThread {
   uint32_t m_replySession = 0;
   int64_t m_replyUser = 0;
   int32_t m_sessionId = 0;
+  // Set while the send loop runs (under m_lock).
   CInternetServer* m_connection = nullptr;
+  // Messages taken by a serve; used under m_lock only.
+  CRingQueue<BlockMessageEntry> m_served;
+  // Steady clock, ms, of the last serve that sent.
+  std::atomic<int64_t> m_lastServed{0};
   static constexpr size_t kOutgoingLimit = 256 * 1024;
   std::vector<uint8_t> m_outgoing;
 };

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "base/event_report.h"
 #include "messages/message_queue.h"
 #include "base/tests/test_support.h"
+#include "messages/tests/probe_action.h"
 
 using TaviAPI_Namespace::CCommandMessage;
 using TaviAPI_Namespace::CTaviMessage;
@@ -653,6 +656,169 @@ TEST(CommandMessageTest, KindCodesAndNoTransferForm) {
     EXPECT_EQ(used, 0);
     command->Release();
   }
+}
+
+// An action whose video input is its tag; actions may be served on the
+// producer's thread, commands not.
+CTaviMessage* TaggedAction(int32_t tag) {
+  probe::ProbeValues values;
+  values.VideoInput = tag;
+  return new probe::CActProbe(values);
+}
+
+int32_t ActionTag(CTaviMessage* message) { return static_cast<probe::CActProbe*>(message)->Values().VideoInput; }
+
+// A consumer served on the producer's thread; `lock` stands for the consumer
+// thread's own lock, which it holds while it takes and delivers.
+class ServedConsumer final : public CBlockMessageQueue::CDirectConsumer {
+ public:
+  bool TryReserve() override { return lock.try_lock(); }
+  bool Serve(CBlockMessageQueue& queue) override {
+    CRingQueue<BlockMessageEntry> taken;
+    if (queue.TakeFew(taken, CBlockMessageQueue::kServeAtMost)) {
+      ++serves;
+      Deliver(taken);
+    }
+    lock.unlock();
+    return finishes;
+  }
+  // Under lock: what the consumer or a serve took, in order.
+  void Deliver(CRingQueue<BlockMessageEntry>& taken) {
+    while (!taken.Empty()) delivered.push_back(ActionTag(taken.PopFront().Message));
+  }
+
+  std::recursive_mutex lock;
+  std::vector<int32_t> delivered;
+  bool finishes = true;  // a serve leaves nothing to the consumer's thread
+  int serves = 0;
+};
+
+// A producer's flush: claim the wake-up, serve or wake.
+bool Flush(CBlockMessageQueue& queue) {
+  if (!queue.ClaimSignal()) return false;
+  if (queue.ServeDirect()) return true;
+  queue.Wake();
+  return false;
+}
+
+TEST_F(MessageQueueTest, AnIdleConsumerIsServedOnTheProducersThreadWhenFewActionsWait) {
+  CBlockMessageQueue queue("x");
+  ServedConsumer consumer;
+  queue.AddMessageQuietly(TaggedAction(1), 0);
+  EXPECT_FALSE(Flush(queue)) << "without a consumer set, the consumer is woken";
+  EXPECT_TRUE(queue.GetEvent().IsSet());
+  CRingQueue<BlockMessageEntry> taken;
+  ASSERT_TRUE(queue.TakeMessages(taken));
+  taken.Clear();
+
+  queue.SetDirectConsumer(&consumer);
+  EXPECT_FALSE(queue.TakeMessages(taken)) << "the consumer found the queue empty: the next add signals";
+  EXPECT_TRUE(queue.AddMessageQuietly(TaggedAction(2), 0));
+  EXPECT_FALSE(queue.AddMessageQuietly(TaggedAction(3), 0));
+  EXPECT_TRUE(Flush(queue));
+  EXPECT_EQ(consumer.delivered, (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(queue.GetCount(), 0);
+  EXPECT_FALSE(queue.GetEvent().IsSet());
+  EXPECT_TRUE(queue.AddMessageQuietly(TaggedAction(4), 0)) << "the serve dropped its claim";
+
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool arrange_locks = false;
+  };
+  // The consumer's lock is held by another thread while it is busy.
+  std::thread holder;
+  std::atomic<bool> held{false}, release{false};
+  const Case refused[] = {
+      {"the consumer is busy",
+       [&] {
+         holder = std::thread([&] {
+           std::lock_guard<std::recursive_mutex> lock(consumer.lock);
+           held.store(true);
+           while (!release.load()) std::this_thread::yield();
+         });
+         while (!held.load()) std::this_thread::yield();
+       },
+       true},
+      {"more than kServeAtMost wait",
+       [&] {
+         for (int i = 0; i < CBlockMessageQueue::kServeAtMost; ++i) queue.AddMessageQuietly(TaggedAction(5), 0);
+       }},
+      {"a command waits", [&] { queue.AddMessageQuietly(new CountedMessage(6), 0); }},
+      {"the consumer was cleared", [&] { queue.SetDirectConsumer(nullptr); }},
+  };
+  for (const Case& c : refused) {
+    queue.SetDirectConsumer(&consumer);
+    consumer.delivered.clear();
+    queue.AddMessageQuietly(TaggedAction(7), 0);
+    const int32_t before = queue.GetCount();
+    c.arrange();
+    const int32_t waiting = queue.GetCount();
+    EXPECT_FALSE(Flush(queue)) << c.name;
+    EXPECT_TRUE(queue.GetEvent().IsSet()) << c.name << ": the consumer's thread is woken";
+    EXPECT_EQ(queue.GetCount(), waiting) << c.name << ": nothing was taken";
+    EXPECT_TRUE(consumer.delivered.empty()) << c.name;
+    EXPECT_GE(waiting, before) << c.name;
+    if (c.arrange_locks) {
+      release.store(true);
+      holder.join();
+    }
+    ASSERT_TRUE(queue.TakeMessages(taken));
+    taken.Clear();
+    EXPECT_FALSE(queue.TakeMessages(taken));
+  }
+}
+
+// A serve that could not finish (the socket took only part) leaves the rest to
+// the consumer's thread: its next wait ends at once though the queue is empty.
+TEST_F(MessageQueueTest, AServeThatLeavesWorkEndsTheConsumersNextWait) {
+  CBlockMessageQueue queue("x");
+  queue.SetWaitTimeout(1000);
+  CRingQueue<BlockMessageEntry> taken;
+  ServedConsumer consumer;
+  consumer.finishes = false;
+  queue.SetDirectConsumer(&consumer);
+  queue.AddMessageQuietly(TaggedAction(1), 0);
+  EXPECT_FALSE(Flush(queue));
+  EXPECT_EQ(consumer.delivered, (std::vector<int32_t>{1}));
+  auto start = std::chrono::steady_clock::now();
+  queue.WaitReady();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "no wait for the time-out";
+  EXPECT_FALSE(queue.TakeMessages(taken));
+  start = std::chrono::steady_clock::now();
+  queue.WaitReady();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900)) << "only once";
+}
+
+// The producer serves while the consumer's thread takes on its own: every
+// action arrives once, in the order added, whichever side delivered it.
+TEST_F(MessageQueueTest, ServesAndTheConsumersOwnTakesKeepTheOrder) {
+  constexpr int32_t kTotal = 20000;
+  CBlockMessageQueue queue("x");
+  queue.SetWaitTimeout(100);
+  ServedConsumer consumer;
+  queue.SetDirectConsumer(&consumer);
+  std::atomic<bool> done{false};
+  std::thread thread([&] {
+    CRingQueue<BlockMessageEntry> taken;
+    while (!done.load()) {
+      queue.WaitReady();
+      std::lock_guard<std::recursive_mutex> lock(consumer.lock);
+      if (queue.TakeMessages(taken)) consumer.Deliver(taken);
+      done.store(consumer.delivered.size() == static_cast<size_t>(kTotal));
+    }
+  });
+  for (int32_t i = 0; i < kTotal; ++i) {
+    if (queue.AddMessageQuietly(TaggedAction(i), 0)) Flush(queue);
+    if (i % 7 == 0) Flush(queue);
+    if (i % 1000 == 0) std::this_thread::yield();
+  }
+  Flush(queue);
+  thread.join();
+  queue.SetDirectConsumer(nullptr);
+  ASSERT_EQ(consumer.delivered.size(), static_cast<size_t>(kTotal));
+  for (int32_t i = 0; i < kTotal; ++i) ASSERT_EQ(consumer.delivered[i], i) << "at " << i;
+  EXPECT_GT(consumer.serves, 0) << "some were served on the producer's thread";
 }
 
 }  // namespace

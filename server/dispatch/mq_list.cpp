@@ -20,9 +20,15 @@ thread_local std::vector<TSessionID> t_unsignalled;
 thread_local std::vector<CBlockMessageQueue*> t_toWake;
 
 // Sets the events of the pinned queues (claimed ones only) and unpins them.
+// Unclaimed ones (the deferral's flush) are served on this thread instead when
+// their consumer is idle.
 void WakePinned(bool claimed) {
   for (CBlockMessageQueue* queue : t_toWake) {
-    if (claimed || queue->ClaimSignal()) queue->Wake();
+    if (claimed) {
+      queue->Wake();
+    } else if (queue->ClaimSignal() && !queue->ServeDirect()) {
+      queue->Wake();
+    }
     queue->Unpin();
   }
   t_toWake.clear();
