@@ -1,6 +1,7 @@
 // CSocket on real loopback sockets: accepting, socket options, breaking a
 // blocked call from another thread.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -179,6 +180,46 @@ TEST(TelegramSocket, ByteCountersAndLiveCount)
         EXPECT_EQ(pair.connection.GetBytesReceived(), 14u);
     }
     EXPECT_EQ(CSocket::LiveSocketCount(), before);
+}
+
+// The send of a thread that must not block: what the socket takes, 0 when it
+// is full, -1 once the peer is gone; the counter counts what went out.
+TEST(TelegramSocket, TrySendStreamNeverBlocks)
+{
+    ConnectedPair<> pair(false, 0);
+    ASSERT_TRUE(pair.ok());
+    int small = 4096;
+    setsockopt(pair.connection.GetHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(pair.client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const Bytes chunk(64 * 1024, 0x5A);
+    uint64_t taken = 0;
+    int32_t last = 1;
+    for (int i = 0; i < 1000 && last != 0; ++i) {
+        last = pair.connection.TrySendStream(chunk.data(), static_cast<int32_t>(chunk.size()));
+        ASSERT_GE(last, 0);
+        EXPECT_LE(last, static_cast<int32_t>(chunk.size()));
+        taken += static_cast<uint64_t>(last);
+    }
+    EXPECT_EQ(last, 0) << "a full socket takes nothing and does not block";
+    EXPECT_GT(taken, 0u);
+    EXPECT_EQ(pair.connection.GetBytesSent(), taken);
+    // The peer reads everything that was taken, byte for byte.
+    std::vector<uint8_t> got(taken);
+    size_t at = 0;
+    while (at < got.size()) {
+        const ssize_t n = recv(pair.client, got.data() + at, got.size() - at, 0);
+        ASSERT_GT(n, 0);
+        at += static_cast<size_t>(n);
+    }
+    EXPECT_EQ(std::count(got.begin(), got.end(), 0x5A), static_cast<std::ptrdiff_t>(taken));
+    pair.CloseClient();
+    int32_t after = 0;
+    for (int i = 0; i < 100 && after >= 0; ++i) {
+        after = pair.connection.TrySendStream(chunk.data(), 100);
+        if (after >= 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(after, -1) << "a connection the peer closed fails";
 }
 
 TEST(TelegramSocket, ReadAheadServesTelegramsSentBackToBack)

@@ -233,8 +233,12 @@ CMQList::CDeferredSignals::~CDeferredSignals() {
 }
 
 void CMQList::CDeferredSignals::Flush() {
+  // The clients first: the worker threads' wake-ups are not waited for by anyone.
+  if (!t_unsignalled.empty()) FlushQueues();
   m_workers.Flush();
-  if (t_unsignalled.empty()) return;
+}
+
+void CMQList::CDeferredSignals::FlushQueues() {
   {
     // A queue unregistered meanwhile is not looked at again.
     CAutoLock<CMQList> lock(m_list);

@@ -112,6 +112,7 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
     void Flush();
 
    private:
+    void FlushQueues();
     CMQList& m_list;
     CDeferredSignals* m_outer;
     CWakeDeferral m_workers;

@@ -54,7 +54,7 @@ class Console:
 
     def _read(self):
         while True:
-            chunk = os.read(self.proc.stdout.fileno(), 4096)
+            chunk = os.read(self.proc.stdout.fileno(), 1 << 20)
             if not chunk:
                 return
             with self.lock:

@@ -24,7 +24,6 @@ TEXT = "x" * 200
 VALUE_AT = 8 + 4 + 5 + 24    # frame header, command word, block tag and length, message header
 SENDER_AT = 8 + 4 + 5 + 4    # the message's sender and recipient (int64 each)
 FIRST_USER = 3000
-FRAME = 8 + 4 + 5 + len(custom(0, TEXT)) + 4
 ALIVE_ANSWER = (lambda payload: struct.pack("<II", (len(payload) + 12) ^ SIGNATURE, len(payload) + 12)
                 + payload + TRAILER)(struct.pack("<I", 0) + f_i32(0))
 
@@ -32,9 +31,11 @@ ALIVE_ANSWER = (lambda payload: struct.pack("<II", (len(payload) + 12) ^ SIGNATU
 class Reader:
     """The CustomAction values that arrive on one back channel, in order."""
 
-    def __init__(self, client, user):
+    def __init__(self, client, user, text=TEXT):
         self.client = client
         self.user = user
+        self.text = text.encode()
+        self.frame = 8 + 4 + 5 + len(custom(0, text)) + 4
         self.damaged = 0  # actions not from the sender, not naming this reader, or with another text
         self.sock = client.back.sock
         self.sock.setblocking(False)
@@ -61,7 +62,7 @@ class Reader:
                 sender, recipient = struct.unpack_from("<qq", data, at + SENDER_AT)
                 length = struct.unpack_from("<i", data, at + VALUE_AT + 4)[0]
                 text = data[at + VALUE_AT + 8:at + VALUE_AT + 8 + length]
-                if sender != FIRST_USER or recipient != self.user or text != TEXT.encode() or total != FRAME:
+                if sender != FIRST_USER or recipient != self.user or text != self.text or total != self.frame:
                     self.damaged += 1
             at += total
         self.buffer = data[at:]
