@@ -283,12 +283,21 @@ void CMessageServerThread::SendLoop(CInternetServer& connection) {
     m_connection = &connection;
   }
   m_queue->SetDirectConsumer(this);
+  // However the loop ends: no serve runs or starts once this is done.
+  struct EndServes {
+    CMessageServerThread& thread;
+    ~EndServes() {
+      thread.m_queue->SetDirectConsumer(nullptr);
+      CAutoCriticalSection lock(thread.m_lock);
+      thread.m_connection = nullptr;
+    }
+  } end_serves{*this};
   // Swapped with the queue's ring at each take; emptied before the next.
   CRingQueue<BlockMessageEntry> taken;
   for (;;) {
     taken.Clear();
     m_queue->WaitReady(GetStopEvent().fd());
-    if (IsStopRequested()) break;
+    if (IsStopRequested()) return;
     bool lost = false;
     try {
       CAutoCriticalSection lock(m_lock);
@@ -314,13 +323,9 @@ void CMessageServerThread::SendLoop(CInternetServer& connection) {
     if (lost) {
       DebugOutWarning("DoMessageServer: Connection lost");
       MessageConnectionLost();
-      break;
+      return;
     }
   }
-  // A serve reserved before the consumer was cleared ends before the lock is had.
-  m_queue->SetDirectConsumer(nullptr);
-  CAutoCriticalSection lock(m_lock);
-  m_connection = nullptr;
 }
 
 bool CMessageServerThread::TryReserve() {
