@@ -418,6 +418,35 @@ def test_pings(conn, back):
     check(quiet and late == 0, "interval 0 switches the ping off")
 
 
+def test_no_ping_while_actions_flow(conn, back):
+    """The back channel pings only when nothing was sent for the interval: its
+    own actions, arriving every 50 ms, keep a 200 ms interval from pinging."""
+
+    def pings_within(seconds, send_every=None):
+        pings, last_send = 0, 0.0
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if send_every is not None and time.monotonic() - last_send >= send_every:
+                conn.send(4097, f_block(action_block(0)))
+                last_send = time.monotonic()
+            back.sock.settimeout(0.01)
+            try:
+                reply = back.receive()
+            except socket.timeout:
+                continue
+            if reply.raw_u32() == CMD_ALIVE | REQUEST:
+                pings += 1
+                answer_ping(back)
+        return pings
+
+    conn.send(CMD_PING, f_u32(200))
+    pings_within(0.5, send_every=0.05)  # the change pings once at once
+    check(pings_within(1.5, send_every=0.05) == 0, "no ping while actions arrive every 50 ms")
+    check(pings_within(1.5) >= 3, "pings about every 200 ms once they stop")
+    conn.send(CMD_PING, f_u32(0))
+    pings_within(0.6)
+
+
 def action_block(sender, type_id=1):
     """The binary form of a parameterless action: kind 1, sender, recipient 0, type id."""
     return struct.pack("<iqqi", 1, sender, 0, type_id)
@@ -700,6 +729,7 @@ def session_cases(server):
     if session is not None:
         conn, back = session
         test_pings(conn, back)
+        test_no_ping_while_actions_flow(conn, back)
         test_unhandled_command(conn)
         test_session_guid(conn)
         test_sender_correction(server, conn, back)
