@@ -357,7 +357,7 @@ void CBlockMessageQueue::WaitReady(int extra_fd) {
   }
   if (wait) {
     WaitUntilWorthLooking(m_event, m_wait_timeout.load(), extra_fd, [this] {
-      return m_lookAgain.load() ||
+      return m_lookAgain.exchange(false) ||
              WorthLooking(*this, m_count, m_timeoutChanged, m_entries, &CBlockMessageQueue::ResetSignal);
     });
   }
@@ -378,8 +378,10 @@ bool CBlockMessageQueue::ServeDirect() {
     if (consumer == nullptr || Count() > kServeAtMost || !consumer->TryReserve()) return false;
   }
   if (!consumer->Serve(*this)) {
-    // The consumer's thread must finish what the serve left, queue or not.
-    m_lookAgain.store(true);
+    // What the serve left must be finished by the consumer's thread, whose
+    // wait would not end for an empty queue.
+    CAutoLock<CBlockMessageQueue> lock(*this);
+    if (m_entries.Empty()) m_lookAgain.store(true);
     return false;
   }
   // Messages that came during the serve found the wake-up claimed.
