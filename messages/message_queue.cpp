@@ -310,11 +310,12 @@ int32_t CBlockMessageQueue::Clear() {
 }
 
 bool CBlockMessageQueue::WaitForMessages(std::vector<BlockMessageEntry>& entries, int extra_fd) {
-  return WaitAndTake(extra_fd, [&entries](CRingQueue<BlockMessageEntry>& queued) { queued.TakeAll(entries); });
+  WaitReady(extra_fd);
+  return TakeAll([&entries](CRingQueue<BlockMessageEntry>& queued) { queued.TakeAll(entries); });
 }
 
-bool CBlockMessageQueue::WaitForMessages(CRingQueue<BlockMessageEntry>& entries, int extra_fd) {
-  return WaitAndTake(extra_fd, [&entries](CRingQueue<BlockMessageEntry>& queued) {
+bool CBlockMessageQueue::TakeMessages(CRingQueue<BlockMessageEntry>& entries) {
+  return TakeAll([&entries](CRingQueue<BlockMessageEntry>& queued) {
     if (entries.Empty()) {
       queued.Swap(entries);
     } else {
@@ -324,8 +325,7 @@ bool CBlockMessageQueue::WaitForMessages(CRingQueue<BlockMessageEntry>& entries,
 }
 
 template <class Take>
-bool CBlockMessageQueue::WaitAndTake(int extra_fd, Take take) {
-  WaitReady(extra_fd);
+bool CBlockMessageQueue::TakeAll(Take take) {
   CAutoLock<CBlockMessageQueue> lock(*this);
   if (m_entries.Empty()) {
     ResetSignal();
@@ -337,12 +337,8 @@ bool CBlockMessageQueue::WaitAndTake(int extra_fd, Take take) {
   return true;
 }
 
-bool CBlockMessageQueue::TakeMessages(CRingQueue<BlockMessageEntry>& entries) {
-  return WaitAndTake(kNoWait, [&entries](CRingQueue<BlockMessageEntry>& queued) { queued.Swap(entries); });
-}
-
 void CBlockMessageQueue::WaitReady(int extra_fd) {
-  if (extra_fd == kNoWait || m_lookAgain.exchange(false)) return;
+  if (m_lookAgain.exchange(false)) return;
   // Messages already queued are taken at once. The event is reset only right
   // before a wait, so producers do not signal a consumer that is still busy.
   // A changed time-out still wakes the caller empty-handed, to act on it.
@@ -375,7 +371,13 @@ bool CBlockMessageQueue::ServeDirect() {
     // Reserved under the lock: the consumer cannot be cleared and go away meanwhile.
     CAutoLock<CBlockMessageQueue> lock(*this);
     consumer = m_direct.load();
-    if (consumer == nullptr || Count() > kServeAtMost || !consumer->TryReserve()) return false;
+    if (consumer == nullptr) return false;
+    // The consumer's thread took everything after the wake-up was claimed.
+    if (m_entries.Empty()) {
+      ResetSignal();
+      return true;
+    }
+    if (Count() > kServeAtMost || !consumer->TryReserve()) return false;
   }
   if (!consumer->Serve(*this)) {
     // What the serve left must be finished by the consumer's thread, whose

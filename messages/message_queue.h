@@ -132,8 +132,6 @@ class CBlockMessageQueue : public CLockedVector {
   static constexpr int32_t kMinWaitTimeout = 100;
   static constexpr int32_t kMaxWaitTimeout = 60000;
   static constexpr int32_t kWakeAtOnce = 128;
-  // As extra_fd of WaitReady: no wait at all.
-  static constexpr int kNoWait = -2;
 
   explicit CBlockMessageQueue(const char* name = nullptr);
   ~CBlockMessageQueue();
@@ -183,14 +181,12 @@ class CBlockMessageQueue : public CLockedVector {
   // false when nothing was taken. The event stays set after a take, so adds
   // that follow while the caller works cost no signal.
   bool WaitForMessages(std::vector<BlockMessageEntry>& entries, int extra_fd = -1);
-  // The same, exchanging the queue's ring with entries (which must be empty),
-  // so the lock is held for no longer than one add, however many are taken.
-  bool WaitForMessages(CRingQueue<BlockMessageEntry>& entries, int extra_fd = -1);
   // The consumer's wait of WaitForMessages without the take: returns when
   // messages may wait, on time-out, or when extra_fd becomes readable.
   void WaitReady(int extra_fd = -1);
-  // Takes everything queued without waiting, exchanging the rings as
-  // WaitForMessages does (entries must be empty); false when nothing was there.
+  // The take of WaitForMessages without the wait. An empty entries exchanges
+  // rings with the queue, so the lock is held for no longer than one add
+  // however many are taken; otherwise the queued entries are appended.
   bool TakeMessages(CRingQueue<BlockMessageEntry>& entries);
 
   // A consumer that a producer may serve on its own thread while it is idle,
@@ -255,9 +251,9 @@ class CBlockMessageQueue : public CLockedVector {
   bool m_signalled = false;
   // With the lock held: the queue was found empty.
   void ResetSignal();
-  // WaitForMessages with take(m_entries) under the lock when messages wait.
+  // Under the lock: take(m_entries) when messages wait, else the signal is reset.
   template <class Take>
-  bool WaitAndTake(int extra_fd, Take take);
+  bool TakeAll(Take take);
   int32_t m_level = 0;
   std::atomic<void*> m_registration{nullptr};
   std::atomic<uint32_t> m_registeredId{0};

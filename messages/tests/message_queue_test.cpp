@@ -163,7 +163,8 @@ TEST_F(MessageQueueTest, BlockQueueKeepsOrderWhileItsEntriesWrapGrowAndAreTrashe
     if (way == 1) {
       // What the ring still held comes first, then everything queued; part of
       // it stays in the ring for the next ring take.
-      ASSERT_TRUE(queue.WaitForMessages(ring));
+      queue.WaitReady();
+      ASSERT_TRUE(queue.TakeMessages(ring));
       std::deque<int32_t> order = in_ring;
       order.insert(order.end(), expected.begin(), expected.end());
       expected.clear();
@@ -720,6 +721,15 @@ TEST_F(MessageQueueTest, AnIdleConsumerIsServedOnTheProducersThreadWhenFewAction
   EXPECT_EQ(queue.GetCount(), 0);
   EXPECT_FALSE(queue.GetEvent().IsSet());
   EXPECT_TRUE(queue.AddMessageQuietly(TaggedAction(4), 0)) << "the serve dropped its claim";
+  // The consumer's thread took the message between the claim and the serve:
+  // nothing to serve and no wake-up needed, and the claim is dropped.
+  ASSERT_TRUE(queue.ClaimSignal());
+  ASSERT_TRUE(queue.TakeMessages(taken));
+  taken.Clear();
+  EXPECT_TRUE(queue.ServeDirect());
+  EXPECT_FALSE(queue.GetEvent().IsSet());
+  EXPECT_EQ(consumer.serves, 1);
+  EXPECT_TRUE(queue.AddMessageQuietly(TaggedAction(4), 0)) << "the claim was dropped";
 
   struct Case {
     const char* name;

@@ -154,5 +154,3 @@ void CDBMessageQueue::Clear() {
   // Released outside the lock: a release finishes the command and wakes its waiter.
   for (CDBMessage* message : taken) message->Release();
 }
-
-
