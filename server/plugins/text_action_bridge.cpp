@@ -44,9 +44,11 @@ const TTextServerLibrary& TextServerLibrary() {
 void TRAVOServer::Initialize(CDispatchThread& dispatcher) {
   const TTextServerLibrary& library = TextServerLibrary();
   if (library.Initialize != nullptr) library.Initialize(&dispatcher, OnTextAction);
+  if (library.DistributeAction != nullptr) m_relay.Start(library.DistributeAction);
 }
 
 void TRAVOServer::Destroy() {
+  m_relay.Stop();
   const TTextServerLibrary& library = TextServerLibrary();
   if (library.Destroy != nullptr) library.Destroy();
 }
@@ -60,7 +62,10 @@ void TRAVOServer::DistributeAction(CTaviMessage* message, bool fromTextServer) {
   if (!CTaviMessage::WriteText(message, text, sizeof(text), error, used)) return;
   const size_t length = strnlen(text, sizeof(text));
   if (length == sizeof(text)) return;
-  library.DistributeAction(text, static_cast<int32_t>(length), fromTextServer ? 1 : 0);
+  const int32_t origin = fromTextServer ? 1 : 0;
+  if (!m_relay.Post(std::string_view(text, length), origin)) {
+    library.DistributeAction(text, static_cast<int32_t>(length), origin);
+  }
 }
 
 TRAVOServer& TextActionServer() {
@@ -96,6 +101,8 @@ TRAVOSettingsRecord MakeTRAVOSettingsRecord(const TTaviTRAVOSettings& settings) 
 void ApplyTRAVOSettings(const TTaviTRAVOSettings& settings) {
   const TTextServerLibrary& library = TextServerLibrary();
   if (library.NewSettings == nullptr) return;
+  // Actions carried out before the new settings are shown under the old ones.
+  TextActionServer().DrainActions();
   const TRAVOSettingsRecord record = MakeTRAVOSettingsRecord(settings);
   library.NewSettings(&record);
 }

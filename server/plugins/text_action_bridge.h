@@ -9,6 +9,7 @@
 #include <string>
 
 #include "messages/tavi_message.h"
+#include "server/plugins/text_action_relay.h"
 #include "setupmodel/plugin_settings.h"
 #include "textserver/TRAVO.h"
 
@@ -29,14 +30,21 @@ const TTextServerLibrary& TextServerLibrary();
 // The text form of a carried-out action is at most this long (with its end).
 constexpr int32_t kTextActionBufferSize = 2048;
 
-// The process-wide marker of the text action server; it holds no state.
+// The process-wide text action server: between Initialize and Destroy the
+// action texts reach the library on the relay's thread, otherwise at once.
 class TRAVOServer {
  public:
   // Registers OnTextAction with the dispatcher thread as its user value.
   void Initialize(CDispatchThread& dispatcher);
+  // Hands on the texts still queued, then ends the library.
   void Destroy();
   // fromTextServer: the message came in through the text action server.
   void DistributeAction(TaviAPI_Namespace::CTaviMessage* message, bool fromTextServer);
+  // Waits until every text handed over before has reached the library.
+  void DrainActions() { m_relay.Drain(); }
+
+ private:
+  CTextActionRelay m_relay;
 };
 TRAVOServer& TextActionServer();
 

@@ -123,5 +123,24 @@ TEST_F(TextActionBridge, TheDispatcherThreadStartsAndEndsTheServer) {
   EXPECT_EQ(Logged(), (std::vector<std::string>{"init", "destroy"}));
 }
 
+TEST_F(TextActionBridge, WhileStartedTheTextsGoInOrderAndEndBeforeTheServer) {
+  TextActionServer().Initialize(*Thread);
+  std::vector<std::string> expected{"init"};
+  for (int i = 0; i < 300; ++i) {
+    Handle(new CActCustomAction(i, "y"), kA);
+    expected.push_back("dist 0 CustomAction(" + std::to_string(i) + ",\"y\")");
+  }
+  // New settings come after the actions carried out before them.
+  TTaviTRAVOSettings settings;
+  settings.Load(nullptr);
+  ApplyTRAVOSettings(settings);
+  expected.push_back("settings 7707 0 1 0 1 1 7707 0 1 0 1 1 {CR}{LF} :{0}{CR}{LF} 0000{0}{1} {0};{1}{2} * * 50");
+  Handle(new CActCustomAction(300, "z"), kA);
+  expected.push_back("dist 0 CustomAction(300,\"z\")");
+  TextActionServer().Destroy();
+  expected.push_back("destroy");
+  EXPECT_EQ(Logged(), expected);
+}
+
 }  // namespace
 }  // namespace plugin_test

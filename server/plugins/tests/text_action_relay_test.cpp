@@ -1,0 +1,130 @@
+// The relay that hands action texts to the text action server on its own
+// thread: order, back-pressure, draining and ending, against a recording sink.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "messages/message_queue.h"
+#include "server/plugins/text_action_relay.h"
+
+namespace {
+
+std::mutex g_lock;
+std::vector<std::string> g_seen;
+std::atomic<int> g_delayMicros{0};
+
+bool Record(const char* text, int32_t length, int32_t origin) {
+  if (const int delay = g_delayMicros.load()) std::this_thread::sleep_for(std::chrono::microseconds(delay));
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_seen.push_back(std::to_string(origin) + " " + std::string(text, static_cast<size_t>(length)));
+  return true;
+}
+
+std::vector<std::string> Seen() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  return g_seen;
+}
+
+class TextActionRelay : public testing::Test {
+ protected:
+  TextActionRelay() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_seen.clear();
+    g_delayMicros = 0;
+  }
+  // Texts of several lengths (a long one makes the shared buffer grow) and both origins.
+  static std::string Text(int i) { return "CustomAction(" + std::to_string(i) + ",\"" + std::string(i % 7 * 150, 'x') + "\")"; }
+  static std::string Expected(int i) { return std::to_string(i % 3 == 0) + " " + Text(i); }
+  void Post(CTextActionRelay& relay, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      const std::string text = Text(i);
+      ASSERT_TRUE(relay.Post(text, i % 3 == 0 ? 1 : 0)) << i;
+    }
+  }
+  static std::vector<std::string> ExpectedRange(int from, int to) {
+    std::vector<std::string> texts;
+    for (int i = from; i < to; ++i) texts.push_back(Expected(i));
+    return texts;
+  }
+};
+
+TEST_F(TextActionRelay, NothingIsQueuedWhileTheThreadDoesNotRun) {
+  CTextActionRelay relay;
+  EXPECT_FALSE(relay.Post("CustomAction(1,\"x\")", 0));
+  EXPECT_FALSE(relay.Start(nullptr));
+  ASSERT_TRUE(relay.Start(Record));
+  EXPECT_FALSE(relay.Start(Record));
+  relay.Stop();
+  EXPECT_FALSE(relay.Post("CustomAction(2,\"x\")", 0));
+  relay.Drain();  // returns at once
+  EXPECT_EQ(Seen(), std::vector<std::string>{});
+}
+
+TEST_F(TextActionRelay, TextsArriveOnceInOrderThroughAFullQueue) {
+  // A slow sink and room for 4: most posts wait for the thread.
+  g_delayMicros = 20;
+  CTextActionRelay relay(4);
+  ASSERT_TRUE(relay.Start(Record));
+  Post(relay, 0, 500);
+  relay.Drain();
+  EXPECT_EQ(Seen(), ExpectedRange(0, 500));
+}
+
+TEST_F(TextActionRelay, StopHandsOnEverythingQueued) {
+  g_delayMicros = 50;
+  CTextActionRelay relay(1000);
+  ASSERT_TRUE(relay.Start(Record));
+  Post(relay, 0, 300);
+  relay.Stop();
+  EXPECT_EQ(Seen(), ExpectedRange(0, 300));
+  // A relay can start again after it ended.
+  g_delayMicros = 0;
+  ASSERT_TRUE(relay.Start(Record));
+  Post(relay, 300, 310);
+  relay.Drain();
+  EXPECT_EQ(Seen(), ExpectedRange(0, 310));
+}
+
+TEST_F(TextActionRelay, ADeferredWakeDoesNotHoldADrainOrAFullQueue) {
+  // Under a wake deferral the first post's wake waits for the flush; a drain
+  // and a post into a full queue must wake the thread themselves.
+  CTextActionRelay relay(2);
+  ASSERT_TRUE(relay.Start(Record));
+  {
+    CWakeDeferral deferral;
+    Post(relay, 0, 1);
+    relay.Drain();
+    EXPECT_EQ(Seen(), ExpectedRange(0, 1));
+    Post(relay, 1, 20);
+    relay.Drain();
+  }
+  EXPECT_EQ(Seen(), ExpectedRange(0, 20));
+}
+
+TEST_F(TextActionRelay, PostsFromSeveralThreadsKeepEachThreadsOrder) {
+  CTextActionRelay relay(16);
+  ASSERT_TRUE(relay.Start(Record));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&relay, t] {
+      for (int i = 0; i < 2000; ++i) relay.Post("T" + std::to_string(t) + " " + std::to_string(i), 0);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  relay.Drain();
+  const std::vector<std::string> seen = Seen();
+  ASSERT_EQ(seen.size(), 8000u);
+  std::vector<int> next(4, 0);
+  for (const std::string& line : seen) {
+    const int t = line[3] - '0';
+    ASSERT_EQ(line, "0 T" + std::to_string(t) + " " + std::to_string(next[t]));
+    ++next[t];
+  }
+}
+
+}  // namespace

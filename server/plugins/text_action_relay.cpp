@@ -1,0 +1,87 @@
+#include "server/plugins/text_action_relay.h"
+
+#include <utility>
+
+#include "compat/thread_name.h"
+#include "messages/message_queue.h"
+
+CTextActionRelay::CTextActionRelay(size_t capacity) : m_capacity(capacity > 0 ? capacity : 1) {}
+
+CTextActionRelay::~CTextActionRelay() { Stop(); }
+
+bool CTextActionRelay::Start(Sink sink) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_running || sink == nullptr) return false;
+  m_stop = false;
+  m_running = true;
+  m_thread = std::thread([this, sink] { Run(sink); });
+  return true;
+}
+
+void CTextActionRelay::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_running) return;
+    m_stop = true;
+  }
+  m_work.Set();
+  m_thread.join();
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_running = false;
+}
+
+bool CTextActionRelay::Running() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_running && !m_stop;
+}
+
+bool CTextActionRelay::Post(std::string_view text, int32_t origin) {
+  std::unique_lock<std::mutex> lock(m_lock);
+  if (!m_running || m_stop) return false;
+  if (m_pending.Entries.size() >= m_capacity) {
+    // A full queue is woken now: this thread must not wait on a deferred wake.
+    m_work.Set();
+    m_progress.wait(lock, [this] { return m_pending.Entries.size() < m_capacity; });
+  }
+  m_pending.Entries.push_back({m_pending.Texts.size(), static_cast<int32_t>(text.size()), origin});
+  m_pending.Texts.append(text);
+  ++m_posted;
+  const size_t count = m_pending.Entries.size();
+  lock.unlock();
+  if ((count == 1 && !CWakeDeferral::Defer(m_work)) || count % kWakeEvery == 0) m_work.Set();
+  return true;
+}
+
+void CTextActionRelay::Drain() {
+  std::unique_lock<std::mutex> lock(m_lock);
+  if (!m_running) return;
+  const uint64_t target = m_posted;
+  if (m_handed >= target) return;
+  m_work.Set();
+  m_progress.wait(lock, [this, target] { return m_handed >= target; });
+}
+
+void CTextActionRelay::Run(Sink sink) {
+  compat::SetCurrentThreadName("TextActions");
+  TBatch batch;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      if (m_pending.Entries.empty() && m_stop) return;
+      batch.Texts.clear();
+      batch.Entries.clear();
+      std::swap(batch, m_pending);
+    }
+    if (batch.Entries.empty()) {
+      m_work.Wait(compat::kInfinite);
+      continue;
+    }
+    m_progress.notify_all();
+    for (const TEntry& entry : batch.Entries) sink(batch.Texts.data() + entry.Offset, entry.Length, entry.Origin);
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_handed += batch.Entries.size();
+    }
+    m_progress.notify_all();
+  }
+}

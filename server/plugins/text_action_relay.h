@@ -1,0 +1,66 @@
+// Hands the text forms of carried-out actions to the text action server on a
+// thread of its own, so that the dispatcher thread does not wait for the
+// server's clients and debug lines. One thread, so the texts go in the order
+// they were posted.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "compat/event.h"
+
+class CTextActionRelay {
+ public:
+  // The text action server's distribute call.
+  using Sink = bool (*)(const char* text, int32_t length, int32_t origin);
+  // Texts queued at most; a post beyond waits until the thread takes them.
+  static constexpr size_t kDefaultCapacity = 4096;
+
+  explicit CTextActionRelay(size_t capacity = kDefaultCapacity);
+  ~CTextActionRelay();
+  CTextActionRelay(const CTextActionRelay&) = delete;
+  CTextActionRelay& operator=(const CTextActionRelay&) = delete;
+
+  // Starts the thread that calls sink; false when it already runs.
+  bool Start(Sink sink);
+  // Hands on everything posted, then ends the thread.
+  void Stop();
+  bool Running() const;
+
+  // Queues a copy of the text for the thread; false (nothing queued) while
+  // the thread does not run. The thread is woken when the queue turns
+  // non-empty (at the caller's wake deferral's flush when one lives) and,
+  // in a long burst, every kWakeEvery texts.
+  bool Post(std::string_view text, int32_t origin);
+  // Waits until everything posted before has been handed to the sink.
+  void Drain();
+
+ private:
+  static constexpr size_t kWakeEvery = 128;
+  struct TEntry {
+    size_t Offset;
+    int32_t Length;
+    int32_t Origin;
+  };
+  struct TBatch {
+    std::string Texts;
+    std::vector<TEntry> Entries;
+  };
+  void Run(Sink sink);
+
+  const size_t m_capacity;
+  mutable std::mutex m_lock;
+  std::condition_variable m_progress;  // texts taken or handed on
+  TBatch m_pending;
+  uint64_t m_posted = 0;
+  uint64_t m_handed = 0;
+  bool m_stop = false;
+  bool m_running = false;
+  compat::Event m_work;
+  std::thread m_thread;
+};
