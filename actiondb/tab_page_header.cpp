@@ -1,7 +1,6 @@
 #include "actiondb/tab_page_header.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "actiondb/db_bytes.h"
@@ -11,6 +10,27 @@
 #include "base/bit_array.h"
 
 using namespace tavidb;
+
+namespace {
+
+// Set bits in size bytes, eight at a time; where the processor has a popcount
+// instruction it is used (the portable count is a library call per word).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+int32_t CountSetBits(const uint8_t* bytes, int32_t size) {
+  int32_t count = 0;
+  int32_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    if (word != 0) count += __builtin_popcountll(word);
+  }
+  for (; i < size; ++i) count += __builtin_popcount(bytes[i]);
+  return count;
+}
+
+}  // namespace
 
 // ---- CDB_TabPage_Header ----
 
@@ -113,10 +133,7 @@ bool CDB_TabPage_Header::IsDeletedChecked(int32_t index) const {
 }
 
 int32_t CDB_TabPage_Header::DeletedCount() const {
-  const uint8_t* marks = HeaderView() + kPageDeletedMarks;
-  int32_t count = 0;
-  for (int i = 0; i < kPageDeletedBytes; i += 4) count += std::popcount(GetU32(marks + i));
-  return count;
+  return CountSetBits(HeaderView() + kPageDeletedMarks, kPageDeletedBytes);
 }
 
 void CDB_TabPage_Header::ClearDeleted(int32_t removed) {

@@ -117,6 +117,19 @@ TEST_F(TabPageTest, DeletedMarks) {
   EXPECT_EQ(h[96 + 1999], 0x80);
 }
 
+TEST_F(TabPageTest, DeletedCountCountsMarksAtEveryWordEdge) {
+  CDB_TabPage page(paged(), true, 24, DBID_Data);
+  Fill(page, 0, {1});
+  int32_t marked = 0;
+  for (int32_t index : {1, 7, 8, 62, 63, 64, 127, 128, 8000, 15935, 15936, 15943, 15944, 15998, 15999}) {
+    page.MarkDeleted(index);
+    EXPECT_EQ(page.DeletedCount(), ++marked) << index;
+  }
+  for (int32_t index = 0; index < 16000; ++index) page.MarkDeleted(index);
+  EXPECT_EQ(page.DeletedCount(), 16000);
+  page.Unmap();
+}
+
 TEST_F(TabPageTest, CompactKeepsLiveRecordsInOrder) {
   CDB_TabPage page(paged(), true, 112, DBID_Actions);
   Fill(page, 0, {1, 2, 3, 4, 5});
