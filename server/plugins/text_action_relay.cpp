@@ -30,11 +30,6 @@ void CTextActionRelay::Stop() {
   m_running = false;
 }
 
-bool CTextActionRelay::Running() const {
-  std::lock_guard<std::mutex> lock(m_lock);
-  return m_running && !m_stop;
-}
-
 bool CTextActionRelay::Post(std::string_view text, int32_t origin) {
   std::unique_lock<std::mutex> lock(m_lock);
   if (!m_running || m_stop) return false;

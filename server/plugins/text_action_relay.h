@@ -30,12 +30,11 @@ class CTextActionRelay {
   bool Start(Sink sink);
   // Hands on everything posted, then ends the thread.
   void Stop();
-  bool Running() const;
 
   // Queues a copy of the text for the thread; false (nothing queued) while
-  // the thread does not run. The thread is woken when the queue turns
-  // non-empty (at the caller's wake deferral's flush when one lives) and,
-  // in a long burst, every kWakeEvery texts.
+  // the thread does not run or is stopping. The thread is woken when the
+  // queue turns non-empty (at the caller's wake deferral's flush when one
+  // lives) and, in a long burst, every kWakeEvery texts.
   bool Post(std::string_view text, int32_t origin);
   // Waits until everything posted before has been handed to the sink.
   void Drain();
@@ -54,7 +53,7 @@ class CTextActionRelay {
   void Run(Sink sink);
 
   const size_t m_capacity;
-  mutable std::mutex m_lock;
+  std::mutex m_lock;
   std::condition_variable m_progress;  // texts taken or handed on
   TBatch m_pending;
   uint64_t m_posted = 0;
