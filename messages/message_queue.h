@@ -52,6 +52,26 @@ class CWakeDeferral {
   CWakeDeferral* m_outer;
 };
 
+// A worker thread that has just carried out work keeps looking for more for a
+// short while (kPollMs per look) instead of sleeping until woken, so that adds
+// of work nobody waits for need no wake-up while it does. The worker calls
+// Start after a round that found work and Stop after a look that found none,
+// then looks at its queue once more before it sleeps without end; an adder of
+// such work wakes the worker only when NeedsWake. (Both sides use sequentially
+// consistent order: either the adder sees the worker stopped, or the worker's
+// last look sees the add.)
+class CWorkerPoll {
+ public:
+  static constexpr int kPollMs = 1;
+  bool NeedsWake() const { return !m_polling.load(std::memory_order_seq_cst); }
+  bool Polling() const { return m_polling.load(std::memory_order_seq_cst); }
+  void Start() { m_polling.store(true, std::memory_order_seq_cst); }
+  void Stop() { m_polling.store(false, std::memory_order_seq_cst); }
+
+ private:
+  std::atomic<bool> m_polling{false};
+};
+
 // The queue of a worker thread. Each queued message holds one reference, which
 // passes to whoever takes it out.
 class CMessageQueue : public CTRefPtrVector<TaviAPI_Namespace::CTaviMessage, 256, 256> {

@@ -84,7 +84,11 @@ void CDBMessageQueue::Push(CDBMessage* message, bool deferrable) {
   ReportQueueLevel(static_cast<int32_t>(m_messages.size()), kQueueName, &m_level);
   m_messages.push_back(message);
   m_count.fetch_add(1, std::memory_order_relaxed);
-  if (m_messages.size() == 1 && !(deferrable && CWakeDeferral::Defer(m_event))) m_event.Set();
+  if (!deferrable) {
+    m_event.Set();
+  } else if (m_messages.size() == 1 && m_poll.NeedsWake() && !CWakeDeferral::Defer(m_event)) {
+    m_event.Set();
+  }
 }
 
 void CDBMessageQueue::AddMessage(CDBMessage* message, bool deferrable) {

@@ -12,6 +12,7 @@
 #include "actiondb/tavidb_infos.h"
 #include "base/reference_object.h"
 #include "compat/event.h"
+#include "messages/message_queue.h"
 
 namespace TaviAPI_Namespace {
 class CTaviMessage;
@@ -180,7 +181,8 @@ class CDBClientDisconnected : public CDBMessage {
 };
 
 // An ordered list of commands without an upper limit. Its event is set while it
-// holds commands; level changes are reported under the name "db thread".
+// holds commands, except for log requests added while the consumer polls (see
+// Poll); level changes are reported under the name "db thread".
 class CDBMessageQueue {
  public:
   CDBMessageQueue();
@@ -212,6 +214,8 @@ class CDBMessageQueue {
   // Queued commands, and taken ones not started yet; without a lock.
   size_t Count() const { return m_count.load(std::memory_order_relaxed); }
   compat::Event& GetEvent() { return m_event; }
+  // While the consumer polls, deferrable adds do not set the event.
+  CWorkerPoll& Poll() { return m_poll; }
 
   // Requests kept for reuse at most.
   static constexpr size_t kMaxSpares = 1024;
@@ -225,5 +229,6 @@ class CDBMessageQueue {
   std::vector<CDBLogActionBase*> m_spares;  // guarded by the lock
   std::atomic<size_t> m_count{0};
   compat::Event m_event{compat::EventReset::kManual};
+  CWorkerPoll m_poll;
   int32_t m_level = 0;
 };

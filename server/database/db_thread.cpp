@@ -39,11 +39,21 @@ void CDBThread::Execute() {
   CWorkerSemaphore& semaphore = m_globals.GetWorkerSemaphore();
   compat::Event& pause = m_globals.GetResetEvent();
   semaphore.Acquire();
+  CWorkerPoll& poll = m_normal.Poll();
+  bool lookAgain = false;
   while (!IsStopRequested()) {
     if (pause.IsSet()) m_globals.WaitWhileReset();
-    // Commands taken and not carried out yet go on without a wait.
-    const int ready = compat::WaitAny({m_normal.GetEvent(), GetStopEvent(), pause, m_priority.GetEvent()},
-                                      m_takenNext < m_taken.size() ? 0 : compat::kInfinite);
+    // Commands taken and not carried out yet go on without a wait; after a
+    // round with work the queue is polled, since log requests then come
+    // without setting the event.
+    int timeout = compat::kInfinite;
+    if (m_takenNext < m_taken.size() || lookAgain) {
+      timeout = 0;
+    } else if (poll.Polling()) {
+      timeout = CWorkerPoll::kPollMs;
+    }
+    lookAgain = false;
+    const int ready = compat::WaitAny({m_normal.GetEvent(), GetStopEvent(), pause, m_priority.GetEvent()}, timeout);
     if (ready == 1) break;
     if (ready == 2) {
       m_globals.WaitWhileReset();
@@ -51,11 +61,19 @@ void CDBThread::Execute() {
     }
     // What is queued goes without a wait per message (priority first each
     // time); the stop and the pause are looked at again after each round.
-    for (int32_t n = 0; n < kMessagesPerRound && !IsStopRequested(); ++n) {
+    int32_t n = 0;
+    for (; n < kMessagesPerRound && !IsStopRequested(); ++n) {
       CDBMessage* message = NextMessage(static_cast<size_t>(kMessagesPerRound - n));
       if (message == nullptr) break;
       HandleMessage(message);
       Recycle(message);
+    }
+    if (n > 0) {
+      poll.Start();
+    } else if (poll.Polling()) {
+      // One more look (through the queue's lock) before sleeping until woken.
+      poll.Stop();
+      lookAgain = true;
     }
   }
   semaphore.Release();

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "compat/thread_name.h"
-#include "messages/message_queue.h"
 
 CTextActionRelay::CTextActionRelay(size_t capacity) : m_capacity(capacity > 0 ? capacity : 1) {}
 
@@ -42,8 +41,9 @@ bool CTextActionRelay::Post(std::string_view text, int32_t origin) {
   m_pending.Texts.append(text);
   ++m_posted;
   const size_t count = m_pending.Entries.size();
+  const bool wake = count == 1 && m_poll.NeedsWake();
   lock.unlock();
-  if ((count == 1 && !CWakeDeferral::Defer(m_work)) || count % kWakeEvery == 0) m_work.Set();
+  if ((wake && !CWakeDeferral::Defer(m_work)) || count % kWakeEvery == 0) m_work.Set();
   return true;
 }
 
@@ -59,6 +59,7 @@ void CTextActionRelay::Drain() {
 void CTextActionRelay::Run(Sink sink) {
   compat::SetCurrentThreadName("TextActions");
   TBatch batch;
+  bool waited = false;
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(m_lock);
@@ -68,9 +69,23 @@ void CTextActionRelay::Run(Sink sink) {
       std::swap(batch, m_pending);
     }
     if (batch.Entries.empty()) {
+      // After work: a short wait that needs no wake-up, then one more look
+      // (through the lock) before sleeping until woken.
+      if (m_poll.Polling()) {
+        if (!waited) {
+          waited = true;
+          m_work.Wait(CWorkerPoll::kPollMs);
+        } else {
+          waited = false;
+          m_poll.Stop();
+        }
+        continue;
+      }
       m_work.Wait(compat::kInfinite);
       continue;
     }
+    m_poll.Start();
+    waited = false;
     m_progress.notify_all();
     for (const TEntry& entry : batch.Entries) sink(batch.Texts.data() + entry.Offset, entry.Length, entry.Origin);
     {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compat/event.h"
+#include "messages/message_queue.h"
 
 class CTextActionRelay {
  public:
@@ -33,8 +34,9 @@ class CTextActionRelay {
 
   // Queues a copy of the text for the thread; false (nothing queued) while
   // the thread does not run or is stopping. The thread is woken when the
-  // queue turns non-empty (at the caller's wake deferral's flush when one
-  // lives) and, in a long burst, every kWakeEvery texts.
+  // queue turns non-empty while it sleeps (at the caller's wake deferral's
+  // flush when one lives; after work it polls for a while) and, in a long
+  // burst, every kWakeEvery texts.
   bool Post(std::string_view text, int32_t origin);
   // Waits until everything posted before has been handed to the sink.
   void Drain();
@@ -61,5 +63,6 @@ class CTextActionRelay {
   bool m_stop = false;
   bool m_running = false;
   compat::Event m_work;
+  CWorkerPoll m_poll;
   std::thread m_thread;
 };

@@ -1,7 +1,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -273,6 +275,21 @@ TEST_F(DBLinkTest, BusyEngineOrFullQueueRefusesPlainLogsOnly) {
   thread_->ClearQueues();
   EXPECT_EQ(thread_->NormalCount(), 0u);
   EXPECT_EQ(action->RefCount(), 1) << "cleared commands gave their references back";
+  action->Release();
+}
+
+TEST_F(DBLinkTest, LogsPostedAroundThePollingPauseAreAllCarriedOut) {
+  // After work the thread polls its queue for a while and log requests do not
+  // wake it; one posted before, during or after that pause is still carried out.
+  Bind(folder_.Path());
+  ASSERT_TRUE(Start());
+  auto* action = new CActCustomAction(7, "one");
+  int32_t result = 0;
+  for (int i = 0; i < 48; ++i) {
+    ASSERT_TRUE(thread_->LogAction(0, 0, action, nullptr, result));
+    std::this_thread::sleep_for(std::chrono::microseconds(i % 8 * 300));
+    ASSERT_TRUE(WaitFor([&] { return thread_->NormalCount() == 0; }, 5)) << i;
+  }
   action->Release();
 }
 

@@ -83,4 +83,37 @@ TEST(DBQueueTest, TakenCommandsCountUntilStartedAndComeInOrder) {
   action->Release();
 }
 
+TEST(DBQueueTest, WhileTheConsumerPollsOnlyCommandsSetTheEvent) {
+  CDBMessageQueue queue;
+  auto* action = new CActCustomAction(1, "");
+  std::vector<CDBMessage*> taken;
+  std::vector<CDBLogActionBase*> spares;
+  auto takeAll = [&] {
+    queue.TakeMessages(taken, 100, spares);
+    for (CDBMessage* message : taken) message->Release();
+    taken.clear();
+    EXPECT_FALSE(queue.GetEvent().IsSet());
+  };
+  queue.Poll().Start();
+  queue.AddLog(DBMSG_LOG_ACTION, action, 0, 0, nullptr, 0);
+  EXPECT_FALSE(queue.GetEvent().IsSet()) << "the polling consumer finds it itself";
+  queue.AddMessage(new CDBPlainCommand(DBMSG_STOP_DB, false));
+  EXPECT_TRUE(queue.GetEvent().IsSet()) << "a command behind it sets the event";
+  takeAll();
+  queue.Poll().Stop();
+  queue.AddLog(DBMSG_LOG_ACTION, action, 0, 0, nullptr, 0);
+  EXPECT_TRUE(queue.GetEvent().IsSet()) << "a sleeping consumer is woken";
+  takeAll();
+  {
+    CWakeDeferral deferral;
+    queue.AddLog(DBMSG_LOG_ACTION, action, 0, 0, nullptr, 0);
+    EXPECT_FALSE(queue.GetEvent().IsSet());
+    deferral.Flush();
+    EXPECT_TRUE(queue.GetEvent().IsSet()) << "woken at the adder's flush";
+  }
+  takeAll();
+  EXPECT_EQ(action->RefCount(), 1);
+  action->Release();
+}
+
 }  // namespace

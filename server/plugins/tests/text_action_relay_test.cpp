@@ -106,6 +106,22 @@ TEST_F(TextActionRelay, ADeferredWakeDoesNotHoldADrainOrAFullQueue) {
   EXPECT_EQ(Seen(), ExpectedRange(0, 20));
 }
 
+TEST_F(TextActionRelay, TextsPostedAroundThePollingPauseArriveWithoutADrain) {
+  // After work the thread polls for a while and a post does not wake it; one
+  // made before, during or after that pause still arrives.
+  CTextActionRelay relay;
+  ASSERT_TRUE(relay.Start(Record));
+  for (int i = 0; i < 48; ++i) {
+    Post(relay, i, i + 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(i % 8 * 300));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Seen().size() < size_t(i + 1) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_EQ(Seen(), ExpectedRange(0, i + 1));
+  }
+}
+
 TEST_F(TextActionRelay, PostsFromSeveralThreadsKeepEachThreadsOrder) {
   CTextActionRelay relay(16);
   ASSERT_TRUE(relay.Start(Record));
