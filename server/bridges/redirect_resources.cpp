@@ -1,6 +1,8 @@
 #include "server/bridges/redirect_resources.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/debug_out.h"
 #include "messages/foreign_action_library.h"
@@ -124,13 +126,22 @@ int32_t TRedirectResources::RedirectMonitorGroup(int32_t number) {
 }
 
 void TRedirectResources::PrintRedirections() {
-  std::lock_guard<std::mutex> lock(m_lock);
-  DebugOutNotice("redirected resources:\n");
-  for (int i = 0; i < TABLE_COUNT; ++i) {
-    const std::map<int32_t, int32_t>& table = m_tables[i].Forward;
-    DebugOutNotice("  %s: (%d entries)\n", kTableNames[i], static_cast<int>(table.size()));
-    for (const auto& [source, target] : table) DebugOutNotice("    %5d -> %5d\n", source, target);
+  // One write, so that other threads' lines do not land inside the table.
+  std::string text = "redirected resources:\n";
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    char line[64];
+    for (int i = 0; i < TABLE_COUNT; ++i) {
+      const std::map<int32_t, int32_t>& table = m_tables[i].Forward;
+      snprintf(line, sizeof line, "  %s: (%d entries)\n", kTableNames[i], static_cast<int>(table.size()));
+      text += line;
+      for (const auto& [source, target] : table) {
+        snprintf(line, sizeof line, "    %5d -> %5d\n", source, target);
+        text += line;
+      }
+    }
   }
+  DebugOutNotice("%s", text.c_str());
 }
 
 TRedirectResources& RedirectResources() {
