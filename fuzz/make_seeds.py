@@ -15,9 +15,12 @@ from halcyra_client import (CMD_ALIVE, CMD_BACKCHANNEL, CMD_CONNECT, CMD_CONNECT
                             f_u32)
 
 
-def frame(word, fields=b"", inverted=False):
+def frame(word, fields=b"", inverted=False, code=None):
+    """code: a coded trailer with that encoding code (the payload as it is)."""
     payload = struct.pack("<I", word) + fields
     total = len(payload) + 12
+    if code is not None:
+        return struct.pack("<II", total ^ SIGNATURE, total) + payload + bytes([code]) + b"CES"
     if inverted:
         return struct.pack("<II", total ^ SIGNATURE, total) + bytes(b ^ 0xFF for b in payload) + b"\x01CES"
     return struct.pack("<II", total ^ SIGNATURE, total) + payload + TRAILER
@@ -81,6 +84,9 @@ def main():
     special = f_u32(1) + f_str("io-1") + f_i32(1)
     write("udp", "server_alive", frame(4160, f_str("host5") + guid + f_i32(1)))
     write("udp", "get_server_info", frame(4161, f_str("probe") + b"".join(f_i32(v) for v in (7705, 1, 1, 0, 1, 0))))
+    # Found from outside: the unknown encoding code 2 ended the server's UDP thread.
+    write("udp", "get_server_info_code_2",
+          frame(4161, f_str("abc") + b"".join(f_i32(v) for v in (7705, 1, 1, 0, 1, 0)), code=2))
     write("udp", "get_client_info", frame(4162, f_str("10.0.0.5") + f_i32(7705)))
     write("udp", "server_info_lists", frame(4163, f_str("srv") + guid + f_i32(1) + f_i32(1) + f_i32(1) + f_i32(6)
                                             + f_i32(81) + stamp + special + f_u32(0) + special

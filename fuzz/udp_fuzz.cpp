@@ -78,10 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (sendto(port->sender, data, size, 0, reinterpret_cast<const sockaddr*>(&port->to), sizeof port->to) !=
       static_cast<ssize_t>(size))
     return 0;
+  // The receive as the server's UDP thread makes it: a datagram without a
+  // readable frame is dropped there, a failed receive is logged.
   try {
-    port->receiver.UdpReceive(0);
+    if (ReceiveUDPTelegram(port->receiver, 0) != TUDPReceive::Telegram) return 0;
   } catch (const CUDPException&) {
-    return 0;  // no telegram frame
+    return 0;
   }
   CQSMIIBuf& buffer = port->receiver.GetReceiveBuffer();
   int32_t code = 0;

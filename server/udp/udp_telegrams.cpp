@@ -3,7 +3,9 @@
 #include <type_traits>
 
 #include "base/basic_string.h"
+#include "base/ip_connection.h"
 #include "base/qsmii_buf.h"
+#include "compat/socket_errors.h"
 
 namespace {
 
@@ -276,4 +278,17 @@ int32_t CCMD_TaviUDPSessionGUID::Read(CQSMIIBuf& buffer) {
 int32_t CCMD_TaviUDPSessionGUID::Write(CQSMIIBuf& buffer) {
   buffer.WriteText(HostName.c_str());
   return WriteUDPGuid(buffer, Guid);
+}
+
+TUDPReceive ReceiveUDPTelegram(CIPConnection& connection, int32_t port) {
+  try {
+    connection.UdpReceive(port);
+    return TUDPReceive::Telegram;
+  } catch (const CUDPException& error) {
+    // The receive layer refuses a datagram without a frame as a closed connection.
+    if (error.Error() == compat::kWsaEConnReset && connection.GetPeerAddress() != 0) return TUDPReceive::WrongFrame;
+    throw;
+  } catch (const std::exception&) {
+    return TUDPReceive::Unreadable;
+  }
 }

@@ -224,3 +224,16 @@ class CCMD_TaviUDPSessionGUID : public CCMD_Base_Params {
   std::string HostName;
   TUDPGuid Guid{};
 };
+
+class CIPConnection;
+
+// What one receive on a UDP telegram port gave.
+enum class TUDPReceive {
+  Telegram,    // a telegram is in the connection's receive buffer
+  WrongFrame,  // the datagram held no telegram frame
+  Unreadable,  // the frame check threw (an unknown encoding code): the datagram is dropped
+};
+
+// Receives one datagram into the connection's receive buffer. A failed
+// receive throws CUDPException; no other exception leaves it.
+TUDPReceive ReceiveUDPTelegram(CIPConnection& connection, int32_t port);

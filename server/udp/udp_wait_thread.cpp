@@ -8,7 +8,6 @@
 #include "base/multi_lock.h"
 #include "base/qsmii_buf.h"
 #include "compat/clock.h"
-#include "compat/socket_errors.h"
 #include "compat/wait.h"
 #include "messages/actions/act_system.h"
 #include "server/global_vars.h"
@@ -71,18 +70,14 @@ void TUDPWaitThread::Execute() {
     bool received = false;
     while (!IsStopRequested()) {
       m_entry.SetState(WAIT_STATE_WAITING);
+      TUDPReceive got = TUDPReceive::Telegram;
       try {
         if (!bound) throw CUDPException("UDP BIND FAILURE", receiver.GetLastError(), CONNECTION_DIRECTION_RECEIVE,
                                         m_port, &receiver);
         if (!WaitForDatagram(receiver.GetHandle())) break;
-        receiver.UdpReceive(m_port);
-      } catch (const CUDPException& error) {
+        got = ReceiveUDPTelegram(receiver, m_port);
+      } catch (const CUDPException&) {
         if (IsStopRequested() || SocketThreadsShuttingDown()) break;
-        // A datagram came but held no telegram frame.
-        if (bound && error.Error() == compat::kWsaEConnReset && receiver.GetPeerAddress() != 0) {
-          DebugOutWarning("WRONG UDP PACKET FROM %s\n", receiver.GetPeerAddressText());
-          continue;
-        }
         DebugOutError("UDP EXCEPTION...\n");
         if (!received) {
           DebugOutError("ERROR IN UDP WAIT THREAD\n");
@@ -95,16 +90,29 @@ void TUDPWaitThread::Execute() {
         while (!IsStopRequested()) GetWakeEvent().Wait(kShutdownPollMs);
         break;
       }
+      if (got == TUDPReceive::WrongFrame) {
+        DebugOutWarning("WRONG UDP PACKET FROM %s\n", receiver.GetPeerAddressText());
+        CountDropped(receiver);
+        continue;
+      }
       received = true;
+      if (got == TUDPReceive::Unreadable) {
+        DebugOutError("DO WHILE EXCEPTION IN UDP WAIT THREAD\n");
+        CountDropped(receiver);
+        continue;
+      }
       m_entry.SetState(WAIT_STATE_ACCEPTED);
       try {
         HandleTelegram(receiver, sender);
       } catch (const CUDPException&) {
         DebugOut("CUDPException:DO WHILE EXCEPTION IN UDP WAIT THREAD\n");
+        CountDropped(receiver);
       } catch (const CIPConnectionException&) {
         DebugOut("CIPConnectionException:DO WHILE EXCEPTION IN UDP WAIT THREAD\n");
+        CountDropped(receiver);
       } catch (...) {
         DebugOutError("DO WHILE EXCEPTION IN UDP WAIT THREAD\n");
+        CountDropped(receiver);
       }
     }
   } catch (...) {
@@ -116,6 +124,11 @@ void TUDPWaitThread::Execute() {
   m_entry.SetState(failed ? WAIT_STATE_FAILED : WAIT_STATE_STOPPED);
   m_entry.Signal();
   DebugOutNotice("UDP SERVER WAIT THREAD TERMINATED\n");
+}
+
+void TUDPWaitThread::CountDropped(CIPConnection& receiver) {
+  const int32_t dropped = m_droppedDatagrams.fetch_add(1) + 1;
+  DebugOut("UDP PACKET FROM %s DROPPED (%d so far)\n", receiver.GetPeerAddressText(), dropped);
 }
 
 void TUDPWaitThread::HandleTelegram(CIPConnection& receiver, CIPConnection& sender) {

@@ -31,6 +31,8 @@ class TUDPWaitThread : public CSocketListThread {
   // Information requests whose notification of the clients was left out
   // because one ran less than a second before.
   int32_t GetSkippedNotifications() const { return m_skippedNotifications.load(); }
+  // Datagrams dropped because no telegram could be taken from them.
+  int32_t GetDroppedDatagrams() const { return m_droppedDatagrams.load(); }
 
  protected:
   void Execute() override;
@@ -44,6 +46,8 @@ class TUDPWaitThread : public CSocketListThread {
   void HandleGetServerInfo(CQSMIIBuf& buffer, uint32_t from, const char* from_text, CIPConnection& sender);
   void HandleDisconnectUser(CQSMIIBuf& buffer);
   void HandleSetMasterServer(CQSMIIBuf& buffer);
+  // Counts a dropped datagram and logs the count.
+  void CountDropped(CIPConnection& receiver);
   // False when a notification ran less than a second ago (counted).
   bool MayNotifyClients();
 
@@ -52,6 +56,7 @@ class TUDPWaitThread : public CSocketListThread {
   CWaitThreadEntry& m_entry;
   std::atomic<int32_t> m_boundPort{0};
   std::atomic<int32_t> m_skippedNotifications{0};
+  std::atomic<int32_t> m_droppedDatagrams{0};
   bool m_notified = false;
   uint64_t m_lastNotification = 0;
 };

@@ -226,6 +226,15 @@ def discovery(server, udp, operator):
     check(server.wait_for(b"WRONG UDP PACKET FROM 127.0.0.1", 10), "a 3-byte datagram logs WRONG UDP PACKET FROM 127.0.0.1")
     info, _ = udp.info(seconds=5)
     check(info is not None, "and the server answers the next request")
+
+    # A trailer with encoding code 2 ("\x02CES"): the frame is refused by an exception.
+    coded = probe_request(udp.port)[:-4] + b"\x02CES"
+    udp.send(coded)
+    check(server.wait_for(b"DO WHILE EXCEPTION IN UDP WAIT THREAD", 10),
+          "a 4161 request with the trailer 0x53454302 is dropped with DO WHILE EXCEPTION IN UDP WAIT THREAD")
+    info, _ = udp.info(seconds=5)
+    check(info is not None, "and the server answers the next request")
+    check(b"UDP SERVER WAIT THREAD TERMINATED" not in server.text(), "the UDP thread goes on")
     return session, d
 
 
