@@ -124,6 +124,7 @@ RegistryStatus SplitPath(std::string_view path, std::vector<std::string>* names)
   if (!fmt::SplitKeyPath(path, names)) {
     return Fail(RegistryStatus::kBadArgument, "invalid key path '" + std::string(path) + "'");
   }
+  if (names->size() > fmt::kMaxKeyDepth) return Fail(RegistryStatus::kBadArgument, fmt::TooDeepText());
   return RegistryStatus::kOk;
 }
 

@@ -217,6 +217,7 @@ class Parser {
     if (!SplitKeyPath(slash == std::string_view::npos ? std::string_view() : path.substr(slash), &names)) {
       return Fail("invalid key path");
     }
+    if (names.size() > kMaxKeyDepth) return Fail(TooDeepText());
     if (remove) {
       current_ = nullptr;
       if (names.empty()) return Fail("the root key cannot be removed");
@@ -347,7 +348,7 @@ std::string HexLine(std::string line, std::string_view bytes) {
   return out;
 }
 
-void WriteKeys(const Node& node, const std::string& full_path, std::string* out) {
+void WriteKey(const Node& node, const std::string& full_path, std::string* out) {
   *out += '[';
   *out += full_path;
   *out += "]\n";
@@ -356,7 +357,32 @@ void WriteKeys(const Node& node, const std::string& full_path, std::string* out)
     *out += '\n';
   }
   *out += '\n';
-  for (const auto& [folded, child] : node.subkeys) WriteKeys(*child, full_path + "\\" + child->name, out);
+}
+
+// `top` and its subtree, each key before its subkeys; without recursion, and
+// with one path that grows and shrinks along the walk.
+void WriteKeys(const Node& top, const std::string& top_path, std::string* out) {
+  struct Level {
+    const Node* node;
+    std::map<std::string, std::unique_ptr<Node>>::const_iterator next;
+    size_t path_size;
+  };
+  std::string path = top_path;
+  WriteKey(top, path, out);
+  std::vector<Level> levels{{&top, top.subkeys.begin(), path.size()}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.node->subkeys.end()) {
+      levels.pop_back();
+      continue;
+    }
+    const Node& child = *(level.next++)->second;
+    path.resize(level.path_size);
+    path += '\\';
+    path += child.name;
+    WriteKey(child, path, out);
+    levels.push_back({&child, child.subkeys.begin(), path.size()});
+  }
 }
 
 }  // namespace
@@ -439,6 +465,10 @@ bool SplitKeyPath(std::string_view path, std::vector<std::string>* names) {
     if (end == std::string_view::npos) return true;
     start = end + 1;
   }
+}
+
+std::string TooDeepText() {
+  return "key deeper than " + std::to_string(kMaxKeyDepth) + " levels";
 }
 
 bool ParseHive(std::string_view file, RegistryHive hive, Node* root, std::string* error) {

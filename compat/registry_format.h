@@ -36,6 +36,8 @@ namespace compat::registry_format {
 
 inline constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 inline constexpr size_t kMaxKeyNameBytes = 255;
+// Keys lie at most this many levels below the root.
+inline constexpr size_t kMaxKeyDepth = 512;
 
 // ASCII upper case: the key under which names compare.
 std::string FoldName(std::string_view name);
@@ -58,13 +60,15 @@ struct Node {
 // Splits "A\\B\\C" into its names. One leading and one trailing backslash are
 // ignored; the empty path has no names. False on an empty or invalid name.
 bool SplitKeyPath(std::string_view path, std::vector<std::string>* names);
+// The refusal of a key path deeper than kMaxKeyDepth.
+std::string TooDeepText();
 // False when a key name holds a line break or NUL or is longer than kMaxKeyNameBytes.
 bool ValidKeyName(std::string_view name);
 // False when a value name holds a line break or NUL.
 bool ValidValueName(std::string_view name);
 
 // Parses a whole hive file into *root (which must be empty). On failure *error
-// tells the line and the fault.
+// tells the line and the fault; a key deeper than kMaxKeyDepth is refused.
 bool ParseHive(std::string_view file, RegistryHive hive, Node* root, std::string* error);
 
 // The whole hive file.

@@ -205,6 +205,12 @@ TEST(RegistryFormatTest, BadFilesAreRefusedWithTheirLine) {
       {header + "[HKEY_CURRENT_USER\\A]\n", "line 2: key of another root"},
       {header + "[HKEY_USERS\\A]\n", "line 2: unknown root key"},
       {header + "[HKLM\\A\\\\B]\n", "line 2: invalid key path"},
+      {header + "[HKLM" + [] {
+         std::string path;
+         for (int i = 0; i < 513; ++i) path += "\\k";
+         return path;
+       }() + "]\n",
+       "line 2: key deeper than 512 levels"},
       {header + "[HKLM\\A] x\n", "line 2: text after the key's ']'"},
       {header + "[-HKLM]\n", "line 2: the root key cannot be removed"},
       {header + "[HKLM]\n\"v\"=\"open\n", "line 3: string without closing quote"},

@@ -1,10 +1,12 @@
 #include "compat/registry.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -237,6 +239,62 @@ TEST_F(RegistryTest, BadFileIsRefusedAndLeftUntouched) {
   EXPECT_EQ(key.WriteDword("x", 1), RegistryStatus::kBadFile);
   EXPECT_EQ(RegistryKey::Create(RegistryHive::kLocalMachine, "NEW", &other), RegistryStatus::kBadFile);
   EXPECT_EQ(FileText(HklmFile()), broken);
+}
+
+// One key `depth` levels below the root, named "k" at every level.
+std::string DeepHive(size_t depth) {
+  std::string path = "HKEY_LOCAL_MACHINE";
+  for (size_t i = 0; i < depth; ++i) path += "\\k";
+  return "Windows Registry Editor Version 5.00\n\n[" + path + "]\n\"v\"=dword:00000001\n";
+}
+
+long PeakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(RegistryTest, KeyDeeperThan512LevelsIsRefusedQuicklyAndTheFileStays) {
+  const std::string deep = DeepHive(20000);
+  ASSERT_GT(deep.size(), 40000u);
+  CreateKey(kServerKey);  // the registry folder
+  std::ofstream(HklmFile(), std::ios::trunc) << deep;
+  const long peak_before = PeakResidentKilobytes();
+  const auto start = std::chrono::steady_clock::now();
+  RegistryKey key;
+  EXPECT_EQ(RegistryKey::Create(RegistryHive::kLocalMachine, "NEW", &key), RegistryStatus::kBadFile);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(PeakResidentKilobytes() - peak_before, 64 * 1024);
+  EXPECT_NE(RegistryLastError().find("HKLM.reg: line 3: key deeper than 512 levels"), std::string::npos)
+      << RegistryLastError();
+  EXPECT_TRUE(FileText(HklmFile()) == deep);
+}
+
+TEST_F(RegistryTest, KeyOf512LevelsIsReadAndWrittenBackAsItWas) {
+  // The file as the registry writes it: every key from the root down, the value at the deepest.
+  std::string file = "Windows Registry Editor Version 5.00\n\n";
+  std::string path = "HKEY_LOCAL_MACHINE";
+  std::string relative;
+  for (int level = 0; level <= 512; ++level) {
+    file += "[" + path + "]\n" + (level == 512 ? "\"v\"=dword:00000007\n" : "") + "\n";
+    path += "\\k";
+    if (level < 512) relative += level == 0 ? "k" : "\\k";
+  }
+  CreateKey(kServerKey);  // the registry folder
+  std::ofstream(HklmFile(), std::ios::trunc) << file;
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::Open(RegistryHive::kLocalMachine, relative, &key), RegistryStatus::kOk)
+      << RegistryLastError();
+  uint32_t value = 0;
+  EXPECT_EQ(key.ReadDword("v", &value), RegistryStatus::kOk);
+  EXPECT_EQ(value, 7u);
+  EXPECT_EQ(key.WriteDword("v", 7), RegistryStatus::kOk);
+  EXPECT_TRUE(FileText(HklmFile()) == file);
+  RegistryKey deeper;
+  EXPECT_EQ(RegistryKey::Create(RegistryHive::kLocalMachine, relative + "\\k", &deeper),
+            RegistryStatus::kBadArgument);
+  EXPECT_EQ(RegistryLastError(), "key deeper than 512 levels");
+  EXPECT_TRUE(FileText(HklmFile()) == file);
 }
 
 TEST_F(RegistryTest, DefaultFolder) {
