@@ -18,14 +18,20 @@ CQsmIIServer* IdentifyServer(CDispatchSetup& setup, std::string& name, int32_t& 
   return static_cast<CQsmIIServer*>(CIfaceServerDispatcher::IdentifyRessource(*servers, name, id));
 }
 
-// The event of the server by its own name or its reference; false when not
-// found. name and ref become the event's.
+// The event of the server: by its name without regard to case when one is
+// given, else by its reference; only the missing one of name and ref is
+// filled in. False when not found.
 bool IdentifyEvent(CQsmIIServer& server, std::string& name, int32_t& ref) {
+  if (!name.empty()) {
+    auto* event = static_cast<CQsmIIEventTyp*>(TRessourceList::FindEntryOf(server.EventTypes(), &server, name));
+    if (event == nullptr) return false;
+    ref = event->GetEventTypeID();
+    return true;
+  }
   bool found = false;
   server.EventTypes().ForEach([&](CQsmIIEventTyp& event) {
-    if (found || !(!name.empty() ? event.GetEventName() == name : event.GetEventTypeID() == ref)) return;
+    if (found || event.GetEventTypeID() != ref) return;
     found = true;
-    ref = event.GetEventTypeID();
     name = event.GetEventName();
   });
   return found;
@@ -73,7 +79,8 @@ bool CIfaceServerDispatcher::QsmServerDisconnect(CAction& action) {
   std::string name = disconnect.QsmServerName();
   int32_t id = disconnect.QsmServerID();
   if (IdentifyServer(Setup(), name, id) == nullptr) return false;
-  action.AddRef();
-  Services().ToQsmLink(&action);
+  CAction* filled = Replace<CActQsmServerDisconnect>(action, id, disconnect.QsmDBGUID(), name.c_str());
+  filled->AddRef();
+  Services().ToQsmLink(filled);
   return true;
 }

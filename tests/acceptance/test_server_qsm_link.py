@@ -8,6 +8,12 @@ renaming event type 7 brings nothing for Q1, renaming "Q1" to "Q1b" brings
 QsmServerDisconnected(1, ..., "Q1") and QsmServerConnected(1, ..., "Q1b").
 Without the stand-in the server says once that the library is missing and no
 category-9 action ever comes.
+
+Requests, with server 3 "Q3" (event type 7 "Fire"): the stand-in is handed a
+notification filter of size 28; StartQsmEvent and StopQsmEvent naming the
+event "fIRE" by name only reach the library for Q3 and come back as
+QsmEventStarted and QsmEventStopped with event reference 7; QsmServerDisconnect
+naming only "Q3" disconnects it: QsmServerDisconnected(3, MD5 of "Q3", "Q3").
 """
 
 import hashlib
@@ -17,14 +23,17 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from halcyra_client import (CMD_TAVIACTION, check, Client, log_in, node, run_server, user_entry,  # noqa: E402
-                            v_bool, v_int, v_text, write_setup)
+from halcyra_client import (CMD_TAVIACTION, check, Client, encode_message, log_in, node, run_server,  # noqa: E402
+                            user_entry, v_bool, v_int, v_text, write_setup)
 from netns import run_isolated  # noqa: E402
 from server_console import BIN  # noqa: E402
-from test_dispatcher import A, DEFAULT_DIGEST, SETUP_PORT, USER_BACK, USER_PORT, USER_PORT_RIGHT, of  # noqa: E402
+from test_dispatcher import (A, DEFAULT_DIGEST, KIND_ACTION, SETUP_PORT, USER_BACK, USER_PORT,  # noqa: E402
+                             USER_PORT_RIGHT, of)
 
 OUTSIDE = os.path.abspath(os.path.join(BIN, "..", "outside"))
-EVENT_STARTED, SETUP_MODIFIED, CONNECTED, DISCONNECTED, CONNECT_FAILED = 413, 415, 416, 417, 418
+START, STOP, DISCONNECT = 411, 412, 419
+EVENT_STARTED, EVENT_STOPPED, SETUP_MODIFIED, CONNECTED, DISCONNECTED, CONNECT_FAILED = 413, 414, 415, 416, 417, 418
+SPECIAL_ACTIONS = 0x40000
 CATEGORY_9 = range(411, 420)
 PROBE_PERIOD = 30
 
@@ -130,9 +139,76 @@ def unlinked(server):
     setup.close()
 
 
+def library_log(folder, want, seconds=10):
+    """The stand-in's log lines once one starts with want (or the time is up)."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            with open(os.path.join(folder, "log")) as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            lines = []
+        if any(line.startswith(want) for line in lines) or time.monotonic() > deadline:
+            return lines
+        time.sleep(0.05)
+
+
+def event_report(message):
+    """QsmServerID, QsmServerName, QsmEventRef and QsmEventName of QsmEventStarted / QsmEventStopped."""
+    message.at = 0
+    server_id, server_name, _guid, _event_id, _type, ref, name = message.params(["i", "s", "16s", "q", "i", "i", "s"])
+    return server_id, server_name, ref, name
+
+
+def requested(folder):
+    def scenario(server):
+        setup = Client(SETUP_PORT, 7803, "Sysadmin", DEFAULT_DIGEST)
+        users = node("Users", [user_entry("A", 1, A, "pa", USER_PORT_RIGHT | SPECIAL_ACTIONS)])
+        check(write_setup(setup.conn, node("Halcyra Parameters", [users, node("Clients", []),
+                                                                   node("QsmIIServer", [])])) == 0,
+              "setup with operator A written")
+        a = log_in(USER_PORT, USER_BACK, "A", "pa")
+        q3 = node("QsmIIServer", [server_node(1, 3, "Q3", [(7, "Fire")])])
+        check(write_setup(setup.conn, node("Halcyra Parameters", [users, node("Clients", []), q3])) == 0,
+              "setup with Q3 (event type 7 \"Fire\") written")
+        got = link_actions(a, 10, wanting(CONNECTED))
+        check([fields(m) for m in got if m.type_id == CONNECTED] == [(3, hashlib.md5(b"Q3").digest(), "Q3")],
+              "QsmServerConnected(3, MD5 of \"Q3\", \"Q3\")")
+        check("filter Q3 size=28 count=1" in library_log(folder, "filter"),
+              "the library is handed one notification filter of size 28")
+
+        a.send_message(CMD_TAVIACTION, encode_message(KIND_ACTION, START, [
+            ("i", 0), ("s", "Q3"), ("i", 0), ("s", "fIRE"), ("i", 0), ("q", 0), ("q", 0), ("s", "")]))
+        got = link_actions(a, 10, wanting(EVENT_STARTED))
+        started = [event_report(m) for m in got if m.type_id == EVENT_STARTED]
+        check(started == [(3, "Q3", 7, "fIRE")],
+              "StartQsmEvent(0, \"Q3\", 0, \"fIRE\") comes back as QsmEventStarted for Q3, reference 7 (%r)" % started)
+        check("start Q3 fIRE kind=0" in library_log(folder, "start"), "and the library starts it on Q3")
+
+        a.send_message(CMD_TAVIACTION, encode_message(KIND_ACTION, STOP, [
+            ("i", 0), ("s", "Q3"), ("i", 0), ("s", "fIRE"), ("?", False)]))
+        got = link_actions(a, 10, wanting(EVENT_STOPPED))
+        stopped = [event_report(m) for m in got if m.type_id == EVENT_STOPPED]
+        check(stopped == [(3, "Q3", 7, "fIRE")],
+              "StopQsmEvent(0, \"Q3\", 0, \"fIRE\") comes back as QsmEventStopped for Q3, reference 7 (%r)" % stopped)
+        check("stop Q3 fIRE ignore=0" in library_log(folder, "stop"), "and the library stops it on Q3")
+
+        a.send_message(CMD_TAVIACTION, encode_message(KIND_ACTION, DISCONNECT, [
+            ("i", 0), ("16s", bytes(16)), ("s", "Q3")]))
+        got = link_actions(a, 10, wanting(DISCONNECTED))
+        check([fields(m) for m in got if m.type_id == DISCONNECTED] == [(3, hashlib.md5(b"Q3").digest(), "Q3")],
+              "QsmServerDisconnect(0, ..., \"Q3\") brings QsmServerDisconnected(3, MD5 of \"Q3\", \"Q3\")")
+        check("disconnect Q3" in library_log(folder, "disconnect"), "and the library disconnects Q3")
+        a.close()
+        setup.close()
+    return scenario
+
+
 def body():
     with tempfile.TemporaryDirectory() as folder:
-        result = run_server(linked, with_stand_in(folder))
+        result = run_server(requested(folder), with_stand_in(folder))
+    with tempfile.TemporaryDirectory() as folder:
+        result = run_server(linked, with_stand_in(folder)) or result
     return run_server(unlinked) or result
 
 

@@ -7,7 +7,8 @@
 // Each line "<server> <code> <event name> <state>" of the file named by
 // HALCYRA_QSMDBI_EVENTS (looked up at each poll, every 50 ms) is raised once,
 // as a notification on the callback of every connected handle of that server. HALCYRA_QSMDBI_LOG names a file that gets
-// one line per call (never a password).
+// one line per call (never a password); a notification filter whose size field
+// is not 28 is refused.
 #include "qsmdbi.h"
 
 #include <openssl/evp.h>
@@ -30,6 +31,9 @@
 #define QSMDBI_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+// The library's own size of the event notification filter record.
+constexpr int32_t kFilterRecordSize = 28;
 
 struct Connection {
   std::string Server;
@@ -260,9 +264,17 @@ QSMDBI_EXPORT bool Database_EnableNotifications(QsmDBI_Handle handle, int32_t /*
 QSMDBI_EXPORT bool Database_SetEventNotificationList(QsmDBI_Handle handle,
                                                      const QsmDBI_EventNotificationFilter* filters,
                                                      int32_t count) {
-  std::lock_guard<std::mutex> guard(g_library.Lock);
-  if (g_library.Find(handle) == nullptr || filters == nullptr || count < 1) return false;
-  return filters[0].Size == static_cast<int32_t>(sizeof *filters);
+  bool accepted = false;
+  std::string server;
+  {
+    std::lock_guard<std::mutex> guard(g_library.Lock);
+    Connection* connection = g_library.Find(handle);
+    if (connection == nullptr || filters == nullptr || count < 1) return false;
+    server = connection->Server;
+    accepted = filters[0].Size == kFilterRecordSize;
+  }
+  g_library.Log("filter " + server + " size=" + std::to_string(filters[0].Size) + " count=" + std::to_string(count));
+  return accepted;
 }
 
 QSMDBI_EXPORT bool Database_GetDateTime(QsmDBI_Handle handle, int64_t* first, int64_t* second) {

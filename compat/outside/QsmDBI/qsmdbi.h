@@ -80,7 +80,9 @@ struct QsmDBI_EventNotificationFilter {
   int32_t Reserved1;  // 0
   int32_t Mask;       // 0x0003000C
   int32_t Reserved2;  // 0
+  uint8_t Reserved3[12];
 };
+static_assert(sizeof(QsmDBI_EventNotificationFilter) == 28);
 
 // Notification codes.
 constexpr int32_t QSMDBI_NOTIFY_SETUP_MODIFIED = 0;
