@@ -46,26 +46,37 @@ void TTaviUDPProtectedList::Rebuild(const std::vector<std::string>& names) {
   entries.reserve(names.size());
   for (const std::string& name : names) {
     CCMD_TaviUDPServerSpecialClientInfo entry{name, 0};
-    for (const auto& old : m_entries) {
-      if (SameName(old.Name, name)) {
-        entry.State = old.State;
-        break;
-      }
+    if (const auto* old = Find(m_entries, name)) {
+      entry.State = old->State;
+    } else if (const auto* reported = Find(m_unlisted, name)) {
+      entry.State = reported->State;
     }
     entries.push_back(std::move(entry));
   }
   m_entries = std::move(entries);
+  m_unlisted.clear();
 }
 
 bool TTaviUDPProtectedList::SetState(const std::string& name, int32_t state) {
   std::lock_guard<std::mutex> lock(m_lock);
-  for (auto& entry : m_entries) {
-    if (SameName(entry.Name, name)) {
-      entry.State = state;
-      return true;
-    }
+  if (auto* entry = Find(m_entries, name)) {
+    entry->State = state;
+    return true;
+  }
+  if (auto* reported = Find(m_unlisted, name)) {
+    reported->State = state;
+  } else {
+    m_unlisted.push_back({name, state});
   }
   return false;
+}
+
+CCMD_TaviUDPServerSpecialClientInfo* TTaviUDPProtectedList::Find(std::vector<CCMD_TaviUDPServerSpecialClientInfo>& in,
+                                                                 const std::string& name) {
+  for (auto& entry : in) {
+    if (SameName(entry.Name, name)) return &entry;
+  }
+  return nullptr;
 }
 
 std::vector<CCMD_TaviUDPServerSpecialClientInfo> TTaviUDPProtectedList::Copy() const {

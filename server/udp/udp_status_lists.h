@@ -42,15 +42,21 @@ bool IsMasterServer();
 class TTaviUDPProtectedList {
  public:
   // The new entries in the given order; each keeps the state of an old entry
-  // of the same name, a new name starts at 0.
+  // of the same name. A new name takes the state last set for it since the
+  // previous rebuild (a connection made while the setup that names it was
+  // being applied), else 0.
   void Rebuild(const std::vector<std::string>& names);
-  // False for an unknown name.
+  // False for a name not listed; its state is kept for the next rebuild.
   bool SetState(const std::string& name, int32_t state);
   std::vector<CCMD_TaviUDPServerSpecialClientInfo> Copy() const;
 
  private:
+  static CCMD_TaviUDPServerSpecialClientInfo* Find(std::vector<CCMD_TaviUDPServerSpecialClientInfo>& in,
+                                                   const std::string& name);
+
   mutable std::mutex m_lock;
   std::vector<CCMD_TaviUDPServerSpecialClientInfo> m_entries;
+  std::vector<CCMD_TaviUDPServerSpecialClientInfo> m_unlisted;
 };
 
 class TTaviUDPIOClientList : public TTaviUDPProtectedList {};

@@ -181,7 +181,8 @@ def scenario(server):
         return
     got = actions(operator, 10, lambda got: named(got, CONNECTED))
     check(named(got, CONNECTED) == ["rec1"], "the operator receives MirraneServerConnected(rec1)")
-    check(until(lambda: recording_list(udp), [("rec1", 1)], 30) == [("rec1", 1)], "the 4161 answer lists (rec1, 1)")
+    check(until(lambda: recording_list(udp), [("rec1", 1)], 30) == [("rec1", 1)],
+          "the 4161 answer lists (rec1, 1), marked connected within the setup update that names it")
 
     peer.send_frame(MRV_EVENT)
     got = actions(operator, 10, lambda got: named(got, MRV_BASE + 12))
@@ -213,6 +214,9 @@ def scenario(server):
 
 def body():
     def prepare(env):
+        # The bridge connects to rec1 before the setup update that names it has
+        # rebuilt the server's status lists: the connection must still show.
+        env["HALCYRA_TAVIMRV_WAIT_FIRST_ATTEMPT"] = "1"
         subprocess.run([os.path.join(BIN, "halcyra-reg"), "set", "HKLM\\SOFTWARE\\Quandrel\\Halcyra\\UDPBroadcast",
                         "Entry1", "string", "127.0.0.2"], env=env, check=True)
 

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -204,6 +205,12 @@ public:
         return m_connected;
     }
 
+    // Until the first attempt to connect has been reported (or the thread stops).
+    void WaitFirstAttempt() {
+        std::unique_lock<std::mutex> lock(m_stateLock);
+        m_wake.wait(lock, [this] { return m_attempted || m_stopping; });
+    }
+
     bool Send(const void* data, int32_t length) {
         std::lock_guard<std::mutex> send(m_sendLock);
         int fd;
@@ -240,6 +247,7 @@ private:
                 RaiseConnection(Entry.Alias.c_str(), 1);
                 const std::string text = "connect to " + Entry.Alias + " failed";
                 RaiseMessage(false, 1, text.c_str());
+                Attempted();
             } else {
                 bool stopped = false;
                 {
@@ -255,6 +263,7 @@ private:
                     return;
                 }
                 RaiseConnection(Entry.Alias.c_str(), 2);
+                Attempted();
                 ReadFrames(fd);
                 bool report;
                 {
@@ -275,6 +284,14 @@ private:
     bool Stopping() {
         std::lock_guard<std::mutex> lock(m_stateLock);
         return m_stopping;
+    }
+
+    void Attempted() {
+        {
+            std::lock_guard<std::mutex> lock(m_stateLock);
+            m_attempted = true;
+        }
+        m_wake.notify_all();
     }
 
     int Connect() {
@@ -349,6 +366,7 @@ private:
     bool m_stopping = false;
     bool m_reportOnStop = false;
     bool m_connected = false;
+    bool m_attempted = false;
     int m_fd = -1;
     std::thread m_thread;
 };
@@ -367,6 +385,7 @@ void CopyField(char (&field)[64], const std::string& text) { CopyText(text, fiel
 // Replaces the direct list; the connections that end are stopped outside the lock.
 void ReplaceServers(std::vector<ServerEntry> entries, bool report) {
     std::vector<std::shared_ptr<Connection>> ending;
+    std::vector<std::shared_ptr<Connection>> added;
     {
         std::lock_guard<std::mutex> lock(g_lock);
         std::vector<std::shared_ptr<Connection>> kept;
@@ -379,12 +398,17 @@ void ReplaceServers(std::vector<ServerEntry> entries, bool report) {
                 old.erase(same);
             } else {
                 kept.push_back(std::make_shared<Connection>(std::move(entry)));
+                added.push_back(kept.back());
             }
         }
         g_connections = std::move(kept);
         ending = std::move(old);
     }
     for (auto& connection : ending) connection->Stop(report);
+    const char* wait = std::getenv("HALCYRA_TAVIMRV_WAIT_FIRST_ATTEMPT");
+    if (wait != nullptr && std::strcmp(wait, "1") == 0) {
+        for (auto& connection : added) connection->WaitFirstAttempt();
+    }
 }
 
 template <class Context, class Callback>

@@ -12,6 +12,9 @@
 //   action:     every received frame, with the server's alias and flag 0
 // A null context and callback unregister a callback. Passwords arrive in the
 // stored form of TaviMrv_PasswordToStoredForm and are never logged.
+// With HALCYRA_TAVIMRV_WAIT_FIRST_ATTEMPT=1 in the environment (a test hook),
+// TaviMrv_SetServerList returns only once each server it added has reported
+// its first connection attempt.
 #pragma once
 
 #include <stdbool.h>

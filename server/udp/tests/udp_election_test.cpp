@@ -229,6 +229,22 @@ TEST(UdpStatusLists, RebuildKeepsStatesByNameWithoutRegardToCase) {
   EXPECT_EQ(list.Copy(), (std::vector<CCMD_TaviUDPServerSpecialClientInfo>{{"D", 0}}));
 }
 
+TEST(UdpStatusLists, StateSetBeforeTheRebuildThatFirstNamesItIsKept) {
+  using Entries = std::vector<CCMD_TaviUDPServerSpecialClientInfo>;
+  TTaviUDPProtectedList list;
+  list.Rebuild({"D"});
+  EXPECT_FALSE(list.SetState("rec1", 1));  // connected while the new setup is being applied
+  EXPECT_FALSE(list.SetState("rec2", 1));
+  EXPECT_FALSE(list.SetState("REC2", 0));  // and lost again
+  list.Rebuild({"D", "Rec1", "rec2"});
+  EXPECT_EQ(list.Copy(), (Entries{{"D", 0}, {"Rec1", 1}, {"rec2", 0}}));
+  // A state for a name the next setup does not list lives until that rebuild only.
+  EXPECT_FALSE(list.SetState("gone", 1));
+  list.Rebuild({"D"});
+  list.Rebuild({"gone"});
+  EXPECT_EQ(list.Copy(), (Entries{{"gone", 0}}));
+}
+
 }  // namespace
 
 namespace {
