@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -29,21 +30,24 @@ void CopyField(char (&field)[N], const std::string& text) {
 
 int32_t Clamp(uint64_t value) { return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value); }
 
-// The kB figure of the line that starts with key, in bytes; 0 when absent.
-uint64_t ReadKilobytes(const char* file, const char* key) {
+// The kB figures of the lines that start with keys[i] into bytes[i], from one
+// reading of the file; 0 for a key that is absent.
+template <size_t N>
+void ReadKilobytes(const char* file, const char* const (&keys)[N], uint64_t (&bytes)[N]) {
+  for (uint64_t& value : bytes) value = 0;
   FILE* f = std::fopen(file, "re");
-  if (f == nullptr) return 0;
+  if (f == nullptr) return;
   char line[256];
-  uint64_t value = 0;
-  const size_t key_length = std::strlen(key);
   while (std::fgets(line, sizeof line, f) != nullptr) {
-    if (std::strncmp(line, key, key_length) != 0 || line[key_length] != ':') continue;
-    unsigned long long kb = 0;
-    if (std::sscanf(line + key_length + 1, "%llu", &kb) == 1) value = static_cast<uint64_t>(kb) * 1024;
-    break;
+    for (size_t i = 0; i < N; ++i) {
+      const size_t key_length = std::strlen(keys[i]);
+      if (std::strncmp(line, keys[i], key_length) != 0 || line[key_length] != ':') continue;
+      unsigned long long kb = 0;
+      if (std::sscanf(line + key_length + 1, "%llu", &kb) == 1) bytes[i] = static_cast<uint64_t>(kb) * 1024;
+      break;
+    }
   }
   std::fclose(f);
-  return value;
 }
 
 void FillCycleBlock(CServerServerSetup& setup, CMonitorCycle& cycle, TCycleBlock& block) {
@@ -143,12 +147,17 @@ void FillServerStatisticsRecord(TaviServerGlobalVars& globals, TServerStatistics
 
 TMemoryFigures ReadMemoryFigures() {
   TMemoryFigures figures;
-  figures.PeakWorkingSet = ReadKilobytes("/proc/self/status", "VmHWM");
-  figures.WorkingSet = ReadKilobytes("/proc/self/status", "VmRSS");
-  figures.TotalPhysical = ReadKilobytes("/proc/meminfo", "MemTotal");
-  figures.AvailablePhysical = ReadKilobytes("/proc/meminfo", "MemAvailable");
-  figures.TotalSwap = ReadKilobytes("/proc/meminfo", "SwapTotal");
-  figures.AvailableSwap = ReadKilobytes("/proc/meminfo", "SwapFree");
+  uint64_t process[2];
+  ReadKilobytes("/proc/self/status", {"VmHWM", "VmRSS"}, process);
+  // Both from one reading, and the peak never below the current size.
+  figures.PeakWorkingSet = std::max(process[0], process[1]);
+  figures.WorkingSet = process[1];
+  uint64_t system[4];
+  ReadKilobytes("/proc/meminfo", {"MemTotal", "MemAvailable", "SwapTotal", "SwapFree"}, system);
+  figures.TotalPhysical = system[0];
+  figures.AvailablePhysical = system[1];
+  figures.TotalSwap = system[2];
+  figures.AvailableSwap = system[3];
   return figures;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -202,6 +203,35 @@ TEST_F(PipeThreadTest, CycleChangeWithoutADatabaseGoesToTheSetupHandler) {
   std::memcpy(&record, settings.data(), sizeof record);
   EXPECT_EQ(record.Cycles[1].Dwell, 9);
   EXPECT_EQ(record.Cycles[0].Dwell, 0);  // dwell 0: created, not active
+}
+
+TEST_F(PipeThreadTest, MemoryPeakIsNeverBelowTheCurrentSizeUnderAllocationChurn) {
+  StartPipe(2000);
+  std::atomic<bool> done{false};
+  // Blocks of 8 MiB come from fresh mappings: touching them raises the resident
+  // size, freeing them lowers it again.
+  std::thread churn([&] {
+    constexpr size_t kBlock = 8u << 20;
+    while (!done.load()) {
+      void* block = std::malloc(kBlock);
+      if (block == nullptr) continue;
+      volatile char* pages = static_cast<char*>(block);
+      for (size_t at = 0; at < kBlock; at += 4096) pages[at] = 1;
+      std::free(block);
+    }
+  });
+  int below = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string answer = Request(Header(35));
+    ASSERT_EQ(answer.size(), sizeof(TMemoryRecord)) << i;
+    TMemoryRecord record;
+    std::memcpy(&record, answer.data(), sizeof record);
+    ASSERT_GT(record.WorkingSet, 0);
+    if (record.PeakWorkingSet < record.WorkingSet) ++below;
+  }
+  done.store(true);
+  churn.join();
+  EXPECT_EQ(below, 0);
 }
 
 TEST(PipeMemoryRecordTest, ClampsLargeValuesAndComputesTheLoadIn64Bits) {
