@@ -177,21 +177,19 @@ def requested(folder):
         check("filter Q3 size=28 count=1" in library_log(folder, "filter"),
               "the library is handed one notification filter of size 28")
 
-        a.send_message(CMD_TAVIACTION, encode_message(KIND_ACTION, START, [
-            ("i", 0), ("s", "Q3"), ("i", 0), ("s", "fIRE"), ("i", 0), ("q", 0), ("q", 0), ("s", "")]))
-        got = link_actions(a, 10, wanting(EVENT_STARTED))
-        started = [event_report(m) for m in got if m.type_id == EVENT_STARTED]
-        check(started == [(3, "Q3", 7, "fIRE")],
-              "StartQsmEvent(0, \"Q3\", 0, \"fIRE\") comes back as QsmEventStarted for Q3, reference 7 (%r)" % started)
-        check("start Q3 fIRE kind=0" in library_log(folder, "start"), "and the library starts it on Q3")
-
-        a.send_message(CMD_TAVIACTION, encode_message(KIND_ACTION, STOP, [
-            ("i", 0), ("s", "Q3"), ("i", 0), ("s", "fIRE"), ("?", False)]))
-        got = link_actions(a, 10, wanting(EVENT_STOPPED))
-        stopped = [event_report(m) for m in got if m.type_id == EVENT_STOPPED]
-        check(stopped == [(3, "Q3", 7, "fIRE")],
-              "StopQsmEvent(0, \"Q3\", 0, \"fIRE\") comes back as QsmEventStopped for Q3, reference 7 (%r)" % stopped)
-        check("stop Q3 fIRE ignore=0" in library_log(folder, "stop"), "and the library stops it on Q3")
+        requests = (
+            ("StartQsmEvent", START, [("i", 0), ("q", 0), ("q", 0), ("s", "")], "QsmEventStarted", EVENT_STARTED,
+             "start Q3 fIRE kind=0"),
+            ("StopQsmEvent", STOP, [("?", False)], "QsmEventStopped", EVENT_STOPPED, "stop Q3 fIRE ignore=0"),
+        )
+        for name, type_id, rest, report_name, report_id, logged in requests:
+            a.send_message(CMD_TAVIACTION, encode_message(KIND_ACTION, type_id,
+                                                          [("i", 0), ("s", "Q3"), ("i", 0), ("s", "fIRE")] + rest))
+            got = link_actions(a, 10, wanting(report_id))
+            reports = [event_report(m) for m in got if m.type_id == report_id]
+            check(reports == [(3, "Q3", 7, "fIRE")], "%s(0, \"Q3\", 0, \"fIRE\") comes back as %s for Q3, "
+                  "reference 7 (%r)" % (name, report_name, reports))
+            check(logged in library_log(folder, logged.split()[0]), "and the library is asked: %s" % logged)
 
         a.send_message(CMD_TAVIACTION, encode_message(KIND_ACTION, DISCONNECT, [
             ("i", 0), ("16s", bytes(16)), ("s", "Q3")]))
