@@ -64,6 +64,9 @@ class RtspClient : public Thread {
     int32_t tileCount = 1;
   };
 
+  // The medium of a UDP socket pair.
+  enum class Medium { Video, Audio };
+
   // Settings key of the RTSP log.
   static constexpr const char* kLogKey = "SOFTWARE\\Quandrel\\PLX\\RTSPParameters\\Debug";
 
@@ -88,6 +91,39 @@ class RtspClient : public Thread {
   void ReadRtspSettings();
   // ReadRtspSettings, then the log file of this connection and its first lines.
   void OpenRtspLog(bool from_stream_parameters);
+
+  // Request texts (each takes a new CSeq). An empty SETUP text: no usable UDP port pair.
+  std::string BuildOptionsRequest();
+  std::string BuildDescribeRequest();
+  std::string BuildVideoSetupRequest();
+  std::string BuildAudioSetupRequest();
+  std::string BuildPlayRequest();
+  std::string BuildTeardownRequest();
+  // Chooses keepAliveMethod from the OPTIONS answer's methods.
+  std::string BuildKeepAliveRequest();
+  // New sockets for the medium bound to the ports (0: chosen by the system);
+  // the bound ports, or -1, go to media. Always true.
+  bool CreateUdpSocketPair(Medium medium, int32_t rtp_port, int32_t rtcp_port);
+  // "npt=0.000-" for live video, else "clock=" start "Z-" [end "Z"].
+  std::string BuildRangeValue() const;
+
+  // Reads the Basic and Digest challenges of a 401 answer.
+  void ParseAuthenticateChallenge(const Buffer& answer);
+  // Base64 of user name, ":" and the opened password.
+  std::string BuildBasicCredentials() const;
+  // "Authorization: Digest ..." with its CR LF.
+  std::string BuildDigestAuthorization(const std::string& method, const std::string& uri) const;
+  static std::string ComputeDigestResponse(const std::string& user, const std::string& realm,
+                                           const std::string& password, const std::string& nonce,
+                                           const std::string& method, const std::string& uri);
+  // Lower-case hexadecimal MD5; empty when the digest cannot be written.
+  static std::string Md5Hex(const void* bytes, size_t length);
+
+  // 0 "rtsp://", 1 "http://", 2 "https://" (any case), 3 anything else.
+  static int32_t UrlScheme(const std::string& text);
+  // The host of an address text: after a user part ending in "@" before the
+  // first "/", up to ":" or "/"; empty at 100 characters or more.
+  static std::string UrlHost(const std::string& text);
 
   // Identity, filled by the owner before the thread starts.
   std::string url;
@@ -202,6 +238,16 @@ class RtspClient : public Thread {
 
  private:
   void ThreadMain() final { Execute(); }
+  // Request line, CSeq line and the authorization line.
+  std::string RequestHead(const std::string& method, const std::string& target);
+  // contentBase, else url.
+  const std::string& DefaultTarget() const;
+  std::string ControlUrl(const std::string& control) const;
+  // Appends the unicast transport of a new port pair (automatic: up to ten
+  // pairs until the RTCP port follows the RTP port); false when none fits.
+  bool AddUnicastTransport(Medium medium, std::string& text);
+  // The plain password; the caller wipes it.
+  std::string OpenPassword() const;
 
   RtspClock clock_;
 };
