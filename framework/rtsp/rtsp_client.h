@@ -1,0 +1,255 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compat/wait.h"
+#include "framework/base/buffer.h"
+#include "framework/base/critical_section.h"
+#include "framework/base/ip_address.h"
+#include "framework/base/reference.h"
+#include "framework/base/waitable_timer.h"
+#include "framework/comm/tcp_socket.h"
+#include "framework/comm/thread.h"
+#include "framework/comm/udp_socket.h"
+#include "framework/rtsp/rtsp_log.h"
+#include "framework/rtsp/rtsp_settings.h"
+#include "framework/rtsp/rtsp_statistics.h"
+#include "framework/rtsp/rtsp_step.h"
+
+// The framework's RTSP client: one object receives one stream from one RTSP
+// source on its own thread and hands every result to its owner as a step code
+// with a buffer (OnStep). Owners derive from it, fill the identity and the
+// settings and start the thread.
+
+namespace Zantor {
+
+class RtspClient : public Thread {
+ public:
+  // What the SDP and the SETUP answers announce.
+  struct MediaDescription {
+    // Done at the start of every SDP evaluation; the two SDP ports keep their values.
+    void Reset();
+
+    // Multicast destination of a SETUP answer ("destination=").
+    std::string videoAddress;
+    // Local UDP ports (unicast) or the multicast ports ("port=").
+    int32_t videoRtpPort = -1;
+    int32_t videoRtcpPort = -1;
+    std::string audioAddress;
+    int32_t audioRtpPort = -1;
+    int32_t audioRtcpPort = -1;
+    uint32_t videoPayloadType = 0;
+    // The port of the first media line.
+    uint16_t videoSdpPort = 0;
+    uint32_t videoClockRate = 0;
+    // The encoding name of the rtpmap.
+    std::string videoCodec;
+    uint32_t audioPayloadType = 0;
+    uint16_t audioSdpPort = 0;
+    uint32_t audioClockRate = 0;
+    std::string audioCodec;
+    // H.264 or H.265 parameter set NAL units, header byte included.
+    std::vector<uint8_t> sps;
+    std::map<int32_t, std::vector<uint8_t>> ppsById;
+    std::vector<uint8_t> vps;
+    // The H.265 fmtp names "sprop-depack-buf-nalus".
+    bool hasDonFields = false;
+    int32_t pictureCounter = 0;
+    // H.265 tiles.
+    int32_t tileCount = 1;
+  };
+
+  // The medium of a UDP socket pair.
+  enum class Medium { Video, Audio };
+
+  // Settings key of the RTSP log.
+  static constexpr const char* kLogKey = "SOFTWARE\\Quandrel\\PLX\\RTSPParameters\\Debug";
+
+  // A timer or clock failure raises the framework's system exception. An
+  // empty clock is TZantorTimer::GetCurrentTimer.
+  explicit RtspClient(const std::string& thread_name = std::string(), RtspClock clock = nullptr);
+  ~RtspClient() override;
+
+  // Delivers one result to the owner, on the client's thread.
+  virtual void OnStep(const Buffer::PtrType& buffer, RtspStep step, int32_t timestamp) = 0;
+  // Called with an empty frame buffer before its first byte.
+  virtual void OnFrameBegin(const Buffer::PtrType& buffer, RtspStep step);
+  // Called with each complete frame before it is reported.
+  virtual void OnFrameComplete(const Buffer::PtrType& buffer, RtspStep step, int32_t timestamp);
+
+  // True for the picture steps 13-16, 35, 36, 40-43 and 51-54.
+  static bool IsPictureStep(int32_t step);
+  // Increments cseq and gives its decimal text.
+  std::string NextCSeq();
+
+  // Reads the tuning values at a connection start and writes back those in effect.
+  void ReadRtspSettings();
+  // ReadRtspSettings, then the log file of this connection and its first lines.
+  void OpenRtspLog(bool from_stream_parameters);
+
+  // Request texts (each takes a new CSeq). An empty SETUP text: no usable UDP port pair.
+  std::string BuildOptionsRequest();
+  std::string BuildDescribeRequest();
+  std::string BuildVideoSetupRequest();
+  std::string BuildAudioSetupRequest();
+  std::string BuildPlayRequest();
+  std::string BuildTeardownRequest();
+  // Chooses keepAliveMethod from the OPTIONS answer's methods.
+  std::string BuildKeepAliveRequest();
+  // New sockets for the medium bound to the ports (0: chosen by the system);
+  // the bound ports, or -1, go to media. Always true.
+  bool CreateUdpSocketPair(Medium medium, int32_t rtp_port, int32_t rtcp_port);
+  // "npt=0.000-" for live video, else "clock=" start "Z-" [end "Z"].
+  std::string BuildRangeValue() const;
+
+  // Reads the Basic and Digest challenges of a 401 answer.
+  void ParseAuthenticateChallenge(const Buffer& answer);
+  // Base64 of user name, ":" and the opened password.
+  std::string BuildBasicCredentials() const;
+  // "Authorization: Digest ..." with its CR LF.
+  std::string BuildDigestAuthorization(const std::string& method, const std::string& uri) const;
+  static std::string ComputeDigestResponse(const std::string& user, const std::string& realm,
+                                           const std::string& password, const std::string& nonce,
+                                           const std::string& method, const std::string& uri);
+  // Lower-case hexadecimal MD5; empty when the digest cannot be written.
+  static std::string Md5Hex(const void* bytes, size_t length);
+
+  // 0 "rtsp://", 1 "http://", 2 "https://" (any case), 3 anything else.
+  static int32_t UrlScheme(const std::string& text);
+  // The host of an address text: after a user part ending in "@" before the
+  // first "/", up to ":" or "/"; empty at 100 characters or more.
+  static std::string UrlHost(const std::string& text);
+
+  // Identity, filled by the owner before the thread starts.
+  std::string url;
+  std::string hostText;
+  std::string userName;
+  // The protected plug-in password form; opened only while an authorization is computed.
+  std::vector<uint8_t> password;
+  RtspStreamSettings settings;
+
+  // Session and stream state.
+  std::map<uint32_t, uint16_t> lastSequenceByPayloadType;
+  RtspStepStatistics stepStatistics;
+  std::string basicCredentials;
+  std::array<uint8_t, 3> startCode{0, 0, 1};
+  std::string contentBase;
+  std::string basicRealm;
+  std::string digestRealm;
+  std::string nonce;
+  // Never reset: the first request carries 1.
+  int32_t cseq = 0;
+  std::string sessionId;
+  int32_t sessionTimeout = 0;
+  uint8_t videoRtpChannel = 0;
+  uint8_t videoRtcpChannel = 1;
+  uint8_t audioRtpChannel = 2;
+  uint8_t audioRtcpChannel = 3;
+  bool audioAnnounced = false;
+  std::string dataLine;
+  MediaDescription media;
+  std::string videoControl;
+  std::string audioControl;
+  uint32_t jpegWidth = 0;
+  uint32_t jpegHeight = 0;
+  bool frameStart = false;
+  bool frameDamaged = false;
+  IPAddress hostAddress;
+  std::unique_ptr<TCPConnector> rtspConnector;
+  TCPAsyncSocket* rtspConnection = nullptr;  // the connector's socket
+  // Handed to the owner with steps that carry no data.
+  Buffer::PtrType emptyBuffer;
+  bool streaming = true;
+  // Socket event code: 0 time-out, 1 read, 2 write, 4 closed, 8 stop, 16 no network event.
+  int32_t lastSocketState = 4;
+  TZantorWaitableTimer keepAliveTimer;
+  int32_t keepAliveIntervalMs = 24000;
+  // Clock ticks (100 ns).
+  int64_t lastPictureTime = 0;
+  int64_t lastSequenceErrorLogTime = 0;
+  int64_t lastDoublePacketLogTime = 0;
+  ReferencePointer<UDPSocketBase> videoRtpSocket;
+  ReferencePointer<UDPSocketBase> videoRtcpSocket;
+  ReferencePointer<UDPSocketBase> audioRtpSocket;
+  ReferencePointer<UDPSocketBase> audioRtcpSocket;
+  std::vector<compat::Waitable> waitHandles;
+  IPAddress udpSenderAddress;
+  // Positions in waitHandles: video RTP, video RTCP, audio RTP, audio RTCP,
+  // RTSP socket, keep-alive timer, stop event; -1 when absent.
+  std::array<int32_t, 7> waitIndexes{-1, -1, -1, -1, -1, -1, -1};
+
+  // Timing and socket values.
+  int32_t reconnectDelayMs = 30000;
+  int32_t quickReconnectDelayMs = 500;
+  int32_t tcpKeepAliveTimeMs = 1500;
+  int32_t tcpKeepAliveIntervalMs = 500;
+  int32_t receiveTimeoutMs = 10000;
+  bool reconnectDirectly = false;
+  // The "Blocksize: " of a TCP SETUP; 0 sends none.
+  int32_t blockSize = 0;
+  int32_t socketReceiveBufferSize = 256000;
+  int32_t multicastTtl = 7;
+
+  RtspLogFile rtspLog{kLogKey};
+  // Registry values read at every connection start.
+  int32_t logIntervalSequenceError = 500;
+  int32_t logIntervalDoublePacket = 500;
+  bool disconnectAtBigSequenceDifference = false;
+  int32_t allowedDoublePacketDifference = 100;
+  int32_t allowedDifferenceBeforeDisconnect = 100;
+  int32_t lostPacketsTotal = 0;
+  bool enableAac = false;
+
+  // The last answer of each command.
+  Buffer::PtrType optionsAnswer;
+  Buffer::PtrType describeAnswer;
+  Buffer::PtrType videoSetupAnswer;
+  Buffer::PtrType audioSetupAnswer;
+  Buffer::PtrType tcpReceiveBuffer;
+  // Video RTP, video RTCP, audio RTP, audio RTCP.
+  std::array<Buffer::PtrType, 4> udpReceiveBuffers;
+  Buffer::PtrType videoFrame;
+  Buffer::PtrType audioFrame;
+  // An MPEG-4 intra picture held back.
+  Buffer::PtrType heldIntraFrame;
+  bool heldIntraDamaged = false;
+  bool getParameterAnnounced = false;
+  bool setParameterAnnounced = false;
+  std::string keepAliveMethod;
+  RtspStep lastStep = RtspStep::Unkown;
+  // Guards replayPosition.
+  CriticalSection lock{1000};
+  // FILETIME of the last picture, from the ONVIF replay extension.
+  uint64_t replayPosition = 0;
+  // Result of the last search in an answer buffer.
+  int32_t scanPosition = -1;
+  RtspStep frameStep = RtspStep::Unkown;
+  // The GET channel thread of an HTTP tunnel; empty otherwise.
+  ReferencePointer<Thread> tunnelGetChannel;
+
+ protected:
+  // The thread body: the connection cycle.
+  virtual void Execute();
+
+ private:
+  void ThreadMain() final { Execute(); }
+  // Request line, CSeq line and the authorization line.
+  std::string RequestHead(const std::string& method, const std::string& target);
+  // contentBase, else url.
+  const std::string& DefaultTarget() const;
+  std::string ControlUrl(const std::string& control) const;
+  // Appends the unicast transport of a new port pair (automatic: up to ten
+  // pairs until the RTCP port follows the RTP port); false when none fits.
+  bool AddUnicastTransport(Medium medium, std::string& text);
+  // The plain password; the caller wipes it.
+  std::string OpenPassword() const;
+
+  RtspClock clock_;
+};
+
+}  // namespace Zantor
