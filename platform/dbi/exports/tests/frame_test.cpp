@@ -12,6 +12,7 @@
 #include "framework/base/text_convert.h"
 #include "platform/dbi/exports/export_guard.h"
 #include "platform/dbi/exports/last_error.h"
+#include "platform/dbi/exports/string_callback.h"
 #include "platform/dbi/include/PlxDBI.h"
 
 namespace {
@@ -211,6 +212,41 @@ TEST(LastErrorTest, SuccessesAloneMakeNoRecord) {
   });
   caller.join();
   EXPECT_EQ(LiveLastErrorRecords(), before);
+}
+
+struct Delivered {
+  int calls = 0;
+  std::string narrow;
+  std::u16string wide;
+  int32_t length = -1;
+};
+
+TEST(StringCallbackTest, TextAndLengthReachTheCallerOnItsThread) {
+  Delivered delivered;
+  const auto narrow = [](void* user, const char* text, int32_t length) {
+    auto* into = static_cast<Delivered*>(user);
+    ++into->calls;
+    into->narrow.assign(text, static_cast<size_t>(length));
+    into->length = length;
+    EXPECT_EQ(text[length], '\0');
+  };
+  const auto wide = [](void* user, const char16_t* text, int32_t length) {
+    auto* into = static_cast<Delivered*>(user);
+    ++into->calls;
+    into->wide.assign(text, static_cast<size_t>(length));
+    into->length = length;
+  };
+  DeliverString(narrow, &delivered, std::string("a\0b\xc3\xa9", 5));
+  EXPECT_EQ(delivered.narrow, std::string("a\0b\xc3\xa9", 5));
+  EXPECT_EQ(delivered.length, 5);
+  DeliverString(wide, &delivered, u"wide \u00fc");
+  EXPECT_EQ(delivered.wide, u"wide \u00fc");
+  EXPECT_EQ(delivered.length, 6);
+  DeliverString(wide, &delivered, u"");
+  EXPECT_EQ(delivered.length, 0);
+  EXPECT_EQ(delivered.calls, 3);
+  DeliverString(static_cast<TPlxDBIStringCallbackA>(nullptr), &delivered, "x");
+  EXPECT_EQ(delivered.calls, 3);
 }
 
 TEST(FrameExportsTest, InterfaceVersion) {
