@@ -92,17 +92,17 @@ __attribute__((visibility("default"))) const char* TaviSerialGetLastError(uint32
 }
 
 __attribute__((visibility("default"))) bool TaviSerialInitializePort(uint32_t handle, int stop_event) {
-  return Guarded([&] { Ports().Lookup(handle)->Initialize(stop_event); });
+  return Guarded([&] { Ports().Find(handle)->Initialize(stop_event); });
 }
 
 __attribute__((visibility("default"))) bool TaviSerialIPurgePort(uint32_t handle, uint32_t flags) {
-  return Guarded([&] { Ports().Lookup(handle)->Purge(flags); });
+  return Guarded([&] { Ports().Find(handle)->Purge(flags); });
 }
 
 __attribute__((visibility("default"))) bool TaviSerialReadDataAsync(uint32_t handle, void* buffer, int32_t size,
                                                                     int32_t* bytes) {
   return Guarded([&] {
-    PortPointer port = Ports().Lookup(handle);
+    PortPointer port = Ports().Find(handle);
     Require(bytes);
     if (size > 0) Require(buffer);
     port->ReadAsync(buffer, size, bytes);
@@ -112,7 +112,7 @@ __attribute__((visibility("default"))) bool TaviSerialReadDataAsync(uint32_t han
 __attribute__((visibility("default"))) bool TaviSerialReadDataComplete(uint32_t handle, int32_t* bytes,
                                                                        int32_t timeout_ms) {
   return Guarded([&] {
-    PortPointer port = Ports().Lookup(handle);
+    PortPointer port = Ports().Find(handle);
     Require(bytes);
     port->ReadComplete(bytes, timeout_ms);
   });
@@ -121,7 +121,7 @@ __attribute__((visibility("default"))) bool TaviSerialReadDataComplete(uint32_t 
 __attribute__((visibility("default"))) bool TaviSerialWriteDataAsync(uint32_t handle, const void* buffer, int32_t size,
                                                                      int32_t* bytes) {
   return Guarded([&] {
-    PortPointer port = Ports().Lookup(handle);
+    PortPointer port = Ports().Find(handle);
     Require(bytes);
     if (size > 0) Require(buffer);
     port->WriteAsync(buffer, size, bytes);
@@ -131,7 +131,7 @@ __attribute__((visibility("default"))) bool TaviSerialWriteDataAsync(uint32_t ha
 __attribute__((visibility("default"))) bool TaviSerialWriteDataComplete(uint32_t handle, int32_t* bytes,
                                                                         int32_t timeout_ms) {
   return Guarded([&] {
-    PortPointer port = Ports().Lookup(handle);
+    PortPointer port = Ports().Find(handle);
     Require(bytes);
     port->WriteComplete(bytes, timeout_ms);
   });

@@ -70,7 +70,27 @@ void CList::SetCapacity(int32_t capacity) {
 
 void CList::Grow() {
   if (capacity_ >= INT32_MAX / 2) RaiseCListError(kCListOverflow);
-  SetCapacity(capacity_ < 8 ? capacity_ + 4 : capacity_ + capacity_ / 2);
+  if (!growth_set_) {
+    SetCapacity(capacity_ < 8 ? capacity_ + 4 : capacity_ + capacity_ / 2);
+  } else if (growth_ == 0) {
+    RaiseCListError(kCListOverflow);
+  } else if (growth_ > 0) {
+    SetCapacity(capacity_ + growth_);
+  } else if (capacity_ <= 1) {
+    SetCapacity(2);
+  } else {
+    SetCapacity(capacity_ < 2048 ? capacity_ * 2 : capacity_ + 2048);
+  }
+}
+
+void CList::Shrink() {
+  if (count_ == 0) {
+    SetCapacity(0);
+    return;
+  }
+  const int32_t step = capacity_ <= 4 ? 2 : (capacity_ > 4096 ? 2048 : capacity_ / 2);
+  const int32_t d = step < capacity_ ? step : capacity_;
+  if (capacity_ - d >= count_ + d / 2) SetCapacity(capacity_ - d);
 }
 
 int32_t CList::Add(CListItem* item) {
@@ -96,6 +116,7 @@ void CList::Delete(int32_t index) {
   if (index < 0 || index >= count_) RaiseCListError(kCListIndexError);
   std::memmove(items_ + index, items_ + index + 1, sizeof(CListItem*) * static_cast<size_t>(count_ - index - 1));
   --count_;
+  if (growth_set_ && growth_ < 0) Shrink();
 }
 
 void CList::Clear() {

@@ -30,10 +30,17 @@ class CListItem {
   virtual const char* ListName() const = 0;
 };
 
-// Holds pointers; the items belong to the caller.
+// A growth setting: a full list grows by a positive setting, fails with 0, and
+// grows automatically with a negative one (2 slots, doubling below 2048, then
+// 2048 at a time), shrinking again as items are removed.
+inline constexpr int32_t kCListAutomaticGrowth = -1;
+
+// Holds pointers; the items belong to the caller. Without a growth setting a
+// full list grows by 4 slots below 8, then by half its capacity.
 class CList {
  public:
   explicit CList(bool sorted = false) : sorted_(sorted) {}
+  CList(bool sorted, int32_t growth) : growth_(growth), growth_set_(true), sorted_(sorted) {}
   ~CList();
   CList(const CList&) = delete;
   CList& operator=(const CList&) = delete;
@@ -57,7 +64,11 @@ class CList {
 
  private:
   void Grow();
+  // Automatic growth: one shrink step after a removal.
+  void Shrink();
 
+  int32_t growth_ = 0;
+  bool growth_set_ = false;
   int32_t count_ = 0;
   int32_t capacity_ = 0;
   CListItem** items_ = nullptr;

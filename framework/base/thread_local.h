@@ -43,12 +43,15 @@ class ThreadLocal {
   ThreadLocal& operator=(const ThreadLocal&) = delete;
 
   T& Get() {
-    if (void* value = pthread_getspecific(key_)) return *static_cast<T*>(value);
+    if (T* value = Find()) return *value;
     T* value = new T();
     pthread_setspecific(key_, value);
     ThreadLocalDeletorRegistry::Register(new ThreadLocalDeletor(key_, value));
     return *value;
   }
+
+  // The calling thread's value, or null when it has not made one.
+  T* Find() const { return static_cast<T*>(pthread_getspecific(key_)); }
 
  private:
   class ThreadLocalDeletor : public IThreadLocalDeletor {

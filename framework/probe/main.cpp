@@ -1,112 +1,11 @@
 // zantor-probe <command> <arguments...>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 
 #include "framework/base/deliverable.h"
-#include "framework/base/digests.h"
-#include "framework/base/exception.h"
-#include "framework/base/text_format.h"
-#include "framework/base/xml_node.h"
 #include "framework/probe/probe.h"
 
 namespace zantor_probe {
-
-namespace {
-
-std::map<std::string, const Command*>& Table() {
-  static std::map<std::string, const Command*> table;
-  return table;
-}
-
-}  // namespace
-
-ProbeCommands::ProbeCommands(std::span<const Command> commands) {
-  for (const Command& command : commands) Table()[command.name] = &command;
-}
-
-const Command* FindCommand(const std::string& name) {
-  auto at = Table().find(name);
-  return at == Table().end() ? nullptr : at->second;
-}
-
-void PrintUsage() {
-  std::cerr << "usage: zantor-probe <command> [arguments]\n"
-               "HALCYRA_ZANTOR_DELIVERABLE selects the deliverable's forms (default PlxDBI)\n";
-  for (const auto& [name, command] : Table()) std::cerr << "  " << name << " " << command->usage << "\n";
-}
-
-void NeedArgs(const Args& args, size_t count) {
-  if (args.size() < count) throw UsageError("too few arguments");
-}
-
-int64_t ToInt(const std::string& text) {
-  size_t used = 0;
-  int64_t value;
-  try {
-    value = std::stoll(text, &used, 0);
-  } catch (const std::exception&) {
-    throw UsageError("not a number: " + text);
-  }
-  if (used != text.size()) throw UsageError("not a number: " + text);
-  return value;
-}
-
-uint64_t ToUInt(const std::string& text) {
-  size_t used = 0;
-  uint64_t value;
-  try {
-    value = std::stoull(text, &used, 0);
-  } catch (const std::exception&) {
-    throw UsageError("not a number: " + text);
-  }
-  if (used != text.size()) throw UsageError("not a number: " + text);
-  return value;
-}
-
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char c = text[++i];
-    if (c == 't') {
-      out += '\t';
-    } else if (c == 'n') {
-      out += '\n';
-    } else if (c == 'r') {
-      out += '\r';
-    } else if (c == 'x' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::vector<uint8_t> FromHex(const std::string& text) {
-  if (text == "-") return {};
-  if (text.size() % 2 != 0) throw UsageError("odd number of hexadecimal digits");
-  std::vector<uint8_t> bytes(text.size() / 2);
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(std::stoul(text.substr(2 * i, 2), nullptr, 16));
-  return bytes;
-}
-
-std::string ToHex(const uint8_t* bytes, size_t count) {
-  std::string out(2 * count + 1, '\0');
-  Zantor::HexDigits(bytes, count, out.data());
-  out.resize(2 * count);
-  return out;
-}
-
-std::string ToHex(const std::vector<uint8_t>& bytes) {
-  return ToHex(bytes.data(), bytes.size());
-}
 
 namespace {
 
@@ -124,43 +23,12 @@ __attribute__((init_priority(101))) const EarlyDeliverable early_deliverable;
 }  // namespace zantor_probe
 
 int main(int argc, char** argv) {
-  using namespace zantor_probe;
   if (const char* name = std::getenv("HALCYRA_ZANTOR_DELIVERABLE"); name && *name) {
     if (!Zantor::SelectDeliverable(name)) {
       std::cerr << "unknown deliverable: " << name << "\n";
       return 2;
     }
   }
-  if (argc < 2) {
-    PrintUsage();
-    return 2;
-  }
-  const Command* command = FindCommand(argv[1]);
-  if (command == nullptr) {
-    std::cerr << "unknown command: " << argv[1] << "\n";
-    PrintUsage();
-    return 2;
-  }
-  try {
-    command->run(Args(argv + 2, argv + argc));
-    std::cout.flush();
-    return 0;
-  } catch (const Zantor::ZantorException& e) {
-    std::cout << e.ClassText() << '\t' << e.ClassValue() << '\t' << e.ErrorCode() << '\t' << e.Message();
-    if (auto* format = dynamic_cast<const Zantor::Text::InvalidFormatStringException*>(&e)) {
-      std::cout << '\t' << format->Position();
-    }
-    if (auto* parsing = dynamic_cast<const Zantor::XMLNodeParsingException*>(&e)) {
-      std::cout << '\t' << parsing->Position();
-    }
-    std::cout << '\n';
-    return 1;
-  } catch (const ExitCode& e) {
-    std::cout.flush();
-    return e.Code();
-  } catch (const UsageError& e) {
-    std::cerr << command->name << ": " << e.what() << "\nusage: zantor-probe " << command->name << " "
-              << command->usage << "\n";
-    return 2;
-  }
+  return zantor_probe::RunProbe("zantor-probe", "HALCYRA_ZANTOR_DELIVERABLE selects the deliverable's forms (default PlxDBI)\n",
+                                argc, argv);
 }

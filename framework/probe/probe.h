@@ -8,9 +8,10 @@
 
 #include "framework/base/buffer.h"
 
-// Commands of zantor-probe. A command prints its result on stdout; a framework
-// exception that leaves it is printed by main as class text, class value,
-// error code, message (and position), TAB-separated, with exit code 1.
+// Commands of the probe programs (zantor-probe, plxdbi-probe). A command
+// prints its result on stdout; a framework exception that leaves it is
+// printed by RunProbe as class text, class value, error code, message (and
+// position), TAB-separated, with exit code 1.
 // Each *_commands.cpp registers its own table with a static ProbeCommands.
 
 namespace zantor_probe {
@@ -29,7 +30,11 @@ class ProbeCommands {
 };
 
 const Command* FindCommand(const std::string& name);
-void PrintUsage();
+// The usage line of the program, the note and every command.
+void PrintUsage(const char* program, const char* note);
+// Runs the command argv[1] (exit code 0), prints a framework exception that
+// leaves it (1) or a usage error (2).
+int RunProbe(const char* program, const char* note, int argc, char** argv);
 
 // Bad use of a command (exit code 2).
 class UsageError : public std::runtime_error {

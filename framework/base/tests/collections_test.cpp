@@ -157,3 +157,64 @@ TEST(MultipleEvent, WaitGivesTheSignalledIndex) {
 
 }  // namespace
 }  // namespace Zantor
+
+namespace Zantor {
+namespace {
+
+TEST(CListGrowthTest, AutomaticGrowthAndShrink) {
+  CList list(false, kCListAutomaticGrowth);
+  Item item("x");
+  std::vector<int32_t> capacities;
+  for (int i = 0; i < 6200; ++i) {
+    list.Add(&item);
+    if (capacities.empty() || capacities.back() != list.Capacity()) capacities.push_back(list.Capacity());
+  }
+  const std::vector<int32_t> grown = {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 6144, 8192};
+  EXPECT_EQ(capacities, grown);
+  // Shrinking: one step per removal when the rest still has room for half a step.
+  while (list.Count() > 3) list.Delete(0);
+  EXPECT_LE(list.Capacity(), 8);
+  EXPECT_GE(list.Capacity(), list.Count());
+  list.Delete(0);
+  list.Delete(0);
+  EXPECT_EQ(list.Capacity(), 2);
+  list.Delete(0);
+  EXPECT_EQ(list.Capacity(), 0);
+}
+
+TEST(CListGrowthTest, ShrinkSteps) {
+  CList list(false, kCListAutomaticGrowth);
+  Item item("x");
+  for (int i = 0; i < 8; ++i) list.Add(&item);
+  ASSERT_EQ(list.Capacity(), 8);
+  // Capacity 8, step 4: shrinks when 4 >= count + 2.
+  list.Delete(0);
+  list.Delete(0);
+  list.Delete(0);
+  EXPECT_EQ(list.Capacity(), 8);  // count 5
+  list.Delete(0);
+  list.Delete(0);
+  EXPECT_EQ(list.Capacity(), 8);  // count 3
+  list.Delete(0);
+  EXPECT_EQ(list.Capacity(), 4);  // count 2
+}
+
+TEST(CListGrowthTest, FixedAndNoGrowth) {
+  Item item("x");
+  CList stepped(false, 3);
+  for (int i = 0; i < 4; ++i) stepped.Add(&item);
+  EXPECT_EQ(stepped.Capacity(), 6);
+  stepped.Delete(0);
+  EXPECT_EQ(stepped.Capacity(), 6);
+  CList fixed(false, 0);
+  try {
+    fixed.Add(&item);
+    ADD_FAILURE();
+  } catch (const CListException& e) {
+    EXPECT_EQ(e.Message(), "Collection overflow - cannot grow!");
+  }
+  EXPECT_EQ(fixed.Count(), 0);
+}
+
+}  // namespace
+}  // namespace Zantor

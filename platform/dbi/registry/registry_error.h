@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/base/exception.h"
+
+// The error of the configuration tree and of its streams: class value 6, the
+// tree's code as error code, an empty description.
+
+namespace Zantor {
+
+inline constexpr int32_t kClassRegistry = 6;
+
+// Codes of the tree; the streams use 1000 to 1003.
+inline constexpr int32_t kRegistryInvalidType = 1;
+inline constexpr int32_t kRegistryNameTooLong = 2;
+inline constexpr int32_t kRegistryInvalidCharacter = 3;
+inline constexpr int32_t kRegistryNameTaken = 4;
+inline constexpr int32_t kRegistryCastError = 5;
+inline constexpr int32_t kRegistryInvalidIntegrity = 8;
+inline constexpr int32_t kRegistryForeignNode = 9;
+inline constexpr int32_t kRegistryNodeExpected = 10;
+inline constexpr int32_t kRegistryNodeMissing = 11;
+inline constexpr int32_t kRegistryValueMissing = 12;
+
+inline constexpr const char* kTextNameTooLong = "Name too long for TPlxRegistry node/value.";
+inline constexpr const char* kTextInvalidCharacter = "Invalid character for TPlxRegistry node/value name.";
+// Creating or renaming a sub-node where the name is taken.
+inline constexpr const char* kTextNodeNameTaken = "Invalid node name. Value of same name exists.";
+// Writing or renaming a value where a sub-node has the name.
+inline constexpr const char* kTextValueNameTaken = "Invalid value name. Node of same name exists.";
+inline constexpr const char* kTextInvalidIntegrity = "TPlxRegNode::CreateLink: Invalid LinkIntegrity.";
+inline constexpr const char* kTextForeignNode = "LinkedNode is not a member of this TPlxRegistry.";
+inline constexpr const char* kTextNodeExpected = "Node expected in TPlxRegistry!";
+
+class EMrvRegistry : public ZantorException {
+ public:
+  EMrvRegistry(const std::string& message, int32_t code) : ZantorException(message, code, kClassRegistry) {}
+};
+
+}  // namespace Zantor
