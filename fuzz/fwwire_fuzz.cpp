@@ -2,8 +2,8 @@
 // writes on a real TCP connection on 127.0.0.1, read by the communication
 // thread's packet reader (header, length and channel checks, decompression,
 // key exchange packets, the channel layer's type 7 requests) and handled by
-// a connection handler that answers requests, echoes one-way packets and
-// answers channel info requests. The peer reads whatever comes back while it
+// the handler of `zantor-probe serve` (commands, echoed one-way packets,
+// channel info requests). The peer reads whatever comes back while it
 // writes, then closes its side; the connection must end by itself.
 // With FUZZ_HTTP the input follows "GET " and the connection is served as
 // HTTP (request heads, NTLM's Authorization header).
@@ -12,39 +12,14 @@
 #include <string>
 
 #include "compat/wait.h"
-#include "framework/base/buffer_pool.h"
-#include "framework/comm/communication.h"
 #include "framework/comm/communication_thread.h"
 #include "framework/comm/tcp_listener.h"
+#include "framework/probe/serve_communication.h"
 #include "fuzz/fuzz_peer.h"
 
 namespace {
 
-using Zantor::Buffer;
 using Zantor::ReferencePointer;
-
-class Handler : public Zantor::Communication {
- public:
-  void ServerRequest(Buffer::PtrType& answer, int32_t, const Buffer::PtrType& request) override {
-    answer = Zantor::BufferPool::Instance()->Allocate(request->DataSize() + 1);
-    const uint8_t ok = 1;
-    answer->Append(&ok, 1);
-    answer->Append(request->Data(), request->DataSize());
-  }
-
-  void OnMessage(const Buffer::PtrType& buffer) override {
-    ReferencePointer<Zantor::IPacketSendOnly> channel = GetChannel(buffer->Communication().logical_channel);
-    if (!channel) return;
-    Buffer::PtrType echo = Zantor::BufferPool::Instance()->Allocate(buffer->DataSize());
-    echo->Append(buffer->Data(), buffer->DataSize());
-    channel->Send(echo, buffer->Communication().payload_type, false);
-  }
-
-  void LogicalChannelInfoRequest(Zantor::IPacketSendOnly*, int32_t, int32_t, const std::string&,
-                                 Zantor::ValueList& request, Zantor::ValueList& answer) override {
-    answer = request;
-  }
-};
 
 fuzz_peer::Listener* g_listener = nullptr;
 
@@ -66,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int peer = g_listener->Connect(&accepted, &from);
   ReferencePointer<Zantor::TCPReceivedConnectionRequest> request(new Zantor::TCPReceivedConnectionRequest(
       accepted, g_listener->Port(), reinterpret_cast<const sockaddr*>(&from), sizeof from));
-  ReferencePointer<Zantor::CommunicationThread> thread(new Zantor::CommunicationThread(*request, new Handler));
+  ReferencePointer<Zantor::CommunicationThread> thread(
+      new Zantor::CommunicationThread(*request, new zantor_probe::ServeCommunication));
   thread->Start();
   fuzz_peer::Talk(peer, bytes);
   thread->WaitFor(static_cast<uint32_t>(compat::kInfinite));

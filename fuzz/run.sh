@@ -43,7 +43,9 @@ if [ $ci = 0 ]; then
   cmake --build "$main_build" -j "$jobs" --target "${main_targets[@]}" || exit 1
 fi
 if [ ! -f "$out/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None \
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  CC=clang CXX=clang++ cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None "${launcher[@]}" \
     -DHALCYRA_BUILD="$main_build" > "$out.configure.log" 2>&1 || { cat "$out.configure.log"; exit 1; }
 fi
 # The suite's short run looks for crashes; on a loaded test machine a single
