@@ -119,6 +119,10 @@ void CommunicationThread::RunConnection() {
     handler = d.handler_thread;
   }
   if (handler) {
+    // Nothing empties the send queues any more: a handler that waits for room
+    // in one (answering requests that arrived before the end) is released by
+    // closing the channels before it is waited for.
+    d.channels->CloseAll();
     handler->Stop();
     handler->WaitFor(static_cast<uint32_t>(compat::kInfinite));
     ScopedLock guard(d.state_lock);
