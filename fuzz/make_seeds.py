@@ -7,6 +7,7 @@ import os
 import shutil
 import struct
 import sys
+import zlib
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "acceptance"))
@@ -100,12 +101,108 @@ def main():
     write("udp", "get_session_guid", frame(4167))
     write("udp", "session_guid", frame(4168, f_str("host5") + guid))
 
+    framework_seeds()
+    line_seeds()
+
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
                  "settings_defaults.set", "bad_child_count.set"):
         os.makedirs(os.path.join(here, "corpus", "setfile"), exist_ok=True)
         shutil.copy(os.path.join(fixtures, name), os.path.join(here, "corpus", "setfile", name))
 
+
+def framework_seeds():
+    """The framework's connection, value lists, XML and condition documents."""
+    from test_framework_buffers import fixed, text8, text16, vlis
+    from test_framework_login import command_id
+    from test_framework_wire import INT32, UINT32, int_list, packet
+
+    def channel_open(request_id, tag=INT32):
+        return packet(7, int_list("logicalChannelrequest", ("receiver", 12), ("operation", 1), tag=tag),
+                      request_id=request_id)
+
+    info = vlis("logicalChannelrequest", [("requesttype", fixed(INT32, 1)), ("handler", fixed(INT32, 12)),
+                                          ("description", text16("probe"))])
+    request = vlis("probeRequest", [("camera", fixed(INT32, 3)), ("name", text8("gate"))])
+    write("fwwire", "echo_request", packet(1, command_id(1, 1) + b"hello", request_id=9))
+    write("fwwire", "one_way", packet(0, b"one way", payload_type=42))
+    write("fwwire", "channel_open_info_close",
+          channel_open(0x21, UINT32) + packet(9, info + request, request_id=0x22, channel=1)
+          + packet(0, b"on one", channel=1, payload_type=5)
+          + packet(7, int_list("logicalChannelrequest", ("logicalChannel", 1), ("operation", 2)), request_id=0x23))
+    zeros = zlib.compress(bytes(1000)) + struct.pack("<II", 1000, 0x334488FF)
+    compressed = bytearray(packet(0, zeros, payload_type=3))
+    compressed[2] |= 2
+    write("fwwire", "compressed_one_way", bytes(compressed))
+    exchange = bytearray(packet(0, b"\x01\x00\x00\x00key"))
+    exchange[2] |= 4
+    write("fwwire", "key_exchange_flag", bytes(exchange))
+    write("fwwire", "acknowledgement", packet(7, int_list("logicalChannelrequest", ("operation", 3), tag=UINT32)))
+    # More channel opens than the send queue's limit, read before anything is sent: the
+    # communication thread once waited for room in a queue that only it empties.
+    write("fwwire", "pipelined_channel_opens", b"".join(channel_open(n) for n in range(1, 300)))
+    write("fwwire", "pipelined_requests",
+          b"".join(packet(1, command_id(1, 1), request_id=n) for n in range(1, 600)))
+
+    write("fwhttp", "plain", b"/ HTTP/1.1\r\nHost: x\r\n\r\n")
+    write("fwhttp", "ntlm_negotiate", b"/ HTTP/1.1\r\nAuthorization: NTLM TlRMTVNTUAABAAAAB4IIogAAAAAAAAAAAAAAAAAAAAAKAPQ"
+          b"lAAAADw==\r\n\r\nGET /second HTTP/1.1\r\n\r\n")
+
+    write("valuelist", "info_and_request", info + request)
+    write("valuelist", "every_fixed_type", vlis("types", [("t%d" % tag, fixed(tag, value)) for tag, value in
+                                                        ((1, -1), (2, 255), (4, -2), (5, 65535), (6, 7), (7, -7),
+                                                         (8, -8), (9, 1.5), (10, 2.5), (15, 9), (19, 3), (20, 4))]))
+    write("valuelist", "texts", vlis("t", [("a", text8("eight")), ("b", text16("sixteen")), ("c", text8(""))]))
+    write("valuelist", "empty_name_list", vlis("", []))
+
+    write("xml", "config", b'<config ver="1">\n  <item>a&amp;b</item>\n</config>')
+    write("xml", "values", b"<?xml version='1.0' encoding='utf-8' ?>\r\n<r><a>&#65;</a><c>&foo;</c><d>x  </d>"
+          b"<e>x\r\n</e><f >1</f><g /><!-- c --></r>")
+    write("xml", "zero_byte_value", b"<a>&#x41;</a>")
+
+    write("condition", "door", b"""<?xml version="1.0"?>
+<condition-list>
+ <condition name="Door">
+  <on-start><action delay="2500">OpenContact(5)</action></on-start>
+  <start-by><input-contact-open id="7"/></start-by>
+  <on-stop></on-stop>
+  <instance-list/>
+ </condition>
+</condition-list>""")
+    write("condition", "instances", b'<condition-list><condition name="T&amp;1"><on-start/><on-stop/>'
+          b'<start-by><or><mrv-event-active mrv="" id="Motion"/><plavik-event-inactive id="E&amp;1"/>'
+          b'<not><alarm-active id="$Zone"/></not><and/><false/></or></start-by>'
+          b'<instance-list><instance name="I1"><replace id="Zone" value="1"/><replace id="area" value="&lt;2&gt;"/>'
+          b'</instance><instance name="I2"/></instance-list></condition></condition-list>')
+
+
+def line_seeds():
+    """Text lines: the text action port, the text-port client, TaviIO's devices."""
+    # Byte 0 picks the handler's settings: 1 replies, 2 binary, 4 Intel order, 8/16 terminator, 32 filter.
+    write("travo", "replies", b"\x01CrossSwitch(1,2,0)\r\n.info\r\n.REPLYBINARY\r\nx\r\n\r\n\"broadcast\"\r\n")
+    write("travo", "binary_intel_lf", b"\x0f.replybinaryintel\nCustomAction(1,\"a\")\n.replyoff\nOpenContact(3)\n")
+    write("travo", "filtered", b"\x21CrossSwitch(1,2,0)\r\nOpenContact(1)\r\n")
+    write("travo", "long_line", b"\x01" + b"x" * 65000 + b"\r\n")
+
+    write("telnet", "messages", b"\x10:CrossSwitch(12,3,0)\r\n:CustomAction(1,\"open\")\r\nplain\r\n:\r\n:xy")
+    write("telnet", "long_line", b"\x7f:" + b"A" * 2100 + b"\r\n:OpenContact(1)\n")
+
+    # Byte 0 picks the driver (0 TaviCom, 1 BrillaxIII, 2 MDask, 3 HVX, 4 QL-40), byte 1 the read size.
+    write("taviio", "tavicom", b"\x00\x05\r\n\n\rCrossSwitch(12,3,0)\r\nhello\r\n@CrossSwitch(1,2,0)\n"
+          b"!Nothing()\r?GetClient(10)\r\n??CreateAlarmQuery()\r\n")
+    write("taviio", "brillax", b"\x01\x40IS5,0\rIS5,0\rIS6,0\rIS6,2\rIR2\r\n")
+    write("taviio", "mdask", b"\x02\x03" + b"".join(line + b"\r" for line in (
+        b"KP05012", b"KP05000", b"KPa5012", b"SN12F+", b"SN3Z+12", b"SN7.3", b"SN3JCHello", b"SN5TS4",
+        b"PP12.34", b"PR7", b"QS0102", b"QAxx03", b"AK17", b"KP?", b"AK1", b"S20240131235959")))
+
+    def hvx_frame(five):
+        check = 0
+        for c in five:
+            check ^= c
+        return five + bytes([check])
+    write("taviio", "hvx", b"\x03\x06junk" + hvx_frame(b"SA042") + hvx_frame(b"SC007")
+          + b"SC0001KP05012\rSN1\rAZ?\rS?\rSN5TS4\r")
+    write("taviio", "ql40", b"\x04\x10XXXXXXXXXXXXXXX0032A12x\r\n")
 
 if __name__ == "__main__":
     main()

@@ -2,6 +2,9 @@
 # Builds the fuzz targets with clang and runs each of them.
 #   fuzz/run.sh [seconds [main build folder]]   every target for seconds (60)
 #   fuzz/run.sh --ci seconds main-build-folder   the test suite's short run
+# FUZZ_JOBS limits the build jobs and the targets run at once (default: all processors).
+# Without a main build folder (build/ of a fresh clone) it is configured as
+# ./test.sh does; the main libraries the targets link are built first.
 # A crash, leak, undefined behaviour or an input slower than 1 s (10 s with
 # --ci) fails the run; the input is kept under <build>/fuzz-targets/crashes/<target>/.
 # New corpus entries go to <build>/fuzz-targets/corpus/<target>/; the seeds
@@ -11,8 +14,15 @@ here="$(cd "$(dirname "$0")" && pwd)"
 ci=0
 if [ "${1:-}" = "--ci" ]; then ci=1; shift; fi
 seconds="${1:-60}"
-main_build="$(cd "${2:-$here/../build}" 2>/dev/null && pwd)" || { echo "no main build folder"; exit 1; }
+if [ -n "${2:-}" ]; then
+  main_build="$(cd "$2" 2>/dev/null && pwd)" || { echo "no main build folder $2"; exit 1; }
+else
+  main_build="$(cd "$here/.." && pwd)/build"
+fi
 out="$main_build/fuzz-targets"
+# What the targets link from the main build.
+main_targets=(compat base messages setupmodel actiondb_core actiondb_codes MrvActions halcyra_com framework condition
+              textserver_core io_core serial_client TaviSerial procapi_transport)
 
 skip() { echo "fuzz runs skipped: $*"; exit 77; }
 command -v clang++ >/dev/null || skip "clang++ not found (install the Debian packages clang and libclang-rt-dev)"
@@ -22,12 +32,22 @@ echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long)
 clang++ -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" 2>/dev/null ||
   skip "clang++ cannot link libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer (install libclang-rt-dev)"
 
+jobs=2
+[ $ci = 1 ] || jobs="${FUZZ_JOBS:-$(nproc)}"
+# The suite's short run comes after a whole build.
+if [ $ci = 0 ]; then
+  if [ ! -f "$main_build/build.ninja" ]; then
+    cmake -S "$here/.." -B "$main_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_DEBUG_INFO=OFF \
+      > "$main_build.configure.log" 2>&1 || { cat "$main_build.configure.log"; exit 1; }
+  fi
+  cmake --build "$main_build" -j "$jobs" --target "${main_targets[@]}" || exit 1
+fi
 if [ ! -f "$out/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None \
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  CC=clang CXX=clang++ cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None "${launcher[@]}" \
     -DHALCYRA_BUILD="$main_build" > "$out.configure.log" 2>&1 || { cat "$out.configure.log"; exit 1; }
 fi
-jobs=2
-[ $ci = 1 ] || jobs="$(nproc)"
 # The suite's short run looks for crashes; on a loaded test machine a single
 # input may well take more than a second there.
 timeout=1
@@ -50,8 +70,8 @@ pids=()
 for t in "${targets[@]}"; do
   run_one "$t" &
   pids+=($!)
-  # Two at a time in the test suite.
-  if [ $ci = 1 ] && [ $(( ${#pids[@]} % 2 )) = 0 ]; then wait "${pids[-2]}" "${pids[-1]}"; fi
+  # As many at a time as there are jobs (two in the test suite).
+  if [ $(( ${#pids[@]} % jobs )) = 0 ]; then wait "${pids[@]: -jobs}"; fi
 done
 status=0
 for i in "${!targets[@]}"; do

@@ -21,7 +21,8 @@ void WriteChain(const XMLNode* node, std::string& out, bool with_siblings, bool 
 void WriteNode(const XMLNode& node, std::string& out, bool indented, int indent) {
   if (indented && indent > 0) out.append(static_cast<size_t>(indent), ' ');
   out += '<';
-  out += node.GetName();
+  // Escaped like the end tag's: a name read from "&gt;" holds a ">".
+  AppendEscapedXmlText(node.GetName(), out);
   for (const XMLNode::Attribute& attribute : node.GetAttributes()) {
     out += ' ';
     out += attribute.name;

@@ -189,27 +189,28 @@ bool BufferQueue::Queue::ApplyPayloadCallback(const Buffer::PtrType& buffer, int
   }
 }
 
-void BufferQueue::Queue::Insert(const QueueEntryInfo& info, Buffer::PtrType buffer) {
+bool BufferQueue::Queue::Insert(const QueueEntryInfo& info, Buffer::PtrType buffer, Admission admission) {
   {
     ScopedLock lock(lock_);
     auto refused = [this] { return !always_accept_.load() && (closed_.load() != 0 || enabled_.load() == 0); };
-    if (refused()) return;
-    if (entries_.size() > limit_) {
+    if (refused()) return true;
+    if (entries_.size() > limit_ && admission != Admission::kPastLimit) {
+      bool wait = false;
       switch (overflow_mode_) {
         case kWaitForSpace:
-          WaitForSpace(lock);
+          wait = true;
           break;
         case kDropOldest:
         case kDropNewest:
-          if (!DropOne(overflow_mode_ == kDropOldest)) WaitForSpace(lock);
+          wait = !DropOne(overflow_mode_ == kDropOldest);
           break;
         case kDropAll:
-          if (DropAll() == 0 && drop_filter_ != kAnyEntry) WaitForSpace(lock);
+          wait = DropAll() == 0 && drop_filter_ != kAnyEntry;
           break;
         case kReject:
           if (info.packet_type == 5 || info.packet_type == PacketType::OneWay) {
             ++dropped_;
-            return;
+            return true;
           }
           break;
         case kRefuse:
@@ -217,10 +218,15 @@ void BufferQueue::Queue::Insert(const QueueEntryInfo& info, Buffer::PtrType buff
         default:
           break;
       }
+      if (wait && admission == Admission::kNoWait) {
+        waiting_writers_.fetch_add(1);
+        return false;
+      }
+      if (wait) WaitForSpace(lock);
       // A writer released by a close does not queue into a queue that refuses.
-      if (refused()) return;
+      if (refused()) return true;
     }
-    if (info.payload_type != -1 && insert_callback_ && !ApplyPayloadCallback(buffer, info.payload_type)) return;
+    if (info.payload_type != -1 && insert_callback_ && !ApplyPayloadCallback(buffer, info.payload_type)) return true;
     const uint32_t sequence = ++inserted_;
     if (info.payload_type != -1) {
       GetPayloadList()->Registrations().emplace(info.payload_type, PayloadList::Registration{sequence, buffer});
@@ -230,6 +236,7 @@ void BufferQueue::Queue::Insert(const QueueEntryInfo& info, Buffer::PtrType buff
     marker_->Value().compare_exchange_strong(none, channel_);
   }
   data_event_->Get().Set();
+  return true;
 }
 
 bool BufferQueue::Queue::Remove(QueueEntryInfo* info, Buffer::PtrType& buffer) {
@@ -477,10 +484,11 @@ void BufferQueue::SendCompressed(const Buffer::PtrType& buffer, int32_t payload_
   Send(MaybeCompressed(buffer), payload_type, flag);
 }
 
-void BufferQueue::QueueAnswer(const Buffer::PtrType& buffer, uint64_t request_id, int32_t packet_type) {
+void BufferQueue::QueueAnswer(const Buffer::PtrType& buffer, uint64_t request_id, int32_t packet_type,
+                              Queue::Admission admission) {
   CheckConnected();
   if (request_id == 0) return;
-  send_->Insert({request_id, packet_type, -1}, buffer);
+  send_->Insert({request_id, packet_type, -1}, buffer, admission);
 }
 
 void BufferQueue::SendAnswer(const Buffer::PtrType& buffer, uint64_t request_id) {
@@ -492,7 +500,12 @@ void BufferQueue::SendAsyncAnswer(const Buffer::PtrType& buffer, uint64_t reques
 }
 
 void BufferQueue::SendChannelAnswer(const Buffer::PtrType& buffer, uint64_t request_id) {
-  QueueAnswer(buffer, request_id, PacketType::ChannelAnswer);
+  QueueAnswer(buffer, request_id, PacketType::ChannelAnswer, Queue::Admission::kPastLimit);
+}
+
+void BufferQueue::SendOwn(const Buffer::PtrType& buffer) {
+  CheckConnected();
+  send_->Insert({0, PacketType::OneWay, -1}, buffer, Queue::Admission::kPastLimit);
 }
 
 ReferencePointer<BufferAnswer>& BufferQueue::QueueRequest(ReferencePointer<BufferAnswer>& answer,
@@ -564,6 +577,19 @@ bool BufferQueue::DeliverReceived(const Buffer::PtrType& buffer, int32_t packet_
     default:
       receive_->Insert({buffer->ContentId(), packet_type, payload_type}, buffer);
       return true;
+  }
+}
+
+bool BufferQueue::OfferReceived(const Buffer::PtrType& buffer, int32_t packet_type, int32_t payload_type) {
+  switch (packet_type) {
+    case PacketType::Answer:
+    case PacketType::ChannelAnswer:
+    case PacketType::AsyncAnswer:
+      DeliverReceived(buffer, packet_type, payload_type);
+      return true;
+    default:
+      return receive_->Insert({buffer->ContentId(), packet_type, payload_type}, buffer,
+                              Queue::Admission::kNoWait);
   }
 }
 

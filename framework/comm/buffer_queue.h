@@ -75,9 +75,22 @@ class BufferQueue : public ReferenceBaseClass<>, public IDirectQueueInterface {
     Queue(const char* name, int32_t channel, const ReferencePointer<SharedInt32>& marker,
           const ReferencePointer<SharedAutoResetEvent>& data_event);
 
+    // How an insert meets a queue that holds more than its limit.
+    enum class Admission {
+      kOverflowMode,  // the overflow mode acts, and may wait for space
+      kNoWait,        // as kOverflowMode, but where it would wait nothing is queued (below)
+      kPastLimit,     // queued whatever the queue holds
+    };
     // Applies the overflow mode when the queue holds more than its limit;
-    // mode 5 raises CommunicationQueueFull and changes nothing.
-    void Insert(const QueueEntryInfo& info, Buffer::PtrType buffer);
+    // mode 5 raises CommunicationQueueFull and changes nothing. The
+    // communication thread drains the send queues and fills the receive
+    // queues, so it never waits here: its own answers go past the limit, and
+    // with kNoWait an entry that would wait is not queued (false); the caller
+    // then counts as a waiting writer until EndWait, and offers the entry again
+    // once SpaceEvent or ClosedEvent is signalled.
+    bool Insert(const QueueEntryInfo& info, Buffer::PtrType buffer,
+                Admission admission = Admission::kOverflowMode);
+    void EndWait() { waiting_writers_.fetch_sub(1); }
     // Moves the oldest entry into `buffer`; false when there is none.
     bool Remove(QueueEntryInfo* info, Buffer::PtrType& buffer);
     // Removes entries by the drop filter (2: all, and the payload list); with
@@ -104,6 +117,8 @@ class BufferQueue : public ReferenceBaseClass<>, public IDirectQueueInterface {
     uint32_t Dropped() { return Read(dropped_); }
     int32_t WaitingWriters() const { return waiting_writers_.load(); }
     compat::Event& DataEvent() { return data_event_->Get(); }
+    compat::Event& SpaceEvent() { return space_event_; }
+    compat::Event& ClosedEvent() { return closed_event_; }
     // Creates the payload list on first use.
     ReferencePointer<PayloadList> GetPayloadList();
 
@@ -216,8 +231,12 @@ class BufferQueue : public ReferenceBaseClass<>, public IDirectQueueInterface {
                                                    const Buffer::PtrType& buffer) override;
   void SendAnswer(const Buffer::PtrType& buffer, uint64_t request_id) override;
   void SendAsyncAnswer(const Buffer::PtrType& buffer, uint64_t request_id) override;
-  // The channel layer's own packets: answers of type 8, requests of types 7 and 9.
+  // The channel layer's own packets: answers of type 8 (queued past the limit:
+  // the communication thread writes them), requests of types 7 and 9.
   void SendChannelAnswer(const Buffer::PtrType& buffer, uint64_t request_id);
+  // A one-way packet of the communication thread itself (key exchange replies,
+  // refused HTTP requests): past the limit, like the channel answers.
+  void SendOwn(const Buffer::PtrType& buffer);
   ReferencePointer<BufferAnswer>& SendChannelRequest(ReferencePointer<BufferAnswer>& answer,
                                                      const Buffer::PtrType& buffer, int32_t packet_type);
 
@@ -230,6 +249,9 @@ class BufferQueue : public ReferenceBaseClass<>, public IDirectQueueInterface {
   // A received packet: answers go to their answer list (false when nobody
   // waits for them), everything else into the receive queue (true).
   bool DeliverReceived(const Buffer::PtrType& buffer, int32_t packet_type, int32_t payload_type);
+  // The same without waiting: false when the receive queue has no room now
+  // (nothing queued; see Queue::Insert with kNoWait).
+  bool OfferReceived(const Buffer::PtrType& buffer, int32_t packet_type, int32_t payload_type);
   // The oldest entry of the send queue.
   bool TakeNextToSend(QueueEntryInfo& info, Buffer::PtrType& buffer);
 
@@ -247,7 +269,8 @@ class BufferQueue : public ReferenceBaseClass<>, public IDirectQueueInterface {
   Queue* Select(int32_t which);
   // Getters: 0 the send queue, anything else the receive queue.
   Queue& SelectForRead(int32_t which) { return which == kSendQueue ? *send_ : *receive_; }
-  void QueueAnswer(const Buffer::PtrType& buffer, uint64_t request_id, int32_t packet_type);
+  void QueueAnswer(const Buffer::PtrType& buffer, uint64_t request_id, int32_t packet_type,
+                   Queue::Admission admission = Queue::Admission::kOverflowMode);
   ReferencePointer<BufferAnswer>& QueueRequest(ReferencePointer<BufferAnswer>& answer, const Buffer::PtrType& buffer,
                                                int32_t packet_type, uint8_t command_group, uint32_t command);
   // The buffer, or a compressed copy while the channel's compression is on.

@@ -22,6 +22,12 @@ Buffer::PtrType NewBuffer() {
   return BufferPool::Instance()->Allocate(0);
 }
 
+// The control lists carry their integers as type byte 6 (32-bit integer);
+// a peer's type 7 is still read, every numeric type converts.
+void AddInteger(ValueList& list, const char* name, int32_t value) {
+  list.Add(name, static_cast<uint32_t>(value));
+}
+
 }  // namespace
 
 BufferQueueList::BufferQueueList(const std::u16string& name, const ReferencePointer<ConnectionState>& state)
@@ -205,7 +211,8 @@ bool BufferQueueList::RemoveChannel(int32_t channel) {
   return true;
 }
 
-bool BufferQueueList::HandleReceivedPacket(const Buffer::PtrType& buffer, int32_t payload_type) {
+bool BufferQueueList::HandleReceivedPacket(const Buffer::PtrType& buffer, int32_t payload_type,
+                                           ReferencePointer<BufferQueue>* full) {
   const int32_t packet_type = buffer->Communication().packet_type;
   if (packet_type == PacketType::ChannelRequest) {
     AnswerChannelRequest(buffer);
@@ -213,7 +220,10 @@ bool BufferQueueList::HandleReceivedPacket(const Buffer::PtrType& buffer, int32_
   }
   ReferencePointer<BufferQueue> queue = GetChannelQueue(buffer->Communication().logical_channel);
   if (!queue) return false;
-  return queue->DeliverReceived(buffer, packet_type, payload_type);
+  if (!full) return queue->DeliverReceived(buffer, packet_type, payload_type);
+  if (queue->OfferReceived(buffer, packet_type, payload_type)) return true;
+  *full = queue;
+  return false;
 }
 
 void BufferQueueList::AnswerChannelRequest(const Buffer::PtrType& request) {
@@ -226,7 +236,7 @@ void BufferQueueList::AnswerChannelRequest(const Buffer::PtrType& request) {
     int32_t receiver = 0;
     list.TryGetInt32("receiver", receiver);
     ReferencePointer<BufferQueue> queue = AllocateChannel(receiver);
-    answer.Add("logicalChannel", queue->GetLogicalChannel());
+    AddInteger(answer, "logicalChannel", queue->GetLogicalChannel());
     if (channel0_->IsCompressionActive()) queue->ActivateCompression();
   } else if (operation == 2) {
     int32_t channel = 0;
@@ -240,7 +250,7 @@ void BufferQueueList::AnswerChannelRequest(const Buffer::PtrType& request) {
 }
 
 bool BufferQueueList::SendOperation(Buffer::PtrType& buffer, ValueList& list, int32_t operation) {
-  list.Add("operation", operation);
+  AddInteger(list, "operation", operation);
   buffer->Clear();
   list.WriteToBuffer(*buffer);
   ReferencePointer<BufferAnswer> answer;
@@ -258,8 +268,8 @@ void BufferQueueList::SendChannelInfoRequest(BufferQueue& queue, int32_t request
                                              int32_t handler, const std::string& description) {
   buffer->Clear();
   info.Clear();
-  info.Add("requesttype", request_type);
-  info.Add("handler", handler);
+  AddInteger(info, "requesttype", request_type);
+  AddInteger(info, "handler", handler);
   info.Add("description", AnsiToWide(description));
   info.WriteToBuffer(*buffer);
   request.WriteToBuffer(*buffer);
@@ -287,7 +297,7 @@ ReferencePointer<BufferQueue> BufferQueueList::OpenChannel(int32_t handler, cons
                                                            ValueList& request, ValueList& answer) {
   Buffer::PtrType buffer = NewBuffer();
   ValueList list("logicalChannelrequest");
-  list.Add("receiver", handler);
+  AddInteger(list, "receiver", handler);
   if (!SendOperation(buffer, list, 1)) return {};
   int32_t channel = 0;
   if (!list.TryGetInt32("logicalChannel", channel)) return {};
@@ -318,7 +328,7 @@ bool BufferQueueList::CloseChannel(int32_t channel, int32_t handler, ValueList& 
       SendChannelInfoRequest(*queue, kChannelClosing, buffer, info, request, answer, handler, description);
     }
     ValueList list("logicalChannelrequest");
-    list.Add("logicalChannel", channel);
+    AddInteger(list, "logicalChannel", channel);
     RemoveChannel(channel);
     return SendOperation(buffer, list, 2);
   } catch (const CommunicationException&) {

@@ -57,7 +57,11 @@ class BufferQueueList : public ReferenceBaseClass<>, public IPacketHandlerList, 
 
   // A received packet (not a key exchange): type 7 is served here (false),
   // the rest goes to its channel's queue (its result; false without the channel).
-  bool HandleReceivedPacket(const Buffer::PtrType& buffer, int32_t payload_type);
+  // With `full` (the communication thread) nothing waits for room: a packet
+  // that its channel's receive queue cannot take now is not queued, and `full`
+  // names that channel (see BufferQueue::Queue::Insert, kNoWait).
+  bool HandleReceivedPacket(const Buffer::PtrType& buffer, int32_t payload_type,
+                            ReferencePointer<BufferQueue>* full = nullptr);
 
   // Opens a channel at the peer for the handler; null when the peer does not
   // answer. An exception of the info request closes the channel again and passes on.

@@ -119,6 +119,10 @@ void CommunicationThread::RunConnection() {
     handler = d.handler_thread;
   }
   if (handler) {
+    // Nothing empties the send queues any more: a handler that waits for room
+    // in one (answering requests that arrived before the end) is released by
+    // closing the channels before it is waited for.
+    d.channels->CloseAll();
     handler->Stop();
     handler->WaitFor(static_cast<uint32_t>(compat::kInfinite));
     ScopedLock guard(d.state_lock);
@@ -141,16 +145,27 @@ void CommunicationThread::PacketLoop() {
     }
     // The send index waits on the pending send operation in place of the send event.
     std::vector<compat::Waitable> waits;
-    waits.push_back(d.send_operation ? d.send_operation->GetEvent() : compat::Waitable(d.channels->SendEvent()));
-    waits.push_back(compat::Waitable::Fd(d.socket->Handle(), POLLIN | POLLRDHUP));
-    if (handler_end) waits.push_back(*handler_end);
+    std::vector<int> indices;
+    auto add = [&](compat::Waitable waitable, int index) {
+      waits.push_back(waitable);
+      indices.push_back(index);
+    };
+    add(d.send_operation ? d.send_operation->GetEvent() : compat::Waitable(d.channels->SendEvent()), kSendIndex);
+    if (d.held) {
+      BufferQueue::Queue& queue = d.held_channel->ReceiveQueue();
+      add(compat::Waitable(queue.SpaceEvent()), kRoomIndex);
+      add(compat::Waitable(queue.ClosedEvent()), kRoomIndex);
+    } else if (!(d.send_operation && SendBacklog())) {
+      add(compat::Waitable::Fd(d.socket->Handle(), POLLIN | POLLRDHUP), kSocketIndex);
+    }
+    if (handler_end) add(*handler_end, kStopIndex);
     // An auto-reset send event is consumed by the wait that reports it.
     const int ready = compat::WaitAny(waits, compat::kInfinite);
     if (ready < 0) throw SocketException(kSocketEvents, "Enum network events failed");
     for (int index = 0; index < static_cast<int>(waits.size()); ++index) {
       if (index != ready && compat::WaitAny({waits[index]}, 0) != 0) continue;
       ScopedLock guard(d.loop_lock);
-      if (!ServeIndex(index)) return;
+      if (!ServeIndex(indices[index])) return;
     }
   }
 }
@@ -160,6 +175,10 @@ bool CommunicationThread::ServeIndex(int index) {
   if (d.stop || index == kStopIndex) return false;
   if (index == kSendIndex) {
     Send();
+    return true;
+  }
+  if (index == kRoomIndex) {
+    if (d.held) OfferHeld();
     return true;
   }
   const int32_t events = EnumNetworkEvents(d.socket->Handle());
@@ -264,7 +283,7 @@ void CommunicationThread::Receive() {
         if (!StartPayloadRead()) return;
       }
       ProcessPacket();
-      if (d.socket->BytesAvailable() == 0) return;
+      if (d.held || SendBacklog() || d.socket->BytesAvailable() == 0) return;
     }
     const SocketBuffer header{static_cast<uint32_t>(kPacketHeaderSize), d.receive_header};
     d.receive_operation = d.socket->BeginReceive(&header, 1);
@@ -276,8 +295,36 @@ void CommunicationThread::Receive() {
     d.header_read = true;
     if (!StartPayloadRead()) return;
     ProcessPacket();
-    if (d.socket->BytesAvailable() == 0) return;
+    if (d.held || SendBacklog() || d.socket->BytesAvailable() == 0) return;
   }
+}
+
+bool CommunicationThread::SendBacklog() {
+  BufferQueue::Queue& queue = data_->channels->MainChannel()->SendQueue();
+  return queue.Size() > queue.Limit();
+}
+
+void CommunicationThread::Dispatch(const Buffer::PtrType& buffer, int32_t payload_type) {
+  CommunicationThreadPrivateData& d = *data_;
+  ReferencePointer<BufferQueue> full;
+  d.channels->HandleReceivedPacket(buffer, payload_type, &full);
+  if (!full) return;
+  d.held = buffer;
+  d.held_payload_type = payload_type;
+  d.held_channel = full;
+}
+
+void CommunicationThread::OfferHeld() {
+  CommunicationThreadPrivateData& d = *data_;
+  Buffer::PtrType buffer;
+  buffer.MoveAssign(d.held);
+  ReferencePointer<BufferQueue> channel = d.held_channel;
+  d.held_channel.Release();
+  channel->ReceiveQueue().EndWait();
+  // A channel closed meanwhile takes nothing more.
+  if (channel->ReceiveQueue().Closed()) return;
+  Dispatch(buffer, d.held_payload_type);
+  if (!d.held && d.http) ServeHttpRequests();
 }
 
 // A request shorter than a header ("GET / HTTP/1.1\r\n\r\n") would wait for
@@ -330,13 +377,13 @@ void CommunicationThread::ProcessPacket() {
       throw CommunicationUnauthorizedConnection();
     }
     ++d.received_packets;
-    if (reply) d.channels->MainChannel()->Send(reply, -1, false);
+    if (reply) d.channels->MainChannel()->SendOwn(reply);
     return;
   }
   if (!TcpAcknowledgeDisabled() && header.packet_type == PacketType::OneWay && !d.send_operation) {
     PrepareAcknowledgement();
   }
-  d.channels->HandleReceivedPacket(buffer, header.payload_type);
+  Dispatch(buffer, header.payload_type);
   ++d.received_packets;
 }
 
@@ -385,6 +432,9 @@ void CommunicationThread::CleanUp() {
   d.socket->Close();
   ScopedLock guard(d.loop_lock);
   d.received.Release();
+  if (d.held_channel) d.held_channel->ReceiveQueue().EndWait();
+  d.held.Release();
+  d.held_channel.Release();
   d.sending.Release();
   d.control_packet.Release();
   d.http_request.Release();

@@ -38,6 +38,11 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   ReferencePointer<SocketReference> socket_reference;
   std::shared_ptr<TCPAsyncSocket> socket;
   Buffer::PtrType received;
+  // A received packet that its channel's receive queue could not take yet:
+  // nothing more is read until it is queued.
+  Buffer::PtrType held;
+  int32_t held_payload_type = -1;
+  ReferencePointer<BufferQueue> held_channel;
   Buffer::PtrType sending;
   ReferencePointer<BufferPool> pool;
   ReferencePointer<TCPAsyncOperation> send_operation;
@@ -68,6 +73,8 @@ class CommunicationThread : public Thread, public KeyExchangeSender {
   static constexpr int kSendIndex = 0;
   static constexpr int kSocketIndex = 1;
   static constexpr int kStopIndex = 2;
+  // In place of the socket while a received packet waits for room.
+  static constexpr int kRoomIndex = 3;
   // Authentication key set of the accepting side.
   static constexpr int32_t kAcceptingKeySet = 0;
 
@@ -111,6 +118,13 @@ class CommunicationThread : public Thread, public KeyExchangeSender {
   void CheckShortHttpRequest();
   bool StartPayloadRead();
   void ProcessPacket();
+  // Hands a received packet to its channel; one that finds no room is held.
+  void Dispatch(const Buffer::PtrType& buffer, int32_t payload_type);
+  void OfferHeld();
+  // Reading pauses while channel 0's send queue is over its limit and the
+  // peer does not take what is sent: the answers the thread writes itself
+  // stay bounded by what the peer reads.
+  bool SendBacklog();
   void PrepareAcknowledgement();
   void ReadHttp();
   void ServeHttpRequests();

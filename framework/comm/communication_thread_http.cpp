@@ -54,7 +54,7 @@ void CommunicationThread::ReadHttp() {
 void CommunicationThread::ServeHttpRequests() {
   CommunicationThreadPrivateData& d = *data_;
   Buffer& pending = *d.http_request;
-  while (pending.DataSize() >= 4) {
+  while (!d.held && pending.DataSize() >= 4) {
     const uint32_t at = pending.Find(kHeadEnd, 4, 0);
     if (at == BufferData::kNotFound) {
       // A head without end would grow the buffer without limit.
@@ -89,7 +89,7 @@ void CommunicationThread::ServeHttpRequest(Buffer::PtrType request) {
           ntlm->Authenticate(*reply, reinterpret_cast<const char*>(request->Data()), request->DataSize());
       if (!authenticated) {
         MarkHttp(*reply);
-        d.channels->MainChannel()->Send(reply, -1, false);
+        d.channels->MainChannel()->SendOwn(reply);
         return;
       }
     }
@@ -101,7 +101,7 @@ void CommunicationThread::ServeHttpRequest(Buffer::PtrType request) {
     QueueHttpAnswer(request, kAccessDeniedHtmlPage);
     return;
   }
-  d.channels->HandleReceivedPacket(request, -1);
+  Dispatch(request, -1);
   ++d.received_packets;
 }
 
@@ -109,7 +109,7 @@ void CommunicationThread::QueueHttpAnswer(Buffer::PtrType& buffer, const char* b
   buffer->Clear();
   MarkHttp(*buffer);
   WriteHttpResponse(*buffer, body, std::strlen(body), nullptr, 0, "text/html", 401, "Unauthorized", nullptr);
-  data_->channels->MainChannel()->Send(buffer, -1, false);
+  data_->channels->MainChannel()->SendOwn(buffer);
 }
 
 }  // namespace Zantor

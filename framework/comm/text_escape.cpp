@@ -51,13 +51,13 @@ char ReferenceCharacter(const std::string& text, size_t at) {
 
 }  // namespace
 
+// The whole text, zero bytes included: a text is not cut at its first zero byte.
 void AppendEscapedXmlText(const std::string& text, std::string& destination) {
-  const size_t length = std::strlen(text.c_str());
-  for (size_t i = 0; i < length; ++i) {
-    if (const char* reference = Reference(text[i])) {
+  for (const char c : text) {
+    if (const char* reference = Reference(c)) {
       destination += reference;
     } else {
-      destination += text[i];
+      destination += c;
     }
   }
 }

@@ -29,7 +29,7 @@ from halcyra_client import check, failures  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from test_framework_buffers import fixed, text8, text16, vlis  # noqa: E402
 from test_framework_login import command_id  # noqa: E402
-from test_framework_wire import INT32, Peer, header, int_list, packet  # noqa: E402
+from test_framework_wire import INT32, UINT32, Peer, header, int_list, packet  # noqa: E402
 import zantor_crypto_peer as crypto_peer  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", "build/bin")
@@ -260,7 +260,7 @@ def check_channel(peer, host):
     """Notifications on the channel a peer opened for set 12."""
     peer.send(packet(7, int_list("logicalChannelrequest", ("receiver", 12), ("operation", 1)), request_id=0x21))
     _, _, payload = peer.packet()
-    check(payload == int_list("logicalChannelrequestanswer", ("logicalChannel", 1)), "channel 1 is opened")
+    check(payload == int_list("logicalChannelrequestanswer", ("logicalChannel", 1), tag=UINT32), "channel 1 is opened")
     peer.send(packet(9, channel_info(1), request_id=0x22, channel=1))
     _, fields, payload = peer.packet()
     check(fields[1] == 2 and payload[:1] == b"\x01", "the channel notice is answered")

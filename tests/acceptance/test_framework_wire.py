@@ -14,6 +14,7 @@ of the request list.
 import os
 import socket
 import struct
+import threading
 import unittest
 
 from test_framework_buffers import fixed, text8, text16, vlis
@@ -135,9 +136,10 @@ class WireTest(ServeChild, unittest.TestCase):
         peer.send(packet(7, int_list("logicalChannelrequest", ("receiver", 12), ("operation", 1)),
                          request_id=0x21))
         head, _, payload = peer.packet()
-        answer = int_list("logicalChannelrequestanswer", ("logicalChannel", 1))
+        answer = int_list("logicalChannelrequestanswer", ("logicalChannel", 1), tag=UINT32)
         self.assertEqual(head, header(8, len(answer), request_id=0x21))
         self.assertEqual(payload, answer)
+        self.assertTrue(payload.endswith(b"logicalChannel\x00" + bytes.fromhex("06 01000000")), payload.hex())
 
         info = vlis("logicalChannelrequest", [("requesttype", fixed(INT32, 1)), ("handler", fixed(INT32, 12)),
                                               ("description", text16("probe"))])
@@ -167,6 +169,91 @@ class WireTest(ServeChild, unittest.TestCase):
                 victim.send(data)
                 self.assertTrue(victim.ended())
                 self.assert_echo_works(survivor)
+
+
+class PipelinedTraffic(unittest.TestCase):
+    """Peers that write many packets before reading: the server answers them
+    all, stays responsive and still stops when asked."""
+
+    def setUp(self):
+        self.server, self.port = start_serve(PROBE)
+        self.addCleanup(self.stop)
+        self.stopped = False
+
+    def stop(self):
+        if not self.stopped:
+            self.stopped = True
+            stop_serve(self.server)
+
+    def peer(self):
+        peer = Peer(self.port)
+        self.addCleanup(peer.close)
+        return peer
+
+    def send_in_background(self, peer, data):
+        """Writes while the test reads, as a pipelining peer does; errors of a closed connection are kept."""
+        errors = []
+
+        def write():
+            try:
+                peer.send(data)
+            except OSError as error:
+                errors.append(error)
+
+        writer = threading.Thread(target=write)
+        writer.start()
+        self.addCleanup(writer.join)
+        return writer, errors
+
+    def test_all_channel_opens_are_answered_and_the_limit_ends_the_connection(self):
+        peer = self.peer()
+        opens = b"".join(packet(7, int_list("logicalChannelrequest", ("receiver", 3), ("operation", 1)),
+                                request_id=number) for number in range(1, 1000))
+        self.send_in_background(peer, opens + packet(1, command_id(1, 1) + b"ping", request_id=5000))
+        for number in range(1, 1000):
+            head, _, payload = peer.packet()
+            answer = int_list("logicalChannelrequestanswer", ("logicalChannel", number), tag=UINT32)
+            self.assertEqual((head, payload), (header(8, len(answer), request_id=number), answer))
+        _, fields, payload = peer.packet()
+        self.assertEqual((fields[1], fields[8], payload), (2, 5000, b"\x01ping"))
+
+        # 1000 channels with channel 0: one more open ends the connection ("Max logical channels reached").
+        beyond = b"".join(packet(7, int_list("logicalChannelrequest", ("receiver", 3), ("operation", 1)),
+                                 request_id=number) for number in range(1000, 6000))
+        self.send_in_background(peer, beyond)
+        self.assertTrue(peer.ended())
+        _, fields, payload = self.peer().request(command_id(1, 1) + b"still there", 6)
+        self.assertEqual((fields[1], payload), (2, b"\x01still there"))
+        self.stop()
+
+    def test_requests_beyond_both_queue_limits(self):
+        # More requests than the receive queue holds, more answers than the send queue holds.
+        peer = self.peer()
+        count = 3000
+        self.send_in_background(peer, b"".join(packet(1, command_id(1, 1) + struct.pack("<I", number),
+                                                      request_id=number + 1) for number in range(count)))
+        for number in range(count):
+            _, fields, payload = peer.packet()
+            self.assertEqual((fields[1], fields[8], payload), (2, number + 1, b"\x01" + struct.pack("<I", number)))
+        self.stop()
+
+    def test_channel_opens_and_closes_without_reading_then_a_stop(self):
+        # The peer reads nothing: the server stops reading too, and still stops when its input ends.
+        sock = socket.socket()
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        sock.settimeout(TIMEOUT)
+        sock.connect(("127.0.0.1", self.port))
+        peer = Peer.__new__(Peer)
+        peer.sock = sock
+        self.addCleanup(peer.close)
+        pair = (packet(7, int_list("logicalChannelrequest", ("receiver", 3), ("operation", 1)), request_id=1)
+                + packet(7, int_list("logicalChannelrequest", ("logicalChannel", 1), ("operation", 2)),
+                         request_id=2))
+        writer, errors = self.send_in_background(peer, pair * 100000)
+        self.assertEqual(peer.packet()[1][1], 8)
+        self.stop()
+        writer.join(TIMEOUT)
+        self.assertTrue(errors)  # the connection was closed under the writer
 
 
 if __name__ == "__main__":

@@ -145,6 +145,18 @@ TEST(XmlParser, WrittenTextParsesBackToTheSameText) {
   root->ReleaseLinks(true);
 }
 
+// Names are decoded when read: one that holds a special character is written
+// escaped in its start tag as in its end tag, and reads back the same.
+TEST(XmlParser, NamesWithReferencesReadBack) {
+  for (const char* text : {"<con&gt;fiit/>", "<a&amp;b>v</a&amp;b>", "<r><x&lt;y k=\"1\"/></r>"}) {
+    XMLTree::Ptr tree = Parsed(text);
+    const std::string written = tree->GetRootNode()->ToString();
+    EXPECT_EQ(Parsed(written)->GetRootNode()->ToString(), written) << text;
+  }
+  EXPECT_EQ(Parsed("<a&amp;b>v</a&amp;b>")->GetRootNode()->ToString(),
+            "<?xml version='1.0' encoding='utf-8' ?>\r\n<a&amp;b>v</a&amp;b>");
+}
+
 TEST(XmlParser, NestingLimitAndLongSiblingChains) {
   std::string deep;
   for (int i = 0; i < kXmlMaxNesting; ++i) deep += "<a>";

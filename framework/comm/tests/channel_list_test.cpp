@@ -212,22 +212,23 @@ TEST_F(ChannelExchangeTest, OpenGivesChannelOneAndCarriesTheInfoRequest) {
   // The open request and its answer on channel 0.
   EXPECT_EQ(log[0].packet_type, PacketType::ChannelRequest);
   EXPECT_EQ(log[0].channel, 0);
+  // The layer's integers travel as type byte 6.
   ValueList open("logicalChannelrequest");
-  open.Add("receiver", 12);
-  open.Add("operation", 1);
+  open.Add("receiver", 12u);
+  open.Add("operation", 1u);
   EXPECT_EQ(log[0].payload, Bytes(open));
   EXPECT_EQ(log[1].packet_type, PacketType::ChannelAnswer);
   EXPECT_EQ(log[1].channel, 0);
   EXPECT_EQ(log[1].request_id, log[0].request_id);
   ValueList opened("logicalChannelrequestanswer");
-  opened.Add("logicalChannel", 1);
+  opened.Add("logicalChannel", 1u);
   EXPECT_EQ(log[1].payload, Bytes(opened));
   // The info request on the new channel: the information list, then the caller's list.
   EXPECT_EQ(log[2].packet_type, PacketType::ChannelInfoRequest);
   EXPECT_EQ(log[2].channel, 1);
   ValueList info("logicalChannelrequest");
-  info.Add("requesttype", 1);
-  info.Add("handler", 12);
+  info.Add("requesttype", 1u);
+  info.Add("handler", 12u);
   info.Add("description", std::u16string(u"live view"));
   std::vector<uint8_t> expected = Bytes(info);
   const std::vector<uint8_t> request_bytes = Bytes(request);

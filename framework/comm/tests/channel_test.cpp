@@ -202,6 +202,35 @@ TEST(BufferQueueTest, ClosedQueueWithoutAlwaysAcceptRefusesAndReleasesWriters) {
   EXPECT_EQ(queue->SendQueue().Inserted(), 257u);
 }
 
+// What the communication thread queues never waits: its own answers go past
+// the limit; a received request that finds no room is handed back and the
+// thread waits as a writer for the space event.
+TEST(BufferQueueTest, TheCommunicationThreadNeverWaitsForRoom) {
+  auto queue = NewQueue(NewState());
+  for (uint64_t id = 1; id <= 600; ++id) queue->SendChannelAnswer(NewBuffer({1}), id);
+  EXPECT_EQ(queue->SendQueue().Size(), 600u);
+  EXPECT_EQ(queue->SendQueue().Dropped(), 0u);
+
+  BufferQueue::Queue& receive = queue->ReceiveQueue();
+  auto request = [](uint64_t id) {
+    Buffer::PtrType buffer = NewBuffer({2});
+    buffer->SetContentId(id);
+    return buffer;
+  };
+  for (uint64_t id = 1; id <= 257; ++id) ASSERT_TRUE(queue->OfferReceived(request(id), PacketType::Request, -1));
+  EXPECT_FALSE(queue->OfferReceived(request(258), PacketType::Request, -1));
+  EXPECT_EQ(receive.Size(), 257u);
+  EXPECT_EQ(receive.WaitingWriters(), 1);
+  EXPECT_FALSE(receive.SpaceEvent().IsSet());
+  Buffer::PtrType taken;
+  ASSERT_TRUE(queue->TakeNextReceived(taken));
+  EXPECT_TRUE(receive.SpaceEvent().IsSet());
+  receive.EndWait();
+  EXPECT_TRUE(queue->OfferReceived(request(258), PacketType::Request, -1));
+  EXPECT_EQ(receive.Size(), 257u);
+  EXPECT_EQ(receive.WaitingWriters(), 0);
+}
+
 // ---- Buffer queue: sending and receiving ----
 
 TEST(BufferQueueTest, SendsWhileNotConnectedThrowConnectionLost) {

@@ -119,7 +119,10 @@ TEST(ThreadTest, SerialNumbersCountUpAndCurrentThread) {
 TEST(TextEscapeTest, EscapeAndUnescape) {
   EXPECT_EQ(EscapeXmlText("a\"&'<>b"), "a&quot;&amp;&apos;&lt;&gt;b");
   EXPECT_EQ(EscapeXmlText("\x80\xff\xc3\xa9"), "\x80\xff\xc3\xa9");
-  EXPECT_EQ(EscapeXmlText(std::string("a\0<", 3)), "a");
+  // Zero bytes are text like any other: nothing after them is lost.
+  EXPECT_EQ(EscapeXmlText(std::string("a\0b", 3)), std::string("a\0b", 3));
+  EXPECT_EQ(EscapeXmlText(std::string("a\0<", 3)), std::string("a\0&lt;", 6));
+  EXPECT_EQ(EscapeXmlText(std::string("<\0>", 3)), std::string("&lt;\0&gt;", 9));
   std::string appended = "x";
   AppendEscapedXmlText("<", appended);
   EXPECT_EQ(appended, "x&lt;");

@@ -1,0 +1,95 @@
+// The peer side of the harnesses that drive a server connection over a real
+// TCP connection on 127.0.0.1: a listener, and a peer that writes its bytes
+// while reading whatever comes back, then closes its writing side and reads
+// until the server closes.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace fuzz_peer {
+
+class Listener {
+ public:
+  Listener() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    address_.sin_family = AF_INET;
+    address_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address_;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address_), sizeof address_) != 0 ||
+        listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address_), &length) != 0) {
+      abort();
+    }
+  }
+
+  int Port() const { return ntohs(address_.sin_port); }
+
+  // A connected pair: the peer's socket, and the accepted one with its address.
+  int Connect(int* accepted, sockaddr_in* from) {
+    const int peer = socket(AF_INET, SOCK_STREAM, 0);
+    // libFuzzer's timer signal interrupts calls: they are made again.
+    int result;
+    do {
+      result = connect(peer, reinterpret_cast<const sockaddr*>(&address_), sizeof address_);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) abort();
+    do {
+      socklen_t length = sizeof *from;
+      *accepted = accept(listener_, reinterpret_cast<sockaddr*>(from), &length);
+    } while (*accepted < 0 && errno == EINTR);
+    if (*accepted < 0) abort();
+    return peer;
+  }
+
+ private:
+  int listener_ = -1;
+  sockaddr_in address_{};
+};
+
+// Writes the bytes while reading, shuts the writing side, reads until the
+// server closes (or resets); closes the socket.
+inline void Talk(int peer, const std::string& bytes) {
+  fcntl(peer, F_SETFL, fcntl(peer, F_GETFL) | O_NONBLOCK);
+  size_t written = 0;
+  bool shut = false;
+  static char sink[65536];
+  for (;;) {
+    if (!shut && written == bytes.size()) {
+      shutdown(peer, SHUT_WR);
+      shut = true;
+    }
+    pollfd p{peer, static_cast<short>(POLLIN | (shut ? 0 : POLLOUT)), 0};
+    if (poll(&p, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      abort();
+    }
+    if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+      const ssize_t n = recv(peer, sink, sizeof sink, 0);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+    }
+    if (!shut && (p.revents & POLLOUT)) {
+      const ssize_t n = send(peer, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
+      if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+      if (n > 0) written += static_cast<size_t>(n);
+    }
+  }
+  close(peer);
+}
+
+// Points the registry at an empty folder of its own: settings are the defaults.
+inline void EmptyRegistry(const char* name) {
+  static std::string folder;
+  folder = std::string("/tmp/") + name + "-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) abort();
+  setenv("HALCYRA_REGISTRY", folder.c_str(), 1);
+}
+
+}  // namespace fuzz_peer

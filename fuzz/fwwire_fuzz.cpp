@@ -1,0 +1,50 @@
+// A framework connection as a server accepts it: the input is what the peer
+// writes on a real TCP connection on 127.0.0.1, read by the communication
+// thread's packet reader (header, length and channel checks, decompression,
+// key exchange packets, the channel layer's type 7 requests) and handled by
+// the handler of `zantor-probe serve` (commands, echoed one-way packets,
+// channel info requests). The peer reads whatever comes back while it
+// writes, then closes its side; the connection must end by itself.
+// With FUZZ_HTTP the input follows "GET " and the connection is served as
+// HTTP (request heads, NTLM's Authorization header).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "compat/wait.h"
+#include "framework/comm/communication_thread.h"
+#include "framework/comm/tcp_listener.h"
+#include "framework/probe/serve_communication.h"
+#include "fuzz/fuzz_peer.h"
+
+namespace {
+
+using Zantor::ReferencePointer;
+
+fuzz_peer::Listener* g_listener = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_peer::EmptyRegistry("fwwire-fuzz");
+  g_listener = new fuzz_peer::Listener;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+#ifdef FUZZ_HTTP
+  bytes = "GET " + bytes;
+#endif
+  int accepted = -1;
+  sockaddr_in from{};
+  const int peer = g_listener->Connect(&accepted, &from);
+  ReferencePointer<Zantor::TCPReceivedConnectionRequest> request(new Zantor::TCPReceivedConnectionRequest(
+      accepted, g_listener->Port(), reinterpret_cast<const sockaddr*>(&from), sizeof from));
+  ReferencePointer<Zantor::CommunicationThread> thread(
+      new Zantor::CommunicationThread(*request, new zantor_probe::ServeCommunication));
+  thread->Start();
+  fuzz_peer::Talk(peer, bytes);
+  thread->WaitFor(static_cast<uint32_t>(compat::kInfinite));
+  return 0;
+}
