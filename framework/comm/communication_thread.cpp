@@ -134,13 +134,14 @@ void CommunicationThread::PacketLoop() {
     ScopedLock guard(d.state_lock);
     if (d.handler_thread) handler_end = d.handler_thread->EndEvent();
   }
+  std::vector<compat::Waitable> waits;
   for (;;) {
     if (d.socket->Handle() < 0) {  // closed after a send
       d.state->SetState(ConnectionState::kDisconnected);
       return;
     }
     // The send index waits on the pending send operation in place of the send event.
-    std::vector<compat::Waitable> waits;
+    waits.clear();
     waits.push_back(d.send_operation ? d.send_operation->GetEvent() : compat::Waitable(d.channels->SendEvent()));
     waits.push_back(compat::Waitable::Fd(d.socket->Handle(), POLLIN | POLLRDHUP));
     if (handler_end) waits.push_back(*handler_end);
@@ -230,6 +231,9 @@ void CommunicationThread::Send() {
       FinishSend();
       continue;
     }
+    // Corked while the packet is written; uncorking in FinishSend sends its
+    // tail at once instead of after the peer's delayed acknowledgement.
+    if (!d.http) SetCork(d.socket->Handle(), true);
     ReferencePointer<TCPAsyncOperation> operation = d.socket->BeginSend(parts, count);
     if (!operation->Continue()) {
       d.send_operation = operation;
@@ -242,6 +246,7 @@ void CommunicationThread::Send() {
 
 void CommunicationThread::FinishSend() {
   CommunicationThreadPrivateData& d = *data_;
+  if (!d.http) SetCork(d.socket->Handle(), false);
   d.channels->MarkNewestSent();
   d.sending.Release();
   if (d.close_after_send) {
