@@ -21,12 +21,18 @@ uint64_t NextContentId() {
   return current + 1;
 }
 
+namespace {
+
+// Set when the stored instance is released; read without the lock.
+constinit std::atomic<bool> g_pool_released{false};
+
+}  // namespace
+
 // The stored instance. Never destroyed, so releases during static destruction still find it.
 struct PoolSlot {
   CriticalSection lock{1000};
   BufferPool* pool = nullptr;  // one reference
   bool released = false;
-  std::atomic<bool> unloading{false};  // released, read without the lock
 
   static PoolSlot& Get() {
     static PoolSlot* slot = new PoolSlot;
@@ -45,7 +51,7 @@ struct PoolLifetime {
     {
       ScopedLock lock(slot.lock);
       slot.released = true;
-      slot.unloading.store(true, std::memory_order_release);
+      g_pool_released.store(true, std::memory_order_release);
       pool = slot.pool;
       slot.pool = nullptr;
     }
@@ -143,11 +149,12 @@ struct ThreadCache {
 
 namespace {
 
-// 0 before the thread's cache exists, 1 while it lives, 2 after it ended.
-thread_local int t_cache_state = 0;
+// The thread's cache while it lives; ended once it has gone.
+constinit thread_local ThreadCache* t_cache = nullptr;
+constinit thread_local bool t_cache_ended = false;
 
 ThreadCache* CurrentCache() {
-  if (t_cache_state == 2) return nullptr;
+  if (t_cache != nullptr || t_cache_ended) return t_cache;
   thread_local ThreadCache cache;
   return &cache;
 }
@@ -158,7 +165,7 @@ ThreadCache::ThreadCache() {
   Registry& registry = Caches();
   std::lock_guard<std::mutex> guard(registry.lock);
   registry.caches.push_back(this);
-  t_cache_state = 1;
+  t_cache = this;
 }
 
 ThreadCache::~ThreadCache() {
@@ -168,11 +175,12 @@ ThreadCache::~ThreadCache() {
     std::lock_guard<std::mutex> guard(registry.lock);
     std::erase(registry.caches, this);
   }
-  t_cache_state = 2;
+  t_cache = nullptr;
+  t_cache_ended = true;
 }
 
 BufferPool* ThreadCache::Usable() {
-  if (PoolSlot::Get().unloading.load(std::memory_order_acquire) || IsLibraryUnloading()) {
+  if (g_pool_released.load(std::memory_order_acquire)) {
     if (pool) Flush();
     return nullptr;
   }
