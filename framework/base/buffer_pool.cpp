@@ -132,7 +132,11 @@ struct ThreadCache {
   ThreadCache();
   ~ThreadCache();
   // The stored pool when this thread may use its cache with it.
-  BufferPool* Usable();
+  BufferPool* Usable() {
+    if (pool && !g_pool_released.load(std::memory_order_acquire)) return pool.Get();
+    return Attach();
+  }
+  BufferPool* Attach();
   // Hands everything back to the pool and lets it go.
   void Flush();
   void GiveUpLent(BufferPool::Class& size_class, Entry& entry);
@@ -153,10 +157,14 @@ namespace {
 constinit thread_local ThreadCache* t_cache = nullptr;
 constinit thread_local bool t_cache_ended = false;
 
-ThreadCache* CurrentCache() {
-  if (t_cache != nullptr || t_cache_ended) return t_cache;
+__attribute__((noinline)) ThreadCache* NewCache() {
   thread_local ThreadCache cache;
   return &cache;
+}
+
+inline ThreadCache* CurrentCache() {
+  if (t_cache != nullptr || t_cache_ended) return t_cache;
+  return NewCache();
 }
 
 }  // namespace
@@ -179,7 +187,7 @@ ThreadCache::~ThreadCache() {
   t_cache_ended = true;
 }
 
-BufferPool* ThreadCache::Usable() {
+BufferPool* ThreadCache::Attach() {
   if (g_pool_released.load(std::memory_order_acquire)) {
     if (pool) Flush();
     return nullptr;
