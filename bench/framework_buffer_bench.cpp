@@ -1,5 +1,5 @@
-// Pooled buffers against new and delete of the same sizes, and the value
-// list's buffer form written and read.
+// Pooled buffers against new and delete of the same sizes (on one and on
+// eight threads), and the value list's buffer form written and read.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -69,8 +69,8 @@ void VlisRead(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PooledBuffer)->Arg(4 << 10)->Arg(600 << 10);
-BENCHMARK(NewDelete)->Arg(4 << 10)->Arg(600 << 10);
+BENCHMARK(PooledBuffer)->Arg(4 << 10)->Arg(600 << 10)->Threads(1)->Threads(8);
+BENCHMARK(NewDelete)->Arg(4 << 10)->Arg(600 << 10)->Threads(1)->Threads(8);
 BENCHMARK(VlisWrite);
 BENCHMARK(VlisRead);
 

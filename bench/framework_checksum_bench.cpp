@@ -1,5 +1,5 @@
 // Checksums, pattern search and block copies of the framework against their
-// standard-library and zlib counterparts, on 64 KiB and 8 MiB.
+// standard-library and zlib counterparts, on 64 KiB, 1 MiB and 8 MiB.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -94,7 +94,7 @@ void StreamCopyMemcpy(benchmark::State& state) {
 
 }  // namespace
 
-#define SIZES Arg(64 << 10)->Arg(8 << 20)
+#define SIZES Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20)
 BENCHMARK(Crc32Framework)->SIZES;
 BENCHMARK(Crc32Zlib)->SIZES;
 BENCHMARK(Crc32cSwitched)->SIZES;

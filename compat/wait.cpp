@@ -44,10 +44,13 @@ int RemainingMs(SteadyClock::time_point deadline) {
 int WaitAny(std::span<const Waitable> items, int timeout_ms) {
   if (items.empty()) return kWaitFailed;
   // Events at the head of the list that are set already need no poll.
-  for (size_t i = 0; i < items.size() && items[i].kind_ == Waitable::Kind::kEvent; ++i) {
-    if (items[i].fd_ < 0) return kWaitFailed;
-    if (static_cast<Event*>(items[i].object_)->TryAcquire()) return static_cast<int>(i);
+  size_t events = 0;
+  for (; events < items.size() && items[events].kind_ == Waitable::Kind::kEvent; ++events) {
+    if (items[events].fd_ < 0) return kWaitFailed;
+    if (static_cast<Event*>(items[events].object_)->TryAcquire()) return static_cast<int>(events);
   }
+  // An event's state is its flag: a look at events alone needs no poll.
+  if (events == items.size() && timeout_ms == 0) return kWaitTimeout;
   pollfd few[8];
   std::vector<pollfd> many;
   pollfd* fds = few;

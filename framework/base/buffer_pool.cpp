@@ -1,5 +1,9 @@
 #include "framework/base/buffer_pool.h"
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 #include "framework/base/library_state.h"
 
 namespace Zantor {
@@ -16,6 +20,13 @@ uint64_t NextContentId() {
   }
   return current + 1;
 }
+
+namespace {
+
+// Set when the stored instance is released; read without the lock.
+constinit std::atomic<bool> g_pool_released{false};
+
+}  // namespace
 
 // The stored instance. Never destroyed, so releases during static destruction still find it.
 struct PoolSlot {
@@ -40,6 +51,7 @@ struct PoolLifetime {
     {
       ScopedLock lock(slot.lock);
       slot.released = true;
+      g_pool_released.store(true, std::memory_order_release);
       pool = slot.pool;
       slot.pool = nullptr;
     }
@@ -94,6 +106,126 @@ void BufferHolder::SetContentId(uint64_t id) {
   content_id_ = id;
 }
 
+namespace {
+
+constexpr uint64_t kOnePlace = uint64_t(1) << 32;
+
+uint64_t PlaceWord(uint64_t capacity) {
+  return kOnePlace + capacity;
+}
+
+}  // namespace
+
+// One thread's cache: per class a free buffer, or the place of the buffer it
+// handed out last. Registered, so that the counts can leave out the places
+// whose buffer is out.
+struct ThreadCache {
+  struct Entry {
+    Buffer* buffer = nullptr;
+    std::atomic<bool> lent{false};
+    std::atomic<uint32_t> lent_bytes{0};
+  };
+
+  ReferencePointer<BufferPool> pool;  // the stored pool whose places these are
+  Entry entries[3];
+
+  ThreadCache();
+  ~ThreadCache();
+  // The stored pool when this thread may use its cache with it.
+  BufferPool* Usable() {
+    if (pool && !g_pool_released.load(std::memory_order_acquire)) return pool.Get();
+    return Attach();
+  }
+  BufferPool* Attach();
+  // Hands everything back to the pool and lets it go.
+  void Flush();
+  void GiveUpLent(BufferPool::Class& size_class, Entry& entry);
+
+  struct Registry {
+    std::mutex lock;
+    std::vector<ThreadCache*> caches;
+  };
+  static Registry& Caches() {
+    static Registry* registry = new Registry;  // stays for threads that end late
+    return *registry;
+  }
+};
+
+namespace {
+
+// The thread's cache while it lives; ended once it has gone.
+constinit thread_local ThreadCache* t_cache = nullptr;
+constinit thread_local bool t_cache_ended = false;
+
+__attribute__((noinline)) ThreadCache* NewCache() {
+  thread_local ThreadCache cache;
+  return &cache;
+}
+
+inline ThreadCache* CurrentCache() {
+  if (t_cache != nullptr || t_cache_ended) return t_cache;
+  return NewCache();
+}
+
+}  // namespace
+
+ThreadCache::ThreadCache() {
+  Registry& registry = Caches();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  registry.caches.push_back(this);
+  t_cache = this;
+}
+
+ThreadCache::~ThreadCache() {
+  Flush();
+  Registry& registry = Caches();
+  {
+    std::lock_guard<std::mutex> guard(registry.lock);
+    std::erase(registry.caches, this);
+  }
+  t_cache = nullptr;
+  t_cache_ended = true;
+}
+
+BufferPool* ThreadCache::Attach() {
+  if (g_pool_released.load(std::memory_order_acquire)) {
+    if (pool) Flush();
+    return nullptr;
+  }
+  if (!pool) {
+    PoolSlot& slot = PoolSlot::Get();
+    ReferencePointer<BufferPool> stored;
+    {
+      ScopedLock lock(slot.lock);
+      if (slot.released || slot.pool == nullptr) return nullptr;
+      stored = ReferencePointer<BufferPool>(slot.pool);
+    }
+    std::lock_guard<std::mutex> guard(Caches().lock);
+    pool = stored;
+  }
+  return pool.Get();
+}
+
+void ThreadCache::GiveUpLent(BufferPool::Class& size_class, Entry& entry) {
+  BufferPool::GivePlace(size_class, entry.lent_bytes.load(std::memory_order_relaxed));
+  entry.lent.store(false, std::memory_order_relaxed);
+}
+
+void ThreadCache::Flush() {
+  if (!pool) return;
+  for (int i = 0; i < 3; ++i) {
+    BufferPool::Class& size_class = pool->classes_[i];
+    Entry& entry = entries[i];
+    if (entry.lent.load(std::memory_order_relaxed)) GiveUpLent(size_class, entry);
+    if (entry.buffer != nullptr) pool->PushShared(size_class, std::exchange(entry.buffer, nullptr));
+  }
+  ReferencePointer<BufferPool> old;
+  {
+    std::lock_guard<std::mutex> guard(Caches().lock);
+    old.MoveAssign(pool);
+  }
+}
+
 BufferPool::BufferPool()
     : classes_{{256, 0x80000, 0x200000}, {16, 0x80000, 0x600000}, {4, 0x300000, 0x1000000}} {}
 
@@ -135,8 +267,31 @@ BufferPool::SizeClass BufferPool::ClassOf(uint64_t capacity) {
   return kLarge;
 }
 
-Buffer::PtrType BufferPool::Allocate(uint32_t capacity_hint) {
-  Class& size_class = classes_[ClassOf(capacity_hint)];
+bool BufferPool::TakePlace(Class& size_class, uint64_t capacity) {
+  if (capacity > size_class.max_single) return false;
+  uint64_t places = size_class.places.load(std::memory_order_relaxed);
+  do {
+    if ((places >> 32) >= size_class.max_count || (places & 0xFFFFFFFFu) + capacity > size_class.max_total) {
+      return false;
+    }
+  } while (!size_class.places.compare_exchange_weak(places, places + PlaceWord(capacity), std::memory_order_relaxed));
+  return true;
+}
+
+void BufferPool::GivePlace(Class& size_class, uint64_t capacity) {
+  size_class.places.fetch_sub(PlaceWord(capacity), std::memory_order_relaxed);
+}
+
+bool BufferPool::MovePlace(Class& size_class, uint64_t from, uint64_t to) {
+  if (to > size_class.max_single) return false;
+  uint64_t places = size_class.places.load(std::memory_order_relaxed);
+  do {
+    if ((places & 0xFFFFFFFFu) - from + to > size_class.max_total) return false;
+  } while (!size_class.places.compare_exchange_weak(places, places - from + to, std::memory_order_relaxed));
+  return true;
+}
+
+Buffer* BufferPool::TakeShared(Class& size_class) {
   Buffer* buffer = nullptr;
   {
     ScopedLock lock(size_class.lock);
@@ -149,10 +304,36 @@ Buffer::PtrType BufferPool::Allocate(uint32_t capacity_hint) {
     buffer = new Buffer;
     buffer->pooled_ = true;
   } else {
-    size_class.held.fetch_sub(uint32_t(buffer->Capacity()), std::memory_order_relaxed);
+    GivePlace(size_class, buffer->Capacity());
   }
-  buffer->reuse_count_.fetch_add(1, std::memory_order_relaxed);
+  return buffer;
+}
+
+void BufferPool::PushShared(Class& size_class, Buffer* buffer) {
+  ScopedLock lock(size_class.lock);
+  size_class.free.push_back(buffer);
+}
+
+Buffer::PtrType BufferPool::Handed(Buffer* buffer) {
+  // Only the taker touches the buffer now.
+  buffer->reuse_count_.store(buffer->reuse_count_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   return Buffer::PtrType(buffer);
+}
+
+Buffer::PtrType BufferPool::Allocate(uint32_t capacity_hint) {
+  const SizeClass index = ClassOf(capacity_hint);
+  Class& size_class = classes_[index];
+  ThreadCache* cache = CurrentCache();
+  if (cache != nullptr && cache->Usable() == this) {
+    ThreadCache::Entry& entry = cache->entries[index];
+    if (Buffer* buffer = std::exchange(entry.buffer, nullptr)) {
+      entry.lent_bytes.store(uint32_t(buffer->Capacity()), std::memory_order_relaxed);
+      entry.lent.store(true, std::memory_order_relaxed);
+      return Handed(buffer);
+    }
+    if (entry.lent.load(std::memory_order_relaxed)) cache->GiveUpLent(size_class, entry);
+  }
+  return Handed(TakeShared(size_class));
 }
 
 ReferencePointer<BufferHolder> BufferPool::TakeHolder() {
@@ -169,7 +350,35 @@ ReferencePointer<BufferHolder> BufferPool::TakeHolder() {
 }
 
 void BufferPool::ReturnBuffer(Buffer* buffer) {
-  Instance()->Keep(buffer);
+  ThreadCache* cache = CurrentCache();
+  BufferPool* pool = cache != nullptr ? cache->Usable() : nullptr;
+  if (pool == nullptr) {
+    Instance()->Keep(buffer);
+    return;
+  }
+  const uint64_t capacity = buffer->Capacity();
+  const SizeClass index = ClassOf(capacity);
+  Class& size_class = pool->classes_[index];
+  ThreadCache::Entry& entry = cache->entries[index];
+  if (entry.buffer != nullptr) {
+    pool->Keep(buffer);
+    return;
+  }
+  bool placed;
+  if (entry.lent.load(std::memory_order_relaxed)) {
+    const uint32_t lent = entry.lent_bytes.load(std::memory_order_relaxed);
+    placed = lent == capacity || pool->MovePlace(size_class, lent, capacity);
+    if (!placed) cache->GiveUpLent(size_class, entry);
+  } else {
+    placed = pool->TakePlace(size_class, capacity);
+  }
+  if (!placed) {  // the shared queue has no room either
+    Discard(buffer);
+    return;
+  }
+  buffer->Clear();
+  entry.buffer = buffer;
+  entry.lent.store(false, std::memory_order_relaxed);
 }
 
 void BufferPool::ReturnHolder(BufferHolder* holder) {
@@ -179,21 +388,17 @@ void BufferPool::ReturnHolder(BufferHolder* holder) {
 void BufferPool::Keep(Buffer* buffer) {
   const uint64_t capacity = buffer->Capacity();
   Class& size_class = classes_[ClassOf(capacity)];
-  bool kept = false;
-  if (capacity <= size_class.max_single &&
-      size_class.held.load(std::memory_order_relaxed) + capacity <= size_class.max_total) {
+  if (TakePlace(size_class, capacity)) {
     buffer->Clear();
-    ScopedLock lock(size_class.lock);
-    if (size_class.free.size() < size_class.max_count) {
-      size_class.free.push_back(buffer);
-      size_class.held.fetch_add(uint32_t(capacity), std::memory_order_relaxed);
-      kept = true;
-    }
+    PushShared(size_class, buffer);
+    return;
   }
-  if (!kept) {
-    buffer->pooled_ = false;
-    delete buffer;
-  }
+  Discard(buffer);
+}
+
+void BufferPool::Discard(Buffer* buffer) {
+  buffer->pooled_ = false;
+  delete buffer;
 }
 
 void BufferPool::Keep(BufferHolder* holder) {
@@ -210,12 +415,26 @@ void BufferPool::Keep(BufferHolder* holder) {
 }
 
 size_t BufferPool::FreeBuffers(SizeClass size_class) const {
-  ScopedLock lock(classes_[size_class].lock);
-  return classes_[size_class].free.size();
+  ThreadCache::Registry& registry = ThreadCache::Caches();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  size_t count = classes_[size_class].places.load(std::memory_order_relaxed) >> 32;
+  for (const ThreadCache* cache : registry.caches) {
+    if (cache->pool.Get() == this && cache->entries[size_class].lent.load(std::memory_order_relaxed)) --count;
+  }
+  return count;
 }
 
 uint32_t BufferPool::BytesHeld(SizeClass size_class) const {
-  return classes_[size_class].held.load(std::memory_order_relaxed);
+  ThreadCache::Registry& registry = ThreadCache::Caches();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  uint32_t bytes = uint32_t(classes_[size_class].places.load(std::memory_order_relaxed));
+  for (const ThreadCache* cache : registry.caches) {
+    const ThreadCache::Entry& entry = cache->entries[size_class];
+    if (cache->pool.Get() == this && entry.lent.load(std::memory_order_relaxed)) {
+      bytes -= entry.lent_bytes.load(std::memory_order_relaxed);
+    }
+  }
+  return bytes;
 }
 
 size_t BufferPool::FreeHolders() const {

@@ -50,6 +50,14 @@ class BufferHolder : public ReferenceBaseClass<> {
   bool pooled_ = true;
 };
 
+// Free buffers are counted per size class in one atomic word (count and
+// bytes), so the limits hold without a lock. Each thread keeps the last buffer
+// it returned of each class in its own cache: a free buffer like those in the
+// shared queues, taken back first by the same thread. Once taken, the cache
+// keeps its place in the count (and the buffer's bytes) until the thread
+// returns a buffer of that class again, so a thread that takes and returns
+// touches no shared memory; the place is given up when the thread takes
+// again without returning, or ends.
 class BufferPool : public ReferenceBaseClass<> {
  public:
   enum SizeClass { kSmall, kMedium, kLarge };
@@ -65,6 +73,7 @@ class BufferPool : public ReferenceBaseClass<> {
   // Small up to 0xFFFF, medium up to 0x7FFFF, else large.
   static SizeClass ClassOf(uint64_t capacity);
 
+  // Free buffers of the class, in the shared queue and the threads' caches.
   size_t FreeBuffers(SizeClass size_class) const;
   uint32_t BytesHeld(SizeClass size_class) const;
   size_t FreeHolders() const;
@@ -73,15 +82,18 @@ class BufferPool : public ReferenceBaseClass<> {
   friend class Buffer;
   friend class BufferHolder;
   friend struct PoolSlot;
+  friend struct ThreadCache;
 
   struct Class {
     Class(size_t count, uint64_t single, uint64_t total) : max_count(count), max_single(single), max_total(total) {}
     size_t max_count;
     uint64_t max_single;
     uint64_t max_total;
-    mutable CriticalSection lock{1000};
+    // Places in the count (high 32 bits) and their bytes (low 32 bits): the
+    // free buffers, and the caches' places whose buffer is out.
+    alignas(64) std::atomic<uint64_t> places{0};
+    alignas(64) mutable CriticalSection lock{1000};
     std::deque<Buffer*> free;
-    std::atomic<uint32_t> held{0};
   };
 
   BufferPool();
@@ -92,6 +104,16 @@ class BufferPool : public ReferenceBaseClass<> {
   static void ReturnHolder(BufferHolder* holder);
   void Keep(Buffer* buffer);
   void Keep(BufferHolder* holder);
+  static void Discard(Buffer* buffer);
+  // A place for a buffer of capacity c within the class's limits.
+  bool TakePlace(Class& size_class, uint64_t capacity);
+  static void GivePlace(Class& size_class, uint64_t capacity);
+  // Bytes of a cache's place change from one capacity to another, within the limits.
+  bool MovePlace(Class& size_class, uint64_t from, uint64_t to);
+  // The oldest buffer of the shared queue, or a new one.
+  Buffer* TakeShared(Class& size_class);
+  void PushShared(Class& size_class, Buffer* buffer);
+  static Buffer::PtrType Handed(Buffer* buffer);
 
   Class classes_[3];
   mutable CriticalSection holder_lock_{1000};

@@ -45,15 +45,7 @@ const uint8_t* FindPattern4Portable(const void* data, size_t length, uint32_t pa
 }
 
 uint32_t Crc32cPortable(const void* data, size_t length, uint32_t crc) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  // Crc32Update takes 32-bit lengths.
-  while (length > 0) {
-    const uint32_t piece = length > 0x40000000u ? 0x40000000u : uint32_t(length);
-    crc = Crc32Update(p, piece, crc, kCrc32cTable.data());
-    p += piece;
-    length -= piece;
-  }
-  return crc;
+  return Crc32cSliced(data, length, crc);
 }
 
 #ifdef ZANTOR_X86
@@ -133,14 +125,22 @@ const uint8_t* FindPattern4Sse41(const void* data, size_t length, uint32_t patte
 
 __attribute__((target("sse4.2"))) uint32_t Crc32cSse42(const void* data, size_t length, uint32_t crc) {
   const auto* p = static_cast<const uint8_t*>(data);
+#ifdef __x86_64__
+  uint64_t value = crc;
+  for (; length >= 16; length -= 16, p += 16) {
+    uint64_t w[2];
+    std::memcpy(w, p, 16);
+    value = _mm_crc32_u64(value, w[0]);
+    value = _mm_crc32_u64(value, w[1]);
+  }
+  crc = uint32_t(value);
+#else
   for (; length >= 16; length -= 16, p += 16) {
     uint32_t w[4];
     std::memcpy(w, p, 16);
-    crc = _mm_crc32_u32(crc, w[0]);
-    crc = _mm_crc32_u32(crc, w[1]);
-    crc = _mm_crc32_u32(crc, w[2]);
-    crc = _mm_crc32_u32(crc, w[3]);
+    for (uint32_t word : w) crc = _mm_crc32_u32(crc, word);
   }
+#endif
   while (length-- > 0) crc = _mm_crc32_u8(crc, *p++);
   return crc;
 }

@@ -138,14 +138,16 @@ void CommunicationThread::PacketLoop() {
     ScopedLock guard(d.state_lock);
     if (d.handler_thread) handler_end = d.handler_thread->EndEvent();
   }
+  std::vector<compat::Waitable> waits;
+  std::vector<int> indices;
   for (;;) {
     if (d.socket->Handle() < 0) {  // closed after a send
       d.state->SetState(ConnectionState::kDisconnected);
       return;
     }
     // The send index waits on the pending send operation in place of the send event.
-    std::vector<compat::Waitable> waits;
-    std::vector<int> indices;
+    waits.clear();
+    indices.clear();
     auto add = [&](compat::Waitable waitable, int index) {
       waits.push_back(waitable);
       indices.push_back(index);
@@ -249,6 +251,9 @@ void CommunicationThread::Send() {
       FinishSend();
       continue;
     }
+    // Corked while the packet is written; uncorking in FinishSend sends its
+    // tail at once instead of after the peer's delayed acknowledgement.
+    if (!d.http) SetCork(d.socket->Handle(), true);
     ReferencePointer<TCPAsyncOperation> operation = d.socket->BeginSend(parts, count);
     if (!operation->Continue()) {
       d.send_operation = operation;
@@ -261,6 +266,7 @@ void CommunicationThread::Send() {
 
 void CommunicationThread::FinishSend() {
   CommunicationThreadPrivateData& d = *data_;
+  if (!d.http) SetCork(d.socket->Handle(), false);
   d.channels->MarkNewestSent();
   d.sending.Release();
   if (d.close_after_send) {

@@ -70,6 +70,11 @@ bool SetNoDelay(int socket, bool on) {
   return setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) == 0;
 }
 
+bool SetCork(int socket, bool on) {
+  const int value = on ? 1 : 0;
+  return setsockopt(socket, IPPROTO_TCP, TCP_CORK, &value, sizeof value) == 0;
+}
+
 int32_t SelectedEvents(int socket) {
   std::lock_guard<std::mutex> guard(g_selected_lock);
   const auto at = Selected().find(socket);
@@ -83,8 +88,8 @@ int32_t EnumNetworkEvents(int socket) {
                                                                                    : compat::LastSocketError());
   }
   const bool closed = (item.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
-  const int32_t available = BytesAvailable(socket);
-  const bool readable = (item.revents & POLLIN) && (available > 0 || !closed);
+  // After a close, only bytes still waiting make the socket readable.
+  const bool readable = (item.revents & POLLIN) && (!closed || BytesAvailable(socket) > 0);
   const bool writable = (item.revents & POLLOUT) && (SelectedEvents(socket) & kFdWrite) && !closed;
   const int32_t value = (readable ? 1 : 0) | (writable ? 2 : 0) | (closed ? 4 : 0);
   return value == 0 ? 16 : value;

@@ -125,7 +125,9 @@ void TCPAsyncOperation::IssueNextChunk() {
   message.msg_iovlen = chunk_.size();
   ssize_t n;
   do {
-    n = direction_ == kReceive ? recvmsg(socket_, &message, 0) : sendmsg(socket_, &message, MSG_NOSIGNAL);
+    // The chunks of one send leave as full segments: more follows until the last.
+    n = direction_ == kReceive ? recvmsg(socket_, &message, 0)
+                               : sendmsg(socket_, &message, MSG_NOSIGNAL | (done_ + size < total_ ? MSG_MORE : 0));
   } while (n < 0 && errno == EINTR);
   if (n > 0) {
     transferred_ = static_cast<uint32_t>(n);

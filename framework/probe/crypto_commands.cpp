@@ -1,6 +1,11 @@
 // Commands for checksums, pattern search, Base64, GUID texts, digests, the
 // signer and the ciphers. Bytes go in and out as hexadecimal text.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -28,14 +33,44 @@ void PrintWord(uint32_t value) {
   std::cout << text << "\n";
 }
 
+const uint32_t* Crc32TableNamed(const std::string& name) {
+  if (name == "crc32") return Zantor::kCrc32Table.data();
+  if (name == "crc32c") return Zantor::kCrc32cTable.data();
+  throw UsageError("no such checksum: " + name);
+}
+
 // crc32 <crc32|crc32c> <hex> [split]: the table routine from 0xFFFFFFFF, chained at split.
 void Crc32(const Args& args) {
   NeedArgs(args, 2);
-  const uint32_t* table = args[0] == "crc32c" ? Zantor::kCrc32cTable.data() : Zantor::kCrc32Table.data();
+  const uint32_t* table = Crc32TableNamed(args[0]);
   const std::vector<uint8_t> data = FromHex(args[1]);
   const size_t split = args.size() > 2 ? std::min<size_t>(size_t(ToUInt(args[2])), data.size()) : data.size();
   uint32_t crc = Zantor::Crc32Update(data.data(), uint32_t(split), 0xFFFFFFFFu, table);
   crc = Zantor::Crc32Update(data.data() + split, uint32_t(data.size() - split), crc, table);
+  PrintWord(crc);
+}
+
+// crc32-file <crc32|crc32c> <path>: the table routine from 0xFFFFFFFF over the
+// file's bytes, read in blocks of 1 MiB.
+void Crc32File(const Args& args) {
+  NeedArgs(args, 2);
+  const uint32_t* table = Crc32TableNamed(args[0]);
+  const int file = open(args[1].c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) throw UsageError("cannot open " + args[1] + ": " + std::strerror(errno));
+  std::vector<uint8_t> block(1 << 20);
+  uint32_t crc = 0xFFFFFFFFu;
+  for (;;) {
+    const ssize_t n = read(file, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::cerr << "read " << args[1] << ": " << std::strerror(errno) << "\n";
+      close(file);
+      throw ExitCode(1);
+    }
+    if (n == 0) break;
+    crc = Zantor::Crc32Update(block.data(), uint32_t(n), crc, table);
+  }
+  close(file);
   PrintWord(crc);
 }
 
@@ -266,6 +301,7 @@ void Rc4(const Args& args) {
 
 const Command kCommands[] = {
     {"crc32", "<crc32|crc32c> <hex> [split]", Crc32},
+    {"crc32-file", "<crc32|crc32c> <path>", Crc32File},
     {"crc32c-fast", "<hex> [start]", Crc32c},
     {"find-pattern", "<data hex> <pattern hex>", FindPattern},
     {"find-start-code", "<data hex>", FindStartCode},

@@ -88,6 +88,9 @@ std::string Unescape(const std::string& text) {
 std::vector<uint8_t> FromHex(const std::string& text) {
   if (text == "-") return {};
   if (text.size() % 2 != 0) throw UsageError("odd number of hexadecimal digits");
+  if (text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    throw UsageError("not hexadecimal: " + text);
+  }
   std::vector<uint8_t> bytes(text.size() / 2);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(std::stoul(text.substr(2 * i, 2), nullptr, 16));
   return bytes;
@@ -103,6 +106,17 @@ std::string ToHex(const uint8_t* bytes, size_t count) {
 std::string ToHex(const std::vector<uint8_t>& bytes) {
   return ToHex(bytes.data(), bytes.size());
 }
+
+namespace {
+
+// The command's usage line on standard error; exit code 2.
+int BadArguments(const char* program, const Command& command, const char* what) {
+  std::cerr << command.name << ": " << what << "\nusage: " << program << " " << command.name << " " << command.usage
+            << "\n";
+  return 2;
+}
+
+}  // namespace
 
 int RunProbe(const char* program, const char* note, int argc, char** argv) {
   if (argc < 2) {
@@ -133,9 +147,11 @@ int RunProbe(const char* program, const char* note, int argc, char** argv) {
     std::cout.flush();
     return e.Code();
   } catch (const UsageError& e) {
-    std::cerr << command->name << ": " << e.what() << "\nusage: " << program << " " << command->name << " "
-              << command->usage << "\n";
-    return 2;
+    return BadArguments(program, *command, e.what());
+  } catch (const std::invalid_argument& e) {  // a number conversion of an argument
+    return BadArguments(program, *command, e.what());
+  } catch (const std::out_of_range& e) {
+    return BadArguments(program, *command, e.what());
   }
 }
 

@@ -40,6 +40,20 @@ def failure(*args):
     return [fields[0], int(fields[1]), int(fields[2])] + fields[3:]
 
 
+def crc32c(data):
+    """The running value of reflected CRC-32C from 0xFFFFFFFF, not inverted."""
+    table = []
+    for i in range(256):
+        value = i
+        for _ in range(8):
+            value = (value >> 1) ^ 0x82F63B78 if value & 1 else value >> 1
+        table.append(value)
+    crc = 0xFFFFFFFF
+    for byte in data:
+        crc = (crc >> 8) ^ table[(crc ^ byte) & 0xFF]
+    return crc
+
+
 def hx(data):
     return data.hex() if data else "-"
 
@@ -60,6 +74,22 @@ class Checksums(unittest.TestCase):
         self.assertEqual(ok("crc32", "crc32c", hx(b"123456789")), "1cf96d7c")
         self.assertEqual(int(ok("crc32c-fast", hx(b"123456789")), 16) ^ 0xFFFFFFFF, 0xE3069283)
         self.assertEqual(ok("crc32c-fast", "-"), "ffffffff")
+
+    def test_crc32_file_over_large_and_empty_files(self):
+        folder = tempfile.mkdtemp(prefix="halcyra-crc-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        data = random.Random(8).randbytes(3 * 1024 * 1024 + 17)  # blocks, then a short tail
+        path = os.path.join(folder, "data")
+        with open(path, "wb") as f:
+            f.write(data)
+        self.assertEqual(int(ok("crc32-file", "crc32", path), 16), zlib.crc32(data) ^ 0xFFFFFFFF)
+        with open(path, "wb") as f:
+            f.write(data[:100001])
+        self.assertEqual(int(ok("crc32-file", "crc32c", path), 16), crc32c(data[:100001]))
+        open(path, "wb").close()
+        self.assertEqual(ok("crc32-file", "crc32", path), "ffffffff")
+        code, _ = run("crc32-file", "crc32", os.path.join(folder, "missing"))
+        self.assertEqual(code, 2)
 
     def test_pattern_search_at_the_ends(self):
         data = bytes(range(1, 21))
@@ -272,3 +302,37 @@ class Ciphers(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class BadArguments(unittest.TestCase):
+    """Every command answers bad arguments with its usage line and exit code 2."""
+
+    def usage_lines(self):
+        done = subprocess.run([PROBE], capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 2)
+        lines = {}
+        for line in done.stderr.decode().splitlines():
+            if line.startswith("  "):
+                name, _, usage = line.strip().partition(" ")
+                lines[name] = usage
+        self.assertIn("crc32-file", lines)
+        return lines
+
+    def assert_refused(self, *args):
+        done = subprocess.run([PROBE, *args], capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(done.returncode, 2, (args, done.stdout, done.stderr))
+        self.assertIn("usage: zantor-probe %s " % args[0], done.stderr.decode())
+
+    def test_commands_without_their_arguments(self):
+        for name, usage in self.usage_lines().items():
+            # "<x>..." lists may be empty.
+            if usage.startswith("<") and not usage.split(" ")[0].endswith("..."):
+                with self.subTest(name):
+                    self.assert_refused(name)
+
+    def test_malformed_arguments(self):
+        for args in (("crc32", "crc32", "/etc/hostname"), ("crc32", "crc16", "00"), ("crc32-file", "md5", "/dev/null"),
+                     ("crc32c-fast", "00", "zz"), ("crc32c-fast", "0g"), ("find-pattern", "zz", "00"),
+                     ("easter", "x"), ("digest", "md5", "00", "99999999999999999999999")):
+            with self.subTest(args):
+                self.assert_refused(*args)

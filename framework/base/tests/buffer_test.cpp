@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -5,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "compat/event.h"
+#include "compat/wait.h"
 #include "framework/base/buffer.h"
 #include "framework/base/buffer_pool.h"
 
@@ -391,6 +394,72 @@ TEST(BufferPool, KeepsAtMost64Holders) {
   for (int i = 0; i < 70; ++i) holders.push_back(pool->TakeHolder());
   holders.clear();
   EXPECT_EQ(pool->FreeHolders(), 64u);
+}
+
+// A large buffer of capacity 900 KiB, taken and grown.
+Buffer::PtrType LargeBuffer(BufferPool& pool) {
+  Buffer::PtrType buffer = pool.Allocate(0x80000);
+  buffer->Reserve(600 << 10);
+  return buffer;
+}
+
+// A thread keeps the buffer it returned last for itself, counted as free; it
+// gives up that place when it takes again without returning, so a thread
+// that only takes does not hold places of the class.
+TEST(BufferPool, TakingAgainGivesUpTheThreadsPlace) {
+  ReferencePointer<BufferPool> pool = BufferPool::Instance();
+  const std::vector<Buffer::PtrType> earlier = Drain(*pool, BufferPool::kLarge, 0x80000);
+  LargeBuffer(*pool).Release();
+  ASSERT_EQ(pool->FreeBuffers(BufferPool::kLarge), 1u);
+  Buffer::PtrType first = pool->Allocate(0x80000);
+  EXPECT_EQ(first->Capacity(), 921600u);
+  EXPECT_EQ(pool->FreeBuffers(BufferPool::kLarge), 0u);
+  EXPECT_EQ(pool->BytesHeld(BufferPool::kLarge), 0u);
+  Buffer::PtrType second = LargeBuffer(*pool);
+  std::vector<Buffer::PtrType> others;
+  for (int i = 0; i < 4; ++i) others.push_back(LargeBuffer(*pool));
+  const uint64_t live = Buffer::LiveCount();
+  others.clear();
+  EXPECT_EQ(pool->FreeBuffers(BufferPool::kLarge), 4u);
+  EXPECT_EQ(pool->BytesHeld(BufferPool::kLarge), 4u * 921600);
+  EXPECT_EQ(Buffer::LiveCount(), live);
+  first.Release();
+  second.Release();
+  EXPECT_EQ(pool->FreeBuffers(BufferPool::kLarge), 4u);
+  EXPECT_EQ(Buffer::LiveCount(), live - 2);
+}
+
+// Buffers kept by other threads count in the class limits, and those of a
+// thread that ends go to the shared queue, where any thread takes them.
+TEST(BufferPool, OtherThreadsBuffersCountAndOutliveTheirThread) {
+  ReferencePointer<BufferPool> pool = BufferPool::Instance();
+  const std::vector<Buffer::PtrType> earlier = Drain(*pool, BufferPool::kLarge, 0x80000);
+  compat::Event returned(compat::EventReset::kManual, false);
+  compat::Event finish(compat::EventReset::kManual, false);
+  Buffer* kept = nullptr;
+  std::thread other([&] {
+    Buffer::PtrType buffer = LargeBuffer(*pool);
+    kept = buffer.Get();
+    buffer.Release();
+    returned.Set();
+    compat::WaitAny({finish}, compat::kInfinite);
+  });
+  ASSERT_EQ(compat::WaitAny({returned}, 20000), 0);
+  EXPECT_EQ(pool->FreeBuffers(BufferPool::kLarge), 1u);
+  EXPECT_EQ(pool->BytesHeld(BufferPool::kLarge), 921600u);
+  std::vector<Buffer::PtrType> mine;
+  for (int i = 0; i < 5; ++i) mine.push_back(LargeBuffer(*pool));
+  const uint64_t live = Buffer::LiveCount();
+  mine.clear();
+  EXPECT_EQ(pool->FreeBuffers(BufferPool::kLarge), 4u);
+  EXPECT_EQ(Buffer::LiveCount(), live - 2);
+  finish.Set();
+  other.join();
+  EXPECT_EQ(pool->FreeBuffers(BufferPool::kLarge), 4u);
+  std::vector<Buffer*> taken;
+  std::vector<Buffer::PtrType> again = Drain(*pool, BufferPool::kLarge, 0x80000);
+  for (const Buffer::PtrType& buffer : again) taken.push_back(buffer.Get());
+  EXPECT_NE(std::find(taken.begin(), taken.end(), kept), taken.end());
 }
 
 TEST(BufferPool, ConcurrentUseKeepsTheCountLimit) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -59,6 +60,51 @@ TEST(Crc32, CheckValuesSplitsAndEmptyRange) {
     EXPECT_EQ(Crc32Update(digits, n, 0xFFFFFFFFu, kCrc32Table.data()), bytewise) << n;
   }
   EXPECT_EQ(Crc32c(digits, 9, 0xFFFFFFFFu) ^ 0xFFFFFFFFu, 0xE3069283u);
+}
+
+// The former routine: the running value XOR the next little-endian word, four
+// table steps, the last bytes one at a time.
+uint32_t FormerCrc32Update(const void* data, uint32_t length, uint32_t crc, const uint32_t* table) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (length >= 4) {
+    crc ^= uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    for (int i = 0; i < 4; ++i) crc = (crc >> 8) ^ table[crc & 0xFF];
+    p += 4;
+    length -= 4;
+  }
+  while (length-- > 0) crc = (crc >> 8) ^ table[(crc ^ *p++) & 0xFF];
+  return crc;
+}
+
+// 10,000 random ranges of 0 to 70,000 bytes at every alignment, random start
+// values and a random split: the fast routes give the former routine's values.
+TEST(Crc32, FastRoutesGiveTheFormerValues) {
+  std::mt19937 rng(11);
+  const std::vector<uint8_t> data = RandomBytes(rng, 70000 + 64, 256);
+  std::uniform_int_distribution<uint32_t> length_of(0, 70000);
+  int mismatches = 0;
+  for (int i = 0; i < 10000 && mismatches < 5; ++i) {
+    const uint32_t length = length_of(rng);
+    const uint8_t* at = data.data() + rng() % 64;
+    const uint32_t start = i % 3 == 0 ? 0xFFFFFFFFu : uint32_t(rng());
+    const uint32_t split = length == 0 ? 0 : uint32_t(rng() % (length + 1));
+    for (const uint32_t* table : {kCrc32Table.data(), kCrc32cTable.data()}) {
+      const uint32_t former = FormerCrc32Update(at, length, start, table);
+      const uint32_t chained = Crc32Update(at + split, length - split, Crc32Update(at, split, start, table), table);
+      if (Crc32Update(at, length, start, table) != former || chained != former) {
+        ADD_FAILURE() << "length " << length << " start " << start << (table == kCrc32Table.data() ? " crc32" : " crc32c");
+        ++mismatches;
+      }
+    }
+    if (i % 10 == 0) {
+      EXPECT_EQ(Portable().crc32c(at, length, start), FormerCrc32Update(at, length, start, kCrc32cTable.data()));
+    }
+  }
+  // A table of another polynomial takes the byte steps.
+  std::array<uint32_t, 256> other{};
+  for (uint32_t i = 0; i < 256; ++i) other[i] = i * 0x9E3779B9u;
+  EXPECT_EQ(Crc32Update(data.data(), 1001, 0x12345678u, other.data()),
+            FormerCrc32Update(data.data(), 1001, 0x12345678u, other.data()));
 }
 
 TEST(ProcessorDispatch, BothVersionsAgreeAtEveryLengthAndAlignment) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -210,6 +212,42 @@ TEST_F(CommunicationThreadTest, RequestIsAnsweredWithTheExactBytes) {
   EXPECT_EQ(peer->Read(21), Concat({Header(2, 1, 0, 0, 1, 9, -1), {0x01}}));
   EXPECT_TRUE(test_support::WaitUntil(
       [&] { return threads_[0]->ReceivedPackets() == 3 && threads_[0]->SentPackets() == 3; }, kDeadlineMs));
+}
+
+// Every packet leaves at once: the tail of a 64 KiB answer does not wait for
+// the peer's delayed acknowledgement, which would cost at least 40 ms each time.
+TEST_F(CommunicationThreadTest, LargeAnswersDoNotWaitForTheAcknowledgement) {
+  auto peer = Connect();
+  const int on = 1;
+  ASSERT_EQ(setsockopt(peer->Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on), 0);
+  const Bytes payload(65536, 0x5A);
+  const Bytes request = Concat({Header(1, 1, 0, 0, 65536, 7, -1), payload});
+  const Bytes answer_head = Header(2, 1, 0, 0, 65537, 7, -1);
+  // The peer reads nothing before the whole answer is there, so no read of
+  // its own makes its TCP acknowledge early.
+  const int whole = static_cast<int>(answer_head.size() + 1 + payload.size());
+  const int room = 1 << 20;
+  ASSERT_EQ(setsockopt(peer->Fd(), SOL_SOCKET, SO_RCVBUF, &room, sizeof room), 0);
+  ASSERT_EQ(setsockopt(peer->Fd(), SOL_SOCKET, SO_RCVLOWAT, &whole, sizeof whole), 0);
+  std::vector<double> milliseconds;
+  for (int i = 0; i < 21; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    peer->Write(request);
+    pollfd item{peer->Fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&item, 1, kDeadlineMs), 1);
+    Bytes answer(whole);
+    ASSERT_EQ(recv(peer->Fd(), answer.data(), answer.size(), MSG_WAITALL), whole);
+    milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    ASSERT_TRUE(std::equal(answer_head.begin(), answer_head.end(), answer.begin()));
+  }
+  std::nth_element(milliseconds.begin(), milliseconds.begin() + 10, milliseconds.end());
+  EXPECT_LT(milliseconds[10], 20.0);
+  // Nagle's algorithm stays on for the packet socket.
+  const int server = threads_[0]->GetConnectionState()->GetSocketReference()->GetSocket()->Handle();
+  int value = -1;
+  socklen_t size = sizeof value;
+  ASSERT_EQ(getsockopt(server, IPPROTO_TCP, TCP_NODELAY, &value, &size), 0);
+  EXPECT_EQ(value, 0);
 }
 
 TEST_F(CommunicationThreadTest, OneWayPacketBringsTheAcknowledgementFirst) {
