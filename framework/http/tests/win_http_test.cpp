@@ -252,6 +252,21 @@ TEST(WinHttpRequest, UndelimitedDataIsHandedOutBeyondTheLimit) {
   EXPECT_EQ(joined.substr(joined.size() - 6), "|tail|");
 }
 
+TEST(WinHttpClient, PostThatSendsNothingIsNoSuccess) {
+  WinHttpClient::PtrType unconnected(new WinHttpClient);
+  EXPECT_NE(unconnected->Post("/tunnel", {'a'}), 0);
+
+  int closed_port;
+  {
+    CannedHttpServer gone({{{""}}});
+    closed_port = gone.Port();
+  }
+  WinHttpClient::PtrType refused(new WinHttpClient);
+  refused->Connect(u"127.0.0.1", u"", {}, false, closed_port);
+  EXPECT_EQ(refused->Post("/tunnel", {'a'}), 10061);  // WSAECONNREFUSED
+  EXPECT_FALSE(refused->Request()->Sent());
+}
+
 // Collects the events of a streaming client; can stop reading after the first chunk.
 class RecordingStream : public WinHttpStreamingClient {
  public:
