@@ -38,7 +38,9 @@ int32_t ParseStatus(std::string_view line) {
 }  // namespace
 
 void HttpResponseHead::AddLine(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  // One line end: LF or CR LF.
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
     Clear();
     status_line_ = line;
