@@ -193,7 +193,7 @@ TEST_P(BlockedWriterTest, IsReleased) {
   EXPECT_EQ(queue->SendQueue().Dropped(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByReaderOrClose, BlockedWriterTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ByReaderOrClose, BlockedWriterTest, ::testing::Bool(), ::testing::PrintToStringParamName());
 
 TEST(BufferQueueTest, ClosedQueueWithoutAlwaysAcceptRefusesAndReleasesWriters) {
   auto queue = NewQueue(NewState());
