@@ -5,8 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . ./cmake/install-packages.sh
 halcyra_install_packages
-cmake -S . -B build -G Ninja
-cmake --build build
+halcyra_build
 
 root="$(pwd)/var"
 export HALCYRA_REGISTRY="$root/registry"

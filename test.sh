@@ -4,8 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . ./cmake/install-packages.sh
 halcyra_install_packages
-# A test build: -O1 and no debug information compile in two thirds of the time.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_DEBUG_INFO=OFF
-cmake --build build -j "$(nproc)"
+halcyra_build
 cd build
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+status=0
+ctest --output-on-failure -j "$(nproc)" --timeout 600 --output-junit "$PWD/Testing/ctest-report.xml" || status=$?
+python3 ../cmake/skip_reasons.py Testing/ctest-report.xml
+exit $status

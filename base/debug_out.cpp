@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/debug_out_internal.h"
+#include "base/debug_prompt.h"
 #include "base/exception.h"
 #include "base/format_string.h"
 #include "compat/debug_pipe.h"
@@ -109,20 +110,49 @@ void WriteEventLog(int32_t event_type, std::string text) {
   ReportEventSource(event_type, text);
 }
 
+// The whole text of a format (the console is not cut).
+std::string FormatWhole(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int length = vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (length < 0) throw std::runtime_error("format failed");
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  vsnprintf(text.data(), text.size(), format, args);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+// A line ends with a line feed; a text already ending with one (or with a
+// carriage return, which rewrites its own line) stays as it is. Prompts are
+// written without one.
+enum class LineEnd { kEnsure, kNone };
+
+void EndLine(std::string& text, LineEnd end) {
+  if (end == LineEnd::kEnsure && !text.empty() && text.back() != '\n' && text.back() != '\r') text += '\n';
+}
+
 // Caller holds the output lock.
-void WriteToDestination(int32_t destination, int32_t event_type, const char* format, va_list args) {
+void WriteToDestination(int32_t destination, int32_t event_type, LineEnd end, const char* format, va_list args) {
+  std::string text;
   switch (destination) {
     case DEBUGOUT_DEST_CONSOLE:
-      vfprintf(stdout, format, args);
+      text = FormatWhole(format, args);
+      EndLine(text, end);
+      fputs(text.c_str(), stdout);
       fflush(stdout);
       break;
     case DEBUGOUT_DEST_DEBUGGER:
-      WriteToDebugger(FormatCut(format, args).c_str());
+      text = FormatCut(format, args);
+      EndLine(text, end);
+      WriteToDebugger(text.c_str());
       break;
     case DEBUGOUT_DEST_RESERVED:
       throw std::runtime_error("NOT YET IMPLEMENTED...");
     case DEBUGOUT_DEST_PIPE:
-      compat::SendDebugPipeLine(FormatCut(format, args));
+      text = FormatCut(format, args);
+      EndLine(text, end);
+      compat::SendDebugPipeLine(text);
       break;
     case DEBUGOUT_DEST_NONE:
       break;
@@ -138,7 +168,7 @@ void WriteToDestination(int32_t destination, int32_t event_type, const char* for
 
 // One line at a level. prefix (or nullptr) goes before the format; color < 0
 // means no console colour.
-void WriteLevel(int32_t level, const char* prefix, int32_t color, const char* format, va_list args) {
+void WriteLevel(int32_t level, const char* prefix, int32_t color, LineEnd end, const char* format, va_list args) {
   if ((DebugOutLevelMask.load(std::memory_order_relaxed) & level) == 0 || format == nullptr) return;
   try {
     OutputLock lock;
@@ -148,9 +178,9 @@ void WriteLevel(int32_t level, const char* prefix, int32_t color, const char* fo
     try {
       if (prefix != nullptr) {
         std::string full_format = std::string(prefix) + format;
-        WriteToDestination(destination, DEBUGOUT_EVENT_ERROR, full_format.c_str(), args);
+        WriteToDestination(destination, DEBUGOUT_EVENT_ERROR, end, full_format.c_str(), args);
       } else {
-        WriteToDestination(destination, DEBUGOUT_EVENT_ERROR, format, args);
+        WriteToDestination(destination, DEBUGOUT_EVENT_ERROR, end, format, args);
       }
     } catch (...) {
       // A failing destination loses the line; the caller is never disturbed.
@@ -165,27 +195,29 @@ void WriteLevel(int32_t level, const char* prefix, int32_t color, const char* fo
 
 }  // namespace
 
-#define DEBUGOUT_LEVEL_BODY(level, prefix, color) \
-  va_list args;                                   \
-  va_start(args, format);                         \
-  WriteLevel(level, prefix, color, format, args); \
+#define DEBUGOUT_LEVEL_BODY(level, prefix, color, end) \
+  va_list args;                                        \
+  va_start(args, format);                              \
+  WriteLevel(level, prefix, color, end, format, args); \
   va_end(args)
 
-void DebugOut(const char* format, ...) { DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_GENERAL, nullptr, -1); }
+void DebugOut(const char* format, ...) { DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_GENERAL, nullptr, -1, LineEnd::kEnsure); }
 
-void DebugOutTrace(const char* format, ...) { DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_TRACE, nullptr, -1); }
+void DebugOutTrace(const char* format, ...) { DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_TRACE, nullptr, -1, LineEnd::kEnsure); }
 
 void DebugOutColor(int32_t color, const char* format, ...) {
-  DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_COLOR, nullptr, color & 7);
+  DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_COLOR, nullptr, color & 7, LineEnd::kEnsure);
 }
 
-void DebugOutError(const char* format, ...) { DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_ERROR, kErrorPrefix, kErrorColor); }
+void DebugOutError(const char* format, ...) { DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_ERROR, kErrorPrefix, kErrorColor, LineEnd::kEnsure); }
 
 void DebugOutWarning(const char* format, ...) {
-  DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_WARNING, kWarningPrefix, kWarningColor);
+  DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_WARNING, kWarningPrefix, kWarningColor, LineEnd::kEnsure);
 }
 
-void DebugOutNotice(const char* format, ...) { DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_NOTICE, nullptr, -1); }
+void DebugOutNotice(const char* format, ...) { DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_NOTICE, nullptr, -1, LineEnd::kEnsure); }
+
+void DebugOutPrompt(const char* format, ...) { DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_NOTICE, nullptr, -1, LineEnd::kNone); }
 
 #undef DEBUGOUT_LEVEL_BODY
 
@@ -195,7 +227,7 @@ void DebugOutEventLog(int32_t event_type, const char* format, ...) {
   va_start(args, format);
   try {
     OutputLock lock;
-    WriteToDestination(DEBUGOUT_DEST_EVENTLOG, event_type, format, args);
+    WriteToDestination(DEBUGOUT_DEST_EVENTLOG, event_type, LineEnd::kNone, format, args);
   } catch (...) {
   }
   va_end(args);

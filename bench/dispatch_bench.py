@@ -398,13 +398,16 @@ def free_port():
         return probe.getsockname()[1]
 
 
+REDIS_MISSING = "redis-server is not installed: apt-get install -y redis-server"
+
+
 class Redis:
     """redis-server with a publisher and subscribers to one channel."""
 
     def __init__(self, folder, receivers, payload):
         binary = shutil.which("redis-server")
         if binary is None:
-            raise RuntimeError("redis-server is not installed (apt-get install -y redis-server)")
+            raise RuntimeError(REDIS_MISSING)
         port = free_port()
         self.process = subprocess.Popen([binary, "--bind", "127.0.0.1", "--port", str(port), "--save", "",
                                          "--appendonly", "no", "--dir", folder, "--client-output-buffer-limit",
@@ -469,6 +472,9 @@ def body():
     args = options()
     if not os.access(SERVER, os.X_OK):
         print("no TaviServer at %s (set HALCYRA_BIN_DIR)" % SERVER)
+        return 2
+    if args.only in ("both", "redis") and shutil.which("redis-server") is None:
+        print(REDIS_MISSING + " (or run with --only server)")
         return 2
     most = max(args.receivers)
     print("%d-byte actions, %d per burst, at most %d in flight, %d round(s); steady %d/s for %.1f s"

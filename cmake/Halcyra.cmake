@@ -8,10 +8,21 @@ function(halcyra_test_flags target)
   endif()
 endfunction()
 
-# halcyra_gtest(<name> LIBS <libs...> [SOURCES <files...>])
+# halcyra_gtest(<name> LIBS <libs...> [SOURCES <files...>] [TEST_FILTER <filter>] [NAMED_PARAMETERS])
 # One GoogleTest program per library: every tests/*.cpp beside the library's sources.
+# TEST_FILTER: a --gtest_filter expression for the tests CTest lists (tests
+# that only a script can run, against what it starts, are left to that script).
+# NAMED_PARAMETERS: the parameterised tests name their cases (a name generator),
+# so CTest takes those names rather than the printed parameter values.
 function(halcyra_gtest name)
-  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "NAMED_PARAMETERS" "TEST_FILTER" "LIBS;SOURCES" ${ARGN})
+  set(filter "")
+  if(ARG_TEST_FILTER)
+    set(filter TEST_FILTER "${ARG_TEST_FILTER}")
+  endif()
+  if(ARG_NAMED_PARAMETERS)
+    list(APPEND filter NO_PRETTY_VALUES)
+  endif()
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
@@ -32,7 +43,7 @@ function(halcyra_gtest name)
     halcyra_test_flags(halcyra_test_pch)
   endif()
   target_precompile_headers(${name} REUSE_FROM halcyra_test_pch)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${filter}
     PROPERTIES ENVIRONMENT "HALCYRA_BIN_DIR=${PROJECT_BINARY_DIR}/bin;HALCYRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 

@@ -1,4 +1,5 @@
-# Sourced by test.sh and run.sh: installs the Debian packages the build needs.
+# Sourced by test.sh and run.sh: installs the Debian packages the build needs
+# and builds build/ the same way for both.
 HALCYRA_PACKAGES=(build-essential cmake ninja-build python3 libgtest-dev libgmock-dev
                   zlib1g-dev libboost-regex-dev libssl-dev openssl socat iproute2 libxml2-utils clang libclang-rt-dev
                   libfribidi-dev libkrb5-dev gss-ntlmssp gss-ntlmssp-dev curl libcurl4-openssl-dev)
@@ -15,4 +16,12 @@ halcyra_install_packages() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+}
+
+# One build configuration for test.sh and run.sh, so that neither rebuilds the
+# other's work: -O1 without debug information compiles in two thirds of the
+# time (configure build/ with -DHALCYRA_DEBUG_INFO=ON by hand for a build to debug).
+halcyra_build() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_DEBUG_INFO=OFF
+  cmake --build build -j "$(nproc)"
 }

@@ -78,7 +78,7 @@ for i in "${!targets[@]}"; do
   t="${targets[$i]}"
   wait "${pids[$i]}" 2>/dev/null
   if grep -q "^Done " "$out/$t.log" && ! grep -qE "ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:" "$out/$t.log"; then
-    echo "ok   $t: $(grep -E '^#[0-9]+.*DONE' "$out/$t.log" | tail -1)"
+    echo "ok   $t: $(grep -oE '#[0-9]+[[:space:]]+DONE.*' "$out/$t.log" | tail -1)"
   else
     echo "FAIL $t (log $out/$t.log, inputs $out/crashes/$t/)"
     tail -40 "$out/$t.log"

@@ -127,7 +127,7 @@ bool TParseArabic::ToDisplayOrder(const std::string& logical, std::string& visua
   std::string wide;
   if (!Convert("UTF-32LE", "CP1256", logical.data(), logical.size(), wide, 1, false) ||
       wide.size() != logical.size() * 4) {
-    DebugLine("ARABIC: cannot convert from CP 1256 to UNICODE\r\n");
+    DebugLine("ARABIC: cannot convert from CP 1256 to UNICODE\n");
     return false;
   }
   const auto len = static_cast<FriBidiStrIndex>(logical.size());
@@ -167,14 +167,14 @@ bool TParseArabic::ToDisplayOrder(const std::string& logical, std::string& visua
         for (int k = 0; k < 4; ++k) back += static_cast<char>((c >> (8 * k)) & 0xFF);
       if (!Convert("CP1256", "UTF-32LE", back.data(), back.size(), visual, 4, true) ||
           visual.size() != logical.size()) {
-        DebugLine("ARABIC: cannot convert from UNICODE to CP 1256\r\n");
+        DebugLine("ARABIC: cannot convert from UNICODE to CP 1256\n");
         return false;
       }
       return true;
     }
   }
   if (!ok) {
-    DebugLine("ARABIC: cannot put string in display order\r\n");
+    DebugLine("ARABIC: cannot put string in display order\n");
     return false;
   }
   visual.clear();

@@ -283,6 +283,7 @@ bool CBlockMessageQueue::WaitForMessage(CTaviMessage*& message, int64_t& recipie
     return WorthLooking(*this, m_count, m_timeoutChanged, m_entries, &CBlockMessageQueue::ResetSignal);
   });
   CAutoLock<CBlockMessageQueue> lock(*this);
+  m_timeoutChanged.store(false);  // the next wait takes the time-out in force
   if (m_entries.Empty()) {
     ResetSignal();
     return false;
@@ -299,7 +300,10 @@ bool CBlockMessageQueue::WaitForMessage(CTaviMessage*& message, int64_t& recipie
 
 void CBlockMessageQueue::ResetSignal() {
   m_signalled = false;
-  m_event.Reset();
+  // A changed time-out keeps the event set until the consumer takes it in: a
+  // serve that empties the queue meanwhile must not swallow the wake-up of a
+  // consumer still waiting with the old (perhaps infinite) time-out.
+  if (!m_timeoutChanged.load()) m_event.Reset();
 }
 
 int32_t CBlockMessageQueue::Clear() {
@@ -414,6 +418,8 @@ void CBlockMessageQueue::SetWaitTimeout(int32_t milliseconds) {
                                                : milliseconds;
   }
   if (m_wait_timeout.exchange(timeout) != timeout) {
+    // Under the lock, which every reset of the event holds.
+    CAutoLock<CBlockMessageQueue> lock(*this);
     m_timeoutChanged.store(true);
     m_event.Set();
   }

@@ -4,11 +4,18 @@
 #include "base/exception.h"
 #include "base/command_telegrams.h"
 #include "base/handshake_records.h"
+#include "base/ip_connection.h"
 #include "base/qsmii_buf.h"
 #include "base/telegram_frame.h"
 #include "procapi/async_command_list.h"
 #include "procapi/buffer_pool.h"
 #include "procapi/internet_client.h"
+
+namespace {
+
+const char kDisconnectedText[] = "\n>>> MESSAGE CLIENT DISCONNECTED <<<\n\n\n";
+
+}  // namespace
 
 CAsyncClientMessageThread::CAsyncClientMessageThread(CInternetClient* connection, CAsyncCommandList* commands)
     : CSocketListThread(true), m_connection(connection), m_commands(commands)
@@ -153,11 +160,21 @@ void CAsyncClientMessageThread::Execute()
             } else if (code == RECEIVE_TIMEOUT) {
                 DebugOutNotice("MESSAGE CLIENT TIMEOUT\n");
             } else if (code == RECEIVE_DISCONNECTED) {
-                DebugOutNotice("\n>>> MESSAGE CLIENT DISCONNECTED <<<\n\n\n");
+                DebugOutNotice(kDisconnectedText);
                 OnDisconnect();
                 running = false;
             }
         }
+    } catch (const CConnectionFailure& error) {
+        // The peer closing its end, or our own disconnect closing it, is an
+        // ordinary end of the connection; other socket errors are failures.
+        if (error.Error() == telegram::kErrorClosed || IsStopRequested())
+            DebugOutNotice(kDisconnectedText);
+        else
+            DebugOutNotice("EXCEPTION IN MESSAGE THREAD: %s\n", error.Message());
+        m_connection->TcpDisconnect();
+        OnDisconnect();
+        AbortAsyncCommands();
     } catch (const EException& error) {
         DebugOutNotice("EXCEPTION IN MESSAGE THREAD: %s\n", error.Message());
         m_connection->TcpDisconnect();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/debug_out.h"
+#include "base/debug_prompt.h"
 #include "compat/wait.h"
 #include "base/multi_lock.h"
 #include "server/bridges/redirect_resources.h"
@@ -22,12 +23,18 @@
 
 namespace {
 
+// Both menus name every key taken in their state.
+#define KEYB_COMMON_KEYS                                                                    \
+  "Press D to print the resource redirections\nPress N to read the video routing options " \
+  "again\nPress T to print the queue statistics\nPress V to print the version\n"
 const char kMenuNotRunning[] =
     "\nPress C to create a new database\nPress A to attach to an existing other database (and make it the current "
-    "one)\nPress R to remove the current database\nPress S to start the current database\nPress Q to quit\n\n";
+    "one)\nPress R to remove the current database\nPress S to start the current database\n" KEYB_COMMON_KEYS
+    "Press Q to quit\n\n";
 const char kMenuRunning[] =
-    "\nPress S to stop the DBE\nPress R to print the video routing table\nPress D to print the resource "
-    "redirections\nPress Q to quit\n\n";
+    "\nPress S to stop the DBE\nPress R to print the video routing table\n" KEYB_COMMON_KEYS
+    "Press H or ? to print this menu\nPress Q to quit\n\n";
+#undef KEYB_COMMON_KEYS
 
 // Keys from a terminal (raw mode while the reader lives) or from a pipe.
 class CKeyReader {
@@ -84,14 +91,14 @@ class CKeyReader {
       }
       buffer[length++] = key;
       buffer[length] = '\0';
-      if (echo) DebugOutNotice("%c", key);
+      if (echo) DebugOutPrompt("%c", key);
     }
     if (echo) DebugOutNotice("\n");
   }
 
   // Asks the question; true when the answer is y or Y.
   bool Confirm(const char* question, bool& stop) {
-    DebugOutNotice("%s", question);
+    DebugOutPrompt("%s", question);
     const char answer = ReadKey(stop);
     DebugOutNotice("\n");
     return !stop && (answer == 'y' || answer == 'Y');
@@ -119,10 +126,10 @@ void CreateDatabase(CKeyReader& reader, CTaviServer* server, bool& stop) {
   char folder[kFolderAnswerSize];
   char size_text[64];
   DebugOutNotice("Create Halcyra database\n");
-  DebugOutNotice("Enter database folder      : ");
+  DebugOutPrompt("Enter database folder      : ");
   reader.ReadLine(folder, sizeof folder, stop, false, true);
   if (stop) return;
-  DebugOutNotice("Enter size of database <MB>: ");
+  DebugOutPrompt("Enter size of database <MB>: ");
   reader.ReadLine(size_text, sizeof size_text, stop, true, true);
   if (stop) return;
   const long size = strtol(size_text, nullptr, 10);
@@ -141,7 +148,7 @@ void CreateDatabase(CKeyReader& reader, CTaviServer* server, bool& stop) {
 void AttachDatabase(CKeyReader& reader, CTaviServer* server, bool& stop) {
   char folder[kFolderAnswerSize];
   DebugOutNotice("Attach to existing Halcyra database\n");
-  DebugOutNotice("Enter database folder to attach to : ");
+  DebugOutPrompt("Enter database folder to attach to : ");
   reader.ReadLine(folder, sizeof folder, stop, false, true);
   if (stop) return;
   CServerDatabaseObjectRef* database = DatabaseObject(server);
@@ -281,7 +288,7 @@ void CKeyboardThread::Execute() {
   try {
     KeybHandlerFunc(m_context);
   } catch (...) {
-    fputs("** Win32 exception in keyboard handler, terminate", stderr);
+    fputs("** Win32 exception in keyboard handler, terminate\n", stderr);
     fflush(stderr);
   }
 }

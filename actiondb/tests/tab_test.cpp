@@ -173,7 +173,9 @@ TEST_F(TabTest, LocateFindsTheEntryTheWalkOverThePageListFinds) {
         const bool hit = actions.Locate(mode, key, *page, &position);
         const int32_t expected = walk(actions.Entries(), mode, key);
         ASSERT_EQ(position.Entry, expected) << table << ": mode " << mode << " key " << key;
-        if (expected < 0) ASSERT_FALSE(hit);
+        if (expected < 0) {
+          ASSERT_FALSE(hit);
+        }
       }
     }
   };

@@ -1,4 +1,5 @@
 #include "base/debug_out.h"
+#include "base/debug_prompt.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -157,11 +158,38 @@ TEST_F(DebugOutTest, LongLinesAreCutOnTheDebuggerWithoutSplittingACharacter) {
   text += "\xc3\xa9";  // one two-byte character across the 1023-byte limit
   text += "tail";
   Seen seen = Observe([&] { DebugOut("%s", text.c_str()); });
-  EXPECT_EQ(seen.err, std::string(1022, 'a'));
+  EXPECT_EQ(seen.err, std::string(1022, 'a') + "\n");
 
   SetDebugOutputDestination(DEBUGOUT_LEVEL_GENERAL, DEBUGOUT_DEST_CONSOLE);
   seen = Observe([&] { DebugOut("%s", text.c_str()); });
-  EXPECT_EQ(seen.out, text);  // the console is not cut
+  EXPECT_EQ(seen.out, text + "\n");  // the console is not cut
+}
+
+// Every line ends where it should, on each destination that writes lines: a
+// text without its line feed gets one, so that the next line does not run on.
+TEST_F(DebugOutTest, LinesWithoutTheirEndGetOneAndPromptsStayOpen) {
+  DebugOutLevelMask = 0xFF;
+  for (int32_t destination : {DEBUGOUT_DEST_CONSOLE, DEBUGOUT_DEST_DEBUGGER}) {
+    SetDebugOutputDestination(0, destination);
+    Seen seen = Observe([] {
+      DebugOutTrace("Unknown user on login of %s", "IO1");
+      DebugOutNotice("ACCESS DENIED - SERVER THREAD STOPPED");
+      DebugOutError("ends %s\n", "already");
+      DebugOutWarning("two\nlines");
+      DebugOutNotice("%s", "");
+      DebugOutNotice("SLEEPING 00 MINUTE(S) 05 SECOND(S)\r");
+      DebugOutPrompt("Quit ? <y/n> ");
+      DebugOutPrompt("%c", 'y');
+      DebugOutNotice("\n");
+    });
+    const std::string expected =
+        "Unknown user on login of IO1\nACCESS DENIED - SERVER THREAD STOPPED\n### ERROR: ends already\n"
+        "### WARNING: two\nlines\nSLEEPING 00 MINUTE(S) 05 SECOND(S)\rQuit ? <y/n> y\n";
+    EXPECT_EQ(destination == DEBUGOUT_DEST_CONSOLE ? seen.out : seen.err, expected) << destination;
+  }
+  SetDebugOutputDestination(DEBUGOUT_LEVEL_NOTICE, DEBUGOUT_DEST_PIPE);
+  Seen seen = Observe([] { DebugOutNotice("CONNECTION TO MESSAGE CLIENT LOST"); }, Datagrams::kPipe);
+  EXPECT_EQ(seen.pipe, std::string("CONNECTION TO MESSAGE CLIENT LOST\n") + '\0');
 }
 
 TEST_F(DebugOutTest, EventLogIgnoresTheMaskAndCarriesTheEventType) {

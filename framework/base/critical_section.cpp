@@ -34,7 +34,7 @@ bool CriticalSection::TryEnter() {
 
 void CriticalSection::Leave() {
   if (owner_.load(std::memory_order_relaxed) != std::this_thread::get_id() || depth_ == 0) {
-    std::fputs("CriticalSection left by a thread that does not hold it\r\n", stderr);
+    std::fputs("CriticalSection left by a thread that does not hold it\n", stderr);
     std::abort();
   }
   if (--depth_ != 0) return;

@@ -27,9 +27,8 @@ void StaticOutput(const std::u16string& text) {
   if (CurrentDeliverable().static_output == StaticOutputForm::kOverride) {
     const std::string banner = kStaticOutputOverride;
     const std::string bytes = WideToUtf8(text);
-    OutputDebugText(banner);
-    OutputDebugText(bytes);
     const std::string both = banner + bytes;
+    OutputDebugText(both);
     for (size_t at = 0; at < both.size();) {
       const ssize_t n = write(STDOUT_FILENO, both.data() + at, both.size() - at);
       if (n <= 0) break;
@@ -37,8 +36,7 @@ void StaticOutput(const std::u16string& text) {
     }
     return;
   }
-  OutputDebugText(std::u16string_view(u"STATOUT: "));
-  if (!text.empty()) OutputDebugText(text);
+  OutputDebugText(u"STATOUT: " + text);
 }
 
 }  // namespace

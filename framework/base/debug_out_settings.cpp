@@ -42,6 +42,15 @@ SystemTime LocalNow() {
   return s;
 }
 
+// The debugger output is line by line: a final CR LF becomes LF, a missing line end is added.
+std::string DebuggerLine(std::string_view text) {
+  if (text.empty()) return {};
+  std::string line(text);
+  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.erase(line.size() - 2, 1);
+  if (line.back() != '\n') line += '\n';
+  return line;
+}
+
 // Anchors the module that holds the framework's code.
 void FrameworkAnchor() {}
 
@@ -57,7 +66,7 @@ bool DebugOutLevelPasses(DebugOutLevel level, int32_t limit) {
 }
 
 void OutputDebugText(std::string_view text) {
-  LineWriter::Shared().WriteNow(STDERR_FILENO, text);
+  LineWriter::Shared().WriteNow(STDERR_FILENO, DebuggerLine(text));
 }
 
 void OutputDebugText(std::u16string_view text) {
@@ -65,7 +74,7 @@ void OutputDebugText(std::u16string_view text) {
 }
 
 void QueueDebugText(std::u16string_view text) {
-  LineWriter::Shared().Write(STDERR_FILENO, WideToUtf8(text));
+  LineWriter::Shared().Write(STDERR_FILENO, DebuggerLine(WideToUtf8(text)));
 }
 
 DebugOutSettings DebugOutSettings::Read() {

@@ -22,8 +22,9 @@ const char* DebugOutLevelName(DebugOutLevel level);
 // L + 1 <= limit, unsigned.
 bool DebugOutLevelPasses(DebugOutLevel level, int32_t limit);
 
-// Writes text to the debugger output (standard error), UTF-8, as given, after
-// the lines queued before it; returns when it is written.
+// Writes text to the debugger output (standard error), UTF-8, as one line after
+// the lines queued before it; returns when it is written. The line ends with a
+// line feed: one is added when missing, a final CR LF becomes LF.
 void OutputDebugText(std::string_view text);
 void OutputDebugText(std::u16string_view text);
 // The same text for the module's LineWriter to write.

@@ -97,7 +97,7 @@ void AppendDebugLineUtf8(const DebugLineRecord& record, std::u16string_view text
   out.append(digits, std::to_chars(digits, digits + sizeof digits, record.thread_id).ptr);
   out += "] ";
   AppendWideAsUtf8(text, out);
-  out += "\r\n";
+  out += '\n';
 }
 
 std::u16string FormatDebugLine(const DebugLineRecord& record, std::u16string_view text) {
@@ -108,7 +108,7 @@ std::u16string FormatDebugLine(const DebugLineRecord& record, std::u16string_vie
   line += AnsiToWide(std::to_string(record.thread_id));
   line += u"] ";
   line += text;
-  line += u"\r\n";
+  line += u'\n';
   return line;
 }
 

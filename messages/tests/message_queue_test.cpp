@@ -702,6 +702,24 @@ bool Flush(CBlockMessageQueue& queue) {
   return false;
 }
 
+// The consumer waits with the old time-out (infinite: pings off) when a new
+// one comes; a producer's serve that empties the queue before the consumer ran
+// must leave the wake-up set, or the consumer sleeps on and never pings.
+TEST_F(MessageQueueTest, AServeKeepsTheWakeUpOfAChangedTimeOut) {
+  CBlockMessageQueue queue("x");
+  ServedConsumer consumer;
+  queue.SetDirectConsumer(&consumer);
+  queue.SetWaitTimeout(200);
+  queue.AddMessageQuietly(TaggedAction(1), 0);
+  EXPECT_TRUE(Flush(queue));
+  EXPECT_EQ(consumer.delivered, (std::vector<int32_t>{1}));
+  EXPECT_TRUE(queue.GetEvent().IsSet()) << "the change still wakes the consumer";
+  queue.WaitReady();  // the consumer takes the change in (and waits out the new time-out once)
+  queue.AddMessageQuietly(TaggedAction(2), 0);
+  EXPECT_TRUE(Flush(queue));
+  EXPECT_FALSE(queue.GetEvent().IsSet()) << "once taken in, a serve resets the event again";
+}
+
 TEST_F(MessageQueueTest, AnIdleConsumerIsServedOnTheProducersThreadWhenFewActionsWait) {
   CBlockMessageQueue queue("x");
   ServedConsumer consumer;

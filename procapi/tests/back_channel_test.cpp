@@ -137,6 +137,32 @@ TEST_F(BackChannel, PeerDisconnectEndsTheThreadOnce)
     EXPECT_EQ(fake.Recv("back", 5), "closed");
 }
 
+// The peer closing the back channel is an ordinary end and logged as the
+// disconnect; a reset stays an exception.
+TEST_F(BackChannel, PeerCloseIsLoggedAsDisconnectAndAResetAsException)
+{
+    struct Case {
+        const char* how;
+        const char* logged;
+        const char* not_logged;
+    };
+    for (const Case& c : {Case{"close", ">>> MESSAGE CLIENT DISCONNECTED <<<", "EXCEPTION IN MESSAGE THREAD"},
+                          Case{"reset", "EXCEPTION IN MESSAGE THREAD: WSOCK RECEIVE DATA FAILED",
+                               ">>> MESSAGE CLIENT DISCONNECTED <<<"}}) {
+        SCOPED_TRACE(c.how);
+        if (connection == nullptr) SetUp();
+        LogCapture::Instance().Clear();
+        TTestBackThread* back = connection->Back();
+        ASSERT_EQ(fake.Ask(std::string(c.how) + " back"), "ok");
+        ASSERT_TRUE(back->GetEndedEvent().Wait(5000));
+        EXPECT_EQ(back->disconnects.load(), 1);
+        EXPECT_TRUE(LogCapture::Instance().WaitFor(c.logged));
+        EXPECT_FALSE(LogCapture::Instance().Contains(c.not_logged));
+        TearDown();
+        connection.reset();
+    }
+}
+
 // Disconnect: the back thread ends, the main channel sends its disconnect.
 TEST_F(BackChannel, DisconnectStopsTheBackThread)
 {

@@ -145,6 +145,13 @@ class Channel:
         except (OSError, AttributeError):
             return False
 
+    def reset(self):
+        """Closes with a reset instead of the orderly close."""
+        if self.conn is not None:
+            self.conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.conn.close()
+            self.conn = None
+
     def close(self):
         if self.conn is not None:
             try:
@@ -230,6 +237,9 @@ def main():
             answer = "ok" if channel.send(b"".join(field(token) for token in words[2:])) else "closed"
         elif command == "close":
             channel.close()
+            answer = "ok"
+        elif command == "reset":
+            channel.reset()
             answer = "ok"
         elif command == "sync":
             answer = sync(channel, int(words[2]), int(words[3]), int(words[4]))

@@ -34,8 +34,9 @@ TTaviRedundandClient* PairClient()
     }();
     setenv("HALCYRA_REGISTRY", folder.c_str(), 1);
     compat::RegistryKey key;
-    EXPECT_EQ(compat::RegistryKey::Create(compat::RegistryHive::kLocalMachine,
-                                          std::string(CLUSTERS_REGISTRY_KEY) + "pair", &key),
+    std::string path(CLUSTERS_REGISTRY_KEY);  // a named string: gcc 12 warns about the temporary of operator+
+    path += "pair";
+    EXPECT_EQ(compat::RegistryKey::Create(compat::RegistryHive::kLocalMachine, path, &key),
               compat::RegistryStatus::kOk);
     key.WriteString("Entry1", "192.0.2.1");
     key.WriteString("Entry2", "127.0.0.1");

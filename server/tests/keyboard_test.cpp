@@ -93,7 +93,9 @@ TEST_F(KeyboardTest, DatabaseCommandsWhileTheDatabaseDoesNotRun) {
   EXPECT_TRUE(Printed("FEATURES:         MULTI USER LOGIN\n                  MESSAGE PROCESSING\n"));
   EXPECT_TRUE(Printed("\nPress C to create a new database\nPress A to attach to an existing other database "
                       "(and make it the current one)\nPress R to remove the current database\nPress S to start "
-                      "the current database\nPress Q to quit\n\n"));
+                      "the current database\nPress D to print the resource redirections\nPress N to read the "
+                      "video routing options again\nPress T to print the queue statistics\nPress V to print the "
+                      "version\nPress Q to quit\n\n"));
   Type("qn");
   ASSERT_TRUE(Printed("Do you really want to quit the Halcyra server ? <y/n> \n"));
   EXPECT_EQ(stop_requests_.load(), 0);
@@ -109,7 +111,9 @@ TEST_F(KeyboardTest, RunningDatabaseOffersStopAndIgnoresCreate) {
   Run();
   Type("h");
   ASSERT_TRUE(Printed("\nPress S to stop the DBE\nPress R to print the video routing table\nPress D to print the "
-                      "resource redirections\nPress Q to quit\n\n"));
+                      "resource redirections\nPress N to read the video routing options again\nPress T to print "
+                      "the queue statistics\nPress V to print the version\nPress H or ? to print this menu\n"
+                      "Press Q to quit\n\n"));
   Type("cas");
   ASSERT_TRUE(Printed("Do you really want to stop the DBE ? <y/n> "));
   Type("y");

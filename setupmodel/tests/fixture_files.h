@@ -8,7 +8,14 @@
 
 #include "setupmodel/registry.h"
 
-inline std::string FixturePath(const std::string& name) { return std::string(SETFILE_FIXTURE_DIR) + "/" + name; }
+// Built in a named string: gcc 12 warns (-Warray-bounds) about the moved
+// temporary of `std::string(...) + "/"`.
+inline std::string FixturePath(const std::string& name) {
+  std::string path(SETFILE_FIXTURE_DIR);
+  path += '/';
+  path += name;
+  return path;
+}
 
 inline std::string ReadFixture(const std::string& name) {
   std::ifstream in(FixturePath(name), std::ios::binary);

@@ -229,7 +229,9 @@ TEST(ResourceValues, TextsAreCutTo1023Bytes) {
   TQsmRegNode node("x");
   DeviceBase(node);
   node.WriteString("Name", std::string(1500, 'n'));
-  node.WriteString("Description", std::string(1022, 'd') + "\xc3\xa9");  // a two-byte character at the cut
+  std::string description(1022, 'd');
+  description += "\xc3\xa9";  // a two-byte character at the cut
+  node.WriteString("Description", description);
   node.WriteBool("HasInputContact", false);
   TIlluminator* lamp = TIlluminator::CreateFromNode(nullptr, nullptr, node);
   ASSERT_NE(lamp, nullptr);

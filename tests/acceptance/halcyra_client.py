@@ -20,6 +20,7 @@ import hashlib
 import os
 import socket
 import struct
+import sys
 import tempfile
 import time
 
@@ -314,31 +315,9 @@ def decode_message(data):
 
 # ---- .set trees ---------------------------------------------------------------------
 
-def entry(kind, name, payload):
-    raw = name.encode("latin-1")
-    return struct.pack("<BB", kind, len(raw)) + raw + payload
-
-
-def node(name, children):
-    """children: a list of entries (already encoded)."""
-    return entry(0, name, struct.pack("<i", len(children)) + b"".join(children))
-
-
-def v_bool(name, value):
-    return entry(1, name, b"\x01" if value else b"\x00")
-
-
-def v_int(name, value):
-    return entry(4, name, struct.pack("<i", value))
-
-
-def v_int64(name, value):
-    return entry(5, name, struct.pack("<q", value))
-
-
-def v_text(name, text):
-    raw = text.encode("latin-1")
-    return entry(7, name, struct.pack("<H", len(raw)) + raw)
+# The encoder is the one tools/try_it.py writes setups with.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from setup_stream import entry, node, v_bool, v_int, v_int64, v_text  # noqa: E402,F401
 
 
 def user_checksum(access, name, right_profile, password):

@@ -81,8 +81,8 @@ class ContinuousMulticast(Base):
         out, err = self.run_probe("continuous-multicast")
         self.assertEqual(out, "0\n")
         self.assertNotIn("continuous multicast", err)
-        cases = ((1, "1\n", "ReadRegistry - continuous multicast mode activated (default)\r\n"),
-                 (0, "0\n", "ReadRegistry - continuous multicast mode deactivated\r\n"))
+        cases = ((1, "1\n", "ReadRegistry - continuous multicast mode activated (default)\n"),
+                 (0, "0\n", "ReadRegistry - continuous multicast mode deactivated\n"))
         for value, shown, line in cases:
             self.reg("set", MULTICAST_KEY, "ActivateContinuousMulticast", "dword", value)
             out, err = self.run_probe("continuous-multicast")

@@ -75,8 +75,8 @@ class Filters(Base):
 
     def test_defaults_without_the_key(self):
         self.assertEqual(self.line("SRC", 4), "")
-        self.assertRegex(self.line("SRC", 3), r"\Azantor-probe:INFO  \[SRC,\d+\] hello\r\n\Z")
-        self.assertRegex(self.line("-", 0), r"\Azantor-probe:ERROR \[,\d+\] hello\r\n\Z")
+        self.assertRegex(self.line("SRC", 3), r"\Azantor-probe:INFO  \[SRC,\d+\] hello\n\Z")
+        self.assertRegex(self.line("-", 0), r"\Azantor-probe:ERROR \[,\d+\] hello\n\Z")
 
     def test_filter_values(self):
         self.reg("set", DEBUG_KEY + "\\Filter", "src", "dword", 1)
@@ -87,15 +87,15 @@ class Filters(Base):
         self.assertRegex(self.line("NEG", 3), r"INFO  \[NEG,")  # ignored: the global limit holds
         self.assertEqual(self.line("NEG", 4), "")
         self.reg("set", DEBUG_KEY + "\\Filter", "@", "dword", 5)
-        self.assertRegex(self.line("OTHER", 4), r"\Azantor-probe:DEBUG \[OTHER,\d+\] hello\r\n\Z")
+        self.assertRegex(self.line("OTHER", 4), r"\Azantor-probe:DEBUG \[OTHER,\d+\] hello\n\Z")
         self.assertEqual(self.line("SRC", 2), "")
         self.reg("set", DEBUG_KEY, "DebugWindowSourcePrefix", "dword", 0)
-        self.assertRegex(self.line("OTHER", 4), r"\ADEBUG \[OTHER,\d+\] hello\r\n\Z")
+        self.assertRegex(self.line("OTHER", 4), r"\ADEBUG \[OTHER,\d+\] hello\n\Z")
 
     def test_older_builds_pass_every_level_without_prefix(self):
         self.reg("set", DEBUG_KEY + "\\Filter", "src", "dword", 1)
         for level, name in ((4, "DEBUG"), (2, "WARNG"), (7, "UNKNOWN")):
-            self.assertRegex(self.line("SRC", level, "TRAVO"), r"\A%s \[SRC,\d+\] hello\r\n\Z" % name)
+            self.assertRegex(self.line("SRC", level, "TRAVO"), r"\A%s \[SRC,\d+\] hello\n\Z" % name)
 
     def test_static_path_before_the_library_has_loaded(self):
         code, out, err = self.run_probe("debugout", "SRC", 0, 2, "later",
@@ -141,24 +141,24 @@ class Terminal(Base):
 
     def test_colours(self):
         self.assertRegex(self.on_terminal("debugout", "SRC", 0, 32, "boom"),
-                         r"\A\x1b\[1;31mERROR \[SRC,\d+\] boom\r\n\x1b\[0m\Z")
+                         r"\A\x1b\[1;31mERROR \[SRC,\d+\] boom\n\x1b\[0m\Z")
         self.assertRegex(self.on_terminal("debugout", "SRC", 3, 32, "hi"),
-                         r"\A\x1b\[1;36mINFO  \[SRC,\d+\] hi\r\n\x1b\[0m\Z")
+                         r"\A\x1b\[1;36mINFO  \[SRC,\d+\] hi\n\x1b\[0m\Z")
         self.assertRegex(self.on_terminal("debugout", "SRC", 2, 32, "w"), r"\A\x1b\[1;33mWARNG")
         self.assertRegex(self.on_terminal("debugout", "SRC", 1, 32, "s"), r"\A\x1b\[1;35mSECTY")
 
     def test_console_time_mode_above_three_acts_as_three(self):
         self.reg("set", DEBUG_KEY, "ConsoleTimeMode", "dword", 9)
         text = self.on_terminal("debugout", "SRC", 3, 32, "hi")
-        match = re.fullmatch(r"\x1b\[1;36m(\d\d/\d\d/\d\d) (\d\d:\d\d:\d\d) INFO  \[SRC,\d+\] hi\r\n\x1b\[0m", text)
+        match = re.fullmatch(r"\x1b\[1;36m(\d\d/\d\d/\d\d) (\d\d:\d\d:\d\d) INFO  \[SRC,\d+\] hi\n\x1b\[0m", text)
         self.assertIsNotNone(match, repr(text))
         self.assertIn(match.group(1), {time.strftime("%m/%d/%y", time.localtime(time.time() + d)) for d in (-60, 0)})
 
     def test_redirected_output_has_no_colours(self):
         out, err = self.ok("debugout", "SRC", 0, 1, "plain")
-        self.assertRegex(err, r"\AERROR \[SRC,\d+\] plain\r\n\Z")
+        self.assertRegex(err, r"\AERROR \[SRC,\d+\] plain\n\Z")
         out, err = self.ok("debugout", "SRC", 3, 1, "plain")
-        self.assertRegex(out, r"\AINFO  \[SRC,\d+\] plain\r\n\Z")
+        self.assertRegex(out, r"\AINFO  \[SRC,\d+\] plain\n\Z")
         self.assertEqual(err, "")
 
 
@@ -175,7 +175,7 @@ class Outputs(Base):
         self.assertEqual(out, "mask 6\nfile true\n")
         with open(path, "rb") as f:
             self.assertEqual(f.read(), b'kept\r\n<debugout type="ERROR" filter="SRC">\r\n<o>a<b</o>\r\n</debugout>\r\n')
-        self.assertRegex(err, r"ERROR \[SRC,\d+\] a<b\r\n")
+        self.assertRegex(err, r"ERROR \[SRC,\d+\] a<b\n")
         out, _ = self.ok("outputs", "file:" + os.path.join(self.folder, "missing", "x.log"))
         self.assertEqual(out, "file false\n")
 
@@ -193,7 +193,7 @@ class Outputs(Base):
     def test_every_line_is_out_when_the_program_ends(self):
         # Written by a thread of their own; the program ends right after the last one.
         _, err = self.ok("outputs", "lines:20000:SRC:0:2")
-        lines = err.split("\r\n")
+        lines = err.split("\n")
         self.assertEqual(lines.pop(), "")
         self.assertEqual(len(lines), 20000)
         for number, line in enumerate(lines):
@@ -245,12 +245,12 @@ class EventLog(Base):
         env = {"LD_LIBRARY_PATH": OUTSIDE, "HALCYRA_EVENTLOGOUTPUT_ANSWER": "1"}
         out, err = self.ok("eventlog", 0, "checked", env=env)
         self.assertEqual(out, "true\n")
-        self.assertIn("Check for EventLogOutput dll\r\n", err)
-        handle = re.search(r"Load EventLogOutput result: ([0-9A-F]{16})\r\n", err)
+        self.assertIn("Check for EventLogOutput dll\n", err)
+        handle = re.search(r"Load EventLogOutput result: ([0-9A-F]{16})\n", err)
         self.assertIsNotNone(handle, err)
         self.assertNotEqual(handle.group(1), "0" * 16)
         pointers = re.search(r"EventLogOutput function pointers - WriteToEventLogWName:([0-9A-F]{16})"
-                             r"  WriteToEventLogAName:([0-9A-F]{16})\r\n", err)
+                             r"  WriteToEventLogAName:([0-9A-F]{16})\n", err)
         self.assertIsNotNone(pointers, err)
         self.assertNotIn("0" * 16, pointers.groups())
         self.assertNotEqual(pointers.group(1), pointers.group(2))
@@ -258,12 +258,12 @@ class EventLog(Base):
         self.assertIn("checked", self.receive(sock))
 
         out, err = self.ok("eventlog", 0, "answer no", env={"LD_LIBRARY_PATH": OUTSIDE})
-        self.assertRegex(err, r"Load EventLogOutput result: (?!0{16})[0-9A-F]{16}\r\n")
+        self.assertRegex(err, r"Load EventLogOutput result: (?!0{16})[0-9A-F]{16}\n")
         self.assertNotIn("function pointers", err)
         self.receive(sock)
 
         out, err = self.ok("eventlog", 0, "no library")
-        self.assertIn("Load EventLogOutput result: 0000000000000000\r\n", err)
+        self.assertIn("Load EventLogOutput result: 0000000000000000\n", err)
         self.assertEqual(out, "true\n")
         self.assertIn("no library", self.receive(sock))
 

@@ -262,7 +262,7 @@ class MediaDumper(ProbeCase):
         result, err = self.dump("7", self.HEADER.hex(), "000001")
         self.assertEqual(result, ["1", "1"])
         self.assertIn("MediaDumper: enabled media dumps for LiveStream\\Stream - thread id ", err)
-        self.assertIn("path = [%s/LiveStream]\r\n" % self.dumps, err)
+        self.assertIn("path = [%s/LiveStream]\n" % self.dumps, err)
         self.dump("7", self.HEADER.hex(), "65")
         with open(os.path.join(channel, "Stream.h264"), "rb") as f:
             self.assertEqual(f.read(), bytes.fromhex("000001 65"))
@@ -305,7 +305,7 @@ class MediaDumper(ProbeCase):
         self.reg("set", LIVE_KEY, "StreamPath", "string", "/proc/no-such-folder")
         result, err = self.dump("3", self.HEADER.hex(), "01")
         self.assertEqual(result, ["1", "1"])
-        self.assertIn("### ERRORO: MediaDumper: Failed to create directory: /proc/no-such-folder/LiveStream\r\n", err)
+        self.assertIn("### ERRORO: MediaDumper: Failed to create directory: /proc/no-such-folder/LiveStream\n", err)
 
 
 if __name__ == "__main__":

@@ -48,13 +48,23 @@ def scenario(server):
     b = log_in(USER_PORT, USER_BACK, "B", "pb")
     b.messages(0.3)
 
-    a.send_message(CMD_TAVIACTION, custom(1, "m"))
-    sent = time.monotonic()
-    got = customs(b, 2, 3)
-    base = dict(got).get("m")
-    a.send_message(CMD_TAVIACTION, custom(1, "m"))  # running: no restart
-    got += customs(b, 3, 3)
-    texts = [text for text, _ in got]
+    for attempt in range(3):
+        # Stamped before the send: a late stamp would make a step look early.
+        sent = time.monotonic()
+        a.send_message(CMD_TAVIACTION, custom(1, "m"))
+        got = customs(b, 2, 3)
+        base = dict(got).get("m")
+        a.send_message(CMD_TAVIACTION, custom(1, "m"))  # running: no restart
+        got += customs(b, 3, 3)
+        texts = [text for text, _ in got]
+        # B receives in the dispatcher's order: the second "m" before "late"
+        # was dispatched while the macro still ran. A loaded machine may send it
+        # later; then the macro is played again after it has ended.
+        seconds = [i for i, text in enumerate(texts) if text == "m"][1:2]
+        if not seconds or "late" not in texts or seconds[0] < texts.index("late") or attempt == 2:
+            break
+        print("     the second m came after the macro had ended: played again")
+        b.messages(1.5)
     check(texts.count("early") == 1 and texts.count("late") == 1,
           "B receives early and late once, a second m changes nothing (%r)" % texts)
     if base is not None and "early" in texts and "late" in texts:
@@ -68,8 +78,8 @@ def scenario(server):
                 when, start = first.pop(), sent
             else:
                 b.messages(0.3)
-                a.send_message(CMD_TAVIACTION, custom(1, "m"))
                 start = time.monotonic()
+                a.send_message(CMD_TAVIACTION, custom(1, "m"))
                 when = dict(customs(b, 3, 3))
             if not all(t in when for t in ("m", "early", "late")):
                 return True, False

@@ -74,6 +74,8 @@ def until_carried_out(sender, message, device, type_id, seconds=12):
 
 def ptz_scenario(server, a, b, d):
     # The head's own interface reports a zoom: carried out, nothing goes back.
+    # Its exclusive control of the head starts after this send.
+    interface_zoom = time.monotonic()
     d.send_message(CMD_TAVIACTIVITY, activity(ZOOM_IN, [("i", 5), ("i", 2)], KEYPAD))
     got = arrives(a, CMD_TAVIACTION, ZOOM_IN)
     check(len(got) == 1 and got[0].params("ii") == [1, 2] and got[0].sender == KEYPAD,
@@ -82,9 +84,8 @@ def ptz_scenario(server, a, b, d):
 
     # A tour is recorded as running on camera 1 (no such tour: no scheduler involved).
     a.send_message(CMD_TAVIACTION, action(CAMERA_TOUR_START, [("i", 1), ("i", 9), ("s", "")]))
-    started = time.monotonic()
     zoom = until_carried_out(a, action(ZOOM_IN, [("i", 1), ("i", 2)]), d, ZOOM_IN)
-    check(zoom is not None and zoom.params("ii") == [5, 2] and time.monotonic() - started > 3.5,
+    check(zoom is not None and zoom.params("ii") == [5, 2] and time.monotonic() - interface_zoom > 4.5,
           "the interface's exclusive control ends after 5 s; then A's ZoomIn(1, 2) reaches D as @ZoomIn(5, 2)")
     check(b"Stopping the camera tour" not in server.text(), "a zoom leaves the tour running")
     answer = query(a, GET_PTZ_HEAD, 1, 21)
@@ -92,10 +93,13 @@ def ptz_scenario(server, a, b, d):
           "the PTZ state shows tour 9 running")
 
     d.messages(0.2)
-    a.send_message(CMD_TAVIACTION, action(PAN_RIGHT, [("i", 1), ("i", 3)]))
+    # A's control of the head lasts 5 s from this send: B's pan right after it
+    # is refused whatever the machine's load delays later.
     taken = time.monotonic()
+    a.send_message(CMD_TAVIACTION, action(PAN_RIGHT, [("i", 1), ("i", 3)]))
     got = arrives(d, CMD_TAVIACTIVITY, PAN_RIGHT)
     check(len(got) == 1 and got[0].params("ii") == [5, 3], "PanRight(1, 3) from A reaches D as @PanRight(5, 3)")
+    b.send_message(CMD_TAVIACTION, action(PAN_LEFT, [("i", 1), ("i", 3)]))
     check(server.wait_for(b"Stopping the camera tour on 1 due to manual pan", 10),
           "'Stopping the camera tour on 1 due to manual pan' is logged")
     answer = query(a, GET_PTZ_HEAD, 1, 22)
@@ -103,7 +107,6 @@ def ptz_scenario(server, a, b, d):
     check(fields is not None and fields[0] == KEYPAD and fields[1] == 5 and fields[3] == -1 and fields[4] == 0
           and fields[6] == 1, "the PTZ state query answers pan 1, preset -1, no tour (%r)" % (fields,))
 
-    b.send_message(CMD_TAVIACTION, action(PAN_LEFT, [("i", 1), ("i", 3)]))
     check(server.wait_for(b"Unable to execute action: PanLeft(1,3)", 10),
           "PanLeft from B within 5 s logs 'Unable to execute action: ...'")
     check(not of(d.messages(0.3), CMD_TAVIACTIVITY, PAN_LEFT), "and D gets nothing")
@@ -112,16 +115,23 @@ def ptz_scenario(server, a, b, d):
           "once A's 5 s are over PanLeft from B reaches D")
 
 
+def armed_actions(client, count):
+    """The VSArmed actions the client receives: waits for count of them, then
+    0.3 s for any more."""
+    got = of(client.messages(10, lambda t: len(of(t, CMD_TAVIACTION, VS_ARMED)) >= count), CMD_TAVIACTION, VS_ARMED)
+    return got + of(client.messages(0.3), CMD_TAVIACTION, VS_ARMED)
+
+
 def sensor_scenario(server, a, d):
     a.messages(0.3)
     d.send_message(CMD_TAVIACTIVITY, activity(VS_ARMED, [("i", 3), ("i", 2), ("?", True)], SENSORS))
-    got = of(a.messages(2), CMD_TAVIACTION, VS_ARMED)
+    got = armed_actions(a, 4)
     cameras = [m.params("i?") for m in got]
     check(cameras == [[2, True], [1, True], [3, True], [4, True]],
           "@VSArmed(3, 2, true) of the sensor gives A VSArmed for cameras 2, 1, 3, 4 and no more (%r)" % (cameras,))
 
     a.send_message(CMD_TAVIACTION, action(VS_ARMED, [("i", 1), ("?", True)]))
-    got = of(a.messages(2), CMD_TAVIACTION, VS_ARMED)
+    got = armed_actions(a, 1)
     check(len(got) == 1, "VSArmed(1, true) from A gives one VSArmed (%d)" % len(got))
 
     d.messages(0.2)

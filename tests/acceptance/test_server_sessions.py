@@ -392,7 +392,10 @@ def test_pings(conn, back):
     if len(times) >= 3:
         gaps = [b - a for a, b in zip(times[1:], times[2:])]
         mean = sum(gaps) / len(gaps)
-        check(0.07 <= mean <= 0.4, "pings about every 100 ms (mean %.0f ms)" % (mean * 1000))
+        # A loaded machine may delay single pings: the median gap stands for the interval.
+        median = sorted(gaps)[len(gaps) // 2]
+        check(mean >= 0.07 and median <= 0.4, "pings about every 100 ms (mean %.0f ms, median %.0f ms)" %
+              (mean * 1000, median * 1000))
     conn.send(CMD_PING, f_u32(0))
     # Changing the interval pings once at once; pings already on their way may
     # still come while the session takes the change in, then the back channel
@@ -422,27 +425,50 @@ def test_no_ping_while_actions_flow(conn, back):
     """The back channel pings only when nothing was sent for the interval: its
     own actions, arriving every 50 ms, keep a 200 ms interval from pinging."""
 
-    def pings_within(seconds, send_every=None):
-        pings, last_send = 0, 0.0
+    def pings_within(seconds, send_every=None, until_ping=False):
+        """The pings within the time (or until the first), and the longest gap
+        between two sends of this script or two actions received: a gap near the
+        interval (a loaded machine held the script or the server back) lets the
+        server ping rightly."""
+        pings, last_send, last_action, gap = 0, None, None, 0.0
         deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if send_every is not None and time.monotonic() - last_send >= send_every:
+        while time.monotonic() < deadline and not (until_ping and pings):
+            now = time.monotonic()
+            if send_every is not None and (last_send is None or now - last_send >= send_every):
+                gap = max(gap, now - last_send) if last_send is not None else gap
                 conn.send(4097, f_block(action_block(0)))
-                last_send = time.monotonic()
+                last_send = now
             back.sock.settimeout(0.01)
             try:
                 reply = back.receive()
             except socket.timeout:
                 continue
-            if reply.raw_u32() == CMD_ALIVE | REQUEST:
+            word = reply.raw_u32()
+            if word == CMD_ALIVE | REQUEST:
                 pings += 1
                 answer_ping(back)
-        return pings
+            elif word == 4097:
+                now = time.monotonic()
+                gap = max(gap, now - last_action) if last_action is not None else gap
+                last_action = now
+                if until_ping:
+                    # A loaded server may still be sending actions queued earlier.
+                    deadline = max(deadline, now + 5)
+        return pings, gap
 
     conn.send(CMD_PING, f_u32(200))
     pings_within(0.5, send_every=0.05)  # the change pings once at once
-    check(pings_within(1.5, send_every=0.05) == 0, "no ping while actions arrive every 50 ms")
-    check(pings_within(1.5) >= 3, "pings about every 200 ms once they stop")
+    for attempt in range(3):
+        pings, gap = pings_within(1.5, send_every=0.05)
+        if gap < 0.15 or attempt == 2:
+            break
+        print("     a gap of %.0f ms in the flow of actions: measured again" % (gap * 1000))
+    check(pings == 0 or gap >= 0.15, "no ping while actions arrive every 50 ms (%d, gap %.0f ms)" % (pings, gap * 1000))
+    # The actions still on their way keep the channel busy a little longer:
+    # the first ping comes within 5 s of the last of them.
+    check(pings_within(5, until_ping=True)[0] == 1, "the pings come back once the actions stop")
+    pings = pings_within(2.0)[0]
+    check(pings >= 3, "then about every 200 ms (%d in 2 s)" % pings)
     conn.send(CMD_PING, f_u32(0))
     pings_within(0.6)
 

@@ -107,8 +107,8 @@ TEST_F(DebugOutSettingsTest, TimeStampAndPrefix) {
 }
 
 TEST(DebugOutFormatTest, LineAndFileRecord) {
-  EXPECT_EQ(FormatDebugLine({42, "SRC", kDebugOutInfo}, u"hello"), u"INFO  [SRC,42] hello\r\n");
-  EXPECT_EQ(FormatDebugLine({7, nullptr, 9}, u""), u"UNKNOWN [,7] \r\n");
+  EXPECT_EQ(FormatDebugLine({42, "SRC", kDebugOutInfo}, u"hello"), u"INFO  [SRC,42] hello\n");
+  EXPECT_EQ(FormatDebugLine({7, nullptr, 9}, u""), u"UNKNOWN [,7] \n");
   EXPECT_EQ(FileOutputStreamer::FormatRecord({1, "SRC", kDebugOutError}, u"a<b \u00e9"),
             "<debugout type=\"ERROR\" filter=\"SRC\">\r\n<o>a<b \xC3\xA9</o>\r\n</debugout>\r\n");
   EXPECT_EQ(FileOutputStreamer::FormatRecord({1, nullptr, kDebugOutInfo}, u"x"),
@@ -191,7 +191,7 @@ TEST_F(DebugOutStreamerTest, FileRecordsAndActiveMask) {
   const std::string window = testing::internal::GetCapturedStderr();
   const std::string head = (DebugOutSettings::Current() ? WideToUtf8(DebugOutSettings::Current()->SourcePrefix()) : "") +
                            "ERROR [SRC," + std::to_string(GetCurrentThreadId()) + "] ";
-  EXPECT_EQ(window, head + "a<b -5 4000000000\r\n" + head + "second\r\n" + head + "window only\r\n");
+  EXPECT_EQ(window, head + "a<b -5 4000000000\n" + head + "second\n" + head + "window only\n");
   EXPECT_EQ(ReadFile(path),
             "<debugout type=\"ERROR\" filter=\"SRC\">\r\n<o>a<b -5 4000000000</o>\r\n</debugout>\r\n"
             "<debugout type=\"ERROR\" filter=\"SRC\">\r\n<o>second</o>\r\n</debugout>\r\n");
@@ -259,10 +259,10 @@ TEST_F(DebugOutStreamerTest, LinesOfSeveralThreadsKeepOneOrderOnStandardErrorAnd
   const std::string prefix = DebugOutSettings::Current() ? WideToUtf8(DebugOutSettings::Current()->SourcePrefix()) : "";
   std::vector<std::string> lines;
   for (size_t at = 0; at < window.size();) {
-    const size_t end = window.find("\r\n", at);
+    const size_t end = window.find('\n', at);
     ASSERT_NE(end, std::string::npos) << "a torn last line";
-    lines.push_back(window.substr(at, end + 2 - at));
-    at = end + 2;
+    lines.push_back(window.substr(at, end + 1 - at));
+    at = end + 1;
   }
   ASSERT_EQ(lines.size(), size_t(kThreads * kLines));
   int next[kThreads] = {};
@@ -313,7 +313,9 @@ TEST_F(DebugOutStreamerTest, EachLineGoesToTheOutputsSetWhenItIsSent) {
     const Step& step = steps[i];
     streamer_->SetOutputTypes(step.mask, step.mode);
     // A new file streamer starts without a file.
-    if (step.file) ASSERT_TRUE(streamer_->SetOutputFile(AnsiToWide(path)));
+    if (step.file) {
+      ASSERT_TRUE(streamer_->SetOutputFile(AnsiToWide(path)));
+    }
     const std::string text = "step " + std::to_string(i);
     { DebugOut("SRC", kDebugOutInfo) << text; }
     if (step.file) file_expect += FileOutputStreamer::FormatRecord({GetCurrentThreadId(), "SRC", kDebugOutInfo}, AnsiToWide(text));
@@ -370,7 +372,7 @@ TEST(ConsoleOutputStreamerTest, ErrorToStandardErrorOthersToOutputLongLinesClipp
   LineWriter::Shared().Flush();
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(err, "ERROR [S,3] e\r\nClipSizeT failed - Size > MaxSize");
+  EXPECT_EQ(err, "ERROR [S,3] e\nClipSizeT failed - Size > MaxSize\n");
   ASSERT_EQ(out.size(), kConsoleClipSize);  // no terminal: no colours
   EXPECT_EQ(out.substr(0, 14), "INFO  [S,3] xx");
 }
@@ -378,16 +380,16 @@ TEST(ConsoleOutputStreamerTest, ErrorToStandardErrorOthersToOutputLongLinesClipp
 TEST(ConsoleOutputStreamerTest, LinesAtTheClipSize) {
   ReferencePointer<ConsoleOutputStreamer> console(new ConsoleOutputStreamer);
   const std::string head = "INFO  [S\xC3\xA4,3] ";  // two bytes, one UTF-16 unit
-  for (const size_t length : {size_t{10}, kConsoleClipSize - 16, kConsoleClipSize - 15, kConsoleClipSize - 14}) {
+  for (const size_t length : {size_t{10}, kConsoleClipSize - 15, kConsoleClipSize - 14, kConsoleClipSize - 13}) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     console->Write({3, "S\xC3\xA4", kDebugOutInfo}, std::u16string(length, u'x'));
     LineWriter::Shared().Flush();
     testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
-    // The limit counts UTF-16 units: 15 of them around the text.
-    const std::string whole = head + std::string(length, 'x') + "\r\n";
-    const std::string expected = length + 15 <= kConsoleClipSize ? whole : whole.substr(0, kConsoleClipSize + 1);
+    // The limit counts UTF-16 units: 14 of them around the text.
+    const std::string whole = head + std::string(length, 'x') + "\n";
+    const std::string expected = length + 14 <= kConsoleClipSize ? whole : whole.substr(0, kConsoleClipSize + 1);
     EXPECT_EQ(out.size(), expected.size()) << length;
     EXPECT_TRUE(out == expected) << length;
   }

@@ -306,7 +306,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "description=\"Invalid AuthenticationKeySet!\"><info></info></commandresult>"},
         FailureCase{[] { throw std::runtime_error("not ours"); }, -1, -1, "catch(...)", "Zantor::UnknownException",
                     "<commandresult errorcode=\"4294967295\" errorclass=\"-1\" "
-                    "originalclass=\"Zantor::UnknownException\" description=\"catch(...)\"><info></info>"}));
+                    "originalclass=\"Zantor::UnknownException\" description=\"catch(...)\"><info></info>"}),
+    // Named by the exception class the server reports, without its namespace.
+    [](const ::testing::TestParamInfo<FailureCase>& info) {
+      return info.param.class_text.substr(info.param.class_text.rfind(':') + 1);
+    });
 
 TEST_F(ChannelExchangeTest, NineHundredNinetyNineOpensThenTheLimit) {
   ValueList request, answer;

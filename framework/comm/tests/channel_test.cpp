@@ -89,6 +89,16 @@ struct OverflowCase {
 
 class OverflowTest : public ::testing::TestWithParam<OverflowCase> {};
 
+// "DropOldest_PlainOneWay": the mode and the filter of the case.
+std::string OverflowCaseName(const ::testing::TestParamInfo<OverflowCase>& info) {
+  static const char* const kModes[] = {"WaitForSpace", "DropOldest", "DropNewest", "DropAll", "Reject", "Refuse"};
+  static const char* const kFilters[] = {"FlaggedOneWay", "PlainOneWay", "AnyEntry"};
+  std::string name = kModes[info.param.mode];
+  name += '_';
+  name += kFilters[info.param.filter];
+  return name;
+}
+
 TEST_P(OverflowTest, TheTwoHundredFiftyEighthSend) {
   const OverflowCase& c = GetParam();
   auto queue = NewQueue(NewState());
@@ -113,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, OverflowTest,
                                            OverflowCase{BufferQueue::kDropNewest, BufferQueue::kPlainOneWay, 257, 1, 1},
                                            OverflowCase{BufferQueue::kDropAll, BufferQueue::kAnyEntry, 1, 257, 0},
                                            OverflowCase{BufferQueue::kDropAll, BufferQueue::kPlainOneWay, 1, 257, 0},
-                                           OverflowCase{BufferQueue::kReject, BufferQueue::kPlainOneWay, 257, 1, 0}));
+                                           OverflowCase{BufferQueue::kReject, BufferQueue::kPlainOneWay, 257, 1, 0}),
+                         OverflowCaseName);
 
 TEST(BufferQueueTest, DefaultsDropTheOldestAndNeverHoldMoreThan257) {
   auto queue = NewQueue(NewState());
@@ -182,7 +193,7 @@ TEST_P(BlockedWriterTest, IsReleased) {
   EXPECT_EQ(queue->SendQueue().Dropped(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByReaderOrClose, BlockedWriterTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ByReaderOrClose, BlockedWriterTest, ::testing::Bool(), ::testing::PrintToStringParamName());
 
 TEST(BufferQueueTest, ClosedQueueWithoutAlwaysAcceptRefusesAndReleasesWriters) {
   auto queue = NewQueue(NewState());
@@ -483,7 +494,10 @@ TEST_P(InsertCallbackTest, AnswerSteersTheInsert) {
 INSTANTIATE_TEST_SUITE_P(Answers, InsertCallbackTest,
                          ::testing::Values(CallbackCase{0, {1, 2, 3, 4}, 0}, CallbackCase{1, {2, 3, 4}, 1},
                                            CallbackCase{2, {1, 2, 3}, 1}, CallbackCase{3, {2, 3}, 1},
-                                           CallbackCase{4, {1, 3, 4}, 1}));
+                                           CallbackCase{4, {1, 3, 4}, 1}),
+                         [](const ::testing::TestParamInfo<CallbackCase>& info) {
+                           return "Answer" + std::to_string(info.param.answer);
+                         });
 
 // Erases the buffers whose first byte is even.
 class EvenVisitor : public IPayloadVisitor {

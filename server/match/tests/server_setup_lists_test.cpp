@@ -13,7 +13,10 @@ namespace {
 
 std::unique_ptr<TQsmRegistry> FixtureTree(const char* name) {
     std::string bytes;
-    EXPECT_TRUE(compat::ReadWholeFile(std::string(MATCH_FIXTURE_DIR) + "/" + name, &bytes)) << name;
+    std::string path(MATCH_FIXTURE_DIR);  // a named string: gcc 12 warns about the temporary of operator+
+    path += '/';
+    path += name;
+    EXPECT_TRUE(compat::ReadWholeFile(path, &bytes)) << name;
     TRegMemoryStream input(bytes);
     return std::make_unique<TQsmRegistry>("Halcyra Parameters", input);
 }

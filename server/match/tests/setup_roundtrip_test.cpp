@@ -14,7 +14,10 @@ namespace {
 
 std::string Fixture(const char* name) {
     std::string bytes;
-    EXPECT_TRUE(compat::ReadWholeFile(std::string(MATCH_FIXTURE_DIR) + "/" + name, &bytes)) << name;
+    std::string path(MATCH_FIXTURE_DIR);  // a named string: gcc 12 warns about the temporary of operator+
+    path += '/';
+    path += name;
+    EXPECT_TRUE(compat::ReadWholeFile(path, &bytes)) << name;
     return bytes;
 }
 

@@ -241,7 +241,7 @@ TEST_F(VideoRouting, PrintShowsGroupsAndPathsLineByLine) {
   Routing.Print();
   const std::string dashes = std::string(45, '-') + "\n";
   const std::string expected = dashes + "VIDEO ROUTING\nAlgorithm: standard\nRemote groups:\n     RG:   1   2\n" +
-                               "  " + long_name.substr(0, 997) + "Video pathes:\n" +
+                               "  " + long_name.substr(0, 997) + "\nVideo pathes:\n" +  // the cut line still ends
                                "      P: (   RG) ( 2 <-  3) ( 5 <-  6) NOT ACTIVE\n" + dashes;
   EXPECT_EQ(log.Text(), expected);
 }

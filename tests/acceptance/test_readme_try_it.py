@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""The README's "Try it" steps, run as written: the command lines of the
+section's code block in their order, each in the repository root, with the
+server that ./run.sh would start (console mode, its data in a temporary folder
+instead of ./var). The export line points the later lines at that folder;
+"build/bin/" stands for the built programs. TaviIO and the watching client run
+on beside the others, as in their own terminals.
+
+What each step must show: the setup is written and the text action server
+listens on 7707; TaviIO logs in as the device client; the watching client logs
+in as Sysadmin; the text action sent with socat is answered as carried out,
+comes back to the text client and arrives at the watching client.
+"""
+
+import os
+import re
+import shlex
+import socket
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from halcyra_client import check, Client, md5hex, run_server  # noqa: E402
+from netns import run_isolated  # noqa: E402
+from server_console import BIN, SOURCE, Console  # noqa: E402
+
+README = os.path.join(SOURCE, "README.md")
+USER_PORT, USER_BACK = 7700, 7800
+DEFAULT_DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
+LONG_RUNNING = ("TaviIO", "watch")  # the steps that run on in a terminal of their own
+
+
+def try_it_blocks():
+    """The command lines of each code block under "## Try it", comments left out:
+    the password change, then the steps."""
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    section = re.search(r"^## Try it\n(.*?)(?=^## )", text, re.M | re.S)
+    if not section:
+        return []
+    return [[line.strip() for line in block.replace("\\\n", "").splitlines()
+             if line.strip() and not line.startswith("#")]
+            for block in re.findall(r"^```sh\n(.*?)^```", section.group(1), re.M | re.S)]
+
+
+def listening(port):
+    try:
+        socket.create_connection(("127.0.0.1", port), timeout=1).close()
+        return True
+    except OSError:
+        return False
+
+
+def scenario(server, env, lines):
+    check(lines[0] == "./run.sh", "the steps start the server with ./run.sh (%r)" % lines[:1])
+    exports = shlex.split(lines[1])
+    check(exports[:1] == ["export"] and sorted(e.split("=")[0] for e in exports[1:]) ==
+          ["HALCYRA_REGISTRY", "HALCYRA_RUN_DIR"], "then point the tools at the server's registry and run folder")
+    check(all(e.split("=", 1)[1].startswith("$PWD/var/") for e in exports[1:]), "./run.sh's folders under ./var")
+    step_env = dict(env, HALCYRA_BIN_DIR=BIN)
+    running = []
+    outputs = []
+    try:
+        for line in lines[2:]:
+            command = line.replace("build/bin/", os.path.abspath(BIN) + "/")
+            if any(word in line for word in LONG_RUNNING):
+                program = Console(step_env, ["bash", "-c", "cd %s && exec %s" % (shlex.quote(SOURCE), command)])
+                running.append((line, program))
+                # The next terminal's step comes once this one shows it is ready.
+                if "TaviIO" in line:
+                    check(program.wait_for(b"Connection established, trying to start all threads...", 30),
+                          "TaviIO logged in as the device client")
+                else:
+                    check(program.wait_for(b"Sysadmin logged in", 30), "the watching client logged in")
+                continue
+            done = subprocess.run(["bash", "-c", command], cwd=SOURCE, env=step_env, capture_output=True, timeout=60)
+            outputs.append((line, done))
+            check(done.returncode == 0, "%s: exit code 0 (%d, %r)" % (line, done.returncode, done.stderr[-300:]))
+            if "setup" in line:
+                check(b"text action server listens on port 7707" in done.stdout and listening(7707),
+                      "the setup step ends with the text action server listening on 7707 (%r)" % done.stdout)
+        check(len(outputs) == 2 and len(running) == 2, "a setup step, two programs and a socat step")
+        socat = outputs[-1][1].stdout if outputs else b""
+        check(re.search(rb'\A\d+;CustomAction\(7,"hello"\)\r\n', socat) is not None,
+              "socat gets the reply to its text action (%r)" % socat)
+        check(b':CustomAction(7,"hello")\r\n' in socat, "and the action back as a text client")
+        watcher = [program for started, program in running if "watch" in started]
+        check(watcher and watcher[0].wait_for(b'CustomAction(7,"hello") from user 1\n', 10),
+              "the watching client prints the action with Sysadmin's id as its sender")
+    finally:
+        for started, program in running:
+            program.proc.terminate()
+            code = program.end(30)
+            if "watch" in started:
+                check(code == 0, "the watching client ends on its signal (%s)" % code)
+            print("--- %s\n%s" % (started, program.text().decode("latin-1", "replace")[-2000:]))
+
+
+def change_password(env, lines):
+    """The password block run before the server starts."""
+    check(lines[0].startswith("export HALCYRA_REGISTRY=$PWD/var/registry"), "it points halcyra-reg at ./var")
+    for line in lines[1:]:
+        command = line.replace("build/bin/", os.path.abspath(BIN) + "/")
+        done = subprocess.run(["bash", "-c", command], cwd=SOURCE, env=env, capture_output=True, timeout=60)
+        check(done.returncode == 0, "%s: exit code 0 (%r)" % (line, done.stderr[-300:]))
+
+
+def own_password(server):
+    check(Client(USER_PORT, USER_BACK, "Sysadmin", md5hex("my password")) is not None,
+          "Sysadmin logs in with the digest of the new password")
+    try:
+        Client(USER_PORT, USER_BACK, "Sysadmin", DEFAULT_DIGEST)
+        refused = False
+    except AssertionError:
+        refused = True
+    check(refused, "and no longer with the default digest")
+    # The refusal's log lines each end where they should.
+    check(server.wait_for(b"ACCESS DENIED - SERVER THREAD STOPPED\n", 10) and
+          re.search(rb"(^|\n)Wrong password by login of Sysadmin\n", server.text()) is not None,
+          "the refusal is logged in lines of their own")
+
+
+def body():
+    blocks = try_it_blocks()
+    if not check(len(blocks) == 2 and len(blocks[1]) >= 3, "README has the two \"Try it\" code blocks"):
+        print("1 failure(s)")
+        return 1
+    code = run_server(own_password, lambda env: change_password(env, blocks[0]))
+    holder = {}
+    return run_server(lambda server: scenario(server, holder["env"], blocks[1]),
+                      lambda env: holder.update(env=env)) or code
+
+
+if __name__ == "__main__":
+    sys.exit(run_isolated(body, __file__))

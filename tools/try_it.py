@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""First steps against a running TaviServer, through the client library
+libTaviProcAPI.so loaded with ctypes (see "Try it" in the README).
+
+    python3 tools/try_it.py setup [NAME]   writes a setup with the device client
+                                           NAME (default IO1) and the text action
+                                           server switched on (port 7707)
+    python3 tools/try_it.py watch          logs in as Sysadmin and prints every
+                                           action it receives until Ctrl+C
+
+The library is taken from $HALCYRA_BIN_DIR (default: build/bin beside this
+folder); the server from $HALCYRA_SERVER (default 127.0.0.1). Sysadmin logs in
+with $HALCYRA_PASSWORD_DIGEST, by default the built-in digest.
+"""
+
+import ctypes
+import hashlib
+import os
+import signal
+import socket
+import struct
+import sys
+import tempfile
+import threading
+import time
+
+from setup_stream import node, v_bool, v_int, v_int64, v_text
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(HERE, "..", "build", "bin"))
+SERVER = os.environ.get("HALCYRA_SERVER", "127.0.0.1")
+DIGEST = os.environ.get("HALCYRA_PASSWORD_DIGEST", "7f31c0e95b2d8a4617c3e0b9d5a28f14")
+ACTION_TYPES = os.path.join(HERE, "..", "messages", "actions", "action_types.tsv")
+
+# A new device client's password until the setup program sets another; TaviIO
+# logs in with it unless its registry value "DevicePassword" says otherwise.
+DEVICE_PASSWORD = "kkttpprrzzwwqqookkttpprrzzwwqqoo"
+DEVICE_PORT_RIGHT = 0x4
+TEXT_ACTION_PORT = 7707
+
+NOTIFY = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32, ctypes.c_ssize_t)
+PROGRESS = ctypes.CFUNCTYPE(ctypes.c_bool, ctypes.c_void_p, ctypes.c_int32, ctypes.c_int32)
+
+
+class MessageRecord(ctypes.Structure):
+    _fields_ = [("buffer", ctypes.c_void_p), ("size", ctypes.c_int32)]
+
+
+# ---- the client library ----------------------------------------------------------
+
+class Library:
+    def __init__(self):
+        self.lib = ctypes.CDLL(os.path.join(BIN, "libTaviProcAPI.so"))
+
+    def call(self, name, *args):
+        fn = getattr(self.lib, "TaviAPI_" + name)
+        fn.restype = ctypes.c_bool
+        return fn(*args)
+
+    def fail(self, what):
+        code, sub1, sub2, text = ctypes.c_int32(), ctypes.c_int32(), ctypes.c_int32(), ctypes.c_char_p()
+        self.call("GetLastError", ctypes.byref(code), ctypes.byref(sub1), ctypes.byref(sub2), ctypes.byref(text))
+        message = text.value.decode("latin-1") if text.value else ""
+        sys.exit("%s failed: %s (%d,%d,%d)" % (what, message, code.value, sub1.value, sub2.value))
+
+    def log_in(self, family):
+        """A client of the family (Database: the operator port, SetupClient: the
+        setup port) logged in as Sysadmin; its handle."""
+        handle = ctypes.c_int32()
+        if not self.call(family + "_Create", ctypes.byref(handle), b"try_it", SERVER.encode(), b"Sysadmin",
+                         DIGEST.encode(), None, None):
+            self.fail(family + "_Create")
+        result = ctypes.c_int32(-1)
+        if not self.call(family + "_Connect", handle, ctypes.byref(result), PROGRESS(0), None) or result.value != 0:
+            self.fail("login of Sysadmin on %s (result %d)" % (SERVER, result.value))
+        return handle
+
+    def log_out(self, family, handle):
+        self.call(family + "_Disconnect", handle)
+        self.call(family + "_Destroy", handle)
+
+
+# ---- the setup ---------------------------------------------------------------------
+
+def device_client_setup(name, user_id=10):
+    """Users and clients with one device client, and the text action server on."""
+    checksum = hashlib.md5(("%d,%s,%d,%s" % (DEVICE_PORT_RIGHT, name.lower(), 0, DEVICE_PASSWORD))
+                           .encode("latin-1")).hexdigest()
+    user = node(name, [v_int("Type", 3), v_int64("UserID", user_id), v_text("Username", name),
+                       v_text("Password", DEVICE_PASSWORD), v_text("Checksum", checksum), v_text("Fullname", ""),
+                       v_text("Description", "tried from the README"), v_int("RightProfile", 0),
+                       v_int("AccessProfile", DEVICE_PORT_RIGHT), v_int("Priority", 0), v_bool("Modified", False),
+                       v_bool("Configured", False), v_int("ClientType", 1)])
+    client = node(name, [v_int("ClientType", 1), v_int64("UserID", user_id), v_bool("Changed", False),
+                         v_bool("Enabled", True), v_bool("Virtual", False), v_bool("Synchronisation", False),
+                         v_int("Intervall", 0), v_bool("InterbusAllowed", False)])
+    travo = node("TRAVO", [v_int("TCPPort", TEXT_ACTION_PORT), v_bool("TCPEnabled", True),
+                           v_bool("TCPSendReply", True), v_bool("SendAllActions", True),
+                           v_text("CommandTerminationChars", "{CR}{LF}"), v_text("FormatReceivedActions", ":{0}{CR}{LF}"),
+                           v_text("FormatASCIIReply", "{0};{1}{2}"), v_text("ActionFilterIn", "*"),
+                           v_text("ActionFilterOut", "*"), v_int("MaxTCPConnections", 50)])
+    return node("Halcyra Parameters", [node("Users", [user]), node("Clients", [node("TaviIO", [client])]), travo])
+
+
+def write_setup(name):
+    library = Library()
+    handle = library.log_in("SetupClient")
+    with tempfile.TemporaryFile() as stream:
+        stream.write(device_client_setup(name))
+        stream.flush()
+        stream.seek(0)
+        if not library.call("SetupClient_WriteSetup", handle, stream.fileno()):
+            library.fail("writing the setup")
+    library.log_out("SetupClient", handle)
+    print("setup written: device client %s" % name, flush=True)
+    # The server replaces its running setup after storing the new one: the text
+    # action server's port opening shows that it is in force.
+    deadline = time.monotonic() + 30
+    while True:
+        try:
+            socket.create_connection((SERVER, TEXT_ACTION_PORT), timeout=1).close()
+            break
+        except OSError:
+            if time.monotonic() > deadline:
+                sys.exit("the text action server did not open port %d" % TEXT_ACTION_PORT)
+            time.sleep(0.1)
+    print("text action server listens on port %d" % TEXT_ACTION_PORT, flush=True)
+
+
+# ---- received actions ------------------------------------------------------------
+
+def action_names():
+    """Type id -> (name, parameter types) from the action catalogue."""
+    names = {}
+    try:
+        with open(ACTION_TYPES, encoding="utf-8") as table:
+            header = None
+            for line in table:
+                if line.startswith("#") or not line.strip():
+                    continue
+                cells = line.rstrip("\n").split("\t")
+                if header is None:
+                    header = cells
+                    continue
+                row = dict(zip(header, cells))
+                params = [p.split(":")[1] for p in row.get("params", "-").split(",") if ":" in p]
+                names[int(row["id"])] = (row["name"], params)
+    except (OSError, KeyError, ValueError):
+        pass
+    return names
+
+
+def describe(message, names):
+    """An action message as "Name(parameters) from user N"; parameters of other
+    types than whole numbers, flags and texts are left out."""
+    kind, sender, _recipient, type_id = struct.unpack_from("<iqqi", message, 0)
+    name, types = names.get(type_id, ("action type %d" % type_id, []))
+    values, at = [], 24
+    sizes = {"i32": "<i", "uid": "<q", "i64": "<q", "bool": "<?"}
+    try:
+        for kind_of in types:
+            if kind_of == "str":
+                (length,) = struct.unpack_from("<i", message, at)
+                values.append('"%s"' % message[at + 4:at + 4 + length].decode("latin-1"))
+                at += 4 + length
+            elif kind_of in sizes:
+                (value,) = struct.unpack_from(sizes[kind_of], message, at)
+                values.append(str(int(value)))
+                at += struct.calcsize(sizes[kind_of])
+            else:
+                values.append("...")
+                break
+    except struct.error:
+        values.append("...")
+    return "%s(%s) from user %d" % (name, ",".join(values), sender) if kind == 1 else "message kind %d" % kind
+
+
+def watch():
+    library = Library()
+    names = action_names()
+    handle = library.log_in("Database")
+    ended = threading.Event()
+
+    def notified(_user, kind, value):
+        if kind == 12:
+            record = ctypes.cast(value, ctypes.POINTER(MessageRecord)).contents
+            print(describe(ctypes.string_at(record.buffer, record.size), names), flush=True)
+        elif kind in (10, 11):
+            print("connection to the server lost" if kind == 10 else "the server shuts down", flush=True)
+            ended.set()
+
+    callback = NOTIFY(notified)
+    if not library.call("Database_SetCBNotification", handle, callback, None):
+        library.fail("setting the notification callback")
+    signal.signal(signal.SIGTERM, lambda *_: ended.set())
+    print("Sysadmin logged in on %s; waiting for actions (Ctrl+C ends)" % SERVER, flush=True)
+    try:
+        ended.wait()
+    except KeyboardInterrupt:
+        pass
+    library.log_out("Database", handle)
+
+
+def main():
+    if len(sys.argv) >= 2 and sys.argv[1] == "setup":
+        write_setup(sys.argv[2] if len(sys.argv) > 2 else "IO1")
+    elif len(sys.argv) == 2 and sys.argv[1] == "watch":
+        watch()
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
