@@ -1,7 +1,7 @@
 # Sourced by test.sh and run.sh: installs the Debian packages the build needs.
 HALCYRA_PACKAGES=(build-essential cmake ninja-build python3 libgtest-dev libgmock-dev
                   zlib1g-dev libboost-regex-dev libssl-dev openssl socat iproute2 libxml2-utils clang libclang-rt-dev
-                  libfribidi-dev libkrb5-dev gss-ntlmssp gss-ntlmssp-dev curl)
+                  libfribidi-dev libkrb5-dev gss-ntlmssp gss-ntlmssp-dev curl ffmpeg)
 
 halcyra_install_packages() {
   local missing=()
