@@ -8,12 +8,6 @@
 
 namespace Zantor {
 
-namespace {
-
-constexpr uint32_t kFrameCapacity = 0x10000;
-
-}  // namespace
-
 void RtspClient::MediaDescription::Reset() {
   const uint16_t video_sdp_port = videoSdpPort;
   const uint16_t audio_sdp_port = audioSdpPort;

@@ -67,6 +67,11 @@ class RtspClient : public Thread {
   // The medium of a UDP socket pair.
   enum class Medium { Video, Audio };
 
+  // Capacity of a new frame buffer.
+  static constexpr uint32_t kFrameCapacity = 0x10000;
+  // A video frame that grows beyond this without a marker is dropped.
+  static constexpr uint32_t kMaxFrameSize = 32u << 20;
+
   // Settings key of the RTSP log.
   static constexpr const char* kLogKey = "SOFTWARE\\Quandrel\\PLX\\RTSPParameters\\Debug";
 
@@ -84,6 +89,45 @@ class RtspClient : public Thread {
 
   // True for the picture steps 13-16, 35, 36, 40-43 and 51-54.
   static bool IsPictureStep(int32_t step);
+
+  // Frame assembly. Appends to the frame buffer of frameStep (video or audio;
+  // nothing for other steps), after OnFrameBegin when that buffer is empty.
+  void AppendToFrame(const void* data, size_t length);
+  // Grows videoFrame by count bytes; the offset of the first of them.
+  uint32_t ReserveInVideoFrame(uint32_t count);
+  // Completes videoFrame at a marker: delivers it after a frame start,
+  // discards it before one, and starts a new buffer.
+  void FlushFrame(bool marker, int32_t timestamp);
+  // Reports start code and SEI unit as one buffer, without frame callbacks.
+  void DeliverSei(const void* data, size_t length, int32_t timestamp);
+  // Writes frameStart and frameDamaged together: a frame start (start set,
+  // damage cleared) or none (both cleared).
+  void SetFrameStart(bool start) {
+    frameStart = start;
+    frameDamaged = false;
+  }
+
+  // Everything the owner is told goes through here: last step, damaged
+  // mapping, statistics and step lines in the RTSP log, replay and AAC
+  // filters, then OnStep. Errors of OnStep reach the caller.
+  void ReportStep(const Buffer::PtrType& buffer, RtspStep step, int32_t timestamp);
+
+  // Payload helpers of the receive side.
+  // The JPEG header an RTP/JPEG picture leaves out, written to `out`; its size.
+  // `type_420`: 4:2:0 sampling, else 4:2:2. Tables longer than 64 bytes hold
+  // two tables (luminance, chrominance) of half the length each.
+  static uint32_t BuildJpegHeader(uint8_t* out, bool type_420, uint16_t width, uint16_t height,
+                                  const uint8_t* tables, uint32_t table_length, uint16_t restart_interval,
+                                  const uint8_t* extra, uint32_t extra_length);
+  // The size BuildJpegHeader writes for these lengths.
+  static uint32_t JpegHeaderSize(uint32_t table_length, uint16_t restart_interval, uint32_t extra_length);
+  // Luminance and chrominance tables (64 bytes each, zigzag order) for an RTP/JPEG Q.
+  static void MakeJpegQuantTables(uint8_t* out, int32_t q);
+  // The AAC sampling frequency index of a rate; 3 for rates without one.
+  static int32_t AacSamplingFrequencyIndex(uint32_t rate);
+  // The id of an H.264 picture parameter set unit (header byte included);
+  // -1 for other units and for ids that do not fit 32 bits.
+  static int32_t H264PpsId(const uint8_t* unit, size_t length);
   // Increments cseq and gives its decimal text.
   std::string NextCSeq();
 
@@ -157,8 +201,11 @@ class RtspClient : public Thread {
   std::string audioControl;
   uint32_t jpegWidth = 0;
   uint32_t jpegHeight = 0;
+  // Written together by SetFrameStart; frameDamaged alone after a loss.
   bool frameStart = false;
   bool frameDamaged = false;
+  // Of the SETUP answer (RtspTransport values); 1 before one.
+  int32_t streamType = 1;
   IPAddress hostAddress;
   std::unique_ptr<TCPConnector> rtspConnector;
   TCPAsyncSocket* rtspConnection = nullptr;  // the connector's socket
@@ -243,6 +290,15 @@ class RtspClient : public Thread {
   // contentBase, else url.
   const std::string& DefaultTarget() const;
   std::string ControlUrl(const std::string& control) const;
+  // The buffer AppendToFrame writes for frameStep; null for other steps.
+  Buffer::PtrType* FrameBufferOfStep();
+  // Delivery of a complete frame; errors of the owner are dropped.
+  void CompleteFrame(const Buffer::PtrType& frame, RtspStep step, int32_t timestamp, bool report);
+  void ReportStepQuietly(const Buffer::PtrType& buffer, RtspStep step, int32_t timestamp);
+  // The statistics report of a closed window as log lines.
+  void WriteStatisticsReport(const RtspStepStatistics::Counts& counts, bool details);
+  void WriteStepMessage(RtspStep step);
+
   // Appends the unicast transport of a new port pair (automatic: up to ten
   // pairs until the RTCP port follows the RTP port); false when none fits.
   bool AddUnicastTransport(Medium medium, std::string& text);
