@@ -13,16 +13,8 @@
 namespace PlxPLC {
 namespace {
 
-class ActionTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SeedCatalogue();
-    open_before_ = OpenHandleCount();
-  }
-  void TearDown() override { EXPECT_EQ(OpenHandleCount(), open_before_); }
-
-  int32_t open_before_ = 0;
-};
+// Seeded entries, and every object released by the end of the test.
+class ActionTest : public SeededCatalogueTest {};
 
 PlxAction* AsC(TPlxAction* action) { return reinterpret_cast<PlxAction*>(static_cast<IPlavikAction*>(action)); }
 

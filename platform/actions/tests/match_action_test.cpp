@@ -19,16 +19,8 @@ struct TOwned {
   T* p;
 };
 
-class MatchActionTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SeedCatalogue();
-    open_before_ = OpenHandleCount();
-  }
-  void TearDown() override { EXPECT_EQ(OpenHandleCount(), open_before_); }
-
-  int32_t open_before_ = 0;
-};
+// Seeded entries, and every object released by the end of the test.
+class MatchActionTest : public SeededCatalogueTest {};
 
 TMediaChannelID Channel(int64_t id, const char16_t* name, int32_t number) { return TMediaChannelID{id, name, number}; }
 

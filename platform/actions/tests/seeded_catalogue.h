@@ -1,10 +1,13 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <mutex>
 
 #include "platform/actions/include/plx_actions.h"
 #include "platform/actions/model/catalogue.h"
 #include "platform/actions/model/catalogue_names.h"
+#include "platform/actions/model/message.h"
 
 namespace PlxPLC {
 
@@ -36,5 +39,17 @@ inline void SeedCatalogue() {
          {u"Output", pvtMediaChannel, pdOutputContact, 5, 0, 0}});
   });
 }
+
+// A test whose objects are all released by its end.
+class SeededCatalogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SeedCatalogue();
+    open_before_ = OpenHandleCount();
+  }
+  void TearDown() override { EXPECT_EQ(OpenHandleCount(), open_before_); }
+
+  int32_t open_before_ = 0;
+};
 
 }  // namespace PlxPLC
