@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "framework/base/date_time.h"
+#include "platform/actions/include/plx_actions.h"
+#include "platform/actions/model/dataset_records.h"
+
+// One typed value of an action parameter. Setters reset the whole value
+// first; getters convert where the type allows it and otherwise return false
+// and leave their output alone. Two caches (the ANSI text, the DataSet
+// records) are handed out by pointer and stay valid until the value changes;
+// each has its own lock so that concurrent readers of one value are safe.
+// Writers must not run beside readers.
+
+namespace PlxPLC {
+
+class TPlxParameterValue {
+ public:
+  explicit TPlxParameterValue(int32_t enum_type = 0) { Clear(enum_type); }
+  TPlxParameterValue(const TPlxParameterValue& other);
+  TPlxParameterValue& operator=(const TPlxParameterValue& other);
+
+  // Type 0, numbers, GUID and text zero, the given enumeration type code.
+  void Clear(int32_t enum_type = 0);
+
+  int32_t Type() const { return type_; }
+  int32_t EnumType() const { return enum_type_; }
+
+  void SetBool(bool value);
+  void SetInt32(int32_t value, int32_t enum_type = 0);
+  void SetInt64(int64_t value);
+  void SetDouble(double value);
+  // A null text stores an empty one.
+  void SetString(const char16_t* text);
+  void SetString(std::u16string_view text);
+  void SetDateTime(const Zantor::TZantorDateTime& value);
+  void SetGuid(const TPlxGuid& value);
+  // A null name pointer stores an empty name.
+  void SetEventType(const TEventTypeID& value);
+  void SetMediaChannel(const TMediaChannelID& value);
+  void SetResource(const TResourceID& value);
+  void SetRect(const TPlcRect& value);
+  void SetDataSet(const TPlcDataSetRecord* records, int32_t count);
+
+  bool AsBool(bool& out) const;
+  bool AsInt32(int32_t& out) const;
+  bool AsInt64(int64_t& out) const;
+  bool AsDouble(double& out) const;
+  bool AsText(std::u16string& out) const;
+  // Points into the value's cache.
+  bool AsTextA(const char*& out) const;
+  // A new BSTR that the caller frees.
+  bool AsBSTR(BSTR& out) const;
+  bool GetDateTime(Zantor::TZantorDateTime& out) const;
+  bool GetGuid(TPlxGuid& out) const;
+  bool GetRect(TPlcRect& out) const;
+  // Name pointers point into the value.
+  bool GetEventType(TEventTypeID& out) const;
+  bool GetMediaChannel(TMediaChannelID& out) const;
+  bool GetResource(TResourceID& out) const;
+  // The cached record array.
+  bool GetDataSet(const TPlcDataSetRecord*& records, int32_t& count) const;
+
+  // Converts in place; on success the enumeration type code becomes the one given.
+  bool ChangeType(int32_t type, int32_t enum_type);
+
+  // Exact comparison; values of type 0 are never equal.
+  bool Equals(const TPlxParameterValue& other) const;
+  // Template matching, this value being the template's.
+  bool Matches(const TPlxParameterValue& other) const;
+
+  // Fails for type 0. See TPlxValueRecord for who owns the record's BSTR.
+  bool Export(TPlxValueRecord& record) const;
+  // A type outside 1 to 12 gives type 0.
+  void Import(const TPlxValueRecord& record);
+
+ private:
+  bool IsTextType() const;
+  // Resets the value and sets the type.
+  void Reset(int32_t type);
+
+  mutable std::recursive_mutex ansi_lock_;
+  mutable std::u16string ansi_source_;
+  mutable std::recursive_mutex dataset_lock_;
+  mutable TPlxDataSetRecords dataset_cache_;
+  int32_t int32_ = 0;
+  int64_t int64_ = 0;
+  double double_ = 0.0;
+  TPlxGuid guid_{};
+  std::u16string text_;
+  int32_t type_ = pvtNone;
+  int32_t enum_type_ = 0;
+  mutable std::string ansi_text_;
+};
+
+}  // namespace PlxPLC
