@@ -188,6 +188,23 @@ struct ICatRegister : IUnknown {
   ~ICatRegister() = default;
 };
 
+// Marshaling of interface pointers between apartments and processes. The
+// stream arguments are IStream pointers, which this layer does not define.
+struct IMarshal : IUnknown {
+  virtual HRESULT GetUnmarshalClass(const IID& riid, void* pv, uint32_t dwDestContext, void* pvDestContext,
+                                    uint32_t mshlflags, CLSID* pCid) = 0;
+  virtual HRESULT GetMarshalSizeMax(const IID& riid, void* pv, uint32_t dwDestContext, void* pvDestContext,
+                                    uint32_t mshlflags, uint32_t* pSize) = 0;
+  virtual HRESULT MarshalInterface(void* pStm, const IID& riid, void* pv, uint32_t dwDestContext,
+                                   void* pvDestContext, uint32_t mshlflags) = 0;
+  virtual HRESULT UnmarshalInterface(void* pStm, const IID& riid, void** ppv) = 0;
+  virtual HRESULT ReleaseMarshalData(void* pStm) = 0;
+  virtual HRESULT DisconnectObject(uint32_t dwReserved) = 0;
+
+ protected:
+  ~IMarshal() = default;
+};
+
 // Class contexts and registration flags.
 inline constexpr uint32_t CLSCTX_INPROC_SERVER = 0x1;
 inline constexpr uint32_t CLSCTX_INPROC_HANDLER = 0x2;
@@ -215,6 +232,11 @@ using LOCALE_ENUMPROCA = int32_t (*)(char* locale_text);
 // Apartments.
 HALCYRA_COM_API HRESULT CoInitializeEx(void* reserved, uint32_t coinit);
 HALCYRA_COM_API void CoUninitialize();
+// An aggregated marshaler for `outer`: `*inner` answers IID_IUnknown with itself
+// (its own count, one reference for the caller) and IID_IMarshal with an
+// IMarshal that counts on `outer`. Nothing leaves the process, so its six
+// methods answer E_NOTIMPL. A null `inner` gives E_POINTER.
+HALCYRA_COM_API HRESULT CoCreateFreeThreadedMarshaler(IUnknown* outer, IUnknown** inner);
 
 // Task memory. A size of 0 gives a non-null block.
 HALCYRA_COM_API void* CoTaskMemAlloc(size_t size);

@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #ifndef __cplusplus
+#include <stdbool.h>
 #include <uchar.h>
 #endif
 
@@ -133,6 +134,118 @@ PLX_STATIC_ASSERT(offsetof(TPlxValueRecord, Value.EventType.name) == 16 &&
                       offsetof(TPlxValueRecord, Value.MediaChannel.number) == 24 &&
                       offsetof(TPlxValueRecord, Value.Resource.name) == 24,
                   "TPlxValueRecord value area");
+
+/* Interfaces of action objects (IPlavikMessage, IPlavikAction,
+   IPlavikMatchAction): every object carries the 53 slots of PlxActionVtbl in
+   this order; the object is passed first. Texts handed out stay owned by the
+   object. */
+#if defined(__GNUC__)
+#define PLX_UNUSED __attribute__((unused))
+#else
+#define PLX_UNUSED
+#endif
+static const TPlxGuid IID_IPlavikMessage PLX_UNUSED = {
+    0x714596EB, 0x24D2, 0x43BB, {0xA3, 0xE2, 0x1F, 0xA7, 0x8B, 0x5B, 0xEC, 0x09}};
+static const TPlxGuid IID_IPlavikAction PLX_UNUSED = {
+    0x78148956, 0x4620, 0x4A6F, {0xAB, 0xAD, 0xB5, 0x19, 0xA9, 0x13, 0xD3, 0x0D}};
+static const TPlxGuid IID_IPlavikMatchAction PLX_UNUSED = {
+    0x7C524938, 0x3D27, 0x4175, {0x93, 0x03, 0xB9, 0x7A, 0x85, 0xE0, 0x13, 0xD4}};
+
+typedef struct PlxAction PlxAction;
+typedef struct PlxParameterCallback PlxParameterCallback;
+
+/* The caller's object for EnumerateParameters: its slot 3 receives each
+   parameter's name (valid during the call), type and enumeration type code. */
+typedef struct PlxParameterCallbackVtbl {
+  int32_t (*QueryInterface)(PlxParameterCallback* self, const TPlxGuid* iid, void** out);
+  uint32_t (*AddRef)(PlxParameterCallback* self);
+  uint32_t (*Release)(PlxParameterCallback* self);
+  void (*Parameter)(PlxParameterCallback* self, const char16_t* name, int32_t type, int32_t enum_type);
+} PlxParameterCallbackVtbl;
+
+struct PlxParameterCallback {
+  const PlxParameterCallbackVtbl* lpVtbl;
+};
+
+typedef struct PlxActionVtbl {
+  /* IUnknown */
+  int32_t (*QueryInterface)(PlxAction* self, const TPlxGuid* iid, void** out);
+  uint32_t (*AddRef)(PlxAction* self);
+  uint32_t (*Release)(PlxAction* self);
+  /* IPlavikMessage */
+  int32_t (*GetMessageClass)(PlxAction* self);
+  void (*StoreToTextBufferW)(PlxAction* self, BSTR* text);
+  void (*StoreToDisplayTextBuffer)(PlxAction* self, BSTR* text);
+  /* A block from CoTaskMemAlloc that the caller frees with CoTaskMemFree. */
+  void (*StoreToBinBuffer)(PlxAction* self, void** buffer, int32_t* size);
+  /* IPlavikAction */
+  int32_t (*GetActionClass)(PlxAction* self);
+  const char16_t* (*GetActionClassName)(PlxAction* self);
+  int32_t (*GetActionCode)(PlxAction* self);
+  const char16_t* (*GetActionName)(PlxAction* self);
+  const char16_t* (*GetActionPlainName)(PlxAction* self);
+  const char16_t* (*GetActionDescription)(PlxAction* self);
+  int32_t (*GetActionPriority)(PlxAction* self);
+  int32_t (*GetActionFlags)(PlxAction* self);
+  /* A new match template whose reference count is 0. */
+  PlxAction* (*CreateMatchAction)(PlxAction* self);
+  int32_t (*GetNumberOfParameters)(PlxAction* self);
+  void (*EnumerateParameters)(PlxAction* self, PlxParameterCallback* callback);
+  bool (*HasParameter)(PlxAction* self, const char16_t* name);
+  void (*RemoveParameter)(PlxAction* self, const char16_t* name);
+  int32_t (*GetParameterType)(PlxAction* self, const char16_t* name);
+  int32_t (*GetParameterEnumType)(PlxAction* self, const char16_t* name);
+  bool (*GetBoolParameter)(PlxAction* self, const char16_t* name, bool* value);
+  bool (*GetInt32Parameter)(PlxAction* self, const char16_t* name, int32_t* value);
+  bool (*GetInt64Parameter)(PlxAction* self, const char16_t* name, int64_t* value);
+  bool (*GetDoubleParameter)(PlxAction* self, const char16_t* name, double* value);
+  /* A new BSTR that the caller frees. */
+  bool (*GetStringParameter)(PlxAction* self, const char16_t* name, BSTR* value);
+  bool (*GetDateTimeParameter)(PlxAction* self, const char16_t* name, TPlxDateTime* value);
+  bool (*GetGuidParameter)(PlxAction* self, const char16_t* name, TPlxGuid* value);
+  bool (*GetEventTypeParameter)(PlxAction* self, const char16_t* name, TEventTypeID* value);
+  bool (*GetMediaChannelParameter)(PlxAction* self, const char16_t* name, TMediaChannelID* value);
+  bool (*GetResourceParameter)(PlxAction* self, const char16_t* name, TResourceID* value);
+  bool (*GetRectParameter)(PlxAction* self, const char16_t* name, TPlcRect* value);
+  bool (*GetDataSetParameter)(PlxAction* self, const char16_t* name, const TPlcDataSetRecord** records,
+                              int32_t* count);
+  void (*SetBoolParameter)(PlxAction* self, const char16_t* name, bool value);
+  void (*SetInt32Parameter)(PlxAction* self, const char16_t* name, int32_t value);
+  void (*SetInt64Parameter)(PlxAction* self, const char16_t* name, const int64_t* value);
+  void (*SetDoubleParameter)(PlxAction* self, const char16_t* name, const double* value);
+  /* A null text removes the parameter. */
+  void (*SetStringParameter)(PlxAction* self, const char16_t* name, const char16_t* value);
+  void (*SetDateTimeParameter)(PlxAction* self, const char16_t* name, const TPlxDateTime* value);
+  void (*SetGuidParameter)(PlxAction* self, const char16_t* name, const TPlxGuid* value);
+  void (*SetEventTypeParameter)(PlxAction* self, const char16_t* name, const TEventTypeID* value);
+  void (*SetMediaChannelParameter)(PlxAction* self, const char16_t* name, const TMediaChannelID* value);
+  void (*SetResourceParameter)(PlxAction* self, const char16_t* name, const TResourceID* value);
+  void (*SetRectParameter)(PlxAction* self, const char16_t* name, const TPlcRect* value);
+  void (*SetDataSetParameter)(PlxAction* self, const char16_t* name, const TPlcDataSetRecord* records,
+                              int32_t count);
+  void (*SetEnumParameter)(PlxAction* self, const char16_t* name, int32_t value, int32_t enum_type);
+  bool (*GetEventData)(PlxAction* self, void* event_data);
+  /* IPlavikMatchAction */
+  const char16_t* (*MatchReserved1)(PlxAction* self);
+  void (*MatchReserved2)(PlxAction* self, void* reserved);
+  bool (*Matches)(PlxAction* self, PlxAction* action);
+  int32_t (*MatchReserved3)(PlxAction* self, void* reserved);
+  /* A new action with one reference. */
+  PlxAction* (*CreateActionFromTemplate)(PlxAction* self);
+} PlxActionVtbl;
+
+struct PlxAction {
+  const PlxActionVtbl* lpVtbl;
+};
+
+PLX_STATIC_ASSERT(sizeof(PlxActionVtbl) == 53 * sizeof(void*), "PlxActionVtbl");
+PLX_STATIC_ASSERT(offsetof(PlxActionVtbl, GetMessageClass) == 3 * sizeof(void*) &&
+                      offsetof(PlxActionVtbl, GetActionClass) == 7 * sizeof(void*) &&
+                      offsetof(PlxActionVtbl, GetNumberOfParameters) == 16 * sizeof(void*) &&
+                      offsetof(PlxActionVtbl, SetBoolParameter) == 34 * sizeof(void*) &&
+                      offsetof(PlxActionVtbl, GetEventData) == 47 * sizeof(void*) &&
+                      offsetof(PlxActionVtbl, CreateActionFromTemplate) == 52 * sizeof(void*),
+                  "PlxActionVtbl slots");
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,12 @@
 
 namespace PlxPLC {
 
+const void* TPlxParameter::RecordView() const {
+  if (value_.GetMediaChannel(record_.channel)) return &record_.channel;
+  if (value_.GetResource(record_.resource)) return &record_.resource;
+  return nullptr;
+}
+
 void TPlxParameterMap::Set(std::u16string_view name, const TPlxParameterValue& value) {
   // Built first: name and value may belong to an entry of this map.
   TPlxParameter parameter{std::u16string(name), value};
@@ -96,7 +102,7 @@ void TPlxParameterMap::Copy(const TPlxParameterMap& other) {
 bool TPlxParameterMap::Equal(const TPlxParameterMap& other) const {
   if (entries_.size() != other.entries_.size()) return false;
   for (auto a = entries_.begin(), b = other.entries_.begin(); a != entries_.end(); ++a, ++b) {
-    if (a->first != b->first || !a->second.SameAs(b->second)) return false;
+    if (a->first != b->first || !a->second.Value().Equals(b->second.Value())) return false;
   }
   return true;
 }

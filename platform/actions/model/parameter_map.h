@@ -23,12 +23,20 @@ class TPlxParameter {
   const TPlxParameterValue& Value() const { return value_; }
   TPlxParameterValue& Value() { return value_; }
 
-  // Equal values (the map compares the keys).
-  bool SameAs(const TPlxParameter& other) const { return value_.Equals(other.value_); }
+  // The same name and equal values.
+  bool SameAs(const TPlxParameter& other) const { return name_ == other.name_ && value_.Equals(other.value_); }
+
+  // For a MediaChannel or Resource value, a TMediaChannelID or TResourceID
+  // kept in this parameter and made at the call; else null.
+  const void* RecordView() const;
 
  private:
   TPlxParameterValue value_;
   std::u16string name_;
+  mutable union {
+    TMediaChannelID channel;
+    TResourceID resource;
+  } record_{};
 };
 
 class TPlxParameterMap {
@@ -62,6 +70,11 @@ class TPlxParameterMap {
     for (const auto& [key, parameter] : entries_) {
       visitor(parameter.Name(), parameter.Value().Type(), parameter.Value().EnumType());
     }
+  }
+  // Visits the entries in key order: visitor(key, parameter).
+  template <typename Visitor>
+  void ForEachEntry(Visitor&& visitor) const {
+    for (const auto& [key, parameter] : entries_) visitor(key, parameter);
   }
 
   // The value's getter; false without an entry or when the getter fails.

@@ -71,6 +71,11 @@ void TPlxParameterValue::SetBool(bool value) {
   int32_ = value ? 1 : 0;
 }
 
+void TPlxParameterValue::SetBoolByte(uint8_t value) {
+  Reset(pvtBool);
+  int32_ = value;
+}
+
 void TPlxParameterValue::SetInt32(int32_t value, int32_t enum_type) {
   Reset(pvtInt32);
   int32_ = value;

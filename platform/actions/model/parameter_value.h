@@ -18,6 +18,9 @@
 
 namespace PlxPLC {
 
+// Frees the record's BSTR, stores a copy of the text, type 5 and code 0.
+void SetValueRecordText(TPlxValueRecord& record, std::u16string_view text);
+
 class TPlxParameterValue {
  public:
   explicit TPlxParameterValue(int32_t enum_type = 0) { Clear(enum_type); }
@@ -31,6 +34,8 @@ class TPlxParameterValue {
   int32_t EnumType() const { return enum_type_; }
 
   void SetBool(bool value);
+  // Keeps the byte as it is (0 or 1 from a C bool).
+  void SetBoolByte(uint8_t value);
   void SetInt32(int32_t value, int32_t enum_type = 0);
   void SetInt64(int64_t value);
   void SetDouble(double value);
@@ -64,6 +69,8 @@ class TPlxParameterValue {
   bool GetResource(TResourceID& out) const;
   // The cached record array.
   bool GetDataSet(const TPlcDataSetRecord*& records, int32_t& count) const;
+  // The address of the value's 8 bytes when it reads as a Rect (Rect, Int64), else null.
+  const int64_t* RectBytes() const { return type_ == pvtRect || type_ == pvtInt64 ? &int64_ : nullptr; }
 
   // Converts in place; on success the enumeration type code becomes the one given.
   bool ChangeType(int32_t type, int32_t enum_type);

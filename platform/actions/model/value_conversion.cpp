@@ -22,6 +22,14 @@ bool SameLowered(const std::u16string& a, const std::u16string& b) {
 
 }  // namespace
 
+void SetValueRecordText(TPlxValueRecord& record, std::u16string_view text) {
+  BSTR copy = NewBstr(text);
+  SysFreeString(record.Text);
+  record.Text = copy;
+  record.Type = pvtWideString;
+  record.EnumType = 0;
+}
+
 bool TPlxParameterValue::ChangeType(int32_t type, int32_t enum_type) {
   if (type == type_) {
     enum_type_ = enum_type;
@@ -163,11 +171,7 @@ bool TPlxParameterValue::Matches(const TPlxParameterValue& other) const {
 
 bool TPlxParameterValue::Export(TPlxValueRecord& record) const {
   if (!IsValueType(type_)) return false;
-  if (type_ == pvtWideString || type_ == pvtDataSet) {
-    BSTR text = NewBstr(text_);
-    SysFreeString(record.Text);
-    record.Text = text;
-  }
+  if (type_ == pvtWideString || type_ == pvtDataSet) SetValueRecordText(record, text_);
   record.Type = type_;
   record.EnumType = enum_type_;
   std::memset(&record.Value, 0, sizeof record.Value);
