@@ -16,6 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TABLES = os.path.dirname(HERE)
 GEN = os.path.join(TABLES, "gen_catalogue.py")
 sys.path.insert(0, TABLES)
+sys.dont_write_bytecode = True
 import gen_catalogue  # noqa: E402
 
 
