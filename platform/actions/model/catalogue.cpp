@@ -1,5 +1,7 @@
 #include "platform/actions/model/catalogue.h"
 
+#include <vector>
+
 #include "platform/actions/model/value_texts.h"
 
 namespace PlxPLC {
@@ -117,6 +119,49 @@ TPlxActionRef TPlxActionCatalogue::GeneralEventInfo() const {
 std::vector<std::u16string> TPlxActionCatalogue::GenericParameterKeys() const {
   std::lock_guard lock(lock_);
   return generic_parameter_keys_;
+}
+
+std::vector<TPlxActionClassRef> TPlxActionCatalogue::ActionClasses() const {
+  std::lock_guard lock(lock_);
+  std::vector<TPlxActionClassRef> result;
+  for (const auto& [code, entry] : classes_by_code_) result.push_back(entry);
+  return result;
+}
+
+std::vector<TPlxActionRef> TPlxActionCatalogue::Actions() const {
+  std::lock_guard lock(lock_);
+  std::vector<TPlxActionRef> result(actions_by_name_.size());
+  for (const auto& [key, entry] : actions_by_name_) {
+    const auto index = static_cast<size_t>(entry->InternalIndex());
+    if (index < result.size()) result[index] = entry;
+  }
+  std::erase_if(result, [](const TPlxActionRef& entry) { return !entry; });
+  return result;
+}
+
+std::vector<TPlxParameterRef> TPlxActionCatalogue::GenericParameters() const {
+  std::lock_guard lock(lock_);
+  std::vector<TPlxParameterRef> result;
+  for (const std::u16string& key : generic_parameter_keys_) result.push_back(generic_parameters_.at(key));
+  return result;
+}
+
+std::vector<std::pair<std::u16string, int32_t>> TPlxActionCatalogue::EnumTypes() const {
+  std::lock_guard lock(lock_);
+  return {enum_types_.begin(), enum_types_.end()};
+}
+
+std::vector<TPlxEnumRef> TPlxActionCatalogue::EnumValues() const {
+  std::lock_guard lock(lock_);
+  std::vector<TPlxEnumRef> result;
+  for (const auto& [pair, entry] : enum_values_) result.push_back(entry);
+  return result;
+}
+
+TPlxCatalogueCounts TPlxActionCatalogue::Counts() const {
+  std::lock_guard lock(lock_);
+  return {classes_by_name_.size(), classes_by_code_.size(), actions_by_name_.size(), actions_by_code_.size(),
+          generic_parameters_.size(), enum_types_.size(), enum_values_.size(), bool(general_event_info_)};
 }
 
 }  // namespace PlxPLC

@@ -22,6 +22,20 @@ using TPlxActionRef = TPlxBaseNameInfoRef<TPlxActionInternalInfo>;
 using TPlxParameterRef = TPlxBaseNameInfoRef<TPlxParameterInternalInfo>;
 using TPlxEnumRef = TPlxBaseNameInfoRef<TPlxEnumInternalInfo>;
 
+// The number of entries each index holds.
+struct TPlxCatalogueCounts {
+  size_t classes_by_name = 0;
+  size_t classes_by_code = 0;
+  size_t actions_by_name = 0;
+  size_t actions_by_code = 0;
+  size_t generic_parameters = 0;
+  size_t enum_types = 0;
+  size_t enum_values = 0;
+  bool general_event_info = false;
+
+  friend bool operator==(const TPlxCatalogueCounts&, const TPlxCatalogueCounts&) = default;
+};
+
 class TPlxActionCatalogue {
  public:
   // The process's catalogue, made on first use.
@@ -56,6 +70,16 @@ class TPlxActionCatalogue {
   TPlxActionRef GeneralEventInfo() const;
   // Keys of the generic parameters in the order they were filed.
   std::vector<std::u16string> GenericParameterKeys() const;
+
+  // Listings of the indexes: classes by code, actions by internal index,
+  // generic parameters in filing order, enumeration types by key, enumeration
+  // values by (type code, value).
+  std::vector<TPlxActionClassRef> ActionClasses() const;
+  std::vector<TPlxActionRef> Actions() const;
+  std::vector<TPlxParameterRef> GenericParameters() const;
+  std::vector<std::pair<std::u16string, int32_t>> EnumTypes() const;
+  std::vector<TPlxEnumRef> EnumValues() const;
+  TPlxCatalogueCounts Counts() const;
 
  private:
   // Files `entry` under its key and code unless the key is filed already.

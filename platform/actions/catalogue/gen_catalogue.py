@@ -1,0 +1,441 @@
+#!/usr/bin/env python3
+"""Writes the row tables of the built-in action catalogue from the TSV tables.
+
+Usage: gen_catalogue.py --tables DIR --out DIR
+
+Every table is UTF-8, with '#' comment lines, then a header row; columns are
+found by header name, so new columns may be added to the right. Cells are
+taken verbatim: an empty cell is the empty text. A table with a header and no
+rows is not filled yet and gives no rows.
+
+The tables are checked against one another; any fault is written as
+"file:line: message" and the program exits with status 1 without writing.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+VALUE_TYPES = {"Bool": 1, "Int32": 2, "Int64": 3, "Double": 4, "String": 5, "DateTime": 6, "Guid": 7,
+               "EventType": 8, "MediaChannel": 9, "Resource": 10, "Rect": 11, "12": 12}
+DOMAINS = ["Unavailable", "UserName", "DeviceType", "DeviceName", "VideoInput", "VideoOutput", "InputContact",
+           "OutputContact", "PTZHead", "TimeRange", "Event", "AudioInput", "AudioOutput", "ADParameterSet",
+           "VMDParameterSet", "WindowsError", "DeviceSubType", "ForeignKey", "SVParameterSet",
+           "ZarivedParameterSet", "ABDestination", "ABSchedule", "HardwareModule", "CameraProfile",
+           "ObsilaParameterSet", "VezuDestination", "ABSource"]
+EVENT_FIELDS = ["Int32_A", "Int32_B", "Int32_C", "Int32_D", "Int64_A", "Int64_B", "Int64_C", "Int64_D",
+                "String_A", "String_B", "String_C", "String_D", "Double_A", "Double_B", "Time_A", "Time_B",
+                "FirstUser", "SecondUser", "WindowsHost", "WindowsUser"]
+
+CLASS_COUNT = 23
+ACTION_COUNT = 383
+ACTION_CODES = (1001, 2140)
+ENUM_TYPE_COUNT = 70
+ENUM_CODES = (4096, 4193)
+SYSTEM_ACTIONS = 44
+ACTION_LANDMARKS = {0: "ABCConnect", 127: "FRCNotification", 128: "GamingMachine", 255: "PrePosClear",
+                    256: "PrePosSave", 382: "ZoomStop"}
+# Priorities of the three blocks of action rows: (first row, last row, {priority: rows}).
+ACTION_PRIORITIES = [(0, 127, {5: 123, 7: 4, 3: 1}), (128, 255, {5: 124, 7: 4}),
+                     (256, 382, {5: 109, 3: 11, 7: 5, 1: 2})]
+# The first action of definitions_l_z.tsv; the ones before it belong to definitions_a_k.tsv.
+FIRST_L_Z_ACTION = "LenelAccessEvent"
+GENERIC_PARAMETERS = ["Comment", "ClientAccount", "ClientHost", "User1", "User2", "ClientType", "PLCServer",
+                      "TargetPLCServer", "SpecialService", "GeneralProcessingTimeStamp"]
+PARAMETER_COLUMNS = ["type", "domain", "priority", "enum_type", "event_fields", "plain_name", "description"]
+IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
+
+
+class TableError(Exception):
+    pass
+
+
+class Row:
+    def __init__(self, path, line, cells):
+        self.path, self.line, self.cells = path, line, cells
+
+    def __getitem__(self, column):
+        return self.cells[column]
+
+    def fail(self, message):
+        raise TableError(f"{self.path}:{self.line}: {message}")
+
+
+def read_table(path, columns):
+    """The rows of a table as Row objects holding the named columns."""
+    name = os.path.basename(path)
+    header = None
+    rows = []
+    with open(path, encoding="utf-8", newline="") as f:
+        for number, text in enumerate(f, start=1):
+            if text.endswith("\n"):
+                text = text[:-1]
+            if text.startswith("#"):
+                continue
+            cells = text.split("\t")
+            if header is None:
+                missing = [c for c in columns if c not in cells]
+                if missing:
+                    raise TableError(f"{name}:{number}: header lacks the column {', '.join(missing)}")
+                header = {c: cells.index(c) for c in columns}
+                width = len(cells)
+                continue
+            if len(cells) != width:
+                raise TableError(f"{name}:{number}: {len(cells)} cells where the header has {width}")
+            rows.append(Row(name, number, {c: cells[i] for c, i in header.items()}))
+    if header is None:
+        raise TableError(f"{name}:1: no header row")
+    return rows
+
+
+def integer(row, column):
+    text = row[column]
+    if not re.fullmatch(r"-?[0-9]+", text):
+        row.fail(f"{column} '{text}' is not a number")
+    return int(text)
+
+
+def value_type(row):
+    if row["type"] not in VALUE_TYPES:
+        row.fail(f"unknown value type '{row['type']}'")
+    return VALUE_TYPES[row["type"]]
+
+
+def domain(row):
+    text = row["domain"]
+    if text == "-":
+        return 0
+    if text in DOMAINS:
+        return DOMAINS.index(text)
+    if re.fullmatch(r"[0-9]+", text) and int(text) < len(DOMAINS):
+        return int(text)
+    row.fail(f"unknown domain '{text}'")
+
+
+def event_fields(row):
+    text = row["event_fields"]
+    if text == "-":
+        return 0
+    mask = 0
+    for name in text.split("+"):
+        if name not in EVENT_FIELDS:
+            row.fail(f"unknown event field '{name}'")
+        bit = 1 << EVENT_FIELDS.index(name)
+        if mask & bit:
+            row.fail(f"event field '{name}' named twice")
+        mask |= bit
+    return mask
+
+
+def enum_type(row, enum_types):
+    """The code of the enum_type cell: '-', a registered name or 'code name'."""
+    text = row["enum_type"]
+    if text == "-":
+        return 0
+    by_name = {name: code for name, code, _ in enum_types}
+    match = re.fullmatch(r"([0-9]+) (\S+)", text)
+    if match:
+        code, name = int(match.group(1)), match.group(2)
+        if by_name.get(name) != code:
+            row.fail(f"enumeration type '{text}' does not agree with enum_types.tsv")
+        return code
+    if text not in by_name:
+        row.fail(f"unknown enumeration type '{text}'")
+    return by_name[text]
+
+
+class Texts:
+    """Every distinct (plain name, description) pair, stored once."""
+
+    def __init__(self):
+        self.pairs = []
+        self.index = {}
+
+    def add(self, plain_name, description):
+        pair = (plain_name, description)
+        if pair not in self.index:
+            self.index[pair] = len(self.pairs)
+            self.pairs.append(pair)
+        return self.index[pair]
+
+
+def parameter(row, name, enum_types, texts):
+    return (name, value_type(row), domain(row), integer(row, "priority"), enum_type(row, enum_types),
+            event_fields(row), texts.add(row["plain_name"], row["description"]))
+
+
+def lower_distinct(rows, column, what):
+    seen = {}
+    for row in rows:
+        key = row[column].lower()
+        if key in seen:
+            row.fail(f"{what} '{row[column]}' repeats line {seen[key]} (case ignored)")
+        seen[key] = row.line
+
+
+def check_count(name, rows, count, what):
+    if len(rows) != count:
+        raise TableError(f"{name}:{rows[-1].line if rows else 1}: {len(rows)} {what}, not {count}")
+
+
+def distinct_codes(rows, bounds, what):
+    codes = {}
+    for row in rows:
+        code = integer(row, "code")
+        if not bounds[0] <= code <= bounds[1]:
+            row.fail(f"{what} {code} outside {bounds[0]} to {bounds[1]}")
+        if code in codes:
+            row.fail(f"{what} {code} repeats line {codes[code]}")
+        codes[code] = row.line
+
+
+def check_classes(rows):
+    lower_distinct(rows, "name", "class")
+    check_count("classes.tsv", rows, CLASS_COUNT, "classes")
+    for number, row in enumerate(rows):
+        if integer(row, "code") != number:
+            row.fail(f"class code {row['code']} where {number} is due")
+        integer(row, "priority")
+
+
+def check_actions(rows, classes):
+    check_count("actions.tsv", rows, ACTION_COUNT, "actions")
+    for row in rows:
+        if not IDENTIFIER.match(row["name"]):
+            row.fail(f"action name '{row['name']}' is no identifier")
+    lower_distinct(rows, "name", "action")
+    distinct_codes(rows, ACTION_CODES, "action code")
+    for row in rows:
+        integer(row, "priority")
+    class_names = {c["name"] for c in classes}
+    used = {}
+    for row in rows:
+        if row["class"] not in class_names:
+            row.fail(f"class '{row['class']}' is not in classes.tsv")
+        used[row["class"]] = used.get(row["class"], 0) + 1
+    for c in classes:
+        if c["name"] not in used:
+            c.fail(f"class '{c['name']}' has no action")
+    system = used.get("System", 0)
+    if system != SYSTEM_ACTIONS:
+        raise TableError(f"actions.tsv:{rows[-1].line}: System has {system} actions, not {SYSTEM_ACTIONS}")
+    for index, name in ACTION_LANDMARKS.items():
+        if rows[index]["name"] != name:
+            rows[index].fail(f"row {index} is '{rows[index]['name']}', not '{name}'")
+    for first, last, expected in ACTION_PRIORITIES:
+        counts = {}
+        for row in rows[first:last + 1]:
+            counts[int(row["priority"])] = counts.get(int(row["priority"]), 0) + 1
+        if counts != expected:
+            rows[last].fail(f"priorities of rows {first} to {last} are {sorted(counts.items())},"
+                            f" not {sorted(expected.items())}")
+
+
+def check_enum_types(rows):
+    check_count("enum_types.tsv", rows, ENUM_TYPE_COUNT, "types")
+    lower_distinct(rows, "name", "enumeration type")
+    distinct_codes(rows, ENUM_CODES, "enumeration code")
+
+
+def check_generic(rows):
+    for number, row in enumerate(rows):
+        if number >= len(GENERIC_PARAMETERS) or row["name"] != GENERIC_PARAMETERS[number]:
+            row.fail(f"generic parameter '{row['name']}' out of place")
+        if row["event_fields"] != "-":
+            row.fail(f"generic parameter '{row['name']}' has an event field")
+    check_count("generic_parameters.tsv", rows, len(GENERIC_PARAMETERS), "generic parameters")
+
+
+def check_event_fields(rows):
+    check_count("event_fields.tsv", rows, len(EVENT_FIELDS), "fields")
+    lower_distinct(rows, "name", "event field")
+    bits = {}
+    for row in rows:
+        if domain(row) != 0 or integer(row, "priority") != 5 or row["enum_type"] != "-":
+            row.fail("an event field has domain 0, priority 5 and no enumeration type")
+        mask = event_fields(row)
+        if bin(mask).count("1") != 1:
+            row.fail(f"event field '{row['name']}' has {bin(mask).count('1')} mask bits, not one")
+        if mask in bits:
+            row.fail(f"mask bit {mask} repeats line {bits[mask]}")
+        bits[mask] = row.line
+
+
+def definitions(rows, actions, enum_types, texts, first_action, last_action):
+    """Action texts and parameter lists by action index, from a definitions table."""
+    index = {a["name"]: i for i, a in enumerate(actions)}
+    result = {}
+    current = None
+    for row in rows:
+        entry = row["entry"]
+        if row["type"] == "action":
+            if entry not in index:
+                row.fail(f"action '{entry}' is not in actions.tsv")
+            position = index[entry]
+            if not first_action <= position <= last_action:
+                row.fail(f"action '{entry}' belongs to the other definitions table")
+            if position in result:
+                row.fail(f"action '{entry}' defined twice")
+            current = entry
+            result[position] = (texts.add(row["plain_name"], row["description"]), [])
+            continue
+        action, dot, name = entry.partition(".")
+        if not dot or action != current or not name:
+            row.fail(f"parameter '{entry}' does not follow the row of its action")
+        result[index[action]][1].append(parameter(row, name, enum_types, texts))
+    return result
+
+
+def enum_values(rows, enum_types, texts):
+    codes = {name: code for name, code, _ in enum_types}
+    codes["Bool"] = 1
+    pairs = {}
+    result = []
+    for row in rows:
+        if row["type"] in codes:
+            code = codes[row["type"]]
+        elif re.fullmatch(r"[0-9]+", row["type"]) and int(row["type"]) in set(codes.values()):
+            code = int(row["type"])
+        else:
+            row.fail(f"unknown enumeration type '{row['type']}'")
+        value = integer(row, "value")
+        if (code, value) in pairs:
+            row.fail(f"value {value} of type {code} repeats line {pairs[(code, value)]}")
+        pairs[(code, value)] = row.line
+        text = -1 if code == 1 else texts.add(row["plain_name"], row["description"])
+        result.append((row["name"], code, value, text))
+    return result
+
+
+def literal(text):
+    out = []
+    for ch in text:
+        point = ord(ch)
+        if ch in "\\\"":
+            out.append("\\" + ch)
+        elif 0x20 <= point < 0x7F:
+            out.append(ch)
+        elif point > 0xFFFF:
+            out.append(f"\\U{point:08X}")
+        else:
+            out.append(f"\\u{point:04X}")
+    return 'u"' + "".join(out) + '"'
+
+
+def text_ref(index):
+    return "nullptr" if index < 0 else f"&kCatalogueTexts[{index}]"
+
+
+def parameter_literal(p):
+    name, type_, domain_, priority, enum, mask, text = p
+    return f"{{{literal(name)}, {type_}, {domain_}, {priority}, {enum}, {mask}, {text_ref(text)}}}"
+
+
+def source(body, accessor, row_type, rows, array):
+    lines = ["// Generated by gen_catalogue.py from the catalogue tables: do not edit.",
+             '#include "platform/actions/catalogue/catalogue_rows.h"', "", "namespace PlxPLC::catalogue_rows {", ""]
+    lines += body
+    if rows:
+        lines.append(f"const {row_type} {array}[] = {{")
+        lines += [f"    {r}," for r in rows]
+        lines.append("};")
+        lines.append(f"std::span<const {row_type}> {accessor}() {{ return {array}; }}")
+    else:
+        lines.append(f"std::span<const {row_type}> {accessor}() {{ return {{}}; }}")
+    lines += ["", "}  // namespace PlxPLC::catalogue_rows", ""]
+    return "\n".join(lines)
+
+
+def generate(tables):
+    path = lambda name: os.path.join(tables, name)
+    parameter_columns = ["name"] + PARAMETER_COLUMNS
+    definition_columns = ["entry"] + PARAMETER_COLUMNS
+    classes = read_table(path("classes.tsv"), ["code", "name", "priority", "plain_name", "description"])
+    actions = read_table(path("actions.tsv"), ["name", "code", "class", "priority"])
+    generic = read_table(path("generic_parameters.tsv"), parameter_columns)
+    fields = read_table(path("event_fields.tsv"), parameter_columns)
+    types = read_table(path("enum_types.tsv"), ["name", "code"])
+    defs_a_k = read_table(path("definitions_a_k.tsv"), definition_columns)
+    defs_l_z = read_table(path("definitions_l_z.tsv"), definition_columns)
+    values = read_table(path("enum_values.tsv"), ["type", "value", "name", "plain_name", "description"])
+
+    check_classes(classes)
+    check_actions(actions, classes)
+    check_enum_types(types)
+    check_generic(generic)
+    check_event_fields(fields)
+    enum_types = [(r["name"], int(r["code"]), r) for r in types]
+
+    texts = Texts()
+    class_rows = [f"{{{literal(r['name'])}, {r['code']}, {r['priority']}, "
+                  f"{text_ref(texts.add(r['plain_name'], r['description']))}}}" for r in classes]
+    class_codes = {r["name"]: int(r["code"]) for r in classes}
+    action_rows = [f"{{{literal(r['name'])}, {r['code']}, {class_codes[r['class']]}, {r['priority']}}}"
+                   for r in actions]
+    generic_rows = [parameter_literal(parameter(r, r["name"], enum_types, texts)) for r in generic]
+    field_rows = [parameter_literal(parameter(r, r["name"], enum_types, texts)) for r in fields]
+    first_l = next(i for i, a in enumerate(actions) if a["name"] == FIRST_L_Z_ACTION)
+    defined = definitions(defs_a_k, actions, enum_types, texts, 0, first_l - 1)
+    defined.update(definitions(defs_l_z, actions, enum_types, texts, first_l, len(actions) - 1))
+    type_rows = [f"{{{literal(name)}, {code}}}" for name, code, _ in enum_types]
+    value_rows = [f"{{{literal(n)}, {c}, {v}, {text_ref(t)}}}" for n, c, v, t in enum_values(values, enum_types, texts)]
+
+    definition_body, definition_rows = [], []
+    if defined:
+        flat = []
+        for i in range(len(actions)):
+            text, params = defined.get(i, (-1, []))
+            definition_rows.append(f"{{{text_ref(text)}, {{kParameters + {len(flat)}, {len(params)}}}}}")
+            flat += params
+        definition_body = ["const TParameterRow kParameters[] = {"] + \
+                          [f"    {parameter_literal(p)}," for p in flat] + \
+                          (["    {},"] if not flat else []) + ["};", ""]
+
+    text_body = ["// Every distinct pair of plain name and description, once.",
+                 "extern const TTextRow kCatalogueTexts[];",
+                 "const TTextRow kCatalogueTexts[] = {"]
+    text_body += [f"    {{{literal(a)}, {literal(b)}}}," for a, b in texts.pairs] + ["};", ""]
+    text_body.append(f"std::span<const TTextRow> TextRows() {{ return {{kCatalogueTexts, {len(texts.pairs)}}}; }}")
+    return {
+        "catalogue_texts.cpp": "\n".join(["// Generated by gen_catalogue.py from the catalogue tables: do not edit.",
+                                          '#include "platform/actions/catalogue/catalogue_rows.h"', "",
+                                          "namespace PlxPLC::catalogue_rows {", ""] + text_body +
+                                         ["", "}  // namespace PlxPLC::catalogue_rows", ""]),
+        "catalogue_classes.cpp": source([], "ClassRows", "TClassRow", class_rows, "kClasses"),
+        "catalogue_actions.cpp": source([], "ActionRows", "TActionRow", action_rows, "kActions"),
+        "catalogue_definitions.cpp": source(definition_body, "DefinitionRows", "TDefinitionRow", definition_rows,
+                                            "kDefinitions"),
+        "catalogue_event_fields.cpp": source([], "EventFieldRows", "TParameterRow", field_rows, "kEventFields"),
+        "catalogue_generic_parameters.cpp": source([], "GenericParameterRows", "TParameterRow", generic_rows,
+                                                   "kGenericParameters"),
+        "catalogue_enum_types.cpp": source([], "EnumTypeRows", "TEnumTypeRow", type_rows, "kEnumTypes"),
+        "catalogue_enum_values.cpp": source([], "EnumValueRows", "TEnumValueRow", value_rows, "kEnumValues"),
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tables", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    try:
+        files = generate(args.tables)
+    except TableError as error:
+        print(f"gen_catalogue.py: {error}", file=sys.stderr)
+        return 1
+    os.makedirs(args.out, exist_ok=True)
+    for name, text in files.items():
+        target = os.path.join(args.out, name)
+        old = None
+        if os.path.exists(target):
+            with open(target, encoding="utf-8") as f:
+                old = f.read()
+        if old != text:
+            with open(target, "w", encoding="utf-8") as f:
+                f.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""The catalogue generator takes the checked-in tables and refuses faulty copies,
+naming the file and line of the fault."""
+
+import contextlib
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from unittest import mock
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TABLES = os.path.dirname(HERE)
+GEN = os.path.join(TABLES, "gen_catalogue.py")
+sys.path.insert(0, TABLES)
+sys.dont_write_bytecode = True
+import gen_catalogue  # noqa: E402
+
+
+def edit_cell(text, key, column, value):
+    """The table text with the cell `column` of the row whose first cell is `key` replaced."""
+    lines = text.split("\n")
+    header = next(l for l in lines if l and not l.startswith("#")).split("\t")
+    col = header.index(column)
+    for i, line in enumerate(lines):
+        cells = line.split("\t")
+        if cells[0] == key:
+            cells[col] = value
+            lines[i] = "\t".join(cells)
+            return "\n".join(lines)
+    raise KeyError(key)
+
+
+def drop_row(text, key):
+    return "\n".join(l for l in text.split("\n") if l.split("\t")[0] != key)
+
+
+class GeneratorTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="halcyra-catalogue-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.tables = os.path.join(self.folder, "tables")
+        shutil.copytree(TABLES, self.tables, ignore=shutil.ignore_patterns("tests", "*.py", "*.txt", "*.h",
+                                                                           "*.cpp", "__pycache__"))
+
+    def generate(self):
+        """(exit status, standard error, output folder) of a run in this process."""
+        out = os.path.join(self.folder, "out")
+        err = io.StringIO()
+        with mock.patch.object(sys, "argv", [GEN, "--tables", self.tables, "--out", out]), \
+                contextlib.redirect_stderr(err):
+            code = gen_catalogue.main()
+        return code, err.getvalue(), out
+
+    def change(self, name, edit):
+        path = os.path.join(self.tables, name)
+        with open(path, encoding="utf-8", newline="") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8", newline="") as f:
+            f.write(edit(text))
+
+    def test_checked_in_tables_pass(self):
+        out = os.path.join(self.folder, "out")
+        done = subprocess.run([sys.executable, GEN, "--tables", TABLES, "--out", out],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(os.path.join(out, "catalogue_actions.cpp"), encoding="utf-8") as f:
+            actions = f.read()
+        self.assertIn('{u"R7VCAAlarm", 2126, 19, 5}', actions)
+        self.assertIn('{u"ZIB71ResetMainboard", 1423, 4, 5}', actions)
+        with open(os.path.join(out, "catalogue_texts.cpp"), encoding="utf-8") as f:
+            texts = f.read()
+        # The four user and host fields share nothing with User1 and User2 but their plain names.
+        self.assertEqual(texts.count('{u"first user", u"first user."}'), 1)
+        self.assertEqual(texts.count('{u"Video content analytics", u"Video content analytics"}'), 1)
+
+    def test_faulty_tables_fail_naming_file_and_line(self):
+        cases = [
+            ("a second row abcconnect", "actions.tsv", lambda t: edit_cell(t, "ABCDisconnect", "name", "abcconnect"),
+             "actions.tsv:4:"),
+            ("a code used twice", "actions.tsv", lambda t: edit_cell(t, "ABCPlayFile", "code", "1021"),
+             "actions.tsv:5:"),
+            ("a class that classes.tsv lacks", "actions.tsv",
+             lambda t: edit_cell(t, "AxleLoad", "class", "Logistics"), "actions.tsv:28:"),
+            ("382 actions", "actions.tsv", lambda t: drop_row(t, "ZoomOut"), "actions.tsv:384:"),
+            ("a generic parameter with an event field", "generic_parameters.tsv",
+             lambda t: edit_cell(t, "ClientHost", "event_fields", "String_A"), "generic_parameters.tsv:5:"),
+            ("two event fields on one bit", "event_fields.tsv",
+             lambda t: edit_cell(t, "Int32FieldD", "event_fields", "Int32_C"), "event_fields.tsv:10:"),
+            ("an enumeration type that does not agree", "generic_parameters.tsv",
+             lambda t: edit_cell(t, "ClientType", "enum_type", "4137 PlcClientType"), "generic_parameters.tsv:8:"),
+            ("a class code out of order", "classes.tsv", lambda t: edit_cell(t, "5", "code", "6"),
+             "classes.tsv:8:"),
+            ("a repeated enumeration code", "enum_types.tsv", lambda t: edit_cell(t, "SMSIOStatus", "code", "4096"),
+             "enum_types.tsv:70:"),
+            ("a definition of an action that does not exist", "definitions_l_z.tsv",
+             lambda t: t + "NoSuchAction\taction\t\t\t\t\tno such\tNo such.\n", "definitions_l_z.tsv:4:"),
+        ]
+        for what, name, edit, where in cases:
+            with self.subTest(what):
+                self.setUp()
+                self.change(name, edit)
+                code, err, _ = self.generate()
+                self.assertEqual(code, 1, err)
+                self.assertIn(where, err)
+
+    def test_filled_definitions_give_texts_and_parameters(self):
+        self.change("definitions_l_z.tsv", lambda t: t +
+                    "LenelGenericEvent\taction\t\t\t\t\tLenel generic event\tGeneric event.\n"
+                    "LenelGenericEvent.ID\tInt32\t-\t5\t4185 LenelEventID\tInt32_A\tID\t\n")
+        code, err, out = self.generate()
+        self.assertEqual(code, 0, err)
+        with open(os.path.join(out, "catalogue_definitions.cpp"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn('{u"ID", 2, 0, 5, 4185, 1, &kCatalogueTexts[', text)
+        self.assertEqual(text.count("kParameters + "), 383)
+
+
+if __name__ == "__main__":
+    unittest.main()
