@@ -25,6 +25,9 @@ class CSQLScanner {
   static constexpr size_t kMaxNumberLength = 255;
 
   explicit CSQLScanner(const CSQLLanguage& language) : language_(language) {}
+  // The receiving clause text points into the object.
+  CSQLScanner(const CSQLScanner&) = delete;
+  CSQLScanner& operator=(const CSQLScanner&) = delete;
 
   // A null text counts as empty.
   void Init(const char* text);
@@ -46,7 +49,6 @@ class CSQLScanner {
   void ScanNumber(CSqlToken& token);
   void RunNumberAction(int32_t action, char c, std::string& text, CSqlToken& token);
   void SwitchClause(int32_t keyword);
-  void SetStatus(int32_t status) { status_ = status; }
 
   const CSQLLanguage& language_;
   std::string source_;
