@@ -153,6 +153,7 @@ TEST_F(ScannerTest, StringLiterals) {
       {"\"a\tb\nc\"", u"a b c"},
       {"\"\xC3\xA4\xE2\x82\xAC\"", u"\u00E4\u20AC"},
       {"\"a\xFF" "b\"", u"a\uFFFDb"},
+      {"\"\xE2\x82z\xC3\"", u"\uFFFD\uFFFDz\uFFFD"},  // one U+FFFD per invalid byte
       {"\"'x'\"", u"'x'"},
   };
   for (const Case& c : cases) {
