@@ -1,0 +1,69 @@
+#include "platform/dbi/sql/bookmark.h"
+
+#include <algorithm>
+
+#include "framework/base/exception.h"
+#include "platform/dbi/sql/table_cursor.h"
+#include "platform/dbi/sql/table_def.h"
+
+namespace Zantor::Sql {
+
+namespace {
+
+// The first entry with the table index, or null.
+const TSQLBookmarkEntry* FindEntry(const TSQLBookmark& bookmark, int32_t table_index) {
+  const int32_t count = bookmark.table_count < 0 ? 0 : std::min(bookmark.table_count, TSQLBookmark::kMaxTables);
+  for (int32_t k = 0; k < count; ++k) {
+    if (bookmark.entries[k].table_index == table_index) return &bookmark.entries[k];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void FillBookmark(TSQLBookmark& bookmark, int32_t session_handle, int32_t time_stamp, int32_t serial,
+                  int64_t position, const std::vector<CTableCursor*>& cursors) {
+  if (cursors.size() > static_cast<size_t>(TSQLBookmark::kMaxTables)) {
+    throw ZantorException(std::u16string(u"Too many bookmark tables. Implementation limit exceeded."), 0, 0);
+  }
+  bookmark.table_count = static_cast<int32_t>(cursors.size());
+  bookmark.session_handle = session_handle;
+  bookmark.time_stamp = time_stamp;
+  bookmark.serial = serial;
+  bookmark.position = position;
+  for (size_t k = 0; k < cursors.size(); ++k) {
+    bookmark.entries[k].record_id = cursors[k]->RecordId;
+    bookmark.entries[k].table_index = cursors[k]->Table->Index;
+  }
+}
+
+bool BookmarkFits(const TSQLBookmark& bookmark, const std::vector<CTableCursor*>& cursors) {
+  if (bookmark.table_count != static_cast<int32_t>(cursors.size())) return false;
+  for (const CTableCursor* cursor : cursors) {
+    if (FindEntry(bookmark, cursor->Table->Index) == nullptr) return false;
+  }
+  return true;
+}
+
+void ApplyBookmarkRestoreIds(const TSQLBookmark& bookmark, const std::vector<CTableCursor*>& cursors) {
+  for (CTableCursor* cursor : cursors) {
+    if (const TSQLBookmarkEntry* entry = FindEntry(bookmark, cursor->Table->Index)) {
+      cursor->RestoreRecordId = entry->record_id;
+    }
+  }
+}
+
+bool SameBookmarkRow(const TSQLBookmark& a, const TSQLBookmark& b) {
+  if (a.table_count != b.table_count) return false;
+  const bool both_off_an_end =
+      (a.position == kAfterLast && b.position == kAfterLast) || (a.position == kBeforeFirst && b.position == kBeforeFirst);
+  const int32_t count = a.table_count < 0 ? 0 : std::min(a.table_count, TSQLBookmark::kMaxTables);
+  for (int32_t k = 0; k < count; ++k) {
+    const TSQLBookmarkEntry* other = FindEntry(b, a.entries[k].table_index);
+    if (other == nullptr) return false;
+    if (other->record_id != a.entries[k].record_id && !both_off_an_end) return false;
+  }
+  return true;
+}
+
+}  // namespace Zantor::Sql

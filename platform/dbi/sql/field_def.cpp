@@ -1,0 +1,154 @@
+#include "platform/dbi/sql/field_def.h"
+
+#include <algorithm>
+
+#include "platform/dbi/sql/text_case.h"
+
+namespace Zantor::Sql {
+
+namespace {
+
+// Kinds 2 to 17 with x the field's value; `of` turns a value cell into the
+// compared type.
+template <typename T, typename Of>
+bool MatchesKind(const T& x, const CFieldCondition& c, int32_t kind, Of of) {
+  switch (kind) {
+    case 2:
+      return x == of(c.value);
+    case 3:
+      return x != of(c.value);
+    case 4:
+      return x >= of(c.value);
+    case 5:
+      return x <= of(c.value);
+    case 6:
+      return x > of(c.value);
+    case 7:
+      return x < of(c.value);
+    case 8:
+      return of(c.lower) <= x && x <= of(c.upper);
+    case 9:
+      return of(c.lower) <= x && x < of(c.upper);
+    case 10:
+      return of(c.lower) < x && x <= of(c.upper);
+    case 11:
+      return of(c.lower) < x && x < of(c.upper);
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return !MatchesKind(x, c, kind - 4, of);
+    case 16:
+    case 17: {
+      bool found = std::any_of(c.singles.begin(), c.singles.end(),
+                               [&](const TSqlValueCell& single) { return x == of(single); });
+      found = found || std::any_of(c.ranges.begin(), c.ranges.end(), [&](const auto& range) {
+                return of(range.first) <= x && x <= of(range.second);
+              });
+      return kind == 16 ? found : !found;
+    }
+    default:
+      return true;
+  }
+}
+
+const int64_t& AsInt64(const TSqlValueCell& cell) {
+  return cell.number;
+}
+
+double AsDouble(const TSqlValueCell& cell) {
+  return cell.AsDouble();
+}
+
+const std::u16string& AsText(const TSqlValueCell& cell) {
+  return cell.text;
+}
+
+}  // namespace
+
+CFieldDef::CFieldDef(CTableDef* table, std::string_view name, int32_t type, int32_t non_key, int32_t max_length,
+                     int32_t is_xml, bool hidden)
+    : Table(table),
+      Name(UpperName(name)),
+      Type(type),
+      NonKey(non_key),
+      IsXml(is_xml),
+      MaxLength(max_length),
+      Hidden(hidden) {}
+
+CFieldDef::~CFieldDef() = default;
+
+bool MatchesInt64(int64_t value, const CFieldCondition& condition) {
+  return MatchesKind(value, condition, condition.kind, AsInt64);
+}
+
+bool MatchesDouble(double value, const CFieldCondition& condition) {
+  return MatchesKind(value, condition, condition.kind, AsDouble);
+}
+
+bool CStringFieldDef::MatchesCondition(const uint8_t* data, const CFieldCondition& condition) const {
+  uint16_t count;
+  std::memcpy(&count, data, sizeof(count));
+  std::u16string text(count, u'\0');
+  std::memcpy(text.data(), data + sizeof(count), count * sizeof(char16_t));
+  switch (condition.xml_method) {
+    case kXmlNone:
+      return MatchesKind(UpperText(text), condition, condition.kind, AsText);
+    case kXmlExist:
+      return MatchesInt64(0, condition);
+    case kXmlValue:
+      switch (condition.value_type) {
+        case kTypeInt64:
+        case kTypeDateTime:
+          return MatchesInt64(0, condition);
+        case kTypeDouble:
+          return MatchesDouble(0.0, condition);
+        case kTypeString:
+          return MatchesKind(text, condition, condition.kind, AsText);
+        default:
+          return false;
+      }
+    default:
+      return false;
+  }
+}
+
+int64_t CDateTimeFieldDef::FileTime(const uint8_t* data, bool gmt) {
+  uint64_t stored;
+  std::memcpy(&stored, data, sizeof(stored));
+  const int64_t milliseconds = static_cast<int64_t>(stored & 0xFFFFFFFFFFFFull);
+  const int64_t bias = static_cast<int16_t>(stored >> 48);
+  return gmt ? milliseconds * 10000 : (milliseconds - bias * 60000) * 10000;
+}
+
+bool CDateTimeFieldDef::MatchesCondition(const uint8_t* data, const CFieldCondition& condition) const {
+  return MatchesInt64(FileTime(data, condition.gmt), condition);
+}
+
+// Some element satisfies the condition; for "<>" every element differs, and
+// NOT IN holds when no element is IN.
+template <typename T, int32_t kType>
+bool CVectorFieldDef<T, kType>::MatchesCondition(const uint8_t* data, const CFieldCondition& condition) const {
+  uint32_t count;
+  std::memcpy(&count, data, sizeof(count));
+  const auto element = [&](uint32_t i) {
+    T value;
+    std::memcpy(&value, data + sizeof(count) + i * sizeof(T), sizeof(T));
+    return static_cast<int64_t>(value);
+  };
+  int32_t kind = condition.kind;
+  if (kind < kCondEqual || kind > kCondNotIn) return true;
+  bool negate = false;
+  if (kind == kCondNotEqual || kind == kCondNotIn) {
+    kind = kind == kCondNotEqual ? kCondEqual : kCondIn;
+    negate = true;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    if (MatchesKind(element(i), condition, kind, AsInt64)) return !negate;
+  }
+  return negate;
+}
+
+template class CVectorFieldDef<int64_t, kTypeVector>;
+
+}  // namespace Zantor::Sql

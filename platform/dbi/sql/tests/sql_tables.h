@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/dbi/sql/table_cursor.h"
+#include "platform/dbi/sql/table_def.h"
+
+namespace Zantor::Sql {
+
+// A table for the tests: the row search is not needed here.
+class TestTable : public CTableDef {
+ public:
+  explicit TestTable(std::string_view name) : CTableDef(name) {}
+  bool Move(CTableCursor&, int32_t) override { return false; }
+  bool Locate(CTableCursor&, const uint8_t*) override { return false; }
+};
+
+}  // namespace Zantor::Sql

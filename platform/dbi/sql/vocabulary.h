@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+
+// The numbered vocabularies of the local SQL engine: token ids, error classes,
+// value types and stack-program opcodes, each with its display name.
+
+namespace Zantor::Sql {
+
+// Token ids: 1 and 3 to 46 keywords, 47 to 63 operators, 64 to 75 classes.
+enum TSqlToken : int32_t {
+  kTokNone = 0,
+  kTokSelect = 1,
+  kTokFrom = 3,
+  kTokWhere = 4,
+  kTokOrder = 13,
+  kTokWith = 37,
+  kTokExist = 45,
+  kTokValue = 46,
+  kTokEqual = 47,
+  kTokLess = 48,
+  kTokGreater = 49,
+  kTokPlus = 50,
+  kTokMinus = 51,
+  kTokStar = 52,
+  kTokSlash = 53,
+  kTokLessEqual = 54,
+  kTokGreaterEqual = 55,
+  kTokNotEqual = 56,
+  kTokConcat = 57,
+  kTokOpen = 58,
+  kTokClose = 59,
+  kTokComma = 60,
+  kTokDot = 61,
+  kTokBracketOpen = 62,
+  kTokBracketClose = 63,
+  kTokIdent = 64,
+  kTokStr = 65,
+  kTokIntNumb = 66,
+  kTokFltNumb = 67,
+  kTokDigit = 68,
+  kTokHexDig = 69,
+  kTokExpon = 70,
+  kTokHex = 71,
+  kTokSpace = 72,
+  kTokColon = 73,
+  kTokStrEnd = 74,
+  kTokEmpty = 75,
+};
+
+enum ParserErrors : int32_t {
+  kErrCritical = 0,
+  kErrStackUndrflw = 1,
+  kErrStackError = 2,
+  kErrStr = 3,
+  kErrIdentLen = 4,
+  kErrUnknownChar = 5,
+  kErrNumSyntax = 6,
+  kErrNumOverflow = 7,
+  kErrSyntax = 24,
+  kErrStopExec = 31,
+  kErrNoErr = 32,
+  kErrEofSource = 33,
+};
+
+enum TSqlValueType : int32_t {
+  kTypeBool = 1,
+  kTypeUInt8 = 2,
+  kTypeUInt16 = 3,
+  kTypeUInt32 = 4,
+  kTypeInt16 = 5,
+  kTypeInt32 = 6,
+  kTypeInt64 = 7,
+  kTypeFloat = 8,
+  kTypeDouble = 9,
+  kTypeString = 10,
+  kTypeDateTime = 11,
+  kTypeBlob = 12,
+  kTypeVector = 13,
+};
+
+// Keyword text of ids 1 and 3 to 46, else null.
+const char* TokenName(int32_t token);
+// Keyword, operator or class text; "NULL" for 0; "<UNKNOWNTOKEN>" otherwise.
+const char* TokenDisplayName(int32_t token);
+const char* ErrorClassName(int32_t error_class);
+const char* ValueTypeName(int32_t type);
+const char* OpCodeName(int32_t opcode);
+
+}  // namespace Zantor::Sql
