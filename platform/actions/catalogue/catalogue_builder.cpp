@@ -69,7 +69,7 @@ void BuildActionCatalogue(TPlxActionCatalogue& catalogue, TCatalogueEntryFactory
   const auto actions = catalogue_rows::ActionRows();
   const auto definitions = catalogue_rows::DefinitionRows();
   for (size_t index = 0; index < actions.size(); ++index) {
-    TActionDefinition definition{actions[index]};
+    TActionDefinition definition{actions[index], nullptr, {}};
     if (index < definitions.size()) {
       definition.texts = definitions[index].texts;
       definition.parameters = definitions[index].parameters;

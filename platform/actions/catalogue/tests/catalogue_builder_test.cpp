@@ -246,7 +246,9 @@ TEST_P(CatalogueBuilderFailureTest, PassesTheFailureOnAndKeepsWhatWasFiled) {
     const auto& row = actions[made - 23];
     EXPECT_FALSE(catalogue.FindAction(row.name)) << Utf8(row.name);
     EXPECT_FALSE(catalogue.FindActionByCode(row.code));
-    if (made > 23) EXPECT_EQ(catalogue.FindAction(actions[made - 24].name)->InternalIndex(), made - 24);
+    if (made > 23) {
+      EXPECT_EQ(catalogue.FindAction(actions[made - 24].name)->InternalIndex(), made - 24);
+    }
   } else if (made == 406) {
     EXPECT_FALSE(catalogue.GeneralEventInfo());
   } else {
