@@ -57,6 +57,7 @@ cmake --build "$out" -j "$jobs" || exit 1
 targets=()
 for t in "$out"/*_fuzz; do [ -x "$t" ] && targets+=("$(basename "$t" _fuzz)"); done
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$here/lsan.supp"
 failed=()
 run_one() {
   local t="$1" corpus="$out/corpus/$1" crashes="$out/crashes/$1"

@@ -153,8 +153,6 @@ bool RunExport(Body&& body) noexcept
             SetLastError(API_ERROR_GENERAL, error);
         } catch (const char* text) {
             SetLastError(API_ERROR_INTERNAL, text != nullptr ? text : "");
-        } catch (char* text) {
-            SetLastError(API_ERROR_INTERNAL, text != nullptr ? text : "");
         } catch (...) {
             ReportUnexpectedException();
         }

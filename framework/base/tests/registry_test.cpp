@@ -207,7 +207,9 @@ TEST_F(RegistryTest, RegistryKeyAndReadRegistryInteger) {
   key_.ReadString("seven", &text);
   EXPECT_EQ(text, "8");
   EXPECT_TRUE(key.WriteInteger("Made", "n", 3));
-  EXPECT_EQ(ReadRegistryInteger(kLocalMachine, std::string(kPath) + "\\Made", kKeyRead | kKeyWow64_64Key, "n", 0), 3);
+  std::string made(kPath);  // named: gcc 12 warns about the temporary of std::string(...) + "..."
+  made += "\\Made";
+  EXPECT_EQ(ReadRegistryInteger(kLocalMachine, made, kKeyRead | kKeyWow64_64Key, "n", 0), 3);
   EXPECT_EQ(ReadRegistryInteger(kLocalMachine, "Software\\Nope", kKeyRead, "n", -4), -4);
   EXPECT_EQ(ReadRegistryInteger(kCurrentUser, kPath, kKeyRead, "dword", -4), -4);
 

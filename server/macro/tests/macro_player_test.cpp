@@ -50,6 +50,9 @@ TEST(MacroStep, TimeBeforeTheSeparatorAndTheActionAfterIt) {
   }
 }
 
+const char* kMacro =
+    "[M]\nStartBy=CustomAction(1,\"m\")\nAction1=500;CustomAction(2,\"late\")\nAction2=100;CustomAction(3,\"early\")\n";
+
 class Macros : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,6 +64,14 @@ class Macros : public ::testing::Test {
     compat::SetClock(m_previous);
     std::filesystem::remove(m_path);
   }
+  // Appends to the macro file text; built in a named string, since gcc 12 warns
+  // (-Warray-bounds) about the moved temporary of `std::string(...) + "..."`.
+  void WriteMacroWith(const char* lines) {
+    std::string text(kMacro);
+    text += lines;
+    Write(text);
+  }
+
   void Write(const std::string& text) {
     std::ofstream(m_path) << text;
     m_player.Load(m_path.string());
@@ -91,9 +102,6 @@ class Macros : public ::testing::Test {
   std::vector<std::string> m_posted;
 };
 
-const char* kMacro =
-    "[M]\nStartBy=CustomAction(1,\"m\")\nAction1=500;CustomAction(2,\"late\")\nAction2=100;CustomAction(3,\"early\")\n";
-
 TEST_F(Macros, StepsPlayInTimeOrderAfterTheStart) {
   Write(kMacro);
   ASSERT_EQ(m_player.Count(), 1);
@@ -115,7 +123,7 @@ TEST_F(Macros, WithoutRetriggerASecondStartChangesNothingWithRetriggerItRestarts
 
   m_posted.clear();
   m_start = m_clock.TickCount64();
-  Write(std::string(kMacro) + "Retrigger=1\n");
+  WriteMacroWith("Retrigger=1\n");
   Trigger(1, "m");
   Run(300);
   Trigger(1, "m");  // at 300: from the first step again
@@ -144,7 +152,7 @@ TEST_F(Macros, TheThreadIsToldWhenAMacroStartsAndWhenItsNextStepIsDue) {
 }
 
 TEST_F(Macros, StopTriggerEndsARunningMacro) {
-  Write(std::string(kMacro) + "StopBy=CustomAction(1,\"halt\")\n");
+  WriteMacroWith("StopBy=CustomAction(1,\"halt\")\n");
   Trigger(1, "halt");  // idle: nothing
   Trigger(1, "m");
   Run(200);
