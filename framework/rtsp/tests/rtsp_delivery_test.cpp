@@ -8,6 +8,7 @@
 #include "compat/registry.h"
 #include "compat/tests/temp_dir.h"
 #include "framework/rtsp/rtsp_client.h"
+#include "framework/rtsp/tests/rtsp_log_lines.h"
 
 namespace Zantor {
 namespace {
@@ -76,15 +77,7 @@ class RtspDeliveryTest : public ::testing::Test {
 
   // The log's lines after the three first ones, without their date texts.
   std::vector<std::string> LogLines() {
-    std::vector<std::string> lines;
-    std::ifstream file(path_, std::ios::binary);
-    std::string line;
-    while (std::getline(file, line)) {
-      const size_t text = line.find(' ', line.find("GMT"));
-      lines.push_back(line.substr(text + 1, line.size() - text - 2));
-    }
-    if (lines.size() < 3) return {};
-    return std::vector<std::string>(lines.begin() + 3, lines.end());
+    return RtspLogLinesAfterHead(path_);
   }
 
   // One frame of the step: frame start, the bytes, the marker.

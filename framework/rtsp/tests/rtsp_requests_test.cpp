@@ -12,6 +12,7 @@
 #include "framework/base/buffer_pool.h"
 #include "framework/comm/http_support.h"
 #include "framework/rtsp/rtsp_client.h"
+#include "framework/rtsp/tests/rtsp_log_lines.h"
 
 namespace Zantor {
 namespace {
@@ -303,15 +304,7 @@ class RtspPlayLogTest : public RtspRequestTest {
   // The log's lines after the three first ones, without their date texts.
   std::vector<std::string> LogLines() {
     client_->rtspLog.Close();
-    std::vector<std::string> lines;
-    std::ifstream file(path_, std::ios::binary);
-    std::string line;
-    while (std::getline(file, line)) {
-      const size_t text = line.find(' ', line.find("GMT"));
-      lines.push_back(line.substr(text + 1, line.size() - text - 2));
-    }
-    if (lines.size() < 3) return {};
-    return std::vector<std::string>(lines.begin() + 3, lines.end());
+    return RtspLogLinesAfterHead(path_);
   }
 
   compat::testing::TempDir folder_;
