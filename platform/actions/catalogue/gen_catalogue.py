@@ -8,6 +8,10 @@ found by header name, so new columns may be added to the right. Cells are
 taken verbatim: an empty cell is the empty text. A table with a header and no
 rows is not filled yet and gives no rows.
 
+enum_values.tsv states the rows of its blocks of types in '#count' lines
+("#count<TAB>kind<TAB>rows<TAB>First..Last[<TAB>First..Last]"), which the
+generator checks as well.
+
 The tables are checked against one another; any fault is written as
 "file:line: message" and the program exits with status 1 without writing.
 """
@@ -43,6 +47,11 @@ ACTION_PRIORITIES = [(0, 127, {5: 123, 7: 4, 3: 1}), (128, 255, {5: 124, 7: 4}),
 FIRST_L_Z_ACTION = "LenelAccessEvent"
 GENERIC_PARAMETERS = ["Comment", "ClientAccount", "ClientHost", "User1", "User2", "ClientType", "PLCServer",
                       "TargetPLCServer", "SpecialService", "GeneralProcessingTimeStamp"]
+ENUM_VALUE_COUNT = 563
+# The figures of the '#count' lines of enum_values.tsv, block by block.
+ENUM_BLOCKS = {"names": [178, 216, 169], "texts": [66, 245, 250]}
+# Types whose values span a known range: (first value, last value).
+ENUM_RANGES = {"LenelEventID": (1, 2289)}
 PARAMETER_COLUMNS = ["type", "domain", "priority", "enum_type", "event_fields", "plain_name", "description"]
 IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
 
@@ -236,6 +245,78 @@ def check_enum_types(rows):
     check_count("enum_types.tsv", rows, ENUM_TYPE_COUNT, "types")
     lower_distinct(rows, "name", "enumeration type")
     distinct_codes(rows, ENUM_CODES, "enumeration code")
+    for row in rows:
+        if integer(row, "values") < 1:
+            row.fail(f"enumeration type '{row['name']}' has no values")
+
+
+def check_enum_parameters(types, enum_types, actions, definition_rows, generic):
+    """A type's parameters cell names its parameters: all generic parameters of the
+    type, and those of every action that a definitions table defines."""
+    action_names = {a["name"] for a in actions}
+    defined = {r["entry"] for r in definition_rows if r["type"] == "action"}
+    typed = {}
+    for row, entry in [(r, r["entry"]) for r in definition_rows if r["type"] != "action"] + \
+                      [(r, r["name"]) for r in generic]:
+        code = enum_type(row, enum_types)
+        if code:
+            typed.setdefault(code, {})[entry] = row
+    for row in types:
+        listed = [] if row["parameters"] == "-" else row["parameters"].split(", ")
+        expected = typed.get(int(row["code"]), {})
+        for number, entry in enumerate(listed):
+            action, dot, _ = entry.partition(".")
+            if entry in listed[:number]:
+                row.fail(f"parameter '{entry}' named twice")
+            if dot and action not in action_names:
+                row.fail(f"parameter '{entry}' names no action of actions.tsv")
+            if entry not in expected and (not dot or action in defined):
+                row.fail(f"'{entry}' is no parameter of type {row['name']}")
+        for entry, source in expected.items():
+            if entry not in listed:
+                row.fail(f"parameter '{entry}' ({source.path}:{source.line}) is missing")
+
+
+def read_counts(path):
+    """The '#count' lines of a table: kind, figure and type ranges 'First..Last'."""
+    name = os.path.basename(path)
+    counts = []
+    with open(path, encoding="utf-8", newline="") as f:
+        for number, text in enumerate(f, start=1):
+            cells = text.rstrip("\n").split("\t")
+            if cells[0] == "#count":
+                if len(cells) < 4:
+                    raise TableError(f"{name}:{number}: a count line is '#count, kind, rows, ranges'")
+                counts.append(Row(name, number, {"kind": cells[1], "rows": cells[2], "ranges": cells[3:]}))
+    return counts
+
+
+def check_enum_blocks(counts, order, per_type):
+    """Each count line gives the rows of its types; the blocks of a kind cover
+    their types once and hold the figures of ENUM_BLOCKS."""
+    covered = {kind: [] for kind in ENUM_BLOCKS}
+    figures = {kind: [] for kind in ENUM_BLOCKS}
+    for row in counts:
+        if row["kind"] not in ENUM_BLOCKS:
+            row.fail(f"unknown count kind '{row['kind']}'")
+        names = []
+        for text in row["ranges"]:
+            first, dots, last = text.partition("..")
+            if not dots or first not in order or last not in order or order.index(first) > order.index(last):
+                row.fail(f"'{text}' is no range of types in registration order")
+            names += order[order.index(first):order.index(last) + 1]
+        rows = sum(per_type.get(name, 0) for name in names)
+        if integer(row, "rows") != rows:
+            row.fail(f"{row['kind']} block of {row['rows']} rows holds {rows}")
+        covered[row["kind"]] += names
+        figures[row["kind"]].append(rows)
+    for kind, expected in ENUM_BLOCKS.items():
+        types = order if kind == "names" else order[1:]
+        where = counts[-1] if counts else Row("enum_values.tsv", 1, {})
+        if sorted(covered[kind], key=order.index) != types:
+            where.fail(f"the {kind} blocks do not cover every type once")
+        if figures[kind] != expected:
+            where.fail(f"the {kind} blocks hold {figures[kind]} rows, not {expected}")
 
 
 def check_generic(rows):
@@ -287,15 +368,21 @@ def definitions(rows, actions, enum_types, texts, first_action, last_action):
     return result
 
 
-def enum_values(rows, enum_types, texts):
+def enum_values(rows, enum_types, counts, texts):
+    """The value rows: Bool first, then each type in one run in registration
+    order, its values ascending, as many as its values cell says."""
     codes = {name: code for name, code, _ in enum_types}
     codes["Bool"] = 1
+    names = {code: name for name, code in codes.items()}
+    order = ["Bool"] + [name for name, _, _ in enum_types]
+    expected = {"Bool": 2, **{name: int(row["values"]) for name, _, row in enum_types}}
     pairs = {}
+    runs = []
     result = []
     for row in rows:
         if row["type"] in codes:
             code = codes[row["type"]]
-        elif re.fullmatch(r"[0-9]+", row["type"]) and int(row["type"]) in set(codes.values()):
+        elif re.fullmatch(r"[0-9]+", row["type"]) and int(row["type"]) in names:
             code = int(row["type"])
         else:
             row.fail(f"unknown enumeration type '{row['type']}'")
@@ -303,8 +390,30 @@ def enum_values(rows, enum_types, texts):
         if (code, value) in pairs:
             row.fail(f"value {value} of type {code} repeats line {pairs[(code, value)]}")
         pairs[(code, value)] = row.line
+        if runs and runs[-1][0] == names[code]:
+            if value <= runs[-1][1][-1][1]:
+                row.fail(f"value {value} does not rise above {runs[-1][1][-1][1]}")
+            runs[-1][1].append((row, value))
+        else:
+            if len(runs) >= len(order) or names[code] != order[len(runs)]:
+                row.fail(f"values of {names[code]} where those of "
+                         f"{order[len(runs)] if len(runs) < len(order) else 'no type'} are due")
+            runs.append((names[code], [(row, value)]))
+        if code == 1 and (row["plain_name"] or row["description"]):
+            row.fail("a Bool value takes no texts")
         text = -1 if code == 1 else texts.add(row["plain_name"], row["description"])
         result.append((row["name"], code, value, text))
+    for name, run in runs:
+        lower_distinct([r for r, _ in run], "name", f"value of {name}")
+        if len(run) != expected[name]:
+            run[-1][0].fail(f"{name} has {len(run)} values, not {expected[name]}")
+        first, last = ENUM_RANGES.get(name, (run[0][1], run[-1][1]))
+        if (run[0][1], run[-1][1]) != (first, last):
+            run[-1][0].fail(f"{name} runs from {run[0][1]} to {run[-1][1]}, not {first} to {last}")
+    check_enum_blocks(counts, order, {name: len(run) for name, run in runs})
+    check_count("enum_values.tsv", rows, ENUM_VALUE_COUNT, "values")
+    if len(runs) != len(order):
+        rows[-1].fail(f"values of {order[len(runs)]} are missing")
     return result
 
 
@@ -355,7 +464,7 @@ def generate(tables):
     actions = read_table(path("actions.tsv"), ["name", "code", "class", "priority"])
     generic = read_table(path("generic_parameters.tsv"), parameter_columns)
     fields = read_table(path("event_fields.tsv"), parameter_columns)
-    types = read_table(path("enum_types.tsv"), ["name", "code"])
+    types = read_table(path("enum_types.tsv"), ["name", "code", "values", "parameters"])
     defs_a_k = read_table(path("definitions_a_k.tsv"), definition_columns)
     defs_l_z = read_table(path("definitions_l_z.tsv"), definition_columns)
     values = read_table(path("enum_values.tsv"), ["type", "value", "name", "plain_name", "description"])
@@ -379,7 +488,9 @@ def generate(tables):
     defined = definitions(defs_a_k, actions, enum_types, texts, 0, first_l - 1)
     defined.update(definitions(defs_l_z, actions, enum_types, texts, first_l, len(actions) - 1))
     type_rows = [f"{{{literal(name)}, {code}}}" for name, code, _ in enum_types]
-    value_rows = [f"{{{literal(n)}, {c}, {v}, {text_ref(t)}}}" for n, c, v, t in enum_values(values, enum_types, texts)]
+    check_enum_parameters(types, enum_types, actions, defs_a_k + defs_l_z, generic)
+    value_rows = [f"{{{literal(n)}, {c}, {v}, {text_ref(t)}}}"
+                  for n, c, v, t in enum_values(values, enum_types, read_counts(path("enum_values.tsv")), texts)]
 
     definition_body, definition_rows = [], []
     if defined:

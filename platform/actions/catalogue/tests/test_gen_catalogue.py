@@ -38,6 +38,44 @@ def drop_row(text, key):
     return "\n".join(l for l in text.split("\n") if l.split("\t")[0] != key)
 
 
+def value_line(text, type_name, value):
+    """The index (from 0) of the enumeration value row (type, value)."""
+    return next(i for i, l in enumerate(text.split("\n")) if l.split("\t")[:2] == [type_name, str(value)])
+
+
+def edit_value(text, type_name, value, column, new):
+    lines = text.split("\n")
+    header = next(l for l in lines if l and not l.startswith("#")).split("\t")
+    index = value_line(text, type_name, value)
+    cells = lines[index].split("\t")
+    cells[header.index(column)] = new
+    lines[index] = "\t".join(cells)
+    return "\n".join(lines)
+
+
+def swap_values(text, type_name, first, second):
+    lines = text.split("\n")
+    a, b = value_line(text, type_name, first), value_line(text, type_name, second)
+    lines[a], lines[b] = lines[b], lines[a]
+    return "\n".join(lines)
+
+
+def insert_after(text, type_name, value, row):
+    lines = text.split("\n")
+    lines.insert(value_line(text, type_name, value) + 1, row)
+    return "\n".join(lines)
+
+
+# A definition of CameraAreaZoom with its one enumerated parameter, for copies whose
+# definitions_a_k.tsv does not define it yet.
+CAMERA_AREA_ZOOM = ("CameraAreaZoom\taction\t\t\t\t\tCamera area zoom\tCamera area zoom.\n"
+                    "CameraAreaZoom.ZoomDirection\tInt32\t-\t5\tZoomDirection\t-\tzoom direction\tZoom direction\n")
+
+
+def define_camera_area_zoom(text):
+    return text if "\nCameraAreaZoom\taction\t" in text else text + CAMERA_AREA_ZOOM
+
+
 class GeneratorTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="halcyra-catalogue-")
@@ -106,6 +144,54 @@ class GeneratorTest(unittest.TestCase):
                 code, err, _ = self.generate()
                 self.assertEqual(code, 1, err)
                 self.assertIn(where, err)
+
+    def read(self, name):
+        with open(os.path.join(self.tables, name), encoding="utf-8", newline="") as f:
+            return f.read()
+
+    def test_faulty_enumeration_values_fail_naming_file_and_line(self):
+        values = self.read("enum_values.tsv")
+        types = self.read("enum_types.tsv")
+        line = lambda type_name, value: f"enum_values.tsv:{value_line(values, type_name, value) + 1}:"
+        zoom = f"enum_types.tsv:{value_line(types, 'ZoomDirection', 4172) + 1}:"
+        at = lambda type_name, value: f"enum_values.tsv:{value_line(values, type_name, value) + 1}:"
+        after = lambda type_name, value: f"enum_values.tsv:{value_line(values, type_name, value) + 2}:"
+        texts_count = next(i for i, l in enumerate(values.split("\n")) if l.startswith("#count\ttexts\t66\t"))
+        cases = [
+            ("LenelEventID 848 before 847", lambda t: swap_values(t, "LenelEventID", 847, 848),
+             at("LenelEventID", 848)),
+            ("a second (4185, 847)",
+             lambda t: insert_after(t, "LenelEventID", 847, "4185\t847\tAccessGrantedAgain\tagain\t"),
+             after("LenelEventID", 847)),
+            ("PlcPluginError with five rows",
+             lambda t: insert_after(t, "PlcPluginError", 5, "PlcPluginError\t6\tSixth\tsixth\t"),
+             after("PlcPluginError", 5)),
+            ("a type in a second run",
+             lambda t: insert_after(t, "VideoSignalNorm", 1, "DigitalInputState\t3\tHigher\thigher\t"),
+             after("VideoSignalNorm", 1)),
+            ("a name twice in a type, case ignored", lambda t: edit_value(t, "SystemLED", 3, "name", "green"),
+             at("SystemLED", 3)),
+            ("True with a display name", lambda t: edit_value(t, "Bool", 1, "plain_name", "yes"), at("Bool", 1)),
+            ("LenelEventID up to 2290", lambda t: edit_value(t, "LenelEventID", 2289, "value", "2290"),
+             at("LenelEventID", 2289)),
+            ("a texts block of 65 rows", lambda t: t.replace("#count\ttexts\t66\t", "#count\ttexts\t65\t"),
+             f"enum_values.tsv:{texts_count + 1}:"),
+        ]
+        for what, edit, where in cases:
+            with self.subTest(what):
+                self.setUp()
+                self.change("enum_values.tsv", edit)
+                code, err, _ = self.generate()
+                self.assertEqual(code, 1, err)
+                self.assertIn(where, err)
+        with self.subTest("ZoomDirection naming CameraAreaZoom.Mode"):
+            self.setUp()
+            self.change("definitions_a_k.tsv", define_camera_area_zoom)
+            self.assertEqual(self.generate()[0], 0)
+            self.change("enum_types.tsv", lambda t: t.replace("CameraAreaZoom.ZoomDirection", "CameraAreaZoom.Mode"))
+            code, err, _ = self.generate()
+            self.assertEqual(code, 1, err)
+            self.assertIn(zoom, err)
 
     def test_filled_definitions_give_texts_and_parameters(self):
         self.change("definitions_l_z.tsv", lambda t: t +
