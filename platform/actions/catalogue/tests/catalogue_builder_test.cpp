@@ -8,24 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/text_convert.h"
 #include "platform/actions/catalogue/catalogue_steps.h"
+#include "platform/actions/catalogue/tests/built_catalogue.h"
 
 namespace PlxPLC {
 namespace {
 
 using catalogue_rows::TParameterRow;
 using catalogue_rows::TTextRow;
-
-// Built once for the read-only tests.
-const TPlxActionCatalogue& Built() {
-  static TPlxActionCatalogue catalogue;
-  static const bool built = (BuildActionCatalogue(catalogue), true);
-  (void)built;
-  return catalogue;
-}
-
-std::string Utf8(std::u16string_view text) { return Zantor::WideToUtf8(text); }
+using catalogue_tests::Built;
+using catalogue_tests::Utf8;
 
 // Everything a reader can see of the catalogue, one line per entry.
 std::string Snapshot(const TPlxActionCatalogue& catalogue) {

@@ -7,21 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "framework/base/text_convert.h"
-#include "platform/actions/catalogue/catalogue_builder.h"
 #include "platform/actions/catalogue/catalogue_rows.h"
+#include "platform/actions/catalogue/tests/built_catalogue.h"
 
 namespace PlxPLC {
 namespace {
 
-const TPlxActionCatalogue& Built() {
-  static TPlxActionCatalogue catalogue;
-  static const bool built = (BuildActionCatalogue(catalogue), true);
-  (void)built;
-  return catalogue;
-}
-
-std::string Utf8(std::u16string_view text) { return Zantor::WideToUtf8(text); }
+using catalogue_tests::Built;
+using catalogue_tests::Utf8;
 
 // Turns the display-name switch back on when a test ends.
 class NativeTranslationGuard {
@@ -156,7 +149,9 @@ TEST(CatalogueEnumValuesTest, ValuesWithOneTextStepShareTheirTextRow) {
       {{u"LenelEventID", u"DoorClose"}, {u"SMSDoorState", u"DoorClose"}},
   };
   std::map<std::u16string, int32_t> codes;
-  for (const catalogue_rows::TEnumTypeRow& type : catalogue_rows::EnumTypeRows()) codes[std::u16string(type.name)] = type.code;
+  for (const catalogue_rows::TEnumTypeRow& type : catalogue_rows::EnumTypeRows()) {
+    codes[std::u16string(type.name)] = type.code;
+  }
   const auto text_row = [&](const std::pair<const char16_t*, const char16_t*>& value) {
     const auto rows = catalogue_rows::EnumValueRows();
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const catalogue_rows::TEnumValueRow& r) {
@@ -169,9 +164,12 @@ TEST(CatalogueEnumValuesTest, ValuesWithOneTextStepShareTheirTextRow) {
     ASSERT_NE(first, nullptr) << Utf8(group.front().second);
     for (const auto& value : group) EXPECT_EQ(text_row(value), first) << Utf8(value.first) << '.' << Utf8(value.second);
   }
-  EXPECT_NE(text_row({u"LenelEventID", u"InvalidPINNumber"}), text_row({u"SMSCardReaderError", u"InvalidPINNumber"}));
-  EXPECT_EQ(text_row({u"LenelEventID", u"InvalidPINNumber"})->display_name, u"invalid pin number");
-  EXPECT_EQ(text_row({u"SMSCardReaderError", u"InvalidPINNumber"})->display_name, u"invalid PIN number");
+  // One name, two steps: the texts differ in the case of PIN.
+  const catalogue_rows::TTextRow* lenel_pin = text_row({u"LenelEventID", u"InvalidPINNumber"});
+  const catalogue_rows::TTextRow* reader_pin = text_row({u"SMSCardReaderError", u"InvalidPINNumber"});
+  ASSERT_TRUE(lenel_pin && reader_pin);
+  EXPECT_EQ(lenel_pin->display_name, u"invalid pin number");
+  EXPECT_EQ(reader_pin->display_name, u"invalid PIN number");
 }
 
 TEST(CatalogueEnumValuesTest, DisplayNameFollowsTheNativeSwitch) {
