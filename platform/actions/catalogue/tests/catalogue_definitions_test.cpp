@@ -63,6 +63,21 @@ TEST(CatalogueDefinitionsTest, CommandUrlTextsCarryTheExampleAddress) {
   }
 }
 
+TEST(CatalogueDefinitionsTest, DegreeSignsAreOneUnitAndTwoBytes) {
+  const TPlxParameterInternalInfo* alpha = FindParameter(Built(), u"MoveToAbsolutePosition", u"Alpha");
+  ASSERT_TRUE(alpha);
+  EXPECT_EQ(alpha->DescriptionW(), u"Alpha angle (-180\u00B0/+180\u00B0).");
+  EXPECT_EQ(alpha->DescriptionW().size(), 26u);
+  const std::string bytes = {0x41, 0x6c, 0x70, 0x68, 0x61, 0x20, 0x61, 0x6e, 0x67, 0x6c, 0x65, 0x20, 0x28, 0x2d,
+                             0x31, 0x38, 0x30, '\xc2', '\xb0', 0x2f, 0x2b, 0x31, 0x38, 0x30, '\xc2', '\xb0', 0x29, 0x2e};
+  ASSERT_EQ(bytes.size(), 28u);
+  EXPECT_EQ(alpha->DescriptionUtf8(), bytes);
+  EXPECT_EQ(alpha->DescriptionA(), bytes);
+  const TPlxParameterInternalInfo* beta = FindParameter(Built(), u"MoveToAbsolutePosition", u"Beta");
+  ASSERT_TRUE(beta);
+  EXPECT_EQ(beta->DescriptionUtf8(), "Beta angle (-90\xc2\xb0/+90\xc2\xb0).");
+}
+
 TEST(CatalogueDefinitionsTest, TranslatedDisplayNameLeavesTheBuiltInOne) {
   TNativeSwitchGuard guard;
   TPlxActionCatalogue catalogue;

@@ -153,6 +153,23 @@ class GeneratorTest(unittest.TestCase):
             ("a field parameter of CustomActionEx with its own text", "definitions_a_k.tsv",
              lambda t: edit_cell(t, "CustomActionEx.Int64FieldA", "description", "64 bit value A"),
              f"definitions_a_k.tsv:{line_of('definitions_a_k.tsv', 'CustomActionEx.Int64FieldA')}:"),
+            ("SetClientVCA after SetClock", "definitions_l_z.tsv", lambda t: move_after(t, "SetClientVCA", "SetClock"),
+             f"definitions_l_z.tsv:{line_of('definitions_l_z.tsv', 'SetClientVCA')}:"),
+            ("a second Int64_B parameter in LPSPositionData", "definitions_l_z.tsv",
+             lambda t: edit_cell(t, "LPSPositionData.Z", "event_fields", "Int64_B"),
+             f"definitions_l_z.tsv:{line_of('definitions_l_z.tsv', 'LPSPositionData.Z')}:"),
+            ("enumeration code 4999", "definitions_l_z.tsv",
+             lambda t: edit_cell(t, "LenelAccessEvent.SubType", "enum_type", "4999 LenelEventID"),
+             f"definitions_l_z.tsv:{line_of('definitions_l_z.tsv', 'LenelAccessEvent.SubType')}:"),
+            ("4185 LenelEventType", "definitions_l_z.tsv",
+             lambda t: edit_cell(t, "LenelAccessEvent.SubType", "enum_type", "4185 LenelEventType"),
+             f"definitions_l_z.tsv:{line_of('definitions_l_z.tsv', 'LenelAccessEvent.SubType')}:"),
+            ("a field parameter of VideoResult without its field", "definitions_l_z.tsv",
+             lambda t: edit_cell(t, "VideoResult.StringFieldD", "event_fields", "-"),
+             f"definitions_l_z.tsv:{line_of('definitions_l_z.tsv', 'VideoResult.StringFieldD')}:"),
+            ("the last action missing", "definitions_l_z.tsv",
+             lambda t: drop_row(drop_row(t, "ZoomStop"), "ZoomStop.Camera"),
+             f"definitions_l_z.tsv:{lines_in('definitions_l_z.tsv') - 2}:"),
         ]
         for what, name, edit, where in cases:
             with self.subTest(what):
@@ -169,10 +186,13 @@ class GeneratorTest(unittest.TestCase):
             text = f.read()
         self.assertIn('{u"FileID", 3, 0, 5, 0, 16, &kCatalogueTexts[', text)
         self.assertIn('{u"ExternalSystem", 2, 0, 5, 4104, 2, &kCatalogueTexts[', text)
+        self.assertIn('{u"ID", 2, 0, 5, 4185, 1, &kCatalogueTexts[', text)
+        self.assertIn('{u"ResultDataSet", 12, 0, 6, 0, 0, &kCatalogueTexts[', text)
         self.assertEqual(text.count("kParameters + "), 383)
         with open(os.path.join(out, "catalogue_texts.cpp"), encoding="utf-8") as f:
             texts = f.read()
         self.assertIn(r'u"POST parameters (optional, separate lines with \\r\\n)."', texts)
+        self.assertIn(r'u"Alpha angle (-180\u00B0/+180\u00B0)."', texts)
 
 
 if __name__ == "__main__":
