@@ -76,6 +76,37 @@ def define_camera_area_zoom(text):
     return text if "\nCameraAreaZoom\taction\t" in text else text + CAMERA_AREA_ZOOM
 
 
+def action_rows(lines, action):
+    """(first, end) of the action's row and its parameter rows in lines."""
+    first = next(i for i, l in enumerate(lines) if l.split("\t")[0] == action)
+    end = first + 1
+    while end < len(lines) and lines[end].startswith(action + "."):
+        end += 1
+    return first, end
+
+
+def move_after(text, action, other):
+    """The table text with the rows of action moved behind those of other."""
+    lines = text.split("\n")
+    first, end = action_rows(lines, action)
+    block = lines[first:end]
+    del lines[first:end]
+    _, other_end = action_rows(lines, other)
+    lines[other_end:other_end] = block
+    return "\n".join(lines)
+
+
+def line_of(name, start):
+    """The line number of the first line of a checked-in table that starts with start."""
+    with open(os.path.join(TABLES, name), encoding="utf-8", newline="") as f:
+        return next(number for number, line in enumerate(f, start=1) if line.startswith(start))
+
+
+def lines_in(name):
+    with open(os.path.join(TABLES, name), encoding="utf-8", newline="") as f:
+        return f.read().count("\n")
+
+
 class GeneratorTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="halcyra-catalogue-")
@@ -135,7 +166,48 @@ class GeneratorTest(unittest.TestCase):
             ("a repeated enumeration code", "enum_types.tsv", lambda t: edit_cell(t, "SMSIOStatus", "code", "4096"),
              "enum_types.tsv:70:"),
             ("a definition of an action that does not exist", "definitions_l_z.tsv",
-             lambda t: t + "NoSuchAction\taction\t\t\t\t\tno such\tNo such.\n", "definitions_l_z.tsv:4:"),
+             lambda t: t + "NoSuchAction\taction\t\t\t\t\tno such\tNo such.\n",
+             f"definitions_l_z.tsv:{lines_in('definitions_l_z.tsv') + 1}:"),
+            ("a parameter row of CameraSetPrePosText missing", "definitions_a_k.tsv",
+             lambda t: drop_row(t, "CameraSetPrePosText.Position"),
+             f"definitions_a_k.tsv:{line_of('definitions_a_k.tsv', '# AutoBackupFileStarted to ')}:"),
+            ("two actions swapped", "definitions_a_k.tsv", lambda t: move_after(t, "ABCDisconnect", "ABCPlayFile"),
+             f"definitions_a_k.tsv:{line_of('definitions_a_k.tsv', 'ABCDisconnect')}:"),
+            ("a second Int32_A parameter in DigitalInput", "definitions_a_k.tsv",
+             lambda t: edit_cell(t, "DigitalInput.State", "event_fields", "Int32_A"),
+             f"definitions_a_k.tsv:{line_of('definitions_a_k.tsv', 'DigitalInput.State')}:"),
+            ("an enumeration type on a String parameter", "definitions_a_k.tsv",
+             lambda t: edit_cell(t, "ABCConnect.Address", "enum_type", "VideoSensorKind"),
+             f"definitions_a_k.tsv:{line_of('definitions_a_k.tsv', 'ABCConnect.Address')}:"),
+            ("a parameter name repeated in another case", "definitions_a_k.tsv",
+             lambda t: edit_cell(t, "ABCPlayFile.FileName", "entry", "ABCPlayFile.fileid"),
+             f"definitions_a_k.tsv:{line_of('definitions_a_k.tsv', 'ABCPlayFile.FileName')}:"),
+            ("a priority above 10", "definitions_a_k.tsv",
+             lambda t: edit_cell(t, "ABCConnect.Address", "priority", "11"),
+             f"definitions_a_k.tsv:{line_of('definitions_a_k.tsv', 'ABCConnect.Address')}:"),
+            ("an empty description", "definitions_a_k.tsv",
+             lambda t: edit_cell(t, "ABCDisconnect", "description", ""),
+             f"definitions_a_k.tsv:{line_of('definitions_a_k.tsv', 'ABCDisconnect')}:"),
+            ("a field parameter of CustomActionEx with its own text", "definitions_a_k.tsv",
+             lambda t: edit_cell(t, "CustomActionEx.Int64FieldA", "description", "64 bit value A"),
+             f"definitions_a_k.tsv:{line_of('definitions_a_k.tsv', 'CustomActionEx.Int64FieldA')}:"),
+            ("SetClientVCA after SetClock", "definitions_l_z.tsv", lambda t: move_after(t, "SetClientVCA", "SetClock"),
+             f"definitions_l_z.tsv:{line_of('definitions_l_z.tsv', 'SetClientVCA')}:"),
+            ("a second Int64_B parameter in LPSPositionData", "definitions_l_z.tsv",
+             lambda t: edit_cell(t, "LPSPositionData.Z", "event_fields", "Int64_B"),
+             f"definitions_l_z.tsv:{line_of('definitions_l_z.tsv', 'LPSPositionData.Z')}:"),
+            ("enumeration code 4999", "definitions_l_z.tsv",
+             lambda t: edit_cell(t, "LenelAccessEvent.SubType", "enum_type", "4999 LenelEventID"),
+             f"definitions_l_z.tsv:{line_of('definitions_l_z.tsv', 'LenelAccessEvent.SubType')}:"),
+            ("4185 LenelEventType", "definitions_l_z.tsv",
+             lambda t: edit_cell(t, "LenelAccessEvent.SubType", "enum_type", "4185 LenelEventType"),
+             f"definitions_l_z.tsv:{line_of('definitions_l_z.tsv', 'LenelAccessEvent.SubType')}:"),
+            ("a field parameter of VideoResult without its field", "definitions_l_z.tsv",
+             lambda t: edit_cell(t, "VideoResult.StringFieldD", "event_fields", "-"),
+             f"definitions_l_z.tsv:{line_of('definitions_l_z.tsv', 'VideoResult.StringFieldD')}:"),
+            ("the last action missing", "definitions_l_z.tsv",
+             lambda t: drop_row(drop_row(t, "ZoomStop"), "ZoomStop.Camera"),
+             f"definitions_l_z.tsv:{lines_in('definitions_l_z.tsv') - 2}:"),
         ]
         for what, name, edit, where in cases:
             with self.subTest(what):
@@ -194,15 +266,19 @@ class GeneratorTest(unittest.TestCase):
             self.assertIn(zoom, err)
 
     def test_filled_definitions_give_texts_and_parameters(self):
-        self.change("definitions_l_z.tsv", lambda t: t +
-                    "LenelGenericEvent\taction\t\t\t\t\tLenel generic event\tGeneric event.\n"
-                    "LenelGenericEvent.ID\tInt32\t-\t5\t4185 LenelEventID\tInt32_A\tID\t\n")
         code, err, out = self.generate()
         self.assertEqual(code, 0, err)
         with open(os.path.join(out, "catalogue_definitions.cpp"), encoding="utf-8") as f:
             text = f.read()
+        self.assertIn('{u"FileID", 3, 0, 5, 0, 16, &kCatalogueTexts[', text)
+        self.assertIn('{u"ExternalSystem", 2, 0, 5, 4104, 2, &kCatalogueTexts[', text)
         self.assertIn('{u"ID", 2, 0, 5, 4185, 1, &kCatalogueTexts[', text)
+        self.assertIn('{u"ResultDataSet", 12, 0, 6, 0, 0, &kCatalogueTexts[', text)
         self.assertEqual(text.count("kParameters + "), 383)
+        with open(os.path.join(out, "catalogue_texts.cpp"), encoding="utf-8") as f:
+            texts = f.read()
+        self.assertIn(r'u"POST parameters (optional, separate lines with \\r\\n)."', texts)
+        self.assertIn(r'u"Alpha angle (-180\u00B0/+180\u00B0)."', texts)
 
 
 if __name__ == "__main__":
