@@ -115,8 +115,10 @@ TEST(WorkItem, QueuedItemOutlivesItsCreatorAndDiesOnThePoolThread) {
 
 TEST(WorkItem, RefusedItemNeverRunsAndDiesWithItsCreatorsReference) {
   WorkItemPool& pool = WorkItemPool::Instance();
+  // No thread left over from earlier work: the long item gets the only one.
+  pool.SetThreadLimit(0);
+  ASSERT_TRUE(Eventually([&] { return pool.ThreadCount() == 0; }));
   pool.SetThreadLimit(1);
-  ASSERT_TRUE(Eventually([&] { return pool.ThreadCount() <= 1; }));
 
   compat::Event gate(compat::EventReset::kManual);
   compat::Event running(compat::EventReset::kManual);
