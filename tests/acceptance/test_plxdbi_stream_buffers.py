@@ -9,18 +9,16 @@ and then use the AES-256 or Salsa20/20 session of zantor_crypto_peer.
 """
 
 import os
-import shutil
 import socket
 import struct
 import subprocess
-import tempfile
 import unittest
 
 import zantor_crypto_peer as peer
+from test_framework_encryption import PairsInRegistry
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 PROBE = os.path.join(BIN, "plxdbi-probe")
-REG = os.path.join(BIN, "halcyra-reg")
 TIMEOUT = 30
 
 
@@ -43,18 +41,7 @@ def plain_record(payload):
     return struct.pack("<I", len(payload)) + payload
 
 
-class StreamBuffers(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="halcyra-plxdbi-stream-")
-        cls.env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(cls.folder, "registry"))
-        cls.pair_a, cls.pair_b = peer.new_signing_pairs()
-        peer.install_signing_pairs(REG, cls.env, cls.pair_a, cls.pair_b)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, True)
-
+class StreamBuffers(PairsInRegistry, unittest.TestCase):
     def exchange(self, payload, serve, *options):
         """The probe's output line after `serve(connection)` answered it."""
         with socket.socket() as listener:
