@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "framework/base/buffer.h"
+
+// Answer buffers of the RTSP exchanges and the refusal texts that replace an
+// answer for the owner (Windows-1252 bytes, parts joined by LF CR).
+
+namespace Zantor {
+
+// Capacity of a fresh answer buffer.
+inline constexpr uint32_t kAnswerCapacity = 0x10000;
+
+std::string JoinRefusalParts(const char* const* parts, size_t count);
+// The text of a refused 401.
+std::string UnauthorizedText();
+// The text of an unsupported medium with its encoding name and payload type.
+std::string UnsupportedMediumText(const std::string& name, uint32_t payload_type);
+// A fresh answer buffer holding the text replaces `answer`.
+void ReplaceAnswer(Buffer::PtrType& answer, const std::string& text);
+
+}  // namespace Zantor
