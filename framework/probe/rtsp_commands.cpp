@@ -204,9 +204,13 @@ void Exchange(const Args& args) {
     }
   }
   Zantor::SetPasswordBlobDecoder(PlainPassword);
-  const std::string host = Zantor::RtspClient::UrlHost(client->url);
-  const std::string rest = client->url.substr(client->url.find(host) + host.size());
-  const int64_t port = rest.size() > 1 && rest[0] == ':' ? ToInt(rest.substr(1, rest.find('/') - 1)) : 554;
+  const size_t scheme = client->url.find("://");
+  const std::string authority = client->url.substr(scheme == std::string::npos ? 0 : scheme + 3);
+  const std::string host = Zantor::RtspClient::UrlHost(authority);
+  const size_t colon = authority.find(':', authority.find(host));
+  const int64_t port = colon != std::string::npos && colon < authority.find('/')
+                           ? ToInt(authority.substr(colon + 1, authority.find('/') - colon - 1))
+                           : 554;
   client->hostText = host;
   client->OpenRtspLog(false);
   const std::string address = host + ":" + std::to_string(port);

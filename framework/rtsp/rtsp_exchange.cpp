@@ -101,6 +101,16 @@ bool ScanDestination(const std::string& item, std::string& address) {
 
 }  // namespace
 
+int32_t CompleteAnswerLength(std::string_view answer, uint32_t received) {
+  const size_t end = answer.find("\r\n\r\n");
+  if (end == std::string_view::npos) return -1;
+  const int64_t header = static_cast<int64_t>(end) + 4;
+  const size_t content = answer.find(kContentLength);
+  if (content == std::string_view::npos) return static_cast<int32_t>(header);
+  const int64_t body = DecimalCount(answer.substr(content + std::strlen(kContentLength)));
+  return received == header + body ? static_cast<int32_t>(header + body) : -1;
+}
+
 std::string UnauthorizedText() {
   return JoinRefusalParts(kUnauthorizedParts, std::size(kUnauthorizedParts));
 }
@@ -143,21 +153,9 @@ int32_t RtspClient::ReceiveRTSPCommandAnswer(Buffer::PtrType& slot, int32_t& eve
       const uint32_t offset = slot->Reserve(static_cast<uint32_t>(pending));
       rtspConnection->Receive(slot->Data() + offset, static_cast<uint32_t>(pending));
       received += static_cast<uint32_t>(pending);
-      const std::string_view text = View(*slot);
-      const size_t end = text.find("\r\n\r\n");
-      if (end == std::string_view::npos) continue;
-      const int64_t header = static_cast<int64_t>(end) + 4;
-      const size_t content = text.find(kContentLength);
-      if (content == std::string_view::npos) {
-        length = static_cast<int32_t>(header);
-        complete = true;
-      } else {
-        const int64_t body = DecimalCount(text.substr(content + std::strlen(kContentLength)));
-        if (received == header + body) {
-          length = static_cast<int32_t>(header + body);
-          complete = true;
-        }
-      }
+      length = CompleteAnswerLength(View(*slot), received);
+      complete = length >= 0;
+      if (!complete) length = 0;
     }
     if (complete) break;
     if (event == 0 || event == 8) {

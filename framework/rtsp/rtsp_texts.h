@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "framework/base/buffer.h"
 
@@ -13,6 +14,11 @@ namespace Zantor {
 
 // Capacity of a fresh answer buffer.
 inline constexpr uint32_t kAnswerCapacity = 0x10000;
+
+// The length of a complete answer: the header up to CR LF CR LF, and the
+// "Content-Length: " body when `received` (the bytes of this receive) is that
+// sum; -1 while incomplete. A length that is no number or negative counts as 0.
+int32_t CompleteAnswerLength(std::string_view answer, uint32_t received);
 
 std::string JoinRefusalParts(const char* const* parts, size_t count);
 // The text of a refused 401.
