@@ -447,7 +447,8 @@ class GStreamerServer(ExchangeCase):
         return [line.strip() for line in lines[start:start + count]]
 
     def probe(self, port, *options):
-        out, _ = self.run_probe("rtsp-exchange", "rtsp://127.0.0.1:%d/test" % port, "--answers", *options)
+        out, _ = self.run_probe("rtsp-exchange", "rtsp://127.0.0.1:%d/test" % port, "--answers", "--receive-timeout",
+                                "30000", *options)
         return Exchange(out)
 
     def test_interleaved_session_with_h264(self):

@@ -7,6 +7,7 @@
 #include "compat/tests/temp_dir.h"
 #include "framework/base/buffer_pool.h"
 #include "framework/rtsp/rtsp_client.h"
+#include "framework/rtsp/tests/rtsp_test_buffers.h"
 
 namespace Zantor {
 namespace {
@@ -43,16 +44,6 @@ class TestClient : public RtspClient {
   bool rtpResult = true;
   int reports = 0;
 };
-
-Buffer::PtrType BufferOf(const std::string& text) {
-  Buffer::PtrType buffer = BufferPool::Instance()->Allocate(0);
-  buffer->Append(text.data(), text.size());
-  return buffer;
-}
-
-std::string TextOf(const Buffer::PtrType& buffer) {
-  return std::string(reinterpret_cast<const char*>(buffer->Data()), buffer->DataSize());
-}
 
 Bytes BytesOf(const Buffer::PtrType& buffer) {
   return Bytes(buffer->Data(), buffer->Data() + buffer->DataSize());

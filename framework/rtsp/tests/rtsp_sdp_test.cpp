@@ -9,6 +9,7 @@
 #include "framework/base/buffer_pool.h"
 #include "framework/base/hevc_parameter_sets.h"
 #include "framework/rtsp/rtsp_client.h"
+#include "framework/rtsp/tests/rtsp_test_buffers.h"
 
 namespace Zantor {
 namespace {
@@ -19,16 +20,6 @@ class TestClient : public RtspClient {
  public:
   void OnStep(const Buffer::PtrType& /*buffer*/, RtspStep /*step*/, int32_t /*timestamp*/) override {}
 };
-
-Buffer::PtrType BufferOf(const std::string& text) {
-  Buffer::PtrType buffer = BufferPool::Instance()->Allocate(0);
-  buffer->Append(text.data(), text.size());
-  return buffer;
-}
-
-std::string TextOf(const Buffer::PtrType& buffer) {
-  return std::string(reinterpret_cast<const char*>(buffer->Data()), buffer->DataSize());
-}
 
 std::string B64(const Bytes& bytes) {
   return Base64Encode(bytes.data(), bytes.size(), 0);
