@@ -48,6 +48,10 @@ void TPlxRegDeletePlan::UndoTo(size_t journal_size) {
     const Change change = journal_.back();
     journal_.pop_back();
     std::vector<void*>& set = Set(change.set);
+    if (change.set == kSubtrees) {
+      set.pop_back();
+      continue;
+    }
     const auto at = std::lower_bound(set.begin(), set.end(), change.item);
     if (change.inserted) {
       set.erase(at);
@@ -115,17 +119,23 @@ bool TPlxRegDeletePlan::CheckLinksToNode(TPlxRegNode* node) {
 }
 
 void TPlxRegDeletePlan::AddDeletionRoot(TPlxRegNode* node) {
-  // Members below other members are left out when the plan is applied.
-  Insert(kSubtrees, node);
+  // Stacked as they come (a cascade adds them from its far end, in falling
+  // address order); sorted, and members below other members left out, when
+  // the plan is applied. The journal undoes the latest additions first.
+  subtrees_.push_back(node);
+  journal_.push_back({kSubtrees, true, node});
 }
 
 std::vector<TPlxRegNode*> TPlxRegDeletePlan::DeletionRoots() const {
+  std::vector<void*> members = subtrees_;
+  std::sort(members.begin(), members.end());
+  members.erase(std::unique(members.begin(), members.end()), members.end());
   std::vector<TPlxRegNode*> roots;
-  for (void* member : subtrees_) {
+  for (void* member : members) {
     auto* node = static_cast<TPlxRegNode*>(member);
     bool below = false;
     for (TPlxRegNode* up = node->Parent(); up != nullptr && !below; up = up->Parent()) {
-      below = std::binary_search(subtrees_.begin(), subtrees_.end(), static_cast<void*>(up));
+      below = std::binary_search(members.begin(), members.end(), static_cast<void*>(up));
     }
     if (!below) roots.push_back(node);
   }

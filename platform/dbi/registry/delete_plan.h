@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <vector>
 
-// The working record of one sub-node deletion: four sets of addresses (sorted
-// vectors without duplicates): the nodes whose links are being checked, the
-// subtrees to delete, the links to delete and the links to set to no target.
+// The working record of one sub-node deletion: four sets of addresses: the
+// nodes whose links are being checked, the subtrees to delete, the links to
+// delete and the links to set to no target. The sets are sorted vectors
+// without duplicates; the subtrees are sorted and made unique when applied.
 // Every change of a set is journalled, so a refused cascade step puts the plan
 // back as it was before that step.
 
