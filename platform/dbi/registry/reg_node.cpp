@@ -142,45 +142,48 @@ TPlxRegNode* TPlxRegNode::GetSubNode(const char* name, bool create) {
   return node == nullptr && create ? CreateSubNode(name) : node;
 }
 
+void TPlxRegNode::RenameItem(CList& list, int32_t index, const char* old_name, const char* new_name,
+                             const char* taken_text, TPlxRegNode* marked) {
+  RaiseNameCheck(new_name);
+  if (std::strcmp(old_name, new_name) == 0) return;
+  auto* item = static_cast<TPlxRegBase*>(list.Get(index));
+  if (CompareNames(old_name, new_name) != 0) {
+    int32_t other = 0;
+    if (FindValueItem(new_name, &other) != nullptr || FindSubNodeItem(new_name, &other) != nullptr) {
+      throw EMrvRegistry(taken_text, kRegistryNameTaken);
+    }
+    list.Delete(index);
+    item->SetName(new_name);
+    list.FindSorted(new_name, &other);
+    list.Insert(other, item);
+  } else {
+    item->SetName(new_name);
+  }
+  marked->SetModified();
+}
+
 void TPlxRegNode::RenameSubNode(const char* old_name, const char* new_name) {
   int32_t index = 0;
   TPlxRegNode* node = FindSubNodeItem(old_name, &index);
   if (node == nullptr) RaiseNodeMissing(old_name, PathName(true));
-  RaiseNameCheck(new_name);
-  if (std::strcmp(old_name, new_name) == 0) return;
-  if (CompareNames(old_name, new_name) != 0) {
-    int32_t other = 0;
-    if (FindValueItem(new_name, &other) != nullptr || FindSubNodeItem(new_name, &other) != nullptr) {
-      throw EMrvRegistry(kTextNodeNameTaken, kRegistryNameTaken);
-    }
-    sub_nodes_.Delete(index);
-    node->SetName(new_name);
-    InsertSubNode(node);
-  } else {
-    node->SetName(new_name);
-  }
-  node->SetModified();
+  RenameItem(sub_nodes_, index, old_name, new_name, kTextNodeNameTaken, node);
 }
 
 void TPlxRegNode::RenameValue(const char* old_name, const char* new_name) {
   int32_t index = 0;
-  TPlxRegBase* value = FindValueItem(old_name, &index);
-  if (value == nullptr) RaiseValueMissing(old_name, PathName(true));
-  RaiseNameCheck(new_name);
-  if (std::strcmp(old_name, new_name) == 0) return;
-  if (CompareNames(old_name, new_name) != 0) {
-    int32_t other = 0;
-    if (FindValueItem(new_name, &other) != nullptr || FindSubNodeItem(new_name, &other) != nullptr) {
-      throw EMrvRegistry(kTextValueNameTaken, kRegistryNameTaken);
-    }
-    values_.Delete(index);
-    value->SetName(new_name);
-    values_.FindSorted(new_name, &other);
-    values_.Insert(other, value);
-  } else {
-    value->SetName(new_name);
+  if (FindValueItem(old_name, &index) == nullptr) RaiseValueMissing(old_name, PathName(true));
+  RenameItem(values_, index, old_name, new_name, kTextValueNameTaken, this);
+}
+
+void TPlxRegNode::InsertValue(TPlxRegBase* value) {
+  int32_t index = 0;
+  values_.FindSorted(value->Name(), &index);
+  try {
+    values_.Insert(index, value);
+  } catch (...) {
+    delete value;
+    throw;
   }
-  SetModified();
 }
 
 bool TPlxRegNode::DeleteValue(const char* name) {

@@ -164,6 +164,17 @@ class TPlxRegNode : public TPlxRegBase {
   void StoreSlot64(const char* name, TPlxRegNodeType type, uint64_t bits);
   void StoreVarSize(const char* name, TPlxRegNodeType type, const void* data, uint32_t size);
   void InsertSubNode(TPlxRegNode* node);
+  // At its sorted place; a failed insert frees the value.
+  void InsertValue(TPlxRegBase* value);
+  // Steps of both renames after the item was found; `marked` is marked.
+  void RenameItem(CList& list, int32_t index, const char* old_name, const char* new_name, const char* taken_text,
+                  TPlxRegNode* marked);
+  // The converted value, or the default when it is absent and a default is given.
+  template <typename T, typename Convert>
+  T ReadTyped(const char* name, const T* def, bool* absent, Convert convert) const {
+    const TPlxRegBase* value = FindValue(name, def != nullptr, absent);
+    return value == nullptr ? *def : convert(value);
+  }
   // Destroys every value and sub-node.
   void DestroyItems();
 

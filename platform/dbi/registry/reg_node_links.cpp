@@ -41,13 +41,7 @@ bool TPlxRegNode::WriteLink(const char* name, TPlxRegNodeType type, const Guid* 
   if (FindSubNodeItem(name, &index) != nullptr) return false;
   Zantor::CheckName(name);  // raises, unlike TPlxRegBase::CheckName
   auto* link = new TPlxRegLink(type, name, this, *target);
-  values_.FindSorted(name, &index);
-  try {
-    values_.Insert(index, link);
-  } catch (...) {
-    delete link;
-    throw;
-  }
+  InsertValue(link);
   link->File();
   SetModified();
   return true;

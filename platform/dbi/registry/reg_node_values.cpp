@@ -24,6 +24,12 @@ uint64_t Slot64(const TPlxRegBase* value) {
   RaiseCastError(NodeTypeName(value->Type()), NodeTypeName(requested));
 }
 
+// The value when it has the type; else the cast error.
+const TPlxRegBase* Only(const TPlxRegBase* value, TPlxRegNodeType type) {
+  if (value->Type() != type) CastError(value, type);
+  return value;
+}
+
 // ntInt8 to ntGenerator as a sign-extended 64-bit number.
 bool StoredInteger(const TPlxRegBase* value, int64_t* out) {
   switch (value->Type()) {
@@ -83,56 +89,43 @@ uint64_t Bits(T value) {
 // Reads ---------------------------------------------------------------------
 
 bool TPlxRegNode::ReadBool(const char* name, const bool* def, bool* absent) const {
-  const TPlxRegBase* value = FindValue(name, def != nullptr, absent);
-  if (value == nullptr) return *def;
-  if (value->Type() != ntBool) CastError(value, ntBool);
-  return (Slot32(value) & 0xFF) != 0;
+  return ReadTyped(name, def, absent, [](const TPlxRegBase* v) { return (Slot32(Only(v, ntBool)) & 0xFF) != 0; });
 }
 
 int8_t TPlxRegNode::ReadInt8(const char* name, const int8_t* def, bool* absent) const {
-  const TPlxRegBase* value = FindValue(name, def != nullptr, absent);
-  return value == nullptr ? *def : ReadInteger<int8_t>(value, ntInt8);
+  return ReadTyped(name, def, absent, [](const TPlxRegBase* v) { return ReadInteger<int8_t>(v, ntInt8); });
 }
 
 int16_t TPlxRegNode::ReadInt16(const char* name, const int16_t* def, bool* absent) const {
-  const TPlxRegBase* value = FindValue(name, def != nullptr, absent);
-  return value == nullptr ? *def : ReadInteger<int16_t>(value, ntInt16);
+  return ReadTyped(name, def, absent, [](const TPlxRegBase* v) { return ReadInteger<int16_t>(v, ntInt16); });
 }
 
 int32_t TPlxRegNode::ReadInt32(const char* name, const int32_t* def, bool* absent) const {
-  const TPlxRegBase* value = FindValue(name, def != nullptr, absent);
-  return value == nullptr ? *def : ReadInteger<int32_t>(value, ntInt32);
+  return ReadTyped(name, def, absent, [](const TPlxRegBase* v) { return ReadInteger<int32_t>(v, ntInt32); });
 }
 
 int64_t TPlxRegNode::ReadInt64(const char* name, const int64_t* def, bool* absent) const {
-  const TPlxRegBase* value = FindValue(name, def != nullptr, absent);
-  return value == nullptr ? *def : ReadInteger<int64_t>(value, ntInt64);
+  return ReadTyped(name, def, absent, [](const TPlxRegBase* v) { return ReadInteger<int64_t>(v, ntInt64); });
 }
 
 uint64_t TPlxRegNode::ReadFileTime(const char* name, const uint64_t* def, bool* absent) const {
-  const TPlxRegBase* value = FindValue(name, def != nullptr, absent);
-  if (value == nullptr) return *def;
-  if (value->Type() != ntFileTime) CastError(value, ntFileTime);
-  return Slot64(value);
+  return ReadTyped(name, def, absent, [](const TPlxRegBase* v) { return Slot64(Only(v, ntFileTime)); });
 }
 
 TZantorDateTime TPlxRegNode::ReadDateTime(const char* name, const TZantorDateTime* def, bool* absent) const {
-  const TPlxRegBase* value = FindValue(name, def != nullptr, absent);
-  if (value == nullptr) return *def;
-  if (value->Type() != ntDateTime) CastError(value, ntDateTime);
-  const uint64_t bits = Slot64(value);
-  return TZantorDateTime(static_cast<int64_t>(bits & kMillisecondsMask), static_cast<int16_t>(bits >> 48));
+  return ReadTyped(name, def, absent, [](const TPlxRegBase* v) {
+    const uint64_t bits = Slot64(Only(v, ntDateTime));
+    return TZantorDateTime(static_cast<int64_t>(bits & kMillisecondsMask), static_cast<int16_t>(bits >> 48));
+  });
 }
 
 float TPlxRegNode::ReadFloat(const char* name, const float* def, bool* absent) const {
-  const TPlxRegBase* value = FindValue(name, def != nullptr, absent);
-  if (value == nullptr) return *def;
-  return static_cast<float>(ReadReal(value, ntFloat));
+  return ReadTyped(name, def, absent,
+                   [](const TPlxRegBase* v) { return static_cast<float>(ReadReal(v, ntFloat)); });
 }
 
 double TPlxRegNode::ReadDouble(const char* name, const double* def, bool* absent) const {
-  const TPlxRegBase* value = FindValue(name, def != nullptr, absent);
-  return value == nullptr ? *def : ReadReal(value, ntDouble);
+  return ReadTyped(name, def, absent, [](const TPlxRegBase* v) { return ReadReal(v, ntDouble); });
 }
 
 void TPlxRegNode::ReadString(const char* name, std::string& out, const std::string* def, bool* absent) const {
@@ -209,13 +202,7 @@ TPlxRegBase* TPlxRegNode::WritableValue(const char* name, TPlxRegNodeType type) 
   if (FindSubNodeItem(name, &index) != nullptr) return nullptr;
   Zantor::CheckName(name);  // raises, unlike TPlxRegBase::CheckName
   TPlxRegBase* value = TPlxRegNewValue(type, name);
-  values_.FindSorted(name, &index);
-  try {
-    values_.Insert(index, value);
-  } catch (...) {
-    delete value;
-    throw;
-  }
+  InsertValue(value);
   SetModified();
   return value;
 }

@@ -2,13 +2,17 @@
 // generator and the value record.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
 
 #include "framework/base/exception.h"
+#include "platform/dbi/registry/var_size_value.h"
 #include "platform/dbi/registry/tests/tree_test_util.h"
 
 namespace Zantor {
@@ -280,6 +284,29 @@ TEST_F(RegistryValueTest, VariantRoundTrips) {
 
 TEST_F(RegistryValueTest, DestroyValueRefusesNodes) {
   ExpectRegistryError([&] { TPlxRegDestroyValue(node); }, 1, "TPlxRegDestroyValue: Invalid node type.");
+}
+
+TEST(RegistryVarSizeDeathTest, OutOfMemoryNamesTheType) {
+  // In a child whose address space cannot hold the buffer.
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
+        setrlimit(RLIMIT_AS, &limit);
+        TPlxRegistry registry;
+        registry.Root()->WriteWords("W", nullptr, 0, ntWords);
+        auto* value = static_cast<TPlxRegVarSizeData*>(registry.Root()->FindValue("W"));
+        try {
+          value->Write("", 0xF0000000u);
+        } catch (const OutOfMemoryException& e) {
+          std::exit(e.Message() == "Out of memory during allocation of 4026531840 bytes in "
+                                   "Zantor::TPlxRegVarSizeValue<19>::Write" && value->Size() == 0
+                        ? 0
+                        : 1);
+        }
+        std::exit(2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
