@@ -77,6 +77,17 @@ double ReadReal(const TPlxRegBase* value, TPlxRegNodeType requested) {
   CastError(value, requested);
 }
 
+// Floating inequality: a NaN always differs, -0 equals +0.
+template <typename Real, typename Slot>
+bool RealsDiffer(Slot stored_bits, Slot given_bits) {
+  static_assert(sizeof(Real) == sizeof(Slot));
+  Real stored;
+  Real given;
+  std::memcpy(&stored, &stored_bits, sizeof stored);
+  std::memcpy(&given, &given_bits, sizeof given);
+  return !(stored == given);
+}
+
 template <typename T>
 uint64_t Bits(T value) {
   uint64_t bits = 0;
@@ -215,14 +226,7 @@ TPlxRegBase* TPlxRegNode::WritableOrRaise(const char* name, TPlxRegNodeType type
 
 void TPlxRegNode::StoreSlot32(const char* name, TPlxRegNodeType type, uint32_t bits) {
   auto* value = static_cast<TPlxRegValue32*>(WritableOrRaise(name, type));
-  bool changed = value->slot != bits;
-  if (type == ntFloat) {
-    float stored;
-    float given;
-    std::memcpy(&stored, &value->slot, sizeof stored);
-    std::memcpy(&given, &bits, sizeof given);
-    changed = !(stored == given);
-  }
+  const bool changed = type == ntFloat ? RealsDiffer<float>(value->slot, bits) : value->slot != bits;
   if (!changed) return;
   value->slot = bits;
   SetModified();
@@ -234,11 +238,7 @@ void TPlxRegNode::StoreSlot64(const char* name, TPlxRegNodeType type, uint64_t b
   if (type == ntDateTime) {
     changed = (value->slot & kMillisecondsMask) != (bits & kMillisecondsMask);
   } else if (type == ntDouble) {
-    double stored;
-    double given;
-    std::memcpy(&stored, &value->slot, sizeof stored);
-    std::memcpy(&given, &bits, sizeof given);
-    changed = !(stored == given);
+    changed = RealsDiffer<double>(value->slot, bits);
   }
   if (!changed) return;
   value->slot = bits;
