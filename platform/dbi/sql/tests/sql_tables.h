@@ -11,8 +11,8 @@ namespace Zantor::Sql {
 class TestTable : public CTableDef {
  public:
   explicit TestTable(std::string_view name) : CTableDef(name) {}
-  bool Move(CTableCursor&, int32_t) override { return false; }
-  bool Locate(CTableCursor&, const uint8_t*) override { return false; }
+  bool Move(int32_t, int64_t&, bool&, CSQLStatement&, CTableCursor&) override { return false; }
+  bool Locate(const int64_t*, bool&, int64_t&, bool, CSQLStatement&, CTableCursor&) override { return false; }
 };
 
 }  // namespace Zantor::Sql
