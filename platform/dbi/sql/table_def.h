@@ -33,8 +33,9 @@ class CTableDef {
   // buffer. False when a read failed or the search was aborted.
   virtual bool Move(int32_t mode, int64_t& record_id, bool& found, CSQLStatement& statement,
                     CTableCursor& cursor) = 0;
-  // The record whose primary key equals `*key` when it passes the record test;
-  // otherwise, with `outer`, a record with every field absent when that passes.
+  // The record whose primary key equals `*key` when it passes the record test.
+  // Where no record has the key (or none is given), with `outer` a record with
+  // every field absent when that passes.
   // False when a read failed or the search was aborted.
   virtual bool Locate(const int64_t* key, bool& found, int64_t& record_id, bool outer, CSQLStatement& statement,
                       CTableCursor& cursor) = 0;

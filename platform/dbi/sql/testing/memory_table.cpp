@@ -110,6 +110,7 @@ bool CMemoryTable::Locate(const int64_t* key, bool& found, int64_t& record_id, b
   found = false;
   ++Reads.locates;
   CTableRecordBuffer candidate(this);
+  // The empty record stands in only where no record has the key.
   if (key != nullptr) {
     const auto row = keys_.find(*key);
     if (row != keys_.end()) {
@@ -117,12 +118,11 @@ bool CMemoryTable::Locate(const int64_t* key, bool& found, int64_t& record_id, b
       if (TryRecord(row->second, candidate, statement, cursor)) {
         record_id = static_cast<int64_t>(row->second);
         found = true;
-        return true;
       }
+      return true;
     }
   }
   if (!outer) return true;
-  candidate.NewRow();
   if (statement.TestRecord(cursor, candidate)) {
     cursor.RecordBuffer.NewRow();
     found = true;
