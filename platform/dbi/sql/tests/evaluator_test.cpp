@@ -14,6 +14,7 @@
 #include "framework/base/system_time.h"
 #include "platform/dbi/sql/evaluator.h"
 #include "platform/dbi/sql/statement_search.h"
+#include "platform/dbi/sql/tests/sql_tables.h"
 #include "platform/dbi/sql/tests/tsv_tables.h"
 
 namespace Zantor::Sql {
@@ -21,20 +22,6 @@ namespace {
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-
-// Counts the reads of each field.
-class CountingSource : public CFieldSource {
- public:
-  explicit CountingSource(const CFieldSource& inner) : inner_(inner) {}
-  bool FieldValue(uint32_t field_id, const uint8_t** address, bool* no_row) const override {
-    ++reads[field_id];
-    return inner_.FieldValue(field_id, address, no_row);
-  }
-  mutable std::map<uint32_t, int> reads;
-
- private:
-  const CFieldSource& inner_;
-};
 
 struct Outcome {
   bool answer;

@@ -11,18 +11,12 @@
 
 #include "platform/dbi/sql/record_buffer.h"
 #include "platform/dbi/sql/statement_search.h"
+#include "platform/dbi/sql/tests/sql_tables.h"
 #include "platform/dbi/sql/tests/tsv_tables.h"
 #include "platform/dbi/sql/vocabulary.h"
 
 namespace Zantor::Sql {
 namespace {
-
-template <typename T>
-T Read(const uint8_t* data) {
-  T value;
-  std::memcpy(&value, data, sizeof(value));
-  return value;
-}
 
 TEST(TsvTableTest, EveryTypeAndOption) {
   const std::string header =
@@ -54,11 +48,7 @@ TEST(TsvTableTest, EveryTypeAndOption) {
   EXPECT_EQ(Read<uint32_t>(buffer.FieldData(4)), 4294967295u);
   EXPECT_EQ(Read<int32_t>(buffer.FieldData(5)), -2147483647 - 1);
   EXPECT_EQ(Read<double>(buffer.FieldData(6)), -1500.0);
-  const uint8_t* s = buffer.FieldData(7);
-  ASSERT_EQ(Read<uint16_t>(s), 8);
-  std::u16string text16(8, u'\0');
-  std::memcpy(text16.data(), s + 2, 16);
-  EXPECT_EQ(text16, u"a\tb\\c\nd\u00e4");
+  EXPECT_EQ(ReadText(buffer.FieldData(7)), u"a\tb\\c\nd\u00e4");
   EXPECT_EQ(Read<uint64_t>(buffer.FieldData(8)), 0xFFC4FFFFFFFFFFFFull);
   const uint8_t* v = buffer.FieldData(9);
   ASSERT_EQ(Read<uint32_t>(v), 3u);
@@ -163,9 +153,7 @@ class MemoryTableTest : public ::testing::Test {
     bool found = true;
     EXPECT_TRUE(table_->Move(mode, record_id, found, statement_, *cursor_));
     if (!found) return "-";
-    uint16_t count;
-    std::memcpy(&count, cursor_->RecordBuffer.FieldData(1), sizeof(count));
-    return std::to_string(record_id) + ":" + std::to_string(count);
+    return std::to_string(record_id) + ":" + std::to_string(ReadText(cursor_->RecordBuffer.FieldData(1)).size());
   }
 
   CSQLTableSet tables_;

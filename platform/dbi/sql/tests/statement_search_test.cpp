@@ -13,23 +13,11 @@
 #include "framework/base/text_convert.h"
 #include "platform/dbi/sql/session.h"
 #include "platform/dbi/sql/statement_search.h"
+#include "platform/dbi/sql/tests/sql_tables.h"
 #include "platform/dbi/sql/tests/tsv_tables.h"
 
 namespace Zantor::Sql {
 namespace {
-
-class CountingSource : public CFieldSource {
- public:
-  explicit CountingSource(const CFieldSource& inner) : inner_(inner) {}
-  bool FieldValue(uint32_t field_id, const uint8_t** address, bool* no_row) const override {
-    ++reads;
-    return inner_.FieldValue(field_id, address, no_row);
-  }
-  mutable int reads = 0;
-
- private:
-  const CFieldSource& inner_;
-};
 
 class AbortingSession : public CSQLSession {
  public:
@@ -40,16 +28,8 @@ class AbortingSession : public CSQLSession {
 std::string ColumnText(const CResultColumn& column) {
   const uint8_t* data = column.Buffer->FieldData(column.FieldIndex);
   if (data == nullptr) return "-";
-  if (column.Type == kTypeString) {
-    uint16_t count;
-    std::memcpy(&count, data, sizeof(count));
-    std::u16string text(count, u'\0');
-    std::memcpy(text.data(), data + sizeof(count), count * sizeof(char16_t));
-    return WideToUtf8(text);
-  }
-  int64_t value;
-  std::memcpy(&value, data, sizeof(value));
-  return std::to_string(value);
+  if (column.Type == kTypeString) return WideToUtf8(ReadText(data));
+  return std::to_string(Read<int64_t>(data));
 }
 
 class StatementSearchTest : public ::testing::Test {
@@ -76,6 +56,14 @@ class StatementSearchTest : public ::testing::Test {
   }
   void Join(const char* located, const char* joined_table, const char* joined_field, int32_t kind) {
     ASSERT_TRUE(analysis().AddJoin(Field(located, "ChannelID"), Field(joined_table, joined_field), kind, located));
+  }
+  CFieldCondition& AddCondition(const char* table, const char* field, int32_t kind, int64_t number) {
+    CFieldCondition& condition = analysis().NewCondition();
+    condition.field = Field(table, field);
+    condition.table = condition.field->Table;
+    condition.kind = kind;
+    condition.value.number = number;
+    return condition;
   }
   void OrderJoins() {
     int32_t error = kErrNoErr;
@@ -164,11 +152,7 @@ TEST_F(StatementSearchTest, WhereOnTheLocatedTableRejectsAbsentRowsUnlessIsNull)
 
   // A condition handed to the located table rejects the empty record too.
   program().Clear();
-  CFieldCondition& enabled = analysis().NewCondition();
-  enabled.field = Field("MediaChannels", "Enabled");
-  enabled.table = enabled.field->Table;
-  enabled.kind = kCondEqual;
-  enabled.value.number = 1;
+  AddCondition("MediaChannels", "Enabled", kCondEqual, 1);
   analysis().DistributeConditions();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"1/Entrance", "2/Yard", "5/Entrance"}));
 }
@@ -215,11 +199,7 @@ TEST_F(StatementSearchTest, OptimiseClearedGivesTheSameRows) {
 
 TEST_F(StatementSearchTest, KeyConditionIsTestedBeforeTheProgram) {
   Prepare({"Events"}, {{"Events", "EventID"}});
-  CFieldCondition& from_four = analysis().NewCondition();
-  from_four.field = Field("Events", "EventID");
-  from_four.table = from_four.field->Table;
-  from_four.kind = kCondGreaterEqual;
-  from_four.value.number = 4;
+  AddCondition("Events", "EventID", kCondGreaterEqual, 4);
   analysis().DistributeConditions();
   // Kind <> "Door"
   CountingSource counting(analysis());
@@ -229,7 +209,7 @@ TEST_F(StatementSearchTest, KeyConditionIsTestedBeforeTheProgram) {
   program().Emit(kOpNotEqu);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"4", "5"}));
   EXPECT_EQ(events_->Reads.move_reads, 5);
-  EXPECT_EQ(counting.reads, 2);
+  EXPECT_EQ(counting.reads[Id("Events", "Kind")], 2);
 }
 
 TEST_F(StatementSearchTest, ExactSeekFromARestoreRecord) {
