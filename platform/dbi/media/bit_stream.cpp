@@ -1,0 +1,61 @@
+#include "platform/dbi/media/bit_stream.h"
+
+#include <algorithm>
+
+CBitStream::CBitStream() : output_(kOutputBufferSize) {}
+
+CBitStream::~CBitStream() = default;
+
+void CBitStream::PutByte(uint8_t byte) {
+  if (capturing_) {
+    if (capture_size_ == capture_.size()) capture_.resize(capture_.size() * 2);
+    capture_[capture_size_++] = byte;
+  }
+  if (output_size_ == output_.size()) output_.resize(output_.size() * 2);
+  output_[output_size_++] = byte;
+  if (output_size_ >= kOutputBufferSize && !hold_output_) Flush();
+}
+
+void CBitStream::PutBits(uint32_t value, int count) {
+  for (int bit = count - 1; bit >= 0; --bit) {
+    partial_ = static_cast<uint8_t>((partial_ << 1) | ((value >> bit) & 1));
+    if (--free_bits_ == 0) {
+      const uint8_t byte = partial_;
+      partial_ = 0;
+      free_bits_ = 8;
+      PutByte(byte);
+    }
+  }
+}
+
+void CBitStream::Align() {
+  if (free_bits_ != 8) PutBits(0, free_bits_);
+}
+
+void CBitStream::PutStartCode(uint8_t code) {
+  Align();
+  PutBits(0x000001, 24);
+  PutBits(code, 8);
+}
+
+void CBitStream::Flush() {
+  if (output_size_ == 0) return;
+  const size_t size = output_size_;
+  output_size_ = 0;
+  if (output_.size() > kOutputBufferSize) {
+    std::vector<uint8_t> held;
+    held.swap(output_);
+    output_.resize(kOutputBufferSize);
+    Write(held.data(), size);
+    return;
+  }
+  Write(output_.data(), size);
+}
+
+void CBitStream::StartCapture() {
+  Align();
+  if (capture_.empty()) capture_.resize(kCaptureBufferSize);
+  std::fill(capture_.begin(), capture_.end(), uint8_t{0});
+  capture_size_ = 0;
+  capturing_ = true;
+}
