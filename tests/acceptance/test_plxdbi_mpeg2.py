@@ -177,6 +177,12 @@ class Mpeg2Writer(unittest.TestCase):
             first_slice = data.index(b"\x00\x00\x01\x01")
             self.assertEqual(data[first_slice + 4] >> 3, code, scale)
 
+    def test_quantiser_divides_by_the_scale_of_the_code(self):
+        # Scale 9 is coded as 8 and 27 as 28: the decoder multiplies by 8 and
+        # 28, so the coefficients must be divided by them, not by 9 and 27.
+        for requested, coded in ((9, 8), (27, 28), (101, 104)):
+            self.assertEqual(self.write(self.raw(576, 1, requested))[0], self.write(self.raw(576, 1, coded))[0])
+
     # What decoders see.
 
     def test_ffprobe_reads_main_profile_at_main_level(self):

@@ -17,9 +17,14 @@ void CBitStream::PutByte(uint8_t byte) {
 }
 
 void CBitStream::PutBits(uint32_t value, int count) {
-  for (int bit = count - 1; bit >= 0; --bit) {
-    partial_ = static_cast<uint8_t>((partial_ << 1) | ((value >> bit) & 1));
-    if (--free_bits_ == 0) {
+  // Up to a byte's free bit positions at a time, most significant bits first.
+  while (count > 0) {
+    const int take = count < free_bits_ ? count : free_bits_;
+    count -= take;
+    const uint32_t bits = (value >> count) & ((1u << take) - 1);
+    partial_ = static_cast<uint8_t>((static_cast<uint32_t>(partial_) << take) | bits);
+    free_bits_ -= take;
+    if (free_bits_ == 0) {
       const uint8_t byte = partial_;
       partial_ = 0;
       free_bits_ = 8;
