@@ -1,6 +1,6 @@
 // Packed media records handed to the MPEG-2 picture writer: either refused
 // with its one error text before anything is written, or written as one run
-// of payloads that all lie inside the data.
+// of payloads that together are no longer than the data.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (writer.runs > 1) abort();
-  // Every payload lies in the data; there are at most (size - 8) / 4 of them.
-  if (size >= 8 && writer.written > size * ((size - 8) / 4)) abort();
+  // The records lie before the index and hold the payloads.
+  if (writer.written > size) abort();
   writer.Finish();
   if (writer.runs > 1) abort();
   return 0;

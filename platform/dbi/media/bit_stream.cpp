@@ -1,6 +1,7 @@
 #include "platform/dbi/media/bit_stream.h"
 
 #include <algorithm>
+#include <cstring>
 
 CBitStream::CBitStream() : output_(kOutputBufferSize) {}
 
@@ -31,6 +32,15 @@ void CBitStream::PutBits(uint32_t value, int count) {
       PutByte(byte);
     }
   }
+}
+
+void CBitStream::PutBytes(const void* data, size_t length) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < length; ++i) PutBits(bytes[i], 8);
+}
+
+void CBitStream::PutText(const char* text) {
+  if (text != nullptr) PutBytes(text, std::strlen(text));
 }
 
 void CBitStream::Align() {

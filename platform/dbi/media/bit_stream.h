@@ -26,6 +26,10 @@ class CBitStream {
   virtual void SetPosition(int64_t offset) = 0;
 
   void PutBits(uint32_t value, int count);
+  // Each byte as 8 bits.
+  void PutBytes(const void* data, size_t length);
+  // The bytes of a zero-terminated text (none for null), without the zero.
+  void PutText(const char* text);
   // 0 bits until the partial byte is complete.
   void Align();
   // Align, then 0x000001xx.

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "compat/library_loader.h"
 #include "framework/base/debug_out_settings.h"
@@ -205,13 +204,13 @@ void CMpeg2BitStream::WriteSequenceHeader(bool is60Hz, const char* streamText) {
   if (maker_data_written_) return;
   maker_data_written_ = true;
   PutStartCode(kUserDataStartCode);
-  for (const char c : std::string_view("QUANDREL")) PutBits(static_cast<uint8_t>(c), 8);
+  PutText("QUANDREL");
   PutStartCode(kUserDataStartCode);
   PutBits(0x80, 8);
   for (int i = 0; i < 256; ++i) PutBits('0', 8);
   if (streamText != nullptr) {
     PutStartCode(kUserDataStartCode);
-    for (const char* c = streamText; *c != '\0'; ++c) PutBits(static_cast<uint8_t>(*c), 8);
+    PutText(streamText);
   }
 }
 
@@ -265,8 +264,7 @@ void CMpeg2BitStream::WritePictureHeader(int type, bool isField, int temporalRef
     for (size_t i = 0; i < kHashChars; ++i) PutBits(0xFF, 8);
   }
   PutStartCode(kUserDataStartCode);
-  if (pictureText != nullptr)
-    for (const char* c = pictureText; *c != '\0'; ++c) PutBits(static_cast<uint8_t>(*c), 8);
+  PutText(pictureText);
 }
 
 void CMpeg2BitStream::PutAddressIncrement(int increment) {

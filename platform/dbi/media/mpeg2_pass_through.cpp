@@ -91,12 +91,16 @@ void CMpeg2BitStream::WritePackedRecords(const TMpegFrameDesc& frame) {
     const uint32_t count = ReadLe32(data + length - 4);
     if (count > (length - 8) / 4) RaiseInvalidRecords();
     const uint8_t* index = data + length - 8 - 4 * size_t{count};
+    // The records lie before the index, so together they hold at most its offset.
+    size_t records_total = 0;
     for (uint32_t i = 0; i < count; ++i) {
       const size_t offset = ReadLe32(index + 4 * i);
       if (offset > length || length - offset < 16) RaiseInvalidRecords();
       const size_t header = ReadLe16(data + offset + 10);
       const size_t record = ReadLe32(data + offset + 12);
       if (header > record || record > length - offset) RaiseInvalidRecords();
+      records_total += record;
+      if (records_total > static_cast<size_t>(index - data)) RaiseInvalidRecords();
       payloads.insert(payloads.end(), data + offset + header, data + offset + record);
     }
   }
@@ -122,10 +126,9 @@ void CMpeg2BitStream::Finish() {
     Align();
     for (int row = 1; row <= macroblock_rows_; ++row) {
       PutStartCode(static_cast<uint8_t>(row));
-      for (const uint8_t byte : kClosingSliceHead) PutBits(byte, 8);
-      for (int i = 0; i < 10; ++i)
-        for (const uint8_t byte : kClosingSliceRepeat) PutBits(byte, 8);
-      for (const uint8_t byte : kClosingSliceTail) PutBits(byte, 8);
+      PutBytes(kClosingSliceHead, sizeof kClosingSliceHead);
+      for (int i = 0; i < 10; ++i) PutBytes(kClosingSliceRepeat, sizeof kClosingSliceRepeat);
+      PutBytes(kClosingSliceTail, sizeof kClosingSliceTail);
     }
     Flush();
   }

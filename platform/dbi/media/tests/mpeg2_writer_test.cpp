@@ -262,6 +262,7 @@ TEST(PackedRecordsTest, RecordsOutsideTheDataAreRefusedBeforeWriting) {
       {"header field cut off", index_at + 4, static_cast<uint32_t>(good.size() - 10)},
       {"record beyond the data", 27 + 12, 4000},
       {"header longer than the record", 10, 0xFFFF},
+      {"record reaching into the index", 27 + 12, 24 + 3 + 4},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> data = good;
