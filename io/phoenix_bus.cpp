@@ -117,7 +117,7 @@ void CPhoenix_Bus::BuildTables(CPhoenixInterface& setup) {
 uint16_t CPhoenix_Bus::CheckHliResult(const char* /*step*/, uint16_t code) { return code; }
 
 bool CPhoenix_Bus::IsReady() {
-  return m_controller != nullptr && m_controller->IsInitialized() && m_started &&
+  return m_started && m_controller != nullptr && m_controller->IsInitialized() &&
          m_controller->State() == kBusRunning;
 }
 

@@ -3,6 +3,7 @@
 // bus every 10 ms, reports input changes and drives set and blinking outputs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -123,7 +124,8 @@ class CPhoenix_Bus : public CThread_Phoenix0 {
   void StartBlink(CTIBS_Output& output, uint32_t period_ms, uint32_t on_time_ms);
   CTIBS_Output* FindOutput(int32_t segment, int32_t local_id);
 
-  bool m_started = false;
+  // Set by the driver thread once the bus runs; IsReady reads it from others.
+  std::atomic<bool> m_started{false};
   CTIBSerrObj m_error;
   std::vector<std::unique_ptr<CTIBS_Input>> m_inputs;
   std::vector<std::unique_ptr<CTIBS_Output>> m_outputs;

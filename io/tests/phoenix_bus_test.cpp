@@ -96,6 +96,10 @@ class PhoenixBus : public ::testing::Test {
     m_driver = nullptr;
   }
   std::string Hook(const std::string& line) { return ::Hook(m_run.File("G4hliw32-49.sock"), line); }
+  // The bus runs and has read its inputs once: changes from now on are reported.
+  bool Ready() {
+    return WaitFor([&] { return static_cast<CPhoenix_Bus*>(m_driver)->IsReady(); });
+  }
   bool HookSays(const std::string& line, const std::string& wanted) {
     return WaitFor([&] { return Hook(line) == wanted; });
   }
@@ -126,6 +130,7 @@ class PhoenixBus : public ::testing::Test {
 TEST_F(PhoenixBus, InputsOutputsAndBlinking) {
   AddSegment(1, true, Inputs(1, 20), {3, 1, 1, 1});
   Start();
+  ASSERT_TRUE(Ready());
   // Output 1 starts on; output 2 was never sent.
   ASSERT_TRUE(HookSays("out 3 0", "1"));
   EXPECT_EQ(Hook("out 3 1"), "-");
@@ -163,6 +168,7 @@ TEST_F(PhoenixBus, InputsOutputsAndBlinking) {
 TEST_F(PhoenixBus, OperationTypesFilterChanges) {
   AddSegment(1, true, {{1, 1, false}, {2, 2, false}}, {});
   Start();
+  ASSERT_TRUE(Ready());
   ASSERT_TRUE(HookSays("in 1 0 1", "ok"));
   ASSERT_TRUE(HookSays("in 1 1 1", "ok"));
   EXPECT_TRUE(ServerGot("@InputContact(1,2,true)"));
@@ -176,6 +182,7 @@ TEST_F(PhoenixBus, OperationTypesFilterChanges) {
 TEST_F(PhoenixBus, AStoppedBusIsReportedOnce) {
   AddSegment(1, true, Inputs(1, 2), {3});
   Start();
+  ASSERT_TRUE(Ready());
   ASSERT_TRUE(HookSays("out 3 0", "1"));
   EXPECT_EQ(Hook("state 61441"), "ok");
   const std::string stopped = "SystemError(0,11000,6,\"Phoenix bus stopped:  Bus state = 61441\")";
