@@ -7,10 +7,10 @@
 #include "compat/com/com_iids.h"
 #include "framework/base/date_time.h"
 #include "platform/actions/model/binary_form.h"
-#include "platform/actions/model/display_text.h"
-#include "platform/actions/model/text_form.h"
 #include "platform/actions/model/catalogue_names.h"
+#include "platform/actions/model/display_text.h"
 #include "platform/actions/model/match_action.h"
+#include "platform/actions/model/text_form.h"
 #include "platform/actions/model/value_texts.h"
 
 namespace PlxPLC {

@@ -187,9 +187,8 @@ void WriteBinaryMessage(TPlxBinaryWriter& writer, const TPlxAction& action) {
   writer.String(action.Name());
   writer.Int32(static_cast<int32_t>(action.Parameters().Count()) + (description ? 1 : 0));
   if (description) WriteBinaryRecord(writer, *description);
-  action.Parameters().ForEachEntry([&](const std::u16string&, const TPlxParameter& parameter) {
-    WriteBinaryRecord(writer, parameter);
-  });
+  action.Parameters().ForEachEntry(
+      [&](const std::u16string&, const TPlxParameter& parameter) { WriteBinaryRecord(writer, parameter); });
 }
 
 namespace {

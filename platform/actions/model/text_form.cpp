@@ -151,7 +151,8 @@ TPlxParameterValue ReadValue(const boost::wsmatch& m, std::vector<TTag>& noted) 
   } else if (Has(m[kParameterRect])) {
     int16_t fields[4];
     for (int i = 0; i < 4; ++i) {
-      fields[i] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(ReadLong(View(m[kParameterRect + i])))));
+      fields[i] =
+          static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(ReadLong(View(m[kParameterRect + i])))));
     }
     value.SetRect(TPlcRect{fields[0], fields[1], fields[2], fields[3]});
   } else if (Has(m[kParameterChannelNumber])) {
@@ -236,8 +237,8 @@ TPlxAction* Parse(const TPlxRegexText& input, int32_t filter, bool owned, int32_
   boost::wsmatch m;
   while (boost::regex_search(at, text.cend(), m, grammar.parameter)) {
     at = m[0].second;
-    const std::u16string parameter_name = Utf16FromRegex(
-        Has(m[kParameterIdentifier]) ? View(m[kParameterIdentifier]) : View(m[kParameterQuoted]));
+    const std::u16string parameter_name =
+        Utf16FromRegex(Has(m[kParameterIdentifier]) ? View(m[kParameterIdentifier]) : View(m[kParameterQuoted]));
     TPlxParameterValue value = ReadValue(m, noted);
     Coerce(action->Entry(), parameter_name, value);
     if (match_action && MakeParameterKey(parameter_name) == kDescriptionKey) {

@@ -42,8 +42,7 @@ std::u16string TextFormValue(const TPlxParameterValue& value);
 // like the recording product's go through its library with the caller's text.
 TPlxAction* ReadTextMessage(const char16_t* text, int32_t length, int32_t filter, bool owned, int32_t* consumed);
 // The same for narrow text, read as UTF-8 whatever `utf8` says; `consumed` in bytes.
-TPlxAction* ReadTextMessageA(const char* text, int32_t bytes, int32_t filter, bool owned, bool utf8,
-                             int32_t* consumed);
+TPlxAction* ReadTextMessageA(const char* text, int32_t bytes, int32_t filter, bool owned, bool utf8, int32_t* consumed);
 // The parse alone, without the recording product's route.
 TPlxAction* ParseTextMessage(std::u16string_view text, int32_t filter, bool owned, int32_t* consumed);
 

@@ -84,21 +84,22 @@ TPlxTextGrammar Build() {
   const std::wstring kChannel = LR"re(\{\s*)re" + kNumber + kComma + kNumber + kComma + kQuoted + LR"re(\s*\})re";
   const std::wstring kEvent = LR"re(\{\s*)re" + kNumber + kComma + kQuoted + LR"re(\s*\})re";
   const std::wstring kResource = LR"re(\{\s*)re" + kQuoted + kComma + kQuoted + LR"re(\s*\})re";
-  const std::wstring kItem = LR"re(\{\s*)re" + kNumber + kComma + kNumber + kComma + kNumber + kComma + kNumber + kComma +
-                             kNumber + kComma + kQuoted + LR"re(\s*\})re";
+  const std::wstring kItem = LR"re(\{\s*)re" + kNumber + kComma + kNumber + kComma + kNumber + kComma + kNumber +
+                             kComma + kNumber + kComma + kQuoted + LR"re(\s*\})re";
   const std::wstring kItemList = LR"re((\{\s*()re" + kItem + LR"re(\s*,?\s*)*\s*\}))re";
-  const std::wstring kValue = L"(?:" + kInteger + L"|" + kReal + L"|" + kQuoted + L"|" + kRect + L"|" + kChannel + L"|" +
-                              kEvent + L"|" + kResource + L"|" + kItemList + L")";
+  const std::wstring kValue = L"(?:" + kInteger + L"|" + kReal + L"|" + kQuoted + L"|" + kRect + L"|" + kChannel +
+                              L"|" + kEvent + L"|" + kResource + L"|" + kItemList + L")";
   const std::wstring kHeader = LR"re(^\s*([@!?])?\s*)re" + kName + LR"re(\s*\()re";
-  const std::wstring kParameter = LR"re(\s*(?:)re" + kName + LR"re(\s*:)?\s*)re" + kValue + LR"re(\s*(?:(?=\))|,\s*))re";
+  const std::wstring kParameter =
+      LR"re(\s*(?:)re" + kName + LR"re(\s*:)?\s*)re" + kValue + LR"re(\s*(?:(?=\))|,\s*))re";
   const std::wstring kEnd = LR"re(^\s*\))re";
   const std::wstring kGuidShape = LR"re(\w{8}-\w{4}-\w{4}-\w{4}-\w{12})re";
   const std::wstring kDateShape = LR"re(\d{4}/\d{2}/\d{2}\s\d{2}:\d{2}:\d{2},\d{3}\s[[:alnum:]]{3}[+ -]\d{2}:\d{2})re";
-// An XML or HTML tag, comment or CDATA section.
+  // An XML or HTML tag, comment or CDATA section.
   const std::wstring kTag =
       LR"re(<(?:([a-zA-Z\?][\w:\-]*)(\s(?:\s*[a-zA-Z][\w:\-]*(?:\s*=(?:\s*"(?:\\"|[^"])*"|\s*'(?:\\'|[^'])*'|[^\s>]+))?)*)?(\s*[\/\?]?)|\/([a-zA-Z][\w:\-]*)\s*|!--((?:[^\-]|-(?!->))*)--|!\[CDATA\[((?:[^\]]|\](?!\]>))*)\]\])>)re";
-  return {Compile(kIdentifier), Compile(kHeader), Compile(kParameter), Compile(kEnd),
-          Compile(kGuidShape), Compile(kDateShape), Compile(kTag)};
+  return {Compile(kIdentifier), Compile(kHeader),    Compile(kParameter), Compile(kEnd),
+          Compile(kGuidShape),  Compile(kDateShape), Compile(kTag)};
 }
 
 }  // namespace

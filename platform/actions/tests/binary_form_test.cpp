@@ -144,8 +144,8 @@ TEST_F(BinaryFormTest, ImagesReadBackByTheirConsumedCounts) {
   both.insert(both.end(), second.begin(), second.end());
   TOwned first(ReadBinaryMessage(both.data(), static_cast<int32_t>(both.size()), 0, true, &consumed));
   ASSERT_EQ(consumed, 120);
-  TOwned next(ReadBinaryMessage(both.data() + consumed, static_cast<int32_t>(both.size()) - consumed, 0, true,
-                                &consumed));
+  TOwned next(
+      ReadBinaryMessage(both.data() + consumed, static_cast<int32_t>(both.size()) - consumed, 0, true, &consumed));
   ASSERT_TRUE(next);
   EXPECT_TRUE(next->Equal(other.p));
   EXPECT_EQ(consumed, static_cast<int32_t>(second.size()));

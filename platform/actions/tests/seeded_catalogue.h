@@ -47,10 +47,13 @@ inline void SeedCatalogue() {
   static std::once_flag once;
   std::call_once(once, [] {
     TPlxActionCatalogue& catalogue = TPlxActionCatalogue::Instance();
-    catalogue.AddGenericParameter(TPlxParameterRef(new TPlxParameterInternalInfo(u"Comment", pvtWideString, 0, 8, 0, 0)));
+    catalogue.AddGenericParameter(
+        TPlxParameterRef(new TPlxParameterInternalInfo(u"Comment", pvtWideString, 0, 8, 0, 0)));
     catalogue.AddEnumType(u"Direction", kDirectionEnum);
-    catalogue.AddEnumValue(TPlxEnumRef(Translated(new TPlxEnumInternalInfo(u"Left", kDirectionEnum, 0), u"to the left")));
-    catalogue.AddEnumValue(TPlxEnumRef(Translated(new TPlxEnumInternalInfo(u"Right", kDirectionEnum, 1), u"to the right")));
+    catalogue.AddEnumValue(
+        TPlxEnumRef(Translated(new TPlxEnumInternalInfo(u"Left", kDirectionEnum, 0), u"to the left")));
+    catalogue.AddEnumValue(
+        TPlxEnumRef(Translated(new TPlxEnumInternalInfo(u"Right", kDirectionEnum, 1), u"to the right")));
     catalogue.AddActionClass(TPlxActionClassRef(new TPlxActionClassInternalInfo(u"CameraControl", 3, 6, 0)));
     const auto add = [&](const char16_t* name, int32_t code, int32_t class_code,
                          std::initializer_list<TPlxParameterInternalInfo> parameters) {

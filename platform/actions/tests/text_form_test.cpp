@@ -30,8 +30,7 @@ class TextFormTest : public SeededCatalogueTest {
     return action;
   }
   TOwned<TPlxAction> Read(std::u16string_view text, int32_t& consumed, int32_t filter = kAcceptAny) {
-    return TOwned<TPlxAction>(
-        ReadTextMessage(text.data(), static_cast<int32_t>(text.size()), filter, true, &consumed));
+    return TOwned<TPlxAction>(ReadTextMessage(text.data(), static_cast<int32_t>(text.size()), filter, true, &consumed));
   }
   TOwned<TPlxAction> Read(std::u16string_view text) {
     int32_t consumed = 0;
@@ -74,7 +73,9 @@ TEST_F(TextFormTest, ActionAndTemplateWriteAndReadBack) {
 }
 
 TEST_F(TextFormTest, NarrowTextCountsBytes) {
-  const std::string utf8 = "ZoomIn (Camera: { 12, 3, \"Kamera S\xc3\xbc" "d\" }, Speed: 5) and more";
+  const std::string utf8 =
+      "ZoomIn (Camera: { 12, 3, \"Kamera S\xc3\xbc"
+      "d\" }, Speed: 5) and more";
   int32_t consumed = 0;
   TOwned narrow(ReadTextMessageA(utf8.data(), static_cast<int32_t>(utf8.size()), 0, true, true, &consumed));
   ASSERT_TRUE(narrow);
@@ -146,8 +147,9 @@ TEST_F(TextFormTest, ValuesReadByTheirShape) {
   EXPECT_EQ(value, u"a\\\"b");
 
   // Tuples and the empty string.
-  TOwned tuples = Read(u"X (R: { 1, 2, 3, 70000 }, E: { 4, \"door\" }, Q: { \"00112233-4455-6677-8899-aabbccddeeff\", "
-                       u"\"hall\" }, D: { { 1, 2, 3, 4, 5, \"a\" }, { 6, 7, 8, 9, 10, \"b\" } }, S: \"\")");
+  TOwned tuples = Read(
+      u"X (R: { 1, 2, 3, 70000 }, E: { 4, \"door\" }, Q: { \"00112233-4455-6677-8899-aabbccddeeff\", "
+      u"\"hall\" }, D: { { 1, 2, 3, 4, 5, \"a\" }, { 6, 7, 8, 9, 10, \"b\" } }, S: \"\")");
   ASSERT_TRUE(tuples);
   TPlcRect rect{};
   ASSERT_TRUE(tuples->GetRectParameter(u"R", &rect));
@@ -250,9 +252,18 @@ TEST_F(TextFormTest, ValueTextsOfEveryType) {
       {[](TPlxParameterValue& v) { v.SetDouble(0.0); }, u"0"},
       {[](TPlxParameterValue& v) { v.SetDouble(NAN); }, u"nan"},
       {[](TPlxParameterValue& v) { v.SetString(u"a\"b"); }, u"\"a\"b\""},
-      {[](TPlxParameterValue& v) { v.SetEventType(TEventTypeID{0, u"door"}); }, u"\"door\""},
-      {[](TPlxParameterValue& v) { v.SetMediaChannel(TMediaChannelID{0, u"", 4}); }, u"4"},
-      {[](TPlxParameterValue& v) { v.SetResource(TResourceID{TPlxGuid{}, u"hall"}); }, u"\"hall\""},
+      {[](TPlxParameterValue& v) {
+         v.SetEventType(TEventTypeID{0, u"door"});
+       },
+       u"\"door\""},
+      {[](TPlxParameterValue& v) {
+         v.SetMediaChannel(TMediaChannelID{0, u"", 4});
+       },
+       u"4"},
+      {[](TPlxParameterValue& v) {
+         v.SetResource(TResourceID{TPlxGuid{}, u"hall"});
+       },
+       u"\"hall\""},
       {[](TPlxParameterValue& v) { v.SetTypeOnly(13); }, u"unknown"},
   };
   for (const auto& c : cases) {
