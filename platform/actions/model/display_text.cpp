@@ -33,10 +33,6 @@ namespace {
 
 std::atomic<uint32_t> priority_level{kDefaultPriorityLevel};
 
-std::u16string Decimal(int64_t value) { return Zantor::AnsiToWide(std::to_string(value)); }
-
-std::u16string Quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
-
 bool IsRestOfTime(const TPlxGuid& guid) {
   return guid.Data1 == kRestOfTimeData1 && guid.Data2 == kRestOfTimeData2 && guid.Data3 == kRestOfTimeData3 &&
          std::memcmp(guid.Data4, kRestOfTimeData4, sizeof guid.Data4) == 0;
@@ -61,23 +57,23 @@ std::u16string ShownValue(const TPlxParameterValue& value) {
       if (value.EnumType() & kCatalogueEnumBit) {
         if (TPlxEnumRef shown = EnumValue(value.EnumType(), number)) return shown->DisplayNameW();
       }
-      return Decimal(number);
+      return DecimalFormText(number);
     }
     case pvtDateTime: {
       Zantor::TZantorDateTime time;
       value.GetDateTime(time);
-      return Quoted(Zantor::AnsiToWide(Zantor::FormatTime(time.ToLocalSystemTime(), 0)));
+      return QuotedFormText(Zantor::AnsiToWide(Zantor::FormatTime(time.ToLocalSystemTime(), 0)));
     }
     case pvtEventType: {
       TEventTypeID event_type{};
       value.GetEventType(event_type);
-      return event_type.name[0] != u'\0' ? Quoted(event_type.name) : Decimal(event_type.id);
+      return event_type.name[0] != u'\0' ? QuotedFormText(event_type.name) : DecimalFormText(event_type.id);
     }
     case pvtMediaChannel: {
       TMediaChannelID channel{};
       value.GetMediaChannel(channel);
-      if (channel.name[0] != u'\0') return Decimal(channel.number) + u" (" + channel.name + u")";
-      return channel.number != 0 ? Decimal(channel.number) : u"#: " + Decimal(channel.id);
+      if (channel.name[0] != u'\0') return DecimalFormText(channel.number) + u" (" + channel.name + u")";
+      return channel.number != 0 ? DecimalFormText(channel.number) : u"#: " + DecimalFormText(channel.id);
     }
     case pvtResource: {
       TResourceID resource{};
@@ -86,14 +82,14 @@ std::u16string ShownValue(const TPlxParameterValue& value) {
         if (TPlxEnumRef shown = EnumValue(kRestOfTimeEnumType, 0)) return shown->DisplayNameW();
         return u"0";
       }
-      if (resource.name[0] != u'\0') return Quoted(resource.name);
-      return Quoted(GuidFormText(resource.id));
+      if (resource.name[0] != u'\0') return QuotedFormText(resource.name);
+      return QuotedFormText(GuidFormText(resource.id));
     }
     case pvtRect: {
       TPlcRect rect{};
       value.GetRect(rect);
-      return u"(" + Decimal(rect.top) + u"," + Decimal(rect.left) + u")-(" + Decimal(rect.bottom) + u"," +
-             Decimal(rect.right) + u")";
+      return u"(" + DecimalFormText(rect.top) + u"," + DecimalFormText(rect.left) + u")-(" +
+             DecimalFormText(rect.bottom) + u"," + DecimalFormText(rect.right) + u")";
     }
     case pvtDataSet: {
       std::u16string stored;

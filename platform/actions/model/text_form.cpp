@@ -42,18 +42,14 @@ std::wstring_view View(const boost::wssub_match& group) {
 
 bool Has(const boost::wssub_match& group) { return group.matched && group.length() > 0; }
 
-std::u16string Quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
-
 void WriteName(std::u16string& text, std::u16string_view name) {
   const std::wstring wide = RegexTextFromUtf16(name).text;
   if (!name.empty() && MatchesWhole(TextGrammar().identifier, wide)) {
     text += name;
   } else {
-    text += Quoted(name);
+    text += QuotedFormText(name);
   }
 }
-
-std::u16string Decimal(int64_t value) { return Zantor::AnsiToWide(std::to_string(value)); }
 
 bool IsZero(const TPlxGuid& guid) {
   static constexpr TPlxGuid kZero{};
@@ -268,6 +264,10 @@ TPlxAction* ForeignRoute(TPlxAction* action, std::u16string_view caller_text, in
 
 }  // namespace
 
+std::u16string QuotedFormText(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
+
+std::u16string DecimalFormText(int64_t value) { return Zantor::AnsiToWide(std::to_string(value)); }
+
 std::u16string GuidFormText(const TPlxGuid& guid) {
   return Zantor::GuidToWideString(std::bit_cast<Zantor::Guid>(guid), false);
 }
@@ -291,7 +291,7 @@ std::u16string TextFormValue(const TPlxParameterValue& value) {
     case pvtInt64: {
       int64_t number = 0;
       value.AsInt64(number);
-      return Decimal(number);
+      return DecimalFormText(number);
     }
     case pvtDouble: {
       double number = 0.0;
@@ -303,27 +303,28 @@ std::u16string TextFormValue(const TPlxParameterValue& value) {
     case pvtGuid: {
       std::u16string text;
       value.AsText(text);
-      return Quoted(text);
+      return QuotedFormText(text);
     }
     case pvtEventType: {
       TEventTypeID event_type{};
       value.GetEventType(event_type);
-      if (event_type.id == 0) return Quoted(event_type.name);
-      return kTextTupleOpen + Decimal(event_type.id) + kTextSeparator + Quoted(event_type.name) + kTextTupleClose;
+      if (event_type.id == 0) return QuotedFormText(event_type.name);
+      return kTextTupleOpen + DecimalFormText(event_type.id) + kTextSeparator + QuotedFormText(event_type.name) +
+             kTextTupleClose;
     }
     case pvtMediaChannel: {
       TMediaChannelID channel{};
       value.GetMediaChannel(channel);
-      if (channel.id == 0 && channel.name[0] == u'\0') return Decimal(channel.number);
-      return kTextTupleOpen + Decimal(channel.id) + kTextSeparator + Decimal(channel.number) + kTextSeparator +
-             Quoted(channel.name) + kTextTupleClose;
+      if (channel.id == 0 && channel.name[0] == u'\0') return DecimalFormText(channel.number);
+      return kTextTupleOpen + DecimalFormText(channel.id) + kTextSeparator + DecimalFormText(channel.number) +
+             kTextSeparator + QuotedFormText(channel.name) + kTextTupleClose;
     }
     case pvtResource: {
       TResourceID resource{};
       value.GetResource(resource);
-      if (IsZero(resource.id)) return Quoted(resource.name);
-      return kTextTupleOpen + Quoted(GuidFormText(resource.id)) + kTextSeparator + Quoted(resource.name) +
-             kTextTupleClose;
+      if (IsZero(resource.id)) return QuotedFormText(resource.name);
+      return kTextTupleOpen + QuotedFormText(GuidFormText(resource.id)) + kTextSeparator +
+             QuotedFormText(resource.name) + kTextTupleClose;
     }
     case pvtRect: {
       TPlcRect rect{};

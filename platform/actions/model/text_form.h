@@ -32,6 +32,10 @@ std::vector<const TPlxParameter*> TextFormOrder(const TPlxAction& action);
 // Six significant digits without a trailing point; a point before an exponent
 // is followed by a 0 ("5.0e-02").
 std::u16string DoubleFormText(double value);
+// "text", nothing escaped.
+std::u16string QuotedFormText(std::u16string_view text);
+// Signed decimal.
+std::u16string DecimalFormText(int64_t value);
 // Lower case, no braces.
 std::u16string GuidFormText(const TPlxGuid& guid);
 // A value as the text form writes it.
