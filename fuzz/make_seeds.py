@@ -103,6 +103,7 @@ def main():
 
     framework_seeds()
     line_seeds()
+    platform_action_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -203,6 +204,52 @@ def line_seeds():
     write("taviio", "hvx", b"\x03\x06junk" + hvx_frame(b"SA042") + hvx_frame(b"SC007")
           + b"SC0001KP05012\rSN1\rAZ?\rS?\rSN5TS4\r")
     write("taviio", "ql40", b"\x04\x10XXXXXXXXXXXXXXX0032A12x\r\n")
+
+def platform_action_seeds():
+    """Platform action images and texts; byte 0 picks the class filter (and for texts bit 3 the narrow reader)."""
+    def string(text):
+        units = (text + "\0").encode("utf-16-le")
+        return struct.pack("<i", len(units) // 2) + units
+
+    def record(name, value_type, enum_type, value):
+        return string(name) + struct.pack("<ii", value_type, enum_type) + value
+
+    def image(message_class, name, records):
+        return struct.pack("<i", message_class) + string(name) + struct.pack("<i", len(records)) + b"".join(records)
+
+    camera = record("Camera", 9, 0, string("Gate camera") + struct.pack("<qi", 12, 3))
+    speed = record("Speed", 2, 0, struct.pack("<i", 5))
+    zoom_in = image(3, "ZoomIn", [camera, speed])
+    assert len(zoom_in) == 120
+    write("plxbinary", "zoom_in", b"\x00" + zoom_in)
+    write("plxbinary", "template", b"\x04" + image(4, "ZoomIn", [record("Comment", 5, 0, string("Gate")), camera, speed]))
+    write("plxbinary", "every_type", b"\x05" + image(3, "X", [
+        record("b", 1, 0, struct.pack("<i", 7)), record("i", 2, 0x1050, struct.pack("<i", -1)),
+        record("l", 3, 0, struct.pack("<q", 1 << 40)), record("d", 4, 0, struct.pack("<d", 0.05)),
+        record("s", 5, 0, string("text")), record("t", 6, 0, struct.pack("<IHh", 0x5A000000, 0x2F, -60)),
+        record("g", 7, 0, bytes(range(16))), record("e", 8, 0, string("door") + struct.pack("<q", 4)),
+        record("r", 10, 0, string("hall") + bytes(range(16))), record("x", 11, 0, struct.pack("<hhhh", -5, 2, 3, 4)),
+        record("ds", 12, 0, string("1 2 3 4 5 'a', 6 7 8 9 10 'b'")), record("none", 0, 0, b""),
+        record("odd", 13, 7, b"")]))
+    write("plxbinary", "cut", b"\x00" + zoom_in[:100])
+    write("plxbinary", "back_to_back", b"\x00" + zoom_in + zoom_in)
+    write("plxbinary", "foreign", b"\x00" + image(1, "Mrv", []))
+
+    texts = {
+        "action": 'ZoomIn (Camera: { 12, 3, "Gate camera" }, Speed: 5)',
+        "template": '@ ZoomIn (Comment: "Gate", Camera: { 12, 3, "Gate camera" }, Speed: 5)',
+        "values": 'X (A: 4294967296, B: 12, C: 010, D: 1.5, E: 1.0e3, G: "00112233-4455-6677-8899-aabbccddeeff", '
+                  'T: "2024/03/05 12:00:00,000 GMT+01:00", R: { -5, 2, 3, 4 }, V: { -9, "e" }, '
+                  'Q: { "00112233-4455-6677-8899-aabbccddeeff", "hall" }, L: { { 1, 2, 3, 4, 5, "a" } }, Z: {  })',
+        "markup": 'X (N: "<a href="x">y</a>", S: "a\\"b", "My Name": "")',
+        "lines": 'garbage\r\nZoomIn (Speed: 1) ZoomOut (Speed: 2) tail',
+        "prefixes": '? X ()\n! X ()\n"Quoted name" (1e3)',
+    }
+    for name, text in texts.items():
+        write("plxtext", name, b"\x00" + text.encode("utf-16-le"))
+    write("plxtext", "narrow", b"\x08" + 'ZoomIn (Camera: { 12, 3, "Kamera Süd" }, Speed: 5)'.encode("utf-8"))
+    write("plxtext", "narrow_template", b"\x0c" + texts["template"].encode("utf-8"))
+
 
 if __name__ == "__main__":
     main()

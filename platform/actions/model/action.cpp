@@ -6,8 +6,11 @@
 
 #include "compat/com/com_iids.h"
 #include "framework/base/date_time.h"
+#include "platform/actions/model/binary_form.h"
 #include "platform/actions/model/catalogue_names.h"
+#include "platform/actions/model/display_text.h"
 #include "platform/actions/model/match_action.h"
+#include "platform/actions/model/text_form.h"
 #include "platform/actions/model/value_texts.h"
 
 namespace PlxPLC {
@@ -216,11 +219,16 @@ TPlxAction* TPlxAction::Clone() { return new TPlxAction(*this); }
 
 int32_t TPlxAction::GetInternalIndex() { return entry_ ? entry_->InternalIndex() : 0; }
 
-void TPlxAction::StoreToDisplayText(std::u16string&) {}
+void TPlxAction::StoreToDisplayText(TPlxDisplayWriter& writer) { WriteDisplayText(writer, *this); }
 
-void TPlxAction::StoreToText(std::u16string&) {}
+void TPlxAction::StoreToText(TPlxTextWriter& writer) { WriteTextMessage(writer, *this); }
 
-void TPlxAction::StoreToBinary(std::vector<uint8_t>&) {}
+void TPlxAction::StoreToBinary(TPlxBinaryWriter& writer) { WriteBinaryMessage(writer, *this); }
+
+const TPlxParameter* TPlxAction::DescriptionRecord() const {
+  const auto* match_action = dynamic_cast<const TPlxMatchAction*>(this);
+  return match_action ? &match_action->DescriptionParameter() : nullptr;
+}
 
 const char* TPlxAction::GetActionNameA() { return entry_ ? entry_->NameA().c_str() : NameA(); }
 

@@ -71,10 +71,9 @@ class TPlxAction : public TPlxMessage {
 
   TPlxAction* Clone() override;
   int32_t GetInternalIndex() override;
-  // The stored forms come with their writers; until then they are empty.
-  void StoreToDisplayText(std::u16string& text) override;
-  void StoreToText(std::u16string& text) override;
-  void StoreToBinary(std::vector<uint8_t>& data) override;
+  void StoreToDisplayText(TPlxDisplayWriter& writer) override;
+  void StoreToText(TPlxTextWriter& writer) override;
+  void StoreToBinary(TPlxBinaryWriter& writer) override;
 
   // A template of this name with these parameters, one reference.
   TPlxMatchAction* CreateMatchTemplate();
@@ -105,6 +104,9 @@ class TPlxAction : public TPlxMessage {
 
   // The kinds of MediaChannel parameters, by the domains of the entry's parameters.
   enum class TResource { VideoInput, VideoOutput, InputContact, OutputContact };
+
+  // A template's description record, or null for an action.
+  const TPlxParameter* DescriptionRecord() const;
 
   // The entry, or null.
   const TPlxActionInternalInfo* Entry() const { return entry_.Get(); }

@@ -22,11 +22,11 @@ TPlxGenericAction::TPlxGenericAction(const TPlxGenericAction& other)
 
 TPlxAction* TPlxGenericAction::Clone() { return new TPlxGenericAction(*this); }
 
-void TPlxGenericAction::StoreToDisplayText(std::u16string&) {}
+void TPlxGenericAction::StoreToDisplayText(TPlxDisplayWriter&) {}
 
-void TPlxGenericAction::StoreToText(std::u16string&) {}
+void TPlxGenericAction::StoreToText(TPlxTextWriter&) {}
 
-void TPlxGenericAction::StoreToBinary(std::vector<uint8_t>&) {}
+void TPlxGenericAction::StoreToBinary(TPlxBinaryWriter&) {}
 
 const TMediaChannelID* TPlxGenericAction::View(int index) {
   const TPlxChannelRecord& channel = channels_[index];

@@ -31,9 +31,9 @@ class TPlxGenericAction : public TPlxAction {
 
   TPlxAction* Clone() override;
   // A generic action has no stored forms: these write nothing.
-  void StoreToDisplayText(std::u16string& text) override;
-  void StoreToText(std::u16string& text) override;
-  void StoreToBinary(std::vector<uint8_t>& data) override;
+  void StoreToDisplayText(TPlxDisplayWriter& writer) override;
+  void StoreToText(TPlxTextWriter& writer) override;
+  void StoreToBinary(TPlxBinaryWriter& writer) override;
 
   // The record, or null when it is the empty one. The name points into this object.
   const TMediaChannelID* VideoInput();

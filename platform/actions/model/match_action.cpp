@@ -1,6 +1,7 @@
 #include "platform/actions/model/match_action.h"
 
 #include "compat/com/com_iids.h"
+#include "platform/actions/model/form_constants.h"
 #include "platform/actions/model/generic_action.h"
 #include "platform/actions/model/value_texts.h"
 
@@ -11,7 +12,7 @@ namespace {
 TPlxParameter EmptyDescription() {
   TPlxParameterValue value;
   value.SetString(u"");
-  return TPlxParameter(u"Comment", value);
+  return TPlxParameter(kDescriptionName, value);
 }
 
 bool SameKey(const std::u16string& a, const std::u16string& b) {

@@ -42,6 +42,8 @@ class TPlxMatchAction : public TPlxAction {
   std::u16string Description() const;
   // Kept in the template until the description changes.
   const char* DescriptionA() const;
+  // Replaced whole by a stored form's description record.
+  void SetDescriptionParameter(const TPlxParameter& parameter) { description_ = parameter; }
   // The description as its own parameter "Comment" (a WideString).
   const TPlxParameter& DescriptionParameter() const { return description_; }
 

@@ -1,10 +1,12 @@
 #include "platform/actions/model/message.h"
 
-#include <cstring>
 #include <new>
 
 #include "framework/base/text_convert.h"
+#include "platform/actions/model/binary_form.h"
 #include "platform/actions/model/bstr.h"
+#include "platform/actions/model/display_text.h"
+#include "platform/actions/model/text_form.h"
 
 namespace PlxPLC {
 
@@ -55,27 +57,30 @@ uint32_t TPlxMessage::Release() {
 
 void TPlxMessage::StoreToTextBufferW(BSTR* text) {
   if (text == nullptr) return;
-  std::u16string out;
-  StoreToText(out);
-  *text = NewBstr(out);
+  TPlxTextWriter writer;
+  StoreToText(writer);
+  *text = NewBstr(writer.text);
 }
 
 void TPlxMessage::StoreToDisplayTextBuffer(BSTR* text) {
   if (text == nullptr) return;
-  std::u16string out;
-  StoreToDisplayText(out);
-  *text = NewBstr(out);
+  TPlxDisplayWriter writer;
+  StoreToDisplayText(writer);
+  *text = NewBstr(writer.text);
 }
 
 void TPlxMessage::StoreToBinBuffer(void** buffer, int32_t* size) {
   if (buffer == nullptr || size == nullptr) return;
-  std::vector<uint8_t> data;
-  StoreToBinary(data);
-  void* block = CoTaskMemAlloc(data.size());
+  // Measured with room 0, then stored into a block of that size.
+  TPlxBinaryWriter measure(nullptr, 0);
+  StoreToBinary(measure);
+  const auto needed = static_cast<size_t>(measure.Needed());
+  void* block = CoTaskMemAlloc(needed);
   if (block == nullptr) throw std::bad_alloc();
-  if (!data.empty()) std::memcpy(block, data.data(), data.size());
+  TPlxBinaryWriter writer(block, measure.Needed());
+  StoreToBinary(writer);
   *buffer = block;
-  *size = static_cast<int32_t>(data.size());
+  *size = static_cast<int32_t>(needed);
 }
 
 const char* TPlxMessage::NameA() const {

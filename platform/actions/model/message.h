@@ -35,6 +35,9 @@ bool AcceptsClass(int32_t requested, int32_t message_class);
 int32_t OpenHandleCount();
 
 class TPlxAction;
+class TPlxBinaryWriter;
+struct TPlxDisplayWriter;
+struct TPlxTextWriter;
 
 class TPlxMessage : public IPlavikMatchAction {
  public:
@@ -67,9 +70,10 @@ class TPlxMessage : public IPlavikMatchAction {
   // A copy with one reference.
   virtual TPlxAction* Clone() = 0;
   virtual int32_t GetInternalIndex() = 0;
-  virtual void StoreToDisplayText(std::u16string& text) = 0;
-  virtual void StoreToText(std::u16string& text) = 0;
-  virtual void StoreToBinary(std::vector<uint8_t>& data) = 0;
+  // Append the display text, the text form and the binary image.
+  virtual void StoreToDisplayText(TPlxDisplayWriter& writer) = 0;
+  virtual void StoreToText(TPlxTextWriter& writer) = 0;
+  virtual void StoreToBinary(TPlxBinaryWriter& writer) = 0;
 
   // The caller's free numbers.
   int32_t InternalData() const { return internal_data_; }

@@ -71,7 +71,9 @@ void TPlxParameterValue::SetBool(bool value) {
   int32_ = value ? 1 : 0;
 }
 
-void TPlxParameterValue::SetBoolByte(uint8_t value) {
+void TPlxParameterValue::SetBoolByte(uint8_t value) { SetBoolWord(value); }
+
+void TPlxParameterValue::SetBoolWord(int32_t value) {
   Reset(pvtBool);
   int32_ = value;
 }
@@ -152,6 +154,14 @@ void TPlxParameterValue::SetDataSet(const TPlcDataSetRecord* records, int32_t co
   Reset(pvtDataSet);
   text_ = std::move(text);
 }
+
+void TPlxParameterValue::SetDataSetText(std::u16string_view stored) {
+  std::u16string text(stored);
+  Reset(pvtDataSet);
+  text_ = std::move(text);
+}
+
+void TPlxParameterValue::SetTypeOnly(int32_t type) { Reset(type); }
 
 bool TPlxParameterValue::AsBool(bool& out) const {
   switch (type_) {

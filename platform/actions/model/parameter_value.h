@@ -36,6 +36,8 @@ class TPlxParameterValue {
   void SetBool(bool value);
   // Keeps the byte as it is (0 or 1 from a C bool).
   void SetBoolByte(uint8_t value);
+  // Keeps the whole stored word (what the binary form carries).
+  void SetBoolWord(int32_t value);
   void SetInt32(int32_t value, int32_t enum_type = 0);
   void SetInt64(int64_t value);
   void SetDouble(double value);
@@ -50,6 +52,12 @@ class TPlxParameterValue {
   void SetResource(const TResourceID& value);
   void SetRect(const TPlcRect& value);
   void SetDataSet(const TPlcDataSetRecord* records, int32_t count);
+  // The records' stored text as it stands.
+  void SetDataSetText(std::u16string_view stored);
+  // A type without value bytes (0, or outside 1 to 12), as a stored form carries it.
+  void SetTypeOnly(int32_t type);
+  // Setters reset the code; the stored forms give it back with every type.
+  void SetEnumType(int32_t enum_type) { enum_type_ = enum_type; }
 
   bool AsBool(bool& out) const;
   bool AsInt32(int32_t& out) const;

@@ -147,7 +147,7 @@ TPlxDataSetRecords StoredFromText(std::u16string_view text) {
 }
 
 // One record of the bracketed form at `pos` (a '{'), by the expression
-//   \{\s*(-?\d+)\s*,\s*(-?\d+)\s*,\s*(-?\d+)\s*,\s*(-?\d+)\s*,\s*(-?\d+)\s*,\s*"([^"]*)"\s*\}
+//   \{\s*([+-]?\d+)\s*,\s*([+-]?\d+)\s*,\s*([+-]?\d+)\s*,\s*([+-]?\d+)\s*,\s*([+-]?\d+)\s*,\s*"([^"]*)"\s*\}
 // matched by hand, so that a long name cannot exhaust the stack.
 bool MatchBracketedRecord(std::u16string_view text, size_t& pos, TPlxDataSetRecords& records) {
   size_t at = pos + 1;
@@ -164,7 +164,7 @@ bool MatchBracketedRecord(std::u16string_view text, size_t& pos, TPlxDataSetReco
   for (int i = 0; i < 5; ++i) {
     blanks();
     const size_t begin = at;
-    if (at < text.size() && text[at] == u'-') ++at;
+    if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) ++at;
     if (at >= text.size() || !IsDigit(text[at])) return false;
     while (at < text.size() && IsDigit(text[at])) ++at;
     size_t read = 0;

@@ -83,16 +83,16 @@ TEST_F(ActionTest, SlotsThroughTheCTable) {
   slots->RemoveParameter(action, u"BIG");
   EXPECT_EQ(slots->GetNumberOfParameters(action), 2);
 
-  // Until the stored forms arrive they are empty.
+  // The stored forms (their own tests show their contents).
   slots->StoreToTextBufferW(action, &text);
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(SysStringLen(text), 0u);
+  EXPECT_EQ(std::u16string(text), u"zoomin (Camera: { 12, 3, \"Gate camera\" }, SPEED: 5)");
   SysFreeString(text);
   void* block = nullptr;
   int32_t size = -1;
   slots->StoreToBinBuffer(action, &block, &size);
   EXPECT_NE(block, nullptr);
-  EXPECT_EQ(size, 0);
+  EXPECT_EQ(size, 120);
   CoTaskMemFree(block);
   EXPECT_FALSE(slots->GetEventData(action, nullptr));
 

@@ -10,15 +10,6 @@
 namespace PlxPLC {
 namespace {
 
-// Objects with one reference that go back at the end of the scope.
-template <class T>
-struct TOwned {
-  explicit TOwned(T* object) : p(object) {}
-  ~TOwned() { p->Release(); }
-  T* operator->() const { return p; }
-  T* p;
-};
-
 // Seeded entries, and every object released by the end of the test.
 class MatchActionTest : public SeededCatalogueTest {};
 

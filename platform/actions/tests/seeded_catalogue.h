@@ -11,11 +11,49 @@
 
 namespace PlxPLC {
 
+// Objects with one reference that go back at the end of the scope.
+template <class T>
+struct TOwned {
+  explicit TOwned(T* object) : p(object) {}
+  ~TOwned() {
+    if (p) p->Release();
+  }
+  TOwned(const TOwned&) = delete;
+  TOwned& operator=(const TOwned&) = delete;
+  T* operator->() const { return p; }
+  explicit operator bool() const { return p != nullptr; }
+  T* p;
+};
+
+// An entry with a display name in the translated slot: tests that show
+// display names turn NativeTranslation off, the others see the names.
+template <class Entry>
+Entry* Translated(Entry* entry, const char16_t* display_name) {
+  SetNativeTranslation(false);
+  entry->SetTexts(display_name, u"");
+  SetNativeTranslation(true);
+  return entry;
+}
+template <class Entry>
+Entry Translated(Entry entry, const char16_t* display_name) {
+  return *Translated(&entry, display_name);
+}
+
+// The enumeration the tests seed: "Direction" with "Left" 0 and "Right" 1.
+inline constexpr int32_t kDirectionEnum = 0x1050;
+
 // The process's catalogue with the entries the action tests use, filed once.
 inline void SeedCatalogue() {
   static std::once_flag once;
   std::call_once(once, [] {
     TPlxActionCatalogue& catalogue = TPlxActionCatalogue::Instance();
+    catalogue.AddGenericParameter(
+        TPlxParameterRef(new TPlxParameterInternalInfo(u"Comment", pvtWideString, 0, 8, 0, 0)));
+    catalogue.AddEnumType(u"Direction", kDirectionEnum);
+    catalogue.AddEnumValue(
+        TPlxEnumRef(Translated(new TPlxEnumInternalInfo(u"Left", kDirectionEnum, 0), u"to the left")));
+    catalogue.AddEnumValue(
+        TPlxEnumRef(Translated(new TPlxEnumInternalInfo(u"Right", kDirectionEnum, 1), u"to the right")));
     catalogue.AddActionClass(TPlxActionClassRef(new TPlxActionClassInternalInfo(u"CameraControl", 3, 6, 0)));
     const auto add = [&](const char16_t* name, int32_t code, int32_t class_code,
                          std::initializer_list<TPlxParameterInternalInfo> parameters) {
@@ -25,7 +63,9 @@ inline void SeedCatalogue() {
       catalogue.AddAction(action);
     };
     add(u"ZoomIn", 1107, 3,
-        {{u"Camera", pvtMediaChannel, pdPTZHead, 5, 0, 0x111}, {u"Speed", pvtInt32, pdUnavailable, 5, 0, 0x2}});
+        {Translated(TPlxParameterInternalInfo(u"Camera", pvtMediaChannel, pdPTZHead, 5, 0, 0x111), u"PTZ head"),
+         Translated(TPlxParameterInternalInfo(u"Speed", pvtInt32, pdUnavailable, 5, 0, 0x2), u"speed")});
+    Translated(catalogue.FindAction(u"ZoomIn").Get(), u"Zoom in");
     add(u"SensorVideoAlarm", 1080, -1,
         {{u"Channel", pvtMediaChannel, pdVideoInput, 5, 0, 0x111}, {u"SensorType", pvtInt32, 0, 5, 4104, 0x1}});
     add(u"CustomAction", 1008, -1, {{u"Int", pvtInt64, 0, 5, 0, 0x10}, {u"String", pvtWideString, 0, 5, 0, 0x100}});
