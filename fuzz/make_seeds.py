@@ -103,6 +103,7 @@ def main():
 
     framework_seeds()
     line_seeds()
+    pipe_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -187,7 +188,8 @@ def line_seeds():
     write("telnet", "messages", b"\x10:CrossSwitch(12,3,0)\r\n:CustomAction(1,\"open\")\r\nplain\r\n:\r\n:xy")
     write("telnet", "long_line", b"\x7f:" + b"A" * 2100 + b"\r\n:OpenContact(1)\n")
 
-    # Byte 0 picks the driver (0 TaviCom, 1 BrillaxIII, 2 MDask, 3 HVX, 4 QL-40), byte 1 the read size.
+    # Byte 0 picks the driver (0 TaviCom, 1 BrillaxIII, 2 MDask, 3 HVX, 4 QL-40, 5 QLT answer, 6 raw
+    # text), byte 1 the read size (for the raw text the Arabic mode and line length).
     write("taviio", "tavicom", b"\x00\x05\r\n\n\rCrossSwitch(12,3,0)\r\nhello\r\n@CrossSwitch(1,2,0)\n"
           b"!Nothing()\r?GetClient(10)\r\n??CreateAlarmQuery()\r\n")
     write("taviio", "brillax", b"\x01\x40IS5,0\rIS5,0\rIS6,0\rIS6,2\rIR2\r\n")
@@ -203,6 +205,36 @@ def line_seeds():
     write("taviio", "hvx", b"\x03\x06junk" + hvx_frame(b"SA042") + hvx_frame(b"SC007")
           + b"SC0001KP05012\rSN1\rAZ?\rS?\rSN5TS4\r")
     write("taviio", "ql40", b"\x04\x10XXXXXXXXXXXXXXX0032A12x\r\n")
+    write("taviio", "qlt_value", b"\x05\x02xx,X,V221\r\n")
+    write("taviio", "qlt_signal", b"\x05\x7f\r\n,S0\r\n")
+    write("taviio", "qlt_bad_digits", b"\x05\x01,V2x1")
+    write("taviio", "raw", b"\x06\x51\\x02Alarm \xc7\xe1\xe3 12\\r\\101\\x4")
+
+
+def pipe_seeds():
+    """Administration pipe requests: header (command, digest, block size), block."""
+    digest = b"7F31C0E95B2D8A4617C3E0B9D5A28F14"
+
+    def header(command, key=b"", size=0):
+        return struct.pack("<i", command) + key.ljust(32, b"\0") + struct.pack("<i", size)
+
+    for command, name in ((1, "version"), (2, "counts"), (3, "database_info"), (4, "reload_routing"),
+                          (33, "database_statistics"), (34, "server_statistics"), (35, "memory"), (48, "settings"),
+                          (99, "unknown")):
+        write("pipe", name, header(command))
+    write("pipe", "create", header(17, digest, 520) + b"/tmp/x".ljust(512, b"\0") + struct.pack("<ii", 100, 1))
+    write("pipe", "create_unterminated", header(17, digest, 520) + b"d" * 512 + struct.pack("<ii", -1, 7))
+    write("pipe", "attach", header(18, digest, 512) + b"/tmp/y".ljust(512, b"\0"))
+    write("pipe", "reset_wrong_size_then_version", header(23, digest, 8) + header(1))
+    write("pipe", "reset", header(23, digest, 4) + struct.pack("<i", 3))
+    write("pipe", "ring_mode_without_digest", header(36))
+    write("pipe", "credentials", header(49, digest, 512) + b"u".ljust(256, b"\0") + b"p" * 256)
+    write("pipe", "keyboard", header(50, digest, 264) + struct.pack("<IB3x", 1, 2) + b"host".ljust(256, b"\0")
+          + struct.pack("<I", 7000))
+    cycle = struct.pack("<i", 9) + struct.pack("<64i", *range(64)) + struct.pack("<64i", *range(64, 128))
+    write("pipe", "cycles", header(51, digest, 5 * len(cycle)) + cycle * 5)
+    write("pipe", "short_header", b"\x01\x00")
+
 
 if __name__ == "__main__":
     main()
