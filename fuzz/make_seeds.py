@@ -104,6 +104,7 @@ def main():
     framework_seeds()
     line_seeds()
     pipe_seeds()
+    interbus_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -234,6 +235,35 @@ def pipe_seeds():
     cycle = struct.pack("<i", 9) + struct.pack("<64i", *range(64)) + struct.pack("<64i", *range(64, 128))
     write("pipe", "cycles", header(51, digest, 5 * len(cycle)) + cycle * 5)
     write("pipe", "short_header", b"\x01\x00")
+
+
+def interbus_seeds():
+    """The field-bus driver's library answers, on the bus of the driver's tests."""
+    def setup(inputs, outputs, states, types=0, layout=0, devices=((1, 16, 0), (2, 8, 0), (3, 0, 16))):
+        head = bytes([inputs, outputs | states << 3, types, layout, len(devices)])
+        return head + b"".join(struct.pack("<HHH", *device) for device in devices)
+
+    def status(state, diagnostic=0):
+        return b"\0" + struct.pack("<HH", state, diagnostic)
+
+    def cycle(command, points, state=3):
+        return bytes([command]) + status(state) + b"\0" + points
+
+    # 20 inputs on two devices, outputs on, blinking, of no start state and unchanged.
+    start = status(3) + b"\0" + b"\0" + struct.pack("<H", 3)
+    registration = bytes(22) + bytes(5)
+    started = b"\0\0\0" + bytes(20)
+    changes = bytes([1, 0, 3] + [0] * 17)
+    write("interbus", "bus_of_the_tests", setup(20, 4, 2) + start + registration + started
+          + cycle(0, changes) + cycle(0x81, bytes(20)) + b"\0" + cycle(0xC0, bytes([2] * 20)))
+    write("interbus", "blink_and_stop", setup(20, 4, 2) + start + registration + started
+          + cycle(0xA1, b"") [:1] + bytes([40, 10]) + status(3) + b"\0" + bytes(20) + b"\0"
+          + cycle(0, bytes(20), 0xF001) + cycle(0, bytes(20), 0xF002))
+    # Every second local id, a double one and the second segment; devices that fail.
+    write("interbus", "layout_and_failures", setup(12, 3, 1, 0x1B, 7) + start + bytes(12) + b"\xf4" + bytes(10)
+          + cycle(0, bytes(12)))
+    write("interbus", "init_fails", setup(4, 1, 2) + b"\xf1")
+    write("interbus", "no_devices", setup(8, 2, 2, devices=()) + status(3) + b"\0\0\0\0" + bytes(8))
 
 
 if __name__ == "__main__":
