@@ -105,6 +105,7 @@ def main():
     line_seeds()
     pipe_seeds()
     interbus_seeds()
+    procapi_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -264,6 +265,51 @@ def interbus_seeds():
           + cycle(0, bytes(12)))
     write("interbus", "init_fails", setup(4, 1, 2) + b"\xf1")
     write("interbus", "no_devices", setup(8, 2, 2, devices=()) + status(3) + b"\0\0\0\0" + bytes(8))
+
+
+def procapi_seeds():
+    """What a server sends the client library: back-channel telegrams, main-channel answers."""
+    def record(flags, data):
+        return bytes([flags]) + struct.pack("<H", len(data)) + data
+
+    def back(word, fields=b""):
+        return record(1, struct.pack("<I", word) + fields)
+
+    def main_answer(fields=b"", word=0):
+        return record(0, struct.pack("<I", word) + fields)
+
+    def stamp(ms, day):
+        return b"\x8c" + struct.pack("<ii", ms, day)
+
+    alive, load, measure, disconnect = b"\0", b"\1", b"\2", b"\3"
+    error = f_i32(5) + f_i32(42) + f_str("no setup")
+    write("procapi_receive", "control_telegrams", alive + main_answer(f_i32(0))
+          + back(0x01FF0001) + back(0x01FF0020) + back(0xFE000006, f_i32(0)) + back(0xFE000006, f_i32(51))
+          + back(0xFE000006, f_i32(1) + f_i32(1)) + back(0xFE000006, f_i32(2)) + back(0xFF000005)
+          + back(0xFF000005) + back(0x01FF0020))
+    write("procapi_receive", "async_commands", alive + main_answer(f_i32(0))
+          + back(0x01FF0014, f_i64(5)[1:] + struct.pack("<I", 0x01FF0019))
+          + back(0x00FF0014, struct.pack("<qI", 9, 0x00FF0016))
+          + back(0x00FF0014, struct.pack("<qI", 4660, 0x01FF0017))
+          + back(0x00FF0014, struct.pack("<qII", 1, 0x00FF0015, 0x1234))
+          + back(0x01FF0014, b"\x01\x02") + back(0x01001234, f_i32(1)))
+    custom = encode_message(1, 401, [("i", 1), ("s", "open")])
+    guid = f_i64(0x1716151413121110) + f_i64(0x1F1E1D1C1B1A1918)
+    write("procapi_receive", "notifications", alive + main_answer(f_i32(0))
+          + back(4112) + back(0xFE030001, f_i64(5000)) + back(4097, f_block(custom)) + back(4098, f_block(custom))
+          + back(4100, struct.pack("<q", 7) + f_block(custom)) + back(4104, struct.pack("<q", 8) + f_block(custom))
+          + back(4166, f_str("srv") + f_str("Sysadmin") + f_str("0" * 32) + f_str("") + f_i32(1))
+          + back(4162, f_str("10.0.0.5") + f_i32(7705)) + back(4168, f_str("host5") + guid))
+    write("procapi_receive", "peer_disconnects", alive + back(0x01FF0005) + back(0x01FF0020))
+    write("procapi_receive", "raw_bytes", alive + record(3, b"\x42\x46\x4f\x53\x00\x00") + record(2, b"\0" * 9))
+    write("procapi_receive", "setup_file", load + main_answer() + main_answer(f_bool(False) + f_block(b"abc"))
+          + main_answer(f_bool(True) + f_block(b"de")) + main_answer())
+    write("procapi_receive", "setup_file_error", load + main_answer() + main_answer(error, 0xFFFFFFFF))
+    write("procapi_receive", "setup_file_missing_block", load + main_answer() + main_answer(f_bool(True)))
+    write("procapi_receive", "time_samples", measure
+          + b"".join(main_answer(stamp(43200000 + 20 * n, 739000)) for n in range(10)))
+    write("procapi_receive", "time_sample_error", measure + main_answer(stamp(1, 739000)) + main_answer(error, 0xFFFFFFFF))
+    write("procapi_receive", "disconnect", disconnect + main_answer())
 
 
 if __name__ == "__main__":
