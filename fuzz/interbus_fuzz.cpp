@@ -16,36 +16,21 @@
 //   registered input (bit 0 value, bit 1 changed); between the cycles a
 //   command byte (0x80 set output, 0xA0 blink with two more bytes, 0xC0 rescan).
 // When the input ends every call succeeds with empty records.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "fuzz/ibs_answers.h"
-#include "io/client_link.h"
+#include "fuzz/io_link.h"
 #include "io/phoenix_bus.h"
 #include "setupmodel/phoenix_interface.h"
 
 namespace {
-
-class Link : public CTaviIOClientLink {
- public:
-  bool SendMessage(TaviAPI_Namespace::CTaviMessage* message) override {
-    message->Release();
-    return true;
-  }
-  TaviAPI_Namespace::CTaviMessage* SendQuery(TaviAPI_Namespace::CTaviMessage* query, int32_t) override {
-    query->Release();
-    return nullptr;
-  }
-  void MarkInterfaceLost(int64_t) override {}
-  bool PostToInterface(TaviAPI_Namespace::CTaviMessage*, int64_t) override { return false; }
-  bool IsInterfaceAttached(int64_t) override { return false; }
-};
 
 class Stream {
  public:
@@ -159,7 +144,7 @@ extern "C" uint16_t FuzzIbsAnswer(IbsCall call, uint16_t argument, void* record,
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Link link;
+  static fuzz_io::Link link;
   if (size < 5) return 0;
   // The bus library beside the executable; the controller id's default.
   static const bool once = [] {

@@ -13,9 +13,7 @@
 // Input: [request] then records [flags][length u16][bytes]: flags bit 0 the
 // back channel (else the main channel's answers), bit 1 the bytes as they
 // are (else framed as a telegram).
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,35 +61,6 @@ class Owner : public ITaviGeneralClientOwner {
 
  private:
   std::string m_seen;
-};
-
-class Listener {
- public:
-  Listener() {
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_fd, 4) != 0 ||
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      std::abort();
-    m_port = ntohs(address.sin_port);
-  }
-  int32_t Port() const { return m_port; }
-  // The client's connection; -1 when none came in time.
-  int Accept() const {
-    pollfd p{m_fd, POLLIN, 0};
-    int ready;
-    do {
-      ready = poll(&p, 1, kWaitMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0 ? accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC) : -1;
-  }
-
- private:
-  int m_fd = -1;
-  int32_t m_port = 0;
 };
 
 std::string Frame(const std::string& payload) {
@@ -149,15 +118,15 @@ struct Script {
 
 // The logins as the server answers them (a challenge, then the channel id;
 // the back channel's with success), then the input's bytes.
-void Serve(const Listener& main_listener, const Listener& back_listener, const Script& script) {
-  const int main_fd = main_listener.Accept();
+void Serve(const fuzz_peer::Listener& main_listener, const fuzz_peer::Listener& back_listener, const Script& script) {
+  const int main_fd = main_listener.Accept(kWaitMs);
   if (main_fd < 0) std::abort();
   const std::string challenge = "0123456789abcdef0123456789abcdef";
   const std::string challenge_field = "\x91" + Word(static_cast<uint32_t>(challenge.size())) + challenge + '\0';
   if (!ReadTelegram(main_fd) || !WriteAll(main_fd, Frame(Word(0) + challenge_field)) || !ReadTelegram(main_fd) ||
       !WriteAll(main_fd, Frame(Word(0) + "\x89" + Word(kChannelId))))
     std::abort();
-  const int back_fd = back_listener.Accept();
+  const int back_fd = back_listener.Accept(kWaitMs);
   if (back_fd < 0 || !ReadTelegram(back_fd) || !WriteAll(back_fd, Frame(Word(0)))) std::abort();
   // The answers wait for the client's requests in the socket: a short or
   // broken answer cannot hold the server.
@@ -194,8 +163,8 @@ void Request(uint8_t kind, CInternetClient& main, int sink) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const Listener main_listener;
-  static const Listener back_listener;
+  static const fuzz_peer::Listener main_listener;
+  static const fuzz_peer::Listener back_listener;
   static Owner owner;
   static TTaviGeneralClient* client =
       new TTaviGeneralClient("fuzz", "127.0.0.1", "Sysadmin", "", "", "", &owner, CLIENT_KIND_DATABASE,

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz/io_link.h"
 #include "io/arabic_text.h"
-#include "io/client_link.h"
 #include "io/driver_support.h"
 #include "io/mdask.h"
 #include "io/ql40.h"
@@ -23,21 +23,6 @@
 #include "setupmodel/device_interfaces.h"
 
 namespace {
-
-class Link : public CTaviIOClientLink {
- public:
-  bool SendMessage(TaviAPI_Namespace::CTaviMessage* message) override {
-    message->Release();
-    return true;
-  }
-  TaviAPI_Namespace::CTaviMessage* SendQuery(TaviAPI_Namespace::CTaviMessage* query, int32_t) override {
-    query->Release();
-    return nullptr;
-  }
-  void MarkInterfaceLost(int64_t) override {}
-  bool PostToInterface(TaviAPI_Namespace::CTaviMessage*, int64_t) override { return false; }
-  bool IsInterfaceAttached(int64_t) override { return false; }
-};
 
 template <class Driver, class Setup>
 class Fed : public Driver {
@@ -60,7 +45,7 @@ class Fed : public Driver {
 
 template <class Driver, class Setup>
 void Run(const uint8_t* data, size_t size, int32_t chunk) {
-  static Link link;
+  static fuzz_io::Link link;
   auto* setup = new Setup(nullptr, 7, "Driver", "", "");
   auto* driver = new Fed<Driver, Setup>(*setup, &link);
   driver->Feed(data, size, chunk);
