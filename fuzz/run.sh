@@ -21,10 +21,7 @@ else
 fi
 out="$main_build/fuzz-targets"
 # What the targets link from the main build.
-main_targets=(compat base messages setupmodel actiondb_core actiondb_codes MrvActions halcyra_com framework condition
-              textserver_core io_core serial_client TaviSerial procapi_transport server_core server_dispatch
-              server_opc_bridge server_scheduler server_macro server_plugins server_routing server_bridges
-              server_match TaviMrv)
+mapfile -t main_targets < <(grep -E '^[A-Za-z]' "$here/main_targets.txt")
 
 skip() { echo "fuzz runs skipped: $*"; exit 77; }
 command -v clang++ >/dev/null || skip "clang++ not found (install the Debian packages clang and libclang-rt-dev)"

@@ -10,29 +10,45 @@ bool IsWild(Char c) {
   return c == Char('*') || c == Char('?');
 }
 
-template <class Char>
+// Strict (the text form): an empty text matches only a pattern of "*" and
+// "?"; a "?" needs a character; reading goes on after the text is used up.
+// Loose (the XML search): an empty text matches a pattern holding "*" or "?";
+// a "?" at the text's end takes nothing; a segment reaching the text's end
+// matches whatever wildcards remain.
+template <class Char, bool kStrict>
 bool Match(std::basic_string_view<Char> text, std::basic_string_view<Char> pattern) {
   using View = std::basic_string_view<Char>;
   if (pattern.empty()) return true;
-  if (text.empty()) return pattern.find(Char('*')) != View::npos || pattern.find(Char('?')) != View::npos;
+  if (text.empty()) {
+    if (kStrict) {
+      for (const Char c : pattern) {
+        if (!IsWild(c)) return false;
+      }
+      return true;
+    }
+    return pattern.find(Char('*')) != View::npos || pattern.find(Char('?')) != View::npos;
+  }
   size_t t = 0;
   size_t p = 0;
   while (p < pattern.size()) {
     const Char c = pattern[p];
     if (c == Char('?')) {
+      if (kStrict && t >= text.size()) return false;
       ++t;
       ++p;
     } else if (c == Char('*')) {
+      // A "?" inside the star run takes nothing.
       while (p < pattern.size() && IsWild(pattern[p])) ++p;
       if (p == pattern.size()) return true;
       size_t q = p;
       while (q < pattern.size() && !IsWild(pattern[q])) ++q;
       if (t > text.size()) return false;
+      // Only the segment's first occurrence is tried.
       const size_t found = text.find(pattern.substr(p, q - p), t);
       if (found == View::npos) return false;
       t = found + (q - p);
       p = q;
-      if (t >= text.size()) {
+      if (!kStrict && t >= text.size()) {
         // The text is used up: only wildcards may remain.
         for (; p < pattern.size(); ++p) {
           if (!IsWild(pattern[p])) return false;
@@ -103,10 +119,12 @@ class SearchForMultipleAttributeValue : public XMLSearchCriteria {
 
 }  // namespace
 
-bool MatchWildcard(std::string_view text, std::string_view pattern) { return Match(text, pattern); }
+bool MatchWildcard(std::string_view text, std::string_view pattern) { return Match<char, false>(text, pattern); }
 
 namespace Text {
-bool WildcardMatch(std::u16string_view text, std::u16string_view pattern) { return Match(text, pattern); }
+bool WildcardMatch(std::u16string_view text, std::u16string_view pattern) {
+  return Match<char16_t, true>(text, pattern);
+}
 }  // namespace Text
 
 std::vector<XMLPathStep> SplitXmlPath(std::string_view path) {

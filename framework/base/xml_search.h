@@ -18,6 +18,9 @@ class XMLNode;
 bool MatchWildcard(std::string_view text, std::string_view pattern);
 
 namespace Text {
+// Strict form: an empty text matches only a pattern made of "*" and "?"; a
+// "?" outside a star run needs a character; after a star run only the next
+// segment's first occurrence is tried, and reading goes on behind it.
 bool WildcardMatch(std::u16string_view text, std::u16string_view pattern);
 }  // namespace Text
 

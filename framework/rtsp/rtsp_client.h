@@ -163,6 +163,53 @@ class RtspClient : public Thread {
   // Lower-case hexadecimal MD5; empty when the digest cannot be written.
   static std::string Md5Hex(const void* bytes, size_t length);
 
+  // Command exchanges on rtspConnection. Each sends its request, receives
+  // the answer into its slot and evaluates it; one repetition after a 401
+  // that named a realm.
+  // Receives one complete answer into a fresh buffer in `slot`; the socket
+  // event code goes to `event`. The length of the answer, 0 when cut off.
+  int32_t ReceiveRTSPCommandAnswer(Buffer::PtrType& slot, int32_t& event);
+  RtspStep SendOptions();
+  RtspStep SendDescribe();
+  // Video SETUP with the transport fallback, then audio when announced;
+  // `audio_step` receives the audio result (22 or 23) when audio was set up.
+  RtspStep SendSetup(RtspStep& audio_step);
+  // Answer evaluations; a 401 replaces the answer by the refusal text.
+  RtspStep EvaluateOptionsAnswer(Buffer::PtrType& answer);
+  RtspStep EvaluateDescribeAnswer(Buffer::PtrType& answer);
+  RtspStep EvaluateVideoSetupAnswer(Buffer::PtrType& answer);
+  RtspStep EvaluateAudioSetupAnswer(Buffer::PtrType& answer);
+  // Hands the complete interleaved frames of tcpReceiveBuffer to the receive
+  // side and keeps an incomplete one; `reply` receives the last receiver
+  // report to send back (empty for none).
+  Buffer::PtrType& DemuxInterleavedFrames(Buffer::PtrType& reply);
+  // False without a connection, for an empty text or when the send fails.
+  bool SendRtspText(const std::string& text);
+
+  // The stream description of a DESCRIBE answer: 6, 7 or 21 (the answer is
+  // then replaced by the refusal text).
+  RtspStep ParseSdp(Buffer::PtrType& answer);
+  // The value after `key` (searched from `start`) up to the line feed, a
+  // final CR dropped from values of two or more characters. The position
+  // after the key; 0 for an empty value; -1 when the key is missing.
+  static int32_t FindLineValue(const Buffer& answer, const std::string& key, int32_t start, std::string& value);
+  // The rest of `text` after `key`; the key's position or -1.
+  static int32_t FindKeyValue(const std::string& text, const std::string& key, std::string& value);
+  // Keeps the SPS and the PPS units of a comma-separated Base64 list.
+  void ParseSpropParameterSets(const std::string& list);
+  // Writes the start of the next NAL unit into videoFrame: the start code,
+  // at a picture's start first the parameter sets.
+  void StartNalUnit();
+
+  // The receive side's handlers of interleaved frames. `length` 0: the rest
+  // of the buffer from `offset`.
+  // The RTP packet; false ends the stream.
+  virtual bool ProcessRtpPacket(Buffer& buffer, uint32_t offset, uint32_t length);
+  // True when the RTCP packet held a sender report.
+  virtual bool ProcessRtcpPacket(Buffer& buffer, uint32_t offset, uint32_t length);
+  // The receiver report to answer a sender report with; empty for none.
+  virtual Buffer::PtrType BuildReceiverReport();
+
   // 0 "rtsp://", 1 "http://", 2 "https://" (any case), 3 anything else.
   static int32_t UrlScheme(const std::string& text);
   // The host of an address text: after a user part ending in "@" before the
@@ -276,6 +323,8 @@ class RtspClient : public Thread {
   // Result of the last search in an answer buffer.
   int32_t scanPosition = -1;
   RtspStep frameStep = RtspStep::Unkown;
+  // The length ReceiveRTSPCommandAnswer gave last.
+  int32_t lastAnswerLength = 0;
   // The GET channel thread of an HTTP tunnel; empty otherwise.
   ReferencePointer<Thread> tunnelGetChannel;
 
@@ -298,6 +347,17 @@ class RtspClient : public Thread {
   // The statistics report of a closed window as log lines.
   void WriteStatisticsReport(const RtspStepStatistics::Counts& counts, bool details);
   void WriteStepMessage(RtspStep step);
+
+  // Send, receive into `slot`, one repetition after a 401 with a realm, evaluate.
+  RtspStep RunCommand(std::string (RtspClient::*build)(), Buffer::PtrType& slot, RtspStep error,
+                      RtspStep (RtspClient::*evaluate)(Buffer::PtrType&));
+  // One video SETUP: build, send, receive, evaluate.
+  RtspStep SetupVideoOnce();
+  bool AudioWanted() const;
+  // The Transport items of a SETUP answer; false for an answer without a Transport value.
+  bool ReadTransportItems(const Buffer& answer, Medium medium);
+  // The H.265 fmtp items of the video payload type.
+  void ParseHevcParameters(const Buffer& answer);
 
   // Appends the unicast transport of a new port pair (automatic: up to ten
   // pairs until the RTCP port follows the RTP port); false when none fits.

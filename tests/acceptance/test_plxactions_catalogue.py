@@ -85,6 +85,46 @@ class CatalogueProbeTest(unittest.TestCase):
         self.assertIn(["plcclienttype", "4136"], rows)
         self.assertIn(["z2ozaeventtype", "4173"], rows)
 
+    def test_enumeration_values(self):
+        out = section("enumvalues")
+        self.assertDigest(out, "1f8537fe570e8fc3f76a5ceb0972dce58eda24104972327185c70be433f5a9e8")
+        rows = lines(out)
+        self.assertEqual(len(rows), 563)
+        self.assertEqual(rows[:2], [["1", "0", "False", "False", "False"], ["1", "1", "True", "True", "True"]])
+        pairs = [(int(r[0]), int(r[1])) for r in rows]
+        self.assertEqual(pairs, sorted(set(pairs)))
+        per_type = collections.Counter(code for code, _ in pairs)
+        self.assertEqual((per_type[4185], per_type[4110], per_type[4182], per_type[4146], per_type[4105]),
+                         (169, 32, 28, 1, 0))
+        lenel = [r for r in rows if r[0] == "4185"]
+        self.assertEqual((lenel[0][1:3], lenel[-1][1:3]), (["1", "AccessGranted"], ["2289", "AccessDeniedSpecial"]))
+        by_pair = {(int(r[0]), int(r[1])): r[2:] for r in rows}
+        for pair, fields in [
+                ((4096, 1), ["Middle", "terminated", "Middle"]),
+                ((4185, 1), ["AccessGranted", "access granted", "AccessGranted"]),
+                ((4185, 847), ["AccessGrantedGenral", "access granted", "AccessGrantedGenral"]),
+                ((4185, 848), ["AccessDeniedGeneral", "access denied", "AccessDeniedGeneral"]),
+                ((4185, 2289), ["AccessDeniedSpecial", "access denied", "AccessDeniedSpecial"]),
+                ((4193, 1), ["IncommingCall", "incomming call", "IncommingCall"]),
+                ((4193, 3), ["ConectionLost", "connection lost", "ConectionLost"]),
+                ((4173, 0), ["Zone", "Zone", "Kelmo/E2 VCA event type."]),
+                ((4174, 0), ["Black", "Black", "Colours for LPR recognition."]),
+                ((4136, 5), ["Default", "default", "Default"]),
+                ((4181, 1), ["lUnknown", "access unknown", "lUnknown"]),
+                ((4121, 3), ["2_5s", "2.5 s", "2_5s"]),
+                ((4110, 78), ["IODuplcatedAddress", "device with duplicated address switch", "IODuplcatedAddress"]),
+                ((4115, 0), ["Ok", "no warnings", "Ok"])]:
+            self.assertEqual(by_pair[pair], fields)
+        self.assertEqual(len(by_pair[(4185, 1936)][0]), 61)
+        # The descriptions of these three types are one text per type; every other value's is its name.
+        described = {code: {by_pair[p][2] for p in by_pair if p[0] == code} for code in (4173, 4174, 4175)}
+        self.assertEqual([len(texts) for texts in described.values()], [1, 1, 1])
+        self.assertEqual(sum(1 for p in by_pair if p[0] in described), 13)
+        self.assertTrue(all(r[4] == r[2] for r in rows if int(r[0]) not in described))
+        native_off = lines(section("enumvalues", "--native", "off"))
+        self.assertTrue(all(r[3] == r[2] for r in native_off))
+        self.assertEqual(native_off[pairs.index((4096, 1))][2:], ["Middle", "Middle", "Middle"])
+
     def test_parameter_and_text_sections_follow_the_actions(self):
         order = [r[1] for r in lines(section("actions"))]
         parameters = lines(section("parameters"))

@@ -5,6 +5,7 @@
 
 #include "framework/base/buffer_pool.h"
 #include "framework/base/element_text.h"
+#include "framework/base/text_convert.h"
 #include "framework/base/xml_node.h"
 #include "framework/base/xml_search.h"
 
@@ -306,9 +307,29 @@ TEST(XmlSearch, WildcardTable) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchWildcard(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;
-    std::u16string text(c.text, c.text + std::string(c.text).size());
-    std::u16string pattern(c.pattern, c.pattern + std::string(c.pattern).size());
-    EXPECT_EQ(Text::WildcardMatch(text, pattern), c.match) << c.text << " ~ " << c.pattern;
+  }
+}
+
+// The text form is strict where the XML search is loose: a "?" needs a
+// character and an empty text needs a pattern of wildcards only.
+TEST(XmlSearch, TextWildcardTable) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* pattern;
+    bool match;
+  };
+  const Case cases[] = {
+      {u"ABC", u"", true},          {u"", u"", true},           {u"", u"*", true},
+      {u"", u"*?", true},           {u"", u"?", true},          {u"", u"A*", false},
+      {u"ABC", u"ABC*", true},      {u"ABCDEF", u"ABC*", true}, {u"AB", u"ABC*", false},
+      {u"ABC", u"A?C", true},       {u"AC", u"A?C", false},     {u"A", u"A??", false},
+      {u"X.EXE", u"*.EXE", true},   {u"X.EXE.EXE", u"*.EXE", false}, {u"ABAB", u"*AB", false},
+      {u"XA", u"*A*B", false},      {u"XA", u"*A*", true},      {u"A", u"A*?", true},
+      {u"ABC", u"abc", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text::WildcardMatch(c.text, c.pattern), c.match)
+        << WideToUtf8(c.text) << " ~ " << WideToUtf8(c.pattern);
   }
   EXPECT_TRUE(Text::WildcardMatch(u"\u00e9t\u00e9", u"\u00e9*"));
 }

@@ -6,7 +6,12 @@ Usage: gen_catalogue.py --tables DIR --out DIR
 Every table is UTF-8, with '#' comment lines, then a header row; columns are
 found by header name, so new columns may be added to the right. Cells are
 taken verbatim: an empty cell is the empty text. A table with a header and no
-rows is not filled yet and gives no rows.
+rows is not filled yet and gives no rows. A filled definitions table opens each
+block of its rows with a count line "# First to Last: N actions, M parameters".
+
+enum_values.tsv states the rows of its blocks of types in '#count' lines
+("#count<TAB>kind<TAB>rows<TAB>First..Last[<TAB>First..Last]"), which the
+generator checks as well.
 
 The tables are checked against one another; any fault is written as
 "file:line: message" and the program exits with status 1 without writing.
@@ -41,8 +46,21 @@ ACTION_PRIORITIES = [(0, 127, {5: 123, 7: 4, 3: 1}), (128, 255, {5: 124, 7: 4}),
                      (256, 382, {5: 109, 3: 11, 7: 5, 1: 2})]
 # The first action of definitions_l_z.tsv; the ones before it belong to definitions_a_k.tsv.
 FIRST_L_Z_ACTION = "LenelAccessEvent"
+# The parameter rows of each definitions table once it is filled.
+DEFINITION_PARAMETERS = {"definitions_a_k.tsv": 671, "definitions_l_z.tsv": 947}
+# A count line opens each block of a definitions table.
+BLOCK_LINE = re.compile(r"# ([A-Za-z_][A-Za-z0-9_]*) to ([A-Za-z_][A-Za-z0-9_]*): "
+                        r"([0-9]+) actions, ([0-9]+) parameters\Z")
+PRIORITIES = (3, 10)
+# Actions whose parameters named like an event field carry that field's type, mask and texts.
+FIELD_ACTIONS = {"CustomActionEx": 16, "VideoResult": 16}
 GENERIC_PARAMETERS = ["Comment", "ClientAccount", "ClientHost", "User1", "User2", "ClientType", "PLCServer",
                       "TargetPLCServer", "SpecialService", "GeneralProcessingTimeStamp"]
+ENUM_VALUE_COUNT = 563
+# The figures of the '#count' lines of enum_values.tsv, block by block.
+ENUM_BLOCKS = {"names": [178, 216, 169], "texts": [66, 245, 250]}
+# Types whose values span a known range: (first value, last value).
+ENUM_RANGES = {"LenelEventID": (1, 2289)}
 PARAMETER_COLUMNS = ["type", "domain", "priority", "enum_type", "event_fields", "plain_name", "description"]
 IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
 
@@ -62,8 +80,9 @@ class Row:
         raise TableError(f"{self.path}:{self.line}: {message}")
 
 
-def read_table(path, columns):
-    """The rows of a table as Row objects holding the named columns."""
+def read_table(path, columns, comments=None):
+    """The rows of a table as Row objects holding the named columns; the '#'
+    lines go to comments as (line, text) when it is given."""
     name = os.path.basename(path)
     header = None
     rows = []
@@ -72,6 +91,8 @@ def read_table(path, columns):
             if text.endswith("\n"):
                 text = text[:-1]
             if text.startswith("#"):
+                if comments is not None:
+                    comments.append((number, text))
                 continue
             cells = text.split("\t")
             if header is None:
@@ -236,6 +257,78 @@ def check_enum_types(rows):
     check_count("enum_types.tsv", rows, ENUM_TYPE_COUNT, "types")
     lower_distinct(rows, "name", "enumeration type")
     distinct_codes(rows, ENUM_CODES, "enumeration code")
+    for row in rows:
+        if integer(row, "values") < 1:
+            row.fail(f"enumeration type '{row['name']}' has no values")
+
+
+def check_enum_parameters(types, enum_types, actions, definition_rows, generic):
+    """A type's parameters cell names its parameters: all generic parameters of the
+    type, and those of every action that a definitions table defines."""
+    action_names = {a["name"] for a in actions}
+    defined = {r["entry"] for r in definition_rows if r["type"] == "action"}
+    typed = {}
+    for row, entry in [(r, r["entry"]) for r in definition_rows if r["type"] != "action"] + \
+                      [(r, r["name"]) for r in generic]:
+        code = enum_type(row, enum_types)
+        if code:
+            typed.setdefault(code, {})[entry] = row
+    for row in types:
+        listed = [] if row["parameters"] == "-" else row["parameters"].split(", ")
+        expected = typed.get(int(row["code"]), {})
+        for number, entry in enumerate(listed):
+            action, dot, _ = entry.partition(".")
+            if entry in listed[:number]:
+                row.fail(f"parameter '{entry}' named twice")
+            if dot and action not in action_names:
+                row.fail(f"parameter '{entry}' names no action of actions.tsv")
+            if entry not in expected and (not dot or action in defined):
+                row.fail(f"'{entry}' is no parameter of type {row['name']}")
+        for entry, source in expected.items():
+            if entry not in listed:
+                row.fail(f"parameter '{entry}' ({source.path}:{source.line}) is missing")
+
+
+def read_counts(path):
+    """The '#count' lines of a table: kind, figure and type ranges 'First..Last'."""
+    name = os.path.basename(path)
+    counts = []
+    with open(path, encoding="utf-8", newline="") as f:
+        for number, text in enumerate(f, start=1):
+            cells = text.rstrip("\n").split("\t")
+            if cells[0] == "#count":
+                if len(cells) < 4:
+                    raise TableError(f"{name}:{number}: a count line is '#count, kind, rows, ranges'")
+                counts.append(Row(name, number, {"kind": cells[1], "rows": cells[2], "ranges": cells[3:]}))
+    return counts
+
+
+def check_enum_blocks(counts, order, per_type):
+    """Each count line gives the rows of its types; the blocks of a kind cover
+    their types once and hold the figures of ENUM_BLOCKS."""
+    covered = {kind: [] for kind in ENUM_BLOCKS}
+    figures = {kind: [] for kind in ENUM_BLOCKS}
+    for row in counts:
+        if row["kind"] not in ENUM_BLOCKS:
+            row.fail(f"unknown count kind '{row['kind']}'")
+        names = []
+        for text in row["ranges"]:
+            first, dots, last = text.partition("..")
+            if not dots or first not in order or last not in order or order.index(first) > order.index(last):
+                row.fail(f"'{text}' is no range of types in registration order")
+            names += order[order.index(first):order.index(last) + 1]
+        rows = sum(per_type.get(name, 0) for name in names)
+        if integer(row, "rows") != rows:
+            row.fail(f"{row['kind']} block of {row['rows']} rows holds {rows}")
+        covered[row["kind"]] += names
+        figures[row["kind"]].append(rows)
+    for kind, expected in ENUM_BLOCKS.items():
+        types = order if kind == "names" else order[1:]
+        where = counts[-1] if counts else Row("enum_values.tsv", 1, {})
+        if sorted(covered[kind], key=order.index) != types:
+            where.fail(f"the {kind} blocks do not cover every type once")
+        if figures[kind] != expected:
+            where.fail(f"the {kind} blocks hold {figures[kind]} rows, not {expected}")
 
 
 def check_generic(rows):
@@ -262,40 +355,105 @@ def check_event_fields(rows):
         bits[mask] = row.line
 
 
-def definitions(rows, actions, enum_types, texts, first_action, last_action):
-    """Action texts and parameter lists by action index, from a definitions table."""
+def check_blocks(name, rows, comments):
+    """Every row lies in a block whose count line names its first and last action
+    and the numbers of its action and parameter rows."""
+    blocks = [(number, BLOCK_LINE.match(text)) for number, text in comments if BLOCK_LINE.match(text)]
+    if rows and (not blocks or rows[0].line < blocks[0][0]):
+        rows[0].fail("row before the first count line")
+    for i, (number, match) in enumerate(blocks):
+        end = blocks[i + 1][0] if i + 1 < len(blocks) else None
+        block = [r for r in rows if r.line > number and (end is None or r.line < end)]
+        actions = [r["entry"] for r in block if r["type"] == "action"]
+        first, last, action_count, parameter_count = match.groups()
+        found = (actions[0] if actions else "nothing", actions[-1] if actions else "nothing",
+                 len(actions), len(block) - len(actions))
+        if found != (first, last, int(action_count), int(parameter_count)):
+            raise TableError(f"{name}:{number}: the block holds {found[0]} to {found[1]}: {found[2]} actions, "
+                             f"{found[3]} parameters, not what its count line says")
+
+
+def check_definition(action, parameters, fields):
+    """The rules of one action's parameter list."""
+    for row in [action] + parameters:
+        if not row["plain_name"] or not row["description"]:
+            row.fail(f"'{row['entry']}' has an empty text")
+    lower_distinct(parameters, "entry", "parameter")
+    taken = {}
+    for row in parameters:
+        priority = integer(row, "priority")
+        if not PRIORITIES[0] <= priority <= PRIORITIES[1]:
+            row.fail(f"priority {priority} outside {PRIORITIES[0]} to {PRIORITIES[1]}")
+        if row["enum_type"] != "-" and row["type"] != "Int32":
+            row.fail(f"enumeration type on a {row['type']} parameter")
+        mask = event_fields(row)
+        for bit, field in enumerate(EVENT_FIELDS):
+            if mask & (1 << bit):
+                if field in taken:
+                    row.fail(f"event field '{field}' is taken by line {taken[field]}")
+                taken[field] = row.line
+    if action["entry"] in FIELD_ACTIONS:
+        like = [r for r in parameters if r["entry"].partition(".")[2] in fields]
+        for row in like:
+            field = fields[row["entry"].partition(".")[2]]
+            if [row[c] for c in ("type", "event_fields", "plain_name", "description")] != \
+                    [field[c] for c in ("type", "event_fields", "plain_name", "description")]:
+                row.fail(f"'{row['entry']}' differs from event_fields.tsv line {field.line}")
+        if len(like) != FIELD_ACTIONS[action["entry"]]:
+            action.fail(f"{len(like)} event field parameters, not {FIELD_ACTIONS[action['entry']]}")
+
+
+def definitions(name, rows, comments, actions, fields, enum_types, texts, first_action, last_action):
+    """Action texts and parameter lists by action index, from a definitions table;
+    its action rows are exactly the actions first_action to last_action in order."""
+    if not rows:
+        return {}
     index = {a["name"]: i for i, a in enumerate(actions)}
+    fields = {f["name"]: f for f in fields}
     result = {}
-    current = None
+    blocks = []
     for row in rows:
         entry = row["entry"]
         if row["type"] == "action":
             if entry not in index:
                 row.fail(f"action '{entry}' is not in actions.tsv")
-            position = index[entry]
-            if not first_action <= position <= last_action:
-                row.fail(f"action '{entry}' belongs to the other definitions table")
-            if position in result:
-                row.fail(f"action '{entry}' defined twice")
-            current = entry
-            result[position] = (texts.add(row["plain_name"], row["description"]), [])
+            due = first_action + len(blocks)
+            if due > last_action:
+                row.fail(f"action '{entry}' after the last action of the table, {actions[last_action]['name']}")
+            if entry != actions[due]["name"]:
+                row.fail(f"action '{entry}' stands where '{actions[due]['name']}' is due")
+            blocks.append((row, []))
+            result[due] = (texts.add(row["plain_name"], row["description"]), [])
             continue
-        action, dot, name = entry.partition(".")
-        if not dot or action != current or not name:
+        action, dot, parameter_name = entry.partition(".")
+        if not dot or not blocks or action != blocks[-1][0]["entry"] or not parameter_name:
             row.fail(f"parameter '{entry}' does not follow the row of its action")
-        result[index[action]][1].append(parameter(row, name, enum_types, texts))
+        blocks[-1][1].append(row)
+        result[index[action]][1].append(parameter(row, parameter_name, enum_types, texts))
+    if first_action + len(blocks) <= last_action:
+        rows[-1].fail(f"the table ends before '{actions[first_action + len(blocks)]['name']}'")
+    check_blocks(name, rows, comments)
+    for action, parameters in blocks:
+        check_definition(action, parameters, fields)
+    check_count(name, [r for r in rows if r["type"] != "action"], DEFINITION_PARAMETERS[name], "parameter rows")
     return result
 
 
-def enum_values(rows, enum_types, texts):
+def enum_values(rows, enum_types, counts, texts):
+    """The value rows: Bool first, then each type in one run in registration
+    order, its values ascending, as many as its values cell says."""
     codes = {name: code for name, code, _ in enum_types}
     codes["Bool"] = 1
+    names = {code: name for name, code in codes.items()}
+    order = ["Bool"] + [name for name, _, _ in enum_types]
+    expected = {"Bool": 2, **{name: int(row["values"]) for name, _, row in enum_types}}
     pairs = {}
+    runs = []
     result = []
     for row in rows:
         if row["type"] in codes:
             code = codes[row["type"]]
-        elif re.fullmatch(r"[0-9]+", row["type"]) and int(row["type"]) in set(codes.values()):
+        elif re.fullmatch(r"[0-9]+", row["type"]) and int(row["type"]) in names:
             code = int(row["type"])
         else:
             row.fail(f"unknown enumeration type '{row['type']}'")
@@ -303,8 +461,30 @@ def enum_values(rows, enum_types, texts):
         if (code, value) in pairs:
             row.fail(f"value {value} of type {code} repeats line {pairs[(code, value)]}")
         pairs[(code, value)] = row.line
+        if runs and runs[-1][0] == names[code]:
+            if value <= runs[-1][1][-1][1]:
+                row.fail(f"value {value} does not rise above {runs[-1][1][-1][1]}")
+            runs[-1][1].append((row, value))
+        else:
+            if len(runs) >= len(order) or names[code] != order[len(runs)]:
+                row.fail(f"values of {names[code]} where those of "
+                         f"{order[len(runs)] if len(runs) < len(order) else 'no type'} are due")
+            runs.append((names[code], [(row, value)]))
+        if code == 1 and (row["plain_name"] or row["description"]):
+            row.fail("a Bool value takes no texts")
         text = -1 if code == 1 else texts.add(row["plain_name"], row["description"])
         result.append((row["name"], code, value, text))
+    for name, run in runs:
+        lower_distinct([r for r, _ in run], "name", f"value of {name}")
+        if len(run) != expected[name]:
+            run[-1][0].fail(f"{name} has {len(run)} values, not {expected[name]}")
+        first, last = ENUM_RANGES.get(name, (run[0][1], run[-1][1]))
+        if (run[0][1], run[-1][1]) != (first, last):
+            run[-1][0].fail(f"{name} runs from {run[0][1]} to {run[-1][1]}, not {first} to {last}")
+    check_enum_blocks(counts, order, {name: len(run) for name, run in runs})
+    check_count("enum_values.tsv", rows, ENUM_VALUE_COUNT, "values")
+    if len(runs) != len(order):
+        rows[-1].fail(f"values of {order[len(runs)]} are missing")
     return result
 
 
@@ -355,9 +535,10 @@ def generate(tables):
     actions = read_table(path("actions.tsv"), ["name", "code", "class", "priority"])
     generic = read_table(path("generic_parameters.tsv"), parameter_columns)
     fields = read_table(path("event_fields.tsv"), parameter_columns)
-    types = read_table(path("enum_types.tsv"), ["name", "code"])
-    defs_a_k = read_table(path("definitions_a_k.tsv"), definition_columns)
-    defs_l_z = read_table(path("definitions_l_z.tsv"), definition_columns)
+    types = read_table(path("enum_types.tsv"), ["name", "code", "values", "parameters"])
+    comments_a_k, comments_l_z = [], []
+    defs_a_k = read_table(path("definitions_a_k.tsv"), definition_columns, comments_a_k)
+    defs_l_z = read_table(path("definitions_l_z.tsv"), definition_columns, comments_l_z)
     values = read_table(path("enum_values.tsv"), ["type", "value", "name", "plain_name", "description"])
 
     check_classes(classes)
@@ -376,10 +557,14 @@ def generate(tables):
     generic_rows = [parameter_literal(parameter(r, r["name"], enum_types, texts)) for r in generic]
     field_rows = [parameter_literal(parameter(r, r["name"], enum_types, texts)) for r in fields]
     first_l = next(i for i, a in enumerate(actions) if a["name"] == FIRST_L_Z_ACTION)
-    defined = definitions(defs_a_k, actions, enum_types, texts, 0, first_l - 1)
-    defined.update(definitions(defs_l_z, actions, enum_types, texts, first_l, len(actions) - 1))
+    defined = definitions("definitions_a_k.tsv", defs_a_k, comments_a_k, actions, fields, enum_types, texts, 0,
+                          first_l - 1)
+    defined.update(definitions("definitions_l_z.tsv", defs_l_z, comments_l_z, actions, fields, enum_types, texts,
+                               first_l, len(actions) - 1))
     type_rows = [f"{{{literal(name)}, {code}}}" for name, code, _ in enum_types]
-    value_rows = [f"{{{literal(n)}, {c}, {v}, {text_ref(t)}}}" for n, c, v, t in enum_values(values, enum_types, texts)]
+    check_enum_parameters(types, enum_types, actions, defs_a_k + defs_l_z, generic)
+    value_rows = [f"{{{literal(n)}, {c}, {v}, {text_ref(t)}}}"
+                  for n, c, v, t in enum_values(values, enum_types, read_counts(path("enum_values.tsv")), texts)]
 
     definition_body, definition_rows = [], []
     if defined:

@@ -1,4 +1,5 @@
-// Commands of the local SQL engine: the scanner's tokens and clause texts.
+// Commands of the local SQL engine: the scanner's tokens and clause texts,
+// and the test tables of a folder.
 #include <iostream>
 #include <string>
 
@@ -6,6 +7,8 @@
 #include "framework/probe/probe.h"
 #include "platform/dbi/sql/language.h"
 #include "platform/dbi/sql/scanner.h"
+#include "platform/dbi/sql/table_set.h"
+#include "platform/dbi/sql/testing/tsv_table.h"
 #include "platform/dbi/sql/vocabulary.h"
 
 namespace zantor_probe {
@@ -42,8 +45,27 @@ void SqlTokens(const Args& args) {
   }
 }
 
+// Per table of the folder's TSV files, in name order: its name and row count
+// (TAB-separated), then one line per field in its header form after a TAB. A
+// bad file is named on stderr with its fault (exit code 1).
+void SqlTables(const Args& args) {
+  NeedArgs(args, 1);
+  sql::CSQLTableSet tables;
+  std::string error;
+  if (!sql::LoadTsvFolder(tables, args[0], &error)) {
+    std::cerr << error << "\n";
+    throw ExitCode(1);
+  }
+  for (size_t i = 0; i < tables.TableCount(); ++i) {
+    const auto& table = static_cast<const sql::CMemoryTable&>(*tables.Table(i));
+    std::cout << table.Name << '\t' << table.RowCount() << "\n";
+    for (const auto& field : table.Fields) std::cout << '\t' << sql::TsvFieldHeader(*field) << "\n";
+  }
+}
+
 const Command kCommands[] = {
     {"sql-tokens", "<text>", SqlTokens},
+    {"sql-tables", "<folder>", SqlTables},
 };
 const ProbeCommands kRegistered(kCommands);
 

@@ -33,10 +33,19 @@ inline constexpr const char* kTextValueNameTaken = "Invalid value name. Node of 
 inline constexpr const char* kTextInvalidIntegrity = "TPlxRegNode::CreateLink: Invalid LinkIntegrity.";
 inline constexpr const char* kTextForeignNode = "LinkedNode is not a member of this TPlxRegistry.";
 inline constexpr const char* kTextNodeExpected = "Node expected in TPlxRegistry!";
+inline constexpr const char* kTextNestingTooDeep = "Zantor::TPlxRegistry: Node nesting too deep.";
+inline constexpr const char* kTextNoFreeName = "TPlxRegNode::CreateSubNodeAutoName: No free name.";
 
 class EMrvRegistry : public ZantorException {
  public:
   EMrvRegistry(const std::string& message, int32_t code) : ZantorException(message, code, kClassRegistry) {}
 };
+
+// Code 11 "Node <name> does not exist in <path>" or code 12 "Value <name> ...";
+// the path with its trailing slash.
+[[noreturn]] void RaiseNodeMissing(const std::string& name, const std::string& path);
+[[noreturn]] void RaiseValueMissing(const std::string& name, const std::string& path);
+// Code 5 "Cannot cast a value of <stored> to <requested> during read."
+[[noreturn]] void RaiseCastError(const char* stored_type, const char* requested_type);
 
 }  // namespace Zantor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/dbi/sql/field_condition.h"
@@ -11,6 +12,8 @@
 namespace Zantor::Sql {
 
 class CTableDef;
+class CSQLStatement;
+struct CJoinDescriptor;
 
 inline constexpr int64_t kBeforeFirst = -1;
 inline constexpr int64_t kAfterLast = -2;
@@ -28,6 +31,11 @@ class CTableCursor {
   // Whether this cursor answers for the packed field id; then the value's
   // address (null when absent or without a row) and whether there is no row.
   bool GetFieldValue(uint32_t field_id, const uint8_t** address, bool* no_row) const;
+  // One step of the row search on this cursor: through the joins that locate
+  // it by key when there are any, else the next (prior) record, or the restore
+  // record first. Whether the cursor now has a row.
+  bool FindRow(bool backward, bool exact, bool relative, const std::vector<std::unique_ptr<CJoinDescriptor>>& joins,
+               CSQLStatement& statement);
 
   bool Located = false;
   CTableDef* Table;

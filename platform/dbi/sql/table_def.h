@@ -16,6 +16,7 @@
 namespace Zantor::Sql {
 
 class CTableCursor;
+class CSQLStatement;
 
 class CTableDef {
  public:
@@ -25,12 +26,19 @@ class CTableDef {
   CTableDef& operator=(const CTableDef&) = delete;
   virtual ~CTableDef();
 
-  // Mode 0 re-reads the record at the cursor's record id, 1 moves to the next
-  // record (from -1 the first), 2 to the prior one (from -2 the last); off an
-  // end the record id becomes -2 or -1 and there is no row.
-  virtual bool Move(CTableCursor& cursor, int32_t mode) = 0;
-  // Positions the cursor on the record with the given primary key value.
-  virtual bool Locate(CTableCursor& cursor, const uint8_t* key) = 0;
+  // Mode 0 re-reads the record at `record_id`, 1 moves to the next record
+  // (from -1 the first), 2 to the prior one (from -2 the last); off an end
+  // `record_id` becomes -2 or -1 and nothing is found. Only a record that passes
+  // the statement's record test is found; it is loaded into the cursor's
+  // buffer. False when a read failed or the search was aborted.
+  virtual bool Move(int32_t mode, int64_t& record_id, bool& found, CSQLStatement& statement,
+                    CTableCursor& cursor) = 0;
+  // The record whose primary key equals `*key` when it passes the record test.
+  // Where no record has the key (or none is given), with `outer` a record with
+  // every field absent when that passes.
+  // False when a read failed or the search was aborted.
+  virtual bool Locate(const int64_t* key, bool& found, int64_t& record_id, bool outer, CSQLStatement& statement,
+                      CTableCursor& cursor) = 0;
   virtual int32_t Reserved() { return 0; }
   // The conditions handed to the table; no table keeps a filter.
   virtual void* FilterHook(const std::vector<CFieldCondition>&) { return nullptr; }

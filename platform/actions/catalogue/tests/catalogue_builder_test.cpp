@@ -8,24 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/text_convert.h"
 #include "platform/actions/catalogue/catalogue_steps.h"
+#include "platform/actions/catalogue/tests/built_catalogue.h"
 
 namespace PlxPLC {
 namespace {
 
 using catalogue_rows::TParameterRow;
 using catalogue_rows::TTextRow;
-
-// Built once for the read-only tests.
-const TPlxActionCatalogue& Built() {
-  static TPlxActionCatalogue catalogue;
-  static const bool built = (BuildActionCatalogue(catalogue), true);
-  (void)built;
-  return catalogue;
-}
-
-std::string Utf8(std::u16string_view text) { return Zantor::WideToUtf8(text); }
+using catalogue_tests::Built;
+using catalogue_tests::Utf8;
 
 // Everything a reader can see of the catalogue, one line per entry.
 std::string Snapshot(const TPlxActionCatalogue& catalogue) {
@@ -211,7 +203,8 @@ TEST(CatalogueBuilderTest, ActionStepWithAnUnknownClassStillSetsTextsAndParamete
 }
 
 // The factory raises at the n-th entry: classes are calls 1 to 23, actions 24
-// to 406, GeneralEventInfo 407, the generic parameters 408 to 417.
+// to 406, GeneralEventInfo 407, the generic parameters 408 to 417, the
+// enumeration values 418 to 980 (the types come between, without entries).
 struct TFailure {
   const char* what;
   int call;
@@ -234,11 +227,14 @@ TEST_P(CatalogueBuilderFailureTest, PassesTheFailureOnAndKeepsWhatWasFiled) {
   expected.actions_by_name = expected.actions_by_code = between(23, 383);
   expected.general_event_info = made > 406;
   expected.generic_parameters = between(407, 10);
+  expected.enum_types = made >= 417 ? 70 : 0;
+  expected.enum_values = between(417, 563);
   EXPECT_EQ(catalogue.Counts(), expected);
 
   const auto classes = catalogue_rows::ClassRows();
   const auto actions = catalogue_rows::ActionRows();
   const auto generic = catalogue_rows::GenericParameterRows();
+  const auto values = catalogue_rows::EnumValueRows();
   if (made < 23) {
     EXPECT_FALSE(catalogue.FindActionClassByName(classes[made].name));
     EXPECT_FALSE(catalogue.FindActionClass(classes[made].code));
@@ -251,16 +247,25 @@ TEST_P(CatalogueBuilderFailureTest, PassesTheFailureOnAndKeepsWhatWasFiled) {
     }
   } else if (made == 406) {
     EXPECT_FALSE(catalogue.GeneralEventInfo());
-  } else {
+  } else if (made < 417) {
     EXPECT_FALSE(catalogue.FindGenericParameter(generic[made - 407].name));
     EXPECT_TRUE(catalogue.FindGenericParameter(generic[made - 408].name));
+  } else {
+    const auto& row = values[made - 417];
+    EXPECT_FALSE(catalogue.FindEnumValue(row.type_code, row.value)) << Utf8(row.name);
+    if (made > 417) {
+      const auto& before = values[made - 418];
+      EXPECT_EQ(catalogue.FindEnumValue(before.type_code, before.value)->NameW(), before.name);
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, CatalogueBuilderFailureTest,
                          ::testing::Values(TFailure{"FirstClass", 1}, TFailure{"FirstAction", 24},
                                            TFailure{"Action200", 24 + 200}, TFailure{"GeneralEventInfo", 407},
-                                           TFailure{"FifthGenericParameter", 412}),
+                                           TFailure{"FifthGenericParameter", 412},
+                                           TFailure{"FirstEnumValue", 418}, TFailure{"EnumValue300", 418 + 300},
+                                           TFailure{"LastEnumValue", 980}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -12,13 +12,6 @@
 namespace Zantor::Sql {
 namespace {
 
-template <typename T>
-T Read(const uint8_t* data) {
-  T value;
-  std::memcpy(&value, data, sizeof(value));
-  return value;
-}
-
 class RecordBufferTest : public ::testing::Test {
  protected:
   // A table of `count` STRING fields.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "framework/base/buffer.h"
+
+// Answer buffers of the RTSP exchanges and the refusal texts that replace an
+// answer for the owner (Windows-1252 bytes, parts joined by LF CR).
+
+namespace Zantor {
+
+// Capacity of a fresh answer buffer.
+inline constexpr uint32_t kAnswerCapacity = 0x10000;
+
+// The length of a complete answer: the header up to CR LF CR LF, and the
+// "Content-Length: " body when `received` (the bytes of this receive) is that
+// sum; -1 while incomplete. A length that is no number or negative counts as 0.
+int32_t CompleteAnswerLength(std::string_view answer, uint32_t received);
+
+std::string JoinRefusalParts(const char* const* parts, size_t count);
+// The text of a refused 401.
+std::string UnauthorizedText();
+// The text of an unsupported medium with its encoding name and payload type.
+std::string UnsupportedMediumText(const std::string& name, uint32_t payload_type);
+// A fresh answer buffer holding the text replaces `answer`.
+void ReplaceAnswer(Buffer::PtrType& answer, const std::string& text);
+
+}  // namespace Zantor

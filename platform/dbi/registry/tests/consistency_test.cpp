@@ -1,0 +1,193 @@
+// Random operations on two trees; after every step each index holds exactly
+// what the trees hold and the name pool exactly the spellings in use.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dbi/registry/name_pool.h"
+#include "platform/dbi/registry/reg_name.h"
+#include "platform/dbi/registry/tests/tree_test_util.h"
+
+namespace Zantor {
+namespace {
+
+struct LiveNodes : TPlxRegNodeObserver {
+  std::set<TPlxRegNode*> nodes;
+  void NodeCreated(TPlxRegNode* node) override { EXPECT_TRUE(nodes.insert(node).second); }
+  void NodeDestroyed(TPlxRegNode* node) override { EXPECT_EQ(nodes.erase(node), 1u); }
+};
+
+std::vector<TPlxRegNode*> TreeNodes(TPlxRegistry& registry) {
+  std::vector<TPlxRegNode*> nodes{registry.Root()};
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    for (int32_t k = 0; k < nodes[i]->SubNodeCount(); ++k) nodes.push_back(nodes[i]->SubNode(k));
+  }
+  return nodes;
+}
+
+// Checks one tree; adds its spellings.
+void CheckTree(TPlxRegistry& registry, std::set<std::string>& spellings, size_t& node_total) {
+  const std::vector<TPlxRegNode*> nodes = TreeNodes(registry);
+  node_total += nodes.size();
+  const CList& node_index = registry.NodeIndex();
+  ASSERT_EQ(static_cast<size_t>(node_index.Count()), nodes.size());
+  for (int32_t i = 1; i < node_index.Count(); ++i) {
+    ASSERT_LT(std::memcmp(&static_cast<TPlxRegNode*>(node_index.Get(i - 1))->NodeGuid(),
+                          &static_cast<TPlxRegNode*>(node_index.Get(i))->NodeGuid(), sizeof(Guid)),
+              0);
+  }
+  std::set<const void*> links;
+  for (TPlxRegNode* node : nodes) {
+    ASSERT_EQ(node->Registry(), &registry);
+    ASSERT_EQ(registry.FindNode(node->NodeGuid()), node);
+    ASSERT_EQ(node->Level(), node->Parent() == nullptr ? 0u : node->Parent()->Level() + 1);
+    spellings.insert(node->Name());
+    for (int32_t k = 0; k < node->SubNodeCount(); ++k) {
+      ASSERT_EQ(node->SubNode(k)->Parent(), node);
+      if (k > 0) {
+        ASSERT_LT(CompareNames(node->SubNode(k - 1)->Name(), node->SubNode(k)->Name()), 0);
+      }
+      ASSERT_EQ(node->FindValue(node->SubNode(k)->Name()), nullptr);
+    }
+    for (int32_t k = 0; k < node->ValueCount(); ++k) {
+      TPlxRegBase* value = node->Value(k);
+      spellings.insert(value->Name());
+      if (k > 0) {
+        ASSERT_LT(CompareNames(node->Value(k - 1)->Name(), value->Name()), 0);
+      }
+      if (!IsLinkType(value->Type())) continue;
+      auto* link = static_cast<TPlxRegLink*>(value);
+      ASSERT_EQ(link->Owner(), node);
+      if (link->HasTarget()) links.insert(link);
+    }
+  }
+  const CList& link_index = registry.LinkIndex();
+  std::set<const void*> filed;
+  for (int32_t i = 0; i < link_index.Count(); ++i) {
+    ASSERT_TRUE(filed.insert(link_index.Get(i)).second) << "a link filed twice";
+    if (i > 0) {
+      ASSERT_LE(std::memcmp(&static_cast<TPlxRegLink*>(link_index.Get(i - 1))->Target(),
+                            &static_cast<TPlxRegLink*>(link_index.Get(i))->Target(), sizeof(Guid)),
+                0);
+    }
+  }
+  ASSERT_EQ(filed, links);
+}
+
+TEST(RegistryConsistencyTest, RandomOperationsKeepIndexesAndPoolExact) {
+  TPlxRegNamePool& pool = TPlxRegNamePool::Instance();
+  const size_t pool_before = pool.EntryCount();
+  LiveNodes live;
+  SetNodeObserver(&live);
+  {
+    TPlxRegistry trees[2];
+    std::mt19937 random(105);
+    const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    static const char* const kNames[] = {"a", "A", "b", "B", "Cam", "CAM", "cam", "x1", "X1", "0000", "", "zz"};
+    const auto name = [&] { return kNames[pick(std::size(kNames))]; };
+    const auto any_node = [&](TPlxRegistry& tree) {
+      const std::vector<TPlxRegNode*> nodes = TreeNodes(tree);
+      return nodes[pick(nodes.size())];
+    };
+    size_t done[12] = {};
+    size_t most_nodes = 0;
+    size_t refused = 0;
+    for (int step = 0; step < 20000; ++step) {
+      TPlxRegistry& tree = trees[pick(2)];
+      TPlxRegNode* node = any_node(tree);
+      // Deletions remove whole subtrees: they wait for a tree of some size.
+      size_t kind = pick(12);
+      if (kind >= 10 && tree.NodeIndex().Count() < 40) kind = 0;
+      try {
+        switch (kind) {
+          case 0:
+          case 1:
+            node->CreateSubNode(name());
+            break;
+          case 2:
+            if (node->SubNodeCount() > 0) {
+              node->RenameSubNode(node->SubNode(static_cast<int32_t>(pick(node->SubNodeCount())))->Name(), name());
+            }
+            break;
+          case 3:
+            if (node->ValueCount() > 0) {
+              node->RenameValue(node->Value(static_cast<int32_t>(pick(node->ValueCount())))->Name(), name());
+            }
+            break;
+          case 4: {
+            const char* value = name();
+            switch (pick(4)) {
+              case 0:
+                node->WriteInt32(value, static_cast<int32_t>(pick(3)));
+                break;
+              case 1:
+                node->WriteString(value, "text", static_cast<int32_t>(pick(5)));
+                break;
+              case 2:
+                node->WriteDouble(value, static_cast<double>(pick(3)));
+                break;
+              default:
+                node->ReadGenerator(value, true);
+                break;
+            }
+            break;
+          }
+          case 5:
+          case 6: {
+            TPlxRegNode* target = pick(8) == 0 ? nullptr : any_node(tree);
+            node->CreateLink(name(), target, static_cast<int32_t>(pick(4)));
+            break;
+          }
+          case 7:
+            if (node->ValueCount() > 0) node->DeleteValue(node->Value(static_cast<int32_t>(pick(node->ValueCount())))->Name());
+            break;
+          case 8: {
+            TPlxRegNode* other = any_node(trees[pick(2)]);
+            if (pick(4) == 0) node->TakeOverItems(other);
+            break;
+          }
+          case 9:
+            if (pick(200) == 0) {
+              tree.DeleteNode("/");
+            } else if (pick(20) == 0) {
+              const Guid guid = CreateNewGuid();
+              node->SetNodeID(&guid);
+            }
+            break;
+          default:
+            if (node->Parent() != nullptr && !node->Parent()->DeleteSubNode(node->Name())) ++refused;
+            break;
+        }
+        ++done[kind];
+      } catch (const EMrvRegistry& e) {
+        // Name conflicts, a generator read of another type, a take-over by a
+        // node below the other.
+        ASSERT_TRUE(e.ErrorCode() == 4 || e.ErrorCode() == 5 || e.ErrorCode() == 1) << e.Message();
+      }
+      std::set<std::string> spellings;
+      size_t node_total = 0;
+      CheckTree(trees[0], spellings, node_total);
+      CheckTree(trees[1], spellings, node_total);
+      if (::testing::Test::HasFatalFailure()) FAIL() << "after step " << step;
+      ASSERT_EQ(pool.EntryCount(), pool_before + spellings.size()) << "after step " << step;
+      ASSERT_EQ(live.nodes.size(), node_total) << "after step " << step;
+      most_nodes = std::max(most_nodes, node_total);
+    }
+    std::printf("operations done by kind:");
+    for (size_t count : done) std::printf(" %zu", count);
+    std::printf("; %zu deletions refused; at most %zu nodes; links filed at the end %d + %d\n", refused, most_nodes,
+                trees[0].LinkIndex().Count(), trees[1].LinkIndex().Count());
+  }
+  SetNodeObserver(nullptr);
+  EXPECT_EQ(pool.EntryCount(), pool_before);
+  EXPECT_TRUE(live.nodes.empty());
+}
+
+}  // namespace
+}  // namespace Zantor

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/dbi/sql/parser_error.h"
+#include "platform/dbi/sql/select_analysis.h"
+#include "platform/dbi/sql/stack_item.h"
+#include "platform/dbi/sql/stack_program.h"
+#include "platform/dbi/sql/vocabulary.h"
+
+// The run part of a statement: its query description, its WHERE program and
+// the nested-loop row search over its cursors in search order.
+
+namespace Zantor::Sql {
+
+class CSQLSession;
+class CSQLTableSet;
+class CTableCursor;
+class CTableRecordBuffer;
+
+class CSQLStatement {
+ public:
+  explicit CSQLStatement(CSQLTableSet* catalog) : Catalog(catalog), Analysis(catalog), Program(Stack, &Analysis) {}
+  CSQLStatement(const CSQLStatement&) = delete;
+  CSQLStatement& operator=(const CSQLStatement&) = delete;
+
+  // The next complete row from where the cursors stand: the result columns,
+  // or null when there is none (an evaluation error stays in `error`).
+  CResultColumn* const* Seek(bool backward, bool exact, bool relative, TSqlError& error);
+  // The search at `depth` and below; the innermost cursor advances first.
+  void SearchRow(size_t depth, bool backward, bool exact, bool relative, TSqlError& error);
+  // The record test of the table readers: the cursor's conditions on the
+  // candidate, then the WHERE program with the candidate as the cursor's
+  // current row (its has-row flag and active buffer restored afterwards).
+  bool TestRecord(CTableCursor& cursor, CTableRecordBuffer& candidate);
+  // Asked before each search and after each delivered row; a statement
+  // without a session is never aborted.
+  bool Aborted() const;
+
+  CSQLTableSet* Catalog;
+  CSQLSession* Session = nullptr;
+  CStackItems Stack;
+  CSelectAnalysis Analysis;
+  CStackProgram Program;
+  int32_t EvalError = kErrNoErr;
+  bool RowFound = false;
+};
+
+}  // namespace Zantor::Sql

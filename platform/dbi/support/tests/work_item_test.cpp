@@ -1,0 +1,219 @@
+#include <pthread.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "compat/event.h"
+#include "framework/base/exception.h"
+#include "platform/dbi/support/work_item.h"
+#include "platform/dbi/support/work_item_pool.h"
+
+namespace Zantor {
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// Polls a condition for up to 10 s.
+bool Eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+std::string CurrentThreadName() {
+  char name[32] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return name;
+}
+
+// Records its runs and its destruction; the work is the test's.
+class TestItem : public RefCntQueueUserWorkItem {
+ public:
+  TestItem(std::function<void()> work, compat::Event* destroyed) : work_(std::move(work)), destroyed_(destroyed) {}
+  ~TestItem() override {
+    destroyed_on = CurrentThreadName();
+    if (destroyed_) destroyed_->Set();
+  }
+  void BeforeRun() override { ++before_runs; }
+  void Run() override {
+    ++runs;
+    run_on = CurrentThreadName();
+    work_();
+  }
+
+  std::atomic<int> before_runs{0};
+  std::atomic<int> runs{0};
+  std::string run_on;
+  static inline std::string destroyed_on;
+
+ private:
+  std::function<void()> work_;
+  compat::Event* destroyed_;
+};
+
+TEST(WorkItem, FailingRunLeavesDoneResetAndThePoolRunning) {
+  compat::Event destroyed(compat::EventReset::kManual);
+  auto* failing = new TestItem([] { throw std::runtime_error("work failed"); }, &destroyed);
+  failing->AddReference();
+  failing->Queue();
+  ASSERT_TRUE(Eventually([&] { return failing->ReferenceCount() == 1; }));  // the pool's reference is gone
+  EXPECT_EQ(failing->runs, 1);
+  EXPECT_FALSE(failing->DoneEvent().IsSet());
+  EXPECT_FALSE(destroyed.IsSet());
+
+  compat::Event second_destroyed(compat::EventReset::kManual);
+  auto* next = new TestItem([] {}, &second_destroyed);
+  next->AddReference();
+  next->Queue();
+  ASSERT_TRUE(next->DoneEvent().Wait(kWaitMs));  // the pool carries on
+  next->ReleaseReference();
+  ASSERT_TRUE(second_destroyed.Wait(kWaitMs));
+
+  failing->ReleaseReference();
+  EXPECT_TRUE(destroyed.IsSet());
+}
+
+TEST(WorkItem, FailingBeforeRunSkipsRunAndDone) {
+  struct Failing : TestItem {
+    using TestItem::TestItem;
+    void BeforeRun() override { throw ZantorException("before", 0, 0); }
+  };
+  compat::Event destroyed(compat::EventReset::kManual);
+  auto* item = new Failing([] {}, &destroyed);
+  item->AddReference();
+  EXPECT_THROW(item->Execute(), ZantorException);
+  EXPECT_EQ(item->runs, 0);
+  EXPECT_FALSE(item->DoneEvent().IsSet());
+  item->ReleaseReference();
+  EXPECT_TRUE(destroyed.IsSet());
+}
+
+TEST(WorkItem, QueuedItemOutlivesItsCreatorAndDiesOnThePoolThread) {
+  compat::Event gate(compat::EventReset::kManual);
+  compat::Event destroyed(compat::EventReset::kManual);
+  auto* item = new TestItem([&] { gate.Wait(kWaitMs); }, &destroyed);
+  item->AddReference();
+  item->Queue();
+  item->ReleaseReference();
+  EXPECT_FALSE(destroyed.IsSet());
+  gate.Set();
+  ASSERT_TRUE(destroyed.Wait(kWaitMs));
+  // Thread names hold 15 bytes.
+  EXPECT_EQ(TestItem::destroyed_on, std::string(WorkItemPool::kThreadName).substr(0, 15));
+  EXPECT_NE(TestItem::destroyed_on, CurrentThreadName());
+}
+
+TEST(WorkItem, RefusedItemNeverRunsAndDiesWithItsCreatorsReference) {
+  WorkItemPool& pool = WorkItemPool::Instance();
+  // No thread left over from earlier work: the long item gets the only one.
+  pool.SetThreadLimit(0);
+  ASSERT_TRUE(Eventually([&] { return pool.ThreadCount() == 0; }));
+  pool.SetThreadLimit(1);
+
+  compat::Event gate(compat::EventReset::kManual);
+  compat::Event running(compat::EventReset::kManual);
+  compat::Event long_destroyed(compat::EventReset::kManual);
+  auto* long_item = new TestItem(
+      [&] {
+        running.Set();
+        gate.Wait(kWaitMs);
+      },
+      &long_destroyed);
+  long_item->AddReference();
+  long_item->Queue();
+  ASSERT_TRUE(running.Wait(kWaitMs));
+
+  compat::Event refused_destroyed(compat::EventReset::kManual);
+  auto* refused = new TestItem([] {}, &refused_destroyed);
+  refused->AddReference();
+  refused->Queue();
+  EXPECT_EQ(refused->ReferenceCount(), 1);  // the pool's reference went at once
+  EXPECT_EQ(refused->before_runs, 0);
+  EXPECT_EQ(refused->runs, 0);
+  EXPECT_FALSE(refused->DoneEvent().IsSet());
+  refused->ReleaseReference();
+  EXPECT_TRUE(refused_destroyed.IsSet());
+
+  gate.Set();
+  ASSERT_TRUE(long_item->DoneEvent().Wait(kWaitMs));
+  long_item->ReleaseReference();
+  EXPECT_TRUE(long_destroyed.Wait(kWaitMs));
+  pool.SetThreadLimit(WorkItemPool::kMaxThreads);
+}
+
+TEST(WorkItem, SignalDoneWakesEveryWaiter) {
+  auto* item = new TestItem([] {}, nullptr);
+  item->AddReference();
+  std::atomic<int> woken{0};
+  std::thread first([&] { woken += item->DoneEvent().Wait(kWaitMs) ? 1 : 0; });
+  std::thread second([&] { woken += item->DoneEvent().Wait(kWaitMs) ? 1 : 0; });
+  item->SignalDone();
+  first.join();
+  second.join();
+  EXPECT_EQ(woken, 2);
+  EXPECT_TRUE(item->DoneEvent().IsSet());
+  item->ReleaseReference();
+}
+
+TEST(WorkItem, QueueingResetsTheEvents) {
+  compat::Event gate(compat::EventReset::kManual);
+  auto* item = new TestItem([&] { gate.Wait(kWaitMs); }, nullptr);
+  item->AddReference();
+  item->DoneEvent().Set();
+  item->SecondEvent().Set();
+  item->Queue();
+  EXPECT_FALSE(item->DoneEvent().IsSet());
+  EXPECT_FALSE(item->SecondEvent().IsSet());
+  gate.Set();
+  EXPECT_TRUE(item->DoneEvent().Wait(kWaitMs));
+  EXPECT_EQ(item->before_runs, 1);
+  item->ReleaseReference();
+}
+
+TEST(WorkItemPool, IdleThreadsEnd) {
+  WorkItemPool& pool = WorkItemPool::Instance();
+  pool.SetIdleMilliseconds(20);
+  compat::Event ran(compat::EventReset::kManual);
+  ASSERT_TRUE(pool.Queue(
+      [](void* context) -> uint32_t {
+        static_cast<compat::Event*>(context)->Set();
+        return 0;
+      },
+      &ran));
+  ASSERT_TRUE(ran.Wait(kWaitMs));
+  EXPECT_TRUE(Eventually([&] { return pool.ThreadCount() == 0; }));
+  pool.SetIdleMilliseconds(WorkItemPool::kIdleMilliseconds);
+}
+
+// Without a free descriptor the item is not built: exits 7 when the right
+// exception came.
+void BuildWithoutDescriptors() {
+  const rlimit none{1, 1};
+  setrlimit(RLIMIT_NOFILE, &none);
+  try {
+    new TestItem([] {}, nullptr);
+  } catch (const SystemException& e) {
+    const bool named =
+        std::string(e.what()).find("RefCntQueueUserWorkItem::RefCntQueueUserWorkItem") != std::string::npos;
+    std::_Exit(named && e.ErrorCode() != 0 ? 7 : 8);
+  }
+  std::_Exit(9);
+}
+
+TEST(WorkItemDeathTest, EventsThatCannotBeMadeRaise) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(BuildWithoutDescriptors(), testing::ExitedWithCode(7), "");
+}
+
+}  // namespace
+}  // namespace Zantor
