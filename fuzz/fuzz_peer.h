@@ -32,6 +32,16 @@ class Listener {
 
   int Port() const { return ntohs(address_.sin_port); }
 
+  // A connection made by the code under test; -1 when none came within timeout_ms.
+  int Accept(int timeout_ms) const {
+    pollfd p{listener_, POLLIN, 0};
+    int ready;
+    do {
+      ready = poll(&p, 1, timeout_ms);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 ? accept(listener_, nullptr, nullptr) : -1;
+  }
+
   // A connected pair: the peer's socket, and the accepted one with its address.
   int Connect(int* accepted, sockaddr_in* from) {
     const int peer = socket(AF_INET, SOCK_STREAM, 0);

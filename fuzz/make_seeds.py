@@ -104,6 +104,9 @@ def main():
     framework_seeds()
     line_seeds()
     platform_action_seeds()
+    pipe_seeds()
+    interbus_seeds()
+    procapi_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -188,7 +191,8 @@ def line_seeds():
     write("telnet", "messages", b"\x10:CrossSwitch(12,3,0)\r\n:CustomAction(1,\"open\")\r\nplain\r\n:\r\n:xy")
     write("telnet", "long_line", b"\x7f:" + b"A" * 2100 + b"\r\n:OpenContact(1)\n")
 
-    # Byte 0 picks the driver (0 TaviCom, 1 BrillaxIII, 2 MDask, 3 HVX, 4 QL-40), byte 1 the read size.
+    # Byte 0 picks the driver (0 TaviCom, 1 BrillaxIII, 2 MDask, 3 HVX, 4 QL-40, 5 QLT answer, 6 raw
+    # text), byte 1 the read size (for the raw text the Arabic mode and line length).
     write("taviio", "tavicom", b"\x00\x05\r\n\n\rCrossSwitch(12,3,0)\r\nhello\r\n@CrossSwitch(1,2,0)\n"
           b"!Nothing()\r?GetClient(10)\r\n??CreateAlarmQuery()\r\n")
     write("taviio", "brillax", b"\x01\x40IS5,0\rIS5,0\rIS6,0\rIS6,2\rIR2\r\n")
@@ -204,6 +208,110 @@ def line_seeds():
     write("taviio", "hvx", b"\x03\x06junk" + hvx_frame(b"SA042") + hvx_frame(b"SC007")
           + b"SC0001KP05012\rSN1\rAZ?\rS?\rSN5TS4\r")
     write("taviio", "ql40", b"\x04\x10XXXXXXXXXXXXXXX0032A12x\r\n")
+    write("taviio", "qlt_value", b"\x05\x02xx,X,V221\r\n")
+    write("taviio", "qlt_signal", b"\x05\x7f\r\n,S0\r\n")
+    write("taviio", "qlt_bad_digits", b"\x05\x01,V2x1")
+    write("taviio", "raw", b"\x06\x51\\x02Alarm \xc7\xe1\xe3 12\\r\\101\\x4")
+
+
+def pipe_seeds():
+    """Administration pipe requests: header (command, digest, block size), block."""
+    digest = b"7F31C0E95B2D8A4617C3E0B9D5A28F14"
+
+    def header(command, key=b"", size=0):
+        return struct.pack("<i", command) + key.ljust(32, b"\0") + struct.pack("<i", size)
+
+    for command, name in ((1, "version"), (2, "counts"), (3, "database_info"), (4, "reload_routing"),
+                          (33, "database_statistics"), (34, "server_statistics"), (35, "memory"), (48, "settings"),
+                          (99, "unknown")):
+        write("pipe", name, header(command))
+    write("pipe", "create", header(17, digest, 520) + b"/tmp/x".ljust(512, b"\0") + struct.pack("<ii", 100, 1))
+    write("pipe", "create_unterminated", header(17, digest, 520) + b"d" * 512 + struct.pack("<ii", -1, 7))
+    write("pipe", "attach", header(18, digest, 512) + b"/tmp/y".ljust(512, b"\0"))
+    write("pipe", "reset_wrong_size_then_version", header(23, digest, 8) + header(1))
+    write("pipe", "reset", header(23, digest, 4) + struct.pack("<i", 3))
+    write("pipe", "ring_mode_without_digest", header(36))
+    write("pipe", "credentials", header(49, digest, 512) + b"u".ljust(256, b"\0") + b"p" * 256)
+    write("pipe", "keyboard", header(50, digest, 264) + struct.pack("<IB3x", 1, 2) + b"host".ljust(256, b"\0")
+          + struct.pack("<I", 7000))
+    cycle = struct.pack("<i", 9) + struct.pack("<64i", *range(64)) + struct.pack("<64i", *range(64, 128))
+    write("pipe", "cycles", header(51, digest, 5 * len(cycle)) + cycle * 5)
+    write("pipe", "short_header", b"\x01\x00")
+
+
+def interbus_seeds():
+    """The field-bus driver's library answers, on the bus of the driver's tests."""
+    def setup(inputs, outputs, states, types=0, layout=0, devices=((1, 16, 0), (2, 8, 0), (3, 0, 16))):
+        head = bytes([inputs, outputs | states << 3, types, layout, len(devices)])
+        return head + b"".join(struct.pack("<HHH", *device) for device in devices)
+
+    def status(state, diagnostic=0):
+        return b"\0" + struct.pack("<HH", state, diagnostic)
+
+    def cycle(command, points, state=3):
+        return bytes([command]) + status(state) + b"\0" + points
+
+    # 20 inputs on two devices, outputs on, blinking, of no start state and unchanged.
+    start = status(3) + b"\0" + b"\0" + struct.pack("<H", 3)
+    registration = bytes(22) + bytes(5)
+    started = b"\0\0\0" + bytes(20)
+    changes = bytes([1, 0, 3] + [0] * 17)
+    write("interbus", "bus_of_the_tests", setup(20, 4, 2) + start + registration + started
+          + cycle(0, changes) + cycle(0x81, bytes(20)) + b"\0" + cycle(0xC0, bytes([2] * 20)))
+    write("interbus", "blink_and_stop", setup(20, 4, 2) + start + registration + started
+          + cycle(0xA1, b"") [:1] + bytes([40, 10]) + status(3) + b"\0" + bytes(20) + b"\0"
+          + cycle(0, bytes(20), 0xF001) + cycle(0, bytes(20), 0xF002))
+    # Every second local id, a double one and the second segment; devices that fail.
+    write("interbus", "layout_and_failures", setup(12, 3, 1, 0x1B, 7) + start + bytes(12) + b"\xf4" + bytes(10)
+          + cycle(0, bytes(12)))
+    write("interbus", "init_fails", setup(4, 1, 2) + b"\xf1")
+    write("interbus", "no_devices", setup(8, 2, 2, devices=()) + status(3) + b"\0\0\0\0" + bytes(8))
+
+
+def procapi_seeds():
+    """What a server sends the client library: back-channel telegrams, main-channel answers."""
+    def record(flags, data):
+        return bytes([flags]) + struct.pack("<H", len(data)) + data
+
+    def back(word, fields=b""):
+        return record(1, struct.pack("<I", word) + fields)
+
+    def main_answer(fields=b"", word=0):
+        return record(0, struct.pack("<I", word) + fields)
+
+    def stamp(ms, day):
+        return b"\x8c" + struct.pack("<ii", ms, day)
+
+    alive, load, measure, disconnect = b"\0", b"\1", b"\2", b"\3"
+    error = f_i32(5) + f_i32(42) + f_str("no setup")
+    write("procapi_receive", "control_telegrams", alive + main_answer(f_i32(0))
+          + back(0x01FF0001) + back(0x01FF0020) + back(0xFE000006, f_i32(0)) + back(0xFE000006, f_i32(51))
+          + back(0xFE000006, f_i32(1) + f_i32(1)) + back(0xFE000006, f_i32(2)) + back(0xFF000005)
+          + back(0xFF000005) + back(0x01FF0020))
+    write("procapi_receive", "async_commands", alive + main_answer(f_i32(0))
+          + back(0x01FF0014, f_i64(5)[1:] + struct.pack("<I", 0x01FF0019))
+          + back(0x00FF0014, struct.pack("<qI", 9, 0x00FF0016))
+          + back(0x00FF0014, struct.pack("<qI", 4660, 0x01FF0017))
+          + back(0x00FF0014, struct.pack("<qII", 1, 0x00FF0015, 0x1234))
+          + back(0x01FF0014, b"\x01\x02") + back(0x01001234, f_i32(1)))
+    custom = encode_message(1, 401, [("i", 1), ("s", "open")])
+    guid = f_i64(0x1716151413121110) + f_i64(0x1F1E1D1C1B1A1918)
+    write("procapi_receive", "notifications", alive + main_answer(f_i32(0))
+          + back(4112) + back(0xFE030001, f_i64(5000)) + back(4097, f_block(custom)) + back(4098, f_block(custom))
+          + back(4100, struct.pack("<q", 7) + f_block(custom)) + back(4104, struct.pack("<q", 8) + f_block(custom))
+          + back(4166, f_str("srv") + f_str("Sysadmin") + f_str("0" * 32) + f_str("") + f_i32(1))
+          + back(4162, f_str("10.0.0.5") + f_i32(7705)) + back(4168, f_str("host5") + guid))
+    write("procapi_receive", "peer_disconnects", alive + back(0x01FF0005) + back(0x01FF0020))
+    write("procapi_receive", "raw_bytes", alive + record(3, b"\x42\x46\x4f\x53\x00\x00") + record(2, b"\0" * 9))
+    write("procapi_receive", "setup_file", load + main_answer() + main_answer(f_bool(False) + f_block(b"abc"))
+          + main_answer(f_bool(True) + f_block(b"de")) + main_answer())
+    write("procapi_receive", "setup_file_error", load + main_answer() + main_answer(error, 0xFFFFFFFF))
+    write("procapi_receive", "setup_file_missing_block", load + main_answer() + main_answer(f_bool(True)))
+    write("procapi_receive", "time_samples", measure
+          + b"".join(main_answer(stamp(43200000 + 20 * n, 739000)) for n in range(10)))
+    write("procapi_receive", "time_sample_error", measure + main_answer(stamp(1, 739000)) + main_answer(error, 0xFFFFFFFF))
+    write("procapi_receive", "disconnect", disconnect + main_answer())
+
 
 def platform_action_seeds():
     """Platform action images and texts; byte 0 picks the class filter (and for texts bit 3 the narrow reader)."""

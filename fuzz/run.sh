@@ -5,7 +5,7 @@
 # FUZZ_JOBS limits the build jobs and the targets run at once (default: all processors).
 # Without a main build folder (build/ of a fresh clone) it is configured as
 # ./test.sh does; the main libraries the targets link are built first.
-# A crash, leak, undefined behaviour or an input slower than 1 s (10 s with
+# A crash, leak, undefined behaviour or an input slower than 5 s (10 s with
 # --ci) fails the run; the input is kept under <build>/fuzz-targets/crashes/<target>/.
 # New corpus entries go to <build>/fuzz-targets/corpus/<target>/; the seeds
 # under fuzz/corpus/ are only read.
@@ -21,8 +21,7 @@ else
 fi
 out="$main_build/fuzz-targets"
 # What the targets link from the main build.
-main_targets=(compat base messages setupmodel actiondb_core actiondb_codes MrvActions halcyra_com framework condition
-              textserver_core io_core serial_client TaviSerial procapi_transport plxdbi_sql plxdbi_media)
+mapfile -t main_targets < <(grep -E '^[A-Za-z]' "$here/main_targets.txt")
 
 skip() { echo "fuzz runs skipped: $*"; exit 77; }
 command -v clang++ >/dev/null || skip "clang++ not found (install the Debian packages clang and libclang-rt-dev)"
@@ -48,9 +47,10 @@ if [ ! -f "$out/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None "${launcher[@]}" \
     -DHALCYRA_BUILD="$main_build" > "$out.configure.log" 2>&1 || { cat "$out.configure.log"; exit 1; }
 fi
-# The suite's short run looks for crashes; on a loaded test machine a single
-# input may well take more than a second there.
-timeout=1
+# An input that grows a cache is followed by a leak check over the whole heap,
+# which takes more than a second on a busy machine; the suite's short run
+# looks for crashes only.
+timeout=5
 [ $ci = 1 ] && timeout=10
 cmake --build "$out" -j "$jobs" || exit 1
 

@@ -98,12 +98,14 @@ class CPhoenix_Bus : public CThread_Phoenix0 {
  protected:
   ~CPhoenix_Bus() override;
   void Execute() override;
+  // The worker thread's steps: the bus's setup, then one poll cycle.
+  void StartBus();
+  void Handle();
 
  private:
   enum class Rule { Cyclic, Setup, Rescan };
 
   void BuildTables(CPhoenixInterface& setup);
-  void StartBus();
   void ReportError() { SendSystemError(m_error); }
   uint16_t CheckHliResult(const char* step, uint16_t code);
   bool GetRegisterInfos4Bit(int32_t segment, int32_t local_id, int direction, uint16_t& position, uint16_t& offset,
@@ -114,7 +116,6 @@ class CPhoenix_Bus : public CThread_Phoenix0 {
   void CheckTable(std::vector<std::unique_ptr<Entry>>& table, Check check);
   void RegisterInputs();
   void StartOutouts();
-  void Handle();
   void HandleBlink();
   // The input's report under the rule; false when it does not qualify.
   bool TestInput(CTIBS_Input& input, Rule rule, bool& state);

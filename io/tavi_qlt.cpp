@@ -117,6 +117,37 @@ int32_t CTaviQLT::ReceiveData(void* buffer, int32_t size, int32_t timeout_ms) {
   }
 }
 
+CTaviQLT::AnswerScan CTaviQLT::ScanAnswer(const char* answer, int32_t held, int32_t& scan, int32_t& value,
+                                           int32_t& state) {
+  while (scan < held) {
+    const char* comma = static_cast<const char*>(std::memchr(answer + scan, ',', static_cast<size_t>(held - scan)));
+    if (comma == nullptr) {
+      scan = held;
+      break;
+    }
+    scan = static_cast<int32_t>(comma - answer);
+    const int32_t after = held - scan;
+    if (after < 3 || (answer[scan + 1] == 'V' && after < 5)) break;
+    const char code = answer[scan + 1];
+    if (code == 'S') {
+      value = answer[scan + 2] == '0' ? -1 : -2;
+      state = 2;
+      return AnswerScan::Failed;
+    }
+    if (code == 'V') {
+      if (!IsDigit(answer[scan + 2]) || !IsDigit(answer[scan + 3]) || !IsDigit(answer[scan + 4])) {
+        value = -2;
+        state = 2;
+        return AnswerScan::Failed;
+      }
+      value = (answer[scan + 2] - '0') * 100 + (answer[scan + 3] - '0') * 10 + (answer[scan + 4] - '0');
+      return AnswerScan::Value;
+    }
+    ++scan;
+  }
+  return AnswerScan::NeedMore;
+}
+
 bool CTaviQLT::Attempt(int32_t& value, int32_t& state) {
   m_port->Purge(kPurgeReceive);
   const std::string ask = BuildCommand("XV");
@@ -126,36 +157,15 @@ bool CTaviQLT::Attempt(int32_t& value, int32_t& state) {
   int32_t held = 0;
   int32_t scan = 0;
   while (true) {
-    // Look for a complete answer behind a comma in what is held.
-    bool need_more = true;
-    while (scan < held) {
-      const char* comma = static_cast<const char*>(std::memchr(answer + scan, ',', static_cast<size_t>(held - scan)));
-      if (comma == nullptr) {
-        scan = held;
-        break;
-      }
-      scan = static_cast<int32_t>(comma - answer);
-      const int32_t after = held - scan;
-      if (after < 3 || (answer[scan + 1] == 'V' && after < 5)) break;
-      const char code = answer[scan + 1];
-      if (code == 'S') {
-        value = answer[scan + 2] == '0' ? -1 : -2;
-        state = 2;
+    // A complete answer behind a comma in what is held.
+    switch (ScanAnswer(answer, held, scan, value, state)) {
+      case AnswerScan::Value:
+        return true;
+      case AnswerScan::Failed:
         return false;
-      }
-      if (code == 'V') {
-        if (!IsDigit(answer[scan + 2]) || !IsDigit(answer[scan + 3]) || !IsDigit(answer[scan + 4])) {
-          value = -2;
-          state = 2;
-          return false;
-        }
-        value = (answer[scan + 2] - '0') * 100 + (answer[scan + 3] - '0') * 10 + (answer[scan + 4] - '0');
-        need_more = false;
+      case AnswerScan::NeedMore:
         break;
-      }
-      ++scan;
     }
-    if (!need_more) return true;
     const int32_t count = held < kAnswerSize ? ReceiveData(answer + held, kAnswerSize - held, kReadTimeoutMs) : 0;
     if (count <= 0) {
       DebugOutWarning("CTaviQLT::MakeMessure: Could not receive!\n");

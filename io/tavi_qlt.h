@@ -38,6 +38,12 @@ class CTaviQLT : public CThread, public TInterfaceThread {
   static CVideoInputInfo NewVideoInputInfo(int32_t video_input, int32_t percent, int32_t alarm_limit);
   // ESC "0 " code CR LF.
   static std::string BuildCommand(const char* code);
+  // Looks from scan on for ",V" and three digits (Value, value set) or ",S"
+  // and one byte (Failed, value -1 for "0" else -2, state 2); a ",V" not
+  // followed by three digits is Failed with -2. NeedMore leaves scan at the
+  // comma of an incomplete answer, or at held.
+  enum class AnswerScan { NeedMore, Value, Failed };
+  static AnswerScan ScanAnswer(const char* answer, int32_t held, int32_t& scan, int32_t& value, int32_t& state);
 
   CTaviQLT(CQLTInterface& setup, CTaviIOClientLink* client);
 

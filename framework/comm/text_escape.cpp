@@ -18,6 +18,10 @@ const char* Reference(char c) {
       return "&lt;";
     case '>':
       return "&gt;";
+    // Written raw, a zero byte would end the text for the framework's own
+    // reader, which reads this reference back as the zero byte.
+    case '\0':
+      return "&#0;";
     default:
       return nullptr;
   }

@@ -173,8 +173,8 @@ CServerPipeThread::TRequestEnd CServerPipeThread::ServeRequest() {
   } else {
     answer = (this->*command->Handler)(command->BlockSize != 0 ? block.data() : nullptr);
   }
-  // Blocks may hold a password.
-  explicit_bzero(block.data(), block.size());
+  // Blocks may hold a password (an empty vector has no data to clear).
+  if (!block.empty()) explicit_bzero(block.data(), block.size());
   SendAnswer(answer);
   return TRequestEnd::kAnswered;
 }

@@ -119,10 +119,14 @@ TEST(ThreadTest, SerialNumbersCountUpAndCurrentThread) {
 TEST(TextEscapeTest, EscapeAndUnescape) {
   EXPECT_EQ(EscapeXmlText("a\"&'<>b"), "a&quot;&amp;&apos;&lt;&gt;b");
   EXPECT_EQ(EscapeXmlText("\x80\xff\xc3\xa9"), "\x80\xff\xc3\xa9");
-  // Zero bytes are text like any other: nothing after them is lost.
-  EXPECT_EQ(EscapeXmlText(std::string("a\0b", 3)), std::string("a\0b", 3));
-  EXPECT_EQ(EscapeXmlText(std::string("a\0<", 3)), std::string("a\0&lt;", 6));
-  EXPECT_EQ(EscapeXmlText(std::string("<\0>", 3)), std::string("&lt;\0&gt;", 9));
+  // Zero bytes are text like any other: nothing after them is lost, and the
+  // reference reads back as the zero byte.
+  EXPECT_EQ(EscapeXmlText(std::string("a\0b", 3)), "a&#0;b");
+  EXPECT_EQ(EscapeXmlText(std::string("a\0<", 3)), "a&#0;&lt;");
+  EXPECT_EQ(EscapeXmlText(std::string("<\0>", 3)), "&lt;&#0;&gt;");
+  std::string zero = "a&#0;b";
+  UnescapeXmlText(zero);
+  EXPECT_EQ(zero, std::string("a\0b", 3));
   std::string appended = "x";
   AppendEscapedXmlText("<", appended);
   EXPECT_EQ(appended, "x&lt;");
