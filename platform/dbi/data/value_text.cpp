@@ -1,0 +1,35 @@
+#include "platform/dbi/data/value_text.h"
+
+#include <cstdio>
+
+#include "framework/base/buffer_pool.h"
+#include "framework/base/text_convert.h"
+
+namespace Zantor::Text {
+
+std::string Int64ToString(int64_t value) { return std::to_string(value); }
+
+std::string UInt8ToString(uint8_t value) { return std::to_string(value); }
+
+std::string DoubleToString(double value) {
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, "%g", value);
+  if (length < 0 || size_t(length) >= sizeof text) return {};
+  std::string result(text, size_t(length));
+  if (!result.empty() && result.back() == '.') result.pop_back();
+  return result;
+}
+
+std::u16string IntToWideString(int32_t value) { return AnsiToWide(std::to_string(value)); }
+
+}  // namespace Zantor::Text
+
+namespace Zantor {
+
+Buffer::PtrType BufferFromBytes(const void* bytes, size_t length) {
+  Buffer::PtrType buffer = BufferPool::Instance()->Allocate(static_cast<uint32_t>(length));
+  buffer->Append(bytes, length);
+  return buffer;
+}
+
+}  // namespace Zantor
