@@ -20,7 +20,8 @@ import threading
 import zlib
 
 import zantor_crypto_peer as peer
-from test_framework_buffers import fixed, parse_value, parse_vlis, text8, text16, vlis
+from test_framework_buffers import fixed, parse_vlis, text8, text16, vlis
+from test_framework_encryption import split_lists
 
 MARKER = 0x66
 COMPRESSION_MAGIC = 0x334488FF
@@ -73,16 +74,6 @@ def decompress(payload):
     plain = zlib.decompress(payload[:-8])
     assert len(plain) == length
     return plain
-
-
-def split_lists(data):
-    """The first value list of data and the bytes after it."""
-    _, at = parse_value(data, 4)
-    (count,) = struct.unpack_from("<I", data, at)
-    at += 4
-    for _ in range(2 * count):
-        _, at = parse_value(data, at)
-    return data[:at], data[at:]
 
 
 class Answer(collections.namedtuple("Answer", "payload")):

@@ -107,5 +107,34 @@ class RemoteCommand(unittest.TestCase):
         self.assertEqual(request.payload, b"\x01\x02\x03")
 
 
+class ConvertCommand(unittest.TestCase):
+    def convert(self, *args):
+        done = subprocess.run([PROBE, "convert", *map(str, args)], capture_output=True, timeout=peer.TIMEOUT)
+        return done.returncode, done.stdout.decode().strip()
+
+    def test_conversions(self):
+        # 2021-03-04 05:06:07.089 UTC in milliseconds since 1601
+        moment = 13259307967089
+        cases = [(("double", "1.0"), "1"), (("double", "0.1234567"), "0.123457"), (("double", "0.5"), "0.5"),
+                 (("double", "1e20"), "1e+20"), (("int64", "-9223372036854775808"), "-9223372036854775808"),
+                 (("uint8", "255"), "255"), (("intw", "-42"), "-42"), (("record", "281474976710655"), "281474976710655"),
+                 (("sqltext", moment), '"2021/03/04 05:06:07,089"'),
+                 (("sqltext", moment - 7089), '"2021/03/04 05:06"'),
+                 (("filetime", moment, -60), str(moment * 10000)),
+                 (("localfiletime", moment, -60), str((moment + 3600000) * 10000)),
+                 (("addspan", moment, 15000), str(moment + 2)), (("addspan", moment, -15000), str(moment - 2)),
+                 (("addspan", moment, 14999), str(moment + 1)),
+                 (("trailing", "/a"), "/a/"), (("filedir", "/a/b.zbk"), "/a/")]
+        for args, text in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.convert(*args), (0, text))
+
+    def test_record_number_out_of_range(self):
+        for value in (0, -1, 1 << 48):
+            code, out = self.convert("record", value)
+            self.assertEqual(code, 1)
+            self.assertIn("TDbeInt48: Value out of range.", out)
+
+
 if __name__ == "__main__":
     unittest.main()
