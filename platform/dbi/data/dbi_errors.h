@@ -51,10 +51,11 @@ class EDBI : public Zantor::ZantorException {
   using ZantorException::ZantorException;
 };
 
-// Class 1001, code 0.
+// Class 1001, code 0: "Connection <alias> [<host or file name>] not connected."
 class EDBINotConnected : public EDBI {
  public:
-  explicit EDBINotConnected(const std::u16string& message) : EDBI(message, 0, kDBIClassNotConnected) {}
+  EDBINotConnected(const std::u16string& alias, const std::u16string& host_or_file)
+      : EDBI(u"Connection " + alias + u" [" + host_or_file + u"] not connected.", 0, kDBIClassNotConnected) {}
 };
 
 // Errors of an SQL engine or server; not an EDBI.

@@ -1,6 +1,7 @@
 #include "platform/dbi/data/value_text.h"
 
-#include <cstdio>
+#include <charconv>
+#include <system_error>
 
 #include "framework/base/buffer_pool.h"
 #include "framework/base/text_convert.h"
@@ -13,9 +14,9 @@ std::string UInt8ToString(uint8_t value) { return std::to_string(value); }
 
 std::string DoubleToString(double value) {
   char text[64];
-  const int length = std::snprintf(text, sizeof text, "%g", value);
-  if (length < 0 || size_t(length) >= sizeof text) return {};
-  std::string result(text, size_t(length));
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+  if (written.ec != std::errc()) return {};
+  std::string result(text, written.ptr);
   if (!result.empty() && result.back() == '.') result.pop_back();
   return result;
 }

@@ -74,7 +74,7 @@ TEST(DbiErrors, SqlAndFileErrorsAreNoEDBIAndCopyThemselves) {
   EXPECT_EQ(copy.ClassValue(), 1006);
   EXPECT_EQ(copy.ErrorCode(), 3);
   EXPECT_EQ(copy.Message(), "bad");
-  const EDBINotConnected not_connected(u"Connection A [h] not connected.");
+  const EDBINotConnected not_connected(u"A", u"h");
   const EDBI& base = not_connected;
   EXPECT_EQ(base.ClassValue(), 1001);
   EXPECT_EQ(base.Message(), "Connection A [h] not connected.");

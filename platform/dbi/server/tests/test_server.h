@@ -50,7 +50,7 @@ class TestServer : public TPlxServer {
   ~TestServer() override { Log("destroyed"); }
 
   void RaiseNotConnected() override {
-    throw EDBINotConnected(u"Connection " + AliasName() + u" [host] not connected.");
+    throw EDBINotConnected(AliasName(), u"host");
   }
   bool Connected(int32_t* reason) override {
     if (reason != nullptr) *reason = 0;
