@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "framework/base/exception.h"
+#include "platform/dbi/data/dbi_errors.h"
 #include "platform/dbi/exports/last_error.h"
 
 // The frame of every export: size checks, the handle lookup and the call run
@@ -13,17 +14,6 @@
 //   bool PlxServer_Ping(uint32_t server, int32_t size) {
 //     return ExportGuard("PlxServer_Ping", [&] { ServerHandles().FindAs<TPlxServer>(server)->Ping(size); });
 //   }
-
-// Errors of the database interface.
-class EDBI : public Zantor::ZantorException {
- public:
-  using ZantorException::ZantorException;
-};
-
-inline constexpr int32_t kDBIClassInvalidParameter = 1010;
-
-// Class 1010: "Command '<command>' called with invalid parameter '<parameter>'.".
-[[noreturn]] void RaiseInvalidParameter(const char* command, const char* parameter);
 
 // What a guarded body knows of its export.
 class ExportCall {

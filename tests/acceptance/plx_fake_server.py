@@ -1,0 +1,206 @@
+"""A platform server for the database interface's tests, speaking the remote
+command frame on the framework peer of zantor_crypto_peer (responder side,
+algorithms 1 to 3).
+
+Remote command frame, at the start of every request payload (little-endian):
+  u8 0x66 | u32 id = group << 24 | command | u16 CRC-16 of the 4 id bytes
+  (polynomial 0x1021, register 0, lowest byte first, no final XOR) | payload
+Answer payload: u8 status 1 and the command's answer, or status 0 and the
+error record: i32 error class | i32 error code | tag 11 text (class name) |
+tag 12 text (message) | tag 11 text (info).
+
+Handlers are registered by (group, command) and return an Answer, an Error,
+DROP (close without answering), Raw bytes or None (no answer). Every request
+the server sees is kept in `requests`, in order, as a Request.
+"""
+import collections
+import socket
+import struct
+import threading
+import zlib
+
+import zantor_crypto_peer as peer
+from test_framework_buffers import fixed, parse_vlis, text8, text16, vlis
+from test_framework_encryption import split_lists
+
+MARKER = 0x66
+COMPRESSION_MAGIC = 0x334488FF
+
+Request = collections.namedtuple("Request", "packet group command payload compressed")
+Request.__doc__ = "A request as it arrived: frame fields and the payload after the frame (decompressed)."
+
+
+def _table_entry(index):
+    """index * x^16 reduced modulo 0x11021, most significant bit first."""
+    value = index << 8
+    for _ in range(8):
+        value = (value << 1) ^ 0x1021 if value & 0x8000 else value << 1
+        value &= 0xFFFF
+    return value
+
+
+CRC_TABLE = [_table_entry(i) for i in range(256)]
+
+
+def crc16(data):
+    """The remainder of the bytes themselves: register = (register << 8 | b) ^ T[register >> 8]."""
+    register = 0
+    for byte in data:
+        register = ((register << 8 | byte) ^ CRC_TABLE[register >> 8]) & 0xFFFF
+    return register
+
+
+def frame(group, command):
+    """The 7 frame bytes of a command."""
+    ident = struct.pack("<I", (group & 0xFF) << 24 | (command & 0xFFFFFF))
+    return bytes([MARKER]) + ident + struct.pack("<H", crc16(ident))
+
+
+def parse_frame(data):
+    """(group, command, payload) or None when the frame is not valid."""
+    if len(data) < 7 or data[0] != MARKER:
+        return None
+    ident = data[1:5]
+    if struct.unpack_from("<H", data, 5)[0] != crc16(ident):
+        return None
+    value = struct.unpack("<I", ident)[0]
+    return value >> 24, value & 0xFFFFFF, data[7:]
+
+
+def decompress(payload):
+    """A compressed payload: zlib stream, u32 uncompressed length, u32 0x334488FF."""
+    length, magic = struct.unpack_from("<II", payload, len(payload) - 8)
+    assert magic == COMPRESSION_MAGIC, hex(magic)
+    plain = zlib.decompress(payload[:-8])
+    assert len(plain) == length
+    return plain
+
+
+class Answer(collections.namedtuple("Answer", "payload")):
+    def bytes(self):
+        return b"\x01" + self.payload
+
+
+class Error(collections.namedtuple("Error", "error_class code class_name message info")):
+    def bytes(self):
+        return (b"\x00" + struct.pack("<ii", self.error_class, self.code) + text8(self.class_name)
+                + text16(self.message) + text8(self.info))
+
+
+class Raw(collections.namedtuple("Raw", "payload")):
+    def bytes(self):
+        return self.payload
+
+
+DROP = object()
+
+
+def echo(request):
+    return Answer(request.payload)
+
+
+class FakeServer:
+    """Listens on 127.0.0.1; each accepted connection is served on its own thread."""
+
+    def __init__(self, pairs=None):
+        self.pairs = pairs or (None, None)
+        self.handlers = {}
+        self.requests = []
+        self.oneway = []
+        self.changed = threading.Condition()
+        self.connections = []
+        self.next_channel = 1
+        self.close_after_oneway = True
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.stopping = False
+        self.acceptor = threading.Thread(target=self._accept, daemon=True)
+        self.acceptor.start()
+
+    def on(self, group, command, handler):
+        self.handlers[(group, command)] = handler
+
+    def close(self):
+        self.stopping = True
+        self.listener.close()
+        for connection in list(self.connections):
+            connection.close()
+
+    def wait_for(self, predicate, timeout=peer.TIMEOUT):
+        """Waits until predicate() holds; returns its value."""
+        with self.changed:
+            assert self.changed.wait_for(predicate, timeout), "the fake server did not see it in time"
+            return predicate()
+
+    def send_oneway(self, connection, channel, payload, payload_type=-1):
+        """A one-way packet on a logical channel."""
+        connection.send(peer.ONE_WAY, payload, channel=channel, payload_type=payload_type)
+
+    def _accept(self):
+        while not self.stopping:
+            try:
+                sock, _ = self.listener.accept()
+            except OSError:
+                return
+            connection = peer.PeerConnection(sock, *self.pairs)
+            self.connections.append(connection)
+            threading.Thread(target=self._serve, args=(connection,), daemon=True).start()
+
+    def _serve(self, connection):
+        try:
+            first = True
+            while True:
+                packet = connection.receive()
+                if first and packet.flags & peer.FLAG_KEY_EXCHANGE:
+                    connection.respond(packet)
+                elif not self._handle(connection, packet):
+                    break
+                first = False
+        except (EOFError, OSError, peer.KeyExchangeRefused):
+            pass
+        finally:
+            connection.close()
+
+    def _record(self, kind, item):
+        with self.changed:
+            kind.append(item)
+            self.changed.notify_all()
+
+    def _handle(self, connection, packet):
+        """False when the connection is to be closed."""
+        reply = dict(request_id=packet.request_id, channel=packet.channel)
+        if packet.type == peer.CHANNEL_REQUEST:
+            if not peer.is_acknowledgement(packet):
+                self._channel_request(connection, packet)
+            return True
+        if packet.type == peer.CHANNEL_INFO_REQUEST:
+            _, request = split_lists(packet.payload)
+            connection.send(peer.ANSWER, b"\x01" + vlis("", []) + request, **reply)
+            return True
+        compressed = bool(packet.flags & peer.FLAG_COMPRESSED)
+        payload = decompress(packet.payload) if compressed else packet.payload
+        parsed = parse_frame(payload)
+        group, command, body = parsed if parsed else (None, None, payload)
+        request = Request(packet, group, command, body, compressed)
+        if packet.type == peer.ONE_WAY:
+            self._record(self.oneway, request)
+            return not self.close_after_oneway
+        self._record(self.requests, request)
+        handler = self.handlers.get((group, command))
+        result = handler(request) if handler else Error(3, 8, "Zantor::CommandResultException",
+                                                         "Unknown command", "")
+        if result is DROP:
+            return False
+        if result is not None:
+            kind = peer.ASYNC_ANSWER if packet.type == peer.ASYNC_REQUEST else peer.ANSWER
+            connection.send(kind, result.bytes(), **reply)
+        return True
+
+    def _channel_request(self, connection, packet):
+        entries = {name: value for name, (_, value) in parse_vlis(packet.payload)[1]}
+        answer = []
+        if entries.get("operation") == 1:
+            answer = [("logicalChannel", fixed(7, self.next_channel))]
+            self.next_channel += 1
+        connection.send(peer.CHANNEL_ANSWER, vlis("logicalChannelrequestanswer", answer),
+                        request_id=packet.request_id)
