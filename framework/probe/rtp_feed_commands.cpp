@@ -15,11 +15,6 @@ namespace zantor_probe {
 
 namespace {
 
-bool IsAudioStep(int32_t step) {
-  return step == 17 || step == 18 || (step >= 26 && step <= 33) || (step >= 37 && step <= 39) || step == 48 ||
-         (step >= 56 && step <= 67);
-}
-
 // Appends pictures to the video file and audio frames to the audio file;
 // one line per step.
 class FeedClient : public Zantor::RtspClient {
@@ -29,7 +24,7 @@ class FeedClient : public Zantor::RtspClient {
     const auto code = static_cast<int32_t>(step);
     const uint32_t size = buffer ? buffer->DataSize() : 0;
     std::cout << code << ' ' << timestamp << ' ' << size << "\n";
-    std::ofstream* file = IsPictureStep(code) ? &video : IsAudioStep(code) ? &audio : nullptr;
+    std::ofstream* file = IsPictureStep(code) ? &video : IsAudioFrameStep(code) ? &audio : nullptr;
     if (file && size > 0) file->write(reinterpret_cast<const char*>(buffer->Data()), size);
   }
   void Teardown() override {}

@@ -89,6 +89,8 @@ class RtspClient : public Thread {
 
   // True for the picture steps 13-16, 35, 36, 40-43 and 51-54.
   static bool IsPictureStep(int32_t step);
+  // True for the audio frame steps 17, 18, 26-33, 37-39, 48 and 56-67.
+  static bool IsAudioFrameStep(int32_t step);
 
   // Frame assembly. Appends to the frame buffer of frameStep (video or audio;
   // nothing for other steps), after OnFrameBegin when that buffer is empty.

@@ -56,6 +56,15 @@ class Packetizer:
                 out.write(struct.pack(">H", len(packet)) + packet)
 
 
+def fragment(packer, timestamp, head, kind, data, last):
+    """FU packets of one unit: `head` (FU indicator or payload header), the FU header, a piece of data."""
+    chunks = [data[i:i + MTU] for i in range(0, len(data), MTU)]
+    for number, chunk in enumerate(chunks):
+        end = number == len(chunks) - 1
+        header = (0x80 if number == 0 else 0) | (0x40 if end else 0) | kind
+        packer.add(timestamp, head + bytes([header]) + chunk, last and end)
+
+
 def h264_packets(stream):
     """RFC 6184: STAP-A for SPS and PPS, single units, FU-A above the MTU; marker on an access unit's last packet."""
     packer = Packetizer()
@@ -76,12 +85,7 @@ def h264_packets(stream):
         if len(unit) <= MTU:
             packer.add(timestamp, unit, last)
         else:
-            indicator = bytes([(unit[0] & 0xE0) | 28])
-            data = unit[1:]
-            chunks = [data[i:i + MTU] for i in range(0, len(data), MTU)]
-            for number, chunk in enumerate(chunks):
-                header = (0x80 if number == 0 else 0) | (0x40 if number == len(chunks) - 1 else 0) | kind
-                packer.add(timestamp, indicator + bytes([header]) + chunk, last and number == len(chunks) - 1)
+            fragment(packer, timestamp, bytes([(unit[0] & 0xE0) | 28]), kind, unit[1:], last)
         if last:
             frame += 1
     return packer
@@ -100,12 +104,7 @@ def h265_packets(stream):
         if len(unit) <= MTU:
             packer.add(timestamp, unit, last)
         else:
-            head = bytes([(unit[0] & 0x81) | (49 << 1), unit[1]])
-            data = unit[2:]
-            chunks = [data[i:i + MTU] for i in range(0, len(data), MTU)]
-            for number, chunk in enumerate(chunks):
-                header = (0x80 if number == 0 else 0) | (0x40 if number == len(chunks) - 1 else 0) | kind
-                packer.add(timestamp, head + bytes([header]) + chunk, last and number == len(chunks) - 1)
+            fragment(packer, timestamp, bytes([(unit[0] & 0x81) | (49 << 1), unit[1]]), kind, unit[2:], last)
         if last:
             frame += 1
     return packer

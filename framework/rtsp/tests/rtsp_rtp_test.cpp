@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,17 @@ class FeedClient : public RtspClient {
 
 // One RTP packet as the test builds it.
 struct Rtp {
+  Rtp() = default;
+  Rtp(uint8_t payload_type, uint16_t sequence_number, uint32_t time, bool with_marker, Bytes bytes,
+      uint16_t extension_profile = 0, Bytes extension_data = {}, uint8_t csrcs = 0)
+      : payloadType(payload_type),
+        sequence(sequence_number),
+        timestamp(time),
+        marker(with_marker),
+        payload(std::move(bytes)),
+        profile(extension_profile),
+        extension(std::move(extension_data)),
+        csrcCount(csrcs) {}
   uint8_t payloadType = 96;
   uint16_t sequence = 0;
   uint32_t timestamp = 0;
@@ -94,14 +106,7 @@ class RtspRtpTest : public ::testing::Test {
   }
 
   void OpenLog(bool details) {
-    compat::RegistryKey debug;
-    compat::RegistryKey::Create(compat::RegistryHive::kLocalMachine, RtspClient::kLogKey, &debug);
-    debug.WriteDword("Log.EnableLog", 1);
-    debug.WriteDword("Log.EnableDetails", details ? 1 : 0);
-    debug.WriteString("Log.PathToLog", folder_.path());
-    client_->hostText = "cam";
-    client_->OpenRtspLog(false);
-    path_ = client_->rtspLog.FileName();
+    path_ = OpenCamLog(*client_, folder_.path(), details);
     ASSERT_FALSE(path_.empty());
   }
 
