@@ -23,6 +23,7 @@ RtspClient::RtspClient(const std::string& thread_name, RtspClock clock)
   lastPictureTime = clock_();
   lastSequenceErrorLogTime = clock_();
   lastDoublePacketLogTime = clock_();
+  lastMalformedLogTime = clock_();
   videoFrame = NewPooledBuffer(kFrameCapacity);
   heldIntraFrame = NewPooledBuffer(kFrameCapacity);
   emptyBuffer = NewPooledBuffer(1);

@@ -89,6 +89,8 @@ class RtspClient : public Thread {
 
   // True for the picture steps 13-16, 35, 36, 40-43 and 51-54.
   static bool IsPictureStep(int32_t step);
+  // True for the audio frame steps 17, 18, 26-33, 37-39, 48 and 56-67.
+  static bool IsAudioFrameStep(int32_t step);
 
   // Frame assembly. Appends to the frame buffer of frameStep (video or audio;
   // nothing for other steps), after OnFrameBegin when that buffer is empty.
@@ -205,6 +207,44 @@ class RtspClient : public Thread {
   // of the buffer from `offset`.
   // The RTP packet; false ends the stream.
   virtual bool ProcessRtpPacket(Buffer& buffer, uint32_t offset, uint32_t length);
+  // The header fields of one RTP packet, for the payload handlers. Every
+  // size here lies inside the packet.
+  struct RtpPacket {
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    uint32_t padding = 0;
+    // 12 + 4 x CSRC count + extension size.
+    uint32_t headerSize = 0;
+    // Header included; 0 without an extension.
+    uint32_t extensionSize = 0;
+    uint32_t extensionStart = 0;
+    uint32_t timestamp = 0;
+    // A gap precedes the packet.
+    bool lost = false;
+    // From the ONVIF JPEG extension: SOF0 size, APP1 segment.
+    bool hasSof = false;
+    uint16_t sofWidth = 0;
+    uint16_t sofHeight = 0;
+    const uint8_t* app1 = nullptr;
+    uint32_t app1Length = 0;
+
+    const uint8_t* Payload() const { return data + headerSize; }
+    // Without the padding.
+    uint32_t PayloadLength() const { return length - headerSize - padding; }
+  };
+  // Payload handlers; the video ones give the frame's time stamp in ms.
+  void HandleAudioPayload(const RtpPacket& packet);
+  int32_t HandleJpegPayload(const RtpPacket& packet);
+  int32_t HandleMpegVideoPayload(const RtpPacket& packet);
+  int32_t HandleMetadataPayload(const RtpPacket& packet);
+  int32_t HandleH264Payload(const RtpPacket& packet);
+  int32_t HandleH265Payload(const RtpPacket& packet);
+  // Stores a readable H.265 PPS unit with its tile count; false (tile count
+  // 1) for an unreadable one.
+  bool StoreHevcPps(const uint8_t* unit, size_t length);
+  // Sends TEARDOWN on the RTSP connection when there is one.
+  virtual void Teardown();
+
   // True when the RTCP packet held a sender report.
   virtual bool ProcessRtcpPacket(Buffer& buffer, uint32_t offset, uint32_t length);
   // The receiver report to answer a sender report with; empty for none.
@@ -297,6 +337,9 @@ class RtspClient : public Thread {
   int32_t allowedDoublePacketDifference = 100;
   int32_t allowedDifferenceBeforeDisconnect = 100;
   int32_t lostPacketsTotal = 0;
+  // RTP packets dropped because their header sizes exceed them.
+  int32_t malformedPacketsTotal = 0;
+  int64_t lastMalformedLogTime = 0;
   bool enableAac = false;
 
   // The last answer of each command.
@@ -347,6 +390,20 @@ class RtspClient : public Thread {
   // The statistics report of a closed window as log lines.
   void WriteStatisticsReport(const RtspStepStatistics::Counts& counts, bool details);
   void WriteStepMessage(RtspStep step);
+  // The sequence test of an accepted packet's payload type; false drops it.
+  bool CheckSequence(uint32_t payload_type, uint16_t sequence, uint32_t timestamp, bool& lost);
+  // Reads the header extension into `packet`.
+  void ReadHeaderExtension(RtpPacket& packet);
+  void DropMalformedPacket(const char* reason);
+  // True once per interval (0: always) since `last`, which is then taken anew.
+  bool LogIntervalPassed(int64_t& last, int32_t interval_ms);
+  // Appends to audioFrame under the audio step.
+  void AppendAudio(RtspStep step, const void* data, size_t length);
+  void HandleAacPayload(const RtpPacket& packet);
+  // One H.264 NAL unit of a single-unit packet or an aggregation.
+  void HandleH264Unit(const uint8_t* unit, uint32_t length, int32_t timestamp);
+  void HandleH264Fragment(const RtpPacket& packet, int32_t timestamp);
+  void HandleH265Fragment(const RtpPacket& packet);
 
   // Send, receive into `slot`, one repetition after a 401 with a realm, evaluate.
   RtspStep RunCommand(std::string (RtspClient::*build)(), Buffer::PtrType& slot, RtspStep error,

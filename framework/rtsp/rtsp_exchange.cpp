@@ -415,8 +415,8 @@ Buffer::PtrType& RtspClient::DemuxInterleavedFrames(Buffer::PtrType& reply) {
   return reply;
 }
 
-bool RtspClient::ProcessRtpPacket(Buffer& /*buffer*/, uint32_t /*offset*/, uint32_t /*length*/) {
-  return streaming;
+void RtspClient::Teardown() {
+  if (rtspConnection != nullptr) SendRtspText(BuildTeardownRequest());
 }
 
 bool RtspClient::ProcessRtcpPacket(Buffer& /*buffer*/, uint32_t /*offset*/, uint32_t /*length*/) {

@@ -14,12 +14,12 @@ bool IsVideoFrameStep(int32_t step) {
          step == 51 || step == 52;
 }
 
-bool IsAudioFrameStep(int32_t step) {
+}  // namespace
+
+bool RtspClient::IsAudioFrameStep(int32_t step) {
   return step == 17 || step == 18 || (step >= 26 && step <= 33) || (step >= 37 && step <= 39) || step == 48 ||
          (step >= 56 && step <= 67);
 }
-
-}  // namespace
 
 Buffer::PtrType* RtspClient::FrameBufferOfStep() {
   const auto step = static_cast<int32_t>(frameStep);

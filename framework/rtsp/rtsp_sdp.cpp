@@ -181,17 +181,24 @@ void RtspClient::ParseHevcParameters(const Buffer& answer) {
     if (FindKeyValue(item, "sprop-pps=", value) >= 0) {
       std::vector<uint8_t> unit;
       Base64Decode(value, unit);
-      H26x::hevc_picture_parameter_set pps;
-      if (pps.Read(unit.data(), unit.size())) {
-        media.ppsById[static_cast<int32_t>(pps.pps_pic_parameter_set_id)] = unit;
-        media.tileCount = TileCount(pps);
+      if (StoreHevcPps(unit.data(), unit.size())) {
         rtspLog.WriteLine("H265 found Tiles: " + std::to_string(media.tileCount), false);
       } else {
         rtspLog.WriteLine("H265 not able to detect Tiles. Use 1", false);
-        media.tileCount = 1;
       }
     }
   }
+}
+
+bool RtspClient::StoreHevcPps(const uint8_t* unit, size_t length) {
+  H26x::hevc_picture_parameter_set pps;
+  if (!pps.Read(unit, length)) {
+    media.tileCount = 1;
+    return false;
+  }
+  media.ppsById[static_cast<int32_t>(pps.pps_pic_parameter_set_id)].assign(unit, unit + length);
+  media.tileCount = TileCount(pps);
+  return true;
 }
 
 RtspStep RtspClient::ParseSdp(Buffer::PtrType& answer) {

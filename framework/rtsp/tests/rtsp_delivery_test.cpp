@@ -64,14 +64,7 @@ class RtspDeliveryTest : public ::testing::Test {
 
   // Switches the RTSP log on (with or without detail lines) and opens its file.
   void OpenLog(bool details) {
-    compat::RegistryKey debug;
-    compat::RegistryKey::Create(compat::RegistryHive::kLocalMachine, RtspClient::kLogKey, &debug);
-    debug.WriteDword("Log.EnableLog", 1);
-    debug.WriteDword("Log.EnableDetails", details ? 1 : 0);
-    debug.WriteString("Log.PathToLog", folder_.path());
-    client_->hostText = "cam";
-    client_->OpenRtspLog(false);
-    path_ = client_->rtspLog.FileName();
+    path_ = OpenCamLog(*client_, folder_.path(), details);
     ASSERT_FALSE(path_.empty());
   }
 

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "compat/registry.h"
+#include "framework/rtsp/rtsp_client.h"
+
 namespace Zantor {
 
 // The RTSP log's lines after its three first ones, without their date texts
@@ -18,6 +21,19 @@ inline std::vector<std::string> RtspLogLinesAfterHead(const std::string& path) {
   }
   if (lines.size() < 3) return {};
   return std::vector<std::string>(lines.begin() + 3, lines.end());
+}
+
+// Switches the RTSP log on (with or without detail lines) in `folder` and
+// opens the client's log file as host "cam"; the file's name.
+inline std::string OpenCamLog(RtspClient& client, const std::string& folder, bool details) {
+  compat::RegistryKey debug;
+  compat::RegistryKey::Create(compat::RegistryHive::kLocalMachine, RtspClient::kLogKey, &debug);
+  debug.WriteDword("Log.EnableLog", 1);
+  debug.WriteDword("Log.EnableDetails", details ? 1 : 0);
+  debug.WriteString("Log.PathToLog", folder);
+  client.hostText = "cam";
+  client.OpenRtspLog(false);
+  return client.rtspLog.FileName();
 }
 
 }  // namespace Zantor
