@@ -11,12 +11,6 @@ namespace {
 
 constexpr int32_t kClauseWhere = 4;
 
-bool IsInteger(int32_t type) {
-  return type >= kTypeUInt8 && type <= kTypeInt64;
-}
-bool IsNumeric(int32_t type) {
-  return type >= kTypeUInt8 && type <= kTypeDouble;
-}
 
 class CTypeCheck {
  public:

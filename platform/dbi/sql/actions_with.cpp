@@ -16,12 +16,6 @@ namespace {
 constexpr int32_t kClauseWith = 37;
 constexpr int32_t kNeverTested = 0x7FFFFFFF;
 
-bool IsInteger(int32_t type) {
-  return type >= kTypeUInt8 && type <= kTypeInt64;
-}
-bool IsNumeric(int32_t type) {
-  return type >= kTypeUInt8 && type <= kTypeDouble;
-}
 
 bool InRange(int32_t type, const TSqlValueCell& cell) {
   const int64_t v = cell.number;

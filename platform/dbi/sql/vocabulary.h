@@ -133,6 +133,14 @@ enum TStackOpCode : int32_t {
   kOpValue = 107,
 };
 
+// Types 2 to 7 are the integer types, 2 to 9 the numeric ones.
+inline bool IsInteger(int32_t type) {
+  return type >= kTypeUInt8 && type <= kTypeInt64;
+}
+inline bool IsNumeric(int32_t type) {
+  return type >= kTypeUInt8 && type <= kTypeDouble;
+}
+
 // Keyword text of ids 1 and 3 to 46, else null.
 const char* TokenName(int32_t token);
 // Keyword, operator or class text; "NULL" for 0; "<UNKNOWNTOKEN>" otherwise.
