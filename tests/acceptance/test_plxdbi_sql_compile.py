@@ -3,7 +3,8 @@
 
 The probe compiles the text against the TSV tables of FOLDER and prints
 TAB-separated lines: "outcome CLASS POSITION EXPECTED-TOKEN ERROR-TEXT", one
-"instr NUMBER OPCODE TYPE OPERAND TARGET GMT TYPENAME" per instruction, one
+"instr NUMBER OPCODE TYPE OPERAND TARGET GMT TYPENAME" per instruction (the
+operand of exist and value is the XML path), one
 "column TABLE.FIELD TYPE" per result column, "cursor TABLE" per cursor in
 search order followed by its "condition KIND TABLE.FIELD VALUES..." lines,
 and for a compiled statement one "row VALUE..." line per row of the search.
@@ -92,7 +93,10 @@ CASES = [
                                                                       "BETWEEN"]),
     ("SELECT ID FROM T WHERE X NOT BETWEEN [1, 20]", "NoErr", 43, "WITH", ["PUSH 1", "PUSHC 1", "PUSHC 20",
                                                                           "PUSHC 1", "BETWEEN"]),
-    ("SELECT ID FROM T WHERE T.DATA.value(\"/a\", \"nvarchar(MAX)\") = \"x\"", "NoErr", 61, "WITH", None),
+    ("SELECT ID FROM T WHERE T.DATA.value(\"/a\", \"nvarchar(MAX)\") = \"x\"", "NoErr", 61, "WITH",
+     ["PUSH 9", "value \"/a\"", "PUSHC \"x\"", "EQUAL"]),
+    ("SELECT ID FROM T WHERE DATA.exist(\"/b\") = 1", "NoErr", 42, "WITH",
+     ["PUSH 9", "exist \"/b\"", "PUSHC 1", "EQUAL"]),
     ("SELECT ID FROM T WHERE T.DATA.value(\"/a\", \"decimal(10,2)\") = \"x\"", "InvalRsltType", 57, "STR", None),
     ("SELECT ID FROM T WHERE T.DATA.value(\"/a\", \"NVARCHAR ( 50 )\") = \"x\"", "NoErr", 63, "WITH", None),
     ("SELECT ID FROM T WHERE T.DATA.value(\"/a\", \"nvarchar(4001)\") = \"x\"", "InvalRsltType", 58, "STR", None),

@@ -90,6 +90,9 @@ std::string ConditionText(const sql::CFieldCondition& condition) {
 
 std::string OperandText(const sql::CStackInstruction& instruction) {
   if (instruction.OpCode == sql::kOpPush) return std::to_string(instruction.Operand);
+  if (instruction.OpCode == sql::kOpExist || instruction.OpCode == sql::kOpValue) {
+    return '"' + Zantor::WideToUtf8(instruction.Text) + '"';
+  }
   if (instruction.OpCode != sql::kOpPushC) return "";
   if (instruction.ValueType == sql::kTypeString) return '"' + Zantor::WideToUtf8(instruction.Text) + '"';
   if (instruction.ValueType == sql::kTypeDouble) {
@@ -129,7 +132,8 @@ std::string ValueText(const sql::CResultColumn& column) {
 
 // Compiles a statement against the folder's tables. Lines (TAB-separated):
 //   outcome CLASS POSITION EXPECTED-TOKEN ERROR-TEXT
-//   instr NUMBER OPCODE TYPE OPERAND TARGET GMT TYPENAME   (TYPE "-" for none)
+//   instr NUMBER OPCODE TYPE OPERAND TARGET GMT TYPENAME   (TYPE "-" for none; the
+//     operand of exist and value is the XML path)
 //   column TABLE.FIELD TYPE
 //   cursor TABLE, then "condition KIND TABLE.FIELD VALUES..." per condition
 //   row VALUE...    (the rows of the search, when the statement compiled)
