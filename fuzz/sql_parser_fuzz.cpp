@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const sql::CSQLLanguage language;
   sql::CSQLTableSet tables;
   AddTable(tables, "T", "ID:INT64:key\tF:INT32\tG:UINT8\tS:STRING:xml\tTIME:DATETIME\tV:VECTOR\tB:BOOL\tD:DOUBLE\n"
-                        "1\t5\t2\ta\t13354106400000/-60\t1;2\t1\t0.5\n2\t\\N\t300\t\\N\t\\N\t\\N\t0\t-1\n");
+                        "1\t5\t2\ta\t13354106400000/-60\t1;2\t1\t0.5\n2\t\\N\t30\t\\N\t\\N\t\\N\t0\t-1\n");
   AddTable(tables, "U", "UID:INT64:key\tTID:INT64\tX:INT64\tN:STRING\n7\t1\t3\tx\n8\t2\t4\ty\n");
   AddTable(tables, "W", "WID:UINT16:key\tX:INT64\n1\t1\n");
   const std::string text(reinterpret_cast<const char*>(data), size);
