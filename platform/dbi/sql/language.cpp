@@ -26,6 +26,7 @@ CSQLLanguage::CSQLLanguage() {
   for (int32_t token = kTokSelect; token <= kTokValue; ++token) {
     if (const char* name = TokenName(token)) keywords_.emplace(name, token);
   }
+  BuildSyntaxGraphs();
   BuildNumberGraph();
 }
 

@@ -48,6 +48,8 @@ class CSQLLanguage {
 
  private:
   void BuildNumberGraph();
+  // The statement and expression graphs (grammar.cpp).
+  void BuildSyntaxGraphs();
 
   CSyntaxNode nodes_[kNodeCount];
   std::map<std::string, int32_t, KeywordLess> keywords_;

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "platform/dbi/sql/parse_state.h"
 #include "platform/dbi/sql/parser_error.h"
+#include "platform/dbi/sql/scanner.h"
 #include "platform/dbi/sql/select_analysis.h"
 #include "platform/dbi/sql/stack_item.h"
 #include "platform/dbi/sql/stack_program.h"
@@ -37,6 +40,9 @@ class CSQLStatement {
   // Asked before each search and after each delivered row; a statement
   // without a session is never aborted.
   bool Aborted() const;
+  // Resets the statement and compiles `text` (compiler.cpp); true for NoErr.
+  // The class, error position and expected token stay for the error record.
+  bool Compile(const CSQLLanguage& language, const char* text);
 
   CSQLTableSet* Catalog;
   CSQLSession* Session = nullptr;
@@ -45,6 +51,11 @@ class CSQLStatement {
   CStackProgram Program;
   int32_t EvalError = kErrNoErr;
   bool RowFound = false;
+  CParseState Parse;
+  std::unique_ptr<CSQLScanner> Scanner;
+  int32_t ErrorClass = kErrNoErr;
+  uint32_t ErrorPosition = 0;
+  int32_t ExpectedToken = 0;
 };
 
 }  // namespace Zantor::Sql

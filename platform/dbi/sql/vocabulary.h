@@ -64,9 +64,13 @@ enum ParserErrors : int32_t {
   kErrInvalidField = 12,
   kErrInvalSelField = 13,
   kErrUnknownTable = 14,
+  kErrJoinErr1 = 15,
+  kErrJoinErr2 = 16,
   kErrMissPrimKey = 17,
   kErrDuplicJoin = 18,
   kErrInvalJoin = 19,
+  kErrWrongOuter = 20,
+  kErrOuterJoin = 21,
   kErrSyntax = 24,
   kErrStopExec = 31,
   kErrNoErr = 32,
@@ -128,6 +132,14 @@ enum TStackOpCode : int32_t {
   kOpExist = 106,
   kOpValue = 107,
 };
+
+// Types 2 to 7 are the integer types, 2 to 9 the numeric ones.
+inline bool IsInteger(int32_t type) {
+  return type >= kTypeUInt8 && type <= kTypeInt64;
+}
+inline bool IsNumeric(int32_t type) {
+  return type >= kTypeUInt8 && type <= kTypeDouble;
+}
 
 // Keyword text of ids 1 and 3 to 46, else null.
 const char* TokenName(int32_t token);

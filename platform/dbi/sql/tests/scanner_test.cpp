@@ -275,7 +275,7 @@ TEST(VocabularyTest, EveryKeywordScansToItsId) {
 
 TEST(LanguageTest, NumberGraphAndFreeNodes) {
   const CSQLLanguage language;
-  EXPECT_EQ(language.Node(0).number, -1);
+  EXPECT_EQ(language.Node(0).number, 0);  // the statement graph's start
   EXPECT_EQ(language.Node(281).number, -1);
   const CSyntaxNode& first = language.Node(CSQLLanguage::kNumberGraph);
   EXPECT_EQ(first.number, 0);
