@@ -9,7 +9,8 @@ namespace Zantor::Sql {
 namespace {
 
 TRuleItem Group(TRuleItem::Kind kind, std::initializer_list<TRuleItem> items) {
-  TRuleItem item{kind};
+  TRuleItem item;
+  item.kind = kind;
   item.items = items;
   return item;
 }
@@ -17,21 +18,24 @@ TRuleItem Group(TRuleItem::Kind kind, std::initializer_list<TRuleItem> items) {
 }  // namespace
 
 TRuleItem Tok(int32_t symbol, int32_t action) {
-  TRuleItem item{TRuleItem::kToken};
+  TRuleItem item;
+  item.kind = TRuleItem::kToken;
   item.symbol = symbol;
   item.action = action;
   return item;
 }
 
 TRuleItem Eps(int32_t action) {
-  TRuleItem item{TRuleItem::kEmpty};
+  TRuleItem item;
+  item.kind = TRuleItem::kEmpty;
   item.symbol = kTokEmpty;
   item.action = action;
   return item;
 }
 
 TRuleItem Call(int rule) {
-  TRuleItem item{TRuleItem::kCall};
+  TRuleItem item;
+  item.kind = TRuleItem::kCall;
   item.rule = rule;
   return item;
 }

@@ -19,7 +19,7 @@ namespace Zantor::Sql {
 
 struct TRuleItem {
   enum Kind { kToken, kEmpty, kCall, kSequence, kChoice, kOptional, kRepeat };
-  Kind kind;
+  Kind kind = kToken;
   int32_t symbol = 0;
   int32_t action = 0;
   int rule = 0;  // kCall: a rule id, or -1 - node for an absolute node
