@@ -48,6 +48,12 @@ class TPlxRegistry {
   // takes) its GUID and stays filed; its name, words and mark stay.
   void Clear(const Guid* new_root_guid = nullptr);
 
+  // The chain of headers down to the path's node, then its full record
+  // (reg_binary.cpp); a missing segment ends the chain normally.
+  void SaveToStream(TPlxRegOutStream& stream, const char* path, uint32_t flags);
+  // Reads a chain or a whole tree and merges it in from the root down.
+  void LoadFromStream(TPlxRegInStream& stream, uint32_t flags);
+
   const CList& NodeIndex() const { return node_index_; }
   const CList& LinkIndex() const { return link_index_; }
 
