@@ -22,7 +22,8 @@ fi
 out="$main_build/fuzz-targets"
 # What the targets link from the main build.
 main_targets=(compat base messages setupmodel actiondb_core actiondb_codes MrvActions halcyra_com framework condition
-              textserver_core io_core serial_client TaviSerial procapi_transport plxdbi_sql plxdbi_media)
+              textserver_core io_core serial_client TaviSerial procapi_transport plxdbi_sql plxdbi_media
+              plxdbi_registry)
 
 skip() { echo "fuzz runs skipped: $*"; exit 77; }
 command -v clang++ >/dev/null || skip "clang++ not found (install the Debian packages clang and libclang-rt-dev)"
