@@ -10,6 +10,7 @@
 
 #include "platform/dbi/registry/registry.h"
 #include "platform/dbi/registry/tests/memory_streams.h"
+#include "platform/dbi/registry/tests/random_tree.h"
 #include "platform/dbi/registry/tests/tree_test_util.h"
 
 namespace Zantor {
@@ -310,37 +311,9 @@ TEST(BinaryFormTest, NestingBeyondTheLimitIsRefusedKeepingWhatWasRead) {
 // Random trees of every type survive a save and a load with identical saves.
 TEST(BinaryFormTest, RandomTreesSurviveTheRoundTrip) {
   std::mt19937 random(106);
-  const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
-  static const char* const kNames[] = {"a", "A", "b", "Cam", "cam", "x1", "", "zz", "0000"};
   for (int round = 0; round < 30; ++round) {
     TPlxRegistry tree;
-    std::vector<TPlxRegNode*> nodes{tree.Root()};
-    for (int step = 0; step < 150; ++step) {
-      TPlxRegNode* node = nodes[pick(static_cast<uint32_t>(nodes.size()))];
-      const char* name = kNames[pick(std::size(kNames))];
-      try {
-        if (pick(4) == 0) {
-          nodes.push_back(node->CreateSubNode(name));
-          node->SetClassWord(random());
-          continue;
-        }
-        TPlxRegVariant value{};
-        value.type = static_cast<int32_t>(2 + pick(18));
-        const std::string text(pick(6) * 2, static_cast<char>('a' + pick(26)));
-        if (IsVarSizeType(value.type)) {
-          value.buffer.data = text.data();
-          const bool wide = value.type == ntWideString || value.type == ntWords;
-          value.buffer.count = static_cast<int32_t>(wide ? text.size() / 2 : text.size());
-        } else if (IsLinkType(value.type)) {
-          value.node = pick(3) == 0 ? nullptr : nodes[pick(static_cast<uint32_t>(nodes.size()))];
-        } else {
-          value.int64_value = static_cast<int64_t>(uint64_t(random()) << 32 | random());
-        }
-        node->WriteVariant(name, value);
-      } catch (const EMrvRegistry& e) {
-        ASSERT_EQ(e.ErrorCode(), 4) << e.Message();
-      }
-    }
+    BuildRandomTree(tree, random, 150, true);
     const std::string saved = Save(tree, "", kRegSaveKeepMarks);
     TPlxRegistry copy;
     Load(copy, saved, 0);

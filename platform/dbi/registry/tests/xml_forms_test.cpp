@@ -10,6 +10,7 @@
 #include "platform/dbi/registry/reg_xml.h"
 #include "platform/dbi/registry/registry.h"
 #include "platform/dbi/registry/tests/memory_streams.h"
+#include "platform/dbi/registry/tests/random_tree.h"
 #include "platform/dbi/registry/tests/tree_test_util.h"
 
 namespace Zantor {
@@ -241,48 +242,9 @@ TEST(XmlFormsTest, NestingBeyondTheTreeLimitIsRefused) {
 // Random trees of every type: MrvXML into a new registry saves to the same bytes.
 TEST(XmlFormsTest, RandomTreesSurviveTheXmlRoundTrip) {
   std::mt19937 random(1063);
-  const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
-  static const char* const kNames[] = {"a", "A", "b", "Cam", "cam", "x1", "", "zz", "0000", "q<&>'\""};
   for (int round = 0; round < 30; ++round) {
     TPlxRegistry tree;
-    std::vector<TPlxRegNode*> nodes{tree.Root()};
-    for (int step = 0; step < 150; ++step) {
-      TPlxRegNode* node = nodes[pick(static_cast<uint32_t>(nodes.size()))];
-      const char* name = kNames[pick(std::size(kNames))];
-      try {
-        if (pick(4) == 0) {
-          nodes.push_back(node->CreateSubNode(name));
-          continue;
-        }
-        TPlxRegVariant value{};
-        value.type = static_cast<int32_t>(2 + pick(18));
-        std::string text;
-        for (uint32_t k = pick(4) * 2; k > 0; --k) text += static_cast<char>(value.type == ntString ? 32 + pick(95) : pick(256));
-        if (value.type == ntWideString) text = std::string("a\0b\0\xFC\0", 6);
-        if (IsVarSizeType(value.type)) {
-          value.buffer.data = text.data();
-          const bool wide = value.type == ntWideString || value.type == ntWords;
-          value.buffer.count = static_cast<int32_t>(wide ? text.size() / 2 : text.size());
-        } else if (IsLinkType(value.type)) {
-          value.node = pick(3) == 0 ? nullptr : nodes[pick(static_cast<uint32_t>(nodes.size()))];
-        } else if (value.type == ntBool) {
-          value.bool_value = static_cast<uint8_t>(pick(2));
-        } else if (value.type == ntFloat) {
-          value.float_value = static_cast<float>(pick(1000)) / 8;
-        } else if (value.type == ntDouble) {
-          value.double_value = static_cast<double>(random()) / 64;
-        } else if (value.type == ntDateTime) {
-          value.int64_value = (int64_t(random()) << 8) | (int64_t(static_cast<uint16_t>(pick(1200) - 600)) << 48);
-        } else if (value.type == ntFileTime) {
-          value.int64_value = int64_t(random()) * 10000;
-        } else {
-          value.int64_value = static_cast<int64_t>(uint64_t(random()) << 32 | random());
-        }
-        node->WriteVariant(name, value);
-      } catch (const EMrvRegistry& e) {
-        ASSERT_EQ(e.ErrorCode(), 4) << e.Message();
-      }
-    }
+    BuildRandomTree(tree, random, 150, false);
     TPlxRegistry copy;
     copy.CreateFromMrvXML(tree.Root()->AsMrvXML());
     ASSERT_EQ(Save(copy), Save(tree)) << "round " << round << "\n" << tree.Root()->AsMrvXML();
