@@ -1,6 +1,7 @@
 // The configuration tree's MrvXML readers from any text (the first byte picks
 // the reader): a read fails with a framework error or builds nodes; the tree's
-// texts parse again as XML and its node index holds exactly its nodes.
+// texts parse again as XML and its node index holds no more than its nodes
+// (a NodeID given twice files only the first node).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const Zantor::ZantorException&) {
   }
-  if (CountNodes(tree.Root()) != tree.NodeIndex().Count()) abort();
+  if (CountNodes(tree.Root()) < tree.NodeIndex().Count()) abort();
   ParseOrAbort(tree.Root()->AsMrvXML());
   ParseOrAbort(tree.Root()->AsCompactXML(true));
   ParseOrAbort(tree.Root()->ValuesAsMrvXML("a;/a;X"));
