@@ -51,6 +51,12 @@ std::vector<T> HexItems(const std::string& text) {
   return items;
 }
 
+// The writer's texts of NaN and the infinities, which the stream parser refuses.
+float ParseFloat(const std::string& text) {
+  if (text == "nan" || text == "-nan" || text == "inf" || text == "-inf") return std::strtof(text.c_str(), nullptr);
+  return StringToFloat(text);
+}
+
 XMLNode::Ptr ParsedRoot(XMLTree& tree, const std::string& text) {
   tree.Parse(text);
   return tree.GetRootNode();
@@ -127,7 +133,7 @@ void ReadMrvXMLValue(const XMLNode* element, TPlxRegNode* node) {
       break;
     }
     case ntFloat:
-      node->WriteFloat(n, StringToFloat(text));
+      node->WriteFloat(n, ParseFloat(text));
       break;
     case ntDouble:
       node->WriteDouble(n, std::atof(text.c_str()));

@@ -1,6 +1,7 @@
 // The MrvXML and compact XML forms: value texts, layout, readers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,6 +64,22 @@ TEST(XmlFormsTest, ValueTexts) {
   std::string out;
   n->WriteValueListMrvXML(nullptr, "str", out);
   EXPECT_NE(out.find("Value=\"a&lt;&quot;b&apos;&amp;&gt;\""), std::string::npos) << out;
+}
+
+TEST(XmlFormsTest, NanAndInfinitiesReadBack) {
+  TPlxRegistry tree;
+  tree.Root()->WriteFloat("f", -1.0f / 0.0f);
+  tree.Root()->WriteFloat("fn", 0.0f / 0.0f);
+  tree.Root()->WriteDouble("d", 1.0 / 0.0);
+  tree.Root()->WriteDouble("dn", 0.0 / 0.0);
+  TPlxRegistry copy;
+  copy.CreateFromMrvXML(tree.Root()->AsMrvXML());
+  EXPECT_EQ(copy.Root()->ReadFloat("f"), -1.0f / 0.0f);
+  EXPECT_TRUE(std::isnan(copy.Root()->ReadFloat("fn")));
+  EXPECT_EQ(copy.Root()->ReadDouble("d"), 1.0 / 0.0);
+  EXPECT_TRUE(std::isnan(copy.Root()->ReadDouble("dn")));
+  EXPECT_EQ(Text(tree.Root(), "f"), "-inf");
+  EXPECT_EQ(Text(tree.Root(), "d"), "inf");
 }
 
 TEST(XmlFormsTest, DateTimeTextHasLocalTimeAndBias) {
