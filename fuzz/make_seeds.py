@@ -107,12 +107,64 @@ def main():
     pipe_seeds()
     interbus_seeds()
     procapi_seeds()
+    regtree_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
                  "settings_defaults.set", "bad_child_count.set"):
         os.makedirs(os.path.join(here, "corpus", "setfile"), exist_ok=True)
         shutil.copy(os.path.join(fixtures, name), os.path.join(here, "corpus", "setfile", name))
+
+
+def regtree_seeds():
+    """The configuration tree's binary form; the first byte is the load flags."""
+    guid = bytes(range(16))
+
+    def node(name, items, words=(0, 0), node_guid=guid):
+        return (struct.pack("<BB", 1, len(name)) + name + node_guid + struct.pack("<III", words[0], words[1], len(items))
+                + b"".join(items))
+
+    def value(kind, name, payload):
+        return struct.pack("<BB", kind, len(name)) + name + payload
+
+    def var(kind, name, data):
+        return value(kind, name, struct.pack("<I", len(data)) + data)
+
+    null_link = bytes.fromhex("43606EB504787D42B1B6BFCB869962C1")
+    every = [value(2, b"b", b"\x01"), value(3, b"i8", b"\xff"), value(4, b"i16", b"\xfe\xff"),
+             value(5, b"X", struct.pack("<i", 10)), value(6, b"i64", struct.pack("<q", -3)),
+             value(7, b"gen", struct.pack("<q", 5)), value(8, b"ft", struct.pack("<Q", 1 << 56)),
+             value(9, b"dt", struct.pack("<IHh", 1000, 0, -60)), value(10, b"f", struct.pack("<f", 0.5)),
+             value(11, b"d", struct.pack("<d", 0.1)), var(12, b"s", b"text"), var(13, b"by", b"\x0a\xff"),
+             value(14, b"l14", guid), value(15, b"l15", null_link), value(16, b"l16", guid),
+             value(17, b"l17", null_link), var(18, b"w", "w\u00fc".encode("utf-16-le")),
+             var(19, b"wo", b"\x34\x12\xab\x00")]
+    sub = node(b"A", [value(5, b"X", struct.pack("<i", 1)), node(b"B", [], (3, 4), bytes(range(1, 17)))], (1, 2),
+               bytes(range(2, 18)))
+    write("regtree", "root_int32", b"\x01" + node(b"", every[3:4]))
+    write("regtree", "every_type", b"\x00" + node(b"", every + [sub]))
+    write("regtree", "values_only", b"\x02" + node(b"", every[:3] + [sub] + every[3:5]))
+    write("regtree", "chain", b"\x03" + node(b"", [node(b"A", [node(b"B", every[10:14])])][:1]))
+    xml = ("<?xml version='1.0' encoding='utf-8' ?>\r\n"
+           "<Node Name=\"\" NodeID=\"03020100-0504-0706-0809-0a0b0c0d0e0f\">\r\n"
+           "  <Value Name=\"X\" ValueType=\"ntInt32\" Value=\"0xA\"/>\r\n"
+           "  <Value Name=\"X\" ValueType=\"ntBytes\" Value=\"0A FF\"/>\r\n"
+           "  <Value Name=\"w\" ValueType=\"ntWideString\" Value=\"\u00fc\"/>\r\n"
+           "  <Value Name=\"d\" ValueType=\"ntDateTime\" Value=\"2024/03/05 12:00:00,000 GMT+01:00\"/>\r\n"
+           "  <Value Name=\"s\" ValueType=\"ntString\" Value=\"a&lt;&quot;b&apos;&amp;&gt;\"/>\r\n"
+           "  <Node Name=\"A\" NodeID=\"13020100-0504-0706-0809-0a0b0c0d0e0f\">\r\n"
+           "    <Value Name=\"L\" ValueType=\"ntLinkPliStrictIntegrity\""
+           " Value=\"23020100-0504-0706-0809-0a0b0c0d0e0f\"/>\r\n"
+           "  </Node>\r\n"
+           "  <Node Name=\"A\" NodeID=\"23020100-0504-0706-0809-0a0b0c0d0e0f\">\r\n"
+           "    <Value Name=\"L\" ValueType=\"ntLinkPliDeleteNode\" Value=\"NULL\"/>\r\n"
+           "  </Node>\r\n"
+           "</Node>\r\n").encode("utf-8")
+    for reader in range(3):
+        write("regxml", "document_%d" % reader, bytes([reader]) + xml)
+    write("regxml", "value_list", b"\x01<ValueList Name=\"r\"><Group><Value Name=\"f\" ValueType=\"ntFloat\" Value=\"0.5\"/>"
+          b"</Group><Node><Value Name=\"g\" ValueType=\"ntGenerator\" Value=\"ff\"/></Node></ValueList>")
+    write("regtree", "huge_count", b"\x00" + node(b"", [value(12, b"X", struct.pack("<I", 0xFFFFFFF0))]))
 
 
 def framework_seeds():

@@ -8,6 +8,7 @@
 #include "framework/base/guid.h"
 #include "platform/dbi/registry/reg_base.h"
 #include "platform/dbi/registry/reg_link.h"
+#include "platform/dbi/registry/reg_stream.h"
 #include "platform/dbi/registry/reg_variant.h"
 
 // A node of a configuration tree: its registry, parent, GUID, two words, and
@@ -151,6 +152,34 @@ class TPlxRegNode : public TPlxRegBase {
   // The node the link points at in this node's registry, or null.
   TPlxRegNode* ResolveLinkByGuid(const TPlxRegLink* link) const;
 
+  // Binary form (reg_binary.cpp) ------------------------------------------
+
+  // The node record up to and including the item count.
+  void SaveNodeHeader(TPlxRegOutStream& stream, uint32_t item_count) const;
+  // The full record with the subtree; marks cleared unless kRegSaveKeepMarks.
+  void SaveNodeItems(TPlxRegOutStream& stream, uint32_t flags);
+  // Merges the rest of a node record (after the GUID) into this node.
+  void LoadNodeAttrs(TPlxRegInStream& stream, uint32_t flags);
+
+  // XML forms (reg_xml_writer.cpp, reg_xml_reader.cpp) ------------------------
+
+  // Appends the Node element with values and subtree; a level turns the
+  // layout on (two blanks per level, CR LF).
+  void WriteMrvXML(const int* level, bool with_ids, std::string& text) const;
+  // The declaration line, then the node with ids and layout.
+  std::string AsMrvXML() const;
+  // Without declaration and layout.
+  std::string AsCompactXML(bool with_ids) const;
+  // The ValueList element of the selection: items separated by ";", "/name" a
+  // sub-node (with ids, one level deeper), else a value; unknown names skipped.
+  void WriteValueListMrvXML(const int* level, const char* selection, std::string& text) const;
+  // The declaration line, then the ValueList element with layout.
+  std::string ValuesAsMrvXML(const char* selection) const;
+  // Without new ids the root element stands for this node; with them the root
+  // element and its siblings become new sub-nodes with new GUIDs, links
+  // between them re-mapped.
+  void CreateFromMrvXML(const std::string& text, bool new_ids);
+
  private:
   TPlxRegNode(TPlxRegistry* registry, TPlxRegNode* parent, const char* name, const Guid& guid);
 
@@ -177,6 +206,8 @@ class TPlxRegNode : public TPlxRegBase {
   }
   // Destroys every value and sub-node.
   void DestroyItems();
+  // One item record of a load after its type and name; false: stop this node.
+  bool LoadItem(TPlxRegInStream& stream, uint32_t flags, uint8_t type, const char* name);
 
   TPlxRegistry* registry_;
   TPlxRegNode* parent_;

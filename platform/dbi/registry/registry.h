@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/base/clist.h"
@@ -47,6 +48,16 @@ class TPlxRegistry {
   // Destroys everything below the root; the root keeps (or with a GUID given,
   // takes) its GUID and stays filed; its name, words and mark stay.
   void Clear(const Guid* new_root_guid = nullptr);
+
+  // The chain of headers down to the path's node, then its full record
+  // (reg_binary.cpp); a missing segment ends the chain normally.
+  void SaveToStream(TPlxRegOutStream& stream, const char* path, uint32_t flags);
+  // Reads a chain or a whole tree and merges it in from the root down.
+  void LoadFromStream(TPlxRegInStream& stream, uint32_t flags);
+
+  // Replaces the tree by the text's (reg_xml_reader.cpp): only a root element
+  // with NodeID, whose GUID the root takes; the new tree has no marks.
+  void CreateFromMrvXML(const std::string& text);
 
   const CList& NodeIndex() const { return node_index_; }
   const CList& LinkIndex() const { return link_index_; }

@@ -3,11 +3,14 @@
 #include <cstdint>
 
 #include "platform/dbi/registry/reg_base.h"
+#include "platform/dbi/registry/reg_stream.h"
 
 // Values of the types 12, 13, 18 and 19: a buffer of exactly the stored byte
 // count, none while the value is empty (as every new one is).
 
 namespace Zantor {
+
+class TPlxRegNode;
 
 class TPlxRegVarSizeData : public TPlxRegBase {
  public:
@@ -20,6 +23,10 @@ class TPlxRegVarSizeData : public TPlxRegBase {
   // A failed allocation raises the out-of-memory error with the size and
   // "Zantor::TPlxRegVarSizeValue<N>::Write", N the type.
   bool Write(const void* data, uint32_t size);
+  // Reads a payload (count, bytes) that replaces the stored one; marks the
+  // node (unless marked) when it differs. A count beyond what the stream can
+  // still deliver raises its end-of-data error before anything is allocated.
+  void LoadValue(TPlxRegInStream& stream, TPlxRegNode* node);
 
  protected:
   TPlxRegVarSizeData(TPlxRegNodeType type, const char* name) : TPlxRegBase(type, name) {}

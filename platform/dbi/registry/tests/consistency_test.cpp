@@ -12,6 +12,7 @@
 
 #include "platform/dbi/registry/name_pool.h"
 #include "platform/dbi/registry/reg_name.h"
+#include "platform/dbi/registry/tests/memory_streams.h"
 #include "platform/dbi/registry/tests/tree_test_util.h"
 
 namespace Zantor {
@@ -78,6 +79,34 @@ void CheckTree(TPlxRegistry& registry, std::set<std::string>& spellings, size_t&
     }
   }
   ASSERT_EQ(filed, links);
+}
+
+std::string Saved(TPlxRegistry& tree) {
+  Buffer::PtrType buffer = BufferPool::Instance()->Allocate(0);
+  MemoryOutStream out(buffer);
+  tree.SaveToStream(out, "", kRegSaveKeepMarks);
+  return BytesOf(buffer);
+}
+
+// The tree survives its binary form and its MrvXML with the same save.
+void CheckRoundTrips(TPlxRegistry& tree) {
+  const std::string saved = Saved(tree);
+  TPlxRegistry binary;
+  MemoryInStream in(BufferOf(saved));
+  binary.LoadFromStream(in, 0);
+  EXPECT_EQ(Saved(binary), saved);
+  // The XML writes a link whose target is not in the tree as "NULL".
+  for (TPlxRegNode* node : TreeNodes(binary)) {
+    for (int32_t k = 0; k < node->ValueCount(); ++k) {
+      auto* link = dynamic_cast<TPlxRegLink*>(node->Value(k));
+      if (link != nullptr && node->ResolveLinkByGuid(link) == nullptr) {
+        node->WriteLink(link->Name(), link->Type(), &NullLinkGuid);
+      }
+    }
+  }
+  TPlxRegistry xml;
+  xml.CreateFromMrvXML(tree.Root()->AsMrvXML());
+  EXPECT_EQ(Saved(xml), Saved(binary));
 }
 
 TEST(RegistryConsistencyTest, RandomOperationsKeepIndexesAndPoolExact) {
@@ -178,6 +207,11 @@ TEST(RegistryConsistencyTest, RandomOperationsKeepIndexesAndPoolExact) {
       ASSERT_EQ(pool.EntryCount(), pool_before + spellings.size()) << "after step " << step;
       ASSERT_EQ(live.nodes.size(), node_total) << "after step " << step;
       most_nodes = std::max(most_nodes, node_total);
+      if (step % 500 == 499) {
+        CheckRoundTrips(trees[0]);
+        CheckRoundTrips(trees[1]);
+        if (::testing::Test::HasFailure()) FAIL() << "round trip after step " << step;
+      }
     }
     std::printf("operations done by kind:");
     for (size_t count : done) std::printf(" %zu", count);
