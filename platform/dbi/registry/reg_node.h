@@ -86,6 +86,8 @@ class TPlxRegNode : public TPlxRegBase {
   // "/A/B/C" ("" for the root); with the trailing slash "/A/B/C/" ("/").
   void PathName(std::string& out, bool trailing_slash) const;
   std::string PathName(bool trailing_slash = false) const;
+  // The path as the callers outside the tree take it.
+  std::string GetPathName(bool trailing_slash = false) const { return PathName(trailing_slash); }
   void ClearModified();
   // True when a node below this one is marked.
   bool SubNodeModified() const;
