@@ -73,9 +73,11 @@ class XmlTextForm(ProbeCase):
         self.assertEqual(out, DECLARATION + b"<r><a>A</a><c>?</c><d>x</d><e>x\r\n</e><f>1</f><g/></r>")
 
     def test_zero_byte_values_are_written_whole(self):
-        # "&#x41;" reads as the byte 0 (the decimal reading stops at the x).
-        self.assertEqual(self.written(b"<a>&#x41;</a>"), DECLARATION + b"<a>\x00</a>")
-        self.assertEqual(self.written(b"<a>&#0;&lt;b</a>"), DECLARATION + b"<a>\x00&lt;b</a>")
+        # "&#x41;" reads as the byte 0 (the decimal reading stops at the x); the
+        # byte 0 is written as a reference, which reads back as that byte.
+        self.assertEqual(self.written(b"<a>&#x41;</a>"), DECLARATION + b"<a>&#0;</a>")
+        self.assertEqual(self.written(b"<a>&#0;&lt;b</a>"), DECLARATION + b"<a>&#0;&lt;b</a>")
+        self.assertEqual(self.written(DECLARATION + b"<a>&#0;&lt;b</a>"), DECLARATION + b"<a>&#0;&lt;b</a>")
 
     def test_hostile_input(self):
         deep = b"<a>" * 1001 + b"</a>" * 1001
