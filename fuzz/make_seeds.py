@@ -108,6 +108,7 @@ def main():
     interbus_seeds()
     procapi_seeds()
     regtree_seeds()
+    card_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -409,6 +410,47 @@ def platform_action_seeds():
         write("plxtext", name, b"\x00" + text.encode("utf-16-le"))
     write("plxtext", "narrow", b"\x08" + 'ZoomIn (Camera: { 12, 3, "Kamera Süd" }, Speed: 5)'.encode("utf-8"))
     write("plxtext", "narrow_template", b"\x0c" + texts["template"].encode("utf-8"))
+
+
+def card_seeds():
+    """Recorder card pages (byte 0: bit 0 firmware image, bit 1 a 4096-byte page, bits 2-6 the kind)."""
+    def crc16(data):
+        crc = 0
+        for byte in data:
+            crc ^= byte << 8
+            for _ in range(8):
+                crc = ((crc << 1) ^ 0x1021 if crc & 0x8000 else crc << 1) & 0xFFFF
+        return crc
+
+    def page(kind_guid, content, size=512):
+        body = bytearray(size)
+        body[0:16] = kind_guid
+        body[32:48] = bytes(range(0x20, 0x30))
+        body[48:64] = bytes(range(0x40, 0x50))
+        body[64:64 + len(content)] = content
+        body[16:18] = struct.pack("<H", crc16(body[18:]))
+        return bytes(body)
+
+    def recorder_kind(first):
+        return struct.pack("<IHH", first << 24 | 0x98CBAD, 0xEDA9, 0x4386) + bytes.fromhex("8EB80B888D9EB5DA")
+
+    write("card", "file_header", b"\x00" + page(recorder_kind(0xF8), struct.pack("<4H", 512, 16384, 1, 48)))
+    write("card", "null_card_header", b"\x80" + page(recorder_kind(0xF8), struct.pack("<4H", 512, 16384, 0, 48)))
+    write("card", "stream_tasks", bytes([6 << 2]) + page(recorder_kind(0xD8), bytes(range(200))))
+    write("card", "activity", bytes([7 << 2 | 2]) + page(recorder_kind(0xC8), bytes(1624), 4096))
+    data = bytearray(4096)
+    data[0:16] = recorder_kind(0x78)
+    data[20:29] = struct.pack("<iiB", 5, 77, 0)
+    data[4064:4096] = bytes(range(32))
+    data[18:20] = struct.pack("<H", crc16(data[20:]))
+    write("card", "data_page", b"\x02" + bytes(data))
+
+    def block(address, count, flags, payload=b""):
+        return struct.pack("<IIH", address, count, flags) + payload
+    ident = block(0xFFA13FF0, 16, 0, bytes(range(16)))
+    write("card", "firmware", b"\x01" + ident + block(0x1000, 8, 0, bytes(8)) + block(0, 0, 0x8000))
+    write("card", "firmware_zero_fill", b"\x01" + ident + block(0x2000, 0x100000, 1) + block(0, 0, 0x8000))
+    write("card", "firmware_short_id", b"\x01" + block(0xFFA13FF0, 15, 0x8000, bytes(15)))
 
 
 if __name__ == "__main__":
