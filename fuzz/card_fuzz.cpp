@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A page of the input's bytes, zero-padded to its size.
   const uint32_t page_size = (mode & 2) ? kLargePage : kSmallPage;
   std::vector<uint8_t> page(page_size);
-  std::memcpy(page.data(), image.data(), std::min<size_t>(image.size(), page_size));
+  if (!image.empty()) std::memcpy(page.data(), image.data(), std::min<size_t>(image.size(), page_size));
   const Guid card = PageCardId(page.data());
   const Guid file = PageFileId(page.data());
   const PageKind kind = static_cast<PageKind>((mode >> 2) % 9);
