@@ -141,7 +141,7 @@ class TPlxRegNode : public TPlxRegBase {
   void WriteVariant(const char* name, const TPlxRegVariant& value);
   // The value of the name and type: an existing one of another type is
   // destroyed, a new one (empty, node marked) is created; null for a sub-node.
-  TPlxRegBase* WritableValue(const char* name, TPlxRegNodeType type);
+  TPlxRegBase* WritableValue(const char* name, TPlxRegNodeType type, bool* created = nullptr);
 
   // Links ---------------------------------------------------------------
 
@@ -190,7 +190,7 @@ class TPlxRegNode : public TPlxRegBase {
 
   TPlxRegBase* FindValueItem(const char* name, int32_t* index) const;
   TPlxRegNode* FindSubNodeItem(const char* name, int32_t* index) const;
-  TPlxRegBase* WritableOrRaise(const char* name, TPlxRegNodeType type);
+  TPlxRegBase* WritableOrRaise(const char* name, TPlxRegNodeType type, bool* created = nullptr);
   void StoreSlot32(const char* name, TPlxRegNodeType type, uint32_t bits);
   void StoreSlot64(const char* name, TPlxRegNodeType type, uint64_t bits);
   void StoreVarSize(const char* name, TPlxRegNodeType type, const void* data, uint32_t size);

@@ -203,8 +203,9 @@ int64_t TPlxRegNode::ReadGenerator(const char* name, bool increment, const int64
 
 // Writes --------------------------------------------------------------------
 
-TPlxRegBase* TPlxRegNode::WritableValue(const char* name, TPlxRegNodeType type) {
+TPlxRegBase* TPlxRegNode::WritableValue(const char* name, TPlxRegNodeType type, bool* created) {
   int32_t index = 0;
+  if (created) *created = false;
   if (TPlxRegBase* value = FindValueItem(name, &index)) {
     if (value->Type() == type) return value;
     values_.Delete(index);
@@ -215,32 +216,37 @@ TPlxRegBase* TPlxRegNode::WritableValue(const char* name, TPlxRegNodeType type) 
   TPlxRegBase* value = TPlxRegNewValue(type, name);
   InsertValue(value);
   SetModified();
+  if (created) *created = true;
   return value;
 }
 
-TPlxRegBase* TPlxRegNode::WritableOrRaise(const char* name, TPlxRegNodeType type) {
-  TPlxRegBase* value = WritableValue(name, type);
+TPlxRegBase* TPlxRegNode::WritableOrRaise(const char* name, TPlxRegNodeType type, bool* created) {
+  TPlxRegBase* value = WritableValue(name, type, created);
   if (value == nullptr) throw EMrvRegistry(kTextValueNameTaken, kRegistryNameTaken);
   return value;
 }
 
 void TPlxRegNode::StoreSlot32(const char* name, TPlxRegNodeType type, uint32_t bits) {
-  auto* value = static_cast<TPlxRegValue32*>(WritableOrRaise(name, type));
+  bool created = false;
+  auto* value = static_cast<TPlxRegValue32*>(WritableOrRaise(name, type, &created));
   const bool changed = type == ntFloat ? RealsDiffer<float>(value->slot, bits) : value->slot != bits;
-  if (!changed) return;
+  // A new value takes every bit (-0.0 is not lost to the comparison).
+  if (!changed && !created) return;
   value->slot = bits;
   SetModified();
 }
 
 void TPlxRegNode::StoreSlot64(const char* name, TPlxRegNodeType type, uint64_t bits) {
-  auto* value = static_cast<TPlxRegValue64*>(WritableOrRaise(name, type));
+  bool created = false;
+  auto* value = static_cast<TPlxRegValue64*>(WritableOrRaise(name, type, &created));
   bool changed = value->slot != bits;
   if (type == ntDateTime) {
     changed = (value->slot & kMillisecondsMask) != (bits & kMillisecondsMask);
   } else if (type == ntDouble) {
     changed = RealsDiffer<double>(value->slot, bits);
   }
-  if (!changed) return;
+  // A new value takes every bit (a date's bias, -0.0).
+  if (!changed && !created) return;
   value->slot = bits;
   SetModified();
 }

@@ -183,6 +183,14 @@ TEST_F(RegistryValueTest, WritesMarkOnlyOnChange) {
   EXPECT_TRUE(MarkedBy([&] { node->WriteDateTime("T", TZantorDateTime(5001, 120)); }));
   EXPECT_EQ(node->ReadDateTime("T").Bias(), 120);
 
+  // A new value keeps every bit the comparison of an existing one ignores.
+  node->WriteDateTime("T0", TZantorDateTime(0, 120));
+  EXPECT_EQ(node->ReadDateTime("T0").Bias(), 120);
+  node->WriteDouble("D0", -0.0);
+  EXPECT_TRUE(std::signbit(node->ReadDouble("D0")));
+  node->WriteFloat("F0", -0.0f);
+  EXPECT_TRUE(std::signbit(node->ReadFloat("F0")));
+
   node->WriteInt32("I", 5);
   EXPECT_FALSE(MarkedBy([&] { node->WriteInt32("I", 5); }));
   EXPECT_TRUE(MarkedBy([&] { node->WriteInt32("I", 6); }));
