@@ -84,7 +84,17 @@ void XMLParser::ReadElementName(std::string& name) {
       pos_ = from + std::strlen(from);
       Fail("Start of attribute not found in read node name #2");
     }
-    if ((*stop == '/' && stop[1] == '>') || *stop == '>' || *stop == '<') {
+    if (*stop == '/') {
+      // Only an empty-element end: a slash in a name would make the tree a
+      // path of nodes, one of them without name, that no parser reads back.
+      const char* after = stop + 1;
+      while (*after == ' ') ++after;
+      if (*after != '>') {
+        pos_ = stop;
+        Fail("Invalid character in read node name");
+      }
+    }
+    if (*stop == '/' || *stop == '>' || *stop == '<') {
       end = stop;
       while (end > begin && end[-1] == ' ') --end;
       break;

@@ -77,6 +77,8 @@ TEST(XmlParser, FailuresGiveMessageExcerptAndPosition) {
       {"<a b=\"1></a>", "Attribute value: unexpected end\n\"1></a>", 5},
       {"<a b=\"1\" c></a>", "Unexpected end of attribute\n></a>", 10},
       {"<a b=\"1\" c d/>", "Invalid char at start of attribute value\nd/>", 11},
+      {"<r><e//>x</e></r>", "Invalid character in read node name\n//>x</e></r>", 5},
+      {"<a/b/>", "Invalid character in read node name\n/b/>", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -96,7 +98,7 @@ TEST(XmlParser, ExcerptBeforeALateFailureAndPositionsAfterTheBom) {
 
 TEST(XmlParser, ValuesNamesAndReferences) {
   XMLTree::Ptr tree = Parsed("<r><a>&#65;</a><b>&#x41;</b><c>&foo;</c><d>x  </d><e>x\r\n</e><f >1</f ><g /><h/>"
-                             "<i>&#321;&lt;&gt;&quot;&apos;</i></r> trailing text");
+                             "<i>&#321;&lt;&gt;&quot;&apos;</i><j/ ></r> trailing text");
   Ptr root = tree->GetRootNode();
   auto text = [&](const char* name) {
     Ptr node;
@@ -111,7 +113,8 @@ TEST(XmlParser, ValuesNamesAndReferences) {
   EXPECT_EQ(text("f"), "1");
   EXPECT_EQ(text("g"), "");
   EXPECT_EQ(text("i"), "A<>\"'");
-  EXPECT_EQ(root->GetChildCount(), 9u);
+  EXPECT_EQ(text("j"), "");
+  EXPECT_EQ(root->GetChildCount(), 10u);
   EXPECT_EQ(tree->GetDeclaration()->GetName(), "no version information found");
   EXPECT_EQ(tree->GetDeclaration()->GetText(), "noversion");
 }
