@@ -4,7 +4,7 @@
 
 // The grammar of the text form. The pieces, joined in this order:
 //   identifier  ([[:alpha:]][[:alnum:]]*)
-//   quoted      "((?:[^\\"]|\\.|\\)*)"      a backslash takes the next character in
+//   quoted      "((?:[^\\"]|\\.)*\\?)"     a backslash takes the next character in
 //   name        (?:identifier|quoted)
 //   integer     ([+-]?\d+)
 //   real        ([+-]?\d+\.\d+(?:[eE][+-]?\d+)?)
@@ -16,7 +16,7 @@
 //   item list   (\{\s*(item\s*,?\s*)*\s*\})  "{ }" is an empty list
 //   value       (?:integer|real|quoted|rect|channel|event|resource|item list)
 //   header      ^\s*([@!?])?\s*name\s*\(
-//   parameter   \s*(?:name\s*:)?\s*value\s*(?:(?=\))|,\s*)
+//   parameter   \s*(?:name\s*:\s*)?value\s*(?:(?=\))|,\s*)
 //   end         ^\s*\)
 // Numbers of the tuples take a sign, so that negative values written read back.
 
@@ -73,7 +73,9 @@ size_t DecodeUtf8(std::string_view source, size_t at, char32_t& out) {
 
 TPlxTextGrammar Build() {
   const std::wstring kIdentifier = LR"re(([[:alpha:]][[:alnum:]]*))re";
-  const std::wstring kQuoted = LR"re("((?:[^\\"]|\\.|\\)*)")re";
+  // Unambiguous, so that a failing match does not try every split of a run of
+  // backslashes: a lone backslash can only be the last character.
+  const std::wstring kQuoted = LR"re("((?:[^\\"]|\\.)*\\?)")re";
   const std::wstring kName = L"(?:" + kIdentifier + L"|" + kQuoted + L")";
   const std::wstring kInteger = LR"re(([+-]?\d+))re";
   const std::wstring kReal = LR"re(([+-]?\d+\.\d+(?:[eE][+-]?\d+)?))re";
@@ -90,8 +92,9 @@ TPlxTextGrammar Build() {
   const std::wstring kValue = L"(?:" + kInteger + L"|" + kReal + L"|" + kQuoted + L"|" + kRect + L"|" + kChannel +
                               L"|" + kEvent + L"|" + kResource + L"|" + kItemList + L")";
   const std::wstring kHeader = LR"re(^\s*([@!?])?\s*)re" + kName + LR"re(\s*\()re";
+  // One run of blanks before the value whether a name is there or not.
   const std::wstring kParameter =
-      LR"re(\s*(?:)re" + kName + LR"re(\s*:)?\s*)re" + kValue + LR"re(\s*(?:(?=\))|,\s*))re";
+      LR"re(\s*(?:)re" + kName + LR"re(\s*:\s*)?)re" + kValue + LR"re(\s*(?:(?=\))|,\s*))re";
   const std::wstring kEnd = LR"re(^\s*\))re";
   const std::wstring kGuidShape = LR"re(\w{8}-\w{4}-\w{4}-\w{4}-\w{12})re";
   const std::wstring kDateShape = LR"re(\d{4}/\d{2}/\d{2}\s\d{2}:\d{2}:\d{2},\d{3}\s[[:alnum:]]{3}[+ -]\d{2}:\d{2})re";

@@ -297,5 +297,41 @@ TEST_F(TextFormTest, RecordingProductActionsGoThroughItsLibrary) {
   EXPECT_EQ(consumed, 17);
 }
 
+// Texts on which a grammar with ambiguous repetitions backtracks without end
+// (found by fuzzing: 400 bytes took a second and then raised the regular
+// expression library's complexity error): each reads at once, with the result
+// the grammar gives.
+TEST_F(TextFormTest, HostileTextsReadWithoutBacktrackingWithoutEnd) {
+  std::u16string items;
+  for (int i = 0; i < 300; ++i) items += u"{1,2,3,4,5,\"a\"}   ,   ";
+  struct Case {
+    const char* name;
+    std::u16string text;
+    bool read;
+  };
+  const Case cases[] = {
+      {"backslashes in an open quote", u"X (A: \"" + std::u16string(5000, u'\\') + u" , B: 1", false},
+      {"backslashes in a closed quote", u"X (A: \"" + std::u16string(5001, u'\\') + u"\")", true},
+      {"blanks before a name", u"X (" + std::u16string(20000, u' ') + u"A", false},
+      {"blanks before a value", u"X (A:" + std::u16string(20000, u' ') + u"1)", true},
+      {"an open item list", u"X (L: {" + items + u" x", false},
+      {"the fuzzed text", u"ZoomIn (Camera: { \uFFFDZoo\uFFFDZoomIn (Cam , Spee444" + std::u16string(14, u'\\') +
+                              u"444444444444, Spee444" + std::u16string(14, u'\\') + u"44444445)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t consumed = 0;
+    bool read = false;
+    EXPECT_NO_THROW(read = static_cast<bool>(Read(c.text, consumed)));
+    EXPECT_EQ(read, c.read);
+  }
+  // A lone backslash before the closing quote is still the value's last character.
+  TOwned read = Read(u"X (A: \"a\\\")");
+  ASSERT_TRUE(read);
+  std::u16string text;
+  ASSERT_TRUE(Single(read, u"A")->Value().AsText(text));
+  EXPECT_EQ(text, u"a\\");
+}
+
 }  // namespace
 }  // namespace PlxPLC
