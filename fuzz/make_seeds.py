@@ -112,6 +112,7 @@ def main():
     regtree_seeds()
     card_seeds()
     password_seeds(build)
+    utility_text_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -473,6 +474,21 @@ def password_seeds(build):
         write("passwords", "plain_keyed", b"\x00\x04\x00\x11\x22\x33" + run("encode", "2", "abc", "00112233").encode())
         write("passwords", "machine", b"\x00\x00" + run("encode", "0", "x").encode())
         write("passwords", "user", b"\x00\x00" + run("encode", "1", "x").encode())
+
+
+def utility_text_seeds():
+    """Date/time and bias texts (byte 0: bit 0 the older form, bit 1 a consumed count, bit 2 UTF-16 units) and
+    Base64 texts."""
+    write("datetext", "slash_milliseconds", b"\x00" + b"2020/02/29 23:59:59,999")
+    write("datetext", "dash_t_with_bias", b"\x02" + b"2020-01-02T10:30:05.5 GMT+01:00")
+    write("datetext", "older_form", b"\x01" + b"  2024/03/05 12:00  ")
+    write("datetext", "bias", b"\x00" + b"utc -01:00")
+    write("datetext", "hex_file_time", b"\x02" + b"$01D9A1B2C3D4E5F6 rest")
+    write("datetext", "utf16", b"\x04" + "2021-02-28 \u00e4".encode("utf-16-le"))
+    write("base64", "padded", b"QUJDRA==")
+    write("base64", "lines", b"QUJD\r\nREVG\r\n")
+    write("base64", "outside_the_alphabet", b"Q!JD")
+    write("base64", "after_the_pad", b"QU==QUJD")
 
 
 if __name__ == "__main__":
