@@ -24,6 +24,8 @@ import subprocess
 import sys
 import unittest
 
+from test_plxdbi_frame import ErrorInfo
+
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 LIBRARY = os.path.join(BIN, "libPlxDBI.so")
 EPOCH_1601 = datetime.datetime(1601, 1, 1)
@@ -46,12 +48,6 @@ class TimeZone(ctypes.Structure):
     _fields_ = [("bias", ctypes.c_int32), ("standard_name", ctypes.c_uint16 * 32), ("standard_date", SystemTime),
                 ("standard_bias", ctypes.c_int32), ("daylight_name", ctypes.c_uint16 * 32),
                 ("daylight_date", SystemTime), ("daylight_bias", ctypes.c_int32)]
-
-
-class ErrorInfo(ctypes.Structure):
-    _fields_ = [("error_class", ctypes.c_int32), ("error_code", ctypes.c_int32),
-                ("class_name", ctypes.c_char_p), ("message", ctypes.c_char_p),
-                ("wide_message", ctypes.c_void_p), ("description", ctypes.c_char_p)]
 
 
 def load():

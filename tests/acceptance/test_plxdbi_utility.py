@@ -38,6 +38,8 @@ import subprocess
 import tempfile
 import unittest
 
+from test_plxdbi_frame import ErrorInfo
+
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 LIBRARY = os.path.join(BIN, "libPlxDBI.so")
 ZANTOR_PROBE = os.path.join(BIN, "zantor-probe")
@@ -53,12 +55,6 @@ USER = ctypes.c_void_p(1)
 
 StringCallback = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int32)
 BlobCallback = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p)
-
-
-class ErrorInfo(ctypes.Structure):
-    _fields_ = [("error_class", ctypes.c_int32), ("error_code", ctypes.c_int32),
-                ("class_name", ctypes.c_char_p), ("message", ctypes.c_char_p),
-                ("wide_message", ctypes.c_void_p), ("description", ctypes.c_char_p)]
 
 
 def wide(text):
@@ -277,6 +273,17 @@ class UtilityExports(unittest.TestCase):
         for name, arguments, expected in cases:
             with self.subTest(name):
                 self.assertEqual(self.encode(**arguments), expected)
+        for name in ("PlxDBI_EncodeStringA", "PlxDBI_InternalEncodeStringW"):
+            with self.subTest(name, key_length=-1):
+                results = Results()
+                if name == "PlxDBI_EncodeStringA":
+                    ok = self.lib.PlxDBI_EncodeStringA(results.narrow, USER, narrow("abc"), -1, narrow(KEY16), -1, 2)
+                else:
+                    ok = self.lib.PlxDBI_InternalEncodeStringW(results.narrow, USER, wide("abc"), -1, narrow(KEY16), -1)
+                self.assertFalse(ok)
+                text = "Parameter KeyLength invalid in function " + name
+                self.assertEqual(last_error(self.lib), (1, 0, "Zantor::ZantorException", text, text, ""))
+                self.assertEqual(results.calls, [])
         # Only the first 56 key bytes key the cipher.
         self.assertEqual(self.encode("abc", key=key60), self.encode("abc", key=key60[:56]))
         self.assertNotEqual(self.encode("abc", key=key60[:55]), self.encode("abc", key=key60[:56]))

@@ -127,13 +127,18 @@ TEST(TimeZoneBias, DaylightRulesForLocalAndUtcMoments) {
   EXPECT_EQ(GetTimeZoneBias(0, &zone, Ms(2024, 3, 31, 2)), -120);
 }
 
-TEST(TimeZoneBias, DaylightAcrossTheTurnOfTheYear) {
-  // Southern zone: UTC+10, daylight from the first Sunday of October to the first Sunday of April.
+// UTC+10, daylight from the first Sunday of October to the first Sunday of April.
+TimeZoneInfo Southern() {
   TimeZoneInfo zone;
   zone.bias = -600;
   zone.standard_date = Rule(4, 1, 0, 3);
   zone.daylight_date = Rule(10, 1, 0, 2);
   zone.daylight_bias = -60;
+  return zone;
+}
+
+TEST(TimeZoneBias, DaylightAcrossTheTurnOfTheYear) {
+  const TimeZoneInfo zone = Southern();
   EXPECT_EQ(GetTimeZoneBias(0, &zone, Ms(2024, 1, 15)), -660);
   EXPECT_EQ(GetTimeZoneBias(0, &zone, Ms(2024, 7, 15)), -600);
   EXPECT_EQ(GetTimeZoneBias(0, &zone, Ms(2024, 12, 15)), -660);
@@ -184,11 +189,7 @@ TEST(TimeZoneBias, MomentsBeyondTheLastYear) {
 
 // Threads asking for different zones and years share one cache of transitions.
 TEST(TimeZoneBias, TheTransitionCacheServesThreadsWithOtherZones) {
-  TimeZoneInfo southern;
-  southern.bias = -600;
-  southern.standard_date = Rule(4, 1, 0, 3);
-  southern.daylight_date = Rule(10, 1, 0, 2);
-  southern.daylight_bias = -60;
+  const TimeZoneInfo southern = Southern();
   const TimeZoneInfo central = CentralEurope();
   struct Ask {
     const TimeZoneInfo* zone;
