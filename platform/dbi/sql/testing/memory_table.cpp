@@ -16,6 +16,19 @@ void CMemoryTable::AddRow(std::vector<CMemoryCell> row) {
     }
   }
   rows_.push_back(std::move(row));
+  deleted_.push_back(false);
+}
+
+bool CMemoryTable::DeleteRow(size_t index) {
+  if (index >= rows_.size() || deleted_[index]) return false;
+  deleted_[index] = true;
+  for (size_t i = 0; i < rows_[index].size(); ++i) {
+    if (Fields[i]->NonKey != 0 || !rows_[index][i].present) continue;
+    const auto key = keys_.find(rows_[index][i].integer);
+    if (key != keys_.end() && key->second == index) keys_.erase(key);
+    break;
+  }
+  return true;
 }
 
 void CMemoryTable::LoadRow(size_t index, CTableRecordBuffer& buffer) const {
@@ -64,6 +77,7 @@ void CMemoryTable::LoadRow(size_t index, CTableRecordBuffer& buffer) const {
 
 bool CMemoryTable::TryRecord(size_t index, CTableRecordBuffer& candidate, CSQLStatement& statement,
                              CTableCursor& cursor) const {
+  if (deleted_[index]) return false;
   LoadRow(index, candidate);
   if (!statement.TestRecord(cursor, candidate)) return false;
   LoadRow(index, cursor.RecordBuffer);

@@ -37,6 +37,9 @@ class CMemoryTable : public CTableDef {
 
   // One cell per field; the first row with a key value is the one located by it.
   void AddRow(std::vector<CMemoryCell> row);
+  // The row stays counted but is never read again; its record id is not reused.
+  // False for an unknown or already deleted row.
+  bool DeleteRow(size_t index);
   size_t RowCount() const { return rows_.size(); }
   void LoadRow(size_t index, CTableRecordBuffer& buffer) const;
 
@@ -53,6 +56,7 @@ class CMemoryTable : public CTableDef {
   bool TryRecord(size_t index, CTableRecordBuffer& candidate, CSQLStatement& statement, CTableCursor& cursor) const;
 
   std::vector<std::vector<CMemoryCell>> rows_;
+  std::vector<bool> deleted_;
   std::map<int64_t, size_t> keys_;
 };
 
