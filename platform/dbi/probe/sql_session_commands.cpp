@@ -211,22 +211,16 @@ void SqlRun(const Args& args) {
   }
 }
 
-// Every row of the statement as TSV, fetched one at a time forward from the
-// first row, or with "backward" from the last. A failing compile or fetch
-// prints its error record on stderr (exit code 1).
-void SqlRows(const Args& args) {
-  NeedArgs(args, 2);
-  const bool backward = args.size() > 2 && args[2] == "backward";
-  if (args.size() > 2 && !backward) throw UsageError("the third argument can only be \"backward\"");
-  sql::CSQLCatalog catalog(u"plxdbi-probe");
-  LoadFolder(catalog, args[0]);
+// The rows of a statement as TSV lines, fetched one at a time forward from the
+// first row or backward from the last; false with the error record's text.
+bool StatementRows(sql::CSQLCatalog& catalog, const std::string& text, bool backward, std::vector<std::string>* rows,
+                   std::string* error_text) {
   Zantor::ReferencePointer<sql::CSQLSession> session;
   sql::TSqlError error;
-  if (!catalog.OpenSession(args[1].c_str(), session, error)) {
-    std::cerr << error.text << "\n";
-    throw ExitCode(1);
+  if (!catalog.OpenSession(text.c_str(), session, error)) {
+    *error_text = error.text;
+    return false;
   }
-  std::string out;
   int32_t mode = backward ? sql::CSQLSession::kFetchLast : sql::CSQLSession::kFetchFirst;
   for (;;) {
     int32_t count = backward ? -1 : 1;
@@ -234,25 +228,58 @@ void SqlRows(const Args& args) {
     sql::CResultColumns columns = nullptr;
     sql::TSQLBookmark bookmark;
     if (!session->Fetch(mode, count, position, columns, nullptr, error, bookmark)) {
-      std::cout << out;
-      std::cerr << error.text << "\n";
-      throw ExitCode(1);
+      *error_text = error.text;
+      return false;
     }
-    if (columns == nullptr) break;
-    out += RowText(columns);
-    out += '\n';
-    if (out.size() > (1 << 20)) {
-      std::cout << out;
-      out.clear();
-    }
+    if (columns == nullptr) return true;
+    rows->push_back(RowText(columns));
     mode = sql::CSQLSession::kFetchCurrent;
   }
-  std::cout << out;
+}
+
+// Every row of the statement as TSV, forward, or with "backward" from the
+// last row; a failing compile or fetch prints its error text on stderr (exit
+// code 1). With the text "-" the statements come from standard input, one a
+// line as "forward TEXT" or "backward TEXT" (TAB-separated), over tables
+// loaded once; each answer is "rows N" and its N rows, or "error TEXT".
+void SqlRows(const Args& args) {
+  NeedArgs(args, 2);
+  const bool backward = args.size() > 2 && args[2] == "backward";
+  if (args.size() > 3 || (args.size() > 2 && !backward)) throw UsageError("the third argument can only be \"backward\"");
+  sql::CSQLCatalog catalog(u"plxdbi-probe");
+  LoadFolder(catalog, args[0]);
+  std::vector<std::string> rows;
+  std::string error;
+  if (args[1] != "-") {
+    const bool done = StatementRows(catalog, args[1], backward, &rows, &error);
+    for (const std::string& row : rows) std::cout << row << '\n';
+    if (!done) {
+      std::cerr << error << "\n";
+      throw ExitCode(1);
+    }
+    return;
+  }
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    const size_t tab = line.find('\t');
+    const std::string direction = line.substr(0, tab);
+    if (tab == std::string::npos || (direction != "forward" && direction != "backward")) {
+      throw UsageError("a statement line is \"forward TEXT\" or \"backward TEXT\"");
+    }
+    rows.clear();
+    if (StatementRows(catalog, line.substr(tab + 1), direction == "backward", &rows, &error)) {
+      std::cout << "rows\t" << rows.size() << '\n';
+      for (const std::string& row : rows) std::cout << row << '\n';
+    } else {
+      std::cout << "error\t" << error << '\n';
+    }
+    std::cout.flush();
+  }
 }
 
 const Command kCommands[] = {
     {"sql-run", "<folder> <text> <step>...", SqlRun},
-    {"sql-rows", "<folder> <text> [backward]", SqlRows},
+    {"sql-rows", "<folder> <text>|- [backward]", SqlRows},
 };
 const ProbeCommands kRegistered(kCommands);
 
