@@ -185,67 +185,60 @@ void Compile_Sqlite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void Scan_Engine(benchmark::State& state) {
-  const std::string text =
-      "SELECT EventID FROM Events WHERE Level > " + std::to_string(kLevelAbove) + " AND Text LIKE \"A*\"";
+// Every row of the statement per iteration; items are `scanned` rows, or the
+// rows found when 0. `expected` (when not 0) is the row count it must find.
+void EngineRows(benchmark::State& state, const std::string& text, int64_t scanned, int64_t expected = 0) {
   Zantor::ReferencePointer<sql::CSQLSession> session = Data().Open(text.c_str());
   int64_t found = 0;
   for (auto _ : state) found = FetchAll(*session);
+  if (expected != 0 && found != expected) state.SkipWithError("wrong row count");
   state.counters["found"] = static_cast<double>(found);
-  state.SetItemsProcessed(state.iterations() * kEvents);
+  state.SetItemsProcessed(state.iterations() * (scanned != 0 ? scanned : found));
+}
+
+void SqliteRows(benchmark::State& state, const std::string& text, int64_t scanned, int64_t expected = 0) {
+  sqlite3_stmt* statement = PrepareSql(Data().Db(), text.c_str());
+  int64_t found = 0;
+  for (auto _ : state) found = StepAll(statement);
+  sqlite3_finalize(statement);
+  if (expected != 0 && found != expected) state.SkipWithError("wrong row count");
+  state.counters["found"] = static_cast<double>(found);
+  state.SetItemsProcessed(state.iterations() * (scanned != 0 ? scanned : found));
+}
+
+const std::string kRangeFirst = std::to_string(kRangeStart);
+const std::string kRangeLast = std::to_string(kRangeStart + kRangeRows - 1);
+constexpr const char* kJoin =
+    "SELECT Events.EventID, MediaChannels.Name FROM Events JOIN MediaChannels "
+    "ON MediaChannels.ChannelID = Events.ChannelID";
+
+void Scan_Engine(benchmark::State& state) {
+  EngineRows(state, "SELECT EventID FROM Events WHERE Level > " + std::to_string(kLevelAbove) + " AND Text LIKE \"A*\"",
+             kEvents);
 }
 
 void Scan_Sqlite(benchmark::State& state) {
-  const std::string text =
-      "SELECT EventID FROM Events WHERE Level > " + std::to_string(kLevelAbove) + " AND Text LIKE 'A%'";
-  sqlite3_stmt* statement = PrepareSql(Data().Db(), text.c_str());
-  int64_t found = 0;
-  for (auto _ : state) found = StepAll(statement);
-  sqlite3_finalize(statement);
-  state.counters["found"] = static_cast<double>(found);
-  state.SetItemsProcessed(state.iterations() * kEvents);
+  SqliteRows(state, "SELECT EventID FROM Events WHERE Level > " + std::to_string(kLevelAbove) + " AND Text LIKE 'A%'",
+             kEvents);
 }
 
 void KeyRange_Engine(benchmark::State& state) {
-  const std::string text = "SELECT EventID, Level FROM Events WITH Events.EventID BETWEEN [" +
-                           std::to_string(kRangeStart) + ", " + std::to_string(kRangeStart + kRangeRows - 1) + "]";
-  Zantor::ReferencePointer<sql::CSQLSession> session = Data().Open(text.c_str());
-  int64_t found = 0;
-  for (auto _ : state) found = FetchAll(*session);
-  if (found != kRangeRows) state.SkipWithError("wrong row count");
-  state.SetItemsProcessed(state.iterations() * found);
+  EngineRows(state,
+             "SELECT EventID, Level FROM Events WITH Events.EventID BETWEEN [" + kRangeFirst + ", " + kRangeLast + "]",
+             0, kRangeRows);
 }
 
 void KeyRange_Sqlite(benchmark::State& state) {
-  const std::string text = "SELECT EventID, Level FROM Events WHERE EventID BETWEEN " + std::to_string(kRangeStart) +
-                           " AND " + std::to_string(kRangeStart + kRangeRows - 1);
-  sqlite3_stmt* statement = PrepareSql(Data().Db(), text.c_str());
-  int64_t found = 0;
-  for (auto _ : state) found = StepAll(statement);
-  sqlite3_finalize(statement);
-  if (found != kRangeRows) state.SkipWithError("wrong row count");
-  state.SetItemsProcessed(state.iterations() * found);
+  SqliteRows(state, "SELECT EventID, Level FROM Events WHERE EventID BETWEEN " + kRangeFirst + " AND " + kRangeLast, 0,
+             kRangeRows);
 }
 
 void Join_Engine(benchmark::State& state) {
-  Zantor::ReferencePointer<sql::CSQLSession> session =
-      Data().Open("SELECT Events.EventID, MediaChannels.Name FROM Events JOIN MediaChannels "
-                  "ON MediaChannels.ChannelID = Events.ChannelID");
-  int64_t found = 0;
-  for (auto _ : state) found = FetchAll(*session);
-  state.counters["found"] = static_cast<double>(found);
-  state.SetItemsProcessed(state.iterations() * found);
+  EngineRows(state, kJoin, 0);
 }
 
 void Join_Sqlite(benchmark::State& state) {
-  sqlite3_stmt* statement =
-      PrepareSql(Data().Db(), "SELECT Events.EventID, MediaChannels.Name FROM Events JOIN MediaChannels "
-                              "ON MediaChannels.ChannelID = Events.ChannelID");
-  int64_t found = 0;
-  for (auto _ : state) found = StepAll(statement);
-  sqlite3_finalize(statement);
-  state.counters["found"] = static_cast<double>(found);
-  state.SetItemsProcessed(state.iterations() * found);
+  SqliteRows(state, kJoin, 0);
 }
 
 void LastRow_Engine(benchmark::State& state) {

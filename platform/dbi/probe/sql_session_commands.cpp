@@ -101,20 +101,6 @@ class ClockOverride {
   ~ClockOverride() { compat::SetClock(nullptr); }
 };
 
-std::vector<std::string> SplitStep(const std::string& step, size_t parts) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (fields.size() + 1 < parts) {
-    const size_t colon = step.find(':', start);
-    if (colon == std::string::npos) break;
-    fields.push_back(step.substr(start, colon - start));
-    start = colon + 1;
-  }
-  fields.push_back(step.substr(start));
-  if (fields.size() != parts) throw UsageError("step " + step + " needs " + std::to_string(parts) + " parts");
-  return fields;
-}
-
 sql::TSQLBookmark BookmarkFromHex(const std::string& hex) {
   const std::vector<uint8_t> bytes = FromHex(hex);
   sql::TSQLBookmark bookmark;
@@ -159,12 +145,12 @@ void SqlRun(const Args& args) {
       continue;
     }
     if (verb == "add") {
-      const std::vector<std::string> parts = SplitStep(step, 3);
+      const Args parts = SplitStep(step, 3);
       AddRow(catalog, parts[1], parts[2]);
       continue;
     }
     if (verb == "delete") {
-      const std::vector<std::string> parts = SplitStep(step, 3);
+      const Args parts = SplitStep(step, 3);
       if (!MemoryTable(catalog, parts[1]).DeleteRow(ToUInt(parts[2]))) throw UsageError("no row " + parts[2]);
       continue;
     }
@@ -178,19 +164,19 @@ void SqlRun(const Args& args) {
     std::string exception;
     try {
       if (verb == "fetch") {
-        const std::vector<std::string> parts = SplitStep(step, 3);
+        const Args parts = SplitStep(step, 3);
         int32_t count = static_cast<int32_t>(ToInt(parts[2]));
         has_found = false;
         result = session->Fetch(static_cast<int32_t>(ToInt(parts[1])), count, position, columns, &abort, error,
                                 bookmark);
       } else if (verb == "locate") {
-        const std::vector<std::string> parts = SplitStep(step, 4);
+        const Args parts = SplitStep(step, 4);
         const sql::TSQLBookmark target = parts[3] == "@" ? saved : BookmarkFromHex(parts[3]);
         result = session->LocateBookmark(static_cast<int32_t>(ToInt(parts[1])), target,
                                          static_cast<int32_t>(ToInt(parts[2])), position, found, columns, &abort,
                                          error, bookmark);
       } else if (verb == "where") {
-        const std::vector<std::string> parts = SplitStep(step, 3);
+        const Args parts = SplitStep(step, 3);
         result = catalog.LocateWhere(*session, static_cast<int32_t>(ToInt(parts[1])), parts[2].c_str(), position,
                                      found, columns, &abort, error, bookmark);
       } else {
