@@ -189,6 +189,15 @@ class SqlRun(unittest.TestCase):
                 steps = self.run_steps("fetch:0:3", "bookmark", "delete:Events:2", step)
                 self.assertMove(steps[-1], row, position, found)
 
+    def test_nearest_row_modes_without_any_row_are_not_found(self):
+        deletes = ["delete:Events:%d" % k for k in range(6)]
+        for step in ("locate:0:0:@", "locate:1:0:@"):
+            with self.subTest(step=step):
+                steps = self.run_steps("fetch:0:3", "bookmark", *deletes, step)
+                self.assertEqual(steps[-1]["found"], "0")
+                self.assertEqual(steps[-1]["row"], None)
+                self.assertIn(int(steps[-1]["position"]), (-1, -2))
+
     def test_bookmark_locates_of_a_present_row(self):
         cases = [("locate:0:0:@", ["3", "Motion"]), ("locate:1:0:@", ["3", "Motion"]),
                  ("locate:2:0:@", ["3", "Motion"]),
