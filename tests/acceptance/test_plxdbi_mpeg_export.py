@@ -174,12 +174,17 @@ def child_start_without_standin(path):
     lib = load()
     handle = ctypes.c_uint32()
     assert lib.PlxMpegExport_CreateByFileName(ctypes.byref(handle), utf16(path), 0)
+    # The MPEG-2 writer needs no library.
+    assert lib.PlxMpegExport_StartSequence(handle, ctypes.byref(sequence(0)))
+    picture = Picture(704, 576, 0)  # alive while its planes are read
+    assert lib.PlxMpegExport_PutImage(handle, None, ctypes.byref(picture.image(0, 0)))
     started = lib.PlxMpegExport_StartSequence(handle, ctypes.byref(sequence(1)))
     info = ErrorInfo()
     lib.PlxDBIGetLastError(ctypes.byref(info))
     print(started, info.error_class, info.error_code, info.message.decode(), sep="\t")
-    # The MPEG-2 writer needs no library.
-    print(lib.PlxMpegExport_StartSequence(handle, ctypes.byref(sequence(0))))
+    with open(path, "rb") as written:
+        print(written.read()[-6:].hex())
+    print(lib.PlxMpegExport_PutImage(handle, None, ctypes.byref(picture.image(40, 40))))
 
 
 class MpegExport(unittest.TestCase):
@@ -384,7 +389,8 @@ class MpegExport(unittest.TestCase):
         self.assertEqual((started, error_class, error_code), ("False", "0", "0"))
         self.assertTrue(message.startswith("PlxMediaProcessor library not available: "), message)
         self.assertIn("libPlxMediaProcessor.so", message)
-        self.assertEqual(done.stdout.splitlines()[1], "True")
+        # The running MPEG-2 sequence was finished first; none runs after the failure.
+        self.assertEqual(done.stdout.splitlines()[1:], [(SEQUENCE_END + b"\x00\x00").hex(), "False"])
 
     def test_a_descriptor_is_owned_and_a_held_file_refused(self):
         fd = os.open("/dev/full", os.O_WRONLY)

@@ -42,6 +42,19 @@ class ExportFolder : public ::testing::Test {
   std::string folder_;
 };
 
+// Runs body, which must raise a framework error whose message holds `text`; returns its code.
+template <class Body>
+int32_t ExpectRaises(Body&& body, const std::string& text) {
+  try {
+    body();
+  } catch (const Zantor::ZantorException& error) {
+    EXPECT_NE(error.Message().find(text), std::string::npos) << error.Message();
+    return error.ErrorCode();
+  }
+  ADD_FAILURE() << "nothing raised; expected " << text;
+  return -1;
+}
+
 TMpegExportSequenceParams Sequence(uint32_t type, uint32_t height = 576) {
   TMpegExportSequenceParams params{};
   params.Size = sizeof params;
@@ -157,7 +170,7 @@ TEST_F(ExportFolder, RawPictureCountsItsFieldsAndTheUserTextIsKeptFromTheStart) 
     // A raw picture without its planes is refused before anything is written.
     const uint64_t size = stream.Size();
     image.Plane2 = nullptr;
-    EXPECT_THROW(stream.PutImage(image), Zantor::ZantorException);
+    ExpectRaises([&] { stream.PutImage(image); }, "Parameter Plane2 invalid in function CMpegRawStream::PutImage");
     EXPECT_EQ(stream.Size(), size);
   }
   const std::string file = Contents(path);
@@ -182,13 +195,9 @@ TEST_F(ExportFolder, AHeldFileIsNeitherOpenedNorTruncated) {
   {
     CMpegExportStream first(Wide(path), 0);
     first.WriteOut("kept", 4);
-    try {
-      CMpegExportStream second(Wide(path), 0);
-      FAIL() << "a second export opened the held file";
-    } catch (const Zantor::SystemException& error) {
-      EXPECT_EQ(error.ErrorCode(), 32);
-      EXPECT_NE(error.Message().find("THugeFileStream::CheckedOpen: file create/open error!"), std::string::npos);
-    }
+    EXPECT_EQ(ExpectRaises([&] { CMpegExportStream second(Wide(path), 0); },
+                           "THugeFileStream::CheckedOpen: file create/open error!"),
+              32);  // a sharing violation
     EXPECT_EQ(Contents(path), "kept");
   }
   // Released with the first export: a new one makes the file new.
@@ -226,13 +235,7 @@ TEST_F(ExportFolder, AFailedCallbackIsKeptAndRaisedOnce) {
   // Later callbacks of the same encoder call fail at once.
   EXPECT_EQ(CVideoEncoderWrapper::TellCallback(context), -1);
   EXPECT_EQ(CVideoEncoderWrapper::SeekCallback(context, 0, 0), -1);
-  try {
-    stream.RaiseCallbackError();
-    FAIL() << "no error raised";
-  } catch (const Zantor::SystemException& error) {
-    EXPECT_EQ(error.ErrorCode(), 112);  // the disk is full
-    EXPECT_NE(error.Message().find("THugeStream::WriteBuffer"), std::string::npos);
-  }
+  EXPECT_EQ(ExpectRaises([&] { stream.RaiseCallbackError(); }, "THugeStream::WriteBuffer"), 112);  // disk full
   EXPECT_FALSE(stream.CallbackFailed());
   EXPECT_NO_THROW(stream.RaiseCallbackError());
   EXPECT_EQ(CVideoEncoderWrapper::TellCallback(context), 0);
@@ -246,12 +249,7 @@ TEST_F(ExportFolder, AWriteErrorOfTheRawStreamLeavesTheSequenceToBeStopped) {
   const std::string frame = "\x00\x00\x01\x00PRED"s;
   const TMpegExportImageParams image = Image(2, frame.data(), static_cast<uint32_t>(frame.size()), 0, 0);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      stream.PutImage(image);
-      FAIL() << "the picture was written";
-    } catch (const Zantor::SystemException& error) {
-      EXPECT_NE(error.Message().find("THugeStream::WriteBuffer"), std::string::npos);
-    }
+    ExpectRaises([&] { stream.PutImage(image); }, "THugeStream::WriteBuffer");
     EXPECT_TRUE(stream.SequenceRunning());
   }
   // The closing data cannot be written either; the sequence goes all the same.
@@ -267,12 +265,7 @@ TEST_F(ExportFolder, AnUnknownTypeStopsTheRunningSequenceAndStartsNone) {
     const std::string frame = "\x00\x00\x01\x00PRED"s;
     stream.PutImage(Image(2, frame.data(), static_cast<uint32_t>(frame.size()), 0, 0));
     const uint64_t before = stream.Size();
-    try {
-      stream.StartSequence(Sequence(type));
-      FAIL() << "type " << type << " started";
-    } catch (const Zantor::ZantorException& error) {
-      EXPECT_STREQ(error.what(), "PlxMpegExport_StartSequence: Invalid parameter.");
-    }
+    ExpectRaises([&] { stream.StartSequence(Sequence(type)); }, "PlxMpegExport_StartSequence: Invalid parameter.");
     EXPECT_FALSE(stream.SequenceRunning());
     EXPECT_GT(stream.Size(), before);  // the closing data of the first sequence
   }
