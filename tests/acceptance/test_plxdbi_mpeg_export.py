@@ -445,14 +445,22 @@ class StandinChecker:
         self.lib.M4AAuthenticate.argtypes = [ctypes.c_void_p]
         self.lib.M4ADestroy.argtypes = [ctypes.c_void_p]
 
-    def check(self, path):
+    def check(self, path, answers=None):
+        """(result, text); answers: the Progress callback's answers in turn (True once they run out)."""
+        answers = list(answers or [])
+        self.progress_calls = 0
+
+        def progress(_):
+            self.progress_calls += 1
+            return answers.pop(0) if answers else True
+
         with open(path, "rb") as file:
             def read(_, buffer, length):
                 data = file.read(length)
                 ctypes.memmove(buffer, data, len(data))
                 return len(data)
 
-            callbacks = self.Callbacks(56, 0, 0, self.PROGRESS(lambda _: True), self.READ(read),
+            callbacks = self.Callbacks(56, 0, 0, self.PROGRESS(progress), self.READ(read),
                                        self.SEEK(lambda _, low, high: file.seek(high << 32 | low) and None),
                                        self.TELL(lambda _: file.tell()), None)
             checker = ctypes.c_void_p()
@@ -487,6 +495,19 @@ class StandinCheckerFormats(unittest.TestCase):
                 with open(path, "wb") as out:
                     out.write(data)
                 self.assertEqual(StandinChecker().check(path), expected)
+
+    def test_progress_is_asked_per_mebibyte_and_may_stop_the_check(self):
+        frames = 50000  # 1.2 MB
+        data = (b"PMPV" + struct.pack("<IIId", 0, 352, 288, 25.0) + (b"PFRM" + struct.pack("<qqI", 0, 40, 7)) * frames
+                + b"PEND" + struct.pack("<I", frames))
+        path = os.path.join(tempfile.mkdtemp(dir=WORK), "large.pmpv")
+        with open(path, "wb") as out:
+            out.write(data)
+        checker = StandinChecker()
+        self.assertEqual(checker.check(path), (0, "format=pmpv;frames=%d" % frames))
+        # Asked before the first byte and once more after the first MiB, each time for both checks.
+        self.assertEqual(checker.progress_calls, 4)
+        self.assertEqual(checker.check(path, [True, False] * 2), (4, ""))  # both checks stopped
 
 
 def tearDownModule():

@@ -3,6 +3,8 @@
 // containers of its own encoder (pmpv_format.h).
 //   0  a complete container, text "format=pmpv;frames=<n>"
 //   3  an unknown format, empty text
+//   4  stopped by the Progress callback, empty text
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -17,35 +19,57 @@ namespace {
 constexpr int32_t kAuthentic = 0;
 constexpr int32_t kBadArgument = 1;
 constexpr int32_t kUnknownFormat = 3;
+constexpr int32_t kStopped = 4;
 
 struct Checker {
   TM4AStreamCallbacks callbacks;
   std::string text;
 };
 
-// The file through the callbacks.
+// The file through the callbacks from its start: Progress is asked before
+// the first byte and after every further MiB; a false answer stops the check.
 class Reader {
  public:
+  static constexpr uint64_t kProgressStep = 1 << 20;
+
   explicit Reader(const TM4AStreamCallbacks& callbacks) : callbacks_(callbacks) {}
-  void Rewind() { callbacks_.Seek(callbacks_.Context, 0, 0); }
-  // Exactly `length` bytes, false at the end of the file.
+  // False when the file cannot be positioned at its start.
+  bool Rewind() {
+    callbacks_.Seek(callbacks_.Context, 0, 0);
+    return callbacks_.Tell == nullptr || callbacks_.Tell(callbacks_.Context) == 0;
+  }
+  // Exactly `length` bytes, false at the end of the file or once stopped.
   bool ReadExactly(void* buffer, uint32_t length) {
     auto* bytes = static_cast<char*>(buffer);
     uint32_t done = 0;
     while (done < length) {
+      if (!GoOn()) return false;
       const uint32_t n = callbacks_.Read(callbacks_.Context, bytes + done, length - done);
       if (n == 0 || n > length - done) return false;
       done += n;
+      read_ += n;
     }
     return true;
   }
   bool AtEnd() {
     char byte;
-    return callbacks_.Read(callbacks_.Context, &byte, 1) == 0;
+    return GoOn() && callbacks_.Read(callbacks_.Context, &byte, 1) == 0;
   }
+  bool Stopped() const { return stopped_; }
 
  private:
+  bool GoOn() {
+    if (!stopped_ && read_ >= next_progress_) {
+      next_progress_ = read_ + kProgressStep;
+      stopped_ = callbacks_.Progress != nullptr && !callbacks_.Progress(callbacks_.Context);
+    }
+    return !stopped_;
+  }
+
   const TM4AStreamCallbacks& callbacks_;
+  uint64_t read_ = 0;
+  uint64_t next_progress_ = 0;
+  bool stopped_ = false;
 };
 
 template <class T>
@@ -80,8 +104,8 @@ int32_t CheckPmpv(Reader& reader, std::string& text) {
 // The result and, for a recognised file, its description.
 int32_t Check(const TM4AStreamCallbacks& callbacks, std::string& text) {
   Reader reader(callbacks);
-  reader.Rewind();
-  const int32_t result = CheckPmpv(reader, text);
+  int32_t result = reader.Rewind() ? CheckPmpv(reader, text) : kUnknownFormat;
+  if (reader.Stopped()) result = kStopped;
   if (result != kAuthentic) text.clear();
   return result;
 }
