@@ -116,11 +116,11 @@ uint32_t CMpegExportStream::Write(const void* buffer, uint32_t count) {
 void CMpegExportStream::WriteOut(const void* data, size_t length) {
   const auto* bytes = static_cast<const char*>(data);
   while (length > 0) {
-    const size_t piece = std::min(length, kLargestWrite);
+    const size_t chunk = std::min(length, kLargestWrite);
     errno = 0;
-    WriteBuffer(bytes, static_cast<uint32_t>(piece));
-    bytes += piece;
-    length -= piece;
+    WriteBuffer(bytes, static_cast<uint32_t>(chunk));
+    bytes += chunk;
+    length -= chunk;
   }
 }
 
