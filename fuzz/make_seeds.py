@@ -111,6 +111,7 @@ def main():
     procapi_seeds()
     regtree_seeds()
     card_seeds()
+    media_seeds()
     password_seeds(build)
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
@@ -118,6 +119,34 @@ def main():
                  "settings_defaults.set", "bad_child_count.set"):
         os.makedirs(os.path.join(here, "corpus", "setfile"), exist_ok=True)
         shutil.copy(os.path.join(fixtures, name), os.path.join(here, "corpus", "setfile", name))
+
+
+def media_seeds():
+    """Export scripts (mpeg_export_fuzz.cpp) and files for the media processor stand-in's checker."""
+    def start(export_type, height=0, quality=100):
+        return bytes([0, export_type, height, quality & 0xFF])
+
+    def picture(kind, step, next_step, data):
+        return bytes([1, kind]) + struct.pack("<hhH", step, next_step, len(data)) + data
+
+    def raw(step, next_step):
+        return bytes([3]) + struct.pack("<hh", step, next_step)
+
+    stop = bytes([2])
+    predicted = b"\x00\x00\x01\x00" + bytes(range(40))
+    record = bytes(10) + struct.pack("<HI", 16, 20) + bytes(2) + b"WXYZ"
+    packed = record + struct.pack("<III", 0, 0, 1)
+    write("mpeg_export", "pass_through", start(0) + picture(0, 40, 40, predicted) + picture(1, 200, 240, predicted)
+          + stop)
+    write("mpeg_export", "packed_records", start(0) + picture(2, 0, 0, packed) + stop)
+    write("mpeg_export", "raw_one_field", start(0, 2) + raw(40, 33) + stop)
+    write("mpeg_export", "encoder", start(2, 0, 70) + picture(0, 40, 40, b"") + picture(0, 40, 40, b"") + stop)
+    write("mpeg_export", "refused_type", start(0) + picture(1, 0, 0, predicted) + start(7) + picture(1, 0, 0, b"x"))
+    header = b"PMPV" + struct.pack("<IIId", 1, 352, 288, 12.5)
+    frame = b"PFRM" + struct.pack("<qqI", 0, 80, 0x1234ABCD)
+    write("media_check", "two_frames", header + frame * 2 + b"PEND" + struct.pack("<I", 2))
+    write("media_check", "cut_frame", header + frame[:9])
+    write("media_check", "text", b"format=pmpv;frames=1\n")
 
 
 def regtree_seeds():
