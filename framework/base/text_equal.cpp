@@ -1,5 +1,6 @@
 #include "framework/base/text_equal.h"
 
+#include <cstdint>
 #include <cwctype>
 
 #include "framework/base/exception.h"
