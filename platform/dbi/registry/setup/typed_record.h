@@ -151,6 +151,7 @@ class TPlxRecordReader {
 // field's name, the fields before it kept).
 class TPlxRecordWriter {
  public:
+  // The node must not be null.
   explicit TPlxRecordWriter(Zantor::TPlxRegNode* node) : path_{node} {}
 
   Zantor::TPlxRegNode* Node() const { return path_.back(); }

@@ -96,6 +96,31 @@ TEST_F(SetupTest, OperationsHoldTheLockAndReenter) {
   EXPECT_FALSE(setup->SetupLockHeld());
 }
 
+TEST(SetupMarkerTest, MarkersAreTheirRegistryTexts) {
+  struct Marker {
+    const Guid& guid;
+    const char* text;
+  };
+  const Marker markers[] = {
+      {NewRecordGuid, "{198175B9-D90E-4BBA-B823-A900487A70AB}"},
+      {NewMediaChannelGuid, "{4C15AA02-F677-4D4B-9036-CC84EDC07125}"},
+      {NewInputGuid, "{11CE98C9-8F54-4DE3-BA88-DDD50DE977EE}"},
+      {NewOutputGuid, "{0A2148C4-B0DB-4BA5-A671-66C52013F18E}"},
+      {NewVideoProfileGuid, "{349DF784-DC7C-4A09-80E7-F0976F78C7F4}"},
+      {NewAudioProfileGuid, "{AA98EC8C-9C88-485B-B388-D0911E658789}"},
+      {NewFilterGuid, "{485528AB-3253-41A6-A035-DCB66954DCF2}"},
+      {NoneGuid, "{80BFCFF9-3684-496E-889B-A7133CD430EF}"},
+      {RestOfTimeGuid, "{BAA41E7C-9328-427E-943D-A66B44EF2FDB}"},
+      {DefaultSettingsGuid, "{209E45BC-A74D-454B-ACBE-EF92C8ED9F8A}"},
+      {ProtectedUserGuid, "{4871DCDF-323A-41CA-B798-A9E1CC671E22}"},
+  };
+  for (const Marker& marker : markers) {
+    Guid parsed;
+    StrToGuid(marker.text, parsed);
+    EXPECT_EQ(parsed, marker.guid) << marker.text;
+  }
+}
+
 TEST_F(SetupTest, OpenRecordCreatesAutoNamedRecords) {
   Guid first = NewRecordGuid;
   Guid second = NewRecordGuid;
@@ -225,7 +250,7 @@ TEST_F(SetupTest, FirstFreeOrder) {
 
   // Unknown GUIDs do not count; the integer types are read as 32 bits.
   std::vector<Guid> guids = guids_of({kNone, kNone, kNone, kNone});
-  list->SubNode(0)->WriteInt8("Order", -56);                      // 200 as an unsigned byte
+  list->SubNode(0)->WriteInt8("Order", -56);                      // 0xC8: -56, not 200
   list->SubNode(1)->WriteInt64("Order", (int64_t(1) << 32) + 200);  // low 32 bits 200
   list->SubNode(2)->WriteGenerator("Order", 201);
   list->SubNode(3)->WriteInt16("Order", 202);
