@@ -6,7 +6,9 @@ the small reference streams that the main build writes."""
 import os
 import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -110,6 +112,7 @@ def main():
     regtree_seeds()
     setuptree_seeds()
     card_seeds()
+    password_seeds(build)
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -504,6 +507,25 @@ def card_seeds():
     write("card", "firmware", b"\x01" + ident + block(0x1000, 8, 0, bytes(8)) + block(0, 0, 0x8000))
     write("card", "firmware_zero_fill", b"\x01" + ident + block(0x2000, 0x100000, 1) + block(0, 0, 0x8000))
     write("card", "firmware_short_id", b"\x01" + block(0xFFA13FF0, 15, 0x8000, bytes(15)))
+
+
+def password_seeds(build):
+    """Stored password forms (byte 0: bit 0 a plug-in record, bit 1 also seal the rest, bit 2 kind B; else a
+    key-length byte, the key and an encoded password), sealed by plxdbi-probe with the built-in secrets."""
+    probe = os.path.join(build, "bin", "plxdbi-probe")
+    with tempfile.TemporaryDirectory(prefix="halcyra-seeds-") as folder:
+        env = dict(os.environ, HALCYRA_REGISTRY=folder, XDG_DATA_HOME=folder)
+
+        def run(*args):
+            return subprocess.run([probe, *args], env=env, check=True, capture_output=True,
+                                  timeout=60).stdout.decode().strip()
+        write("passwords", "record_a", b"\x01" + bytes.fromhex(run("plugin-encode", "0", "secret")))
+        write("passwords", "record_b", b"\x01" + bytes.fromhex(run("plugin-encode", "1", "Kamera")))
+        write("passwords", "seal_b", b"\x07" + b"clear text")
+        write("passwords", "plain", b"\x00\x00" + run("encode", "2", "Passwort").encode())
+        write("passwords", "plain_keyed", b"\x00\x04\x00\x11\x22\x33" + run("encode", "2", "abc", "00112233").encode())
+        write("passwords", "machine", b"\x00\x00" + run("encode", "0", "x").encode())
+        write("passwords", "user", b"\x00\x00" + run("encode", "1", "x").encode())
 
 
 if __name__ == "__main__":
