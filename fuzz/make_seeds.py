@@ -110,6 +110,7 @@ def main():
     interbus_seeds()
     procapi_seeds()
     regtree_seeds()
+    setuptree_seeds()
     card_seeds()
     media_seeds()
     password_seeds(build)
@@ -198,6 +199,58 @@ def regtree_seeds():
     write("regxml", "value_list", b"\x01<ValueList Name=\"r\"><Group><Value Name=\"f\" ValueType=\"ntFloat\" Value=\"0.5\"/>"
           b"</Group><Node><Value Name=\"g\" ValueType=\"ntGenerator\" Value=\"ff\"/></Node></ValueList>")
     write("regtree", "huge_count", b"\x00" + node(b"", [value(12, b"X", struct.pack("<I", 0xFFFFFFF0))]))
+
+
+def setuptree_seeds():
+    """A setup in the tree's binary form: a module with a channel and I/O
+    entries, media channels linked to it, analysis nodes and typed records."""
+    counter = [0]
+
+    def guid():
+        counter[0] += 1
+        return bytes([counter[0]]) + bytes(range(1, 16))
+
+    def node(name, items, node_guid=None):
+        return (struct.pack("<BB", 1, len(name)) + name + (node_guid or guid()) + struct.pack("<III", 0, 0, len(items))
+                + b"".join(items))
+
+    def value(kind, name, payload):
+        return struct.pack("<BB", kind, len(name)) + name + payload
+
+    def text(name, data, kind=12):
+        return value(kind, name, struct.pack("<I", len(data)) + data)
+
+    def i32(name, number):
+        return value(5, name, struct.pack("<i", number))
+
+    def flag(name, on):
+        return value(2, name, bytes([on]))
+
+    def link(name, target, kind=16):
+        return value(kind, name, target)
+
+    channel_guid = bytes([200]) + bytes(range(1, 16))
+    module_guid = bytes([201]) + bytes(range(1, 16))
+    entry = node(b"0000", [text(b"functionpackage", b"fp"), i32(b"id", 0), flag(b"PTZCam", 1)], channel_guid)
+    module = node(b"0000", [text(b"serialnumber", b"SN"), flag(b"Active", 1),
+                            text(b"modulename", "M\u00e4".encode("utf-16-le"), 18), text(b"type", b"plugin"),
+                            text(b"subtype", b"pixovanedevice"),
+                            node(b"modulechannels", [entry]), node(b"Inputs", [node(b"0000", [i32(b"id", 3)])]),
+                            node(b"Outputs", [])], module_guid)
+    ias = node(b"IASSettings", [node(b"AD", [flag(b"Active", 0)]), node(b"SV", []), node(b"NPR", [i32(b"Active", 1)])])
+    params = node(b"Params", [value(3, b"Order", b"\x05"), i32(b"id", 7), value(11, b"real", struct.pack("<d", 1.5)),
+                              text(b"bytes", b"\x01\x02", 13)])
+    channels = node(b"MediaChannels", [value(7, b"Counter", struct.pack("<q", 3)),
+                                       node(b"0000", [i32(b"GlobalNumber", 1), value(6, b"MappedID", struct.pack("<q", 1)),
+                                                      link(b"HardwareChannel", channel_guid), ias, params]),
+                                       node(b"0001", [i32(b"GlobalNumber", 0), flag(b"TestPattern", 1),
+                                                      text(b"Name", "Name".encode("utf-16-le"), 18)])])
+    root = node(b"", [node(b"Hardware", [node(b"HardwareModules", [module])]),
+                      node(b"System", [channels, node(b"IO", [node(b"Inputs", [text(b"Counter", b"x")])])])])
+    write("setuptree", "setup", root)
+    bad = node(b"", [node(b"System", [node(b"MediaChannels", [node(b"0000", [text(b"GlobalNumber", b"1")]),
+                                                                node(b"0001", [])])])])
+    write("setuptree", "mistyped", bad)
 
 
 def framework_seeds():
