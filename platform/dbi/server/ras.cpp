@@ -194,6 +194,7 @@ uint32_t RasConnection::RasDialCallback(uintptr_t callback_id, uint32_t sub_entr
   } catch (const std::exception& e) {
     // Nothing leaves into the library.
     RasDebugOut() << "RasDialCallback: " << e.what();
+  } catch (...) {
   }
   return 1;
 }
@@ -402,7 +403,9 @@ uint32_t RasConnection::HangUp() {
       std::this_thread::yield();
     }
   }
-  SetHandle(nullptr);
+  // A dial that began meanwhile (Abort from another thread) keeps its handle.
+  RasConnectionHandle expected = handle;
+  std::atomic_ref<RasConnectionHandle>(handle_).compare_exchange_strong(expected, nullptr);
   return result;
 }
 
