@@ -85,8 +85,8 @@ class DialTest(unittest.TestCase):
     def test_a_failing_sub_entry_is_ignored_in_dial_all_mode(self):
         self.script("entry Multi subentries 3 mode 1\n"
                     "event 1 0 50\nevent 1 22 100\n"
-                    "event 2 0 250\nevent 2 3 100 678\n"
-                    "event 3 0 250\nevent 3 22 100\n")
+                    "event 2 0 400\nevent 2 3 100 678\n"
+                    "event 3 0 400\nevent 3 22 100\n")
         run = self.dial("Multi")
         traces = run.traces()
         self.assertEqual(traces.count(" Waiting for Subentries to be connected  "), 3)

@@ -1,8 +1,10 @@
 // The dial-up link against the remote-access stand-in (build/outside/rasapi32),
 // steered by a script file per test.
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -73,7 +75,20 @@ class RecordingProgress : public Zantor::RasConnectionProgress {
 
 class RasTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { setenv("HALCYRA_LIB_DIR", RASAPI32_STANDIN_DIR, 1); }
+  // The call table is built once per process, from the folder named at the first connection.
+  static void SetUpTestSuite() {
+    const char* folder = std::getenv("HALCYRA_LIB_DIR");
+    if (folder != nullptr) saved_lib_dir_ = folder;
+    setenv("HALCYRA_LIB_DIR", RASAPI32_STANDIN_DIR, 1);
+  }
+  static void TearDownTestSuite() {
+    if (saved_lib_dir_) {
+      setenv("HALCYRA_LIB_DIR", saved_lib_dir_->c_str(), 1);
+    } else {
+      unsetenv("HALCYRA_LIB_DIR");
+    }
+  }
+  static inline std::optional<std::string> saved_lib_dir_;
 
   RasTest() : script_env_("HALCYRA_RAS_SCRIPT", dir_ / "script"), log_env_("HALCYRA_RAS_LOG", dir_ / "log") {}
 
