@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +63,7 @@ class RecordingProgress : public Zantor::RasConnectionProgress {
   void OnConnectionState(bool from_queue, int32_t state) override {
     if (from_queue) states.push_back(state);
     first_call.Set();
+    if (throw_in_state) throw std::runtime_error("sink failed");
   }
   void OnRedialCountdown(int32_t seconds) override {
     countdowns.push_back(seconds);
@@ -70,6 +72,7 @@ class RecordingProgress : public Zantor::RasConnectionProgress {
   std::vector<int32_t> states;
   std::vector<int32_t> countdowns;
   bool throw_in_countdown = false;
+  bool throw_in_state = false;
   compat::Event first_call{compat::EventReset::kManual};
 };
 
@@ -393,6 +396,17 @@ TEST_F(RasTest, AThrowingSinkDoesNotStopTheCountdown) {
   EXPECT_EQ(progress.countdowns, (std::vector<int32_t>{2, 1}));
   EXPECT_TRUE(link.IsConnected());
   EXPECT_EQ(progress.states, (std::vector<int32_t>{3, 8192}));
+}
+
+TEST_F(RasTest, ASinkThatFailsDuringTheWaitLeavesNoLinkUp) {
+  Script("entry Office mode 1\nevent 1 0 50\nevent 1 8192 60000\n");
+  TestLink link;
+  link.SetEntry(u"Office");
+  RecordingProgress progress;
+  progress.throw_in_state = true;
+  EXPECT_THROW(link.DialWithRedial(&progress), std::runtime_error);
+  EXPECT_EQ(link.Handle(), nullptr);
+  EXPECT_EQ(Count(Log(), "RasHangUpW handle="), 1u);
 }
 
 TEST_F(RasTest, TheProjectionIsReadOnlyAfterTheSizeQuery) {
