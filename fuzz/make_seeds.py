@@ -6,7 +6,9 @@ the small reference streams that the main build writes."""
 import os
 import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -109,6 +111,7 @@ def main():
     procapi_seeds()
     regtree_seeds()
     card_seeds()
+    password_seeds(build)
     ras_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
@@ -490,6 +493,25 @@ def ras_seeds():
     unterminated = struct.pack("<H", 3000) + bytes([0x41, 0]) * 1498
     write("ras_answers", "long_record", unterminated + answer(603, size=16000) + answer(0, bytes(16000))
           + answer(603) + answer(691) + answer(603, text))
+
+
+def password_seeds(build):
+    """Stored password forms (byte 0: bit 0 a plug-in record, bit 1 also seal the rest, bit 2 kind B; else a
+    key-length byte, the key and an encoded password), sealed by plxdbi-probe with the built-in secrets."""
+    probe = os.path.join(build, "bin", "plxdbi-probe")
+    with tempfile.TemporaryDirectory(prefix="halcyra-seeds-") as folder:
+        env = dict(os.environ, HALCYRA_REGISTRY=folder, XDG_DATA_HOME=folder)
+
+        def run(*args):
+            return subprocess.run([probe, *args], env=env, check=True, capture_output=True,
+                                  timeout=60).stdout.decode().strip()
+        write("passwords", "record_a", b"\x01" + bytes.fromhex(run("plugin-encode", "0", "secret")))
+        write("passwords", "record_b", b"\x01" + bytes.fromhex(run("plugin-encode", "1", "Kamera")))
+        write("passwords", "seal_b", b"\x07" + b"clear text")
+        write("passwords", "plain", b"\x00\x00" + run("encode", "2", "Passwort").encode())
+        write("passwords", "plain_keyed", b"\x00\x04\x00\x11\x22\x33" + run("encode", "2", "abc", "00112233").encode())
+        write("passwords", "machine", b"\x00\x00" + run("encode", "0", "x").encode())
+        write("passwords", "user", b"\x00\x00" + run("encode", "1", "x").encode())
 
 
 if __name__ == "__main__":
