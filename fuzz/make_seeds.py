@@ -114,6 +114,7 @@ def main():
     card_seeds()
     media_seeds()
     password_seeds(build)
+    ras_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -536,6 +537,44 @@ def card_seeds():
     write("card", "firmware", b"\x01" + ident + block(0x1000, 8, 0, bytes(8)) + block(0, 0, 0x8000))
     write("card", "firmware_zero_fill", b"\x01" + ident + block(0x2000, 0x100000, 1) + block(0, 0, 0x8000))
     write("card", "firmware_short_id", b"\x01" + block(0xFFA13FF0, 15, 0x8000, bytes(15)))
+
+
+def ras_seeds():
+    """The remote-access stand-in's scripts, and the dial-up link fed library answers: a dial-parameter
+    record (16-bit size, then the rest of it), then per call a result, a flag byte (odd: a reported
+    size follows) and the record's bytes."""
+    write("ras_script", "dial_all", b"text 678 There was no answer.\nentry Multi subentries 3 mode 1 redial 2 pause 3\n"
+          b"projection 10.0.0.2 127.0.0.1\nhangup-polls 5\nevent 1 0 50\nevent 1 22 100\n"
+          b"event 2 3 100 678\nevent 3 22 100 0 0\n")
+    write("ras_script", "every_statement", b"# comment\r\nphonebook /etc/ppp/book\nentry Office mode 2\n"
+          b"dial-result 0\nentry-size 16001\nprojection-result 603 691\nprojection-size 1025\n"
+          b"hangup-polls never\nhangup-error 631\nattempt 2\nevent 0 8192 0\nattempt all\nevent 1 0 10\n"
+          b"phonebook -\nentry Office\nbad line\nevent 99999999999 1 1\n")
+
+    def answer(result, record=b"", size=None):
+        flag = b"\x00" if size is None else b"\x01" + struct.pack("<I", size)
+        return struct.pack("<I", result) + flag + record
+
+    params = bytearray(2112)
+    name = "Office".encode("utf-16-le")
+    params[4:4 + len(name)] = name
+    head = struct.pack("<H", 2112) + bytes(params[4:])
+    entry = bytearray(5616)
+    struct.pack_into("<II", entry, 3468, 3, 1)       # sub-entries, dial mode
+    struct.pack_into("<II", entry, 5608, 2, 3)       # redial count and pause
+    projection = bytearray(80)
+    projection[8:8 + 16] = "10.0.0.2".encode("utf-16-le")
+    projection[40:40 + 18] = "127.0.0.1".encode("utf-16-le")
+    status = bytearray(608)
+    struct.pack_into("<I", status, 4, 8192)
+    write("ras_answers", "connected", head + answer(603, size=5616) + answer(0, bytes(entry))
+          + answer(603, size=80) + answer(0, bytes(projection)) + answer(0, bytes(status)))
+    text = ("x" * 600).encode("utf-16-le")
+    write("ras_answers", "errors", head + answer(603, size=64) + answer(678) + answer(0, text)
+          + answer(603, size=1025))
+    unterminated = struct.pack("<H", 3000) + bytes([0x41, 0]) * 1498
+    write("ras_answers", "long_record", unterminated + answer(603, size=16000) + answer(0, bytes(16000))
+          + answer(603) + answer(691) + answer(603, text))
 
 
 def password_seeds(build):
