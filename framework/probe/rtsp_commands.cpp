@@ -7,6 +7,7 @@
 
 #include "framework/comm/http_support.h"
 #include "framework/probe/probe.h"
+#include "framework/probe/rtsp_probe_url.h"
 #include "framework/rtsp/rtsp_client.h"
 
 namespace zantor_probe {
@@ -118,11 +119,6 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
   return out.str();
 }
 
-// The probe keeps passwords as their plain UTF-8 bytes.
-std::string PlainPassword(const std::vector<uint8_t>& blob) {
-  return std::string(blob.begin(), blob.end());
-}
-
 // "step<TAB>command<TAB>code<TAB>answer length" and, with --answers, "answer<TAB>command<TAB>escaped bytes".
 void PrintStep(const ProbeRtspClient& client, const char* command, Zantor::RtspStep step,
                const Zantor::Buffer::PtrType& answer, bool answers) {
@@ -204,18 +200,10 @@ void Exchange(const Args& args) {
     }
   }
   Zantor::SetPasswordBlobDecoder(PlainPassword);
-  const size_t scheme = client->url.find("://");
-  const std::string authority = client->url.substr(scheme == std::string::npos ? 0 : scheme + 3);
-  const std::string host = Zantor::RtspClient::UrlHost(authority);
-  const size_t colon = authority.find(':', authority.find(host));
-  const int64_t port = colon != std::string::npos && colon < authority.find('/')
-                           ? ToInt(authority.substr(colon + 1, authority.find('/') - colon - 1))
-                           : 554;
-  client->hostText = host;
+  const std::string address = SetRtspEndpoint(*client);
   client->OpenRtspLog(false);
-  const std::string address = host + ":" + std::to_string(port);
   client->rtspConnector = std::make_unique<Zantor::TCPConnector>();
-  if (!client->rtspConnector->ConnectTo(Zantor::IPAddress(std::u16string(address.begin(), address.end())), nullptr)) {
+  if (!client->rtspConnector->ConnectTo(client->hostAddress, nullptr)) {
     std::cout << "connect failed\t" << address << "\n";
     return;
   }
@@ -242,6 +230,24 @@ void Exchange(const Args& args) {
   client->rtspConnector.reset();
   Zantor::SetPasswordBlobDecoder(nullptr);
 }
+
+}  // namespace
+
+std::string SetRtspEndpoint(Zantor::RtspClient& client) {
+  const size_t scheme = client.url.find("://");
+  const std::string authority = client.url.substr(scheme == std::string::npos ? 0 : scheme + 3);
+  const std::string host = Zantor::RtspClient::UrlHost(authority);
+  const size_t colon = authority.find(':', authority.find(host));
+  const int64_t port = colon != std::string::npos && colon < authority.find('/')
+                           ? ToInt(authority.substr(colon + 1, authority.find('/') - colon - 1))
+                           : 554;
+  client.hostText = host;
+  const std::string address = host + ":" + std::to_string(port);
+  client.hostAddress = Zantor::IPAddress(std::u16string(address.begin(), address.end()));
+  return address;
+}
+
+namespace {
 
 const Command kCommands[] = {
     {"rtsp-steps", "", Steps},
