@@ -183,10 +183,6 @@ void Stream(const Args& args) {
       client->receiveTimeoutMs = number();
     } else if (arg == "--prefer-get-parameter") {
       client->settings.preferSetParameter = false;
-    } else if (arg == "--no-forced-keep-alive") {
-      client->settings.forcePreferedRTSPKeepAlive = false;
-    } else if (arg == "--g726-lsb") {
-      client->settings.g726LsbFirst = true;
     } else {
       throw UsageError("unknown option: " + arg);
     }
@@ -246,7 +242,7 @@ const Command kCommands[] = {
     {"rtsp",
      "<url> [--transport n] [--user u --password p] [--no-audio] [--skip-options] [--preemptive] "
      "[--reconnect-delay ms] [--quick-delay ms] [--receive-timeout ms] [--prefer-get-parameter] "
-     "[--no-forced-keep-alive] [--g726-lsb] [--frames n] [--seconds s] <out folder>",
+     "[--frames n] [--seconds s] <out folder>",
      Stream},
     {"rtsp-params",
      "<sdp> <video setup answer> <audio setup answer> <mode 8|9|10> <out folder> [--frames n] [--seconds s] "

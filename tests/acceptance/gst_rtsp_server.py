@@ -8,7 +8,8 @@ asks for the user and password given.
 Options for the streaming tests: --fps sets the picture rate; --audio adds a
 G.711 u-law track; --session-timeout gives the sessions that timeout (seconds);
 --multicast A-B offers only multicast from the group range A to B (ports
-5000 to 5010); --stop-video-after S stops the pictures S seconds after the
+5000 to 5010; this server's GStreamer sets up such a stream for one client
+only); --stop-video-after S stops the pictures S seconds after the
 first PLAY while the connection (and audio) go on; --rtcp prints one line
 "rtcp <hex>" per RTCP packet the server receives from a client.
 
@@ -73,6 +74,7 @@ def main():
         pool.add_range(first, last, 5000, 5010, 1)
         factory.set_address_pool(pool)
         factory.set_protocols(GstRtsp.RTSPLowerTrans.UDP_MCAST)
+
     if args.auth:
         auth = GstRtspServer.RTSPAuth()
         token = GstRtspServer.RTSPToken()
@@ -100,7 +102,6 @@ def main():
             def on_prepared(prepared):
                 for index in range(prepared.n_streams()):
                     session = prepared.get_stream(index).get_rtpsession()
-                    print("rtcp session %s" % session, flush=True)
                     if session is not None:
                         session.connect("on-receiving-rtcp", on_rtcp)
             media.connect("prepared", on_prepared)
