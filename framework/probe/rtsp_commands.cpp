@@ -7,7 +7,7 @@
 
 #include "framework/comm/http_support.h"
 #include "framework/probe/probe.h"
-#include "framework/probe/rtsp_probe_url.h"
+#include "framework/probe/rtsp_probe_options.h"
 #include "framework/rtsp/rtsp_client.h"
 
 namespace zantor_probe {
@@ -173,31 +173,9 @@ void Exchange(const Args& args) {
   client->settings.noAudio = false;
   bool answers = false;
   for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      NeedArgs(args, i + 2);
-      return args[++i];
-    };
-    if (arg == "--transport") {
-      client->settings.transport = static_cast<Zantor::RtspTransport>(ToInt(value()));
-    } else if (arg == "--user") {
-      client->userName = value();
-    } else if (arg == "--password") {
-      const std::string& text = value();
-      client->password.assign(text.begin(), text.end());
-    } else if (arg == "--skip-options") {
-      client->settings.skipOptions = true;
-    } else if (arg == "--preemptive") {
-      client->settings.preemptiveBasicAuth = true;
-    } else if (arg == "--no-audio") {
-      client->settings.noAudio = true;
-    } else if (arg == "--answers") {
-      answers = true;
-    } else if (arg == "--receive-timeout") {
-      client->receiveTimeoutMs = static_cast<int32_t>(ToInt(value()));
-    } else {
-      throw UsageError("unknown option: " + arg);
-    }
+    if (TakeSessionOption(args, i, *client)) continue;
+    if (args[i] != "--answers") throw UsageError("unknown option: " + args[i]);
+    answers = true;
   }
   Zantor::SetPasswordBlobDecoder(PlainPassword);
   const std::string address = SetRtspEndpoint(*client);
@@ -232,6 +210,34 @@ void Exchange(const Args& args) {
 }
 
 }  // namespace
+
+const std::string& OptionValue(const Args& args, size_t& i) {
+  NeedArgs(args, i + 2);
+  return args[++i];
+}
+
+bool TakeSessionOption(const Args& args, size_t& i, Zantor::RtspClient& client) {
+  const std::string& arg = args[i];
+  if (arg == "--transport") {
+    client.settings.transport = static_cast<Zantor::RtspTransport>(ToInt(OptionValue(args, i)));
+  } else if (arg == "--user") {
+    client.userName = OptionValue(args, i);
+  } else if (arg == "--password") {
+    const std::string& text = OptionValue(args, i);
+    client.password.assign(text.begin(), text.end());
+  } else if (arg == "--skip-options") {
+    client.settings.skipOptions = true;
+  } else if (arg == "--preemptive") {
+    client.settings.preemptiveBasicAuth = true;
+  } else if (arg == "--no-audio") {
+    client.settings.noAudio = true;
+  } else if (arg == "--receive-timeout") {
+    client.receiveTimeoutMs = static_cast<int32_t>(ToInt(OptionValue(args, i)));
+  } else {
+    return false;
+  }
+  return true;
+}
 
 std::string SetRtspEndpoint(Zantor::RtspClient& client) {
   const size_t scheme = client.url.find("://");

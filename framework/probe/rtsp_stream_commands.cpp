@@ -19,7 +19,7 @@
 #include "framework/base/text_convert.h"
 #include "framework/comm/http_support.h"
 #include "framework/probe/probe.h"
-#include "framework/probe/rtsp_probe_url.h"
+#include "framework/probe/rtsp_probe_options.h"
 #include "framework/rtsp/rtsp_client.h"
 
 namespace zantor_probe {
@@ -133,12 +133,6 @@ void RunStream(StreamProbeClient& client, const RunLimits& limits, int term) {
   if (!ended) throw ExitCode(3);
 }
 
-// The value after an option; `i` moves on to it.
-const std::string& OptionValue(const Args& args, size_t& i) {
-  NeedArgs(args, i + 2);
-  return args[++i];
-}
-
 // The options both commands take; true when `args[i]` was one.
 bool TakeLimit(const Args& args, size_t& i, RunLimits& limits) {
   if (args[i] == "--frames") {
@@ -158,37 +152,22 @@ void Stream(const Args& args) {
   const int term = TermSignalDescriptor();
   Zantor::ReferencePointer<StreamProbeClient> client(new StreamProbeClient(args.back()));
   client->url = args[0];
+  // Audio is set up unless --no-audio says otherwise.
+  client->settings.noAudio = false;
   for (size_t i = 1; i + 1 < args.size(); ++i) {
     const std::string& arg = args[i];
     auto number = [&]() { return static_cast<int32_t>(ToInt(OptionValue(args, i))); };
-    if (TakeLimit(args, i, limits)) {
-    } else if (arg == "--transport") {
-      client->settings.transport = static_cast<Zantor::RtspTransport>(number());
-    } else if (arg == "--user") {
-      client->userName = OptionValue(args, i);
-    } else if (arg == "--password") {
-      const std::string& text = OptionValue(args, i);
-      client->password.assign(text.begin(), text.end());
-    } else if (arg == "--no-audio") {
-      client->settings.noAudio = true;
-    } else if (arg == "--skip-options") {
-      client->settings.skipOptions = true;
-    } else if (arg == "--preemptive") {
-      client->settings.preemptiveBasicAuth = true;
+    if (TakeLimit(args, i, limits) || TakeSessionOption(args, i, *client)) {
     } else if (arg == "--reconnect-delay") {
       client->reconnectDelayMs = number();
     } else if (arg == "--quick-delay") {
       client->quickReconnectDelayMs = number();
-    } else if (arg == "--receive-timeout") {
-      client->receiveTimeoutMs = number();
     } else if (arg == "--prefer-get-parameter") {
       client->settings.preferSetParameter = false;
     } else {
       throw UsageError("unknown option: " + arg);
     }
   }
-  // Audio is set up unless --no-audio says otherwise.
-  if (std::find(args.begin(), args.end(), "--no-audio") == args.end()) client->settings.noAudio = false;
   Zantor::SetPasswordBlobDecoder(PlainPassword);
   SetRtspEndpoint(*client);
   try {
