@@ -122,7 +122,8 @@ class CardTest(unittest.TestCase):
         second = bytes(range(0x60, 0x70))
         self.assertEqual(self.firmware(head + block(ID_ADDRESS, 16, 0, second) + final), second.hex() + "\n")
         self.assertEqual(self.firmware(head + block(0x2000, 0x100000, 1) + final), ident.hex() + "\n")
-        self.firmware(head, code=1)
+        no_final = self.firmware(head + block(0x1000, 4, 0, bytes(4)), code=1)
+        self.assertIn("UpdateCorvaneFirmware: Invalid Firmware or FirmwareID not found.", no_final)
 
     def test_formatted_image_passes_fsck_and_lists_the_file(self):
         for tool in ("fsck.fat", "mdir"):

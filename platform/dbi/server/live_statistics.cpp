@@ -75,6 +75,7 @@ void LiveStreamStatisticsEx::Reset() {
 bool LiveStreamStatisticsEx::Evaluate(int64_t input, int64_t& output, int32_t mode, int64_t milliseconds,
                                       int32_t& discarded) {
   if (mode == 3) {
+    Locked lock(lock_);
     Reset();
     output = input;
     last_output_ = input;
@@ -100,6 +101,8 @@ bool LiveStreamStatisticsEx::Evaluate(int64_t input, int64_t& output, int32_t mo
       break;
   }
   output = std::max(value, input);
+  // Other threads reset the object: the last output only under its lock.
+  Locked lock(lock_);
   if (last_output_ != 0) {
     const int64_t last_ms = HundredNsToMilliseconds(last_output_);
     if (last_ms != 0 && double(HundredNsToMilliseconds(output)) / double(last_ms) < 0.99) Reset();

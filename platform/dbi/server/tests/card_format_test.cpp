@@ -412,6 +412,12 @@ TEST(CardVolume, SectorAccessOnAnImageFile) {
   CloseVolume(volume);
   EXPECT_EQ(ReadSector(kInvalidVolume, 0, sector), 6u);
 
+  // A device that takes no byte: the system error, not a short transfer.
+  if (::access("/dev/full", W_OK) == 0) {
+    ASSERT_EQ(OpenVolume("/dev/full", volume), 0u);
+    EXPECT_EQ(WriteSectors(volume, 0, data.data(), 512), 112u);
+    CloseVolume(volume);
+  }
   EXPECT_EQ(OpenVolume(dir.path() + "/missing.img", volume), 2u);
   EXPECT_EQ(volume, kInvalidVolume);
   CloseVolume(volume);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,22 @@ TEST_F(LiveStatisticsTest, ModeZeroReportsAfterTwoSecondsThenEveryTen) {
   Advance(100);
   EXPECT_TRUE(stats.Evaluate(0, output, 0, 0, discarded));
   EXPECT_EQ(output, (4 * 5000000 + 400000 + 101 * 1000000) / 106);
+}
+
+TEST_F(LiveStatisticsTest, SteadyStreamReportsEveryTenSeconds) {
+  // Evaluations every 100 ms: the average stays 100 ms, so nothing resets.
+  LiveStreamStatisticsEx stats(7, 9, false);
+  int64_t output = 0;
+  int32_t discarded = 0;
+  std::vector<int> reports;  // in 100 ms steps
+  for (int step = 0; step <= 600; ++step) {
+    if (step > 0) Advance(100);
+    if (stats.Evaluate(0, output, 0, 0, discarded)) {
+      reports.push_back(step);
+      EXPECT_EQ(output, 1000000) << step;
+    }
+  }
+  EXPECT_EQ(reports, (std::vector<int>{21, 122, 223, 324, 425, 526}));
 }
 
 TEST_F(LiveStatisticsTest, OtherModes) {
