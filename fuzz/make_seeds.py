@@ -115,6 +115,7 @@ def main():
     media_seeds()
     password_seeds(build)
     ras_seeds()
+    rtcp_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -596,5 +597,22 @@ def password_seeds(build):
         write("passwords", "user", b"\x00\x00" + run("encode", "1", "x").encode())
 
 
+def rtcp_seeds():
+    """Window choice (offset, length), then RTCP packets or interleaved frames."""
+    sender = struct.pack(">BBHIIIIII", 0x80, 200, 6, 0x12345678, 0xE0000000, 0, 0, 0, 0)
+    sdes = struct.pack(">BBHIBB2s", 0x81, 202, 2, 0x12345678, 1, 1, b"x\0")
+    bye = struct.pack(">BBHI", 0x81, 203, 1, 0x12345678)
+
+    def framed(channel, packet):
+        return b"$" + bytes([channel]) + struct.pack(">H", len(packet)) + packet
+
+    write("rtcp", "sr_sdes", b"\0\0" + sender + sdes)
+    write("rtcp", "window_bye", bytes([len(sender), len(bye)]) + sender + bye + sdes)
+    write("rtcp", "interleaved", b"\0\0" + b"RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n" + framed(0, b"\x80\x60\0\1" + bytes(9))
+          + framed(1, sender + sdes) + framed(3, bye))
+    write("rtcp", "short_header", b"\0\0\x80\xc8\x00")
+
+
 if __name__ == "__main__":
     main()
+
