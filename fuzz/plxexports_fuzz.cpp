@@ -30,7 +30,10 @@ void CheckStore(Store&& store) {
     if (needed != 0) abort();
     return;
   }
-  if (needed < 0) return;  // a failure before the size was known (no entry for the options)
+  if (needed < 0) {
+    // A failure before the size was known: no entry for the options (quiet), or the form has no text.
+    return;
+  }
   std::vector<Unit> room(static_cast<size_t>(needed) + 1);
   int32_t again = -1;
   if (!store(room.data(), needed, &again) || again != needed) abort();
@@ -52,11 +55,19 @@ void Exercise(PlxAction* action) {
       return PlxAct_StoreToTextBufferExW(action, buffer, room, form, 0, 1, needed);
     });
   }
+  // A view fails only with its reason left (a date that has no text, say).
   BSTR text = nullptr;
-  if (!PlxAct_GetXML(action, &text)) abort();
-  SysFreeString(text);
-  if (!PlxAct_GetProperties(action, &text)) abort();
-  SysFreeString(text);
+  TPlxActErrorInfo error{};
+  if (PlxAct_GetXML(action, &text)) {
+    SysFreeString(text);
+  } else if (!PlxAct_GetLastError(&error)) {
+    abort();
+  }
+  if (PlxAct_GetProperties(action, &text)) {
+    SysFreeString(text);
+  } else if (!PlxAct_GetLastError(&error)) {
+    abort();
+  }
   const char16_t* host = nullptr;
   const char16_t* account = nullptr;
   int32_t client_type = 0;
@@ -65,7 +76,7 @@ void Exercise(PlxAction* action) {
   resolvers.VideoInput = [](void*, TMediaChannelID* channel) -> uint8_t { return channel->number % 2 == 0; };
   resolvers.Resource = [](void*, int32_t, TResourceID*) -> uint8_t { return 1; };
   uint8_t resolved = 0;
-  if (!PlxAct_UpdateActionInfo(action, nullptr, &resolvers, &resolved)) abort();
+  if (!PlxAct_UpdateActionInfo(action, nullptr, &resolvers, &resolved) && !PlxAct_GetLastError(&error)) abort();
 }
 
 // wcstol on the same text, with Windows' 32-bit long.

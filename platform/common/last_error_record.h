@@ -34,5 +34,20 @@ static_assert(offsetof(TPlxLastErrorRecord, ansi_message) == 512);
 static_assert(offsetof(TPlxLastErrorRecord, wide_message) == 1536);
 static_assert(offsetof(TPlxLastErrorRecord, description) == 3584);
 
+// Points the caller's record (class, code, and the class name and three
+// texts by address) at the error when one is pending; false when none is, or
+// for a null record or caller's record, which then stay untouched.
+template <class Info>
+bool ReadPendingError(const TPlxLastErrorRecord* record, Info* info) {
+  if (record == nullptr || record->set_flag != 1 || info == nullptr) return false;
+  info->ErrorClass = record->error_class;
+  info->ErrorCode = record->error_code;
+  info->ClassName = record->class_name;
+  info->Message = record->ansi_message;
+  info->MessageW = record->wide_message;
+  info->Description = record->description;
+  return true;
+}
+
 inline constexpr const char* kPlxGenericExceptionName = "Zantor::GenericException";
 inline constexpr const char* kPlxUnknownExceptionName = "Zantor::UnknownException";

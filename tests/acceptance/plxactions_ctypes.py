@@ -76,7 +76,7 @@ class ValueRecord(ctypes.Structure):
 
 class ErrorInfo(ctypes.Structure):
     """Two int32 and four text pointers into the calling thread's record."""
-    _fields_ = [("ErrorClass", i32), ("ErrorCode", i32), ("TypeName", ctypes.c_char_p),
+    _fields_ = [("ErrorClass", i32), ("ErrorCode", i32), ("ClassName", ctypes.c_char_p),
                 ("Message", ctypes.c_char_p), ("MessageW", ptr), ("Description", ctypes.c_char_p)]
 
 
@@ -129,7 +129,7 @@ class LastError:
     def __init__(self, info):
         self.error_class = info.ErrorClass
         self.code = info.ErrorCode
-        self.type_name = info.TypeName.decode()
+        self.type_name = info.ClassName.decode()
         self.message = info.Message.decode()
         self.wide_message = read_wide(info.MessageW)
         self.description = info.Description.decode()

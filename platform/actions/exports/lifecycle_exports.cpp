@@ -14,17 +14,7 @@ constexpr char16_t kInterfaceDateW[] = u"26.02.2018";
 using namespace PlxPLC;
 
 // True and the record filled only while an error is pending; reading does not clear it.
-PLX_EXPORT bool PlxAct_GetLastError(TPlxActErrorInfo* info) {
-  const TPlxActLastError* record = FindLastError();
-  if (record == nullptr || record->set_flag == 0 || info == nullptr) return false;
-  info->ErrorClass = record->error_class;
-  info->ErrorCode = record->error_code;
-  info->TypeName = record->class_name;
-  info->Message = record->ansi_message;
-  info->MessageW = record->wide_message;
-  info->Description = record->description;
-  return true;
-}
+PLX_EXPORT bool PlxAct_GetLastError(TPlxActErrorInfo* info) { return ReadPendingError(FindLastError(), info); }
 
 PLX_EXPORT bool Plavik_Action_GetLastError(TPlxActErrorInfo* info) { return PlxAct_GetLastError(info); }
 

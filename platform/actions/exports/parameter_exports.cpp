@@ -77,66 +77,24 @@ PLX_EXPORT bool Plavik_Action_GetForeignKey(PlxAction* handle, const int64_t** k
   return PlxAct_GetForeignKey(handle, key);
 }
 
-PLX_EXPORT bool PlxAct_SetOutputContact(PlxAction* handle, const TMediaChannelID* channel) {
-  return SetChannel(handle, channel, &TPlxAction::SetOutputContact, u"SetOutputContact failed");
-}
+// The four exports of each resource kind: the PlxAct_ setter fails with
+// "Set<Kind> failed" where the action has no parameter of the kind.
+#define PLX_RESOURCE_EXPORTS(Kind)                                                                \
+  PLX_EXPORT bool PlxAct_Set##Kind(PlxAction* handle, const TMediaChannelID* channel) {           \
+    return SetChannel(handle, channel, &TPlxAction::Set##Kind, u"Set" #Kind " failed");          \
+  }                                                                                               \
+  PLX_EXPORT bool Plavik_Action_Set##Kind(PlxAction* handle, const TMediaChannelID* channel) {    \
+    return SetChannel(handle, channel, &TPlxAction::Set##Kind, nullptr);                         \
+  }                                                                                               \
+  PLX_EXPORT bool PlxAct_Get##Kind(PlxAction* handle, const TMediaChannelID** channel) {          \
+    return GetChannel(handle, channel, &TPlxAction::Get##Kind);                                  \
+  }                                                                                               \
+  PLX_EXPORT bool Plavik_Action_Get##Kind(PlxAction* handle, const TMediaChannelID** channel) {   \
+    return GetChannel(handle, channel, &TPlxAction::Get##Kind);                                  \
+  }
 
-PLX_EXPORT bool Plavik_Action_SetOutputContact(PlxAction* handle, const TMediaChannelID* channel) {
-  return SetChannel(handle, channel, &TPlxAction::SetOutputContact, nullptr);
-}
-
-PLX_EXPORT bool PlxAct_GetOutputContact(PlxAction* handle, const TMediaChannelID** channel) {
-  return GetChannel(handle, channel, &TPlxAction::GetOutputContact);
-}
-
-PLX_EXPORT bool Plavik_Action_GetOutputContact(PlxAction* handle, const TMediaChannelID** channel) {
-  return PlxAct_GetOutputContact(handle, channel);
-}
-
-PLX_EXPORT bool PlxAct_SetInputContact(PlxAction* handle, const TMediaChannelID* channel) {
-  return SetChannel(handle, channel, &TPlxAction::SetInputContact, u"SetInputContact failed");
-}
-
-PLX_EXPORT bool Plavik_Action_SetInputContact(PlxAction* handle, const TMediaChannelID* channel) {
-  return SetChannel(handle, channel, &TPlxAction::SetInputContact, nullptr);
-}
-
-PLX_EXPORT bool PlxAct_GetInputContact(PlxAction* handle, const TMediaChannelID** channel) {
-  return GetChannel(handle, channel, &TPlxAction::GetInputContact);
-}
-
-PLX_EXPORT bool Plavik_Action_GetInputContact(PlxAction* handle, const TMediaChannelID** channel) {
-  return PlxAct_GetInputContact(handle, channel);
-}
-
-PLX_EXPORT bool PlxAct_SetVideoOutput(PlxAction* handle, const TMediaChannelID* channel) {
-  return SetChannel(handle, channel, &TPlxAction::SetVideoOutput, u"SetVideoOutput failed");
-}
-
-PLX_EXPORT bool Plavik_Action_SetVideoOutput(PlxAction* handle, const TMediaChannelID* channel) {
-  return SetChannel(handle, channel, &TPlxAction::SetVideoOutput, nullptr);
-}
-
-PLX_EXPORT bool PlxAct_GetVideoOutput(PlxAction* handle, const TMediaChannelID** channel) {
-  return GetChannel(handle, channel, &TPlxAction::GetVideoOutput);
-}
-
-PLX_EXPORT bool Plavik_Action_GetVideoOutput(PlxAction* handle, const TMediaChannelID** channel) {
-  return PlxAct_GetVideoOutput(handle, channel);
-}
-
-PLX_EXPORT bool PlxAct_SetVideoInput(PlxAction* handle, const TMediaChannelID* channel) {
-  return SetChannel(handle, channel, &TPlxAction::SetVideoInput, u"SetVideoInput failed");
-}
-
-PLX_EXPORT bool Plavik_Action_SetVideoInput(PlxAction* handle, const TMediaChannelID* channel) {
-  return SetChannel(handle, channel, &TPlxAction::SetVideoInput, nullptr);
-}
-
-PLX_EXPORT bool PlxAct_GetVideoInput(PlxAction* handle, const TMediaChannelID** channel) {
-  return GetChannel(handle, channel, &TPlxAction::GetVideoInput);
-}
-
-PLX_EXPORT bool Plavik_Action_GetVideoInput(PlxAction* handle, const TMediaChannelID** channel) {
-  return PlxAct_GetVideoInput(handle, channel);
-}
+PLX_RESOURCE_EXPORTS(OutputContact)
+PLX_RESOURCE_EXPORTS(InputContact)
+PLX_RESOURCE_EXPORTS(VideoOutput)
+PLX_RESOURCE_EXPORTS(VideoInput)
+#undef PLX_RESOURCE_EXPORTS

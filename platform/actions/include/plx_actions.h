@@ -261,13 +261,13 @@ PLX_STATIC_ASSERT(offsetof(PlxActionVtbl, GetMessageClass) == 3 * sizeof(void*) 
 typedef struct TPlxActErrorInfo {
   int32_t ErrorClass;
   int32_t ErrorCode;
-  const char* TypeName;
-  const char* Message; /* system code page (UTF-8) */
+  const char* ClassName; /* the exception's type name */
+  const char* Message;   /* system code page (UTF-8) */
   const char16_t* MessageW;
   const char* Description;
 } TPlxActErrorInfo;
 
-PLX_STATIC_ASSERT(sizeof(TPlxActErrorInfo) == 40 && offsetof(TPlxActErrorInfo, TypeName) == 8 &&
+PLX_STATIC_ASSERT(sizeof(TPlxActErrorInfo) == 40 && offsetof(TPlxActErrorInfo, ClassName) == 8 &&
                       offsetof(TPlxActErrorInfo, Description) == 32,
                   "TPlxActErrorInfo");
 

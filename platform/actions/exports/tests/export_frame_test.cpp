@@ -25,7 +25,7 @@ void ExpectPending(const TExpected& expected) {
   ASSERT_TRUE(PlxAct_GetLastError(&info));
   EXPECT_EQ(info.ErrorClass, expected.error_class);
   EXPECT_EQ(info.ErrorCode, expected.code);
-  EXPECT_EQ(std::string(info.TypeName), expected.type_name);
+  EXPECT_EQ(std::string(info.ClassName), expected.type_name);
   EXPECT_EQ(std::string(info.Message), expected.message);
   EXPECT_EQ(std::u16string(info.MessageW), expected.wide_message);
   EXPECT_EQ(std::string(info.Description), expected.description);
@@ -77,7 +77,7 @@ TEST(WrappedCallTest, SuccessClearsOnlyThePendingFlagAndReadingKeepsIt) {
   info = untouched;
   EXPECT_FALSE(PlxAct_GetLastError(&info));
   EXPECT_EQ(info.ErrorClass, 7);
-  EXPECT_EQ(info.TypeName, nullptr);
+  EXPECT_EQ(info.ClassName, nullptr);
   const TPlxActLastError* record = FindLastError();
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->set_flag, 0u);
@@ -107,7 +107,7 @@ TEST(WrappedCallTest, LongTextsAreCutToTheirFields) {
   ASSERT_TRUE(PlxAct_GetLastError(&info));
   EXPECT_EQ(std::string(info.Message), std::string(1022, 'a')) << "the euro sign does not fit whole";
   EXPECT_EQ(std::u16string(info.MessageW), std::u16string(1022, u'a') + u"\u20ac");
-  EXPECT_EQ(std::string(info.TypeName), std::string(499, 't'));
+  EXPECT_EQ(std::string(info.ClassName), std::string(499, 't'));
   EXPECT_EQ(std::string(info.Description), std::string(5631, 'd'));
 
   EXPECT_FALSE(WrappedCall([] { throw std::u16string(3000, u'w'); }));
