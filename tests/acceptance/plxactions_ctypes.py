@@ -125,6 +125,12 @@ def guid(text):
     return g
 
 
+def guid_text(g):
+    """Lower case, without braces, as the library writes GUIDs."""
+    tail = bytes(g.Data4).hex()
+    return "%08x-%04x-%04x-%s-%s" % (g.Data1, g.Data2, g.Data3, tail[:4], tail[4:])
+
+
 class LastError:
     def __init__(self, info):
         self.error_class = info.ErrorClass
@@ -345,6 +351,8 @@ class PlxActions:
             EVENT_TYPE: lambda: (area.EventType.id, read_wide(area.EventType.name)),
             MEDIA_CHANNEL: lambda: (area.MediaChannel.id, read_wide(area.MediaChannel.name),
                                     area.MediaChannel.number),
+            GUID: lambda: guid_text(area.Guid),
+            RESOURCE: lambda: (guid_text(area.Resource.id), read_wide(area.Resource.name)),
             RECT: lambda: (area.Rect.left, area.Rect.top, area.Rect.right, area.Rect.bottom),
         }
         return record.Type, record.EnumType, values.get(record.Type, lambda: None)()

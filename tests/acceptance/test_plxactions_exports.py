@@ -16,9 +16,10 @@ import threading
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from plxactions_ctypes import (ACTIONS_ONLY, ANY_KIND, COM_LIBRARY, INT32, MEDIA_CHANNEL, MEASURED, REAL_LIBRARY,
-                               SEEDED_LIBRARY, WIDE_STRING, CHANNEL_RESOLVER, PlxActions, Resolvers,
-                               MediaChannelID, read_wide, wide)
+from plxactions_ctypes import (ACTIONS_ONLY, ANY_KIND, CHANNEL_RESOLVER, COM_LIBRARY, EVENT_TYPE_RESOLVER, INT32,
+                               MEDIA_CHANNEL, MEASURED, PARAMETER_SET_RESOLVER, REAL_LIBRARY, RESOURCE,
+                               RESOURCE_RESOLVER, SEEDED_LIBRARY, WIDE_STRING, MediaChannelID, PlxActions, Resolvers,
+                               read_wide, wide)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.environ.get("HALCYRA_SOURCE_DIR", os.path.join(HERE, "../.."))
@@ -535,6 +536,19 @@ class ExportTests:
         self.assertEqual(update(action, refusing, family="Plavik_Action_"), 0)
         self.assertEqual(plx.get(action, "Camera"), (MEDIA_CHANNEL, 0, (12, "Gate camera", 9)))
 
+        # Event types go to slot 5, whatever their domain.
+        start, _ = plx.create_from_text('StartEvent (TypeID: { 3, "Fire" })')
+        self.kept(start)
+        events = Resolvers()
+        renamed = wide("Smoke")
+
+        def event(_context, record):
+            record.contents.id, record.contents.name = 4, ctypes.cast(renamed, ctypes.c_void_p)
+            return 1
+        events.EventType = EVENT_TYPE_RESOLVER(event)
+        self.assertEqual(update(start, events), 1)
+        self.assertEqual(plx.get(start, "TypeID"), (8, 0, (4, "Smoke")))
+
         calls.clear()
         self.assertEqual(update(action, Resolvers()), 1, "no slot set")
         unknown = self.kept(plx.create_by_name("NoSuchAction"))
@@ -607,6 +621,56 @@ class SeededBuild(ExportTests, unittest.TestCase):
 
 class RealLibrary(ExportTests, unittest.TestCase):
     LIBRARY = REAL_LIBRARY
+
+    # Actions of the whole catalogue that the seeded build lacks.
+    def test_resources_and_parameter_sets_through_resolvers(self):
+        plx = self.plx
+        night = "0badf00d-0000-4000-8000-00000000abcd"
+        day = wide("Day")
+        seen = []
+
+        def channel(_context, record):
+            record.contents.id = 44
+            return 1
+
+        def parameter_set(accept):
+            def call(_context, domain, record, channel_id):
+                seen.append((domain, read_wide(record.contents.name), channel_id.contents.value))
+                record.contents.name = ctypes.cast(day, ctypes.c_void_p)
+                return accept
+            return PARAMETER_SET_RESOLVER(call)
+
+        def schedule(_context, domain, record):
+            seen.append((domain, read_wide(record.contents.name)))
+            return 0
+
+        def update(action, resolvers):
+            answer = ctypes.c_uint8(77)
+            self.assertTrue(plx.lib.PlxAct_UpdateActionInfo(action, None, ctypes.byref(resolvers),
+                                                            ctypes.byref(answer)))
+            return answer.value
+
+        for accept, answer, name in ((1, 1, "Day"), (0, 0, "Night")):
+            change = self.kept(plx.create_by_name("ChangeADParameterSet"))
+            plx.set(change, "Channel", MEDIA_CHANNEL, (33, "Dock", 2))
+            plx.set(change, "ParameterSet", RESOURCE, (night, "Night"))
+            resolvers = Resolvers()
+            resolvers.VideoInput = CHANNEL_RESOLVER(channel)
+            resolvers.ParameterSet = parameter_set(accept)
+            seen.clear()
+            self.assertEqual(update(change, resolvers), answer)
+            self.assertEqual(seen, [(13, "Night", 44)], "the camera's id as resolved")
+            self.assertEqual(plx.get(change, "ParameterSet"), (RESOURCE, 0, (night, name)))
+            self.assertEqual(plx.get(change, "Channel"), (MEDIA_CHANNEL, 0, (44, "Dock", 2)))
+
+        backup = self.kept(plx.create_by_name("AbortAutoBackup"))
+        plx.set(backup, "Schedule", RESOURCE, (night, "Weekly"))
+        resolvers = Resolvers()
+        resolvers.Resource = RESOURCE_RESOLVER(schedule)
+        seen.clear()
+        self.assertEqual(update(backup, resolvers), 0)
+        self.assertEqual(seen, [(21, "Weekly")])
+        self.assertEqual(plx.get(backup, "Schedule"), (RESOURCE, 0, (night, "Weekly")), "refused: unchanged")
 
     def test_exactly_the_exported_names(self):
         self.assertEqual(len(EXPORTED), 93)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/actions/include/plx_actions.h"
@@ -28,6 +29,8 @@ void FreeLastErrorSlot();
 TPlxActLastError* LastErrorSlot() noexcept;
 // The calling thread's record, or null when it has none.
 TPlxActLastError* FindLastError() noexcept;
+// Records of threads that are alive.
+size_t LiveLastErrorRecords();
 // Stores the exception being handled (call only inside a catch block); nothing
 // when the thread has no record.
 void StoreCaughtException() noexcept;

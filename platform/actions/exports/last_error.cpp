@@ -15,8 +15,13 @@ namespace {
 
 pthread_key_t g_key;
 std::atomic<bool> g_key_present{false};
+std::atomic<size_t> g_live_records{0};
 
-void FreeRecord(void* record) { delete static_cast<TPlxActLastError*>(record); }
+// The thread-detach step: the key's destructor, run as a thread that has a record ends.
+void FreeRecord(void* record) {
+  delete static_cast<TPlxActLastError*>(record);
+  g_live_records.fetch_sub(1, std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -42,8 +47,11 @@ TPlxActLastError* LastErrorSlot() noexcept {
     delete record;
     return nullptr;
   }
+  g_live_records.fetch_add(1, std::memory_order_relaxed);
   return record;
 }
+
+size_t LiveLastErrorRecords() { return g_live_records.load(std::memory_order_relaxed); }
 
 void StoreCaughtException() noexcept {
   try {

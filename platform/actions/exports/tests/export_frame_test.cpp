@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "framework/base/text_convert.h"
 #include "platform/actions/exports/export_frame.h"
@@ -124,6 +125,23 @@ TEST(WrappedCallTest, NullHandlesAndArgumentsFailWithTheirErrors) {
   ASSERT_TRUE(PlxAct_GetLastError(&info));
   EXPECT_EQ(info.ErrorClass, Zantor::kClassInvalidParameter);
   EXPECT_EQ(std::string(info.Message), "Parameter out argument invalid in function PlxActions");
+}
+
+// A thread's record is made by its first wrapped call and freed as the thread ends.
+TEST(WrappedCallTest, AThreadsRecordGoesWithTheThread) {
+  ASSERT_TRUE(WrappedCall([] {}));
+  const size_t before = LiveLastErrorRecords();
+  bool pending = false;
+  std::thread failing([&] {
+    WrappedCall([] { throw std::runtime_error("in the thread"); });
+    TPlxActErrorInfo info{};
+    pending = PlxAct_GetLastError(&info);
+  });
+  failing.join();
+  EXPECT_TRUE(pending);
+  EXPECT_EQ(LiveLastErrorRecords(), before);
+  TPlxActErrorInfo info{};
+  EXPECT_FALSE(PlxAct_GetLastError(&info)) << "the thread's error stays its own";
 }
 
 // Without the slot no error can be stored: the export still fails, and nothing is reported.
