@@ -62,29 +62,17 @@ std::u16string XmlValueText(const TPlxParameterValue& value) {
   return text;
 }
 
-// The value texts of the parameter list.
+// The value texts of the parameter list: numbers, GUIDs and rectangles as
+// the text form writes them, the other types by their own rules.
 std::u16string PropertyValueText(const TPlxParameterValue& value) {
   switch (value.Type()) {
-    case pvtBool: {
-      bool on = false;
-      value.AsBool(on);
-      return on ? u"1" : u"0";
-    }
-    case pvtInt32: {
-      int32_t number = 0;
-      value.AsInt32(number);
-      return DecimalFormText(number);
-    }
-    case pvtInt64: {
-      int64_t number = 0;
-      value.AsInt64(number);
-      return DecimalFormText(number);
-    }
-    case pvtDouble: {
-      double number = 0;
-      value.AsDouble(number);
-      return DoubleFormText(number);
-    }
+    case pvtBool:
+    case pvtInt32:
+    case pvtInt64:
+    case pvtDouble:
+    case pvtGuid:
+    case pvtRect:
+      return TextFormValue(value);
     case pvtWideString: {
       std::u16string text;
       value.AsText(text);
@@ -95,11 +83,6 @@ std::u16string PropertyValueText(const TPlxParameterValue& value) {
       std::u16string text;
       value.AsText(text);
       return text.substr(0, text.find(u" GMT"));
-    }
-    case pvtGuid: {
-      TPlxGuid guid{};
-      value.GetGuid(guid);
-      return QuotedFormText(GuidFormText(guid));
     }
     case pvtEventType: {
       TEventTypeID event_type{};
@@ -115,11 +98,6 @@ std::u16string PropertyValueText(const TPlxParameterValue& value) {
       TResourceID resource{};
       value.GetResource(resource);
       return ResourcePropertyText(resource);
-    }
-    case pvtRect: {
-      TPlcRect rect{};
-      value.GetRect(rect);
-      return RectToText(rect);
     }
     default:
       return u"";
