@@ -498,6 +498,19 @@ def platform_action_seeds():
     write("plxtext", "narrow", b"\x08" + 'ZoomIn (Camera: { 12, 3, "Kamera Süd" }, Speed: 5)'.encode("utf-8"))
     write("plxtext", "narrow_template", b"\x0c" + texts["template"].encode("utf-8"))
 
+    # The handle exports: byte 0 bits 0-1 the entry, bits 2-4 the reading kind, bit 5 a measured length.
+    write("plxexports", "wide_text", b"\x00" + texts["action"].encode("utf-16-le"))
+    write("plxexports", "wide_template_measured", b"\x30" + (texts["template"] + "\0tail").encode("utf-16-le"))
+    write("plxexports", "narrow_measured", b"\x21" + 'ZoomIn (Camera: { 12, 3, "Kamera Süd" })'.encode("utf-8")
+          + b"\0ZoomOut ()")
+    write("plxexports", "narrow_values", b"\x01" + texts["values"].encode("utf-8"))
+    write("plxexports", "binary", b"\x02" + zoom_in)
+    write("plxexports", "binary_templates_only", b"\x12" + zoom_in)
+    for name, (prop, value) in {"client_type_hex": ("client-type", "0x10"), "client_type_octal": ("CLIENT-TYPE", "010"),
+                                "client_type_range": ("client-type", " -99999999999x"),
+                                "windows_host": ("WINDOWS-HOST", "pc2"), "plain": ("MyProp", "a<b&c")}.items():
+        write("plxexports", name, b"\x03" + prop.encode() + b"\0" + value.encode())
+
 
 def card_seeds():
     """Recorder card pages (byte 0: bit 0 firmware image, bit 1 a 4096-byte page, bits 2-6 the kind)."""
