@@ -216,6 +216,175 @@ PLXDBI_API bool PlxZantorDateTime_WeekdayNBeforeAfterDate(int32_t year, int32_t 
                                                           int32_t weekday, int32_t offset, int32_t* new_year,
                                                           int32_t* new_month, int32_t* new_day, bool* result);
 
+/* ---- Video export: PlxMpegExport_ ---- */
+
+/* A sequence of an export file. Size must be at least sizeof; the pointers
+ * are read while StartSequence runs (the text and key are copied). */
+typedef struct TMpegExportSequenceParams {
+  uint32_t Size;
+  uint32_t Reserved0;
+  uint32_t ExportType;    /* 0 MPEG-2; 1, 2, 3, 5, 6 the media processor's encoder; 4 signed H.264/HEVC */
+  uint32_t EncoderMode;   /* handed to the encoder */
+  uint32_t Width;
+  uint32_t Height;        /* lines; 480 and 240 are NTSC, 288 and less one field */
+  int32_t Quality;        /* the MPEG-2 writer codes with 112 - Quality */
+  uint32_t EncoderOption; /* handed to the encoder */
+  double FrameRate;       /* frames per second, handed to the encoder */
+  uint8_t EncoderFlag;
+  uint8_t Authenticity;   /* non-zero: the output is made verifiable */
+  uint8_t Reserved1[6];
+  const char* UserText;   /* NUL-terminated text embedded into the output, or NULL */
+  const void* SigningKey; /* the 708-byte RSA private key record, or NULL */
+} TMpegExportSequenceParams;
+PLXDBI_STATIC_ASSERT(sizeof(TMpegExportSequenceParams) == 64, "TMpegExportSequenceParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportSequenceParams, ExportType) == 8, "TMpegExportSequenceParams.ExportType");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportSequenceParams, FrameRate) == 32, "TMpegExportSequenceParams.FrameRate");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportSequenceParams, EncoderFlag) == 40, "TMpegExportSequenceParams.EncoderFlag");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportSequenceParams, Authenticity) == 41, "TMpegExportSequenceParams.Authenticity");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportSequenceParams, UserText) == 48, "TMpegExportSequenceParams.UserText");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportSequenceParams, SigningKey) == 56, "TMpegExportSequenceParams.SigningKey");
+
+/* One picture. ImageKind (MPEG-2 writer only): 0 raw 4:2:0 planes of 704
+ * samples a line, 1 an MPEG-2 intra frame, 2 a predicted frame, 3 packed
+ * media records at Plane0; DataSize is the length of the data at Plane0. */
+typedef struct TMpegExportImageParams {
+  uint32_t Size;
+  uint32_t Reserved0;
+  uint32_t ImageKind;
+  uint32_t DataSize;
+  uint8_t Reserved1[8];
+  const void* Plane0;
+  const void* Plane1;
+  const void* Plane2;
+  int32_t PictureValue;
+  int64_t Time;     /* milliseconds */
+  int64_t NextTime; /* when the next picture follows, milliseconds */
+} TMpegExportImageParams;
+PLXDBI_STATIC_ASSERT(sizeof(TMpegExportImageParams) == 72, "TMpegExportImageParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, ImageKind) == 8, "TMpegExportImageParams.ImageKind");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, DataSize) == 12, "TMpegExportImageParams.DataSize");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, Plane0) == 24, "TMpegExportImageParams.Plane0");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, Plane1) == 32, "TMpegExportImageParams.Plane1");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, Plane2) == 40, "TMpegExportImageParams.Plane2");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, PictureValue) == 48, "TMpegExportImageParams.PictureValue");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, Time) == 56, "TMpegExportImageParams.Time");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, NextTime) == 64, "TMpegExportImageParams.NextTime");
+
+/* What PutImageEx reports; it writes the fields from FileSize on. */
+typedef struct TMpegExportInfo {
+  uint32_t Size;
+  uint32_t Reserved0;
+  int64_t FileSize;
+  int64_t FrameCount;    /* the writer's counter after the picture */
+  uint64_t Duration;     /* FrameCount x FrameDuration, truncated */
+  double FrameDuration;  /* milliseconds per counter step */
+} TMpegExportInfo;
+PLXDBI_STATIC_ASSERT(sizeof(TMpegExportInfo) == 40, "TMpegExportInfo size");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportInfo, FileSize) == 8, "TMpegExportInfo.FileSize");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportInfo, FrameCount) == 16, "TMpegExportInfo.FrameCount");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportInfo, Duration) == 24, "TMpegExportInfo.Duration");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportInfo, FrameDuration) == 32, "TMpegExportInfo.FrameDuration");
+
+/* A new export file (write access, no sharing, always a new file; the flags
+ * and attributes beyond that are not used); *handle is 0 on failure. */
+PLXDBI_API bool PlxMpegExport_CreateByFileName(uint32_t* handle, const char16_t* fileName, uint32_t flagsAndAttributes);
+/* An export over an open file descriptor, which the export owns and closes. */
+PLXDBI_API bool PlxMpegExport_CreateByHandle(uint32_t* handle, int32_t fileHandle);
+/* The last reference stops the sequence and closes the file; 0 does nothing. */
+PLXDBI_API bool PlxMpegExport_Destroy(uint32_t handle);
+/* Stops a running sequence, then starts one of params->ExportType. */
+PLXDBI_API bool PlxMpegExport_StartSequence(uint32_t handle, const TMpegExportSequenceParams* params);
+/* Ends the running sequence (its closing data are written); the file stays open. */
+PLXDBI_API bool PlxMpegExport_StopSequence(uint32_t handle);
+/* Writes one picture; *fileSize receives the file's size afterwards. */
+PLXDBI_API bool PlxMpegExport_PutImage(uint32_t handle, int64_t* fileSize, const TMpegExportImageParams* image);
+PLXDBI_API bool PlxMpegExport_PutImageEx(uint32_t handle, TMpegExportInfo* info, const TMpegExportImageParams* image);
+
+/* ---- The media processor's records (libPlxMediaProcessor.so) ---- */
+
+/* The encoder's output: write gives the bytes written (all, or 0 after a
+ * failure), seek goes to an absolute offset and gives it, tell gives the
+ * position; both give -1 after a failure. */
+typedef uint32_t (*TVideoEncoderWriteCallback)(void* context, const void* data, uint32_t length);
+typedef int64_t (*TVideoEncoderSeekCallback)(void* context, uint32_t offsetLow, uint32_t offsetHigh);
+typedef int64_t (*TVideoEncoderTellCallback)(void* context);
+
+/* Handed to VidEncCreate; it lives as long as the encoder. */
+typedef struct TVideoEncoderSettings {
+  uint32_t Size;
+  uint32_t Reserved0;
+  uint32_t Codec;
+  uint32_t EncoderMode;
+  uint32_t Width;
+  uint32_t Height;
+  int32_t Quality;
+  uint32_t EncoderOption;
+  double FrameRate;
+  uint8_t EncoderFlag;
+  uint8_t Authenticity;
+  uint8_t Reserved1[2];
+  uint32_t Reserved2;
+  const char* UserText;
+  TVideoEncoderWriteCallback WriteCallback;
+  TVideoEncoderSeekCallback SeekCallback;
+  TVideoEncoderTellCallback TellCallback;
+  void* CallbackContext;
+  const void* SigningKey;
+} TVideoEncoderSettings;
+PLXDBI_STATIC_ASSERT(sizeof(TVideoEncoderSettings) == 96, "TVideoEncoderSettings size");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, Codec) == 8, "TVideoEncoderSettings.Codec");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, FrameRate) == 32, "TVideoEncoderSettings.FrameRate");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, EncoderFlag) == 40, "TVideoEncoderSettings.EncoderFlag");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, UserText) == 48, "TVideoEncoderSettings.UserText");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, WriteCallback) == 56, "TVideoEncoderSettings.WriteCallback");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, SeekCallback) == 64, "TVideoEncoderSettings.SeekCallback");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, TellCallback) == 72, "TVideoEncoderSettings.TellCallback");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, CallbackContext) == 80, "TVideoEncoderSettings.CallbackContext");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, SigningKey) == 88, "TVideoEncoderSettings.SigningKey");
+
+/* One picture for VidEncEncodeFrameEx. */
+typedef struct TVideoEncoderFrame {
+  uint32_t Size;
+  uint32_t Reserved0;
+  const void* Plane0;
+  const void* Plane1;
+  const void* Plane2;
+  uint32_t Reserved1;
+  int64_t Time;
+  int64_t NextTime;
+} TVideoEncoderFrame;
+PLXDBI_STATIC_ASSERT(sizeof(TVideoEncoderFrame) == 56, "TVideoEncoderFrame size");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderFrame, Plane0) == 8, "TVideoEncoderFrame.Plane0");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderFrame, Plane2) == 24, "TVideoEncoderFrame.Plane2");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderFrame, Time) == 40, "TVideoEncoderFrame.Time");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderFrame, NextTime) == 48, "TVideoEncoderFrame.NextTime");
+
+/* The file a media check reads: progress answers false to stop, read gives
+ * the bytes delivered (0 at the end or after a failure). */
+typedef bool (*TM4AProgressCallback)(void* context);
+typedef uint32_t (*TM4AReadCallback)(void* context, void* buffer, uint32_t length);
+typedef void (*TM4ASeekCallback)(void* context, uint32_t positionLow, uint32_t positionHigh);
+typedef int64_t (*TM4ATellCallback)(void* context);
+
+/* Handed to M4ACreate. */
+typedef struct TM4AStreamCallbacks {
+  uint32_t Size;
+  uint32_t Reserved0;
+  uint32_t UserValue;
+  TM4AProgressCallback Progress;
+  TM4AReadCallback Read;
+  TM4ASeekCallback Seek;
+  TM4ATellCallback Tell;
+  void* Context;
+} TM4AStreamCallbacks;
+PLXDBI_STATIC_ASSERT(sizeof(TM4AStreamCallbacks) == 56, "TM4AStreamCallbacks size");
+PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, UserValue) == 8, "TM4AStreamCallbacks.UserValue");
+PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Progress) == 16, "TM4AStreamCallbacks.Progress");
+PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Read) == 24, "TM4AStreamCallbacks.Read");
+PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Seek) == 32, "TM4AStreamCallbacks.Seek");
+PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Tell) == 40, "TM4AStreamCallbacks.Tell");
+PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Context) == 48, "TM4AStreamCallbacks.Context");
+
 #ifdef __cplusplus
 }
 #endif

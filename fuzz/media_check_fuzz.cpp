@@ -1,0 +1,69 @@
+// Files read by the media processor stand-in's checker through the four
+// callbacks: it answers 0 only for a whole container of its own, whose size
+// its frame count then gives, and 3 for everything else.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/dbi/media/media_processor_calls.h"
+
+extern "C" int32_t M4ACreate(void** checker, const TM4AStreamCallbacks* callbacks);
+extern "C" int32_t M4AAuthenticateEx(void* checker, int32_t mode, int32_t* textLength, const char** text);
+extern "C" int32_t M4AAuthenticate(void* checker);
+extern "C" int32_t M4ADestroy(void* checker);
+
+namespace {
+
+struct File {
+  const uint8_t* data;
+  size_t size;
+  size_t position;
+};
+
+uint32_t Read(void* context, void* buffer, uint32_t length) {
+  auto& file = *static_cast<File*>(context);
+  const size_t n = file.position < file.size ? std::min<size_t>(length, file.size - file.position) : 0;
+  std::memcpy(buffer, file.data + file.position, n);
+  file.position += n;
+  return static_cast<uint32_t>(n);
+}
+
+void Seek(void* context, uint32_t low, uint32_t high) {
+  static_cast<File*>(context)->position = static_cast<size_t>(uint64_t{high} << 32 | low);
+}
+
+int64_t Tell(void* context) { return static_cast<int64_t>(static_cast<File*>(context)->position); }
+
+bool Progress(void*) { return true; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  File file{data, size, 0};
+  TM4AStreamCallbacks callbacks{};
+  callbacks.Size = sizeof callbacks;
+  callbacks.Progress = &Progress;
+  callbacks.Read = &Read;
+  callbacks.Seek = &Seek;
+  callbacks.Tell = &Tell;
+  callbacks.Context = &file;
+  void* checker = nullptr;
+  if (M4ACreate(&checker, &callbacks) != 0) abort();
+  int32_t length = -1;
+  const char* text = nullptr;
+  const int32_t result = M4AAuthenticateEx(checker, 1, &length, &text);
+  if (text == nullptr || length < 0 || std::strlen(text) != static_cast<size_t>(length)) abort();
+  if (result == 0) {
+    const std::string prefix = "format=pmpv;frames=";
+    if (std::strncmp(text, prefix.c_str(), prefix.size()) != 0) abort();
+    const unsigned long frames = std::strtoul(text + prefix.size(), nullptr, 10);
+    if (size != 24 + 24 * frames + 8) abort();
+  } else if (result != 3 || length != 0) {
+    abort();
+  }
+  if (M4AAuthenticate(checker) != result) abort();
+  M4ADestroy(checker);
+  return 0;
+}
