@@ -116,6 +116,7 @@ def main():
     password_seeds(build)
     ras_seeds()
     rtcp_seeds()
+    utility_text_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -624,6 +625,21 @@ def rtcp_seeds():
     write("rtcp", "interleaved", b"\0\0" + b"RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n" + framed(0, b"\x80\x60\0\1" + bytes(9))
           + framed(1, sender + sdes) + framed(3, bye))
     write("rtcp", "short_header", b"\0\0\x80\xc8\x00")
+
+
+def utility_text_seeds():
+    """Date/time and bias texts (byte 0: bit 0 the older form, bit 1 a consumed count, bit 2 UTF-16 units) and
+    Base64 texts."""
+    write("datetext", "slash_milliseconds", b"\x00" + b"2020/02/29 23:59:59,999")
+    write("datetext", "dash_t_with_bias", b"\x02" + b"2020-01-02T10:30:05.5 GMT+01:00")
+    write("datetext", "older_form", b"\x01" + b"  2024/03/05 12:00  ")
+    write("datetext", "bias", b"\x00" + b"utc -01:00")
+    write("datetext", "hex_file_time", b"\x02" + b"$01D9A1B2C3D4E5F6 rest")
+    write("datetext", "utf16", b"\x04" + "2021-02-28 \u00e4".encode("utf-16-le"))
+    write("base64", "padded", b"QUJDRA==")
+    write("base64", "lines", b"QUJD\r\nREVG\r\n")
+    write("base64", "outside_the_alphabet", b"Q!JD")
+    write("base64", "after_the_pad", b"QU==QUJD")
 
 
 if __name__ == "__main__":
