@@ -36,52 +36,30 @@ struct Stored {
 };
 
 Stored Inspect(const uint8_t* value, int32_t type) {
-  Stored stored;
   switch (type) {
     case sql::kTypeBool:
-      stored.kind = Kind::kBool;
-      stored.integer = value[0];
-      break;
+      return {Kind::kBool, value[0]};
     case sql::kTypeUInt8:
-      stored.kind = Kind::kInteger;
-      stored.integer = value[0];
-      break;
+      return {Kind::kInteger, value[0]};
     case sql::kTypeUInt16:
-      stored.kind = Kind::kInteger;
-      stored.integer = Load<uint16_t>(value);
-      break;
+      return {Kind::kInteger, Load<uint16_t>(value)};
     case sql::kTypeUInt32:
-      stored.kind = Kind::kInteger;
-      stored.integer = Load<uint32_t>(value);
-      break;
+      return {Kind::kInteger, Load<uint32_t>(value)};
     case sql::kTypeInt16:
-      stored.kind = Kind::kInteger;
-      stored.integer = Load<int16_t>(value);
-      break;
+      return {Kind::kInteger, Load<int16_t>(value)};
     case sql::kTypeInt32:
-      stored.kind = Kind::kInteger;
-      stored.integer = Load<int32_t>(value);
-      break;
+      return {Kind::kInteger, Load<int32_t>(value)};
     case sql::kTypeInt64:
-      stored.kind = Kind::kInteger;
-      stored.integer = Load<int64_t>(value);
-      break;
+      return {Kind::kInteger, Load<int64_t>(value)};
     case sql::kTypeFloat:
-      stored.kind = Kind::kFloating;
-      stored.floating = Load<float>(value);
-      break;
+      return {Kind::kFloating, 0, Load<float>(value)};
     case sql::kTypeDouble:
-      stored.kind = Kind::kFloating;
-      stored.floating = Load<double>(value);
-      break;
+      return {Kind::kFloating, 0, Load<double>(value)};
     case sql::kTypeDateTime:
-      stored.kind = Kind::kDateTime;
-      stored.integer = static_cast<int64_t>(Load<Zantor::TZantorDateTime>(value).UTCMilliseconds());
-      break;
+      return {Kind::kDateTime, static_cast<int64_t>(Load<Zantor::TZantorDateTime>(value).UTCMilliseconds())};
     default:
-      break;
+      return {};
   }
-  return stored;
 }
 
 // Cuts toward zero; out of range and NaN give the type's lowest value, as the
@@ -96,28 +74,40 @@ int64_t CutToInt64(double value) {
   return static_cast<int64_t>(value);
 }
 
-// The integer conversions: a Bool as 0 or 1, an integer's low bits, a
-// floating value cut by `cut` and then its low bits.
-template <class T>
-bool ReadInteger(const uint8_t* value, int32_t type, T& out, const char* method, int64_t (*cut)(double)) {
-  out = 0;
+// A conversion of the table: `from_bool` takes a Bool's byte, `from_integer`
+// the widened integer, `from_floating` the widened floating value; the other
+// types raise the mismatch for `method`.
+template <class T, class FromBool, class FromInteger, class FromFloating>
+bool Convert(const uint8_t* value, int32_t type, T& out, const char* method, FromBool from_bool,
+             FromInteger from_integer, FromFloating from_floating) {
+  out = T();
   if (value == nullptr) return false;
   const Stored stored = Inspect(value, type);
   switch (stored.kind) {
     case Kind::kBool:
-      out = stored.integer != 0 ? 1 : 0;
+      out = static_cast<T>(from_bool(stored.integer));
       return true;
     case Kind::kInteger:
-      out = static_cast<T>(stored.integer);
+      out = static_cast<T>(from_integer(stored.integer));
       return true;
     case Kind::kFloating:
-      out = static_cast<T>(cut(stored.floating));
+      out = static_cast<T>(from_floating(stored.floating));
       return true;
     case Kind::kDateTime:
     case Kind::kOther:
       break;
   }
   RaiseFieldTypeMismatch(method, type);
+}
+
+int64_t IsNonZero(int64_t value) { return value != 0; }
+int64_t Same(int64_t value) { return value; }
+
+// The integer reads: a Bool as 0 or 1, an integer's low bits, a floating
+// value cut by `cut` and then its low bits.
+template <class T>
+bool ReadInteger(const uint8_t* value, int32_t type, T& out, const char* method, int64_t (*cut)(double)) {
+  return Convert(value, type, out, method, IsNonZero, Same, cut);
 }
 
 int64_t CutThroughInt32(double value) { return CutToInt32(value); }
@@ -176,24 +166,8 @@ void RaiseFieldTypeMismatch(const char* method, int32_t type) {
 }
 
 bool AsBool(const uint8_t* value, int32_t type, uint8_t& out) {
-  out = 0;
-  if (value == nullptr) return false;
-  const Stored stored = Inspect(value, type);
-  switch (stored.kind) {
-    case Kind::kBool:
-      out = static_cast<uint8_t>(stored.integer);
-      return true;
-    case Kind::kInteger:
-      out = stored.integer != 0;
-      return true;
-    case Kind::kFloating:
-      out = stored.floating != 0;  // NaN too
-      return true;
-    case Kind::kDateTime:
-    case Kind::kOther:
-      break;
-  }
-  RaiseFieldTypeMismatch("AsBool", type);
+  // NaN is not 0 either.
+  return Convert(value, type, out, "AsBool", Same, IsNonZero, [](double f) { return f != 0; });
 }
 
 bool AsByte(const uint8_t* value, int32_t type, uint8_t& out) {
@@ -221,24 +195,8 @@ bool AsInt64(const uint8_t* value, int32_t type, int64_t& out) {
 }
 
 bool AsFloat(const uint8_t* value, int32_t type, double& out) {
-  out = 0;
-  if (value == nullptr) return false;
-  const Stored stored = Inspect(value, type);
-  switch (stored.kind) {
-    case Kind::kBool:
-      out = stored.integer != 0 ? 1 : 0;
-      return true;
-    case Kind::kInteger:
-      out = static_cast<double>(stored.integer);
-      return true;
-    case Kind::kFloating:
-      out = stored.floating;
-      return true;
-    case Kind::kDateTime:
-    case Kind::kOther:
-      break;
-  }
-  RaiseFieldTypeMismatch("AsFloat", type);
+  return Convert(value, type, out, "AsFloat", IsNonZero, [](int64_t i) { return double(i); },
+                 [](double f) { return f; });
 }
 
 bool AsDateTime(const uint8_t* value, int32_t type, Zantor::TZantorDateTime& out) {

@@ -112,7 +112,8 @@ void ReadPacket(int32_t& status, TPlxRecordList& records, Zantor::Buffer& buffer
 
 void ReadFieldsOnly(std::span<const uint8_t*> values, std::span<const int32_t> types, Zantor::Buffer& buffer) {
   for (;;) {
-    const uint16_t index = buffer.ReadRawUInt16();
+    uint16_t index;
+    std::memcpy(&index, buffer.Data() + buffer.ReadInPlace(sizeof index), sizeof index);
     if (index == kEndOfRecord) return;
     if (index >= values.size() || index >= types.size()) {
       RaiseEDBI(kTextReadFieldsOnlyIndexInvalid, kReadFieldsOnlyIndexInvalid);

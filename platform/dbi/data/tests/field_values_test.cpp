@@ -13,17 +13,12 @@
 
 #include "framework/base/exception.h"
 #include "framework/base/text_convert.h"
+#include "platform/dbi/data/tests/result_builder.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-template <class T>
-Bytes Of(T value) {
-  Bytes bytes(sizeof value);
-  std::memcpy(bytes.data(), &value, sizeof value);
-  return bytes;
-}
+using result_test::Bytes;
+using result_test::Of;
 
 Bytes DateTimeBytes(int64_t utc_milliseconds, int16_t bias) {
   return Of(Zantor::TZantorDateTime(utc_milliseconds, bias));
