@@ -1,6 +1,8 @@
 // Files read by the media processor stand-in's checker through the four
-// callbacks: it answers 0 only for a whole container of its own, whose size
-// its frame count then gives, and 3 for everything else.
+// callbacks: 0 for a whole container of its own (whose size its frame count
+// gives) or a signed stream whose chain holds, 1 or 2 for a signed stream with
+// a broken chain or no signature while a key is named (none is here), 3 for
+// everything else; only a recognised file has a text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +43,8 @@ bool Progress(void*) { return true; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const int unkeyed = unsetenv("HALCYRA_PLXMEDIA_PUBKEY");  // no signature is asked for
+  (void)unkeyed;
   File file{data, size, 0};
   TM4AStreamCallbacks callbacks{};
   callbacks.Size = sizeof callbacks;
@@ -55,11 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = nullptr;
   const int32_t result = M4AAuthenticateEx(checker, 1, &length, &text);
   if (text == nullptr || length < 0 || std::strlen(text) != static_cast<size_t>(length)) abort();
-  if (result == 0) {
-    const std::string prefix = "format=pmpv;frames=";
-    if (std::strncmp(text, prefix.c_str(), prefix.size()) != 0) abort();
-    const unsigned long frames = std::strtoul(text + prefix.size(), nullptr, 10);
+  const std::string pmpv = "format=pmpv;frames=";
+  const std::string signed_h264 = "format=h264-signed;pictures=";
+  const std::string signed_hevc = "format=hevc-signed;pictures=";
+  const auto starts = [&](const std::string& prefix) { return std::strncmp(text, prefix.c_str(), prefix.size()) == 0; };
+  if (result == 0 && starts(pmpv)) {
+    const unsigned long frames = std::strtoul(text + pmpv.size(), nullptr, 10);
     if (size != 24 + 24 * frames + 8) abort();
+  } else if (result == 0 || result == 1) {
+    if (!starts(signed_h264) && !starts(signed_hevc)) abort();
   } else if (result != 3 || length != 0) {
     abort();
   }
