@@ -357,6 +357,56 @@ class SignedExport(ExportCase):
                     self.assertNotIn(TEXT, data)
 
 
+class StandinSignedChecker(ExportCase):
+    """The stand-in's checker on written, cut and changed signed files."""
+
+    def test_written_cut_and_changed_files(self):
+        h264 = self.streams["h264"]
+        _, signed, _ = self.export("five.h264", h264[:5])
+        _, hevc, _ = self.export("five.hevc", self.streams["hevc"][:5])
+        _, unsigned, _ = self.export("unsigned.h264", h264[:5], authenticity=0)
+        _, dropped, _ = self.export("dropped.h264", h264[1:3])
+        units = nal_units(signed)
+        signature_unit = units[-1][1]
+        last_chain = signed.rindex(b"\x00\x00\x01\x06\x05\x54")
+        signature_at = signed.rindex(signature_unit) - 3
+        digit = signature_at + 3 + 2 + 2 + 16 + 10
+        flipped_digit = b"A" if signed[digit:digit + 1] != b"A" else b"B"
+        chain_digit = last_chain + 3 + 3 + 16 + 4
+        text = "usertext=Pforte Süd"
+        cases = [  # name, bytes, key named, result, text (None: empty)
+            ("signed", signed, True, 0, "format=h264-signed;pictures=5;%s;signature=valid" % text),
+            ("signed, no key", signed, False, 0, "format=h264-signed;pictures=5;%s;signature=unchecked" % text),
+            ("hevc", hevc, True, 0, "format=hevc-signed;pictures=5;%s;signature=valid" % text),
+            ("two sequences", signed + signed, True, 0, "format=h264-signed;pictures=10;%s;signature=valid" % text),
+            ("signature removed", signed[:signature_at], True, 2,
+             "format=h264-signed;pictures=5;%s;signature=missing" % text),
+            ("signature changed", signed[:digit] + flipped_digit + signed[digit + 1:], True, 2,
+             "format=h264-signed;pictures=5;%s;signature=invalid" % text),
+            ("cut in the last picture", signed[:last_chain], True, 1,
+             "format=h264-signed;pictures=4;%s;signature=missing" % text),
+            ("chain value changed", signed[:chain_digit] + b"g" + signed[chain_digit + 1:], True, 1,
+             "format=h264-signed;pictures=5;%s;signature=invalid" % text),  # the signed values changed too
+            ("unsigned", unsigned, True, 2, "format=h264-signed;pictures=5;usertext=;signature=missing"),
+            ("unsigned, no key", unsigned, False, 0, "format=h264-signed;pictures=5;usertext=;signature=missing"),
+            ("only dropped pictures", dropped, False, 0,
+             "format=h264-signed;pictures=0;usertext=;signature=missing"),
+            ("a byte before the first start code", b"\x07" + signed, True, 3, None),
+            ("an MPEG-2 start", b"\x00\x00\x01\xb3" + signed[4:100], True, 3, None),
+        ]
+        for name, data, key, result, description in cases:
+            with self.subTest(case=name):
+                path = os.path.join(self.folder, "case.bin")
+                with open(path, "wb") as out:
+                    out.write(data)
+                if key:
+                    os.environ["HALCYRA_PLXMEDIA_PUBKEY"] = self.public
+                else:
+                    os.environ.pop("HALCYRA_PLXMEDIA_PUBKEY", None)
+                self.assertEqual(export.StandinChecker().check(path), (result, description or ""))
+        os.environ.pop("HALCYRA_PLXMEDIA_PUBKEY", None)
+
+
 # ---- the reader ----
 
 class Reader(ExportCase):
@@ -390,11 +440,13 @@ class Reader(ExportCase):
         return handle.value
 
     def authenticate(self, handle, answer=True):
+        """(result, the progress callback's calls); answer: its answer, or its answers in turn (then True)."""
         calls = []
+        answers = list(answer) if isinstance(answer, list) else []
 
         def progress(user, position, size):
             calls.append((user, position, size))
-            return answer
+            return answers.pop(0) if answers else answer is not False
 
         callback = PROGRESS(progress)
         params = AuthenticateParams(Options=7, ProgressCallback=callback, ProgressUser=0x5150)
@@ -430,8 +482,10 @@ class Reader(ExportCase):
                 else:
                     os.environ.pop("HALCYRA_PLXMEDIA_PUBKEY", None)
                 handle = self.open(getattr(self, name))
+                seen = len(export.control_lines())
                 result, calls = self.authenticate(handle)
                 self.assertEqual(result, expected)
+                self.assertEqual(export.control_lines()[seen:], ["checker 7"])  # the options as user value
                 size = os.path.getsize(getattr(self, name))
                 self.assertIn((0x5150, 0, size), calls)
                 # A second check on the same handle starts over.
@@ -443,14 +497,37 @@ class Reader(ExportCase):
         result, calls = self.authenticate(handle, answer=False)
         self.assertEqual((result, calls), (4, [(0x5150, 0, os.path.getsize(self.signed))]))
 
+    def test_progress_is_asked_every_mebibyte(self):
+        with open(self.signed, "rb") as signed:
+            sequence = signed.read()
+        large = os.path.join(self.folder, "large.h264")
+        with open(large, "wb") as out:
+            out.write(sequence * (2 * 1024 * 1024 // len(sequence) + 1))  # a sequence after the other
+        size = os.path.getsize(large)
+        os.environ["HALCYRA_PLXMEDIA_PUBKEY"] = self.public
+        handle = self.open(large)
+        result, calls = self.authenticate(handle)
+        self.assertEqual(result, 0)
+        positions = [position for _, position, _ in calls]
+        self.assertEqual(positions[0], 0)
+        self.assertEqual(len(calls), 3)
+        for before, after in zip(positions, positions[1:] + [size]):
+            self.assertLessEqual(after - before, (1 << 20) + (64 << 10))
+        self.assertEqual({file_size for _, _, file_size in calls}, {size})
+        self.assertEqual(self.authenticate(handle, [True, False])[0], 4)
+
     def test_sequence_information(self):
         os.environ["HALCYRA_PLXMEDIA_PUBKEY"] = self.public
         description = "format=h264-signed;pictures=50;usertext=Pforte Süd;signature=valid"
         signed = self.open(self.signed)
+        seen = len(export.control_lines())
         self.assertEqual(self.describe(signed), [(0x77, description)])
+        self.assertEqual(export.control_lines()[seen:], ["checker 0"])
         self.assertEqual(self.describe(signed, wide=False), [(0x77, description.encode())])
         # Without a user value the check runs and nothing is delivered.
+        seen = len(export.control_lines())
         self.assertEqual(self.describe(signed, user=None), [])
+        self.assertEqual(export.control_lines()[seen:], ["checker 0"])
         # A failed check delivers an empty text.
         self.assertEqual(self.describe(self.open(self.flipped)), [(0x77, "")])
         self.assertEqual(self.describe(self.open(self.text_file), wide=False), [(0x77, b"")])

@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "check_reader.h"
+#include "control_file.h"
 #include "platform/dbi/media/media_processor_calls.h"
 #include "pmpv_format.h"
 #include "signed_stream_check.h"
@@ -88,6 +89,7 @@ PLXMEDIA_API int32_t M4ACreate(void** checker, const TM4AStreamCallbacks* callba
   if (callbacks == nullptr || callbacks->Size != sizeof(TM4AStreamCallbacks) || callbacks->Read == nullptr ||
       callbacks->Seek == nullptr)
     return kBadArgument;
+  plxmedia::AppendControlLine("checker " + std::to_string(callbacks->UserValue));
   *checker = new Checker{*callbacks, {}};
   return kAuthentic;
 }

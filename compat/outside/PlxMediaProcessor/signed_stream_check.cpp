@@ -215,8 +215,12 @@ class SignedStreamCheck {
       }
       return;
     }
-    // The first tag's follower is the user text, unless the text was empty.
-    if (text_follows_ && sei != nullptr) user_text_.assign(reinterpret_cast<const char*>(sei->data), sei->length);
+    // The first tag's follower is the user text, unless the text was empty;
+    // the text was a C string.
+    if (text_follows_ && sei != nullptr) {
+      const auto* text = reinterpret_cast<const char*>(sei->data);
+      user_text_.assign(text, strnlen(text, sei->length));
+    }
     text_follows_ = false;
   }
 
