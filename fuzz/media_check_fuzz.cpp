@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "checked_file.h"
 #include "platform/dbi/media/media_processor_calls.h"
 
 extern "C" int32_t M4ACreate(void** checker, const TM4AStreamCallbacks* callbacks);
@@ -16,43 +17,11 @@ extern "C" int32_t M4AAuthenticateEx(void* checker, int32_t mode, int32_t* textL
 extern "C" int32_t M4AAuthenticate(void* checker);
 extern "C" int32_t M4ADestroy(void* checker);
 
-namespace {
-
-struct File {
-  const uint8_t* data;
-  size_t size;
-  size_t position;
-};
-
-uint32_t Read(void* context, void* buffer, uint32_t length) {
-  auto& file = *static_cast<File*>(context);
-  const size_t n = file.position < file.size ? std::min<size_t>(length, file.size - file.position) : 0;
-  std::memcpy(buffer, file.data + file.position, n);
-  file.position += n;
-  return static_cast<uint32_t>(n);
-}
-
-void Seek(void* context, uint32_t low, uint32_t high) {
-  static_cast<File*>(context)->position = static_cast<size_t>(uint64_t{high} << 32 | low);
-}
-
-int64_t Tell(void* context) { return static_cast<int64_t>(static_cast<File*>(context)->position); }
-
-bool Progress(void*) { return true; }
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int unkeyed = unsetenv("HALCYRA_PLXMEDIA_PUBKEY");  // no signature is asked for
   (void)unkeyed;
-  File file{data, size, 0};
-  TM4AStreamCallbacks callbacks{};
-  callbacks.Size = sizeof callbacks;
-  callbacks.Progress = &Progress;
-  callbacks.Read = &Read;
-  callbacks.Seek = &Seek;
-  callbacks.Tell = &Tell;
-  callbacks.Context = &file;
+  CheckedFile file(data, size);
+  const TM4AStreamCallbacks callbacks = file.Callbacks();
   void* checker = nullptr;
   if (M4ACreate(&checker, &callbacks) != 0) abort();
   int32_t length = -1;

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 
+#include "checked_file.h"
 #include "compat/outside/PlxMediaProcessor/signed_stream_check.h"
 #include "framework/base/exception.h"
 #include "framework/base/signer.h"
@@ -52,28 +53,6 @@ const Zantor::RsaPrivateKeyRecord& SigningKey() {
     return key;
   }();
   return record;
-}
-
-struct MemoryFile {
-  const uint8_t* data;
-  size_t size;
-  size_t position;
-};
-
-uint32_t Read(void* context, void* buffer, uint32_t length) {
-  auto& file = *static_cast<MemoryFile*>(context);
-  const size_t n = file.position < file.size ? std::min<size_t>(length, file.size - file.position) : 0;
-  std::memcpy(buffer, file.data + file.position, n);
-  file.position += n;
-  return static_cast<uint32_t>(n);
-}
-
-void Seek(void* context, uint32_t low, uint32_t high) {
-  static_cast<MemoryFile*>(context)->position = static_cast<size_t>(uint64_t{high} << 32 | low);
-}
-
-int64_t Tell(void* context) {
-  return static_cast<int64_t>(static_cast<MemoryFile*>(context)->position);
 }
 
 // The whole descriptor's contents.
@@ -119,13 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   stream.StopSequence();
   const std::string file = Contents(fd);
-  MemoryFile memory{reinterpret_cast<const uint8_t*>(file.data()), file.size(), 0};
-  TM4AStreamCallbacks callbacks{};
-  callbacks.Size = sizeof callbacks;
-  callbacks.Read = &Read;
-  callbacks.Seek = &Seek;
-  callbacks.Tell = &Tell;
-  callbacks.Context = &memory;
+  CheckedFile checked(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  const TM4AStreamCallbacks callbacks = checked.Callbacks();
   plxmedia::CheckReader reader(callbacks);
   std::string text;
   const int32_t result = plxmedia::CheckSignedStream(reader, nullptr, 0, text);

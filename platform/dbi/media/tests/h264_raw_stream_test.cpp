@@ -19,6 +19,7 @@
 #include "platform/dbi/media/mpeg_export_stream.h"
 #include "platform/dbi/media/sei_writer.h"
 #include "platform/dbi/media/signed_stream_format.h"
+#include "platform/dbi/media/tests/media_folder.h"
 
 using namespace std::string_literals;
 
@@ -112,22 +113,8 @@ std::string WithStartCodes(const std::vector<std::string>& units) {
   return data;
 }
 
-class SignedStream : public ::testing::Test {
+class SignedStream : public MediaFolder {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/halcyra-signed-stream-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf " + folder_).c_str()); }
-
-  std::string Path(const char* name) const { return folder_ + "/" + name; }
-  static std::u16string Wide(const std::string& path) { return Zantor::AnsiToWide(path); }
-  static std::string Contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-  }
-
   static TMpegExportSequenceParams Sequence(const char* text = "desk", const void* key = nullptr) {
     TMpegExportSequenceParams params{};
     params.Size = sizeof params;
@@ -150,8 +137,6 @@ class SignedStream : public ::testing::Test {
     return unit;
   }
   static std::string ChainSei(const std::string& value) { return Sei(false, "QZS0" + value); }
-
-  std::string folder_;
 };
 
 TEST(SignedStreamUnits, SplitAtStartCodes) {

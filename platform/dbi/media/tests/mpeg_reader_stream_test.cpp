@@ -14,22 +14,14 @@
 #include "framework/base/exception.h"
 #include "framework/base/text_convert.h"
 #include "platform/dbi/media/mpeg_reader_stream.h"
+#include "platform/dbi/media/tests/media_folder.h"
 
 namespace {
 
 constexpr uint32_t kMiB = 1 << 20;
 
-class ReaderFile : public ::testing::Test {
+class ReaderFile : public MediaFolder {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/halcyra-mpeg-reader-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf " + folder_).c_str()); }
-
-  std::string Path(const char* name) const { return folder_ + "/" + name; }
-  static std::u16string Wide(const std::string& path) { return Zantor::AnsiToWide(path); }
   // A file whose byte at offset i is (i * 7 + i / 65536) & 255.
   std::string PatternFile(const char* name, size_t size) {
     std::string bytes(size, '\0');
@@ -37,8 +29,6 @@ class ReaderFile : public ::testing::Test {
     std::ofstream(Path(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return bytes;
   }
-
-  std::string folder_;
 };
 
 std::string Read(CMpegReaderStream& stream, uint32_t length) {
@@ -80,10 +70,32 @@ TEST_F(ReaderFile, BufferedReadsSeeksAndTellsFollowTheFile) {
   }
 }
 
+// The reader over a real file, counting its file reads and seeks.
+class CountingReader : public CMpegReaderStream {
+ public:
+  using CMpegReaderStream::CMpegReaderStream;
+  uint32_t Read(void* buffer, uint32_t count) override {
+    ++reads;
+    return CMpegReaderStream::Read(buffer, count);
+  }
+  uint64_t Seek(int64_t distance, int origin) override {
+    ++seeks;
+    return CMpegReaderStream::Seek(distance, origin);
+  }
+  uint64_t FilePosition() { return static_cast<uint64_t>(lseek(Handle(), 0, SEEK_CUR)); }
+
+  int reads = 0;
+  int seeks = 0;
+};
+
 TEST_F(ReaderFile, ASeekInsideTheBufferedRangeReadsNoFile) {
-  const std::string file = PatternFile("changing.bin", 2 * kMiB);
-  CMpegReaderStream stream(Wide(Path("changing.bin")));
-  EXPECT_EQ(Read(stream, 10), file.substr(0, 10));  // the buffer holds the first MiB
+  const std::string file = PatternFile("changing.bin", 3 * kMiB);
+  CountingReader stream(Wide(Path("changing.bin")));
+  EXPECT_EQ(Read(stream, 10), file.substr(0, 10));
+  EXPECT_EQ(stream.BufferedTell(), 10u);
+  EXPECT_EQ(stream.FilePosition(), kMiB);  // the buffer holds the first MiB
+  EXPECT_EQ(stream.reads, 1);
+  // Changed bytes on disk stay unseen while they are read from the buffer.
   const int writer = open(Path("changing.bin").c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(writer, 0);
   const std::string changed(16, 'X');
@@ -91,14 +103,21 @@ TEST_F(ReaderFile, ASeekInsideTheBufferedRangeReadsNoFile) {
   ASSERT_EQ(pwrite(writer, changed.data(), changed.size(), kMiB), 16);
   close(writer);
   stream.BufferedSeek(0);
-  EXPECT_EQ(Read(stream, 8), file.substr(0, 8));  // from the buffer
-  // At the range's end nothing of the buffer is left: the next read refills.
+  EXPECT_EQ(Read(stream, 8), file.substr(0, 8));
+  EXPECT_EQ(stream.reads, 1);
+  EXPECT_EQ(stream.seeks, 0);
+  // At P nothing of the buffer is left: the next read refills without a seek.
   stream.BufferedSeek(kMiB);
   EXPECT_EQ(stream.BufferedTell(), kMiB);
   EXPECT_EQ(Read(stream, 16), changed);
-  // The first MiB is no longer buffered.
+  EXPECT_EQ(stream.reads, 2);
+  EXPECT_EQ(stream.seeks, 0);
+  // Outside the buffered range the file is positioned once.
   stream.BufferedSeek(4);
+  EXPECT_EQ(stream.seeks, 1);
+  EXPECT_EQ(stream.FilePosition(), 4u);
   EXPECT_EQ(Read(stream, 16), changed);
+  EXPECT_EQ(stream.reads, 3);
 }
 
 TEST_F(ReaderFile, ACallbackErrorIsKeptAndLaterCallbacksFailAtOnce) {
