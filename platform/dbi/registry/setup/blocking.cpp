@@ -70,13 +70,12 @@ TPlxSetupResult FindMediaChannelEntry(CPlxCommonRegistry& setup, const Guid& use
                                       const TPlxRegNode*& entry) {
   if (setup.FindNode(user) == nullptr) return srUserNotFound;
   if (setup.FindNode(channel) == nullptr) return srMediaChannelNotFound;
-  entry = setup.FindBlockingEntry(user, channel, kMediaChannels.list_name, kMediaChannels.link_name,
-                                  kMediaChannels.kind);
+  entry =
+      setup.FindBlockingEntry(user, channel, kMediaChannels.list_name, kMediaChannels.link_name, kMediaChannels.kind);
   return entry != nullptr ? srOk : srMissing;
 }
 
-TPlxSetupResult SetListActive(CPlxCommonRegistry& setup, const TPlxBlockingList& list, const Guid& user,
-                              bool active) {
+TPlxSetupResult SetListActive(CPlxCommonRegistry& setup, const TPlxBlockingList& list, const Guid& user, bool active) {
   const auto guard = setup.LockSetup();
   TPlxRegNode* record = setup.FindNode(user);
   if (record == nullptr) return srUserNotFound;
@@ -112,19 +111,19 @@ TPlxRegNode* CPlxCommonRegistry::FindBlockingEntry(const Guid& user, const Guid&
   return nullptr;
 }
 
-TPlxSetupResult CPlxCommonRegistry::GetBlockedMediaChannelSettings(const Guid& user, const Guid& channel,
-                                                                   bool& block_video, bool& block_audio,
-                                                                   bool& block_database, bool& block_live,
-                                                                   bool* block_telecontrol,
-                                                                   bool* block_motion_privacy_zones,
-                                                                   bool* block_client_privacy_zones) {
+TPlxSetupResult CPlxCommonRegistry::GetBlockedMediaChannelSettings(
+    const Guid& user, const Guid& channel, bool& block_video, bool& block_audio, bool& block_database, bool& block_live,
+    bool* block_telecontrol, bool* block_motion_privacy_zones, bool* block_client_privacy_zones) {
   const auto guard = LockSetup();
   const TPlxRegNode* entry = nullptr;
   const TPlxSetupResult result = FindMediaChannelEntry(*this, user, channel, entry);
   if (result != srOk) return result;
-  bool* const outputs[] = {&block_audio,       &block_database,
-                           &block_live,        block_telecontrol,
-                           block_motion_privacy_zones, block_client_privacy_zones};
+  bool* const outputs[] = {&block_audio,
+                           &block_database,
+                           &block_live,
+                           block_telecontrol,
+                           block_motion_privacy_zones,
+                           block_client_privacy_zones};
   static_assert(std::size(outputs) == std::size(kReportedFlags));
   // Everything is read before any output is written.
   bool flags[std::size(kReportedFlags)] = {};
@@ -159,12 +158,9 @@ TPlxSetupResult CPlxCommonRegistry::GetBlockedMediaChannelSettingsEx(const Guid&
   return srOk;
 }
 
-TPlxSetupResult CPlxCommonRegistry::SetBlockedMediaChannelSettings(const Guid& user, const Guid& channel,
-                                                                   bool block_video, bool block_audio,
-                                                                   bool block_database, bool block_live,
-                                                                   const bool* block_telecontrol,
-                                                                   const bool* block_motion_privacy_zones,
-                                                                   const bool* block_client_privacy_zones) {
+TPlxSetupResult CPlxCommonRegistry::SetBlockedMediaChannelSettings(
+    const Guid& user, const Guid& channel, bool block_video, bool block_audio, bool block_database, bool block_live,
+    const bool* block_telecontrol, const bool* block_motion_privacy_zones, const bool* block_client_privacy_zones) {
   const auto guard = LockSetup();
   TPlxRegNode* entry = nullptr;
   const TPlxSetupResult result = OpenBlockingEntry(*this, kMediaChannels, user, channel, entry);

@@ -180,8 +180,7 @@ TPlxSetupResult CPlxCommonRegistry::GetPluginQualityProfileSettings(const Guid& 
   return ReadProfileRecord(*this, profile, "Plugin", kPlugin, &record);
 }
 
-TPlxSetupResult CPlxCommonRegistry::SetPluginQualityProfileSettings(const Guid& profile,
-                                                                    const TProfilePlugin& record) {
+TPlxSetupResult CPlxCommonRegistry::SetPluginQualityProfileSettings(const Guid& profile, const TProfilePlugin& record) {
   return WriteProfileRecord(*this, profile, "Plugin", kPlugin, &record);
 }
 
@@ -197,8 +196,7 @@ TPlxSetupResult CPlxCommonRegistry::GetMpegQualityProfileSettings(const Guid& pr
   return ReadProfileRecord(*this, profile, "Mpeg", kMpeg, &record);
 }
 
-TPlxSetupResult CPlxCommonRegistry::SetMpegQualityProfileSettings(const Guid& profile,
-                                                                  const TProfileMrvMpeg& record) {
+TPlxSetupResult CPlxCommonRegistry::SetMpegQualityProfileSettings(const Guid& profile, const TProfileMrvMpeg& record) {
   return WriteProfileRecord(*this, profile, "Mpeg", kMpeg, &record);
 }
 
@@ -206,8 +204,7 @@ TPlxSetupResult CPlxCommonRegistry::GetMpeg4QualityProfileSettings(const Guid& p
   return ReadProfileRecord(*this, profile, "Mpeg4", kMpeg4, &record);
 }
 
-TPlxSetupResult CPlxCommonRegistry::SetMpeg4QualityProfileSettings(const Guid& profile,
-                                                                   const TProfileMpeg4& record) {
+TPlxSetupResult CPlxCommonRegistry::SetMpeg4QualityProfileSettings(const Guid& profile, const TProfileMpeg4& record) {
   return WriteProfileRecord(*this, profile, "Mpeg4", kMpeg4, &record);
 }
 
@@ -215,7 +212,6 @@ TPlxSetupResult CPlxCommonRegistry::GetAudioQualityProfileSettings(const Guid& p
   return ReadProfileRecord(*this, profile, "Params", kAudio, &record);
 }
 
-TPlxSetupResult CPlxCommonRegistry::SetAudioQualityProfileSettings(const Guid& profile,
-                                                                   const TProfileAudio& record) {
+TPlxSetupResult CPlxCommonRegistry::SetAudioQualityProfileSettings(const Guid& profile, const TProfileAudio& record) {
   return WriteProfileRecord(*this, profile, "Params", kAudio, &record);
 }

@@ -65,9 +65,9 @@ TEST_F(SetupBlockingTest, MediaChannelFlagsAreStoredAndVideoIsReportedFalse) {
   EXPECT_FALSE(motion);  // absent: the default
   EXPECT_FALSE(client);
   // The optional outputs may be left out.
-  EXPECT_EQ(setup->GetBlockedMediaChannelSettings(user, channel, video, audio, database, live, nullptr, nullptr,
-                                                  nullptr),
-            srOk);
+  EXPECT_EQ(
+      setup->GetBlockedMediaChannelSettings(user, channel, video, audio, database, live, nullptr, nullptr, nullptr),
+      srOk);
 
   // A second call finds the entry again and leaves what it does not give.
   EXPECT_EQ(setup->SetBlockedMediaChannelSettings(user, channel, false, false, true, false, nullptr, &on, nullptr),
@@ -123,9 +123,9 @@ TEST_F(SetupBlockingTest, MediaChannelAnswersLeaveTheOutputs) {
   }
   // The setters answer the same for a missing user or channel and make nothing.
   const int32_t nodes = setup->NodeIndex().Count();
-  EXPECT_EQ(setup->SetBlockedMediaChannelSettings(TestGuid(7), channel, true, true, true, true, nullptr, nullptr,
-                                                  nullptr),
-            srUserNotFound);
+  EXPECT_EQ(
+      setup->SetBlockedMediaChannelSettings(TestGuid(7), channel, true, true, true, true, nullptr, nullptr, nullptr),
+      srUserNotFound);
   const TPlxBlockedDatabaseSettings settings{sizeof(TPlxBlockedDatabaseSettings), 1, 2, 3, 4};
   EXPECT_EQ(setup->SetBlockedMediaChannelSettingsEx(user, TestGuid(7), true, settings), srMediaChannelNotFound);
   EXPECT_EQ(setup->NodeIndex().Count(), nodes);
@@ -164,8 +164,8 @@ TEST_F(SetupBlockingTest, ExtendedSettings) {
   const TPlxBlockedDatabaseSettings written{24, 3, -4, 5, 6};
   EXPECT_EQ(setup->SetBlockedMediaChannelSettingsEx(user, channel, false, written), srOk);
   EXPECT_EQ(entry->FindValue("BlockExport")->Type(), ntBool);
-  for (const char* name : {"BlockedDatabaseMode", "BlockDatabaseOlderThan", "BlockDatabaseTimeBefore",
-                           "BlockDatabaseDaysBefore"}) {
+  for (const char* name :
+       {"BlockedDatabaseMode", "BlockDatabaseOlderThan", "BlockDatabaseTimeBefore", "BlockDatabaseDaysBefore"}) {
     EXPECT_EQ(entry->FindValue(name)->Type(), ntInt32) << name;
   }
   EXPECT_EQ(entry->FindValue("BlockVideo"), nullptr);
@@ -200,9 +200,8 @@ TEST_F(SetupBlockingTest, FindBlockingEntry) {
   EXPECT_EQ(setup->FindBlockingEntry(channel, channel, "MediaChannels", "MediaChannel", rkMediaChannel), nullptr);
 
   bare->WriteString("MediaChannel", "0000");
-  ExpectRegistryError(
-      [&] { setup->FindBlockingEntry(user, channel, "MediaChannels", "MediaChannel", rkMediaChannel); }, 5,
-      "Cannot cast a value of ntString to ntLink... during read.");
+  ExpectRegistryError([&] { setup->FindBlockingEntry(user, channel, "MediaChannels", "MediaChannel", rkMediaChannel); },
+                      5, "Cannot cast a value of ntString to ntLink... during read.");
 }
 
 TEST_F(SetupBlockingTest, DeletingAnItemDeletesItsEntries) {

@@ -28,26 +28,24 @@ struct ProfileKind {
 template <typename Record, TPlxSetupResult (CPlxCommonRegistry::*Get)(const Guid&, Record&),
           TPlxSetupResult (CPlxCommonRegistry::*Set)(const Guid&, const Record&)>
 ProfileKind Kind(const char* node, std::vector<size_t> reserved, int32_t fields) {
-  return {node,
-          sizeof(Record),
-          [](CPlxCommonRegistry& s, const Guid& g, void* r) { return (s.*Get)(g, *static_cast<Record*>(r)); },
-          [](CPlxCommonRegistry& s, const Guid& g, const void* r) {
-            return (s.*Set)(g, *static_cast<const Record*>(r));
-          },
-          std::move(reserved),
-          fields};
+  return {
+      node,
+      sizeof(Record),
+      [](CPlxCommonRegistry& s, const Guid& g, void* r) { return (s.*Get)(g, *static_cast<Record*>(r)); },
+      [](CPlxCommonRegistry& s, const Guid& g, const void* r) { return (s.*Set)(g, *static_cast<const Record*>(r)); },
+      std::move(reserved),
+      fields};
 }
 
 std::vector<ProfileKind> Kinds() {
   using C = CPlxCommonRegistry;
   return {
       Kind<TProfileJpeg, &C::GetJpegQualityProfileSettings, &C::SetJpegQualityProfileSettings>("Jpeg", {3}, 5),
-      Kind<TProfileIPCameraJpeg, &C::GetIPCameraJpegQualityProfileSettings,
-           &C::SetIPCameraJpegQualityProfileSettings>("IPCameraJpeg", {3}, 5),
+      Kind<TProfileIPCameraJpeg, &C::GetIPCameraJpegQualityProfileSettings, &C::SetIPCameraJpegQualityProfileSettings>(
+          "IPCameraJpeg", {3}, 5),
       Kind<TProfilePlugin, &C::GetPluginQualityProfileSettings, &C::SetPluginQualityProfileSettings>("Plugin",
                                                                                                      {1, 2, 3}, 3),
-      Kind<TProfileH264, &C::GetH264QualityProfileSettings, &C::SetH264QualityProfileSettings>("H264", {13, 14, 15},
-                                                                                               4),
+      Kind<TProfileH264, &C::GetH264QualityProfileSettings, &C::SetH264QualityProfileSettings>("H264", {13, 14, 15}, 4),
       Kind<TProfileMrvMpeg, &C::GetMpegQualityProfileSettings, &C::SetMpegQualityProfileSettings>("Mpeg", {}, 8),
       Kind<TProfileMpeg4, &C::GetMpeg4QualityProfileSettings, &C::SetMpeg4QualityProfileSettings>(
           "Mpeg4", {29, 30, 31, 50, 51, 71}, 22),
@@ -201,17 +199,28 @@ TEST_F(SetupProfilesTest, StoredForm) {
     TPlxRegNodeType type;
     int64_t stored;
   } values[] = {
-      {"sequenceMode", ntInt32, 0},        {"gopMode", ntInt32, 0},
-      {"gopSize", ntInt32, 0},             {"deinterlaceMode", ntInt32, 0},
-      {"aspectRatio", ntInt32, 0},         {"HSize", ntInt32, 0},
-      {"VSize", ntInt32, 0},               {"qualityLevel", ntInt8, -56},
-      {"bitrateControl", ntInt32, 0},      {"bitrate", ntInt32, 0},
-      {"peakBitrate", ntInt32, 0},         {"convergationSpeed", ntInt16, -300},
-      {"motionSearchRange", ntInt16, 0x7FFF}, {"hSubWindowEnable", ntInt8, 0},
-      {"vSubWindowEnable", ntInt8, 0},     {"hSubPixelOffset", ntInt32, 0},
-      {"vSubPixelOffset", ntInt32, 0},     {"dropFrame", ntInt32, 0},
-      {"signalType", ntInt32, -7},         {"horizontalScaleEnable", ntInt8, 0},
-      {"verticalScaleEnable", ntInt8, 0},  {"subSamplingEnable", ntInt8, 1},
+      {"sequenceMode", ntInt32, 0},
+      {"gopMode", ntInt32, 0},
+      {"gopSize", ntInt32, 0},
+      {"deinterlaceMode", ntInt32, 0},
+      {"aspectRatio", ntInt32, 0},
+      {"HSize", ntInt32, 0},
+      {"VSize", ntInt32, 0},
+      {"qualityLevel", ntInt8, -56},
+      {"bitrateControl", ntInt32, 0},
+      {"bitrate", ntInt32, 0},
+      {"peakBitrate", ntInt32, 0},
+      {"convergationSpeed", ntInt16, -300},
+      {"motionSearchRange", ntInt16, 0x7FFF},
+      {"hSubWindowEnable", ntInt8, 0},
+      {"vSubWindowEnable", ntInt8, 0},
+      {"hSubPixelOffset", ntInt32, 0},
+      {"vSubPixelOffset", ntInt32, 0},
+      {"dropFrame", ntInt32, 0},
+      {"signalType", ntInt32, -7},
+      {"horizontalScaleEnable", ntInt8, 0},
+      {"verticalScaleEnable", ntInt8, 0},
+      {"subSamplingEnable", ntInt8, 1},
   };
   node = Node(profile)->FindSubNode("Mpeg4");
   EXPECT_EQ(node->ValueCount(), static_cast<int32_t>(std::size(values)));

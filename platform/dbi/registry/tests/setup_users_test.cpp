@@ -134,7 +134,7 @@ TEST_F(SetupUsersTest, ProtectedUserKeepsBitZeroOfItsRights) {
     TPlxSetupResult result;
     int32_t stored;
   } cases[] = {{0x7, srOk, 0x7}, {0x6, srProtectedUserRights, 0x7}, {0, srProtectedUserRights, 0x7},
-               {0x1, srOk, 0x1}, {-2, srProtectedUserRights, 0x1}, {-1, srOk, -1}};
+               {0x1, srOk, 0x1}, {-2, srProtectedUserRights, 0x1},  {-1, srOk, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rights);
     EXPECT_EQ(setup->SetUserAccountSettings(user, u"admin", "pw", c.rights, nullptr), c.result);
