@@ -114,6 +114,8 @@ def main():
     card_seeds()
     media_seeds()
     password_seeds(build)
+    ras_seeds()
+    rtcp_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -524,6 +526,19 @@ def platform_action_seeds():
     write("plxtext", "narrow", b"\x08" + 'ZoomIn (Camera: { 12, 3, "Kamera Süd" }, Speed: 5)'.encode("utf-8"))
     write("plxtext", "narrow_template", b"\x0c" + texts["template"].encode("utf-8"))
 
+    # The handle exports: byte 0 bits 0-1 the entry, bits 2-4 the reading kind, bit 5 a measured length.
+    write("plxexports", "wide_text", b"\x00" + texts["action"].encode("utf-16-le"))
+    write("plxexports", "wide_template_measured", b"\x30" + (texts["template"] + "\0tail").encode("utf-16-le"))
+    write("plxexports", "narrow_measured", b"\x21" + 'ZoomIn (Camera: { 12, 3, "Kamera Süd" })'.encode("utf-8")
+          + b"\0ZoomOut ()")
+    write("plxexports", "narrow_values", b"\x01" + texts["values"].encode("utf-8"))
+    write("plxexports", "binary", b"\x02" + zoom_in)
+    write("plxexports", "binary_templates_only", b"\x12" + zoom_in)
+    for name, (prop, value) in {"client_type_hex": ("client-type", "0x10"), "client_type_octal": ("CLIENT-TYPE", "010"),
+                                "client_type_range": ("client-type", " -99999999999x"),
+                                "windows_host": ("WINDOWS-HOST", "pc2"), "plain": ("MyProp", "a<b&c")}.items():
+        write("plxexports", name, b"\x03" + prop.encode() + b"\0" + value.encode())
+
 
 def card_seeds():
     """Recorder card pages (byte 0: bit 0 firmware image, bit 1 a 4096-byte page, bits 2-6 the kind)."""
@@ -566,6 +581,44 @@ def card_seeds():
     write("card", "firmware_short_id", b"\x01" + block(0xFFA13FF0, 15, 0x8000, bytes(15)))
 
 
+def ras_seeds():
+    """The remote-access stand-in's scripts, and the dial-up link fed library answers: a dial-parameter
+    record (16-bit size, then the rest of it), then per call a result, a flag byte (odd: a reported
+    size follows) and the record's bytes."""
+    write("ras_script", "dial_all", b"text 678 There was no answer.\nentry Multi subentries 3 mode 1 redial 2 pause 3\n"
+          b"projection 10.0.0.2 127.0.0.1\nhangup-polls 5\nevent 1 0 50\nevent 1 22 100\n"
+          b"event 2 3 100 678\nevent 3 22 100 0 0\n")
+    write("ras_script", "every_statement", b"# comment\r\nphonebook /etc/ppp/book\nentry Office mode 2\n"
+          b"dial-result 0\nentry-size 16001\nprojection-result 603 691\nprojection-size 1025\n"
+          b"hangup-polls never\nhangup-error 631\nattempt 2\nevent 0 8192 0\nattempt all\nevent 1 0 10\n"
+          b"phonebook -\nentry Office\nbad line\nevent 99999999999 1 1\n")
+
+    def answer(result, record=b"", size=None):
+        flag = b"\x00" if size is None else b"\x01" + struct.pack("<I", size)
+        return struct.pack("<I", result) + flag + record
+
+    params = bytearray(2112)
+    name = "Office".encode("utf-16-le")
+    params[4:4 + len(name)] = name
+    head = struct.pack("<H", 2112) + bytes(params[4:])
+    entry = bytearray(5616)
+    struct.pack_into("<II", entry, 3468, 3, 1)       # sub-entries, dial mode
+    struct.pack_into("<II", entry, 5608, 2, 3)       # redial count and pause
+    projection = bytearray(80)
+    projection[8:8 + 16] = "10.0.0.2".encode("utf-16-le")
+    projection[40:40 + 18] = "127.0.0.1".encode("utf-16-le")
+    status = bytearray(608)
+    struct.pack_into("<I", status, 4, 8192)
+    write("ras_answers", "connected", head + answer(603, size=5616) + answer(0, bytes(entry))
+          + answer(603, size=80) + answer(0, bytes(projection)) + answer(0, bytes(status)))
+    text = ("x" * 600).encode("utf-16-le")
+    write("ras_answers", "errors", head + answer(603, size=64) + answer(678) + answer(0, text)
+          + answer(603, size=1025))
+    unterminated = struct.pack("<H", 3000) + bytes([0x41, 0]) * 1498
+    write("ras_answers", "long_record", unterminated + answer(603, size=16000) + answer(0, bytes(16000))
+          + answer(603) + answer(691) + answer(603, text))
+
+
 def password_seeds(build):
     """Stored password forms (byte 0: bit 0 a plug-in record, bit 1 also seal the rest, bit 2 kind B; else a
     key-length byte, the key and an encoded password), sealed by plxdbi-probe with the built-in secrets."""
@@ -585,5 +638,22 @@ def password_seeds(build):
         write("passwords", "user", b"\x00\x00" + run("encode", "1", "x").encode())
 
 
+def rtcp_seeds():
+    """Window choice (offset, length), then RTCP packets or interleaved frames."""
+    sender = struct.pack(">BBHIIIIII", 0x80, 200, 6, 0x12345678, 0xE0000000, 0, 0, 0, 0)
+    sdes = struct.pack(">BBHIBB2s", 0x81, 202, 2, 0x12345678, 1, 1, b"x\0")
+    bye = struct.pack(">BBHI", 0x81, 203, 1, 0x12345678)
+
+    def framed(channel, packet):
+        return b"$" + bytes([channel]) + struct.pack(">H", len(packet)) + packet
+
+    write("rtcp", "sr_sdes", b"\0\0" + sender + sdes)
+    write("rtcp", "window_bye", bytes([len(sender), len(bye)]) + sender + bye + sdes)
+    write("rtcp", "interleaved", b"\0\0" + b"RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n" + framed(0, b"\x80\x60\0\1" + bytes(9))
+          + framed(1, sender + sdes) + framed(3, bye))
+    write("rtcp", "short_header", b"\0\0\x80\xc8\x00")
+
+
 if __name__ == "__main__":
     main()
+
