@@ -255,6 +255,34 @@ def setuptree_seeds():
                                                                 node(b"0001", [])])])])
     write("setuptree", "mistyped", bad)
 
+    # Users with a second user and blocking entries, and quality profiles.
+    user_guid = bytes([210]) + bytes(range(1, 16))
+    second_guid = bytes([211]) + bytes(range(1, 16))
+    media_guid = bytes([212]) + bytes(range(1, 16))
+    alarm_guid = bytes([213]) + bytes(range(1, 16))
+    blocking = node(b"BlockingList", [
+        node(b"MediaChannels", [flag(b"Active", 1),
+                                node(b"0000", [link(b"MediaChannel", media_guid, 17), flag(b"BlockVideo", 1),
+                                               flag(b"BlockAudio", 1), i32(b"BlockedDatabaseMode", 2)]),
+                                node(b"0001", [text(b"MediaChannel", b"0000")])]),
+        node(b"Alarms", [node(b"0000", [link(b"Alarm", alarm_guid, 17)])]),
+        node(b"Outputs", [i32(b"Active", 1)])])
+    users = node(b"UserList", [
+        node(b"0000", [text(b"Name", "Zo\u00eb".encode("utf-16-le"), 18), text(b"Password", b"pw"), i32(b"UserRights", 1),
+                       node(b"SecondUserList", [link(b"0001", second_guid, 14)]), blocking], user_guid),
+        node(b"0001", [text(b"Name", b"narrow"), node(b"SecondUserList", [])], second_guid)])
+    mpeg4 = node(b"Mpeg4", [i32(b"sequenceMode", 3), value(4, b"convergationSpeed", struct.pack("<h", 60)),
+                            value(4, b"HSize", struct.pack("<h", 320)), value(3, b"qualityLevel", b"\xb5")])
+    profiles = node(b"QualityProfiles", [
+        node(b"Video", [node(b"0000", [text(b"Name", "V".encode("utf-16-le"), 18), i32(b"Order", 200), mpeg4,
+                                       node(b"Jpeg", [])]),
+                        node(b"0001", [text(b"Order", b"x")])]),
+        node(b"Audio", [node(b"0000", [i32(b"Order", 200), node(b"Params", [i32(b"SampleRate", 8000)])])])])
+    records = node(b"", [node(b"System", [users, profiles,
+                                          node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1)], media_guid)]),
+                                          node(b"Alarms", [node(b"0000", [], alarm_guid)])])])
+    write("setuptree", "records", records)
+
 
 def framework_seeds():
     """The framework's connection, value lists, XML and condition documents."""
