@@ -111,10 +111,14 @@ def main():
     interbus_seeds()
     procapi_seeds()
     regtree_seeds()
+    setuptree_seeds()
     card_seeds()
     media_seeds()
     signed_stream_seeds(build)
     password_seeds(build)
+    ras_seeds()
+    rtcp_seeds()
+    utility_text_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -262,6 +266,86 @@ def regtree_seeds():
     write("regxml", "value_list", b"\x01<ValueList Name=\"r\"><Group><Value Name=\"f\" ValueType=\"ntFloat\" Value=\"0.5\"/>"
           b"</Group><Node><Value Name=\"g\" ValueType=\"ntGenerator\" Value=\"ff\"/></Node></ValueList>")
     write("regtree", "huge_count", b"\x00" + node(b"", [value(12, b"X", struct.pack("<I", 0xFFFFFFF0))]))
+
+
+def setuptree_seeds():
+    """A setup in the tree's binary form: a module with a channel and I/O
+    entries, media channels linked to it, analysis nodes and typed records."""
+    counter = [0]
+
+    def guid():
+        counter[0] += 1
+        return bytes([counter[0]]) + bytes(range(1, 16))
+
+    def node(name, items, node_guid=None):
+        return (struct.pack("<BB", 1, len(name)) + name + (node_guid or guid()) + struct.pack("<III", 0, 0, len(items))
+                + b"".join(items))
+
+    def value(kind, name, payload):
+        return struct.pack("<BB", kind, len(name)) + name + payload
+
+    def text(name, data, kind=12):
+        return value(kind, name, struct.pack("<I", len(data)) + data)
+
+    def i32(name, number):
+        return value(5, name, struct.pack("<i", number))
+
+    def flag(name, on):
+        return value(2, name, bytes([on]))
+
+    def link(name, target, kind=16):
+        return value(kind, name, target)
+
+    channel_guid = bytes([200]) + bytes(range(1, 16))
+    module_guid = bytes([201]) + bytes(range(1, 16))
+    entry = node(b"0000", [text(b"functionpackage", b"fp"), i32(b"id", 0), flag(b"PTZCam", 1)], channel_guid)
+    module = node(b"0000", [text(b"serialnumber", b"SN"), flag(b"Active", 1),
+                            text(b"modulename", "M\u00e4".encode("utf-16-le"), 18), text(b"type", b"plugin"),
+                            text(b"subtype", b"pixovanedevice"),
+                            node(b"modulechannels", [entry]), node(b"Inputs", [node(b"0000", [i32(b"id", 3)])]),
+                            node(b"Outputs", [])], module_guid)
+    ias = node(b"IASSettings", [node(b"AD", [flag(b"Active", 0)]), node(b"SV", []), node(b"NPR", [i32(b"Active", 1)])])
+    params = node(b"Params", [value(3, b"Order", b"\x05"), i32(b"id", 7), value(11, b"real", struct.pack("<d", 1.5)),
+                              text(b"bytes", b"\x01\x02", 13)])
+    channels = node(b"MediaChannels", [value(7, b"Counter", struct.pack("<q", 3)),
+                                       node(b"0000", [i32(b"GlobalNumber", 1), value(6, b"MappedID", struct.pack("<q", 1)),
+                                                      link(b"HardwareChannel", channel_guid), ias, params]),
+                                       node(b"0001", [i32(b"GlobalNumber", 0), flag(b"TestPattern", 1),
+                                                      text(b"Name", "Name".encode("utf-16-le"), 18)])])
+    root = node(b"", [node(b"Hardware", [node(b"HardwareModules", [module])]),
+                      node(b"System", [channels, node(b"IO", [node(b"Inputs", [text(b"Counter", b"x")])])])])
+    write("setuptree", "setup", root)
+    bad = node(b"", [node(b"System", [node(b"MediaChannels", [node(b"0000", [text(b"GlobalNumber", b"1")]),
+                                                                node(b"0001", [])])])])
+    write("setuptree", "mistyped", bad)
+
+    # Users with a second user and blocking entries, and quality profiles.
+    user_guid = bytes([210]) + bytes(range(1, 16))
+    second_guid = bytes([211]) + bytes(range(1, 16))
+    media_guid = bytes([212]) + bytes(range(1, 16))
+    alarm_guid = bytes([213]) + bytes(range(1, 16))
+    blocking = node(b"BlockingList", [
+        node(b"MediaChannels", [flag(b"Active", 1),
+                                node(b"0000", [link(b"MediaChannel", media_guid, 17), flag(b"BlockVideo", 1),
+                                               flag(b"BlockAudio", 1), i32(b"BlockedDatabaseMode", 2)]),
+                                node(b"0001", [text(b"MediaChannel", b"0000")])]),
+        node(b"Alarms", [node(b"0000", [link(b"Alarm", alarm_guid, 17)])]),
+        node(b"Outputs", [i32(b"Active", 1)])])
+    users = node(b"UserList", [
+        node(b"0000", [text(b"Name", "Zo\u00eb".encode("utf-16-le"), 18), text(b"Password", b"pw"), i32(b"UserRights", 1),
+                       node(b"SecondUserList", [link(b"0001", second_guid, 14)]), blocking], user_guid),
+        node(b"0001", [text(b"Name", b"narrow"), node(b"SecondUserList", [])], second_guid)])
+    mpeg4 = node(b"Mpeg4", [i32(b"sequenceMode", 3), value(4, b"convergationSpeed", struct.pack("<h", 60)),
+                            value(4, b"HSize", struct.pack("<h", 320)), value(3, b"qualityLevel", b"\xb5")])
+    profiles = node(b"QualityProfiles", [
+        node(b"Video", [node(b"0000", [text(b"Name", "V".encode("utf-16-le"), 18), i32(b"Order", 200), mpeg4,
+                                       node(b"Jpeg", [])]),
+                        node(b"0001", [text(b"Order", b"x")])]),
+        node(b"Audio", [node(b"0000", [i32(b"Order", 200), node(b"Params", [i32(b"SampleRate", 8000)])])])])
+    records = node(b"", [node(b"System", [users, profiles,
+                                          node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1)], media_guid)]),
+                                          node(b"Alarms", [node(b"0000", [], alarm_guid)])])])
+    write("setuptree", "records", records)
 
 
 def framework_seeds():
@@ -507,6 +591,19 @@ def platform_action_seeds():
     write("plxtext", "narrow", b"\x08" + 'ZoomIn (Camera: { 12, 3, "Kamera Süd" }, Speed: 5)'.encode("utf-8"))
     write("plxtext", "narrow_template", b"\x0c" + texts["template"].encode("utf-8"))
 
+    # The handle exports: byte 0 bits 0-1 the entry, bits 2-4 the reading kind, bit 5 a measured length.
+    write("plxexports", "wide_text", b"\x00" + texts["action"].encode("utf-16-le"))
+    write("plxexports", "wide_template_measured", b"\x30" + (texts["template"] + "\0tail").encode("utf-16-le"))
+    write("plxexports", "narrow_measured", b"\x21" + 'ZoomIn (Camera: { 12, 3, "Kamera Süd" })'.encode("utf-8")
+          + b"\0ZoomOut ()")
+    write("plxexports", "narrow_values", b"\x01" + texts["values"].encode("utf-8"))
+    write("plxexports", "binary", b"\x02" + zoom_in)
+    write("plxexports", "binary_templates_only", b"\x12" + zoom_in)
+    for name, (prop, value) in {"client_type_hex": ("client-type", "0x10"), "client_type_octal": ("CLIENT-TYPE", "010"),
+                                "client_type_range": ("client-type", " -99999999999x"),
+                                "windows_host": ("WINDOWS-HOST", "pc2"), "plain": ("MyProp", "a<b&c")}.items():
+        write("plxexports", name, b"\x03" + prop.encode() + b"\0" + value.encode())
+
 
 def card_seeds():
     """Recorder card pages (byte 0: bit 0 firmware image, bit 1 a 4096-byte page, bits 2-6 the kind)."""
@@ -549,6 +646,44 @@ def card_seeds():
     write("card", "firmware_short_id", b"\x01" + block(0xFFA13FF0, 15, 0x8000, bytes(15)))
 
 
+def ras_seeds():
+    """The remote-access stand-in's scripts, and the dial-up link fed library answers: a dial-parameter
+    record (16-bit size, then the rest of it), then per call a result, a flag byte (odd: a reported
+    size follows) and the record's bytes."""
+    write("ras_script", "dial_all", b"text 678 There was no answer.\nentry Multi subentries 3 mode 1 redial 2 pause 3\n"
+          b"projection 10.0.0.2 127.0.0.1\nhangup-polls 5\nevent 1 0 50\nevent 1 22 100\n"
+          b"event 2 3 100 678\nevent 3 22 100 0 0\n")
+    write("ras_script", "every_statement", b"# comment\r\nphonebook /etc/ppp/book\nentry Office mode 2\n"
+          b"dial-result 0\nentry-size 16001\nprojection-result 603 691\nprojection-size 1025\n"
+          b"hangup-polls never\nhangup-error 631\nattempt 2\nevent 0 8192 0\nattempt all\nevent 1 0 10\n"
+          b"phonebook -\nentry Office\nbad line\nevent 99999999999 1 1\n")
+
+    def answer(result, record=b"", size=None):
+        flag = b"\x00" if size is None else b"\x01" + struct.pack("<I", size)
+        return struct.pack("<I", result) + flag + record
+
+    params = bytearray(2112)
+    name = "Office".encode("utf-16-le")
+    params[4:4 + len(name)] = name
+    head = struct.pack("<H", 2112) + bytes(params[4:])
+    entry = bytearray(5616)
+    struct.pack_into("<II", entry, 3468, 3, 1)       # sub-entries, dial mode
+    struct.pack_into("<II", entry, 5608, 2, 3)       # redial count and pause
+    projection = bytearray(80)
+    projection[8:8 + 16] = "10.0.0.2".encode("utf-16-le")
+    projection[40:40 + 18] = "127.0.0.1".encode("utf-16-le")
+    status = bytearray(608)
+    struct.pack_into("<I", status, 4, 8192)
+    write("ras_answers", "connected", head + answer(603, size=5616) + answer(0, bytes(entry))
+          + answer(603, size=80) + answer(0, bytes(projection)) + answer(0, bytes(status)))
+    text = ("x" * 600).encode("utf-16-le")
+    write("ras_answers", "errors", head + answer(603, size=64) + answer(678) + answer(0, text)
+          + answer(603, size=1025))
+    unterminated = struct.pack("<H", 3000) + bytes([0x41, 0]) * 1498
+    write("ras_answers", "long_record", unterminated + answer(603, size=16000) + answer(0, bytes(16000))
+          + answer(603) + answer(691) + answer(603, text))
+
+
 def password_seeds(build):
     """Stored password forms (byte 0: bit 0 a plug-in record, bit 1 also seal the rest, bit 2 kind B; else a
     key-length byte, the key and an encoded password), sealed by plxdbi-probe with the built-in secrets."""
@@ -568,5 +703,37 @@ def password_seeds(build):
         write("passwords", "user", b"\x00\x00" + run("encode", "1", "x").encode())
 
 
+def rtcp_seeds():
+    """Window choice (offset, length), then RTCP packets or interleaved frames."""
+    sender = struct.pack(">BBHIIIIII", 0x80, 200, 6, 0x12345678, 0xE0000000, 0, 0, 0, 0)
+    sdes = struct.pack(">BBHIBB2s", 0x81, 202, 2, 0x12345678, 1, 1, b"x\0")
+    bye = struct.pack(">BBHI", 0x81, 203, 1, 0x12345678)
+
+    def framed(channel, packet):
+        return b"$" + bytes([channel]) + struct.pack(">H", len(packet)) + packet
+
+    write("rtcp", "sr_sdes", b"\0\0" + sender + sdes)
+    write("rtcp", "window_bye", bytes([len(sender), len(bye)]) + sender + bye + sdes)
+    write("rtcp", "interleaved", b"\0\0" + b"RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n" + framed(0, b"\x80\x60\0\1" + bytes(9))
+          + framed(1, sender + sdes) + framed(3, bye))
+    write("rtcp", "short_header", b"\0\0\x80\xc8\x00")
+
+
+def utility_text_seeds():
+    """Date/time and bias texts (byte 0: bit 0 the older form, bit 1 a consumed count, bit 2 UTF-16 units) and
+    Base64 texts."""
+    write("datetext", "slash_milliseconds", b"\x00" + b"2020/02/29 23:59:59,999")
+    write("datetext", "dash_t_with_bias", b"\x02" + b"2020-01-02T10:30:05.5 GMT+01:00")
+    write("datetext", "older_form", b"\x01" + b"  2024/03/05 12:00  ")
+    write("datetext", "bias", b"\x00" + b"utc -01:00")
+    write("datetext", "hex_file_time", b"\x02" + b"$01D9A1B2C3D4E5F6 rest")
+    write("datetext", "utf16", b"\x04" + "2021-02-28 \u00e4".encode("utf-16-le"))
+    write("base64", "padded", b"QUJDRA==")
+    write("base64", "lines", b"QUJD\r\nREVG\r\n")
+    write("base64", "outside_the_alphabet", b"Q!JD")
+    write("base64", "after_the_pad", b"QU==QUJD")
+
+
 if __name__ == "__main__":
     main()
+
