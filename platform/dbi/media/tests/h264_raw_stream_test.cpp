@@ -323,6 +323,9 @@ TEST_F(SignedStream, TheTextAndKeyAreCopiedAndTheChainStartsFromTheInitialValue)
   EXPECT_EQ(stream.ChainValue(), signed_stream::kInitialChainValue);
   stream.PutImage(Image(WithStartCodes({H264Sps(false, 0, 0), "\x68\xEB\xE3\xC4\x48"s, "\x65\x88\x84\x21"s})));
   EXPECT_NE(Contents(Path("copies.264")).find(Sei(false, "gate")), std::string::npos);
+  testing::internal::CaptureStderr();
+  stream.Close();  // the short key's debug line
+  testing::internal::GetCapturedStderr();
   // A text without a key is not kept.
   CMpegExportStream unsigned_output(Wide(Path("unsigned.264")), 0);
   TMpegExportSequenceParams params = Sequence("gate");
