@@ -385,6 +385,192 @@ PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Seek) == 32, "TM4AStreamCallb
 PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Tell) == 40, "TM4AStreamCallbacks.Tell");
 PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Context) == 48, "TM4AStreamCallbacks.Context");
 
+/* ---- Video export reader: PlxMpegReader_ ---- */
+
+/* Asked during a check with the reader's position and the file's size;
+ * false stops the check. */
+typedef bool (*TMpegReaderProgressCallback)(void* user, int64_t position, int64_t fileSize);
+
+/* For PlxMpegReader_AuthenticateSequence; no Size check. */
+typedef struct TMpegReaderAuthenticateParams {
+  uint8_t Reserved0[8];                         /* not read */
+  uint32_t Options;                             /* handed to the media processor */
+  uint32_t Reserved1;
+  TMpegReaderProgressCallback ProgressCallback; /* may be NULL */
+  void* ProgressUser;
+} TMpegReaderAuthenticateParams;
+PLXDBI_STATIC_ASSERT(sizeof(TMpegReaderAuthenticateParams) == 32, "TMpegReaderAuthenticateParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegReaderAuthenticateParams, Options) == 8, "TMpegReaderAuthenticateParams.Options");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegReaderAuthenticateParams, ProgressCallback) == 16,
+                     "TMpegReaderAuthenticateParams.ProgressCallback");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegReaderAuthenticateParams, ProgressUser) == 24,
+                     "TMpegReaderAuthenticateParams.ProgressUser");
+
+/* Opens an existing export file for reading (others may read it, no export
+ * may hold it); *handle is 0 on failure. */
+PLXDBI_API bool PlxMpegReader_OpenByFileName(uint32_t* handle, const char16_t* fileName);
+/* A reader over an open file descriptor, which the reader owns and closes. */
+PLXDBI_API bool PlxMpegReader_OpenByHandle(uint32_t* handle, int32_t fileHandle);
+/* The last reference closes the file. */
+PLXDBI_API bool PlxMpegReader_Destroy(uint32_t handle);
+/* Runs the media processor's extended check and passes its description
+ * (empty when the check failed) to callback(user, text, length) when both
+ * callback and user are non-NULL. True whatever the check answered. */
+PLXDBI_API bool PlxMpegReader_GetSequenceInformation(uint32_t handle, TPlxDBIStringCallbackA callback, void* user);
+PLXDBI_API bool PlxMpegReader_GetSequenceInformationW(uint32_t handle, TPlxDBIStringCallbackW callback, void* user);
+/* Runs the media processor's check and stores its result code (0 authentic). */
+PLXDBI_API bool PlxMpegReader_AuthenticateSequence(uint32_t handle, int32_t* result,
+                                                   const TMpegReaderAuthenticateParams* params);
+
+/* ---- Setup records: PlxRegistry_ ---- */
+
+/* The recorded-data limits of a user's media channel blocking. Size must be
+ * at least sizeof. */
+typedef struct TPlxBlockedDatabaseSettings {
+  uint32_t Size;
+  int32_t BlockedDatabaseMode;
+  int32_t BlockDatabaseOlderThan;
+  int32_t BlockDatabaseTimeBefore;
+  int32_t BlockDatabaseDaysBefore;
+} TPlxBlockedDatabaseSettings;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxBlockedDatabaseSettings) == 20, "TPlxBlockedDatabaseSettings size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxBlockedDatabaseSettings, BlockedDatabaseMode) == 4,
+                     "TPlxBlockedDatabaseSettings.BlockedDatabaseMode");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxBlockedDatabaseSettings, BlockDatabaseOlderThan) == 8,
+                     "TPlxBlockedDatabaseSettings.BlockDatabaseOlderThan");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxBlockedDatabaseSettings, BlockDatabaseTimeBefore) == 12,
+                     "TPlxBlockedDatabaseSettings.BlockDatabaseTimeBefore");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxBlockedDatabaseSettings, BlockDatabaseDaysBefore) == 16,
+                     "TPlxBlockedDatabaseSettings.BlockDatabaseDaysBefore");
+
+/* The encoder records of a quality profile. Each field is stored under its
+ * own name; the Reserved bytes are neither read nor written. 8-bit fields are
+ * stored as signed 8-bit values of their low byte. */
+
+/* "Jpeg" and "IPCameraJpeg". */
+typedef struct TProfileJpeg {
+  uint8_t VideoSubClass;
+  uint8_t colorCoding;
+  uint8_t QualityLevel;
+  uint8_t Reserved0;
+  int32_t HSize;
+  int32_t VSize;
+} TProfileJpeg;
+typedef TProfileJpeg TProfileIPCameraJpeg;
+PLXDBI_STATIC_ASSERT(sizeof(TProfileJpeg) == 12, "TProfileJpeg size");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileJpeg, colorCoding) == 1, "TProfileJpeg.colorCoding");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileJpeg, QualityLevel) == 2, "TProfileJpeg.QualityLevel");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileJpeg, HSize) == 4, "TProfileJpeg.HSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileJpeg, VSize) == 8, "TProfileJpeg.VSize");
+
+/* "Plugin". */
+typedef struct TProfilePlugin {
+  uint8_t QualityLevel;
+  uint8_t Reserved0[3];
+  int32_t HSize;
+  int32_t VSize;
+} TProfilePlugin;
+PLXDBI_STATIC_ASSERT(sizeof(TProfilePlugin) == 12, "TProfilePlugin size");
+PLXDBI_STATIC_ASSERT(offsetof(TProfilePlugin, HSize) == 4, "TProfilePlugin.HSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfilePlugin, VSize) == 8, "TProfilePlugin.VSize");
+
+/* "H264"; reserved0 is a stored field. */
+typedef struct TProfileH264 {
+  int32_t reserved0;
+  int32_t hSize;
+  int32_t vSize;
+  uint8_t qualityLevel;
+  uint8_t Reserved1[3];
+} TProfileH264;
+PLXDBI_STATIC_ASSERT(sizeof(TProfileH264) == 16, "TProfileH264 size");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileH264, hSize) == 4, "TProfileH264.hSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileH264, vSize) == 8, "TProfileH264.vSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileH264, qualityLevel) == 12, "TProfileH264.qualityLevel");
+
+/* "Mpeg" (MPEG-2). */
+typedef struct TProfileMrvMpeg {
+  uint8_t VideoSubClass;
+  uint8_t colorCoding;
+  uint8_t QualityLevel;
+  uint8_t QualityLevelBFrames;
+  int32_t HSize;
+  int32_t VSize;
+  int32_t gopSize;
+  int32_t peakBitrate;
+} TProfileMrvMpeg;
+PLXDBI_STATIC_ASSERT(sizeof(TProfileMrvMpeg) == 20, "TProfileMrvMpeg size");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, colorCoding) == 1, "TProfileMrvMpeg.colorCoding");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, QualityLevel) == 2, "TProfileMrvMpeg.QualityLevel");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, QualityLevelBFrames) == 3, "TProfileMrvMpeg.QualityLevelBFrames");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, HSize) == 4, "TProfileMrvMpeg.HSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, VSize) == 8, "TProfileMrvMpeg.VSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, gopSize) == 12, "TProfileMrvMpeg.gopSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, peakBitrate) == 16, "TProfileMrvMpeg.peakBitrate");
+
+/* "Mpeg4". */
+typedef struct TProfileMpeg4 {
+  int32_t sequenceMode;
+  int32_t gopMode;
+  int32_t gopSize;
+  int32_t deinterlaceMode;
+  int32_t aspectRatio;
+  int32_t HSize;
+  int32_t VSize;
+  uint8_t qualityLevel;
+  uint8_t Reserved0[3];
+  int32_t bitrateControl;
+  int32_t bitrate;
+  int32_t peakBitrate;
+  int16_t convergationSpeed;
+  int16_t motionSearchRange;
+  uint8_t hSubWindowEnable;
+  uint8_t vSubWindowEnable;
+  uint8_t Reserved1[2];
+  int32_t hSubPixelOffset;
+  int32_t vSubPixelOffset;
+  int32_t dropFrame;
+  int32_t signalType;
+  uint8_t horizontalScaleEnable;
+  uint8_t verticalScaleEnable;
+  uint8_t subSamplingEnable;
+  uint8_t Reserved2;
+} TProfileMpeg4;
+PLXDBI_STATIC_ASSERT(sizeof(TProfileMpeg4) == 72, "TProfileMpeg4 size");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, gopMode) == 4, "TProfileMpeg4.gopMode");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, gopSize) == 8, "TProfileMpeg4.gopSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, deinterlaceMode) == 12, "TProfileMpeg4.deinterlaceMode");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, aspectRatio) == 16, "TProfileMpeg4.aspectRatio");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, HSize) == 20, "TProfileMpeg4.HSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, VSize) == 24, "TProfileMpeg4.VSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, qualityLevel) == 28, "TProfileMpeg4.qualityLevel");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, bitrateControl) == 32, "TProfileMpeg4.bitrateControl");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, bitrate) == 36, "TProfileMpeg4.bitrate");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, peakBitrate) == 40, "TProfileMpeg4.peakBitrate");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, convergationSpeed) == 44, "TProfileMpeg4.convergationSpeed");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, motionSearchRange) == 46, "TProfileMpeg4.motionSearchRange");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, hSubWindowEnable) == 48, "TProfileMpeg4.hSubWindowEnable");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, vSubWindowEnable) == 49, "TProfileMpeg4.vSubWindowEnable");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, hSubPixelOffset) == 52, "TProfileMpeg4.hSubPixelOffset");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, vSubPixelOffset) == 56, "TProfileMpeg4.vSubPixelOffset");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, dropFrame) == 60, "TProfileMpeg4.dropFrame");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, signalType) == 64, "TProfileMpeg4.signalType");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, horizontalScaleEnable) == 68, "TProfileMpeg4.horizontalScaleEnable");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, verticalScaleEnable) == 69, "TProfileMpeg4.verticalScaleEnable");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, subSamplingEnable) == 70, "TProfileMpeg4.subSamplingEnable");
+
+/* "Params" of an audio profile; Reserved1 is not stored. */
+typedef struct TProfileAudio {
+  uint8_t AudioFormat;
+  uint8_t Reserved0[3];
+  int32_t NumberOfChannels;
+  int32_t Reserved1;
+  int32_t SampleRate;
+} TProfileAudio;
+PLXDBI_STATIC_ASSERT(sizeof(TProfileAudio) == 16, "TProfileAudio size");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileAudio, NumberOfChannels) == 4, "TProfileAudio.NumberOfChannels");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileAudio, Reserved1) == 8, "TProfileAudio.Reserved1");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileAudio, SampleRate) == 12, "TProfileAudio.SampleRate");
+
 #ifdef __cplusplus
 }
 #endif
