@@ -119,6 +119,7 @@ def main():
     ras_seeds()
     rtcp_seeds()
     utility_text_seeds()
+    packet_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -732,6 +733,32 @@ def utility_text_seeds():
     write("base64", "lines", b"QUJD\r\nREVG\r\n")
     write("base64", "outside_the_alphabet", b"Q!JD")
     write("base64", "after_the_pad", b"QU==QUJD")
+
+
+def packet_seeds():
+    """Byte 0 the field count, one type byte per field, then a result buffer after its answer flag."""
+    def bookmark(tables=0):
+        return struct.pack("<6i", tables, 7, 8, 9, -1, -1) + struct.pack("<qi", 100, 1) * tables
+
+    def entry(index, value):
+        return struct.pack("<H", index) + value
+
+    end = b"\xff\xff"
+    text = struct.pack("<i", 2) + "ab".encode("utf-16-le") + b"\0\0"
+    when = struct.pack("<IHh", 0x5C2D6000, 0xC24, -60)
+    fields = bytes([6, 6, 1, 9, 10, 7, 11])
+    row = (entry(3, text) + entry(0, struct.pack("<i", -7)) + entry(5, when) + entry(2, struct.pack("<d", 1 / 3))
+           + end)
+    write("packet", "six_fields", fields + struct.pack("<ii", 0, 2) + bookmark(1) + row + bookmark() + end)
+    write("packet", "end_of_data", bytes([1, 6]) + struct.pack("<ii", 2, 0))
+    # Blob (12) and Int64Vector (13) headers: data right after the header, and data further on.
+    head_end = 8 + 24 + 2 + 8
+    blob_row = (bookmark() + entry(0, struct.pack("<II", 3, head_end)) + b"abc"
+                + entry(1, struct.pack("<II", 1, head_end + 3 + 10 + 2)) + end + struct.pack("<q", -1))
+    write("packet", "blob_and_vector", bytes([2, 12, 13]) + struct.pack("<ii", 0, 1) + blob_row)
+    write("packet", "huge_count_short", bytes([1, 6]) + struct.pack("<ii", 0, 0x7FFFFFFF) + bookmark()
+          + entry(0, struct.pack("<i", 1)) + end)
+    write("packet", "bad_index", bytes([1, 6]) + struct.pack("<ii", 0, 1) + bookmark() + entry(1, b"\0" * 4) + end)
 
 
 if __name__ == "__main__":
