@@ -3,6 +3,7 @@
 vectors: fuzz/make_seeds.py <main build folder>. The .set seeds are copies of
 the small reference streams that the main build writes."""
 
+import ctypes
 import os
 import shutil
 import struct
@@ -113,6 +114,7 @@ def main():
     setuptree_seeds()
     card_seeds()
     media_seeds()
+    signed_stream_seeds(build)
     password_seeds(build)
     ras_seeds()
     rtcp_seeds()
@@ -151,6 +153,68 @@ def media_seeds():
     write("media_check", "two_frames", header + frame * 2 + b"PEND" + struct.pack("<I", 2))
     write("media_check", "cut_frame", header + frame[:9])
     write("media_check", "text", b"format=pmpv;frames=1\n")
+    write("mpeg_export", "signed", start(4) + picture(0, 40, 40, access_unit(H264_SPS, H264_PPS, H264_IDR))
+          + picture(0, 40, 40, access_unit(H264_AUD, H264_P)) + stop)
+
+
+# Units of x264 and x265 streams (slices cut short) for the signed export stream.
+H264_AUD = bytes.fromhex("0910")
+H264_SPS = bytes.fromhex("67f4000d919b28283f6022000003000200000300641e28532c")
+H264_PPS = bytes.fromhex("68ebe3c44844")
+H264_SEI = bytes.fromhex("0605ffffa7dc45e9bde6d948b7962cd820d923eeef783236")[:2] + bytes([20]) + bytes(range(1, 21))
+H264_IDR = bytes.fromhex("658884003bfffef6fcfc0a6d5309dd3ffd28019fcc0085d8ac879fd0fe39d4c4efe0794a6e9570e8")
+H264_P = bytes.fromhex("419a246c43bffea99653c80b801d3fc80567af5807f7315550451f3b663bb4db1f782dec3ec9ff82")
+HEVC_AUD = bytes.fromhex("460110")
+HEVC_VPS = bytes.fromhex("40010c01ffff0408000003009e0800000300003c959809")
+HEVC_SPS = bytes.fromhex("4201010408000003009e0800000300003c90014101e2cb2b349265780b7020200040000003004000000642")
+HEVC_PPS = bytes.fromhex("4401c172860c4624")
+HEVC_IDR = bytes.fromhex("2801af1d20adde42bbe030e9f55fff6ea92fd175ff467fff366a7fd8991fe472d4474b96e7ce1baa")
+HEVC_P = bytes.fromhex("0201d0294be10c6384100a0b3dfd7fab47afecfc398ab81a60fbd45f111088b92e0e24e7665ca6fd")
+
+
+def access_unit(*units):
+    return b"".join(b"\x00\x00\x00\x01" + unit for unit in units)
+
+
+def signed_stream_seeds(build):
+    """Pictures for signed_stream_fuzz.cpp (a flag byte: bit 0 signed, bit 1 no text; then uint16 length and
+    bytes of each picture) and signed export files, written by the main build's library, for the checker."""
+    def script(flags, *pictures):
+        return bytes([flags]) + b"".join(struct.pack("<H", len(picture)) + picture for picture in pictures)
+
+    h264 = [access_unit(H264_AUD, H264_SPS, H264_PPS, H264_SEI, H264_IDR), access_unit(H264_AUD, H264_P),
+            access_unit(H264_AUD, H264_P) + b"\x00\x00\x01\xaa"]
+    hevc = [access_unit(HEVC_AUD, HEVC_VPS, HEVC_SPS, HEVC_PPS, HEVC_IDR), access_unit(HEVC_AUD, HEVC_P)]
+    late = [access_unit(H264_AUD, H264_P), access_unit(H264_AUD, H264_SEI, H264_SPS, H264_PPS, H264_IDR)]
+    write("signed_stream", "h264_signed", script(1, *h264))
+    write("signed_stream", "h264_late_sets", script(0, *late))
+    write("signed_stream", "hevc_signed", script(1, *hevc))
+    write("signed_stream", "no_text", script(3, access_unit(H264_SPS, H264_PPS, H264_IDR), b"",
+                                           access_unit(H264_P)))
+    from test_plxdbi_signed_export import make_key, WORK  # noqa: E402
+    import test_plxdbi_mpeg_export as export  # noqa: E402
+    key, _ = make_key(WORK, "seed")
+    lib = ctypes.CDLL(os.path.join(build, "bin", "libPlxDBI.so"))
+    for name, pictures, signed in (("h264_signed", h264, True), ("hevc_signed", hevc, True),
+                                   ("h264_unsigned", late, False)):
+        path = os.path.join(WORK, name)
+        handle = ctypes.c_uint32()
+        assert lib.PlxMpegExport_CreateByFileName(ctypes.byref(handle), export.utf16(path), 0)
+        params = export.sequence(4, text=b"seed")
+        params.Authenticity = 1 if signed else 0
+        key_buffer = ctypes.create_string_buffer(key, len(key))
+        params.SigningKey = ctypes.addressof(key_buffer)
+        assert lib.PlxMpegExport_StartSequence(handle, ctypes.byref(params))
+        for picture in pictures:
+            data = ctypes.create_string_buffer(picture, len(picture))
+            image = export.ImageParams(Size=ctypes.sizeof(export.ImageParams), DataSize=len(picture),
+                                       Plane0=ctypes.addressof(data))
+            assert lib.PlxMpegExport_PutImage(handle, None, ctypes.byref(image))
+        assert lib.PlxMpegExport_Destroy(handle)
+        with open(path, "rb") as written:
+            write("media_check", name, written.read())
+    shutil.rmtree(WORK, True)
+    shutil.rmtree(export.WORK, True)
 
 
 def regtree_seeds():

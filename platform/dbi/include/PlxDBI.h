@@ -385,6 +385,43 @@ PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Seek) == 32, "TM4AStreamCallb
 PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Tell) == 40, "TM4AStreamCallbacks.Tell");
 PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Context) == 48, "TM4AStreamCallbacks.Context");
 
+/* ---- Video export reader: PlxMpegReader_ ---- */
+
+/* Asked during a check with the reader's position and the file's size;
+ * false stops the check. */
+typedef bool (*TMpegReaderProgressCallback)(void* user, int64_t position, int64_t fileSize);
+
+/* For PlxMpegReader_AuthenticateSequence; no Size check. */
+typedef struct TMpegReaderAuthenticateParams {
+  uint8_t Reserved0[8];                         /* not read */
+  uint32_t Options;                             /* handed to the media processor */
+  uint32_t Reserved1;
+  TMpegReaderProgressCallback ProgressCallback; /* may be NULL */
+  void* ProgressUser;
+} TMpegReaderAuthenticateParams;
+PLXDBI_STATIC_ASSERT(sizeof(TMpegReaderAuthenticateParams) == 32, "TMpegReaderAuthenticateParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegReaderAuthenticateParams, Options) == 8, "TMpegReaderAuthenticateParams.Options");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegReaderAuthenticateParams, ProgressCallback) == 16,
+                     "TMpegReaderAuthenticateParams.ProgressCallback");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegReaderAuthenticateParams, ProgressUser) == 24,
+                     "TMpegReaderAuthenticateParams.ProgressUser");
+
+/* Opens an existing export file for reading (others may read it, no export
+ * may hold it); *handle is 0 on failure. */
+PLXDBI_API bool PlxMpegReader_OpenByFileName(uint32_t* handle, const char16_t* fileName);
+/* A reader over an open file descriptor, which the reader owns and closes. */
+PLXDBI_API bool PlxMpegReader_OpenByHandle(uint32_t* handle, int32_t fileHandle);
+/* The last reference closes the file. */
+PLXDBI_API bool PlxMpegReader_Destroy(uint32_t handle);
+/* Runs the media processor's extended check and passes its description
+ * (empty when the check failed) to callback(user, text, length) when both
+ * callback and user are non-NULL. True whatever the check answered. */
+PLXDBI_API bool PlxMpegReader_GetSequenceInformation(uint32_t handle, TPlxDBIStringCallbackA callback, void* user);
+PLXDBI_API bool PlxMpegReader_GetSequenceInformationW(uint32_t handle, TPlxDBIStringCallbackW callback, void* user);
+/* Runs the media processor's check and stores its result code (0 authentic). */
+PLXDBI_API bool PlxMpegReader_AuthenticateSequence(uint32_t handle, int32_t* result,
+                                                   const TMpegReaderAuthenticateParams* params);
+
 /* ---- Setup records: PlxRegistry_ ---- */
 
 /* The recorded-data limits of a user's media channel blocking. Size must be
