@@ -157,23 +157,32 @@ TEST_F(SetupMediaTaskTest, ReadTakesInt32FieldsAndLetsLinksOverride) {
 }
 
 TEST_F(SetupMediaTaskTest, DefaultTaskForEitherList) {
-  // Whatever the tree holds, and with the other outputs untouched.
+  // On an empty tree, with the other outputs untouched and nothing created.
+  ReferencePointer<CPlxSetupBase> empty{new CPlxSetupBase()};
   const TPlxMediaTask expected = Task({-1, 170, 80, 0}, {-1, 170, 80, 0}, 0, 1);
   EXPECT_EQ(Words(CPlxCommonRegistry::DefaultMediaTask()), Words(expected));
   TPlxMediaTask task = Filled(0xAB);
   bool active = true;
   int32_t ring_buffer = 77;
-  EXPECT_EQ(setup->GetPermanentRecordingSettings(DefaultSettingsGuid, RestOfTimeGuid, task, active, ring_buffer),
+  EXPECT_EQ(empty->GetPermanentRecordingSettings(DefaultSettingsGuid, RestOfTimeGuid, task, active, ring_buffer),
             srOk);
   EXPECT_EQ(Words(task), Words(expected));
   EXPECT_TRUE(active);
   EXPECT_EQ(ring_buffer, 77);
   task = Filled(0xAB);
   active = false;
-  EXPECT_EQ(setup->GetLiveStreamSettings(DefaultSettingsGuid, TestGuid(3), task, active), srOk);
+  EXPECT_EQ(empty->GetLiveStreamSettings(DefaultSettingsGuid, TestGuid(3), task, active), srOk);
   EXPECT_EQ(Words(task), Words(expected));
   EXPECT_FALSE(active);
-  EXPECT_EQ(setup->Root()->SubNodeCount(), 1);  // only "/Owner"
+  EXPECT_EQ(empty->Root()->SubNodeCount(), 0);
+  // Whatever the tree holds: an entry of the marker's own is not looked at.
+  setup->WriteMediaTask(setup->GetNode("/System/MediaChannels/0000/PermanentRecording/0000", true),
+                        Task(kUnset, kUnset, 0, 0));
+  setup->GetNode("/System/MediaChannels/0000")->SetNodeID(&DefaultSettingsGuid);
+  task = Filled(0xAB);
+  EXPECT_EQ(setup->GetPermanentRecordingSettings(DefaultSettingsGuid, RestOfTimeGuid, task, active, ring_buffer),
+            srOk);
+  EXPECT_EQ(Words(task), Words(expected));
 }
 
 // The two entry lists of a media channel through their operations.

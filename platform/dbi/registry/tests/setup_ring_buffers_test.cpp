@@ -178,6 +178,10 @@ TEST_F(SetupRingBuffersTest, RecordSizes) {
     EXPECT_TRUE(FLTM(0, bytes, 3, 0));
     EXPECT_EQ(bytes, before);
   }
+  // The step is taken before the Size check; no count divides by zero.
+  std::vector<uint8_t> short_size = Stages(1, 12);
+  EXPECT_TRUE(FLTM(0, short_size, 0xFFFFFFFFu, 900));
+  EXPECT_TRUE(Classic(0, short_size, 0xFFFFFFFFu, 900));
   // A count of 0 or no records: nothing happens, even with a short Size.
   std::vector<uint8_t> bytes = Stages(1, 12);
   const std::vector<uint8_t> before = bytes;
