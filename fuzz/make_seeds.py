@@ -348,6 +348,56 @@ def setuptree_seeds():
                                           node(b"Alarms", [node(b"0000", [], alarm_guid)])])])
     write("setuptree", "records", records)
 
+    # Recording entries with media tasks linked to profiles, an event with its
+    # time ranges and a recording channel, alarm entries and ring buffers.
+    range_guid = bytes([220]) + bytes(range(1, 16))
+    video_guid = bytes([221]) + bytes(range(1, 16))
+    channel_guid = bytes([222]) + bytes(range(1, 16))
+    connection_guid = bytes([223]) + bytes(range(1, 16))
+    nowhere = bytes(range(16, 32))
+
+    def task(video_link):
+        return node(b"Params", [i32(b"mediaTaskMode", 1), value(4, b"privacyZonesMode", struct.pack("<h", 2)),
+                                node(b"defaultTask", [i32(b"videoProfileID", 210), i32(b"frameDistanceInMilliseconds", 80),
+                                                      link(b"videoProfileIDLink", video_link, 14),
+                                                      link(b"audioProfileIDLink", nowhere, 14)]),
+                                node(b"activityTask", [i32(b"taskFlags", 1), text(b"audioProfileIDLink", b"x")])])
+
+    permanent = node(b"PermanentRecording", [
+        node(b"0000", [link(b"TimeRange", nowhere, 17), task(video_guid)]),
+        node(b"0001", [link(b"TimeRange", range_guid, 17), flag(b"Active", 1), i32(b"RingBuffer", 7), task(video_guid)]),
+        node(b"0002", [flag(b"Active", 0), task(nowhere)]),
+        node(b"0003", [i32(b"TimeRange", 1)])])
+    live = node(b"LiveStreaming", [node(b"0000", [text(b"Active", b"x"), task(video_guid)])])
+    recording_channel = node(b"0000", [link(b"MediaChannel", channel_guid, 15), i32(b"RecordingMode", 2),
+                                       flag(b"RecordingTimeActive", 1),
+                                       value(6, b"RecordingTimeInMilliseconds", struct.pack("<q", 5000000000)),
+                                       task(video_guid), flag(b"OverrideTranscoding", 1), i32(b"TranscodeQuality", 70),
+                                       value(6, b"TranscodeFixedHeight", struct.pack("<q", 0x1000002D0))])
+    event = node(b"0000", [node(b"TimeRanges", [link(b"0000", range_guid, 15), link(b"0001", nowhere, 16),
+                                                flag(b"RestOfTime", 1), i32(b"StopOnLeave", 1)]),
+                           node(b"RecordingChannels", [recording_channel])])
+    alarm = node(b"0000", [node(b"MediaChannels", [
+        node(b"0000", [link(b"MediaChannel", channel_guid, 17), value(3, b"Order", b"\x02"), flag(b"PlayAudio", 1)]),
+        node(b"0001", [link(b"MediaChannel", range_guid, 17), i32(b"Order", 1), text(b"PlayMode", b"x")])])])
+    push = node(b"AlarmPushTargets", [node(b"0000", [
+        node(b"Default", [link(b"Connection", connection_guid, 15), i32(b"Retries", 5)]),
+        node(b"Alternates", [node(b"0000", [i32(b"Order", 1), link(b"Connection", nowhere, 15)]),
+                             node(b"0001", [i32(b"Order", 2)])])])])
+    rings = node(b"RingBuffers", [
+        node(b"0", [i32(b"DepthInMinutes1", 500), flag(b"AutoDelete", 1), value(6, b"Priority2", struct.pack("<q", 9))]),
+        node(b"7", [flag(b"FLTMEnabledA", 0), i32(b"FrameDistanceB", 7), text(b"NthPictureA", b"x")]),
+        node(b"FLTMSuppressing", [flag(b"RestOfTime", 1), link(b"0000", range_guid, 16),
+                                  value(3, b"ReviewActiveSuppressPercent", b"\x28")])])
+    recording = node(b"", [node(b"System", [
+        node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1), permanent, live], channel_guid)]),
+        node(b"TimeRanges", [node(b"TimeRanges", [node(b"0000", [i32(b"Order", 1)], range_guid)])]),
+        node(b"QualityProfiles", [node(b"Video", [node(b"0000", [i32(b"Order", 210)], video_guid)]),
+                                  node(b"Audio", [node(b"0000", [text(b"Order", b"x")])])]),
+        node(b"Events", [event]), node(b"Alarms", [alarm]), push,
+        node(b"AlarmPushConnections", [node(b"0000", [], connection_guid)]), rings])])
+    write("setuptree", "recording", recording)
+
 
 def framework_seeds():
     """The framework's connection, value lists, XML and condition documents."""

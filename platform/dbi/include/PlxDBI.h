@@ -571,6 +571,76 @@ PLXDBI_STATIC_ASSERT(offsetof(TProfileAudio, NumberOfChannels) == 4, "TProfileAu
 PLXDBI_STATIC_ASSERT(offsetof(TProfileAudio, Reserved1) == 8, "TProfileAudio.Reserved1");
 PLXDBI_STATIC_ASSERT(offsetof(TProfileAudio, SampleRate) == 12, "TProfileAudio.SampleRate");
 
+/* A media task: how a media channel is recorded or streamed in the normal
+ * state and in the state of activity. Stored under the owner's "Params";
+ * profile IDs are the "Order" numbers of quality profiles, -1 for none. */
+typedef struct TPlxRecordingTask {
+  int32_t audioProfileID;
+  int32_t videoProfileID;
+  int32_t frameDistanceInMilliseconds; /* -1: not set */
+  uint32_t taskFlags;
+} TPlxRecordingTask;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxRecordingTask) == 16, "TPlxRecordingTask size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRecordingTask, videoProfileID) == 4, "TPlxRecordingTask.videoProfileID");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRecordingTask, frameDistanceInMilliseconds) == 8,
+                     "TPlxRecordingTask.frameDistanceInMilliseconds");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRecordingTask, taskFlags) == 12, "TPlxRecordingTask.taskFlags");
+
+/* Reserved0 is neither stored nor read from the tree; a read gives zeros. */
+typedef struct TPlxMediaTask {
+  TPlxRecordingTask defaultTask;
+  TPlxRecordingTask activityTask;
+  int32_t Reserved0[2];
+  int32_t privacyZonesMode;
+  int32_t mediaTaskMode;
+} TPlxMediaTask;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxMediaTask) == 48, "TPlxMediaTask size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMediaTask, activityTask) == 16, "TPlxMediaTask.activityTask");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMediaTask, Reserved0) == 32, "TPlxMediaTask.Reserved0");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMediaTask, privacyZonesMode) == 40, "TPlxMediaTask.privacyZonesMode");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMediaTask, mediaTaskMode) == 44, "TPlxMediaTask.mediaTaskMode");
+
+/* The stages of a ring buffer. A caller passes an array whose elements lie
+ * the first element's Size apart; Size must be at least sizeof. Bytes beyond
+ * the fields (the Reserved ones and those past sizeof) are left as they are. */
+typedef struct TPlxRingBufferClassicStage {
+  uint32_t Size;
+  int32_t DepthInMinutes;
+  int32_t Priority;
+  uint8_t AutoDelete;
+  uint8_t Reserved0[3];
+} TPlxRingBufferClassicStage;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxRingBufferClassicStage) == 16, "TPlxRingBufferClassicStage size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferClassicStage, DepthInMinutes) == 4,
+                     "TPlxRingBufferClassicStage.DepthInMinutes");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferClassicStage, Priority) == 8, "TPlxRingBufferClassicStage.Priority");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferClassicStage, AutoDelete) == 12,
+                     "TPlxRingBufferClassicStage.AutoDelete");
+
+/* The thinning ("FLTM") form: stage A, then B stages. */
+typedef struct TPlxRingBufferFLTMStage {
+  uint32_t Size;
+  int32_t DepthInMinutes;
+  int32_t Priority;
+  uint8_t AutoDelete;
+  uint8_t Reserved0[3];
+  uint8_t FLTMEnabled;
+  uint8_t KeepAudio;
+  uint8_t Reserved1[2];
+  int32_t ShrinkMode;
+  int32_t FrameDistance;
+  int32_t NthPicture;
+} TPlxRingBufferFLTMStage;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxRingBufferFLTMStage) == 32, "TPlxRingBufferFLTMStage size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, DepthInMinutes) == 4, "TPlxRingBufferFLTMStage.DepthInMinutes");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, Priority) == 8, "TPlxRingBufferFLTMStage.Priority");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, AutoDelete) == 12, "TPlxRingBufferFLTMStage.AutoDelete");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, FLTMEnabled) == 16, "TPlxRingBufferFLTMStage.FLTMEnabled");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, KeepAudio) == 17, "TPlxRingBufferFLTMStage.KeepAudio");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, ShrinkMode) == 20, "TPlxRingBufferFLTMStage.ShrinkMode");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, FrameDistance) == 24, "TPlxRingBufferFLTMStage.FrameDistance");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, NthPicture) == 28, "TPlxRingBufferFLTMStage.NthPicture");
+
 #ifdef __cplusplus
 }
 #endif
