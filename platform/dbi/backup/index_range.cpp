@@ -72,6 +72,7 @@ bool RangeCanMatch(C min, C max, const CFieldCondition& condition, uint32_t n, u
   return range_fits || (!in && condition.singles.empty() && condition.ranges.empty());
 }
 
+template bool RangeCanMatch(uint8_t, uint8_t, const CFieldCondition&, uint32_t, uint32_t);
 template bool RangeCanMatch(int32_t, int32_t, const CFieldCondition&, uint32_t, uint32_t);
 template bool RangeCanMatch(uint32_t, uint32_t, const CFieldCondition&, uint32_t, uint32_t);
 template bool RangeCanMatch(int64_t, int64_t, const CFieldCondition&, uint32_t, uint32_t);

@@ -19,6 +19,7 @@
 template <typename C>
 bool RangeCanMatch(C min, C max, const Zantor::Sql::CFieldCondition& condition, uint32_t n, uint32_t c);
 
+extern template bool RangeCanMatch(uint8_t, uint8_t, const Zantor::Sql::CFieldCondition&, uint32_t, uint32_t);
 extern template bool RangeCanMatch(int32_t, int32_t, const Zantor::Sql::CFieldCondition&, uint32_t, uint32_t);
 extern template bool RangeCanMatch(uint32_t, uint32_t, const Zantor::Sql::CFieldCondition&, uint32_t, uint32_t);
 extern template bool RangeCanMatch(int64_t, int64_t, const Zantor::Sql::CFieldCondition&, uint32_t, uint32_t);

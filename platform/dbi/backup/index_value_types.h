@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "platform/dbi/data/record_number.h"
 #include "platform/dbi/sql/field_condition.h"
@@ -25,28 +26,17 @@ static_assert(sizeof(TIndexTime) == 8);
 
 enum class TIndexValueType : uint8_t { kInt32, kUInt32, kInt64, kTime, kDouble, kInt48 };
 
+// The plain numbers compare as themselves.
 template <typename T>
-struct TIndexValueTraits;
-
-template <>
-struct TIndexValueTraits<int32_t> {
-  static constexpr TIndexValueType kType = TIndexValueType::kInt32;
-  using Compare = int32_t;
-  static Compare Of(int32_t x) { return x; }
-};
-
-template <>
-struct TIndexValueTraits<uint32_t> {
-  static constexpr TIndexValueType kType = TIndexValueType::kUInt32;
-  using Compare = uint32_t;
-  static Compare Of(uint32_t x) { return x; }
-};
-
-template <>
-struct TIndexValueTraits<int64_t> {
-  static constexpr TIndexValueType kType = TIndexValueType::kInt64;
-  using Compare = int64_t;
-  static Compare Of(int64_t x) { return x; }
+struct TIndexValueTraits {
+  static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t> || std::is_same_v<T, int64_t> ||
+                std::is_same_v<T, double>);
+  static constexpr TIndexValueType kType = std::is_same_v<T, int32_t>    ? TIndexValueType::kInt32
+                                           : std::is_same_v<T, uint32_t> ? TIndexValueType::kUInt32
+                                           : std::is_same_v<T, int64_t>  ? TIndexValueType::kInt64
+                                                                         : TIndexValueType::kDouble;
+  using Compare = T;
+  static Compare Of(T x) { return x; }
 };
 
 template <>
@@ -54,13 +44,6 @@ struct TIndexValueTraits<TIndexTime> {
   static constexpr TIndexValueType kType = TIndexValueType::kTime;
   using Compare = int64_t;
   static Compare Of(TIndexTime x) { return x.Ticks; }
-};
-
-template <>
-struct TIndexValueTraits<double> {
-  static constexpr TIndexValueType kType = TIndexValueType::kDouble;
-  using Compare = double;
-  static Compare Of(double x) { return x; }
 };
 
 // A 48-bit ID sits in an INT64 column: it compares as that column's value

@@ -137,42 +137,15 @@ constexpr bool KnownTypes() {
 static_assert(KnownTypes());
 
 template <typename TBlobDesc>
-CFieldDef* NewFieldDef(CTableDef* table, const TBackupColumn& column) {
-  const int32_t kind = column.column_class;
-  switch (column.type) {
-    case kTypeBool:
-      return new CBoolFieldDef(table, column.name, kind, column.hidden);
-    case kTypeUInt8:
-      return new CUInt8FieldDef(table, column.name, kind, column.hidden);
-    case kTypeUInt16:
-      return new CUInt16FieldDef(table, column.name, kind, column.hidden);
-    case kTypeUInt32:
-      return new CUInt32FieldDef(table, column.name, kind, column.hidden);
-    case kTypeInt32:
-      return new CInt32FieldDef(table, column.name, kind, column.hidden);
-    case kTypeInt64:
-      return new CInt64FieldDef(table, column.name, kind, column.hidden);
-    case kTypeDouble:
-      return new CDoubleFieldDef(table, column.name, kind, column.hidden);
-    case kTypeString:
-      return new CStringFieldDef(table, column.name, column.max_length, column.xml ? 1 : 0, kind, column.hidden);
-    case kTypeDateTime:
-      return new CDateTimeFieldDef(table, column.name, kind, column.hidden);
-    case kTypeBlob:
-      return new CBlobFieldDef<TBlobDesc>(table, column.name, column.hidden);
-    case kTypeVector:
-      return new CInt64VectorFieldDef(table, column.name, kind, column.hidden);
-    default:
-      std::abort();  // KnownTypes() rules it out
-  }
-}
-
-template <typename TBlobDesc>
 void RegisterTableFields(CSQLCatalog& catalog, CTableDef* table, TBackupTableId id) {
   catalog.RegisterTable(table);
   const std::span<const TBackupColumn> columns = kSchemas[id].columns;
   for (size_t index = 0; index < columns.size(); ++index) {
-    const CFieldDef* field = catalog.RegisterField(NewFieldDef<TBlobDesc>(table, columns[index]));
+    const TBackupColumn& column = columns[index];
+    CFieldDef* definition = NewFieldDef<TBlobDesc>(table, column.name, column.type, column.column_class,
+                                                   column.max_length, column.xml ? 1 : 0, column.hidden);
+    if (definition == nullptr) std::abort();  // KnownTypes() rules it out
+    const CFieldDef* field = catalog.RegisterField(definition);
     if (field->Index != int32_t(index)) throw "Internal error: Unexpected field index!";
   }
 }

@@ -166,4 +166,38 @@ bool CVectorFieldDef<T, kType>::MatchesCondition(const uint8_t* data, const CFie
 
 template class CVectorFieldDef<int64_t, kTypeVector>;
 
+template <typename TBlobDesc>
+CFieldDef* NewFieldDef(CTableDef* table, std::string_view name, int32_t type, int32_t non_key, int32_t max_length,
+                       int32_t is_xml, bool hidden) {
+  switch (type) {
+    case kTypeBool:
+      return new CBoolFieldDef(table, name, non_key, hidden);
+    case kTypeUInt8:
+      return new CUInt8FieldDef(table, name, non_key, hidden);
+    case kTypeUInt16:
+      return new CUInt16FieldDef(table, name, non_key, hidden);
+    case kTypeUInt32:
+      return new CUInt32FieldDef(table, name, non_key, hidden);
+    case kTypeInt32:
+      return new CInt32FieldDef(table, name, non_key, hidden);
+    case kTypeInt64:
+      return new CInt64FieldDef(table, name, non_key, hidden);
+    case kTypeDouble:
+      return new CDoubleFieldDef(table, name, non_key, hidden);
+    case kTypeString:
+      return new CStringFieldDef(table, name, max_length, is_xml, non_key, hidden);
+    case kTypeDateTime:
+      return new CDateTimeFieldDef(table, name, non_key, hidden);
+    case kTypeBlob:
+      return new CBlobFieldDef<TBlobDesc>(table, name, hidden);
+    case kTypeVector:
+      return new CInt64VectorFieldDef(table, name, non_key, hidden);
+    default:
+      return nullptr;
+  }
+}
+
+template CFieldDef* NewFieldDef<TZbkBlobDesc>(CTableDef*, std::string_view, int32_t, int32_t, int32_t, int32_t, bool);
+template CFieldDef* NewFieldDef<TCardBlobDesc>(CTableDef*, std::string_view, int32_t, int32_t, int32_t, int32_t, bool);
+
 }  // namespace Zantor::Sql

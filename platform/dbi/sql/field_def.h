@@ -131,4 +131,15 @@ using CInt64VectorFieldDef = CVectorFieldDef<int64_t, kTypeVector>;
 
 extern template class CVectorFieldDef<int64_t, kTypeVector>;
 
+// A new definition of the class for the type code (BLOB with the descriptor
+// TBlobDesc); null for a type without one (INT16, FLOAT, unknown codes).
+template <typename TBlobDesc>
+CFieldDef* NewFieldDef(CTableDef* table, std::string_view name, int32_t type, int32_t non_key, int32_t max_length,
+                       int32_t is_xml, bool hidden);
+
+extern template CFieldDef* NewFieldDef<TZbkBlobDesc>(CTableDef*, std::string_view, int32_t, int32_t, int32_t, int32_t,
+                                                     bool);
+extern template CFieldDef* NewFieldDef<TCardBlobDesc>(CTableDef*, std::string_view, int32_t, int32_t, int32_t,
+                                                      int32_t, bool);
+
 }  // namespace Zantor::Sql

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dbi/backup/tests/backup_catalog.h"
+#include "platform/dbi/backup/tests/backup_test_support.h"
 #include "platform/dbi/sql/record_buffer.h"
 #include "platform/dbi/sql/table_def.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/dbi/backup/index_range.h"
-#include "platform/dbi/backup/tests/backup_catalog.h"
+#include "platform/dbi/backup/tests/backup_test_support.h"
 
 namespace {
 
@@ -29,12 +29,8 @@ TEST_F(RangeTest, KindsOnTheBounds) {
   range.Widen(12);
   ASSERT_EQ(range.Min, 10);
   ASSERT_EQ(range.Max, 20);
-  struct Case {
-    const char* condition;
-    bool can_match;
-  };
   // [10, 20] taken by three of three records.
-  const Case cases[] = {
+  const CanMatchCase cases[] = {
       {"IS NULL", false},
       {"IS NOT NULL", true},
       {"= 10", true},
@@ -68,7 +64,7 @@ TEST_F(RangeTest, KindsOnTheBounds) {
       {"NOT IN (15)", true},
       {"NOT IN (11 TO 20)", true},
   };
-  for (const Case& c : cases) {
+  for (const CanMatchCase& c : cases) {
     const CFieldCondition condition = Int64(c.condition);
     EXPECT_EQ(range.CanMatch(condition, 3, 3), c.can_match) << c.condition;
     // Without values only kind 0 can match.

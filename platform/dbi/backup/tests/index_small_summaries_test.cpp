@@ -11,18 +11,11 @@
 #include "platform/dbi/backup/index_range.h"
 #include "platform/dbi/backup/index_text_summary.h"
 #include "platform/dbi/backup/index_value_set.h"
-#include "platform/dbi/backup/tests/backup_catalog.h"
+#include "platform/dbi/backup/tests/backup_test_support.h"
 
 namespace {
 
 using Zantor::Sql::CFieldCondition;
-
-template <typename Summary>
-std::vector<uint8_t> Bytes(const Summary& summary) {
-  std::vector<uint8_t> bytes(sizeof(Summary));
-  std::memcpy(bytes.data(), &summary, sizeof(Summary));
-  return bytes;
-}
 
 class SmallSummaryTest : public ::testing::Test {
  protected:
@@ -33,11 +26,6 @@ class SmallSummaryTest : public ::testing::Test {
   BackupCatalog backup_;
 };
 
-struct Case {
-  const char* condition;
-  bool can_match;
-};
-
 TEST_F(SmallSummaryTest, ByteSetKinds) {
   TIndexByteSet set;
   set.Add(9);
@@ -45,7 +33,7 @@ TEST_F(SmallSummaryTest, ByteSetKinds) {
   EXPECT_EQ(Bytes(set)[0], 0x08);
   EXPECT_EQ(Bytes(set)[1], 0x02);
   // {3, 9}: lo 3, hi 9.
-  const Case cases[] = {
+  const CanMatchCase cases[] = {
       {"IS NULL", false},
       {"IS NOT NULL", true},
       {"= 3", true},
@@ -76,7 +64,7 @@ TEST_F(SmallSummaryTest, ByteSetKinds) {
       {"NOT IN (0 TO 9)", false},
   };
   const TIndexByteSet empty;
-  for (const Case& c : cases) {
+  for (const CanMatchCase& c : cases) {
     const CFieldCondition condition = Byte(c.condition);
     EXPECT_EQ(set.CanMatch(condition), c.can_match) << c.condition;
     EXPECT_FALSE(empty.CanMatch(condition)) << c.condition;

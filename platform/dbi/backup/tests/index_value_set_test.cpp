@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "platform/dbi/backup/index_value_set.h"
-#include "platform/dbi/backup/tests/backup_catalog.h"
+#include "platform/dbi/backup/tests/backup_test_support.h"
 
 namespace {
 
 using Zantor::Sql::CFieldCondition;
-
-template <typename Set>
-std::vector<uint8_t> Bytes(const Set& set) {
-  std::vector<uint8_t> bytes(sizeof(Set));
-  std::memcpy(bytes.data(), &set, sizeof(Set));
-  return bytes;
-}
 
 template <typename Set>
 Set FromBytes(const std::vector<uint8_t>& bytes) {
@@ -111,12 +104,8 @@ TEST_F(ValueSetTest, ListModeCanMatch) {
   ASSERT_EQ(set.Count(), 2u);
   // Five records with two distinct values: "is null" can match.
   EXPECT_TRUE(set.CanMatch(Int64("IS NULL"), 5));
-  struct Case {
-    const char* condition;
-    bool can_match;
-  };
   // The set {7, 3} of a slot of two records.
-  const Case cases[] = {
+  const CanMatchCase cases[] = {
       {"IS NULL", false},
       {"IS NOT NULL", true},
       {"= 7", true},
@@ -144,7 +133,7 @@ TEST_F(ValueSetTest, ListModeCanMatch) {
       {"NOT IN (0 TO 10)", false},
       {"NOT IN (0 TO 5, 6 TO 10)", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(set.CanMatch(Int64(c.condition), 2), c.can_match) << c.condition;
+  for (const CanMatchCase& c : cases) EXPECT_EQ(set.CanMatch(Int64(c.condition), 2), c.can_match) << c.condition;
 
   TIndexValueSet<int64_t, 26> one;
   one.Add(3);
@@ -153,7 +142,7 @@ TEST_F(ValueSetTest, ListModeCanMatch) {
 
   const TIndexValueSet<int64_t, 26> empty;
   EXPECT_TRUE(empty.CanMatch(Int64("IS NULL"), 1));
-  for (const Case& c : cases) {
+  for (const CanMatchCase& c : cases) {
     if (std::string(c.condition).rfind("IS ", 0) == 0) continue;  // kinds 2 to 17 only
     EXPECT_FALSE(empty.CanMatch(Int64(c.condition), 1)) << c.condition;
   }
@@ -266,11 +255,7 @@ TEST_F(ValueSetTest, DoubleHashesAndScans) {
   for (int i = 0; i < 26; ++i) set.Add(100.0 + i);
   set.Add(-3.7);  // bit of -3
   ASSERT_TRUE(set.Overflowed());
-  struct Case {
-    const char* condition;
-    bool can_match;
-  };
-  const Case cases[] = {
+  const CanMatchCase cases[] = {
       {"BETWEEN [-5.0, -3.5]", true},  // -5, -4, and -3 (the whole part of -3.7)
       {"BETWEEN [-5.0, -4.5]", false},
       {"BETWEEN (-3.9, -3.0)", true},
@@ -281,7 +266,7 @@ TEST_F(ValueSetTest, DoubleHashesAndScans) {
       {"= 99.0", false},
       {"IN (10 TO 20, -3.75)", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(set.CanMatch(Double(c.condition), 27), c.can_match) << c.condition;
+  for (const CanMatchCase& c : cases) EXPECT_EQ(set.CanMatch(Double(c.condition), 27), c.can_match) << c.condition;
 }
 
 TEST_F(ValueSetTest, ANaNNeverWidensTheRange) {

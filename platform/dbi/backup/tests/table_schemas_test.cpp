@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dbi/backup/blob_desc.h"
-#include "platform/dbi/backup/tests/backup_catalog.h"
+#include "platform/dbi/backup/tests/backup_test_support.h"
 #include "platform/dbi/sql/field_def.h"
 #include "platform/dbi/sql/select_analysis.h"
 #include "platform/dbi/sql/table_def.h"

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/dbi/backup/table_schemas.h"
 #include "platform/dbi/sql/catalog.h"
@@ -35,3 +38,17 @@ class BackupCatalog {
 
   Zantor::Sql::CSQLCatalog catalog{u"backup"};
 };
+
+// One condition text and whether a summary can match it.
+struct CanMatchCase {
+  const char* condition;
+  bool can_match;
+};
+
+// A record's stored bytes.
+template <typename Record>
+std::vector<uint8_t> Bytes(const Record& record) {
+  std::vector<uint8_t> bytes(sizeof(Record));
+  std::memcpy(bytes.data(), &record, sizeof(Record));
+  return bytes;
+}
