@@ -99,11 +99,15 @@ TEST_F(ValueSetTest, ListModeUntilTheValueAfterTheKthConverts) {
 }
 
 TEST_F(ValueSetTest, ListModeCanMatch) {
-  TIndexValueSet<int64_t, 26> set;
-  for (int64_t x : {7, 7, 3, 7, 3}) set.Add(x);
-  ASSERT_EQ(set.Count(), 2u);
+  TIndexValueSet<int64_t, 26> repeated;
+  for (int64_t x : {7, 7, 9, 7, 9}) repeated.Add(x);
+  ASSERT_EQ(repeated.Count(), 2u);
   // Five records with two distinct values: "is null" can match.
-  EXPECT_TRUE(set.CanMatch(Int64("IS NULL"), 5));
+  EXPECT_TRUE(repeated.CanMatch(Int64("IS NULL"), 5));
+
+  TIndexValueSet<int64_t, 26> set;
+  set.Add(7);
+  set.Add(3);
   // The set {7, 3} of a slot of two records.
   const CanMatchCase cases[] = {
       {"IS NULL", false},
