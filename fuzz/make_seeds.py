@@ -120,6 +120,7 @@ def main():
     rtcp_seeds()
     utility_text_seeds()
     packet_seeds()
+    index_summary_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -752,6 +753,36 @@ def password_seeds(build):
         write("passwords", "plain_keyed", b"\x00\x04\x00\x11\x22\x33" + run("encode", "2", "abc", "00112233").encode())
         write("passwords", "machine", b"\x00\x00" + run("encode", "0", "x").encode())
         write("passwords", "user", b"\x00\x00" + run("encode", "1", "x").encode())
+
+
+def index_summary_seeds():
+    """Index summaries: summary, form (bit 0 stored bytes), kind, list counts, then the operand, bounds, IN cells
+    and the stored bytes or the values to add, 8 bytes each (index_summaries_fuzz.cpp)."""
+    def cells(*numbers):
+        return b"".join(struct.pack("<q", n) for n in numbers)
+
+    def seed(name, summary, kind, operand, lower, upper, singles=(), ranges=(), rest=b"", stored=False):
+        lists = len(singles) | len(ranges) << 2
+        head = bytes([summary, 1 if stored else 0, kind, lists])
+        body = cells(operand, lower, upper, *singles, *(n for r in ranges for n in r))
+        write("index_summaries", name, head + body + rest)
+
+    double = lambda x: struct.unpack("<q", struct.pack("<d", x))[0]  # noqa: E731
+    seed("int32_between", 0, 8, 0, 101, 102, rest=cells(*range(100, 166, 2)))
+    seed("int32_wrap", 0, 8, 0, -700, 10000, rest=cells(*range(-816, -848, -1), 300))
+    seed("int32_in", 1, 16, 0, 0, 0, singles=(101, 104), ranges=((5, 100),), rest=cells(*range(0, 60, 2)))
+    seed("time_buckets", 3, 8, 0, 25501368320, 26038239232, rest=cells(*(6 * 2**32 + i * 1000 for i in range(27))))
+    seed("double_negative", 4, 8, 0, double(-5.0), double(-3.5),
+         rest=cells(*(double(100.0 + i) for i in range(26)), double(-3.7)))
+    seed("id_not_in", 8, 17, 0, 0, 0, singles=(2**48 + 5,), rest=cells(*range(1, 100)))
+    seed("int64_open", 6, 10, 0, 2**63 - 1, 2**63 - 1, rest=cells(*(2**63 - 1 - i for i in range(130)), -2**63))
+    seed("older_time", 12, 9, 0, 0, 2**40, rest=cells(*(i << 30 for i in range(20))))
+    seed("stored_overflow", 0, 8, 0, -2**31, 2**31 - 1, stored=True, rest=bytes(range(128)) + b"\xff" * 4)
+    seed("stored_double", 13, 11, 0, double(float("-inf")), double(float("inf")), stored=True,
+         rest=cells(double(float("nan")), double(1e300)) + bytes(range(255, 151, -1)) + struct.pack("<II", 99, 0))
+    seed("range_double", 19, 15, 0, double(1.0), double(2.0), rest=cells(double(0.5), double(2.5)))
+    seed("byte_set", 20, 17, 0, 0, 0, singles=(1,), ranges=((250, 260),), rest=bytes([1, 2, 9]))
+    seed("others", 21, 1, 0, 0, 0, rest=cells(0x41, 0x5A, 0x241))
 
 
 def rtcp_seeds():
