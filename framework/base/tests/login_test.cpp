@@ -178,5 +178,55 @@ TEST(LoginExchange, SendLoginParsesTheAnswerAndNeverRaises) {
   }
 }
 
+// The names of the "login" list sent first, and its "pw" values.
+std::pair<std::vector<std::string>, std::vector<std::string>> SentLogin(const Bytes& request) {
+  Buffer::PtrType sent = NewBuffer(request);
+  uint8_t group = 9;
+  uint32_t command = 0;
+  EXPECT_TRUE(Client::ReadCommandHeader(*sent, group, command));
+  EXPECT_EQ(command, 2u);
+  ValueList login;
+  login.ReadFromBuffer(*sent);
+  std::vector<std::string> names, passwords;
+  for (const ValueList::Entry& entry : login) {
+    names.push_back(entry.name);
+    if (entry.name == "pw") passwords.push_back(entry.value.ConvertToString());
+  }
+  return {names, passwords};
+}
+
+TEST(LoginExchange, GivenDigestsGoWithoutAChallenge) {
+  const auto scramble = [](const std::u16string& text) { return u"<" + text + u">"; };
+  LoginSettings settings;
+  const LoginUser first{u"Erster", u"d1"};
+  const LoginUser second{u"Zweiter", u"d2"};
+  const LoginUser automatic{kAutoLoginUser, u"ignored"};
+  const std::vector<std::string> settings_names = {"tp", "bw", "kpalv", "timeo"};
+  const std::vector<std::string> appended = {"zip", "appfn", "adt_usr", "adt_cmp"};
+  // first, second, the credential names, the "pw" values
+  const struct {
+    const LoginUser* first;
+    const LoginUser* second;
+    std::vector<std::string> credentials;
+    std::vector<std::string> passwords;
+  } cases[] = {
+      {&first, nullptr, {"un", "pw"}, {"d1"}},
+      {&first, &second, {"un", "pw", "un", "pw"}, {"d1", "d2"}},
+      {&automatic, nullptr, {}, {}},
+      {&automatic, &second, {"un", "pw", "un", "pw"}, {"ignored", "d2"}},
+  };
+  for (const auto& c : cases) {
+    ScriptedConnection connection;
+    LoginWithDigests(connection, *c.first, c.second, settings, scramble);
+    ASSERT_EQ(connection.requests.size(), 1u);
+    std::vector<std::string> names = settings_names;
+    names.insert(names.end(), c.credentials.begin(), c.credentials.end());
+    names.insert(names.end(), appended.begin(), appended.end());
+    const auto [sent_names, sent_passwords] = SentLogin(connection.requests[0]);
+    EXPECT_EQ(sent_names, names);
+    EXPECT_EQ(sent_passwords, c.passwords);
+  }
+}
+
 }  // namespace
 }  // namespace Zantor
