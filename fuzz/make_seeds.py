@@ -115,6 +115,8 @@ def main():
     media_seeds()
     password_seeds(build)
     ras_seeds()
+    rtcp_seeds()
+    utility_text_seeds()
     switch_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
@@ -253,6 +255,34 @@ def setuptree_seeds():
     bad = node(b"", [node(b"System", [node(b"MediaChannels", [node(b"0000", [text(b"GlobalNumber", b"1")]),
                                                                 node(b"0001", [])])])])
     write("setuptree", "mistyped", bad)
+
+    # Users with a second user and blocking entries, and quality profiles.
+    user_guid = bytes([210]) + bytes(range(1, 16))
+    second_guid = bytes([211]) + bytes(range(1, 16))
+    media_guid = bytes([212]) + bytes(range(1, 16))
+    alarm_guid = bytes([213]) + bytes(range(1, 16))
+    blocking = node(b"BlockingList", [
+        node(b"MediaChannels", [flag(b"Active", 1),
+                                node(b"0000", [link(b"MediaChannel", media_guid, 17), flag(b"BlockVideo", 1),
+                                               flag(b"BlockAudio", 1), i32(b"BlockedDatabaseMode", 2)]),
+                                node(b"0001", [text(b"MediaChannel", b"0000")])]),
+        node(b"Alarms", [node(b"0000", [link(b"Alarm", alarm_guid, 17)])]),
+        node(b"Outputs", [i32(b"Active", 1)])])
+    users = node(b"UserList", [
+        node(b"0000", [text(b"Name", "Zo\u00eb".encode("utf-16-le"), 18), text(b"Password", b"pw"), i32(b"UserRights", 1),
+                       node(b"SecondUserList", [link(b"0001", second_guid, 14)]), blocking], user_guid),
+        node(b"0001", [text(b"Name", b"narrow"), node(b"SecondUserList", [])], second_guid)])
+    mpeg4 = node(b"Mpeg4", [i32(b"sequenceMode", 3), value(4, b"convergationSpeed", struct.pack("<h", 60)),
+                            value(4, b"HSize", struct.pack("<h", 320)), value(3, b"qualityLevel", b"\xb5")])
+    profiles = node(b"QualityProfiles", [
+        node(b"Video", [node(b"0000", [text(b"Name", "V".encode("utf-16-le"), 18), i32(b"Order", 200), mpeg4,
+                                       node(b"Jpeg", [])]),
+                        node(b"0001", [text(b"Order", b"x")])]),
+        node(b"Audio", [node(b"0000", [i32(b"Order", 200), node(b"Params", [i32(b"SampleRate", 8000)])])])])
+    records = node(b"", [node(b"System", [users, profiles,
+                                          node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1)], media_guid)]),
+                                          node(b"Alarms", [node(b"0000", [], alarm_guid)])])])
+    write("setuptree", "records", records)
 
 
 def framework_seeds():
@@ -498,6 +528,19 @@ def platform_action_seeds():
     write("plxtext", "narrow", b"\x08" + 'ZoomIn (Camera: { 12, 3, "Kamera Süd" }, Speed: 5)'.encode("utf-8"))
     write("plxtext", "narrow_template", b"\x0c" + texts["template"].encode("utf-8"))
 
+    # The handle exports: byte 0 bits 0-1 the entry, bits 2-4 the reading kind, bit 5 a measured length.
+    write("plxexports", "wide_text", b"\x00" + texts["action"].encode("utf-16-le"))
+    write("plxexports", "wide_template_measured", b"\x30" + (texts["template"] + "\0tail").encode("utf-16-le"))
+    write("plxexports", "narrow_measured", b"\x21" + 'ZoomIn (Camera: { 12, 3, "Kamera Süd" })'.encode("utf-8")
+          + b"\0ZoomOut ()")
+    write("plxexports", "narrow_values", b"\x01" + texts["values"].encode("utf-8"))
+    write("plxexports", "binary", b"\x02" + zoom_in)
+    write("plxexports", "binary_templates_only", b"\x12" + zoom_in)
+    for name, (prop, value) in {"client_type_hex": ("client-type", "0x10"), "client_type_octal": ("CLIENT-TYPE", "010"),
+                                "client_type_range": ("client-type", " -99999999999x"),
+                                "windows_host": ("WINDOWS-HOST", "pc2"), "plain": ("MyProp", "a<b&c")}.items():
+        write("plxexports", name, b"\x03" + prop.encode() + b"\0" + value.encode())
+
 
 def card_seeds():
     """Recorder card pages (byte 0: bit 0 firmware image, bit 1 a 4096-byte page, bits 2-6 the kind)."""
@@ -618,5 +661,37 @@ def password_seeds(build):
         write("passwords", "user", b"\x00\x00" + run("encode", "1", "x").encode())
 
 
+def rtcp_seeds():
+    """Window choice (offset, length), then RTCP packets or interleaved frames."""
+    sender = struct.pack(">BBHIIIIII", 0x80, 200, 6, 0x12345678, 0xE0000000, 0, 0, 0, 0)
+    sdes = struct.pack(">BBHIBB2s", 0x81, 202, 2, 0x12345678, 1, 1, b"x\0")
+    bye = struct.pack(">BBHI", 0x81, 203, 1, 0x12345678)
+
+    def framed(channel, packet):
+        return b"$" + bytes([channel]) + struct.pack(">H", len(packet)) + packet
+
+    write("rtcp", "sr_sdes", b"\0\0" + sender + sdes)
+    write("rtcp", "window_bye", bytes([len(sender), len(bye)]) + sender + bye + sdes)
+    write("rtcp", "interleaved", b"\0\0" + b"RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n" + framed(0, b"\x80\x60\0\1" + bytes(9))
+          + framed(1, sender + sdes) + framed(3, bye))
+    write("rtcp", "short_header", b"\0\0\x80\xc8\x00")
+
+
+def utility_text_seeds():
+    """Date/time and bias texts (byte 0: bit 0 the older form, bit 1 a consumed count, bit 2 UTF-16 units) and
+    Base64 texts."""
+    write("datetext", "slash_milliseconds", b"\x00" + b"2020/02/29 23:59:59,999")
+    write("datetext", "dash_t_with_bias", b"\x02" + b"2020-01-02T10:30:05.5 GMT+01:00")
+    write("datetext", "older_form", b"\x01" + b"  2024/03/05 12:00  ")
+    write("datetext", "bias", b"\x00" + b"utc -01:00")
+    write("datetext", "hex_file_time", b"\x02" + b"$01D9A1B2C3D4E5F6 rest")
+    write("datetext", "utf16", b"\x04" + "2021-02-28 \u00e4".encode("utf-16-le"))
+    write("base64", "padded", b"QUJDRA==")
+    write("base64", "lines", b"QUJD\r\nREVG\r\n")
+    write("base64", "outside_the_alphabet", b"Q!JD")
+    write("base64", "after_the_pad", b"QU==QUJD")
+
+
 if __name__ == "__main__":
     main()
+

@@ -37,6 +37,20 @@ void NeedArgs(const Args& args, size_t count) {
   if (args.size() < count) throw UsageError("too few arguments");
 }
 
+Args SplitStep(const std::string& text, size_t count) {
+  Args parts;
+  size_t start = 0;
+  while (parts.size() + 1 < count) {
+    const size_t colon = text.find(':', start);
+    if (colon == std::string::npos) break;
+    parts.push_back(text.substr(start, colon - start));
+    start = colon + 1;
+  }
+  parts.push_back(text.substr(start));
+  if (parts.size() != count) throw UsageError("bad step: " + text);
+  return parts;
+}
+
 int64_t ToInt(const std::string& text) {
   size_t used = 0;
   int64_t value;

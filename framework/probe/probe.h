@@ -53,6 +53,8 @@ class ExitCode : public std::exception {
 };
 
 void NeedArgs(const Args& args, size_t count);
+// Splits a script step "a:b:c" into exactly `count` parts (the last keeps its colons).
+Args SplitStep(const std::string& text, size_t count);
 int64_t ToInt(const std::string& text);    // decimal or 0x hexadecimal
 uint64_t ToUInt(const std::string& text);  // decimal or 0x hexadecimal
 // Escapes: "\t", "\n", "\r", "\\", "\xHH" (bytes).

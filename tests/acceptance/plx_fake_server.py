@@ -26,12 +26,17 @@ pairs (k, t + k mod 65536); the text is each second character minus the first.
 import base64
 import collections
 import hashlib
+import os
+import shutil
 import socket
 import struct
+import tempfile
 import threading
+import unittest
 import zlib
 
 import zantor_crypto_peer as peer
+from probe_case import REG
 from test_framework_buffers import fixed, parse_vlis, text8, text16, vlis
 from test_framework_encryption import split_lists
 
@@ -278,6 +283,26 @@ class FakeServer:
             self.next_channel += 1
         connection.send(peer.CHANNEL_ANSWER, vlis("logicalChannelrequestanswer", answer),
                         request_id=packet.request_id)
+
+
+class ServerCase(unittest.TestCase):
+    """A FakeServer for each test; for the class a private registry holding the peer's signing pairs."""
+    folder_prefix = "halcyra-plxdbi-"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix=cls.folder_prefix)
+        cls.env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(cls.folder, "registry"))
+        cls.pairs = peer.new_signing_pairs()
+        peer.install_signing_pairs(REG, cls.env, *cls.pairs)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, True)
+
+    def setUp(self):
+        self.server = FakeServer(self.pairs)
+        self.addCleanup(self.server.close)
 
 
 def _entries(payload):

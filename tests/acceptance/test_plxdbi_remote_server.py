@@ -69,13 +69,12 @@ class Run:
         return [line[1:] for line in self.lines if line[0] == key]
 
 
-class RemoteServer(unittest.TestCase):
+class RemoteServer(fake.ServerCase):
+    folder_prefix = "halcyra-remote-"
+
     @classmethod
     def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="halcyra-remote-")
-        cls.env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(cls.folder, "registry"))
-        cls.pairs = peer.new_signing_pairs()
-        peer.install_signing_pairs(REG, cls.env, *cls.pairs)
+        super().setUpClass()
         cls.key = secrets.token_hex(16)
         subprocess.run([REG, "set", fake.LOGIN_KEY_PATH, "LoginDigestKey", "string", cls.key], check=True,
                        env=cls.env, timeout=60)
@@ -83,19 +82,11 @@ class RemoteServer(unittest.TestCase):
         cls.encoded = cls.probe_lines("encode", 2, cls.password)[0]
 
     @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, True)
-
-    @classmethod
     def probe_lines(cls, *args, env=None):
         done = subprocess.run([PROBE, *map(str, args)], capture_output=True, env=env or cls.env,
                               timeout=peer.TIMEOUT * 2)
         assert done.returncode == 0, done.stdout + done.stderr
         return done.stdout.decode().splitlines()
-
-    def setUp(self):
-        self.server = fake.FakeServer(self.pairs)
-        self.addCleanup(self.server.close)
 
     def login(self, **options):
         return fake.Login(self.server, **options)

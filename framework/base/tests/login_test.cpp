@@ -137,6 +137,18 @@ TEST(LoginExchange, ChallengeFailuresReachTheCaller) {
   }
 }
 
+// The value list of a login request (group 0, command 2).
+ValueList SentLogin(const Bytes& request) {
+  Buffer::PtrType sent = NewBuffer(request);
+  uint8_t group = 9;
+  uint32_t command = 0;
+  EXPECT_TRUE(Client::ReadCommandHeader(*sent, group, command));
+  EXPECT_EQ(command, 2u);
+  ValueList login;
+  login.ReadFromBuffer(*sent);
+  return login;
+}
+
 TEST(LoginExchange, SendLoginParsesTheAnswerAndNeverRaises) {
   ScriptedConnection connection;
   Buffer::PtrType answer = NewBuffer({1});
@@ -158,13 +170,7 @@ TEST(LoginExchange, SendLoginParsesTheAnswerAndNeverRaises) {
   EXPECT_EQ(result.user_id, Guid());  // no "userid"
   EXPECT_TRUE(connection.compression);
 
-  Buffer::PtrType sent = NewBuffer(connection.requests[0]);
-  uint8_t group = 9;
-  uint32_t command = 0;
-  ASSERT_TRUE(Client::ReadCommandHeader(*sent, group, command));
-  EXPECT_EQ(command, 2u);
-  ValueList login;
-  login.ReadFromBuffer(*sent);
+  const ValueList login = SentLogin(connection.requests[0]);
   EXPECT_EQ(login.Name(), "login");
   EXPECT_EQ(login.Get("adt_lip").ConvertToString(), "127.0.0.1");
 
@@ -176,23 +182,6 @@ TEST(LoginExchange, SendLoginParsesTheAnswerAndNeverRaises) {
     EXPECT_EQ(result.second_code, -1);
     EXPECT_EQ(result.answer_text, "");
   }
-}
-
-// The names of the "login" list sent first, and its "pw" values.
-std::pair<std::vector<std::string>, std::vector<std::string>> SentLogin(const Bytes& request) {
-  Buffer::PtrType sent = NewBuffer(request);
-  uint8_t group = 9;
-  uint32_t command = 0;
-  EXPECT_TRUE(Client::ReadCommandHeader(*sent, group, command));
-  EXPECT_EQ(command, 2u);
-  ValueList login;
-  login.ReadFromBuffer(*sent);
-  std::vector<std::string> names, passwords;
-  for (const ValueList::Entry& entry : login) {
-    names.push_back(entry.name);
-    if (entry.name == "pw") passwords.push_back(entry.value.ConvertToString());
-  }
-  return {names, passwords};
 }
 
 TEST(LoginExchange, GivenDigestsGoWithoutAChallenge) {
@@ -222,7 +211,11 @@ TEST(LoginExchange, GivenDigestsGoWithoutAChallenge) {
     std::vector<std::string> names = settings_names;
     names.insert(names.end(), c.credentials.begin(), c.credentials.end());
     names.insert(names.end(), appended.begin(), appended.end());
-    const auto [sent_names, sent_passwords] = SentLogin(connection.requests[0]);
+    std::vector<std::string> sent_names, sent_passwords;
+    for (const ValueList::Entry& entry : SentLogin(connection.requests[0])) {
+      sent_names.push_back(entry.name);
+      if (entry.name == "pw") sent_passwords.push_back(entry.value.ConvertToString());
+    }
     EXPECT_EQ(sent_names, names);
     EXPECT_EQ(sent_passwords, c.passwords);
   }
