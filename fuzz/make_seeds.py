@@ -121,6 +121,7 @@ def main():
     utility_text_seeds()
     packet_seeds()
     index_summary_seeds()
+    switch_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -734,6 +735,27 @@ def ras_seeds():
     unterminated = struct.pack("<H", 3000) + bytes([0x41, 0]) * 1498
     write("ras_answers", "long_record", unterminated + answer(603, size=16000) + answer(0, bytes(16000))
           + answer(603) + answer(691) + answer(603, text))
+
+
+def switch_seeds():
+    """Internal switch notifications: remote command frames of group 9 and their payloads."""
+    def frame(group, command):
+        ident = struct.pack("<I", group << 24 | command)
+        register = 0
+        for byte in ident:
+            for bit in range(7, -1, -1):
+                register = register << 1 | (byte >> bit & 1)
+                if register & 0x10000:
+                    register ^= 0x11021
+        return b"\x66" + ident + struct.pack("<H", register)
+
+    write("switch_notification", "data", frame(9, 1) + struct.pack("<i", 5) + b"hello")
+    write("switch_notification", "data_64", frame(9, 1) + struct.pack("<i", 64) + bytes(range(64)))
+    write("switch_notification", "kind_2", frame(9, 2))
+    write("switch_notification", "kind_3", frame(9, 3))
+    write("switch_notification", "kind_7", frame(9, 7) + b"xyz")
+    write("switch_notification", "too_long", frame(9, 1) + struct.pack("<i", 80) + bytes(80))
+    write("switch_notification", "short", frame(9, 1) + struct.pack("<i", 5) + b"he")
 
 
 def password_seeds(build):
