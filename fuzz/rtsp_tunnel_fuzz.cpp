@@ -5,25 +5,18 @@
 // media phase getStream never holds more than its limit and a chunk; the
 // answers taken are whole. The rest of the input after a zero length byte
 // is a tunnel URL for SplitUrl.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <cstdlib>
 #include <string>
 
 #include "framework/base/buffer_pool.h"
 #include "framework/http/win_http_streaming_client.h"
 #include "framework/rtsp/rtsp_http_get.h"
+#include "fuzz/rtsp_fuzz_client.h"
 
 namespace {
-
-class FuzzClient : public Zantor::RtspClient {
- public:
-  void OnStep(const Zantor::Buffer::PtrType& /*buffer*/, Zantor::RtspStep /*step*/, int32_t /*timestamp*/) override {}
-  bool ProcessRtpPacket(Zantor::Buffer& /*buffer*/, uint32_t /*offset*/, uint32_t /*length*/) override {
-    return true;
-  }
-};
 
 // Answers the tunnel can wait for, the media phase and the ending states.
 const uint32_t kSteps[] = {2, 49, 4, 50, 6, 8, 22, 10, 20, 3, 21};
@@ -44,7 +37,7 @@ void CheckUrl(const std::string& url) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  static Zantor::ReferencePointer<FuzzClient> client(new FuzzClient());
+  static Zantor::ReferencePointer<QuietRtspClient> client(new QuietRtspClient());
   client->settings.transport = Zantor::RtspTransport::HttpTunnel;
   client->settings.noAudio = (data[1] & 1) != 0;
   client->audioAnnounced = (data[1] & 2) != 0;
