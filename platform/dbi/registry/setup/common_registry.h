@@ -6,6 +6,7 @@
 
 #include "framework/base/critical_section.h"
 #include "framework/base/guid.h"
+#include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/registry/reg_node.h"
 #include "platform/dbi/registry/registry.h"
 #include "platform/dbi/registry/setup/setup_result.h"
@@ -161,6 +162,208 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   TPlxSetupResult GetIASChannelActive(const Zantor::Guid& channel, int32_t kind, bool& active);
   // Kind 0 "SV", 2 "NPR"; "Active" defaults to false. Note the order.
   TPlxSetupResult GetTemplateChannelActive(int32_t kind, const Zantor::Guid& channel, bool& active);
+
+  // Users and second users (users.cpp) ------------------------------------
+
+  // The first user of "/System/UserList" whose "Name" equals the text as
+  // FindChildByWideValue compares; false, and the GUID untouched, when none.
+  bool GetUserAccount(const char16_t* name, Zantor::Guid& user);
+  // Before the lock: srInvalidText unless the name has 1 to 256 UTF-16 units
+  // and the password at most 256 bytes, each from 0x20 to 0x7F (empty
+  // allowed); srProtectedUserRights for ProtectedUserGuid without bit 0 of
+  // the rights. NewRecordGuid: a new user, its GUID written back; any other
+  // GUID must name a node (srUserNotFound). Writes "Name", "Password" (as
+  // given), "UserRights", the location when given, and "SecondUserList".
+  TPlxSetupResult SetUserAccountSettings(Zantor::Guid& user, const char16_t* name, const char* password,
+                                         int32_t rights, const int32_t* web_profile_settings_location);
+  // A strict link in the user's "SecondUserList" named after the second
+  // user's node. srUserNotFound unless both exist, srOwnSecondUser for one
+  // node.
+  TPlxSetupResult SetSecondUser(const Zantor::Guid& user, const Zantor::Guid& second_user);
+  // Deletes the strict links of "SecondUserList" to the second user's GUID:
+  // srOk when one went, srMissing when none did or the list is absent.
+  TPlxSetupResult DeleteSecondUser(const Zantor::Guid& user, const Zantor::Guid& second_user);
+
+  // Blocking lists (blocking.cpp) -----------------------------------------
+
+  // The first entry of the user's "BlockingList"/list_name whose link_name
+  // value links to a record of the kind with the target's GUID; entries
+  // without the value are passed over, a value that is no link raises the
+  // cast error. Null when a name is null or the user or a node is absent.
+  Zantor::TPlxRegNode* FindBlockingEntry(const Zantor::Guid& user, const Zantor::Guid& target, const char* list_name,
+                                         const char* link_name, int32_t kind);
+  // srUserNotFound, srMediaChannelNotFound, srMissing without an entry. The
+  // video flag is always reported false; the optional flags are read only
+  // when given. Outputs are written only with srOk.
+  TPlxSetupResult GetBlockedMediaChannelSettings(const Zantor::Guid& user, const Zantor::Guid& channel,
+                                                 bool& block_video, bool& block_audio, bool& block_database,
+                                                 bool& block_live, bool* block_telecontrol,
+                                                 bool* block_motion_privacy_zones, bool* block_client_privacy_zones);
+  // srMissing for a Size below 20 first, nothing written; then as above.
+  // "BlockExport" defaults to true, the mode to 1, the limits to 0.
+  TPlxSetupResult GetBlockedMediaChannelSettingsEx(const Zantor::Guid& user, const Zantor::Guid& channel,
+                                                   bool& block_export, TPlxBlockedDatabaseSettings& settings);
+  // The channel's entry, or a new one; the "MediaChannel" link (pliDeleteNode)
+  // and the flags, the optional ones when given.
+  TPlxSetupResult SetBlockedMediaChannelSettings(const Zantor::Guid& user, const Zantor::Guid& channel,
+                                                 bool block_video, bool block_audio, bool block_database,
+                                                 bool block_live, const bool* block_telecontrol,
+                                                 const bool* block_motion_privacy_zones,
+                                                 const bool* block_client_privacy_zones);
+  // srMissing for a Size below 20 first; the link, "BlockExport" and the
+  // four numbers.
+  TPlxSetupResult SetBlockedMediaChannelSettingsEx(const Zantor::Guid& user, const Zantor::Guid& channel,
+                                                   bool block_export, const TPlxBlockedDatabaseSettings& settings);
+  // srUserNotFound, srAlarmNotFound; the "Alarm" link of the alarm's entry.
+  TPlxSetupResult SetBlockedAlarmSettings(const Zantor::Guid& user, const Zantor::Guid& alarm);
+  // srUserNotFound, srMissing for an absent output; the "Output" link.
+  TPlxSetupResult SetBlockedOutputSettings(const Zantor::Guid& user, const Zantor::Guid& output);
+  // "Active" of the list, the list created when absent; srUserNotFound.
+  TPlxSetupResult SetBlockedMediaChannelsActive(const Zantor::Guid& user, bool active);
+  TPlxSetupResult SetBlockedAlarmsActive(const Zantor::Guid& user, bool active);
+  TPlxSetupResult SetBlockedOutputsActive(const Zantor::Guid& user, bool active);
+  // srOk only when the user, "BlockingList", the list and "Active" exist;
+  // else srMissing, the output untouched.
+  TPlxSetupResult GetBlockedListActive(const Zantor::Guid& user, bool& active, const char* list_name);
+  // The item's entry deleted: srOk, else srMissing.
+  TPlxSetupResult DeleteBlockedMediaChannel(const Zantor::Guid& user, const Zantor::Guid& channel);
+  TPlxSetupResult DeleteBlockedAlarm(const Zantor::Guid& user, const Zantor::Guid& alarm);
+  TPlxSetupResult DeleteBlockedOutput(const Zantor::Guid& user, const Zantor::Guid& output);
+
+  // Quality profiles (quality_profiles.cpp) --------------------------------
+
+  // NewVideoProfileGuid and NewAudioProfileGuid: a new profile of their
+  // list, its GUID written back; any other GUID must name a node
+  // (srProfileNotFound). An order of 200 becomes the first free "Order" from
+  // 200 among the other children of the node's parent, written back. Then
+  // "Name", "Description", "Order". Null texts raise the invalid-parameter
+  // error before any change.
+  TPlxSetupResult SetQualityProfileSettings(Zantor::Guid& profile, int32_t& order, const char16_t* name,
+                                            const char16_t* description);
+  // Get: srProfileNotFound; srMissing without the record's sub-node, the
+  // record untouched; else each field its stored value of its node type or
+  // its default. Set: srProfileNotFound; else the sub-node made when absent
+  // and every field written. The profile's list is not checked.
+  TPlxSetupResult GetJpegQualityProfileSettings(const Zantor::Guid& profile, TProfileJpeg& record);
+  TPlxSetupResult SetJpegQualityProfileSettings(const Zantor::Guid& profile, const TProfileJpeg& record);
+  TPlxSetupResult GetIPCameraJpegQualityProfileSettings(const Zantor::Guid& profile, TProfileIPCameraJpeg& record);
+  TPlxSetupResult SetIPCameraJpegQualityProfileSettings(const Zantor::Guid& profile,
+                                                        const TProfileIPCameraJpeg& record);
+  TPlxSetupResult GetPluginQualityProfileSettings(const Zantor::Guid& profile, TProfilePlugin& record);
+  TPlxSetupResult SetPluginQualityProfileSettings(const Zantor::Guid& profile, const TProfilePlugin& record);
+  TPlxSetupResult GetH264QualityProfileSettings(const Zantor::Guid& profile, TProfileH264& record);
+  TPlxSetupResult SetH264QualityProfileSettings(const Zantor::Guid& profile, const TProfileH264& record);
+  TPlxSetupResult GetMpegQualityProfileSettings(const Zantor::Guid& profile, TProfileMrvMpeg& record);
+  TPlxSetupResult SetMpegQualityProfileSettings(const Zantor::Guid& profile, const TProfileMrvMpeg& record);
+  TPlxSetupResult GetMpeg4QualityProfileSettings(const Zantor::Guid& profile, TProfileMpeg4& record);
+  TPlxSetupResult SetMpeg4QualityProfileSettings(const Zantor::Guid& profile, const TProfileMpeg4& record);
+  TPlxSetupResult GetAudioQualityProfileSettings(const Zantor::Guid& profile, TProfileAudio& record);
+  TPlxSetupResult SetAudioQualityProfileSettings(const Zantor::Guid& profile, const TProfileAudio& record);
+
+  // Media tasks (media_task.cpp) ------------------------------------------
+
+  // Stores the task under the owner's "Params" (created when absent): the
+  // modes only when not 0, each task's IDs only when not -1 and its flags
+  // only when not 0 (else deleted), then per task the strict links
+  // "videoProfileIDLink" and "audioProfileIDLink" to the profile whose
+  // "Order" equals the ID, or to no node. Nothing for a null owner.
+  void WriteMediaTask(Zantor::TPlxRegNode* owner, const TPlxMediaTask& task);
+  // Presets both tasks to {-1, -1, -1, 0} and the rest to 0, then takes the
+  // stored ntInt32 fields; a profile link present in a task sets its ID to
+  // the linked profile's "Order", or -1 when it links to nothing.
+  void ReadMediaTask(const Zantor::TPlxRegNode* owner, TPlxMediaTask& task);
+  // The task answered for DefaultSettingsGuid.
+  static TPlxMediaTask DefaultMediaTask();
+
+  // Permanent recording and live streaming (recording.cpp) ----------------
+
+  // The first entry of the channel's "PermanentRecording" (or
+  // "LiveStreaming") whose "TimeRange" link leads to the time range; for
+  // RestOfTimeGuid the first entry without "TimeRange". A "TimeRange" that
+  // is no link raises the cast error. Null when none matches.
+  Zantor::TPlxRegNode* FindPermanentRecording(const Zantor::Guid& channel, const Zantor::Guid& time_range);
+  Zantor::TPlxRegNode* FindLiveStream(const Zantor::Guid& channel, const Zantor::Guid& time_range);
+  // DefaultSettingsGuid as the channel: the default task, active and
+  // ring_buffer untouched. Else srPermanentRecordingNotFound without an
+  // entry; outputs are written only with srOk.
+  TPlxSetupResult GetPermanentRecordingSettings(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                                TPlxMediaTask& task, bool& active, int32_t& ring_buffer);
+  // Updates the entry, its "TimeRange" kept, or makes one: srMediaChannelNotFound,
+  // srTimeRangeNotFound for a time range other than RestOfTimeGuid that names
+  // no node; a new entry is linked to its time range with pliDeleteNode. Then
+  // the task, "Active" and "RingBuffer".
+  TPlxSetupResult SetPermanentRecordingSettings(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                                const TPlxMediaTask& task, bool active, int32_t ring_buffer);
+  // As above on "LiveStreaming", srLiveStreamNotFound, no ring buffer.
+  TPlxSetupResult GetLiveStreamSettings(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                        TPlxMediaTask& task, bool& active);
+  TPlxSetupResult SetLiveStreamSettings(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                        const TPlxMediaTask& task, bool active);
+  // RestOfTimeGuid gives -1; srTimeRangeNotFound, srMissing without "Order".
+  TPlxSetupResult GetTimeRangeOrder(const Zantor::Guid& time_range, int32_t& order);
+
+  // Event and alarm readers (event_readers.cpp) ---------------------------
+
+  // For RestOfTimeGuid the holder's "RestOfTime" (false when absent); for
+  // any other GUID true when a link value of the holder, of any integrity,
+  // leads to that node.
+  bool HolderCoversTimeRange(const Zantor::TPlxRegNode& holder, const Zantor::Guid& time_range);
+  // srEventNotFound; srMissing without "TimeRanges" or its "StopOnLeave".
+  TPlxSetupResult GetEventStopOnLeaveActiveTimeRange(const Zantor::Guid& event, bool& stop_on_leave);
+  // srEventNotFound; srMissing without "TimeRanges"; else as
+  // HolderCoversTimeRange on it.
+  TPlxSetupResult GetEventActiveInTimeRange(const Zantor::Guid& event, const Zantor::Guid& time_range,
+                                            bool& active);
+  // srRecordingChannelNotFound; srMissing unless "MediaChannel",
+  // "RecordingMode", "RecordingTimeActive" and "RecordingTimeInMilliseconds"
+  // exist. The task is read first; srMediaChannelNotFound when the channel
+  // link leads to nothing; the other outputs are written only with srOk.
+  TPlxSetupResult GetRecordingChannelSettings(const Zantor::Guid& recording_channel, Zantor::Guid& media_channel,
+                                              int32_t& recording_mode, bool& recording_time_active,
+                                              int64_t& recording_time_in_milliseconds, TPlxMediaTask& task);
+  // srRecordingChannelNotFound; srMissing without "OverrideTranscoding";
+  // absent values false, false, 0, false, 0, 0. Outputs only with srOk.
+  TPlxSetupResult GetEventTranscodingSettings(const Zantor::Guid& recording_channel, bool& override_transcoding,
+                                              bool& transcoding_active, int32_t& transcode_quality,
+                                              bool& transcode_fixed_resolution, int32_t& transcode_fixed_width,
+                                              int32_t& transcode_fixed_height);
+  // srAlarmMediaChannelNotFound; srMissing unless "MediaChannel" and
+  // "Order" exist and the link leads to a node (outputs untouched). Else
+  // every output is written and the answer is srOk for a media channel
+  // record, srMediaChannelNotFound for any other node; "PlayMode" defaults
+  // to 1 for a media channel and 0 otherwise.
+  TPlxSetupResult GetAlarmMediaChannelSettings(const Zantor::Guid& entry, Zantor::Guid& media_channel,
+                                               int32_t& order, bool& play_audio, bool& include_pre_history,
+                                               int32_t& play_mode);
+  // True (outputs untouched) without the entry or its "Default"; else the
+  // target of "Default"/"Connection" (NoneGuid when absent or leading to
+  // nothing) and "Retries" (3 when absent), false.
+  bool GetAlarmPushDefaultConnectionSettings(const Zantor::Guid& push_target, Zantor::Guid& connection,
+                                             int32_t& retries);
+  // True without the entry or its "Order"; "Connection" must exist (code 12
+  // of the tree), NoneGuid when it leads to nothing; retries 3 when absent.
+  bool GetAlarmPushAlternateConnectionSettings(const Zantor::Guid& entry, Zantor::Guid& connection,
+                                               int32_t& retries, int32_t& order);
+
+  // Ring buffers (ring_buffers.cpp) ---------------------------------------
+
+  // The stages of ring buffer "/System/RingBuffers/<number>". With stages
+  // and a count: true, nothing written, when the first Size is below
+  // sizeof; else every stage, the first Size apart, preset with that Size
+  // and its defaults, then the stored values read over them when the ring
+  // node exists. The depth step is the total divided by the count (classic)
+  // or by the count plus one (FLTM), 21600 for a total of 0. False.
+  bool GetRingBufferClassicSettings(uint32_t number, TPlxRingBufferClassicStage* stages, uint32_t count,
+                                    uint32_t total_depth_in_minutes);
+  bool GetRingBufferFLTMSettings(uint32_t number, TPlxRingBufferFLTMStage* stages, uint32_t count,
+                                 uint32_t total_depth_in_minutes);
+  // Defaults true, 100, 100, then the values of
+  // "/System/RingBuffers/FLTMSuppressing" when it exists; srOk.
+  TPlxSetupResult GetFLTMSuppressingSettings(bool& suppress_during_review, int32_t& review_active_suppress_percent,
+                                             int32_t& time_range_suppress_percent);
+  // False, then HolderCoversTimeRange on the suppressing node when it
+  // exists; srOk.
+  TPlxSetupResult GetSuppressedFLTMTimeRange(const Zantor::Guid& time_range, bool& suppressed);
 
  private:
   Zantor::CriticalSection lock_{kSetupLockSpinCount};
