@@ -146,6 +146,7 @@ class GStreamerTunnel(TunnelCase):
                 self.assertEqual(run.codes()[:len(codes)], codes)
                 if password == "wrong":
                     self.assertEqual(run.codes(), codes)
+                    self.assertEqual(relay.posted_methods(), posted)
                 self.assertEqual(relay.posted_methods()[:len(posted)], posted)
                 relay.close()
                 for name in os.listdir(self.logs):
