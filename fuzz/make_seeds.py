@@ -118,6 +118,7 @@ def main():
     password_seeds(build)
     ras_seeds()
     rtcp_seeds()
+    rtsp_tunnel_seeds()
     utility_text_seeds()
     packet_seeds()
     index_summary_seeds()
@@ -821,6 +822,40 @@ def rtcp_seeds():
     write("rtcp", "interleaved", b"\0\0" + b"RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n" + framed(0, b"\x80\x60\0\1" + bytes(9))
           + framed(1, sender + sdes) + framed(3, bye))
     write("rtcp", "short_header", b"\0\0\x80\xc8\x00")
+
+
+def rtsp_tunnel_seeds():
+    """The state byte (index: 0 OPTIONS, 2 DESCRIBE, 4 video SETUP, 5 audio SETUP or PLAY, 7 media), the
+    switch byte, then chunks after their length bytes (0xF1, 0xF2, 0xF9: events 1, 2 and 9), 0 and a URL."""
+    def chunks(*parts):
+        out = b""
+        for part in parts:
+            while part:
+                out += bytes([min(len(part), 239)]) + part[:239]
+                part = part[239:]
+        return out
+
+    def answer(cseq, headers=b"", body=b""):
+        length = b"Content-Length: %d\r\n" % len(body) if body else b""
+        return b"RTSP/1.0 200 OK\r\nCSeq: %d\r\n" % cseq + headers + length + b"\r\n" + body
+
+    sdp = (b"v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=x\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
+           b"a=control:trackID=1\r\nm=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n")
+    interleaved = b"Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nSession: 4711;timeout=10\r\n"
+    frame = b"$\x00\x00\x10\x80\x60\x00\x01" + bytes(12)
+    write("rtsp_tunnel", "whole_session", b"\x00\x01" + chunks(
+        answer(1, b"Public: OPTIONS, DESCRIBE, SETUP, PLAY, SET_PARAMETER\r\n"), answer(2, b"Content-Type: application/sdp\r\n", sdp),
+        answer(3, interleaved), answer(4, b"Session: 4711\r\n") + frame, frame * 3))
+    write("rtsp_tunnel", "two_answers_one_chunk", b"\x00\x01" + chunks(answer(1, b"Public: DESCRIBE\r\n") + answer(2), b"\r\n"))
+    write("rtsp_tunnel", "challenge_twice", b"\x00\x01" + chunks(
+        b"RTSP/1.0 401 Unauthorized\r\nCSeq: 1\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n\"\r\n\r\n",
+        b"RTSP/1.0 401 Unauthorized\r\nCSeq: 2\r\n\r\n"))
+    write("rtsp_tunnel", "audio_setup", b"\x05\x02" + chunks(answer(5, b"Transport: RTP/AVP/TCP;unicast;interleaved=2-3\r\n"),
+                                                           answer(6, b"Session: 4711\r\n")))
+    write("rtsp_tunnel", "media_stop", b"\x07\x09" + chunks(frame + b"RTSP/1.0 200 OK\r\nCSeq: 9\r\n\r\n" + frame[:5],
+                                                          frame[5:]) + b"\xf2")
+    write("rtsp_tunnel", "refusals", b"\x00\x01" + bytes([0xF9, 4]) + b"HTTP" + bytes([0xF1, 2]) + b"\0\0")
+    write("rtsp_tunnel", "urls", b"\x00\x01\x00https://u:p@host:8443/a/b")
 
 
 def utility_text_seeds():
