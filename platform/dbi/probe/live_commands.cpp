@@ -163,6 +163,9 @@ class ProbeRtpThread : public live::TRTPThread {
   int64_t peekAfter = -1;
   int64_t updateAfter = -1;
   int64_t changeAfter = -1;
+  // Set once this many frames were taken.
+  int64_t takenLimit = -1;
+  compat::Event enough{compat::EventReset::kManual};
   live::TMulticastInfo info;
 
  protected:
@@ -185,6 +188,7 @@ class ProbeRtpThread : public live::TRTPThread {
       std::cout << '\t' << int(block[8]) << '\t' << int(block[9]) << '\t' << int(block[24 + 33]) << '\t' << time;
     }
     std::cout << std::endl;
+    if (taken_ == takenLimit) enough.Set();
   }
 
  private:
@@ -212,19 +216,21 @@ void PrintInserted(const Zantor::Buffer::PtrType& buffer) {
 }
 
 // live-multicast <sdp file> <media channel id> [--start-after n] [--peek-after n]
-// [--update-after n] [--change-after n] [--frames n] [--seconds s] [--cctv]
-// [--video file] [--hold]: a receive job over a queue of its own, given
+// [--update-after n] [--change-after n] [--frames n] [--taken n] [--seconds s]
+// [--cctv] [--video file] [--hold]: a receive job over a queue of its own, given
 // "enabled" 1, the SDP (as a description answer when it is not one) and a
 // video text from the SDP's connection address and video port (or the file's).
 // Frames taken by the job are printed as "taken" lines, inserted ones as
 // "frame" lines; after n frames taken the stream is started, a peek asked,
 // the same information given again or the description changed. After
-// --frames inserted frames or --seconds (default 60) the job is stopped and
-// "ended<TAB>opens<TAB>n" printed; with --hold the probe then waits for the
-// end of its standard input.
+// --frames inserted or --taken taken frames, or --seconds (default 60), the
+// job is stopped, what it inserted until then printed and
+// "ended<TAB>opens<TAB>n<TAB>inserted<TAB>n"; with --hold the probe then
+// waits for the end of its standard input.
 void LiveMulticast(const Args& args) {
   NeedArgs(args, 2);
   int64_t frames = -1;
+  int64_t taken = -1;
   int64_t seconds = 60;
   bool hold = false;
   std::string video_file;
@@ -253,6 +259,8 @@ void LiveMulticast(const Args& args) {
       change_after = ToInt(value);
     } else if (option == "--frames") {
       frames = ToInt(value);
+    } else if (option == "--taken") {
+      taken = ToInt(value);
     } else if (option == "--seconds") {
       seconds = ToInt(value);
     } else if (option == "--video") {
@@ -284,6 +292,7 @@ void LiveMulticast(const Args& args) {
   thread->peekAfter = peek_after;
   thread->updateAfter = update_after;
   thread->changeAfter = change_after;
+  thread->takenLimit = taken;
   thread->info = info;
   if (!thread->TryStart()) throw UsageError("the receive job did not start");
 
@@ -298,11 +307,13 @@ void LiveMulticast(const Args& args) {
       continue;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || thread->DoneEvent().IsSet()) break;
-    compat::WaitAny({data, thread->DoneEvent()}, int(left.count()));
+    if (left.count() <= 0 || thread->DoneEvent().IsSet() || thread->enough.IsSet()) break;
+    compat::WaitAny({data, thread->DoneEvent(), thread->enough}, int(left.count()));
   }
   thread->StopEvent().Set();
   if (!thread->DoneEvent().Wait(10000)) throw UsageError("the receive job did not end");
+  // What the job inserted before it ended.
+  for (Zantor::Buffer::PtrType buffer; queue->TakeNextReceived(buffer); ++inserted) PrintInserted(buffer);
   {
     std::lock_guard<std::mutex> guard(g_output);
     std::cout << "ended\topens\t" << thread->OpenCount() << "\tinserted\t" << inserted << std::endl;
@@ -319,7 +330,7 @@ const Command kCommands[] = {
     {"h264-describe", "<Annex-B file> [--time-start ms] [--time-step ms]", H264Describe},
     {"live-multicast",
      "<sdp file> <media channel id> [--start-after n] [--peek-after n] [--update-after n] [--change-after n] "
-     "[--frames n] [--seconds s] [--cctv] [--video file] [--hold]",
+     "[--frames n] [--taken n] [--seconds s] [--cctv] [--video file] [--hold]",
      LiveMulticast},
 };
 const ProbeCommands kRegistered(kCommands);
