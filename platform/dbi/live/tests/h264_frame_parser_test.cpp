@@ -235,6 +235,9 @@ TEST(H264FrameParser, EmulationPreventionBytesAreDropped) {
 
 TEST(H264FrameParser, WithoutATimeTheFrameTimeRisesWithTheCounter) {
   TH264FrameParser parser;
+  // An intra frame at 0 ms would count as none: the first frame comes 1 ms after the load at least.
+  while (Zantor::RoundTicksToMilliseconds(Zantor::TZantorTimer::GetCurrentTimer()) < 1) {
+  }
   const int64_t before = Zantor::RoundTicksToMilliseconds(Zantor::TZantorTimer::GetCurrentTimer());
   const Described first = Describe(parser, AccessUnit({kSps, Slice(5, 2)}));
   // Until the counter is two milliseconds further.

@@ -249,12 +249,16 @@ TEST(RtpThreadRun, AChannelWithoutDirectQueueEndsTheJob) {
 class ProbeThread : public TRTPThread {
  public:
   using TRTPThread::TRTPThread;
-  // Frames whose taking raises.
+  // Frames whose taking raises: the first with an int, the second with a standard exception.
   int throwing = 0;
 
  protected:
   void OnFrameTaken(const RTPMulticastClient::Frame&) override {
-    if (throwing > 0) {
+    if (throwing == 2) {
+      --throwing;
+      throw 42;
+    }
+    if (throwing == 1) {
       --throwing;
       throw std::runtime_error("taken frame refused");
     }
@@ -315,12 +319,14 @@ class RtpThreadLoopback : public ::testing::Test {
 
 TEST_F(RtpThreadLoopback, FramesBecomeDataPacketsOfTheChannel) {
   DebugLines lines;
-  thread_->throwing = 1;
+  thread_->throwing = 2;
   thread_->Started().exchange(1);
   ASSERT_TRUE(thread_->TryStart());
   ASSERT_TRUE(Eventually([&] { return thread_->OpenCount() == 1; }));
-  // The first picture is refused while it is taken; the job goes on.
-  SendPicture(true, 90000);
+  // The first two pictures are refused while they are taken; the job goes on.
+  SendPicture(true, 82800);
+  ASSERT_TRUE(Eventually([&] { return lines.Count(u"ThreadMain(): Unknown exception occured.") == 1; }));
+  SendPicture(true, 86400);
   ASSERT_TRUE(Eventually([&] { return lines.Count(u"ThreadMain(): taken frame refused") == 1; }));
   SendPicture(true, 93600);
   SendPicture(false, 97200);
