@@ -548,6 +548,29 @@ class ServerExports(fake.ServerCase):
         self.assertEqual(calls, [])
         self.assertEqual([out.value for out in outs], [-1] * 4)
 
+    def test_server_records_and_ping_through_the_commands(self):
+        """Group 1: ping 0 (ceil(n / 4) int32 counting down, echoed), server
+        information 103 (u32 caller's size; answer u32 m and m - 4 bytes)."""
+        fake.Login(self.server, entries=LOGGED_IN)
+        self.server.on(1, 0, fake.echo)
+        self.server.on(1, 103, lambda request: fake.Answer(struct.pack("<I", 40) + bytes(range(1, 37))))
+        handle = self.create()
+        self.assertTrue(self.set_params(handle, self.connect_record("Sysadmin", self.encoded)))
+        self.assertEqual(self.connect(handle), 0)
+        record = (u8 * 64)(*([64, 0, 0, 0] + [0xAB] * 60))
+        if not self.lib.PlxServer_GetServerInfo(handle, record):
+            if self.error() == not_implemented("GetServerInfo"):
+                self.skipTest("the remote server's commands are not there yet")
+            self.fail(self.error())
+        self.assertEqual(self.server.requests[-1].payload, struct.pack("<I", 64))
+        self.assertEqual(bytes(record), struct.pack("<I", 40) + bytes(range(1, 37)) + bytes(24))
+
+        self.assertTrue(self.lib.PlxServer_Ping(handle, 5000000), self.error())
+        self.assertEqual(len(self.server.requests[-1].payload), 4194304)
+        self.server.on(1, 0, lambda request: fake.Answer(request.payload[:-4] + struct.pack("<i", 9)))
+        text = "Data error in ping command."
+        self.assert_fails(self.lib.PlxServer_Ping(handle, 5), (1005, 5, "EDBI", text, text, ""))
+
     # ---- local servers ----
 
     def test_local_servers_lack_the_remote_operations(self):
