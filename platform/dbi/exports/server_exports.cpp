@@ -28,9 +28,17 @@ using ServerPointer = Zantor::ReferencePointer<TPlxServer>;
 
 ServerPointer FindServer(uint32_t handle) { return ServerHandles().FindAs<TPlxServer>(handle); }
 
-uint32_t AddServer(TPlxServer* created) {
-  const ServerPointer server(created);
-  return ServerHandles().Add(server);
+// The A forms' names are in the system code page; null is the empty name.
+std::u16string NameOf(const char* name) { return Zantor::AnsiToWide(CallerText(name, -1)); }
+std::u16string NameOf(const char16_t* name) { return TextOrEmpty(name); }
+
+template <class Server, class Text>
+bool CreateServer(const char* export_name, uint32_t* handle, const Text* name) {
+  return ExportGuard(export_name, handle, [&] {
+    RequireOutHandle(handle, export_name);
+    const ServerPointer server(new Server(NameOf(name)));
+    return ServerHandles().Add(server);
+  });
 }
 
 template <class T>
@@ -48,6 +56,19 @@ bool CallProgress(void* context, uint32_t position, uint32_t total) {
   const auto& target = *static_cast<const ProgressTarget*>(context);
   return target.callback(target.user, static_cast<int32_t>(position), static_cast<int32_t>(total)) != 0;
 }
+
+// The results of the ring buffer statistics, written on success.
+struct RingBufferResults {
+  int32_t a = 0, b = 0, c = 0;
+  int64_t d = 0;
+
+  void PutInto(int32_t* out1, int32_t* out2, int32_t* out3, int64_t* out4) const {
+    Put(out1, a);
+    Put(out2, b);
+    Put(out3, c);
+    Put(out4, d);
+  }
+};
 
 int64_t ProgressPosition(double percent) {
   return static_cast<int64_t>(percent * (PLXDBI_PROGRESS_FULL / 100.0));
@@ -73,31 +94,19 @@ extern "C" {
 // ---- Creation and handle ----
 
 PLXDBI_API bool PlxDBI_CreateRemoteServerA(uint32_t* handle, const char* name) {
-  return ExportGuard("PlxDBI_CreateRemoteServerA", handle, [&] {
-    RequireOutHandle(handle, "PlxDBI_CreateRemoteServerA");
-    return AddServer(new TPlxRemoteServer(Zantor::AnsiToWide(CallerText(name, -1))));
-  });
+  return CreateServer<TPlxRemoteServer>("PlxDBI_CreateRemoteServerA", handle, name);
 }
 
 PLXDBI_API bool PlxDBI_CreateRemoteServerW(uint32_t* handle, const char16_t* name) {
-  return ExportGuard("PlxDBI_CreateRemoteServerW", handle, [&] {
-    RequireOutHandle(handle, "PlxDBI_CreateRemoteServerW");
-    return AddServer(new TPlxRemoteServer(TextOrEmpty(name)));
-  });
+  return CreateServer<TPlxRemoteServer>("PlxDBI_CreateRemoteServerW", handle, name);
 }
 
 PLXDBI_API bool PlxDBI_CreateLocalFileA(uint32_t* handle, const char* name) {
-  return ExportGuard("PlxDBI_CreateLocalFileA", handle, [&] {
-    RequireOutHandle(handle, "PlxDBI_CreateLocalFileA");
-    return AddServer(new TPlxLocalServer(Zantor::AnsiToWide(CallerText(name, -1))));
-  });
+  return CreateServer<TPlxLocalServer>("PlxDBI_CreateLocalFileA", handle, name);
 }
 
 PLXDBI_API bool PlxDBI_CreateLocalFileW(uint32_t* handle, const char16_t* name) {
-  return ExportGuard("PlxDBI_CreateLocalFileW", handle, [&] {
-    RequireOutHandle(handle, "PlxDBI_CreateLocalFileW");
-    return AddServer(new TPlxLocalServer(TextOrEmpty(name)));
-  });
+  return CreateServer<TPlxLocalServer>("PlxDBI_CreateLocalFileW", handle, name);
 }
 
 PLXDBI_API bool PlxServer_AddRef(uint32_t handle) {
@@ -269,13 +278,9 @@ PLXDBI_API bool PlxServer_GetRingBufferStatistics(uint32_t handle, int32_t* out1
   return ExportGuard("PlxServer_GetRingBufferStatistics", [&] {
     const ServerPointer server = FindServer(handle);
     TPlxStatisticsCallback items{callback, user};
-    int32_t a = 0, b = 0, c = 0;
-    int64_t d = 0;
-    server->GetRingBufferStatistics(&a, &b, &c, &d, &items, p1, p2, p3);
-    Put(out1, a);
-    Put(out2, b);
-    Put(out3, c);
-    Put(out4, d);
+    RingBufferResults r;
+    server->GetRingBufferStatistics(&r.a, &r.b, &r.c, &r.d, &items, p1, p2, p3);
+    r.PutInto(out1, out2, out3, out4);
   });
 }
 
@@ -285,13 +290,9 @@ PLXDBI_API bool PlxServer_GetRingBufferStatisticsEx(uint32_t handle, int32_t* ou
   return ExportGuard("PlxServer_GetRingBufferStatisticsEx", [&] {
     const ServerPointer server = FindServer(handle);
     TPlxStatisticsCallback items{callback, user};
-    int32_t a = 0, b = 0, c = 0;
-    int64_t d = 0;
-    server->GetRingBufferStatisticsEx(&a, &b, &c, &d, &items, p1, count, list, p2);
-    Put(out1, a);
-    Put(out2, b);
-    Put(out3, c);
-    Put(out4, d);
+    RingBufferResults r;
+    server->GetRingBufferStatisticsEx(&r.a, &r.b, &r.c, &r.d, &items, p1, count, list, p2);
+    r.PutInto(out1, out2, out3, out4);
   });
 }
 
