@@ -7,6 +7,7 @@ expected bytes and texts are those of the binary and text forms of actions.
 """
 
 import ctypes
+import glob
 import os
 import re
 import shutil
@@ -68,6 +69,17 @@ ZOOM_IN_TEXT = 'ZoomIn (Camera: { 12, 3, "Gate camera" }, Speed: 5)'
 ZOOM_IN_DISPLAY = "Zoom in; PTZ head: 3 (Gate camera); speed: 5;"
 GATE = (12, "Gate camera", 3)
 LEAK_LINE = b"PlxActionsDLL: some actions/messages are not destroyed!\n"
+
+
+def codec_names():
+    """PlxAct_Create<export> and PlxAct_Decode<export> of every row of the member tables."""
+    names = []
+    for path in glob.glob(os.path.join(SOURCE, "platform/actions/codecs/members_*.tsv")):
+        with open(path, encoding="utf-8") as source:
+            lines = [line.rstrip("\n").split("\t") for line in source if not line.startswith("#")]
+        column = lines[0].index("export")
+        names += ["PlxAct_" + kind + cells[column] for cells in lines[1:] for kind in ("Create", "Decode")]
+    return names
 
 
 def map_names():
@@ -675,11 +687,13 @@ class RealLibrary(ExportTests, unittest.TestCase):
     def test_exactly_the_exported_names(self):
         self.assertEqual(len(EXPORTED), 93)
         self.assertEqual(map_names(), EXPORTED)
+        codecs = codec_names()
+        self.assertGreaterEqual(len(codecs), 176)
         for library in (REAL_LIBRARY, SEEDED_LIBRARY):
             done = subprocess.run(["nm", "-D", "--defined-only", library], capture_output=True, text=True,
                                   check=True)
             names = sorted(line.split()[-1] for line in done.stdout.splitlines() if line.strip())
-            self.assertEqual(names, EXPORTED, library)
+            self.assertEqual(names, sorted(EXPORTED + codecs), library)
         needed = subprocess.run(["readelf", "-d", REAL_LIBRARY], capture_output=True, text=True, check=True)
         self.assertNotIn("MrvActions", needed.stdout)
         self.assertIn("libhalcyra_com.so", needed.stdout)
