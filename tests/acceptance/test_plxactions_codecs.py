@@ -18,7 +18,7 @@ import unittest
 
 from plxactions_ctypes import (BOOL, DATA_SET, DATE_TIME, DOUBLE, EVENT_TYPE, GUID, INT32, INT64, MEDIA_CHANNEL,
                                REAL_LIBRARY, RECT, RESOURCE, SEEDED_LIBRARY, WIDE_STRING, DateTime, EventTypeID,
-                               Guid, MediaChannelID, PlcDataSetRecord, PlcRect, PlxActions, ResourceID, guid_text,
+                               Guid, HandleCases, MediaChannelID, PlcDataSetRecord, PlcRect, PlxActions, ResourceID,
                                read_wide, wide)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -52,9 +52,6 @@ class Member:
         self.export, self.action, self.code = cells["export"], cells["action"], int(cells["code"])
         self.parameters = [] if cells["parameters"] == "-" else [Parameter(p) for p in
                                                                   cells["parameters"].split(";")]
-
-    def parameter(self, name):
-        return next(p for p in self.parameters if p.name == name)
 
 
 def read_members():
@@ -268,27 +265,13 @@ def expected_back(parameter, value):
     return value
 
 
-class CodecTests(unittest.TestCase):
+class CodecTests(HandleCases, unittest.TestCase):
     LIBRARY = REAL_LIBRARY
 
     @classmethod
     def setUpClass(cls):
         cls.codecs = Codecs(cls.LIBRARY)
         cls.plx = cls.codecs.plx
-
-    def setUp(self):
-        self.open_before = self.plx.open_handles()
-        self.handles = []
-
-    def tearDown(self):
-        for handle in self.handles:
-            self.plx.close(handle)
-        self.assertEqual(self.plx.open_handles(), self.open_before, "every handle is closed")
-
-    def kept(self, handle):
-        self.assertTrue(handle, "a handle")
-        self.handles.append(handle)
-        return handle
 
     def create(self, export, *values):
         return self.kept(self.codecs.create(MEMBERS[export], list(values)))

@@ -39,7 +39,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "catalogue"))
-from gen_catalogue import VALUE_TYPES, IDENTIFIER, Row, TableError, enum_type, literal, read_table  # noqa: E402
+from gen_catalogue import VALUE_TYPES, IDENTIFIER, TableError, enum_type, literal, read_table, write_files  # noqa: E402
 
 # The tables of the whole family; once all are present their rows must add up to FAMILY_ROWS.
 FAMILY_TABLES = ["members_abcconnect_to_cameralightoff.tsv", "members_cameralighton_to_vestryvehicleaccesspending.tsv",
@@ -374,16 +374,7 @@ def main():
     except TableError as error:
         print(f"gen_codecs.py: {error}", file=sys.stderr)
         return 1
-    os.makedirs(args.out, exist_ok=True)
-    for name, text in files.items():
-        target = os.path.join(args.out, name)
-        old = None
-        if os.path.exists(target):
-            with open(target, encoding="utf-8") as f:
-                old = f.read()
-        if old != text:
-            with open(target, "w", encoding="utf-8") as f:
-                f.write(text)
+    write_files(args.out, files)
     return 0
 
 
