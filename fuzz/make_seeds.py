@@ -3,6 +3,7 @@
 vectors: fuzz/make_seeds.py <main build folder>. The .set seeds are copies of
 the small reference streams that the main build writes."""
 
+import ctypes
 import os
 import shutil
 import struct
@@ -113,9 +114,12 @@ def main():
     setuptree_seeds()
     card_seeds()
     media_seeds()
+    signed_stream_seeds(build)
     password_seeds(build)
     ras_seeds()
     rtcp_seeds()
+    utility_text_seeds()
+    packet_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -150,6 +154,68 @@ def media_seeds():
     write("media_check", "two_frames", header + frame * 2 + b"PEND" + struct.pack("<I", 2))
     write("media_check", "cut_frame", header + frame[:9])
     write("media_check", "text", b"format=pmpv;frames=1\n")
+    write("mpeg_export", "signed", start(4) + picture(0, 40, 40, access_unit(H264_SPS, H264_PPS, H264_IDR))
+          + picture(0, 40, 40, access_unit(H264_AUD, H264_P)) + stop)
+
+
+# Units of x264 and x265 streams (slices cut short) for the signed export stream.
+H264_AUD = bytes.fromhex("0910")
+H264_SPS = bytes.fromhex("67f4000d919b28283f6022000003000200000300641e28532c")
+H264_PPS = bytes.fromhex("68ebe3c44844")
+H264_SEI = bytes.fromhex("0605ffffa7dc45e9bde6d948b7962cd820d923eeef783236")[:2] + bytes([20]) + bytes(range(1, 21))
+H264_IDR = bytes.fromhex("658884003bfffef6fcfc0a6d5309dd3ffd28019fcc0085d8ac879fd0fe39d4c4efe0794a6e9570e8")
+H264_P = bytes.fromhex("419a246c43bffea99653c80b801d3fc80567af5807f7315550451f3b663bb4db1f782dec3ec9ff82")
+HEVC_AUD = bytes.fromhex("460110")
+HEVC_VPS = bytes.fromhex("40010c01ffff0408000003009e0800000300003c959809")
+HEVC_SPS = bytes.fromhex("4201010408000003009e0800000300003c90014101e2cb2b349265780b7020200040000003004000000642")
+HEVC_PPS = bytes.fromhex("4401c172860c4624")
+HEVC_IDR = bytes.fromhex("2801af1d20adde42bbe030e9f55fff6ea92fd175ff467fff366a7fd8991fe472d4474b96e7ce1baa")
+HEVC_P = bytes.fromhex("0201d0294be10c6384100a0b3dfd7fab47afecfc398ab81a60fbd45f111088b92e0e24e7665ca6fd")
+
+
+def access_unit(*units):
+    return b"".join(b"\x00\x00\x00\x01" + unit for unit in units)
+
+
+def signed_stream_seeds(build):
+    """Pictures for signed_stream_fuzz.cpp (a flag byte: bit 0 signed, bit 1 no text; then uint16 length and
+    bytes of each picture) and signed export files, written by the main build's library, for the checker."""
+    def script(flags, *pictures):
+        return bytes([flags]) + b"".join(struct.pack("<H", len(picture)) + picture for picture in pictures)
+
+    h264 = [access_unit(H264_AUD, H264_SPS, H264_PPS, H264_SEI, H264_IDR), access_unit(H264_AUD, H264_P),
+            access_unit(H264_AUD, H264_P) + b"\x00\x00\x01\xaa"]
+    hevc = [access_unit(HEVC_AUD, HEVC_VPS, HEVC_SPS, HEVC_PPS, HEVC_IDR), access_unit(HEVC_AUD, HEVC_P)]
+    late = [access_unit(H264_AUD, H264_P), access_unit(H264_AUD, H264_SEI, H264_SPS, H264_PPS, H264_IDR)]
+    write("signed_stream", "h264_signed", script(1, *h264))
+    write("signed_stream", "h264_late_sets", script(0, *late))
+    write("signed_stream", "hevc_signed", script(1, *hevc))
+    write("signed_stream", "no_text", script(3, access_unit(H264_SPS, H264_PPS, H264_IDR), b"",
+                                           access_unit(H264_P)))
+    from test_plxdbi_signed_export import make_key, WORK  # noqa: E402
+    import test_plxdbi_mpeg_export as export  # noqa: E402
+    key, _ = make_key(WORK, "seed")
+    lib = ctypes.CDLL(os.path.join(build, "bin", "libPlxDBI.so"))
+    for name, pictures, signed in (("h264_signed", h264, True), ("hevc_signed", hevc, True),
+                                   ("h264_unsigned", late, False)):
+        path = os.path.join(WORK, name)
+        handle = ctypes.c_uint32()
+        assert lib.PlxMpegExport_CreateByFileName(ctypes.byref(handle), export.utf16(path), 0)
+        params = export.sequence(4, text=b"seed")
+        params.Authenticity = 1 if signed else 0
+        key_buffer = ctypes.create_string_buffer(key, len(key))
+        params.SigningKey = ctypes.addressof(key_buffer)
+        assert lib.PlxMpegExport_StartSequence(handle, ctypes.byref(params))
+        for picture in pictures:
+            data = ctypes.create_string_buffer(picture, len(picture))
+            image = export.ImageParams(Size=ctypes.sizeof(export.ImageParams), DataSize=len(picture),
+                                       Plane0=ctypes.addressof(data))
+            assert lib.PlxMpegExport_PutImage(handle, None, ctypes.byref(image))
+        assert lib.PlxMpegExport_Destroy(handle)
+        with open(path, "rb") as written:
+            write("media_check", name, written.read())
+    shutil.rmtree(WORK, True)
+    shutil.rmtree(export.WORK, True)
 
 
 def regtree_seeds():
@@ -253,6 +319,34 @@ def setuptree_seeds():
     bad = node(b"", [node(b"System", [node(b"MediaChannels", [node(b"0000", [text(b"GlobalNumber", b"1")]),
                                                                 node(b"0001", [])])])])
     write("setuptree", "mistyped", bad)
+
+    # Users with a second user and blocking entries, and quality profiles.
+    user_guid = bytes([210]) + bytes(range(1, 16))
+    second_guid = bytes([211]) + bytes(range(1, 16))
+    media_guid = bytes([212]) + bytes(range(1, 16))
+    alarm_guid = bytes([213]) + bytes(range(1, 16))
+    blocking = node(b"BlockingList", [
+        node(b"MediaChannels", [flag(b"Active", 1),
+                                node(b"0000", [link(b"MediaChannel", media_guid, 17), flag(b"BlockVideo", 1),
+                                               flag(b"BlockAudio", 1), i32(b"BlockedDatabaseMode", 2)]),
+                                node(b"0001", [text(b"MediaChannel", b"0000")])]),
+        node(b"Alarms", [node(b"0000", [link(b"Alarm", alarm_guid, 17)])]),
+        node(b"Outputs", [i32(b"Active", 1)])])
+    users = node(b"UserList", [
+        node(b"0000", [text(b"Name", "Zo\u00eb".encode("utf-16-le"), 18), text(b"Password", b"pw"), i32(b"UserRights", 1),
+                       node(b"SecondUserList", [link(b"0001", second_guid, 14)]), blocking], user_guid),
+        node(b"0001", [text(b"Name", b"narrow"), node(b"SecondUserList", [])], second_guid)])
+    mpeg4 = node(b"Mpeg4", [i32(b"sequenceMode", 3), value(4, b"convergationSpeed", struct.pack("<h", 60)),
+                            value(4, b"HSize", struct.pack("<h", 320)), value(3, b"qualityLevel", b"\xb5")])
+    profiles = node(b"QualityProfiles", [
+        node(b"Video", [node(b"0000", [text(b"Name", "V".encode("utf-16-le"), 18), i32(b"Order", 200), mpeg4,
+                                       node(b"Jpeg", [])]),
+                        node(b"0001", [text(b"Order", b"x")])]),
+        node(b"Audio", [node(b"0000", [i32(b"Order", 200), node(b"Params", [i32(b"SampleRate", 8000)])])])])
+    records = node(b"", [node(b"System", [users, profiles,
+                                          node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1)], media_guid)]),
+                                          node(b"Alarms", [node(b"0000", [], alarm_guid)])])])
+    write("setuptree", "records", records)
 
 
 def framework_seeds():
@@ -626,6 +720,47 @@ def rtcp_seeds():
     write("rtcp", "interleaved", b"\0\0" + b"RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n" + framed(0, b"\x80\x60\0\1" + bytes(9))
           + framed(1, sender + sdes) + framed(3, bye))
     write("rtcp", "short_header", b"\0\0\x80\xc8\x00")
+
+
+def utility_text_seeds():
+    """Date/time and bias texts (byte 0: bit 0 the older form, bit 1 a consumed count, bit 2 UTF-16 units) and
+    Base64 texts."""
+    write("datetext", "slash_milliseconds", b"\x00" + b"2020/02/29 23:59:59,999")
+    write("datetext", "dash_t_with_bias", b"\x02" + b"2020-01-02T10:30:05.5 GMT+01:00")
+    write("datetext", "older_form", b"\x01" + b"  2024/03/05 12:00  ")
+    write("datetext", "bias", b"\x00" + b"utc -01:00")
+    write("datetext", "hex_file_time", b"\x02" + b"$01D9A1B2C3D4E5F6 rest")
+    write("datetext", "utf16", b"\x04" + "2021-02-28 \u00e4".encode("utf-16-le"))
+    write("base64", "padded", b"QUJDRA==")
+    write("base64", "lines", b"QUJD\r\nREVG\r\n")
+    write("base64", "outside_the_alphabet", b"Q!JD")
+    write("base64", "after_the_pad", b"QU==QUJD")
+
+
+def packet_seeds():
+    """Byte 0 the field count, one type byte per field, then a result buffer after its answer flag."""
+    def bookmark(tables=0):
+        return struct.pack("<6i", tables, 7, 8, 9, -1, -1) + struct.pack("<qi", 100, 1) * tables
+
+    def entry(index, value):
+        return struct.pack("<H", index) + value
+
+    end = b"\xff\xff"
+    text = struct.pack("<i", 2) + "ab".encode("utf-16-le") + b"\0\0"
+    when = struct.pack("<IHh", 0x5C2D6000, 0xC24, -60)
+    fields = bytes([6, 6, 1, 9, 10, 7, 11])
+    row = (entry(3, text) + entry(0, struct.pack("<i", -7)) + entry(5, when) + entry(2, struct.pack("<d", 1 / 3))
+           + end)
+    write("packet", "six_fields", fields + struct.pack("<ii", 0, 2) + bookmark(1) + row + bookmark() + end)
+    write("packet", "end_of_data", bytes([1, 6]) + struct.pack("<ii", 2, 0))
+    # Blob (12) and Int64Vector (13) headers: data right after the header, and data further on.
+    head_end = 8 + 24 + 2 + 8
+    blob_row = (bookmark() + entry(0, struct.pack("<II", 3, head_end)) + b"abc"
+                + entry(1, struct.pack("<II", 1, head_end + 3 + 10 + 2)) + end + struct.pack("<q", -1))
+    write("packet", "blob_and_vector", bytes([2, 12, 13]) + struct.pack("<ii", 0, 1) + blob_row)
+    write("packet", "huge_count_short", bytes([1, 6]) + struct.pack("<ii", 0, 0x7FFFFFFF) + bookmark()
+          + entry(0, struct.pack("<i", 1)) + end)
+    write("packet", "bad_index", bytes([1, 6]) + struct.pack("<ii", 0, 1) + bookmark() + entry(1, b"\0" * 4) + end)
 
 
 if __name__ == "__main__":

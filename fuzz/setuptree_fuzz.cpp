@@ -1,7 +1,8 @@
 // A setup that arrives as the configuration tree's binary form from any bytes:
-// every setup operation of the hardware and channel side runs on every node
-// (getters, lists, lookups and setters); each fails only with the tree's or
-// the framework's error, and the tree's node index keeps every node.
+// every setup operation (hardware, channels, users, blocking lists, quality
+// profiles) runs on every node (getters, lists, lookups, setters and
+// deletions); each fails only with the tree's or the framework's error, and
+// the tree's node index keeps every node.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,6 +49,79 @@ void Run(const std::function<void()>& operation) {
     operation();
   } catch (const Zantor::ZantorException&) {
   }
+}
+
+// The user, blocking and profile operations with the node as the user or
+// profile and another node as the item.
+void RunRecordsOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other) {
+  bool flags[8] = {};
+  Guid found;
+  Run([&] { setup.GetUserAccount(u"Name", found); });
+  Run([&] {
+    Guid same = guid;
+    const int32_t location = 1;
+    setup.SetUserAccountSettings(same, u"Name", "pw", 1, &location);
+  });
+  Run([&] { setup.SetSecondUser(guid, other); });
+  Run([&] { setup.DeleteSecondUser(guid, other); });
+  for (const char* list : {"MediaChannels", "Alarms", "Outputs"}) {
+    Run([&] { setup.FindBlockingEntry(guid, other, list, "MediaChannel", 3); });
+    Run([&] { setup.GetBlockedListActive(guid, flags[0], list); });
+  }
+  Run([&] {
+    setup.GetBlockedMediaChannelSettings(guid, other, flags[0], flags[1], flags[2], flags[3], &flags[4], &flags[5],
+                                         &flags[6]);
+  });
+  TPlxBlockedDatabaseSettings settings{sizeof(TPlxBlockedDatabaseSettings), 0, 0, 0, 0};
+  Run([&] { setup.GetBlockedMediaChannelSettingsEx(guid, other, flags[7], settings); });
+  Run([&] { setup.SetBlockedMediaChannelSettings(guid, other, true, true, false, true, &flags[0], nullptr, nullptr); });
+  Run([&] { setup.SetBlockedMediaChannelSettingsEx(guid, other, true, settings); });
+  Run([&] { setup.SetBlockedAlarmSettings(guid, other); });
+  Run([&] { setup.SetBlockedOutputSettings(guid, other); });
+  Run([&] { setup.SetBlockedMediaChannelsActive(guid, true); });
+  Run([&] { setup.SetBlockedAlarmsActive(guid, false); });
+  Run([&] { setup.DeleteBlockedMediaChannel(guid, other); });
+  Run([&] { setup.DeleteBlockedAlarm(guid, other); });
+  Run([&] { setup.DeleteBlockedOutput(guid, other); });
+  Run([&] {
+    Guid same = guid;
+    int32_t order = 200;
+    setup.SetQualityProfileSettings(same, order, u"n", u"d");
+  });
+  TProfileJpeg jpeg{};
+  TProfilePlugin plugin{};
+  TProfileH264 h264{};
+  TProfileMrvMpeg mpeg{};
+  TProfileMpeg4 mpeg4{};
+  TProfileAudio audio{};
+  Run([&] {
+    setup.GetJpegQualityProfileSettings(guid, jpeg);
+    setup.SetJpegQualityProfileSettings(other, jpeg);
+  });
+  Run([&] {
+    setup.GetIPCameraJpegQualityProfileSettings(guid, jpeg);
+    setup.SetIPCameraJpegQualityProfileSettings(other, jpeg);
+  });
+  Run([&] {
+    setup.GetPluginQualityProfileSettings(guid, plugin);
+    setup.SetPluginQualityProfileSettings(other, plugin);
+  });
+  Run([&] {
+    setup.GetH264QualityProfileSettings(guid, h264);
+    setup.SetH264QualityProfileSettings(other, h264);
+  });
+  Run([&] {
+    setup.GetMpegQualityProfileSettings(guid, mpeg);
+    setup.SetMpegQualityProfileSettings(other, mpeg);
+  });
+  Run([&] {
+    setup.GetMpeg4QualityProfileSettings(guid, mpeg4);
+    setup.SetMpeg4QualityProfileSettings(other, mpeg4);
+  });
+  Run([&] {
+    setup.GetAudioQualityProfileSettings(guid, audio);
+    setup.SetAudioQualityProfileSettings(other, audio);
+  });
 }
 
 void RunOn(CPlxSetupBase& setup, const Guid& guid, const std::string& path) {
@@ -120,9 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < setup->NodeIndex().Count() && i < kMostNodes; ++i) {
     guids.push_back(static_cast<Zantor::TPlxRegNode*>(setup->NodeIndex().Get(i))->NodeGuid());
   }
-  for (const Guid& guid : guids) {
-    const Zantor::TPlxRegNode* node = setup->FindNode(guid);
-    if (node != nullptr) RunOn(*setup, guid, node->GetPathName());
+  for (size_t i = 0; i < guids.size(); ++i) {
+    const Zantor::TPlxRegNode* node = setup->FindNode(guids[i]);
+    if (node != nullptr) RunOn(*setup, guids[i], node->GetPathName());
+    RunRecordsOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
   }
   Run([&] {
     Guid channel = NewMediaChannelGuid;

@@ -1,5 +1,7 @@
 // The command table, argument helpers and the command runner shared by the probe programs.
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 
 #include "framework/base/digests.h"
@@ -119,6 +121,12 @@ std::string ToHex(const uint8_t* bytes, size_t count) {
 
 std::string ToHex(const std::vector<uint8_t>& bytes) {
   return ToHex(bytes.data(), bytes.size());
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 namespace {

@@ -63,6 +63,8 @@ std::string Unescape(const std::string& text);
 std::vector<uint8_t> FromHex(const std::string& text);
 std::string ToHex(const uint8_t* bytes, size_t count);
 std::string ToHex(const std::vector<uint8_t>& bytes);
+// The bytes of a file; one that cannot be read is a usage error.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // A pooled buffer holding the bytes of the hexadecimal text.
 Zantor::Buffer::PtrType BufferFromHex(const std::string& text);
 

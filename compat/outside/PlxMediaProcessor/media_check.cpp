@@ -1,7 +1,10 @@
 // Stand-in of the media processor's authenticity check: it reads a file
 // through the caller's callbacks from its start and recognises the
-// containers of its own encoder (pmpv_format.h).
-//   0  a complete container, text "format=pmpv;frames=<n>"
+// containers of its own encoder (pmpv_format.h) and the signed H.264/HEVC
+// export stream (signed_stream_check.h).
+//   0  a complete container, text "format=pmpv;frames=<n>"; a signed stream
+//      whose chain and signatures hold
+//   1, 2  a signed stream with a broken chain, a missing or invalid signature
 //   3  an unknown format, empty text
 //   4  stopped by the Progress callback, empty text
 #include <cstdint>
@@ -9,67 +12,27 @@
 #include <string>
 #include <type_traits>
 
+#include "check_reader.h"
+#include "control_file.h"
 #include "platform/dbi/media/media_processor_calls.h"
 #include "pmpv_format.h"
+#include "signed_stream_check.h"
 
 #define PLXMEDIA_API extern "C" __attribute__((visibility("default")))
 
 namespace {
 
+using plxmedia::CheckReader;
+
 constexpr int32_t kAuthentic = 0;
 constexpr int32_t kBadArgument = 1;
 constexpr int32_t kUnknownFormat = 3;
 constexpr int32_t kStopped = 4;
+constexpr uint32_t kFormatTagLength = 4;
 
 struct Checker {
   TM4AStreamCallbacks callbacks;
   std::string text;
-};
-
-// The file through the callbacks from its start: Progress is asked before
-// the first byte and after every further MiB; a false answer stops the check.
-class Reader {
- public:
-  static constexpr uint64_t kProgressStep = 1 << 20;
-
-  explicit Reader(const TM4AStreamCallbacks& callbacks) : callbacks_(callbacks) {}
-  // False when the file cannot be positioned at its start.
-  bool Rewind() {
-    callbacks_.Seek(callbacks_.Context, 0, 0);
-    return callbacks_.Tell == nullptr || callbacks_.Tell(callbacks_.Context) == 0;
-  }
-  // Exactly `length` bytes, false at the end of the file or once stopped.
-  bool ReadExactly(void* buffer, uint32_t length) {
-    auto* bytes = static_cast<char*>(buffer);
-    uint32_t done = 0;
-    while (done < length) {
-      if (!GoOn()) return false;
-      const uint32_t n = callbacks_.Read(callbacks_.Context, bytes + done, length - done);
-      if (n == 0 || n > length - done) return false;
-      done += n;
-      read_ += n;
-    }
-    return true;
-  }
-  bool AtEnd() {
-    char byte;
-    return GoOn() && callbacks_.Read(callbacks_.Context, &byte, 1) == 0;
-  }
-  bool Stopped() const { return stopped_; }
-
- private:
-  bool GoOn() {
-    if (!stopped_ && read_ >= next_progress_) {
-      next_progress_ = read_ + kProgressStep;
-      stopped_ = callbacks_.Progress != nullptr && !callbacks_.Progress(callbacks_.Context);
-    }
-    return !stopped_;
-  }
-
-  const TM4AStreamCallbacks& callbacks_;
-  uint64_t read_ = 0;
-  uint64_t next_progress_ = 0;
-  bool stopped_ = false;
 };
 
 template <class T>
@@ -79,10 +42,11 @@ T Field(const char* bytes, size_t offset) {
   return value;
 }
 
-int32_t CheckPmpv(Reader& reader, std::string& text) {
+// The container after its tag.
+int32_t CheckPmpv(CheckReader& reader, std::string& text) {
   using namespace plxmedia::pmpv;
-  char header[kHeaderSize];
-  if (!reader.ReadExactly(header, kHeaderSize) || std::memcmp(header, kHeaderTag, 4) != 0) return kUnknownFormat;
+  char header[kHeaderSize - kFormatTagLength];
+  if (!reader.ReadExactly(header, sizeof header)) return kUnknownFormat;
   uint32_t frames = 0;
   for (;;) {
     char tag[4];
@@ -103,10 +67,17 @@ int32_t CheckPmpv(Reader& reader, std::string& text) {
 
 // The result and, for a recognised file, its description.
 int32_t Check(const TM4AStreamCallbacks& callbacks, std::string& text) {
-  Reader reader(callbacks);
-  int32_t result = reader.Rewind() ? CheckPmpv(reader, text) : kUnknownFormat;
+  text.clear();
+  CheckReader reader(callbacks);
+  uint8_t tag[kFormatTagLength];
+  int32_t result = kUnknownFormat;
+  if (reader.Rewind() && reader.ReadExactly(tag, sizeof tag)) {
+    result = std::memcmp(tag, plxmedia::pmpv::kHeaderTag, sizeof tag) == 0
+                 ? CheckPmpv(reader, text)
+                 : plxmedia::CheckSignedStream(reader, tag, sizeof tag, text);
+  }
   if (reader.Stopped()) result = kStopped;
-  if (result != kAuthentic) text.clear();
+  if (result == kUnknownFormat || result == kStopped) text.clear();
   return result;
 }
 
@@ -118,6 +89,7 @@ PLXMEDIA_API int32_t M4ACreate(void** checker, const TM4AStreamCallbacks* callba
   if (callbacks == nullptr || callbacks->Size != sizeof(TM4AStreamCallbacks) || callbacks->Read == nullptr ||
       callbacks->Seek == nullptr)
     return kBadArgument;
+  plxmedia::AppendControlLine("checker " + std::to_string(callbacks->UserValue));
   *checker = new Checker{*callbacks, {}};
   return kAuthentic;
 }

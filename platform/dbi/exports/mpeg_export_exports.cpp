@@ -1,11 +1,9 @@
 // The video export exports: an export file written picture by picture.
-#include <fcntl.h>
-
 #include <cstdint>
 #include <string>
 
-#include "compat/win_error.h"
 #include "framework/base/exception.h"
+#include "platform/dbi/exports/creating_exports.h"
 #include "platform/dbi/exports/export_guard.h"
 #include "platform/dbi/exports/handle_lists.h"
 #include "platform/dbi/include/PlxDBI.h"
@@ -55,7 +53,7 @@ extern "C" {
 PLXDBI_API bool PlxMpegExport_CreateByFileName(uint32_t* handle, const char16_t* fileName,
                                                uint32_t flagsAndAttributes) {
   return ExportGuard("PlxMpegExport_CreateByFileName", handle, [&] {
-    if (handle == nullptr) Zantor::ThrowInvalidParameter("Handle", "PlxMpegExport_CreateByFileName");
+    RequireOutHandle(handle, "PlxMpegExport_CreateByFileName");
     const std::u16string name = fileName != nullptr ? std::u16string(fileName) : std::u16string();
     return AddExport(new CMpegExportStream(name, flagsAndAttributes));
   });
@@ -63,9 +61,8 @@ PLXDBI_API bool PlxMpegExport_CreateByFileName(uint32_t* handle, const char16_t*
 
 PLXDBI_API bool PlxMpegExport_CreateByHandle(uint32_t* handle, int32_t fileHandle) {
   return ExportGuard("PlxMpegExport_CreateByHandle", handle, [&] {
-    if (handle == nullptr) Zantor::ThrowInvalidParameter("Handle", "PlxMpegExport_CreateByHandle");
-    if (fcntl(fileHandle, F_GETFD) < 0)
-      Zantor::ThrowSystemError(compat::kErrorInvalidHandle, "PlxMpegExport_CreateByHandle");
+    RequireOutHandle(handle, "PlxMpegExport_CreateByHandle");
+    RequireOpenDescriptor(fileHandle, "PlxMpegExport_CreateByHandle");
     return AddExport(new CMpegExportStream(fileHandle));
   });
 }

@@ -1,7 +1,6 @@
 #include "platform/dbi/media/encoder_wrapper.h"
 
 #include <cstring>
-#include <exception>
 
 #include "platform/dbi/media/mpeg_export_stream.h"
 
@@ -30,37 +29,23 @@ constexpr TVideoEncoderSettings kDefaultSettings = {
     .SigningKey = nullptr,
 };
 
-// Runs one callback for the encoder: after a kept error, and when the body
-// raises (the error is then kept), the encoder gets `failed`.
-template <class Result, class Body>
-Result GuardCallback(void* context, Result failed, Body&& body) noexcept {
-  auto* output = static_cast<CMpegExportStream*>(context);
-  if (output == nullptr || output->CallbackFailed()) return failed;
-  try {
-    return body(*output);
-  } catch (...) {
-    output->KeepCallbackError(std::current_exception());
-    return failed;
-  }
-}
-
 }  // namespace
 
 uint32_t CVideoEncoderWrapper::WriteCallback(void* context, const void* data, uint32_t length) {
-  return GuardCallback<uint32_t>(context, 0, [&](CMpegExportStream& output) {
+  return GuardCallback<CMpegExportStream, uint32_t>(context, 0, [&](CMpegExportStream& output) {
     output.WriteOut(data, length);
     return length;
   });
 }
 
 int64_t CVideoEncoderWrapper::SeekCallback(void* context, uint32_t offset_low, uint32_t offset_high) {
-  return GuardCallback<int64_t>(context, -1, [&](CMpegExportStream& output) {
+  return GuardCallback<CMpegExportStream, int64_t>(context, -1, [&](CMpegExportStream& output) {
     return static_cast<int64_t>(output.SeekOut(uint64_t{offset_high} << 32 | offset_low));
   });
 }
 
 int64_t CVideoEncoderWrapper::TellCallback(void* context) {
-  return GuardCallback<int64_t>(context, -1,
+  return GuardCallback<CMpegExportStream, int64_t>(context, -1,
                                 [](CMpegExportStream& output) { return static_cast<int64_t>(output.TellOut()); });
 }
 

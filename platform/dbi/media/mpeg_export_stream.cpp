@@ -1,7 +1,6 @@
 #include "platform/dbi/media/mpeg_export_stream.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,12 +12,12 @@
 #include "framework/base/debug_out_settings.h"
 #include "framework/base/exception.h"
 #include "platform/dbi/media/encoder_wrapper.h"
+#include "platform/dbi/media/file_sharing.h"
+#include "platform/dbi/media/h264_raw_stream.h"
 #include "platform/dbi/media/mpeg_raw_stream.h"
 
 namespace {
 
-constexpr const char* kOpenErrorText = "THugeFileStream::CheckedOpen: file create/open error!";
-constexpr uint32_t kErrorSharingViolation = 32;
 // WriteBuffer takes 32-bit counts.
 constexpr size_t kLargestWrite = 0x40000000;
 
@@ -39,6 +38,7 @@ std::unique_ptr<CRawVideoStream> CreateRawVideoStream(uint32_t export_type, CMpe
                                                       const TMpegExportSequenceParams& params) {
   switch (export_type) {
     case kExportTypeMpeg2: return std::make_unique<CMpegRawStream>(output, params);
+    case kExportTypeSigned: return std::make_unique<CH264RawStream>(output, params);
     default: return nullptr;
   }
 }
@@ -85,18 +85,14 @@ void CMpegExportStream::CreateExclusive(const std::u16string& file_name) {
   // Opened without truncating, so a file another export holds keeps its bytes.
   SetFileName(file_name);
   const uint32_t error = Open(Zantor::kGenericWrite, 0, Zantor::kOpenAlways, Zantor::kFileAttributeNormal);
-  if (error != 0) Zantor::ThrowSystemError(error, kOpenErrorText);
+  if (error != 0) Zantor::ThrowSystemError(error, kFileOpenErrorText);
+  HoldFileOrRefuse(*this, true);
   const int fd = Handle();
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const uint32_t lock_error = errno == EWOULDBLOCK ? kErrorSharingViolation : compat::LastWinError();
-    Close();
-    Zantor::ThrowSystemError(lock_error, kOpenErrorText);
-  }
   struct stat status{};
   if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
     const uint32_t truncate_error = compat::LastWinError();
     Close();
-    Zantor::ThrowSystemError(truncate_error, kOpenErrorText);
+    Zantor::ThrowSystemError(truncate_error, kFileOpenErrorText);
   }
 }
 
@@ -130,17 +126,6 @@ uint64_t CMpegExportStream::SeekOut(uint64_t offset) {
 
 uint64_t CMpegExportStream::TellOut() {
   return Seek(0, Zantor::kSeekCurrent);
-}
-
-void CMpegExportStream::KeepCallbackError(std::exception_ptr error) {
-  if (!callback_error_) callback_error_ = std::move(error);
-}
-
-void CMpegExportStream::RaiseCallbackError() {
-  if (!callback_error_) return;
-  std::exception_ptr error = std::move(callback_error_);
-  callback_error_ = nullptr;
-  std::rethrow_exception(error);
 }
 
 void CMpegExportStream::StartSequence(const TMpegExportSequenceParams& params) {

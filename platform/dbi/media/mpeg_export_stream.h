@@ -2,12 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 
 #include "framework/base/huge_stream.h"
 #include "platform/dbi/include/PlxDBI.h"
+#include "platform/dbi/media/callback_guard.h"
 #include "platform/dbi/media/raw_video_stream.h"
 
 class CVideoEncoderWrapper;
@@ -18,9 +18,10 @@ inline constexpr uint32_t kExportTypeSigned = 4;
 
 // The object behind an export handle: the export file and the writer of its
 // running sequence, the media processor's encoder or a raw video stream (at
-// most one of the two; neither while no sequence runs). Calls on one object
-// must not overlap.
-class CMpegExportStream : public Zantor::THugeFileStream {
+// most one of the two; neither while no sequence runs). Errors of the
+// encoder's callbacks are kept (CallbackErrorKeeper) while the encoder call
+// runs. Calls on one object must not overlap.
+class CMpegExportStream : public Zantor::THugeFileStream, public CallbackErrorKeeper {
  public:
   // Creates the file: write access, always a new file, held with an exclusive
   // flock (no sharing); a file another export holds is left as it is and
@@ -57,18 +58,10 @@ class CMpegExportStream : public Zantor::THugeFileStream {
   // WriteBuffer raises its stream error with the system's error code.
   uint32_t Write(const void* buffer, uint32_t count) override;
 
-  // Errors of the encoder's callbacks: the first one is kept while the
-  // encoder call runs and raised once it has returned.
-  bool CallbackFailed() const { return static_cast<bool>(callback_error_); }
-  void KeepCallbackError(std::exception_ptr error);
-  void RaiseCallbackError();
-  void DropCallbackError() { callback_error_ = nullptr; }
-
  private:
   void CreateExclusive(const std::u16string& file_name);
   void StartRawStream(const TMpegExportSequenceParams& params);
 
   std::unique_ptr<CVideoEncoderWrapper> encoder_;
   std::unique_ptr<CRawVideoStream> raw_stream_;
-  std::exception_ptr callback_error_;
 };

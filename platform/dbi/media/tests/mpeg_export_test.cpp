@@ -18,29 +18,13 @@
 #include "platform/dbi/media/encoder_wrapper.h"
 #include "platform/dbi/media/mpeg_export_stream.h"
 #include "platform/dbi/media/mpeg_raw_stream.h"
+#include "platform/dbi/media/tests/media_folder.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-class ExportFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/halcyra-mpeg-export-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf " + folder_).c_str()); }
-
-  std::string Path(const char* name) const { return folder_ + "/" + name; }
-  static std::u16string Wide(const std::string& path) { return Zantor::AnsiToWide(path); }
-  static std::string Contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-  }
-
-  std::string folder_;
-};
+class ExportFolder : public MediaFolder {};
 
 // Runs body, which must raise a framework error whose message holds `text`; returns its code.
 template <class Body>

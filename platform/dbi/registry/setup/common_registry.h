@@ -6,6 +6,7 @@
 
 #include "framework/base/critical_section.h"
 #include "framework/base/guid.h"
+#include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/registry/reg_node.h"
 #include "platform/dbi/registry/registry.h"
 #include "platform/dbi/registry/setup/setup_result.h"
@@ -161,6 +162,103 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   TPlxSetupResult GetIASChannelActive(const Zantor::Guid& channel, int32_t kind, bool& active);
   // Kind 0 "SV", 2 "NPR"; "Active" defaults to false. Note the order.
   TPlxSetupResult GetTemplateChannelActive(int32_t kind, const Zantor::Guid& channel, bool& active);
+
+  // Users and second users (users.cpp) ------------------------------------
+
+  // The first user of "/System/UserList" whose "Name" equals the text as
+  // FindChildByWideValue compares; false, and the GUID untouched, when none.
+  bool GetUserAccount(const char16_t* name, Zantor::Guid& user);
+  // Before the lock: srInvalidText unless the name has 1 to 256 UTF-16 units
+  // and the password at most 256 bytes, each from 0x20 to 0x7F (empty
+  // allowed); srProtectedUserRights for ProtectedUserGuid without bit 0 of
+  // the rights. NewRecordGuid: a new user, its GUID written back; any other
+  // GUID must name a node (srUserNotFound). Writes "Name", "Password" (as
+  // given), "UserRights", the location when given, and "SecondUserList".
+  TPlxSetupResult SetUserAccountSettings(Zantor::Guid& user, const char16_t* name, const char* password,
+                                         int32_t rights, const int32_t* web_profile_settings_location);
+  // A strict link in the user's "SecondUserList" named after the second
+  // user's node. srUserNotFound unless both exist, srOwnSecondUser for one
+  // node.
+  TPlxSetupResult SetSecondUser(const Zantor::Guid& user, const Zantor::Guid& second_user);
+  // Deletes the strict links of "SecondUserList" to the second user's GUID:
+  // srOk when one went, srMissing when none did or the list is absent.
+  TPlxSetupResult DeleteSecondUser(const Zantor::Guid& user, const Zantor::Guid& second_user);
+
+  // Blocking lists (blocking.cpp) -----------------------------------------
+
+  // The first entry of the user's "BlockingList"/list_name whose link_name
+  // value links to a record of the kind with the target's GUID; entries
+  // without the value are passed over, a value that is no link raises the
+  // cast error. Null when a name is null or the user or a node is absent.
+  Zantor::TPlxRegNode* FindBlockingEntry(const Zantor::Guid& user, const Zantor::Guid& target, const char* list_name,
+                                         const char* link_name, int32_t kind);
+  // srUserNotFound, srMediaChannelNotFound, srMissing without an entry. The
+  // video flag is always reported false; the optional flags are read only
+  // when given. Outputs are written only with srOk.
+  TPlxSetupResult GetBlockedMediaChannelSettings(const Zantor::Guid& user, const Zantor::Guid& channel,
+                                                 bool& block_video, bool& block_audio, bool& block_database,
+                                                 bool& block_live, bool* block_telecontrol,
+                                                 bool* block_motion_privacy_zones, bool* block_client_privacy_zones);
+  // srMissing for a Size below 20 first, nothing written; then as above.
+  // "BlockExport" defaults to true, the mode to 1, the limits to 0.
+  TPlxSetupResult GetBlockedMediaChannelSettingsEx(const Zantor::Guid& user, const Zantor::Guid& channel,
+                                                   bool& block_export, TPlxBlockedDatabaseSettings& settings);
+  // The channel's entry, or a new one; the "MediaChannel" link (pliDeleteNode)
+  // and the flags, the optional ones when given.
+  TPlxSetupResult SetBlockedMediaChannelSettings(const Zantor::Guid& user, const Zantor::Guid& channel,
+                                                 bool block_video, bool block_audio, bool block_database,
+                                                 bool block_live, const bool* block_telecontrol,
+                                                 const bool* block_motion_privacy_zones,
+                                                 const bool* block_client_privacy_zones);
+  // srMissing for a Size below 20 first; the link, "BlockExport" and the
+  // four numbers.
+  TPlxSetupResult SetBlockedMediaChannelSettingsEx(const Zantor::Guid& user, const Zantor::Guid& channel,
+                                                   bool block_export, const TPlxBlockedDatabaseSettings& settings);
+  // srUserNotFound, srAlarmNotFound; the "Alarm" link of the alarm's entry.
+  TPlxSetupResult SetBlockedAlarmSettings(const Zantor::Guid& user, const Zantor::Guid& alarm);
+  // srUserNotFound, srMissing for an absent output; the "Output" link.
+  TPlxSetupResult SetBlockedOutputSettings(const Zantor::Guid& user, const Zantor::Guid& output);
+  // "Active" of the list, the list created when absent; srUserNotFound.
+  TPlxSetupResult SetBlockedMediaChannelsActive(const Zantor::Guid& user, bool active);
+  TPlxSetupResult SetBlockedAlarmsActive(const Zantor::Guid& user, bool active);
+  TPlxSetupResult SetBlockedOutputsActive(const Zantor::Guid& user, bool active);
+  // srOk only when the user, "BlockingList", the list and "Active" exist;
+  // else srMissing, the output untouched.
+  TPlxSetupResult GetBlockedListActive(const Zantor::Guid& user, bool& active, const char* list_name);
+  // The item's entry deleted: srOk, else srMissing.
+  TPlxSetupResult DeleteBlockedMediaChannel(const Zantor::Guid& user, const Zantor::Guid& channel);
+  TPlxSetupResult DeleteBlockedAlarm(const Zantor::Guid& user, const Zantor::Guid& alarm);
+  TPlxSetupResult DeleteBlockedOutput(const Zantor::Guid& user, const Zantor::Guid& output);
+
+  // Quality profiles (quality_profiles.cpp) --------------------------------
+
+  // NewVideoProfileGuid and NewAudioProfileGuid: a new profile of their
+  // list, its GUID written back; any other GUID must name a node
+  // (srProfileNotFound). An order of 200 becomes the first free "Order" from
+  // 200 among the other children of the node's parent, written back. Then
+  // "Name", "Description", "Order". Null texts raise the invalid-parameter
+  // error before any change.
+  TPlxSetupResult SetQualityProfileSettings(Zantor::Guid& profile, int32_t& order, const char16_t* name,
+                                            const char16_t* description);
+  // Get: srProfileNotFound; srMissing without the record's sub-node, the
+  // record untouched; else each field its stored value of its node type or
+  // its default. Set: srProfileNotFound; else the sub-node made when absent
+  // and every field written. The profile's list is not checked.
+  TPlxSetupResult GetJpegQualityProfileSettings(const Zantor::Guid& profile, TProfileJpeg& record);
+  TPlxSetupResult SetJpegQualityProfileSettings(const Zantor::Guid& profile, const TProfileJpeg& record);
+  TPlxSetupResult GetIPCameraJpegQualityProfileSettings(const Zantor::Guid& profile, TProfileIPCameraJpeg& record);
+  TPlxSetupResult SetIPCameraJpegQualityProfileSettings(const Zantor::Guid& profile,
+                                                        const TProfileIPCameraJpeg& record);
+  TPlxSetupResult GetPluginQualityProfileSettings(const Zantor::Guid& profile, TProfilePlugin& record);
+  TPlxSetupResult SetPluginQualityProfileSettings(const Zantor::Guid& profile, const TProfilePlugin& record);
+  TPlxSetupResult GetH264QualityProfileSettings(const Zantor::Guid& profile, TProfileH264& record);
+  TPlxSetupResult SetH264QualityProfileSettings(const Zantor::Guid& profile, const TProfileH264& record);
+  TPlxSetupResult GetMpegQualityProfileSettings(const Zantor::Guid& profile, TProfileMrvMpeg& record);
+  TPlxSetupResult SetMpegQualityProfileSettings(const Zantor::Guid& profile, const TProfileMrvMpeg& record);
+  TPlxSetupResult GetMpeg4QualityProfileSettings(const Zantor::Guid& profile, TProfileMpeg4& record);
+  TPlxSetupResult SetMpeg4QualityProfileSettings(const Zantor::Guid& profile, const TProfileMpeg4& record);
+  TPlxSetupResult GetAudioQualityProfileSettings(const Zantor::Guid& profile, TProfileAudio& record);
+  TPlxSetupResult SetAudioQualityProfileSettings(const Zantor::Guid& profile, const TProfileAudio& record);
 
  private:
   Zantor::CriticalSection lock_{kSetupLockSpinCount};
