@@ -618,14 +618,15 @@ def platform_action_seeds():
     assert len(zoom_in) == 120
     write("plxbinary", "zoom_in", b"\x00" + zoom_in)
     write("plxbinary", "template", b"\x04" + image(4, "ZoomIn", [record("Comment", 5, 0, string("Gate")), camera, speed]))
-    write("plxbinary", "every_type", b"\x05" + image(3, "X", [
+    every_type = image(3, "X", [
         record("b", 1, 0, struct.pack("<i", 7)), record("i", 2, 0x1050, struct.pack("<i", -1)),
         record("l", 3, 0, struct.pack("<q", 1 << 40)), record("d", 4, 0, struct.pack("<d", 0.05)),
         record("s", 5, 0, string("text")), record("t", 6, 0, struct.pack("<IHh", 0x5A000000, 0x2F, -60)),
         record("g", 7, 0, bytes(range(16))), record("e", 8, 0, string("door") + struct.pack("<q", 4)),
         record("r", 10, 0, string("hall") + bytes(range(16))), record("x", 11, 0, struct.pack("<hhhh", -5, 2, 3, 4)),
         record("ds", 12, 0, string("1 2 3 4 5 'a', 6 7 8 9 10 'b'")), record("none", 0, 0, b""),
-        record("odd", 13, 7, b"")]))
+        record("odd", 13, 7, b"")])
+    write("plxbinary", "every_type", b"\x05" + every_type)
     write("plxbinary", "cut", b"\x00" + zoom_in[:100])
     write("plxbinary", "back_to_back", b"\x00" + zoom_in + zoom_in)
     write("plxbinary", "foreign", b"\x00" + image(1, "Mrv", []))
@@ -653,6 +654,7 @@ def platform_action_seeds():
     write("plxexports", "narrow_values", b"\x01" + texts["values"].encode("utf-8"))
     write("plxexports", "binary", b"\x02" + zoom_in)
     write("plxexports", "binary_templates_only", b"\x12" + zoom_in)
+    write("plxexports", "binary_every_type", b"\x02" + every_type)
     for name, (prop, value) in {"client_type_hex": ("client-type", "0x10"), "client_type_octal": ("CLIENT-TYPE", "010"),
                                 "client_type_range": ("client-type", " -99999999999x"),
                                 "windows_host": ("WINDOWS-HOST", "pc2"), "plain": ("MyProp", "a<b&c")}.items():

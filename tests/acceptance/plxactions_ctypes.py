@@ -396,6 +396,25 @@ class PlxActions:
         return record.contents.id, read_wide(record.contents.name), record.contents.number
 
 
+class HandleCases:
+    """A test case mixin over self.plx: handles given to kept() are closed after the case, and
+    the library's open handles are back to their number before it."""
+
+    def setUp(self):
+        self.open_before = self.plx.open_handles()
+        self.handles = []
+
+    def tearDown(self):
+        for handle in self.handles:
+            self.plx.close(handle)
+        self.assertEqual(self.plx.open_handles(), self.open_before, "every handle is closed")
+
+    def kept(self, handle):
+        self.assertTrue(handle, "a handle")
+        self.handles.append(handle)
+        return handle
+
+
 class _Bstr:
     """Frees a BSTR of a value record once the record is no longer needed."""
 

@@ -7,6 +7,7 @@ expected bytes and texts are those of the binary and text forms of actions.
 """
 
 import ctypes
+import glob
 import os
 import re
 import shutil
@@ -18,8 +19,8 @@ import xml.etree.ElementTree as ElementTree
 
 from plxactions_ctypes import (ACTIONS_ONLY, ANY_KIND, CHANNEL_RESOLVER, COM_LIBRARY, EVENT_TYPE_RESOLVER, INT32,
                                MEDIA_CHANNEL, MEASURED, PARAMETER_SET_RESOLVER, REAL_LIBRARY, RESOURCE,
-                               RESOURCE_RESOLVER, SEEDED_LIBRARY, WIDE_STRING, MediaChannelID, PlxActions, Resolvers,
-                               read_wide, wide)
+                               RESOURCE_RESOLVER, SEEDED_LIBRARY, WIDE_STRING, HandleCases, MediaChannelID, PlxActions,
+                               Resolvers, read_wide, wide)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.environ.get("HALCYRA_SOURCE_DIR", os.path.join(HERE, "../.."))
@@ -70,6 +71,17 @@ GATE = (12, "Gate camera", 3)
 LEAK_LINE = b"PlxActionsDLL: some actions/messages are not destroyed!\n"
 
 
+def codec_names():
+    """PlxAct_Create<export> and PlxAct_Decode<export> of every row of the member tables."""
+    names = []
+    for path in glob.glob(os.path.join(SOURCE, "platform/actions/codecs/members_*.tsv")):
+        with open(path, encoding="utf-8") as source:
+            lines = [line.rstrip("\n").split("\t") for line in source if not line.startswith("#")]
+        column = lines[0].index("export")
+        names += ["PlxAct_" + kind + cells[column] for cells in lines[1:] for kind in ("Create", "Decode")]
+    return names
+
+
 def map_names():
     with open(EXPORT_MAP) as source:
         text = re.sub(r"/\*.*?\*/", "", source.read(), flags=re.S)
@@ -77,27 +89,13 @@ def map_names():
     return sorted(re.findall(r"([A-Za-z_][A-Za-z0-9_]*)\s*;", section))
 
 
-class ExportTests:
+class ExportTests(HandleCases):
     """The cases; a subclass names the library."""
     LIBRARY = None
 
     @classmethod
     def setUpClass(cls):
         cls.plx = PlxActions(cls.LIBRARY)
-
-    def setUp(self):
-        self.open_before = self.plx.open_handles()
-        self.handles = []
-
-    def tearDown(self):
-        for handle in self.handles:
-            self.plx.close(handle)
-        self.assertEqual(self.plx.open_handles(), self.open_before, "every handle is closed")
-
-    def kept(self, handle):
-        self.assertTrue(handle, "a handle")
-        self.handles.append(handle)
-        return handle
 
     def zoom_in(self):
         action = self.kept(self.plx.create_by_name("ZoomIn"))
@@ -675,11 +673,13 @@ class RealLibrary(ExportTests, unittest.TestCase):
     def test_exactly_the_exported_names(self):
         self.assertEqual(len(EXPORTED), 93)
         self.assertEqual(map_names(), EXPORTED)
+        codecs = codec_names()
+        self.assertGreaterEqual(len(codecs), 176)
         for library in (REAL_LIBRARY, SEEDED_LIBRARY):
             done = subprocess.run(["nm", "-D", "--defined-only", library], capture_output=True, text=True,
                                   check=True)
             names = sorted(line.split()[-1] for line in done.stdout.splitlines() if line.strip())
-            self.assertEqual(names, EXPORTED, library)
+            self.assertEqual(names, sorted(EXPORTED + codecs), library)
         needed = subprocess.run(["readelf", "-d", REAL_LIBRARY], capture_output=True, text=True, check=True)
         self.assertNotIn("MrvActions", needed.stdout)
         self.assertIn("libhalcyra_com.so", needed.stdout)

@@ -433,4 +433,8 @@ bool PlxAct_GetXML(PlxAction* action, BSTR* text);
 }
 #endif
 
+/* The per-action exports PlxAct_Create<Member> and PlxAct_Decode<Member>,
+   generated from the member tables into the build tree. */
+#include "platform/actions/codecs/plx_action_codecs.h"
+
 #endif /* PLX_ACTIONS_H */

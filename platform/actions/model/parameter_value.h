@@ -12,8 +12,9 @@
 // One typed value of an action parameter. Setters reset the whole value
 // first; getters convert where the type allows it and otherwise return false
 // and leave their output alone. Two caches (the ANSI text, the DataSet
-// records) are handed out by pointer and stay valid until the value changes;
-// each has its own lock so that concurrent readers of one value are safe.
+// records) are handed out by pointer and stay valid until the value changes,
+// and so are the converted numbers; each has its own lock so that concurrent
+// readers of one value are safe.
 // Writers must not run beside readers.
 
 namespace PlxPLC {
@@ -83,6 +84,15 @@ class TPlxParameterValue {
   bool GetDataSet(const TPlcDataSetRecord*& records, int32_t& count) const;
   // The address of the value's 8 bytes when it reads as a Rect (Rect, Int64), else null.
   const int64_t* RectBytes() const { return type_ == pvtRect || type_ == pvtInt64 ? &int64_ : nullptr; }
+  // The address of a DateTime's 8 bytes, else null.
+  const int64_t* DateTimeBytes() const { return type_ == pvtDateTime ? &int64_ : nullptr; }
+  // The value read as int32, int64 or double, by address: the stored field
+  // when the value is of that type (Bool and Int32 for int32), else the
+  // converted number kept beside the value, which stays at its address while
+  // the value lives; null when the value does not read so.
+  const int32_t* KeptInt32() const;
+  const int64_t* KeptInt64() const;
+  const double* KeptDouble() const;
 
   // Converts in place; on success the enumeration type code becomes the one given.
   bool ChangeType(int32_t type, int32_t enum_type);
@@ -106,6 +116,12 @@ class TPlxParameterValue {
   mutable std::u16string ansi_source_;
   mutable std::recursive_mutex dataset_lock_;
   mutable TPlxDataSetRecords dataset_cache_;
+  // Converted numbers handed out by address; written only when they change,
+  // so that readers of an unchanged value never see a write.
+  mutable std::mutex kept_lock_;
+  mutable int32_t kept_int32_ = 0;
+  mutable int64_t kept_int64_ = 0;
+  mutable double kept_double_ = 0.0;
   int32_t int32_ = 0;
   int64_t int64_ = 0;
   double double_ = 0.0;
