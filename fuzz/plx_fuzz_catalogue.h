@@ -10,6 +10,11 @@
 #include "platform/actions/model/catalogue.h"
 #include "platform/actions/model/catalogue_names.h"
 
+// Of the export frame (platform/actions/exports/export_frame.h), for the targets that link it.
+namespace PlxPLC {
+void AllocateLastErrorSlot();
+}
+
 inline void SeedFuzzCatalogue() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -38,4 +43,14 @@ inline void SeedFuzzCatalogue() {
         TPlxParameterRef(new TPlxParameterInternalInfo(u"User1", pvtWideString, 1, 7, 0, 0)));
     catalogue.AddEnumValue(TPlxEnumRef(new TPlxEnumInternalInfo(u"Left", 0x1050, 0)));
   });
+}
+
+// For the targets over the exports: the last-error slot and the catalogue, once.
+inline void PrepareFuzzExports() {
+  static const bool ready = [] {
+    PlxPLC::AllocateLastErrorSlot();
+    SeedFuzzCatalogue();
+    return true;
+  }();
+  (void)ready;
 }

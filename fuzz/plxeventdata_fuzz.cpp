@@ -134,12 +134,7 @@ void Line(void* user, int32_t index, const char16_t* first, const char16_t* seco
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    AllocateLastErrorSlot();
-    SeedFuzzCatalogue();
-    return true;
-  }();
-  (void)ready;
+  PrepareFuzzExports();
   if (size < 1 || size > 8192) return 0;
   TInput input(data, size);
   const auto mode = input.Take<uint8_t>();

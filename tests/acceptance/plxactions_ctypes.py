@@ -564,6 +564,31 @@ class PlxActions:
         return record.contents.id, read_wide(record.contents.name), record.contents.number
 
 
+class HandleCases:
+    """A mixin of unittest cases over the library a subclass names in LIBRARY: each case may keep
+    handles with kept(); they are closed after it, and the open-handle count must be back where
+    it was before it."""
+    LIBRARY = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.plx = PlxActions(cls.LIBRARY)
+
+    def setUp(self):
+        self.open_before = self.plx.open_handles()
+        self.handles = []
+
+    def tearDown(self):
+        for handle in self.handles:
+            self.plx.close(handle)
+        self.assertEqual(self.plx.open_handles(), self.open_before, "every handle is closed")
+
+    def kept(self, handle):
+        self.assertTrue(handle, "a handle")
+        self.handles.append(handle)
+        return handle
+
+
 class _Bstr:
     """Frees a BSTR of a value record once the record is no longer needed."""
 

@@ -21,34 +21,15 @@ os.environ["HALCYRA_REGISTRY"] = _REGISTRY.name
 
 from plxactions_ctypes import (EVENT_DATA_SIZE, EVENT_DESCRIPTION_CALLBACK, GATE, GUID, INT32,  # noqa: E402
                                MEDIA_CHANNEL, REAL_LIBRARY, RESOURCE, SEEDED_LIBRARY, WIDE_STRING, ZOOM_IN_IMAGE,
-                               ZOOM_IN_TEXT, EventRecord, EventText, PlxActions, event_fields)
+                               ZOOM_IN_TEXT, EventRecord, EventText, HandleCases, event_fields)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 ZOOM_IN_FIELDS = {"Int32_A": 3, "Int64_A": 12, "String_A": (11, "Gate camera"), "Int32_B": 5}
 
 
-class EventDataTests:
+class EventDataTests(HandleCases):
     """The cases; a subclass names the library."""
-    LIBRARY = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.plx = PlxActions(cls.LIBRARY)
-
-    def setUp(self):
-        self.open_before = self.plx.open_handles()
-        self.handles = []
-
-    def tearDown(self):
-        for handle in self.handles:
-            self.plx.close(handle)
-        self.assertEqual(self.plx.open_handles(), self.open_before, "every handle is closed")
-
-    def kept(self, handle):
-        self.assertTrue(handle, "a handle")
-        self.handles.append(handle)
-        return handle
 
     def zoom_in(self, camera=GATE, speed=5):
         action = self.kept(self.plx.create_by_name("ZoomIn"))

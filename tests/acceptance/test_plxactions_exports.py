@@ -19,7 +19,7 @@ import xml.etree.ElementTree as ElementTree
 from plxactions_ctypes import (ACTIONS_ONLY, ANY_KIND, CHANNEL_RESOLVER, COM_LIBRARY, EVENT_TYPE_RESOLVER, GATE,
                                INT32, MEDIA_CHANNEL, MEASURED, PARAMETER_SET_RESOLVER, REAL_LIBRARY, RESOURCE,
                                RESOURCE_RESOLVER, SEEDED_LIBRARY, WIDE_STRING, ZOOM_IN_IMAGE, ZOOM_IN_TEXT,
-                               MediaChannelID, PlxActions, Resolvers, read_wide, wide)
+                               HandleCases, MediaChannelID, Resolvers, read_wide, wide)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.environ.get("HALCYRA_SOURCE_DIR", os.path.join(HERE, "../.."))
@@ -88,27 +88,8 @@ def map_names():
     return sorted(re.findall(r"([A-Za-z_][A-Za-z0-9_]*)\s*;", section))
 
 
-class ExportTests:
+class ExportTests(HandleCases):
     """The cases; a subclass names the library."""
-    LIBRARY = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.plx = PlxActions(cls.LIBRARY)
-
-    def setUp(self):
-        self.open_before = self.plx.open_handles()
-        self.handles = []
-
-    def tearDown(self):
-        for handle in self.handles:
-            self.plx.close(handle)
-        self.assertEqual(self.plx.open_handles(), self.open_before, "every handle is closed")
-
-    def kept(self, handle):
-        self.assertTrue(handle, "a handle")
-        self.handles.append(handle)
-        return handle
 
     def zoom_in(self):
         action = self.kept(self.plx.create_by_name("ZoomIn"))

@@ -17,7 +17,8 @@ _REGISTRY = tempfile.TemporaryDirectory(prefix="plx-templates-")
 os.environ["HALCYRA_REGISTRY"] = _REGISTRY.name
 
 from plxactions_ctypes import (GATE, INT32, MEDIA_CHANNEL, REAL_LIBRARY, SEEDED_LIBRARY,  # noqa: E402
-                               WIDE_STRING, ZOOM_IN_IMAGE, EventRecord, MediaChannelID, PlxActions, read_wide, wide)
+                               WIDE_STRING, ZOOM_IN_IMAGE, EventRecord, HandleCases, MediaChannelID, read_wide,
+                               wide)
 
 # Slot 19 of an object's table: RemoveParameter(self, name).
 REMOVE_PARAMETER = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_void_p)
@@ -30,27 +31,8 @@ def remove_parameter(handle, name):
     REMOVE_PARAMETER(table[REMOVE_PARAMETER_SLOT])(handle, wide(name))
 
 
-class TemplateTests:
+class TemplateTests(HandleCases):
     """The cases; a subclass names the library."""
-    LIBRARY = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.plx = PlxActions(cls.LIBRARY)
-
-    def setUp(self):
-        self.open_before = self.plx.open_handles()
-        self.handles = []
-
-    def tearDown(self):
-        for handle in self.handles:
-            self.plx.close(handle)
-        self.assertEqual(self.plx.open_handles(), self.open_before, "every handle is closed")
-
-    def kept(self, handle):
-        self.assertTrue(handle, "a handle")
-        self.handles.append(handle)
-        return handle
 
     def action(self, name="ZoomIn", **parameters):
         """An action with MediaChannel (tuple) and Int32 (int) parameters."""

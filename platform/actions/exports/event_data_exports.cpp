@@ -68,13 +68,13 @@ PLX_EXPORT bool Plavik_Action_GetActionEventDescription(const TPlxEventData* rec
 
 // The binary form, else an action made (without source) from the template of the fields.
 PLX_EXPORT PlxAction* PlxAct_RestoreActionFromEventData(const TPlxEventData* record) {
-  return Wrapped<PlxAction*>(nullptr, [&]() -> PlxAction* {
+  return Created([&]() -> TPlxAction* {
     const TPlxEventData& checked = Checked(record);
-    if (TPlxAction* action = ActionFromBinaryForm(checked)) return HandleOf(action);
+    if (TPlxAction* action = ActionFromBinaryForm(checked)) return action;
     TPlxMatchAction* match_action = RestoreMatchActionFromEventData(checked);
     if (match_action == nullptr) return nullptr;
     const TObjectReference given_back(match_action);
-    return HandleOf(match_action->CreateActionFromTemplate(nullptr));
+    return match_action->CreateActionFromTemplate(nullptr);
   });
 }
 
@@ -84,13 +84,13 @@ PLX_EXPORT PlxAction* Plavik_Action_RestoreActionFromEventData(const TPlxEventDa
 
 // The template of the binary form's action, else the template of the fields.
 PLX_EXPORT PlxAction* PlxMatchAct_RestoreActionFromEventData(const TPlxEventData* record) {
-  return Wrapped<PlxAction*>(nullptr, [&]() -> PlxAction* {
+  return Created([&]() -> TPlxAction* {
     const TPlxEventData& checked = Checked(record);
     if (TPlxAction* action = ActionFromBinaryForm(checked)) {
       const TObjectReference given_back(action);
-      return HandleOf(action->CreateMatchTemplate());
+      return action->CreateMatchTemplate();
     }
-    return HandleOf(RestoreMatchActionFromEventData(checked));
+    return RestoreMatchActionFromEventData(checked);
   });
 }
 

@@ -21,11 +21,6 @@ TPlxMatchAction& MatchObject(PlxAction* handle) {
   return *match_action;
 }
 
-template <class Make>
-PlxAction* Created(Make&& make) noexcept {
-  return Wrapped<PlxAction*>(nullptr, [&] { return HandleOf(make()); });
-}
-
 }  // namespace
 
 PLX_EXPORT bool PlxAct_CreateMatchActionFromTemplate(PlxAction* handle, PlxAction** match_action) {
