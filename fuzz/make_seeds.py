@@ -660,6 +660,31 @@ def platform_action_seeds():
                                 "windows_host": ("WINDOWS-HOST", "pc2"), "plain": ("MyProp", "a<b&c")}.items():
         write("plxexports", name, b"\x03" + prop.encode() + b"\0" + value.encode())
 
+    # Event-data records: byte 0 bits 0-2 the code (0, 1107, 1298, 500, 424242, 1000), bit 3 a binary
+    # form (the rest), bit 4 a wrong size (bits 5-6 which); 3 bytes of field mask; the fields in mask
+    # order, numbers little-endian, texts as a signed length byte and UTF-16 units.
+    def event_text(text, length=None):
+        return struct.pack("<b", len(text) if length is None else length) + text.encode("utf-16-le")
+
+    def event_record(mode, mask, fields=b"", tail=b""):
+        return bytes([mode]) + struct.pack("<I", mask)[:3] + fields + tail
+
+    write("plxeventdata", "zoom_in_fields",
+          event_record(0x01, 0x113, struct.pack("<iiq", 3, 5, 12) + event_text("Gate camera")))
+    write("plxeventdata", "binary_form", event_record(0x09, 0, tail=zoom_in))
+    write("plxeventdata", "damaged_binary_form", event_record(0x09, 0x2, struct.pack("<i", 9), b"\x09" + zoom_in[1:]))
+    write("plxeventdata", "foreign_code", event_record(0x0b, 0, tail=zoom_in))
+    write("plxeventdata", "general", event_record(0x00, 0x10001, struct.pack("<i", 7) + event_text("alice")))
+    write("plxeventdata", "every_kind",
+          event_record(0x02, 0x837F8, struct.pack("<iqqqq", 4, 1, -2, 3, -4) + event_text("door") +
+                       event_text("Hall") + event_text("note", -1) + struct.pack("<dd", 0.5, -1e300) +
+                       event_text("ops")))
+    write("plxeventdata", "times_and_users",
+          event_record(0x06, 0xFC000, struct.pack("<i", 424242) + struct.pack("<IHhIHh", 0x5A000000, 0x2F, -60,
+                                                                                0xFFFFFFFF, 0xFFFF, 0x7FFF) +
+                       event_text("a") + event_text("b", 0) + event_text("c", 100) + event_text("")))
+    write("plxeventdata", "wrong_size", event_record(0x31, 0x2, struct.pack("<i", 5)))
+
 
 def card_seeds():
     """Recorder card pages (byte 0: bit 0 firmware image, bit 1 a 4096-byte page, bits 2-6 the kind)."""

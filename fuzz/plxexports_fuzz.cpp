@@ -178,12 +178,7 @@ PlxAction* SetProperty(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    AllocateLastErrorSlot();
-    SeedFuzzCatalogue();
-    return true;
-  }();
-  (void)ready;
+  PrepareFuzzExports();
   // The text grammar's searches are quadratic; actions are short lines.
   if (size < 1 || size > 4096) return 0;
   const uint8_t mode = data[0];

@@ -22,6 +22,15 @@ namespace PlxPLC {
 // Frees the record's BSTR, stores a copy of the text, type 5 and code 0.
 void SetValueRecordText(TPlxValueRecord& record, std::u16string_view text);
 
+// The parts of a value that a restore from event data sets one by one.
+struct TPlxValueParts {
+  int32_t int32 = 0;
+  int64_t int64 = 0;
+  double number = 0.0;
+  TPlxGuid guid{};
+  std::u16string text;
+};
+
 class TPlxParameterValue {
  public:
   explicit TPlxParameterValue(int32_t enum_type = 0) { Clear(enum_type); }
@@ -94,6 +103,24 @@ class TPlxParameterValue {
   const int64_t* KeptInt64() const;
   const double* KeptDouble() const;
 
+  // The value made of `parts` with this type and enumeration type code, as
+  // they stand (nothing is converted).
+  void SetParts(const TPlxValueParts& parts, int32_t type, int32_t enum_type);
+
+  // Addresses inside the value for the event-data record, valid until the
+  // value changes. The numbers are converted (AsInt32, AsInt64, AsDouble)
+  // and kept in the value's own field of that kind, the type unchanged; null
+  // when the value does not convert.
+  const int32_t* Int32Field();
+  const int64_t* Int64Field();
+  const double* DoubleField();
+  // The 8-byte time of GetDateTime.
+  const TPlxDateTime* TimeField() const;
+  // The text of AsTextW and its length in units; false when there is none.
+  bool TextField(const char16_t*& text, int32_t& length) const;
+  // The first (0) or last (1) eight bytes of the GUID of a Guid or Resource value, else null.
+  const int64_t* GuidHalf(int half) const;
+
   // Converts in place; on success the enumeration type code becomes the one given.
   bool ChangeType(int32_t type, int32_t enum_type);
 
@@ -125,7 +152,8 @@ class TPlxParameterValue {
   int32_t int32_ = 0;
   int64_t int64_ = 0;
   double double_ = 0.0;
-  TPlxGuid guid_{};
+  // Aligned so that its halves can be handed out as int64 fields.
+  alignas(8) TPlxGuid guid_{};
   std::u16string text_;
   int32_t type_ = pvtNone;
   int32_t enum_type_ = 0;
