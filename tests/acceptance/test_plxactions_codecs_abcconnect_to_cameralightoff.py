@@ -8,9 +8,8 @@ import ctypes
 import os
 import unittest
 
-from plxactions_ctypes import (BOOL, INT32, REAL_LIBRARY, TEMPLATES_ONLY, WIDE_STRING, ErrorInfo, HandleCases,
-                               MediaChannelID, read_wide, wide)
-from test_plxactions_codecs import DEAD, KEPT, MEMBERS, SOURCE, Codecs, sample
+from plxactions_ctypes import BOOL, INT32, TEMPLATES_ONLY, WIDE_STRING, ErrorInfo, MediaChannelID, read_wide, wide
+from test_plxactions_codecs import DEAD, KEPT, MEMBERS, SOURCE, CodecCases, sample
 
 TABLE = os.path.join(SOURCE, "platform/actions/codecs/members_abcconnect_to_cameralightoff.tsv")
 
@@ -26,21 +25,9 @@ EXPORTS = table_exports()
 BY_ADDRESS = ("Int64", "Double", "DateTime", "EventType", "MediaChannel", "Resource")
 
 
-class MemberCodecs(HandleCases, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.codecs = Codecs(REAL_LIBRARY)
-        cls.plx = cls.codecs.plx
-        cls.lib = cls.plx.lib
-
-    def create(self, export, *values):
-        return self.kept(self.codecs.create(MEMBERS[export], list(values)))
-
-    def decode(self, export, handle):
-        return self.codecs.decode(MEMBERS[export], handle)
-
+class MemberCodecs(CodecCases, unittest.TestCase):
     def function(self, name, restype, *argtypes):
-        function = getattr(self.lib, name)
+        function = getattr(self.plx.lib, name)
         function.restype, function.argtypes = restype, list(argtypes)
         return function
 
@@ -97,13 +84,13 @@ class MemberCodecs(HandleCases, unittest.TestCase):
         self.assertFalse(light_off(focus, ctypes.byref(camera)))
         self.assertEqual((camera.id, camera.name, camera.number), (99, ctypes.cast(name, ctypes.c_void_p).value, 99))
         info = ErrorInfo()
-        self.assertTrue(self.lib.PlxAct_GetLastError(ctypes.byref(info)))
+        self.assertTrue(self.plx.lib.PlxAct_GetLastError(ctypes.byref(info)))
         self.assertEqual((info.ErrorClass, info.ErrorCode), (1008, 3))
         self.assertEqual((info.ClassName, info.Message, read_wide(info.MessageW), info.Description),
                          (b"PlxPLC::PlxPLCException", b"Wrong decode method", "Wrong decode method", b""))
 
         self.assertEqual(self.decode("AutoFocusOn", focus), (True, [(5, "Gate", 2)]))
-        self.assertFalse(self.lib.PlxAct_GetLastError(ctypes.byref(info)))
+        self.assertFalse(self.plx.lib.PlxAct_GetLastError(ctypes.byref(info)))
 
     def test_bools_and_enumerations_as_stored_and_decoded(self):
         # (export, parameter, value given, (type, enumeration code) stored, value decoded).
