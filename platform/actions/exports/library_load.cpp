@@ -11,6 +11,7 @@
 #include "platform/actions/exports/library_catalogue.h"
 #include "platform/actions/model/catalogue.h"
 #include "platform/actions/model/message.h"
+#include "platform/actions/mrvtext/mrv_maps.h"
 
 namespace PlxPLC {
 
@@ -39,12 +40,22 @@ void InitActionCatalogue() {
   }
 }
 
+// The patterns and maps of the recording product's action texts. A failure
+// leaves them to be built at the first conversion.
+void InitMrvTextMaps() {
+  try {
+    InitializeMrvTextMaps();
+  } catch (const std::exception& e) {
+    DebuggerLine(std::string("PlxActionsDLL: Mrv action text maps not built: ") + e.what());
+  }
+}
+
 class TPlxActionsLibrary {
  public:
   TPlxActionsLibrary() {
     // Static initialisation: the conversion tables of the recording product's
-    // action texts (none are built in yet), the thread-local slot of the last
-    // errors, the catalogue.
+    // action texts, the thread-local slot of the last errors, the catalogue.
+    InitMrvTextMaps();
     AllocateLastErrorSlot();
     InitActionCatalogue();
     // Process attach: the framework's crash handlers, then the XML action
