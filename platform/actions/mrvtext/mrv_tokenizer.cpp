@@ -1,5 +1,6 @@
-#include <array>
 #include <boost/regex.hpp>
+
+#include <array>
 #include <stdexcept>
 
 #include "platform/actions/model/text_grammar.h"
