@@ -119,8 +119,11 @@ def main():
     password_seeds(build)
     ras_seeds()
     rtcp_seeds()
+    rtsp_tunnel_seeds()
     utility_text_seeds()
     packet_seeds()
+    index_summary_seeds()
+    switch_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -349,6 +352,56 @@ def setuptree_seeds():
                                           node(b"Alarms", [node(b"0000", [], alarm_guid)])])])
     write("setuptree", "records", records)
 
+    # Recording entries with media tasks linked to profiles, an event with its
+    # time ranges and a recording channel, alarm entries and ring buffers.
+    range_guid = bytes([220]) + bytes(range(1, 16))
+    video_guid = bytes([221]) + bytes(range(1, 16))
+    channel_guid = bytes([222]) + bytes(range(1, 16))
+    connection_guid = bytes([223]) + bytes(range(1, 16))
+    nowhere = bytes(range(16, 32))
+
+    def task(video_link):
+        return node(b"Params", [i32(b"mediaTaskMode", 1), value(4, b"privacyZonesMode", struct.pack("<h", 2)),
+                                node(b"defaultTask", [i32(b"videoProfileID", 210), i32(b"frameDistanceInMilliseconds", 80),
+                                                      link(b"videoProfileIDLink", video_link, 14),
+                                                      link(b"audioProfileIDLink", nowhere, 14)]),
+                                node(b"activityTask", [i32(b"taskFlags", 1), text(b"audioProfileIDLink", b"x")])])
+
+    permanent = node(b"PermanentRecording", [
+        node(b"0000", [link(b"TimeRange", nowhere, 17), task(video_guid)]),
+        node(b"0001", [link(b"TimeRange", range_guid, 17), flag(b"Active", 1), i32(b"RingBuffer", 7), task(video_guid)]),
+        node(b"0002", [flag(b"Active", 0), task(nowhere)]),
+        node(b"0003", [i32(b"TimeRange", 1)])])
+    live = node(b"LiveStreaming", [node(b"0000", [text(b"Active", b"x"), task(video_guid)])])
+    recording_channel = node(b"0000", [link(b"MediaChannel", channel_guid, 15), i32(b"RecordingMode", 2),
+                                       flag(b"RecordingTimeActive", 1),
+                                       value(6, b"RecordingTimeInMilliseconds", struct.pack("<q", 5000000000)),
+                                       task(video_guid), flag(b"OverrideTranscoding", 1), i32(b"TranscodeQuality", 70),
+                                       value(6, b"TranscodeFixedHeight", struct.pack("<q", 0x1000002D0))])
+    event = node(b"0000", [node(b"TimeRanges", [link(b"0000", range_guid, 15), link(b"0001", nowhere, 16),
+                                                flag(b"RestOfTime", 1), i32(b"StopOnLeave", 1)]),
+                           node(b"RecordingChannels", [recording_channel])])
+    alarm = node(b"0000", [node(b"MediaChannels", [
+        node(b"0000", [link(b"MediaChannel", channel_guid, 17), value(3, b"Order", b"\x02"), flag(b"PlayAudio", 1)]),
+        node(b"0001", [link(b"MediaChannel", range_guid, 17), i32(b"Order", 1), text(b"PlayMode", b"x")])])])
+    push = node(b"AlarmPushTargets", [node(b"0000", [
+        node(b"Default", [link(b"Connection", connection_guid, 15), i32(b"Retries", 5)]),
+        node(b"Alternates", [node(b"0000", [i32(b"Order", 1), link(b"Connection", nowhere, 15)]),
+                             node(b"0001", [i32(b"Order", 2)])])])])
+    rings = node(b"RingBuffers", [
+        node(b"0", [i32(b"DepthInMinutes1", 500), flag(b"AutoDelete", 1), value(6, b"Priority2", struct.pack("<q", 9))]),
+        node(b"7", [flag(b"FLTMEnabledA", 0), i32(b"FrameDistanceB", 7), text(b"NthPictureA", b"x")]),
+        node(b"FLTMSuppressing", [flag(b"RestOfTime", 1), link(b"0000", range_guid, 16),
+                                  value(3, b"ReviewActiveSuppressPercent", b"\x28")])])
+    recording = node(b"", [node(b"System", [
+        node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1), permanent, live], channel_guid)]),
+        node(b"TimeRanges", [node(b"TimeRanges", [node(b"0000", [i32(b"Order", 1)], range_guid)])]),
+        node(b"QualityProfiles", [node(b"Video", [node(b"0000", [i32(b"Order", 210)], video_guid)]),
+                                  node(b"Audio", [node(b"0000", [text(b"Order", b"x")])])]),
+        node(b"Events", [event]), node(b"Alarms", [alarm]), push,
+        node(b"AlarmPushConnections", [node(b"0000", [], connection_guid)]), rings])])
+    write("setuptree", "recording", recording)
+
 
 def framework_seeds():
     """The framework's connection, value lists, XML and condition documents."""
@@ -566,14 +619,15 @@ def platform_action_seeds():
     assert len(zoom_in) == 120
     write("plxbinary", "zoom_in", b"\x00" + zoom_in)
     write("plxbinary", "template", b"\x04" + image(4, "ZoomIn", [record("Comment", 5, 0, string("Gate")), camera, speed]))
-    write("plxbinary", "every_type", b"\x05" + image(3, "X", [
+    every_type = image(3, "X", [
         record("b", 1, 0, struct.pack("<i", 7)), record("i", 2, 0x1050, struct.pack("<i", -1)),
         record("l", 3, 0, struct.pack("<q", 1 << 40)), record("d", 4, 0, struct.pack("<d", 0.05)),
         record("s", 5, 0, string("text")), record("t", 6, 0, struct.pack("<IHh", 0x5A000000, 0x2F, -60)),
         record("g", 7, 0, bytes(range(16))), record("e", 8, 0, string("door") + struct.pack("<q", 4)),
         record("r", 10, 0, string("hall") + bytes(range(16))), record("x", 11, 0, struct.pack("<hhhh", -5, 2, 3, 4)),
         record("ds", 12, 0, string("1 2 3 4 5 'a', 6 7 8 9 10 'b'")), record("none", 0, 0, b""),
-        record("odd", 13, 7, b"")]))
+        record("odd", 13, 7, b"")])
+    write("plxbinary", "every_type", b"\x05" + every_type)
     write("plxbinary", "cut", b"\x00" + zoom_in[:100])
     write("plxbinary", "back_to_back", b"\x00" + zoom_in + zoom_in)
     write("plxbinary", "foreign", b"\x00" + image(1, "Mrv", []))
@@ -601,10 +655,36 @@ def platform_action_seeds():
     write("plxexports", "narrow_values", b"\x01" + texts["values"].encode("utf-8"))
     write("plxexports", "binary", b"\x02" + zoom_in)
     write("plxexports", "binary_templates_only", b"\x12" + zoom_in)
+    write("plxexports", "binary_every_type", b"\x02" + every_type)
     for name, (prop, value) in {"client_type_hex": ("client-type", "0x10"), "client_type_octal": ("CLIENT-TYPE", "010"),
                                 "client_type_range": ("client-type", " -99999999999x"),
                                 "windows_host": ("WINDOWS-HOST", "pc2"), "plain": ("MyProp", "a<b&c")}.items():
         write("plxexports", name, b"\x03" + prop.encode() + b"\0" + value.encode())
+
+    # Event-data records: byte 0 bits 0-2 the code (0, 1107, 1298, 500, 424242, 1000), bit 3 a binary
+    # form (the rest), bit 4 a wrong size (bits 5-6 which); 3 bytes of field mask; the fields in mask
+    # order, numbers little-endian, texts as a signed length byte and UTF-16 units.
+    def event_text(text, length=None):
+        return struct.pack("<b", len(text) if length is None else length) + text.encode("utf-16-le")
+
+    def event_record(mode, mask, fields=b"", tail=b""):
+        return bytes([mode]) + struct.pack("<I", mask)[:3] + fields + tail
+
+    write("plxeventdata", "zoom_in_fields",
+          event_record(0x01, 0x113, struct.pack("<iiq", 3, 5, 12) + event_text("Gate camera")))
+    write("plxeventdata", "binary_form", event_record(0x09, 0, tail=zoom_in))
+    write("plxeventdata", "damaged_binary_form", event_record(0x09, 0x2, struct.pack("<i", 9), b"\x09" + zoom_in[1:]))
+    write("plxeventdata", "foreign_code", event_record(0x0b, 0, tail=zoom_in))
+    write("plxeventdata", "general", event_record(0x00, 0x10001, struct.pack("<i", 7) + event_text("alice")))
+    write("plxeventdata", "every_kind",
+          event_record(0x02, 0x837F8, struct.pack("<iqqqq", 4, 1, -2, 3, -4) + event_text("door") +
+                       event_text("Hall") + event_text("note", -1) + struct.pack("<dd", 0.5, -1e300) +
+                       event_text("ops")))
+    write("plxeventdata", "times_and_users",
+          event_record(0x06, 0xFC000, struct.pack("<i", 424242) + struct.pack("<IHhIHh", 0x5A000000, 0x2F, -60,
+                                                                                0xFFFFFFFF, 0xFFFF, 0x7FFF) +
+                       event_text("a") + event_text("b", 0) + event_text("c", 100) + event_text("")))
+    write("plxeventdata", "wrong_size", event_record(0x31, 0x2, struct.pack("<i", 5)))
 
 
 def mrvtext_seeds():
@@ -703,6 +783,27 @@ def ras_seeds():
           + answer(603) + answer(691) + answer(603, text))
 
 
+def switch_seeds():
+    """Internal switch notifications: remote command frames of group 9 and their payloads."""
+    def frame(group, command):
+        ident = struct.pack("<I", group << 24 | command)
+        register = 0
+        for byte in ident:
+            for bit in range(7, -1, -1):
+                register = register << 1 | (byte >> bit & 1)
+                if register & 0x10000:
+                    register ^= 0x11021
+        return b"\x66" + ident + struct.pack("<H", register)
+
+    write("switch_notification", "data", frame(9, 1) + struct.pack("<i", 5) + b"hello")
+    write("switch_notification", "data_64", frame(9, 1) + struct.pack("<i", 64) + bytes(range(64)))
+    write("switch_notification", "kind_2", frame(9, 2))
+    write("switch_notification", "kind_3", frame(9, 3))
+    write("switch_notification", "kind_7", frame(9, 7) + b"xyz")
+    write("switch_notification", "too_long", frame(9, 1) + struct.pack("<i", 80) + bytes(80))
+    write("switch_notification", "short", frame(9, 1) + struct.pack("<i", 5) + b"he")
+
+
 def password_seeds(build):
     """Stored password forms (byte 0: bit 0 a plug-in record, bit 1 also seal the rest, bit 2 kind B; else a
     key-length byte, the key and an encoded password), sealed by plxdbi-probe with the built-in secrets."""
@@ -722,6 +823,36 @@ def password_seeds(build):
         write("passwords", "user", b"\x00\x00" + run("encode", "1", "x").encode())
 
 
+def index_summary_seeds():
+    """Index summaries: summary, form (bit 0 stored bytes), kind, list counts, then the operand, bounds, IN cells
+    and the stored bytes or the values to add, 8 bytes each (index_summaries_fuzz.cpp)."""
+    def cells(*numbers):
+        return b"".join(struct.pack("<q", n) for n in numbers)
+
+    def seed(name, summary, kind, operand, lower, upper, singles=(), ranges=(), rest=b"", stored=False):
+        lists = len(singles) | len(ranges) << 2
+        head = bytes([summary, 1 if stored else 0, kind, lists])
+        body = cells(operand, lower, upper, *singles, *(n for r in ranges for n in r))
+        write("index_summaries", name, head + body + rest)
+
+    double = lambda x: struct.unpack("<q", struct.pack("<d", x))[0]  # noqa: E731
+    seed("int32_between", 0, 8, 0, 101, 102, rest=cells(*range(100, 166, 2)))
+    seed("int32_wrap", 0, 8, 0, -700, 10000, rest=cells(*range(-816, -848, -1), 300))
+    seed("int32_in", 1, 16, 0, 0, 0, singles=(101, 104), ranges=((5, 100),), rest=cells(*range(0, 60, 2)))
+    seed("time_buckets", 3, 8, 0, 25501368320, 26038239232, rest=cells(*(6 * 2**32 + i * 1000 for i in range(27))))
+    seed("double_negative", 4, 8, 0, double(-5.0), double(-3.5),
+         rest=cells(*(double(100.0 + i) for i in range(26)), double(-3.7)))
+    seed("id_not_in", 8, 17, 0, 0, 0, singles=(2**48 + 5,), rest=cells(*range(1, 100)))
+    seed("int64_open", 6, 10, 0, 2**63 - 1, 2**63 - 1, rest=cells(*(2**63 - 1 - i for i in range(130)), -2**63))
+    seed("older_time", 12, 9, 0, 0, 2**40, rest=cells(*(i << 30 for i in range(20))))
+    seed("stored_overflow", 0, 8, 0, -2**31, 2**31 - 1, stored=True, rest=bytes(range(128)) + b"\xff" * 4)
+    seed("stored_double", 13, 11, 0, double(float("-inf")), double(float("inf")), stored=True,
+         rest=cells(double(float("nan")), double(1e300)) + bytes(range(255, 151, -1)) + struct.pack("<II", 99, 0))
+    seed("range_double", 19, 15, 0, double(1.0), double(2.0), rest=cells(double(0.5), double(2.5)))
+    seed("byte_set", 20, 17, 0, 0, 0, singles=(1,), ranges=((250, 260),), rest=bytes([1, 2, 9]))
+    seed("others", 21, 1, 0, 0, 0, rest=cells(0x41, 0x5A, 0x241))
+
+
 def rtcp_seeds():
     """Window choice (offset, length), then RTCP packets or interleaved frames."""
     sender = struct.pack(">BBHIIIIII", 0x80, 200, 6, 0x12345678, 0xE0000000, 0, 0, 0, 0)
@@ -736,6 +867,40 @@ def rtcp_seeds():
     write("rtcp", "interleaved", b"\0\0" + b"RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n" + framed(0, b"\x80\x60\0\1" + bytes(9))
           + framed(1, sender + sdes) + framed(3, bye))
     write("rtcp", "short_header", b"\0\0\x80\xc8\x00")
+
+
+def rtsp_tunnel_seeds():
+    """The state byte (index: 0 OPTIONS, 2 DESCRIBE, 4 video SETUP, 5 audio SETUP or PLAY, 7 media), the
+    switch byte, then chunks after their length bytes (0xF1, 0xF2, 0xF9: events 1, 2 and 9), 0 and a URL."""
+    def chunks(*parts):
+        out = b""
+        for part in parts:
+            while part:
+                out += bytes([min(len(part), 239)]) + part[:239]
+                part = part[239:]
+        return out
+
+    def answer(cseq, headers=b"", body=b""):
+        length = b"Content-Length: %d\r\n" % len(body) if body else b""
+        return b"RTSP/1.0 200 OK\r\nCSeq: %d\r\n" % cseq + headers + length + b"\r\n" + body
+
+    sdp = (b"v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=x\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
+           b"a=control:trackID=1\r\nm=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n")
+    interleaved = b"Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nSession: 4711;timeout=10\r\n"
+    frame = b"$\x00\x00\x10\x80\x60\x00\x01" + bytes(12)
+    write("rtsp_tunnel", "whole_session", b"\x00\x01" + chunks(
+        answer(1, b"Public: OPTIONS, DESCRIBE, SETUP, PLAY, SET_PARAMETER\r\n"), answer(2, b"Content-Type: application/sdp\r\n", sdp),
+        answer(3, interleaved), answer(4, b"Session: 4711\r\n") + frame, frame * 3))
+    write("rtsp_tunnel", "two_answers_one_chunk", b"\x00\x01" + chunks(answer(1, b"Public: DESCRIBE\r\n") + answer(2), b"\r\n"))
+    write("rtsp_tunnel", "challenge_twice", b"\x00\x01" + chunks(
+        b"RTSP/1.0 401 Unauthorized\r\nCSeq: 1\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n\"\r\n\r\n",
+        b"RTSP/1.0 401 Unauthorized\r\nCSeq: 2\r\n\r\n"))
+    write("rtsp_tunnel", "audio_setup", b"\x05\x02" + chunks(answer(5, b"Transport: RTP/AVP/TCP;unicast;interleaved=2-3\r\n"),
+                                                           answer(6, b"Session: 4711\r\n")))
+    write("rtsp_tunnel", "media_stop", b"\x07\x09" + chunks(frame + b"RTSP/1.0 200 OK\r\nCSeq: 9\r\n\r\n" + frame[:5],
+                                                          frame[5:]) + b"\xf2")
+    write("rtsp_tunnel", "refusals", b"\x00\x01" + bytes([0xF9, 4]) + b"HTTP" + bytes([0xF1, 2]) + b"\0\0")
+    write("rtsp_tunnel", "urls", b"\x00\x01\x00https://u:p@host:8443/a/b")
 
 
 def utility_text_seeds():

@@ -1,11 +1,14 @@
 // A setup that arrives as the configuration tree's binary form from any bytes:
 // every setup operation (hardware, channels, users, blocking lists, quality
-// profiles) runs on every node (getters, lists, lookups, setters and
-// deletions); each fails only with the tree's or the framework's error, and
-// the tree's node index keeps every node.
+// profiles, media tasks, recording entries, event and alarm readers) runs on
+// every node (getters, lists, lookups, setters and deletions; the recording
+// setters on the first nodes only), the ring buffer readers once; each fails
+// only with the tree's or the framework's error, and the tree's node index
+// keeps every node.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +28,8 @@ using Zantor::Guid;
 
 // Enough nodes to reach every operation's paths; big trees only repeat them.
 constexpr int32_t kMostNodes = 300;
+// The recording setters grow the tree; a few nodes reach their paths.
+constexpr size_t kMostRecordingWrites = 8;
 
 struct TFuzzRecord {
   int8_t small;
@@ -124,6 +129,60 @@ void RunRecordsOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other) {
   });
 }
 
+// The media task, recording, event and alarm operations with the node as the
+// record and another node as the time range or the item.
+void RunMediaOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other, bool write) {
+  TPlxMediaTask task{};
+  bool flag = false;
+  int32_t number = 0, second = 0, third = 0;
+  int64_t wide = 0;
+  bool flags[4] = {};
+  Guid found;
+  Run([&] { setup.ReadMediaTask(setup.FindNode(guid), task); });
+  Run([&] { setup.GetPermanentRecordingSettings(guid, other, task, flag, number); });
+  Run([&] { setup.GetLiveStreamSettings(guid, RestOfTimeGuid, task, flag); });
+  Run([&] { setup.GetTimeRangeOrder(guid, number); });
+  Run([&] { setup.GetEventStopOnLeaveActiveTimeRange(guid, flag); });
+  Run([&] { setup.GetEventActiveInTimeRange(guid, other, flag); });
+  Run([&] { setup.GetEventActiveInTimeRange(guid, RestOfTimeGuid, flag); });
+  Run([&] { setup.GetRecordingChannelSettings(guid, found, number, flag, wide, task); });
+  Run([&] { setup.GetEventTranscodingSettings(guid, flags[0], flags[1], number, flags[2], second, third); });
+  Run([&] { setup.GetAlarmMediaChannelSettings(guid, found, number, flags[0], flags[1], second); });
+  Run([&] { setup.GetAlarmPushDefaultConnectionSettings(guid, found, number); });
+  Run([&] { setup.GetAlarmPushAlternateConnectionSettings(guid, found, number, second); });
+  Run([&] { setup.GetSuppressedFLTMTimeRange(guid, flag); });
+  if (!write) return;
+  task.defaultTask = {200, 200, 80, 1};
+  task.activityTask = {-1, 0, -1, 0};
+  Run([&] { setup.WriteMediaTask(setup.FindNode(other), task); });
+  Run([&] { setup.SetPermanentRecordingSettings(guid, other, task, true, 1); });
+  Run([&] { setup.SetLiveStreamSettings(guid, RestOfTimeGuid, task, false); });
+}
+
+// The ring buffer readers on a few numbers and record sizes, each array just
+// as long as its records, so a write past it is seen.
+void RunRingBuffers(CPlxSetupBase& setup) {
+  for (const uint32_t number : {0u, 7u}) {
+    for (const uint32_t size : {16u, 17u, 33u}) {
+      constexpr uint32_t kCount = 3;
+      std::vector<uint8_t> bytes(size_t(kCount) * size);
+      std::memcpy(bytes.data(), &size, sizeof size);
+      Run([&] {
+        setup.GetRingBufferClassicSettings(number, reinterpret_cast<TPlxRingBufferClassicStage*>(bytes.data()),
+                                           kCount, 900);
+      });
+      std::memcpy(bytes.data(), &size, sizeof size);
+      Run([&] {
+        setup.GetRingBufferFLTMSettings(number, reinterpret_cast<TPlxRingBufferFLTMStage*>(bytes.data()), kCount,
+                                        0);
+      });
+    }
+  }
+  bool flag = false;
+  int32_t first = 0, second = 0;
+  Run([&] { setup.GetFLTMSuppressingSettings(flag, first, second); });
+}
+
 void RunOn(CPlxSetupBase& setup, const Guid& guid, const std::string& path) {
   std::string serial, type, subtype;
   std::u16string name;
@@ -198,7 +257,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Zantor::TPlxRegNode* node = setup->FindNode(guids[i]);
     if (node != nullptr) RunOn(*setup, guids[i], node->GetPathName());
     RunRecordsOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
+    RunMediaOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
   }
+  RunRingBuffers(*setup);
   Run([&] {
     Guid channel = NewMediaChannelGuid;
     setup->SetMediaChannelSettings(channel, 1, true, u"n", u"d");

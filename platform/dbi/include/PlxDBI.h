@@ -571,6 +571,149 @@ PLXDBI_STATIC_ASSERT(offsetof(TProfileAudio, NumberOfChannels) == 4, "TProfileAu
 PLXDBI_STATIC_ASSERT(offsetof(TProfileAudio, Reserved1) == 8, "TProfileAudio.Reserved1");
 PLXDBI_STATIC_ASSERT(offsetof(TProfileAudio, SampleRate) == 12, "TProfileAudio.SampleRate");
 
+/* A media task: how a media channel is recorded or streamed in the normal
+ * state and in the state of activity. Stored under the owner's "Params";
+ * profile IDs are the "Order" numbers of quality profiles, -1 for none. */
+typedef struct TPlxRecordingTask {
+  int32_t audioProfileID;
+  int32_t videoProfileID;
+  int32_t frameDistanceInMilliseconds; /* -1: not set */
+  uint32_t taskFlags;
+} TPlxRecordingTask;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxRecordingTask) == 16, "TPlxRecordingTask size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRecordingTask, videoProfileID) == 4, "TPlxRecordingTask.videoProfileID");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRecordingTask, frameDistanceInMilliseconds) == 8,
+                     "TPlxRecordingTask.frameDistanceInMilliseconds");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRecordingTask, taskFlags) == 12, "TPlxRecordingTask.taskFlags");
+
+/* Reserved0 is neither stored nor read from the tree; a read gives zeros. */
+typedef struct TPlxMediaTask {
+  TPlxRecordingTask defaultTask;
+  TPlxRecordingTask activityTask;
+  int32_t Reserved0[2];
+  int32_t privacyZonesMode;
+  int32_t mediaTaskMode;
+} TPlxMediaTask;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxMediaTask) == 48, "TPlxMediaTask size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMediaTask, activityTask) == 16, "TPlxMediaTask.activityTask");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMediaTask, Reserved0) == 32, "TPlxMediaTask.Reserved0");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMediaTask, privacyZonesMode) == 40, "TPlxMediaTask.privacyZonesMode");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMediaTask, mediaTaskMode) == 44, "TPlxMediaTask.mediaTaskMode");
+
+/* The stages of a ring buffer. A caller passes an array whose elements lie
+ * the first element's Size apart; Size must be at least sizeof. Bytes beyond
+ * the fields (the Reserved ones and those past sizeof) are left as they are. */
+typedef struct TPlxRingBufferClassicStage {
+  uint32_t Size;
+  int32_t DepthInMinutes;
+  int32_t Priority;
+  uint8_t AutoDelete;
+  uint8_t Reserved0[3];
+} TPlxRingBufferClassicStage;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxRingBufferClassicStage) == 16, "TPlxRingBufferClassicStage size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferClassicStage, DepthInMinutes) == 4,
+                     "TPlxRingBufferClassicStage.DepthInMinutes");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferClassicStage, Priority) == 8, "TPlxRingBufferClassicStage.Priority");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferClassicStage, AutoDelete) == 12,
+                     "TPlxRingBufferClassicStage.AutoDelete");
+
+/* The thinning ("FLTM") form: stage A, then B stages. */
+typedef struct TPlxRingBufferFLTMStage {
+  uint32_t Size;
+  int32_t DepthInMinutes;
+  int32_t Priority;
+  uint8_t AutoDelete;
+  uint8_t Reserved0[3];
+  uint8_t FLTMEnabled;
+  uint8_t KeepAudio;
+  uint8_t Reserved1[2];
+  int32_t ShrinkMode;
+  int32_t FrameDistance;
+  int32_t NthPicture;
+} TPlxRingBufferFLTMStage;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxRingBufferFLTMStage) == 32, "TPlxRingBufferFLTMStage size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, DepthInMinutes) == 4, "TPlxRingBufferFLTMStage.DepthInMinutes");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, Priority) == 8, "TPlxRingBufferFLTMStage.Priority");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, AutoDelete) == 12, "TPlxRingBufferFLTMStage.AutoDelete");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, FLTMEnabled) == 16, "TPlxRingBufferFLTMStage.FLTMEnabled");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, KeepAudio) == 17, "TPlxRingBufferFLTMStage.KeepAudio");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, ShrinkMode) == 20, "TPlxRingBufferFLTMStage.ShrinkMode");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, FrameDistance) == 24, "TPlxRingBufferFLTMStage.FrameDistance");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, NthPicture) == 28, "TPlxRingBufferFLTMStage.NthPicture");
+/* ---- Server connection records ---- */
+
+/* The connect parameters of a remote server. Size is either
+ * PLXDBI_CONNECT_PARAMS_SHORT_SIZE (no TcpCryptAlgorithm: the registry's
+ * algorithm) or at least sizeof. Null texts count as empty; nothing of the
+ * record is kept. */
+typedef struct TPlxServerConnectParams {
+  uint32_t Size;
+  const void* DialParams;     /* dial-up parameters, their first field their size; NULL: no dial-up */
+  const void* DialExtensions; /* dial extensions, their first field their size; may be NULL */
+  const char16_t* PhoneBook;  /* NULL: the system phone book */
+  const char16_t* Address;    /* host[:port]; empty with dial-up: the dial-up server */
+  const char16_t* Tp;         /* login text, sent scrambled */
+  int32_t Timeout;            /* ms; 0: 15000; -1: no keep-alive */
+  int32_t Bandwidth;
+  const char16_t* User;       /* empty: connect without login */
+  const char* Password;       /* encoded password ("N", "M" or "U" form) */
+  const void* Key;            /* the password's entropy bytes */
+  uint32_t KeyLength;         /* 0 with a Key: a NUL-terminated text of at most 1 MiB */
+  const char16_t* SecondUser; /* empty: one user */
+  const char* SecondPassword;
+  const void* SecondKey;
+  uint32_t SecondKeyLength;
+  int32_t TcpCryptAlgorithm;  /* 1 none, 2 AES, 3 Salsa20; 0: the registry's */
+} TPlxServerConnectParams;
+#define PLXDBI_CONNECT_PARAMS_SHORT_SIZE offsetof(TPlxServerConnectParams, TcpCryptAlgorithm)
+PLXDBI_STATIC_ASSERT(sizeof(TPlxServerConnectParams) == 120, "TPlxServerConnectParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, DialParams) == 8, "TPlxServerConnectParams.DialParams");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, Address) == 32, "TPlxServerConnectParams.Address");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, Timeout) == 48, "TPlxServerConnectParams.Timeout");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, Bandwidth) == 52, "TPlxServerConnectParams.Bandwidth");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, User) == 56, "TPlxServerConnectParams.User");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, KeyLength) == 80, "TPlxServerConnectParams.KeyLength");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, SecondUser) == 88, "TPlxServerConnectParams.SecondUser");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, SecondKeyLength) == 112,
+                     "TPlxServerConnectParams.SecondKeyLength");
+PLXDBI_STATIC_ASSERT(PLXDBI_CONNECT_PARAMS_SHORT_SIZE == 116, "TPlxServerConnectParams.TcpCryptAlgorithm");
+
+/* DigestMode of the login record: the password fields open to the final
+ * login digests, which are sent as they are. */
+#define PLXDBI_LOGIN_DIGEST_MODE 0xAE03F476u
+
+/* The explicit login on a connection made without user. Size at least sizeof. */
+typedef struct TPlxServerLoginParams {
+  uint32_t Size;
+  uint32_t DigestMode;
+  const char16_t* User;
+  const char* Password;       /* encoded password, at most 4096 characters */
+  const void* Key;
+  uint32_t KeyLength;         /* as in TPlxServerConnectParams */
+  const char16_t* SecondUser; /* NULL or empty: one user */
+  const char* SecondPassword;
+  const void* SecondKey;
+  uint32_t SecondKeyLength;
+  uint32_t Reserved[2];
+} TPlxServerLoginParams;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxServerLoginParams) == 80, "TPlxServerLoginParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, User) == 8, "TPlxServerLoginParams.User");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, KeyLength) == 32, "TPlxServerLoginParams.KeyLength");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, SecondUser) == 40, "TPlxServerLoginParams.SecondUser");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, SecondKeyLength) == 64, "TPlxServerLoginParams.SecondKeyLength");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, Reserved) == 68, "TPlxServerLoginParams.Reserved");
+
+/* ---- Internal switch notifications ---- */
+
+#define PLXDBI_SWITCH_DATA 1          /* data points to a 64-byte record holding length bytes */
+#define PLXDBI_SWITCH_NOTIFY_2 2      /* no data */
+#define PLXDBI_SWITCH_NOTIFY_3 3      /* no data */
+#define PLXDBI_SWITCH_LOST 0x7fffffff /* the channel's connection ended; no call follows */
+#define PLXDBI_SWITCH_RECORD_SIZE 64
+
+/* Called on the client's own thread; data is valid during the call only. */
+typedef void (*TPlxInternalSwitchCallback)(void* user, int32_t kind, const void* data, int32_t length);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,7 @@
 #include "platform/dbi/server/password_secrets.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -20,6 +22,8 @@ const uint8_t kPluginIvB[16] = {0x7b, 0xe6, 0xb5, 0x2a, 0xd2, 0x57, 0x30, 0x68,
                                 0xca, 0xd0, 0xef, 0x13, 0xe1, 0xf9, 0x57, 0x03};
 constexpr uint32_t kPluginLengthMaskA = 0x72e451b7;
 constexpr uint32_t kPluginLengthMaskB = 0xf97ea93d;
+constexpr char kLoginDigestKey[] = "0668fe256f6287f9ab4dec60043f0493";
+constexpr size_t kLoginDigestKeyLength = 32;
 
 class SecretsKey {
  public:
@@ -45,6 +49,21 @@ class SecretsKey {
     std::memcpy(out, data.data(), size);
   }
 
+  // A text value of `length` hexadecimal characters, or the built-in text.
+  void ReadHexText(const char* name, size_t length, const char* built_in, std::u16string& out) const {
+    std::string data;
+    const uint32_t found = key_.IsOpen() ? key_.Query(name, data) : Zantor::kRegNone;
+    const WipeOnExit wipe(data.data(), data.size());
+    if (found == Zantor::kRegNone) data.assign(built_in);
+    const bool hex = std::all_of(data.begin(), data.end(), [](char c) { return std::isxdigit(uint8_t(c)) != 0; });
+    if ((found != Zantor::kRegNone && found != Zantor::kRegSz) || data.size() != length || !hex) {
+      throw Zantor::ZantorException(std::string("Secret setting ") + name + " in HKLM\\" + kPasswordSecretsPath +
+                                        " must be a REG_SZ of " + std::to_string(length) + " hexadecimal characters",
+                                    0, Zantor::kClassInvalidParameter);
+    }
+    out.assign(data.begin(), data.end());
+  }
+
  private:
   Zantor::TRegKey key_;
 };
@@ -68,4 +87,8 @@ void ReadPluginRecordSecrets(PluginRecordKind kind, PluginRecordSecrets& secrets
   const uint32_t mask = a ? kPluginLengthMaskA : kPluginLengthMaskB;
   key.Read(a ? "PluginLengthMaskA" : "PluginLengthMaskB", Zantor::kRegDword, &secrets.length_mask,
            sizeof secrets.length_mask, &mask);
+}
+
+void ReadLoginDigestKey(std::u16string& key) {
+  SecretsKey().ReadHexText("LoginDigestKey", kLoginDigestKeyLength, kLoginDigestKey, key);
 }

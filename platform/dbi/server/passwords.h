@@ -38,6 +38,10 @@
 // kind's key source, the fixed 8-byte nonce), kind B with AES-256-CBC without
 // padding (key SHA-256 of its key source, the fixed IV).
 //
+// Login digest of a password text P with the login random string R:
+// D(P) = H(H(P) + H(R) + H(K)), H the text digest, + joining the texts, K the
+// login constant (password_secrets.h).
+//
 // Scrambled text: each character t at i becomes the pair (k, t + k mod 65536),
 // k the character i mod 128 of a new scramble key; the pairs go to UTF-8, then
 // Base64. The receiver takes each second character minus the first.
@@ -79,6 +83,9 @@ std::string DecodePluginPassword(const void* record, size_t length);
 
 // DecodePluginPassword over the vector's bytes: the framework's password decoder.
 std::string DecodePluginPasswordBlob(const std::vector<uint8_t>& blob);
+
+// D(password) with the random string; the intermediate texts are wiped.
+std::u16string LoginDigest(const std::u16string& password, const std::u16string& random);
 
 // The digest text of the tick count, a marker, the words of a new GUID and a marker.
 std::u16string MakeScrambleKey();

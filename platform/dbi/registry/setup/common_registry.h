@@ -260,6 +260,111 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   TPlxSetupResult GetAudioQualityProfileSettings(const Zantor::Guid& profile, TProfileAudio& record);
   TPlxSetupResult SetAudioQualityProfileSettings(const Zantor::Guid& profile, const TProfileAudio& record);
 
+  // Media tasks (media_task.cpp) ------------------------------------------
+
+  // Stores the task under the owner's "Params" (created when absent): the
+  // modes only when not 0, each task's IDs only when not -1 and its flags
+  // only when not 0 (else deleted), then per task the strict links
+  // "videoProfileIDLink" and "audioProfileIDLink" to the profile whose
+  // "Order" equals the ID, or to no node. Nothing for a null owner.
+  void WriteMediaTask(Zantor::TPlxRegNode* owner, const TPlxMediaTask& task);
+  // Presets both tasks to {-1, -1, -1, 0} and the rest to 0, then takes the
+  // stored ntInt32 fields; a profile link present in a task sets its ID to
+  // the linked profile's "Order", or -1 when it links to nothing.
+  void ReadMediaTask(const Zantor::TPlxRegNode* owner, TPlxMediaTask& task);
+  // The task answered for DefaultSettingsGuid.
+  static TPlxMediaTask DefaultMediaTask();
+
+  // Permanent recording and live streaming (recording.cpp) ----------------
+
+  // The first entry of the channel's "PermanentRecording" (or
+  // "LiveStreaming") whose "TimeRange" link leads to the time range; for
+  // RestOfTimeGuid the first entry without "TimeRange". A "TimeRange" that
+  // is no link raises the cast error. Null when none matches.
+  Zantor::TPlxRegNode* FindPermanentRecording(const Zantor::Guid& channel, const Zantor::Guid& time_range);
+  Zantor::TPlxRegNode* FindLiveStream(const Zantor::Guid& channel, const Zantor::Guid& time_range);
+  // DefaultSettingsGuid as the channel: the default task, active and
+  // ring_buffer untouched. Else srPermanentRecordingNotFound without an
+  // entry; outputs are written only with srOk.
+  TPlxSetupResult GetPermanentRecordingSettings(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                                TPlxMediaTask& task, bool& active, int32_t& ring_buffer);
+  // Updates the entry, its "TimeRange" kept, or makes one: srMediaChannelNotFound,
+  // srTimeRangeNotFound for a time range other than RestOfTimeGuid that names
+  // no node; a new entry is linked to its time range with pliDeleteNode. Then
+  // the task, "Active" and "RingBuffer".
+  TPlxSetupResult SetPermanentRecordingSettings(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                                const TPlxMediaTask& task, bool active, int32_t ring_buffer);
+  // As above on "LiveStreaming", srLiveStreamNotFound, no ring buffer.
+  TPlxSetupResult GetLiveStreamSettings(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                        TPlxMediaTask& task, bool& active);
+  TPlxSetupResult SetLiveStreamSettings(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                        const TPlxMediaTask& task, bool active);
+  // RestOfTimeGuid gives -1; srTimeRangeNotFound, srMissing without "Order".
+  TPlxSetupResult GetTimeRangeOrder(const Zantor::Guid& time_range, int32_t& order);
+
+  // Event and alarm readers (event_readers.cpp) ---------------------------
+
+  // For RestOfTimeGuid the holder's "RestOfTime" (false when absent); for
+  // any other GUID true when a link value of the holder, of any integrity,
+  // leads to that node.
+  bool HolderCoversTimeRange(const Zantor::TPlxRegNode& holder, const Zantor::Guid& time_range);
+  // srEventNotFound; srMissing without "TimeRanges" or its "StopOnLeave".
+  TPlxSetupResult GetEventStopOnLeaveActiveTimeRange(const Zantor::Guid& event, bool& stop_on_leave);
+  // srEventNotFound; srMissing without "TimeRanges"; else as
+  // HolderCoversTimeRange on it.
+  TPlxSetupResult GetEventActiveInTimeRange(const Zantor::Guid& event, const Zantor::Guid& time_range,
+                                            bool& active);
+  // srRecordingChannelNotFound; srMissing unless "MediaChannel",
+  // "RecordingMode", "RecordingTimeActive" and "RecordingTimeInMilliseconds"
+  // exist. The task is read first; srMediaChannelNotFound when the channel
+  // link leads to nothing; the other outputs are written only with srOk.
+  TPlxSetupResult GetRecordingChannelSettings(const Zantor::Guid& recording_channel, Zantor::Guid& media_channel,
+                                              int32_t& recording_mode, bool& recording_time_active,
+                                              int64_t& recording_time_in_milliseconds, TPlxMediaTask& task);
+  // srRecordingChannelNotFound; srMissing without "OverrideTranscoding";
+  // absent values false, false, 0, false, 0, 0. Outputs only with srOk.
+  TPlxSetupResult GetEventTranscodingSettings(const Zantor::Guid& recording_channel, bool& override_transcoding,
+                                              bool& transcoding_active, int32_t& transcode_quality,
+                                              bool& transcode_fixed_resolution, int32_t& transcode_fixed_width,
+                                              int32_t& transcode_fixed_height);
+  // srAlarmMediaChannelNotFound; srMissing unless "MediaChannel" and
+  // "Order" exist and the link leads to a node (outputs untouched). Else
+  // every output is written and the answer is srOk for a media channel
+  // record, srMediaChannelNotFound for any other node; "PlayMode" defaults
+  // to 1 for a media channel and 0 otherwise.
+  TPlxSetupResult GetAlarmMediaChannelSettings(const Zantor::Guid& entry, Zantor::Guid& media_channel,
+                                               int32_t& order, bool& play_audio, bool& include_pre_history,
+                                               int32_t& play_mode);
+  // True (outputs untouched) without the entry or its "Default"; else the
+  // target of "Default"/"Connection" (NoneGuid when absent or leading to
+  // nothing) and "Retries" (3 when absent), false.
+  bool GetAlarmPushDefaultConnectionSettings(const Zantor::Guid& push_target, Zantor::Guid& connection,
+                                             int32_t& retries);
+  // True without the entry or its "Order"; "Connection" must exist (code 12
+  // of the tree), NoneGuid when it leads to nothing; retries 3 when absent.
+  bool GetAlarmPushAlternateConnectionSettings(const Zantor::Guid& entry, Zantor::Guid& connection,
+                                               int32_t& retries, int32_t& order);
+
+  // Ring buffers (ring_buffers.cpp) ---------------------------------------
+
+  // The stages of ring buffer "/System/RingBuffers/<number>". With stages
+  // and a count: true, nothing written, when the first Size is below
+  // sizeof; else every stage, the first Size apart, preset with that Size
+  // and its defaults, then the stored values read over them when the ring
+  // node exists. The depth step is the total divided by the count (classic)
+  // or by the count plus one (FLTM), 21600 for a total of 0. False.
+  bool GetRingBufferClassicSettings(uint32_t number, TPlxRingBufferClassicStage* stages, uint32_t count,
+                                    uint32_t total_depth_in_minutes);
+  bool GetRingBufferFLTMSettings(uint32_t number, TPlxRingBufferFLTMStage* stages, uint32_t count,
+                                 uint32_t total_depth_in_minutes);
+  // Defaults true, 100, 100, then the values of
+  // "/System/RingBuffers/FLTMSuppressing" when it exists; srOk.
+  TPlxSetupResult GetFLTMSuppressingSettings(bool& suppress_during_review, int32_t& review_active_suppress_percent,
+                                             int32_t& time_range_suppress_percent);
+  // False, then HolderCoversTimeRange on the suppressing node when it
+  // exists; srOk.
+  TPlxSetupResult GetSuppressedFLTMTimeRange(const Zantor::Guid& time_range, bool& suppressed);
+
  private:
   Zantor::CriticalSection lock_{kSetupLockSpinCount};
 };

@@ -212,29 +212,8 @@ T Stored(const uint8_t* data) {
 }
 
 CFieldDef* NewField(CTableDef* table, const TTsvField& field) {
-  const int32_t non_key = field.key ? 0 : 1;
-  switch (field.type) {
-    case kTypeBool:
-      return new CBoolFieldDef(table, field.name, non_key, field.hidden);
-    case kTypeUInt8:
-      return new CUInt8FieldDef(table, field.name, non_key, field.hidden);
-    case kTypeUInt16:
-      return new CUInt16FieldDef(table, field.name, non_key, field.hidden);
-    case kTypeUInt32:
-      return new CUInt32FieldDef(table, field.name, non_key, field.hidden);
-    case kTypeInt32:
-      return new CInt32FieldDef(table, field.name, non_key, field.hidden);
-    case kTypeInt64:
-      return new CInt64FieldDef(table, field.name, non_key, field.hidden);
-    case kTypeDouble:
-      return new CDoubleFieldDef(table, field.name, non_key, field.hidden);
-    case kTypeString:
-      return new CStringFieldDef(table, field.name, field.max_length, field.xml ? 1 : 0, non_key, field.hidden);
-    case kTypeDateTime:
-      return new CDateTimeFieldDef(table, field.name, non_key, field.hidden);
-    default:
-      return new CInt64VectorFieldDef(table, field.name, non_key, field.hidden);
-  }
+  return NewFieldDef<TZbkBlobDesc>(table, field.name, field.type, field.key ? 0 : 1, field.max_length,
+                                   field.xml ? 1 : 0, field.hidden);
 }
 
 }  // namespace
