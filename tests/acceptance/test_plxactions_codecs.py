@@ -265,7 +265,8 @@ def expected_back(parameter, value):
     return value
 
 
-class CodecTests(HandleCases, unittest.TestCase):
+class CodecCases(HandleCases):
+    """Cases over the codecs of the real library: create() and decode() by export name."""
     LIBRARY = REAL_LIBRARY
 
     @classmethod
@@ -284,6 +285,8 @@ class CodecTests(HandleCases, unittest.TestCase):
         self.assertIsNotNone(error)
         self.assertEqual((error.error_class, error.code, error.wide_message), (error_class, code, message))
 
+
+class CodecTests(CodecCases, unittest.TestCase):
     def test_the_tables_hold_the_members(self):
         self.assertTrue(TABLES)
         self.assertIn("SensorVideoAlarm", MEMBERS)
