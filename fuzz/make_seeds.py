@@ -107,6 +107,7 @@ def main():
     framework_seeds()
     line_seeds()
     platform_action_seeds()
+    mrvtext_seeds()
     pipe_seeds()
     interbus_seeds()
     procapi_seeds()
@@ -717,6 +718,23 @@ def platform_action_seeds():
                                                                                 0xFFFFFFFF, 0xFFFF, 0x7FFF) +
                        event_text("a") + event_text("b", 0) + event_text("c", 100) + event_text("")))
     write("plxeventdata", "wrong_size", event_record(0x31, 0x2, struct.pack("<i", 5)))
+
+
+def mrvtext_seeds():
+    """Mrv action texts (byte 0 bit 0: UTF-16, else UTF-8): each described row of the map tables as its
+    description writes it, and texts of the tokenizer's edges."""
+    from mrv_texts import compose, table_rows
+    for index, row in enumerate(r for r in table_rows() if r["describe"] != "none"):
+        write("plxmrvtext", row["key"], b"\x00" + compose(row, index)[0].encode("utf-8"))
+    edges = {
+        "wide": (1, 'UserLogin("Kamera Süd", User2: "b", "h", ClientType: 3)'),
+        "written_forms": (0, "SensorVideoAlarm({ -12, -3, \"Gate\" }, 0, AlarmArea: { 1, -2, 40000, 4 }, 2., 5.e-02)"),
+        "escapes_and_garbage": (0, 'SystemInfo(1, ?? 2, Description: "a\\"b\\\\", XMLInfo: "c\\")'),
+        "prefix_and_lines": (0, '!UserLogin("a")\nUserLogin("b"\n)'),
+        "resource_and_dates": (0, 'ChangeADParameterSet(7, { "nope", "Set" }) SetClock("2024/03/05 12:00:00,000 UTC+01:00")'),
+    }
+    for name, (wide, text) in edges.items():
+        write("plxmrvtext", name, bytes([wide]) + text.encode("utf-16-le" if wide else "utf-8"))
 
 
 def card_seeds():
