@@ -489,6 +489,24 @@ int32_t CSocket::TrySendStream(const void* data, int32_t length)
     return static_cast<int32_t>(sent);
 }
 
+int32_t CSocket::TryReceiveStream(void* area, int32_t length, bool& closed)
+{
+    closed = false;
+    ssize_t got;
+    do {
+        got = recv(m_handle.load(), area, static_cast<size_t>(length), MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        Fail();
+        return -1;
+    }
+    closed = got == 0;
+    m_bytesReceived += static_cast<uint64_t>(got);
+    return static_cast<int32_t>(got);
+}
+
 int32_t CSocket::ReceiveStream(void* area, int32_t length)
 {
     if (length <= 0)

@@ -93,6 +93,9 @@ public:
     // error, which is left to the next blocking send to report.
     int32_t TrySendStream(const void* data, int32_t length);
     int32_t ReceiveStream(void* area, int32_t length);
+    // One receive without blocking: the bytes read (0 when none were there,
+    // with closed set when the peer has closed), or -1 on an error.
+    int32_t TryReceiveStream(void* area, int32_t length, bool& closed);
     // With a size: a stream read shorter than it takes whatever the connection
     // holds, up to size bytes, in one call, and later reads are served from
     // that first (WaitReadable counts it as readable). 0 switches it off.

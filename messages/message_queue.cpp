@@ -268,6 +268,22 @@ bool CBlockMessageQueue::ClaimSignal() {
   return true;
 }
 
+void CBlockMessageQueue::Wake() {
+  if (m_consumerWake.load(std::memory_order_acquire) != nullptr) {
+    CAutoLock<CBlockMessageQueue> lock(*this);
+    if (CConsumerWake* wake = m_consumerWake.load(std::memory_order_relaxed)) {
+      wake->WakeConsumer();
+      return;
+    }
+  }
+  m_event.Set();
+}
+
+void CBlockMessageQueue::SetConsumerWake(CConsumerWake* wake) {
+  CAutoLock<CBlockMessageQueue> lock(*this);
+  m_consumerWake.store(wake, std::memory_order_release);
+}
+
 void CBlockMessageQueue::Signal() {
   if (ClaimSignal()) Wake();
 }
@@ -421,6 +437,10 @@ void CBlockMessageQueue::SetWaitTimeout(int32_t milliseconds) {
     // Under the lock, which every reset of the event holds.
     CAutoLock<CBlockMessageQueue> lock(*this);
     m_timeoutChanged.store(true);
-    m_event.Set();
+    if (CConsumerWake* wake = m_consumerWake.load(std::memory_order_relaxed)) {
+      wake->WakeConsumer();
+    } else {
+      m_event.Set();
+    }
   }
 }
