@@ -110,6 +110,7 @@ void ReportQueueLevels(int32_t count, const char* name, int32_t* level) {
 namespace {
 thread_local CWakeDeferral* t_wakeScope = nullptr;
 thread_local std::vector<compat::Event*> t_deferredEvents;
+thread_local std::vector<std::pair<void (*)(void*), void*>> t_deferredCalls;
 }  // namespace
 
 CWakeDeferral::CWakeDeferral() : m_outer(t_wakeScope) { t_wakeScope = this; }
@@ -122,6 +123,20 @@ CWakeDeferral::~CWakeDeferral() {
 void CWakeDeferral::Flush() {
   for (compat::Event* event : t_deferredEvents) event->Set();
   t_deferredEvents.clear();
+  if (t_deferredCalls.empty()) return;
+  // A call may defer again: that waits for the next flush.
+  std::vector<std::pair<void (*)(void*), void*>> calls;
+  calls.swap(t_deferredCalls);
+  for (const auto& [call, argument] : calls) call(argument);
+}
+
+bool CWakeDeferral::DeferCall(void (*call)(void*), void* argument) {
+  if (t_wakeScope == nullptr) return false;
+  for (const auto& known : t_deferredCalls) {
+    if (known.first == call && known.second == argument) return true;
+  }
+  t_deferredCalls.emplace_back(call, argument);
+  return true;
 }
 
 bool CWakeDeferral::Defer(compat::Event& event) {

@@ -47,6 +47,9 @@ class CWakeDeferral {
   // Keeps the event for the flush when a deferral lives on this thread; false
   // when none does (the caller sets it now).
   static bool Defer(compat::Event& event);
+  // The same for a call of its own (once per flush however often deferred),
+  // made after the events are set.
+  static bool DeferCall(void (*call)(void*), void* argument);
 
  private:
   CWakeDeferral* m_outer;

@@ -18,6 +18,7 @@
 #include "base/qsmii_komm.h"
 #include "base/telegram_frame.h"
 #include "messages/query_messages.h"
+#include "messages/shared_frame_telegram.h"
 #include "server/client_list.h"
 #include "server/dispatch/mq_list.h"
 #include "server/dispatch/setup_binding.h"
@@ -29,9 +30,10 @@
 using TaviAPI_Namespace::CCommandMessage;
 using TaviAPI_Namespace::CCommandShutdown;
 using TaviAPI_Namespace::CDataBaseAnswer;
-using TaviAPI_Namespace::CSharedFrame;
 using TaviAPI_Namespace::CStateAnswer;
+using TaviAPI_Namespace::AppendSharedTelegram;
 using TaviAPI_Namespace::CTaviMessage;
+using TaviAPI_Namespace::PrepareSharedTelegram;
 
 namespace {
 
@@ -530,32 +532,13 @@ void CMessageServerThread::Emit(CInternetServer& connection, CCMD_Base_Params& t
 
 void CMessageServerThread::EmitShared(CInternetServer& connection, CCMD_TaviMessage_Params& telegram,
                                       CTaviMessage& message, int64_t recipient) {
-  // The recipient the telegram names: the override, else the message's own.
-  const int64_t named = recipient != 0 ? recipient : message.GetRecipient();
-  CSharedFrame& shared = message.GetSharedFrame();
-  if (const CSharedFrame::TFrame* frame = shared.Find(telegram.GetId())) {
-    // Another recipient's copy differs only in the recipient it names.
-    if (frame->Recipient == named || frame->RecipientAt >= 0) {
-      const size_t start = m_outgoing.size();
-      m_outgoing.insert(m_outgoing.end(), frame->Bytes.begin(), frame->Bytes.end());
-      if (frame->Recipient != named) {
-        const uint64_t value = static_cast<uint64_t>(named);
-        telegram::PutLE32(m_outgoing.data() + start + frame->RecipientAt, static_cast<uint32_t>(value));
-        telegram::PutLE32(m_outgoing.data() + start + frame->RecipientAt + 4, static_cast<uint32_t>(value >> 32));
-      }
-      return;
-    }
+  if (AppendSharedTelegram(message, recipient, m_outgoing)) return;
+  // Only a message somebody else still holds is sent again.
+  if (message.RefCount() > 1) {
+    PrepareSharedTelegram(message, recipient);
+    if (AppendSharedTelegram(message, recipient, m_outgoing)) return;
   }
-  const size_t start = m_outgoing.size();
-  if (AppendCommand(connection.GetSendBuffer(), telegram, m_outgoing) != 0) return;
-  // Only a message somebody else still holds can be sent again.
-  if (message.RefCount() <= 1) return;
-  auto frame = std::make_unique<CSharedFrame::TFrame>();
-  frame->Command = telegram.GetId();
-  frame->Recipient = named;
-  frame->RecipientAt = telegram.GetRecipientFrameOffset();
-  frame->Bytes.assign(m_outgoing.begin() + static_cast<std::ptrdiff_t>(start), m_outgoing.end());
-  shared.Keep(std::move(frame));
+  Emit(connection, telegram);
 }
 
 bool CMessageServerThread::SendNotification(CInternetServer& connection, CTaviMessage& message) {

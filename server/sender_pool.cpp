@@ -20,6 +20,15 @@ constexpr int kEventsPerWait = 64;
 
 }  // namespace
 
+class CSenderThread;
+
+namespace {
+
+// The sender threads that the thread's wake deferral is to kick at its flush.
+thread_local std::vector<CSenderThread*> t_toKick;
+
+}  // namespace
+
 // One sender thread: its epoll set (the stop event, the kick and the watched
 // sockets), the tasks woken for it, its tasks' deadlines.
 class CSenderThread final : public CThread {
@@ -62,7 +71,24 @@ class CSenderThread final : public CThread {
     }
     if (!kick) return;
     m_kicks.fetch_add(1, std::memory_order_relaxed);
-    if (!CWakeDeferral::Defer(m_kick)) m_kick.Set();
+    if (!CWakeDeferral::DeferCall(&KickDeferred, nullptr)) {
+      m_kick.Set();
+    } else if (std::find(t_toKick.begin(), t_toKick.end(), this) == t_toKick.end()) {
+      t_toKick.push_back(this);
+    }
+  }
+
+  // At a wake deferral's flush: the first sender thread to kick is kicked and
+  // kicks the others, so that the flushing thread wakes one thread at most.
+  static void KickDeferred(void*) {
+    if (t_toKick.empty()) return;
+    CSenderThread* first = t_toKick.front();
+    if (t_toKick.size() > 1) {
+      std::lock_guard<std::mutex> lock(first->m_readyLock);
+      first->m_relay.insert(first->m_relay.end(), t_toKick.begin() + 1, t_toKick.end());
+    }
+    t_toKick.clear();
+    first->m_kick.Set();
   }
 
   // On the thread.
@@ -127,7 +153,10 @@ class CSenderThread final : public CThread {
       {
         std::lock_guard<std::mutex> lock(m_readyLock);
         m_sleeping = false;
+        m_kicking.swap(m_relay);
       }
+      for (CSenderThread* other : m_kicking) other->m_kick.Set();
+      m_kicking.clear();
       for (int i = 0; i < n; ++i) {
         void* what = events[i].data.ptr;
         if (what == &m_kick) {
@@ -216,8 +245,10 @@ class CSenderThread final : public CThread {
   std::vector<CSenderTask*> m_ready;  // woken, one reference each
   bool m_sleeping = false;             // in (or about to enter) a wait with nothing woken
   std::vector<CSenderTask*> m_tasks;   // adopted and not left
+  std::vector<CSenderThread*> m_relay;  // sender threads this one is to kick
   // The thread's own.
   std::vector<CSenderTask*> m_serving;
+  std::vector<CSenderThread*> m_kicking;
   std::vector<CSenderTask*> m_leaving;
   std::multimap<int64_t, CSenderTask*> m_deadlines;
 };

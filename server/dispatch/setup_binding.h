@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 #include <memory>
 #include <mutex>
 
@@ -88,6 +89,13 @@ class CSetupUserList : public CDispatchUserList {
 
  private:
   CUserList& m_users;
+  // The views At found, by index with the user they were found for (a
+  // distribution walks every user per message); under the list's lock, as At.
+  struct TKnownView {
+    CGeneralUser* User = nullptr;
+    CSetupUser* View = nullptr;
+  };
+  std::vector<TKnownView> m_known;
 };
 
 class CServerDispatchSetup : public CDispatchSetup {
