@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -159,7 +160,8 @@ private:
     std::atomic<int32_t> m_currentCall;
     uint64_t m_bytesSent;
     uint64_t m_bytesReceived;
-    std::vector<uint8_t> m_readAhead;
+    std::unique_ptr<uint8_t[]> m_readAhead;
+    size_t m_readAheadSize = 0;
     size_t m_aheadAt = 0;
     size_t m_aheadEnd = 0;
     std::atomic<int32_t> m_handle;

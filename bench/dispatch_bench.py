@@ -38,7 +38,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 if "HALCYRA_BIN_DIR" not in os.environ:
     os.environ["HALCYRA_BIN_DIR"] = os.path.abspath("build/bin")
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "acceptance"))
-from halcyra_client import CMD_ALIVE, CMD_TAVIACTION, REQUEST, SIGNATURE, TRAILER, Client, f_block, f_i32, node, write_setup  # noqa: E402
+from halcyra_client import (CMD_ALIVE, CMD_TAVIACTION, REQUEST, SIGNATURE, TRAILER, Client, f_block, f_i32,  # noqa: E402
+                            node, v_bool, v_int, v_int64, write_setup)
 from netns import run_isolated  # noqa: E402
 from server_console import SERVER, SERVER_KEY, Console, registry, server_env  # noqa: E402
 from test_dispatcher import DEFAULT_DIGEST, SETUP_PORT, USER_BACK, USER_PORT, USER_PORT_RIGHT, custom, log_in, user_entry  # noqa: E402
@@ -46,6 +47,7 @@ from test_dispatcher import DEFAULT_DIGEST, SETUP_PORT, USER_BACK, USER_PORT, US
 FIRST_USER = 2000
 FIRST_IDLE = 100000
 IDLE_KIND = 3             # a client: logged in, but actions go to operators only
+DEVICE_PORT, DEVICE_BACK, DEVICE_PORT_RIGHT = 7701, 7801, 0x4
 STALL_SECONDS = 5         # a phase ends when no receiver advanced for this long
 STAMP_DIGITS = 20
 
@@ -345,9 +347,15 @@ ALIVE_ANSWER = (lambda payload: struct.pack("<II", (len(payload) + 12) ^ SIGNATU
 
 
 def idle_user(n):
-    """A user that logs in on the user port but gets no actions (a client, not an operator)."""
+    """A device client: it logs in on the device port, and actions go to operators only."""
     name = "I%d" % n
-    return user_entry(name, IDLE_KIND, FIRST_IDLE + n, "p" + name, USER_PORT_RIGHT)
+    return user_entry(name, IDLE_KIND, FIRST_IDLE + n, "p" + name, DEVICE_PORT_RIGHT, [v_int("ClientType", 1)])
+
+
+def idle_client(n):
+    """The client entry of an idle user (a device client without devices)."""
+    return node("I%d" % n, [v_int("ClientType", 1), v_int64("UserID", FIRST_IDLE + n), v_bool("Changed", False),
+                            v_bool("Enabled", True), v_bool("Virtual", False)])
 
 
 def thread_times(pid):
@@ -404,7 +412,8 @@ class Server:
             raise RuntimeError("the server did not start: %s" % self.console.text()[-2000:].decode("latin-1"))
         setup = Client(SETUP_PORT, 7803, "Sysadmin", DEFAULT_DIGEST)
         users = node("Users", [operator(n) for n in range(receivers + 1)] + [idle_user(n) for n in range(idle)])
-        written = write_setup(setup.conn, node("Halcyra Parameters", [users, node("Clients", [])]))
+        clients = node("Clients", [node("TaviIO", [idle_client(n) for n in range(idle)])] if idle else [])
+        written = write_setup(setup.conn, node("Halcyra Parameters", [users, clients]))
         setup.close()  # a session nobody reads would get every action too
         if written != 0:
             raise RuntimeError("writing the setup failed")
@@ -444,7 +453,7 @@ class Server:
     def log_in_idle(self):
         """Logs the idle users in; their back channels stay open and unread."""
         for n in range(self.idle_users):
-            self.idle.append(log_in(USER_PORT, USER_BACK, "I%d" % n, "pI%d" % n))
+            self.idle.append(log_in(DEVICE_PORT, DEVICE_BACK, "I%d" % n, "pI%d" % n))
 
     def status(self):
         return process_status(self.console.proc.pid)
