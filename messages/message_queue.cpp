@@ -16,6 +16,13 @@ namespace {
 constexpr int32_t kUpThreshold[] = {200, 500, 1000, 3000};    // by level 0..3
 constexpr int32_t kDownThreshold[] = {0, 50, 300, 700, 2000};  // by level 1..4
 
+// ReportQueueLevel for a queue's own level, called only when it has something
+// to report (the adds and takes of a busy queue rarely do).
+inline void ReportLevel(int32_t count, const std::string& name, int32_t* level) {
+  if ((*level < 4 && count >= kUpThreshold[*level]) || (*level > 0 && count < kDownThreshold[*level]))
+    ReportQueueLevel(count, name.c_str(), level);
+}
+
 // The overflow rule, with the vector's lock held: empties the vector when it
 // holds QUEUE_TRASH_LIMIT or more and reports it with the number thrown away.
 template <class Vector>
@@ -165,7 +172,7 @@ void CMessageQueue::AddMessage(CTaviMessage* message) {
   Add(message);
   const int32_t count = Count();
   m_count.store(count);
-  ReportQueueLevel(count, m_name.c_str(), &m_level);
+  ReportLevel(count, m_name, &m_level);
   if (count == 1 && !(m_deferredWake.load() && CWakeDeferral::Defer(m_event))) m_event.Set();
   if (count > m_highest.load()) m_highest.store(count);
 }
@@ -183,7 +190,7 @@ bool CMessageQueue::GetFirstMessage(CTaviMessage*& message) {
   const int32_t count = Count();
   m_count.store(count);
   if (count == 0) m_event.Reset();
-  ReportQueueLevel(count, m_name.c_str(), &m_level);
+  ReportLevel(count, m_name, &m_level);
   return true;
 }
 
@@ -265,7 +272,7 @@ CBlockMessageQueue::EWake CBlockMessageQueue::AddMessageForWake(CTaviMessage* me
   m_entries.PushBack(BlockMessageEntry(message, recipient));
   const int32_t count = Count();
   m_count.store(count);
-  ReportQueueLevel(count, m_name.c_str(), &m_level);
+  ReportLevel(count, m_name, &m_level);
   // A consumer busy with earlier messages finds this one without a wake-up.
   if (m_signalled) return EWake::kNone;
   if (count == 1 && !signal_now) return EWake::kLater;
@@ -325,7 +332,7 @@ bool CBlockMessageQueue::WaitForMessage(CTaviMessage*& message, int64_t& recipie
   const int32_t count = Count();
   m_count.store(count);
   if (count == 0) ResetSignal();
-  ReportQueueLevel(count, m_name.c_str(), &m_level);
+  ReportLevel(count, m_name, &m_level);
   return true;
 }
 

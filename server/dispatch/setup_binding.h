@@ -84,6 +84,8 @@ class CSetupUserList : public CDispatchUserList {
   void Unlock() override;
   int32_t Count() override;
   CDispatchUser* At(int32_t index) override;
+  // A setup's user list is never changed once in force.
+  bool MembersFixed() const override { return true; }
   // The bound view of a user of this list.
   CSetupUser* ViewOf(CGeneralUser* user);
 
