@@ -66,7 +66,8 @@ protected:
     // For a socket thread whose work goes on elsewhere once its own thread
     // ends (a task handed to a pool): called on the thread before the hand-over,
     // its end leaves it in the register, and whoever finishes the work calls
-    // LeaveRegister, which may release the object's last reference but one.
+    // LeaveRegister (which drops the register's reference: the caller holds one
+    // of its own).
     void StayRegisteredAfterExit() { m_stayRegistered.store(true); }
     void LeaveRegister();
 

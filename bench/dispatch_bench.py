@@ -18,6 +18,18 @@ Each message carries its send time (CLOCK_MONOTONIC, ns) in its text. The
 table gives the best of the rounds for each system, the ratio of the best
 rates, and the messages the server trashed by its queue rule. Everything runs
 in a network namespace of its own where unshare permits.
+
+--thread-times prints, per burst, the CPU time each of the server's threads
+spent per message (threads of one name summed). --sender-threads sets the
+server's "SenderThreads".
+
+Scale mode (--scale N): N sessions log in, the sender, --scale-receivers
+receivers and N - 1 - receivers idle device clients whose back channels stay
+open and unread; it prints the server's threads and resident memory before and
+after the idle ones logged in (and the memory per idle session), bursts to the
+receivers against Redis with as many subscribers and idle connections, then
+bursts of --scale-count messages to N receivers (each receiver process reads
+--scale-group connections) against Redis with N subscribers.
 """
 
 import argparse
@@ -38,8 +50,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 if "HALCYRA_BIN_DIR" not in os.environ:
     os.environ["HALCYRA_BIN_DIR"] = os.path.abspath("build/bin")
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "acceptance"))
-from halcyra_client import (CMD_ALIVE, CMD_TAVIACTION, REQUEST, SIGNATURE, TRAILER, Client, f_block, f_i32,  # noqa: E402
-                            node, v_bool, v_int, v_int64, write_setup)
+from halcyra_client import (CMD_ALIVE, CMD_TAVIACTION, REQUEST, SIGNATURE, TRAILER, Client,  # noqa: E402
+                            f_block, f_i32, node, v_bool, v_int, v_int64, write_setup)
 from netns import run_isolated  # noqa: E402
 from server_console import SERVER, SERVER_KEY, Console, registry, server_env  # noqa: E402
 from test_dispatcher import DEFAULT_DIGEST, SETUP_PORT, USER_BACK, USER_PORT, USER_PORT_RIGHT, custom, log_in, user_entry  # noqa: E402
@@ -501,8 +513,9 @@ class Redis:
             raise RuntimeError(REDIS_MISSING)
         port = free_port()
         self.process = subprocess.Popen([binary, "--bind", "127.0.0.1", "--port", str(port), "--save", "",
-                                         "--appendonly", "no", "--dir", folder, "--maxclients", "10000", "--client-output-buffer-limit",
-                                         "pubsub 0 0 0"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                         "--appendonly", "no", "--dir", folder, "--maxclients", "10000",
+                                         "--client-output-buffer-limit", "pubsub 0 0 0"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 10
         while True:
             try:

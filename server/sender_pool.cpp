@@ -311,7 +311,8 @@ bool CSenderPool::Start() {
 void CSenderPool::Stop() {
   m_running.store(false);
   for (CSenderThread* thread : m_threads) {
-    if (!thread->TerminateAndWaitForEnd(10000)) DebugOutError("CSenderPool: %s did not end\n", thread->GetName().c_str());
+    if (!thread->TerminateAndWaitForEnd(10000))
+      DebugOutError("CSenderPool: %s did not end\n", thread->GetName().c_str());
   }
 }
 

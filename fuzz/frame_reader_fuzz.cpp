@@ -1,0 +1,101 @@
+// Frames gathered without blocking against the blocking receive: the first
+// byte of the input picks the piece size in which the rest reaches the frame
+// reader; every frame it hands on, and where it refuses, must be what the
+// blocking receive of the same bytes gives.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/exception.h"
+#include "base/frame_reader.h"
+#include "base/qsmii_buf.h"
+#include "base/socket.h"
+#include "base/telegram_frame.h"
+
+namespace {
+
+using Outcome = std::vector<std::string>;
+
+std::string Payload(CQSMIIBuf& buffer) {
+  std::string payload(static_cast<size_t>(buffer.GetLength()), '\0');
+  if (!payload.empty()) buffer.PeekBytes(payload.data(), static_cast<int32_t>(payload.size()));
+  return payload;
+}
+
+// The frames of the blocking receive, then "refused", "thrown" or "incomplete".
+Outcome Blocking(const uint8_t* data, size_t size) {
+  Outcome out;
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return out;
+  const int big = 1 << 21;
+  setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+  setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+  for (size_t sent = 0; sent < size;) {
+    const ssize_t n = write(fds[0], data + sent, size - sent);
+    if (n <= 0) break;
+    sent += static_cast<size_t>(n);
+  }
+  close(fds[0]);
+  CSocket connection(false, 0);
+  TAcceptedSocket accepted;
+  accepted.socket = fds[1];
+  connection.Attach(accepted);
+  CQSMIIBuf buffer;
+  for (;;) {
+    bool timed_out = false;
+    int32_t result;
+    try {
+      result = buffer.ReceiveTcp(connection, 1, timed_out);
+    } catch (const EException&) {
+      out.push_back("thrown");
+      break;
+    }
+    if (result != 0) {
+      // The peer's close in the middle of a frame, or before one.
+      out.push_back(result == telegram::kErrorClosed ? "refused" : "error");
+      break;
+    }
+    out.push_back(Payload(buffer));
+  }
+  return out;
+}
+
+Outcome Gathered(const uint8_t* data, size_t size, size_t piece) {
+  Outcome out;
+  CFrameReader frames;
+  CQSMIIBuf buffer;
+  for (size_t at = 0;; at += piece) {
+    if (at < size) frames.Append(data + at, std::min(piece, size - at));
+    int32_t result;
+    try {
+      while ((result = frames.Next(buffer)) == 0) out.push_back(Payload(buffer));
+    } catch (const EException&) {
+      out.push_back("thrown");
+      return out;
+    }
+    if (result != telegram::kFrameIncomplete) {
+      out.push_back("refused");
+      return out;
+    }
+    // The stream's end: what is left is a frame cut short.
+    if (at >= size) {
+      out.push_back("refused");
+      return out;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const size_t piece = 1 + data[0] % 64;
+  const Outcome blocking = Blocking(data + 1, size - 1);
+  const Outcome gathered = Gathered(data + 1, size - 1, piece);
+  if (blocking != gathered) __builtin_trap();
+  return 0;
+}
