@@ -1,6 +1,7 @@
 #include "compat/clock.h"
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 
 namespace compat {
@@ -104,6 +105,16 @@ int64_t PerformanceFrequency() {
 
 std::chrono::system_clock::time_point Now() {
   return Current().Now();
+}
+
+void Clock::Sleep(uint32_t ms) {
+  timespec pause{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+void Sleep(uint32_t ms) {
+  Current().Sleep(ms);
 }
 
 CalendarTime ToLocalTime(std::chrono::system_clock::time_point t) {

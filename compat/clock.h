@@ -33,6 +33,8 @@ class Clock {
   // High-resolution monotonic counter at PerformanceFrequency() counts per
   // second; by default the real CLOCK_MONOTONIC in nanoseconds.
   virtual int64_t PerformanceCounter();
+  // Pauses the calling thread; by default really sleeps that long.
+  virtual void Sleep(uint32_t ms);
 };
 
 // The real clock: CLOCK_MONOTONIC and the system's wall clock.
@@ -75,6 +77,8 @@ int64_t PerformanceCounter();
 int64_t PerformanceFrequency();
 
 std::chrono::system_clock::time_point Now();
+// A pause through the process's clock, so tests observe it without sleeping.
+void Sleep(uint32_t ms);
 CalendarTime LocalTime();  // Now() in the local time zone (localtime_r)
 CalendarTime UtcTime();    // Now() in UTC
 CalendarTime ToLocalTime(std::chrono::system_clock::time_point t);

@@ -26,6 +26,7 @@ constexpr ErrorPair kTable[] = {
     {10004, EINTR},     {1168, ENODATA},   {1450, ENOBUFS},   {1167, ENXIO},
     {223, EFBIG},       {1921, ELOOP},     {1222, ENETDOWN},  {1231, ENETUNREACH},
     {1232, EHOSTUNREACH}, {1225, ECONNREFUSED}, {10054, ECONNRESET}, {10048, EADDRINUSE},
+    {1113, EILSEQ},
 };
 
 }  // namespace

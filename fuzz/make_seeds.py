@@ -3,10 +3,13 @@
 vectors: fuzz/make_seeds.py <main build folder>. The .set seeds are copies of
 the small reference streams that the main build writes."""
 
+import ctypes
 import os
 import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -114,13 +117,113 @@ def main():
     interbus_seeds()
     procapi_seeds()
     regtree_seeds()
+    setuptree_seeds()
     card_seeds()
+    media_seeds()
+    signed_stream_seeds(build)
+    password_seeds(build)
+    ras_seeds()
+    rtcp_seeds()
+    utility_text_seeds()
+    packet_seeds()
+    index_summary_seeds()
+    switch_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
                  "settings_defaults.set", "bad_child_count.set"):
         os.makedirs(os.path.join(here, "corpus", "setfile"), exist_ok=True)
         shutil.copy(os.path.join(fixtures, name), os.path.join(here, "corpus", "setfile", name))
+
+
+def media_seeds():
+    """Export scripts (mpeg_export_fuzz.cpp) and files for the media processor stand-in's checker."""
+    def start(export_type, height=0, quality=100):
+        return bytes([0, export_type, height, quality & 0xFF])
+
+    def picture(kind, step, next_step, data):
+        return bytes([1, kind]) + struct.pack("<hhH", step, next_step, len(data)) + data
+
+    def raw(step, next_step):
+        return bytes([3]) + struct.pack("<hh", step, next_step)
+
+    stop = bytes([2])
+    predicted = b"\x00\x00\x01\x00" + bytes(range(40))
+    record = bytes(10) + struct.pack("<HI", 16, 20) + bytes(2) + b"WXYZ"
+    packed = record + struct.pack("<III", 0, 0, 1)
+    write("mpeg_export", "pass_through", start(0) + picture(0, 40, 40, predicted) + picture(1, 200, 240, predicted)
+          + stop)
+    write("mpeg_export", "packed_records", start(0) + picture(2, 0, 0, packed) + stop)
+    write("mpeg_export", "raw_one_field", start(0, 2) + raw(40, 33) + stop)
+    write("mpeg_export", "encoder", start(2, 0, 70) + picture(0, 40, 40, b"") + picture(0, 40, 40, b"") + stop)
+    write("mpeg_export", "refused_type", start(0) + picture(1, 0, 0, predicted) + start(7) + picture(1, 0, 0, b"x"))
+    header = b"PMPV" + struct.pack("<IIId", 1, 352, 288, 12.5)
+    frame = b"PFRM" + struct.pack("<qqI", 0, 80, 0x1234ABCD)
+    write("media_check", "two_frames", header + frame * 2 + b"PEND" + struct.pack("<I", 2))
+    write("media_check", "cut_frame", header + frame[:9])
+    write("media_check", "text", b"format=pmpv;frames=1\n")
+    write("mpeg_export", "signed", start(4) + picture(0, 40, 40, access_unit(H264_SPS, H264_PPS, H264_IDR))
+          + picture(0, 40, 40, access_unit(H264_AUD, H264_P)) + stop)
+
+
+# Units of x264 and x265 streams (slices cut short) for the signed export stream.
+H264_AUD = bytes.fromhex("0910")
+H264_SPS = bytes.fromhex("67f4000d919b28283f6022000003000200000300641e28532c")
+H264_PPS = bytes.fromhex("68ebe3c44844")
+H264_SEI = bytes.fromhex("0605ffffa7dc45e9bde6d948b7962cd820d923eeef783236")[:2] + bytes([20]) + bytes(range(1, 21))
+H264_IDR = bytes.fromhex("658884003bfffef6fcfc0a6d5309dd3ffd28019fcc0085d8ac879fd0fe39d4c4efe0794a6e9570e8")
+H264_P = bytes.fromhex("419a246c43bffea99653c80b801d3fc80567af5807f7315550451f3b663bb4db1f782dec3ec9ff82")
+HEVC_AUD = bytes.fromhex("460110")
+HEVC_VPS = bytes.fromhex("40010c01ffff0408000003009e0800000300003c959809")
+HEVC_SPS = bytes.fromhex("4201010408000003009e0800000300003c90014101e2cb2b349265780b7020200040000003004000000642")
+HEVC_PPS = bytes.fromhex("4401c172860c4624")
+HEVC_IDR = bytes.fromhex("2801af1d20adde42bbe030e9f55fff6ea92fd175ff467fff366a7fd8991fe472d4474b96e7ce1baa")
+HEVC_P = bytes.fromhex("0201d0294be10c6384100a0b3dfd7fab47afecfc398ab81a60fbd45f111088b92e0e24e7665ca6fd")
+
+
+def access_unit(*units):
+    return b"".join(b"\x00\x00\x00\x01" + unit for unit in units)
+
+
+def signed_stream_seeds(build):
+    """Pictures for signed_stream_fuzz.cpp (a flag byte: bit 0 signed, bit 1 no text; then uint16 length and
+    bytes of each picture) and signed export files, written by the main build's library, for the checker."""
+    def script(flags, *pictures):
+        return bytes([flags]) + b"".join(struct.pack("<H", len(picture)) + picture for picture in pictures)
+
+    h264 = [access_unit(H264_AUD, H264_SPS, H264_PPS, H264_SEI, H264_IDR), access_unit(H264_AUD, H264_P),
+            access_unit(H264_AUD, H264_P) + b"\x00\x00\x01\xaa"]
+    hevc = [access_unit(HEVC_AUD, HEVC_VPS, HEVC_SPS, HEVC_PPS, HEVC_IDR), access_unit(HEVC_AUD, HEVC_P)]
+    late = [access_unit(H264_AUD, H264_P), access_unit(H264_AUD, H264_SEI, H264_SPS, H264_PPS, H264_IDR)]
+    write("signed_stream", "h264_signed", script(1, *h264))
+    write("signed_stream", "h264_late_sets", script(0, *late))
+    write("signed_stream", "hevc_signed", script(1, *hevc))
+    write("signed_stream", "no_text", script(3, access_unit(H264_SPS, H264_PPS, H264_IDR), b"",
+                                           access_unit(H264_P)))
+    from test_plxdbi_signed_export import make_key, WORK  # noqa: E402
+    import test_plxdbi_mpeg_export as export  # noqa: E402
+    key, _ = make_key(WORK, "seed")
+    lib = ctypes.CDLL(os.path.join(build, "bin", "libPlxDBI.so"))
+    for name, pictures, signed in (("h264_signed", h264, True), ("hevc_signed", hevc, True),
+                                   ("h264_unsigned", late, False)):
+        path = os.path.join(WORK, name)
+        handle = ctypes.c_uint32()
+        assert lib.PlxMpegExport_CreateByFileName(ctypes.byref(handle), export.utf16(path), 0)
+        params = export.sequence(4, text=b"seed")
+        params.Authenticity = 1 if signed else 0
+        key_buffer = ctypes.create_string_buffer(key, len(key))
+        params.SigningKey = ctypes.addressof(key_buffer)
+        assert lib.PlxMpegExport_StartSequence(handle, ctypes.byref(params))
+        for picture in pictures:
+            data = ctypes.create_string_buffer(picture, len(picture))
+            image = export.ImageParams(Size=ctypes.sizeof(export.ImageParams), DataSize=len(picture),
+                                       Plane0=ctypes.addressof(data))
+            assert lib.PlxMpegExport_PutImage(handle, None, ctypes.byref(image))
+        assert lib.PlxMpegExport_Destroy(handle)
+        with open(path, "rb") as written:
+            write("media_check", name, written.read())
+    shutil.rmtree(WORK, True)
+    shutil.rmtree(export.WORK, True)
 
 
 def regtree_seeds():
@@ -172,6 +275,136 @@ def regtree_seeds():
     write("regxml", "value_list", b"\x01<ValueList Name=\"r\"><Group><Value Name=\"f\" ValueType=\"ntFloat\" Value=\"0.5\"/>"
           b"</Group><Node><Value Name=\"g\" ValueType=\"ntGenerator\" Value=\"ff\"/></Node></ValueList>")
     write("regtree", "huge_count", b"\x00" + node(b"", [value(12, b"X", struct.pack("<I", 0xFFFFFFF0))]))
+
+
+def setuptree_seeds():
+    """A setup in the tree's binary form: a module with a channel and I/O
+    entries, media channels linked to it, analysis nodes and typed records."""
+    counter = [0]
+
+    def guid():
+        counter[0] += 1
+        return bytes([counter[0]]) + bytes(range(1, 16))
+
+    def node(name, items, node_guid=None):
+        return (struct.pack("<BB", 1, len(name)) + name + (node_guid or guid()) + struct.pack("<III", 0, 0, len(items))
+                + b"".join(items))
+
+    def value(kind, name, payload):
+        return struct.pack("<BB", kind, len(name)) + name + payload
+
+    def text(name, data, kind=12):
+        return value(kind, name, struct.pack("<I", len(data)) + data)
+
+    def i32(name, number):
+        return value(5, name, struct.pack("<i", number))
+
+    def flag(name, on):
+        return value(2, name, bytes([on]))
+
+    def link(name, target, kind=16):
+        return value(kind, name, target)
+
+    channel_guid = bytes([200]) + bytes(range(1, 16))
+    module_guid = bytes([201]) + bytes(range(1, 16))
+    entry = node(b"0000", [text(b"functionpackage", b"fp"), i32(b"id", 0), flag(b"PTZCam", 1)], channel_guid)
+    module = node(b"0000", [text(b"serialnumber", b"SN"), flag(b"Active", 1),
+                            text(b"modulename", "M\u00e4".encode("utf-16-le"), 18), text(b"type", b"plugin"),
+                            text(b"subtype", b"pixovanedevice"),
+                            node(b"modulechannels", [entry]), node(b"Inputs", [node(b"0000", [i32(b"id", 3)])]),
+                            node(b"Outputs", [])], module_guid)
+    ias = node(b"IASSettings", [node(b"AD", [flag(b"Active", 0)]), node(b"SV", []), node(b"NPR", [i32(b"Active", 1)])])
+    params = node(b"Params", [value(3, b"Order", b"\x05"), i32(b"id", 7), value(11, b"real", struct.pack("<d", 1.5)),
+                              text(b"bytes", b"\x01\x02", 13)])
+    channels = node(b"MediaChannels", [value(7, b"Counter", struct.pack("<q", 3)),
+                                       node(b"0000", [i32(b"GlobalNumber", 1), value(6, b"MappedID", struct.pack("<q", 1)),
+                                                      link(b"HardwareChannel", channel_guid), ias, params]),
+                                       node(b"0001", [i32(b"GlobalNumber", 0), flag(b"TestPattern", 1),
+                                                      text(b"Name", "Name".encode("utf-16-le"), 18)])])
+    root = node(b"", [node(b"Hardware", [node(b"HardwareModules", [module])]),
+                      node(b"System", [channels, node(b"IO", [node(b"Inputs", [text(b"Counter", b"x")])])])])
+    write("setuptree", "setup", root)
+    bad = node(b"", [node(b"System", [node(b"MediaChannels", [node(b"0000", [text(b"GlobalNumber", b"1")]),
+                                                                node(b"0001", [])])])])
+    write("setuptree", "mistyped", bad)
+
+    # Users with a second user and blocking entries, and quality profiles.
+    user_guid = bytes([210]) + bytes(range(1, 16))
+    second_guid = bytes([211]) + bytes(range(1, 16))
+    media_guid = bytes([212]) + bytes(range(1, 16))
+    alarm_guid = bytes([213]) + bytes(range(1, 16))
+    blocking = node(b"BlockingList", [
+        node(b"MediaChannels", [flag(b"Active", 1),
+                                node(b"0000", [link(b"MediaChannel", media_guid, 17), flag(b"BlockVideo", 1),
+                                               flag(b"BlockAudio", 1), i32(b"BlockedDatabaseMode", 2)]),
+                                node(b"0001", [text(b"MediaChannel", b"0000")])]),
+        node(b"Alarms", [node(b"0000", [link(b"Alarm", alarm_guid, 17)])]),
+        node(b"Outputs", [i32(b"Active", 1)])])
+    users = node(b"UserList", [
+        node(b"0000", [text(b"Name", "Zo\u00eb".encode("utf-16-le"), 18), text(b"Password", b"pw"), i32(b"UserRights", 1),
+                       node(b"SecondUserList", [link(b"0001", second_guid, 14)]), blocking], user_guid),
+        node(b"0001", [text(b"Name", b"narrow"), node(b"SecondUserList", [])], second_guid)])
+    mpeg4 = node(b"Mpeg4", [i32(b"sequenceMode", 3), value(4, b"convergationSpeed", struct.pack("<h", 60)),
+                            value(4, b"HSize", struct.pack("<h", 320)), value(3, b"qualityLevel", b"\xb5")])
+    profiles = node(b"QualityProfiles", [
+        node(b"Video", [node(b"0000", [text(b"Name", "V".encode("utf-16-le"), 18), i32(b"Order", 200), mpeg4,
+                                       node(b"Jpeg", [])]),
+                        node(b"0001", [text(b"Order", b"x")])]),
+        node(b"Audio", [node(b"0000", [i32(b"Order", 200), node(b"Params", [i32(b"SampleRate", 8000)])])])])
+    records = node(b"", [node(b"System", [users, profiles,
+                                          node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1)], media_guid)]),
+                                          node(b"Alarms", [node(b"0000", [], alarm_guid)])])])
+    write("setuptree", "records", records)
+
+    # Recording entries with media tasks linked to profiles, an event with its
+    # time ranges and a recording channel, alarm entries and ring buffers.
+    range_guid = bytes([220]) + bytes(range(1, 16))
+    video_guid = bytes([221]) + bytes(range(1, 16))
+    channel_guid = bytes([222]) + bytes(range(1, 16))
+    connection_guid = bytes([223]) + bytes(range(1, 16))
+    nowhere = bytes(range(16, 32))
+
+    def task(video_link):
+        return node(b"Params", [i32(b"mediaTaskMode", 1), value(4, b"privacyZonesMode", struct.pack("<h", 2)),
+                                node(b"defaultTask", [i32(b"videoProfileID", 210), i32(b"frameDistanceInMilliseconds", 80),
+                                                      link(b"videoProfileIDLink", video_link, 14),
+                                                      link(b"audioProfileIDLink", nowhere, 14)]),
+                                node(b"activityTask", [i32(b"taskFlags", 1), text(b"audioProfileIDLink", b"x")])])
+
+    permanent = node(b"PermanentRecording", [
+        node(b"0000", [link(b"TimeRange", nowhere, 17), task(video_guid)]),
+        node(b"0001", [link(b"TimeRange", range_guid, 17), flag(b"Active", 1), i32(b"RingBuffer", 7), task(video_guid)]),
+        node(b"0002", [flag(b"Active", 0), task(nowhere)]),
+        node(b"0003", [i32(b"TimeRange", 1)])])
+    live = node(b"LiveStreaming", [node(b"0000", [text(b"Active", b"x"), task(video_guid)])])
+    recording_channel = node(b"0000", [link(b"MediaChannel", channel_guid, 15), i32(b"RecordingMode", 2),
+                                       flag(b"RecordingTimeActive", 1),
+                                       value(6, b"RecordingTimeInMilliseconds", struct.pack("<q", 5000000000)),
+                                       task(video_guid), flag(b"OverrideTranscoding", 1), i32(b"TranscodeQuality", 70),
+                                       value(6, b"TranscodeFixedHeight", struct.pack("<q", 0x1000002D0))])
+    event = node(b"0000", [node(b"TimeRanges", [link(b"0000", range_guid, 15), link(b"0001", nowhere, 16),
+                                                flag(b"RestOfTime", 1), i32(b"StopOnLeave", 1)]),
+                           node(b"RecordingChannels", [recording_channel])])
+    alarm = node(b"0000", [node(b"MediaChannels", [
+        node(b"0000", [link(b"MediaChannel", channel_guid, 17), value(3, b"Order", b"\x02"), flag(b"PlayAudio", 1)]),
+        node(b"0001", [link(b"MediaChannel", range_guid, 17), i32(b"Order", 1), text(b"PlayMode", b"x")])])])
+    push = node(b"AlarmPushTargets", [node(b"0000", [
+        node(b"Default", [link(b"Connection", connection_guid, 15), i32(b"Retries", 5)]),
+        node(b"Alternates", [node(b"0000", [i32(b"Order", 1), link(b"Connection", nowhere, 15)]),
+                             node(b"0001", [i32(b"Order", 2)])])])])
+    rings = node(b"RingBuffers", [
+        node(b"0", [i32(b"DepthInMinutes1", 500), flag(b"AutoDelete", 1), value(6, b"Priority2", struct.pack("<q", 9))]),
+        node(b"7", [flag(b"FLTMEnabledA", 0), i32(b"FrameDistanceB", 7), text(b"NthPictureA", b"x")]),
+        node(b"FLTMSuppressing", [flag(b"RestOfTime", 1), link(b"0000", range_guid, 16),
+                                  value(3, b"ReviewActiveSuppressPercent", b"\x28")])])
+    recording = node(b"", [node(b"System", [
+        node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1), permanent, live], channel_guid)]),
+        node(b"TimeRanges", [node(b"TimeRanges", [node(b"0000", [i32(b"Order", 1)], range_guid)])]),
+        node(b"QualityProfiles", [node(b"Video", [node(b"0000", [i32(b"Order", 210)], video_guid)]),
+                                  node(b"Audio", [node(b"0000", [text(b"Order", b"x")])])]),
+        node(b"Events", [event]), node(b"Alarms", [alarm]), push,
+        node(b"AlarmPushConnections", [node(b"0000", [], connection_guid)]), rings])])
+    write("setuptree", "recording", recording)
 
 
 def framework_seeds():
@@ -417,6 +650,19 @@ def platform_action_seeds():
     write("plxtext", "narrow", b"\x08" + 'ZoomIn (Camera: { 12, 3, "Kamera Süd" }, Speed: 5)'.encode("utf-8"))
     write("plxtext", "narrow_template", b"\x0c" + texts["template"].encode("utf-8"))
 
+    # The handle exports: byte 0 bits 0-1 the entry, bits 2-4 the reading kind, bit 5 a measured length.
+    write("plxexports", "wide_text", b"\x00" + texts["action"].encode("utf-16-le"))
+    write("plxexports", "wide_template_measured", b"\x30" + (texts["template"] + "\0tail").encode("utf-16-le"))
+    write("plxexports", "narrow_measured", b"\x21" + 'ZoomIn (Camera: { 12, 3, "Kamera Süd" })'.encode("utf-8")
+          + b"\0ZoomOut ()")
+    write("plxexports", "narrow_values", b"\x01" + texts["values"].encode("utf-8"))
+    write("plxexports", "binary", b"\x02" + zoom_in)
+    write("plxexports", "binary_templates_only", b"\x12" + zoom_in)
+    for name, (prop, value) in {"client_type_hex": ("client-type", "0x10"), "client_type_octal": ("CLIENT-TYPE", "010"),
+                                "client_type_range": ("client-type", " -99999999999x"),
+                                "windows_host": ("WINDOWS-HOST", "pc2"), "plain": ("MyProp", "a<b&c")}.items():
+        write("plxexports", name, b"\x03" + prop.encode() + b"\0" + value.encode())
+
 
 def card_seeds():
     """Recorder card pages (byte 0: bit 0 firmware image, bit 1 a 4096-byte page, bits 2-6 the kind)."""
@@ -459,5 +705,171 @@ def card_seeds():
     write("card", "firmware_short_id", b"\x01" + block(0xFFA13FF0, 15, 0x8000, bytes(15)))
 
 
+def ras_seeds():
+    """The remote-access stand-in's scripts, and the dial-up link fed library answers: a dial-parameter
+    record (16-bit size, then the rest of it), then per call a result, a flag byte (odd: a reported
+    size follows) and the record's bytes."""
+    write("ras_script", "dial_all", b"text 678 There was no answer.\nentry Multi subentries 3 mode 1 redial 2 pause 3\n"
+          b"projection 10.0.0.2 127.0.0.1\nhangup-polls 5\nevent 1 0 50\nevent 1 22 100\n"
+          b"event 2 3 100 678\nevent 3 22 100 0 0\n")
+    write("ras_script", "every_statement", b"# comment\r\nphonebook /etc/ppp/book\nentry Office mode 2\n"
+          b"dial-result 0\nentry-size 16001\nprojection-result 603 691\nprojection-size 1025\n"
+          b"hangup-polls never\nhangup-error 631\nattempt 2\nevent 0 8192 0\nattempt all\nevent 1 0 10\n"
+          b"phonebook -\nentry Office\nbad line\nevent 99999999999 1 1\n")
+
+    def answer(result, record=b"", size=None):
+        flag = b"\x00" if size is None else b"\x01" + struct.pack("<I", size)
+        return struct.pack("<I", result) + flag + record
+
+    params = bytearray(2112)
+    name = "Office".encode("utf-16-le")
+    params[4:4 + len(name)] = name
+    head = struct.pack("<H", 2112) + bytes(params[4:])
+    entry = bytearray(5616)
+    struct.pack_into("<II", entry, 3468, 3, 1)       # sub-entries, dial mode
+    struct.pack_into("<II", entry, 5608, 2, 3)       # redial count and pause
+    projection = bytearray(80)
+    projection[8:8 + 16] = "10.0.0.2".encode("utf-16-le")
+    projection[40:40 + 18] = "127.0.0.1".encode("utf-16-le")
+    status = bytearray(608)
+    struct.pack_into("<I", status, 4, 8192)
+    write("ras_answers", "connected", head + answer(603, size=5616) + answer(0, bytes(entry))
+          + answer(603, size=80) + answer(0, bytes(projection)) + answer(0, bytes(status)))
+    text = ("x" * 600).encode("utf-16-le")
+    write("ras_answers", "errors", head + answer(603, size=64) + answer(678) + answer(0, text)
+          + answer(603, size=1025))
+    unterminated = struct.pack("<H", 3000) + bytes([0x41, 0]) * 1498
+    write("ras_answers", "long_record", unterminated + answer(603, size=16000) + answer(0, bytes(16000))
+          + answer(603) + answer(691) + answer(603, text))
+
+
+def switch_seeds():
+    """Internal switch notifications: remote command frames of group 9 and their payloads."""
+    def frame(group, command):
+        ident = struct.pack("<I", group << 24 | command)
+        register = 0
+        for byte in ident:
+            for bit in range(7, -1, -1):
+                register = register << 1 | (byte >> bit & 1)
+                if register & 0x10000:
+                    register ^= 0x11021
+        return b"\x66" + ident + struct.pack("<H", register)
+
+    write("switch_notification", "data", frame(9, 1) + struct.pack("<i", 5) + b"hello")
+    write("switch_notification", "data_64", frame(9, 1) + struct.pack("<i", 64) + bytes(range(64)))
+    write("switch_notification", "kind_2", frame(9, 2))
+    write("switch_notification", "kind_3", frame(9, 3))
+    write("switch_notification", "kind_7", frame(9, 7) + b"xyz")
+    write("switch_notification", "too_long", frame(9, 1) + struct.pack("<i", 80) + bytes(80))
+    write("switch_notification", "short", frame(9, 1) + struct.pack("<i", 5) + b"he")
+
+
+def password_seeds(build):
+    """Stored password forms (byte 0: bit 0 a plug-in record, bit 1 also seal the rest, bit 2 kind B; else a
+    key-length byte, the key and an encoded password), sealed by plxdbi-probe with the built-in secrets."""
+    probe = os.path.join(build, "bin", "plxdbi-probe")
+    with tempfile.TemporaryDirectory(prefix="halcyra-seeds-") as folder:
+        env = dict(os.environ, HALCYRA_REGISTRY=folder, XDG_DATA_HOME=folder)
+
+        def run(*args):
+            return subprocess.run([probe, *args], env=env, check=True, capture_output=True,
+                                  timeout=60).stdout.decode().strip()
+        write("passwords", "record_a", b"\x01" + bytes.fromhex(run("plugin-encode", "0", "secret")))
+        write("passwords", "record_b", b"\x01" + bytes.fromhex(run("plugin-encode", "1", "Kamera")))
+        write("passwords", "seal_b", b"\x07" + b"clear text")
+        write("passwords", "plain", b"\x00\x00" + run("encode", "2", "Passwort").encode())
+        write("passwords", "plain_keyed", b"\x00\x04\x00\x11\x22\x33" + run("encode", "2", "abc", "00112233").encode())
+        write("passwords", "machine", b"\x00\x00" + run("encode", "0", "x").encode())
+        write("passwords", "user", b"\x00\x00" + run("encode", "1", "x").encode())
+
+
+def index_summary_seeds():
+    """Index summaries: summary, form (bit 0 stored bytes), kind, list counts, then the operand, bounds, IN cells
+    and the stored bytes or the values to add, 8 bytes each (index_summaries_fuzz.cpp)."""
+    def cells(*numbers):
+        return b"".join(struct.pack("<q", n) for n in numbers)
+
+    def seed(name, summary, kind, operand, lower, upper, singles=(), ranges=(), rest=b"", stored=False):
+        lists = len(singles) | len(ranges) << 2
+        head = bytes([summary, 1 if stored else 0, kind, lists])
+        body = cells(operand, lower, upper, *singles, *(n for r in ranges for n in r))
+        write("index_summaries", name, head + body + rest)
+
+    double = lambda x: struct.unpack("<q", struct.pack("<d", x))[0]  # noqa: E731
+    seed("int32_between", 0, 8, 0, 101, 102, rest=cells(*range(100, 166, 2)))
+    seed("int32_wrap", 0, 8, 0, -700, 10000, rest=cells(*range(-816, -848, -1), 300))
+    seed("int32_in", 1, 16, 0, 0, 0, singles=(101, 104), ranges=((5, 100),), rest=cells(*range(0, 60, 2)))
+    seed("time_buckets", 3, 8, 0, 25501368320, 26038239232, rest=cells(*(6 * 2**32 + i * 1000 for i in range(27))))
+    seed("double_negative", 4, 8, 0, double(-5.0), double(-3.5),
+         rest=cells(*(double(100.0 + i) for i in range(26)), double(-3.7)))
+    seed("id_not_in", 8, 17, 0, 0, 0, singles=(2**48 + 5,), rest=cells(*range(1, 100)))
+    seed("int64_open", 6, 10, 0, 2**63 - 1, 2**63 - 1, rest=cells(*(2**63 - 1 - i for i in range(130)), -2**63))
+    seed("older_time", 12, 9, 0, 0, 2**40, rest=cells(*(i << 30 for i in range(20))))
+    seed("stored_overflow", 0, 8, 0, -2**31, 2**31 - 1, stored=True, rest=bytes(range(128)) + b"\xff" * 4)
+    seed("stored_double", 13, 11, 0, double(float("-inf")), double(float("inf")), stored=True,
+         rest=cells(double(float("nan")), double(1e300)) + bytes(range(255, 151, -1)) + struct.pack("<II", 99, 0))
+    seed("range_double", 19, 15, 0, double(1.0), double(2.0), rest=cells(double(0.5), double(2.5)))
+    seed("byte_set", 20, 17, 0, 0, 0, singles=(1,), ranges=((250, 260),), rest=bytes([1, 2, 9]))
+    seed("others", 21, 1, 0, 0, 0, rest=cells(0x41, 0x5A, 0x241))
+
+
+def rtcp_seeds():
+    """Window choice (offset, length), then RTCP packets or interleaved frames."""
+    sender = struct.pack(">BBHIIIIII", 0x80, 200, 6, 0x12345678, 0xE0000000, 0, 0, 0, 0)
+    sdes = struct.pack(">BBHIBB2s", 0x81, 202, 2, 0x12345678, 1, 1, b"x\0")
+    bye = struct.pack(">BBHI", 0x81, 203, 1, 0x12345678)
+
+    def framed(channel, packet):
+        return b"$" + bytes([channel]) + struct.pack(">H", len(packet)) + packet
+
+    write("rtcp", "sr_sdes", b"\0\0" + sender + sdes)
+    write("rtcp", "window_bye", bytes([len(sender), len(bye)]) + sender + bye + sdes)
+    write("rtcp", "interleaved", b"\0\0" + b"RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n" + framed(0, b"\x80\x60\0\1" + bytes(9))
+          + framed(1, sender + sdes) + framed(3, bye))
+    write("rtcp", "short_header", b"\0\0\x80\xc8\x00")
+
+
+def utility_text_seeds():
+    """Date/time and bias texts (byte 0: bit 0 the older form, bit 1 a consumed count, bit 2 UTF-16 units) and
+    Base64 texts."""
+    write("datetext", "slash_milliseconds", b"\x00" + b"2020/02/29 23:59:59,999")
+    write("datetext", "dash_t_with_bias", b"\x02" + b"2020-01-02T10:30:05.5 GMT+01:00")
+    write("datetext", "older_form", b"\x01" + b"  2024/03/05 12:00  ")
+    write("datetext", "bias", b"\x00" + b"utc -01:00")
+    write("datetext", "hex_file_time", b"\x02" + b"$01D9A1B2C3D4E5F6 rest")
+    write("datetext", "utf16", b"\x04" + "2021-02-28 \u00e4".encode("utf-16-le"))
+    write("base64", "padded", b"QUJDRA==")
+    write("base64", "lines", b"QUJD\r\nREVG\r\n")
+    write("base64", "outside_the_alphabet", b"Q!JD")
+    write("base64", "after_the_pad", b"QU==QUJD")
+
+
+def packet_seeds():
+    """Byte 0 the field count, one type byte per field, then a result buffer after its answer flag."""
+    def bookmark(tables=0):
+        return struct.pack("<6i", tables, 7, 8, 9, -1, -1) + struct.pack("<qi", 100, 1) * tables
+
+    def entry(index, value):
+        return struct.pack("<H", index) + value
+
+    end = b"\xff\xff"
+    text = struct.pack("<i", 2) + "ab".encode("utf-16-le") + b"\0\0"
+    when = struct.pack("<IHh", 0x5C2D6000, 0xC24, -60)
+    fields = bytes([6, 6, 1, 9, 10, 7, 11])
+    row = (entry(3, text) + entry(0, struct.pack("<i", -7)) + entry(5, when) + entry(2, struct.pack("<d", 1 / 3))
+           + end)
+    write("packet", "six_fields", fields + struct.pack("<ii", 0, 2) + bookmark(1) + row + bookmark() + end)
+    write("packet", "end_of_data", bytes([1, 6]) + struct.pack("<ii", 2, 0))
+    # Blob (12) and Int64Vector (13) headers: data right after the header, and data further on.
+    head_end = 8 + 24 + 2 + 8
+    blob_row = (bookmark() + entry(0, struct.pack("<II", 3, head_end)) + b"abc"
+                + entry(1, struct.pack("<II", 1, head_end + 3 + 10 + 2)) + end + struct.pack("<q", -1))
+    write("packet", "blob_and_vector", bytes([2, 12, 13]) + struct.pack("<ii", 0, 1) + blob_row)
+    write("packet", "huge_count_short", bytes([1, 6]) + struct.pack("<ii", 0, 0x7FFFFFFF) + bookmark()
+          + entry(0, struct.pack("<i", 1)) + end)
+    write("packet", "bad_index", bytes([1, 6]) + struct.pack("<ii", 0, 1) + bookmark() + entry(1, b"\0" * 4) + end)
+
+
 if __name__ == "__main__":
     main()
+

@@ -19,14 +19,24 @@
 
 #include "compat/run_dir.h"
 #include "server/pipe/server_pipe_thread.h"
+#include "server/routing/video_routing.h"
 #include "server/setup_handler_object.h"
 #include "server/tavi_server.h"
 
 namespace {
 
 CTaviServer* server = nullptr;
+CServerPipeThread* thread = nullptr;
 std::string pipe_path;
 std::string folder;
+
+// The pipe thread and the setup update thread end before the process's
+// static objects go, as in the server's own shutdown.
+void Stop() {
+  if (thread != nullptr && thread->TerminateAndWaitForEnd(5000)) thread->Release();
+  thread = nullptr;
+  server->Stop();
+}
 
 void Start() {
   char pattern[] = "/tmp/halcyra-pipe-fuzz-XXXXXX";
@@ -44,9 +54,13 @@ void Start() {
   server = new CTaviServer(factory);
   if (!server->Start()) std::abort();
   // An input never waits for the read limit: its write side is shut.
-  auto* thread = new CServerPipeThread(*server, 2000);
+  thread = new CServerPipeThread(*server, 2000);
   if (!thread->StartThread()) std::abort();
   pipe_path = compat::PipePath(CServerPipeThread::kPipeName);
+  // A setup update rebuilds the video routing, a static made at its first
+  // use: made here, it is destroyed only after Stop has run.
+  ServerVideoRouting();
+  std::atexit(Stop);
 }
 
 int Connect() {

@@ -22,7 +22,7 @@ struct TForeignActionLibrary {
                                int32_t* written);
     bool (*GetActionCode)(TForeignActionHandle handle, int32_t* code);
     bool (*GetActionClass)(TForeignActionHandle handle, int32_t* action_class);
-    // Out: a parameter record whose fourth 32-bit word is the number, or null.
+    // Out: the action's resource record (its number: MrvRecordNumber or PlxRecordNumber), or null.
     bool (*GetVideoInput)(TForeignActionHandle handle, void** record);
     bool (*GetVideoOutput)(TForeignActionHandle handle, void** record);
     bool (*GetOutputContact)(TForeignActionHandle handle, void** record);
@@ -37,6 +37,13 @@ struct TForeignActionCatalogue {
     int32_t (*GetNumberOfActions)();
     bool (*EnumerateActions)(void* records, int32_t count);
 };
+
+// The number of a resource record that a getter hands out: the recording
+// product's record holds it in its fourth 32-bit word, the platform's record
+// is a TMediaChannelID (the number at byte 16).
+int32_t MrvRecordNumber(const void* record);
+void SetMrvRecordNumber(void* record, int32_t number);
+int32_t PlxRecordNumber(const void* record);
 
 // The platform's action library file, loaded from the program's folder.
 inline constexpr char kPlxActionsFile[] = "libPlxActions.so";

@@ -1,6 +1,5 @@
 #include "messages/foreign_actions.h"
 
-#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -14,6 +13,8 @@ struct TForeignProduct {
     const char* Name;
     int32_t ResourceKind;
     const TForeignActionLibrary* (*Library)();
+    // The number of the resource records its library hands out.
+    int32_t (*RecordNumber)(const void* record);
     bool (CTaviTransferBuffer::*WriteParam)(TForeignActionHandle);
     bool (CTaviTransferBuffer::*ReadParam)(TForeignActionHandle&);
     // Log information per type id, filled from the setup.
@@ -33,13 +34,13 @@ TActionDispatchInfo g_mrv_dispatch_info;
 TActionDispatchInfo g_plavik_dispatch_info;
 
 const TForeignProduct kMrvProduct = {
-    MRV_ACTION_TYPE_BASE, "MrvAction", RESOURCE_KIND_MRV_ACTION, MrvActionLibrary,
+    MRV_ACTION_TYPE_BASE, "MrvAction", RESOURCE_KIND_MRV_ACTION, MrvActionLibrary, MrvRecordNumber,
     &CTaviTransferBuffer::WriteMrvActionParam, &CTaviTransferBuffer::ReadMrvActionParam,
     &g_mrv_lock, &g_mrv_log_info, &g_mrv_dispatch_info,
 };
 
 const TForeignProduct kPlavikProduct = {
-    PLAVIK_ACTION_TYPE_BASE, "PlavikAction", RESOURCE_KIND_PLAVIK_ACTION, PlxActionLibrary,
+    PLAVIK_ACTION_TYPE_BASE, "PlavikAction", RESOURCE_KIND_PLAVIK_ACTION, PlxActionLibrary, PlxRecordNumber,
     &CTaviTransferBuffer::WritePlxActionParam, &CTaviTransferBuffer::ReadPlxActionParam,
     &g_plavik_lock, &g_plavik_log_info, &g_plavik_dispatch_info,
 };
@@ -88,9 +89,7 @@ int32_t CActForeignAction::ResourceNumber(bool (*const TForeignActionLibrary::*g
     const TForeignActionLibrary* library = m_product.Library();
     void* record = nullptr;
     if (library == nullptr || !(library->*getter)(m_handle, &record) || record == nullptr) return 0;
-    int32_t number = 0;
-    std::memcpy(&number, static_cast<const uint8_t*>(record) + 12, sizeof number);
-    return number;
+    return m_product.RecordNumber(record);
 }
 
 int32_t CActForeignAction::GetVideoInput() { return ResourceNumber(&TForeignActionLibrary::GetVideoInput); }

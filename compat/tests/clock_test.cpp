@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,28 @@ TEST(ClockTest, ManualClockReplacesTheProcessClock) {
   EXPECT_EQ(SetClock(nullptr), &manual);
   EXPECT_NE(TickCount64(), 0x1'0000'0005ull + 1500);
   EXPECT_GT(Now(), kSample - hours(24 * 365 * 10));
+}
+
+// A clock that notes its pauses instead of sleeping.
+class NotingClock final : public Clock {
+ public:
+  uint64_t TickCount64() override { return 0; }
+  system_clock::time_point Now() override { return kSample; }
+  void Sleep(uint32_t ms) override { pauses.push_back(ms); }
+  std::vector<uint32_t> pauses;
+};
+
+TEST(ClockTest, SleepGoesThroughTheProcessClock) {
+  NotingClock noting;
+  SetClock(&noting);
+  Sleep(10);
+  Sleep(5120);
+  SetClock(nullptr);
+  EXPECT_EQ(noting.pauses, (std::vector<uint32_t>{10, 5120}));
+  // The real clock pauses at least as long as asked.
+  const uint64_t before = TickCount64();
+  Sleep(20);
+  EXPECT_GE(TickCount64() - before, 20u);
 }
 
 }  // namespace

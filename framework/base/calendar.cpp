@@ -67,6 +67,16 @@ int16_t OwnBiasAtLocal(int64_t local_ms) {
   return static_cast<int16_t>(-local.tm_gmtoff / 60);
 }
 
+// The own zone at a moment. Like a zone record, a zone with daylight saving
+// time needs a moment inside the years that its rules can name.
+int16_t OwnBias(int mode, uint64_t moment) {
+  EnsureTzset();
+  if (daylight != 0) YearFromMilliseconds(moment);
+  static const uint64_t last_moment = uint64_t(DaysFromCivil(30828, 1, 1) * kMillisecondsPerDay - 1);
+  const int64_t clamped = static_cast<int64_t>(moment < last_moment ? moment : last_moment);
+  return mode == kBiasOfUtcMoment ? OwnBiasAtUtc(clamped) : OwnBiasAtLocal(clamped);
+}
+
 }  // namespace
 
 int64_t SystemTimeToMilliseconds(const SystemTime& time) {
@@ -121,13 +131,15 @@ int64_t TransitionDateToMilliseconds(int year, const SystemTime& date) {
   return t + offset * kMillisecondsPerDay;
 }
 
-int16_t GetTimeZoneBias(int mode, const TimeZoneInfo* zone, int64_t moment) {
-  if (zone == nullptr) return mode == kBiasOfUtcMoment ? OwnBiasAtUtc(moment) : OwnBiasAtLocal(moment);
+int16_t GetTimeZoneBias(int mode, const TimeZoneInfo* zone, uint64_t time) {
+  if (zone == nullptr) return OwnBias(mode, time);
   if (zone->standard_date.month == 0 || zone->daylight_date.month == 0) return static_cast<int16_t>(zone->bias);
+  // From here on the moment lies before the year 30828.
+  const int year = YearFromMilliseconds(time);
+  const int64_t moment = static_cast<int64_t>(time);
   static SafeStaticCriticalSection lock;
   auto guard = lock.Lock();
   TransitionCache& cache = Cache();
-  const int year = YearFromMilliseconds(static_cast<uint64_t>(moment < 0 ? 0 : moment));
   if (cache.year != year || !(cache.standard_date == zone->standard_date) ||
       !(cache.daylight_date == zone->daylight_date)) {
     const int64_t daylight_start = TransitionDateToMilliseconds(year, zone->daylight_date);
@@ -153,10 +165,10 @@ int16_t GetTimeZoneBias(int mode, const TimeZoneInfo* zone, int64_t moment) {
   return static_cast<int16_t>(is_daylight ? daylight : standard);
 }
 
-MonthDay EasterSunday(int y) {
-  const int a = y % 19;
+MonthDay EasterSunday(uint32_t y) {
+  const int a = static_cast<int>(y % 19);
   const int d = (19 * a + 24) % 30;
-  const int e = (2 * (y % 4) + 4 * (y % 7) + 6 * d + 5) % 7;
+  const int e = static_cast<int>((2 * (y % 4) + 4 * (y % 7) + 6 * uint32_t(d) + 5) % 7);
   if (22 + d + e <= 31) return {3, 22 + d + e};
   if (e == 6 && d == 29) return {4, 19};
   if (e == 6 && d == 28 && a > 10) return {4, 18};
@@ -169,38 +181,56 @@ int DayOfWeek(int year, int month, int day) {
   time.month = static_cast<uint16_t>(month);
   time.day = static_cast<uint16_t>(day);
   FileTime file_time;
-  if (year < 0 || month < 0 || day < 0 || !SystemTimeToFileTime(time, &file_time)) {
+  if (year < 0 || month < 0 || day < 0 || year > 0xFFFF || month > 0xFFFF || day > 0xFFFF ||
+      !SystemTimeToFileTime(time, &file_time)) {
     ThrowSystemError(compat::kErrorInvalidParameter, "Zantor::SystemTimeToFileTime");
   }
   const uint64_t days = file_time.Value() / 600000000u / 1440u;
   return static_cast<int>((days + 1) % 7);
 }
 
-bool DateFromDateOffset(int* year, int* month, int* day, int offset) {
-  if (offset <= 0) {
-    while (offset < 0 && -offset >= *day) {
-      if (--*month < 1) {
-        *month = 12;
-        --*year;
-      }
-      offset += DaysInMonth(*month, *year);
+bool DateFromDateOffset(int* year, int* month, int* day, int64_t offset) {
+  // 400 Gregorian years are 146097 days in 4800 months whose lengths repeat:
+  // whole cycles that the month steps would walk through go at once.
+  constexpr int64_t kCycleDays = 146097;
+  const bool valid_month = *month >= 1 && *month <= 12;
+  int64_t y = *year;
+  const int64_t d = *day;
+  if (offset > 0) {
+    if (valid_month && d + offset >= kCycleDays + 32) {
+      const int64_t cycles = (d + offset - 32) / kCycleDays;
+      y += 400 * cycles;
+      offset -= kCycleDays * cycles;
     }
-  } else {
-    while (DaysInMonth(*month, *year) < *day + offset) {
-      offset -= DaysInMonth(*month, *year);
+    while (DaysInMonth(*month, int(y)) < d + offset) {
+      offset -= DaysInMonth(*month, int(y));
       if (++*month > 12) {
         *month = 1;
-        ++*year;
+        ++y;
       }
     }
+  } else if (offset < 0) {
+    if (valid_month && -offset - d >= kCycleDays) {
+      const int64_t cycles = (-offset - d) / kCycleDays;
+      y -= 400 * cycles;
+      offset += kCycleDays * cycles;
+    }
+    while (-offset >= d) {
+      if (--*month < 1) {
+        *month = 12;
+        --y;
+      }
+      offset += DaysInMonth(*month, int(y));
+    }
   }
-  *day += offset;
+  *year = int(y);
+  *day = int(d + offset);
   return true;
 }
 
 bool WeekdayNInMonth(int year, int month, int n, int weekday, int* day) {
   if (n > 4) return false;
-  int c = weekday - DayOfWeek(year, month, 1);
+  int c = (weekday - DayOfWeek(year, month, 1)) % 7;
   if (c < 0) c += 7;
   c += 7 * n;
   *day = c < DaysInMonth(month, year) ? c + 1 : c - 6;
@@ -218,7 +248,7 @@ bool WeekdayNBeforeAfterDate(int* year, int* month, int* day, int n, int weekday
     k = n;
     if (g < 0) g += 7;
   }
-  return DateFromDateOffset(year, month, day, 7 * k + g + extra_offset);
+  return DateFromDateOffset(year, month, day, 7 * int64_t{k} + g + extra_offset);
 }
 
 }  // namespace Zantor

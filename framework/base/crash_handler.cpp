@@ -157,27 +157,12 @@ void WriteDumps(FaultRecord* fault) {
   }
 }
 
-// Load and unload of the handlers.
+std::atomic<bool> g_handlers_installed{false};
+
+// Load and unload of the handlers: installed here unless the deliverable's
+// own load sequence did it first.
 struct CrashHandlerLifetime {
-  CrashHandlerLifetime() {
-    try {
-      const CrashForms& forms = Forms();
-      if (forms.switch_kind == CrashSwitch::kNone) return;
-      if (CrashHandler::ConfigureMinidumps()) {
-        CrashHandler::PrepareDumpWriters();
-        g_syslog.Prepare(ProgramEventSourceName());
-        for (size_t i = 0; i < std::size(compat::kFaultSignals); ++i) {
-          g_installed[i] =
-              compat::InstallFaultHandlerWhereDefault(compat::kFaultSignals[i], CrashHandler::UnhandledExceptionFilter);
-        }
-      }
-      if (forms.heap_switch) CrashHandler::EnableLowFragmentationHeap();
-      CrashHandler::InstallThreadHandlers();
-      SetThreadCrashHandlerHook(CrashHandler::InstallThreadHandlers);
-    } catch (const std::exception& e) {
-      OutputDebugText(std::string("Crash handlers not installed: ") + e.what() + "\r\n");
-    }
-  }
+  CrashHandlerLifetime() { InstallCrashHandlers(); }
   ~CrashHandlerLifetime() {
     SetThreadCrashHandlerHook(nullptr);
     for (size_t i = 0; i < std::size(compat::kFaultSignals); ++i) {
@@ -190,6 +175,27 @@ struct CrashHandlerLifetime {
 CrashHandlerLifetime g_lifetime;
 
 }  // namespace
+
+void InstallCrashHandlers() {
+  if (g_handlers_installed.exchange(true)) return;
+  try {
+    const CrashForms& forms = Forms();
+    if (forms.switch_kind == CrashSwitch::kNone) return;
+    if (CrashHandler::ConfigureMinidumps()) {
+      CrashHandler::PrepareDumpWriters();
+      g_syslog.Prepare(ProgramEventSourceName());
+      for (size_t i = 0; i < std::size(compat::kFaultSignals); ++i) {
+        g_installed[i] =
+            compat::InstallFaultHandlerWhereDefault(compat::kFaultSignals[i], CrashHandler::UnhandledExceptionFilter);
+      }
+    }
+    if (forms.heap_switch) CrashHandler::EnableLowFragmentationHeap();
+    CrashHandler::InstallThreadHandlers();
+    SetThreadCrashHandlerHook(CrashHandler::InstallThreadHandlers);
+  } catch (const std::exception& e) {
+    OutputDebugText(std::string("Crash handlers not installed: ") + e.what() + "\r\n");
+  }
+}
 
 void WriteExceptionInfoToDebugOut(compat::SafeText& out, const FaultRecord* fault) {
   if (fault == nullptr) {

@@ -18,6 +18,10 @@ class SafeText;
 
 namespace Zantor {
 
+// Installs the handlers once, as the deliverable's forms decide (the first
+// call does it: the framework's own load step or a deliverable's load sequence).
+void InstallCrashHandlers();
+
 // The failure as text lines (CR LF); a null record gives the invalid-pointer text.
 void WriteExceptionInfoToDebugOut(compat::SafeText& out, const CrashHandler::FaultRecord* fault);
 // Writes the report and the dumps and ends the process (abort). Returns only

@@ -235,15 +235,34 @@ int16_t StrToBias(std::u16string_view text, int* consumed, DateTextForm form) {
   return static_cast<int16_t>(negative ? total : -total);
 }
 
-size_t BiasToStr(char* out, size_t size, int16_t bias, const char* prefix, DateTextForm form) {
+namespace {
+
+// Sign, hours and minutes of a bias (the older form puts "GMT" before them).
+std::string BiasSuffix(int16_t bias, DateTextForm form) {
   const unsigned magnitude = static_cast<unsigned>(bias < 0 ? -bias : bias);
   const char* zone = form == DateTextForm::kOlder ? "GMT" : "";
   const char sign = bias > 0 ? '-' : '+';
-  const std::string text = Printf("%s%s%c%02u:%02u", prefix ? prefix : "", zone, sign, magnitude / 60, magnitude % 60);
-  if (size == 0) ThrowSystemError(static_cast<uint32_t>(kHresultInvalidParameter), "Zantor::BiasToStr");
+  return Printf("%s%c%02u:%02u", zone, sign, magnitude / 60, magnitude % 60);
+}
+
+template <typename Char>
+size_t CopyBiasText(Char* out, size_t size, const std::basic_string<Char>& text) {
+  if (size == 0 || out == nullptr) {
+    ThrowSystemError(static_cast<uint32_t>(kHresultInvalidParameter), "Zantor::BiasToStr");
+  }
   if (text.size() >= size) ThrowSystemError(static_cast<uint32_t>(kHresultInsufficientBuffer), "Zantor::BiasToStr");
-  std::memcpy(out, text.c_str(), text.size() + 1);
+  std::char_traits<Char>::copy(out, text.c_str(), text.size() + 1);
   return text.size();
+}
+
+}  // namespace
+
+size_t BiasToStr(char* out, size_t size, int16_t bias, const char* prefix, DateTextForm form) {
+  return CopyBiasText(out, size, std::string(prefix ? prefix : "") + BiasSuffix(bias, form));
+}
+
+size_t BiasToStr(char16_t* out, size_t size, int16_t bias, const char16_t* prefix, DateTextForm form) {
+  return CopyBiasText(out, size, std::u16string(prefix ? prefix : u"") + AnsiToWide(BiasSuffix(bias, form)));
 }
 
 std::string BiasToStr(int16_t bias, const char* prefix, DateTextForm form) {

@@ -56,6 +56,8 @@ FileTime StrToFileTime(const std::string& text, DateTextForm form = DefaultDateT
 int16_t StrToBias(std::u16string_view text, int* consumed = nullptr, DateTextForm form = DefaultDateTextForm());
 // Writes prefix, sign, hours and minutes; returns the characters written.
 size_t BiasToStr(char* out, size_t size, int16_t bias, const char* prefix, DateTextForm form = DefaultDateTextForm());
+size_t BiasToStr(char16_t* out, size_t size, int16_t bias, const char16_t* prefix,
+                 DateTextForm form = DefaultDateTextForm());
 std::string BiasToStr(int16_t bias, const char* prefix, DateTextForm form = DefaultDateTextForm());
 
 // Characters written without the terminating zero; a too small buffer raises SystemException.

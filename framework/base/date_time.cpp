@@ -1,8 +1,5 @@
 #include "framework/base/date_time.h"
 
-#include <chrono>
-
-#include "compat/clock.h"
 #include "compat/win_error.h"
 #include "framework/base/calendar.h"
 #include "framework/base/date_text.h"
@@ -18,10 +15,7 @@ constexpr int64_t kMsPerMinute = 60000;
 
 // The system time as a file time (100-ns units since 1601).
 int64_t NowFileTime() {
-  const auto since_epoch = compat::Now().time_since_epoch();
-  const int64_t ticks = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
-                            since_epoch).count();
-  return ticks + kUnixEpochMilliseconds * 10000;
+  return static_cast<int64_t>(GetSystemTimeAsFileTime().Value());
 }
 
 }  // namespace

@@ -114,6 +114,15 @@ LoginResult LoginWithChallenge(LoginConnection& connection, const LoginUser& fir
                                const LoginUser* second, const LoginSettings& settings,
                                const LoginDigestFunction& digest, const ScrambleLoginTextFunction& scramble) {
   const std::u16string challenge = RequestLoginChallenge(connection);
+  const bool credentials = second != nullptr || first.name != kAutoLoginUser;
+  const LoginUser first_digest{first.name, credentials ? digest(first.password, challenge) : std::u16string()};
+  if (second == nullptr) return LoginWithDigests(connection, first_digest, nullptr, settings, scramble);
+  const LoginUser second_digest{second->name, digest(second->password, challenge)};
+  return LoginWithDigests(connection, first_digest, &second_digest, settings, scramble);
+}
+
+LoginResult LoginWithDigests(LoginConnection& connection, const LoginUser& first, const LoginUser* second,
+                             const LoginSettings& settings, const ScrambleLoginTextFunction& scramble) {
   ValueList login("login");
   login.Add("tp", scramble(settings.tp));
   login.Add("bw", settings.bandwidth);
@@ -121,11 +130,11 @@ LoginResult LoginWithChallenge(LoginConnection& connection, const LoginUser& fir
   login.Add("timeo", settings.timeout_ms);
   if (second != nullptr || first.name != kAutoLoginUser) {
     login.Add("un", scramble(first.name));
-    login.Add("pw", digest(first.password, challenge));
+    login.Add("pw", first.password);
   }
   if (second != nullptr) {
     login.Add("un", scramble(second->name));
-    login.Add("pw", digest(second->password, challenge));
+    login.Add("pw", second->password);
   }
   return SendLogin(connection, login);
 }

@@ -102,5 +102,9 @@ LoginResult LoginWithTwoPasswords(LoginConnection& connection, const LoginUser& 
 LoginResult LoginWithChallenge(LoginConnection& connection, const LoginUser& first,
                                const LoginUser* second, const LoginSettings& settings,
                                const LoginDigestFunction& digest, const ScrambleLoginTextFunction& scramble);
+// The list of LoginWithChallenge with the users' passwords sent as they are
+// (digests made with an earlier challenge), without a challenge request.
+LoginResult LoginWithDigests(LoginConnection& connection, const LoginUser& first, const LoginUser* second,
+                             const LoginSettings& settings, const ScrambleLoginTextFunction& scramble);
 
 }  // namespace Zantor

@@ -1,5 +1,9 @@
 #include "framework/base/system_time.h"
 
+#include <chrono>
+
+#include "compat/clock.h"
+
 namespace Zantor {
 
 bool operator==(const SystemTime& a, const SystemTime& b) {
@@ -77,6 +81,12 @@ bool FileTimeToSystemTime(const FileTime& time, SystemTime* out) {
   out->minute = static_cast<uint16_t>(rest % 60);
   out->hour = static_cast<uint16_t>(rest / 60);
   return true;
+}
+
+FileTime GetSystemTimeAsFileTime() {
+  using FileTimeUnits = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
+  const int64_t units = std::chrono::duration_cast<FileTimeUnits>(compat::Now().time_since_epoch()).count();
+  return FileTime::From(static_cast<uint64_t>(units + kUnixEpochMilliseconds * 10000));
 }
 
 }  // namespace Zantor

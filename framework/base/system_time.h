@@ -55,4 +55,7 @@ void CivilFromDays(int64_t days, int* year, int* month, int* day);
 bool SystemTimeToFileTime(const SystemTime& time, FileTime* out);
 bool FileTimeToSystemTime(const FileTime& time, SystemTime* out);
 
+// The current time of the process's clock (compat) as a file time.
+FileTime GetSystemTimeAsFileTime();
+
 }  // namespace Zantor

@@ -16,7 +16,7 @@ void CheckCodePage(uint32_t code_page, const char* context) {
 
 template <typename Char>
 std::basic_string_view<Char> View(const Char* text, int length) {
-  if (text == nullptr || length == 0) return {};
+  if (text == nullptr || length == 0 || text[0] == Char(0)) return {};
   if (length < 0) return std::basic_string_view<Char>(text);
   return std::basic_string_view<Char>(text, static_cast<size_t>(length));
 }

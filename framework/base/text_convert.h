@@ -15,8 +15,8 @@ inline constexpr uint32_t kCodePageThreadAnsi = 3;
 inline constexpr uint32_t kCodePageUtf8 = 65001;
 
 // Flags are accepted for the callers' sake (precomposed, composite check, ...).
-// A length of -1 reads up to the terminating NUL, which is not copied; a null
-// or empty text gives an empty result.
+// A negative length reads up to the terminating NUL, which is not copied; a
+// null text, a length of 0 or a first character 0 gives an empty result.
 std::string WideToMultiByte(uint32_t code_page, uint32_t flags, const char16_t* text, int length = -1);
 std::string WideToMultiByte(uint32_t code_page, uint32_t flags, std::u16string_view text);
 std::u16string MultiByteToWide(uint32_t code_page, uint32_t flags, const char* text, int length = -1);

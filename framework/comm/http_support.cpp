@@ -1,5 +1,6 @@
 #include "framework/comm/http_support.h"
 
+#include <string.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -61,7 +62,11 @@ void SetPasswordBlobDecoder(PasswordBlobDecoder decoder) {
 
 std::u16string CredentialPasswordText(const std::vector<uint8_t>& stored_password) {
   const PasswordBlobDecoder decoder = g_password_decoder.load();
-  return decoder ? Utf8ToWide(decoder(stored_password)) : std::u16string();
+  if (!decoder) return {};
+  std::string opened = decoder(stored_password);
+  std::u16string text = Utf8ToWide(opened);
+  explicit_bzero(opened.data(), opened.size());
+  return text;
 }
 
 std::u16string RedirectTargetText(const HttpRequestResult& result) {

@@ -26,21 +26,6 @@ void WriteLine(const std::string& source, const std::string& level, const std::s
   line << Unescape(text);
 }
 
-// Splits "a:b:c" into at most `count` parts (the last keeps its colons).
-Args Split(const std::string& text, size_t count) {
-  Args parts;
-  size_t start = 0;
-  while (parts.size() + 1 < count) {
-    const size_t colon = text.find(':', start);
-    if (colon == std::string::npos) break;
-    parts.push_back(text.substr(start, colon - start));
-    start = colon + 1;
-  }
-  parts.push_back(text.substr(start));
-  if (parts.size() != count) throw UsageError("bad step: " + text);
-  return parts;
-}
-
 // debugout <source|-> <level> <mask> <text> [file]: one line; with a file the
 // file output is added and opened first.
 void DebugOutLine(const Args& args) {
@@ -60,20 +45,20 @@ void Outputs(const Args& args) {
   for (const std::string& step : args) {
     const std::string kind = step.substr(0, step.find(':'));
     if (kind == "set") {
-      const Args p = Split(step, 3);
+      const Args p = SplitStep(step, 3);
       std::cout << "mask " << streamer->SetOutputTypes(static_cast<int32_t>(ToInt(p[1])), static_cast<int32_t>(ToInt(p[2])))
                 << "\n";
     } else if (kind == "file") {
-      std::cout << "file " << (streamer->SetOutputFile(AnsiToWide(Split(step, 2)[1])) ? "true" : "false") << "\n";
+      std::cout << "file " << (streamer->SetOutputFile(AnsiToWide(SplitStep(step, 2)[1])) ? "true" : "false") << "\n";
     } else if (kind == "line") {
-      const Args p = Split(step, 5);
+      const Args p = SplitStep(step, 5);
       WriteLine(p[1], p[2], p[3], p[4]);
     } else if (kind == "lines") {
-      const Args p = Split(step, 5);
+      const Args p = SplitStep(step, 5);
       const int64_t count = ToInt(p[1]);
       for (int64_t i = 0; i < count; ++i) WriteLine(p[2], p[3], p[4], "line " + std::to_string(i));
     } else if (kind == "flush") {
-      Zantor::DebugOut line("PROBE", Zantor::kDebugOutError, static_cast<int32_t>(ToInt(Split(step, 2)[1])));
+      Zantor::DebugOut line("PROBE", Zantor::kDebugOutError, static_cast<int32_t>(ToInt(SplitStep(step, 2)[1])));
       line.Flush();
     } else if (kind == "state") {
       std::cout << "streamers";

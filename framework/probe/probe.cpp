@@ -1,5 +1,7 @@
 // The command table, argument helpers and the command runner shared by the probe programs.
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 
 #include "framework/base/digests.h"
@@ -35,6 +37,20 @@ void PrintUsage(const char* program, const char* note) {
 
 void NeedArgs(const Args& args, size_t count) {
   if (args.size() < count) throw UsageError("too few arguments");
+}
+
+Args SplitStep(const std::string& text, size_t count) {
+  Args parts;
+  size_t start = 0;
+  while (parts.size() + 1 < count) {
+    const size_t colon = text.find(':', start);
+    if (colon == std::string::npos) break;
+    parts.push_back(text.substr(start, colon - start));
+    start = colon + 1;
+  }
+  parts.push_back(text.substr(start));
+  if (parts.size() != count) throw UsageError("bad step: " + text);
+  return parts;
 }
 
 int64_t ToInt(const std::string& text) {
@@ -105,6 +121,12 @@ std::string ToHex(const uint8_t* bytes, size_t count) {
 
 std::string ToHex(const std::vector<uint8_t>& bytes) {
   return ToHex(bytes.data(), bytes.size());
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 namespace {

@@ -53,6 +53,8 @@ class ExitCode : public std::exception {
 };
 
 void NeedArgs(const Args& args, size_t count);
+// Splits a script step "a:b:c" into exactly `count` parts (the last keeps its colons).
+Args SplitStep(const std::string& text, size_t count);
 int64_t ToInt(const std::string& text);    // decimal or 0x hexadecimal
 uint64_t ToUInt(const std::string& text);  // decimal or 0x hexadecimal
 // Escapes: "\t", "\n", "\r", "\\", "\xHH" (bytes).
@@ -61,6 +63,8 @@ std::string Unescape(const std::string& text);
 std::vector<uint8_t> FromHex(const std::string& text);
 std::string ToHex(const uint8_t* bytes, size_t count);
 std::string ToHex(const std::vector<uint8_t>& bytes);
+// The bytes of a file; one that cannot be read is a usage error.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // A pooled buffer holding the bytes of the hexadecimal text.
 Zantor::Buffer::PtrType BufferFromHex(const std::string& text);
 

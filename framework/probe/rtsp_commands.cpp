@@ -7,6 +7,7 @@
 
 #include "framework/comm/http_support.h"
 #include "framework/probe/probe.h"
+#include "framework/probe/rtsp_probe_options.h"
 #include "framework/rtsp/rtsp_client.h"
 
 namespace zantor_probe {
@@ -118,11 +119,6 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
   return out.str();
 }
 
-// The probe keeps passwords as their plain UTF-8 bytes.
-std::string PlainPassword(const std::vector<uint8_t>& blob) {
-  return std::string(blob.begin(), blob.end());
-}
-
 // "step<TAB>command<TAB>code<TAB>answer length" and, with --answers, "answer<TAB>command<TAB>escaped bytes".
 void PrintStep(const ProbeRtspClient& client, const char* command, Zantor::RtspStep step,
                const Zantor::Buffer::PtrType& answer, bool answers) {
@@ -177,45 +173,15 @@ void Exchange(const Args& args) {
   client->settings.noAudio = false;
   bool answers = false;
   for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      NeedArgs(args, i + 2);
-      return args[++i];
-    };
-    if (arg == "--transport") {
-      client->settings.transport = static_cast<Zantor::RtspTransport>(ToInt(value()));
-    } else if (arg == "--user") {
-      client->userName = value();
-    } else if (arg == "--password") {
-      const std::string& text = value();
-      client->password.assign(text.begin(), text.end());
-    } else if (arg == "--skip-options") {
-      client->settings.skipOptions = true;
-    } else if (arg == "--preemptive") {
-      client->settings.preemptiveBasicAuth = true;
-    } else if (arg == "--no-audio") {
-      client->settings.noAudio = true;
-    } else if (arg == "--answers") {
-      answers = true;
-    } else if (arg == "--receive-timeout") {
-      client->receiveTimeoutMs = static_cast<int32_t>(ToInt(value()));
-    } else {
-      throw UsageError("unknown option: " + arg);
-    }
+    if (TakeSessionOption(args, i, *client)) continue;
+    if (args[i] != "--answers") throw UsageError("unknown option: " + args[i]);
+    answers = true;
   }
   Zantor::SetPasswordBlobDecoder(PlainPassword);
-  const size_t scheme = client->url.find("://");
-  const std::string authority = client->url.substr(scheme == std::string::npos ? 0 : scheme + 3);
-  const std::string host = Zantor::RtspClient::UrlHost(authority);
-  const size_t colon = authority.find(':', authority.find(host));
-  const int64_t port = colon != std::string::npos && colon < authority.find('/')
-                           ? ToInt(authority.substr(colon + 1, authority.find('/') - colon - 1))
-                           : 554;
-  client->hostText = host;
+  const std::string address = SetRtspEndpoint(*client);
   client->OpenRtspLog(false);
-  const std::string address = host + ":" + std::to_string(port);
   client->rtspConnector = std::make_unique<Zantor::TCPConnector>();
-  if (!client->rtspConnector->ConnectTo(Zantor::IPAddress(std::u16string(address.begin(), address.end())), nullptr)) {
+  if (!client->rtspConnector->ConnectTo(client->hostAddress, nullptr)) {
     std::cout << "connect failed\t" << address << "\n";
     return;
   }
@@ -242,6 +208,52 @@ void Exchange(const Args& args) {
   client->rtspConnector.reset();
   Zantor::SetPasswordBlobDecoder(nullptr);
 }
+
+}  // namespace
+
+const std::string& OptionValue(const Args& args, size_t& i) {
+  NeedArgs(args, i + 2);
+  return args[++i];
+}
+
+bool TakeSessionOption(const Args& args, size_t& i, Zantor::RtspClient& client) {
+  const std::string& arg = args[i];
+  if (arg == "--transport") {
+    client.settings.transport = static_cast<Zantor::RtspTransport>(ToInt(OptionValue(args, i)));
+  } else if (arg == "--user") {
+    client.userName = OptionValue(args, i);
+  } else if (arg == "--password") {
+    const std::string& text = OptionValue(args, i);
+    client.password.assign(text.begin(), text.end());
+  } else if (arg == "--skip-options") {
+    client.settings.skipOptions = true;
+  } else if (arg == "--preemptive") {
+    client.settings.preemptiveBasicAuth = true;
+  } else if (arg == "--no-audio") {
+    client.settings.noAudio = true;
+  } else if (arg == "--receive-timeout") {
+    client.receiveTimeoutMs = static_cast<int32_t>(ToInt(OptionValue(args, i)));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string SetRtspEndpoint(Zantor::RtspClient& client) {
+  const size_t scheme = client.url.find("://");
+  const std::string authority = client.url.substr(scheme == std::string::npos ? 0 : scheme + 3);
+  const std::string host = Zantor::RtspClient::UrlHost(authority);
+  const size_t colon = authority.find(':', authority.find(host));
+  const int64_t port = colon != std::string::npos && colon < authority.find('/')
+                           ? ToInt(authority.substr(colon + 1, authority.find('/') - colon - 1))
+                           : 554;
+  client.hostText = host;
+  const std::string address = host + ":" + std::to_string(port);
+  client.hostAddress = Zantor::IPAddress(std::u16string(address.begin(), address.end()));
+  return address;
+}
+
+namespace {
 
 const Command kCommands[] = {
     {"rtsp-steps", "", Steps},

@@ -35,8 +35,6 @@ void RtspClient::OnFrameBegin(const Buffer::PtrType& /*buffer*/, RtspStep /*step
 
 void RtspClient::OnFrameComplete(const Buffer::PtrType& /*buffer*/, RtspStep /*step*/, int32_t /*timestamp*/) {}
 
-void RtspClient::Execute() {}
-
 bool RtspClient::IsPictureStep(int32_t step) {
   return (step >= 13 && step <= 16) || step == 35 || step == 36 || (step >= 40 && step <= 43) ||
          (step >= 51 && step <= 54);

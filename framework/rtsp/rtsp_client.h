@@ -242,13 +242,75 @@ class RtspClient : public Thread {
   // Stores a readable H.265 PPS unit with its tile count; false (tile count
   // 1) for an unreadable one.
   bool StoreHevcPps(const uint8_t* unit, size_t length);
-  // Sends TEARDOWN on the RTSP connection when there is one.
+  // Sends TEARDOWN (errors ignored) and reports step 34.
   virtual void Teardown();
 
-  // True when the RTCP packet held a sender report.
+  // Walks the packets of an RTCP compound (`length` 0: the rest of the
+  // buffer); a BYE ends the stream with a direct reconnect. True when a
+  // sender report was among them.
   virtual bool ProcessRtcpPacket(Buffer& buffer, uint32_t offset, uint32_t length);
-  // The receiver report to answer a sender report with; empty for none.
+  // The receiver report to answer a sender report with: 8 bytes, no report blocks.
   virtual Buffer::PtrType BuildReceiverReport();
+
+  // Media sockets and receive loops. Positions of waitIndexes:
+  static constexpr size_t kWaitVideoRtp = 0;
+  static constexpr size_t kWaitVideoRtcp = 1;
+  static constexpr size_t kWaitAudioRtp = 2;
+  static constexpr size_t kWaitAudioRtcp = 3;
+  static constexpr size_t kWaitRtspSocket = 4;
+  static constexpr size_t kWaitKeepAlive = 5;
+  static constexpr size_t kWaitStop = 6;
+  // Settings key of the multicast joins.
+  static constexpr const char* kMulticastKey = "SOFTWARE\\Quandrel\\PLX\\RTSPParameters\\Multicast";
+  // tcpReceiveBuffer holds at most this many bytes without a complete frame.
+  static constexpr uint32_t kMaxInterleavedBacklog = 1u << 20;
+
+  // New, configured, bound and joined UDP sockets for the stream description,
+  // registered in the emptied wait list with their receives started; a copy
+  // of the wait list.
+  std::vector<compat::Waitable> OpenMediaSockets();
+  // The local addresses (in their listed order) that a multicast join uses:
+  // by dotted address, by the leading number as position (loopback counted,
+  // never chosen), or all but the loopback for an empty choice.
+  static std::vector<std::string> ChooseMulticastInterfaces(const std::vector<std::string>& local_addresses,
+                                                            const std::string& choose_networkcard);
+  // The receive loops; each returns the last socket state.
+  int32_t ReceiveUDPStream();
+  int32_t ReceiveTCPStream();
+  // Handles a signalled entry of waitHandles, then every other one found signalled.
+  void OnWaitIndexSignalled(int32_t index);
+  // One datagram of each socket.
+  void OnVideoRtpSocket();
+  void OnVideoRtcpSocket();
+  void OnAudioRtpSocket();
+  void OnAudioRtcpSocket();
+  // Network events of the RTSP connection during a UDP stream.
+  void DoRTSPSocketEvent();
+  // Drops what tcpReceiveBuffer holds beyond kMaxInterleavedBacklog without a frame.
+  void LimitInterleavedBacklog();
+  // Keep-alive and picture time-out.
+  void StartKeepAliveTimer();
+  void OnKeepAliveTimer();
+  int32_t MillisecondsSinceLastPicture();
+
+  // The stream thread's sessions.
+  // One RTSP session over a new TCP connection; counts failed exchanges in `errors`.
+  void ConnectAndStream(int32_t& errors);
+  // OPTIONS, DESCRIBE, SETUP and StartStreaming; the step the session ended with.
+  RtspStep RunRtspSession(int32_t& socket_state);
+  // PLAY and the receive loop of the stream type; the last step.
+  RtspStep StartStreaming(int32_t& socket_state);
+  // Transport modes 8 to 10: the stream from the owner's parameters.
+  void StreamWithoutRtsp();
+  // What an RTSP exchange would have produced, for the modes 8 to 10.
+  void SetStreamParameter(const std::string& video_setup_answer, const std::string& audio_setup_answer,
+                          const std::string& session_description);
+  // Transport modes 4 and 11.
+  virtual void StreamOverHttp(int32_t& errors);
+  // The pause before the next session after one ended with lastStep (with
+  // the report and the line of a long pause); -1 when the stop event is set
+  // or a direct reconnect was asked for, which need no new timer.
+  int32_t NextAttemptDelay(int32_t errors);
 
   // 0 "rtsp://", 1 "http://", 2 "https://" (any case), 3 anything else.
   static int32_t UrlScheme(const std::string& text);
@@ -337,6 +399,8 @@ class RtspClient : public Thread {
   int32_t allowedDoublePacketDifference = 100;
   int32_t allowedDifferenceBeforeDisconnect = 100;
   int32_t lostPacketsTotal = 0;
+  // Bytes of the RTSP connection dropped by LimitInterleavedBacklog.
+  uint64_t droppedInterleavedBytes = 0;
   // RTP packets dropped because their header sizes exceed them.
   int32_t malformedPacketsTotal = 0;
   int64_t lastMalformedLogTime = 0;
@@ -421,6 +485,23 @@ class RtspClient : public Thread {
   bool AddUnicastTransport(Medium medium, std::string& text);
   // The plain password; the caller wipes it.
   std::string OpenPassword() const;
+
+  // noAudio off, audio announced and both audio ports set.
+  bool AudioInUse() const;
+  // The socket of a wait position 0 to 3.
+  ReferencePointer<UDPSocketBase>& MediaSocket(size_t position);
+  // Registers an existing socket's receive in waitHandles and starts it.
+  void RegisterMediaSocket(size_t position);
+  // The multicast joins of the open sockets, with the settings of kMulticastKey.
+  void JoinMulticastGroups(bool audio);
+  // One datagram of the socket at a wait position.
+  void OnMediaSocket(size_t position);
+  // The handler of a wait list entry other than the stop event.
+  void HandleWaitEntry(int32_t index);
+  // The source filter of a datagram from udpSenderAddress.
+  bool SenderAccepted() const;
+  // A session by transport mode.
+  void RunSessionOfTransport(int32_t& errors);
 
   RtspClock clock_;
 };

@@ -415,16 +415,4 @@ Buffer::PtrType& RtspClient::DemuxInterleavedFrames(Buffer::PtrType& reply) {
   return reply;
 }
 
-void RtspClient::Teardown() {
-  if (rtspConnection != nullptr) SendRtspText(BuildTeardownRequest());
-}
-
-bool RtspClient::ProcessRtcpPacket(Buffer& /*buffer*/, uint32_t /*offset*/, uint32_t /*length*/) {
-  return false;
-}
-
-Buffer::PtrType RtspClient::BuildReceiverReport() {
-  return nullptr;
-}
-
 }  // namespace Zantor

@@ -11,12 +11,12 @@ struct TPlxBridgeCalls {
   using THandle = void*;
   bool (*GetActionCode)(THandle handle, int32_t* code);
   bool (*GetActionClass)(THandle handle, int32_t* action_class);
-  // Out: the action's resource record (number at byte 12), or null.
+  // Out: the action's resource record, a TMediaChannelID inside the action, or null.
   bool (*GetVideoInput)(THandle handle, void** record);
   bool (*GetVideoOutput)(THandle handle, void** record);
   bool (*GetInputContact)(THandle handle, void** record);
   bool (*GetOutputContact)(THandle handle, void** record);
-  // Write a changed record back into the action.
+  // Write a changed TMediaChannelID back into the action.
   bool (*SetVideoInput)(THandle handle, void* record);
   bool (*SetVideoOutput)(THandle handle, void* record);
   bool (*SetInputContact)(THandle handle, void* record);

@@ -6,26 +6,15 @@
 
 #include "base/debug_out.h"
 #include "messages/foreign_action_library.h"
+#include "platform/actions/include/plx_actions.h"
 #include "server/bridges/plx_bridge_calls.h"
 
 using namespace TaviAPI_Namespace;
 
 namespace {
 
-constexpr size_t kRecordNumberOffset = 12;
-
 const char* const kTableNames[] = {"video inputs", "video outputs", "input contacts", "output contacts",
                                    "monitor groups"};
-
-int32_t RecordNumber(const void* record) {
-  int32_t number = 0;
-  std::memcpy(&number, static_cast<const char*>(record) + kRecordNumberOffset, sizeof number);
-  return number;
-}
-
-void SetRecordNumber(void* record, int32_t number) {
-  std::memcpy(static_cast<char*>(record) + kRecordNumberOffset, &number, sizeof number);
-}
 
 }  // namespace
 
@@ -91,14 +80,17 @@ void TRedirectResources::BackRedirectRecords(TForeignActionHandle handle, const 
     if (back.empty()) continue;
     void* record = nullptr;
     if (!getters[i](handle, &record) || record == nullptr) continue;
-    const int32_t number = RecordNumber(record);
-    const int32_t source = Lookup(back, number);
     if (setters == nullptr) {
-      SetRecordNumber(record, source);
-    } else if (source != number) {
-      SetRecordNumber(record, source);
-      setters[i](handle, record);
+      // The recording product's record, changed in place.
+      SetMrvRecordNumber(record, Lookup(back, MrvRecordNumber(record)));
+      continue;
     }
+    // The platform's record goes back through the setter, with id and name as they were.
+    TMediaChannelID channel = *static_cast<const TMediaChannelID*>(record);
+    const int32_t source = Lookup(back, channel.number);
+    if (source == channel.number) continue;
+    channel.number = source;
+    setters[i](handle, &channel);
   }
 }
 

@@ -42,7 +42,6 @@ namespace {
 constexpr int32_t kCameraControlClass = MRVACT_CLASS_CAMERA_CONTROL;
 constexpr int32_t kMrvTypeFirst = 4096;
 constexpr int32_t kPlxTypeFirst = 8192;
-constexpr size_t kRecordNumberOffset = 12;
 
 using TBuild = CAction* (*)(int32_t camera, const MrvCameraControlValues& values);
 
@@ -78,6 +77,7 @@ CAction* Decoded(TCameraControlDecode decode, TForeignActionHandle handle, int32
 struct TProductCalls {
   bool (*GetActionClass)(TForeignActionHandle, int32_t*);
   bool (*GetVideoInput)(TForeignActionHandle, void**);
+  int32_t (*RecordNumber)(const void* record);
 };
 
 // The camera behind the action's channel; 0 when it is none.
@@ -87,9 +87,7 @@ int32_t ChannelCamera(const TProductCalls& calls, TForeignActionHandle handle,
   if (!calls.GetActionClass(handle, &action_class) || action_class != kCameraControlClass) return 0;
   void* record = nullptr;
   if (!calls.GetVideoInput(handle, &record) || record == nullptr) return 0;
-  int32_t channel = 0;
-  std::memcpy(&channel, static_cast<const char*>(record) + kRecordNumberOffset, sizeof channel);
-  auto it = channels.find(channel);
+  auto it = channels.find(calls.RecordNumber(record));
   if (it == channels.end()) return 0;
   return camera_on ? camera_on(it->second) : 0;
 }
@@ -124,14 +122,15 @@ CAction* TranslateVirtualPTZAction(CTaviMessage* message, const std::map<int32_t
   if (type >= kMrvTypeFirst && type < kPlxTypeFirst) {
     const TForeignActionLibrary* library = MrvActionLibrary();
     const int32_t camera =
-        ChannelCamera({library->GetActionClass, library->GetVideoInput}, handle, *channels, camera_on);
+        ChannelCamera({library->GetActionClass, library->GetVideoInput, MrvRecordNumber}, handle, *channels, camera_on);
     if (camera != 0) return MrvPTZActionToAction(handle, camera);
     return nullptr;
   }
   if (type >= kPlxTypeFirst) {
     const TPlxBridgeCalls* calls = PlxBridgeCalls();
     if (calls == nullptr) return nullptr;
-    const int32_t camera = ChannelCamera({calls->GetActionClass, calls->GetVideoInput}, handle, *channels, camera_on);
+    const int32_t camera =
+        ChannelCamera({calls->GetActionClass, calls->GetVideoInput, PlxRecordNumber}, handle, *channels, camera_on);
     if (camera != 0) return PlxPTZActionToAction(handle, camera);
   }
   return nullptr;

@@ -11,15 +11,32 @@ tag 12 text (message) | tag 11 text (info).
 
 Handlers are registered by (group, command) and return an Answer, an Error,
 DROP (close without answering), Raw bytes or None (no answer). Every request
-the server sees is kept in `requests`, in order, as a Request.
+the server sees is kept in `requests`, in order, as a Request; logical channel
+requests and info requests in `channel_requests`, connections that ended in
+`closed`.
+
+Login (class Login): group 0 command 0 with the wide text "*" answers the
+wide text R; command 2 carries the value list "login" and is answered with a
+tagged ANSI text, tagged int32 code and second code and the list
+"loginResult". A password text P is sent as D(P) = H(H(P) + H(R) + H(K)), H the
+SHA-512 hex (lower case) of the UTF-16LE units, K the 32 hex characters of
+"LoginDigestKey". User names and "tp" are scrambled: Base64 of the UTF-8 of
+pairs (k, t + k mod 65536); the text is each second character minus the first.
 """
+import base64
 import collections
+import hashlib
+import os
+import shutil
 import socket
 import struct
+import tempfile
 import threading
+import unittest
 import zlib
 
 import zantor_crypto_peer as peer
+from probe_case import REG
 from test_framework_buffers import fixed, parse_vlis, text8, text16, vlis
 from test_framework_encryption import split_lists
 
@@ -94,6 +111,52 @@ class Raw(collections.namedtuple("Raw", "payload")):
 
 DROP = object()
 
+LOGIN_KEY_PATH = "HKLM\\SOFTWARE\\Quandrel\\Plx\\DBI\\Secrets"
+GUID_TAG = 18
+
+
+def text_digest(text):
+    """H: SHA-512 of the UTF-16LE units as 128 lower-case hex digits."""
+    return hashlib.sha512(text.encode("utf-16-le")).hexdigest()
+
+
+def login_digest(password_text, random, key):
+    """D(P) = H(H(P) + H(R) + H(K))."""
+    return text_digest(text_digest(password_text) + text_digest(random) + text_digest(key))
+
+
+def unscramble(text):
+    pairs = base64.b64decode(text).decode("utf-8")
+    return "".join(chr((ord(value) - ord(key)) % 65536) for key, value in zip(pairs[0::2], pairs[1::2]))
+
+
+def guid_value(data):
+    return bytes([GUID_TAG]) + data
+
+
+class Login:
+    """Serves the login commands of a FakeServer. Each login list that arrives
+    is kept in `lists` as its [(name, (tag, value))] entries; the answer is
+    `code`, `second`, `text` and the "loginResult" entries (name, tagged bytes)."""
+
+    def __init__(self, server, random="R-7f3a", code=0, entries=(), second=0, text="ok"):
+        self.random, self.code, self.entries, self.second, self.text = random, code, list(entries), second, text
+        self.lists = []
+        self.challenges = []
+        server.on(0, 0, self._challenge)
+        server.on(0, 2, self._login)
+
+    def _challenge(self, request):
+        self.challenges.append(request.payload)
+        return Answer(text16(self.random))
+
+    def _login(self, request):
+        name, entries = parse_vlis(request.payload)
+        assert name == "login", name
+        self.lists.append(entries)
+        return Answer(text8(self.text) + fixed(7, self.code) + fixed(7, self.second)
+                      + vlis("loginResult", self.entries))
+
 
 def echo(request):
     return Answer(request.payload)
@@ -102,16 +165,18 @@ def echo(request):
 class FakeServer:
     """Listens on 127.0.0.1; each accepted connection is served on its own thread."""
 
-    def __init__(self, pairs=None):
+    def __init__(self, pairs=None, port=0):
         self.pairs = pairs or (None, None)
         self.handlers = {}
         self.requests = []
         self.oneway = []
+        self.channel_requests = []
+        self.closed = []
         self.changed = threading.Condition()
         self.connections = []
         self.next_channel = 1
         self.close_after_oneway = True
-        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.listener = socket.create_server(("127.0.0.1", port))
         self.port = self.listener.getsockname()[1]
         self.stopping = False
         self.acceptor = threading.Thread(target=self._accept, daemon=True)
@@ -122,9 +187,20 @@ class FakeServer:
 
     def close(self):
         self.stopping = True
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)  # ends the acceptor's accept
+        except OSError:
+            pass
         self.listener.close()
         for connection in list(self.connections):
             connection.close()
+
+    def drop(self, connection):
+        """Ends a connection from the server's side."""
+        try:
+            connection.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
     def wait_for(self, predicate, timeout=peer.TIMEOUT):
         """Waits until predicate() holds; returns its value."""
@@ -160,6 +236,7 @@ class FakeServer:
             pass
         finally:
             connection.close()
+            self._record(self.closed, connection)
 
     def _record(self, kind, item):
         with self.changed:
@@ -171,10 +248,12 @@ class FakeServer:
         reply = dict(request_id=packet.request_id, channel=packet.channel)
         if packet.type == peer.CHANNEL_REQUEST:
             if not peer.is_acknowledgement(packet):
+                self._record(self.channel_requests, (connection, packet.channel, _entries(packet.payload)))
                 self._channel_request(connection, packet)
             return True
         if packet.type == peer.CHANNEL_INFO_REQUEST:
-            _, request = split_lists(packet.payload)
+            info, request = split_lists(packet.payload)
+            self._record(self.channel_requests, (connection, packet.channel, _entries(info)))
             connection.send(peer.ANSWER, b"\x01" + vlis("", []) + request, **reply)
             return True
         compressed = bool(packet.flags & peer.FLAG_COMPRESSED)
@@ -197,10 +276,35 @@ class FakeServer:
         return True
 
     def _channel_request(self, connection, packet):
-        entries = {name: value for name, (_, value) in parse_vlis(packet.payload)[1]}
+        entries = _entries(packet.payload)
         answer = []
         if entries.get("operation") == 1:
             answer = [("logicalChannel", fixed(7, self.next_channel))]
             self.next_channel += 1
         connection.send(peer.CHANNEL_ANSWER, vlis("logicalChannelrequestanswer", answer),
                         request_id=packet.request_id)
+
+
+class ServerCase(unittest.TestCase):
+    """A FakeServer for each test; for the class a private registry holding the peer's signing pairs."""
+    folder_prefix = "halcyra-plxdbi-"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix=cls.folder_prefix)
+        cls.env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(cls.folder, "registry"))
+        cls.pairs = peer.new_signing_pairs()
+        peer.install_signing_pairs(REG, cls.env, *cls.pairs)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, True)
+
+    def setUp(self):
+        self.server = FakeServer(self.pairs)
+        self.addCleanup(self.server.close)
+
+
+def _entries(payload):
+    """The entries of a value list as a dict of values."""
+    return {name: value for name, (_, value) in parse_vlis(payload)[1]}

@@ -3,15 +3,12 @@
 answers with status 1 and 0, a dropped connection, a short answer, one-way
 sends, the compressing second form and an encrypted session."""
 import os
-import shutil
 import struct
 import subprocess
-import tempfile
 import unittest
 
 import plx_fake_server as fake
 import zantor_crypto_peer as peer
-from probe_case import REG
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 PROBE = os.path.join(BIN, "plxdbi-probe")
@@ -22,21 +19,7 @@ FRAMES = [((0, 0), "66 00 00 00 00 00 00"), ((0, 2), "66 02 00 00 00 62 66"), ((
           ((1, 0x1000067), "66 67 00 00 01 bc 92")]
 
 
-class RemoteCommand(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="halcyra-plxdbi-")
-        cls.env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(cls.folder, "registry"))
-        cls.pairs = peer.new_signing_pairs()
-        peer.install_signing_pairs(REG, cls.env, *cls.pairs)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, True)
-
-    def setUp(self):
-        self.server = fake.FakeServer(self.pairs)
-        self.addCleanup(self.server.close)
+class RemoteCommand(fake.ServerCase):
 
     def probe(self, *args):
         done = subprocess.run([PROBE, *map(str, args)], capture_output=True, env=self.env, timeout=peer.TIMEOUT)

@@ -72,8 +72,9 @@ def messages_scenario(a, c):
     a.send_message(CMD_TAVIACTION, inform_user("B", "lost"))
     before = time.localtime()
     a.send_message(CMD_TAVIACTION, inform_user_msg("C", 3, ""))
-    after = time.localtime()
     got = informs(c, 10)
+    # Taken once the text has arrived: the server may expand it in the next minute.
+    after = time.localtime()
     texts = {"Door -alarm name- at %02d:%02d %%" % (t.tm_hour, t.tm_min) for t in (before, after)}
     check(len(got) == 1 and got[0][:4] == [A, "A", C, "C"] and got[0][4] in texts,
           "InformUserMSG reaches C as InformUser with the expanded text (%r)" % (got,))

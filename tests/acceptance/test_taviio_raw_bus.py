@@ -99,9 +99,14 @@ def scenario(folder):
         device = Device(os.path.join(io_env["HALCYRA_COM_DIR"], "device4"))
         if not check(server.wait_for(b"Server started", 60), "server started"):
             return
+        loaded = server.text().count(b"LOADED NEW SETUP FILE FROM CLIENT")
         check(apply_setup(server, setup_stream()) == 0, "setup with the I/O client written")
+        # TaviIO logs in as the setup's I/O client: only once the server runs that setup.
+        check(wait_until(lambda: server.text().count(b"LOADED NEW SETUP FILE FROM CLIENT") > loaded, 30),
+              "the server runs the setup")
         program = Console(io_env, [TAVIIO, "CONSOLE", "server=127.0.0.1", "name=TaviIO_01"])
-        check(program.wait_for(b"TaviRaw interface at port[COM4] started.", 30), "the raw driver starts")
+        # A refused first login is tried again after 30 s.
+        check(program.wait_for(b"TaviRaw interface at port[COM4] started.", 75), "the raw driver starts")
         check(wait_until(lambda: hook(sock, "out 1 0") == "1", 15), "bus output 1 is on after the start")
         check(hook(sock, "out 1 1") == "-", "output 2 was never sent")
 

@@ -1,7 +1,10 @@
 #include "framework/base/calendar.h"
 
 #include <ctime>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -124,13 +127,18 @@ TEST(TimeZoneBias, DaylightRulesForLocalAndUtcMoments) {
   EXPECT_EQ(GetTimeZoneBias(0, &zone, Ms(2024, 3, 31, 2)), -120);
 }
 
-TEST(TimeZoneBias, DaylightAcrossTheTurnOfTheYear) {
-  // Southern zone: UTC+10, daylight from the first Sunday of October to the first Sunday of April.
+// UTC+10, daylight from the first Sunday of October to the first Sunday of April.
+TimeZoneInfo Southern() {
   TimeZoneInfo zone;
   zone.bias = -600;
   zone.standard_date = Rule(4, 1, 0, 3);
   zone.daylight_date = Rule(10, 1, 0, 2);
   zone.daylight_bias = -60;
+  return zone;
+}
+
+TEST(TimeZoneBias, DaylightAcrossTheTurnOfTheYear) {
+  const TimeZoneInfo zone = Southern();
   EXPECT_EQ(GetTimeZoneBias(0, &zone, Ms(2024, 1, 15)), -660);
   EXPECT_EQ(GetTimeZoneBias(0, &zone, Ms(2024, 7, 15)), -600);
   EXPECT_EQ(GetTimeZoneBias(0, &zone, Ms(2024, 12, 15)), -660);
@@ -151,6 +159,58 @@ TEST(TimeZoneBias, ZoneWithoutDaylightSaving) {
     EXPECT_EQ(GetTimeZoneBias(0, &zone, moment), 300);
     EXPECT_EQ(GetTimeZoneBias(1, &zone, moment), 300);
   }
+}
+
+TEST(TimeZoneBias, MomentsBeyondTheLastYear) {
+  const TimeZoneInfo zone = CentralEurope();
+  TimeZoneInfo plain;
+  plain.bias = -330;
+  plain.standard_bias = 15;
+  const uint64_t last = uint64_t(Ms(30827, 12, 31, 23, 59)) + 59999;
+  EXPECT_EQ(GetTimeZoneBias(1, &zone, last), -60);
+  for (uint64_t moment : {last + 1, uint64_t(INT64_MAX) + 1, ~uint64_t{0}}) {
+    EXPECT_THROW(GetTimeZoneBias(1, &zone, moment), EZantorDateTime) << moment;
+    EXPECT_EQ(GetTimeZoneBias(1, &plain, moment), -330) << moment;
+  }
+  // The own zone: with daylight saving like a rule, without it a constant.
+  for (const char* tz : {"CET-1CEST,M3.5.0,M10.5.0/3", "IST-5:30"}) {
+    compat::testing::ScopedEnv env("TZ", tz);
+    tzset();
+    const bool has_daylight = tz[0] == 'C';
+    EXPECT_EQ(GetTimeZoneBias(1, nullptr, uint64_t(Ms(2024, 7, 1))), has_daylight ? -120 : -330) << tz;
+    if (has_daylight) {
+      EXPECT_THROW(GetTimeZoneBias(1, nullptr, last + 1), EZantorDateTime);
+    } else {
+      EXPECT_EQ(GetTimeZoneBias(0, nullptr, ~uint64_t{0}), -330);
+    }
+  }
+  tzset();
+}
+
+// Threads asking for different zones and years share one cache of transitions.
+TEST(TimeZoneBias, TheTransitionCacheServesThreadsWithOtherZones) {
+  const TimeZoneInfo southern = Southern();
+  const TimeZoneInfo central = CentralEurope();
+  struct Ask {
+    const TimeZoneInfo* zone;
+    int64_t moment;
+    int16_t bias;
+  };
+  const Ask asks[] = {{&central, Ms(2024, 7, 1), -120}, {&southern, Ms(2024, 7, 1), -600},
+                      {&central, Ms(2023, 1, 1), -60},  {&southern, Ms(2025, 1, 1), -660},
+                      {&central, Ms(2025, 3, 30, 1), -120}, {&southern, Ms(2023, 9, 30, 15), -600}};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 3000; ++i) {
+        const Ask& ask = asks[(i + t) % 6];
+        if (GetTimeZoneBias(1, ask.zone, uint64_t(ask.moment)) != ask.bias) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // The own zone's bias of "now" changes on the minute of a transition, not later.
@@ -228,6 +288,36 @@ TEST(Calendar, DayOffsetsAndWeekdays) {
   EXPECT_TRUE(WeekdayNBeforeAfterDate(&y, &m, &d, 2, 0, 1));
   EXPECT_EQ(d, 18);
   EXPECT_FALSE(WeekdayNBeforeAfterDate(&y, &m, &d, 0, 0, 0));
+
+  // The weekday counts modulo 7: 13 is a Saturday, 2024-03-02.
+  EXPECT_TRUE(WeekdayNInMonth(2024, 3, 0, 13, &day));
+  EXPECT_EQ(day, 2);
+  // A year beyond 16 bits is no year 1601.
+  EXPECT_THROW(DayOfWeek(67137, 1, 1), SystemException);
+}
+
+// Month by month and in whole 400-year cycles alike: the day count moves by the offset.
+TEST(Calendar, LargeDayOffsetsKeepTheDayCount) {
+  const struct {
+    int y, m, d;
+  } starts[] = {{2000, 2, 29}, {2024, 12, 31}, {1601, 1, 1}, {2023, 3, 1}};
+  const int64_t offsets[] = {146097, -146097, 146097 * 3 + 40, -146097 * 5 - 400, 146128, -146100, INT32_MAX,
+                             INT32_MIN, int64_t(7) * INT32_MAX + 13, -int64_t(7) * INT32_MAX};
+  for (const auto& s : starts) {
+    for (int64_t offset : offsets) {
+      int y = s.y, m = s.m, d = s.d;
+      EXPECT_TRUE(DateFromDateOffset(&y, &m, &d, offset));
+      ASSERT_GE(m, 1);
+      ASSERT_LE(m, 12);
+      ASSERT_GE(d, 1);
+      ASSERT_LE(d, DaysInMonth(m, y));
+      EXPECT_EQ(DaysFromCivil(y, m, d) - DaysFromCivil(s.y, s.m, s.d), offset) << s.y << "-" << s.m << "-" << s.d;
+    }
+  }
+  // The n-th weekday far away: 2024-01-01 is a Monday, and so is every date 7 x days later.
+  int y = 2024, m = 1, d = 1;
+  EXPECT_TRUE(WeekdayNBeforeAfterDate(&y, &m, &d, INT32_MAX, 1, 0));
+  EXPECT_EQ(DaysFromCivil(y, m, d) - DaysFromCivil(2024, 1, 1), int64_t(7) * INT32_MAX);
 }
 
 }  // namespace

@@ -154,6 +154,21 @@ TEST(Bias, ParsesAndWrites) {
     EXPECT_EQ(uint32_t(e.ErrorCode()), 0x8007007Au);
     EXPECT_NE(e.Message().find("in Zantor::BiasToStr"), std::string::npos);
   }
+  // The wide form: the same text behind a UTF-16 prefix.
+  char16_t wide[16];
+  EXPECT_EQ(BiasToStr(wide, 16, int16_t(60), u"UTC \u00e4", kCurrent), 11u);
+  EXPECT_EQ(std::u16string(wide), u"UTC \u00e4-01:00");
+  EXPECT_EQ(BiasToStr(wide, 16, int16_t(-570), nullptr, kOlder), 9u);
+  EXPECT_EQ(std::u16string(wide), u"GMT+09:30");
+  for (size_t size : {size_t(0), size_t(6)}) {
+    try {
+      BiasToStr(wide, size, int16_t(-330), u"", kCurrent);
+      ADD_FAILURE() << size;
+    } catch (const SystemException& e) {
+      EXPECT_EQ(uint32_t(e.ErrorCode()), size == 0 ? 0x80070057u : 0x8007007Au);
+      EXPECT_NE(e.Message().find("in Zantor::BiasToStr"), std::string::npos);
+    }
+  }
 }
 
 TEST(DateTimeToStr, FixedFormatsByMode) {

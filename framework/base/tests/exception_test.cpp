@@ -100,6 +100,10 @@ TEST(TextConversions, OnlyTheSystemCodePageAndUtf8) {
   EXPECT_EQ(MultiByteToWide(kCodePageUtf8, 0, nullptr, -1), u"");
   EXPECT_EQ(WideToMultiByte(kCodePageAnsi, 0, u"\u00e4x\0y", -1), "\xC3\xA4x");
   EXPECT_EQ(WideToMultiByte(kCodePageUtf8, 0, u"\xD800", -1), "\xEF\xBF\xBD");
+  // A first character 0 is an empty text whatever the length says.
+  EXPECT_EQ(WideToMultiByte(kCodePageAnsi, 0, u"\0ab", 3), "");
+  EXPECT_EQ(MultiByteToWide(kCodePageAnsi, 0, "\0ab", 3), u"");
+  EXPECT_EQ(WideToMultiByte(kCodePageAnsi, 0, u"a\0b", 3), std::string("a\0b", 3));
   for (uint32_t code_page : {1u, 437u, 1252u, 65000u}) {
     try {
       MultiByteToWide(code_page, 0, "a", -1);

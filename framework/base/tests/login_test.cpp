@@ -137,6 +137,18 @@ TEST(LoginExchange, ChallengeFailuresReachTheCaller) {
   }
 }
 
+// The value list of a login request (group 0, command 2).
+ValueList SentLogin(const Bytes& request) {
+  Buffer::PtrType sent = NewBuffer(request);
+  uint8_t group = 9;
+  uint32_t command = 0;
+  EXPECT_TRUE(Client::ReadCommandHeader(*sent, group, command));
+  EXPECT_EQ(command, 2u);
+  ValueList login;
+  login.ReadFromBuffer(*sent);
+  return login;
+}
+
 TEST(LoginExchange, SendLoginParsesTheAnswerAndNeverRaises) {
   ScriptedConnection connection;
   Buffer::PtrType answer = NewBuffer({1});
@@ -158,13 +170,7 @@ TEST(LoginExchange, SendLoginParsesTheAnswerAndNeverRaises) {
   EXPECT_EQ(result.user_id, Guid());  // no "userid"
   EXPECT_TRUE(connection.compression);
 
-  Buffer::PtrType sent = NewBuffer(connection.requests[0]);
-  uint8_t group = 9;
-  uint32_t command = 0;
-  ASSERT_TRUE(Client::ReadCommandHeader(*sent, group, command));
-  EXPECT_EQ(command, 2u);
-  ValueList login;
-  login.ReadFromBuffer(*sent);
+  const ValueList login = SentLogin(connection.requests[0]);
   EXPECT_EQ(login.Name(), "login");
   EXPECT_EQ(login.Get("adt_lip").ConvertToString(), "127.0.0.1");
 
@@ -175,6 +181,43 @@ TEST(LoginExchange, SendLoginParsesTheAnswerAndNeverRaises) {
     EXPECT_EQ(result.result_code, 5);
     EXPECT_EQ(result.second_code, -1);
     EXPECT_EQ(result.answer_text, "");
+  }
+}
+
+TEST(LoginExchange, GivenDigestsGoWithoutAChallenge) {
+  const auto scramble = [](const std::u16string& text) { return u"<" + text + u">"; };
+  LoginSettings settings;
+  const LoginUser first{u"Erster", u"d1"};
+  const LoginUser second{u"Zweiter", u"d2"};
+  const LoginUser automatic{kAutoLoginUser, u"ignored"};
+  const std::vector<std::string> settings_names = {"tp", "bw", "kpalv", "timeo"};
+  const std::vector<std::string> appended = {"zip", "appfn", "adt_usr", "adt_cmp"};
+  // first, second, the credential names, the "pw" values
+  const struct {
+    const LoginUser* first;
+    const LoginUser* second;
+    std::vector<std::string> credentials;
+    std::vector<std::string> passwords;
+  } cases[] = {
+      {&first, nullptr, {"un", "pw"}, {"d1"}},
+      {&first, &second, {"un", "pw", "un", "pw"}, {"d1", "d2"}},
+      {&automatic, nullptr, {}, {}},
+      {&automatic, &second, {"un", "pw", "un", "pw"}, {"ignored", "d2"}},
+  };
+  for (const auto& c : cases) {
+    ScriptedConnection connection;
+    LoginWithDigests(connection, *c.first, c.second, settings, scramble);
+    ASSERT_EQ(connection.requests.size(), 1u);
+    std::vector<std::string> names = settings_names;
+    names.insert(names.end(), c.credentials.begin(), c.credentials.end());
+    names.insert(names.end(), appended.begin(), appended.end());
+    std::vector<std::string> sent_names, sent_passwords;
+    for (const ValueList::Entry& entry : SentLogin(connection.requests[0])) {
+      sent_names.push_back(entry.name);
+      if (entry.name == "pw") sent_passwords.push_back(entry.value.ConvertToString());
+    }
+    EXPECT_EQ(sent_names, names);
+    EXPECT_EQ(sent_passwords, c.passwords);
   }
 }
 

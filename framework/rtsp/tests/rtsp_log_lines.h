@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,14 +24,28 @@ inline std::vector<std::string> RtspLogLinesAfterHead(const std::string& path) {
   return std::vector<std::string>(lines.begin() + 3, lines.end());
 }
 
-// Switches the RTSP log on (with or without detail lines) in `folder` and
-// opens the client's log file as host "cam"; the file's name.
-inline std::string OpenCamLog(RtspClient& client, const std::string& folder, bool details) {
+// Switches the RTSP log on (with or without detail lines) in `folder`.
+inline void EnableRtspLog(const std::string& folder, bool details) {
   compat::RegistryKey debug;
   compat::RegistryKey::Create(compat::RegistryHive::kLocalMachine, RtspClient::kLogKey, &debug);
   debug.WriteDword("Log.EnableLog", 1);
   debug.WriteDword("Log.EnableDetails", details ? 1 : 0);
   debug.WriteString("Log.PathToLog", folder);
+}
+
+// The path of the one log file in `folder` whose name begins with "Log_from_" and the host; empty for none.
+inline std::string RtspLogOfHost(const std::string& folder, const std::string& host) {
+  const std::string prefix = "Log_from_" + host + "_";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) return entry.path().string();
+  }
+  return {};
+}
+
+// Switches the RTSP log on (with or without detail lines) in `folder` and
+// opens the client's log file as host "cam"; the file's name.
+inline std::string OpenCamLog(RtspClient& client, const std::string& folder, bool details) {
+  EnableRtspLog(folder, details);
   client.hostText = "cam";
   client.OpenRtspLog(false);
   return client.rtspLog.FileName();

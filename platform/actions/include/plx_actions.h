@@ -247,6 +247,188 @@ PLX_STATIC_ASSERT(offsetof(PlxActionVtbl, GetMessageClass) == 3 * sizeof(void*) 
                       offsetof(PlxActionVtbl, CreateActionFromTemplate) == 52 * sizeof(void*),
                   "PlxActionVtbl slots");
 
+/* ---- Exports of libPlxActions.so ----
+   Two families over the same objects: PlxAct_ and Plavik_Action_. A handle is
+   the object's address (a PlxAction*); a created one holds one reference for
+   the caller, given back with PlxAct_CloseHandle. Results called "bool" are
+   one byte. No export raises: a failed call returns false, null, 0 or E_FAIL
+   and leaves the calling thread's last error, which the next successful call
+   clears. A null handle fails with class 1008, code 1, "Invalid handle" where
+   an export has no rule of its own for it. */
+
+/* What PlxAct_GetLastError hands out; the texts point into the calling
+   thread's record and change with its next failing call. */
+typedef struct TPlxActErrorInfo {
+  int32_t ErrorClass;
+  int32_t ErrorCode;
+  const char* ClassName; /* the exception's type name */
+  const char* Message;   /* system code page (UTF-8) */
+  const char16_t* MessageW;
+  const char* Description;
+} TPlxActErrorInfo;
+
+PLX_STATIC_ASSERT(sizeof(TPlxActErrorInfo) == 40 && offsetof(TPlxActErrorInfo, ClassName) == 8 &&
+                      offsetof(TPlxActErrorInfo, Description) == 32,
+                  "TPlxActErrorInfo");
+
+/* The resolvers of PlxAct_UpdateActionInfo: each answers non-zero to accept
+   the record, which it may change; a null slot is skipped. Slot 0 is never
+   called. The context is the caller's value, passed through. */
+typedef struct TPlxActionInfoResolvers {
+  void* Reserved;
+  uint8_t (*VideoInput)(void* context, TMediaChannelID* channel); /* VideoInput, PTZHead, AudioInput */
+  uint8_t (*VideoOutput)(void* context, TMediaChannelID* channel);
+  uint8_t (*InputContact)(void* context, TMediaChannelID* channel);
+  uint8_t (*OutputContact)(void* context, TMediaChannelID* channel);
+  uint8_t (*EventType)(void* context, TEventTypeID* event_type);
+  /* TimeRange, ABDestination, ABSchedule, ABSource. */
+  uint8_t (*Resource)(void* context, int32_t domain, TResourceID* resource);
+  /* An AD, VMD or SV parameter set with the id of the action's camera. */
+  uint8_t (*ParameterSet)(void* context, int32_t domain, TResourceID* resource, int64_t* channel_id);
+} TPlxActionInfoResolvers;
+
+PLX_STATIC_ASSERT(sizeof(TPlxActionInfoResolvers) == 8 * sizeof(void*), "TPlxActionInfoResolvers");
+
+/* Library: last error, live objects, interface version (122) and date. */
+bool PlxAct_GetLastError(TPlxActErrorInfo* info);
+bool Plavik_Action_GetLastError(TPlxActErrorInfo* info);
+int32_t PlxAct_GetNumberOfOpenHandles(void);
+int32_t Plavik_Action_GetNumberOfOpenHandles(void);
+int32_t PlxAct_InterfaceVersion(void);
+int32_t Plavik_Action_InterfaceVersion(void);
+const char* PlxAct_InterfaceDate(void);
+const char16_t* Plavik_Action_InterfaceDate(void);
+
+/* Creation and lifetime. Reading kinds: 0 or 0x7fffffff any message, 1 or 3
+   actions, 2 or 4 match templates; a length below 0 or 0x7fffffff means the
+   text ends at its zero. Consumed counts may be null. */
+PlxAction* Plavik_Action_CreateActionByCode(int32_t code);
+PlxAction* Plavik_Action_CreateActionByName(const char16_t* name);
+PlxAction* PlxAct_CreateFromBinBuffer(const void* buffer, int32_t size, int32_t kind, int32_t* consumed);
+PlxAction* Plavik_Action_CreateFromBinBuffer(const void* buffer, int32_t size, int32_t kind, int32_t* consumed);
+PlxAction* PlxAct_CreateFromTextBufferW(const char16_t* text, int32_t length, int32_t kind, int32_t reserved,
+                                        int32_t* consumed);
+PlxAction* Plavik_Action_CreateFromTextBufferW(const char16_t* text, int32_t length, int32_t kind, int32_t reserved,
+                                               int32_t* consumed);
+/* encoding: low byte non-zero UTF-8, zero the system code page. */
+PlxAction* PlxAct_CreateFromTextBufferA(const char* text, int32_t length, int32_t kind, int32_t encoding,
+                                        int32_t* consumed);
+PlxAction* Plavik_Action_CreateFromTextBufferA(const char* text, int32_t length, int32_t kind, int32_t encoding,
+                                               int32_t* consumed);
+/* Any record may be null. */
+PlxAction* PlxAct_CreateGenericAction(const TMediaChannelID* video_input, const TMediaChannelID* video_output,
+                                      const TMediaChannelID* input_contact, const TMediaChannelID* output_contact,
+                                      int32_t value);
+bool PlxAct_CloneHandle(PlxAction* action, PlxAction** clone);
+bool Plavik_Action_CloneHandle(PlxAction* action, PlxAction** clone);
+bool PlxAct_DuplicateHandle(PlxAction* action);
+bool Plavik_Action_DuplicateHandle(PlxAction* action);
+bool PlxAct_CloseHandle(PlxAction* action);
+bool Plavik_Action_CloseHandle(PlxAction* action);
+
+/* Stores: the size needed (with the terminator for texts) goes to `needed`;
+   the form is copied only when it fits, else false with 1008/7 "buffer too
+   small". Form flag (low byte): 0 the text form, else the display text.
+   Options bit 0: leave out the parameters above the priority level. */
+bool PlxAct_StoreToBinBuffer(PlxAction* action, void* buffer, int32_t capacity, int32_t* needed);
+bool Plavik_Action_StoreToBinBuffer(PlxAction* action, void* buffer, int32_t capacity, int32_t* needed);
+bool PlxAct_StoreToTextBufferW(PlxAction* action, char16_t* buffer, int32_t capacity, int32_t form,
+                               int32_t reserved, int32_t* needed);
+bool Plavik_Action_StoreToTextBufferW(PlxAction* action, char16_t* buffer, int32_t capacity, int32_t form,
+                                      int32_t reserved, int32_t* needed);
+/* encoding: non-zero UTF-8, zero the system code page. */
+bool PlxAct_StoreToTextBufferA(PlxAction* action, char* buffer, int32_t capacity, int32_t form, int32_t encoding,
+                               int32_t* needed);
+bool Plavik_Action_StoreToTextBufferA(PlxAction* action, char* buffer, int32_t capacity, int32_t form,
+                                      int32_t encoding, int32_t* needed);
+bool PlxAct_StoreToTextBufferExW(PlxAction* action, char16_t* buffer, int32_t capacity, int32_t form,
+                                 int32_t reserved, int32_t options, int32_t* needed);
+bool PlxAct_StoreToTextBufferExA(PlxAction* action, char* buffer, int32_t capacity, int32_t form, int32_t encoding,
+                                 int32_t options, int32_t* needed);
+
+/* Identity and bookkeeping. Texts stay owned by the object or the catalogue. */
+bool PlxAct_GetActionCode(PlxAction* action, int32_t* code);
+bool Plavik_Action_GetActionCode(PlxAction* action, int32_t* code);
+bool PlxAct_GetActionClass(PlxAction* action, int32_t* action_class);
+bool Plavik_Action_GetActionClass(PlxAction* action, int32_t* action_class);
+bool PlxAct_GetActionNameW(PlxAction* action, const char16_t** name);
+bool Plavik_Action_GetActionNameW(PlxAction* action, const char16_t** name);
+bool PlxAct_GetActionNameA(PlxAction* action, const char** name);
+bool Plavik_Action_GetActionNameA(PlxAction* action, const char** name);
+bool PlxAct_GetActionPlainNameW(PlxAction* action, const char16_t** name);
+bool Plavik_Action_GetActionPlainNameW(PlxAction* action, const char16_t** name);
+bool PlxAct_GetActionPlainNameA(PlxAction* action, const char** name);
+bool Plavik_Action_GetActionPlainNameA(PlxAction* action, const char** name);
+bool Plavik_Action_GetActionFlags(PlxAction* action, int32_t* flags);
+bool Plavik_Action_GetActionPriority(PlxAction* action, int32_t* priority);
+/* PlxAct_: 1 action, 2 match template, 0x7fffffff other; Plavik_Action_: the class itself. */
+bool PlxAct_GetMessageClass(PlxAction* action, int32_t* message_class);
+bool Plavik_Action_GetMessageClass(PlxAction* action, int32_t* message_class);
+bool PlxAct_Equal(PlxAction* action, PlxAction* other, uint8_t* equal);
+bool Plavik_Action_Equal(PlxAction* action, PlxAction* other, uint8_t* equal);
+bool PlxAct_GetInternalIndex(PlxAction* action, int32_t* index);
+bool Plavik_Action_GetInternalIndex(PlxAction* action, int32_t* index);
+bool PlxAct_GetReferenceCounter(PlxAction* action, int32_t* count);
+bool Plavik_Action_GetReferenceCounter(PlxAction* action, int32_t* count);
+bool PlxAct_SetMessageFlags(PlxAction* action, int32_t flags);
+bool Plavik_Action_SetMessageFlags(PlxAction* action, int32_t flags);
+bool PlxAct_GetMessageFlags(PlxAction* action, int32_t* flags);
+bool Plavik_Action_GetMessageFlags(PlxAction* action, int32_t* flags);
+bool PlxAct_SetInternalData(PlxAction* action, int32_t data);
+bool Plavik_Action_SetInternalData(PlxAction* action, int32_t data);
+bool PlxAct_GetInternalData(PlxAction* action, int32_t* data);
+bool Plavik_Action_GetInternalData(PlxAction* action, int32_t* data);
+/* `resolved` is 0 when a resolver refused. */
+bool PlxAct_UpdateActionInfo(PlxAction* action, void* context, const TPlxActionInfoResolvers* resolvers,
+                             uint8_t* resolved);
+bool Plavik_Action_UpdateActionInfo(PlxAction* action, void* context, const TPlxActionInfoResolvers* resolvers,
+                                    uint8_t* resolved);
+/* The process-wide priority level (5 at load). */
+bool Plavik_Action_SetPriorityLevel(int32_t level);
+bool Plavik_Action_GetPriorityLevel(int32_t* level);
+
+/* Parameters. A null name counts as empty. */
+bool Plavik_Action_SetParameterByName(PlxAction* action, const char16_t* name, const TPlxValueRecord* value);
+/* True when the action holds the parameter (the record is then filled). */
+bool Plavik_Action_GetParameterByName(PlxAction* action, const char16_t* name, TPlxValueRecord* value);
+bool PlxAct_GetGenericInt32Parameter(PlxAction* action, int32_t* value);
+bool PlxAct_GetForeignKey(PlxAction* action, const int64_t** key);
+bool Plavik_Action_GetForeignKey(PlxAction* action, const int64_t** key);
+/* Resources by the domain of the action's parameters. A getter's record lies
+   in the object until its next such call; null when the action has none. The
+   PlxAct_ setters fail (1008/2) where the action has no such parameter, the
+   Plavik_Action_ ones then change nothing and succeed. */
+bool PlxAct_SetOutputContact(PlxAction* action, const TMediaChannelID* channel);
+bool Plavik_Action_SetOutputContact(PlxAction* action, const TMediaChannelID* channel);
+bool PlxAct_GetOutputContact(PlxAction* action, const TMediaChannelID** channel);
+bool Plavik_Action_GetOutputContact(PlxAction* action, const TMediaChannelID** channel);
+bool PlxAct_SetInputContact(PlxAction* action, const TMediaChannelID* channel);
+bool Plavik_Action_SetInputContact(PlxAction* action, const TMediaChannelID* channel);
+bool PlxAct_GetInputContact(PlxAction* action, const TMediaChannelID** channel);
+bool Plavik_Action_GetInputContact(PlxAction* action, const TMediaChannelID** channel);
+bool PlxAct_SetVideoOutput(PlxAction* action, const TMediaChannelID* channel);
+bool Plavik_Action_SetVideoOutput(PlxAction* action, const TMediaChannelID* channel);
+bool PlxAct_GetVideoOutput(PlxAction* action, const TMediaChannelID** channel);
+bool Plavik_Action_GetVideoOutput(PlxAction* action, const TMediaChannelID** channel);
+bool PlxAct_SetVideoInput(PlxAction* action, const TMediaChannelID* channel);
+bool Plavik_Action_SetVideoInput(PlxAction* action, const TMediaChannelID* channel);
+bool PlxAct_GetVideoInput(PlxAction* action, const TMediaChannelID** channel);
+bool Plavik_Action_GetVideoInput(PlxAction* action, const TMediaChannelID** channel);
+
+/* Views: the client information, properties by name and two XML texts. BSTRs
+   handed out are the caller's to free with SysFreeString. */
+bool PlxAct_GetWindowsClientInfo(PlxAction* action, const char16_t** host, int32_t* client_type,
+                                 const char16_t** account);
+/* A null host or account removes that parameter. */
+bool PlxAct_UpdateWindowsClientInfo(PlxAction* action, const char16_t* host, int32_t client_type,
+                                    const char16_t* account);
+/* An absent property gives a null text (an empty BSTR from __Q_NEW_Q__). */
+bool PlxAct_GetProperty(PlxAction* action, const char16_t* name, const char16_t** value);
+bool PlxAct_GetProperty__Q_NEW_Q__(PlxAction* action, const char16_t* name, BSTR* value);
+bool PlxAct_SetProperty(PlxAction* action, const char16_t* name, const char16_t* value);
+bool PlxAct_GetProperties(PlxAction* action, BSTR* text);
+bool PlxAct_GetXML(PlxAction* action, BSTR* text);
+
 #ifdef __cplusplus
 }
 #endif

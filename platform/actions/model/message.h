@@ -81,6 +81,8 @@ class TPlxMessage : public IPlavikMatchAction {
   int32_t MessageFlags() const { return message_flags_; }
   void SetMessageFlags(int32_t value) { message_flags_ = value; }
   int32_t MessageClass() const { return message_class_; }
+  // The current count, read without synchronisation.
+  int32_t ReferenceCount() const { return count_.load(std::memory_order_relaxed); }
   // The name as given at construction.
   const std::u16string& Name() const { return name_; }
 

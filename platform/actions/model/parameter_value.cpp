@@ -321,6 +321,18 @@ bool TPlxParameterValue::AsTextA(const char*& out) const {
   return true;
 }
 
+bool TPlxParameterValue::AsTextW(const char16_t*& out) const {
+  if (IsTextType()) {
+    out = text_.c_str();
+    return true;
+  }
+  const char* ansi = nullptr;
+  if (!AsTextA(ansi)) return false;
+  std::lock_guard lock(ansi_lock_);
+  out = ansi_source_.c_str();
+  return true;
+}
+
 bool TPlxParameterValue::AsBSTR(BSTR& out) const {
   std::u16string text;
   if (!AsText(text)) return false;

@@ -66,6 +66,10 @@ class TPlxParameterValue {
   bool AsText(std::u16string& out) const;
   // Points into the value's cache.
   bool AsTextA(const char*& out) const;
+  // The wide text of AsText by pointer: the text field for the types whose
+  // text it is, else the text kept beside the ANSI cache; valid until the
+  // value changes.
+  bool AsTextW(const char16_t*& out) const;
   // A new BSTR that the caller frees.
   bool AsBSTR(BSTR& out) const;
   bool GetDateTime(Zantor::TZantorDateTime& out) const;

@@ -11,8 +11,10 @@ namespace PlxPLC {
 
 inline constexpr int32_t kPlxExceptionClass = 1008;
 // Error codes.
+inline constexpr int32_t kPlxErrorInvalidHandle = 1;        // a null handle
 inline constexpr int32_t kPlxErrorNoResourceParameter = 2;  // no parameter takes a video input, output or contact
 inline constexpr int32_t kPlxErrorWrongAction = 3;          // "Wrong decode method", wrong action for a conversion
+inline constexpr int32_t kPlxErrorBufferTooSmall = 7;       // "buffer too small"
 inline constexpr int32_t kPlxErrorStructureSize = 8;        // wrong structure size
 
 class PlxPLCException : public Zantor::ZantorException {

@@ -13,6 +13,14 @@ class TDbeInt48 {
   // Outside 1 .. 2^48 - 1 raises "TDbeInt48: Value out of range.".
   explicit TDbeInt48(int64_t value);
 
+  // The low 48 bits of `bits`, unchecked: a stored form as it is.
+  static TDbeInt48 FromBits(uint64_t bits) {
+    TDbeInt48 value;
+    value.low_ = uint32_t(bits);
+    value.high_ = uint16_t(bits >> 32);
+    return value;
+  }
+
   uint64_t Value() const { return uint64_t(high_) << 32 | low_; }
 
   bool operator==(int64_t other) const { return int64_t(Value()) == other; }

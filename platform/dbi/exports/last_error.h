@@ -5,31 +5,13 @@
 #include <exception>
 
 #include "framework/base/exception.h"
+#include "platform/common/last_error_record.h"
 
 // The last error of each thread that calls the library: set by every failing
 // export, its set flag cleared by every succeeding one, read with
 // PlxDBIGetLastError.
 
-struct TLastError {
-  int32_t set_flag;  // 1 while an error is stored
-  int32_t error_class;
-  int32_t error_code;
-  char class_name[500];
-  char ansi_message[1024];  // system code page (UTF-8)
-  char16_t wide_message[1024];
-  char description[5632];
-
-  // Stores an error. Texts are cut to their fields (always NUL-terminated, never
-  // inside a UTF-8 sequence); a null class name or description is empty; a
-  // missing message is converted from the other one.
-  void Set(int32_t error_class, int32_t error_code, const char* class_name, const char* ansi_message,
-           const char16_t* wide_message, const char* description);
-};
-static_assert(sizeof(TLastError) == 9216);
-static_assert(offsetof(TLastError, class_name) == 12);
-static_assert(offsetof(TLastError, ansi_message) == 512);
-static_assert(offsetof(TLastError, wide_message) == 1536);
-static_assert(offsetof(TLastError, description) == 3584);
+using TLastError = TPlxLastErrorRecord;
 
 // The calling thread's record, made zeroed on its first use and freed when the thread ends.
 TLastError& GetThreadLastError();

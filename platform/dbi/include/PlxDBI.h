@@ -60,6 +60,660 @@ PLXDBI_API bool PlxDBIGetLastError(TPlxDBIErrorInfo* info);
 /* PLXDBI_INTERFACE_VERSION. */
 PLXDBI_API int32_t PlxDBIInterfaceVersion(void);
 
+/* ---- Utility exports ---- */
+
+/* A byte result: called once with the caller's user value, the first byte and
+ * the position one past the last byte (valid only during the call). */
+typedef void (*TPlxDBIBlobCallback)(void* user, const uint8_t* first, const uint8_t* end);
+
+/* Encoding modes of the password encoders (the low byte of `mode` counts):
+ * 0 bound to the machine ("M..."), 1 bound to the user ("U..."), 2 and above
+ * portable ("N..."). The plug-in password encoders take 0 and 1 only. */
+#define PLXDBI_ENCODE_MACHINE 0
+#define PLXDBI_ENCODE_USER 1
+#define PLXDBI_ENCODE_PORTABLE 2
+
+/* The system text of an error number: "<text> [ErrorCode #<code>] in
+ * <location>", or "...]" without a location. */
+PLXDBI_API bool PlxDBI_SystemErrorAsStringA(uint32_t code, const char* location, TPlxDBIStringCallbackA callback,
+                                            void* user);
+PLXDBI_API bool PlxDBI_SystemErrorAsStringW(uint32_t code, const char* location, TPlxDBIStringCallbackW callback,
+                                            void* user);
+/* A negative length converts up to the terminating NUL; a null text or a
+ * length of 0 gives the empty text. */
+PLXDBI_API bool PlxDBI_WideToAnsiString(TPlxDBIStringCallbackA callback, void* user, const char16_t* text,
+                                        int32_t length);
+PLXDBI_API bool PlxDBI_AnsiToWideString(TPlxDBIStringCallbackW callback, void* user, const char* text,
+                                        int32_t length);
+/* One-way password encodings: the text's SHA-512 under Blowfish with the key
+ * (no key or a key length of 0: the default key), then as the mode says. */
+PLXDBI_API bool PlxDBI_EncodeStringA(TPlxDBIStringCallbackA callback, void* user, const char* text, int32_t length,
+                                     const void* key, int32_t key_length, int32_t mode);
+PLXDBI_API bool PlxDBI_EncodeStringW(TPlxDBIStringCallbackA callback, void* user, const char16_t* text,
+                                     int32_t length, const void* key, int32_t key_length, int32_t mode);
+/* 128 lower-case hexadecimal digits: of the SHA-512, under Blowfish only with a key. */
+PLXDBI_API bool PlxDBI_InternalEncodeStringW(TPlxDBIStringCallbackA callback, void* user, const char16_t* text,
+                                             int32_t length, const void* key, int32_t key_length);
+/* Reversible plug-in password records (UTF-8 text inside). */
+PLXDBI_API bool PlxDBI_EncodePluginPassword(TPlxDBIBlobCallback callback, void* user, const char* text,
+                                            int32_t length, int32_t mode);
+PLXDBI_API bool PlxDBI_EncodePluginPasswordW(TPlxDBIBlobCallback callback, void* user, const char16_t* text,
+                                             int32_t length, int32_t mode);
+/* A record that does not open gives the empty text, and the export succeeds. */
+PLXDBI_API bool PlxDBI_DecodePluginPasswordUTF8(TPlxDBIStringCallbackA callback, void* user, const void* blob,
+                                                int32_t blob_length);
+PLXDBI_API bool PlxDBI_DecodePluginPasswordW(TPlxDBIStringCallbackW callback, void* user, const void* blob,
+                                             int32_t blob_length);
+/* Outside the last error. A null buffer asks for the length only (and is
+ * true); the buffer is not checked against it. Decoding skips CR and LF, ends
+ * at the first "=" and at a character outside the alphabet, which makes the
+ * result false when a buffer is given. Encode is false only when the text's
+ * length does not fit an int32. */
+PLXDBI_API bool PlxDBI_Base64Encode(const void* data, int32_t length, char* buffer, int32_t* text_length);
+PLXDBI_API bool PlxDBI_Base64Decode(const char* text, int32_t length, void* buffer, int32_t* byte_count);
+/* Outside the last error. `process` is a process id, 0 the own process; only
+ * the own process can be changed. */
+PLXDBI_API bool PlxDBI_SetProcessPrivilege(const char* name, bool enable, int32_t process);
+PLXDBI_API bool PlxDBI_SetProcessPrivilegeW(const char16_t* name, bool enable, int32_t process);
+/* Gives back an address that an export handed out; null is true. */
+PLXDBI_API bool PlxDBI_ReleaseReference(const void* pointer);
+PLXDBI_API bool PlxDBI_TestFunction(void);
+
+/* ---- Date and time ---- */
+
+/* The calendar record: 16 bytes. */
+typedef struct SYSTEMTIME {
+  uint16_t Year;
+  uint16_t Month;
+  uint16_t DayOfWeek; /* 0 Sunday */
+  uint16_t Day;
+  uint16_t Hour;
+  uint16_t Minute;
+  uint16_t Second;
+  uint16_t Milliseconds;
+} SYSTEMTIME;
+PLXDBI_STATIC_ASSERT(sizeof(SYSTEMTIME) == 16, "SYSTEMTIME size");
+
+/* A time-zone: biases in minutes with UTC = local time + bias. A transition
+ * with a year is that instant; with year 0 it is a rule: month, DayOfWeek,
+ * Day 1-4 for the first to fourth such weekday or 5 for the last one, and the
+ * local time of day. Month 0 in either transition: no daylight saving time.
+ * 172 bytes. */
+typedef struct TIME_ZONE_INFORMATION {
+  int32_t Bias;
+  char16_t StandardName[32];
+  SYSTEMTIME StandardDate;
+  int32_t StandardBias;
+  char16_t DaylightName[32];
+  SYSTEMTIME DaylightDate;
+  int32_t DaylightBias;
+} TIME_ZONE_INFORMATION;
+PLXDBI_STATIC_ASSERT(sizeof(TIME_ZONE_INFORMATION) == 172, "TIME_ZONE_INFORMATION size");
+PLXDBI_STATIC_ASSERT(offsetof(TIME_ZONE_INFORMATION, StandardDate) == 68, "TIME_ZONE_INFORMATION.StandardDate");
+PLXDBI_STATIC_ASSERT(offsetof(TIME_ZONE_INFORMATION, StandardBias) == 84, "TIME_ZONE_INFORMATION.StandardBias");
+PLXDBI_STATIC_ASSERT(offsetof(TIME_ZONE_INFORMATION, DaylightDate) == 152, "TIME_ZONE_INFORMATION.DaylightDate");
+PLXDBI_STATIC_ASSERT(offsetof(TIME_ZONE_INFORMATION, DaylightBias) == 168, "TIME_ZONE_INFORMATION.DaylightBias");
+
+/* TZantorDateTimeStrMode: the low byte, flags and the format field. */
+typedef uint32_t TZantorDateTimeStrMode;
+enum {
+  dtsmModeMask = 0xFF,
+  dtsmDateTime = 0x0,
+  dtsmDate = 0x1,
+  dtsmTime = 0x2,
+  dtsmLongDate = 0x100,      /* locale format */
+  dtsmNoSeconds = 0x200,
+  dtsmWeekdayName = 0x400,   /* locale format: the abbreviated weekday name for the date */
+  dtsmNoMilliseconds = 0x800,
+  dtsmOmitZeroParts = 0x1000, /* zero milliseconds, and zero seconds with them, left out */
+  dtsmQuoted = 0x2000,
+  dtsmFormatMask = 0xFF0000,
+  dtsmLocaleFormat = 0x00000,
+  dtsmSlashFormat = 0x10000, /* 2024/03/05 12:00:05,250 in double quotes */
+  dtsmDashFormat = 0x20000   /* 2024-03-05 12:00:05.250 in apostrophes */
+};
+
+/* Precision of a parsed text. */
+#define PLXDBI_PRECISION_MILLISECONDS 0
+#define PLXDBI_PRECISION_SECONDS 1
+#define PLXDBI_PRECISION_MINUTES 2
+#define PLXDBI_PRECISION_DATE 3
+
+/* The bias at a time in milliseconds since 1601 (mode 1: UTC, else local
+ * time); a null zone is the machine's zone (TZ, /etc/localtime). */
+PLXDBI_API bool PlxZantorDateTime_CalcTzBias(int16_t* bias, int32_t mode, uint64_t time,
+                                             const TIME_ZONE_INFORMATION* zone);
+/* "2024/03/05 12:00:05,250", "2024-03-05T12:00", ...; with `consumed` the
+ * text may go on after the date and time. */
+PLXDBI_API bool PlxZantorDateTime_SQLStrToSystemTimeA(SYSTEMTIME* time, const char* text, int32_t* consumed,
+                                                      int32_t* precision);
+PLXDBI_API bool PlxZantorDateTime_SQLStrToSystemTimeW(SYSTEMTIME* time, const char16_t* text, int32_t* consumed,
+                                                      int32_t* precision);
+/* Sizes and counts in characters; `written` without the terminating NUL. */
+PLXDBI_API bool PlxZantorDateTime_SystemTimeToStrA(char* buffer, int32_t size, int32_t* written,
+                                                   const SYSTEMTIME* time, TZantorDateTimeStrMode mode);
+PLXDBI_API bool PlxZantorDateTime_SystemTimeToStrW(char16_t* buffer, int32_t size, int32_t* written,
+                                                   const SYSTEMTIME* time, TZantorDateTimeStrMode mode);
+/* The prefix, then "+hh:mm" (bias 0 and below) or "-hh:mm"; the low 16 bits of `bias` count. */
+PLXDBI_API bool PlxZantorDateTime_BiasToStrA(char* buffer, int32_t size, int32_t* written, int32_t bias,
+                                             const char* prefix);
+PLXDBI_API bool PlxZantorDateTime_BiasToStrW(char16_t* buffer, int32_t size, int32_t* written, int32_t bias,
+                                             const char16_t* prefix);
+/* "[UTC|GMT] [+|-]hh:mm": "+05:30" gives -330. */
+PLXDBI_API bool PlxZantorDateTime_StrToBiasA(int16_t* bias, const char* text, int32_t* consumed);
+PLXDBI_API bool PlxZantorDateTime_StrToBiasW(int16_t* bias, const char16_t* text, int32_t* consumed);
+PLXDBI_API bool PlxZantorDateTime_EasterSunday(uint32_t year, int32_t* month, int32_t* day);
+/* Weekdays 0 (Sunday) to 6; only the low byte of a weekday counts. */
+PLXDBI_API bool PlxZantorDateTime_DateFromDateOffset(int32_t year, int32_t month, int32_t day, int32_t offset,
+                                                     int32_t* new_year, int32_t* new_month, int32_t* new_day,
+                                                     bool* result);
+/* n 0-3: the first to fourth such weekday, 4 the last; above 4 the result is false. */
+PLXDBI_API bool PlxZantorDateTime_WeekdayNInMonth(int32_t year, int32_t month, int32_t n, int32_t weekday,
+                                                  int32_t* day, bool* result);
+/* n > 0: the n-th such weekday after the date, n < 0 before it, then `offset`
+ * days more; n 0 makes the result false. */
+PLXDBI_API bool PlxZantorDateTime_WeekdayNBeforeAfterDate(int32_t year, int32_t month, int32_t day, int32_t n,
+                                                          int32_t weekday, int32_t offset, int32_t* new_year,
+                                                          int32_t* new_month, int32_t* new_day, bool* result);
+
+/* ---- Video export: PlxMpegExport_ ---- */
+
+/* A sequence of an export file. Size must be at least sizeof; the pointers
+ * are read while StartSequence runs (the text and key are copied). */
+typedef struct TMpegExportSequenceParams {
+  uint32_t Size;
+  uint32_t Reserved0;
+  uint32_t ExportType;    /* 0 MPEG-2; 1, 2, 3, 5, 6 the media processor's encoder; 4 signed H.264/HEVC */
+  uint32_t EncoderMode;   /* handed to the encoder */
+  uint32_t Width;
+  uint32_t Height;        /* lines; 480 and 240 are NTSC, 288 and less one field */
+  int32_t Quality;        /* the MPEG-2 writer codes with 112 - Quality */
+  uint32_t EncoderOption; /* handed to the encoder */
+  double FrameRate;       /* frames per second, handed to the encoder */
+  uint8_t EncoderFlag;
+  uint8_t Authenticity;   /* non-zero: the output is made verifiable */
+  uint8_t Reserved1[6];
+  const char* UserText;   /* NUL-terminated text embedded into the output, or NULL */
+  const void* SigningKey; /* the 708-byte RSA private key record, or NULL */
+} TMpegExportSequenceParams;
+PLXDBI_STATIC_ASSERT(sizeof(TMpegExportSequenceParams) == 64, "TMpegExportSequenceParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportSequenceParams, ExportType) == 8, "TMpegExportSequenceParams.ExportType");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportSequenceParams, FrameRate) == 32, "TMpegExportSequenceParams.FrameRate");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportSequenceParams, EncoderFlag) == 40, "TMpegExportSequenceParams.EncoderFlag");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportSequenceParams, Authenticity) == 41, "TMpegExportSequenceParams.Authenticity");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportSequenceParams, UserText) == 48, "TMpegExportSequenceParams.UserText");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportSequenceParams, SigningKey) == 56, "TMpegExportSequenceParams.SigningKey");
+
+/* One picture. ImageKind (MPEG-2 writer only): 0 raw 4:2:0 planes of 704
+ * samples a line, 1 an MPEG-2 intra frame, 2 a predicted frame, 3 packed
+ * media records at Plane0; DataSize is the length of the data at Plane0. */
+typedef struct TMpegExportImageParams {
+  uint32_t Size;
+  uint32_t Reserved0;
+  uint32_t ImageKind;
+  uint32_t DataSize;
+  uint8_t Reserved1[8];
+  const void* Plane0;
+  const void* Plane1;
+  const void* Plane2;
+  int32_t PictureValue;
+  int64_t Time;     /* milliseconds */
+  int64_t NextTime; /* when the next picture follows, milliseconds */
+} TMpegExportImageParams;
+PLXDBI_STATIC_ASSERT(sizeof(TMpegExportImageParams) == 72, "TMpegExportImageParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, ImageKind) == 8, "TMpegExportImageParams.ImageKind");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, DataSize) == 12, "TMpegExportImageParams.DataSize");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, Plane0) == 24, "TMpegExportImageParams.Plane0");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, Plane1) == 32, "TMpegExportImageParams.Plane1");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, Plane2) == 40, "TMpegExportImageParams.Plane2");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, PictureValue) == 48, "TMpegExportImageParams.PictureValue");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, Time) == 56, "TMpegExportImageParams.Time");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportImageParams, NextTime) == 64, "TMpegExportImageParams.NextTime");
+
+/* What PutImageEx reports; it writes the fields from FileSize on. */
+typedef struct TMpegExportInfo {
+  uint32_t Size;
+  uint32_t Reserved0;
+  int64_t FileSize;
+  int64_t FrameCount;    /* the writer's counter after the picture */
+  uint64_t Duration;     /* FrameCount x FrameDuration, truncated */
+  double FrameDuration;  /* milliseconds per counter step */
+} TMpegExportInfo;
+PLXDBI_STATIC_ASSERT(sizeof(TMpegExportInfo) == 40, "TMpegExportInfo size");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportInfo, FileSize) == 8, "TMpegExportInfo.FileSize");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportInfo, FrameCount) == 16, "TMpegExportInfo.FrameCount");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportInfo, Duration) == 24, "TMpegExportInfo.Duration");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegExportInfo, FrameDuration) == 32, "TMpegExportInfo.FrameDuration");
+
+/* A new export file (write access, no sharing, always a new file; the flags
+ * and attributes beyond that are not used); *handle is 0 on failure. */
+PLXDBI_API bool PlxMpegExport_CreateByFileName(uint32_t* handle, const char16_t* fileName, uint32_t flagsAndAttributes);
+/* An export over an open file descriptor, which the export owns and closes. */
+PLXDBI_API bool PlxMpegExport_CreateByHandle(uint32_t* handle, int32_t fileHandle);
+/* The last reference stops the sequence and closes the file; 0 does nothing. */
+PLXDBI_API bool PlxMpegExport_Destroy(uint32_t handle);
+/* Stops a running sequence, then starts one of params->ExportType. */
+PLXDBI_API bool PlxMpegExport_StartSequence(uint32_t handle, const TMpegExportSequenceParams* params);
+/* Ends the running sequence (its closing data are written); the file stays open. */
+PLXDBI_API bool PlxMpegExport_StopSequence(uint32_t handle);
+/* Writes one picture; *fileSize receives the file's size afterwards. */
+PLXDBI_API bool PlxMpegExport_PutImage(uint32_t handle, int64_t* fileSize, const TMpegExportImageParams* image);
+PLXDBI_API bool PlxMpegExport_PutImageEx(uint32_t handle, TMpegExportInfo* info, const TMpegExportImageParams* image);
+
+/* ---- The media processor's records (libPlxMediaProcessor.so) ---- */
+
+/* The encoder's output: write gives the bytes written (all, or 0 after a
+ * failure), seek goes to an absolute offset and gives it, tell gives the
+ * position; both give -1 after a failure. */
+typedef uint32_t (*TVideoEncoderWriteCallback)(void* context, const void* data, uint32_t length);
+typedef int64_t (*TVideoEncoderSeekCallback)(void* context, uint32_t offsetLow, uint32_t offsetHigh);
+typedef int64_t (*TVideoEncoderTellCallback)(void* context);
+
+/* Handed to VidEncCreate; it lives as long as the encoder. */
+typedef struct TVideoEncoderSettings {
+  uint32_t Size;
+  uint32_t Reserved0;
+  uint32_t Codec;
+  uint32_t EncoderMode;
+  uint32_t Width;
+  uint32_t Height;
+  int32_t Quality;
+  uint32_t EncoderOption;
+  double FrameRate;
+  uint8_t EncoderFlag;
+  uint8_t Authenticity;
+  uint8_t Reserved1[2];
+  uint32_t Reserved2;
+  const char* UserText;
+  TVideoEncoderWriteCallback WriteCallback;
+  TVideoEncoderSeekCallback SeekCallback;
+  TVideoEncoderTellCallback TellCallback;
+  void* CallbackContext;
+  const void* SigningKey;
+} TVideoEncoderSettings;
+PLXDBI_STATIC_ASSERT(sizeof(TVideoEncoderSettings) == 96, "TVideoEncoderSettings size");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, Codec) == 8, "TVideoEncoderSettings.Codec");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, FrameRate) == 32, "TVideoEncoderSettings.FrameRate");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, EncoderFlag) == 40, "TVideoEncoderSettings.EncoderFlag");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, UserText) == 48, "TVideoEncoderSettings.UserText");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, WriteCallback) == 56, "TVideoEncoderSettings.WriteCallback");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, SeekCallback) == 64, "TVideoEncoderSettings.SeekCallback");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, TellCallback) == 72, "TVideoEncoderSettings.TellCallback");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, CallbackContext) == 80, "TVideoEncoderSettings.CallbackContext");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderSettings, SigningKey) == 88, "TVideoEncoderSettings.SigningKey");
+
+/* One picture for VidEncEncodeFrameEx. */
+typedef struct TVideoEncoderFrame {
+  uint32_t Size;
+  uint32_t Reserved0;
+  const void* Plane0;
+  const void* Plane1;
+  const void* Plane2;
+  uint32_t Reserved1;
+  int64_t Time;
+  int64_t NextTime;
+} TVideoEncoderFrame;
+PLXDBI_STATIC_ASSERT(sizeof(TVideoEncoderFrame) == 56, "TVideoEncoderFrame size");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderFrame, Plane0) == 8, "TVideoEncoderFrame.Plane0");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderFrame, Plane2) == 24, "TVideoEncoderFrame.Plane2");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderFrame, Time) == 40, "TVideoEncoderFrame.Time");
+PLXDBI_STATIC_ASSERT(offsetof(TVideoEncoderFrame, NextTime) == 48, "TVideoEncoderFrame.NextTime");
+
+/* The file a media check reads: progress answers false to stop, read gives
+ * the bytes delivered (0 at the end or after a failure). */
+typedef bool (*TM4AProgressCallback)(void* context);
+typedef uint32_t (*TM4AReadCallback)(void* context, void* buffer, uint32_t length);
+typedef void (*TM4ASeekCallback)(void* context, uint32_t positionLow, uint32_t positionHigh);
+typedef int64_t (*TM4ATellCallback)(void* context);
+
+/* Handed to M4ACreate. */
+typedef struct TM4AStreamCallbacks {
+  uint32_t Size;
+  uint32_t Reserved0;
+  uint32_t UserValue;
+  TM4AProgressCallback Progress;
+  TM4AReadCallback Read;
+  TM4ASeekCallback Seek;
+  TM4ATellCallback Tell;
+  void* Context;
+} TM4AStreamCallbacks;
+PLXDBI_STATIC_ASSERT(sizeof(TM4AStreamCallbacks) == 56, "TM4AStreamCallbacks size");
+PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, UserValue) == 8, "TM4AStreamCallbacks.UserValue");
+PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Progress) == 16, "TM4AStreamCallbacks.Progress");
+PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Read) == 24, "TM4AStreamCallbacks.Read");
+PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Seek) == 32, "TM4AStreamCallbacks.Seek");
+PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Tell) == 40, "TM4AStreamCallbacks.Tell");
+PLXDBI_STATIC_ASSERT(offsetof(TM4AStreamCallbacks, Context) == 48, "TM4AStreamCallbacks.Context");
+
+/* ---- Video export reader: PlxMpegReader_ ---- */
+
+/* Asked during a check with the reader's position and the file's size;
+ * false stops the check. */
+typedef bool (*TMpegReaderProgressCallback)(void* user, int64_t position, int64_t fileSize);
+
+/* For PlxMpegReader_AuthenticateSequence; no Size check. */
+typedef struct TMpegReaderAuthenticateParams {
+  uint8_t Reserved0[8];                         /* not read */
+  uint32_t Options;                             /* handed to the media processor */
+  uint32_t Reserved1;
+  TMpegReaderProgressCallback ProgressCallback; /* may be NULL */
+  void* ProgressUser;
+} TMpegReaderAuthenticateParams;
+PLXDBI_STATIC_ASSERT(sizeof(TMpegReaderAuthenticateParams) == 32, "TMpegReaderAuthenticateParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegReaderAuthenticateParams, Options) == 8, "TMpegReaderAuthenticateParams.Options");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegReaderAuthenticateParams, ProgressCallback) == 16,
+                     "TMpegReaderAuthenticateParams.ProgressCallback");
+PLXDBI_STATIC_ASSERT(offsetof(TMpegReaderAuthenticateParams, ProgressUser) == 24,
+                     "TMpegReaderAuthenticateParams.ProgressUser");
+
+/* Opens an existing export file for reading (others may read it, no export
+ * may hold it); *handle is 0 on failure. */
+PLXDBI_API bool PlxMpegReader_OpenByFileName(uint32_t* handle, const char16_t* fileName);
+/* A reader over an open file descriptor, which the reader owns and closes. */
+PLXDBI_API bool PlxMpegReader_OpenByHandle(uint32_t* handle, int32_t fileHandle);
+/* The last reference closes the file. */
+PLXDBI_API bool PlxMpegReader_Destroy(uint32_t handle);
+/* Runs the media processor's extended check and passes its description
+ * (empty when the check failed) to callback(user, text, length) when both
+ * callback and user are non-NULL. True whatever the check answered. */
+PLXDBI_API bool PlxMpegReader_GetSequenceInformation(uint32_t handle, TPlxDBIStringCallbackA callback, void* user);
+PLXDBI_API bool PlxMpegReader_GetSequenceInformationW(uint32_t handle, TPlxDBIStringCallbackW callback, void* user);
+/* Runs the media processor's check and stores its result code (0 authentic). */
+PLXDBI_API bool PlxMpegReader_AuthenticateSequence(uint32_t handle, int32_t* result,
+                                                   const TMpegReaderAuthenticateParams* params);
+
+/* ---- Setup records: PlxRegistry_ ---- */
+
+/* The recorded-data limits of a user's media channel blocking. Size must be
+ * at least sizeof. */
+typedef struct TPlxBlockedDatabaseSettings {
+  uint32_t Size;
+  int32_t BlockedDatabaseMode;
+  int32_t BlockDatabaseOlderThan;
+  int32_t BlockDatabaseTimeBefore;
+  int32_t BlockDatabaseDaysBefore;
+} TPlxBlockedDatabaseSettings;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxBlockedDatabaseSettings) == 20, "TPlxBlockedDatabaseSettings size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxBlockedDatabaseSettings, BlockedDatabaseMode) == 4,
+                     "TPlxBlockedDatabaseSettings.BlockedDatabaseMode");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxBlockedDatabaseSettings, BlockDatabaseOlderThan) == 8,
+                     "TPlxBlockedDatabaseSettings.BlockDatabaseOlderThan");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxBlockedDatabaseSettings, BlockDatabaseTimeBefore) == 12,
+                     "TPlxBlockedDatabaseSettings.BlockDatabaseTimeBefore");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxBlockedDatabaseSettings, BlockDatabaseDaysBefore) == 16,
+                     "TPlxBlockedDatabaseSettings.BlockDatabaseDaysBefore");
+
+/* The encoder records of a quality profile. Each field is stored under its
+ * own name; the Reserved bytes are neither read nor written. 8-bit fields are
+ * stored as signed 8-bit values of their low byte. */
+
+/* "Jpeg" and "IPCameraJpeg". */
+typedef struct TProfileJpeg {
+  uint8_t VideoSubClass;
+  uint8_t colorCoding;
+  uint8_t QualityLevel;
+  uint8_t Reserved0;
+  int32_t HSize;
+  int32_t VSize;
+} TProfileJpeg;
+typedef TProfileJpeg TProfileIPCameraJpeg;
+PLXDBI_STATIC_ASSERT(sizeof(TProfileJpeg) == 12, "TProfileJpeg size");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileJpeg, colorCoding) == 1, "TProfileJpeg.colorCoding");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileJpeg, QualityLevel) == 2, "TProfileJpeg.QualityLevel");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileJpeg, HSize) == 4, "TProfileJpeg.HSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileJpeg, VSize) == 8, "TProfileJpeg.VSize");
+
+/* "Plugin". */
+typedef struct TProfilePlugin {
+  uint8_t QualityLevel;
+  uint8_t Reserved0[3];
+  int32_t HSize;
+  int32_t VSize;
+} TProfilePlugin;
+PLXDBI_STATIC_ASSERT(sizeof(TProfilePlugin) == 12, "TProfilePlugin size");
+PLXDBI_STATIC_ASSERT(offsetof(TProfilePlugin, HSize) == 4, "TProfilePlugin.HSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfilePlugin, VSize) == 8, "TProfilePlugin.VSize");
+
+/* "H264"; reserved0 is a stored field. */
+typedef struct TProfileH264 {
+  int32_t reserved0;
+  int32_t hSize;
+  int32_t vSize;
+  uint8_t qualityLevel;
+  uint8_t Reserved1[3];
+} TProfileH264;
+PLXDBI_STATIC_ASSERT(sizeof(TProfileH264) == 16, "TProfileH264 size");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileH264, hSize) == 4, "TProfileH264.hSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileH264, vSize) == 8, "TProfileH264.vSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileH264, qualityLevel) == 12, "TProfileH264.qualityLevel");
+
+/* "Mpeg" (MPEG-2). */
+typedef struct TProfileMrvMpeg {
+  uint8_t VideoSubClass;
+  uint8_t colorCoding;
+  uint8_t QualityLevel;
+  uint8_t QualityLevelBFrames;
+  int32_t HSize;
+  int32_t VSize;
+  int32_t gopSize;
+  int32_t peakBitrate;
+} TProfileMrvMpeg;
+PLXDBI_STATIC_ASSERT(sizeof(TProfileMrvMpeg) == 20, "TProfileMrvMpeg size");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, colorCoding) == 1, "TProfileMrvMpeg.colorCoding");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, QualityLevel) == 2, "TProfileMrvMpeg.QualityLevel");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, QualityLevelBFrames) == 3, "TProfileMrvMpeg.QualityLevelBFrames");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, HSize) == 4, "TProfileMrvMpeg.HSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, VSize) == 8, "TProfileMrvMpeg.VSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, gopSize) == 12, "TProfileMrvMpeg.gopSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMrvMpeg, peakBitrate) == 16, "TProfileMrvMpeg.peakBitrate");
+
+/* "Mpeg4". */
+typedef struct TProfileMpeg4 {
+  int32_t sequenceMode;
+  int32_t gopMode;
+  int32_t gopSize;
+  int32_t deinterlaceMode;
+  int32_t aspectRatio;
+  int32_t HSize;
+  int32_t VSize;
+  uint8_t qualityLevel;
+  uint8_t Reserved0[3];
+  int32_t bitrateControl;
+  int32_t bitrate;
+  int32_t peakBitrate;
+  int16_t convergationSpeed;
+  int16_t motionSearchRange;
+  uint8_t hSubWindowEnable;
+  uint8_t vSubWindowEnable;
+  uint8_t Reserved1[2];
+  int32_t hSubPixelOffset;
+  int32_t vSubPixelOffset;
+  int32_t dropFrame;
+  int32_t signalType;
+  uint8_t horizontalScaleEnable;
+  uint8_t verticalScaleEnable;
+  uint8_t subSamplingEnable;
+  uint8_t Reserved2;
+} TProfileMpeg4;
+PLXDBI_STATIC_ASSERT(sizeof(TProfileMpeg4) == 72, "TProfileMpeg4 size");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, gopMode) == 4, "TProfileMpeg4.gopMode");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, gopSize) == 8, "TProfileMpeg4.gopSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, deinterlaceMode) == 12, "TProfileMpeg4.deinterlaceMode");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, aspectRatio) == 16, "TProfileMpeg4.aspectRatio");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, HSize) == 20, "TProfileMpeg4.HSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, VSize) == 24, "TProfileMpeg4.VSize");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, qualityLevel) == 28, "TProfileMpeg4.qualityLevel");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, bitrateControl) == 32, "TProfileMpeg4.bitrateControl");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, bitrate) == 36, "TProfileMpeg4.bitrate");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, peakBitrate) == 40, "TProfileMpeg4.peakBitrate");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, convergationSpeed) == 44, "TProfileMpeg4.convergationSpeed");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, motionSearchRange) == 46, "TProfileMpeg4.motionSearchRange");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, hSubWindowEnable) == 48, "TProfileMpeg4.hSubWindowEnable");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, vSubWindowEnable) == 49, "TProfileMpeg4.vSubWindowEnable");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, hSubPixelOffset) == 52, "TProfileMpeg4.hSubPixelOffset");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, vSubPixelOffset) == 56, "TProfileMpeg4.vSubPixelOffset");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, dropFrame) == 60, "TProfileMpeg4.dropFrame");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, signalType) == 64, "TProfileMpeg4.signalType");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, horizontalScaleEnable) == 68, "TProfileMpeg4.horizontalScaleEnable");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, verticalScaleEnable) == 69, "TProfileMpeg4.verticalScaleEnable");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileMpeg4, subSamplingEnable) == 70, "TProfileMpeg4.subSamplingEnable");
+
+/* "Params" of an audio profile; Reserved1 is not stored. */
+typedef struct TProfileAudio {
+  uint8_t AudioFormat;
+  uint8_t Reserved0[3];
+  int32_t NumberOfChannels;
+  int32_t Reserved1;
+  int32_t SampleRate;
+} TProfileAudio;
+PLXDBI_STATIC_ASSERT(sizeof(TProfileAudio) == 16, "TProfileAudio size");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileAudio, NumberOfChannels) == 4, "TProfileAudio.NumberOfChannels");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileAudio, Reserved1) == 8, "TProfileAudio.Reserved1");
+PLXDBI_STATIC_ASSERT(offsetof(TProfileAudio, SampleRate) == 12, "TProfileAudio.SampleRate");
+
+/* A media task: how a media channel is recorded or streamed in the normal
+ * state and in the state of activity. Stored under the owner's "Params";
+ * profile IDs are the "Order" numbers of quality profiles, -1 for none. */
+typedef struct TPlxRecordingTask {
+  int32_t audioProfileID;
+  int32_t videoProfileID;
+  int32_t frameDistanceInMilliseconds; /* -1: not set */
+  uint32_t taskFlags;
+} TPlxRecordingTask;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxRecordingTask) == 16, "TPlxRecordingTask size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRecordingTask, videoProfileID) == 4, "TPlxRecordingTask.videoProfileID");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRecordingTask, frameDistanceInMilliseconds) == 8,
+                     "TPlxRecordingTask.frameDistanceInMilliseconds");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRecordingTask, taskFlags) == 12, "TPlxRecordingTask.taskFlags");
+
+/* Reserved0 is neither stored nor read from the tree; a read gives zeros. */
+typedef struct TPlxMediaTask {
+  TPlxRecordingTask defaultTask;
+  TPlxRecordingTask activityTask;
+  int32_t Reserved0[2];
+  int32_t privacyZonesMode;
+  int32_t mediaTaskMode;
+} TPlxMediaTask;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxMediaTask) == 48, "TPlxMediaTask size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMediaTask, activityTask) == 16, "TPlxMediaTask.activityTask");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMediaTask, Reserved0) == 32, "TPlxMediaTask.Reserved0");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMediaTask, privacyZonesMode) == 40, "TPlxMediaTask.privacyZonesMode");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMediaTask, mediaTaskMode) == 44, "TPlxMediaTask.mediaTaskMode");
+
+/* The stages of a ring buffer. A caller passes an array whose elements lie
+ * the first element's Size apart; Size must be at least sizeof. Bytes beyond
+ * the fields (the Reserved ones and those past sizeof) are left as they are. */
+typedef struct TPlxRingBufferClassicStage {
+  uint32_t Size;
+  int32_t DepthInMinutes;
+  int32_t Priority;
+  uint8_t AutoDelete;
+  uint8_t Reserved0[3];
+} TPlxRingBufferClassicStage;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxRingBufferClassicStage) == 16, "TPlxRingBufferClassicStage size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferClassicStage, DepthInMinutes) == 4,
+                     "TPlxRingBufferClassicStage.DepthInMinutes");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferClassicStage, Priority) == 8, "TPlxRingBufferClassicStage.Priority");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferClassicStage, AutoDelete) == 12,
+                     "TPlxRingBufferClassicStage.AutoDelete");
+
+/* The thinning ("FLTM") form: stage A, then B stages. */
+typedef struct TPlxRingBufferFLTMStage {
+  uint32_t Size;
+  int32_t DepthInMinutes;
+  int32_t Priority;
+  uint8_t AutoDelete;
+  uint8_t Reserved0[3];
+  uint8_t FLTMEnabled;
+  uint8_t KeepAudio;
+  uint8_t Reserved1[2];
+  int32_t ShrinkMode;
+  int32_t FrameDistance;
+  int32_t NthPicture;
+} TPlxRingBufferFLTMStage;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxRingBufferFLTMStage) == 32, "TPlxRingBufferFLTMStage size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, DepthInMinutes) == 4, "TPlxRingBufferFLTMStage.DepthInMinutes");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, Priority) == 8, "TPlxRingBufferFLTMStage.Priority");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, AutoDelete) == 12, "TPlxRingBufferFLTMStage.AutoDelete");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, FLTMEnabled) == 16, "TPlxRingBufferFLTMStage.FLTMEnabled");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, KeepAudio) == 17, "TPlxRingBufferFLTMStage.KeepAudio");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, ShrinkMode) == 20, "TPlxRingBufferFLTMStage.ShrinkMode");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, FrameDistance) == 24, "TPlxRingBufferFLTMStage.FrameDistance");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, NthPicture) == 28, "TPlxRingBufferFLTMStage.NthPicture");
+/* ---- Server connection records ---- */
+
+/* The connect parameters of a remote server. Size is either
+ * PLXDBI_CONNECT_PARAMS_SHORT_SIZE (no TcpCryptAlgorithm: the registry's
+ * algorithm) or at least sizeof. Null texts count as empty; nothing of the
+ * record is kept. */
+typedef struct TPlxServerConnectParams {
+  uint32_t Size;
+  const void* DialParams;     /* dial-up parameters, their first field their size; NULL: no dial-up */
+  const void* DialExtensions; /* dial extensions, their first field their size; may be NULL */
+  const char16_t* PhoneBook;  /* NULL: the system phone book */
+  const char16_t* Address;    /* host[:port]; empty with dial-up: the dial-up server */
+  const char16_t* Tp;         /* login text, sent scrambled */
+  int32_t Timeout;            /* ms; 0: 15000; -1: no keep-alive */
+  int32_t Bandwidth;
+  const char16_t* User;       /* empty: connect without login */
+  const char* Password;       /* encoded password ("N", "M" or "U" form) */
+  const void* Key;            /* the password's entropy bytes */
+  uint32_t KeyLength;         /* 0 with a Key: a NUL-terminated text of at most 1 MiB */
+  const char16_t* SecondUser; /* empty: one user */
+  const char* SecondPassword;
+  const void* SecondKey;
+  uint32_t SecondKeyLength;
+  int32_t TcpCryptAlgorithm;  /* 1 none, 2 AES, 3 Salsa20; 0: the registry's */
+} TPlxServerConnectParams;
+#define PLXDBI_CONNECT_PARAMS_SHORT_SIZE offsetof(TPlxServerConnectParams, TcpCryptAlgorithm)
+PLXDBI_STATIC_ASSERT(sizeof(TPlxServerConnectParams) == 120, "TPlxServerConnectParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, DialParams) == 8, "TPlxServerConnectParams.DialParams");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, Address) == 32, "TPlxServerConnectParams.Address");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, Timeout) == 48, "TPlxServerConnectParams.Timeout");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, Bandwidth) == 52, "TPlxServerConnectParams.Bandwidth");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, User) == 56, "TPlxServerConnectParams.User");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, KeyLength) == 80, "TPlxServerConnectParams.KeyLength");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, SecondUser) == 88, "TPlxServerConnectParams.SecondUser");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerConnectParams, SecondKeyLength) == 112,
+                     "TPlxServerConnectParams.SecondKeyLength");
+PLXDBI_STATIC_ASSERT(PLXDBI_CONNECT_PARAMS_SHORT_SIZE == 116, "TPlxServerConnectParams.TcpCryptAlgorithm");
+
+/* DigestMode of the login record: the password fields open to the final
+ * login digests, which are sent as they are. */
+#define PLXDBI_LOGIN_DIGEST_MODE 0xAE03F476u
+
+/* The explicit login on a connection made without user. Size at least sizeof. */
+typedef struct TPlxServerLoginParams {
+  uint32_t Size;
+  uint32_t DigestMode;
+  const char16_t* User;
+  const char* Password;       /* encoded password, at most 4096 characters */
+  const void* Key;
+  uint32_t KeyLength;         /* as in TPlxServerConnectParams */
+  const char16_t* SecondUser; /* NULL or empty: one user */
+  const char* SecondPassword;
+  const void* SecondKey;
+  uint32_t SecondKeyLength;
+  uint32_t Reserved[2];
+} TPlxServerLoginParams;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxServerLoginParams) == 80, "TPlxServerLoginParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, User) == 8, "TPlxServerLoginParams.User");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, KeyLength) == 32, "TPlxServerLoginParams.KeyLength");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, SecondUser) == 40, "TPlxServerLoginParams.SecondUser");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, SecondKeyLength) == 64, "TPlxServerLoginParams.SecondKeyLength");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, Reserved) == 68, "TPlxServerLoginParams.Reserved");
+
+/* ---- Internal switch notifications ---- */
+
+#define PLXDBI_SWITCH_DATA 1          /* data points to a 64-byte record holding length bytes */
+#define PLXDBI_SWITCH_NOTIFY_2 2      /* no data */
+#define PLXDBI_SWITCH_NOTIFY_3 3      /* no data */
+#define PLXDBI_SWITCH_LOST 0x7fffffff /* the channel's connection ended; no call follows */
+#define PLXDBI_SWITCH_RECORD_SIZE 64
+
+/* Called on the client's own thread; data is valid during the call only. */
+typedef void (*TPlxInternalSwitchCallback)(void* user, int32_t kind, const void* data, int32_t length);
+
 #ifdef __cplusplus
 }
 #endif

@@ -25,6 +25,9 @@ struct TMpegFrameDesc {
   int64_t time = 0;  // milliseconds
   const char* pictureText = nullptr;
   const char* streamText = nullptr;
+  // Carried with the frame for its owner; the writer does not read them.
+  uint8_t encoderFlag = 0;
+  int32_t pictureValue = 0;
 };
 
 // Writes the frames of one video channel as one MPEG-2 video elementary

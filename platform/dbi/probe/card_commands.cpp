@@ -29,12 +29,6 @@ Guid ToGuid(const std::string& text) {
   return Zantor::StrToGuid(text.c_str(), guid);
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError("cannot read " + path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 const PageKindInfo& NeedKind(const std::string& name) {
   const PageKindInfo* info = FindKind(name);
   if (!info) throw UsageError("unknown page kind: " + name);
@@ -62,7 +56,7 @@ void CardPage(const Args& args) {
 // check with the expected card identifier (the null GUID adopts the page's).
 void CardCheck(const Args& args) {
   NeedArgs(args, 3);
-  const std::vector<uint8_t> page = ReadFile(args[0]);
+  const std::vector<uint8_t> page = ReadFileBytes(args[0]);
   if (args[1] == "header") {
     Guid expected = ToGuid(args[2]);
     if (page.size() < kSmallPage || !CheckCardIdentifier(page.data(), expected)) {
@@ -99,7 +93,7 @@ void CardCheck(const Args& args) {
 // firmware-id <image file>: the identifier the firmware check finds.
 void FirmwareId(const Args& args) {
   NeedArgs(args, 1);
-  const std::vector<uint8_t> image = ReadFile(args[0]);
+  const std::vector<uint8_t> image = ReadFileBytes(args[0]);
   uint8_t identifier[16];
   UpdateCorvaneFirmware(image.data(), uint32_t(std::min<size_t>(image.size(), 0xFFFFFFFF)), identifier);
   std::cout << ToHex(identifier, sizeof(identifier)) << "\n";

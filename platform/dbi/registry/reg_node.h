@@ -105,6 +105,11 @@ class TPlxRegNode : public TPlxRegBase {
   float ReadFloat(const char* name, const float* def = nullptr, bool* absent = nullptr) const;
   double ReadDouble(const char* name, const double* def = nullptr, bool* absent = nullptr) const;
   void ReadString(const char* name, std::string& out, const std::string* def = nullptr, bool* absent = nullptr) const;
+  // A string or bytes value converted from the system code page, a wide
+  // string or words value as its UTF-16 units (an odd last byte dropped);
+  // other types raise code 5 naming ntWideString.
+  std::u16string ReadWideStringValue(const char* name, const std::u16string* def = nullptr,
+                                     bool* absent = nullptr) const;
   // Copies min(size, stored) bytes; returns the count.
   uint32_t ReadBytes(const char* name, void* buffer, uint32_t size) const;
   // Copies min(count, stored) 16-bit units; returns the count.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/base/text_convert.h"
 #include "platform/dbi/registry/reg_node.h"
 #include "platform/dbi/registry/reg_name.h"
 #include "platform/dbi/registry/registry_error.h"
@@ -148,6 +149,26 @@ void TPlxRegNode::ReadString(const char* name, std::string& out, const std::stri
   if (value->Type() != ntString && value->Type() != ntBytes) CastError(value, ntString);
   const TPlxRegVarSizeData* data = AsVarSize(value);
   out.assign(reinterpret_cast<const char*>(data->Data()), data->Size());
+}
+
+std::u16string TPlxRegNode::ReadWideStringValue(const char* name, const std::u16string* def, bool* absent) const {
+  const TPlxRegBase* value = FindValue(name, def != nullptr, absent);
+  if (value == nullptr) return *def;
+  const TPlxRegVarSizeData* data = AsVarSize(value);
+  const auto* bytes = data != nullptr ? reinterpret_cast<const char*>(data->Data()) : nullptr;
+  switch (value->Type()) {
+    case ntString:
+    case ntBytes:
+      return AnsiToWide(std::string_view(bytes, data->Size()));
+    case ntWideString:
+    case ntWords: {
+      std::u16string out(data->Size() / 2, u'\0');
+      if (!out.empty()) std::memcpy(out.data(), bytes, out.size() * 2);
+      return out;
+    }
+    default:
+      CastError(value, ntWideString);
+  }
 }
 
 uint32_t TPlxRegNode::ReadBytes(const char* name, void* buffer, uint32_t size) const {

@@ -40,7 +40,7 @@ void TPlxServer::TransferFile(const std::u16string&, const Zantor::Guid&, const 
   RaiseNotImplemented("TransferFile");
 }
 void TPlxServer::FileGroupOperation(const Zantor::Guid&, int32_t) { RaiseNotImplemented("FileGroupOperation"); }
-void TPlxServer::SetConnectParams(const TPlxServerConnectParams*) { RaiseNotImplemented("SetConnectParams"); }
+void TPlxServer::SetConnectParams(const TPlxServerConnectParams*, int32_t) { RaiseNotImplemented("SetConnectParams"); }
 int32_t TPlxServer::Login(const TPlxServerLoginParams*) { RaiseNotImplemented("Login"); }
 void TPlxServer::SetFileParams(const std::u16string&, const void*, int32_t) { RaiseNotImplemented("SetFileParams"); }
 TPlxServer* TPlxServer::GetRemoteServer(int32_t) { RaiseNotImplemented(kTextRemoteDatabaseRequired); }
@@ -94,7 +94,22 @@ int32_t TPlxServer::GetConnectResult(int32_t timeout_ms, double* progress) {
 
 ReferencePointer<ClientConnection> TPlxServer::GetConnection() {
   RequireConnected();
+  return LoggedInConnection();
+}
+
+ReferencePointer<ClientConnection> TPlxServer::LoggedInConnection() const {
+  Zantor::ScopedLock guard(connection_lock_);
   return connection_;
+}
+
+ReferencePointer<ClientConnection> TPlxServer::ExchangeLoggedInConnection(
+    const ReferencePointer<ClientConnection>& connection) {
+  ReferencePointer<ClientConnection> next = connection;
+  Zantor::ScopedLock guard(connection_lock_);
+  ReferencePointer<ClientConnection> previous;
+  previous.MoveAssign(connection_);
+  connection_.MoveAssign(next);
+  return previous;
 }
 
 ReferencePointer<ClientConnection> TPlxServer::OpenLogicalChannel(uint8_t type, const std::string& name,

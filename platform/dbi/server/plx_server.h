@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/base/buffer.h"
+#include "framework/base/critical_section.h"
 #include "framework/base/guid.h"
 #include "framework/base/reference.h"
 #include "framework/base/value_list.h"
@@ -81,7 +82,8 @@ class TPlxServer : public TDBIServerInterface {
   virtual void TransferFile(const std::u16string& local_path, const Zantor::Guid& identifier,
                             const std::u16string& name);
   virtual void FileGroupOperation(const Zantor::Guid& identifier, int32_t value);
-  virtual void SetConnectParams(const TPlxServerConnectParams* parameters);
+  // The record's fields with the resolved encryption algorithm (1 to 3).
+  virtual void SetConnectParams(const TPlxServerConnectParams* parameters, int32_t algorithm);
   virtual int32_t Login(const TPlxServerLoginParams* parameters);
   virtual std::u16string GetLoginRandomString() { return {}; }
   virtual void SetFileParams(const std::u16string& file_name, const void* key, int32_t key_size);
@@ -120,10 +122,16 @@ class TPlxServer : public TDBIServerInterface {
   // The final release disconnects (-1) first.
   void OnFinalRelease() override;
 
-  // Set by a remote server once logged in.
-  Zantor::ReferencePointer<Zantor::Client::ClientConnection> connection_;
+  // The logged-in connection of a remote server (null otherwise), read and
+  // replaced under a lock of its own.
+  Zantor::ReferencePointer<Zantor::Client::ClientConnection> LoggedInConnection() const;
+  // Stores `connection` and gives the one it replaces.
+  Zantor::ReferencePointer<Zantor::Client::ClientConnection> ExchangeLoggedInConnection(
+      const Zantor::ReferencePointer<Zantor::Client::ClientConnection>& connection);
 
  private:
+  mutable Zantor::CriticalSection connection_lock_{1000};
+  Zantor::ReferencePointer<Zantor::Client::ClientConnection> connection_;
   std::u16string alias_;
   Zantor::ReferencePointer<TCustomConnectThread> connect_thread_;
 };

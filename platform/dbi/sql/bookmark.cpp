@@ -1,8 +1,10 @@
 #include "platform/dbi/sql/bookmark.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/base/exception.h"
+#include "platform/dbi/data/dbi_errors.h"
 #include "platform/dbi/sql/table_cursor.h"
 #include "platform/dbi/sql/table_def.h"
 
@@ -19,13 +21,54 @@ const TSQLBookmarkEntry* FindEntry(const TSQLBookmark& bookmark, int32_t table_i
   return nullptr;
 }
 
+void CheckTableCount(size_t count) {
+  if (count > static_cast<size_t>(TSQLBookmark::kMaxTables)) {
+    throw ZantorException(std::u16string(u"Too many bookmark tables. Implementation limit exceeded."), 0, 0);
+  }
+}
+
 }  // namespace
+
+TSQLBookmark TSQLBookmark::Empty() {
+  TSQLBookmark bookmark;
+  bookmark.position = -1;
+  for (TSQLBookmarkEntry& entry : bookmark.entries) entry.record_id = -1;
+  return bookmark;
+}
+
+TSQLBookmark TSQLBookmark::Validate(const TPlxBookmark& given) {
+  TSQLBookmark bookmark = Empty();
+  if (!given.IsSet()) return bookmark;
+  int32_t count = 0;
+  if (given.Size >= static_cast<int32_t>(kHeaderSize)) std::memcpy(&count, given.Bookmark, sizeof count);
+  if (given.Size < static_cast<int32_t>(kHeaderSize) || count < 0 || count > kMaxTables ||
+      int64_t(given.Size) != int64_t(kHeaderSize) + int64_t(sizeof(TSQLBookmarkEntry)) * count) {
+    throw EDBI(kTextInvalidBookmark, kInvalidBookmark, kDBIClassDataSet);
+  }
+  std::memcpy(&bookmark, given.Bookmark, static_cast<size_t>(given.Size));
+  return bookmark;
+}
+
+void TSQLBookmark::SetTables(int32_t count, const TSQLBookmarkEntry* tables) {
+  if (count < 0) ThrowInvalidParameter("count", "TSQLBookmark::SetTables");
+  CheckTableCount(static_cast<size_t>(count));
+  table_count = count;
+  if (count != 0) std::memcpy(entries, tables, sizeof(TSQLBookmarkEntry) * static_cast<size_t>(count));
+}
+
+void TSQLBookmark::Write(Buffer& buffer) const {
+  const int32_t count = std::clamp(table_count, 0, kMaxTables);
+  buffer.AppendInt32(count);
+  buffer.AppendInt32(session_handle);
+  buffer.AppendInt32(time_stamp);
+  buffer.AppendInt32(serial);
+  buffer.AppendInt64(position);
+  buffer.Append(entries, sizeof(TSQLBookmarkEntry) * static_cast<size_t>(count));
+}
 
 void FillBookmark(TSQLBookmark& bookmark, int32_t session_handle, int32_t time_stamp, int32_t serial,
                   int64_t position, const std::vector<CTableCursor*>& cursors) {
-  if (cursors.size() > static_cast<size_t>(TSQLBookmark::kMaxTables)) {
-    throw ZantorException(std::u16string(u"Too many bookmark tables. Implementation limit exceeded."), 0, 0);
-  }
+  CheckTableCount(cursors.size());
   bookmark.table_count = static_cast<int32_t>(cursors.size());
   bookmark.session_handle = session_handle;
   bookmark.time_stamp = time_stamp;

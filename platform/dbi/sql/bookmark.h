@@ -4,16 +4,28 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/base/buffer.h"
+
 // A row of a statement for a later return: the session's header and, per
 // table cursor, its table index and record id. Little-endian, packed:
 //   0 table count n (0 to 16)   4 session handle   8 time stamp   12 serial
 //   16 int64 position (-1 before first, -2 after last, 0 on a row)
 //   24 + 12k int64 record id of entry k, 32 + 12k int32 table index
-// Size 24 + 12n bytes, at most 216.
+// Size 24 + 12n bytes, at most 216. The result data hands these bytes on
+// without looking into them: it only copies, checks and writes them.
 
 namespace Zantor::Sql {
 
 class CTableCursor;
+
+// How a bookmark is handed around: its size in bytes and its bytes (native
+// layout). Size 0 or no bytes: no bookmark.
+struct TPlxBookmark {
+  int32_t Size = 0;
+  const void* Bookmark = nullptr;
+
+  bool IsSet() const { return Size != 0 && Bookmark != nullptr; }
+};
 
 #pragma pack(push, 4)
 struct TSQLBookmarkEntry {
@@ -33,6 +45,19 @@ struct TSQLBookmark {
   TSQLBookmarkEntry entries[kMaxTables] = {};
 
   size_t Size() const { return kHeaderSize + sizeof(TSQLBookmarkEntry) * static_cast<size_t>(table_count); }
+
+  // Header words 0 but the position (-1, the two words at 16 and 20), no
+  // tables, every entry's record id -1.
+  static TSQLBookmark Empty();
+  // A caller's bookmark in the 216-byte form; no bookmark gives Empty().
+  // Unless the size is at least 24, the count at most 16 and the size 24 +
+  // 12 x count, raises EDBI "Invalid bookmark." (class 1007, code 11).
+  static TSQLBookmark Validate(const TPlxBookmark& bookmark);
+  // The count and that many entries; more than 16 raise "Too many bookmark
+  // tables. Implementation limit exceeded.", a negative count class 1.
+  void SetTables(int32_t count, const TSQLBookmarkEntry* tables);
+  // Appends the header and the table entries.
+  void Write(Buffer& buffer) const;
 };
 #pragma pack(pop)
 static_assert(sizeof(TSQLBookmarkEntry) == 12);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,20 @@ struct TSqlValueCell {
   double AsDouble() const { return std::bit_cast<double>(number); }
   void SetDouble(double value) { number = std::bit_cast<int64_t>(value); }
 };
+
+// A condition's operand cell read as a value of type T: bool when any bit of
+// the number is set, the narrower integers from its low bits, a double from
+// its 8 bytes.
+template <typename T>
+T OperandOf(const TSqlValueCell& cell) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return cell.number != 0;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return cell.AsDouble();
+  } else {
+    return static_cast<T>(cell.number);
+  }
+}
 
 enum TConditionKind : int32_t {
   kCondIsNull = 0,

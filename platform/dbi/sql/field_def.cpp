@@ -1,6 +1,8 @@
 #include "platform/dbi/sql/field_def.h"
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 
 #include "platform/dbi/sql/text_case.h"
 
@@ -9,14 +11,19 @@ namespace Zantor::Sql {
 namespace {
 
 // Kinds 2 to 17 with x the field's value; `of` turns a value cell into the
-// compared type.
+// compared type. Kinds 3 and 12 to 15 are written as comparisons, so that a
+// floating-point NaN satisfies none of them.
 template <typename T, typename Of>
 bool MatchesKind(const T& x, const CFieldCondition& c, int32_t kind, Of of) {
   switch (kind) {
     case 2:
       return x == of(c.value);
     case 3:
-      return x != of(c.value);
+      if constexpr (std::is_floating_point_v<T>) {
+        return x < of(c.value) || x > of(c.value);
+      } else {
+        return x != of(c.value);
+      }
     case 4:
       return x >= of(c.value);
     case 5:
@@ -34,10 +41,13 @@ bool MatchesKind(const T& x, const CFieldCondition& c, int32_t kind, Of of) {
     case 11:
       return of(c.lower) < x && x < of(c.upper);
     case 12:
+      return x < of(c.lower) || x > of(c.upper);
     case 13:
+      return x < of(c.lower) || x >= of(c.upper);
     case 14:
+      return x <= of(c.lower) || x > of(c.upper);
     case 15:
-      return !MatchesKind(x, c, kind - 4, of);
+      return x <= of(c.lower) || x >= of(c.upper);
     case 16:
     case 17: {
       bool found = std::any_of(c.singles.begin(), c.singles.end(),
@@ -54,10 +64,6 @@ bool MatchesKind(const T& x, const CFieldCondition& c, int32_t kind, Of of) {
 
 const int64_t& AsInt64(const TSqlValueCell& cell) {
   return cell.number;
-}
-
-double AsDouble(const TSqlValueCell& cell) {
-  return cell.AsDouble();
 }
 
 const std::u16string& AsText(const TSqlValueCell& cell) {
@@ -78,13 +84,22 @@ CFieldDef::CFieldDef(CTableDef* table, std::string_view name, int32_t type, int3
 
 CFieldDef::~CFieldDef() = default;
 
-bool MatchesInt64(int64_t value, const CFieldCondition& condition) {
-  return MatchesKind(value, condition, condition.kind, AsInt64);
+template <typename T>
+bool MatchesValue(T x, const CFieldCondition& condition) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (std::isnan(x) && condition.kind >= kCondEqual && condition.kind <= kCondNotIn) return false;
+  }
+  return MatchesKind(x, condition, condition.kind, OperandOf<T>);
 }
 
-bool MatchesDouble(double value, const CFieldCondition& condition) {
-  return MatchesKind(value, condition, condition.kind, AsDouble);
-}
+template bool MatchesValue(bool, const CFieldCondition&);
+template bool MatchesValue(uint8_t, const CFieldCondition&);
+template bool MatchesValue(uint16_t, const CFieldCondition&);
+template bool MatchesValue(int16_t, const CFieldCondition&);
+template bool MatchesValue(uint32_t, const CFieldCondition&);
+template bool MatchesValue(int32_t, const CFieldCondition&);
+template bool MatchesValue(int64_t, const CFieldCondition&);
+template bool MatchesValue(double, const CFieldCondition&);
 
 bool CStringFieldDef::MatchesCondition(const uint8_t* data, const CFieldCondition& condition) const {
   uint16_t count;
@@ -150,5 +165,39 @@ bool CVectorFieldDef<T, kType>::MatchesCondition(const uint8_t* data, const CFie
 }
 
 template class CVectorFieldDef<int64_t, kTypeVector>;
+
+template <typename TBlobDesc>
+CFieldDef* NewFieldDef(CTableDef* table, std::string_view name, int32_t type, int32_t non_key, int32_t max_length,
+                       int32_t is_xml, bool hidden) {
+  switch (type) {
+    case kTypeBool:
+      return new CBoolFieldDef(table, name, non_key, hidden);
+    case kTypeUInt8:
+      return new CUInt8FieldDef(table, name, non_key, hidden);
+    case kTypeUInt16:
+      return new CUInt16FieldDef(table, name, non_key, hidden);
+    case kTypeUInt32:
+      return new CUInt32FieldDef(table, name, non_key, hidden);
+    case kTypeInt32:
+      return new CInt32FieldDef(table, name, non_key, hidden);
+    case kTypeInt64:
+      return new CInt64FieldDef(table, name, non_key, hidden);
+    case kTypeDouble:
+      return new CDoubleFieldDef(table, name, non_key, hidden);
+    case kTypeString:
+      return new CStringFieldDef(table, name, max_length, is_xml, non_key, hidden);
+    case kTypeDateTime:
+      return new CDateTimeFieldDef(table, name, non_key, hidden);
+    case kTypeBlob:
+      return new CBlobFieldDef<TBlobDesc>(table, name, hidden);
+    case kTypeVector:
+      return new CInt64VectorFieldDef(table, name, non_key, hidden);
+    default:
+      return nullptr;
+  }
+}
+
+template CFieldDef* NewFieldDef<TZbkBlobDesc>(CTableDef*, std::string_view, int32_t, int32_t, int32_t, int32_t, bool);
+template CFieldDef* NewFieldDef<TCardBlobDesc>(CTableDef*, std::string_view, int32_t, int32_t, int32_t, int32_t, bool);
 
 }  // namespace Zantor::Sql

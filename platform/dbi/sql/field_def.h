@@ -6,7 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/dbi/sql/blob_desc.h"
+#include "platform/dbi/backup/blob_desc.h"
 #include "platform/dbi/sql/field_condition.h"
 #include "platform/dbi/sql/vocabulary.h"
 
@@ -45,9 +45,26 @@ class CFieldDef {
   bool Hidden;
 };
 
-// The condition kinds on a 64-bit number and on a double.
-bool MatchesInt64(int64_t value, const CFieldCondition& condition);
-bool MatchesDouble(double value, const CFieldCondition& condition);
+// Kinds 2 to 17 on a present value x in the order of T, the operands taken
+// as T; other kinds hold. A NaN satisfies no comparison.
+template <typename T>
+bool MatchesValue(T x, const CFieldCondition& condition);
+
+extern template bool MatchesValue(bool, const CFieldCondition&);
+extern template bool MatchesValue(uint8_t, const CFieldCondition&);
+extern template bool MatchesValue(uint16_t, const CFieldCondition&);
+extern template bool MatchesValue(int16_t, const CFieldCondition&);
+extern template bool MatchesValue(uint32_t, const CFieldCondition&);
+extern template bool MatchesValue(int32_t, const CFieldCondition&);
+extern template bool MatchesValue(int64_t, const CFieldCondition&);
+extern template bool MatchesValue(double, const CFieldCondition&);
+
+inline bool MatchesInt64(int64_t value, const CFieldCondition& condition) {
+  return MatchesValue(value, condition);
+}
+inline bool MatchesDouble(double value, const CFieldCondition& condition) {
+  return MatchesValue(value, condition);
+}
 
 template <typename T, int32_t kType>
 class CSimpleFieldDef : public CFieldDef {
@@ -56,12 +73,14 @@ class CSimpleFieldDef : public CFieldDef {
       : CFieldDef(table, name, kType, non_key, 0, 0, hidden) {}
 
   bool MatchesCondition(const uint8_t* data, const CFieldCondition& condition) const override {
-    T value;
-    std::memcpy(&value, data, sizeof(value));
-    if constexpr (std::is_floating_point_v<T>) {
-      return MatchesDouble(value, condition);
+    if constexpr (std::is_same_v<T, bool>) {
+      return MatchesValue(data[0] != 0, condition);
     } else {
-      return MatchesInt64(static_cast<int64_t>(value), condition);
+      T value;
+      std::memcpy(&value, data, sizeof(value));
+      // FLOAT compares as a double.
+      using Compared = std::conditional_t<std::is_same_v<T, float>, double, T>;
+      return MatchesValue(Compared(value), condition);
     }
   }
 };
@@ -111,5 +130,16 @@ class CVectorFieldDef : public CFieldDef {
 using CInt64VectorFieldDef = CVectorFieldDef<int64_t, kTypeVector>;
 
 extern template class CVectorFieldDef<int64_t, kTypeVector>;
+
+// A new definition of the class for the type code (BLOB with the descriptor
+// TBlobDesc); null for a type without one (INT16, FLOAT, unknown codes).
+template <typename TBlobDesc>
+CFieldDef* NewFieldDef(CTableDef* table, std::string_view name, int32_t type, int32_t non_key, int32_t max_length,
+                       int32_t is_xml, bool hidden);
+
+extern template CFieldDef* NewFieldDef<TZbkBlobDesc>(CTableDef*, std::string_view, int32_t, int32_t, int32_t, int32_t,
+                                                     bool);
+extern template CFieldDef* NewFieldDef<TCardBlobDesc>(CTableDef*, std::string_view, int32_t, int32_t, int32_t,
+                                                      int32_t, bool);
 
 }  // namespace Zantor::Sql

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dbi/sql/blob_desc.h"
+#include "platform/dbi/backup/blob_desc.h"
 #include "platform/dbi/sql/field_condition.h"
 
 // One row of a table: per field an offset into a byte area (0xFFFFFFFF: no

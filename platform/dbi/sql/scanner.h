@@ -37,6 +37,8 @@ class CSQLScanner {
   uint32_t TokenStart() const { return token_start_; }
   int32_t CurrentClause() const { return clause_; }
   const std::string& ClauseText(Clause clause) const { return clause_texts_[clause]; }
+  // The text given to Init.
+  const std::string& Source() const { return source_; }
   // Byte offset of the current token's first character for error reports.
   uint32_t ErrorPosition() const;
 

@@ -1,6 +1,6 @@
 // The redirection tables: their changes, the forward pass over an action, the
 // back pass over both foreign products' actions (the recording product's
-// stand-in and the test build of the platform's library), the monitor groups
+// stand-in, the test build of the platform's library and its seeded build), the monitor groups
 // and the printed tables.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include "base/tests/test_support.h"
 #include "messages/actions/actions.h"
 #include "mrv_actions.h"
+#include "platform/actions/include/plx_actions.h"
+#include "server/bridges/plx_bridge_calls.h"
 #include "server/bridges/redirect_resources.h"
 
 using namespace TaviAPI_Namespace;
@@ -189,39 +191,83 @@ TEST(RedirectTables, RecordingProductActionsComeBackThroughTheBackTables) {
   tables.BackRedirectMrvAction(nullptr);
 }
 
-// The platform's library in its test build, found through HALCYRA_LIB_DIR.
+// A build of the platform's library, found through HALCYRA_LIB_DIR: the test
+// build over the recording product's stand-in, or the seeded build of the
+// library itself. A process binds one; a test that finds the other bound skips.
 struct PlatformLibrary {
-  PlatformLibrary() : env("HALCYRA_LIB_DIR", PLX_TEST_LIBRARY_DIR) {
-    module = dlopen(PLX_TEST_LIBRARY_DIR "/libPlxActions.so", RTLD_NOW | RTLD_LOCAL);
+  explicit PlatformLibrary(const std::string& folder) : env("HALCYRA_LIB_DIR", folder) {
+    const std::string path = folder + "/libPlxActions.so";
+    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(module, nullptr) << dlerror();
-    create = reinterpret_cast<MRVACTIONHANDLE (*)(int32_t, const int32_t*, int32_t)>(dlsym(module, "PlxActTest_Create"));
-    setter_calls = reinterpret_cast<int32_t (*)()>(dlsym(module, "PlxActTest_SetterCalls"));
+    const TPlxBridgeCalls* calls = PlxBridgeCalls();
+    bound_here = calls != nullptr && module != nullptr &&
+                 dlsym(module, "PlxAct_GetVideoInput") == reinterpret_cast<void*>(calls->GetVideoInput);
   }
-  MRVACTIONHANDLE Create(int32_t code, std::vector<int32_t> values) {
-    return create(code, values.data(), static_cast<int32_t>(values.size()));
+  template <class T>
+  T Symbol(const char* name) {
+    return reinterpret_cast<T>(dlsym(module, name));
   }
   test_support::ScopedEnv env;
   void* module;
-  MRVACTIONHANDLE (*create)(int32_t, const int32_t*, int32_t);
-  int32_t (*setter_calls)();
+  bool bound_here;
 };
 
+#define SKIP_UNLESS_BOUND(platform) \
+  if (!(platform).bound_here) GTEST_SKIP() << "another build of the platform's library is bound in this process"
+
 TEST(RedirectTables, PlatformActionsCallTheSetterOnlyForAChange) {
-  PlatformLibrary platform;
+  PlatformLibrary platform(PLX_TEST_LIBRARY_DIR);
+  SKIP_UNLESS_BOUND(platform);
+  const auto create = platform.Symbol<MRVACTIONHANDLE (*)(int32_t, const int32_t*, int32_t)>("PlxActTest_Create");
+  const auto setter_calls = platform.Symbol<int32_t (*)()>("PlxActTest_SetterCalls");
+  const auto make = [&](std::vector<int32_t> values) {
+    return create(1000 + kViewerConnectLive, values.data(), static_cast<int32_t>(values.size()));
+  };
   TRedirectResources tables;
   tables.SetRedirection(TRedirectResources::KIND_VIDEO_INPUT, 3, 7);
-  const int32_t before = platform.setter_calls();
-  MRVACTIONHANDLE other = platform.Create(1000 + kViewerConnectLive, {9, 8});
+  const int32_t before = setter_calls();
+  MRVACTIONHANDLE other = make({9, 8});
   tables.BackRedirectPlxAction(other);
-  EXPECT_EQ(platform.setter_calls(), before) << "video input 9 has no back entry";
+  EXPECT_EQ(setter_calls(), before) << "video input 9 has no back entry";
   EXPECT_EQ(RecordNumber(MrvAct_GetVideoInput, other), 9);
   MrvAct_CloseHandle(other);
 
-  MRVACTIONHANDLE channel = platform.Create(1000 + kViewerConnectLive, {7, 8});
+  MRVACTIONHANDLE channel = make({7, 8});
   tables.BackRedirectPlxAction(channel);
-  EXPECT_EQ(platform.setter_calls(), before + 1);
+  EXPECT_EQ(setter_calls(), before + 1);
   EXPECT_EQ(RecordNumber(MrvAct_GetVideoInput, channel), 3);
   MrvAct_CloseHandle(channel);
+}
+
+// The platform's records are TMediaChannelID: the number at byte 16 changes,
+// the id and the name stay.
+TEST(RedirectTables, PlatformRecordsOfTheLibraryKeepTheirIdAndName) {
+  PlatformLibrary platform(PLX_SEEDED_LIBRARY_DIR);
+  SKIP_UNLESS_BOUND(platform);
+  const auto create = platform.Symbol<void* (*)(const char16_t*)>("Plavik_Action_CreateActionByName");
+  const auto set = platform.Symbol<bool (*)(void*, const char16_t*, const TPlxValueRecord*)>(
+      "Plavik_Action_SetParameterByName");
+  const auto close = platform.Symbol<bool (*)(void*)>("PlxAct_CloseHandle");
+  ASSERT_TRUE(create && set && close);
+  void* zoom = create(u"ZoomIn");
+  TPlxValueRecord camera{};
+  camera.Type = pvtMediaChannel;
+  camera.Value.MediaChannel = {12, u"Gate camera", 9};
+  ASSERT_TRUE(set(zoom, u"Camera", &camera));
+
+  TRedirectResources tables;
+  tables.SetRedirection(TRedirectResources::KIND_VIDEO_INPUT, 4, 9);
+  tables.BackRedirectPlxAction(zoom);
+  void* record = nullptr;
+  ASSERT_TRUE(PlxBridgeCalls()->GetVideoInput(zoom, &record));
+  ASSERT_NE(record, nullptr);
+  const auto* channel = static_cast<const TMediaChannelID*>(record);
+  EXPECT_EQ(channel->number, 4);
+  EXPECT_EQ(channel->id, 12);
+  EXPECT_EQ(std::u16string(channel->name), u"Gate camera");
+  tables.BackRedirectPlxAction(zoom);
+  EXPECT_EQ(static_cast<const TMediaChannelID*>(record)->number, 4) << "4 has no back entry";
+  EXPECT_TRUE(close(zoom));
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(ExportGuardTest, SuccessClearsOnlyTheSetFlag) {
   EXPECT_EQ(info.ErrorCode, 8);
   EXPECT_EQ(info.ClassName, nullptr);
   const TLastError& record = GetThreadLastError();
-  EXPECT_EQ(record.set_flag, 0);
+  EXPECT_EQ(record.set_flag, 0u);
   EXPECT_EQ(std::string(record.ansi_message), "first");
   EXPECT_EQ(std::string(record.class_name), "Zantor::GenericException");
 }

@@ -1,5 +1,8 @@
 #include "platform/dbi/sql/testing/memory_table.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/dbi/sql/record_buffer.h"
 #include "platform/dbi/sql/statement_search.h"
 #include "platform/dbi/sql/table_cursor.h"
@@ -9,13 +12,31 @@ namespace Zantor::Sql {
 
 void CMemoryTable::AddRow(std::vector<CMemoryCell> row) {
   row.resize(FieldCount());
-  for (size_t i = 0; i < row.size(); ++i) {
-    if (Fields[i]->NonKey == 0 && row[i].present) {
-      keys_.emplace(row[i].integer, rows_.size());
-      break;
+  if (key_field_ < 0) {
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (Fields[i]->NonKey == 0) key_field_ = static_cast<int32_t>(i);
     }
   }
+  if (key_field_ >= 0 && row[static_cast<size_t>(key_field_)].present) {
+    const int64_t key = row[static_cast<size_t>(key_field_)].integer;
+    keys_.emplace(key, rows_.size());
+    ascending_keys_ = ascending_keys_ && (row_keys_.empty() || key > row_keys_.back());
+    row_keys_.push_back(key);
+  } else {
+    ascending_keys_ = false;
+  }
   rows_.push_back(std::move(row));
+  deleted_.push_back(false);
+}
+
+bool CMemoryTable::DeleteRow(size_t index) {
+  if (index >= rows_.size() || deleted_[index]) return false;
+  deleted_[index] = true;
+  if (key_field_ >= 0 && rows_[index][static_cast<size_t>(key_field_)].present) {
+    const auto key = keys_.find(rows_[index][static_cast<size_t>(key_field_)].integer);
+    if (key != keys_.end() && key->second == index) keys_.erase(key);
+  }
+  return true;
 }
 
 void CMemoryTable::LoadRow(size_t index, CTableRecordBuffer& buffer) const {
@@ -62,12 +83,66 @@ void CMemoryTable::LoadRow(size_t index, CTableRecordBuffer& buffer) const {
   }
 }
 
-bool CMemoryTable::TryRecord(size_t index, CTableRecordBuffer& candidate, CSQLStatement& statement,
-                             CTableCursor& cursor) const {
-  LoadRow(index, candidate);
-  if (!statement.TestRecord(cursor, candidate)) return false;
+bool CMemoryTable::TryRecord(size_t index, CSQLStatement& statement, CTableCursor& cursor) const {
+  // The cursor's own buffer serves as the candidate: a Move that finds
+  // nothing leaves the cursor without a row anyway.
+  if (deleted_[index]) return false;
   LoadRow(index, cursor.RecordBuffer);
-  return true;
+  return statement.TestRecord(cursor, cursor.RecordBuffer);
+}
+
+void CMemoryTable::KeyBounds(const CTableCursor& cursor, int64_t* first, int64_t* last) const {
+  *first = 0;
+  *last = static_cast<int64_t>(rows_.size()) - 1;
+  if (!key_seek_ || !ascending_keys_ || key_field_ < 0) return;
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  for (const CFieldCondition& condition : cursor.Conditions) {
+    if (condition.field == nullptr || condition.field->Index != key_field_) continue;
+    // Inclusive key bounds; an open end of an extreme value leaves nothing.
+    int64_t low = kMin;
+    int64_t high = kMax;
+    bool empty = false;
+    const auto above = [&](int64_t value) { empty = empty || value == kMax; low = value == kMax ? kMax : value + 1; };
+    const auto below = [&](int64_t value) { empty = empty || value == kMin; high = value == kMin ? kMin : value - 1; };
+    switch (condition.kind) {
+      case kCondEqual:
+        low = high = condition.value.number;
+        break;
+      case kCondGreaterEqual:
+        low = condition.value.number;
+        break;
+      case kCondGreater:
+        above(condition.value.number);
+        break;
+      case kCondLessEqual:
+        high = condition.value.number;
+        break;
+      case kCondLess:
+        below(condition.value.number);
+        break;
+      case kCondBetween:
+      case kCondBetween + 1:
+      case kCondBetween + 2:
+      case kCondBetween + 3:
+        low = condition.lower.number;
+        high = condition.upper.number;
+        if (condition.kind == kCondBetween + 2 || condition.kind == kCondBetween + 3) above(condition.lower.number);
+        if (condition.kind == kCondBetween + 1 || condition.kind == kCondBetween + 3) below(condition.upper.number);
+        break;
+      default:
+        continue;
+    }
+    if (empty || low > high) {
+      *first = 0;
+      *last = -1;
+      return;
+    }
+    const auto from = std::lower_bound(row_keys_.begin(), row_keys_.end(), low);
+    const auto to = std::upper_bound(row_keys_.begin(), row_keys_.end(), high);
+    *first = std::max(*first, static_cast<int64_t>(from - row_keys_.begin()));
+    *last = std::min(*last, static_cast<int64_t>(to - row_keys_.begin()) - 1);
+  }
 }
 
 bool CMemoryTable::Move(int32_t mode, int64_t& record_id, bool& found, CSQLStatement& statement,
@@ -75,27 +150,29 @@ bool CMemoryTable::Move(int32_t mode, int64_t& record_id, bool& found, CSQLState
   found = false;
   ++Reads.moves;
   const auto count = static_cast<int64_t>(rows_.size());
-  CTableRecordBuffer candidate(this);
   if (mode == 0) {
     if (!IsValidRecordId(record_id)) return true;
     if (record_id < 0 || record_id >= count) return false;
     ++Reads.move_reads;
-    found = TryRecord(static_cast<size_t>(record_id), candidate, statement, cursor);
+    found = TryRecord(static_cast<size_t>(record_id), statement, cursor);
     return true;
   }
   if (mode != 1 && mode != 2) return false;
   const bool forward = mode == 1;
   if (record_id == (forward ? kAfterLast : kBeforeFirst)) return true;
+  int64_t first;
+  int64_t last;
+  KeyBounds(cursor, &first, &last);
   int64_t id;
   if (forward) {
-    id = record_id == kBeforeFirst ? 0 : record_id + 1;
+    id = std::max(record_id == kBeforeFirst ? 0 : record_id + 1, first);
   } else {
-    id = record_id == kAfterLast ? count - 1 : record_id - 1;
+    id = std::min(record_id == kAfterLast ? count - 1 : record_id - 1, last);
   }
-  for (; id >= 0 && id < count; id += forward ? 1 : -1) {
+  for (; id >= first && id <= last; id += forward ? 1 : -1) {
     if (statement.Aborted()) return false;
     ++Reads.move_reads;
-    if (TryRecord(static_cast<size_t>(id), candidate, statement, cursor)) {
+    if (TryRecord(static_cast<size_t>(id), statement, cursor)) {
       record_id = id;
       found = true;
       return true;
@@ -109,13 +186,12 @@ bool CMemoryTable::Locate(const int64_t* key, bool& found, int64_t& record_id, b
                           CTableCursor& cursor) {
   found = false;
   ++Reads.locates;
-  CTableRecordBuffer candidate(this);
   // The empty record stands in only where no record has the key.
   if (key != nullptr) {
     const auto row = keys_.find(*key);
     if (row != keys_.end()) {
       ++Reads.locate_reads;
-      if (TryRecord(row->second, candidate, statement, cursor)) {
+      if (TryRecord(row->second, statement, cursor)) {
         record_id = static_cast<int64_t>(row->second);
         found = true;
       }
@@ -123,10 +199,8 @@ bool CMemoryTable::Locate(const int64_t* key, bool& found, int64_t& record_id, b
     }
   }
   if (!outer) return true;
-  if (statement.TestRecord(cursor, candidate)) {
-    cursor.RecordBuffer.NewRow();
-    found = true;
-  }
+  cursor.RecordBuffer.NewRow();
+  found = statement.TestRecord(cursor, cursor.RecordBuffer);
   return true;
 }
 

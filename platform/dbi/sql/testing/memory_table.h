@@ -37,6 +37,9 @@ class CMemoryTable : public CTableDef {
 
   // One cell per field; the first row with a key value is the one located by it.
   void AddRow(std::vector<CMemoryCell> row);
+  // The row stays counted but is never read again; its record id is not reused.
+  // False for an unknown or already deleted row.
+  bool DeleteRow(size_t index);
   size_t RowCount() const { return rows_.size(); }
   void LoadRow(size_t index, CTableRecordBuffer& buffer) const;
 
@@ -48,12 +51,24 @@ class CMemoryTable : public CTableDef {
   };
   Counters Reads;
 
+  // With keys that rise with the record ids, Move reads only the records
+  // whose keys the cursor's key conditions leave, as a reader with a key index
+  // does (off by default: the counters then show every record read).
+  void SetKeySeek(bool on) { key_seek_ = on; }
+
  private:
-  // Reads the record into `candidate`; when it passes the record test, into the cursor.
-  bool TryRecord(size_t index, CTableRecordBuffer& candidate, CSQLStatement& statement, CTableCursor& cursor) const;
+  // Reads the record into the cursor; whether it passes the record test.
+  bool TryRecord(size_t index, CSQLStatement& statement, CTableCursor& cursor) const;
+  // The record ids from `first` to `last` that the key conditions leave.
+  void KeyBounds(const CTableCursor& cursor, int64_t* first, int64_t* last) const;
 
   std::vector<std::vector<CMemoryCell>> rows_;
+  std::vector<bool> deleted_;
   std::map<int64_t, size_t> keys_;
+  std::vector<int64_t> row_keys_;  // per row while the keys rise
+  int32_t key_field_ = -1;
+  bool ascending_keys_ = true;
+  bool key_seek_ = false;
 };
 
 }  // namespace Zantor::Sql

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -163,30 +165,55 @@ bool ParseCell(std::string_view cell, int32_t type, CMemoryCell* value) {
   }
 }
 
-CFieldDef* NewField(CTableDef* table, const TTsvField& field) {
-  const int32_t non_key = field.key ? 0 : 1;
-  switch (field.type) {
-    case kTypeBool:
-      return new CBoolFieldDef(table, field.name, non_key, field.hidden);
-    case kTypeUInt8:
-      return new CUInt8FieldDef(table, field.name, non_key, field.hidden);
-    case kTypeUInt16:
-      return new CUInt16FieldDef(table, field.name, non_key, field.hidden);
-    case kTypeUInt32:
-      return new CUInt32FieldDef(table, field.name, non_key, field.hidden);
-    case kTypeInt32:
-      return new CInt32FieldDef(table, field.name, non_key, field.hidden);
-    case kTypeInt64:
-      return new CInt64FieldDef(table, field.name, non_key, field.hidden);
-    case kTypeDouble:
-      return new CDoubleFieldDef(table, field.name, non_key, field.hidden);
-    case kTypeString:
-      return new CStringFieldDef(table, field.name, field.max_length, field.xml ? 1 : 0, non_key, field.hidden);
-    case kTypeDateTime:
-      return new CDateTimeFieldDef(table, field.name, non_key, field.hidden);
-    default:
-      return new CInt64VectorFieldDef(table, field.name, non_key, field.hidden);
+bool ParseCells(const std::vector<std::string_view>& cells, const std::vector<TTsvField>& fields,
+                std::vector<CMemoryCell>* row, std::string* error) {
+  if (cells.size() != fields.size()) {
+    *error = std::to_string(cells.size()) + " cells for " + std::to_string(fields.size()) + " fields";
+    return false;
   }
+  row->assign(cells.size(), CMemoryCell{});
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (!ParseCell(cells[i], fields[i].type, &(*row)[i])) {
+      *error = "bad " + std::string(ValueTypeName(fields[i].type)) + " value of field " + fields[i].name;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string EscapeString(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+template <typename T>
+T Stored(const uint8_t* data) {
+  T value;
+  std::memcpy(&value, data, sizeof(value));
+  return value;
+}
+
+CFieldDef* NewField(CTableDef* table, const TTsvField& field) {
+  return NewFieldDef<TZbkBlobDesc>(table, field.name, field.type, field.key ? 0 : 1, field.max_length,
+                                   field.xml ? 1 : 0, field.hidden);
 }
 
 }  // namespace
@@ -221,16 +248,9 @@ bool ParseTsvTable(std::string_view text, TTsvTable* table, std::string* error) 
       }
       continue;
     }
-    if (cells.size() != table->fields.size()) {
-      return fail(std::to_string(cells.size()) + " cells for " + std::to_string(table->fields.size()) + " fields");
-    }
-    std::vector<CMemoryCell> row(cells.size());
-    for (size_t i = 0; i < cells.size(); ++i) {
-      if (!ParseCell(cells[i], table->fields[i].type, &row[i])) {
-        return fail("bad " + std::string(ValueTypeName(table->fields[i].type)) + " value of field " +
-                    table->fields[i].name);
-      }
-    }
+    std::vector<CMemoryCell> row;
+    std::string fault;
+    if (!ParseCells(cells, table->fields, &row, &fault)) return fail(fault);
     table->rows.push_back(std::move(row));
   }
   if (header) return *error = "no header line", false;
@@ -294,6 +314,58 @@ std::string TsvFieldHeader(const CFieldDef& field) {
   if (field.IsXml != 0) header += ":xml";
   if (field.MaxLength > 0) header += ":max=" + std::to_string(field.MaxLength);
   return header;
+}
+
+bool ParseTsvRow(const CTableDef& table, std::string_view line, std::vector<CMemoryCell>* row, std::string* error) {
+  std::vector<TTsvField> fields;
+  for (const auto& field : table.Fields) {
+    TTsvField described;
+    described.name = field->Name;
+    described.type = field->Type;
+    fields.push_back(std::move(described));
+  }
+  return ParseCells(Split(line, '\t'), fields, row, error);
+}
+
+std::string TsvValueText(const uint8_t* data, int32_t type) {
+  if (data == nullptr) return "\\N";
+  switch (type) {
+    case kTypeBool:
+    case kTypeUInt8:
+      return std::to_string(Stored<uint8_t>(data));
+    case kTypeUInt16:
+      return std::to_string(Stored<uint16_t>(data));
+    case kTypeUInt32:
+      return std::to_string(Stored<uint32_t>(data));
+    case kTypeInt32:
+      return std::to_string(Stored<int32_t>(data));
+    case kTypeInt64:
+      return std::to_string(Stored<int64_t>(data));
+    case kTypeDouble: {
+      char text[32];
+      std::snprintf(text, sizeof(text), "%.17g", Stored<double>(data));
+      return text;
+    }
+    case kTypeString: {
+      std::u16string text(Stored<uint16_t>(data), u'\0');
+      std::memcpy(text.data(), data + sizeof(uint16_t), text.size() * sizeof(char16_t));
+      return EscapeString(WideToUtf8(text));
+    }
+    case kTypeDateTime: {
+      const auto stored = Stored<uint64_t>(data);
+      return std::to_string(stored & 0xFFFFFFFFFFFFull) + "/" + std::to_string(static_cast<int16_t>(stored >> 48));
+    }
+    case kTypeVector: {
+      std::string text;
+      const auto count = Stored<uint32_t>(data);
+      for (uint32_t i = 0; i < count; ++i) {
+        text += (i ? ";" : "") + std::to_string(Stored<int64_t>(data + sizeof(uint32_t) + i * sizeof(int64_t)));
+      }
+      return text;
+    }
+    default:
+      return "?";
+  }
 }
 
 }  // namespace Zantor::Sql

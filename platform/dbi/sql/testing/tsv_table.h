@@ -48,5 +48,9 @@ CMemoryTable* LoadTsvTable(CSQLTableSet& tables, const std::string& path, std::s
 bool LoadTsvFolder(CSQLTableSet& tables, const std::string& folder, std::string* error);
 // A field in its header form.
 std::string TsvFieldHeader(const CFieldDef& field);
+// One row line of the table's fields (TAB-separated cells); false with the fault.
+bool ParseTsvRow(const CTableDef& table, std::string_view line, std::vector<CMemoryCell>* row, std::string* error);
+// A stored value (null: absent) as its TSV cell; doubles with 17 digits.
+std::string TsvValueText(const uint8_t* data, int32_t type);
 
 }  // namespace Zantor::Sql

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/dbi/sql/blob_desc.h"
+#include "platform/dbi/backup/blob_desc.h"
 #include "platform/dbi/sql/compiler.h"
 #include "platform/dbi/sql/field_def.h"
 #include "platform/dbi/sql/language.h"

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,83 @@ TEST_F(MemoryTableTest, LocateByKey) {
   EXPECT_EQ(table_->Reads.locates, 4);
   EXPECT_EQ(table_->Reads.locate_reads, 1);
   EXPECT_EQ(table_->Reads.move_reads, 0);
+}
+
+// Every record id a scan of the cursor finds, forward or backward.
+std::vector<int64_t> Scan(CMemoryTable& table, CSQLStatement& statement, CTableCursor& cursor, bool backward) {
+  std::vector<int64_t> ids;
+  int64_t id = backward ? kAfterLast : kBeforeFirst;
+  bool found = true;
+  while (table.Move(backward ? 2 : 1, id, found, statement, cursor) && found) ids.push_back(id);
+  return ids;
+}
+
+TEST(MemoryTableKeySeekTest, ReadsOnlyTheKeyRangeAndFindsTheSameRecords) {
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  struct Case {
+    int32_t kind;
+    int64_t value;  // or the lower bound
+    int64_t upper;
+    std::vector<int64_t> ids;
+    int64_t reads;  // records read with the seek
+  };
+  // Keys 10, 20, ..., 100 at record ids 0 to 9.
+  const Case cases[] = {
+      {kCondEqual, 30, 0, {2}, 1},
+      {kCondEqual, 35, 0, {}, 0},
+      {kCondGreaterEqual, 75, 0, {7, 8, 9}, 3},
+      {kCondGreater, 80, 0, {8, 9}, 2},
+      {kCondGreater, kMax, 0, {}, 0},
+      {kCondLessEqual, 20, 0, {0, 1}, 2},
+      {kCondLess, 20, 0, {0}, 1},
+      {kCondLess, kMin, 0, {}, 0},
+      {kCondBetween, 20, 40, {1, 2, 3}, 3},
+      {kCondBetween + 1, 20, 40, {1, 2}, 2},
+      {kCondBetween + 2, 20, 40, {2, 3}, 2},
+      {kCondBetween + 3, 20, 40, {2}, 1},
+      {kCondBetween, 50, 40, {}, 0},
+      {kCondNotBetween, 20, 90, {0, 9}, 10},
+      {kCondNotEqual, 50, 0, {0, 1, 2, 3, 5, 6, 7, 8, 9}, 10},
+  };
+  std::string text = "K:INT64:key\tN:INT32\n";
+  for (int k = 1; k <= 10; ++k) text += std::to_string(10 * k) + "\t" + std::to_string(k) + "\n";
+  CSQLTableSet tables;
+  CMemoryTable* table = AddTsvTable(tables, "T", text);
+  CSQLStatement statement(&tables);
+  ASSERT_TRUE(statement.Analysis.AddTable("T"));
+  CTableCursor& cursor = *statement.Analysis.CursorAt(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.value));
+    CFieldCondition condition;
+    condition.field = table->FindField("K");
+    condition.kind = c.kind;
+    condition.value.number = c.value;
+    condition.lower.number = c.value;
+    condition.upper.number = c.upper;
+    cursor.Conditions = {condition};
+    for (const bool seek : {false, true}) {
+      table->SetKeySeek(seek);
+      table->Reads = {};
+      EXPECT_EQ(Scan(*table, statement, cursor, false), c.ids);
+      EXPECT_EQ(table->Reads.move_reads, seek ? c.reads : 10);
+      const std::vector<int64_t> reversed(c.ids.rbegin(), c.ids.rend());
+      EXPECT_EQ(Scan(*table, statement, cursor, true), reversed);
+    }
+  }
+  // Keys that do not rise with the record ids are read in full.
+  CMemoryTable* unordered = AddTsvTable(tables, "U", "K:INT64:key\n30\n10\n20\n");
+  CSQLStatement other(&tables);
+  ASSERT_TRUE(other.Analysis.AddTable("U"));
+  CTableCursor& unordered_cursor = *other.Analysis.CursorAt(0);
+  CFieldCondition condition;
+  condition.field = unordered->FindField("K");
+  condition.kind = kCondGreaterEqual;
+  condition.value.number = 20;
+  unordered_cursor.Conditions = {condition};
+  unordered->SetKeySeek(true);
+  EXPECT_EQ(Scan(*unordered, other, unordered_cursor, false), (std::vector<int64_t>{0, 2}));
+  EXPECT_EQ(unordered->Reads.move_reads, 3);
 }
 
 }  // namespace

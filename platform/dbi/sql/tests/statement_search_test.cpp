@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/base/text_convert.h"
+#include "platform/dbi/sql/catalog.h"
 #include "platform/dbi/sql/session.h"
 #include "platform/dbi/sql/statement_search.h"
 #include "platform/dbi/sql/tests/sql_tables.h"
@@ -19,9 +20,11 @@
 namespace Zantor::Sql {
 namespace {
 
-class AbortingSession : public CSQLSession {
+// Lets a number of abort tests pass, then aborts.
+class CountdownAbort : public IAbortInterface {
  public:
-  bool Aborted() override { return --allowed < 0; }
+  int32_t SetAbortLevel(int32_t) override { return -1; }
+  bool Aborted(int32_t) override { return --allowed < 0; }
   int allowed = 0;
 };
 
@@ -258,15 +261,18 @@ TEST_F(StatementSearchTest, EvaluationErrorEndsTheSearch) {
 
 TEST_F(StatementSearchTest, AbortEndsTheSearchWithoutRowOrError) {
   EventsWithChannels(kJoinInner);
-  AbortingSession session;
-  statement_.Session = &session;
+  CSQLCatalog catalog(nullptr);
+  const ReferencePointer<CSQLSession> session(new CSQLSession(&catalog, &catalog.Language()));
+  CountdownAbort abort;
+  const CSQLSession::AbortAttachment attached(*session, &abort);
+  statement_.Session = session.Get();
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(events_->Reads.moves, 0);
   // Aborted inside the scan of the table.
-  session.allowed = 2;
+  abort.allowed = 2;
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(events_->Reads.move_reads, 1);
-  session.allowed = 1000;
+  abort.allowed = 1000;
   EXPECT_EQ(Rows().size(), 3u);
 }
 

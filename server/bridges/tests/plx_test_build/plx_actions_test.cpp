@@ -1,81 +1,111 @@
 // A test build of the platform's action library: the recording product's
 // stand-in under the platform's names, with the platform's codes (the
-// stand-in's plus 1000) and setters that write a record back into its action.
+// stand-in's plus 1000), resource records of the platform's kind
+// (TMediaChannelID) and setters that write such a record's number back into
+// the stand-in's action.
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "mrv_actions.h"
+#include "platform/actions/include/plx_actions.h"
 
 #define PLX_API extern "C" __attribute__((visibility("default")))
 
 namespace {
 
 constexpr int32_t kCodeOffset = 1000;
-constexpr size_t kNumberOffset = 12;
+// The stand-in's records hold the number in their fourth 32-bit word.
+constexpr size_t kStandInNumberOffset = 12;
 std::atomic<int32_t> g_setterCalls{0};
 std::atomic<int32_t> g_classReads{0};
 
-bool SetRecord(bool (*get)(MRVACTIONHANDLE, void**), MRVACTIONHANDLE action, const void* record) {
+using TGetter = bool (*)(MRVACTIONHANDLE, void**);
+
+// The platform's record of each (action, getter), made again at each call.
+std::mutex g_records_lock;
+std::map<std::pair<MRVACTIONHANDLE, TGetter>, TMediaChannelID> g_records;
+
+bool GetRecord(TGetter get, MRVACTIONHANDLE action, const TMediaChannelID** record) {
+  void* own = nullptr;
+  if (record == nullptr || !get(action, &own)) return false;
+  *record = nullptr;
+  if (own == nullptr) return true;
+  std::lock_guard<std::mutex> lock(g_records_lock);
+  TMediaChannelID& channel = g_records[{action, get}];
+  channel = TMediaChannelID{};
+  std::memcpy(&channel.number, static_cast<const char*>(own) + kStandInNumberOffset, sizeof channel.number);
+  *record = &channel;
+  return true;
+}
+
+bool SetRecord(TGetter get, MRVACTIONHANDLE action, const TMediaChannelID* record) {
   ++g_setterCalls;
   void* own = nullptr;
   if (record == nullptr || !get(action, &own) || own == nullptr) return false;
-  if (own != record) {
-    std::memcpy(static_cast<char*>(own) + kNumberOffset, static_cast<const char*>(record) + kNumberOffset, 4);
-  }
+  std::memcpy(static_cast<char*>(own) + kStandInNumberOffset, &record->number, sizeof record->number);
   return true;
 }
+
+// The handle of the platform's declarations is the stand-in's handle.
+MRVACTIONHANDLE StandIn(PlxAction* action) { return action; }
+PlxAction* Platform(MRVACTIONHANDLE action) { return static_cast<PlxAction*>(action); }
 
 }  // namespace
 
-PLX_API MRVACTIONHANDLE PlxAct_CreateFromBinBuffer(const void* data, int32_t available, int32_t code, int32_t* used) {
-  return MrvAct_CreateFromBinBuffer(data, available, code, used);
+PLX_API PlxAction* PlxAct_CreateFromBinBuffer(const void* data, int32_t available, int32_t kind, int32_t* used) {
+  return Platform(MrvAct_CreateFromBinBuffer(data, available, kind, used));
 }
-PLX_API bool PlxAct_StoreToBinBuffer(MRVACTIONHANDLE action, void* data, int32_t available, int32_t* written) {
-  return MrvAct_StoreToBinBuffer(action, data, available, written);
+PLX_API bool PlxAct_StoreToBinBuffer(PlxAction* action, void* data, int32_t available, int32_t* written) {
+  return MrvAct_StoreToBinBuffer(StandIn(action), data, available, written);
 }
-PLX_API MRVACTIONHANDLE PlxAct_CreateFromTextBufferA(const char* text, int32_t available, int32_t code, int32_t flag,
-                                                     int32_t* used) {
-  return MrvAct_CreateFromTextBufferA(text, available, code, flag, used);
+PLX_API PlxAction* PlxAct_CreateFromTextBufferA(const char* text, int32_t available, int32_t kind, int32_t flag,
+                                                int32_t* used) {
+  return Platform(MrvAct_CreateFromTextBufferA(text, available, kind, flag, used));
 }
-PLX_API bool PlxAct_StoreToTextBufferA(MRVACTIONHANDLE action, char* buffer, int32_t capacity, int32_t format,
+PLX_API bool PlxAct_StoreToTextBufferA(PlxAction* action, char* buffer, int32_t capacity, int32_t format,
                                        int32_t flag, int32_t* written) {
-  return MrvAct_StoreToTextBufferA(action, buffer, capacity, format, flag, written);
+  return MrvAct_StoreToTextBufferA(StandIn(action), buffer, capacity, format, flag, written);
 }
-PLX_API bool PlxAct_GetActionCode(MRVACTIONHANDLE action, int32_t* code) {
-  if (!MrvAct_GetActionCode(action, code)) return false;
+PLX_API bool PlxAct_GetActionCode(PlxAction* action, int32_t* code) {
+  if (!MrvAct_GetActionCode(StandIn(action), code)) return false;
   *code += kCodeOffset;
   return true;
 }
-PLX_API bool PlxAct_GetActionClass(MRVACTIONHANDLE action, int32_t* action_class) {
+PLX_API bool PlxAct_GetActionClass(PlxAction* action, int32_t* action_class) {
   ++g_classReads;
-  return MrvAct_GetActionClass(action, action_class);
+  return MrvAct_GetActionClass(StandIn(action), action_class);
 }
-PLX_API bool PlxAct_GetVideoInput(MRVACTIONHANDLE action, void** record) { return MrvAct_GetVideoInput(action, record); }
-PLX_API bool PlxAct_GetVideoOutput(MRVACTIONHANDLE action, void** record) {
-  return MrvAct_GetVideoOutput(action, record);
+PLX_API bool PlxAct_GetVideoInput(PlxAction* action, const TMediaChannelID** record) {
+  return GetRecord(MrvAct_GetVideoInput, StandIn(action), record);
 }
-PLX_API bool PlxAct_GetOutputContact(MRVACTIONHANDLE action, void** record) {
-  return MrvAct_GetOutputContact(action, record);
+PLX_API bool PlxAct_GetVideoOutput(PlxAction* action, const TMediaChannelID** record) {
+  return GetRecord(MrvAct_GetVideoOutput, StandIn(action), record);
 }
-PLX_API bool PlxAct_GetInputContact(MRVACTIONHANDLE action, void** record) {
-  return MrvAct_GetInputContact(action, record);
+PLX_API bool PlxAct_GetOutputContact(PlxAction* action, const TMediaChannelID** record) {
+  return GetRecord(MrvAct_GetOutputContact, StandIn(action), record);
 }
-PLX_API bool PlxAct_SetVideoInput(MRVACTIONHANDLE action, void* record) {
-  return SetRecord(MrvAct_GetVideoInput, action, record);
+PLX_API bool PlxAct_GetInputContact(PlxAction* action, const TMediaChannelID** record) {
+  return GetRecord(MrvAct_GetInputContact, StandIn(action), record);
 }
-PLX_API bool PlxAct_SetVideoOutput(MRVACTIONHANDLE action, void* record) {
-  return SetRecord(MrvAct_GetVideoOutput, action, record);
+PLX_API bool PlxAct_SetVideoInput(PlxAction* action, const TMediaChannelID* record) {
+  return SetRecord(MrvAct_GetVideoInput, StandIn(action), record);
 }
-PLX_API bool PlxAct_SetOutputContact(MRVACTIONHANDLE action, void* record) {
-  return SetRecord(MrvAct_GetOutputContact, action, record);
+PLX_API bool PlxAct_SetVideoOutput(PlxAction* action, const TMediaChannelID* record) {
+  return SetRecord(MrvAct_GetVideoOutput, StandIn(action), record);
 }
-PLX_API bool PlxAct_SetInputContact(MRVACTIONHANDLE action, void* record) {
-  return SetRecord(MrvAct_GetInputContact, action, record);
+PLX_API bool PlxAct_SetOutputContact(PlxAction* action, const TMediaChannelID* record) {
+  return SetRecord(MrvAct_GetOutputContact, StandIn(action), record);
 }
-PLX_API bool PlxAct_GetGenericInt32Parameter(MRVACTIONHANDLE action, int32_t* value) {
-  return MrvAct_GetGenericInt32Parameter(action, value);
+PLX_API bool PlxAct_SetInputContact(PlxAction* action, const TMediaChannelID* record) {
+  return SetRecord(MrvAct_GetInputContact, StandIn(action), record);
 }
-PLX_API bool PlxAct_CloseHandle(MRVACTIONHANDLE action) { return MrvAct_CloseHandle(action); }
+PLX_API bool PlxAct_GetGenericInt32Parameter(PlxAction* action, int32_t* value) {
+  return MrvAct_GetGenericInt32Parameter(StandIn(action), value);
+}
+PLX_API bool PlxAct_CloseHandle(PlxAction* action) { return MrvAct_CloseHandle(StandIn(action)); }
 
 #define PLX_DEFINE_DECODE(number, name, shape)                                                                     \
   PLX_API bool PlxAct_Decode##name(MRVACTIONHANDLE action, MrvActionHeader* header, MrvCameraControlValues* values) { \

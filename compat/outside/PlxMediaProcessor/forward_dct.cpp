@@ -3,12 +3,13 @@
 // level-shifted samples in natural order.
 //
 // Test hook: the calls are counted, and at unload "fdct_mm32 <count>" is
-// appended as a line to the file named by HALCYRA_PLXMEDIA_CONTROL when set.
+// appended as a line to the control file (control_file.h).
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
+
+#include "control_file.h"
 
 namespace {
 
@@ -26,14 +27,7 @@ struct CosineTable {
 const CosineTable cosines;
 
 struct CallReport {
-  ~CallReport() {
-    const char* path = std::getenv("HALCYRA_PLXMEDIA_CONTROL");
-    if (path == nullptr || *path == '\0') return;
-    if (FILE* file = std::fopen(path, "a")) {
-      std::fprintf(file, "fdct_mm32 %llu\n", static_cast<unsigned long long>(dct_calls.load()));
-      std::fclose(file);
-    }
-  }
+  ~CallReport() { plxmedia::AppendControlLine("fdct_mm32 " + std::to_string(dct_calls.load())); }
 };
 
 const CallReport report;

@@ -1,0 +1,272 @@
+// A setup that arrives as the configuration tree's binary form from any bytes:
+// every setup operation (hardware, channels, users, blocking lists, quality
+// profiles, media tasks, recording entries, event and alarm readers) runs on
+// every node (getters, lists, lookups, setters and deletions; the recording
+// setters on the first nodes only), the ring buffer readers once; each fails
+// only with the tree's or the framework's error, and the tree's node index
+// keeps every node.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/base/buffer.h"
+#include "framework/base/exception.h"
+#include "platform/dbi/registry/registry_error.h"
+#include "platform/dbi/registry/setup/hardware_registry.h"
+#include "platform/dbi/registry/setup/record_kinds.h"
+#include "platform/dbi/registry/setup/setup_markers.h"
+#include "platform/dbi/registry/setup/typed_record.h"
+#include "platform/dbi/registry/tests/memory_streams.h"
+
+namespace {
+
+using Zantor::Guid;
+
+// Enough nodes to reach every operation's paths; big trees only repeat them.
+constexpr int32_t kMostNodes = 300;
+// The recording setters grow the tree; a few nodes reach their paths.
+constexpr size_t kMostRecordingWrites = 8;
+
+struct TFuzzRecord {
+  int8_t small;
+  int32_t number;
+  bool flag;
+  double real;
+  uint8_t bytes[3];
+  int64_t wide;
+};
+constexpr TPlxRecordField kFields[] = {
+    IntegerField("Order", Zantor::ntInt8, PLX_RECORD_MEMBER(TFuzzRecord, small), 3),
+    IntegerField("id", Zantor::ntInt32, PLX_RECORD_MEMBER(TFuzzRecord, number), -1, kFieldOmitDefault),
+    IntegerField("Active", Zantor::ntBool, PLX_RECORD_MEMBER(TFuzzRecord, flag), 1),
+    RealField("real", Zantor::ntDouble, PLX_RECORD_MEMBER(TFuzzRecord, real), 0.5),
+    BytesField("bytes", PLX_RECORD_MEMBER(TFuzzRecord, bytes)),
+    IntegerField("MappedID", Zantor::ntInt64, PLX_RECORD_MEMBER(TFuzzRecord, wide), 0),
+};
+constexpr TPlxRecordTable kRecord = RecordTable(kFields, sizeof(TFuzzRecord));
+
+void Run(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const Zantor::ZantorException&) {
+  }
+}
+
+// The user, blocking and profile operations with the node as the user or
+// profile and another node as the item.
+void RunRecordsOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other) {
+  bool flags[8] = {};
+  Guid found;
+  Run([&] { setup.GetUserAccount(u"Name", found); });
+  Run([&] {
+    Guid same = guid;
+    const int32_t location = 1;
+    setup.SetUserAccountSettings(same, u"Name", "pw", 1, &location);
+  });
+  Run([&] { setup.SetSecondUser(guid, other); });
+  Run([&] { setup.DeleteSecondUser(guid, other); });
+  for (const char* list : {"MediaChannels", "Alarms", "Outputs"}) {
+    Run([&] { setup.FindBlockingEntry(guid, other, list, "MediaChannel", 3); });
+    Run([&] { setup.GetBlockedListActive(guid, flags[0], list); });
+  }
+  Run([&] {
+    setup.GetBlockedMediaChannelSettings(guid, other, flags[0], flags[1], flags[2], flags[3], &flags[4], &flags[5],
+                                         &flags[6]);
+  });
+  TPlxBlockedDatabaseSettings settings{sizeof(TPlxBlockedDatabaseSettings), 0, 0, 0, 0};
+  Run([&] { setup.GetBlockedMediaChannelSettingsEx(guid, other, flags[7], settings); });
+  Run([&] { setup.SetBlockedMediaChannelSettings(guid, other, true, true, false, true, &flags[0], nullptr, nullptr); });
+  Run([&] { setup.SetBlockedMediaChannelSettingsEx(guid, other, true, settings); });
+  Run([&] { setup.SetBlockedAlarmSettings(guid, other); });
+  Run([&] { setup.SetBlockedOutputSettings(guid, other); });
+  Run([&] { setup.SetBlockedMediaChannelsActive(guid, true); });
+  Run([&] { setup.SetBlockedAlarmsActive(guid, false); });
+  Run([&] { setup.DeleteBlockedMediaChannel(guid, other); });
+  Run([&] { setup.DeleteBlockedAlarm(guid, other); });
+  Run([&] { setup.DeleteBlockedOutput(guid, other); });
+  Run([&] {
+    Guid same = guid;
+    int32_t order = 200;
+    setup.SetQualityProfileSettings(same, order, u"n", u"d");
+  });
+  TProfileJpeg jpeg{};
+  TProfilePlugin plugin{};
+  TProfileH264 h264{};
+  TProfileMrvMpeg mpeg{};
+  TProfileMpeg4 mpeg4{};
+  TProfileAudio audio{};
+  Run([&] {
+    setup.GetJpegQualityProfileSettings(guid, jpeg);
+    setup.SetJpegQualityProfileSettings(other, jpeg);
+  });
+  Run([&] {
+    setup.GetIPCameraJpegQualityProfileSettings(guid, jpeg);
+    setup.SetIPCameraJpegQualityProfileSettings(other, jpeg);
+  });
+  Run([&] {
+    setup.GetPluginQualityProfileSettings(guid, plugin);
+    setup.SetPluginQualityProfileSettings(other, plugin);
+  });
+  Run([&] {
+    setup.GetH264QualityProfileSettings(guid, h264);
+    setup.SetH264QualityProfileSettings(other, h264);
+  });
+  Run([&] {
+    setup.GetMpegQualityProfileSettings(guid, mpeg);
+    setup.SetMpegQualityProfileSettings(other, mpeg);
+  });
+  Run([&] {
+    setup.GetMpeg4QualityProfileSettings(guid, mpeg4);
+    setup.SetMpeg4QualityProfileSettings(other, mpeg4);
+  });
+  Run([&] {
+    setup.GetAudioQualityProfileSettings(guid, audio);
+    setup.SetAudioQualityProfileSettings(other, audio);
+  });
+}
+
+// The media task, recording, event and alarm operations with the node as the
+// record and another node as the time range or the item.
+void RunMediaOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other, bool write) {
+  TPlxMediaTask task{};
+  bool flag = false;
+  int32_t number = 0, second = 0, third = 0;
+  int64_t wide = 0;
+  bool flags[4] = {};
+  Guid found;
+  Run([&] { setup.ReadMediaTask(setup.FindNode(guid), task); });
+  Run([&] { setup.GetPermanentRecordingSettings(guid, other, task, flag, number); });
+  Run([&] { setup.GetLiveStreamSettings(guid, RestOfTimeGuid, task, flag); });
+  Run([&] { setup.GetTimeRangeOrder(guid, number); });
+  Run([&] { setup.GetEventStopOnLeaveActiveTimeRange(guid, flag); });
+  Run([&] { setup.GetEventActiveInTimeRange(guid, other, flag); });
+  Run([&] { setup.GetEventActiveInTimeRange(guid, RestOfTimeGuid, flag); });
+  Run([&] { setup.GetRecordingChannelSettings(guid, found, number, flag, wide, task); });
+  Run([&] { setup.GetEventTranscodingSettings(guid, flags[0], flags[1], number, flags[2], second, third); });
+  Run([&] { setup.GetAlarmMediaChannelSettings(guid, found, number, flags[0], flags[1], second); });
+  Run([&] { setup.GetAlarmPushDefaultConnectionSettings(guid, found, number); });
+  Run([&] { setup.GetAlarmPushAlternateConnectionSettings(guid, found, number, second); });
+  Run([&] { setup.GetSuppressedFLTMTimeRange(guid, flag); });
+  if (!write) return;
+  task.defaultTask = {200, 200, 80, 1};
+  task.activityTask = {-1, 0, -1, 0};
+  Run([&] { setup.WriteMediaTask(setup.FindNode(other), task); });
+  Run([&] { setup.SetPermanentRecordingSettings(guid, other, task, true, 1); });
+  Run([&] { setup.SetLiveStreamSettings(guid, RestOfTimeGuid, task, false); });
+}
+
+// The ring buffer readers on a few numbers and record sizes, each array just
+// as long as its records, so a write past it is seen.
+void RunRingBuffers(CPlxSetupBase& setup) {
+  for (const uint32_t number : {0u, 7u}) {
+    for (const uint32_t size : {16u, 17u, 33u}) {
+      constexpr uint32_t kCount = 3;
+      std::vector<uint8_t> bytes(size_t(kCount) * size);
+      std::memcpy(bytes.data(), &size, sizeof size);
+      Run([&] {
+        setup.GetRingBufferClassicSettings(number, reinterpret_cast<TPlxRingBufferClassicStage*>(bytes.data()),
+                                           kCount, 900);
+      });
+      std::memcpy(bytes.data(), &size, sizeof size);
+      Run([&] {
+        setup.GetRingBufferFLTMSettings(number, reinterpret_cast<TPlxRingBufferFLTMStage*>(bytes.data()), kCount,
+                                        0);
+      });
+    }
+  }
+  bool flag = false;
+  int32_t first = 0, second = 0;
+  Run([&] { setup.GetFLTMSuppressingSettings(flag, first, second); });
+}
+
+void RunOn(CPlxSetupBase& setup, const Guid& guid, const std::string& path) {
+  std::string serial, type, subtype;
+  std::u16string name;
+  bool flag = false;
+  int32_t id = 0;
+  Guid module, channel;
+  Zantor::TPlxRegNode* node = nullptr;
+  std::vector<Guid> guids;
+  Run([&] { setup.GetHardwareModuleSettings(guid, serial, flag, name, type, subtype); });
+  Run([&] { setup.GetHardwareIOSettings(guid, id); });
+  Run([&] { setup.GetIPCameraChannelPTZ(guid, flag); });
+  Run([&] { setup.GetFishEyeDewarpingCameraChannel(guid, flag); });
+  Run([&] { setup.GetMediaChannelHardwareAssignment(guid, module, channel); });
+  Run([&] { setup.GetAVChannelTestPattern(guid, flag); });
+  for (int32_t kind = 0; kind < 4; ++kind) {
+    Run([&] { setup.GetIASChannelActive(guid, kind, flag); });
+    Run([&] { setup.GetTemplateChannelActive(kind, guid, flag); });
+  }
+  for (int32_t kind = 0; kind <= kLastRecordKind + 1; ++kind) setup.IsNodeOfKind(guid, kind);
+  Run([&] { setup.EnumModuleChannels(guid, guids); });
+  Run([&] { setup.EnumTourPositions(guid, guids); });
+  Run([&] { setup.EnumTimerEmbeddedTicks(guid, guids); });
+  Run([&] { setup.CollectSubNodeGuidsByOrder(guids, path.c_str(), "Order"); });
+  Run([&] { setup.FirstFreeOrder(guids, "Order", 200); });
+  Run([&] { setup.CollectSubNodeGuids(guids, path.c_str()); });
+  Run([&] { setup.EnumChildrenByOrder(guids, path.c_str()); });
+  Run([&] { setup.FindChildByOrder(1, path.c_str()); });
+  Run([&] { setup.FindChildByWideValue(u"Name", path.c_str(), "Name"); });
+  Run([&] {
+    TFuzzRecord record;
+    TPlxRecordReader reader(setup.FindNode(guid));
+    reader.ReadFields(kRecord, &record);
+    reader.ReadRecord("Params", kRecord, &record);
+  });
+  Run([&] { setup.FindMediaChannelByGlobalID(0, node); });
+  Run([&] { setup.CollectMediaChannelGuids(guids); });
+  // Setters that create below the node or change it.
+  Run([&] {
+    Guid entry = NewRecordGuid;
+    setup.SetHardwareDSPSettings(guid, entry, 1, nullptr);
+  });
+  Run([&] {
+    Guid io = NewInputGuid;
+    setup.SetHardwareIOSettings(guid, io, 2);
+  });
+  Run([&] { setup.SetMediaChannelHardwareAssignment(guid, guid); });
+  Run([&] {
+    Guid same = guid;
+    setup.SetMediaChannelSettings(same, 1, true, u"n", u"d");
+  });
+  Run([&] {
+    TFuzzRecord record{};
+    TPlxRecordWriter writer(setup.FindNode(guid));
+    if (writer.Node() != nullptr) writer.WriteRecord("Params", kRecord, &record);
+  });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Zantor::ReferencePointer<CPlxSetupBase> setup{new CPlxSetupBase()};
+  try {
+    Zantor::MemoryInStream in(Zantor::BufferOf(std::string(reinterpret_cast<const char*>(data), size)));
+    setup->LoadFromStream(in, Zantor::kRegLoadKeepMarks);
+  } catch (const Zantor::ZantorException&) {
+  }
+  std::vector<Guid> guids;
+  for (int32_t i = 0; i < setup->NodeIndex().Count() && i < kMostNodes; ++i) {
+    guids.push_back(static_cast<Zantor::TPlxRegNode*>(setup->NodeIndex().Get(i))->NodeGuid());
+  }
+  for (size_t i = 0; i < guids.size(); ++i) {
+    const Zantor::TPlxRegNode* node = setup->FindNode(guids[i]);
+    if (node != nullptr) RunOn(*setup, guids[i], node->GetPathName());
+    RunRecordsOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
+    RunMediaOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
+  }
+  RunRingBuffers(*setup);
+  Run([&] {
+    Guid channel = NewMediaChannelGuid;
+    setup->SetMediaChannelSettings(channel, 1, true, u"n", u"d");
+  });
+  for (int32_t i = 0; i < setup->NodeIndex().Count(); ++i) {
+    const auto* node = static_cast<Zantor::TPlxRegNode*>(setup->NodeIndex().Get(i));
+    if (setup->FindNode(node->NodeGuid()) != node) abort();
+  }
+  return 0;
+}

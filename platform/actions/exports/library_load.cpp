@@ -1,0 +1,65 @@
+// Load and unload of libPlxActions.so. Every step of the load sequence is
+// written out here, in its order, so that nothing hangs on the order in which
+// the static objects of different files are made.
+#include <unistd.h>
+
+#include <exception>
+#include <string>
+
+#include "framework/base/crash_handler.h"
+#include "platform/actions/exports/export_frame.h"
+#include "platform/actions/exports/library_catalogue.h"
+#include "platform/actions/model/catalogue.h"
+#include "platform/actions/model/message.h"
+
+namespace PlxPLC {
+
+namespace {
+
+// One line to the debugger output (standard error), in one write.
+void DebuggerLine(const std::string& line) {
+  const std::string text = line + "\n";
+  for (size_t at = 0; at < text.size();) {
+    const ssize_t n = write(STDERR_FILENO, text.data() + at, text.size() - at);
+    if (n <= 0) break;
+    at += static_cast<size_t>(n);
+  }
+}
+
+// The catalogue's containers and lock, then its entries. A failing builder
+// leaves what it filed: the library loads with that.
+void InitActionCatalogue() {
+  TPlxActionCatalogue& catalogue = TPlxActionCatalogue::Instance();
+  try {
+    BuildLibraryCatalogue(catalogue);
+  } catch (const std::exception& e) {
+    DebuggerLine(std::string("PlxActionsDLL: action catalogue incomplete: ") + e.what());
+  } catch (...) {
+    DebuggerLine("PlxActionsDLL: action catalogue incomplete");
+  }
+}
+
+class TPlxActionsLibrary {
+ public:
+  TPlxActionsLibrary() {
+    // Static initialisation: the conversion tables of the recording product's
+    // action texts (none are built in yet), the thread-local slot of the last
+    // errors, the catalogue.
+    AllocateLastErrorSlot();
+    InitActionCatalogue();
+    // Process attach: the framework's crash handlers, then the XML action
+    // extensions beside the program (none are read yet).
+    Zantor::InstallCrashHandlers();
+  }
+
+  ~TPlxActionsLibrary() {
+    FreeLastErrorSlot();
+    if (OpenHandleCount() != 0) DebuggerLine("PlxActionsDLL: some actions/messages are not destroyed!");
+  }
+};
+
+TPlxActionsLibrary g_library;
+
+}  // namespace
+
+}  // namespace PlxPLC

@@ -1,0 +1,373 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/base/critical_section.h"
+#include "framework/base/guid.h"
+#include "platform/dbi/include/PlxDBI.h"
+#include "platform/dbi/registry/reg_node.h"
+#include "platform/dbi/registry/registry.h"
+#include "platform/dbi/registry/setup/setup_result.h"
+
+class TPlxGuidListReceiver;
+
+// A platform setup: the configuration tree itself with the setup lock, and
+// the typed operations on the setup's records. Every public operation holds
+// the lock for its whole run; the lock is re-entrant, so operations call one
+// another under it. Not-found conditions are answered with result codes;
+// errors of the tree (type mismatch, a value name held by a sub-node, a link
+// into another tree) leave by EMrvRegistry, with what was written before the
+// error kept. Texts are stored without a terminating zero.
+//
+// The operations of each topic are declared in their own section below and
+// defined in the topic's file of this folder.
+class CPlxCommonRegistry : public Zantor::TPlxRegistry {
+ public:
+  // Accepted by the lock for its callers' sake; waiting threads block at once.
+  static constexpr uint32_t kSetupLockSpinCount = 1000;
+
+  // The tree first (an empty root), then the lock.
+  CPlxCommonRegistry();
+  explicit CPlxCommonRegistry(const Zantor::Guid* root_guid);
+  // The lock goes first, then the tree.
+  virtual ~CPlxCommonRegistry();
+
+  // Holds the setup lock for a scope; operations that take several steps on
+  // the tree from outside hold it around them.
+  [[nodiscard]] Zantor::ScopedLock LockSetup() { return Zantor::ScopedLock(lock_); }
+  bool SetupLockHeld() const { return lock_.IsHeldByCurrentThread(); }
+
+  // Records (record_access.cpp) -------------------------------------------
+
+  // NewRecordGuid: a new auto-named ("%04d") record in the node at the path
+  // (created with the path when missing), its GUID written back. Any other
+  // GUID: that node, or null.
+  Zantor::TPlxRegNode* OpenRecord(Zantor::Guid& guid, const char* path);
+  // An entry GUID other than NewRecordGuid: that node or null, parent_found
+  // true, the parent not looked at. NewRecordGuid: an unknown parent gives
+  // null and parent_found false; else a new auto-named entry in the parent's
+  // sub-node list_name (created when missing), its GUID written back.
+  Zantor::TPlxRegNode* OpenListEntry(const Zantor::Guid& parent, Zantor::Guid& entry, const char* list_name,
+                                     bool& parent_found);
+  // True when the node exists and its parent is the list node of the kind
+  // (1 to 19). Creates nothing.
+  bool IsNodeOfKind(const Zantor::Guid& guid, int32_t kind);
+  // The smallest number from start on that no node of the list holds in the
+  // named value (read as a 32-bit integer: ntInt8 to ntGenerator, other types
+  // the cast error). Unknown GUIDs and nodes without the value do not count.
+  int32_t FirstFreeOrder(const std::vector<Zantor::Guid>& guids, const char* value_name, int32_t start);
+  // The children of the node at the path (not created) in ascending "Order";
+  // children without it left out. True when the path is absent.
+  bool EnumChildrenByOrder(std::vector<Zantor::Guid>& guids, const char* path);
+
+  // GUID lists (guid_lists.cpp) -------------------------------------------
+
+  // The children of the parent's sub-node list_name, in ascending order_name
+  // (null: in child order). absent_code for an unknown parent, srMissing when
+  // the list node is absent, else srOk.
+  TPlxSetupResult CollectListEntryGuids(TPlxSetupResult absent_code, const Zantor::Guid& parent,
+                                        const char* list_name, std::vector<Zantor::Guid>& guids,
+                                        const char* order_name);
+  // The children of the node at the path (not created) that hold the value,
+  // in its ascending order (a 32-bit read), equal values in child order; the
+  // count, or -1 for an absent path. The list is emptied first.
+  int32_t CollectSubNodeGuidsByOrder(std::vector<Zantor::Guid>& guids, const char* path, const char* order_name);
+  // All children in child order; the count, or -1 for an absent path.
+  int32_t CollectSubNodeGuids(std::vector<Zantor::Guid>& guids, const char* path);
+  // "/System/MediaChannels" by "GlobalNumber"; true when the list is absent.
+  bool CollectMediaChannelGuids(std::vector<Zantor::Guid>& guids);
+  // As CollectSubNodeGuidsByOrder, handed to the receiver (null path: the
+  // root); the count or -1. The receiver hears nothing when a read fails.
+  int32_t GetSortedGuidList(TPlxGuidListReceiver& receiver, const char* path, const char* value_name);
+  // As CollectSubNodeGuids, handed to the receiver; a null path gives -1.
+  int32_t GetGuidList(TPlxGuidListReceiver& receiver, const char* path);
+
+  // The list entries of a record: srOk, the enumeration's code for an
+  // unknown parent, srMissing without the list node.
+  TPlxSetupResult EnumModuleChannels(const Zantor::Guid& module, std::vector<Zantor::Guid>& guids);
+  TPlxSetupResult EnumTourPositions(const Zantor::Guid& tour, std::vector<Zantor::Guid>& guids);
+  TPlxSetupResult EnumCycleChannels(const Zantor::Guid& cycle, std::vector<Zantor::Guid>& guids);
+  TPlxSetupResult EnumTimerMainTicks(const Zantor::Guid& timer, std::vector<Zantor::Guid>& guids);
+  TPlxSetupResult EnumTimerEmbeddedTicks(const Zantor::Guid& timer, std::vector<Zantor::Guid>& guids);
+
+  // Lookups and links (child_lookup.cpp) ----------------------------------
+
+  // The first child of the node at the path (not created) whose "Order"
+  // equals the number (ntInt8 to ntGenerator read as a 64-bit integer, other
+  // types the cast error); children without "Order" skipped; null when none.
+  Zantor::TPlxRegNode* FindChildByOrder(int64_t number, const char* path);
+  // The first child whose named value, read as wide text, equals the text by
+  // Zantor::Text::EqualW; null when none does or the path is absent.
+  Zantor::TPlxRegNode* FindChildByWideValue(const char16_t* text, const char* path, const char* value_name);
+  // Deletes the holder's link values whose target is the node; the count.
+  // Nothing for a null node or holder or a holder that is the node itself.
+  int32_t RemoveLinksTo(Zantor::TPlxRegNode* target, Zantor::TPlxRegNode* holder);
+
+  // Tree copy (tree_copy.cpp) ---------------------------------------------
+
+  // Replaces the target tree by the node chain at the path, modified marks
+  // kept (the target may be this tree). The caller holds the target's lock.
+  void CopyTreeByPath(Zantor::TPlxRegistry& target, const char* path);
+
+  // Hardware modules (hardware_modules.cpp) -------------------------------
+
+  // Writes "serialnumber", "Active", "modulename", "type", "subtype" into the
+  // record (NewRecordGuid: a new one). False on success, true for an unknown
+  // GUID. A null text raises the invalid-parameter error before any change.
+  bool SetHardwareModuleSettings(Zantor::Guid& module, const char* serialnumber, bool active,
+                                 const char16_t* modulename, const char* type, const char* subtype);
+  // srModuleNotFound; srMissing unless all five values exist; outputs are
+  // written only with srOk.
+  TPlxSetupResult GetHardwareModuleSettings(const Zantor::Guid& module, std::string& serialnumber, bool& active,
+                                            std::u16string& modulename, std::string& type, std::string& subtype);
+  // A channel entry of the module's "modulechannels": srModuleNotFound for a
+  // new entry of an unknown module, srHardwareChannelNotFound for an unknown
+  // entry; a null function package deletes "functionpackage"; then "id".
+  TPlxSetupResult SetHardwareDSPSettings(const Zantor::Guid& module, Zantor::Guid& channel, int32_t id,
+                                         const char* functionpackage);
+  // NewInputGuid and NewOutputGuid create an entry of the module's "Inputs"
+  // or "Outputs" (srModuleNotFound for an unknown module); any other GUID
+  // must name a node (srHardwareChannelNotFound). Writes "id".
+  TPlxSetupResult SetHardwareIOSettings(const Zantor::Guid& module, Zantor::Guid& io, int32_t id);
+  TPlxSetupResult GetHardwareIOSettings(const Zantor::Guid& io, int32_t& id);
+  // "PTZCam" and "FishEyeCam", false when absent.
+  TPlxSetupResult GetIPCameraChannelPTZ(const Zantor::Guid& channel, bool& ptz);
+  TPlxSetupResult GetFishEyeDewarpingCameraChannel(const Zantor::Guid& channel, bool& fish_eye);
+
+  // Media channels, inputs and outputs (media_channels.cpp) ----------------
+
+  // NewMediaChannelGuid, NewInputGuid, NewOutputGuid: a new record with its
+  // "MappedID" (class 0, 1, 2 in the high 32 bits, the list's "Counter" in
+  // the low); any other GUID must name a node (srMediaChannelNotFound). Then
+  // "GlobalNumber", "Active", "Name", "Description". Null texts raise the
+  // invalid-parameter error before any change.
+  TPlxSetupResult SetMediaChannelSettings(Zantor::Guid& channel, int32_t global_number, bool active,
+                                          const char16_t* name, const char16_t* description);
+  // The first child of "/System/MediaChannels" in name order with the
+  // number; every child visited must hold "GlobalNumber" (else code 12 of
+  // the tree).
+  TPlxSetupResult FindMediaChannelByGlobalID(int32_t global_number, Zantor::TPlxRegNode*& node);
+  // The module output is preset to NoneGuid. The linked hardware channel and
+  // its grandparent, the module.
+  TPlxSetupResult GetMediaChannelHardwareAssignment(const Zantor::Guid& channel, Zantor::Guid& module,
+                                                    Zantor::Guid& hardware_channel);
+  // NoneGuid deletes the assignment; else a link with pliDeleteLink.
+  TPlxSetupResult SetMediaChannelHardwareAssignment(const Zantor::Guid& channel,
+                                                    const Zantor::Guid& hardware_channel);
+  TPlxSetupResult GetAVChannelTestPattern(const Zantor::Guid& channel, bool& test_pattern);
+  // Kind 0 "AD", 1 "VMD", 2 "SourcePrivacyMasking" of "IASSettings";
+  // "Active" defaults to true.
+  TPlxSetupResult GetIASChannelActive(const Zantor::Guid& channel, int32_t kind, bool& active);
+  // Kind 0 "SV", 2 "NPR"; "Active" defaults to false. Note the order.
+  TPlxSetupResult GetTemplateChannelActive(int32_t kind, const Zantor::Guid& channel, bool& active);
+
+  // Users and second users (users.cpp) ------------------------------------
+
+  // The first user of "/System/UserList" whose "Name" equals the text as
+  // FindChildByWideValue compares; false, and the GUID untouched, when none.
+  bool GetUserAccount(const char16_t* name, Zantor::Guid& user);
+  // Before the lock: srInvalidText unless the name has 1 to 256 UTF-16 units
+  // and the password at most 256 bytes, each from 0x20 to 0x7F (empty
+  // allowed); srProtectedUserRights for ProtectedUserGuid without bit 0 of
+  // the rights. NewRecordGuid: a new user, its GUID written back; any other
+  // GUID must name a node (srUserNotFound). Writes "Name", "Password" (as
+  // given), "UserRights", the location when given, and "SecondUserList".
+  TPlxSetupResult SetUserAccountSettings(Zantor::Guid& user, const char16_t* name, const char* password,
+                                         int32_t rights, const int32_t* web_profile_settings_location);
+  // A strict link in the user's "SecondUserList" named after the second
+  // user's node. srUserNotFound unless both exist, srOwnSecondUser for one
+  // node.
+  TPlxSetupResult SetSecondUser(const Zantor::Guid& user, const Zantor::Guid& second_user);
+  // Deletes the strict links of "SecondUserList" to the second user's GUID:
+  // srOk when one went, srMissing when none did or the list is absent.
+  TPlxSetupResult DeleteSecondUser(const Zantor::Guid& user, const Zantor::Guid& second_user);
+
+  // Blocking lists (blocking.cpp) -----------------------------------------
+
+  // The first entry of the user's "BlockingList"/list_name whose link_name
+  // value links to a record of the kind with the target's GUID; entries
+  // without the value are passed over, a value that is no link raises the
+  // cast error. Null when a name is null or the user or a node is absent.
+  Zantor::TPlxRegNode* FindBlockingEntry(const Zantor::Guid& user, const Zantor::Guid& target, const char* list_name,
+                                         const char* link_name, int32_t kind);
+  // srUserNotFound, srMediaChannelNotFound, srMissing without an entry. The
+  // video flag is always reported false; the optional flags are read only
+  // when given. Outputs are written only with srOk.
+  TPlxSetupResult GetBlockedMediaChannelSettings(const Zantor::Guid& user, const Zantor::Guid& channel,
+                                                 bool& block_video, bool& block_audio, bool& block_database,
+                                                 bool& block_live, bool* block_telecontrol,
+                                                 bool* block_motion_privacy_zones, bool* block_client_privacy_zones);
+  // srMissing for a Size below 20 first, nothing written; then as above.
+  // "BlockExport" defaults to true, the mode to 1, the limits to 0.
+  TPlxSetupResult GetBlockedMediaChannelSettingsEx(const Zantor::Guid& user, const Zantor::Guid& channel,
+                                                   bool& block_export, TPlxBlockedDatabaseSettings& settings);
+  // The channel's entry, or a new one; the "MediaChannel" link (pliDeleteNode)
+  // and the flags, the optional ones when given.
+  TPlxSetupResult SetBlockedMediaChannelSettings(const Zantor::Guid& user, const Zantor::Guid& channel,
+                                                 bool block_video, bool block_audio, bool block_database,
+                                                 bool block_live, const bool* block_telecontrol,
+                                                 const bool* block_motion_privacy_zones,
+                                                 const bool* block_client_privacy_zones);
+  // srMissing for a Size below 20 first; the link, "BlockExport" and the
+  // four numbers.
+  TPlxSetupResult SetBlockedMediaChannelSettingsEx(const Zantor::Guid& user, const Zantor::Guid& channel,
+                                                   bool block_export, const TPlxBlockedDatabaseSettings& settings);
+  // srUserNotFound, srAlarmNotFound; the "Alarm" link of the alarm's entry.
+  TPlxSetupResult SetBlockedAlarmSettings(const Zantor::Guid& user, const Zantor::Guid& alarm);
+  // srUserNotFound, srMissing for an absent output; the "Output" link.
+  TPlxSetupResult SetBlockedOutputSettings(const Zantor::Guid& user, const Zantor::Guid& output);
+  // "Active" of the list, the list created when absent; srUserNotFound.
+  TPlxSetupResult SetBlockedMediaChannelsActive(const Zantor::Guid& user, bool active);
+  TPlxSetupResult SetBlockedAlarmsActive(const Zantor::Guid& user, bool active);
+  TPlxSetupResult SetBlockedOutputsActive(const Zantor::Guid& user, bool active);
+  // srOk only when the user, "BlockingList", the list and "Active" exist;
+  // else srMissing, the output untouched.
+  TPlxSetupResult GetBlockedListActive(const Zantor::Guid& user, bool& active, const char* list_name);
+  // The item's entry deleted: srOk, else srMissing.
+  TPlxSetupResult DeleteBlockedMediaChannel(const Zantor::Guid& user, const Zantor::Guid& channel);
+  TPlxSetupResult DeleteBlockedAlarm(const Zantor::Guid& user, const Zantor::Guid& alarm);
+  TPlxSetupResult DeleteBlockedOutput(const Zantor::Guid& user, const Zantor::Guid& output);
+
+  // Quality profiles (quality_profiles.cpp) --------------------------------
+
+  // NewVideoProfileGuid and NewAudioProfileGuid: a new profile of their
+  // list, its GUID written back; any other GUID must name a node
+  // (srProfileNotFound). An order of 200 becomes the first free "Order" from
+  // 200 among the other children of the node's parent, written back. Then
+  // "Name", "Description", "Order". Null texts raise the invalid-parameter
+  // error before any change.
+  TPlxSetupResult SetQualityProfileSettings(Zantor::Guid& profile, int32_t& order, const char16_t* name,
+                                            const char16_t* description);
+  // Get: srProfileNotFound; srMissing without the record's sub-node, the
+  // record untouched; else each field its stored value of its node type or
+  // its default. Set: srProfileNotFound; else the sub-node made when absent
+  // and every field written. The profile's list is not checked.
+  TPlxSetupResult GetJpegQualityProfileSettings(const Zantor::Guid& profile, TProfileJpeg& record);
+  TPlxSetupResult SetJpegQualityProfileSettings(const Zantor::Guid& profile, const TProfileJpeg& record);
+  TPlxSetupResult GetIPCameraJpegQualityProfileSettings(const Zantor::Guid& profile, TProfileIPCameraJpeg& record);
+  TPlxSetupResult SetIPCameraJpegQualityProfileSettings(const Zantor::Guid& profile,
+                                                        const TProfileIPCameraJpeg& record);
+  TPlxSetupResult GetPluginQualityProfileSettings(const Zantor::Guid& profile, TProfilePlugin& record);
+  TPlxSetupResult SetPluginQualityProfileSettings(const Zantor::Guid& profile, const TProfilePlugin& record);
+  TPlxSetupResult GetH264QualityProfileSettings(const Zantor::Guid& profile, TProfileH264& record);
+  TPlxSetupResult SetH264QualityProfileSettings(const Zantor::Guid& profile, const TProfileH264& record);
+  TPlxSetupResult GetMpegQualityProfileSettings(const Zantor::Guid& profile, TProfileMrvMpeg& record);
+  TPlxSetupResult SetMpegQualityProfileSettings(const Zantor::Guid& profile, const TProfileMrvMpeg& record);
+  TPlxSetupResult GetMpeg4QualityProfileSettings(const Zantor::Guid& profile, TProfileMpeg4& record);
+  TPlxSetupResult SetMpeg4QualityProfileSettings(const Zantor::Guid& profile, const TProfileMpeg4& record);
+  TPlxSetupResult GetAudioQualityProfileSettings(const Zantor::Guid& profile, TProfileAudio& record);
+  TPlxSetupResult SetAudioQualityProfileSettings(const Zantor::Guid& profile, const TProfileAudio& record);
+
+  // Media tasks (media_task.cpp) ------------------------------------------
+
+  // Stores the task under the owner's "Params" (created when absent): the
+  // modes only when not 0, each task's IDs only when not -1 and its flags
+  // only when not 0 (else deleted), then per task the strict links
+  // "videoProfileIDLink" and "audioProfileIDLink" to the profile whose
+  // "Order" equals the ID, or to no node. Nothing for a null owner.
+  void WriteMediaTask(Zantor::TPlxRegNode* owner, const TPlxMediaTask& task);
+  // Presets both tasks to {-1, -1, -1, 0} and the rest to 0, then takes the
+  // stored ntInt32 fields; a profile link present in a task sets its ID to
+  // the linked profile's "Order", or -1 when it links to nothing.
+  void ReadMediaTask(const Zantor::TPlxRegNode* owner, TPlxMediaTask& task);
+  // The task answered for DefaultSettingsGuid.
+  static TPlxMediaTask DefaultMediaTask();
+
+  // Permanent recording and live streaming (recording.cpp) ----------------
+
+  // The first entry of the channel's "PermanentRecording" (or
+  // "LiveStreaming") whose "TimeRange" link leads to the time range; for
+  // RestOfTimeGuid the first entry without "TimeRange". A "TimeRange" that
+  // is no link raises the cast error. Null when none matches.
+  Zantor::TPlxRegNode* FindPermanentRecording(const Zantor::Guid& channel, const Zantor::Guid& time_range);
+  Zantor::TPlxRegNode* FindLiveStream(const Zantor::Guid& channel, const Zantor::Guid& time_range);
+  // DefaultSettingsGuid as the channel: the default task, active and
+  // ring_buffer untouched. Else srPermanentRecordingNotFound without an
+  // entry; outputs are written only with srOk.
+  TPlxSetupResult GetPermanentRecordingSettings(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                                TPlxMediaTask& task, bool& active, int32_t& ring_buffer);
+  // Updates the entry, its "TimeRange" kept, or makes one: srMediaChannelNotFound,
+  // srTimeRangeNotFound for a time range other than RestOfTimeGuid that names
+  // no node; a new entry is linked to its time range with pliDeleteNode. Then
+  // the task, "Active" and "RingBuffer".
+  TPlxSetupResult SetPermanentRecordingSettings(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                                const TPlxMediaTask& task, bool active, int32_t ring_buffer);
+  // As above on "LiveStreaming", srLiveStreamNotFound, no ring buffer.
+  TPlxSetupResult GetLiveStreamSettings(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                        TPlxMediaTask& task, bool& active);
+  TPlxSetupResult SetLiveStreamSettings(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                        const TPlxMediaTask& task, bool active);
+  // RestOfTimeGuid gives -1; srTimeRangeNotFound, srMissing without "Order".
+  TPlxSetupResult GetTimeRangeOrder(const Zantor::Guid& time_range, int32_t& order);
+
+  // Event and alarm readers (event_readers.cpp) ---------------------------
+
+  // For RestOfTimeGuid the holder's "RestOfTime" (false when absent); for
+  // any other GUID true when a link value of the holder, of any integrity,
+  // leads to that node.
+  bool HolderCoversTimeRange(const Zantor::TPlxRegNode& holder, const Zantor::Guid& time_range);
+  // srEventNotFound; srMissing without "TimeRanges" or its "StopOnLeave".
+  TPlxSetupResult GetEventStopOnLeaveActiveTimeRange(const Zantor::Guid& event, bool& stop_on_leave);
+  // srEventNotFound; srMissing without "TimeRanges"; else as
+  // HolderCoversTimeRange on it.
+  TPlxSetupResult GetEventActiveInTimeRange(const Zantor::Guid& event, const Zantor::Guid& time_range,
+                                            bool& active);
+  // srRecordingChannelNotFound; srMissing unless "MediaChannel",
+  // "RecordingMode", "RecordingTimeActive" and "RecordingTimeInMilliseconds"
+  // exist. The task is read first; srMediaChannelNotFound when the channel
+  // link leads to nothing; the other outputs are written only with srOk.
+  TPlxSetupResult GetRecordingChannelSettings(const Zantor::Guid& recording_channel, Zantor::Guid& media_channel,
+                                              int32_t& recording_mode, bool& recording_time_active,
+                                              int64_t& recording_time_in_milliseconds, TPlxMediaTask& task);
+  // srRecordingChannelNotFound; srMissing without "OverrideTranscoding";
+  // absent values false, false, 0, false, 0, 0. Outputs only with srOk.
+  TPlxSetupResult GetEventTranscodingSettings(const Zantor::Guid& recording_channel, bool& override_transcoding,
+                                              bool& transcoding_active, int32_t& transcode_quality,
+                                              bool& transcode_fixed_resolution, int32_t& transcode_fixed_width,
+                                              int32_t& transcode_fixed_height);
+  // srAlarmMediaChannelNotFound; srMissing unless "MediaChannel" and
+  // "Order" exist and the link leads to a node (outputs untouched). Else
+  // every output is written and the answer is srOk for a media channel
+  // record, srMediaChannelNotFound for any other node; "PlayMode" defaults
+  // to 1 for a media channel and 0 otherwise.
+  TPlxSetupResult GetAlarmMediaChannelSettings(const Zantor::Guid& entry, Zantor::Guid& media_channel,
+                                               int32_t& order, bool& play_audio, bool& include_pre_history,
+                                               int32_t& play_mode);
+  // True (outputs untouched) without the entry or its "Default"; else the
+  // target of "Default"/"Connection" (NoneGuid when absent or leading to
+  // nothing) and "Retries" (3 when absent), false.
+  bool GetAlarmPushDefaultConnectionSettings(const Zantor::Guid& push_target, Zantor::Guid& connection,
+                                             int32_t& retries);
+  // True without the entry or its "Order"; "Connection" must exist (code 12
+  // of the tree), NoneGuid when it leads to nothing; retries 3 when absent.
+  bool GetAlarmPushAlternateConnectionSettings(const Zantor::Guid& entry, Zantor::Guid& connection,
+                                               int32_t& retries, int32_t& order);
+
+  // Ring buffers (ring_buffers.cpp) ---------------------------------------
+
+  // The stages of ring buffer "/System/RingBuffers/<number>". With stages
+  // and a count: true, nothing written, when the first Size is below
+  // sizeof; else every stage, the first Size apart, preset with that Size
+  // and its defaults, then the stored values read over them when the ring
+  // node exists. The depth step is the total divided by the count (classic)
+  // or by the count plus one (FLTM), 21600 for a total of 0. False.
+  bool GetRingBufferClassicSettings(uint32_t number, TPlxRingBufferClassicStage* stages, uint32_t count,
+                                    uint32_t total_depth_in_minutes);
+  bool GetRingBufferFLTMSettings(uint32_t number, TPlxRingBufferFLTMStage* stages, uint32_t count,
+                                 uint32_t total_depth_in_minutes);
+  // Defaults true, 100, 100, then the values of
+  // "/System/RingBuffers/FLTMSuppressing" when it exists; srOk.
+  TPlxSetupResult GetFLTMSuppressingSettings(bool& suppress_during_review, int32_t& review_active_suppress_percent,
+                                             int32_t& time_range_suppress_percent);
+  // False, then HolderCoversTimeRange on the suppressing node when it
+  // exists; srOk.
+  TPlxSetupResult GetSuppressedFLTMTimeRange(const Zantor::Guid& time_range, bool& suppressed);
+
+ private:
+  Zantor::CriticalSection lock_{kSetupLockSpinCount};
+};
+
+// True when the text has 1 to 256 characters.
+bool IsValidWideText(const char16_t* text);

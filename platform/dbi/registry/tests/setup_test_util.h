@@ -1,0 +1,27 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/base/reference.h"
+#include "platform/dbi/registry/setup/hardware_registry.h"
+#include "platform/dbi/registry/setup/setup_markers.h"
+#include "platform/dbi/registry/tests/tree_test_util.h"
+
+namespace Zantor {
+
+// A fresh, empty setup object held by one reference.
+class SetupTest : public ::testing::Test {
+ protected:
+  // The node of the GUID, which must exist.
+  TPlxRegNode* Node(const Guid& guid) {
+    TPlxRegNode* node = setup->FindNode(guid);
+    EXPECT_NE(node, nullptr);
+    return node;
+  }
+
+  ReferencePointer<CPlxSetupBase> setup{new CPlxSetupBase()};
+};
+
+}  // namespace Zantor
