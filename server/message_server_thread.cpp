@@ -104,51 +104,40 @@ void CMessageServerThread::Execute() {
   }
   m_connection = std::make_unique<CInternetServer>(true, GetNumber(), 0, 0);
   CInternetServer& connection = *m_connection;
-  if (!BackChannelLogin(connection)) {
+  if (BackChannelLogin(connection)) {
     try {
-      connection.TcpDisconnect();
+      AfterBackChannelLogin();
     } catch (...) {
     }
-    try {
-      AfterBackChannel();
-    } catch (...) {
+    // The queue is registered before the client hears that its back channel
+    // stands, so nothing sent to it right after the confirmation is lost.
+    if (!LinkToSession()) {
+      ConfirmBackChannelLogin(connection, false);
+    } else {
+      RegisterQueue();
+      if (ConfirmBackChannelLogin(connection, true)) {
+        // The send loop runs on a sender thread; this thread ends.
+        m_handedOver = true;
+        StayRegisteredAfterExit();
+        if (m_senders.Adopt(*this)) return;
+        // Without a running pool the channel ends here.
+        m_handedOver = false;
+        Finish();
+        LeaveRegister();
+        return;
+      }
+      Unlink();
     }
-    return;
   }
-  try {
-    AfterBackChannelLogin();
-  } catch (...) {
-  }
-  // The queue is registered before the client hears that its back channel
-  // stands, so nothing sent to it right after the confirmation is lost.
-  if (!LinkToSession()) {
-    ConfirmBackChannelLogin(connection, false);
-    try {
-      connection.TcpDisconnect();
-    } catch (...) {
-    }
-    try {
-      AfterBackChannel();
-    } catch (...) {
-    }
-    return;
-  }
-  RegisterQueue();
-  if (ConfirmBackChannelLogin(connection, true)) {
-    // The send loop runs on a sender thread; this thread ends.
-    m_handedOver = true;
-    StayRegisteredAfterExit();
-    if (m_senders.Adopt(*this)) return;
-    m_handedOver = false;
-    Finish();
-    LeaveRegister();
-    return;
-  }
-  Finish();
+  Close();
 }
 
 void CMessageServerThread::Finish() {
   Unlink();
+  Close();
+}
+
+void CMessageServerThread::Close() {
   try {
     m_connection->TcpDisconnect();
   } catch (...) {
@@ -314,7 +303,10 @@ void CMessageServerThread::OnWake() {
     End();
     return;
   }
-  if (m_queue->TakeTimeoutChange()) m_pingAtOnce = true;
+  // A changed interval pings at once a channel that waits idle for messages;
+  // a busy one pings one interval after it last sent.
+  if (m_queue->TakeTimeoutChange())
+    m_pingAtOnce = m_phase == EPhase::kSending && m_taken.Empty() && m_outgoingSent == m_outgoing.size();
   Run();
 }
 
@@ -376,13 +368,21 @@ bool CMessageServerThread::Serve() {
     EncodeTaken();
     if (m_phase != EPhase::kSending) return true;
   }
-  Watch(-1, 0);
+  Unwatch();
   if (took) {
     m_lastSent = SteadyMs();
     // A changed interval finds something sent: the next ping is one interval away.
     m_pingAtOnce = false;
   }
   return PingWhenDue();
+}
+
+void CMessageServerThread::Unwatch() {
+  if (m_connection->GetHandle() < 0) {
+    ForgetWatch();
+  } else {
+    Watch(-1, 0);
+  }
 }
 
 bool CMessageServerThread::WriteOutgoing() {
@@ -462,7 +462,7 @@ void CMessageServerThread::Answered(bool timed_out) {
   m_phase = EPhase::kSending;
   m_answerDue = -1;
   SetDeadline(-1);
-  Watch(-1, 0);
+  Unwatch();
   if (CheckAliveAnswer(m_connection->GetReceiveBuffer()) != 0) {
     DebugOutWarning("PING FAILED");
     ConnectionLost();
@@ -476,7 +476,7 @@ void CMessageServerThread::Disconnected(int32_t result) {
   m_phase = EPhase::kSending;
   m_answerDue = -1;
   SetDeadline(-1);
-  Watch(-1, 0);
+  Unwatch();
   // The disconnect closes the connection itself: what follows fails on it and
   // ends the channel.
   try {
@@ -503,7 +503,7 @@ void CMessageServerThread::End() {
   m_ended = true;
   // No wake-up reaches the channel from here on.
   m_queue->SetConsumerWake(nullptr);
-  Watch(-1, 0);
+  Unwatch();
   SetDeadline(-1);
   m_taken.Clear();
   Finish();

@@ -106,8 +106,9 @@ class CMessageServerThread : public CSocketListThread,
   void RegisterQueue();
   void Unlink();
   // The end of the channel on whichever thread: queue unregistered, session
-  // unlinked, connection closed.
+  // unlinked (Unlink), connection closed (Close).
   void Finish();
+  void Close();
   void CountEnd();
 
   // CSenderTask, on the sender thread.
@@ -129,6 +130,8 @@ class CMessageServerThread : public CSocketListThread,
   void Guard(Step step);
   bool Serve();
   bool AwaitAnswer();
+  // Stops watching the socket, or forgets it when the connection closed it.
+  void Unwatch();
   // Writes what is outgoing as far as the socket takes it; true when all went.
   bool WriteOutgoing();
   // Encodes taken messages until the outgoing bytes reach their limit, a
@@ -177,7 +180,8 @@ class CMessageServerThread : public CSocketListThread,
   // Steady ms of the last send, and when the awaited answer is late.
   int64_t m_lastSent = 0;
   int64_t m_answerDue = -1;
-  // The interval changed: a ping goes at once unless something is sent.
+  // The interval changed while the channel was idle: a ping goes at once
+  // unless something is sent first.
   bool m_pingAtOnce = false;
 };
 

@@ -150,6 +150,11 @@ class CSenderThread final : public CThread {
     epoll_event events[kEventsPerWait];
     while (!IsStopRequested()) {
       const int n = epoll_wait(m_epoll, events, kEventsPerWait, SleepTimeout());
+      // The kick is reset before the threads to kick are taken: a kick set
+      // after the reset brings its threads along, or stays for the next wait.
+      for (int i = 0; i < n; ++i) {
+        if (events[i].data.ptr == &m_kick) m_kick.Reset();
+      }
       {
         std::lock_guard<std::mutex> lock(m_readyLock);
         m_sleeping = false;
@@ -159,18 +164,20 @@ class CSenderThread final : public CThread {
       m_kicking.clear();
       for (int i = 0; i < n; ++i) {
         void* what = events[i].data.ptr;
-        if (what == &m_kick) {
-          m_kick.Reset();
-        } else if (what != &GetStopEvent()) {
-          auto* task = static_cast<CSenderTask*>(what);
-          if (!task->m_left) Call([&] { task->OnSocket(events[i].events); });
-        }
+        if (what == &m_kick || what == &GetStopEvent()) continue;
+        auto* task = static_cast<CSenderTask*>(what);
+        if (!task->m_left) Call([&] { task->OnSocket(events[i].events); });
       }
       ServeWoken();
       ServeDeadlines();
       ReleaseLeft();
     }
     // What was woken last is served; whatever is left ends with the pool.
+    {
+      std::lock_guard<std::mutex> lock(m_readyLock);
+      m_kicking.swap(m_relay);
+    }
+    for (CSenderThread* other : m_kicking) other->m_kick.Set();
     ServeWoken();
     std::vector<CSenderTask*> tasks;
     {

@@ -37,6 +37,13 @@ class CSenderTask {
   // On the task's thread only. Watch: the socket and the epoll events to
   // watch it for (0 watches nothing); a closed socket must be unwatched first.
   void Watch(int fd, uint32_t events);
+  // The watched socket was closed (which took it out of the wait): the task
+  // watches nothing; no call is made with its number, which may be another
+  // socket's by now.
+  void ForgetWatch() {
+    m_fd = -1;
+    m_events = 0;
+  }
   // Steady-clock milliseconds (SteadyMs), or -1 for no deadline.
   void SetDeadline(int64_t due_ms);
   // The task is done: none of its calls come again, and the pool lets go of
