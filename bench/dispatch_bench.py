@@ -501,6 +501,16 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def subscribe(port, channel):
+    """A connection to Redis subscribed to channel."""
+    sub = socket.create_connection(("127.0.0.1", port), timeout=10)
+    sub.sendall(resp(b"SUBSCRIBE", channel))
+    reply = b""
+    while reply.count(b"\r\n") < 6:
+        reply += sub.recv(4096)
+    return sub
+
+
 REDIS_MISSING = "redis-server is not installed: apt-get install -y redis-server"
 
 
@@ -525,23 +535,9 @@ class Redis:
                 if time.monotonic() > deadline or self.process.poll() is not None:
                     raise RuntimeError("redis-server did not start")
                 time.sleep(0.05)
-        self.subscribers = []
-        for _ in range(receivers):
-            sub = socket.create_connection(("127.0.0.1", port), timeout=10)
-            sub.sendall(resp(b"SUBSCRIBE", b"bench"))
-            reply = b""
-            while reply.count(b"\r\n") < 6:
-                reply += sub.recv(4096)
-            self.subscribers.append(sub)
+        self.subscribers = [subscribe(port, b"bench") for _ in range(receivers)]
         # Connections that subscribe to nothing the publisher sends, as idle sessions.
-        self.idle = []
-        for _ in range(idle):
-            other = socket.create_connection(("127.0.0.1", port), timeout=10)
-            other.sendall(resp(b"SUBSCRIBE", b"idle"))
-            reply = b""
-            while reply.count(b"\r\n") < 6:
-                reply += other.recv(4096)
-            self.idle.append(other)
+        self.idle = [subscribe(port, b"idle") for _ in range(idle)]
         # The publisher's replies are drained by a process.
         self.drain = os.fork()
         if self.drain == 0:
@@ -595,6 +591,17 @@ def best_burst(system, socks, board, count, window, rounds, group):
     return best, lost
 
 
+def redis_bursts(args, board, receivers, idle, count, group):
+    """The best burst of Redis with receivers subscribers and idle connections, and its (threads, KiB)."""
+    with tempfile.TemporaryDirectory() as folder:
+        redis = Redis(folder, receivers, args.payload, idle)
+        try:
+            best = best_burst(redis, redis.receivers(receivers), board, count, args.window, args.rounds, group)
+            return best, process_status(redis.process.pid)
+        finally:
+            redis.close()
+
+
 def scale_mode(args):
     sessions, receivers = args.scale, args.scale_receivers
     idle = sessions - receivers - 1
@@ -618,13 +625,7 @@ def scale_mode(args):
             trashed.update(server.trashed())
         finally:
             server.close()
-    with tempfile.TemporaryDirectory() as folder:
-        redis = Redis(folder, receivers, args.payload, idle)
-        try:
-            theirs = best_burst(redis, redis.receivers(receivers), board, args.count, args.window, args.rounds, 1)
-            redis_status = process_status(redis.process.pid)
-        finally:
-            redis.close()
+    theirs, redis_status = redis_bursts(args, board, receivers, idle, args.count, 1)
     rows.append(("%d of %d" % (receivers, sessions), ours, theirs, (threads1, resident1), redis_status))
     with tempfile.TemporaryDirectory() as folder:
         server = Server(folder, sessions, args.payload, 0, args.sender_threads)
@@ -637,14 +638,7 @@ def scale_mode(args):
             trashed.update(server.trashed())
         finally:
             server.close()
-    with tempfile.TemporaryDirectory() as folder:
-        redis = Redis(folder, sessions, args.payload)
-        try:
-            theirs = best_burst(redis, redis.receivers(sessions), board, args.scale_count, args.window, args.rounds,
-                                args.scale_group)
-            redis_status = process_status(redis.process.pid)
-        finally:
-            redis.close()
+    theirs, redis_status = redis_bursts(args, board, sessions, 0, args.scale_count, args.scale_group)
     rows.append(("%d of %d" % (sessions, sessions + 1), ours, theirs, status, redis_status))
     print()
     print("%13s | %12s %8s %14s | %12s %8s %14s | %6s" % ("receivers", "Halcyra/s", "lost", "threads/KiB",

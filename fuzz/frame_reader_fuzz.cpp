@@ -2,9 +2,6 @@
 // byte of the input picks the piece size in which the rest reaches the frame
 // reader; every frame it hands on, and where it refuses, must be what the
 // blocking receive of the same bytes gives.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +12,7 @@
 #include "base/qsmii_buf.h"
 #include "base/socket.h"
 #include "base/telegram_frame.h"
+#include "fuzz/fuzz_peer.h"
 
 namespace {
 
@@ -29,20 +27,11 @@ std::string Payload(CQSMIIBuf& buffer) {
 // The frames of the blocking receive, then "refused", "thrown" or "incomplete".
 Outcome Blocking(const uint8_t* data, size_t size) {
   Outcome out;
-  int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return out;
-  const int big = 1 << 21;
-  setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
-  setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-  for (size_t sent = 0; sent < size;) {
-    const ssize_t n = write(fds[0], data + sent, size - sent);
-    if (n <= 0) break;
-    sent += static_cast<size_t>(n);
-  }
-  close(fds[0]);
+  const int stream = fuzz_peer::StreamOf(data, size);
+  if (stream < 0) return out;
   CSocket connection(false, 0);
   TAcceptedSocket accepted;
-  accepted.socket = fds[1];
+  accepted.socket = stream;
   connection.Attach(accepted);
   CQSMIIBuf buffer;
   for (;;) {

@@ -100,28 +100,8 @@ TEST(TelegramFrame, TelegramOfExactlyTheLimitIsReceived)
 // the storage for a length it did not accept.
 TEST(TelegramFrame, CorruptAndTruncatedFramesCloseTheConnection)
 {
-    for (const CorruptFrame& c : CorruptFrames()) {
-        ConnectedPair<> pair(false, 0);
-        ASSERT_TRUE(pair.ok());
-        ASSERT_TRUE(SendAll(pair.client, c.bytes)) << c.name;
-        if (c.close_after)
-            shutdown(pair.client, SHUT_WR);
-        try {
-            pair.connection.Receive();
-            ADD_FAILURE() << c.name << ": accepted";
-        } catch (const CIPConnectionException& e) {
-            EXPECT_EQ(e.Error(), c.error) << c.name;
-            EXPECT_EQ(e.Direction(), CONNECTION_DIRECTION_RECEIVE) << c.name;
-            EXPECT_STREQ(e.Message(), "WSOCK RECEIVE DATA FAILED : WSAECONNRESET") << c.name;
-        } catch (const EException& e) {
-            ASSERT_NE(c.message, nullptr) << c.name << ": " << e.Message();
-            EXPECT_STREQ(e.Message(), c.message) << c.name;
-        }
-        EXPECT_FALSE(pair.connection.IsConnected()) << c.name;
-        EXPECT_TRUE(pair.connection.GetReceiveBuffer().IsEmpty()) << c.name;
-        EXPECT_LE(pair.connection.GetReceiveBuffer().CommittedSize(), 4096u) << c.name;
-        EXPECT_TRUE(WaitForClose(pair.client)) << c.name << ": the peer sees the close";
-    }
+    for (const CorruptFrame& c : CorruptFrames())
+        ExpectRefused(c, [](CIPConnection& connection) { connection.Receive(); });
 }
 
 TEST(TelegramFrame, ABadFrameLeavesOtherConnectionsAlone)

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "base/exception.h"
 #include "base/ip_connection.h"
 #include "base/socket.h"
 #include "base/telegram_frame.h"
@@ -229,5 +232,33 @@ struct ConnectedPair {
         client = -1;
     }
 };
+
+// A fresh pair whose peer sent the case's bytes (and closed, when the case
+// says so): receive(connection) must refuse them with the case's exception,
+// close the connection and grow nothing for a length it refused.
+template <class Receive>
+void ExpectRefused(const CorruptFrame& c, Receive receive)
+{
+    ConnectedPair<> pair(false, 0);
+    ASSERT_TRUE(pair.ok());
+    ASSERT_TRUE(SendAll(pair.client, c.bytes)) << c.name;
+    if (c.close_after)
+        shutdown(pair.client, SHUT_WR);
+    try {
+        receive(pair.connection);
+        ADD_FAILURE() << c.name << ": accepted";
+    } catch (const CIPConnectionException& e) {
+        EXPECT_EQ(e.Error(), c.error) << c.name;
+        EXPECT_EQ(e.Direction(), CONNECTION_DIRECTION_RECEIVE) << c.name;
+        EXPECT_STREQ(e.Message(), "WSOCK RECEIVE DATA FAILED : WSAECONNRESET") << c.name;
+    } catch (const EException& e) {
+        ASSERT_NE(c.message, nullptr) << c.name << ": " << e.Message();
+        EXPECT_STREQ(e.Message(), c.message) << c.name;
+    }
+    EXPECT_FALSE(pair.connection.IsConnected()) << c.name;
+    EXPECT_TRUE(pair.connection.GetReceiveBuffer().IsEmpty()) << c.name;
+    EXPECT_LE(pair.connection.GetReceiveBuffer().CommittedSize(), 4096u) << c.name;
+    EXPECT_TRUE(WaitForClose(pair.client)) << c.name << ": the peer sees the close";
+}
 
 }  // namespace telegram_test

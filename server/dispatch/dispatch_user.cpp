@@ -117,17 +117,15 @@ void CDispatchUser::TakeOverSessions(CDispatchUser& old_user) {
   SessionsChanged();
 }
 
-template <class Pred>
-void CDispatchUserList::SendWhere(CTaviMessage* message, Pred pred) {
+template <class Fill>
+void CDispatchUserList::SendLocked(CTaviMessage* message, Fill fill) {
   if (message == nullptr) return;
   // The sessions of all users first, then one pass over the queue list, still
   // under the user list's lock.
   std::vector<CMQList::TDelivery>& deliveries = Deliveries();
   Lock();
   try {
-    for (int32_t i = 0, n = Count(); i < n; ++i) {
-      if (CDispatchUser* user = At(i); user != nullptr && pred(*user)) user->AddDeliveries(*message, deliveries);
-    }
+    fill(deliveries);
     if (!deliveries.empty()) {
       message->AddRef();
       GetMQList().SendToEach(message, deliveries);
@@ -137,6 +135,15 @@ void CDispatchUserList::SendWhere(CTaviMessage* message, Pred pred) {
     throw;
   }
   Unlock();
+}
+
+template <class Pred>
+void CDispatchUserList::SendWhere(CTaviMessage* message, Pred pred) {
+  SendLocked(message, [&](std::vector<CMQList::TDelivery>& deliveries) {
+    for (int32_t i = 0, n = Count(); i < n; ++i) {
+      if (CDispatchUser* user = At(i); user != nullptr && pred(*user)) user->AddDeliveries(*message, deliveries);
+    }
+  });
 }
 
 void CDispatchUserList::SendCommandToClients(CTaviMessage* command) {
@@ -170,10 +177,7 @@ void CDispatchUserList::SendToUsersAndTaviComClients(CTaviMessage* message, bool
     SendWhere(message, wanted);
     return;
   }
-  if (message == nullptr) return;
-  std::vector<CMQList::TDelivery>& deliveries = Deliveries();
-  Lock();
-  try {
+  SendLocked(message, [&](std::vector<CMQList::TDelivery>& deliveries) {
     // Whom the groups reach is walked for again only after sessions changed;
     // a change during the walk makes the next send walk again.
     TGroupReach& reach = m_reach[(users ? 1 : 0) | (taviCom ? 2 : 0)];
@@ -188,15 +192,7 @@ void CDispatchUserList::SendToUsersAndTaviComClients(CTaviMessage* message, bool
     const int64_t recipient = message->GetRecipient();
     for (const CMQList::TDelivery& session : reach.Sessions)
       deliveries.push_back({session.Session, recipient != 0 ? recipient : session.Recipient});
-    if (!deliveries.empty()) {
-      message->AddRef();
-      GetMQList().SendToEach(message, deliveries);
-    }
-  } catch (...) {
-    Unlock();
-    throw;
-  }
-  Unlock();
+  });
 }
 
 void CDispatchUserList::DisconnectClients(CTaviMessage* command) {

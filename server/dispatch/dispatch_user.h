@@ -188,6 +188,9 @@ class CDispatchUserList {
   }
 
  private:
+  // Fills the deliveries under the list's lock and sends the message to them.
+  template <class Fill>
+  void SendLocked(TaviAPI_Namespace::CTaviMessage* message, Fill fill);
   template <class Pred>
   void SendWhere(TaviAPI_Namespace::CTaviMessage* message, Pred pred);
 

@@ -9,11 +9,11 @@ import socket
 import sys
 import time
 
-from halcyra_client import CMD_TAVIACTION, Client, check, log_in, node, run_server, write_setup
+from halcyra_client import CMD_TAVIACTION, check, log_in, run_server
 from netns import run_isolated
 from server_console import SERVER_KEY, registry
-from test_dispatcher import DEFAULT_DIGEST, SETUP_PORT, USER_BACK, USER_PORT, USER_PORT_RIGHT, custom, user_entry
-from test_dispatcher_stalled_reader import FIRST_USER, TEXT, Reader, read_until
+from test_dispatcher import USER_BACK, USER_PORT, custom
+from test_dispatcher_stalled_reader import FIRST_USER, TEXT, Reader, read_until, write_operators
 
 RECEIVERS = 20
 SENDER_THREADS = 2
@@ -61,11 +61,7 @@ def phase(sender, readers, first, count, sent_at):
 
 
 def scenario(server):
-    setup = Client(SETUP_PORT, 7803, "Sysadmin", DEFAULT_DIGEST)
-    users = [user_entry("R%d" % n, 1, FIRST_USER + n, "pR%d" % n, USER_PORT_RIGHT) for n in range(RECEIVERS + 1)]
-    check(write_setup(setup.conn, node("Halcyra Parameters", [node("Users", users), node("Clients", [])])) == 0,
-          "setup with a sender and twenty receivers written")
-    setup.close()
+    write_operators(RECEIVERS + 1, "setup with a sender and twenty receivers written")
     sender = log_in(USER_PORT, USER_BACK, "R0", "pR0")
     readers = [TimedReader(log_in(USER_PORT, USER_BACK, "R%d" % n, "pR%d" % n), FIRST_USER + n)
                for n in range(1, RECEIVERS + 1)]
