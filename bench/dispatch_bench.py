@@ -80,6 +80,8 @@ def options():
     parser.add_argument("--steady-receivers", default="10")
     parser.add_argument("--only", choices=("both", "server", "redis"), default="both")
     parser.add_argument("--server-log", help="file that gets the server's console output")
+    parser.add_argument("--compare", metavar="BIN_DIR",
+                        help="another build's bin folder: its server runs in the same rounds (\"other\")")
     parser.add_argument("--thread-times", action="store_true",
                         help="print the CPU time the server's threads spent per burst message")
     parser.add_argument("--sender-threads", type=int, default=0,
@@ -411,12 +413,12 @@ def process_status(pid):
 class Server:
     """The server with a sender and receivers logged in (and idle users that may log in)."""
 
-    def __init__(self, folder, receivers, payload, idle=0, sender_threads=0):
+    def __init__(self, folder, receivers, payload, idle=0, sender_threads=0, bin_dir=None):
         # The setup is stored through the action database: the server needs one.
         env = server_env(folder)
         if sender_threads:
             registry(env, "set", SERVER_KEY, "SenderThreads", "dword", str(sender_threads))
-        self.console = Console(env)
+        self.console = Console(env, [os.path.join(bin_dir, "TaviServer"), "CONSOLE"] if bin_dir else None)
         self.clients = []
         self.idle = []
         self.idle_users = idle
@@ -653,6 +655,39 @@ def scale_mode(args):
 
 # ---- the table --------------------------------------------------------------------
 
+def measure(args, name, system, n, round_number, board, results):
+    """One round of one system: the burst, and the steady phase for --steady-receivers."""
+    socks = system.receivers(n)
+    print("  %s, %d receiver(s), round %d: starts" % (name, n, round_number + 1), flush=True)
+    timed = args.thread_times and name != "redis"
+    before = thread_times(system.console.proc.pid) if timed else None
+    rate, lost = burst(system.send, socks, system.wire, board, args.count, args.window)
+    if timed:
+        print_thread_times(before, thread_times(system.console.proc.pid), args.count)
+    row = results.setdefault((name, n), {"rate": 0.0, "lost": 0, "p50": None, "p99": None})
+    row["rate"] = max(row["rate"], rate)
+    row["lost"] += lost
+    line = "  %s, %d receiver(s), round %d: %.0f/s lost %d" % (name, n, round_number + 1, rate, lost)
+    if n in args.steady_receivers:
+        p50, p99, lost = steady(system.send, socks, system.wire, board, args.rate, args.steady_seconds)
+        if row["p99"] is None or p99 < row["p99"]:
+            row["p50"], row["p99"] = p50, p99
+        row["lost"] += lost
+        line += "; steady p50 %.3f p99 %.3f ms lost %d" % (p50, p99, lost)
+    print(line, flush=True)
+
+
+def keep_server_log(args, name, system, n, trashed):
+    """A server's console output into --server-log, and what its queue rule trashed."""
+    if name == "redis":
+        return
+    if args.server_log:
+        with open(args.server_log, "ab") as log:
+            log.write(system.console.text())
+    for queue, total in system.trashed().items():
+        trashed["%s, %d receivers: %s" % (name, n, queue)] = total
+
+
 def body():
     args = options()
     if not os.access(SERVER, os.X_OK):
@@ -674,42 +709,41 @@ def body():
         # Each receiver count gets systems of its own: a logged-in session nobody
         # reads would fill up and be trashed, and Redis would fan out to it.
         with tempfile.TemporaryDirectory() as folder:
+            # The servers listen on fixed ports: with --compare only one runs at
+            # a time, each started afresh for each of its rounds.
+            servers = []
+            if args.only in ("both", "server"):
+                servers.append(("server", None))
+                if args.compare:
+                    servers.append(("other", args.compare))
+
+            def start(name, bin_dir, round_number):
+                place = os.path.join(folder, "%s-%d" % (name, round_number))
+                os.makedirs(place)
+                return Server(place, n, args.payload, 0, args.sender_threads, bin_dir)
+
             systems = []
             try:
-                if args.only in ("both", "server"):
-                    systems.append(("server", Server(folder, n, args.payload, 0, args.sender_threads)))
+                if not args.compare:
+                    systems += [(name, start(name, bin_dir, 0)) for name, bin_dir in servers]
                 if args.only in ("both", "redis"):
                     systems.append(("redis", Redis(folder, n, args.payload)))
                 for round_number in range(args.rounds):
-                    for name, system in systems:
-                        socks = system.receivers(n)
-                        print("  %s, %d receiver(s), round %d: starts" % (name, n, round_number + 1), flush=True)
-                        timed = args.thread_times and name == "server"
-                        before = thread_times(system.console.proc.pid) if timed else None
-                        rate, lost = burst(system.send, socks, system.wire, board, args.count, args.window)
-                        if timed:
-                            print_thread_times(before, thread_times(system.console.proc.pid), args.count)
-                        row = results.setdefault((name, n), {"rate": 0.0, "lost": 0, "p50": None, "p99": None})
-                        row["rate"] = max(row["rate"], rate)
-                        row["lost"] += lost
-                        line = "  %s, %d receiver(s), round %d: %.0f/s lost %d" % (name, n, round_number + 1,
-                                                                                  rate, lost)
-                        if n in args.steady_receivers:
-                            p50, p99, lost = steady(system.send, socks, system.wire, board, args.rate,
-                                                    args.steady_seconds)
-                            if row["p99"] is None or p99 < row["p99"]:
-                                row["p50"], row["p99"] = p50, p99
-                            row["lost"] += lost
-                            line += "; steady p50 %.3f p99 %.3f ms lost %d" % (p50, p99, lost)
-                        print(line, flush=True)
+                    current = [(name, None, bin_dir) for name, bin_dir in servers] if args.compare else []
+                    current += [(name, system, None) for name, system in systems]
+                    for name, system, bin_dir in current:
+                        fresh = system is None
+                        if fresh:
+                            system = start(name, bin_dir, round_number)
+                        try:
+                            measure(args, name, system, n, round_number, board, results)
+                        finally:
+                            if fresh:
+                                keep_server_log(args, name, system, n, trashed)
+                                system.close()
             finally:
                 for name, system in systems:
-                    if name == "server" and args.server_log:
-                        with open(args.server_log, "ab") as log:
-                            log.write(system.console.text())
-                    if name == "server":
-                        for queue, total in system.trashed().items():
-                            trashed["%d receivers: %s" % (n, queue)] = total
+                    keep_server_log(args, name, system, n, trashed)
                     system.close()
     print()
     print("best of %d round(s): deliveries/s over all receivers (burst); latency ms (steady)" % args.rounds)
@@ -726,6 +760,13 @@ def body():
         ours, theirs = results.get(("server", n)), results.get(("redis", n))
         ratio = ours["rate"] / theirs["rate"] if ours and theirs and theirs["rate"] else 0.0
         print("%9d | %s | %s | %6.2f" % (n, cells(ours), cells(theirs), ratio))
+    if args.compare:
+        print("%9s | %12s %8s %8s %6s | %6s   (%s)" % ("receivers", "other/s", "p50", "p99", "lost", "ratio",
+                                                     args.compare))
+        for n in args.receivers:
+            other, theirs = results.get(("other", n)), results.get(("redis", n))
+            ratio = other["rate"] / theirs["rate"] if other and theirs and theirs["rate"] else 0.0
+            print("%9d | %s | %6.2f" % (n, cells(other), ratio))
     print("ratio: Halcyra deliveries/s divided by Redis deliveries/s")
     print("messages trashed by the server's queue rule: %d" % sum(trashed.values()))
     for name, total in sorted(trashed.items()):
