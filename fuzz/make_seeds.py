@@ -49,6 +49,12 @@ def main():
     write("telegram", "ping_interval", frame(0xFF0021, f_u32(100)) + frame(4112))
     write("telegram", "reply_error", frame(0xFFFFFFFF, f_i32(0) + f_i32(0) + f_str("BACKCHANNEL LOGIN FAILED")))
     write("telegram", "reply_ok", frame(0, f_str("challenge") + f_i32(3) + f_bool(True)))
+    # The frame reader: the first byte picks the piece size (1 + byte % 64).
+    answers = frame(0, f_i32(0)) + frame(0) + frame(CMD_BACKCHANNEL | REQUEST, f_str("1" * 32) + f_i32(7))
+    write("framereader", "answers_in_ones", b"\x00" + answers)
+    write("framereader", "inverted_in_sevens", b"\x06" + frame(4099, f_i64(5) + f_block(cross), inverted=True))
+    write("framereader", "cut_short", b"\x03" + frame(CMD_TAVIACTION, f_block(custom))[:-5])
+    write("framereader", "bad_code_after_one", b"\x10" + frame(4112) + frame(4112, code=2))
 
     write("hive", "sample.reg", b"Windows Registry Editor Version 5.00\r\n\r\n"
           b"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quandrel\\Halcyra\\TaviServer]\r\n"
