@@ -49,6 +49,12 @@ def main():
     write("telegram", "ping_interval", frame(0xFF0021, f_u32(100)) + frame(4112))
     write("telegram", "reply_error", frame(0xFFFFFFFF, f_i32(0) + f_i32(0) + f_str("BACKCHANNEL LOGIN FAILED")))
     write("telegram", "reply_ok", frame(0, f_str("challenge") + f_i32(3) + f_bool(True)))
+    # The frame reader: the first byte picks the piece size (1 + byte % 64).
+    answers = frame(0, f_i32(0)) + frame(0) + frame(CMD_BACKCHANNEL | REQUEST, f_str("1" * 32) + f_i32(7))
+    write("framereader", "answers_in_ones", b"\x00" + answers)
+    write("framereader", "inverted_in_sevens", b"\x06" + frame(4099, f_i64(5) + f_block(cross), inverted=True))
+    write("framereader", "cut_short", b"\x03" + frame(CMD_TAVIACTION, f_block(custom))[:-5])
+    write("framereader", "bad_code_after_one", b"\x10" + frame(4112) + frame(4112, code=2))
 
     write("hive", "sample.reg", b"Windows Registry Editor Version 5.00\r\n\r\n"
           b"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quandrel\\Halcyra\\TaviServer]\r\n"
@@ -107,6 +113,7 @@ def main():
     framework_seeds()
     line_seeds()
     platform_action_seeds()
+    mrvtext_seeds()
     pipe_seeds()
     interbus_seeds()
     procapi_seeds()
@@ -402,6 +409,39 @@ def setuptree_seeds():
         node(b"AlarmPushConnections", [node(b"0000", [], connection_guid)]), rings])])
     write("setuptree", "recording", recording)
 
+    # Rules with reactions and triggers, events with their lists and counter,
+    # second users, analysis templates and a blocking filter's entries.
+    def wide(name, data):
+        return text(name, data.encode("utf-16-le"), 18)
+
+    user_guid = bytes([230]) + bytes(range(1, 16))
+    rules = node(b"BehaviouralRules", [node(b"0000", [
+        i32(b"Order", 0), wide(b"Name", "Rule"),
+        node(b"Reactions", [node(b"0000", [i32(b"Type", 1), i32(b"Order", 3), wide(b"Value", "@Act(1)")]),
+                            node(b"0001", [text(b"Type", b"x"), i32(b"Order", 1), wide(b"Value", "@Act(2)")]),
+                            node(b"0002", [i32(b"Type", 1), value(3, b"Order", b"\x01"), i32(b"Value", 5)])]),
+        node(b"Trigger", [node(b"0000", [i32(b"Type", 2), text(b"Value", b"@Input(1)")]),
+                          node(b"0001", [wide(b"Value", "@Input(2)")])])])])
+    on_start = node(b"OnStart", [node(b"0000", [i32(b"Order", 0), wide(b"Value", "@Start")]),
+                                 node(b"0001", [value(6, b"Order", struct.pack("<q", -1)), wide(b"Value", "@Start2")])])
+    tasks = node(b"RecordingTasks", [node(b"0000", [i32(b"Order", 0), wide(b"Name", "T"), node(b"Channels", [
+        node(b"0000", [link(b"MediaChannel", channel_guid, 17)])])])])
+    events = node(b"Events", [value(7, b"Counter", struct.pack("<q", 5)), node(b"0000", [
+        value(6, b"EventTypeID", struct.pack("<q", 4)), i32(b"Order", 2), node(b"DefaultTask", []), on_start, tasks,
+        node(b"StartBy", [node(b"0000", [wide(b"Value", "@Cond")])]), node(b"TimeRanges", [link(b"0000", range_guid, 16)]),
+        link(b"OnStopBackupTo", nowhere, 16)])])
+    users = node(b"UserList", [node(b"0000", [node(b"SecondUserList", [
+        link(b"0001", user_guid, 14), link(b"0002", nowhere, 15), i32(b"0003", 1)])]), node(b"0001", [], user_guid)])
+    channel = node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1), node(b"IASSettings", [
+        node(b"VMD", [node(b"0000", [i32(b"Order", 1)]), node(b"0001", [text(b"Order", b"x")])]),
+        node(b"PrivacyMasking", [node(b"0000", [i32(b"Order", 0)])])])], channel_guid)])
+    filters = node(b"BlockingFilters", [node(b"0000", [i32(b"Order", 0), node(b"ActivateBy", [
+        node(b"0000", [i32(b"Type", 1), i32(b"Order", 0), wide(b"Value", "@Block")])])])])
+    lists = node(b"", [node(b"System", [
+        rules, events, users, channel, filters,
+        node(b"TimeRanges", [node(b"TimeRanges", [node(b"0000", [i32(b"Order", 1)], range_guid)])])])])
+    write("setuptree", "lists", lists)
+
 
 def framework_seeds():
     """The framework's connection, value lists, XML and condition documents."""
@@ -619,14 +659,15 @@ def platform_action_seeds():
     assert len(zoom_in) == 120
     write("plxbinary", "zoom_in", b"\x00" + zoom_in)
     write("plxbinary", "template", b"\x04" + image(4, "ZoomIn", [record("Comment", 5, 0, string("Gate")), camera, speed]))
-    write("plxbinary", "every_type", b"\x05" + image(3, "X", [
+    every_type = image(3, "X", [
         record("b", 1, 0, struct.pack("<i", 7)), record("i", 2, 0x1050, struct.pack("<i", -1)),
         record("l", 3, 0, struct.pack("<q", 1 << 40)), record("d", 4, 0, struct.pack("<d", 0.05)),
         record("s", 5, 0, string("text")), record("t", 6, 0, struct.pack("<IHh", 0x5A000000, 0x2F, -60)),
         record("g", 7, 0, bytes(range(16))), record("e", 8, 0, string("door") + struct.pack("<q", 4)),
         record("r", 10, 0, string("hall") + bytes(range(16))), record("x", 11, 0, struct.pack("<hhhh", -5, 2, 3, 4)),
         record("ds", 12, 0, string("1 2 3 4 5 'a', 6 7 8 9 10 'b'")), record("none", 0, 0, b""),
-        record("odd", 13, 7, b"")]))
+        record("odd", 13, 7, b"")])
+    write("plxbinary", "every_type", b"\x05" + every_type)
     write("plxbinary", "cut", b"\x00" + zoom_in[:100])
     write("plxbinary", "back_to_back", b"\x00" + zoom_in + zoom_in)
     write("plxbinary", "foreign", b"\x00" + image(1, "Mrv", []))
@@ -654,10 +695,53 @@ def platform_action_seeds():
     write("plxexports", "narrow_values", b"\x01" + texts["values"].encode("utf-8"))
     write("plxexports", "binary", b"\x02" + zoom_in)
     write("plxexports", "binary_templates_only", b"\x12" + zoom_in)
+    write("plxexports", "binary_every_type", b"\x02" + every_type)
     for name, (prop, value) in {"client_type_hex": ("client-type", "0x10"), "client_type_octal": ("CLIENT-TYPE", "010"),
                                 "client_type_range": ("client-type", " -99999999999x"),
                                 "windows_host": ("WINDOWS-HOST", "pc2"), "plain": ("MyProp", "a<b&c")}.items():
         write("plxexports", name, b"\x03" + prop.encode() + b"\0" + value.encode())
+
+    # Event-data records: byte 0 bits 0-2 the code (0, 1107, 1298, 500, 424242, 1000), bit 3 a binary
+    # form (the rest), bit 4 a wrong size (bits 5-6 which); 3 bytes of field mask; the fields in mask
+    # order, numbers little-endian, texts as a signed length byte and UTF-16 units.
+    def event_text(text, length=None):
+        return struct.pack("<b", len(text) if length is None else length) + text.encode("utf-16-le")
+
+    def event_record(mode, mask, fields=b"", tail=b""):
+        return bytes([mode]) + struct.pack("<I", mask)[:3] + fields + tail
+
+    write("plxeventdata", "zoom_in_fields",
+          event_record(0x01, 0x113, struct.pack("<iiq", 3, 5, 12) + event_text("Gate camera")))
+    write("plxeventdata", "binary_form", event_record(0x09, 0, tail=zoom_in))
+    write("plxeventdata", "damaged_binary_form", event_record(0x09, 0x2, struct.pack("<i", 9), b"\x09" + zoom_in[1:]))
+    write("plxeventdata", "foreign_code", event_record(0x0b, 0, tail=zoom_in))
+    write("plxeventdata", "general", event_record(0x00, 0x10001, struct.pack("<i", 7) + event_text("alice")))
+    write("plxeventdata", "every_kind",
+          event_record(0x02, 0x837F8, struct.pack("<iqqqq", 4, 1, -2, 3, -4) + event_text("door") +
+                       event_text("Hall") + event_text("note", -1) + struct.pack("<dd", 0.5, -1e300) +
+                       event_text("ops")))
+    write("plxeventdata", "times_and_users",
+          event_record(0x06, 0xFC000, struct.pack("<i", 424242) + struct.pack("<IHhIHh", 0x5A000000, 0x2F, -60,
+                                                                                0xFFFFFFFF, 0xFFFF, 0x7FFF) +
+                       event_text("a") + event_text("b", 0) + event_text("c", 100) + event_text("")))
+    write("plxeventdata", "wrong_size", event_record(0x31, 0x2, struct.pack("<i", 5)))
+
+
+def mrvtext_seeds():
+    """Mrv action texts (byte 0 bit 0: UTF-16, else UTF-8): each described row of the map tables as its
+    description writes it, and texts of the tokenizer's edges."""
+    from mrv_texts import compose, table_rows
+    for index, row in enumerate(r for r in table_rows() if r["describe"] != "none"):
+        write("plxmrvtext", row["key"], b"\x00" + compose(row, index)[0].encode("utf-8"))
+    edges = {
+        "wide": (1, 'UserLogin("Kamera Süd", User2: "b", "h", ClientType: 3)'),
+        "written_forms": (0, "SensorVideoAlarm({ -12, -3, \"Gate\" }, 0, AlarmArea: { 1, -2, 40000, 4 }, 2., 5.e-02)"),
+        "escapes_and_garbage": (0, 'SystemInfo(1, ?? 2, Description: "a\\"b\\\\", XMLInfo: "c\\")'),
+        "prefix_and_lines": (0, '!UserLogin("a")\nUserLogin("b"\n)'),
+        "resource_and_dates": (0, 'ChangeADParameterSet(7, { "nope", "Set" }) SetClock("2024/03/05 12:00:00,000 UTC+01:00")'),
+    }
+    for name, (wide, text) in edges.items():
+        write("plxmrvtext", name, bytes([wide]) + text.encode("utf-16-le" if wide else "utf-8"))
 
 
 def card_seeds():
