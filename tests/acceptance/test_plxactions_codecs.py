@@ -87,7 +87,7 @@ def sample(parameter, n):
     if kind == "String":
         return f"text {n} \u00e4\u20ac"
     if kind == "DateTime":
-        return (1000 * n + 1, 0x0123, -60 + n)
+        return (1000 * n + 1, 0x0123, -60 + n % 10000)
     if kind == "Guid":
         return guid_bytes(n)
     if kind == "EventType":
@@ -259,8 +259,9 @@ class _Freed:
 
 
 def expected_back(parameter, value):
-    """What a Decode gives for a value the Create was given."""
-    if parameter.type == "Bool":
+    """What a Decode gives for a value the Create was given: a mandatory Bool as 0 or 1, an optional one as
+    the stored byte."""
+    if parameter.type == "Bool" and not parameter.optional and value is not None:
         return 1 if value else 0
     return value
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "framework/base/text_convert.h"
 #include "platform/actions/codecs/codec_engine.h"
@@ -62,8 +63,21 @@ TEST(CodecMembers, ExportNamesAreUniqueAndVariantsShareTheirActionsCode) {
       EXPECT_EQ(member->code, plain->second->code) << name;
     }
   }
-  EXPECT_TRUE(variants.count("StartEventEx"));
-  EXPECT_EQ(Utf8(by_export.at("StartEventEx")->action), "StartEvent");
+  // (export, the action it builds; empty: the export is no variant).
+  const std::pair<const char*, const char*> cases[] = {
+      {"StartEventEx", "StartEvent"},
+      {"SensorVideoAlarmEx", "SensorVideoAlarm"},
+      {"SensorInhibitVideoAlarmEx", "SensorInhibitVideoAlarm"},
+      {"EventStartedEx", "EventStarted"},
+      {"IPCameraRawCommandEx", ""},
+      {"GEMOSalarm", ""},
+  };
+  for (const auto& [name, action] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(by_export.count(name));
+    EXPECT_EQ(variants.count(name), *action != 0 ? 1u : 0u);
+    EXPECT_EQ(Utf8(by_export.at(name)->action), *action != 0 ? action : name);
+  }
 }
 
 }  // namespace

@@ -95,11 +95,14 @@ class Copies(unittest.TestCase):
 class CheckedInTables(Copies):
     def test_the_tables_give_one_export_pair_per_row(self):
         files = self.generate()
-        self.assertEqual(sorted(files), ["codec_index.cpp", "codecs_startevent_to_zoomstop.cpp", "libPlxActions.map",
-                                         "plx_action_codecs.h"])
+        tables = sorted(os.path.basename(p) for p in glob.glob(os.path.join(self.tables, "members_*.tsv")))
+        self.assertIn(TABLE, tables)
+        self.assertEqual(sorted(files), sorted(["codec_index.cpp", "libPlxActions.map", "plx_action_codecs.h"] +
+                                               [re.sub(r"^members_(.*)\.tsv$", r"codecs_\1.cpp", t) for t in tables]))
+        rows = sum(len([l for l in self.read(t).split("\n") if l and not l.startswith("#")]) - 1 for t in tables)
         header = files["plx_action_codecs.h"]
-        self.assertEqual(len(re.findall(r"^PlxAction\* PlxAct_Create\w+\(", header, re.M)), 88)
-        self.assertEqual(len(re.findall(r"^bool PlxAct_Decode\w+\(PlxAction\* action", header, re.M)), 88)
+        self.assertEqual(len(re.findall(r"^PlxAction\* PlxAct_Create\w+\(", header, re.M)), rows)
+        self.assertEqual(len(re.findall(r"^bool PlxAct_Decode\w+\(PlxAction\* action", header, re.M)), rows)
         self.assertIn("PlxAction* PlxAct_CreateWatchdogActivate(void);", header)
         self.assertIn("bool PlxAct_DecodeViewerMaximize(PlxAction* action, TMediaChannelID* Viewer, uint8_t* Maximize);",
                       header)
@@ -112,7 +115,7 @@ class CheckedInTables(Copies):
         self.assertIn("PlxAct_CreateStartEventEx;", global_part)
         self.assertEqual(len(re.findall(r"PlxAct_(?:Create|Decode)\w+;", global_part)) -
                          len(re.findall(r"PlxAct_(?:Create|Decode)\w+;", self.read("libPlxActions.map",
-                                                                                     os.path.dirname(MAP)))), 176)
+                                                                                     os.path.dirname(MAP)))), 2 * rows)
 
     def test_the_command_writes_the_files_and_reports_a_fault_with_status_1(self):
         out = os.path.join(self.folder, "out")
@@ -144,8 +147,8 @@ class FaultyRows(Copies):
             ("ZoomIn", "parameters", "Camera:MediaChannel;Speed:Int32,enum=4200/Speeds", "code 4200 outside 4096"),
             ("ZoomIn", "parameters", "Camera:MediaChannel;Speed:Int64,enum=4104/VideoSensorKind",
              "an enumeration on a Int64"),
-            ("ZoomIn", "parameters", "Camera:MediaChannel;Speed:Int32,enum=4121/Cycles",
-             "enumeration 4121/Cycles is not in enum_types.tsv"),
+            ("ZoomIn", "parameters", "Camera:MediaChannel;Speed:Int32,enum=4146/Constants",
+             "enumeration 4146/Constants is not in enum_types.tsv"),
             ("ZoomIn", "code", "1108", "action 'ZoomIn' with code 1108 is not a row of actions.tsv"),
             ("ZoomIn", "action", "ZoomInside", "action 'ZoomInside' with code 1107"),
             ("ZoomIn", "code", "x7", "code 'x7' is not a number"),
@@ -190,6 +193,9 @@ class FaultyRows(Copies):
 
     def test_the_family_must_add_up_once_all_its_tables_are_there(self):
         names = [n for n in gen_codecs.FAMILY_TABLES if n != TABLE]
+        for name in names:
+            if os.path.exists(os.path.join(self.tables, name)):
+                os.remove(os.path.join(self.tables, name))
         for number, name in enumerate(names):
             self.table_of(name, [f"ZoomIn{number}\tZoomIn\t1107\tCamera:MediaChannel"])
             if number < len(names) - 1:
