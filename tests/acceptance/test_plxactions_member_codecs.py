@@ -14,19 +14,15 @@ import ctypes
 import unittest
 
 from plxactions_ctypes import (BOOL, DATA_SET, INT32, INT64, RECT, REAL_LIBRARY, RESOURCE, WIDE_STRING, DateTime,
-                               EventTypeID, Guid, HandleCases, MediaChannelID, PlcDataSetRecord, PlcRect, ResourceID,
+                               EventTypeID, HandleCases, MediaChannelID, PlcDataSetRecord, PlcRect, ResourceID,
                                guid_text, read_wide, wide)
-from test_plxactions_codecs import KEPT, MEMBERS, Codecs, sample
+from test_plxactions_codecs import KEPT, MEMBERS, Codecs, sample, to_guid
 
 RECORDS = {"dt": DateTime, "ch": MediaChannelID, "res": ResourceID, "et": EventTypeID, "rect": PlcRect}
 NUMBERS = {"i32": ctypes.c_int32, "i64": ctypes.c_int64, "dbl": ctypes.c_double, "b": ctypes.c_uint8}
+TYPE_NAMES = {"dt": "DateTime", "ch": "MediaChannel", "res": "Resource", "et": "EventType", "rect": "Rect"}
 SUD = "S\u00fcd"
 
-
-def to_guid(data):
-    g = Guid()
-    ctypes.memmove(ctypes.byref(g), data, 16)
-    return g
 
 
 class Explicit:
@@ -134,17 +130,7 @@ class Explicit:
 
     @staticmethod
     def value(kind, item):
-        if kind in NUMBERS:
-            return item.value
-        if kind == "dt":
-            return (item.Low, item.High, item.Bias)
-        if kind == "ch":
-            return (item.id, read_wide(item.name), item.number)
-        if kind == "res":
-            return (bytes(item.id), read_wide(item.name))
-        if kind == "et":
-            return (item.id, read_wide(item.name))
-        return (item.left, item.top, item.right, item.bottom)
+        return Codecs.record_value(TYPE_NAMES.get(kind, "Int32"), item)
 
 
 GATE = (12, "Gate", 3)

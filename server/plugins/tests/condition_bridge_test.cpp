@@ -1,10 +1,8 @@
 // The condition engine's bridge against the recording condition library, on
 // the server's setup model and the real dispatcher thread.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "base/tests/test_support.h"
@@ -20,6 +18,8 @@
 
 namespace plugin_test {
 namespace {
+
+using test_support::FinishChild;
 
 class ConditionBridge : public ServerWithPlugins {
  protected:
@@ -93,39 +93,32 @@ TEST_F(ConditionBridge, ForeignEventsBecomeEventStatesEvenWhenTheDecodeFailsTheC
   stopped->Release();
 }
 
-// Ends the child: 0 when every check held, else 1 with the failed check on standard error.
-[[noreturn]] void Finish(const std::string& failed) {
-  if (!failed.empty()) fprintf(stderr, "failed: %s\n", failed.c_str());
-  fflush(stderr);
-  _exit(failed.empty() ? 0 : 1);
-}
-
 // The seeded build of the platform's library beside the recording condition
 // library: its EventStarted actions, made by either Create, become event states.
 void EventStartsOfThePlatformsLibrary() {
   test_support::ScopedEnv env("HALCYRA_LIB_DIR", PLUGIN_SEEDED_LIBRARY_DIR);
   void* module = dlopen(PLUGIN_SEEDED_LIBRARY_DIR "/libPlxActions.so", RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) Finish(dlerror());
+  if (module == nullptr) FinishChild(dlerror());
   const auto plain = reinterpret_cast<void* (*)(const int64_t*, const TEventTypeID*)>(
       dlsym(module, "PlxAct_CreateEventStarted"));
   const auto extended = reinterpret_cast<void* (*)(const int64_t*, const TEventTypeID*, const int64_t*)>(
       dlsym(module, "PlxAct_CreateEventStartedEx"));
-  if (plain == nullptr || extended == nullptr) Finish("the library's exports");
+  if (plain == nullptr || extended == nullptr) FinishChild("the library's exports");
   TakeConditionCalls();
   const int64_t id = 41;
   const int64_t key = 9;
   const TEventTypeID door{7, u"Door"};
   for (void* handle : {plain(&id, &door), extended(&id, &door, &key), extended(&id, &door, nullptr)}) {
     auto* started = new CActPlavikAction("P1", handle, false);
-    if (started->GetTypeId() != kPlatformEventStarted) Finish("type id " + std::to_string(started->GetTypeId()));
+    if (started->GetTypeId() != kPlatformEventStarted) FinishChild("type id " + std::to_string(started->GetTypeId()));
     ConditionCheckHandler().CheckAction(started);
     started->Release();
     const std::vector<std::string> calls = TakeConditionCalls();
     if (calls != std::vector<std::string>{"PlavikEventState (P1,Door,0)", "Check"}) {
-      Finish(calls.empty() ? "no call" : calls.front());
+      FinishChild(calls.empty() ? "no call" : calls.front());
     }
   }
-  Finish("");
+  FinishChild("");
 }
 
 TEST(ConditionBridgeOnThePlatformsLibrary, AnEventStartedOfTheLibraryBecomesAnEventState) {
