@@ -13,10 +13,9 @@ before a code makes it optional (a pointer that may be null, decoded through a p
 import ctypes
 import unittest
 
-from plxactions_ctypes import (BOOL, DATA_SET, INT32, INT64, RECT, REAL_LIBRARY, RESOURCE, WIDE_STRING, DateTime,
-                               EventTypeID, HandleCases, MediaChannelID, PlcDataSetRecord, PlcRect, ResourceID,
-                               guid_text, read_wide, wide)
-from test_plxactions_codecs import KEPT, MEMBERS, Codecs, sample, to_guid
+from plxactions_ctypes import (BOOL, DATA_SET, INT32, INT64, RECT, RESOURCE, WIDE_STRING, DateTime, EventTypeID,
+                               MediaChannelID, PlcDataSetRecord, PlcRect, ResourceID, guid_text, read_wide, wide)
+from test_plxactions_codecs import KEPT, MEMBERS, CodecCases, Codecs, sample, to_guid
 
 RECORDS = {"dt": DateTime, "ch": MediaChannelID, "res": ResourceID, "et": EventTypeID, "rect": PlcRect}
 NUMBERS = {"i32": ctypes.c_int32, "i64": ctypes.c_int64, "dbl": ctypes.c_double, "b": ctypes.c_uint8}
@@ -138,25 +137,17 @@ WHEN = (1000, 291, -60)
 SHARE_GUID = bytes(range(16))
 
 
-class MemberCodecs(HandleCases, unittest.TestCase):
-    LIBRARY = REAL_LIBRARY
-
+class ExplicitMemberCodecs(CodecCases, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.codecs = Codecs(cls.LIBRARY)
-        cls.plx = cls.codecs.plx
+        super().setUpClass()
         cls.explicit = Explicit(cls.codecs)
 
-    def create(self, export, signature, *values):
+    def create_as(self, export, signature, *values):
         return self.kept(self.explicit.create(export, signature, *values))
 
-    def decode(self, export, signature, handle):
+    def decode_as(self, export, signature, handle):
         return self.explicit.decode(export, signature, handle)
-
-    def assert_error(self, error_class, code, message):
-        error = self.plx.last_error()
-        self.assertIsNotNone(error)
-        self.assertEqual((error.error_class, error.code, error.wide_message), (error_class, code, message))
 
     def name_and_code(self, handle):
         return self.plx.get_text("GetActionNameW", handle), self.plx.get_int("GetActionCode", handle)
@@ -182,75 +173,75 @@ class MemberCodecs(HandleCases, unittest.TestCase):
         extended_form = plain_form + " oi32 orect"
         for plain, code in (("SensorVideoAlarm", 1080), ("SensorInhibitVideoAlarm", 1081)):
             with self.subTest(plain=plain):
-                made = self.create(plain, plain_form, GATE, 1, 2, None, 4, None)
-                self.assertEqual(self.decode(plain + "Ex", extended_form, made),
+                made = self.create_as(plain, plain_form, GATE, 1, 2, None, 4, None)
+                self.assertEqual(self.decode_as(plain + "Ex", extended_form, made),
                                  (True, [GATE, 1, 2, None, 4, None, None, None]))
-                extended = self.create(plain + "Ex", extended_form, GATE, 3, None, 5, None, None, 2, (1, 2, 3, 4))
+                extended = self.create_as(plain + "Ex", extended_form, GATE, 3, None, 5, None, None, 2, (1, 2, 3, 4))
                 self.assertEqual(self.name_and_code(extended), (plain, code))
                 self.assertEqual(self.plx.get(extended, "VMDCycle"), (INT32, 4121, 2))
                 self.assertEqual(self.plx.get(extended, "AlarmArea"), (RECT, 0, (1, 2, 3, 4)))
-                self.assertEqual(self.decode(plain, plain_form, extended), (True, [GATE, 3, None, 5, None, None]))
-                self.assertEqual(self.decode(plain + "Ex", extended_form, extended),
+                self.assertEqual(self.decode_as(plain, plain_form, extended), (True, [GATE, 3, None, 5, None, None]))
+                self.assertEqual(self.decode_as(plain + "Ex", extended_form, extended),
                                  (True, [GATE, 3, None, 5, None, None, 2, (1, 2, 3, 4)]))
 
     def test_event_started_and_its_variant_with_the_foreign_key(self):
         door = (77, "Door")
-        made = self.create("EventStarted", "i64 et", 41, door)
-        self.assertEqual(self.decode("EventStartedEx", "i64 et oi64", made), (True, [41, door, None]))
-        extended = self.create("EventStartedEx", "i64 et oi64", 42, door, 1 << 40)
+        made = self.create_as("EventStarted", "i64 et", 41, door)
+        self.assertEqual(self.decode_as("EventStartedEx", "i64 et oi64", made), (True, [41, door, None]))
+        extended = self.create_as("EventStartedEx", "i64 et oi64", 42, door, 1 << 40)
         self.assertEqual(self.name_and_code(extended), ("EventStarted", 1059))
         self.assertEqual(self.plx.get(extended, "ForeignKey"), (INT64, 0, 1 << 40))
-        self.assertEqual(self.decode("EventStarted", "i64 et", extended), (True, [42, door]))
-        self.assertEqual(self.decode("EventStartedEx", "i64 et oi64", extended), (True, [42, door, 1 << 40]))
-        stopped = self.create("EventStopped", "i64 et", 43, door)
-        self.assertEqual(self.decode("EventStopped", "i64 et", stopped), (True, [43, door]))
-        self.assertFalse(self.decode("EventStartedEx", "i64 et oi64", stopped)[0])
+        self.assertEqual(self.decode_as("EventStarted", "i64 et", extended), (True, [42, door]))
+        self.assertEqual(self.decode_as("EventStartedEx", "i64 et oi64", extended), (True, [42, door, 1 << 40]))
+        stopped = self.create_as("EventStopped", "i64 et", 43, door)
+        self.assertEqual(self.decode_as("EventStopped", "i64 et", stopped), (True, [43, door]))
+        self.assertFalse(self.decode_as("EventStartedEx", "i64 et oi64", stopped)[0])
 
     def test_custom_action_holds_a_64_bit_number(self):
-        handle = self.create("CustomAction", "i64 w", (1 << 40) + 5, "abc")
+        handle = self.create_as("CustomAction", "i64 w", (1 << 40) + 5, "abc")
         self.assertEqual(self.plx.get(handle, "Int"), (INT64, 0, (1 << 40) + 5))
-        self.assertEqual(self.decode("CustomAction", "i64 w", handle), (True, [(1 << 40) + 5, "abc"]))
+        self.assertEqual(self.decode_as("CustomAction", "i64 w", handle), (True, [(1 << 40) + 5, "abc"]))
 
     def test_optional_bools_point_at_the_stored_32_bit_value(self):
         safebag = "i32 dt w w i32 odbl odbl odbl ob w w w"
         for has_difference, expected in ((1, 1), (None, None)):
             with self.subTest(has_difference=has_difference):
-                handle = self.create("SafebagData", safebag, 7, WHEN, "S1", "info", 2, 1.5, None, None,
+                handle = self.create_as("SafebagData", safebag, 7, WHEN, "S1", "info", 2, 1.5, None, None,
                                      has_difference, "n", "c", None)
                 self.assertEqual(self.plx.get(handle, "HasDifference"),
                                  None if has_difference is None else (BOOL, 0, True))
-                self.assertEqual(self.decode("SafebagData", safebag, handle),
+                self.assertEqual(self.decode_as("SafebagData", safebag, handle),
                                  (True, [7, WHEN, "S1", "info", 2, 1.5, None, None, expected, "n", "c", None]))
 
         lenel = "oi32 w w oi32 oi64 oi32 oi32 w oi32 odt oi32 oi32 w ob ob oi32 oi32 ob oi32 w w"
         texts = {1: "Panel 1", 2: "Door 4", 7: "Access", 12: "Asset", 19: "lenel-host", 20: "granted"}
         values = [texts.get(i) for i in range(21)]
-        handle = self.create("LenelAccessEvent", lenel, *values)
+        handle = self.create_as("LenelAccessEvent", lenel, *values)
         self.assertEqual(self.codecs.record_count(handle), 6)
         for name, text in zip(("Panel", "Device", "Description", "AssetID", "CommServerHostName", "EventText"),
                               texts.values()):
             self.assertEqual(self.plx.get(handle, name), (WIDE_STRING, 0, text))
-        self.assertEqual(self.decode("LenelAccessEvent", lenel, handle), (True, values))
+        self.assertEqual(self.decode_as("LenelAccessEvent", lenel, handle), (True, values))
         values[14] = 1  # Duress
-        handle = self.create("LenelAccessEvent", lenel, *values)
-        self.assertEqual(self.decode("LenelAccessEvent", lenel, handle), (True, values))
+        handle = self.create_as("LenelAccessEvent", lenel, *values)
+        self.assertEqual(self.decode_as("LenelAccessEvent", lenel, handle), (True, values))
 
         total = "b b b dbl dbl dbl dbl dbl i64 i64 i64 odt odbl oi64 odbl ob"
         given = [1, 0, 1, 0.5, 1.5, 2.5, 3.5, 4.5, 10, 20, 30]
-        handle = self.create("DatabaseRecordingInfoTotal", total, *given, None, None, None, None, None)
+        handle = self.create_as("DatabaseRecordingInfoTotal", total, *given, None, None, None, None, None)
         self.assertEqual(self.codecs.record_count(handle), 11)
-        self.assertEqual(self.decode("DatabaseRecordingInfoTotal", total, handle), (True, given + [None] * 5))
-        handle = self.create("DatabaseRecordingInfoTotal", total, *given, WHEN, 9.5, 40, 1.25, 1)
-        self.assertEqual(self.decode("DatabaseRecordingInfoTotal", total, handle),
+        self.assertEqual(self.decode_as("DatabaseRecordingInfoTotal", total, handle), (True, given + [None] * 5))
+        handle = self.create_as("DatabaseRecordingInfoTotal", total, *given, WHEN, 9.5, 40, 1.25, 1)
+        self.assertEqual(self.decode_as("DatabaseRecordingInfoTotal", total, handle),
                          (True, given + [WHEN, 9.5, 40, 1.25, 1]))
 
     def test_positions_of_an_lps_tag_without_its_optional_values(self):
         form = "i32 w i64 i64 oi64 odbl odbl i32 oi32 i32 odt w w"
-        handle = self.create("LPSPositionData", form, 5, "scanner", 10, 20, None, None, None, 3, None, 2, None,
+        handle = self.create_as("LPSPositionData", form, 5, "scanner", 10, 20, None, None, None, 3, None, 2, None,
                              "data", "hall")
         self.assertEqual(self.codecs.record_count(handle), 8)
         self.assertEqual(self.plx.get(handle, "Status"), (INT32, 4163, 2))
-        self.assertEqual(self.decode("LPSPositionData", form, handle),
+        self.assertEqual(self.decode_as("LPSPositionData", form, handle),
                          (True, [5, "scanner", 10, 20, None, None, None, 3, None, 2, None, "data", "hall"]))
 
     def test_members_without_parameters(self):
@@ -277,19 +268,19 @@ class MemberCodecs(HandleCases, unittest.TestCase):
                 self.assert_error(1008, 3, "Wrong decode method")
 
     def test_the_actions_are_spelled_as_the_catalogue_spells_them(self):
-        handle = self.create("GEMOSalarm", "i64 i32 w", 1 << 33, 4, "alarm")
+        handle = self.create_as("GEMOSalarm", "i64 i32 w", 1 << 33, 4, "alarm")
         self.assertEqual(self.name_and_code(handle), ("GEMOSalarm", 1300))
         self.assertEqual([self.plx.get(handle, n)[2] for n in ("GEMOSkey", "GEMOSint", "GEMOSstr")],
                          [1 << 33, 4, "alarm"])
-        self.assertEqual(self.name_and_code(self.create("RIDOViewerConnected", "w ch", "srv", GATE)),
+        self.assertEqual(self.name_and_code(self.create_as("RIDOViewerConnected", "w ch", "srv", GATE)),
                          ("RIDOViewerConnected", 1340))
-        self.assertEqual(self.name_and_code(self.create("ZIB71Temperature", "w i32", "ZIB71-00", 40)),
+        self.assertEqual(self.name_and_code(self.create_as("ZIB71Temperature", "w i32", "ZIB71-00", 40)),
                          ("ZIB71Temperature", 1424))
         vca = "ch i32 i32 a a i32 a a rect a"
         values = [GATE, 1, 2, "rule", "presence", 3, "zone", "person", (1, 2, 3, 4), "<info/>"]
-        handle = self.create("R7VCAAlarm", vca, *values)
+        handle = self.create_as("R7VCAAlarm", vca, *values)
         self.assertEqual(self.plx.get(handle, "Type"), (INT32, 4173, 1))
-        self.assertEqual(self.decode("R7VCAAlarm", vca, handle)[1],
+        self.assertEqual(self.decode_as("R7VCAAlarm", vca, handle)[1],
                          [v.encode() if isinstance(v, str) else v for v in values])
 
     def test_enumerations_are_stored_with_their_codes_and_decoded_plain(self):
@@ -314,15 +305,15 @@ class MemberCodecs(HandleCases, unittest.TestCase):
                 self.assertEqual(self.codecs.decode(member, handle), (True, values))
         # The optional SensorType of ChannelError through a pointer, the others plain.
         form = "ch oi32 i32 i32 oi32 w a"
-        handle = self.create("ChannelError", form, GATE, 3, 4, 5, None, "lost", "<x/>")
+        handle = self.create_as("ChannelError", form, GATE, 3, 4, 5, None, "lost", "<x/>")
         self.assertEqual([self.plx.get(handle, n)[1] for n in ("SensorType", "Source", "Message")],
                          [4104, 4107, 4110])
-        self.assertEqual(self.decode("ChannelError", form, handle), (True, [GATE, 3, 4, 5, None, "lost", b"<x/>"]))
+        self.assertEqual(self.decode_as("ChannelError", form, handle), (True, [GATE, 3, 4, 5, None, "lost", b"<x/>"]))
 
     def test_texts_in_utf8_and_utf16(self):
-        handle = self.create("SetCameraText", "ch a", GATE, None)
+        handle = self.create_as("SetCameraText", "ch a", GATE, None)
         self.assertEqual(self.codecs.record_count(handle), 1)
-        self.assertEqual(self.decode("SetCameraText", "ch a", handle), (True, [GATE, None]))
+        self.assertEqual(self.decode_as("SetCameraText", "ch a", handle), (True, [GATE, None]))
 
         utf8 = b"\x53\xc3\xbc\x64"
         # (member, signature, arguments, the parameter given as text)
@@ -334,14 +325,14 @@ class MemberCodecs(HandleCases, unittest.TestCase):
         ]
         for export, form, values, name in cases:
             with self.subTest(export=export):
-                handle = self.create(export, form, *values)
+                handle = self.create_as(export, form, *values)
                 self.assertEqual(self.plx.get(handle, name), (WIDE_STRING, 0, SUD), "stored as wide text")
                 back = [utf8 if v == SUD and code == "a" else v.encode() if code == "a" else v
                         for v, code in zip(values, form.split())]
-                self.assertEqual(self.decode(export, form, handle), (True, back))
+                self.assertEqual(self.decode_as(export, form, handle), (True, back))
 
-        handle = self.create("DeviceFound", "a a a", "camera", "Gate", None)
-        self.assertEqual(self.decode("DeviceFound", "a a a", handle), (True, [b"camera", b"Gate", None]))
+        handle = self.create_as("DeviceFound", "a a a", "camera", "Gate", None)
+        self.assertEqual(self.decode_as("DeviceFound", "a a a", handle), (True, [b"camera", b"Gate", None]))
 
     def test_lenel_intrusion_doors_take_the_host_name_in_their_own_places(self):
         # (member, signature, parameter names in argument order)
@@ -355,34 +346,34 @@ class MemberCodecs(HandleCases, unittest.TestCase):
             with self.subTest(export=export):
                 values = [f"{n} text" if code == "w" else 100 + i for i, (n, code) in enumerate(zip(names,
                                                                                                  form.split()))]
-                handle = self.create(export, form, *values)
+                handle = self.create_as(export, form, *values)
                 self.assertEqual([self.plx.get(handle, n)[2] for n in names], values)
-                self.assertEqual(self.decode(export, form, handle), (True, values))
+                self.assertEqual(self.decode_as(export, form, handle), (True, values))
 
     def test_resource_records(self):
         share = (SHARE_GUID, "Share")
         form = "ch ores w odt"
-        handle = self.create("VezuExportImageFromDB", form, GATE, share, "/tmp/x.jpg", WHEN)
+        handle = self.create_as("VezuExportImageFromDB", form, GATE, share, "/tmp/x.jpg", WHEN)
         self.assertEqual(self.plx.get(handle, "Destination"), (RESOURCE, 0, (guid_text(to_guid(SHARE_GUID)), "Share")))
-        self.assertEqual(self.decode("VezuExportImageFromDB", form, handle), (True, [GATE, share, "/tmp/x.jpg", WHEN]))
-        handle = self.create("VezuExportImageFromDB", form, GATE, None, "/tmp/x.jpg", None)
+        self.assertEqual(self.decode_as("VezuExportImageFromDB", form, handle), (True, [GATE, share, "/tmp/x.jpg", WHEN]))
+        handle = self.create_as("VezuExportImageFromDB", form, GATE, None, "/tmp/x.jpg", None)
         self.assertIsNone(self.plx.get(handle, "Destination"))
-        self.assertEqual(self.decode("VezuExportImageFromDB", form, handle), (True, [GATE, None, "/tmp/x.jpg", None]))
+        self.assertEqual(self.decode_as("VezuExportImageFromDB", form, handle), (True, [GATE, None, "/tmp/x.jpg", None]))
 
         form = "i32 res i64 i64 i64 i32 i32 i32"
         values = [1, share, 1000, 400, 100, 40, 60, 10]
-        handle = self.create("VezuCapacityWarning", form, *values)
-        self.assertEqual(self.decode("VezuCapacityWarning", form, handle), (True, values))
+        handle = self.create_as("VezuCapacityWarning", form, *values)
+        self.assertEqual(self.decode_as("VezuCapacityWarning", form, handle), (True, values))
 
         form = "w w w w w i64 i32 i32 i32 ch dt ds w w i64 i64 dbl dbl"
         values = ["7", "Doe", "Jo", "staff", "", 12, 90, 1, 40, GATE, WHEN, [], "a", "b", 1, 2, 0.5, 1.5]
-        handle = self.create("FaceRecResult", form, *values)
+        handle = self.create_as("FaceRecResult", form, *values)
         self.assertEqual(self.plx.get(handle, "ResultDataSet")[:2], (DATA_SET, 0))
-        self.assertEqual(self.decode("FaceRecResult", form, handle), (True, values))
+        self.assertEqual(self.decode_as("FaceRecResult", form, handle), (True, values))
         rows = [(1, 2, 3, 4, 5, None), (6, 7, 8, 9, 10, None)]
         values[11] = rows
-        handle = self.create("FaceRecResult", form, *values)
-        self.assertEqual(self.decode("FaceRecResult", form, handle)[1][11], [r[:5] for r in rows])
+        handle = self.create_as("FaceRecResult", form, *values)
+        self.assertEqual(self.decode_as("FaceRecResult", form, handle)[1][11], [r[:5] for r in rows])
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "framework/base/text_convert.h"
@@ -17,10 +18,15 @@ namespace {
 
 std::string Utf8(std::u16string_view text) { return Zantor::WideToUtf8(text); }
 
+// Tables whose rows pass every parameter of their action, in the entry's order.
+const std::set<std::string_view> kWholeListTables = {"members_abcconnect_to_cameralightoff.tsv"};
+
 TEST(CodecMembers, EveryMemberBuildsACatalogueActionWithItsParametersInOrder) {
   const TPlxActionCatalogue& catalogue = TPlxActionCatalogue::Instance();
   size_t members = 0;
+  std::set<std::string_view> whole_lists;
   for (const TCodecTable* table : CodecTables()) {
+    if (kWholeListTables.count(table->file)) whole_lists.insert(table->file);
     for (const TCodecMember& member : table->members) {
       SCOPED_TRACE(std::string(table->file) + ": " + std::string(member.export_name));
       ++members;
@@ -39,9 +45,14 @@ TEST(CodecMembers, EveryMemberBuildsACatalogueActionWithItsParametersInOrder) {
         EXPECT_EQ(listed[at].EnumType(), parameter.enum_type);
         next = at + 1;
       }
+      // In order and as many: the entry's list itself.
+      if (kWholeListTables.count(table->file)) {
+        EXPECT_EQ(member.parameters.size(), listed.size()) << "every parameter of the entry";
+      }
     }
   }
   EXPECT_GE(members, 88u);
+  EXPECT_EQ(whole_lists, kWholeListTables) << "every table of whole lists is generated";
 }
 
 // Names are unique; a variant (a member whose action is another member's)

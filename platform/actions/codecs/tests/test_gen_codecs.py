@@ -78,6 +78,10 @@ class Copies(unittest.TestCase):
         with open(os.path.join(folder or self.tables, name), "w", encoding="utf-8") as f:
             f.write(text)
 
+    def rows(self, name=TABLE):
+        """The member rows of a table (lists of cells)."""
+        return [l.split("\t") for l in self.read(name).split("\n") if l and not l.startswith("#")][1:]
+
     def generate(self):
         return gen_codecs.generate(self.tables, self.catalogue, MAP)
 
@@ -95,11 +99,11 @@ class Copies(unittest.TestCase):
 class CheckedInTables(Copies):
     def test_the_tables_give_one_export_pair_per_row(self):
         files = self.generate()
-        tables = sorted(os.path.basename(p) for p in glob.glob(os.path.join(self.tables, "members_*.tsv")))
+        tables = sorted(os.path.basename(p) for p in glob.glob(os.path.join(CODECS, "members_*.tsv")))
         self.assertIn(TABLE, tables)
         self.assertEqual(sorted(files), sorted(["codec_index.cpp", "libPlxActions.map", "plx_action_codecs.h"] +
                                                [re.sub(r"^members_(.*)\.tsv$", r"codecs_\1.cpp", t) for t in tables]))
-        rows = sum(len([l for l in self.read(t).split("\n") if l and not l.startswith("#")]) - 1 for t in tables)
+        rows = sum(len(self.rows(t)) for t in tables)
         header = files["plx_action_codecs.h"]
         self.assertEqual(len(re.findall(r"^PlxAction\* PlxAct_Create\w+\(", header, re.M)), rows)
         self.assertEqual(len(re.findall(r"^bool PlxAct_Decode\w+\(PlxAction\* action", header, re.M)), rows)
@@ -109,6 +113,26 @@ class CheckedInTables(Copies):
         self.assertIn("const TPlcDataSetRecord* ResultDataSet, int32_t ResultDataSetCount);", header)
         self.assertIn("const int32_t** ADArea", header)
         self.assertIn("const char* XMLInfo", header)
+        for prototype in [
+            "PlxAction* PlxAct_CreateABCDisconnect(void);",
+            "bool PlxAct_DecodeABCDisconnect(PlxAction* action);",
+            "PlxAction* PlxAct_CreateABCPlayFile(const int64_t* FileID, const char16_t* FileName, uint8_t AutoRepeat);",
+            "bool PlxAct_DecodeABCPlayFile(PlxAction* action, int64_t* FileID, const char16_t** FileName, "
+            "uint8_t* AutoRepeat);",
+            "PlxAction* PlxAct_CreateBackupEvent(const int64_t* EventID, const TEventTypeID* TypeID, "
+            "const TResourceID* Destination, const int64_t* StartHintID, const int64_t* StopHintID, "
+            "const char16_t* Subfolder);",
+            "bool PlxAct_DecodeCameraAbsolutePosition(PlxAction* action, TMediaChannelID* Camera, uint8_t* Updated, "
+            "double* Alpha, double* Beta, const double** Zoom, const double** Focus);",
+            "bool PlxAct_DecodeAutoBackupScheduleStarted(PlxAction* action, TResourceID* Schedule, "
+            "const TPlxDateTime** StartTime, TPlxDateTime* EffectiveStartTime, int32_t* OperationCount, "
+            "uint8_t* TimerStart);",
+            "PlxAction* PlxAct_CreateCameraCycleStart(const TMediaChannelID* Viewer, int32_t CycleID, "
+            "const char* CycleName);",
+            "bool PlxAct_DecodeCameraCycleStart(PlxAction* action, TMediaChannelID* Viewer, int32_t* CycleID, "
+            "const char** CycleName);",
+        ]:
+            self.assertIn(prototype + "\n", header)
         script = files["libPlxActions.map"]
         global_part = script.split("global:", 1)[1].split("local:", 1)[0]
         self.assertIn("PlxAct_GetLastError;", global_part)
