@@ -19,7 +19,9 @@ namespace {
 std::string Utf8(std::u16string_view text) { return Zantor::WideToUtf8(text); }
 
 // Tables whose rows pass every parameter of their action, in the entry's order.
-const std::set<std::string_view> kWholeListTables = {"members_abcconnect_to_cameralightoff.tsv"};
+const std::set<std::string_view> kWholeListTables = {
+    "members_abcconnect_to_cameralightoff.tsv", "members_cameralighton_to_vestryvehicleaccesspending.tsv",
+    "members_lenelreaderoutput1response_to_startautobackup.tsv", "members_obsilaadalarm_to_lenelreaderoutput1.tsv"};
 
 TEST(CodecMembers, EveryMemberBuildsACatalogueActionWithItsParametersInOrder) {
   const TPlxActionCatalogue& catalogue = TPlxActionCatalogue::Instance();
