@@ -3,7 +3,7 @@
 #include "framework/base/buffer_pool.h"
 #include "framework/base/critical_section.h"
 #include "platform/dbi/data/dbi_errors.h"
-#include "platform/dbi/data/field_list.h"
+#include "platform/dbi/data/transfer_answer.h"
 #include "platform/dbi/server/remote_data_set.h"
 #include "platform/dbi/server/remote_server.h"
 
@@ -33,12 +33,6 @@ void WriteFetchCommand(Zantor::Buffer& request, const TSQLFetchCommandBaseParams
   request.WriteString(command.Statement);
   request.AppendInt32(static_cast<int32_t>(command.Position.size()));
   request.Append(command.Position.data(), command.Position.size());
-}
-
-void ReadTransferAnswer(const Zantor::Buffer::PtrType& answer, TPlxDataPacket& packet, bool with_fields) {
-  Zantor::ScopedLock guard(packet.Lock());
-  if (with_fields) ReadFieldList(*answer, packet);
-  packet.TakeResult(answer);
 }
 
 TPlxRemoteDataPacket::TPlxRemoteDataPacket(TPlxRemoteServer* server) : server_(server) {}

@@ -27,10 +27,6 @@ class TPlxRemoteDataSet;
 
 void WriteFetchCommand(Zantor::Buffer& request, const TSQLFetchCommandBaseParams& command);
 
-// An answer with its status byte read: the field list when `with_fields`,
-// then the rows, into the packet.
-void ReadTransferAnswer(const Zantor::Buffer::PtrType& answer, TPlxDataPacket& packet, bool with_fields);
-
 class TPlxRemoteDataPacket : public TPlxDataPacket {
  public:
   static constexpr int32_t kExecuteCommandVersion = 304;

@@ -2,7 +2,7 @@
 
 #include "framework/base/critical_section.h"
 #include "platform/dbi/data/dbi_errors.h"
-#include "platform/dbi/data/field_list.h"
+#include "platform/dbi/data/transfer_answer.h"
 #include "platform/dbi/server/command_request.h"
 #include "platform/dbi/server/remote_server.h"
 

@@ -1,7 +1,9 @@
-#include "platform/dbi/data/field_list.h"
+#include "platform/dbi/data/transfer_answer.h"
 
 #include <string>
 
+#include "framework/base/critical_section.h"
+#include "platform/dbi/data/data_packet.h"
 #include "platform/dbi/data/field_defs.h"
 
 void ReadFieldList(Zantor::Buffer& buffer, TPlxSQLFieldDefs& fields) {
@@ -16,4 +18,10 @@ void ReadFieldList(Zantor::Buffer& buffer, TPlxSQLFieldDefs& fields) {
     const int32_t attribute = buffer.ReadRawInt32();
     fields.Add(type, attribute, 0, table.c_str(), field.c_str());
   }
+}
+
+void ReadTransferAnswer(const Zantor::Buffer::PtrType& answer, TPlxDataPacket& packet, bool with_fields) {
+  Zantor::ScopedLock guard(packet.Lock());
+  if (with_fields) ReadFieldList(*answer, packet);
+  packet.TakeResult(answer);
 }
