@@ -121,14 +121,19 @@ class PacketRemote(fake.ServerCase):
     def group2(self):
         return [request for request in self.server.requests if request.group == 2]
 
+    def transfers(self):
+        """The payloads of the fetch and execute requests."""
+        return [request.payload for request in self.group2() if request.command in (102, 104)]
+
     def test_a_fetch_with_null_parameters_sends_the_defaults(self):
         run = self.probe(STATEMENT, 2)
         self.assertEqual(run.all("open"), [["17", "2"]])
-        opened, fetched = self.group2()
+        opened, fetched, closed = self.group2()
         self.assertEqual((opened.command, opened.payload), (100, struct.pack("<i", 0) + text8(STATEMENT)))
         self.assertEqual(fetched.command, 102)
         self.assertEqual(fetched.payload, command(17, 1, FETCH, 0))
         self.assertFalse(fetched.compressed)
+        self.assertEqual((closed.command, closed.payload), (101, struct.pack("<i", 17)))
         self.assertEqual(run.all("wait"), [["1"]])
         self.assertEqual(run.all("state"), [["0", "3", "2", "0", "-1", "0"]])
         self.assertEqual(run.text()[-3:], ["record 2 bookmark " + bookmark(2).hex(), "field 0 12", 'field 1 "r2"'])
@@ -137,8 +142,7 @@ class PacketRemote(fake.ServerCase):
         self.probe(STATEMENT, 2, "wait", "fetch:7:-", "wait", "fetch:1:-", "wait", "fetch:4:-", "wait",
                    "locate:0x81:last", "wait", "where:3:last:A > 1", "wait", params="5,6,7,8,9,10,3")
         limits = (5, 6, 7, 8, 9, 10)
-        sent = [request.payload for request in self.group2()[1:]]
-        self.assertEqual(sent, [command(17, 3, FETCH, 0, limits=limits),
+        self.assertEqual(self.transfers(), [command(17, 3, FETCH, 0, limits=limits),
                                 # after the packet's own last row
                                 command(17, 3, FETCH, 2, position=bookmark(2), limits=limits),
                                 command(17, -3, FETCH, 1, limits=limits),
@@ -149,8 +153,7 @@ class PacketRemote(fake.ServerCase):
     def test_locate_where_from_the_position_needs_a_bookmark(self):
         run = self.probe(STATEMENT, "-", "where:2:-:A > 1", "where:0:%s:A > 1" % bookmark(1).hex(), "wait")
         self.assertEqual(run.all("error"), [["1007", "5", "PositionBookmark required."]])
-        self.assertEqual([request.payload for request in self.group2()[1:]],
-                         [command(17, 1, LOCATE_WHERE, 0, "A > 1")])
+        self.assertEqual(self.transfers(), [command(17, 1, LOCATE_WHERE, 0, "A > 1")])
 
     def test_answer_status_2_with_two_records_reads_back(self):
         self.server.on(2, 102, lambda request: fake.Answer(rows(2, 2, first=4)))
@@ -218,7 +221,7 @@ class PacketRemote(fake.ServerCase):
         run = self.probe(STATEMENT, "-", "fetch-other:2", "state")
         self.assertEqual(run.all("error"), [["1010", "0", "Command 'TPlxRemoteDataPacket::InternalFetch' called "
                                              "with invalid parameter 'DataSet (must be a RemoteDataSet)'."]])
-        self.assertEqual(len(self.group2()), 1)
+        self.assertEqual(self.transfers(), [])
 
     def test_a_second_fetch_while_one_is_pending_is_refused(self):
         self.server.on(2, 102, lambda request: None)
@@ -232,7 +235,7 @@ class PacketRemote(fake.ServerCase):
         short = "A" * (255 - 7 - 48 - 5 - 1 - 4)
         run = self.probe(STATEMENT, "-", "where:0:-:" + short, "wait", "where:0:-:" + short + "B", "wait")
         self.assertEqual(run.all("state"), [["3", "0", "2", "0", "-1", "0"]] * 2)
-        first, second = self.group2()[1:]
+        first, second = [request for request in self.group2() if request.command == 102]
         self.assertEqual((first.compressed, second.compressed), (False, True))
         self.assertEqual(second.payload, command(17, 1, LOCATE_WHERE, 0, short + "B"))
 

@@ -14,6 +14,8 @@
 class CSQLAbortHandler : public Zantor::IAbortInterface {
  public:
   static constexpr int32_t kNothingRequested = -1;
+  static constexpr int32_t kStop = 0;
+  static constexpr int32_t kDiscard = 1;
   static constexpr int32_t kCancelled = 0x7FFFFFFF;
 
   // A new transfer: the stop handle (a pollable descriptor, or -1), nothing

@@ -4,11 +4,6 @@
 #include "framework/comm/command_result.h"
 #include "platform/dbi/data/dbi_errors.h"
 
-namespace {
-constexpr int32_t kSoftAbort = 0;
-constexpr int32_t kHardAbort = 1;
-}  // namespace
-
 TCustomLocalDataPacket::TCustomLocalDataPacket(TCustomSqlAccess* access, std::unique_ptr<TSqlBlobTransferList> blobs)
     : access_(access), blobs_(std::move(blobs)) {}
 
@@ -19,7 +14,7 @@ void TCustomLocalDataPacket::Clear() {
   if (running_) {
     // The work item shares the command, the abort handler and the blob list
     // with the next transfer: it must have ended before they are reused.
-    if (!completion_.IsSet()) abort_.SetAbortLevel(kHardAbort);
+    if (!completion_.IsSet()) abort_.SetAbortLevel(CSQLAbortHandler::kDiscard);
     completion_.Wait(compat::kInfinite);
     running_ = false;
   }
@@ -55,7 +50,7 @@ int TCustomLocalDataPacket::Send(const TSQLFetchCommandBaseParams& params, int32
 void TCustomLocalDataPacket::Abort(bool soft, int32_t wait_ms) {
   Zantor::ScopedLock guard(Lock());
   if (completion_.IsSet()) return;
-  abort_.SetAbortLevel(soft ? kSoftAbort : kHardAbort);
+  abort_.SetAbortLevel(soft ? CSQLAbortHandler::kStop : CSQLAbortHandler::kDiscard);
   if (wait_ms != 0) completion_.Wait(wait_ms);
 }
 

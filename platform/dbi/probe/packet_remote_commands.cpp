@@ -174,7 +174,8 @@ class Script {
 // -1|pending BACKWARD", then the rows when accepted), state, fetch:KIND[:HEX|last],
 // fetch-other:KIND (a data set that is not remote), locate:MODE:HEX|last,
 // where:TYPE:HEX|last|-:CONDITION, execute:KIND:SQL, abort:soft|hard[:WAIT],
-// reset[:WAIT], close. A failing step prints "error CLASS CODE MESSAGE".
+// reset[:WAIT], close. A failing step prints "error CLASS CODE MESSAGE". At
+// the end the packet is reset and the data set closed before the disconnect.
 void PacketRemote(const Args& args) {
   NeedArgs(args, 5);
   const std::u16string host = Zantor::Utf8ToWide(args[0]);
@@ -206,6 +207,8 @@ void PacketRemote(const Args& args) {
   } else {
     for (size_t i = 6; i < args.size(); ++i) script.Run(args[i]);
   }
+  packet->Reset(0);
+  data_set->DoClose();
   server->Disconnect(2000);
 }
 

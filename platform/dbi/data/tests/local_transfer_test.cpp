@@ -17,12 +17,14 @@
 #include "platform/dbi/data/dbi_errors.h"
 #include "platform/dbi/data/local_data_packet.h"
 #include "platform/dbi/data/local_data_set.h"
+#include "platform/dbi/data/tests/raised.h"
 #include "platform/dbi/data/tests/result_builder.h"
 #include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/support/work_item_pool.h"
 
 namespace {
 
+using namespace raised_test;
 using namespace result_test;
 using Zantor::ReferencePointer;
 
@@ -35,22 +37,6 @@ bool Eventually(const std::function<bool()>& condition) {
     std::this_thread::yield();
   }
   return true;
-}
-
-struct Raised {
-  int32_t error_class = 0;
-  int32_t code = 0;
-  std::string message;
-  std::string class_text;
-};
-
-Raised Catch(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const Zantor::ZantorException& e) {
-    return {e.ClassValue(), e.ErrorCode(), e.Message(), e.ClassText()};
-  }
-  return {0, 0, "nothing raised", ""};
 }
 
 // One row per call of the default runner: field 0 = the number in the

@@ -10,30 +10,17 @@
 #include <thread>
 
 #include "framework/base/exception.h"
+#include "platform/dbi/data/tests/raised.h"
 #include "platform/dbi/data/tests/result_builder.h"
 #include "platform/dbi/data/tests/transfer_fixtures.h"
 #include "platform/dbi/include/PlxDBI.h"
 
 namespace {
 
+using namespace raised_test;
 using namespace result_test;
 using namespace transfer_test;
 using Zantor::ReferencePointer;
-
-struct Raised {
-  int32_t error_class = 0;
-  int32_t code = 0;
-  std::string message;
-};
-
-Raised Catch(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const Zantor::ZantorException& e) {
-    return {e.ClassValue(), e.ErrorCode(), e.Message()};
-  }
-  return {0, 0, "nothing raised"};
-}
 
 // A bookmark of `tables` entries whose first header word after the count is `id`.
 Bytes BookmarkBytes(int32_t tables, int32_t id) {
