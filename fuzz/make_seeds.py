@@ -118,6 +118,7 @@ def main():
     password_seeds(build)
     ras_seeds()
     rtcp_seeds()
+    rtsp_tunnel_seeds()
     utility_text_seeds()
     packet_seeds()
     transfer_answer_seeds()
@@ -401,6 +402,39 @@ def setuptree_seeds():
         node(b"AlarmPushConnections", [node(b"0000", [], connection_guid)]), rings])])
     write("setuptree", "recording", recording)
 
+    # Rules with reactions and triggers, events with their lists and counter,
+    # second users, analysis templates and a blocking filter's entries.
+    def wide(name, data):
+        return text(name, data.encode("utf-16-le"), 18)
+
+    user_guid = bytes([230]) + bytes(range(1, 16))
+    rules = node(b"BehaviouralRules", [node(b"0000", [
+        i32(b"Order", 0), wide(b"Name", "Rule"),
+        node(b"Reactions", [node(b"0000", [i32(b"Type", 1), i32(b"Order", 3), wide(b"Value", "@Act(1)")]),
+                            node(b"0001", [text(b"Type", b"x"), i32(b"Order", 1), wide(b"Value", "@Act(2)")]),
+                            node(b"0002", [i32(b"Type", 1), value(3, b"Order", b"\x01"), i32(b"Value", 5)])]),
+        node(b"Trigger", [node(b"0000", [i32(b"Type", 2), text(b"Value", b"@Input(1)")]),
+                          node(b"0001", [wide(b"Value", "@Input(2)")])])])])
+    on_start = node(b"OnStart", [node(b"0000", [i32(b"Order", 0), wide(b"Value", "@Start")]),
+                                 node(b"0001", [value(6, b"Order", struct.pack("<q", -1)), wide(b"Value", "@Start2")])])
+    tasks = node(b"RecordingTasks", [node(b"0000", [i32(b"Order", 0), wide(b"Name", "T"), node(b"Channels", [
+        node(b"0000", [link(b"MediaChannel", channel_guid, 17)])])])])
+    events = node(b"Events", [value(7, b"Counter", struct.pack("<q", 5)), node(b"0000", [
+        value(6, b"EventTypeID", struct.pack("<q", 4)), i32(b"Order", 2), node(b"DefaultTask", []), on_start, tasks,
+        node(b"StartBy", [node(b"0000", [wide(b"Value", "@Cond")])]), node(b"TimeRanges", [link(b"0000", range_guid, 16)]),
+        link(b"OnStopBackupTo", nowhere, 16)])])
+    users = node(b"UserList", [node(b"0000", [node(b"SecondUserList", [
+        link(b"0001", user_guid, 14), link(b"0002", nowhere, 15), i32(b"0003", 1)])]), node(b"0001", [], user_guid)])
+    channel = node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1), node(b"IASSettings", [
+        node(b"VMD", [node(b"0000", [i32(b"Order", 1)]), node(b"0001", [text(b"Order", b"x")])]),
+        node(b"PrivacyMasking", [node(b"0000", [i32(b"Order", 0)])])])], channel_guid)])
+    filters = node(b"BlockingFilters", [node(b"0000", [i32(b"Order", 0), node(b"ActivateBy", [
+        node(b"0000", [i32(b"Type", 1), i32(b"Order", 0), wide(b"Value", "@Block")])])])])
+    lists = node(b"", [node(b"System", [
+        rules, events, users, channel, filters,
+        node(b"TimeRanges", [node(b"TimeRanges", [node(b"0000", [i32(b"Order", 1)], range_guid)])])])])
+    write("setuptree", "lists", lists)
+
 
 def framework_seeds():
     """The framework's connection, value lists, XML and condition documents."""
@@ -618,14 +652,15 @@ def platform_action_seeds():
     assert len(zoom_in) == 120
     write("plxbinary", "zoom_in", b"\x00" + zoom_in)
     write("plxbinary", "template", b"\x04" + image(4, "ZoomIn", [record("Comment", 5, 0, string("Gate")), camera, speed]))
-    write("plxbinary", "every_type", b"\x05" + image(3, "X", [
+    every_type = image(3, "X", [
         record("b", 1, 0, struct.pack("<i", 7)), record("i", 2, 0x1050, struct.pack("<i", -1)),
         record("l", 3, 0, struct.pack("<q", 1 << 40)), record("d", 4, 0, struct.pack("<d", 0.05)),
         record("s", 5, 0, string("text")), record("t", 6, 0, struct.pack("<IHh", 0x5A000000, 0x2F, -60)),
         record("g", 7, 0, bytes(range(16))), record("e", 8, 0, string("door") + struct.pack("<q", 4)),
         record("r", 10, 0, string("hall") + bytes(range(16))), record("x", 11, 0, struct.pack("<hhhh", -5, 2, 3, 4)),
         record("ds", 12, 0, string("1 2 3 4 5 'a', 6 7 8 9 10 'b'")), record("none", 0, 0, b""),
-        record("odd", 13, 7, b"")]))
+        record("odd", 13, 7, b"")])
+    write("plxbinary", "every_type", b"\x05" + every_type)
     write("plxbinary", "cut", b"\x00" + zoom_in[:100])
     write("plxbinary", "back_to_back", b"\x00" + zoom_in + zoom_in)
     write("plxbinary", "foreign", b"\x00" + image(1, "Mrv", []))
@@ -653,10 +688,36 @@ def platform_action_seeds():
     write("plxexports", "narrow_values", b"\x01" + texts["values"].encode("utf-8"))
     write("plxexports", "binary", b"\x02" + zoom_in)
     write("plxexports", "binary_templates_only", b"\x12" + zoom_in)
+    write("plxexports", "binary_every_type", b"\x02" + every_type)
     for name, (prop, value) in {"client_type_hex": ("client-type", "0x10"), "client_type_octal": ("CLIENT-TYPE", "010"),
                                 "client_type_range": ("client-type", " -99999999999x"),
                                 "windows_host": ("WINDOWS-HOST", "pc2"), "plain": ("MyProp", "a<b&c")}.items():
         write("plxexports", name, b"\x03" + prop.encode() + b"\0" + value.encode())
+
+    # Event-data records: byte 0 bits 0-2 the code (0, 1107, 1298, 500, 424242, 1000), bit 3 a binary
+    # form (the rest), bit 4 a wrong size (bits 5-6 which); 3 bytes of field mask; the fields in mask
+    # order, numbers little-endian, texts as a signed length byte and UTF-16 units.
+    def event_text(text, length=None):
+        return struct.pack("<b", len(text) if length is None else length) + text.encode("utf-16-le")
+
+    def event_record(mode, mask, fields=b"", tail=b""):
+        return bytes([mode]) + struct.pack("<I", mask)[:3] + fields + tail
+
+    write("plxeventdata", "zoom_in_fields",
+          event_record(0x01, 0x113, struct.pack("<iiq", 3, 5, 12) + event_text("Gate camera")))
+    write("plxeventdata", "binary_form", event_record(0x09, 0, tail=zoom_in))
+    write("plxeventdata", "damaged_binary_form", event_record(0x09, 0x2, struct.pack("<i", 9), b"\x09" + zoom_in[1:]))
+    write("plxeventdata", "foreign_code", event_record(0x0b, 0, tail=zoom_in))
+    write("plxeventdata", "general", event_record(0x00, 0x10001, struct.pack("<i", 7) + event_text("alice")))
+    write("plxeventdata", "every_kind",
+          event_record(0x02, 0x837F8, struct.pack("<iqqqq", 4, 1, -2, 3, -4) + event_text("door") +
+                       event_text("Hall") + event_text("note", -1) + struct.pack("<dd", 0.5, -1e300) +
+                       event_text("ops")))
+    write("plxeventdata", "times_and_users",
+          event_record(0x06, 0xFC000, struct.pack("<i", 424242) + struct.pack("<IHhIHh", 0x5A000000, 0x2F, -60,
+                                                                                0xFFFFFFFF, 0xFFFF, 0x7FFF) +
+                       event_text("a") + event_text("b", 0) + event_text("c", 100) + event_text("")))
+    write("plxeventdata", "wrong_size", event_record(0x31, 0x2, struct.pack("<i", 5)))
 
 
 def card_seeds():
@@ -822,6 +883,40 @@ def rtcp_seeds():
     write("rtcp", "interleaved", b"\0\0" + b"RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n" + framed(0, b"\x80\x60\0\1" + bytes(9))
           + framed(1, sender + sdes) + framed(3, bye))
     write("rtcp", "short_header", b"\0\0\x80\xc8\x00")
+
+
+def rtsp_tunnel_seeds():
+    """The state byte (index: 0 OPTIONS, 2 DESCRIBE, 4 video SETUP, 5 audio SETUP or PLAY, 7 media), the
+    switch byte, then chunks after their length bytes (0xF1, 0xF2, 0xF9: events 1, 2 and 9), 0 and a URL."""
+    def chunks(*parts):
+        out = b""
+        for part in parts:
+            while part:
+                out += bytes([min(len(part), 239)]) + part[:239]
+                part = part[239:]
+        return out
+
+    def answer(cseq, headers=b"", body=b""):
+        length = b"Content-Length: %d\r\n" % len(body) if body else b""
+        return b"RTSP/1.0 200 OK\r\nCSeq: %d\r\n" % cseq + headers + length + b"\r\n" + body
+
+    sdp = (b"v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=x\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
+           b"a=control:trackID=1\r\nm=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n")
+    interleaved = b"Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nSession: 4711;timeout=10\r\n"
+    frame = b"$\x00\x00\x10\x80\x60\x00\x01" + bytes(12)
+    write("rtsp_tunnel", "whole_session", b"\x00\x01" + chunks(
+        answer(1, b"Public: OPTIONS, DESCRIBE, SETUP, PLAY, SET_PARAMETER\r\n"), answer(2, b"Content-Type: application/sdp\r\n", sdp),
+        answer(3, interleaved), answer(4, b"Session: 4711\r\n") + frame, frame * 3))
+    write("rtsp_tunnel", "two_answers_one_chunk", b"\x00\x01" + chunks(answer(1, b"Public: DESCRIBE\r\n") + answer(2), b"\r\n"))
+    write("rtsp_tunnel", "challenge_twice", b"\x00\x01" + chunks(
+        b"RTSP/1.0 401 Unauthorized\r\nCSeq: 1\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n\"\r\n\r\n",
+        b"RTSP/1.0 401 Unauthorized\r\nCSeq: 2\r\n\r\n"))
+    write("rtsp_tunnel", "audio_setup", b"\x05\x02" + chunks(answer(5, b"Transport: RTP/AVP/TCP;unicast;interleaved=2-3\r\n"),
+                                                           answer(6, b"Session: 4711\r\n")))
+    write("rtsp_tunnel", "media_stop", b"\x07\x09" + chunks(frame + b"RTSP/1.0 200 OK\r\nCSeq: 9\r\n\r\n" + frame[:5],
+                                                          frame[5:]) + b"\xf2")
+    write("rtsp_tunnel", "refusals", b"\x00\x01" + bytes([0xF9, 4]) + b"HTTP" + bytes([0xF1, 2]) + b"\0\0")
+    write("rtsp_tunnel", "urls", b"\x00\x01\x00https://u:p@host:8443/a/b")
 
 
 def utility_text_seeds():

@@ -3,7 +3,8 @@
 // text split at the first 0 byte and set on a ZoomIn), bits 2-4 the reading
 // kind, bit 5 a measured length (the input ends at its first 0). Every
 // object read is stored in each form: a store with the reported size fits,
-// one with a unit less does not; every handle is closed again.
+// one with a unit less does not; each of its parameters is decoded in every
+// form of the per-action decoders; every handle is closed again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "fuzz/plx_fuzz_catalogue.h"
+#include "platform/actions/codecs/codec_engine.h"
 #include "platform/actions/exports/export_frame.h"
 
 using namespace PlxPLC;
@@ -38,6 +40,71 @@ void CheckStore(Store&& store) {
   int32_t again = -1;
   if (!store(room.data(), needed, &again) || again != needed) abort();
   if (needed > 0 && store(room.data(), needed - 1, &again)) abort();
+}
+
+size_t Units(const char16_t* text) { return std::char_traits<char16_t>::length(text); }
+
+// Each parameter the action holds through every decoder form, twice: the
+// decode succeeds (or fails with its reason left), texts end, record names
+// and DataSet rows can be read, and a pointer handed out stays the same.
+void DecodeEveryForm(PlxAction* action) {
+  using namespace PlxPLC::codecs;
+  std::vector<std::u16string> names;
+  Object(action).Parameters().ForEachEntry(
+      [&](const std::u16string&, const TPlxParameter& parameter) { names.push_back(parameter.Name()); });
+  const int32_t code = Object(action).GetActionCode();
+  size_t read = 0;  // the lengths of what was handed out, so that every text is read
+  for (const std::u16string& name : names) {
+    for (int form = 0; form <= static_cast<int>(TCodecForm::DataSet); ++form) {
+      const TCodecParameter parameter{name, static_cast<TCodecForm>(form), 0};
+      const TCodecMember member{"Fuzz", u"Fuzz", code, {&parameter, 1}};
+      union {
+        uint8_t bytes[32];
+        const void* pointer;
+        TMediaChannelID channel;
+        TEventTypeID event_type;
+        TResourceID resource;
+      } first{}, second{};
+      int32_t count = 0;
+      const TCodecOut out[] = {{&first, &count}};
+      const TCodecOut again[] = {{&second, &count}};
+      if (!DecodeMember(member, action, out) || !DecodeMember(member, action, again)) {
+        // Only with its reason left (a date that has no text, say).
+        TPlxActErrorInfo error{};
+        if (!PlxAct_GetLastError(&error)) abort();
+        continue;
+      }
+      switch (static_cast<TCodecForm>(form)) {
+        case TCodecForm::Text:
+          if (first.pointer != nullptr) read += Units(static_cast<const char16_t*>(first.pointer));
+          break;
+        case TCodecForm::AnsiText:
+          if (first.pointer != nullptr) read += std::strlen(static_cast<const char*>(first.pointer));
+          break;
+        case TCodecForm::EventType:
+          if (first.event_type.name != nullptr) read += Units(first.event_type.name);
+          break;
+        case TCodecForm::MediaChannel:
+          if (first.channel.name != nullptr) read += Units(first.channel.name);
+          break;
+        case TCodecForm::Resource:
+          if (first.resource.name != nullptr) read += Units(first.resource.name);
+          break;
+        case TCodecForm::DataSet: {
+          if (count < 0 || (count > 0 && second.pointer == nullptr)) abort();
+          const auto* rows = static_cast<const TPlcDataSetRecord*>(second.pointer);
+          for (int32_t i = 0; i < count; ++i) {
+            if (rows[i].name != nullptr) read += Units(rows[i].name);
+          }
+          break;
+        }
+        default:
+          if (IsOptional(static_cast<TCodecForm>(form)) && first.pointer != second.pointer) abort();
+          break;
+      }
+    }
+  }
+  if (read == SIZE_MAX) abort();
 }
 
 void Exercise(PlxAction* action) {
@@ -77,6 +144,7 @@ void Exercise(PlxAction* action) {
   resolvers.Resource = [](void*, int32_t, TResourceID*) -> uint8_t { return 1; };
   uint8_t resolved = 0;
   if (!PlxAct_UpdateActionInfo(action, nullptr, &resolvers, &resolved) && !PlxAct_GetLastError(&error)) abort();
+  DecodeEveryForm(action);
 }
 
 // wcstol on the same text, with Windows' 32-bit long.
@@ -110,12 +178,7 @@ PlxAction* SetProperty(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    AllocateLastErrorSlot();
-    SeedFuzzCatalogue();
-    return true;
-  }();
-  (void)ready;
+  PrepareFuzzExports();
   // The text grammar's searches are quadratic; actions are short lines.
   if (size < 1 || size > 4096) return 0;
   const uint8_t mode = data[0];

@@ -10,17 +10,9 @@
 #include <cstring>
 
 #include "framework/base/buffer_pool.h"
-#include "framework/rtsp/rtsp_client.h"
+#include "fuzz/rtsp_fuzz_client.h"
 
 namespace {
-
-class FuzzClient : public Zantor::RtspClient {
- public:
-  void OnStep(const Zantor::Buffer::PtrType& /*buffer*/, Zantor::RtspStep /*step*/, int32_t /*timestamp*/) override {}
-  bool ProcessRtpPacket(Zantor::Buffer& /*buffer*/, uint32_t /*offset*/, uint32_t /*length*/) override {
-    return true;
-  }
-};
 
 const uint8_t kReport[] = {0x80, 0xC9, 0x00, 0x01, 0x07, 0x5B, 0xCC, 0xA6};
 
@@ -28,7 +20,7 @@ const uint8_t kReport[] = {0x80, 0xC9, 0x00, 0x01, 0x07, 0x5B, 0xCC, 0xA6};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  static Zantor::ReferencePointer<FuzzClient> client(new FuzzClient());
+  static Zantor::ReferencePointer<QuietRtspClient> client(new QuietRtspClient());
   const uint8_t* bytes = data + 2;
   const size_t count = size - 2;
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each of them.
 #   fuzz/run.sh [seconds [main build folder]]   every target for seconds (60)
-#   fuzz/run.sh --ci seconds main-build-folder   the test suite's short run
+#   fuzz/run.sh --ci seconds main-build-folder   the test suite's short run: at
+#     most seconds per target, fewer when the targets would take more than
+#     about 80 s in all at two at a time
 # FUZZ_JOBS limits the build jobs and the targets run at once (default: all processors).
 # Without a main build folder (build/ of a fresh clone) it is configured as
 # ./test.sh does; the main libraries the targets link are built first.
@@ -56,6 +58,13 @@ cmake --build "$out" -j "$jobs" || exit 1
 
 targets=()
 for t in "$out"/*_fuzz; do [ -x "$t" ] && targets+=("$(basename "$t" _fuzz)"); done
+if [ $ci = 1 ] && [ ${#targets[@]} -gt 0 ]; then
+  # A target spends about a second more than its time starting and ending.
+  share=$(( 80 * jobs / ${#targets[@]} - 1 ))
+  [ $share -lt 1 ] && share=1
+  [ $share -lt "$seconds" ] && seconds=$share
+  echo "${#targets[@]} targets, $seconds s each"
+fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp"
 failed=()

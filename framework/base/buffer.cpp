@@ -1,5 +1,6 @@
 #include "framework/base/buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/base/buffer_pool.h"
@@ -165,6 +166,17 @@ bool Buffer::Move(uint32_t position, uint32_t count, Buffer& target) {
   data_size_ -= moved;
   if (read_offset_ > data_size_) read_offset_ = data_size_;
   return true;
+}
+
+int64_t Buffer::FindText(const char* text, uint32_t start) const {
+  if (text == nullptr || start > data_size_) return -1;
+  const uint8_t* data = memory_.Data();
+  const uint8_t* end = data + data_size_;
+  const size_t length = std::strlen(text);
+  const uint8_t* found = std::search(data + start, end, text, text + length,
+                                     [](uint8_t byte, char wanted) { return byte == static_cast<uint8_t>(wanted); });
+  if (found == end && length != 0) return -1;
+  return found - data;
 }
 
 void Buffer::ReadAlignedBlockCopy(void* destination, uint32_t count) {

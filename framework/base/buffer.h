@@ -167,6 +167,9 @@ class Buffer : public ReferenceBaseClass<>, public BufferData {
   // Moves min(count, size - position) bytes at the position to the end of
   // target; the bytes after them move down. Returns true.
   bool Move(uint32_t position, uint32_t count, Buffer& target);
+  // The offset of the first occurrence of the text's bytes (without its
+  // zero) at or after start; -1 when there is none.
+  int64_t FindText(const char* text, uint32_t start) const;
   void ReadAlignedBlockCopy(void* destination, uint32_t count);
 
   // Raw little-endian values.

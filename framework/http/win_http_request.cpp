@@ -191,6 +191,15 @@ bool WinHttpRequest::Resend(int32_t verb, const std::vector<uint8_t>& body, bool
 bool WinHttpRequest::SendStreamed(uint32_t total_length) {
   if (sent_) return true;
   if (!transfer_) return NoRequest();
+  // A body written piece by piece cannot go out twice: the transport must not
+  // hold it back for a challenge round (it would declare an empty body and
+  // wait for the server). Basic credentials go with it, the challenge schemes'
+  // not at all.
+  if (auth_scheme_ != kHttpAuthBasic) {
+    CURL* easy = transfer_->Easy();
+    curl_easy_setopt(easy, CURLOPT_USERNAME, nullptr);
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, nullptr);
+  }
   transfer_->SetStreamedBody(total_length);
   return Begin(true);
 }

@@ -244,9 +244,14 @@ std::string SetRtspEndpoint(Zantor::RtspClient& client) {
   const std::string authority = client.url.substr(scheme == std::string::npos ? 0 : scheme + 3);
   const std::string host = Zantor::RtspClient::UrlHost(authority);
   const size_t colon = authority.find(':', authority.find(host));
+  // Without a port: the RTSP port, or the HTTP or HTTPS port of a tunnel.
+  const Zantor::RtspTransport transport = client.settings.transport;
+  const int64_t default_port = transport == Zantor::RtspTransport::HttpTunnel    ? 80
+                               : transport == Zantor::RtspTransport::HttpsTunnel ? 443
+                                                                                 : 554;
   const int64_t port = colon != std::string::npos && colon < authority.find('/')
                            ? ToInt(authority.substr(colon + 1, authority.find('/') - colon - 1))
-                           : 554;
+                           : default_port;
   client.hostText = host;
   const std::string address = host + ":" + std::to_string(port);
   client.hostAddress = Zantor::IPAddress(std::u16string(address.begin(), address.end()));

@@ -18,8 +18,8 @@ const std::string& OptionValue(const Args& args, size_t& i);
 // --no-audio, --receive-timeout ms; true when `args[i]` was one of them.
 bool TakeSessionOption(const Args& args, size_t& i, Zantor::RtspClient& client);
 
-// Host and port of an RTSP URL (port 554 when it names none) into hostText
-// and hostAddress; the "host:port" text.
+// Host and port of an RTSP URL (when it names none: port 554, 80 for
+// transport 4, 443 for 11) into hostText and hostAddress; the "host:port" text.
 std::string SetRtspEndpoint(Zantor::RtspClient& client);
 
 }  // namespace zantor_probe

@@ -29,8 +29,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Prints "step<TAB>code<TAB>text<TAB>time stamp<TAB>size<TAB>ms since the
-// start" per step; the first `frame_limit` pictures go to the video file,
-// audio frames to the audio file.
+// start<TAB>thread" per step (the framework thread that reported it, "-"
+// for another); the first `frame_limit` pictures go to the video file, audio
+// frames to the audio file.
 class StreamProbeClient : public Zantor::RtspClient {
  public:
   explicit StreamProbeClient(std::string out) : out_(std::move(out)) {}
@@ -41,10 +42,12 @@ class StreamProbeClient : public Zantor::RtspClient {
     const auto code = static_cast<int32_t>(step);
     const uint32_t size = buffer ? buffer->DataSize() : 0;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
+    const Zantor::ReferencePointer<Zantor::Thread> thread = Zantor::Thread::GetCurrentThread();
+    const std::string thread_name = thread && !thread->Name().empty() ? thread->Name() : "-";
     {
       std::lock_guard<std::mutex> guard(output_lock_);
       std::cout << "step\t" << code << '\t' << Zantor::RtspStepAsString(code) << '\t' << timestamp << '\t' << size
-                << '\t' << ms << std::endl;
+                << '\t' << ms << '\t' << thread_name << std::endl;
     }
     if (IsPictureStep(code)) {
       if (frame_limit_ >= 0 && pictures_ >= frame_limit_) return;
@@ -164,6 +167,10 @@ void Stream(const Args& args) {
       client->quickReconnectDelayMs = number();
     } else if (arg == "--prefer-get-parameter") {
       client->settings.preferSetParameter = false;
+    } else if (arg == "--reconnect-at-post-exhaustion") {
+      client->settings.reconnectAtPostExhaustion = true;
+    } else if (arg == "--tunnel-stop-pause") {
+      client->tunnelStopPauseMs = number();
     } else {
       throw UsageError("unknown option: " + arg);
     }
@@ -221,7 +228,7 @@ const Command kCommands[] = {
     {"rtsp",
      "<url> [--transport n] [--user u --password p] [--no-audio] [--skip-options] [--preemptive] "
      "[--reconnect-delay ms] [--quick-delay ms] [--receive-timeout ms] [--prefer-get-parameter] "
-     "[--frames n] [--seconds s] <out folder>",
+     "[--reconnect-at-post-exhaustion] [--tunnel-stop-pause ms] [--frames n] [--seconds s] <out folder>",
      Stream},
     {"rtsp-params",
      "<sdp> <video setup answer> <audio setup answer> <mode 8|9|10> <out folder> [--frames n] [--seconds s] "

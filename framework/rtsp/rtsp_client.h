@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compat/wait.h"
@@ -30,6 +31,9 @@ namespace Zantor {
 
 class RtspClient : public Thread {
  public:
+  // The GET channel of an HTTP tunnel (rtsp_http_get.h).
+  class OverHTTPGET;
+
   // What the SDP and the SETUP answers announce.
   struct MediaDescription {
     // Done at the start of every SDP evaluation; the two SDP ports keep their values.
@@ -315,8 +319,21 @@ class RtspClient : public Thread {
   // 0 "rtsp://", 1 "http://", 2 "https://" (any case), 3 anything else.
   static int32_t UrlScheme(const std::string& text);
   // The host of an address text: after a user part ending in "@" before the
-  // first "/", up to ":" or "/"; empty at 100 characters or more.
-  static std::string UrlHost(const std::string& text);
+  // first "/", up to NUL, ":" or "/"; empty at 100 characters or more.
+  static std::string UrlHost(std::string_view text);
+  // UrlHost of a whole text (the configured multicast addresses).
+  static std::string UrlHostOf(const std::string& text);
+  // Scheme and host of a URL, and its port (1-65535) after the host; without
+  // one a port of 0 becomes 80 (transport 4) or 443 (transport 11). False
+  // where the parse ended early: another scheme, no host, an unusable port.
+  static bool ParseUrl(const std::string& text, std::string& host, uint32_t& port, int32_t& scheme,
+                       RtspTransport transport);
+  // ParseUrl, and the path: from the first "/" at or after position 12 to
+  // the end (empty without one). Always true.
+  static bool SplitUrl(const std::string& text, std::string& host, uint32_t& port, int32_t& scheme,
+                       RtspTransport transport, std::string& path);
+  // The type both tunnel requests name: "application/x-rtsp-tunnelled".
+  static std::string TunnelContentType();
 
   // Identity, filled by the owner before the thread starts.
   std::string url;
@@ -386,6 +403,9 @@ class RtspClient : public Thread {
   int32_t tcpKeepAliveIntervalMs = 500;
   int32_t receiveTimeoutMs = 10000;
   bool reconnectDirectly = false;
+  // What the stream thread leaves the tunnel's GET channel after it asked it
+  // to stop (TEARDOWN goes with its next chunk).
+  int32_t tunnelStopPauseMs = 10;
   // The "Blocksize: " of a TCP SETUP; 0 sends none.
   int32_t blockSize = 0;
   int32_t socketReceiveBufferSize = 256000;
@@ -443,8 +463,11 @@ class RtspClient : public Thread {
   void ThreadMain() final { Execute(); }
   // Request line, CSeq line and the authorization line.
   std::string RequestHead(const std::string& method, const std::string& target);
-  // contentBase, else url.
-  const std::string& DefaultTarget() const;
+  // url as the requests name it: in the tunnel modes with "rtsp://" for
+  // "http://" or "https://".
+  std::string RequestUrl() const;
+  // contentBase, else the request URL.
+  std::string DefaultTarget() const;
   std::string ControlUrl(const std::string& control) const;
   // The buffer AppendToFrame writes for frameStep; null for other steps.
   Buffer::PtrType* FrameBufferOfStep();

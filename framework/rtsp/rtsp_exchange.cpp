@@ -24,7 +24,6 @@ constexpr auto kAnswerTimeLimit = std::chrono::seconds(5);
 // An answer that grows beyond this ends the receive as an empty answer.
 constexpr uint32_t kMaxAnswerSize = 1u << 20;
 constexpr const char* kContentLength = "Content-Length: ";
-constexpr const char* kAudioLsbMarker = "<QR-RTSP-Info>Audio-lsb=";
 
 const char* const kUnauthorizedParts[] = {
     "Authorization failed!",
@@ -41,16 +40,12 @@ std::string_view View(const Buffer& buffer) {
   return std::string_view(reinterpret_cast<const char*>(buffer.Data()), buffer.DataSize());
 }
 
-bool Contains(const Buffer& buffer, std::string_view text) {
-  return View(buffer).find(text) != std::string_view::npos;
+bool Contains(const Buffer& buffer, const char* text) {
+  return buffer.FindText(text, 0) >= 0;
 }
 
 bool Empty(const Buffer::PtrType& answer) {
   return !answer || answer->DataSize() == 0;
-}
-
-bool IsUnauthorized(const Buffer& answer) {
-  return Contains(answer, "401 Unauthorized") || Contains(answer, "RTSP/1.0 401");
 }
 
 // The header value after `key` up to CR LF (to the end without one).
@@ -61,19 +56,6 @@ std::string HeaderValue(const Buffer& answer, const char* key) {
   const size_t from = found + std::strlen(key);
   const size_t to = text.find("\r\n", from);
   return std::string(text.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
-}
-
-// A decimal number at `text` (blanks and "+" before it allowed), at most
-// INT32_MAX; 0 for no number or a negative one.
-int32_t DecimalCount(std::string_view text) {
-  size_t at = 0;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  if (at < text.size() && text[at] == '+') ++at;
-  int64_t value = 0;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-    value = std::min<int64_t>(value * 10 + (text[at] - '0'), INT32_MAX);
-  }
-  return static_cast<int32_t>(value);
 }
 
 bool IsMulticastTransport(RtspTransport transport) {
@@ -101,6 +83,17 @@ bool ScanDestination(const std::string& item, std::string& address) {
 
 }  // namespace
 
+int32_t DecimalCount(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  if (at < text.size() && text[at] == '+') ++at;
+  int64_t value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = std::min<int64_t>(value * 10 + (text[at] - '0'), INT32_MAX);
+  }
+  return static_cast<int32_t>(value);
+}
+
 int32_t CompleteAnswerLength(std::string_view answer, uint32_t received) {
   const size_t end = answer.find("\r\n\r\n");
   if (end == std::string_view::npos) return -1;
@@ -109,6 +102,15 @@ int32_t CompleteAnswerLength(std::string_view answer, uint32_t received) {
   if (content == std::string_view::npos) return static_cast<int32_t>(header);
   const int64_t body = DecimalCount(answer.substr(content + std::strlen(kContentLength)));
   return received == header + body ? static_cast<int32_t>(header + body) : -1;
+}
+
+bool IsUnauthorizedAnswer(const Buffer& answer) {
+  return answer.FindText("401 Unauthorized", 0) >= 0 || answer.FindText("RTSP/1.0 401", 0) >= 0;
+}
+
+void AppendAudioLsbMarker(Buffer& answer, bool lsb_first) {
+  const std::string marker = std::string(kAudioLsbMarker) + (lsb_first ? "1" : "0");
+  answer.Append(marker.data(), marker.size());
 }
 
 std::string UnauthorizedText() {
@@ -175,7 +177,7 @@ RtspStep RtspClient::RunCommand(std::string (RtspClient::*build)(), Buffer::PtrT
   if (!SendRtspText((this->*build)())) return error;
   ReceiveRTSPCommandAnswer(slot, event);
   if (Empty(slot)) return error;
-  if (IsUnauthorized(*slot)) {
+  if (IsUnauthorizedAnswer(*slot)) {
     ParseAuthenticateChallenge(*slot);
     if (!basicRealm.empty() || !digestRealm.empty()) {
       if (!SendRtspText((this->*build)())) return error;
@@ -211,7 +213,7 @@ bool RtspClient::AudioWanted() const {
   if (!configured_ports) return true;
   if (settings.autoPorts) return media.audioSdpPort != 0;
   return settings.audioClientPort >= 1 &&
-         (settings.audioUsesVideoAddress || !UrlHost(settings.audioMulticastAddress).empty());
+         (settings.audioUsesVideoAddress || !UrlHostOf(settings.audioMulticastAddress).empty());
 }
 
 RtspStep RtspClient::SendSetup(RtspStep& audio_step) {
@@ -244,14 +246,13 @@ RtspStep RtspClient::SendSetup(RtspStep& audio_step) {
   int32_t event = 0;
   ReceiveRTSPCommandAnswer(audioSetupAnswer, event);
   audio_step = EvaluateAudioSetupAnswer(audioSetupAnswer);
-  const std::string marker = std::string(kAudioLsbMarker) + (settings.g726LsbFirst ? "1" : "0");
-  audioSetupAnswer->Append(marker.data(), marker.size());
+  AppendAudioLsbMarker(*audioSetupAnswer, settings.g726LsbFirst);
   return step;
 }
 
 RtspStep RtspClient::EvaluateOptionsAnswer(Buffer::PtrType& answer) {
   if (Empty(answer)) return RtspStep::OptionsError;
-  if (IsUnauthorized(*answer)) {
+  if (IsUnauthorizedAnswer(*answer)) {
     ReplaceAnswer(answer, UnauthorizedText());
     return RtspStep::Unauthorized;
   }
@@ -263,7 +264,7 @@ RtspStep RtspClient::EvaluateOptionsAnswer(Buffer::PtrType& answer) {
 
 RtspStep RtspClient::EvaluateDescribeAnswer(Buffer::PtrType& answer) {
   if (Empty(answer)) return RtspStep::DescribeError;
-  if (IsUnauthorized(*answer)) {
+  if (IsUnauthorizedAnswer(*answer)) {
     ReplaceAnswer(answer, UnauthorizedText());
     return RtspStep::Unauthorized;
   }
@@ -326,7 +327,7 @@ bool RtspClient::ReadTransportItems(const Buffer& answer, Medium medium) {
 
 RtspStep RtspClient::EvaluateVideoSetupAnswer(Buffer::PtrType& answer) {
   if (Empty(answer)) return sessionId.empty() ? RtspStep::SetupError : RtspStep::SetupOK;
-  if (IsUnauthorized(*answer)) {
+  if (IsUnauthorizedAnswer(*answer)) {
     ReplaceAnswer(answer, UnauthorizedText());
     return RtspStep::Unauthorized;
   }

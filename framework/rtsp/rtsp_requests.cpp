@@ -63,8 +63,8 @@ int32_t RtspClient::UrlScheme(const std::string& text) {
   return 3;
 }
 
-std::string RtspClient::UrlHost(const std::string& text) {
-  const std::string_view view(text.c_str());  // up to the first NUL
+std::string RtspClient::UrlHost(std::string_view text) {
+  const std::string_view view = text.substr(0, text.find('\0'));
   size_t from = 0;
   const size_t at = view.find('@');
   if (at != std::string_view::npos && at < view.find('/')) from = at + 1;
@@ -73,34 +73,48 @@ std::string RtspClient::UrlHost(const std::string& text) {
   return host.size() >= 100 ? std::string() : std::string(host);
 }
 
+std::string RtspClient::UrlHostOf(const std::string& text) {
+  return UrlHost(text);
+}
+
 std::string RtspClient::RequestHead(const std::string& method, const std::string& target) {
   std::string text = method + " " + target + " RTSP/1.0\r\nCSeq: " + NextCSeq() + "\r\n";
   if (!digestRealm.empty()) {
-    text += BuildDigestAuthorization(method, url);
+    text += BuildDigestAuthorization(method, RequestUrl());
   } else if (!basicCredentials.empty()) {
     text += "Authorization: Basic " + basicCredentials + "\r\n";
   }
   return text;
 }
 
-const std::string& RtspClient::DefaultTarget() const {
-  return contentBase.empty() ? url : contentBase;
+// RTSP servers refuse a request URL of another scheme, so a tunnel given an
+// "http://" or "https://" URL names its source with "rtsp://".
+std::string RtspClient::RequestUrl() const {
+  if (settings.transport != RtspTransport::HttpTunnel && settings.transport != RtspTransport::HttpsTunnel) return url;
+  const int32_t scheme = UrlScheme(url);
+  if (scheme == 1) return "rtsp://" + url.substr(7);
+  if (scheme == 2) return "rtsp://" + url.substr(8);
+  return url;
+}
+
+std::string RtspClient::DefaultTarget() const {
+  return contentBase.empty() ? RequestUrl() : contentBase;
 }
 
 std::string RtspClient::ControlUrl(const std::string& control) const {
-  if (control.empty()) return url;
+  if (control.empty()) return RequestUrl();
   if (UrlScheme(control) != 3) return control;
-  const std::string& base = contentBase.empty() ? url : contentBase;
+  const std::string base = contentBase.empty() ? RequestUrl() : contentBase;
   if ((base.empty() || base.back() != '/') && control.front() != '/') return base + "/" + control;
   return base + control;
 }
 
 std::string RtspClient::BuildOptionsRequest() {
-  return RequestHead("OPTIONS", url) + kUserAgentLine + "\r\n";
+  return RequestHead("OPTIONS", RequestUrl()) + kUserAgentLine + "\r\n";
 }
 
 std::string RtspClient::BuildDescribeRequest() {
-  return RequestHead("DESCRIBE", url) + kUserAgentLine + "Accept: application/sdp\r\n\r\n";
+  return RequestHead("DESCRIBE", RequestUrl()) + kUserAgentLine + "Accept: application/sdp\r\n\r\n";
 }
 
 bool RtspClient::AddUnicastTransport(Medium medium, std::string& text) {
@@ -127,7 +141,7 @@ std::string RtspClient::BuildVideoSetupRequest() {
     if (!AddUnicastTransport(Medium::Video, text)) return {};
     text += "\r\n";
   } else if (IsMulticast(settings.transport)) {
-    text += settings.autoPorts || UrlHost(settings.videoMulticastAddress).empty()
+    text += settings.autoPorts || UrlHostOf(settings.videoMulticastAddress).empty()
                 ? ServerMulticast(media.videoSdpPort)
                 : ConfiguredMulticast(settings.videoMulticastAddress, settings.videoClientPort);
     text += "\r\n";
@@ -153,7 +167,7 @@ std::string RtspClient::BuildAudioSetupRequest() {
       text += ServerMulticast(media.audioSdpPort);
     } else if (settings.audioUsesVideoAddress) {
       text += ConfiguredMulticast(settings.videoMulticastAddress, settings.audioClientPort);
-    } else if (UrlHost(settings.audioMulticastAddress).empty()) {
+    } else if (UrlHostOf(settings.audioMulticastAddress).empty()) {
       text += ServerMulticast(media.audioSdpPort);
     } else {
       text += ConfiguredMulticast(settings.audioMulticastAddress, settings.audioClientPort);

@@ -116,6 +116,8 @@ void RtspClient::Execute() {
   }
   rtspLog.WriteLine("Stream request ended.", false);
   rtspLog.Close();
+  // The GET channel holds a reference to this client: released here, the two can go.
+  tunnelGetChannel.Release();
 }
 
 void RtspClient::ConnectAndStream(int32_t& errors) {

@@ -20,6 +20,10 @@ inline constexpr uint32_t kAnswerCapacity = 0x10000;
 // sum; -1 while incomplete. A length that is no number or negative counts as 0.
 int32_t CompleteAnswerLength(std::string_view answer, uint32_t received);
 
+// A decimal number at `text` (blanks and "+" before it allowed), at most
+// INT32_MAX; 0 for no number or a negative one.
+int32_t DecimalCount(std::string_view text);
+
 std::string JoinRefusalParts(const char* const* parts, size_t count);
 // The text of a refused 401.
 std::string UnauthorizedText();
@@ -27,5 +31,11 @@ std::string UnauthorizedText();
 std::string UnsupportedMediumText(const std::string& name, uint32_t payload_type);
 // A fresh answer buffer holding the text replaces `answer`.
 void ReplaceAnswer(Buffer::PtrType& answer, const std::string& text);
+// The answer holds "401 Unauthorized" or "RTSP/1.0 401".
+bool IsUnauthorizedAnswer(const Buffer& answer);
+// Appends "<QR-RTSP-Info>Audio-lsb=" and 1 or 0 to an audio SETUP answer.
+void AppendAudioLsbMarker(Buffer& answer, bool lsb_first);
+// The start of that marker.
+inline constexpr const char* kAudioLsbMarker = "<QR-RTSP-Info>Audio-lsb=";
 
 }  // namespace Zantor

@@ -27,7 +27,22 @@ const TPlxBridgeCalls* LoadCalls() {
   void* module = compat::LoadBoundLibrary(TaviAPI_Namespace::kPlxActionsFile, bind);
   if (module == nullptr) return nullptr;
   for (int32_t i = 0; i < kCameraControlCount; ++i) {
-    BindSymbol(module, ("PlxAct_Decode" + std::string(kCameraControlEntries[i].Name)).c_str(), calls.Decode[i]);
+    const std::string name = "PlxAct_Decode" + std::string(kCameraControlEntries[i].Name);
+    TPlxCameraControlDecode& decode = calls.Decode[i];
+    switch (kCameraControlEntries[i].Shape) {
+      case kShapeNone:
+        BindSymbol(module, name.c_str(), decode.None);
+        break;
+      case kShapeNumber:
+        BindSymbol(module, name.c_str(), decode.Number);
+        break;
+      case kShapeText:
+        BindSymbol(module, name.c_str(), decode.Text);
+        break;
+      case kShapeNumberAndText:
+        BindSymbol(module, name.c_str(), decode.NumberAndText);
+        break;
+    }
   }
   return &calls;
 }

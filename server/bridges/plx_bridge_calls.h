@@ -5,7 +5,18 @@
 #include <cstdint>
 
 #include "mrv_actions.h"
+#include "platform/actions/include/plx_actions.h"
 #include "server/bridges/camera_control_table.h"
+
+// The platform's decode call of a camera control action, by the shape of its
+// values: the camera's channel record, then the number and the UTF-8 text
+// (pointing into the action) where the shape has them. One slot is bound.
+struct TPlxCameraControlDecode {
+  bool (*None)(void* handle, TMediaChannelID* camera);
+  bool (*Number)(void* handle, TMediaChannelID* camera, int32_t* value);
+  bool (*Text)(void* handle, TMediaChannelID* camera, const char** text);
+  bool (*NumberAndText)(void* handle, TMediaChannelID* camera, int32_t* value, const char** text);
+};
 
 struct TPlxBridgeCalls {
   using THandle = void*;
@@ -23,7 +34,7 @@ struct TPlxBridgeCalls {
   bool (*SetOutputContact)(THandle handle, void* record);
   // "PlxAct_Decode<name>" of each camera control entry, in table order; null
   // where the library lacks one.
-  TCameraControlDecode Decode[kCameraControlCount];
+  TPlxCameraControlDecode Decode[kCameraControlCount];
 };
 
 // Null when the library is absent or lacks one of the getters or setters.

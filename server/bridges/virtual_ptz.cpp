@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstring>
 #include <string>
-#include <type_traits>
 
 #include "compat/utf8.h"
 #include "messages/actions/actions.h"
@@ -43,20 +42,26 @@ constexpr int32_t kCameraControlClass = MRVACT_CLASS_CAMERA_CONTROL;
 constexpr int32_t kMrvTypeFirst = 4096;
 constexpr int32_t kPlxTypeFirst = 8192;
 
-using TBuild = CAction* (*)(int32_t camera, const MrvCameraControlValues& values);
+// The decoded values of a camera control action: the number (0 without one)
+// and the text as UTF-8 (empty without one).
+struct TDecodedValues {
+  int32_t value = 0;
+  std::string text;
+};
+
+using TBuild = CAction* (*)(int32_t camera, const TDecodedValues& values);
 
 // Shape of the foreign action's values: 0 none, 1 an int32, 2 a text, 3 both.
 template <class T, int Shape>
-CAction* Build(int32_t camera, const MrvCameraControlValues& values) {
-  const std::string text = values.text != nullptr ? compat::Utf16ToUtf8(values.text) : std::string();
-  if constexpr (Shape == 3) {
-    return new T(camera, values.value, text.c_str());
-  } else if constexpr (Shape == 2) {
-    return new T(camera, text.c_str());
-  } else if constexpr (Shape == 1) {
+CAction* Build(int32_t camera, const TDecodedValues& values) {
+  if constexpr (Shape == kShapeNumberAndText) {
+    return new T(camera, values.value, values.text.c_str());
+  } else if constexpr (Shape == kShapeText) {
+    return new T(camera, values.text.c_str());
+  } else if constexpr (Shape == kShapeNumber) {
     return new T(camera, values.value);
   } else {
-    static_assert(Shape == 0);
+    static_assert(Shape == kShapeNone);
     return new T(camera);
   }
 }
@@ -66,11 +71,38 @@ constexpr TBuild kBuilders[] = {MRVACT_CAMERA_CONTROL_ACTIONS(HALCYRA_NATIVE_PTZ
 #undef HALCYRA_NATIVE_PTZ_BUILD
 static_assert(sizeof(kBuilders) / sizeof(kBuilders[0]) == kCameraControlCount);
 
-CAction* Decoded(TCameraControlDecode decode, TForeignActionHandle handle, int32_t index, int32_t camera) {
+// The recording product's decode call: a header and the values record (UTF-16 text).
+bool DecodeMrv(TCameraControlDecode decode, TForeignActionHandle handle, TDecodedValues& out) {
   MrvActionHeader header{};
   MrvCameraControlValues values{};
-  if (decode == nullptr || !decode(handle, &header, &values)) return nullptr;
-  return kBuilders[index](camera, values);
+  if (decode == nullptr || !decode(handle, &header, &values)) return false;
+  out.value = values.value;
+  if (values.text != nullptr) out.text = compat::Utf16ToUtf8(values.text);
+  return true;
+}
+
+// The platform's decode call of the entry's shape: the camera's record, the number, UTF-8 text.
+bool DecodePlx(const TPlxCameraControlDecode& decode, TCameraControlShape shape, TForeignActionHandle handle,
+               TDecodedValues& out) {
+  TMediaChannelID camera{};
+  const char* text = nullptr;
+  bool decoded = false;
+  switch (shape) {
+    case kShapeNone:
+      decoded = decode.None != nullptr && decode.None(handle, &camera);
+      break;
+    case kShapeNumber:
+      decoded = decode.Number != nullptr && decode.Number(handle, &camera, &out.value);
+      break;
+    case kShapeText:
+      decoded = decode.Text != nullptr && decode.Text(handle, &camera, &text);
+      break;
+    case kShapeNumberAndText:
+      decoded = decode.NumberAndText != nullptr && decode.NumberAndText(handle, &camera, &out.value, &text);
+      break;
+  }
+  if (decoded && text != nullptr) out.text = text;
+  return decoded;
 }
 
 // The library's calls that the translation needs.
@@ -98,8 +130,9 @@ CAction* MrvPTZActionToAction(TForeignActionHandle handle, int32_t camera) {
   int32_t code = INT32_MAX;
   if (!MrvActionLibrary()->GetActionCode(handle, &code)) code = INT32_MAX;
   const int32_t index = CameraControlIndex(code);
-  if (index < 0) return nullptr;
-  return Decoded(kCameraControlEntries[index].MrvDecode, handle, index, camera);
+  TDecodedValues values;
+  if (index < 0 || !DecodeMrv(kCameraControlEntries[index].MrvDecode, handle, values)) return nullptr;
+  return kBuilders[index](camera, values);
 }
 
 CAction* PlxPTZActionToAction(TForeignActionHandle handle, int32_t camera) {
@@ -108,8 +141,11 @@ CAction* PlxPTZActionToAction(TForeignActionHandle handle, int32_t camera) {
   int32_t code = INT32_MAX;
   if (!calls->GetActionCode(handle, &code) || code < kPlatformCodeOffset) return nullptr;
   const int32_t index = CameraControlIndex(code - kPlatformCodeOffset);
-  if (index < 0) return nullptr;
-  return Decoded(calls->Decode[index], handle, index, camera);
+  TDecodedValues values;
+  if (index < 0 || !DecodePlx(calls->Decode[index], kCameraControlEntries[index].Shape, handle, values)) {
+    return nullptr;
+  }
+  return kBuilders[index](camera, values);
 }
 
 CAction* TranslateVirtualPTZAction(CTaviMessage* message, const std::map<int32_t, int32_t>* channels,

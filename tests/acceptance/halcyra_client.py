@@ -353,12 +353,13 @@ def user_entry(name, kind, user_id, password, access, extra=()):
                        v_bool("Configured", False), *extra])
 
 
-def log_in(port, back_port, name, password, seconds=20):
-    """Logs in once the written setup is in force."""
+def log_in(port, back_port, name, password=None, seconds=20, digest=None):
+    """Logs in once the written setup is in force and the user's last session
+    has ended (a user without the multiple login right is refused while it lasts)."""
     deadline = time.monotonic() + seconds
     while True:
         try:
-            return Client(port, back_port, name, md5hex(password))
+            return Client(port, back_port, name, digest if digest is not None else md5hex(password))
         except (AssertionError, ConnectionError, socket.timeout):
             if time.monotonic() > deadline:
                 raise

@@ -30,6 +30,15 @@ BOOL, INT32, INT64, DOUBLE, WIDE_STRING, DATE_TIME, GUID, EVENT_TYPE, MEDIA_CHAN
 ANY_KIND, ACTIONS_ONLY, TEMPLATES_ONLY = 0, 3, 4
 MEASURED = -1  # a length that means: up to the terminating zero
 
+# ZoomIn with Camera {12, "Gate camera", 3} and Speed 5, the action most cases use: its
+# binary form (120 bytes) and its text form.
+GATE = (12, "Gate camera", 3)
+ZOOM_IN_IMAGE = bytes.fromhex(
+    "03000000 07000000 5a006f006f006d0049006e000000 02000000 07000000 430061006d00650072006100 0000 09000000"
+    " 00000000 0c000000 47006100740065002000630061006d006500720061000000 0c00000000000000 03000000 06000000"
+    " 530070006500650064000000 02000000 00000000 05000000".replace(" ", ""))
+ZOOM_IN_TEXT = 'ZoomIn (Camera: { 12, 3, "Gate camera" }, Speed: 5)'
+
 u8, u16, i16, i32, i64 = ctypes.c_uint8, ctypes.c_uint16, ctypes.c_int16, ctypes.c_int32, ctypes.c_int64
 ptr = ctypes.c_void_p
 
@@ -94,10 +103,45 @@ class Resolvers(ctypes.Structure):
                 ("ParameterSet", PARAMETER_SET_RESOLVER)]
 
 
+class EventText(ctypes.Structure):
+    """A text field of the event-data record: length in UTF-16 units, address."""
+    _fields_ = [("Length", i32), ("Text", ptr)]
+
+
+INT32_FIELDS = ("Int32_A", "Int32_B", "Int32_C", "Int32_D")
+INT64_FIELDS = ("Int64_A", "Int64_B", "Int64_C", "Int64_D")
+DOUBLE_FIELDS = ("Double_A", "Double_B")
+TIME_FIELDS = ("Time_A", "Time_B")
+STRING_FIELDS = ("String_A", "String_B", "String_C", "String_D")
+USER_FIELDS = ("FirstUser", "SecondUser", "WindowsHost", "WindowsUser")
+
+
+class EventData(ctypes.Structure):
+    """The event-data record: size, action code, 16 bytes a fill clears, 8 bytes the library never
+    touches, pointers to four int32, four int64, two double and two times, four texts, the binary
+    form (size, address) and the four user texts."""
+    _fields_ = ([("Size", i32), ("ActionCode", i32), ("Cleared", u8 * 16), ("CallerData", u8 * 8)]
+                + [(name, ctypes.POINTER(i32)) for name in INT32_FIELDS]
+                + [(name, ctypes.POINTER(i64)) for name in INT64_FIELDS]
+                + [(name, ctypes.POINTER(ctypes.c_double)) for name in DOUBLE_FIELDS]
+                + [(name, ctypes.POINTER(DateTime)) for name in TIME_FIELDS]
+                + [(name, EventText) for name in STRING_FIELDS]
+                + [("BinarySize", i32), ("Binary", ptr)]
+                + [(name, EventText) for name in USER_FIELDS])
+
+
+EVENT_DATA_SIZE = 272
+# (user value, index, first text, second text), once per line of a description.
+EVENT_DESCRIPTION_CALLBACK = ctypes.CFUNCTYPE(None, ptr, i32, ptr, ptr)
+
 for record, size in ((Guid, 16), (MediaChannelID, 24), (ResourceID, 24), (ValueRecord, 40), (ErrorInfo, 40),
-                     (Resolvers, 64)):
+                     (Resolvers, 64), (EventText, 16), (EventData, EVENT_DATA_SIZE)):
     assert ctypes.sizeof(record) == size, record.__name__
 assert MediaChannelID.number.offset == 16 and ValueRecord.Text.offset == 32
+assert [getattr(EventData, name).offset for name in ("CallerData", "Int32_A", "Int64_A", "Double_A", "Time_A",
+                                                     "String_A", "BinarySize", "Binary", "FirstUser",
+                                                     "WindowsUser")] == [24, 32, 64, 96, 112, 128, 192, 200, 208,
+                                                                         256]
 
 
 def wide(text):
@@ -144,6 +188,70 @@ class LastError:
         return "LastError(%d, %d, %r, %r)" % (self.error_class, self.code, self.type_name, self.message)
 
 
+def event_fields(record):
+    """The present fields of an EventData, {name: value}; a text as (length, text), a length
+    without text as ("length", n), the binary form as ("Binary": (size, address))."""
+    present = {}
+    for name in INT32_FIELDS + INT64_FIELDS + DOUBLE_FIELDS:
+        pointer = getattr(record, name)
+        if pointer:
+            present[name] = pointer[0]
+    for name in TIME_FIELDS:
+        pointer = getattr(record, name)
+        if pointer:
+            present[name] = (pointer[0].Low, pointer[0].High, pointer[0].Bias)
+    for name in STRING_FIELDS + USER_FIELDS:
+        text = getattr(record, name)
+        if text.Text:
+            present[name] = (text.Length, read_wide(text.Text, max(text.Length, 0)))
+        elif text.Length:
+            present[name] = ("length", text.Length)
+    if record.BinarySize or record.Binary:
+        present["Binary"] = (record.BinarySize, record.Binary)
+    return present
+
+
+class EventRecord:
+    """An EventData built by hand (.data); its fields point into buffers it keeps alive.
+
+        EventRecord(1107, Int32_A=3, String_A="Gate camera", FirstUser=(-1, "x"), Binary=image)
+    """
+
+    def __init__(self, code, size=EVENT_DATA_SIZE, **values):
+        self.data = EventData()
+        self.data.Size, self.data.ActionCode = size, code
+        self.keep = []
+        for name, value in values.items():
+            self.set(name, value)
+
+    def set(self, name, value):
+        """A number, a DateTime triple, a text (or (length, text or None)), or Binary bytes."""
+        for names, kind in ((INT32_FIELDS, i32), (INT64_FIELDS, i64), (DOUBLE_FIELDS, ctypes.c_double)):
+            if name in names:
+                box = kind(value)
+                self.keep.append(box)
+                setattr(self.data, name, ctypes.pointer(box))
+                return
+        if name in TIME_FIELDS:
+            box = DateTime(*value)
+            self.keep.append(box)
+            setattr(self.data, name, ctypes.pointer(box))
+        elif name in STRING_FIELDS + USER_FIELDS:
+            length, text = (len(value), value) if isinstance(value, str) else value
+            address = None
+            if text is not None:
+                buffer = wide(text)
+                self.keep.append(buffer)
+                address = ctypes.cast(buffer, ptr)
+            setattr(self.data, name, EventText(length, address))
+        elif name == "Binary":
+            buffer = ctypes.create_string_buffer(value, len(value))
+            self.keep.append(buffer)
+            self.data.BinarySize, self.data.Binary = len(value), ctypes.cast(buffer, ptr)
+        else:
+            raise KeyError(name)
+
+
 class PlxActions:
     """The library at `path` with its exports typed; every export stays reachable as plx.lib.NAME."""
 
@@ -187,7 +295,19 @@ class PlxActions:
         "GetProperties": (_b, [_h, ctypes.POINTER(ptr)]),
         "GetXML": (_b, [_h, ctypes.POINTER(ptr)]),
         "UpdateActionInfo": (_b, [_h, ptr, ctypes.POINTER(Resolvers), ctypes.POINTER(u8)]),
+        "GetActionEventData": (_b, [_h, ctypes.POINTER(EventData), ctypes.POINTER(u8)]),
+        "GetActionEventDescription": (_b, [ctypes.POINTER(EventData), ptr, EVENT_DESCRIPTION_CALLBACK, _i]),
+        "RestoreActionFromEventData": (_h, [ctypes.POINTER(EventData)]),
+        "CreateMatchActionFromTemplate": (_b, [_h, ctypes.POINTER(ptr)]),
+        "CreateActionFromTemplate": (_b, [_h, _h, ctypes.POINTER(ptr)]),
+        "Matches": (_b, [_h, _h, ctypes.POINTER(u8)]),
+        "SetDescriptionW": (_b, [_h, ptr]),
+        "SetDescriptionA": (_b, [_h, ctypes.c_char_p]),
+        "GetDescriptionW": (_b, [_h, ctypes.POINTER(ptr)]),
+        "GetDescriptionA": (_b, [_h, ctypes.POINTER(ctypes.c_char_p)]),
+        "HasDescription": (_b, [_h, ctypes.POINTER(u8)]),
     }
+    FAMILIES = ("PlxAct_", "Plavik_Action_", "PlxMatchAct_", "PlavikMatchAct_")
     # One int32 read through an out argument: GetActionCode(handle, &value) and the like.
     INT_GETTERS = ("GetActionCode", "GetActionClass", "GetActionFlags", "GetActionPriority", "GetMessageClass",
                    "GetInternalIndex", "GetReferenceCounter", "GetMessageFlags", "GetInternalData",
@@ -211,7 +331,7 @@ class PlxActions:
             signatures["Set" + name] = (ctypes.c_bool, [ptr, ctypes.POINTER(MediaChannelID)])
             signatures["Get" + name] = (ctypes.c_bool, [ptr, ctypes.POINTER(ctypes.POINTER(MediaChannelID))])
         for name, (restype, argtypes) in signatures.items():
-            for prefix in ("PlxAct_", "Plavik_Action_"):
+            for prefix in self.FAMILIES:
                 function = getattr(self.lib, prefix + name, None)
                 if function is not None:
                     function.restype, function.argtypes = restype, argtypes
@@ -286,6 +406,54 @@ class PlxActions:
 
     def close(self, handle, family="PlxAct_"):
         return self.call("CloseHandle", handle, family=family)
+
+    # ---- event data and match templates ----
+
+    @staticmethod
+    def event_data(size=EVENT_DATA_SIZE):
+        """A zeroed record with its size word."""
+        record = EventData()
+        record.Size = size
+        return record
+
+    def fill_event_data(self, handle, record, family="PlxAct_"):
+        """(result, flag byte) of GetActionEventData; the flag starts at 1."""
+        flag = u8(1)
+        done = self.call("GetActionEventData", handle, ctypes.byref(record), ctypes.byref(flag), family=family)
+        return done, flag.value
+
+    def restore(self, record, family="PlxAct_"):
+        return self.call("RestoreActionFromEventData", ctypes.byref(record), family=family)
+
+    def describe(self, record, family="PlxAct_"):
+        """(result, [(index, first, second), ...]) of GetActionEventDescription; the user value is checked."""
+        lines = []
+        user = 0x5eed
+
+        def line(value, index, first, second):
+            assert value == user, value
+            lines.append((index, read_wide(first), read_wide(second)))
+
+        callback = EVENT_DESCRIPTION_CALLBACK(line)
+        done = self.call("GetActionEventDescription", ctypes.byref(record), user, callback, 0, family=family)
+        return done, lines
+
+    def template_of(self, handle, family="PlxAct_"):
+        """The template made from an action, or None."""
+        out = ptr()
+        done = self.call("CreateMatchActionFromTemplate", handle, ctypes.byref(out), family=family)
+        return out.value if done else None
+
+    def action_of(self, template, source=None, family="PlxMatchAct_"):
+        """The action made from a template with an optional source, or None."""
+        out = ptr()
+        done = self.call("CreateActionFromTemplate", template, source, ctypes.byref(out), family=family)
+        return out.value if done else None
+
+    def matches(self, template, action, family="PlxMatchAct_"):
+        """The one-byte answer, or None when the export failed."""
+        answer = u8(77)
+        return answer.value if self.call("Matches", template, action, ctypes.byref(answer), family=family) else None
 
     # ---- parameters by value record ----
 
@@ -394,6 +562,31 @@ class PlxActions:
         if not record:
             return None
         return record.contents.id, read_wide(record.contents.name), record.contents.number
+
+
+class HandleCases:
+    """A mixin of unittest cases over the library a subclass names in LIBRARY: each case may keep
+    handles with kept(); they are closed after it, and the open-handle count must be back where
+    it was before it."""
+    LIBRARY = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.plx = PlxActions(cls.LIBRARY)
+
+    def setUp(self):
+        self.open_before = self.plx.open_handles()
+        self.handles = []
+
+    def tearDown(self):
+        for handle in self.handles:
+            self.plx.close(handle)
+        self.assertEqual(self.plx.open_handles(), self.open_before, "every handle is closed")
+
+    def kept(self, handle):
+        self.assertTrue(handle, "a handle")
+        self.handles.append(handle)
+        return handle
 
 
 class _Bstr:

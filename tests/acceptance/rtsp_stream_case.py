@@ -71,6 +71,8 @@ class Step:
         self.timestamp = int(fields[3])
         self.size = int(fields[4])
         self.ms = int(fields[5])
+        # The framework thread that reported the step ("-" for another thread).
+        self.thread = fields[6] if len(fields) > 6 else ""
 
 
 class StreamRun:

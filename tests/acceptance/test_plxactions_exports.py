@@ -7,6 +7,7 @@ expected bytes and texts are those of the binary and text forms of actions.
 """
 
 import ctypes
+import glob
 import os
 import re
 import shutil
@@ -16,10 +17,10 @@ import threading
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from plxactions_ctypes import (ACTIONS_ONLY, ANY_KIND, CHANNEL_RESOLVER, COM_LIBRARY, EVENT_TYPE_RESOLVER, INT32,
-                               MEDIA_CHANNEL, MEASURED, PARAMETER_SET_RESOLVER, REAL_LIBRARY, RESOURCE,
-                               RESOURCE_RESOLVER, SEEDED_LIBRARY, WIDE_STRING, MediaChannelID, PlxActions, Resolvers,
-                               read_wide, wide)
+from plxactions_ctypes import (ACTIONS_ONLY, ANY_KIND, CHANNEL_RESOLVER, COM_LIBRARY, EVENT_TYPE_RESOLVER, GATE,
+                               INT32, MEDIA_CHANNEL, MEASURED, PARAMETER_SET_RESOLVER, REAL_LIBRARY, RESOURCE,
+                               RESOURCE_RESOLVER, SEEDED_LIBRARY, WIDE_STRING, ZOOM_IN_IMAGE, ZOOM_IN_TEXT,
+                               HandleCases, MediaChannelID, Resolvers, read_wide, wide)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.environ.get("HALCYRA_SOURCE_DIR", os.path.join(HERE, "../.."))
@@ -57,17 +58,39 @@ PlxAct_GetWindowsClientInfo PlxAct_UpdateWindowsClientInfo PlxAct_GetProperty Pl
 PlxAct_SetProperty PlxAct_GetProperties PlxAct_GetXML
 Plavik_Action_SetPriorityLevel Plavik_Action_GetPriorityLevel
 """
-EXPORTED = sorted((LIBRARY_EXPORTS + HANDLE_EXPORTS).split())
+EVENT_DATA_EXPORTS = """
+PlxAct_GetActionEventData Plavik_Action_GetActionEventData PlxAct_GetActionEventDescription
+Plavik_Action_GetActionEventDescription PlxAct_RestoreActionFromEventData Plavik_Action_RestoreActionFromEventData
+"""
+TEMPLATE_EXPORTS = """
+PlxAct_CreateMatchActionFromTemplate Plavik_Action_CreateMatchActionFromTemplate PlavikMatchAct_CreateActionByCode
+PlavikMatchAct_CreateActionByName PlxMatchAct_CreateActionFromTemplate PlavikMatchAct_CreateActionFromTemplate
+PlxMatchAct_Matches PlavikMatchAct_Matches PlxMatchAct_SetDescriptionW PlavikMatchAct_SetDescriptionW
+PlxMatchAct_SetDescriptionA PlavikMatchAct_SetDescriptionA PlxMatchAct_GetDescriptionW PlavikMatchAct_GetDescriptionW
+PlxMatchAct_GetDescriptionA PlavikMatchAct_GetDescriptionA PlxMatchAct_HasDescription PlavikMatchAct_HasDescription
+PlavikMatchAct_SetParameterByName PlavikMatchAct_GetParameterByName PlxMatchAct_GetActionCode
+PlavikMatchAct_GetActionCode PlxMatchAct_GetActionClass PlavikMatchAct_GetActionClass PlxMatchAct_GetActionNameW
+PlavikMatchAct_GetActionNameW PlxMatchAct_GetActionNameA PlavikMatchAct_GetActionNameA
+PlxMatchAct_GetActionPlainNameW PlavikMatchAct_GetActionPlainNameW PlxMatchAct_GetActionPlainNameA
+PlavikMatchAct_GetActionPlainNameA PlavikMatchAct_GetActionFlags PlavikMatchAct_GetActionPriority
+PlxMatchAct_GetActionEventData PlavikMatchAct_GetActionEventData PlxMatchAct_RestoreActionFromEventData
+PlavikMatchAct_RestoreActionFromEventData
+"""
+EXPORTED = sorted((LIBRARY_EXPORTS + HANDLE_EXPORTS + EVENT_DATA_EXPORTS + TEMPLATE_EXPORTS).split())
 
-# ZoomIn with Camera {12, "Gate camera", 3} and Speed 5 in the binary form.
-ZOOM_IN_IMAGE = bytes.fromhex(
-    "03000000 07000000 5a006f006f006d0049006e000000 02000000 07000000 430061006d00650072006100 0000 09000000"
-    " 00000000 0c000000 47006100740065002000630061006d006500720061000000 0c00000000000000 03000000 06000000"
-    " 530070006500650064000000 02000000 00000000 05000000".replace(" ", ""))
-ZOOM_IN_TEXT = 'ZoomIn (Camera: { 12, 3, "Gate camera" }, Speed: 5)'
 ZOOM_IN_DISPLAY = "Zoom in; PTZ head: 3 (Gate camera); speed: 5;"
-GATE = (12, "Gate camera", 3)
 LEAK_LINE = b"PlxActionsDLL: some actions/messages are not destroyed!\n"
+
+
+def codec_names():
+    """PlxAct_Create<export> and PlxAct_Decode<export> of every row of the member tables."""
+    names = []
+    for path in glob.glob(os.path.join(SOURCE, "platform/actions/codecs/members_*.tsv")):
+        with open(path, encoding="utf-8") as source:
+            lines = [line.rstrip("\n").split("\t") for line in source if not line.startswith("#")]
+        column = lines[0].index("export")
+        names += ["PlxAct_" + kind + cells[column] for cells in lines[1:] for kind in ("Create", "Decode")]
+    return names
 
 
 def map_names():
@@ -77,27 +100,8 @@ def map_names():
     return sorted(re.findall(r"([A-Za-z_][A-Za-z0-9_]*)\s*;", section))
 
 
-class ExportTests:
+class ExportTests(HandleCases):
     """The cases; a subclass names the library."""
-    LIBRARY = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.plx = PlxActions(cls.LIBRARY)
-
-    def setUp(self):
-        self.open_before = self.plx.open_handles()
-        self.handles = []
-
-    def tearDown(self):
-        for handle in self.handles:
-            self.plx.close(handle)
-        self.assertEqual(self.plx.open_handles(), self.open_before, "every handle is closed")
-
-    def kept(self, handle):
-        self.assertTrue(handle, "a handle")
-        self.handles.append(handle)
-        return handle
 
     def zoom_in(self):
         action = self.kept(self.plx.create_by_name("ZoomIn"))
@@ -673,13 +677,17 @@ class RealLibrary(ExportTests, unittest.TestCase):
         self.assertEqual(plx.get(backup, "Schedule"), (RESOURCE, 0, (night, "Weekly")), "refused: unchanged")
 
     def test_exactly_the_exported_names(self):
-        self.assertEqual(len(EXPORTED), 93)
+        self.assertEqual([len(group.split()) for group in (LIBRARY_EXPORTS, HANDLE_EXPORTS, EVENT_DATA_EXPORTS,
+                                                           TEMPLATE_EXPORTS)], [8, 85, 6, 38])
+        self.assertEqual(len(EXPORTED), 137)
         self.assertEqual(map_names(), EXPORTED)
+        codecs = codec_names()
+        self.assertGreaterEqual(len(codecs), 176)
         for library in (REAL_LIBRARY, SEEDED_LIBRARY):
             done = subprocess.run(["nm", "-D", "--defined-only", library], capture_output=True, text=True,
                                   check=True)
             names = sorted(line.split()[-1] for line in done.stdout.splitlines() if line.strip())
-            self.assertEqual(names, EXPORTED, library)
+            self.assertEqual(names, sorted(EXPORTED + codecs), library)
         needed = subprocess.run(["readelf", "-d", REAL_LIBRARY], capture_output=True, text=True, check=True)
         self.assertNotIn("MrvActions", needed.stdout)
         self.assertIn("libhalcyra_com.so", needed.stdout)

@@ -24,7 +24,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dispatch_helpers import KIND_ACTION, query, until  # noqa: E402
-from halcyra_client import (CMD_TAVIACTION, Client, check, encode_message, f_i32, f_str, log_in, node,  # noqa: E402
+from halcyra_client import (CMD_TAVIACTION, check, encode_message, f_i32, f_str, log_in, node,  # noqa: E402
                             run_server, user_entry, v_bool, v_int, v_int64, v_text, write_setup)
 from netns import run_isolated  # noqa: E402
 from server_console import BIN  # noqa: E402
@@ -59,7 +59,8 @@ def setup_stream(peer_port=None, enabled=True):
 def apply_setup(server, data):
     """Writes the setup and waits until the server has loaded it; 0 on success."""
     loaded = server.text().count(b"LOADED NEW SETUP FILE FROM CLIENT")
-    setup = Client(SETUP_PORT, SETUP_BACK, "Sysadmin", DEFAULT_DIGEST)
+    # The last apply's session may still be ending on the server.
+    setup = log_in(SETUP_PORT, SETUP_BACK, "Sysadmin", digest=DEFAULT_DIGEST)
     code = write_setup(setup.conn, data)
     deadline = time.monotonic() + 20
     while code == 0 and server.text().count(b"LOADED NEW SETUP FILE FROM CLIENT") == loaded:

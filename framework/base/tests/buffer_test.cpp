@@ -128,6 +128,30 @@ TEST(Buffer, FindLooksOnlyAtWholeMatchesInsideTheData) {
   EXPECT_THROW(buffer->Find(0x33, 3, 0), ZantorException);
 }
 
+TEST(Buffer, FindTextGivesTheFirstWholeOccurrenceFromTheStart) {
+  const std::string data = "RTSP/1.0 401\r\n\r\n\xFC" "berpr\xFC" "fen";
+  Buffer::PtrType buffer = NewBuffer(Bytes(data.begin(), data.end()));
+  const struct {
+    const char* text;
+    uint32_t start;
+    int64_t found;
+  } cases[] = {
+      {"RTSP/1.0 401", 0, 0},
+      {"\r\n\r\n", 0, 12},
+      {"\r\n", 13, 14},
+      {"\xFC" "fen", 0, 22},  // bytes above 0x7F match as they are
+      {"fen", 23, 23},
+      {"fenx", 0, -1},  // would run past the data
+      {"RTSP", 1, -1},
+      {"", 5, 5},
+      {"a", 26, -1},  // the start at the end of the data
+      {"a", 27, -1},  // and beyond it
+      {nullptr, 0, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(buffer->FindText(c.text, c.start), c.found) << (c.text ? c.text : "null");
+  EXPECT_EQ(NewBuffer()->FindText("x", 0), -1);
+}
+
 TEST(Buffer, DiscardFrontAndMove) {
   Buffer::PtrType buffer = NewBuffer({1, 2, 3, 4, 5, 6});
   buffer->Skip(3);

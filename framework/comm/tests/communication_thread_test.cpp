@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -164,7 +165,9 @@ class CommunicationThreadTest : public ::testing::Test {
     port_ = *listener_.Ports().begin();
   }
   void TearDown() override {
-    for (auto& thread : threads_) thread->WaitFor(static_cast<uint32_t>(compat::kInfinite));
+    // The peers are gone, so every thread ends; one that does not fails the
+    // test rather than hanging it.
+    for (auto& thread : threads_) EXPECT_TRUE(thread->WaitFor(kDeadlineMs));
   }
 
   // Connects a peer and starts the accepting side's thread for it.
@@ -229,6 +232,10 @@ TEST_F(CommunicationThreadTest, LargeAnswersDoNotWaitForTheAcknowledgement) {
   const int room = 1 << 20;
   ASSERT_EQ(setsockopt(peer->Fd(), SOL_SOCKET, SO_RCVBUF, &room, sizeof room), 0);
   ASSERT_EQ(setsockopt(peer->Fd(), SOL_SOCKET, SO_RCVLOWAT, &whole, sizeof whole), 0);
+  // A stalled answer fails the test instead of blocking the whole-answer read.
+  const timeval limit{kDeadlineMs / 1000, 0};
+  ASSERT_EQ(setsockopt(peer->Fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit), 0);
+  ASSERT_EQ(setsockopt(peer->Fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit), 0);
   std::vector<double> milliseconds;
   for (int i = 0; i < 21; ++i) {
     const auto start = std::chrono::steady_clock::now();

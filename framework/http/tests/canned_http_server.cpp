@@ -11,18 +11,12 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "framework/http/tests/loopback_listener.h"
+
 namespace Zantor::testing {
 
 CannedHttpServer::CannedHttpServer(std::vector<Answer> answers) : answers_(std::move(answers)) {
-  listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listen_fd_, 8) != 0 ||
-      getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    std::abort();
-  port_ = ntohs(address.sin_port);
+  listen_fd_ = ListenOnLoopback(port_);
   thread_ = std::thread([this] { Run(); });
 }
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "framework/base/text_convert.h"
+#include "framework/comm/http_support.h"
 #include "framework/http/http_head.h"
 #include "framework/http/tests/canned_http_server.h"
+#include "framework/http/tests/raw_tcp_peer.h"
 #include "framework/http/win_http_client.h"
 #include "framework/http/win_http_streaming_client.h"
 
@@ -265,6 +267,30 @@ TEST(WinHttpClient, PostThatSendsNothingIsNoSuccess) {
   refused->Connect(u"127.0.0.1", u"", {}, false, closed_port);
   EXPECT_EQ(refused->Post("/tunnel", {'a'}), 10061);  // WSAECONNREFUSED
   EXPECT_FALSE(refused->Request()->Sent());
+}
+
+// The body of a streamed POST cannot be sent again after a challenge, so only
+// Basic credentials may go with it; with Digest first it goes without any
+// (and declares its whole length, not an empty body for an authentication round).
+TEST(WinHttpClient, StreamedPostCarriesOnlyBasicCredentials) {
+  SetPasswordBlobDecoder([](const std::vector<uint8_t>& blob) { return std::string(blob.begin(), blob.end()); });
+  for (const bool basic_first : {false, true}) {
+    testing::RawTcpPeer peer;
+    WinHttpClient::PtrType client(new WinHttpClient);
+    client->basic_first = basic_first;
+    client->Connect(u"127.0.0.1", u"user", {'s', 'e', 'c', 'r', 'e', 't'}, false, peer.Port());
+    EXPECT_EQ(client->Post("/tunnel", {'a', 'b'}), 0) << basic_first;
+    ASSERT_TRUE(peer.WaitReceived(0, [](const std::string& bytes) { return bytes.find("\r\n\r\nab") != std::string::npos; },
+                                  kDeadlineMs))
+        << peer.Received(0);
+    const std::string request = peer.Received(0);
+    EXPECT_NE(request.find("Content-Length: 32767\r\n"), std::string::npos) << request;
+    EXPECT_EQ(request.find("Authorization: Basic dXNlcjpzZWNyZXQ=\r\n") != std::string::npos, basic_first) << request;
+    if (!basic_first) {
+      EXPECT_EQ(request.find("Authorization"), std::string::npos) << request;
+    }
+  }
+  SetPasswordBlobDecoder(nullptr);
 }
 
 // Collects the events of a streaming client; can stop reading after the first chunk.

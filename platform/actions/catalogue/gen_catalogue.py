@@ -605,6 +605,20 @@ def generate(tables):
     }
 
 
+def write_files(folder, files):
+    """Writes each (name, text) into folder; a file that holds the text already is left alone."""
+    os.makedirs(folder, exist_ok=True)
+    for name, text in files.items():
+        target = os.path.join(folder, name)
+        old = None
+        if os.path.exists(target):
+            with open(target, encoding="utf-8") as f:
+                old = f.read()
+        if old != text:
+            with open(target, "w", encoding="utf-8") as f:
+                f.write(text)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tables", required=True)
@@ -615,16 +629,7 @@ def main():
     except TableError as error:
         print(f"gen_catalogue.py: {error}", file=sys.stderr)
         return 1
-    os.makedirs(args.out, exist_ok=True)
-    for name, text in files.items():
-        target = os.path.join(args.out, name)
-        old = None
-        if os.path.exists(target):
-            with open(target, encoding="utf-8") as f:
-                old = f.read()
-        if old != text:
-            with open(target, "w", encoding="utf-8") as f:
-                f.write(text)
+    write_files(args.out, files)
     return 0
 
 

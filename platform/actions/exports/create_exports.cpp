@@ -21,12 +21,6 @@ int32_t TextLength(const Char* text, int32_t length) {
   return measured < INT32_MAX ? static_cast<int32_t>(measured) : INT32_MAX - 1;
 }
 
-// A new object's handle; the reader's object already holds the caller's reference.
-template <class Make>
-PlxAction* Created(Make&& make) noexcept {
-  return Wrapped<PlxAction*>(nullptr, [&] { return HandleOf(make()); });
-}
-
 }  // namespace
 
 // Null, and the last error cleared, when the catalogue has no action of the code.

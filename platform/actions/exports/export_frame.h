@@ -100,4 +100,11 @@ bool WrappedCall(Body&& body) noexcept {
   });
 }
 
+// An export that hands out a new object: the handle of what `make` returns
+// (it holds the caller's reference), null when that is null or raises.
+template <class Make>
+PlxAction* Created(Make&& make) noexcept {
+  return Wrapped<PlxAction*>(nullptr, [&] { return HandleOf(make()); });
+}
+
 }  // namespace PlxPLC

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "framework/base/crash_handler.h"
+#include "framework/base/registry.h"
 #include "platform/actions/exports/export_frame.h"
 #include "platform/actions/exports/library_catalogue.h"
 #include "platform/actions/model/catalogue.h"
+#include "platform/actions/model/event_data.h"
 #include "platform/actions/model/message.h"
 
 namespace PlxPLC {
@@ -39,14 +41,26 @@ void InitActionCatalogue() {
   }
 }
 
+// The switch of the generic database fields, fixed for the life of the process;
+// off when it cannot be read.
+void ReadGenericFieldsSwitch() {
+  try {
+    SetStoreGenericParamsToDBFields(Zantor::ReadRegistryInteger(Zantor::kLocalMachine, kGenericFieldsKey,
+                                                                Zantor::kKeyRead, kGenericFieldsValue, 0) != 0);
+  } catch (...) {
+    SetStoreGenericParamsToDBFields(false);
+  }
+}
+
 class TPlxActionsLibrary {
  public:
   TPlxActionsLibrary() {
     // Static initialisation: the conversion tables of the recording product's
     // action texts (none are built in yet), the thread-local slot of the last
-    // errors, the catalogue.
+    // errors, the catalogue, the switch of the generic database fields.
     AllocateLastErrorSlot();
     InitActionCatalogue();
+    ReadGenericFieldsSwitch();
     // Process attach: the framework's crash handlers, then the XML action
     // extensions beside the program (none are read yet).
     Zantor::InstallCrashHandlers();

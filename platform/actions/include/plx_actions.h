@@ -135,6 +135,71 @@ PLX_STATIC_ASSERT(offsetof(TPlxValueRecord, Value.EventType.name) == 16 &&
                       offsetof(TPlxValueRecord, Value.Resource.name) == 24,
                   "TPlxValueRecord value area");
 
+/* A text of the event-data record: its length in UTF-16 units and its
+   address. A null address, or a negative length, is an absent field. */
+typedef struct TPlxEventText {
+  int32_t Length;
+  const char16_t* Text;
+} TPlxEventText;
+
+/* The event-data record through which actions are logged as typed database
+   fields and restored. The caller allocates it and sets Size to
+   sizeof(TPlxEventData); filling it points every field into the action's own
+   values (valid while the action lives unchanged), and a null pointer is an
+   absent field. The 16 bytes of Cleared are zeroed by a fill; CallerData is
+   never read or written by the library. */
+typedef struct TPlxEventData {
+  int32_t Size;
+  int32_t ActionCode;
+  uint8_t Cleared[16];
+  uint8_t CallerData[8];
+  const int32_t* Int32_A;
+  const int32_t* Int32_B;
+  const int32_t* Int32_C;
+  const int32_t* Int32_D;
+  const int64_t* Int64_A;
+  const int64_t* Int64_B;
+  const int64_t* Int64_C;
+  const int64_t* Int64_D;
+  const double* Double_A;
+  const double* Double_B;
+  const TPlxDateTime* Time_A;
+  const TPlxDateTime* Time_B;
+  TPlxEventText String_A;
+  TPlxEventText String_B;
+  TPlxEventText String_C;
+  TPlxEventText String_D;
+  /* The action's binary form, optional: its size in bytes and its address. */
+  int32_t BinarySize;
+  const void* Binary;
+  TPlxEventText FirstUser;
+  TPlxEventText SecondUser;
+  TPlxEventText WindowsHost;
+  TPlxEventText WindowsUser;
+} TPlxEventData;
+
+PLX_STATIC_ASSERT(sizeof(TPlxEventText) == 16 && offsetof(TPlxEventText, Text) == 8, "TPlxEventText");
+PLX_STATIC_ASSERT(sizeof(TPlxEventData) == 272, "TPlxEventData");
+PLX_STATIC_ASSERT(offsetof(TPlxEventData, ActionCode) == 4 && offsetof(TPlxEventData, Cleared) == 8 &&
+                      offsetof(TPlxEventData, CallerData) == 24 && offsetof(TPlxEventData, Int32_A) == 32 &&
+                      offsetof(TPlxEventData, Int32_D) == 56 && offsetof(TPlxEventData, Int64_A) == 64 &&
+                      offsetof(TPlxEventData, Int64_D) == 88 && offsetof(TPlxEventData, Double_A) == 96 &&
+                      offsetof(TPlxEventData, Double_B) == 104 && offsetof(TPlxEventData, Time_A) == 112 &&
+                      offsetof(TPlxEventData, Time_B) == 120,
+                  "TPlxEventData numbers");
+PLX_STATIC_ASSERT(offsetof(TPlxEventData, String_A) == 128 && offsetof(TPlxEventData, String_B) == 144 &&
+                      offsetof(TPlxEventData, String_C) == 160 && offsetof(TPlxEventData, String_D) == 176 &&
+                      offsetof(TPlxEventData, BinarySize) == 192 && offsetof(TPlxEventData, Binary) == 200 &&
+                      offsetof(TPlxEventData, FirstUser) == 208 && offsetof(TPlxEventData, SecondUser) == 224 &&
+                      offsetof(TPlxEventData, WindowsHost) == 240 && offsetof(TPlxEventData, WindowsUser) == 256,
+                  "TPlxEventData texts");
+
+/* Called once per line of an event's description: the caller's value, the
+   line's index (0, 1, ... for the action's parameters, -1 for the closing
+   line) and two texts that live for the call. */
+typedef void (*TPlxEventDescriptionCallback)(void* user, int32_t index, const char16_t* first,
+                                             const char16_t* second);
+
 /* Interfaces of action objects (IPlavikMessage, IPlavikAction,
    IPlavikMatchAction): every object carries the 53 slots of PlxActionVtbl in
    this order; the object is passed first. Texts handed out stay owned by the
@@ -429,8 +494,72 @@ bool PlxAct_SetProperty(PlxAction* action, const char16_t* name, const char16_t*
 bool PlxAct_GetProperties(PlxAction* action, BSTR* text);
 bool PlxAct_GetXML(PlxAction* action, BSTR* text);
 
+/* Event data. The record's Size must be sizeof(TPlxEventData), else the
+   call fails with 1008/8 "Wrong structure size". A fill sets *flag to false;
+   a restore takes the record's binary form first, else its fields; a
+   description calls `callback` once per line of the restored action. */
+bool PlxAct_GetActionEventData(PlxAction* action, TPlxEventData* record, uint8_t* flag);
+bool Plavik_Action_GetActionEventData(PlxAction* action, TPlxEventData* record, uint8_t* flag);
+bool PlxAct_GetActionEventDescription(const TPlxEventData* record, void* user, TPlxEventDescriptionCallback callback,
+                                      int32_t reserved);
+bool Plavik_Action_GetActionEventDescription(const TPlxEventData* record, void* user,
+                                             TPlxEventDescriptionCallback callback, int32_t reserved);
+PlxAction* PlxAct_RestoreActionFromEventData(const TPlxEventData* record);
+PlxAction* Plavik_Action_RestoreActionFromEventData(const TPlxEventData* record);
+
+/* Match templates: actions of message class 4 whose parameters must match
+   and whose missing parameters match anything, with a description. Every
+   action export applies to a template handle too. The description,
+   matching and action-from-template exports fail with 1008/1 "Invalid
+   handle" for an object that is not a template. */
+bool PlxAct_CreateMatchActionFromTemplate(PlxAction* action, PlxAction** match_action);
+bool Plavik_Action_CreateMatchActionFromTemplate(PlxAction* action, PlxAction** match_action);
+/* Null (and the last error cleared) for an unknown code; null for a null name. */
+PlxAction* PlavikMatchAct_CreateActionByCode(int32_t code);
+PlxAction* PlavikMatchAct_CreateActionByName(const char16_t* name);
+/* A new action of the template; a source (may be null) fills what the template leaves open. */
+bool PlxMatchAct_CreateActionFromTemplate(PlxAction* match_action, PlxAction* source, PlxAction** action);
+bool PlavikMatchAct_CreateActionFromTemplate(PlxAction* match_action, PlxAction* source, PlxAction** action);
+bool PlxMatchAct_Matches(PlxAction* match_action, PlxAction* action, uint8_t* matches);
+bool PlavikMatchAct_Matches(PlxAction* match_action, PlxAction* action, uint8_t* matches);
+/* A null text empties the description. The narrow text is in the system code page (UTF-8). */
+bool PlxMatchAct_SetDescriptionW(PlxAction* match_action, const char16_t* text);
+bool PlavikMatchAct_SetDescriptionW(PlxAction* match_action, const char16_t* text);
+bool PlxMatchAct_SetDescriptionA(PlxAction* match_action, const char* text);
+bool PlavikMatchAct_SetDescriptionA(PlxAction* match_action, const char* text);
+bool PlxMatchAct_GetDescriptionW(PlxAction* match_action, const char16_t** text);
+bool PlavikMatchAct_GetDescriptionW(PlxAction* match_action, const char16_t** text);
+bool PlxMatchAct_GetDescriptionA(PlxAction* match_action, const char** text);
+bool PlavikMatchAct_GetDescriptionA(PlxAction* match_action, const char** text);
+bool PlxMatchAct_HasDescription(PlxAction* match_action, uint8_t* has_description);
+bool PlavikMatchAct_HasDescription(PlxAction* match_action, uint8_t* has_description);
+bool PlavikMatchAct_SetParameterByName(PlxAction* match_action, const char16_t* name, const TPlxValueRecord* value);
+bool PlavikMatchAct_GetParameterByName(PlxAction* match_action, const char16_t* name, TPlxValueRecord* value);
+bool PlxMatchAct_GetActionCode(PlxAction* match_action, int32_t* code);
+bool PlavikMatchAct_GetActionCode(PlxAction* match_action, int32_t* code);
+bool PlxMatchAct_GetActionClass(PlxAction* match_action, int32_t* action_class);
+bool PlavikMatchAct_GetActionClass(PlxAction* match_action, int32_t* action_class);
+bool PlxMatchAct_GetActionNameW(PlxAction* match_action, const char16_t** name);
+bool PlavikMatchAct_GetActionNameW(PlxAction* match_action, const char16_t** name);
+bool PlxMatchAct_GetActionNameA(PlxAction* match_action, const char** name);
+bool PlavikMatchAct_GetActionNameA(PlxAction* match_action, const char** name);
+bool PlxMatchAct_GetActionPlainNameW(PlxAction* match_action, const char16_t** name);
+bool PlavikMatchAct_GetActionPlainNameW(PlxAction* match_action, const char16_t** name);
+bool PlxMatchAct_GetActionPlainNameA(PlxAction* match_action, const char** name);
+bool PlavikMatchAct_GetActionPlainNameA(PlxAction* match_action, const char** name);
+bool PlavikMatchAct_GetActionFlags(PlxAction* match_action, int32_t* flags);
+bool PlavikMatchAct_GetActionPriority(PlxAction* match_action, int32_t* priority);
+bool PlxMatchAct_GetActionEventData(PlxAction* match_action, TPlxEventData* record, uint8_t* flag);
+bool PlavikMatchAct_GetActionEventData(PlxAction* match_action, TPlxEventData* record, uint8_t* flag);
+PlxAction* PlxMatchAct_RestoreActionFromEventData(const TPlxEventData* record);
+PlxAction* PlavikMatchAct_RestoreActionFromEventData(const TPlxEventData* record);
+
 #ifdef __cplusplus
 }
 #endif
+
+/* The per-action exports PlxAct_Create<Member> and PlxAct_Decode<Member>,
+   generated from the member tables into the build tree. */
+#include "platform/actions/codecs/plx_action_codecs.h"
 
 #endif /* PLX_ACTIONS_H */

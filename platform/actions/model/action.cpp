@@ -9,6 +9,7 @@
 #include "platform/actions/model/binary_form.h"
 #include "platform/actions/model/catalogue_names.h"
 #include "platform/actions/model/display_text.h"
+#include "platform/actions/model/event_data.h"
 #include "platform/actions/model/match_action.h"
 #include "platform/actions/model/text_form.h"
 #include "platform/actions/model/value_texts.h"
@@ -213,7 +214,10 @@ void TPlxAction::SetEnumParameter(const char16_t* name, int32_t value, int32_t e
   parameters_.SetInt32(N(name), value, enum_type);
 }
 
-bool TPlxAction::GetEventData(void*) { return false; }
+bool TPlxAction::GetEventData(void* event_data) {
+  if (event_data != nullptr) PlxPLC::GetEventData(*this, *static_cast<TPlxEventData*>(event_data));
+  return false;
+}
 
 TPlxAction* TPlxAction::Clone() { return new TPlxAction(*this); }
 

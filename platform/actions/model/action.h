@@ -66,7 +66,7 @@ class TPlxAction : public TPlxMessage {
   void SetRectParameter(const char16_t* name, const TPlcRect* value) override;
   void SetDataSetParameter(const char16_t* name, const TPlcDataSetRecord* records, int32_t count) override;
   void SetEnumParameter(const char16_t* name, int32_t value, int32_t enum_type) override;
-  // Fills nothing yet; the result is always false.
+  // Fills the TPlxEventData it is given (see event_data.h); always false.
   bool GetEventData(void* event_data) override;
 
   TPlxAction* Clone() override;
@@ -110,6 +110,9 @@ class TPlxAction : public TPlxMessage {
 
   // The entry, or null.
   const TPlxActionInternalInfo* Entry() const { return entry_.Get(); }
+  // Binds an action that found no entry by its name to `entry` (the fallback
+  // entry of an action restored from event data).
+  void AttachEntry(const TPlxActionRef& entry) { entry_ = entry; }
   const TPlxParameterMap& Parameters() const { return parameters_; }
   TPlxParameterMap& Parameters() { return parameters_; }
 

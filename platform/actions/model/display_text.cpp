@@ -129,6 +129,7 @@ void WriteDisplayText(TPlxDisplayWriter& writer, const TPlxAction& action) {
   if (action.MessageClass() == kClassAnswerText) text += kPrefixAnswerText;
   text += writer.entry ? writer.entry->DisplayNameW() : action.Name();
   text += kDisplayNameEnd;
+  writer.header_end = text.size();
   const uint32_t level = PriorityLevel();
   for (const TPlxParameter* parameter : TextFormOrder(action)) {
     TPlxParameterRef generic;
@@ -137,6 +138,10 @@ void WriteDisplayText(TPlxDisplayWriter& writer, const TPlxAction& action) {
     writer.shown_name = listed ? listed->DisplayNameW() : parameter->Name();
     writer.shown_value = ShownValue(parameter->Value());
     text += u" " + writer.shown_name + kTextNameEnd + writer.shown_value + kDisplayNameEnd;
+    // An entry found without a generic lookup is one of the action's own.
+    if (writer.catalogue_record != nullptr && listed != nullptr && !generic) {
+      writer.catalogue_record(writer, writer.context);
+    }
   }
 }
 

@@ -19,6 +19,8 @@ bool TPlxForeignForms::ImageToText(const uint8_t*, size_t, int32_t, std::u16stri
 
 bool TPlxForeignForms::TextToText(std::u16string_view, std::u16string&) { return false; }
 
+bool TPlxForeignForms::EventToText(const TPlxEventData&, std::u16string&) { return false; }
+
 TPlxForeignForms& ForeignForms() {
   TPlxForeignForms* forms = current.load();
   return forms ? *forms : NotAccepting();

@@ -115,6 +115,12 @@ std::u16string TPlxMatchAction::Description() const {
   return text;
 }
 
+const char16_t* TPlxMatchAction::DescriptionW() const {
+  const char16_t* text = u"";
+  description_.Value().AsTextW(text);
+  return text;
+}
+
 const char* TPlxMatchAction::DescriptionA() const {
   const char* text = "";
   description_.Value().AsTextA(text);

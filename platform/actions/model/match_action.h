@@ -40,6 +40,8 @@ class TPlxMatchAction : public TPlxAction {
   // A null text empties it.
   void SetDescription(const char16_t* text);
   std::u16string Description() const;
+  // The template's own text, valid until the description changes.
+  const char16_t* DescriptionW() const;
   // Kept in the template until the description changes.
   const char* DescriptionA() const;
   // Replaced whole by a stored form's description record.

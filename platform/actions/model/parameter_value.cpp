@@ -1,5 +1,6 @@
 #include "platform/actions/model/parameter_value.h"
 
+#include <array>
 #include <bit>
 
 #include "framework/base/guid.h"
@@ -388,6 +389,39 @@ bool TPlxParameterValue::GetDataSet(const TPlcDataSetRecord*& records, int32_t& 
   records = dataset_cache_.Data();
   count = static_cast<int32_t>(dataset_cache_.Count());
   return true;
+}
+
+namespace {
+
+// Stores `value` in `kept` unless it holds it already (bit for bit).
+template <class T>
+const T* Keep(std::mutex& lock, T& kept, T value) {
+  std::lock_guard guard(lock);
+  if (std::bit_cast<std::array<unsigned char, sizeof(T)>>(kept) !=
+      std::bit_cast<std::array<unsigned char, sizeof(T)>>(value)) {
+    kept = value;
+  }
+  return &kept;
+}
+
+}  // namespace
+
+const int32_t* TPlxParameterValue::KeptInt32() const {
+  if (type_ == pvtBool || type_ == pvtInt32) return &int32_;
+  int32_t value;
+  return AsInt32(value) ? Keep(kept_lock_, kept_int32_, value) : nullptr;
+}
+
+const int64_t* TPlxParameterValue::KeptInt64() const {
+  if (type_ == pvtInt64) return &int64_;
+  int64_t value;
+  return AsInt64(value) ? Keep(kept_lock_, kept_int64_, value) : nullptr;
+}
+
+const double* TPlxParameterValue::KeptDouble() const {
+  if (type_ == pvtDouble) return &double_;
+  double value;
+  return AsDouble(value) ? Keep(kept_lock_, kept_double_, value) : nullptr;
 }
 
 }  // namespace PlxPLC

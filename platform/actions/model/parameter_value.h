@@ -12,14 +12,24 @@
 // One typed value of an action parameter. Setters reset the whole value
 // first; getters convert where the type allows it and otherwise return false
 // and leave their output alone. Two caches (the ANSI text, the DataSet
-// records) are handed out by pointer and stay valid until the value changes;
-// each has its own lock so that concurrent readers of one value are safe.
+// records) are handed out by pointer and stay valid until the value changes,
+// and so are the converted numbers; each has its own lock so that concurrent
+// readers of one value are safe.
 // Writers must not run beside readers.
 
 namespace PlxPLC {
 
 // Frees the record's BSTR, stores a copy of the text, type 5 and code 0.
 void SetValueRecordText(TPlxValueRecord& record, std::u16string_view text);
+
+// The parts of a value that a restore from event data sets one by one.
+struct TPlxValueParts {
+  int32_t int32 = 0;
+  int64_t int64 = 0;
+  double number = 0.0;
+  TPlxGuid guid{};
+  std::u16string text;
+};
 
 class TPlxParameterValue {
  public:
@@ -83,6 +93,33 @@ class TPlxParameterValue {
   bool GetDataSet(const TPlcDataSetRecord*& records, int32_t& count) const;
   // The address of the value's 8 bytes when it reads as a Rect (Rect, Int64), else null.
   const int64_t* RectBytes() const { return type_ == pvtRect || type_ == pvtInt64 ? &int64_ : nullptr; }
+  // The address of a DateTime's 8 bytes, else null.
+  const int64_t* DateTimeBytes() const { return type_ == pvtDateTime ? &int64_ : nullptr; }
+  // The value read as int32, int64 or double, by address: the stored field
+  // when the value is of that type (Bool and Int32 for int32), else the
+  // converted number kept beside the value, which stays at its address while
+  // the value lives; null when the value does not read so.
+  const int32_t* KeptInt32() const;
+  const int64_t* KeptInt64() const;
+  const double* KeptDouble() const;
+
+  // The value made of `parts` with this type and enumeration type code, as
+  // they stand (nothing is converted).
+  void SetParts(const TPlxValueParts& parts, int32_t type, int32_t enum_type);
+
+  // Addresses inside the value for the event-data record, valid until the
+  // value changes. The numbers are converted (AsInt32, AsInt64, AsDouble)
+  // and kept in the value's own field of that kind, the type unchanged; null
+  // when the value does not convert.
+  const int32_t* Int32Field();
+  const int64_t* Int64Field();
+  const double* DoubleField();
+  // The 8-byte time of GetDateTime.
+  const TPlxDateTime* TimeField() const;
+  // The text of AsTextW and its length in units; false when there is none.
+  bool TextField(const char16_t*& text, int32_t& length) const;
+  // The first (0) or last (1) eight bytes of the GUID of a Guid or Resource value, else null.
+  const int64_t* GuidHalf(int half) const;
 
   // Converts in place; on success the enumeration type code becomes the one given.
   bool ChangeType(int32_t type, int32_t enum_type);
@@ -106,10 +143,17 @@ class TPlxParameterValue {
   mutable std::u16string ansi_source_;
   mutable std::recursive_mutex dataset_lock_;
   mutable TPlxDataSetRecords dataset_cache_;
+  // Converted numbers handed out by address; written only when they change,
+  // so that readers of an unchanged value never see a write.
+  mutable std::mutex kept_lock_;
+  mutable int32_t kept_int32_ = 0;
+  mutable int64_t kept_int64_ = 0;
+  mutable double kept_double_ = 0.0;
   int32_t int32_ = 0;
   int64_t int64_ = 0;
   double double_ = 0.0;
-  TPlxGuid guid_{};
+  // Aligned so that its halves can be handed out as int64 fields.
+  alignas(8) TPlxGuid guid_{};
   std::u16string text_;
   int32_t type_ = pvtNone;
   int32_t enum_type_ = 0;

@@ -1,4 +1,5 @@
-// TPlxParameterValue: type changes, comparisons and the flat record.
+// TPlxParameterValue: type changes, comparisons, the flat record and the
+// fields of the event-data record.
 
 #include <bit>
 #include <cstring>
@@ -121,6 +122,63 @@ bool TPlxParameterValue::ChangeType(int32_t type, int32_t enum_type) {
   }
   enum_type_ = enum_type;
   return true;
+}
+
+void TPlxParameterValue::SetParts(const TPlxValueParts& parts, int32_t type, int32_t enum_type) {
+  std::u16string text = parts.text;
+  Reset(type);
+  int32_ = parts.int32;
+  int64_ = parts.int64;
+  double_ = parts.number;
+  guid_ = parts.guid;
+  text_ = std::move(text);
+  enum_type_ = enum_type;
+}
+
+const int32_t* TPlxParameterValue::Int32Field() {
+  int32_t value = 0;
+  if (!AsInt32(value)) return nullptr;
+  int32_ = value;
+  return &int32_;
+}
+
+const int64_t* TPlxParameterValue::Int64Field() {
+  int64_t value = 0;
+  if (!AsInt64(value)) return nullptr;
+  int64_ = value;
+  return &int64_;
+}
+
+const double* TPlxParameterValue::DoubleField() {
+  double value = 0.0;
+  if (!AsDouble(value)) return nullptr;
+  double_ = value;
+  return &double_;
+}
+
+const TPlxDateTime* TPlxParameterValue::TimeField() const {
+  static_assert(sizeof(TPlxDateTime) == sizeof int64_);
+  Zantor::TZantorDateTime time;
+  return GetDateTime(time) ? reinterpret_cast<const TPlxDateTime*>(&int64_) : nullptr;
+}
+
+bool TPlxParameterValue::TextField(const char16_t*& text, int32_t& length) const {
+  if (!AsTextW(text)) return false;
+  size_t size = 0;
+  if (IsTextType()) {
+    size = text_.size();
+  } else {
+    std::lock_guard lock(ansi_lock_);
+    size = ansi_source_.size();
+  }
+  length = size < INT32_MAX ? static_cast<int32_t>(size) : INT32_MAX;
+  return true;
+}
+
+const int64_t* TPlxParameterValue::GuidHalf(int half) const {
+  static_assert(sizeof guid_ == 2 * sizeof(int64_t));
+  if ((type_ != pvtGuid && type_ != pvtResource) || half < 0 || half > 1) return nullptr;
+  return reinterpret_cast<const int64_t*>(reinterpret_cast<const uint8_t*>(&guid_) + half * sizeof(int64_t));
 }
 
 bool TPlxParameterValue::Equals(const TPlxParameterValue& other) const {

@@ -595,5 +595,45 @@ TEST(ParameterValue, ConcurrentReadersSeeTheSameTextAndRecords) {
   for (int t = 0; t < 8; ++t) EXPECT_EQ(failures[t], 0) << t;
 }
 
+// Numbers by address: the stored field for the value's own type, else the
+// converted number beside the value, so the stored bytes never change.
+TEST(ParameterValue, KeptNumbersPointAtTheStoredFieldOrAConvertedCopy) {
+  TPlxParameterValue boolean;
+  boolean.SetBoolByte(2);
+  ASSERT_NE(boolean.KeptInt32(), nullptr);
+  EXPECT_EQ(*boolean.KeptInt32(), 2) << "the byte as stored";
+
+  TPlxParameterValue time;
+  time.SetDateTime(SomeTime());
+  const int64_t* as_int64 = time.KeptInt64();
+  ASSERT_NE(as_int64, nullptr);
+  EXPECT_EQ(*as_int64, 1);
+  Zantor::TZantorDateTime read;
+  ASSERT_TRUE(time.GetDateTime(read));
+  EXPECT_EQ(read.UTCMilliseconds(), SomeTime().UTCMilliseconds()) << "the DateTime keeps its bytes";
+  EXPECT_EQ(time.DateTimeBytes(), time.DateTimeBytes());
+  ASSERT_NE(time.DateTimeBytes(), nullptr);
+  EXPECT_NE(static_cast<const void*>(time.DateTimeBytes()), static_cast<const void*>(as_int64));
+
+  TPlxParameterValue real;
+  real.SetDouble(7.75);
+  const int32_t* first = real.KeptInt32();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(real.KeptInt32(), first) << "the same address on the next call";
+  EXPECT_EQ(*first, 7);
+  EXPECT_DOUBLE_EQ(*real.KeptDouble(), 7.75);
+  real.SetInt64(-3);
+  EXPECT_EQ(*real.KeptInt64(), -3);
+  EXPECT_EQ(*real.KeptInt32(), -3);
+  EXPECT_EQ(real.KeptInt32(), first) << "converted copies stay at their address";
+
+  TPlxParameterValue guid;
+  guid.SetGuid(kGuid);
+  EXPECT_EQ(guid.KeptInt32(), nullptr);
+  EXPECT_EQ(guid.KeptInt64(), nullptr);
+  EXPECT_EQ(guid.KeptDouble(), nullptr);
+  EXPECT_EQ(guid.DateTimeBytes(), nullptr);
+}
+
 }  // namespace
 }  // namespace PlxPLC

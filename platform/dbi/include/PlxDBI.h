@@ -640,6 +640,82 @@ PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, KeepAudio) == 17, "TPlxRi
 PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, ShrinkMode) == 20, "TPlxRingBufferFLTMStage.ShrinkMode");
 PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, FrameDistance) == 24, "TPlxRingBufferFLTMStage.FrameDistance");
 PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, NthPicture) == 28, "TPlxRingBufferFLTMStage.NthPicture");
+
+/* An event's settings; its four texts travel beside the record. Size must be
+ * at least sizeof. A new event's EventTypeID, an Order of -1 replaced by the
+ * next free one and the GUID of the "DefaultTask" node are written back. */
+typedef struct TPlxEventSettings {
+  uint32_t Size;
+  uint32_t Reserved0;
+  int64_t EventTypeID;
+  int64_t OverrideEventRunTime; /* of "DefaultTask" */
+  int64_t EventRunTime;
+  int32_t Order;
+  int32_t RingBuffer;
+  int32_t ArchiveLevel;
+  int32_t EventPrehistory;
+  int32_t RetriggerMode;
+  int32_t OverrideEventRunTimeMode; /* of "DefaultTask" */
+  uint8_t EventRunTimeActive;
+  uint8_t Active;
+  uint8_t LinkEventPrehistory;
+  uint8_t OnStopBackupToActive;
+  uint8_t DontStoreEventToDatabase;
+  uint8_t PersistentEvent;
+  uint8_t Reserved1[2];
+  uint8_t DefaultTask[16];    /* GUID of the "DefaultTask" node, memory form */
+  uint8_t OnStopBackupTo[16]; /* GUID of the backup target, memory form */
+  uint8_t StoreEventStartedNotification;
+  uint8_t StoreEventRetriggeredNotification;
+  uint8_t StoreEventStoppedNotification;
+  uint8_t StoreEventAdditionalDataNotification;
+  uint8_t SendEventStartedNotification;
+  uint8_t SendEventRetriggeredNotification;
+  uint8_t SendEventStoppedNotification;
+  uint8_t SendEventAdditionalDataNotification;
+} TPlxEventSettings;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxEventSettings) == 104, "TPlxEventSettings size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, Reserved0) == 4, "TPlxEventSettings.Reserved0");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, EventTypeID) == 8, "TPlxEventSettings.EventTypeID");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, OverrideEventRunTime) == 16,
+                     "TPlxEventSettings.OverrideEventRunTime");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, EventRunTime) == 24, "TPlxEventSettings.EventRunTime");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, Order) == 32, "TPlxEventSettings.Order");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, RingBuffer) == 36, "TPlxEventSettings.RingBuffer");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, ArchiveLevel) == 40, "TPlxEventSettings.ArchiveLevel");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, EventPrehistory) == 44, "TPlxEventSettings.EventPrehistory");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, RetriggerMode) == 48, "TPlxEventSettings.RetriggerMode");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, OverrideEventRunTimeMode) == 52,
+                     "TPlxEventSettings.OverrideEventRunTimeMode");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, EventRunTimeActive) == 56, "TPlxEventSettings.EventRunTimeActive");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, Active) == 57, "TPlxEventSettings.Active");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, LinkEventPrehistory) == 58,
+                     "TPlxEventSettings.LinkEventPrehistory");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, OnStopBackupToActive) == 59,
+                     "TPlxEventSettings.OnStopBackupToActive");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, DontStoreEventToDatabase) == 60,
+                     "TPlxEventSettings.DontStoreEventToDatabase");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, PersistentEvent) == 61, "TPlxEventSettings.PersistentEvent");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, Reserved1) == 62, "TPlxEventSettings.Reserved1");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, DefaultTask) == 64, "TPlxEventSettings.DefaultTask");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, OnStopBackupTo) == 80, "TPlxEventSettings.OnStopBackupTo");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, StoreEventStartedNotification) == 96,
+                     "TPlxEventSettings.StoreEventStartedNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, StoreEventRetriggeredNotification) == 97,
+                     "TPlxEventSettings.StoreEventRetriggeredNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, StoreEventStoppedNotification) == 98,
+                     "TPlxEventSettings.StoreEventStoppedNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, StoreEventAdditionalDataNotification) == 99,
+                     "TPlxEventSettings.StoreEventAdditionalDataNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventStartedNotification) == 100,
+                     "TPlxEventSettings.SendEventStartedNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventRetriggeredNotification) == 101,
+                     "TPlxEventSettings.SendEventRetriggeredNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventStoppedNotification) == 102,
+                     "TPlxEventSettings.SendEventStoppedNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventAdditionalDataNotification) == 103,
+                     "TPlxEventSettings.SendEventAdditionalDataNotification");
+
 /* ---- Server connection records ---- */
 
 /* The connect parameters of a remote server. Size is either
@@ -702,6 +778,174 @@ PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, KeyLength) == 32, "TPlxServ
 PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, SecondUser) == 40, "TPlxServerLoginParams.SecondUser");
 PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, SecondKeyLength) == 64, "TPlxServerLoginParams.SecondKeyLength");
 PLXDBI_STATIC_ASSERT(offsetof(TPlxServerLoginParams, Reserved) == 68, "TPlxServerLoginParams.Reserved");
+
+/* ---- Server connection exports: PlxServer_ ---- */
+
+/* Connect results of PlxServer_Connect, PlxServer_GetConnectResult and
+ * PlxServer_Login; any other value is a refused login. */
+#define PLXDBI_CONNECT_OK 0
+#define PLXDBI_CONNECT_WITHOUT_LOGIN 50 /* connected, the login random string waits for PlxServer_Login */
+#define PLXDBI_CONNECT_ALREADY_LOGGED_IN 51
+#define PLXDBI_CONNECT_CANCELLED 100
+#define PLXDBI_CONNECT_TCP_FAILED 301
+#define PLXDBI_CONNECT_DIAL_FAILED 350
+#define PLXDBI_CONNECT_RUNNING 0x7FFFFFFE
+#define PLXDBI_CONNECT_NONE 0x7FFFFFFF /* no connect started, or no connection to log in on */
+
+/* The full scale of connect progress positions: 1000000000 is 100 %. */
+#define PLXDBI_PROGRESS_FULL 1000000000
+
+/* Connect progress, called on the caller's thread about every 50 ms and once
+ * after the attempt ended; false (0) stops the attempt. */
+typedef uint8_t (*TPlxServerProgressCallback)(void* user, int32_t position, int32_t full);
+/* An item of a database or machine operation, valid during the call only;
+ * `reserved` is 0. Called only when both the callback and the user value are
+ * set: first with a NULL item before the request, then once per item. */
+typedef void (*TPlxServerItemCallback)(void* user, const void* item, int32_t reserved);
+
+/* The local file of PlxServer_SetFileParams. Size at least sizeof. */
+typedef struct TPlxServerFileParams {
+  uint32_t Size;
+  const char16_t* FileName; /* NULL: empty */
+  uint32_t Reserved[2];     /* not read */
+  const char* Key;          /* decryption key text; NULL: the file is read without decryption */
+  const void* Data;         /* decryption data */
+} TPlxServerFileParams;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxServerFileParams) == 40, "TPlxServerFileParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerFileParams, FileName) == 8, "TPlxServerFileParams.FileName");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerFileParams, Reserved) == 16, "TPlxServerFileParams.Reserved");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerFileParams, Key) == 24, "TPlxServerFileParams.Key");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerFileParams, Data) == 32, "TPlxServerFileParams.Data");
+
+/* An element of PlxServer_DbeSetArchiveLevel: Size must be 32; every other
+ * byte goes to the server as it is. */
+typedef struct TDbeSetArchiveLevelDesc {
+  uint32_t Size;
+  uint8_t Level;        /* byte form of the level */
+  uint8_t Reserved0[4];
+  uint8_t Flag;         /* set: the highest level */
+  uint8_t Reserved1[2];
+  int32_t LevelValue;   /* 0: the byte form counts */
+  uint8_t Reserved2[16];
+} TDbeSetArchiveLevelDesc;
+PLXDBI_STATIC_ASSERT(sizeof(TDbeSetArchiveLevelDesc) == 32, "TDbeSetArchiveLevelDesc size");
+PLXDBI_STATIC_ASSERT(offsetof(TDbeSetArchiveLevelDesc, Level) == 4, "TDbeSetArchiveLevelDesc.Level");
+PLXDBI_STATIC_ASSERT(offsetof(TDbeSetArchiveLevelDesc, Flag) == 9, "TDbeSetArchiveLevelDesc.Flag");
+PLXDBI_STATIC_ASSERT(offsetof(TDbeSetArchiveLevelDesc, LevelValue) == 12, "TDbeSetArchiveLevelDesc.LevelValue");
+
+/* Records of the platform server that begin with their Size: the caller's
+ * record holds Size bytes, the field included; the rest is the server's. */
+typedef struct TPlxServerInfo {
+  uint32_t Size;
+} TPlxServerInfo;
+typedef struct TPlxDateTimeInfo {
+  uint32_t Size;
+} TPlxDateTimeInfo;
+
+/* PlxServer_CheckDirectoryAccess: the request values go to the server, the
+ * four results come back. Size at least sizeof. */
+typedef struct TPlxDirectoryAccess {
+  uint32_t Size;
+  int32_t Request;
+  int32_t Results[4];
+  const char16_t* Text1; /* NULL: empty */
+  const char16_t* Text2; /* NULL: empty */
+  const void* Data;      /* NULL: none */
+  uint32_t DataLength;
+} TPlxDirectoryAccess;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxDirectoryAccess) == 56, "TPlxDirectoryAccess size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDirectoryAccess, Results) == 8, "TPlxDirectoryAccess.Results");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDirectoryAccess, Text1) == 24, "TPlxDirectoryAccess.Text1");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDirectoryAccess, Text2) == 32, "TPlxDirectoryAccess.Text2");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDirectoryAccess, Data) == 40, "TPlxDirectoryAccess.Data");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDirectoryAccess, DataLength) == 48, "TPlxDirectoryAccess.DataLength");
+
+/* Creation: the out handle is 0 after a failure. The name is the alias of a
+ * remote server; a local server takes its file from PlxServer_SetFileParams. */
+PLXDBI_API bool PlxDBI_CreateRemoteServerA(uint32_t* handle, const char* name);
+PLXDBI_API bool PlxDBI_CreateRemoteServerW(uint32_t* handle, const char16_t* name);
+PLXDBI_API bool PlxDBI_CreateLocalFileA(uint32_t* handle, const char* name);
+PLXDBI_API bool PlxDBI_CreateLocalFileW(uint32_t* handle, const char16_t* name);
+/* Each AddRef needs one more Destroy before the handle goes; Destroy(0) is true. */
+PLXDBI_API bool PlxServer_AddRef(uint32_t handle);
+PLXDBI_API bool PlxServer_Destroy(uint32_t handle);
+/* Outside the last error. */
+PLXDBI_API bool PlxServer_HandleIsValid(uint32_t handle);
+
+/* Null out pointers are not written; out values are written on success only. */
+
+/* Size is PLXDBI_CONNECT_PARAMS_SHORT_SIZE or at least sizeof; the
+ * algorithm 0 (and the short form) is the setting "TcpCryptAlgorithm" of
+ * HKLM "SOFTWARE\Quandrel\Plx\DBI", 2 when it is missing; outside 1 to 3 it
+ * is 2. Remote servers only. */
+PLXDBI_API bool PlxServer_SetConnectParams(uint32_t handle, const TPlxServerConnectParams* params);
+/* Local servers only. */
+PLXDBI_API bool PlxServer_SetFileParams(uint32_t handle, const TPlxServerFileParams* params);
+/* Remote servers accept and ignore them; local servers have neither. */
+PLXDBI_API bool PlxServer_SetOptions(uint32_t handle, int32_t options);
+PLXDBI_API bool PlxServer_LimitBandwidth(uint32_t handle, int32_t value);
+/* The random string of a connection made without user; empty otherwise. */
+PLXDBI_API bool PlxServer_GetLoginRandomString(uint32_t handle, TPlxDBIStringCallbackW callback, void* user);
+PLXDBI_API bool PlxServer_Login(uint32_t handle, int32_t* result, const TPlxServerLoginParams* params);
+/* Disconnects, connects and returns when the attempt ended. */
+PLXDBI_API bool PlxServer_Connect(uint32_t handle, int32_t* result, TPlxServerProgressCallback callback,
+                                  void* user);
+/* Disconnects and starts the attempt: `event` is a descriptor that becomes
+ * readable when the attempt ended. It belongs to the server: poll it, never
+ * read or close it; the next connect replaces it. */
+PLXDBI_API bool PlxServer_ConnectAsync(uint32_t handle, int32_t* event);
+/* PLXDBI_CONNECT_NONE before any connect; else waits up to `timeout_ms` (-1
+ * no limit) for the end and gives the current result (PLXDBI_CONNECT_RUNNING
+ * while the attempt runs) and the progress on the PLXDBI_PROGRESS_FULL scale. */
+PLXDBI_API bool PlxServer_GetConnectResult(uint32_t handle, int32_t* result, int32_t timeout_ms, int64_t* progress);
+/* A remote server is connected while logged in, `state` the connection's
+ * state; -1 without a connection and always for local servers. */
+PLXDBI_API bool PlxServer_Connected(uint32_t handle, uint8_t* connected, int32_t* state);
+/* Stops a running attempt (up to `timeout_ms`, -1 no limit) and closes the connection. */
+PLXDBI_API bool PlxServer_Disconnect(uint32_t handle, int32_t timeout_ms);
+
+PLXDBI_API bool PlxServer_GetAliasNameA(uint32_t handle, TPlxDBIStringCallbackA callback, void* user);
+PLXDBI_API bool PlxServer_GetAliasNameW(uint32_t handle, TPlxDBIStringCallbackW callback, void* user);
+/* The command version of the login; 0 for local servers. */
+PLXDBI_API bool PlxServer_GetServerCommandVersion(uint32_t handle, int32_t* version);
+/* The 16-byte user id of the login; `known` false for the null id. */
+PLXDBI_API bool PlxServer_GetMainUserID(uint32_t handle, uint8_t* known, void* id);
+PLXDBI_API bool PlxServer_IsLocalConnection(uint32_t handle, uint8_t* local);
+/* A Size of 4 or less does nothing. Otherwise the record is zeroed after
+ * Size, Size becomes the smaller of the caller's and the server's and that
+ * many bytes minus 4 follow it. */
+PLXDBI_API bool PlxServer_GetServerInfo(uint32_t handle, TPlxServerInfo* record);
+PLXDBI_API bool PlxServer_GetDateTimeInfo(uint32_t handle, TPlxDateTimeInfo* record);
+PLXDBI_API bool PlxServer_CheckDirectoryAccess(uint32_t handle, TPlxDirectoryAccess* record);
+/* A ping of `size` bytes (at most 4194304) whose echo is checked. */
+PLXDBI_API bool PlxServer_Ping(uint32_t handle, int32_t size);
+
+/* Database and machine operations of remote servers. */
+PLXDBI_API bool PlxServer_DbeFileOperation(uint32_t handle, void* result, void* user, TPlxServerItemCallback callback,
+                                           int32_t operation, const void* id, const char16_t* text, int64_t value,
+                                           int32_t p1, int32_t p2);
+PLXDBI_API bool PlxServer_GetRingBufferStatistics(uint32_t handle, int32_t* out1, int32_t* out2, int32_t* out3,
+                                                  int64_t* out4, void* user, TPlxServerItemCallback callback,
+                                                  int32_t p1, int32_t p2, int64_t p3);
+PLXDBI_API bool PlxServer_GetRingBufferStatisticsEx(uint32_t handle, int32_t* out1, int32_t* out2, int32_t* out3,
+                                                    int64_t* out4, void* user, TPlxServerItemCallback callback,
+                                                    int32_t p1, int32_t count, const int32_t* list, int32_t p2);
+PLXDBI_API bool PlxServer_GetMediaChannelStatistics(uint32_t handle, void* user, TPlxServerItemCallback callback,
+                                                    int64_t* out, int32_t count, const int64_t* list);
+/* Every element's Size is checked before the handle is looked up. */
+PLXDBI_API bool PlxServer_DbeSetArchiveLevel(uint32_t handle, int32_t count, const TDbeSetArchiveLevelDesc* items);
+/* `data` stays valid until it is given back with PlxDBI_ReleaseReference;
+ * `information` receives 32 bytes. Local servers only. */
+PLXDBI_API bool PlxServer_ReadMetaData(uint32_t handle, int32_t kind, int32_t* size, const void** data,
+                                       void* information, uint8_t* valid);
+/* `data` (NULL for none) stays valid until it is given back with PlxDBI_ReleaseReference. */
+PLXDBI_API bool PlxServer_GetLocalMachineInfo(uint32_t handle, int32_t kind, int32_t* size, const void** data);
+/* At most 262144 bytes are sent. */
+PLXDBI_API bool PlxServer_SendLocalMachineData(uint32_t handle, const void* data, int32_t size, int32_t kind,
+                                               int32_t* out);
+/* Items of the server's VCA record, each beginning with its size. */
+PLXDBI_API bool PlxServer_StoreVCAData(uint32_t handle, const void* items, int32_t count, uint8_t want_results,
+                                       uint8_t text_encoding);
 
 /* ---- Internal switch notifications ---- */
 

@@ -265,7 +265,7 @@ void Remote(const Args& args) {
   record.SecondKey = o.second.Key();
   record.SecondKeyLength = o.second.KeyLength();
   record.TcpCryptAlgorithm = o.algorithm;
-  server->SetConnectParams(&record, ResolveConnectAlgorithm(record.TcpCryptAlgorithm));
+  server->SetConnectParams(&record, ResolveConnectAlgorithm(record.TcpCryptAlgorithm), 0);
 
   if (o.connect) {
     Progress progress{o.cancel_at};

@@ -11,10 +11,11 @@ void DBIErrorOut(const std::string& text) {
   line << text << "\r\n";
 }
 
-void TCustomConnectThread::Start(TPlxServer* owner) {
+void TCustomConnectThread::Start(TPlxServer* owner, uintptr_t calling_module) {
   WaitFor(static_cast<uint32_t>(compat::kInfinite));
   ScopedLock guard(lock_);
   owner_ = owner;
+  calling_module_.store(calling_module);
   Thread::Start();
 }
 

@@ -61,8 +61,9 @@ class TCustomConnectThread : public TConnectThreadInterface {
   // Asks the body to give up (a stop was requested).
   virtual void Abort() = 0;
 
-  // Waits for a previous run, then owns the server and starts.
-  void Start(TPlxServer* owner);
+  // Waits for a previous run, then owns the server and starts for the
+  // calling module (an identity of the caller, 0 for none).
+  void Start(TPlxServer* owner, uintptr_t calling_module = 0);
   // -1: no limit. Ignored on the thread itself; once the thread has ended the
   // progress is 0 of 0 and the result idle; a time-out keeps both.
   void Stop(int32_t timeout_ms);
@@ -81,6 +82,8 @@ class TCustomConnectThread : public TConnectThreadInterface {
   // The body stores its result here.
   int32_t SetResult(int32_t result) { return result_.exchange(result); }
   Zantor::ReferencePointer<TPlxServer> Owner();
+  // The calling module of the latest start.
+  uintptr_t CallingModule() const { return calling_module_.load(); }
 
  protected:
   void ThreadMain() final;
@@ -92,5 +95,6 @@ class TCustomConnectThread : public TConnectThreadInterface {
   uint64_t progress_max_ = 0;
   uint64_t progress_position_ = 0;
   std::atomic<int32_t> result_{kConnectIdle};
+  std::atomic<uintptr_t> calling_module_{0};
   Zantor::ReferencePointer<TPlxServer> owner_;
 };

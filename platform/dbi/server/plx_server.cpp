@@ -4,9 +4,16 @@
 #include <thread>
 
 #include "platform/dbi/data/dbi_errors.h"
+#include "platform/dbi/include/PlxDBI.h"
 
 using Zantor::ReferencePointer;
 using Zantor::Client::ClientConnection;
+
+void CheckDirectoryAccessSize(const TPlxDirectoryAccess* record) {
+  if (record == nullptr || record->Size < sizeof(TPlxDirectoryAccess)) {
+    throw EDBI("TPlxRemoteServer::CheckDirectoryAccess: StructSize to small!", 40, kDBIClassInvalidParameter);
+  }
+}
 
 void TPlxServer::SetOptions(int32_t) { RaiseNotImplemented("SetOptions"); }
 void TPlxServer::LimitBandwidth(int32_t) { RaiseNotImplemented("LimitBandwidth"); }
@@ -40,7 +47,9 @@ void TPlxServer::TransferFile(const std::u16string&, const Zantor::Guid&, const 
   RaiseNotImplemented("TransferFile");
 }
 void TPlxServer::FileGroupOperation(const Zantor::Guid&, int32_t) { RaiseNotImplemented("FileGroupOperation"); }
-void TPlxServer::SetConnectParams(const TPlxServerConnectParams*, int32_t) { RaiseNotImplemented("SetConnectParams"); }
+void TPlxServer::SetConnectParams(const TPlxServerConnectParams*, int32_t, uintptr_t) {
+  RaiseNotImplemented("SetConnectParams");
+}
 int32_t TPlxServer::Login(const TPlxServerLoginParams*) { RaiseNotImplemented("Login"); }
 void TPlxServer::SetFileParams(const std::u16string&, const void*, int32_t) { RaiseNotImplemented("SetFileParams"); }
 TPlxServer* TPlxServer::GetRemoteServer(int32_t) { RaiseNotImplemented(kTextRemoteDatabaseRequired); }
@@ -56,10 +65,10 @@ void TPlxServer::RequireConnected() {
 
 void TPlxServer::OnFinalRelease() { Disconnect(-1); }
 
-int32_t TPlxServer::Connect(TConnectProgressCallback callback, void* context) {
+int32_t TPlxServer::Connect(TConnectProgressCallback callback, void* context, uintptr_t calling_module) {
   Disconnect(-1);
   TCustomConnectThread& thread = *connect_thread_;
-  thread.Start(this);
+  thread.Start(this, calling_module);
   bool ended = false;
   do {
     std::this_thread::sleep_for(std::chrono::milliseconds(kProgressIntervalMs));
@@ -78,9 +87,9 @@ int32_t TPlxServer::Connect(TConnectProgressCallback callback, void* context) {
   return thread.Result();
 }
 
-int TPlxServer::ConnectAsync() {
+int TPlxServer::ConnectAsync(uintptr_t calling_module) {
   Disconnect(-1);
-  connect_thread_->Start(this);
+  connect_thread_->Start(this, calling_module);
   return connect_thread_->EndEvent()->fd();
 }
 

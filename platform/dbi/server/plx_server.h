@@ -29,6 +29,11 @@ struct TPlxFileOperationResult;
 struct TPlxStatisticsCallback;
 struct TPlxVCAData;
 
+// Unless the record holds sizeof(TPlxDirectoryAccess) bytes, EDBI 1010 code
+// 40 "TPlxRemoteServer::CheckDirectoryAccess: StructSize to small!"; a null
+// record holds none.
+void CheckDirectoryAccessSize(const TPlxDirectoryAccess* record);
+
 class TDBIServerInterface : public Zantor::ReferenceBaseClass<> {
  public:
   // Each creator first calls RequireConnected. A null name reads as "";
@@ -82,8 +87,10 @@ class TPlxServer : public TDBIServerInterface {
   virtual void TransferFile(const std::u16string& local_path, const Zantor::Guid& identifier,
                             const std::u16string& name);
   virtual void FileGroupOperation(const Zantor::Guid& identifier, int32_t value);
-  // The record's fields with the resolved encryption algorithm (1 to 3).
-  virtual void SetConnectParams(const TPlxServerConnectParams* parameters, int32_t algorithm);
+  // The record's fields with the resolved encryption algorithm (1 to 3) and
+  // the calling module, which only identifies the caller.
+  virtual void SetConnectParams(const TPlxServerConnectParams* parameters, int32_t algorithm,
+                                uintptr_t calling_module);
   virtual int32_t Login(const TPlxServerLoginParams* parameters);
   virtual std::u16string GetLoginRandomString() { return {}; }
   virtual void SetFileParams(const std::u16string& file_name, const void* key, int32_t key_size);
@@ -93,11 +100,12 @@ class TPlxServer : public TDBIServerInterface {
   // -1: no limit.
   virtual void Disconnect(int32_t timeout_ms) = 0;
 
-  // Disconnect (-1), start the connect thread and report its progress every
-  // 50 ms until it ends; returns its result.
-  int32_t Connect(TConnectProgressCallback callback, void* context);
-  // The pollable descriptor of the thread's end event.
-  int ConnectAsync();
+  // Disconnect (-1), start the connect thread for the calling module and
+  // report its progress every 50 ms until it ends; returns its result.
+  int32_t Connect(TConnectProgressCallback callback, void* context, uintptr_t calling_module = 0);
+  // The pollable descriptor of the thread's end event, valid until the next
+  // start; it belongs to the thread.
+  int ConnectAsync(uintptr_t calling_module = 0);
   // Idle before the first connect; else waits up to the time-out and gives
   // the current result (running while the thread runs).
   int32_t GetConnectResult(int32_t timeout_ms, double* progress);

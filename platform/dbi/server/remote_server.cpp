@@ -84,7 +84,13 @@ std::u16string TPlxRemoteServer::Host() {
   return parameters_.host;
 }
 
-void TPlxRemoteServer::SetConnectParams(const TPlxServerConnectParams* record, int32_t algorithm) {
+uintptr_t TPlxRemoteServer::CallingModule() {
+  ScopedLock guard(lock_);
+  return parameters_.calling_module;
+}
+
+void TPlxRemoteServer::SetConnectParams(const TPlxServerConnectParams* record, int32_t algorithm,
+                                        uintptr_t calling_module) {
   if (record == nullptr) Zantor::ThrowInvalidParameter("parameters", "TPlxRemoteServer::SetConnectParams");
   Parameters next;
   next.host = TextOrEmpty(record->Address);
@@ -99,6 +105,7 @@ void TPlxRemoteServer::SetConnectParams(const TPlxServerConnectParams* record, i
   next.second.key = EntropyBytes(record->SecondKey, record->SecondKeyLength);
   next.algorithm = algorithm;
   next.dial = record->DialParams != nullptr;
+  next.calling_module = calling_module;
   link_.SetDialParams(record->DialParams, record->DialExtensions);
   link_.SetPhoneBook(TextOrEmpty(record->PhoneBook));
   ScopedLock guard(lock_);

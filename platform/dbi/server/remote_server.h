@@ -91,7 +91,8 @@ class TPlxRemoteServer : public TPlxServer {
   void LimitBandwidth(int32_t) override {}
   // Texts copied (null as empty), entropy copied or read as a text, the dial
   // records handed to the dial-up link. Nothing is sent.
-  void SetConnectParams(const TPlxServerConnectParams* parameters, int32_t algorithm) override;
+  void SetConnectParams(const TPlxServerConnectParams* parameters, int32_t algorithm,
+                        uintptr_t calling_module) override;
   int32_t Login(const TPlxServerLoginParams* parameters) override;
   std::u16string GetLoginRandomString() override;
   TPlxServer* GetRemoteServer(int32_t minimum_command_version) override {
@@ -113,6 +114,8 @@ class TPlxRemoteServer : public TPlxServer {
 
   bool AsyncRequests();
   std::u16string Host();
+  // The calling module of the latest SetConnectParams.
+  uintptr_t CallingModule();
   Zantor::RasConnection& DialLink() { return link_; }
   TRemoteConnectThread& RemoteConnectThread() { return *thread_; }
 
@@ -134,6 +137,7 @@ class TPlxRemoteServer : public TPlxServer {
     User second;
     int32_t algorithm = 2;
     bool dial = false;
+    uintptr_t calling_module = 0;
   };
 
   Parameters CopyParameters();

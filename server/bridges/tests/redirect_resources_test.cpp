@@ -17,6 +17,7 @@
 #include "platform/actions/include/plx_actions.h"
 #include "server/bridges/plx_bridge_calls.h"
 #include "server/bridges/redirect_resources.h"
+#include "server/bridges/tests/platform_library.h"
 
 using namespace TaviAPI_Namespace;
 
@@ -190,30 +191,6 @@ TEST(RedirectTables, RecordingProductActionsComeBackThroughTheBackTables) {
   MrvAct_CloseHandle(viewer);
   tables.BackRedirectMrvAction(nullptr);
 }
-
-// A build of the platform's library, found through HALCYRA_LIB_DIR: the test
-// build over the recording product's stand-in, or the seeded build of the
-// library itself. A process binds one; a test that finds the other bound skips.
-struct PlatformLibrary {
-  explicit PlatformLibrary(const std::string& folder) : env("HALCYRA_LIB_DIR", folder) {
-    const std::string path = folder + "/libPlxActions.so";
-    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    EXPECT_NE(module, nullptr) << dlerror();
-    const TPlxBridgeCalls* calls = PlxBridgeCalls();
-    bound_here = calls != nullptr && module != nullptr &&
-                 dlsym(module, "PlxAct_GetVideoInput") == reinterpret_cast<void*>(calls->GetVideoInput);
-  }
-  template <class T>
-  T Symbol(const char* name) {
-    return reinterpret_cast<T>(dlsym(module, name));
-  }
-  test_support::ScopedEnv env;
-  void* module;
-  bool bound_here;
-};
-
-#define SKIP_UNLESS_BOUND(platform) \
-  if (!(platform).bound_here) GTEST_SKIP() << "another build of the platform's library is bound in this process"
 
 TEST(RedirectTables, PlatformActionsCallTheSetterOnlyForAChange) {
   PlatformLibrary platform(PLX_TEST_LIBRARY_DIR);

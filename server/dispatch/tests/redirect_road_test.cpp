@@ -139,6 +139,12 @@ class VirtualPTZ : public Redirection {
     const MrvResourceRecord channel{0, nullptr, 7};
     return new CActMrvAction("", MrvAct_CreateSetCameraText(&channel, 0, text), true);
   }
+  // The same as the platform's action (the test build's handles are the
+  // stand-in's), whose decoder hands out UTF-8 text.
+  static CAction* PlxText(const char16_t* text) {
+    const MrvResourceRecord channel{0, nullptr, 7};
+    return new CActPlavikAction("", MrvAct_CreateSetCameraText(&channel, 0, text), true);
+  }
   CAction* Plx(int32_t code, std::vector<int32_t> values) {
     return new CActPlavikAction("", create(code, values.data(), static_cast<int32_t>(values.size())), true);
   }
@@ -169,6 +175,7 @@ TEST_F(VirtualPTZ, ForeignCameraControlSteersTheCameraOnTheMonitor) {
       {[this] { return Plx(kPlatformOffset + 116, {7, 4}); }, {"PrePosCallUp(4,4)"}},
       {[this] { return Plx(kPlatformOffset + 116, {8, 4}); }, {}},
       {[this] { return Plx(kPlatformOffset + 25, {7, 2}); }, {}},
+      {[] { return PlxText(u"G\u00e4te"); }, {"CameraSetCameraText(4,\"G\u00e4te\")"}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     Send(cases[i].make());

@@ -151,7 +151,7 @@ TEST_F(RemoteServerTest, FreshServerIsNotConnected) {
   TPlxServerConnectParams record{};
   record.Size = sizeof record;
   record.Address = u"10.1.2.3:13003";
-  server_->SetConnectParams(&record, 2);
+  server_->SetConnectParams(&record, 2, 0);
   try {
     server_->IsLocalConnection();
     ADD_FAILURE() << "no error";
@@ -160,21 +160,21 @@ TEST_F(RemoteServerTest, FreshServerIsNotConnected) {
     EXPECT_EQ(e.Message(), "Connection Zentrale [10.1.2.3:13003] not connected.");
   }
   EXPECT_THROW(server_->Login(nullptr), Zantor::ZantorException);
-  EXPECT_THROW(server_->SetConnectParams(nullptr, 2), Zantor::ZantorException);
+  EXPECT_THROW(server_->SetConnectParams(nullptr, 2, 0), Zantor::ZantorException);
 }
 
 TEST_F(RemoteServerTest, RefusedDialRecordKeepsTheParameters) {
   TPlxServerConnectParams record{};
   record.Size = sizeof record;
   record.Address = u"first";
-  server_->SetConnectParams(&record, 2);
+  server_->SetConnectParams(&record, 2, 0);
   std::vector<uint8_t> dial(2000);
   const uint32_t size = static_cast<uint32_t>(dial.size());
   std::memcpy(dial.data(), &size, sizeof size);
   record.DialParams = dial.data();
   record.Address = u"second";
   try {
-    server_->SetConnectParams(&record, 2);
+    server_->SetConnectParams(&record, 2, 0);
     ADD_FAILURE() << "no error";
   } catch (const Zantor::ZantorException& e) {
     EXPECT_EQ(e.Message(), "Invalid struct sizemust be in range between: 2112 and 16384");

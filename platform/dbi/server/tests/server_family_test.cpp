@@ -47,7 +47,7 @@ TEST(ServerFamily, BaseOperationsAreNotImplemented) {
       {[&] { base.StoreVCAData(nullptr, 0, 0, 0); }, "StoreVCAData"},
       {[&] { base.TransferFile(u"", id, u""); }, "TransferFile"},
       {[&] { base.FileGroupOperation(id, 0); }, "FileGroupOperation"},
-      {[&] { base.SetConnectParams(nullptr, 2); }, "SetConnectParams"},
+      {[&] { base.SetConnectParams(nullptr, 2, 0); }, "SetConnectParams"},
       {[&] { base.Login(nullptr); }, "Login"},
       {[&] { base.SetFileParams(u"", nullptr, 0); }, "SetFileParams"},
       {[&] { base.TPlxServer::GetRemoteServer(0); }, "Remote database required."},

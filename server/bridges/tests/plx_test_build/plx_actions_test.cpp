@@ -1,14 +1,16 @@
 // A test build of the platform's action library: the recording product's
 // stand-in under the platform's names, with the platform's codes (the
 // stand-in's plus 1000), resource records of the platform's kind
-// (TMediaChannelID) and setters that write such a record's number back into
-// the stand-in's action.
+// (TMediaChannelID), setters that write such a record's number back into the
+// stand-in's action and the camera control decoders in the platform's forms.
 #include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 
+#include "compat/utf8.h"
 #include "mrv_actions.h"
 #include "platform/actions/include/plx_actions.h"
 
@@ -27,6 +29,9 @@ using TGetter = bool (*)(MRVACTIONHANDLE, void**);
 // The platform's record of each (action, getter), made again at each call.
 std::mutex g_records_lock;
 std::map<std::pair<MRVACTIONHANDLE, TGetter>, TMediaChannelID> g_records;
+// The decoded texts of each action as UTF-8.
+std::mutex g_texts_lock;
+std::map<MRVACTIONHANDLE, std::string> g_texts;
 
 bool GetRecord(TGetter get, MRVACTIONHANDLE action, const TMediaChannelID** record) {
   void* own = nullptr;
@@ -105,14 +110,56 @@ PLX_API bool PlxAct_SetInputContact(PlxAction* action, const TMediaChannelID* re
 PLX_API bool PlxAct_GetGenericInt32Parameter(PlxAction* action, int32_t* value) {
   return MrvAct_GetGenericInt32Parameter(StandIn(action), value);
 }
-PLX_API bool PlxAct_CloseHandle(PlxAction* action) { return MrvAct_CloseHandle(StandIn(action)); }
-
-#define PLX_DEFINE_DECODE(number, name, shape)                                                                     \
-  PLX_API bool PlxAct_Decode##name(MRVACTIONHANDLE action, MrvActionHeader* header, MrvCameraControlValues* values) { \
-    if (!MrvAct_Decode##name(action, header, values)) return false;                                             \
-    header->code += kCodeOffset;                                                                                \
-    return true;                                                                                                 \
+PLX_API bool PlxAct_CloseHandle(PlxAction* action) {
+  {
+    std::lock_guard<std::mutex> lock(g_texts_lock);
+    g_texts.erase(StandIn(action));
   }
+  return MrvAct_CloseHandle(StandIn(action));
+}
+
+namespace {
+
+// The camera control decoders in the platform's forms: the camera's channel
+// record (number from the stand-in's header), then the number and the text as
+// UTF-8, kept per action, where the shape has them.
+using TMrvDecode = bool (*)(MRVACTIONHANDLE, MrvActionHeader*, MrvCameraControlValues*);
+
+bool DecodeCameraControl(TMrvDecode decode, PlxAction* action, TMediaChannelID* camera, int32_t* value,
+                         const char** text) {
+  MrvActionHeader header{};
+  MrvCameraControlValues values{};
+  if (!decode(StandIn(action), &header, &values)) return false;
+  *camera = TMediaChannelID{0, nullptr, header.video_input};
+  if (value != nullptr) *value = values.value;
+  if (text != nullptr) {
+    std::lock_guard<std::mutex> lock(g_texts_lock);
+    std::string& kept = g_texts[StandIn(action)];
+    kept = values.text != nullptr ? compat::Utf16ToUtf8(values.text) : std::string();
+    *text = values.text != nullptr ? kept.c_str() : nullptr;
+  }
+  return true;
+}
+
+}  // namespace
+
+#define PLX_DECODE_SHAPE_0(name)                                                       \
+  PLX_API bool PlxAct_Decode##name(PlxAction* action, TMediaChannelID* camera) {       \
+    return DecodeCameraControl(MrvAct_Decode##name, action, camera, nullptr, nullptr); \
+  }
+#define PLX_DECODE_SHAPE_1(name)                                                                 \
+  PLX_API bool PlxAct_Decode##name(PlxAction* action, TMediaChannelID* camera, int32_t* value) { \
+    return DecodeCameraControl(MrvAct_Decode##name, action, camera, value, nullptr);             \
+  }
+#define PLX_DECODE_SHAPE_2(name)                                                                    \
+  PLX_API bool PlxAct_Decode##name(PlxAction* action, TMediaChannelID* camera, const char** text) { \
+    return DecodeCameraControl(MrvAct_Decode##name, action, camera, nullptr, text);                 \
+  }
+#define PLX_DECODE_SHAPE_3(name)                                                                                    \
+  PLX_API bool PlxAct_Decode##name(PlxAction* action, TMediaChannelID* camera, int32_t* value, const char** text) { \
+    return DecodeCameraControl(MrvAct_Decode##name, action, camera, value, text);                                   \
+  }
+#define PLX_DEFINE_DECODE(number, name, shape) PLX_DECODE_SHAPE_##shape(name)
 MRVACT_CAMERA_CONTROL_ACTIONS(PLX_DEFINE_DECODE)
 #undef PLX_DEFINE_DECODE
 
