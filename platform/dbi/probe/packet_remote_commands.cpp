@@ -189,7 +189,7 @@ void PacketRemote(const Args& args) {
   record.Address = host.c_str();
   record.User = user.c_str();
   record.Password = args[2] == "-" ? nullptr : args[2].c_str();
-  server->SetConnectParams(&record, ResolveConnectAlgorithm(0));
+  server->SetConnectParams(&record, ResolveConnectAlgorithm(0), 0);
   const int32_t result = server->Connect(nullptr, nullptr);
   std::cout << "connect\t" << result << std::endl;
   if (result != 0) throw ExitCode(1);
