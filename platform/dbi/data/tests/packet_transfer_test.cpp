@@ -168,6 +168,8 @@ TEST_F(PacketTransfer, LocatesFromAPositionNeedTheBookmark) {
   }
   EXPECT_EQ(Catch([&] { packet->LocateBookmark(*data_set, {}, 0, nullptr); }).code, 5);
   EXPECT_EQ(Catch([&] { packet->LocateBookmark(*data_set, {36, nullptr}, 0, nullptr); }).code, 5);
+  // A negative size is no bookmark to copy.
+  EXPECT_EQ(Catch([&] { packet->LocateBookmark(*data_set, {-36, mark.data()}, 0, nullptr); }).code, 11);
   EXPECT_TRUE(packet->starts.empty());
 
   packet->LocateWhere(*data_set, 0, "A=1", 0, nullptr, BookmarkOf(mark));
