@@ -128,6 +128,7 @@ def main():
     rtsp_tunnel_seeds()
     utility_text_seeds()
     packet_seeds()
+    transfer_answer_seeds()
     index_summary_seeds()
     switch_seeds()
     live_seeds()
@@ -1044,6 +1045,25 @@ def live_seeds():
     write("h264_frame", "predicted", b"\0" + access_unit(b"\x09\xf0", slice_unit(1, 5)))
     write("h264_frame", "bi_predicted", timed + access_unit(slice_unit(1, 6), slice_unit(1, 1)))
     write("h264_frame", "intra_without_sps", timed + access_unit(slice_unit(5, 2)))
+
+
+def transfer_answer_seeds():
+    """Byte 0: 0x80 the field list comes first, else the count of preset Int32 fields; then the answer."""
+    def text(value):
+        data = value.encode() + b"\0"
+        return struct.pack("<BI", 11, len(data)) + data
+
+    def fields(*names):
+        return struct.pack("<I", len(names)) + b"".join(text("T") + text(n) + struct.pack("<iii", 6, 0, 0)
+                                                         for n in names)
+
+    bookmark = struct.pack("<6i", 1, 7, 8, 9, -1, -1) + struct.pack("<qi", 100, 0)
+    row = bookmark + struct.pack("<Hi", 0, 5) + struct.pack("<Hi", 1, 6) + b"\xff\xff"
+    write("transfer_answer", "execute_two_fields", b"\x80" + fields("A", "B") + struct.pack("<ii", 2, 1) + row)
+    write("transfer_answer", "fetch_two_rows", bytes([2, 6, 6]) + struct.pack("<ii", 0, 2) + row + row)
+    write("transfer_answer", "execute_short_list", b"\x80" + struct.pack("<I", 0x7FFFFFFF) + text("T"))
+    write("transfer_answer", "execute_long_name", b"\x80" + struct.pack("<I", 1) + text("T" * 60) + text("F")
+          + struct.pack("<iii", 6, 0, 0))
 
 
 if __name__ == "__main__":
