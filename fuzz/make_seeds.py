@@ -49,6 +49,12 @@ def main():
     write("telegram", "ping_interval", frame(0xFF0021, f_u32(100)) + frame(4112))
     write("telegram", "reply_error", frame(0xFFFFFFFF, f_i32(0) + f_i32(0) + f_str("BACKCHANNEL LOGIN FAILED")))
     write("telegram", "reply_ok", frame(0, f_str("challenge") + f_i32(3) + f_bool(True)))
+    # The frame reader: the first byte picks the piece size (1 + byte % 64).
+    answers = frame(0, f_i32(0)) + frame(0) + frame(CMD_BACKCHANNEL | REQUEST, f_str("1" * 32) + f_i32(7))
+    write("framereader", "answers_in_ones", b"\x00" + answers)
+    write("framereader", "inverted_in_sevens", b"\x06" + frame(4099, f_i64(5) + f_block(cross), inverted=True))
+    write("framereader", "cut_short", b"\x03" + frame(CMD_TAVIACTION, f_block(custom))[:-5])
+    write("framereader", "bad_code_after_one", b"\x10" + frame(4112) + frame(4112, code=2))
 
     write("hive", "sample.reg", b"Windows Registry Editor Version 5.00\r\n\r\n"
           b"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quandrel\\Halcyra\\TaviServer]\r\n"
@@ -122,6 +128,7 @@ def main():
     rtsp_tunnel_seeds()
     utility_text_seeds()
     packet_seeds()
+    transfer_answer_seeds()
     index_summary_seeds()
     switch_seeds()
 
@@ -978,6 +985,25 @@ def packet_seeds():
     write("packet", "huge_count_short", bytes([1, 6]) + struct.pack("<ii", 0, 0x7FFFFFFF) + bookmark()
           + entry(0, struct.pack("<i", 1)) + end)
     write("packet", "bad_index", bytes([1, 6]) + struct.pack("<ii", 0, 1) + bookmark() + entry(1, b"\0" * 4) + end)
+
+
+def transfer_answer_seeds():
+    """Byte 0: 0x80 the field list comes first, else the count of preset Int32 fields; then the answer."""
+    def text(value):
+        data = value.encode() + b"\0"
+        return struct.pack("<BI", 11, len(data)) + data
+
+    def fields(*names):
+        return struct.pack("<I", len(names)) + b"".join(text("T") + text(n) + struct.pack("<iii", 6, 0, 0)
+                                                         for n in names)
+
+    bookmark = struct.pack("<6i", 1, 7, 8, 9, -1, -1) + struct.pack("<qi", 100, 0)
+    row = bookmark + struct.pack("<Hi", 0, 5) + struct.pack("<Hi", 1, 6) + b"\xff\xff"
+    write("transfer_answer", "execute_two_fields", b"\x80" + fields("A", "B") + struct.pack("<ii", 2, 1) + row)
+    write("transfer_answer", "fetch_two_rows", bytes([2, 6, 6]) + struct.pack("<ii", 0, 2) + row + row)
+    write("transfer_answer", "execute_short_list", b"\x80" + struct.pack("<I", 0x7FFFFFFF) + text("T"))
+    write("transfer_answer", "execute_long_name", b"\x80" + struct.pack("<I", 1) + text("T" * 60) + text("F")
+          + struct.pack("<iii", 6, 0, 0))
 
 
 if __name__ == "__main__":
