@@ -740,6 +740,9 @@ def mrvtext_seeds():
         "escapes_and_garbage": (0, 'SystemInfo(1, ?? 2, Description: "a\\"b\\\\", XMLInfo: "c\\")'),
         "prefix_and_lines": (0, '!UserLogin("a")\nUserLogin("b"\n)'),
         "resource_and_dates": (0, 'ChangeADParameterSet(7, { "nope", "Set" }) SetClock("2024/03/05 12:00:00,000 UTC+01:00")'),
+        "zone_and_fence": (0, "ObsilaVMXAlarm(3, AlarmGroup: 2, SterileZoneNumber: 1, VirtualFenceNumber: 2, "
+                              "SterileZoneNumber: 4)"),
+        "move_ex": (0, "MoveToAbsolutePositionEx(3, 10.5, -20.25, 2., 1.5e+20)"),
     }
     for name, (wide, text) in edges.items():
         write("plxmrvtext", name, bytes([wide]) + text.encode("utf-16-le" if wide else "utf-8"))
