@@ -1030,6 +1030,16 @@ def live_seeds():
     generic = bytes(12) + struct.pack("<I", 8 + 5) + bytes(8) + struct.pack("<II", 1, 2)
     write("live_packet", "generic_data", b"\2" + command_id + data_header(flags=0) + generic + b"hello")
     write("live_packet", "info_list", b"\3" + info)
+    task = struct.pack("<I", 52) + bytes(range(44)) + struct.pack("<I", 0x01020304)
+    write("live_client", "open_answer", b"\0" + vlis("", [("LiveStreamTask", bytes([13]) + struct.pack("<I", len(task)) + task),
+                                                          ("MulticastRtspInfo", bytes([13]) + struct.pack("<I", len(info))
+                                                           + info)]))
+    for settings, name in ((0, "checked_frame"), (3, "lenient_frame")):
+        write("live_client", name, b"\1" + bytes([settings]) + command_id + data_header()
+              + block(0, 9, frame_header, b"\0\0\1\x41\x9a"))
+    keep_tail = bytes(4) + struct.pack("<II", 0x9B4D, 1) + bytes(20)
+    write("live_client", "admission_keep_mark", b"\2" + struct.pack("<I", 0x00090000) + b"\0\3" + bytes(8) + keep_tail)
+    write("live_client", "admission_p_frame", b"\2" + struct.pack("<I", 0x00090001) + b"\2\5" + bytes(40))
 
     sps = h264_unit(0x67, [(66, 8), (0, 8), (30, 8), (0, 0), (0, 0), (2, 0), (1, 0), (0, 1), (19, 0), (14, 0), (1, 1),
                            (1, 1), (1, 1), (0, 0), (0, 0), (0, 0), (4, 0), (0, 1)])
