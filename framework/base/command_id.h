@@ -25,6 +25,11 @@ void WriteCommandId(Buffer& buffer, uint8_t group, uint32_t command);
 // Reads the 7 id bytes at the read position; false (nothing consumed) when
 // fewer are left, the marker is not 0x66 or the check value differs.
 bool ReadCommandHeader(Buffer& buffer, uint8_t& group, uint32_t& command);
+// Reads the marker byte and, when it is 0x66, the id and the two check bytes,
+// which are skipped without being compared: true with the group and command.
+// Another marker gives false with only that byte read. Too few bytes raise
+// BufferException "read failed - not enough bytes in buffer".
+bool ReadCommandId(Buffer& buffer, uint8_t& group, uint32_t& command);
 
 }  // namespace Client
 }  // namespace Zantor
