@@ -11,10 +11,12 @@ tag 12 text (message) | tag 11 text (info).
 
 Handlers are registered by (group, command), or for a whole group, and return
 an Answer, an Error, DROP (close without answering), Raw bytes or None (no
-answer). Every request the server sees is kept in `requests`, in order, as a
-Request; logical channel requests and info requests in `channel_requests`,
-connections that ended in `closed`. The server may close a logical channel
-itself (a channel request with operation 2 and the channel's number).
+answer; answer() answers it later). A follow-up on a pending request carries
+no frame: its handler is registered under (None, None). Every request the
+server sees is kept in `requests`, in order, as a Request; logical channel
+requests and info requests in `channel_requests`, connections that ended in
+`closed`. The server may close a logical channel itself (a channel request
+with operation 2 and the channel's number).
 
 Login (class Login): group 0 command 0 with the wide text "*" answers the
 wide text R; command 2 carries the value list "login" and is answered with a
@@ -50,8 +52,9 @@ from test_framework_encryption import split_lists
 MARKER = 0x66
 COMPRESSION_MAGIC = 0x334488FF
 
-Request = collections.namedtuple("Request", "packet group command payload compressed")
-Request.__doc__ = "A request as it arrived: frame fields and the payload after the frame (decompressed)."
+Request = collections.namedtuple("Request", "packet group command payload compressed connection", defaults=(None,))
+Request.__doc__ = ("A request as it arrived: frame fields, the payload after the frame (decompressed) and the "
+                   "connection it came on. A follow-up on a pending request has no frame: group and command None.")
 
 
 def _table_entry(index):
@@ -247,9 +250,9 @@ class FakeServer:
         self.connections = []
         self.next_channel = 1
         self.close_after_oneway = True
+        self.send_lock = threading.Lock()
         self.group_handlers = {}
         self.channel_answers = []
-        self.send_lock = threading.Lock()  # one packet at a time on any connection
         self.listener = socket.create_server(("127.0.0.1", port))
         self.port = self.listener.getsockname()[1]
         self.stopping = False
@@ -286,18 +289,23 @@ class FakeServer:
             assert self.changed.wait_for(predicate, timeout), "the fake server did not see it in time"
             return predicate()
 
+    def answer(self, request, result):
+        """Answers a request whose handler returned None, from any thread."""
+        kind = peer.ASYNC_ANSWER if request.packet.type == peer.ASYNC_REQUEST else peer.ANSWER
+        with self.send_lock:
+            request.connection.send(kind, result.bytes(), request_id=request.packet.request_id,
+                                    channel=request.packet.channel)
+
     def send_oneway(self, connection, channel, payload, payload_type=-1):
         """A one-way packet on a logical channel."""
-        self._send(connection, peer.ONE_WAY, payload, channel=channel, payload_type=payload_type)
+        with self.send_lock:
+            connection.send(peer.ONE_WAY, payload, channel=channel, payload_type=payload_type)
 
     def close_channel(self, connection, channel, request_id=0x7000):
         """Closes a logical channel from the server's side."""
         entries = [("operation", fixed(7, 2)), ("logicalChannel", fixed(7, channel))]
-        self._send(connection, peer.CHANNEL_REQUEST, vlis("logicalChannelrequest", entries), request_id=request_id)
-
-    def _send(self, connection, packet_type, payload, **fields):
         with self.send_lock:
-            connection.send(packet_type, payload, **fields)
+            connection.send(peer.CHANNEL_REQUEST, vlis("logicalChannelrequest", entries), request_id=request_id)
 
     def _accept(self):
         while not self.stopping:
@@ -344,13 +352,14 @@ class FakeServer:
         if packet.type == peer.CHANNEL_INFO_REQUEST:
             info, request = split_lists(packet.payload)
             self._record(self.channel_requests, (connection, packet.channel, _entries(info)))
-            self._send(connection, peer.ANSWER, b"\x01" + vlis("", []) + request, **reply)
+            with self.send_lock:
+                connection.send(peer.ANSWER, b"\x01" + vlis("", []) + request, **reply)
             return True
         compressed = bool(packet.flags & peer.FLAG_COMPRESSED)
         payload = decompress(packet.payload) if compressed else packet.payload
         parsed = parse_frame(payload)
         group, command, body = parsed if parsed else (None, None, payload)
-        request = Request(packet, group, command, body, compressed)
+        request = Request(packet, group, command, body, compressed, connection)
         if packet.type == peer.ONE_WAY:
             self._record(self.oneway, request)
             return not self.close_after_oneway
@@ -361,8 +370,7 @@ class FakeServer:
         if result is DROP:
             return False
         if result is not None:
-            kind = peer.ASYNC_ANSWER if packet.type == peer.ASYNC_REQUEST else peer.ANSWER
-            self._send(connection, kind, result.bytes(), **reply)
+            self.answer(request, result)
         return True
 
     def _channel_request(self, connection, packet):
@@ -371,8 +379,9 @@ class FakeServer:
         if entries.get("operation") == 1:
             answer = [("logicalChannel", fixed(7, self.next_channel))]
             self.next_channel += 1
-        self._send(connection, peer.CHANNEL_ANSWER, vlis("logicalChannelrequestanswer", answer),
-                   request_id=packet.request_id)
+        with self.send_lock:
+            connection.send(peer.CHANNEL_ANSWER, vlis("logicalChannelrequestanswer", answer),
+                            request_id=packet.request_id)
 
 
 class ServerCase(unittest.TestCase):

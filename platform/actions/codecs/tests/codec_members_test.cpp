@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "framework/base/text_convert.h"
 #include "platform/actions/codecs/codec_engine.h"
@@ -16,10 +18,17 @@ namespace {
 
 std::string Utf8(std::u16string_view text) { return Zantor::WideToUtf8(text); }
 
+// Tables whose rows pass every parameter of their action, in the entry's order.
+const std::set<std::string_view> kWholeListTables = {
+    "members_abcconnect_to_cameralightoff.tsv", "members_cameralighton_to_vestryvehicleaccesspending.tsv",
+    "members_lenelreaderoutput1response_to_startautobackup.tsv", "members_obsilaadalarm_to_lenelreaderoutput1.tsv"};
+
 TEST(CodecMembers, EveryMemberBuildsACatalogueActionWithItsParametersInOrder) {
   const TPlxActionCatalogue& catalogue = TPlxActionCatalogue::Instance();
   size_t members = 0;
+  std::set<std::string_view> whole_lists;
   for (const TCodecTable* table : CodecTables()) {
+    if (kWholeListTables.count(table->file)) whole_lists.insert(table->file);
     for (const TCodecMember& member : table->members) {
       SCOPED_TRACE(std::string(table->file) + ": " + std::string(member.export_name));
       ++members;
@@ -38,9 +47,14 @@ TEST(CodecMembers, EveryMemberBuildsACatalogueActionWithItsParametersInOrder) {
         EXPECT_EQ(listed[at].EnumType(), parameter.enum_type);
         next = at + 1;
       }
+      // In order and as many: the entry's list itself.
+      if (kWholeListTables.count(table->file)) {
+        EXPECT_EQ(member.parameters.size(), listed.size()) << "every parameter of the entry";
+      }
     }
   }
   EXPECT_GE(members, 88u);
+  EXPECT_EQ(whole_lists, kWholeListTables) << "every table of whole lists is generated";
 }
 
 // Names are unique; a variant (a member whose action is another member's)
@@ -62,8 +76,21 @@ TEST(CodecMembers, ExportNamesAreUniqueAndVariantsShareTheirActionsCode) {
       EXPECT_EQ(member->code, plain->second->code) << name;
     }
   }
-  EXPECT_TRUE(variants.count("StartEventEx"));
-  EXPECT_EQ(Utf8(by_export.at("StartEventEx")->action), "StartEvent");
+  // (export, the action it builds; empty: the export is no variant).
+  const std::pair<const char*, const char*> cases[] = {
+      {"StartEventEx", "StartEvent"},
+      {"SensorVideoAlarmEx", "SensorVideoAlarm"},
+      {"SensorInhibitVideoAlarmEx", "SensorInhibitVideoAlarm"},
+      {"EventStartedEx", "EventStarted"},
+      {"IPCameraRawCommandEx", ""},
+      {"GEMOSalarm", ""},
+  };
+  for (const auto& [name, action] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(by_export.count(name));
+    EXPECT_EQ(variants.count(name), *action != 0 ? 1u : 0u);
+    EXPECT_EQ(Utf8(by_export.at(name)->action), *action != 0 ? action : name);
+  }
 }
 
 }  // namespace

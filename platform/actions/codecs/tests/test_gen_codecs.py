@@ -78,6 +78,10 @@ class Copies(unittest.TestCase):
         with open(os.path.join(folder or self.tables, name), "w", encoding="utf-8") as f:
             f.write(text)
 
+    def rows(self, name=TABLE):
+        """The member rows of a table (lists of cells)."""
+        return [l.split("\t") for l in self.read(name).split("\n") if l and not l.startswith("#")][1:]
+
     def generate(self):
         return gen_codecs.generate(self.tables, self.catalogue, MAP)
 
@@ -95,24 +99,47 @@ class Copies(unittest.TestCase):
 class CheckedInTables(Copies):
     def test_the_tables_give_one_export_pair_per_row(self):
         files = self.generate()
-        self.assertEqual(sorted(files), ["codec_index.cpp", "codecs_startevent_to_zoomstop.cpp", "libPlxActions.map",
-                                         "plx_action_codecs.h"])
+        tables = sorted(os.path.basename(p) for p in glob.glob(os.path.join(CODECS, "members_*.tsv")))
+        self.assertIn(TABLE, tables)
+        self.assertEqual(sorted(files), sorted(["codec_index.cpp", "libPlxActions.map", "plx_action_codecs.h"] +
+                                               [re.sub(r"^members_(.*)\.tsv$", r"codecs_\1.cpp", t) for t in tables]))
+        rows = sum(len(self.rows(t)) for t in tables)
         header = files["plx_action_codecs.h"]
-        self.assertEqual(len(re.findall(r"^PlxAction\* PlxAct_Create\w+\(", header, re.M)), 88)
-        self.assertEqual(len(re.findall(r"^bool PlxAct_Decode\w+\(PlxAction\* action", header, re.M)), 88)
+        self.assertEqual(len(re.findall(r"^PlxAction\* PlxAct_Create\w+\(", header, re.M)), rows)
+        self.assertEqual(len(re.findall(r"^bool PlxAct_Decode\w+\(PlxAction\* action", header, re.M)), rows)
         self.assertIn("PlxAction* PlxAct_CreateWatchdogActivate(void);", header)
         self.assertIn("bool PlxAct_DecodeViewerMaximize(PlxAction* action, TMediaChannelID* Viewer, uint8_t* Maximize);",
                       header)
         self.assertIn("const TPlcDataSetRecord* ResultDataSet, int32_t ResultDataSetCount);", header)
         self.assertIn("const int32_t** ADArea", header)
         self.assertIn("const char* XMLInfo", header)
+        for prototype in [
+            "PlxAction* PlxAct_CreateABCDisconnect(void);",
+            "bool PlxAct_DecodeABCDisconnect(PlxAction* action);",
+            "PlxAction* PlxAct_CreateABCPlayFile(const int64_t* FileID, const char16_t* FileName, uint8_t AutoRepeat);",
+            "bool PlxAct_DecodeABCPlayFile(PlxAction* action, int64_t* FileID, const char16_t** FileName, "
+            "uint8_t* AutoRepeat);",
+            "PlxAction* PlxAct_CreateBackupEvent(const int64_t* EventID, const TEventTypeID* TypeID, "
+            "const TResourceID* Destination, const int64_t* StartHintID, const int64_t* StopHintID, "
+            "const char16_t* Subfolder);",
+            "bool PlxAct_DecodeCameraAbsolutePosition(PlxAction* action, TMediaChannelID* Camera, uint8_t* Updated, "
+            "double* Alpha, double* Beta, const double** Zoom, const double** Focus);",
+            "bool PlxAct_DecodeAutoBackupScheduleStarted(PlxAction* action, TResourceID* Schedule, "
+            "const TPlxDateTime** StartTime, TPlxDateTime* EffectiveStartTime, int32_t* OperationCount, "
+            "uint8_t* TimerStart);",
+            "PlxAction* PlxAct_CreateCameraCycleStart(const TMediaChannelID* Viewer, int32_t CycleID, "
+            "const char* CycleName);",
+            "bool PlxAct_DecodeCameraCycleStart(PlxAction* action, TMediaChannelID* Viewer, int32_t* CycleID, "
+            "const char** CycleName);",
+        ]:
+            self.assertIn(prototype + "\n", header)
         script = files["libPlxActions.map"]
         global_part = script.split("global:", 1)[1].split("local:", 1)[0]
         self.assertIn("PlxAct_GetLastError;", global_part)
         self.assertIn("PlxAct_CreateStartEventEx;", global_part)
         self.assertEqual(len(re.findall(r"PlxAct_(?:Create|Decode)\w+;", global_part)) -
                          len(re.findall(r"PlxAct_(?:Create|Decode)\w+;", self.read("libPlxActions.map",
-                                                                                     os.path.dirname(MAP)))), 176)
+                                                                                     os.path.dirname(MAP)))), 2 * rows)
 
     def test_the_command_writes_the_files_and_reports_a_fault_with_status_1(self):
         out = os.path.join(self.folder, "out")
@@ -144,8 +171,8 @@ class FaultyRows(Copies):
             ("ZoomIn", "parameters", "Camera:MediaChannel;Speed:Int32,enum=4200/Speeds", "code 4200 outside 4096"),
             ("ZoomIn", "parameters", "Camera:MediaChannel;Speed:Int64,enum=4104/VideoSensorKind",
              "an enumeration on a Int64"),
-            ("ZoomIn", "parameters", "Camera:MediaChannel;Speed:Int32,enum=4121/Cycles",
-             "enumeration 4121/Cycles is not in enum_types.tsv"),
+            ("ZoomIn", "parameters", "Camera:MediaChannel;Speed:Int32,enum=4146/Constants",
+             "enumeration 4146/Constants is not in enum_types.tsv"),
             ("ZoomIn", "code", "1108", "action 'ZoomIn' with code 1108 is not a row of actions.tsv"),
             ("ZoomIn", "action", "ZoomInside", "action 'ZoomInside' with code 1107"),
             ("ZoomIn", "code", "x7", "code 'x7' is not a number"),
@@ -190,6 +217,9 @@ class FaultyRows(Copies):
 
     def test_the_family_must_add_up_once_all_its_tables_are_there(self):
         names = [n for n in gen_codecs.FAMILY_TABLES if n != TABLE]
+        for name in names:
+            if os.path.exists(os.path.join(self.tables, name)):
+                os.remove(os.path.join(self.tables, name))
         for number, name in enumerate(names):
             self.table_of(name, [f"ZoomIn{number}\tZoomIn\t1107\tCamera:MediaChannel"])
             if number < len(names) - 1:
