@@ -96,10 +96,7 @@ void TPlxPLCClient::GetNotification(int32_t& type, uint32_t& handle) {
 
 void TPlxPLCClient::StopAndCloseCallback() {
   if (!channel_) return;
-  if (thread_) {
-    if (!thread_->WaitFor(kStopWaitMs)) thread_->WaitFor(static_cast<uint32_t>(compat::kInfinite));
-    thread_.Release();
-  }
+  StopCallbackThread(thread_);
   CloseCallback();
 }
 

@@ -29,7 +29,6 @@ inline constexpr uint32_t kPLCUnsubscribeAll = 8;
 class TPlxPLCClient : public TPlxClientBaseObject {
  public:
   static constexpr uint32_t kRequestCapacity = 4000;
-  static constexpr uint32_t kStopWaitMs = 1000;
 
   // Reads "NoResponseOnSendAction" (HKLM kPlxDbiRegistryPath; true unless a
   // value reads 0). Notification handles go into `notifications`.

@@ -1,18 +1,19 @@
 // The PLC client without a notification channel: its setting, the refusals
 // that come before anything is sent, and the callback thread's own texts.
 // Channels against a platform server are in tests/acceptance/test_plxdbi_plc_client.py.
-#include "platform/dbi/plc/plc_client.h"
-
-#include <gtest/gtest.h>
-
+#include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 #include "compat/registry.h"
 #include "compat/tests/temp_dir.h"
 #include "framework/base/exception.h"
-#include "framework/comm/client_connection.h"
 #include "platform/dbi/data/dbi_errors.h"
+#include "platform/dbi/plc/plc_client.h"
 #include "platform/dbi/plc/plc_exception.h"
 #include "platform/dbi/server/remote_server.h"
 #include "platform/dbi/server/tests/test_server.h"

@@ -1,32 +1,21 @@
 // The PLC errors, the notification objects and the reader of pushed messages
 // as bytes; the channel against a platform server is in
 // tests/acceptance/test_plxdbi_plc_client.py.
-#include "platform/dbi/plc/plc_notification.h"
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 #include "framework/base/buffer_pool.h"
 #include "framework/base/handle_list.h"
 #include "platform/dbi/plc/plc_exception.h"
+#include "platform/dbi/plc/plc_notification.h"
+#include "platform/dbi/server/tests/test_bytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using Zantor::ReferencePointer;
-
-Zantor::Buffer::PtrType BufferOf(const Bytes& bytes) {
-  Zantor::Buffer::PtrType buffer = Zantor::BufferPool::Instance()->Allocate(0);
-  buffer->Append(bytes.data(), bytes.size());
-  return buffer;
-}
-
-Bytes Join(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // 0x66, the id of group 6 and that command, two check bytes (not compared).
 Bytes Frame(uint32_t command, uint8_t group = 6) {
