@@ -6,7 +6,8 @@ the connection-lost notification and the notifications left at exit.
 
 plxdbi-probe plc HOST USER ENCODED STEP... prints TAB-separated lines: "connect
 RESULT", one line per step ("push", "pull", "close", "disconnect", "input",
-"keep HANDLE", "event 0|1", "queued COUNT", "seen COUNT"), "notify TYPE HANDLE
+"keep HANDLE", "event 0|1", "queued COUNT", "seen COUNT"; "close callback" when
+a callback closed the client), "notify TYPE HANDLE
 THREAD PAYLOAD" per notification (PAYLOAD: the message after its command id in
 hex, "-" for none), "wake DELIVERED" after each pass of the push thread, and
 "error STEP CLASS CODE MESSAGE". The debug lines of "DBIPLC THR" (level DEBUG,
@@ -287,6 +288,24 @@ class PLCClient(fake.ServerCase):
         self.assertEqual(len(self.plc.requests), 2)
         self.assertEqual(len(self.plc.closed()), 2)
         self.assertIn("thread terminated", debug_lines(err))
+
+    def test_closing_from_inside_the_callback_returns_at_once(self):
+        run = self.probe("push", "close-in-callback", "expect:1:" + WAIT, "input", "push", "expect:2:" + WAIT)
+        run.until("push")
+        first = self.plc.opened()[0]
+        self.plc.push(10, b"one")
+        run.until("close", "callback")
+        self.assertEqual([r.command for r in self.plc.requests], [8])
+        self.assertEqual(self.plc.closed(), [first])
+        run.send_line()
+        run.until("push")
+        self.plc.push(10, b"two", channel=self.plc.wait_opened(2))
+        run.until("seen", "2")
+        lines, err = run.finish()
+        self.assertEqual([(n[2], n[3]) for n in run.notifications()], [(THREAD, b"one".hex()), (THREAD, b"two".hex())])
+        debug = debug_lines(err)
+        self.assertEqual(debug.count("thread terminated"), 2)
+        self.assertEqual(debug.count(FINISHED), 2)
 
     def test_a_refused_unsubscribe_fails_close_and_the_channel_still_goes(self):
         self.plc.answer(8, result=6)

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "framework/base/text_convert.h"
 #include "framework/probe/probe.h"
@@ -67,6 +68,7 @@ struct Session {
   bool block_next = false;
   bool released = false;
   bool throw_calls = false;
+  TPlxPLCClient* close_from_callback = nullptr;
 
   void Seen(int32_t type, uint32_t handle) {
     PrintNotification(type, handle);
@@ -85,6 +87,11 @@ struct Session {
       self.changed.wait(guard, [&] { return self.released; });
     }
     if (self.throw_calls) throw std::runtime_error("callback failure");
+    if (TPlxPLCClient* client = std::exchange(self.close_from_callback, nullptr)) {
+      guard.unlock();
+      client->StopAndCloseCallback();
+      Print("close\tcallback");
+    }
   }
 
   static void Wake(void*, int32_t delivered) { Print("wake\t" + std::to_string(delivered)); }
@@ -177,6 +184,9 @@ class Run {
       session_.released = false;
     } else if (name == "release") {
       session_.Release();
+    } else if (name == "close-in-callback") {
+      std::lock_guard<std::mutex> guard(session_.lock);
+      session_.close_from_callback = &client_;
     } else if (name == "throw") {
       std::lock_guard<std::mutex> guard(session_.lock);
       session_.throw_calls = true;
@@ -232,7 +242,8 @@ class Run {
 // Prints "connect RESULT", then per step: "push", "pull", "close", "connect
 // RESULT", "disconnect", a "notify TYPE HANDLE THREAD PAYLOAD" line per
 // notification (get prints one for type 0 too), "seen COUNT" after expect,
-// "event 0|1", "queued COUNT", "input" once a line was read, "keep HANDLE", "wake DELIVERED" after each
+// "event 0|1", "queued COUNT", "input" once a line was read, "keep HANDLE",
+// "close callback" when the next callback closed the client (close-in-callback), "wake DELIVERED" after each
 // pass of the push thread, and "error STEP CLASS CODE MESSAGE" for a failed step.
 void Plc(const Args& args) {
   NeedArgs(args, 3);
@@ -258,7 +269,7 @@ void Plc(const Args& args) {
 const Command kCommands[] = {
     {"plc",
      "<host[:port]> <user> <encoded password> [push|pull|get|close|connect|disconnect|expect:N:MS|"
-     "wait-event:MS|queued:N:MS|block|release|throw|input|keep]...",
+     "wait-event:MS|queued:N:MS|block|release|throw|close-in-callback|input|keep]...",
      Plc},
 };
 const ProbeCommands kRegistered(kCommands);
