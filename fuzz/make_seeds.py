@@ -132,6 +132,7 @@ def main():
     index_summary_seeds()
     switch_seeds()
     live_seeds()
+    plc_push_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -846,6 +847,21 @@ def switch_seeds():
     write("switch_notification", "kind_7", frame(9, 7) + b"xyz")
     write("switch_notification", "too_long", frame(9, 1) + struct.pack("<i", 80) + bytes(80))
     write("switch_notification", "short", frame(9, 1) + struct.pack("<i", 5) + b"he")
+
+
+def plc_push_seeds():
+    """Messages pushed on the PLC notification channel: frames of group 6 (check bytes not compared)."""
+    def frame(command, group=6):
+        return b"\x66" + struct.pack("<I", group << 24 | command) + b"\x00\x00"
+
+    write("plc_push", "action", frame(10) + struct.pack("<i", 5) + bytes(range(1, 6)))
+    for command in (11, 12, 78, 79, 80):
+        write("plc_push", "type_%d" % command, frame(command) + bytes([command]))
+    write("plc_push", "test_text", frame(1) + b"\x0b" + struct.pack("<I", 3) + b"hi\x00")
+    write("plc_push", "test_text_cut", frame(1) + b"\x0b" + struct.pack("<I", 9) + b"hi")
+    write("plc_push", "unknown", frame(13))
+    write("plc_push", "other_marker", b"\x65" + frame(10)[1:])
+    write("plc_push", "cut_id", bytes.fromhex("660a00"))
 
 
 def password_seeds(build):
