@@ -304,14 +304,20 @@ class Folders(PackageCase):
                 self.assertIn(error, lines[2])
                 self.assertEqual(self.get(0x1001), (None, None, lines[2][len("error "):]))
 
-    def test_relative_folder_is_below_the_program(self):
-        home = os.path.join(self.dir, "bin")
-        os.mkdir(home)
-        program = os.path.join(home, "plxdbi-probe")
+    @staticmethod
+    def program_in(folder):
+        """The probe placed in the folder (made with its parents)."""
+        os.makedirs(folder, exist_ok=True)
+        program = os.path.join(folder, "plxdbi-probe")
         try:
             os.link(os.path.realpath(PROBE), program)
         except OSError:
             shutil.copy(PROBE, program)
+        return program
+
+    def test_relative_folder_is_below_the_program(self):
+        home = os.path.join(self.dir, "bin")
+        program = self.program_in(home)
         os.mkdir(os.path.join(home, "fw"))
         pid = package_id("01012021", 0x1001, 1)
         self.write("p.fpc", package_tree([package(1, pid, seal(b"beside", KEY))]), folder=os.path.join(home, "fw"))
@@ -322,12 +328,7 @@ class Folders(PackageCase):
         deep = self.dir
         while len(deep) < 1100:
             deep = os.path.join(deep, "d" * 100)
-        os.makedirs(deep)
-        program = os.path.join(deep, "plxdbi-probe")
-        try:
-            os.link(os.path.realpath(PROBE), program)
-        except OSError:
-            shutil.copy(PROBE, program)
+        program = self.program_in(deep)
         lines = self.probe("fpc-list", "fw", program=program)
         self.assertEqual(lines[1], "no package set")
         self.assertIn("GetModuleFileNameA", lines[2])
