@@ -49,6 +49,12 @@ def main():
     write("telegram", "ping_interval", frame(0xFF0021, f_u32(100)) + frame(4112))
     write("telegram", "reply_error", frame(0xFFFFFFFF, f_i32(0) + f_i32(0) + f_str("BACKCHANNEL LOGIN FAILED")))
     write("telegram", "reply_ok", frame(0, f_str("challenge") + f_i32(3) + f_bool(True)))
+    # The frame reader: the first byte picks the piece size (1 + byte % 64).
+    answers = frame(0, f_i32(0)) + frame(0) + frame(CMD_BACKCHANNEL | REQUEST, f_str("1" * 32) + f_i32(7))
+    write("framereader", "answers_in_ones", b"\x00" + answers)
+    write("framereader", "inverted_in_sevens", b"\x06" + frame(4099, f_i64(5) + f_block(cross), inverted=True))
+    write("framereader", "cut_short", b"\x03" + frame(CMD_TAVIACTION, f_block(custom))[:-5])
+    write("framereader", "bad_code_after_one", b"\x10" + frame(4112) + frame(4112, code=2))
 
     write("hive", "sample.reg", b"Windows Registry Editor Version 5.00\r\n\r\n"
           b"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quandrel\\Halcyra\\TaviServer]\r\n"
@@ -107,6 +113,7 @@ def main():
     framework_seeds()
     line_seeds()
     platform_action_seeds()
+    mrvtext_seeds()
     pipe_seeds()
     interbus_seeds()
     procapi_seeds()
@@ -122,6 +129,7 @@ def main():
     rtsp_tunnel_seeds()
     utility_text_seeds()
     packet_seeds()
+    transfer_answer_seeds()
     index_summary_seeds()
     switch_seeds()
 
@@ -401,6 +409,39 @@ def setuptree_seeds():
         node(b"Events", [event]), node(b"Alarms", [alarm]), push,
         node(b"AlarmPushConnections", [node(b"0000", [], connection_guid)]), rings])])
     write("setuptree", "recording", recording)
+
+    # Rules with reactions and triggers, events with their lists and counter,
+    # second users, analysis templates and a blocking filter's entries.
+    def wide(name, data):
+        return text(name, data.encode("utf-16-le"), 18)
+
+    user_guid = bytes([230]) + bytes(range(1, 16))
+    rules = node(b"BehaviouralRules", [node(b"0000", [
+        i32(b"Order", 0), wide(b"Name", "Rule"),
+        node(b"Reactions", [node(b"0000", [i32(b"Type", 1), i32(b"Order", 3), wide(b"Value", "@Act(1)")]),
+                            node(b"0001", [text(b"Type", b"x"), i32(b"Order", 1), wide(b"Value", "@Act(2)")]),
+                            node(b"0002", [i32(b"Type", 1), value(3, b"Order", b"\x01"), i32(b"Value", 5)])]),
+        node(b"Trigger", [node(b"0000", [i32(b"Type", 2), text(b"Value", b"@Input(1)")]),
+                          node(b"0001", [wide(b"Value", "@Input(2)")])])])])
+    on_start = node(b"OnStart", [node(b"0000", [i32(b"Order", 0), wide(b"Value", "@Start")]),
+                                 node(b"0001", [value(6, b"Order", struct.pack("<q", -1)), wide(b"Value", "@Start2")])])
+    tasks = node(b"RecordingTasks", [node(b"0000", [i32(b"Order", 0), wide(b"Name", "T"), node(b"Channels", [
+        node(b"0000", [link(b"MediaChannel", channel_guid, 17)])])])])
+    events = node(b"Events", [value(7, b"Counter", struct.pack("<q", 5)), node(b"0000", [
+        value(6, b"EventTypeID", struct.pack("<q", 4)), i32(b"Order", 2), node(b"DefaultTask", []), on_start, tasks,
+        node(b"StartBy", [node(b"0000", [wide(b"Value", "@Cond")])]), node(b"TimeRanges", [link(b"0000", range_guid, 16)]),
+        link(b"OnStopBackupTo", nowhere, 16)])])
+    users = node(b"UserList", [node(b"0000", [node(b"SecondUserList", [
+        link(b"0001", user_guid, 14), link(b"0002", nowhere, 15), i32(b"0003", 1)])]), node(b"0001", [], user_guid)])
+    channel = node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1), node(b"IASSettings", [
+        node(b"VMD", [node(b"0000", [i32(b"Order", 1)]), node(b"0001", [text(b"Order", b"x")])]),
+        node(b"PrivacyMasking", [node(b"0000", [i32(b"Order", 0)])])])], channel_guid)])
+    filters = node(b"BlockingFilters", [node(b"0000", [i32(b"Order", 0), node(b"ActivateBy", [
+        node(b"0000", [i32(b"Type", 1), i32(b"Order", 0), wide(b"Value", "@Block")])])])])
+    lists = node(b"", [node(b"System", [
+        rules, events, users, channel, filters,
+        node(b"TimeRanges", [node(b"TimeRanges", [node(b"0000", [i32(b"Order", 1)], range_guid)])])])])
+    write("setuptree", "lists", lists)
 
 
 def framework_seeds():
@@ -711,6 +752,23 @@ def fpc_seeds():
     seed("crc_mismatch", fpc.package_tree([fpc.package(1, one, fpc.seal(b"abc", key), crc_e=1)]), flags=5)
 
 
+def mrvtext_seeds():
+    """Mrv action texts (byte 0 bit 0: UTF-16, else UTF-8): each described row of the map tables as its
+    description writes it, and texts of the tokenizer's edges."""
+    from mrv_texts import compose, table_rows
+    for index, row in enumerate(r for r in table_rows() if r["describe"] != "none"):
+        write("plxmrvtext", row["key"], b"\x00" + compose(row, index)[0].encode("utf-8"))
+    edges = {
+        "wide": (1, 'UserLogin("Kamera Süd", User2: "b", "h", ClientType: 3)'),
+        "written_forms": (0, "SensorVideoAlarm({ -12, -3, \"Gate\" }, 0, AlarmArea: { 1, -2, 40000, 4 }, 2., 5.e-02)"),
+        "escapes_and_garbage": (0, 'SystemInfo(1, ?? 2, Description: "a\\"b\\\\", XMLInfo: "c\\")'),
+        "prefix_and_lines": (0, '!UserLogin("a")\nUserLogin("b"\n)'),
+        "resource_and_dates": (0, 'ChangeADParameterSet(7, { "nope", "Set" }) SetClock("2024/03/05 12:00:00,000 UTC+01:00")'),
+    }
+    for name, (wide, text) in edges.items():
+        write("plxmrvtext", name, bytes([wide]) + text.encode("utf-16-le" if wide else "utf-8"))
+
+
 def card_seeds():
     """Recorder card pages (byte 0: bit 0 firmware image, bit 1 a 4096-byte page, bits 2-6 the kind)."""
     def crc16(data):
@@ -949,6 +1007,25 @@ def packet_seeds():
     write("packet", "huge_count_short", bytes([1, 6]) + struct.pack("<ii", 0, 0x7FFFFFFF) + bookmark()
           + entry(0, struct.pack("<i", 1)) + end)
     write("packet", "bad_index", bytes([1, 6]) + struct.pack("<ii", 0, 1) + bookmark() + entry(1, b"\0" * 4) + end)
+
+
+def transfer_answer_seeds():
+    """Byte 0: 0x80 the field list comes first, else the count of preset Int32 fields; then the answer."""
+    def text(value):
+        data = value.encode() + b"\0"
+        return struct.pack("<BI", 11, len(data)) + data
+
+    def fields(*names):
+        return struct.pack("<I", len(names)) + b"".join(text("T") + text(n) + struct.pack("<iii", 6, 0, 0)
+                                                         for n in names)
+
+    bookmark = struct.pack("<6i", 1, 7, 8, 9, -1, -1) + struct.pack("<qi", 100, 0)
+    row = bookmark + struct.pack("<Hi", 0, 5) + struct.pack("<Hi", 1, 6) + b"\xff\xff"
+    write("transfer_answer", "execute_two_fields", b"\x80" + fields("A", "B") + struct.pack("<ii", 2, 1) + row)
+    write("transfer_answer", "fetch_two_rows", bytes([2, 6, 6]) + struct.pack("<ii", 0, 2) + row + row)
+    write("transfer_answer", "execute_short_list", b"\x80" + struct.pack("<I", 0x7FFFFFFF) + text("T"))
+    write("transfer_answer", "execute_long_name", b"\x80" + struct.pack("<I", 1) + text("T" * 60) + text("F")
+          + struct.pack("<iii", 6, 0, 0))
 
 
 if __name__ == "__main__":

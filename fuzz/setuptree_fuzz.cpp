@@ -1,7 +1,8 @@
 // A setup that arrives as the configuration tree's binary form from any bytes:
 // every setup operation (hardware, channels, users, blocking lists, quality
-// profiles, media tasks, recording entries, event and alarm readers) runs on
-// every node (getters, lists, lookups, setters and deletions; the recording
+// profiles, media tasks, recording entries, event and alarm readers, record
+// lists and action entries, rules and events) runs on every node (getters,
+// lists, lookups, setters and deletions; the recording, rule and event
 // setters on the first nodes only), the ring buffer readers once; each fails
 // only with the tree's or the framework's error, and the tree's node index
 // keeps every node.
@@ -16,7 +17,9 @@
 #include "framework/base/buffer.h"
 #include "framework/base/exception.h"
 #include "platform/dbi/registry/registry_error.h"
+#include "platform/dbi/registry/setup/guid_list_receiver.h"
 #include "platform/dbi/registry/setup/hardware_registry.h"
+#include "platform/dbi/registry/setup/record_lists.h"
 #include "platform/dbi/registry/setup/record_kinds.h"
 #include "platform/dbi/registry/setup/setup_markers.h"
 #include "platform/dbi/registry/setup/typed_record.h"
@@ -159,6 +162,92 @@ void RunMediaOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other, bool 
   Run([&] { setup.SetLiveStreamSettings(guid, RestOfTimeGuid, task, false); });
 }
 
+class CountingReceiver : public TPlxGuidListReceiver {
+ public:
+  void BeginList() override { ++count; }
+  void AddGuid(const Guid& guid) override { count += guid.data1 & 1; }
+  int count = 0;
+};
+
+void TakeText(void* user, const char16_t* text, int32_t length) {
+  for (int32_t i = 0; i < length; ++i) *static_cast<int*>(user) += text[i];
+}
+
+// The record lists, action entries, rules and events with the node as the
+// parent or entry and another node as the item; the setters (which grow the
+// tree) only with write.
+void RunListsOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other, bool write) {
+  using Lister = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, TPlxGuidListReceiver&);
+  static constexpr Lister kListers[] = {
+      &CPlxCommonRegistry::GetSecondUsers,
+      &CPlxCommonRegistry::GetBehaviouralRuleReactions,
+      &CPlxCommonRegistry::GetRecordingTasks,
+      &CPlxCommonRegistry::GetEventOnStartActions,
+      &CPlxCommonRegistry::GetEventOnStopActions,
+      &CPlxCommonRegistry::GetAlarmMediaChannels,
+      &CPlxCommonRegistry::GetAlarmPushAlternateConnections,
+      &CPlxCommonRegistry::GetTCClientCOMPorts,
+      &CPlxCommonRegistry::GetTCClientCOMPortChannels,
+      &CPlxCommonRegistry::GetBlockingFilterActivateByList,
+      &CPlxCommonRegistry::GetBlockingFilterDeactivateByList,
+      &CPlxCommonRegistry::GetBlockingFilterFilterActions,
+      &CPlxCommonRegistry::GetTourPositionList,
+      &CPlxCommonRegistry::GetCycleChannelList,
+      &CPlxCommonRegistry::GetTimerMainTickList,
+      &CPlxCommonRegistry::GetTimerEmbeddedTickList,
+  };
+  static constexpr const TPlxRecordList* kEntryLists[] = {
+      &kRuleReactions, &kRuleTriggers,  &kRecordingTasks,       &kRecordingChannels, &kEventStartBy,
+      &kEventStopBy,   &kEventOnStart,  &kEventOnStop,          &kAlarmChannels,     &kPushTargetAlternates,
+      &kFilterActivateBy, &kFilterDeactivateBy, &kFilterActions};
+  CountingReceiver receiver;
+  for (const Lister list : kListers) Run([&] { (setup.*list)(guid, receiver); });
+  for (int32_t kind = 0; kind <= 6; ++kind) Run([&] { setup.GetIASTemplates(guid, kind, receiver); });
+  std::vector<Guid> guids;
+  for (const TPlxRecordList* list : kEntryLists) Run([&] { setup.CollectRecordsByOrder(*list, guid, guids); });
+  int sum = 0;
+  int32_t type = 0, order = 0;
+  Run([&] { setup.GetBehaviouralRuleReactionSettings(guid, &type, &order, &TakeText, &sum); });
+  Run([&] { setup.GetBehaviouralRuleTriggerSettings(guid, &type, &TakeText, &sum); });
+  Run([&] { setup.GetEventOnStopActionSettings(guid, nullptr, &TakeText, &sum); });
+  if (!write) return;
+  TPlxMediaTask task = CPlxCommonRegistry::DefaultMediaTask();
+  Run([&] {
+    Guid entry = NewRecordGuid;
+    order = -1;
+    setup.SetBehaviouralRuleReactionSettings(guid, entry, 1, order, u"reaction");
+  });
+  Run([&] {
+    Guid entry = other;
+    setup.SetBehaviouralRuleTriggerSettings(guid, entry, 2, u"trigger");
+  });
+  Run([&] {
+    Guid event = guid;
+    TPlxEventSettings settings{};
+    settings.Order = -1;
+    std::memcpy(settings.OnStopBackupTo, &other, sizeof other);
+    setup.SetEventSettings(event, settings, u"n", u"d", u"f", u"g");
+  });
+  Run([&] { setup.SetEventActiveInTimeRange(guid, other, true); });
+  Run([&] { setup.SetEventActiveInTimeRange(guid, other, false); });
+  Run([&] { setup.SetEventStopOnLeaveActiveTimeRange(guid, true); });
+  Run([&] {
+    Guid entry = NewRecordGuid;
+    order = -1;
+    setup.SetRecordingTaskSettings(guid, entry, order, 1, -1, u"task");
+  });
+  Run([&] {
+    Guid entry = NewRecordGuid;
+    setup.SetRecordingChannelSettings(guid, entry, other, 1, true, 2, task);
+  });
+  Run([&] {
+    Guid entry = NewRecordGuid;
+    order = -1;
+    setup.SetEventOnStartActionSettings(guid, entry, order, u"action");
+  });
+  Run([&] { setup.SetEventTranscodingSettings(guid, true, true, 1, false, 2, -1); });
+}
+
 // The ring buffer readers on a few numbers and record sizes, each array just
 // as long as its records, so a write past it is seen.
 void RunRingBuffers(CPlxSetupBase& setup) {
@@ -258,12 +347,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (node != nullptr) RunOn(*setup, guids[i], node->GetPathName());
     RunRecordsOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
     RunMediaOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
+    RunListsOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
   }
   RunRingBuffers(*setup);
   Run([&] {
     Guid channel = NewMediaChannelGuid;
     setup->SetMediaChannelSettings(channel, 1, true, u"n", u"d");
   });
+  Run([&] {
+    Guid event = NewRecordGuid;
+    TPlxEventSettings settings{};
+    settings.Order = -1;
+    setup->SetEventSettings(event, settings, u"n", u"", u"", u"");
+    Guid rule = NewRecordGuid;
+    int32_t order = -1;
+    setup->SetBehaviouralRuleSettings(rule, order, u"r");
+  });
+  // The lists at fixed paths, once.
+  std::vector<Guid> listed;
+  for (const TPlxRecordList* list : {&kBehaviouralRules, &kEvents, &kBlockingFilters}) {
+    Run([&] { setup->CollectRecordsByOrder(*list, kNoParent, listed); });
+  }
+  CountingReceiver receiver;
+  Run([&] { setup->GetVideoQualityProfiles(receiver); });
+  Run([&] { setup->GetAudioQualityProfiles(receiver); });
   for (int32_t i = 0; i < setup->NodeIndex().Count(); ++i) {
     const auto* node = static_cast<Zantor::TPlxRegNode*>(setup->NodeIndex().Get(i));
     if (setup->FindNode(node->NodeGuid()) != node) abort();

@@ -281,7 +281,8 @@ class Sessions(StreamCase):
 
         camera = self.camera(Streamer(self.video_lines, self.packets, report_and_bye))
         run = self.rtsp(camera.url(), "--transport", 2, "--reconnect-delay", 30000, "--quick-delay", 20000)
-        first, second = camera.wait_connections(2, 20)
+        # Each session ends with a BYE, so a third may have begun by the time this wakes.
+        first, second = camera.wait_connections(2, 20)[:2]
         run.wait_pictures(60)
         run.stop()
         self.assertLess(second.accepted - first.accepted, 5)

@@ -640,6 +640,82 @@ PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, KeepAudio) == 17, "TPlxRi
 PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, ShrinkMode) == 20, "TPlxRingBufferFLTMStage.ShrinkMode");
 PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, FrameDistance) == 24, "TPlxRingBufferFLTMStage.FrameDistance");
 PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferFLTMStage, NthPicture) == 28, "TPlxRingBufferFLTMStage.NthPicture");
+
+/* An event's settings; its four texts travel beside the record. Size must be
+ * at least sizeof. A new event's EventTypeID, an Order of -1 replaced by the
+ * next free one and the GUID of the "DefaultTask" node are written back. */
+typedef struct TPlxEventSettings {
+  uint32_t Size;
+  uint32_t Reserved0;
+  int64_t EventTypeID;
+  int64_t OverrideEventRunTime; /* of "DefaultTask" */
+  int64_t EventRunTime;
+  int32_t Order;
+  int32_t RingBuffer;
+  int32_t ArchiveLevel;
+  int32_t EventPrehistory;
+  int32_t RetriggerMode;
+  int32_t OverrideEventRunTimeMode; /* of "DefaultTask" */
+  uint8_t EventRunTimeActive;
+  uint8_t Active;
+  uint8_t LinkEventPrehistory;
+  uint8_t OnStopBackupToActive;
+  uint8_t DontStoreEventToDatabase;
+  uint8_t PersistentEvent;
+  uint8_t Reserved1[2];
+  uint8_t DefaultTask[16];    /* GUID of the "DefaultTask" node, memory form */
+  uint8_t OnStopBackupTo[16]; /* GUID of the backup target, memory form */
+  uint8_t StoreEventStartedNotification;
+  uint8_t StoreEventRetriggeredNotification;
+  uint8_t StoreEventStoppedNotification;
+  uint8_t StoreEventAdditionalDataNotification;
+  uint8_t SendEventStartedNotification;
+  uint8_t SendEventRetriggeredNotification;
+  uint8_t SendEventStoppedNotification;
+  uint8_t SendEventAdditionalDataNotification;
+} TPlxEventSettings;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxEventSettings) == 104, "TPlxEventSettings size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, Reserved0) == 4, "TPlxEventSettings.Reserved0");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, EventTypeID) == 8, "TPlxEventSettings.EventTypeID");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, OverrideEventRunTime) == 16,
+                     "TPlxEventSettings.OverrideEventRunTime");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, EventRunTime) == 24, "TPlxEventSettings.EventRunTime");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, Order) == 32, "TPlxEventSettings.Order");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, RingBuffer) == 36, "TPlxEventSettings.RingBuffer");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, ArchiveLevel) == 40, "TPlxEventSettings.ArchiveLevel");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, EventPrehistory) == 44, "TPlxEventSettings.EventPrehistory");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, RetriggerMode) == 48, "TPlxEventSettings.RetriggerMode");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, OverrideEventRunTimeMode) == 52,
+                     "TPlxEventSettings.OverrideEventRunTimeMode");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, EventRunTimeActive) == 56, "TPlxEventSettings.EventRunTimeActive");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, Active) == 57, "TPlxEventSettings.Active");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, LinkEventPrehistory) == 58,
+                     "TPlxEventSettings.LinkEventPrehistory");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, OnStopBackupToActive) == 59,
+                     "TPlxEventSettings.OnStopBackupToActive");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, DontStoreEventToDatabase) == 60,
+                     "TPlxEventSettings.DontStoreEventToDatabase");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, PersistentEvent) == 61, "TPlxEventSettings.PersistentEvent");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, Reserved1) == 62, "TPlxEventSettings.Reserved1");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, DefaultTask) == 64, "TPlxEventSettings.DefaultTask");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, OnStopBackupTo) == 80, "TPlxEventSettings.OnStopBackupTo");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, StoreEventStartedNotification) == 96,
+                     "TPlxEventSettings.StoreEventStartedNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, StoreEventRetriggeredNotification) == 97,
+                     "TPlxEventSettings.StoreEventRetriggeredNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, StoreEventStoppedNotification) == 98,
+                     "TPlxEventSettings.StoreEventStoppedNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, StoreEventAdditionalDataNotification) == 99,
+                     "TPlxEventSettings.StoreEventAdditionalDataNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventStartedNotification) == 100,
+                     "TPlxEventSettings.SendEventStartedNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventRetriggeredNotification) == 101,
+                     "TPlxEventSettings.SendEventRetriggeredNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventStoppedNotification) == 102,
+                     "TPlxEventSettings.SendEventStoppedNotification");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventAdditionalDataNotification) == 103,
+                     "TPlxEventSettings.SendEventAdditionalDataNotification");
+
 /* ---- Server connection records ---- */
 
 /* The connect parameters of a remote server. Size is either
@@ -881,6 +957,38 @@ PLXDBI_API bool PlxServer_StoreVCAData(uint32_t handle, const void* items, int32
 
 /* Called on the client's own thread; data is valid during the call only. */
 typedef void (*TPlxInternalSwitchCallback)(void* user, int32_t kind, const void* data, int32_t length);
+
+/* ---- Data packet records ---- */
+
+/* The limits of a transfer. A NULL record means all defaults; the server or
+ * the local fetch driver normalises the values further. */
+typedef struct TPlxFetchParams {
+  int32_t Size;       /* 32 */
+  int32_t MaxRecords; /* 0: 32 */
+  int32_t MaxBytes;   /* 0: -1 */
+  int32_t MaxTime;    /* ms; 0: -1 */
+  int32_t MinRecords;
+  int32_t MinBytes;
+  int32_t MinTime;    /* ms */
+  int32_t Step;       /* 0 or negative: 1 */
+} TPlxFetchParams;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxFetchParams) == 32, "TPlxFetchParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxFetchParams, MaxTime) == 12, "TPlxFetchParams.MaxTime");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxFetchParams, Step) == 28, "TPlxFetchParams.Step");
+
+/* A packet's state after its last accepted transfer. */
+typedef struct TPlxDataPacketState {
+  int32_t Status;          /* of the last completed transfer; 3 when nothing was received */
+  int32_t RecordCount;
+  int32_t FieldCount;
+  int32_t Step;            /* the caller's Step, as given */
+  int32_t PendingTransfer; /* the running transfer's handle, or -1 */
+  uint8_t Backward;
+  uint8_t Reserved[3];
+} TPlxDataPacketState;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxDataPacketState) == 24, "TPlxDataPacketState size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDataPacketState, PendingTransfer) == 16, "TPlxDataPacketState.PendingTransfer");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDataPacketState, Backward) == 20, "TPlxDataPacketState.Backward");
 
 #ifdef __cplusplus
 }

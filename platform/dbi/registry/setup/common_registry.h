@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 class CSetupFileInStream;
 class TPlxGuidListReceiver;
+struct TPlxRecordList;
+struct TPlxSetting;
 
 // A platform setup: the configuration tree itself with the setup lock, and
 // the typed operations on the setup's records. Every public operation holds
@@ -356,6 +359,154 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   // of the tree), NoneGuid when it leads to nothing; retries 3 when absent.
   bool GetAlarmPushAlternateConnectionSettings(const Zantor::Guid& entry, Zantor::Guid& connection,
                                                int32_t& retries, int32_t& order);
+
+  // Record lists and the setter shape (record_lists.cpp) -----------------
+
+  // The entries of the parent's sub-node list_name handed to the receiver:
+  // with links the targets of its link values in value order (links leading
+  // to no node left out); else its children by the order value (as
+  // GetSortedGuidList), or in child order without one. not_found for an
+  // unknown parent, srMissing without the list node, else srOk.
+  TPlxSetupResult ListRecordEntries(TPlxSetupResult not_found, const Zantor::Guid& parent, const char* list_name,
+                                    TPlxGuidListReceiver& receiver, const char* order_name, bool links);
+  // The lists of the record exports, each with its list, order and code.
+  TPlxSetupResult GetSecondUsers(const Zantor::Guid& user, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetBehaviouralRuleReactions(const Zantor::Guid& rule, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetRecordingTasks(const Zantor::Guid& event, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetEventOnStartActions(const Zantor::Guid& event, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetEventOnStopActions(const Zantor::Guid& event, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetAlarmMediaChannels(const Zantor::Guid& alarm, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetAlarmPushAlternateConnections(const Zantor::Guid& push_target, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetTCClientCOMPorts(const Zantor::Guid& client, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetTCClientCOMPortChannels(const Zantor::Guid& port, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetBlockingFilterActivateByList(const Zantor::Guid& filter, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetBlockingFilterDeactivateByList(const Zantor::Guid& filter, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetBlockingFilterFilterActions(const Zantor::Guid& filter, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetTourPositionList(const Zantor::Guid& tour, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetCycleChannelList(const Zantor::Guid& cycle, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetTimerMainTickList(const Zantor::Guid& timer, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetTimerEmbeddedTickList(const Zantor::Guid& timer, TPlxGuidListReceiver& receiver);
+  // The templates of kind 0 "AD", 1 "VMD", 2 "SourcePrivacyMasking", 3 "SV",
+  // 4 "ObsilaVMX" or 6 "PrivacyMasking" of the channel's "IASSettings" by
+  // "Order": srInvalidKind for another kind before the tree is looked at,
+  // srMediaChannelNotFound, srAnalysisNodeNotFound without "IASSettings",
+  // srMissing without the kind's node.
+  TPlxSetupResult GetIASTemplates(const Zantor::Guid& channel, int32_t kind, TPlxGuidListReceiver& receiver);
+
+  // An action entry: not_found for an unknown entry; srMissing, nothing
+  // written or called, without "Value" or without "Type" or "Order" where
+  // their output is given. Else every value is read (the numbers as 32-bit
+  // integers, "Value" as wide text), then the outputs are written and the
+  // text goes to the callback, when there is one, with its length in UTF-16
+  // units; srOk.
+  TPlxSetupResult ReadActionEntry(TPlxSetupResult not_found, const Zantor::Guid& entry, int32_t* type,
+                                  int32_t* order, TPlxDBIStringCallbackW callback, void* user);
+  TPlxSetupResult GetBehaviouralRuleReactionSettings(const Zantor::Guid& reaction, int32_t* type, int32_t* order,
+                                                     TPlxDBIStringCallbackW callback, void* user);
+  TPlxSetupResult GetBehaviouralRuleTriggerSettings(const Zantor::Guid& trigger, int32_t* type,
+                                                    TPlxDBIStringCallbackW callback, void* user);
+  TPlxSetupResult GetEventOnStartActionSettings(const Zantor::Guid& entry, int32_t* order,
+                                                TPlxDBIStringCallbackW callback, void* user);
+  TPlxSetupResult GetEventOnStopActionSettings(const Zantor::Guid& entry, int32_t* order,
+                                               TPlxDBIStringCallbackW callback, void* user);
+  // The entries of a filter's "ActivateBy", "DeactivateBy" and "FilterActions".
+  TPlxSetupResult GetBlockingFilterActionSettings(const Zantor::Guid& entry, int32_t* type, int32_t* order,
+                                                  TPlxDBIStringCallbackW callback, void* user);
+
+  // The children of the node at the path by "Order"; srMissing when the path
+  // is absent.
+  TPlxSetupResult ListProfilesByOrder(TPlxGuidListReceiver& receiver, const char* path);
+  TPlxSetupResult GetVideoQualityProfiles(TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetAudioQualityProfiles(TPlxGuidListReceiver& receiver);
+
+  // The records of the list (for an entry list those of the parent) by
+  // "Order", equal values in child order, records without it left out; an
+  // unordered list in child order. srOk; the list's parent_not_found for an
+  // unknown parent; srMissing without the list node.
+  TPlxSetupResult CollectRecordsByOrder(const TPlxRecordList& list, const Zantor::Guid& parent,
+                                        std::vector<Zantor::Guid>& guids);
+
+  // The steps of a setter; the caller holds the lock.
+  // The record: NewRecordGuid makes one (in the list node, created when
+  // absent, or in the parent's entry list; an unknown parent gives null and
+  // parent_not_found), its GUID written back; another GUID finds its node,
+  // the parent not looked at (null and not_found when none).
+  Zantor::TPlxRegNode* LocateRecord(const TPlxRecordList& list, const Zantor::Guid& parent, Zantor::Guid& guid,
+                                    TPlxSetupResult& result);
+  // An order of -1 becomes the first free "Order" from 0 among the records
+  // CollectRecordsByOrder gives; any other order stays.
+  void ReplaceFreeOrder(const TPlxRecordList& list, const Zantor::Guid& parent, int32_t& order);
+  // Each setting in table order, the node marked only where a value changes.
+  void WriteSettings(Zantor::TPlxRegNode& record, std::span<const TPlxSetting> settings);
+  // The whole setter under the lock: a null text refused before anything
+  // changes, the record located (its code when it cannot be), the order
+  // replaced when given, the settings written; srOk.
+  TPlxSetupResult SetRecordSettings(const TPlxRecordList& list, const Zantor::Guid& parent, Zantor::Guid& guid,
+                                    int32_t* order, std::span<const TPlxSetting> settings);
+
+  // Behavioural rules (rules.cpp) -----------------------------------------
+
+  // srRuleNotFound; "Order", "Name".
+  TPlxSetupResult SetBehaviouralRuleSettings(Zantor::Guid& rule, int32_t& order, const char16_t* name);
+  // srRuleNotFound for a new reaction of an unknown rule, srReactionNotFound;
+  // "Type", "Order", "Value" (the action text).
+  TPlxSetupResult SetBehaviouralRuleReactionSettings(const Zantor::Guid& rule, Zantor::Guid& reaction, int32_t type,
+                                                     int32_t& order, const char16_t* value);
+  // srRuleNotFound, srTriggerNotFound; "Type", "Value".
+  TPlxSetupResult SetBehaviouralRuleTriggerSettings(const Zantor::Guid& rule, Zantor::Guid& trigger, int32_t type,
+                                                    const char16_t* value);
+
+  // Events (events.cpp) ---------------------------------------------------
+
+  // NewRecordGuid: a new event, its "EventTypeID" the "Counter" of
+  // "/System/Events" (created with 1) before it is counted on, also into the
+  // record; another GUID must name a node (srEventNotFound) and its
+  // "EventTypeID" stays. An Order of -1 is replaced; the GUID of
+  // "DefaultTask" (made when absent) goes into the record; the five entry
+  // lists are made when absent; the texts, the settings and "OnStopBackupTo"
+  // (pliDeleteLink to the node of that GUID, or NullLinkGuid) are written.
+  // The record's Size is not looked at. Null texts raise before any change.
+  TPlxSetupResult SetEventSettings(Zantor::Guid& event, TPlxEventSettings& settings, const char16_t* name,
+                                   const char16_t* description, const char16_t* backup_to_sub_folder,
+                                   const char16_t* event_group);
+  // "StopOnLeave" of "TimeRanges" (made when absent); srEventNotFound.
+  TPlxSetupResult SetEventStopOnLeaveActiveTimeRange(const Zantor::Guid& event, bool stop_on_leave);
+  // "TimeRanges" got or made first. RestOfTimeGuid sets "RestOfTime"; any
+  // other time range must name a node (srTimeRangeNotFound): active, a
+  // pliDeleteLink value named like its node; inactive, every link of
+  // "TimeRanges" to it deleted.
+  TPlxSetupResult SetEventActiveInTimeRange(const Zantor::Guid& event, const Zantor::Guid& time_range, bool active);
+  // srEventNotFound, srRecordingTaskNotFound; "Order",
+  // "OverrideEventRunTimeMode", "OverrideEventRunTime", "Name".
+  TPlxSetupResult SetRecordingTaskSettings(const Zantor::Guid& event, Zantor::Guid& task, int32_t& order,
+                                           int32_t override_event_run_time_mode, int64_t override_event_run_time,
+                                           const char16_t* name);
+  // The media channel first: NoneGuid for none, else it must name a node
+  // (srMediaChannelNotFound). Then srRecordingTaskNotFound,
+  // srRecordingChannelNotFound; the media task, "MediaChannel"
+  // (pliDeleteNode, NullLinkGuid for none), "RecordingMode",
+  // "RecordingTimeActive", "RecordingTimeInMilliseconds".
+  TPlxSetupResult SetRecordingChannelSettings(const Zantor::Guid& task, Zantor::Guid& channel,
+                                              const Zantor::Guid& media_channel, int32_t recording_mode,
+                                              bool recording_time_active, int64_t recording_time_in_milliseconds,
+                                              const TPlxMediaTask& media_task);
+  // "Value" of an entry of "StartBy" (srStartByNotFound), "StopBy"
+  // (srStopByNotFound), "OnStart" and "OnStop" (srOnStartNotFound,
+  // srOnStopNotFound, with "Order" first); srEventNotFound.
+  TPlxSetupResult SetEventStartByActionSettings(const Zantor::Guid& event, Zantor::Guid& entry,
+                                                const char16_t* value);
+  TPlxSetupResult SetEventStopByActionSettings(const Zantor::Guid& event, Zantor::Guid& entry, const char16_t* value);
+  TPlxSetupResult SetEventOnStartActionSettings(const Zantor::Guid& event, Zantor::Guid& entry, int32_t& order,
+                                                const char16_t* value);
+  TPlxSetupResult SetEventOnStopActionSettings(const Zantor::Guid& event, Zantor::Guid& entry, int32_t& order,
+                                               const char16_t* value);
+  // Any node of the GUID (srRecordingChannelNotFound): "OverrideTranscoding",
+  // "TranscodingActive", "TranscodeQuality", "TranscodeFixedResolution",
+  // "TranscodeFixedWidth", and "TranscodeFixedHeight" as a sign-extended int64.
+  TPlxSetupResult SetEventTranscodingSettings(const Zantor::Guid& recording_channel, bool override_transcoding,
+                                              bool transcoding_active, int32_t transcode_quality,
+                                              bool transcode_fixed_resolution, int32_t transcode_fixed_width,
+                                              int32_t transcode_fixed_height);
 
   // Ring buffers (ring_buffers.cpp) ---------------------------------------
 

@@ -5,24 +5,14 @@
 
 #include "platform/dbi/registry/setup/common_registry.h"
 #include "platform/dbi/registry/setup/guid_list_receiver.h"
+#include "platform/dbi/registry/setup/record_lists.h"
 
 using Zantor::Guid;
 using Zantor::TPlxRegNode;
 
 namespace {
 
-// The list of a record that an enumeration hands out.
-struct TPlxListEnumeration {
-  const char* list_name;
-  const char* order_name;  // null: child order
-  TPlxSetupResult absent_code;
-};
-
-constexpr TPlxListEnumeration kModuleChannels{"modulechannels", nullptr, srModuleNotFound};
-constexpr TPlxListEnumeration kTourPositions{"Positions", "Order", srTourNotFound};
-constexpr TPlxListEnumeration kCycleChannels{"Channels", "Order", srCycleNotFound};
-constexpr TPlxListEnumeration kTimerMainTicks{"OnMainTick", "Order", srTimerNotFound};
-constexpr TPlxListEnumeration kTimerEmbeddedTicks{"OnEmbeddedTick", "Order", srTimerNotFound};
+constexpr TPlxEntryListing kModuleChannels{"modulechannels", nullptr, false, srModuleNotFound};
 
 // The children holding the value, in its ascending order (stable: equal
 // values keep child order). Every value is read before anything is returned.
@@ -109,9 +99,9 @@ int32_t CPlxCommonRegistry::GetGuidList(TPlxGuidListReceiver& receiver, const ch
 
 namespace {
 
-TPlxSetupResult Enumerate(CPlxCommonRegistry& setup, const TPlxListEnumeration& list, const Guid& parent,
+TPlxSetupResult Enumerate(CPlxCommonRegistry& setup, const TPlxEntryListing& list, const Guid& parent,
                           std::vector<Guid>& guids) {
-  return setup.CollectListEntryGuids(list.absent_code, parent, list.list_name, guids, list.order_name);
+  return setup.CollectListEntryGuids(list.not_found, parent, list.list_name, guids, list.order_name);
 }
 
 }  // namespace
@@ -121,17 +111,17 @@ TPlxSetupResult CPlxCommonRegistry::EnumModuleChannels(const Guid& module, std::
 }
 
 TPlxSetupResult CPlxCommonRegistry::EnumTourPositions(const Guid& tour, std::vector<Guid>& guids) {
-  return Enumerate(*this, kTourPositions, tour, guids);
+  return Enumerate(*this, kTourPositionListing, tour, guids);
 }
 
 TPlxSetupResult CPlxCommonRegistry::EnumCycleChannels(const Guid& cycle, std::vector<Guid>& guids) {
-  return Enumerate(*this, kCycleChannels, cycle, guids);
+  return Enumerate(*this, kCycleChannelListing, cycle, guids);
 }
 
 TPlxSetupResult CPlxCommonRegistry::EnumTimerMainTicks(const Guid& timer, std::vector<Guid>& guids) {
-  return Enumerate(*this, kTimerMainTicks, timer, guids);
+  return Enumerate(*this, kMainTickListing, timer, guids);
 }
 
 TPlxSetupResult CPlxCommonRegistry::EnumTimerEmbeddedTicks(const Guid& timer, std::vector<Guid>& guids) {
-  return Enumerate(*this, kTimerEmbeddedTicks, timer, guids);
+  return Enumerate(*this, kEmbeddedTickListing, timer, guids);
 }
