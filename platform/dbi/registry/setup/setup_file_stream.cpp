@@ -27,10 +27,10 @@ constexpr const char* kTextDataSize = "CSetupFileInStream::CloseStream. Registry
 uint32_t SetupFileCrc(const void* data, size_t size, uint32_t crc) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   while (size > 0) {
-    const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(size, 0x40000000));
-    crc = Zantor::Crc32Update(bytes, piece, crc, Zantor::kCrc32Table.data());
-    bytes += piece;
-    size -= piece;
+    const uint32_t chunk = static_cast<uint32_t>(std::min<size_t>(size, 0x40000000));
+    crc = Zantor::Crc32Update(bytes, chunk, crc, Zantor::kCrc32Table.data());
+    bytes += chunk;
+    size -= chunk;
   }
   return crc;
 }
@@ -79,14 +79,14 @@ void CSetupFileInStream::Read(void* data, int32_t length) {
       read_position_ = 0;
       buffered_total_ += n;
     }
-    const uint32_t piece = std::min(wanted, fill_ - read_position_);
+    const uint32_t chunk = std::min(wanted, fill_ - read_position_);
     const uint8_t* from = buffer_.data() + read_position_;
-    std::memcpy(out, from, piece);
-    crc_ = SetupFileCrc(from, piece, crc_);
-    read_position_ += piece;
-    delivered_ += piece;
-    out += piece;
-    wanted -= piece;
+    std::memcpy(out, from, chunk);
+    crc_ = SetupFileCrc(from, chunk, crc_);
+    read_position_ += chunk;
+    delivered_ += chunk;
+    out += chunk;
+    wanted -= chunk;
   }
 }
 
