@@ -120,6 +120,7 @@ def main():
     regtree_seeds()
     setuptree_seeds()
     card_seeds()
+    fpc_seeds()
     media_seeds()
     signed_stream_seeds(build)
     password_seeds(build)
@@ -727,6 +728,30 @@ def platform_action_seeds():
                                                                                 0xFFFFFFFF, 0xFFFF, 0x7FFF) +
                        event_text("a") + event_text("b", 0) + event_text("c", 100) + event_text("")))
     write("plxeventdata", "wrong_size", event_record(0x31, 0x2, struct.pack("<i", 5)))
+
+
+def fpc_seeds():
+    """Two package files (byte 0: bit 0 and 1 wrap the first and second part in a setup file header,
+    bit 2 no second file; bytes 1-2 the first part's length)."""
+    import plx_package_files as fpc
+    key = b"0123456789abcdefFEDCBA9876543210"
+
+    def seed(name, first, second=b"", flags=3):
+        write("fpc", name, bytes([flags]) + struct.pack("<H", len(first)) + first + second)
+
+    one = fpc.package_id("05022021", 0x1001, 1)
+    later = fpc.package_id("06022021", 0x1001, 1)
+    packages = fpc.package_tree([fpc.package(1, one, fpc.seal(b"first image", key)),
+                                 fpc.package(2, fpc.package_id("05022021", 0x1002, 3), fpc.seal(bytes(13), key))],
+                                firmware=[fpc.firmware_kind("FPGA", "2.10"), fpc.firmware_kind("USB_HEX", "1")])
+    more = fpc.package_tree([fpc.package(1, later, fpc.seal(b"later image", key)),
+                             fpc.package(2, "nonsense", fpc.seal(b"x", key))],
+                            firmware=[fpc.firmware_kind("FPGA", "2.9"), fpc.firmware_kind("USB_HEX", "2"),
+                                      fpc.firmware_kind("USB_IIC", "1")])
+    seed("two_files", packages, more)
+    seed("one_file", packages, flags=5)
+    seed("raw_second", packages, fpc.setup_file(more), flags=1)
+    seed("crc_mismatch", fpc.package_tree([fpc.package(1, one, fpc.seal(b"abc", key), crc_e=1)]), flags=5)
 
 
 def mrvtext_seeds():

@@ -12,6 +12,7 @@
 #include "platform/dbi/registry/registry.h"
 #include "platform/dbi/registry/setup/setup_result.h"
 
+class CSetupFileInStream;
 class TPlxGuidListReceiver;
 struct TPlxRecordList;
 struct TPlxSetting;
@@ -113,6 +114,17 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   // Replaces the target tree by the node chain at the path, modified marks
   // kept (the target may be this tree). The caller holds the target's lock.
   void CopyTreeByPath(Zantor::TPlxRegistry& target, const char* path);
+
+  // Setup files (setup_files.cpp) -----------------------------------------
+
+  // Merges the stream's tree into this one (with mark_modified the marks the
+  // load computes stay), hands out the file's content tag and keeps it as the
+  // file tag, then checks data CRC and size. A load error leaves what was
+  // read; nothing is rolled back.
+  void LoadFromSetupStream(CSetupFileInStream& stream, int32_t& content_tag, bool mark_modified);
+  // The same from the file at the path; the magic is not looked at.
+  void LoadFromFile(const std::string& path, int32_t& content_tag, bool mark_modified);
+  int32_t FileTag() const { return file_tag_; }
 
   // Hardware modules (hardware_modules.cpp) -------------------------------
 
@@ -518,6 +530,7 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
 
  private:
   Zantor::CriticalSection lock_{kSetupLockSpinCount};
+  int32_t file_tag_ = 0;
 };
 
 // True when the text has 1 to 256 characters.
