@@ -34,6 +34,8 @@ using Zantor::Guid;
 constexpr int32_t kMostNodes = 300;
 // The recording setters grow the tree; a few nodes reach their paths.
 constexpr size_t kMostRecordingWrites = 8;
+// The alarm and switch setters reach theirs from fewer.
+constexpr size_t kMostAlarmWrites = 4;
 
 struct TFuzzRecord {
   int8_t small;
@@ -251,7 +253,7 @@ void RunListsOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other, bool 
 
 // The alarm, alarm push, blocking filter, recording entry and channel switch
 // setters with the node as the record or parent and another node as the
-// item; they grow the tree, so they run on the first nodes only.
+// item; they grow the tree, so they run on the first few nodes only.
 void RunAlarmsOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other) {
   int32_t order = -1;
   auto fresh = [&order] {
@@ -420,7 +422,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunRecordsOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
     RunMediaOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
     RunListsOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
-    if (i < kMostRecordingWrites) RunAlarmsOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
+    if (i < kMostAlarmWrites) RunAlarmsOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
   }
   RunRingBuffers(*setup);
   Run([&] {
