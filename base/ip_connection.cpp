@@ -2,8 +2,12 @@
 
 #include <string>
 
+#include "base/debug_out.h"
+#include "base/frame_reader.h"
 #include "base/telegram_frame.h"
 #include "compat/socket_errors.h"
+
+using namespace telegram;
 
 namespace {
 
@@ -103,6 +107,53 @@ void CIPConnection::SendFrames(const uint8_t* data, int32_t length)
     const int32_t result = CTCPBuffer::SendFrames(*this, data, length);
     if (result != 0)
         Failed(m_buffer, "WSOCK SEND DATA FAILED", CONNECTION_DIRECTION_SEND, result);
+}
+
+int32_t CIPConnection::TrySendFrames(const uint8_t* data, int32_t length)
+{
+    if (!IsConnected())
+        Failed(m_buffer, "WSOCK SEND DATA FAILED", CONNECTION_DIRECTION_SEND, kErrorNotConnected);
+    const int32_t sent = TrySendStream(data, length);
+    if (sent < 0)
+        Failed(m_buffer, "WSOCK SEND DATA FAILED", CONNECTION_DIRECTION_SEND, kSocketError);
+    return sent;
+}
+
+bool CIPConnection::TryReceive(CFrameReader& frames)
+{
+    if (!IsConnected())
+        Failed(m_buffer, "WSOCK RECEIVE DATA FAILED", CONNECTION_DIRECTION_RECEIVE, kErrorNotConnected);
+    // Past the header the blocking receive reports the system's error number.
+    const bool in_body = frames.Held() >= static_cast<size_t>(kHeaderSize);
+    bool closed = false;
+    if (frames.ReadFrom(*this, closed) < 0)
+        Failed(m_buffer, "WSOCK RECEIVE DATA FAILED", CONNECTION_DIRECTION_RECEIVE,
+               in_body ? compat::LastSocketError() : kSocketError);
+    int32_t result;
+    try {
+        result = frames.Next(m_buffer);
+    } catch (...) {
+        m_buffer.Discard();
+        TcpDisconnect();
+        throw;
+    }
+    if (result == 0)
+        return true;
+    if (result == kFrameIncomplete && !closed)
+        return false;
+    if (result == kFrameIncomplete) {
+        DebugOut(frames.Held() >= static_cast<size_t>(kHeaderSize) ? "CONNECTION CLOSED DURING RECV #2...\n"
+                                                                    : "CONNECTION CLOSED DURING RECIVE...\n");
+        result = kErrorClosed;
+    }
+    Failed(m_buffer, "WSOCK RECEIVE DATA FAILED", CONNECTION_DIRECTION_RECEIVE, result);
+}
+
+void CIPConnection::ReceiveTimedOut(CFrameReader& frames)
+{
+    if (frames.HasPartial())
+        Failed(m_buffer, "WSOCK RECEIVE DATA FAILED", CONNECTION_DIRECTION_RECEIVE, kErrorTimedOut);
+    m_buffer.Reset();
 }
 
 void CIPConnection::Abort()

@@ -10,6 +10,7 @@
 #include "base/qsmii_buf.h"
 #include "base/socket.h"
 
+class CFrameReader;
 class CIPConnection;
 
 constexpr int32_t CONNECTION_DIRECTION_SEND = 0;
@@ -98,6 +99,19 @@ public:
     // Telegram images built elsewhere (AppendCommand), sent in as few calls as
     // the socket takes; a failure throws like Send.
     void SendFrames(const uint8_t* data, int32_t length);
+    // SendFrames without blocking: the bytes the socket took (0 when it had no
+    // room); a failure throws like SendFrames.
+    int32_t TrySendFrames(const uint8_t* data, int32_t length);
+    // ReceiveTimeout for an owner that waits for the socket to become readable
+    // itself: reads what has arrived into frames without blocking; true with
+    // the next telegram in the buffer, false while its bytes are not all there.
+    // A refused frame, the peer's close and a socket error throw as
+    // ReceiveTimeout does.
+    bool TryReceive(CFrameReader& frames);
+    // What ReceiveTimeout does when its time runs out with what frames holds:
+    // returns with an empty buffer when no byte of a telegram has come, else
+    // throws.
+    void ReceiveTimedOut(CFrameReader& frames);
     void Abort() override;
     const char* GetPeerAddressText() override { return CSocket::GetPeerAddressText(); }
 

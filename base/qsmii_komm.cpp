@@ -108,8 +108,7 @@ int32_t SendDisconnect(CTCPInterface& connection)
         if (timed_out) {
             result = WAIT_COMMAND_TIMEOUT;
         } else {
-            int32_t word = 0;
-            result = connection.GetReceiveBuffer().ReadRawInt32(word) == 0 ? word : WAIT_COMMAND_FAILED;
+            result = DisconnectAnswer(connection.GetReceiveBuffer());
         }
     } catch (...) {
         result = WAIT_COMMAND_FAILED;
@@ -127,8 +126,18 @@ int32_t CheckAlive(CTCPInterface& connection)
     connection.Send();
     bool timed_out = false;
     connection.ReceiveTimeout(HANDSHAKE_REPLY_TIMEOUT_SECONDS, timed_out);
-    CQSMIIBuf& buffer = connection.GetReceiveBuffer();
+    return CheckAliveAnswer(connection.GetReceiveBuffer());
+}
+
+int32_t CheckAliveAnswer(CQSMIIBuf& buffer)
+{
     int32_t value = -1;
     const int32_t status = buffer.ReadInt32(value);
     return buffer.CheckConsumed(status != 0 || value != 0 ? 1 : 0) == 0 ? 0 : 1;
+}
+
+int32_t DisconnectAnswer(CQSMIIBuf& buffer)
+{
+    int32_t word = 0;
+    return buffer.ReadRawInt32(word) == 0 ? word : WAIT_COMMAND_FAILED;
 }

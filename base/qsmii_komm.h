@@ -40,3 +40,8 @@ int32_t SendDisconnect(CTCPInterface& connection);
 // The requesting side of the alive check: 0 when the peer answered the int32 0,
 // else 1. Socket failures throw.
 int32_t CheckAlive(CTCPInterface& connection);
+// The halves of the two exchanges that read the answer (the received telegram
+// in buffer, or an empty buffer after a time-out): CheckAlive's result, and
+// SendDisconnect's result short of the time-out and an interrupted exchange.
+int32_t CheckAliveAnswer(CQSMIIBuf& buffer);
+int32_t DisconnectAnswer(CQSMIIBuf& buffer);

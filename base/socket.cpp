@@ -489,20 +489,38 @@ int32_t CSocket::TrySendStream(const void* data, int32_t length)
     return static_cast<int32_t>(sent);
 }
 
+int32_t CSocket::TryReceiveStream(void* area, int32_t length, bool& closed)
+{
+    closed = false;
+    ssize_t got;
+    do {
+        got = recv(m_handle.load(), area, static_cast<size_t>(length), MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        Fail();
+        return -1;
+    }
+    closed = got == 0;
+    m_bytesReceived += static_cast<uint64_t>(got);
+    return static_cast<int32_t>(got);
+}
+
 int32_t CSocket::ReceiveStream(void* area, int32_t length)
 {
     if (length <= 0)
         return 0;
     if (m_aheadEnd > m_aheadAt) {
         const size_t n = std::min(static_cast<size_t>(length), m_aheadEnd - m_aheadAt);
-        std::memcpy(area, m_readAhead.data() + m_aheadAt, n);
+        std::memcpy(area, m_readAhead.get() + m_aheadAt, n);
         m_aheadAt += n;
         return static_cast<int32_t>(n);
     }
     // A short read takes what is there into the read-ahead area instead.
-    const bool ahead = static_cast<size_t>(length) < m_readAhead.size();
-    void* into = ahead ? static_cast<void*>(m_readAhead.data()) : area;
-    const size_t size = ahead ? m_readAhead.size() : static_cast<size_t>(length);
+    const bool ahead = static_cast<size_t>(length) < m_readAheadSize;
+    void* into = ahead ? static_cast<void*>(m_readAhead.get()) : area;
+    const size_t size = ahead ? m_readAheadSize : static_cast<size_t>(length);
     m_currentCall = SOCKET_CALL_RECEIVE;
     ssize_t got;
     do {
@@ -523,20 +541,23 @@ int32_t CSocket::ReceiveStream(void* area, int32_t length)
 
 bool CSocket::HasWholeFrameAhead() const
 {
-    return telegram::StartsWithWholeFrame(m_readAhead.data() + m_aheadAt, m_aheadEnd - m_aheadAt);
+    return telegram::StartsWithWholeFrame(m_readAhead.get() + m_aheadAt, m_aheadEnd - m_aheadAt);
 }
 
 void CSocket::SetReadAhead(int32_t size)
 {
     // What was read ahead already stays readable.
     const size_t kept = m_aheadEnd - m_aheadAt;
-    std::vector<uint8_t> area(std::max(static_cast<size_t>(size > 0 ? size : 0), kept));
-    std::memcpy(area.data(), m_readAhead.data() + m_aheadAt, kept);
-    m_readAhead.swap(area);
+    const size_t length = std::max(static_cast<size_t>(size > 0 ? size : 0), kept);
+    // Not cleared: only what a read brings is ever touched, so an idle
+    // connection's area costs no memory.
+    std::unique_ptr<uint8_t[]> area(length > 0 ? new uint8_t[length] : nullptr);
+    if (kept > 0)
+        std::memcpy(area.get(), m_readAhead.get() + m_aheadAt, kept);
+    m_readAhead = std::move(area);
+    m_readAheadSize = length;
     m_aheadAt = 0;
     m_aheadEnd = kept;
-    if (size <= 0 && kept == 0)
-        m_readAhead.clear();
 }
 
 int32_t CSocket::SendDatagram(const void* data, int32_t length, uint32_t address, int32_t port)

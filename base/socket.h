@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -93,6 +94,9 @@ public:
     // error, which is left to the next blocking send to report.
     int32_t TrySendStream(const void* data, int32_t length);
     int32_t ReceiveStream(void* area, int32_t length);
+    // One receive without blocking: the bytes read (0 when none were there,
+    // with closed set when the peer has closed), or -1 on an error.
+    int32_t TryReceiveStream(void* area, int32_t length, bool& closed);
     // With a size: a stream read shorter than it takes whatever the connection
     // holds, up to size bytes, in one call, and later reads are served from
     // that first (WaitReadable counts it as readable). 0 switches it off.
@@ -156,7 +160,8 @@ private:
     std::atomic<int32_t> m_currentCall;
     uint64_t m_bytesSent;
     uint64_t m_bytesReceived;
-    std::vector<uint8_t> m_readAhead;
+    std::unique_ptr<uint8_t[]> m_readAhead;
+    size_t m_readAheadSize = 0;
     size_t m_aheadAt = 0;
     size_t m_aheadEnd = 0;
     std::atomic<int32_t> m_handle;

@@ -80,6 +80,13 @@ void CSocketListThread::Init()
 
 void CSocketListThread::Exit()
 {
+    if (!m_stayRegistered.load())
+        LeaveRegister();
+    CThread::Exit();
+}
+
+void CSocketListThread::LeaveRegister()
+{
     int32_t linked = 0;
     {
         CAutoLockRegister lock(Register());
@@ -105,7 +112,6 @@ void CSocketListThread::Exit()
         std::lock_guard<std::mutex> guard(g_endMutex);
     }
     g_endSignal.notify_all();
-    CThread::Exit();
 }
 
 int32_t FindSocketThread(int32_t number)

@@ -63,6 +63,13 @@ protected:
     // Enter and leave the register (on the thread, around Execute).
     void Init() override;
     void Exit() override;
+    // For a socket thread whose work goes on elsewhere once its own thread
+    // ends (a task handed to a pool): called on the thread before the hand-over,
+    // its end leaves it in the register, and whoever finishes the work calls
+    // LeaveRegister (which drops the register's reference: the caller holds one
+    // of its own).
+    void StayRegisteredAfterExit() { m_stayRegistered.store(true); }
+    void LeaveRegister();
 
     CXCriticalSection m_lock;  // for the subclasses
 
@@ -74,6 +81,7 @@ private:
     time_t m_startTime = 0;
     std::atomic<bool> m_socketsKilled{false};
     std::atomic<bool> m_linked{false};
+    std::atomic<bool> m_stayRegistered{false};
     std::atomic<int32_t> m_mainThreadNumber{0};
     compat::Event m_linkEvent{compat::EventReset::kManual};
     std::atomic<int32_t> m_linkCount{0};

@@ -453,6 +453,39 @@ int32_t CTCPBuffer::ReceiveExactly(CSocket& connection, uint8_t* into, int32_t c
     return 0;
 }
 
+int32_t CTCPBuffer::CheckedTotal()
+{
+    if (!CheckBegin()) {
+        DebugOutError("WRONG BUFFER BEGIN SIGNATURE\n");
+        Reset();
+        return -1;
+    }
+    // The length is checked before anything is allocated for it.
+    const int32_t total = TotalLength();
+    if (total < kFrameOverhead || total > kMaxTelegram) {
+        DebugOutError("WRONG TELEGRAM LENGTH : %d\n", total);
+        Reset();
+        return -1;
+    }
+    if (static_cast<uint32_t>(total) > m_storage.Committed())
+        m_storage.Grow(static_cast<uint32_t>(total));
+    Reset();
+    return total;
+}
+
+int32_t CTCPBuffer::FinishFrame(int32_t total)
+{
+    m_length = total - kFrameOverhead;
+    if (!CheckEnd()) {
+        Reset();
+        DebugOutError("SEVERE TCP ERROR !!! WRONG FRAME !!!\n");
+        DebugOutError("DATA SIZE : %d", total);
+        return kErrorClosed;
+    }
+    m_pos = kHeaderSize;
+    return 0;
+}
+
 int32_t CTCPBuffer::ReceiveTcp(CSocket& connection, int32_t timeout_seconds, bool& timed_out)
 {
     timed_out = false;
@@ -463,22 +496,9 @@ int32_t CTCPBuffer::ReceiveTcp(CSocket& connection, int32_t timeout_seconds, boo
     int32_t result = ReceiveExactly(connection, m_storage.Data(), kHeaderSize, timeout_seconds, true, timed_out);
     if (result != 0 || timed_out)
         return result;
-
-    if (!CheckBegin()) {
-        DebugOutError("WRONG BUFFER BEGIN SIGNATURE\n");
-        Reset();
+    const int32_t total = CheckedTotal();
+    if (total < 0)
         return kErrorClosed;
-    }
-    // The length is checked before anything is allocated for it.
-    const int32_t total = TotalLength();
-    if (total < kFrameOverhead || total > kMaxTelegram) {
-        DebugOutError("WRONG TELEGRAM LENGTH : %d\n", total);
-        Reset();
-        return kErrorClosed;
-    }
-    if (static_cast<uint32_t>(total) > m_storage.Committed())
-        m_storage.Grow(static_cast<uint32_t>(total));
-    Reset();
 
     result = ReceiveExactly(connection, m_storage.Data() + kHeaderSize, total - kHeaderSize, timeout_seconds,
                             false, timed_out);
@@ -486,16 +506,26 @@ int32_t CTCPBuffer::ReceiveTcp(CSocket& connection, int32_t timeout_seconds, boo
         Reset();
         return result;
     }
+    return FinishFrame(total);
+}
 
-    m_length = total - kFrameOverhead;
-    if (!CheckEnd()) {
-        Reset();
-        DebugOutError("SEVERE TCP ERROR !!! WRONG FRAME !!!\n");
-        DebugOutError("DATA SIZE : %d", total);
+int32_t CTCPBuffer::LoadFrame(const uint8_t* data, size_t size, int32_t& used)
+{
+    used = 0;
+    Reset();
+    if (size < static_cast<size_t>(kHeaderSize))
+        return kFrameIncomplete;
+    std::memcpy(m_storage.Data(), data, kHeaderSize);
+    const int32_t total = CheckedTotal();
+    if (total < 0)
         return kErrorClosed;
-    }
-    m_pos = kHeaderSize;
-    return 0;
+    if (size < static_cast<size_t>(total))
+        return kFrameIncomplete;
+    std::memcpy(m_storage.Data() + kHeaderSize, data + kHeaderSize, static_cast<size_t>(total - kHeaderSize));
+    const int32_t result = FinishFrame(total);
+    if (result == 0)
+        used = total;
+    return result;
 }
 
 int32_t CTCPBuffer::ReceiveUdp(CSocket& connection, int32_t port)

@@ -8,6 +8,7 @@
 // the number of payload bytes not yet read and the position is the next byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/qsmii_buf_io.h"
@@ -93,6 +94,12 @@ public:
     // timeout_seconds -1: no limit.
     int32_t ReceiveTcp(CSocket& connection, int32_t timeout_seconds, bool& timed_out);
     int32_t ReceiveUdp(CSocket& connection, int32_t port);
+    // The first frame of size bytes of a stream, with the checks and reports
+    // of ReceiveTcp: 0 with the frame loaded and used set to its length;
+    // kFrameIncomplete when its bytes are not all there yet (nothing loaded);
+    // kErrorClosed when it is refused. Throws as ReceiveTcp for a coded
+    // trailer of an unknown code.
+    int32_t LoadFrame(const uint8_t* data, size_t size, int32_t& used);
     // Frames a caller-owned telegram image of total length bytes in place
     // (header and trailer) and sends it.
     static int32_t SendRaw(CSocket& connection, uint8_t* data, int32_t length);
@@ -112,6 +119,12 @@ protected:
 
 private:
     static int32_t SendLoop(CSocket& connection, const uint8_t* data, int32_t length);
+    // With the 8 header bytes in the storage: the frame's total length (room
+    // made for it), or -1 when the header is refused (reported).
+    int32_t CheckedTotal();
+    // With the whole frame in the storage: 0 with the payload ready to read,
+    // or kErrorClosed when the trailer is refused (reported).
+    int32_t FinishFrame(int32_t total);
     int32_t SendDatagram(CSocket& connection, uint32_t address, int32_t port, bool broadcast);
     int32_t ReceiveExactly(CSocket& connection, uint8_t* into, int32_t count, int32_t timeout_seconds,
                            bool header, bool& timed_out);

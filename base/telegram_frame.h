@@ -85,6 +85,7 @@ inline constexpr int32_t kSocketError = -1;
 inline constexpr int32_t kErrorClosed = 10054;     // peer closed, or the frame was refused
 inline constexpr int32_t kErrorNotConnected = 10057;
 inline constexpr int32_t kErrorTimedOut = 10060;   // time limit ran out inside a telegram
+inline constexpr int32_t kFrameIncomplete = 1;     // a frame read from memory: its bytes are not all there
 
 inline void PutLE32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);

@@ -18,6 +18,18 @@ Each message carries its send time (CLOCK_MONOTONIC, ns) in its text. The
 table gives the best of the rounds for each system, the ratio of the best
 rates, and the messages the server trashed by its queue rule. Everything runs
 in a network namespace of its own where unshare permits.
+
+--thread-times prints, per burst, the CPU time each of the server's threads
+spent per message (threads of one name summed). --sender-threads sets the
+server's "SenderThreads".
+
+Scale mode (--scale N): N sessions log in, the sender, --scale-receivers
+receivers and N - 1 - receivers idle device clients whose back channels stay
+open and unread; it prints the server's threads and resident memory before and
+after the idle ones logged in (and the memory per idle session), bursts to the
+receivers against Redis with as many subscribers and idle connections, then
+bursts of --scale-count messages to N receivers (each receiver process reads
+--scale-group connections) against Redis with N subscribers.
 """
 
 import argparse
@@ -38,12 +50,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 if "HALCYRA_BIN_DIR" not in os.environ:
     os.environ["HALCYRA_BIN_DIR"] = os.path.abspath("build/bin")
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "acceptance"))
-from halcyra_client import CMD_ALIVE, CMD_TAVIACTION, REQUEST, SIGNATURE, TRAILER, Client, f_block, f_i32, node, write_setup  # noqa: E402
+from halcyra_client import (CMD_ALIVE, CMD_TAVIACTION, REQUEST, SIGNATURE, TRAILER, Client,  # noqa: E402
+                            f_block, f_i32, node, v_bool, v_int, v_int64, write_setup)
 from netns import run_isolated  # noqa: E402
-from server_console import SERVER, Console, server_env  # noqa: E402
+from server_console import SERVER, SERVER_KEY, Console, registry, server_env  # noqa: E402
 from test_dispatcher import DEFAULT_DIGEST, SETUP_PORT, USER_BACK, USER_PORT, USER_PORT_RIGHT, custom, log_in, user_entry  # noqa: E402
 
 FIRST_USER = 2000
+FIRST_IDLE = 100000
+IDLE_KIND = 3             # a client: logged in, but actions go to operators only
+DEVICE_PORT, DEVICE_BACK, DEVICE_PORT_RIGHT = 7701, 7801, 0x4
 STALL_SECONDS = 5         # a phase ends when no receiver advanced for this long
 STAMP_DIGITS = 20
 
@@ -64,6 +80,18 @@ def options():
     parser.add_argument("--steady-receivers", default="10")
     parser.add_argument("--only", choices=("both", "server", "redis"), default="both")
     parser.add_argument("--server-log", help="file that gets the server's console output")
+    parser.add_argument("--compare", metavar="BIN_DIR",
+                        help="another build's bin folder: its server runs in the same rounds (\"other\")")
+    parser.add_argument("--thread-times", action="store_true",
+                        help="print the CPU time the server's threads spent per burst message")
+    parser.add_argument("--sender-threads", type=int, default=0,
+                        help="the server's sender threads (registry \"SenderThreads\"; 0: its default)")
+    parser.add_argument("--scale", type=int, default=0,
+                        help="scale mode: this many sessions logged in (the sender, --scale-receivers receivers, "
+                             "the rest idle), then as many receivers")
+    parser.add_argument("--scale-receivers", type=int, default=10)
+    parser.add_argument("--scale-count", type=int, default=2000, help="messages per burst to all receivers")
+    parser.add_argument("--scale-group", type=int, default=40, help="connections per receiver process")
     args = parser.parse_args()
     args.receivers = [int(n) for n in args.receivers.split(",") if n]
     args.steady_receivers = {int(n) for n in args.steady_receivers.split(",") if n}
@@ -120,48 +148,61 @@ class Wire:
         self.alive_answer = alive_answer
 
 
-def receive(sock, wire, board, slot, expected, latency_pipe):
-    """The receiver process body: counts messages (and with latency_pipe their
-    send-to-arrival times) until expected arrived or the stop flag is set."""
-    sock.setblocking(True)
-    count, tail, latencies = 0, b"", []
+def receive(socks, wire, board, first_slot, expected, latency_pipe):
+    """The body of a receiver process: counts the messages of its connections
+    (and with latency_pipe their send-to-arrival times) until each got expected
+    or the stop flag is set. Connection i counts in slot first_slot + i."""
     keep = max(len(wire.marker), wire.stamp_at + STAMP_DIGITS) - 1
     poller = select.poll()
-    poller.register(sock, select.POLLIN)
+    state = {}
+    for i, sock in enumerate(socks):
+        sock.setblocking(True)
+        poller.register(sock, select.POLLIN)
+        state[sock.fileno()] = [sock, first_slot + i, 0, b""]  # socket, slot, count, tail
+    open_left = len(socks)
+    latencies = []
     area = bytearray(1 << 18)
     view = memoryview(area)
-    while count < expected and not board.stop_flag():
-        if not poller.poll(200):
-            continue
-        got = sock.recv_into(area)
-        now = time.monotonic_ns()
-        if not got:
-            break
-        data = tail + view[:got].tobytes()
-        if wire.alive is not None and wire.alive in data:
-            sock.sendall(wire.alive_answer * data.count(wire.alive))
-        if latency_pipe is None:
-            count += data.count(wire.marker)
-            tail = data[-(len(wire.marker) - 1):]
-        else:
-            at = data.find(wire.marker)
-            done = 0
-            while at >= 0 and at + wire.stamp_at + STAMP_DIGITS <= len(data):
-                latencies.append(now - int(data[at + wire.stamp_at:at + wire.stamp_at + STAMP_DIGITS]))
-                count += 1
-                done = at + 1
-                at = data.find(wire.marker, at + 1)
-            tail = data[max(done, len(data) - keep):]
-        board.put(slot, count, now)
+    while open_left and not board.stop_flag():
+        ready = poller.poll(200)
+        for fd, _ in ready:
+            entry = state[fd]
+            sock, slot, count, tail = entry
+            got = sock.recv_into(area)
+            now = time.monotonic_ns()
+            if not got:
+                poller.unregister(fd)
+                open_left -= 1
+                continue
+            data = tail + view[:got].tobytes()
+            if wire.alive is not None and wire.alive in data:
+                sock.sendall(wire.alive_answer * data.count(wire.alive))
+            if latency_pipe is None:
+                count += data.count(wire.marker)
+                tail = data[-(len(wire.marker) - 1):]
+            else:
+                at = data.find(wire.marker)
+                done = 0
+                while at >= 0 and at + wire.stamp_at + STAMP_DIGITS <= len(data):
+                    latencies.append(now - int(data[at + wire.stamp_at:at + wire.stamp_at + STAMP_DIGITS]))
+                    count += 1
+                    done = at + 1
+                    at = data.find(wire.marker, at + 1)
+                tail = data[max(done, len(data) - keep):]
+            entry[2], entry[3] = count, tail
+            board.put(slot, count, now)
+            if count >= expected:
+                poller.unregister(fd)
+                open_left -= 1
     if latency_pipe is not None:
         os.write(latency_pipe, struct.pack("<%dq" % len(latencies), *latencies) if latencies else b"")
         os.close(latency_pipe)
 
 
-def start_receivers(socks, wire, board, expected, with_latency):
-    """Forks one process per socket; [(pid, latency read end or None)]."""
+def start_receivers(socks, wire, board, expected, with_latency, group=1):
+    """Forks one process per group of sockets; [(pid, latency read end or None)]."""
     children = []
-    for slot, sock in enumerate(socks):
+    for first in range(0, len(socks), group):
         read_end, write_end = os.pipe() if with_latency else (None, None)
         pid = os.fork()
         if pid == 0:
@@ -169,7 +210,7 @@ def start_receivers(socks, wire, board, expected, with_latency):
             try:
                 if read_end is not None:
                     os.close(read_end)
-                receive(sock, wire, board, slot, expected, write_end)
+                receive(socks[first:first + group], wire, board, first, expected, write_end)
             except BaseException:  # noqa: B902 - a child never returns into the parent's code
                 code = 1
             os._exit(code)
@@ -279,11 +320,11 @@ def drain(socks, quiet=0.3):
         time.sleep(0.02)
 
 
-def burst(send, socks, wire, board, count, window):
+def burst(send, socks, wire, board, count, window, group=1):
     """(deliveries per second, lost)."""
     drain(socks)
     board.reset()
-    children = start_receivers(socks, wire, board, count, False)
+    children = start_receivers(socks, wire, board, count, False, group)
     pid, report = run_sender(send, board, len(socks), count, window, 0, 0)
     sent, first = sender_report(pid, report)
     wait_quiet(board, len(socks), sent)
@@ -319,18 +360,74 @@ ALIVE_ANSWER = (lambda payload: struct.pack("<II", (len(payload) + 12) ^ SIGNATU
                 + payload + TRAILER)(struct.pack("<I", 0) + f_i32(0))
 
 
-class Server:
-    """The server with a sender and receivers logged in."""
+def idle_user(n):
+    """A device client: it logs in on the device port, and actions go to operators only."""
+    name = "I%d" % n
+    return user_entry(name, IDLE_KIND, FIRST_IDLE + n, "p" + name, DEVICE_PORT_RIGHT, [v_int("ClientType", 1)])
 
-    def __init__(self, folder, receivers, payload):
+
+def idle_client(n):
+    """The client entry of an idle user (a device client without devices)."""
+    return node("I%d" % n, [v_int("ClientType", 1), v_int64("UserID", FIRST_IDLE + n), v_bool("Changed", False),
+                            v_bool("Enabled", True), v_bool("Virtual", False)])
+
+
+def thread_times(pid):
+    """CPU time (clock ticks) per thread name of a process, threads of one name summed."""
+    times = {}
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            with open("/proc/%d/task/%s/comm" % (pid, task)) as comm:
+                name = re.sub(r"\s*\d+$", "", comm.read().strip())
+        except OSError:
+            continue
+        times[name] = times.get(name, 0) + int(fields[11]) + int(fields[12])
+    return times
+
+
+def print_thread_times(before, after, messages):
+    """The CPU microseconds per message of each thread name that spent any."""
+    tick = os.sysconf("SC_CLK_TCK")
+    spent = {name: after.get(name, 0) - before.get(name, 0) for name in after}
+    total = sum(spent.values())
+    cells = ["%s %.2f" % (name, 1e6 * ticks / tick / messages)
+             for name, ticks in sorted(spent.items(), key=lambda item: -item[1]) if ticks > 0]
+    print("    CPU us per message: all %.2f; %s" % (1e6 * total / tick / max(1, messages), ", ".join(cells)),
+          flush=True)
+
+
+def process_status(pid):
+    """(threads, resident KiB) of a process."""
+    threads = resident = 0
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("Threads:"):
+                threads = int(line.split()[1])
+            elif line.startswith("VmRSS:"):
+                resident = int(line.split()[1])
+    return threads, resident
+
+
+class Server:
+    """The server with a sender and receivers logged in (and idle users that may log in)."""
+
+    def __init__(self, folder, receivers, payload, idle=0, sender_threads=0, bin_dir=None):
         # The setup is stored through the action database: the server needs one.
-        self.console = Console(server_env(folder))
+        env = server_env(folder)
+        if sender_threads:
+            registry(env, "set", SERVER_KEY, "SenderThreads", "dword", str(sender_threads))
+        self.console = Console(env, [os.path.join(bin_dir, "TaviServer"), "CONSOLE"] if bin_dir else None)
         self.clients = []
+        self.idle = []
+        self.idle_users = idle
         if not self.console.wait_for(b"Server started", 60):
             raise RuntimeError("the server did not start: %s" % self.console.text()[-2000:].decode("latin-1"))
         setup = Client(SETUP_PORT, 7803, "Sysadmin", DEFAULT_DIGEST)
-        users = node("Users", [operator(n) for n in range(receivers + 1)])
-        written = write_setup(setup.conn, node("Halcyra Parameters", [users, node("Clients", [])]))
+        users = node("Users", [operator(n) for n in range(receivers + 1)] + [idle_user(n) for n in range(idle)])
+        clients = node("Clients", [node("TaviIO", [idle_client(n) for n in range(idle)])] if idle else [])
+        written = write_setup(setup.conn, node("Halcyra Parameters", [users, clients]))
         setup.close()  # a session nobody reads would get every action too
         if written != 0:
             raise RuntimeError("writing the setup failed")
@@ -367,6 +464,14 @@ class Server:
     def receivers(self, n):
         return [c.back.sock for c in self.clients[1:n + 1]]
 
+    def log_in_idle(self):
+        """Logs the idle users in; their back channels stay open and unread."""
+        for n in range(self.idle_users):
+            self.idle.append(log_in(DEVICE_PORT, DEVICE_BACK, "I%d" % n, "pI%d" % n))
+
+    def status(self):
+        return process_status(self.console.proc.pid)
+
     def trashed(self):
         """Messages trashed by the queue rule per queue, from the server's lines."""
         totals = {}
@@ -376,7 +481,7 @@ class Server:
         return totals
 
     def close(self):
-        for client in self.clients:
+        for client in self.clients + self.idle:
             client.close()
         os.kill(self.drain, signal.SIGKILL)
         os.waitpid(self.drain, 0)
@@ -398,20 +503,31 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def subscribe(port, channel):
+    """A connection to Redis subscribed to channel."""
+    sub = socket.create_connection(("127.0.0.1", port), timeout=10)
+    sub.sendall(resp(b"SUBSCRIBE", channel))
+    reply = b""
+    while reply.count(b"\r\n") < 6:
+        reply += sub.recv(4096)
+    return sub
+
+
 REDIS_MISSING = "redis-server is not installed: apt-get install -y redis-server"
 
 
 class Redis:
     """redis-server with a publisher and subscribers to one channel."""
 
-    def __init__(self, folder, receivers, payload):
+    def __init__(self, folder, receivers, payload, idle=0):
         binary = shutil.which("redis-server")
         if binary is None:
             raise RuntimeError(REDIS_MISSING)
         port = free_port()
         self.process = subprocess.Popen([binary, "--bind", "127.0.0.1", "--port", str(port), "--save", "",
-                                         "--appendonly", "no", "--dir", folder, "--client-output-buffer-limit",
-                                         "pubsub 0 0 0"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                         "--appendonly", "no", "--dir", folder, "--maxclients", "10000",
+                                         "--client-output-buffer-limit", "pubsub 0 0 0"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 10
         while True:
             try:
@@ -421,14 +537,9 @@ class Redis:
                 if time.monotonic() > deadline or self.process.poll() is not None:
                     raise RuntimeError("redis-server did not start")
                 time.sleep(0.05)
-        self.subscribers = []
-        for _ in range(receivers):
-            sub = socket.create_connection(("127.0.0.1", port), timeout=10)
-            sub.sendall(resp(b"SUBSCRIBE", b"bench"))
-            reply = b""
-            while reply.count(b"\r\n") < 6:
-                reply += sub.recv(4096)
-            self.subscribers.append(sub)
+        self.subscribers = [subscribe(port, b"bench") for _ in range(receivers)]
+        # Connections that subscribe to nothing the publisher sends, as idle sessions.
+        self.idle = [subscribe(port, b"idle") for _ in range(idle)]
         # The publisher's replies are drained by a process.
         self.drain = os.fork()
         if self.drain == 0:
@@ -454,7 +565,7 @@ class Redis:
         return self.subscribers[:n]
 
     def close(self):
-        for sock in self.subscribers + [self.publisher]:
+        for sock in self.subscribers + self.idle + [self.publisher]:
             sock.close()
         self.process.terminate()
         try:
@@ -466,7 +577,116 @@ class Redis:
         os.waitpid(self.drain, 0)
 
 
+# ---- scale mode --------------------------------------------------------------------
+
+def settled_status(system, seconds=2.0):
+    """The (threads, resident KiB) of the server once its threads have settled."""
+    time.sleep(seconds)
+    return system.status()
+
+
+def best_burst(system, socks, board, count, window, rounds, group):
+    best, lost = 0.0, 0
+    for _ in range(rounds):
+        rate, missing = burst(system.send, socks, system.wire, board, count, window, group)
+        best, lost = max(best, rate), lost + missing
+    return best, lost
+
+
+def redis_bursts(args, board, receivers, idle, count, group):
+    """The best burst of Redis with receivers subscribers and idle connections, and its (threads, KiB)."""
+    with tempfile.TemporaryDirectory() as folder:
+        redis = Redis(folder, receivers, args.payload, idle)
+        try:
+            best = best_burst(redis, redis.receivers(receivers), board, count, args.window, args.rounds, group)
+            return best, process_status(redis.process.pid)
+        finally:
+            redis.close()
+
+
+def scale_mode(args):
+    sessions, receivers = args.scale, args.scale_receivers
+    idle = sessions - receivers - 1
+    board = Board(sessions)
+    rows = []
+    print("scale: %d sessions (1 sender, %d receivers, %d idle), then %d receivers; %d-byte actions, "
+          "%d (to %d) and %d (to all) per burst, best of %d"
+          % (sessions, receivers, idle, sessions, len(custom(0, "x" * args.payload)), args.count, receivers,
+             args.scale_count, args.rounds), flush=True)
+    trashed = {}
+    with tempfile.TemporaryDirectory() as folder:
+        server = Server(folder, receivers, args.payload, idle, args.sender_threads)
+        try:
+            threads0, resident0 = settled_status(server)
+            server.log_in_idle()
+            threads1, resident1 = settled_status(server)
+            print("  server with %d sessions: %d threads, %d KiB resident; with %d: %d threads, %d KiB "
+                  "(%.1f KiB per idle session)" % (receivers + 1, threads0, resident0, sessions, threads1,
+                                                   resident1, (resident1 - resident0) / max(1, idle)), flush=True)
+            ours = best_burst(server, server.receivers(receivers), board, args.count, args.window, args.rounds, 1)
+            trashed.update(server.trashed())
+        finally:
+            server.close()
+    theirs, redis_status = redis_bursts(args, board, receivers, idle, args.count, 1)
+    rows.append(("%d of %d" % (receivers, sessions), ours, theirs, (threads1, resident1), redis_status))
+    with tempfile.TemporaryDirectory() as folder:
+        server = Server(folder, sessions, args.payload, 0, args.sender_threads)
+        try:
+            status = settled_status(server)
+            print("  server with %d receivers and the sender: %d threads, %d KiB resident" % ((sessions,) + status),
+                  flush=True)
+            ours = best_burst(server, server.receivers(sessions), board, args.scale_count, args.window, args.rounds,
+                              args.scale_group)
+            trashed.update(server.trashed())
+        finally:
+            server.close()
+    theirs, redis_status = redis_bursts(args, board, sessions, 0, args.scale_count, args.scale_group)
+    rows.append(("%d of %d" % (sessions, sessions + 1), ours, theirs, status, redis_status))
+    print()
+    print("%13s | %12s %8s %14s | %12s %8s %14s | %6s" % ("receivers", "Halcyra/s", "lost", "threads/KiB",
+                                                           "Redis/s", "lost", "threads/KiB", "ratio"))
+    for name, (rate, lost), (redis_rate, redis_lost), status, redis_status in rows:
+        print("%13s | %12.0f %8d %14s | %12.0f %8d %14s | %6.2f"
+              % (name, rate, lost, "%d/%d" % status, redis_rate, redis_lost, "%d/%d" % redis_status,
+                 rate / redis_rate if redis_rate else 0.0))
+    print("messages trashed by the server's queue rule: %d" % sum(trashed.values()))
+    return 0
+
+
 # ---- the table --------------------------------------------------------------------
+
+def measure(args, name, system, n, round_number, board, results):
+    """One round of one system: the burst, and the steady phase for --steady-receivers."""
+    socks = system.receivers(n)
+    print("  %s, %d receiver(s), round %d: starts" % (name, n, round_number + 1), flush=True)
+    timed = args.thread_times and name != "redis"
+    before = thread_times(system.console.proc.pid) if timed else None
+    rate, lost = burst(system.send, socks, system.wire, board, args.count, args.window)
+    if timed:
+        print_thread_times(before, thread_times(system.console.proc.pid), args.count)
+    row = results.setdefault((name, n), {"rate": 0.0, "lost": 0, "p50": None, "p99": None})
+    row["rate"] = max(row["rate"], rate)
+    row["lost"] += lost
+    line = "  %s, %d receiver(s), round %d: %.0f/s lost %d" % (name, n, round_number + 1, rate, lost)
+    if n in args.steady_receivers:
+        p50, p99, lost = steady(system.send, socks, system.wire, board, args.rate, args.steady_seconds)
+        if row["p99"] is None or p99 < row["p99"]:
+            row["p50"], row["p99"] = p50, p99
+        row["lost"] += lost
+        line += "; steady p50 %.3f p99 %.3f ms lost %d" % (p50, p99, lost)
+    print(line, flush=True)
+
+
+def keep_server_log(args, name, system, n, trashed):
+    """A server's console output into --server-log, and what its queue rule trashed."""
+    if name == "redis":
+        return
+    if args.server_log:
+        with open(args.server_log, "ab") as log:
+            log.write(system.console.text())
+    for queue, total in system.trashed().items():
+        trashed["%s, %d receivers: %s" % (name, n, queue)] = total
+
 
 def body():
     args = options()
@@ -476,6 +696,8 @@ def body():
     if args.only in ("both", "redis") and shutil.which("redis-server") is None:
         print(REDIS_MISSING + " (or run with --only server)")
         return 2
+    if args.scale:
+        return scale_mode(args)
     most = max(args.receivers)
     print("%d-byte actions, %d per burst, at most %d in flight, %d round(s); steady %d/s for %.1f s"
           % (len(custom(0, "x" * args.payload)), args.count, args.window, args.rounds, args.rate,
@@ -487,38 +709,41 @@ def body():
         # Each receiver count gets systems of its own: a logged-in session nobody
         # reads would fill up and be trashed, and Redis would fan out to it.
         with tempfile.TemporaryDirectory() as folder:
+            # The servers listen on fixed ports: with --compare only one runs at
+            # a time, each started afresh for each of its rounds.
+            servers = []
+            if args.only in ("both", "server"):
+                servers.append(("server", None))
+                if args.compare:
+                    servers.append(("other", args.compare))
+
+            def start(name, bin_dir, round_number):
+                place = os.path.join(folder, "%s-%d" % (name, round_number))
+                os.makedirs(place)
+                return Server(place, n, args.payload, 0, args.sender_threads, bin_dir)
+
             systems = []
             try:
-                if args.only in ("both", "server"):
-                    systems.append(("server", Server(folder, n, args.payload)))
+                if not args.compare:
+                    systems += [(name, start(name, bin_dir, 0)) for name, bin_dir in servers]
                 if args.only in ("both", "redis"):
                     systems.append(("redis", Redis(folder, n, args.payload)))
                 for round_number in range(args.rounds):
-                    for name, system in systems:
-                        socks = system.receivers(n)
-                        print("  %s, %d receiver(s), round %d: starts" % (name, n, round_number + 1), flush=True)
-                        rate, lost = burst(system.send, socks, system.wire, board, args.count, args.window)
-                        row = results.setdefault((name, n), {"rate": 0.0, "lost": 0, "p50": None, "p99": None})
-                        row["rate"] = max(row["rate"], rate)
-                        row["lost"] += lost
-                        line = "  %s, %d receiver(s), round %d: %.0f/s lost %d" % (name, n, round_number + 1,
-                                                                                  rate, lost)
-                        if n in args.steady_receivers:
-                            p50, p99, lost = steady(system.send, socks, system.wire, board, args.rate,
-                                                    args.steady_seconds)
-                            if row["p99"] is None or p99 < row["p99"]:
-                                row["p50"], row["p99"] = p50, p99
-                            row["lost"] += lost
-                            line += "; steady p50 %.3f p99 %.3f ms lost %d" % (p50, p99, lost)
-                        print(line, flush=True)
+                    current = [(name, None, bin_dir) for name, bin_dir in servers] if args.compare else []
+                    current += [(name, system, None) for name, system in systems]
+                    for name, system, bin_dir in current:
+                        fresh = system is None
+                        if fresh:
+                            system = start(name, bin_dir, round_number)
+                        try:
+                            measure(args, name, system, n, round_number, board, results)
+                        finally:
+                            if fresh:
+                                keep_server_log(args, name, system, n, trashed)
+                                system.close()
             finally:
                 for name, system in systems:
-                    if name == "server" and args.server_log:
-                        with open(args.server_log, "ab") as log:
-                            log.write(system.console.text())
-                    if name == "server":
-                        for queue, total in system.trashed().items():
-                            trashed["%d receivers: %s" % (n, queue)] = total
+                    keep_server_log(args, name, system, n, trashed)
                     system.close()
     print()
     print("best of %d round(s): deliveries/s over all receivers (burst); latency ms (steady)" % args.rounds)
@@ -535,6 +760,13 @@ def body():
         ours, theirs = results.get(("server", n)), results.get(("redis", n))
         ratio = ours["rate"] / theirs["rate"] if ours and theirs and theirs["rate"] else 0.0
         print("%9d | %s | %s | %6.2f" % (n, cells(ours), cells(theirs), ratio))
+    if args.compare:
+        print("%9s | %12s %8s %8s %6s | %6s   (%s)" % ("receivers", "other/s", "p50", "p99", "lost", "ratio",
+                                                     args.compare))
+        for n in args.receivers:
+            other, theirs = results.get(("other", n)), results.get(("redis", n))
+            ratio = other["rate"] / theirs["rate"] if other and theirs and theirs["rate"] else 0.0
+            print("%9d | %s | %6.2f" % (n, cells(other), ratio))
     print("ratio: Halcyra deliveries/s divided by Redis deliveries/s")
     print("messages trashed by the server's queue rule: %d" % sum(trashed.values()))
     for name, total in sorted(trashed.items()):

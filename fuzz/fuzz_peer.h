@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -100,6 +102,23 @@ inline void EmptyRegistry(const char* name) {
   folder = std::string("/tmp/") + name + "-XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) abort();
   setenv("HALCYRA_REGISTRY", folder.c_str(), 1);
+}
+
+// The reading end of a socket pair that holds the bytes, then the writer's
+// close; -1 when no pair could be made.
+inline int StreamOf(const uint8_t* data, size_t size) {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return -1;
+  const int big = 1 << 21;
+  setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+  setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+  for (size_t sent = 0; sent < size;) {
+    const ssize_t n = write(fds[0], data + sent, size - sent);
+    if (n <= 0) break;
+    sent += static_cast<size_t>(n);
+  }
+  close(fds[0]);
+  return fds[1];
 }
 
 }  // namespace fuzz_peer

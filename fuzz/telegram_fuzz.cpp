@@ -14,6 +14,7 @@
 #include "base/handshake_records.h"
 #include "base/qsmii_buf.h"
 #include "base/socket.h"
+#include "fuzz/fuzz_peer.h"
 #include "messages/message_telegram_codec.h"
 
 namespace {
@@ -84,22 +85,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 0;
-  const int big = 1 << 20;
-  setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
-  setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-  size_t sent = 0;
-  while (sent < size) {
-    const ssize_t n = write(fds[0], data + sent, size - sent);
-    if (n <= 0) break;
-    sent += static_cast<size_t>(n);
-  }
-  close(fds[0]);
-
+  const int stream = fuzz_peer::StreamOf(data, size);
+  if (stream < 0) return 0;
   CSocket connection(false, 0);
   TAcceptedSocket accepted;
-  accepted.socket = fds[1];
+  accepted.socket = stream;
   connection.Attach(accepted);
   CQSMIIBuf buffer;
   for (int telegrams = 0; telegrams < 64; ++telegrams) {

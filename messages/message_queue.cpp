@@ -16,6 +16,13 @@ namespace {
 constexpr int32_t kUpThreshold[] = {200, 500, 1000, 3000};    // by level 0..3
 constexpr int32_t kDownThreshold[] = {0, 50, 300, 700, 2000};  // by level 1..4
 
+// ReportQueueLevel for a queue's own level, called only when it has something
+// to report (the adds and takes of a busy queue rarely do).
+inline void ReportLevel(int32_t count, const std::string& name, int32_t* level) {
+  if ((*level < 4 && count >= kUpThreshold[*level]) || (*level > 0 && count < kDownThreshold[*level]))
+    ReportQueueLevel(count, name.c_str(), level);
+}
+
 // The overflow rule, with the vector's lock held: empties the vector when it
 // holds QUEUE_TRASH_LIMIT or more and reports it with the number thrown away.
 template <class Vector>
@@ -110,6 +117,7 @@ void ReportQueueLevels(int32_t count, const char* name, int32_t* level) {
 namespace {
 thread_local CWakeDeferral* t_wakeScope = nullptr;
 thread_local std::vector<compat::Event*> t_deferredEvents;
+thread_local std::vector<std::pair<void (*)(void*), void*>> t_deferredCalls;
 }  // namespace
 
 CWakeDeferral::CWakeDeferral() : m_outer(t_wakeScope) { t_wakeScope = this; }
@@ -122,6 +130,20 @@ CWakeDeferral::~CWakeDeferral() {
 void CWakeDeferral::Flush() {
   for (compat::Event* event : t_deferredEvents) event->Set();
   t_deferredEvents.clear();
+  if (t_deferredCalls.empty()) return;
+  // A call may defer again: that waits for the next flush.
+  std::vector<std::pair<void (*)(void*), void*>> calls;
+  calls.swap(t_deferredCalls);
+  for (const auto& [call, argument] : calls) call(argument);
+}
+
+bool CWakeDeferral::DeferCall(void (*call)(void*), void* argument) {
+  if (t_wakeScope == nullptr) return false;
+  for (const auto& known : t_deferredCalls) {
+    if (known.first == call && known.second == argument) return true;
+  }
+  t_deferredCalls.emplace_back(call, argument);
+  return true;
 }
 
 bool CWakeDeferral::Defer(compat::Event& event) {
@@ -150,7 +172,7 @@ void CMessageQueue::AddMessage(CTaviMessage* message) {
   Add(message);
   const int32_t count = Count();
   m_count.store(count);
-  ReportQueueLevel(count, m_name.c_str(), &m_level);
+  ReportLevel(count, m_name, &m_level);
   if (count == 1 && !(m_deferredWake.load() && CWakeDeferral::Defer(m_event))) m_event.Set();
   if (count > m_highest.load()) m_highest.store(count);
 }
@@ -168,7 +190,7 @@ bool CMessageQueue::GetFirstMessage(CTaviMessage*& message) {
   const int32_t count = Count();
   m_count.store(count);
   if (count == 0) m_event.Reset();
-  ReportQueueLevel(count, m_name.c_str(), &m_level);
+  ReportLevel(count, m_name, &m_level);
   return true;
 }
 
@@ -250,7 +272,7 @@ CBlockMessageQueue::EWake CBlockMessageQueue::AddMessageForWake(CTaviMessage* me
   m_entries.PushBack(BlockMessageEntry(message, recipient));
   const int32_t count = Count();
   m_count.store(count);
-  ReportQueueLevel(count, m_name.c_str(), &m_level);
+  ReportLevel(count, m_name, &m_level);
   // A consumer busy with earlier messages finds this one without a wake-up.
   if (m_signalled) return EWake::kNone;
   if (count == 1 && !signal_now) return EWake::kLater;
@@ -266,6 +288,22 @@ bool CBlockMessageQueue::ClaimSignal() {
   if (m_signalled || Count() == 0) return false;
   m_signalled = true;
   return true;
+}
+
+void CBlockMessageQueue::Wake() {
+  if (m_consumerWake.load(std::memory_order_acquire) != nullptr) {
+    CAutoLock<CBlockMessageQueue> lock(*this);
+    if (CConsumerWake* wake = m_consumerWake.load(std::memory_order_relaxed)) {
+      wake->WakeConsumer();
+      return;
+    }
+  }
+  m_event.Set();
+}
+
+void CBlockMessageQueue::SetConsumerWake(CConsumerWake* wake) {
+  CAutoLock<CBlockMessageQueue> lock(*this);
+  m_consumerWake.store(wake, std::memory_order_release);
 }
 
 void CBlockMessageQueue::Signal() {
@@ -294,7 +332,7 @@ bool CBlockMessageQueue::WaitForMessage(CTaviMessage*& message, int64_t& recipie
   const int32_t count = Count();
   m_count.store(count);
   if (count == 0) ResetSignal();
-  ReportQueueLevel(count, m_name.c_str(), &m_level);
+  ReportLevel(count, m_name, &m_level);
   return true;
 }
 
@@ -421,6 +459,10 @@ void CBlockMessageQueue::SetWaitTimeout(int32_t milliseconds) {
     // Under the lock, which every reset of the event holds.
     CAutoLock<CBlockMessageQueue> lock(*this);
     m_timeoutChanged.store(true);
-    m_event.Set();
+    if (CConsumerWake* wake = m_consumerWake.load(std::memory_order_relaxed)) {
+      wake->WakeConsumer();
+    } else {
+      m_event.Set();
+    }
   }
 }

@@ -47,6 +47,9 @@ class CWakeDeferral {
   // Keeps the event for the flush when a deferral lives on this thread; false
   // when none does (the caller sets it now).
   static bool Defer(compat::Event& event);
+  // The same for a call of its own (once per flush however often deferred),
+  // made after the events are set.
+  static bool DeferCall(void (*call)(void*), void* argument);
 
  private:
   CWakeDeferral* m_outer;
@@ -183,8 +186,22 @@ class CBlockMessageQueue : public CLockedVector {
   EWake AddMessageForWake(TaviAPI_Namespace::CTaviMessage* message, int64_t recipient, bool signal_now);
   // Claims the wake-up when messages wait unsignalled; true: call Wake().
   bool ClaimSignal();
-  // Sets the event of a claimed wake-up.
-  void Wake() { m_event.Set(); }
+  // Wakes the consumer of a claimed wake-up: its wake object when it has one,
+  // else the event.
+  void Wake();
+  // A consumer that is woken by a call instead of the event (a task that a
+  // thread serves among others). Set and cleared under the queue's lock;
+  // WakeConsumer is called under it and must not block. Once cleared, no
+  // call is running or starts.
+  class CConsumerWake {
+   public:
+    virtual ~CConsumerWake() = default;
+    virtual void WakeConsumer() = 0;
+  };
+  void SetConsumerWake(CConsumerWake* wake);
+  // For a consumer woken by its wake object: true once after SetWaitTimeout
+  // changed the time-out.
+  bool TakeTimeoutChange() { return m_timeoutChanged.exchange(false); }
   // A producer that wakes the queue after letting go of the distributor's lock
   // pins it there first; unregistering waits until it is unpinned.
   void Pin() { m_pins.fetch_add(1, std::memory_order_relaxed); }
@@ -279,6 +296,7 @@ class CBlockMessageQueue : public CLockedVector {
   std::atomic<uint32_t> m_registeredId{0};
   std::atomic<int32_t> m_pins{0};
   std::atomic<CDirectConsumer*> m_direct{nullptr};  // changed under the lock
+  std::atomic<CConsumerWake*> m_consumerWake{nullptr};  // changed under the lock
   // A serve left work to the consumer's thread: its wait ends even when empty.
   std::atomic<bool> m_lookAgain{false};
 };

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/command_telegrams.h"
 #include "base/debug_out.h"
@@ -84,7 +85,9 @@ int32_t SendFileToClient(CInternetServer& connection, int fd) {
   const off_t size = fstat(fd, &info) == 0 ? info.st_size : 0;
   off_t position = 0;
   lseek(fd, 0, SEEK_SET);
-  static thread_local uint8_t block[FILE_BLOCK_SIZE];
+  // Per transfer: a thread-local area would cost every thread of the process its size.
+  std::vector<uint8_t> area(FILE_BLOCK_SIZE);
+  uint8_t* block = area.data();
   for (bool last = false; !last;) {
     DebugOutNotice("READING COMMAND CMD_READ_FILE ....");
     uint32_t command = 0;
@@ -122,7 +125,8 @@ int32_t SendFileToClient(CInternetServer& connection, int fd) {
 
 int32_t ReceiveFileFromClient(CInternetServer& connection, int fd) {
   SendTransferOk(connection);
-  static thread_local uint8_t block[FILE_BLOCK_SIZE];
+  std::vector<uint8_t> area(FILE_BLOCK_SIZE);
+  uint8_t* block = area.data();
   for (bool last = false; !last;) {
     uint32_t command = 0;
     bool request = false;

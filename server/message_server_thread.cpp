@@ -1,8 +1,9 @@
 #include "server/message_server_thread.h"
 
+#include <sys/epoll.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -14,8 +15,10 @@
 #include "messages/message_queue.h"
 #include "base/processor_exception.h"
 #include "base/qsmii_buf.h"
+#include "base/qsmii_komm.h"
 #include "base/telegram_frame.h"
 #include "messages/query_messages.h"
+#include "messages/shared_frame_telegram.h"
 #include "server/client_list.h"
 #include "server/dispatch/mq_list.h"
 #include "server/dispatch/setup_binding.h"
@@ -27,20 +30,15 @@
 using TaviAPI_Namespace::CCommandMessage;
 using TaviAPI_Namespace::CCommandShutdown;
 using TaviAPI_Namespace::CDataBaseAnswer;
-using TaviAPI_Namespace::CSharedFrame;
 using TaviAPI_Namespace::CStateAnswer;
+using TaviAPI_Namespace::AppendSharedTelegram;
 using TaviAPI_Namespace::CTaviMessage;
+using TaviAPI_Namespace::PrepareSharedTelegram;
 
 namespace {
 
 std::atomic<int32_t> g_liveBackChannels{0};
 std::atomic<int32_t> g_livePerPort[4] = {};
-
-// The clock of the queue's wait time-out.
-int64_t SteadyMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 void LogCount(const char* kind, const char* kind_msg, int32_t port_kind) {
   DebugOut("NUMBER OF %s:  [ ->  %d  <- ]", kind_msg, g_livePerPort[port_kind].load());
@@ -52,8 +50,8 @@ void LogCount(const char* kind, const char* kind_msg, int32_t port_kind) {
 int32_t CMessageServerThread::LiveCount() { return g_liveBackChannels.load(); }
 
 CMessageServerThread::CMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals,
-                                           int32_t port_kind)
-    : m_globals(globals), m_socket(socket), m_portKind(port_kind) {
+                                           int32_t port_kind, CSenderPool& senders)
+    : m_globals(globals), m_socket(socket), m_portKind(port_kind), m_senders(senders) {
   g_liveBackChannels.fetch_add(1);
   g_livePerPort[port_kind].fetch_add(1);
   IncrementSessionThreadCount();
@@ -83,14 +81,15 @@ void CMessageServerThread::CountEnd() {
 }
 
 int CMessageServerThread::EndThread(int result) {
-  CountEnd();
+  // A channel handed to the sender pool ends there.
+  if (!m_handedOver) CountEnd();
   return CSocketListThread::EndThread(result);
 }
 
 void CMessageServerThread::OnTerminate() {
   CSocketListThread::OnTerminate();
-  CAutoCriticalSection lock(m_lock);
-  if (m_queue != nullptr) m_queue->GetEvent().Set();
+  m_stopAsked.store(true);
+  Wake();
 }
 
 void CMessageServerThread::MessageConnectionLost() { DebugOutNotice("CONNECTION TO MESSAGE CLIENT LOST"); }
@@ -103,7 +102,8 @@ void CMessageServerThread::Execute() {
     BeforeBackChannelLogin();
   } catch (...) {
   }
-  CInternetServer connection(true, GetNumber(), 0, 0);
+  m_connection = std::make_unique<CInternetServer>(true, GetNumber(), 0, 0);
+  CInternetServer& connection = *m_connection;
   if (BackChannelLogin(connection)) {
     try {
       AfterBackChannelLogin();
@@ -111,21 +111,35 @@ void CMessageServerThread::Execute() {
     }
     // The queue is registered before the client hears that its back channel
     // stands, so nothing sent to it right after the confirmation is lost.
-    if (LinkToSession()) {
+    if (!LinkToSession()) {
+      ConfirmBackChannelLogin(connection, false);
+    } else {
       RegisterQueue();
       if (ConfirmBackChannelLogin(connection, true)) {
-        try {
-          SendLoop(connection);
-        } catch (...) {
-        }
+        // The send loop runs on a sender thread; this thread ends.
+        m_handedOver = true;
+        StayRegisteredAfterExit();
+        if (m_senders.Adopt(*this)) return;
+        // Without a running pool the channel ends here.
+        m_handedOver = false;
+        Finish();
+        LeaveRegister();
+        return;
       }
       Unlink();
-    } else {
-      ConfirmBackChannelLogin(connection, false);
     }
   }
+  Close();
+}
+
+void CMessageServerThread::Finish() {
+  Unlink();
+  Close();
+}
+
+void CMessageServerThread::Close() {
   try {
-    connection.TcpDisconnect();
+    m_connection->TcpDisconnect();
   } catch (...) {
   }
   try {
@@ -237,7 +251,6 @@ bool CMessageServerThread::LinkToSession() {
   CAutoCriticalSection lock(m_lock);
   m_infoBlock = block;
   m_queue = &block->GetQueue();
-  if (IsStopRequested()) m_queue->GetEvent().Set();
   return true;
 }
 
@@ -277,108 +290,233 @@ void CMessageServerThread::Unlink() {
   block->Release();
 }
 
-void CMessageServerThread::SendLoop(CInternetServer& connection) {
-  {
-    CAutoCriticalSection lock(m_lock);
-    m_connection = &connection;
+// ---- the send loop, on the sender thread
+
+void CMessageServerThread::OnWake() {
+  if (m_ended) return;
+  if (!m_started) {
+    m_started = true;
+    m_lastSent = SteadyMs();
+    m_queue->SetConsumerWake(this);
   }
-  m_queue->SetDirectConsumer(this);
-  // However the loop ends: no serve runs or starts once this is done.
-  struct EndServes {
-    CMessageServerThread& thread;
-    ~EndServes() {
-      thread.m_queue->SetDirectConsumer(nullptr);
-      CAutoCriticalSection lock(thread.m_lock);
-      thread.m_connection = nullptr;
+  if (m_stopAsked.load()) {
+    End();
+    return;
+  }
+  // A changed interval pings at once a channel that waits idle for messages;
+  // a busy one pings one interval after it last sent.
+  if (m_queue->TakeTimeoutChange())
+    m_pingAtOnce = m_phase == EPhase::kSending && m_taken.Empty() && m_outgoingSent == m_outgoing.size();
+  Run();
+}
+
+void CMessageServerThread::OnSocket(uint32_t /*events*/) {
+  if (!m_ended) Run();
+}
+
+void CMessageServerThread::OnDeadline() {
+  if (m_ended) return;
+  // While an answer is awaited the deadline is its time-out, else the ping's.
+  if (m_phase != EPhase::kSending && m_answerDue >= 0) {
+    Guard([this] {
+      m_connection->ReceiveTimedOut(m_answers);
+      Answered(true);
+    });
+  }
+  Run();
+}
+
+void CMessageServerThread::OnPoolStop() { End(); }
+
+void CMessageServerThread::Run() {
+  Guard([this] {
+    while (!m_ended && (m_phase == EPhase::kSending ? Serve() : AwaitAnswer())) {
     }
-  } end_serves{*this};
-  // Swapped with the queue's ring at each take; emptied before the next.
-  CRingQueue<BlockMessageEntry> taken;
-  for (;;) {
-    taken.Clear();
-    m_queue->WaitReady(GetStopEvent().fd());
-    if (IsStopRequested()) return;
-    bool lost = false;
-    try {
-      CAutoCriticalSection lock(m_lock);
-      // Taken under the lock only: a serve cannot overtake what is taken here.
-      const bool any = m_queue->TakeMessages(taken);
-      if (any || !m_outgoing.empty()) {
-        while (!taken.Empty()) {
-          BlockMessageEntry entry = taken.PopFront();
-          SendQueued(connection, entry);
-          entry = BlockMessageEntry();
-          if (m_outgoing.size() >= kOutgoingLimit) FlushOutgoing(connection);
-        }
-        FlushOutgoing(connection);
-      } else if (!ServedLately() && CheckAlive(connection) != 0) {
-        DebugOutWarning("PING FAILED");
-        lost = true;
-      }
-    } catch (const CIPConnectionException&) {
-      lost = true;
-    } catch (...) {
-      DebugOutError("EXCEPTION IS MESSAGE THREAD");
-    }
-    if (lost) {
-      DebugOutWarning("DoMessageServer: Connection lost");
-      MessageConnectionLost();
+  });
+}
+
+template <class Step>
+void CMessageServerThread::Guard(Step step) {
+  try {
+    step();
+    return;
+  } catch (const CIPConnectionException&) {
+    // The disconnect's exchange may fail without ending the channel.
+    if (m_phase != EPhase::kDisconnectAnswer) {
+      ConnectionLost();
       return;
     }
+  } catch (...) {
+    DebugOutError("EXCEPTION IS MESSAGE THREAD");
+    if (m_phase != EPhase::kDisconnectAnswer) return;
+  }
+  Disconnected(WAIT_COMMAND_FAILED);
+  Run();
+}
+
+bool CMessageServerThread::Serve() {
+  bool took = false;
+  for (;;) {
+    if (!WriteOutgoing()) {
+      Watch(m_connection->GetHandle(), EPOLLOUT);
+      return false;
+    }
+    if (m_taken.Empty()) {
+      if (!m_queue->TakeMessages(m_taken)) break;
+      took = true;
+    }
+    EncodeTaken();
+    if (m_phase != EPhase::kSending) return true;
+  }
+  Unwatch();
+  if (took) {
+    m_lastSent = SteadyMs();
+    // A changed interval finds something sent: the next ping is one interval away.
+    m_pingAtOnce = false;
+  }
+  return PingWhenDue();
+}
+
+void CMessageServerThread::Unwatch() {
+  if (m_connection->GetHandle() < 0) {
+    ForgetWatch();
+  } else {
+    Watch(-1, 0);
   }
 }
 
-bool CMessageServerThread::TryReserve() {
-  if (!m_lock.TryEnter()) return false;
-  if (m_connection == nullptr || !m_outgoing.empty()) {
-    m_lock.Leave();
-    return false;
+bool CMessageServerThread::WriteOutgoing() {
+  while (m_outgoingSent < m_outgoing.size()) {
+    const size_t left = std::min<size_t>(m_outgoing.size() - m_outgoingSent, 1 << 30);
+    const int32_t sent = m_connection->TrySendFrames(m_outgoing.data() + m_outgoingSent, static_cast<int32_t>(left));
+    if (sent == 0) return false;
+    m_outgoingSent += static_cast<size_t>(sent);
   }
+  m_outgoing.clear();
+  m_outgoingSent = 0;
   return true;
 }
 
-bool CMessageServerThread::Serve(CBlockMessageQueue& queue) {
-  bool done = false;
-  try {
-    if (queue.TakeFew(m_served, CBlockMessageQueue::kServeAtMost)) {
-      while (!m_served.Empty()) {
-        BlockMessageEntry entry = m_served.PopFront();
-        SendQueued(*m_connection, entry);
-      }
-      done = TrySendOutgoing();
-      m_lastServed.store(SteadyMilliseconds(), std::memory_order_relaxed);
+void CMessageServerThread::EncodeTaken() {
+  while (!m_taken.Empty() && m_outgoing.size() - m_outgoingSent < kOutgoingLimit) {
+    // What was queued before a disconnect goes out before it.
+    if (m_outgoingSent < m_outgoing.size() && IsDisconnect(*m_taken[0].Message)) return;
+    BlockMessageEntry entry = m_taken.PopFront();
+    SendQueued(entry);
+    if (m_phase != EPhase::kSending) return;
+  }
+}
+
+bool CMessageServerThread::IsDisconnect(CTaviMessage& message) {
+  if (message.GetKind() != TaviAPI_Namespace::TAVI_KIND_COMMAND) return false;
+  auto* command = dynamic_cast<CCommandMessage*>(&message);
+  return command != nullptr && command->GetCommand() == TaviAPI_Namespace::COMMAND_DISCONNECT;
+}
+
+bool CMessageServerThread::PingWhenDue() {
+  const int32_t interval = m_queue->GetWaitTimeout();
+  const int64_t due = interval == compat::kInfinite ? -1 : m_lastSent + interval;
+  if (!m_pingAtOnce && (due < 0 || due > SteadyMs())) {
+    SetDeadline(due);
+    return false;
+  }
+  m_pingAtOnce = false;
+  Ask(CMD_ALIVE_CHECK, EPhase::kPingAnswer);
+  return true;
+}
+
+void CMessageServerThread::Ask(uint32_t command, EPhase phase) {
+  m_phase = phase;
+  m_answerDue = -1;
+  SetDeadline(-1);
+  CQSMIIBuf& buffer = m_connection->GetSendBuffer();
+  buffer.StartCommand(command, true);
+  buffer.Seal();
+  const uint8_t* frame = buffer.FrameData();
+  m_outgoing.insert(m_outgoing.end(), frame, frame + buffer.GetLength() + telegram::kFrameOverhead);
+  buffer.Clear();
+}
+
+bool CMessageServerThread::AwaitAnswer() {
+  if (m_answerDue < 0) {
+    if (!WriteOutgoing()) {
+      Watch(m_connection->GetHandle(), EPOLLOUT);
+      return false;
     }
+    // The answer has HANDSHAKE_REPLY_TIMEOUT_SECONDS from the request's last byte.
+    m_answerDue = SteadyMs() + HANDSHAKE_REPLY_TIMEOUT_SECONDS * 1000;
+    SetDeadline(m_answerDue);
+    Watch(m_connection->GetHandle(), EPOLLIN);
+  }
+  if (!m_connection->TryReceive(m_answers)) return false;
+  Answered(false);
+  return true;
+}
+
+void CMessageServerThread::Answered(bool timed_out) {
+  const EPhase phase = m_phase;
+  if (phase == EPhase::kDisconnectAnswer) {
+    Disconnected(timed_out ? WAIT_COMMAND_TIMEOUT : DisconnectAnswer(m_connection->GetReceiveBuffer()));
+    return;
+  }
+  m_phase = EPhase::kSending;
+  m_answerDue = -1;
+  SetDeadline(-1);
+  Unwatch();
+  if (CheckAliveAnswer(m_connection->GetReceiveBuffer()) != 0) {
+    DebugOutWarning("PING FAILED");
+    ConnectionLost();
+    return;
+  }
+  // The next ping one interval after this one's answer.
+  m_lastSent = SteadyMs();
+}
+
+void CMessageServerThread::Disconnected(int32_t result) {
+  m_phase = EPhase::kSending;
+  m_answerDue = -1;
+  SetDeadline(-1);
+  Unwatch();
+  // The disconnect closes the connection itself: what follows fails on it and
+  // ends the channel.
+  try {
+    m_connection->Abort();
   } catch (...) {
-    // What was taken and not written is lost as a failed send would lose it.
-    m_served.Clear();
   }
-  m_lock.Leave();
-  return done;
-}
-
-bool CMessageServerThread::TrySendOutgoing() {
-  if (m_outgoing.empty()) return true;
-  const int32_t size = static_cast<int32_t>(m_outgoing.size());
-  const int32_t sent = m_connection->TrySendStream(m_outgoing.data(), size);
-  if (sent == size) {
-    m_outgoing.clear();
-    return true;
+  if (result != 0) {
+    const char* address = m_infoBlock != nullptr ? m_infoBlock->GetAddress().c_str() : "";
+    DebugOutError("SENDING DISCONNECT SIGNAL FAILED TO CLIENT %16s  PORT %d", address, m_portKind);
   }
-  // The rest goes first when the thread sends next; an error shows there too.
-  if (sent > 0) m_outgoing.erase(m_outgoing.begin(), m_outgoing.begin() + sent);
-  return false;
 }
 
-bool CMessageServerThread::ServedLately() const {
-  const int32_t timeout = m_queue->GetWaitTimeout();
-  if (timeout == compat::kInfinite) return false;
-  return SteadyMilliseconds() - m_lastServed.load(std::memory_order_relaxed) < timeout;
+void CMessageServerThread::ConnectionLost() {
+  DebugOutWarning("DoMessageServer: Connection lost");
+  try {
+    MessageConnectionLost();
+  } catch (...) {
+  }
+  End();
 }
 
-void CMessageServerThread::SendQueued(CInternetServer& connection, BlockMessageEntry& entry) {
+void CMessageServerThread::End() {
+  if (m_ended) return;
+  m_ended = true;
+  // No wake-up reaches the channel from here on.
+  m_queue->SetConsumerWake(nullptr);
+  Unwatch();
+  SetDeadline(-1);
+  m_taken.Clear();
+  Finish();
+  CountEnd();
+  // The pool's reference outlives the register's.
+  Leave();
+  LeaveRegister();
+}
+
+void CMessageServerThread::SendQueued(BlockMessageEntry& entry) {
   try {
     CTaviMessage& message = *entry.Message;
-    if (!SendNotification(connection, message) && !SendPortMessage(connection, message, entry.Recipient))
+    if (!SendNotification(*m_connection, message) && !SendPortMessage(*m_connection, message, entry.Recipient))
       DebugOutWarning("UNKNOWN MESSAGE RECEIVED [%04d]", message.GetKind());
   } catch (const CIPConnectionException&) {
     throw;
@@ -394,43 +532,13 @@ void CMessageServerThread::Emit(CInternetServer& connection, CCMD_Base_Params& t
 
 void CMessageServerThread::EmitShared(CInternetServer& connection, CCMD_TaviMessage_Params& telegram,
                                       CTaviMessage& message, int64_t recipient) {
-  CSharedFrame& shared = message.GetSharedFrame();
-  if (const CSharedFrame::TFrame* frame = shared.Find(telegram.GetId())) {
-    // Another recipient's copy differs only in the recipient it names.
-    const bool same = frame->Recipient == recipient;
-    if (same || (recipient != 0 && frame->RecipientAt >= 0)) {
-      const size_t start = m_outgoing.size();
-      m_outgoing.insert(m_outgoing.end(), frame->Bytes.begin(), frame->Bytes.end());
-      if (!same) {
-        const uint64_t value = static_cast<uint64_t>(recipient);
-        telegram::PutLE32(m_outgoing.data() + start + frame->RecipientAt, static_cast<uint32_t>(value));
-        telegram::PutLE32(m_outgoing.data() + start + frame->RecipientAt + 4, static_cast<uint32_t>(value >> 32));
-      }
-      return;
-    }
+  if (AppendSharedTelegram(message, recipient, m_outgoing)) return;
+  // Only a message somebody else still holds is sent again.
+  if (message.RefCount() > 1) {
+    PrepareSharedTelegram(message, recipient);
+    if (AppendSharedTelegram(message, recipient, m_outgoing)) return;
   }
-  const size_t start = m_outgoing.size();
-  if (AppendCommand(connection.GetSendBuffer(), telegram, m_outgoing) != 0) return;
-  // Only a message somebody else still holds can be sent again.
-  if (message.RefCount() <= 1) return;
-  auto frame = std::make_unique<CSharedFrame::TFrame>();
-  frame->Command = telegram.GetId();
-  frame->Recipient = recipient;
-  // An override of 0 leaves the message's own recipient: no other value is made by patching.
-  frame->RecipientAt = recipient != 0 ? telegram.GetRecipientFrameOffset() : -1;
-  frame->Bytes.assign(m_outgoing.begin() + static_cast<std::ptrdiff_t>(start), m_outgoing.end());
-  shared.Keep(std::move(frame));
-}
-
-void CMessageServerThread::FlushOutgoing(CInternetServer& connection) {
-  if (m_outgoing.empty()) return;
-  try {
-    connection.SendFrames(m_outgoing.data(), static_cast<int32_t>(m_outgoing.size()));
-  } catch (...) {
-    m_outgoing.clear();
-    throw;
-  }
-  m_outgoing.clear();
+  Emit(connection, telegram);
 }
 
 bool CMessageServerThread::SendNotification(CInternetServer& connection, CTaviMessage& message) {
@@ -452,12 +560,9 @@ bool CMessageServerThread::SendNotification(CInternetServer& connection, CTaviMe
       return true;
     }
     case TaviAPI_Namespace::COMMAND_DISCONNECT:
-      // What was queued before goes out before the disconnect and its answer.
-      FlushOutgoing(connection);
-      if (SendDisconnect(connection) != 0) {
-        const char* address = m_infoBlock != nullptr ? m_infoBlock->GetAddress().c_str() : "";
-        DebugOutError("SENDING DISCONNECT SIGNAL FAILED TO CLIENT %16s  PORT %d", address, m_portKind);
-      }
+      // What was queued before has gone out (EncodeTaken); the answer is
+      // waited for without blocking the sender thread.
+      Ask(CMD_DISCONNECT, EPhase::kDisconnectAnswer);
       return true;
     case TaviAPI_Namespace::COMMAND_NOTIFY_CLIENT_INFO: {
       auto* info = dynamic_cast<TaviAPI_Namespace::CCommandNotifyClientInfo*>(command);
@@ -516,8 +621,9 @@ bool CMessageServerThread::SendMessageTelegram(CInternetServer& connection, CTav
 }
 
 CUserPortMessageServerThread::CUserPortMessageServerThread(const TAcceptedSocket& socket,
-                                                           TaviServerGlobalVarsRef& globals)
-    : CMessageServerThread(socket, globals, PORT_KIND_USER) {
+                                                           TaviServerGlobalVarsRef& globals,
+                                                           CSenderPool& senders)
+    : CMessageServerThread(socket, globals, PORT_KIND_USER, senders) {
   Launch();
 }
 
@@ -529,8 +635,9 @@ bool CUserPortMessageServerThread::SendPortMessage(CInternetServer& connection, 
 void CUserPortMessageServerThread::AfterBackChannelLogin() { LogCount("USER", "USERMSG", PORT_KIND_USER); }
 
 CDevicePortMessageServerThread::CDevicePortMessageServerThread(const TAcceptedSocket& socket,
-                                                               TaviServerGlobalVarsRef& globals)
-    : CMessageServerThread(socket, globals, PORT_KIND_DEVICE) {
+                                                               TaviServerGlobalVarsRef& globals,
+                                                           CSenderPool& senders)
+    : CMessageServerThread(socket, globals, PORT_KIND_DEVICE, senders) {
   Launch();
 }
 
@@ -542,8 +649,9 @@ bool CDevicePortMessageServerThread::SendPortMessage(CInternetServer& connection
 void CDevicePortMessageServerThread::AfterBackChannelLogin() { LogCount("DEVICE", "DEVICEMSG", PORT_KIND_DEVICE); }
 
 CSetupPortMessageServerThread::CSetupPortMessageServerThread(const TAcceptedSocket& socket,
-                                                             TaviServerGlobalVarsRef& globals)
-    : CMessageServerThread(socket, globals, PORT_KIND_SETUP) {
+                                                             TaviServerGlobalVarsRef& globals,
+                                                           CSenderPool& senders)
+    : CMessageServerThread(socket, globals, PORT_KIND_SETUP, senders) {
   Launch();
 }
 

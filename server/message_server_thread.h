@@ -1,8 +1,10 @@
 // CMessageServerThread: the back channel of one client. The client opens it
 // after its login on the command connection and presents the session id and
-// session key; the thread then takes over the client's queue from the
-// session's information block, registers it with the client queue list and
-// forwards every queued message as a telegram, pinging the client when
+// session key. A thread of its own reads and checks that login, takes over the
+// client's queue from the session's information block and registers it with
+// the client queue list; then it hands the channel to a thread of the sender
+// pool and ends. There the channel forwards every queued message as a
+// telegram, without ever blocking that thread, and pings the client when
 // nothing was sent for the agreed interval.
 //
 //   client  0xFF0004   string session key; int32 session id
@@ -13,11 +15,15 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "base/frame_reader.h"
+#include "base/ring_queue.h"
 #include "base/socket.h"
 #include "base/socket_list_thread.h"
 #include "messages/message_queue.h"
+#include "server/sender_pool.h"
 
 namespace TaviAPI_Namespace {
 class CTaviMessage;
@@ -29,20 +35,25 @@ class CCMD_TaviMessage_Params;
 class CSocketThreadInfoBlock;
 class TaviServerGlobalVarsRef;
 
-// While the thread waits for messages, the dispatcher may send a few queued
-// ones itself (CDirectConsumer): the thread's lock keeps the two apart, and the
-// thread takes from its queue only while it holds that lock, so the order of
-// the telegrams stays the queue's.
-class CMessageServerThread : public CSocketListThread, private CBlockMessageQueue::CDirectConsumer {
+// The channel's work on its sender thread (the send loop): everything queued is
+// taken at once and written in one buffer of at most kOutgoingLimit bytes at a
+// time, as far as the socket takes it; the rest waits for the socket to take
+// more, and meanwhile nothing more is taken from the queue, which so keeps its
+// overflow rule. After a ping or a disconnect nothing is sent until the
+// client's answer has come or 10 s have passed.
+class CMessageServerThread : public CSocketListThread,
+                             private CSenderTask,
+                             private CBlockMessageQueue::CConsumerWake {
  public:
   virtual const char* GetClassName() const = 0;
   const char* GetTypeName() const override { return GetClassName(); }
 
-  // Back-channel threads alive in the process.
+  // Back channels alive in the process.
   static int32_t LiveCount();
 
  protected:
-  CMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals, int32_t port_kind);
+  CMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals, int32_t port_kind,
+                       CSenderPool& senders);
   ~CMessageServerThread() override;
 
   void Launch();
@@ -61,15 +72,12 @@ class CMessageServerThread : public CSocketListThread, private CBlockMessageQueu
   virtual void AfterBackChannelLogin() {}
   virtual void AfterBackChannel() {}
 
-  // Telegrams go out in batches: Emit appends one to the outgoing bytes, which
-  // leave when the taken messages are done, past kOutgoingLimit, or before a
-  // telegram that waits for the client's answer.
+  // Emit appends one telegram to the outgoing bytes.
   void Emit(CInternetServer& connection, CCMD_Base_Params& telegram);
   // Emit for an action or activity telegram (recipient: the override, 0 for
   // none): made once per message and shared with the other back channels.
   void EmitShared(CInternetServer& connection, CCMD_TaviMessage_Params& telegram,
                   TaviAPI_Namespace::CTaviMessage& message, int64_t recipient);
-  void FlushOutgoing(CInternetServer& connection);
 
   // The action, activity, state answer and database answer telegrams.
   bool SendMessageTelegram(CInternetServer& connection, TaviAPI_Namespace::CTaviMessage& message,
@@ -78,6 +86,13 @@ class CMessageServerThread : public CSocketListThread, private CBlockMessageQueu
   TaviServerGlobalVarsRef& m_globals;
 
  private:
+  // What the channel waits for on its sender thread.
+  enum class EPhase {
+    kSending,             // the queue, and the socket while bytes wait
+    kPingAnswer,          // the answer to the ping
+    kDisconnectAnswer,    // the answer to the disconnect
+  };
+
   // Reads and checks the back channel's login; a refused one is answered.
   bool BackChannelLogin(CInternetServer& connection);
   // The answer to an accepted login once the channel is linked (or the refusal
@@ -87,42 +102,93 @@ class CMessageServerThread : public CSocketListThread, private CBlockMessageQueu
   // closed, and the result is false.
   bool Guarded(CInternetServer& connection, const std::function<bool()>& step);
   bool LinkToSession();
-  void SendLoop(CInternetServer& connection);
-  bool TryReserve() override;
-  bool Serve(CBlockMessageQueue& queue) override;
-  // The outgoing bytes as far as the socket takes them without blocking;
-  // true when none are left.
-  bool TrySendOutgoing();
-  // A serve sent something within the queue's wait time-out: no ping is due.
-  bool ServedLately() const;
-  // One taken message: notification or port telegram.
-  void SendQueued(CInternetServer& connection, BlockMessageEntry& entry);
-  void Unlink();
   // Registers the back channel's queue and logs its session in under the user.
   void RegisterQueue();
+  void Unlink();
+  // The end of the channel on whichever thread: queue unregistered, session
+  // unlinked (Unlink), connection closed (Close).
+  void Finish();
+  void Close();
   void CountEnd();
+
+  // CSenderTask, on the sender thread.
+  void OnWake() override;
+  void OnSocket(uint32_t events) override;
+  void OnDeadline() override;
+  void OnPoolStop() override;
+  void TaskAddRef() override { AddRef(); }
+  void TaskRelease() override { Release(); }
+  // CConsumerWake: the queue has messages for a channel that took everything.
+  void WakeConsumer() override { Wake(); }
+
+  // The send loop's steps, each as far as it can go without blocking. Run:
+  // as far as the channel can go now; Guard: the failures of a step (a
+  // connection failure ends the channel). Serve and AwaitAnswer: true when
+  // the phase changed and the next one may go on.
+  void Run();
+  template <class Step>
+  void Guard(Step step);
+  bool Serve();
+  bool AwaitAnswer();
+  // Stops watching the socket, or forgets it when the connection closed it.
+  void Unwatch();
+  // Writes what is outgoing as far as the socket takes it; true when all went.
+  bool WriteOutgoing();
+  // Encodes taken messages until the outgoing bytes reach their limit, a
+  // request was made or a disconnect must wait for the bytes before it.
+  void EncodeTaken();
+  static bool IsDisconnect(TaviAPI_Namespace::CTaviMessage& message);
+  // One taken message: notification or port telegram.
+  void SendQueued(BlockMessageEntry& entry);
+  // Pings when nothing was sent for the interval (or the interval changed);
+  // true when it did, else the deadline is set for it.
+  bool PingWhenDue();
+  // Makes the request (ping or disconnect) whose answer the phase awaits.
+  void Ask(uint32_t command, EPhase phase);
+  // The awaited answer is in the receive buffer (empty after a time-out).
+  void Answered(bool timed_out);
+  // The disconnect's exchange is over with its result (0: acknowledged).
+  void Disconnected(int32_t result);
+  // The connection failed: logged, the channel ends.
+  void ConnectionLost();
+  void End();
 
   TAcceptedSocket m_socket;
   int32_t m_portKind;
+  CSenderPool& m_senders;
   CSocketThreadInfoBlock* m_infoBlock = nullptr;
   CBlockMessageQueue* m_queue = nullptr;
   // The session id of the registered queue and the user logged in under it.
   uint32_t m_replySession = 0;
   int64_t m_replyUser = 0;
   int32_t m_sessionId = 0;
-  // Set while the send loop runs (under m_lock).
-  CInternetServer* m_connection = nullptr;
-  // Messages taken by a serve; used under m_lock only.
-  CRingQueue<BlockMessageEntry> m_served;
-  // Steady clock, ms, of the last serve that sent.
-  std::atomic<int64_t> m_lastServed{0};
+  std::unique_ptr<CInternetServer> m_connection;
+  // Asked to stop (the thread's own stop flag is also set when the login
+  // thread ends).
+  std::atomic<bool> m_stopAsked{false};
+  // The channel went to the sender pool (its end counts there).
+  bool m_handedOver = false;
+  // On the sender thread only.
+  bool m_started = false;
+  bool m_ended = false;
+  EPhase m_phase = EPhase::kSending;
+  CRingQueue<BlockMessageEntry> m_taken;
   static constexpr size_t kOutgoingLimit = 256 * 1024;
   std::vector<uint8_t> m_outgoing;
+  size_t m_outgoingSent = 0;
+  CFrameReader m_answers;
+  // Steady ms of the last send, and when the awaited answer is late.
+  int64_t m_lastSent = 0;
+  int64_t m_answerDue = -1;
+  // The interval changed while the channel was idle: a ping goes at once
+  // unless something is sent first.
+  bool m_pingAtOnce = false;
 };
 
 class CUserPortMessageServerThread final : public CMessageServerThread {
  public:
-  CUserPortMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals);
+  CUserPortMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals,
+                                        CSenderPool& senders);
   const char* GetClassName() const override { return "CUserPortMessageServerThread"; }
 
  protected:
@@ -133,7 +199,8 @@ class CUserPortMessageServerThread final : public CMessageServerThread {
 
 class CDevicePortMessageServerThread final : public CMessageServerThread {
  public:
-  CDevicePortMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals);
+  CDevicePortMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals,
+                                        CSenderPool& senders);
   const char* GetClassName() const override { return "CDevicePortMessageServerThread"; }
 
  protected:
@@ -144,7 +211,8 @@ class CDevicePortMessageServerThread final : public CMessageServerThread {
 
 class CSetupPortMessageServerThread final : public CMessageServerThread {
  public:
-  CSetupPortMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals);
+  CSetupPortMessageServerThread(const TAcceptedSocket& socket, TaviServerGlobalVarsRef& globals,
+                                        CSenderPool& senders);
   const char* GetClassName() const override { return "CSetupPortMessageServerThread"; }
 
  protected:

@@ -231,6 +231,7 @@ void CServerThread::Execute() {
 
 namespace {
 constexpr int32_t kSessionReadAhead = 64 * 1024;
+constexpr int32_t kWakeDispatcherEvery = 32;
 }  // namespace
 
 void CServerThread::RunSession(CInternetServer& connection, bool& logged_in, bool& registered) {
@@ -325,11 +326,16 @@ void CServerThread::CommandLoop(CInternetServer& connection) {
   // Actions and activities read from what one receive brought wake the
   // dispatcher once, before the next receive or any other command.
   CWakeDeferral dispatcherWake;
+  int32_t deferred = 0;
   while (!IsStopRequested()) {
     uint32_t command = 0;
     bool request = false;
     try {
-      if (!connection.HasWholeFrameAhead()) dispatcherWake.Flush();
+      // The dispatcher starts on a long run of telegrams before its end.
+      if (!connection.HasWholeFrameAhead() || ++deferred == kWakeDispatcherEvery) {
+        dispatcherWake.Flush();
+        deferred = 0;
+      }
       const int32_t status = connection.WaitForCommand(command, request, -1);
       if (status == WAIT_COMMAND_DISCONNECTED) {
         DebugOut(">>> CLIENT DISCONNECTED <<<");

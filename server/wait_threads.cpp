@@ -11,6 +11,7 @@
 #include "server/global_vars.h"
 #include "server/message_server_thread.h"
 #include "server/port_server_threads.h"
+#include "server/sender_pool.h"
 #include "server/udp/udp_server_list.h"
 #include "server/udp/udp_wait_thread.h"
 
@@ -34,6 +35,7 @@ CServerWaitThreads::CServerWaitThreads(TaviServerGlobalVarsRef& globals, TServer
     : CServerWaitThreadsRef(globals), m_ports(ports) {}
 
 CServerWaitThreads::~CServerWaitThreads() {
+  if (m_senders != nullptr) m_senders->Stop();
   for (CGeneralWaitThread*& thread : m_threads) {
     if (thread != nullptr) thread->Release();
     thread = nullptr;
@@ -63,6 +65,8 @@ bool CServerWaitThreads::Start(int32_t timeout_ms, int32_t& state) {
   TaviAPI_Namespace::InstallMessageTelegramCodec();
   Status().Reset();
   ClearSocketThreadsShuttingDown();
+  if (m_senders == nullptr) m_senders = std::make_unique<CSenderPool>(CSenderPool::ConfiguredThreads());
+  if (!m_senders->Start()) DebugOutError("Was unable to start the sender threads\n");
   for (int32_t kind = 0; kind < WAIT_PORT_COUNT; ++kind) {
     if (m_threads[kind] != nullptr) m_threads[kind]->Release();
     m_threads[kind] = StartWaitThread(kind, m_ports.Port[kind], this, true);
@@ -103,13 +107,13 @@ void CServerWaitThreads::CreateSessionThread(int32_t port_kind, const TAcceptedS
       new CSetupPortServerThread(accepted, m_globals);
       return;
     case WAIT_PORT_USER_MESSAGE:
-      new CUserPortMessageServerThread(accepted, m_globals);
+      new CUserPortMessageServerThread(accepted, m_globals, *m_senders);
       return;
     case WAIT_PORT_DEVICE_MESSAGE:
-      new CDevicePortMessageServerThread(accepted, m_globals);
+      new CDevicePortMessageServerThread(accepted, m_globals, *m_senders);
       return;
     case WAIT_PORT_SETUP_MESSAGE:
-      new CSetupPortMessageServerThread(accepted, m_globals);
+      new CSetupPortMessageServerThread(accepted, m_globals, *m_senders);
       return;
     default:
       if (accepted.socket >= 0) close(accepted.socket);
@@ -134,6 +138,8 @@ bool CServerWaitThreads::Stop(int32_t timeout_ms, int32_t& state) {
   } else {
     state = SERVER_OBJECT_OK;
   }
+  // The back channels have ended with the socket threads.
+  if (m_senders != nullptr) m_senders->Stop();
   if (m_serverServerThread != nullptr && !m_serverServerThread->TerminateAndWaitForEnd(timeout_ms)) {
     DebugOutError("Was unable to stop the server/server communication thread\n");
     state = SERVER_OBJECT_TIMEOUT;

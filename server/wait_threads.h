@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "server/server_status.h"
 #include "server/sub_objects.h"
 
 class CGeneralWaitThread;
+class CSenderPool;
 class TUDPServerServerThread;
 class TUDPWaitThread;
 
@@ -41,6 +43,8 @@ class CServerWaitThreads final : public CServerWaitThreadsRef, public CWaitThrea
   int32_t GetListeningPort(int32_t port_kind) const;
   // The UDP port bound, 0 when none.
   int32_t GetUdpPort() const;
+  // The threads that serve the back channels (null before the first start).
+  CSenderPool* GetSenderPool() const { return m_senders.get(); }
 
   // How long Stop gives the clients after the shutdown notice, and how long it
   // waits after the last session ended (the server's values: 10000, 1000, 100).
@@ -51,6 +55,8 @@ class CServerWaitThreads final : public CServerWaitThreadsRef, public CWaitThrea
   void ReleaseUdpThreads();
 
   TServerPorts m_ports;
+  // Started before the listen threads, stopped after every socket thread.
+  std::unique_ptr<CSenderPool> m_senders;
   CGeneralWaitThread* m_threads[WAIT_PORT_COUNT] = {};
   TUDPWaitThread* m_udpThread = nullptr;
   TUDPServerServerThread* m_serverServerThread = nullptr;

@@ -100,52 +100,8 @@ TEST(TelegramFrame, TelegramOfExactlyTheLimitIsReceived)
 // the storage for a length it did not accept.
 TEST(TelegramFrame, CorruptAndTruncatedFramesCloseTheConnection)
 {
-    const Bytes good = Frame(Hex("01100000"));
-    auto with_header = [](uint32_t word0, uint32_t word1, const Bytes& rest) {
-        return Concat({Le32(word0), Le32(word1), rest});
-    };
-    struct Case {
-        const char* name;
-        Bytes bytes;
-        bool close_after;
-        int32_t error;
-        const char* message;
-    } cases[] = {
-        {"bad signature", with_header(0x12345678, 16, Hex("01100000 42464f45")), false, 10054, nullptr},
-        {"length 8", with_header(8 ^ 0x534F4642, 8, {}), false, 10054, nullptr},
-        {"length 11", with_header(11 ^ 0x534F4642, 11, Hex("000000")), false, 10054, nullptr},
-        {"length zero", with_header(0x534F4642, 0, {}), false, 10054, nullptr},
-        {"length negative", with_header(0x80000000u ^ 0x534F4642, 0x80000000u, {}), false, 10054, nullptr},
-        {"length over 1 MiB", with_header(0x100001 ^ 0x534F4642, 0x100001, Hex("00")), false, 10054, nullptr},
-        {"foreign trailer", Frame(Hex("01100000"), 0x11223344), false, 10054, nullptr},
-        {"trailer code 2", Frame(Hex("01100000"), 0x53454302), false, 0, "UNKNOWN CODE"},
-        {"trailer code 0", Frame(Hex("01100000"), 0x53454300), false, 0, "UNKNOWN CODE"},
-        {"closed in the header", Bytes(good.begin(), good.begin() + 5), true, 10054, nullptr},
-        {"closed in the payload", Bytes(good.begin(), good.end() - 3), true, 10054, nullptr},
-        {"closed before anything", {}, true, 10054, nullptr},
-    };
-    for (const Case& c : cases) {
-        ConnectedPair<> pair(false, 0);
-        ASSERT_TRUE(pair.ok());
-        ASSERT_TRUE(SendAll(pair.client, c.bytes)) << c.name;
-        if (c.close_after)
-            shutdown(pair.client, SHUT_WR);
-        try {
-            pair.connection.Receive();
-            ADD_FAILURE() << c.name << ": accepted";
-        } catch (const CIPConnectionException& e) {
-            EXPECT_EQ(e.Error(), c.error) << c.name;
-            EXPECT_EQ(e.Direction(), CONNECTION_DIRECTION_RECEIVE) << c.name;
-            EXPECT_STREQ(e.Message(), "WSOCK RECEIVE DATA FAILED : WSAECONNRESET") << c.name;
-        } catch (const EException& e) {
-            ASSERT_NE(c.message, nullptr) << c.name << ": " << e.Message();
-            EXPECT_STREQ(e.Message(), c.message) << c.name;
-        }
-        EXPECT_FALSE(pair.connection.IsConnected()) << c.name;
-        EXPECT_TRUE(pair.connection.GetReceiveBuffer().IsEmpty()) << c.name;
-        EXPECT_LE(pair.connection.GetReceiveBuffer().CommittedSize(), 4096u) << c.name;
-        EXPECT_TRUE(WaitForClose(pair.client)) << c.name << ": the peer sees the close";
-    }
+    for (const CorruptFrame& c : CorruptFrames())
+        ExpectRefused(c, [](CIPConnection& connection) { connection.Receive(); });
 }
 
 TEST(TelegramFrame, ABadFrameLeavesOtherConnectionsAlone)

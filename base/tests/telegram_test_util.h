@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "base/exception.h"
 #include "base/ip_connection.h"
 #include "base/socket.h"
 #include "base/telegram_frame.h"
@@ -68,6 +71,39 @@ inline Bytes Frame(const Bytes& payload, uint32_t trailer = telegram::kPlainTrai
 {
     const uint32_t total = static_cast<uint32_t>(payload.size() + 12);
     return Concat({Le32(total ^ telegram::kBeginSignature), Le32(total), payload, Le32(trailer)});
+}
+
+// Streams a receive refuses: the bytes (then the peer's close when close_after),
+// the error of the CIPConnectionException, or the text of the EException.
+struct CorruptFrame {
+    const char* name;
+    Bytes bytes;
+    bool close_after;
+    int32_t error;
+    const char* message;
+};
+
+inline std::vector<CorruptFrame> CorruptFrames()
+{
+    const Bytes good = Frame(Concat({Le32(4097)}));
+    auto with_header = [](uint32_t word0, uint32_t word1, const Bytes& rest) {
+        return Concat({Le32(word0), Le32(word1), rest});
+    };
+    return {
+        {"bad signature", with_header(0x12345678, 16, Concat({Le32(4097), Le32(telegram::kPlainTrailer)})), false,
+         10054, nullptr},
+        {"length 8", with_header(8 ^ 0x534F4642, 8, {}), false, 10054, nullptr},
+        {"length 11", with_header(11 ^ 0x534F4642, 11, Bytes(3)), false, 10054, nullptr},
+        {"length zero", with_header(0x534F4642, 0, {}), false, 10054, nullptr},
+        {"length negative", with_header(0x80000000u ^ 0x534F4642, 0x80000000u, {}), false, 10054, nullptr},
+        {"length over 1 MiB", with_header(0x100001 ^ 0x534F4642, 0x100001, Bytes(1)), false, 10054, nullptr},
+        {"foreign trailer", Frame(Le32(4097), 0x11223344), false, 10054, nullptr},
+        {"trailer code 2", Frame(Le32(4097), 0x53454302), false, 0, "UNKNOWN CODE"},
+        {"trailer code 0", Frame(Le32(4097), 0x53454300), false, 0, "UNKNOWN CODE"},
+        {"closed in the header", Bytes(good.begin(), good.begin() + 5), true, 10054, nullptr},
+        {"closed in the payload", Bytes(good.begin(), good.end() - 3), true, 10054, nullptr},
+        {"closed before anything", {}, true, 10054, nullptr},
+    };
 }
 
 inline Bytes Payload(const CTCPBuffer& buffer, int32_t length)
@@ -196,5 +232,33 @@ struct ConnectedPair {
         client = -1;
     }
 };
+
+// A fresh pair whose peer sent the case's bytes (and closed, when the case
+// says so): receive(connection) must refuse them with the case's exception,
+// close the connection and grow nothing for a length it refused.
+template <class Receive>
+void ExpectRefused(const CorruptFrame& c, Receive receive)
+{
+    ConnectedPair<> pair(false, 0);
+    ASSERT_TRUE(pair.ok());
+    ASSERT_TRUE(SendAll(pair.client, c.bytes)) << c.name;
+    if (c.close_after)
+        shutdown(pair.client, SHUT_WR);
+    try {
+        receive(pair.connection);
+        ADD_FAILURE() << c.name << ": accepted";
+    } catch (const CIPConnectionException& e) {
+        EXPECT_EQ(e.Error(), c.error) << c.name;
+        EXPECT_EQ(e.Direction(), CONNECTION_DIRECTION_RECEIVE) << c.name;
+        EXPECT_STREQ(e.Message(), "WSOCK RECEIVE DATA FAILED : WSAECONNRESET") << c.name;
+    } catch (const EException& e) {
+        ASSERT_NE(c.message, nullptr) << c.name << ": " << e.Message();
+        EXPECT_STREQ(e.Message(), c.message) << c.name;
+    }
+    EXPECT_FALSE(pair.connection.IsConnected()) << c.name;
+    EXPECT_TRUE(pair.connection.GetReceiveBuffer().IsEmpty()) << c.name;
+    EXPECT_LE(pair.connection.GetReceiveBuffer().CommittedSize(), 4096u) << c.name;
+    EXPECT_TRUE(WaitForClose(pair.client)) << c.name << ": the peer sees the close";
+}
 
 }  // namespace telegram_test

@@ -42,6 +42,14 @@ class TempDir {
   std::string m_path;
 };
 
+// Ends the child process of a death test's statement: status 0 when failed is
+// empty, else 1 with "failed: <failed>" on standard error.
+[[noreturn]] inline void FinishChild(const std::string& failed) {
+  if (!failed.empty()) fprintf(stderr, "failed: %s\n", failed.c_str());
+  fflush(stderr);
+  _exit(failed.empty() ? 0 : 1);
+}
+
 // Sets an environment variable for the scope; restores the old value after.
 class ScopedEnv {
  public:

@@ -850,3 +850,84 @@ TEST_F(MessageQueueTest, ServesAndTheConsumersOwnTakesKeepTheOrder) {
 }
 
 }  // namespace
+
+namespace {
+struct CountingWake final : CBlockMessageQueue::CConsumerWake {
+  std::atomic<int> calls{0};
+  void WakeConsumer() override { calls.fetch_add(1); }
+};
+}  // namespace
+
+// A consumer with a wake object is called where the event would be set: once
+// per idle spell, for a changed time-out, and never once it is cleared.
+TEST_F(MessageQueueTest, AConsumerWakeIsCalledInsteadOfTheEvent) {
+  CBlockMessageQueue queue("woken");
+  CountingWake wake;
+  queue.SetConsumerWake(&wake);
+  queue.AddMessage(new CountedMessage(1));
+  queue.AddMessage(new CountedMessage(2));
+  EXPECT_EQ(wake.calls.load(), 1) << "once until the consumer finds the queue empty";
+  EXPECT_FALSE(queue.GetEvent().IsSet());
+  CRingQueue<BlockMessageEntry> taken;
+  ASSERT_TRUE(queue.TakeMessages(taken));
+  queue.AddMessage(new CountedMessage(3));
+  EXPECT_EQ(wake.calls.load(), 1) << "a consumer that took finds this one without a wake";
+  taken.Clear();
+  ASSERT_TRUE(queue.TakeMessages(taken));
+  taken.Clear();
+  EXPECT_FALSE(queue.TakeMessages(taken)) << "found empty: the next add wakes";
+  // Quiet adds leave the wake to the caller; a claimed one calls the object.
+  EXPECT_TRUE(queue.AddMessageQuietly(new CountedMessage(4), 0));
+  EXPECT_EQ(wake.calls.load(), 1);
+  queue.Signal();
+  EXPECT_EQ(wake.calls.load(), 2);
+  EXPECT_FALSE(queue.TakeTimeoutChange());
+  queue.SetWaitTimeout(500);
+  EXPECT_EQ(wake.calls.load(), 3);
+  EXPECT_TRUE(queue.TakeTimeoutChange());
+  EXPECT_FALSE(queue.TakeTimeoutChange()) << "once per change";
+  queue.SetWaitTimeout(500);
+  EXPECT_EQ(wake.calls.load(), 3) << "the same value is no change";
+  queue.SetConsumerWake(nullptr);
+  queue.Clear();
+  EXPECT_FALSE(queue.TakeMessages(taken));
+  queue.AddMessage(new CountedMessage(5));
+  EXPECT_EQ(wake.calls.load(), 3);
+  EXPECT_TRUE(queue.GetEvent().IsSet()) << "without the object the event is set again";
+}
+
+namespace {
+std::vector<std::string> g_calls;
+void NoteCall(void* name) { g_calls.push_back(static_cast<const char*>(name)); }
+}  // namespace
+
+// A deferred call runs once per flush however often it was deferred, after the
+// deferred events, and only at the outermost deferral's end.
+TEST_F(MessageQueueTest, ADeferredCallRunsOnceAtTheFlushAfterTheEvents) {
+  g_calls.clear();
+  static const char kA[] = "a";
+  static const char kB[] = "b";
+  EXPECT_FALSE(CWakeDeferral::DeferCall(&NoteCall, const_cast<char*>(kA))) << "no deferral on this thread";
+  compat::Event event(compat::EventReset::kManual);
+  {
+    CWakeDeferral outer;
+    {
+      CWakeDeferral inner;
+      EXPECT_TRUE(CWakeDeferral::DeferCall(&NoteCall, const_cast<char*>(kA)));
+      EXPECT_TRUE(CWakeDeferral::DeferCall(&NoteCall, const_cast<char*>(kB)));
+      EXPECT_TRUE(CWakeDeferral::DeferCall(&NoteCall, const_cast<char*>(kA)));
+      EXPECT_TRUE(CWakeDeferral::Defer(event));
+    }
+    EXPECT_TRUE(g_calls.empty()) << "an inner deferral's end flushes nothing";
+    EXPECT_FALSE(event.IsSet());
+  }
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(event.IsSet());
+  {
+    CWakeDeferral again;
+    CWakeDeferral::DeferCall(&NoteCall, const_cast<char*>(kA));
+    again.Flush();
+    EXPECT_EQ(g_calls.size(), 3u) << "Flush runs it";
+  }
+  EXPECT_EQ(g_calls.size(), 3u) << "and the end has nothing left";
+}

@@ -3,9 +3,7 @@
 // a process of its own, which binds that library.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "base/tests/test_support.h"
@@ -17,43 +15,38 @@ using namespace TaviAPI_Namespace;
 
 namespace {
 
-// Ends the child: 0 when every check held, else 1 with the failed check on standard error.
-[[noreturn]] void Finish(const std::string& failed) {
-    if (!failed.empty()) fprintf(stderr, "failed: %s\n", failed.c_str());
-    fflush(stderr);
-    _exit(failed.empty() ? 0 : 1);
-}
+using test_support::FinishChild;
 
 void WrapZoomInOfTheLibrary() {
     test_support::ScopedEnv env("HALCYRA_LIB_DIR", PLX_SEEDED_LIBRARY_DIR);
     void* module = dlopen(PLX_SEEDED_LIBRARY_DIR "/libPlxActions.so", RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) Finish(dlerror());
+    if (module == nullptr) FinishChild(dlerror());
     const auto create = reinterpret_cast<void* (*)(const char16_t*)>(dlsym(module, "Plavik_Action_CreateActionByName"));
     const auto set = reinterpret_cast<bool (*)(void*, const char16_t*, const TPlxValueRecord*)>(
         dlsym(module, "Plavik_Action_SetParameterByName"));
     const auto open_handles = reinterpret_cast<int32_t (*)()>(dlsym(module, "PlxAct_GetNumberOfOpenHandles"));
-    if (PlxActionLibrary() == nullptr) Finish("the library binds");
+    if (PlxActionLibrary() == nullptr) FinishChild("the library binds");
 
     void* zoom = create(u"ZoomIn");
     TPlxValueRecord value{};
     value.Type = pvtMediaChannel;
     value.Value.MediaChannel = {12, u"Gate camera", 3};
-    if (!set(zoom, u"Camera", &value)) Finish("Camera set");
+    if (!set(zoom, u"Camera", &value)) FinishChild("Camera set");
     value = TPlxValueRecord{};
     value.Type = pvtInt32;
     value.Value.Int32 = 5;
-    if (!set(zoom, u"Speed", &value)) Finish("Speed set");
+    if (!set(zoom, u"Speed", &value)) FinishChild("Speed set");
 
     {
         CActPlavikAction wrapper("", zoom, true);
-        if (wrapper.GetVideoInput() != 3) Finish("video input " + std::to_string(wrapper.GetVideoInput()));
-        if (wrapper.GetVideoOutput() != 0) Finish("no video output");
-        if (wrapper.GetTypeId() != 8192 + 1107) Finish("type id " + std::to_string(wrapper.GetTypeId()));
-        if (wrapper.GetCategory() != 8192 + 3) Finish("category " + std::to_string(wrapper.GetCategory()));
-        if (wrapper.GetValue() != 5) Finish("value " + std::to_string(wrapper.GetValue()));
+        if (wrapper.GetVideoInput() != 3) FinishChild("video input " + std::to_string(wrapper.GetVideoInput()));
+        if (wrapper.GetVideoOutput() != 0) FinishChild("no video output");
+        if (wrapper.GetTypeId() != 8192 + 1107) FinishChild("type id " + std::to_string(wrapper.GetTypeId()));
+        if (wrapper.GetCategory() != 8192 + 3) FinishChild("category " + std::to_string(wrapper.GetCategory()));
+        if (wrapper.GetValue() != 5) FinishChild("value " + std::to_string(wrapper.GetValue()));
     }
-    if (open_handles() != 0) Finish("the wrapper closes its handle");
-    Finish("");
+    if (open_handles() != 0) FinishChild("the wrapper closes its handle");
+    FinishChild("");
 }
 
 TEST(PlatformLibrary, WrapperReadsTheVideoInputOfTheLibrarysRecord) {

@@ -150,7 +150,8 @@ int32_t CDispatchThread::HandleRound(int32_t max, const std::function<void()>& f
     // A waiting writer gets the lock between two messages.
     if (m_setupLocked && setupLock.GetWaitingWriters() > 0) UnlockSetup();
     HandleMessage(message);
-    if (flush && InputEmpty()) flush();
+    // The receivers hear of a long run of messages in parts.
+    if (flush && (InputEmpty() || (n + 1) % kFlushEvery == 0)) flush();
   }
   m_keepSetupLock = false;
   UnlockSetup();

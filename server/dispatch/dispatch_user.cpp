@@ -73,12 +73,14 @@ void CDispatchUser::DisconnectAll() {
   CAutoCriticalSection lock(m_sessionLock);
   std::vector<TSessionID> sessions;
   sessions.swap(m_sessions);
+  SessionsChanged();
   for (TSessionID session : sessions) GetMQList().SendTo(new CCommandDisconnect(), session);
 }
 
 void CDispatchUser::AddSession(TSessionID session) {
   CAutoCriticalSection lock(m_sessionLock);
   if (std::find(m_sessions.begin(), m_sessions.end(), session) == m_sessions.end()) m_sessions.push_back(session);
+  SessionsChanged();
 }
 
 bool CDispatchUser::RemoveSession(TSessionID session) {
@@ -86,6 +88,7 @@ bool CDispatchUser::RemoveSession(TSessionID session) {
   auto it = std::find(m_sessions.begin(), m_sessions.end(), session);
   if (it == m_sessions.end()) return false;
   m_sessions.erase(it);
+  SessionsChanged();
   return true;
 }
 
@@ -111,19 +114,18 @@ void CDispatchUser::TakeOverSessions(CDispatchUser& old_user) {
   for (TSessionID session : moved) {
     if (std::find(m_sessions.begin(), m_sessions.end(), session) == m_sessions.end()) m_sessions.push_back(session);
   }
+  SessionsChanged();
 }
 
-template <class Pred>
-void CDispatchUserList::SendWhere(CTaviMessage* message, Pred pred) {
+template <class Fill>
+void CDispatchUserList::SendLocked(CTaviMessage* message, Fill fill) {
   if (message == nullptr) return;
   // The sessions of all users first, then one pass over the queue list, still
   // under the user list's lock.
   std::vector<CMQList::TDelivery>& deliveries = Deliveries();
   Lock();
   try {
-    for (int32_t i = 0, n = Count(); i < n; ++i) {
-      if (CDispatchUser* user = At(i); user != nullptr && pred(*user)) user->AddDeliveries(*message, deliveries);
-    }
+    fill(deliveries);
     if (!deliveries.empty()) {
       message->AddRef();
       GetMQList().SendToEach(message, deliveries);
@@ -133,6 +135,15 @@ void CDispatchUserList::SendWhere(CTaviMessage* message, Pred pred) {
     throw;
   }
   Unlock();
+}
+
+template <class Pred>
+void CDispatchUserList::SendWhere(CTaviMessage* message, Pred pred) {
+  SendLocked(message, [&](std::vector<CMQList::TDelivery>& deliveries) {
+    for (int32_t i = 0, n = Count(); i < n; ++i) {
+      if (CDispatchUser* user = At(i); user != nullptr && pred(*user)) user->AddDeliveries(*message, deliveries);
+    }
+  });
 }
 
 void CDispatchUserList::SendCommandToClients(CTaviMessage* command) {
@@ -159,8 +170,28 @@ void CDispatchUserList::SendToTaviComClients(CTaviMessage* message) { SendWhere(
 
 void CDispatchUserList::SendToUsersAndTaviComClients(CTaviMessage* message, bool users, bool taviCom) {
   if (!users && !taviCom) return;
-  SendWhere(message, [users, taviCom](CDispatchUser& u) {
+  const auto wanted = [users, taviCom](CDispatchUser& u) {
     return (users && IsUser(u)) || (taviCom && IsTaviComClient(u));
+  };
+  if (!MembersFixed()) {
+    SendWhere(message, wanted);
+    return;
+  }
+  SendLocked(message, [&](std::vector<CMQList::TDelivery>& deliveries) {
+    // Whom the groups reach is walked for again only after sessions changed;
+    // a change during the walk makes the next send walk again.
+    TGroupReach& reach = m_reach[(users ? 1 : 0) | (taviCom ? 2 : 0)];
+    const uint64_t changes = CDispatchUser::SessionChanges();
+    if (reach.Changes != changes) {
+      reach.Sessions.clear();
+      for (int32_t i = 0, n = Count(); i < n; ++i) {
+        if (CDispatchUser* user = At(i); user != nullptr && wanted(*user)) user->AddSessions(reach.Sessions);
+      }
+      reach.Changes = changes;
+    }
+    const int64_t recipient = message->GetRecipient();
+    for (const CMQList::TDelivery& session : reach.Sessions)
+      deliveries.push_back({session.Session, recipient != 0 ? recipient : session.Recipient});
   });
 }
 

@@ -107,8 +107,14 @@ class CDispatchUser : public CReferenceObject {
   // Takes every session off the list and sends each a disconnect command.
   void DisconnectAll();
 
+  // The sessions Send reaches, each with this user's id (the recipient of
+  // their entries for a message without one).
+  void AddSessions(std::vector<CMQList::TDelivery>& sessions) { AddDeliveriesAs(GetUserID(), sessions); }
+
   void AddSession(TSessionID session);
   bool RemoveSession(TSessionID session);
+  // Grows whenever a session of any user opens, ends or moves.
+  static uint64_t SessionChanges() { return s_sessionChanges.load(std::memory_order_acquire); }
   int32_t SessionCount() const;
   // The session at a position in list order, 0 outside.
   TSessionID SessionAt(int32_t index) const;
@@ -127,9 +133,12 @@ class CDispatchUser : public CReferenceObject {
   void AddDeliveriesAs(int64_t recipient, std::vector<CMQList::TDelivery>& deliveries);
 
  private:
+  static void SessionsChanged() { s_sessionChanges.fetch_add(1, std::memory_order_acq_rel); }
+
   mutable CXCriticalSection m_sessionLock;
   std::vector<TSessionID> m_sessions;
   std::atomic<bool> m_virtualLogin{false};
+  static inline std::atomic<uint64_t> s_sessionChanges{0};
 };
 
 class CDispatchUserList {
@@ -159,6 +168,11 @@ class CDispatchUserList {
   // Disconnect command to every client (kind 3).
   void DisconnectClients(TaviAPI_Namespace::CTaviMessage* command);
 
+  // True when the users of the list and their configured side stay as they
+  // are for the list's life (a setup's list): a group send then keeps whom it
+  // reached for the next one while no session opened, ended or moved.
+  virtual bool MembersFixed() const { return false; }
+
   template <class Fn>
   void ForEachUser(Fn&& fn) {
     Lock();
@@ -174,8 +188,20 @@ class CDispatchUserList {
   }
 
  private:
+  // Fills the deliveries under the list's lock and sends the message to them.
+  template <class Fill>
+  void SendLocked(TaviAPI_Namespace::CTaviMessage* message, Fill fill);
   template <class Pred>
   void SendWhere(TaviAPI_Namespace::CTaviMessage* message, Pred pred);
+
+  // The sessions the users and TaviCom group sends reach (by the groups
+  // asked: users 1, TaviCom clients 2, both 3), each with its user's id, and
+  // the session changes they were found at; under the list's lock.
+  struct TGroupReach {
+    uint64_t Changes = ~uint64_t{0};
+    std::vector<CMQList::TDelivery> Sessions;
+  };
+  TGroupReach m_reach[4];
 };
 
 // The user whose session list holds the session; null when none.

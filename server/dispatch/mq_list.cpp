@@ -19,16 +19,12 @@ thread_local std::vector<TSessionID> t_unsignalled;
 // Queues pinned under the list's lock to be woken once it is let go.
 thread_local std::vector<CBlockMessageQueue*> t_toWake;
 
-// Sets the events of the pinned queues (claimed ones only) and unpins them.
-// Unclaimed ones (the deferral's flush) are served on this thread instead when
-// their consumer is idle.
+// Wakes the consumers of the pinned queues (claimed ones, or those whose
+// wake-up the deferral's flush claims now) and unpins them. The sender threads
+// that serve them are kicked once each at the deferral's flush.
 void WakePinned(bool claimed) {
   for (CBlockMessageQueue* queue : t_toWake) {
-    if (claimed) {
-      queue->Wake();
-    } else if (queue->ClaimSignal() && !queue->ServeDirect()) {
-      queue->Wake();
-    }
+    if (claimed || queue->ClaimSignal()) queue->Wake();
     queue->Unpin();
   }
   t_toWake.clear();

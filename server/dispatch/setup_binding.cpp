@@ -179,7 +179,15 @@ CDispatchUser* CSetupUserList::FindByName(const std::string& name) { return View
 void CSetupUserList::Lock() { m_users.Lock(); }
 void CSetupUserList::Unlock() { m_users.Unlock(); }
 int32_t CSetupUserList::Count() { return m_users.Count(); }
-CDispatchUser* CSetupUserList::At(int32_t index) { return ViewOf(m_users.Get(index)); }
+CDispatchUser* CSetupUserList::At(int32_t index) {
+  CGeneralUser* user = m_users.Get(index);
+  if (user == nullptr || index < 0) return nullptr;
+  if (static_cast<size_t>(index) >= m_known.size()) m_known.resize(static_cast<size_t>(index) + 1);
+  TKnownView& known = m_known[static_cast<size_t>(index)];
+  if (known.User != user) known = {user, GetSetupLogins().View(user->GetUserID())};
+  known.View->Bind(user, this);
+  return known.View;
+}
 
 CServerDispatchSetup::CServerDispatchSetup(CServerServerSetup& setup) : m_setup(setup), m_users(setup.Users()) {}
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 #include <memory>
 #include <mutex>
 
@@ -83,11 +84,20 @@ class CSetupUserList : public CDispatchUserList {
   void Unlock() override;
   int32_t Count() override;
   CDispatchUser* At(int32_t index) override;
+  // A setup's user list is never changed once in force.
+  bool MembersFixed() const override { return true; }
   // The bound view of a user of this list.
   CSetupUser* ViewOf(CGeneralUser* user);
 
  private:
   CUserList& m_users;
+  // The views At found, by index with the user they were found for (a
+  // distribution walks every user per message); under the list's lock, as At.
+  struct TKnownView {
+    CGeneralUser* User = nullptr;
+    CSetupUser* View = nullptr;
+  };
+  std::vector<TKnownView> m_known;
 };
 
 class CServerDispatchSetup : public CDispatchSetup {

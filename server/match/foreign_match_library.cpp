@@ -34,6 +34,13 @@ const TForeignMatchLibrary* LoadPlxLibrary() {
 
 std::atomic<const TForeignMatchLibrary*> g_plx_override{nullptr};
 
+bool MrvDecodeCustomAction(void* action, int64_t* value, const char16_t** text) {
+    int32_t number = 0;
+    if (!MrvAct_DecodeCustomAction(action, &number, text)) return false;
+    if (value != nullptr) *value = number;
+    return true;
+}
+
 }  // namespace
 
 const TForeignMatchLibrary* MrvMatchLibrary() {
@@ -51,7 +58,7 @@ const TForeignMatchLibrary* MrvMatchLibrary() {
         MrvAct_CreateViewerTextOutput,
         MrvAct_CreateGenericAction,
         MrvAct_DecodeViewerTextOutput,
-        MrvAct_DecodeCustomAction,
+        MrvDecodeCustomAction,
     };
     return &library;
 }

@@ -29,7 +29,9 @@ struct TForeignMatchLibrary {
                                  const TForeignResourceRecord* input_contact,
                                  const TForeignResourceRecord* output_contact, int32_t value);
     bool (*DecodeViewerTextOutput)(void* action, TForeignResourceRecord* viewer, const char16_t** text);
-    bool (*DecodeCustomAction)(void* action, int32_t* value, const char16_t** text);
+    // The number as the platform's 64-bit value; the recording product's 32-bit
+    // number comes through an adapter.
+    bool (*DecodeCustomAction)(void* action, int64_t* value, const char16_t** text);
 };
 
 const TForeignMatchLibrary* MrvMatchLibrary();

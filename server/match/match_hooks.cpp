@@ -93,10 +93,12 @@ CAction* CMACustomAction::CreateAction(CAction* trigger) const {
     TMAClearHalcyraAction replaced;
     replaced.Hold(Translated(*this, trigger, kMrvCustomCode, kPlxCustomCode,
                              [](const TForeignMatchLibrary* library, void* handle) -> CAction* {
-                                 int32_t number = 0;
+                                 int64_t number = 0;
                                  const char16_t* text = nullptr;
                                  if (library != nullptr) library->DecodeCustomAction(handle, &number, &text);
-                                 return new TaviAPI_Namespace::CActCustomAction(number, TextOfWide(text).c_str());
+                                 // The own CustomAction's number has 32 bits.
+                                 return new TaviAPI_Namespace::CActCustomAction(static_cast<int32_t>(number),
+                                                                                TextOfWide(text).c_str());
                              }));
     return Info().Build(ChooseValues(replaced.Get() != nullptr ? replaced.Get() : trigger));
 }

@@ -10,6 +10,7 @@
 #include "messages/command_message.h"
 #include "messages/foreign_actions.h"
 #include "mrv_actions.h"
+#include "platform/actions/include/plx_actions.h"
 #include "server/dispatch/alarm_model.h"
 #include "server/dispatch/runtime_resources.h"
 #include "server/dispatch/server_event.h"
@@ -39,9 +40,10 @@ TConditionLibrary LoadConditionLibrary() {
 }
 
 // The platform's event decoders, from its action library when that is there.
+// The foreign key of a start is optional: a pointer into the action or null.
 struct TPlatformEventDecoders {
-  bool (*Started)(void* action, int64_t* event, MrvEventTypeRecord* type, int64_t* key) = nullptr;
-  bool (*Stopped)(void* action, int64_t* event, MrvEventTypeRecord* type) = nullptr;
+  bool (*Started)(void* action, int64_t* event, TEventTypeID* type, const int64_t** key) = nullptr;
+  bool (*Stopped)(void* action, int64_t* event, TEventTypeID* type) = nullptr;
 };
 
 const TPlatformEventDecoders& PlatformEventDecoders() {
@@ -141,6 +143,8 @@ bool DecodeEventState(CAction* action, TTaviEventStateUpdate& update) {
   int64_t event = 0;
   int64_t key = 0;
   MrvEventTypeRecord type{};
+  TEventTypeID platform_type{};
+  const int64_t* platform_key = nullptr;
   bool decoded = false;
   switch (action->GetTypeId()) {
     case MRV_ACTION_TYPE_BASE + MRVACT_CODE_EVENT_STARTED:
@@ -153,13 +157,16 @@ bool DecodeEventState(CAction* action, TTaviEventStateUpdate& update) {
       break;
     case kPlatformEventStarted: {
       const TPlatformEventDecoders& platform = PlatformEventDecoders();
-      decoded = platform.Started != nullptr && platform.Started(foreign->GetHandle(), &event, &type, &key);
+      decoded = platform.Started != nullptr &&
+                platform.Started(foreign->GetHandle(), &event, &platform_type, &platform_key);
+      type.name = platform_type.name;
       update.state = 0;
       break;
     }
     case kPlatformEventStopped: {
       const TPlatformEventDecoders& platform = PlatformEventDecoders();
-      decoded = platform.Stopped != nullptr && platform.Stopped(foreign->GetHandle(), &event, &type);
+      decoded = platform.Stopped != nullptr && platform.Stopped(foreign->GetHandle(), &event, &platform_type);
+      type.name = platform_type.name;
       update.state = 1;
       break;
     }

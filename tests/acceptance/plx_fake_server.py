@@ -10,7 +10,9 @@ error record: i32 error class | i32 error code | tag 11 text (class name) |
 tag 12 text (message) | tag 11 text (info).
 
 Handlers are registered by (group, command) and return an Answer, an Error,
-DROP (close without answering), Raw bytes or None (no answer). Every request
+DROP (close without answering), Raw bytes or None (no answer; answer() answers
+it later). A follow-up on a pending request carries no frame: its handler is
+registered under (None, None). Every request
 the server sees is kept in `requests`, in order, as a Request; logical channel
 requests and info requests in `channel_requests`, connections that ended in
 `closed`.
@@ -43,8 +45,9 @@ from test_framework_encryption import split_lists
 MARKER = 0x66
 COMPRESSION_MAGIC = 0x334488FF
 
-Request = collections.namedtuple("Request", "packet group command payload compressed")
-Request.__doc__ = "A request as it arrived: frame fields and the payload after the frame (decompressed)."
+Request = collections.namedtuple("Request", "packet group command payload compressed connection", defaults=(None,))
+Request.__doc__ = ("A request as it arrived: frame fields, the payload after the frame (decompressed) and the "
+                   "connection it came on. A follow-up on a pending request has no frame: group and command None.")
 
 
 def _table_entry(index):
@@ -176,6 +179,7 @@ class FakeServer:
         self.connections = []
         self.next_channel = 1
         self.close_after_oneway = True
+        self.send_lock = threading.Lock()
         self.listener = socket.create_server(("127.0.0.1", port))
         self.port = self.listener.getsockname()[1]
         self.stopping = False
@@ -208,9 +212,17 @@ class FakeServer:
             assert self.changed.wait_for(predicate, timeout), "the fake server did not see it in time"
             return predicate()
 
+    def answer(self, request, result):
+        """Answers a request whose handler returned None, from any thread."""
+        kind = peer.ASYNC_ANSWER if request.packet.type == peer.ASYNC_REQUEST else peer.ANSWER
+        with self.send_lock:
+            request.connection.send(kind, result.bytes(), request_id=request.packet.request_id,
+                                    channel=request.packet.channel)
+
     def send_oneway(self, connection, channel, payload, payload_type=-1):
         """A one-way packet on a logical channel."""
-        connection.send(peer.ONE_WAY, payload, channel=channel, payload_type=payload_type)
+        with self.send_lock:
+            connection.send(peer.ONE_WAY, payload, channel=channel, payload_type=payload_type)
 
     def _accept(self):
         while not self.stopping:
@@ -254,13 +266,14 @@ class FakeServer:
         if packet.type == peer.CHANNEL_INFO_REQUEST:
             info, request = split_lists(packet.payload)
             self._record(self.channel_requests, (connection, packet.channel, _entries(info)))
-            connection.send(peer.ANSWER, b"\x01" + vlis("", []) + request, **reply)
+            with self.send_lock:
+                connection.send(peer.ANSWER, b"\x01" + vlis("", []) + request, **reply)
             return True
         compressed = bool(packet.flags & peer.FLAG_COMPRESSED)
         payload = decompress(packet.payload) if compressed else packet.payload
         parsed = parse_frame(payload)
         group, command, body = parsed if parsed else (None, None, payload)
-        request = Request(packet, group, command, body, compressed)
+        request = Request(packet, group, command, body, compressed, connection)
         if packet.type == peer.ONE_WAY:
             self._record(self.oneway, request)
             return not self.close_after_oneway
@@ -271,8 +284,7 @@ class FakeServer:
         if result is DROP:
             return False
         if result is not None:
-            kind = peer.ASYNC_ANSWER if packet.type == peer.ASYNC_REQUEST else peer.ANSWER
-            connection.send(kind, result.bytes(), **reply)
+            self.answer(request, result)
         return True
 
     def _channel_request(self, connection, packet):
@@ -281,8 +293,9 @@ class FakeServer:
         if entries.get("operation") == 1:
             answer = [("logicalChannel", fixed(7, self.next_channel))]
             self.next_channel += 1
-        connection.send(peer.CHANNEL_ANSWER, vlis("logicalChannelrequestanswer", answer),
-                        request_id=packet.request_id)
+        with self.send_lock:
+            connection.send(peer.CHANNEL_ANSWER, vlis("logicalChannelrequestanswer", answer),
+                            request_id=packet.request_id)
 
 
 class ServerCase(unittest.TestCase):

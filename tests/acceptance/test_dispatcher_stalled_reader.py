@@ -78,12 +78,17 @@ def read_until(readers, count, seconds):
     return min(len(r.values) for r in readers) >= count
 
 
-def scenario(server):
+def write_operators(count, what):
+    """A setup of the operators R0 .. R<count - 1> (ids from FIRST_USER), written as the administrator."""
     setup = Client(SETUP_PORT, 7803, "Sysadmin", DEFAULT_DIGEST)
-    users = [user_entry("R%d" % n, 1, FIRST_USER + n, "pR%d" % n, USER_PORT_RIGHT) for n in range(READERS + 2)]
+    users = [user_entry("R%d" % n, 1, FIRST_USER + n, "pR%d" % n, USER_PORT_RIGHT) for n in range(count)]
     check(write_setup(setup.conn, node("Halcyra Parameters", [node("Users", users), node("Clients", [])])) == 0,
-          "setup with a sender and ten receivers written")
+          what)
     setup.close()
+
+
+def scenario(server):
+    write_operators(READERS + 2, "setup with a sender and ten receivers written")
     sender = log_in(USER_PORT, USER_BACK, "R0", "pR0")
     readers = [Reader(log_in(USER_PORT, USER_BACK, "R%d" % n, "pR%d" % n), FIRST_USER + n)
                for n in range(1, READERS + 1)]

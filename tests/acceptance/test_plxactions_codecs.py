@@ -74,8 +74,8 @@ def guid_bytes(n):
 
 
 def sample(parameter, n):
-    """A value of the parameter's type that differs with n."""
-    kind = parameter.type
+    """A value of the parameter's type that differs with n (16-bit fields with n modulo 10000)."""
+    kind, m = parameter.type, n % 10000
     if kind == "Bool":
         return n % 3
     if kind == "Int32":
@@ -87,7 +87,7 @@ def sample(parameter, n):
     if kind == "String":
         return f"text {n} \u00e4\u20ac"
     if kind == "DateTime":
-        return (1000 * n + 1, 0x0123, -60 + n)
+        return (1000 * n + 1, 0x0123, -60 + m)
     if kind == "Guid":
         return guid_bytes(n)
     if kind == "EventType":
@@ -97,9 +97,9 @@ def sample(parameter, n):
     if kind == "Resource":
         return (guid_bytes(n + 50), f"Resource {n}")
     if kind == "Rect":
-        return (n, n + 1, -n, n + 3)
+        return (m, m + 1, -m, m + 3)
     if kind == "DataSet":
-        return [(n, n + 1, n + 2, n + 3, 100 + n, f"row {n} a"), (-n, 7, 8, 9, -100, f"row {n} b")]
+        return [(m, m + 1, m + 2, m + 3, 100 + n, f"row {n} a"), (-m, 7, 8, 9, -100, f"row {n} b")]
     raise ValueError(kind)
 
 
@@ -259,8 +259,9 @@ class _Freed:
 
 
 def expected_back(parameter, value):
-    """What a Decode gives for a value the Create was given."""
-    if parameter.type == "Bool":
+    """What a Decode gives for a value the Create was given: a mandatory Bool as 0 or 1, an optional one as
+    the stored byte."""
+    if parameter.type == "Bool" and not parameter.optional and value is not None:
         return 1 if value else 0
     return value
 

@@ -13,6 +13,7 @@
 #include "platform/actions/model/catalogue.h"
 #include "platform/actions/model/event_data.h"
 #include "platform/actions/model/message.h"
+#include "platform/actions/mrvtext/mrv_maps.h"
 
 namespace PlxPLC {
 
@@ -41,6 +42,16 @@ void InitActionCatalogue() {
   }
 }
 
+// The patterns and maps of the recording product's action texts. A failure
+// leaves them to be built at the first conversion.
+void InitMrvTextMaps() {
+  try {
+    InitializeMrvTextMaps();
+  } catch (const std::exception& e) {
+    DebuggerLine(std::string("PlxActionsDLL: Mrv action text maps not built: ") + e.what());
+  }
+}
+
 // The switch of the generic database fields, fixed for the life of the process;
 // off when it cannot be read.
 void ReadGenericFieldsSwitch() {
@@ -56,8 +67,9 @@ class TPlxActionsLibrary {
  public:
   TPlxActionsLibrary() {
     // Static initialisation: the conversion tables of the recording product's
-    // action texts (none are built in yet), the thread-local slot of the last
-    // errors, the catalogue, the switch of the generic database fields.
+    // action texts, the thread-local slot of the last errors, the catalogue,
+    // the switch of the generic database fields.
+    InitMrvTextMaps();
     AllocateLastErrorSlot();
     InitActionCatalogue();
     ReadGenericFieldsSwitch();

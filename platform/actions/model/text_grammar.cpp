@@ -22,9 +22,7 @@
 
 namespace PlxPLC {
 
-namespace {
-
-boost::wregex Compile(const std::wstring& pattern) {
+boost::wregex CompileTextPattern(const std::wstring& pattern) {
   static const std::locale locale = [] {
     try {
       return std::locale("C.UTF-8");
@@ -37,6 +35,8 @@ boost::wregex Compile(const std::wstring& pattern) {
   expression.assign(pattern, boost::regex::perl);
   return expression;
 }
+
+namespace {
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -72,10 +72,8 @@ size_t DecodeUtf8(std::string_view source, size_t at, char32_t& out) {
 }
 
 TPlxTextGrammar Build() {
-  const std::wstring kIdentifier = LR"re(([[:alpha:]][[:alnum:]]*))re";
-  // Unambiguous, so that a failing match does not try every split of a run of
-  // backslashes: a lone backslash can only be the last character.
-  const std::wstring kQuoted = LR"re("((?:[^\\"]|\\.)*\\?)")re";
+  const std::wstring kIdentifier(kIdentifierPattern);
+  const std::wstring kQuoted(kQuotedTextPattern);
   const std::wstring kName = L"(?:" + kIdentifier + L"|" + kQuoted + L")";
   const std::wstring kInteger = LR"re(([+-]?\d+))re";
   const std::wstring kReal = LR"re(([+-]?\d+\.\d+(?:[eE][+-]?\d+)?))re";
@@ -101,8 +99,9 @@ TPlxTextGrammar Build() {
   // An XML or HTML tag, comment or CDATA section.
   const std::wstring kTag =
       LR"re(<(?:([a-zA-Z\?][\w:\-]*)(\s(?:\s*[a-zA-Z][\w:\-]*(?:\s*=(?:\s*"(?:\\"|[^"])*"|\s*'(?:\\'|[^'])*'|[^\s>]+))?)*)?(\s*[\/\?]?)|\/([a-zA-Z][\w:\-]*)\s*|!--((?:[^\-]|-(?!->))*)--|!\[CDATA\[((?:[^\]]|\](?!\]>))*)\]\])>)re";
-  return {Compile(kIdentifier), Compile(kHeader),    Compile(kParameter), Compile(kEnd),
-          Compile(kGuidShape),  Compile(kDateShape), Compile(kTag)};
+  return {CompileTextPattern(kIdentifier), CompileTextPattern(kHeader),    CompileTextPattern(kParameter),
+          CompileTextPattern(kEnd),        CompileTextPattern(kGuidShape), CompileTextPattern(kDateShape),
+          CompileTextPattern(kTag)};
 }
 
 }  // namespace

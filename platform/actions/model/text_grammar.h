@@ -46,6 +46,16 @@ struct TPlxTextGrammar {
 // Perl syntax, case-sensitive, classes of the C.UTF-8 locale.
 const TPlxTextGrammar& TextGrammar();
 
+// A pattern compiled as the text form's are.
+boost::wregex CompileTextPattern(const std::wstring& pattern);
+
+// A letter, then letters and digits, as one group.
+inline constexpr std::wstring_view kIdentifierPattern = LR"re(([[:alpha:]][[:alnum:]]*))re";
+// A double-quoted text, its characters as one group with backslash sequences
+// kept. Unambiguous, so that a failing match does not try every split of a run
+// of backslashes: a lone backslash can only be the last character.
+inline constexpr std::wstring_view kQuotedTextPattern = LR"re("((?:[^\\"]|\\.)*\\?)")re";
+
 // A text as the expressions see it: one wchar_t per code point (an unpaired
 // surrogate or an invalid UTF-8 byte stands for itself as one character), and
 // for every character the offset of its first unit in the source, with the

@@ -2,15 +2,27 @@
 // catalogue once and writes its sections as UTF-8 lines, fields joined by TAB.
 //
 //   plxactions-probe catalogue SECTION [--native on|off] [--from I] [--to J]
+//   plxactions-probe mrv-steps
+//   plxactions-probe mrv-restore < Mrv action texts
+//   plxactions-probe mrv-describe < platform texts
 //
 // Sections: classes, actions, parameters, texts, generic, eventfields,
 // enumtypes, enumvalues. --from and --to limit parameters and texts to the
 // actions of those internal indexes.
+//
+// mrv-steps: one line per restore map key in construction order: place, key,
+// created action, restore steps, description steps ("none" without
+// description entry), special ("-" for none), in the tables' notation.
+// mrv-restore: per line the platform text of the restored action, or "-".
+// mrv-describe: per line the Mrv text of the action the platform text reader
+// reads, or "-". A failure writes "!" and its message; the next line follows.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,14 +30,20 @@
 
 #include "framework/base/text_convert.h"
 #include "platform/actions/catalogue/catalogue_builder.h"
+#include "platform/actions/model/action.h"
 #include "platform/actions/model/catalogue.h"
+#include "platform/actions/model/text_form.h"
+#include "platform/actions/mrvtext/action_builder.h"
+#include "platform/actions/mrvtext/mrv_entries.h"
+#include "platform/actions/mrvtext/mrv_maps.h"
 
 namespace PlxPLC {
 namespace {
 
 constexpr char kUsage[] =
     "usage: plxactions-probe catalogue classes|actions|parameters|texts|generic|eventfields|enumtypes|enumvalues"
-    " [--native on|off] [--from I] [--to J]\n";
+    " [--native on|off] [--from I] [--to J]\n"
+    "       plxactions-probe mrv-steps|mrv-restore|mrv-describe\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -157,6 +175,18 @@ void EnumValues(const TPlxActionCatalogue& catalogue, const TOptions&) {
   }
 }
 
+// One reference, released at the end of the scope.
+class TActionHold {
+ public:
+  explicit TActionHold(IPlavikAction* action) : action_(action) {}
+  TActionHold(const TActionHold&) = delete;
+  TActionHold& operator=(const TActionHold&) = delete;
+  ~TActionHold() { action_->Release(); }
+
+ private:
+  IPlavikAction* action_;
+};
+
 std::optional<int64_t> Number(std::string_view text) {
   if (text.empty() || text.size() > 10) return std::nullopt;
   int64_t value = 0;
@@ -167,12 +197,69 @@ std::optional<int64_t> Number(std::string_view text) {
   return value;
 }
 
+void MrvSteps() {
+  int64_t place = 0;
+  for (const TMrvEntry& entry : MrvEntries()) {
+    if (FindRestoreEntry(entry.key) != &entry) continue;
+    TLine line;
+    line << place++ << entry.key << entry.creates << MrvStepsText(entry.RestoreSteps());
+    line << (entry.described ? MrvStepsText(entry.DescriptionSteps()) : u"none");
+    line << std::u16string_view(entry.special ? entry.special : u"-");
+  }
+}
+
+// Each line of standard input through `convert`; "-" for an empty result.
+void ConvertLines(const std::function<std::u16string(const std::u16string&)>& convert) {
+  std::string input;
+  while (std::getline(std::cin, input)) {
+    std::string out;
+    try {
+      const std::u16string result = convert(Zantor::Utf8ToWide(input));
+      out = result.empty() ? "-" : Zantor::WideToUtf8(result);
+    } catch (const std::exception& e) {
+      out = std::string("!") + e.what();
+    }
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+}
+
+std::u16string RestoreLine(const std::u16string& text) {
+  IPlavikAction* action = RestoreFromMrvText(text);
+  if (action == nullptr) return {};
+  const TActionHold hold(action);
+  return PlatformText(*action);
+}
+
+std::u16string DescribeLine(const std::u16string& text) {
+  TPlxAction* action = ReadTextMessage(text.data(), static_cast<int32_t>(text.size()), kClassAction, true, nullptr);
+  if (action == nullptr) return {};
+  const TActionHold hold(action);
+  return DescribeAsMrvText(*action);
+}
+
+int RunMrv(std::string_view command) {
+  ProcessCatalogue();
+  InitializeMrvTextMaps();
+  if (command == "mrv-steps") {
+    MrvSteps();
+  } else if (command == "mrv-restore") {
+    ConvertLines(RestoreLine);
+  } else {
+    ConvertLines(DescribeLine);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 int Run(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "mrv-steps" || std::string_view(argv[1]) == "mrv-restore" ||
+                    std::string_view(argv[1]) == "mrv-describe")) {
+    return RunMrv(argv[1]);
+  }
   using TSection = void (*)(const TPlxActionCatalogue&, const TOptions&);
   static const std::map<std::string_view, TSection> kSections = {
-      {"classes", Classes},         {"actions", Actions},         {"parameters", Parameters},
-      {"texts", ActionTexts},       {"generic", Generic},         {"eventfields", EventFields},
-      {"enumtypes", EnumTypes},     {"enumvalues", EnumValues}};
+      {"classes", Classes}, {"actions", Actions},         {"parameters", Parameters}, {"texts", ActionTexts},
+      {"generic", Generic}, {"eventfields", EventFields}, {"enumtypes", EnumTypes},   {"enumvalues", EnumValues}};
   if (argc < 3 || std::string_view(argv[1]) != "catalogue") return Usage();
   const auto section = kSections.find(argv[2]);
   if (section == kSections.end()) return Usage();

@@ -958,6 +958,38 @@ PLXDBI_API bool PlxServer_StoreVCAData(uint32_t handle, const void* items, int32
 /* Called on the client's own thread; data is valid during the call only. */
 typedef void (*TPlxInternalSwitchCallback)(void* user, int32_t kind, const void* data, int32_t length);
 
+/* ---- Data packet records ---- */
+
+/* The limits of a transfer. A NULL record means all defaults; the server or
+ * the local fetch driver normalises the values further. */
+typedef struct TPlxFetchParams {
+  int32_t Size;       /* 32 */
+  int32_t MaxRecords; /* 0: 32 */
+  int32_t MaxBytes;   /* 0: -1 */
+  int32_t MaxTime;    /* ms; 0: -1 */
+  int32_t MinRecords;
+  int32_t MinBytes;
+  int32_t MinTime;    /* ms */
+  int32_t Step;       /* 0 or negative: 1 */
+} TPlxFetchParams;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxFetchParams) == 32, "TPlxFetchParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxFetchParams, MaxTime) == 12, "TPlxFetchParams.MaxTime");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxFetchParams, Step) == 28, "TPlxFetchParams.Step");
+
+/* A packet's state after its last accepted transfer. */
+typedef struct TPlxDataPacketState {
+  int32_t Status;          /* of the last completed transfer; 3 when nothing was received */
+  int32_t RecordCount;
+  int32_t FieldCount;
+  int32_t Step;            /* the caller's Step, as given */
+  int32_t PendingTransfer; /* the running transfer's handle, or -1 */
+  uint8_t Backward;
+  uint8_t Reserved[3];
+} TPlxDataPacketState;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxDataPacketState) == 24, "TPlxDataPacketState size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDataPacketState, PendingTransfer) == 16, "TPlxDataPacketState.PendingTransfer");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDataPacketState, Backward) == 20, "TPlxDataPacketState.Backward");
+
 #ifdef __cplusplus
 }
 #endif

@@ -88,6 +88,65 @@ TEST(VirtualPTZChannels, TheLibrarysFocusLightAndPresetTextActionsSteerTheCamera
   }
 }
 
+// The library's pan, iris, light, speed, preset, text and tour actions on
+// channel 7 (monitor 12, which shows camera 5).
+TEST(VirtualPTZChannels, TheLibrarysPanIrisTextAndTourActionsSteerTheCameraOnTheMonitor) {
+  PlatformLibrary platform(PLX_REAL_LIBRARY_DIR);
+  SKIP_UNLESS_BOUND(platform);
+  const std::map<int32_t, int32_t> channels{{7, 12}};
+  const TMonitorCamera camera_on = [](int32_t output) { return output == 12 ? 5 : 0; };
+  const TMediaChannelID channel{70, u"Dome", 7};
+  const auto native_of = [&](PlxAction* action, int32_t code) {
+    CActPlavikAction wrapped("", action, true);
+    EXPECT_EQ(wrapped.GetTypeId(), 8192 + code);
+    return std::unique_ptr<CAction>(TranslateVirtualPTZAction(&wrapped, &channels, camera_on));
+  };
+
+  // The actions with the camera alone or with a number: (export, code, native action, number).
+  const struct {
+    const char* create;
+    int32_t code;
+    std::string native;
+    int32_t number;
+  } cases[] = {{"PlxAct_CreatePanLeft", 1102, "PanLeft", 3},       {"PlxAct_CreatePanAuto", 1150, "PanAuto", 2},
+               {"PlxAct_CreatePrePosSave", 1139, "PrePosSave", 6}, {"PlxAct_CreateIrisOpen", 1113, "IrisOpen", 0},
+               {"PlxAct_CreateCameraLightOn", 1120, "CameraLightOn", 0},
+               {"PlxAct_CreateFastSpeedOn", 1126, "FastetModeOn", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.create);
+    std::unique_ptr<CAction> native;
+    if (c.number != 0) {
+      const auto create = platform.Symbol<decltype(&PlxAct_CreatePanLeft)>(c.create);
+      ASSERT_TRUE(create);
+      native = native_of(create(&channel, c.number), c.code);
+    } else {
+      const auto create = platform.Symbol<decltype(&PlxAct_CreateIrisOpen)>(c.create);
+      ASSERT_TRUE(create);
+      native = native_of(create(&channel), c.code);
+    }
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetName(), c.native);
+    EXPECT_EQ(native->GetVideoInput(), 5);
+    if (c.number != 0) {
+      EXPECT_EQ(native->GetValue(), c.number);
+    }
+  }
+
+  const auto set_text = platform.Symbol<decltype(&PlxAct_CreateSetCameraText)>("PlxAct_CreateSetCameraText");
+  const auto tour = platform.Symbol<decltype(&PlxAct_CreateCameraTourStart)>("PlxAct_CreateCameraTourStart");
+  ASSERT_TRUE(set_text && tour);
+  std::unique_ptr<CAction> native = native_of(set_text(&channel, "G\xC3\xA4te"), 1143);
+  auto* text = dynamic_cast<CActCameraSetCameraText*>(native.get());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetVideoInput(), 5);
+  EXPECT_EQ(text->Text(), "G\xC3\xA4te");
+  native = native_of(tour(&channel, 2, "R\xC3\xBCnde"), 1118);
+  auto* start = dynamic_cast<CActCameraTourStart*>(native.get());
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->GetValue(), 2);
+  EXPECT_EQ(start->TourName(), "R\xC3\xBCnde");
+}
+
 // The test build's handles are the stand-in's: its actions with texts.
 TEST(VirtualPTZChannels, PlatformTextsReachTheNativeActionAsUtf8) {
   PlatformLibrary platform(PLX_TEST_LIBRARY_DIR);

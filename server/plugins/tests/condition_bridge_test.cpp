@@ -1,12 +1,16 @@
 // The condition engine's bridge against the recording condition library, on
 // the server's setup model and the real dispatcher thread.
+#include <dlfcn.h>
+
 #include <climits>
 #include <cstring>
 
+#include "base/tests/test_support.h"
 #include "messages/actions/actions.h"
 #include "messages/actions/tests/action_test_util.h"
 #include "messages/foreign_actions.h"
 #include "mrv_actions.h"
+#include "platform/actions/include/plx_actions.h"
 #include "plugin_test_support.h"
 #include "server/dispatch/alarm_model.h"
 #include "server/dispatch/server_event.h"
@@ -14,6 +18,8 @@
 
 namespace plugin_test {
 namespace {
+
+using test_support::FinishChild;
 
 class ConditionBridge : public ServerWithPlugins {
  protected:
@@ -80,6 +86,44 @@ TEST_F(ConditionBridge, ForeignEventsBecomeEventStatesEvenWhenTheDecodeFailsTheC
   ConditionCheckHandler().CheckAction(plavik);
   EXPECT_EQ(TakeConditionCalls(), (std::vector<std::string>{"PlavikEventState (P1,Line crossed,0)", "Check"}));
   plavik->Release();
+  auto* stopped = new CActPlavikAction("P1", MrvAct_CreateEventStopped(1, &record), false);
+  ASSERT_EQ(stopped->GetTypeId(), kPlatformEventStopped);
+  ConditionCheckHandler().CheckAction(stopped);
+  EXPECT_EQ(TakeConditionCalls(), (std::vector<std::string>{"PlavikEventState (P1,Line crossed,1)", "Check"}));
+  stopped->Release();
+}
+
+// The seeded build of the platform's library beside the recording condition
+// library: its EventStarted actions, made by either Create, become event states.
+void EventStartsOfThePlatformsLibrary() {
+  test_support::ScopedEnv env("HALCYRA_LIB_DIR", PLUGIN_SEEDED_LIBRARY_DIR);
+  void* module = dlopen(PLUGIN_SEEDED_LIBRARY_DIR "/libPlxActions.so", RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) FinishChild(dlerror());
+  const auto plain = reinterpret_cast<void* (*)(const int64_t*, const TEventTypeID*)>(
+      dlsym(module, "PlxAct_CreateEventStarted"));
+  const auto extended = reinterpret_cast<void* (*)(const int64_t*, const TEventTypeID*, const int64_t*)>(
+      dlsym(module, "PlxAct_CreateEventStartedEx"));
+  if (plain == nullptr || extended == nullptr) FinishChild("the library's exports");
+  TakeConditionCalls();
+  const int64_t id = 41;
+  const int64_t key = 9;
+  const TEventTypeID door{7, u"Door"};
+  for (void* handle : {plain(&id, &door), extended(&id, &door, &key), extended(&id, &door, nullptr)}) {
+    auto* started = new CActPlavikAction("P1", handle, false);
+    if (started->GetTypeId() != kPlatformEventStarted) FinishChild("type id " + std::to_string(started->GetTypeId()));
+    ConditionCheckHandler().CheckAction(started);
+    started->Release();
+    const std::vector<std::string> calls = TakeConditionCalls();
+    if (calls != std::vector<std::string>{"PlavikEventState (P1,Door,0)", "Check"}) {
+      FinishChild(calls.empty() ? "no call" : calls.front());
+    }
+  }
+  FinishChild("");
+}
+
+TEST(ConditionBridgeOnThePlatformsLibrary, AnEventStartedOfTheLibraryBecomesAnEventState) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EventStartsOfThePlatformsLibrary(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ConditionBridge, TheTriggerSetHoldsTheSeventeenTypes) {

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "framework/base/text_convert.h"
 #include "platform/actions/codecs/codec_engine.h"
@@ -18,7 +19,9 @@ namespace {
 std::string Utf8(std::u16string_view text) { return Zantor::WideToUtf8(text); }
 
 // Tables whose rows pass every parameter of their action, in the entry's order.
-const std::set<std::string_view> kWholeListTables = {"members_abcconnect_to_cameralightoff.tsv"};
+const std::set<std::string_view> kWholeListTables = {
+    "members_abcconnect_to_cameralightoff.tsv", "members_cameralighton_to_vestryvehicleaccesspending.tsv",
+    "members_lenelreaderoutput1response_to_startautobackup.tsv", "members_obsilaadalarm_to_lenelreaderoutput1.tsv"};
 
 TEST(CodecMembers, EveryMemberBuildsACatalogueActionWithItsParametersInOrder) {
   const TPlxActionCatalogue& catalogue = TPlxActionCatalogue::Instance();
@@ -73,8 +76,21 @@ TEST(CodecMembers, ExportNamesAreUniqueAndVariantsShareTheirActionsCode) {
       EXPECT_EQ(member->code, plain->second->code) << name;
     }
   }
-  EXPECT_TRUE(variants.count("StartEventEx"));
-  EXPECT_EQ(Utf8(by_export.at("StartEventEx")->action), "StartEvent");
+  // (export, the action it builds; empty: the export is no variant).
+  const std::pair<const char*, const char*> cases[] = {
+      {"StartEventEx", "StartEvent"},
+      {"SensorVideoAlarmEx", "SensorVideoAlarm"},
+      {"SensorInhibitVideoAlarmEx", "SensorInhibitVideoAlarm"},
+      {"EventStartedEx", "EventStarted"},
+      {"IPCameraRawCommandEx", ""},
+      {"GEMOSalarm", ""},
+  };
+  for (const auto& [name, action] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(by_export.count(name));
+    EXPECT_EQ(variants.count(name), *action != 0 ? 1u : 0u);
+    EXPECT_EQ(Utf8(by_export.at(name)->action), *action != 0 ? action : name);
+  }
 }
 
 }  // namespace

@@ -171,8 +171,8 @@ class FaultyRows(Copies):
             ("ZoomIn", "parameters", "Camera:MediaChannel;Speed:Int32,enum=4200/Speeds", "code 4200 outside 4096"),
             ("ZoomIn", "parameters", "Camera:MediaChannel;Speed:Int64,enum=4104/VideoSensorKind",
              "an enumeration on a Int64"),
-            ("ZoomIn", "parameters", "Camera:MediaChannel;Speed:Int32,enum=4121/Cycles",
-             "enumeration 4121/Cycles is not in enum_types.tsv"),
+            ("ZoomIn", "parameters", "Camera:MediaChannel;Speed:Int32,enum=4146/Constants",
+             "enumeration 4146/Constants is not in enum_types.tsv"),
             ("ZoomIn", "code", "1108", "action 'ZoomIn' with code 1108 is not a row of actions.tsv"),
             ("ZoomIn", "action", "ZoomInside", "action 'ZoomInside' with code 1107"),
             ("ZoomIn", "code", "x7", "code 'x7' is not a number"),
@@ -217,6 +217,9 @@ class FaultyRows(Copies):
 
     def test_the_family_must_add_up_once_all_its_tables_are_there(self):
         names = [n for n in gen_codecs.FAMILY_TABLES if n != TABLE]
+        for name in names:
+            if os.path.exists(os.path.join(self.tables, name)):
+                os.remove(os.path.join(self.tables, name))
         for number, name in enumerate(names):
             self.table_of(name, [f"ZoomIn{number}\tZoomIn\t1107\tCamera:MediaChannel"])
             if number < len(names) - 1:

@@ -8,29 +8,16 @@
 
 #include "framework/base/exception.h"
 #include "platform/dbi/data/field_values.h"
+#include "platform/dbi/data/tests/raised.h"
 #include "platform/dbi/data/tests/result_builder.h"
 
 namespace {
 
+using namespace raised_test;
 using namespace result_test;
 
 enum : int32_t { kBool = 1, kInt16 = 5, kInt32 = 6, kInt64 = 7, kDouble = 9, kString = 10, kDateTime = 11 };
 enum : int32_t { kBlob = 12, kVector = 13 };
-
-struct Raised {
-  int32_t error_class = 0;
-  int32_t code = 0;
-  std::string message;
-};
-
-Raised Catch(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const Zantor::ZantorException& e) {
-    return {e.ClassValue(), e.ErrorCode(), e.Message()};
-  }
-  return {0, 0, "nothing raised"};
-}
 
 std::string Text(const uint8_t* value, int32_t type) {
   char text[kFieldTextSize];

@@ -2,7 +2,8 @@
 // stand-in under the platform's names, with the platform's codes (the
 // stand-in's plus 1000), resource records of the platform's kind
 // (TMediaChannelID), setters that write such a record's number back into the
-// stand-in's action and the camera control decoders in the platform's forms.
+// stand-in's action, and the camera control and event decoders in the
+// platform's forms.
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -29,9 +30,10 @@ using TGetter = bool (*)(MRVACTIONHANDLE, void**);
 // The platform's record of each (action, getter), made again at each call.
 std::mutex g_records_lock;
 std::map<std::pair<MRVACTIONHANDLE, TGetter>, TMediaChannelID> g_records;
-// The decoded texts of each action as UTF-8.
+// The decoded texts of each action as UTF-8 and its decoded foreign key.
 std::mutex g_texts_lock;
 std::map<MRVACTIONHANDLE, std::string> g_texts;
+std::map<MRVACTIONHANDLE, int64_t> g_keys;
 
 bool GetRecord(TGetter get, MRVACTIONHANDLE action, const TMediaChannelID** record) {
   void* own = nullptr;
@@ -114,6 +116,7 @@ PLX_API bool PlxAct_CloseHandle(PlxAction* action) {
   {
     std::lock_guard<std::mutex> lock(g_texts_lock);
     g_texts.erase(StandIn(action));
+    g_keys.erase(StandIn(action));
   }
   return MrvAct_CloseHandle(StandIn(action));
 }
@@ -170,10 +173,25 @@ PLX_API MRVACTIONHANDLE PlxActTest_Create(int32_t code, const int32_t* values, i
 }
 PLX_API int32_t PlxActTest_SetterCalls(void) { return g_setterCalls.load(); }
 PLX_API int32_t PlxActTest_ClassReads(void) { return g_classReads.load(); }
-PLX_API bool PlxAct_DecodeEventStartedEx(MRVACTIONHANDLE action, int64_t* event_id, MrvEventTypeRecord* type,
-                                         int64_t* foreign_key) {
-  return MrvAct_DecodeEventStartedEx(action, event_id, type, foreign_key);
+
+// The event decoders in the platform's forms: the type as TEventTypeID (name
+// pointing into the stand-in's action) and the start's foreign key through a
+// pointer to the number kept per action.
+PLX_API bool PlxAct_DecodeEventStartedEx(PlxAction* action, int64_t* event_id, TEventTypeID* type,
+                                         const int64_t** foreign_key) {
+  MrvEventTypeRecord record{};
+  int64_t key = 0;
+  if (!MrvAct_DecodeEventStartedEx(StandIn(action), event_id, &record, &key)) return false;
+  *type = TEventTypeID{record.id, record.name};
+  std::lock_guard<std::mutex> lock(g_texts_lock);
+  int64_t& kept = g_keys[StandIn(action)];
+  kept = key;
+  *foreign_key = &kept;
+  return true;
 }
-PLX_API bool PlxAct_DecodeEventStopped(MRVACTIONHANDLE action, int64_t* event_id, MrvEventTypeRecord* type) {
-  return MrvAct_DecodeEventStopped(action, event_id, type);
+PLX_API bool PlxAct_DecodeEventStopped(PlxAction* action, int64_t* event_id, TEventTypeID* type) {
+  MrvEventTypeRecord record{};
+  if (!MrvAct_DecodeEventStopped(StandIn(action), event_id, &record)) return false;
+  *type = TEventTypeID{record.id, record.name};
+  return true;
 }

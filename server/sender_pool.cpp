@@ -1,0 +1,343 @@
+#include "server/sender_pool.h"
+
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "base/debug_out.h"
+#include "base/thread.h"
+#include "compat/event.h"
+#include "messages/message_queue.h"
+#include "server/server_options.h"
+
+namespace {
+
+constexpr int kEventsPerWait = 64;
+
+}  // namespace
+
+class CSenderThread;
+
+namespace {
+
+// The sender threads that the thread's wake deferral is to kick at its flush.
+thread_local std::vector<CSenderThread*> t_toKick;
+
+}  // namespace
+
+// One sender thread: its epoll set (the stop event, the kick and the watched
+// sockets), the tasks woken for it, its tasks' deadlines.
+class CSenderThread final : public CThread {
+ public:
+  explicit CSenderThread(int32_t number) : CThread(true), m_number(number) {}
+
+  const char* GetTypeName() const override { return "CSenderThread"; }
+  std::string GetName() const override { return "Sender " + std::to_string(m_number); }
+
+  bool Open() {
+    m_epoll = epoll_create1(EPOLL_CLOEXEC);
+    if (m_epoll < 0) return false;
+    epoll_event kick{};
+    kick.events = EPOLLIN;
+    kick.data.ptr = &m_kick;
+    epoll_event stop{};
+    stop.events = EPOLLIN;
+    stop.data.ptr = &GetStopEvent();
+    return epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_kick.fd(), &kick) == 0 &&
+           epoll_ctl(m_epoll, EPOLL_CTL_ADD, GetStopEvent().fd(), &stop) == 0;
+  }
+
+  // Any thread.
+  void Adopt(CSenderTask& task) {
+    task.m_sender = this;
+    task.TaskAddRef();
+    {
+      std::lock_guard<std::mutex> lock(m_readyLock);
+      m_tasks.push_back(&task);
+    }
+    task.Wake();
+  }
+
+  void Push(CSenderTask& task) {
+    bool kick = false;
+    {
+      std::lock_guard<std::mutex> lock(m_readyLock);
+      kick = m_ready.empty() && m_sleeping;
+      m_ready.push_back(&task);
+    }
+    if (!kick) return;
+    m_kicks.fetch_add(1, std::memory_order_relaxed);
+    if (!CWakeDeferral::DeferCall(&KickDeferred, nullptr)) {
+      m_kick.Set();
+    } else if (std::find(t_toKick.begin(), t_toKick.end(), this) == t_toKick.end()) {
+      t_toKick.push_back(this);
+    }
+  }
+
+  // At a wake deferral's flush: the first sender thread to kick is kicked and
+  // kicks the others, so that the flushing thread wakes one thread at most.
+  static void KickDeferred(void*) {
+    if (t_toKick.empty()) return;
+    CSenderThread* first = t_toKick.front();
+    if (t_toKick.size() > 1) {
+      std::lock_guard<std::mutex> lock(first->m_readyLock);
+      first->m_relay.insert(first->m_relay.end(), t_toKick.begin() + 1, t_toKick.end());
+    }
+    t_toKick.clear();
+    first->m_kick.Set();
+  }
+
+  // On the thread.
+  void Watch(CSenderTask& task, int fd, uint32_t events) {
+    if (task.m_fd >= 0 && (fd != task.m_fd || events == 0)) {
+      epoll_ctl(m_epoll, EPOLL_CTL_DEL, task.m_fd, nullptr);
+      task.m_fd = -1;
+      task.m_events = 0;
+    }
+    if (fd < 0 || events == 0) return;
+    if (task.m_fd == fd && task.m_events == events) return;
+    epoll_event event{};
+    event.events = events;
+    event.data.ptr = &task;
+    const int op = task.m_fd == fd ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+    if (epoll_ctl(m_epoll, op, fd, &event) != 0) {
+      DebugOutError("CSenderThread: cannot watch socket %d (%d)\n", fd, errno);
+      return;
+    }
+    task.m_fd = fd;
+    task.m_events = events;
+  }
+
+  void SetDeadline(CSenderTask& task, int64_t due) {
+    if (task.m_hasDeadline) {
+      if (due == task.m_deadline->first) return;
+      m_deadlines.erase(task.m_deadline);
+      task.m_hasDeadline = false;
+    }
+    if (due < 0) return;
+    task.m_deadline = m_deadlines.emplace(due, &task);
+    task.m_hasDeadline = true;
+  }
+
+  void Leave(CSenderTask& task) {
+    if (task.m_left) return;
+    Watch(task, -1, 0);
+    SetDeadline(task, -1);
+    task.m_left = true;
+    {
+      std::lock_guard<std::mutex> lock(m_readyLock);
+      m_tasks.erase(std::find(m_tasks.begin(), m_tasks.end(), &task));
+    }
+    m_leaving.push_back(&task);
+  }
+
+  int32_t TaskCount() {
+    std::lock_guard<std::mutex> lock(m_readyLock);
+    return static_cast<int32_t>(m_tasks.size());
+  }
+  uint64_t KickCount() const { return m_kicks.load(std::memory_order_relaxed); }
+
+  ~CSenderThread() override {
+    if (m_epoll >= 0) close(m_epoll);
+  }
+
+ protected:
+  void Execute() override {
+    epoll_event events[kEventsPerWait];
+    while (!IsStopRequested()) {
+      const int n = epoll_wait(m_epoll, events, kEventsPerWait, SleepTimeout());
+      // The kick is reset before the threads to kick are taken: a kick set
+      // after the reset brings its threads along, or stays for the next wait.
+      for (int i = 0; i < n; ++i) {
+        if (events[i].data.ptr == &m_kick) m_kick.Reset();
+      }
+      {
+        std::lock_guard<std::mutex> lock(m_readyLock);
+        m_sleeping = false;
+        m_kicking.swap(m_relay);
+      }
+      for (CSenderThread* other : m_kicking) other->m_kick.Set();
+      m_kicking.clear();
+      for (int i = 0; i < n; ++i) {
+        void* what = events[i].data.ptr;
+        if (what == &m_kick || what == &GetStopEvent()) continue;
+        auto* task = static_cast<CSenderTask*>(what);
+        if (!task->m_left) Call([&] { task->OnSocket(events[i].events); });
+      }
+      ServeWoken();
+      ServeDeadlines();
+      ReleaseLeft();
+    }
+    // What was woken last is served; whatever is left ends with the pool.
+    {
+      std::lock_guard<std::mutex> lock(m_readyLock);
+      m_kicking.swap(m_relay);
+    }
+    for (CSenderThread* other : m_kicking) other->m_kick.Set();
+    ServeWoken();
+    std::vector<CSenderTask*> tasks;
+    {
+      std::lock_guard<std::mutex> lock(m_readyLock);
+      tasks = m_tasks;
+    }
+    for (CSenderTask* task : tasks) {
+      Call([&] { task->OnPoolStop(); });
+      Leave(*task);
+    }
+    ReleaseLeft();
+  }
+
+ private:
+  // Announces the sleep when nothing is woken: the time to the next deadline,
+  // else no end; 0 (a look without a wait) when tasks wait already.
+  int SleepTimeout() {
+    int timeout = -1;
+    if (!m_deadlines.empty()) {
+      const int64_t left = m_deadlines.begin()->first - CSenderTask::SteadyMs();
+      timeout = left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left, 60000));
+    }
+    std::lock_guard<std::mutex> lock(m_readyLock);
+    if (!m_ready.empty()) return 0;
+    m_sleeping = true;
+    return timeout;
+  }
+
+  void ServeWoken() {
+    {
+      std::lock_guard<std::mutex> lock(m_readyLock);
+      m_serving.swap(m_ready);
+    }
+    for (CSenderTask* task : m_serving) {
+      task->m_woken.store(false, std::memory_order_seq_cst);
+      if (!task->m_left) Call([&] { task->OnWake(); });
+      task->TaskRelease();
+    }
+    m_serving.clear();
+  }
+
+  void ServeDeadlines() {
+    const int64_t now = CSenderTask::SteadyMs();
+    while (!m_deadlines.empty() && m_deadlines.begin()->first <= now) {
+      CSenderTask* task = m_deadlines.begin()->second;
+      m_deadlines.erase(m_deadlines.begin());
+      task->m_hasDeadline = false;
+      if (!task->m_left) Call([&] { task->OnDeadline(); });
+    }
+  }
+
+  void ReleaseLeft() {
+    for (CSenderTask* task : m_leaving) task->TaskRelease();
+    m_leaving.clear();
+  }
+
+  // A task's call never takes the thread down.
+  template <class F>
+  void Call(F call) {
+    try {
+      call();
+    } catch (...) {
+      DebugOutError("UNHANDLED EXCEPTION IN %s\n", GetName().c_str());
+    }
+  }
+
+  int32_t m_number;
+  int m_epoll = -1;
+  compat::Event m_kick{compat::EventReset::kManual};
+  std::atomic<uint64_t> m_kicks{0};
+  std::mutex m_readyLock;
+  std::vector<CSenderTask*> m_ready;  // woken, one reference each
+  bool m_sleeping = false;             // in (or about to enter) a wait with nothing woken
+  std::vector<CSenderTask*> m_tasks;   // adopted and not left
+  std::vector<CSenderThread*> m_relay;  // sender threads this one is to kick
+  // The thread's own.
+  std::vector<CSenderTask*> m_serving;
+  std::vector<CSenderThread*> m_kicking;
+  std::vector<CSenderTask*> m_leaving;
+  std::multimap<int64_t, CSenderTask*> m_deadlines;
+};
+
+// ---- CSenderTask
+
+int64_t CSenderTask::SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void CSenderTask::Wake() {
+  if (m_sender == nullptr || m_woken.exchange(true, std::memory_order_seq_cst)) return;
+  TaskAddRef();
+  m_sender->Push(*this);
+}
+
+void CSenderTask::Watch(int fd, uint32_t events) { m_sender->Watch(*this, fd, events); }
+
+void CSenderTask::SetDeadline(int64_t due_ms) { m_sender->SetDeadline(*this, due_ms); }
+
+void CSenderTask::Leave() { m_sender->Leave(*this); }
+
+// ---- CSenderPool
+
+int32_t CSenderPool::DefaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int32_t>(std::clamp(cores, 1u, 8u));
+}
+
+int32_t CSenderPool::ConfiguredThreads() {
+  uint32_t value = 0;
+  if (!ReadServerOptionDword("SenderThreads", &value)) return DefaultThreads();
+  return static_cast<int32_t>(std::clamp<uint32_t>(value, kMinThreads, kMaxThreads));
+}
+
+CSenderPool::CSenderPool(int32_t threads) {
+  const int32_t count = std::clamp(threads, kMinThreads, kMaxThreads);
+  for (int32_t i = 0; i < count; ++i) m_threads.push_back(new CSenderThread(i + 1));
+}
+
+CSenderPool::~CSenderPool() {
+  Stop();
+  for (CSenderThread* thread : m_threads) thread->Release();
+}
+
+bool CSenderPool::Start() {
+  if (m_running.load()) return true;
+  for (CSenderThread* thread : m_threads) {
+    if (!thread->Open() || !thread->StartThread(false, true)) {
+      DebugOutError("CSenderPool: cannot start %s\n", thread->GetName().c_str());
+      Stop();
+      return false;
+    }
+  }
+  m_running.store(true);
+  return true;
+}
+
+void CSenderPool::Stop() {
+  m_running.store(false);
+  for (CSenderThread* thread : m_threads) {
+    if (!thread->TerminateAndWaitForEnd(10000))
+      DebugOutError("CSenderPool: %s did not end\n", thread->GetName().c_str());
+  }
+}
+
+bool CSenderPool::Adopt(CSenderTask& task) {
+  if (!m_running.load()) return false;
+  const uint32_t turn = m_next.fetch_add(1, std::memory_order_relaxed);
+  m_threads[turn % m_threads.size()]->Adopt(task);
+  return true;
+}
+
+int32_t CSenderPool::TaskCount() const {
+  int32_t count = 0;
+  for (CSenderThread* thread : m_threads) count += thread->TaskCount();
+  return count;
+}
+
+uint64_t CSenderPool::KickCount() const {
+  uint64_t count = 0;
+  for (CSenderThread* thread : m_threads) count += thread->KickCount();
+  return count;
+}

@@ -1,0 +1,102 @@
+// CSenderPool: a few sender threads that serve many tasks, the back channels of
+// the client sessions. Each task belongs to one thread (handed out in turn) and
+// is called only there: when it was woken, when its socket is ready for what it
+// watches, and when its deadline has come. A thread waits for all of its tasks
+// at once with epoll; one kick (an eventfd) wakes it for any number of tasks
+// woken meanwhile, and only when it sleeps. A thread that wakes tasks while a
+// CWakeDeferral lives on it kicks each sender thread once, at its flush.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CSenderThread;
+
+class CSenderTask {
+ public:
+  virtual ~CSenderTask() = default;
+
+  // Any thread: OnWake runs soon on the task's thread (once for any number
+  // of wakes before it). The caller holds a reference of the task.
+  void Wake();
+
+ protected:
+  // On the task's thread only.
+  virtual void OnWake() = 0;
+  // The socket is ready for what the task watches (epoll events).
+  virtual void OnSocket(uint32_t events) = 0;
+  virtual void OnDeadline() = 0;
+  // The pool stops while the task is still served: it ends now (Leave).
+  virtual void OnPoolStop() = 0;
+  virtual void TaskAddRef() = 0;
+  virtual void TaskRelease() = 0;
+
+  // On the task's thread only. Watch: the socket and the epoll events to
+  // watch it for (0 watches nothing); a closed socket must be unwatched first.
+  void Watch(int fd, uint32_t events);
+  // The watched socket was closed (which took it out of the wait): the task
+  // watches nothing; no call is made with its number, which may be another
+  // socket's by now.
+  void ForgetWatch() {
+    m_fd = -1;
+    m_events = 0;
+  }
+  // Steady-clock milliseconds (SteadyMs), or -1 for no deadline.
+  void SetDeadline(int64_t due_ms);
+  // The task is done: none of its calls come again, and the pool lets go of
+  // its reference once the current call has returned.
+  void Leave();
+  bool HasLeft() const { return m_left; }
+
+ public:
+  static int64_t SteadyMs();
+
+ private:
+  friend class CSenderThread;
+  friend class CSenderPool;
+
+  CSenderThread* m_sender = nullptr;
+  std::atomic<bool> m_woken{false};
+  bool m_left = false;
+  int m_fd = -1;
+  uint32_t m_events = 0;
+  bool m_hasDeadline = false;
+  std::multimap<int64_t, CSenderTask*>::iterator m_deadline;
+};
+
+class CSenderPool {
+ public:
+  static constexpr int32_t kMinThreads = 1;
+  static constexpr int32_t kMaxThreads = 64;
+  // The number of cores, at most 8.
+  static int32_t DefaultThreads();
+  // The server option "SenderThreads" (1..64; a value outside is taken to the
+  // nearest end), else DefaultThreads.
+  static int32_t ConfiguredThreads();
+
+  explicit CSenderPool(int32_t threads);
+  ~CSenderPool();
+  CSenderPool(const CSenderPool&) = delete;
+  CSenderPool& operator=(const CSenderPool&) = delete;
+
+  // False when a thread could not be started (those started are stopped).
+  bool Start();
+  // Every task still served gets OnPoolStop, then the threads end.
+  void Stop();
+  // Hands the task to the next thread in turn, which takes a reference and
+  // calls its OnWake first; false when the pool does not run.
+  bool Adopt(CSenderTask& task);
+
+  int32_t ThreadCount() const { return static_cast<int32_t>(m_threads.size()); }
+  // Tasks served now, and kicks asked for, over all threads.
+  int32_t TaskCount() const;
+  uint64_t KickCount() const;
+
+ private:
+  std::vector<CSenderThread*> m_threads;
+  std::atomic<uint32_t> m_next{0};
+  std::atomic<bool> m_running{false};
+};

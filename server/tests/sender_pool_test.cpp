@@ -1,0 +1,254 @@
+// The sender pool with tasks of its own on real sockets: wakes from many
+// threads, a socket that takes nothing, deadlines, the kicks of a flush, the
+// stop, and the thread count in the registry.
+#include <gtest/gtest.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/tests/test_support.h"
+#include "compat/registry.h"
+#include "messages/message_queue.h"
+#include "server/sender_pool.h"
+#include "server/server_options.h"
+
+namespace {
+
+using test_support::ScopedEnv;
+using test_support::TempDir;
+
+bool PollUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A task on one end of a socket pair. Each wake copies the count it was asked
+// for; a writer fills its socket without blocking and waits for room.
+class TestTask final : public CSenderTask {
+ public:
+  TestTask() {
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, m_fds);
+    const int small = 4096;
+    setsockopt(m_fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  }
+  ~TestTask() override {
+    close(m_fds[0]);
+    close(m_fds[1]);
+  }
+
+  using CSenderTask::Wake;
+  int Peer() const { return m_fds[1]; }
+
+  std::atomic<int64_t> asked{0};
+  std::atomic<int64_t> seen{0};
+  std::atomic<int32_t> wakes{0};
+  std::atomic<int32_t> stops{0};
+  std::atomic<int32_t> refs{0};
+  // Bytes to write on each wake (and on room), and written so far.
+  std::atomic<int64_t> toWrite{0};
+  std::atomic<int64_t> written{0};
+  // Deadlines to set on the first wake (ms from then); the order they came in.
+  std::vector<int64_t> deadlines;
+  std::mutex lock;
+  std::vector<int64_t> came;
+
+ protected:
+  void OnWake() override {
+    seen.store(asked.load());
+    wakes.fetch_add(1);
+    if (!deadlines.empty()) {
+      const int64_t now = SteadyMs();
+      SetDeadline(now + deadlines.front());
+      m_base = now;
+    }
+    Write();
+  }
+  void OnSocket(uint32_t events) override {
+    if ((events & EPOLLOUT) != 0) Write();
+  }
+  void OnDeadline() override {
+    std::lock_guard<std::mutex> guard(lock);
+    came.push_back(deadlines[came.size()]);
+    if (came.size() < deadlines.size()) SetDeadline(m_base + deadlines[came.size()]);
+  }
+  void OnPoolStop() override {
+    stops.fetch_add(1);
+    Leave();
+  }
+  void TaskAddRef() override { refs.fetch_add(1); }
+  void TaskRelease() override { refs.fetch_sub(1); }
+
+ private:
+  void Write() {
+    static const char kBlock[1024] = {};
+    while (written.load() < toWrite.load()) {
+      const ssize_t n = send(m_fds[0], kBlock, sizeof kBlock, MSG_NOSIGNAL);
+      if (n <= 0) {
+        Watch(m_fds[0], EPOLLOUT);
+        return;
+      }
+      written.fetch_add(n);
+    }
+    Watch(-1, 0);
+  }
+
+  int m_fds[2] = {-1, -1};
+  int64_t m_base = 0;
+};
+
+struct Pool {
+  explicit Pool(int32_t threads, size_t tasks) : pool(threads) {
+    EXPECT_TRUE(pool.Start());
+    for (size_t i = 0; i < tasks; ++i) this->tasks.push_back(std::make_unique<TestTask>());
+    for (auto& task : this->tasks) EXPECT_TRUE(pool.Adopt(*task));
+  }
+  ~Pool() { pool.Stop(); }
+  CSenderPool pool;
+  std::vector<std::unique_ptr<TestTask>> tasks;
+};
+
+}  // namespace
+
+// Every count asked for is seen by a wake that came after it, however the
+// wakes of four threads fall together; no wake-up is lost.
+TEST(SenderPool, WakesFromManyThreadsAreServedAndNoneIsLost) {
+  Pool p(3, 12);
+  constexpr int kRounds = 2000;
+  std::vector<std::thread> wakers;
+  for (int w = 0; w < 4; ++w) {
+    wakers.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        for (auto& task : p.tasks) {
+          task->asked.fetch_add(1);
+          task->Wake();
+        }
+      }
+    });
+  }
+  for (std::thread& t : wakers) t.join();
+  for (auto& task : p.tasks) {
+    EXPECT_TRUE(PollUntil([&] { return task->seen.load() == 4 * kRounds; })) << task->seen.load();
+    EXPECT_LE(task->wakes.load(), 4 * kRounds + 1);
+  }
+}
+
+// One thread serves both: the task whose peer reads nothing waits for room
+// without holding the other one back, and goes on once there is room.
+TEST(SenderPool, ASocketThatTakesNothingHoldsBackOnlyItsOwnTask) {
+  Pool p(1, 2);
+  TestTask& stuck = *p.tasks[0];
+  TestTask& free = *p.tasks[1];
+  stuck.toWrite.store(1 << 22);
+  stuck.Wake();
+  ASSERT_TRUE(PollUntil([&] { return stuck.written.load() > 0; }));
+  for (int i = 1; i <= 50; ++i) {
+    free.toWrite.store(i * 1024);
+    free.Wake();
+    int64_t got = 0;
+    char area[4096];
+    ASSERT_TRUE(PollUntil([&] {
+      const ssize_t n = recv(free.Peer(), area, sizeof area, MSG_DONTWAIT);
+      if (n > 0) got += n;
+      return got >= 1024;
+    })) << "wake " << i;
+  }
+  EXPECT_LT(stuck.written.load(), 1 << 22) << "the peer never read";
+  // Its peer reads: the task writes the rest as room comes.
+  std::thread reader([&] {
+    char area[65536];
+    int64_t got = 0;
+    while (got < (1 << 22)) {
+      const ssize_t n = recv(stuck.Peer(), area, sizeof area, 0);
+      if (n <= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      got += n;
+    }
+  });
+  EXPECT_TRUE(PollUntil([&] { return stuck.written.load() >= (1 << 22); }));
+  reader.join();
+}
+
+TEST(SenderPool, DeadlinesComeInTheirOrder) {
+  Pool p(2, 2);
+  p.tasks[0]->deadlines = {30, 60, 90};
+  p.tasks[1]->deadlines = {10, 40};
+  for (auto& task : p.tasks) task->Wake();
+  for (auto& task : p.tasks) {
+    EXPECT_TRUE(PollUntil([&] {
+      std::lock_guard<std::mutex> guard(task->lock);
+      return task->came.size() == task->deadlines.size();
+    }));
+    std::lock_guard<std::mutex> guard(task->lock);
+    EXPECT_EQ(task->came, task->deadlines);
+  }
+}
+
+// Wakes under a wake deferral kick at its flush, at most one kick per thread
+// (and the flushing thread wakes one of them); every task is served after it.
+TEST(SenderPool, AFlushKicksEachSleepingThreadOnceAtMost) {
+  Pool p(4, 20);
+  // The adoption's wake may be served before this one or take it along: one
+  // or two wakes each.
+  for (auto& task : p.tasks) task->Wake();
+  for (auto& task : p.tasks) ASSERT_TRUE(PollUntil([&] { return task->wakes.load() >= 1; }));
+  for (int round = 0; round < 20; ++round) {
+    const uint64_t kicks = p.pool.KickCount();
+    {
+      CWakeDeferral deferral;
+      for (auto& task : p.tasks) {
+        task->asked.fetch_add(1);
+        task->Wake();
+      }
+    }
+    EXPECT_LE(p.pool.KickCount() - kicks, 4u) << "round " << round;
+    for (auto& task : p.tasks) EXPECT_TRUE(PollUntil([&] { return task->seen.load() == round + 1; }));
+  }
+}
+
+TEST(SenderPool, StopEndsTheTasksStillServedAndLetsGoOfThem) {
+  Pool p(3, 6);
+  for (auto& task : p.tasks) task->Wake();
+  for (auto& task : p.tasks) ASSERT_TRUE(PollUntil([&] { return task->wakes.load() >= 1; }));
+  p.pool.Stop();
+  EXPECT_EQ(p.pool.TaskCount(), 0);
+  for (auto& task : p.tasks) {
+    EXPECT_EQ(task->stops.load(), 1);
+    EXPECT_EQ(task->refs.load(), 0);
+  }
+  TestTask late;
+  EXPECT_FALSE(p.pool.Adopt(late));
+}
+
+// "SenderThreads": 1..64, a value outside taken to the nearest end; without it
+// the number of cores, at most 8.
+TEST(SenderPool, TheThreadCountComesFromTheRegistry) {
+  TempDir dir;
+  ScopedEnv registry("HALCYRA_REGISTRY", dir.path() + "/registry");
+  const int32_t cores = static_cast<int32_t>(std::thread::hardware_concurrency());
+  EXPECT_EQ(CSenderPool::ConfiguredThreads(), std::clamp(cores, 1, 8));
+  const struct {
+    uint32_t value;
+    int32_t threads;
+  } cases[] = {{0, 1}, {1, 1}, {5, 5}, {64, 64}, {65, 64}, {0xFFFFFFFF, 64}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteServerOptionDword("SenderThreads", c.value));
+    EXPECT_EQ(CSenderPool::ConfiguredThreads(), c.threads) << c.value;
+  }
+  CSenderPool pool(CSenderPool::ConfiguredThreads());
+  EXPECT_EQ(pool.ThreadCount(), 64);
+}
