@@ -445,6 +445,34 @@ def setuptree_seeds():
         node(b"TimeRanges", [node(b"TimeRanges", [node(b"0000", [i32(b"Order", 1)], range_guid)])])])])
     write("setuptree", "lists", lists)
 
+    # Alarms with their event, push targets, connections with a password and
+    # a user, a pinned user, a filter, and names held by values where the
+    # setters make nodes.
+    event_guid = bytes([240]) + bytes(range(1, 16))
+    connection_guid = bytes([241]) + bytes(range(1, 16))
+    user_guid = bytes([242]) + bytes(range(1, 16))
+    pinned_guid = bytes([243]) + bytes(range(1, 16))
+    channel_guid = bytes([244]) + bytes(range(1, 16))
+    alarm = node(b"0000", [
+        link(b"Event", event_guid, 15), flag(b"Active", 1), wide(b"Name", "Alarm"), i32(b"AlarmPriority", 200),
+        node(b"Channels", [node(b"0000", [link(b"MediaChannel", channel_guid, 17), i32(b"Order", 0)])]),
+        node(b"AlarmPushTargets", [node(b"0000", [
+            flag(b"Active", 1), node(b"Default", [link(b"Connection", connection_guid, 15), i32(b"Retries", 1)]),
+            node(b"Alternates", [node(b"0000", [link(b"Connection", connection_guid, 17), i32(b"Order", 0)])])])])])
+    connections = node(b"AlarmPushConnections", [node(b"0000", [
+        wide(b"Name", "Push"), text(b"Password", b"\x00secret", 13), link(b"UserAccount", user_guid, 16),
+        i32(b"CryptAlgorithm", 1)], connection_guid)])
+    users = node(b"UserList", [
+        node(b"0000", [node(b"SecondUserList", [link(b"0001", pinned_guid, 14)])], user_guid),
+        node(b"0001", [], pinned_guid)])
+    channel = node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1), i32(b"IASSettings", 1)], channel_guid)])
+    alarms = node(b"", [node(b"System", [
+        node(b"Alarms", [alarm]), connections, users, channel,
+        node(b"Events", [node(b"0000", [], event_guid)]),
+        node(b"BlockingFilters", [node(b"0000", [flag(b"InitiallyActive", 1), node(b"FilterActions", [])])]),
+        node(b"RingBuffers", [i32(b"8", 1), node(b"FLTMSuppressing", [])])])])
+    write("setuptree", "alarms", alarms)
+
 
 def framework_seeds():
     """The framework's connection, value lists, XML and condition documents."""
