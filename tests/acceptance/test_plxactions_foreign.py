@@ -160,16 +160,19 @@ class RecordingProductLibrary(unittest.TestCase):
         cls.library = run_child("library", STAND_IN)
         cls.partial = run_child("partial", PARTIAL_STAND_IN)
 
-    def test_without_the_library_nothing_foreign_reads_and_nothing_is_loaded(self):
+    def assertNothingForeignReads(self, seen):
         for name in ("viewer image", "custom image"):
-            self.assertEqual(self.without[name][:2], [None, None], name)
+            self.assertEqual(seen[name][:2], [None, None], name)
         for name in ("viewer text", "custom text"):
-            self.assertIsNone(self.without[name], name)
+            self.assertIsNone(seen[name], name)
         # Without a readable stored action an event restores from its fields.
         for name in ("event 25", "event 8"):
-            self.assertEqual(self.without[name], "GeneralEventInfo ()", name)
+            self.assertEqual(seen[name], "GeneralEventInfo ()", name)
+        self.assertEqual(seen["open handles"], 0)
+
+    def test_without_the_library_nothing_foreign_reads_and_nothing_is_loaded(self):
+        self.assertNothingForeignReads(self.without)
         self.assertEqual(self.without["mapped"], [])
-        self.assertEqual(self.without["open handles"], 0)
 
     @NEEDS_VIEWER_ENTRIES
     def test_the_library_reads_a_foreign_viewer_action(self):
@@ -187,8 +190,7 @@ class RecordingProductLibrary(unittest.TestCase):
         self.assertEqual(self.library["open handles"], 0)
 
     def test_a_text_longer_than_the_first_buffer_comes_from_the_third_call(self):
-        code, text, consumed = self.library["long image"]
-        self.assertEqual(text, 'CustomAction (Int: 7, String: "%s")' % LONG_TEXT)
+        self.assertEqual(self.library["long image"][1], 'CustomAction (Int: 7, String: "%s")' % LONG_TEXT)
         mrv_text = 'CustomAction(7,"%s")' % LONG_TEXT
         self.assertEqual(self.library["long rooms"], [1024, -1, len(mrv_text) + 1])
 
@@ -198,14 +200,8 @@ class RecordingProductLibrary(unittest.TestCase):
         self.assertEqual(self.library["reported 10"], [None, [1024, -1, 11]], "a believable length is asked for")
 
     def test_a_library_without_the_event_restore_is_loaded_but_not_used(self):
+        self.assertNothingForeignReads(self.partial)
         self.assertEqual(self.partial["mapped"], [os.path.join(self.partial["folder"], "libMrvActions.so")])
-        for name in ("viewer image", "custom image"):
-            self.assertEqual(self.partial[name][:2], [None, None], name)
-        for name in ("viewer text", "custom text"):
-            self.assertIsNone(self.partial[name], name)
-        for name in ("event 25", "event 8"):
-            self.assertEqual(self.partial[name], "GeneralEventInfo ()", name)
-        self.assertEqual(self.partial["open handles"], 0)
 
 
 def vtable_slot(handle, index, restype, *argtypes):
