@@ -114,6 +114,7 @@ def main():
     line_seeds()
     platform_action_seeds()
     mrvtext_seeds()
+    foreign_seeds()
     pipe_seeds()
     interbus_seeds()
     procapi_seeds()
@@ -800,6 +801,30 @@ def mrvtext_seeds():
     }
     for name, (wide, text) in edges.items():
         write("plxmrvtext", name, bytes([wide]) + text.encode("utf-16-le" if wide else "utf-8"))
+
+
+def foreign_seeds():
+    """The recording product's library played by the input: byte 0 (bits 0-1 the route: image, text, event;
+    bit 2 the first store fits, bit 3 the third store fits, bit 4 the library accepts), the lengths the three
+    store calls report, then the library's text."""
+    def answer(route, flags, lengths, text):
+        return bytes([route | flags]) + struct.pack("<3i", *lengths) + text.encode("utf-8")
+    fits, third, accepts = 4, 8, 16
+    short = 'CustomAction(5, "a")'
+    long = 'CustomAction(7, "%s")' % ("x" * 1200)
+    seeds = {
+        "fits_first": answer(0, fits | accepts, (len(short), 0, 0), short),
+        "third_call": answer(0, third | accepts, (0, len(long), len(long)), long),
+        "first_length_past_room": answer(0, fits | accepts, (5000, 0, 0), short),
+        "negative_length": answer(0, accepts, (0, -5, 0), short),
+        "length_past_limit": answer(0, accepts, (0, 16 * 1024 * 1024 + 1, 0), short),
+        "third_longer_than_asked": answer(0, third | accepts, (0, 10, 4000), long),
+        "text_vouched": answer(1, accepts, (0, 0, 0), 'UserLogin("alice", User2: "b")'),
+        "text_refused": answer(1, 0, (0, 0, 0), short),
+        "event": answer(2, fits | accepts, (len(short), 0, 0), short),
+    }
+    for name, data in seeds.items():
+        write("plxforeign", name, data)
 
 
 def card_seeds():
