@@ -7,7 +7,7 @@ admission, the media header check, generic data and closing.
 plxdbi-probe live HOST USER ENCODED DESCRIPTOR-HEX [--param HEX] STEP... prints
 TAB-separated lines: "connect RESULT", "open TASKVALUE event", one line per
 step, "record VALUE4 MCID VALUE16 VALUE20 VALUE40 VALUE44 KIND MEDIATYPE WIDTH
-HEIGHT FRAMETYPE DATAHEX" per frame of get and "nodata BLOCK REGISTERED" after
+HEIGHT FRAMETYPE DATAHEX" per frame of get and "nodata BLOCK FRAME REGISTERED" after
 them, "dsp HEX|false", "admitted COUNT", "generic A B HEX LENGTH 0" and "error
 STEP CLASS CODE MESSAGE"; "released" once the stream's last reference is gone.
 
@@ -222,7 +222,7 @@ class LiveStream(fake.ServerCase):
         lines, _ = run.finish()
         self.assertEqual(run.lines_of("record"), [["4", str(MCID), "16", "20", "40", "0", "0", "9", "320", "240", "0",
                                                    "0000016588"]])
-        self.assertEqual(run.lines_of("nodata"), [["-", "0"]])
+        self.assertEqual(run.lines_of("nodata"), [["-", "-", "0"]])
         posted = self.live.wait_posted(3)
         self.assertEqual(posted[0], (1003, b""))
         self.assertEqual(posted[1], (1013, bytes.fromhex("2000000028000000000000001E000000000000000100000001000000"
@@ -236,6 +236,132 @@ class LiveStream(fake.ServerCase):
         self.live.push(tag(9, I_FRAME), data_packet(pacing=50))
         run.finish()
         self.assertEqual(self.live.posted(), [(1013, acknowledgement(50, 50, 1, 1))])
+
+    # --- admission into the receive queue
+
+    def test_intra_frames_beyond_the_limit_are_dropped_with_their_predicted_frames(self):
+        run = self.probe("open", "start", "expect:14:" + WAIT, "get", "expect:16:" + WAIT, "get", "done:0:1:40")
+        run.until("start")
+        for n in range(12):
+            self.live.push(tag(9, I_FRAME), data_packet(time=n))
+        self.live.push(tag(9, P_FRAME), data_packet(frame_type=P_FRAME, time=100))
+        self.live.push(tag(9, P_FRAME), data_packet(frame_type=P_FRAME, time=101))
+        run.until("admitted", "14")
+        # Drained: the next I-frame and its P-frame are queued again.
+        self.live.push(tag(9, I_FRAME), data_packet(time=200))
+        self.live.push(tag(9, P_FRAME), data_packet(frame_type=P_FRAME, time=240, distance=40))
+        lines, _ = run.finish()
+        frames = [line[10] for line in run.lines_of("record")]
+        self.assertEqual(frames, ["0"] * 11 + ["0", "1"])
+        # The 12th I-frame and the two P-frames after it.
+        self.assertEqual(self.live.posted()[-1], (1013, acknowledgement(40, 30, 3, 1)))
+
+    def test_limit_zero(self):
+        self.settings(queue_size=0, dump=0, always_true=1, debug=0)
+        run = self.probe("open", "expect:7:" + WAIT, "get")
+        run.until("open")
+        for n in range(3):
+            self.live.push(tag(2, I_FRAME), data_packet(media_type=2, data=bytes([n])))
+        # Type 9: queued while none of its tag waits; a second one only with the keep mark.
+        self.live.push(tag(9, I_FRAME), data_packet(data=b"\x10"))
+        self.live.push(tag(9, I_FRAME), data_packet(data=b"\x11"))
+        self.live.push(tag(9, I_FRAME), data_packet(data=b"\x12", tail=KEEP_TAIL))
+        self.live.push(tag(9, P_FRAME), data_packet(frame_type=P_FRAME, data=b"\x13"))
+        run.finish()
+        data = [line[11][:2] for line in run.lines_of("record")]
+        self.assertEqual(data, ["02", "10", "12"])
+
+    def test_while_dropping_p_frames_of_type_4_pass_and_b_frames_do_not(self):
+        self.settings(queue_size=1, dump=0, always_true=1, debug=0)
+        run = self.probe("open", "expect:5:" + WAIT, "get")
+        run.until("open")
+        for n in range(3):
+            self.live.push(tag(4, I_FRAME), data_packet(media_type=4, data=bytes([n])))
+        self.live.push(tag(4, P_FRAME), data_packet(media_type=4, frame_type=P_FRAME, data=b"\x20"))
+        self.live.push(tag(4, B_FRAME), data_packet(media_type=4, frame_type=B_FRAME, data=b"\x30"))
+        run.finish()
+        data = [line[11][:2] for line in run.lines_of("record")]
+        self.assertEqual(data, ["00", "01", "20"])
+
+    # --- media header check
+
+    def test_with_the_defaults_a_changed_picture_size_is_handed_out(self):
+        run = self.probe("open", "expect:2:" + WAIT, "get")
+        run.until("open")
+        self.live.push(tag(9, I_FRAME), data_packet(width=320, time=1000))
+        self.live.push(tag(9, P_FRAME), data_packet(frame_type=P_FRAME, width=640, time=1040, distance=40))
+        lines, err = run.finish()
+        self.assertEqual([line[8] for line in run.lines_of("record")], ["320", "640"])
+        tid = run.process.pid
+        self.assertIn("ERROR: Wrong image ImageParams 640x240 != 320x240 tid: %d\n" % tid, err)
+        self.assertIn("CheckMediaHeader returns true TID=%d : info: imageParams don't match\n" % tid, err)
+
+    def test_refused_frames(self):
+        self.settings(queue_size=10, dump=0, always_true=0, debug=1)
+        run = self.probe("open", "expect:4:" + WAIT, "get", "get", "get")
+        run.until("open")
+        self.live.push(tag(2, I_FRAME), data_packet(media_type=2, width=0))
+        self.live.push(tag(9, I_FRAME), data_packet(time=1000))
+        self.live.push(tag(9, P_FRAME), data_packet(frame_type=P_FRAME, time=1041, distance=40))
+        self.live.push(tag(9, P_FRAME), data_packet(frame_type=P_FRAME, time=1080, distance=80))
+        lines, err = run.finish()
+        tid = run.process.pid
+        gets = [line[0] for line in lines if line[0] in ("record", "nodata")]
+        self.assertEqual(gets, ["nodata", "record", "nodata", "record", "nodata"])
+        # A refused frame: block pointer cleared, its packet no longer registered.
+        self.assertEqual(run.lines_of("nodata")[0], ["-", "frame", "0"])
+        self.assertIn("CheckMediaHeader override by registry - check media header is active now TID=%d\n" % tid, err)
+        self.assertIn("ERROR: Invalid time stamp - P frame does not match: difference = 41 should be 40 tid: %d\n"
+                      % tid, err)
+        refused = "ERROR: Received invalid media header in livestream: tid: %d mediachannel: %d\n" % (tid, MCID)
+        self.assertEqual(err.count(refused), 2)
+        self.assertNotIn("CheckMediaHeader returns true", err)
+
+    # --- commands
+
+    def test_dsp_command_and_tasks(self):
+        new_task = bytes(range(100, 148))
+        refreshed = struct.pack("<I", 52) + bytes(range(200, 248))
+        self.live.answers[1008] = b"\x05\x06\x07"
+        self.live.answers[1012] = refreshed
+        lines, _ = self.run_steps("open", "dsp:0102", "send-task:" + new_task.hex(), "refresh-task")
+        self.assertEqual(lines[2], ["dsp", "050607"])
+        self.assertEqual(lines[3], ["send-task", (struct.pack("<I", 52) + new_task).hex()])
+        self.assertEqual(lines[4], ["refresh-task", refreshed.hex()])
+        self.assertEqual(self.commands(), [(1008, b"\x01\x02"),
+                                           (1011, bytes.fromhex("3800000034000000") + new_task), (1012, b"")])
+
+    def test_refresh_task_needs_52_bytes(self):
+        self.live.answers[1012] = struct.pack("<I", 52) + bytes(47)
+        lines, _ = self.run_steps("open", "refresh-task", "dsp:")
+        self.assertEqual(lines[2][:2], ["error", "refresh-task"])
+        self.assertEqual(lines[3], ["dsp", "false"])
+
+    def test_priority_and_stream_commands(self):
+        self.live.answers[1004] = b""
+        lines, err = self.run_steps("open", "option:5:0", "option:6:0", "option:7:0", "peek", "modify:" + "ab" * 24,
+                                    "stop")
+        self.assertIn("Setting Priority\n", err)
+        self.assertIn("ReSetting Priority\n", err)
+        self.assertEqual(self.live.wait_posted(4), [(1014, b""), (1015, b""), (1017, b""), (1016, b"\xab" * 24)])
+        self.assertEqual([command for command, _ in self.commands()], [1004])
+
+    def test_the_last_reference_of_an_open_stream_closes_it(self):
+        lines, _ = self.run_steps("open")
+        self.assertEqual(lines[-1], ["released"])
+        self.server.wait_for(lambda: len(self.live.closed()) == 1)
+
+    # --- control packets
+
+    def test_generic_data_reaches_registered_callbacks_only(self):
+        run = self.probe("open", "generic:ON", "expect:1:" + WAIT, "generic:OFF", "expect:2:" + WAIT)
+        run.until("generic", "ON")
+        self.live.push(tag(64, 0, kind=2), generic_packet(7, 9, b"hello"))
+        run.until("admitted", "1")
+        self.live.push(tag(64, 0, kind=2), generic_packet(7, 9, b"again"))
+        run.finish()
+        self.assertEqual([line for line in run.lines_of("generic") if len(line) > 1],
+                         [["7", "9", b"hello".hex(), "5", "0"]])
 
 
 def body():

@@ -148,9 +148,10 @@ class Run {
     }
   }
 
-  // Every record until GetData answers false; then "nodata BLOCK REGISTERED":
-  // whether the record's block pointer is set and whether the packet of the
-  // block before the frame header is still registered.
+  // Every record until GetData answers false; then "nodata BLOCK FRAME
+  // REGISTERED": whether the record's block and frame header pointers are set
+  // and whether the packet of the block before the frame header is still
+  // registered.
   void Get() {
     for (;;) {
       live::TLiveStreamData record;
@@ -158,6 +159,7 @@ class Run {
       if (!stream_.GetData(record)) {
         const void* block = record.ownHeader != nullptr ? record.ownHeader - sizeof(live::TMediaBlockHeader) : nullptr;
         Print(std::string("nodata\t") + (record.blockHeader != nullptr ? "block" : "-") + "\t" +
+              (record.ownHeader != nullptr ? "frame" : "-") + "\t" +
               (block != nullptr && TDBIBufferList::Contains(block) ? "1" : "0"));
         return;
       }
@@ -191,7 +193,7 @@ class Run {
 // Prints "connect RESULT", then per step: "open TASKVALUE event", the step's
 // name ("option N", "send-task TASKHEX", "refresh-task TASKHEX", "generic
 // ON|OFF"), a "record ..." line per frame of get and "nodata BLOCK
-// REGISTERED" after them, "dsp ANSWERHEX|false", "admitted COUNT" after
+// FRAME REGISTERED" after them, "dsp ANSWERHEX|false", "admitted COUNT" after
 // expect, a "generic A B DATAHEX LENGTH 0" line per generic data call, and
 // "error STEP CLASS CODE MESSAGE" for a failed step. The stream's last
 // reference goes at the end, closed or not.
