@@ -78,6 +78,17 @@ def generic_packet(value_a, value_b, data):
         + struct.pack("<II", value_a, value_b) + data
 
 
+def multicast_packet(enabled):
+    """Control packet 60: the command id, 88 bytes, the multicast information."""
+    info = vlis("MulticastRtspInfo", [
+        ("enabled", fixed(8, enabled)), ("iscctv", fixed(BOOL, True)),
+        ("video", text8("RTSP/1.0 200 OK\r\nTransport: RTP/AVP;multicast;destination=239.255.42.1;port=5004-5005\r\n"
+                        "\r\n")),
+        ("audio", text8("")), ("sdescr", text8("v=0\r\nc=IN IP4 239.255.42.1/1\r\nm=video 5004 RTP/AVP 96\r\n"
+                                               "a=rtpmap:96 H264/90000\r\n"))])
+    return fake.frame(4, 1006) + bytes(88) + info
+
+
 def acknowledgement(ms, pacing, discarded, flag):
     return struct.pack("<IQIIIII", 32, ms, pacing, 0, discarded, flag, 0)
 
@@ -362,6 +373,25 @@ class LiveStream(fake.ServerCase):
         run.finish()
         self.assertEqual([line for line in run.lines_of("generic") if len(line) > 1],
                          [["7", "9", b"hello".hex(), "5", "0"]])
+
+    def test_control_packet_60_switches_between_multicast_and_the_channel(self):
+        run = self.probe("open", "start", "expect:1:" + WAIT, "done:0:1:40", "expect:2:" + WAIT, "expect:3:" + WAIT,
+                         "done:0:1:40", "close")
+        run.until("start")
+        self.live.push(tag(60, 0, kind=2), multicast_packet(1))
+        run.until("admitted", "1")
+        self.live.push(tag(60, 0, kind=2), multicast_packet(1))
+        run.until("admitted", "2")
+        self.live.push(tag(60, 0, kind=2), multicast_packet(0))
+        lines, err = run.finish()
+        texts = [line for line in err.splitlines() if line.startswith("LiveChannel:")]
+        self.assertEqual(texts, ["LiveChannel: Multicast receive mode started.",
+                                 "LiveChannel: Multicast parameters changed.",
+                                 "LiveChannel: Unicast receive mode started."])
+        # No acknowledgement while received by multicast; one after the switch back (no frame
+        # was taken, so the pacing value is still 0).
+        self.assertEqual(self.live.posted(), [(1003, b""), (1003, bytes.fromhex("4DE7FA38")), (1003, b""),
+                                              (1013, acknowledgement(40, 0, 1, 1))])
 
 
 def body():
