@@ -23,18 +23,17 @@ Records (little-endian, packed):
 """
 
 import os
-import queue
 import secrets
 import struct
 import subprocess
 import sys
-import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_fake_server as fake  # noqa: E402
 import zantor_crypto_peer as peer  # noqa: E402
 from netns import run_isolated  # noqa: E402
+from probe_lines import ProbeLines  # noqa: E402
 from test_framework_buffers import fixed, text8, vlis  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
@@ -93,48 +92,11 @@ def acknowledgement(ms, pacing, discarded, flag):
     return struct.pack("<IQIIIII", 32, ms, pacing, 0, discarded, flag, 0)
 
 
-class Probe:
-    """A running plxdbi-probe live: its output lines arrive in a queue, standard error is collected."""
+class Probe(ProbeLines):
+    """A running plxdbi-probe live."""
 
     def __init__(self, case, args):
-        self.case = case
-        self.process = subprocess.Popen([PROBE, "live", case.address(), "Sysadmin", case.encoded, *args],
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        env=case.env)
-        case.addCleanup(self.process.kill)
-        self.lines = queue.Queue()
-        self.seen = []
-        self.err = []
-        threading.Thread(target=self._read, daemon=True).start()
-        threading.Thread(target=lambda: self.err.append(self.process.stderr.read().decode()), daemon=True).start()
-
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.put(line.decode().rstrip("\n").split("\t"))
-        self.lines.put(None)
-
-    def until(self, key, *values):
-        """Reads up to the first line of that key (and leading values); returns that line."""
-        while True:
-            line = self.lines.get(timeout=peer.TIMEOUT * 2)
-            self.case.assertIsNotNone(line, "the probe ended before %s %s: %s" % (key, values, self.seen))
-            self.seen.append(line)
-            if line[0] == key and tuple(line[1:1 + len(values)]) == values:
-                return line
-
-    def finish(self):
-        """Every line, once the probe ended with 0; standard error."""
-        while (line := self.lines.get(timeout=peer.TIMEOUT * 2)) is not None:
-            self.seen.append(line)
-        self.case.assertEqual(self.process.wait(timeout=peer.TIMEOUT), 0)
-        for _ in range(200):
-            if self.err:
-                break
-            threading.Event().wait(0.05)
-        return self.seen, self.err[0] if self.err else ""
-
-    def lines_of(self, key):
-        return [line[1:] for line in self.seen if line[0] == key]
+        super().__init__(case, [PROBE, "live", case.address(), "Sysadmin", case.encoded, *args], case.env)
 
 
 class LiveStream(fake.ServerCase):

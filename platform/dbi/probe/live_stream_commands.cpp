@@ -10,10 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "framework/base/text_convert.h"
 #include "framework/probe/probe.h"
+#include "platform/dbi/probe/probe_server.h"
 #include "platform/dbi/data/buffer_list.h"
-#include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/live/plx_live_stream.h"
 #include "platform/dbi/server/remote_server.h"
 
@@ -70,13 +69,7 @@ class Run {
       : stream_(stream), descriptor_(descriptor), parameter_(parameter) {}
 
   void Step(const std::string& step) {
-    const std::string name = step.substr(0, step.find(':'));
-    try {
-      Do(name, step);
-    } catch (const Zantor::ZantorException& e) {
-      Print("error\t" + name + "\t" + std::to_string(e.ClassValue()) + "\t" + std::to_string(e.ErrorCode()) + "\t" +
-            e.Message());
-    }
+    RunStep(step, [this](const std::string& name, const std::string& text) { Do(name, text); }, Print);
   }
 
  private:
@@ -199,8 +192,6 @@ class Run {
 // reference goes at the end, closed or not.
 void Live(const Args& args) {
   NeedArgs(args, 4);
-  const std::u16string host = Zantor::Utf8ToWide(args[0]);
-  const std::u16string user = Zantor::Utf8ToWide(args[1]);
   const std::vector<uint8_t> descriptor_bytes = FromHex(args[3]);
   Plx::TLiveStreamDescriptor descriptor{};
   std::memcpy(&descriptor, descriptor_bytes.data(), std::min(descriptor_bytes.size(), sizeof descriptor));
@@ -213,13 +204,7 @@ void Live(const Args& args) {
     given = &parameter;
     first_step = 6;
   }
-  const ReferencePointer<TPlxRemoteServer> server(new TPlxRemoteServer(u"probe"));
-  TPlxServerConnectParams record{};
-  record.Size = sizeof record;
-  record.Address = host.c_str();
-  record.User = user.c_str();
-  record.Password = args[2].c_str();
-  server->SetConnectParams(&record, ResolveConnectAlgorithm(0), 0);
+  const ReferencePointer<TPlxRemoteServer> server = NewProbeServer(args[0], args[1], args[2]);
   Print("connect\t" + std::to_string(server->Connect(nullptr, nullptr)));
   {
     ReferencePointer<TPlxLiveStream> stream(new TPlxLiveStream(server.Get()));
