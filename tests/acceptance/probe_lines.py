@@ -12,12 +12,25 @@ class ProbeLines:
         self.case = case
         self.process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         env=env)
-        case.addCleanup(self.process.kill)
         self.lines = queue.Queue()
         self.seen = []
         self.err = []
-        threading.Thread(target=self._read, daemon=True).start()
-        threading.Thread(target=lambda: self.err.append(self.process.stderr.read().decode()), daemon=True).start()
+        self.readers = [threading.Thread(target=self._read, daemon=True),
+                        threading.Thread(target=lambda: self.err.append(self.process.stderr.read().decode()),
+                                         daemon=True)]
+        for reader in self.readers:
+            reader.start()
+        case.addCleanup(self._end)
+
+    def _end(self):
+        """Kills the probe if it still runs; its pipes are closed once their readers saw the end."""
+        self.process.kill()
+        self.process.wait(timeout=peer.TIMEOUT)
+        for reader in self.readers:
+            reader.join(timeout=peer.TIMEOUT)
+        for pipe in (self.process.stdin, self.process.stdout, self.process.stderr):
+            if not pipe.closed:
+                pipe.close()
 
     def _read(self):
         for line in self.process.stdout:
@@ -43,10 +56,7 @@ class ProbeLines:
         while (line := self.lines.get(timeout=peer.TIMEOUT * 2)) is not None:
             self.seen.append(line)
         self.case.assertEqual(self.process.wait(timeout=peer.TIMEOUT), 0)
-        for _ in range(200):
-            if self.err:
-                break
-            threading.Event().wait(0.05)
+        self.readers[1].join(timeout=peer.TIMEOUT)
         return self.seen, self.err[0] if self.err else ""
 
     def lines_of(self, key):
