@@ -129,6 +129,7 @@ def main():
     utility_text_seeds()
     packet_seeds()
     transfer_answer_seeds()
+    server_answers_seeds()
     index_summary_seeds()
     switch_seeds()
 
@@ -1001,6 +1002,30 @@ def transfer_answer_seeds():
     write("transfer_answer", "execute_short_list", b"\x80" + struct.pack("<I", 0x7FFFFFFF) + text("T"))
     write("transfer_answer", "execute_long_name", b"\x80" + struct.pack("<I", 1) + text("T" * 60) + text("F")
           + struct.pack("<iii", 6, 0, 0))
+
+
+def server_answers_seeds():
+    """Byte 0 the reader (0 ping, 1 sized record, 2 directory, 3 file operation, 4 to 6 ring buffers basic,
+    extended, widened, 7 media channels, 8 VCA results or with byte 1 >= 0x80 the record query), byte 1 its
+    parameter, then the answer."""
+    def wide(text):
+        data = text.encode("utf-16-le") + b"\0\0"
+        return struct.pack("<BI", 12, len(data)) + data
+
+    file_item = (struct.pack("<i3q", 1, 2, 3, 4) + bytes(16) + bytes(4) + struct.pack("<4i", 5, 6, 7, 8)
+                 + wide("C:\\db") + wide("x" * 300) + wide("") + wide("y"))
+    write("server_answers", "ping_two", bytes([0, 2]) + struct.pack("<2i", 2, 1))
+    write("server_answers", "sized_record", bytes([1, 40]) + struct.pack("<I", 60) + bytes(range(56)))
+    write("server_answers", "directory", bytes([2, 0]) + struct.pack("<4i", 1, 2, 3, 4))
+    write("server_answers", "file_operation", bytes([3, 0]) + bytes(48) + struct.pack("<I", 2) + file_item * 2)
+    ring = struct.pack("<3iqI", 1, 2, 3, 4, 2)
+    write("server_answers", "ring_basic", bytes([4, 0]) + ring + bytes(range(48)))
+    write("server_answers", "ring_extended", bytes([5, 0]) + ring + bytes(range(96)))
+    write("server_answers", "ring_widened", bytes([6, 0]) + ring + bytes(range(48)))
+    write("server_answers", "media", bytes([7, 0]) + struct.pack("<qI", -1, 1) + bytes(168))
+    write("server_answers", "vca_results", bytes([8, 5]) + struct.pack("<I5q", 5, 1, 2, 3, 4, 5))
+    write("server_answers", "record_query", bytes([8, 0x80]) + struct.pack("<I", 2) + struct.pack("<I", 8) + b"abcd"
+          + struct.pack("<I", 1700) + bytes(1696))
 
 
 if __name__ == "__main__":

@@ -15,7 +15,10 @@ it later). A follow-up on a pending request carries no frame: its handler is
 registered under (None, None). Every request
 the server sees is kept in `requests`, in order, as a Request; logical channel
 requests and info requests in `channel_requests`, connections that ended in
-`closed`.
+`closed`. An info request (the opening or closing of a channel) carries the
+info list and the caller's request list; both are kept in `channel_lists`, and
+the answer list is what on_channel_info's handler gives (by default the
+request list itself).
 
 Login (class Login): group 0 command 0 with the wide text "*" answers the
 wide text R; command 2 carries the value list "login" and is answered with a
@@ -174,6 +177,8 @@ class FakeServer:
         self.requests = []
         self.oneway = []
         self.channel_requests = []
+        self.channel_lists = []
+        self.channel_info_handler = None
         self.closed = []
         self.changed = threading.Condition()
         self.connections = []
@@ -188,6 +193,12 @@ class FakeServer:
 
     def on(self, group, command, handler):
         self.handlers[(group, command)] = handler
+
+    def on_channel_info(self, handler):
+        """handler(info, request) gives the bytes of the answer list: info the
+        info list's entries as a dict, request the request list's entries as
+        [(name, (tag, value))]."""
+        self.channel_info_handler = handler
 
     def close(self):
         self.stopping = True
@@ -264,10 +275,16 @@ class FakeServer:
                 self._channel_request(connection, packet)
             return True
         if packet.type == peer.CHANNEL_INFO_REQUEST:
-            info, request = split_lists(packet.payload)
-            self._record(self.channel_requests, (connection, packet.channel, _entries(info)))
+            payload = decompress(packet.payload) if packet.flags & peer.FLAG_COMPRESSED else packet.payload
+            info, request = split_lists(payload)
+            info_entries = _entries(info)
+            request_entries = parse_vlis(request)[1]
+            self._record(self.channel_requests, (connection, packet.channel, info_entries))
+            self._record(self.channel_lists, (connection, packet.channel, info_entries, request_entries))
+            handler = self.channel_info_handler
+            answer = handler(info_entries, request_entries) if handler else request
             with self.send_lock:
-                connection.send(peer.ANSWER, b"\x01" + vlis("", []) + request, **reply)
+                connection.send(peer.ANSWER, b"\x01" + vlis("", []) + answer, **reply)
             return True
         compressed = bool(packet.flags & peer.FLAG_COMPRESSED)
         payload = decompress(packet.payload) if compressed else packet.payload
