@@ -132,6 +132,7 @@ def main():
     server_answers_seeds()
     index_summary_seeds()
     switch_seeds()
+    live_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -740,6 +741,9 @@ def mrvtext_seeds():
         "escapes_and_garbage": (0, 'SystemInfo(1, ?? 2, Description: "a\\"b\\\\", XMLInfo: "c\\")'),
         "prefix_and_lines": (0, '!UserLogin("a")\nUserLogin("b"\n)'),
         "resource_and_dates": (0, 'ChangeADParameterSet(7, { "nope", "Set" }) SetClock("2024/03/05 12:00:00,000 UTC+01:00")'),
+        "zone_and_fence": (0, "ObsilaVMXAlarm(3, AlarmGroup: 2, SterileZoneNumber: 1, VirtualFenceNumber: 2, "
+                              "SterileZoneNumber: 4)"),
+        "move_ex": (0, "MoveToAbsolutePositionEx(3, 10.5, -20.25, 2., 1.5e+20)"),
     }
     for name, (wide, text) in edges.items():
         write("plxmrvtext", name, bytes([wide]) + text.encode("utf-16-le" if wide else "utf-8"))
@@ -983,6 +987,68 @@ def packet_seeds():
     write("packet", "huge_count_short", bytes([1, 6]) + struct.pack("<ii", 0, 0x7FFFFFFF) + bookmark()
           + entry(0, struct.pack("<i", 1)) + end)
     write("packet", "bad_index", bytes([1, 6]) + struct.pack("<ii", 0, 1) + bookmark() + entry(1, b"\0" * 4) + end)
+
+
+def h264_unit(header, fields):
+    """A NAL unit of (value, bit count) fields, count 0 for ue(v), with emulation prevention."""
+    bits = ""
+    for value, count in fields:
+        bits += format(value, "0%db" % count) if count else "0" * (len(format(value + 1, "b")) - 1) + format(value + 1, "b")
+    bits += "1"
+    bits += "0" * (-len(bits) % 8)
+    unit, zeros = bytearray([header]), 0
+    for byte in int(bits, 2).to_bytes(len(bits) // 8, "big"):
+        if zeros == 2 and byte <= 3:
+            unit.append(3)
+            zeros = 0
+        unit.append(byte)
+        zeros = zeros + 1 if byte == 0 else 0
+    return bytes(unit)
+
+
+def live_seeds():
+    """Live stream packets behind their reader byte, and H.264 access units behind the time byte."""
+    from test_framework_buffers import fixed, text8, vlis
+
+    command_id = bytes([0x66, 0xEE, 0x03, 0x00, 0x04, 0x6A, 0x9B])
+
+    def data_header(size=48, flags=1):
+        return struct.pack("<IIQIIIIIB3xII", size, 0, 77, 0, 0, 40, 0, 0, flags, 8, 0) + bytes(size - 48)
+
+    def block(kind, media_type, own, data):
+        return bytes(8) + struct.pack("<BBHI", kind, media_type, 24 + len(own), 24 + len(own) + len(data)) + bytes(8) \
+            + own + data
+
+    frame_header = struct.pack("<QIIHH12xBB", 1040, 0, 0xFFFFFFFF, 320, 240, 0, 1) + bytes(22)
+    write("live_packet", "video_frame", b"\0" + command_id + data_header() + block(0, 9, frame_header, b"\0\0\1\x41\x9a"))
+    write("live_packet", "long_header_audio", b"\0" + command_id + data_header(56) + block(1, 17, bytes(32), bytes(160)))
+    write("live_packet", "no_block", b"\0" + command_id + data_header(flags=2))
+    info = vlis("MulticastRtspInfo", [("enabled", fixed(8, 1)), ("iscctv", fixed(0, 1)),
+                                      ("video", text8("RTSP/1.0 200 OK\r\nTransport: RTP/AVP;multicast;"
+                                                      "destination=239.255.0.1;port=5004-5005\r\n\r\n")),
+                                      ("audio", text8("")), ("sdescr", text8("v=0\r\nm=video 5004 RTP/AVP 96\r\n"))])
+    write("live_packet", "multicast_info", b"\1" + command_id + bytes(88) + info)
+    generic = bytes(12) + struct.pack("<I", 8 + 5) + bytes(8) + struct.pack("<II", 1, 2)
+    write("live_packet", "generic_data", b"\2" + command_id + data_header(flags=0) + generic + b"hello")
+    write("live_packet", "info_list", b"\3" + info)
+
+    sps = h264_unit(0x67, [(66, 8), (0, 8), (30, 8), (0, 0), (0, 0), (2, 0), (1, 0), (0, 1), (19, 0), (14, 0), (1, 1),
+                           (1, 1), (1, 1), (0, 0), (0, 0), (0, 0), (4, 0), (0, 1)])
+    pps = h264_unit(0x68, [(0, 0), (0, 0), (0, 1), (0, 1), (0, 0), (0, 0), (0, 0), (0, 1), (0, 2), (0, 0), (0, 0),
+                           (0, 0), (0, 1), (0, 1), (0, 1)])
+
+    def slice_unit(nal_type, slice_type):
+        return h264_unit((0x60 if nal_type == 5 else 0x40) | nal_type, [(0, 0), (slice_type, 0), (0, 0), (0, 4),
+                                                                       (0xA55A, 16)])
+
+    def access_unit(*units):
+        return b"".join(b"\0\0\0\1" + unit for unit in units)
+
+    timed = b"\1" + struct.pack("<q", 1000)
+    write("h264_frame", "intra", timed + access_unit(b"\x09\xf0", sps, pps, slice_unit(5, 7)))
+    write("h264_frame", "predicted", b"\0" + access_unit(b"\x09\xf0", slice_unit(1, 5)))
+    write("h264_frame", "bi_predicted", timed + access_unit(slice_unit(1, 6), slice_unit(1, 1)))
+    write("h264_frame", "intra_without_sps", timed + access_unit(slice_unit(5, 2)))
 
 
 def transfer_answer_seeds():

@@ -79,6 +79,30 @@ TEST(CommandId, ReaderRefusesWithoutConsuming) {
   EXPECT_EQ(buffer->Remaining(), 1u);
 }
 
+TEST(CommandId, ReadCommandIdSkipsTheCheckValueUnchecked) {
+  uint8_t group = 0;
+  uint32_t command = 0;
+  // A wrong check value is read all the same.
+  Buffer::PtrType wrong = NewBuffer({0x66, 0xEE, 0x03, 0x00, 0x04, 0x12, 0x34, 0x99});
+  ASSERT_TRUE(Client::ReadCommandId(*wrong, group, command));
+  EXPECT_EQ(group, 4);
+  EXPECT_EQ(command, 1006u);
+  EXPECT_EQ(wrong->ReadOffset(), 7u);
+  // Another marker: false, its byte consumed.
+  Buffer::PtrType other = NewBuffer({0x65, 0xEE, 0x03, 0x00, 0x04, 0, 0});
+  EXPECT_FALSE(Client::ReadCommandId(*other, group, command));
+  EXPECT_EQ(other->ReadOffset(), 1u);
+  for (const Bytes& cut : {Bytes{}, Bytes{0x66, 0xEE, 0x03}, Bytes{0x66, 0xEE, 0x03, 0x00, 0x04, 0x00}}) {
+    Buffer::PtrType short_one = NewBuffer(cut);
+    try {
+      Client::ReadCommandId(*short_one, group, command);
+      ADD_FAILURE() << cut.size();
+    } catch (const BufferException& e) {
+      EXPECT_STREQ(e.what(), "read failed - not enough bytes in buffer");
+    }
+  }
+}
+
 // Answers each request with the next prepared buffer (null: no answer).
 class ScriptedConnection : public LoginConnection {
  public:
