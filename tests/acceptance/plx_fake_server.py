@@ -16,9 +16,9 @@ registered under (None, None). Every request
 the server sees is kept in `requests`, in order, as a Request; logical channel
 requests and info requests in `channel_requests`, connections that ended in
 `closed`. An info request (the opening or closing of a channel) carries the
-info list and the caller's request list; both are kept in `channel_lists`, and
-the answer list is what on_channel_info's handler gives (by default the
-request list itself).
+info list and the caller's request list; both are kept in `channel_lists` with
+the channel and whether the request came compressed, and the answer list is
+what on_channel_info's handler gives (by default the request list itself).
 
 Login (class Login): group 0 command 0 with the wide text "*" answers the
 wide text R; command 2 carries the value list "login" and is answered with a
@@ -35,6 +35,7 @@ import os
 import shutil
 import socket
 import struct
+import subprocess
 import tempfile
 import threading
 import unittest
@@ -275,12 +276,12 @@ class FakeServer:
                 self._channel_request(connection, packet)
             return True
         if packet.type == peer.CHANNEL_INFO_REQUEST:
-            payload = decompress(packet.payload) if packet.flags & peer.FLAG_COMPRESSED else packet.payload
-            info, request = split_lists(payload)
+            compressed = bool(packet.flags & peer.FLAG_COMPRESSED)
+            info, request = split_lists(decompress(packet.payload) if compressed else packet.payload)
             info_entries = _entries(info)
             request_entries = parse_vlis(request)[1]
             self._record(self.channel_requests, (connection, packet.channel, info_entries))
-            self._record(self.channel_lists, (connection, packet.channel, info_entries, request_entries))
+            self._record(self.channel_lists, (connection, packet.channel, info_entries, request_entries, compressed))
             handler = self.channel_info_handler
             answer = handler(info_entries, request_entries) if handler else request
             with self.send_lock:
@@ -333,6 +334,17 @@ class ServerCase(unittest.TestCase):
     def setUp(self):
         self.server = FakeServer(self.pairs)
         self.addCleanup(self.server.close)
+
+
+class UnencryptedCase(ServerCase):
+    """A ServerCase whose clients connect without encryption ("TcpCryptAlgorithm" 1),
+    for tests that are not about the session."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        subprocess.run([REG, "set", "HKLM\\SOFTWARE\\Quandrel\\Plx\\DBI", "TcpCryptAlgorithm", "dword", "1"],
+                       check=True, env=cls.env, timeout=60)
 
 
 def _entries(payload):

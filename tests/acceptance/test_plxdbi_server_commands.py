@@ -46,7 +46,6 @@ from test_framework_buffers import fixed, text8, text16  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 PROBE = os.path.join(BIN, "plxdbi-probe")
-REG = os.path.join(BIN, "halcyra-reg")
 
 BOOL, INT32 = 0, 7
 BUFFER = 13
@@ -82,15 +81,8 @@ class Run:
         return self.all("error")
 
 
-class Case(fake.ServerCase):
+class Case(fake.UnencryptedCase):
     folder_prefix = "halcyra-servercmd-"
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        # No encryption: the session is not what these tests are about.
-        subprocess.run([REG, "set", "HKLM\\SOFTWARE\\Quandrel\\Plx\\DBI", "TcpCryptAlgorithm", "dword", "1"],
-                       check=True, env=cls.env, timeout=60)
 
     def setUp(self):
         super().setUp()
@@ -130,7 +122,8 @@ class RecordsAndPing(Case):
         run = self.command("ping", 5)
         self.assert_done(run)
         (request,) = self.sent(0)
-        self.assertEqual(fake.frame(1, 0) + request.payload, bytes.fromhex("66 00 00 00 01 01 00 02 00 00 00 01 00 00 00"))
+        self.assertEqual(fake.frame(1, 0) + request.payload,
+                         bytes.fromhex("66 00 00 00 01 01 00 02 00 00 00 01 00 00 00"))
 
         run = self.command("ping", 0)
         self.assert_done(run)
@@ -661,6 +654,17 @@ class DataSets(Case):
         self.assertEqual((fetched.command, struct.unpack_from("<i", fetched.payload)), (102, (23,)))
         self.assertEqual(fetched.packet.channel, opened[1])
         self.assertNotEqual(opened[1], 0)
+
+    def test_the_channels_request_is_compressed_from_256_bytes_on(self):
+        self.async_requests = True
+        self.server.on_channel_info(lambda info, request: fake.vlis("", [(
+            "DataSetOpenResult", buffer_value(b"\x01" + struct.pack("<i", 23) + FIELDS))]))
+        for statement, compressed in (("SELECT 1", False), ("SELECT " + "A, " * 100 + "B FROM T", True)):
+            with self.subTest(compressed=compressed):
+                self.dataset(statement, "--async")
+                opened = [entry for entry in self.server.channel_lists if entry[2].get("requesttype") == 1][-1]
+                self.assertEqual(opened[3], [("DataSetOpenRequest", (BUFFER, struct.pack("<i", 0) + text8(statement)))])
+                self.assertEqual(opened[4], compressed)
 
     def test_an_answer_list_without_the_result_is_the_value_list_error(self):
         self.async_requests = True

@@ -2,7 +2,6 @@
 #include "platform/dbi/server/remote_commands.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "framework/base/debug_out_settings.h"
 #include "platform/dbi/data/buffer_list.h"
