@@ -21,14 +21,6 @@ namespace sql = Zantor::Sql;
 
 constexpr const char* kAllButTheBlob = "SELECT ID, I32, DBL, TXT, FLG, U8, U16, U32, TS, VEC FROM GEN";
 
-Bytes RowBookmark(int64_t row) {
-  Bytes bytes(36, 0);
-  const int32_t count = 1;
-  std::memcpy(bytes.data(), &count, 4);
-  std::memcpy(bytes.data() + 24, &row, 8);
-  return bytes;
-}
-
 // An engine whose cursor a test server can serve.
 struct ServedEngine {
   ServedEngine() {

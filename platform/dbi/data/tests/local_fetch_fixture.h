@@ -25,6 +25,15 @@ namespace fetch_test {
 
 using Bytes = std::vector<uint8_t>;
 
+// The bookmark bytes of row r of the catalogue's first table.
+inline Bytes RowBookmark(int64_t row) {
+  Bytes bytes(36, 0);
+  const int32_t count = 1;
+  std::memcpy(bytes.data(), &count, 4);
+  std::memcpy(bytes.data() + 24, &row, 8);
+  return bytes;
+}
+
 inline Bytes BytesOf(const Zantor::Buffer& buffer) {
   return Bytes(buffer.Data(), buffer.Data() + buffer.DataSize());
 }

@@ -21,15 +21,6 @@ namespace {
 using namespace fetch_test;
 using raised_test::Catch;
 
-// The bookmark bytes of row r of the catalogue's first table.
-Bytes RowBookmark(int64_t row) {
-  Bytes bytes(36, 0);
-  const int32_t count = 1;
-  std::memcpy(bytes.data(), &count, 4);
-  std::memcpy(bytes.data() + 24, &row, 8);
-  return bytes;
-}
-
 TPlxBookmark AsBookmark(const Bytes& bytes) { return {static_cast<int32_t>(bytes.size()), bytes.data()}; }
 
 std::vector<int64_t> Range(int64_t from, int64_t to, int64_t step = 1) {
