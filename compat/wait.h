@@ -28,6 +28,11 @@ class Waitable {
   static Waitable Readable(int fd);
   static Waitable Writable(int fd);
 
+  // The same object, or the same descriptor with the same events.
+  friend bool operator==(const Waitable& a, const Waitable& b) {
+    return a.kind_ == b.kind_ && a.object_ == b.object_ && a.fd_ == b.fd_ && a.events_ == b.events_;
+  }
+
  private:
   friend int WaitAny(std::span<const Waitable>, int);
   enum class Kind { kEvent, kTimer, kFd };

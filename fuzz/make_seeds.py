@@ -114,12 +114,14 @@ def main():
     line_seeds()
     platform_action_seeds()
     mrvtext_seeds()
+    foreign_seeds()
     pipe_seeds()
     interbus_seeds()
     procapi_seeds()
     regtree_seeds()
     setuptree_seeds()
     card_seeds()
+    fpc_seeds()
     media_seeds()
     signed_stream_seeds(build)
     password_seeds(build)
@@ -132,6 +134,8 @@ def main():
     fetch_callback_seeds()
     index_summary_seeds()
     switch_seeds()
+    live_seeds()
+    plc_push_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -443,6 +447,34 @@ def setuptree_seeds():
         node(b"TimeRanges", [node(b"TimeRanges", [node(b"0000", [i32(b"Order", 1)], range_guid)])])])])
     write("setuptree", "lists", lists)
 
+    # Alarms with their event, push targets, connections with a password and
+    # a user, a pinned user, a filter, and names held by values where the
+    # setters make nodes.
+    event_guid = bytes([240]) + bytes(range(1, 16))
+    connection_guid = bytes([241]) + bytes(range(1, 16))
+    user_guid = bytes([242]) + bytes(range(1, 16))
+    pinned_guid = bytes([243]) + bytes(range(1, 16))
+    channel_guid = bytes([244]) + bytes(range(1, 16))
+    alarm = node(b"0000", [
+        link(b"Event", event_guid, 15), flag(b"Active", 1), wide(b"Name", "Alarm"), i32(b"AlarmPriority", 200),
+        node(b"Channels", [node(b"0000", [link(b"MediaChannel", channel_guid, 17), i32(b"Order", 0)])]),
+        node(b"AlarmPushTargets", [node(b"0000", [
+            flag(b"Active", 1), node(b"Default", [link(b"Connection", connection_guid, 15), i32(b"Retries", 1)]),
+            node(b"Alternates", [node(b"0000", [link(b"Connection", connection_guid, 17), i32(b"Order", 0)])])])])])
+    connections = node(b"AlarmPushConnections", [node(b"0000", [
+        wide(b"Name", "Push"), text(b"Password", b"\x00secret", 13), link(b"UserAccount", user_guid, 16),
+        i32(b"CryptAlgorithm", 1)], connection_guid)])
+    users = node(b"UserList", [
+        node(b"0000", [node(b"SecondUserList", [link(b"0001", pinned_guid, 14)])], user_guid),
+        node(b"0001", [], pinned_guid)])
+    channel = node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1), i32(b"IASSettings", 1)], channel_guid)])
+    alarms = node(b"", [node(b"System", [
+        node(b"Alarms", [alarm]), connections, users, channel,
+        node(b"Events", [node(b"0000", [], event_guid)]),
+        node(b"BlockingFilters", [node(b"0000", [flag(b"InitiallyActive", 1), node(b"FilterActions", [])])]),
+        node(b"RingBuffers", [i32(b"8", 1), node(b"FLTMSuppressing", [])])])])
+    write("setuptree", "alarms", alarms)
+
 
 def framework_seeds():
     """The framework's connection, value lists, XML and condition documents."""
@@ -728,6 +760,30 @@ def platform_action_seeds():
     write("plxeventdata", "wrong_size", event_record(0x31, 0x2, struct.pack("<i", 5)))
 
 
+def fpc_seeds():
+    """Two package files (byte 0: bit 0 and 1 wrap the first and second part in a setup file header,
+    bit 2 no second file; bytes 1-2 the first part's length)."""
+    import plx_package_files as fpc
+    key = b"0123456789abcdefFEDCBA9876543210"
+
+    def seed(name, first, second=b"", flags=3):
+        write("fpc", name, bytes([flags]) + struct.pack("<H", len(first)) + first + second)
+
+    one = fpc.package_id("05022021", 0x1001, 1)
+    later = fpc.package_id("06022021", 0x1001, 1)
+    packages = fpc.package_tree([fpc.package(1, one, fpc.seal(b"first image", key)),
+                                 fpc.package(2, fpc.package_id("05022021", 0x1002, 3), fpc.seal(bytes(13), key))],
+                                firmware=[fpc.firmware_kind("FPGA", "2.10"), fpc.firmware_kind("USB_HEX", "1")])
+    more = fpc.package_tree([fpc.package(1, later, fpc.seal(b"later image", key)),
+                             fpc.package(2, "nonsense", fpc.seal(b"x", key))],
+                            firmware=[fpc.firmware_kind("FPGA", "2.9"), fpc.firmware_kind("USB_HEX", "2"),
+                                      fpc.firmware_kind("USB_IIC", "1")])
+    seed("two_files", packages, more)
+    seed("one_file", packages, flags=5)
+    seed("raw_second", packages, fpc.setup_file(more), flags=1)
+    seed("crc_mismatch", fpc.package_tree([fpc.package(1, one, fpc.seal(b"abc", key), crc_e=1)]), flags=5)
+
+
 def mrvtext_seeds():
     """Mrv action texts (byte 0 bit 0: UTF-16, else UTF-8): each described row of the map tables as its
     description writes it, and texts of the tokenizer's edges."""
@@ -740,9 +796,36 @@ def mrvtext_seeds():
         "escapes_and_garbage": (0, 'SystemInfo(1, ?? 2, Description: "a\\"b\\\\", XMLInfo: "c\\")'),
         "prefix_and_lines": (0, '!UserLogin("a")\nUserLogin("b"\n)'),
         "resource_and_dates": (0, 'ChangeADParameterSet(7, { "nope", "Set" }) SetClock("2024/03/05 12:00:00,000 UTC+01:00")'),
+        "zone_and_fence": (0, "ObsilaVMXAlarm(3, AlarmGroup: 2, SterileZoneNumber: 1, VirtualFenceNumber: 2, "
+                              "SterileZoneNumber: 4)"),
+        "move_ex": (0, "MoveToAbsolutePositionEx(3, 10.5, -20.25, 2., 1.5e+20)"),
     }
     for name, (wide, text) in edges.items():
         write("plxmrvtext", name, bytes([wide]) + text.encode("utf-16-le" if wide else "utf-8"))
+
+
+def foreign_seeds():
+    """The recording product's library played by the input: byte 0 (bits 0-1 the route: image, text, event;
+    bit 2 the first store fits, bit 3 the third store fits, bit 4 the library accepts), the lengths the three
+    store calls report, then the library's text."""
+    def answer(route, flags, lengths, text):
+        return bytes([route | flags]) + struct.pack("<3i", *lengths) + text.encode("utf-8")
+    fits, third, accepts = 4, 8, 16
+    short = 'CustomAction(5, "a")'
+    long = 'CustomAction(7, "%s")' % ("x" * 1200)
+    seeds = {
+        "fits_first": answer(0, fits | accepts, (len(short), 0, 0), short),
+        "third_call": answer(0, third | accepts, (0, len(long), len(long)), long),
+        "first_length_past_room": answer(0, fits | accepts, (5000, 0, 0), short),
+        "negative_length": answer(0, accepts, (0, -5, 0), short),
+        "length_past_limit": answer(0, accepts, (0, 16 * 1024 * 1024 + 1, 0), short),
+        "third_longer_than_asked": answer(0, third | accepts, (0, 10, 4000), long),
+        "text_vouched": answer(1, accepts, (0, 0, 0), 'UserLogin("alice", User2: "b")'),
+        "text_refused": answer(1, 0, (0, 0, 0), short),
+        "event": answer(2, fits | accepts, (len(short), 0, 0), short),
+    }
+    for name, data in seeds.items():
+        write("plxforeign", name, data)
 
 
 def card_seeds():
@@ -843,6 +926,21 @@ def switch_seeds():
     write("switch_notification", "kind_7", frame(9, 7) + b"xyz")
     write("switch_notification", "too_long", frame(9, 1) + struct.pack("<i", 80) + bytes(80))
     write("switch_notification", "short", frame(9, 1) + struct.pack("<i", 5) + b"he")
+
+
+def plc_push_seeds():
+    """Messages pushed on the PLC notification channel: frames of group 6 (check bytes not compared)."""
+    def frame(command, group=6):
+        return b"\x66" + struct.pack("<I", group << 24 | command) + b"\x00\x00"
+
+    write("plc_push", "action", frame(10) + struct.pack("<i", 5) + bytes(range(1, 6)))
+    for command in (11, 12, 78, 79, 80):
+        write("plc_push", "type_%d" % command, frame(command) + bytes([command]))
+    write("plc_push", "test_text", frame(1) + b"\x0b" + struct.pack("<I", 3) + b"hi\x00")
+    write("plc_push", "test_text_cut", frame(1) + b"\x0b" + struct.pack("<I", 9) + b"hi")
+    write("plc_push", "unknown", frame(13))
+    write("plc_push", "other_marker", b"\x65" + frame(10)[1:])
+    write("plc_push", "cut_id", bytes.fromhex("660a00"))
 
 
 def password_seeds(build):
@@ -983,6 +1081,68 @@ def packet_seeds():
     write("packet", "huge_count_short", bytes([1, 6]) + struct.pack("<ii", 0, 0x7FFFFFFF) + bookmark()
           + entry(0, struct.pack("<i", 1)) + end)
     write("packet", "bad_index", bytes([1, 6]) + struct.pack("<ii", 0, 1) + bookmark() + entry(1, b"\0" * 4) + end)
+
+
+def h264_unit(header, fields):
+    """A NAL unit of (value, bit count) fields, count 0 for ue(v), with emulation prevention."""
+    bits = ""
+    for value, count in fields:
+        bits += format(value, "0%db" % count) if count else "0" * (len(format(value + 1, "b")) - 1) + format(value + 1, "b")
+    bits += "1"
+    bits += "0" * (-len(bits) % 8)
+    unit, zeros = bytearray([header]), 0
+    for byte in int(bits, 2).to_bytes(len(bits) // 8, "big"):
+        if zeros == 2 and byte <= 3:
+            unit.append(3)
+            zeros = 0
+        unit.append(byte)
+        zeros = zeros + 1 if byte == 0 else 0
+    return bytes(unit)
+
+
+def live_seeds():
+    """Live stream packets behind their reader byte, and H.264 access units behind the time byte."""
+    from test_framework_buffers import fixed, text8, vlis
+
+    command_id = bytes([0x66, 0xEE, 0x03, 0x00, 0x04, 0x6A, 0x9B])
+
+    def data_header(size=48, flags=1):
+        return struct.pack("<IIQIIIIIB3xII", size, 0, 77, 0, 0, 40, 0, 0, flags, 8, 0) + bytes(size - 48)
+
+    def block(kind, media_type, own, data):
+        return bytes(8) + struct.pack("<BBHI", kind, media_type, 24 + len(own), 24 + len(own) + len(data)) + bytes(8) \
+            + own + data
+
+    frame_header = struct.pack("<QIIHH12xBB", 1040, 0, 0xFFFFFFFF, 320, 240, 0, 1) + bytes(22)
+    write("live_packet", "video_frame", b"\0" + command_id + data_header() + block(0, 9, frame_header, b"\0\0\1\x41\x9a"))
+    write("live_packet", "long_header_audio", b"\0" + command_id + data_header(56) + block(1, 17, bytes(32), bytes(160)))
+    write("live_packet", "no_block", b"\0" + command_id + data_header(flags=2))
+    info = vlis("MulticastRtspInfo", [("enabled", fixed(8, 1)), ("iscctv", fixed(0, 1)),
+                                      ("video", text8("RTSP/1.0 200 OK\r\nTransport: RTP/AVP;multicast;"
+                                                      "destination=239.255.0.1;port=5004-5005\r\n\r\n")),
+                                      ("audio", text8("")), ("sdescr", text8("v=0\r\nm=video 5004 RTP/AVP 96\r\n"))])
+    write("live_packet", "multicast_info", b"\1" + command_id + bytes(88) + info)
+    generic = bytes(12) + struct.pack("<I", 8 + 5) + bytes(8) + struct.pack("<II", 1, 2)
+    write("live_packet", "generic_data", b"\2" + command_id + data_header(flags=0) + generic + b"hello")
+    write("live_packet", "info_list", b"\3" + info)
+
+    sps = h264_unit(0x67, [(66, 8), (0, 8), (30, 8), (0, 0), (0, 0), (2, 0), (1, 0), (0, 1), (19, 0), (14, 0), (1, 1),
+                           (1, 1), (1, 1), (0, 0), (0, 0), (0, 0), (4, 0), (0, 1)])
+    pps = h264_unit(0x68, [(0, 0), (0, 0), (0, 1), (0, 1), (0, 0), (0, 0), (0, 0), (0, 1), (0, 2), (0, 0), (0, 0),
+                           (0, 0), (0, 1), (0, 1), (0, 1)])
+
+    def slice_unit(nal_type, slice_type):
+        return h264_unit((0x60 if nal_type == 5 else 0x40) | nal_type, [(0, 0), (slice_type, 0), (0, 0), (0, 4),
+                                                                       (0xA55A, 16)])
+
+    def access_unit(*units):
+        return b"".join(b"\0\0\0\1" + unit for unit in units)
+
+    timed = b"\1" + struct.pack("<q", 1000)
+    write("h264_frame", "intra", timed + access_unit(b"\x09\xf0", sps, pps, slice_unit(5, 7)))
+    write("h264_frame", "predicted", b"\0" + access_unit(b"\x09\xf0", slice_unit(1, 5)))
+    write("h264_frame", "bi_predicted", timed + access_unit(slice_unit(1, 6), slice_unit(1, 1)))
+    write("h264_frame", "intra_without_sps", timed + access_unit(slice_unit(5, 2)))
 
 
 def transfer_answer_seeds():

@@ -61,5 +61,14 @@ bool ReadCommandHeader(Buffer& buffer, uint8_t& group, uint32_t& command) {
   return true;
 }
 
+bool ReadCommandId(Buffer& buffer, uint8_t& group, uint32_t& command) {
+  if (buffer.ReadRawUInt8() != kCommandIdMarker) return false;
+  const uint32_t id = buffer.ReadRawUInt32();
+  buffer.ReadRawUInt16();
+  group = uint8_t(id >> 24);
+  command = id & 0xFFFFFF;
+  return true;
+}
+
 }  // namespace Client
 }  // namespace Zantor

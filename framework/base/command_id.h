@@ -25,6 +25,10 @@ void WriteCommandId(Buffer& buffer, uint8_t group, uint32_t command);
 // Reads the 7 id bytes at the read position; false (nothing consumed) when
 // fewer are left, the marker is not 0x66 or the check value differs.
 bool ReadCommandHeader(Buffer& buffer, uint8_t& group, uint32_t& command);
+// Reads the marker byte; after 0x66 the id and the check value, which is
+// skipped unchecked. False (the marker byte consumed) for another marker;
+// fewer bytes raise "read failed - not enough bytes in buffer".
+bool ReadCommandId(Buffer& buffer, uint8_t& group, uint32_t& command);
 
 }  // namespace Client
 }  // namespace Zantor

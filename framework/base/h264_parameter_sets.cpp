@@ -5,15 +5,6 @@ namespace {
 
 constexpr uint8_t kNalSequenceParameterSet = 7;
 
-bool HasChromaPart(uint8_t profile_idc) {
-  switch (profile_idc) {
-    case 100: case 110: case 122: case 244: case 44: case 83: case 86:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void ReadScalingList(BitReader& bits, int32_t* list, int size, bool& use_default) {
   int32_t last = 8;
   int32_t next = 8;
@@ -46,6 +37,20 @@ bool ReadHrd(BitReader& bits, h264_hrd_parameters& hrd) {
 }
 
 }  // namespace
+
+bool HasChromaPart(uint8_t profile_idc) {
+  switch (profile_idc) {
+    case 100: case 110: case 122: case 244: case 44: case 83: case 86:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint32_t ChromaArrayType(const h264_sequence_parameter_set& sps) {
+  if (!HasChromaPart(sps.profile_idc)) return 1;
+  return sps.separate_colour_plane_flag ? 0 : sps.chroma_format_idc;
+}
 
 bool h264_sequence_parameter_set::ReadChromaAndScaling(BitReader& bits) {
   chroma_format_idc = bits.ReadUE();

@@ -125,4 +125,11 @@ class h264_sequence_parameter_set : public H264Header {
   bool ReadVui(BitReader& bits);
 };
 
+// True for the profiles whose sequence parameter set carries chroma_format_idc
+// and the fields after it.
+bool HasChromaPart(uint8_t profile_idc);
+// ChromaArrayType: chroma_format_idc (1 when the profile does not carry it),
+// 0 with separate colour planes.
+uint32_t ChromaArrayType(const h264_sequence_parameter_set& sps);
+
 }  // namespace H26x

@@ -24,6 +24,8 @@ class BitReader {
 
   // Input bits not yet consumed (never below 0).
   int64_t BitsLeft() const;
+  // True once a read went beyond the last input bit.
+  bool PastEnd() const { return bits_consumed_ > total_bits_; }
   bool Failed() const { return failed_; }
   void Fail() { failed_ = true; }
 

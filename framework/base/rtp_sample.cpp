@@ -22,19 +22,6 @@ void Put32(uint8_t* at, uint32_t value) {
 void Put64(uint8_t* at, uint64_t value) {
   for (int i = 0; i < 8; ++i) at[i] = uint8_t(value >> (8 * i));
 }
-uint32_t Get32(const uint8_t* at) {
-  return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-
-void PutArrivalTime(uint8_t* sample_header) {
-  Zantor::TZantorDateTime now;
-  now.SetNow();
-  Put64(sample_header + 16, now.UTCMilliseconds() | uint64_t(uint16_t(now.Bias())) << 48);
-}
-
-bool IsAudio(uint32_t media_type) {
-  return media_type == 17 || media_type == 18 || (media_type >= 26 && media_type <= 33);
-}
 
 uint8_t AudioBitsPerSample(uint32_t media_type) {
   if (media_type == 17 || media_type == 18) return 8;
@@ -116,12 +103,12 @@ bool ParseJpegMarkers(JpegReader& jpeg, uint8_t* sub_header) {
 uint32_t SampleSubHeaderSize(uint32_t media_type) {
   if (media_type == 13 || media_type == 14) return kVideoSubHeaderSize;
   if (media_type == 15) return kJpegSubHeaderSize;
-  if (IsAudio(media_type) || media_type == 37 || media_type == 38) return kAudioSubHeaderSize;
+  if (IsAudioSample(media_type) || media_type == 37 || media_type == 38) return kAudioSubHeaderSize;
   return 0;
 }
 
 uint32_t AudioSampleCount(uint32_t media_type, uint32_t sample_size) {
-  if (!IsAudio(media_type) || sample_size < kAudioHeaderSize) return 0;
+  if (!IsAudioSample(media_type) || sample_size < kAudioHeaderSize) return 0;
   const uint32_t channels = 1;
   const uint32_t payload = sample_size - kAudioHeaderSize;
   if (media_type == 17 || media_type == 18) return payload / channels;
@@ -133,7 +120,7 @@ bool ParseJpegHeader(const uint8_t* payload, uint32_t size, uint8_t* sample_head
   std::memset(jpeg_sub_header, 0, kJpegSubHeaderSize);
   Put32(jpeg_sub_header + 12, 0xFFFFFFFF);
   Put32(sample_header + 12, size + kMediaSampleHeaderSize + kJpegSubHeaderSize);
-  PutArrivalTime(sample_header);
+  PutSampleArrivalTime(sample_header);
   JpegReader jpeg(payload, size);
   try {
     if (!ParseJpegMarkers(jpeg, jpeg_sub_header)) return false;
@@ -150,72 +137,30 @@ bool ParseJpegHeader(const uint8_t* payload, uint32_t size, uint8_t* sample_head
   return true;
 }
 
-RTPMulticastClient::EventList RTPMulticastClient::OpenReception(const RTPReceptionParameters& parameters) {
-  alternative_codec_ = parameters.alternative_codec;
-  EventList events;
-  for (compat::Event* event :
-       OpenMulticastReception(parameters.texts[0], parameters.texts[1], parameters.texts[2])) {
-    events.Add(event);
-  }
-  return events;
+void PutSampleArrivalTime(uint8_t* sample_header) {
+  Zantor::TZantorDateTime now;
+  now.SetNow();
+  Put64(sample_header + 16, now.UTCMilliseconds() | uint64_t(uint16_t(now.Bias())) << 48);
 }
 
-void RTPMulticastClient::PrepareSampleBuffer(Zantor::Buffer& buffer, uint32_t media_type) {
-  const uint32_t sub_header = SampleSubHeaderSize(media_type);
-  if (sub_header == 0) return;
-  PrepareDerivedSampleBuffer(buffer, media_type);
-  header_offset_ = buffer.Reserve(kMediaSampleHeaderSize + sub_header);
-  std::memset(buffer.Data() + header_offset_, 0, kMediaSampleHeaderSize + sub_header);
+bool IsAudioSample(uint32_t media_type) {
+  return media_type == 17 || media_type == 18 || (media_type >= 26 && media_type <= 33);
 }
 
-void RTPMulticastClient::CompleteSample(Zantor::Buffer& buffer, uint32_t media_type, uint32_t stream_value) {
-  const uint32_t size = buffer.DataSize();
-  const uint32_t sub_header_size = SampleSubHeaderSize(media_type);
-  // The headers must lie inside the data (the flags word at least).
-  const uint64_t headers_end =
-      uint64_t(header_offset_) + (sub_header_size ? kMediaSampleHeaderSize + sub_header_size : 8);
-  if (headers_end > size) Zantor::ThrowBufferException("invalid pointer request");
-  uint8_t* header = buffer.Data() + header_offset_;
+void FillAudioSampleHeaders(uint8_t* header, uint32_t media_type, uint32_t sample_size, uint32_t stream_value) {
   uint8_t* sub_header = header + kMediaSampleHeaderSize;
-  const uint32_t sample_size = size - header_offset_;
-
-  if (media_type == 13 || media_type == 14) {
-    const uint32_t headers = kMediaSampleHeaderSize + kVideoSubHeaderSize;
-    if (!ParseVideoPicture(header + headers, sample_size - headers, stream_value, header, sub_header) &&
-        strict_parse_) {
-      throw RTPMulticastClientParserError();
-    }
-    header[9] = alternative_codec_ ? 9 : 8;
-  } else if (media_type == 15) {
-    const uint32_t headers = kMediaSampleHeaderSize + kJpegSubHeaderSize;
-    ParseJpegHeader(header + headers, sample_size - headers, header, sub_header);
-    Put64(sub_header, stream_value);
-  } else if (IsAudio(media_type)) {
-    std::memset(header, 0, kAudioHeaderSize);
-    const uint8_t bits = AudioBitsPerSample(media_type);
-    Put64(sub_header, stream_value);
-    Put32(sub_header + 8, media_type >= 30 && media_type <= 33 ? 12 : 4);
-    sub_header[16] = 1;
-    sub_header[17] = bits;
-    Put16(sub_header + 18, bits == 8 ? 1 : bits);
-    Put32(sub_header + 20, 8000);
-    Put32(sub_header + 24, AudioSampleCount(media_type, sample_size));
-    Put32(header + 12, sample_size);
-    PutArrivalTime(header);
-    Put16(header + 10, kAudioHeaderSize);
-    header[8] = 1;
-    header[9] = media_type == 17 ? 1 : media_type == 18 ? 2 : 4;
-  }
-  Put32(header + 4, Get32(header + 4) | kSampleCompleteFlag);
+  std::memset(header, 0, kAudioHeaderSize);
+  const uint8_t bits = AudioBitsPerSample(media_type);
+  Put64(sub_header, stream_value);
+  Put32(sub_header + 8, media_type >= 30 && media_type <= 33 ? 12 : 4);
+  sub_header[16] = 1;
+  sub_header[17] = bits;
+  Put16(sub_header + 18, bits == 8 ? 1 : bits);
+  Put32(sub_header + 20, 8000);
+  Put32(sub_header + 24, AudioSampleCount(media_type, sample_size));
+  Put32(header + 12, sample_size);
+  PutSampleArrivalTime(header);
+  Put16(header + 10, kAudioHeaderSize);
+  header[8] = 1;
+  header[9] = media_type == 17 ? 1 : media_type == 18 ? 2 : 4;
 }
-
-bool RTPMulticastClient::ParseVideoPicture(const uint8_t*, uint32_t, uint32_t, uint8_t*, uint8_t*) {
-  return false;
-}
-
-std::vector<compat::Event*> RTPMulticastClient::OpenMulticastReception(const std::string&, const std::string&,
-                                                                       const std::string&) {
-  return {};
-}
-
-void RTPMulticastClient::PrepareDerivedSampleBuffer(Zantor::Buffer&, uint32_t) {}

@@ -10,6 +10,7 @@
 #include "framework/base/media_dumper.h"
 #include "framework/base/rtp_sample.h"
 #include "framework/probe/probe.h"
+#include "framework/rtsp/rtp_multicast_client.h"
 
 namespace zantor_probe {
 
@@ -26,18 +27,18 @@ uint32_t Word16(const uint8_t* at) { return uint32_t(at[0] | at[1] << 8); }
 void Sample(const Args& args) {
   NeedArgs(args, 3);
   const uint32_t media_type = uint32_t(ToUInt(args[0]));
-  RTPMulticastClient client;
+  Zantor::ReferencePointer<RTPMulticastClient> client(new RTPMulticastClient);
   Zantor::Buffer::PtrType buffer = Zantor::BufferPool::Instance()->Allocate(0);
-  client.PrepareSampleBuffer(*buffer, media_type);
+  client->PrepareSampleBuffer(*buffer, media_type);
   const std::vector<uint8_t> payload = FromHex(args[2]);
   if (!payload.empty()) buffer->Append(payload.data(), payload.size());
-  client.CompleteSample(*buffer, media_type, uint32_t(ToUInt(args[1])));
-  uint8_t* header = buffer->Data() + client.HeaderOffset();
+  client->CompleteSample(*buffer, media_type, uint32_t(ToUInt(args[1])));
   const uint32_t sub_size = SampleSubHeaderSize(media_type);
   if (sub_size == 0) {
     std::cout << "data\t" << ToHex(buffer->Data(), buffer->DataSize()) << "\n";
     return;
   }
+  uint8_t* header = buffer->Data() + client->HeaderOffset();
   std::fill(header + 16, header + 24, 0);
   std::cout << "header\t" << ToHex(header, kMediaSampleHeaderSize) << "\n";
   std::cout << "sub\t" << ToHex(header + kMediaSampleHeaderSize, sub_size) << "\n";

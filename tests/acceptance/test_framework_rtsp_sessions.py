@@ -139,6 +139,12 @@ class Camera:
                 self.lock.wait(left)
             return list(self.connections)
 
+    def first_request(self):
+        """The first request the client sent (a connection it dropped under
+        load before sending anything carries none)."""
+        with self.lock:
+            return next(c.requests[0] for c in self.connections if c.requests)
+
     def close(self):
         self.listener.close()
 
@@ -303,7 +309,7 @@ class Sessions(StreamCase):
                 run = self.rtsp(camera.url(), "--user", "user", "--password", "secret", *options)
                 run.wait_pictures(3)
                 run.stop()
-                first = camera.connections[0].requests[0]
+                first = camera.first_request()
                 self.assertTrue(first.startswith("OPTIONS "), first)
                 self.assertEqual(header(first, "Authorization"), expected)
 
@@ -313,7 +319,7 @@ class Sessions(StreamCase):
         values = run.finish()
         self.assertEqual(values["end"][:2], ["frames", "pictures 50"])
         self.assertEqual(run.codes()[:4], [6, 8, 25, 10])
-        self.assertTrue(camera.connections[0].requests[0].startswith("DESCRIBE "))
+        self.assertTrue(camera.first_request().startswith("DESCRIBE "))
 
     def test_transport_without_a_session_reports_each_tick(self):
         run = self.rtsp("rtsp://127.0.0.1:1/cam", "--transport", 12, "--reconnect-delay", 200)

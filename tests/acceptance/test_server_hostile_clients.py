@@ -150,12 +150,18 @@ def test_random_garbage(server):
 
 # ---- after the login -------------------------------------------------------------
 
-def logged_in(port):
-    conn, word, reply, keys = login(port, "Sysadmin", DEFAULT_DIGEST)
-    if word != 0:
+def logged_in(port, seconds=20):
+    # The last case's session of the same user may still be ending on the
+    # server, which refuses a second login of it until then.
+    deadline = time.monotonic() + seconds
+    while True:
+        conn, word, reply, keys = login(port, "Sysadmin", DEFAULT_DIGEST)
+        if word == 0:
+            return conn, reply.i32(), keys[0]
         conn.close()
-        return None, None, None
-    return conn, reply.i32(), keys[0]
+        if time.monotonic() > deadline:
+            return None, None, None
+        time.sleep(0.1)
 
 
 def still_answers(conn):

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -214,6 +216,28 @@ TEST(CListGrowthTest, FixedAndNoGrowth) {
     EXPECT_EQ(e.Message(), "Collection overflow - cannot grow!");
   }
   EXPECT_EQ(fixed.Count(), 0);
+}
+
+TEST(MultipleEvent, WaitablesOfSocketsAndEvents) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  compat::Event stop(compat::EventReset::kManual);
+  MultipleWaitable wait;
+  EXPECT_EQ(wait.Add(compat::Waitable::Readable(pipe_ends[0])), 0);
+  EXPECT_EQ(wait.Add(stop), 1);
+  // The same descriptor with the same events, and the same event, are in the list already.
+  EXPECT_EQ(wait.Add(compat::Waitable::Readable(pipe_ends[0])), -2);
+  EXPECT_EQ(wait.Add(stop), -2);
+  EXPECT_EQ(wait.Add(compat::Waitable::Writable(pipe_ends[0])), 2);
+  EXPECT_EQ(wait.Remove(compat::Waitable::Writable(pipe_ends[0])), 2);
+  EXPECT_EQ(wait.Wait(0), -1);
+  ASSERT_EQ(write(pipe_ends[1], "x", 1), 1);
+  EXPECT_EQ(wait.Wait(compat::kInfinite), 0);
+  stop.Set();
+  EXPECT_EQ(wait.Wait(0), 0);  // the lowest ready entry
+  EXPECT_EQ(wait.Items().size(), 2u);
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
 }
 
 }  // namespace

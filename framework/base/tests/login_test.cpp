@@ -79,6 +79,45 @@ TEST(CommandId, ReaderRefusesWithoutConsuming) {
   EXPECT_EQ(buffer->Remaining(), 1u);
 }
 
+TEST(CommandId, IdReaderSkipsTheCheckValueAndRaisesWhenCut) {
+  // bytes, read, group, command, bytes left (-1: raises)
+  const struct {
+    const char* what;
+    Bytes bytes;
+    bool read;
+    uint8_t group;
+    uint32_t command;
+    int left;
+  } cases[] = {
+      {"group 6 command 10", {0x66, 0x0A, 0, 0, 0x06, 0xCD, 0xEF, 5}, true, 6, 10, 1},
+      {"check value not compared", {0x66, 0x0D, 0, 0, 0x06, 0, 0}, true, 6, 13, 0},
+      {"24-bit command", {0x66, 0x56, 0x34, 0x12, 0xAB, 1, 2, 3, 4}, true, 0xAB, 0x123456, 2},
+      {"another marker", {0x65, 0x0A, 0, 0, 0x06, 0xCD, 0xEF}, false, 0, 0, 6},
+      {"marker only", {0x66}, false, 0, 0, -1},
+      {"cut in the id", {0x66, 0x0A, 0}, false, 0, 0, -1},
+      {"cut in the check value", {0x66, 0x0A, 0, 0, 0x06, 0xCD}, false, 0, 0, -1},
+      {"empty", {}, false, 0, 0, -1},
+  };
+  for (const auto& c : cases) {
+    Buffer::PtrType buffer = NewBuffer(c.bytes);
+    uint8_t group = 0;
+    uint32_t command = 0;
+    if (c.left < 0) {
+      try {
+        Client::ReadCommandId(*buffer, group, command);
+        ADD_FAILURE() << c.what;
+      } catch (const BufferException& e) {
+        EXPECT_EQ(e.Message(), "read failed - not enough bytes in buffer") << c.what;
+      }
+      continue;
+    }
+    EXPECT_EQ(Client::ReadCommandId(*buffer, group, command), c.read) << c.what;
+    EXPECT_EQ(group, c.group) << c.what;
+    EXPECT_EQ(command, c.command) << c.what;
+    EXPECT_EQ(buffer->Remaining(), static_cast<uint32_t>(c.left)) << c.what;
+  }
+}
+
 // Answers each request with the next prepared buffer (null: no answer).
 class ScriptedConnection : public LoginConnection {
  public:

@@ -9,6 +9,7 @@
 #include "framework/base/buffer_pool.h"
 #include "framework/base/h26x_bit_reader.h"
 #include "framework/base/rtp_sample.h"
+#include "framework/rtsp/rtp_multicast_client.h"
 
 namespace {
 
@@ -24,8 +25,10 @@ TEST(H26xBitReader, StartCodeEmulationPreventionAndCodes) {
   EXPECT_EQ(bits.ReadBits(24), 0x000001u);
   EXPECT_EQ(bits.ReadBits(8), 0xFFu);
   EXPECT_EQ(bits.BitsLeft(), 0);
+  EXPECT_FALSE(bits.PastEnd());
   EXPECT_EQ(bits.ReadBits(32), 0u);  // past the end: zero bits
   EXPECT_FALSE(bits.Failed());
+  EXPECT_TRUE(bits.PastEnd());
 
   // ue(v) 0..4 and se(v) of the same codes: 1 010 011 00100 00101
   const Bytes codes = {0b10100110, 0b01000010, 0b10000000};
@@ -133,16 +136,17 @@ class VideoClient : public RTPMulticastClient {
     header[10] = 80;
     return parsed;
   }
-  std::vector<compat::Event*> OpenMulticastReception(const std::string& a, const std::string&,
-                                                     const std::string&) override {
-    if (a == "one") return {&first};
-    return {&first, &second};
+  std::vector<compat::Waitable> OpenMulticastReception(const std::string& a, const std::string&,
+                                                       const std::string&) override {
+    if (a == "one") return {first};
+    return {first, second};
   }
   void PrepareDerivedSampleBuffer(Zantor::Buffer&, uint32_t) override { ++prepared; }
 };
 
 TEST(RtpSample, VideoPicturesAndReception) {
-  VideoClient client;
+  Zantor::ReferencePointer<VideoClient> held(new VideoClient);
+  VideoClient& client = *held;
   RTPReceptionParameters parameters;
   parameters.alternative_codec = true;
   parameters.texts[0] = "both";
@@ -152,7 +156,7 @@ TEST(RtpSample, VideoPicturesAndReception) {
   Zantor::Buffer::PtrType buffer = Zantor::BufferPool::Instance()->Allocate(0);
   buffer->AppendUInt8(0xEE);  // bytes before the sample stay
   client.PrepareSampleBuffer(*buffer, 13);
-  EXPECT_EQ(client.HeaderOffset(), 1u);
+  EXPECT_EQ(client.HeaderOffset(), 1);
   EXPECT_EQ(client.prepared, 1);
   const Bytes payload(100, 0x42);
   buffer->Append(payload.data(), payload.size());

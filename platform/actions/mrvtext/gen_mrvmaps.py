@@ -23,6 +23,9 @@ The rows are checked against the action catalogue's tables (actions.tsv, the
 definitions tables, enum_types.tsv) and against one another. exceptions.tsv
 (key, parameter, reason) exempts a row's step on that parameter ("-": the row)
 from exactly the rule its reason names first ("rule: why"), one of EXEMPTIBLE.
+The texts of a row whose creates column differs from its key (an Mrv name
+without platform action) are written back by the special entry of the action
+it creates, which runs the row's restore steps as its description steps.
 Any fault is written as "file:line: message" and the program exits with
 status 1 without writing.
 """
@@ -176,6 +179,23 @@ def check_pairing(row, restore, describe, exceptions):
                              f"not pair with restore step '{r.parameter} {r.kind}'")
 
 
+def check_written_back(entries, keys, exceptions):
+    """The texts of a row that creates another action than its key are written by the special entry of
+    the created action, which runs the row's restore steps as its description steps."""
+    for row, restore, _, _ in entries:
+        if row["creates"] == row["key"]:
+            continue
+        created = keys.get(fold(row["creates"]))
+        if created is None or created["special"] == "-":
+            where = f" (line {created.line})" if created is not None else ""
+            exceptions.check(row, "-", "pairing", f"{row['key']} creates {row['creates']}, whose row{where} has no "
+                             f"special to write {row['key']} texts: its restore steps pair with no description")
+        for step in restore:
+            if step.label is not None:
+                row.fail(f"restore step '{step.parameter} {step.kind}': the steps of {row['key']} are also its "
+                         f"description steps and take no label")
+
+
 def read_map_table(path, name):
     """The rows and the count line of one map table."""
     with open(path, encoding="utf-8", newline="") as f:
@@ -239,6 +259,7 @@ def generate(tables, catalogue_folder):
         check_figures(name, rows, first, last, figures, counted)
         for what in totals:
             totals[what] += counted[what]
+    check_written_back(entries, keys, exceptions)
     exceptions.unused()
     if len(present) == len(MAP_TABLES):
         for what, expected in TOTALS.items():

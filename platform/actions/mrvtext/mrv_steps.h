@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/actions/mrvtext/action_builder.h"
 #include "platform/actions/mrvtext/mrv_tokens.h"
@@ -19,6 +20,11 @@
 // and the value text, an unset value as the zero value of its type.
 
 namespace PlxPLC {
+
+// A token member read as the Int32 step reads it.
+int32_t MrvNumberInt32(const std::u16string& text);
+// The label comparison of the steps: equal length, equal after case folding.
+bool MrvLabelEquals(const char16_t* label, const std::u16string& token_label);
 
 void RestoreMediaChannelField(ActionBuilder& builder, TokenList& tokens, const char16_t* parameter,
                               const char16_t* label);

@@ -16,16 +16,10 @@ namespace PlxPLC {
 
 namespace {
 
-int32_t Int32Of(const std::u16string& text) { return ReadInt32Text(Zantor::WideToUtf8(text)); }
+int32_t Int32Of(const std::u16string& text) { return MrvNumberInt32(text); }
 int64_t Int64Of(const std::u16string& text) { return ReadInt64Text(Zantor::WideToUtf8(text)); }
 double DoubleOf(const std::u16string& text) { return ReadDoubleText(Zantor::WideToUtf8(text)); }
 int16_t Int16Of(const std::u16string& text) { return static_cast<int16_t>(static_cast<uint16_t>(Int32Of(text))); }
-
-// Equal length, and equal after the catalogue's key folding.
-bool SameLabel(const char16_t* label, const std::u16string& token_label) {
-  const std::u16string_view wanted(label);
-  return wanted.size() == token_label.size() && MakeParameterKey(wanted) == MakeParameterKey(token_label);
-}
 
 enum class TFailures { Raise, Swallow };
 
@@ -36,7 +30,7 @@ void Restore(ActionBuilder& builder, TokenList& tokens, const char16_t* paramete
              TFailures failures, Set&& set) {
   if (!builder.HasAction() || tokens.NextToken >= tokens.Tokens.size()) return;
   const ParameterToken& token = tokens.Tokens[tokens.NextToken];
-  if (label != nullptr && !SameLabel(label, token.Label)) return;
+  if (label != nullptr && !MrvLabelEquals(label, token.Label)) return;
   if (failures == TFailures::Swallow) {
     try {
       ParameterAccessor accessor = builder.Parameter(parameter);
@@ -52,6 +46,13 @@ void Restore(ActionBuilder& builder, TokenList& tokens, const char16_t* paramete
 }
 
 }  // namespace
+
+int32_t MrvNumberInt32(const std::u16string& text) { return ReadInt32Text(Zantor::WideToUtf8(text)); }
+
+bool MrvLabelEquals(const char16_t* label, const std::u16string& token_label) {
+  const std::u16string_view wanted(label);
+  return wanted.size() == token_label.size() && MakeParameterKey(wanted) == MakeParameterKey(token_label);
+}
 
 void RestoreMediaChannelField(ActionBuilder& builder, TokenList& tokens, const char16_t* parameter,
                               const char16_t* label) {

@@ -27,8 +27,8 @@ class MrvMapsTest : public testing::Test {
 };
 
 TEST_F(MrvMapsTest, BothMapsHoldEveryKeyAndFindThemWithoutRegardToCase) {
-  EXPECT_EQ(RestoreMapSize(), 67u);
-  EXPECT_EQ(DescriptionMapSize(), 67u);
+  EXPECT_EQ(RestoreMapSize(), 330u);
+  EXPECT_EQ(DescriptionMapSize(), 326u);
   ASSERT_NE(FindRestoreEntry(u"USERLOGIN"), nullptr);
   EXPECT_EQ(U8(FindRestoreEntry(u"USERLOGIN")->key), "UserLogin");
   EXPECT_EQ(FindDescriptionEntry(u"USERLOGIN"), FindRestoreEntry(u"userlogin"));
@@ -37,7 +37,7 @@ TEST_F(MrvMapsTest, BothMapsHoldEveryKeyAndFindThemWithoutRegardToCase) {
   EXPECT_EQ(FindRestoreEntry(u"UserLogi"), nullptr);
   // Building again changes nothing.
   InitializeMrvTextMaps();
-  EXPECT_EQ(RestoreMapSize(), 67u);
+  EXPECT_EQ(RestoreMapSize(), 330u);
 }
 
 TEST_F(MrvMapsTest, EnumerationsKeepTheirTypeCodes) {

@@ -14,6 +14,10 @@ TABLES = os.path.dirname(HERE)
 CATALOGUE = os.path.join(TABLES, "..", "catalogue")
 GEN = os.path.join(TABLES, "gen_mrvmaps.py")
 MAPS = "maps_system_to_video.tsv"
+CAMERA = "maps_camera_viewer.tsv"
+BACKUP = "maps_backup_to_logistics.tsv"
+LENEL = "maps_lenel_to_pp.tsv"
+TABLE_NAMES = [MAPS, CAMERA, BACKUP, LENEL]
 
 
 def read(name):
@@ -46,11 +50,14 @@ class GeneratorTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="gen-mrvmaps-")
         self.addCleanup(shutil.rmtree, self.folder, True)
-        self.maps = read(MAPS)
+        self.tables = {name: read(name) for name in TABLE_NAMES}
+        self.maps = self.tables[MAPS]
         self.exceptions = read("exceptions.tsv")
 
     def run_generator(self, maps=None, exceptions=None, extra=None):
-        files = {MAPS: self.maps if maps is None else maps,
+        """The generator over the checked-in tables, with `maps` in place of the first, `extra` in place of
+        others and `exceptions` in place of exceptions.tsv."""
+        files = {**self.tables, MAPS: self.maps if maps is None else maps,
                  "exceptions.tsv": self.exceptions if exceptions is None else exceptions, **(extra or {})}
         for name, text in files.items():
             with open(os.path.join(self.folder, name), "w", encoding="utf-8") as f:
@@ -60,10 +67,10 @@ class GeneratorTest(unittest.TestCase):
                               capture_output=True, text=True, timeout=60)
         return done.returncode, done.stderr, out
 
-    def assertRefused(self, line, message, **tables):
+    def assertRefused(self, line, message, name=MAPS, **tables):
         code, err, out = self.run_generator(**tables)
         self.assertEqual(code, 1, err)
-        self.assertIn(f"gen_mrvmaps.py: {MAPS}:{line}: ", err)
+        self.assertIn(f"gen_mrvmaps.py: {name}:{line}: ", err)
         self.assertIn(message, err)
         self.assertFalse(os.path.exists(out))
 
@@ -73,8 +80,10 @@ class GeneratorTest(unittest.TestCase):
         with open(out, encoding="utf-8") as f:
             text = f.read()
         self.assertIn("{TMrvKind::Enum, u\"ClientType\", u\"ClientType\", 4136},  // UserLogin", text)
-        self.assertIn("return {kEntries, 67};", text)
-        self.assertNotIn("kMrvSpecial", text)
+        self.assertIn("return {kEntries, 330};", text)
+        for hooks in ("move", "pushaf", "vmx"):
+            self.assertIn(f"extern const TMrvSpecialHooks kMrvSpecial{hooks};", text)
+        self.assertIn('{u"MoveToAbsolutePositionEx", u"MoveToAbsolutePosition", ', text)
 
     def test_faults_name_file_and_line(self):
         login = line_of(self.maps, "UserLogin")
@@ -126,8 +135,9 @@ class GeneratorTest(unittest.TestCase):
         return self.maps.split("\n")[line - 1].split("\t")[cell]
 
     def test_an_exception_lifts_exactly_its_rule(self):
-        maps = edit(self.maps, "SetClock", "restore", "Date DateTime; Time DateTime")
-        maps = edit(maps, "SetClock", "describe", "Date DateTime; Time DateTime").replace("steps=199", "steps=200", 1)
+        # In place of Date, so the totals of all tables still hold.
+        maps = edit(self.maps, "SetClock", "restore", "Time DateTime")
+        maps = edit(maps, "SetClock", "describe", "Time DateTime")
         granted = self.exceptions + "SetClock\tTime\tunlisted: kept beside the catalogue's parameters\n"
         code, err, _ = self.run_generator(maps=maps, exceptions=granted)
         self.assertEqual(code, 0, err)
@@ -163,14 +173,44 @@ class GeneratorTest(unittest.TestCase):
             "maps_lenel_to_pp.tsv": "# ZoomStop to ZoomStop: keys=1 described=1 restore_steps=0 labelled=0 "
                                     "enum_steps=0\n" + head + "ZoomStop\tZoomStop\t-\t-\t-\n",
         }
-        code, err, _ = self.run_generator(extra=others)
+        # Without the exceptions of the real tables' rows.
+        no_exceptions = "".join(self.exceptions.splitlines(keepends=True)[:3])
+        code, err, _ = self.run_generator(extra=others, exceptions=no_exceptions)
         self.assertEqual(code, 1)
         self.assertIn("maps_lenel_to_pp.tsv:1: the tables hold 70 keys in all, not 330", err)
         repeated = dict(others)
         repeated["maps_lenel_to_pp.tsv"] = others["maps_lenel_to_pp.tsv"].replace("ZoomStop", "SETCLOCK")
-        code, err, _ = self.run_generator(extra=repeated)
+        code, err, _ = self.run_generator(extra=repeated, exceptions=no_exceptions)
         self.assertEqual(code, 1)
         self.assertIn(f"maps_lenel_to_pp.tsv:3: key 'SETCLOCK' repeats {MAPS}:{line_of(self.maps, 'SetClock')}", err)
+
+    def test_faults_of_the_later_tables(self):
+        camera, backup, lenel = self.tables[CAMERA], self.tables[BACKUP], self.tables[LENEL]
+        no_lps = "".join(l for l in self.exceptions.splitlines(keepends=True) if not l.startswith("LPSPositionData\t"))
+        lenel_refresh = line_of(lenel, "LenelRefreshNames")
+        cases = [
+            # The Ex row's texts come back only through the special of the action it creates.
+            ("move special missing", CAMERA, {CAMERA: edit(camera, "MoveToAbsolutePosition", "special", "-")},
+             None, line_of(camera, "MoveToAbsolutePositionEx"),
+             f"MoveToAbsolutePositionEx creates MoveToAbsolutePosition, whose row (line "
+             f"{line_of(camera, 'MoveToAbsolutePosition')}) has no special"),
+            ("Ex row with a label", CAMERA,
+             {CAMERA: edit(camera, "MoveToRelativePositionEx", "restore",
+                           'Camera MediaChannel "Camera"; Alpha Double; Beta Double; Zoom Double; Focus Double')
+              .replace("labelled=25", "labelled=26", 1)},
+             None, line_of(camera, "MoveToRelativePositionEx"), "take no label"),
+            ("LScannerID exception missing", BACKUP, {}, no_lps, line_of(backup, "LPSPositionData"),
+             "description step 'ScannerID String \"ScannerID: \"' does not pair with restore step 'ScannerID String'"),
+            ("keys=86", BACKUP, {BACKUP: backup.replace("keys=87", "keys=86", 1)}, None,
+             len(backup.split("\n")) - 1, "87 keys, not 86"),
+            ("a row fewer in all", LENEL,
+             {LENEL: "\n".join(l for i, l in enumerate(lenel.split("\n"), start=1) if i != lenel_refresh)
+              .replace("keys=67 described=67", "keys=66 described=66", 1)},
+             None, 1, "the tables hold 329 keys in all, not 330"),
+        ]
+        for name, table, extra, exceptions, line, message in cases:
+            with self.subTest(name):
+                self.assertRefused(line, message, name=table, extra=extra, exceptions=exceptions)
 
 
 if __name__ == "__main__":
