@@ -131,6 +131,8 @@ def main():
     utility_text_seeds()
     packet_seeds()
     transfer_answer_seeds()
+    server_answers_seeds()
+    fetch_callback_seeds()
     index_summary_seeds()
     switch_seeds()
     live_seeds()
@@ -1171,6 +1173,54 @@ def transfer_answer_seeds():
     write("transfer_answer", "execute_short_list", b"\x80" + struct.pack("<I", 0x7FFFFFFF) + text("T"))
     write("transfer_answer", "execute_long_name", b"\x80" + struct.pack("<I", 1) + text("T" * 60) + text("F")
           + struct.pack("<iii", 6, 0, 0))
+
+
+def server_answers_seeds():
+    """Byte 0 the reader (0 ping, 1 sized record, 2 directory, 3 file operation, 4 to 6 ring buffers basic,
+    extended, widened, 7 media channels, 8 VCA results or with byte 1 >= 0x80 the record query), byte 1 its
+    parameter, then the answer."""
+    def wide(text):
+        data = text.encode("utf-16-le") + b"\0\0"
+        return struct.pack("<BI", 12, len(data)) + data
+
+    file_item = (struct.pack("<i3q", 1, 2, 3, 4) + bytes(16) + bytes(4) + struct.pack("<4i", 5, 6, 7, 8)
+                 + wide("C:\\db") + wide("x" * 300) + wide("") + wide("y"))
+    write("server_answers", "ping_two", bytes([0, 2]) + struct.pack("<2i", 2, 1))
+    write("server_answers", "sized_record", bytes([1, 40]) + struct.pack("<I", 60) + bytes(range(56)))
+    write("server_answers", "directory", bytes([2, 0]) + struct.pack("<4i", 1, 2, 3, 4))
+    write("server_answers", "file_operation", bytes([3, 0]) + bytes(48) + struct.pack("<I", 2) + file_item * 2)
+    ring = struct.pack("<3iqI", 1, 2, 3, 4, 2)
+    write("server_answers", "ring_basic", bytes([4, 0]) + ring + bytes(range(48)))
+    write("server_answers", "ring_extended", bytes([5, 0]) + ring + bytes(range(96)))
+    write("server_answers", "ring_widened", bytes([6, 0]) + ring + bytes(range(48)))
+    write("server_answers", "media", bytes([7, 0]) + struct.pack("<qI", -1, 1) + bytes(168))
+    write("server_answers", "vca_results", bytes([8, 5]) + struct.pack("<I5q", 5, 1, 2, 3, 4, 5))
+    write("server_answers", "record_query", bytes([8, 0x80]) + struct.pack("<I", 2) + struct.pack("<I", 8) + b"abcd"
+          + struct.pack("<I", 1700) + bytes(1696))
+
+
+def fetch_callback_seeds():
+    """Byte 0: the fetch kind in bits 0-1, a failing server in bit 2, MaxRecords in bits 3-7; then the calls."""
+    def begin(*tables):
+        return bytes([0, len(tables)]) + b"".join(struct.pack("<qi", position, 0) for position in tables)
+
+    end = b"\x01"
+    row = begin(4) + b"\x08" + struct.pack("<Hq", 0, 4) + b"\x07" + struct.pack("<Hi", 1, -988) + end
+    text = b"\x0d" + struct.pack("<HB", 2, 3) + "Zäh".encode("utf-16-le")
+    write("fetch_callback", "two_rows", bytes([31 << 3]) + row + row)
+    write("fetch_callback", "every_value", bytes([8 << 3]) + begin(1) + b"\x02\x00\x00\x01\x03\x01\x00\xc8"
+          + b"\x04" + struct.pack("<HH", 2, 65000) + b"\x05" + struct.pack("<Hh", 3, -2)
+          + b"\x06" + struct.pack("<HI", 4, 4000000000) + b"\x09" + struct.pack("<Hf", 5, 0.5)
+          + b"\x0a" + struct.pack("<Hd", 6, -0.25) + b"\x0b\x01\x02\x03\x04\x05"
+          + b"\x0c" + struct.pack("<HIHh", 7, 123, 3, -60) + text
+          + b"\x0e" + struct.pack("<HB", 8, 3) + b"\x01\x02\x03"
+          + b"\x0f" + struct.pack("<HB", 9, 2) + struct.pack("<qq", -1, 1 << 40) + end)
+    write("fetch_callback", "deferred_filled_later", bytes([8 << 3]) + begin(2) + b"\x10" + struct.pack("<H", 1)
+          + end + b"\x11\x00\x03" + struct.pack("<3q", 11, -12, 13) + b"\x11\xff" + struct.pack("<iB", 9, 1)
+          + struct.pack("<q", 5))
+    write("fetch_callback", "seventeen_tables", bytes([8 << 3]) + begin(*range(17)) + end)
+    write("fetch_callback", "locate_where_not_found", bytes([3 | 8 << 3]) + b"\x12\xfd")
+    write("fetch_callback", "server_fails_after_a_row", bytes([4 | 8 << 3]) + row + b"\x13")
 
 
 if __name__ == "__main__":

@@ -16,7 +16,11 @@ no frame: its handler is registered under (None, None). Every request the
 server sees is kept in `requests`, in order, as a Request; logical channel
 requests and info requests in `channel_requests`, connections that ended in
 `closed`. The server may close a logical channel itself (a channel request
-with operation 2 and the channel's number).
+with operation 2 and the channel's number). An info request (the opening or
+closing of a channel) carries the info list and the caller's request list;
+both are kept in `channel_lists` with the channel and whether the request came
+compressed, and the answer list is what on_channel_info's handler gives (by
+default the request list itself).
 
 Login (class Login): group 0 command 0 with the wide text "*" answers the
 wide text R; command 2 carries the value list "login" and is answered with a
@@ -45,6 +49,7 @@ import os
 import shutil
 import socket
 import struct
+import subprocess
 import tempfile
 import threading
 import unittest
@@ -268,7 +273,7 @@ class LiveStream:
 
     def _open(self, connection, channel, info, request):
         if info.get("description") == LIVE_CHANNEL_NAME:
-            self.server._record(self.opens, (connection, channel, parse_vlis(request)[1]))
+            self.server._record(self.opens, (connection, channel, request))
         return vlis("", self.answer_entries)
 
     def _command(self, request):
@@ -311,6 +316,8 @@ class FakeServer:
         self.requests = []
         self.oneway = []
         self.channel_requests = []
+        self.channel_lists = []
+        self.channel_info_handler = None
         self.closed = []
         self.changed = threading.Condition()
         self.connections = []
@@ -328,6 +335,12 @@ class FakeServer:
 
     def on(self, group, command, handler):
         self.handlers[(group, command)] = handler
+
+    def on_channel_info(self, handler):
+        """handler(info, request) gives the bytes of the answer list: info the
+        info list's entries as a dict, request the request list's entries as
+        [(name, (tag, value))]."""
+        self.channel_info_handler = handler
 
     def on_group(self, group, handler):
         """The handler of the group's commands that have none of their own."""
@@ -417,14 +430,18 @@ class FakeServer:
                 self._channel_request(connection, packet)
             return True
         if packet.type == peer.CHANNEL_INFO_REQUEST:
-            info, request = split_lists(packet.payload)
-            entries = _entries(info)
-            self._record(self.channel_requests, (connection, packet.channel, entries))
-            answerer = self.channel_answerers.get(entries.get("handler"))
-            if answerer and entries.get("requesttype") == CHANNEL_OPENED:
-                answer = answerer(connection, packet.channel, entries, request)
+            compressed = bool(packet.flags & peer.FLAG_COMPRESSED)
+            info, request = split_lists(decompress(packet.payload) if compressed else packet.payload)
+            info_entries = _entries(info)
+            request_entries = parse_vlis(request)[1]
+            self._record(self.channel_requests, (connection, packet.channel, info_entries))
+            self._record(self.channel_lists, (connection, packet.channel, info_entries, request_entries, compressed))
+            answerer = self.channel_answerers.get(info_entries.get("handler"))
+            handler = self.channel_info_handler
+            if answerer and info_entries.get("requesttype") == CHANNEL_OPENED:
+                answer = answerer(connection, packet.channel, info_entries, request_entries)
             else:
-                answer = request
+                answer = handler(info_entries, request_entries) if handler else request
             with self.send_lock:
                 connection.send(peer.ANSWER, b"\x01" + vlis("", []) + answer, **reply)
             return True
@@ -475,6 +492,17 @@ class ServerCase(unittest.TestCase):
     def setUp(self):
         self.server = FakeServer(self.pairs)
         self.addCleanup(self.server.close)
+
+
+class UnencryptedCase(ServerCase):
+    """A ServerCase whose clients connect without encryption ("TcpCryptAlgorithm" 1),
+    for tests that are not about the session."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        subprocess.run([REG, "set", "HKLM\\SOFTWARE\\Quandrel\\Plx\\DBI", "TcpCryptAlgorithm", "dword", "1"],
+                       check=True, env=cls.env, timeout=60)
 
 
 def _entries(payload):
