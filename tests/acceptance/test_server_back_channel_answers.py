@@ -82,7 +82,9 @@ def scenario(server):
     keep.back.sock.settimeout(5)
     for name in pings:
         clients[name].conn.send(CMD_PING, f_u32(100))
-    # The setup without the three disconnects them.
+    # The setup without the three disconnects them. The keeper comes fourth in
+    # it and so gets another user id (that of D1 before): its login carries
+    # over by name, and its session with it.
     start = time.monotonic()
     check(write_setup(setup.conn, node("Halcyra Parameters",
                                        [users(list(pings) + [keeper]), node("Clients", [])])) == 0,
