@@ -10,6 +10,7 @@
 #include "framework/base/registry.h"
 #include "platform/actions/exports/export_frame.h"
 #include "platform/actions/exports/library_catalogue.h"
+#include "platform/actions/extensions/xml_extensions.h"
 #include "platform/actions/foreign/mrv_actions_wrapper.h"
 #include "platform/actions/model/catalogue.h"
 #include "platform/actions/model/event_data.h"
@@ -78,8 +79,9 @@ class TPlxActionsLibrary {
     // when the first one comes.
     MrvPLC::InstallMrvActionsWrapper();
     // Process attach: the framework's crash handlers, then the XML action
-    // extensions beside the program (none are read yet).
+    // extensions of the data folder.
     Zantor::InstallCrashHandlers();
+    LoadXMLExtensions();
   }
 
   ~TPlxActionsLibrary() {
