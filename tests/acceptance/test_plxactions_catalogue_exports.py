@@ -24,6 +24,8 @@ from plxactions_ctypes import (BOOL, INT32, SEEDED_LIBRARY, CatalogueCallback, P
                                PlxActionInfo, PlxActions, PlxEnumInfo, PlxParameterInfo, read_wide, wide)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(HERE, "../../build/bin"))
+REG_TOOL = os.path.join(BIN, "halcyra-reg")
 ALL = 2147483647
 # The seeded actions by their name keys, and the codes in that order.
 KEYS = ["customaction", "eventstarted", "sensorvideoalarm", "startevent", "systemstarted", "viewertextoutput",
@@ -437,6 +439,33 @@ TEST_FILE = """<?xml version="1.0" encoding="UTF-8"?>
   </actions>
 </PLC>
 """
+
+
+DEBUG_CHILD = r"""
+import ctypes, sys
+sys.path.insert(0, sys.argv[1])
+from plxactions_ctypes import PlxActions
+lib = PlxActions(sys.argv[2]).lib
+print(lib.Plavik_Action_EnumerateActionClassesInterface(None))
+"""
+
+
+class DebugLine(unittest.TestCase):
+    def test_the_class_enumeration_writes_its_record_size_when_debug_output_is_on(self):
+        line = "C++ sizeof(TPlavikActionClassPlainInfo): 88"
+        for enabled in (False, True):
+            with tempfile.TemporaryDirectory() as folder:
+                env = dict(os.environ, HALCYRA_REGISTRY=folder, HALCYRA_DATA_DIR=folder)
+                if enabled:
+                    subprocess.run([REG_TOOL, "set", "HKLM\\Software\\Quandrel\\Plx\\DebugOut\\Filter", "XXX",
+                                    "dword", "5"], env=env, check=True, capture_output=True)
+                done = subprocess.run([sys.executable, "-c", DEBUG_CHILD, HERE, SEEDED_LIBRARY], capture_output=True,
+                                      text=True, env=env, timeout=120)
+                self.assertEqual(done.stdout.strip(), "False", done.stderr)
+                lines = [text for text in done.stderr.splitlines() if line in text]
+                self.assertEqual(len(lines), 1 if enabled else 0, done.stderr)
+                if enabled:
+                    self.assertIn("[XXX,", lines[0])
 
 
 class ExtensionFiles(unittest.TestCase):
