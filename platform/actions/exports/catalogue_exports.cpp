@@ -306,6 +306,75 @@ TPlxParameterInternalInfo* GenericParameter(std::u16string_view name) {
 
 constexpr std::u16string_view kMatchDescription = u"Comment";
 
+// ---- the bodies both families share (the record type differs) ----
+
+template <class Record>
+int32_t ClassesInto(Record* records, int32_t capacity) {
+  return Locked(0, [&] { return FillArray(records, capacity, Catalogue().ActionClassesByName()); });
+}
+
+template <class Record>
+int32_t ActionsInto(Record* records, int32_t capacity) {
+  return Locked(0, [&] { return FillArray(records, capacity, Catalogue().ActionsByName()); });
+}
+
+template <class Record>
+int32_t EventFieldsInto(Record* records, int32_t capacity) {
+  return Locked(0, [&] {
+    const auto* fields = EventFields();
+    return fields == nullptr ? 0 : FillArray(records, capacity, Pointers(*fields));
+  });
+}
+
+template <class Record>
+bool ClassInfo(Record* record, int32_t class_code) {
+  return Locked(false, [&] { return FillFound(record, Catalogue().FindActionClass(class_code).Get()); });
+}
+
+template <class Record>
+bool ActionInfo(Record* record, int32_t action_code) {
+  return Locked(false, [&] { return FillFound(record, Catalogue().FindActionByCode(action_code).Get()); });
+}
+
+template <class Record>
+bool EventFieldInfo(Record* record, int32_t index) {
+  return Locked(false, [&] { return FillFound(record, At(EventFields(), index)); });
+}
+
+template <class Record>
+bool MatchDescriptionInfo(Record* record) {
+  return Locked(false, [&] { return FillFound(record, GenericParameter(kMatchDescription)); });
+}
+
+template <class Record>
+bool SetClassTexts(const Record* record) {
+  return Locked(false, [&] {
+    return record != nullptr && InstallTexts(Catalogue().FindActionClass(record->Code).Get(), record);
+  });
+}
+
+template <class Record>
+bool SetActionTexts(const Record* record) {
+  return Locked(false, [&] {
+    return record != nullptr && InstallTexts(Catalogue().FindActionByCode(record->ActionCode).Get(), record);
+  });
+}
+
+template <class Record>
+bool SetEventFieldTexts(const Record* record, int32_t index) {
+  return Locked(false, [&] { return InstallTexts(MutableEventField(index), record); });
+}
+
+template <class Record>
+bool SetEventDescriptionTexts(const Record* record) {
+  return Locked(false, [&] { return InstallTexts(Catalogue().GeneralEventInfo().Get(), record); });
+}
+
+template <class Record>
+bool SetMatchDescriptionTexts(const Record* record) {
+  return Locked(false, [&] { return InstallTexts(GenericParameter(kMatchDescription), record); });
+}
+
 }  // namespace
 
 // ---- counts and arrays ----
@@ -317,11 +386,11 @@ PLX_EXPORT int32_t PlxAct_GetNumberOfActionClasses() {
 PLX_EXPORT int32_t Plavik_Action_GetNumberOfActionClasses() { return PlxAct_GetNumberOfActionClasses(); }
 
 PLX_EXPORT int32_t PlxAct_EnumerateActionClasses(TPlxActionClassPlainInfo* records, int32_t capacity) {
-  return Locked(0, [&] { return FillArray(records, capacity, Catalogue().ActionClassesByName()); });
+  return ClassesInto(records, capacity);
 }
 
 PLX_EXPORT int32_t Plavik_Action_EnumerateActionClasses(TPlavikActionClassPlainInfo* records, int32_t capacity) {
-  return Locked(0, [&] { return FillArray(records, capacity, Catalogue().ActionClassesByName()); });
+  return ClassesInto(records, capacity);
 }
 
 PLX_EXPORT int32_t PlxAct_GetNumberOfActions() {
@@ -331,11 +400,11 @@ PLX_EXPORT int32_t PlxAct_GetNumberOfActions() {
 PLX_EXPORT int32_t Plavik_Action_GetNumberOfActions() { return PlxAct_GetNumberOfActions(); }
 
 PLX_EXPORT int32_t PlxAct_EnumerateActions(TPlxActionPlainInfo* records, int32_t capacity) {
-  return Locked(0, [&] { return FillArray(records, capacity, Catalogue().ActionsByName()); });
+  return ActionsInto(records, capacity);
 }
 
 PLX_EXPORT int32_t Plavik_Action_EnumerateActions(TPlavikActionPlainInfo* records, int32_t capacity) {
-  return Locked(0, [&] { return FillArray(records, capacity, Catalogue().ActionsByName()); });
+  return ActionsInto(records, capacity);
 }
 
 PLX_EXPORT int32_t PlxAct_GetNumberOfActionParameters(int32_t action_code) {
@@ -381,17 +450,11 @@ PLX_EXPORT int32_t Plavik_Action_EnumerateEnumValues(TPlavikEnumPlainInfo* recor
 }
 
 PLX_EXPORT int32_t PlxAct_EnumerateEventFields(TPlxParameterPlainInfo* records, int32_t capacity) {
-  return Locked(0, [&] {
-    const auto* fields = EventFields();
-    return fields == nullptr ? 0 : FillArray(records, capacity, Pointers(*fields));
-  });
+  return EventFieldsInto(records, capacity);
 }
 
 PLX_EXPORT int32_t Plavik_Action_EnumerateEventFields(TPlavikParameterPlainInfo* records, int32_t capacity) {
-  return Locked(0, [&] {
-    const auto* fields = EventFields();
-    return fields == nullptr ? 0 : FillArray(records, capacity, Pointers(*fields));
-  });
+  return EventFieldsInto(records, capacity);
 }
 
 // ---- through the caller's object ----
@@ -444,19 +507,19 @@ PLX_EXPORT bool Plavik_Action_EnumerateEnumValuesInterface(PlxCatalogueCallback*
 // ---- single records ----
 
 PLX_EXPORT bool PlxAct_GetActionClassInfo(TPlxActionClassPlainInfo* record, int32_t class_code) {
-  return Locked(false, [&] { return FillFound(record, Catalogue().FindActionClass(class_code).Get()); });
+  return ClassInfo(record, class_code);
 }
 
 PLX_EXPORT bool Plavik_Action_GetActionClassInfo(TPlavikActionClassPlainInfo* record, int32_t class_code) {
-  return Locked(false, [&] { return FillFound(record, Catalogue().FindActionClass(class_code).Get()); });
+  return ClassInfo(record, class_code);
 }
 
 PLX_EXPORT bool PlxAct_GetActionInfo(TPlxActionPlainInfo* record, int32_t action_code) {
-  return Locked(false, [&] { return FillFound(record, Catalogue().FindActionByCode(action_code).Get()); });
+  return ActionInfo(record, action_code);
 }
 
 PLX_EXPORT bool Plavik_Action_GetActionInfo(TPlavikActionPlainInfo* record, int32_t action_code) {
-  return Locked(false, [&] { return FillFound(record, Catalogue().FindActionByCode(action_code).Get()); });
+  return ActionInfo(record, action_code);
 }
 
 PLX_EXPORT bool PlxAct_GetActionParameterInfo(TPlxParameterPlainInfo* record, int32_t action_code, int32_t index) {
@@ -488,11 +551,11 @@ PLX_EXPORT bool Plavik_Action_GetEnumValueInfo(TPlavikEnumPlainInfo* record, int
 }
 
 PLX_EXPORT bool PlxAct_GetEventFieldInfo(TPlxParameterPlainInfo* record, int32_t index) {
-  return Locked(false, [&] { return FillFound(record, At(EventFields(), index)); });
+  return EventFieldInfo(record, index);
 }
 
 PLX_EXPORT bool Plavik_Action_GetEventFieldInfo(TPlavikParameterPlainInfo* record, int32_t index) {
-  return Locked(false, [&] { return FillFound(record, At(EventFields(), index)); });
+  return EventFieldInfo(record, index);
 }
 
 PLX_EXPORT bool PlxAct_GetEventDescriptionInfo(TPlxActionPlainInfo* record) {
@@ -508,37 +571,29 @@ PLX_EXPORT bool Plavik_Action_GetEventDescriptionInfo(TPlavikActionPlainInfo* re
 }
 
 PLX_EXPORT bool PlxAct_GetMatchActionDescriptionInfo(TPlxParameterPlainInfo* record) {
-  return Locked(false, [&] { return FillFound(record, GenericParameter(kMatchDescription)); });
+  return MatchDescriptionInfo(record);
 }
 
 PLX_EXPORT bool Plavik_Action_GetMatchActionDescriptionInfo(TPlavikParameterPlainInfo* record) {
-  return Locked(false, [&] { return FillFound(record, GenericParameter(kMatchDescription)); });
+  return MatchDescriptionInfo(record);
 }
 
 // ---- text installers ----
 
 PLX_EXPORT bool PlxAct_SetActionClassPlainInfo(const TPlxActionClassPlainInfo* record) {
-  return Locked(false, [&] {
-    return record != nullptr && InstallTexts(Catalogue().FindActionClass(record->Code).Get(), record);
-  });
+  return SetClassTexts(record);
 }
 
 PLX_EXPORT bool Plavik_Action_SetActionClassPlainInfo(const TPlavikActionClassPlainInfo* record) {
-  return Locked(false, [&] {
-    return record != nullptr && InstallTexts(Catalogue().FindActionClass(record->Code).Get(), record);
-  });
+  return SetClassTexts(record);
 }
 
 PLX_EXPORT bool PlxAct_SetActionPlainInfo(const TPlxActionPlainInfo* record) {
-  return Locked(false, [&] {
-    return record != nullptr && InstallTexts(Catalogue().FindActionByCode(record->ActionCode).Get(), record);
-  });
+  return SetActionTexts(record);
 }
 
 PLX_EXPORT bool Plavik_Action_SetActionPlainInfo(const TPlavikActionPlainInfo* record) {
-  return Locked(false, [&] {
-    return record != nullptr && InstallTexts(Catalogue().FindActionByCode(record->ActionCode).Get(), record);
-  });
+  return SetActionTexts(record);
 }
 
 // Code 1003 also names the generic parameter of the record's name.
@@ -576,27 +631,27 @@ PLX_EXPORT bool Plavik_Action_SetEnumValuePlainInfo(const TPlavikEnumPlainInfo* 
 }
 
 PLX_EXPORT bool PlxAct_SetEventFieldPlainInfo(const TPlxParameterPlainInfo* record, int32_t index) {
-  return Locked(false, [&] { return InstallTexts(MutableEventField(index), record); });
+  return SetEventFieldTexts(record, index);
 }
 
 PLX_EXPORT bool Plavik_Action_SetEventFieldPlainInfo(const TPlavikParameterPlainInfo* record, int32_t index) {
-  return Locked(false, [&] { return InstallTexts(MutableEventField(index), record); });
+  return SetEventFieldTexts(record, index);
 }
 
 PLX_EXPORT bool PlxAct_SetEventDescriptionPlainInfo(const TPlxActionPlainInfo* record) {
-  return Locked(false, [&] { return InstallTexts(Catalogue().GeneralEventInfo().Get(), record); });
+  return SetEventDescriptionTexts(record);
 }
 
 PLX_EXPORT bool Plavik_Action_SetEventDescriptionPlainInfo(const TPlavikActionPlainInfo* record) {
-  return Locked(false, [&] { return InstallTexts(Catalogue().GeneralEventInfo().Get(), record); });
+  return SetEventDescriptionTexts(record);
 }
 
 PLX_EXPORT bool PlxAct_SetMatchActionDescriptionPlainInfo(const TPlxParameterPlainInfo* record) {
-  return Locked(false, [&] { return InstallTexts(GenericParameter(kMatchDescription), record); });
+  return SetMatchDescriptionTexts(record);
 }
 
 PLX_EXPORT bool Plavik_Action_SetMatchActionDescriptionPlainInfo(const TPlavikParameterPlainInfo* record) {
-  return Locked(false, [&] { return InstallTexts(GenericParameter(kMatchDescription), record); });
+  return SetMatchDescriptionTexts(record);
 }
 
 // ---- native translation and code lookups ----

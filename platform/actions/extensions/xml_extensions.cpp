@@ -19,20 +19,11 @@
 #include "framework/base/xml_node.h"
 #include "platform/actions/model/catalogue_names.h"
 #include "platform/actions/model/value_texts.h"
+#include "platform/common/debugger_line.h"
 
 namespace PlxPLC {
 
 namespace {
-
-// One line to the debugger output (standard error), in one write.
-void DebuggerLine(const std::string& line) {
-  const std::string text = line + "\n";
-  for (size_t at = 0; at < text.size();) {
-    const ssize_t n = write(STDERR_FILENO, text.data() + at, text.size() - at);
-    if (n <= 0) break;
-    at += static_cast<size_t>(n);
-  }
-}
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -245,7 +236,7 @@ void ReadXMLExtension(const std::string& text, TPlxActionCatalogue& catalogue) {
 }
 
 void LoadXMLExtension(const std::string& path) {
-  DebuggerLine("++++: " + path);
+  WriteDebuggerLine("++++: " + path);
   try {
     std::ifstream file(path, std::ios::binary);
     if (!file) return;
@@ -254,7 +245,7 @@ void LoadXMLExtension(const std::string& path) {
     if (file.bad()) return;
     ReadXMLExtension(text.str(), TPlxActionCatalogue::Instance());
   } catch (...) {
-    DebuggerLine("PlxPLC::LoadXMLExtension(\"" + path + "\") failed!");
+    WriteDebuggerLine("PlxPLC::LoadXMLExtension(\"" + path + "\") failed!");
   }
 }
 
@@ -289,7 +280,7 @@ void LoadXMLExtensions() {
     if (folder.empty()) throw std::runtime_error("the program's folder is unknown");
     for (const std::string& name : ExtensionFiles(folder)) LoadXMLExtension(folder + name);
   } catch (...) {
-    DebuggerLine("PlxPLC::LoadXMLExtensions() failed!");
+    WriteDebuggerLine("PlxPLC::LoadXMLExtensions() failed!");
   }
 }
 
