@@ -115,6 +115,7 @@ def main():
     platform_action_seeds()
     mrvtext_seeds()
     foreign_seeds()
+    extension_seeds()
     pipe_seeds()
     interbus_seeds()
     procapi_seeds()
@@ -827,6 +828,41 @@ def foreign_seeds():
     }
     for name, data in seeds.items():
         write("plxforeign", name, data)
+
+
+def extension_seeds():
+    """Action extension files: a whole one, the edge cases of the names tables and a broken one."""
+    whole = """<?xml version="1.0" encoding="UTF-8"?>
+<PLC>
+  <enums><enum name="TestEnum" code="5"><values><value name="A" value="0"/><value name="B" value="1" text="Bee"/>
+  </values></enum></enums>
+  <actionclasses><actionclass name="TestClass" code="30" priority="7"><plain>Test</plain></actionclass>
+  </actionclasses>
+  <actions>
+    <action name="TestAction" code="5001" class="testclass"><description>d</description>
+      <parameters>
+        <parameter name="Level" type="testenum"/>
+        <parameter name="Temp" type="double" view="VideoInput" dbfield="Int32_A|String_B"/>
+        <parameter name="Flag" type="Int32" dbfield="Int32_A|Bogus"/>
+      </parameters>
+    </action>
+    <action name="ZoomIn" code="4444" class="3"/>
+    <action name="TakeOver" code="1107" class="3"/>
+  </actions>
+</PLC>
+"""
+    seeds = {
+        "whole": whole,
+        "names_as_children": "<plc><actions><ACTION code=' 12x' class='3'><name>N</name><params>"
+                             "<parameter type='vmdgroup'><name>P</name></parameter></params></ACTION></actions></plc>",
+        "every_type": "<PLC><actions><action name='T' code='9' class='3'><parameters>" + "".join(
+            "<parameter name='p%d' type='%s' view='%s' dbfield='%s'/>" % (i, t, v, f) for i, (t, v, f) in enumerate(
+                [("Boolean", "UserName", "None"), ("64Bit", "ABSource", "WindowsUser|FirstUser"),
+                 ("TPlcRect", "", "Time_A||Time_B"), ("DataSet", "x", "|")])) + "</parameters></action></actions></PLC>",
+        "broken": "<PLC><enums><enum name='E' code='1'><values><value name='v' value='2'/></values></enum>",
+    }
+    for name, text in seeds.items():
+        write("plxextensions", name, text.encode("utf-8"))
 
 
 def card_seeds():
