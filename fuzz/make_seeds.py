@@ -122,6 +122,7 @@ def main():
     regtree_seeds()
     setuptree_seeds()
     card_seeds()
+    corvane_seeds()
     fpc_seeds()
     media_seeds()
     signed_stream_seeds(build)
@@ -904,6 +905,25 @@ def card_seeds():
     write("card", "firmware", b"\x01" + ident + block(0x1000, 8, 0, bytes(8)) + block(0, 0, 0x8000))
     write("card", "firmware_zero_fill", b"\x01" + ident + block(0x2000, 0x100000, 1) + block(0, 0, 0x8000))
     write("card", "firmware_short_id", b"\x01" + block(0xFFA13FF0, 15, 0x8000, bytes(15)))
+
+
+def corvane_seeds():
+    """Recorder card files (byte 0: bit 0 a valid header over the first page, bit 1 updates, bit 2 the
+    loader read, bits 4-7 the stream task slot; bytes 1-2 the old key's length at the end)."""
+    sys.path.insert(0, os.path.join(here, "..", "tests", "acceptance"))
+    import corvane_card_peer as peer
+    card, file = bytes(range(0x40, 0x50)), bytes(range(0x20, 0x30))
+    key_state = struct.pack("<I", 1) + bytes(0xBC) + peer.rc4_permutation(b"key")
+    pages = [peer.header(card, file), peer.page("firmware", card, file, struct.pack("<IIH", 100, 0x400, 0)),
+             peer.page("ids", card, file, bytes(range(200))), peer.page("key", card, file, key_state)]
+    body = bytearray(0x2200)
+    for at, data in zip((0, 0x200, 0x400, 0x600), pages):
+        body[at:at + len(data)] = data
+    body[0x2000:0x2200] = peer.page("task", card, file, bytes(range(0x40, 0xC0)) * 3)
+    write("corvane", "settings", b"\x00\x00\x00" + bytes(body))
+    write("corvane", "update_with_key", b"\x12\x03\x00" + bytes(body) + b"key")
+    write("corvane", "header_made", b"\x05\x00\x00" + bytes(body[:0x40]) + bytes(0x1C0) + bytes(body[0x200:]))
+    write("corvane", "loader", b"\x04\x00\x00" + struct.pack("<IIH", 0, 0, 0x8000))
 
 
 def ras_seeds():
