@@ -130,7 +130,8 @@ class Probe:
         return [line[1:] for line in self.seen if line[0] == "notify"]
 
 
-class PLCClient(fake.ServerCase):
+class PLCCase(fake.ServerCase):
+    """A logged-in fake server with its PLC side in self.plc; probe() starts plxdbi-probe plc on it."""
     folder_prefix = "halcyra-plc-"
 
     @classmethod
@@ -154,6 +155,9 @@ class PLCClient(fake.ServerCase):
 
     def probe(self, *steps):
         return Probe(self, steps)
+
+
+class PLCClient(PLCCase):
 
     def test_pushed_messages_become_notifications_by_command(self):
         run = self.probe("push", "expect:8:" + WAIT)
