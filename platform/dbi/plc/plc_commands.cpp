@@ -1,8 +1,5 @@
 #include "platform/dbi/plc/plc_commands.h"
 
-#include <vector>
-
-#include "framework/base/text_convert.h"
 #include "platform/dbi/plc/plc_client.h"
 #include "platform/dbi/plc/plc_exception.h"
 #include "platform/dbi/plc/plc_records.h"
@@ -236,46 +233,6 @@ void WritePLCPayload(const PLCCommandRow& row, const PLCArguments& args, Buffer&
       WriteName(request, args.name);
       return;
   }
-}
-
-void ReadPLCInt32ListAnswer(Buffer& answer, TPlxPlcInt32ListCallback callback, void* user) {
-  const int32_t count = answer.ReadRawInt32();
-  if (count == 0) {
-    callback(user, nullptr, nullptr);
-    return;
-  }
-  if (count < 0 || uint64_t(count) * 4 > answer.Remaining()) Zantor::ThrowBufferUnderrun();
-  const auto* first = reinterpret_cast<const int32_t*>(answer.Data() + answer.ReadInPlace(uint32_t(count) * 4));
-  callback(user, first, first + count);
-}
-
-void ReadPLCRecordsAnswer(const Buffer::PtrType& answer, int32_t type, PLCNotificationList& notifications,
-                          TPlxPlcHandleListCallback callback, void* user) {
-  const int32_t count = answer->ReadRawInt32();
-  if (count == 0) {
-    callback(user, nullptr, nullptr);
-    return;
-  }
-  if (count < 0 || uint64_t(count) * kPLCMinimumRecordSize > answer->Remaining()) Zantor::ThrowBufferUnderrun();
-  std::vector<uint32_t> handles;
-  handles.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    if (answer->Remaining() < kPLCMinimumRecordSize) Zantor::ThrowBufferUnderrun();
-    const Zantor::ReferencePointer<TPlxPlcClientNotification> notification(new TPlxPlcClientNotification(type, answer));
-    handles.push_back(RegisterNotification(notifications, notification));
-    try {
-      SkipPLCRecord(*answer, type);
-    } catch (const Zantor::ZantorException&) {
-      // a damaged record shows when its notification is read
-    }
-  }
-  callback(user, handles.data(), handles.data() + handles.size());
-}
-
-std::u16string ReadPLCTextAnswer(Buffer& answer) {
-  std::string text;
-  answer.ReadString(text);
-  return Zantor::Utf8ToWide(text);
 }
 
 void TPlxPLCClient::Run(PLCOperation operation, const PLCArguments& args) {

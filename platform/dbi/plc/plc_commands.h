@@ -156,16 +156,3 @@ struct PLCArguments {
 // Refusals (code 2 for a negative count or missing items or data) come
 // before anything is appended.
 void WritePLCPayload(const PLCCommandRow& row, const PLCArguments& args, Zantor::Buffer& request);
-
-// Answer readers over the answer buffer after its result.
-// int32 count; count × 4 bytes handed to the callback, (user, null, null) for 0.
-void ReadPLCInt32ListAnswer(Zantor::Buffer& answer, TPlxPlcInt32ListCallback callback, void* user);
-// int32 count; per record a registered notification of the type at the read
-// position, the record read once to pass it; the callback gets the handles,
-// (user, null, null) for 0. A count the answer cannot hold (a record takes
-// at least its marker) raises "read failed - not enough bytes in buffer"; the
-// handles made so far stay registered.
-void ReadPLCRecordsAnswer(const Zantor::Buffer::PtrType& answer, int32_t type, PLCNotificationList& notifications,
-                          TPlxPlcHandleListCallback callback, void* user);
-// One ANSI text value (another tag converted to text), as UTF-8.
-std::u16string ReadPLCTextAnswer(Zantor::Buffer& answer);

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
+#include <string>
+
 #include "framework/base/buffer.h"
 #include "platform/dbi/include/PlxDBI.h"
+#include "platform/dbi/plc/plc_notification.h"
 
 // The records of the PLC client's wire, read in place into the caller records
 // of PlxDBI.h (texts and optional values become pointers into the buffer) and,
@@ -62,3 +65,16 @@ void WritePLCEventValues(Zantor::Buffer& buffer, const TPlxPlcEventValues& value
 
 // Reads one record of a notification type (2 to 6) into a scratch record.
 void SkipPLCRecord(Zantor::Buffer& buffer, int32_t type);
+
+// Answer readers over the answer buffer after its result.
+// int32 count; count × 4 bytes handed to the callback, (user, null, null) for 0.
+void ReadPLCInt32ListAnswer(Zantor::Buffer& answer, TPlxPlcInt32ListCallback callback, void* user);
+// int32 count; per record a registered notification of the type at the read
+// position, the record read once to pass it; the callback gets the handles,
+// (user, null, null) for 0. A count the answer cannot hold (a record takes
+// at least its marker) raises "read failed - not enough bytes in buffer"; the
+// handles made so far stay registered.
+void ReadPLCRecordsAnswer(const Zantor::Buffer::PtrType& answer, int32_t type, PLCNotificationList& notifications,
+                          TPlxPlcHandleListCallback callback, void* user);
+// One ANSI text value (another tag converted to text), as UTF-8.
+std::u16string ReadPLCTextAnswer(Zantor::Buffer& answer);
