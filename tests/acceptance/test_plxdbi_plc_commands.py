@@ -103,7 +103,7 @@ class Commands(PLCCase):
                          "get-event:#0:%d:%d" % (EVENT_INFO_SIZE, EVENT_VALUES_SIZE),
                          "get-event:#1:72:272", "get-event:#2:72:272", "get-event:#0:71:272",
                          "get-event:#0:72:152", "get-event:#0:72:272:216", "get-tour:#0",
-                         "destroy:#0", "destroy:#0", "get-event:#0:72:272")
+                         "destroy:#0", "destroy:#1", "destroy:#2", "destroy:#0", "get-event:#0:72:272")
         self.assertEqual(run.until("handles"), ["handles", "null"])
         handles = run.until("handles")
         self.assertEqual(handles[1], "3")
@@ -141,7 +141,7 @@ class Commands(PLCCase):
         for expected in (["1008", "8", "Wrong structure size"],) * 3 + (["1008", "9", "Wrong notification type"],):
             self.assertEqual(run.until("unchanged")[1], "1")  # printed before the error line
             self.assertEqual(run.until("error")[2:], expected)
-        self.assertEqual(run.until("destroyed")[1], handles[2])
+        self.assertEqual([run.until("destroyed")[1] for _ in range(3)], handles[2:5])
         self.assertEqual(run.until("error", "destroy")[4], "Invalid handle value")
         self.assertEqual(run.until("error", "get-event")[4], "Invalid handle value")
         run.finish()
