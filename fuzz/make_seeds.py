@@ -139,6 +139,7 @@ def main():
     switch_seeds()
     live_seeds()
     plc_push_seeds()
+    plc_records_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -998,6 +999,45 @@ def plc_push_seeds():
     write("plc_push", "unknown", frame(13))
     write("plc_push", "other_marker", b"\x65" + frame(10)[1:])
     write("plc_push", "cut_id", bytes.fromhex("660a00"))
+
+
+def plc_records_seeds():
+    """PLC records: the first byte picks the reader (1-6 a notification's record of that type, 8-12 an
+    enumeration answer of type 2-6, 13 an int32 list, 14 an event answer, 15 a text)."""
+    def text16(text):
+        data = text.encode("utf-16-le") + b"\0\0"
+        return struct.pack("<BI", 12, len(data)) + data
+
+    def some(value):
+        return b"\x01" + value
+
+    info = struct.pack("<iqq", 48, 1000, 7) + some(text16("Tor")) + struct.pack("<q", 5) + some(struct.pack("<q", 1)) \
+        + b"\x00" + some(struct.pack("<q", 9))
+    values = struct.pack("<iqqqi", 130, 1, 2, 3, 4) + some(struct.pack("<i", 5)) + b"\x00" * 3 \
+        + some(struct.pack("<q", 6)) + b"\x00" * 7 + some(text16("ab")) + b"\x00" * 6 + some(text16("")) \
+        + struct.pack("<i", 2) + b"\xaa\xbb"
+    event = struct.pack("<ii", 194, 2) + info + b"\x01" + values + some(struct.pack("<q", 42))
+    bare = struct.pack("<ii", 194, 0) + info + b"\x00"
+    blocking = struct.pack("<i", 32) + text16("Sperre") + bytes(range(16)) + b"\x01"
+    tour = struct.pack("<i", 36) + text16("R") + struct.pack("<iBiii", 5, 1, 7, 8, 9)
+    timer = struct.pack("<i", 28) + text16("U") + struct.pack("<iB", 12, 1)
+    write("plc_records", "action", b"\x01" + struct.pack("<i", 3) + b"abc")
+    write("plc_records", "event", b"\x02" + event)
+    write("plc_records", "event_bare", b"\x02" + bare)
+    write("plc_records", "event_cut", b"\x02" + event[:60])
+    write("plc_records", "blocking_filter", b"\x03" + blocking)
+    write("plc_records", "tour", b"\x04" + tour)
+    write("plc_records", "cycle", b"\x05" + tour)
+    write("plc_records", "timer", b"\x06" + timer)
+    write("plc_records", "timer_unterminated", b"\x06" + timer[:-7] + b"X\x00" + timer[-5:])
+    write("plc_records", "enum_events", b"\x08" + struct.pack("<i", 2) + event + bare)
+    write("plc_records", "enum_filters", b"\x09" + struct.pack("<i", 1) + blocking)
+    write("plc_records", "enum_tours", b"\x0a" + struct.pack("<i", 2) + tour + struct.pack("<i", 99) + tour)
+    write("plc_records", "enum_timers", b"\x0c" + struct.pack("<i", 3) + timer)
+    write("plc_records", "enum_count_too_big", b"\x0c" + struct.pack("<i", 0x7FFFFFFF) + timer)
+    write("plc_records", "int32_list", b"\x0d" + struct.pack("<4i", 3, 4, 5, 6))
+    write("plc_records", "event_answer", b"\x0e" + struct.pack("<iqq", 24, 1000, 7))
+    write("plc_records", "text", b"\x0f" + b"\x0b" + struct.pack("<I", 8) + "Zähler".encode() + b"\x00")
 
 
 def password_seeds(build):
