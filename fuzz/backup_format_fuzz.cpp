@@ -100,30 +100,53 @@ void CheckRecords(const File& file, TBackupLayout layout, uint64_t position, uin
   uint32_t take = count < 65536 / record_size ? count : 65536 / record_size;
   std::vector<uint8_t> area((take * record_size + 15) / 16 * 16);
   file.Read(position, area.data(), area.size());
-  if (decrypter != nullptr) decrypter->Decrypt(area.data(), uint32_t(area.size()), uint32_t(position), uint32_t(position >> 32));
+  if (decrypter != nullptr)
+    decrypter->Decrypt(area.data(), uint32_t(area.size()), uint32_t(position), uint32_t(position >> 32));
   const uint32_t records_end = count * record_size;
   for (uint32_t j = 0; j < take; ++j) {
     const uint8_t* r = area.data() + j * record_size;
     if (layout == TBackupLayout::kPlatform) {
       switch (type) {
-        case kKindSamples: CheckRecord<TPlxSamplesRecord>(r, record_size, records_end, slot_size); break;
-        case kKindEvents: CheckRecord<TPlxEventsRecord>(r, record_size, records_end, slot_size); break;
-        case kKindEventData: CheckRecord<TPlxEventDataRecord>(r, record_size, records_end, slot_size); break;
-        case kKindEventTypes: CheckRecord<TPlxEventTypesRecord>(r, record_size, records_end, slot_size); break;
-        case kKindMediaChannels: CheckRecord<TPlxMediaChannelsRecord>(r, record_size, records_end, slot_size); break;
-        case kKindVCAData: CheckRecord<TPlxVCADataRecord>(r, record_size, records_end, slot_size); break;
-        default: return;
+        case kKindSamples:
+          CheckRecord<TPlxSamplesRecord>(r, record_size, records_end, slot_size);
+          break;
+        case kKindEvents:
+          CheckRecord<TPlxEventsRecord>(r, record_size, records_end, slot_size);
+          break;
+        case kKindEventData:
+          CheckRecord<TPlxEventDataRecord>(r, record_size, records_end, slot_size);
+          break;
+        case kKindEventTypes:
+          CheckRecord<TPlxEventTypesRecord>(r, record_size, records_end, slot_size);
+          break;
+        case kKindMediaChannels:
+          CheckRecord<TPlxMediaChannelsRecord>(r, record_size, records_end, slot_size);
+          break;
+        case kKindVCAData:
+          CheckRecord<TPlxVCADataRecord>(r, record_size, records_end, slot_size);
+          break;
+        default:
+          return;
       }
     } else {
       switch (type) {
-        case kKindSamples: CheckRecord<TCompatSamplesRecord>(r, record_size, records_end, slot_size); break;
-        case kKindEvents: CheckRecord<TCompatEventsRecord>(r, record_size, records_end, slot_size); break;
-        case kKindEventData: CheckRecord<TCompatEventDataRecord>(r, record_size, records_end, slot_size); break;
-        case kKindEventTypes: CheckRecord<TCompatEventTypesRecord>(r, record_size, records_end, slot_size); break;
+        case kKindSamples:
+          CheckRecord<TCompatSamplesRecord>(r, record_size, records_end, slot_size);
+          break;
+        case kKindEvents:
+          CheckRecord<TCompatEventsRecord>(r, record_size, records_end, slot_size);
+          break;
+        case kKindEventData:
+          CheckRecord<TCompatEventDataRecord>(r, record_size, records_end, slot_size);
+          break;
+        case kKindEventTypes:
+          CheckRecord<TCompatEventTypesRecord>(r, record_size, records_end, slot_size);
+          break;
         case kKindMediaChannels:
           CheckRecord<TCompatMediaChannelsRecord>(r, record_size, records_end, slot_size);
           break;
-        default: return;
+        default:
+          return;
       }
     }
   }
@@ -132,7 +155,8 @@ void CheckRecords(const File& file, TBackupLayout layout, uint64_t position, uin
 template <class Cluster, class Slot>
 void WalkChain(const File& file, const TBackupFileHeader& header, TBackupLayout layout, TDBIDecrypter* decrypter) {
   constexpr uint32_t kHeader = sizeof(Cluster);
-  constexpr uint32_t kLimit = std::is_same_v<Cluster, TPlxClusterHeader> ? kMaxSlotsPerCluster : kMaxCompatSlotsPerCluster;
+  constexpr uint32_t kLimit =
+      std::is_same_v<Cluster, TPlxClusterHeader> ? kMaxSlotsPerCluster : kMaxCompatSlotsPerCluster;
   uint64_t position = header.FirstCluster;
   for (int clusters = 0; clusters < 16 && position != 0 && position <= file.Size() - kHeader; ++clusters) {
     Cluster cluster;
@@ -255,9 +279,15 @@ void Decrypt(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   switch (data[0] % 3) {
-    case 0: Walk(data + 1, size - 1); break;
-    case 1: VariableArea(data + 1, size - 1); break;
-    default: Decrypt(data + 1, size - 1); break;
+    case 0:
+      Walk(data + 1, size - 1);
+      break;
+    case 1:
+      VariableArea(data + 1, size - 1);
+      break;
+    default:
+      Decrypt(data + 1, size - 1);
+      break;
   }
   return 0;
 }

@@ -50,18 +50,18 @@
 //   +56  16  descriptor bytes 32 .. 47   |   +56 16  file identifier
 //   +72  u64 own position                |   +72 u32 slot data area size
 //   +80  u64 next cluster (0: last)      |   +76 u8  index within the cluster
-//   +88  u64 data start = own + (n+1)*4096  +77 u8  slot type = table kind
+//   +88  u64 data start                  |   +77 u8  slot type = table kind
 //   +96  u64 run base                    |   +78 u16 record size
 //   +104 u32 slot data area size 0x40000 |   +80 u32 number of records
 //   +108 u16 n                           |   +84 u32 bytes of the variable area in use
 //   +112 u32 sequence in the session     |   +96 ..  index record of the slot
 //   +120 u64 session start (FILETIME)    |
 //
-// Slot i lies at data start + i x slot size; its records from offset 0
-// (record j at j x record size), its variable parts growing down from the
-// end. A record fits while count x size + size + used (+ part length) <=
-// 0x40000. Blobs lie in the run before the cluster in 16-byte units: run base
-// + unit index x 16.
+// Data start = own position + (n + 1) x 4096. Slot i lies at data start +
+// i x slot size: its records from offset 0 (record j at j x record size),
+// its variable parts growing down from the end. A record fits while
+// count x size + size + used (+ part length) <= 0x40000. Blobs lie in the
+// run before the cluster in 16-byte units: run base + unit index x 16.
 //
 // Date-time field (8): u32 low, u16 high of UTC milliseconds since
 // 1601-01-01, i16 bias in minutes; all zero: no value.
@@ -378,11 +378,11 @@ struct __attribute__((packed)) TPlxSamplesRecord {
 static_assert(sizeof(TPlxSamplesRecord) == 72);
 static_assert(offsetof(TPlxSamplesRecord, SampleID) == 4 && offsetof(TPlxSamplesRecord, ChannelID) == 10 &&
               offsetof(TPlxSamplesRecord, TimeStamp) == 16 && offsetof(TPlxSamplesRecord, Time) == 24 &&
-              offsetof(TPlxSamplesRecord, SampleDataLength) == 32 && offsetof(TPlxSamplesRecord, SampleDataUnit) == 36 &&
-              offsetof(TPlxSamplesRecord, MediaClass) == 40 && offsetof(TPlxSamplesRecord, MediaSubClass) == 41 &&
-              offsetof(TPlxSamplesRecord, DifferentialType) == 42 && offsetof(TPlxSamplesRecord, MediaFlags) == 43 &&
-              offsetof(TPlxSamplesRecord, EventTypeIDs) == 44 && offsetof(TPlxSamplesRecord, EventIDs) == 48 &&
-              offsetof(TPlxSamplesRecord, PrehistEventTypeID) == 52 &&
+              offsetof(TPlxSamplesRecord, SampleDataLength) == 32 &&
+              offsetof(TPlxSamplesRecord, SampleDataUnit) == 36 && offsetof(TPlxSamplesRecord, MediaClass) == 40 &&
+              offsetof(TPlxSamplesRecord, MediaSubClass) == 41 && offsetof(TPlxSamplesRecord, DifferentialType) == 42 &&
+              offsetof(TPlxSamplesRecord, MediaFlags) == 43 && offsetof(TPlxSamplesRecord, EventTypeIDs) == 44 &&
+              offsetof(TPlxSamplesRecord, EventIDs) == 48 && offsetof(TPlxSamplesRecord, PrehistEventTypeID) == 52 &&
               offsetof(TPlxSamplesRecord, PrehistEventID) == 58 && offsetof(TPlxSamplesRecord, BackLink) == 64 &&
               offsetof(TPlxSamplesRecord, RingNo) == 70 && offsetof(TPlxSamplesRecord, RingArchiveLevel) == 71);
 
@@ -433,7 +433,8 @@ static_assert(offsetof(TPlxEventDataRecord, EventDataID) == 4 && offsetof(TPlxEv
               offsetof(TPlxEventDataRecord, EventInt64) == 40 && offsetof(TPlxEventDataRecord, EventDouble) == 72 &&
               offsetof(TPlxEventDataRecord, EventTime_A) == 88 && offsetof(TPlxEventDataRecord, EventTime_B) == 96 &&
               offsetof(TPlxEventDataRecord, Texts) == 104 && offsetof(TPlxEventDataRecord, EventDataLength) == 136 &&
-              offsetof(TPlxEventDataRecord, EventDataUnit) == 140 && offsetof(TPlxEventDataRecord, EventTypeID) == 144 &&
+              offsetof(TPlxEventDataRecord, EventDataUnit) == 140 &&
+              offsetof(TPlxEventDataRecord, EventTypeID) == 144 &&
               offsetof(TPlxEventDataRecord, EventDataKind) == 160 && offsetof(TPlxEventDataRecord, Presence) == 164);
 
 struct __attribute__((packed)) TPlxVCADataRecord {
@@ -607,8 +608,8 @@ struct __attribute__((packed)) TCompatEventsRecord {
   TStoredDateTime PrehistTime;
   TStoredDateTime StopTime;
   TDbeInt48 StopHintID;
-  uint32_t ForeignKeyLow = 0;   // bits 0-31
-  uint16_t ForeignKeyMid = 0;   // bits 32-47
+  uint32_t ForeignKeyLow = 0;  // bits 0-31
+  uint16_t ForeignKeyMid = 0;  // bits 32-47
   TCompatReference MediaChannels;
   uint8_t Unused2[6] = {};
   uint16_t ForeignKeyHigh = 0;  // bits 48-63, with flags bit 0
@@ -644,19 +645,15 @@ struct __attribute__((packed)) TCompatEventDataRecord {
   uint8_t Unused2[12] = {};
 };
 static_assert(sizeof(TCompatEventDataRecord) == 144);
-static_assert(offsetof(TCompatEventDataRecord, Presence) == 2 && offsetof(TCompatEventDataRecord, EventDataID) == 6 &&
-              offsetof(TCompatEventDataRecord, EventID) == 12 && offsetof(TCompatEventDataRecord, EventTypeID) == 18 &&
-              offsetof(TCompatEventDataRecord, EventDataTime) == 24 &&
-              offsetof(TCompatEventDataRecord, EventInt32) == 32 &&
-              offsetof(TCompatEventDataRecord, EventInt64) == 48 &&
-              offsetof(TCompatEventDataRecord, EventDouble) == 80 &&
-              offsetof(TCompatEventDataRecord, EventTime_A) == 96 &&
-              offsetof(TCompatEventDataRecord, EventTime_B) == 104 &&
-              offsetof(TCompatEventDataRecord, EventString_A) == 112 &&
-              offsetof(TCompatEventDataRecord, EventString_B) == 116 &&
-              offsetof(TCompatEventDataRecord, EventDataLength) == 120 &&
-              offsetof(TCompatEventDataRecord, EventDataUnit) == 124 &&
-              offsetof(TCompatEventDataRecord, EventDataKind) == 128);
+static_assert(
+    offsetof(TCompatEventDataRecord, Presence) == 2 && offsetof(TCompatEventDataRecord, EventDataID) == 6 &&
+    offsetof(TCompatEventDataRecord, EventID) == 12 && offsetof(TCompatEventDataRecord, EventTypeID) == 18 &&
+    offsetof(TCompatEventDataRecord, EventDataTime) == 24 && offsetof(TCompatEventDataRecord, EventInt32) == 32 &&
+    offsetof(TCompatEventDataRecord, EventInt64) == 48 && offsetof(TCompatEventDataRecord, EventDouble) == 80 &&
+    offsetof(TCompatEventDataRecord, EventTime_A) == 96 && offsetof(TCompatEventDataRecord, EventTime_B) == 104 &&
+    offsetof(TCompatEventDataRecord, EventString_A) == 112 && offsetof(TCompatEventDataRecord, EventString_B) == 116 &&
+    offsetof(TCompatEventDataRecord, EventDataLength) == 120 &&
+    offsetof(TCompatEventDataRecord, EventDataUnit) == 124 && offsetof(TCompatEventDataRecord, EventDataKind) == 128);
 
 struct __attribute__((packed)) TCompatEventTypesRecord {
   static constexpr int kTimeCheckOffset = -1;
@@ -687,7 +684,8 @@ struct __attribute__((packed)) TCompatMediaChannelsRecord {
   TCompatReference Description;
 };
 static_assert(sizeof(TCompatMediaChannelsRecord) == 32);
-static_assert(offsetof(TCompatMediaChannelsRecord, Flags) == 2 && offsetof(TCompatMediaChannelsRecord, ChannelID) == 4 &&
+static_assert(offsetof(TCompatMediaChannelsRecord, Flags) == 2 &&
+              offsetof(TCompatMediaChannelsRecord, ChannelID) == 4 &&
               offsetof(TCompatMediaChannelsRecord, PrivacyMaskingMode) == 10 &&
               offsetof(TCompatMediaChannelsRecord, DewarpSettings) == 12 &&
               offsetof(TCompatMediaChannelsRecord, PrivacyMaskingSettings) == 16 &&
@@ -698,12 +696,18 @@ static_assert(offsetof(TCompatMediaChannelsRecord, Flags) == 2 && offsetof(TComp
 // The record size of an older slot type (0: unknown; the layout has no VCAData).
 constexpr uint32_t CompatRecordSize(uint32_t type) {
   switch (type) {
-    case kKindSamples: return sizeof(TCompatSamplesRecord);
-    case kKindEvents: return sizeof(TCompatEventsRecord);
-    case kKindEventData: return sizeof(TCompatEventDataRecord);
-    case kKindEventTypes: return sizeof(TCompatEventTypesRecord);
-    case kKindMediaChannels: return sizeof(TCompatMediaChannelsRecord);
-    default: return 0;
+    case kKindSamples:
+      return sizeof(TCompatSamplesRecord);
+    case kKindEvents:
+      return sizeof(TCompatEventsRecord);
+    case kKindEventData:
+      return sizeof(TCompatEventDataRecord);
+    case kKindEventTypes:
+      return sizeof(TCompatEventTypesRecord);
+    case kKindMediaChannels:
+      return sizeof(TCompatMediaChannelsRecord);
+    default:
+      return 0;
   }
 }
 

@@ -24,8 +24,7 @@ const uint8_t* After20(const H& header) {
 
 template <class R>
 constexpr bool kOlderRecord = std::is_same_v<R, TCompatSamplesRecord> || std::is_same_v<R, TCompatEventsRecord> ||
-                              std::is_same_v<R, TCompatEventDataRecord> ||
-                              std::is_same_v<R, TCompatEventTypesRecord> ||
+                              std::is_same_v<R, TCompatEventDataRecord> || std::is_same_v<R, TCompatEventTypesRecord> ||
                               std::is_same_v<R, TCompatMediaChannelsRecord>;
 
 }  // namespace
@@ -53,11 +52,9 @@ bool KeyFromFileIdentity(const TBackupFileHeader& header, TBackupLayout layout) 
 bool ClusterHeaderIsValid(const TPlxClusterHeader& header, const TBackupFileHeader& file_header,
                           uint64_t expected_position) {
   return Is(header.Magic, kPlxClusterGuid) && header.HeaderSize == kPlxHeaderSize &&
-         std::find(kAcceptedSlotSizes.begin(), kAcceptedSlotSizes.end(), header.SlotSize) !=
-             kAcceptedSlotSizes.end() &&
+         std::find(kAcceptedSlotSizes.begin(), kAcceptedSlotSizes.end(), header.SlotSize) != kAcceptedSlotSizes.end() &&
          header.SlotCount <= kMaxSlotsPerCluster && SameFile(header.FileId, file_header) &&
-         header.OwnPosition == expected_position &&
-         header.Crc32c == BackupCrc32c(After20(header), kPlxHeaderSize - 20);
+         header.OwnPosition == expected_position && header.Crc32c == BackupCrc32c(After20(header), kPlxHeaderSize - 20);
 }
 
 bool ClusterHeaderIsValid(const TCompatClusterHeader& header, const TBackupFileHeader& file_header,
@@ -85,8 +82,7 @@ bool SlotHeaderIsValid(const TCompatSlotHeader& header, const TBackupFileHeader&
 }
 
 bool StoredTimeIsValid(const TStoredDateTime& time) {
-  return time.Bias >= -kMaxStoredBias && time.Bias <= kMaxStoredBias &&
-         time.Milliseconds() <= kMaxStoredMilliseconds;
+  return time.Bias >= -kMaxStoredBias && time.Bias <= kMaxStoredBias && time.Milliseconds() <= kMaxStoredMilliseconds;
 }
 
 template <class R>

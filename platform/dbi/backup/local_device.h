@@ -28,8 +28,7 @@ class TDBILocalDevice : public virtual Zantor::ReferenceBaseClass<Zantor::Virtua
   virtual bool IsOpen() = 0;
   // Reads count bytes at the position and, with a decrypter, decrypts them in
   // place with the two restart words.
-  virtual bool ReadBlock(void* destination, uint32_t count, uint64_t position, uint32_t iv_low,
-                         uint32_t iv_high) = 0;
+  virtual bool ReadBlock(void* destination, uint32_t count, uint64_t position, uint32_t iv_low, uint32_t iv_high) = 0;
   // The stored 16-byte identifier and the attached user block (none without
   // one); checksum_ok tells whether the block's checksum matched.
   virtual Zantor::Buffer::PtrType ReadAttachedBlock(uint8_t (&identifier)[16], bool& checksum_ok) = 0;

@@ -106,7 +106,8 @@ void PrintSlots(const std::vector<uint8_t>& file, const TBackupFileHeader& file_
       break;
     }
     std::vector<uint8_t> bytes = ReadAt(file, at, sizeof(Slot));
-    if (decrypter != nullptr) decrypter->Decrypt(bytes.data(), uint32_t(bytes.size()), uint32_t(at), uint32_t(at >> 32));
+    if (decrypter != nullptr)
+      decrypter->Decrypt(bytes.data(), uint32_t(bytes.size()), uint32_t(at), uint32_t(at >> 32));
     const Slot slot = Load<Slot>(bytes);
     std::cout << "slot " << i << " " << Validity(SlotHeaderIsValid(slot, file_header, cluster, i)) << " type "
               << unsigned(slot.Type) << " records " << slot.RecordCount;
@@ -120,8 +121,8 @@ void PrintSlots(const std::vector<uint8_t>& file, const TBackupFileHeader& file_
 template <class Cluster>
 void PrintCluster(const Cluster& c, bool valid) {
   std::cout << "cluster " << Validity(valid) << " slots " << unsigned(c.SlotCount) << " slot-size " << c.SlotSize
-            << " own " << c.OwnPosition << " next " << c.NextCluster << " data " << c.DataStart << " run "
-            << c.RunBase << "\n";
+            << " own " << c.OwnPosition << " next " << c.NextCluster << " data " << c.DataStart << " run " << c.RunBase
+            << "\n";
 }
 
 // backup-cluster FILE POS [--key HEX]: the cluster header's validity and each

@@ -1,11 +1,12 @@
+#include "platform/dbi/backup/backup_format.h"
+
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "framework/base/exception.h"
-#include "platform/dbi/backup/backup_format.h"
 #include "platform/dbi/backup/checksums.h"
 #include "platform/dbi/backup/variable_parts.h"
 
@@ -117,8 +118,8 @@ TEST(BackupReferences, UsablePartsStayInsideTheDataArea) {
   };
   const Case cases[] = {
       {{0x3FF00, 3}, 6, 256, 720, kSlotDataSize, true, 3},
-      {{0x3FF00, 300}, 6, 256, 720, kSlotDataSize, true, 42},  // 256 bytes left
-      {{0x30000, 300}, 6, 256, 720, kSlotDataSize, true, 256},                                  // capped
+      {{0x3FF00, 300}, 6, 256, 720, kSlotDataSize, true, 42},   // 256 bytes left
+      {{0x30000, 300}, 6, 256, 720, kSlotDataSize, true, 256},  // capped
       {{kSlotDataSize - 60, 300}, 6, 256, 720, kSlotDataSize, true, 10},
       {{700, 1}, 6, 256, 720, kSlotDataSize, false, 0},  // inside the record area
       {{720, 1}, 6, 256, 720, kSlotDataSize, true, 1},

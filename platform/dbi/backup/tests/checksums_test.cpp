@@ -1,9 +1,9 @@
-#include <random>
-#include <vector>
+#include "platform/dbi/backup/checksums.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/dbi/backup/checksums.h"
+#include <random>
+#include <vector>
 
 namespace {
 

@@ -1,13 +1,14 @@
+#include "platform/dbi/backup/decrypter.h"
+
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "framework/base/digests.h"
 #include "framework/comm/crypto_primitives.h"
 #include "platform/dbi/backup/backup_format.h"
-#include "platform/dbi/backup/decrypter.h"
 #include "platform/dbi/backup/encrypter.h"
 
 namespace {

@@ -1,13 +1,14 @@
+#include "platform/dbi/backup/format_checks.h"
+
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "platform/dbi/backup/backup_format.h"
 #include "platform/dbi/backup/checksums.h"
-#include "platform/dbi/backup/format_checks.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ void CheckRecordType(bool has_time) {
   const auto larger = WithTime<R>(1000, 0, 1024);
   EXPECT_TRUE(RecordIsValid<R>(larger.data(), 1024));
   // Times past 2200-01-01 or with a bias beyond 14 hours.
-  for (auto [ms, bias] : {std::pair<uint64_t, int16_t>{kMaxStoredMilliseconds + 1, 0}, {1000, 841}, {1000, -841},
-                          {0xFFFFFFFFFFFF, 0}}) {
+  for (auto [ms, bias] :
+       {std::pair<uint64_t, int16_t>{kMaxStoredMilliseconds + 1, 0}, {1000, 841}, {1000, -841}, {0xFFFFFFFFFFFF, 0}}) {
     const auto bad = WithTime<R>(ms, bias);
     EXPECT_EQ(RecordIsValid<R>(bad.data(), uint32_t(bad.size())), !has_time) << ms << " " << bias;
   }
@@ -112,7 +113,8 @@ TBackupFileHeader FileHeader() {
 template <class H>
 void Seal(H& header, bool crc32c) {
   auto* bytes = reinterpret_cast<uint8_t*>(&header);
-  const uint32_t crc = crc32c ? BackupCrc32c(bytes + 20, sizeof header - 20) : BackupCrc32(bytes + 20, sizeof header - 20);
+  const uint32_t crc =
+      crc32c ? BackupCrc32c(bytes + 20, sizeof header - 20) : BackupCrc32(bytes + 20, sizeof header - 20);
   std::memcpy(bytes + 16, &crc, 4);
 }
 

@@ -1,14 +1,15 @@
+#include "platform/dbi/backup/local_device.h"
+
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "framework/base/exception.h"
 #include "platform/dbi/backup/bw_error_out.h"
 #include "platform/dbi/backup/decrypter.h"
-#include "platform/dbi/backup/local_device.h"
 
 namespace {
 
