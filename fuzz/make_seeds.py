@@ -115,12 +115,14 @@ def main():
     platform_action_seeds()
     mrvtext_seeds()
     foreign_seeds()
+    extension_seeds()
     pipe_seeds()
     interbus_seeds()
     procapi_seeds()
     regtree_seeds()
     setuptree_seeds()
     card_seeds()
+    corvane_seeds()
     fpc_seeds()
     media_seeds()
     signed_stream_seeds(build)
@@ -131,6 +133,8 @@ def main():
     utility_text_seeds()
     packet_seeds()
     transfer_answer_seeds()
+    server_answers_seeds()
+    fetch_callback_seeds()
     index_summary_seeds()
     backup_format_seeds()
     switch_seeds()
@@ -828,6 +832,41 @@ def foreign_seeds():
         write("plxforeign", name, data)
 
 
+def extension_seeds():
+    """Action extension files: a whole one, the edge cases of the names tables and a broken one."""
+    whole = """<?xml version="1.0" encoding="UTF-8"?>
+<PLC>
+  <enums><enum name="TestEnum" code="5"><values><value name="A" value="0"/><value name="B" value="1" text="Bee"/>
+  </values></enum></enums>
+  <actionclasses><actionclass name="TestClass" code="30" priority="7"><plain>Test</plain></actionclass>
+  </actionclasses>
+  <actions>
+    <action name="TestAction" code="5001" class="testclass"><description>d</description>
+      <parameters>
+        <parameter name="Level" type="testenum"/>
+        <parameter name="Temp" type="double" view="VideoInput" dbfield="Int32_A|String_B"/>
+        <parameter name="Flag" type="Int32" dbfield="Int32_A|Bogus"/>
+      </parameters>
+    </action>
+    <action name="ZoomIn" code="4444" class="3"/>
+    <action name="TakeOver" code="1107" class="3"/>
+  </actions>
+</PLC>
+"""
+    seeds = {
+        "whole": whole,
+        "names_as_children": "<plc><actions><ACTION code=' 12x' class='3'><name>N</name><params>"
+                             "<parameter type='vmdgroup'><name>P</name></parameter></params></ACTION></actions></plc>",
+        "every_type": "<PLC><actions><action name='T' code='9' class='3'><parameters>" + "".join(
+            "<parameter name='p%d' type='%s' view='%s' dbfield='%s'/>" % (i, t, v, f) for i, (t, v, f) in enumerate(
+                [("Boolean", "UserName", "None"), ("64Bit", "ABSource", "WindowsUser|FirstUser"),
+                 ("TPlcRect", "", "Time_A||Time_B"), ("DataSet", "x", "|")])) + "</parameters></action></actions></PLC>",
+        "broken": "<PLC><enums><enum name='E' code='1'><values><value name='v' value='2'/></values></enum>",
+    }
+    for name, text in seeds.items():
+        write("plxextensions", name, text.encode("utf-8"))
+
+
 def card_seeds():
     """Recorder card pages (byte 0: bit 0 firmware image, bit 1 a 4096-byte page, bits 2-6 the kind)."""
     def crc16(data):
@@ -867,6 +906,25 @@ def card_seeds():
     write("card", "firmware", b"\x01" + ident + block(0x1000, 8, 0, bytes(8)) + block(0, 0, 0x8000))
     write("card", "firmware_zero_fill", b"\x01" + ident + block(0x2000, 0x100000, 1) + block(0, 0, 0x8000))
     write("card", "firmware_short_id", b"\x01" + block(0xFFA13FF0, 15, 0x8000, bytes(15)))
+
+
+def corvane_seeds():
+    """Recorder card files (byte 0: bit 0 a valid header over the first page, bit 1 updates, bit 2 the
+    loader read, bits 4-7 the stream task slot; bytes 1-2 the old key's length at the end)."""
+    sys.path.insert(0, os.path.join(here, "..", "tests", "acceptance"))
+    import corvane_card_peer as peer
+    card, file = bytes(range(0x40, 0x50)), bytes(range(0x20, 0x30))
+    key_state = struct.pack("<I", 1) + bytes(0xBC) + peer.rc4_permutation(b"key")
+    pages = [peer.header(card, file), peer.page("firmware", card, file, struct.pack("<IIH", 100, 0x400, 0)),
+             peer.page("ids", card, file, bytes(range(200))), peer.page("key", card, file, key_state)]
+    body = bytearray(0x2200)
+    for at, data in zip((0, 0x200, 0x400, 0x600), pages):
+        body[at:at + len(data)] = data
+    body[0x2000:0x2200] = peer.page("task", card, file, bytes(range(0x40, 0xC0)) * 3)
+    write("corvane", "settings", b"\x00\x00\x00" + bytes(body))
+    write("corvane", "update_with_key", b"\x12\x03\x00" + bytes(body) + b"key")
+    write("corvane", "header_made", b"\x05\x00\x00" + bytes(body[:0x40]) + bytes(0x1C0) + bytes(body[0x200:]))
+    write("corvane", "loader", b"\x04\x00\x00" + struct.pack("<IIH", 0, 0, 0x8000))
 
 
 def ras_seeds():
@@ -1182,6 +1240,16 @@ def live_seeds():
     generic = bytes(12) + struct.pack("<I", 8 + 5) + bytes(8) + struct.pack("<II", 1, 2)
     write("live_packet", "generic_data", b"\2" + command_id + data_header(flags=0) + generic + b"hello")
     write("live_packet", "info_list", b"\3" + info)
+    task = struct.pack("<I", 52) + bytes(range(44)) + struct.pack("<I", 0x01020304)
+    write("live_client", "open_answer", b"\0" + vlis("", [("LiveStreamTask", bytes([13]) + struct.pack("<I", len(task)) + task),
+                                                          ("MulticastRtspInfo", bytes([13]) + struct.pack("<I", len(info))
+                                                           + info)]))
+    for settings, name in ((0, "checked_frame"), (3, "lenient_frame")):
+        write("live_client", name, b"\1" + bytes([settings]) + command_id + data_header()
+              + block(0, 9, frame_header, b"\0\0\1\x41\x9a"))
+    keep_tail = bytes(4) + struct.pack("<II", 0x9B4D, 1) + bytes(20)
+    write("live_client", "admission_keep_mark", b"\2" + struct.pack("<I", 0x00090000) + b"\0\3" + bytes(8) + keep_tail)
+    write("live_client", "admission_p_frame", b"\2" + struct.pack("<I", 0x00090001) + b"\2\5" + bytes(40))
 
     sps = h264_unit(0x67, [(66, 8), (0, 8), (30, 8), (0, 0), (0, 0), (2, 0), (1, 0), (0, 1), (19, 0), (14, 0), (1, 1),
                            (1, 1), (1, 1), (0, 0), (0, 0), (0, 0), (4, 0), (0, 1)])
@@ -1219,6 +1287,54 @@ def transfer_answer_seeds():
     write("transfer_answer", "execute_short_list", b"\x80" + struct.pack("<I", 0x7FFFFFFF) + text("T"))
     write("transfer_answer", "execute_long_name", b"\x80" + struct.pack("<I", 1) + text("T" * 60) + text("F")
           + struct.pack("<iii", 6, 0, 0))
+
+
+def server_answers_seeds():
+    """Byte 0 the reader (0 ping, 1 sized record, 2 directory, 3 file operation, 4 to 6 ring buffers basic,
+    extended, widened, 7 media channels, 8 VCA results or with byte 1 >= 0x80 the record query), byte 1 its
+    parameter, then the answer."""
+    def wide(text):
+        data = text.encode("utf-16-le") + b"\0\0"
+        return struct.pack("<BI", 12, len(data)) + data
+
+    file_item = (struct.pack("<i3q", 1, 2, 3, 4) + bytes(16) + bytes(4) + struct.pack("<4i", 5, 6, 7, 8)
+                 + wide("C:\\db") + wide("x" * 300) + wide("") + wide("y"))
+    write("server_answers", "ping_two", bytes([0, 2]) + struct.pack("<2i", 2, 1))
+    write("server_answers", "sized_record", bytes([1, 40]) + struct.pack("<I", 60) + bytes(range(56)))
+    write("server_answers", "directory", bytes([2, 0]) + struct.pack("<4i", 1, 2, 3, 4))
+    write("server_answers", "file_operation", bytes([3, 0]) + bytes(48) + struct.pack("<I", 2) + file_item * 2)
+    ring = struct.pack("<3iqI", 1, 2, 3, 4, 2)
+    write("server_answers", "ring_basic", bytes([4, 0]) + ring + bytes(range(48)))
+    write("server_answers", "ring_extended", bytes([5, 0]) + ring + bytes(range(96)))
+    write("server_answers", "ring_widened", bytes([6, 0]) + ring + bytes(range(48)))
+    write("server_answers", "media", bytes([7, 0]) + struct.pack("<qI", -1, 1) + bytes(168))
+    write("server_answers", "vca_results", bytes([8, 5]) + struct.pack("<I5q", 5, 1, 2, 3, 4, 5))
+    write("server_answers", "record_query", bytes([8, 0x80]) + struct.pack("<I", 2) + struct.pack("<I", 8) + b"abcd"
+          + struct.pack("<I", 1700) + bytes(1696))
+
+
+def fetch_callback_seeds():
+    """Byte 0: the fetch kind in bits 0-1, a failing server in bit 2, MaxRecords in bits 3-7; then the calls."""
+    def begin(*tables):
+        return bytes([0, len(tables)]) + b"".join(struct.pack("<qi", position, 0) for position in tables)
+
+    end = b"\x01"
+    row = begin(4) + b"\x08" + struct.pack("<Hq", 0, 4) + b"\x07" + struct.pack("<Hi", 1, -988) + end
+    text = b"\x0d" + struct.pack("<HB", 2, 3) + "Zäh".encode("utf-16-le")
+    write("fetch_callback", "two_rows", bytes([31 << 3]) + row + row)
+    write("fetch_callback", "every_value", bytes([8 << 3]) + begin(1) + b"\x02\x00\x00\x01\x03\x01\x00\xc8"
+          + b"\x04" + struct.pack("<HH", 2, 65000) + b"\x05" + struct.pack("<Hh", 3, -2)
+          + b"\x06" + struct.pack("<HI", 4, 4000000000) + b"\x09" + struct.pack("<Hf", 5, 0.5)
+          + b"\x0a" + struct.pack("<Hd", 6, -0.25) + b"\x0b\x01\x02\x03\x04\x05"
+          + b"\x0c" + struct.pack("<HIHh", 7, 123, 3, -60) + text
+          + b"\x0e" + struct.pack("<HB", 8, 3) + b"\x01\x02\x03"
+          + b"\x0f" + struct.pack("<HB", 9, 2) + struct.pack("<qq", -1, 1 << 40) + end)
+    write("fetch_callback", "deferred_filled_later", bytes([8 << 3]) + begin(2) + b"\x10" + struct.pack("<H", 1)
+          + end + b"\x11\x00\x03" + struct.pack("<3q", 11, -12, 13) + b"\x11\xff" + struct.pack("<iB", 9, 1)
+          + struct.pack("<q", 5))
+    write("fetch_callback", "seventeen_tables", bytes([8 << 3]) + begin(*range(17)) + end)
+    write("fetch_callback", "locate_where_not_found", bytes([3 | 8 << 3]) + b"\x12\xfd")
+    write("fetch_callback", "server_fails_after_a_row", bytes([4 | 8 << 3]) + row + b"\x13")
 
 
 if __name__ == "__main__":
