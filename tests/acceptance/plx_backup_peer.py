@@ -194,8 +194,8 @@ def pack_fields(layout, size, values):
 def parse_fields(layout, data):
     values = {}
     for name, offset, form in layout:
-        piece = bytes(data[offset:offset + _width(form)])
-        values[name] = _FORMS[form][2](piece) if form in _FORMS else struct.unpack("<" + form, piece)[0]
+        chunk = bytes(data[offset:offset + _width(form)])
+        values[name] = _FORMS[form][2](chunk) if form in _FORMS else struct.unpack("<" + form, chunk)[0]
     return values
 
 

@@ -36,10 +36,10 @@ uint32_t BackupCrc32(const void* data, size_t length) {
   const auto* p = static_cast<const uint8_t*>(data);
   // Crc32Update takes 32-bit lengths.
   while (length > 0) {
-    const uint32_t piece = length > 0x40000000u ? 0x40000000u : uint32_t(length);
-    crc = Zantor::Crc32Update(p, piece, crc, Zantor::kCrc32Table.data());
-    p += piece;
-    length -= piece;
+    const uint32_t chunk = length > 0x40000000u ? 0x40000000u : uint32_t(length);
+    crc = Zantor::Crc32Update(p, chunk, crc, Zantor::kCrc32Table.data());
+    p += chunk;
+    length -= chunk;
   }
   return crc;
 }
