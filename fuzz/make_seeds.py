@@ -136,6 +136,7 @@ def main():
     server_answers_seeds()
     fetch_callback_seeds()
     index_summary_seeds()
+    backup_format_seeds()
     switch_seeds()
     live_seeds()
     plc_push_seeds()
@@ -1057,6 +1058,63 @@ def password_seeds(build):
         write("passwords", "plain_keyed", b"\x00\x04\x00\x11\x22\x33" + run("encode", "2", "abc", "00112233").encode())
         write("passwords", "machine", b"\x00\x00" + run("encode", "0", "x").encode())
         write("passwords", "user", b"\x00\x00" + run("encode", "1", "x").encode())
+
+
+def backup_format_seeds():
+    """Backup files (byte 0: 0 a file, cut after the first slot's records; 1 a variable area: u16 record size,
+    u16 count, parts as u8 length and bytes; 2 the decrypter: u8 kind, u8 material length, material, u32 low,
+    u32 high, data), built by the format's peer (backup_format_fuzz.cpp)."""
+    import plx_backup_peer as peer
+
+    def cut(data):
+        header = peer.parse_file_header(data[:4096])
+        cluster = peer.parse_header(peer.CLUSTER_HEADER, data[header["first_cluster"]:header["first_cluster"] + 4096])
+        return data[:cluster["data_start"] + 2048]
+
+    ids = peer.pack_id(1) + peer.pack_id(2)
+    text = "Kamera 1".encode("utf-16-le")
+    records = {
+        peer.SAMPLES: dict(SampleID=1, ChannelID=2, Time=(13_000_000_000_000, 60), EventIDs=ids),
+        peer.EVENTS: dict(EventID=1, EventTypeID=2, StartTime=(13_000_000_000_000, 0), MediaChannels=ids),
+        peer.EVENT_DATA: dict(EventDataID=1, EventID=2, EventDataTime=(5, -60), EventString_A=text, Presence=1 << 12),
+        peer.EVENT_TYPES: dict(EventTypeID=3, EventName=text, Description=text),
+        peer.MEDIA_CHANNELS: dict(ChannelID=4, ChannelName=text, DewarpSettings=b"dewarp"),
+        peer.VCA_DATA: dict(DataID=5, ChannelID=4, Data=b"<vca/>", Presence=16),
+    }
+    for kind, (_, name, size) in enumerate(peer.DIRECTORY):
+        area = peer.SlotArea(size)
+        fields = dict(records[kind])
+        for field, value in list(fields.items()):
+            if isinstance(value, bytes):
+                offset = area.part(value)
+                long_form = field in ("DewarpSettings", "Data")
+                fields[field] = (offset, len(value) if long_form else len(value) // (2 if field != "EventIDs"
+                                 and field != "MediaChannels" else 6))
+        area.add(peer.pack_record(peer.PLATFORM_RECORD_OF_KIND[kind], **fields))
+        area.add(peer.pack_record(peer.PLATFORM_RECORD_OF_KIND[kind], **fields))
+        data = peer.build_file([[{"slots": [{"kind": kind, "area": area}]}]])
+        write("backup_format", "platform_" + name, b"\0" + cut(data))
+    area = peer.SlotArea(72)
+    area.add(peer.pack_record("TPlxSamplesRecord", SampleID=9, Time=(1, 0)))
+    for cipher in (peer.RC4, peer.AES, peer.SALSA20):
+        data = peer.build_file([[{"slots": [{"kind": 0, "area": area}]}]], cipher=cipher, key_from_id=True)
+        write("backup_format", "keyed_%d" % cipher, b"\0" + cut(data))
+    older_rows = {
+        peer.SAMPLES: [peer.pack_record("TCompatSamplesRecord", SampleID=1, Time=(7, 0), EventIDs=(0xFFF0, 2))],
+        peer.EVENTS: [peer.pack_record("TCompatEventsRecord", EventID=1, Flags=1, ForeignKeyHigh=5)],
+        peer.EVENT_DATA: [peer.pack_record("TCompatEventDataRecord", EventDataID=1, EventString_A=(0xFF00, 4))],
+        peer.EVENT_TYPES: [peer.pack_record("TCompatEventTypesRecord", EventTypeID=1, EventName=(0xFFF8, 4))],
+        peer.MEDIA_CHANNELS: [peer.pack_record("TCompatMediaChannelsRecord", ChannelID=1, DewarpSettings=(0xFFFC, 9))],
+    }
+    for kind, rows in older_rows.items():
+        data = peer.older_file([{"slots": [{"kind": kind, "rows": rows}]}, {"slots": [{"kind": kind}]}])
+        write("backup_format", "older_%d" % kind, b"\0" + data[:4096 + 2048 * 2 + 256])
+    write("backup_format", "area_lists", b"\1" + struct.pack("<HH", 72, 3) + bytes([18]) + ids * 3
+          + bytes([18]) + ids * 3 + bytes([6]) + ids[6:] + bytes([0]))
+    write("backup_format", "area_full", b"\1" + struct.pack("<HH", 1024, 255) + (bytes([200]) + bytes(range(200))) * 8)
+    for kind in range(4):
+        write("backup_format", "decrypt_%d" % kind, b"\2" + bytes([kind, 3]) + b"key" + struct.pack("<II", 4096, 1)
+              + bytes(range(48)))
 
 
 def index_summary_seeds():
