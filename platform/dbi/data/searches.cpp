@@ -205,7 +205,11 @@ std::vector<TConcurrentSearchResult> TConcurrentSearch::Results() {
 
 void TConcurrentSearch::Finished(bool complete) {
   const int32_t finished = finished_count_.fetch_add(1) + 1;
-  const int32_t completed = complete ? complete_count_.fetch_add(1) + 1 : complete_count_.load();
-  // The last item to finish ends the search whether it was complete or not.
-  if ((complete && completed >= needed_count_.load()) || finished >= item_count_.load()) done_.Set();
+  const int32_t completed = complete ? complete_count_.fetch_add(1) + 1 : 0;
+  if (SearchOver(complete, completed, finished, needed_count_.load(), item_count_.load())) done_.Set();
+}
+
+bool TConcurrentSearch::SearchOver(bool complete, int32_t completed, int32_t finished, int32_t needed,
+                                   int32_t items) {
+  return (complete && completed >= needed) || finished >= items;
 }

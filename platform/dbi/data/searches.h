@@ -120,6 +120,9 @@ class TConcurrentSearch : public Zantor::ReferenceBaseClass<> {
   int32_t FinishedCount() const { return finished_count_.load(); }
   int32_t CompletedCount() const { return complete_count_.load(); }
   size_t Count();
+  // Whether a run that just finished ends the search: enough items are
+  // complete, or it was the last to finish, complete or not.
+  static bool SearchOver(bool complete, int32_t completed, int32_t finished, int32_t needed, int32_t items);
   // The results in index order, each copied under its worker's lock.
   std::vector<TConcurrentSearchResult> Results();
 

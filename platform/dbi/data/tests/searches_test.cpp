@@ -111,6 +111,27 @@ TEST(ConcurrentSearch, ItemsThePoolRefusesCountAsFinished) {
   pool.SetThreadLimit(Zantor::WorkItemPool::kMaxThreads);
 }
 
+TEST(ConcurrentSearch, WhenAFinishedRunEndsTheSearch) {
+  struct Case {
+    bool complete;
+    int32_t completed, finished, needed, items;
+    bool over;
+  };
+  const Case cases[] = {
+      {true, 2, 2, 2, 5, true},    // enough complete, others still running
+      {true, 1, 1, 2, 5, false},   //
+      {false, 0, 4, 2, 5, false},  //
+      {false, 1, 5, 2, 5, true},   // the last to finish, incomplete
+      {true, 1, 5, 2, 5, true},    // the last to finish, complete but too few
+      {true, 5, 5, 5, 5, true},    //
+      {true, 4, 4, 5, 5, false},   //
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TConcurrentSearch::SearchOver(c.complete, c.completed, c.finished, c.needed, c.items), c.over)
+        << c.complete << " " << c.completed << " " << c.finished;
+  }
+}
+
 TEST(ConcurrentSearch, AnEmptySearchIsDoneAtOnce) {
   Zantor::ReferencePointer<TConcurrentSearch> search(new TConcurrentSearch);
   EXPECT_TRUE(search->Start(0).IsSet());
