@@ -114,12 +114,14 @@ def main():
     line_seeds()
     platform_action_seeds()
     mrvtext_seeds()
+    foreign_seeds()
     pipe_seeds()
     interbus_seeds()
     procapi_seeds()
     regtree_seeds()
     setuptree_seeds()
     card_seeds()
+    fpc_seeds()
     media_seeds()
     signed_stream_seeds(build)
     password_seeds(build)
@@ -129,9 +131,11 @@ def main():
     utility_text_seeds()
     packet_seeds()
     transfer_answer_seeds()
+    server_answers_seeds()
     index_summary_seeds()
     switch_seeds()
     live_seeds()
+    plc_push_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -496,6 +500,33 @@ def setuptree_seeds():
         node(b"System", [media, center, node(b"GlobalSettings", [node(b"DLSDSSSettings", [
             i32(b"Resolution", 2), text(b"MinDlsHSize", b"x")])])])])
     write("setuptree", "clients", clients)
+    # Alarms with their event, push targets, connections with a password and
+    # a user, a pinned user, a filter, and names held by values where the
+    # setters make nodes.
+    event_guid = bytes([240]) + bytes(range(1, 16))
+    connection_guid = bytes([241]) + bytes(range(1, 16))
+    user_guid = bytes([242]) + bytes(range(1, 16))
+    pinned_guid = bytes([243]) + bytes(range(1, 16))
+    channel_guid = bytes([244]) + bytes(range(1, 16))
+    alarm = node(b"0000", [
+        link(b"Event", event_guid, 15), flag(b"Active", 1), wide(b"Name", "Alarm"), i32(b"AlarmPriority", 200),
+        node(b"Channels", [node(b"0000", [link(b"MediaChannel", channel_guid, 17), i32(b"Order", 0)])]),
+        node(b"AlarmPushTargets", [node(b"0000", [
+            flag(b"Active", 1), node(b"Default", [link(b"Connection", connection_guid, 15), i32(b"Retries", 1)]),
+            node(b"Alternates", [node(b"0000", [link(b"Connection", connection_guid, 17), i32(b"Order", 0)])])])])])
+    connections = node(b"AlarmPushConnections", [node(b"0000", [
+        wide(b"Name", "Push"), text(b"Password", b"\x00secret", 13), link(b"UserAccount", user_guid, 16),
+        i32(b"CryptAlgorithm", 1)], connection_guid)])
+    users = node(b"UserList", [
+        node(b"0000", [node(b"SecondUserList", [link(b"0001", pinned_guid, 14)])], user_guid),
+        node(b"0001", [], pinned_guid)])
+    channel = node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1), i32(b"IASSettings", 1)], channel_guid)])
+    alarms = node(b"", [node(b"System", [
+        node(b"Alarms", [alarm]), connections, users, channel,
+        node(b"Events", [node(b"0000", [], event_guid)]),
+        node(b"BlockingFilters", [node(b"0000", [flag(b"InitiallyActive", 1), node(b"FilterActions", [])])]),
+        node(b"RingBuffers", [i32(b"8", 1), node(b"FLTMSuppressing", [])])])])
+    write("setuptree", "alarms", alarms)
 
 
 def framework_seeds():
@@ -782,6 +813,30 @@ def platform_action_seeds():
     write("plxeventdata", "wrong_size", event_record(0x31, 0x2, struct.pack("<i", 5)))
 
 
+def fpc_seeds():
+    """Two package files (byte 0: bit 0 and 1 wrap the first and second part in a setup file header,
+    bit 2 no second file; bytes 1-2 the first part's length)."""
+    import plx_package_files as fpc
+    key = b"0123456789abcdefFEDCBA9876543210"
+
+    def seed(name, first, second=b"", flags=3):
+        write("fpc", name, bytes([flags]) + struct.pack("<H", len(first)) + first + second)
+
+    one = fpc.package_id("05022021", 0x1001, 1)
+    later = fpc.package_id("06022021", 0x1001, 1)
+    packages = fpc.package_tree([fpc.package(1, one, fpc.seal(b"first image", key)),
+                                 fpc.package(2, fpc.package_id("05022021", 0x1002, 3), fpc.seal(bytes(13), key))],
+                                firmware=[fpc.firmware_kind("FPGA", "2.10"), fpc.firmware_kind("USB_HEX", "1")])
+    more = fpc.package_tree([fpc.package(1, later, fpc.seal(b"later image", key)),
+                             fpc.package(2, "nonsense", fpc.seal(b"x", key))],
+                            firmware=[fpc.firmware_kind("FPGA", "2.9"), fpc.firmware_kind("USB_HEX", "2"),
+                                      fpc.firmware_kind("USB_IIC", "1")])
+    seed("two_files", packages, more)
+    seed("one_file", packages, flags=5)
+    seed("raw_second", packages, fpc.setup_file(more), flags=1)
+    seed("crc_mismatch", fpc.package_tree([fpc.package(1, one, fpc.seal(b"abc", key), crc_e=1)]), flags=5)
+
+
 def mrvtext_seeds():
     """Mrv action texts (byte 0 bit 0: UTF-16, else UTF-8): each described row of the map tables as its
     description writes it, and texts of the tokenizer's edges."""
@@ -800,6 +855,30 @@ def mrvtext_seeds():
     }
     for name, (wide, text) in edges.items():
         write("plxmrvtext", name, bytes([wide]) + text.encode("utf-16-le" if wide else "utf-8"))
+
+
+def foreign_seeds():
+    """The recording product's library played by the input: byte 0 (bits 0-1 the route: image, text, event;
+    bit 2 the first store fits, bit 3 the third store fits, bit 4 the library accepts), the lengths the three
+    store calls report, then the library's text."""
+    def answer(route, flags, lengths, text):
+        return bytes([route | flags]) + struct.pack("<3i", *lengths) + text.encode("utf-8")
+    fits, third, accepts = 4, 8, 16
+    short = 'CustomAction(5, "a")'
+    long = 'CustomAction(7, "%s")' % ("x" * 1200)
+    seeds = {
+        "fits_first": answer(0, fits | accepts, (len(short), 0, 0), short),
+        "third_call": answer(0, third | accepts, (0, len(long), len(long)), long),
+        "first_length_past_room": answer(0, fits | accepts, (5000, 0, 0), short),
+        "negative_length": answer(0, accepts, (0, -5, 0), short),
+        "length_past_limit": answer(0, accepts, (0, 16 * 1024 * 1024 + 1, 0), short),
+        "third_longer_than_asked": answer(0, third | accepts, (0, 10, 4000), long),
+        "text_vouched": answer(1, accepts, (0, 0, 0), 'UserLogin("alice", User2: "b")'),
+        "text_refused": answer(1, 0, (0, 0, 0), short),
+        "event": answer(2, fits | accepts, (len(short), 0, 0), short),
+    }
+    for name, data in seeds.items():
+        write("plxforeign", name, data)
 
 
 def card_seeds():
@@ -900,6 +979,21 @@ def switch_seeds():
     write("switch_notification", "kind_7", frame(9, 7) + b"xyz")
     write("switch_notification", "too_long", frame(9, 1) + struct.pack("<i", 80) + bytes(80))
     write("switch_notification", "short", frame(9, 1) + struct.pack("<i", 5) + b"he")
+
+
+def plc_push_seeds():
+    """Messages pushed on the PLC notification channel: frames of group 6 (check bytes not compared)."""
+    def frame(command, group=6):
+        return b"\x66" + struct.pack("<I", group << 24 | command) + b"\x00\x00"
+
+    write("plc_push", "action", frame(10) + struct.pack("<i", 5) + bytes(range(1, 6)))
+    for command in (11, 12, 78, 79, 80):
+        write("plc_push", "type_%d" % command, frame(command) + bytes([command]))
+    write("plc_push", "test_text", frame(1) + b"\x0b" + struct.pack("<I", 3) + b"hi\x00")
+    write("plc_push", "test_text_cut", frame(1) + b"\x0b" + struct.pack("<I", 9) + b"hi")
+    write("plc_push", "unknown", frame(13))
+    write("plc_push", "other_marker", b"\x65" + frame(10)[1:])
+    write("plc_push", "cut_id", bytes.fromhex("660a00"))
 
 
 def password_seeds(build):
@@ -1121,6 +1215,30 @@ def transfer_answer_seeds():
     write("transfer_answer", "execute_short_list", b"\x80" + struct.pack("<I", 0x7FFFFFFF) + text("T"))
     write("transfer_answer", "execute_long_name", b"\x80" + struct.pack("<I", 1) + text("T" * 60) + text("F")
           + struct.pack("<iii", 6, 0, 0))
+
+
+def server_answers_seeds():
+    """Byte 0 the reader (0 ping, 1 sized record, 2 directory, 3 file operation, 4 to 6 ring buffers basic,
+    extended, widened, 7 media channels, 8 VCA results or with byte 1 >= 0x80 the record query), byte 1 its
+    parameter, then the answer."""
+    def wide(text):
+        data = text.encode("utf-16-le") + b"\0\0"
+        return struct.pack("<BI", 12, len(data)) + data
+
+    file_item = (struct.pack("<i3q", 1, 2, 3, 4) + bytes(16) + bytes(4) + struct.pack("<4i", 5, 6, 7, 8)
+                 + wide("C:\\db") + wide("x" * 300) + wide("") + wide("y"))
+    write("server_answers", "ping_two", bytes([0, 2]) + struct.pack("<2i", 2, 1))
+    write("server_answers", "sized_record", bytes([1, 40]) + struct.pack("<I", 60) + bytes(range(56)))
+    write("server_answers", "directory", bytes([2, 0]) + struct.pack("<4i", 1, 2, 3, 4))
+    write("server_answers", "file_operation", bytes([3, 0]) + bytes(48) + struct.pack("<I", 2) + file_item * 2)
+    ring = struct.pack("<3iqI", 1, 2, 3, 4, 2)
+    write("server_answers", "ring_basic", bytes([4, 0]) + ring + bytes(range(48)))
+    write("server_answers", "ring_extended", bytes([5, 0]) + ring + bytes(range(96)))
+    write("server_answers", "ring_widened", bytes([6, 0]) + ring + bytes(range(48)))
+    write("server_answers", "media", bytes([7, 0]) + struct.pack("<qI", -1, 1) + bytes(168))
+    write("server_answers", "vca_results", bytes([8, 5]) + struct.pack("<I5q", 5, 1, 2, 3, 4, 5))
+    write("server_answers", "record_query", bytes([8, 0x80]) + struct.pack("<I", 2) + struct.pack("<I", 8) + b"abcd"
+          + struct.pack("<I", 1700) + bytes(1696))
 
 
 if __name__ == "__main__":

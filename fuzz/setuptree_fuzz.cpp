@@ -1,11 +1,12 @@
 // A setup that arrives as the configuration tree's binary form from any bytes:
 // every setup operation (hardware, channels, users, blocking lists, quality
 // profiles, media tasks, recording entries, event and alarm readers, record
-// lists and action entries, rules and events, telecontrol clients, CenterPLC
-// records, failover hosts) runs on every node (getters, lists, lookups,
-// setters and deletions; the recording, rule, event, client and CenterPLC
-// setters on the first nodes only), the ring buffer readers, the lookups by
-// name and the I/O id carry-over once; each fails
+// lists and action entries, rules, events, alarms, alarm push, blocking
+// filters, channel switches, telecontrol clients, CenterPLC records and
+// failover hosts) runs on every node (getters, lists, lookups, setters and
+// deletions; the recording, rule, event, alarm, client and CenterPLC setters
+// on the first nodes only), the ring buffer readers and writers, the lookups
+// by name and the I/O id carry-over once, resource deletions last; each fails
 // only with the tree's or the framework's error, and the tree's node index
 // keeps every node.
 #include <cstddef>
@@ -35,6 +36,8 @@ using Zantor::Guid;
 constexpr int32_t kMostNodes = 300;
 // The recording setters grow the tree; a few nodes reach their paths.
 constexpr size_t kMostRecordingWrites = 8;
+// The alarm and switch setters reach theirs from fewer.
+constexpr size_t kMostAlarmWrites = 4;
 
 struct TFuzzRecord {
   int8_t small;
@@ -200,8 +203,8 @@ void RunListsOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other, bool 
   };
   static constexpr const TPlxRecordList* kEntryLists[] = {
       &kRuleReactions, &kRuleTriggers,  &kRecordingTasks,       &kRecordingChannels, &kEventStartBy,
-      &kEventStopBy,   &kEventOnStart,  &kEventOnStop,          &kAlarmChannels,     &kPushTargetAlternates,
-      &kFilterActivateBy, &kFilterDeactivateBy, &kFilterActions};
+      &kEventStopBy,   &kEventOnStart,  &kEventOnStop,          &kAlarmChannels,     &kAlarmPushTargets,
+      &kPushTargetAlternates, &kFilterActivateBy, &kFilterDeactivateBy, &kFilterActions};
   CountingReceiver receiver;
   for (const Lister list : kListers) Run([&] { (setup.*list)(guid, receiver); });
   for (int32_t kind = 0; kind <= 6; ++kind) Run([&] { setup.GetIASTemplates(guid, kind, receiver); });
@@ -330,8 +333,68 @@ void RunClientsOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other, boo
   Run([&] { setup.RemoveObsilaFailoverMediaChannelsOnHost(other); });
 }
 
-// The ring buffer readers on a few numbers and record sizes, each array just
-// as long as its records, so a write past it is seen.
+// The alarm, alarm push, blocking filter, recording entry and channel switch
+// setters with the node as the record or parent and another node as the
+// item; they grow the tree, so they run on the first few nodes only.
+void RunAlarmsOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other) {
+  int32_t order = -1;
+  auto fresh = [&order] {
+    order = -1;
+    return NewRecordGuid;
+  };
+  Run([&] {
+    Guid alarm = guid;
+    setup.SetAlarmSettings(alarm, true, other, u"n", false, u"s", 200, u"m");
+  });
+  Run([&] {
+    Guid entry = fresh();
+    setup.SetAlarmMediaChannelSettings(guid, entry, other, order, true, false, 1);
+  });
+  Run([&] {
+    Guid target = fresh();
+    setup.SetAlarmPushTargetSettings(guid, target, true, nullptr);
+  });
+  Run([&] { setup.SetAlarmPushDefaultConnectionSettings(guid, other, 3); });
+  Run([&] {
+    Guid alternate = fresh();
+    setup.SetAlarmPushAlternateConnectionSettings(guid, alternate, other, 2, order);
+  });
+  Run([&] {
+    Guid connection = guid;
+    setup.SetAlarmPushConnectionSettingsEx(connection, u"n", nullptr, 1, "pw", 2, 3, other, 4, 5, 6);
+  });
+  Run([&] {
+    Guid filter = guid;
+    order = -1;
+    setup.SetBlockingFilterSettings(filter, true, order, u"f");
+  });
+  using FilterSetter = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, Guid&, int32_t, int32_t&,
+                                                               const char16_t*);
+  for (const FilterSetter set : {&CPlxCommonRegistry::SetBlockingFilterActivateBySettings,
+                                 &CPlxCommonRegistry::SetBlockingFilterDeactivateBySettings,
+                                 &CPlxCommonRegistry::SetBlockingFilterFilterActionSettings}) {
+    Run([&] {
+      Guid entry = fresh();
+      (setup.*set)(guid, entry, 1, order, u"a");
+    });
+  }
+  Run([&] { setup.SetPermanentRecordingTimeRange(guid, other, RestOfTimeGuid); });
+  Run([&] { setup.SetLiveStreamTimeRange(guid, RestOfTimeGuid, other); });
+  Run([&] { setup.DeletePermanentRecording(guid, RestOfTimeGuid); });
+  Run([&] { setup.DeleteLiveStream(guid, other); });
+  Run([&] { setup.SetIPCameraAddress(guid, u"a"); });
+  Run([&] { setup.SetIPCameraChannelPTZ(guid, true); });
+  Run([&] { setup.SetAVChannelTestPattern(guid, false); });
+  for (int32_t kind = 0; kind < 4; ++kind) {
+    Run([&] { setup.SetIASChannelActive(guid, kind, true); });
+    Run([&] { setup.SetTemplateChannelActive(kind, guid, false); });
+  }
+  Run([&] { setup.SetSuppressedFLTMTimeRange(guid, true); });
+  Run([&] { setup.SetSuppressedFLTMTimeRange(other, false); });
+}
+
+// The ring buffer readers and writers on a few numbers and record sizes, each
+// array just as long as its records, so an access past it is seen.
 void RunRingBuffers(CPlxSetupBase& setup) {
   for (const uint32_t number : {0u, 7u}) {
     for (const uint32_t size : {16u, 17u, 33u}) {
@@ -347,11 +410,22 @@ void RunRingBuffers(CPlxSetupBase& setup) {
         setup.GetRingBufferFLTMSettings(number, reinterpret_cast<TPlxRingBufferFLTMStage*>(bytes.data()), kCount,
                                         0);
       });
+      Run([&] {
+        setup.SetRingBufferClassicSettings(
+            number + 1, reinterpret_cast<const TPlxRingBufferClassicStage*>(bytes.data()), kCount);
+      });
+      Run([&] {
+        setup.SetRingBufferFLTMSettings(number + 1, reinterpret_cast<const TPlxRingBufferFLTMStage*>(bytes.data()),
+                                        kCount);
+      });
     }
   }
   bool flag = false;
   int32_t first = 0, second = 0;
   Run([&] { setup.GetFLTMSuppressingSettings(flag, first, second); });
+  Run([&] { setup.Set_RingBufferSettings(7, u"pool", 1); });
+  Run([&] { setup.SetFLTMSuppressingSettings(true, 50, 60); });
+  Run([&] { setup.SetSuppressedFLTMTimeRange(RestOfTimeGuid, true); });
 }
 
 void RunOn(CPlxSetupBase& setup, const Guid& guid, const std::string& path) {
@@ -439,6 +513,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunMediaOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
     RunListsOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
     RunClientsOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
+    if (i < kMostAlarmWrites) RunAlarmsOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
   }
   RunRingBuffers(*setup);
   Run([&] {
@@ -478,12 +553,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Run([&] { setup->CarryOverHardwareIOIds(setup.Get()); });
   // The lists at fixed paths, once.
   std::vector<Guid> listed;
-  for (const TPlxRecordList* list : {&kBehaviouralRules, &kEvents, &kBlockingFilters}) {
+  for (const TPlxRecordList* list :
+       {&kBehaviouralRules, &kEvents, &kAlarms, &kAlarmPushConnections, &kBlockingFilters}) {
     Run([&] { setup->CollectRecordsByOrder(*list, kNoParent, listed); });
   }
   CountingReceiver receiver;
   Run([&] { setup->GetVideoQualityProfiles(receiver); });
   Run([&] { setup->GetAudioQualityProfiles(receiver); });
+  // Deletions last, with the links into what goes.
+  for (size_t i = 0; i < guids.size() && i < kMostRecordingWrites; ++i) {
+    Run([&] { setup->DeleteResource(guids[guids.size() - 1 - i]); });
+  }
   for (int32_t i = 0; i < setup->NodeIndex().Count(); ++i) {
     const auto* node = static_cast<Zantor::TPlxRegNode*>(setup->NodeIndex().Get(i));
     if (setup->FindNode(node->NodeGuid()) != node) abort();

@@ -9,13 +9,18 @@ Answer payload: u8 status 1 and the command's answer, or status 0 and the
 error record: i32 error class | i32 error code | tag 11 text (class name) |
 tag 12 text (message) | tag 11 text (info).
 
-Handlers are registered by (group, command) and return an Answer, an Error,
-DROP (close without answering), Raw bytes or None (no answer; answer() answers
-it later). A follow-up on a pending request carries no frame: its handler is
-registered under (None, None). Every request
-the server sees is kept in `requests`, in order, as a Request; logical channel
+Handlers are registered by (group, command), or for a whole group, and return
+an Answer, an Error, DROP (close without answering), Raw bytes or None (no
+answer; answer() answers it later). A follow-up on a pending request carries
+no frame: its handler is registered under (None, None). Every request the
+server sees is kept in `requests`, in order, as a Request; logical channel
 requests and info requests in `channel_requests`, connections that ended in
-`closed`.
+`closed`. The server may close a logical channel itself (a channel request
+with operation 2 and the channel's number). An info request (the opening or
+closing of a channel) carries the info list and the caller's request list;
+both are kept in `channel_lists` with the channel and whether the request came
+compressed, and the answer list is what on_channel_info's handler gives (by
+default the request list itself).
 
 Login (class Login): group 0 command 0 with the wide text "*" answers the
 wide text R; command 2 carries the value list "login" and is answered with a
@@ -24,6 +29,12 @@ tagged ANSI text, tagged int32 code and second code and the list
 SHA-512 hex (lower case) of the UTF-16LE units, K the 32 hex characters of
 "LoginDigestKey". User names and "tp" are scrambled: Base64 of the UTF-8 of
 pairs (k, t + k mod 65536); the text is each second character minus the first.
+
+PLC (class PLC): the client opens the logical channel kind 6 "PLCnotification";
+the server pushes one-way packets on it whose payload is a frame of group 6
+(command 1 an ANSI test text, 10 to 12 and 78 to 80 notifications) and its
+payload. Group 6 requests are answered with an i32 result and the command's
+answer bytes.
 """
 import base64
 import collections
@@ -32,6 +43,7 @@ import os
 import shutil
 import socket
 import struct
+import subprocess
 import tempfile
 import threading
 import unittest
@@ -161,6 +173,70 @@ class Login:
                       + vlis("loginResult", self.entries))
 
 
+PLC_GROUP = 6
+PLC_CHANNEL_KIND = 6
+PLC_CHANNEL_NAME = "PLCnotification"
+CHANNEL_OPENED, CHANNEL_CLOSING = 1, 2
+
+
+class PLC:
+    """The PLC side of a FakeServer. Group 6 requests are kept in `requests` and
+    answered with the i32 result and the bytes scripted for their command by
+    `answer` (0 and nothing by default). Messages are pushed on the latest
+    "PLCnotification" channel unless one is named as (connection, number)."""
+
+    def __init__(self, server):
+        self.server = server
+        self.answers = {}
+        self.requests = []
+        server.on_group(PLC_GROUP, self._command)
+
+    def answer(self, command, result=0, payload=b""):
+        self.answers[command] = (result, payload)
+
+    def _command(self, request):
+        self.server._record(self.requests, request)
+        result, payload = self.answers.get(request.command, (0, b""))
+        return Answer(struct.pack("<i", result) + payload)
+
+    def _channels(self, request_type):
+        return [(connection, channel, entries.get("description"))
+                for connection, channel, entries in self.server.channel_requests
+                if entries.get("requesttype") == request_type and entries.get("handler") == PLC_CHANNEL_KIND]
+
+    def opened(self):
+        """(connection, channel number) of each notification channel the client opened, in order."""
+        return [(connection, channel) for connection, channel, name in self._channels(CHANNEL_OPENED)
+                if name == PLC_CHANNEL_NAME]
+
+    def closed(self):
+        """(connection, channel number) of each notification channel the client closed (its
+        closing info request names no channel), in order."""
+        return [(connection, channel) for connection, channel, _ in self._channels(CHANNEL_CLOSING)]
+
+    def wait_opened(self, count=1):
+        """The count-th notification channel once it is open."""
+        return self.server.wait_for(lambda: len(self.opened()) >= count and self.opened()[count - 1])
+
+    def push(self, command, payload=b"", group=PLC_GROUP, channel=None):
+        """One message: the frame of the command and the payload."""
+        self.push_raw(frame(group, command) + payload, channel=channel)
+
+    def push_raw(self, *messages, channel=None):
+        """The messages' bytes as they are, back to back."""
+        connection, number = channel or self.opened()[-1]
+        with self.server.send_lock:
+            for message in messages:
+                connection.send(peer.ONE_WAY, message, channel=number)
+
+    def close_channel(self, channel=None):
+        self.server.close_channel(*(channel or self.opened()[-1]))
+
+    def drop(self, channel=None):
+        """Ends the whole connection that carries the channel."""
+        self.server.drop((channel or self.opened()[-1])[0])
+
+
 def echo(request):
     return Answer(request.payload)
 
@@ -174,12 +250,16 @@ class FakeServer:
         self.requests = []
         self.oneway = []
         self.channel_requests = []
+        self.channel_lists = []
+        self.channel_info_handler = None
         self.closed = []
         self.changed = threading.Condition()
         self.connections = []
         self.next_channel = 1
         self.close_after_oneway = True
         self.send_lock = threading.Lock()
+        self.group_handlers = {}
+        self.channel_answers = []
         self.listener = socket.create_server(("127.0.0.1", port))
         self.port = self.listener.getsockname()[1]
         self.stopping = False
@@ -188,6 +268,16 @@ class FakeServer:
 
     def on(self, group, command, handler):
         self.handlers[(group, command)] = handler
+
+    def on_channel_info(self, handler):
+        """handler(info, request) gives the bytes of the answer list: info the
+        info list's entries as a dict, request the request list's entries as
+        [(name, (tag, value))]."""
+        self.channel_info_handler = handler
+
+    def on_group(self, group, handler):
+        """The handler of the group's commands that have none of their own."""
+        self.group_handlers[group] = handler
 
     def close(self):
         self.stopping = True
@@ -224,6 +314,12 @@ class FakeServer:
         with self.send_lock:
             connection.send(peer.ONE_WAY, payload, channel=channel, payload_type=payload_type)
 
+    def close_channel(self, connection, channel, request_id=0x7000):
+        """Closes a logical channel from the server's side."""
+        entries = [("operation", fixed(7, 2)), ("logicalChannel", fixed(7, channel))]
+        with self.send_lock:
+            connection.send(peer.CHANNEL_REQUEST, vlis("logicalChannelrequest", entries), request_id=request_id)
+
     def _accept(self):
         while not self.stopping:
             try:
@@ -258,16 +354,25 @@ class FakeServer:
     def _handle(self, connection, packet):
         """False when the connection is to be closed."""
         reply = dict(request_id=packet.request_id, channel=packet.channel)
+        if packet.type == peer.CHANNEL_ANSWER:
+            self._record(self.channel_answers, (connection, _entries(packet.payload)))
+            return True
         if packet.type == peer.CHANNEL_REQUEST:
             if not peer.is_acknowledgement(packet):
                 self._record(self.channel_requests, (connection, packet.channel, _entries(packet.payload)))
                 self._channel_request(connection, packet)
             return True
         if packet.type == peer.CHANNEL_INFO_REQUEST:
-            info, request = split_lists(packet.payload)
-            self._record(self.channel_requests, (connection, packet.channel, _entries(info)))
+            compressed = bool(packet.flags & peer.FLAG_COMPRESSED)
+            info, request = split_lists(decompress(packet.payload) if compressed else packet.payload)
+            info_entries = _entries(info)
+            request_entries = parse_vlis(request)[1]
+            self._record(self.channel_requests, (connection, packet.channel, info_entries))
+            self._record(self.channel_lists, (connection, packet.channel, info_entries, request_entries, compressed))
+            handler = self.channel_info_handler
+            answer = handler(info_entries, request_entries) if handler else request
             with self.send_lock:
-                connection.send(peer.ANSWER, b"\x01" + vlis("", []) + request, **reply)
+                connection.send(peer.ANSWER, b"\x01" + vlis("", []) + answer, **reply)
             return True
         compressed = bool(packet.flags & peer.FLAG_COMPRESSED)
         payload = decompress(packet.payload) if compressed else packet.payload
@@ -278,7 +383,7 @@ class FakeServer:
             self._record(self.oneway, request)
             return not self.close_after_oneway
         self._record(self.requests, request)
-        handler = self.handlers.get((group, command))
+        handler = self.handlers.get((group, command)) or self.group_handlers.get(group)
         result = handler(request) if handler else Error(3, 8, "Zantor::CommandResultException",
                                                          "Unknown command", "")
         if result is DROP:
@@ -316,6 +421,17 @@ class ServerCase(unittest.TestCase):
     def setUp(self):
         self.server = FakeServer(self.pairs)
         self.addCleanup(self.server.close)
+
+
+class UnencryptedCase(ServerCase):
+    """A ServerCase whose clients connect without encryption ("TcpCryptAlgorithm" 1),
+    for tests that are not about the session."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        subprocess.run([REG, "set", "HKLM\\SOFTWARE\\Quandrel\\Plx\\DBI", "TcpCryptAlgorithm", "dword", "1"],
+                       check=True, env=cls.env, timeout=60)
 
 
 def _entries(payload):

@@ -306,7 +306,22 @@ class PlxActions:
         "GetDescriptionW": (_b, [_h, ctypes.POINTER(ptr)]),
         "GetDescriptionA": (_b, [_h, ctypes.POINTER(ctypes.c_char_p)]),
         "HasDescription": (_b, [_h, ctypes.POINTER(u8)]),
+        "ConvertMrvActionTextToPlxActionText": (_b, [ptr, ctypes.POINTER(ptr)]),
+        "ConvertPlxActionTextToMrvActionText": (_b, [ptr, ctypes.POINTER(ptr)]),
     }
+    # The interface-pointer exports (Plavik_Action_ only): the six conversions,
+    # the raw creators (an object with count 0) and the pointer creators (a status).
+    for _kind in ("Action", "MatchAction", "Message"):
+        SIGNATURES["ConvertFromIPlx" + _kind] = (_h, [_h])
+        SIGNATURES["ConvertToIPlx" + _kind] = (_h, [_h])
+    CREATOR_ARGUMENTS = {"ByName": [ptr], "ByCode": [_i], "FromTextBuffer": [ptr, _i], "FromBinBuffer": [ptr, _i],
+                         "FromEventData": [ctypes.POINTER(EventData)]}
+    for _kind, _ways in (("Action", CREATOR_ARGUMENTS), ("MatchAction", CREATOR_ARGUMENTS),
+                         ("Message", ("FromTextBuffer", "FromBinBuffer"))):
+        for _way in _ways:
+            SIGNATURES["CreateIPlx%s%s" % (_kind, _way)] = (_h, CREATOR_ARGUMENTS[_way])
+            SIGNATURES["CreateIPlx%sPointer%s" % (_kind, _way)] = (_i, [ctypes.POINTER(ptr)] + CREATOR_ARGUMENTS[_way])
+    del _kind, _ways, _way
     FAMILIES = ("PlxAct_", "Plavik_Action_", "PlxMatchAct_", "PlavikMatchAct_")
     # One int32 read through an out argument: GetActionCode(handle, &value) and the like.
     INT_GETTERS = ("GetActionCode", "GetActionClass", "GetActionFlags", "GetActionPriority", "GetMessageClass",

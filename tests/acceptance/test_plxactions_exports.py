@@ -76,7 +76,25 @@ PlavikMatchAct_GetActionPlainNameA PlavikMatchAct_GetActionFlags PlavikMatchAct_
 PlxMatchAct_GetActionEventData PlavikMatchAct_GetActionEventData PlxMatchAct_RestoreActionFromEventData
 PlavikMatchAct_RestoreActionFromEventData
 """
-EXPORTED = sorted((LIBRARY_EXPORTS + HANDLE_EXPORTS + EVENT_DATA_EXPORTS + TEMPLATE_EXPORTS).split())
+INTERFACE_EXPORTS = """
+Plavik_Action_ConvertFromIPlxAction Plavik_Action_ConvertFromIPlxMatchAction Plavik_Action_ConvertFromIPlxMessage
+Plavik_Action_ConvertToIPlxAction Plavik_Action_ConvertToIPlxMatchAction Plavik_Action_ConvertToIPlxMessage
+Plavik_Action_CreateIPlxActionByName Plavik_Action_CreateIPlxActionByCode Plavik_Action_CreateIPlxActionFromTextBuffer
+Plavik_Action_CreateIPlxActionFromBinBuffer Plavik_Action_CreateIPlxActionFromEventData
+Plavik_Action_CreateIPlxMatchActionByName Plavik_Action_CreateIPlxMatchActionByCode
+Plavik_Action_CreateIPlxMatchActionFromTextBuffer Plavik_Action_CreateIPlxMatchActionFromBinBuffer
+Plavik_Action_CreateIPlxMatchActionFromEventData Plavik_Action_CreateIPlxMessageFromTextBuffer
+Plavik_Action_CreateIPlxMessageFromBinBuffer
+Plavik_Action_CreateIPlxActionPointerByName Plavik_Action_CreateIPlxActionPointerByCode
+Plavik_Action_CreateIPlxActionPointerFromTextBuffer Plavik_Action_CreateIPlxActionPointerFromBinBuffer
+Plavik_Action_CreateIPlxActionPointerFromEventData Plavik_Action_CreateIPlxMatchActionPointerByName
+Plavik_Action_CreateIPlxMatchActionPointerByCode Plavik_Action_CreateIPlxMatchActionPointerFromTextBuffer
+Plavik_Action_CreateIPlxMatchActionPointerFromBinBuffer Plavik_Action_CreateIPlxMatchActionPointerFromEventData
+Plavik_Action_CreateIPlxMessagePointerFromTextBuffer Plavik_Action_CreateIPlxMessagePointerFromBinBuffer
+Plavik_Action_ConvertMrvActionTextToPlxActionText Plavik_Action_ConvertPlxActionTextToMrvActionText
+"""
+EXPORTED = sorted((LIBRARY_EXPORTS + HANDLE_EXPORTS + EVENT_DATA_EXPORTS + TEMPLATE_EXPORTS +
+                   INTERFACE_EXPORTS).split())
 
 ZOOM_IN_DISPLAY = "Zoom in; PTZ head: 3 (Gate camera); speed: 5;"
 LEAK_LINE = b"PlxActionsDLL: some actions/messages are not destroyed!\n"
@@ -678,8 +696,9 @@ class RealLibrary(ExportTests, unittest.TestCase):
 
     def test_exactly_the_exported_names(self):
         self.assertEqual([len(group.split()) for group in (LIBRARY_EXPORTS, HANDLE_EXPORTS, EVENT_DATA_EXPORTS,
-                                                           TEMPLATE_EXPORTS)], [8, 85, 6, 38])
-        self.assertEqual(len(EXPORTED), 137)
+                                                           TEMPLATE_EXPORTS, INTERFACE_EXPORTS)],
+                         [8, 85, 6, 38, 32])
+        self.assertEqual(len(EXPORTED), 169)
         self.assertEqual(map_names(), EXPORTED)
         codecs = codec_names()
         self.assertGreaterEqual(len(codecs), 176)

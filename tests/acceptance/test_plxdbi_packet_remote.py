@@ -31,7 +31,6 @@ from test_framework_buffers import fixed, text8  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 PROBE = os.path.join(BIN, "plxdbi-probe")
-REG = os.path.join(BIN, "halcyra-reg")
 
 BOOL, INT32 = 0, 7
 INT32_TYPE, STRING_TYPE = 6, 10
@@ -85,15 +84,8 @@ class Run:
         return ["\t".join(line) for line in self.lines]
 
 
-class PacketRemote(fake.ServerCase):
+class PacketRemote(fake.UnencryptedCase):
     folder_prefix = "halcyra-packet-"
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        # No encryption: the session is not what these tests are about.
-        subprocess.run([REG, "set", "HKLM\\SOFTWARE\\Quandrel\\Plx\\DBI", "TcpCryptAlgorithm", "dword", "1"],
-                       check=True, env=cls.env, timeout=60)
 
     def setUp(self):
         super().setUp()

@@ -536,17 +536,29 @@ class ServerExports(fake.ServerCase):
 
     def test_item_callbacks_need_a_user_value(self):
         calls = []
-        callback = ItemCallback(lambda user, item, zero: calls.append((user, item, zero)))
+
+        def record(user, item, zero):
+            seen = len([request for request in self.server.requests if request.command == 106])
+            calls.append((user, None if item is None else ctypes.string_at(item, 24), zero, seen))
+
+        callback = ItemCallback(record)
         fake.Login(self.server, entries=LOGGED_IN)
         # Three int32, an int64 and one 24-byte record.
-        self.server.on(1, 106, lambda request: fake.Answer(struct.pack("<iiiqI", 1, 2, 3, 4, 1) + bytes(24)))
+        item = bytes(range(24))
+        self.server.on(1, 106, lambda request: fake.Answer(struct.pack("<iiiqI", 1, 2, 3, 4, 1) + item))
         handle = self.create()
         self.assertTrue(self.set_params(handle, self.connect_record("Sysadmin", self.encoded)))
         self.assertEqual(self.connect(handle), 0)
         outs = [i32(-1), i32(-1), i32(-1), i64(-1)]
-        self.lib.PlxServer_GetRingBufferStatistics(handle, *map(ctypes.byref, outs), None, callback, 1, 2, 3)
+        self.assertTrue(self.lib.PlxServer_GetRingBufferStatistics(handle, *map(ctypes.byref, outs), None, callback,
+                                                                   1, 2, 3), self.error())
         self.assertEqual(calls, [])
-        self.assertEqual([out.value for out in outs], [-1] * 4)
+        self.assertEqual([out.value for out in outs], [1, 2, 3, 4])
+        # With the user value: a null item before the request (the server has
+        # seen only the first one), then each item.
+        self.assertTrue(self.lib.PlxServer_GetRingBufferStatistics(handle, *map(ctypes.byref, outs), 77, callback,
+                                                                   1, 2, 3), self.error())
+        self.assertEqual(calls, [(77, None, 0, 1), (77, item, 0, 2)])
 
     def test_server_records_and_ping_through_the_commands(self):
         """Group 1: ping 0 (ceil(n / 4) int32 counting down, echoed), server
@@ -558,10 +570,7 @@ class ServerExports(fake.ServerCase):
         self.assertTrue(self.set_params(handle, self.connect_record("Sysadmin", self.encoded)))
         self.assertEqual(self.connect(handle), 0)
         record = (u8 * 64)(*([64, 0, 0, 0] + [0xAB] * 60))
-        if not self.lib.PlxServer_GetServerInfo(handle, record):
-            if self.error() == not_implemented("GetServerInfo"):
-                self.skipTest("the remote server's commands are not there yet")
-            self.fail(self.error())
+        self.assertTrue(self.lib.PlxServer_GetServerInfo(handle, record), self.error())
         self.assertEqual(self.server.requests[-1].payload, struct.pack("<I", 64))
         self.assertEqual(bytes(record), struct.pack("<I", 40) + bytes(range(1, 37)) + bytes(24))
 

@@ -9,12 +9,20 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from netns import run_isolated  # noqa: E402
+from halcyra_client import Connection  # noqa: E402
 from test_server_sessions import check, run_with_server  # noqa: E402
 
 TESTS = os.environ.get("HALCYRA_TEST_DIR", os.path.join(os.path.dirname(__file__), "../../build/tests"))
 
 
+# The user and setup ports with their back ports, which the test program connects to once each.
+PORTS = (7700, 7800, 7703, 7803)
+
+
 def cases(server):
+    # The server names itself started before every port listens.
+    for port in PORTS:
+        Connection(port).sock.close()
     with tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, HALCYRA_REAL_SERVER="1", HALCYRA_REGISTRY=os.path.join(folder, "registry"),
                    HALCYRA_CLOCK_READONLY="1")

@@ -126,8 +126,9 @@ def dialup_scenario(server, setup):
     check(entry.get("DialUpCPATimeSettings") == ("int32", 0xC00003), "call-back hours 22, 23, 0, 1 (%r)"
           % (entry.get("DialUpCPATimeSettings"),))
     check(entry.get("Password") not in (None, ("text", "pw")), "the password is stored encoded")
-    check(b";pw;" not in server.text() and b"clear-text passwords" in server.text(),
-          "no password in the log, a warning to remove the file")
+    # The warning follows the import's last line.
+    warned = server.wait_for(b"clear-text passwords", 10)
+    check(b";pw;" not in server.text() and warned, "no password in the log, a warning to remove the file")
     setup.send_message(CMD_TAVIACTION, encode_message(KIND_ACTION, DATABASE_READY, []))
     deadline = time.monotonic() + 3
     while time.monotonic() < deadline and server.text().count(b"DIALUP server file found") == 1:

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +15,14 @@
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 static_assert(sizeof(MrvActionInfo) == 48, "a catalogue record is 48 bytes");
 static_assert(offsetof(MrvActionInfo, code) == 4, "the code is at byte 4");
+static_assert(sizeof(MrvEventDataRecord) == MRVACT_EVENT_DATA_RECORD_SIZE, "an event record is 112 bytes");
+static_assert(offsetof(MrvEventDataRecord, zero) == 24 && offsetof(MrvEventDataRecord, action_size) == 96 &&
+                  offsetof(MrvEventDataRecord, action) == 104,
+              "the event record's fields");
 
 namespace {
 
@@ -101,6 +107,10 @@ struct Action {
 std::mutex g_lock;
 std::set<Action*> g_open;
 std::atomic<int32_t> g_reportedCount{-1};
+// The text store's test hook (under g_lock).
+int32_t g_reportedTextLength = INT32_MIN;
+constexpr size_t kKeptTextRooms = 16;
+std::vector<int32_t> g_textRooms;
 
 Action* Register(Action* action) {
     if (action == nullptr) return nullptr;
@@ -387,14 +397,10 @@ const Action* DecodeEvent(MRVACTIONHANDLE handle, int32_t code, int64_t* event_i
     return action;
 }
 
-}  // namespace
-
-extern "C" {
-
-MRVACTIONHANDLE MrvAct_CreateFromBinBuffer(const void* data, int32_t available, int32_t code, int32_t* used) {
-    (void)code;
-    if (data == nullptr || available < 12) return nullptr;
-    const uint8_t* p = static_cast<const uint8_t*>(data);
+// One action in the binary form at p, not yet registered; *read gets its
+// length. Null when the bytes hold none.
+Action* ReadImage(const uint8_t* p, int32_t available, int32_t& read) {
+    if (available < 12) return nullptr;
     const ActionKind* kind = FindCode(GetInt32(p));
     if (kind == nullptr || GetInt32(p + 4) != kind->action_class || GetInt32(p + 8) != kind->count) return nullptr;
     Action* action = Blank(kind);
@@ -418,28 +424,13 @@ MRVACTIONHANDLE MrvAct_CreateFromBinBuffer(const void* data, int32_t available, 
             action->params[i].number = value;
         }
     }
-    if (used != nullptr) *used = static_cast<int32_t>(at);
-    return Register(action);
+    read = static_cast<int32_t>(at);
+    return action;
 }
 
-bool MrvAct_StoreToBinBuffer(MRVACTIONHANDLE handle, void* data, int32_t available, int32_t* written) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    Action* action = Open(handle);
-    if (action == nullptr) return false;
-    const std::string form = BinaryForm(*action);
-    const auto size = static_cast<int32_t>(form.size());
-    if (written != nullptr) *written = size;
-    if (data == nullptr || available < size) return false;
-    std::memcpy(data, form.data(), form.size());
-    return true;
-}
-
-MRVACTIONHANDLE MrvAct_CreateFromTextBufferA(const char* text, int32_t available, int32_t code, int32_t flag,
-                                             int32_t* used) {
-    (void)flag;
-    if (text == nullptr || available <= 0) return nullptr;
-    const bool match = code == 2;
-    size_t length = available > 0x7ffffffe ? std::strlen(text) : strnlen(text, static_cast<size_t>(available));
+// One action (a match template with `match`) in the text form of length bytes,
+// not yet registered; *read gets the bytes read. Null when the text holds none.
+Action* ReadText(const char* text, size_t length, bool match, size_t& read) {
     const char* p = text;
     const char* end = text + length;
     const char* name = p;
@@ -471,8 +462,69 @@ MRVACTIONHANDLE MrvAct_CreateFromTextBufferA(const char* text, int32_t available
         delete action;
         return nullptr;
     }
-    ++p;
-    if (used != nullptr) *used = static_cast<int32_t>(p - text);
+    read = static_cast<size_t>(p + 1 - text);
+    return action;
+}
+
+}  // namespace
+
+extern "C" {
+
+MRVACTIONHANDLE MrvAct_CreateFromBinBuffer(const void* data, int32_t available, int32_t code, int32_t* used) {
+    if (data == nullptr || available < 12) return nullptr;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    int32_t read = 0;
+    Action* action = nullptr;
+    if ((code == 1 || code == 2) && GetInt32(p) == code) {
+        action = ReadImage(p + 4, available - 4, read);
+        if (action != nullptr) read += 4;
+    }
+    if (action == nullptr) action = ReadImage(p, available, read);
+    if (action == nullptr) return nullptr;
+    if (used != nullptr) *used = read;
+    return Register(action);
+}
+
+bool MrvAct_StoreToBinBuffer(MRVACTIONHANDLE handle, void* data, int32_t available, int32_t* written) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    Action* action = Open(handle);
+    if (action == nullptr) return false;
+    const std::string form = BinaryForm(*action);
+    const auto size = static_cast<int32_t>(form.size());
+    if (written != nullptr) *written = size;
+    if (data == nullptr || available < size) return false;
+    std::memcpy(data, form.data(), form.size());
+    return true;
+}
+
+MRVACTIONHANDLE MrvAct_CreateFromTextBufferA(const char* text, int32_t available, int32_t code, int32_t flag,
+                                             int32_t* used) {
+    (void)flag;
+    if (text == nullptr || available <= 0) return nullptr;
+    const size_t length = available > 0x7ffffffe ? std::strlen(text) : strnlen(text, static_cast<size_t>(available));
+    size_t read = 0;
+    Action* action = ReadText(text, length, code == 2, read);
+    if (action == nullptr) return nullptr;
+    if (used != nullptr) *used = static_cast<int32_t>(read);
+    return Register(action);
+}
+
+MRVACTIONHANDLE MrvAct_CreateFromTextBufferW(const char16_t* text, int32_t length, int32_t code, int32_t flag,
+                                             int32_t* used) {
+    (void)flag;
+    if (text == nullptr || length == 0) return nullptr;
+    std::u16string wide;
+    if (length < 0 || length > 0x7ffffffe) {
+        wide = text;
+    } else {
+        wide.assign(text, static_cast<size_t>(length));
+        wide.resize(std::char_traits<char16_t>::length(wide.c_str()));
+    }
+    const std::string bytes = ToUtf8(wide);
+    size_t read = 0;
+    Action* action = ReadText(bytes.data(), bytes.size(), code == 2, read);
+    if (action == nullptr) return nullptr;
+    if (used != nullptr) *used = static_cast<int32_t>(FromUtf8(bytes.data(), read).size());
     return Register(action);
 }
 
@@ -488,6 +540,27 @@ bool MrvAct_StoreToTextBufferA(MRVACTIONHANDLE handle, char* buffer, int32_t cap
     if (written != nullptr) *written = size;
     if (buffer == nullptr || capacity < size) return false;
     std::memcpy(buffer, form.c_str(), form.size() + 1);
+    return true;
+}
+
+bool MrvAct_StoreToTextBufferW(MRVACTIONHANDLE handle, char16_t* buffer, int32_t room, int32_t format, int32_t flag,
+                               int32_t* length) {
+    (void)format;
+    (void)flag;
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_textRooms.size() < kKeptTextRooms) g_textRooms.push_back(buffer != nullptr ? room : -1);
+    Action* action = Open(handle);
+    if (action == nullptr) return false;
+    const std::string bytes = TextForm(*action);
+    const std::u16string form = FromUtf8(bytes.data(), bytes.size());
+    if (g_reportedTextLength != INT32_MIN) {
+        if (length != nullptr) *length = g_reportedTextLength;
+        return false;
+    }
+    const auto size = static_cast<int32_t>(form.size());
+    if (length != nullptr) *length = size;
+    if (buffer == nullptr || room <= size) return false;
+    std::memcpy(buffer, form.c_str(), (form.size() + 1) * sizeof(char16_t));
     return true;
 }
 
@@ -714,6 +787,17 @@ bool MrvAct_DecodeEventStopped(MRVACTIONHANDLE handle, int64_t* event_id, MrvEve
     return DecodeEvent(handle, MRVACT_CODE_EVENT_STOPPED, event_id, type) != nullptr;
 }
 
+#if !defined(MRVACTIONS_WITHOUT_EVENT_RESTORE)
+MRVACTIONHANDLE MrvAct_RestoreActionFromEventData(const MrvEventDataRecord* record) {
+    if (record == nullptr || record->size != MRVACT_EVENT_DATA_RECORD_SIZE || record->action == nullptr ||
+        record->action_size <= 0) {
+        return nullptr;
+    }
+    int32_t read = 0;
+    return Register(ReadImage(static_cast<const uint8_t*>(record->action), record->action_size, read));
+}
+#endif
+
 }  // extern "C"
 
 namespace {
@@ -772,6 +856,20 @@ MRVACTIONHANDLE MrvActTest_Create(int32_t code, const int32_t* values, int32_t c
 int32_t MrvActTest_OpenHandles(void) {
     std::lock_guard<std::mutex> lock(g_lock);
     return static_cast<int32_t>(g_open.size());
+}
+
+void MrvActTest_SetReportedTextLength(int32_t length) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_reportedTextLength = length;
+    g_textRooms.clear();
+}
+
+int32_t MrvActTest_TextRooms(int32_t* rooms, int32_t capacity) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (int32_t i = 0; rooms != nullptr && i < capacity && i < static_cast<int32_t>(g_textRooms.size()); ++i) {
+        rooms[i] = g_textRooms[static_cast<size_t>(i)];
+    }
+    return static_cast<int32_t>(g_textRooms.size());
 }
 
 }  // extern "C"

@@ -101,8 +101,26 @@ typedef struct MrvCameraControlValues {
     X(152, AutoFocusOff, 0) X(153, CameraManualIrisOn, 0) X(154, CameraManualIrisOff, 0)        \
     X(155, CameraTextOn, 0) X(156, CameraTextOff, 0)
 
+// What MrvAct_RestoreActionFromEventData reads of an event (112 bytes, every
+// byte not named here 0): its size, its action code and the stored action in
+// this library's binary form.
+typedef struct MrvEventDataRecord {
+    int32_t size;
+    int32_t action_code;
+    uint8_t reserved1[16];
+    uint8_t zero[8];
+    uint8_t reserved2[64];
+    int32_t action_size;
+    int32_t reserved3;
+    const void* action;
+} MrvEventDataRecord;
+
+#define MRVACT_EVENT_DATA_RECORD_SIZE 112
+
 // Reads one action at data; *used (may be null) gets its length. Null when the
-// bytes hold no action. code: 1 or 2 (both accept every action here).
+// bytes hold no action. code: 1 or 2 (both accept every action here). With
+// code 1 or 2 the bytes may also be the platform's image of a foreign action:
+// that code as an int32, then this library's binary form (*used counts both).
 MRVACTIONS_API MRVACTIONHANDLE MrvAct_CreateFromBinBuffer(const void* data, int32_t available, int32_t code,
                                                           int32_t* used);
 // Writes the binary form; *written (may be null) gets its length. False when it
@@ -114,6 +132,20 @@ MRVACTIONS_API MRVACTIONHANDLE MrvAct_CreateFromTextBufferA(const char* text, in
 // Writes the text form and a NUL; *written counts the NUL.
 MRVACTIONS_API bool MrvAct_StoreToTextBufferA(MRVACTIONHANDLE action, char* buffer, int32_t capacity, int32_t format,
                                               int32_t flag, int32_t* written);
+// The text form in UTF-16: *length (may be null) gets its length in
+// characters, also without a buffer; true when it fitted with its NUL into
+// room characters.
+MRVACTIONS_API bool MrvAct_StoreToTextBufferW(MRVACTIONHANDLE action, char16_t* buffer, int32_t room, int32_t format,
+                                              int32_t flag, int32_t* length);
+// Reads one action in UTF-16 text form (length in characters; above 0x7ffffffe
+// or below 0: NUL-terminated); code 2 reads a match template, any other code an
+// action. *used (may be null) gets the characters read.
+MRVACTIONS_API MRVACTIONHANDLE MrvAct_CreateFromTextBufferW(const char16_t* text, int32_t length, int32_t code,
+                                                            int32_t flag, int32_t* used);
+// The action stored in an event record; null for a record of another size or
+// without a stored action this library reads. (A second build of the library,
+// for tests of its binding, lacks this call.)
+MRVACTIONS_API MRVACTIONHANDLE MrvAct_RestoreActionFromEventData(const MrvEventDataRecord* record);
 MRVACTIONS_API bool MrvAct_GetActionCode(MRVACTIONHANDLE action, int32_t* code);
 MRVACTIONS_API bool MrvAct_GetActionClass(MRVACTIONHANDLE action, int32_t* action_class);
 // *record: the parameter record of that role (int32 role, int32 type, int32 0,
@@ -191,6 +223,13 @@ MRVACTIONS_API void MrvActTest_SetNumberOfActions(int32_t count);
 MRVACTIONS_API MRVACTIONHANDLE MrvActTest_Create(int32_t code, const int32_t* values, int32_t count);
 // Number of open handles.
 MRVACTIONS_API int32_t MrvActTest_OpenHandles(void);
+// Makes MrvAct_StoreToTextBufferW report length instead of the text's own
+// length and never fit; INT32_MIN restores the text's own. Either way the
+// record of its calls starts anew.
+MRVACTIONS_API void MrvActTest_SetReportedTextLength(int32_t length);
+// The room argument of each MrvAct_StoreToTextBufferW call since then (-1 for
+// a call without buffer), up to capacity of the first 16; returns their number.
+MRVACTIONS_API int32_t MrvActTest_TextRooms(int32_t* rooms, int32_t capacity);
 
 #ifdef __cplusplus
 }

@@ -79,27 +79,42 @@ TEST(CommandId, ReaderRefusesWithoutConsuming) {
   EXPECT_EQ(buffer->Remaining(), 1u);
 }
 
-TEST(CommandId, ReadCommandIdSkipsTheCheckValueUnchecked) {
-  uint8_t group = 0;
-  uint32_t command = 0;
-  // A wrong check value is read all the same.
-  Buffer::PtrType wrong = NewBuffer({0x66, 0xEE, 0x03, 0x00, 0x04, 0x12, 0x34, 0x99});
-  ASSERT_TRUE(Client::ReadCommandId(*wrong, group, command));
-  EXPECT_EQ(group, 4);
-  EXPECT_EQ(command, 1006u);
-  EXPECT_EQ(wrong->ReadOffset(), 7u);
-  // Another marker: false, its byte consumed.
-  Buffer::PtrType other = NewBuffer({0x65, 0xEE, 0x03, 0x00, 0x04, 0, 0});
-  EXPECT_FALSE(Client::ReadCommandId(*other, group, command));
-  EXPECT_EQ(other->ReadOffset(), 1u);
-  for (const Bytes& cut : {Bytes{}, Bytes{0x66, 0xEE, 0x03}, Bytes{0x66, 0xEE, 0x03, 0x00, 0x04, 0x00}}) {
-    Buffer::PtrType short_one = NewBuffer(cut);
-    try {
-      Client::ReadCommandId(*short_one, group, command);
-      ADD_FAILURE() << cut.size();
-    } catch (const BufferException& e) {
-      EXPECT_STREQ(e.what(), "read failed - not enough bytes in buffer");
+TEST(CommandId, IdReaderSkipsTheCheckValueAndRaisesWhenCut) {
+  // bytes, read, group, command, bytes left (-1: raises)
+  const struct {
+    const char* what;
+    Bytes bytes;
+    bool read;
+    uint8_t group;
+    uint32_t command;
+    int left;
+  } cases[] = {
+      {"group 6 command 10", {0x66, 0x0A, 0, 0, 0x06, 0xCD, 0xEF, 5}, true, 6, 10, 1},
+      {"check value not compared", {0x66, 0x0D, 0, 0, 0x06, 0, 0}, true, 6, 13, 0},
+      {"24-bit command", {0x66, 0x56, 0x34, 0x12, 0xAB, 1, 2, 3, 4}, true, 0xAB, 0x123456, 2},
+      {"another marker", {0x65, 0x0A, 0, 0, 0x06, 0xCD, 0xEF}, false, 0, 0, 6},
+      {"marker only", {0x66}, false, 0, 0, -1},
+      {"cut in the id", {0x66, 0x0A, 0}, false, 0, 0, -1},
+      {"cut in the check value", {0x66, 0x0A, 0, 0, 0x06, 0xCD}, false, 0, 0, -1},
+      {"empty", {}, false, 0, 0, -1},
+  };
+  for (const auto& c : cases) {
+    Buffer::PtrType buffer = NewBuffer(c.bytes);
+    uint8_t group = 0;
+    uint32_t command = 0;
+    if (c.left < 0) {
+      try {
+        Client::ReadCommandId(*buffer, group, command);
+        ADD_FAILURE() << c.what;
+      } catch (const BufferException& e) {
+        EXPECT_EQ(e.Message(), "read failed - not enough bytes in buffer") << c.what;
+      }
+      continue;
     }
+    EXPECT_EQ(Client::ReadCommandId(*buffer, group, command), c.read) << c.what;
+    EXPECT_EQ(group, c.group) << c.what;
+    EXPECT_EQ(command, c.command) << c.what;
+    EXPECT_EQ(buffer->Remaining(), static_cast<uint32_t>(c.left)) << c.what;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/actions/exports/export_frame.h"
+#include "platform/actions/exports/object_makers.h"
 #include "platform/actions/model/binary_form.h"
 #include "platform/actions/model/generic_action.h"
 #include "platform/actions/model/text_form.h"
@@ -25,15 +26,12 @@ int32_t TextLength(const Char* text, int32_t length) {
 
 // Null, and the last error cleared, when the catalogue has no action of the code.
 PLX_EXPORT PlxAction* Plavik_Action_CreateActionByCode(int32_t code) {
-  return Created([&]() -> TPlxAction* {
-    const TPlxActionRef entry = TPlxActionCatalogue::Instance().FindActionByCode(code);
-    return entry ? new TPlxAction(entry->NameW(), true) : nullptr;
-  });
+  return Created([&] { return NewOfCode(code, false); });
 }
 
 // An unknown name still gives an action, one without catalogue entry.
 PLX_EXPORT PlxAction* Plavik_Action_CreateActionByName(const char16_t* name) {
-  return Created([&]() -> TPlxAction* { return name != nullptr ? new TPlxAction(name, true) : nullptr; });
+  return Created([&] { return NewOfName(name, false); });
 }
 
 PLX_EXPORT PlxAction* PlxAct_CreateFromBinBuffer(const void* buffer, int32_t size, int32_t kind, int32_t* consumed) {

@@ -3,40 +3,15 @@
 // template from it. Every record is checked by its size word first.
 #include <cstdint>
 
-#include "platform/actions/exports/export_frame.h"
-#include "platform/actions/model/binary_form.h"
-#include "platform/actions/model/event_data.h"
-#include "platform/actions/model/match_action.h"
-#include "platform/actions/model/plx_exception.h"
+#include "platform/actions/exports/object_makers.h"
 
 using namespace PlxPLC;
-
-namespace {
-
-// The caller's record when its size word is ours; else 1008/8.
-template <class Record>
-Record& Checked(Record* record) {
-  if (record == nullptr) RaiseInvalidArgument("record");
-  Record& checked = *record;
-  if (checked.Size != static_cast<int32_t>(sizeof(TPlxEventData))) {
-    throw PlxPLCException(u"Wrong structure size", kPlxErrorStructureSize);
-  }
-  return checked;
-}
-
-// The record's binary form read as an action (one reference), or null.
-TPlxAction* ActionFromBinaryForm(const TPlxEventData& record) {
-  if (!HasBinaryForm(record)) return nullptr;
-  return ReadBinaryMessage(record.Binary, record.BinarySize, kClassAction, true, nullptr);
-}
-
-}  // namespace
 
 // The flag is set to false once the record is filled.
 PLX_EXPORT bool PlxAct_GetActionEventData(PlxAction* handle, TPlxEventData* record, uint8_t* flag) {
   return WrappedCall([&] {
     TPlxAction& action = Object(handle);
-    TPlxEventData& checked = Checked(record);
+    TPlxEventData& checked = CheckedEventData(record);
     uint8_t& filled = Out(flag);
     GetEventData(action, checked);
     filled = 0;
@@ -58,7 +33,7 @@ PLX_EXPORT bool PlavikMatchAct_GetActionEventData(PlxAction* handle, TPlxEventDa
 // A null callback is called never.
 PLX_EXPORT bool PlxAct_GetActionEventDescription(const TPlxEventData* record, void* user,
                                                  TPlxEventDescriptionCallback callback, int32_t) {
-  return WrappedCall([&] { EnumerateEventDescription(Checked(record), callback, user); });
+  return WrappedCall([&] { EnumerateEventDescription(CheckedEventData(record), callback, user); });
 }
 
 PLX_EXPORT bool Plavik_Action_GetActionEventDescription(const TPlxEventData* record, void* user,
@@ -69,7 +44,7 @@ PLX_EXPORT bool Plavik_Action_GetActionEventDescription(const TPlxEventData* rec
 // The binary form, else an action made (without source) from the template of the fields.
 PLX_EXPORT PlxAction* PlxAct_RestoreActionFromEventData(const TPlxEventData* record) {
   return Created([&]() -> TPlxAction* {
-    const TPlxEventData& checked = Checked(record);
+    const TPlxEventData& checked = CheckedEventData(record);
     if (TPlxAction* action = ActionFromBinaryForm(checked)) return action;
     TPlxMatchAction* match_action = RestoreMatchActionFromEventData(checked);
     if (match_action == nullptr) return nullptr;
@@ -84,14 +59,7 @@ PLX_EXPORT PlxAction* Plavik_Action_RestoreActionFromEventData(const TPlxEventDa
 
 // The template of the binary form's action, else the template of the fields.
 PLX_EXPORT PlxAction* PlxMatchAct_RestoreActionFromEventData(const TPlxEventData* record) {
-  return Created([&]() -> TPlxAction* {
-    const TPlxEventData& checked = Checked(record);
-    if (TPlxAction* action = ActionFromBinaryForm(checked)) {
-      const TObjectReference given_back(action);
-      return action->CreateMatchTemplate();
-    }
-    return RestoreMatchActionFromEventData(checked);
-  });
+  return Created([&] { return MatchActionFromEventData(CheckedEventData(record)); });
 }
 
 PLX_EXPORT PlxAction* PlavikMatchAct_RestoreActionFromEventData(const TPlxEventData* record) {

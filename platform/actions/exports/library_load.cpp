@@ -10,6 +10,7 @@
 #include "framework/base/registry.h"
 #include "platform/actions/exports/export_frame.h"
 #include "platform/actions/exports/library_catalogue.h"
+#include "platform/actions/foreign/mrv_actions_wrapper.h"
 #include "platform/actions/model/catalogue.h"
 #include "platform/actions/model/event_data.h"
 #include "platform/actions/model/message.h"
@@ -73,12 +74,16 @@ class TPlxActionsLibrary {
     AllocateLastErrorSlot();
     InitActionCatalogue();
     ReadGenericFieldsSwitch();
+    // Foreign actions go to the recording product's library, which is loaded
+    // when the first one comes.
+    MrvPLC::InstallMrvActionsWrapper();
     // Process attach: the framework's crash handlers, then the XML action
     // extensions beside the program (none are read yet).
     Zantor::InstallCrashHandlers();
   }
 
   ~TPlxActionsLibrary() {
+    MrvPLC::RemoveMrvActionsWrapper();
     FreeLastErrorSlot();
     if (OpenHandleCount() != 0) DebuggerLine("PlxActionsDLL: some actions/messages are not destroyed!");
   }

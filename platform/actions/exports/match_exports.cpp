@@ -7,6 +7,7 @@
 
 #include "framework/base/text_convert.h"
 #include "platform/actions/exports/export_frame.h"
+#include "platform/actions/exports/object_makers.h"
 #include "platform/actions/model/match_action.h"
 #include "platform/actions/model/plx_exception.h"
 
@@ -37,15 +38,12 @@ PLX_EXPORT bool Plavik_Action_CreateMatchActionFromTemplate(PlxAction* handle, P
 
 // Null, and the last error cleared, when the catalogue has no action of the code.
 PLX_EXPORT PlxAction* PlavikMatchAct_CreateActionByCode(int32_t code) {
-  return Created([&]() -> TPlxMatchAction* {
-    const TPlxActionRef entry = TPlxActionCatalogue::Instance().FindActionByCode(code);
-    return entry ? new TPlxMatchAction(entry->NameW(), true) : nullptr;
-  });
+  return Created([&] { return NewOfCode(code, true); });
 }
 
 // An unknown name gives a template without catalogue entry.
 PLX_EXPORT PlxAction* PlavikMatchAct_CreateActionByName(const char16_t* name) {
-  return Created([&]() -> TPlxMatchAction* { return name != nullptr ? new TPlxMatchAction(name, true) : nullptr; });
+  return Created([&] { return NewOfName(name, true); });
 }
 
 // A null source is none.

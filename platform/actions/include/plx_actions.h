@@ -554,6 +554,58 @@ bool PlavikMatchAct_GetActionEventData(PlxAction* match_action, TPlxEventData* r
 PlxAction* PlxMatchAct_RestoreActionFromEventData(const TPlxEventData* record);
 PlxAction* PlavikMatchAct_RestoreActionFromEventData(const TPlxEventData* record);
 
+/* Interface pointers: an interface pointer of an object is its handle. The
+   conversions touch no last error; the From ones add a reference (null gives
+   null), the To ones add none. */
+PlxAction* Plavik_Action_ConvertFromIPlxAction(PlxAction* action);
+PlxAction* Plavik_Action_ConvertFromIPlxMatchAction(PlxAction* match_action);
+PlxAction* Plavik_Action_ConvertFromIPlxMessage(PlxAction* message);
+PlxAction* Plavik_Action_ConvertToIPlxAction(PlxAction* handle);
+PlxAction* Plavik_Action_ConvertToIPlxMatchAction(PlxAction* handle);
+PlxAction* Plavik_Action_ConvertToIPlxMessage(PlxAction* handle);
+/* Raw creators: the object comes with reference count 0 (the caller's first
+   AddRef holds it), or null. A text length below 0, of 2147483647, or 0 with a
+   text: the text ends at its zero. Texts and binary forms are read as
+   actions only, templates only or any message, as their names say; the
+   template binary creator reads any message. */
+PlxAction* Plavik_Action_CreateIPlxActionByName(const char16_t* name);
+PlxAction* Plavik_Action_CreateIPlxActionByCode(int32_t code);
+PlxAction* Plavik_Action_CreateIPlxActionFromTextBuffer(const char16_t* text, int32_t length);
+PlxAction* Plavik_Action_CreateIPlxActionFromBinBuffer(const void* buffer, int32_t size);
+PlxAction* Plavik_Action_CreateIPlxActionFromEventData(const TPlxEventData* record);
+PlxAction* Plavik_Action_CreateIPlxMatchActionByName(const char16_t* name);
+PlxAction* Plavik_Action_CreateIPlxMatchActionByCode(int32_t code);
+PlxAction* Plavik_Action_CreateIPlxMatchActionFromTextBuffer(const char16_t* text, int32_t length);
+PlxAction* Plavik_Action_CreateIPlxMatchActionFromBinBuffer(const void* buffer, int32_t size);
+PlxAction* Plavik_Action_CreateIPlxMatchActionFromEventData(const TPlxEventData* record);
+PlxAction* Plavik_Action_CreateIPlxMessageFromTextBuffer(const char16_t* text, int32_t length);
+PlxAction* Plavik_Action_CreateIPlxMessageFromBinBuffer(const void* buffer, int32_t size);
+/* Pointer creators: as the raw creator of the same name, the object written
+   to *out with one reference for the caller. 0 (S_OK); 0x80004003 (E_POINTER)
+   for a null out, the object made and given back; 0x80004005 (E_FAIL) when no
+   object results or a failure is left in the last error. */
+int32_t Plavik_Action_CreateIPlxActionPointerByName(PlxAction** out, const char16_t* name);
+int32_t Plavik_Action_CreateIPlxActionPointerByCode(PlxAction** out, int32_t code);
+int32_t Plavik_Action_CreateIPlxActionPointerFromTextBuffer(PlxAction** out, const char16_t* text, int32_t length);
+int32_t Plavik_Action_CreateIPlxActionPointerFromBinBuffer(PlxAction** out, const void* buffer, int32_t size);
+int32_t Plavik_Action_CreateIPlxActionPointerFromEventData(PlxAction** out, const TPlxEventData* record);
+int32_t Plavik_Action_CreateIPlxMatchActionPointerByName(PlxAction** out, const char16_t* name);
+int32_t Plavik_Action_CreateIPlxMatchActionPointerByCode(PlxAction** out, int32_t code);
+int32_t Plavik_Action_CreateIPlxMatchActionPointerFromTextBuffer(PlxAction** out, const char16_t* text,
+                                                                 int32_t length);
+int32_t Plavik_Action_CreateIPlxMatchActionPointerFromBinBuffer(PlxAction** out, const void* buffer, int32_t size);
+int32_t Plavik_Action_CreateIPlxMatchActionPointerFromEventData(PlxAction** out, const TPlxEventData* record);
+int32_t Plavik_Action_CreateIPlxMessagePointerFromTextBuffer(PlxAction** out, const char16_t* text, int32_t length);
+int32_t Plavik_Action_CreateIPlxMessagePointerFromBinBuffer(PlxAction** out, const void* buffer, int32_t size);
+
+/* Single action texts between the recording product's text form and the
+   platform's; the out BSTR is the caller's to free, a null out receives
+   nothing (the result is still true). False with "Action doesn't exist in
+   PLX" or "Action doesn't exist in MRV" (1008/3) when the text has no
+   counterpart. */
+bool Plavik_Action_ConvertMrvActionTextToPlxActionText(const char16_t* mrv_text, BSTR* plx_text);
+bool Plavik_Action_ConvertPlxActionTextToMrvActionText(BSTR plx_text, BSTR* mrv_text);
+
 #ifdef __cplusplus
 }
 #endif

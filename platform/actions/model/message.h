@@ -44,6 +44,9 @@ class TPlxMessage : public IPlavikMatchAction {
   uint32_t AddRef() override;
   // Deletes the object when the count drops to 0.
   uint32_t Release() override;
+  // Gives a reference back without deleting the object at 0: the creators
+  // that hand out an object nobody holds yet.
+  void DropReference() { count_.fetch_sub(1); }
   int32_t GetMessageClass() override { return message_class_; }
   void StoreToTextBufferW(BSTR* text) override;
   void StoreToDisplayTextBuffer(BSTR* text) override;

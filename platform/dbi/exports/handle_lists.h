@@ -20,6 +20,8 @@ DBIHandleList& CachedMetaDataSearchHandles();
 DBIHandleList& ConcurrentSearchHandles();
 DBIHandleList& LiveStreamHandles();
 DBIHandleList& PLCClientHandles();
+// The notifications that PLC clients hand out (PLCNotificationList of plc/).
+DBIHandleList& PLCNotificationHandles();
 DBIHandleList& ConfigurationTreeHandles();
 DBIHandleList& MpegExportHandles();
 DBIHandleList& MpegReaderHandles();

@@ -4,11 +4,23 @@
 
 #include <atomic>
 
+#include "framework/base/debug_out_settings.h"
 #include "platform/dbi/exports/handle_lists.h"
+#include "platform/dbi/plc/plc_notification.h"
 
 namespace {
 
 std::atomic<size_t> g_live_records{0};
+
+// Destroyed after the notification list was emptied: a notification still
+// alive then is held outside the library.
+struct NotificationCheck {
+  ~NotificationCheck() {
+    if (TPlxPlcClientNotification::LiveCount() != 0) {
+      Zantor::OutputDebugText("PlxDBI.DLL: some PLC notifications are not destroyed!\n");
+    }
+  }
+};
 
 // Built in member order at load, destroyed in reverse at unload: the lists of
 // objects that depend on servers (PLC clients, data objects, ...) are emptied
@@ -26,6 +38,9 @@ struct LibraryObjects {
   DBIHandleList cached_metadata_searches{&handles};
   DBIHandleList concurrent_searches{&handles};
   DBIHandleList live_streams{&handles};
+  // Emptied after the PLC clients have stopped their threads.
+  NotificationCheck notification_check;
+  DBIHandleList plc_notifications{&handles};
   DBIHandleList plc_clients{&handles};
   DBIHandleList configuration_trees{&handles};
   DBIHandleList mpeg_exports{&handles};
@@ -63,6 +78,7 @@ DBIHandleList& CachedMetaDataSearchHandles() { return g_objects.cached_metadata_
 DBIHandleList& ConcurrentSearchHandles() { return g_objects.concurrent_searches; }
 DBIHandleList& LiveStreamHandles() { return g_objects.live_streams; }
 DBIHandleList& PLCClientHandles() { return g_objects.plc_clients; }
+DBIHandleList& PLCNotificationHandles() { return g_objects.plc_notifications; }
 DBIHandleList& ConfigurationTreeHandles() { return g_objects.configuration_trees; }
 DBIHandleList& MpegExportHandles() { return g_objects.mpeg_exports; }
 DBIHandleList& MpegReaderHandles() { return g_objects.mpeg_readers; }

@@ -8,7 +8,7 @@
 #include "platform/dbi/exports/last_error.h"
 
 // The library's process-wide objects: the thread-local slot of the last
-// errors and the sixteen handle lists, built at load and destroyed at unload.
+// errors and the handle lists, built at load and destroyed at unload.
 
 // One thread's record, counted while it lives.
 struct ThreadLastError {

@@ -259,16 +259,16 @@ PLXDBI_API bool PlxServer_Ping(uint32_t handle, int32_t size) {
 
 // ---- Database and machine operations ----
 
-PLXDBI_API bool PlxServer_DbeFileOperation(uint32_t handle, void* result, void* user, TPlxServerItemCallback callback,
-                                           int32_t operation, const void* id, const char16_t* text, int64_t value,
-                                           int32_t p1, int32_t p2) {
+PLXDBI_API bool PlxServer_DbeFileOperation(uint32_t handle, TPlxFileOperationResult* result, void* user,
+                                           TPlxServerItemCallback callback, int32_t operation, const void* id,
+                                           const char16_t* text, int64_t value, int32_t p1, int32_t p2) {
   return ExportGuard("PlxServer_DbeFileOperation", [&] {
     const ServerPointer server = FindServer(handle);
     TPlxStatisticsCallback items{callback, user};
     Zantor::Guid identifier;
     if (id != nullptr) std::memcpy(&identifier, id, sizeof identifier);
-    server->DbeFileOperation(static_cast<TPlxFileOperationResult*>(result), &items, operation,
-                             id != nullptr ? &identifier : nullptr, TextOrEmpty(text), value, p1, p2);
+    server->DbeFileOperation(result, &items, operation, id != nullptr ? &identifier : nullptr, TextOrEmpty(text),
+                             value, p1, p2);
   });
 }
 
@@ -357,10 +357,10 @@ PLXDBI_API bool PlxServer_SendLocalMachineData(uint32_t handle, const void* data
   });
 }
 
-PLXDBI_API bool PlxServer_StoreVCAData(uint32_t handle, const void* items, int32_t count, uint8_t want_results,
+PLXDBI_API bool PlxServer_StoreVCAData(uint32_t handle, TPlxVCAData* items, int32_t count, uint8_t want_results,
                                        uint8_t text_encoding) {
   return ExportGuard("PlxServer_StoreVCAData", [&] {
-    FindServer(handle)->StoreVCAData(static_cast<const TPlxVCAData*>(items), count, want_results, text_encoding);
+    FindServer(handle)->StoreVCAData(items, count, want_results, text_encoding);
   });
 }
 

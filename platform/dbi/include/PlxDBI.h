@@ -860,6 +860,91 @@ PLXDBI_STATIC_ASSERT(offsetof(TPlxDirectoryAccess, Text2) == 32, "TPlxDirectoryA
 PLXDBI_STATIC_ASSERT(offsetof(TPlxDirectoryAccess, Data) == 40, "TPlxDirectoryAccess.Data");
 PLXDBI_STATIC_ASSERT(offsetof(TPlxDirectoryAccess, DataLength) == 48, "TPlxDirectoryAccess.DataLength");
 
+/* PlxServer_DbeFileOperation: the server's result, as it sent it. */
+typedef struct TPlxFileOperationResult {
+  uint8_t Data[48];
+} TPlxFileOperationResult;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxFileOperationResult) == 48, "TPlxFileOperationResult size");
+
+/* An item of PlxServer_DbeFileOperation. The values are the server's; each
+ * text is cut to its field and always terminated. */
+typedef struct TPlxDbeFileInfo {
+  uint32_t Size; /* PLXDBI_DBE_FILE_INFO_SIZE */
+  int32_t Value4;
+  int64_t Values8[3];
+  uint8_t Identifier[16];
+  uint8_t Bytes48[4];
+  int32_t Value52;
+  uint8_t Reserved56[4]; /* zero */
+  int32_t Values60[3];
+  char16_t Text72[264];
+  char16_t Text600[264];
+  char16_t Text1128[264];
+  char16_t Text1656[1024];
+} TPlxDbeFileInfo;
+#define PLXDBI_DBE_FILE_INFO_SIZE 3704
+PLXDBI_STATIC_ASSERT(sizeof(TPlxDbeFileInfo) == PLXDBI_DBE_FILE_INFO_SIZE, "TPlxDbeFileInfo size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDbeFileInfo, Identifier) == 32, "TPlxDbeFileInfo.Identifier");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDbeFileInfo, Values60) == 60, "TPlxDbeFileInfo.Values60");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDbeFileInfo, Text72) == 72, "TPlxDbeFileInfo.Text72");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDbeFileInfo, Text600) == 600, "TPlxDbeFileInfo.Text600");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDbeFileInfo, Text1128) == 1128, "TPlxDbeFileInfo.Text1128");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDbeFileInfo, Text1656) == 1656, "TPlxDbeFileInfo.Text1656");
+
+/* An item of PlxServer_GetRingBufferStatistics, as the server sent it. */
+typedef struct TPlxRingBufferStatistics {
+  uint8_t A[4];
+  int32_t B;
+  int32_t C;
+  int32_t D;
+  int64_t E;
+} TPlxRingBufferStatistics;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxRingBufferStatistics) == 24, "TPlxRingBufferStatistics size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferStatistics, E) == 16, "TPlxRingBufferStatistics.E");
+
+/* An item of PlxServer_GetRingBufferStatisticsEx. From a server before command
+ * version 304 it is built from a TPlxRingBufferStatistics: A0 = A[0], A1 =
+ * A[1], A3 = A[3], B to E the same, the other fields zero (A[2] is dropped). */
+typedef struct TPlxRingBufferStatisticsEx {
+  int32_t A0;
+  uint16_t Value4;
+  uint8_t A1;
+  uint8_t A3;
+  int32_t B;
+  int32_t Value12;
+  uint8_t Bytes16[16];
+  int32_t C;
+  int32_t D;
+  int64_t E;
+} TPlxRingBufferStatisticsEx;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxRingBufferStatisticsEx) == 48, "TPlxRingBufferStatisticsEx size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferStatisticsEx, A1) == 6, "TPlxRingBufferStatisticsEx.A1");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferStatisticsEx, C) == 32, "TPlxRingBufferStatisticsEx.C");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRingBufferStatisticsEx, E) == 40, "TPlxRingBufferStatisticsEx.E");
+
+/* An item of PlxServer_GetMediaChannelStatistics holds this many bytes, as
+ * the server sent them. */
+#define PLXDBI_MEDIA_CHANNEL_STATISTICS_SIZE 168
+
+/* An item of PlxServer_StoreVCAData. Items follow each other, Size bytes
+ * apart; Size is at least sizeof. The values go to the server as they are. */
+typedef struct TPlxVCAData {
+  uint32_t Size;
+  int32_t Values4[3];
+  int64_t DataTime;  /* not 0 */
+  int64_t ChannelID; /* above 0 */
+  int64_t Values32[2];
+  uint8_t Data48[32];
+  int64_t Values80[4];
+  int64_t Result;    /* written back when results are wanted */
+  const void* Text;  /* NULL: none; char* for text encoding 0, char16_t* for 1 */
+} TPlxVCAData;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxVCAData) == 128, "TPlxVCAData size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxVCAData, DataTime) == 16, "TPlxVCAData.DataTime");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxVCAData, Data48) == 48, "TPlxVCAData.Data48");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxVCAData, Result) == 112, "TPlxVCAData.Result");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxVCAData, Text) == 120, "TPlxVCAData.Text");
+
 /* Creation: the out handle is 0 after a failure. The name is the alias of a
  * remote server; a local server takes its file from PlxServer_SetFileParams. */
 PLXDBI_API bool PlxDBI_CreateRemoteServerA(uint32_t* handle, const char* name);
@@ -921,9 +1006,9 @@ PLXDBI_API bool PlxServer_CheckDirectoryAccess(uint32_t handle, TPlxDirectoryAcc
 PLXDBI_API bool PlxServer_Ping(uint32_t handle, int32_t size);
 
 /* Database and machine operations of remote servers. */
-PLXDBI_API bool PlxServer_DbeFileOperation(uint32_t handle, void* result, void* user, TPlxServerItemCallback callback,
-                                           int32_t operation, const void* id, const char16_t* text, int64_t value,
-                                           int32_t p1, int32_t p2);
+PLXDBI_API bool PlxServer_DbeFileOperation(uint32_t handle, TPlxFileOperationResult* result, void* user,
+                                           TPlxServerItemCallback callback, int32_t operation, const void* id,
+                                           const char16_t* text, int64_t value, int32_t p1, int32_t p2);
 PLXDBI_API bool PlxServer_GetRingBufferStatistics(uint32_t handle, int32_t* out1, int32_t* out2, int32_t* out3,
                                                   int64_t* out4, void* user, TPlxServerItemCallback callback,
                                                   int32_t p1, int32_t p2, int64_t p3);
@@ -943,8 +1028,10 @@ PLXDBI_API bool PlxServer_GetLocalMachineInfo(uint32_t handle, int32_t kind, int
 /* At most 262144 bytes are sent. */
 PLXDBI_API bool PlxServer_SendLocalMachineData(uint32_t handle, const void* data, int32_t size, int32_t kind,
                                                int32_t* out);
-/* Items of the server's VCA record, each beginning with its size. */
-PLXDBI_API bool PlxServer_StoreVCAData(uint32_t handle, const void* items, int32_t count, uint8_t want_results,
+/* `count` TPlxVCAData items, sent in batches of at most 128 (command version
+ * 304 and above). With `want_results` the server's results are written back
+ * into the items' Result. */
+PLXDBI_API bool PlxServer_StoreVCAData(uint32_t handle, TPlxVCAData* items, int32_t count, uint8_t want_results,
                                        uint8_t text_encoding);
 
 /* ---- Internal switch notifications ---- */

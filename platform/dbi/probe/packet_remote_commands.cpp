@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "framework/base/critical_section.h"
-#include "framework/base/text_convert.h"
 #include "framework/probe/probe.h"
 #include "platform/dbi/data/data_packet.h"
 #include "platform/dbi/data/data_set.h"
 #include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/probe/packet_print.h"
+#include "platform/dbi/probe/remote_connect.h"
 #include "platform/dbi/server/remote_data_packet.h"
 #include "platform/dbi/server/remote_data_set.h"
 #include "platform/dbi/server/remote_server.h"
@@ -78,7 +78,7 @@ class Script {
     try {
       Step(step);
     } catch (const Zantor::ZantorException& e) {
-      std::cout << "error\t" << e.ClassValue() << "\t" << e.ErrorCode() << "\t" << e.Message() << std::endl;
+      PrintError(e);
     }
   }
 
@@ -178,21 +178,9 @@ class Script {
 // the end the packet is reset and the data set closed before the disconnect.
 void PacketRemote(const Args& args) {
   NeedArgs(args, 5);
-  const std::u16string host = Zantor::Utf8ToWide(args[0]);
-  const std::u16string user = Zantor::Utf8ToWide(args[1]);
   TPlxFetchParams given{};
   const TPlxFetchParams* params = args.size() > 5 && ParseParams(args[5], given) ? &given : nullptr;
-
-  ReferencePointer<TPlxRemoteServer> server(new TPlxRemoteServer(u"probe"));
-  TPlxServerConnectParams record{};
-  record.Size = sizeof record;
-  record.Address = host.c_str();
-  record.User = user.c_str();
-  record.Password = args[2] == "-" ? nullptr : args[2].c_str();
-  server->SetConnectParams(&record, ResolveConnectAlgorithm(0), 0);
-  const int32_t result = server->Connect(nullptr, nullptr);
-  std::cout << "connect\t" << result << std::endl;
-  if (result != 0) throw ExitCode(1);
+  const ReferencePointer<TPlxRemoteServer> server = ConnectRemote(args[0], args[1], args[2]);
 
   const ReferencePointer<TPlxRemoteDataSet> data_set(new TPlxRemoteDataSet(server.Get()));
   const ReferencePointer<TPlxRemoteDataPacket> packet(new TPlxRemoteDataPacket(server.Get()));

@@ -99,10 +99,7 @@ bool TInternalSwitchClient::OpenChannel() {
 
 void TInternalSwitchClient::CloseCallback() {
   if (!channel_) return;
-  if (thread_) {
-    if (!thread_->WaitFor(kCloseWaitMs)) thread_->WaitFor(static_cast<uint32_t>(compat::kInfinite));
-    thread_.Release();
-  }
+  StopCallbackThread(thread_);
   CloseChannel();
 }
 

@@ -52,7 +52,6 @@ class InternalSwitchDBICallbackThread : public Zantor::Thread {
 class TInternalSwitchClient : public TPlxClientBaseObject {
  public:
   static constexpr uint32_t kSendCapacity = 4000;
-  static constexpr uint32_t kCloseWaitMs = 1000;
 
   // Reads whether the server announced the switch.
   explicit TInternalSwitchClient(TPlxServer* server);

@@ -42,7 +42,7 @@ const void* TPlxServer::GetLocalMachineInfo(int32_t, int32_t*) { RaiseNotImpleme
 void TPlxServer::SendLocalMachineData(int32_t, int32_t, const void*, int32_t*) {
   RaiseNotImplemented("SendLocalMachineData");
 }
-void TPlxServer::StoreVCAData(const TPlxVCAData*, int32_t, uint8_t, uint8_t) { RaiseNotImplemented("StoreVCAData"); }
+void TPlxServer::StoreVCAData(TPlxVCAData*, int32_t, uint8_t, uint8_t) { RaiseNotImplemented("StoreVCAData"); }
 void TPlxServer::TransferFile(const std::u16string&, const Zantor::Guid&, const std::u16string&) {
   RaiseNotImplemented("TransferFile");
 }

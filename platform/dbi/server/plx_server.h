@@ -83,7 +83,7 @@ class TPlxServer : public TDBIServerInterface {
   virtual Zantor::Buffer::PtrType ReadMetaData(int32_t kind, void* information, int32_t* valid);
   virtual const void* GetLocalMachineInfo(int32_t kind, int32_t* size);
   virtual void SendLocalMachineData(int32_t kind, int32_t size, const void* data, int32_t* out);
-  virtual void StoreVCAData(const TPlxVCAData* items, int32_t count, uint8_t want_results, uint8_t text_encoding);
+  virtual void StoreVCAData(TPlxVCAData* items, int32_t count, uint8_t want_results, uint8_t text_encoding);
   virtual void TransferFile(const std::u16string& local_path, const Zantor::Guid& identifier,
                             const std::u16string& name);
   virtual void FileGroupOperation(const Zantor::Guid& identifier, int32_t value);

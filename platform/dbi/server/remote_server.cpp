@@ -33,24 +33,6 @@ TPlxRemoteServer::~TPlxRemoteServer() {
   OverwriteText(random_);
 }
 
-ReferencePointer<TPlxDataSet> TPlxRemoteServer::CreateDataSet() {
-  RequireConnected();
-  RaiseNotImplemented("CreateDataSet");
-}
-
-ReferencePointer<TPlxDataPacket> TPlxRemoteServer::CreateDataPacket() {
-  RequireConnected();
-  RaiseNotImplemented("CreateDataPacket");
-}
-
-ReferencePointer<CPlxClientSetup> TPlxRemoteServer::CreateClientSetup(const char*) {
-  RequireConnected();
-  RaiseNotImplemented("CreateClientSetup");
-}
-
-void TPlxRemoteServer::GetServerInfo(TPlxServerInfo*) { RaiseNotImplemented("GetServerInfo"); }
-void TPlxRemoteServer::GetDateTimeInfo(TPlxDateTimeInfo*) { RaiseNotImplemented("GetDateTimeInfo"); }
-
 bool TPlxRemoteServer::GetMainUserID(Zantor::Guid& out) {
   ScopedLock guard(lock_);
   out = user_id_;

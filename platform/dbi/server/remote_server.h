@@ -72,10 +72,12 @@ class TPlxRemoteServer : public TPlxServer {
   explicit TPlxRemoteServer(const std::u16string& alias);
   ~TPlxRemoteServer() override;
 
-  // TDBIServerInterface; the data objects and records are not served yet.
+  // TDBIServerInterface. The data set and the packet are remote ones on this
+  // server; there are no setup objects yet.
   Zantor::ReferencePointer<TPlxDataSet> CreateDataSet() override;
   Zantor::ReferencePointer<TPlxDataPacket> CreateDataPacket() override;
   Zantor::ReferencePointer<CPlxClientSetup> CreateClientSetup(const char* name) override;
+  // Commands 103 and 1; a record size of 4 or less does nothing.
   void GetServerInfo(TPlxServerInfo* record) override;
   void GetDateTimeInfo(TPlxDateTimeInfo* record) override;
   // The user id of the login; true when it is not all zero.
@@ -89,6 +91,38 @@ class TPlxRemoteServer : public TPlxServer {
   int32_t GetServerCommandVersion() override;
   void SetOptions(int32_t) override {}
   void LimitBandwidth(int32_t) override {}
+
+  // The commands of group 1 (remote_commands.h). Parameter errors are raised
+  // before anything is sent; item callbacks get a null item before the
+  // request and then each item, on the calling thread.
+  void Ping(int32_t size) override;
+  void CheckDirectoryAccess(TPlxDirectoryAccess* record) override;
+  void DbeFileOperation(TPlxFileOperationResult* result, TPlxStatisticsCallback* callback, int32_t operation,
+                        const Zantor::Guid* identifier, const std::u16string& text, int64_t value, int32_t p1,
+                        int32_t p2) override;
+  void GetRingBufferStatistics(int32_t* out1, int32_t* out2, int32_t* out3, int64_t* out4,
+                               TPlxStatisticsCallback* callback, int32_t p1, int32_t p2, int64_t p3) override;
+  // Command 6 from version 304 on; before, command 106 with the list as a
+  // mask and the items widened.
+  void GetRingBufferStatisticsEx(int32_t* out1, int32_t* out2, int32_t* out3, int64_t* out4,
+                                 TPlxStatisticsCallback* callback, int32_t p1, int32_t count, const int32_t* list,
+                                 int32_t p2) override;
+  void GetMediaChannelStatistics(TPlxStatisticsCallback* callback, int64_t* out, int32_t count,
+                                 const int64_t* list) override;
+  void DbeSetArchiveLevel(int32_t count, const TDbeSetArchiveLevelDesc* items) override;
+  // The answer's bytes, registered in TDBIBufferList; null for none.
+  const void* GetLocalMachineInfo(int32_t kind, int32_t* size) override;
+  // At most kLocalMachineDataLimit bytes go.
+  void SendLocalMachineData(int32_t kind, int32_t size, const void* data, int32_t* out) override;
+  // Version 304 and above; batches of at most 128 items (remote_vca.cpp).
+  void StoreVCAData(TPlxVCAData* items, int32_t count, uint8_t want_results, uint8_t text_encoding) override;
+  // Sends the blocks of the local file that the server lacks (remote_file_transfer.cpp).
+  void TransferFile(const std::u16string& local_path, const Zantor::Guid& identifier,
+                    const std::u16string& name) override;
+  void FileGroupOperation(const Zantor::Guid& identifier, int32_t value) override;
+  // Command 7: the server's records for the value and the identifier (null:
+  // zero bytes).
+  void QueryRecords(TPlxStatisticsCallback* callback, int32_t value, const Zantor::Guid* identifier);
   // Texts copied (null as empty), entropy copied or read as a text, the dial
   // records handed to the dial-up link. Nothing is sent.
   void SetConnectParams(const TPlxServerConnectParams* parameters, int32_t algorithm,

@@ -12,6 +12,7 @@
 #include "platform/dbi/registry/registry.h"
 #include "platform/dbi/registry/setup/setup_result.h"
 
+class CSetupFileInStream;
 class TPlxGuidListReceiver;
 struct TPlxRecordList;
 struct TPlxSetting;
@@ -64,6 +65,12 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   // The children of the node at the path (not created) in ascending "Order";
   // children without it left out. True when the path is absent.
   bool EnumChildrenByOrder(std::vector<Zantor::Guid>& guids, const char* path);
+  // Deletes the node with its subtree through its parent, the links into it
+  // resolved by their integrities: srOk; srMissing for a null node, the
+  // root, or a deletion a strict link refuses (nothing deleted).
+  TPlxSetupResult DeleteNodeThroughParent(Zantor::TPlxRegNode* node);
+  // The node of the GUID deleted so; srMissing for an unknown GUID.
+  TPlxSetupResult DeleteResource(const Zantor::Guid& guid);
 
   // GUID lists (guid_lists.cpp) -------------------------------------------
 
@@ -113,6 +120,17 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   // Replaces the target tree by the node chain at the path, modified marks
   // kept (the target may be this tree). The caller holds the target's lock.
   void CopyTreeByPath(Zantor::TPlxRegistry& target, const char* path);
+
+  // Setup files (setup_files.cpp) -----------------------------------------
+
+  // Merges the stream's tree into this one (with mark_modified the marks the
+  // load computes stay), hands out the file's content tag and keeps it as the
+  // file tag, then checks data CRC and size. A load error leaves what was
+  // read; nothing is rolled back.
+  void LoadFromSetupStream(CSetupFileInStream& stream, int32_t& content_tag, bool mark_modified);
+  // The same from the file at the path; the magic is not looked at.
+  void LoadFromFile(const std::string& path, int32_t& content_tag, bool mark_modified);
+  int32_t FileTag() const { return file_tag_; }
 
   // Hardware modules (hardware_modules.cpp) -------------------------------
 
@@ -324,8 +342,8 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   // "Enable", its GUID.
   TPlxQueryResult AddObsilaFailoverMediaChannelsOnHost(const Zantor::Guid& host, const Zantor::Guid& media_channel,
                                                        bool enable, Zantor::Guid& entry);
-  // The node deleted from its parent with the tree's link rules;
-  // qrMediaChannelNotFound for an unknown GUID or the root.
+  // The node deleted as DeleteResource does; qrMediaChannelNotFound for an
+  // unknown GUID, the root, or a deletion a strict link refuses.
   TPlxQueryResult RemoveObsilaFailoverMediaChannelsOnHost(const Zantor::Guid& entry);
   // The entry operations take any node of the GUID; qrMissing when none.
   // "MediaChannel" required and a link; qrMissing when it leads to no node.
@@ -479,6 +497,18 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
                                         const TPlxMediaTask& task, bool active);
   // RestOfTimeGuid gives -1; srTimeRangeNotFound, srMissing without "Order".
   TPlxSetupResult GetTimeRangeOrder(const Zantor::Guid& time_range, int32_t& order);
+  // The entry of the channel and its current time range (as Find...;
+  // srPermanentRecordingNotFound or srLiveStreamNotFound without one) moved
+  // to the new time range: RestOfTimeGuid deletes "TimeRange"; another GUID
+  // must name a node (srTimeRangeNotFound) and is linked with pliDeleteNode.
+  TPlxSetupResult SetPermanentRecordingTimeRange(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                                 const Zantor::Guid& new_time_range);
+  TPlxSetupResult SetLiveStreamTimeRange(const Zantor::Guid& channel, const Zantor::Guid& time_range,
+                                         const Zantor::Guid& new_time_range);
+  // The entry found so, deleted by DeleteNodeThroughParent (srMissing when
+  // refused).
+  TPlxSetupResult DeletePermanentRecording(const Zantor::Guid& channel, const Zantor::Guid& time_range);
+  TPlxSetupResult DeleteLiveStream(const Zantor::Guid& channel, const Zantor::Guid& time_range);
 
   // Event and alarm readers (event_readers.cpp) ---------------------------
 
@@ -639,6 +669,11 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   // pliDeleteLink value named like its node; inactive, every link of
   // "TimeRanges" to it deleted.
   TPlxSetupResult SetEventActiveInTimeRange(const Zantor::Guid& event, const Zantor::Guid& time_range, bool active);
+  // What HolderCoversTimeRange reads, written: RestOfTimeGuid sets the
+  // holder's "RestOfTime"; any other time range must name a node
+  // (srTimeRangeNotFound): covered, a pliDeleteLink value named like its
+  // node; not covered, every link of the holder to it deleted.
+  TPlxSetupResult SetHolderCoversTimeRange(Zantor::TPlxRegNode& holder, const Zantor::Guid& time_range, bool covered);
   // srEventNotFound, srRecordingTaskNotFound; "Order",
   // "OverrideEventRunTimeMode", "OverrideEventRunTime", "Name".
   TPlxSetupResult SetRecordingTaskSettings(const Zantor::Guid& event, Zantor::Guid& task, int32_t& order,
@@ -691,8 +726,114 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   // exists; srOk.
   TPlxSetupResult GetSuppressedFLTMTimeRange(const Zantor::Guid& time_range, bool& suppressed);
 
+  // Ring buffer writes (ring_buffer_writes.cpp) ---------------------------
+
+  // Each first gets or makes "/System/RingBuffers/<number>" (the number in
+  // unsigned decimal), whatever follows. "PoolName", "RingBufferMode"; srOk.
+  TPlxSetupResult Set_RingBufferSettings(uint32_t number, const char16_t* pool_name, int32_t ring_buffer_mode);
+  // Null stages or a count of 0: nothing more, srOk. A first Size below
+  // sizeof: srMissing, nothing written. Else count records (FLTM: at most
+  // two), the first Size apart; a record of another Size is passed over,
+  // the others written with their stage's suffix. FLTM stage A always
+  // stores "FLTMEnabledA" true. srOk.
+  TPlxSetupResult SetRingBufferClassicSettings(uint32_t number, const TPlxRingBufferClassicStage* stages,
+                                               uint32_t count);
+  TPlxSetupResult SetRingBufferFLTMSettings(uint32_t number, const TPlxRingBufferFLTMStage* stages, uint32_t count);
+  // "/System/RingBuffers/FLTMSuppressing" got or made, its three values
+  // written; srOk.
+  TPlxSetupResult SetFLTMSuppressingSettings(bool suppress_during_review, int32_t review_active_suppress_percent,
+                                             int32_t time_range_suppress_percent);
+  // Without the suppressing node nothing happens (srOk); else
+  // SetHolderCoversTimeRange on it.
+  TPlxSetupResult SetSuppressedFLTMTimeRange(const Zantor::Guid& time_range, bool suppressed);
+
+  // Media channel switches (channel_switches.cpp) -------------------------
+
+  // A value of the node of the GUID, whatever node it is: "Address"
+  // (srMissing), "PTZCam" (srHardwareChannelNotFound), "TestPattern"
+  // (srMediaChannelNotFound). A null address raises before any change.
+  TPlxSetupResult SetIPCameraAddress(const Zantor::Guid& node, const char16_t* address);
+  TPlxSetupResult SetIPCameraChannelPTZ(const Zantor::Guid& channel, bool ptz);
+  TPlxSetupResult SetAVChannelTestPattern(const Zantor::Guid& channel, bool test_pattern);
+  // srMediaChannelNotFound; "IASSettings" got or made; then kind 0 "AD",
+  // 1 "VMD", 2 "SourcePrivacyMasking" (the template form: 0 "SV", 2 "NPR")
+  // got or made with its "Active" written, any other kind srInvalidKind.
+  TPlxSetupResult SetIASChannelActive(const Zantor::Guid& channel, int32_t kind, bool active);
+  TPlxSetupResult SetTemplateChannelActive(int32_t kind, const Zantor::Guid& channel, bool active);
+
+  // Alarms (alarms.cpp) ---------------------------------------------------
+
+  // The event first: NoneGuid for none, else it must name a node
+  // (srEventNotFound). Then the alarm (srAlarmNotFound; NewRecordGuid makes
+  // one in "/System/Alarms"): "Event" (pliSetLinkNull, NullLinkGuid for
+  // none), "Active", "Name", "DefaultAlarmScene", "AlarmScene",
+  // "AlarmPriority" (ntInt32), "AlarmMessage". Null texts raise before any
+  // change.
+  TPlxSetupResult SetAlarmSettings(Zantor::Guid& alarm, bool active, const Zantor::Guid& event, const char16_t* name,
+                                   bool default_alarm_scene, const char16_t* alarm_scene, uint8_t alarm_priority,
+                                   const char16_t* alarm_message);
+  // The media channel must name a node (srMediaChannelNotFound, also for
+  // NoneGuid). Then an entry of the alarm's "Channels" (srAlarmNotFound,
+  // srAlarmMediaChannelNotFound), an Order of -1 replaced: "MediaChannel"
+  // (pliDeleteNode), "Order", "PlayAudio", "IncludePreHistory", "PlayMode".
+  TPlxSetupResult SetAlarmMediaChannelSettings(const Zantor::Guid& alarm, Zantor::Guid& entry,
+                                               const Zantor::Guid& media_channel, int32_t& order, bool play_audio,
+                                               bool include_pre_history, int32_t play_mode);
+
+  // Alarm push (alarm_push.cpp) -------------------------------------------
+
+  // An entry of the alarm's "AlarmPushTargets" (srAlarmNotFound for a new
+  // one of an unknown alarm, srMissing): "Active", then "Name" only when a
+  // name is given.
+  TPlxSetupResult SetAlarmPushTargetSettings(const Zantor::Guid& alarm, Zantor::Guid& target, bool active,
+                                             const char16_t* name);
+  // The target's "Default" (srMissing for an unknown target), made when
+  // absent: "Connection" (pliSetLinkNull) only when the GUID names a record
+  // of "/System/AlarmPushConnections", else kept as it is; "Retries".
+  TPlxSetupResult SetAlarmPushDefaultConnectionSettings(const Zantor::Guid& target, const Zantor::Guid& connection,
+                                                        int32_t retries);
+  // An entry of the target's "Alternates" (srMissing for an unknown target
+  // or entry), an Order of -1 replaced: "Connection" (pliDeleteNode) under
+  // the same condition, "Retries", "Order".
+  TPlxSetupResult SetAlarmPushAlternateConnectionSettings(const Zantor::Guid& target, Zantor::Guid& alternate,
+                                                          const Zantor::Guid& connection, int32_t retries,
+                                                          int32_t& order);
+  // The user account must name a node (srUserNotFound, before anything
+  // else). Then the connection (srMissing; NewRecordGuid makes one in
+  // "/System/AlarmPushConnections"): "Name", "Address" when given, "Port",
+  // "Password" when a pointer is given (ntBytes of that length, stored as
+  // given; length 0 empties it), "Bandwidth", "DisconnectBehaviour",
+  // "Timeout", "UserAccount" (pliDeleteLink), "CryptAlgorithm" (0 in the
+  // plain form). A null name or a negative length raises before any change.
+  TPlxSetupResult SetAlarmPushConnectionSettings(Zantor::Guid& connection, const char16_t* name,
+                                                 const char16_t* address, int32_t port, const void* password,
+                                                 int32_t password_length, int32_t bandwidth,
+                                                 const Zantor::Guid& user_account, int32_t disconnect_behaviour,
+                                                 int32_t timeout);
+  TPlxSetupResult SetAlarmPushConnectionSettingsEx(Zantor::Guid& connection, const char16_t* name,
+                                                   const char16_t* address, int32_t port, const void* password,
+                                                   int32_t password_length, int32_t bandwidth,
+                                                   const Zantor::Guid& user_account, int32_t disconnect_behaviour,
+                                                   int32_t timeout, int32_t crypt_algorithm);
+
+  // Blocking filters (blocking_filters.cpp) -------------------------------
+
+  // srBlockingFilterNotFound; "InitiallyActive", "Order", "Name".
+  TPlxSetupResult SetBlockingFilterSettings(Zantor::Guid& filter, bool initially_active, int32_t& order,
+                                            const char16_t* name);
+  // An entry of the filter's "ActivateBy", "DeactivateBy" or "FilterActions"
+  // (srBlockingFilterNotFound for a new one of an unknown filter,
+  // srBlockingFilterEntryNotFound): "Type", "Order", "Value".
+  TPlxSetupResult SetBlockingFilterActivateBySettings(const Zantor::Guid& filter, Zantor::Guid& entry, int32_t type,
+                                                      int32_t& order, const char16_t* value);
+  TPlxSetupResult SetBlockingFilterDeactivateBySettings(const Zantor::Guid& filter, Zantor::Guid& entry,
+                                                        int32_t type, int32_t& order, const char16_t* value);
+  TPlxSetupResult SetBlockingFilterFilterActionSettings(const Zantor::Guid& filter, Zantor::Guid& entry,
+                                                        int32_t type, int32_t& order, const char16_t* value);
+
  private:
   Zantor::CriticalSection lock_{kSetupLockSpinCount};
+  int32_t file_tag_ = 0;
 };
 
 // True when the text has 1 to 256 characters.

@@ -126,17 +126,22 @@ TPlxSetupResult CPlxCommonRegistry::SetEventActiveInTimeRange(const Guid& event,
   TPlxRegNode* record = FindNode(event);
   if (record == nullptr) return srEventNotFound;
   // Made before the time range is looked for, and kept when it is unknown.
-  TPlxRegNode* ranges = record->GetSubNode(kTimeRanges, true);
+  return SetHolderCoversTimeRange(*record->GetSubNode(kTimeRanges, true), time_range, active);
+}
+
+TPlxSetupResult CPlxCommonRegistry::SetHolderCoversTimeRange(TPlxRegNode& holder, const Guid& time_range,
+                                                             bool covered) {
+  const auto guard = LockSetup();
   if (time_range == RestOfTimeGuid) {
-    ranges->WriteBool("RestOfTime", active);
+    holder.WriteBool("RestOfTime", covered);
     return srOk;
   }
   TPlxRegNode* range = FindNode(time_range);
   if (range == nullptr) return srTimeRangeNotFound;
-  if (active) {
-    ranges->CreateLink(range->Name(), range, Zantor::pliDeleteLink);
+  if (covered) {
+    holder.CreateLink(range->Name(), range, Zantor::pliDeleteLink);
   } else {
-    RemoveLinksTo(range, ranges);
+    RemoveLinksTo(range, &holder);
   }
   return srOk;
 }

@@ -97,14 +97,8 @@ TPlxQueryResult CPlxCommonRegistry::AddObsilaFailoverMediaChannelsOnHost(const G
   return qrOk;
 }
 
-TPlxQueryResult CPlxCommonRegistry::RemoveObsilaFailoverMediaChannelsOnHost(const Guid& entry_guid) {
-  const auto guard = LockSetup();
-  const TPlxRegNode* entry = FindNode(entry_guid);
-  // The root is no entry of anything.
-  if (entry == nullptr || entry->Parent() == nullptr) return qrMediaChannelNotFound;
-  const std::string name = entry->Name();
-  entry->Parent()->DeleteSubNode(name.c_str());
-  return qrOk;
+TPlxQueryResult CPlxCommonRegistry::RemoveObsilaFailoverMediaChannelsOnHost(const Guid& entry) {
+  return DeleteResource(entry) == srOk ? qrOk : qrMediaChannelNotFound;
 }
 
 TPlxQueryResult CPlxCommonRegistry::GetObsilaFailoverMediaChannel(const Guid& entry_guid, Guid& media_channel) {

@@ -1,6 +1,7 @@
 // Media channels, logical inputs and outputs: their records, the hardware
 // assignment and the analysis flags.
 #include "framework/base/exception.h"
+#include "platform/dbi/registry/setup/analysis_nodes.h"
 #include "platform/dbi/registry/setup/common_registry.h"
 #include "platform/dbi/registry/setup/setup_markers.h"
 
@@ -43,27 +44,14 @@ TPlxRegNode* CreateChannel(CPlxCommonRegistry& setup, const TPlxChannelList& lis
   return record;
 }
 
-// The analysis node of the channel's "IASSettings" and its "Active".
-struct TPlxAnalysisNode {
-  int32_t kind;
-  const char* name;
-};
-
-constexpr TPlxAnalysisNode kIASNodes[] = {{0, "AD"}, {1, "VMD"}, {2, "SourcePrivacyMasking"}};
-constexpr TPlxAnalysisNode kTemplateNodes[] = {{0, "SV"}, {2, "NPR"}};
-
-template <size_t N>
 TPlxSetupResult ReadAnalysisActive(CPlxCommonRegistry& setup, const Guid& channel, int32_t kind,
-                                   const TPlxAnalysisNode (&nodes)[N], bool default_active, bool& active) {
+                                   std::span<const TPlxAnalysisNode> nodes, bool default_active, bool& active) {
   const auto guard = setup.LockSetup();
   const TPlxRegNode* record = setup.FindNode(channel);
   if (record == nullptr) return srMediaChannelNotFound;
   const TPlxRegNode* settings = record->FindSubNode("IASSettings");
   if (settings == nullptr) return srAnalysisNodeNotFound;
-  const char* name = nullptr;
-  for (const TPlxAnalysisNode& node : nodes) {
-    if (node.kind == kind) name = node.name;
-  }
+  const char* name = AnalysisNodeName(nodes, kind);
   if (name == nullptr) return srInvalidKind;
   const TPlxRegNode* analysis = settings->FindSubNode(name);
   if (analysis == nullptr) return srAnalysisNodeNotFound;

@@ -1,5 +1,6 @@
-// Opening and creating records, kind checks and free order numbers.
+// Opening, creating and deleting records, kind checks and free order numbers.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/dbi/registry/setup/common_registry.h"
@@ -64,4 +65,20 @@ int32_t CPlxCommonRegistry::FirstFreeOrder(const std::vector<Guid>& guids, const
 bool CPlxCommonRegistry::EnumChildrenByOrder(std::vector<Guid>& guids, const char* path) {
   const auto guard = LockSetup();
   return CollectSubNodeGuidsByOrder(guids, path, "Order") < 0;
+}
+
+TPlxSetupResult CPlxCommonRegistry::DeleteNodeThroughParent(TPlxRegNode* node) {
+  const auto guard = LockSetup();
+  if (node == nullptr || node->Parent() == nullptr) return srMissing;
+  TPlxRegNode* parent = node->Parent();
+  // The parent finds its sub-node by name; a twin of the same name is not
+  // this node and stays.
+  const std::string name = node->Name();
+  if (parent->FindSubNode(name.c_str()) != node) return srMissing;
+  return parent->DeleteSubNode(name.c_str()) ? srOk : srMissing;
+}
+
+TPlxSetupResult CPlxCommonRegistry::DeleteResource(const Guid& guid) {
+  const auto guard = LockSetup();
+  return DeleteNodeThroughParent(FindNode(guid));
 }

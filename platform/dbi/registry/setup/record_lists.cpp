@@ -301,6 +301,9 @@ void CPlxCommonRegistry::WriteSettings(TPlxRegNode& record, std::span<const TPlx
       case TPlxSettingType::kWideText:
         record.WriteWideString(setting.name, static_cast<const char16_t*>(setting.data));
         break;
+      case TPlxSettingType::kBytes:
+        record.WriteBytes(setting.name, setting.data, static_cast<uint32_t>(setting.number));
+        break;
       case TPlxSettingType::kLink:
         record.CreateLink(setting.name, static_cast<TPlxRegNode*>(const_cast<void*>(setting.data)),
                           static_cast<int32_t>(setting.number));

@@ -51,9 +51,13 @@ inline constexpr TPlxRecordList kEventStopBy{nullptr, "StopBy", srEventNotFound,
 inline constexpr TPlxRecordList kEventOnStart{nullptr, "OnStart", srEventNotFound, srOnStartNotFound, true};
 inline constexpr TPlxRecordList kEventOnStop{nullptr, "OnStop", srEventNotFound, srOnStopNotFound, true};
 
+inline constexpr TPlxRecordList kAlarms{"/System/Alarms", nullptr, srAlarmNotFound, srAlarmNotFound, false};
 inline constexpr TPlxRecordList kAlarmChannels{nullptr, "Channels", srAlarmNotFound, srAlarmMediaChannelNotFound,
                                                true};
+inline constexpr TPlxRecordList kAlarmPushTargets{nullptr, "AlarmPushTargets", srAlarmNotFound, srMissing, false};
 inline constexpr TPlxRecordList kPushTargetAlternates{nullptr, "Alternates", srMissing, srMissing, true};
+inline constexpr TPlxRecordList kAlarmPushConnections{"/System/AlarmPushConnections", nullptr, srMissing, srMissing,
+                                                      false};
 
 inline constexpr TPlxRecordList kBlockingFilters{"/System/BlockingFilters", nullptr, srBlockingFilterNotFound,
                                                  srBlockingFilterNotFound, true};
@@ -85,6 +89,8 @@ enum class TPlxSettingType : uint8_t {
   kInt32,
   kInt64,
   kWideText,
+  // The bytes the setting points at, as many as its number says.
+  kBytes,
   // A link of the integrity to the node, or to NullLinkGuid without one.
   kLink,
   // The media task record under "Params", written by WriteMediaTask.
@@ -98,8 +104,8 @@ enum class TPlxSettingType : uint8_t {
 struct TPlxSetting {
   const char* name;
   TPlxSettingType type;
-  int64_t number;    // bool, int32, int64; a link's integrity
-  const void* data;  // the text, the link's target, the media task, the order
+  int64_t number;    // bool, int32, int64; a link's integrity; the bytes' length
+  const void* data;  // the text, the bytes, the link's target, the media task, the order
 };
 
 constexpr TPlxSetting BoolSetting(const char* name, bool value) {
@@ -114,6 +120,10 @@ constexpr TPlxSetting Int64Setting(const char* name, int64_t value) {
 // A null text is refused before anything is changed.
 constexpr TPlxSetting WideSetting(const char* name, const char16_t* text) {
   return {name, TPlxSettingType::kWideText, 0, text};
+}
+// Stored as they are; the data may be null only for a length of 0.
+constexpr TPlxSetting BytesSetting(const char* name, const void* data, uint32_t length) {
+  return {name, TPlxSettingType::kBytes, length, data};
 }
 constexpr TPlxSetting LinkSetting(const char* name, Zantor::TPlxRegNode* target, int32_t integrity) {
   return {name, TPlxSettingType::kLink, integrity, target};

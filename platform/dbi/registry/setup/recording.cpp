@@ -1,7 +1,8 @@
 // The permanent recording and live streaming entries of a media channel: one
 // auto-named entry per time range in the channel's list, linked to its time
 // range with pliDeleteNode (no link: the rest of the time), holding the media
-// task, "Active" and, for recording, "RingBuffer".
+// task, "Active" and, for recording, "RingBuffer". An entry moves to another
+// time range by its link and is deleted through its list.
 #include "platform/dbi/registry/setup/common_registry.h"
 #include "platform/dbi/registry/setup/setup_markers.h"
 
@@ -85,6 +86,29 @@ TPlxSetupResult SetEntrySettings(CPlxCommonRegistry& setup, const TPlxMediaTaskL
   return srOk;
 }
 
+TPlxSetupResult MoveEntry(CPlxCommonRegistry& setup, const TPlxMediaTaskList& list, const Guid& channel,
+                          const Guid& time_range, const Guid& new_time_range) {
+  const auto guard = setup.LockSetup();
+  TPlxRegNode* entry = FindEntry(setup, list, channel, time_range);
+  if (entry == nullptr) return list.no_entry;
+  if (new_time_range == RestOfTimeGuid) {
+    entry->DeleteValue(kTimeRange);
+    return srOk;
+  }
+  TPlxRegNode* range = setup.FindNode(new_time_range);
+  if (range == nullptr) return srTimeRangeNotFound;
+  entry->CreateLink(kTimeRange, range, Zantor::pliDeleteNode);
+  return srOk;
+}
+
+TPlxSetupResult DeleteEntry(CPlxCommonRegistry& setup, const TPlxMediaTaskList& list, const Guid& channel,
+                            const Guid& time_range) {
+  const auto guard = setup.LockSetup();
+  TPlxRegNode* entry = FindEntry(setup, list, channel, time_range);
+  if (entry == nullptr) return list.no_entry;
+  return setup.DeleteNodeThroughParent(entry);
+}
+
 }  // namespace
 
 TPlxRegNode* CPlxCommonRegistry::FindPermanentRecording(const Guid& channel, const Guid& time_range) {
@@ -117,6 +141,24 @@ TPlxSetupResult CPlxCommonRegistry::GetLiveStreamSettings(const Guid& channel, c
 TPlxSetupResult CPlxCommonRegistry::SetLiveStreamSettings(const Guid& channel, const Guid& time_range,
                                                           const TPlxMediaTask& task, bool active) {
   return SetEntrySettings(*this, kLiveStreaming, channel, time_range, task, active, 0);
+}
+
+TPlxSetupResult CPlxCommonRegistry::SetPermanentRecordingTimeRange(const Guid& channel, const Guid& time_range,
+                                                                   const Guid& new_time_range) {
+  return MoveEntry(*this, kPermanentRecording, channel, time_range, new_time_range);
+}
+
+TPlxSetupResult CPlxCommonRegistry::SetLiveStreamTimeRange(const Guid& channel, const Guid& time_range,
+                                                           const Guid& new_time_range) {
+  return MoveEntry(*this, kLiveStreaming, channel, time_range, new_time_range);
+}
+
+TPlxSetupResult CPlxCommonRegistry::DeletePermanentRecording(const Guid& channel, const Guid& time_range) {
+  return DeleteEntry(*this, kPermanentRecording, channel, time_range);
+}
+
+TPlxSetupResult CPlxCommonRegistry::DeleteLiveStream(const Guid& channel, const Guid& time_range) {
+  return DeleteEntry(*this, kLiveStreaming, channel, time_range);
 }
 
 TPlxSetupResult CPlxCommonRegistry::GetTimeRangeOrder(const Guid& time_range, int32_t& order) {

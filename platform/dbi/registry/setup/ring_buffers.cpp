@@ -2,59 +2,36 @@
 // or the thinning ("FLTM") form, read into the caller's stage array over
 // their defaults, and the suppression of thinning.
 //
-// A ring buffer is the child of "/System/RingBuffers" named by its number in
-// decimal. A stage's values carry the stage's suffix: classic "", "1", "2" ...;
-// FLTM "A" for stage 0 and "B" for every later stage.
+// The stages and their values are described in ring_buffer_stages.h.
 #include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <string>
 
 #include "platform/dbi/registry/setup/common_registry.h"
+#include "platform/dbi/registry/setup/ring_buffer_stages.h"
 
 using Zantor::TPlxRegNode;
 
 namespace {
 
-constexpr const char* kRingBuffers = "/System/RingBuffers";
-constexpr const char* kSuppressing = "/System/RingBuffers/FLTMSuppressing";
 constexpr uint32_t kDefaultDepthStep = 21600;
 
-// A stage value: its name without the suffix and its field.
-struct TPlxStageValue {
-  const char* name;
-  uint32_t offset;
-  bool flag;  // an 8-bit ntBool field, else a 32-bit integer
-  bool read_at_stage_zero;
-};
-
 constexpr TPlxStageValue kClassicValues[] = {
-    {"DepthInMinutes", offsetof(TPlxRingBufferClassicStage, DepthInMinutes), false, true},
-    {"Priority", offsetof(TPlxRingBufferClassicStage, Priority), false, true},
-    {"AutoDelete", offsetof(TPlxRingBufferClassicStage, AutoDelete), true, true},
+    {"DepthInMinutes", offsetof(TPlxRingBufferClassicStage, DepthInMinutes), false, false},
+    {"Priority", offsetof(TPlxRingBufferClassicStage, Priority), false, false},
+    {"AutoDelete", offsetof(TPlxRingBufferClassicStage, AutoDelete), true, false},
 };
 
 constexpr TPlxStageValue kFLTMValues[] = {
-    {"DepthInMinutes", offsetof(TPlxRingBufferFLTMStage, DepthInMinutes), false, true},
-    {"Priority", offsetof(TPlxRingBufferFLTMStage, Priority), false, true},
-    {"AutoDelete", offsetof(TPlxRingBufferFLTMStage, AutoDelete), true, true},
-    // Always on in stage A.
-    {"FLTMEnabled", offsetof(TPlxRingBufferFLTMStage, FLTMEnabled), true, false},
-    {"KeepAudio", offsetof(TPlxRingBufferFLTMStage, KeepAudio), true, true},
-    {"ShrinkMode", offsetof(TPlxRingBufferFLTMStage, ShrinkMode), false, true},
-    {"FrameDistance", offsetof(TPlxRingBufferFLTMStage, FrameDistance), false, true},
-    {"NthPicture", offsetof(TPlxRingBufferFLTMStage, NthPicture), false, true},
-};
-
-struct TPlxRingBufferForm {
-  uint32_t minimum_size;
-  // The total depth is divided by the count plus this.
-  uint32_t extra_divisor;
-  const TPlxStageValue* values;
-  size_t value_count;
-  std::string (*suffix)(uint32_t stage);
-  // The defaults of the stage as its values (one per entry of values).
-  void (*defaults)(uint32_t stage, uint32_t step, int32_t* out);
+    {"DepthInMinutes", offsetof(TPlxRingBufferFLTMStage, DepthInMinutes), false, false},
+    {"Priority", offsetof(TPlxRingBufferFLTMStage, Priority), false, false},
+    {"AutoDelete", offsetof(TPlxRingBufferFLTMStage, AutoDelete), true, false},
+    {"FLTMEnabled", offsetof(TPlxRingBufferFLTMStage, FLTMEnabled), true, true},
+    {"KeepAudio", offsetof(TPlxRingBufferFLTMStage, KeepAudio), true, false},
+    {"ShrinkMode", offsetof(TPlxRingBufferFLTMStage, ShrinkMode), false, false},
+    {"FrameDistance", offsetof(TPlxRingBufferFLTMStage, FrameDistance), false, false},
+    {"NthPicture", offsetof(TPlxRingBufferFLTMStage, NthPicture), false, false},
 };
 
 std::string ClassicSuffix(uint32_t stage) { return stage == 0 ? std::string() : std::to_string(stage); }
@@ -84,29 +61,7 @@ void FLTMDefaults(uint32_t stage, uint32_t step, int32_t* out) {
   out[7] = kNthPicture[column];
 }
 
-constexpr TPlxRingBufferForm kClassic{sizeof(TPlxRingBufferClassicStage), 0, kClassicValues,
-                                      std::size(kClassicValues), ClassicSuffix, ClassicDefaults};
-constexpr TPlxRingBufferForm kFLTM{sizeof(TPlxRingBufferFLTMStage), 1, kFLTMValues, std::size(kFLTMValues),
-                                   FLTMSuffix, FLTMDefaults};
-
 constexpr size_t kMostValues = std::size(kFLTMValues);
-
-// Stage fields are copied byte-wise: a Size that is no multiple of 4 leaves
-// later stages unaligned.
-int32_t LoadField(const uint8_t* stage, const TPlxStageValue& value) {
-  if (value.flag) return stage[value.offset] != 0 ? 1 : 0;
-  int32_t number;
-  std::memcpy(&number, stage + value.offset, sizeof number);
-  return number;
-}
-
-void StoreField(uint8_t* stage, const TPlxStageValue& value, int32_t number) {
-  if (value.flag) {
-    stage[value.offset] = number != 0 ? 1 : 0;
-  } else {
-    std::memcpy(stage + value.offset, &number, sizeof number);
-  }
-}
 
 // The caller holds the lock.
 bool ReadRingBuffer(CPlxCommonRegistry& setup, const TPlxRingBufferForm& form, uint32_t number, void* stages,
@@ -125,25 +80,25 @@ bool ReadRingBuffer(CPlxCommonRegistry& setup, const TPlxRingBufferForm& form, u
       int32_t defaults[kMostValues];
       form.defaults(i, step, defaults);
       std::memcpy(stage, &size, sizeof size);
-      for (size_t v = 0; v < form.value_count; ++v) StoreField(stage, form.values[v], defaults[v]);
+      for (size_t v = 0; v < form.value_count; ++v) StoreStageField(stage, form.values[v], defaults[v]);
     }
   }
-  const TPlxRegNode* rings = setup.GetNode(kRingBuffers);
-  const TPlxRegNode* ring = rings != nullptr ? rings->FindSubNode(std::to_string(number).c_str()) : nullptr;
+  const TPlxRegNode* rings = setup.GetNode(kRingBuffersPath);
+  const TPlxRegNode* ring = rings != nullptr ? rings->FindSubNode(RingBufferName(number).c_str()) : nullptr;
   if (ring == nullptr || !given) return false;
   for (uint32_t i = 0; i < count; ++i) {
     uint8_t* stage = bytes + size_t(i) * size;
     const std::string suffix = form.suffix(i);
     for (size_t v = 0; v < form.value_count; ++v) {
       const TPlxStageValue& value = form.values[v];
-      if (i == 0 && !value.read_at_stage_zero) continue;
+      if (i == 0 && value.on_at_stage_zero) continue;
       const std::string name = value.name + suffix;
-      const int32_t preset = LoadField(stage, value);
+      const int32_t preset = LoadStageField(stage, value);
       if (value.flag) {
         const bool flag = preset != 0;
-        StoreField(stage, value, ring->ReadBool(name.c_str(), &flag) ? 1 : 0);
+        StoreStageField(stage, value, ring->ReadBool(name.c_str(), &flag) ? 1 : 0);
       } else {
-        StoreField(stage, value, ring->ReadInt32(name.c_str(), &preset));
+        StoreStageField(stage, value, ring->ReadInt32(name.c_str(), &preset));
       }
     }
   }
@@ -152,16 +107,21 @@ bool ReadRingBuffer(CPlxCommonRegistry& setup, const TPlxRingBufferForm& form, u
 
 }  // namespace
 
+const TPlxRingBufferForm kClassicRingBuffer{sizeof(TPlxRingBufferClassicStage), 0, UINT32_MAX, kClassicValues,
+                                            std::size(kClassicValues), ClassicSuffix, ClassicDefaults};
+const TPlxRingBufferForm kFLTMRingBuffer{sizeof(TPlxRingBufferFLTMStage), 1, 2, kFLTMValues, std::size(kFLTMValues),
+                                         FLTMSuffix, FLTMDefaults};
+
 bool CPlxCommonRegistry::GetRingBufferClassicSettings(uint32_t number, TPlxRingBufferClassicStage* stages,
                                                       uint32_t count, uint32_t total_depth_in_minutes) {
   const auto guard = LockSetup();
-  return ReadRingBuffer(*this, kClassic, number, stages, count, total_depth_in_minutes);
+  return ReadRingBuffer(*this, kClassicRingBuffer, number, stages, count, total_depth_in_minutes);
 }
 
 bool CPlxCommonRegistry::GetRingBufferFLTMSettings(uint32_t number, TPlxRingBufferFLTMStage* stages, uint32_t count,
                                                    uint32_t total_depth_in_minutes) {
   const auto guard = LockSetup();
-  return ReadRingBuffer(*this, kFLTM, number, stages, count, total_depth_in_minutes);
+  return ReadRingBuffer(*this, kFLTMRingBuffer, number, stages, count, total_depth_in_minutes);
 }
 
 TPlxSetupResult CPlxCommonRegistry::GetFLTMSuppressingSettings(bool& suppress_during_review,
@@ -171,7 +131,7 @@ TPlxSetupResult CPlxCommonRegistry::GetFLTMSuppressingSettings(bool& suppress_du
   suppress_during_review = true;
   review_active_suppress_percent = 100;
   time_range_suppress_percent = 100;
-  const TPlxRegNode* node = GetNode(kSuppressing);
+  const TPlxRegNode* node = GetNode(kFLTMSuppressingPath);
   if (node == nullptr) return srOk;
   suppress_during_review = node->ReadBool("SuppressFLTMDuringReview", &suppress_during_review);
   review_active_suppress_percent = node->ReadInt32("ReviewActiveSuppressPercent", &review_active_suppress_percent);
@@ -183,7 +143,7 @@ TPlxSetupResult CPlxCommonRegistry::GetSuppressedFLTMTimeRange(const Zantor::Gui
   const auto guard = LockSetup();
   // Cleared first: a failing read leaves it false.
   suppressed = false;
-  const TPlxRegNode* node = GetNode(kSuppressing);
+  const TPlxRegNode* node = GetNode(kFLTMSuppressingPath);
   if (node != nullptr) suppressed = HolderCoversTimeRange(*node, time_range);
   return srOk;
 }

@@ -21,12 +21,6 @@ class SetupEventReadersTest : public SetupTest {
     EXPECT_EQ(setup->SetMediaChannelSettings(channel, 1, true, u"c", u""), srOk);
   }
 
-  Guid NewRecord(const char* path) {
-    Guid guid = NewRecordGuid;
-    setup->OpenRecord(guid, path);
-    return guid;
-  }
-
   // A fresh entry below the node, not a record of any list.
   TPlxRegNode* NewEntry(const Guid& parent, const char* list) {
     return Node(parent)->GetSubNode(list, true)->CreateSubNodeAutoName();

@@ -39,12 +39,6 @@ class SetupEventsTest : public SetupTest {
     return event;
   }
 
-  Guid NewRecord(const char* path) {
-    Guid guid = NewRecordGuid;
-    setup->OpenRecord(guid, path);
-    return guid;
-  }
-
   void Delete(const Guid& guid) { ASSERT_TRUE(setup->DeleteNode(Node(guid)->PathName().c_str())); }
 
   // The link's target, or null for a link to nothing.

@@ -39,12 +39,6 @@ struct TextSink {
 
 class SetupRecordListsTest : public SetupTest {
  protected:
-  Guid NewRecord(const char* path) {
-    Guid guid = NewRecordGuid;
-    setup->OpenRecord(guid, path);
-    return guid;
-  }
-
   int32_t NodeCount() { return setup->NodeIndex().Count(); }
 };
 

@@ -21,6 +21,13 @@ class SetupTest : public ::testing::Test {
     return node;
   }
 
+  // A new record of the list at the path (made when absent).
+  Guid NewRecord(const char* path) {
+    Guid guid = NewRecordGuid;
+    setup->OpenRecord(guid, path);
+    return guid;
+  }
+
   ReferencePointer<CPlxSetupBase> setup{new CPlxSetupBase()};
 };
 

@@ -320,6 +320,13 @@ TEST_F(SetupTreeQueriesTest, FailoverEntriesOfAHost) {
   EXPECT_EQ(setup->RemoveObsilaFailoverMediaChannelsOnHost(unknown), qrMediaChannelNotFound);
   EXPECT_EQ(setup->RemoveObsilaFailoverMediaChannelsOnHost(setup->Root()->NodeGuid()), qrMediaChannelNotFound);
   EXPECT_EQ(setup->NodeIndex().Count(), nodes);
+  // An entry a strict link holds stays, and that is no success.
+  TPlxRegNode* pin = setup->GetNode("/Pin", true);
+  pin->CreateLink("Entry", Node(again), pliStrictIntegrity);
+  EXPECT_EQ(setup->RemoveObsilaFailoverMediaChannelsOnHost(again), qrMediaChannelNotFound);
+  EXPECT_NE(setup->FindNode(again), nullptr);
+  setup->DeleteNode("/Pin");
+  EXPECT_EQ(setup->NodeIndex().Count(), nodes);
   EXPECT_EQ(setup->RemoveObsilaFailoverMediaChannelsOnHost(again), qrOk);
   EXPECT_EQ(setup->FindNode(again), nullptr);
   EXPECT_EQ(setup->NodeIndex().Count(), nodes - 1);

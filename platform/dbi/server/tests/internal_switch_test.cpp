@@ -11,27 +11,16 @@
 #include "framework/base/command_id.h"
 #include "framework/base/exception.h"
 #include "platform/dbi/server/internal_switch.h"
+#include "platform/dbi/server/tests/test_bytes.h"
 #include "platform/dbi/server/tests/test_server.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using Zantor::ReferencePointer;
-
-Zantor::Buffer::PtrType BufferOf(const Bytes& bytes) {
-  Zantor::Buffer::PtrType buffer = Zantor::BufferPool::Instance()->Allocate(0);
-  buffer->Append(bytes.data(), bytes.size());
-  return buffer;
-}
 
 // The frame bytes of group 9 (the CRC of 0x09000001 is 0x3338) and of group 3, kind 1.
 const Bytes kKind1 = {0x66, 0x01, 0x00, 0x00, 0x09, 0x38, 0x33};
 const Bytes kGroup3Kind1 = {0x66, 0x01, 0x00, 0x00, 0x03, 0x32, 0x33};
-
-Bytes Join(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 Bytes Length(int32_t n) {
   Bytes out(4);

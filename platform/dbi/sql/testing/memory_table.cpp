@@ -1,6 +1,7 @@
 #include "platform/dbi/sql/testing/memory_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "platform/dbi/sql/record_buffer.h"
@@ -164,10 +165,11 @@ bool CMemoryTable::Move(int32_t mode, int64_t& record_id, bool& found, CSQLState
   int64_t last;
   KeyBounds(cursor, &first, &last);
   int64_t id;
+  // A record id from a caller's bookmark may be any number: the step saturates.
   if (forward) {
-    id = std::max(record_id == kBeforeFirst ? 0 : record_id + 1, first);
+    id = std::max(record_id == kBeforeFirst ? 0 : record_id == INT64_MAX ? record_id : record_id + 1, first);
   } else {
-    id = std::min(record_id == kAfterLast ? count - 1 : record_id - 1, last);
+    id = std::min(record_id == kAfterLast ? count - 1 : record_id == INT64_MIN ? record_id : record_id - 1, last);
   }
   for (; id >= first && id <= last; id += forward ? 1 : -1) {
     if (statement.Aborted()) return false;
