@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "actiongate/com_wrapper.h"
+#include "framework/base/com_wrapper.h"
 #include "actiongate/gate_global_object.h"
 #include "actiongate/gate_server.h"
 #include "actiongate/server/server_framework.h"

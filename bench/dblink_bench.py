@@ -77,7 +77,7 @@ def newest_customs(client, request_id, walk=False):
 def server_phase(folder, count, window):
     server = Console(server_env(folder))
     try:
-        if not server.wait_for(b"Server started", 60):
+        if not server.wait_started(60):
             raise RuntimeError("server did not start")
         client = sysadmin()
         heard = 0

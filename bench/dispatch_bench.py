@@ -422,7 +422,7 @@ class Server:
         self.clients = []
         self.idle = []
         self.idle_users = idle
-        if not self.console.wait_for(b"Server started", 60):
+        if not self.console.wait_started(60):
             raise RuntimeError("the server did not start: %s" % self.console.text()[-2000:].decode("latin-1"))
         setup = Client(SETUP_PORT, 7803, "Sysadmin", DEFAULT_DIGEST)
         users = node("Users", [operator(n) for n in range(receivers + 1)] + [idle_user(n) for n in range(idle)])

@@ -132,6 +132,7 @@ def main():
     packet_seeds()
     transfer_answer_seeds()
     server_answers_seeds()
+    fetch_callback_seeds()
     index_summary_seeds()
     switch_seeds()
     live_seeds()
@@ -1178,6 +1179,16 @@ def live_seeds():
     generic = bytes(12) + struct.pack("<I", 8 + 5) + bytes(8) + struct.pack("<II", 1, 2)
     write("live_packet", "generic_data", b"\2" + command_id + data_header(flags=0) + generic + b"hello")
     write("live_packet", "info_list", b"\3" + info)
+    task = struct.pack("<I", 52) + bytes(range(44)) + struct.pack("<I", 0x01020304)
+    write("live_client", "open_answer", b"\0" + vlis("", [("LiveStreamTask", bytes([13]) + struct.pack("<I", len(task)) + task),
+                                                          ("MulticastRtspInfo", bytes([13]) + struct.pack("<I", len(info))
+                                                           + info)]))
+    for settings, name in ((0, "checked_frame"), (3, "lenient_frame")):
+        write("live_client", name, b"\1" + bytes([settings]) + command_id + data_header()
+              + block(0, 9, frame_header, b"\0\0\1\x41\x9a"))
+    keep_tail = bytes(4) + struct.pack("<II", 0x9B4D, 1) + bytes(20)
+    write("live_client", "admission_keep_mark", b"\2" + struct.pack("<I", 0x00090000) + b"\0\3" + bytes(8) + keep_tail)
+    write("live_client", "admission_p_frame", b"\2" + struct.pack("<I", 0x00090001) + b"\2\5" + bytes(40))
 
     sps = h264_unit(0x67, [(66, 8), (0, 8), (30, 8), (0, 0), (0, 0), (2, 0), (1, 0), (0, 1), (19, 0), (14, 0), (1, 1),
                            (1, 1), (1, 1), (0, 0), (0, 0), (0, 0), (4, 0), (0, 1)])
@@ -1239,6 +1250,30 @@ def server_answers_seeds():
     write("server_answers", "vca_results", bytes([8, 5]) + struct.pack("<I5q", 5, 1, 2, 3, 4, 5))
     write("server_answers", "record_query", bytes([8, 0x80]) + struct.pack("<I", 2) + struct.pack("<I", 8) + b"abcd"
           + struct.pack("<I", 1700) + bytes(1696))
+
+
+def fetch_callback_seeds():
+    """Byte 0: the fetch kind in bits 0-1, a failing server in bit 2, MaxRecords in bits 3-7; then the calls."""
+    def begin(*tables):
+        return bytes([0, len(tables)]) + b"".join(struct.pack("<qi", position, 0) for position in tables)
+
+    end = b"\x01"
+    row = begin(4) + b"\x08" + struct.pack("<Hq", 0, 4) + b"\x07" + struct.pack("<Hi", 1, -988) + end
+    text = b"\x0d" + struct.pack("<HB", 2, 3) + "Zäh".encode("utf-16-le")
+    write("fetch_callback", "two_rows", bytes([31 << 3]) + row + row)
+    write("fetch_callback", "every_value", bytes([8 << 3]) + begin(1) + b"\x02\x00\x00\x01\x03\x01\x00\xc8"
+          + b"\x04" + struct.pack("<HH", 2, 65000) + b"\x05" + struct.pack("<Hh", 3, -2)
+          + b"\x06" + struct.pack("<HI", 4, 4000000000) + b"\x09" + struct.pack("<Hf", 5, 0.5)
+          + b"\x0a" + struct.pack("<Hd", 6, -0.25) + b"\x0b\x01\x02\x03\x04\x05"
+          + b"\x0c" + struct.pack("<HIHh", 7, 123, 3, -60) + text
+          + b"\x0e" + struct.pack("<HB", 8, 3) + b"\x01\x02\x03"
+          + b"\x0f" + struct.pack("<HB", 9, 2) + struct.pack("<qq", -1, 1 << 40) + end)
+    write("fetch_callback", "deferred_filled_later", bytes([8 << 3]) + begin(2) + b"\x10" + struct.pack("<H", 1)
+          + end + b"\x11\x00\x03" + struct.pack("<3q", 11, -12, 13) + b"\x11\xff" + struct.pack("<iB", 9, 1)
+          + struct.pack("<q", 5))
+    write("fetch_callback", "seventeen_tables", bytes([8 << 3]) + begin(*range(17)) + end)
+    write("fetch_callback", "locate_where_not_found", bytes([3 | 8 << 3]) + b"\x12\xfd")
+    write("fetch_callback", "server_fails_after_a_row", bytes([4 | 8 << 3]) + row + b"\x13")
 
 
 if __name__ == "__main__":

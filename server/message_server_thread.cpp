@@ -12,6 +12,7 @@
 #include "base/command_telegrams.h"
 #include "base/debug_out.h"
 #include "base/handshake_records.h"
+#include "base/multi_lock.h"
 #include "messages/message_queue.h"
 #include "base/processor_exception.h"
 #include "base/qsmii_buf.h"
@@ -22,6 +23,7 @@
 #include "server/client_list.h"
 #include "server/dispatch/mq_list.h"
 #include "server/dispatch/setup_binding.h"
+#include "server/global_vars.h"
 #include "server/internet_server.h"
 #include "server/server_thread.h"
 #include "server/udp/udp_telegrams.h"
@@ -265,6 +267,9 @@ void CMessageServerThread::RegisterQueue() {
     info.Text = m_infoBlock->GetName();
     GetMQList().SetLoginInfo(m_replySession, info);
   }
+  // A setup update moves a session to the id its user has in the new setup:
+  // the user and its id are read, and the session added, under the setup lock.
+  CAutoMultiLock setup_lock(m_globals.GetSetupLock());
   CGeneralUser* user = m_infoBlock != nullptr ? m_infoBlock->AcquireUser() : nullptr;
   if (user == nullptr || m_replySession == 0) {
     if (user != nullptr) user->Release();

@@ -8,6 +8,7 @@
 #include "compat/wait.h"
 #include "server/bridges/opc/opc_setup_templates.h"
 #include "server/dispatch/camera_priority.h"
+#include "server/dispatch/mq_list.h"
 #include "server/dispatch/setup_binding.h"
 #include "server/global_vars.h"
 #include "server/macro/macro_player.h"
@@ -16,6 +17,7 @@
 #include "server/session_users.h"
 #include "server/udp/udp_status_lists.h"
 #include "setupmodel/general_user.h"
+#include "setupmodel/login_user.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/user_list.h"
 
@@ -24,6 +26,18 @@ using TaviAPI_Namespace::CCommandSetupChanged;
 namespace {
 
 std::atomic<int32_t> g_liveGenerations{0};
+
+// The dispatcher finds a user's sessions by the user's id: the sessions of a
+// login carried over to a user that the new setup gave another id move along.
+void MoveDispatchSessions(CGeneralUser& old_user, int64_t new_id) {
+  const int64_t old_id = old_user.GetUserID();
+  if (old_id == new_id) return;
+  CSocketThreadInfoBlockList& blocks = old_user.GetInfoBlocks();
+  CAutoLock<CSocketThreadInfoBlockList> lock(blocks);
+  blocks.ForEach([&](CSocketThreadInfoBlock* block) {
+    GetSetupLogins().MoveSession(old_id, new_id, GetMQList().GetSession(block->GetQueue()));
+  });
+}
 
 }  // namespace
 
@@ -161,6 +175,7 @@ void CSetupUpdateThread::CarryUsersOver(CUserList& old_list, CUserList& new_list
     const int32_t kind = UserKind(*old_user);
     if (kind == USER_KIND_OPERATOR || kind == USER_KIND_SYSADMIN) {
       if (new_user != nullptr && UserKind(*new_user) == kind) {
+        MoveDispatchSessions(*old_user, new_user->GetUserID());
         UpdateLoginInfo(*new_user, *old_user, generation);
         changed->AddRef();
         SendMessageToUser(*new_user, changed);
@@ -170,6 +185,7 @@ void CSetupUpdateThread::CarryUsersOver(CUserList& old_list, CUserList& new_list
     } else if (kind == USER_KIND_CLIENT &&
                (ClientType(*old_user) == CLIENT_TYPE_IO || ClientType(*old_user) == CLIENT_TYPE_KEYBOARD)) {
       if (new_user != nullptr && UserKind(*new_user) == USER_KIND_CLIENT && IsClientEnabled(*new_user)) {
+        MoveDispatchSessions(*old_user, new_user->GetUserID());
         UpdateLoginInfo(*new_user, *old_user, generation);
         if (IsClientChanged(*new_user)) {
           changed->AddRef();

@@ -160,6 +160,23 @@ CSetupUser* CSetupLogins::View(int64_t id) {
   return view;
 }
 
+void CSetupLogins::RemoveSession(int64_t id, TSessionID session) {
+  if (View(id)->RemoveSession(session)) return;
+  std::vector<CSetupUser*> views;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto& entry : m_views) views.push_back(entry.second);
+  }
+  for (CSetupUser* view : views) {
+    if (view->RemoveSession(session)) return;
+  }
+}
+
+void CSetupLogins::MoveSession(int64_t from, int64_t to, TSessionID session) {
+  if (from == to || session == 0) return;
+  if (View(from)->RemoveSession(session)) View(to)->AddSession(session);
+}
+
 CSetupLogins& GetSetupLogins() {
   static CSetupLogins logins;
   return logins;

@@ -65,7 +65,10 @@ class CSetupLogins {
   CSetupUser* View(int64_t id);
   // A session logs in under the user id, or ends.
   void AddSession(int64_t id, TSessionID session) { View(id)->AddSession(session); }
-  void RemoveSession(int64_t id, TSessionID session) { View(id)->RemoveSession(session); }
+  // Looks in the other views too when the session has moved since it logged in.
+  void RemoveSession(int64_t id, TSessionID session);
+  // A login carried over to a user that a new setup gave another id.
+  void MoveSession(int64_t from, int64_t to, TSessionID session);
   ~CSetupLogins();
 
  private:

@@ -377,7 +377,7 @@ def run_server(scenario, prepare=None, argv=None):
             prepare(env)
         server = Console(env, argv)
         try:
-            if check(server.wait_for(b"Server started", 60), "server started"):
+            if check(server.wait_started(60), "server started"):
                 try:
                     scenario(server)
                 except (AssertionError, ConnectionError, OSError) as error:

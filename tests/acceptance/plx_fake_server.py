@@ -35,6 +35,12 @@ the server pushes one-way packets on it whose payload is a frame of group 6
 (command 1 an ANSI test text, 10 to 12 and 78 to 80 notifications) and its
 payload. Group 6 requests are answered with an i32 result and the command's
 answer bytes.
+
+Live stream (class LiveStream): the client opens the logical channel kind 4
+"LiveStreamChannel" with a request list and gets the scripted answer list; the
+server pushes data and control packets on it as one-way packets whose payload
+type is the packet's queue tag. Group 4 requests are answered with the bytes
+scripted for their command; posted (one-way) group 4 commands are recorded.
 """
 import base64
 import collections
@@ -237,6 +243,66 @@ class PLC:
         self.server.drop((channel or self.opened()[-1])[0])
 
 
+LIVE_GROUP = 4
+LIVE_CHANNEL_KIND = 4
+LIVE_CHANNEL_NAME = "LiveStreamChannel"
+BINARY_TAG = 13
+
+
+def binary(data):
+    """A tagged binary value."""
+    return bytes([BINARY_TAG]) + struct.pack("<I", len(data)) + data
+
+
+class LiveStream:
+    """The live stream side of a FakeServer. `answer_entries` is the answer list of
+    the channel open ([(name, tagged bytes)]); each open's request list is kept in
+    `opens` as (connection, channel, entries). Awaited group 4 commands are kept in
+    `requests` and answered with `answers[command]` (nothing by default, a Raw
+    for a whole answer payload); posted ones are in `posted()`."""
+
+    def __init__(self, server, answer_entries=()):
+        self.server = server
+        self.answer_entries = list(answer_entries)
+        self.answers = {}
+        self.requests = []
+        self.opens = []
+        server.close_after_oneway = False
+        server.on_group(LIVE_GROUP, self._command)
+        server.channel_answerers[LIVE_CHANNEL_KIND] = self._open
+
+    def _open(self, connection, channel, info, request):
+        if info.get("description") == LIVE_CHANNEL_NAME:
+            self.server._record(self.opens, (connection, channel, request))
+        return vlis("", self.answer_entries)
+
+    def _command(self, request):
+        self.server._record(self.requests, request)
+        answer = self.answers.get(request.command, b"")
+        return answer if isinstance(answer, Raw) else Answer(answer)
+
+    def posted(self):
+        """(command, payload) of each posted group 4 command, in order."""
+        with self.server.changed:
+            return [(r.command, r.payload) for r in self.server.oneway if r.group == LIVE_GROUP]
+
+    def wait_posted(self, count):
+        return self.server.wait_for(lambda: len(self.posted()) >= count and self.posted())
+
+    def wait_opened(self):
+        return self.server.wait_for(lambda: self.opens and self.opens[-1])
+
+    def push(self, tag, payload, channel=None):
+        """One packet on the latest live stream channel with its queue tag as payload type."""
+        connection, number, _ = channel or self.opens[-1]
+        self.server.send_oneway(connection, number, payload, payload_type=tag)
+
+    def closed(self):
+        """(connection, channel) of each live stream channel the client closed."""
+        return [(connection, channel) for connection, channel, entries in self.server.channel_requests
+                if entries.get("requesttype") == CHANNEL_CLOSING and entries.get("handler") == LIVE_CHANNEL_KIND]
+
+
 def echo(request):
     return Answer(request.payload)
 
@@ -259,6 +325,7 @@ class FakeServer:
         self.close_after_oneway = True
         self.send_lock = threading.Lock()
         self.group_handlers = {}
+        self.channel_answerers = {}
         self.channel_answers = []
         self.listener = socket.create_server(("127.0.0.1", port))
         self.port = self.listener.getsockname()[1]
@@ -369,8 +436,12 @@ class FakeServer:
             request_entries = parse_vlis(request)[1]
             self._record(self.channel_requests, (connection, packet.channel, info_entries))
             self._record(self.channel_lists, (connection, packet.channel, info_entries, request_entries, compressed))
+            answerer = self.channel_answerers.get(info_entries.get("handler"))
             handler = self.channel_info_handler
-            answer = handler(info_entries, request_entries) if handler else request
+            if answerer and info_entries.get("requesttype") == CHANNEL_OPENED:
+                answer = answerer(connection, packet.channel, info_entries, request_entries)
+            else:
+                answer = handler(info_entries, request_entries) if handler else request
             with self.send_lock:
                 connection.send(peer.ANSWER, b"\x01" + vlis("", []) + answer, **reply)
             return True

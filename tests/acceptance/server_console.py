@@ -11,6 +11,10 @@ SERVER = os.path.abspath(os.path.join(BIN, "TaviServer"))
 REG_TOOL = os.path.abspath(os.path.join(BIN, "halcyra-reg"))
 SERVER_KEY = "HKLM\\SOFTWARE\\Quandrel\\Halcyra\\TaviServer"
 SOURCE = os.environ.get("HALCYRA_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
+# The server's own start line, written once its ports listen. The action gate
+# plug-in logs "... Server started" of its own earlier, while the ports may
+# not listen yet: only the whole line tells them apart.
+STARTED = b"\nServer started\n"
 
 
 def registry(env, *args):
@@ -78,6 +82,10 @@ class Console:
                 return needle in self.text()
             time.sleep(0.02)
         return False
+
+    def wait_started(self, timeout=60):
+        """Waits for the server's start line (STARTED)."""
+        return self.wait_for(STARTED, timeout)
 
     def keys(self, text):
         self.proc.stdin.write(text)

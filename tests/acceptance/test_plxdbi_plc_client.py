@@ -19,18 +19,17 @@ command | u16 CRC-16 of the 4 id bytes | payload. Commands 10, 11, 12, 78, 79 an
 """
 
 import os
-import queue
 import secrets
 import struct
 import subprocess
 import sys
-import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_fake_server as fake  # noqa: E402
 import zantor_crypto_peer as peer  # noqa: E402
 from netns import run_isolated  # noqa: E402
+from probe_lines import ProbeLines  # noqa: E402
 from test_framework_buffers import fixed, text8  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
@@ -81,53 +80,14 @@ def debug_lines(err):
     return lines
 
 
-class Probe:
-    """A running plxdbi-probe plc: its output lines arrive in a queue, standard error is collected."""
+class Probe(ProbeLines):
+    """A running plxdbi-probe plc."""
 
     def __init__(self, case, steps):
-        self.case = case
-        self.process = subprocess.Popen([PROBE, "plc", case.address(), "Sysadmin", case.encoded, *steps],
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        env=case.env)
-        case.addCleanup(self.process.kill)
-        self.lines = queue.Queue()
-        self.seen = []
-        self.err = []
-        threading.Thread(target=self._read, daemon=True).start()
-        threading.Thread(target=lambda: self.err.append(self.process.stderr.read().decode()), daemon=True).start()
-
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.put(line.decode().rstrip("\n").split("\t"))
-        self.lines.put(None)
-
-    def until(self, key, *values):
-        """Reads up to the first line of that key (and leading values); returns that line."""
-        while True:
-            line = self.lines.get(timeout=peer.TIMEOUT * 2)
-            self.case.assertIsNotNone(line, "the probe ended before %s %s" % (key, values))
-            self.seen.append(line)
-            if line[0] == key and tuple(line[1:1 + len(values)]) == values:
-                return line
-
-    def send_line(self):
-        self.process.stdin.write(b"go\n")
-        self.process.stdin.flush()
-
-    def finish(self):
-        """Every line, once the probe ended with 0; standard error."""
-        self.process.stdin.close()
-        while (line := self.lines.get(timeout=peer.TIMEOUT * 2)) is not None:
-            self.seen.append(line)
-        self.case.assertEqual(self.process.wait(timeout=peer.TIMEOUT), 0)
-        for _ in range(100):
-            if self.err:
-                break
-            threading.Event().wait(0.05)
-        return self.seen, self.err[0] if self.err else ""
+        super().__init__(case, [PROBE, "plc", case.address(), "Sysadmin", case.encoded, *steps], case.env)
 
     def notifications(self):
-        return [line[1:] for line in self.seen if line[0] == "notify"]
+        return self.lines_of("notify")
 
 
 class PLCClient(fake.ServerCase):

@@ -174,7 +174,8 @@ def peer_cases(api, log):
 
 def server_cases(api, log, server):
     database = api.create("Database", "127.0.0.1")
-    check(api.connect("Database", database) == 0, "Sysadmin connects with result 0")
+    result = api.connect("Database", database)
+    check(result == 0, "Sysadmin connects with result 0 (%s, %s)" % (result, api.last_error()))
     notes = Notifications(api, "Database", database)
     raw = Client(7700, 7800, "Sysadmin", DIGEST)
 
@@ -287,7 +288,7 @@ def cases(api, log, folder):
     os.makedirs(server_folder)
     server = Console(server_env(server_folder))
     try:
-        if check(server.wait_for(b"Server started", 60), "server started"):
+        if check(server.wait_started(60), "server started"):
             server_cases(api, log, server)
     finally:
         if server.proc.poll() is None:

@@ -18,6 +18,7 @@ from test_dispatcher import DEFAULT_DIGEST, SETUP_PORT, USER_BACK, USER_PORT, US
 
 CMD_PING = 4128
 CMD_DISCONNECT = 0xFF0005
+CMD_SETUP_MODIFIED = 4112
 FIRST_USER = 5000
 ANSWER_LIMIT = 10      # seconds the server waits for an answer
 
@@ -88,9 +89,16 @@ def scenario(server):
                                        [users(list(pings) + [keeper]), node("Clients", [])])) == 0,
           "a setup without D1, D2 and D3 written")
 
-    # Meanwhile the keeper's own actions come back to it at once.
+    # Meanwhile the keeper's own actions come back to it at once. The keeper
+    # comes fourth in the new setup and so has another user id there (D1's
+    # before): its login and its session carry over by name. It sends once the
+    # setup-changed notice says that the new setup is in force.
+    deadline = time.monotonic() + ANSWER_LIMIT - 2
+    got = keep.messages(ANSWER_LIMIT - 2, lambda got: any(c == CMD_SETUP_MODIFIED for c, _, _m in got))
+    check(any(c == CMD_SETUP_MODIFIED for c, _, _m in got), "the keeper is told of the new setup")
     keep.send_message(CMD_TAVIACTION, custom(7, "kept"))
-    got = keep.messages(ANSWER_LIMIT - 2, lambda got: any(c == CMD_TAVIACTION and m.type_id == 401 for c, _, m in got))
+    got = keep.messages(max(0.1, deadline - time.monotonic()),
+                        lambda got: any(c == CMD_TAVIACTION and m.type_id == 401 for c, _, m in got))
     check(any(c == CMD_TAVIACTION and m.type_id == 401 for c, _, m in got),
           "the keeper gets its action while two answers are still awaited")
 

@@ -126,7 +126,7 @@ def body():
         # An empty database folder: the server runs without its database.
         server = Console(env)
         try:
-            check(server.wait_for(b"Server started", 60), "server started")
+            check(server.wait_started(60), "server started")
             check(server.wait_for(b"CANNOT START THE DBE (reason: ", 5), "the engine does not start on an empty folder")
             client = sysadmin()
             server.keys(b"C" + empty.encode() + b"\n64\n")
@@ -158,7 +158,7 @@ def body():
         # After a restart the entries are still there; a stopped engine answers 952.
         server = Console(env)
         try:
-            check(server.wait_for(b"Server started", 60), "server started again")
+            check(server.wait_started(60), "server started again")
             check(b"Starting the DBE: Ok!" in server.text(), "the engine started with the server")
             client = sysadmin()
             entries, how = wait_for_customs(client, 45, expected, seconds=5)
@@ -177,7 +177,7 @@ def body():
         os.makedirs(libs)
         server = Console(dict(env, HALCYRA_LIB_DIR=libs))
         try:
-            check(server.wait_for(b"Server started", 60), "server started without its engine")
+            check(server.wait_started(60), "server started without its engine")
             text = server.text()
             check(("Load of '%s/libTaviDB.so' failed!" % libs).encode() in text, "the load failure is reported")
             check(text.count(b"TAVIDB.DLL: cannot find function '") == 23, "one line per missing function")

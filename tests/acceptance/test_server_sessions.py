@@ -730,7 +730,7 @@ def run_with_server(cases):
         server = start_server(folder)
         code = None
         try:
-            if not check(server.wait_for(b"Server started", 60), "server started"):
+            if not check(server.wait_started(60), "server started"):
                 print(server.text().decode("latin-1", "replace")[-4000:])
                 return 1
             code = cases(server)

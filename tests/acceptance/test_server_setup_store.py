@@ -115,7 +115,7 @@ def custom(value, text):
 
 
 def first_run(server, env, db):
-    check(server.wait_for(b"Server started", 60), "server started")
+    check(server.wait_started(60), "server started")
     server.keys(b"C" + db.encode() + b"\n64\n")
     check(server.wait_for(b"Storing the settings: Ok!", 60), "a new database stores the running setup")
 
@@ -177,7 +177,7 @@ def first_run(server, env, db):
 
 
 def second_run(server):
-    check(server.wait_for(b"Server started", 60), "server started again")
+    check(server.wait_started(60), "server started again")
     check(server.wait_for(b"Reading the settings: Ok!", 30), "the stored setup is read")
     log_in(USER_PORT, USER_BACK, "A", "pa").close()
     check(b"Storing new registry" not in server.text() and b"Storing the settings" not in server.text(),

@@ -171,7 +171,7 @@ def scenario(folder):
         while not os.path.exists(os.path.join(io_env["HALCYRA_COM_DIR"], "device3")) and time.monotonic() < deadline:
             time.sleep(0.02)
         device = Device(os.path.join(io_env["HALCYRA_COM_DIR"], "device3"))
-        if not check(server.wait_for(b"Server started", 60), "server started"):
+        if not check(server.wait_started(60), "server started"):
             return
         check(apply_setup(server) == 0, "setup with the I/O client written")
         a = log_in(USER_PORT, USER_BACK, "A", "pa")
@@ -224,7 +224,7 @@ def scenario(folder):
               "with the server gone TaviIO retries every 30 s")
         check(not os.path.exists(lock_file), "no connection lock file while disconnected")
         server = Console(env)
-        check(server.wait_for(b"Server started", 60), "server started again")
+        check(server.wait_started(60), "server started again")
         check(wait_for_count(program, b"Connection established, trying to start all threads...", 2, 45),
               "TaviIO reconnects when the server is back")
         check(os.path.exists(lock_file), "the lock file is back")

@@ -130,7 +130,7 @@ def scenario(folder):
         matrix.start()
         keyboard = Device("%s/device5" % com)
         hvx = Device("%s/device6" % com)
-        if not check(server.wait_for(b"Server started", 60), "server started"):
+        if not check(server.wait_started(60), "server started"):
             return
         setup = Client(SETUP_PORT, SETUP_BACK, "Sysadmin", DEFAULT_DIGEST)
         check(write_setup(setup.conn, setup_stream()) == 0, "setup with the three interfaces written")

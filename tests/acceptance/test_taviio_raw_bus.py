@@ -97,7 +97,7 @@ def scenario(folder):
     try:
         wait_until(lambda: os.path.exists(os.path.join(io_env["HALCYRA_COM_DIR"], "device4")), 10)
         device = Device(os.path.join(io_env["HALCYRA_COM_DIR"], "device4"))
-        if not check(server.wait_for(b"Server started", 60), "server started"):
+        if not check(server.wait_started(60), "server started"):
             return
         loaded = server.text().count(b"LOADED NEW SETUP FILE FROM CLIENT")
         check(apply_setup(server, setup_stream()) == 0, "setup with the I/O client written")

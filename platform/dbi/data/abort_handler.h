@@ -25,6 +25,8 @@ class CSQLAbortHandler : public Zantor::IAbortInterface {
   // Returns the level requested before.
   int32_t SetAbortLevel(int32_t level) override;
   bool Aborted(int32_t level) override;
+  // The state becomes kCancelled at once, so every later test answers true.
+  void Cancel() override { Raise(kCancelled); }
   // The state alone, without asking the stop handle.
   bool IsAborted(int32_t level) const { return state_.load() >= level; }
 

@@ -16,6 +16,8 @@ class TSqlBlobTransferList {
 
   // Takes the blob for later transfer; returns its size.
   virtual int32_t Add(const TZbkBlobDesc& blob, int32_t header_position) = 0;
+  // The bytes the pending blobs will add to the buffer.
+  virtual uint32_t PendingBytes() const = 0;
   // Appends the pending blobs to the buffer and writes their positions into
   // their headers; with an abort handler it stops at a level-1 abort.
   virtual void Transfer(Zantor::Buffer& buffer, CSQLAbortHandler* abort) = 0;

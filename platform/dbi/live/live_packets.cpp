@@ -26,6 +26,8 @@ const uint8_t* TakeBytes(Zantor::Buffer& buffer, uint64_t count) {
   return start;
 }
 
+}  // namespace
+
 bool StartsWithCommandId(Zantor::Buffer& buffer) {
   buffer.SetReadOffset(0);
   uint8_t group = 0;
@@ -33,7 +35,16 @@ bool StartsWithCommandId(Zantor::Buffer& buffer) {
   return Zantor::Client::ReadCommandId(buffer, group, command);
 }
 
-}  // namespace
+TLiveStreamTask ReadOpenAnswerTask(const Zantor::ValueList& answer) {
+  TLiveStreamTask task{};
+  task.size = sizeof task;
+  uint32_t length = 0;
+  if (!answer.TryGetBinary("LiveStreamTask", &task, sizeof task, &length) &&
+      !answer.TryGetBinary("TLiveStreamTask", &task, sizeof task, &length)) {
+    throw MrvLiveStreamException::Of(kErrorInvalidOpenAnswer);
+  }
+  return task;
+}
 
 TMulticastInfo TMulticastInfo::FromValueList(const Zantor::ValueList& list) {
   TMulticastInfo info;
@@ -63,11 +74,12 @@ void TMulticastInfo::WriteTo(Zantor::ValueList& list) const {
   list.Set("sdescr", Zantor::Variant(sessionDescription));
 }
 
-bool ReadDataPacket(const Zantor::Buffer::PtrType& packet, TLiveStreamData& record) {
+bool ReadDataPacket(const Zantor::Buffer::PtrType& packet, TLiveStreamData& record, TLiveStreamDataHeader* out) {
   Zantor::Buffer& buffer = *packet;
   if (!StartsWithCommandId(buffer)) return false;
   TLiveStreamDataHeader header;
   std::memcpy(&header, TakeBytes(buffer, kDataHeaderSize), kDataHeaderSize);
+  if (out != nullptr) *out = header;
   if (header.size < kDataHeaderSize) throw MrvLiveStreamException::Of(kErrorInvalidDataHeader);
   TakeBytes(buffer, header.size - kDataHeaderSize);
 

@@ -48,7 +48,20 @@ struct TMulticastInfo {
 // raises "invalid pointer request". A block's header pointer is registered
 // in TDBIBufferList with a reference to the packet (given back with
 // TDBIBufferList::Release).
-bool ReadDataPacket(const Zantor::Buffer::PtrType& packet, TLiveStreamData& record);
+// The packet's data header goes to `header` when one is given.
+bool ReadDataPacket(const Zantor::Buffer::PtrType& packet, TLiveStreamData& record,
+                    TLiveStreamDataHeader* header = nullptr);
+
+// From the start: true when the buffer starts with the command id marker
+// 0x66, the read position then after the command id; fewer than 7 bytes
+// raise the framework's buffer underrun error.
+bool StartsWithCommandId(Zantor::Buffer& buffer);
+
+// The task of the server's answer to the channel open: the binary value
+// "LiveStreamTask", else "TLiveStreamTask", over a task of size 52 and zeros;
+// neither raises MrvLiveStreamException 18, another type or more than 52
+// bytes the framework's variant errors.
+TLiveStreamTask ReadOpenAnswerTask(const Zantor::ValueList& answer);
 
 // Control packet 60 from its start; false without a command id.
 bool ReadMulticastInfoPacket(Zantor::Buffer& packet, TMulticastInfo& info);

@@ -14,8 +14,8 @@
 #include <thread>
 #include <utility>
 
-#include "framework/base/text_convert.h"
 #include "framework/probe/probe.h"
+#include "platform/dbi/probe/probe_server.h"
 #include "platform/dbi/exports/handle_lists.h"
 #include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/plc/plc_client.h"
@@ -129,13 +129,7 @@ class Run {
   Run(TPlxRemoteServer& server, TPlxPLCClient& client) : server_(server), client_(client) {}
 
   void Step(const std::string& step) {
-    const std::string name = step.substr(0, step.find(':'));
-    try {
-      Do(name, step);
-    } catch (const Zantor::ZantorException& e) {
-      Print("error\t" + name + "\t" + std::to_string(e.ClassValue()) + "\t" + std::to_string(e.ErrorCode()) + "\t" +
-            e.Message());
-    }
+    RunStep(step, [this](const std::string& name, const std::string& text) { Do(name, text); }, Print);
   }
 
   void End() { session_.Release(); }
@@ -247,15 +241,7 @@ class Run {
 // pass of the push thread, and "error STEP CLASS CODE MESSAGE" for a failed step.
 void Plc(const Args& args) {
   NeedArgs(args, 3);
-  const std::u16string host = Zantor::Utf8ToWide(args[0]);
-  const std::u16string user = Zantor::Utf8ToWide(args[1]);
-  const ReferencePointer<TPlxRemoteServer> server(new TPlxRemoteServer(u"probe"));
-  TPlxServerConnectParams record{};
-  record.Size = sizeof record;
-  record.Address = host.c_str();
-  record.User = user.c_str();
-  record.Password = args[2].c_str();
-  server->SetConnectParams(&record, ResolveConnectAlgorithm(0), 0);
+  const ReferencePointer<TPlxRemoteServer> server = NewProbeServer(args[0], args[1], args[2]);
   Print("connect\t" + std::to_string(server->Connect(nullptr, nullptr)));
   ReferencePointer<TPlxPLCClient> client(new TPlxPLCClient(server.Get(), PLCNotificationHandles()));
   client->SetWakeHook(&Session::Wake, nullptr);

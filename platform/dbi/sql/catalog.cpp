@@ -70,7 +70,7 @@ bool CSQLCatalog::CloseSession(uint32_t handle) {
     const ScopedLock lock = TakeLock();
     const auto entry = sessions_.find(handle);
     if (entry == sessions_.end()) return false;
-    entry->second->RequestAbort(CSQLSession::kCloseLevel);
+    entry->second->CancelOperation();
     closed.MoveAssign(entry->second);
     sessions_.erase(entry);
   }

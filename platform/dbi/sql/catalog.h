@@ -50,8 +50,9 @@ class CSQLCatalog {
   bool OpenSession(const char* text, ReferencePointer<CSQLSession>& session, TSqlError& error);
   // Handle 0 is never found (and the lock not taken); else InvalCurHan.
   bool FindSession(uint32_t handle, ReferencePointer<CSQLSession>& session, TSqlError& error);
-  // Requests the close level of the session's attached abort interface and
-  // drops the map's reference; false for an unknown handle.
+  // Cancels the operation running on the session through its attached abort
+  // interface (IAbortInterface::Cancel) and drops the map's reference; false
+  // for an unknown handle.
   bool CloseSession(uint32_t handle);
   // A new unregistered session over the base's select and FROM lists with
   // the condition, by default joined to the base's own conditions, order and

@@ -1,5 +1,6 @@
 #include "platform/dbi/sql/record_buffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,6 +40,16 @@ const uint8_t* CTableRecordBuffer::FieldData(int32_t field_index) const {
 void CTableRecordBuffer::NewRow() {
   std::fill(offsets_.begin(), offsets_.end(), kAbsent);
   write_ = data_;
+}
+
+void CTableRecordBuffer::Assign(const CTableRecordBuffer& other) {
+  if (&other == this) return;
+  NewRow();
+  const uint32_t used = other.Used();
+  Reserve(used);
+  if (used != 0) std::memcpy(data_, other.data_, used);
+  write_ = data_ + used;
+  std::copy_n(other.offsets_.begin(), std::min(offsets_.size(), other.offsets_.size()), offsets_.begin());
 }
 
 void CTableRecordBuffer::Reserve(size_t payload_size) {

@@ -31,6 +31,8 @@ class CTableRecordBuffer {
   // The field's value, or null when it is absent.
   const uint8_t* FieldData(int32_t field_index) const;
   void NewRow();
+  // The other buffer's row (fields beyond this table's count are left out).
+  void Assign(const CTableRecordBuffer& other);
 
   bool SetBool(int32_t field_index, bool value);
   bool SetUInt8(int32_t field_index, uint8_t value);

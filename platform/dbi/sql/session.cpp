@@ -58,6 +58,11 @@ void CSQLSession::RequestAbort(int32_t level) {
   if (abort_ != nullptr) abort_->SetAbortLevel(level);
 }
 
+void CSQLSession::CancelOperation() {
+  const std::lock_guard<std::mutex> guard(abort_mutex_);
+  if (abort_ != nullptr) abort_->Cancel();
+}
+
 std::vector<CTableCursor*> CSQLSession::Cursors() const {
   std::vector<CTableCursor*> cursors;
   cursors.reserve(Statement.Analysis.Cursors.size());

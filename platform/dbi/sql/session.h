@@ -37,7 +37,7 @@ class CSQLSession : public ReferenceBaseClass<> {
     kLocateBackward = 4,
   };
   // The level a close requests of a running operation.
-  static constexpr int32_t kCloseLevel = 2147483647;
+  static constexpr int32_t kCloseLevel = IAbortInterface::kCancelLevel;
 
   // Holds an abort interface on the session for one operation (null: none).
   class AbortAttachment {
@@ -61,8 +61,11 @@ class CSQLSession : public ReferenceBaseClass<> {
   // Whether the running operation is to stop: the attached interface's test
   // at level 0; never without one.
   bool Aborted();
-  // Passes a close's request to the attached interface, if any.
+  // Passes a request to the attached interface, if any.
   void RequestAbort(int32_t level);
+  // A close's cancel of the running operation through the attached
+  // interface, if any.
+  void CancelOperation();
 
   // Steps |count| rows from the first row (mode 0), the last (1) or the
   // current one (2), backward for a negative count; mode 3 waits for a last row.

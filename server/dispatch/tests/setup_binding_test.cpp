@@ -163,3 +163,39 @@ TEST_F(ServerSetupDispatch, DispatchFlagsFollowWhatTheSetupListensTo) {
 
 }  // namespace
 }  // namespace dispatch_test
+
+namespace dispatch_test {
+namespace {
+
+// Ids of their own: the views live for the whole process.
+constexpr int64_t kOldId = 7001;
+constexpr int64_t kNewId = 7002;
+constexpr int64_t kOtherId = 7003;
+
+std::vector<TSessionID> SessionsOf(int64_t id) {
+  CSetupUser* view = GetSetupLogins().View(id);
+  std::vector<TSessionID> sessions;
+  for (int32_t i = 0; i < view->SessionCount(); ++i) sessions.push_back(view->SessionAt(i));
+  return sessions;
+}
+
+TEST(SetupLogins, AMovedSessionIsFoundUnderTheNewIdAndEndsUnderTheOldOne) {
+  GetSetupLogins().AddSession(kOldId, 41);
+  GetSetupLogins().AddSession(kOldId, 42);
+  GetSetupLogins().AddSession(kNewId, 43);  // the id's holder in the old setup
+  GetSetupLogins().MoveSession(kOldId, kNewId, 41);
+  GetSetupLogins().MoveSession(kOtherId, kNewId, 42);  // not there: nothing moves
+  EXPECT_EQ(SessionsOf(kOldId), (std::vector<TSessionID>{42}));
+  EXPECT_EQ(SessionsOf(kNewId), (std::vector<TSessionID>{43, 41}));
+  EXPECT_TRUE(SessionsOf(kOtherId).empty());
+
+  // The session's thread still knows the id it logged in under.
+  GetSetupLogins().RemoveSession(kOldId, 41);
+  GetSetupLogins().RemoveSession(kOldId, 42);
+  GetSetupLogins().RemoveSession(kNewId, 43);
+  EXPECT_TRUE(SessionsOf(kOldId).empty());
+  EXPECT_TRUE(SessionsOf(kNewId).empty());
+}
+
+}  // namespace
+}  // namespace dispatch_test

@@ -98,6 +98,7 @@ class CountingBlobs : public TSqlBlobTransferList {
  public:
   explicit CountingBlobs(std::atomic<int>* clears) : clears_(clears) {}
   int32_t Add(const TZbkBlobDesc& blob, int32_t) override { return static_cast<int32_t>(blob.length); }
+  uint32_t PendingBytes() const override { return 0; }
   void Transfer(Zantor::Buffer&, CSQLAbortHandler*) override {}
   void Clear() override { ++*clears_; }
 

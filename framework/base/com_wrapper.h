@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "compat/com/com.h"
 #include "compat/com/com_iids.h"
