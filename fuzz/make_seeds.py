@@ -115,12 +115,14 @@ def main():
     platform_action_seeds()
     mrvtext_seeds()
     foreign_seeds()
+    extension_seeds()
     pipe_seeds()
     interbus_seeds()
     procapi_seeds()
     regtree_seeds()
     setuptree_seeds()
     card_seeds()
+    corvane_seeds()
     fpc_seeds()
     media_seeds()
     signed_stream_seeds(build)
@@ -882,6 +884,41 @@ def foreign_seeds():
         write("plxforeign", name, data)
 
 
+def extension_seeds():
+    """Action extension files: a whole one, the edge cases of the names tables and a broken one."""
+    whole = """<?xml version="1.0" encoding="UTF-8"?>
+<PLC>
+  <enums><enum name="TestEnum" code="5"><values><value name="A" value="0"/><value name="B" value="1" text="Bee"/>
+  </values></enum></enums>
+  <actionclasses><actionclass name="TestClass" code="30" priority="7"><plain>Test</plain></actionclass>
+  </actionclasses>
+  <actions>
+    <action name="TestAction" code="5001" class="testclass"><description>d</description>
+      <parameters>
+        <parameter name="Level" type="testenum"/>
+        <parameter name="Temp" type="double" view="VideoInput" dbfield="Int32_A|String_B"/>
+        <parameter name="Flag" type="Int32" dbfield="Int32_A|Bogus"/>
+      </parameters>
+    </action>
+    <action name="ZoomIn" code="4444" class="3"/>
+    <action name="TakeOver" code="1107" class="3"/>
+  </actions>
+</PLC>
+"""
+    seeds = {
+        "whole": whole,
+        "names_as_children": "<plc><actions><ACTION code=' 12x' class='3'><name>N</name><params>"
+                             "<parameter type='vmdgroup'><name>P</name></parameter></params></ACTION></actions></plc>",
+        "every_type": "<PLC><actions><action name='T' code='9' class='3'><parameters>" + "".join(
+            "<parameter name='p%d' type='%s' view='%s' dbfield='%s'/>" % (i, t, v, f) for i, (t, v, f) in enumerate(
+                [("Boolean", "UserName", "None"), ("64Bit", "ABSource", "WindowsUser|FirstUser"),
+                 ("TPlcRect", "", "Time_A||Time_B"), ("DataSet", "x", "|")])) + "</parameters></action></actions></PLC>",
+        "broken": "<PLC><enums><enum name='E' code='1'><values><value name='v' value='2'/></values></enum>",
+    }
+    for name, text in seeds.items():
+        write("plxextensions", name, text.encode("utf-8"))
+
+
 def card_seeds():
     """Recorder card pages (byte 0: bit 0 firmware image, bit 1 a 4096-byte page, bits 2-6 the kind)."""
     def crc16(data):
@@ -921,6 +958,25 @@ def card_seeds():
     write("card", "firmware", b"\x01" + ident + block(0x1000, 8, 0, bytes(8)) + block(0, 0, 0x8000))
     write("card", "firmware_zero_fill", b"\x01" + ident + block(0x2000, 0x100000, 1) + block(0, 0, 0x8000))
     write("card", "firmware_short_id", b"\x01" + block(0xFFA13FF0, 15, 0x8000, bytes(15)))
+
+
+def corvane_seeds():
+    """Recorder card files (byte 0: bit 0 a valid header over the first page, bit 1 updates, bit 2 the
+    loader read, bits 4-7 the stream task slot; bytes 1-2 the old key's length at the end)."""
+    sys.path.insert(0, os.path.join(here, "..", "tests", "acceptance"))
+    import corvane_card_peer as peer
+    card, file = bytes(range(0x40, 0x50)), bytes(range(0x20, 0x30))
+    key_state = struct.pack("<I", 1) + bytes(0xBC) + peer.rc4_permutation(b"key")
+    pages = [peer.header(card, file), peer.page("firmware", card, file, struct.pack("<IIH", 100, 0x400, 0)),
+             peer.page("ids", card, file, bytes(range(200))), peer.page("key", card, file, key_state)]
+    body = bytearray(0x2200)
+    for at, data in zip((0, 0x200, 0x400, 0x600), pages):
+        body[at:at + len(data)] = data
+    body[0x2000:0x2200] = peer.page("task", card, file, bytes(range(0x40, 0xC0)) * 3)
+    write("corvane", "settings", b"\x00\x00\x00" + bytes(body))
+    write("corvane", "update_with_key", b"\x12\x03\x00" + bytes(body) + b"key")
+    write("corvane", "header_made", b"\x05\x00\x00" + bytes(body[:0x40]) + bytes(0x1C0) + bytes(body[0x200:]))
+    write("corvane", "loader", b"\x04\x00\x00" + struct.pack("<IIH", 0, 0, 0x8000))
 
 
 def ras_seeds():
