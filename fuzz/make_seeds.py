@@ -452,6 +452,59 @@ def setuptree_seeds():
         node(b"TimeRanges", [node(b"TimeRanges", [node(b"0000", [i32(b"Order", 1)], range_guid)])])])])
     write("setuptree", "lists", lists)
 
+    # Telecontrol clients with an ordinary and a network COM port on a
+    # pixovane device, CenterPLC records, DLS/DSS settings and failover hosts.
+    device_guid = bytes([240]) + bytes(range(1, 16))
+    edge_guid = bytes([241]) + bytes(range(1, 16))
+    second_guid = bytes([242]) + bytes(range(1, 16))
+    channel_guid = bytes([243]) + bytes(range(1, 16))
+    filter_guid = bytes([244]) + bytes(range(1, 16))
+
+    def module(name, items, module_guid=None):
+        return node(name, [text(b"serialnumber", b"SN-1"), flag(b"Active", 1), wide(b"modulename", "D"),
+                                   text(b"type", b"plugin"), text(b"subtype", b"pixovanedevice")] + items, module_guid)
+
+    device = module(b"0000", [
+        node(b"modulechannels", [node(b"0000", [i32(b"id", 1), flag(b"EdgeRecordingChannel", 1)], edge_guid),
+                                 node(b"0001", [i32(b"id", 0), flag(b"FishEyeCam", 1), flag(b"PTZCam", 1)],
+                                      second_guid)]),
+        node(b"Inputs", [node(b"0000", [i32(b"id", 7)]), node(b"0001", [text(b"id", b"x")])]),
+        node(b"Outputs", [node(b"0000", [i32(b"id", 9)])])], device_guid)
+    twin = module(b"0001", [node(b"Inputs", [node(b"0000", [i32(b"id", 3)])])])
+    media = node(b"MediaChannels", [
+        node(b"0000", [i32(b"GlobalNumber", 12), link(b"HardwareChannel", edge_guid)], channel_guid),
+        node(b"0001", [i32(b"GlobalNumber", 5), link(b"HardwareChannel", second_guid)])])
+    ports = node(b"Ports", [
+        node(b"0000", [i32(b"SerPortNumber", 1), link(b"HardwareModule", device_guid, 15),
+                       node(b"Cameras", [node(b"0000", [i32(b"LocalID", 1)])])]),
+        node(b"0001", [i32(b"SerPortNumber", 2), node(b"Cameras", [
+            node(b"0000", [link(b"MediaChannel", channel_guid, 17), i32(b"LocalID", 2)]),
+            node(b"0001", [text(b"LocalID", b"x")])])])])
+    obsila = node(b"Obsila", [
+        node(b"0000", [wide(b"Hostname", "Host-A"), node(b"MediaChannels", [node(b"0000", [
+            link(b"MediaChannel", channel_guid, 17), flag(b"Enable", 1), flag(b"MotionEnable", 1),
+            value(6, b"MetaDataDepth", struct.pack("<q", 5))])])]),
+        node(b"0001", []), node(b"0002", [text(b"Hostname", b"host-b")])])
+    center = node(b"CenterPLC", [
+        node(b"Server", [node(b"0000", [wide(b"ServerAlias", "S"), link(b"InFilter", filter_guid, 15)])]),
+        node(b"Tour", [node(b"0000", [wide(b"Name", "Tour1"), node(b"Positions", [
+            node(b"0000", [i32(b"Order", 0), i32(b"Position", 1)]),
+            node(b"0001", [value(3, b"Order", b"\x03"), text(b"Position", b"x")])])])]),
+        node(b"Cycle", [node(b"0000", [wide(b"Name", "C"), node(b"Channels", [
+            node(b"0000", [link(b"MediaChannel", channel_guid, 17), i32(b"Order", 1)]),
+            node(b"0001", [i32(b"MediaChannel", 1)])])])]),
+        node(b"Timer", [node(b"0000", [wide(b"Name", "T"), node(b"OnMainTick", [
+            node(b"0000", [wide(b"Action", "@A"), text(b"Order", b"x")])])])]),
+        node(b"Filter", [value(7, b"Counter", struct.pack("<q", 4)), node(b"0000", [
+            wide(b"Name", "F"), node(b"FilterActions", [node(b"0000", [value(6, b"ActionID", struct.pack("<q", 2))])])],
+            filter_guid)])])
+    clients = node(b"", [
+        node(b"Hardware", [node(b"HardwareModules", [device, twin])]),
+        node(b"Software", [node(b"Clients", [node(b"Telecontrol", [node(b"0000", [flag(b"Active", 1), ports])]),
+                                             obsila])]),
+        node(b"System", [media, center, node(b"GlobalSettings", [node(b"DLSDSSSettings", [
+            i32(b"Resolution", 2), text(b"MinDlsHSize", b"x")])])])])
+    write("setuptree", "clients", clients)
     # Alarms with their event, push targets, connections with a password and
     # a user, a pinned user, a filter, and names held by values where the
     # setters make nodes.
