@@ -172,13 +172,13 @@ void BackupRaw(const Args& args) {
       const uint32_t size = RecordSizeOfKind(kind);
       if (uint64_t(count) * size > kSlotDataSize) throw UsageError("too many records for one slot");
       TBackupSlotState slot;
-      if (!session.AllocateSlot(uint8_t(kind), uint16_t(size), slot)) {
+      if (session.AllocateSlot(uint8_t(kind), uint16_t(size), slot)) {
+        for (uint32_t r = 0; r < count; ++r) FillRecord(slot.Data + size_t(r) * size, size, r);
+        slot.Header->RecordCount = count;
+        std::cout << "slot " << uint32_t(slot.Header->Index) << " kind " << kind << "\n";
+      } else {
         std::cout << "slot refused\n";
-        continue;
       }
-      for (uint32_t r = 0; r < count; ++r) FillRecord(slot.Data + size_t(r) * size, size, r);
-      slot.Header->RecordCount = count;
-      std::cout << "slot " << uint32_t(slot.Header->Index) << " kind " << kind << "\n";
     } else if (step.rfind("blob:", 0) == 0) {
       const Args parts = SplitStep(step, 3);
       const uint32_t length = uint32_t(ToUInt(parts[1]));
