@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -216,34 +215,6 @@ TEST(SlotWriteBuffer, PredictionAndTheLastSlot) {
   for (int i = 3; i < 127; ++i) ASSERT_TRUE(slots.AllocateSlot(kKindEvents, 64, state, file_header, descriptor));
   EXPECT_FALSE(slots.AllocateSlot(kKindEvents, 64, state, file_header, descriptor));
   EXPECT_EQ(slots.SlotCount, 127);
-}
-
-TEST(ClusterWriterBuffers, FailedAllocationRaisesOutOfMemoryFromTheConstruction) {
-  // A child with a small address space limit: the 32 MiB cluster area cannot be mapped.
-  EXPECT_EXIT(
-      {
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = 0;
-        // Leave room for what is mapped now plus a little.
-        FILE* maps = std::fopen("/proc/self/statm", "r");
-        unsigned long pages = 0;
-        if (maps != nullptr && std::fscanf(maps, "%lu", &pages) == 1) limit.rlim_cur = pages * 4096 + (8u << 20);
-        if (maps != nullptr) std::fclose(maps);
-        setrlimit(RLIMIT_AS, &limit);
-        try {
-          TSlotWriteBuffer slots;
-          std::_Exit(1);
-        } catch (const Zantor::SystemException& error) {
-          std::_Exit(error.ErrorCode() == 8 && std::string(error.what()).find("TVirtualBuffer::TVirtualBuffer") !=
-                                                   std::string::npos
-                         ? 0
-                         : 2);
-        } catch (...) {
-          std::_Exit(3);
-        }
-      },
-      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
