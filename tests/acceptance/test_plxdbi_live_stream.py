@@ -332,7 +332,7 @@ class LiveStream(fake.ServerCase):
         run = self.probe("open", "generic:ON", "expect:1:" + WAIT, "generic:OFF", "expect:2:" + WAIT)
         run.until("generic", "ON")
         self.live.push(tag(64, 0, kind=2), generic_packet(7, 9, b"hello"))
-        run.until("admitted", "1")
+        run.until("generic", "OFF")
         self.live.push(tag(64, 0, kind=2), generic_packet(7, 9, b"again"))
         run.finish()
         self.assertEqual([line for line in run.lines_of("generic") if len(line) > 1],
