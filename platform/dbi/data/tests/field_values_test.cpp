@@ -61,12 +61,16 @@ const std::vector<Row>& Rows() {
       {"Float -2.75", 8, Of(-2.75f), 1, 0xFE, 0xFFFE, 0xFFFFFFFE, -2, -2, -2.75},
       {"Float 0.1", 8, Of(0.1f), 1, 0, 0, 0, 0, 0, double(0.1f)},
       {"Double 70000.9", 9, Of(70000.9), 1, 0x70, 0x1170, 70000, 70000, 70000, 70000.9},
-      // Beyond int32: the cut to int32 gives its lowest value; uint32 and
-      // int64 hold it.
-      {"Double 3e9", 9, Of(3e9), 1, 0, 0, 3000000000, INT32_MIN, 3000000000, 3e9},
+      // Beyond int32: the cut to int32 gives its nearest limit (then its low
+      // bits); uint32 and int64 hold it.
+      {"Double 3e9", 9, Of(3e9), 1, 0xFF, 0xFFFF, 3000000000, INT32_MAX, 3000000000, 3e9},
+      {"Double -3e9", 9, Of(-3e9), 1, 0, 0, uint32_t(-3000000000LL), INT32_MIN, -3000000000, -3e9},
+      // Beyond int64 as well: each cut type's nearest limit.
+      {"Double 1e300", 9, Of(1e300), 1, 0xFF, 0xFFFF, 0xFFFFFFFF, INT32_MAX, INT64_MAX, 1e300},
+      {"Float -1e30", 8, Of(-1e30f), 1, 0, 0, 0, INT32_MIN, INT64_MIN, double(-1e30f)},
       {"Double -0.5", 9, Of(-0.5), 1, 0, 0, 0, 0, 0, -0.5},
-      {"Double NaN", 9, Of(std::numeric_limits<double>::quiet_NaN()), 1, 0, 0, 0, INT32_MIN, INT64_MIN,
-       std::nullopt},
+      // NaN is 0 for every integer type, and true.
+      {"Double NaN", 9, Of(std::numeric_limits<double>::quiet_NaN()), 1, 0, 0, 0, 0, 0, std::nullopt},
       {"DateTime", 11, DateTimeBytes(kMs2024, -60), kErr, kErr, kErr, kErr, kErr, kMs2024, std::nullopt},
       {"String", 10, {1, 0, 0, 0, 'a', 0, 0, 0}, kErr, kErr, kErr, kErr, kErr, kErr, std::nullopt},
       {"Blob", 12, Header(17), kErr, kErr, kErr, kErr, kErr, kErr, std::nullopt},
