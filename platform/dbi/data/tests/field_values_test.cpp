@@ -243,4 +243,50 @@ TEST(FieldValues, TypeNamesAndTheMismatchText) {
   }
 }
 
+// An Int64Vector value with its data right after the header.
+Bytes Vector(const std::vector<int64_t>& values) {
+  Bytes bytes = Header(static_cast<uint32_t>(values.size()));
+  for (int64_t v : values) {
+    const Bytes value = Of(v);
+    bytes.insert(bytes.end(), value.begin(), value.end());
+  }
+  return bytes;
+}
+
+std::string Repeated(const std::string& piece, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+TEST(FieldValues, VectorTextsEndInAnEllipsisWhenCut) {
+  std::vector<int64_t> wide_values;
+  for (int64_t i = 0; i < 40; ++i) wide_values.push_back(1000000000 + i);
+  std::string eleven = "1000000000";
+  for (int i = 1; i < 11; ++i) eleven += ";" + std::to_string(1000000000 + i);
+  struct Case {
+    const char* label;
+    std::vector<int64_t> values;
+    std::string text;
+  } const cases[] = {
+      {"empty", {}, ""},
+      {"two", {-1, int64_t(1) << 40}, "-1;1099511627776"},
+      {"lowest", {INT64_MIN}, "-9223372036854775808"},
+      // 62 single digits make 123 characters and fit; with a 63rd only 4
+      // characters remain after the 62nd.
+      {"62 fit", std::vector<int64_t>(62, 1), Repeated("1;", 61) + "1"},
+      {"63 are cut", std::vector<int64_t>(63, 1), Repeated("1;", 61) + "1..."},
+      // The twelfth value would leave no room for the ellipsis.
+      {"40 of ten digits", wide_values, eleven + "..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Bytes value = Vector(c.values);
+    const std::string text = Int64VectorText(value.data());
+    EXPECT_EQ(text, c.text);
+    EXPECT_LE(text.size(), kVectorTextLength);
+  }
+  EXPECT_EQ(Int64VectorText(nullptr), "");
+}
+
 }  // namespace
