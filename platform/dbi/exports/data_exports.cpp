@@ -241,6 +241,18 @@ std::u16string ValueText(const uint8_t* value, int32_t type) {
   }
 }
 
+// A value's text through the caller's text callback, in the form `form` gives.
+template <class Callback, class Form>
+bool ReadText(const char* export_name, uint32_t handle, int32_t record, int32_t field, Callback callback, void* user,
+              uint8_t* present, Form form) {
+  return AccessField(export_name, handle, record, field, present,
+                     [&](const TPlxDataPacket&, const uint8_t* value, int32_t type) {
+                       const auto text = form(ValueText(value, type));
+                       if (Callable(reinterpret_cast<const void*>(callback), user)) DeliverString(callback, user, text);
+                       return value != nullptr;
+                     });
+}
+
 // The bytes of a String, Int64Vector or Blob value.
 TPlxValueData BlobOf(const uint8_t* value, int32_t type) {
   switch (type) {
@@ -518,22 +530,14 @@ PLXDBI_API bool PlxDataPacket_AsInt64Vector(uint32_t handle, int32_t record, int
 
 PLXDBI_API bool PlxDataPacket_AsAnsiString(uint32_t handle, int32_t record, int32_t field,
                                            TPlxDBIStringCallbackA callback, void* user, uint8_t* present) {
-  return AccessField("PlxDataPacket_AsAnsiString", handle, record, field, present,
-                     [&](const TPlxDataPacket&, const uint8_t* value, int32_t type) {
-                       const std::string text = Zantor::WideToAnsi(ValueText(value, type));
-                       if (Callable(reinterpret_cast<const void*>(callback), user)) DeliverString(callback, user, text);
-                       return value != nullptr;
-                     });
+  return ReadText("PlxDataPacket_AsAnsiString", handle, record, field, callback, user, present,
+                  [](const std::u16string& text) { return Zantor::WideToAnsi(text); });
 }
 
 PLXDBI_API bool PlxDataPacket_AsWideString(uint32_t handle, int32_t record, int32_t field,
                                            TPlxDBIStringCallbackW callback, void* user, uint8_t* present) {
-  return AccessField("PlxDataPacket_AsWideString", handle, record, field, present,
-                     [&](const TPlxDataPacket&, const uint8_t* value, int32_t type) {
-                       const std::u16string text = ValueText(value, type);
-                       if (Callable(reinterpret_cast<const void*>(callback), user)) DeliverString(callback, user, text);
-                       return value != nullptr;
-                     });
+  return ReadText("PlxDataPacket_AsWideString", handle, record, field, callback, user, present,
+                  [](const std::u16string& text) { return text; });
 }
 
 PLXDBI_API bool PlxDataPacket_AsBlob(uint32_t handle, int32_t record, int32_t field, uint8_t keep,
