@@ -392,7 +392,7 @@ class DataExports(fake.ServerCase):
         completed, result = self.accept(packet, 0)
         self.assertEqual((completed, result.Status, result.RecordCount), (0, 3, 0))
         self.result.answer_pending()
-        completed, result = self.accept(packet)
+        completed, result = self.accept(packet, 5000)
         self.assertEqual(completed, 1)
         self.assertEqual((result.Status, result.RecordCount, result.FieldCount, result.PendingTransfer),
                          (2, 3, 13, -1))
