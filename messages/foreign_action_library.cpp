@@ -1,10 +1,12 @@
 #include "messages/foreign_action_library.h"
 
+#include <cstddef>
 #include <string>
 
 #include "compat/library_loader.h"
 
 #include "mrv_actions.h"
+#include "platform/actions/include/plx_actions.h"
 
 namespace TaviAPI_Namespace {
 
@@ -45,14 +47,19 @@ const TForeignActionLibrary* LoadPlxActions() {
 }  // namespace
 
 const TForeignActionCatalogue* MrvActionCatalogue() {
-    static const TForeignActionCatalogue catalogue = {MrvAct_GetNumberOfActions, MrvAct_EnumerateActions};
+    // The recording product's call answers only whether it filled them all.
+    static const TForeignActionCatalogue catalogue = {
+        MrvAct_GetNumberOfActions,
+        [](void* records, int32_t count) -> int32_t { return MrvAct_EnumerateActions(records, count) ? count : 0; },
+        static_cast<int32_t>(sizeof(MrvActionInfo)), static_cast<int32_t>(offsetof(MrvActionInfo, code))};
     return &catalogue;
 }
 
 namespace {
 
 const TForeignActionCatalogue* LoadPlxCatalogue() {
-    static TForeignActionCatalogue catalogue;
+    static TForeignActionCatalogue catalogue{nullptr, nullptr, static_cast<int32_t>(sizeof(TPlxActionPlainInfo)),
+                                             static_cast<int32_t>(offsetof(TPlxActionPlainInfo, ActionCode))};
     const auto bind = [](void* module) {
         return BindSymbol(module, "PlxAct_GetNumberOfActions", catalogue.GetNumberOfActions) &&
                BindSymbol(module, "PlxAct_EnumerateActions", catalogue.EnumerateActions);

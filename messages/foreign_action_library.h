@@ -31,11 +31,14 @@ struct TForeignActionLibrary {
     bool (*CloseHandle)(TForeignActionHandle handle);
 };
 
-// The action catalogue of a foreign library: its count call and its enumerate
-// call, which fills one 48-byte record per action (the code at byte 4).
+// The action catalogue of a foreign library: its count call, its enumerate
+// call (fills at most `count` records and answers how many it wrote), and the
+// size of its records with the offset of the action code in them.
 struct TForeignActionCatalogue {
     int32_t (*GetNumberOfActions)();
-    bool (*EnumerateActions)(void* records, int32_t count);
+    int32_t (*EnumerateActions)(void* records, int32_t count);
+    int32_t record_size;
+    int32_t code_offset;
 };
 
 // The number of a resource record that a getter hands out: the recording

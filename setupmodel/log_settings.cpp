@@ -1,5 +1,6 @@
 #include "setupmodel/log_settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -27,13 +28,16 @@ std::vector<int32_t> ForeignActionCodes(const TForeignActionCatalogue* catalogue
   std::vector<int32_t> codes;
   if (catalogue == nullptr || catalogue->GetNumberOfActions == nullptr || catalogue->EnumerateActions == nullptr)
     return codes;
+  const size_t size = static_cast<size_t>(std::max(catalogue->record_size, 0));
+  const size_t offset = static_cast<size_t>(std::max(catalogue->code_offset, 0));
+  if (offset + 4 > size) return codes;
   const int32_t count = catalogue->GetNumberOfActions();
   if (count <= 0 || count >= kForeignActionCountLimit) return codes;
-  std::vector<uint8_t> records(static_cast<size_t>(count) * kForeignActionRecordSize, 0);
-  if (!catalogue->EnumerateActions(records.data(), count)) return codes;
-  codes.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const uint8_t* p = records.data() + static_cast<size_t>(i) * kForeignActionRecordSize + kForeignActionCodeOffset;
+  std::vector<uint8_t> records(static_cast<size_t>(count) * size, 0);
+  const int32_t written = std::min(catalogue->EnumerateActions(records.data(), count), count);
+  codes.reserve(static_cast<size_t>(std::max(written, 0)));
+  for (int32_t i = 0; i < written; ++i) {
+    const uint8_t* p = records.data() + static_cast<size_t>(i) * size + offset;
     codes.push_back(static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
                                          uint32_t(p[3]) << 24));
   }

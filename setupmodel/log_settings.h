@@ -13,17 +13,15 @@ class TQsmRegNode;
 
 using TaviAPI_Namespace::TForeignActionCatalogue;
 
-// The bytes of one record of an enumerate call and the offset of its code.
-constexpr int32_t kForeignActionRecordSize = 48;
-constexpr int32_t kForeignActionCodeOffset = 4;
 // A count of this or more is taken as none.
 constexpr int32_t kForeignActionCountLimit = 10000;
 // Type ids of foreign actions: the base plus the library's code.
 constexpr int32_t kMrvLogTypeBase = 4096;
 constexpr int32_t kPlxLogTypeBase = 8192;
 
-// The codes a catalogue lists, in its order; none when the catalogue is absent,
-// its count is not above 0 or not below the limit, or the enumerate call fails.
+// The codes a catalogue lists, in its order, read from records of the
+// catalogue's own size; none when the catalogue is absent, its count is not
+// above 0 or not below the limit, or its record does not hold the code.
 std::vector<int32_t> ForeignActionCodes(const TForeignActionCatalogue* catalogue);
 
 class CSetupLogInfo {

@@ -3,8 +3,12 @@
 // onto the class records and the foreign maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "base/tests/test_support.h"
 #include "messages/action_registry.h"
 #include "messages/foreign_actions.h"
 #include "mrv_actions.h"
@@ -15,17 +19,18 @@ using TaviAPI_Namespace::TActionLogInfo;
 
 namespace {
 
-// A catalogue of three codes whose count the test sets.
+// A catalogue of three codes (48-byte records, the code at 4) whose count the
+// test sets; records after the third stay zero.
 int32_t g_count = 3;
 int32_t CountOf() { return g_count; }
-bool EnumerateThree(void* records, int32_t count) {
+int32_t EnumerateThree(void* records, int32_t count) {
   const int32_t codes[] = {1, 25, 240};
   for (int32_t i = 0; i < count && i < 3; ++i) {
-    std::memcpy(static_cast<uint8_t*>(records) + i * kForeignActionRecordSize + kForeignActionCodeOffset, &codes[i], 4);
+    std::memcpy(static_cast<uint8_t*>(records) + i * 48 + 4, &codes[i], 4);
   }
-  return true;
+  return count;
 }
-const TForeignActionCatalogue kThree{CountOf, EnumerateThree};
+const TForeignActionCatalogue kThree{CountOf, EnumerateThree, 48, 4};
 
 TQsmRegNode& Entry(TQsmRegNode& logData, const char* id) { return *logData.OpenKey(id, true); }
 
@@ -114,6 +119,50 @@ TEST_F(LogSettings, TheRecordingProductsCatalogueGivesItsCodesPlus4096) {
     list_.ReadFromRegistry(nullptr, TaviAPI_Namespace::MrvActionCatalogue(), nullptr);
     EXPECT_EQ(list_.Count(), 222) << count;
   }
+}
+
+// Records of 80 bytes with the code at 12, of which the call fills only two.
+int32_t EnumerateTwoWide(void* records, int32_t count) {
+  const int32_t codes[] = {7, 9};
+  for (int32_t i = 0; i < count && i < 2; ++i) std::memcpy(static_cast<uint8_t*>(records) + i * 80 + 12, &codes[i], 4);
+  return std::min(count, 2);
+}
+
+TEST_F(LogSettings, RecordsAreSteppedByTheCataloguesOwnSizeUpToWhatItWrote) {
+  const TForeignActionCatalogue wide{CountOf, EnumerateTwoWide, 80, 12};
+  EXPECT_EQ(ForeignActionCodes(&wide), (std::vector<int32_t>{7, 9}));
+  const TForeignActionCatalogue too_small{CountOf, EnumerateTwoWide, 12, 12};
+  EXPECT_TRUE(ForeignActionCodes(&too_small).empty()) << "a code past the record";
+  const TForeignActionCatalogue failing{CountOf, [](void*, int32_t) { return 0; }, 48, 4};
+  EXPECT_TRUE(ForeignActionCodes(&failing).empty());
+}
+
+// In a process of its own: the seeded build of the platform's library as the
+// server loads it.
+void ReadThePlatformCatalogue() {
+  test_support::ScopedEnv env("HALCYRA_LIB_DIR", PLX_SEEDED_LIBRARY_DIR);
+  const TForeignActionCatalogue* plx = TaviAPI_Namespace::PlxActionCatalogue();
+  if (plx == nullptr) test_support::FinishChild("the platform's catalogue binds");
+  if (plx->record_size != 80 || plx->code_offset != 4) test_support::FinishChild("record of 80 bytes, code at 4");
+  CSetupLogInfoList list;
+  list.ReadFromRegistry(nullptr, nullptr, plx);
+  std::vector<int32_t> ids;
+  list.ForEach([&](CSetupLogInfo* entry) {
+    if (entry->TypeID >= kPlxLogTypeBase) ids.push_back(entry->TypeID);
+  });
+  std::sort(ids.begin(), ids.end());
+  const std::vector<int32_t> expected{9193, 9200, 9246, 9251, 9272, 9299, 9300, 9432};
+  if (ids != expected || list.Count() != 222 + 8) {
+    std::string seen;
+    for (int32_t id : ids) seen += std::to_string(id) + " ";
+    test_support::FinishChild("platform type ids: " + seen);
+  }
+  test_support::FinishChild("");
+}
+
+TEST(PlatformCatalogue, OneLogEntryPerActionOfThePlatformsLibrary) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ReadThePlatformCatalogue(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LogSettings, ApplySetsClassRecordsAndForeignMaps) {

@@ -143,6 +143,70 @@ assert [getattr(EventData, name).offset for name in ("CallerData", "Int32_A", "I
                                                      "WindowsUser")] == [24, 32, 64, 96, 112, 128, 192, 200, 208,
                                                                          256]
 
+# The catalogue's records. Texts are pointers into the catalogue entry: the
+# ANSI and UTF-8 ones are the same UTF-8 bytes here, the W ones UTF-16.
+_NAMES = [("NameA", ctypes.c_char_p), ("NameW", ptr)]
+_DISPLAY = [("DisplayNameA", ctypes.c_char_p), ("DisplayNameUtf8", ctypes.c_char_p), ("DisplayNameW", ptr)]
+_DESCRIPTION = [("DescriptionA", ctypes.c_char_p), ("DescriptionUtf8", ctypes.c_char_p), ("DescriptionW", ptr)]
+_TEXTS = _NAMES + _DISPLAY + _DESCRIPTION
+
+
+class PlavikParameterInfo(ctypes.Structure):
+    _fields_ = [("ValueType", i32), ("Domain", i32), ("PriorityLevel", i32), ("EnumType", i32),
+                ("EventFields", i32)] + _TEXTS
+
+
+class PlavikActionInfo(ctypes.Structure):
+    _fields_ = [("ClassCode", i32), ("ActionCode", i32), ("Priority", i32), ("Flags", i32),
+                ("ParameterCount", i32)] + _TEXTS
+
+
+class PlavikActionClassInfo(ctypes.Structure):
+    _fields_ = [("Code", i32), ("Priority", i32), ("Flags", i32)] + _NAMES + [("Reserved", ptr)] + _DISPLAY + \
+        _DESCRIPTION
+
+
+class PlavikEnumInfo(ctypes.Structure):
+    _fields_ = [("EnumType", i32), ("Value", i32)] + _TEXTS
+
+
+class PlxParameterInfo(ctypes.Structure):
+    _fields_ = [("TypeNumber", i32), ("Domain", i32), ("Reserved", i32), ("Unwritten", i32)] + _TEXTS
+
+
+class PlxActionInfo(ctypes.Structure):
+    _fields_ = [("ClassCode", i32), ("ActionCode", i32), ("Flags", i32), ("ParameterCount", i32)] + _TEXTS
+
+
+class PlxActionClassInfo(ctypes.Structure):
+    _fields_ = [("Code", i32)] + _NAMES + [("Reserved", ptr)] + _DISPLAY + _DESCRIPTION
+
+
+class PlxEnumInfo(ctypes.Structure):
+    _fields_ = [("TypeNumber", i32), ("Value", i32)] + _NAMES + _DISPLAY + [("Unwritten", ptr)]
+
+
+for record, size in ((PlavikParameterInfo, 88), (PlavikActionInfo, 88), (PlavikActionClassInfo, 88),
+                     (PlavikEnumInfo, 72), (PlxParameterInfo, 80), (PlxActionInfo, 80), (PlxActionClassInfo, 80),
+                     (PlxEnumInfo, 56)):
+    assert ctypes.sizeof(record) == size, record.__name__
+assert PlavikActionClassInfo.DisplayNameA.offset == 40 and PlxActionClassInfo.DisplayNameA.offset == 32
+assert PlxActionInfo.ActionCode.offset == 4 and PlxEnumInfo.Unwritten.offset == 48
+
+# Slot 3 of the caller's object of the Interface enumerations: (object, record address).
+CATALOGUE_ITEM = ctypes.CFUNCTYPE(None, ptr, ptr)
+
+
+class CatalogueCallback(ctypes.Structure):
+    """The caller's object: its first word points to a table whose slot 3 is `item`."""
+    _fields_ = [("lpVtbl", ptr)]
+
+    def __init__(self, item):
+        super().__init__()
+        self.function = CATALOGUE_ITEM(item)
+        self.table = (ptr * 4)(None, None, None, ctypes.cast(self.function, ptr))
+        self.lpVtbl = ctypes.cast(self.table, ptr)
+
 
 def wide(text):
     """A zero-terminated UTF-16 copy of `text` that lives as long as the returned buffer."""
@@ -309,6 +373,47 @@ class PlxActions:
         "ConvertMrvActionTextToPlxActionText": (_b, [ptr, ctypes.POINTER(ptr)]),
         "ConvertPlxActionTextToMrvActionText": (_b, [ptr, ctypes.POINTER(ptr)]),
     }
+    # The catalogue exports: (restype, argtypes) of the PlxAct_ and of the Plavik_Action_ export.
+    _P = ctypes.POINTER
+    CATALOGUE_SIGNATURES = {
+        "GetNumberOfActionClasses": ((_i, []), (_i, [])),
+        "EnumerateActionClasses": ((_i, [_P(PlxActionClassInfo), _i]), (_i, [_P(PlavikActionClassInfo), _i])),
+        "GetNumberOfActions": ((_i, []), (_i, [])),
+        "EnumerateActions": ((_i, [_P(PlxActionInfo), _i]), (_i, [_P(PlavikActionInfo), _i])),
+        "GetNumberOfActionParameters": ((_i, [_i]), (_i, [_i])),
+        "EnumerateActionParameters": ((_i, [_P(PlxParameterInfo), _i, _i]), (_i, [_P(PlavikParameterInfo), _i, _i])),
+        "GetNumberOfEnumValues": ((_i, [_i]), (_i, [_i, _i])),
+        "EnumerateEnumValues": ((_i, [_P(PlxEnumInfo), _i, _i]), (_i, [_P(PlavikEnumInfo), _i, _i, _i])),
+        "EnumerateEventFields": ((_i, [_P(PlxParameterInfo), _i]), (_i, [_P(PlavikParameterInfo), _i])),
+        "EnumerateActionClassesInterface": (None, (_b, [ptr])),
+        "EnumerateActionsInterface": (None, (_b, [ptr])),
+        "EnumerateActionParametersInterface": (None, (_b, [ptr, _i])),
+        "EnumerateEnumValuesInterface": (None, (_b, [ptr, _i, _i])),
+        "GetActionClassInfo": ((_b, [_P(PlxActionClassInfo), _i]), (_b, [_P(PlavikActionClassInfo), _i])),
+        "GetActionInfo": ((_b, [_P(PlxActionInfo), _i]), (_b, [_P(PlavikActionInfo), _i])),
+        "GetActionParameterInfo": ((_b, [_P(PlxParameterInfo), _i, _i]), (_b, [_P(PlavikParameterInfo), _i, _i])),
+        "GetEnumValueInfo": ((_b, [_P(PlxEnumInfo), _i, _i]), (_b, [_P(PlavikEnumInfo), _i, _i, _i])),
+        "GetEventFieldInfo": ((_b, [_P(PlxParameterInfo), _i]), (_b, [_P(PlavikParameterInfo), _i])),
+        "GetEventDescriptionInfo": ((_b, [_P(PlxActionInfo)]), (_b, [_P(PlavikActionInfo)])),
+        "GetMatchActionDescriptionInfo": ((_b, [_P(PlxParameterInfo)]), (_b, [_P(PlavikParameterInfo)])),
+        "SetActionClassPlainInfo": ((_b, [_P(PlxActionClassInfo)]), (_b, [_P(PlavikActionClassInfo)])),
+        "SetActionPlainInfo": ((_b, [_P(PlxActionInfo)]), (_b, [_P(PlavikActionInfo)])),
+        "SetActionParameterPlainInfo": ((_b, [_P(PlxParameterInfo), _i, _i]),
+                                        (_b, [_P(PlavikParameterInfo), _i, _i])),
+        "SetEnumValuePlainInfo": ((_b, [_P(PlxEnumInfo)]), (_b, [_P(PlavikEnumInfo)])),
+        "SetEventFieldPlainInfo": ((_b, [_P(PlxParameterInfo), _i]), (_b, [_P(PlavikParameterInfo), _i])),
+        "SetEventDescriptionPlainInfo": ((_b, [_P(PlxActionInfo)]), (_b, [_P(PlavikActionInfo)])),
+        "SetMatchActionDescriptionPlainInfo": ((_b, [_P(PlxParameterInfo)]), (_b, [_P(PlavikParameterInfo)])),
+        "SetNativeTranslation": ((_b, [u8]), (_b, [u8])),
+        "GetNativeTranslation": ((_b, [_P(u8)]), (_b, [_P(u8)])),
+        "GetActionCodeByIndex": ((_i, [_i]), (_i, [_i])),
+        "GetInternalIndexByCode": ((_i, [_i]), (_i, [_i])),
+        "GetActionCodeByNameW": ((_i, [ptr]), (_i, [ptr])),
+        "GetActionCodeByNameA": ((_i, [ctypes.c_char_p]), (_i, [ctypes.c_char_p])),
+        "GetActionClassByNameW": ((_i, [ptr]), (_i, [ptr])),
+        "GetActionClassByNameA": ((_i, [ctypes.c_char_p]), (_i, [ctypes.c_char_p])),
+    }
+    del _P
     # The interface-pointer exports (Plavik_Action_ only): the six conversions,
     # the raw creators (an object with count 0) and the pointer creators (a status).
     for _kind in ("Action", "MatchAction", "Message"):
@@ -350,6 +455,11 @@ class PlxActions:
                 function = getattr(self.lib, prefix + name, None)
                 if function is not None:
                     function.restype, function.argtypes = restype, argtypes
+        for name, forms in self.CATALOGUE_SIGNATURES.items():
+            for prefix, form in zip(("PlxAct_", "Plavik_Action_"), forms):
+                if form is not None:
+                    function = getattr(self.lib, prefix + name)
+                    function.restype, function.argtypes = form
         self.lib.PlxAct_InterfaceDate.restype = ctypes.c_char_p
         self.lib.Plavik_Action_InterfaceDate.restype = ptr
 

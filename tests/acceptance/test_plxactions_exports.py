@@ -93,8 +93,32 @@ Plavik_Action_CreateIPlxMatchActionPointerFromBinBuffer Plavik_Action_CreateIPlx
 Plavik_Action_CreateIPlxMessagePointerFromTextBuffer Plavik_Action_CreateIPlxMessagePointerFromBinBuffer
 Plavik_Action_ConvertMrvActionTextToPlxActionText Plavik_Action_ConvertPlxActionTextToMrvActionText
 """
+CATALOGUE_EXPORTS = """
+PlxAct_GetNumberOfActionClasses Plavik_Action_GetNumberOfActionClasses PlxAct_EnumerateActionClasses
+Plavik_Action_EnumerateActionClasses PlxAct_GetNumberOfActions Plavik_Action_GetNumberOfActions
+PlxAct_EnumerateActions Plavik_Action_EnumerateActions PlxAct_GetNumberOfActionParameters
+Plavik_Action_GetNumberOfActionParameters PlxAct_EnumerateActionParameters Plavik_Action_EnumerateActionParameters
+PlxAct_GetNumberOfEnumValues Plavik_Action_GetNumberOfEnumValues PlxAct_EnumerateEnumValues
+Plavik_Action_EnumerateEnumValues PlxAct_EnumerateEventFields Plavik_Action_EnumerateEventFields
+Plavik_Action_EnumerateActionClassesInterface Plavik_Action_EnumerateActionsInterface
+Plavik_Action_EnumerateActionParametersInterface Plavik_Action_EnumerateEnumValuesInterface PlxAct_GetActionClassInfo
+Plavik_Action_GetActionClassInfo PlxAct_GetActionInfo Plavik_Action_GetActionInfo PlxAct_GetActionParameterInfo
+Plavik_Action_GetActionParameterInfo PlxAct_GetEnumValueInfo Plavik_Action_GetEnumValueInfo PlxAct_GetEventFieldInfo
+Plavik_Action_GetEventFieldInfo PlxAct_GetEventDescriptionInfo Plavik_Action_GetEventDescriptionInfo
+PlxAct_GetMatchActionDescriptionInfo Plavik_Action_GetMatchActionDescriptionInfo PlxAct_SetActionClassPlainInfo
+Plavik_Action_SetActionClassPlainInfo PlxAct_SetActionPlainInfo Plavik_Action_SetActionPlainInfo
+PlxAct_SetActionParameterPlainInfo Plavik_Action_SetActionParameterPlainInfo PlxAct_SetEnumValuePlainInfo
+Plavik_Action_SetEnumValuePlainInfo PlxAct_SetEventFieldPlainInfo Plavik_Action_SetEventFieldPlainInfo
+PlxAct_SetEventDescriptionPlainInfo Plavik_Action_SetEventDescriptionPlainInfo
+PlxAct_SetMatchActionDescriptionPlainInfo Plavik_Action_SetMatchActionDescriptionPlainInfo PlxAct_SetNativeTranslation
+Plavik_Action_SetNativeTranslation PlxAct_GetNativeTranslation Plavik_Action_GetNativeTranslation
+PlxAct_GetActionCodeByIndex Plavik_Action_GetActionCodeByIndex PlxAct_GetInternalIndexByCode
+Plavik_Action_GetInternalIndexByCode PlxAct_GetActionCodeByNameW Plavik_Action_GetActionCodeByNameW
+PlxAct_GetActionCodeByNameA Plavik_Action_GetActionCodeByNameA PlxAct_GetActionClassByNameW
+Plavik_Action_GetActionClassByNameW PlxAct_GetActionClassByNameA Plavik_Action_GetActionClassByNameA
+"""
 EXPORTED = sorted((LIBRARY_EXPORTS + HANDLE_EXPORTS + EVENT_DATA_EXPORTS + TEMPLATE_EXPORTS +
-                   INTERFACE_EXPORTS).split())
+                   INTERFACE_EXPORTS + CATALOGUE_EXPORTS).split())
 
 ZOOM_IN_DISPLAY = "Zoom in; PTZ head: 3 (Gate camera); speed: 5;"
 LEAK_LINE = b"PlxActionsDLL: some actions/messages are not destroyed!\n"
@@ -696,9 +720,10 @@ class RealLibrary(ExportTests, unittest.TestCase):
 
     def test_exactly_the_exported_names(self):
         self.assertEqual([len(group.split()) for group in (LIBRARY_EXPORTS, HANDLE_EXPORTS, EVENT_DATA_EXPORTS,
-                                                           TEMPLATE_EXPORTS, INTERFACE_EXPORTS)],
-                         [8, 85, 6, 38, 32])
-        self.assertEqual(len(EXPORTED), 169)
+                                                           TEMPLATE_EXPORTS, INTERFACE_EXPORTS,
+                                                           CATALOGUE_EXPORTS)],
+                         [8, 85, 6, 38, 32, 66])
+        self.assertEqual(len(EXPORTED), 235)
         self.assertEqual(map_names(), EXPORTED)
         codecs = codec_names()
         self.assertGreaterEqual(len(codecs), 176)

@@ -1,8 +1,6 @@
 // Load and unload of libPlxActions.so. Every step of the load sequence is
 // written out here, in its order, so that nothing hangs on the order in which
 // the static objects of different files are made.
-#include <unistd.h>
-
 #include <exception>
 #include <string>
 
@@ -10,25 +8,17 @@
 #include "framework/base/registry.h"
 #include "platform/actions/exports/export_frame.h"
 #include "platform/actions/exports/library_catalogue.h"
+#include "platform/actions/extensions/xml_extensions.h"
 #include "platform/actions/foreign/mrv_actions_wrapper.h"
 #include "platform/actions/model/catalogue.h"
 #include "platform/actions/model/event_data.h"
 #include "platform/actions/model/message.h"
 #include "platform/actions/mrvtext/mrv_maps.h"
+#include "platform/common/debugger_line.h"
 
 namespace PlxPLC {
 
 namespace {
-
-// One line to the debugger output (standard error), in one write.
-void DebuggerLine(const std::string& line) {
-  const std::string text = line + "\n";
-  for (size_t at = 0; at < text.size();) {
-    const ssize_t n = write(STDERR_FILENO, text.data() + at, text.size() - at);
-    if (n <= 0) break;
-    at += static_cast<size_t>(n);
-  }
-}
 
 // The catalogue's containers and lock, then its entries. A failing builder
 // leaves what it filed: the library loads with that.
@@ -37,9 +27,9 @@ void InitActionCatalogue() {
   try {
     BuildLibraryCatalogue(catalogue);
   } catch (const std::exception& e) {
-    DebuggerLine(std::string("PlxActionsDLL: action catalogue incomplete: ") + e.what());
+    WriteDebuggerLine(std::string("PlxActionsDLL: action catalogue incomplete: ") + e.what());
   } catch (...) {
-    DebuggerLine("PlxActionsDLL: action catalogue incomplete");
+    WriteDebuggerLine("PlxActionsDLL: action catalogue incomplete");
   }
 }
 
@@ -49,7 +39,7 @@ void InitMrvTextMaps() {
   try {
     InitializeMrvTextMaps();
   } catch (const std::exception& e) {
-    DebuggerLine(std::string("PlxActionsDLL: Mrv action text maps not built: ") + e.what());
+    WriteDebuggerLine(std::string("PlxActionsDLL: Mrv action text maps not built: ") + e.what());
   }
 }
 
@@ -78,14 +68,15 @@ class TPlxActionsLibrary {
     // when the first one comes.
     MrvPLC::InstallMrvActionsWrapper();
     // Process attach: the framework's crash handlers, then the XML action
-    // extensions beside the program (none are read yet).
+    // extensions of the data folder.
     Zantor::InstallCrashHandlers();
+    LoadXMLExtensions();
   }
 
   ~TPlxActionsLibrary() {
     MrvPLC::RemoveMrvActionsWrapper();
     FreeLastErrorSlot();
-    if (OpenHandleCount() != 0) DebuggerLine("PlxActionsDLL: some actions/messages are not destroyed!");
+    if (OpenHandleCount() != 0) WriteDebuggerLine("PlxActionsDLL: some actions/messages are not destroyed!");
   }
 };
 

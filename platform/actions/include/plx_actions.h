@@ -606,6 +606,266 @@ int32_t Plavik_Action_CreateIPlxMessagePointerFromBinBuffer(PlxAction** out, con
 bool Plavik_Action_ConvertMrvActionTextToPlxActionText(const char16_t* mrv_text, BSTR* plx_text);
 bool Plavik_Action_ConvertPlxActionTextToMrvActionText(BSTR plx_text, BSTR* mrv_text);
 
+/* ---- The catalogue: counts, enumerations, info records, text installers,
+   code lookups. These exports neither set nor clear the last error. Texts in
+   the records point into the catalogue entry (ANSI and UTF-8 are the same
+   bytes here) and stay valid until an installer replaces that text. The
+   Plavik_Action_ records carry the catalogue's value types and enumeration
+   codes (0x1000 + n), the PlxAct_ records the older PlxTypeNumber. */
+
+/* Parameters, event fields and the match-template description. */
+typedef struct TPlavikParameterPlainInfo {
+  int32_t ValueType;
+  int32_t Domain;
+  int32_t PriorityLevel;
+  int32_t EnumType;
+  int32_t EventFields;
+  const char* NameA;
+  const char16_t* NameW;
+  const char* DisplayNameA;
+  const char* DisplayNameUtf8;
+  const char16_t* DisplayNameW;
+  const char* DescriptionA;
+  const char* DescriptionUtf8;
+  const char16_t* DescriptionW;
+} TPlavikParameterPlainInfo;
+
+/* Actions and the event description (GeneralEventInfo). */
+typedef struct TPlavikActionPlainInfo {
+  int32_t ClassCode;
+  int32_t ActionCode;
+  int32_t Priority;
+  int32_t Flags;
+  int32_t ParameterCount;
+  const char* NameA;
+  const char16_t* NameW;
+  const char* DisplayNameA;
+  const char* DisplayNameUtf8;
+  const char16_t* DisplayNameW;
+  const char* DescriptionA;
+  const char* DescriptionUtf8;
+  const char16_t* DescriptionW;
+} TPlavikActionPlainInfo;
+
+typedef struct TPlavikActionClassPlainInfo {
+  int32_t Code;
+  int32_t Priority;
+  int32_t Flags;
+  const char* NameA;
+  const char16_t* NameW;
+  const void* Reserved; /* always null */
+  const char* DisplayNameA;
+  const char* DisplayNameUtf8;
+  const char16_t* DisplayNameW;
+  const char* DescriptionA;
+  const char* DescriptionUtf8;
+  const char16_t* DescriptionW;
+} TPlavikActionClassPlainInfo;
+
+typedef struct TPlavikEnumPlainInfo {
+  int32_t EnumType;
+  int32_t Value;
+  const char* NameA;
+  const char16_t* NameW;
+  const char* DisplayNameA;
+  const char* DisplayNameUtf8;
+  const char16_t* DisplayNameW;
+  const char* DescriptionA;
+  const char* DescriptionUtf8;
+  const char16_t* DescriptionW;
+} TPlavikEnumPlainInfo;
+
+typedef struct TPlxParameterPlainInfo {
+  int32_t TypeNumber; /* PlxTypeNumber */
+  int32_t Domain;
+  int32_t Reserved;   /* always 0 */
+  int32_t Unwritten;  /* left as the caller had it */
+  const char* NameA;
+  const char16_t* NameW;
+  const char* DisplayNameA;
+  const char* DisplayNameUtf8;
+  const char16_t* DisplayNameW;
+  const char* DescriptionA;
+  const char* DescriptionUtf8;
+  const char16_t* DescriptionW;
+} TPlxParameterPlainInfo;
+
+typedef struct TPlxActionPlainInfo {
+  int32_t ClassCode;
+  int32_t ActionCode;
+  int32_t Flags; /* 0 for GeneralEventInfo */
+  int32_t ParameterCount;
+  const char* NameA;
+  const char16_t* NameW;
+  const char* DisplayNameA;
+  const char* DisplayNameUtf8;
+  const char16_t* DisplayNameW;
+  const char* DescriptionA;
+  const char* DescriptionUtf8;
+  const char16_t* DescriptionW;
+} TPlxActionPlainInfo;
+
+typedef struct TPlxActionClassPlainInfo {
+  int32_t Code;
+  const char* NameA;
+  const char16_t* NameW;
+  const void* Reserved; /* always null */
+  const char* DisplayNameA;
+  const char* DisplayNameUtf8;
+  const char16_t* DisplayNameW;
+  const char* DescriptionA;
+  const char* DescriptionUtf8;
+  const char16_t* DescriptionW;
+} TPlxActionClassPlainInfo;
+
+typedef struct TPlxEnumPlainInfo {
+  int32_t TypeNumber; /* PlxTypeNumber of the value's enumeration */
+  int32_t Value;
+  const char* NameA;
+  const char16_t* NameW;
+  const char* DisplayNameA;
+  const char* DisplayNameUtf8;
+  const char16_t* DisplayNameW;
+  const void* Unwritten; /* left as the caller had it */
+} TPlxEnumPlainInfo;
+
+PLX_STATIC_ASSERT(sizeof(TPlavikParameterPlainInfo) == 88 && offsetof(TPlavikParameterPlainInfo, EventFields) == 16 &&
+                      offsetof(TPlavikParameterPlainInfo, NameA) == 24 &&
+                      offsetof(TPlavikParameterPlainInfo, DescriptionW) == 80,
+                  "TPlavikParameterPlainInfo");
+PLX_STATIC_ASSERT(sizeof(TPlavikActionPlainInfo) == 88 && offsetof(TPlavikActionPlainInfo, ParameterCount) == 16 &&
+                      offsetof(TPlavikActionPlainInfo, NameA) == 24,
+                  "TPlavikActionPlainInfo");
+PLX_STATIC_ASSERT(sizeof(TPlavikActionClassPlainInfo) == 88 && offsetof(TPlavikActionClassPlainInfo, NameA) == 16 &&
+                      offsetof(TPlavikActionClassPlainInfo, NameW) == 24 &&
+                      offsetof(TPlavikActionClassPlainInfo, Reserved) == 32 &&
+                      offsetof(TPlavikActionClassPlainInfo, DisplayNameA) == 40,
+                  "TPlavikActionClassPlainInfo");
+PLX_STATIC_ASSERT(sizeof(TPlavikEnumPlainInfo) == 72 && offsetof(TPlavikEnumPlainInfo, NameA) == 8,
+                  "TPlavikEnumPlainInfo");
+PLX_STATIC_ASSERT(sizeof(TPlxParameterPlainInfo) == 80 && offsetof(TPlxParameterPlainInfo, Unwritten) == 12 &&
+                      offsetof(TPlxParameterPlainInfo, NameA) == 16,
+                  "TPlxParameterPlainInfo");
+PLX_STATIC_ASSERT(sizeof(TPlxActionPlainInfo) == 80 && offsetof(TPlxActionPlainInfo, ActionCode) == 4 &&
+                      offsetof(TPlxActionPlainInfo, NameA) == 16,
+                  "TPlxActionPlainInfo");
+PLX_STATIC_ASSERT(sizeof(TPlxActionClassPlainInfo) == 80 && offsetof(TPlxActionClassPlainInfo, NameA) == 8 &&
+                      offsetof(TPlxActionClassPlainInfo, Reserved) == 24 &&
+                      offsetof(TPlxActionClassPlainInfo, DisplayNameA) == 32,
+                  "TPlxActionClassPlainInfo");
+PLX_STATIC_ASSERT(sizeof(TPlxEnumPlainInfo) == 56 && offsetof(TPlxEnumPlainInfo, NameA) == 8 &&
+                      offsetof(TPlxEnumPlainInfo, Unwritten) == 48,
+                  "TPlxEnumPlainInfo");
+
+/* The caller's object of the Interface enumerations: slot 3 of its table is
+   called once per item with the object and a record on the export's stack
+   (valid during the call only); the record's type depends on the export. */
+typedef struct PlxCatalogueCallback PlxCatalogueCallback;
+typedef struct PlxCatalogueCallbackVtbl {
+  void* Slot0;
+  void* Slot1;
+  void* Slot2;
+  void (*Item)(PlxCatalogueCallback* self, const void* record);
+} PlxCatalogueCallbackVtbl;
+struct PlxCatalogueCallback {
+  const PlxCatalogueCallbackVtbl* lpVtbl;
+};
+
+/* Counts and enumerations into caller arrays: the number of records written,
+   at most `capacity`. Classes, actions and enumeration values in the order of
+   their keys; parameters and event fields in list order. Plavik_Action_ with
+   action code 0: the generic parameters in registration order; PlxAct_ treats
+   0 as unknown. Enumeration filters: Plavik_Action_ value type 0 all, 1 the
+   Bool values, else the enumeration code given; PlxAct_ 2147483647 all, else
+   the values of that PlxTypeNumber. */
+int32_t PlxAct_GetNumberOfActionClasses(void);
+int32_t Plavik_Action_GetNumberOfActionClasses(void);
+int32_t PlxAct_EnumerateActionClasses(TPlxActionClassPlainInfo* records, int32_t capacity);
+int32_t Plavik_Action_EnumerateActionClasses(TPlavikActionClassPlainInfo* records, int32_t capacity);
+int32_t PlxAct_GetNumberOfActions(void);
+int32_t Plavik_Action_GetNumberOfActions(void);
+int32_t PlxAct_EnumerateActions(TPlxActionPlainInfo* records, int32_t capacity);
+int32_t Plavik_Action_EnumerateActions(TPlavikActionPlainInfo* records, int32_t capacity);
+int32_t PlxAct_GetNumberOfActionParameters(int32_t action_code);
+int32_t Plavik_Action_GetNumberOfActionParameters(int32_t action_code);
+int32_t PlxAct_EnumerateActionParameters(TPlxParameterPlainInfo* records, int32_t capacity, int32_t action_code);
+int32_t Plavik_Action_EnumerateActionParameters(TPlavikParameterPlainInfo* records, int32_t capacity,
+                                                int32_t action_code);
+int32_t PlxAct_GetNumberOfEnumValues(int32_t type_number);
+int32_t Plavik_Action_GetNumberOfEnumValues(int32_t value_type, int32_t enum_type);
+int32_t PlxAct_EnumerateEnumValues(TPlxEnumPlainInfo* records, int32_t capacity, int32_t type_number);
+int32_t Plavik_Action_EnumerateEnumValues(TPlavikEnumPlainInfo* records, int32_t capacity, int32_t value_type,
+                                          int32_t enum_type);
+int32_t PlxAct_EnumerateEventFields(TPlxParameterPlainInfo* records, int32_t capacity);
+int32_t Plavik_Action_EnumerateEventFields(TPlavikParameterPlainInfo* records, int32_t capacity);
+
+/* Through the caller's object: false for a null object (or, for parameters,
+   an unknown action code), else true. */
+bool Plavik_Action_EnumerateActionClassesInterface(PlxCatalogueCallback* callback);
+bool Plavik_Action_EnumerateActionsInterface(PlxCatalogueCallback* callback);
+bool Plavik_Action_EnumerateActionParametersInterface(PlxCatalogueCallback* callback, int32_t action_code);
+bool Plavik_Action_EnumerateEnumValuesInterface(PlxCatalogueCallback* callback, int32_t value_type,
+                                                int32_t enum_type);
+
+/* Single records: true when the entry exists; otherwise the record is
+   untouched. The event description is GeneralEventInfo in the action layout,
+   the match-template description the generic parameter "Comment". */
+bool PlxAct_GetActionClassInfo(TPlxActionClassPlainInfo* record, int32_t class_code);
+bool Plavik_Action_GetActionClassInfo(TPlavikActionClassPlainInfo* record, int32_t class_code);
+bool PlxAct_GetActionInfo(TPlxActionPlainInfo* record, int32_t action_code);
+bool Plavik_Action_GetActionInfo(TPlavikActionPlainInfo* record, int32_t action_code);
+bool PlxAct_GetActionParameterInfo(TPlxParameterPlainInfo* record, int32_t action_code, int32_t index);
+bool Plavik_Action_GetActionParameterInfo(TPlavikParameterPlainInfo* record, int32_t action_code, int32_t index);
+bool PlxAct_GetEnumValueInfo(TPlxEnumPlainInfo* record, int32_t type_number, int32_t value);
+bool Plavik_Action_GetEnumValueInfo(TPlavikEnumPlainInfo* record, int32_t value_type, int32_t enum_type,
+                                    int32_t value);
+bool PlxAct_GetEventFieldInfo(TPlxParameterPlainInfo* record, int32_t index);
+bool Plavik_Action_GetEventFieldInfo(TPlavikParameterPlainInfo* record, int32_t index);
+bool PlxAct_GetEventDescriptionInfo(TPlxActionPlainInfo* record);
+bool Plavik_Action_GetEventDescriptionInfo(TPlavikActionPlainInfo* record);
+bool PlxAct_GetMatchActionDescriptionInfo(TPlxParameterPlainInfo* record);
+bool Plavik_Action_GetMatchActionDescriptionInfo(TPlavikParameterPlainInfo* record);
+
+/* Text installers: the display name from the record's UTF-16 display name
+   into the slot the native-translation switch selects, the description from
+   its UTF-16 description (enumeration values: from the UTF-16 name); an empty
+   or null text leaves the old one. True when the entry was found. */
+bool PlxAct_SetActionClassPlainInfo(const TPlxActionClassPlainInfo* record);
+bool Plavik_Action_SetActionClassPlainInfo(const TPlavikActionClassPlainInfo* record);
+bool PlxAct_SetActionPlainInfo(const TPlxActionPlainInfo* record);
+bool Plavik_Action_SetActionPlainInfo(const TPlavikActionPlainInfo* record);
+bool PlxAct_SetActionParameterPlainInfo(const TPlxParameterPlainInfo* record, int32_t action_code, int32_t index);
+bool Plavik_Action_SetActionParameterPlainInfo(const TPlavikParameterPlainInfo* record, int32_t action_code,
+                                               int32_t index);
+bool PlxAct_SetEnumValuePlainInfo(const TPlxEnumPlainInfo* record);
+bool Plavik_Action_SetEnumValuePlainInfo(const TPlavikEnumPlainInfo* record);
+bool PlxAct_SetEventFieldPlainInfo(const TPlxParameterPlainInfo* record, int32_t index);
+bool Plavik_Action_SetEventFieldPlainInfo(const TPlavikParameterPlainInfo* record, int32_t index);
+bool PlxAct_SetEventDescriptionPlainInfo(const TPlxActionPlainInfo* record);
+bool Plavik_Action_SetEventDescriptionPlainInfo(const TPlavikActionPlainInfo* record);
+bool PlxAct_SetMatchActionDescriptionPlainInfo(const TPlxParameterPlainInfo* record);
+bool Plavik_Action_SetMatchActionDescriptionPlainInfo(const TPlavikParameterPlainInfo* record);
+
+/* The native-translation switch (1 at load) and the code lookups: 0 for an
+   unknown index, code or name and for a null name; names match without
+   regard to case. */
+bool PlxAct_SetNativeTranslation(uint8_t native);
+bool Plavik_Action_SetNativeTranslation(uint8_t native);
+bool PlxAct_GetNativeTranslation(uint8_t* native);
+bool Plavik_Action_GetNativeTranslation(uint8_t* native);
+int32_t PlxAct_GetActionCodeByIndex(int32_t internal_index);
+int32_t Plavik_Action_GetActionCodeByIndex(int32_t internal_index);
+int32_t PlxAct_GetInternalIndexByCode(int32_t action_code);
+int32_t Plavik_Action_GetInternalIndexByCode(int32_t action_code);
+int32_t PlxAct_GetActionCodeByNameW(const char16_t* name);
+int32_t Plavik_Action_GetActionCodeByNameW(const char16_t* name);
+int32_t PlxAct_GetActionCodeByNameA(const char* name);
+int32_t Plavik_Action_GetActionCodeByNameA(const char* name);
+int32_t PlxAct_GetActionClassByNameW(const char16_t* name);
+int32_t Plavik_Action_GetActionClassByNameW(const char16_t* name);
+int32_t PlxAct_GetActionClassByNameA(const char* name);
+int32_t Plavik_Action_GetActionClassByNameA(const char* name);
+
 #ifdef __cplusplus
 }
 #endif

@@ -158,6 +158,20 @@ std::vector<TPlxEnumRef> TPlxActionCatalogue::EnumValues() const {
   return result;
 }
 
+std::vector<TPlxActionClassRef> TPlxActionCatalogue::ActionClassesByName() const {
+  std::lock_guard lock(lock_);
+  std::vector<TPlxActionClassRef> result;
+  for (const auto& [key, entry] : classes_by_name_) result.push_back(entry);
+  return result;
+}
+
+std::vector<TPlxActionRef> TPlxActionCatalogue::ActionsByName() const {
+  std::lock_guard lock(lock_);
+  std::vector<TPlxActionRef> result;
+  for (const auto& [key, entry] : actions_by_name_) result.push_back(entry);
+  return result;
+}
+
 TPlxCatalogueCounts TPlxActionCatalogue::Counts() const {
   std::lock_guard lock(lock_);
   return {classes_by_name_.size(), classes_by_code_.size(), actions_by_name_.size(), actions_by_code_.size(),

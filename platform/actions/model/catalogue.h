@@ -80,6 +80,13 @@ class TPlxActionCatalogue {
   std::vector<std::pair<std::u16string, int32_t>> EnumTypes() const;
   std::vector<TPlxEnumRef> EnumValues() const;
   TPlxCatalogueCounts Counts() const;
+  // Classes and actions in the order of their name keys.
+  std::vector<TPlxActionClassRef> ActionClassesByName() const;
+  std::vector<TPlxActionRef> ActionsByName() const;
+
+  // The catalogue's one lock, for callers that must hold it across several
+  // operations (the same thread may take it again).
+  std::recursive_mutex& Lock() const { return lock_; }
 
  private:
   // Files `entry` under its key and code unless the key is filed already.

@@ -33,12 +33,23 @@ void TPlxBaseNameInfo::ResetTexts() {
   for (TText& text : texts_) text = TText{name_a_, name_w_};
 }
 
-void TPlxBaseNameInfo::SetTexts(std::u16string_view display_name, std::u16string_view description) {
+void TPlxBaseNameInfo::SetSlots(std::u16string_view display_name, std::u16string_view description, bool native,
+                                bool translated) {
   if (!display_name.empty()) {
-    texts_[NativeTranslation() ? kNativeName : kTranslatedName] =
-        TText{Zantor::WideToAnsi(display_name), std::u16string(display_name)};
+    const TText text{Zantor::WideToAnsi(display_name), std::u16string(display_name)};
+    if (native) texts_[kNativeName] = text;
+    if (translated) texts_[kTranslatedName] = text;
   }
   if (!description.empty()) texts_[kDescription] = TText{Zantor::WideToAnsi(description), std::u16string(description)};
+}
+
+void TPlxBaseNameInfo::SetTexts(std::u16string_view display_name, std::u16string_view description) {
+  const bool native = NativeTranslation();
+  SetSlots(display_name, description, native, !native);
+}
+
+void TPlxBaseNameInfo::SetTextsInBothSlots(std::u16string_view display_name, std::u16string_view description) {
+  SetSlots(display_name, description, true, true);
 }
 
 }  // namespace PlxPLC

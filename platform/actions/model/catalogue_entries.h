@@ -43,6 +43,8 @@ class TPlxBaseNameInfo : public Zantor::ReferenceBaseClass<> {
   // A non-empty display name goes into the slot NativeTranslation selects now,
   // a non-empty description into the description; an empty text leaves its slot.
   void SetTexts(std::u16string_view display_name, std::u16string_view description);
+  // As SetTexts, the display name into both the built-in and the translated slot.
+  void SetTextsInBothSlots(std::u16string_view display_name, std::u16string_view description);
 
   // The system code page is UTF-8: one narrow form serves as ANSI and UTF-8.
   const std::string& DisplayNameA() const { return DisplaySlot().narrow; }
@@ -61,6 +63,7 @@ class TPlxBaseNameInfo : public Zantor::ReferenceBaseClass<> {
   static constexpr int kTranslatedName = 1;
   static constexpr int kDescription = 2;
 
+  void SetSlots(std::u16string_view display_name, std::u16string_view description, bool native, bool translated);
   const TText& DisplaySlot() const { return texts_[NativeTranslation() ? kNativeName : kTranslatedName]; }
 
   std::string name_a_;
@@ -126,6 +129,7 @@ class TPlxActionInternalInfo : public TPlxBaseNameInfo {
   void SetActionClass(TPlxActionClassInternalInfo* action_class) { action_class_.Assign(action_class); }
   // In catalogue order.
   const std::vector<TPlxParameterInternalInfo>& Parameters() const { return parameters_; }
+  std::vector<TPlxParameterInternalInfo>& MutableParameters() { return parameters_; }
   void AddParameter(const TPlxParameterInternalInfo& parameter) { parameters_.push_back(parameter); }
 
  private:
