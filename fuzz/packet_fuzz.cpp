@@ -57,6 +57,7 @@ void CheckValue(const uint8_t* value, int32_t type) {
     const TPlxValueData data = type == 12 ? BlobData(value) : VectorData(value);
     if (data.Data != nullptr) Inside(data.Data, data.Size);
     if (data.Data == nullptr && (Word(value) != 0 || Word(value + 4) != 0)) abort();
+    if (type == 13 && Int64VectorText(value).size() > kVectorTextLength) abort();
   }
   char text[kFieldTextSize];
   char16_t wide[kFieldTextSize];

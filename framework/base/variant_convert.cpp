@@ -1,8 +1,7 @@
 // The eight conversions of a variant, chosen by its type code.
-#include <cmath>
 #include <cstring>
-#include <limits>
 
+#include "framework/base/float_truncate.h"
 #include "framework/base/number_text.h"
 #include "framework/base/text_convert.h"
 #include "framework/base/variant.h"
@@ -46,15 +45,6 @@ int64_t Integer(const Variant& value, uint8_t code) {
 
 double Floating(const Variant& value, uint8_t code) {
   return code == kVariantFloat ? double(Stored<float>(value)) : Stored<double>(value);
-}
-
-// Toward zero; NaN gives 0, values beyond the target its limits.
-template <class I>
-I Truncate(double value) {
-  if (std::isnan(value)) return 0;
-  if (value <= double(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
-  if (value >= double(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
-  return I(value);
 }
 
 // The text that a string-reading conversion reads: the string itself or the value's text form.
@@ -112,7 +102,7 @@ uint8_t Variant::ToUInt8() const {
   const uint8_t code = TypeCode();
   switch (SourceOf(code)) {
     case Source::kInteger: return uint8_t(Integer(*this, code));
-    case Source::kFloating: return uint8_t(Truncate<int32_t>(Floating(*this, code)));
+    case Source::kFloating: return uint8_t(TruncateToInteger<int32_t>(Floating(*this, code)));
     default: return uint8_t(VariantText::ReadLong(SourceText(*this, SourceOf(code))));
   }
 }
@@ -121,7 +111,7 @@ uint32_t Variant::ToUInt32() const {
   const uint8_t code = TypeCode();
   switch (SourceOf(code)) {
     case Source::kInteger: return uint32_t(Integer(*this, code));
-    case Source::kFloating: return Truncate<uint32_t>(Floating(*this, code));
+    case Source::kFloating: return TruncateToInteger<uint32_t>(Floating(*this, code));
     default: return uint32_t(VariantText::ReadInt64(SourceText(*this, SourceOf(code))));
   }
 }
@@ -130,7 +120,7 @@ int32_t Variant::ToInt32() const {
   const uint8_t code = TypeCode();
   switch (SourceOf(code)) {
     case Source::kInteger: return int32_t(uint32_t(Integer(*this, code)));
-    case Source::kFloating: return Truncate<int32_t>(Floating(*this, code));
+    case Source::kFloating: return TruncateToInteger<int32_t>(Floating(*this, code));
     default: return VariantText::ReadLong(SourceText(*this, SourceOf(code)));
   }
 }
@@ -139,7 +129,7 @@ int64_t Variant::ToInt64() const {
   const uint8_t code = TypeCode();
   switch (SourceOf(code)) {
     case Source::kInteger: return Integer(*this, code);
-    case Source::kFloating: return Truncate<int64_t>(Floating(*this, code));
+    case Source::kFloating: return TruncateToInteger<int64_t>(Floating(*this, code));
     default: return VariantText::ReadInt64(SourceText(*this, SourceOf(code)));
   }
 }

@@ -41,6 +41,19 @@ Live stream (class LiveStream): the client opens the logical channel kind 4
 server pushes data and control packets on it as one-way packets whose payload
 type is the packet's queue tag. Group 4 requests are answered with the bytes
 scripted for their command; posted (one-way) group 4 commands are recorded.
+
+Data sets (class TypedResult): group 2 command 100 opens a statement (i32
+mode, tagged ANSI statement) and is answered with i32 cursor handle, u32 field
+count and per field tagged ANSI table and field, i32 type, i32 (unused), i32
+attribute; 101 closes (i32 handle); 102 fetches and is answered with the rows
+(i32 status, i32 count, per record a bookmark, u16 field index and value per
+present field, u16 0xFFFF). The result has one column per field type (1 Bool
+... 13 Int64Vector) and three rows, the last with every value null. Values:
+Bool and UInt8 1 byte, UInt16 and Int16 2, UInt32, Int32 and Float 4, Int64,
+Double and DateTime 8 (u32 + u16 of 48-bit UTC milliseconds since 1601, i16
+bias), String i32 count + UTF-16 units + a zero unit, Blob and Int64Vector u32
+count and u32 absolute position of the data in the answer (after the status
+byte's position 0), the data right after.
 """
 import base64
 import collections
@@ -587,3 +600,80 @@ class UnencryptedCase(ServerCase):
 def _entries(payload):
     """The entries of a value list as a dict of values."""
     return {name: value for name, (_, value) in parse_vlis(payload)[1]}
+
+
+TYPE_NAMES = ["Bool", "UInt8", "UInt16", "UInt32", "Int16", "Int32", "Int64", "Float", "Double", "String",
+              "DateTime", "Blob", "Int64Vector"]
+TYPED_TABLE = "Typen"
+_FIXED = {1: "<B", 2: "<B", 3: "<H", 4: "<I", 5: "<h", 6: "<i", 7: "<q", 8: "<f", 9: "<d"}
+
+
+def typed_fields():
+    """The field list of the typed result: table "Typen", each field named by its type, attribute 10 * type."""
+    out = struct.pack("<I", len(TYPE_NAMES))
+    for number, name in enumerate(TYPE_NAMES, 1):
+        out += text8(TYPED_TABLE) + text8(name) + struct.pack("<iii", number, 99, 10 * number)
+    return out
+
+
+def typed_bookmark(row):
+    """One table: the row in the session word, record id 1000 + row."""
+    return struct.pack("<6i", 1, row, 5, 6, -1, -1) + struct.pack("<qi", 1000 + row, 0)
+
+
+def _value(type_code, value, offset):
+    """A value's bytes; `offset` is where they start in the answer."""
+    if type_code in _FIXED:
+        return struct.pack(_FIXED[type_code], value)
+    if type_code == 10:
+        units = value.encode("utf-16-le")
+        return struct.pack("<i", len(units) // 2) + units + b"\0\0"
+    if type_code == 11:
+        milliseconds, bias = value
+        return struct.pack("<IHh", milliseconds & 0xFFFFFFFF, milliseconds >> 32, bias)
+    data = value if type_code == 12 else b"".join(struct.pack("<q", v) for v in value)
+    count = len(value)
+    return struct.pack("<II", count, offset + 8 if count else 0) + data
+
+
+class TypedResult:
+    """Serves group 2 commands 100, 101 and 102 with the typed result. `rows`
+    are lists of 13 values (None for null); with hold=True fetches stay
+    pending until answer_pending()."""
+
+    HANDLE = 23
+    MILLISECONDS = 13350398400000  # 2024-01-22 12:00:00 UTC
+    ROWS = [
+        [1, 200, 60000, 4000000000, -2, -70000, -5000000000, 1.5, 3.9, "Z\u00e4hler \u00c4", (MILLISECONDS, 60),
+         b"\x01\x02\x03", [1000000000 + i for i in range(40)]],
+        [0, 0, 1, 2, 3, 4, 5, float("nan"), 1e300, "", (MILLISECONDS + 1, -120), b"", [-1, 1 << 40]],
+        [None] * 13,
+    ]
+
+    def __init__(self, server, hold=False):
+        self.server, self.hold = server, hold
+        self.fetches = []
+        server.on(2, 100, lambda request: Answer(struct.pack("<i", self.HANDLE) + typed_fields()))
+        server.on(2, 101, lambda request: Answer(b""))
+        server.on(2, 102, self._fetch)
+
+    @classmethod
+    def rows(cls, status=2):
+        out = struct.pack("<ii", status, len(cls.ROWS))
+        for number, row in enumerate(cls.ROWS):
+            out += typed_bookmark(number)
+            for index, value in enumerate(row):
+                if value is not None:
+                    out += struct.pack("<H", index)
+                    # The answer's status byte comes first.
+                    out += _value(index + 1, value, 1 + len(out))
+            out += b"\xff\xff"
+        return out
+
+    def _fetch(self, request):
+        self.fetches.append(request)
+        return None if self.hold else Answer(self.rows())
+
+    def answer_pending(self, result=None):
+        self.server.answer(self.fetches[-1], result or Answer(self.rows()))
+

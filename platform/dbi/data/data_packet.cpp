@@ -46,7 +46,7 @@ TPlxRecord TPlxDataPacket::RecordAt(int32_t index) const {
   return records_.At(RecordIndex(index));
 }
 
-const uint8_t* TPlxDataPacket::Value(int32_t record, int32_t field, int32_t& type) const {
+const uint8_t* TPlxDataPacket::FieldValue(int32_t record, int32_t field, int32_t& type) const {
   if (static_cast<uint32_t>(field) >= Count()) RaiseEDBI(kTextFieldIndexOutOfRange, kFieldIndexOutOfRange);
   const size_t row = RecordIndex(record);
   // Descriptions assigned after the rows were read: a field the rows do not
@@ -59,28 +59,28 @@ const uint8_t* TPlxDataPacket::Value(int32_t record, int32_t field, int32_t& typ
 bool TPlxDataPacket::AsInt(int32_t& out, int32_t record, int32_t field) const {
   Zantor::ScopedLock guard(Lock());
   int32_t type = 0;
-  const uint8_t* value = Value(record, field, type);
+  const uint8_t* value = FieldValue(record, field, type);
   return ::AsInt(value, type, out);
 }
 
 bool TPlxDataPacket::AsInt64(int64_t& out, int32_t record, int32_t field) const {
   Zantor::ScopedLock guard(Lock());
   int32_t type = 0;
-  const uint8_t* value = Value(record, field, type);
+  const uint8_t* value = FieldValue(record, field, type);
   return ::AsInt64(value, type, out);
 }
 
 bool TPlxDataPacket::AsFloat(double& out, int32_t record, int32_t field) const {
   Zantor::ScopedLock guard(Lock());
   int32_t type = 0;
-  const uint8_t* value = Value(record, field, type);
+  const uint8_t* value = FieldValue(record, field, type);
   return ::AsFloat(value, type, out);
 }
 
 bool TPlxDataPacket::AsDateTime(Zantor::TZantorDateTime& out, int32_t record, int32_t field) const {
   Zantor::ScopedLock guard(Lock());
   int32_t type = 0;
-  const uint8_t* value = Value(record, field, type);
+  const uint8_t* value = FieldValue(record, field, type);
   return ::AsDateTime(value, type, out);
 }
 

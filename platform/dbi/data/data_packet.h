@@ -103,6 +103,10 @@ class TPlxDataPacket : public TPlxSQLFieldDefs {
   bool AsInt64(int64_t& out, int32_t record, int32_t field) const;
   bool AsFloat(double& out, int32_t record, int32_t field) const;
   bool AsDateTime(Zantor::TZantorDateTime& out, int32_t record, int32_t field) const;
+  // Under the lock: the value of a field of a record after the index rules
+  // above (null for NULL) and the field's type. The value points into the
+  // result buffer.
+  const uint8_t* FieldValue(int32_t record, int32_t field, int32_t& type) const;
   // The given bookmark when it is set, else that of the last record, else the
   // given one.
   TPlxBookmark PositionOf(const TPlxBookmark& bookmark) const;
@@ -126,8 +130,6 @@ class TPlxDataPacket : public TPlxSQLFieldDefs {
 
   // Under the lock: the record's index after the index rule.
   size_t RecordIndex(int32_t index) const;
-  // Under the lock: the field's value reference (null for NULL) and type.
-  const uint8_t* Value(int32_t record, int32_t field, int32_t& type) const;
 
   TPlxRecordList records_;
   Zantor::Buffer::PtrType result_;

@@ -69,6 +69,20 @@ bool TPlxSQLFieldDefs::Find(TSQLFieldDef& out, const char* name, const char* fie
   return true;
 }
 
+bool TPlxSQLFieldDefs::FindField(TSQLFieldDef& out, const char* field_name, const char* table_name) const {
+  Zantor::ScopedLock guard(lock_);
+  if (table_name != nullptr && table_name[0] != '\0') return Find(out, table_name, field_name);
+  if (Find(out, field_name, nullptr)) return true;
+  const std::string name = Upper(field_name);
+  for (const TSQLFieldDef& field : fields_) {
+    if (name == field.FieldName) {
+      out = field;
+      return true;
+    }
+  }
+  return false;
+}
+
 void TPlxSQLFieldDefs::Assign(const TPlxSQLFieldDefs& other) {
   if (&other == this) return;
   std::vector<TSQLFieldDef> fields;

@@ -66,6 +66,10 @@ class TPlxSQLFieldDefs : public Zantor::ReferenceBaseClass<> {
   // empty or null field name means `name` is the whole key ("VCAData.ChannelID").
   // False without a match, `out` unchanged.
   bool Find(TSQLFieldDef& out, const char* name, const char* field_name) const;
+  // The description of a field of a table. Without a table name the field
+  // name is the whole key ("VCAData.ChannelID") or, failing that, the name of
+  // the first field so named. False without a match, `out` unchanged.
+  bool FindField(TSQLFieldDef& out, const char* field_name, const char* table_name) const;
   // Replaces the descriptions and the keys by copies of `other`'s.
   void Assign(const TPlxSQLFieldDefs& other);
   void ClearFields();

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "framework/base/date_text.h"
+#include "framework/base/float_truncate.h"
 #include "platform/dbi/data/dbi_errors.h"
+#include "platform/dbi/data/packet_reader.h"
 #include "platform/dbi/sql/vocabulary.h"
 
 namespace sql = Zantor::Sql;
@@ -62,17 +64,9 @@ Stored Inspect(const uint8_t* value, int32_t type) {
   }
 }
 
-// Cuts toward zero; out of range and NaN give the type's lowest value, as the
-// processor's conversion does.
-int32_t CutToInt32(double value) {
-  if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
+int64_t CutToInt32(double value) { return Zantor::TruncateToInteger<int32_t>(value); }
 
-int64_t CutToInt64(double value) {
-  if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return INT64_MIN;
-  return static_cast<int64_t>(value);
-}
+int64_t CutToInt64(double value) { return Zantor::TruncateToInteger<int64_t>(value); }
 
 // A conversion of the table: `from_bool` takes a Bool's byte, `from_integer`
 // the widened integer, `from_floating` the widened floating value; the other
@@ -109,8 +103,6 @@ template <class T>
 bool ReadInteger(const uint8_t* value, int32_t type, T& out, const char* method, int64_t (*cut)(double)) {
   return Convert(value, type, out, method, IsNonZero, Same, cut);
 }
-
-int64_t CutThroughInt32(double value) { return CutToInt32(value); }
 
 std::string Decimal(int64_t value) {
   char text[32];
@@ -171,11 +163,11 @@ bool AsBool(const uint8_t* value, int32_t type, uint8_t& out) {
 }
 
 bool AsByte(const uint8_t* value, int32_t type, uint8_t& out) {
-  return ReadInteger(value, type, out, "AsByte", CutThroughInt32);
+  return ReadInteger(value, type, out, "AsByte", CutToInt32);
 }
 
 bool AsWord(const uint8_t* value, int32_t type, uint16_t& out) {
-  return ReadInteger(value, type, out, "AsWord", CutThroughInt32);
+  return ReadInteger(value, type, out, "AsWord", CutToInt32);
 }
 
 bool AsDWord(const uint8_t* value, int32_t type, uint32_t& out) {
@@ -183,7 +175,7 @@ bool AsDWord(const uint8_t* value, int32_t type, uint32_t& out) {
 }
 
 bool AsInt(const uint8_t* value, int32_t type, int32_t& out) {
-  return ReadInteger(value, type, out, "AsInt", CutThroughInt32);
+  return ReadInteger(value, type, out, "AsInt", CutToInt32);
 }
 
 bool AsInt64(const uint8_t* value, int32_t type, int64_t& out) {
@@ -226,4 +218,25 @@ bool StringW(const uint8_t* value, char16_t (&out)[kFieldTextSize], int32_t type
   for (size_t i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);
   out[length] = u'\0';
   return true;
+}
+
+std::string Int64VectorText(const uint8_t* value) {
+  static constexpr size_t kEllipsis = 3;
+  const TPlxValueData data = VectorData(value);
+  const size_t count = data.Size / sizeof(int64_t);
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string piece = (i == 0 ? "" : ";") + Decimal(Load<int64_t>(data.Data + i * sizeof(int64_t)));
+    const bool last = i + 1 == count;
+    if (text.size() + piece.size() + (last ? 0 : kEllipsis) > kVectorTextLength) {
+      text += "...";
+      break;
+    }
+    text += piece;
+    if (!last && kVectorTextLength - text.size() <= 4) {
+      text += "...";
+      break;
+    }
+  }
+  return text;
 }

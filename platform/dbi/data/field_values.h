@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "framework/base/date_time.h"
 
@@ -21,8 +22,8 @@
 //
 // Each read returns false with a zero output for a null reference, else true;
 // a type it cannot convert raises the mismatch error. Floating values are cut
-// toward zero; a value outside the target's range (or NaN) gives the lowest
-// value of the signed type it is cut to (unsigned 32 bits go through int64).
+// toward zero to int32 (int64 for DWord and Int64) and then to the target's
+// bits; NaN gives 0, a value beyond the cut type its nearest limit.
 
 // "Bool" ... "Int64Vector", "Unknown" for any other code.
 const char* FieldTypeName(int32_t type);
@@ -51,3 +52,10 @@ bool AsDateTime(const uint8_t* value, int32_t type, Zantor::TZantorDateTime& out
 inline constexpr size_t kFieldTextSize = 132;
 bool StringA(const uint8_t* value, char (&out)[kFieldTextSize], int32_t type);
 bool StringW(const uint8_t* value, char16_t (&out)[kFieldTextSize], int32_t type);
+
+// An Int64Vector value as text: the values in decimal separated by ";", at
+// most kVectorTextLength characters. When the next value would leave no room
+// for "...", or 4 or fewer characters remain after a value, "..." ends the
+// text. Null or empty: "".
+inline constexpr size_t kVectorTextLength = 127;
+std::string Int64VectorText(const uint8_t* value);

@@ -1077,6 +1077,185 @@ PLXDBI_STATIC_ASSERT(sizeof(TPlxDataPacketState) == 24, "TPlxDataPacketState siz
 PLXDBI_STATIC_ASSERT(offsetof(TPlxDataPacketState, PendingTransfer) == 16, "TPlxDataPacketState.PendingTransfer");
 PLXDBI_STATIC_ASSERT(offsetof(TPlxDataPacketState, Backward) == 20, "TPlxDataPacketState.Backward");
 
+/* ---- Data set and data packet exports: PlxDataSet_, PlxDataPacket_ ----
+ *
+ * Data sets and data packets share one handle list; PlxDataSet_Destroy and
+ * PlxDataPacket_Destroy remove either kind. The PlxDataSet_Field... exports
+ * take either kind; the others only their own ("Invalid handle value"). Errors
+ * of the objects are EDBI class 1007: 1 "DataSet must be open for this
+ * operation.", 2 "Field <name>[.<table>] not found.", 3 "RecordIndex out of
+ * range.", 4 "FieldIndex out of range.", 5 "PositionBookmark required.", 6
+ * "Field type does not match access method! (Field type=<type>
+ * AccessMethod=<method>)", 8 "The record buffer has a pending transfer.", 9
+ * "The record buffer has no pending transfer.". */
+
+/* Field types. */
+#define PLXDBI_FIELD_BOOL 1
+#define PLXDBI_FIELD_UINT8 2
+#define PLXDBI_FIELD_UINT16 3
+#define PLXDBI_FIELD_UINT32 4
+#define PLXDBI_FIELD_INT16 5
+#define PLXDBI_FIELD_INT32 6
+#define PLXDBI_FIELD_INT64 7
+#define PLXDBI_FIELD_FLOAT 8
+#define PLXDBI_FIELD_DOUBLE 9
+#define PLXDBI_FIELD_STRING 10 /* UTF-16 */
+#define PLXDBI_FIELD_DATETIME 11
+#define PLXDBI_FIELD_BLOB 12
+#define PLXDBI_FIELD_INT64_VECTOR 13
+
+/* Data set kinds. */
+#define PLXDBI_DATASET_REMOTE 0
+#define PLXDBI_DATASET_LOCAL 1
+
+/* A field description: the field type, two values of the data source (a
+ * remote data set's: the server's two values of the field), the index in the
+ * description list and the two names, upper case and NUL-terminated. */
+#define PLXDBI_FIELD_NAME_SIZE 48
+typedef struct TPlxFieldDesc {
+  int32_t Type;
+  int32_t Attribute1;
+  int32_t Attribute2;
+  int32_t Index;
+  char TableName[PLXDBI_FIELD_NAME_SIZE];
+  char FieldName[PLXDBI_FIELD_NAME_SIZE];
+} TPlxFieldDesc;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxFieldDesc) == 112, "TPlxFieldDesc size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxFieldDesc, Index) == 12, "TPlxFieldDesc.Index");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxFieldDesc, TableName) == 16, "TPlxFieldDesc.TableName");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxFieldDesc, FieldName) == 64, "TPlxFieldDesc.FieldName");
+
+/* A DateTime value: UTC milliseconds since 1601 in 48 bits (Low, then High)
+ * and the bias in minutes (UTC = local time + bias). */
+typedef struct TPlxDBIDateTime {
+  uint32_t Low;
+  uint16_t High;
+  int16_t Bias;
+} TPlxDBIDateTime;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxDBIDateTime) == 8, "TPlxDBIDateTime size");
+
+/* The bytes of a String (2 per UTF-16 unit), Int64Vector (8 per value) or
+ * Blob value; NULL and 0 for a null value. */
+typedef struct TPlxBlobRecord {
+  int32_t Length;
+  const void* Data;
+} TPlxBlobRecord;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxBlobRecord) == 16, "TPlxBlobRecord size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxBlobRecord, Data) == 8, "TPlxBlobRecord.Data");
+
+/* The values of an Int64Vector (NULL, NULL for a null value); valid during
+ * the call only. */
+typedef void (*TPlxInt64VectorCallback)(void* user, const int64_t* first, const int64_t* end);
+/* A record's bookmark bytes; valid during the call only. */
+typedef void (*TPlxBookmarkCallback)(void* user, const void* bookmark, int32_t size);
+
+PLXDBI_API bool PlxServer_CreateDataSet(uint32_t server, uint32_t* handle);
+PLXDBI_API bool PlxDataSet_Destroy(uint32_t handle);
+/* Each setter closes the data set first; NULL stores the empty statement. */
+PLXDBI_API bool PlxDataSet_SetSQLStatementA(uint32_t handle, const char* statement);
+PLXDBI_API bool PlxDataSet_SetSQLStatementW(uint32_t handle, const char16_t* statement);
+PLXDBI_API bool PlxDataSet_GetSQLStatementA(uint32_t handle, TPlxDBIStringCallbackA callback, void* user);
+PLXDBI_API bool PlxDataSet_GetSQLStatementW(uint32_t handle, TPlxDBIStringCallbackW callback, void* user);
+/* Closes, then opens the stored statement. */
+PLXDBI_API bool PlxDataSet_Open(uint32_t handle, int32_t option);
+PLXDBI_API bool PlxDataSet_OpenSqlA(uint32_t handle, const char* statement, int32_t option);
+PLXDBI_API bool PlxDataSet_OpenSqlW(uint32_t handle, const char16_t* statement, int32_t option);
+PLXDBI_API bool PlxDataSet_Close(uint32_t handle);
+PLXDBI_API bool PlxDataSet_Kind(uint32_t handle, int32_t* kind);
+/* Data set or packet. */
+PLXDBI_API bool PlxDataSet_FieldCount(uint32_t handle, int32_t* count);
+PLXDBI_API bool PlxDataSet_FieldByIndex(uint32_t handle, TPlxFieldDesc* field, int32_t index);
+/* Names ignore case. Without a table the field name may also be the whole
+ * "TABLE.FIELD"; else the first field of that name is taken. Not found: with
+ * `found` it is 0 and the export succeeds, without it the export fails (2). */
+PLXDBI_API bool PlxDataSet_FindField(uint32_t handle, TPlxFieldDesc* field, const char* field_name,
+                                     const char* table_name, uint8_t* found);
+PLXDBI_API bool PlxDataSet_FindFieldW(uint32_t handle, TPlxFieldDesc* field, const char16_t* field_name,
+                                      const char16_t* table_name, uint8_t* found);
+
+PLXDBI_API bool PlxServer_CreateDataPacket(uint32_t server, uint32_t* handle);
+PLXDBI_API bool PlxDataPacket_Destroy(uint32_t handle);
+/* Flags: 2 cancels a pending transfer, 4 with 2 waits (at most 30 s) for
+ * the cancel, 1 then signals the packet's event, which ends an Accept of
+ * another thread. PlxDataPacket_Abort uses 6 with `wait`, else 3. The
+ * cancelled transfer still ends; Accept reads its result. */
+PLXDBI_API bool PlxDataPacket_Abort(uint32_t handle, uint8_t wait);
+PLXDBI_API bool PlxDataPacket_AbortEx(uint32_t handle, int32_t flags);
+/* Cancels a pending transfer, empties the packet and signals its event. */
+PLXDBI_API bool PlxDataPacket_Clear(uint32_t handle);
+PLXDBI_API bool PlxDataPacket_State(uint32_t handle, TPlxDataPacketState* state);
+/* Waits up to `timeout_ms` (negative: no end) for the pending transfer.
+ * `completed` 1: it ended and `result` is the packet's state; 0: it is still
+ * pending, was cancelled or dropped (`result` zero with Status 3). */
+PLXDBI_API bool PlxDataPacket_Accept(uint32_t handle, TPlxDataPacketState* result, uint8_t* completed,
+                                     int32_t timeout_ms);
+/* The transfers start asynchronously; `transfer` receives the pending
+ * transfer's handle (State's PendingTransfer). `mode`: 0 the rows after the
+ * packet's last record (the first rows in an empty packet), 1 the rows before
+ * it (the last rows), 2 the first rows, 3 the last rows, 4 the last row. The
+ * A forms' texts are 8-bit, the W forms' UTF-16. The callbacks are not called
+ * by the transfers of this library. */
+PLXDBI_API bool PlxDataPacket_FetchA(uint32_t handle, uint32_t data_set, int32_t* transfer, const char* text,
+                                     int32_t mode, const TPlxFetchParams* params, TPlxDBIStringCallbackA callback,
+                                     void* user);
+PLXDBI_API bool PlxDataPacket_FetchW(uint32_t handle, uint32_t data_set, int32_t* transfer, const char16_t* text,
+                                     int32_t mode, const TPlxFetchParams* params, TPlxDBIStringCallbackW callback,
+                                     void* user);
+/* `mode`: 0 from the start forwards, 1 from the end backwards, 2 forwards and
+ * 3 backwards from the packet's last record. */
+PLXDBI_API bool PlxDataPacket_LocateWhereA(uint32_t handle, uint32_t data_set, int32_t* transfer,
+                                           const char* condition, int32_t mode, const TPlxFetchParams* params,
+                                           TPlxDBIStringCallbackA callback, void* user);
+PLXDBI_API bool PlxDataPacket_LocateWhereW(uint32_t handle, uint32_t data_set, int32_t* transfer,
+                                           const char16_t* condition, int32_t mode, const TPlxFetchParams* params,
+                                           TPlxDBIStringCallbackW callback, void* user);
+/* `mode` 0 to 4 from the bookmark (bit 0x80 ignored; 1 and 4 backwards). */
+PLXDBI_API bool PlxDataPacket_LocateBookmark(uint32_t handle, uint32_t data_set, int32_t* transfer,
+                                             const void* bookmark, int32_t length, int32_t mode,
+                                             const TPlxFetchParams* params);
+PLXDBI_API bool PlxDataPacket_ExecuteSqlA(uint32_t handle, int32_t* transfer, const char* statement,
+                                          const TPlxFetchParams* params, int32_t mode,
+                                          TPlxDBIStringCallbackA callback, void* user);
+PLXDBI_API bool PlxDataPacket_ExecuteSqlW(uint32_t handle, int32_t* transfer, const char16_t* statement,
+                                          const TPlxFetchParams* params, int32_t mode,
+                                          TPlxDBIStringCallbackW callback, void* user);
+/* A negative record index counts from the end (-1 the last record). */
+PLXDBI_API bool PlxDataPacket_Bookmark(uint32_t handle, int32_t record, TPlxBookmarkCallback callback, void* user);
+
+/* Field access: the field index is checked first, then the record index. A
+ * null value gives 0 (empty texts, vectors and blobs) and `present` 0. The
+ * callbacks are called only when both the callback and the user value are
+ * given. */
+PLXDBI_API bool PlxDataPacket_IsNull(uint32_t handle, int32_t record, int32_t field, uint8_t* is_null);
+PLXDBI_API bool PlxDataPacket_AsBool(uint32_t handle, int32_t record, int32_t field, uint8_t* value,
+                                     uint8_t* present);
+PLXDBI_API bool PlxDataPacket_AsByte(uint32_t handle, int32_t record, int32_t field, uint8_t* value,
+                                     uint8_t* present);
+PLXDBI_API bool PlxDataPacket_AsWord(uint32_t handle, int32_t record, int32_t field, uint16_t* value,
+                                     uint8_t* present);
+PLXDBI_API bool PlxDataPacket_AsDWord(uint32_t handle, int32_t record, int32_t field, uint32_t* value,
+                                      uint8_t* present);
+PLXDBI_API bool PlxDataPacket_AsInt(uint32_t handle, int32_t record, int32_t field, int32_t* value,
+                                    uint8_t* present);
+PLXDBI_API bool PlxDataPacket_AsInt64(uint32_t handle, int32_t record, int32_t field, int64_t* value,
+                                      uint8_t* present);
+PLXDBI_API bool PlxDataPacket_AsFloat(uint32_t handle, int32_t record, int32_t field, double* value,
+                                      uint8_t* present);
+PLXDBI_API bool PlxDataPacket_AsDateTime(uint32_t handle, int32_t record, int32_t field, TPlxDBIDateTime* value,
+                                         uint8_t* present);
+PLXDBI_API bool PlxDataPacket_AsInt64Vector(uint32_t handle, int32_t record, int32_t field,
+                                            TPlxInt64VectorCallback callback, void* user, uint8_t* present);
+/* An Int64Vector as "v1;v2;..." of at most 127 characters, ending in "..."
+ * when cut; other types as their text (a Blob as its size). */
+PLXDBI_API bool PlxDataPacket_AsAnsiString(uint32_t handle, int32_t record, int32_t field,
+                                           TPlxDBIStringCallbackA callback, void* user, uint8_t* present);
+PLXDBI_API bool PlxDataPacket_AsWideString(uint32_t handle, int32_t record, int32_t field,
+                                           TPlxDBIStringCallbackW callback, void* user, uint8_t* present);
+/* Without `keep` the data is valid until the packet changes; with it until
+ * it is given back once with PlxDBI_ReleaseReference. */
+PLXDBI_API bool PlxDataPacket_AsBlob(uint32_t handle, int32_t record, int32_t field, uint8_t keep,
+                                     TPlxBlobRecord* blob, uint8_t* present);
+
 /* ---- PLC client records: PlxPLC_ ---- */
 
 /* Notification types of the PLC client. */

@@ -73,6 +73,39 @@ TEST(FieldDefs, FindByQualifiedOrTwoPartKey) {
   EXPECT_EQ(fields->Count(), 3u);
 }
 
+TEST(FieldDefs, FindFieldByFieldAndOptionalTableName) {
+  Zantor::ReferencePointer<TPlxSQLFieldDefs> fields(new TPlxSQLFieldDefs);
+  fields->Add(1, 0, 0, "Events", "Flag");
+  fields->Add(6, 0, 0, "VCAData", "Flag");
+  fields->Add(7, 0, 0, "VCAData", "ChannelID");
+  struct {
+    const char* field_name;
+    const char* table_name;
+    int32_t index;  // -1: not found
+  } cases[] = {
+      {"flag", "vcadata", 1},
+      {"Flag", "Events", 0},
+      {"flag", nullptr, 0},  // the first field so named
+      {"flag", "", 0},
+      {"vcadata.flag", nullptr, 1},  // the whole key
+      {"channelid", nullptr, 2},
+      {"ChannelID", "Events", -1},
+      {"Missing", nullptr, -1},
+      {nullptr, nullptr, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field_name ? c.field_name : "(null)") + " / " +
+                 (c.table_name ? c.table_name : "(null)"));
+    TSQLFieldDef out = Marked();
+    const bool found = fields->FindField(out, c.field_name, c.table_name);
+    EXPECT_EQ(found, c.index >= 0);
+    EXPECT_EQ(found ? out.Index : -1, c.index);
+    if (!found) {
+      EXPECT_STREQ(out.TableName, "UNTOUCHED");
+    }
+  }
+}
+
 TEST(FieldDefs, NamesOf48CharactersOrMoreAppendNothing) {
   Zantor::ReferencePointer<TPlxSQLFieldDefs> fields(new TPlxSQLFieldDefs);
   const std::string longest(47, 'T');

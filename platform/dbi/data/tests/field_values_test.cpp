@@ -61,12 +61,16 @@ const std::vector<Row>& Rows() {
       {"Float -2.75", 8, Of(-2.75f), 1, 0xFE, 0xFFFE, 0xFFFFFFFE, -2, -2, -2.75},
       {"Float 0.1", 8, Of(0.1f), 1, 0, 0, 0, 0, 0, double(0.1f)},
       {"Double 70000.9", 9, Of(70000.9), 1, 0x70, 0x1170, 70000, 70000, 70000, 70000.9},
-      // Beyond int32: the cut to int32 gives its lowest value; uint32 and
-      // int64 hold it.
-      {"Double 3e9", 9, Of(3e9), 1, 0, 0, 3000000000, INT32_MIN, 3000000000, 3e9},
+      // Beyond int32: the cut to int32 gives its nearest limit (then its low
+      // bits); uint32 and int64 hold it.
+      {"Double 3e9", 9, Of(3e9), 1, 0xFF, 0xFFFF, 3000000000, INT32_MAX, 3000000000, 3e9},
+      {"Double -3e9", 9, Of(-3e9), 1, 0, 0, uint32_t(-3000000000LL), INT32_MIN, -3000000000, -3e9},
+      // Beyond int64 as well: each cut type's nearest limit.
+      {"Double 1e300", 9, Of(1e300), 1, 0xFF, 0xFFFF, 0xFFFFFFFF, INT32_MAX, INT64_MAX, 1e300},
+      {"Float -1e30", 8, Of(-1e30f), 1, 0, 0, 0, INT32_MIN, INT64_MIN, double(-1e30f)},
       {"Double -0.5", 9, Of(-0.5), 1, 0, 0, 0, 0, 0, -0.5},
-      {"Double NaN", 9, Of(std::numeric_limits<double>::quiet_NaN()), 1, 0, 0, 0, INT32_MIN, INT64_MIN,
-       std::nullopt},
+      // NaN is 0 for every integer type, and true.
+      {"Double NaN", 9, Of(std::numeric_limits<double>::quiet_NaN()), 1, 0, 0, 0, 0, 0, std::nullopt},
       {"DateTime", 11, DateTimeBytes(kMs2024, -60), kErr, kErr, kErr, kErr, kErr, kMs2024, std::nullopt},
       {"String", 10, {1, 0, 0, 0, 'a', 0, 0, 0}, kErr, kErr, kErr, kErr, kErr, kErr, std::nullopt},
       {"Blob", 12, Header(17), kErr, kErr, kErr, kErr, kErr, kErr, std::nullopt},
@@ -237,6 +241,52 @@ TEST(FieldValues, TypeNamesAndTheMismatchText) {
     EXPECT_EQ(e.Message().rfind("Field type does not match access method! (Field type=DateTime AccessMethod=MMM", 0),
               0u);
   }
+}
+
+// An Int64Vector value with its data right after the header.
+Bytes Vector(const std::vector<int64_t>& values) {
+  Bytes bytes = Header(static_cast<uint32_t>(values.size()));
+  for (int64_t v : values) {
+    const Bytes value = Of(v);
+    bytes.insert(bytes.end(), value.begin(), value.end());
+  }
+  return bytes;
+}
+
+std::string Repeated(const std::string& piece, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+TEST(FieldValues, VectorTextsEndInAnEllipsisWhenCut) {
+  std::vector<int64_t> wide_values;
+  for (int64_t i = 0; i < 40; ++i) wide_values.push_back(1000000000 + i);
+  std::string eleven = "1000000000";
+  for (int i = 1; i < 11; ++i) eleven += ";" + std::to_string(1000000000 + i);
+  struct Case {
+    const char* label;
+    std::vector<int64_t> values;
+    std::string text;
+  } const cases[] = {
+      {"empty", {}, ""},
+      {"two", {-1, int64_t(1) << 40}, "-1;1099511627776"},
+      {"lowest", {INT64_MIN}, "-9223372036854775808"},
+      // 62 single digits make 123 characters and fit; with a 63rd only 4
+      // characters remain after the 62nd.
+      {"62 fit", std::vector<int64_t>(62, 1), Repeated("1;", 61) + "1"},
+      {"63 are cut", std::vector<int64_t>(63, 1), Repeated("1;", 61) + "1..."},
+      // The twelfth value would leave no room for the ellipsis.
+      {"40 of ten digits", wide_values, eleven + "..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Bytes value = Vector(c.values);
+    const std::string text = Int64VectorText(value.data());
+    EXPECT_EQ(text, c.text);
+    EXPECT_LE(text.size(), kVectorTextLength);
+  }
+  EXPECT_EQ(Int64VectorText(nullptr), "");
 }
 
 }  // namespace
