@@ -6,6 +6,7 @@
 #include "framework/base/debug_out_settings.h"
 #include "platform/dbi/data/buffer_list.h"
 #include "platform/dbi/data/dbi_errors.h"
+#include "platform/dbi/registry/client_setup/client_setup.h"
 #include "platform/dbi/server/command_request.h"
 #include "platform/dbi/server/connect_params.h"
 #include "platform/dbi/server/item_callback.h"
@@ -74,9 +75,11 @@ ReferencePointer<TPlxDataPacket> TPlxRemoteServer::CreateDataPacket() {
   return ReferencePointer<TPlxDataPacket>(new TPlxRemoteDataPacket(this));
 }
 
-ReferencePointer<CPlxClientSetup> TPlxRemoteServer::CreateClientSetup(const char*) {
+ReferencePointer<CPlxClientSetup> TPlxRemoteServer::CreateClientSetup(const char* name) {
   RequireConnected();
-  RaiseNotImplemented("CreateClientSetup");
+  ReferencePointer<CPlxClientSetup> setup(new CPlxClientSetup(this));
+  setup->ReadSetupAt(name, true);
+  return setup;
 }
 
 // ---- Records and probes ----
