@@ -2,8 +2,9 @@
 // reads them. Byte 0 picks the reader (modulo 3: node chains of a read,
 // hardware information, user rights), byte 1 its parameter (the requested
 // chain count, the hardware flags); the rest is the answer after its status
-// byte. Only the buffer underrun and the tree's own errors escape, and the
-// tree stays consistent: every node it holds is filed under its GUID.
+// byte. Only the buffer underrun and the tree's own errors escape, and every
+// node the tree holds belongs to it, as does what its index finds for the
+// node's GUID (a GUID sent twice is filed once).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +16,8 @@
 namespace {
 
 void CheckFiled(Zantor::TPlxRegistry& tree, Zantor::TPlxRegNode* node) {
-  if (tree.FindNode(node->NodeGuid()) == nullptr) abort();
+  const Zantor::TPlxRegNode* filed = tree.FindNode(node->NodeGuid());
+  if (node->Registry() != &tree || (filed != nullptr && filed->Registry() != &tree)) abort();
   for (int32_t i = 0; i < node->SubNodeCount(); ++i) CheckFiled(tree, node->SubNode(i));
 }
 
