@@ -226,13 +226,8 @@ void TPlxRemoteServer::QueryRecords(TPlxStatisticsCallback* callback, int32_t va
 const void* TPlxRemoteServer::GetLocalMachineInfo(int32_t kind, int32_t* size) {
   CommandRequest request(GetConnection(), kServerCommandGroup, kLocalMachineInfoCommand);
   request.Request().AppendInt32(kind);
-  const Buffer::PtrType answer = request.Send();
-  const uint32_t length = answer->Remaining();
-  const void* bytes = nullptr;
-  if (length != 0) {
-    bytes = answer->Data() + answer->ReadOffset();
-    TDBIBufferList::AddRef(bytes, answer);
-  }
+  uint32_t length = 0;
+  const void* bytes = TDBIBufferList::HandOutUnread(request.Send(), length);
   if (size != nullptr) *size = static_cast<int32_t>(length);
   return bytes;
 }

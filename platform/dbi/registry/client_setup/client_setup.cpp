@@ -7,7 +7,6 @@
 #include "platform/dbi/registry/registry_error.h"
 #include "platform/dbi/server/command_request.h"
 
-using Zantor::Buffer;
 using Zantor::Client::CommandRequest;
 
 CPlxClientSetup::CPlxClientSetup(TPlxServer* server) : TPlxClientBaseObject(server) {}
@@ -93,13 +92,8 @@ const void* RequestServerDump(TPlxServer* server, int32_t kind, uint64_t* size) 
   if (server == nullptr) RaiseServerConnectionRequired();
   CommandRequest request(server->GetConnection(), kSetupCommandGroup, kSetupDumpCommand, kSetupDumpCapacity);
   request.Request().AppendInt32(kind);
-  const Buffer::PtrType answer = request.Send();
-  const uint32_t length = answer->Remaining();
-  const void* bytes = nullptr;
-  if (length != 0) {
-    bytes = answer->Data() + answer->ReadOffset();
-    TDBIBufferList::AddRef(bytes, answer);
-  }
+  uint32_t length = 0;
+  const void* bytes = TDBIBufferList::HandOutUnread(request.Send(), length);
   if (size != nullptr) *size = length;
   return bytes;
 }
