@@ -330,6 +330,23 @@ class Templates(Case):
         self.assertEqual(request.payload, struct.pack("<iB", 1, 0) + text8("")
                          + node("", [channels(("0000", CHANNEL, 1))], ROOT) + without_template + CHANNEL + TEMPLATE)
 
+    def test_a_stored_template_goes_as_a_command_with_its_tree(self):
+        own = guid(0x90)
+        store = node("Templates", [node("NPR", [node("0000", [link("MediaChannel", CHANNEL),
+                                                              node("0000", [tree.i32("p", 5)], own)])])], STORE)
+        start = node("", [channels(("0000", CHANNEL, 1)), store], ROOT)
+        self.server.on(3, 1, lambda request: answer_chains(1, node("", [channels(("0000", CHANNEL, 1))], ROOT)))
+        self.no_templates(*TEMPLATE_LISTS)
+        run = self.probe(self.load(start), "write-setup:1:0:0:0", "print")
+        self.assertEqual(run.errors(), [])
+        (request,) = self.oneway()
+        with_template = bytes.fromhex("41 90 9A CC 6E BC F8 4A A8 D5 62 51 E4 E8 CE 77")
+        self.assertEqual(request.payload, struct.pack("<iB", 1, 0) + text8("")
+                         + node("", [channels(("0000", CHANNEL, 1))], ROOT)
+                         + with_template + CHANNEL + own + tree.node("", [tree.i32("p", 5)], own))
+        # The own store is untouched.
+        self.assertEqual(run.nodes()["/Templates/NPR/0000/0000"][0], own)
+
     def test_template_commands_are_checked_before_anything_is_sent(self):
         channel, template = CHANNEL.hex(), TEMPLATE.hex()
         cases = [
