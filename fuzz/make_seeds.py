@@ -134,6 +134,7 @@ def main():
     packet_seeds()
     transfer_answer_seeds()
     server_answers_seeds()
+    setup_answers_seeds()
     fetch_callback_seeds()
     index_summary_seeds()
     backup_format_seeds()
@@ -1404,6 +1405,21 @@ def server_answers_seeds():
     write("server_answers", "vca_results", bytes([8, 5]) + struct.pack("<I5q", 5, 1, 2, 3, 4, 5))
     write("server_answers", "record_query", bytes([8, 0x80]) + struct.pack("<I", 2) + struct.pack("<I", 8) + b"abcd"
           + struct.pack("<I", 1700) + bytes(1696))
+
+
+def setup_answers_seeds():
+    """Byte 0 the reader (0 read chains, 1 hardware information, 2 user rights), byte 1 its parameter, then
+    the answer."""
+    import plx_package_files as tree
+
+    root = tree.ROOT_GUID
+    chain = tree.node("", [tree.node("A", [tree.i32("x", 7), tree.text("Name", "cam")])], root)
+    system = tree.node("", [tree.node("System", [tree.node("MediaChannels", [])])], root)
+    write("setup_answers", "read_one", bytes([0, 1]) + struct.pack("<i", 1) + chain)
+    write("setup_answers", "read_two", bytes([0, 2]) + struct.pack("<i", 2) + chain + system)
+    write("setup_answers", "read_count_differs", bytes([0, 1]) + struct.pack("<i", 2) + chain)
+    write("setup_answers", "hardware_two", bytes([1, 0x03]) + chain + system)
+    write("setup_answers", "rights", bytes([2, 0]) + struct.pack("<2i", 5, 0))
 
 
 def fetch_callback_seeds():

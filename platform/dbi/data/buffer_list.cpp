@@ -35,6 +35,14 @@ void TDBIBufferList::AddRef(const void* address, const Zantor::Buffer::PtrType& 
   AddRef(address, Owner(buffer), buffer->Data(), buffer->DataSize());
 }
 
+const void* TDBIBufferList::HandOutUnread(const Zantor::Buffer::PtrType& buffer, uint32_t& size) {
+  size = buffer->Remaining();
+  if (size == 0) return nullptr;
+  const void* bytes = buffer->Data() + buffer->ReadOffset();
+  AddRef(bytes, buffer);
+  return bytes;
+}
+
 void TDBIBufferList::AddRef(const void* address, const Owner& owner, const void* start, size_t size) {
   const auto* byte = static_cast<const uint8_t*>(address);
   const auto* first = static_cast<const uint8_t*>(start);

@@ -23,6 +23,9 @@ class TDBIBufferList {
   static void AddRef(const void* address, const Zantor::Buffer::PtrType& buffer);
   // The same for bytes [start, start + size) that `owner` keeps alive.
   static void AddRef(const void* address, const Owner& owner, const void* start, size_t size);
+  // The buffer's unread bytes handed out in place, registered as above, and
+  // their count; null and 0 when none are left.
+  static const void* HandOutUnread(const Zantor::Buffer::PtrType& buffer, uint32_t& size);
   static bool Contains(const void* address);
   // Drops one count; the last one drops the list's hold on the owner. True
   // for a registered address and for null, false for any other.

@@ -716,6 +716,58 @@ PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventStoppedNotification) =
 PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventAdditionalDataNotification) == 103,
                      "TPlxEventSettings.SendEventAdditionalDataNotification");
 
+/* ---- Setup transfer records ---- */
+
+/* One node path of a setup read or write: zero-terminated 8-bit text, "/"
+ * separated, "" the root. */
+typedef struct TPlxSetupReadRequest {
+  const char* Path;
+  uint32_t Reserved; /* not read; the library fills 0 */
+} TPlxSetupReadRequest;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxSetupReadRequest) == 16, "TPlxSetupReadRequest size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxSetupReadRequest, Reserved) == 8, "TPlxSetupReadRequest.Reserved");
+
+typedef struct TPlxSetupWriteRequest {
+  const char* Path;
+  uint32_t Reserved;
+} TPlxSetupWriteRequest;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxSetupWriteRequest) == 16, "TPlxSetupWriteRequest size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxSetupWriteRequest, Reserved) == 8, "TPlxSetupWriteRequest.Reserved");
+
+/* A template command: the template's setup as a registry handle (0: none). */
+typedef struct TTemplateCommand {
+  uint32_t StructSize; /* sizeof(TTemplateCommand) or more; every element the same */
+  int32_t TemplateType; /* 0, 2, 100 or 110 */
+  uint32_t Template;    /* registry handle or 0 */
+  uint32_t Reserved;
+  uint8_t MediaChannel[16]; /* GUID of the media channel's node, memory form */
+  uint8_t TemplateGuid[16]; /* root GUID of the template, memory form */
+} TTemplateCommand;
+PLXDBI_STATIC_ASSERT(sizeof(TTemplateCommand) == 48, "TTemplateCommand size");
+PLXDBI_STATIC_ASSERT(offsetof(TTemplateCommand, MediaChannel) == 16, "TTemplateCommand.MediaChannel");
+PLXDBI_STATIC_ASSERT(offsetof(TTemplateCommand, TemplateGuid) == 32, "TTemplateCommand.TemplateGuid");
+
+/* The nodes of a setup write; Size is sizeof(TPlxWriteNodesEx) or more. */
+typedef struct TPlxWriteNodesEx {
+  uint32_t Size;
+  uint32_t Count;
+  const TPlxSetupWriteRequest* Requests;
+  uint8_t ReadBack;      /* wait and replace the tree by the server's */
+  uint8_t WaitForAnswer; /* wait without reading a tree */
+  uint8_t ServerOption1;
+  uint8_t ServerOption2;
+  uint32_t TemplateCount;
+  const TTemplateCommand* Templates;
+  int32_t ServerOptionValue;
+  uint32_t Reserved;
+} TPlxWriteNodesEx;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxWriteNodesEx) == 40, "TPlxWriteNodesEx size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxWriteNodesEx, Requests) == 8, "TPlxWriteNodesEx.Requests");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxWriteNodesEx, ReadBack) == 16, "TPlxWriteNodesEx.ReadBack");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxWriteNodesEx, TemplateCount) == 20, "TPlxWriteNodesEx.TemplateCount");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxWriteNodesEx, Templates) == 24, "TPlxWriteNodesEx.Templates");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxWriteNodesEx, ServerOptionValue) == 32, "TPlxWriteNodesEx.ServerOptionValue");
+
 /* ---- Server connection records ---- */
 
 /* The connect parameters of a remote server. Size is either

@@ -6,6 +6,7 @@
 #include "framework/base/debug_out_settings.h"
 #include "platform/dbi/data/buffer_list.h"
 #include "platform/dbi/data/dbi_errors.h"
+#include "platform/dbi/registry/client_setup/client_setup.h"
 #include "platform/dbi/server/command_request.h"
 #include "platform/dbi/server/connect_params.h"
 #include "platform/dbi/server/item_callback.h"
@@ -74,9 +75,11 @@ ReferencePointer<TPlxDataPacket> TPlxRemoteServer::CreateDataPacket() {
   return ReferencePointer<TPlxDataPacket>(new TPlxRemoteDataPacket(this));
 }
 
-ReferencePointer<CPlxClientSetup> TPlxRemoteServer::CreateClientSetup(const char*) {
+ReferencePointer<CPlxClientSetup> TPlxRemoteServer::CreateClientSetup(const char* name) {
   RequireConnected();
-  RaiseNotImplemented("CreateClientSetup");
+  ReferencePointer<CPlxClientSetup> setup(new CPlxClientSetup(this));
+  setup->ReadSetupAt(name, true);
+  return setup;
 }
 
 // ---- Records and probes ----
@@ -223,13 +226,8 @@ void TPlxRemoteServer::QueryRecords(TPlxStatisticsCallback* callback, int32_t va
 const void* TPlxRemoteServer::GetLocalMachineInfo(int32_t kind, int32_t* size) {
   CommandRequest request(GetConnection(), kServerCommandGroup, kLocalMachineInfoCommand);
   request.Request().AppendInt32(kind);
-  const Buffer::PtrType answer = request.Send();
-  const uint32_t length = answer->Remaining();
-  const void* bytes = nullptr;
-  if (length != 0) {
-    bytes = answer->Data() + answer->ReadOffset();
-    TDBIBufferList::AddRef(bytes, answer);
-  }
+  uint32_t length = 0;
+  const void* bytes = TDBIBufferList::HandOutUnread(request.Send(), length);
   if (size != nullptr) *size = static_cast<int32_t>(length);
   return bytes;
 }

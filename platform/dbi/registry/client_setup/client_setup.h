@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "framework/base/buffer.h"
+#include "framework/base/guid.h"
+#include "framework/base/reference.h"
+#include "platform/dbi/include/PlxDBI.h"
+#include "platform/dbi/registry/setup/hardware_registry.h"
+#include "platform/dbi/server/client_base_object.h"
+
+// The setup object behind a registry handle: a configuration tree bound to a
+// platform server (or to none) that moves nodes between client and server
+// over command group 3. Requests carry int32 counts raw, paths as tagged
+// 8-bit strings and the tree's binary form through the buffer streams:
+//
+//   1    read:      int32 n, n paths          -> int32 n, n node chains
+//   2    write:     int32 n, byte read back, n x (path, chain), template
+//                   commands                  -> int32 n, one chain, or none
+//   102  write with server options: int32 n, byte read back, byte option 1,
+//                   byte option 2, int32 option value, then as 2
+//   3    hardware:  int32 flags               -> chains of groups 1, 2, 4, 0x2F8
+//   6    dump:      int32 kind                -> raw bytes
+//   7/14/22/24  list templates: 16-byte media channel GUID, byte flag
+//                                             -> template chains
+//   8/15/23/25  read one template: two GUIDs  -> one chain
+//   9    template commands (no answer awaited)
+//   12   user rights: tagged wide user name   -> int32 rights, int32 result
+//
+// A template command is three raw GUIDs (kind, media channel, template),
+// followed by the template's root chain when it carries a template.
+//
+// Every operation runs under the setup lock, the server round trip included.
+// Errors: EMrvRegistry code 1000 with the texts below; no server: EDBI 1003
+// "Server connection required for this operation."; a server that is not
+// connected: its EDBINotConnected.
+
+inline constexpr uint8_t kSetupCommandGroup = 3;
+inline constexpr uint32_t kSetupReadCommand = 1;
+inline constexpr uint32_t kSetupWriteCommand = 2;
+inline constexpr uint32_t kSetupHardwareCommand = 3;
+inline constexpr uint32_t kSetupDumpCommand = 6;
+inline constexpr uint32_t kSetupTemplateCommands = 9;
+inline constexpr uint32_t kSetupUserRightsCommand = 12;
+inline constexpr uint32_t kSetupWriteOptionsCommand = 102;
+inline constexpr uint32_t kSetupDumpCapacity = 32;
+inline constexpr int32_t kSetupTransferError = 1000;
+inline constexpr const char* kTemplatesNodeName = "Templates";
+inline constexpr const char* kTextWriteRequestRequired =
+    "CPlxClientSetup::RGWrite: At least one TPlxSetupWriteRequest* is required.";
+
+// The template objects of the commands' registry handles; null for a handle
+// that names none (then "Invalid handle value").
+using TemplateObjectOf = std::function<Zantor::TPlxRegistry*(uint32_t handle)>;
+
+class CPlxClientSetup : public CPlxSetupBase, public TPlxClientBaseObject {
+ public:
+  // Bound to the server, or offline with none.
+  explicit CPlxClientSetup(TPlxServer* server);
+  // The root takes the GUID (required).
+  CPlxClientSetup(TPlxServer* server, const Zantor::Guid* root_guid);
+
+  // The nodes at the paths from the server become the whole tree.
+  void RGRead(const TPlxSetupReadRequest* requests, uint32_t count);
+  // The whole tree; with the flag also the templates of every media channel.
+  void ReadSetup(bool with_templates);
+  // The tree read from the path (a null path reads as ""), templates as above.
+  void ReadSetupAt(const char* path, bool with_templates);
+  // The record's nodes of the registry (this tree or a scratch copy of it)
+  // and its template commands, resolved through objects_of.
+  void RGWrite(const TPlxWriteNodesEx& record, Zantor::TPlxRegistry& registry,
+               const TemplateObjectOf& objects_of = {});
+  // A root "Templates" node never goes to the server: a copy without it is
+  // written, and a read-back keeps the own "Templates" node.
+  void WriteNodes(const TPlxWriteNodesEx& record, const TemplateObjectOf& objects_of = {});
+  // The whole tree; with templates the template store becomes commands.
+  void WriteSetup(bool with_templates, bool read_back, bool wait_for_answer, uint8_t server_option1);
+  // The chains of the flag groups 1, 2, 4 and 0x2F8 replace the tree.
+  void GetHardwareInfo(int32_t flags);
+  // One template of the type merged into the tree (not cleared first).
+  void ReadTemplate(int32_t type, const Zantor::Guid& first, const Zantor::Guid& second);
+
+ protected:
+  ~CPlxClientSetup() override = default;
+
+ private:
+  void RequireServer() const;
+  // The template store of the tree read (reading with templates).
+  void ReadTemplates();
+  // The scratch copy written with the template commands of its store.
+  void WriteWithTemplates(const TPlxWriteNodesEx& record);
+  // The copy written; with a read-back it becomes this tree, the own
+  // "Templates" node put back into it.
+  void WriteCopy(const TPlxWriteNodesEx& record, Zantor::TPlxRegistry& copy, const TemplateObjectOf& objects_of);
+};
+
+// The answers (answers.cpp), also read by the fuzz target --------------------
+
+// One chain at the read offset merged into the tree (flags 0).
+void LoadChain(const Zantor::Buffer::PtrType& answer, Zantor::TPlxRegistry& tree);
+
+// Count check, then the tree cleared and count chains merged in (flags 0).
+void LoadReadAnswer(const Zantor::Buffer::PtrType& answer, uint32_t count, Zantor::TPlxRegistry& tree);
+// The tree cleared, then a chain per flag group while unread bytes remain.
+void LoadHardwareAnswer(const Zantor::Buffer::PtrType& answer, int32_t flags, Zantor::TPlxRegistry& tree);
+// Exactly 8 bytes: rights and result; else rights 0 and result 1.
+int32_t ReadUserRightsAnswer(Zantor::Buffer& answer, int32_t* rights);
+
+// The server commands (client_setup.cpp) -------------------------------------
+
+// The user's rights word (null name: ""); returns the server's result.
+int32_t QueryUserRights(TPlxServer* server, const char16_t* user_name, int32_t* rights);
+// The unread answer bytes in place, registered in TDBIBufferList until
+// released; null and 0 for an empty answer.
+const void* RequestServerDump(TPlxServer* server, int32_t kind, uint64_t* size);
+
+// Templates (templates.cpp, template_commands.cpp) ---------------------------
+
+// The type's node name under "Templates", or null for another type.
+const char* TemplateNodeName(int32_t type);
+// The list and read commands of the type; false for another type.
+bool TemplateCommandsOf(int32_t type, uint32_t& list_command, uint32_t& read_command);
+// The command kind GUID by type and template presence; zero for another type.
+Zantor::Guid TemplateCommandKind(int32_t type, bool with_template);
+
+// Every template of the type for the channel, one new setup object on the
+// same server per chain of the answer.
+std::vector<Zantor::ReferencePointer<CPlxClientSetup>> EnumServerTemplates(TPlxServer* server, int32_t type,
+                                                                         const Zantor::Guid& media_channel,
+                                                                         uint8_t flag);
+// Nothing for none; else the first StructSize at least 48 and all equal, or
+// EMrvRegistry 1000 "Invalid TTemplateCommand.StructSize.".
+void CheckTemplateCommands(const TTemplateCommand* commands, uint32_t count);
+// Appends the commands to a setup request (nothing for none or a first
+// StructSize below 48).
+void WriteTemplateCommands(const Zantor::Buffer::PtrType& request, const TTemplateCommand* commands, uint32_t count,
+                           const TemplateObjectOf& objects_of);
+// Request (3, 9) with the commands, not awaited.
+void SendTemplateCommands(TPlxServer* server, const TTemplateCommand* commands, uint32_t count,
+                          const TemplateObjectOf& objects_of);
