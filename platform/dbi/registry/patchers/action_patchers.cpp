@@ -87,9 +87,12 @@ void TActionPatcherBase::PatchRecords(CPlxCommonRegistry& setup, const std::vect
   }
 }
 
-void TActionPatcherBase::PatchList(CPlxCommonRegistry& setup, const TPlxRecordList& list, const Guid& parent) {
-  std::vector<Guid> entries;
-  if (setup.CollectRecordsByOrder(list, parent, entries) == srOk) PatchRecords(setup, entries);
+void TActionPatcherBase::PatchLists(CPlxCommonRegistry& setup, const Guid& parent,
+                                    std::initializer_list<const TPlxRecordList*> lists) {
+  for (const TPlxRecordList* list : lists) {
+    std::vector<Guid> entries;
+    if (setup.CollectRecordsByOrder(*list, parent, entries) == srOk) PatchRecords(setup, entries);
+  }
 }
 
 void TActionPatcherBase::PatchSetup(CPlxCommonRegistry& setup) {
@@ -97,16 +100,11 @@ void TActionPatcherBase::PatchSetup(CPlxCommonRegistry& setup) {
   const auto guard = setup.LockSetup();
   std::vector<Guid> rules;
   setup.CollectRecordsByOrder(kBehaviouralRules, kNoParent, rules);
-  for (const Guid& rule : rules) {
-    PatchList(setup, kRuleReactions, rule);
-    PatchList(setup, kRuleTriggers, rule);
-  }
+  for (const Guid& rule : rules) PatchLists(setup, rule, {&kRuleReactions, &kRuleTriggers});
   std::vector<Guid> filters;
   setup.CollectRecordsByOrder(kBlockingFilters, kNoParent, filters);
   for (const Guid& filter : filters) {
-    PatchList(setup, kFilterActivateBy, filter);
-    PatchList(setup, kFilterDeactivateBy, filter);
-    PatchList(setup, kFilterActions, filter);
+    PatchLists(setup, filter, {&kFilterActivateBy, &kFilterDeactivateBy, &kFilterActions});
   }
   std::vector<Guid> events;
   setup.CollectRecordsByOrder(kEvents, kNoParent, events);
@@ -114,14 +112,8 @@ void TActionPatcherBase::PatchSetup(CPlxCommonRegistry& setup) {
     std::vector<Guid> tasks;
     setup.CollectRecordsByOrder(kRecordingTasks, event, tasks);
     // A task's lists have the same form as the event's.
-    for (const Guid& task : tasks) {
-      PatchList(setup, kEventStartBy, task);
-      PatchList(setup, kEventOnStart, task);
-    }
-    PatchList(setup, kEventStartBy, event);
-    PatchList(setup, kEventStopBy, event);
-    PatchList(setup, kEventOnStart, event);
-    PatchList(setup, kEventOnStop, event);
+    for (const Guid& task : tasks) PatchLists(setup, task, {&kEventStartBy, &kEventOnStart});
+    PatchLists(setup, event, {&kEventStartBy, &kEventStopBy, &kEventOnStart, &kEventOnStop});
   }
 }
 

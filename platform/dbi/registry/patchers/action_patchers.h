@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <vector>
@@ -37,8 +38,9 @@ class TActionPatcherBase {
   bool Selects(const TPlavikParameterPlainInfo& info) const;
 
  private:
-  // The records of the list below the parent, patched when the list exists.
-  void PatchList(CPlxCommonRegistry& setup, const TPlxRecordList& list, const Zantor::Guid& parent);
+  // The records of each list below the parent, patched where the list exists.
+  void PatchLists(CPlxCommonRegistry& setup, const Zantor::Guid& parent,
+                  std::initializer_list<const TPlxRecordList*> lists);
 
   std::set<int32_t> value_types_;
   std::set<int32_t> domains_;
