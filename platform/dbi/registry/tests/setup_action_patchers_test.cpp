@@ -303,10 +303,12 @@ TEST_F(SetupActionPatchersTest, WithoutTheLibraryNothingIsPatched) {
   const std::filesystem::path empty_folder =
       std::filesystem::temp_directory_path() / ("plx_no_actions_" + std::to_string(getpid()));
   std::filesystem::create_directories(empty_folder);
-  const auto run = [&](bool by_list) {
+  // With an action entry, and in a setup that holds none.
+  const auto run = [&](bool by_list, bool entry) {
     setenv("HALCYRA_LIB_DIR", empty_folder.c_str(), 1);
     const Guid rule = NewRule(0);
     const Guid reaction = NewReaction(rule, External(10));
+    if (!entry) Node(rule)->RemoveFromParent();
     setup->Root()->ClearModified();
     const int64_t old_ids[] = {10};
     const int64_t new_ids[] = {20};
@@ -322,11 +324,13 @@ TEST_F(SetupActionPatchersTest, WithoutTheLibraryNothingIsPatched) {
       if (e.Message().rfind(expected, 0) != 0 || e.ErrorCode() != 0 || e.ClassValue() != 0) std::exit(2);
     }
     if (setup->Root()->Modified() || setup->Root()->SubNodeModified()) std::exit(3);
-    if (Node(reaction)->ReadWideStringValue("Value") != External(10)) std::exit(4);
+    if (entry && Node(reaction)->ReadWideStringValue("Value") != External(10)) std::exit(4);
     std::exit(0);
   };
-  EXPECT_EXIT(run(false), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(run(true), ::testing::ExitedWithCode(0), "");
+  for (const bool entry : {true, false}) {
+    EXPECT_EXIT(run(false, entry), ::testing::ExitedWithCode(0), "") << entry;
+    EXPECT_EXIT(run(true, entry), ::testing::ExitedWithCode(0), "") << entry;
+  }
   std::filesystem::remove_all(empty_folder);
 }
 
