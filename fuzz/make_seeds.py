@@ -122,6 +122,7 @@ def main():
     regtree_seeds()
     setuptree_seeds()
     card_seeds()
+    corvane_seeds()
     fpc_seeds()
     media_seeds()
     signed_stream_seeds(build)
@@ -135,9 +136,11 @@ def main():
     server_answers_seeds()
     fetch_callback_seeds()
     index_summary_seeds()
+    backup_format_seeds()
     switch_seeds()
     live_seeds()
     plc_push_seeds()
+    plc_records_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -448,6 +451,60 @@ def setuptree_seeds():
         rules, events, users, channel, filters,
         node(b"TimeRanges", [node(b"TimeRanges", [node(b"0000", [i32(b"Order", 1)], range_guid)])])])])
     write("setuptree", "lists", lists)
+
+    # Telecontrol clients with an ordinary and a network COM port on a
+    # pixovane device, CenterPLC records, DLS/DSS settings and failover hosts.
+    device_guid = bytes([240]) + bytes(range(1, 16))
+    edge_guid = bytes([241]) + bytes(range(1, 16))
+    second_guid = bytes([242]) + bytes(range(1, 16))
+    channel_guid = bytes([243]) + bytes(range(1, 16))
+    filter_guid = bytes([244]) + bytes(range(1, 16))
+
+    def module(name, items, module_guid=None):
+        return node(name, [text(b"serialnumber", b"SN-1"), flag(b"Active", 1), wide(b"modulename", "D"),
+                                   text(b"type", b"plugin"), text(b"subtype", b"pixovanedevice")] + items, module_guid)
+
+    device = module(b"0000", [
+        node(b"modulechannels", [node(b"0000", [i32(b"id", 1), flag(b"EdgeRecordingChannel", 1)], edge_guid),
+                                 node(b"0001", [i32(b"id", 0), flag(b"FishEyeCam", 1), flag(b"PTZCam", 1)],
+                                      second_guid)]),
+        node(b"Inputs", [node(b"0000", [i32(b"id", 7)]), node(b"0001", [text(b"id", b"x")])]),
+        node(b"Outputs", [node(b"0000", [i32(b"id", 9)])])], device_guid)
+    twin = module(b"0001", [node(b"Inputs", [node(b"0000", [i32(b"id", 3)])])])
+    media = node(b"MediaChannels", [
+        node(b"0000", [i32(b"GlobalNumber", 12), link(b"HardwareChannel", edge_guid)], channel_guid),
+        node(b"0001", [i32(b"GlobalNumber", 5), link(b"HardwareChannel", second_guid)])])
+    ports = node(b"Ports", [
+        node(b"0000", [i32(b"SerPortNumber", 1), link(b"HardwareModule", device_guid, 15),
+                       node(b"Cameras", [node(b"0000", [i32(b"LocalID", 1)])])]),
+        node(b"0001", [i32(b"SerPortNumber", 2), node(b"Cameras", [
+            node(b"0000", [link(b"MediaChannel", channel_guid, 17), i32(b"LocalID", 2)]),
+            node(b"0001", [text(b"LocalID", b"x")])])])])
+    obsila = node(b"Obsila", [
+        node(b"0000", [wide(b"Hostname", "Host-A"), node(b"MediaChannels", [node(b"0000", [
+            link(b"MediaChannel", channel_guid, 17), flag(b"Enable", 1), flag(b"MotionEnable", 1),
+            value(6, b"MetaDataDepth", struct.pack("<q", 5))])])]),
+        node(b"0001", []), node(b"0002", [text(b"Hostname", b"host-b")])])
+    center = node(b"CenterPLC", [
+        node(b"Server", [node(b"0000", [wide(b"ServerAlias", "S"), link(b"InFilter", filter_guid, 15)])]),
+        node(b"Tour", [node(b"0000", [wide(b"Name", "Tour1"), node(b"Positions", [
+            node(b"0000", [i32(b"Order", 0), i32(b"Position", 1)]),
+            node(b"0001", [value(3, b"Order", b"\x03"), text(b"Position", b"x")])])])]),
+        node(b"Cycle", [node(b"0000", [wide(b"Name", "C"), node(b"Channels", [
+            node(b"0000", [link(b"MediaChannel", channel_guid, 17), i32(b"Order", 1)]),
+            node(b"0001", [i32(b"MediaChannel", 1)])])])]),
+        node(b"Timer", [node(b"0000", [wide(b"Name", "T"), node(b"OnMainTick", [
+            node(b"0000", [wide(b"Action", "@A"), text(b"Order", b"x")])])])]),
+        node(b"Filter", [value(7, b"Counter", struct.pack("<q", 4)), node(b"0000", [
+            wide(b"Name", "F"), node(b"FilterActions", [node(b"0000", [value(6, b"ActionID", struct.pack("<q", 2))])])],
+            filter_guid)])])
+    clients = node(b"", [
+        node(b"Hardware", [node(b"HardwareModules", [device, twin])]),
+        node(b"Software", [node(b"Clients", [node(b"Telecontrol", [node(b"0000", [flag(b"Active", 1), ports])]),
+                                             obsila])]),
+        node(b"System", [media, center, node(b"GlobalSettings", [node(b"DLSDSSSettings", [
+            i32(b"Resolution", 2), text(b"MinDlsHSize", b"x")])])])])
+    write("setuptree", "clients", clients)
 
     # Action texts with media channels in every patched list, one of them an
     # int32, and a motion detection template with short and mistyped values.
@@ -937,6 +994,25 @@ def card_seeds():
     write("card", "firmware_short_id", b"\x01" + block(0xFFA13FF0, 15, 0x8000, bytes(15)))
 
 
+def corvane_seeds():
+    """Recorder card files (byte 0: bit 0 a valid header over the first page, bit 1 updates, bit 2 the
+    loader read, bits 4-7 the stream task slot; bytes 1-2 the old key's length at the end)."""
+    sys.path.insert(0, os.path.join(here, "..", "tests", "acceptance"))
+    import corvane_card_peer as peer
+    card, file = bytes(range(0x40, 0x50)), bytes(range(0x20, 0x30))
+    key_state = struct.pack("<I", 1) + bytes(0xBC) + peer.rc4_permutation(b"key")
+    pages = [peer.header(card, file), peer.page("firmware", card, file, struct.pack("<IIH", 100, 0x400, 0)),
+             peer.page("ids", card, file, bytes(range(200))), peer.page("key", card, file, key_state)]
+    body = bytearray(0x2200)
+    for at, data in zip((0, 0x200, 0x400, 0x600), pages):
+        body[at:at + len(data)] = data
+    body[0x2000:0x2200] = peer.page("task", card, file, bytes(range(0x40, 0xC0)) * 3)
+    write("corvane", "settings", b"\x00\x00\x00" + bytes(body))
+    write("corvane", "update_with_key", b"\x12\x03\x00" + bytes(body) + b"key")
+    write("corvane", "header_made", b"\x05\x00\x00" + bytes(body[:0x40]) + bytes(0x1C0) + bytes(body[0x200:]))
+    write("corvane", "loader", b"\x04\x00\x00" + struct.pack("<IIH", 0, 0, 0x8000))
+
+
 def ras_seeds():
     """The remote-access stand-in's scripts, and the dial-up link fed library answers: a dial-parameter
     record (16-bit size, then the rest of it), then per call a result, a flag byte (odd: a reported
@@ -1011,6 +1087,45 @@ def plc_push_seeds():
     write("plc_push", "cut_id", bytes.fromhex("660a00"))
 
 
+def plc_records_seeds():
+    """PLC records: the first byte picks the reader (1-6 a notification's record of that type, 8-12 an
+    enumeration answer of type 2-6, 13 an int32 list, 14 an event answer, 15 a text)."""
+    def text16(text):
+        data = text.encode("utf-16-le") + b"\0\0"
+        return struct.pack("<BI", 12, len(data)) + data
+
+    def some(value):
+        return b"\x01" + value
+
+    info = struct.pack("<iqq", 48, 1000, 7) + some(text16("Tor")) + struct.pack("<q", 5) + some(struct.pack("<q", 1)) \
+        + b"\x00" + some(struct.pack("<q", 9))
+    values = struct.pack("<iqqqi", 130, 1, 2, 3, 4) + some(struct.pack("<i", 5)) + b"\x00" * 3 \
+        + some(struct.pack("<q", 6)) + b"\x00" * 7 + some(text16("ab")) + b"\x00" * 6 + some(text16("")) \
+        + struct.pack("<i", 2) + b"\xaa\xbb"
+    event = struct.pack("<ii", 194, 2) + info + b"\x01" + values + some(struct.pack("<q", 42))
+    bare = struct.pack("<ii", 194, 0) + info + b"\x00"
+    blocking = struct.pack("<i", 32) + text16("Sperre") + bytes(range(16)) + b"\x01"
+    tour = struct.pack("<i", 36) + text16("R") + struct.pack("<iBiii", 5, 1, 7, 8, 9)
+    timer = struct.pack("<i", 28) + text16("U") + struct.pack("<iB", 12, 1)
+    write("plc_records", "action", b"\x01" + struct.pack("<i", 3) + b"abc")
+    write("plc_records", "event", b"\x02" + event)
+    write("plc_records", "event_bare", b"\x02" + bare)
+    write("plc_records", "event_cut", b"\x02" + event[:60])
+    write("plc_records", "blocking_filter", b"\x03" + blocking)
+    write("plc_records", "tour", b"\x04" + tour)
+    write("plc_records", "cycle", b"\x05" + tour)
+    write("plc_records", "timer", b"\x06" + timer)
+    write("plc_records", "timer_unterminated", b"\x06" + timer[:-7] + b"X\x00" + timer[-5:])
+    write("plc_records", "enum_events", b"\x08" + struct.pack("<i", 2) + event + bare)
+    write("plc_records", "enum_filters", b"\x09" + struct.pack("<i", 1) + blocking)
+    write("plc_records", "enum_tours", b"\x0a" + struct.pack("<i", 2) + tour + struct.pack("<i", 99) + tour)
+    write("plc_records", "enum_timers", b"\x0c" + struct.pack("<i", 3) + timer)
+    write("plc_records", "enum_count_too_big", b"\x0c" + struct.pack("<i", 0x7FFFFFFF) + timer)
+    write("plc_records", "int32_list", b"\x0d" + struct.pack("<4i", 3, 4, 5, 6))
+    write("plc_records", "event_answer", b"\x0e" + struct.pack("<iqq", 24, 1000, 7))
+    write("plc_records", "text", b"\x0f" + b"\x0b" + struct.pack("<I", 8) + "Zähler".encode() + b"\x00")
+
+
 def password_seeds(build):
     """Stored password forms (byte 0: bit 0 a plug-in record, bit 1 also seal the rest, bit 2 kind B; else a
     key-length byte, the key and an encoded password), sealed by plxdbi-probe with the built-in secrets."""
@@ -1028,6 +1143,63 @@ def password_seeds(build):
         write("passwords", "plain_keyed", b"\x00\x04\x00\x11\x22\x33" + run("encode", "2", "abc", "00112233").encode())
         write("passwords", "machine", b"\x00\x00" + run("encode", "0", "x").encode())
         write("passwords", "user", b"\x00\x00" + run("encode", "1", "x").encode())
+
+
+def backup_format_seeds():
+    """Backup files (byte 0: 0 a file, cut after the first slot's records; 1 a variable area: u16 record size,
+    u16 count, parts as u8 length and bytes; 2 the decrypter: u8 kind, u8 material length, material, u32 low,
+    u32 high, data), built by the format's peer (backup_format_fuzz.cpp)."""
+    import plx_backup_peer as peer
+
+    def cut(data):
+        header = peer.parse_file_header(data[:4096])
+        cluster = peer.parse_header(peer.CLUSTER_HEADER, data[header["first_cluster"]:header["first_cluster"] + 4096])
+        return data[:cluster["data_start"] + 2048]
+
+    ids = peer.pack_id(1) + peer.pack_id(2)
+    text = "Kamera 1".encode("utf-16-le")
+    records = {
+        peer.SAMPLES: dict(SampleID=1, ChannelID=2, Time=(13_000_000_000_000, 60), EventIDs=ids),
+        peer.EVENTS: dict(EventID=1, EventTypeID=2, StartTime=(13_000_000_000_000, 0), MediaChannels=ids),
+        peer.EVENT_DATA: dict(EventDataID=1, EventID=2, EventDataTime=(5, -60), EventString_A=text, Presence=1 << 12),
+        peer.EVENT_TYPES: dict(EventTypeID=3, EventName=text, Description=text),
+        peer.MEDIA_CHANNELS: dict(ChannelID=4, ChannelName=text, DewarpSettings=b"dewarp"),
+        peer.VCA_DATA: dict(DataID=5, ChannelID=4, Data=b"<vca/>", Presence=16),
+    }
+    for kind, (_, name, size) in enumerate(peer.DIRECTORY):
+        area = peer.SlotArea(size)
+        fields = dict(records[kind])
+        for field, value in list(fields.items()):
+            if isinstance(value, bytes):
+                offset = area.part(value)
+                long_form = field in ("DewarpSettings", "Data")
+                fields[field] = (offset, len(value) if long_form else len(value) // (2 if field != "EventIDs"
+                                 and field != "MediaChannels" else 6))
+        area.add(peer.pack_record(peer.PLATFORM_RECORD_OF_KIND[kind], **fields))
+        area.add(peer.pack_record(peer.PLATFORM_RECORD_OF_KIND[kind], **fields))
+        data = peer.build_file([[{"slots": [{"kind": kind, "area": area}]}]])
+        write("backup_format", "platform_" + name, b"\0" + cut(data))
+    area = peer.SlotArea(72)
+    area.add(peer.pack_record("TPlxSamplesRecord", SampleID=9, Time=(1, 0)))
+    for cipher in (peer.RC4, peer.AES, peer.SALSA20):
+        data = peer.build_file([[{"slots": [{"kind": 0, "area": area}]}]], cipher=cipher, key_from_id=True)
+        write("backup_format", "keyed_%d" % cipher, b"\0" + cut(data))
+    older_rows = {
+        peer.SAMPLES: [peer.pack_record("TCompatSamplesRecord", SampleID=1, Time=(7, 0), EventIDs=(0xFFF0, 2))],
+        peer.EVENTS: [peer.pack_record("TCompatEventsRecord", EventID=1, Flags=1, ForeignKeyHigh=5)],
+        peer.EVENT_DATA: [peer.pack_record("TCompatEventDataRecord", EventDataID=1, EventString_A=(0xFF00, 4))],
+        peer.EVENT_TYPES: [peer.pack_record("TCompatEventTypesRecord", EventTypeID=1, EventName=(0xFFF8, 4))],
+        peer.MEDIA_CHANNELS: [peer.pack_record("TCompatMediaChannelsRecord", ChannelID=1, DewarpSettings=(0xFFFC, 9))],
+    }
+    for kind, rows in older_rows.items():
+        data = peer.older_file([{"slots": [{"kind": kind, "rows": rows}]}, {"slots": [{"kind": kind}]}])
+        write("backup_format", "older_%d" % kind, b"\0" + data[:4096 + 2048 * 2 + 256])
+    write("backup_format", "area_lists", b"\1" + struct.pack("<HH", 72, 3) + bytes([18]) + ids * 3
+          + bytes([18]) + ids * 3 + bytes([6]) + ids[6:] + bytes([0]))
+    write("backup_format", "area_full", b"\1" + struct.pack("<HH", 1024, 255) + (bytes([200]) + bytes(range(200))) * 8)
+    for kind in range(4):
+        write("backup_format", "decrypt_%d" % kind, b"\2" + bytes([kind, 3]) + b"key" + struct.pack("<II", 4096, 1)
+              + bytes(range(48)))
 
 
 def index_summary_seeds():

@@ -2,12 +2,14 @@
 // every setup operation (hardware, channels, users, blocking lists, quality
 // profiles, media tasks, recording entries, event and alarm readers, record
 // lists and action entries, rules, events, alarms, alarm push, blocking
-// filters and channel switches) runs on every node (getters, lists, lookups,
-// setters and deletions; the recording, rule, event and alarm setters on the
-// first nodes only), the ring buffer readers and writers once, both media
+// filters, channel switches, telecontrol clients, CenterPLC records and
+// failover hosts) runs on every node (getters, lists, lookups, setters and
+// deletions; the recording, rule, event, alarm, client and CenterPLC setters
+// on the first nodes only), the ring buffer readers and writers, both media
 // channel ID patchers over the action texts, the motion detection settings
-// read from every node and written into one, resource deletions last; each fails only with the tree's or the framework's error,
-// and the tree's node index keeps every node.
+// (read from every node, written into one), the lookups by name and the I/O
+// id carry-over once, resource deletions last; each fails only with the
+// tree's or the framework's error, and the tree's node index keeps every node.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -254,6 +256,86 @@ void RunListsOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other, bool 
   Run([&] { setup.SetEventTranscodingSettings(guid, true, true, 1, false, 2, -1); });
 }
 
+// The telecontrol, CenterPLC, DLS/DSS and failover host operations with the
+// node as the record or entry and another node as the item; the setters
+// (which grow the tree) only with write.
+void RunClientsOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other, bool write) {
+  Guid found[3];
+  bool flag = false;
+  int32_t first = 0, second = 0, third = 0;
+  int64_t wide = 0;
+  std::u16string name;
+  Run([&] { setup.GetTCClientNetworkCOMPort(guid, found[0]); });
+  Run([&] { setup.GetTCClientCOMPortChannelSettings(guid, found[0], first); });
+  Run([&] { setup.GetMediaChannelTelecontrolAssignment(guid, found[0], found[1], found[2]); });
+  Run([&] { setup.IsTelecontrolCamera(guid); });
+  Run([&] { setup.GetTourPositionSettings(guid, first, second); });
+  Run([&] { setup.GetCycleChannelSettings(guid, found[0], first); });
+  Run([&] { setup.IsFishEyeCam(guid, flag); });
+  Run([&] { setup.GetDLSDSSSettings(guid, first, second, third); });
+  Run([&] { setup.GetObsilaFailoverHostname(guid, name); });
+  Run([&] { setup.GetObsilaFailoverMediaChannel(guid, found[0]); });
+  Run([&] { setup.IsObsilaFailoverMediaChannelEnabled(guid, flag); });
+  Run([&] { setup.IsObsilaFailoverVCAAlgorithmsEnable(guid, "Motion", flag); });
+  Run([&] { setup.GetObsilaFailoverVCAMetaDataSettings(guid, flag, wide); });
+  if (!write) return;
+  const int64_t id = 3;
+  Run([&] {
+    Guid same = guid;
+    setup.SetTCClientSettings(same, true, u"c", u"");
+  });
+  Run([&] {
+    Guid port = NewRecordGuid;
+    setup.SetTCClientCOMPortSettings(guid, port, true, 1, 9600, 8, 0, 1, 2, false, false, u"p");
+  });
+  Run([&] { setup.SetTCClientNetworkCOMPort(guid, other); });
+  Run([&] {
+    Guid camera = NewRecordGuid;
+    setup.SetTCClientCOMPortChannelSettings(guid, camera, other, 1);
+  });
+  Run([&] {
+    Guid same = guid;
+    setup.SetTourSettings(same, u"t", u"", &id, 1, true);
+    Guid position = NewRecordGuid;
+    int32_t order = -1;
+    setup.SetTourPositionSettings(guid, position, order, 2);
+  });
+  Run([&] {
+    Guid entry = NewRecordGuid;
+    int32_t order = -1;
+    setup.SetCycleChannelSettings(guid, entry, other, order);
+  });
+  Run([&] {
+    Guid tick = NewRecordGuid;
+    int32_t order = -1;
+    setup.SetTimerEmbeddedTickSettings(guid, tick, u"@A", order);
+  });
+  Run([&] {
+    Guid action = NewRecordGuid;
+    setup.SetFilterActionSettings(guid, action, 1, u"a");
+  });
+  Run([&] {
+    Guid same = guid;
+    setup.SetCenterPLCServerSettings(same, u"s", u"h", u"l", "p", true, other, NoneGuid);
+  });
+  Run([&] {
+    Guid same = guid;
+    int64_t filter_id = 9;
+    setup.SetFilterSettings(same, u"f", u"", &filter_id);
+  });
+  Run([&] {
+    Guid same = guid;
+    setup.SetDLSDSSSettings(same, 1, 2, 3);
+  });
+  Run([&] {
+    Guid entry;
+    setup.AddObsilaFailoverMediaChannelsOnHost(guid, other, true, entry);
+  });
+  Run([&] { setup.SetObsilaFailoverVCAAlgorithmsEnable(guid, "Motion", true); });
+  Run([&] { setup.SetObsilaFailoverVCAMetaDataSettings(guid, true, 5); });
+  Run([&] { setup.RemoveObsilaFailoverMediaChannelsOnHost(other); });
+}
+
 // The alarm, alarm push, blocking filter, recording entry and channel switch
 // setters with the node as the record or parent and another node as the
 // item; they grow the tree, so they run on the first few nodes only.
@@ -438,6 +520,17 @@ void RunActionPatches(CPlxSetupBase& setup) {
   Run([&] { setup.PatchMediaChannelIDActionsByList(old_ids, new_ids, 3); });
 }
 
+// A setup loaded from the bytes as far as they go.
+Zantor::ReferencePointer<CPlxSetupBase> LoadSetup(const uint8_t* data, size_t size) {
+  Zantor::ReferencePointer<CPlxSetupBase> setup{new CPlxSetupBase()};
+  try {
+    Zantor::MemoryInStream in(Zantor::BufferOf(std::string(reinterpret_cast<const char*>(data), size)));
+    setup->LoadFromStream(in, Zantor::kRegLoadKeepMarks);
+  } catch (const Zantor::ZantorException&) {
+  }
+  return setup;
+}
+
 }  // namespace
 
 // The real action library of the main build, unless one is named.
@@ -447,12 +540,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Zantor::ReferencePointer<CPlxSetupBase> setup{new CPlxSetupBase()};
-  try {
-    Zantor::MemoryInStream in(Zantor::BufferOf(std::string(reinterpret_cast<const char*>(data), size)));
-    setup->LoadFromStream(in, Zantor::kRegLoadKeepMarks);
-  } catch (const Zantor::ZantorException&) {
-  }
+  Zantor::ReferencePointer<CPlxSetupBase> setup = LoadSetup(data, size);
+  // The I/O ids carried over from the setup as it came in.
+  Run([&] { setup->CarryOverHardwareIOIds(LoadSetup(data, size).Get()); });
   std::vector<Guid> guids;
   for (int32_t i = 0; i < setup->NodeIndex().Count() && i < kMostNodes; ++i) {
     guids.push_back(static_cast<Zantor::TPlxRegNode*>(setup->NodeIndex().Get(i))->NodeGuid());
@@ -463,6 +553,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunRecordsOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
     RunMediaOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
     RunListsOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
+    RunClientsOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
     if (i < kMostAlarmWrites) RunAlarmsOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
   }
   RunRingBuffers(*setup);
@@ -481,6 +572,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t order = -1;
     setup->SetBehaviouralRuleSettings(rule, order, u"r");
   });
+  // The lookups by name, the new records of fixed places and the carry-over
+  // of I/O ids, once.
+  Guid found;
+  for (const char16_t* name : {u"Tour1", u"host-a", u"S"}) {
+    Run([&] { setup->GetTour(name, found); });
+    Run([&] { setup->GetCycle(name, found); });
+    Run([&] { setup->GetTimer(name, found); });
+    Run([&] { setup->GetFilter(name, found); });
+    Run([&] { setup->GetCenterPLCServer(name, found); });
+    Run([&] { setup->FindObsilaFailoverHostByHostname(name, found); });
+  }
+  Run([&] { setup->AddObsilaFailoverHostIfNotExists(u"Host-B", found); });
+  Run([&] {
+    Guid filter = NewFilterGuid;
+    int64_t filter_id = 0;
+    setup->SetFilterSettings(filter, u"f", u"", &filter_id);
+  });
+  Run([&] {
+    Guid node = NewRecordGuid;
+    setup->SetDLSDSSSettings(node, 1, 2, 3);
+  });
+  Run([&] { setup->CarryOverHardwareIOIds(setup.Get()); });
   // The lists at fixed paths, once.
   std::vector<Guid> listed;
   for (const TPlxRecordList* list :

@@ -195,14 +195,30 @@ class PLC:
         self.server = server
         self.answers = {}
         self.requests = []
+        server.close_after_oneway = False  # a one-way PLC command leaves the connection open
         server.on_group(PLC_GROUP, self._command)
 
     def answer(self, command, result=0, payload=b""):
         self.answers[command] = (result, payload)
 
+    def script(self, table):
+        """Answers for several commands: {command: (result, payload)}."""
+        self.answers.update(table)
+
+    def silent(self, command):
+        """The command gets no answer."""
+        self.answers[command] = None
+
+    def oneway(self):
+        """The group 6 one-way packets (the action sent without answer)."""
+        return [r for r in self.server.oneway if r.group == PLC_GROUP]
+
     def _command(self, request):
         self.server._record(self.requests, request)
-        result, payload = self.answers.get(request.command, (0, b""))
+        scripted = self.answers.get(request.command, (0, b""))
+        if scripted is None:
+            return None
+        result, payload = scripted
         return Answer(struct.pack("<i", result) + payload)
 
     def _channels(self, request_type):
@@ -241,6 +257,69 @@ class PLC:
     def drop(self, channel=None):
         """Ends the whole connection that carries the channel."""
         self.server.drop((channel or self.opened()[-1])[0])
+
+
+# The PLC records as the server writes them (all integers little-endian; an
+# optional value is a present byte 0 or 1 and the value when present).
+PLC_EVENT, PLC_EVENT_INFO, PLC_EVENT_VALUES = 194, 48, 130
+PLC_BLOCKING_FILTER, PLC_TOUR, PLC_TIMER, PLC_EVENT_RESULT = 32, 36, 28, 24
+
+
+def plc_optional(value, pack):
+    """None: absent (0); else 1 and the packed value."""
+    return b"\x00" if value is None else b"\x01" + pack(value)
+
+
+def _i64(value):
+    return struct.pack("<q", value)
+
+
+def plc_event_info(event_id, type_id, name=None, start=0, prehist=None, stop=None, stop_hint=None):
+    return (struct.pack("<iqq", PLC_EVENT_INFO, event_id, type_id) + plc_optional(name, text16) + _i64(start)
+            + b"".join(plc_optional(v, _i64) for v in (prehist, stop, stop_hint)))
+
+
+def plc_event_values(head=(0, 0, 0), kind=0, int32s=(None,) * 4, eights=(None,) * 8, texts=(None,) * 8, data=b""):
+    """eights: Int64 A..D, Double A, B (floats), Time A, B; texts: EventString A..D, FirstUser, SecondUser,
+    WindowsUser, WindowsHost."""
+    out = struct.pack("<iqqqi", PLC_EVENT_VALUES, *head, kind)
+    out += b"".join(plc_optional(v, lambda x: struct.pack("<i", x)) for v in int32s)
+    for index, value in enumerate(eights):
+        out += plc_optional(value, (lambda x: struct.pack("<d", x)) if index in (4, 5) else _i64)
+    out += b"".join(plc_optional(v, text16) for v in texts)
+    return out + struct.pack("<i", len(data)) + data
+
+
+NO_KEY = object()
+
+
+def plc_event(state, info, values=None, foreign_key=NO_KEY):
+    """The event record; foreign_key NO_KEY ends the record right after the values."""
+    out = struct.pack("<i", PLC_EVENT) + struct.pack("<i", state) + info
+    out += b"\x00" if values is None else b"\x01" + values
+    return out if foreign_key is NO_KEY else out + plc_optional(foreign_key, _i64)
+
+
+def plc_blocking_filter(name, ident, state):
+    return struct.pack("<i", PLC_BLOCKING_FILTER) + text16(name) + ident + bytes([state])
+
+
+def plc_tour(name, ident, flag, value1, value2, value3):
+    """Also the cycle record."""
+    return struct.pack("<i", PLC_TOUR) + text16(name) + struct.pack("<iBiii", ident, flag, value1, value2, value3)
+
+
+def plc_timer(name, ident, flag):
+    return struct.pack("<i", PLC_TIMER) + text16(name) + struct.pack("<iB", ident, flag)
+
+
+def plc_event_result(event_id, type_id):
+    return struct.pack("<iqq", PLC_EVENT_RESULT, event_id, type_id)
+
+
+def plc_records(*records):
+    """An enumeration answer: the int32 count and the records."""
+    return struct.pack("<i", len(records)) + b"".join(records)
 
 
 LIVE_GROUP = 4

@@ -18,6 +18,8 @@ import tempfile
 import unittest
 import uuid
 
+from corvane_card_peer import crc16 as crc16_xmodem
+
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 PROBE = os.path.join(BIN, "plxdbi-probe")
 CARD = "{11111111-2222-3333-4444-555555555555}"
@@ -27,14 +29,6 @@ NULL = "{00000000-0000-0000-0000-000000000000}"
 ID_ADDRESS = 0xFFA13FF0
 
 
-def crc16_xmodem(data):
-    crc = 0
-    for byte in data:
-        crc ^= byte << 8
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x1021) if crc & 0x8000 else crc << 1
-            crc &= 0xFFFF
-    return crc
 
 
 def block(address, count, flags, payload=b""):

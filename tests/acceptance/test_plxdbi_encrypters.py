@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The backup encrypters through plxdbi-probe encrypt, against independent
-ciphers: AES-256-CBC from the openssl command, RC4 written here, Salsa20/20
+ciphers: AES-256-CBC from the openssl command, RC4 from plx_backup_peer, Salsa20/20
 from zantor_crypto_peer.
 
 plxdbi-probe encrypt KIND KEYHEX|-text TEXT [id:HEX] steps...: first line
@@ -18,26 +18,11 @@ import subprocess
 import unittest
 
 import zantor_crypto_peer as peer
+from plx_backup_peer import rc4_stream
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 PROBE = os.path.join(BIN, "plxdbi-probe")
 RC4, AES, SALSA20 = 1, 2, 3
-
-
-def rc4_stream(key, count):
-    s = list(range(256))
-    j = 0
-    for i in range(256):
-        j = (j + s[i] + key[i % len(key)]) & 0xFF
-        s[i], s[j] = s[j], s[i]
-    i = j = 0
-    out = bytearray()
-    for _ in range(count):
-        i = (i + 1) & 0xFF
-        j = (j + s[i]) & 0xFF
-        s[i], s[j] = s[j], s[i]
-        out.append(s[(s[i] + s[j]) & 0xFF])
-    return bytes(out)
 
 
 def xor(a, b):

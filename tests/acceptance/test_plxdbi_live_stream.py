@@ -220,7 +220,9 @@ class LiveStream(fake.ServerCase):
         self.live.push(tag(9, P_FRAME), data_packet(frame_type=P_FRAME, time=100))
         self.live.push(tag(9, P_FRAME), data_packet(frame_type=P_FRAME, time=101))
         run.until("admitted", "14")
-        # Drained: the next I-frame and its P-frame are queued again.
+        # Drained (the get has handed out every record): the next I-frame and
+        # its P-frame are queued again.
+        run.until("nodata")
         self.live.push(tag(9, I_FRAME), data_packet(time=200))
         self.live.push(tag(9, P_FRAME), data_packet(frame_type=P_FRAME, time=240, distance=40))
         lines, _ = run.finish()

@@ -90,7 +90,8 @@ class Probe(ProbeLines):
         return self.lines_of("notify")
 
 
-class PLCClient(fake.ServerCase):
+class PLCCase(fake.ServerCase):
+    """A logged-in fake server with its PLC side in self.plc; probe() starts plxdbi-probe plc on it."""
     folder_prefix = "halcyra-plc-"
 
     @classmethod
@@ -114,6 +115,9 @@ class PLCClient(fake.ServerCase):
 
     def probe(self, *steps):
         return Probe(self, steps)
+
+
+class PLCClient(PLCCase):
 
     def test_pushed_messages_become_notifications_by_command(self):
         run = self.probe("push", "expect:8:" + WAIT)

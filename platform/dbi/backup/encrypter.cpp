@@ -6,6 +6,7 @@
 
 #include "framework/base/digests.h"
 #include "framework/comm/crypto_primitives.h"
+#include "platform/dbi/backup/backup_format.h"
 
 namespace {
 
@@ -45,14 +46,8 @@ TAESEncrypter::~TAESEncrypter() = default;
 void TAESEncrypter::Encrypt(void* data, uint32_t length) { cipher_->Encrypt(data, length, data); }
 
 void TAESEncrypter::SetPosition(uint64_t position) {
-  const uint32_t low = uint32_t(position);
-  const uint32_t high = uint32_t(position >> 32);
-  const uint32_t words[4] = {low, high, ~low, ~high};
-  uint8_t iv[16];
-  for (int w = 0; w < 4; ++w) {
-    for (int b = 0; b < 4; ++b) iv[4 * w + b] = uint8_t(words[w] >> (8 * b));
-  }
-  cipher_->SetIV(iv, sizeof iv);
+  const std::array<uint8_t, 16> iv = AesRestartVector(uint32_t(position), uint32_t(position >> 32));
+  cipher_->SetIV(iv.data(), iv.size());
 }
 
 TSalsa20Encrypter::TSalsa20Encrypter(const void* key, uint32_t key_size) : TDBIEncrypter(kEncrypterSalsa20) {

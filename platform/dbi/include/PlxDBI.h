@@ -1077,6 +1077,200 @@ PLXDBI_STATIC_ASSERT(sizeof(TPlxDataPacketState) == 24, "TPlxDataPacketState siz
 PLXDBI_STATIC_ASSERT(offsetof(TPlxDataPacketState, PendingTransfer) == 16, "TPlxDataPacketState.PendingTransfer");
 PLXDBI_STATIC_ASSERT(offsetof(TPlxDataPacketState, Backward) == 20, "TPlxDataPacketState.Backward");
 
+/* ---- PLC client records: PlxPLC_ ---- */
+
+/* Notification types of the PLC client. */
+#define PLXDBI_PLC_NONE 0
+#define PLXDBI_PLC_ACTION 1
+#define PLXDBI_PLC_EVENT 2
+#define PLXDBI_PLC_BLOCKING_FILTER 3
+#define PLXDBI_PLC_TOUR 4
+#define PLXDBI_PLC_CYCLE 5
+#define PLXDBI_PLC_TIMER 6
+#define PLXDBI_PLC_CONNECTION_LOST 0x7fffffff /* no record */
+
+/* Size must be sizeof (the event's Info and Values too). Pointers that the
+ * accessors store point into the notification's data and stay valid while its
+ * handle exists; texts are zero-terminated UTF-16, possibly at odd addresses.
+ * A pointer to an optional value is NULL when the value is absent. Reserved
+ * bytes are neither read nor written. */
+
+typedef struct TPlxPlcActionData {
+  int32_t Size;
+  int32_t DataSize;
+  const void* Data; /* the action bytes, passed through unread */
+  uint8_t Reserved[8];
+} TPlxPlcActionData;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxPlcActionData) == 24, "TPlxPlcActionData size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcActionData, DataSize) == 4, "TPlxPlcActionData.DataSize");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcActionData, Data) == 8, "TPlxPlcActionData.Data");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcActionData, Reserved) == 16, "TPlxPlcActionData.Reserved");
+
+typedef struct TPlxPlcEventInfo {
+  int32_t Size;
+  const char16_t* Name;
+  int64_t EventID;
+  int64_t EventTypeID;
+  int64_t StartTime;
+  const int64_t* PrehistTime;
+  const int64_t* StopTime;
+  const int64_t* StopHintID;
+  const int64_t* ForeignKey;
+} TPlxPlcEventInfo;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxPlcEventInfo) == 72, "TPlxPlcEventInfo size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventInfo, Name) == 8, "TPlxPlcEventInfo.Name");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventInfo, EventID) == 16, "TPlxPlcEventInfo.EventID");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventInfo, EventTypeID) == 24, "TPlxPlcEventInfo.EventTypeID");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventInfo, StartTime) == 32, "TPlxPlcEventInfo.StartTime");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventInfo, PrehistTime) == 40, "TPlxPlcEventInfo.PrehistTime");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventInfo, StopTime) == 48, "TPlxPlcEventInfo.StopTime");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventInfo, StopHintID) == 56, "TPlxPlcEventInfo.StopHintID");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventInfo, ForeignKey) == 64, "TPlxPlcEventInfo.ForeignKey");
+
+/* A text slot: the length in characters without the zero (filled by the
+ * reader, not read by the writer) and the text or NULL. */
+typedef struct TPlxPlcString {
+  int32_t Length;
+  const char16_t* Text;
+} TPlxPlcString;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxPlcString) == 16, "TPlxPlcString size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcString, Text) == 8, "TPlxPlcString.Text");
+
+/* Filled by GetEventData, read by the event commands (only the pointers of
+ * the optional values and the texts up to their zero). */
+typedef struct TPlxPlcEventValues {
+  int32_t Size;
+  int32_t EventDataKind;
+  int64_t HeadValue1;
+  int64_t HeadValue2;
+  int64_t HeadValue3;
+  const int32_t* EventInt32_A;
+  const int32_t* EventInt32_B;
+  const int32_t* EventInt32_C;
+  const int32_t* EventInt32_D;
+  const int64_t* EventInt64_A;
+  const int64_t* EventInt64_B;
+  const int64_t* EventInt64_C;
+  const int64_t* EventInt64_D;
+  const double* EventDouble_A;
+  const double* EventDouble_B;
+  const int64_t* EventTime_A;
+  const int64_t* EventTime_B;
+  TPlxPlcString EventString_A;
+  TPlxPlcString EventString_B;
+  TPlxPlcString EventString_C;
+  TPlxPlcString EventString_D;
+  int32_t DataSize;
+  const void* Data; /* NULL when DataSize is 0 */
+  TPlxPlcString FirstUser;
+  TPlxPlcString SecondUser;
+  TPlxPlcString WindowsUser;
+  TPlxPlcString WindowsHost;
+} TPlxPlcEventValues;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxPlcEventValues) == 272, "TPlxPlcEventValues size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventValues, EventDataKind) == 4, "TPlxPlcEventValues.EventDataKind");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventValues, HeadValue1) == 8, "TPlxPlcEventValues.HeadValue1");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventValues, HeadValue3) == 24, "TPlxPlcEventValues.HeadValue3");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventValues, EventInt32_A) == 32, "TPlxPlcEventValues.EventInt32_A");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventValues, EventInt64_A) == 64, "TPlxPlcEventValues.EventInt64_A");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventValues, EventDouble_A) == 96, "TPlxPlcEventValues.EventDouble_A");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventValues, EventTime_B) == 120, "TPlxPlcEventValues.EventTime_B");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventValues, EventString_A) == 128, "TPlxPlcEventValues.EventString_A");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventValues, EventString_D) == 176, "TPlxPlcEventValues.EventString_D");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventValues, DataSize) == 192, "TPlxPlcEventValues.DataSize");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventValues, Data) == 200, "TPlxPlcEventValues.Data");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventValues, FirstUser) == 208, "TPlxPlcEventValues.FirstUser");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventValues, WindowsHost) == 256, "TPlxPlcEventValues.WindowsHost");
+
+typedef struct TPlxPlcEventData {
+  int32_t Size;
+  int32_t State;
+  uint8_t HasValues; /* Values was filled */
+  uint8_t Reserved[7];
+  TPlxPlcEventInfo Info;
+  TPlxPlcEventValues Values;
+} TPlxPlcEventData;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxPlcEventData) == 360, "TPlxPlcEventData size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventData, State) == 4, "TPlxPlcEventData.State");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventData, HasValues) == 8, "TPlxPlcEventData.HasValues");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventData, Info) == 16, "TPlxPlcEventData.Info");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventData, Values) == 88, "TPlxPlcEventData.Values");
+
+typedef struct TPlxPlcBlockingFilterData {
+  int32_t Size;
+  const char16_t* Name;
+  uint8_t ID[16];
+  uint8_t State;
+  uint8_t Reserved[7];
+} TPlxPlcBlockingFilterData;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxPlcBlockingFilterData) == 40, "TPlxPlcBlockingFilterData size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcBlockingFilterData, Name) == 8, "TPlxPlcBlockingFilterData.Name");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcBlockingFilterData, ID) == 16, "TPlxPlcBlockingFilterData.ID");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcBlockingFilterData, State) == 32, "TPlxPlcBlockingFilterData.State");
+
+/* Tours and cycles. */
+typedef struct TPlxPlcTourData {
+  int32_t Size;
+  const char16_t* Name;
+  int32_t ID; /* the number of the ByID commands */
+  int32_t Value1;
+  int32_t Value2;
+  int32_t Value3;
+  uint8_t Flag;
+  uint8_t Reserved[7];
+} TPlxPlcTourData;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxPlcTourData) == 40, "TPlxPlcTourData size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcTourData, Name) == 8, "TPlxPlcTourData.Name");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcTourData, ID) == 16, "TPlxPlcTourData.ID");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcTourData, Value1) == 20, "TPlxPlcTourData.Value1");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcTourData, Value3) == 28, "TPlxPlcTourData.Value3");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcTourData, Flag) == 32, "TPlxPlcTourData.Flag");
+
+typedef struct TPlxPlcTimerData {
+  int32_t Size;
+  const char16_t* Name;
+  int32_t ID;
+  uint8_t Flag;
+  uint8_t Reserved[3];
+} TPlxPlcTimerData;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxPlcTimerData) == 24, "TPlxPlcTimerData size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcTimerData, Name) == 8, "TPlxPlcTimerData.Name");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcTimerData, ID) == 16, "TPlxPlcTimerData.ID");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcTimerData, Flag) == 20, "TPlxPlcTimerData.Flag");
+
+/* The answer of the event commands. */
+typedef struct TPlxPlcEventResult {
+  int32_t Size;
+  int64_t EventID;
+  int64_t EventTypeID;
+} TPlxPlcEventResult;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxPlcEventResult) == 24, "TPlxPlcEventResult size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventResult, EventID) == 8, "TPlxPlcEventResult.EventID");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcEventResult, EventTypeID) == 16, "TPlxPlcEventResult.EventTypeID");
+
+/* Items of the blocking-filter setters; the reserved bytes are not read. */
+typedef struct TPlxPlcBlockingFilterByID {
+  uint8_t ID[16];
+  uint8_t State;
+  uint8_t Reserved[7];
+} TPlxPlcBlockingFilterByID;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxPlcBlockingFilterByID) == 24, "TPlxPlcBlockingFilterByID size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcBlockingFilterByID, State) == 16, "TPlxPlcBlockingFilterByID.State");
+
+typedef struct TPlxPlcBlockingFilterByName {
+  const char16_t* Name; /* NULL: empty */
+  uint8_t State;
+  uint8_t Reserved[7];
+} TPlxPlcBlockingFilterByName;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxPlcBlockingFilterByName) == 16, "TPlxPlcBlockingFilterByName size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcBlockingFilterByName, State) == 8, "TPlxPlcBlockingFilterByName.State");
+
+/* List callbacks, valid during the call only; (user, NULL, NULL) for an empty
+ * list. The int32 values lie in the answer (possibly at odd addresses); the
+ * handles of an enumeration stay registered and each must be destroyed. */
+typedef void (*TPlxPlcInt32ListCallback)(void* user, const int32_t* first, const int32_t* end);
+typedef void (*TPlxPlcHandleListCallback)(void* user, const uint32_t* first, const uint32_t* end);
+
 #ifdef __cplusplus
 }
 #endif

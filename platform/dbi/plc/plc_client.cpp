@@ -117,17 +117,26 @@ void TPlxPLCClient::CloseCallback() {
 }
 
 void TPlxPLCClient::UnsubscribeAll(uint8_t flag1, uint8_t flag2) {
-  if (!channel_) return;
-  SendUnsubscribeAll(flag1, flag2);
+  PLCArguments args;
+  args.flag1 = flag1;
+  args.flag2 = flag2;
+  Run(PLCOperation::kUnsubscribeAll, args);
 }
 
 void TPlxPLCClient::SendUnsubscribeAll(uint8_t flag1, uint8_t flag2) {
-  const ReferencePointer<ClientConnection> connection = GetConnection();
-  if (!connection->IsConnected()) return;
-  Zantor::Client::CommandRequest request(connection, kPLCCommandGroup, kPLCUnsubscribeAll, kRequestCapacity);
-  request.Request().AppendUInt8(flag1);
-  request.Request().AppendUInt8(flag2);
-  RunCommand(request);
+  PLCArguments args;
+  args.flag1 = flag1;
+  args.flag2 = flag2;
+  RunRow(PLCCommandOf(PLCOperation::kUnsubscribeAll), args);
+}
+
+std::u16string TPlxPLCClient::GetInfoW(uint8_t selector) {
+  std::u16string text;
+  PLCArguments args;
+  args.flag1 = selector;
+  args.text = &text;
+  Run(PLCOperation::kGetInfoW, args);
+  return text;
 }
 
 Zantor::Buffer::PtrType TPlxPLCClient::RunCommand(Zantor::Client::CommandRequest& request) {

@@ -5,6 +5,7 @@
 #include "framework/base/reference.h"
 #include "framework/comm/client_connection.h"
 #include "platform/dbi/plc/plc_callback_thread.h"
+#include "platform/dbi/plc/plc_commands.h"
 #include "platform/dbi/plc/plc_notification.h"
 #include "platform/dbi/server/client_base_object.h"
 
@@ -24,7 +25,6 @@ class CommandRequest;
 inline constexpr uint8_t kPLCChannelKind = 6;
 inline constexpr char kPLCChannelName[] = "PLCnotification";
 inline constexpr uint8_t kPLCCommandGroup = 6;
-inline constexpr uint32_t kPLCUnsubscribeAll = 8;
 
 class TPlxPLCClient : public TPlxClientBaseObject {
  public:
@@ -57,6 +57,18 @@ class TPlxPLCClient : public TPlxClientBaseObject {
   // command 8 with the two flags.
   void UnsubscribeAll(uint8_t flag1, uint8_t flag2);
 
+  // One command of the table (plc_commands.h): code 6 without a channel where
+  // the row needs one; for the event commands code 8 for a values Size other
+  // than sizeof(TPlxPlcEventValues) or a result Size other than
+  // sizeof(TPlxPlcEventResult) (code 2 without a result); code 2 for missing
+  // callbacks, items or data and negative counts; EDBINotConnected; all of
+  // them before anything is sent. Then the request, its answer's result raised
+  // when not 0, and the answer data. kSendAction uses NoResponseOnSendAction as
+  // its variant: one-way command 14 without any answer when set, else 13.
+  void Run(PLCOperation operation, const PLCArguments& args);
+  // GetInfoW: the selector's text.
+  std::u16string GetInfoW(uint8_t selector);
+
   // One received message without waiting: true with the type and the new
   // handle of its notification.
   bool PLCReceiveDispatch(int32_t& type, uint32_t& handle);
@@ -73,6 +85,8 @@ class TPlxPLCClient : public TPlxClientBaseObject {
   // close. The channel goes in any case; an unsubscribe failure is raised after.
   void CloseCallback();
   void SendUnsubscribeAll(uint8_t flag1, uint8_t flag2);
+  // The row after the channel rule.
+  void RunRow(const PLCCommandRow& row, const PLCArguments& args);
   // Sends and waits; the answer after its result, a non-zero result raised.
   static Zantor::Buffer::PtrType RunCommand(Zantor::Client::CommandRequest& request);
 

@@ -20,6 +20,7 @@
 #include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/plc/plc_client.h"
 #include "platform/dbi/plc/plc_notification.h"
+#include "platform/dbi/probe/plc_command_steps.h"
 #include "platform/dbi/server/remote_server.h"
 
 namespace zantor_probe {
@@ -74,7 +75,10 @@ struct Session {
     PrintNotification(type, handle);
     std::lock_guard<std::mutex> guard(lock);
     if (type != kPLCNotifyNone) ++seen;
-    if (handle != 0) last_handle = handle;
+    if (handle != 0) {
+      last_handle = handle;
+      NotePlcHandle(handle);
+    }
     changed.notify_all();
   }
 
@@ -197,7 +201,7 @@ class Run {
       // A reference that is never given back: the notification outlives the library's objects.
       PLCNotificationHandles().FindAs<TPlxPlcClientNotification>(handle)->AddReference();
       Print("keep\t" + std::to_string(handle));
-    } else {
+    } else if (!RunPlcCommandStep(client_, name, step, Print)) {
       throw UsageError("unknown step: " + step);
     }
   }
@@ -238,7 +242,8 @@ class Run {
 // notification (get prints one for type 0 too), "seen COUNT" after expect,
 // "event 0|1", "queued COUNT", "input" once a line was read, "keep HANDLE",
 // "close callback" when the next callback closed the client (close-in-callback), "wake DELIVERED" after each
-// pass of the push thread, and "error STEP CLASS CODE MESSAGE" for a failed step.
+// pass of the push thread, and "error STEP CLASS CODE MESSAGE" for a failed step. The commands and
+// accessors print as plc_command_steps.cpp says.
 void Plc(const Args& args) {
   NeedArgs(args, 3);
   const ReferencePointer<TPlxRemoteServer> server = NewProbeServer(args[0], args[1], args[2]);
@@ -255,7 +260,8 @@ void Plc(const Args& args) {
 const Command kCommands[] = {
     {"plc",
      "<host[:port]> <user> <encoded password> [push|pull|get|close|connect|disconnect|expect:N:MS|"
-     "wait-event:MS|queued:N:MS|block|release|throw|close-in-callback|input|keep]...",
+     "wait-event:MS|queued:N:MS|block|release|throw|close-in-callback|input|keep|<command>[:ARGS]|"
+     "get-action|get-event|get-blocking-filter|get-tour|get-cycle|get-timer|destroy:H[:...]]...",
      Plc},
 };
 const ProbeCommands kRegistered(kCommands);

@@ -347,8 +347,13 @@ bool SetVolumeSize(uint8_t* sector, uint64_t total) {
   const uint32_t entries = std::max<uint32_t>(Get16(sector + 11) / 4, 1);
   const uint32_t first = ((t - kReservedSectors) / per_cluster + entries - 1) / entries;
   const uint32_t fat = ((t - kReservedSectors - kFatCount * first) / per_cluster + entries - 1) / entries;
+  // The FAT size leaves out entries 0 and 1: the clusters it cannot hold stay
+  // outside the volume, every offset stays.
+  const uint64_t clusters = (t - kReservedSectors - kFatCount * uint64_t(fat)) / per_cluster;
+  const uint64_t held = uint64_t(fat) * entries - 2;
+  const uint32_t used = clusters > held ? uint32_t(kReservedSectors + kFatCount * uint64_t(fat) + held * per_cluster) : t;
   sector[13] = per_cluster;
-  Put32(sector + 32, t);
+  Put32(sector + 32, used);
   Put16(sector + 22, 0);
   Put32(sector + 36, fat);
   return true;

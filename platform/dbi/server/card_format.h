@@ -137,7 +137,8 @@ DeviceGeometry VolumeGeometry(int volume);
 
 void InitBootSector(uint8_t* sector, uint32_t serial_number, const DeviceGeometry& geometry = {});
 // Sectors per cluster, the 32-bit total and the FAT size for `total` sectors;
-// false (nothing changed) when the size is refused.
+// false (nothing changed) when the size is refused. Where the FAT cannot hold
+// every data cluster, the stored total ends after the last one it holds.
 bool SetVolumeSize(uint8_t* sector, uint64_t total);
 void InitFsInfoSector(uint8_t* sector);
 // 11-byte short name, archive attribute, one date and time for all three stamps.

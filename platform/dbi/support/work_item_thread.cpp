@@ -8,22 +8,49 @@
 
 namespace Zantor {
 
-TWorkItemThread::TWorkItemThread() {
-  if (!stop_.valid() || !done_.valid()) {
-    ThrowSystemError(compat::WinErrorFromErrno(errno), "TWorkItemThread::TWorkItemThread");
-  }
-}
+TWorkItemThread::TWorkItemThread() = default;
 
 TWorkItemThread::~TWorkItemThread() = default;
 
+void TWorkItemThread::MakeEvents() {
+  if (made_.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(events_lock_);
+  if (made_.load(std::memory_order_relaxed)) return;
+  auto stop = std::make_unique<compat::Event>(compat::EventReset::kManual, false);
+  auto done = std::make_unique<compat::Event>(compat::EventReset::kManual, true);
+  if (!stop->valid() || !done->valid()) {
+    ThrowSystemError(compat::WinErrorFromErrno(errno), "TWorkItemThread::TWorkItemThread");
+  }
+  stop_ = std::move(stop);
+  done_ = std::move(done);
+  made_.store(true, std::memory_order_release);
+}
+
+compat::Event& TWorkItemThread::StopEvent() {
+  MakeEvents();
+  return *stop_;
+}
+
+compat::Event& TWorkItemThread::DoneEvent() {
+  MakeEvents();
+  return *done_;
+}
+
+void TWorkItemThread::StopAndWait() {
+  if (!made_.load(std::memory_order_acquire)) return;
+  stop_->Set();
+  done_->Wait(compat::kInfinite);
+}
+
 bool TWorkItemThread::TryStart() {
+  MakeEvents();
   int32_t idle = 0;
   if (!busy_.compare_exchange_strong(idle, 1)) return false;
-  done_.Reset();
-  stop_.Reset();
+  done_->Reset();
+  stop_->Reset();
   AddReference();
   if (WorkItemPool::Instance().Queue(&TWorkItemThread::Routine, this)) return true;
-  done_.Set();
+  done_->Set();
   busy_.store(0);
   ReleaseReference();
   return false;
@@ -36,7 +63,7 @@ uint32_t TWorkItemThread::Routine(void* context) {
   } catch (...) {
     // The job's failure is not reported.
   }
-  job->done_.Set();
+  job->done_->Set();
   job->busy_.store(0);
   try {
     job->ReleaseReference();

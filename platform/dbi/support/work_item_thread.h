@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "compat/event.h"
 #include "framework/base/reference.h"
@@ -9,13 +11,13 @@
 // A background job that runs its work method as one item of the library's
 // work-item pool instead of owning a thread. Its owner asks it to end through
 // the stop event and waits for the done event, which is set while the job is
-// idle.
+// idle. The events are made on first use, so that an owner may hold many
+// jobs that never ran without a descriptor for each.
 
 namespace Zantor {
 
 class TWorkItemThread : public ReferenceBaseClass<> {
  public:
-  // Raises SystemException when the events cannot be made.
   TWorkItemThread();
   ~TWorkItemThread() override;
 
@@ -24,11 +26,15 @@ class TWorkItemThread : public ReferenceBaseClass<> {
   // refuses it (the job is then idle again, its done event set).
   bool TryStart();
 
-  // Manual reset, clear at creation; the work method watches it.
-  compat::Event& StopEvent() { return stop_; }
+  // Manual reset, clear at creation; the work method watches it. Each
+  // accessor raises SystemException when the events cannot be made.
+  compat::Event& StopEvent();
   // Manual reset, set at creation and whenever the work method has returned.
-  compat::Event& DoneEvent() { return done_; }
+  compat::Event& DoneEvent();
   bool Busy() const { return busy_.load() != 0; }
+  // Sets the stop event, then waits without end for the done event; a job
+  // that never started is done already.
+  void StopAndWait();
 
  protected:
   // The work; an exception that leaves it is dropped.
@@ -36,10 +42,13 @@ class TWorkItemThread : public ReferenceBaseClass<> {
 
  private:
   static uint32_t Routine(void* context);
+  void MakeEvents();
 
   std::atomic<int32_t> busy_{0};
-  compat::Event stop_{compat::EventReset::kManual, false};
-  compat::Event done_{compat::EventReset::kManual, true};
+  std::mutex events_lock_;
+  std::atomic<bool> made_{false};
+  std::unique_ptr<compat::Event> stop_;
+  std::unique_ptr<compat::Event> done_;
 };
 
 }  // namespace Zantor

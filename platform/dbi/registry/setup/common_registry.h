@@ -184,6 +184,181 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   // Kind 0 "SV", 2 "NPR"; "Active" defaults to false. Note the order.
   TPlxSetupResult GetTemplateChannelActive(int32_t kind, const Zantor::Guid& channel, bool& active);
 
+  // Telecontrol clients (telecontrol.cpp) ----------------------------------
+
+  // A client record of "/Software/Clients/Telecontrol" (NewRecordGuid: a new
+  // one): "Active", "Name", "Description". False on success, true for an
+  // unknown GUID. Null texts raise the invalid-parameter error before any
+  // change.
+  bool SetTCClientSettings(Zantor::Guid& client, bool active, const char16_t* name, const char16_t* description);
+  // A port entry of the client's "Ports" (NewRecordGuid: a new one): true for
+  // a new port of an unknown client or an unknown port; else the port's
+  // values from "Active" to "Description" in this order, false.
+  bool SetTCClientCOMPortSettings(const Zantor::Guid& client, Zantor::Guid& port, bool active, int32_t ser_port_number,
+                                  int32_t baud_rate, int32_t data_bit, int32_t parity, int32_t stop_bits,
+                                  int32_t protocol, bool hw_handshake, bool sw_handshake, const char16_t* description);
+  // srMissing for an unknown port. NoneGuid nulls "HardwareModule"
+  // (pliSetLinkNull). Any other module: srModuleNotFound unless its narrow
+  // "subtype" is exactly "pixovanedevice", else linked with pliSetLinkNull.
+  TPlxSetupResult SetTCClientNetworkCOMPort(const Zantor::Guid& port, const Zantor::Guid& module);
+  // True ("not a network COM port or absent") without the port or its
+  // "HardwareModule", or when the link leads to a module that is no pixovane
+  // device. A link to no node gives NoneGuid and false; else the module and
+  // false. A "HardwareModule" that is no link raises the cast error.
+  bool GetTCClientNetworkCOMPort(const Zantor::Guid& port, Zantor::Guid& module);
+  // The media channel first: NoneGuid or a node, else srMediaChannelNotFound.
+  // Then a camera entry of the port's "Cameras" (srMissing for a new camera
+  // of an unknown port or an unknown camera). Without a channel "MediaChannel"
+  // is deleted. With one, for an entry at client/"Ports"/port/"Cameras"/entry
+  // of a telecontrol client: linked with pliDeleteNode on an ordinary port,
+  // deleted on a network COM port; elsewhere left as it is. Then "LocalID".
+  TPlxSetupResult SetTCClientCOMPortChannelSettings(const Zantor::Guid& port, Zantor::Guid& camera,
+                                                    const Zantor::Guid& media_channel, int32_t local_id);
+  // True without the camera entry or its "LocalID". A stored "MediaChannel"
+  // gives its target (NoneGuid for none); else the channel is derived from
+  // the port's "HardwareModule" (required): the first media channel by
+  // "GlobalNumber" assigned to the module's first channel that has one, in
+  // the module's channel order; NoneGuid when none is. Then the local id and
+  // false.
+  bool GetTCClientCOMPortChannelSettings(const Zantor::Guid& camera, Zantor::Guid& media_channel, int32_t& local_id);
+  // All three outputs preset to NoneGuid; srMediaChannelNotFound. The first
+  // camera entry of a telecontrol client that links to the channel gives the
+  // client, port and camera. Else, for a channel of a pixovane device, the
+  // first port of a client that links to the device's module gives the
+  // client and port. Else srMissing.
+  TPlxSetupResult GetMediaChannelTelecontrolAssignment(const Zantor::Guid& media_channel, Zantor::Guid& client,
+                                                       Zantor::Guid& port, Zantor::Guid& camera);
+  // True for a PTZ channel of a "plugin" module; else whether a telecontrol
+  // client controls the channel.
+  bool IsTelecontrolCamera(const Zantor::Guid& media_channel);
+
+  // CenterPLC records (center_plc.cpp) -------------------------------------
+
+  // The first record of the list whose "ServerAlias" or "Name" equals the
+  // text as FindChildByWideValue compares; true and its GUID when found, the
+  // GUID untouched otherwise.
+  bool GetCenterPLCServer(const char16_t* alias, Zantor::Guid& server);
+  bool GetTour(const char16_t* name, Zantor::Guid& tour);
+  bool GetCycle(const char16_t* name, Zantor::Guid& cycle);
+  bool GetTimer(const char16_t* name, Zantor::Guid& timer);
+  bool GetFilter(const char16_t* name, Zantor::Guid& filter);
+  // NewRecordGuid: a new record of the list, its GUID written back; any
+  // other GUID must name a node (srTourNotFound, srCycleNotFound,
+  // srTimerNotFound). The values in the order of the arguments; the texts as
+  // given, the IDs read from the caller's memory. Null texts or IDs raise the
+  // invalid-parameter error before any change.
+  TPlxSetupResult SetTourSettings(Zantor::Guid& tour, const char16_t* name, const char16_t* description,
+                                  const int64_t* tour_id, int32_t dwell_time, bool is_active);
+  TPlxSetupResult SetCycleSettings(Zantor::Guid& cycle, const char16_t* name, const char16_t* description,
+                                   const int64_t* cycle_id, int32_t cycle_time, bool is_active);
+  TPlxSetupResult SetTimerSettings(Zantor::Guid& timer, const char16_t* name, const char16_t* description,
+                                   const int64_t* timer_id, int32_t timer_type, int32_t main_tick_on,
+                                   int32_t embedded_tick_on, bool is_active, bool main_tick_on_start);
+  // Entries of a record's list: the record's code for a new entry of an
+  // unknown record, the entry's code for an unknown entry; an order of -1
+  // becomes the first free "Order" from 0 of the list, written back.
+  // srTourNotFound, srTourPositionNotFound; "Order", "Position".
+  TPlxSetupResult SetTourPositionSettings(const Zantor::Guid& tour, Zantor::Guid& position, int32_t& order,
+                                          int32_t position_value);
+  // The media channel must name a node first (srMediaChannelNotFound).
+  // srCycleNotFound, srCycleChannelNotFound; "MediaChannel" (pliDeleteNode),
+  // "Order".
+  TPlxSetupResult SetCycleChannelSettings(const Zantor::Guid& cycle, Zantor::Guid& channel,
+                                          const Zantor::Guid& media_channel, int32_t& order);
+  // srTimerNotFound, srMainTickNotFound or srEmbeddedTickNotFound; "Action",
+  // "Order".
+  TPlxSetupResult SetTimerMainTickSettings(const Zantor::Guid& timer, Zantor::Guid& tick, const char16_t* action,
+                                           int32_t& order);
+  TPlxSetupResult SetTimerEmbeddedTickSettings(const Zantor::Guid& timer, Zantor::Guid& tick,
+                                               const char16_t* action, int32_t& order);
+  // srFilterNotFound, srFilterActionNotFound; "ActionID", "ActionName".
+  TPlxSetupResult SetFilterActionSettings(const Zantor::Guid& filter, Zantor::Guid& action, int64_t action_id,
+                                          const char16_t* action_name);
+  // Each filter NoneGuid or a node, else srFilterNotFound before anything
+  // changes. NewRecordGuid: a new server, its GUID written back; else
+  // srCenterPLCServerNotFound. Then in turn "ServerAlias", "HostName" and
+  // "Login" (each 1 to 256 characters) and "Password" (given), each
+  // srInvalidText with the earlier ones written; "InFilter" and "OutFilter"
+  // (pliSetLinkNull, deleted for NoneGuid) and "IsActive".
+  TPlxSetupResult SetCenterPLCServerSettings(Zantor::Guid& server, const char16_t* alias, const char16_t* host_name,
+                                             const char16_t* login, const char* password, bool is_active,
+                                             const Zantor::Guid& in_filter, const Zantor::Guid& out_filter);
+  // NewFilterGuid: a new filter record, its GUID written back, its number
+  // the "Counter" of "/System/CenterPLC/Filter" (created with 1) before it
+  // is counted on, into *filter_id and "FilterID". Any other GUID
+  // (NewRecordGuid too) must name a node (srFilterNotFound). Then "Name",
+  // "Description" and "FilterID" from *filter_id. Null texts or a null
+  // filter_id raise the invalid-parameter error before any change.
+  TPlxSetupResult SetFilterSettings(Zantor::Guid& filter, const char16_t* name, const char16_t* description,
+                                    int64_t* filter_id);
+
+  // Global settings (global_settings.cpp) ----------------------------------
+
+  // NewRecordGuid: "DLSDSSSettings" made below "/System/GlobalSettings"
+  // (made when absent), its GUID written back; a value or node of that name
+  // there raises code 4 of the tree. Any other GUID must name a node, of any
+  // place (srDlsDssNotFound). Then "Resolution", "MinDlsHSize",
+  // "MinDlsVSize".
+  TPlxSetupResult SetDLSDSSSettings(Zantor::Guid& node, int32_t resolution, int32_t min_dls_h_size,
+                                    int32_t min_dls_v_size);
+  // qrDlsDssNotFound; the three values, 0 when absent.
+  TPlxQueryResult GetDLSDSSSettings(const Zantor::Guid& node, int32_t& resolution, int32_t& min_dls_h_size,
+                                    int32_t& min_dls_v_size);
+
+  // Setup tree queries (tree_queries.cpp) ----------------------------------
+
+  // Carries the "id" of the "Inputs" and "Outputs" entries of the reference's
+  // hardware modules over to this tree's modules of the same "serialnumber",
+  // making missing entries. False without a reference or without either
+  // tree's "/Hardware/HardwareModules"; else true when an entry was written
+  // (also with an equal id). Both setup locks are held.
+  bool CarryOverHardwareIOIds(CPlxCommonRegistry* reference);
+  // qrTourPositionNotFound; "Order" into the order output, then "Position"
+  // (both required, 32-bit reads).
+  TPlxQueryResult GetTourPositionSettings(const Zantor::Guid& position, int32_t& order, int32_t& position_value);
+  // qrCycleChannelNotFound; "MediaChannel" required and a link, qrMissing
+  // when it leads to no node; its target and "Order" (required).
+  TPlxQueryResult GetCycleChannelSettings(const Zantor::Guid& channel, Zantor::Guid& media_channel, int32_t& order);
+  // qrMediaChannelNotFound; qrMissing without a hardware channel (its edge
+  // recording partner where it has one); its "FishEyeCam", false when absent.
+  TPlxQueryResult IsFishEyeCam(const Zantor::Guid& media_channel, bool& fish_eye);
+
+  // Failover hosts (failover_hosts.cpp) ------------------------------------
+
+  // The host's "Hostname" (a wide read); qrMissing for an unknown host or
+  // without the value.
+  TPlxQueryResult GetObsilaFailoverHostname(const Zantor::Guid& host, std::u16string& hostname);
+  // The first host of "/Software/Clients/Obsila", in child order, whose
+  // "Hostname" equals the name by Zantor::Text::EqualW: false and its GUID.
+  // True and the zero GUID when none does. The lock is taken for the list
+  // and again for each host, so hosts that come or go meanwhile are seen or
+  // missed; a host without "Hostname" matches nothing.
+  bool FindObsilaFailoverHostByHostname(const char16_t* hostname, Zantor::Guid& host);
+  // The host found by name, or a new one holding "Hostname"; its GUID,
+  // qrOk. The list node is made when absent.
+  TPlxQueryResult AddObsilaFailoverHostIfNotExists(const char16_t* hostname, Zantor::Guid& host);
+  // qrMediaChannelNotFound, then qrMissing for an unknown host; a new entry
+  // of the host's "MediaChannels" with "MediaChannel" (pliDeleteNode) and
+  // "Enable", its GUID.
+  TPlxQueryResult AddObsilaFailoverMediaChannelsOnHost(const Zantor::Guid& host, const Zantor::Guid& media_channel,
+                                                       bool enable, Zantor::Guid& entry);
+  // The node deleted as DeleteResource does; qrMediaChannelNotFound for an
+  // unknown GUID, the root, or a deletion a strict link refuses.
+  TPlxQueryResult RemoveObsilaFailoverMediaChannelsOnHost(const Zantor::Guid& entry);
+  // The entry operations take any node of the GUID; qrMissing when none.
+  // "MediaChannel" required and a link; qrMissing when it leads to no node.
+  TPlxQueryResult GetObsilaFailoverMediaChannel(const Zantor::Guid& entry, Zantor::Guid& media_channel);
+  // "Enable", false when absent.
+  TPlxQueryResult IsObsilaFailoverMediaChannelEnabled(const Zantor::Guid& entry, bool& enabled);
+  TPlxQueryResult SetObsilaFailoverMediaChannelEnabled(const Zantor::Guid& entry, bool enabled);
+  // The algorithm's name followed by "Enable", false when absent.
+  TPlxQueryResult SetObsilaFailoverVCAAlgorithmsEnable(const Zantor::Guid& entry, const char* algorithm, bool enable);
+  TPlxQueryResult IsObsilaFailoverVCAAlgorithmsEnable(const Zantor::Guid& entry, const char* algorithm,
+                                                      bool& enabled);
+  // "MetaDataEnable" (false) and the int64 "MetaDataDepth" (1296000000).
+  TPlxQueryResult GetObsilaFailoverVCAMetaDataSettings(const Zantor::Guid& entry, bool& enable, int64_t& depth);
+  TPlxQueryResult SetObsilaFailoverVCAMetaDataSettings(const Zantor::Guid& entry, bool enable, int64_t depth);
+
   // Users and second users (users.cpp) ------------------------------------
 
   // The first user of "/System/UserList" whose "Name" equals the text as

@@ -56,3 +56,16 @@ enum TPlxSetupResult : int32_t {
   srFilterActionNotFound = 49,
   srDlsDssNotFound = 53,
 };
+
+// The 8-bit codes of the setup tree queries (hardware I/O ids, tour positions,
+// cycle channels, fish-eye cameras, failover hosts, DLS/DSS settings).
+enum TPlxQueryResult : uint8_t {
+  qrOk = 0,
+  // The addressed node is absent or a link leads to no node.
+  qrMissing = 1,
+  // The media channel, or the failover entry.
+  qrMediaChannelNotFound = 14,
+  qrTourPositionNotFound = 41,
+  qrCycleChannelNotFound = 42,
+  qrDlsDssNotFound = 53,
+};

@@ -313,12 +313,13 @@ TEST(CardVolume, SetVolumeSizeTable) {
     bool accepted;
     uint8_t per_cluster;
     uint32_t fat;
+    uint32_t stored = 0;  // the stored total when the FAT cannot hold every cluster
   };
   const Row rows[] = {
-      {66600, false, 0, 0},          {66601, true, 1, 512},         {131072, true, 1, 1008},
-      {532480, true, 1, 4095},       {532481, true, 8, 519},        {16777216, true, 8, 16352},
-      {16777217, true, 16, 8184},    {0xFFFF0000ull, true, 64, 524152},  {0xFFFF0001ull, false, 0, 0},
-      {0x100000000ull + 70000, false, 0, 0},
+      {66600, false, 0, 0},          {66601, true, 1, 512, 66592},  {131072, true, 1, 1008},
+      {532480, true, 1, 4095, 532382}, {532481, true, 8, 519},      {16777216, true, 8, 16352, 16777170},
+      {16777217, true, 16, 8184},    {0xFFFF0000ull, true, 64, 524152, 4294901394u},  {0xFFFF0001ull, false, 0, 0},
+      {0x100000000ull + 70000, false, 0, 0}, {200000, true, 1, 1538, 199972},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.total);
@@ -331,8 +332,11 @@ TEST(CardVolume, SetVolumeSizeTable) {
     }
     EXPECT_EQ(BootSectorsPerCluster(boot), row.per_cluster);
     EXPECT_EQ(BootFatSize(boot), row.fat);
-    EXPECT_EQ(Get32(boot + 32), uint32_t(row.total));
+    const uint32_t stored = row.stored ? row.stored : uint32_t(row.total);
+    EXPECT_EQ(Get32(boot + 32), stored);
     EXPECT_EQ(Get16(boot + 22), 0);
+    // Every data cluster has its FAT entry.
+    EXPECT_LE((stored - 34 - 2 * row.fat) / row.per_cluster, uint64_t(row.fat) * 128 - 2);
   }
 }
 

@@ -249,7 +249,14 @@ TEST(WorkItemThread, BusyJobIsNotStartedAgainAndTheDoneEventTellsItsEnd) {
   ASSERT_TRUE(job->running.Wait(kWaitMs));
   EXPECT_TRUE(job->Busy());
   EXPECT_FALSE(job->DoneEvent().IsSet());
+  const int32_t references = job->ReferenceCount();
   EXPECT_FALSE(job->TryStart());
+  // The refused start changed nothing: still busy, not done, no reference taken.
+  EXPECT_TRUE(job->Busy());
+  EXPECT_FALSE(job->DoneEvent().IsSet());
+  EXPECT_FALSE(job->StopEvent().IsSet());
+  EXPECT_EQ(job->ReferenceCount(), references);
+  EXPECT_EQ(job->runs, 1);
   // The job keeps itself alive while it runs.
   job->ReleaseReference();
   EXPECT_FALSE(destroyed.IsSet());
@@ -285,6 +292,17 @@ TEST(WorkItemThread, ARefusedStartLeavesTheJobIdle) {
   EXPECT_EQ(job->ReferenceCount(), 1);
   EXPECT_EQ(job->runs, 0);
   pool.SetThreadLimit(WorkItemPool::kMaxThreads);
+  job->ReleaseReference();
+}
+
+TEST(WorkItemThread, AJobThatNeverRanIsDoneAndNeedsNoWait) {
+  auto* job = new TestJob(false, nullptr);
+  job->AddReference();
+  job->StopAndWait();  // returns at once
+  EXPECT_TRUE(job->DoneEvent().IsSet());
+  EXPECT_FALSE(job->StopEvent().IsSet());
+  job->StopAndWait();
+  EXPECT_FALSE(job->Busy());
   job->ReleaseReference();
 }
 

@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""Recorder card formatting through plxdbi-probe corvane-format: image files
+formatted by the probe, checked with Debian's fsck.fat (dosfstools) and
+mdir/mcopy (mtools), and their card files read here from the card file format.
+
+plxdbi-probe corvane-format VOLUME CARDSIZE [--image F] [--task H] [--options H]
+[--ids H]: "result CODE" (exit code 3 when not 0).
+"""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+
+from corvane_card_peer import boot_stream, crc16, is_valid, read_page
+
+BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
+PROBE = os.path.join(BIN, "plxdbi-probe")
+FSCK = shutil.which("fsck.fat") or "/usr/sbin/fsck.fat"
+MIB = 1 << 20
+ID = bytes(range(0x30, 0x40))
+
+
+def boot_values(path):
+    with open(path, "rb") as f:
+        boot = f.read(512)
+    per_cluster = boot[13]
+    reserved, = struct.unpack_from("<H", boot, 14)
+    total, fat = struct.unpack_from("<II", boot, 32)
+    return per_cluster, reserved, total, fat
+
+
+def root_entries(path):
+    per_cluster, reserved, _, fat = boot_values(path)
+    with open(path, "rb") as f:
+        f.seek((reserved + 2 * fat) * 512)
+        root = f.read(per_cluster * 512)
+    entries = []
+    for at in range(0, len(root), 32):
+        entry = root[at:at + 32]
+        if entry[0] == 0:
+            break
+        high, = struct.unpack_from("<H", entry, 20)
+        low, size = struct.unpack_from("<HI", entry, 26)
+        entries.append((entry[:8].decode().rstrip() + "." + entry[8:11].decode().rstrip(), high << 16 | low, size,
+                        entry[11]))
+    return entries
+
+
+def cluster_offset(path, cluster):
+    per_cluster, reserved, _, fat = boot_values(path)
+    return ((cluster - 2) * per_cluster + 2 * fat + reserved) * 512
+
+
+@unittest.skipUnless(os.path.exists(FSCK) and shutil.which("mdir") and shutil.which("mcopy"),
+                     "fsck.fat (dosfstools) and mdir/mcopy (mtools) are needed")
+class CorvaneFormatTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(dir=os.environ.get("HALCYRA_TEST_DIR"))
+        self.env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
+        self.env.pop("HALCYRA_VOLUME_DIR", None)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def probe(self, *args, code=0, env=None):
+        done = subprocess.run([PROBE, *map(str, args)], capture_output=True, env=env or self.env, timeout=300)
+        self.assertEqual(done.returncode, code, done.stdout + done.stderr)
+        return done.stdout.decode()
+
+    def image(self, size, name="card.img"):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as f:
+            f.truncate(size)
+        return path
+
+    def format(self, volume, card_size, *options, code=0, env=None):
+        out = self.probe("corvane-format", volume, card_size, *options, code=code, env=env)
+        return int(re.search(r"result (\d+)", out).group(1))
+
+    def fsck(self, path):
+        done = subprocess.run([FSCK, "-n", path], capture_output=True, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def test_card_of_twenty_mib_on_sixty_four(self):
+        path = self.image(64 * MIB)
+        image = boot_stream(ID, 9000)
+        with open(os.path.join(self.dir, "fw"), "wb") as f:
+            f.write(image)
+        task = bytes(range(104))
+        options = bytes.fromhex("01000000" "02030405" "06000000") + bytes(20)
+        ids = "Card one".encode("utf-16-le").ljust(448, b"\0")
+        self.assertEqual(self.format(path, 20 * MIB, "--image", os.path.join(self.dir, "fw"), "--task", task.hex(),
+                                     "--options", options.hex(), "--ids", ids.hex()), 0)
+        self.assertEqual(boot_values(path), (1, 34, 131072, 1008))
+        self.assertEqual(root_entries(path), [("PIXOVANE.ZBK", 3, 16 * MIB, 0x20)])
+        self.assertEqual(cluster_offset(path, 3), 1050112)
+        with open(path, "rb") as f:
+            boot = f.read(512)
+            self.assertEqual(boot[:11], b"\xEB\x58\x90MSDOS5.0")
+            self.assertEqual(boot[0x47:0x5A], b"NO NAME    FAT32   ")
+            self.assertEqual(boot[510:], b"\x55\xAA")
+            f.seek(6 * 512)
+            self.assertEqual(f.read(512), boot)
+            f.seek(34 * 512)
+            self.assertEqual(struct.unpack_from("<4I", f.read(16)), (0x0FFFFFF8, 0xFFFFFFFF, 0x0FFFFFFF, 4))
+        self.fsck(path)
+        done = subprocess.run(["mdir", "-i", path, "::"], capture_output=True, timeout=60, env=self.env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertRegex(done.stdout.decode(), r"PIXOVANE\s+ZBK\s+16\s*777\s*216")
+
+        copy = os.path.join(self.dir, "PIXOVANE.ZBK")
+        done = subprocess.run(["mcopy", "-i", path, "::PIXOVANE.ZBK", copy], capture_output=True, timeout=60,
+                              env=self.env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(os.path.getsize(copy), 16 * MIB)
+        head = read_page(copy, "header")
+        card, file = head[0x30:0x40], head[0x20:0x30]
+        self.assertNotEqual(card, bytes(16))
+        self.assertTrue(is_valid(head, "header", card, file))
+        self.assertEqual(struct.unpack_from("<4H", head, 0x40), (512, 0x4000, 1, 48))
+        fw = read_page(copy, "firmware")
+        self.assertTrue(is_valid(fw, "firmware", card, file))
+        self.assertEqual(struct.unpack_from("<IIH", fw, 0x40), (len(image), 0x400, crc16(image)))
+        self.assertEqual(fw[0x50:0x60], ID)
+        with open(copy, "rb") as f:
+            f.seek(0x80000)
+            self.assertEqual(f.read(12288), image + bytes(12288 - len(image)))
+        page = read_page(copy, "task")
+        self.assertTrue(is_valid(page, "task", card, file))
+        self.assertEqual(page[0x48:0xB0], task)
+        self.assertEqual(page[0x40:0x48], bytes.fromhex("06000000" "02030405"))
+        self.assertEqual(page[0x1E8:0x1EC], bytes.fromhex("01000000"))
+        page = read_page(copy, "ids")
+        self.assertTrue(is_valid(page, "ids", card, file))
+        self.assertEqual(page[0x40:], ids)
+
+        out = self.probe("corvane", copy, 1, "read-id", "read-task:0", "read-ids", "read-task:1")
+        self.assertIn("firmware-id " + ID.hex() + "\n", out)
+        self.assertIn("task " + task.hex() + "\noptions " + options.hex() + "\n", out)
+        self.assertIn("ids true " + ids.hex() + "\n", out)
+        self.assertIn("task " + "00" * 104 + "\n", out)
+
+    def test_card_sizes(self):
+        path = self.image(64 * MIB)
+        for card_size, entries in ((0, []), (4 * MIB, []), (-1, [("PIXOVANE.ZBK", 3, 58720256, 0x20)]),
+                                   (64 * MIB, [("PIXOVANE.ZBK", 3, 58720256, 0x20)])):
+            with self.subTest(card_size=card_size):
+                self.assertEqual(self.format(path, card_size), 0)
+                self.assertEqual(root_entries(path), entries)
+                self.fsck(path)
+        # Without an image the first file still gets its firmware header, with size 0.
+        copy = os.path.join(self.dir, "copy")
+        subprocess.run(["mcopy", "-i", path, "::PIXOVANE.ZBK", copy], check=True, timeout=60, env=self.env)
+        head = read_page(copy, "header")
+        fw = read_page(copy, "firmware")
+        self.assertTrue(is_valid(fw, "firmware", head[0x30:0x40], head[0x20:0x30]))
+        self.assertEqual(fw[0x40:], bytes(448))
+        self.assertEqual(read_page(copy, "task"), bytes(512))
+        self.assertEqual(read_page(copy, "ids"), bytes(512))
+
+    def test_two_files_on_nine_gib(self):
+        path = self.image(9 << 30)
+        self.assertEqual(self.format(path, 0x1FF000000), 0)
+        entries = root_entries(path)
+        self.assertEqual([(name, size) for name, _, size, _ in entries],
+                         [("PIXOVANE.ZBK", 0xFF800000), ("PIXOVANE.ZB0", 0xFF800000)])
+        per_cluster = boot_values(path)[0]
+        self.assertEqual(entries[1][1], 3 + 0xFF800000 // (per_cluster * 512))
+        first, second = (cluster_offset(path, cluster) for _, cluster, _, _ in entries)
+        head1 = read_page(path, "header", first)
+        head2 = read_page(path, "header", second)
+        card = head1[0x30:0x40]
+        self.assertTrue(is_valid(head2, "header", card, head2[0x20:0x30]))
+        self.assertNotEqual(head1[0x20:0x30], head2[0x20:0x30])
+        self.assertEqual(struct.unpack_from("<4H", head1, 0x40), (512, 0x4000, 1, 48))
+        self.assertEqual(struct.unpack_from("<4H", head2, 0x40), (512, 0x4000, 0, 48))
+        self.assertTrue(is_valid(read_page(path, "firmware", first), "firmware", card, head1[0x20:0x30]))
+        self.assertEqual(read_page(path, "firmware", second), bytes(512))
+        self.fsck(path)
+
+    def test_sizes_pass_fsck(self):
+        for size in (64 * MIB, 1 << 30, 4 << 30, 32 << 30):
+            with self.subTest(size=size):
+                path = self.image(size, "card%d.img" % size)
+                self.assertEqual(self.format(path, -1), 0)
+                self.assertTrue(root_entries(path))
+                self.fsck(path)
+                os.remove(path)
+
+    def test_fat_covers_every_data_cluster(self):
+        # At this size the FAT of the formula holds fewer entries than the data area has clusters.
+        sectors = 200000
+        path = self.image(sectors * 512)
+        self.assertEqual(self.format(path, -1), 0)
+        # The FAT size of the formula (E = 128 entries a sector).
+        data = sectors - 34
+        first = (data + 127) // 128
+        fat = ((data - 2 * first) + 127) // 128
+        self.assertGreater(data - 2 * fat, fat * 128 - 2)
+        # The volume ends after the last cluster the FAT holds; the offsets stay.
+        clusters = fat * 128 - 2
+        self.assertEqual(boot_values(path), (1, 34, 34 + 2 * fat + clusters, fat))
+        self.assertEqual(cluster_offset(path, 3), (34 + 2 * fat + 1) * 512)
+        self.assertEqual(root_entries(path), [("PIXOVANE.ZBK", 3, (clusters - 1) * 512 // (8 * MIB) * 8 * MIB, 0x20)])
+        self.fsck(path)
+
+    def test_volume_errors(self):
+        self.assertEqual(self.format("", 0, code=3), 123)
+        self.assertEqual(self.format("E:", 0, code=3), 206)
+        self.assertEqual(self.format(self.image(32 * MIB), 0, code=3), 87)
+        self.assertEqual(self.format(os.path.join(self.dir, "missing.img"), 0, code=3), 2)
+        volumes = os.path.join(self.dir, "volumes")
+        os.mkdir(volumes)
+        self.image(64 * MIB, "volumes/E")
+        env = dict(self.env, HALCYRA_VOLUME_DIR=volumes)
+        for text in ("E", "e:", "E:\\"):
+            with self.subTest(volume=text):
+                self.assertEqual(self.format(text, 20 * MIB, env=env), 0)
+                self.assertEqual(root_entries(os.path.join(volumes, "E")), [("PIXOVANE.ZBK", 3, 16 * MIB, 0x20)])
+        self.assertEqual(self.format("F:", 0, code=3, env=env), 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
