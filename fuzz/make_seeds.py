@@ -506,6 +506,38 @@ def setuptree_seeds():
         node(b"System", [media, center, node(b"GlobalSettings", [node(b"DLSDSSSettings", [
             i32(b"Resolution", 2), text(b"MinDlsHSize", b"x")])])])])
     write("setuptree", "clients", clients)
+
+    # Action texts with media channels in every patched list, one of them an
+    # int32, and a motion detection template with short and mistyped values.
+    def external(number):
+        return wide(b"Value", '@ ActivateExternalProcess (Channel: { %d, 3, "Gate" })' % number)
+
+    failover = wide(b"Value", '@ IPCamFailoverNotification (PrimaryChannel: { 1, 1, "A" }, '
+                              'SecondaryChannel: { 2, 2, "B" })')
+    viewer = wide(b"Value", '@ CameraCycleNext (Viewer: { 7, 4, "Wall" })')
+    rules = node(b"BehaviouralRules", [node(b"0000", [
+        i32(b"Order", 0), node(b"Reactions", [node(b"0000", [i32(b"Order", 0), external(7)]),
+                                              node(b"0001", [i32(b"Order", 1), failover])]),
+        node(b"Trigger", [node(b"0000", [viewer]), node(b"0001", [wide(b"Value", "@ ActivateExternalProcess (")])])])])
+    filters = node(b"BlockingFilters", [node(b"0000", [i32(b"Order", 0), node(b"ActivateBy", [
+        node(b"0000", [i32(b"Order", 0), external(2)])]), node(b"FilterActions", [
+        node(b"0000", [i32(b"Order", 0), external(-1)])])])])
+    task = node(b"0000", [i32(b"Order", 0), node(b"StartBy", [node(b"0000", [external(1)])]),
+                          node(b"OnStart", [node(b"0000", [i32(b"Order", 0), external(9)])])])
+    events = node(b"Events", [node(b"0000", [
+        i32(b"Order", 0), node(b"RecordingTasks", [task]), node(b"StopBy", [node(b"0000", [external(2)])]),
+        node(b"OnStop", [node(b"0000", [i32(b"Order", 0), i32(b"Value", 7)])])])])
+    vmd = node(b"0000", [i32(b"Order", 0), node(b"Params", [
+        node(b"VmdSet", [node(b"VMDSettings", [i32(b"Supression", 2), value(6, b"VMDFlags", struct.pack("<q", 1)),
+                                               text(b"PreAlarmDuration", bytes(range(16)), 13)]),
+                         node(b"Fields_0", [value(4, b"Left", b"\x05\x00"), value(3, b"FieldType", b"\x01")]),
+                         node(b"Fields_127", [i32(b"Top", 3)])]),
+        node(b"AdditionalInfo", [text(b"CentreX", bytes(range(256)), 13), text(b"FieldNo", b"", 13)])])])
+    channel = node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1), node(b"IASSettings", [
+        node(b"VMD", [vmd])])])])
+    patches = node(b"", [node(b"System", [rules, filters, events, channel])])
+    write("setuptree", "patches", patches)
+
     # Alarms with their event, push targets, connections with a password and
     # a user, a pinned user, a filter, and names held by values where the
     # setters make nodes.

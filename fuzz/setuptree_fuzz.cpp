@@ -5,10 +5,11 @@
 // filters, channel switches, telecontrol clients, CenterPLC records and
 // failover hosts) runs on every node (getters, lists, lookups, setters and
 // deletions; the recording, rule, event, alarm, client and CenterPLC setters
-// on the first nodes only), the ring buffer readers and writers, the lookups
-// by name and the I/O id carry-over once, resource deletions last; each fails
-// only with the tree's or the framework's error, and the tree's node index
-// keeps every node.
+// on the first nodes only), the ring buffer readers and writers, both media
+// channel ID patchers over the action texts, the motion detection settings
+// (read from every node, written into one), the lookups by name and the I/O
+// id carry-over once, resource deletions last; each fails only with the
+// tree's or the framework's error, and the tree's node index keeps every node.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "framework/base/buffer.h"
 #include "framework/base/exception.h"
+#include "platform/dbi/registry/patchers/action_patchers.h"
 #include "platform/dbi/registry/registry_error.h"
 #include "platform/dbi/registry/setup/guid_list_receiver.h"
 #include "platform/dbi/registry/setup/hardware_registry.h"
@@ -26,6 +28,7 @@
 #include "platform/dbi/registry/setup/record_kinds.h"
 #include "platform/dbi/registry/setup/setup_markers.h"
 #include "platform/dbi/registry/setup/typed_record.h"
+#include "platform/dbi/registry/setup/vmd_template.h"
 #include "platform/dbi/registry/tests/memory_streams.h"
 
 namespace {
@@ -485,6 +488,38 @@ void RunOn(CPlxSetupBase& setup, const Guid& guid, const std::string& path) {
   });
 }
 
+// Motion detection settings read from every node; written over the first
+// node's "Params" that takes them (only then: a write makes 129 nodes), where
+// they must read back whole.
+void RunVmdTemplates(CPlxSetupBase& setup, const std::vector<Guid>& guids) {
+  TVMDParams params{};
+  for (const Guid& guid : guids) {
+    const Zantor::TPlxRegNode* node = setup.FindNode(guid);
+    if (node != nullptr) ReadVMDParams(*node, params);
+  }
+  for (TVMDField& field : params.VmdSet.Fields) field.Padding = 0;
+  for (const Guid& guid : guids) {
+    Zantor::TPlxRegNode* node = setup.FindNode(guid);
+    if (node == nullptr || node->FindSubNode("Params") == nullptr) continue;
+    try {
+      WriteVMDParams(*node, params);
+    } catch (const Zantor::ZantorException&) {
+      continue;
+    }
+    TVMDParams read{};
+    if (!ReadVMDParams(*node, read) || std::memcmp(&read, &params, sizeof read) != 0) abort();
+    break;
+  }
+}
+
+// The action texts of the setup through both patchers.
+void RunActionPatches(CPlxSetupBase& setup) {
+  Run([&] { setup.PatchMediaChannelIDActionsByOffset(-3); });
+  const int64_t old_ids[] = {1, 2, 7};
+  const int64_t new_ids[] = {2, 9, 1};
+  Run([&] { setup.PatchMediaChannelIDActionsByList(old_ids, new_ids, 3); });
+}
+
 // A setup loaded from the bytes as far as they go.
 Zantor::ReferencePointer<CPlxSetupBase> LoadSetup(const uint8_t* data, size_t size) {
   Zantor::ReferencePointer<CPlxSetupBase> setup{new CPlxSetupBase()};
@@ -497,6 +532,12 @@ Zantor::ReferencePointer<CPlxSetupBase> LoadSetup(const uint8_t* data, size_t si
 }
 
 }  // namespace
+
+// The real action library of the main build, unless one is named.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("HALCYRA_LIB_DIR", FUZZ_PLX_ACTIONS_DIR, 0);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Zantor::ReferencePointer<CPlxSetupBase> setup = LoadSetup(data, size);
@@ -516,6 +557,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (i < kMostAlarmWrites) RunAlarmsOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
   }
   RunRingBuffers(*setup);
+  RunActionPatches(*setup);
+  RunVmdTemplates(*setup, guids);
   Run([&] {
     Guid channel = NewMediaChannelGuid;
     setup->SetMediaChannelSettings(channel, 1, true, u"n", u"d");

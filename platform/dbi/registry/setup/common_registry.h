@@ -831,6 +831,18 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   TPlxSetupResult SetBlockingFilterFilterActionSettings(const Zantor::Guid& filter, Zantor::Guid& entry,
                                                         int32_t type, int32_t& order, const char16_t* value);
 
+  // Action patchers (../patchers/action_patchers.cpp) ----------------------
+
+  // The media channel IDs in the setup's action texts: IDs above 0 of the
+  // MediaChannel parameters of the domains VideoInput, PTZHead and AudioInput
+  // get the offset added (64-bit, wrapping), or are replaced when the table
+  // holds them (element i of old_ids by element i of new_ids, the first
+  // mapping of an ID kept). srOk; by list srMissing, nothing patched, for a
+  // null array or a count below 1. Without the action library the
+  // framework's "PlxActions library not available: " error, nothing patched.
+  TPlxSetupResult PatchMediaChannelIDActionsByOffset(int64_t offset);
+  TPlxSetupResult PatchMediaChannelIDActionsByList(const int64_t* old_ids, const int64_t* new_ids, int32_t count);
+
  private:
   Zantor::CriticalSection lock_{kSetupLockSpinCount};
   int32_t file_tag_ = 0;

@@ -158,8 +158,13 @@ bool TPlxRecordReader::ReadFields(const TPlxRecordTable& table, void* record) {
       continue;
     }
     const Zantor::TPlxRegBase* value = Node() != nullptr ? Node()->FindValue(field.name) : nullptr;
+    if (missing_ == TMissing::kKeep && value != nullptr && value->Type() == Zantor::ntBytes &&
+        field.type == Zantor::ntBytes && Zantor::AsVarSize(value)->Size() == 0) {
+      complete = false;
+      continue;
+    }
     if (value == nullptr || value->Type() != field.type) {
-      SetFieldDefault(field, at);
+      if (missing_ == TMissing::kDefault) SetFieldDefault(field, at);
       // A field stored only when it differs from its default is complete absent.
       if (value != nullptr || (field.flags & kFieldOmitDefault) == 0) complete = false;
       continue;
@@ -171,7 +176,7 @@ bool TPlxRecordReader::ReadFields(const TPlxRecordTable& table, void* record) {
 
 bool TPlxRecordReader::ReadRecord(const char* name, const TPlxRecordTable& table, void* record) {
   if (!Enter(name)) {
-    SetRecordDefaults(table, record);
+    if (missing_ == TMissing::kDefault) SetRecordDefaults(table, record);
     return false;
   }
   const bool complete = ReadFields(table, record);

@@ -121,8 +121,17 @@ void SetRecordDefaults(const TPlxRecordTable& table, void* record);
 // node it started at.
 class TPlxRecordReader {
  public:
+  // What a field that is not stored with its type gets.
+  enum class TMissing : uint8_t {
+    kDefault,
+    // The record's content stays: a scalar, a byte array stored empty, and a
+    // nested record whose node is absent.
+    kKeep,
+  };
+
   // A null node: every Enter fails and every read gives the defaults.
-  explicit TPlxRecordReader(const Zantor::TPlxRegNode* node) : path_{node} {}
+  explicit TPlxRecordReader(const Zantor::TPlxRegNode* node, TMissing missing = TMissing::kDefault)
+      : path_{node}, missing_(missing) {}
 
   const Zantor::TPlxRegNode* Node() const { return path_.back(); }
   uint32_t Depth() const { return static_cast<uint32_t>(path_.size() - 1); }
@@ -138,11 +147,13 @@ class TPlxRecordReader {
   // nested ones included, was stored with its type and size (or, stored only
   // when not at its default, is absent).
   bool ReadFields(const TPlxRecordTable& table, void* record);
-  // The fields from the named sub-node; all defaults and false without it.
+  // The fields from the named sub-node; all defaults (or, kept, the record
+  // unchanged) and false without it.
   bool ReadRecord(const char* name, const TPlxRecordTable& table, void* record);
 
  private:
   std::vector<const Zantor::TPlxRegNode*> path_;
+  TMissing missing_;
 };
 
 // The writing twin: entering creates the sub-node when absent (code 4 of the
