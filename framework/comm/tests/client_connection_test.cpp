@@ -1,7 +1,11 @@
 #include "framework/comm/client_connection.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -255,6 +259,7 @@ TEST(ClientConnectionFailureTest, NoConnectionComesBackWithoutException) {
   EXPECT_THROW(client->OpenLogicalChannel(12, "", request), Client::ClientLogicalChannelException);
   ValueList answer;
   EXPECT_FALSE(client->CloseLogicalChannel(request, answer));
+  EXPECT_FALSE(client->WaitSent(0));
   client->Disconnect();
 
   EXPECT_EQ(ClientConnection::CreateOnAcceptedConnection(nullptr, nullptr), nullptr);
@@ -299,6 +304,102 @@ TEST(ClientConnectionAcceptTest, AcceptedConnectionAnswersThePeersKeyExchange) {
   ASSERT_FALSE(refused.empty());
   EXPECT_EQ(refused[0], 0);
   EXPECT_TRUE(accepted->GetThread()->GetConnectionState()->GetCipherState()->IsEstablished());
+}
+
+// A raw loopback peer with a small receive buffer that reads only when told,
+// so packets the client queues back up in the client's send queue.
+class SlowPeer {
+ public:
+  static constexpr int kReceiveBuffer = 4096;
+
+  SlowPeer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(listener_, 1), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SlowPeer() {
+    if (reader_.joinable()) reader_.join();
+    if (peer_ >= 0) close(peer_);
+    close(listener_);
+  }
+
+  ReferencePointer<ClientConnection> Connect() {
+    ReferencePointer<ClientConnection> client =
+        ClientConnection::ConnectToServer(u"127.0.0.1:" + AnsiToWide(std::to_string(port_)), kCryptNone);
+    peer_ = accept(listener_, nullptr, nullptr);
+    EXPECT_GE(peer_, 0);
+    return client;
+  }
+  // Reads everything up to the client's close on a thread of its own.
+  void StartReading() {
+    reader_ = std::thread([this] {
+      uint8_t chunk[65536];
+      ssize_t got;
+      while ((got = recv(peer_, chunk, sizeof chunk, 0)) > 0) received_ += static_cast<size_t>(got);
+    });
+  }
+  // The bytes read once the client closed.
+  size_t ReceivedAll() {
+    reader_.join();
+    return received_;
+  }
+  void Close() {
+    close(peer_);
+    peer_ = -1;
+  }
+
+ private:
+  int listener_ = -1;
+  int peer_ = -1;
+  uint16_t port_ = 0;
+  std::thread reader_;
+  std::atomic<size_t> received_{0};
+};
+
+constexpr uint32_t kPayloadSize = 65536;
+constexpr int kQueued = 32;  // 2 MiB, far more than the sockets' buffers hold
+
+void QueueOneWayPackets(ClientConnection& client) {
+  const Bytes payload(kPayloadSize, 0x5A);
+  for (int i = 0; i < kQueued; ++i) {
+    Buffer::PtrType buffer = NewBuffer();
+    buffer->Append(payload.data(), kPayloadSize);
+    client.Connection()->Send(buffer, -1, false);
+  }
+}
+
+TEST(ClientConnectionSendTest, WaitSentEndsOnceEveryQueuedPacketIsWritten) {
+  SlowPeer peer;
+  ReferencePointer<ClientConnection> client = peer.Connect();
+  ASSERT_TRUE(client->IsConnected());
+  EXPECT_TRUE(client->WaitSent(0));
+  QueueOneWayPackets(*client);
+  // The peer takes nothing yet, so most packets are still queued.
+  EXPECT_FALSE(client->WaitSent(100));
+  peer.StartReading();
+  EXPECT_TRUE(client->WaitSent(kWaitMs));
+  // Once written, the close loses none of it.
+  client->Disconnect();
+  EXPECT_EQ(peer.ReceivedAll(), kQueued * (kPacketHeaderSize + kPayloadSize));
+}
+
+TEST(ClientConnectionSendTest, WaitSentGivesUpWhenTheConnectionEnds) {
+  SlowPeer peer;
+  ReferencePointer<ClientConnection> client = peer.Connect();
+  ASSERT_TRUE(client->IsConnected());
+  QueueOneWayPackets(*client);
+  peer.Close();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(client->WaitSent(kWaitMs));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kWaitMs / 2));
+  client->Disconnect();
 }
 
 TEST(ClientCommunicationTest, MessagesAreReadAndDropped) {
