@@ -1,7 +1,7 @@
 #include "framework/comm/client_connection.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -306,35 +306,25 @@ TEST(ClientConnectionAcceptTest, AcceptedConnectionAnswersThePeersKeyExchange) {
   EXPECT_TRUE(accepted->GetThread()->GetConnectionState()->GetCipherState()->IsEstablished());
 }
 
-// A raw loopback peer with a small receive buffer that reads only when told,
-// so packets the client queues back up in the client's send queue.
+// A raw loopback peer that reads only when told, so packets the client queues
+// back up in the client's send queue once the sockets' buffers are full.
 class SlowPeer {
  public:
-  static constexpr int kReceiveBuffer = 4096;
-
-  SlowPeer() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(listen(listener_, 1), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
+  SlowPeer() { listener_.AddPort(0); }
   ~SlowPeer() {
     if (reader_.joinable()) reader_.join();
     if (peer_ >= 0) close(peer_);
-    close(listener_);
   }
 
   ReferencePointer<ClientConnection> Connect() {
+    const int32_t port = *listener_.Ports().begin();
     ReferencePointer<ClientConnection> client =
-        ClientConnection::ConnectToServer(u"127.0.0.1:" + AnsiToWide(std::to_string(port_)), kCryptNone);
-    peer_ = accept(listener_, nullptr, nullptr);
-    EXPECT_GE(peer_, 0);
+        ClientConnection::ConnectToServer(u"127.0.0.1:" + AnsiToWide(std::to_string(port)), kCryptNone);
+    TCPListenerResult result = listener_.WaitForConnection(kWaitMs);
+    EXPECT_EQ(result.kind, TCPListenerResult::kConnection);
+    if (result.kind != TCPListenerResult::kConnection || !result.request) return client;
+    peer_ = result.request->TakeSocket();
+    fcntl(peer_, F_SETFL, fcntl(peer_, F_GETFL) & ~O_NONBLOCK);
     return client;
   }
   // Reads everything up to the client's close on a thread of its own.
@@ -356,15 +346,14 @@ class SlowPeer {
   }
 
  private:
-  int listener_ = -1;
+  TCPListener listener_;
   int peer_ = -1;
-  uint16_t port_ = 0;
   std::thread reader_;
   std::atomic<size_t> received_{0};
 };
 
 constexpr uint32_t kPayloadSize = 65536;
-constexpr int kQueued = 32;  // 2 MiB, far more than the sockets' buffers hold
+constexpr int kQueued = 32;  // 2 MiB, far more than the sockets' buffers (256 KiB each) hold
 
 void QueueOneWayPackets(ClientConnection& client) {
   const Bytes payload(kPayloadSize, 0x5A);
