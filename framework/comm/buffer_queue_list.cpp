@@ -110,6 +110,14 @@ void BufferQueueList::MarkNewestSent() {
   }
 }
 
+bool BufferQueueList::SendQueuesEmpty() {
+  ScopedLock lock(send_lock_);
+  for (auto& [number, queue] : channels_) {
+    if (queue->SendQueue().Size() != 0) return false;
+  }
+  return true;
+}
+
 bool BufferQueueList::TakeNextReceived(Buffer::PtrType& buffer) {
   ScopedLock lock(receive_lock_);
   auto attempt = [&](BufferQueue& queue) { return queue.TakeNextReceived(buffer); };

@@ -74,6 +74,8 @@ class BufferQueueList : public ReferenceBaseClass<>, public IPacketHandlerList, 
   static int32_t ReadChannelInfo(Buffer& buffer, int32_t& handler, std::string& description);
   // Stamps the newest send statistics record with the send time.
   void MarkNewestSent();
+  // True when no channel's send queue holds a packet.
+  bool SendQueuesEmpty();
   // Closes every channel: state 3, waiting requests terminated, queues closed.
   void CloseAll();
   // <bufferqueuelist count="…">…<sendstatistics count="…"><bufferinfo …/>…</sendstatistics></bufferqueuelist>

@@ -121,6 +121,8 @@ bool ClientConnection::IsConnected() const {
   return state && state->State() == ConnectionState::kConnected;
 }
 
+bool ClientConnection::WaitSent(int timeout_ms) const { return thread_ && thread_->WaitSent(timeout_ms); }
+
 void ClientConnection::Disconnect() {
   if (!thread_) return;
   const int32_t channel = connection_ ? connection_->GetLogicalChannel() : -1;

@@ -69,6 +69,10 @@ class ClientConnection : public ReferenceBaseClass<> {
   compat::Event* ShouldTerminateEvent();
 
   bool IsConnected() const;
+  // True once everything queued on the connection's thread (all its channels)
+  // has been written to the socket; false without a thread or connection,
+  // when the connection ends first or the time-out (compat::kInfinite: none) passes.
+  bool WaitSent(int timeout_ms) const;
   // A logical channel is closed; a main connection's thread is stopped and awaited.
   void Disconnect();
 

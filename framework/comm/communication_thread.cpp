@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -216,6 +218,7 @@ void CommunicationThread::Send() {
       info = {0, PacketType::ChannelRequest, -1};
       control = true;
     } else if (!d.channels->TakeNextToSend(info, buffer, channel)) {
+      d.all_written.Set();
       return;
     }
     const bool http_answer =
@@ -261,6 +264,32 @@ void CommunicationThread::Send() {
     }
     ++d.sent_packets;
     FinishSend();
+  }
+}
+
+bool CommunicationThread::WaitSent(int timeout_ms) {
+  CommunicationThreadPrivateData& d = *data_;
+  if (!d.channels) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  for (;;) {
+    bool written;
+    {
+      // The loop takes a packet and writes it under this lock, so a packet is
+      // either still queued or in the send operation here.
+      ScopedLock guard(d.loop_lock);
+      written = !d.send_operation && !d.control_packet && d.channels->SendQueuesEmpty();
+    }
+    // An ending connection turns its state before it empties the queues, so
+    // queues found empty while it still holds were written, not dropped.
+    if (d.state->State() != ConnectionState::kConnected) return false;
+    if (written) return true;
+    int wait_ms = compat::kInfinite;
+    if (timeout_ms != compat::kInfinite) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      wait_ms = static_cast<int>(left.count());
+    }
+    compat::WaitAny({d.all_written, d.state->ConnectionEvent()}, wait_ms);
   }
 }
 

@@ -56,6 +56,8 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   ReferencePointer<PacketHandlerThread> handler_thread;
   ReferencePointer<IPacketHandlerEntry> entry;
   IPacketHandlerEntry* entry_pointer = nullptr;  // read by the packet handler thread
+  // Set each time the thread has written every packet its channels held.
+  compat::Event all_written{compat::EventReset::kAuto};
   std::atomic<uint32_t> sent_packets{0};
   std::atomic<uint32_t> received_packets{0};
   CriticalSection state_lock{1000};
@@ -102,6 +104,10 @@ class CommunicationThread : public Thread, public KeyExchangeSender {
   compat::Event& ThreadEndEvent() override;
   int32_t AcceptingPort() const { return data_->accepting_port; }
   uint32_t SentPackets() const { return data_->sent_packets; }
+  // True once every packet queued on the channels has been written to the
+  // socket, none of it still waiting or half written; false when the
+  // connection ends first or the time-out (kInfinite: none) passes.
+  bool WaitSent(int timeout_ms);
   uint32_t ReceivedPackets() const { return data_->received_packets; }
 
  private:

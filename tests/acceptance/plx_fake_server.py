@@ -415,6 +415,9 @@ class FakeServer:
         self.connections = []
         self.next_channel = 1
         self.close_after_oneway = True
+        # An Event: after each one-way packet the reader waits for it (at most
+        # the time-out) before it reads on, so what the client sends backs up.
+        self.oneway_gate = None
         self.send_lock = threading.Lock()
         self.group_handlers = {}
         self.channel_answerers = {}
@@ -544,6 +547,8 @@ class FakeServer:
         request = Request(packet, group, command, body, compressed, connection)
         if packet.type == peer.ONE_WAY:
             self._record(self.oneway, request)
+            if self.oneway_gate is not None:
+                self.oneway_gate.wait(peer.TIMEOUT)
             return not self.close_after_oneway
         self._record(self.requests, request)
         handler = self.handlers.get((group, command)) or self.group_handlers.get(group)

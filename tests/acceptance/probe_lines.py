@@ -41,7 +41,8 @@ class ProbeLines:
         """Reads up to the first line of that key (and leading values); returns that line."""
         while True:
             line = self.lines.get(timeout=peer.TIMEOUT * 2)
-            self.case.assertIsNotNone(line, "the probe ended before %s %s: %s" % (key, values, self.seen))
+            if line is None:  # the message is built only then: a probe may print many lines
+                self.case.fail("the probe ended before %s %s: %s" % (key, values, self.seen))
             self.seen.append(line)
             if line[0] == key and tuple(line[1:1 + len(values)]) == values:
                 return line

@@ -37,11 +37,13 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_fake_server as fake  # noqa: E402
 import zantor_crypto_peer as peer  # noqa: E402
+from probe_lines import ProbeLines  # noqa: E402
 from test_framework_buffers import fixed, text8, text16  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
@@ -414,6 +416,23 @@ class VcaData(Case):
         self.assertEqual([r.payload for r in self.server.oneway],
                          [vca_batch(0, 0, 128), vca_batch(0, 128, 128), vca_batch(0, 256, 44)])
         self.assertEqual(self.sent(), [])
+
+    def test_one_way_batches_still_queued_when_the_command_returns_are_written_before_the_close(self):
+        # The server reads nothing after the first batch until the probe printed "done", so most of
+        # the 64 batches (about 1.2 MB) still wait in the client's queue when the probe disconnects.
+        count = 128 * 64
+        self.server.oneway_gate = threading.Event()
+        self.addCleanup(self.server.oneway_gate.set)
+        self.login()
+        probe = ProbeLines(self, [PROBE, "server-command", "127.0.0.1:%d" % self.server.port, "Sysadmin", "-",
+                                  "vca", "0", "0", str(count)], self.env)
+        probe.until("done")
+        self.server.oneway_gate.set()
+        lines, err = probe.finish()
+        self.assertEqual([line for line in lines if line[0] == "error"], [], err)
+        self.server.wait_for(lambda: len(self.server.closed) == 1)
+        self.assertEqual(len(self.server.oneway), 64)
+        self.assertEqual(self.server.oneway[-1].payload, vca_batch(0, count - 128, 128))
 
     def test_results_land_in_the_items_in_order(self):
         def answer(request):

@@ -1,7 +1,11 @@
 #include "framework/comm/client_connection.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -255,6 +259,7 @@ TEST(ClientConnectionFailureTest, NoConnectionComesBackWithoutException) {
   EXPECT_THROW(client->OpenLogicalChannel(12, "", request), Client::ClientLogicalChannelException);
   ValueList answer;
   EXPECT_FALSE(client->CloseLogicalChannel(request, answer));
+  EXPECT_FALSE(client->WaitSent(0));
   client->Disconnect();
 
   EXPECT_EQ(ClientConnection::CreateOnAcceptedConnection(nullptr, nullptr), nullptr);
@@ -299,6 +304,91 @@ TEST(ClientConnectionAcceptTest, AcceptedConnectionAnswersThePeersKeyExchange) {
   ASSERT_FALSE(refused.empty());
   EXPECT_EQ(refused[0], 0);
   EXPECT_TRUE(accepted->GetThread()->GetConnectionState()->GetCipherState()->IsEstablished());
+}
+
+// A raw loopback peer that reads only when told, so packets the client queues
+// back up in the client's send queue once the sockets' buffers are full.
+class SlowPeer {
+ public:
+  SlowPeer() { listener_.AddPort(0); }
+  ~SlowPeer() {
+    if (reader_.joinable()) reader_.join();
+    if (peer_ >= 0) close(peer_);
+  }
+
+  ReferencePointer<ClientConnection> Connect() {
+    const int32_t port = *listener_.Ports().begin();
+    ReferencePointer<ClientConnection> client =
+        ClientConnection::ConnectToServer(u"127.0.0.1:" + AnsiToWide(std::to_string(port)), kCryptNone);
+    TCPListenerResult result = listener_.WaitForConnection(kWaitMs);
+    EXPECT_EQ(result.kind, TCPListenerResult::kConnection);
+    if (result.kind != TCPListenerResult::kConnection || !result.request) return client;
+    peer_ = result.request->TakeSocket();
+    fcntl(peer_, F_SETFL, fcntl(peer_, F_GETFL) & ~O_NONBLOCK);
+    return client;
+  }
+  // Reads everything up to the client's close on a thread of its own.
+  void StartReading() {
+    reader_ = std::thread([this] {
+      uint8_t chunk[65536];
+      ssize_t got;
+      while ((got = recv(peer_, chunk, sizeof chunk, 0)) > 0) received_ += static_cast<size_t>(got);
+    });
+  }
+  // The bytes read once the client closed.
+  size_t ReceivedAll() {
+    reader_.join();
+    return received_;
+  }
+  void Close() {
+    close(peer_);
+    peer_ = -1;
+  }
+
+ private:
+  TCPListener listener_;
+  int peer_ = -1;
+  std::thread reader_;
+  std::atomic<size_t> received_{0};
+};
+
+constexpr uint32_t kPayloadSize = 65536;
+constexpr int kQueued = 32;  // 2 MiB, far more than the sockets' buffers (256 KiB each) hold
+
+void QueueOneWayPackets(ClientConnection& client) {
+  const Bytes payload(kPayloadSize, 0x5A);
+  for (int i = 0; i < kQueued; ++i) {
+    Buffer::PtrType buffer = NewBuffer();
+    buffer->Append(payload.data(), kPayloadSize);
+    client.Connection()->Send(buffer, -1, false);
+  }
+}
+
+TEST(ClientConnectionSendTest, WaitSentEndsOnceEveryQueuedPacketIsWritten) {
+  SlowPeer peer;
+  ReferencePointer<ClientConnection> client = peer.Connect();
+  ASSERT_TRUE(client->IsConnected());
+  EXPECT_TRUE(client->WaitSent(0));
+  QueueOneWayPackets(*client);
+  // The peer takes nothing yet, so most packets are still queued.
+  EXPECT_FALSE(client->WaitSent(100));
+  peer.StartReading();
+  EXPECT_TRUE(client->WaitSent(kWaitMs));
+  // Once written, the close loses none of it.
+  client->Disconnect();
+  EXPECT_EQ(peer.ReceivedAll(), kQueued * (kPacketHeaderSize + kPayloadSize));
+}
+
+TEST(ClientConnectionSendTest, WaitSentGivesUpWhenTheConnectionEnds) {
+  SlowPeer peer;
+  ReferencePointer<ClientConnection> client = peer.Connect();
+  ASSERT_TRUE(client->IsConnected());
+  QueueOneWayPackets(*client);
+  peer.Close();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(client->WaitSent(kWaitMs));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kWaitMs / 2));
+  client->Disconnect();
 }
 
 TEST(ClientCommunicationTest, MessagesAreReadAndDropped) {

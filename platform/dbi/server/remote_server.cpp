@@ -158,6 +158,10 @@ bool TPlxRemoteServer::Connected(int32_t* reason) {
 
 void TPlxRemoteServer::Disconnect(int32_t timeout_ms) {
   ConnectThread()->Stop(timeout_ms);
+  // Commands sent without an answer have been accepted: they leave before the close.
+  if (const ReferencePointer<ClientConnection> connection = LoggedInConnection()) {
+    connection->WaitSent(timeout_ms < 0 ? kUnlimitedSendWaitMs : timeout_ms);
+  }
   ResetConnection();
   link_.Abort();
 }

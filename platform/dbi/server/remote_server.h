@@ -68,6 +68,8 @@ class TPlxRemoteServer : public TPlxServer {
   // Login results of Login without a pending connection.
   static constexpr int32_t kLoginAlreadyLoggedIn = 51;
   static constexpr size_t kLoginPasswordLimit = 4096;
+  // How long Disconnect without a limit waits for queued packets to be written.
+  static constexpr int32_t kUnlimitedSendWaitMs = 5000;
 
   explicit TPlxRemoteServer(const std::u16string& alias);
   ~TPlxRemoteServer() override;
@@ -134,7 +136,9 @@ class TPlxRemoteServer : public TPlxServer {
   }
   // State 2 of the logged-in connection; reason its state, or -1 without one.
   bool Connected(int32_t* reason) override;
-  // Stops the connect thread (time-out), resets, aborts and hangs up the link.
+  // Stops the connect thread (time-out), writes out what is queued on the
+  // logged-in connection (time-out, kUnlimitedSendWaitMs for -1), resets,
+  // aborts and hangs up the link.
   void Disconnect(int32_t timeout_ms) override;
 
   // Makes the connection the logged-in one; 0.
