@@ -158,6 +158,9 @@ class TDBIFetchHelperBase : public Zantor::TWorkItemThread {
   // in TDBIBufferList and given back with its Release.
   using Callback = void (*)(void* user, const Item* items, int32_t count);
 
+  TDBIFetchHelperBase();
+  ~TDBIFetchHelperBase() override;
+
   // Clears the abort flag and starts a run: the done event's handle, or -1
   // when the job is busy or cannot be queued.
   int Start();
@@ -214,6 +217,9 @@ static_assert(offsetof(TTimeLineScannerItemDesc, PrehistTime) == 40);
 class TTimeLineScanner : public TDBIFetchHelperBase<TTimeLineScannerItemDesc> {
  public:
   static constexpr int32_t kChunkRows = 1000;
+
+  TTimeLineScanner();
+  ~TTimeLineScanner() override;
 
   void Setup(TDBIServerInterface* server, const Zantor::TZantorDateTime& from, const Zantor::TZantorDateTime& to,
              const int64_t* channels, int32_t channel_count, const int64_t* types, int32_t type_count,
@@ -342,6 +348,9 @@ class TMetaDataMOS : public TDBIFetchHelperBase<TMetaDataMOSItemDesc> {
   // (user value, ascending channel ids or null, count); the ids exist only during the call.
   using ChannelCallback = void (*)(void* user, const int64_t* channels, int32_t count);
 
+  TMetaDataMOS();
+  ~TMetaDataMOS() override;
+
   // Checks the parameters before anything changes: "Sensitivity is out of
   // range (Must be between 0.0 and 1.0)", "DataClass is out of range",
   // "Rectangle not valid"; (0, 0, 1, 1) or a NaN is no rectangle.
@@ -390,6 +399,9 @@ class TCachedMetaDataMOS : public TMetaDataMOS {
   static constexpr int64_t kMergeGapMs = 1000;
   static constexpr int64_t kMinDurationMs = 100;
   static constexpr double kSensitivity = 0.5;
+
+  TCachedMetaDataMOS();
+  ~TCachedMetaDataMOS() override;
 
   // Copies the parameters and starts nothing: the search forwards from the
   // reference time is set up.

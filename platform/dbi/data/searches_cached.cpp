@@ -16,6 +16,9 @@ Zantor::TZantorDateTime Later(const Zantor::TZantorDateTime& time, int64_t ms) {
 
 }  // namespace
 
+TCachedMetaDataMOS::TCachedMetaDataMOS() = default;
+TCachedMetaDataMOS::~TCachedMetaDataMOS() = default;
+
 void TCachedMetaDataMOS::Setup(TDBIServerInterface* server, const TCachedMetaDataMOSParams& params) {
   {
     Zantor::ScopedLock guard(setup_lock_);

@@ -115,6 +115,9 @@ void TMosCollector::FlushAll() {
 
 std::vector<TMetaDataMOSItemDesc> TMosCollector::TakeItems() { return std::exchange(items_, {}); }
 
+TMetaDataMOS::TMetaDataMOS() = default;
+TMetaDataMOS::~TMetaDataMOS() = default;
+
 void TMetaDataMOS::Setup(TDBIServerInterface* server, const TMetaDataMOSParams& params, bool channel_only,
                          Callback callback, void* user, ChannelCallback channel_callback, void* channel_user) {
   if (params.Sensitivity < 0 || params.Sensitivity > 1) {

@@ -7,6 +7,12 @@
 #include "platform/dbi/server/plx_server.h"
 
 template <class Item>
+TDBIFetchHelperBase<Item>::TDBIFetchHelperBase() = default;
+
+template <class Item>
+TDBIFetchHelperBase<Item>::~TDBIFetchHelperBase() = default;
+
+template <class Item>
 int TDBIFetchHelperBase<Item>::Start() {
   abort_.store(0);
   return TryStart() ? DoneEvent().fd() : -1;

@@ -3,6 +3,9 @@
 #include "platform/dbi/data/searches.h"
 #include "platform/dbi/server/plx_server.h"
 
+TTimeLineScanner::TTimeLineScanner() = default;
+TTimeLineScanner::~TTimeLineScanner() = default;
+
 void TTimeLineScanner::Setup(TDBIServerInterface* server, const Zantor::TZantorDateTime& from,
                              const Zantor::TZantorDateTime& to, const int64_t* channels, int32_t channel_count,
                              const int64_t* types, int32_t type_count, Callback callback, void* user) {
