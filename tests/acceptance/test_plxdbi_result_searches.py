@@ -317,8 +317,28 @@ class Cached(fake.UnencryptedCase):
         self.assertIn("with UTC(VCAData.StartTime) < \"2024/05/06 07:08\"", self.table.statements[1])
         self.assertEqual((self.table.fetches()[1].mode, self.table.fetches()[1].step), (1, -1))
 
+    def test_turning_around_searches_from_the_item_shown(self):
+        rows = [detection(5, T0 + 2000 * i, T0 + 2000 * i + 300) for i in range(3)]
+        # Forwards at the first item, one step back: a backward search before its start.
+        self.steps(rows, "start", "prior", "index")
+        self.assertIn("with UTC(VCAData.StartTime) < \"2024/05/06 07:08\" and", self.table.statements[1])
+        self.assertNotIn("UTC(VCAData.EndTime)", self.table.statements[1])
+        self.assertEqual((self.table.fetches()[1].mode, self.table.fetches()[1].step), (1, -1))
+
+    def test_turning_forwards_from_a_backward_result(self):
+        rows = [detection(5, T0 + 2000 * i, T0 + 2000 * i + 300) for i in range(3)]
+        # Backwards with the latest item shown, one step on: a forward search after its end.
+        out = self.steps(rows, "start", "at:%d:backward" % (T0 + 4300), "index", "next", "index")
+        self.assertEqual(lines(out, "index"), [["2", "backward", "3"], ["0", "forward", "3"]])
+        self.assertEqual(len(self.table.opens()), 2)
+        self.assertIn("with UTC(VCAData.EndTime) >= \"2024/05/06 07:08:04,301\"", self.table.statements[1])
+
     def test_availability_needs_exactly_the_cached_channel(self):
         out = self.steps([detection(6, T0, T0 + 300)], "start", "avail")
+        self.assertEqual(lines(out, "avail"), [["1", "0"]])
+
+    def test_availability_with_a_second_channel_is_false(self):
+        out = self.steps([detection(5, T0, T0 + 300), detection(6, T0, T0 + 300)], "start", "avail")
         self.assertEqual(lines(out, "avail"), [["1", "0"]])
 
     def test_a_row_of_the_last_kind_names_its_channel_without_an_item(self):

@@ -149,8 +149,9 @@ class TConcurrentSearch : public Zantor::ReferenceBaseClass<> {
 // turn (the server prepares the next chunk while the job stores the previous
 // one) and hands the caller one array of fixed-size items.
 
-// What the jobs share: the server, the callback, the statement, the result
-// buffer of consecutive items and the abort flag. Lock order: setup, result.
+// What the jobs share: the setup lock over what a run starts from, the result
+// buffer of consecutive items with its lock, and the abort flag. Lock order:
+// setup, result.
 template <class Item>
 class TDBIFetchHelperBase : public Zantor::TWorkItemThread {
  public:
@@ -190,8 +191,6 @@ class TDBIFetchHelperBase : public Zantor::TWorkItemThread {
 
   Zantor::CriticalSection setup_lock_;
   Zantor::CriticalSection result_lock_;
-  Zantor::ReferencePointer<TDBIServerInterface> server_;
-  std::string statement_;
   Zantor::Buffer::PtrType result_;
 
  private:
@@ -230,8 +229,14 @@ class TTimeLineScanner : public TDBIFetchHelperBase<TTimeLineScannerItemDesc> {
   void ThreadMain() override;
 
  private:
-  Callback callback_ = nullptr;
-  void* user_ = nullptr;
+  // What a run starts from, copied under the setup lock.
+  struct Settings {
+    Zantor::ReferencePointer<TDBIServerInterface> server;
+    std::string statement;
+    Callback callback = nullptr;
+    void* user = nullptr;
+  };
+  Settings settings_;
 };
 
 // The parameters of a metadata object search, 152 bytes, the fields in their
@@ -368,11 +373,17 @@ class TMetaDataMOS : public TDBIFetchHelperBase<TMetaDataMOSItemDesc> {
   void ThreadMain() override;
 
  private:
-  TMosRules rules_;
-  Callback callback_ = nullptr;
-  void* user_ = nullptr;
-  ChannelCallback channel_callback_ = nullptr;
-  void* channel_user_ = nullptr;
+  // What a run starts from, copied under the setup lock.
+  struct Settings {
+    Zantor::ReferencePointer<TDBIServerInterface> server;
+    std::string statement;
+    TMosRules rules;
+    Callback callback = nullptr;
+    void* user = nullptr;
+    ChannelCallback channel_callback = nullptr;
+    void* channel_user = nullptr;
+  };
+  Settings settings_;
   std::set<int64_t> channels_;
 };
 
@@ -409,7 +420,8 @@ class TCachedMetaDataMOS : public TMetaDataMOS {
   // Waits up to wait_ms for the job; false when it is busy or there is no current item.
   bool GetCurrentItem(TMetaDataMOSItemDesc& out, int32_t wait_ms);
   // -1 when the neighbour is held (it is current now), else the new search's
-  // done event, or -1 when it could not start.
+  // done event, or -1 when it could not start. While a run is active nothing
+  // changes and -1 is returned.
   int StartScan(bool next);
   int StartScanByDateTime(const Zantor::TZantorDateTime& time, bool forward);
   // Whether the last run saw exactly the cached channel.

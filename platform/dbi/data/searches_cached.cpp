@@ -62,13 +62,19 @@ int TCachedMetaDataMOS::StartSearch(const Zantor::TZantorDateTime& time, bool fo
 }
 
 void TCachedMetaDataMOS::ThreadMain() {
+  // Also after a failed run: the index of what it left.
+  struct IndexAfterRun {
+    TCachedMetaDataMOS& search;
+    ~IndexAfterRun() {
+      Zantor::ScopedLock guard(search.result_lock_);
+      if (!search.result_) {
+        search.current_ = -1;
+      } else {
+        search.current_ = search.forward_ ? 0 : static_cast<int32_t>(search.HeldCount()) - 1;
+      }
+    }
+  } index{*this};
   TMetaDataMOS::ThreadMain();
-  Zantor::ScopedLock guard(result_lock_);
-  if (!result_) {
-    current_ = -1;
-  } else {
-    current_ = forward_ ? 0 : static_cast<int32_t>(HeldCount()) - 1;
-  }
 }
 
 size_t TCachedMetaDataMOS::Position(int32_t index) const {
@@ -84,6 +90,7 @@ bool TCachedMetaDataMOS::GetCurrentItem(TMetaDataMOSItemDesc& out, int32_t wait_
 }
 
 int TCachedMetaDataMOS::StartScan(bool next) {
+  if (Busy()) return -1;
   Zantor::TZantorDateTime time;
   {
     Zantor::ScopedLock setup(setup_lock_);
@@ -118,6 +125,7 @@ int TCachedMetaDataMOS::StartScan(bool next) {
 }
 
 int TCachedMetaDataMOS::StartScanByDateTime(const Zantor::TZantorDateTime& time, bool forward) {
+  if (Busy()) return -1;
   {
     Zantor::ScopedLock guard(result_lock_);
     if (result_) {

@@ -163,24 +163,18 @@ void TMetaDataMOS::Setup(TDBIServerInterface* server, const TMetaDataMOSParams& 
   query.Backward = rules.Backward;
 
   Zantor::ScopedLock guard(setup_lock_);
-  statement_.clear();
-  server_ = server;
-  rules_ = rules;
-  callback_ = callback;
-  user_ = user;
-  channel_callback_ = channel_callback;
-  channel_user_ = channel_user;
-  statement_ = VcaStatement(query, channel_only);
+  settings_ = Settings{server, VcaStatement(query, channel_only), rules, callback, user, channel_callback,
+                       channel_user};
 }
 
 std::string TMetaDataMOS::Statement() {
   Zantor::ScopedLock guard(setup_lock_);
-  return statement_;
+  return settings_.statement;
 }
 
 TMosRules TMetaDataMOS::Rules() {
   Zantor::ScopedLock guard(setup_lock_);
-  return rules_;
+  return settings_.rules;
 }
 
 std::vector<int64_t> TMetaDataMOS::SeenChannels() {
@@ -199,27 +193,16 @@ void TMetaDataMOS::ThreadMain() {
     result_ = nullptr;
     channels_.clear();
   }
-  Zantor::ReferencePointer<TDBIServerInterface> server;
-  std::string statement;
-  TMosRules rules;
-  Callback callback;
-  void* user;
-  ChannelCallback channel_callback;
-  void* channel_user;
+  Settings run;
   {
     Zantor::ScopedLock guard(setup_lock_);
-    if (!server_) return;
-    server = server_;
-    statement = statement_;
-    rules = rules_;
-    callback = callback_;
-    user = user_;
-    channel_callback = channel_callback_;
-    channel_user = channel_user_;
+    run = settings_;
   }
+  if (!run.server) return;
+  const TMosRules& rules = run.rules;
   TMosCollector collector(rules);
   {
-    TAlternatingFetch fetch(*server, statement, StopEvent());
+    TAlternatingFetch fetch(*run.server, run.statement, StopEvent());
     RowFields fields;
     fields.channel = FieldIndex(fetch.DataSet(), "VCAData.ChannelID");
     if (!rules.ChannelOnly) {
@@ -253,9 +236,9 @@ void TMetaDataMOS::ThreadMain() {
     }
   }
   if (rules.ChannelOnly) {
-    if (Aborted() || channel_callback == nullptr) return;
+    if (Aborted() || run.channel_callback == nullptr) return;
     const std::vector<int64_t> channels = SeenChannels();
-    channel_callback(channel_user, channels.empty() ? nullptr : channels.data(),
+    run.channel_callback(run.channel_user, channels.empty() ? nullptr : channels.data(),
                      static_cast<int32_t>(channels.size()));
     return;
   }
@@ -264,5 +247,5 @@ void TMetaDataMOS::ThreadMain() {
     collector.FlushAll();
     for (const TMetaDataMOSItemDesc& item : collector.TakeItems()) Append(item);
   }
-  Deliver(callback, user);
+  Deliver(run.callback, run.user);
 }

@@ -9,35 +9,26 @@ TTimeLineScanner::~TTimeLineScanner() = default;
 void TTimeLineScanner::Setup(TDBIServerInterface* server, const Zantor::TZantorDateTime& from,
                              const Zantor::TZantorDateTime& to, const int64_t* channels, int32_t channel_count,
                              const int64_t* types, int32_t type_count, Callback callback, void* user) {
-  std::string statement = EventsStatement(from, to, channels, channel_count, types, type_count);
+  Settings next{server, EventsStatement(from, to, channels, channel_count, types, type_count), callback, user};
   Zantor::ScopedLock guard(setup_lock_);
-  server_ = server;
-  callback_ = callback;
-  user_ = user;
-  statement_ = std::move(statement);
+  settings_ = std::move(next);
 }
 
 std::string TTimeLineScanner::Statement() {
   Zantor::ScopedLock guard(setup_lock_);
-  return statement_;
+  return settings_.statement;
 }
 
 void TTimeLineScanner::ThreadMain() {
   DropResult();
-  Zantor::ReferencePointer<TDBIServerInterface> server;
-  std::string statement;
-  Callback callback;
-  void* user;
+  Settings run;
   {
     Zantor::ScopedLock guard(setup_lock_);
-    if (!server_) return;
-    server = server_;
-    statement = statement_;
-    callback = callback_;
-    user = user_;
+    run = settings_;
   }
+  if (!run.server) return;
   {
-    TAlternatingFetch fetch(*server, statement, StopEvent());
+    TAlternatingFetch fetch(*run.server, run.statement, StopEvent());
     fetch.Start(TAlternatingFetch::kFirstRows, kChunkRows);
     TPlxDataPacketState state{};
     while (TPlxDataPacket* packet = fetch.Next(state)) {
@@ -55,5 +46,5 @@ void TTimeLineScanner::ThreadMain() {
       }
     }
   }
-  Deliver(callback, user);
+  Deliver(run.callback, run.user);
 }

@@ -13,6 +13,7 @@
 #include "platform/dbi/data/buffer_list.h"
 #include "platform/dbi/data/searches.h"
 #include "platform/dbi/probe/remote_connect.h"
+#include "platform/dbi/probe/search_args.h"
 #include "platform/dbi/server/remote_server.h"
 
 namespace zantor_probe {
@@ -22,24 +23,6 @@ namespace {
 using Zantor::TZantorDateTime;
 
 constexpr auto kDeadline = std::chrono::seconds(60);
-
-TZantorDateTime ParseTime(const std::string& text) {
-  if (text == "-") return {};
-  return TZantorDateTime(ToInt(text), 0);
-}
-
-std::vector<int64_t> ParseList(const std::string& text) {
-  std::vector<int64_t> values;
-  if (text == "-") return values;
-  size_t start = 0;
-  while (true) {
-    const size_t comma = text.find(',', start);
-    values.push_back(ToInt(text.substr(start, comma - start)));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return values;
-}
 
 uint64_t Ms(const TZantorDateTime& time) { return time.UTCMilliseconds(); }
 
@@ -116,8 +99,8 @@ void TimeLine(const Args& args) {
     } else if (a == "--channels" || a == "--types" || a == "--stop-after-chunks") {
       if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
       const std::string& value = args[++i];
-      if (a == "--channels") channels = ParseList(value);
-      if (a == "--types") types = ParseList(value);
+      if (a == "--channels") channels = ParseIdList(value);
+      if (a == "--types") types = ParseIdList(value);
       if (a == "--stop-after-chunks") chunks = int(ToInt(value));
     } else {
       times.push_back(a);
@@ -129,8 +112,8 @@ void TimeLine(const Args& args) {
   const auto server = Connect(args);
   Delivery<TTimeLineScannerItemDesc> delivery;
   Zantor::ReferencePointer<TTimeLineScanner> scanner(new TTimeLineScanner);
-  scanner->Setup(server.Get(), ParseTime(times[0]), ParseTime(times[1]), channels.empty() ? nullptr : channels.data(),
-                 int32_t(channels.size()), types.empty() ? nullptr : types.data(), int32_t(types.size()),
+  scanner->Setup(server.Get(), ParseSearchTime(times[0]), ParseSearchTime(times[1]), IdData(channels),
+                 IdCount(channels), IdData(types), IdCount(types),
                  &Delivery<TTimeLineScannerItemDesc>::Take, &delivery);
   std::cout << "statement\t" << scanner->Statement() << std::endl;
   if (scanner->Start() < 0) throw ExitCode(1);
@@ -175,7 +158,7 @@ void Cached(const Zantor::ReferencePointer<TPlxRemoteServer>& server, const Args
   NeedArgs(args, 4);
   TCachedMetaDataMOSParams params;
   params.DataClass = uint32_t(ToUInt(args[0]));
-  params.Time = ParseTime(args[1]);
+  params.Time = ParseSearchTime(args[1]);
   params.ChannelID = ToInt(args[2]);
   params.MaxItems = int32_t(ToInt(args[3]));
   Zantor::ReferencePointer<TCachedMetaDataMOS> search(new TCachedMetaDataMOS);
@@ -198,7 +181,7 @@ void Cached(const Zantor::ReferencePointer<TPlxRemoteServer>& server, const Args
       report(step.c_str(), search->StartScan(step == "next"));
     } else if (step.rfind("at:", 0) == 0) {
       const Args parts = SplitStep(step, 3);
-      report("at", search->StartScanByDateTime(ParseTime(parts[1]), parts[2] == "forward"));
+      report("at", search->StartScanByDateTime(ParseSearchTime(parts[1]), parts[2] == "forward"));
     } else if (step == "current") {
       TMetaDataMOSItemDesc item;
       if (search->GetCurrentItem(item, -1)) {
@@ -232,19 +215,15 @@ void Mos(const Args& args) {
   NeedArgs(args, 12);
   TMetaDataMOSParams params;
   params.DataClass = uint32_t(ToUInt(args[3]));
-  params.From = ParseTime(args[4]);
-  params.To = ParseTime(args[5]);
-  const std::vector<int64_t> channels = ParseList(args[6]);
-  params.Channels = channels.empty() ? nullptr : channels.data();
-  params.ChannelCount = int32_t(channels.size());
+  params.From = ParseSearchTime(args[4]);
+  params.To = ParseSearchTime(args[5]);
+  const std::vector<int64_t> channels = ParseIdList(args[6]);
+  params.Channels = IdData(channels);
+  params.ChannelCount = IdCount(channels);
   if (args[7] == "-") {
     params.Left = params.Top = params.Right = params.Bottom = std::numeric_limits<double>::quiet_NaN();
   } else {
-    const Args rect = SplitStep(args[7], 4);
-    params.Left = std::stod(rect[0]);
-    params.Top = std::stod(rect[1]);
-    params.Right = std::stod(rect[2]);
-    params.Bottom = std::stod(rect[3]);
+    ParseRectangle(args[7], params.Left, params.Top, params.Right, params.Bottom);
   }
   params.MaxItems = int32_t(ToInt(args[8]));
   params.MergeGap = ToInt(args[9]);
@@ -253,8 +232,7 @@ void Mos(const Args& args) {
   bool channel_only = false;
   bool abort = false;
   int stop_after = -1;
-  std::vector<std::u16string> texts;
-  std::vector<std::pair<bool, size_t>> entries;
+  EntryFilterArgs filters;
   for (size_t i = 12; i < args.size(); ++i) {
     const std::string& option = args[i];
     if (option == "backward") {
@@ -265,24 +243,12 @@ void Mos(const Args& args) {
       abort = true;
     } else if (option == "--stop-after-items" && i + 1 < args.size()) {
       stop_after = int(ToInt(args[++i]));
-    } else {
-      const size_t colon = option.find(':');
-      const size_t equals = option.find('=', colon);
-      const std::string how = option.substr(0, colon);
-      if (colon == std::string::npos || equals == std::string::npos || (how != "like" && how != "exist")) {
-        throw UsageError("filter: like:NAME=VALUE or exist:NAME=VALUE");
-      }
-      entries.emplace_back(how == "like", texts.size());
-      texts.push_back(Zantor::Utf8ToWide(option.substr(colon + 1, equals - colon - 1)));
-      texts.push_back(Zantor::Utf8ToWide(option.substr(equals + 1)));
+    } else if (!filters.Add(option)) {
+      throw UsageError("unknown option: " + option);
     }
   }
-  std::vector<TMetaDataEntryFilter> filters;
-  for (const auto& [like, at] : entries) {
-    filters.push_back({texts[at].c_str(), texts[at + 1].c_str(), uint8_t(like ? 1 : 0), {}});
-  }
-  params.Filters = filters.empty() ? nullptr : filters.data();
-  params.FilterCount = int32_t(filters.size());
+  params.Filters = filters.Data();
+  params.FilterCount = filters.Count();
   if (abort && stop_after < 0) stop_after = 0;
 
   Delivery<TMetaDataMOSItemDesc> delivery;
