@@ -212,8 +212,8 @@ class Mos(fake.UnencryptedCase):
     folder_prefix = "halcyra-mos-"
 
     def mos(self, rows, *params, fields=VCA_FIELDS, cls="3", channels="-", rect="-", max_items="0", merge="1000",
-            minimum="100", sensitivity="0.5"):
-        self.table = TableServer(self, rows, fields)
+            minimum="100", sensitivity="0.5", hold_from=None):
+        self.table = TableServer(self, rows, fields, hold_from=hold_from)
         return run(self, "mos", "127.0.0.1:%d" % self.server.port, "Sysadmin", "-", cls, "-", "-", channels, rect,
                    max_items, merge, minimum, sensitivity, *params)
 
@@ -264,6 +264,18 @@ class Mos(fake.UnencryptedCase):
         out = self.mos(rows)
         self.assertEqual(len(self.intervals(out)), 25)
         self.assertEqual(lines(out, "release"), [["1"], ["0"]])
+
+    def test_the_last_kind_of_the_highest_class_is_compared_in_64_bits(self):
+        rows = [detection(5, None, None, kind=2147483699), detection(5, T0, T0 + 300, kind=2147483601)]
+        out = self.mos(rows, cls="21474836", minimum="0")
+        self.assertEqual(self.intervals(out), [(5, 0, 300)])
+
+    def test_a_stop_delivers_what_was_collected_and_an_abort_nothing(self):
+        rows = [detection(7, T0 + 2000 * i, T0 + 2000 * i + 200) for i in range(5)]
+        out = self.mos(rows, "--stop-after-items", "0", hold_from=0)
+        self.assertEqual((lines(out, "stopped"), lines(out, "callback")), ([[]], [["0", "null"]]))
+        out = self.mos(rows, "--abort", hold_from=0)
+        self.assertEqual((lines(out, "aborted"), lines(out, "no-callback")), ([[]], [[]]))
 
     def test_channel_only_delivers_the_channels_with_data(self):
         out = self.mos([(9,), (9,)], "--channel-only", fields=CHANNEL_FIELDS, channels="4,2,9")
