@@ -1,6 +1,5 @@
 // The cached one-channel metadata search that steps from item to item.
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "platform/dbi/data/searches.h"
