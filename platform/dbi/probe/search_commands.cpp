@@ -11,38 +11,14 @@
 #include "platform/dbi/data/queries.h"
 #include "platform/dbi/data/searches.h"
 #include "platform/dbi/probe/remote_connect.h"
+#include "platform/dbi/probe/search_args.h"
 #include "platform/dbi/server/remote_server.h"
 
 namespace zantor_probe {
 
 namespace {
 
-using Zantor::TZantorDateTime;
-
 constexpr auto kFinishWait = std::chrono::seconds(60);
-
-// "-" is not given, else UTC milliseconds since 1601 with bias 0.
-TZantorDateTime ParseTime(const std::string& text) {
-  if (text == "-") return {};
-  return TZantorDateTime(ToInt(text), 0);
-}
-
-// "-" is none, else values separated by ",".
-std::vector<int64_t> ParseList(const std::string& text) {
-  std::vector<int64_t> values;
-  if (text == "-") return values;
-  size_t start = 0;
-  while (true) {
-    const size_t comma = text.find(',', start);
-    values.push_back(ToInt(text.substr(start, comma - start)));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return values;
-}
-
-const int64_t* Data(const std::vector<int64_t>& values) { return values.empty() ? nullptr : values.data(); }
-int32_t Size(const std::vector<int64_t>& values) { return static_cast<int32_t>(values.size()); }
 
 // events FROM TO CHANNELS TYPES | samples FROM TO CHANNELS MEDIA DIFF |
 // vca CLASS FROM TO CHANNELS RECT [channels-only] [backward] [like:NAME=VALUE|exist:NAME=VALUE]...
@@ -51,61 +27,44 @@ void Statement(const Args& args) {
   const std::string& kind = args[0];
   if (kind == "events") {
     NeedArgs(args, 5);
-    const auto channels = ParseList(args[3]);
-    const auto types = ParseList(args[4]);
-    std::cout << EventsStatement(ParseTime(args[1]), ParseTime(args[2]), Data(channels), Size(channels), Data(types),
-                                 Size(types))
+    const auto channels = ParseIdList(args[3]);
+    const auto types = ParseIdList(args[4]);
+    std::cout << EventsStatement(ParseSearchTime(args[1]), ParseSearchTime(args[2]), IdData(channels),
+                                 IdCount(channels), IdData(types), IdCount(types))
               << std::endl;
   } else if (kind == "samples") {
     NeedArgs(args, 6);
-    const auto channels = ParseList(args[3]);
-    std::cout << SamplesStatement(ParseTime(args[1]), ParseTime(args[2]), Data(channels), Size(channels),
-                                  uint32_t(ToUInt(args[4])), uint32_t(ToUInt(args[5])))
+    const auto channels = ParseIdList(args[3]);
+    std::cout << SamplesStatement(ParseSearchTime(args[1]), ParseSearchTime(args[2]), IdData(channels),
+                                  IdCount(channels), uint32_t(ToUInt(args[4])), uint32_t(ToUInt(args[5])))
               << std::endl;
   } else if (kind == "vca") {
     NeedArgs(args, 6);
     TVcaQuery query;
     query.DataClass = uint32_t(ToUInt(args[1]));
-    query.From = ParseTime(args[2]);
-    query.To = ParseTime(args[3]);
-    const auto channels = ParseList(args[4]);
-    query.Channels = Data(channels);
-    query.ChannelCount = Size(channels);
+    query.From = ParseSearchTime(args[2]);
+    query.To = ParseSearchTime(args[3]);
+    const auto channels = ParseIdList(args[4]);
+    query.Channels = IdData(channels);
+    query.ChannelCount = IdCount(channels);
     if (args[5] != "-") {
-      const Args rect = SplitStep(args[5], 4);
       query.UseRectangle = true;
-      query.Left = std::stod(rect[0]);
-      query.Top = std::stod(rect[1]);
-      query.Right = std::stod(rect[2]);
-      query.Bottom = std::stod(rect[3]);
+      ParseRectangle(args[5], query.Left, query.Top, query.Right, query.Bottom);
     }
     bool channel_only = false;
-    std::vector<std::u16string> texts;
-    std::vector<std::pair<bool, size_t>> entries;
+    EntryFilterArgs filters;
     for (size_t i = 6; i < args.size(); ++i) {
       const std::string& option = args[i];
       if (option == "channels-only") {
         channel_only = true;
       } else if (option == "backward") {
         query.Backward = true;
-      } else {
-        const size_t colon = option.find(':');
-        const size_t equals = option.find('=', colon);
-        const std::string how = option.substr(0, colon);
-        if (colon == std::string::npos || equals == std::string::npos || (how != "like" && how != "exist")) {
-          throw UsageError("filter: like:NAME=VALUE or exist:NAME=VALUE");
-        }
-        entries.emplace_back(how == "like", texts.size());
-        texts.push_back(Zantor::Utf8ToWide(option.substr(colon + 1, equals - colon - 1)));
-        texts.push_back(Zantor::Utf8ToWide(option.substr(equals + 1)));
+      } else if (!filters.Add(option)) {
+        throw UsageError("filter: like:NAME=VALUE or exist:NAME=VALUE");
       }
     }
-    std::vector<TMetaDataEntryFilter> filters;
-    for (const auto& [like, at] : entries) {
-      filters.push_back({texts[at].c_str(), texts[at + 1].c_str(), uint8_t(like ? 1 : 0), {}});
-    }
-    query.Filters = filters.empty() ? nullptr : filters.data();
-    query.FilterCount = static_cast<int32_t>(filters.size());
+    query.Filters = filters.Data();
+    query.FilterCount = filters.Count();
     std::cout << VcaStatement(query, channel_only) << std::endl;
   } else {
     throw UsageError("statement: events, samples or vca");
@@ -124,10 +83,10 @@ ItemArgs ParseItem(const std::string& text, const std::string& host) {
   const size_t at = text.find('@');
   out.host = at == std::string::npos ? host : text.substr(at + 1);
   const Args parts = SplitStep(text.substr(0, at), 9);
-  out.item.From = ParseTime(parts[0]);
-  out.item.To = ParseTime(parts[1]);
+  out.item.From = ParseSearchTime(parts[0]);
+  out.item.To = ParseSearchTime(parts[1]);
   out.item.Tag = int32_t(ToInt(parts[2]));
-  out.channels = ParseList(parts[3]);
+  out.channels = ParseIdList(parts[3]);
   out.item.MediaClassMask = uint32_t(ToUInt(parts[4]));
   out.item.DifferentialTypeMask = uint32_t(ToUInt(parts[5]));
   out.item.MaxRecords = int32_t(ToInt(parts[6]));
@@ -148,8 +107,8 @@ void Concurrent(const Args& args) {
   for (ItemArgs& item : items) {
     auto& server = servers[item.host];
     if (!server) server = ConnectRemote(item.host, args[1], args[2]);
-    item.item.Channels = Data(item.channels);
-    item.item.ChannelCount = Size(item.channels);
+    item.item.Channels = IdData(item.channels);
+    item.item.ChannelCount = IdCount(item.channels);
     std::cout << "item\t" << search->AddSearchItem(server.Get(), item.item) << std::endl;
   }
   compat::Event& done = search->Start(int32_t(ToInt(args[3])));
