@@ -399,6 +399,17 @@ class PLCExports(fake.ServerCase):
         self.assertEqual(self.type_of(0), 0)
         self.assertEqual(select.select([event.value], [], [], 0)[0], [])
 
+        self.plc.push(EVENT, fake.plc_event(1, fake.plc_event_info(7, 8, "E", 1), None))
+        self.assertEqual(select.select([event.value], [], [], peer.TIMEOUT)[0], [event.value])
+        self.ok(self.lib.PlxPLC_GetNotification(plc, ctypes.byref(kind), ctypes.byref(note)))
+        self.assertEqual(kind.value, 2)
+        self.assertEqual(self.type_of(note.value), 2)
+        self.destroy_once(note.value)
+        # The descriptor stays readable until a pull finds nothing.
+        self.ok(self.lib.PlxPLC_GetNotification(plc, ctypes.byref(kind), ctypes.byref(note)))
+        self.assertEqual((kind.value, note.value), (0, 0))
+        self.assertEqual(select.select([event.value], [], [], 0)[0], [])
+
         self.plc.push(TOUR, fake.plc_tour("Runde", 4, 1, 10, 20, 30))
         self.assertEqual(select.select([event.value], [], [], peer.TIMEOUT)[0], [event.value])
         self.ok(self.lib.PlxPLC_GetNotification(plc, ctypes.byref(kind), ctypes.byref(note)))
@@ -491,6 +502,7 @@ class PLCExports(fake.ServerCase):
 
         self.no_response(0)
         plc = self.create_plc()
+        self.no_response(1)  # read when the client was made
         for result, expected in [(4, "Unknown action"), (3, "Wrong action"), (11, "Unknown exception from server"),
                                  (-1, "Unknown exception from server")]:
             with self.subTest(result=result):
