@@ -33,7 +33,7 @@ import zantor_crypto_peer as peer  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from test_framework_buffers import fixed, text8, text16  # noqa: E402
 from test_plxdbi_frame import ErrorInfo  # noqa: E402
-from test_plxdbi_server_exports import ConnectParams, ProgressCallback, StringCallback, wide  # noqa: E402
+from test_plxdbi_server_exports import ConnectParams, ProgressCallback, StringCallback, last_error, wide  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 LIBRARY = os.path.join(BIN, "libPlxDBI.so")
@@ -209,11 +209,9 @@ class PLCExports(fake.ServerCase):
         return item
 
     def error(self):
-        info = ErrorInfo()
-        if not self.lib.PlxDBIGetLastError(ctypes.byref(info)):
-            return None
-        wide_message = ctypes.string_at(info.wide_message, 2 * 1024).decode("utf-16-le").split("\0", 1)[0]
-        return (info.error_class, info.error_code, info.class_name.decode(), wide_message)
+        """(class, code, class name, wide message) of the last error, or None."""
+        error = last_error(self.lib)
+        return error and error[:3] + error[4:5]
 
     def assert_fails(self, ok, expected):
         self.assertFalse(ok)

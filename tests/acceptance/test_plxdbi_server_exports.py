@@ -140,6 +140,16 @@ def load():
     return lib
 
 
+def last_error(lib):
+    """(class, code, class name, message, wide message, description) of the thread's last error, or None."""
+    info = ErrorInfo()
+    if not lib.PlxDBIGetLastError(ctypes.byref(info)):
+        return None
+    wide_message = ctypes.string_at(info.wide_message, 2 * 1024).decode("utf-16-le").split("\0", 1)[0]
+    return (info.error_class, info.error_code, info.class_name.decode(), info.message.decode(), wide_message,
+            info.description.decode())
+
+
 def wide(text):
     return ctypes.create_string_buffer(text.encode("utf-16-le") + b"\0\0")
 
@@ -219,12 +229,7 @@ class ServerExports(fake.ServerCase):
         return item
 
     def error(self):
-        info = ErrorInfo()
-        if not self.lib.PlxDBIGetLastError(ctypes.byref(info)):
-            return None
-        wide_message = ctypes.string_at(info.wide_message, 2 * 1024).decode("utf-16-le").split("\0", 1)[0]
-        return (info.error_class, info.error_code, info.class_name.decode(), info.message.decode(), wide_message,
-                info.description.decode())
+        return last_error(self.lib)
 
     def assert_fails(self, ok, expected):
         self.assertFalse(ok)

@@ -1280,11 +1280,12 @@ typedef void (*TPlxPlcHandleListCallback)(void* user, const uint32_t* first, con
 typedef void (*TPlxPlcNotificationCallback)(void* user, int32_t type, uint32_t notification);
 
 /* PlxPLC_OpenPullCallback gives a descriptor that polls readable when
- * notifications arrive; it belongs to the client (never read or close it) and
- * is valid until the callback is closed. The event commands take the values
- * (NULL: none) and a result record, both Size sizeof; the Ex forms send the
- * foreign key (NULL: none) after the values. Tours and cycles are started with
- * the ID or name and the value that the control exports take. */
+ * notifications arrive and stays so until PlxPLC_GetNotification gives type 0
+ * (a lost connection does not signal it); it belongs to the client (never read
+ * or close it) and is valid until the callback is closed. The event commands
+ * take the values (NULL: none) and a result record, both Size sizeof; the Ex
+ * forms send the foreign key (NULL: none) after the values. Tours and cycles
+ * are started with the ID or name and the value that the control exports take. */
 
 PLXDBI_API bool PlxServer_CreatePLC(uint32_t server, uint32_t* plc);
 PLXDBI_API bool PlxPLC_Destroy(uint32_t plc);
