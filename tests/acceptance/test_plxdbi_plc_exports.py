@@ -33,7 +33,8 @@ import zantor_crypto_peer as peer  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from test_framework_buffers import fixed, text8, text16  # noqa: E402
 from test_plxdbi_frame import ErrorInfo  # noqa: E402
-from test_plxdbi_server_exports import ConnectParams, ProgressCallback, StringCallback, last_error, wide  # noqa: E402
+from test_plxdbi_server_exports import ConnectParams, ProgressCallback, StringCallback, wide  # noqa: E402
+from test_plxdbi_utility import last_error  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 LIBRARY = os.path.join(BIN, "libPlxDBI.so")
@@ -178,7 +179,7 @@ class PLCExports(fake.ServerCase):
         super().setUpClass()
         # The library in this process reads the same registry.
         os.environ["HALCYRA_REGISTRY"] = cls.env["HALCYRA_REGISTRY"]
-        for key, name, kind, value in [(fake.LOGIN_KEY_PATH, "LoginDigestKey", "string", "0123456789abcdef0123456789ABCDEF"),
+        for key, name, kind, value in [(fake.LOGIN_KEY_PATH, "LoginDigestKey", "string", "0123456789abcdef" * 2),
                                        (DBI_KEY, "TcpCryptAlgorithm", "dword", "1")]:
             subprocess.run([REG, "set", key, name, kind, value], check=True, env=cls.env, timeout=60)
         cls.lib = load()
