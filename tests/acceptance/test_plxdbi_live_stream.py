@@ -220,6 +220,7 @@ class LiveStream(fake.ServerCase):
         self.live.push(tag(9, P_FRAME), data_packet(frame_type=P_FRAME, time=100))
         self.live.push(tag(9, P_FRAME), data_packet(frame_type=P_FRAME, time=101))
         run.until("admitted", "14")
+        run.until("nodata")
         # Drained: the next I-frame and its P-frame are queued again.
         self.live.push(tag(9, I_FRAME), data_packet(time=200))
         self.live.push(tag(9, P_FRAME), data_packet(frame_type=P_FRAME, time=240, distance=40))
@@ -331,6 +332,7 @@ class LiveStream(fake.ServerCase):
         run.until("generic", "ON")
         self.live.push(tag(64, 0, kind=2), generic_packet(7, 9, b"hello"))
         run.until("admitted", "1")
+        run.until("generic", "OFF")
         self.live.push(tag(64, 0, kind=2), generic_packet(7, 9, b"again"))
         run.finish()
         self.assertEqual([line for line in run.lines_of("generic") if len(line) > 1],
