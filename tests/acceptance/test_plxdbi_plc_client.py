@@ -322,9 +322,6 @@ class PLCClient(PLCCase):
                 self.assertEqual(err.count(LEFT_ALIVE + "\n"), 1 if written else 0, err)
 
     def test_unloading_the_library_with_a_registered_notification_writes_nothing(self):
-        if subprocess.run(["nm", "-D", "--defined-only", LIBRARY], capture_output=True,
-                          text=True).stdout.find(" PlxServer_CreatePLC") < 0:
-            self.skipTest("libPlxDBI.so has no PLC exports yet")
         child = subprocess.Popen([sys.executable, "-c", UNLOAD_CHILD, os.path.dirname(os.path.abspath(__file__)),
                                   self.address(), self.encoded, LIBRARY], stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE, env=self.env, text=True)

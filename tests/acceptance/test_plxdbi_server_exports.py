@@ -41,6 +41,7 @@ from netns import run_isolated  # noqa: E402
 from test_framework_buffers import fixed, parse_vlis  # noqa: E402
 from test_plxdbi_frame import ErrorInfo  # noqa: E402
 from test_plxdbi_passwords import digest  # noqa: E402
+from test_plxdbi_utility import last_error  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 LIBRARY = os.path.join(BIN, "libPlxDBI.so")
@@ -219,12 +220,7 @@ class ServerExports(fake.ServerCase):
         return item
 
     def error(self):
-        info = ErrorInfo()
-        if not self.lib.PlxDBIGetLastError(ctypes.byref(info)):
-            return None
-        wide_message = ctypes.string_at(info.wide_message, 2 * 1024).decode("utf-16-le").split("\0", 1)[0]
-        return (info.error_class, info.error_code, info.class_name.decode(), info.message.decode(), wide_message,
-                info.description.decode())
+        return last_error(self.lib)
 
     def assert_fails(self, ok, expected):
         self.assertFalse(ok)

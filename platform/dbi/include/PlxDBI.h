@@ -1502,6 +1502,99 @@ PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcBlockingFilterByName, State) == 8, "TPlxPlc
 typedef void (*TPlxPlcInt32ListCallback)(void* user, const int32_t* first, const int32_t* end);
 typedef void (*TPlxPlcHandleListCallback)(void* user, const uint32_t* first, const uint32_t* end);
 
+/* ---- PLC client exports: PlxPLC_ ---- */
+
+/* The push callback, called on the thread "DBIPLC callback" with each
+ * notification; the callee owns the handle and destroys it with
+ * PlxPLC_Notification_Destroy. It must not close the callback or destroy the
+ * client's last reference. */
+typedef void (*TPlxPlcNotificationCallback)(void* user, int32_t type, uint32_t notification);
+
+/* PlxPLC_OpenPullCallback gives a descriptor that polls readable when
+ * notifications arrive and stays so until PlxPLC_GetNotification gives type 0
+ * (a lost connection does not signal it); it belongs to the client (never read
+ * or close it) and is valid until the callback is closed. The event commands
+ * take the values (NULL: none) and a result record, both Size sizeof; the Ex
+ * forms send the foreign key (NULL: none) after the values. Tours and cycles
+ * are started with the ID or name and the value that the control exports take. */
+
+PLXDBI_API bool PlxServer_CreatePLC(uint32_t server, uint32_t* plc);
+PLXDBI_API bool PlxPLC_Destroy(uint32_t plc);
+PLXDBI_API bool PlxPLC_OpenPushCallback(uint32_t plc, TPlxPlcNotificationCallback callback, void* user);
+PLXDBI_API bool PlxPLC_OpenPullCallback(uint32_t plc, int32_t* event);
+PLXDBI_API bool PlxPLC_GetNotification(uint32_t plc, int32_t* type, uint32_t* notification);
+PLXDBI_API bool PlxPLC_CloseCallback(uint32_t plc);
+PLXDBI_API bool PlxPLC_Notification_Destroy(uint32_t notification);
+PLXDBI_API bool PlxPLC_Notification_GetNotificationType(uint32_t notification, int32_t* type);
+PLXDBI_API bool PlxPLC_Notification_GetActionData(uint32_t notification, TPlxPlcActionData* record);
+PLXDBI_API bool PlxPLC_Notification_GetEventData(uint32_t notification, TPlxPlcEventData* record);
+PLXDBI_API bool PlxPLC_Notification_GetBlockingFilterData(uint32_t notification, TPlxPlcBlockingFilterData* record);
+PLXDBI_API bool PlxPLC_Notification_GetTourData(uint32_t notification, TPlxPlcTourData* record);
+PLXDBI_API bool PlxPLC_Notification_GetCycleData(uint32_t notification, TPlxPlcTourData* record);
+PLXDBI_API bool PlxPLC_Notification_GetTimerData(uint32_t notification, TPlxPlcTimerData* record);
+PLXDBI_API bool PlxPLC_SubscribeActionsAll(uint32_t plc);
+PLXDBI_API bool PlxPLC_SubscribeActionsByCode(uint32_t plc, int32_t count, const int32_t* codes);
+PLXDBI_API bool PlxPLC_CheckActionSubscription(uint32_t plc, TPlxPlcInt32ListCallback callback, void* user);
+PLXDBI_API bool PlxPLC_SubscribeEventsAll(uint32_t plc);
+PLXDBI_API bool PlxPLC_SubscribeEventsByID(uint32_t plc, int32_t count, const int64_t* ids);
+PLXDBI_API bool PlxPLC_SubscribeEventsByName(uint32_t plc, int32_t count, const char16_t* const* names);
+PLXDBI_API bool PlxPLC_UnsubscribeAll(uint32_t plc, uint8_t flag1, uint8_t flag2);
+PLXDBI_API bool PlxPLC_SendAction(uint32_t plc, int32_t size, const void* action);
+PLXDBI_API bool PlxPLC_StartEventByTypeID(uint32_t plc, const int64_t* type_id, const TPlxPlcEventValues* values, TPlxPlcEventResult* result);
+PLXDBI_API bool PlxPLC_StartEventByName(uint32_t plc, const char16_t* name, const TPlxPlcEventValues* values, TPlxPlcEventResult* result);
+PLXDBI_API bool PlxPLC_StartEventByTypeIDEx(uint32_t plc, const int64_t* type_id, const TPlxPlcEventValues* values, TPlxPlcEventResult* result, const int64_t* foreign_key);
+PLXDBI_API bool PlxPLC_StartEventByNameEx(uint32_t plc, const char16_t* name, const TPlxPlcEventValues* values, TPlxPlcEventResult* result, const int64_t* foreign_key);
+PLXDBI_API bool PlxPLC_StopEventByTypeID(uint32_t plc, const int64_t* type_id, const TPlxPlcEventValues* values, TPlxPlcEventResult* result);
+PLXDBI_API bool PlxPLC_StopEventByName(uint32_t plc, const char16_t* name, const TPlxPlcEventValues* values, TPlxPlcEventResult* result);
+PLXDBI_API bool PlxPLC_StopEventByID(uint32_t plc, const int64_t* event_id, const TPlxPlcEventValues* values, TPlxPlcEventResult* result);
+PLXDBI_API bool PlxPLC_StoreEventDataByTypeID(uint32_t plc, const int64_t* type_id, const TPlxPlcEventValues* values, TPlxPlcEventResult* result);
+PLXDBI_API bool PlxPLC_StoreEventDataByName(uint32_t plc, const char16_t* name, const TPlxPlcEventValues* values, TPlxPlcEventResult* result);
+PLXDBI_API bool PlxPLC_EnumerateEvents(uint32_t plc, TPlxPlcHandleListCallback callback, void* user, uint8_t variant);
+PLXDBI_API bool PlxPLC_UnsubscribeBlockingFilters(uint32_t plc);
+PLXDBI_API bool PlxPLC_SubscribeBlockingFiltersAll(uint32_t plc);
+PLXDBI_API bool PlxPLC_SubscribeBlockingFiltersByID(uint32_t plc, int32_t count, const uint8_t (*ids)[16]);
+PLXDBI_API bool PlxPLC_SubscribeBlockingFiltersByName(uint32_t plc, int32_t count, const char16_t* const* names);
+PLXDBI_API bool PlxPLC_EnumerateBlockingFilters(uint32_t plc, TPlxPlcHandleListCallback callback, void* user, uint8_t variant);
+PLXDBI_API bool PlxPLC_SetBlockingFilterByID(uint32_t plc, int32_t count, const TPlxPlcBlockingFilterByID* items);
+PLXDBI_API bool PlxPLC_SetBlockingFilterByName(uint32_t plc, int32_t count, const TPlxPlcBlockingFilterByName* items);
+PLXDBI_API bool PlxPLC_GetInfoW(uint32_t plc, TPlxDBIStringCallbackW callback, void* user, uint8_t selector);
+PLXDBI_API bool PlxPLC_StartTourByID(uint32_t plc, int32_t id, int32_t value);
+PLXDBI_API bool PlxPLC_StartTourByName(uint32_t plc, const char16_t* name, int32_t value);
+PLXDBI_API bool PlxPLC_PauseTour(uint32_t plc, int32_t value);
+PLXDBI_API bool PlxPLC_ResumeTour(uint32_t plc, int32_t value);
+PLXDBI_API bool PlxPLC_PrevTourPosition(uint32_t plc, int32_t value);
+PLXDBI_API bool PlxPLC_NextTourPosition(uint32_t plc, int32_t value);
+PLXDBI_API bool PlxPLC_StopTour(uint32_t plc, int32_t value);
+PLXDBI_API bool PlxPLC_StartCycleByID(uint32_t plc, int32_t id, int32_t value);
+PLXDBI_API bool PlxPLC_StartCycleByName(uint32_t plc, const char16_t* name, int32_t value);
+PLXDBI_API bool PlxPLC_PauseCycle(uint32_t plc, int32_t value);
+PLXDBI_API bool PlxPLC_ResumeCycle(uint32_t plc, int32_t value);
+PLXDBI_API bool PlxPLC_PrevCycleChannel(uint32_t plc, int32_t value);
+PLXDBI_API bool PlxPLC_NextCycleChannel(uint32_t plc, int32_t value);
+PLXDBI_API bool PlxPLC_StopCycle(uint32_t plc, int32_t value);
+PLXDBI_API bool PlxPLC_StartTimerByID(uint32_t plc, int32_t id);
+PLXDBI_API bool PlxPLC_StartTimerByName(uint32_t plc, const char16_t* name);
+PLXDBI_API bool PlxPLC_StopTimerByID(uint32_t plc, int32_t id);
+PLXDBI_API bool PlxPLC_StopTimerByName(uint32_t plc, const char16_t* name);
+PLXDBI_API bool PlxPLC_EnumerateTours(uint32_t plc, TPlxPlcHandleListCallback callback, void* user, uint8_t variant);
+PLXDBI_API bool PlxPLC_EnumerateCycles(uint32_t plc, TPlxPlcHandleListCallback callback, void* user, uint8_t variant);
+PLXDBI_API bool PlxPLC_EnumerateTimers(uint32_t plc, TPlxPlcHandleListCallback callback, void* user, uint8_t variant);
+PLXDBI_API bool PlxPLC_SubscribeToursAll(uint32_t plc);
+PLXDBI_API bool PlxPLC_SubscribeCyclesAll(uint32_t plc);
+PLXDBI_API bool PlxPLC_SubscribeTimersAll(uint32_t plc);
+PLXDBI_API bool PlxPLC_SubscribeToursByID(uint32_t plc, int32_t count, const int32_t* ids);
+PLXDBI_API bool PlxPLC_SubscribeCyclesByID(uint32_t plc, int32_t count, const int32_t* ids);
+PLXDBI_API bool PlxPLC_SubscribeTimersByID(uint32_t plc, int32_t count, const int32_t* ids);
+PLXDBI_API bool PlxPLC_SubscribeToursByName(uint32_t plc, int32_t count, const char16_t* const* names);
+PLXDBI_API bool PlxPLC_SubscribeCyclesByName(uint32_t plc, int32_t count, const char16_t* const* names);
+PLXDBI_API bool PlxPLC_SubscribeTimersByName(uint32_t plc, int32_t count, const char16_t* const* names);
+PLXDBI_API bool PlxPLC_UnsubscribeTours(uint32_t plc);
+PLXDBI_API bool PlxPLC_UnsubscribeCycles(uint32_t plc);
+PLXDBI_API bool PlxPLC_UnsubscribeTimers(uint32_t plc);
+PLXDBI_API bool PlxPLC_CheckTourSubscriptionByID(uint32_t plc, TPlxPlcInt32ListCallback callback, void* user);
+PLXDBI_API bool PlxPLC_CheckCycleSubscriptionByID(uint32_t plc, TPlxPlcInt32ListCallback callback, void* user);
+PLXDBI_API bool PlxPLC_CheckTimerSubscriptionByID(uint32_t plc, TPlxPlcInt32ListCallback callback, void* user);
+
 #ifdef __cplusplus
 }
 #endif
