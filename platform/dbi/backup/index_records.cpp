@@ -79,6 +79,25 @@ void AddIdUnlessZero(Set& set, const TDbeInt48& id) {
   if (id.Value() != 0) set.Add(id);
 }
 
+// The unsigned DataKind column is summarised by a signed set: where a stored
+// value or an operand lies at or above 2^31 the two orders differ, so such a
+// condition passes.
+bool DataKindOutsideInt32(const TIndexValueSet<int32_t, 32>& set, const CFieldCondition& condition) {
+  const auto high = [](const Zantor::Sql::TSqlValueCell& cell) { return (uint32_t(cell.number) >> 31) != 0; };
+  if (high(condition.value) || high(condition.lower) || high(condition.upper)) return true;
+  for (const auto& single : condition.singles) {
+    if (high(single)) return true;
+  }
+  for (const auto& range : condition.ranges) {
+    if (high(range.first) || high(range.second)) return true;
+  }
+  if (set.Overflowed()) return set.Min() < 0;
+  for (uint32_t i = 0; i < set.Count(); ++i) {
+    if (set.Value(i) < 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TIndexTime IndexUtcTime(const TStoredDateTime& time) {
@@ -320,7 +339,7 @@ bool TVCADataIndexRecord::CanMatch(const TIndexConditions& conditions) const {
       case 0:
         return DataID.CanMatch(c, n, n);
       case 1:
-        return DataKind.CanMatch(c, n);
+        return DataKindOutsideInt32(DataKind, c) || DataKind.CanMatch(c, n);
       case 2:
         return TimeCanMatch(c, StartTimeLocal, StartTimeUtc, [&](const auto& range) { return range.CanMatch(c, n, n); });
       case 3:
