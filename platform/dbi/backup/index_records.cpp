@@ -178,6 +178,9 @@ bool EventsCanMatch(const Record& r, const TIndexConditions& conditions) {
       case 1:
         return r.EventTypeID.CanMatch(c, n);
       case 2:
+        // A record without a start time (all 8 bytes zero) has a NULL start
+        // in its row and 0 in the summaries, which count it as present.
+        if (c.kind == Zantor::Sql::kCondIsNull) return r.StartTimeUtc.Min.Ticks <= 0;
         return TimeCanMatch(c, r.StartTimeLocal, r.StartTimeUtc,
                             [&](const auto& range) { return range.CanMatch(c, n, n); });
       case 3:

@@ -198,6 +198,22 @@ TEST_F(IndexRecords, CountedTimesAndStopHints) {
   EXPECT_FALSE(CanMatch(index, "Events", "Events.StopHintID = 31"));
 }
 
+TEST_F(IndexRecords, AnEventWithoutStartTimeLetsIsNullMatch) {
+  Slot slot(64);
+  slot.SetCount(2);
+  TPlxEventsRecord r;
+  r.EventID = Id(1);
+  r.StartTime = Time(13000000000000, 60);
+  TEventsIndexRecord with_times;
+  with_times.Add(r, slot.Area());
+  EXPECT_FALSE(CanMatch(with_times, "Events", "UTC(Events.StartTime) IS NULL"));
+  TEventsIndexRecord one_without = with_times;
+  r.StartTime = Time(0, 0);
+  one_without.Add(r, slot.Area());
+  EXPECT_TRUE(CanMatch(one_without, "Events", "UTC(Events.StartTime) IS NULL"));
+  EXPECT_TRUE(CanMatch(one_without, "Events", "LOCAL(Events.StartTime) IS NULL"));
+}
+
 TEST_F(IndexRecords, VCACoordinatesStartFromZeroWhenTheFirstRecordLacksThem) {
   Slot slot(96);
   slot.SetCount(2);
@@ -460,7 +476,7 @@ TEST_F(Agreement, EventsSlots) {
       TPlxEventsRecord r;
       r.EventID = Id(Pick(1, 1000000));
       r.EventTypeID = Id(Pick(0, domain));
-      r.StartTime = RandomTime();
+      if (Chance(90)) r.StartTime = RandomTime();
       if (Chance(40)) r.PrehistTime = RandomTime();
       if (Chance(40)) r.StopTime = RandomTime();
       if (Chance(50)) r.StopHintID = Id(Pick(0, 1000000));
