@@ -77,15 +77,30 @@ std::u16string Widened(const std::string& text) {
   return std::u16string(text.begin(), text.end());
 }
 
-// Walks the data set's columns; `value` answers the value of a column name
-// (false: none) by adding it to the row with the given field number.
-template <typename Fill>
-TBufferedFieldRow::PtrType EmulateRow(const TPlxSQLFieldDefs& columns, Fill fill) {
+// One value of an emulated row: a 64-bit integer, or a text when it has one.
+struct TEmulatedValue {
+  const char* column;
+  int64_t number;
+  std::u16string text;
+  bool is_text;
+};
+
+// Walks the data set's columns; a column named as one of the values gets it
+// with the next field number.
+TBufferedFieldRow::PtrType EmulateRow(const TPlxSQLFieldDefs& columns, const std::vector<TEmulatedValue>& values) {
   Zantor::ScopedLock lock(columns.Lock());
   TBufferedFieldRow::PtrType row(new TBufferedFieldRow(columns.Count()));
   uint16_t field_number = 0;
   for (size_t i = 0; i < columns.Count(); ++i) {
-    if (fill(*row, i, field_number, columns.Field(i).FieldName)) ++field_number;
+    for (const TEmulatedValue& value : values) {
+      if (!SameName(columns.Field(i).FieldName, value.column)) continue;
+      if (value.is_text) {
+        row->AddText(i, field_number++, value.text);
+      } else {
+        row->AddInt64(i, field_number++, value.number);
+      }
+      break;
+    }
   }
   row->Close();
   return row;
@@ -130,39 +145,16 @@ bool CheckBackupColumns(TBackupTableKind table, const TPlxSQLFieldDefs& data_set
 }
 
 TBufferedFieldRow::PtrType EmulateEventType(const TPlxSQLFieldDefs& columns, int64_t event_type_id) {
-  const std::u16string name = Widened("Event#" + std::to_string(event_type_id));
-  const std::u16string description = Widened(kEmulatedEventTypeText);
-  return EmulateRow(columns, [&](TBufferedFieldRow& row, size_t column, uint16_t number, const char* field) {
-    if (SameName(field, "EventTypeID")) {
-      row.AddInt64(column, number, event_type_id);
-    } else if (SameName(field, "EventName")) {
-      row.AddText(column, number, name);
-    } else if (SameName(field, "Description")) {
-      row.AddText(column, number, description);
-    } else {
-      return false;
-    }
-    return true;
-  });
+  return EmulateRow(columns, {{"EventTypeID", event_type_id, {}, false},
+                              {"EventName", 0, Widened("Event#" + std::to_string(event_type_id)), true},
+                              {"Description", 0, Widened(kEmulatedEventTypeText), true}});
 }
 
 TBufferedFieldRow::PtrType EmulateMediaChannel(const TPlxSQLFieldDefs& columns, int64_t channel_id) {
-  const std::u16string name = Widened("Channel#" + std::to_string(channel_id));
-  const std::u16string description = Widened(kEmulatedMediaChannelText);
-  return EmulateRow(columns, [&](TBufferedFieldRow& row, size_t column, uint16_t number, const char* field) {
-    if (SameName(field, "ChannelID")) {
-      row.AddInt64(column, number, channel_id);
-    } else if (SameName(field, "GlobalNumber")) {
-      row.AddInt64(column, number, int64_t(uint32_t(channel_id)));
-    } else if (SameName(field, "ChannelName")) {
-      row.AddText(column, number, name);
-    } else if (SameName(field, "Description")) {
-      row.AddText(column, number, description);
-    } else {
-      return false;
-    }
-    return true;
-  });
+  return EmulateRow(columns, {{"ChannelID", channel_id, {}, false},
+                              {"GlobalNumber", int64_t(uint32_t(channel_id)), {}, false},
+                              {"ChannelName", 0, Widened("Channel#" + std::to_string(channel_id)), true},
+                              {"Description", 0, Widened(kEmulatedMediaChannelText), true}});
 }
 
 bool TEventDataFieldDefs::Check(const TPlxSQLFieldDefs& data_set) {

@@ -144,10 +144,11 @@ void SetEventDataValues(CTableRecordBuffer& row, const Record& record, uint32_t 
   if ((presence >> 11 & 1) != 0) SetTime(row, kEventTimeB, record.EventTime_B);
 }
 
-}  // namespace
-
-void RowFromRecord(const TPlxSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
-                   uint64_t run_base) {
+// The Samples columns both layouts store alike; the lists come as parts of
+// elements of `element_size` bytes.
+template <typename Record>
+void SetSamplesColumns(const Record& record, const TSlotDataArea& area, CTableRecordBuffer& row, uint64_t run_base,
+                       TVariablePart event_ids, TVariablePart event_type_ids, uint32_t element_size) {
   using namespace samples;
   row.NewRow();
   SetId(row, kSampleID, record.SampleID);
@@ -157,23 +158,18 @@ void RowFromRecord(const TPlxSamplesRecord& record, const TSlotDataArea& area, C
   row.SetUInt8(kMediaClass, record.MediaClass);
   row.SetUInt8(kMediaSubClass, record.MediaSubClass);
   row.SetUInt8(kDifferentialType, record.DifferentialType);
-  row.SetUInt8(kMediaFlags, record.MediaFlags);
-  if ((record.RingArchiveLevel & 0x80) != 0) {
-    const uint8_t level = record.RingArchiveLevel & 0x7F;
-    row.SetUInt8(kRingNo, record.RingNo);
-    row.SetUInt8(kArchiveLevel, level);
-    row.SetUInt16(kRingAL, uint16_t(record.RingNo * 256 + level));
-  }
   SetIdUnlessZero(row, kBackLink, record.BackLink);
   SetIdUnlessZero(row, kPrehistEventID, record.PrehistEventID);
-  SetIdList(row, kEventIDs, area, DecodeShortReference(record.EventIDs), kId48Size, record.PrehistEventID);
+  SetIdList(row, kEventIDs, area, event_ids, element_size, record.PrehistEventID);
   SetIdUnlessZero(row, kPrehistEventTypeID, record.PrehistEventTypeID);
-  SetIdList(row, kEventTypeIDs, area, DecodeShortReference(record.EventTypeIDs), kId48Size,
-            record.PrehistEventTypeID);
+  SetIdList(row, kEventTypeIDs, area, event_type_ids, element_size, record.PrehistEventTypeID);
   SetBlobUnlessEmpty(row, kSampleData, record.SampleDataLength, record.SampleDataUnit, run_base, record.SampleID);
 }
 
-void RowFromRecord(const TPlxEventsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row) {
+// The Events columns both layouts store alike (ForeignKey apart).
+template <typename Record>
+void SetEventsColumns(const Record& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                      TVariablePart media_channels, uint32_t element_size) {
   using namespace events;
   row.NewRow();
   SetId(row, kEventID, record.EventID);
@@ -182,25 +178,50 @@ void RowFromRecord(const TPlxEventsRecord& record, const TSlotDataArea& area, CT
   SetTimeUnlessZero(row, kPrehistTime, record.PrehistTime);
   SetTimeUnlessZero(row, kStopTime, record.StopTime);
   SetIdUnlessZero(row, kStopHintID, record.StopHintID);
-  if ((record.Flags & 1) != 0) row.SetInt64(kForeignKey, record.ForeignKey);
-  SetIdList(row, kMediaChannels, area, DecodeShortReference(record.MediaChannels), kId48Size, TDbeInt48());
+  SetIdList(row, kMediaChannels, area, media_channels, element_size, TDbeInt48());
 }
 
-void RowFromRecord(const TPlxEventDataRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
-                   uint64_t run_base) {
+// The EventData columns both layouts store alike (the texts apart).
+template <typename Record>
+void SetEventDataColumns(const Record& record, CTableRecordBuffer& row, uint64_t run_base) {
   using namespace event_data;
   row.NewRow();
   SetId(row, kEventDataID, record.EventDataID);
   SetId(row, kEventID, record.EventID);
   SetId(row, kEventTypeID, record.EventTypeID);
   SetTime(row, kEventDataTime, record.EventDataTime);
-  row.SetInt32(kEventDataKind, record.EventDataKind);
-  const uint32_t presence = record.Presence;
-  SetEventDataValues(row, record, presence);
-  for (int i = 0; i < 8; ++i) {
-    if ((presence >> (12 + i) & 1) != 0) SetShortText(row, kTexts + i, area, record.Texts[i]);
-  }
+  row.SetInt32(kEventDataKind, int32_t(record.EventDataKind));
+  SetEventDataValues(row, record, record.Presence);
   SetBlobUnlessEmpty(row, kEventData, record.EventDataLength, record.EventDataUnit, run_base, record.EventDataID);
+}
+
+}  // namespace
+
+void RowFromRecord(const TPlxSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                   uint64_t run_base) {
+  using namespace samples;
+  SetSamplesColumns(record, area, row, run_base, DecodeShortReference(record.EventIDs),
+                    DecodeShortReference(record.EventTypeIDs), kId48Size);
+  row.SetUInt8(kMediaFlags, record.MediaFlags);
+  if ((record.RingArchiveLevel & 0x80) != 0) {
+    const uint8_t level = record.RingArchiveLevel & 0x7F;
+    row.SetUInt8(kRingNo, record.RingNo);
+    row.SetUInt8(kArchiveLevel, level);
+    row.SetUInt16(kRingAL, uint16_t(record.RingNo * 256 + level));
+  }
+}
+
+void RowFromRecord(const TPlxEventsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row) {
+  SetEventsColumns(record, area, row, DecodeShortReference(record.MediaChannels), kId48Size);
+  if ((record.Flags & 1) != 0) row.SetInt64(events::kForeignKey, record.ForeignKey);
+}
+
+void RowFromRecord(const TPlxEventDataRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                   uint64_t run_base) {
+  SetEventDataColumns(record, row, run_base);
+  for (int i = 0; i < 8; ++i) {
+    if ((record.Presence >> (12 + i) & 1) != 0) SetShortText(row, event_data::kTexts + i, area, record.Texts[i]);
+  }
 }
 
 void RowFromRecord(const TPlxVCADataRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row) {
@@ -242,57 +263,27 @@ namespace MirraneCompatibility {
 
 void RowFromRecord(const TCompatSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                    uint64_t run_base) {
-  using namespace samples;
-  row.NewRow();
-  SetId(row, kSampleID, record.SampleID);
-  SetId(row, kChannelID, record.ChannelID);
-  row.SetInt64(kTimeStamp, record.TimeStamp);
-  SetTime(row, kTime, record.Time);
-  row.SetUInt8(kMediaClass, record.MediaClass);
-  row.SetUInt8(kMediaSubClass, record.MediaSubClass);
-  row.SetUInt8(kDifferentialType, record.DifferentialType);
-  if ((record.Flags & 2) != 0) row.SetUInt8(kMediaFlags, record.MediaFlags);
-  SetIdUnlessZero(row, kBackLink, record.BackLink);
-  SetIdUnlessZero(row, kPrehistEventID, record.PrehistEventID);
-  SetIdList(row, kEventIDs, area, DecodeCompatReference(record.EventIDs), kIdSize, record.PrehistEventID);
-  SetIdUnlessZero(row, kPrehistEventTypeID, record.PrehistEventTypeID);
-  SetIdList(row, kEventTypeIDs, area, DecodeCompatReference(record.EventTypeIDs), kIdSize,
-            record.PrehistEventTypeID);
-  SetBlobUnlessEmpty(row, kSampleData, record.SampleDataLength, record.SampleDataUnit, run_base, record.SampleID);
+  SetSamplesColumns(record, area, row, run_base, DecodeCompatReference(record.EventIDs),
+                    DecodeCompatReference(record.EventTypeIDs), kIdSize);
+  if ((record.Flags & 2) != 0) row.SetUInt8(samples::kMediaFlags, record.MediaFlags);
 }
 
 void RowFromRecord(const TCompatEventsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row) {
-  using namespace events;
-  row.NewRow();
-  SetId(row, kEventID, record.EventID);
-  SetId(row, kEventTypeID, record.EventTypeID);
-  SetTimeUnlessZero(row, kStartTime, record.StartTime);
-  SetTimeUnlessZero(row, kPrehistTime, record.PrehistTime);
-  SetTimeUnlessZero(row, kStopTime, record.StopTime);
-  SetIdUnlessZero(row, kStopHintID, record.StopHintID);
+  SetEventsColumns(record, area, row, DecodeCompatReference(record.MediaChannels), kIdSize);
   const uint64_t low48 = uint64_t(record.ForeignKeyMid) << 32 | record.ForeignKeyLow;
   if ((record.Flags & 1) != 0) {
-    row.SetInt64(kForeignKey, int64_t(uint64_t(record.ForeignKeyHigh) << 48 | low48));
+    row.SetInt64(events::kForeignKey, int64_t(uint64_t(record.ForeignKeyHigh) << 48 | low48));
   } else if (low48 != 0) {
-    row.SetInt64(kForeignKey, int64_t(low48));
+    row.SetInt64(events::kForeignKey, int64_t(low48));
   }
-  SetIdList(row, kMediaChannels, area, DecodeCompatReference(record.MediaChannels), kIdSize, TDbeInt48());
 }
 
 void RowFromRecord(const TCompatEventDataRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                    uint64_t run_base) {
   using namespace event_data;
-  row.NewRow();
-  SetId(row, kEventDataID, record.EventDataID);
-  SetId(row, kEventID, record.EventID);
-  SetId(row, kEventTypeID, record.EventTypeID);
-  SetTime(row, kEventDataTime, record.EventDataTime);
-  row.SetInt32(kEventDataKind, int32_t(record.EventDataKind));
-  const uint32_t presence = record.Presence;
-  SetEventDataValues(row, record, presence);
-  if ((presence >> 12 & 1) != 0) SetCompatText(row, kTexts, area, record.EventString_A);
-  if ((presence >> 13 & 1) != 0) SetCompatText(row, kTexts + 1, area, record.EventString_B);
-  SetBlobUnlessEmpty(row, kEventData, record.EventDataLength, record.EventDataUnit, run_base, record.EventDataID);
+  SetEventDataColumns(record, row, run_base);
+  if ((record.Presence >> 12 & 1) != 0) SetCompatText(row, kTexts, area, record.EventString_A);
+  if ((record.Presence >> 13 & 1) != 0) SetCompatText(row, kTexts + 1, area, record.EventString_B);
 }
 
 void RowFromRecord(const TCompatEventTypesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row) {

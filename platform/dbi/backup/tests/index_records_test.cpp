@@ -25,15 +25,11 @@ using sql::CTableRecordBuffer;
 constexpr uint32_t kAreaSize = 0x100000;
 
 TDbeInt48 Id(uint64_t value) {
-  return TDbeInt48::FromBits(value);
+  return StoredId(value);
 }
 
 TStoredDateTime Time(uint64_t milliseconds, int16_t bias) {
-  TStoredDateTime t;
-  t.Low = uint32_t(milliseconds);
-  t.High = uint16_t(milliseconds >> 32);
-  t.Bias = bias;
-  return t;
+  return StoredTime(milliseconds, bias);
 }
 
 // A slot data area: records from 0, parts from the end down.

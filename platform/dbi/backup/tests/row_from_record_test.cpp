@@ -50,15 +50,11 @@ class Slot {
 };
 
 TDbeInt48 Id(uint64_t value) {
-  return TDbeInt48::FromBits(value);
+  return StoredId(value);
 }
 
 TStoredDateTime Time(uint64_t milliseconds, int16_t bias) {
-  TStoredDateTime t;
-  t.Low = uint32_t(milliseconds);
-  t.High = uint16_t(milliseconds >> 32);
-  t.Bias = bias;
-  return t;
+  return StoredTime(milliseconds, bias);
 }
 
 class Conversions : public ::testing::Test {
