@@ -140,7 +140,7 @@ void Slot(uint32_t kind, const uint8_t* area, uint32_t size, uint32_t count, Ind
 template <typename Index>
 void Stored(const uint8_t* data, size_t size, const sql::CTableDef& table) {
   Index index;
-  std::memcpy(&index, data, size < sizeof(Index) ? size : sizeof(Index));
+  if (size != 0) std::memcpy(static_cast<void*>(&index), data, size < sizeof(Index) ? size : sizeof(Index));
   for (const auto& field : table.Fields) {
     for (int32_t kind = 0; kind <= 18; ++kind) {
       sql::CFieldCondition c;

@@ -164,7 +164,10 @@ void BackupIndex(const Args& args) {
 template <typename Index>
 bool StoredCanMatch(const std::vector<uint8_t>& bytes, const TIndexConditions& conditions) {
   auto index = std::make_unique<Index>();
-  std::memcpy(static_cast<void*>(index.get()), bytes.data(), bytes.size() < sizeof(Index) ? bytes.size() : sizeof(Index));
+  if (!bytes.empty()) {
+    const size_t size = bytes.size() < sizeof(Index) ? bytes.size() : sizeof(Index);
+    std::memcpy(static_cast<void*>(index.get()), bytes.data(), size);
+  }
   return index->CanMatch(conditions);
 }
 
@@ -222,7 +225,7 @@ void BackupCanMatch(const Args& args) {
       default: {
         // Older EventTypes and MediaChannels slots keep their count in the slot header.
         TBasicIndexRecord basic;
-        std::memcpy(&basic, bytes.data(), bytes.size() < 4 ? bytes.size() : 4);
+        if (!bytes.empty()) std::memcpy(&basic, bytes.data(), bytes.size() < 4 ? bytes.size() : 4);
         answer = basic.CanMatch(conditions);
       }
     }
