@@ -115,6 +115,29 @@ TEST_F(IndexRecords, SamplesListColumnsAskThePrehistorySetToo) {
                                Condition("Samples", "Samples.SampleID = 2")}));
 }
 
+TEST_F(IndexRecords, ListColumnsCannotTellNullRowsFromTheirSets) {
+  // The set counts list entries, not records: two entries of one record and
+  // a record without a list give c = n, yet a row is NULL.
+  Slot slot(72);
+  slot.SetCount(2);
+  TPlxSamplesRecord with_list = Sample(1);
+  with_list.EventIDs = EncodeShortReference(slot.PushIds({3, 4}), 2);
+  TSamplesIndexRecord index;
+  index.Add(with_list, slot.Area());
+  index.Add(Sample(2), slot.Area());
+  ASSERT_EQ(index.EventIDs.Count(), index.N);
+  EXPECT_TRUE(CanMatch(index, "Samples", "Samples.EventIDs IS NULL"));
+  // An unusable reference gives a present but empty list, which no set sees.
+  TPlxSamplesRecord unusable = Sample(3);
+  unusable.EventIDs = EncodeShortReference(8, 3);
+  TSamplesIndexRecord empty;
+  empty.Add(unusable, slot.Area());
+  ASSERT_EQ(empty.EventIDs.Count(), 0u);
+  EXPECT_TRUE(CanMatch(empty, "Samples", "Samples.EventIDs IS NOT NULL"));
+  EXPECT_TRUE(CanMatch(empty, "Samples", "Samples.EventIDs <> 5"));
+  EXPECT_FALSE(CanMatch(empty, "Samples", "Samples.EventIDs = 5"));
+}
+
 TEST_F(IndexRecords, ZeroBackLinksLeaveTheSetBelowTheRecordCount) {
   Slot slot(72);
   slot.SetCount(2);
