@@ -262,7 +262,7 @@ class IndexRecords(SlotFiles):
                 self.assertTrue(answer, column)
         return skipped
 
-    def test_the_parts_cases(self):
+    def test_slots_of_one_or_two_records(self):
         area = peer.SlotArea(72)
         sample(area, EventIDs=(area.part(ids(3, 4)), 2), PrehistEventID=17)
         index = peer.slot_index(peer.SAMPLES, area)
