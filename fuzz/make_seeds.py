@@ -138,6 +138,7 @@ def main():
     fetch_callback_seeds()
     index_summary_seeds()
     backup_format_seeds()
+    backup_rows_seeds()
     switch_seeds()
     live_seeds()
     plc_push_seeds()
@@ -1201,6 +1202,58 @@ def backup_format_seeds():
     for kind in range(4):
         write("backup_format", "decrypt_%d" % kind, b"\2" + bytes([kind, 3]) + b"key" + struct.pack("<II", 4096, 1)
               + bytes(range(48)))
+
+
+def backup_rows_seeds():
+    """Slot data areas of stored records (byte 0: table kind, bit 3 the older layout; byte 1: record count; then
+    the area), built by the format's peer (backup_rows_fuzz.cpp)."""
+    import plx_backup_peer as peer
+
+    size = 0x2000
+    ids = peer.pack_id(1) + peer.pack_id(0x123456789ABC) + peer.pack_id(0)
+    text = "Kamera 1".encode("utf-16-le")
+    platform = {
+        peer.SAMPLES: dict(SampleID=1, ChannelID=2, Time=(13_000_000_000_000, 60), EventIDs=ids, EventTypeIDs=ids,
+                           PrehistEventID=7, BackLink=3, RingNo=1, RingArchiveLevel=0x83, SampleDataLength=10),
+        peer.EVENTS: dict(EventID=1, EventTypeID=2, StartTime=(13_000_000_000_000, 0), StopTime=(13_000_000_000_500, 0),
+                          MediaChannels=ids, StopHintID=5, Flags=1, ForeignKey=-1),
+        peer.EVENT_DATA: dict(EventDataID=1, EventID=2, EventDataTime=(5, -60), EventString_A=text, EventDouble_A=0.5,
+                              EventTime_A=(9, 1), Presence=0xFFFFF),
+        peer.EVENT_TYPES: dict(EventTypeID=3, EventName=text, Description=text),
+        peer.MEDIA_CHANNELS: dict(ChannelID=4, ChannelName=text, DewarpSettings="dewarp \u00e9".encode(), Flags=1),
+        peer.VCA_DATA: dict(DataID=5, ChannelID=4, Data=b"<vca/>", Presence=31, XLeft=1.5, DataKind=0x80000000),
+    }
+    for kind, (_, name, record_size) in enumerate(peer.DIRECTORY):
+        area = peer.SlotArea(record_size, size)
+        fields = dict(platform[kind])
+        for field, value in list(fields.items()):
+            if isinstance(value, bytes):
+                offset = area.part(value)
+                long_form = field in ("DewarpSettings", "Data")
+                unit = 6 if field in ("EventIDs", "EventTypeIDs", "MediaChannels") else 2
+                fields[field] = (offset, len(value) if long_form else len(value) // unit)
+        for _ in range(3):
+            area.add(peer.pack_record(peer.PLATFORM_RECORD_OF_KIND[kind], **fields))
+        write("backup_rows", "platform_" + name, bytes([kind, 3]) + bytes(area.data))
+    older = {
+        peer.SAMPLES: dict(SampleID=1, Time=(7, 0), Flags=2, MediaFlags=5, PrehistEventTypeID=4),
+        peer.EVENTS: dict(EventID=1, Flags=1, ForeignKeyHigh=5, StartTime=(7, 0)),
+        peer.EVENT_DATA: dict(EventDataID=1, Presence=0x3FFF, EventDataTime=(7, 0)),
+        peer.EVENT_TYPES: dict(EventTypeID=1),
+        peer.MEDIA_CHANNELS: dict(ChannelID=1, Flags=1),
+    }
+    lists = struct.pack("<qq", 1, -1)
+    for kind, values in older.items():
+        record_type = peer.OLDER_RECORD_OF_KIND[kind]
+        area = peer.SlotArea(peer.OLDER_RECORD_SIZE[kind], size)
+        fields = dict(values)
+        for field, _, form in peer.RECORDS[record_type][1]:
+            if form == "ref":
+                offset = area.part(lists)
+                fields[field] = (offset, 2 if field in ("EventIDs", "EventTypeIDs", "MediaChannels") else 8)
+        for _ in range(2):
+            area.add(peer.pack_record(record_type, **fields))
+        write("backup_rows", "older_" + peer.DIRECTORY[kind][1], bytes([kind | 8, 2]) + bytes(area.data))
 
 
 def index_summary_seeds():

@@ -630,3 +630,376 @@ def older_file(clusters, file_id=bytes(range(16)), version=1, cipher=NONE, flags
     out[0:PAGE] = file_header(False, version=version, cipher=cipher, flags=flags, file_id=file_id,
                               first_cluster=own_positions[0][0] if own_positions else 0)
     return bytes(out)
+
+
+# -- index summaries and index records ---------------------------------------------
+#
+# Value kinds: "id48" (6-byte unsigned), "q" (signed 64), "i" (signed 32), "time" (signed 64-bit ticks), "d" (double).
+
+_KIND_SIZE = {"id48": 6, "q": 8, "i": 4, "time": 8, "d": 8}
+
+
+def _pack_value(kind, value):
+    if kind == "id48":
+        return pack_id(value)
+    if kind in ("q", "time"):
+        return struct.pack("<q", value)
+    return struct.pack("<" + kind, value)
+
+
+def _is_nan(value):
+    return isinstance(value, float) and value != value
+
+
+def _widen(low, high, value):
+    """min and max widened by value; a NaN never widens, a NaN bound gives way."""
+    if _is_nan(value):
+        return low, high
+    if _is_nan(low) or value < low:
+        low = value
+    if _is_nan(high) or value > high:
+        high = value
+    return low, high
+
+
+def double_hash_integer(x):
+    if not (-2.0 ** 63 <= x < 2.0 ** 64):
+        return 1 << 63
+    return int(x) & 0xFFFFFFFFFFFFFFFF
+
+
+def _hash_key(kind, value):
+    if kind == "d":
+        return double_hash_integer(value)
+    if kind == "time":
+        return (value >> 32) & 0xFFFFFFFFFFFFFFFF
+    return value & 0xFFFFFFFFFFFFFFFF
+
+
+class IndexRange:
+    def __init__(self, kind):
+        self.kind = kind
+        self.low = self.high = 0.0 if kind == "d" else 0
+
+    def add(self, value, first):
+        if first:
+            self.low = self.high = value
+        else:
+            self.low, self.high = _widen(self.low, self.high, value)
+
+    def pack(self):
+        return _pack_value(self.kind, self.low) + _pack_value(self.kind, self.high)
+
+
+class CountedRange:
+    def __init__(self):
+        self.range = IndexRange("time")
+        self.count = 0
+
+    def add(self, ticks):
+        self.range.add(ticks, self.count == 0)
+        self.count += 1
+
+    def pack(self):
+        return self.range.pack() + struct.pack("<I", self.count)
+
+
+class ValueSet:
+    """K values in the order first seen; past K the minimum, the maximum and a
+    hash set of (K - 2) x 8 x size bits."""
+
+    def __init__(self, kind, k):
+        self.kind, self.k = kind, k
+        self.size = _KIND_SIZE[kind]
+        self.bits_count = (k - 2) * 8 * self.size
+        self.values = []
+        self.count = 0
+        self.low = self.high = None
+        self.bits = bytearray((k - 2) * self.size)
+
+    def _set_bit(self, value):
+        bit = (_hash_key(self.kind, value) & 0xFFFFFFFF) % self.bits_count
+        self.bits[bit // 8] |= 1 << (bit % 8)
+
+    def add(self, value):
+        if self.count <= self.k and any(v == value for v in self.values):
+            return
+        if self.count < self.k:
+            self.values.append(value)
+            self.count += 1
+            return
+        if self.count == self.k:
+            low = high = value
+            self.bits = bytearray(len(self.bits))
+            self._set_bit(value)
+            for v in self.values:
+                low, high = _widen(low, high, v)
+                self._set_bit(v)
+        else:
+            low, high = _widen(self.low, self.high, value)
+            self._set_bit(value)
+        self.low, self.high = low, high
+        self.count = min(self.count + 1, 0xFFFFFFFF)
+
+    def pack(self):
+        if self.count <= self.k:
+            body = b"".join(_pack_value(self.kind, v) for v in self.values).ljust(self.k * self.size, b"\0")
+        else:
+            body = _pack_value(self.kind, self.low) + _pack_value(self.kind, self.high) + bytes(self.bits)
+        return body + struct.pack("<I", self.count)
+
+
+class ByteSet:
+    def __init__(self):
+        self.bits = bytearray(32)
+
+    def add(self, value):
+        self.bits[value // 8] |= 1 << (value % 8)
+
+    def pack(self):
+        return bytes(self.bits)
+
+
+class FlagsOr:
+    def __init__(self):
+        self.value = 0
+        self.count = 0
+
+    def add(self, value):
+        self.value = value if self.count == 0 else self.value | value
+        self.count += 1
+
+    def pack(self):
+        return struct.pack("<B3xI", self.value, self.count)
+
+
+class TextSummary:
+    def __init__(self):
+        self.texts = 0
+        self.low = self.high = None
+        self.bits = bytearray(64)
+
+    def add(self, units):
+        self.texts += 1
+        for unit in units:
+            self.low = unit if self.low is None else min(self.low, unit)
+            self.high = unit if self.high is None else max(self.high, unit)
+            self.bits[(unit & 0x1FF) // 8] |= 1 << (unit % 8)
+
+    def pack(self):
+        header = self.texts | (0x80000000 if self.low is not None else 0)
+        return struct.pack("<IHH", header, self.low or 0, self.high or 0) + bytes(self.bits)
+
+
+def local_ticks(time):
+    milliseconds, bias = time
+    return (milliseconds - bias * 60000) * 10000
+
+
+def utc_ticks(time):
+    return time[0] * 10000
+
+
+def usable_part(offset, count, element, maximum, records_end, size):
+    """(offset, count) as far as a reader may use it, or None."""
+    if offset < records_end or offset >= size:
+        return None
+    return offset, min(count, maximum, (size - offset) // element)
+
+
+def _ids_of(area, reference, records_end):
+    part = usable_part(*reference, 6, 256, records_end, len(area))
+    if part is None:
+        return []
+    offset, count = part
+    return [parse_id(area[offset + 6 * i:offset + 6 * i + 6]) for i in range(count)]
+
+
+class SamplesIndex:
+    def __init__(self):
+        self.n = 0
+        self.sample_id, self.time_stamp = IndexRange("id48"), IndexRange("q")
+        self.time_local, self.time_utc = IndexRange("time"), IndexRange("time")
+        self.classes = [ByteSet(), ByteSet(), ByteSet()]
+        self.flags = FlagsOr()
+        self.sets = {name: ValueSet("id48", 88) for name in
+                     ("ChannelID", "EventIDs", "BackLink", "PrehistEventID", "EventTypeIDs", "PrehistEventTypeID")}
+
+    def add(self, r, area, records_end):
+        self.n += 1
+        first = self.n == 1
+        self.sample_id.add(r["SampleID"], first)
+        self.time_stamp.add(r["TimeStamp"], first)
+        self.time_local.add(local_ticks(r["Time"]), first)
+        self.time_utc.add(utc_ticks(r["Time"]), first)
+        for summary, field in zip(self.classes, ("MediaClass", "MediaSubClass", "DifferentialType")):
+            summary.add(r[field])
+        self.flags.add(r["MediaFlags"])
+        self.sets["ChannelID"].add(r["ChannelID"])
+        for field in ("EventIDs", "EventTypeIDs"):
+            for value in _ids_of(area, r[field], records_end):
+                if value:
+                    self.sets[field].add(value)
+        for field in ("BackLink", "PrehistEventID", "PrehistEventTypeID"):
+            if r[field]:
+                self.sets[field].add(r[field])
+
+    def pack(self):
+        s = self.sets
+        return (struct.pack("<I", self.n) + self.sample_id.pack() + self.time_stamp.pack() + self.time_local.pack()
+                + self.time_utc.pack() + b"".join(c.pack() for c in self.classes) + self.flags.pack()
+                + b"".join(s[name].pack() for name in ("ChannelID", "EventIDs", "BackLink", "PrehistEventID",
+                                                       "EventTypeIDs", "PrehistEventTypeID")))
+
+
+class EventsIndex:
+    def __init__(self):
+        self.n = 0
+        self.event_id, self.stop_hint = IndexRange("id48"), IndexRange("id48")
+        self.stop_hints = 0
+        self.event_type_id, self.media_channels = ValueSet("id48", 88), ValueSet("id48", 88)
+        self.start_local, self.start_utc = IndexRange("time"), IndexRange("time")
+        self.stop_local, self.stop_utc = CountedRange(), CountedRange()
+        self.prehist_utc, self.prehist_local = CountedRange(), CountedRange()
+        self.foreign_key = ValueSet("q", 128)
+
+    def add(self, r, area, records_end):
+        self.n += 1
+        first = self.n == 1
+        self.event_id.add(r["EventID"], first)
+        self.event_type_id.add(r["EventTypeID"])
+        self.start_local.add(local_ticks(r["StartTime"]), first)
+        self.start_utc.add(utc_ticks(r["StartTime"]), first)
+        for local, utc, field in ((self.prehist_local, self.prehist_utc, "PrehistTime"),
+                                  (self.stop_local, self.stop_utc, "StopTime")):
+            if r[field] != (0, 0):
+                local.add(local_ticks(r[field]))
+                utc.add(utc_ticks(r[field]))
+        if r["StopHintID"]:
+            self.stop_hints += 1
+            self.stop_hint.add(r["StopHintID"], self.stop_hints == 1)
+        if r["Flags"] & 1:
+            self.foreign_key.add(r["ForeignKey"])
+        for value in _ids_of(area, r["MediaChannels"], records_end):
+            if value:
+                self.media_channels.add(value)
+
+    def pack(self):
+        return (struct.pack("<I", self.n) + self.event_id.pack() + self.stop_hint.pack()
+                + struct.pack("<I", self.stop_hints) + self.event_type_id.pack() + self.media_channels.pack()
+                + self.start_local.pack() + self.start_utc.pack() + self.stop_local.pack() + self.stop_utc.pack()
+                + self.prehist_utc.pack() + self.prehist_local.pack() + self.foreign_key.pack())
+
+
+EVENT_DATA_TEXTS = ["EventString_A", "EventString_B", "EventString_C", "EventString_D", "FirstUser", "SecondUser",
+                    "WindowsUser", "WindowsHost"]
+
+
+class EventDataIndex:
+    def __init__(self):
+        self.n = 0
+        self.event_data_id = IndexRange("q")
+        self.event_id, self.event_type_id = ValueSet("id48", 32), ValueSet("id48", 32)
+        self.time_local, self.time_utc = IndexRange("time"), IndexRange("time")
+        self.kind = ValueSet("q", 32)
+        self.int32 = [ValueSet("i", 26) for _ in range(4)]
+        self.int64 = [ValueSet("q", 26) for _ in range(4)]
+        self.doubles = [ValueSet("d", 26) for _ in range(2)]
+        self.times = [ValueSet("time", 26) for _ in range(4)]  # A local, A UTC, B local, B UTC
+        self.texts = [TextSummary() for _ in range(8)]
+
+    def add(self, r, area, records_end):
+        self.n += 1
+        first = self.n == 1
+        self.event_data_id.add(r["EventDataID"], first)
+        self.event_id.add(r["EventID"])
+        self.event_type_id.add(r["EventTypeID"])
+        self.time_local.add(local_ticks(r["EventDataTime"]), first)
+        self.time_utc.add(utc_ticks(r["EventDataTime"]), first)
+        self.kind.add(r["EventDataKind"])
+        presence = r["Presence"]
+        for i, c in enumerate("ABCD"):
+            if presence >> i & 1:
+                self.int32[i].add(r["EventInt32_" + c])
+            if presence >> (4 + i) & 1:
+                self.int64[i].add(r["EventInt64_" + c])
+        for i, c in enumerate("AB"):
+            if presence >> (8 + i) & 1:
+                self.doubles[i].add(r["EventDouble_" + c])
+            if presence >> (10 + i) & 1:
+                self.times[2 * i].add(local_ticks(r["EventTime_" + c]))
+                self.times[2 * i + 1].add(utc_ticks(r["EventTime_" + c]))
+        for i, field in enumerate(EVENT_DATA_TEXTS):
+            if presence >> (12 + i) & 1:
+                part = usable_part(*r[field], 2, 1024, records_end, len(area))
+                units = []
+                if part is not None:
+                    offset, count = part
+                    units = list(struct.unpack("<%dH" % count, area[offset:offset + 2 * count]))
+                self.texts[i].add(units)
+
+    def pack(self):
+        return (struct.pack("<I", self.n) + self.event_data_id.pack() + self.event_id.pack()
+                + self.event_type_id.pack() + self.time_local.pack() + self.time_utc.pack() + self.kind.pack()
+                + b"".join(s.pack() for s in self.int32 + self.int64 + self.doubles + self.times)
+                + b"".join(t.pack() for t in self.texts))
+
+
+class VCADataIndex:
+    def __init__(self):
+        self.n = 0
+        self.data_id = IndexRange("q")
+        self.times = [IndexRange("time") for _ in range(4)]  # start local, start UTC, end local, end UTC
+        self.channel_id = ValueSet("q", 128)
+        self.data_kind = ValueSet("i", 32)
+        self.coordinates = [IndexRange("d") for _ in range(4)]
+        self.data = TextSummary()
+
+    def add(self, r, area, records_end):
+        self.n += 1
+        first = self.n == 1
+        self.data_id.add(r["DataID"], first)
+        kind = r["DataKind"]
+        self.data_kind.add(kind - (1 << 32) if kind >= 1 << 31 else kind)
+        for i, field in enumerate(("StartTime", "EndTime")):
+            self.times[2 * i].add(local_ticks(r[field]), first)
+            self.times[2 * i + 1].add(utc_ticks(r[field]), first)
+        self.channel_id.add(r["ChannelID"])
+        for i, field in enumerate(("XLeft", "YTop", "XRight", "YBottom")):
+            if r["Presence"] >> i & 1:
+                self.coordinates[i].add(r[field], first)
+        if r["Presence"] & 0x10:
+            part = usable_part(*r["Data"], 1, 8192, records_end, len(area))
+            text = ""
+            if part is not None:
+                offset, count = part
+                text = bytes(area[offset:offset + count]).decode("utf-8", errors="replace")
+            units = text.encode("utf-16-le")
+            self.data.add(list(struct.unpack("<%dH" % (len(units) // 2), units)))
+
+    def pack(self):
+        return (struct.pack("<I", self.n) + self.data_id.pack() + b"".join(t.pack() for t in self.times)
+                + self.channel_id.pack() + self.data_kind.pack() + b"".join(c.pack() for c in self.coordinates)
+                + self.data.pack())
+
+
+INDEX_OF_KIND = {SAMPLES: SamplesIndex, EVENTS: EventsIndex, EVENT_DATA: EventDataIndex, VCA_DATA: VCADataIndex}
+
+
+def slot_index(kind, area):
+    """The index record bytes of a slot area's records (EventTypes and MediaChannels: the count only)."""
+    if kind not in INDEX_OF_KIND:
+        return struct.pack("<I", area.count)
+    index = INDEX_OF_KIND[kind]()
+    record_type = PLATFORM_RECORD_OF_KIND[kind]
+    records_end = area.count * area.record_size
+    for i in range(area.count):
+        r = parse_record(record_type, area.data[i * area.record_size:(i + 1) * area.record_size])
+        index.add(r, area.data, records_end)
+    return index.pack()
+
+
+def dump_slot_area(area, path):
+    """Writes the raw slot data area for the probe's slot commands."""
+    with open(path, "wb") as out:
+        out.write(bytes(area.data))

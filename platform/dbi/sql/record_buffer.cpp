@@ -63,19 +63,24 @@ void CTableRecordBuffer::Reserve(size_t payload_size) {
   capacity_ = static_cast<uint32_t>(size);
 }
 
+uint8_t* CTableRecordBuffer::AppendValue(int32_t field_index, size_t size, size_t payload_size) {
+  if (field_index < 0 || static_cast<size_t>(field_index) >= offsets_.size()) return nullptr;
+  if (Used() + size > kMaxRowSize) return nullptr;
+  Reserve(payload_size);
+  uint8_t* value = write_;
+  offsets_[field_index] = Used();
+  write_ += size;
+  return value;
+}
+
 bool CTableRecordBuffer::Append(int32_t field_index, const void* head, size_t head_size, const void* payload,
                                 size_t payload_size, size_t tail_size) {
-  if (field_index < 0 || static_cast<size_t>(field_index) >= offsets_.size()) return false;
-  if (Used() + head_size + payload_size + tail_size > kMaxRowSize) return false;
-  Reserve(payload_size);
-  const uint32_t offset = Used();
-  std::memcpy(write_, head, head_size);
-  write_ += head_size;
-  if (payload_size != 0) std::memcpy(write_, payload, payload_size);
-  write_ += payload_size;
-  std::memset(write_, 0, tail_size);
-  write_ += tail_size;
-  offsets_[field_index] = offset;
+  uint8_t* out = AppendValue(field_index, head_size + payload_size + tail_size, payload_size);
+  if (out == nullptr) return false;
+  std::memcpy(out, head, head_size);
+  out += head_size;
+  if (payload_size != 0) std::memcpy(out, payload, payload_size);
+  std::memset(out + payload_size, 0, tail_size);
   return true;
 }
 

@@ -49,6 +49,11 @@ class CTableRecordBuffer {
   bool SetBlob(int32_t field_index, const TZbkBlobDesc& value);
   bool SetBlob(int32_t field_index, const TCardBlobDesc& value);
 
+  // Room for a value of `size` bytes for the field, its offset recorded; the
+  // area grows by the payload size as the setters do. Null when the index is
+  // outside the row or the row would pass kMaxRowSize (nothing changes).
+  uint8_t* AppendValue(int32_t field_index, size_t size, size_t payload_size);
+
   const std::vector<uint32_t>& Offsets() const { return offsets_; }
   std::vector<uint32_t>& Offsets() { return offsets_; }
   uint32_t Capacity() const { return capacity_; }

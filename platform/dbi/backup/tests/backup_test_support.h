@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbi/backup/backup_format.h"
 #include "platform/dbi/backup/table_schemas.h"
 #include "platform/dbi/sql/catalog.h"
 #include "platform/dbi/sql/field_condition.h"
@@ -51,4 +52,17 @@ std::vector<uint8_t> Bytes(const Record& record) {
   std::vector<uint8_t> bytes(sizeof(Record));
   std::memcpy(bytes.data(), &record, sizeof(Record));
   return bytes;
+}
+
+// Stored IDs and times of records.
+inline TDbeInt48 StoredId(uint64_t value) {
+  return TDbeInt48::FromBits(value);
+}
+
+inline TStoredDateTime StoredTime(uint64_t milliseconds, int16_t bias) {
+  TStoredDateTime t;
+  t.Low = uint32_t(milliseconds);
+  t.High = uint16_t(milliseconds >> 32);
+  t.Bias = bias;
+  return t;
 }
