@@ -89,7 +89,7 @@ bool TCachedMetaDataMOS::GetCurrentItem(TMetaDataMOSItemDesc& out, int32_t wait_
 }
 
 int TCachedMetaDataMOS::StartScan(bool next) {
-  if (Busy()) return -1;
+  if (Running()) return -1;
   Zantor::TZantorDateTime time;
   {
     Zantor::ScopedLock setup(setup_lock_);
@@ -124,7 +124,7 @@ int TCachedMetaDataMOS::StartScan(bool next) {
 }
 
 int TCachedMetaDataMOS::StartScanByDateTime(const Zantor::TZantorDateTime& time, bool forward) {
-  if (Busy()) return -1;
+  if (Running()) return -1;
   {
     Zantor::ScopedLock guard(result_lock_);
     if (result_) {

@@ -1,6 +1,7 @@
 #include "platform/dbi/support/work_item_thread.h"
 
 #include <cerrno>
+#include <thread>
 
 #include "compat/win_error.h"
 #include "framework/base/exception.h"
@@ -42,10 +43,20 @@ void TWorkItemThread::StopAndWait() {
   done_->Wait(compat::kInfinite);
 }
 
+bool TWorkItemThread::Running() const {
+  return busy_.load() != 0 && !(made_.load(std::memory_order_acquire) && done_->IsSet());
+}
+
 bool TWorkItemThread::TryStart() {
   MakeEvents();
   int32_t idle = 0;
-  if (!busy_.compare_exchange_strong(idle, 1)) return false;
+  while (!busy_.compare_exchange_strong(idle, 1)) {
+    // Busy with the done event set: the last run is between setting done and
+    // clearing busy, or another start is about to reset the events.
+    if (!done_->IsSet()) return false;
+    std::this_thread::yield();
+    idle = 0;
+  }
   done_->Reset();
   stop_->Reset();
   AddReference();

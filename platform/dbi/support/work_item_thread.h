@@ -32,6 +32,9 @@ class TWorkItemThread : public ReferenceBaseClass<> {
   // Manual reset, set at creation and whenever the work method has returned.
   compat::Event& DoneEvent();
   bool Busy() const { return busy_.load() != 0; }
+  // Busy and not yet done. A job whose done event is set is in its last
+  // steps and may be started again at once.
+  bool Running() const;
   // Sets the stop event, then waits without end for the done event; a job
   // that never started is done already.
   void StopAndWait();

@@ -280,6 +280,20 @@ TEST(WorkItemThread, AFailingJobIsIdleAgainAndCanStartAnew) {
   job->ReleaseReference();
 }
 
+// A waiter released by the done event may start the job again at once, even
+// while the pool thread has not yet cleared the busy flag.
+TEST(WorkItemThread, AJobSeenDoneStartsAgainAtOnce) {
+  auto* job = new TestJob(true, nullptr);
+  job->AddReference();
+  for (int run = 1; run <= 300; ++run) {
+    ASSERT_TRUE(job->TryStart()) << "run " << run;
+    ASSERT_TRUE(job->DoneEvent().Wait(kWaitMs));
+    EXPECT_FALSE(job->Running());
+  }
+  ASSERT_TRUE(Eventually([&] { return job->ReferenceCount() == 1; }));
+  job->ReleaseReference();
+}
+
 TEST(WorkItemThread, ARefusedStartLeavesTheJobIdle) {
   WorkItemPool& pool = WorkItemPool::Instance();
   pool.SetThreadLimit(0);
