@@ -279,6 +279,9 @@ class RegistryHandles(TreeCase):
         self.assertNotEqual(registry.value, 0)
         self.assertNotEqual(registry.value, self.registry.value)
         self.ok(self.lib.PlxRegistry_Destroy(registry.value))
+        # A tree nobody could destroy is not made.
+        self.fails(self.lib.PlxServer_CreateRegistry(0, None),
+                   (1, 0, "Zantor::ZantorException", "Parameter Handle invalid in function PlxServer_CreateRegistry"))
 
     def test_paths_create_find_and_delete(self):
         c_node = self.get_node(b"/A/B/C", create=True)
@@ -799,6 +802,11 @@ class NodeHandles(TreeCase):
         self.fails(self.lib.PlxRegNode_SubNodeCount(node.value, ctypes.byref(i32())), INVALID_HANDLE)
         self.fails(self.lib.PlxRegNode_CreateLink(self.root, b"L", node.value, 0), INVALID_HANDLE)
         self.fails(self.lib.PlxRegNode_IsIndirectParentOf(self.root, node.value, ctypes.byref(b())), INVALID_HANDLE)
+        dead_link = Variant(NT_LINK0, Payload(Node=node.value))
+        self.fails(self.lib.PlxRegNode_WriteVariant(self.root, b"L", ctypes.byref(dead_link)), INVALID_HANDLE)
+        self.fails(self.lib.PlxRegistry_FindNextNodeLink(self.registry.value, node.value, ctypes.byref(i32(-1)),
+                                                         ctypes.byref(p()), StringCallback(), None), INVALID_HANDLE)
+        self.assertEqual(self.count(self.lib.PlxRegNode_ValueCount, self.root), 0)
 
     def test_a_success_clears_the_set_flag(self):
         self.assertFalse(self.lib.PlxRegNode_WriteInt32(None, b"x", 1))
