@@ -11,7 +11,6 @@
 #include "platform/dbi/exports/string_callback.h"
 #include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/registry/node_type.h"
-#include "platform/dbi/registry/reg_link.h"
 #include "platform/dbi/registry/reg_variant.h"
 #include "platform/dbi/registry/registry_error.h"
 #include "platform/dbi/registry/var_size_value.h"
@@ -47,10 +46,20 @@ void PutVariant(TPlxRegVariant* out, const Zantor::TPlxRegVariant& value) {
   if (out != nullptr) std::memcpy(out, &value, sizeof *out);
 }
 
-// A size or count from the caller: negative ones are refused.
-uint32_t Unsigned(const ExportCall& call, int32_t value, const char* parameter) {
-  if (value < 0) Zantor::ThrowInvalidParameter(parameter, call.ExportName());
-  return static_cast<uint32_t>(value);
+// A value as a variant (a link as its node in the tree).
+Zantor::TPlxRegVariant VariantOf(const Zantor::TPlxRegBase* value) {
+  Zantor::TPlxRegVariant variant;
+  value->ValueAsVariant(variant);
+  return variant;
+}
+
+// A caller's size or count with its memory: a negative count, or memory
+// missing for a positive one, is refused.
+uint32_t Checked(const ExportCall& call, int32_t count, const char* count_name, const void* memory,
+                 const char* memory_name) {
+  if (count < 0) Zantor::ThrowInvalidParameter(count_name, call.ExportName());
+  if (memory == nullptr && count > 0) Zantor::ThrowInvalidParameter(memory_name, call.ExportName());
+  return static_cast<uint32_t>(count);
 }
 
 // The typed reader of a value with the exports' default and flag.
@@ -130,12 +139,7 @@ PLXDBI_API bool PlxRegNode_GetValueInfoByName(TPlxRegNodeHandle node, const char
       if (owner->Value(i) == found) position = i;
     }
     if (found != nullptr) {
-      Zantor::TPlxRegVariant variant;
-      found->ValueAsVariant(variant);
-      if (Zantor::IsLinkType(variant.type)) {
-        variant.node = owner->ResolveLinkByGuid(static_cast<const Zantor::TPlxRegLink*>(found));
-      }
-      PutVariant(value, variant);
+      PutVariant(value, VariantOf(found));
     }
     PutResult(index, position);
   });
@@ -146,12 +150,7 @@ PLXDBI_API bool PlxRegNode_GetValueInfoByIndex(TPlxRegNodeHandle node, int32_t i
   return ExportGuard("PlxRegNode_GetValueInfoByIndex", [&] {
     const TPlxRegNode* owner = NodeOf(node);
     const Zantor::TPlxRegBase* found = owner->Value(index);
-    Zantor::TPlxRegVariant variant;
-    found->ValueAsVariant(variant);
-    if (Zantor::IsLinkType(variant.type)) {
-      variant.node = owner->ResolveLinkByGuid(static_cast<const Zantor::TPlxRegLink*>(found));
-    }
-    PutVariant(value, variant);
+    PutVariant(value, VariantOf(found));
     DeliverString(callback, user, found->Name());
   });
 }
@@ -245,9 +244,8 @@ PLXDBI_API bool PlxRegNode_ReadWideString(TPlxRegNodeHandle node, const char* na
 PLXDBI_API bool PlxRegNode_ReadBytes(TPlxRegNodeHandle node, const char* name, void* buffer, int32_t size,
                                      int32_t* copied) {
   return ExportGuard("PlxRegNode_ReadBytes", [&](const ExportCall& call) {
-    const uint32_t room = Unsigned(call, size, "Size");
+    const uint32_t room = Checked(call, size, "Size", buffer, "Buffer");
     const TPlxRegNode* owner = NodeOf(node);
-    if (buffer == nullptr && room > 0) Zantor::ThrowInvalidParameter("Buffer", call.ExportName());
     PutResult(copied, owner->ReadBytes(TextOf(name).c_str(), buffer, room));
   });
 }
@@ -255,9 +253,8 @@ PLXDBI_API bool PlxRegNode_ReadBytes(TPlxRegNodeHandle node, const char* name, v
 PLXDBI_API bool PlxRegNode_ReadWords(TPlxRegNodeHandle node, const char* name, uint16_t* buffer, int32_t count,
                                      int32_t* copied) {
   return ExportGuard("PlxRegNode_ReadWords", [&](const ExportCall& call) {
-    const uint32_t room = Unsigned(call, count, "Count");
+    const uint32_t room = Checked(call, count, "Count", buffer, "Buffer");
     const TPlxRegNode* owner = NodeOf(node);
-    if (buffer == nullptr && room > 0) Zantor::ThrowInvalidParameter("Buffer", call.ExportName());
     PutResult(copied, owner->ReadWords(TextOf(name).c_str(), buffer, room));
   });
 }
@@ -369,8 +366,7 @@ PLXDBI_API bool PlxRegNode_WriteBytes(TPlxRegNodeHandle node, const char* name, 
       owner->WriteString(value_name.c_str(), data != nullptr ? static_cast<const char*>(data) : "", -1);
       return;
     }
-    const uint32_t bytes = Unsigned(call, size, "Size");
-    if (data == nullptr && bytes > 0) Zantor::ThrowInvalidParameter("Data", call.ExportName());
+    const uint32_t bytes = Checked(call, size, "Size", data, "Data");
     owner->WriteBytes(value_name.c_str(), data, bytes, type);
   });
 }
@@ -380,8 +376,7 @@ PLXDBI_API bool PlxRegNode_WriteWords(TPlxRegNodeHandle node, const char* name, 
   return ExportGuard("PlxRegNode_WriteWords", [&](const ExportCall& call) {
     TPlxRegNode* owner = NodeOf(node);
     if (type != Zantor::ntWideString && type != Zantor::ntWords) owner->WriteWords(TextOf(name).c_str(), nullptr, 0, type);
-    const uint32_t units = Unsigned(call, count, "Count");
-    if (data == nullptr && units > 0) Zantor::ThrowInvalidParameter("Data", call.ExportName());
+    const uint32_t units = Checked(call, count, "Count", data, "Data");
     owner->WriteWords(TextOf(name).c_str(), data, units, type);
   });
 }
