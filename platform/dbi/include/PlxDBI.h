@@ -1594,6 +1594,182 @@ PLXDBI_API bool PlxPLC_UnsubscribeTimers(uint32_t plc);
 PLXDBI_API bool PlxPLC_CheckTourSubscriptionByID(uint32_t plc, TPlxPlcInt32ListCallback callback, void* user);
 PLXDBI_API bool PlxPLC_CheckCycleSubscriptionByID(uint32_t plc, TPlxPlcInt32ListCallback callback, void* user);
 PLXDBI_API bool PlxPLC_CheckTimerSubscriptionByID(uint32_t plc, TPlxPlcInt32ListCallback callback, void* user);
+/* ---- Configuration trees: PlxRegistry_, PlxRegNode_, PlxRegHelper_ ---- */
+
+/* A node of a tree, handed out as its address. A handle that names no live
+ * node fails with "Invalid handle value". */
+typedef void* TPlxRegNodeHandle;
+
+/* A value in transit: the type (2 to 19), then the payload at offset 8. Types
+ * 2 and 3 one byte, 4 sixteen bits, 5 and 10 thirty-two bits, 6 to 9 and 11
+ * eight bytes; 12 and 13 an int32 byte count and a pointer to the bytes, 18
+ * and 19 an int32 count of 16-bit units and a pointer to them; 14 to 17 the
+ * linked node (NULL without a target in the tree). Pointers point into the
+ * tree and stay valid until the value changes. */
+typedef struct TPlxRegVariant {
+  int32_t Type;
+  union {
+    uint8_t BoolValue;
+    int8_t Int8Value;
+    int16_t Int16Value;
+    int32_t Int32Value;
+    int64_t Int64Value;
+    uint64_t FileTime;
+    uint64_t DateTime;
+    float FloatValue;
+    double DoubleValue;
+    struct {
+      int32_t Count;
+      const void* Data;
+    } Buffer;
+    TPlxRegNodeHandle Node;
+  } Value;
+} TPlxRegVariant;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxRegVariant) == 24, "TPlxRegVariant size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxRegVariant, Value) == 8, "TPlxRegVariant.Value");
+
+/* (user, first unit, one past the last unit). */
+typedef void (*TPlxRegWordsCallback)(void* user, const uint16_t* first, const uint16_t* end);
+
+/* Registry handles. With a server handle the tree is bound to its remote
+ * server (a local server fails with "Remote database required."); with 0 it
+ * is bound to none. *registry is 0 on failure. */
+PLXDBI_API bool PlxServer_CreateRegistry(uint32_t server, uint32_t* registry);
+/* Handle 0 succeeds and does nothing. */
+PLXDBI_API bool PlxRegistry_Destroy(uint32_t registry);
+/* rootId (16 bytes, memory form, may be NULL) becomes the root's GUID. */
+PLXDBI_API bool PlxRegistry_Clear(uint32_t registry, const uint8_t* rootId);
+PLXDBI_API bool PlxRegistry_GetNode(uint32_t registry, const char* path, bool create, TPlxRegNodeHandle* node);
+PLXDBI_API bool PlxRegistry_FindNode(uint32_t registry, const char* path, TPlxRegNodeHandle* node);
+PLXDBI_API bool PlxRegistry_FindNodeGUID(uint32_t registry, const uint8_t* id, TPlxRegNodeHandle* node);
+/* "" or "/" empties the tree. */
+PLXDBI_API bool PlxRegistry_DeleteNode(uint32_t registry, const char* path, bool* deleted);
+/* Cursors: start with *position -1; NULL and the count at the end. */
+PLXDBI_API bool PlxRegistry_FindNextClassNode(uint32_t registry, int32_t classNumber, int32_t* position,
+                                              TPlxRegNodeHandle* node);
+PLXDBI_API bool PlxRegistry_FindNextNodeLink(uint32_t registry, TPlxRegNodeHandle target, int32_t* position,
+                                             TPlxRegNodeHandle* owner, TPlxDBIStringCallbackA callback, void* user);
+
+/* Nodes. Texts go to callback(user, text, length). */
+PLXDBI_API bool PlxRegNode_DeleteSelf(TPlxRegNodeHandle node, bool* deleted);
+PLXDBI_API bool PlxRegNode_Name(TPlxRegNodeHandle node, TPlxDBIStringCallbackA callback, void* user);
+PLXDBI_API bool PlxRegNode_PathName(TPlxRegNodeHandle node, bool trailingSlash, TPlxDBIStringCallbackA callback,
+                                    void* user);
+PLXDBI_API bool PlxRegNode_AsMrvXML(TPlxRegNodeHandle node, TPlxDBIStringCallbackA callback, void* user);
+PLXDBI_API bool PlxRegNode_AsCompactXML(TPlxRegNodeHandle node, bool withIds, TPlxDBIStringCallbackA callback,
+                                        void* user);
+PLXDBI_API bool PlxRegNode_ValuesAsMrvXML(TPlxRegNodeHandle node, const char* valueList,
+                                          TPlxDBIStringCallbackA callback, void* user);
+PLXDBI_API bool PlxRegNode_CreateFromMrvXML(TPlxRegNodeHandle node, const char* text, bool resolveLinks);
+PLXDBI_API bool PlxRegNode_IsIndirectParentOf(TPlxRegNodeHandle node, TPlxRegNodeHandle other, bool* result);
+PLXDBI_API bool PlxRegNode_ParentNode(TPlxRegNodeHandle node, TPlxRegNodeHandle* parent);
+PLXDBI_API bool PlxRegNode_NodeID(TPlxRegNodeHandle node, uint8_t* id);
+PLXDBI_API bool PlxRegNode_Modified(TPlxRegNodeHandle node, bool* modified);
+PLXDBI_API bool PlxRegNode_SubNodeModified(TPlxRegNodeHandle node, bool* modified);
+PLXDBI_API bool PlxRegNode_CreateSubNode(TPlxRegNodeHandle node, const char* name, const uint8_t* id,
+                                         TPlxRegNodeHandle* created);
+/* format NULL: "%04d". */
+PLXDBI_API bool PlxRegNode_CreateSubNodeAutoName(TPlxRegNodeHandle node, const char* format, const uint8_t* id,
+                                                 TPlxRegNodeHandle* created);
+PLXDBI_API bool PlxRegNode_GetSubNode(TPlxRegNodeHandle node, const char* name, bool create, TPlxRegNodeHandle* sub);
+PLXDBI_API bool PlxRegNode_FindSubNode(TPlxRegNodeHandle node, const char* name, TPlxRegNodeHandle* sub);
+PLXDBI_API bool PlxRegNode_DeleteSubNode(TPlxRegNodeHandle node, const char* name, bool* deleted);
+PLXDBI_API bool PlxRegNode_RenameSubNode(TPlxRegNodeHandle node, const char* oldName, const char* newName);
+PLXDBI_API bool PlxRegNode_SubNodeExists(TPlxRegNodeHandle node, const char* name, bool* exists);
+PLXDBI_API bool PlxRegNode_SubNodeCount(TPlxRegNodeHandle node, int32_t* count);
+PLXDBI_API bool PlxRegNode_SubNodeByIndex(TPlxRegNodeHandle node, int32_t index, TPlxRegNodeHandle* sub);
+/* A static text; "ntUnassigned" outside 0 to 19. */
+PLXDBI_API bool PlxRegHelper_NodeTypeToString(const char** name, int32_t type);
+PLXDBI_API bool PlxRegHelper_IsCharValid(bool* valid, char character);
+
+/* Values. Readers: a missing value gives *def (NULL: the missing error) and
+ * sets *defaultUsed (may be NULL). */
+PLXDBI_API bool PlxRegNode_DeleteValue(TPlxRegNodeHandle node, const char* name, bool* deleted);
+PLXDBI_API bool PlxRegNode_RenameValue(TPlxRegNodeHandle node, const char* name, const char* newName);
+PLXDBI_API bool PlxRegNode_ValueExists(TPlxRegNodeHandle node, const char* name, bool* exists);
+PLXDBI_API bool PlxRegNode_ValueCount(TPlxRegNodeHandle node, int32_t* count);
+/* Missing: *index -1 and *value untouched. */
+PLXDBI_API bool PlxRegNode_GetValueInfoByName(TPlxRegNodeHandle node, const char* name, TPlxRegVariant* value,
+                                              int32_t* index);
+PLXDBI_API bool PlxRegNode_GetValueInfoByIndex(TPlxRegNodeHandle node, int32_t index, TPlxRegVariant* value,
+                                               TPlxDBIStringCallbackA callback, void* user);
+PLXDBI_API bool PlxRegNode_ReadVariant(TPlxRegNodeHandle node, const char* name, TPlxRegVariant* value,
+                                       const TPlxRegVariant* def, bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadBool(TPlxRegNodeHandle node, const char* name, bool* value, const bool* def,
+                                    bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadUInt8(TPlxRegNodeHandle node, const char* name, uint8_t* value, const uint8_t* def,
+                                     bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadInt8(TPlxRegNodeHandle node, const char* name, uint8_t* value, const uint8_t* def,
+                                    bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadUInt16(TPlxRegNodeHandle node, const char* name, uint16_t* value, const uint16_t* def,
+                                      bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadInt16(TPlxRegNodeHandle node, const char* name, uint16_t* value, const uint16_t* def,
+                                     bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadUInt32(TPlxRegNodeHandle node, const char* name, uint32_t* value, const uint32_t* def,
+                                      bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadInt32(TPlxRegNodeHandle node, const char* name, uint32_t* value, const uint32_t* def,
+                                     bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadInt64(TPlxRegNodeHandle node, const char* name, int64_t* value, const int64_t* def,
+                                     bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadFloat(TPlxRegNodeHandle node, const char* name, float* value, const float* def,
+                                     bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadDouble(TPlxRegNodeHandle node, const char* name, double* value, const double* def,
+                                      bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadFileTime(TPlxRegNodeHandle node, const char* name, uint64_t* value,
+                                        const uint64_t* def, bool* defaultUsed);
+/* The 8 bytes: milliseconds in the low 48 bits, the bias above. */
+PLXDBI_API bool PlxRegNode_ReadDateTime(TPlxRegNodeHandle node, const char* name, uint64_t* value,
+                                        const uint64_t* def, bool* defaultUsed);
+/* def (TPlxRegNodeHandle)-1: no default; NULL is a valid default. */
+PLXDBI_API bool PlxRegNode_ReadLink(TPlxRegNodeHandle node, const char* name, TPlxRegNodeHandle* value,
+                                    TPlxRegNodeHandle def, bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadGenerator(TPlxRegNodeHandle node, const char* name, bool increment, int64_t* value,
+                                         const int64_t* def, bool* defaultUsed);
+/* The text readers and the range readers call back only when both callback
+ * and user are non-NULL. */
+PLXDBI_API bool PlxRegNode_ReadString(TPlxRegNodeHandle node, const char* name, TPlxDBIStringCallbackA callback,
+                                      void* user, const char* def, bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadWideString(TPlxRegNodeHandle node, const char* name, TPlxDBIStringCallbackW callback,
+                                          void* user, const char16_t* def, bool* defaultUsed);
+PLXDBI_API bool PlxRegNode_ReadBytes(TPlxRegNodeHandle node, const char* name, void* buffer, int32_t size,
+                                     int32_t* copied);
+PLXDBI_API bool PlxRegNode_ReadWords(TPlxRegNodeHandle node, const char* name, uint16_t* buffer, int32_t count,
+                                     int32_t* copied);
+/* Another type: callback(user, NULL, NULL), then the cast error. */
+PLXDBI_API bool PlxRegNode_ReadBytesV(TPlxRegNodeHandle node, const char* name, TPlxDBIBlobCallback callback,
+                                      void* user);
+PLXDBI_API bool PlxRegNode_ReadWordsV(TPlxRegNodeHandle node, const char* name, TPlxRegWordsCallback callback,
+                                      void* user);
+PLXDBI_API bool PlxRegNode_WriteVariant(TPlxRegNodeHandle node, const char* name, const TPlxRegVariant* value);
+PLXDBI_API bool PlxRegNode_WriteBool(TPlxRegNodeHandle node, const char* name, bool value);
+PLXDBI_API bool PlxRegNode_WriteUInt8(TPlxRegNodeHandle node, const char* name, uint8_t value);
+PLXDBI_API bool PlxRegNode_WriteInt8(TPlxRegNodeHandle node, const char* name, uint8_t value);
+PLXDBI_API bool PlxRegNode_WriteUInt16(TPlxRegNodeHandle node, const char* name, uint16_t value);
+PLXDBI_API bool PlxRegNode_WriteInt16(TPlxRegNodeHandle node, const char* name, uint16_t value);
+PLXDBI_API bool PlxRegNode_WriteUInt32(TPlxRegNodeHandle node, const char* name, uint32_t value);
+PLXDBI_API bool PlxRegNode_WriteInt32(TPlxRegNodeHandle node, const char* name, uint32_t value);
+PLXDBI_API bool PlxRegNode_WriteInt64(TPlxRegNodeHandle node, const char* name, int64_t value);
+PLXDBI_API bool PlxRegNode_WriteFileTime(TPlxRegNodeHandle node, const char* name, uint64_t value);
+/* Only a change of the milliseconds is stored. */
+PLXDBI_API bool PlxRegNode_WriteDateTime(TPlxRegNodeHandle node, const char* name, const uint64_t* value);
+PLXDBI_API bool PlxRegNode_WriteFloat(TPlxRegNodeHandle node, const char* name, float value);
+PLXDBI_API bool PlxRegNode_WriteDouble(TPlxRegNodeHandle node, const char* name, double value);
+/* A negative length: up to the terminating NUL. */
+PLXDBI_API bool PlxRegNode_WriteString(TPlxRegNodeHandle node, const char* name, const char* text, int32_t length);
+PLXDBI_API bool PlxRegNode_WriteWideString(TPlxRegNodeHandle node, const char* name, const char16_t* text,
+                                           int32_t count);
+/* type 12 or 13; a negative size fails (with type 12: up to the NUL). */
+PLXDBI_API bool PlxRegNode_WriteBytes(TPlxRegNodeHandle node, const char* name, const void* data, int32_t size,
+                                      int32_t type);
+/* type 18 or 19; a negative count fails. */
+PLXDBI_API bool PlxRegNode_WriteWords(TPlxRegNodeHandle node, const char* name, const uint16_t* data, int32_t count,
+                                      int32_t type);
+PLXDBI_API bool PlxRegNode_CreateGenerator(TPlxRegNodeHandle node, const char* name, int64_t value);
+/* rule 0 to 3 gives types 14 to 17; linked NULL: the null link GUID. */
+PLXDBI_API bool PlxRegNode_CreateLink(TPlxRegNodeHandle node, const char* name, TPlxRegNodeHandle linked,
+                                      int32_t rule);
+PLXDBI_API bool PlxRegNode_CreateLinkByGuid(TPlxRegNodeHandle node, const char* name, const uint8_t* id,
+                                            int32_t rule);
 
 #ifdef __cplusplus
 }
