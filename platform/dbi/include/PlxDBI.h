@@ -1502,6 +1502,30 @@ PLXDBI_STATIC_ASSERT(offsetof(TPlxPlcBlockingFilterByName, State) == 8, "TPlxPlc
 typedef void (*TPlxPlcInt32ListCallback)(void* user, const int32_t* first, const int32_t* end);
 typedef void (*TPlxPlcHandleListCallback)(void* user, const uint32_t* first, const uint32_t* end);
 
+/* ---- Setup transfer: PlxRegistry_ ---- */
+
+/* These need a registry bound to a server ("Server connection required for
+ * this operation." otherwise) and hold the registry's lock for the whole
+ * exchange. A root "Templates" node is never sent; a read-back keeps it. */
+PLXDBI_API bool PlxRegistry_ReadSetup(uint32_t handle, bool with_templates);
+PLXDBI_API bool PlxRegistry_WriteSetup(uint32_t handle, bool with_templates, bool read_back, bool wait_for_answer,
+                                       bool server_option1);
+PLXDBI_API bool PlxRegistry_ReadNodes(uint32_t handle, const TPlxSetupReadRequest* requests, int32_t count);
+PLXDBI_API bool PlxRegistry_WriteNodes(uint32_t handle, const TPlxSetupWriteRequest* requests, int32_t count,
+                                       bool read_back);
+PLXDBI_API bool PlxRegistry_WriteNodesAndTemplates(uint32_t handle, const TPlxSetupWriteRequest* requests,
+                                                   int32_t count, bool read_back, const TTemplateCommand* templates,
+                                                   int32_t template_count);
+/* parameters->Size below sizeof(TPlxWriteNodesEx): false with the
+ * structure-size text, nothing sent. The template records' registry handles
+ * are held until the call returns. */
+PLXDBI_API bool PlxRegistry_WriteNodesEx(uint32_t handle, const TPlxWriteNodesEx* parameters);
+/* The hardware chains of the flag groups replace the tree. */
+PLXDBI_API bool PlxRegistry_GetHardwareInfo(uint32_t handle, int32_t flags);
+/* The dump's bytes in place until given to PlxDBI_ReleaseReference; an empty
+ * answer gives size 0 and NULL. A local server fails. */
+PLXDBI_API bool PlxServer_MakeDump(uint32_t server, int32_t kind, int64_t* size, const void** data);
+
 /* ---- Setup files, clones, marks and XML: PlxRegistry_ ---- */
 
 /* Setup files: a 512-byte header ("PLXR", version 1, content tag, header size

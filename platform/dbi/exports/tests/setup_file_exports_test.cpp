@@ -6,51 +6,24 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "compat/tests/temp_dir.h"
 #include "framework/base/text_convert.h"
-#include "platform/dbi/exports/handle_lists.h"
-#include "platform/dbi/include/PlxDBI.h"
-#include "platform/dbi/registry/client_setup/client_setup.h"
+#include "platform/dbi/exports/tests/registry_handles.h"
 #include "platform/dbi/registry/tests/setup_file_writer.h"
 #include "platform/dbi/registry/tests/tree_test_util.h"
 
 namespace {
 
 using Zantor::TPlxRegNode;
-using SetupPointer = Zantor::ReferencePointer<CPlxClientSetup>;
 
 constexpr int32_t kSetu = 0x55544553;
 constexpr int32_t kXset = 0x54455358;
 
-struct LastError {
-  int32_t error_class = 0;
-  int32_t code = 0;
-  std::string message;
-};
+ExportLastError Last() { return LastExportError(); }
 
-LastError Last() {
-  TPlxDBIErrorInfo info{};
-  if (!PlxDBIGetLastError(&info)) return {};
-  return {info.ErrorClass, info.ErrorCode, info.Message != nullptr ? info.Message : ""};
-}
-
-class SetupFileExportsTest : public ::testing::Test {
+class SetupFileExportsTest : public RegistryHandlesTest {
  protected:
-  ~SetupFileExportsTest() override {
-    for (const uint32_t handle : handles_) ConfigurationTreeHandles().Remove(handle);
-  }
-
-  // A registry object without a server, entered in the handle list.
-  uint32_t NewRegistry(SetupPointer* out = nullptr) {
-    const SetupPointer setup(new CPlxClientSetup(nullptr));
-    const uint32_t handle = ConfigurationTreeHandles().Add(DBIObjectPointer(setup.Get()));
-    handles_.push_back(handle);
-    if (out != nullptr) *out = setup;
-    return handle;
-  }
-
   std::string Path(const char* name) const { return dir_ / name; }
   std::u16string WidePath(const char* name) const { return Zantor::Utf8ToWide(Path(name)); }
 
@@ -67,7 +40,6 @@ class SetupFileExportsTest : public ::testing::Test {
   }
 
   compat::testing::TempDir dir_;
-  std::vector<uint32_t> handles_;
 };
 
 TEST_F(SetupFileExportsTest, OnlyPlxrFilesAreLoadedByLoadFile) {
