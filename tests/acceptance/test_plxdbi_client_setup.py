@@ -70,6 +70,12 @@ def channels(*entries):
                                                   for name, channel_guid, number in entries])])
 
 
+# A tree with the client's template store, and the same tree without it.
+WITH_STORE = node("", [node("A", [tree.i32("x", 1)]),
+                       node("Templates", [node("CPA", [node("0000", [tree.i32("k", 3)])])], STORE)], ROOT)
+WITHOUT_STORE = node("", [node("A", [tree.i32("x", 1)])], ROOT)
+
+
 def answer_chains(count, *chains):
     return fake.Answer(struct.pack("<i", count) + b"".join(chains))
 
@@ -126,6 +132,18 @@ class Case(fake.UnencryptedCase):
     @staticmethod
     def load(chain):
         return "load:" + chain.hex()
+
+    def write_with_a_store_and_read_back(self, step):
+        """A tree with a "Templates" store written with read-back by the step: the copy sent has no store, and
+        the object ends with the server's tree plus its own "Templates" node (same GUID)."""
+        self.server.on(3, 2, lambda request: answer_chains(1, node("", [node("S", [])], guid(0xB0))))
+        run = self.probe(self.load(WITH_STORE), step, "print")
+        self.assertEqual(run.errors(), [])
+        self.assertEqual(self.sent(2)[-1].payload, struct.pack("<iB", 1, 1) + text8("") + WITHOUT_STORE)
+        nodes = run.nodes()
+        self.assertEqual(sorted(nodes), ["", "/S", "/Templates", "/Templates/CPA", "/Templates/CPA/0000"])
+        self.assertEqual(nodes["/Templates"][0], STORE)
+        self.assertEqual(nodes[""][0], guid(0xB0))
 
 
 class Reading(Case):
@@ -245,20 +263,8 @@ class Writing(Case):
         self.assertIn("/A", run.nodes())
 
     def test_the_template_store_stays_on_the_client(self):
-        store = node("Templates", [node("CPA", [node("0000", [tree.i32("k", 3)])])], STORE)
-        start = node("", [node("A", [tree.i32("x", 1)]), store], ROOT)
-        without_store = node("", [node("A", [tree.i32("x", 1)])], ROOT)
-        server_tree = node("", [node("S", [])], guid(0xB0))
-        self.server.on(3, 2, lambda request: answer_chains(1, server_tree))
-
-        # Read back: the server's tree plus the own "Templates" node, same GUID.
-        run = self.probe(self.load(start), "write-nodes:1:1:0:0:0:0:", "print")
-        self.assertEqual(run.errors(), [])
-        self.assertEqual(self.sent(2)[-1].payload, struct.pack("<iB", 1, 1) + text8("") + without_store)
-        nodes = run.nodes()
-        self.assertEqual(sorted(nodes), ["", "/S", "/Templates", "/Templates/CPA", "/Templates/CPA/0000"])
-        self.assertEqual(nodes["/Templates"][0], STORE)
-        self.assertEqual(nodes[""][0], guid(0xB0))
+        start, without_store = WITH_STORE, WITHOUT_STORE
+        self.write_with_a_store_and_read_back("write-nodes:1:1:0:0:0:0:")
 
         # No read-back: the tree, its store and every mark as they were.
         run = self.probe(self.load(start), "unmark", "mark:/A", "write-nodes:1:0:1:0:0:0:", "print")
@@ -399,18 +405,7 @@ class Exports(Case):
         self.assertEqual([request for request in self.server.oneway if request.group == 3], [])
 
     def test_write_setup_keeps_the_template_store_on_the_client(self):
-        store = node("Templates", [node("CPA", [node("0000", [tree.i32("k", 3)])])], STORE)
-        start = node("", [node("A", [tree.i32("x", 1)]), store], ROOT)
-        without_store = node("", [node("A", [tree.i32("x", 1)])], ROOT)
-        server_tree = node("", [node("S", [])], guid(0xB0))
-        self.server.on(3, 2, lambda request: answer_chains(1, server_tree))
-        run = self.probe(self.load(start), "x-write-setup:0:1:1:0", "print")
-        self.assertEqual(run.errors(), [])
-        self.assertEqual(self.sent(2)[-1].payload, struct.pack("<iB", 1, 1) + text8("") + without_store)
-        nodes = run.nodes()
-        self.assertEqual(sorted(nodes), ["", "/S", "/Templates", "/Templates/CPA", "/Templates/CPA/0000"])
-        self.assertEqual(nodes["/Templates"][0], STORE)
-        self.assertEqual(nodes[""][0], guid(0xB0))
+        self.write_with_a_store_and_read_back("x-write-setup:0:1:1:0")
 
     def test_a_dump_is_released_once_and_an_empty_one_is_null(self):
         answers = iter([b"\x01\x02\x03", b""])
