@@ -124,6 +124,7 @@ def main():
     card_seeds()
     corvane_seeds()
     fpc_seeds()
+    setupfile_seeds()
     media_seeds()
     signed_stream_seeds(build)
     password_seeds(build)
@@ -874,6 +875,32 @@ def fpc_seeds():
     seed("one_file", packages, flags=5)
     seed("raw_second", packages, fpc.setup_file(more), flags=1)
     seed("crc_mismatch", fpc.package_tree([fpc.package(1, one, fpc.seal(b"abc", key), crc_e=1)]), flags=5)
+
+
+def setupfile_seeds():
+    """Setup files (byte 0: bit 0 puts a correct header with the tag of bytes 1-4 before the rest, bit 1
+    keeps the load's marks)."""
+    guid = bytes(range(16))
+
+    def node(name, items, node_guid=guid):
+        return (struct.pack("<BB", 1, len(name)) + name + node_guid + struct.pack("<III", 0, 0, len(items))
+                + b"".join(items))
+
+    def var(kind, name, data):
+        return struct.pack("<BB", kind, len(name)) + name + struct.pack("<I", len(data)) + data
+
+    def seed(name, data, flags=1, tag=0x55544553):
+        write("setupfile", name, bytes([flags]) + struct.pack("<i", tag) + data)
+
+    tree = node(b"", [node(b"A", [var(12, b"T", b"text"), struct.pack("<BB", 5, 1) + b"X" + struct.pack("<i", 10)],
+                           bytes([7] * 16)), node(b"B", [var(13, b"D", bytes(200))], bytes([8] * 16))])
+    seed("tree", tree)
+    seed("marks", tree, flags=3, tag=0x54455358)
+    seed("empty_root", node(b"", []))
+    seed("huge_count", node(b"", [struct.pack("<BB", 13, 1) + b"V" + struct.pack("<I", 0xFFFFFFF0)]))
+    head = b"PLXR" + struct.pack("<iiiII", 1, 1, 512, len(tree) + 10, zlib.crc32(tree + bytes(10)) ^ 0xFFFFFFFF)
+    head += bytes(484)
+    seed("raw_counts_more", head + struct.pack("<I", zlib.crc32(head) ^ 0xFFFFFFFF) + tree + bytes(10), flags=0)
 
 
 def mrvtext_seeds():

@@ -70,6 +70,12 @@ def channels(*entries):
                                                   for name, channel_guid, number in entries])])
 
 
+# A tree with the client's template store, and the same tree without it.
+WITH_STORE = node("", [node("A", [tree.i32("x", 1)]),
+                       node("Templates", [node("CPA", [node("0000", [tree.i32("k", 3)])])], STORE)], ROOT)
+WITHOUT_STORE = node("", [node("A", [tree.i32("x", 1)])], ROOT)
+
+
 def answer_chains(count, *chains):
     return fake.Answer(struct.pack("<i", count) + b"".join(chains))
 
@@ -126,6 +132,18 @@ class Case(fake.UnencryptedCase):
     @staticmethod
     def load(chain):
         return "load:" + chain.hex()
+
+    def write_with_a_store_and_read_back(self, step):
+        """A tree with a "Templates" store written with read-back by the step: the copy sent has no store, and
+        the object ends with the server's tree plus its own "Templates" node (same GUID)."""
+        self.server.on(3, 2, lambda request: answer_chains(1, node("", [node("S", [])], guid(0xB0))))
+        run = self.probe(self.load(WITH_STORE), step, "print")
+        self.assertEqual(run.errors(), [])
+        self.assertEqual(self.sent(2)[-1].payload, struct.pack("<iB", 1, 1) + text8("") + WITHOUT_STORE)
+        nodes = run.nodes()
+        self.assertEqual(sorted(nodes), ["", "/S", "/Templates", "/Templates/CPA", "/Templates/CPA/0000"])
+        self.assertEqual(nodes["/Templates"][0], STORE)
+        self.assertEqual(nodes[""][0], guid(0xB0))
 
 
 class Reading(Case):
@@ -245,20 +263,8 @@ class Writing(Case):
         self.assertIn("/A", run.nodes())
 
     def test_the_template_store_stays_on_the_client(self):
-        store = node("Templates", [node("CPA", [node("0000", [tree.i32("k", 3)])])], STORE)
-        start = node("", [node("A", [tree.i32("x", 1)]), store], ROOT)
-        without_store = node("", [node("A", [tree.i32("x", 1)])], ROOT)
-        server_tree = node("", [node("S", [])], guid(0xB0))
-        self.server.on(3, 2, lambda request: answer_chains(1, server_tree))
-
-        # Read back: the server's tree plus the own "Templates" node, same GUID.
-        run = self.probe(self.load(start), "write-nodes:1:1:0:0:0:0:", "print")
-        self.assertEqual(run.errors(), [])
-        self.assertEqual(self.sent(2)[-1].payload, struct.pack("<iB", 1, 1) + text8("") + without_store)
-        nodes = run.nodes()
-        self.assertEqual(sorted(nodes), ["", "/S", "/Templates", "/Templates/CPA", "/Templates/CPA/0000"])
-        self.assertEqual(nodes["/Templates"][0], STORE)
-        self.assertEqual(nodes[""][0], guid(0xB0))
+        start, without_store = WITH_STORE, WITHOUT_STORE
+        self.write_with_a_store_and_read_back("write-nodes:1:1:0:0:0:0:")
 
         # No read-back: the tree, its store and every mark as they were.
         run = self.probe(self.load(start), "unmark", "mark:/A", "write-nodes:1:0:1:0:0:0:", "print")
@@ -370,6 +376,51 @@ class Templates(Case):
         self.assertEqual(fake.frame(request.group, request.command), fake.frame(3, 9))
         kind = bytes.fromhex("C6 D7 41 FC 2C 07 87 42 9C 3C 0E DA 6F 13 2F D0")
         self.assertEqual(request.payload, kind + CHANNEL + TEMPLATE + template_tree + bytes(16) + CHANNEL + TEMPLATE)
+
+
+class Exports(Case):
+    """The same exchanges through the library's PlxRegistry_ and PlxServer_ exports (the probe's x- steps)."""
+
+    def test_read_setup_sends_one_request_for_the_root(self):
+        server_tree = node("", [node("A", [tree.i32("x", 7)]), node("B", [])], ROOT)
+        self.server.on(3, 1, lambda request: answer_chains(1, server_tree))
+        run = self.probe(self.load(node("", [node("Old", [])], ROOT)), "x-read-setup", "print")
+        self.assertEqual(run.errors(), [])
+        (request,) = self.sent()
+        self.assertEqual(fake.frame(request.group, request.command), fake.frame(3, 1))
+        self.assertEqual(request.payload, bytes.fromhex("01 00 00 00 0B 01 00 00 00 00"))
+        self.assertEqual(run.tree(), server_tree)
+
+    def test_a_read_answer_with_another_count_leaves_the_tree(self):
+        start = node("", [node("Old", [])], ROOT)
+        self.server.on(3, 1, lambda request: answer_chains(2, node("", [], ROOT), node("", [], ROOT)))
+        run = self.probe(self.load(start), "x-read-setup", "x-read-nodes:1:/Old", "print")
+        self.assertEqual(run.all("error"), [["6", "1000", "CPlxClientSetup::RGRead: ReadCount not as expected."]] * 2)
+        self.assertEqual(run.tree(), start)
+
+    def test_write_nodes_ex_below_its_size_sends_nothing(self):
+        run = self.probe(self.load(node("", [node("A", [])], ROOT)), "x-write-nodes-ex:28:1:1:0:")
+        self.assertEqual(run.all("error"), [["0", "0", "PlxRegistry_WriteNodesEx: Invalid structure size of TPlxWriteNodesEx."]])
+        self.assertEqual(self.sent(), [])
+        self.assertEqual([request for request in self.server.oneway if request.group == 3], [])
+
+    def test_write_setup_keeps_the_template_store_on_the_client(self):
+        self.write_with_a_store_and_read_back("x-write-setup:0:1:1:0")
+
+    def test_a_dump_is_released_once_and_an_empty_one_is_null(self):
+        answers = iter([b"\x01\x02\x03", b""])
+        self.server.on(3, 6, lambda request: fake.Answer(next(answers)))
+        run = self.probe("x-dump:7", "x-dump:8")
+        self.assertEqual(run.errors(), [])
+        self.assertEqual(run.all("dump"), [["010203", "3"], ["null", "0"]])
+        self.assertEqual(run.all("released"), [["1", "0"]])
+        self.assertEqual([request.payload for request in self.sent(6)], [struct.pack("<i", 7), struct.pack("<i", 8)])
+
+    def test_an_unbound_registry_fails_with_class_1003_and_keeps_its_tree(self):
+        start = node("", [node("Keep", [])], ROOT)
+        run = self.probe(self.load(start), "x-read-setup", "x-write-setup:0:0:0:0", "print", host="-")
+        self.assertEqual(run.all("error"), [["1003", "0", SERVER_REQUIRED]] * 2)
+        self.assertEqual(run.tree(), start)
 
 
 if __name__ == "__main__":

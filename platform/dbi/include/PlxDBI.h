@@ -1770,6 +1770,67 @@ PLXDBI_API bool PlxRegNode_CreateLink(TPlxRegNodeHandle node, const char* name, 
                                       int32_t rule);
 PLXDBI_API bool PlxRegNode_CreateLinkByGuid(TPlxRegNodeHandle node, const char* name, const uint8_t* id,
                                             int32_t rule);
+/* ---- Setup transfer: PlxRegistry_ ---- */
+
+/* These need a registry bound to a server ("Server connection required for
+ * this operation." otherwise) and hold the registry's lock for the whole
+ * exchange. A root "Templates" node is never sent; a read-back keeps it. */
+PLXDBI_API bool PlxRegistry_ReadSetup(uint32_t handle, bool with_templates);
+PLXDBI_API bool PlxRegistry_WriteSetup(uint32_t handle, bool with_templates, bool read_back, bool wait_for_answer,
+                                       bool server_option1);
+PLXDBI_API bool PlxRegistry_ReadNodes(uint32_t handle, const TPlxSetupReadRequest* requests, int32_t count);
+PLXDBI_API bool PlxRegistry_WriteNodes(uint32_t handle, const TPlxSetupWriteRequest* requests, int32_t count,
+                                       bool read_back);
+PLXDBI_API bool PlxRegistry_WriteNodesAndTemplates(uint32_t handle, const TPlxSetupWriteRequest* requests,
+                                                   int32_t count, bool read_back, const TTemplateCommand* templates,
+                                                   int32_t template_count);
+/* parameters->Size below sizeof(TPlxWriteNodesEx): false with the
+ * structure-size text, nothing sent. The template records' registry handles
+ * are held until the call returns. */
+PLXDBI_API bool PlxRegistry_WriteNodesEx(uint32_t handle, const TPlxWriteNodesEx* parameters);
+/* The hardware chains of the flag groups replace the tree. */
+PLXDBI_API bool PlxRegistry_GetHardwareInfo(uint32_t handle, int32_t flags);
+/* The dump's bytes in place until given to PlxDBI_ReleaseReference; an empty
+ * answer gives size 0 and NULL. A local server fails. */
+PLXDBI_API bool PlxServer_MakeDump(uint32_t server, int32_t kind, int64_t* size, const void** data);
+
+/* ---- Setup files, clones, marks and XML: PlxRegistry_ ---- */
+
+/* Setup files: a 512-byte header ("PLXR", version 1, content tag, header size
+ * 512, data size, data CRC, header CRC), then the tree. The A forms take paths
+ * in the system code page, the W forms UTF-16. A file with another magic
+ * loads nothing and still succeeds; the content tag is then not written. */
+PLXDBI_API bool PlxRegistry_LoadFileA(uint32_t handle, const char* path, int32_t* content_tag, bool mark_modified);
+PLXDBI_API bool PlxRegistry_LoadFileW(uint32_t handle, const char16_t* path, int32_t* content_tag,
+                                      bool mark_modified);
+/* Loaded whatever the magic; the magic handed out. */
+PLXDBI_API bool PlxRegistry_LoadCustomFile(uint32_t handle, const char16_t* path, int32_t* magic,
+                                           int32_t* content_tag, bool mark_modified);
+/* Loaded only when magic and content tag both match; *loaded says whether. */
+PLXDBI_API bool PlxRegistry_LoadSpecificFile(uint32_t handle, const char16_t* path, int32_t magic,
+                                             int32_t content_tag, bool* loaded, bool mark_modified);
+/* Loaded without a magic check; "SETU" and "XSET" files then carry the I/O ids
+ * of the reference registry's hardware modules over (reference 0: none). */
+PLXDBI_API bool PlxRegistry_LoadAndConvertFileA(uint32_t handle, const char* path, int32_t* content_tag,
+                                                bool* converted, bool mark_modified, uint32_t reference);
+PLXDBI_API bool PlxRegistry_LoadAndConvertFileW(uint32_t handle, const char16_t* path, int32_t* content_tag,
+                                                bool* converted, bool mark_modified, uint32_t reference);
+/* The whole tree with the tag (file mode 0600); all marks are cleared. */
+PLXDBI_API bool PlxRegistry_SaveFileA(uint32_t handle, const char* path, int32_t content_tag);
+PLXDBI_API bool PlxRegistry_SaveFileW(uint32_t handle, const char16_t* path, int32_t content_tag);
+/* The target's tree replaced by the source's, or by the chain to the path and
+ * the subtree there; the target's new content stays marked. */
+PLXDBI_API bool PlxRegistry_Clone(uint32_t source, uint32_t target);
+PLXDBI_API bool PlxRegistry_CloneByPath(uint32_t source, uint32_t target, const char16_t* path);
+/* The marks of the path's node and its subtree cleared; a missing node fails. */
+PLXDBI_API bool PlxRegistry_ResetModified(uint32_t handle, const char* path);
+/* Only a root element with "NodeID" replaces the tree. */
+PLXDBI_API bool PlxRegistry_CreateFromMrvXML(uint32_t handle, const char* text);
+/* id: 16 bytes, memory form. *result 0 deleted; 1 unknown, the root or refused. */
+PLXDBI_API bool PlxRegistry_DeleteResource(uint32_t handle, const uint8_t* id, int32_t* result);
+/* The handle is checked; nothing else happens. */
+PLXDBI_API bool PlxRegistry_ScanRemoteDevices(uint32_t handle);
+PLXDBI_API bool PlxRegistry_GetPixovaneList(uint32_t handle);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 // connects and logs in ("-" as host: an offline object).
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "framework/base/text_convert.h"
 #include "framework/probe/probe.h"
 #include "platform/dbi/data/buffer_list.h"
+#include "platform/dbi/exports/handle_lists.h"
 #include "platform/dbi/probe/remote_connect.h"
 #include "platform/dbi/registry/client_setup/client_setup.h"
 #include "platform/dbi/registry/setup/tree_streams.h"
@@ -78,6 +80,57 @@ std::vector<uint8_t> TemplateCommands(const std::string& text) {
   return memory;
 }
 
+// The handles the export steps call with: the setup object's and the server's.
+uint32_t g_registry_handle = 0;
+uint32_t g_server_handle = 0;
+
+// An export's false result: its last error as an error line.
+void CheckExport(bool result) {
+  if (result) return;
+  TPlxDBIErrorInfo info{};
+  PlxDBIGetLastError(&info);
+  std::cout << "error\t" << info.ErrorClass << "\t" << info.ErrorCode << "\t" << (info.Message ? info.Message : "")
+            << std::endl;
+}
+
+// The export steps: the same operations through the library's exports.
+bool RunExportStep(const std::string& name, const Args& fields, const std::function<int64_t(size_t)>& field) {
+  if (name == "x-read-setup") {
+    CheckExport(PlxRegistry_ReadSetup(g_registry_handle, fields.size() > 1 && fields[1] == "t"));
+  } else if (name == "x-read-nodes") {
+    const Paths paths(fields, 2);
+    CheckExport(PlxRegistry_ReadNodes(g_registry_handle, paths.Data(), static_cast<int32_t>(field(1))));
+  } else if (name == "x-write-setup") {
+    CheckExport(PlxRegistry_WriteSetup(g_registry_handle, field(1) != 0, field(2) != 0, field(3) != 0, field(4) != 0));
+  } else if (name == "x-write-nodes-ex") {
+    const Paths paths(fields, 5);
+    std::vector<TPlxSetupWriteRequest> requests;
+    for (const TPlxSetupReadRequest& request : paths.requests) requests.push_back({request.Path, 0});
+    TPlxWriteNodesEx record{};
+    record.Size = static_cast<uint32_t>(field(1));
+    record.Count = static_cast<uint32_t>(field(2));
+    record.Requests = requests.empty() ? nullptr : requests.data();
+    record.ReadBack = static_cast<uint8_t>(field(3));
+    record.WaitForAnswer = static_cast<uint8_t>(field(4));
+    CheckExport(PlxRegistry_WriteNodesEx(g_registry_handle, &record));
+  } else if (name == "x-dump") {
+    int64_t size = 99;
+    const void* data = &size;
+    const bool done = PlxServer_MakeDump(g_server_handle, static_cast<int32_t>(field(1)), &size, &data);
+    CheckExport(done);
+    if (!done) return true;
+    std::cout << "dump\t" << (data != nullptr ? ToHex(static_cast<const uint8_t*>(data), size) : "null") << "\t"
+              << size << std::endl;
+    if (data != nullptr) {
+      const bool first = PlxDBI_ReleaseReference(data);
+      std::cout << "released\t" << (first ? 1 : 0) << "\t" << (PlxDBI_ReleaseReference(data) ? 1 : 0) << std::endl;
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void RunStep(ReferencePointer<CPlxClientSetup>& setup, TPlxServer* server, const std::string& step) {
   const Args fields = SplitList(step, ':');
   const std::string& name = fields[0];
@@ -85,7 +138,9 @@ void RunStep(ReferencePointer<CPlxClientSetup>& setup, TPlxServer* server, const
     if (index >= fields.size()) throw UsageError("step too short: " + fields[0]);
     return ToInt(fields[index]);
   };
-  if (name == "read-setup") {
+  if (RunExportStep(name, fields, field)) {
+    return;
+  } else if (name == "read-setup") {
     setup->ReadSetup(fields.size() > 1 && fields[1] == "t");
   } else if (name == "rgread") {
     const Paths paths(fields, 2);
@@ -170,11 +225,16 @@ void RunStep(ReferencePointer<CPlxClientSetup>& setup, TPlxServer* server, const
 // rgread:N[:PATHS], write-setup:T:R:W:O1, write-nodes:N:R:W:O1:O2:V[:PATHS],
 // hardware:F, rights[:USER], dump:K, templates:N:SPECS, load:HEX, unmark,
 // mark:PATH, delete:PATH, create[:NAME], ping, print. PATHS separated by ",".
+// Through the exports (a false result prints the last error as the error
+// line): x-read-setup[:t], x-read-nodes:N[:PATHS], x-write-setup:T:R:W:O1,
+// x-write-nodes-ex:SIZE:N:R:W[:PATHS], x-dump:K.
 void ClientSetup(const Args& args) {
   NeedArgs(args, 4);
   ReferencePointer<TPlxRemoteServer> server;
   if (args[0] != "-") server = ConnectRemote(args[0], args[1], args[2]);
   ReferencePointer<CPlxClientSetup> setup(new CPlxClientSetup(server.Get()));
+  g_registry_handle = ConfigurationTreeHandles().Add(DBIObjectPointer(setup.Get()));
+  if (server) g_server_handle = ServerHandles().Add(DBIObjectPointer(server.Get()));
   for (size_t i = 3; i < args.size(); ++i) {
     try {
       RunStep(setup, server.Get(), args[i]);
@@ -183,7 +243,11 @@ void ClientSetup(const Args& args) {
       PrintError(e);
     }
   }
-  if (server) server->Disconnect(2000);
+  ConfigurationTreeHandles().Remove(g_registry_handle);
+  if (server) {
+    ServerHandles().Remove(g_server_handle);
+    server->Disconnect(2000);
+  }
 }
 
 const Command kCommands[] = {

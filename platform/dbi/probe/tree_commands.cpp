@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/probe/probe.h"
+#include "platform/dbi/probe/tree_hex.h"
 #include "platform/dbi/registry/registry.h"
 #include "platform/dbi/registry/tests/memory_streams.h"
 
@@ -21,7 +22,8 @@ std::string FileText(const std::string& path) {
   return text.str();
 }
 
-// The file's hexadecimal bytes (white space ignored) loaded into the tree.
+}  // namespace
+
 void LoadHexFile(Zantor::TPlxRegistry& tree, const std::string& path, uint32_t flags) {
   std::string hex;
   for (char c : FileText(path)) {
@@ -38,6 +40,8 @@ std::string SavedHex(Zantor::TPlxRegistry& tree, const char* path, uint32_t flag
   tree.SaveToStream(out, path, flags);
   return ToHex(buffer->Data(), buffer->DataSize());
 }
+
+namespace {
 
 // tree-load HEXFILE FLAGS: the root's MrvXML, then "modified PATH" for each
 // marked node in tree order.

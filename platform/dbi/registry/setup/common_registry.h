@@ -130,6 +130,14 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   void LoadFromSetupStream(CSetupFileInStream& stream, int32_t& content_tag, bool mark_modified);
   // The same from the file at the path; the magic is not looked at.
   void LoadFromFile(const std::string& path, int32_t& content_tag, bool mark_modified);
+  // Keeps the tag as the file tag and writes the whole tree into a new setup
+  // file with it; every node written loses its modified mark. A failed save
+  // leaves a file that fails its header check.
+  void SaveToFile(const std::string& path, int32_t content_tag);
+  // Replaces the target's content by this tree's chain to the path and the
+  // subtree there ("" or "/": the whole tree); this tree's marks are kept,
+  // the target keeps those the load sets. A null target does nothing.
+  void CloneTo(Zantor::TPlxRegistry* target, const char* path);
   int32_t FileTag() const { return file_tag_; }
 
   // Hardware modules (hardware_modules.cpp) -------------------------------

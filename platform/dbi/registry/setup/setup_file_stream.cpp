@@ -1,4 +1,4 @@
-// Reading setup files.
+// Writing and reading setup files.
 #include "platform/dbi/registry/setup/setup_file_stream.h"
 
 #include <fcntl.h>
@@ -16,11 +16,28 @@
 
 namespace {
 
+constexpr const char* kTextOpen = "THugeFileStream::CheckedOpen: file create/open error!";
+constexpr const char* kTextWrite = "THugeStream::WriteBuffer";
+// ERROR_FILE_TOO_LARGE: the header counts the data in 32 bits.
+constexpr uint32_t kErrorFileTooLarge = 223;
+
 constexpr const char* kTextHeaderCrc =
     "CSetupFileInStream::CSetupFileInStream. Registry stream read error. Corrupt HeaderCRC";
 constexpr const char* kTextEndOfFile = "CSetupFileInStream: End of file during read operation.";
 constexpr const char* kTextDataCrc = "CSetupFileInStream::CloseStream. Registry stream read error. Corrupt Data CRC.";
 constexpr const char* kTextDataSize = "CSetupFileInStream::CloseStream. Registry stream read error. Corrupt DataSize.";
+
+// All bytes at the file's position, or "THugeStream::WriteBuffer" with the
+// system's error (ERROR_HANDLE_DISK_FULL for a write that takes nothing).
+void WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Zantor::ThrowSystemError(n < 0 ? compat::WinErrorFromErrno(errno) : 39, kTextWrite);
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
 
 }  // namespace
 
@@ -35,11 +52,63 @@ uint32_t SetupFileCrc(const void* data, size_t size, uint32_t crc) {
   return crc;
 }
 
+CSetupFileOutStream::CSetupFileOutStream(const std::string& path, int32_t content_tag) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) Zantor::ThrowSystemError(compat::WinErrorFromErrno(errno), kTextOpen);
+  file_ = new Zantor::THugeHandleStream(fd);
+  // A file that existed keeps its mode on truncation; narrow it as well.
+  struct stat st{};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0077) != 0) (void)fchmod(fd, 0600);
+  std::memcpy(header_.magic, "PLXR", 4);
+  header_.version = 1;
+  header_.content_tag = content_tag;
+  header_.header_size = kSetupFileHeaderSize;
+  WriteAll(fd, reinterpret_cast<const uint8_t*>(&header_), sizeof header_);
+  buffer_.resize(kSetupFileBufferSize);
+}
+
+CSetupFileOutStream::~CSetupFileOutStream() {
+  // Not completed here: only a save that reached Close gets the final header.
+  if (file_) file_->Close();
+}
+
+void CSetupFileOutStream::Write(const void* data, uint32_t length) {
+  const auto* in = static_cast<const uint8_t*>(data);
+  while (length > 0) {
+    if (fill_ == kSetupFileBufferSize) FlushBuffer();
+    const uint32_t chunk = std::min(length, kSetupFileBufferSize - fill_);
+    std::memcpy(buffer_.data() + fill_, in, chunk);
+    fill_ += chunk;
+    in += chunk;
+    length -= chunk;
+  }
+}
+
+void CSetupFileOutStream::FlushBuffer() {
+  if (fill_ == 0) return;
+  if (!file_) Zantor::ThrowSystemError(6 /* ERROR_INVALID_HANDLE */, kTextWrite);
+  if (fill_ > UINT32_MAX - written_) Zantor::ThrowSystemError(kErrorFileTooLarge, kTextWrite);
+  crc_ = SetupFileCrc(buffer_.data(), fill_, crc_);
+  WriteAll(file_->Handle(), buffer_.data(), fill_);
+  written_ += fill_;
+  fill_ = 0;
+}
+
+void CSetupFileOutStream::Close() {
+  if (!file_) return;
+  FlushBuffer();
+  file_->SeekTo(0);
+  header_.data_size = written_;
+  header_.data_crc = crc_;
+  header_.header_crc = SetupFileCrc(&header_, offsetof(TSetupFileHeader, header_crc));
+  WriteAll(file_->Handle(), reinterpret_cast<const uint8_t*>(&header_), sizeof header_);
+  file_->Close();
+  file_.Release();
+}
+
 CSetupFileInStream::CSetupFileInStream(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    Zantor::ThrowSystemError(compat::WinErrorFromErrno(errno), "THugeFileStream::CheckedOpen: file create/open error!");
-  }
+  if (fd < 0) Zantor::ThrowSystemError(compat::WinErrorFromErrno(errno), kTextOpen);
   file_ = new Zantor::THugeHandleStream(fd);
   struct stat st{};
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kSetupFileHeaderSize) {

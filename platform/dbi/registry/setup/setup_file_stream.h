@@ -50,6 +50,38 @@ inline constexpr int32_t kSetupStreamHeaderCrc = 1003;
 // The CRC both header fields hold, over the bytes.
 uint32_t SetupFileCrc(const void* data, size_t size, uint32_t crc = 0xFFFFFFFF);
 
+// Writes a setup file: the file is created or truncated (mode 0600, it may
+// hold passwords and keys) with a preliminary header whose data size, data
+// CRC and header CRC are 0; the data go through a 0xC000-byte buffer that is
+// flushed only when more bytes arrive. Close completes the header; without
+// Close (a failed save) the file keeps the preliminary one and never reads
+// back as valid.
+class CSetupFileOutStream : public Zantor::TPlxRegOutStream {
+ public:
+  // The path's bytes as given. Raises the open error or "THugeStream::WriteBuffer".
+  CSetupFileOutStream(const std::string& path, int32_t content_tag);
+  ~CSetupFileOutStream() override;
+  CSetupFileOutStream(const CSetupFileOutStream&) = delete;
+  CSetupFileOutStream& operator=(const CSetupFileOutStream&) = delete;
+
+  // All length bytes; a short write raises "THugeStream::WriteBuffer".
+  void Write(const void* data, uint32_t length) override;
+  // Flushes, writes the final header at offset 0 and closes the file.
+  void Close();
+
+  const TSetupFileHeader& Header() const { return header_; }
+
+ private:
+  void FlushBuffer();
+
+  Zantor::ReferencePointer<Zantor::THugeHandleStream> file_;
+  TSetupFileHeader header_{};
+  uint32_t crc_ = 0xFFFFFFFF;
+  uint32_t written_ = 0;  // data bytes written to the file
+  uint32_t fill_ = 0;
+  std::vector<uint8_t> buffer_;
+};
+
 // Reads a setup file: the header is read and its CRC checked on construction;
 // the data go through a 0xC000-byte buffer with the CRC taken over exactly
 // the bytes delivered; CloseStream checks data CRC and size after the load.

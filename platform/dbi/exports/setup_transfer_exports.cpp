@@ -1,0 +1,125 @@
+// The registry exports that move trees between a registry object and the
+// server it is bound to, and the server dump.
+#include <cstdint>
+#include <vector>
+
+#include "framework/base/reference.h"
+#include "platform/dbi/exports/export_arguments.h"
+#include "platform/dbi/exports/export_guard.h"
+#include "platform/dbi/exports/handle_lists.h"
+#include "platform/dbi/exports/last_error.h"
+#include "platform/dbi/include/PlxDBI.h"
+#include "platform/dbi/registry/client_setup/client_setup.h"
+#include "platform/dbi/server/plx_server.h"
+
+namespace {
+
+using SetupPointer = Zantor::ReferencePointer<CPlxClientSetup>;
+
+constexpr const char* kTextWriteNodesExSize = "PlxRegistry_WriteNodesEx: Invalid structure size of TPlxWriteNodesEx.";
+
+SetupPointer FindSetup(uint32_t handle) { return ConfigurationTreeHandles().FindAs<CPlxClientSetup>(handle); }
+
+// The template records' registry objects, looked up before the write and held
+// until the export returns.
+class HeldTemplates {
+ public:
+  HeldTemplates(const TTemplateCommand* commands, uint32_t count) {
+    CheckTemplateCommands(commands, count);
+    if (commands == nullptr || count == 0) return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(commands);
+    const uint32_t stride = commands->StructSize;
+    for (uint32_t k = 0; k < count; ++k) {
+      const auto* command = reinterpret_cast<const TTemplateCommand*>(bytes + size_t(k) * stride);
+      if (command->Template != 0) held_.push_back({command->Template, FindSetup(command->Template)});
+    }
+  }
+
+  TemplateObjectOf ObjectOf() const {
+    return [this](uint32_t handle) -> Zantor::TPlxRegistry* {
+      for (const auto& [held_handle, setup] : held_) {
+        if (held_handle == handle) return setup.Get();
+      }
+      return nullptr;
+    };
+  }
+
+ private:
+  std::vector<std::pair<uint32_t, SetupPointer>> held_;
+};
+
+bool WriteNodes(const char* export_name, uint32_t handle, const TPlxWriteNodesEx& record) {
+  return ExportGuard(export_name, [&] {
+    const SetupPointer setup = FindSetup(handle);
+    const HeldTemplates templates(record.Templates, record.TemplateCount);
+    setup->WriteNodes(record, templates.ObjectOf());
+  });
+}
+
+TPlxWriteNodesEx WriteRecord(const TPlxSetupWriteRequest* requests, int32_t count, bool read_back) {
+  TPlxWriteNodesEx record{};
+  record.Size = sizeof record;
+  record.Count = static_cast<uint32_t>(count);
+  record.Requests = requests;
+  record.ReadBack = read_back;
+  return record;
+}
+
+}  // namespace
+
+extern "C" {
+
+PLXDBI_API bool PlxRegistry_ReadSetup(uint32_t handle, bool with_templates) {
+  return ExportGuard("PlxRegistry_ReadSetup", [&] { FindSetup(handle)->ReadSetup(with_templates); });
+}
+
+PLXDBI_API bool PlxRegistry_WriteSetup(uint32_t handle, bool with_templates, bool read_back, bool wait_for_answer,
+                                       bool server_option1) {
+  return ExportGuard("PlxRegistry_WriteSetup", [&] {
+    FindSetup(handle)->WriteSetup(with_templates, read_back, wait_for_answer, server_option1 ? 1 : 0);
+  });
+}
+
+PLXDBI_API bool PlxRegistry_ReadNodes(uint32_t handle, const TPlxSetupReadRequest* requests, int32_t count) {
+  return ExportGuard("PlxRegistry_ReadNodes",
+                     [&] { FindSetup(handle)->RGRead(requests, static_cast<uint32_t>(count < 0 ? 0 : count)); });
+}
+
+PLXDBI_API bool PlxRegistry_WriteNodes(uint32_t handle, const TPlxSetupWriteRequest* requests, int32_t count,
+                                       bool read_back) {
+  return WriteNodes("PlxRegistry_WriteNodes", handle, WriteRecord(requests, count < 0 ? 0 : count, read_back));
+}
+
+PLXDBI_API bool PlxRegistry_WriteNodesAndTemplates(uint32_t handle, const TPlxSetupWriteRequest* requests,
+                                                   int32_t count, bool read_back, const TTemplateCommand* templates,
+                                                   int32_t template_count) {
+  TPlxWriteNodesEx record = WriteRecord(requests, count < 0 ? 0 : count, read_back);
+  record.Templates = templates;
+  record.TemplateCount = static_cast<uint32_t>(template_count < 0 ? 0 : template_count);
+  return WriteNodes("PlxRegistry_WriteNodesAndTemplates", handle, record);
+}
+
+PLXDBI_API bool PlxRegistry_WriteNodesEx(uint32_t handle, const TPlxWriteNodesEx* parameters) {
+  if (parameters == nullptr || parameters->Size < sizeof(TPlxWriteNodesEx)) {
+    return SetLastErrorFromText(kTextWriteNodesExSize);
+  }
+  return WriteNodes("PlxRegistry_WriteNodesEx", handle, *parameters);
+}
+
+PLXDBI_API bool PlxRegistry_GetHardwareInfo(uint32_t handle, int32_t flags) {
+  return ExportGuard("PlxRegistry_GetHardwareInfo", [&] { FindSetup(handle)->GetHardwareInfo(flags); });
+}
+
+PLXDBI_API bool PlxServer_MakeDump(uint32_t server, int32_t kind, int64_t* size, const void** data) {
+  return ExportGuard("PlxServer_MakeDump", [&](const ExportCall& call) {
+    const Zantor::ReferencePointer<TPlxServer> found = ServerHandles().FindAs<TPlxServer>(server);
+    TPlxServer* remote = found->GetRemoteServer(0);
+    RequireDestination(call, size != nullptr && data != nullptr);
+    uint64_t length = 0;
+    const void* bytes = RequestServerDump(remote, kind, &length);
+    if (size != nullptr) *size = static_cast<int64_t>(length);
+    if (data != nullptr) *data = bytes;
+  });
+}
+
+}  // extern "C"
