@@ -1,0 +1,9 @@
+#include "platform/dbi/listener/raw_listener.h"
+
+using Zantor::ReferencePointer;
+using Zantor::TCPReceivedConnectionRequest;
+
+void MrvRawListener::OnAccept(ReferencePointer<TCPReceivedConnectionRequest> socket) {
+  ReferencePointer<RawListenerLoggin> loggin(new RawListenerLoggin(socket, Password(), nullptr, nullptr));
+  loggin->Queue();
+}
