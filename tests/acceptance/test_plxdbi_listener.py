@@ -10,6 +10,7 @@ enciphered with Blowfish in ECB mode under the MD5 of the tree's text.
 import hashlib
 import os
 import queue
+import shutil
 import socket
 import struct
 import subprocess
@@ -123,10 +124,11 @@ def read_record(sock):
 class Listener:
     """plxdbi-probe listen; its lines are collected as they come."""
 
-    def __init__(self, *options, password=None):
+    def __init__(self, *options, password=None, env=None):
         self.port = free_port()
         self.process = subprocess.Popen([PROBE, "listen", str(self.port), password, *map(str, options)],
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        env=env)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
         assert self.next() == ["listening"]
@@ -172,8 +174,10 @@ class ListenerCase(unittest.TestCase):
         cls.decoded = probe_text("decode", cls.password)
         cls.xml = xml_text(TREE_SOURCE)
 
+    env = None
+
     def listen(self, *options, password=None):
-        listener = Listener(*options, password=self.password if password is None else password)
+        listener = Listener(*options, password=self.password if password is None else password, env=self.env)
         self.addCleanup(listener.close)
         return listener
 
@@ -329,6 +333,68 @@ class PasswordHandshake(ListenerCase):
         self.assertEqual(read_record(second), u32(CLOSING))
         send_record(first, data)
         self.assertEqual(read_record(first), u32(CLOSING))
+
+class EncryptedSession(ListenerCase):
+    """An empty first record asks for the key exchange; the listener answers
+    as responder with the signing pairs of a private registry."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.folder = tempfile.mkdtemp(prefix="halcyra-listener-")
+        cls.env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(cls.folder, "registry"))
+        cls.pairs = peer.new_signing_pairs()
+        peer.install_signing_pairs(fake.REG, cls.env, *cls.pairs)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, True)
+
+    def start_session(self, listener):
+        sock = connect(listener.port)
+        self.addCleanup(sock.close)
+        session = peer.CryptSession(peer.AES256, peer.INITIATOR_KEY_SET, *self.pairs)
+        send_record(sock, b"")
+        send_record(sock, session.message())
+        session.process(read_record(sock))
+        return sock, session
+
+    def send_encrypted(self, sock, session, data):
+        payload, encryption = session.encrypt(data)
+        sock.sendall(struct.pack("<IIII", 12, len(payload), 0, encryption) + payload)
+
+    def read_encrypted(self, sock, session):
+        header, length, _, encryption = struct.unpack("<IIII", peer.read_exactly(sock, 16))
+        self.assertEqual(header, 12)
+        self.assertTrue(encryption & 0x80, "the reply is enciphered")
+        return session.decrypt(peer.read_exactly(sock, length), encryption)
+
+    def test_the_handshake_runs_enciphered(self):
+        listener = self.listen("--code", 0)
+        sock, session = self.start_session(listener)
+        self.send_encrypted(sock, session, first_message(encipher_password(self.decoded, self.xml)))
+        report = self.notification(listener)
+        self.assertEqual((report["name"], report["state"], report["code"]), ("Kamera 1", 0, 3))
+        self.assertEqual(self.read_encrypted(sock, session), u32(ACCEPTED))
+        self.send_encrypted(sock, session, u32(7))
+        self.assertEqual(self.notification(listener)["state"], 3)
+        self.assertTrue(peer.peer_closed(sock))
+
+    def test_a_wrong_password_is_answered_enciphered(self):
+        listener = self.listen("--code", 0)
+        sock, session = self.start_session(listener)
+        self.send_encrypted(sock, session, first_message(encipher_password("b" * 128, self.xml)))
+        self.assertEqual(self.read_encrypted(sock, session), u32(WRONG_PASSWORD))
+
+    def test_a_failed_exchange_closes_the_connection(self):
+        listener = self.listen("--code", 0)
+        sock = connect(listener.port)
+        self.addCleanup(sock.close)
+        send_record(sock, b"")
+        send_record(sock, b"no key exchange message")
+        self.assertTrue(peer.peer_closed(sock))
+        self.assertEqual(listener.nothing_more(), [["stopped"]])
+
 
 class RawListener(ListenerCase):
     def test_every_connection_is_closed_after_its_first_packet(self):
