@@ -3,12 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include <openssl/crypto.h>
 
-#include "framework/base/blowfish.h"
 #include "framework/base/buffer_pool.h"
-#include "framework/base/digests.h"
-#include "framework/base/xml_node.h"
 #include "framework/comm/client_connection.h"
 #include "framework/comm/payload_compression.h"
 #include "framework/comm/raw_transfer.h"
@@ -111,28 +107,6 @@ void CommunicationLogginBase::Run() {
     }
   } catch (...) {
   }
-}
-
-CallingServerMessage ReadCallingServerMessage(Buffer& packet) {
-  CallingServerMessage message;
-  packet.ReadWideString(message.password);
-  packet.Read(message.id, sizeof message.id);
-  packet.ReadWideString(message.server_name);
-  message.value = packet.ReadRawUInt32();
-  Zantor::XMLNode::Ptr tree(new Zantor::XMLNode());
-  tree->ReadFromBuffer(&packet);
-  Zantor::XMLNode::WriteXML(tree.Get(), message.xml, false, 0, 0);
-  tree->ReleaseLinks(true);
-  return message;
-}
-
-std::u16string DecipherCallingPassword(const CallingServerMessage& message) {
-  uint8_t key[16];
-  Zantor::Md5Digest(message.xml.data(), message.xml.size(), key);
-  std::u16string password = message.password;
-  Zantor::CBlowFish(key, sizeof key).Decrypt(password);
-  OPENSSL_cleanse(key, sizeof key);
-  return password;
 }
 
 std::u16string DecodeListenerPassword(const ListenerPassword& password) {

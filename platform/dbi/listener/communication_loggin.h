@@ -11,6 +11,7 @@
 #include "framework/comm/tcp_listener.h"
 #include "platform/dbi/exports/handle_lists.h"
 #include "platform/dbi/include/PlxDBI.h"
+#include "platform/dbi/listener/calling_message.h"
 #include "platform/dbi/support/work_item.h"
 
 // The handshake of one accepted connection, run on a pool thread: the first
@@ -58,20 +59,6 @@ class RawListenerLoggin : public CommunicationLogginBase {
   void SetState(int32_t) override {}
 };
 
-// The first message of a calling server, read in this order.
-struct CallingServerMessage {
-  std::u16string password;  // enciphered
-  uint8_t id[16] = {};
-  std::u16string server_name;
-  uint32_t value = 0;
-  std::string xml;  // the tree's text
-};
-
-// Raises the buffer underrun or the XML errors for a message cut short.
-CallingServerMessage ReadCallingServerMessage(Zantor::Buffer& packet);
-// The received password deciphered under the MD5 of the XML text; raises
-// Zantor::EBlowFish for a length or padding that does not fit.
-std::u16string DecipherCallingPassword(const CallingServerMessage& message);
 // The own password decoded; "" when decoding fails.
 std::u16string DecodeListenerPassword(const ListenerPassword& password);
 
