@@ -220,6 +220,7 @@ class PasswordHandshake(ListenerCase):
         self.assertEqual(attached["state"], 1)
         self.assertNotEqual(attached["server"], 0)
         self.assertNotEqual(attached["setup"], 0)
+        self.assertEqual(listener.next(), ["attached", bytes(range(0x60, 0x70)).hex(), "7", "1"])
         self.assertEqual(listener.next(), ["ping", "ok"])
         pings = server.wait_for(lambda: [r for r in server.requests if (r.group, r.command) == (1, 0)])
         self.assertEqual(pings[0].payload, u32(2) + u32(1))
@@ -242,6 +243,7 @@ class PasswordHandshake(ListenerCase):
                 if state == 1:
                     self.assertNotEqual(report["server"], 0)
                     self.assertEqual(report["setup"], 0)
+                    self.assertEqual(listener.next(), ["attached", "00" * 16, "0", "0"])
                 else:
                     self.assertEqual((report["server"], report["setup"]), (0, 0))
                     self.assertTrue(peer.peer_closed(sock))
@@ -303,6 +305,8 @@ class PasswordHandshake(ListenerCase):
             send_record(sock, u32(3) + setup + ID + u32(7) + b"\x03")
             report = self.notification(listener)
             attached.append((report["state"], report["server"]))
+            if turn == 0:
+                self.assertEqual(listener.next(), ["attached", ID.hex(), "7", "3"])
             if turn == 1:
                 self.assertTrue(peer.peer_closed(sock))
         self.assertEqual(attached[0][0], 1)

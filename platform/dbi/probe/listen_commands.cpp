@@ -33,6 +33,15 @@ struct ListenOptions {
 
 std::string Wide(const char16_t* text) { return text != nullptr ? Zantor::WideToUtf8(text) : ""; }
 
+// attached, the peer's id (the server's main user id), value and byte.
+void PrintAttached(uint32_t handle) {
+  const Zantor::ReferencePointer<TPlxRemoteServer> server = ServerHandles().FindAs<TPlxRemoteServer>(handle);
+  Zantor::Guid id{};
+  server->GetMainUserID(id);
+  Print("attached\t" + ToHex(reinterpret_cast<const uint8_t*>(&id), sizeof id) + "\t" +
+        std::to_string(server->PeerValue()) + "\t" + std::to_string(server->PeerByte()));
+}
+
 void PingAttached(uint32_t handle) {
   try {
     ServerHandles().FindAs<TPlxRemoteServer>(handle)->Ping(8);
@@ -51,7 +60,10 @@ void Notified(uintptr_t user, TServerNotification* record, int32_t* code) {
         ToHex(record->Id, sizeof record->Id) + "\t" + std::to_string(record->State) + "\t" +
         std::to_string(*code));
   if (record->State == 0) *code = options.code;
-  if (record->State == 1 && options.ping) PingAttached(record->Server);
+  if (record->State == 1) {
+    PrintAttached(record->Server);
+    if (options.ping) PingAttached(record->Server);
+  }
 }
 
 // listen PORT PASSWORD-TEXT [--bytes HEX] [--raw] [--code N] [--for MS] [--ping]
