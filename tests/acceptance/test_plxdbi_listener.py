@@ -209,7 +209,8 @@ class PasswordHandshake(ListenerCase):
         self.assertEqual(first, dict(size=80, value=77, name="Kamera 1", host="127.0.0.1", server=0, setup=0,
                                      xml=TREE_SOURCE, id=ID.hex(), state=0, code=3))
         self.assertEqual(read_record(sock), u32(ACCEPTED))
-        setup = tree.node("Root", [tree.i32("GlobalNumber", 5)], bytes(range(0xA0, 0xB0)))
+        root = bytes(range(0xA0, 0xB0))
+        setup = tree.node("", [tree.node("Cam", [tree.i32("GlobalNumber", 5)], bytes(range(0xC0, 0xD0)))], root)
         send_record(sock, u32(3) + setup + bytes(range(0x60, 0x70)) + u32(7) + b"\x01")
         # The attached connection is served from here on by the fake server's handler.
         server = fake.FakeServer()
@@ -221,6 +222,7 @@ class PasswordHandshake(ListenerCase):
         self.assertNotEqual(attached["server"], 0)
         self.assertNotEqual(attached["setup"], 0)
         self.assertEqual(listener.next(), ["attached", bytes(range(0x60, 0x70)).hex(), "7", "1"])
+        self.assertEqual(listener.next(), ["setup", root.hex(), "1"])
         self.assertEqual(listener.next(), ["ping", "ok"])
         pings = server.wait_for(lambda: [r for r in server.requests if (r.group, r.command) == (1, 0)])
         self.assertEqual(pings[0].payload, u32(2) + u32(1))
@@ -307,6 +309,7 @@ class PasswordHandshake(ListenerCase):
             attached.append((report["state"], report["server"]))
             if turn == 0:
                 self.assertEqual(listener.next(), ["attached", ID.hex(), "7", "3"])
+                self.assertEqual(listener.next()[0], "setup")
             if turn == 1:
                 self.assertTrue(peer.peer_closed(sock))
         self.assertEqual(attached[0][0], 1)

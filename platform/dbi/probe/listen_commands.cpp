@@ -13,6 +13,7 @@
 #include "platform/dbi/exports/handle_lists.h"
 #include "platform/dbi/listener/raw_listener.h"
 #include "platform/dbi/listener/server_listener.h"
+#include "platform/dbi/registry/client_setup/client_setup.h"
 #include "platform/dbi/server/remote_server.h"
 
 namespace zantor_probe {
@@ -42,6 +43,14 @@ void PrintAttached(uint32_t handle) {
         std::to_string(server->PeerValue()) + "\t" + std::to_string(server->PeerByte()));
 }
 
+// setup, the root's GUID and its number of sub nodes.
+void PrintSetup(uint32_t handle) {
+  const Zantor::ReferencePointer<CPlxClientSetup> setup = ConfigurationTreeHandles().FindAs<CPlxClientSetup>(handle);
+  const Zantor::Guid& root = setup->Root()->NodeGuid();
+  Print("setup\t" + ToHex(reinterpret_cast<const uint8_t*>(&root), sizeof root) + "\t" +
+        std::to_string(setup->Root()->SubNodeCount()));
+}
+
 void PingAttached(uint32_t handle) {
   try {
     ServerHandles().FindAs<TPlxRemoteServer>(handle)->Ping(8);
@@ -62,6 +71,7 @@ void Notified(uintptr_t user, TServerNotification* record, int32_t* code) {
   if (record->State == 0) *code = options.code;
   if (record->State == 1) {
     PrintAttached(record->Server);
+    if (record->ClientSetup != 0) PrintSetup(record->ClientSetup);
     if (options.ping) PingAttached(record->Server);
   }
 }
