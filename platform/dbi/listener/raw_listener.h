@@ -6,6 +6,8 @@
 class MrvRawListener : public MrvBaseListener {
  public:
   MrvRawListener() : MrvBaseListener(nullptr, 0) {}
+  // Stops first, so that no hand-over reaches a half-destroyed listener.
+  ~MrvRawListener() override;
 
   void OnAccept(Zantor::ReferencePointer<Zantor::TCPReceivedConnectionRequest> socket) override;
 };
