@@ -136,6 +136,7 @@ def main():
     transfer_answer_seeds()
     server_answers_seeds()
     setup_answers_seeds()
+    calling_message_seeds()
     fetch_callback_seeds()
     index_summary_seeds()
     backup_format_seeds()
@@ -1532,6 +1533,18 @@ def setup_answers_seeds():
     write("setup_answers", "read_count_differs", bytes([0, 1]) + struct.pack("<i", 2) + chain)
     write("setup_answers", "hardware_two", bytes([1, 0x03]) + chain + system)
     write("setup_answers", "rights", bytes([2, 0]) + struct.pack("<2i", 5, 0))
+
+
+def calling_message_seeds():
+    """The first message of a calling server: a whole one, one with an unenciphered password, one cut short."""
+    import test_plxdbi_listener as listener
+
+    digest = "7" * 128
+    whole = listener.first_message(listener.encipher_password(digest, listener.TREE_SOURCE))
+    write("calling_message", "whole", whole)
+    write("calling_message", "six_characters", listener.first_message(b"\x11" * 12))
+    write("calling_message", "empty_password", listener.first_message(b""))
+    write("calling_message", "cut", whole[:-6])
 
 
 def fetch_callback_seeds():

@@ -482,6 +482,13 @@ class FakeServer:
         with self.send_lock:
             connection.send(peer.CHANNEL_REQUEST, vlis("logicalChannelrequest", entries), request_id=request_id)
 
+    def adopt(self, sock):
+        """Serves a connection made elsewhere (a calling server's socket after
+        a listener attached it)."""
+        connection = peer.PeerConnection(sock, *self.pairs)
+        self.connections.append(connection)
+        threading.Thread(target=self._serve, args=(connection,), daemon=True).start()
+
     def _accept(self):
         while not self.stopping:
             try:

@@ -1831,6 +1831,49 @@ PLXDBI_API bool PlxRegistry_DeleteResource(uint32_t handle, const uint8_t* id, i
 /* The handle is checked; nothing else happens. */
 PLXDBI_API bool PlxRegistry_ScanRemoteDevices(uint32_t handle);
 PLXDBI_API bool PlxRegistry_GetPixovaneList(uint32_t handle);
+/* ---- Listeners ---- */
+
+/* The listen parameters: the listener's own password in the stored, encoded
+ * form of plug-in passwords (text null: empty; bytes null or count 0: none). */
+typedef struct TPlxListenerParams {
+  uint32_t Size; /* at least 20 */
+  uint32_t Port;
+  const char* PasswordText;
+  const uint8_t* PasswordBytes;
+  uint32_t PasswordByteCount;
+} TPlxListenerParams;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxListenerParams) == 32, "TPlxListenerParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxListenerParams, PasswordText) == 8, "TPlxListenerParams.PasswordText");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxListenerParams, PasswordBytes) == 16, "TPlxListenerParams.PasswordBytes");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxListenerParams, PasswordByteCount) == 24, "TPlxListenerParams.PasswordByteCount");
+
+/* What a server listener tells its callback about a calling server; the
+ * texts are valid during the call only. */
+typedef struct TServerNotification {
+  uint32_t Size;                /* sizeof(TServerNotification) */
+  uint32_t Value;               /* sent by the calling server; 10 before its first message */
+  const char16_t* ServerName;   /* zero-terminated UTF-16 */
+  const char16_t* PeerHost;     /* the remote address up to its first ':' */
+  uint32_t Server;              /* server handle once attached, else 0 */
+  uint32_t ClientSetup;         /* configuration tree handle, 0 when none */
+  const char* Xml;              /* the first message's XML document */
+  uint32_t Reserved;            /* 0 */
+  uint8_t Id[16];               /* sent by the calling server */
+  int32_t State;                /* 2147483647 at first, then the last state */
+  uint8_t Reserved2[12];
+} TServerNotification;
+PLXDBI_STATIC_ASSERT(sizeof(TServerNotification) == 80, "TServerNotification size");
+PLXDBI_STATIC_ASSERT(offsetof(TServerNotification, PeerHost) == 16, "TServerNotification.PeerHost");
+PLXDBI_STATIC_ASSERT(offsetof(TServerNotification, Server) == 24, "TServerNotification.Server");
+PLXDBI_STATIC_ASSERT(offsetof(TServerNotification, ClientSetup) == 28, "TServerNotification.ClientSetup");
+PLXDBI_STATIC_ASSERT(offsetof(TServerNotification, Xml) == 32, "TServerNotification.Xml");
+PLXDBI_STATIC_ASSERT(offsetof(TServerNotification, Reserved) == 40, "TServerNotification.Reserved");
+PLXDBI_STATIC_ASSERT(offsetof(TServerNotification, Id) == 44, "TServerNotification.Id");
+PLXDBI_STATIC_ASSERT(offsetof(TServerNotification, State) == 60, "TServerNotification.State");
+PLXDBI_STATIC_ASSERT(offsetof(TServerNotification, Reserved2) == 64, "TServerNotification.Reserved2");
+
+/* Called on a pool thread; *code is 3 before the first call. */
+typedef void (*TServerNotificationCallback)(uintptr_t user, TServerNotification* notification, int32_t* code);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,7 @@
 #include "platform/dbi/server/remote_server.h"
 
+#include <mutex>
+
 #include "framework/base/exception.h"
 #include "framework/base/registry.h"
 #include "framework/comm/crypt_helper.h"
@@ -27,7 +29,19 @@ TPlxRemoteServer::TPlxRemoteServer(const std::u16string& alias)
   SetConnectThread(thread_.Get());
 }
 
+namespace {
+
+// The server object attached with byte 3, or null.
+std::mutex g_place_lock;
+TPlxRemoteServer* g_place_holder = nullptr;
+
+}  // namespace
+
 TPlxRemoteServer::~TPlxRemoteServer() {
+  {
+    std::lock_guard<std::mutex> guard(g_place_lock);
+    if (g_place_holder == this) g_place_holder = nullptr;
+  }
   // The link must not outlive a dial: the destructor of the link does not hang up.
   link_.Abort();
   OverwriteText(random_);
@@ -213,6 +227,32 @@ int32_t TPlxRemoteServer::ApplyLoginResult(const ReferencePointer<ClientConnecti
     default:
       return kConnectRemoteError;
   }
+}
+
+int32_t TPlxRemoteServer::AttachConnection(const ReferencePointer<ClientConnection>& connection,
+                                           const Zantor::Guid& id, uint32_t value, uint8_t byte, bool async,
+                                           bool internal_switch) {
+  if (byte == 3) {
+    std::lock_guard<std::mutex> guard(g_place_lock);
+    if (g_place_holder != nullptr && g_place_holder != this) return kConnectLogin307;
+    g_place_holder = this;
+  }
+  {
+    ScopedLock guard(lock_);
+    peer_value_ = value;
+    peer_byte_ = byte;
+  }
+  return AcceptLogin(connection, id, 0, async, internal_switch);
+}
+
+uint32_t TPlxRemoteServer::PeerValue() {
+  ScopedLock guard(lock_);
+  return peer_value_;
+}
+
+uint8_t TPlxRemoteServer::PeerByte() {
+  ScopedLock guard(lock_);
+  return peer_byte_;
 }
 
 void TPlxRemoteServer::SetPending(const ReferencePointer<ClientConnection>& connection,

@@ -149,6 +149,14 @@ class TPlxRemoteServer : public TPlxServer {
                            const Zantor::LoginResult& result);
   // Clears the login state, drops the pending connection and closes the logged-in one.
   void ResetConnection();
+  // Makes a connection the peer opened towards a listener the logged-in one;
+  // id, value and byte are the peer's identity. 0, or 307 (nothing changed)
+  // while another server object holds the one place kept for byte 3; this
+  // object holds it until it is destroyed.
+  int32_t AttachConnection(const Zantor::ReferencePointer<Zantor::Client::ClientConnection>& connection,
+                           const Zantor::Guid& id, uint32_t value, uint8_t byte, bool async, bool internal_switch);
+  uint32_t PeerValue();
+  uint8_t PeerByte();
 
   bool AsyncRequests();
   std::u16string Host();
@@ -192,5 +200,7 @@ class TPlxRemoteServer : public TPlxServer {
   int32_t command_version_ = 0;
   bool async_ = false;
   bool internal_switch_ = false;
+  uint32_t peer_value_ = 0;
+  uint8_t peer_byte_ = 0;
   Zantor::ReferencePointer<TRemoteConnectThread> thread_;
 };

@@ -1,0 +1,146 @@
+// The listeners: a server or raw listener on a port whose callback prints each
+// notification and answers a fixed code.
+#include <chrono>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/base/exception.h"
+#include "framework/base/text_convert.h"
+#include "framework/probe/probe.h"
+#include "platform/dbi/exports/handle_lists.h"
+#include "platform/dbi/listener/raw_listener.h"
+#include "platform/dbi/listener/server_listener.h"
+#include "platform/dbi/registry/client_setup/client_setup.h"
+#include "platform/dbi/server/remote_server.h"
+
+namespace zantor_probe {
+
+namespace {
+
+std::mutex print_lock;
+
+void Print(const std::string& line) {
+  std::lock_guard<std::mutex> guard(print_lock);
+  std::cout << line << std::endl;
+}
+
+struct ListenOptions {
+  int32_t code = 0;
+  bool ping = false;
+};
+
+std::string Wide(const char16_t* text) { return text != nullptr ? Zantor::WideToUtf8(text) : ""; }
+
+// attached, the peer's id (the server's main user id), value and byte.
+void PrintAttached(uint32_t handle) {
+  const Zantor::ReferencePointer<TPlxRemoteServer> server = ServerHandles().FindAs<TPlxRemoteServer>(handle);
+  Zantor::Guid id{};
+  server->GetMainUserID(id);
+  Print("attached\t" + ToHex(reinterpret_cast<const uint8_t*>(&id), sizeof id) + "\t" +
+        std::to_string(server->PeerValue()) + "\t" + std::to_string(server->PeerByte()));
+}
+
+// setup, the root's GUID and its number of sub nodes.
+void PrintSetup(uint32_t handle) {
+  const Zantor::ReferencePointer<CPlxClientSetup> setup = ConfigurationTreeHandles().FindAs<CPlxClientSetup>(handle);
+  const Zantor::Guid& root = setup->Root()->NodeGuid();
+  Print("setup\t" + ToHex(reinterpret_cast<const uint8_t*>(&root), sizeof root) + "\t" +
+        std::to_string(setup->Root()->SubNodeCount()));
+}
+
+void PingAttached(uint32_t handle) {
+  try {
+    ServerHandles().FindAs<TPlxRemoteServer>(handle)->Ping(8);
+    Print("ping\tok");
+  } catch (const Zantor::ZantorException& e) {
+    Print("ping\tfailed\t" + e.Message());
+  }
+}
+
+// notify, size, value, name, host, server and setup handles, XML, id, state, code.
+void Notified(uintptr_t user, TServerNotification* record, int32_t* code) {
+  const auto& options = *reinterpret_cast<const ListenOptions*>(user);
+  Print("notify\t" + std::to_string(record->Size) + "\t" + std::to_string(record->Value) + "\t" +
+        Wide(record->ServerName) + "\t" + Wide(record->PeerHost) + "\t" + std::to_string(record->Server) + "\t" +
+        std::to_string(record->ClientSetup) + "\t" + (record->Xml != nullptr ? record->Xml : "") + "\t" +
+        ToHex(record->Id, sizeof record->Id) + "\t" + std::to_string(record->State) + "\t" +
+        std::to_string(*code));
+  if (record->State == 0) *code = options.code;
+  if (record->State == 1) {
+    PrintAttached(record->Server);
+    if (record->ClientSetup != 0) PrintSetup(record->ClientSetup);
+    if (options.ping) PingAttached(record->Server);
+  }
+}
+
+// listen PORT PASSWORD-TEXT [--bytes HEX] [--raw] [--code N] [--for MS] [--ping]
+// Prints "listening"; without --for it then reads lines from stdin: "stop",
+// "start" (the same port again), and ends at their end. Without --code no
+// callback is set.
+void Listen(const Args& args) {
+  NeedArgs(args, 2);
+  const int32_t port = int32_t(ToInt(args[0]));
+  const std::string& text = args[1];
+  std::vector<uint8_t> bytes;
+  bool raw = false;
+  bool with_callback = false;
+  int64_t for_ms = -1;
+  ListenOptions options;
+  for (size_t i = 2; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (option == "--raw") {
+      raw = true;
+    } else if (option == "--ping") {
+      options.ping = true;
+    } else if (option == "--bytes" && has_value) {
+      bytes = FromHex(args[++i]);
+    } else if (option == "--code" && has_value) {
+      options.code = int32_t(ToInt(args[++i]));
+      with_callback = true;
+    } else if (option == "--for" && has_value) {
+      for_ms = ToInt(args[++i]);
+    } else {
+      throw UsageError("unknown option: " + option);
+    }
+  }
+  Zantor::ReferencePointer<MrvBaseListener> listener;
+  if (raw) {
+    listener = new MrvRawListener();
+  } else {
+    listener = new MrvServerListener(ServerHandles(), ConfigurationTreeHandles(),
+                                     with_callback ? &Notified : nullptr, reinterpret_cast<uintptr_t>(&options));
+  }
+  const auto start = [&] {
+    listener->StartListen(port, text.c_str(), bytes.empty() ? nullptr : bytes.data(), uint32_t(bytes.size()));
+  };
+  start();
+  Print("listening");
+  if (for_ms >= 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(for_ms));
+  } else {
+    for (std::string line; std::getline(std::cin, line);) {
+      if (line == "stop") {
+        listener->StopListen();
+        Print("stopped");
+      } else if (line == "start") {
+        start();
+        Print("listening");
+      }
+    }
+  }
+  listener->StopListen();
+  Print("stopped");
+}
+
+const Command kCommands[] = {
+    {"listen", "<port> <password text> [--bytes hex] [--raw] [--code n] [--for ms] [--ping]", Listen},
+};
+const ProbeCommands kRegistered(kCommands);
+
+}  // namespace
+
+}  // namespace zantor_probe
