@@ -20,7 +20,6 @@ import ctypes
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -28,18 +27,17 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_fake_server as fake  # noqa: E402
 import plx_package_files as tree  # noqa: E402
+import test_plxdbi_client_setup as probe_setup  # noqa: E402
 import test_plxdbi_setup_files as files  # noqa: E402
 from netns import run_isolated  # noqa: E402
-from test_framework_buffers import fixed, text8  # noqa: E402
+from plx_package_files import node  # noqa: E402
+from test_framework_buffers import text8  # noqa: E402
 from test_plxdbi_frame import ErrorInfo  # noqa: E402
-from test_plxdbi_server_exports import ConnectParams, ProgressCallback, StringCallback, wide  # noqa: E402
+from test_plxdbi_client_setup import answer_chains  # noqa: E402
+from test_plxdbi_data_exports import LOGGED_IN, ConnectedLibrary, load  # noqa: E402
+from test_plxdbi_server_exports import ProgressCallback, StringCallback  # noqa: E402
 
-BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
-LIBRARY = os.path.join(BIN, "libPlxDBI.so")
-REG = os.path.join(BIN, "halcyra-reg")
 
-BOOL, INT32 = 0, 7
-LOGGED_IN = [("zip", fixed(BOOL, True)), ("cmdver", fixed(INT32, 304))]
 ROOT = bytes(range(0xA0, 0xB0))
 READ_COUNT = (6, 1000, "Zantor::EMrvRegistry", "CPlxClientSetup::RGRead: ReadCount not as expected.")
 
@@ -74,19 +72,11 @@ SIGNATURES = {
 }
 
 
-def node(name, items, node_guid):
-    return tree.node(name, items, node_guid)
-
-
 def guid(first):
     return bytes([first]) * 16
 
 
 START = node("", [node("A", [tree.i32("x", 1)], guid(1)), node("B", [], guid(2))], ROOT)
-
-
-def answer_chains(count, *chains):
-    return fake.Answer(struct.pack("<i", count) + b"".join(chains))
 
 
 def requests(*paths):
@@ -97,25 +87,10 @@ def requests(*paths):
     return array
 
 
-class TransferExports(fake.ServerCase):
+class TransferExports(ConnectedLibrary, fake.ServerCase):
     folder_prefix = "halcyra-transfer-exports-"
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        os.environ["HALCYRA_REGISTRY"] = cls.env["HALCYRA_REGISTRY"]
-        for key, name, kind, value in [(fake.LOGIN_KEY_PATH, "LoginDigestKey", "string", "0123456789abcdef" * 2),
-                                       ("HKLM\\SOFTWARE\\Quandrel\\Plx\\DBI", "TcpCryptAlgorithm", "dword", "1")]:
-            subprocess.run([REG, "set", key, name, kind, value], check=True, env=cls.env, timeout=60)
-        cls.lib = ctypes.CDLL(LIBRARY)
-        for name, arguments in SIGNATURES.items():
-            function = getattr(cls.lib, name)
-            function.argtypes = arguments
-            function.restype = b
-        texts = []
-        callback = StringCallback(lambda user, data, count: texts.append(ctypes.string_at(data, count)))
-        assert cls.lib.PlxDBI_EncodeStringA(callback, ctypes.c_void_p(1), b"Geheim-42", -1, None, 0, 2)
-        cls.encoded = texts[0]
+    load_library = staticmethod(lambda: load(SIGNATURES))
+    sent, oneway = probe_setup.Case.sent, probe_setup.Case.oneway
 
     def setUp(self):
         super().setUp()
@@ -124,33 +99,9 @@ class TransferExports(fake.ServerCase):
         fake.Login(self.server, entries=LOGGED_IN)
         self.dir = tempfile.mkdtemp(prefix="transfer-")
         self.addCleanup(shutil.rmtree, self.dir, True)
-        self.kept = []
         self.registry = self.bound_registry(self.connect())
 
     # ---- helpers ----
-
-    def error(self):
-        info = ErrorInfo()
-        if not self.lib.PlxDBIGetLastError(ctypes.byref(info)):
-            return None
-        return info.error_class, info.error_code, info.class_name.decode(), info.message.decode()
-
-    def ok(self, done):
-        self.assertTrue(done, self.error())
-
-    def connect(self):
-        handle = u32()
-        self.ok(self.lib.PlxDBI_CreateRemoteServerA(ctypes.byref(handle), b"Zentrale"))
-        self.addCleanup(self.lib.PlxServer_Destroy, handle.value)
-        record = ConnectParams(Size=ctypes.sizeof(ConnectParams), TcpCryptAlgorithm=1, Password=self.encoded)
-        self.kept += [wide("127.0.0.1:%d" % self.server.port), wide("Sysadmin")]
-        record.Address = ctypes.addressof(self.kept[-2])
-        record.User = ctypes.addressof(self.kept[-1])
-        self.ok(self.lib.PlxServer_SetConnectParams(handle.value, ctypes.byref(record)))
-        result = i32(-5)
-        self.ok(self.lib.PlxServer_Connect(handle.value, ctypes.byref(result), ProgressCallback(), None))
-        self.assertEqual(result.value, 0)
-        return handle.value
 
     def bound_registry(self, server):
         handle = u32()
@@ -170,14 +121,6 @@ class TransferExports(fake.ServerCase):
         self.ok(self.lib.PlxRegistry_SaveFileA(self.registry, path.encode(), 0))
         with open(path, "rb") as handle:
             return handle.read()[512:]
-
-    def sent(self, command=None):
-        return [request for request in self.server.requests
-                if request.group == 3 and (command is None or request.command == command)]
-
-    def oneway(self, count=1):
-        self.server.wait_for(lambda: len([r for r in self.server.oneway if r.group == 3]) >= count)
-        return [request for request in self.server.oneway if request.group == 3]
 
     # ---- tests ----
 
