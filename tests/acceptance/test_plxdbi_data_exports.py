@@ -131,9 +131,9 @@ SCALARS = [("AsBool", u8), ("AsByte", u8), ("AsWord", u16), ("AsDWord", u32), ("
            ("AsFloat", ctypes.c_double)]
 
 
-def load():
+def load(signatures=SIGNATURES):
     lib = ctypes.CDLL(LIBRARY)
-    for name, arguments in SIGNATURES.items():
+    for name, arguments in signatures.items():
         function = getattr(lib, name)
         function.argtypes = arguments
         function.restype = b
@@ -145,8 +145,9 @@ def mismatch(type_name, method):
             % (type_name, method))
 
 
-class DataExports(fake.ServerCase):
-    folder_prefix = "halcyra-data-exports-"
+class ConnectedLibrary:
+    """A fake.ServerCase mix-in: the library loaded by cls.load_library() in the
+    server's registry folder, the login settings, and connect()."""
 
     @classmethod
     def setUpClass(cls):
@@ -155,7 +156,7 @@ class DataExports(fake.ServerCase):
         for key, name, kind, value in [(fake.LOGIN_KEY_PATH, "LoginDigestKey", "string", "0123456789abcdef" * 2),
                                        ("HKLM\\SOFTWARE\\Quandrel\\Plx\\DBI", "TcpCryptAlgorithm", "dword", "1")]:
             subprocess.run([REG, "set", key, name, kind, value], check=True, env=cls.env, timeout=60)
-        cls.lib = load()
+        cls.lib = cls.load_library()
         texts = []
         callback = StringCallback(lambda user, data, count: texts.append(ctypes.string_at(data, count)))
         assert cls.lib.PlxDBI_EncodeStringA(callback, ctypes.c_void_p(1), b"Geheim-42", -1, None, 0, 2)
@@ -163,12 +164,7 @@ class DataExports(fake.ServerCase):
 
     def setUp(self):
         super().setUp()
-        fake.Login(self.server, entries=LOGGED_IN)
-        self.result = fake.TypedResult(self.server)
         self.kept = []
-        self.server_handle = self.connect()
-
-    # ---- helpers ----
 
     def keep(self, item):
         self.kept.append(item)
@@ -204,6 +200,19 @@ class DataExports(fake.ServerCase):
         self.ok(self.lib.PlxServer_Connect(handle.value, ctypes.byref(result), ProgressCallback(), None))
         self.assertEqual(result.value, 0)
         return handle.value
+
+
+class DataExports(ConnectedLibrary, fake.ServerCase):
+    folder_prefix = "halcyra-data-exports-"
+    load_library = staticmethod(load)
+
+    def setUp(self):
+        super().setUp()
+        fake.Login(self.server, entries=LOGGED_IN)
+        self.result = fake.TypedResult(self.server)
+        self.server_handle = self.connect()
+
+    # ---- helpers ----
 
     def create(self, export):
         handle = u32(77)
