@@ -302,20 +302,20 @@ class RemoteServer(fake.ServerCase):
         connection, channel, _ = infos[0]
         data_record = lambda data: (data + bytes(64 - len(data))).hex()  # noqa: E731
         for payload in (frame(1, struct.pack("<i", 5) + b"hello"), frame(2), frame(3), frame(7, b"xyz"),
-                        frame(1, struct.pack("<i", 80) + bytes(80)), frame(1, struct.pack("<i", 3) + b"bye"),
+                        frame(1, struct.pack("<i", 80) + bytes(range(80))), frame(1, struct.pack("<i", 3) + b"bye"),
                         frame(1, struct.pack("<i", 9) + b"abc")):
             self.server.send_oneway(connection, channel, payload)
         calls = self.until(lines, "callback")
-        calls += [self.until(lines, "callback")[-1] for _ in range(3)]
+        calls += [self.until(lines, "callback")[-1] for _ in range(4)]
         self.assertEqual([line[1:] for line in calls if line[0] == "callback"],
                          [["1", "5", data_record(b"hello")], ["2", "0", "-"], ["3", "0", "-"],
-                          ["1", "3", data_record(b"bye")]])
+                          ["1", "64", bytes(range(64)).hex()], ["1", "3", data_record(b"bye")]])
         self.server.drop(connection)
         self.assertEqual(self.until(lines, "callback")[-1][1:], [str(0x7FFFFFFF), "0", "-"])
         rest = self.finish(process, lines)
         self.assertEqual([line for line in rest if line[0] == "callback"], [])
         self.assertEqual([line[0] for line in rest], ["closed", "closed", "dropped", "disconnected"])
-        self.assertEqual(rest[2][1:], ["3"])
+        self.assertEqual(rest[2][1:], ["2"])
 
     def test_reopening_closes_the_first_channel(self):
         self.login(entries=LOGGED_IN)

@@ -1097,6 +1097,18 @@ PLXDBI_API bool PlxServer_StoreVCAData(uint32_t handle, TPlxVCAData* items, int3
 /* Called on the client's own thread; data is valid during the call only. */
 typedef void (*TPlxInternalSwitchCallback)(void* user, int32_t kind, const void* data, int32_t length);
 
+/* The internal switch of a remote server; without the server's switch the
+ * callback and send exports succeed and do nothing. */
+PLXDBI_API bool PlxServer_CreateInternalSwitch(uint32_t server, uint32_t* internal_switch);
+PLXDBI_API bool PlxInternalSwitch_Destroy(uint32_t internal_switch);
+/* Calls the callback on the thread "InternalSwitchDBI callback"; kind 1 data
+ * longer than the record is cut to PLXDBI_SWITCH_RECORD_SIZE bytes. */
+PLXDBI_API bool PlxInternalSwitch_OpenPushCallback(uint32_t internal_switch, TPlxInternalSwitchCallback callback,
+                                                   void* user);
+PLXDBI_API bool PlxInternalSwitch_CloseCallback(uint32_t internal_switch);
+/* One way: int32 length, then for a non-zero length the data and the byte. */
+PLXDBI_API bool PlxInternalSwitch_Send(uint32_t internal_switch, const void* data, int32_t length, uint8_t trailing);
+
 /* ---- Data packet records ---- */
 
 /* The limits of a transfer. A NULL record means all defaults; the server or
@@ -1836,7 +1848,7 @@ PLXDBI_API bool PlxRegistry_GetPixovaneList(uint32_t handle);
 /* The listen parameters: the listener's own password in the stored, encoded
  * form of plug-in passwords (text null: empty; bytes null or count 0: none). */
 typedef struct TPlxListenerParams {
-  uint32_t Size; /* at least 20 */
+  uint32_t Size; /* sizeof(TPlxListenerParams) */
   uint32_t Port;
   const char* PasswordText;
   const uint8_t* PasswordBytes;
@@ -1874,6 +1886,15 @@ PLXDBI_STATIC_ASSERT(offsetof(TServerNotification, Reserved2) == 64, "TServerNot
 
 /* Called on a pool thread; *code is 3 before the first call. */
 typedef void (*TServerNotificationCallback)(uintptr_t user, TServerNotification* notification, int32_t* code);
+
+/* Listeners in the listener handle list; a raw listener keeps its two values. */
+PLXDBI_API bool Create_PlxServerListener(uint32_t* listener, TServerNotificationCallback callback, uintptr_t user);
+PLXDBI_API bool Create_PlxRawListener(uint32_t* listener, uint32_t first, uint32_t second);
+PLXDBI_API bool PlxListener_Destroy(uint32_t listener);
+/* Stops any listening, keeps the text and the bytes, then listens on the port. */
+PLXDBI_API bool PlxListener_StartListen(uint32_t listener, const TPlxListenerParams* params);
+/* Stops listening and waits for the accept thread. */
+PLXDBI_API bool PlxListener_StopListen(uint32_t listener);
 
 #ifdef __cplusplus
 }

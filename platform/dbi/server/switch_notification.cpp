@@ -9,8 +9,10 @@ bool ReadSwitchNotification(Zantor::Buffer& buffer, SwitchNotification& out) {
   if (!Zantor::Client::ReadCommandHeader(buffer, group, kind)) return false;
   switch (kind) {
     case PLXDBI_SWITCH_DATA: {
-      const int32_t length = buffer.ReadRawInt32();
-      if (length < 0 || length > PLXDBI_SWITCH_RECORD_SIZE) return false;
+      int32_t length = buffer.ReadRawInt32();
+      if (length < 0) return false;
+      // Longer data is cut to the record.
+      if (length > PLXDBI_SWITCH_RECORD_SIZE) length = PLXDBI_SWITCH_RECORD_SIZE;
       buffer.Read(out.record, static_cast<uint32_t>(length));
       out.length = length;
       break;

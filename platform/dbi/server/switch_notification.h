@@ -7,8 +7,8 @@
 
 // A notification of the internal switch channel: a remote command frame
 // (0x66, uint32 id = group << 24 | kind, CRC-16 of the id bytes; the group is
-// not examined) and its payload. Kind 1 carries int32 n and n bytes, n at most
-// the 64 of the record; kinds 2 and 3 carry nothing; other kinds are dropped.
+// not examined) and its payload. Kind 1 carries int32 n and n bytes, of which
+// the 64 of the record are kept; kinds 2 and 3 carry nothing; other kinds are dropped.
 
 struct SwitchNotification {
   int32_t kind = 0;
@@ -16,6 +16,6 @@ struct SwitchNotification {
   int32_t length = 0;
 };
 
-// False for a buffer that is dropped (no frame, another kind, a length
-// outside 0 to 64). A payload shorter than its length raises BufferException.
+// False for a buffer that is dropped (no frame, another kind, a negative
+// length). A payload shorter than its kept length raises BufferException.
 bool ReadSwitchNotification(Zantor::Buffer& buffer, SwitchNotification& out);

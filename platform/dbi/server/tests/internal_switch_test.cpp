@@ -34,6 +34,13 @@ Bytes Frame(uint8_t group, uint32_t kind) {
   return Bytes(buffer->Data(), buffer->Data() + buffer->DataSize());
 }
 
+// 1, 2, 3, ... so that a cut shows which bytes were kept.
+Bytes Counting(size_t count) {
+  Bytes bytes(count);
+  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(i + 1);
+  return bytes;
+}
+
 TEST(SwitchNotification, KindsAndRecords) {
   const Bytes hello = {'h', 'e', 'l', 'l', 'o'};
   // bytes, delivered, kind, length
@@ -52,8 +59,8 @@ TEST(SwitchNotification, KindsAndRecords) {
       {"kind 3 with bytes after it", Join(Frame(9, 3), {1, 2, 3}), true, 3, {}},
       {"kind 7", Join(Frame(9, 7), Length(5)), false, 0, {}},
       {"kind 0", Frame(9, 0), false, 0, {}},
-      {"length 65", Join(Join(kKind1, Length(65)), Bytes(65)), false, 0, {}},
-      {"length 80", Join(Join(kKind1, Length(80)), Bytes(80)), false, 0, {}},
+      {"length 65 is cut", Join(Join(kKind1, Length(65)), Counting(65)), true, 1, Counting(64)},
+      {"length 100 is cut", Join(Join(kKind1, Length(100)), Counting(100)), true, 1, Counting(64)},
       {"length -1", Join(kKind1, Length(-1)), false, 0, {}},
       {"marker", Join({0x65}, Bytes(kKind1.begin() + 1, kKind1.end())), false, 0, {}},
       {"check value", Join(Bytes(kKind1.begin(), kKind1.end() - 1), {0x34}), false, 0, {}},
