@@ -1843,6 +1843,24 @@ PLXDBI_API bool PlxRegistry_DeleteResource(uint32_t handle, const uint8_t* id, i
 /* The handle is checked; nothing else happens. */
 PLXDBI_API bool PlxRegistry_ScanRemoteDevices(uint32_t handle);
 PLXDBI_API bool PlxRegistry_GetPixovaneList(uint32_t handle);
+/* ---- Live streams ---- */
+
+/* A stream on a remote server; every export but Open and Close fails with
+ * "Invalid client instance" while the stream is not open. The descriptor and
+ * the stream parameter are 24-byte records; a null parameter sends size 24
+ * and zeros. Open gives the pollable descriptor of the new-data event. */
+PLXDBI_API bool PlxServer_CreateLiveStream(uint32_t server, uint32_t* stream);
+PLXDBI_API bool PlxLiveStream_Destroy(uint32_t stream);
+PLXDBI_API bool PlxLiveStream_Open(uint32_t stream, const void* descriptor, int32_t connection_type, int32_t* event,
+                                   int32_t* task_value, const void* parameter);
+PLXDBI_API bool PlxLiveStream_Start(uint32_t stream);
+PLXDBI_API bool PlxLiveStream_Stop(uint32_t stream);
+PLXDBI_API bool PlxLiveStream_PeekPicture(uint32_t stream);
+PLXDBI_API bool PlxLiveStream_RestartStream(uint32_t stream);
+PLXDBI_API bool PlxLiveStream_Close(uint32_t stream, uint32_t wait);
+PLXDBI_API bool PlxLiveStream_SetDSPConfigMode(uint32_t stream, int32_t mode);
+PLXDBI_API bool PlxLiveStream_ModifyStreamParameter(uint32_t stream, const void* parameter);
+
 /* ---- Listeners ---- */
 
 /* The listen parameters: the listener's own password in the stored, encoded
