@@ -118,9 +118,10 @@ bool TSlotHeaderBuffer<Factory>::Read(TZBKBackupReader<Factory>& reader, Zantor:
   const uint64_t bytes = uint64_t(n) * Factory::kHeaderSize;
   if (!Inside(position + Factory::kHeaderSize, bytes, size)) return false;
   if (bytes > capacity_) {
-    area_.reset(static_cast<uint8_t*>(std::aligned_alloc(kBackupPageSize, bytes)));
+    const size_t pages = (bytes + kBackupPageSize - 1) / kBackupPageSize * kBackupPageSize;
+    area_.reset(static_cast<uint8_t*>(std::aligned_alloc(kBackupPageSize, pages)));
     if (!area_) throw std::bad_alloc();
-    capacity_ = bytes;
+    capacity_ = pages;
   }
   read_.ReadFile(&stream, position + Factory::kHeaderSize, area_.get(), uint32_t(bytes));
   read_.GetOverlappedResult();
@@ -340,7 +341,7 @@ int32_t OpenWith(Zantor::ReferencePointer<TDBILocalDevice>& reader, const TZBKBa
 }  // namespace
 
 int32_t OpenBackupFile(Zantor::ReferencePointer<TDBILocalDevice>& reader, Zantor::THugeHandleStream* stream,
-                       TDBIDecrypter* decrypter, TCustomConnectThread* connect_thread, TBackupSummary* summary) {
+                       TDBIDecrypter* decrypter, TConnectThreadInterface* connect_thread, TBackupSummary* summary) {
   TZBKBackupOpenParams parameters;
   parameters.Stream = stream;
   parameters.Decrypter = decrypter;

@@ -11,7 +11,7 @@
 #include "platform/dbi/backup/format_checks.h"
 #include "platform/dbi/backup/local_device.h"
 
-class TCustomConnectThread;
+class TConnectThreadInterface;
 template <class Factory>
 class TSlotHeaderBuffer;
 
@@ -76,7 +76,7 @@ struct TZBKBackupOpenParams : TDBILocalDeviceOpenParams {
   TZBKBackupOpenParams() : TDBILocalDeviceOpenParams(sizeof(TZBKBackupOpenParams)) {}
   Zantor::THugeHandleStream* Stream = nullptr;
   TDBIDecrypter* Decrypter = nullptr;          // the caller's, or none
-  TCustomConnectThread* ConnectThread = nullptr;  // progress and stop, or none
+  TConnectThreadInterface* ConnectThread = nullptr;  // progress and stop, or none
   TBackupSummary* Summary = nullptr;
 };
 
@@ -125,4 +125,4 @@ extern template class TZBKBackupReader<TMrvFactory>;
 // The platform reader first; a 203 tries the older layout. The caller's
 // reader is replaced only when the result is 0.
 int32_t OpenBackupFile(Zantor::ReferencePointer<TDBILocalDevice>& reader, Zantor::THugeHandleStream* stream,
-                       TDBIDecrypter* decrypter, TCustomConnectThread* connect_thread, TBackupSummary* summary);
+                       TDBIDecrypter* decrypter, TConnectThreadInterface* connect_thread, TBackupSummary* summary);
