@@ -172,6 +172,14 @@ class Walk(ReaderFiles):
         self.assertEqual(lines["result"], ["0"])
         self.assertEqual(lines["counts"], ["7", "0", "0", "0", "2", "0"])
 
+    def test_slot_data_areas_that_wrap_are_skipped(self):
+        clusters = three_clusters()
+        clusters[0][0]["data_start"] = (1 << 64) - 0x80000  # the second slot's area would end past 2^64
+        lines, errors = self.open(peer.build_file(clusters))
+        self.assertEqual(lines["result"], ["0"])
+        self.assertIn("TZBKBackupReader::Open: Invalid slot.", errors)
+        self.assertEqual(lines["counts"], ["9", "5", "0", "0", "0", "0"])
+
     def test_next_position_must_grow(self):
         clusters = three_clusters()
         data = peer.build_file(clusters)

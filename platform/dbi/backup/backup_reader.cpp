@@ -235,6 +235,14 @@ int32_t TZBKBackupReader<Factory>::Open(const TDBILocalDeviceOpenParams& paramet
         Zantor::OutputDebugText("TZBKBackupReader::Open: Unknown slot type.");
         continue;
       }
+      // The data area's place must be a position: a wrapping one is a damaged slot.
+      uint64_t offset = 0, start = 0, end = 0;
+      if (__builtin_mul_overflow(uint64_t(i), uint64_t(cluster.Header().SlotSize), &offset) ||
+          __builtin_add_overflow(uint64_t(cluster.Header().DataStart), offset, &start) ||
+          __builtin_add_overflow(start, uint64_t(cluster.Header().SlotSize), &end)) {
+        Zantor::OutputDebugText("TZBKBackupReader::Open: Invalid slot.");
+        continue;
+      }
       AddSlot(slot, cluster.Header(), i, summary);
     }
     const uint64_t next = cluster.Header().NextCluster;
