@@ -140,6 +140,7 @@ def main():
     fetch_callback_seeds()
     index_summary_seeds()
     backup_format_seeds()
+    backup_reader_seeds()
     backup_rows_seeds()
     switch_seeds()
     live_seeds()
@@ -1230,6 +1231,34 @@ def backup_format_seeds():
     for kind in range(4):
         write("backup_format", "decrypt_%d" % kind, b"\2" + bytes([kind, 3]) + b"key" + struct.pack("<II", 4096, 1)
               + bytes(range(48)))
+
+
+def backup_reader_seeds():
+    """Whole backup files (byte 0: bit 0 a caller's key of that one byte), built by the format's peer
+    (backup_reader_fuzz.cpp)."""
+    import plx_backup_peer as peer
+
+    def samples(count):
+        area = peer.SlotArea(72)
+        for i in range(count):
+            area.add(peer.pack_record("TPlxSamplesRecord", SampleID=i + 1, ChannelID=2, Time=(13_000_000_000_000, 60)))
+        return {"kind": peer.SAMPLES, "area": area, "index_record": True}
+
+    types = peer.SlotArea(32)
+    types.add(peer.pack_record("TPlxEventTypesRecord", EventTypeID=1))
+    sessions = [[{"slots": [samples(3), {"kind": peer.EVENT_TYPES, "area": types}, samples(2)]}]]
+
+    # The reader reads headers only: keep the slot headers and the first bytes of the data areas.
+    def cut(data):
+        first = peer.parse_file_header(data[:4096])["first_cluster"]
+        cluster = peer.parse_header(peer.CLUSTER_HEADER, data[first:first + 4096])
+        return data[:cluster["data_start"] + 256]
+
+    write("backup_reader", "plain", b"\0" + cut(peer.build_file(sessions, user_block=b"block" * 7)))
+    write("backup_reader", "keyed", b"\1" + cut(peer.build_file(sessions, cipher=peer.RC4, key=b"\1")))
+    write("backup_reader", "from_id", b"\0" + cut(peer.build_file(sessions, cipher=peer.SALSA20, key_from_id=True)))
+    rows = [peer.pack_record("TCompatEventsRecord", EventID=1, StartTime=(5, 0))]
+    write("backup_reader", "older", b"\0" + peer.older_file([{"slots": [{"kind": peer.EVENTS, "rows": rows}]}])[:4096 + 2048 * 2 + 256])
 
 
 def backup_rows_seeds():

@@ -474,8 +474,9 @@ def build_file(sessions, cipher=NONE, key=None, key_from_id=False, file_id=bytes
     """A platform file. sessions: [[cluster, ...], ...]; a cluster is a dict with
     "slots" ([slot]), optional "blobs" ([(bytes, restart)]), "session_start" and
     header overrides (any CLUSTER_HEADER name); a slot is a dict with "kind",
-    "area" (a SlotArea) and header overrides (SLOT_HEADER names, "records" and
-    "used" taken from the area). key_from_id sets flags bit 0 and keys the file
+    "area" (a SlotArea), optional "index_record" (bytes at +96, or True for the
+    area's own) and header overrides (SLOT_HEADER names, "records" and "used"
+    taken from the area). key_from_id sets flags bit 0 and keys the file
     with SHA-256 of the identifier. slot_restart(position) gives the restart
     value of a slot header (default: its own position). Returns the bytes."""
     if key_from_id:
@@ -518,7 +519,13 @@ def build_file(sessions, cipher=NONE, key=None, key_from_id=False, file_id=bytes
                                "file_id": file_id, "slot_size": SLOT_SIZE, "index": i, "type": slot["kind"],
                                "record_size": area.record_size, "records": area.count, "used": area.used}
                 slot_values.update(_overrides(SLOT_HEADER, slot))
-                header = build_header(SLOT_HEADER, slot_values)
+                header = build_header(SLOT_HEADER, slot_values, seal=False)
+                index_record = slot.get("index_record")
+                if index_record is True:
+                    index_record = slot_index(slot["kind"], area)
+                if index_record:
+                    header[96:96 + len(index_record)] = index_record
+                header[16:20] = struct.pack("<I", header_crc(SLOT_HEADER, header))
                 position = own + (i + 1) * PAGE
                 data_position = own + (n + 1) * PAGE + i * SLOT_SIZE
                 if cipher:
