@@ -2063,6 +2063,29 @@ PLXDBI_API bool ConcurrentSearch_Clear(uint32_t job);
 PLXDBI_API bool ConcurrentSearch_GetResult(uint32_t job, bool* ready, TPlxConcurrentResultCallback callback, void* user,
                                            int32_t timeout);
 
+/* ---- Device filter ----
+ * The devices of a remote server, loaded at creation; MAC texts may hold ":"
+ * and "-" anywhere and up to 16 hexadecimal digits. Texts go to the callback
+ * only when callback and user are both non-null. Server position 0 is the
+ * device's primary server. */
+PLXDBI_API bool PlxServer_CreateIPCFilter(uint32_t server, uint32_t* filter, uint32_t separator);
+PLXDBI_API bool IPCFilter_Destroy(uint32_t filter);
+PLXDBI_API bool IPCFilter_Refresh(uint32_t filter);
+PLXDBI_API bool IPCFilter_Size(uint32_t filter, int32_t* count);
+PLXDBI_API bool IPCFilter_Find(uint32_t filter, int32_t* index, const char16_t* mac);
+PLXDBI_API bool IPCFilter_Contains(uint32_t filter, bool* found, const char16_t* mac);
+PLXDBI_API bool IPCFilter_GetName(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index);
+PLXDBI_API bool IPCFilter_GetMAC(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index);
+PLXDBI_API bool IPCFilter_GetIPv4(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index);
+PLXDBI_API bool IPCFilter_GetIPv6(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index);
+PLXDBI_API bool IPCFilter_GetServerCount(uint32_t filter, int32_t* count, int32_t index);
+PLXDBI_API bool IPCFilter_GetServerName(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index,
+                                        int32_t position);
+PLXDBI_API bool IPCFilter_GetServerIPv4(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index,
+                                        int32_t position);
+PLXDBI_API bool IPCFilter_GetServerIPv6(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index,
+                                        int32_t position);
+
 #ifdef __cplusplus
 }
 #endif
