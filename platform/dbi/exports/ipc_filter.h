@@ -52,6 +52,10 @@ class TIPCFilterList : public Zantor::ReferenceBaseClass<> {
   const Server& ServerAt(int32_t index, int32_t position) const;
   char16_t Separator() const { return separator_; }
 
+  // Appends the TCamInfo elements of the document's root in order; a root
+  // child of another name is the invalid-parameter error for "xml".
+  static void ReadDevices(const std::string& text, std::vector<Entry>& entries);
+
   // Held by the exports around each call on the list.
   std::mutex& CallLock() { return call_lock_; }
 
