@@ -15,7 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_fake_server as fake  # noqa: E402
 from netns import run_isolated  # noqa: E402
-from test_plxdbi_data_exports import LIBRARY, LOGGED_IN, ConnectedLibrary, SIGNATURES as DATA_SIGNATURES  # noqa: E402
+from test_plxdbi_data_exports import load as load_signatures, LOGGED_IN, ConnectedLibrary, SIGNATURES as DATA_SIGNATURES  # noqa: E402
 
 b, u32, i32, p = ctypes.c_bool, ctypes.c_uint32, ctypes.c_int32, ctypes.c_void_p
 P = ctypes.POINTER
@@ -54,12 +54,9 @@ def wide(text):
 
 
 def load():
-    lib = ctypes.CDLL(LIBRARY)
-    for name, arguments in SIGNATURES.items():
-        function = getattr(lib, name)
-        function.argtypes = [p if a is ctypes.c_wchar_p else a for a in arguments]
-        function.restype = b
-    return lib
+    # char16_t texts are passed as bytes: ctypes' wide texts are 4 bytes here.
+    return load_signatures({name: [p if a is ctypes.c_wchar_p else a for a in arguments]
+                            for name, arguments in SIGNATURES.items()})
 
 
 class IPCFilter(ConnectedLibrary, fake.ServerCase):

@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_fake_server as fake  # noqa: E402
 import zantor_crypto_peer as peer  # noqa: E402
 from netns import run_isolated  # noqa: E402
-from test_plxdbi_data_exports import LIBRARY, LOGGED_IN, ConnectedLibrary, SIGNATURES as DATA_SIGNATURES  # noqa: E402
+from test_plxdbi_data_exports import load as load_signatures, LOGGED_IN, ConnectedLibrary, SIGNATURES as DATA_SIGNATURES  # noqa: E402
 from test_plxdbi_result_searches import (CHANNEL_FIELDS, EVENT_FIELDS, T0, VCA_FIELDS, TableServer,  # noqa: E402
                                          detection, event)
 from test_plxdbi_searches import SampleServer  # noqa: E402
@@ -108,12 +108,7 @@ SIGNATURES.update({
 
 
 def load():
-    lib = ctypes.CDLL(LIBRARY)
-    for name, arguments in SIGNATURES.items():
-        function = getattr(lib, name)
-        function.argtypes = arguments
-        function.restype = b
-    return lib
+    return load_signatures(SIGNATURES)
 
 
 def int64s(values):
