@@ -64,6 +64,11 @@ class MosParams(ctypes.Structure):
                 ("MergeGap", i64), ("MinDuration", i64), ("Sensitivity", dbl), ("Reserved4", u8 * 24)]
 
 
+class CachedParams(ctypes.Structure):
+    _fields_ = [("Size", u32), ("DataClass", u32), ("Time", u64), ("Reserved1", u8 * 32), ("Channel", i64),
+                ("Reserved2", u8 * 16), ("MaxItems", i32), ("Reserved3", u8 * 60)]
+
+
 class SearchItem(ctypes.Structure):
     _fields_ = [("Size", u32), ("Reserved", u32), ("From", u64), ("To", u64), ("Tag", i32), ("Reserved1", u32),
                 ("Channels", p), ("ChannelCount", i32), ("MediaClassMask", u32), ("DifferentialTypeMask", u32),
@@ -99,6 +104,13 @@ SIGNATURES.update({
     "MetaDataMOS_WaitFor": JOB,
     "MetaDataMOS_GetItemList": [u32, P(b), P(p), P(i32), i32],
     "MetaDataMOS_GetAvailCheckResult": [u32, P(b), ChannelCallback, p, i32],
+    "CachedMetaDataMOS_Create": [P(u32)],
+    "CachedMetaDataMOS_Destroy": [u32],
+    "CachedMetaDataMOS_Setup": [u32, u32, P(CachedParams)],
+    "CachedMetaDataMOS_WaitFor": JOB,
+    "CachedMetaDataMOS_StartScan": [u32, P(i32), b],
+    "CachedMetaDataMOS_GetCurrentItem": [u32, P(b), P(MosItem), i32],
+    "CachedMetaDataMOS_GetAvailCheckResult": [u32, P(b), P(b), i32],
     "ConcurrentSearch_Create": [P(u32)],
     "ConcurrentSearch_Destroy": [u32],
     "ConcurrentSearch_AddSearchItem": [u32, u32, P(i32), P(SearchItem)],
@@ -291,6 +303,38 @@ class Mos(SearchCase):
         # Without a user value nothing is called.
         self.ok(self.lib.MetaDataMOS_GetAvailCheckResult(job, ctypes.byref(ready), collect, None, WAIT_MS))
         self.assertEqual(results, [None, 9])
+
+
+class Cached(SearchCase):
+    folder_prefix = "halcyra-cached-exports-"
+
+    def current(self, job):
+        ready, item = b(False), MosItem()
+        self.ok(self.lib.CachedMetaDataMOS_GetCurrentItem(job, ctypes.byref(ready), ctypes.byref(item), WAIT_MS))
+        return (item.Channel, (item.StartTime & MS48) - T0) if ready.value else None
+
+    def test_steps_inside_the_held_segments_start_no_search(self):
+        table = TableServer(self, [detection(5, T0 + 2000 * i, T0 + 2000 * i + 300) for i in range(3)], VCA_FIELDS)
+        job = self.job("CachedMetaDataMOS")
+        params = CachedParams(Size=ctypes.sizeof(CachedParams), DataClass=3, Time=T0, Channel=5)
+        self.ok(self.lib.CachedMetaDataMOS_Setup(job, self.connect(), ctypes.byref(params)))
+        scan = lambda j, e: self.lib.CachedMetaDataMOS_StartScan(j, e, True)  # noqa: E731
+        self.assertGreaterEqual(self.start(scan, job), 0)
+        self.assertEqual(self.current(job), (5, 0))
+        self.assertEqual(self.start(scan, job), -1)
+        self.assertEqual(self.current(job), (5, 2000))
+        self.assertEqual(self.start(scan, job), -1)
+        self.assertEqual(self.current(job), (5, 4000))
+        ready, available = b(False), b(False)
+        self.ok(self.lib.CachedMetaDataMOS_GetAvailCheckResult(job, ctypes.byref(ready), ctypes.byref(available),
+                                                               WAIT_MS))
+        self.assertEqual((ready.value, available.value), (True, True))
+        self.assertEqual(len(table.opens()), 1)
+        # Beyond the held segments: a new search from the last one's end.
+        self.assertGreaterEqual(self.start(scan, job), 0)
+        self.assertTrue(self.finished(self.lib.CachedMetaDataMOS_WaitFor, job))
+        self.assertEqual(len(table.opens()), 2)
+        self.assertIn("UTC(VCAData.EndTime) >= \"2024/05/06 07:08:04,301\"", table.statements[1])
 
 
 class Concurrent(SearchCase):
