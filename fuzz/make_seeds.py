@@ -615,6 +615,9 @@ def framework_seeds():
     write("valuelist", "texts", vlis("t", [("a", text8("eight")), ("b", text16("sixteen")), ("c", text8(""))]))
     write("valuelist", "empty_name_list", vlis("", []))
 
+    write("ipcfilter", "devices", b'<Root><TCamInfo Name="Tor" MAC="00:1a:2b" IPv4="10.0.0.5" Server="Alpha">'
+          b'<Extra Server="Beta" Server-IPv6="fe80::2"/></TCamInfo><TCamInfo Name="Hof"/></Root>')
+    write("ipcfilter", "wrong_element", b'<Root><TCamInfo MAC="0-01a-2:b"/><Cam/></Root>')
     write("xml", "config", b'<config ver="1">\n  <item>a&amp;b</item>\n</config>')
     write("xml", "values", b"<?xml version='1.0' encoding='utf-8' ?>\r\n<r><a>&#65;</a><c>&foo;</c><d>x  </d>"
           b"<e>x\r\n</e><f >1</f><g /><!-- c --></r>")

@@ -188,12 +188,14 @@ class ConnectedLibrary:
         self.assertFalse(done)
         self.assertEqual(self.error(), expected)
 
-    def connect(self):
+    def connect(self, port=None):
+        """A connected server handle for the fake server on `port` (default: self.server)."""
         handle = u32()
         self.ok(self.lib.PlxDBI_CreateRemoteServerA(ctypes.byref(handle), b"Zentrale"))
         self.addCleanup(self.lib.PlxServer_Destroy, handle.value)
         record = ConnectParams(Size=ctypes.sizeof(ConnectParams), TcpCryptAlgorithm=1, Password=self.encoded)
-        record.Address = ctypes.addressof(self.keep(wide("127.0.0.1:%d" % self.server.port)))
+        address = "127.0.0.1:%d" % (self.server.port if port is None else port)
+        record.Address = ctypes.addressof(self.keep(wide(address)))
         record.User = ctypes.addressof(self.keep(wide("Sysadmin")))
         self.ok(self.lib.PlxServer_SetConnectParams(handle.value, ctypes.byref(record)))
         result = i32(-5)

@@ -172,6 +172,11 @@ class TDBIFetchHelperBase : public Zantor::TWorkItemThread {
   void Abort();
   // Waits up to wait_ms (negative: no end, 0: only tests) for the job to be idle.
   bool Wait(int32_t wait_ms);
+  // Sets the abort flag (stop: 0, abort: 1) and the stop event; no wait.
+  void Signal(bool abort);
+  // Under the result lock: the first held item registered in TDBIBufferList
+  // and the count, or null and 0 when none is held.
+  const Item* HandOutItems(int32_t& count);
   // The items held now (under the result lock).
   size_t ItemCount();
   // A copy of the items held now.

@@ -31,6 +31,23 @@ void TDBIFetchHelperBase<Item>::Abort() {
 }
 
 template <class Item>
+void TDBIFetchHelperBase<Item>::Signal(bool abort) {
+  abort_.store(abort ? 1 : 0);
+  StopEvent().Set();
+}
+
+template <class Item>
+const Item* TDBIFetchHelperBase<Item>::HandOutItems(int32_t& count) {
+  Zantor::ScopedLock guard(result_lock_);
+  count = 0;
+  if (HeldCount() == 0) return nullptr;
+  const Item* first = HeldItems();
+  TDBIBufferList::AddRef(first, result_);
+  count = static_cast<int32_t>(HeldCount());
+  return first;
+}
+
+template <class Item>
 bool TDBIFetchHelperBase<Item>::Wait(int32_t wait_ms) {
   return DoneEvent().Wait(wait_ms < 0 ? compat::kInfinite : wait_ms);
 }

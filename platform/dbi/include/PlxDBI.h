@@ -1914,6 +1914,216 @@ PLXDBI_API bool PlxListener_StartListen(uint32_t listener, const TPlxListenerPar
 /* Stops listening and waits for the accept thread. */
 PLXDBI_API bool PlxListener_StopListen(uint32_t listener);
 
+/* ---- Search jobs ----
+ * Times are 8-byte date/time values (UTC milliseconds since 1601 in the low
+ * 48 bits, the bias in minutes in the high 16); all zero means no limit.
+ * Start exports give the pollable descriptor of the job's done event, or -1
+ * when the job runs already or could not start. Item lists come as buffer
+ * references: give the pointer back with PlxDBI_ReleaseReference. */
+
+typedef struct TPlxTimeLineScannerItemDesc {
+  uint32_t Size;                /* 48 */
+  uint32_t Reserved;
+  int64_t EventID;
+  int64_t EventTypeID;
+  uint64_t StartTime;
+  uint64_t StopTime;
+  uint64_t PrehistTime;
+} TPlxTimeLineScannerItemDesc;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxTimeLineScannerItemDesc) == 48, "TPlxTimeLineScannerItemDesc size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxTimeLineScannerItemDesc, StartTime) == 24, "TPlxTimeLineScannerItemDesc.StartTime");
+
+typedef struct TPlxMetaDataMOSRect {
+  double Left, Top, Right, Bottom;
+} TPlxMetaDataMOSRect;
+
+typedef struct TPlxMetaDataMOSItemDesc {
+  uint32_t Size;                /* 136 */
+  uint32_t Reserved;
+  uint64_t StartTime;
+  uint64_t EndTime;
+  TPlxMetaDataMOSRect FirstRect;
+  TPlxMetaDataMOSRect LastRect;
+  int64_t Channel;
+  uint8_t Reserved2[40];
+} TPlxMetaDataMOSItemDesc;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxMetaDataMOSItemDesc) == 136, "TPlxMetaDataMOSItemDesc size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMetaDataMOSItemDesc, Channel) == 88, "TPlxMetaDataMOSItemDesc.Channel");
+
+/* Like non-zero: a pattern comparison of the entry; zero: a presence test. */
+typedef struct TPlxMetaDataFilter {
+  const char16_t* Name;
+  const char16_t* Value;
+  uint8_t Like;
+  uint8_t Reserved[7];
+} TPlxMetaDataFilter;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxMetaDataFilter) == 24, "TPlxMetaDataFilter size");
+
+typedef struct TPlxMetaDataMOSParams {
+  uint32_t Size;                /* 152 */
+  uint32_t DataClass;           /* 0 .. 21474836 */
+  uint64_t From;
+  uint64_t To;
+  TPlxMetaDataMOSRect Rect;     /* 0, 0, 1, 1: the whole picture */
+  const int64_t* Channels;
+  int32_t ChannelCount;
+  uint8_t Reserved1[4];
+  const TPlxMetaDataFilter* Filters;
+  int32_t FilterCount;
+  int32_t MaxItems;             /* 0: no limit */
+  uint8_t Reserved2[8];
+  uint8_t Backward;
+  uint8_t Reserved3[7];
+  int64_t MergeGap;             /* ms */
+  int64_t MinDuration;          /* ms */
+  double Sensitivity;           /* 0.0 .. 1.0 */
+  uint8_t Reserved4[24];
+} TPlxMetaDataMOSParams;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxMetaDataMOSParams) == 152, "TPlxMetaDataMOSParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMetaDataMOSParams, Channels) == 56, "TPlxMetaDataMOSParams.Channels");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMetaDataMOSParams, Filters) == 72, "TPlxMetaDataMOSParams.Filters");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMetaDataMOSParams, MaxItems) == 84, "TPlxMetaDataMOSParams.MaxItems");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMetaDataMOSParams, Backward) == 96, "TPlxMetaDataMOSParams.Backward");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxMetaDataMOSParams, Sensitivity) == 120, "TPlxMetaDataMOSParams.Sensitivity");
+
+/* The start record of the cached browser: data class, start time, channel
+ * and item maximum; the other bytes are kept as given. */
+typedef struct TPlxCachedMetaDataMOSParams {
+  uint32_t Size;                /* 136 */
+  uint32_t DataClass;
+  uint64_t Time;
+  uint8_t Reserved1[32];
+  int64_t Channel;
+  uint8_t Reserved2[16];
+  int32_t MaxItems;
+  uint8_t Reserved3[60];
+} TPlxCachedMetaDataMOSParams;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxCachedMetaDataMOSParams) == 136, "TPlxCachedMetaDataMOSParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxCachedMetaDataMOSParams, Channel) == 48, "TPlxCachedMetaDataMOSParams.Channel");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxCachedMetaDataMOSParams, MaxItems) == 72, "TPlxCachedMetaDataMOSParams.MaxItems");
+
+typedef struct TPlxConcurrentSearchItem {
+  uint32_t Size;                /* sizeof(TPlxConcurrentSearchItem) */
+  uint32_t Reserved;
+  uint64_t From;
+  uint64_t To;
+  int32_t Tag;                  /* copied into the item's result */
+  uint32_t Reserved1;
+  const int64_t* Channels;
+  int32_t ChannelCount;
+  uint32_t MediaClassMask;      /* bit numbers; 0 or all ones: any */
+  uint32_t DifferentialTypeMask;
+  int32_t MaxRecords;           /* 0: 100, else 1 .. 8000 */
+  int32_t BlockSize;            /* 0: MaxRecords, else 1 .. MaxRecords */
+  uint8_t Backward;
+  uint8_t Reserved2[3];
+} TPlxConcurrentSearchItem;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxConcurrentSearchItem) == 64, "TPlxConcurrentSearchItem size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxConcurrentSearchItem, Channels) == 32, "TPlxConcurrentSearchItem.Channels");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxConcurrentSearchItem, Backward) == 60, "TPlxConcurrentSearchItem.Backward");
+
+typedef struct TPlxConcurrentSearchResult {
+  uint32_t Size;                /* 72 */
+  uint32_t Reserved;
+  uint64_t FirstTime;
+  uint64_t LastTime;
+  int64_t FirstSampleID;
+  int64_t LastSampleID;
+  int32_t Tag;
+  int32_t Reserved1;
+  int32_t Index;
+  int32_t Count;                /* samples fetched */
+  int32_t Status;               /* 2147483647: not finished, stopped or failed */
+  uint8_t Backward;
+  uint8_t Reserved2[11];
+} TPlxConcurrentSearchResult;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxConcurrentSearchResult) == 72, "TPlxConcurrentSearchResult size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxConcurrentSearchResult, Index) == 48, "TPlxConcurrentSearchResult.Index");
+
+/* Completion: (user, first item or null, count), the items a buffer reference. */
+typedef void (*TPlxTimeLineScannerCallback)(void* user, const TPlxTimeLineScannerItemDesc* items, int32_t count);
+typedef void (*TPlxMetaDataMOSCallback)(void* user, const TPlxMetaDataMOSItemDesc* items, int32_t count);
+/* Channels valid during the call only. */
+typedef void (*TPlxChannelListCallback)(void* user, const int64_t* channels, int32_t count);
+typedef void (*TPlxConcurrentResultCallback)(void* user, const TPlxConcurrentSearchResult* result, int32_t zero);
+
+PLXDBI_API bool TimeLineScanner_Create(uint32_t* handle);
+PLXDBI_API bool TimeLineScanner_Destroy(uint32_t handle);
+PLXDBI_API bool TimeLineScanner_Setup(uint32_t job, uint32_t server, const uint64_t* from, const uint64_t* to,
+                                      const int64_t* channels, int32_t channel_count, const int64_t* types,
+                                      int32_t type_count, TPlxTimeLineScannerCallback callback, void* user);
+PLXDBI_API bool TimeLineScanner_Start(uint32_t job, int32_t* event);
+PLXDBI_API bool TimeLineScanner_WaitFor(uint32_t job, bool* finished, int32_t timeout);
+PLXDBI_API bool TimeLineScanner_Stop(uint32_t job, bool* finished, int32_t timeout);
+PLXDBI_API bool TimeLineScanner_Abort(uint32_t job, bool* finished, int32_t timeout);
+PLXDBI_API bool TimeLineScanner_GetItemList(uint32_t job, bool* ready, const TPlxTimeLineScannerItemDesc** items,
+                                            int32_t* count, int32_t timeout);
+
+PLXDBI_API bool MetaDataMOS_Create(uint32_t* handle);
+PLXDBI_API bool MetaDataMOS_Destroy(uint32_t handle);
+PLXDBI_API bool MetaDataMOS_Setup(uint32_t job, uint32_t server, const TPlxMetaDataMOSParams* params,
+                                  TPlxMetaDataMOSCallback callback, void* user);
+PLXDBI_API bool MetaDataMOS_SetupAvailCheck(uint32_t job, uint32_t server, int32_t data_class, const uint64_t* from,
+                                            const uint64_t* to, const int64_t* channels, int32_t channel_count,
+                                            TPlxChannelListCallback callback, void* user);
+PLXDBI_API bool MetaDataMOS_Start(uint32_t job, int32_t* event);
+PLXDBI_API bool MetaDataMOS_WaitFor(uint32_t job, bool* finished, int32_t timeout);
+PLXDBI_API bool MetaDataMOS_Stop(uint32_t job, bool* finished, int32_t timeout);
+PLXDBI_API bool MetaDataMOS_Abort(uint32_t job, bool* finished, int32_t timeout);
+PLXDBI_API bool MetaDataMOS_GetItemList(uint32_t job, bool* ready, const TPlxMetaDataMOSItemDesc** items,
+                                        int32_t* count, int32_t timeout);
+/* Once finished and with callback and user: null first, then one channel a call. */
+PLXDBI_API bool MetaDataMOS_GetAvailCheckResult(uint32_t job, bool* ready, TPlxChannelListCallback callback,
+                                                void* user, int32_t timeout);
+
+PLXDBI_API bool CachedMetaDataMOS_Create(uint32_t* handle);
+PLXDBI_API bool CachedMetaDataMOS_Destroy(uint32_t handle);
+PLXDBI_API bool CachedMetaDataMOS_Setup(uint32_t job, uint32_t server, const TPlxCachedMetaDataMOSParams* params);
+PLXDBI_API bool CachedMetaDataMOS_WaitFor(uint32_t job, bool* finished, int32_t timeout);
+PLXDBI_API bool CachedMetaDataMOS_Stop(uint32_t job, bool* finished, int32_t timeout);
+PLXDBI_API bool CachedMetaDataMOS_Abort(uint32_t job, bool* finished, int32_t timeout);
+PLXDBI_API bool CachedMetaDataMOS_StartScan(uint32_t job, int32_t* event, bool forward);
+PLXDBI_API bool CachedMetaDataMOS_StartScanByDateTime(uint32_t job, int32_t* event, const uint64_t* time,
+                                                      bool forward);
+PLXDBI_API bool CachedMetaDataMOS_GetCurrentItem(uint32_t job, bool* ready, TPlxMetaDataMOSItemDesc* item,
+                                                 int32_t timeout);
+PLXDBI_API bool CachedMetaDataMOS_GetAvailCheckResult(uint32_t job, bool* ready, bool* available, int32_t timeout);
+
+PLXDBI_API bool ConcurrentSearch_Create(uint32_t* handle);
+PLXDBI_API bool ConcurrentSearch_Destroy(uint32_t handle);
+PLXDBI_API bool ConcurrentSearch_AddSearchItem(uint32_t job, uint32_t server, int32_t* index,
+                                               const TPlxConcurrentSearchItem* item);
+/* parallel: the complete items that end the search; 0 or above the count: all. */
+PLXDBI_API bool ConcurrentSearch_Start(uint32_t job, int32_t* event, int32_t parallel);
+PLXDBI_API bool ConcurrentSearch_Abort(uint32_t job);
+PLXDBI_API bool ConcurrentSearch_Clear(uint32_t job);
+/* Once done and with callback and user: one result a call in index order. */
+PLXDBI_API bool ConcurrentSearch_GetResult(uint32_t job, bool* ready, TPlxConcurrentResultCallback callback, void* user,
+                                           int32_t timeout);
+
+/* ---- Device filter ----
+ * The devices of a remote server, loaded at creation; MAC texts may hold ":"
+ * and "-" anywhere and up to 16 hexadecimal digits. Texts go to the callback
+ * only when callback and user are both non-null. Server position 0 is the
+ * device's primary server. */
+PLXDBI_API bool PlxServer_CreateIPCFilter(uint32_t server, uint32_t* filter, uint32_t separator);
+PLXDBI_API bool IPCFilter_Destroy(uint32_t filter);
+PLXDBI_API bool IPCFilter_Refresh(uint32_t filter);
+PLXDBI_API bool IPCFilter_Size(uint32_t filter, int32_t* count);
+PLXDBI_API bool IPCFilter_Find(uint32_t filter, int32_t* index, const char16_t* mac);
+PLXDBI_API bool IPCFilter_Contains(uint32_t filter, bool* found, const char16_t* mac);
+PLXDBI_API bool IPCFilter_GetName(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index);
+PLXDBI_API bool IPCFilter_GetMAC(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index);
+PLXDBI_API bool IPCFilter_GetIPv4(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index);
+PLXDBI_API bool IPCFilter_GetIPv6(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index);
+PLXDBI_API bool IPCFilter_GetServerCount(uint32_t filter, int32_t* count, int32_t index);
+PLXDBI_API bool IPCFilter_GetServerName(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index,
+                                        int32_t position);
+PLXDBI_API bool IPCFilter_GetServerIPv4(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index,
+                                        int32_t position);
+PLXDBI_API bool IPCFilter_GetServerIPv6(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index,
+                                        int32_t position);
+
 #ifdef __cplusplus
 }
 #endif
