@@ -360,17 +360,17 @@ class Templates(Case):
             ("third differs", "3", ";".join(["48,0,0,%s,%s" % (channel, template)] * 2
                                             + ["56,0,0,%s,%s" % (channel, template)])),
         ]
-        for name, count, spec in cases:
+        for name, count, records in cases:
             with self.subTest(name):
-                run = self.probe("templates:%s:%s" % (count, spec))
+                run = self.probe("templates:%s:%s" % (count, records))
                 self.assertEqual(run.errors(), [STRUCT_SIZE])
         self.assertEqual(self.sent(), [])
         self.assertEqual(self.server.oneway, [])
 
     def test_a_command_with_a_template_carries_its_root_chain(self):
         template_tree = node("", [tree.i32("p", 9)], TEMPLATE)
-        spec = "48,0,1,%s,%s;48,5,0,%s,%s" % (CHANNEL.hex(), TEMPLATE.hex(), CHANNEL.hex(), TEMPLATE.hex())
-        run = self.probe(self.load(template_tree), "templates:2:" + spec)
+        records = "48,0,1,%s,%s;48,5,0,%s,%s" % (CHANNEL.hex(), TEMPLATE.hex(), CHANNEL.hex(), TEMPLATE.hex())
+        run = self.probe(self.load(template_tree), "templates:2:" + records)
         self.assertEqual(run.errors(), [])
         (request,) = self.oneway()
         self.assertEqual(fake.frame(request.group, request.command), fake.frame(3, 9))

@@ -60,8 +60,8 @@ void PrintNodes(TPlxRegNode* node) {
 // the first StructSize apart (48 when that is smaller).
 std::vector<uint8_t> TemplateCommands(const std::string& text) {
   std::vector<TTemplateCommand> commands;
-  for (const std::string& spec : SplitList(text, ';')) {
-    const std::vector<std::string> fields = SplitList(spec);
+  for (const std::string& record : SplitList(text, ';')) {
+    const std::vector<std::string> fields = SplitList(record);
     if (fields.size() != 5) throw UsageError("a template command is size,type,handle,channel,template");
     TTemplateCommand command{};
     command.StructSize = static_cast<uint32_t>(ToUInt(fields[0]));
