@@ -183,8 +183,8 @@ class RemoteServer(fake.ServerCase):
 
     def test_connect_without_user_then_login(self):
         login = self.login(random="Zufall-99", entries=LOGGED_IN)
-        login = "Sysadmin:" + self.encoded
-        run = self.remote("--algorithm", 1, "--tp", "x", "--login", login, "--login", login)
+        credentials = "Sysadmin:" + self.encoded
+        run = self.remote("--algorithm", 1, "--tp", "x", "--login", credentials, "--login", credentials)
         self.assertEqual(run.first("result"), ["50"])
         self.assertEqual(run.first("connected"), ["0", "-1"])
         self.assertEqual(run.first("random"), ["Zufall-99"])
