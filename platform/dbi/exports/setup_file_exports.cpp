@@ -12,6 +12,7 @@
 #include "platform/dbi/exports/handle_lists.h"
 #include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/registry/client_setup/client_setup.h"
+#include "platform/dbi/setup/exports_nodes.h"
 #include "platform/dbi/registry/setup/setup_file_stream.h"
 
 namespace {
@@ -21,8 +22,6 @@ using SetupPointer = Zantor::ReferencePointer<CPlxClientSetup>;
 constexpr int32_t kMagicPlxr = 0x52584C50;        // "PLXR"
 constexpr int32_t kTagSetup = 0x55544553;         // "SETU"
 constexpr int32_t kTagExtendedSetup = 0x54455358;  // "XSET"
-
-SetupPointer FindSetup(uint32_t handle) { return ConfigurationTreeHandles().FindAs<CPlxClientSetup>(handle); }
 
 // The file name as the file system takes it: the A forms are in the system
 // code page, the W forms UTF-16; null is the empty name.
@@ -34,7 +33,7 @@ template <class Text>
 bool LoadFile(const char* export_name, uint32_t handle, const Text* path, int32_t* content_tag, bool mark_modified) {
   return ExportGuard(export_name, [&] {
     CSetupFileInStream stream(FilePath(path));
-    const SetupPointer setup = FindSetup(handle);
+    const SetupPointer setup = FindRegistry(handle);
     if (stream.Magic() != kMagicPlxr) return;
     int32_t tag = 0;
     setup->LoadFromSetupStream(stream, tag, mark_modified);
@@ -47,8 +46,8 @@ bool LoadAndConvertFile(const char* export_name, uint32_t handle, const Text* pa
                         bool* converted, bool mark_modified, uint32_t reference) {
   return ExportGuard(export_name, [&] {
     CSetupFileInStream stream(FilePath(path));
-    const SetupPointer setup = FindSetup(handle);
-    const SetupPointer reference_setup = reference != 0 ? FindSetup(reference) : SetupPointer();
+    const SetupPointer setup = FindRegistry(handle);
+    const SetupPointer reference_setup = reference != 0 ? FindRegistry(reference) : SetupPointer();
     int32_t tag = 0;
     setup->LoadFromSetupStream(stream, tag, mark_modified);
     if (content_tag != nullptr) *content_tag = tag;
@@ -64,14 +63,14 @@ template <class Text>
 bool SaveFile(const char* export_name, uint32_t handle, const Text* path, int32_t content_tag) {
   return ExportGuard(export_name, [&] {
     const std::string name = FilePath(path);
-    FindSetup(handle)->SaveToFile(name, content_tag);
+    FindRegistry(handle)->SaveToFile(name, content_tag);
   });
 }
 
 bool Clone(const char* export_name, uint32_t source, uint32_t target, const std::string& path) {
   return ExportGuard(export_name, [&] {
-    const SetupPointer target_setup = FindSetup(target);
-    const SetupPointer source_setup = FindSetup(source);
+    const SetupPointer target_setup = FindRegistry(target);
+    const SetupPointer source_setup = FindRegistry(source);
     const auto guard = target_setup->LockSetup();
     source_setup->CloneTo(target_setup.Get(), path.c_str());
   });
@@ -94,7 +93,7 @@ PLXDBI_API bool PlxRegistry_LoadCustomFile(uint32_t handle, const char16_t* path
                                            int32_t* content_tag, bool mark_modified) {
   return ExportGuard("PlxRegistry_LoadCustomFile", [&] {
     CSetupFileInStream stream(FilePath(path));
-    const SetupPointer setup = FindSetup(handle);
+    const SetupPointer setup = FindRegistry(handle);
     if (magic != nullptr) *magic = stream.Magic();
     int32_t tag = 0;
     setup->LoadFromSetupStream(stream, tag, mark_modified);
@@ -114,7 +113,7 @@ PLXDBI_API bool PlxRegistry_LoadSpecificFile(uint32_t handle, const char16_t* pa
       file_magic = stream.Magic();
       file_tag = stream.ContentTag();
     }
-    const SetupPointer setup = FindSetup(handle);
+    const SetupPointer setup = FindRegistry(handle);
     if (file_magic != magic || file_tag != content_tag) return;
     int32_t tag = 0;
     setup->LoadFromFile(name, tag, mark_modified);
@@ -153,20 +152,20 @@ PLXDBI_API bool PlxRegistry_CloneByPath(uint32_t source, uint32_t target, const 
 PLXDBI_API bool PlxRegistry_ResetModified(uint32_t handle, const char* path) {
   return ExportGuard("PlxRegistry_ResetModified", [&] {
     const std::string node_path(CallerText(path, -1));
-    FindSetup(handle)->GetNode(node_path.c_str(), false, true)->ClearModified();
+    FindRegistry(handle)->GetNode(node_path.c_str(), false, true)->ClearModified();
   });
 }
 
 PLXDBI_API bool PlxRegistry_CreateFromMrvXML(uint32_t handle, const char* text) {
   return ExportGuard("PlxRegistry_CreateFromMrvXML", [&] {
     const std::string xml(CallerText(text, -1));
-    FindSetup(handle)->CreateFromMrvXML(xml);
+    FindRegistry(handle)->CreateFromMrvXML(xml);
   });
 }
 
 PLXDBI_API bool PlxRegistry_DeleteResource(uint32_t handle, const uint8_t* id, int32_t* result) {
   return ExportGuard("PlxRegistry_DeleteResource", [&](const ExportCall& call) {
-    const SetupPointer setup = FindSetup(handle);
+    const SetupPointer setup = FindRegistry(handle);
     RequireDestination(call, id != nullptr && result != nullptr);
     Zantor::Guid guid;
     std::memcpy(&guid, id, sizeof guid);
@@ -175,11 +174,11 @@ PLXDBI_API bool PlxRegistry_DeleteResource(uint32_t handle, const uint8_t* id, i
 }
 
 PLXDBI_API bool PlxRegistry_ScanRemoteDevices(uint32_t handle) {
-  return ExportGuard("PlxRegistry_ScanRemoteDevices", [&] { FindSetup(handle); });
+  return ExportGuard("PlxRegistry_ScanRemoteDevices", [&] { FindRegistry(handle); });
 }
 
 PLXDBI_API bool PlxRegistry_GetPixovaneList(uint32_t handle) {
-  return ExportGuard("PlxRegistry_GetPixovaneList", [&] { FindSetup(handle); });
+  return ExportGuard("PlxRegistry_GetPixovaneList", [&] { FindRegistry(handle); });
 }
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 #include "platform/dbi/exports/last_error.h"
 #include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/registry/client_setup/client_setup.h"
+#include "platform/dbi/setup/exports_nodes.h"
 #include "platform/dbi/server/plx_server.h"
 
 namespace {
@@ -17,8 +18,6 @@ namespace {
 using SetupPointer = Zantor::ReferencePointer<CPlxClientSetup>;
 
 constexpr const char* kTextWriteNodesExSize = "PlxRegistry_WriteNodesEx: Invalid structure size of TPlxWriteNodesEx.";
-
-SetupPointer FindSetup(uint32_t handle) { return ConfigurationTreeHandles().FindAs<CPlxClientSetup>(handle); }
 
 // The template records' registry objects, looked up before the write and held
 // until the export returns.
@@ -31,7 +30,7 @@ class HeldTemplates {
     const uint32_t stride = commands->StructSize;
     for (uint32_t k = 0; k < count; ++k) {
       const auto* command = reinterpret_cast<const TTemplateCommand*>(bytes + size_t(k) * stride);
-      if (command->Template != 0) held_.push_back({command->Template, FindSetup(command->Template)});
+      if (command->Template != 0) held_.push_back({command->Template, FindRegistry(command->Template)});
     }
   }
 
@@ -50,7 +49,7 @@ class HeldTemplates {
 
 bool WriteNodes(const char* export_name, uint32_t handle, const TPlxWriteNodesEx& record) {
   return ExportGuard(export_name, [&] {
-    const SetupPointer setup = FindSetup(handle);
+    const SetupPointer setup = FindRegistry(handle);
     const HeldTemplates templates(record.Templates, record.TemplateCount);
     setup->WriteNodes(record, templates.ObjectOf());
   });
@@ -70,19 +69,19 @@ TPlxWriteNodesEx WriteRecord(const TPlxSetupWriteRequest* requests, int32_t coun
 extern "C" {
 
 PLXDBI_API bool PlxRegistry_ReadSetup(uint32_t handle, bool with_templates) {
-  return ExportGuard("PlxRegistry_ReadSetup", [&] { FindSetup(handle)->ReadSetup(with_templates); });
+  return ExportGuard("PlxRegistry_ReadSetup", [&] { FindRegistry(handle)->ReadSetup(with_templates); });
 }
 
 PLXDBI_API bool PlxRegistry_WriteSetup(uint32_t handle, bool with_templates, bool read_back, bool wait_for_answer,
                                        bool server_option1) {
   return ExportGuard("PlxRegistry_WriteSetup", [&] {
-    FindSetup(handle)->WriteSetup(with_templates, read_back, wait_for_answer, server_option1 ? 1 : 0);
+    FindRegistry(handle)->WriteSetup(with_templates, read_back, wait_for_answer, server_option1 ? 1 : 0);
   });
 }
 
 PLXDBI_API bool PlxRegistry_ReadNodes(uint32_t handle, const TPlxSetupReadRequest* requests, int32_t count) {
   return ExportGuard("PlxRegistry_ReadNodes",
-                     [&] { FindSetup(handle)->RGRead(requests, static_cast<uint32_t>(count < 0 ? 0 : count)); });
+                     [&] { FindRegistry(handle)->RGRead(requests, static_cast<uint32_t>(count < 0 ? 0 : count)); });
 }
 
 PLXDBI_API bool PlxRegistry_WriteNodes(uint32_t handle, const TPlxSetupWriteRequest* requests, int32_t count,
@@ -107,7 +106,7 @@ PLXDBI_API bool PlxRegistry_WriteNodesEx(uint32_t handle, const TPlxWriteNodesEx
 }
 
 PLXDBI_API bool PlxRegistry_GetHardwareInfo(uint32_t handle, int32_t flags) {
-  return ExportGuard("PlxRegistry_GetHardwareInfo", [&] { FindSetup(handle)->GetHardwareInfo(flags); });
+  return ExportGuard("PlxRegistry_GetHardwareInfo", [&] { FindRegistry(handle)->GetHardwareInfo(flags); });
 }
 
 PLXDBI_API bool PlxServer_MakeDump(uint32_t server, int32_t kind, int64_t* size, const void** data) {

@@ -60,8 +60,6 @@ struct ObserverInstall {
   ObserverInstall() { Zantor::SetNodeObserver(&Live()); }
 } g_observer_install;
 
-SetupPointer FindRegistry(uint32_t handle) { return ConfigurationTreeHandles().FindAs<CPlxClientSetup>(handle); }
-
 Guid GuidOf(const uint8_t* bytes) {
   Guid guid;
   std::memcpy(&guid, bytes, sizeof guid);
@@ -84,6 +82,8 @@ bool DeleteThroughParent(TPlxRegNode* node) {
 }
 
 }  // namespace
+
+SetupPointer FindRegistry(uint32_t handle) { return ConfigurationTreeHandles().FindAs<CPlxClientSetup>(handle); }
 
 TPlxRegNode* NodeOrNull(TPlxRegNodeHandle handle) {
   if (handle != nullptr && !Live().Contains(handle)) throw Zantor::ZantorInvalidHandleException();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "framework/base/reference.h"
 #include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/registry/reg_node.h"
 
@@ -12,6 +13,11 @@
 Zantor::TPlxRegNode* NodeOf(TPlxRegNodeHandle handle);
 // As NodeOf, with null accepted.
 Zantor::TPlxRegNode* NodeOrNull(TPlxRegNodeHandle handle);
+
+class CPlxClientSetup;
+
+// The registry object a configuration tree handle names; null for none.
+Zantor::ReferencePointer<CPlxClientSetup> FindRegistry(uint32_t handle);
 
 inline TPlxRegNodeHandle HandleOf(Zantor::TPlxRegNode* node) { return node; }
 
