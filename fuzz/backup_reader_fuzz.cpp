@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Zantor::ReferencePointer<TDBILocalDevice> reader;
   int32_t result;
   try {
-    result = OpenBackupFile(reader, stream.Get(), key.Get(), nullptr, &summary);
+    result = OpenBackupFile(reader, nullptr, stream.Get(), key.Get(), nullptr, &summary);
   } catch (const std::exception&) {
     // Only the file header's own read may fail: the walk reads what lies in the file.
     Check(size - 1 < kBackupFileHeaderSize);
