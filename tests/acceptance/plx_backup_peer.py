@@ -603,10 +603,15 @@ def parse_file(data, key=None):
     return result
 
 
+# Where the older index records keep their record count (EventTypes and MediaChannels: +0).
+OLDER_INDEX_COUNT_OFFSET = {SAMPLES: 1040, EVENTS: 680, EVENT_DATA: 1952}
+
+
 def older_file(clusters, file_id=bytes(range(16)), version=1, cipher=NONE, flags=0):
     """An older-layout file: clusters of 2048-byte headers and 0x10000-byte slot
-    data areas. clusters: [{"slots": [{"kind", "rows": [record bytes], header
-    overrides}], header overrides}]. Not encrypted."""
+    data areas. clusters: [{"slots": [{"kind", "rows": [record bytes], optional
+    "index_record" (True: the count alone), header overrides}], header
+    overrides}]. Not encrypted."""
     out = bytearray(PAGE)
     own_positions = []
     for cluster in clusters:
@@ -622,7 +627,13 @@ def older_file(clusters, file_id=bytes(range(16)), version=1, cipher=NONE, flags
                            "slot_size": OLDER_SLOT_SIZE, "index": i, "type": slot["kind"],
                            "records": len(slot.get("rows", []))}
             slot_values.update(_overrides(OLDER_SLOT_HEADER, slot))
-            headers += build_header(OLDER_SLOT_HEADER, slot_values)
+            header = build_header(OLDER_SLOT_HEADER, slot_values, seal=False)
+            if slot.get("index_record"):
+                # Only the record count of the index record at +88; its summaries stay empty.
+                at = 88 + OLDER_INDEX_COUNT_OFFSET.get(slot["kind"], 0)
+                header[at:at + 4] = struct.pack("<I", len(slot.get("rows", [])))
+            header[16:20] = struct.pack("<I", header_crc(OLDER_SLOT_HEADER, header))
+            headers += header
             area = bytearray(OLDER_SLOT_SIZE)
             for j, record in enumerate(slot.get("rows", [])):
                 size = OLDER_RECORD_SIZE[slot["kind"]]

@@ -65,9 +65,9 @@ bool TSlotDataBuffer::Load(TDBILocalDevice& device, const TBackupSlotEntry& entr
   if (loaded_ && data_ && entry.Position == position_) return true;
   const uint64_t reach = device.ReadableSize();
   if (reach == 0) return false;
-  // An area the file does not hold in full is a read error, before any memory is taken for it.
+  // An area the file does not hold in full is a read error, found before any
+  // memory is taken for it; the loaded slot stays.
   if (entry.Position > reach || entry.SlotSize > reach - entry.Position) {
-    loaded_ = false;
     reads_.fetch_add(1);
     RaiseBeyondTheEnd();
   }
