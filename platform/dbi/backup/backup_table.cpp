@@ -124,6 +124,8 @@ TBackupTableBase::TBackupTableBase(std::string_view name, TDBILocalDevice& devic
 
 TBackupTableBase::~TBackupTableBase() = default;
 
+size_t TBackupTableBase::SlotCount() const { return slots_.size(); }
+
 bool TBackupTableBase::Sound(uint32_t, uint32_t r) {
   const uint8_t* record = buffer_.GetRecord(r);
   return record != nullptr && RecordIsSound(record, buffer_.RecordSize());

@@ -110,7 +110,7 @@ class TBackupTableBase : public TSqlCustomTable {
 
   uint64_t SlotReads() const { return buffer_.Reads(); }
   uint64_t SlotLoads() const { return buffer_.Loads(); }
-  size_t SlotCount() const { return slots_.size(); }
+  size_t SlotCount() const;
 
  protected:
   TBackupTableBase(std::string_view name, TDBILocalDevice& device, const std::vector<TBackupSlotEntry>& slots,
