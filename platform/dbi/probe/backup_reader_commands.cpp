@@ -1,4 +1,5 @@
 // Commands of the backup reader: opening a file, what it reports, and queries over its tables.
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -170,20 +171,23 @@ class TRowCountAbort : public sql::CTestAbortHandler {
 };
 
 // backup-sql FILE [--key HEX|--key-text TEXT] STATEMENT [--abort-after ROWS]
-// [--backward]: opens the file into a fresh catalogue and prints "# result N",
-// the result column names and every row as TSV, then "# end ROWS" (or
+// [--backward] [--count-only]: opens the file into a fresh catalogue and prints "# result N",
+// the result column names and every row as TSV (none with --count-only), then "# end ROWS" (or
 // "# aborted ROWS" after the requested abort, "# error CLASS CODE TEXT" for an
-// exception, exit code 1) and per table "# table NAME slots S loads L reads R".
+// exception, exit code 1), "# time open-ms T query-ms T" and per table
+// "# table NAME slots S loads L reads R".
 void BackupSql(const Args& args) {
   TBackupFileArgs file = OpenFileArgs(args);
   std::string statement;
   int64_t abort_after = -1;
-  bool backward = false;
+  bool backward = false, count_only = false;
   for (size_t i = 0; i < file.rest.size(); ++i) {
     if (file.rest[i] == "--abort-after" && i + 1 < file.rest.size()) {
       abort_after = int64_t(ToUInt(file.rest[++i]));
     } else if (file.rest[i] == "--backward") {
       backward = true;
+    } else if (file.rest[i] == "--count-only") {
+      count_only = true;
     } else if (statement.empty() && file.rest[i].rfind("--", 0) != 0) {
       statement = file.rest[i];
     } else {
@@ -195,8 +199,10 @@ void BackupSql(const Args& args) {
   Zantor::ReferencePointer<TProbeConnectThread> thread = new TProbeConnectThread(-1);
   TBackupSummary summary;
   Zantor::ReferencePointer<TDBILocalDevice> reader;
+  const auto started = std::chrono::steady_clock::now();
   const int32_t result =
       OpenBackupFile(reader, &catalog, file.stream.Get(), file.decrypter.Get(), thread.Get(), &summary);
+  const auto opened = std::chrono::steady_clock::now();
   std::cout << "# result " << result << "\n";
   if (result != kBackupOpenOk) throw ExitCode(1);
   TRowCountAbort abort(abort_after);
@@ -228,11 +234,13 @@ void BackupSql(const Args& args) {
         std::cout << (abort.Requested() >= 0 ? "# aborted " : "# end ") << abort.Rows() << "\n";
         break;
       }
-      std::string row;
-      for (bool first = true; *columns != nullptr; ++columns, first = false) {
-        row += (first ? "" : "\t") + CellText(**columns, *reader);
+      if (!count_only) {
+        std::string row;
+        for (bool first = true; *columns != nullptr; ++columns, first = false) {
+          row += (first ? "" : "\t") + CellText(**columns, *reader);
+        }
+        std::cout << row << "\n";
       }
-      std::cout << row << "\n";
       abort.Delivered();
       mode = sql::CSQLSession::kFetchCurrent;
     }
@@ -240,6 +248,9 @@ void BackupSql(const Args& args) {
     std::cout << "# error " << e.ClassValue() << " " << e.ErrorCode() << " " << e.Message() << "\n";
     exit_code = 1;
   }
+  const auto done = std::chrono::steady_clock::now();
+  const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+  std::cout << "# time open-ms " << ms(started, opened) << " query-ms " << ms(opened, done) << "\n";
   for (const TBackupTableSchema& schema : BackupTableSchemas()) {
     const auto* table = dynamic_cast<const TBackupTableBase*>(catalog.FindTable(schema.name));
     if (table == nullptr) continue;
@@ -251,7 +262,8 @@ void BackupSql(const Args& args) {
 
 const Command kCommands[] = {
     {"backup-open", "<file> [--key <hex>|--key-text <text>] [--stop-after <n>]", BackupOpen},
-    {"backup-sql", "<file> [--key <hex>|--key-text <text>] <statement> [--abort-after <rows>] [--backward]",
+    {"backup-sql",
+     "<file> [--key <hex>|--key-text <text>] <statement> [--abort-after <rows>] [--backward] [--count-only]",
      BackupSql},
 };
 const ProbeCommands kRegistered(kCommands);
