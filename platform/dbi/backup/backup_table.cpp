@@ -137,7 +137,8 @@ bool TBackupTableBase::Scan(bool forward, int32_t s, int32_t r, int64_t& positio
     if (s < 0) s = 0, r = -1;
     for (; s < n; ++s, r = -1) {
       const TBackupSlotEntry& entry = slots_[size_t(s)];
-      if (!SlotAdmits(entry, cursor.Conditions)) continue;
+      // A slot the scan goes on in was admitted when its first row was read.
+      if (r < 0 && !SlotAdmits(entry, cursor.Conditions)) continue;
       const Zantor::ScopedLock hold(lock_);
       if (!buffer_.Load(*device_, entry)) return false;
       const uint32_t count = UsableCount(entry);
@@ -154,10 +155,11 @@ bool TBackupTableBase::Scan(bool forward, int32_t s, int32_t r, int64_t& positio
   if (s >= n) s = int32_t(n - 1), r = n > 0 ? int32_t(UsableCount(slots_[size_t(s)])) : 0;
   for (; s >= 0; --s, r = s >= 0 ? int32_t(UsableCount(slots_[size_t(s)])) : 0) {
     const TBackupSlotEntry& entry = slots_[size_t(s)];
-    if (!SlotAdmits(entry, cursor.Conditions)) continue;
+    const uint32_t count = UsableCount(entry);
+    if (r >= int64_t(count) && !SlotAdmits(entry, cursor.Conditions)) continue;
     const Zantor::ScopedLock hold(lock_);
     if (!buffer_.Load(*device_, entry)) return false;
-    for (int64_t i = std::min<int64_t>(r, UsableCount(entry)) - 1; i >= 0; --i) {
+    for (int64_t i = std::min<int64_t>(r, count) - 1; i >= 0; --i) {
       if (Sound(uint32_t(s), uint32_t(i))) {
         position = BackupRowPosition(s, int32_t(i));
         return true;
