@@ -5,7 +5,8 @@ worked out here from the records the peer stored, and simple queries are
 also put to Python's sqlite3 over the same rows.
 
 plxdbi-probe backup-sql FILE [--key HEX] STATEMENT [--abort-after ROWS]
-[--backward]: "# result R", the result column names (TAB-separated), one TSV
+[--backward] [--stop-after N]: "# result R" (another than 0: "# tables N" of
+the fresh catalogue, exit code 1), the result column names (TAB-separated), one TSV
 line per row ("\\N" NULL, times "milliseconds/bias", blobs
 "POSITION:LENGTH:KEY:HEX" with the bytes ReadBlock gives), then "# end N",
 "# aborted N" or "# error CLASS CODE TEXT" (exit code 1), and per table
@@ -336,6 +337,20 @@ class FetchKinds(TableFiles):
         self.assertLessEqual(len(query.rows), 11)
         self.assertEqual(query.end, "aborted 10")
         self.assertEqual(len(self.sql(data, "select SampleID from Samples").rows), 10500)
+
+
+class Registration(TableFiles):
+    def test_a_stop_before_the_first_cluster_registers_no_table(self):
+        data = peer.build_file([[{"slots": [samples_slot(1, 3, 1)]}, {"slots": [samples_slot(11, 3, 1)]}]])
+        for stop_after, result, tables in ((0, 100, 0), (1, 100, 0), (-1, 0, 6)):
+            options = ("--stop-after", stop_after) if stop_after >= 0 else ()
+            query = self.sql(data, "select SampleID from Samples", *options, code=0 if result == 0 else 1)
+            self.assertEqual(query.meta[0], "result %d" % result)
+            if result:
+                self.assertEqual(query.meta[1], "tables %d" % tables)
+            else:
+                self.assertEqual(len(query.tables), tables)
+                self.assertEqual(len(query.rows), 6)
 
 
 class Truncated(TableFiles):

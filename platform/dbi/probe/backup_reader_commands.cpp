@@ -171,16 +171,19 @@ class TRowCountAbort : public sql::CTestAbortHandler {
 };
 
 // backup-sql FILE [--key HEX|--key-text TEXT] STATEMENT [--abort-after ROWS]
-// [--backward] [--count-only]: opens the file into a fresh catalogue and prints "# result N",
-// the result column names and every row as TSV (none with --count-only), then "# end ROWS" (or
-// "# aborted ROWS" after the requested abort, "# error CLASS CODE TEXT" for an
-// exception, exit code 1), "# time open-ms T query-ms T" and per table
-// "# table NAME slots S loads L reads R".
+// [--backward] [--count-only] [--stop-after N]: opens the file into a fresh
+// catalogue (the test connect thread stops after N progress reports) and
+// prints "# result N" (another result than 0: "# tables N" of the catalogue,
+// exit code 1), the result column names and every row as TSV (none with
+// --count-only), then "# end ROWS" (or "# aborted ROWS" after the requested
+// abort, "# error CLASS CODE TEXT" for an exception, exit code 1), "# time
+// open-ms T query-ms T" and per table "# table NAME slots S loads L reads R".
 void BackupSql(const Args& args) {
   TBackupFileArgs file = OpenFileArgs(args);
   std::string statement;
   int64_t abort_after = -1;
   bool backward = false, count_only = false;
+  int64_t stop_after = -1;
   for (size_t i = 0; i < file.rest.size(); ++i) {
     if (file.rest[i] == "--abort-after" && i + 1 < file.rest.size()) {
       abort_after = int64_t(ToUInt(file.rest[++i]));
@@ -188,6 +191,8 @@ void BackupSql(const Args& args) {
       backward = true;
     } else if (file.rest[i] == "--count-only") {
       count_only = true;
+    } else if (file.rest[i] == "--stop-after" && i + 1 < file.rest.size()) {
+      stop_after = int64_t(ToUInt(file.rest[++i]));
     } else if (statement.empty() && file.rest[i].rfind("--", 0) != 0) {
       statement = file.rest[i];
     } else {
@@ -196,7 +201,7 @@ void BackupSql(const Args& args) {
   }
   if (statement.empty()) throw UsageError("no statement");
   sql::CSQLCatalog catalog(u"backup-probe");
-  Zantor::ReferencePointer<TProbeConnectThread> thread = new TProbeConnectThread(-1);
+  Zantor::ReferencePointer<TProbeConnectThread> thread = new TProbeConnectThread(stop_after);
   TBackupSummary summary;
   Zantor::ReferencePointer<TDBILocalDevice> reader;
   const auto started = std::chrono::steady_clock::now();
@@ -204,7 +209,10 @@ void BackupSql(const Args& args) {
       OpenBackupFile(reader, &catalog, file.stream.Get(), file.decrypter.Get(), thread.Get(), &summary);
   const auto opened = std::chrono::steady_clock::now();
   std::cout << "# result " << result << "\n";
-  if (result != kBackupOpenOk) throw ExitCode(1);
+  if (result != kBackupOpenOk) {
+    std::cout << "# tables " << catalog.Tables().TableCount() << "\n";
+    throw ExitCode(1);
+  }
   TRowCountAbort abort(abort_after);
   int exit_code = 0;
   try {
@@ -263,7 +271,8 @@ void BackupSql(const Args& args) {
 const Command kCommands[] = {
     {"backup-open", "<file> [--key <hex>|--key-text <text>] [--stop-after <n>]", BackupOpen},
     {"backup-sql",
-     "<file> [--key <hex>|--key-text <text>] <statement> [--abort-after <rows>] [--backward] [--count-only]",
+     "<file> [--key <hex>|--key-text <text>] <statement> [--abort-after <rows>] [--backward] [--count-only] "
+     "[--stop-after <n>]",
      BackupSql},
 };
 const ProbeCommands kRegistered(kCommands);

@@ -19,6 +19,7 @@
 #include "platform/dbi/backup/tests/backup_test_support.h"
 #include "platform/dbi/sql/catalog.h"
 #include "platform/dbi/sql/session.h"
+#include "platform/dbi/sql/testing/memory_table.h"
 
 namespace {
 
@@ -145,6 +146,20 @@ TEST_F(BackupTables, TheCurrentRowOutsideTheListIsFalseWithoutARead) {
   EXPECT_EQ(samples.SlotReads(), 1u);
 }
 
+TEST_F(BackupTables, AClosedReaderGivesNoRowsAndReadsNothing) {
+  Open(SamplesFile({true, true}));
+  TBackupTableBase& samples = Table("Samples");
+  CTableCursor& cursor = Cursor("select * from Samples");
+  reader_->Close();
+  for (int32_t kind : {TSqlCustomTable::kMoveNext, TSqlCustomTable::kMovePrior}) {
+    int64_t position = kind == TSqlCustomTable::kMoveNext ? Zantor::Sql::kBeforeFirst : Zantor::Sql::kAfterLast;
+    bool found = true;
+    EXPECT_TRUE(samples.MoveRow(kind, position, found, cursor)) << kind;
+    EXPECT_FALSE(found);
+  }
+  EXPECT_EQ(samples.SlotReads(), 0u);
+}
+
 TEST_F(BackupTables, AnAbortBetweenDamagedRecordsEndsTheMove) {
   Open(SamplesFile({false, false, false, true}));
   TBackupTableBase& samples = Table("Samples");
@@ -196,6 +211,22 @@ TEST_F(BackupTables, TheOlderVcaTableAnswersNoRowButStillSeesAnAbort) {
     bool found = true;
     EXPECT_FALSE(vca->MoveRow(kind, position, found, cursor)) << kind;
     EXPECT_FALSE(found);
+  }
+}
+
+TEST(BackupTableRegistration, AnOpenReplacesTheCataloguesTables) {
+  const std::vector<uint8_t> bytes = SamplesFile({true});
+  CSQLCatalog catalog(u"backup-table-test");
+  catalog.RegisterTable(new Zantor::Sql::CMemoryTable("Earlier"));
+  const int fd = memfd_create("backup-table", 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  ReferencePointer<Zantor::THugeHandleStream> stream = new Zantor::THugeHandleStream(fd);
+  ReferencePointer<TDBILocalDevice> reader;
+  ASSERT_EQ(OpenBackupFile(reader, &catalog, stream.Get(), nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(catalog.FindTable("Earlier"), nullptr);
+  for (const TBackupTableSchema& schema : BackupTableSchemas()) {
+    EXPECT_NE(dynamic_cast<TBackupTableBase*>(catalog.FindTable(schema.name)), nullptr) << schema.name;
   }
 }
 
