@@ -13,8 +13,8 @@
 // struct; the unused bytes of a record read from the tree are zero.
 
 // The caller's record a Set writes from. A null record raises the
-// framework's invalid-parameter error naming it and the export, before the
-// setup is looked at.
+// invalid-parameter error as a null id does (EDBI 1010 "Command '<export>'
+// called with invalid parameter 'media task'.").
 const TPlxMediaTask& MediaTaskArgument(const TPlxMediaTask* record, const char* export_name);
 
 // The caller's record a Get fills; null raises as above.

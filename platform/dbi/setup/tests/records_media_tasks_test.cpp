@@ -18,8 +18,9 @@ TEST(MediaTaskRecords, NullRecordIsRefusedNamingTheExport) {
       }
       FAIL() << "no error for output " << output;
     } catch (const Zantor::ZantorException& error) {
-      EXPECT_EQ(error.ClassValue(), Zantor::kClassInvalidParameter);
-      EXPECT_EQ(error.Message(), "Parameter MediaTask invalid in function PlxRegistry_GetLiveStreamSettings");
+      EXPECT_EQ(error.ClassValue(), 1010);
+      EXPECT_EQ(error.Message(),
+                "Command 'PlxRegistry_GetLiveStreamSettings' called with invalid parameter 'media task'.");
     }
   }
 }
