@@ -121,6 +121,7 @@ def main():
     procapi_seeds()
     regtree_seeds()
     setuptree_seeds()
+    setup_media_records_seeds()
     card_seeds()
     corvane_seeds()
     fpc_seeds()
@@ -985,6 +986,45 @@ def extension_seeds():
     }
     for name, text in seeds.items():
         write("plxextensions", name, text.encode("utf-8"))
+
+
+def setup_media_records_seeds():
+    """Time ranges, rules with triggers, quality profiles and ring buffers in
+    the tree's binary form, with names and values of the types the reads
+    take and of others."""
+    counter = [0]
+
+    def node(name, items):
+        counter[0] += 1
+        return (struct.pack("<BB", 1, len(name)) + name + bytes([counter[0]]) + bytes(range(1, 16))
+                + struct.pack("<III", 0, 0, len(items)) + b"".join(items))
+
+    def value(kind, name, payload):
+        return struct.pack("<BB", kind, len(name)) + name + payload
+
+    def text(name, data, kind=18):
+        return value(kind, name, struct.pack("<I", len(data)) + data)
+
+    def i32(name, number):
+        return value(5, name, struct.pack("<i", number))
+
+    ranges = node(b"TimeRanges", [node(b"TimeRanges", [
+        node(b"0000", [text(b"Name", "Nacht".encode("utf-16-le")), value(3, b"Order", b"\x02")]),
+        node(b"0001", [text(b"Name", b"Tag", 12), i32(b"Order", 1)]),
+        node(b"0002", [i32(b"Name", 4)])])])
+    rules = node(b"BehaviouralRules", [
+        node(b"0000", [text(b"Name", "R".encode("utf-16-le")), i32(b"Order", 0),
+                       node(b"Trigger", [node(b"0000", [i32(b"Type", 1)]), node(b"0001", [])])]),
+        node(b"0001", [value(2, b"Order", b"\x01"), text(b"Name", b"\x00", 13)])])
+    profiles = node(b"QualityProfiles", [node(b"Video", [
+        node(b"0000", [i32(b"Order", 200), text(b"Name", "V".encode("utf-16-le")), i32(b"Description", 3)]),
+        node(b"0001", [i32(b"Order", 1), text(b"Name", b"\x41\x00\x42", 19)])])])
+    rings = node(b"RingBuffers", [
+        node(b"0", [i32(b"RingBufferMode", 1), text(b"PoolName", "Archiv".encode("utf-16-le"))]),
+        node(b"4294967295", [text(b"RingBufferMode", b"x", 12)]),
+        node(b"7", [i32(b"PoolName", 7)])])
+    write("setup_media_records", "records", node(b"", [node(b"System", [ranges, rules, profiles, rings])]))
+    write("setup_media_records", "empty_root", node(b"", []))
 
 
 def card_seeds():

@@ -758,6 +758,154 @@ PLXDBI_API bool PlxRegistry_GetBehaviouralRules(uint32_t registry, TPlxDBIGuidCa
 PLXDBI_API bool PlxRegistry_GetEvents(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                       int32_t* result);
 
+/* Time ranges, behavioural rules, quality profiles, recording and live
+ * stream entries and ring buffers. The always-active time range
+ * {BAA41E7C-9328-427E-943D-A66B44EF2FDB} has no node: it is listed last by
+ * PlxRegistry_GetTimeRanges, its name is empty and its order -1. A Set given
+ * the new-entry id (or a new-profile id) creates the entry and writes its id
+ * back; an order of -1 (200 for quality profiles) is replaced by the first
+ * free one and written back. Result codes: 19 time range, 20 rule, 21
+ * reaction, 22 trigger, 23 profile, 25 recording entry, 26 live stream entry,
+ * 27 ring buffer not found; 14 an unknown media channel for a new entry. */
+PLXDBI_API bool PlxRegistry_GetTimeRanges(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                          int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTimeRangeName(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                             const uint8_t* timeRange, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTimeRangeOrder(uint32_t registry, const uint8_t* timeRange, int32_t* order,
+                                              int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBehaviouralRuleSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                       const uint8_t* rule, int32_t* order, void* user,
+                                                       int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBehaviouralRuleSettings(uint32_t registry, uint8_t* rule, int32_t* order,
+                                                       const char16_t* name, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBehaviouralRuleReactions(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                        const uint8_t* rule, void* user, int32_t* result);
+/* The type and order outputs may be null; only the values asked for are read. */
+PLXDBI_API bool PlxRegistry_GetBehaviouralRuleReactionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                               const uint8_t* reaction, int32_t* type,
+                                                               int32_t* order, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBehaviouralRuleReactionSettings(uint32_t registry, const uint8_t* rule,
+                                                               uint8_t* reaction, int32_t type, int32_t* order,
+                                                               const char16_t* value, int32_t* result);
+/* Triggers in tree order; they have no order. */
+PLXDBI_API bool PlxRegistry_GetBehaviouralRuleTriggers(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                       const uint8_t* rule, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBehaviouralRuleTriggerSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                              const uint8_t* trigger, int32_t* type, void* user,
+                                                              int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBehaviouralRuleTriggerSettings(uint32_t registry, const uint8_t* rule,
+                                                              uint8_t* trigger, int32_t type, const char16_t* value,
+                                                              int32_t* result);
+PLXDBI_API bool PlxRegistry_GetVideoQualityProfiles(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAudioQualityProfiles(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                                    int32_t* result);
+/* The name goes to nameUser, then the description ("" when absent) to
+ * descriptionUser, both through the one callback. */
+PLXDBI_API bool PlxRegistry_GetQualityProfileSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                      const uint8_t* profile, int32_t* order, void* nameUser,
+                                                      void* descriptionUser, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetQualityProfileSettings(uint32_t registry, uint8_t* profile, int32_t* order,
+                                                      const char16_t* name, const char16_t* description,
+                                                      int32_t* result);
+/* The codec records of a profile, in its children "Jpeg", "IPCameraJpeg",
+ * "Plugin", "H264", "Mpeg", "Mpeg4" and "Params"; a Get without the child
+ * gives 1 and leaves the record. The profile's list is not checked. */
+PLXDBI_API bool PlxRegistry_GetMrvJpegQualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                             TProfileJpeg* record, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetMrvJpegQualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                             const TProfileJpeg* record, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetIPCameraJpegQualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                                  TProfileIPCameraJpeg* record, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetIPCameraJpegQualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                                  const TProfileIPCameraJpeg* record,
+                                                                  int32_t* result);
+PLXDBI_API bool PlxRegistry_GetPluginQualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                            TProfilePlugin* record, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetPluginQualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                            const TProfilePlugin* record, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetH264QualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                          TProfileH264* record, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetH264QualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                          const TProfileH264* record, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetMrvMpeg2QualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                              TProfileMrvMpeg* record, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetMrvMpeg2QualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                              const TProfileMrvMpeg* record, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetMpeg4QualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                           TProfileMpeg4* record, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetMpeg4QualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                           const TProfileMpeg4* record, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAudioQualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                           TProfileAudio* record, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetAudioQualityProfileSettings(uint32_t registry, const uint8_t* profile,
+                                                           const TProfileAudio* record, int32_t* result);
+/* The entry of a media channel for a time range. Given the defaults id
+ * {209E45BC-A74D-454B-ACBE-EF92C8ED9F8A} as the channel, a Get answers the
+ * default media task and leaves the other outputs. */
+PLXDBI_API bool PlxRegistry_GetPermanentRecordingSettings(uint32_t registry, const uint8_t* channel,
+                                                          const uint8_t* timeRange, TPlxMediaTask* task,
+                                                          bool* active, int32_t* ringBuffer, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetPermanentRecordingSettings(uint32_t registry, const uint8_t* channel,
+                                                          const uint8_t* timeRange, const TPlxMediaTask* task,
+                                                          bool active, int32_t ringBuffer, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetPermanentRecordingTimeRange(uint32_t registry, const uint8_t* channel,
+                                                           const uint8_t* timeRange, const uint8_t* newTimeRange,
+                                                           int32_t* result);
+PLXDBI_API bool PlxRegistry_DeletePermanentRecording(uint32_t registry, const uint8_t* channel,
+                                                     const uint8_t* timeRange, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetLiveStreamSettings(uint32_t registry, const uint8_t* channel,
+                                                  const uint8_t* timeRange, TPlxMediaTask* task, bool* active,
+                                                  int32_t* result);
+PLXDBI_API bool PlxRegistry_SetLiveStreamSettings(uint32_t registry, const uint8_t* channel,
+                                                  const uint8_t* timeRange, const TPlxMediaTask* task, bool active,
+                                                  int32_t* result);
+PLXDBI_API bool PlxRegistry_SetLiveStreamTimeRange(uint32_t registry, const uint8_t* channel,
+                                                   const uint8_t* timeRange, const uint8_t* newTimeRange,
+                                                   int32_t* result);
+PLXDBI_API bool PlxRegistry_DeleteLiveStream(uint32_t registry, const uint8_t* channel, const uint8_t* timeRange,
+                                             int32_t* result);
+/* Mode 0 and the pool name "Ring <ring + 1>" unless the ring's node holds
+ * others; the pool name goes to the callback in every case. */
+PLXDBI_API bool PlxRegistry_Get_RingBufferSettings(uint32_t registry, TPlxDBIStringCallbackW callback, uint32_t ring,
+                                                   void* user, int32_t* mode, int32_t* result);
+PLXDBI_API bool PlxRegistry_Set_RingBufferSettings(uint32_t registry, uint32_t ring, const char16_t* poolName,
+                                                   int32_t mode, int32_t* result);
+/* Stage arrays: count elements at the first element's Size apart. The Ex
+ * forms take version 1 and the total depth; another version or a null total
+ * gives the result 1 with the thread's system error 87, and true. */
+PLXDBI_API bool PlxRegistry_GetRingBufferClassicSettings(uint32_t registry, uint32_t ring,
+                                                         TPlxRingBufferClassicStage* stages, uint32_t count,
+                                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_GetRingBufferClassicSettingsEx(uint32_t registry, uint32_t ring,
+                                                           TPlxRingBufferClassicStage* stages, uint32_t count,
+                                                           uint32_t version, const uint32_t* totalDepthInMinutes,
+                                                           int32_t* result);
+PLXDBI_API bool PlxRegistry_SetRingBufferClassicSettings(uint32_t registry, uint32_t ring,
+                                                         const TPlxRingBufferClassicStage* stages, uint32_t count,
+                                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_GetRingBufferFLTMSettings(uint32_t registry, uint32_t ring,
+                                                      TPlxRingBufferFLTMStage* stages, uint32_t count,
+                                                      int32_t* result);
+PLXDBI_API bool PlxRegistry_GetRingBufferFLTMSettingsEx(uint32_t registry, uint32_t ring,
+                                                        TPlxRingBufferFLTMStage* stages, uint32_t count,
+                                                        uint32_t version, const uint32_t* totalDepthInMinutes,
+                                                        int32_t* result);
+PLXDBI_API bool PlxRegistry_SetRingBufferFLTMSettings(uint32_t registry, uint32_t ring,
+                                                      const TPlxRingBufferFLTMStage* stages, uint32_t count,
+                                                      int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFLTMSuppressingSettings(uint32_t registry, bool* suppressDuringReview,
+                                                       int32_t* reviewActiveSuppressPercent,
+                                                       int32_t* timeRangeSuppressPercent, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetFLTMSuppressingSettings(uint32_t registry, bool suppressDuringReview,
+                                                       int32_t reviewActiveSuppressPercent,
+                                                       int32_t timeRangeSuppressPercent, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetSuppressedFLTMTimeRange(uint32_t registry, const uint8_t* timeRange,
+                                                       bool* suppressed, int32_t* result);
+/* Nothing without "/System/RingBuffers/FLTMSuppressing" (result 0). */
+PLXDBI_API bool PlxRegistry_SetSuppressedFLTMTimeRange(uint32_t registry, const uint8_t* timeRange, bool suppressed,
+                                                       int32_t* result);
+
 /* ---- Setup transfer records ---- */
 
 /* One node path of a setup read or write: zero-terminated 8-bit text, "/"

@@ -21,7 +21,7 @@ bool HasValues(const TPlxRegNode& node, const char* first, const char* second) {
 
 TPlxSetupResult GetTimeRanges(CPlxCommonRegistry& setup, TPlxGuidListReceiver& receiver) {
   const auto guard = setup.LockSetup();
-  if (setup.GetNode(kTimeRangesPath) != nullptr) setup.GetSortedGuidList(receiver, kTimeRangesPath, "Order");
+  if (setup.GetNode(kTimeRangesPath) != nullptr) setup.HandOutSubNodeGuidsByValue(receiver, kTimeRangesPath, "Order");
   receiver.AddGuid(RestOfTimeGuid);
   return srOk;
 }
