@@ -80,89 +80,27 @@ PLXDBI_API bool PlxRegistry_SetQualityProfileSettings(uint32_t registry, uint8_t
                       });
 }
 
-PLXDBI_API bool PlxRegistry_GetMrvJpegQualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                             TProfileJpeg* record, int32_t* result) {
-  return GetCodec("PlxRegistry_GetMrvJpegQualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::GetJpegQualityProfileSettings);
-}
+// The Get and Set export of one codec record.
+#define PLX_CODEC_RECORD_EXPORTS(codec, Record, model)                                                            \
+  PLXDBI_API bool PlxRegistry_Get##codec##QualityProfileSettings(uint32_t registry, const uint8_t* profile,     \
+                                                                 Record* record, int32_t* result) {             \
+    return GetCodec("PlxRegistry_Get" #codec "QualityProfileSettings", registry, profile, record, result,        \
+                    &CPlxCommonRegistry::Get##model##QualityProfileSettings);                                  \
+  }                                                                                                             \
+  PLXDBI_API bool PlxRegistry_Set##codec##QualityProfileSettings(uint32_t registry, const uint8_t* profile,     \
+                                                                 const Record* record, int32_t* result) {       \
+    return SetCodec("PlxRegistry_Set" #codec "QualityProfileSettings", registry, profile, record, result,        \
+                    &CPlxCommonRegistry::Set##model##QualityProfileSettings);                                  \
+  }
 
-PLXDBI_API bool PlxRegistry_SetMrvJpegQualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                             const TProfileJpeg* record, int32_t* result) {
-  return SetCodec("PlxRegistry_SetMrvJpegQualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::SetJpegQualityProfileSettings);
-}
+PLX_CODEC_RECORD_EXPORTS(MrvJpeg, TProfileJpeg, Jpeg)
+PLX_CODEC_RECORD_EXPORTS(IPCameraJpeg, TProfileIPCameraJpeg, IPCameraJpeg)
+PLX_CODEC_RECORD_EXPORTS(Plugin, TProfilePlugin, Plugin)
+PLX_CODEC_RECORD_EXPORTS(H264, TProfileH264, H264)
+PLX_CODEC_RECORD_EXPORTS(MrvMpeg2, TProfileMrvMpeg, Mpeg)
+PLX_CODEC_RECORD_EXPORTS(Mpeg4, TProfileMpeg4, Mpeg4)
+PLX_CODEC_RECORD_EXPORTS(Audio, TProfileAudio, Audio)
 
-PLXDBI_API bool PlxRegistry_GetIPCameraJpegQualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                                  TProfileIPCameraJpeg* record, int32_t* result) {
-  return GetCodec("PlxRegistry_GetIPCameraJpegQualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::GetIPCameraJpegQualityProfileSettings);
-}
-
-PLXDBI_API bool PlxRegistry_SetIPCameraJpegQualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                                  const TProfileIPCameraJpeg* record,
-                                                                  int32_t* result) {
-  return SetCodec("PlxRegistry_SetIPCameraJpegQualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::SetIPCameraJpegQualityProfileSettings);
-}
-
-PLXDBI_API bool PlxRegistry_GetPluginQualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                            TProfilePlugin* record, int32_t* result) {
-  return GetCodec("PlxRegistry_GetPluginQualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::GetPluginQualityProfileSettings);
-}
-
-PLXDBI_API bool PlxRegistry_SetPluginQualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                            const TProfilePlugin* record, int32_t* result) {
-  return SetCodec("PlxRegistry_SetPluginQualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::SetPluginQualityProfileSettings);
-}
-
-PLXDBI_API bool PlxRegistry_GetH264QualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                          TProfileH264* record, int32_t* result) {
-  return GetCodec("PlxRegistry_GetH264QualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::GetH264QualityProfileSettings);
-}
-
-PLXDBI_API bool PlxRegistry_SetH264QualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                          const TProfileH264* record, int32_t* result) {
-  return SetCodec("PlxRegistry_SetH264QualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::SetH264QualityProfileSettings);
-}
-
-PLXDBI_API bool PlxRegistry_GetMrvMpeg2QualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                              TProfileMrvMpeg* record, int32_t* result) {
-  return GetCodec("PlxRegistry_GetMrvMpeg2QualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::GetMpegQualityProfileSettings);
-}
-
-PLXDBI_API bool PlxRegistry_SetMrvMpeg2QualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                              const TProfileMrvMpeg* record, int32_t* result) {
-  return SetCodec("PlxRegistry_SetMrvMpeg2QualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::SetMpegQualityProfileSettings);
-}
-
-PLXDBI_API bool PlxRegistry_GetMpeg4QualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                           TProfileMpeg4* record, int32_t* result) {
-  return GetCodec("PlxRegistry_GetMpeg4QualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::GetMpeg4QualityProfileSettings);
-}
-
-PLXDBI_API bool PlxRegistry_SetMpeg4QualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                           const TProfileMpeg4* record, int32_t* result) {
-  return SetCodec("PlxRegistry_SetMpeg4QualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::SetMpeg4QualityProfileSettings);
-}
-
-PLXDBI_API bool PlxRegistry_GetAudioQualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                           TProfileAudio* record, int32_t* result) {
-  return GetCodec("PlxRegistry_GetAudioQualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::GetAudioQualityProfileSettings);
-}
-
-PLXDBI_API bool PlxRegistry_SetAudioQualityProfileSettings(uint32_t registry, const uint8_t* profile,
-                                                           const TProfileAudio* record, int32_t* result) {
-  return SetCodec("PlxRegistry_SetAudioQualityProfileSettings", registry, profile, record, result,
-                  &CPlxCommonRegistry::SetAudioQualityProfileSettings);
-}
+#undef PLX_CODEC_RECORD_EXPORTS
 
 }  // extern "C"
