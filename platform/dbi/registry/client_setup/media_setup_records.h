@@ -14,10 +14,6 @@ class TPlxGuidListReceiver;
 // its members. Each holds the setup lock for its whole run; outputs are
 // written only with srOk unless said otherwise.
 
-// The ring buffer record exports' code for a ring without its node (the
-// setup object's own operations never give it).
-inline constexpr TPlxSetupResult srRingBufferNotFound = static_cast<TPlxSetupResult>(27);
-
 inline constexpr const char* kTimeRangesPath = "/System/TimeRanges/TimeRanges";
 
 // The time ranges by "Order" (BeginList first) when the list node exists,

@@ -4,7 +4,7 @@
 
 // The result codes of the setup operations: one numbering for all of them;
 // each operation says which codes it gives. Codes 2, 3, 6, 9, 10, 13, 15, 18,
-// 24, 27, 29 and 50 to 52 are not given by these operations.
+// 24, 29 and 50 to 52 are not given by these operations.
 
 enum TPlxSetupResult : int32_t {
   srOk = 0,
@@ -33,6 +33,8 @@ enum TPlxSetupResult : int32_t {
   srProfileNotFound = 23,
   srPermanentRecordingNotFound = 25,
   srLiveStreamNotFound = 26,
+  // The ring buffer's node, for the record export of its pool and mode.
+  srRingBufferNotFound = 27,
   srEventNotFound = 28,
   srRecordingTaskNotFound = 30,
   srRecordingChannelNotFound = 31,
