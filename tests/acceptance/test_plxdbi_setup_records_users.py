@@ -27,6 +27,7 @@ returns true):
 """
 
 import ctypes
+import locale
 import os
 import struct
 import sys
@@ -215,6 +216,18 @@ class UserAccounts(Library, unittest.TestCase):
                 found = ident(guid(0xEE))
                 self.assertEqual(self.call("PlxRegistry_GetUserAccount", wide(name), found), code)
                 self.assertEqual(found.raw, expected)
+
+    def test_letter_case_beyond_ascii_folds_in_the_callers_ctype_locale(self):
+        other = self.entry(USERS, "0000", guid(2))
+        self.lib.PlxRegNode_WriteWideString(other, b"Name", wide("\u00dcberwacher"), -1)
+        before = locale.setlocale(locale.LC_CTYPE)
+        self.addCleanup(locale.setlocale, locale.LC_CTYPE, before)
+        for name, code in [("C", 1), ("C.UTF-8", 0)]:
+            with self.subTest(name):
+                locale.setlocale(locale.LC_CTYPE, name)
+                found = ident(guid(0xEE))
+                self.assertEqual(self.call("PlxRegistry_GetUserAccount", wide("\u00fcBERWACHER"), found), code)
+                self.assertEqual(found.raw, guid(2) if code == 0 else guid(0xEE))
 
     def test_settings_need_name_and_password_and_default_the_location(self):
         user = self.new_user("Anna", b"pw", 5)
