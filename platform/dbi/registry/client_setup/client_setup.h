@@ -98,6 +98,19 @@ class CPlxClientSetup : public CPlxSetupBase, public TPlxClientBaseObject {
   int32_t GetSortedGUIDList(TPlxDBIGuidCallback callback, void* user, const char* path, const char* value_name,
                             bool reset);
 
+  // User records (user_records.cpp) ------------------------------------------
+
+  // srUserNotFound for an unknown user; srMissing, nothing written, without
+  // "Name" or "Password". Else "Name" as wide text, "Password" as stored,
+  // "UserRights" (default 0) and "WebProfileSettingsLocation" (default 1),
+  // all read before any is written; srOk.
+  TPlxSetupResult GetUserAccountSettings(const Zantor::Guid& user, std::u16string& name, std::string& password,
+                                         int32_t& rights, int32_t& location);
+  // srOk when the user's blocking list holds an entry linked to the item as
+  // an entry of "/System/Alarms" or "/System/IO/Outputs"; else srMissing.
+  TPlxSetupResult GetBlockedAlarmSettings(const Zantor::Guid& user, const Zantor::Guid& alarm);
+  TPlxSetupResult GetBlockedOutputSettings(const Zantor::Guid& user, const Zantor::Guid& output);
+
  protected:
   ~CPlxClientSetup() override = default;
 
