@@ -38,12 +38,18 @@ MISSING_VALUE = (tree.REGISTRY, 12)
 INVALID_PARAMETER_CLASS = 1
 
 
+class WideText:
+    """A zero-terminated UTF-16 text that lives as long as the object."""
+
+    def __init__(self, text):
+        data = (text + "\0").encode("utf-16-le")
+        self.buffer = ctypes.create_string_buffer(data, len(data))
+        self._as_parameter_ = ctypes.cast(self.buffer, p)
+
+
 def wide(text):
-    """A zero-terminated UTF-16 buffer; None stays a null pointer."""
-    if text is None:
-        return None
-    data = (text + "\0").encode("utf-16-le")
-    return ctypes.cast(ctypes.create_string_buffer(data, len(data)), p)
+    """The text as a call argument; None stays a null pointer."""
+    return None if text is None else WideText(text)
 
 
 def narrow(text):
@@ -75,14 +81,14 @@ class Texts:
         self.calls = []
 
         def called(user, data, count):
-            self.calls.append((user, data, count))
+            # The text is valid only during the call: both widths are kept.
+            self.calls.append((user, ctypes.string_at(data, count), ctypes.string_at(data, 2 * count)))
         self.callback = StringCallback(called)
 
     def decoded(self, width):
         out = {}
-        for user, data, count in self.calls:
-            raw = ctypes.string_at(data, count * width)
-            out[user] = raw.decode("utf-16-le") if width == 2 else raw
+        for user, narrow_bytes, wide_bytes in self.calls:
+            out[user] = wide_bytes.decode("utf-16-le") if width == 2 else narrow_bytes
         return out
 
 
@@ -191,8 +197,9 @@ class RecordsCase(unittest.TestCase):
     def write_wide(self, node, name, text):
         self.assertTrue(self.lib.PlxRegNode_WriteWideString(node, name.encode(), wide(text), -1))
 
-    def link(self, node, name, target, integrity):
-        self.assertTrue(self.lib.PlxRegNode_CreateLink(node, name.encode(), target, integrity))
+    def link(self, node, name, target, link_type):
+        """A link value of the type (14 to 17: integrity 0 to 3)."""
+        self.assertTrue(self.lib.PlxRegNode_CreateLink(node, name.encode(), target, link_type - 14))
 
     def read_wide(self, node, name):
         got = []

@@ -315,7 +315,7 @@ class Cameras(TelecontrolCase):
         self.assertEqual(self.call("PlxRegistry_SetTCClientCOMPortChannelSettings", ids(ordinary),
                                    ids(on_ordinary), ids(NONE), 3), 0)
         self.assertFalse(self.has_value(self.node_of(on_ordinary), "MediaChannel"))
-        self.assertEqual(self.camera_channel(on_ordinary)[2], 3)
+        self.assertEqual(self.read_int64(self.node_of(on_ordinary), "LocalID"), 3)
         # A "Cameras" list outside a telecontrol client keeps what it holds.
         foreign_port = self.new_entry("/Elsewhere/Ports")
         foreign = self.new_camera(self.node_id(foreign_port), NONE, 1)

@@ -14,7 +14,6 @@
 // absence raises the tree's missing-value error (code 12).
 
 // The central user administration node has no record list of its own.
-inline constexpr TPlxSetupResult srCUANotFound = static_cast<TPlxSetupResult>(52);
 inline constexpr const char* kCUAPath = "/System/GlobalSettings/CUA";
 
 // True when the node holds a value of every name.
