@@ -942,6 +942,77 @@ PLXDBI_API bool PlxRegistry_GetCUASettings(uint32_t registry, TPlxDBIStringCallb
 PLXDBI_API bool PlxRegistry_SetCUASettings(uint32_t registry, bool isManagedByCUA, const char16_t* address,
                                            int32_t* result);
 
+/* Failover hosts of the video analytics, the DLSDSS node and the media
+ * channel id patching. A GUID given by value is its 16 bytes in the in-memory
+ * layout, passed as a 16-byte record. The failover entry exports take any
+ * node of the id; every "not found" is 1, except an unknown media channel of
+ * the Add export and an unknown entry of the Remove export (14). */
+typedef struct TPlxGuidValue {
+  uint32_t Data1;
+  uint16_t Data2;
+  uint16_t Data3;
+  uint8_t Data4[8];
+} TPlxGuidValue;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxGuidValue) == 16, "TPlxGuidValue");
+
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverHosts(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                                   int32_t* result);
+/* The host of the name (as the Find export), else a new one; 0. */
+PLXDBI_API bool PlxRegistry_AddObsilaFailoverHostIfNotExists(uint32_t registry, const char16_t* hostname,
+                                                             uint8_t* host, int32_t* result);
+/* Without regard to letter case; no match writes the all-zero id and gives 1,
+ * a tree without hosts gives 1 and writes nothing. */
+PLXDBI_API bool PlxRegistry_FindObsilaFailoverHostByHostname(uint32_t registry, const char16_t* hostname,
+                                                             uint8_t* host, int32_t* result);
+/* The two 32-bit words are not looked at. */
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverHostname(uint32_t registry, TPlxGuidValue host,
+                                                      TPlxDBIStringCallbackW callback, int32_t ignored1,
+                                                      int32_t ignored2, void* hostnameUser, int32_t* result);
+/* A new entry on every call. */
+PLXDBI_API bool PlxRegistry_AddObsilaFailoverMediaChannelsOnHost(uint32_t registry, TPlxGuidValue host,
+                                                                 TPlxGuidValue mediaChannel, bool enable,
+                                                                 uint8_t* entry, int32_t* result);
+PLXDBI_API bool PlxRegistry_RemoveObsilaFailoverMediaChannelsOnHost(uint32_t registry, TPlxGuidValue entry,
+                                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverMediaChannelsOnHost(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                                 void* user, TPlxGuidValue host, int32_t* result);
+PLXDBI_API bool PlxRegistry_IsObsilaFailoverMediaChannelEnabled(uint32_t registry, TPlxGuidValue entry, bool* enabled,
+                                                                int32_t* result);
+PLXDBI_API bool PlxRegistry_SetObsilaFailoverMediaChannelEnabled(uint32_t registry, TPlxGuidValue entry, bool enabled,
+                                                                 int32_t* result);
+/* 1 for an empty link; an entry without "MediaChannel" fails the export. */
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverMediaChannel(uint32_t registry, TPlxGuidValue entry,
+                                                          uint8_t* mediaChannel, int32_t* result);
+/* The flag named algorithm + "Enable", false when absent. */
+PLXDBI_API bool PlxRegistry_SetObsilaFailoverVCAAlgorithmsEnable(uint32_t registry, TPlxGuidValue entry,
+                                                                 const char* algorithm, bool enable, int32_t* result);
+PLXDBI_API bool PlxRegistry_IsObsilaFailoverVCAAlgorithmsEnable(uint32_t registry, TPlxGuidValue entry,
+                                                                const char* algorithm, bool* enabled,
+                                                                int32_t* result);
+/* "MetaDataEnable" false and "MetaDataDepth" 1296000000 when absent. */
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverVCAMetaDataSettings(uint32_t registry, TPlxGuidValue entry,
+                                                                 bool* metadataEnable, int64_t* metadataDepth,
+                                                                 int32_t* result);
+PLXDBI_API bool PlxRegistry_SetObsilaFailoverVCAMetaDataSettings(uint32_t registry, TPlxGuidValue entry,
+                                                                 bool metadataEnable, int64_t metadataDepth,
+                                                                 int32_t* result);
+/* 53 for no node; each value 0 when absent. */
+PLXDBI_API bool PlxRegistry_GetDLSDSSSettings(uint32_t registry, const uint8_t* node, int32_t* resolution,
+                                              int32_t* minDlsHSize, int32_t* minDlsVSize, int32_t* result);
+/* The new-entry id creates "/System/GlobalSettings/DLSDSSSettings" and writes
+ * its id back; the export fails when that name is taken. */
+PLXDBI_API bool PlxRegistry_SetDLSDSSSettings(uint32_t registry, uint8_t* node, const int32_t* resolution,
+                                              const int32_t* minDlsHSize, const int32_t* minDlsVSize,
+                                              int32_t* result);
+/* The media channel ids above 0 in the actions of the rules, blocking filters
+ * and events, moved by the offset or mapped by the table (1 and nothing done
+ * for a null table or a count below 1); an action whose ids changed is
+ * written back as "@" and the action library's text of it. libPlxActions.so is
+ * loaded from beside this library at the first patch. */
+PLXDBI_API bool PlxRegistry_PatchMediaChannelIDActionsByOffset(uint32_t registry, int64_t offset, int32_t* result);
+PLXDBI_API bool PlxRegistry_PatchMediaChannelIDActionsByList(uint32_t registry, const int64_t* oldIds,
+                                                             const int64_t* newIds, int32_t count, int32_t* result);
+
 /* ---- Setup transfer records ---- */
 
 /* One node path of a setup read or write: zero-terminated 8-bit text, "/"
