@@ -36,7 +36,7 @@ import ctypes
 import unittest
 
 from setup_records_case import (GuidCallback, ID, INVALID_PARAMETER_CLASS, MISSING_VALUE, NEW, NEW_FILTER,
-                                NONE, P, RecordsCase, StringCallback, Texts, USER, Id, b, i32, i64, ids, narrow, p,
+                                NONE, P, RecordsCase, StringCallback, Texts, Id, b, i32, i64, ids, narrow, p,
                                 wide)
 
 I32, I64, BOOL = P(i32), P(i64), P(b)
@@ -92,14 +92,6 @@ class CenterPlcCase(RecordsCase):
     def lookup(self, name, text):
         found = Id(NEW)
         return self.call(name, wide(text), found.ref()), found.value
-
-    def child_list(self, name, record):
-        got = []
-        callback = GuidCallback(lambda user, data, zero: got.append(None if not data else ctypes.string_at(data, 16)))
-        result = self.call(name, callback, ids(record), USER)
-        if got:
-            self.assertIsNone(got[0])
-        return result, got[1:]
 
     def new_tour(self, name, number=1, dwell=5):
         tour = Id(NEW)
@@ -259,7 +251,7 @@ class ToursAndPositions(CenterPlcCase):
         self.assertEqual(self.call("PlxRegistry_GetTourPositionSettings", ids(position.value),
                                    ctypes.byref(got_order), ctypes.byref(got_position)), 0)
         self.assertEqual((got_order.value, got_position.value), (2, 77))
-        result, listed = self.child_list("PlxRegistry_GetTourPositionList", tour)
+        result, listed = self.listed("PlxRegistry_GetTourPositionList", ids(tour))
         self.assertEqual((result, len(listed), listed[2]), (0, 4, position.value))
         self.assertEqual(self.call("PlxRegistry_GetTourPositionSettings", ids(NONE), ctypes.byref(got_order),
                                    ctypes.byref(got_position)), 41)
@@ -267,7 +259,7 @@ class ToursAndPositions(CenterPlcCase):
                                    ctypes.byref(i32(0)), ctypes.byref(i32(0))), 41)
         self.assertEqual(self.call("PlxRegistry_SetTourPositionSettings", ids(tour), ids(NONE),
                                    ctypes.byref(i32(0)), ctypes.byref(i32(0))), 44)
-        self.assertEqual(self.child_list("PlxRegistry_GetTourPositionList", NONE), (41, []))
+        self.assertEqual(self.listed("PlxRegistry_GetTourPositionList", ids(NONE)), (41, []))
 
 
 class CyclesAndChannels(CenterPlcCase):
@@ -308,7 +300,7 @@ class CyclesAndChannels(CenterPlcCase):
         self.assertEqual(self.call("PlxRegistry_GetCycleChannelSettings", ids(channel.value), got.ref(),
                                    ctypes.byref(got_order)), 0)
         self.assertEqual((got.value, got_order.value), (media_channel, 0))
-        self.assertEqual(self.child_list("PlxRegistry_GetCycleChannelList", cycle), (0, [channel.value]))
+        self.assertEqual(self.listed("PlxRegistry_GetCycleChannelList", ids(cycle)), (0, [channel.value]))
 
     def test_channel_get_of_no_node_gives_42_and_empty_link_1(self):
         got, order = Id(NEW), i32(-1)
@@ -367,9 +359,9 @@ class TimersAndTicks(CenterPlcCase):
                              self.tick("PlxRegistry_GetTimerEmbeddedTickSettings", tick))
         self.assertEqual(self.tick("PlxRegistry_GetTimerMainTickSettings", main.value), (0, 0, {3: "@Main"}))
         self.assertEqual(self.tick("PlxRegistry_GetTimerMainTickSettings", NONE), (43, -9, {}))
-        self.assertEqual(self.child_list("PlxRegistry_GetTimerMainTickList", timer), (0, [main.value]))
-        self.assertEqual(self.child_list("PlxRegistry_GetTimerEmbeddedTickList", timer), (0, [embedded.value]))
-        self.assertEqual(self.child_list("PlxRegistry_GetTimerEmbeddedTickList", NONE), (43, []))
+        self.assertEqual(self.listed("PlxRegistry_GetTimerMainTickList", ids(timer)), (0, [main.value]))
+        self.assertEqual(self.listed("PlxRegistry_GetTimerEmbeddedTickList", ids(timer)), (0, [embedded.value]))
+        self.assertEqual(self.listed("PlxRegistry_GetTimerEmbeddedTickList", ids(NONE)), (43, []))
 
     def test_tick_without_action_fails_in_both_gets(self):
         entry = self.new_entry("/System/CenterPLC/Timer/0000/OnMainTick")
@@ -411,12 +403,12 @@ class Filters(CenterPlcCase):
 
     def test_filter_actions(self):
         filter_id, _ = self.new_filter()
-        self.assertEqual(self.child_list("PlxRegistry_GetFilterActionList", filter_id), (1, []))
-        self.assertEqual(self.child_list("PlxRegistry_GetFilterActionList", NONE), (48, []))
+        self.assertEqual(self.listed("PlxRegistry_GetFilterActionList", ids(filter_id)), (1, []))
+        self.assertEqual(self.listed("PlxRegistry_GetFilterActionList", ids(NONE)), (48, []))
         action = Id(NEW)
         self.assertEqual(self.call("PlxRegistry_SetFilterActionSettings", ids(filter_id), action.ref(), 1 << 36,
                                    wide("Switch")), 0)
-        self.assertEqual(self.child_list("PlxRegistry_GetFilterActionList", filter_id), (0, [action.value]))
+        self.assertEqual(self.listed("PlxRegistry_GetFilterActionList", ids(filter_id)), (0, [action.value]))
         texts, number = Texts(), i64()
         self.assertEqual(self.call("PlxRegistry_GetFilterActionSettings", texts.callback, ids(action.value),
                                    ctypes.byref(number), p(6)), 0)

@@ -25,7 +25,7 @@ import unittest
 
 import plxactions_ctypes
 from setup_records_case import (GuidCallback, ID, MISSING_VALUE, NEW, NONE, ZERO, P, RecordsCase, StringCallback,
-                                Texts, USER, Id, b, i32, i64, ids, p, wide)
+                                Texts, Id, b, i32, i64, ids, p, wide)
 
 I32, I64, BOOL = P(i32), P(i64), P(b)
 
@@ -122,16 +122,12 @@ class MediaChannelEntries(FailoverCase):
         channel = self.media_channel()
         self.assertEqual(self.add_channel(host, NEW), (14, NEW))
         self.assertEqual(self.add_channel(NEW, channel), (1, NEW))
-        got = []
-        callback = GuidCallback(lambda user, data, zero: got.append(None if not data else ctypes.string_at(data, 16)))
-        self.assertEqual(self.call("PlxRegistry_GetObsilaFailoverMediaChannelsOnHost", callback, USER,
-                                   by_value(host)), 1)
+        on_host = "PlxRegistry_GetObsilaFailoverMediaChannelsOnHost"
+        self.assertEqual(self.listed(on_host, after_user=(by_value(host),)), (1, []))
         result, first = self.add_channel(host, channel, True)
         result, second = self.add_channel(host, channel, False)
         self.assertNotEqual(first, second)
-        self.assertEqual(self.call("PlxRegistry_GetObsilaFailoverMediaChannelsOnHost", callback, USER,
-                                   by_value(host)), 0)
-        self.assertEqual(got, [None, first, second])
+        self.assertEqual(self.listed(on_host, after_user=(by_value(host),)), (0, [first, second]))
         self.assertEqual(self.value_type(self.node_of(first), "MediaChannel"), 17)
         enabled = b(False)
         self.assertEqual(self.call("PlxRegistry_IsObsilaFailoverMediaChannelEnabled", by_value(first),

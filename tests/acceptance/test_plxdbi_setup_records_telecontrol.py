@@ -208,18 +208,10 @@ class ComPorts(TelecontrolCase):
         second = self.new_port(client, 5)
         unnumbered = self.new_entry(self.path_of(self.node_of(client)) + "/Ports")
         self.write_int32(unnumbered, "Protocol", 1)
-        self.assertEqual(self.list_of("PlxRegistry_GetTCClientCOMPorts", client), (0, [first, second, third]))
-        self.assertEqual(self.list_of("PlxRegistry_GetTCClientCOMPorts", NONE), (1, []))
+        self.assertEqual(self.listed("PlxRegistry_GetTCClientCOMPorts", ids(client)), (0, [first, second, third]))
+        self.assertEqual(self.listed("PlxRegistry_GetTCClientCOMPorts", ids(NONE)), (1, []))
         bare = self.new_client("bare")
-        self.assertEqual(self.list_of("PlxRegistry_GetTCClientCOMPorts", bare), (1, []))
-
-    def list_of(self, name, record):
-        got = []
-        callback = GuidCallback(lambda user, data, zero: got.append(None if not data else ctypes.string_at(data, 16)))
-        result = self.call(name, callback, ids(record), USER)
-        if got:
-            self.assertIsNone(got[0])
-        return result, got[1:]
+        self.assertEqual(self.listed("PlxRegistry_GetTCClientCOMPorts", ids(bare)), (1, []))
 
 
 class NetworkComPorts(TelecontrolCase):
@@ -340,11 +332,8 @@ class Cameras(TelecontrolCase):
         port = self.new_port(self.new_client())
         second = self.new_camera(port, NONE, 8)
         first = self.new_camera(port, NONE, -2)
-        got = []
-        callback = GuidCallback(lambda user, data, zero: got.append(None if not data else ctypes.string_at(data, 16)))
-        self.assertEqual(self.call("PlxRegistry_GetTCClientCOMPortChannels", callback, ids(port), USER), 0)
-        self.assertEqual(got, [None, first, second])
-        self.assertEqual(self.call("PlxRegistry_GetTCClientCOMPortChannels", callback, ids(NONE), USER), 1)
+        self.assertEqual(self.listed("PlxRegistry_GetTCClientCOMPortChannels", ids(port)), (0, [first, second]))
+        self.assertEqual(self.listed("PlxRegistry_GetTCClientCOMPortChannels", ids(NONE)), (1, []))
 
 
 class BlockingFilters(TelecontrolCase):
@@ -393,12 +382,10 @@ class BlockingFilters(TelecontrolCase):
                   "PlxRegistry_SetBlockingFilterDeactivateBySettings"),
                  ("FilterActions", "PlxRegistry_GetBlockingFilterFilterActions",
                   "PlxRegistry_SetBlockingFilterFilterActionSettings"))
-        got = []
-        callback = GuidCallback(lambda user, data, zero: got.append(None if not data else ctypes.string_at(data, 16)))
         for child, get, put in lists:
             with self.subTest(child):
-                self.assertEqual(self.call(get, callback, ids(created), USER), 1)
-                self.assertEqual(self.call(get, callback, ids(NONE), USER), 38)
+                self.assertEqual(self.listed(get, ids(created)), (1, []))
+                self.assertEqual(self.listed(get, ids(NONE)), (38, []))
                 entries = {}
                 for order in (0, 1, 3, -1):
                     entry, order_in = Id(NEW), i32(order)
@@ -406,9 +393,7 @@ class BlockingFilters(TelecontrolCase):
                                                wide("text %d" % order)), 0)
                     entries[order_in.value] = entry.value
                 self.assertEqual(sorted(entries), [0, 1, 2, 3])
-                del got[:]
-                self.assertEqual(self.call(get, callback, ids(created), USER), 0)
-                self.assertEqual(got, [None] + [entries[order] for order in (0, 1, 2, 3)])
+                self.assertEqual(self.listed(get, ids(created)), (0, [entries[order] for order in (0, 1, 2, 3)]))
                 texts = Texts()
                 entry_type, entry_order = i32(), i32()
                 self.assertEqual(self.call("PlxRegistry_GetBlockingFilterActionSettings", texts.callback,

@@ -17,19 +17,53 @@ Guid FilterLinkTarget(const TPlxRegNode& server, const char* name) {
   return target != nullptr ? target->NodeGuid() : NoneGuid;
 }
 
-// The part every tour, cycle, timer and filter has: "Name" and the number
-// required, "Description" required when read. The node or null with the
-// result.
-const TPlxRegNode* ReadCommon(CPlxCommonRegistry& setup, const Guid& guid, const char* number_name,
-                              TPlxSetupResult not_found, TPlxCenterPLCRecord& read, TPlxSetupResult& result) {
+// A tour, cycle, timer or filter: "Name" and its number required,
+// "Description" required when read, then the values of its kind over the
+// defaults of the record.
+struct TNumberedKind {
+  const char* number_name;
+  TPlxSetupResult not_found;
+  void (*read_rest)(const TPlxRegNode& node, TPlxCenterPLCRecord& read);
+};
+
+TPlxSetupResult ReadNumbered(CPlxCommonRegistry& setup, const Guid& guid, const TNumberedKind& kind,
+                             TPlxCenterPLCRecord& record) {
+  const auto guard = setup.LockSetup();
   const TPlxRegNode* node = setup.FindNode(guid);
-  result = node == nullptr ? not_found : !HoldsValues(*node, {"Name", number_name}) ? srMissing : srOk;
-  if (result != srOk) return nullptr;
+  if (node == nullptr) return kind.not_found;
+  if (!HoldsValues(*node, {"Name", kind.number_name})) return srMissing;
+  TPlxCenterPLCRecord read;
   read.name = node->ReadWideStringValue("Name");
   read.description = node->ReadWideStringValue("Description");
-  read.number = node->ReadInt64(number_name);
-  return node;
+  read.number = node->ReadInt64(kind.number_name);
+  if (kind.read_rest != nullptr) kind.read_rest(*node, read);
+  record = std::move(read);
+  return srOk;
 }
+
+// Each reads over a default record.
+void ReadTourRest(const TPlxRegNode& node, TPlxCenterPLCRecord& read) {
+  read.dwell_time = node.ReadInt32("DwellTime", &read.dwell_time);
+  read.is_active = node.ReadBool("IsActive", &read.is_active);
+}
+
+void ReadCycleRest(const TPlxRegNode& node, TPlxCenterPLCRecord& read) {
+  read.cycle_time = node.ReadInt32("CycleTime", &read.cycle_time);
+  read.is_active = node.ReadBool("IsActive", &read.is_active);
+}
+
+void ReadTimerRest(const TPlxRegNode& node, TPlxCenterPLCRecord& read) {
+  read.timer_type = node.ReadInt32("TimerType", &read.timer_type);
+  read.main_tick_on = node.ReadInt32("MainTickOn", &read.main_tick_on);
+  read.embedded_tick_on = node.ReadInt32("EmbeddedTickOn", &read.embedded_tick_on);
+  read.is_active = node.ReadBool("IsActive", &read.is_active);
+  read.main_tick_on_start = node.ReadBool("MainTickOnStart", &read.main_tick_on_start);
+}
+
+constexpr TNumberedKind kTour{"TourID", srTourNotFound, ReadTourRest};
+constexpr TNumberedKind kCycle{"CycleID", srCycleNotFound, ReadCycleRest};
+constexpr TNumberedKind kTimer{"TimerID", srTimerNotFound, ReadTimerRest};
+constexpr TNumberedKind kFilter{"FilterID", srFilterNotFound, nullptr};
 
 }  // namespace
 
@@ -54,54 +88,19 @@ TPlxSetupResult ReadCenterPLCServerSettings(CPlxCommonRegistry& setup, const Gui
 }
 
 TPlxSetupResult ReadTourSettings(CPlxCommonRegistry& setup, const Guid& tour, TPlxCenterPLCRecord& record) {
-  const auto guard = setup.LockSetup();
-  TPlxCenterPLCRecord read;
-  TPlxSetupResult result = srOk;
-  const TPlxRegNode* node = ReadCommon(setup, tour, "TourID", srTourNotFound, read, result);
-  if (node == nullptr) return result;
-  const TPlxCenterPLCRecord defaults;
-  read.dwell_time = node->ReadInt32("DwellTime", &defaults.dwell_time);
-  read.is_active = node->ReadBool("IsActive", &defaults.is_active);
-  record = std::move(read);
-  return srOk;
+  return ReadNumbered(setup, tour, kTour, record);
 }
 
 TPlxSetupResult ReadCycleSettings(CPlxCommonRegistry& setup, const Guid& cycle, TPlxCenterPLCRecord& record) {
-  const auto guard = setup.LockSetup();
-  TPlxCenterPLCRecord read;
-  TPlxSetupResult result = srOk;
-  const TPlxRegNode* node = ReadCommon(setup, cycle, "CycleID", srCycleNotFound, read, result);
-  if (node == nullptr) return result;
-  const TPlxCenterPLCRecord defaults;
-  read.cycle_time = node->ReadInt32("CycleTime", &defaults.cycle_time);
-  read.is_active = node->ReadBool("IsActive", &defaults.is_active);
-  record = std::move(read);
-  return srOk;
+  return ReadNumbered(setup, cycle, kCycle, record);
 }
 
 TPlxSetupResult ReadTimerSettings(CPlxCommonRegistry& setup, const Guid& timer, TPlxCenterPLCRecord& record) {
-  const auto guard = setup.LockSetup();
-  TPlxCenterPLCRecord read;
-  TPlxSetupResult result = srOk;
-  const TPlxRegNode* node = ReadCommon(setup, timer, "TimerID", srTimerNotFound, read, result);
-  if (node == nullptr) return result;
-  const TPlxCenterPLCRecord defaults;
-  read.timer_type = node->ReadInt32("TimerType", &defaults.timer_type);
-  read.main_tick_on = node->ReadInt32("MainTickOn", &defaults.main_tick_on);
-  read.embedded_tick_on = node->ReadInt32("EmbeddedTickOn", &defaults.embedded_tick_on);
-  read.is_active = node->ReadBool("IsActive", &defaults.is_active);
-  read.main_tick_on_start = node->ReadBool("MainTickOnStart", &defaults.main_tick_on_start);
-  record = std::move(read);
-  return srOk;
+  return ReadNumbered(setup, timer, kTimer, record);
 }
 
 TPlxSetupResult ReadFilterSettings(CPlxCommonRegistry& setup, const Guid& filter, TPlxCenterPLCRecord& record) {
-  const auto guard = setup.LockSetup();
-  TPlxCenterPLCRecord read;
-  TPlxSetupResult result = srOk;
-  if (ReadCommon(setup, filter, "FilterID", srFilterNotFound, read, result) == nullptr) return result;
-  record = std::move(read);
-  return srOk;
+  return ReadNumbered(setup, filter, kFilter, record);
 }
 
 TPlxSetupResult ReadTimerTickSettings(CPlxCommonRegistry& setup, const Guid& tick, TPlxTimerTickRecord& record) {

@@ -6,22 +6,14 @@
 
 #include "platform/dbi/data/tests/raised.h"
 #include "platform/dbi/registry/client_setup/failover_records.h"
+#include "platform/dbi/registry/client_setup/tests/guid_collector.h"
 #include "platform/dbi/registry/registry_error.h"
-#include "platform/dbi/registry/setup/guid_list_receiver.h"
 #include "platform/dbi/registry/tests/setup_test_util.h"
 
 namespace Zantor {
 namespace {
 
 using raised_test::Catch;
-
-class Collector : public TPlxGuidListReceiver {
- public:
-  void BeginList() override { ++resets; }
-  void AddGuid(const Guid& guid) override { guids.push_back(guid); }
-  int resets = 0;
-  std::vector<Guid> guids;
-};
 
 using FailoverRecordsTest = SetupTest;
 
@@ -77,7 +69,7 @@ TEST_F(FailoverRecordsTest, NullNameIsRefusedBeforeAnything) {
 TEST_F(FailoverRecordsTest, MediaChannelEntriesOfAHost) {
   Guid host;
   ASSERT_EQ(AddObsilaFailoverHost(*setup, u"h", host), srOk);
-  Collector list;
+  GuidCollector list;
   EXPECT_EQ(ListObsilaFailoverMediaChannels(*setup, host, list), srMissing);
   EXPECT_EQ(ListObsilaFailoverMediaChannels(*setup, NoneGuid, list), srMissing);
   Guid channel = NewMediaChannelGuid;

@@ -8,22 +8,14 @@
 
 #include "platform/dbi/data/tests/raised.h"
 #include "platform/dbi/registry/client_setup/telecontrol_plc_records.h"
+#include "platform/dbi/registry/client_setup/tests/guid_collector.h"
 #include "platform/dbi/registry/registry_error.h"
-#include "platform/dbi/registry/setup/guid_list_receiver.h"
 #include "platform/dbi/registry/tests/setup_test_util.h"
 
 namespace Zantor {
 namespace {
 
 using raised_test::Catch;
-
-class GuidCollector : public TPlxGuidListReceiver {
- public:
-  void BeginList() override { ++resets; }
-  void AddGuid(const Guid& guid) override { guids.push_back(guid); }
-  int resets = 0;
-  std::vector<Guid> guids;
-};
 
 class TelecontrolPlcRecordsTest : public SetupTest {
  protected:
