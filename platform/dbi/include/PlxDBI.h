@@ -990,6 +990,260 @@ PLXDBI_API bool PlxRegistry_GetSuppressedFLTMTimeRange(uint32_t registry, const 
 /* Nothing without "/System/RingBuffers/FLTMSuppressing" (result 0). */
 PLXDBI_API bool PlxRegistry_SetSuppressedFLTMTimeRange(uint32_t registry, const uint8_t* timeRange, bool suppressed,
                                                        int32_t* result);
+/* Telecontrol clients and blocking filters. Every "not found" of the
+ * telecontrol exports is 1; 11 refuses a device that is no IP device
+ * ("subtype" exactly "pixovanedevice"), 14 an unknown media channel. Blocking
+ * filters: 38 unknown filter, 39 unknown action entry. An order of -1 becomes
+ * the next free one from 0 and is written back. */
+PLXDBI_API bool PlxRegistry_GetTCClients(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                         int32_t* result);
+/* "Active" defaults to true, "Description" to ""; 1 without "Name". */
+PLXDBI_API bool PlxRegistry_GetTCClientSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                const uint8_t* client, bool* active, void* nameUser,
+                                                void* descriptionUser, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTCClientSettings(uint32_t registry, uint8_t* client, bool active,
+                                                const char16_t* name, const char16_t* description, int32_t* result);
+/* By "SerPortNumber"; ports without it are left out. */
+PLXDBI_API bool PlxRegistry_GetTCClientCOMPorts(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                const uint8_t* client, void* user, int32_t* result);
+/* 1 without "SerPortNumber" or "Protocol"; defaults: active, 1200 baud, 7 data
+ * bits, parity 4, stop bits 0, no handshakes, "". */
+PLXDBI_API bool PlxRegistry_GetTCClientCOMPortSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                       const uint8_t* port, bool* active, int32_t* serPortNumber,
+                                                       int32_t* baudRate, int32_t* dataBits, int32_t* parity,
+                                                       int32_t* stopBits, int32_t* protocol, bool* hwHandshake,
+                                                       bool* swHandshake, void* descriptionUser, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTCClientCOMPortSettings(uint32_t registry, const uint8_t* client, uint8_t* port,
+                                                       bool active, int32_t serPortNumber, int32_t baudRate,
+                                                       int32_t dataBits, int32_t parity, int32_t stopBits,
+                                                       int32_t protocol, bool hwHandshake, bool swHandshake,
+                                                       const char16_t* description, int32_t* result);
+/* The port's IP device; the null id for an empty link. */
+PLXDBI_API bool PlxRegistry_GetTCClientNetworkCOMPort(uint32_t registry, const uint8_t* port, uint8_t* device,
+                                                      int32_t* result);
+/* The null id stores an empty link. */
+PLXDBI_API bool PlxRegistry_SetTCClientNetworkCOMPort(uint32_t registry, const uint8_t* port, const uint8_t* device,
+                                                      int32_t* result);
+/* By "LocalID". */
+PLXDBI_API bool PlxRegistry_GetTCClientCOMPortChannels(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                       const uint8_t* port, void* user, int32_t* result);
+/* A camera without "MediaChannel" shows the first media channel (by
+ * "GlobalNumber") of its port's device, in the device's channel order; a port
+ * without "HardwareModule" then fails the export. */
+PLXDBI_API bool PlxRegistry_GetTCClientCOMPortChannelSettings(uint32_t registry, const uint8_t* camera,
+                                                              uint8_t* mediaChannel, int32_t* localId,
+                                                              int32_t* result);
+/* The null id removes "MediaChannel"; a channel is stored only on an ordinary
+ * port of a telecontrol client and removed on a network COM port. */
+PLXDBI_API bool PlxRegistry_SetTCClientCOMPortChannelSettings(uint32_t registry, const uint8_t* port,
+                                                              uint8_t* camera, const uint8_t* mediaChannel,
+                                                              int32_t localId, int32_t* result);
+/* By "Order". */
+PLXDBI_API bool PlxRegistry_GetBlockingFilters(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                               int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBlockingFilterSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                      const uint8_t* filter, bool* initiallyActive, int32_t* order,
+                                                      void* nameUser, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockingFilterSettings(uint32_t registry, uint8_t* filter, bool initiallyActive,
+                                                      int32_t* order, const char16_t* name, int32_t* result);
+/* The entries of "ActivateBy", "DeactivateBy" and "FilterActions" by "Order". */
+PLXDBI_API bool PlxRegistry_GetBlockingFilterActivateByList(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                            const uint8_t* filter, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBlockingFilterDeactivateByList(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                              const uint8_t* filter, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBlockingFilterFilterActions(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                           const uint8_t* filter, void* user, int32_t* result);
+/* An entry of any of the three lists; 1 without "Value", "Type" or "Order". */
+PLXDBI_API bool PlxRegistry_GetBlockingFilterActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                            const uint8_t* entry, int32_t* type, int32_t* order,
+                                                            void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockingFilterActivateBySettings(uint32_t registry, const uint8_t* filter,
+                                                                uint8_t* entry, int32_t type, int32_t* order,
+                                                                const char16_t* value, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockingFilterDeactivateBySettings(uint32_t registry, const uint8_t* filter,
+                                                                  uint8_t* entry, int32_t type, int32_t* order,
+                                                                  const char16_t* value, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockingFilterFilterActionSettings(uint32_t registry, const uint8_t* filter,
+                                                                  uint8_t* entry, int32_t type, int32_t* order,
+                                                                  const char16_t* value, int32_t* result);
+
+/* CenterPLC records and the CUA node. Not found: 40 server, 41 tour, 42
+ * cycle, 43 timer, 44 tour position, 45 cycle channel, 46 embedded tick, 47
+ * main tick, 48 filter (also an unknown in or out filter of a server), 49
+ * filter action, 52 CUA node. Names are looked up without regard to letter
+ * case, the first in tree order winning; lists are in tree order. */
+PLXDBI_API bool PlxRegistry_GetCenterPLCServer(uint32_t registry, const char16_t* alias, uint8_t* server,
+                                               int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTour(uint32_t registry, const char16_t* name, uint8_t* tour, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetCycle(uint32_t registry, const char16_t* name, uint8_t* cycle, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTimer(uint32_t registry, const char16_t* name, uint8_t* timer, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFilter(uint32_t registry, const char16_t* name, uint8_t* filter, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetCenterPLCServerList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                                   int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTourList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                        int32_t* result);
+PLXDBI_API bool PlxRegistry_GetCycleList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTimerList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFilterList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                          int32_t* result);
+/* The password (narrow, "" when absent) with its length in bytes; a filter
+ * link absent or empty reads as the null id. */
+PLXDBI_API bool PlxRegistry_GetCenterPLCServerSettings(uint32_t registry, TPlxDBIStringCallbackW wideCallback,
+                                                       TPlxDBIStringCallbackA narrowCallback, const uint8_t* server,
+                                                       void* aliasUser, void* hostNameUser, void* loginUser,
+                                                       void* passwordUser, bool* isActive, uint8_t* inFilter,
+                                                       uint8_t* outFilter, int32_t* result);
+/* Alias, host name and login 1 to 256 characters and a password, else 4 with
+ * the values before written; the null id as a filter removes its link. */
+PLXDBI_API bool PlxRegistry_SetCenterPLCServerSettings(uint32_t registry, uint8_t* server, const char16_t* alias,
+                                                       const char16_t* hostName, const char16_t* login,
+                                                       const char* password, bool isActive,
+                                                       const uint8_t* inFilter, const uint8_t* outFilter,
+                                                       int32_t* result);
+/* "DwellTime" defaults to 5; "Description" must be there. */
+PLXDBI_API bool PlxRegistry_GetTourSettings(uint32_t registry, TPlxDBIStringCallbackW callback, const uint8_t* tour,
+                                            void* nameUser, void* descriptionUser, int64_t* tourId,
+                                            int32_t* dwellTime, bool* isActive, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTourSettings(uint32_t registry, uint8_t* tour, const char16_t* name,
+                                            const char16_t* description, const int64_t* tourId,
+                                            const int32_t* dwellTime, bool isActive, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTourPositionList(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* tour,
+                                                void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTourPositionSettings(uint32_t registry, const uint8_t* positionId, int32_t* order,
+                                                    int32_t* position, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTourPositionSettings(uint32_t registry, const uint8_t* tour, uint8_t* positionId,
+                                                    int32_t* order, const int32_t* position, int32_t* result);
+/* "CycleTime" defaults to 5. */
+PLXDBI_API bool PlxRegistry_GetCycleSettings(uint32_t registry, TPlxDBIStringCallbackW callback, const uint8_t* cycle,
+                                             void* nameUser, void* descriptionUser, int64_t* cycleId,
+                                             int32_t* cycleTime, bool* isActive, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetCycleSettings(uint32_t registry, uint8_t* cycle, const char16_t* name,
+                                             const char16_t* description, const int64_t* cycleId,
+                                             const int32_t* cycleTime, bool isActive, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetCycleChannelList(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                const uint8_t* cycle, void* user, int32_t* result);
+/* 1 for an empty "MediaChannel" link. */
+PLXDBI_API bool PlxRegistry_GetCycleChannelSettings(uint32_t registry, const uint8_t* channel,
+                                                    uint8_t* mediaChannel, int32_t* order, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetCycleChannelSettings(uint32_t registry, const uint8_t* cycle, uint8_t* channel,
+                                                    const uint8_t* mediaChannel, int32_t* order, int32_t* result);
+/* "TimerType" defaults to 1, both ticks to 1000, the flags to false. */
+PLXDBI_API bool PlxRegistry_GetTimerSettings(uint32_t registry, TPlxDBIStringCallbackW callback, const uint8_t* timer,
+                                             void* nameUser, void* descriptionUser, int64_t* timerId,
+                                             int32_t* timerType, int32_t* mainTickOn, int32_t* embeddedTickOn,
+                                             bool* isActive, bool* mainTickOnStart, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTimerSettings(uint32_t registry, uint8_t* timer, const char16_t* name,
+                                             const char16_t* description, const int64_t* timerId,
+                                             const int32_t* timerType, const int32_t* mainTickOn,
+                                             const int32_t* embeddedTickOn, bool isActive, bool mainTickOnStart,
+                                             int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTimerMainTickList(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                 const uint8_t* timer, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTimerEmbeddedTickList(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                     const uint8_t* timer, void* user, int32_t* result);
+/* The two read any tick alike: 43 for no node, "Action" and "Order" required. */
+PLXDBI_API bool PlxRegistry_GetTimerMainTickSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                     const uint8_t* tick, void* actionUser, int32_t* order,
+                                                     int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTimerEmbeddedTickSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                         const uint8_t* tick, void* actionUser, int32_t* order,
+                                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTimerMainTickSettings(uint32_t registry, const uint8_t* timer, uint8_t* tick,
+                                                     const char16_t* action, int32_t* order, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTimerEmbeddedTickSettings(uint32_t registry, const uint8_t* timer, uint8_t* tick,
+                                                         const char16_t* action, int32_t* order, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFilterSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                              const uint8_t* filter, void* nameUser, void* descriptionUser,
+                                              int64_t* filterId, int32_t* result);
+/* Only the new-filter id {485528AB-3253-41A6-A035-DCB66954DCF2} creates a
+ * filter, numbered from the list's "Counter" into *filterId. */
+PLXDBI_API bool PlxRegistry_SetFilterSettings(uint32_t registry, uint8_t* filter, const char16_t* name,
+                                              const char16_t* description, int64_t* filterId, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFilterActionList(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                const uint8_t* filter, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFilterActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                    const uint8_t* action, int64_t* actionId, void* nameUser,
+                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_SetFilterActionSettings(uint32_t registry, const uint8_t* filter, uint8_t* action,
+                                                    int64_t actionId, const char16_t* actionName, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetCUASettings(uint32_t registry, TPlxDBIStringCallbackW callback, bool* isManagedByCUA,
+                                           void* addressUser, int32_t* result);
+/* Creates "/System/GlobalSettings/CUA" when absent; a null address is "". */
+PLXDBI_API bool PlxRegistry_SetCUASettings(uint32_t registry, bool isManagedByCUA, const char16_t* address,
+                                           int32_t* result);
+
+/* Failover hosts of the video analytics, the DLSDSS node and the media
+ * channel id patching. A GUID given by value is its 16 bytes in the in-memory
+ * layout, passed as a 16-byte record. The failover entry exports take any
+ * node of the id; every "not found" is 1, except an unknown media channel of
+ * the Add export and an unknown entry of the Remove export (14). */
+typedef struct TPlxGuidValue {
+  uint32_t Data1;
+  uint16_t Data2;
+  uint16_t Data3;
+  uint8_t Data4[8];
+} TPlxGuidValue;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxGuidValue) == 16, "TPlxGuidValue");
+
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverHosts(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                                   int32_t* result);
+/* The host of the name (as the Find export), else a new one; 0. */
+PLXDBI_API bool PlxRegistry_AddObsilaFailoverHostIfNotExists(uint32_t registry, const char16_t* hostname,
+                                                             uint8_t* host, int32_t* result);
+/* Without regard to letter case; no match writes the all-zero id and gives 1,
+ * a tree without hosts gives 1 and writes nothing. */
+PLXDBI_API bool PlxRegistry_FindObsilaFailoverHostByHostname(uint32_t registry, const char16_t* hostname,
+                                                             uint8_t* host, int32_t* result);
+/* The two 32-bit words are not looked at. */
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverHostname(uint32_t registry, TPlxGuidValue host,
+                                                      TPlxDBIStringCallbackW callback, int32_t ignored1,
+                                                      int32_t ignored2, void* hostnameUser, int32_t* result);
+/* A new entry on every call. */
+PLXDBI_API bool PlxRegistry_AddObsilaFailoverMediaChannelsOnHost(uint32_t registry, TPlxGuidValue host,
+                                                                 TPlxGuidValue mediaChannel, bool enable,
+                                                                 uint8_t* entry, int32_t* result);
+PLXDBI_API bool PlxRegistry_RemoveObsilaFailoverMediaChannelsOnHost(uint32_t registry, TPlxGuidValue entry,
+                                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverMediaChannelsOnHost(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                                 void* user, TPlxGuidValue host, int32_t* result);
+PLXDBI_API bool PlxRegistry_IsObsilaFailoverMediaChannelEnabled(uint32_t registry, TPlxGuidValue entry, bool* enabled,
+                                                                int32_t* result);
+PLXDBI_API bool PlxRegistry_SetObsilaFailoverMediaChannelEnabled(uint32_t registry, TPlxGuidValue entry, bool enabled,
+                                                                 int32_t* result);
+/* 1 for an empty link; an entry without "MediaChannel" fails the export. */
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverMediaChannel(uint32_t registry, TPlxGuidValue entry,
+                                                          uint8_t* mediaChannel, int32_t* result);
+/* The flag named algorithm + "Enable", false when absent. */
+PLXDBI_API bool PlxRegistry_SetObsilaFailoverVCAAlgorithmsEnable(uint32_t registry, TPlxGuidValue entry,
+                                                                 const char* algorithm, bool enable, int32_t* result);
+PLXDBI_API bool PlxRegistry_IsObsilaFailoverVCAAlgorithmsEnable(uint32_t registry, TPlxGuidValue entry,
+                                                                const char* algorithm, bool* enabled,
+                                                                int32_t* result);
+/* "MetaDataEnable" false and "MetaDataDepth" 1296000000 when absent. */
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverVCAMetaDataSettings(uint32_t registry, TPlxGuidValue entry,
+                                                                 bool* metadataEnable, int64_t* metadataDepth,
+                                                                 int32_t* result);
+PLXDBI_API bool PlxRegistry_SetObsilaFailoverVCAMetaDataSettings(uint32_t registry, TPlxGuidValue entry,
+                                                                 bool metadataEnable, int64_t metadataDepth,
+                                                                 int32_t* result);
+/* 53 for no node; each value 0 when absent. */
+PLXDBI_API bool PlxRegistry_GetDLSDSSSettings(uint32_t registry, const uint8_t* node, int32_t* resolution,
+                                              int32_t* minDlsHSize, int32_t* minDlsVSize, int32_t* result);
+/* The new-entry id creates "/System/GlobalSettings/DLSDSSSettings" and writes
+ * its id back; the export fails when that name is taken. */
+PLXDBI_API bool PlxRegistry_SetDLSDSSSettings(uint32_t registry, uint8_t* node, const int32_t* resolution,
+                                              const int32_t* minDlsHSize, const int32_t* minDlsVSize,
+                                              int32_t* result);
+/* The media channel ids above 0 in the actions of the rules, blocking filters
+ * and events, moved by the offset or mapped by the table (1 and nothing done
+ * for a null table or a count below 1); an action whose ids changed is
+ * written back as "@" and the action library's text of it. libPlxActions.so is
+ * loaded from beside this library at the first patch. */
+PLXDBI_API bool PlxRegistry_PatchMediaChannelIDActionsByOffset(uint32_t registry, int64_t offset, int32_t* result);
+PLXDBI_API bool PlxRegistry_PatchMediaChannelIDActionsByList(uint32_t registry, const int64_t* oldIds,
+                                                             const int64_t* newIds, int32_t count, int32_t* result);
 
 /* ---- Setup transfer records ---- */
 

@@ -4,7 +4,7 @@
 
 // The result codes of the setup operations: one numbering for all of them;
 // each operation says which codes it gives. Codes 2, 3, 6, 9, 10, 13, 15, 18,
-// 24, 29 and 50 to 52 are not given by these operations.
+// 24, 29, 50 and 51 are not given by these operations.
 
 enum TPlxSetupResult : int32_t {
   srOk = 0,
@@ -56,6 +56,8 @@ enum TPlxSetupResult : int32_t {
   srMainTickNotFound = 47,
   srFilterNotFound = 48,
   srFilterActionNotFound = 49,
+  // The CUA node "/System/GlobalSettings/CUA".
+  srCUANotFound = 52,
   srDlsDssNotFound = 53,
 };
 
