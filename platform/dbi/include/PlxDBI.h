@@ -716,6 +716,60 @@ PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventStoppedNotification) =
 PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventAdditionalDataNotification) == 103,
                      "TPlxEventSettings.SendEventAdditionalDataNotification");
 
+/* The settings of a motion detection template (3920 bytes), stored one value
+ * per field under the template's "Params". */
+typedef struct TVMDSettings {
+  int32_t Supression;
+  int32_t MotionThreshold;
+  int32_t SignalThreshold;
+  int32_t PreAlarmDuration[4];
+  int32_t AlarmInhibitDuration[4];
+  int32_t NumPreAlarms[4];
+  int32_t AlarmDuration;
+  int32_t MeasureCycles;
+  int32_t VMDFlags;
+  int32_t AudioLevel;
+  int32_t MinTimeBetweenRetriggerAlarm;
+} TVMDSettings;
+
+typedef struct TVMDField {
+  int16_t Left;
+  int16_t Top;
+  int16_t Width;
+  int16_t Height;
+  int8_t FieldType;
+  int8_t Group;
+  int8_t FieldNumber;
+  uint8_t Padding; /* never stored */
+  int16_t Sensivity;
+  int16_t Bottom;
+} TVMDField;
+
+typedef struct TSET_VMD_Params {
+  TVMDSettings VMDSettings;
+  TVMDField Fields[128];
+} TSET_VMD_Params;
+
+typedef struct TVMDAdditionalFieldInfo {
+  uint8_t FieldNo[128];
+  uint8_t IsAnchor[128];
+  int16_t PreFieldIndex[128];
+  int16_t NextFieldIndex[128];
+  int32_t CentreX[128];
+  int32_t CentreY[128];
+} TVMDAdditionalFieldInfo;
+
+typedef struct TVMDParams {
+  TSET_VMD_Params VmdSet;
+  TVMDAdditionalFieldInfo AdditionalInfo;
+} TVMDParams;
+PLXDBI_STATIC_ASSERT(sizeof(TVMDSettings) == 80, "TVMDSettings size");
+PLXDBI_STATIC_ASSERT(sizeof(TVMDField) == 16, "TVMDField size");
+PLXDBI_STATIC_ASSERT(sizeof(TSET_VMD_Params) == 2128, "TSET_VMD_Params size");
+PLXDBI_STATIC_ASSERT(sizeof(TVMDAdditionalFieldInfo) == 1792, "TVMDAdditionalFieldInfo size");
+PLXDBI_STATIC_ASSERT(sizeof(TVMDParams) == 3920, "TVMDParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TVMDParams, AdditionalInfo) == 2128, "TVMDParams.AdditionalInfo");
+
 /* ---- Setup transfer records ---- */
 
 /* One node path of a setup read or write: zero-terminated 8-bit text, "/"
