@@ -89,6 +89,21 @@ class CPlxClientSetup : public CPlxSetupBase, public TPlxClientBaseObject {
   // One template of the type merged into the tree (not cleared first).
   void ReadTemplate(int32_t type, const Zantor::Guid& first, const Zantor::Guid& second);
 
+  // Record lists (record_guid_lists.cpp) ------------------------------------
+
+  // The sub-nodes of the node at the path in tree order to the caller's
+  // callback (see TPlxGuidCallbackReceiver), with reset first a null GUID;
+  // their count, also when nobody is called; -1 and no call for a null or
+  // absent path.
+  int32_t GetGUIDList(TPlxDBIGuidCallback callback, void* user, const char* path, bool reset);
+  // The sub-nodes that hold the value, in its ascending order as a 32-bit
+  // integer, equal values in tree order; their count. A null path names the
+  // root; an absent one gives -1 and no call. Every value is read before the
+  // first call, so a value of another type raises the cast error (naming
+  // ntInt32) with nobody called.
+  int32_t GetSortedGUIDList(TPlxDBIGuidCallback callback, void* user, const char* path, const char* value_name,
+                            bool reset);
+
   // Hardware modules, camera channels and media channels (hardware_records.cpp)
 
   // The entries of the module's "modulechannels", "Inputs" or "Outputs" in
