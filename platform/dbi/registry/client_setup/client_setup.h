@@ -56,12 +56,6 @@ inline constexpr const char* kTextWriteRequestRequired =
 // that names none (then "Invalid handle value").
 using TemplateObjectOf = std::function<Zantor::TPlxRegistry*(uint32_t handle)>;
 
-// The result codes of the template and fish-eye records beyond those of the
-// setup model.
-inline constexpr TPlxSetupResult srTemplateNotFound = static_cast<TPlxSetupResult>(18);
-inline constexpr TPlxSetupResult srNoFishEyeCamera = static_cast<TPlxSetupResult>(50);
-inline constexpr TPlxSetupResult srNoDewarpingSettings = static_cast<TPlxSetupResult>(51);
-
 class CPlxClientSetup : public CPlxSetupBase, public TPlxClientBaseObject {
  public:
   // Bound to the server, or offline with none.
