@@ -716,6 +716,48 @@ PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventStoppedNotification) =
 PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventAdditionalDataNotification) == 103,
                      "TPlxEventSettings.SendEventAdditionalDataNotification");
 
+/* Setup record exports, shared shape. Each takes the registry handle first
+ * (the server handle for PlxServer_ ones) and a pointer to the int32 result
+ * code last: written whenever the operation ran, whatever the code says (0
+ * done, 1 missing or not possible, further codes per export); the export
+ * returns false only when an error was raised inside, with the last error
+ * set and the result code untouched. Ids are pointers to 16-byte GUIDs in
+ * their in-memory layout. A list goes out through a GUID callback called
+ * only when both the callback and its user value are non-null: once with a
+ * null id as the reset call (where the export resets), then once per id, the
+ * id valid only during the call, the third argument always null. Texts go
+ * out through the string callbacks under the same rule. */
+typedef void (*TPlxDBIGuidCallback)(void* user, const uint8_t* id, void* reserved);
+
+/* Record lists. The sub-nodes of the node at the path ("/" optional, "" the
+ * root) in tree order; result the count, -1 without a call for a null or
+ * absent path. */
+PLXDBI_API bool PlxRegistry_GetGUIDList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                        const char* path, bool reset, int32_t* result);
+/* The sub-nodes holding the integer value, ascending, equal values in tree
+ * order; result their count, -1 for an absent path (a null path is the
+ * root). A value of another type fails the export before any call. */
+PLXDBI_API bool PlxRegistry_GetSortedGUIDList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                              const char* path, const char* valueName, bool reset,
+                                              int32_t* result);
+/* Fixed lists with reset; result 1 when the list node is absent, else 0.
+ * Users and hardware modules in tree order, media channels, inputs and
+ * outputs by "GlobalNumber", behavioural rules and events by "Order". */
+PLXDBI_API bool PlxRegistry_GetUserAccounts(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                            int32_t* result);
+PLXDBI_API bool PlxRegistry_GetHardwareModules(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                               int32_t* result);
+PLXDBI_API bool PlxRegistry_GetMediaChannels(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                             int32_t* result);
+PLXDBI_API bool PlxRegistry_GetIOInputs(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                        int32_t* result);
+PLXDBI_API bool PlxRegistry_GetIOOutputs(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBehaviouralRules(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                                int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEvents(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                      int32_t* result);
+
 /* ---- Setup transfer records ---- */
 
 /* One node path of a setup read or write: zero-terminated 8-bit text, "/"

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/base/buffer.h"
@@ -85,6 +86,21 @@ class CPlxClientSetup : public CPlxSetupBase, public TPlxClientBaseObject {
   // One template of the type merged into the tree (not cleared first).
   void ReadTemplate(int32_t type, const Zantor::Guid& first, const Zantor::Guid& second);
 
+  // Record lists (record_guid_lists.cpp) ------------------------------------
+
+  // The sub-nodes of the node at the path in tree order to the caller's
+  // callback (see TPlxGuidCallbackReceiver), with reset first a null GUID;
+  // their count, also when nobody is called; -1 and no call for a null or
+  // absent path.
+  int32_t GetGUIDList(TPlxDBIGuidCallback callback, void* user, const char* path, bool reset);
+  // The sub-nodes that hold the value, in its ascending order as a 32-bit
+  // integer, equal values in tree order; their count. A null path names the
+  // root; an absent one gives -1 and no call. Every value is read before the
+  // first call, so a value of another type raises the cast error (naming
+  // ntInt32) with nobody called.
+  int32_t GetSortedGUIDList(TPlxDBIGuidCallback callback, void* user, const char* path, const char* value_name,
+                            bool reset);
+
   // Events and alarms (records_events.cpp) ----------------------------------
   // Readers of the event and alarm records beside the tree model's own. Texts
   // go to the callback only when it and the text's user value are given.
@@ -114,10 +130,6 @@ class CPlxClientSetup : public CPlxSetupBase, public TPlxClientBaseObject {
                                                 void* user);
   TPlxSetupResult GetEventStopByActionSettings(const Zantor::Guid& entry, TPlxDBIStringCallbackW callback,
                                                void* user);
-  // "/System/Alarms" and "/System/AlarmPushConnections" in child order;
-  // srMissing without the list node.
-  TPlxSetupResult GetAlarms(TPlxGuidListReceiver& receiver);
-  TPlxSetupResult GetAlarmPushConnections(TPlxGuidListReceiver& receiver);
   // srAlarmNotFound; srMissing without "Name". The event (NoneGuid when
   // absent or leading to nothing), the flags and the priority, then "Name",
   // "AlarmScene" and "AlarmMessage" handed out.

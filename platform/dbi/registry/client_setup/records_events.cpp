@@ -145,14 +145,6 @@ TPlxSetupResult CPlxClientSetup::GetEventStopByActionSettings(const Guid& entry,
   return ReadActionEntry(srStopByNotFound, entry, nullptr, nullptr, user != nullptr ? callback : nullptr, user);
 }
 
-TPlxSetupResult CPlxClientSetup::GetAlarms(TPlxGuidListReceiver& receiver) {
-  return GetGuidList(receiver, "/System/Alarms") < 0 ? srMissing : srOk;
-}
-
-TPlxSetupResult CPlxClientSetup::GetAlarmPushConnections(TPlxGuidListReceiver& receiver) {
-  return GetGuidList(receiver, "/System/AlarmPushConnections") < 0 ? srMissing : srOk;
-}
-
 TPlxSetupResult CPlxClientSetup::GetAlarmSettings(const Guid& alarm, bool& active, Guid& event,
                                                   bool& default_alarm_scene, int32_t& alarm_priority,
                                                   TPlxDBIStringCallbackW callback, void* name_user,

@@ -353,27 +353,6 @@ TEST_F(RecordsEventsTest, StartByAndStopByEntriesHandOutTheirActionText) {
 
 // ---- Alarms ----
 
-TEST_F(RecordsEventsTest, FixedListsOfAlarmsAndPushConnections) {
-  for (const auto& [path, get] :
-       {std::pair{"/System/Alarms", &CPlxClientSetup::GetAlarms},
-        std::pair{"/System/AlarmPushConnections", &CPlxClientSetup::GetAlarmPushConnections}}) {
-    SCOPED_TRACE(path);
-    Receiver absent;
-    EXPECT_EQ((setup.Get()->*get)(absent), srMissing);
-    EXPECT_EQ(absent.begins, 0);
-    setup->GetNode(path, true);
-    Receiver empty;
-    EXPECT_EQ((setup.Get()->*get)(empty), srOk);
-    EXPECT_EQ(empty.begins, 1);
-    EXPECT_TRUE(empty.guids.empty());
-    const Guid one = NewRecord(path)->NodeGuid();
-    const Guid two = NewRecord(path)->NodeGuid();
-    Receiver two_entries;
-    EXPECT_EQ((setup.Get()->*get)(two_entries), srOk);
-    EXPECT_EQ(two_entries.guids, (std::vector<Guid>{one, two}));
-  }
-}
-
 TEST_F(RecordsEventsTest, AlarmSettingsWithDefaultsEventAndTexts) {
   TPlxRegNode* event = BareEvent();
   Guid alarm = NewRecordGuid;
