@@ -253,6 +253,24 @@ class EventSettingsExports(EventCase):
             self.assertEqual((result.value, new.raw), (-77, NEW_ENTRY))
         self.assertEqual(self.list_of("PlxRegistry_GetEvents")[1], [event])
 
+    def test_a_null_record_fails_like_a_short_one_and_null_outputs_are_left_alone(self):
+        result = i32(-77)
+        self.fails(self.lib.PlxRegistry_GetEventSettings(self.registry.value, id_buffer(UNKNOWN), None, NO_TEXT,
+                                                         None, None, None, None, ctypes.byref(result)),
+                   (0, 0, GENERIC, GET_SIZE_TEXT))
+        self.assertEqual(result.value, -77)
+        event, _ = self.new_event()
+        task_id, order = id_buffer(NEW_ENTRY), i32(-1)
+        self.assertEqual(self.call("PlxRegistry_SetRecordingTaskSettings", event, task_id, ctypes.byref(order), 1,
+                                   ctypes.byref(i64(2)), wide("t")), 0)
+        self.assertEqual(self.call("PlxRegistry_GetRecordingTaskSettings", NO_TEXT, task_id, None, None, None,
+                                   None), 0)
+        self.assertEqual(self.call("PlxRegistry_GetEventActiveInTimeRange", event, ALWAYS, None), 1)
+        # An in/out order must be given.
+        self.call_fails("PlxRegistry_SetRecordingTaskSettings", (1, 0), event, id_buffer(NEW_ENTRY), None, 1,
+                        ctypes.byref(i64(2)), wide("t"))
+        self.assertEqual(self.list_of("PlxRegistry_GetRecordingTasks", event)[1], [task_id.raw])
+
     def test_size_200_fills_only_the_first_104_bytes(self):
         event, _ = self.new_event()
         result, raw, _ = self.get_settings(event, size=200, capacity=200)
