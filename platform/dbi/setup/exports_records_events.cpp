@@ -1,6 +1,8 @@
 // The event record exports: an event's settings record with its texts, its
 // time range membership, recording tasks and channels with transcoding, and
 // the start-by, stop-by, on-start and on-stop action lists.
+#include <type_traits>
+
 #include "platform/dbi/exports/last_error.h"
 #include "platform/dbi/setup/records_events.h"
 #include "platform/dbi/setup/records_media_tasks.h"
@@ -15,6 +17,49 @@ namespace {
 // the result untouched.
 bool SettingsSizeAccepted(const TPlxEventSettings* settings) {
   return settings != nullptr && settings->Size >= sizeof(TPlxEventSettings);
+}
+
+using ActionReader = TPlxSetupResult (CPlxClientSetup::*)(const Guid&, TPlxDBIStringCallbackW, void*);
+using OrderedActionReader = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, int32_t*, TPlxDBIStringCallbackW,
+                                                                    void*);
+using ActionWriter = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, Guid&, const char16_t*);
+using OrderedActionWriter = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, Guid&, int32_t&, const char16_t*);
+
+bool GetAction(const char* export_name, uint32_t registry, TPlxDBIStringCallbackW callback, const uint8_t* entry,
+               void* user, int32_t* result, ActionReader read) {
+  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
+    return (setup.*read)(IdArgument(call, entry, "EntryID"), callback, user);
+  });
+}
+
+bool GetOrderedAction(const char* export_name, uint32_t registry, TPlxDBIStringCallbackW callback,
+                      const uint8_t* entry, int32_t* order, void* user, int32_t* result, OrderedActionReader read) {
+  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
+    // The order is always asked for; a null output is not written.
+    int32_t number = 0;
+    const TPlxSetupResult code =
+        (setup.*read)(IdArgument(call, entry, "EntryID"), &number, CallbackFor(callback, user), user);
+    if (code == srOk) PutOutput(order, number);
+    return code;
+  });
+}
+
+// An entry of the event's list; the ordered lists take the in/out order.
+template <class Writer>
+bool SetAction(const char* export_name, uint32_t registry, const uint8_t* event, uint8_t* entry, int32_t* order,
+               const char16_t* action, int32_t* result, Writer write) {
+  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
+    const Guid parent = IdArgument(call, event, "EventID");
+    const char16_t* text = TextArgument(call, action, "Action");
+    if constexpr (std::is_same_v<Writer, OrderedActionWriter>) {
+      int32_t& number = ValueArgument(call, order, "Order");
+      InOutId id(call, entry, "EntryID");
+      return (setup.*write)(parent, id.Value(), number, text);
+    } else {
+      InOutId id(call, entry, "EntryID");
+      return (setup.*write)(parent, id.Value(), text);
+    }
+  });
 }
 
 }  // namespace
@@ -260,93 +305,52 @@ PLXDBI_API bool PlxRegistry_GetEventOnStopActions(uint32_t registry, TPlxDBIGuid
 
 PLXDBI_API bool PlxRegistry_GetEventStartByActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
                                                           const uint8_t* entry, void* user, int32_t* result) {
-  return RecordExport("PlxRegistry_GetEventStartByActionSettings", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        return setup.GetEventStartByActionSettings(IdArgument(call, entry, "EntryID"), callback,
-                                                                   user);
-                      });
+  return GetAction("PlxRegistry_GetEventStartByActionSettings", registry, callback, entry, user, result,
+                   &CPlxClientSetup::GetEventStartByActionSettings);
 }
 
 PLXDBI_API bool PlxRegistry_GetEventStopByActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
                                                          const uint8_t* entry, void* user, int32_t* result) {
-  return RecordExport("PlxRegistry_GetEventStopByActionSettings", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        return setup.GetEventStopByActionSettings(IdArgument(call, entry, "EntryID"), callback, user);
-                      });
+  return GetAction("PlxRegistry_GetEventStopByActionSettings", registry, callback, entry, user, result,
+                   &CPlxClientSetup::GetEventStopByActionSettings);
 }
 
 PLXDBI_API bool PlxRegistry_GetEventOnStartActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
                                                           const uint8_t* entry, int32_t* order, void* user,
                                                           int32_t* result) {
-  return RecordExport("PlxRegistry_GetEventOnStartActionSettings", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        // The order is always asked for; a null output is not written.
-                        int32_t number = 0;
-                        const TPlxSetupResult code = setup.GetEventOnStartActionSettings(
-                            IdArgument(call, entry, "EntryID"), &number, CallbackFor(callback, user), user);
-                        if (code == srOk) PutOutput(order, number);
-                        return code;
-                      });
+  return GetOrderedAction("PlxRegistry_GetEventOnStartActionSettings", registry, callback, entry, order, user, result,
+                          &CPlxClientSetup::GetEventOnStartActionSettings);
 }
 
 PLXDBI_API bool PlxRegistry_GetEventOnStopActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
                                                          const uint8_t* entry, int32_t* order, void* user,
                                                          int32_t* result) {
-  return RecordExport("PlxRegistry_GetEventOnStopActionSettings", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        // The order is always asked for; a null output is not written.
-                        int32_t number = 0;
-                        const TPlxSetupResult code = setup.GetEventOnStopActionSettings(
-                            IdArgument(call, entry, "EntryID"), &number, CallbackFor(callback, user), user);
-                        if (code == srOk) PutOutput(order, number);
-                        return code;
-                      });
+  return GetOrderedAction("PlxRegistry_GetEventOnStopActionSettings", registry, callback, entry, order, user, result,
+                          &CPlxClientSetup::GetEventOnStopActionSettings);
 }
 
 PLXDBI_API bool PlxRegistry_SetEventStartByActionSettings(uint32_t registry, const uint8_t* event, uint8_t* entry,
                                                           const char16_t* action, int32_t* result) {
-  return RecordExport("PlxRegistry_SetEventStartByActionSettings", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        const Guid parent = IdArgument(call, event, "EventID");
-                        const char16_t* text = TextArgument(call, action, "Action");
-                        InOutId id(call, entry, "EntryID");
-                        return setup.SetEventStartByActionSettings(parent, id.Value(), text);
-                      });
+  return SetAction("PlxRegistry_SetEventStartByActionSettings", registry, event, entry, nullptr, action, result,
+                   &CPlxClientSetup::SetEventStartByActionSettings);
 }
 
 PLXDBI_API bool PlxRegistry_SetEventStopByActionSettings(uint32_t registry, const uint8_t* event, uint8_t* entry,
                                                          const char16_t* action, int32_t* result) {
-  return RecordExport("PlxRegistry_SetEventStopByActionSettings", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        const Guid parent = IdArgument(call, event, "EventID");
-                        const char16_t* text = TextArgument(call, action, "Action");
-                        InOutId id(call, entry, "EntryID");
-                        return setup.SetEventStopByActionSettings(parent, id.Value(), text);
-                      });
+  return SetAction("PlxRegistry_SetEventStopByActionSettings", registry, event, entry, nullptr, action, result,
+                   &CPlxClientSetup::SetEventStopByActionSettings);
 }
 
 PLXDBI_API bool PlxRegistry_SetEventOnStartActionSettings(uint32_t registry, const uint8_t* event, uint8_t* entry,
                                                           int32_t* order, const char16_t* action, int32_t* result) {
-  return RecordExport("PlxRegistry_SetEventOnStartActionSettings", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        const Guid parent = IdArgument(call, event, "EventID");
-                        int32_t& number = ValueArgument(call, order, "Order");
-                        const char16_t* text = TextArgument(call, action, "Action");
-                        InOutId id(call, entry, "EntryID");
-                        return setup.SetEventOnStartActionSettings(parent, id.Value(), number, text);
-                      });
+  return SetAction("PlxRegistry_SetEventOnStartActionSettings", registry, event, entry, order, action, result,
+                   &CPlxClientSetup::SetEventOnStartActionSettings);
 }
 
 PLXDBI_API bool PlxRegistry_SetEventOnStopActionSettings(uint32_t registry, const uint8_t* event, uint8_t* entry,
                                                          int32_t* order, const char16_t* action, int32_t* result) {
-  return RecordExport("PlxRegistry_SetEventOnStopActionSettings", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        const Guid parent = IdArgument(call, event, "EventID");
-                        int32_t& number = ValueArgument(call, order, "Order");
-                        const char16_t* text = TextArgument(call, action, "Action");
-                        InOutId id(call, entry, "EntryID");
-                        return setup.SetEventOnStopActionSettings(parent, id.Value(), number, text);
-                      });
+  return SetAction("PlxRegistry_SetEventOnStopActionSettings", registry, event, entry, order, action, result,
+                   &CPlxClientSetup::SetEventOnStopActionSettings);
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -452,6 +453,10 @@ class PushConnectionTest : public RecordsEventsTest {
     Guid user;
     std::vector<std::pair<uintptr_t, std::u16string>> texts;
     Bytes password;
+
+    std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t> Numbers() const {
+      return {port, bandwidth, disconnect, timeout, crypt};
+    }
   };
 
   Read Get(const Guid& connection, bool ex) {
@@ -477,11 +482,7 @@ TEST_F(PushConnectionTest, SettingsReadBackWithThePasswordBytesAndTheTextsLast) 
             srOk);
   Read ex = Get(connection, true);
   EXPECT_EQ(ex.result, srOk);
-  EXPECT_EQ(ex.port, 14000);
-  EXPECT_EQ(ex.bandwidth, 64);
-  EXPECT_EQ(ex.disconnect, 2);
-  EXPECT_EQ(ex.timeout, 30);
-  EXPECT_EQ(ex.crypt, 3);
+  EXPECT_EQ(ex.Numbers(), std::make_tuple(14000, 64, 2, 30, 3));
   EXPECT_EQ(ex.user, user_account);
   EXPECT_EQ(ex.password.calls, 1);
   EXPECT_EQ(ex.password.bytes, std::vector<uint8_t>(secret, secret + 4));
@@ -501,11 +502,7 @@ TEST_F(PushConnectionTest, DefaultsWithoutPasswordAndWithADeletedUser) {
   connection->WriteWideString("Name", u"Bare");
   Read read = Get(connection->NodeGuid(), true);
   EXPECT_EQ(read.result, srOk);
-  EXPECT_EQ(read.port, 13020);
-  EXPECT_EQ(read.bandwidth, 0);
-  EXPECT_EQ(read.disconnect, 1);
-  EXPECT_EQ(read.timeout, 120);
-  EXPECT_EQ(read.crypt, 0);
+  EXPECT_EQ(read.Numbers(), std::make_tuple(13020, 0, 1, 120, 0));
   EXPECT_EQ(read.user, NoneGuid);
   EXPECT_EQ(read.password.calls, 0);
   const std::vector<std::pair<uintptr_t, std::u16string>> texts = {{0, u"Bare"}, {1, u""}};
