@@ -20,7 +20,8 @@ import ctypes
 import struct
 import unittest
 
-from test_plxdbi_config_tree_exports import NT_INT32, NT_INT64, NT_LINK2, NT_LINK3, P, TreeCase, Variant, b, i32, \
+from plx_media_task_records import UNSET_MEDIA_TASK, MediaTask, media_task, media_task_fields
+from test_plxdbi_config_tree_exports import NT_INT64, NT_LINK2, NT_LINK3, P, TreeCase, Variant, b, i32, \
     i64, p, u32, u8
 
 TEXT = ctypes.c_char_p  # UTF-16 bytes with their NUL, see wide()
@@ -38,7 +39,6 @@ SETTINGS_SIZE = 104
 GET_SIZE_TEXT = "PlxRegistry_GetEventSettings: Invalid structure size of TPlxEventSettings."
 SET_SIZE_TEXT = "PlxRegistry_SetEventSettings: Invalid structure size of TPlxEventSettings."
 GENERIC = "Zantor::GenericException"
-MEDIA_TASK = "<4i4i2i2i"  # default task, activity task, two reserved, privacy zones mode, media task mode
 
 R = P(i32)
 SIGNATURES = {
@@ -461,25 +461,30 @@ class RecordingExports(EventCase):
     def test_a_channel_with_an_empty_media_channel_link_gives_14_with_the_media_task_filled(self):
         event, _ = self.new_event()
         task, _ = self.new_task(event)
-        media_task = struct.pack(MEDIA_TASK, -1, -1, 40, 1, -1, -1, 120, 0, 0, 0, 2, 1)
+        written = media_task(default=(-1, -1, 40, 1), activity=(-1, -1, 120, 0), privacy_zones_mode=2,
+                             media_task_mode=1)
         channel = id_buffer(NEW_ENTRY)
         self.assertEqual(self.call("PlxRegistry_SetRecordingChannelSettings", task, channel, NULL_ID, 3, 1,
-                                   ctypes.byref(i64(60000)), media_task), 0)
+                                   ctypes.byref(i64(60000)), ctypes.byref(written)), 0)
         self.assertEqual(self.value_type(channel.raw, "MediaChannel").Type, NT_LINK3)
         media_channel = id_buffer(bytes([9]) * 16)
         mode, active, time = i32(-8), u8(8), i64(-8)
-        out_task = ctypes.create_string_buffer(b"\xCC" * 48, 48)
+        out_task = MediaTask.from_buffer_copy(b"\xCC" * 48)
         self.assertEqual(self.call("PlxRegistry_GetRecordingChannelSettings", channel, media_channel,
-                                   ctypes.byref(mode), ctypes.byref(active), ctypes.byref(time), out_task), 14)
-        self.assertEqual(out_task.raw, media_task)
+                                   ctypes.byref(mode), ctypes.byref(active), ctypes.byref(time),
+                                   ctypes.byref(out_task)), 14)
+        self.assertEqual(media_task_fields(out_task), media_task_fields(written))
+        self.assertEqual(list(out_task.Reserved0), [0, 0])
         self.assertEqual((media_channel.raw, mode.value, active.value, time.value), (bytes([9]) * 16, -8, 8, -8))
 
         target = self.entry("/System/MediaChannels")
         other = id_buffer(NEW_ENTRY)
         self.assertEqual(self.call("PlxRegistry_SetRecordingChannelSettings", task, other, target, 4, 0,
-                                   ctypes.byref(i64(5)), media_task), 0)
+                                   ctypes.byref(i64(5)), ctypes.byref(media_task())), 0)
         self.assertEqual(self.call("PlxRegistry_GetRecordingChannelSettings", other, media_channel,
-                                   ctypes.byref(mode), ctypes.byref(active), ctypes.byref(time), out_task), 0)
+                                   ctypes.byref(mode), ctypes.byref(active), ctypes.byref(time),
+                                   ctypes.byref(out_task)), 0)
+        self.assertEqual(media_task_fields(out_task), UNSET_MEDIA_TASK)
         self.assertEqual((media_channel.raw, mode.value, active.value, time.value), (target, 4, 0, 5))
         self.assertEqual(self.list_of("PlxRegistry_GetRecordingChannels", task)[1], [channel.raw, other.raw])
         # The media channel deleted: integrity 3 takes the channel entry along.
@@ -489,18 +494,18 @@ class RecordingExports(EventCase):
     def test_recording_channel_codes(self):
         event, _ = self.new_event()
         task, _ = self.new_task(event)
-        media_task = bytes(48)
+        record = ctypes.byref(media_task())
         self.assertEqual(self.call("PlxRegistry_SetRecordingChannelSettings", task, id_buffer(NEW_ENTRY), UNKNOWN,
-                                   0, 0, ctypes.byref(i64(0)), media_task), 14)
+                                   0, 0, ctypes.byref(i64(0)), record), 14)
         self.assertEqual(self.call("PlxRegistry_SetRecordingChannelSettings", UNKNOWN, id_buffer(NEW_ENTRY),
-                                   NULL_ID, 0, 0, ctypes.byref(i64(0)), media_task), 30)
+                                   NULL_ID, 0, 0, ctypes.byref(i64(0)), record), 30)
         self.assertEqual(self.call("PlxRegistry_SetRecordingChannelSettings", task, id_buffer(UNKNOWN), NULL_ID,
-                                   0, 0, ctypes.byref(i64(0)), media_task), 31)
+                                   0, 0, ctypes.byref(i64(0)), record), 31)
         self.assertEqual(self.list_of("PlxRegistry_GetRecordingChannels", task)[0], 1)
         self.assertEqual(self.list_of("PlxRegistry_GetRecordingChannels", UNKNOWN)[0], 30)
         channel = id_buffer(NEW_ENTRY)
         self.assertEqual(self.call("PlxRegistry_SetRecordingChannelSettings", task, channel, NULL_ID, 0, 0,
-                                   ctypes.byref(i64(0)), media_task), 0)
+                                   ctypes.byref(i64(0)), record), 0)
         out = id_buffer(bytes(16))
         args = [ctypes.byref(i32()), ctypes.byref(u8()), ctypes.byref(i64()), ctypes.create_string_buffer(48)]
         self.assertEqual(self.call("PlxRegistry_GetRecordingChannelSettings", UNKNOWN, out, *args), 31)
