@@ -2,6 +2,7 @@
 // push targets with their default and alternate connections, and the push
 // connections. A connection's password is opaque bytes handed through as
 // they are; it is never copied or logged here.
+#include "platform/dbi/registry/client_setup/event_setup_records.h"
 #include "platform/dbi/setup/records_events.h"
 #include "platform/dbi/setup/records_shape.h"
 
@@ -16,8 +17,8 @@ bool GetPushConnection(const char* export_name, uint32_t registry, TPlxDBIString
   return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
     int32_t port_value = 0, bandwidth_value = 0, disconnect_value = 0, timeout_value = 0, crypt_value = 0;
     Guid user;
-    const TPlxSetupResult code = setup.GetAlarmPushConnectionSettings(
-        IdArgument(call, connection, "ConnectionID"), callback, name, address, port_value, password_callback,
+    const TPlxSetupResult code = GetAlarmPushConnectionSettings(
+        setup, IdArgument(call, connection, "ConnectionID"), callback, name, address, port_value, password_callback,
         password, bandwidth_value, user, disconnect_value, timeout_value,
         crypt_algorithm != nullptr ? &crypt_value : nullptr);
     if (code == srOk) {
@@ -67,7 +68,7 @@ PLXDBI_API bool PlxRegistry_GetAlarmSettings(uint32_t registry, TPlxDBIStringCal
                         int32_t priority = 0;
                         Guid raised_by;
                         const TPlxSetupResult code =
-                            setup.GetAlarmSettings(IdArgument(call, alarm, "AlarmID"), active_value, raised_by,
+                            GetAlarmSettings(setup, IdArgument(call, alarm, "AlarmID"), active_value, raised_by,
                                                    default_scene, priority, callback, name, alarm_scene,
                                                    alarm_message);
                         if (code == srOk) {
@@ -147,7 +148,7 @@ PLXDBI_API bool PlxRegistry_SetAlarmMediaChannelSettings(uint32_t registry, cons
 PLXDBI_API bool PlxRegistry_GetAlarmPushTargets(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* alarm,
                                                 void* user, int32_t* result) {
   return EntryListExport("PlxRegistry_GetAlarmPushTargets", registry, callback, alarm, user, result,
-                         &CPlxClientSetup::GetAlarmPushTargets);
+                         &GetAlarmPushTargets);
 }
 
 PLXDBI_API bool PlxRegistry_GetAlarmPushTargetSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
@@ -156,8 +157,8 @@ PLXDBI_API bool PlxRegistry_GetAlarmPushTargetSettings(uint32_t registry, TPlxDB
   return RecordExport("PlxRegistry_GetAlarmPushTargetSettings", registry, result,
                       [&](CPlxClientSetup& setup, const ExportCall& call) {
                         bool flag = false;
-                        const TPlxSetupResult code = setup.GetAlarmPushTargetSettings(
-                            IdArgument(call, target, "PushTargetID"), flag, callback, name);
+                        const TPlxSetupResult code = GetAlarmPushTargetSettings(
+                            setup, IdArgument(call, target, "PushTargetID"), flag, callback, name);
                         if (code == srOk) PutOutput(active, flag);
                         return code;
                       });

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "platform/dbi/exports/last_error.h"
+#include "platform/dbi/registry/client_setup/event_setup_records.h"
 #include "platform/dbi/setup/records_events.h"
 #include "platform/dbi/setup/records_media_tasks.h"
 #include "platform/dbi/setup/records_shape.h"
@@ -19,7 +20,7 @@ bool SettingsSizeAccepted(const TPlxEventSettings* settings) {
   return settings != nullptr && settings->Size >= sizeof(TPlxEventSettings);
 }
 
-using ActionReader = TPlxSetupResult (CPlxClientSetup::*)(const Guid&, TPlxDBIStringCallbackW, void*);
+using ActionReader = TPlxSetupResult (*)(CPlxCommonRegistry&, const Guid&, TPlxDBIStringCallbackW, void*);
 using OrderedActionReader = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, int32_t*, TPlxDBIStringCallbackW,
                                                                     void*);
 using ActionWriter = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, Guid&, const char16_t*);
@@ -28,7 +29,7 @@ using OrderedActionWriter = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&,
 bool GetAction(const char* export_name, uint32_t registry, TPlxDBIStringCallbackW callback, const uint8_t* entry,
                void* user, int32_t* result, ActionReader read) {
   return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
-    return (setup.*read)(IdArgument(call, entry, "EntryID"), callback, user);
+    return read(setup, IdArgument(call, entry, "EntryID"), callback, user);
   });
 }
 
@@ -76,8 +77,8 @@ PLXDBI_API bool PlxRegistry_GetEventSettings(uint32_t registry, const uint8_t* e
   }
   return RecordExport("PlxRegistry_GetEventSettings", registry, result,
                       [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        return setup.GetEventSettings(IdArgument(call, event, "EventID"), *settings, callback, name,
-                                                      description, backup_to_sub_folder, event_group);
+                        return GetEventSettings(setup, IdArgument(call, event, "EventID"), *settings, callback, name,
+                                                description, backup_to_sub_folder, event_group);
                       });
 }
 
@@ -160,7 +161,8 @@ PLXDBI_API bool PlxRegistry_GetRecordingTaskSettings(uint32_t registry, TPlxDBIS
                       [&](CPlxClientSetup& setup, const ExportCall& call) {
                         int32_t number = 0, mode = 0;
                         int64_t run_time = 0;
-                        const TPlxSetupResult code = setup.GetRecordingTaskSettings(
+                        const TPlxSetupResult code = GetRecordingTaskSettings(
+                            setup, 
                             IdArgument(call, task, "RecordingTaskID"), number, mode, run_time, callback, name);
                         if (code == srOk) {
                           PutOutput(order, number);
@@ -190,7 +192,7 @@ PLXDBI_API bool PlxRegistry_SetRecordingTaskSettings(uint32_t registry, const ui
 PLXDBI_API bool PlxRegistry_GetRecordingChannels(uint32_t registry, TPlxDBIGuidCallback callback,
                                                  const uint8_t* task, void* user, int32_t* result) {
   return EntryListExport("PlxRegistry_GetRecordingChannels", registry, callback, task, user, result,
-                         &CPlxClientSetup::GetRecordingChannels);
+                         &GetRecordingChannels);
 }
 
 PLXDBI_API bool PlxRegistry_GetRecordingChannelSettings(uint32_t registry, const uint8_t* channel,
@@ -282,13 +284,13 @@ PLXDBI_API bool PlxRegistry_SetEventTranscodingSettings(uint32_t registry, const
 PLXDBI_API bool PlxRegistry_GetEventStartByActions(uint32_t registry, TPlxDBIGuidCallback callback,
                                                    const uint8_t* event, void* user, int32_t* result) {
   return EntryListExport("PlxRegistry_GetEventStartByActions", registry, callback, event, user, result,
-                         &CPlxClientSetup::GetEventStartByActions);
+                         &GetEventStartByActions);
 }
 
 PLXDBI_API bool PlxRegistry_GetEventStopByActions(uint32_t registry, TPlxDBIGuidCallback callback,
                                                   const uint8_t* event, void* user, int32_t* result) {
   return EntryListExport("PlxRegistry_GetEventStopByActions", registry, callback, event, user, result,
-                         &CPlxClientSetup::GetEventStopByActions);
+                         &GetEventStopByActions);
 }
 
 PLXDBI_API bool PlxRegistry_GetEventOnStartActions(uint32_t registry, TPlxDBIGuidCallback callback,
@@ -306,13 +308,13 @@ PLXDBI_API bool PlxRegistry_GetEventOnStopActions(uint32_t registry, TPlxDBIGuid
 PLXDBI_API bool PlxRegistry_GetEventStartByActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
                                                           const uint8_t* entry, void* user, int32_t* result) {
   return GetAction("PlxRegistry_GetEventStartByActionSettings", registry, callback, entry, user, result,
-                   &CPlxClientSetup::GetEventStartByActionSettings);
+                   &GetEventStartByActionSettings);
 }
 
 PLXDBI_API bool PlxRegistry_GetEventStopByActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
                                                          const uint8_t* entry, void* user, int32_t* result) {
   return GetAction("PlxRegistry_GetEventStopByActionSettings", registry, callback, entry, user, result,
-                   &CPlxClientSetup::GetEventStopByActionSettings);
+                   &GetEventStopByActionSettings);
 }
 
 PLXDBI_API bool PlxRegistry_GetEventOnStartActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,

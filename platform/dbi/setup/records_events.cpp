@@ -11,12 +11,3 @@ const char16_t* TextArgument(const ExportCall& call, const char16_t* text, const
   if (text == nullptr) RaiseNullArgument(call, parameter);
   return text;
 }
-
-bool EntryListExport(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* parent,
-                     void* user, int32_t* result,
-                     TPlxSetupResult (CPlxClientSetup::*list)(const Zantor::Guid&, TPlxGuidListReceiver&)) {
-  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
-    TPlxGuidCallbackReceiver receiver(callback, user, true);
-    return (setup.*list)(IdArgument(call, parent, "ParentID"), receiver);
-  });
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/dbi/setup/records_shape.h"
 
@@ -26,7 +27,14 @@ inline TPlxDBIStringCallbackW CallbackFor(TPlxDBIStringCallbackW callback, void*
 }
 
 // A list export over an entry's child list: the parent looked up by the
-// operation, the list handed to the callback with reset.
+// list operation (a setup member or a function of the setup), the list handed
+// to the callback with reset.
+template <class List>
 bool EntryListExport(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* parent,
-                     void* user, int32_t* result,
-                     TPlxSetupResult (CPlxClientSetup::*list)(const Zantor::Guid&, TPlxGuidListReceiver&));
+                     void* user, int32_t* result, List list) {
+  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
+    TPlxGuidCallbackReceiver receiver(callback, user, true);
+    return std::invoke(list, static_cast<CPlxCommonRegistry&>(setup), IdArgument(call, parent, "ParentID"),
+                       receiver);
+  });
+}

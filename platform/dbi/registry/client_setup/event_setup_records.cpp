@@ -2,13 +2,15 @@
 // default task and backup target, recording tasks, the start-by and stop-by
 // actions, alarms, push targets and push connections. Every reader looks its
 // required values up first and answers srMissing before writing anything.
+#include "platform/dbi/registry/client_setup/event_setup_records.h"
+
 #include <cstring>
 #include <initializer_list>
 #include <string>
 
-#include "platform/dbi/registry/client_setup/client_setup.h"
 #include "platform/dbi/registry/node_type.h"
 #include "platform/dbi/registry/registry_error.h"
+#include "platform/dbi/registry/setup/common_registry.h"
 #include "platform/dbi/registry/setup/guid_list_receiver.h"
 #include "platform/dbi/registry/setup/setup_markers.h"
 #include "platform/dbi/registry/var_size_value.h"
@@ -63,12 +65,11 @@ int64_t Int64(const TPlxRegNode& node, const char* name, int64_t def) { return n
 
 }  // namespace
 
-TPlxSetupResult CPlxClientSetup::GetEventSettings(const Guid& event, TPlxEventSettings& settings,
-                                                  TPlxDBIStringCallbackW callback, void* name_user,
-                                                  void* description_user, void* backup_to_sub_folder_user,
-                                                  void* event_group_user) {
-  const auto guard = LockSetup();
-  TPlxRegNode* record = FindNode(event);
+TPlxSetupResult GetEventSettings(CPlxCommonRegistry& setup, const Guid& event, TPlxEventSettings& settings,
+                                 TPlxDBIStringCallbackW callback, void* name_user, void* description_user,
+                                 void* backup_to_sub_folder_user, void* event_group_user) {
+  const auto guard = setup.LockSetup();
+  TPlxRegNode* record = setup.FindNode(event);
   if (record == nullptr) return srEventNotFound;
   if (!HasAll(*record, {"EventTypeID", "Order", "Name"})) return srMissing;
   settings.EventTypeID = record->ReadInt64("EventTypeID");
@@ -105,12 +106,11 @@ TPlxSetupResult CPlxClientSetup::GetEventSettings(const Guid& event, TPlxEventSe
   return srOk;
 }
 
-TPlxSetupResult CPlxClientSetup::GetRecordingTaskSettings(const Guid& task, int32_t& order,
-                                                          int32_t& override_event_run_time_mode,
-                                                          int64_t& override_event_run_time,
-                                                          TPlxDBIStringCallbackW callback, void* name_user) {
-  const auto guard = LockSetup();
-  const TPlxRegNode* record = FindNode(task);
+TPlxSetupResult GetRecordingTaskSettings(CPlxCommonRegistry& setup, const Guid& task, int32_t& order,
+                                         int32_t& override_event_run_time_mode, int64_t& override_event_run_time,
+                                         TPlxDBIStringCallbackW callback, void* name_user) {
+  const auto guard = setup.LockSetup();
+  const TPlxRegNode* record = setup.FindNode(task);
   if (record == nullptr) return srRecordingTaskNotFound;
   if (!HasAll(*record, {"Order", "Name"})) return srMissing;
   const int32_t read_order = record->ReadInt32("Order");
@@ -123,34 +123,33 @@ TPlxSetupResult CPlxClientSetup::GetRecordingTaskSettings(const Guid& task, int3
   return srOk;
 }
 
-TPlxSetupResult CPlxClientSetup::GetRecordingChannels(const Guid& task, TPlxGuidListReceiver& receiver) {
-  return ListRecordEntries(srRecordingTaskNotFound, task, "Channels", receiver, nullptr, false);
+TPlxSetupResult GetRecordingChannels(CPlxCommonRegistry& setup, const Guid& task, TPlxGuidListReceiver& receiver) {
+  return setup.ListRecordEntries(srRecordingTaskNotFound, task, "Channels", receiver, nullptr, false);
 }
 
-TPlxSetupResult CPlxClientSetup::GetEventStartByActions(const Guid& event, TPlxGuidListReceiver& receiver) {
-  return ListRecordEntries(srEventNotFound, event, "StartBy", receiver, nullptr, false);
+TPlxSetupResult GetEventStartByActions(CPlxCommonRegistry& setup, const Guid& event, TPlxGuidListReceiver& receiver) {
+  return setup.ListRecordEntries(srEventNotFound, event, "StartBy", receiver, nullptr, false);
 }
 
-TPlxSetupResult CPlxClientSetup::GetEventStopByActions(const Guid& event, TPlxGuidListReceiver& receiver) {
-  return ListRecordEntries(srEventNotFound, event, "StopBy", receiver, nullptr, false);
+TPlxSetupResult GetEventStopByActions(CPlxCommonRegistry& setup, const Guid& event, TPlxGuidListReceiver& receiver) {
+  return setup.ListRecordEntries(srEventNotFound, event, "StopBy", receiver, nullptr, false);
 }
 
-TPlxSetupResult CPlxClientSetup::GetEventStartByActionSettings(const Guid& entry, TPlxDBIStringCallbackW callback,
-                                                               void* user) {
-  return ReadActionEntry(srStartByNotFound, entry, nullptr, nullptr, user != nullptr ? callback : nullptr, user);
+TPlxSetupResult GetEventStartByActionSettings(CPlxCommonRegistry& setup, const Guid& entry,
+                                              TPlxDBIStringCallbackW callback, void* user) {
+  return setup.ReadActionEntry(srStartByNotFound, entry, nullptr, nullptr, user != nullptr ? callback : nullptr, user);
 }
 
-TPlxSetupResult CPlxClientSetup::GetEventStopByActionSettings(const Guid& entry, TPlxDBIStringCallbackW callback,
-                                                              void* user) {
-  return ReadActionEntry(srStopByNotFound, entry, nullptr, nullptr, user != nullptr ? callback : nullptr, user);
+TPlxSetupResult GetEventStopByActionSettings(CPlxCommonRegistry& setup, const Guid& entry,
+                                             TPlxDBIStringCallbackW callback, void* user) {
+  return setup.ReadActionEntry(srStopByNotFound, entry, nullptr, nullptr, user != nullptr ? callback : nullptr, user);
 }
 
-TPlxSetupResult CPlxClientSetup::GetAlarmSettings(const Guid& alarm, bool& active, Guid& event,
-                                                  bool& default_alarm_scene, int32_t& alarm_priority,
-                                                  TPlxDBIStringCallbackW callback, void* name_user,
-                                                  void* alarm_scene_user, void* alarm_message_user) {
-  const auto guard = LockSetup();
-  const TPlxRegNode* record = FindNode(alarm);
+TPlxSetupResult GetAlarmSettings(CPlxCommonRegistry& setup, const Guid& alarm, bool& active, Guid& event,
+                                 bool& default_alarm_scene, int32_t& alarm_priority, TPlxDBIStringCallbackW callback,
+                                 void* name_user, void* alarm_scene_user, void* alarm_message_user) {
+  const auto guard = setup.LockSetup();
+  const TPlxRegNode* record = setup.FindNode(alarm);
   if (record == nullptr) return srAlarmNotFound;
   if (record->FindValue("Name") == nullptr) return srMissing;
   event = LinkTarget(*record, "Event");
@@ -169,26 +168,28 @@ TPlxSetupResult CPlxClientSetup::GetAlarmSettings(const Guid& alarm, bool& activ
   return srOk;
 }
 
-TPlxSetupResult CPlxClientSetup::GetAlarmPushTargets(const Guid& alarm, TPlxGuidListReceiver& receiver) {
-  return ListRecordEntries(srMissing, alarm, "AlarmPushTargets", receiver, nullptr, false);
+TPlxSetupResult GetAlarmPushTargets(CPlxCommonRegistry& setup, const Guid& alarm, TPlxGuidListReceiver& receiver) {
+  return setup.ListRecordEntries(srMissing, alarm, "AlarmPushTargets", receiver, nullptr, false);
 }
 
-TPlxSetupResult CPlxClientSetup::GetAlarmPushTargetSettings(const Guid& target, bool& active,
-                                                            TPlxDBIStringCallbackW callback, void* name_user) {
-  const auto guard = LockSetup();
-  const TPlxRegNode* record = FindNode(target);
+TPlxSetupResult GetAlarmPushTargetSettings(CPlxCommonRegistry& setup, const Guid& target, bool& active,
+                                           TPlxDBIStringCallbackW callback, void* name_user) {
+  const auto guard = setup.LockSetup();
+  const TPlxRegNode* record = setup.FindNode(target);
   if (record == nullptr || record->FindValue("Name") == nullptr) return srMissing;
   active = record->ReadBool("Active", &kYes);
   HandOut(*record, "Name", callback, name_user);
   return srOk;
 }
 
-TPlxSetupResult CPlxClientSetup::GetAlarmPushConnectionSettings(
-    const Guid& connection, TPlxDBIStringCallbackW callback, void* name_user, void* address_user, int32_t& port,
-    TPlxDBIBlobCallback password_callback, void* password_user, int32_t& bandwidth, Guid& user_account,
-    int32_t& disconnect_behaviour, int32_t& timeout, int32_t* crypt_algorithm) {
-  const auto guard = LockSetup();
-  const TPlxRegNode* record = FindNode(connection);
+TPlxSetupResult GetAlarmPushConnectionSettings(CPlxCommonRegistry& setup, const Guid& connection,
+                                               TPlxDBIStringCallbackW callback, void* name_user, void* address_user,
+                                               int32_t& port, TPlxDBIBlobCallback password_callback,
+                                               void* password_user, int32_t& bandwidth, Guid& user_account,
+                                               int32_t& disconnect_behaviour, int32_t& timeout,
+                                               int32_t* crypt_algorithm) {
+  const auto guard = setup.LockSetup();
+  const TPlxRegNode* record = setup.FindNode(connection);
   if (record == nullptr || record->FindValue("Name") == nullptr) return srMissing;
   const std::u16string name = Text(*record, "Name");
   const std::u16string address = Text(*record, "Address");

@@ -13,6 +13,7 @@
 
 #include "platform/dbi/data/tests/raised.h"
 #include "platform/dbi/registry/client_setup/client_setup.h"
+#include "platform/dbi/registry/client_setup/event_setup_records.h"
 #include "platform/dbi/registry/setup/guid_list_receiver.h"
 #include "platform/dbi/registry/setup/setup_markers.h"
 
@@ -101,7 +102,7 @@ TEST_F(RecordsEventsTest, EventWithOnlyTheRequiredValuesReadsTheDefaultsAndGains
   settings.Size = sizeof settings;
   Texts texts;
   TextUsers users(texts);
-  ASSERT_EQ(setup->GetEventSettings(event->NodeGuid(), settings, Texts::Take, users.User(0), users.User(1),
+  ASSERT_EQ(GetEventSettings(*setup, event->NodeGuid(), settings, Texts::Take, users.User(0), users.User(1),
                                     users.User(2), users.User(3)),
             srOk);
   EXPECT_EQ(settings.EventTypeID, 7);
@@ -136,7 +137,7 @@ TEST_F(RecordsEventsTest, EventWithOnlyTheRequiredValuesReadsTheDefaultsAndGains
   EXPECT_EQ(texts.got, expected);
 
   TPlxEventSettings again{};
-  ASSERT_EQ(setup->GetEventSettings(event->NodeGuid(), again, nullptr, nullptr, nullptr, nullptr, nullptr), srOk);
+  ASSERT_EQ(GetEventSettings(*setup, event->NodeGuid(), again, nullptr, nullptr, nullptr, nullptr, nullptr), srOk);
   EXPECT_EQ(GuidOf(again.DefaultTask), task->NodeGuid());
   EXPECT_EQ(event->SubNodeCount(), 1);
 }
@@ -172,7 +173,7 @@ TEST_F(RecordsEventsTest, SettingsWrittenByTheSetterReadBackAndOnlyTheFirst104By
   read.Size = sizeof memory;
   Texts texts;
   TextUsers users(texts);
-  ASSERT_EQ(setup->GetEventSettings(event, read, Texts::Take, users.User(0), users.User(1), users.User(2),
+  ASSERT_EQ(GetEventSettings(*setup, event, read, Texts::Take, users.User(0), users.User(1), users.User(2),
                                     users.User(3)),
             srOk);
   for (size_t i = sizeof(TPlxEventSettings); i < sizeof memory; ++i) ASSERT_EQ(memory[i], 0x5C) << i;
@@ -191,7 +192,7 @@ TEST_F(RecordsEventsTest, SettingsWrittenByTheSetterReadBackAndOnlyTheFirst104By
 
   // The backup target deleted: its link is emptied and reads as none.
   Delete(backup);
-  ASSERT_EQ(setup->GetEventSettings(event, read, nullptr, nullptr, nullptr, nullptr, nullptr), srOk);
+  ASSERT_EQ(GetEventSettings(*setup, event, read, nullptr, nullptr, nullptr, nullptr, nullptr), srOk);
   EXPECT_EQ(GuidOf(read.OnStopBackupTo), NoneGuid);
 }
 
@@ -206,7 +207,7 @@ TEST_F(RecordsEventsTest, EventSettingsOfAnUnknownOrIncompleteEventWriteNothing)
     const TPlxEventSettings before = settings;
     Texts texts;
     TextUsers users(texts);
-    EXPECT_EQ(setup->GetEventSettings(guid, settings, Texts::Take, users.User(0), users.User(1), users.User(2),
+    EXPECT_EQ(GetEventSettings(*setup, guid, settings, Texts::Take, users.User(0), users.User(1), users.User(2),
                                       users.User(3)),
               *missing != 0 ? srMissing : srEventNotFound);
     EXPECT_EQ(std::memcmp(&settings, &before, sizeof settings), 0);
@@ -229,7 +230,7 @@ TEST_F(RecordsEventsTest, EventSettingsRaiseTheCastErrorForValuesOfTheWrongType)
     spoil(event);
     TPlxEventSettings settings{};
     const raised_test::Raised raised =
-        Catch([&] { setup->GetEventSettings(event->NodeGuid(), settings, nullptr, nullptr, nullptr, nullptr, nullptr); });
+        Catch([&] { GetEventSettings(*setup, event->NodeGuid(), settings, nullptr, nullptr, nullptr, nullptr, nullptr); });
     EXPECT_EQ(raised.error_class, 6);
     EXPECT_EQ(raised.code, 5);
     EXPECT_EQ(raised.message, message);
@@ -251,7 +252,7 @@ TEST_F(RecordsEventsTest, RecordingTaskSettingsWithTheirDefaultsAndMissingValues
   int64_t run_time = -9;
   Texts texts;
   TextUsers users(texts);
-  ASSERT_EQ(setup->GetRecordingTaskSettings(task, read_order, mode, run_time, Texts::Take, users.User(0)), srOk);
+  ASSERT_EQ(GetRecordingTaskSettings(*setup, task, read_order, mode, run_time, Texts::Take, users.User(0)), srOk);
   EXPECT_EQ(read_order, 0);
   EXPECT_EQ(mode, 4);
   EXPECT_EQ(run_time, 1234567890123);
@@ -260,7 +261,7 @@ TEST_F(RecordsEventsTest, RecordingTaskSettingsWithTheirDefaultsAndMissingValues
 
   Node(task)->DeleteValue("OverrideEventRunTimeMode");
   Node(task)->DeleteValue("OverrideEventRunTime");
-  ASSERT_EQ(setup->GetRecordingTaskSettings(task, read_order, mode, run_time, nullptr, nullptr), srOk);
+  ASSERT_EQ(GetRecordingTaskSettings(*setup, task, read_order, mode, run_time, nullptr, nullptr), srOk);
   EXPECT_EQ(mode, 0);
   EXPECT_EQ(run_time, 0);
 
@@ -270,15 +271,15 @@ TEST_F(RecordsEventsTest, RecordingTaskSettingsWithTheirDefaultsAndMissingValues
     copy->WriteWideString("Name", u"n");
     copy->DeleteValue(missing);
     read_order = mode = -9;
-    EXPECT_EQ(setup->GetRecordingTaskSettings(copy->NodeGuid(), read_order, mode, run_time, Texts::Take,
+    EXPECT_EQ(GetRecordingTaskSettings(*setup, copy->NodeGuid(), read_order, mode, run_time, Texts::Take,
                                               users.User(0)),
               srMissing);
     EXPECT_EQ(read_order, -9);
     EXPECT_EQ(mode, -9);
   }
   const Guid list = Node(event)->FindSubNode("RecordingTasks")->NodeGuid();
-  EXPECT_EQ(setup->GetRecordingTaskSettings(list, read_order, mode, run_time, nullptr, nullptr), srMissing);
-  EXPECT_EQ(setup->GetRecordingTaskSettings(NoneGuid, read_order, mode, run_time, nullptr, nullptr),
+  EXPECT_EQ(GetRecordingTaskSettings(*setup, list, read_order, mode, run_time, nullptr, nullptr), srMissing);
+  EXPECT_EQ(GetRecordingTaskSettings(*setup, NoneGuid, read_order, mode, run_time, nullptr, nullptr),
             srRecordingTaskNotFound);
   EXPECT_EQ(texts.got.size(), 1u);
 }
@@ -291,20 +292,20 @@ TEST_F(RecordsEventsTest, ChildListsComeInTreeOrderWithTheParentsCodes) {
     TPlxRegNode* parent;
     const char* list;
     TPlxSetupResult unknown_parent;
-    TPlxSetupResult (CPlxClientSetup::*get)(const Guid&, TPlxGuidListReceiver&);
+    TPlxSetupResult (*get)(CPlxCommonRegistry&, const Guid&, TPlxGuidListReceiver&);
   };
   const Case cases[] = {
-      {"channels", task, "Channels", srRecordingTaskNotFound, &CPlxClientSetup::GetRecordingChannels},
-      {"start by", event, "StartBy", srEventNotFound, &CPlxClientSetup::GetEventStartByActions},
-      {"stop by", event, "StopBy", srEventNotFound, &CPlxClientSetup::GetEventStopByActions},
+      {"channels", task, "Channels", srRecordingTaskNotFound, &GetRecordingChannels},
+      {"start by", event, "StartBy", srEventNotFound, &GetEventStartByActions},
+      {"stop by", event, "StopBy", srEventNotFound, &GetEventStopByActions},
       {"push targets", NewRecord("/System/Alarms"), "AlarmPushTargets", srMissing,
-       &CPlxClientSetup::GetAlarmPushTargets},
+       &GetAlarmPushTargets},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Receiver absent;
-    EXPECT_EQ((setup.Get()->*c.get)(c.parent->NodeGuid(), absent), srMissing);
-    EXPECT_EQ((setup.Get()->*c.get)(NoneGuid, absent), c.unknown_parent);
+    EXPECT_EQ(c.get(*setup, c.parent->NodeGuid(), absent), srMissing);
+    EXPECT_EQ(c.get(*setup, NoneGuid, absent), c.unknown_parent);
     EXPECT_EQ(absent.begins, 0);
 
     // Written out of name order, with orders against it: tree order holds.
@@ -315,7 +316,7 @@ TEST_F(RecordsEventsTest, ChildListsComeInTreeOrderWithTheParentsCodes) {
     first->WriteInt32("Order", 1);
     TPlxRegNode* third = list->CreateSubNode("0002");
     Receiver receiver;
-    EXPECT_EQ((setup.Get()->*c.get)(c.parent->NodeGuid(), receiver), srOk);
+    EXPECT_EQ(c.get(*setup, c.parent->NodeGuid(), receiver), srOk);
     EXPECT_EQ(receiver.begins, 1);
     EXPECT_EQ(receiver.guids, (std::vector<Guid>{first->NodeGuid(), second->NodeGuid(), third->NodeGuid()}));
   }
@@ -334,20 +335,20 @@ TEST_F(RecordsEventsTest, StartByAndStopByEntriesHandOutTheirActionText) {
     Guid entry;
     TPlxSetupResult unknown;
     const char16_t* text;
-    TPlxSetupResult (CPlxClientSetup::*get)(const Guid&, TPlxDBIStringCallbackW, void*);
+    TPlxSetupResult (*get)(CPlxCommonRegistry&, const Guid&, TPlxDBIStringCallbackW, void*);
   };
-  const Case cases[] = {{start, srStartByNotFound, u"Input(1, true)", &CPlxClientSetup::GetEventStartByActionSettings},
-                        {stop, srStopByNotFound, u"Input(1, false)", &CPlxClientSetup::GetEventStopByActionSettings}};
+  const Case cases[] = {{start, srStartByNotFound, u"Input(1, true)", &GetEventStartByActionSettings},
+                        {stop, srStopByNotFound, u"Input(1, false)", &GetEventStopByActionSettings}};
   for (const Case& c : cases) {
     Texts texts;
     TextUsers users(texts);
-    EXPECT_EQ((setup.Get()->*c.get)(c.entry, Texts::Take, users.User(0)), srOk);
+    EXPECT_EQ(c.get(*setup, c.entry, Texts::Take, users.User(0)), srOk);
     ASSERT_EQ(texts.got.size(), 1u);
     EXPECT_EQ(texts.got[0].second, c.text);
     // Without a user value the callback is not called.
-    EXPECT_EQ((setup.Get()->*c.get)(c.entry, Texts::Take, nullptr), srOk);
-    EXPECT_EQ((setup.Get()->*c.get)(event, Texts::Take, users.User(0)), srMissing);
-    EXPECT_EQ((setup.Get()->*c.get)(NoneGuid, Texts::Take, users.User(0)), c.unknown);
+    EXPECT_EQ(c.get(*setup, c.entry, Texts::Take, nullptr), srOk);
+    EXPECT_EQ(c.get(*setup, event, Texts::Take, users.User(0)), srMissing);
+    EXPECT_EQ(c.get(*setup, NoneGuid, Texts::Take, users.User(0)), c.unknown);
     EXPECT_EQ(texts.got.size(), 1u);
   }
 }
@@ -364,7 +365,7 @@ TEST_F(RecordsEventsTest, AlarmSettingsWithDefaultsEventAndTexts) {
   Guid raised_by;
   Texts texts;
   TextUsers users(texts);
-  ASSERT_EQ(setup->GetAlarmSettings(alarm, active, raised_by, default_scene, priority, Texts::Take, users.User(0),
+  ASSERT_EQ(GetAlarmSettings(*setup, alarm, active, raised_by, default_scene, priority, Texts::Take, users.User(0),
                                     users.User(1), users.User(2)),
             srOk);
   EXPECT_TRUE(active);
@@ -381,7 +382,7 @@ TEST_F(RecordsEventsTest, AlarmSettingsWithDefaultsEventAndTexts) {
   }
   Delete(event);
   texts.got.clear();
-  ASSERT_EQ(setup->GetAlarmSettings(alarm, active, raised_by, default_scene, priority, Texts::Take, users.User(0),
+  ASSERT_EQ(GetAlarmSettings(*setup, alarm, active, raised_by, default_scene, priority, Texts::Take, users.User(0),
                                     users.User(1), users.User(2)),
             srOk);
   EXPECT_FALSE(active);
@@ -391,7 +392,7 @@ TEST_F(RecordsEventsTest, AlarmSettingsWithDefaultsEventAndTexts) {
   EXPECT_EQ(texts.got.size(), 3u);
   Node(alarm)->DeleteValue("Event");
   raised_by = NewRecordGuid;
-  ASSERT_EQ(setup->GetAlarmSettings(alarm, active, raised_by, default_scene, priority, nullptr, nullptr, nullptr,
+  ASSERT_EQ(GetAlarmSettings(*setup, alarm, active, raised_by, default_scene, priority, nullptr, nullptr, nullptr,
                                     nullptr),
             srOk);
   EXPECT_EQ(raised_by, NoneGuid);
@@ -405,7 +406,7 @@ TEST_F(RecordsEventsTest, AlarmSettingsRefuseUnknownIncompleteAndMistypedAlarms)
   Texts texts;
   TextUsers users(texts);
   auto get = [&](const Guid& guid) {
-    return setup->GetAlarmSettings(guid, active, raised_by, default_scene, priority, Texts::Take, users.User(0),
+    return GetAlarmSettings(*setup, guid, active, raised_by, default_scene, priority, Texts::Take, users.User(0),
                                    users.User(1), users.User(2));
   };
   EXPECT_EQ(get(NoneGuid), srAlarmNotFound);
@@ -428,17 +429,17 @@ TEST_F(RecordsEventsTest, PushTargetSettings) {
   bool active = true;
   Texts texts;
   TextUsers users(texts);
-  ASSERT_EQ(setup->GetAlarmPushTargetSettings(target, active, Texts::Take, users.User(0)), srOk);
+  ASSERT_EQ(GetAlarmPushTargetSettings(*setup, target, active, Texts::Take, users.User(0)), srOk);
   EXPECT_FALSE(active);
   ASSERT_EQ(texts.got.size(), 1u);
   EXPECT_EQ(texts.got[0].second, u"Control room");
   Node(target)->DeleteValue("Active");
-  ASSERT_EQ(setup->GetAlarmPushTargetSettings(target, active, nullptr, nullptr), srOk);
+  ASSERT_EQ(GetAlarmPushTargetSettings(*setup, target, active, nullptr, nullptr), srOk);
   EXPECT_TRUE(active);
   Node(target)->DeleteValue("Name");
   active = false;
-  EXPECT_EQ(setup->GetAlarmPushTargetSettings(target, active, Texts::Take, users.User(0)), srMissing);
-  EXPECT_EQ(setup->GetAlarmPushTargetSettings(NoneGuid, active, Texts::Take, users.User(0)), srMissing);
+  EXPECT_EQ(GetAlarmPushTargetSettings(*setup, target, active, Texts::Take, users.User(0)), srMissing);
+  EXPECT_EQ(GetAlarmPushTargetSettings(*setup, NoneGuid, active, Texts::Take, users.User(0)), srMissing);
   EXPECT_FALSE(active);
   EXPECT_EQ(texts.got.size(), 1u);
 }
@@ -463,7 +464,7 @@ class PushConnectionTest : public RecordsEventsTest {
     Read read;
     Texts texts;
     TextUsers users(texts);
-    read.result = setup->GetAlarmPushConnectionSettings(connection, Texts::Take, users.User(0), users.User(1),
+    read.result = GetAlarmPushConnectionSettings(*setup, connection, Texts::Take, users.User(0), users.User(1),
                                                         read.port, Bytes::Take, &read.password, read.bandwidth,
                                                         read.user, read.disconnect, read.timeout,
                                                         ex ? &read.crypt : nullptr);
@@ -533,7 +534,7 @@ TEST_F(PushConnectionTest, PasswordsOfTextTypesAreTakenOthersCallBackEmptyAndRai
   int32_t number = -1;
   Guid user;
   const raised_test::Raised raised = Catch([&] {
-    setup->GetAlarmPushConnectionSettings(connection->NodeGuid(), nullptr, nullptr, nullptr, number, Bytes::Take,
+    GetAlarmPushConnectionSettings(*setup, connection->NodeGuid(), nullptr, nullptr, nullptr, number, Bytes::Take,
                                           &password, number, user, number, number, nullptr);
   });
   EXPECT_EQ(raised.message, "Cannot cast a value of ntInt32 to ntBytes during read.");
