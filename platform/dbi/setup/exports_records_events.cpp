@@ -23,7 +23,6 @@ bool SettingsSizeAccepted(const TPlxEventSettings* settings) {
 using ActionReader = TPlxSetupResult (*)(CPlxCommonRegistry&, const Guid&, TPlxDBIStringCallbackW, void*);
 using OrderedActionReader = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, int32_t*, TPlxDBIStringCallbackW,
                                                                     void*);
-using ActionWriter = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, Guid&, const char16_t*);
 using OrderedActionWriter = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, Guid&, int32_t&, const char16_t*);
 
 bool GetAction(const char* export_name, uint32_t registry, TPlxDBIStringCallbackW callback, const uint8_t* entry,
@@ -45,7 +44,8 @@ bool GetOrderedAction(const char* export_name, uint32_t registry, TPlxDBIStringC
   });
 }
 
-// An entry of the event's list; the ordered lists take the in/out order.
+// An entry of the event's list; the writers of the ordered lists take the
+// in/out order.
 template <class Writer>
 bool SetAction(const char* export_name, uint32_t registry, const uint8_t* event, uint8_t* entry, int32_t* order,
                const char16_t* action, int32_t* result, Writer write) {
