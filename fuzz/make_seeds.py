@@ -122,6 +122,7 @@ def main():
     regtree_seeds()
     setuptree_seeds()
     setup_media_records_seeds()
+    setup_event_records_seeds()
     setup_records_seeds()
     card_seeds()
     corvane_seeds()
@@ -295,6 +296,72 @@ def regtree_seeds():
     write("regxml", "value_list", b"\x01<ValueList Name=\"r\"><Group><Value Name=\"f\" ValueType=\"ntFloat\" Value=\"0.5\"/>"
           b"</Group><Node><Value Name=\"g\" ValueType=\"ntGenerator\" Value=\"ff\"/></Node></ValueList>")
     write("regtree", "huge_count", b"\x00" + node(b"", [value(12, b"X", struct.pack("<I", 0xFFFFFFF0))]))
+
+
+def setup_event_records_seeds():
+    """Events with their tasks, channels and action lists, alarms with push
+    targets and push connections in the tree's binary form, with values of
+    the types the reads take, of others, and links to present and absent
+    nodes."""
+    counter = [0]
+
+    def node_id(number):
+        return bytes([number]) + bytes(range(1, 16))
+
+    def node(name, items, number=None):
+        counter[0] += 1
+        return (struct.pack("<BB", 1, len(name)) + name + node_id(number or counter[0] + 100)
+                + struct.pack("<III", 0, 0, len(items)) + b"".join(items))
+
+    def value(kind, name, payload):
+        return struct.pack("<BB", kind, len(name)) + name + payload
+
+    def text(name, data, kind=18):
+        return value(kind, name, struct.pack("<I", len(data)) + data)
+
+    def wide(name, data):
+        return text(name, data.encode("utf-16-le"))
+
+    def i32(name, number):
+        return value(5, name, struct.pack("<i", number))
+
+    def i64(name, number):
+        return value(6, name, struct.pack("<q", number))
+
+    def flag(name, on):
+        return value(2, name, bytes([on]))
+
+    def link(name, number, kind=16):
+        return value(kind, name, node_id(number))
+
+    user = node(b"UserList", [node(b"0000", [wide(b"Name", "Admin")], 1)])
+    event = node(b"0000", [i64(b"EventTypeID", 1), i32(b"Order", 0), wide(b"Name", "Tor"), wide(b"Description", "d"),
+                           flag(b"Active", 0), i64(b"EventRunTime", 5), link(b"OnStopBackupTo", 3),
+                           node(b"DefaultTask", [i32(b"OverrideEventRunTimeMode", 1)]),
+                           node(b"RecordingTasks", [node(b"0000", [i32(b"Order", 0), wide(b"Name", "T"),
+                                                                   node(b"Channels", [node(b"0000", [
+                                                                       link(b"MediaChannel", 9, 17),
+                                                                       i32(b"RecordingMode", 1),
+                                                                       flag(b"RecordingTimeActive", 1),
+                                                                       i64(b"RecordingTimeInMilliseconds", 10)])])])]),
+                           node(b"StartBy", [node(b"0000", [wide(b"Value", "Input(1)")]), node(b"0001", [])]),
+                           node(b"StopBy", [node(b"0000", [i32(b"Value", 3)])])], 2)
+    odd_event = node(b"0001", [i64(b"EventTypeID", 2), text(b"Order", b"x", 12), wide(b"Name", "Odd"),
+                               i32(b"Active", 1), value(12, b"OnStopBackupTo", struct.pack("<I", 1) + b"x")])
+    connections = node(b"AlarmPushConnections", [
+        node(b"0000", [wide(b"Name", "Centre"), wide(b"Address", "host"), text(b"Password", b"\x00\xff", 13),
+                       link(b"UserAccount", 1), i32(b"CryptAlgorithm", 2)], 5),
+        node(b"0001", [wide(b"Name", "Empty"), text(b"Password", b"", 13), i32(b"Port", 1)]),
+        node(b"0002", [wide(b"Name", "Odd"), i32(b"Password", 7), text(b"CryptAlgorithm", b"A", 12)])])
+    alarms = node(b"Alarms", [
+        node(b"0000", [wide(b"Name", "Alarm"), link(b"Event", 2, 15), i32(b"AlarmPriority", 255),
+                       node(b"AlarmPushTargets", [node(b"0000", [wide(b"Name", "Target"), flag(b"Active", 1),
+                                                                 node(b"Default", [link(b"Connection", 5, 15)])])])]),
+        node(b"0001", [wide(b"Name", "Broken"), i32(b"Event", 1), text(b"DefaultAlarmScene", b"y", 12)])])
+    tree = node(b"", [node(b"System", [user, node(b"Events", [event, odd_event, value(7, b"Counter", struct.pack(
+        "<q", 3))]), alarms, connections])])
+    write("setup_event_records", "records", tree)
+    write("setup_event_records", "empty_root", node(b"", []))
 
 
 def setup_records_seeds():

@@ -1418,6 +1418,178 @@ PLXDBI_API bool PlxServer_EnumTemplates(uint32_t server, int32_t kind, const uin
                                         TPlxDBIGuidCallback callback, bool flag);
 PLXDBI_API bool PlxRegistry_ReadTemplate(uint32_t registry, int32_t kind, const uint8_t* firstId,
                                          const uint8_t* secondId);
+/* Events and alarms. Texts given must not be null unless marked optional
+ * (null fails with the invalid-parameter error before anything is written).
+ * Ids in/out: the new-entry id makes a new entry, whose id is written back.
+ * The settings record's Size must be at least sizeof, checked before the
+ * handle: a smaller one fails with "<export>: Invalid structure size of
+ * TPlxEventSettings." and the result untouched; a Get writes the fields from
+ * offset 8 to 103 only. Event results: 28 event, 30 recording task, 31
+ * recording channel (or transcoding node), 32 to 35 start-by, stop-by,
+ * on-start, on-stop entry not found; 14 media channel, 19 time range. */
+PLXDBI_API bool PlxRegistry_GetEventSettings(uint32_t registry, const uint8_t* event, TPlxEventSettings* settings,
+                                             TPlxDBIStringCallbackW callback, void* name, void* description,
+                                             void* backupToSubFolder, void* eventGroup, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventSettings(uint32_t registry, uint8_t* event, TPlxEventSettings* settings,
+                                             const char16_t* name, const char16_t* description,
+                                             const char16_t* backupToSubFolder, const char16_t* eventGroup,
+                                             int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventStopOnLeaveActiveTimeRange(uint32_t registry, const uint8_t* event,
+                                                               uint8_t* stopOnLeave, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventStopOnLeaveActiveTimeRange(uint32_t registry, const uint8_t* event,
+                                                               uint8_t stopOnLeave, int32_t* result);
+/* The always-active time range id reads and writes "RestOfTime". */
+PLXDBI_API bool PlxRegistry_GetEventActiveInTimeRange(uint32_t registry, const uint8_t* event,
+                                                      const uint8_t* timeRange, uint8_t* active, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventActiveInTimeRange(uint32_t registry, const uint8_t* event,
+                                                      const uint8_t* timeRange, uint8_t active, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetRecordingTasks(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* event,
+                                              void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetRecordingTaskSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                     const uint8_t* task, int32_t* order,
+                                                     int32_t* overrideEventRunTimeMode,
+                                                     int64_t* overrideEventRunTime, void* name, int32_t* result);
+/* An order of -1 becomes the next free one among the event's tasks. */
+PLXDBI_API bool PlxRegistry_SetRecordingTaskSettings(uint32_t registry, const uint8_t* event, uint8_t* task,
+                                                     int32_t* order, int32_t overrideEventRunTimeMode,
+                                                     const int64_t* overrideEventRunTime, const char16_t* name,
+                                                     int32_t* result);
+PLXDBI_API bool PlxRegistry_GetRecordingChannels(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                 const uint8_t* task, void* user, int32_t* result);
+/* Result 14 for an empty media channel link: the media task is filled, the
+ * other outputs are not. */
+PLXDBI_API bool PlxRegistry_GetRecordingChannelSettings(uint32_t registry, const uint8_t* channel,
+                                                        uint8_t* mediaChannel, int32_t* recordingMode,
+                                                        uint8_t* recordingTimeActive,
+                                                        int64_t* recordingTimeInMilliseconds,
+                                                        TPlxMediaTask* mediaTask, int32_t* result);
+/* The media channel: the null id for none, else a node of the tree. */
+PLXDBI_API bool PlxRegistry_SetRecordingChannelSettings(uint32_t registry, const uint8_t* task, uint8_t* channel,
+                                                        const uint8_t* mediaChannel, int32_t recordingMode,
+                                                        uint8_t recordingTimeActive,
+                                                        const int64_t* recordingTimeInMilliseconds,
+                                                        const TPlxMediaTask* mediaTask, int32_t* result);
+/* Any node of the id; the fixed height is stored as int64. */
+PLXDBI_API bool PlxRegistry_GetEventTranscodingSettings(uint32_t registry, const uint8_t* channel,
+                                                        uint8_t* overrideTranscoding, uint8_t* transcodingActive,
+                                                        int32_t* transcodeQuality, uint8_t* transcodeFixedResolution,
+                                                        int32_t* transcodeFixedWidth, int32_t* transcodeFixedHeight,
+                                                        int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventTranscodingSettings(uint32_t registry, const uint8_t* channel,
+                                                        uint8_t overrideTranscoding, uint8_t transcodingActive,
+                                                        int32_t transcodeQuality, uint8_t transcodeFixedResolution,
+                                                        int32_t transcodeFixedWidth, int32_t transcodeFixedHeight,
+                                                        int32_t* result);
+/* Start-by and stop-by entries in tree order, on-start and on-stop by
+ * "Order"; an order of -1 becomes the next free one of that list. */
+PLXDBI_API bool PlxRegistry_GetEventStartByActions(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                   const uint8_t* event, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventStopByActions(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                  const uint8_t* event, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventOnStartActions(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                   const uint8_t* event, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventOnStopActions(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                  const uint8_t* event, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventStartByActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                          const uint8_t* entry, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventStopByActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                         const uint8_t* entry, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventOnStartActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                          const uint8_t* entry, int32_t* order, void* user,
+                                                          int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventOnStopActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                         const uint8_t* entry, int32_t* order, void* user,
+                                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventStartByActionSettings(uint32_t registry, const uint8_t* event, uint8_t* entry,
+                                                          const char16_t* action, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventStopByActionSettings(uint32_t registry, const uint8_t* event, uint8_t* entry,
+                                                         const char16_t* action, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventOnStartActionSettings(uint32_t registry, const uint8_t* event, uint8_t* entry,
+                                                          int32_t* order, const char16_t* action, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventOnStopActionSettings(uint32_t registry, const uint8_t* event, uint8_t* entry,
+                                                         int32_t* order, const char16_t* action, int32_t* result);
+/* Alarm results: 36 alarm, 37 alarm media channel entry, 28 event (Set), 14
+ * media channel; push targets, alternates and connections give 1 for every
+ * entry not found, 5 for a user account that names no node. */
+PLXDBI_API bool PlxRegistry_GetAlarms(uint32_t registry, TPlxDBIGuidCallback callback, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmSettings(uint32_t registry, TPlxDBIStringCallbackW callback, const uint8_t* alarm,
+                                             uint8_t* active, uint8_t* event, void* name, uint8_t* defaultAlarmScene,
+                                             void* alarmScene, int32_t* alarmPriority, void* alarmMessage,
+                                             int32_t* result);
+/* The event: the null id for none, else a node of the tree (28 before
+ * anything). The priority is one unsigned byte, stored as int32. */
+PLXDBI_API bool PlxRegistry_SetAlarmSettings(uint32_t registry, uint8_t* alarm, uint8_t active, const uint8_t* event,
+                                             const char16_t* name, uint8_t defaultAlarmScene,
+                                             const char16_t* alarmScene, uint8_t alarmPriority,
+                                             const char16_t* alarmMessage, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmMediaChannels(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                  const uint8_t* alarm, void* user, int32_t* result);
+/* Result 14, the outputs written, when the entry links to a node that is no
+ * media channel; the play mode then defaults to 0, else to 1. */
+PLXDBI_API bool PlxRegistry_GetAlarmMediaChannelSettings(uint32_t registry, const uint8_t* entry,
+                                                         uint8_t* mediaChannel, int32_t* order, uint8_t* playAudio,
+                                                         uint8_t* includePreHistory, int32_t* playMode,
+                                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_SetAlarmMediaChannelSettings(uint32_t registry, const uint8_t* alarm, uint8_t* entry,
+                                                         const uint8_t* mediaChannel, int32_t* order,
+                                                         uint8_t playAudio, uint8_t includePreHistory,
+                                                         int32_t playMode, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushTargets(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* alarm,
+                                                void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushTargetSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                       const uint8_t* target, uint8_t* active, void* name,
+                                                       int32_t* result);
+/* The name is optional: null leaves the stored one. */
+PLXDBI_API bool PlxRegistry_SetAlarmPushTargetSettings(uint32_t registry, const uint8_t* alarm, uint8_t* target,
+                                                       uint8_t active, const char16_t* name, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushDefaultConnectionSettings(uint32_t registry, const uint8_t* target,
+                                                                  uint8_t* connection, int32_t* retries,
+                                                                  int32_t* result);
+/* A connection id that is no push connection leaves the link as it is. */
+PLXDBI_API bool PlxRegistry_SetAlarmPushDefaultConnectionSettings(uint32_t registry, const uint8_t* target,
+                                                                  const uint8_t* connection, int32_t retries,
+                                                                  int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushAlternateConnections(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                             const uint8_t* target, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushAlternateConnectionSettings(uint32_t registry, const uint8_t* alternate,
+                                                                    uint8_t* connection, int32_t* retries,
+                                                                    int32_t* order, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetAlarmPushAlternateConnectionSettings(uint32_t registry, const uint8_t* target,
+                                                                    uint8_t* alternate, const uint8_t* connection,
+                                                                    int32_t retries, int32_t* order,
+                                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushConnections(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                                    int32_t* result);
+/* The stored password goes to the byte callback only when present; the plain
+ * form does not read the crypt algorithm. */
+PLXDBI_API bool PlxRegistry_GetAlarmPushConnectionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                           TPlxDBIBlobCallback passwordCallback,
+                                                           const uint8_t* connection, void* name, void* address,
+                                                           int32_t* port, void* password, int32_t* bandwidth,
+                                                           uint8_t* userAccount, int32_t* disconnectBehaviour,
+                                                           int32_t* timeout, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushConnectionSettingsEx(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                             TPlxDBIBlobCallback passwordCallback,
+                                                             const uint8_t* connection, void* name, void* address,
+                                                             int32_t* port, void* password, int32_t* bandwidth,
+                                                             uint8_t* userAccount, int32_t* disconnectBehaviour,
+                                                             int32_t* timeout, int32_t* cryptAlgorithm,
+                                                             int32_t* result);
+/* The address and the password are optional (null: not written); the plain
+ * form stores the crypt algorithm 0. */
+PLXDBI_API bool PlxRegistry_SetAlarmPushConnectionSettings(uint32_t registry, uint8_t* connection,
+                                                           const char16_t* name, const char16_t* address,
+                                                           int32_t port, const void* password,
+                                                           int32_t passwordLength, int32_t bandwidth,
+                                                           const uint8_t* userAccount, int32_t disconnectBehaviour,
+                                                           int32_t timeout, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetAlarmPushConnectionSettingsEx(uint32_t registry, uint8_t* connection,
+                                                             const char16_t* name, const char16_t* address,
+                                                             int32_t port, const void* password,
+                                                             int32_t passwordLength, int32_t bandwidth,
+                                                             const uint8_t* userAccount,
+                                                             int32_t disconnectBehaviour, int32_t timeout,
+                                                             int32_t cryptAlgorithm, int32_t* result);
 
 /* ---- Setup transfer records ---- */
 

@@ -12,6 +12,7 @@
 #include "platform/dbi/registry/setup/hardware_registry.h"
 #include "platform/dbi/server/client_base_object.h"
 
+
 // The setup object behind a registry handle: a configuration tree bound to a
 // platform server (or to none) that moves nodes between client and server
 // over command group 3. Requests carry int32 counts raw, paths as tagged
