@@ -1861,6 +1861,62 @@ PLXDBI_API bool PlxLiveStream_Close(uint32_t stream, uint32_t wait);
 PLXDBI_API bool PlxLiveStream_SetDSPConfigMode(uint32_t stream, int32_t mode);
 PLXDBI_API bool PlxLiveStream_ModifyStreamParameter(uint32_t stream, const void* parameter);
 
+/* One received packet as GetData fills it (Size is not written). With a media
+ * block, Data, Block and OwnHeader point into the received packet, which is
+ * held under Block until DoneData releases it or Block is given to
+ * PlxDBI_ReleaseReference; without a block the three are null. */
+typedef struct TPlxLiveStreamData {
+  uint32_t Size;
+  uint32_t Value4;
+  uint64_t MediaChannelId;
+  uint32_t Value16;
+  uint32_t Value20;
+  uint32_t Value40;
+  uint32_t Value44;
+  uint32_t DataSize;     /* the block's bytes after its headers */
+  const uint8_t* Data;   /* the first of them */
+  const void* Block;     /* the media block header: byte 8 its kind */
+  const uint8_t* OwnHeader;
+} TPlxLiveStreamData;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxLiveStreamData) == 64, "TPlxLiveStreamData size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxLiveStreamData, DataSize) == 32, "TPlxLiveStreamData.DataSize");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxLiveStreamData, Data) == 40, "TPlxLiveStreamData.Data");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxLiveStreamData, Block) == 48, "TPlxLiveStreamData.Block");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxLiveStreamData, OwnHeader) == 56, "TPlxLiveStreamData.OwnHeader");
+
+/* A receiver of the stream's generic data. The record is the receiver: the
+ * stream counts it with AddRef when it takes it and Release when it lets it go
+ * (either may be null), so it must stay valid until its last Release. OnData
+ * runs on the stream's receive thread; the bytes are valid during the call. */
+typedef struct TPlxGenericDataCallback {
+  void* User;
+  void (*AddRef)(void* user);
+  void (*Release)(void* user);
+  void (*OnData)(void* user, uint32_t value_a, uint32_t value_b, const uint8_t* data, uint32_t length,
+                 uint32_t reserved);
+} TPlxGenericDataCallback;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxGenericDataCallback) == 32, "TPlxGenericDataCallback size");
+
+/* GetData: *has_data false when nothing was queued (or a frame was refused). */
+PLXDBI_API bool PlxLiveStream_GetData(uint32_t stream, bool* has_data, TPlxLiveStreamData* data);
+/* Nothing, and true, once the record's Block is no longer held; else the
+ * block's kind, mode and value go to the stream, then with release the Block
+ * is given back as by PlxDBI_ReleaseReference. */
+PLXDBI_API bool PlxLiveStream_DoneData(uint32_t stream, const TPlxLiveStreamData* data, bool release, int32_t mode,
+                                       uint32_t value);
+/* A failed command gives NULL and 0 and is true; an answer stays valid until
+ * it is given to PlxDBI_ReleaseReference. */
+PLXDBI_API bool PlxLiveStream_SendSynchDSPCommand(uint32_t stream, const void* command, uint32_t length,
+                                                  const void** answer, int32_t* answer_length);
+/* operation 0 registers the receiver, 1 removes it; a removal takes effect
+ * before the next generic data are delivered. */
+PLXDBI_API bool PlxLiveStream_SetGenericDataCallback(uint32_t stream, int32_t operation,
+                                                     TPlxGenericDataCallback* callback);
+/* 0 and 1 acknowledgements off and on; 3 sends the 48 task bytes at the
+ * address `value` (0: nothing); 4 fetches the task again; 5 and 6 set and
+ * reset the priority; other options do nothing. */
+PLXDBI_API bool PlxLiveStream_SetOptions(uint32_t stream, uint32_t option, intptr_t value);
+
 /* ---- Listeners ---- */
 
 /* The listen parameters: the listener's own password in the stored, encoded
