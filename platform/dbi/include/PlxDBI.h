@@ -1970,6 +1970,56 @@ PLXDBI_API bool PlxListener_StartListen(uint32_t listener, const TPlxListenerPar
 /* Stops listening and waits for the accept thread. */
 PLXDBI_API bool PlxListener_StopListen(uint32_t listener);
 
+/* ---- Device browser ---- */
+
+/* A platform component as the network state broadcast announced it. The
+ * texts (UTF-8, or UTF-16 for the W registration) and the record are valid
+ * during the callback only. */
+typedef struct TPlxDeviceInfo {
+  uint32_t Size; /* sizeof(TPlxDeviceInfo) */
+  uint32_t Reserved;
+  const char* Guid;
+  const char* Name;
+  const char* Address; /* the sender's address, dotted */
+  const char* NetworkName;
+  const char* Version;
+  const char* Pid;
+  int32_t State;
+  int32_t SpState;
+} TPlxDeviceInfo;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxDeviceInfo) == 64, "TPlxDeviceInfo size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDeviceInfo, Guid) == 8, "TPlxDeviceInfo.Guid");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDeviceInfo, State) == 56, "TPlxDeviceInfo.State");
+
+typedef struct TPlxDeviceInfoW {
+  uint32_t Size; /* sizeof(TPlxDeviceInfoW) */
+  uint32_t Reserved;
+  const char16_t* Guid;
+  const char16_t* Name;
+  const char16_t* Address;
+  const char16_t* NetworkName;
+  const char16_t* Version;
+  const char16_t* Pid;
+  int32_t State;
+  int32_t SpState;
+} TPlxDeviceInfoW;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxDeviceInfoW) == 64, "TPlxDeviceInfoW size");
+
+/* is_new 1 for a device reported the first time (and for every device of the
+ * listing a new registration gets), 0 when a known one announces again. */
+typedef void (*TPlxDeviceBrowserCallback)(uintptr_t user, const TPlxDeviceInfo* info, int32_t is_new);
+typedef void (*TPlxDeviceBrowserCallbackW)(uintptr_t user, const TPlxDeviceInfoW* info, int32_t is_new);
+
+/* add true registers (callback, user) once, false removes it (an unknown pair
+ * is no error). A new registration gets the known devices on the calling
+ * thread; later announcements come on the broadcast thread. The first
+ * registration announces this library as "PlxDBI", the removal of the last
+ * one ends that. A callback must not register or remove. */
+PLXDBI_API bool PlxDBI_SetDeviceBrowserCallback(bool add, TPlxDeviceBrowserCallback callback, uintptr_t user);
+PLXDBI_API bool PlxDBI_SetDeviceBrowserCallbackW(bool add, TPlxDeviceBrowserCallbackW callback, uintptr_t user);
+/* Asks every component to announce itself again; nothing without a registration. */
+PLXDBI_API bool PlxDBI_UpdateDeviceBrowser(void);
+
 /* ---- Search jobs ----
  * Times are 8-byte date/time values (UTC milliseconds since 1601 in the low
  * 48 bits, the bias in minutes in the high 16); all zero means no limit.
