@@ -248,6 +248,35 @@ class DeviceBrowser(unittest.TestCase):
         for user in (3, 5):
             self.assert_quiet(user)
 
+    def test_a_removal_that_returned_sees_no_later_call(self):
+        removed, late = threading.Event(), []
+        # The pair removed while announcements keep coming; the other one keeps the broadcast running.
+        watcher = NARROW(lambda user, info, flag: late.append(user) if removed.is_set() else None)
+        self.assertTrue(self.lib.PlxDBI_SetDeviceBrowserCallback(True, watcher, 1), self.message())
+        self.register(True, 2)
+        stop = threading.Event()
+
+        def flood():
+            count = 0
+            while not stop.is_set():
+                count += 1
+                self.announce(spstate=count % 1000 + 10)
+
+        sender = threading.Thread(target=flood)
+        sender.start()
+        try:
+            self.seen.wait(2, Name="CamHost")
+            self.assertTrue(self.lib.PlxDBI_SetDeviceBrowserCallback(False, watcher, 1), self.message())
+            removed.set()
+            with self.seen.changed:
+                heard = len(self.seen.calls)
+                self.assertTrue(self.seen.changed.wait_for(lambda: len(self.seen.calls) > heard + 50, TIMEOUT))
+        finally:
+            stop.set()
+            sender.join()
+        self.register(False, 2)
+        self.assertEqual(late, [])
+
     def test_a_null_callback_is_refused_and_its_removal_changes_nothing(self):
         self.assertFalse(self.lib.PlxDBI_SetDeviceBrowserCallback(True, NARROW(), 1))
         self.assertEqual(self.message(), "Parameter Callback invalid in function PlxDBI_SetDeviceBrowserCallback")
