@@ -26,7 +26,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from netns import run_isolated  # noqa: E402
-from test_framework_netstate import BROADCAST, PORT, minf, parse  # noqa: E402
+from test_framework_netstate import BROADCAST, PORT, NetState, minf, parse  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 LIBRARY = os.path.join(BIN, "libPlxDBI.so")
@@ -132,12 +132,8 @@ class DeviceBrowser(unittest.TestCase):
         self.peer = self.udp(("127.0.0.1", 0))
         self.seen = Calls()
 
-    def udp(self, address):
-        sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.addCleanup(sock.close)
-        sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        sock.bind(address)
-        return sock
+    # A bound UDP socket, closed with the test.
+    udp = NetState.udp
 
     def message(self):
         info = ErrorInfo()
