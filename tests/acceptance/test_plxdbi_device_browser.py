@@ -26,7 +26,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from netns import run_isolated  # noqa: E402
-from test_framework_netstate import BROADCAST, PORT, NetState, minf, parse  # noqa: E402
+import test_framework_netstate as netstate  # noqa: E402
+from test_framework_netstate import BROADCAST, PORT, minf, parse  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 LIBRARY = os.path.join(BIN, "libPlxDBI.so")
@@ -133,7 +134,7 @@ class DeviceBrowser(unittest.TestCase):
         self.seen = Calls()
 
     # A bound UDP socket, closed with the test.
-    udp = NetState.udp
+    udp = netstate.NetState.udp
 
     def message(self):
         info = ErrorInfo()
