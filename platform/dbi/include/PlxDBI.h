@@ -716,6 +716,134 @@ PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventStoppedNotification) =
 PLXDBI_STATIC_ASSERT(offsetof(TPlxEventSettings, SendEventAdditionalDataNotification) == 103,
                      "TPlxEventSettings.SendEventAdditionalDataNotification");
 
+/* Setup record exports, shared shape. Each takes the registry handle first
+ * (the server handle for PlxServer_ ones) and a pointer to the int32 result
+ * code last: written whenever the operation ran, whatever the code says (0
+ * done, 1 missing or not possible, further codes per export); the export
+ * returns false only when an error was raised inside, with the last error
+ * set and the result code untouched. Ids are pointers to 16-byte GUIDs in
+ * their in-memory layout. A list goes out through a GUID callback called
+ * only when both the callback and its user value are non-null: once with a
+ * null id as the reset call (where the export resets), then once per id, the
+ * id valid only during the call, the third argument always null. Texts go
+ * out through the string callbacks under the same rule. */
+typedef void (*TPlxDBIGuidCallback)(void* user, const uint8_t* id, void* reserved);
+
+/* Record lists. The sub-nodes of the node at the path ("/" optional, "" the
+ * root) in tree order; result the count, -1 without a call for a null or
+ * absent path. */
+PLXDBI_API bool PlxRegistry_GetGUIDList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                        const char* path, bool reset, int32_t* result);
+/* The sub-nodes holding the integer value, ascending, equal values in tree
+ * order; result their count, -1 for an absent path (a null path is the
+ * root). A value of another type fails the export before any call. */
+PLXDBI_API bool PlxRegistry_GetSortedGUIDList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                              const char* path, const char* valueName, bool reset,
+                                              int32_t* result);
+/* Fixed lists with reset; result 1 when the list node is absent, else 0.
+ * Users and hardware modules in tree order, media channels, inputs and
+ * outputs by "GlobalNumber", behavioural rules and events by "Order". */
+PLXDBI_API bool PlxRegistry_GetUserAccounts(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                            int32_t* result);
+PLXDBI_API bool PlxRegistry_GetHardwareModules(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                               int32_t* result);
+PLXDBI_API bool PlxRegistry_GetMediaChannels(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                             int32_t* result);
+PLXDBI_API bool PlxRegistry_GetIOInputs(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                        int32_t* result);
+PLXDBI_API bool PlxRegistry_GetIOOutputs(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBehaviouralRules(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                                int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEvents(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                      int32_t* result);
+
+/* User accounts below "/System/UserList". Results: 0 done, 1 missing, 4 name
+ * or password not acceptable, 5 user unknown, 7 own second user, 8 the
+ * built-in user {4871DCDF-323A-41CA-B798-A9E1CC671E22} without rights bit 0,
+ * 14 media channel unknown, 36 alarm unknown. */
+/* The first user whose "Name" equals the name without regard to case. */
+PLXDBI_API bool PlxRegistry_GetUserAccount(uint32_t registry, const char16_t* name, uint8_t* user, int32_t* result);
+/* The rights, then the name to the wide callback, then the password to the
+ * narrow one; 1 without a stored name or password. */
+PLXDBI_API bool PlxRegistry_GetUserAccountSettings(uint32_t registry, TPlxDBIStringCallbackW nameCallback,
+                                                   TPlxDBIStringCallbackA passwordCallback, const uint8_t* user,
+                                                   void* nameUser, void* passwordUser, int32_t* rights,
+                                                   int32_t* result);
+/* Also "WebProfileSettingsLocation" (default 1) into location (may be null). */
+PLXDBI_API bool PlxRegistry_GetUserAccountSettingsEx(uint32_t registry, TPlxDBIStringCallbackW nameCallback,
+                                                     TPlxDBIStringCallbackA passwordCallback, const uint8_t* user,
+                                                     void* nameUser, void* passwordUser, int32_t* rights,
+                                                     int32_t* location, int32_t* result);
+/* The name has 1 to 256 characters, the password at most 256 bytes, each
+ * 0x20 to 0x7F (else 4, nothing written). The new-entry id creates a user;
+ * its id is written back. */
+PLXDBI_API bool PlxRegistry_SetUserAccountSettings(uint32_t registry, uint8_t* user, const char16_t* name,
+                                                   const char* password, int32_t rights, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetUserAccountSettingsEx(uint32_t registry, uint8_t* user, const char16_t* name,
+                                                     const char* password, int32_t rights, int32_t location,
+                                                     int32_t* result);
+/* The second users with reset; 1 without "SecondUserList". */
+PLXDBI_API bool PlxRegistry_GetSecondUsers(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* user,
+                                           void* userValue, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetSecondUser(uint32_t registry, const uint8_t* user, const uint8_t* secondUser,
+                                          int32_t* result);
+PLXDBI_API bool PlxRegistry_DeleteSecondUser(uint32_t registry, const uint8_t* user, const uint8_t* secondUser,
+                                             int32_t* result);
+/* Blocked media channels. The video flag always reads false; the last three
+ * flags may be null (not read, not written). */
+PLXDBI_API bool PlxRegistry_GetBlockedMediaChannelSettings(uint32_t registry, const uint8_t* user,
+                                                           const uint8_t* mediaChannel, bool* video, bool* audio,
+                                                           bool* database, bool* live, bool* telecontrol,
+                                                           bool* motionPrivacyZones, bool* clientPrivacyZones,
+                                                           int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockedMediaChannelSettings(uint32_t registry, const uint8_t* user,
+                                                           const uint8_t* mediaChannel, bool video, bool audio,
+                                                           bool database, bool live, const bool* telecontrol,
+                                                           const bool* motionPrivacyZones,
+                                                           const bool* clientPrivacyZones, int32_t* result);
+/* 1 for a record whose Size is below 20, before anything else. */
+PLXDBI_API bool PlxRegistry_GetBlockedMediaChannelSettingsEx(uint32_t registry, const uint8_t* user,
+                                                             const uint8_t* mediaChannel, bool* exportFlag,
+                                                             TPlxBlockedDatabaseSettings* settings, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockedMediaChannelSettingsEx(uint32_t registry, const uint8_t* user,
+                                                             const uint8_t* mediaChannel, bool exportFlag,
+                                                             const TPlxBlockedDatabaseSettings* settings,
+                                                             int32_t* result);
+/* "Active" of a blocking list: 1 when it is absent (also for an unknown user). */
+PLXDBI_API bool PlxRegistry_GetBlockedMediaChannelsActive(uint32_t registry, const uint8_t* user, bool* active,
+                                                          int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockedMediaChannelsActive(uint32_t registry, const uint8_t* user, bool active,
+                                                          int32_t* result);
+PLXDBI_API bool PlxRegistry_DeleteBlockedMediaChannel(uint32_t registry, const uint8_t* user,
+                                                      const uint8_t* mediaChannel, int32_t* result);
+/* Blocked alarms and outputs: Get 0 when blocked, else 1; Set checks only that
+ * the id names a node (36 for an alarm, 1 for an output). */
+PLXDBI_API bool PlxRegistry_GetBlockedAlarmSettings(uint32_t registry, const uint8_t* user, const uint8_t* alarm,
+                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockedAlarmSettings(uint32_t registry, const uint8_t* user, const uint8_t* alarm,
+                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBlockedAlarmsActive(uint32_t registry, const uint8_t* user, bool* active,
+                                                   int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockedAlarmsActive(uint32_t registry, const uint8_t* user, bool active,
+                                                   int32_t* result);
+PLXDBI_API bool PlxRegistry_DeleteBlockedAlarm(uint32_t registry, const uint8_t* user, const uint8_t* alarm,
+                                               int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBlockedOutputSettings(uint32_t registry, const uint8_t* user, const uint8_t* output,
+                                                     int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockedOutputSettings(uint32_t registry, const uint8_t* user, const uint8_t* output,
+                                                     int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBlockedOutputsActive(uint32_t registry, const uint8_t* user, bool* active,
+                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockedOutputsActive(uint32_t registry, const uint8_t* user, bool active,
+                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_DeleteBlockedOutput(uint32_t registry, const uint8_t* user, const uint8_t* output,
+                                                int32_t* result);
+/* Asks a connected remote server for the rights of the user name (null as
+ * empty): an 8-byte answer gives rights and result, any other rights 0 and
+ * result 1. A local server fails the export. */
+PLXDBI_API bool PlxServer_GetUserRights(uint32_t server, const char16_t* userName, int32_t* rights, int32_t* result);
+
 /* ---- Setup transfer records ---- */
 
 /* One node path of a setup read or write: zero-terminated 8-bit text, "/"

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/base/buffer.h"
@@ -81,6 +82,34 @@ class CPlxClientSetup : public CPlxSetupBase, public TPlxClientBaseObject {
   void GetHardwareInfo(int32_t flags);
   // One template of the type merged into the tree (not cleared first).
   void ReadTemplate(int32_t type, const Zantor::Guid& first, const Zantor::Guid& second);
+
+  // Record lists (record_guid_lists.cpp) ------------------------------------
+
+  // The sub-nodes of the node at the path in tree order to the caller's
+  // callback (see TPlxGuidCallbackReceiver), with reset first a null GUID;
+  // their count, also when nobody is called; -1 and no call for a null or
+  // absent path.
+  int32_t GetGUIDList(TPlxDBIGuidCallback callback, void* user, const char* path, bool reset);
+  // The sub-nodes that hold the value, in its ascending order as a 32-bit
+  // integer, equal values in tree order; their count. A null path names the
+  // root; an absent one gives -1 and no call. Every value is read before the
+  // first call, so a value of another type raises the cast error (naming
+  // ntInt32) with nobody called.
+  int32_t GetSortedGUIDList(TPlxDBIGuidCallback callback, void* user, const char* path, const char* value_name,
+                            bool reset);
+
+  // User records (user_records.cpp) ------------------------------------------
+
+  // srUserNotFound for an unknown user; srMissing, nothing written, without
+  // "Name" or "Password". Else "Name" as wide text, "Password" as stored,
+  // "UserRights" (default 0) and "WebProfileSettingsLocation" (default 1),
+  // all read before any is written; srOk.
+  TPlxSetupResult GetUserAccountSettings(const Zantor::Guid& user, std::u16string& name, std::string& password,
+                                         int32_t& rights, int32_t& location);
+  // srOk when the user's blocking list holds an entry linked to the item as
+  // an entry of "/System/Alarms" or "/System/IO/Outputs"; else srMissing.
+  TPlxSetupResult GetBlockedAlarmSettings(const Zantor::Guid& user, const Zantor::Guid& alarm);
+  TPlxSetupResult GetBlockedOutputSettings(const Zantor::Guid& user, const Zantor::Guid& output);
 
  protected:
   ~CPlxClientSetup() override = default;
