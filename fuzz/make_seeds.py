@@ -1282,6 +1282,15 @@ def switch_seeds():
     write("switch_notification", "too_long", frame(9, 1) + struct.pack("<i", 80) + bytes(80))
     write("switch_notification", "short", frame(9, 1) + struct.pack("<i", 5) + b"he")
 
+    from test_framework_netstate import minf, value_list
+    camhost = {"name": "CamHost", "guid": "8d1f6c2e-93a0-4b7e-a1c4-55e0d3b2f901", "nwname": "B\u00fcro-7",
+               "state": 1, "spstate": 0, "version": "7.1", "pid": "4242"}
+    write("netstate", "announcement", minf(**camhost))
+    write("netstate", "no_guid_no_version", minf(name="cam", nwname="h1", state=3, spstate=2, pid="77"))
+    write("netstate", "name_only", minf(name="nohost"))
+    write("netstate", "request", value_list([("inftype", "INFREQUEST")]))
+    write("netstate", "foreign_type", value_list([("inftype", "PING"), ("x", 1)]))
+
 
 def plc_push_seeds():
     """Messages pushed on the PLC notification channel: frames of group 6 (check bytes not compared)."""

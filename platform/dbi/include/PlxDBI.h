@@ -2739,6 +2739,62 @@ PLXDBI_API bool PlxLiveStream_Close(uint32_t stream, uint32_t wait);
 PLXDBI_API bool PlxLiveStream_SetDSPConfigMode(uint32_t stream, int32_t mode);
 PLXDBI_API bool PlxLiveStream_ModifyStreamParameter(uint32_t stream, const void* parameter);
 
+/* One received packet as GetData fills it (Size is not written). With a media
+ * block, Data, Block and OwnHeader point into the received packet, which is
+ * held under Block until DoneData releases it or Block is given to
+ * PlxDBI_ReleaseReference; without a block the three are null. */
+typedef struct TPlxLiveStreamData {
+  uint32_t Size;
+  uint32_t Value4;
+  uint64_t MediaChannelId;
+  uint32_t Value16;
+  uint32_t Value20;
+  uint32_t Value40;
+  uint32_t Value44;
+  uint32_t DataSize;     /* the block's bytes after its headers */
+  const uint8_t* Data;   /* the first of them */
+  const void* Block;     /* the media block header: byte 8 its kind */
+  const uint8_t* OwnHeader;
+} TPlxLiveStreamData;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxLiveStreamData) == 64, "TPlxLiveStreamData size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxLiveStreamData, DataSize) == 32, "TPlxLiveStreamData.DataSize");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxLiveStreamData, Data) == 40, "TPlxLiveStreamData.Data");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxLiveStreamData, Block) == 48, "TPlxLiveStreamData.Block");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxLiveStreamData, OwnHeader) == 56, "TPlxLiveStreamData.OwnHeader");
+
+/* A receiver of the stream's generic data. The record is the receiver: the
+ * stream counts it with AddRef when it takes it and Release when it lets it go
+ * (either may be null), so it must stay valid until its last Release. OnData
+ * runs on the stream's receive thread; the bytes are valid during the call. */
+typedef struct TPlxGenericDataCallback {
+  void* User;
+  void (*AddRef)(void* user);
+  void (*Release)(void* user);
+  void (*OnData)(void* user, uint32_t value_a, uint32_t value_b, const uint8_t* data, uint32_t length,
+                 uint32_t reserved);
+} TPlxGenericDataCallback;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxGenericDataCallback) == 32, "TPlxGenericDataCallback size");
+
+/* GetData: *has_data false when nothing was queued (or a frame was refused). */
+PLXDBI_API bool PlxLiveStream_GetData(uint32_t stream, bool* has_data, TPlxLiveStreamData* data);
+/* Nothing, and true, once the record's Block is no longer held; else the
+ * block's kind, mode and value go to the stream, then with release the Block
+ * is given back as by PlxDBI_ReleaseReference. */
+PLXDBI_API bool PlxLiveStream_DoneData(uint32_t stream, const TPlxLiveStreamData* data, bool release, int32_t mode,
+                                       uint32_t value);
+/* A failed command gives NULL and 0 and is true; an answer stays valid until
+ * it is given to PlxDBI_ReleaseReference. */
+PLXDBI_API bool PlxLiveStream_SendSynchDSPCommand(uint32_t stream, const void* command, uint32_t length,
+                                                  const void** answer, int32_t* answer_length);
+/* operation 0 registers the receiver, 1 removes it; a removal takes effect
+ * before the next generic data are delivered. */
+PLXDBI_API bool PlxLiveStream_SetGenericDataCallback(uint32_t stream, int32_t operation,
+                                                     TPlxGenericDataCallback* callback);
+/* 0 and 1 acknowledgements off and on; 3 sends the 48 task bytes at the
+ * address `value` (0: nothing); 4 fetches the task again; 5 and 6 set and
+ * reset the priority; other options do nothing. */
+PLXDBI_API bool PlxLiveStream_SetOptions(uint32_t stream, uint32_t option, intptr_t value);
+
 /* ---- Listeners ---- */
 
 /* The listen parameters: the listener's own password in the stored, encoded
@@ -2791,6 +2847,56 @@ PLXDBI_API bool PlxListener_Destroy(uint32_t listener);
 PLXDBI_API bool PlxListener_StartListen(uint32_t listener, const TPlxListenerParams* params);
 /* Stops listening and waits for the accept thread. */
 PLXDBI_API bool PlxListener_StopListen(uint32_t listener);
+
+/* ---- Device browser ---- */
+
+/* A platform component as the network state broadcast announced it. The
+ * texts (UTF-8, or UTF-16 for the W registration) and the record are valid
+ * during the callback only. */
+typedef struct TPlxDeviceInfo {
+  uint32_t Size; /* sizeof(TPlxDeviceInfo) */
+  uint32_t Reserved;
+  const char* Guid;
+  const char* Name;
+  const char* Address; /* the sender's address, dotted */
+  const char* NetworkName;
+  const char* Version;
+  const char* Pid;
+  int32_t State;
+  int32_t SpState;
+} TPlxDeviceInfo;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxDeviceInfo) == 64, "TPlxDeviceInfo size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDeviceInfo, Guid) == 8, "TPlxDeviceInfo.Guid");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDeviceInfo, State) == 56, "TPlxDeviceInfo.State");
+
+typedef struct TPlxDeviceInfoW {
+  uint32_t Size; /* sizeof(TPlxDeviceInfoW) */
+  uint32_t Reserved;
+  const char16_t* Guid;
+  const char16_t* Name;
+  const char16_t* Address;
+  const char16_t* NetworkName;
+  const char16_t* Version;
+  const char16_t* Pid;
+  int32_t State;
+  int32_t SpState;
+} TPlxDeviceInfoW;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxDeviceInfoW) == 64, "TPlxDeviceInfoW size");
+
+/* is_new 1 for a device reported the first time (and for every device of the
+ * listing a new registration gets), 0 when a known one announces again. */
+typedef void (*TPlxDeviceBrowserCallback)(uintptr_t user, const TPlxDeviceInfo* info, int32_t is_new);
+typedef void (*TPlxDeviceBrowserCallbackW)(uintptr_t user, const TPlxDeviceInfoW* info, int32_t is_new);
+
+/* add true registers (callback, user) once, false removes it (an unknown pair
+ * is no error). A new registration gets the known devices on the calling
+ * thread; later announcements come on the broadcast thread. The first
+ * registration announces this library as "PlxDBI", the removal of the last
+ * one ends that. A callback must not register or remove. */
+PLXDBI_API bool PlxDBI_SetDeviceBrowserCallback(bool add, TPlxDeviceBrowserCallback callback, uintptr_t user);
+PLXDBI_API bool PlxDBI_SetDeviceBrowserCallbackW(bool add, TPlxDeviceBrowserCallbackW callback, uintptr_t user);
+/* Asks every component to announce itself again; nothing without a registration. */
+PLXDBI_API bool PlxDBI_UpdateDeviceBrowser(void);
 
 /* ---- Search jobs ----
  * Times are 8-byte date/time values (UTC milliseconds since 1601 in the low
