@@ -457,8 +457,8 @@ void RunOn(CPlxSetupBase& setup, const Guid& guid, const std::string& path) {
   Run([&] { setup.FirstFreeOrder(guids, "Order", 200); });
   Run([&] { setup.CollectSubNodeGuids(guids, path.c_str()); });
   Run([&] { setup.EnumChildrenByOrder(guids, path.c_str()); });
-  Run([&] { setup.FindChildByOrder(1, path.c_str()); });
-  Run([&] { setup.FindChildByWideValue(u"Name", path.c_str(), "Name"); });
+  Run([&] { setup.FindNodeByOrder(1, path.c_str()); });
+  Run([&] { setup.FindSubNodeByText(u"Name", path.c_str(), "Name"); });
   Run([&] {
     TFuzzRecord record;
     TPlxRecordReader reader(setup.FindNode(guid));

@@ -27,7 +27,7 @@ constexpr TPlxRecordList kFilterActionEntries{nullptr, "FilterActions", srFilter
 bool FindRecordByText(CPlxCommonRegistry& setup, const char* path, const char* value_name, const char16_t* text,
                       Guid& guid) {
   const auto guard = setup.LockSetup();
-  const TPlxRegNode* record = setup.FindChildByWideValue(text, path, value_name);
+  const TPlxRegNode* record = setup.FindSubNodeByText(text, path, value_name);
   if (record == nullptr) return false;
   guid = record->NodeGuid();
   return true;

@@ -7,9 +7,13 @@
 
 using Zantor::TPlxRegNode;
 
-TPlxRegNode* CPlxCommonRegistry::FindChildByOrder(int64_t number, const char* path) {
+TPlxRegNode* CPlxCommonRegistry::FindNodeByOrder(int64_t number, const char* path) {
   const auto guard = LockSetup();
-  const TPlxRegNode* list = GetNode(path);
+  return FindSubNodeByOrder(number, GetNode(path));
+}
+
+TPlxRegNode* CPlxCommonRegistry::FindSubNodeByOrder(int64_t number, const TPlxRegNode* list) {
+  const auto guard = LockSetup();
   if (list == nullptr) return nullptr;
   for (int32_t i = 0; i < list->SubNodeCount(); ++i) {
     TPlxRegNode* child = list->SubNode(i);
@@ -18,7 +22,7 @@ TPlxRegNode* CPlxCommonRegistry::FindChildByOrder(int64_t number, const char* pa
   return nullptr;
 }
 
-TPlxRegNode* CPlxCommonRegistry::FindChildByWideValue(const char16_t* text, const char* path,
+TPlxRegNode* CPlxCommonRegistry::FindSubNodeByText(const char16_t* text, const char* path,
                                                       const char* value_name) {
   const auto guard = LockSetup();
   const TPlxRegNode* list = GetNode(path);

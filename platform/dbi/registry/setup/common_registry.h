@@ -90,9 +90,9 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   bool CollectMediaChannelGuids(std::vector<Zantor::Guid>& guids);
   // As CollectSubNodeGuidsByOrder, handed to the receiver (null path: the
   // root); the count or -1. The receiver hears nothing when a read fails.
-  int32_t GetSortedGuidList(TPlxGuidListReceiver& receiver, const char* path, const char* value_name);
+  int32_t HandOutSubNodeGuidsByValue(TPlxGuidListReceiver& receiver, const char* path, const char* value_name);
   // As CollectSubNodeGuids, handed to the receiver; a null path gives -1.
-  int32_t GetGuidList(TPlxGuidListReceiver& receiver, const char* path);
+  int32_t HandOutSubNodeGuids(TPlxGuidListReceiver& receiver, const char* path);
 
   // The list entries of a record: srOk, the enumeration's code for an
   // unknown parent, srMissing without the list node.
@@ -107,10 +107,12 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   // The first child of the node at the path (not created) whose "Order"
   // equals the number (ntInt8 to ntGenerator read as a 64-bit integer, other
   // types the cast error); children without "Order" skipped; null when none.
-  Zantor::TPlxRegNode* FindChildByOrder(int64_t number, const char* path);
+  Zantor::TPlxRegNode* FindNodeByOrder(int64_t number, const char* path);
+  // The same over the list node's children; null for a null list node.
+  Zantor::TPlxRegNode* FindSubNodeByOrder(int64_t number, const Zantor::TPlxRegNode* list);
   // The first child whose named value, read as wide text, equals the text by
   // Zantor::Text::EqualW; null when none does or the path is absent.
-  Zantor::TPlxRegNode* FindChildByWideValue(const char16_t* text, const char* path, const char* value_name);
+  Zantor::TPlxRegNode* FindSubNodeByText(const char16_t* text, const char* path, const char* value_name);
   // Deletes the holder's link values whose target is the node; the count.
   // Nothing for a null node or holder or a holder that is the node itself.
   int32_t RemoveLinksTo(Zantor::TPlxRegNode* target, Zantor::TPlxRegNode* holder);
@@ -243,7 +245,7 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   // CenterPLC records (center_plc.cpp) -------------------------------------
 
   // The first record of the list whose "ServerAlias" or "Name" equals the
-  // text as FindChildByWideValue compares; true and its GUID when found, the
+  // text as FindSubNodeByText compares; true and its GUID when found, the
   // GUID untouched otherwise.
   bool GetCenterPLCServer(const char16_t* alias, Zantor::Guid& server);
   bool GetTour(const char16_t* name, Zantor::Guid& tour);
@@ -370,7 +372,7 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   // Users and second users (users.cpp) ------------------------------------
 
   // The first user of "/System/UserList" whose "Name" equals the text as
-  // FindChildByWideValue compares; false, and the GUID untouched, when none.
+  // FindSubNodeByText compares; false, and the GUID untouched, when none.
   bool GetUserAccount(const char16_t* name, Zantor::Guid& user);
   // Before the lock: srInvalidText unless the name has 1 to 256 UTF-16 units
   // and the password at most 256 bytes, each from 0x20 to 0x7F (empty
@@ -566,7 +568,7 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   // The entries of the parent's sub-node list_name handed to the receiver:
   // with links the targets of its link values in value order (links leading
   // to no node left out); else its children by the order value (as
-  // GetSortedGuidList), or in child order without one. not_found for an
+  // HandOutSubNodeGuidsByValue), or in child order without one. not_found for an
   // unknown parent, srMissing without the list node, else srOk.
   TPlxSetupResult ListRecordEntries(TPlxSetupResult not_found, const Zantor::Guid& parent, const char* list_name,
                                     TPlxGuidListReceiver& receiver, const char* order_name, bool links);

@@ -82,7 +82,7 @@ bool CPlxCommonRegistry::CollectMediaChannelGuids(std::vector<Guid>& guids) {
   return CollectSubNodeGuidsByOrder(guids, "/System/MediaChannels", "GlobalNumber") < 0;
 }
 
-int32_t CPlxCommonRegistry::GetSortedGuidList(TPlxGuidListReceiver& receiver, const char* path,
+int32_t CPlxCommonRegistry::HandOutSubNodeGuidsByValue(TPlxGuidListReceiver& receiver, const char* path,
                                               const char* value_name) {
   const auto guard = LockSetup();
   const TPlxRegNode* node = GetNode(path);
@@ -90,7 +90,7 @@ int32_t CPlxCommonRegistry::GetSortedGuidList(TPlxGuidListReceiver& receiver, co
   return HandOut(receiver, ChildrenByValue(*node, value_name));
 }
 
-int32_t CPlxCommonRegistry::GetGuidList(TPlxGuidListReceiver& receiver, const char* path) {
+int32_t CPlxCommonRegistry::HandOutSubNodeGuids(TPlxGuidListReceiver& receiver, const char* path) {
   const auto guard = LockSetup();
   const TPlxRegNode* node = path != nullptr ? GetNode(path) : nullptr;
   if (node == nullptr) return -1;

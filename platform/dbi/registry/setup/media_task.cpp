@@ -89,7 +89,7 @@ void CPlxCommonRegistry::WriteMediaTask(TPlxRegNode* owner, const TPlxMediaTask&
     const TPlxRecordingTask& recording = task.*node.task;
     for (const TPlxProfileLink& link : kProfileLinks) {
       const int32_t id = recording.*link.id;
-      TPlxRegNode* profile = id >= 0 ? FindChildByOrder(id, link.list_path) : nullptr;
+      TPlxRegNode* profile = id >= 0 ? FindNodeByOrder(id, link.list_path) : nullptr;
       task_node->CreateLink(link.link_name, profile, Zantor::pliStrictIntegrity);
     }
   }

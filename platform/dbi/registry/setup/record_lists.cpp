@@ -104,7 +104,7 @@ TPlxSetupResult CPlxCommonRegistry::ListRecordEntries(TPlxSetupResult not_found,
   }
   const std::string path = list->PathName();
   const int32_t count =
-      order_name != nullptr ? GetSortedGuidList(receiver, path.c_str(), order_name) : GetGuidList(receiver, path.c_str());
+      order_name != nullptr ? HandOutSubNodeGuidsByValue(receiver, path.c_str(), order_name) : HandOutSubNodeGuids(receiver, path.c_str());
   return count < 0 ? srMissing : srOk;
 }
 
@@ -237,7 +237,7 @@ TPlxSetupResult CPlxCommonRegistry::GetBlockingFilterActionSettings(const Guid& 
 
 TPlxSetupResult CPlxCommonRegistry::ListProfilesByOrder(TPlxGuidListReceiver& receiver, const char* path) {
   const auto guard = LockSetup();
-  return GetSortedGuidList(receiver, path, "Order") < 0 ? srMissing : srOk;
+  return HandOutSubNodeGuidsByValue(receiver, path, "Order") < 0 ? srMissing : srOk;
 }
 
 TPlxSetupResult CPlxCommonRegistry::GetVideoQualityProfiles(TPlxGuidListReceiver& receiver) {

@@ -30,7 +30,7 @@ bool IsValidPassword(const char* password) {
 
 bool CPlxCommonRegistry::GetUserAccount(const char16_t* name, Guid& user) {
   const auto guard = LockSetup();
-  const TPlxRegNode* found = FindChildByWideValue(name, kUserListPath, "Name");
+  const TPlxRegNode* found = FindSubNodeByText(name, kUserListPath, "Name");
   if (found == nullptr) return false;
   user = found->NodeGuid();
   return true;

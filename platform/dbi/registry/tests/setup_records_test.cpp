@@ -89,7 +89,7 @@ TEST_F(SetupTest, OperationsHoldTheLockAndReenter) {
   Guid channel = NewRecordGuid;
   setup->OpenRecord(channel, "/System/MediaChannels");
   ReentrantReceiver receiver(*setup);
-  EXPECT_EQ(setup->GetGuidList(receiver, "/System/MediaChannels"), 1);
+  EXPECT_EQ(setup->HandOutSubNodeGuids(receiver, "/System/MediaChannels"), 1);
   EXPECT_TRUE(receiver.held_at_begin);
   EXPECT_FALSE(receiver.other_thread_held);
   EXPECT_EQ(receiver.kinds, std::vector<bool>{true});
@@ -351,30 +351,30 @@ TEST_F(SetupTest, ListsHandedToAReceiver) {
   const auto text = [&](int child) { return GuidToString(children[child]->NodeGuid()); };
 
   RecordingReceiver sorted;
-  EXPECT_EQ(setup->GetSortedGuidList(sorted, "/List", "Order"), 2);
+  EXPECT_EQ(setup->HandOutSubNodeGuidsByValue(sorted, "/List", "Order"), 2);
   EXPECT_EQ(sorted.events, (std::vector<std::string>{"begin", text(1), text(0)}));
   RecordingReceiver plain;
-  EXPECT_EQ(setup->GetGuidList(plain, "List"), 3);
+  EXPECT_EQ(setup->HandOutSubNodeGuids(plain, "List"), 3);
   EXPECT_EQ(plain.events, (std::vector<std::string>{"begin", text(0), text(1), text(2)}));
 
   RecordingReceiver none;
-  EXPECT_EQ(setup->GetGuidList(none, "/Absent"), -1);
-  EXPECT_EQ(setup->GetSortedGuidList(none, "/Absent", "Order"), -1);
-  EXPECT_EQ(setup->GetGuidList(none, nullptr), -1);
+  EXPECT_EQ(setup->HandOutSubNodeGuids(none, "/Absent"), -1);
+  EXPECT_EQ(setup->HandOutSubNodeGuidsByValue(none, "/Absent", "Order"), -1);
+  EXPECT_EQ(setup->HandOutSubNodeGuids(none, nullptr), -1);
   EXPECT_TRUE(none.events.empty());
   // A null path names the root for the sorted list.
-  EXPECT_EQ(setup->GetSortedGuidList(none, nullptr, "Order"), 0);
+  EXPECT_EQ(setup->HandOutSubNodeGuidsByValue(none, nullptr, "Order"), 0);
   EXPECT_EQ(none.events, std::vector<std::string>{"begin"});
 
   // Every value is read before the receiver hears anything.
   children[2]->WriteString("Order", "x");
   RecordingReceiver failed;
-  ExpectRegistryError([&] { setup->GetSortedGuidList(failed, "/List", "Order"); }, 5,
+  ExpectRegistryError([&] { setup->HandOutSubNodeGuidsByValue(failed, "/List", "Order"); }, 5,
                       "Cannot cast a value of ntString to ntInt32 during read.");
   EXPECT_TRUE(failed.events.empty());
 }
 
-TEST_F(SetupTest, FindChildByOrder) {
+TEST_F(SetupTest, FindNodeByOrder) {
   TPlxRegNode* list = setup->GetNode("/List", true);
   TPlxRegNode* a = list->CreateSubNode("A");
   TPlxRegNode* b = list->CreateSubNode("B");
@@ -392,18 +392,24 @@ TEST_F(SetupTest, FindChildByOrder) {
     TPlxRegNode* expected;
   };
   const Case cases[] = {{3, a}, {1, b}, {int64_t(1) << 33, c}, {0, nullptr}, {-2, d}, {65534, nullptr}, {4, nullptr}};
-  for (const Case& k : cases) EXPECT_EQ(setup->FindChildByOrder(k.number, "/List"), k.expected) << k.number;
-  EXPECT_EQ(setup->FindChildByOrder(3, "/Absent"), nullptr);
+  for (const Case& k : cases) {
+    EXPECT_EQ(setup->FindNodeByOrder(k.number, "/List"), k.expected) << k.number;
+    EXPECT_EQ(setup->FindSubNodeByOrder(k.number, list), k.expected) << k.number;
+  }
+  EXPECT_EQ(setup->FindNodeByOrder(3, "/Absent"), nullptr);
+  EXPECT_EQ(setup->FindSubNodeByOrder(3, nullptr), nullptr);
   EXPECT_EQ(setup->GetNode("/Absent"), nullptr);
 
   // A mistyped "Order" before the match fails; one after it is not reached.
   d->WriteString("Order", "-2");
-  EXPECT_EQ(setup->FindChildByOrder(1, "/List"), b);
-  ExpectRegistryError([&] { setup->FindChildByOrder(4, "/list"); }, 5,
+  EXPECT_EQ(setup->FindNodeByOrder(1, "/List"), b);
+  ExpectRegistryError([&] { setup->FindNodeByOrder(4, "/list"); }, 5,
+                      "Cannot cast a value of ntString to ntInt64 during read.");
+  ExpectRegistryError([&] { setup->FindSubNodeByOrder(4, list); }, 5,
                       "Cannot cast a value of ntString to ntInt64 during read.");
 }
 
-TEST_F(SetupTest, FindChildByWideValue) {
+TEST_F(SetupTest, FindSubNodeByText) {
   TPlxRegNode* list = setup->GetNode("/Users", true);
   list->CreateSubNode("0000");  // without the value
   TPlxRegNode* wide = list->CreateSubNode("0001");
@@ -413,21 +419,21 @@ TEST_F(SetupTest, FindChildByWideValue) {
   narrow->WriteString("Name", "Gast");
   umlaut->WriteWideString("Name", u"\u00c4rger");
 
-  EXPECT_EQ(setup->FindChildByWideValue(u"Operator", "/Users", "Name"), wide);
-  EXPECT_EQ(setup->FindChildByWideValue(u"OPERATOR", "/Users", "Name"), wide);
-  EXPECT_EQ(setup->FindChildByWideValue(u"gast", "/Users", "Name"), narrow);
-  EXPECT_EQ(setup->FindChildByWideValue(u"Operato", "/Users", "Name"), nullptr);
-  EXPECT_EQ(setup->FindChildByWideValue(u"Operator", "/Absent", "Name"), nullptr);
-  EXPECT_EQ(setup->FindChildByWideValue(u"Operator", "/Users", "Other"), nullptr);
+  EXPECT_EQ(setup->FindSubNodeByText(u"Operator", "/Users", "Name"), wide);
+  EXPECT_EQ(setup->FindSubNodeByText(u"OPERATOR", "/Users", "Name"), wide);
+  EXPECT_EQ(setup->FindSubNodeByText(u"gast", "/Users", "Name"), narrow);
+  EXPECT_EQ(setup->FindSubNodeByText(u"Operato", "/Users", "Name"), nullptr);
+  EXPECT_EQ(setup->FindSubNodeByText(u"Operator", "/Absent", "Name"), nullptr);
+  EXPECT_EQ(setup->FindSubNodeByText(u"Operator", "/Users", "Other"), nullptr);
   // Letters beyond ASCII fold in a UTF-8 locale only.
-  EXPECT_EQ(setup->FindChildByWideValue(u"\u00e4rger", "/Users", "Name"), nullptr);
+  EXPECT_EQ(setup->FindSubNodeByText(u"\u00e4rger", "/Users", "Name"), nullptr);
   const std::string before = std::setlocale(LC_CTYPE, nullptr);
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  EXPECT_EQ(setup->FindChildByWideValue(u"\u00e4rger", "/Users", "Name"), umlaut);
+  EXPECT_EQ(setup->FindSubNodeByText(u"\u00e4rger", "/Users", "Name"), umlaut);
   std::setlocale(LC_CTYPE, before.c_str());
 
   narrow->WriteInt32("Name", 1);
-  ExpectRegistryError([&] { setup->FindChildByWideValue(u"x", "/Users", "Name"); }, 5,
+  ExpectRegistryError([&] { setup->FindSubNodeByText(u"x", "/Users", "Name"); }, 5,
                       "Cannot cast a value of ntInt32 to ntWideString during read.");
 }
 
