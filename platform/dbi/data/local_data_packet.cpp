@@ -3,6 +3,7 @@
 #include "framework/base/critical_section.h"
 #include "framework/comm/command_result.h"
 #include "platform/dbi/data/dbi_errors.h"
+#include "platform/dbi/data/local_blob_transfer_list.h"
 
 TCustomLocalDataPacket::TCustomLocalDataPacket(TCustomSqlAccess* access, std::unique_ptr<TSqlBlobTransferList> blobs)
     : access_(access), blobs_(std::move(blobs)) {}
@@ -69,3 +70,6 @@ void TCustomLocalDataPacket::Complete() {
 }
 
 int TCustomLocalDataPacket::CancelHandle() { return access_ ? access_->GetStopHandle() : kNoTransfer; }
+
+TPlxLocalDataPacket::TPlxLocalDataPacket(TDBILocalDevice* reader, TCustomSqlAccess* access)
+    : TCustomLocalDataPacket(access, std::make_unique<TLocalBlobTransferList>(reader)) {}

@@ -25,6 +25,8 @@ struct TLocalFetchCommand {
   bool WithDescriptions = false;
 };
 
+class TDBILocalDevice;
+
 class TCustomLocalDataPacket : public TPlxDataPacket {
  public:
   // Without an access object no transfer can start. The blob list may be null.
@@ -62,4 +64,12 @@ class TCustomLocalDataPacket : public TPlxDataPacket {
   Zantor::ReferencePointer<TPlxSQLFieldDefs> transfer_fields_;
   // A work item was queued and the packet has not yet seen it end.
   bool running_ = false;
+};
+
+// A packet of a local server: its blobs are read from the server's file
+// reader of the moment the packet was made (which it keeps), its transfers
+// run on the server's engine.
+class TPlxLocalDataPacket : public TCustomLocalDataPacket {
+ public:
+  TPlxLocalDataPacket(TDBILocalDevice* reader, TCustomSqlAccess* access);
 };
