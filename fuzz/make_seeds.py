@@ -145,6 +145,7 @@ def main():
     backup_format_seeds()
     backup_reader_seeds()
     backup_rows_seeds()
+    local_server_seeds()
     switch_seeds()
     live_seeds()
     plc_push_seeds()
@@ -1458,6 +1459,31 @@ def backup_reader_seeds():
     write("backup_reader", "channels", b"\1" + peer.build_file(one, cipher=peer.AES, key=b"\1", slot_size=0x8000))
     rows = [peer.pack_record("TCompatEventsRecord", EventID=1, StartTime=(5, 0))]
     write("backup_reader", "older", b"\0" + peer.older_file([{"slots": [{"kind": peer.EVENTS, "rows": rows}]}])[:4096 + 2048 * 2 + 256])
+
+
+def local_server_seeds():
+    """Whole backup files with blobs (byte 0: bit 0 a caller's key of that one byte), built by the format's
+    peer (local_server_fuzz.cpp)."""
+    import plx_backup_peer as peer
+
+    area = peer.SlotArea(72, 0x8000)
+    blobs, unit = [], 0
+    for i, length in enumerate((1, 16, 17, 0)):
+        if length:
+            blobs.append((bytes(range(length)), i + 1))
+        area.add(peer.pack_record("TPlxSamplesRecord", SampleID=i + 1, ChannelID=2, Time=(13_000_000_000_000, 0),
+                                  SampleDataLength=length, SampleDataUnit=unit))
+        unit += peer.round_up(length, 16) // 16
+    data = peer.SlotArea(168, 0x8000)
+    data.add(peer.pack_record("TPlxEventDataRecord", EventDataID=9, EventID=1, EventTypeID=3,
+                              EventDataTime=(13_000_000_000_000, 0), EventDataLength=5, EventDataUnit=unit))
+    blobs.append((b"event", 9))
+    cluster = {"slots": [{"kind": peer.SAMPLES, "area": area, "index_record": True},
+                         {"kind": peer.EVENT_DATA, "area": data, "index_record": True}], "blobs": blobs}
+    write("local_server", "blobs", b"\0" + peer.build_file([[cluster]], slot_size=0x8000, user_block=b"meta" * 5))
+    write("local_server", "keyed", b"\1" + peer.build_file([[cluster]], cipher=peer.AES, key=b"\1", slot_size=0x8000))
+    rows = [peer.pack_record("TCompatSamplesRecord", SampleID=1, ChannelID=2, Time=(5, 0))]
+    write("local_server", "older", b"\0" + peer.older_file([{"slots": [{"kind": peer.SAMPLES, "rows": rows}]}]))
 
 
 def backup_rows_seeds():
