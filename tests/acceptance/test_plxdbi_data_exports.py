@@ -616,6 +616,96 @@ class DataExports(ConnectedLibrary, fake.ServerCase):
         self.assertFalse(self.lib.PlxDBI_ReleaseReference(pointer))
 
 
+class FileParams(ctypes.Structure):
+    _fields_ = [("Size", u32), ("FileName", p), ("Reserved", u32 * 2), ("Key", ctypes.c_char_p), ("Data", p)]
+
+
+LOCAL_SIGNATURES = dict(SIGNATURES, **{
+    "PlxDBI_CreateLocalFileW": [ctypes.POINTER(u32), p],
+    "PlxServer_SetFileParams": [u32, ctypes.POINTER(FileParams)],
+})
+
+
+class LocalFileExports(unittest.TestCase):
+    """The same exports over a local server on a backup file of plx_backup_peer.py."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.lib = load(LOCAL_SIGNATURES)
+
+    def ok(self, done):
+        info = ErrorInfo()
+        if not done and self.lib.PlxDBIGetLastError(ctypes.byref(info)):
+            self.fail(info.message.decode())
+        self.assertTrue(done)
+
+    def handle(self, export, *arguments):
+        out = u32()
+        self.ok(export(*arguments, ctypes.byref(out)))
+        return out.value
+
+    def test_media_channels_of_a_backup_file(self):
+        import plx_backup_peer as backup
+        import tempfile
+        channels = [(5, 101, "Kamera S\u00fcd"), (6, 102, "Tor")]
+        area = backup.SlotArea(48)
+        for channel, number, name in channels:
+            at = area.part(name.encode("utf-16-le"))
+            area.add(backup.pack_record("TPlxMediaChannelsRecord", ChannelID=channel, GlobalNumber=number,
+                                        ChannelName=(at, len(name)), Flags=1))
+        cluster = {"slots": [{"kind": backup.MEDIA_CHANNELS, "area": area, "index_record": True}]}
+        folder = tempfile.TemporaryDirectory(prefix="data-exports-local-")
+        self.addCleanup(folder.cleanup)
+        path = os.path.join(folder.name, "kanaele.bak")
+        with open(path, "wb") as out:
+            out.write(backup.build_file([[cluster]]))
+
+        server = u32()
+        self.ok(self.lib.PlxDBI_CreateLocalFileW(ctypes.byref(server), wide("Archiv")))
+        self.addCleanup(self.lib.PlxServer_Destroy, server.value)
+        name = wide(path)
+        params = FileParams(Size=ctypes.sizeof(FileParams), FileName=ctypes.addressof(name))
+        self.ok(self.lib.PlxServer_SetFileParams(server.value, ctypes.byref(params)))
+        result = i32(-5)
+        self.ok(self.lib.PlxServer_Connect(server.value, ctypes.byref(result), ProgressCallback(), None))
+        self.assertEqual(result.value, 0)
+
+        data_set = self.handle(self.lib.PlxServer_CreateDataSet, server.value)
+        self.addCleanup(self.lib.PlxDataSet_Destroy, data_set)
+        packet = self.handle(self.lib.PlxServer_CreateDataPacket, server.value)
+        self.addCleanup(self.lib.PlxDataPacket_Destroy, packet)
+        kind = i32(9)
+        self.ok(self.lib.PlxDataSet_Kind(data_set, ctypes.byref(kind)))
+        self.assertEqual(kind.value, 1)
+        self.ok(self.lib.PlxDataSet_OpenSqlA(data_set, b"SELECT * FROM MediaChannels", 0))
+        count = i32(-1)
+        self.ok(self.lib.PlxDataSet_FieldCount(data_set, ctypes.byref(count)))
+        self.assertEqual(count.value, 8)
+        transfer = i32(-5)
+        self.ok(self.lib.PlxDataPacket_FetchA(packet, data_set, ctypes.byref(transfer), None, 2, None,
+                                              StringCallback(), None))
+        state, completed = PacketState(), u8(9)
+        self.ok(self.lib.PlxDataPacket_Accept(packet, ctypes.byref(state), ctypes.byref(completed), WAIT_MS))
+        self.assertEqual((completed.value, state.RecordCount, state.FieldCount), (1, 2, 8))
+        for record, (channel, number, name) in enumerate(channels):
+            value, present = i64(), u8()
+            self.ok(self.lib.PlxDataPacket_AsInt64(packet, record, 0, ctypes.byref(value), ctypes.byref(present)))
+            self.assertEqual((value.value, present.value), (channel, 1))
+            number_out = u32()
+            self.ok(self.lib.PlxDataPacket_AsDWord(packet, record, 1, ctypes.byref(number_out), ctypes.byref(present)))
+            self.assertEqual(number_out.value, number)
+            texts = []
+            callback = StringCallback(lambda user, data, length: texts.append(
+                ctypes.string_at(data, 2 * length).decode("utf-16-le")))
+            self.ok(self.lib.PlxDataPacket_AsWideString(packet, record, 2, callback, ctypes.c_void_p(5),
+                                                      ctypes.byref(present)))
+            self.assertEqual(texts, [name])
+            active = u8(9)
+            self.ok(self.lib.PlxDataPacket_AsBool(packet, record, 7, ctypes.byref(active), ctypes.byref(present)))
+            self.assertEqual(active.value, 1)
+        self.ok(self.lib.PlxDataSet_Close(data_set))
+
+
 def body():
     return 0 if unittest.main(exit=False).result.wasSuccessful() else 1
 
