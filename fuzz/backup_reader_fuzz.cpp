@@ -1,6 +1,8 @@
 // The backup reader over a whole file: open through both layouts, the slot
-// lists against the summary, every slot inside the file's reach, the
-// attached block inside its reserved area and the file identity.
+// lists, the attached block inside its reserved area and the file identity;
+// then queries over the six tables, forward and backward, with and without
+// conditions that skip slots. Only the file error of a slot area that the
+// file does not hold may leave a query.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -12,6 +14,10 @@
 #include "framework/base/huge_stream.h"
 #include "framework/base/reference.h"
 #include "platform/dbi/backup/backup_reader.h"
+#include "platform/dbi/backup/backup_table.h"
+#include "platform/dbi/data/dbi_errors.h"
+#include "platform/dbi/sql/catalog.h"
+#include "platform/dbi/sql/session.h"
 
 namespace {
 
@@ -24,16 +30,34 @@ void CheckSlots(TDBILocalDevice* device, const TBackupSummary& summary, uint64_t
   auto* reader = dynamic_cast<TZBKBackupReader<Factory>*>(device);
   if (reader == nullptr) return;
   for (uint32_t t = 0; t < kBackupTableCount; ++t) {
-    uint64_t records = 0;
     for (const TBackupSlotEntry& entry : reader->Slots(t)) {
-      records += entry.RecordCount;
       // A slot's header lies in the file, so its data area starts past it.
       Check(entry.Position > Factory::kHeaderSize);
-      Check(entry.IndexRecord.size() == (t < 4 ? Factory::kIndexRecordSizes[t] : 0));
+      Check(entry.IndexRecord.size() == (t < 4 ? Factory::kIndexRecordSizes[t] : kBasicIndexRecordSize));
     }
-    Check(records == summary.RecordCounts[t]);
+    if (reader->Slots(t).empty()) Check(summary.RecordCounts[t] == 0);
   }
   (void)file_size;
+}
+
+// At most `limit` rows of the statement, forward or backward.
+void Query(Zantor::Sql::CSQLCatalog& catalog, const char* text, bool backward, int limit) {
+  namespace sql = Zantor::Sql;
+  Zantor::ReferencePointer<sql::CSQLSession> session;
+  sql::TSqlError error;
+  Check(catalog.OpenSession(text, session, error));
+  int32_t mode = backward ? sql::CSQLSession::kFetchLast : sql::CSQLSession::kFetchFirst;
+  try {
+    for (int i = 0; i < limit; ++i) {
+      int32_t count = backward ? -1 : 1;
+      int64_t position = 0;
+      sql::CResultColumns columns = nullptr;
+      sql::TSQLBookmark bookmark;
+      if (!session->Fetch(mode, count, position, columns, nullptr, error, bookmark) || columns == nullptr) break;
+      mode = sql::CSQLSession::kFetchCurrent;
+    }
+  } catch (const EDbiFileError&) {
+  }
 }
 
 }  // namespace
@@ -52,9 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] & 1) key = new TDBIDecrypter(data, 1);
   TBackupSummary summary;
   Zantor::ReferencePointer<TDBILocalDevice> reader;
+  Zantor::Sql::CSQLCatalog catalog(u"fuzz");
   int32_t result;
   try {
-    result = OpenBackupFile(reader, stream.Get(), key.Get(), nullptr, &summary);
+    result = OpenBackupFile(reader, &catalog, stream.Get(), key.Get(), nullptr, &summary);
   } catch (const std::exception&) {
     // Only the file header's own read may fail: the walk reads what lies in the file.
     Check(size - 1 < kBackupFileHeaderSize);
@@ -71,6 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (block) Check(block->DataSize() <= size - 1);
   bool flag = false;
   Check(reader->GetFileIdentity(id, flag));
+  static const char* const kQueries[] = {
+      "select * from Samples", "select * from Events", "select * from EventData", "select * from VCAData",
+      "select * from EventTypes", "select * from MediaChannels",
+      "select SampleID from Samples with Samples.ChannelID = 2 and Samples.SampleID >= 2",
+      "select Samples.SampleID, MediaChannels.GlobalNumber from Samples join MediaChannels on "
+      "Samples.ChannelID = MediaChannels.ChannelID",
+  };
+  for (const char* text : kQueries) {
+    Query(catalog, text, false, 40);
+    Query(catalog, text, true, 8);
+  }
   reader->Close();
   Check(!reader->IsOpen());
   return 0;

@@ -1300,6 +1300,16 @@ def backup_reader_seeds():
     write("backup_reader", "plain", b"\0" + cut(peer.build_file(sessions, user_block=b"block" * 7)))
     write("backup_reader", "keyed", b"\1" + cut(peer.build_file(sessions, cipher=peer.RC4, key=b"\1")))
     write("backup_reader", "from_id", b"\0" + cut(peer.build_file(sessions, cipher=peer.SALSA20, key_from_id=True)))
+    # Whole files of one small slot, so that the queries read rows.
+    small = peer.SlotArea(72, 0x8000)
+    for i in range(4):
+        small.add(peer.pack_record("TPlxSamplesRecord", SampleID=i + 1, ChannelID=2 + i % 2, Time=(13_000_000_000_000, 0)))
+    one = [[{"slots": [{"kind": peer.SAMPLES, "area": small, "index_record": True}]}]]
+    write("backup_reader", "rows", b"\0" + peer.build_file(one, slot_size=0x8000))
+    channels = peer.SlotArea(48, 0x8000)
+    channels.add(peer.pack_record("TPlxMediaChannelsRecord", ChannelID=2, GlobalNumber=7))
+    one = [[{"slots": [{"kind": peer.MEDIA_CHANNELS, "area": channels, "index_record": True}]}]]
+    write("backup_reader", "channels", b"\1" + peer.build_file(one, cipher=peer.AES, key=b"\1", slot_size=0x8000))
     rows = [peer.pack_record("TCompatEventsRecord", EventID=1, StartTime=(5, 0))]
     write("backup_reader", "older", b"\0" + peer.older_file([{"slots": [{"kind": peer.EVENTS, "rows": rows}]}])[:4096 + 2048 * 2 + 256])
 

@@ -470,7 +470,8 @@ def file_id_material(file_id):
 
 
 def build_file(sessions, cipher=NONE, key=None, key_from_id=False, file_id=bytes(range(16)), flags=0,
-               user_block=None, backup_id=bytes(16), created=0, slot_restart=None, sources=(b"\x11" * 16, b"\x22" * 16)):
+               user_block=None, backup_id=bytes(16), created=0, slot_restart=None, sources=(b"\x11" * 16, b"\x22" * 16),
+               slot_size=SLOT_SIZE):
     """A platform file. sessions: [[cluster, ...], ...]; a cluster is a dict with
     "slots" ([slot]), optional "blobs" ([(bytes, restart)]), "session_start" and
     header overrides (any CLUSTER_HEADER name); a slot is a dict with "kind",
@@ -478,7 +479,8 @@ def build_file(sessions, cipher=NONE, key=None, key_from_id=False, file_id=bytes
     area's own) and header overrides (SLOT_HEADER names, "records" and "used"
     taken from the area). key_from_id sets flags bit 0 and keys the file
     with SHA-256 of the identifier. slot_restart(position) gives the restart
-    value of a slot header (default: its own position). Returns the bytes."""
+    value of a slot header (default: its own position). slot_size: the
+    clusters' slot data size (the areas must have that size). Returns the bytes."""
     if key_from_id:
         flags |= 1
         material = file_id_material(file_id)
@@ -508,7 +510,7 @@ def build_file(sessions, cipher=NONE, key=None, key_from_id=False, file_id=bytes
             n = len(slots)
             values = {"magic": CLUSTER_GUID, "size": PAGE, "file_id": file_id, "source1": sources[0],
                       "source2": sources[1], "own": own, "next": 0, "data_start": own + (n + 1) * PAGE,
-                      "run_base": run_base, "slot_size": SLOT_SIZE, "slot_count": n, "sequence": sequence,
+                      "run_base": run_base, "slot_size": slot_size, "slot_count": n, "sequence": sequence,
                       "session_start": cluster.get("session_start", 0)}
             values.update(_overrides(CLUSTER_HEADER, cluster))
             headers = bytearray()
@@ -516,7 +518,7 @@ def build_file(sessions, cipher=NONE, key=None, key_from_id=False, file_id=bytes
             for i, slot in enumerate(slots):
                 area = slot["area"]
                 slot_values = {"magic": SLOT_GUID, "size": PAGE, "source1": sources[0], "source2": sources[1],
-                               "file_id": file_id, "slot_size": SLOT_SIZE, "index": i, "type": slot["kind"],
+                               "file_id": file_id, "slot_size": slot_size, "index": i, "type": slot["kind"],
                                "record_size": area.record_size, "records": area.count, "used": area.used}
                 slot_values.update(_overrides(SLOT_HEADER, slot))
                 header = build_header(SLOT_HEADER, slot_values, seal=False)
@@ -527,7 +529,7 @@ def build_file(sessions, cipher=NONE, key=None, key_from_id=False, file_id=bytes
                     header[96:96 + len(index_record)] = index_record
                 header[16:20] = struct.pack("<I", header_crc(SLOT_HEADER, header))
                 position = own + (i + 1) * PAGE
-                data_position = own + (n + 1) * PAGE + i * SLOT_SIZE
+                data_position = own + (n + 1) * PAGE + i * slot_size
                 if cipher:
                     restart = slot_restart(position) if slot_restart else position
                     header = crypt_unit(cipher, material, header, restart)
@@ -603,10 +605,15 @@ def parse_file(data, key=None):
     return result
 
 
+# Where the older index records keep their record count (EventTypes and MediaChannels: +0).
+OLDER_INDEX_COUNT_OFFSET = {SAMPLES: 1040, EVENTS: 680, EVENT_DATA: 1952}
+
+
 def older_file(clusters, file_id=bytes(range(16)), version=1, cipher=NONE, flags=0):
     """An older-layout file: clusters of 2048-byte headers and 0x10000-byte slot
-    data areas. clusters: [{"slots": [{"kind", "rows": [record bytes], header
-    overrides}], header overrides}]. Not encrypted."""
+    data areas. clusters: [{"slots": [{"kind", "rows": [record bytes], optional
+    "index_record" (True: the count alone), header overrides}], header
+    overrides}]. Not encrypted."""
     out = bytearray(PAGE)
     own_positions = []
     for cluster in clusters:
@@ -622,7 +629,13 @@ def older_file(clusters, file_id=bytes(range(16)), version=1, cipher=NONE, flags
                            "slot_size": OLDER_SLOT_SIZE, "index": i, "type": slot["kind"],
                            "records": len(slot.get("rows", []))}
             slot_values.update(_overrides(OLDER_SLOT_HEADER, slot))
-            headers += build_header(OLDER_SLOT_HEADER, slot_values)
+            header = build_header(OLDER_SLOT_HEADER, slot_values, seal=False)
+            if slot.get("index_record"):
+                # Only the record count of the index record at +88; its summaries stay empty.
+                at = 88 + OLDER_INDEX_COUNT_OFFSET.get(slot["kind"], 0)
+                header[at:at + 4] = struct.pack("<I", len(slot.get("rows", [])))
+            header[16:20] = struct.pack("<I", header_crc(OLDER_SLOT_HEADER, header))
+            headers += header
             area = bytearray(OLDER_SLOT_SIZE)
             for j, record in enumerate(slot.get("rows", [])):
                 size = OLDER_RECORD_SIZE[slot["kind"]]

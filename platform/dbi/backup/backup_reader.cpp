@@ -6,6 +6,7 @@
 
 #include "framework/base/buffer_pool.h"
 #include "framework/base/debug_out_settings.h"
+#include "platform/dbi/backup/backup_table.h"
 #include "platform/dbi/backup/bw_error_out.h"
 #include "platform/dbi/backup/checksums.h"
 #include "platform/dbi/backup/index_records.h"
@@ -166,18 +167,22 @@ void TZBKBackupReader<Factory>::AddSlot(const typename Factory::SlotHeader& slot
   TBackupSlotEntry entry;
   entry.RunBase = cluster.RunBase;
   entry.Position = cluster.DataStart + uint64_t(index) * cluster.SlotSize;
-  entry.RecordCount = slot.RecordCount;
   if constexpr (std::is_same_v<Factory, TPlxFactory>) {
     entry.RecordSize = slot.RecordSize;
   } else {
     entry.RecordSize = MirraneCompatibility::CompatRecordSize(kind);
   }
   entry.SlotSize = cluster.SlotSize;
+  const uint8_t* index_record = reinterpret_cast<const uint8_t*>(&slot) + Factory::kIndexRecordOffset;
+  uint32_t count_offset = 0;
   if (table < 4 && Factory::kIndexRecordSizes[table] != 0) {
-    const uint8_t* index_record = reinterpret_cast<const uint8_t*>(&slot) + Factory::kIndexRecordOffset;
     entry.IndexRecord.assign(index_record, index_record + Factory::kIndexRecordSizes[table]);
+    count_offset = Factory::kCountOffsets[table];
     MergeTimes<Factory>(kind, entry.IndexRecord, summary);
+  } else {
+    entry.IndexRecord.assign(index_record, index_record + kBasicIndexRecordSize);
   }
+  std::memcpy(&entry.RecordCount, entry.IndexRecord.data() + count_offset, sizeof entry.RecordCount);
   summary.RecordCounts[table] += slot.RecordCount;
   slots_[table].push_back(std::move(entry));
 }
@@ -256,6 +261,7 @@ int32_t TZBKBackupReader<Factory>::Open(const TDBILocalDeviceOpenParams& paramet
     return kBackupOpenNothingReadable;
   }
   if (p.ConnectThread != nullptr) p.ConnectThread->SetProgressComplete();
+  if (p.Catalog != nullptr) RegisterBackupTables<Factory>(*p.Catalog, *this);
   return kBackupOpenOk;
 }
 
@@ -279,6 +285,27 @@ bool TZBKBackupReader<Factory>::ReadBlock(void* destination, uint32_t count, uin
   read_.GetOverlappedResult();
   if (decrypter_) decrypter_->Decrypt(destination, count, iv_low, iv_high);
   return true;
+}
+
+template <class Factory>
+bool TZBKBackupReader<Factory>::ReadSlotData(Zantor::TOverlappedStruct& read, void* destination, uint32_t count,
+                                             uint64_t position) {
+  Zantor::ReferencePointer<Zantor::THugeHandleStream> stream;
+  {
+    Zantor::ScopedLock hold(lock_);
+    stream = stream_;
+  }
+  if (!stream) return false;
+  read.ReadFile(stream.Get(), position, destination, count);
+  read.GetOverlappedResult();
+  Decrypt(destination, count, position);
+  return true;
+}
+
+template <class Factory>
+uint64_t TZBKBackupReader<Factory>::ReadableSize() {
+  Zantor::ScopedLock hold(lock_);
+  return stream_ ? stream_->Size() : 0;
 }
 
 template <class Factory>
@@ -348,9 +375,11 @@ int32_t OpenWith(Zantor::ReferencePointer<TDBILocalDevice>& reader, const TZBKBa
 
 }  // namespace
 
-int32_t OpenBackupFile(Zantor::ReferencePointer<TDBILocalDevice>& reader, Zantor::THugeHandleStream* stream,
-                       TDBIDecrypter* decrypter, TConnectThreadInterface* connect_thread, TBackupSummary* summary) {
+int32_t OpenBackupFile(Zantor::ReferencePointer<TDBILocalDevice>& reader, Zantor::Sql::CSQLCatalog* catalog,
+                       Zantor::THugeHandleStream* stream, TDBIDecrypter* decrypter,
+                       TConnectThreadInterface* connect_thread, TBackupSummary* summary) {
   TZBKBackupOpenParams parameters;
+  parameters.Catalog = catalog;
   parameters.Stream = stream;
   parameters.Decrypter = decrypter;
   parameters.ConnectThread = connect_thread;

@@ -12,6 +12,9 @@
 #include "platform/dbi/backup/local_device.h"
 
 class TConnectThreadInterface;
+namespace Zantor::Sql {
+class CSQLCatalog;
+}
 template <class Factory>
 class TSlotHeaderBuffer;
 
@@ -25,6 +28,8 @@ struct TPlxFactory {
   static constexpr uint32_t kIndexRecordOffset = kPlxIndexRecordOffset;
   static constexpr uint32_t kIndexRecordSizes[4] = {kSamplesIndexRecordSize, kEventsIndexRecordSize,
                                                     kEventDataIndexRecordSize, kVCADataIndexRecordSize};
+  // Where each index record keeps its record count.
+  static constexpr uint32_t kCountOffsets[4] = {0, 0, 0, 0};
   static constexpr uint32_t kVersionFlagged = kBackupVersionFlagged;
 };
 
@@ -37,6 +42,7 @@ struct TMrvFactory {
   static constexpr uint32_t kIndexRecordOffset = kCompatIndexRecordOffset;
   static constexpr uint32_t kIndexRecordSizes[4] = {kCompatSamplesIndexRecordSize, kCompatEventsIndexRecordSize,
                                                     kCompatEventDataIndexRecordSize, 0};
+  static constexpr uint32_t kCountOffsets[4] = {1040, 680, 1952, 0};
   static constexpr uint32_t kVersionFlagged = kCompatVersionFlagged;
 };
 
@@ -55,6 +61,9 @@ struct TBackupSummary {
 };
 static_assert(sizeof(TBackupSummary) == 176);
 
+// EventTypes and MediaChannels slots keep only the count of their index record.
+inline constexpr uint32_t kBasicIndexRecordSize = 4;
+
 // The reader's table order (Samples, Events, EventData, VCAData, EventTypes,
 // MediaChannels) of a stored slot type.
 constexpr uint32_t BackupTableOfKind(uint32_t kind) {
@@ -62,18 +71,20 @@ constexpr uint32_t BackupTableOfKind(uint32_t kind) {
   return kind < kBackupTableCount ? kOrder[kind] : kBackupTableCount;
 }
 
-// Where a slot lies and what a table needs of it.
+// Where a slot lies and what a table needs of it. The record count is the
+// index record's; EventTypes and MediaChannels keep only that count (4 bytes).
 struct TBackupSlotEntry {
   uint64_t RunBase = 0;
   uint64_t Position = 0;  // of the slot data area
   uint32_t RecordCount = 0;
   uint32_t RecordSize = 0;
   uint32_t SlotSize = 0;
-  std::vector<uint8_t> IndexRecord;  // empty for EventTypes and MediaChannels
+  std::vector<uint8_t> IndexRecord;
 };
 
 struct TZBKBackupOpenParams : TDBILocalDeviceOpenParams {
   TZBKBackupOpenParams() : TDBILocalDeviceOpenParams(sizeof(TZBKBackupOpenParams)) {}
+  Zantor::Sql::CSQLCatalog* Catalog = nullptr;  // receives the six tables (none: no tables)
   Zantor::THugeHandleStream* Stream = nullptr;
   TDBIDecrypter* Decrypter = nullptr;          // the caller's, or none
   TConnectThreadInterface* ConnectThread = nullptr;  // progress and stop, or none
@@ -95,6 +106,8 @@ class TZBKBackupReader : public TDBILocalDevice {
   }
   Zantor::Buffer::PtrType ReadAttachedBlock(bool skip, uint8_t (&identifier)[16], bool& checksum_ok);
   bool GetFileIdentity(uint8_t (&guid)[16], bool& flag) override;
+  bool ReadSlotData(Zantor::TOverlappedStruct& read, void* destination, uint32_t count, uint64_t position) override;
+  uint64_t ReadableSize() override;
 
   // Table order: Samples, Events, EventData, VCAData, EventTypes, MediaChannels.
   const std::vector<TBackupSlotEntry>& Slots(uint32_t table) const { return slots_[table]; }
@@ -124,5 +137,6 @@ extern template class TZBKBackupReader<TMrvFactory>;
 
 // The platform reader first; a 203 tries the older layout. The caller's
 // reader is replaced only when the result is 0.
-int32_t OpenBackupFile(Zantor::ReferencePointer<TDBILocalDevice>& reader, Zantor::THugeHandleStream* stream,
-                       TDBIDecrypter* decrypter, TConnectThreadInterface* connect_thread, TBackupSummary* summary);
+int32_t OpenBackupFile(Zantor::ReferencePointer<TDBILocalDevice>& reader, Zantor::Sql::CSQLCatalog* catalog,
+                       Zantor::THugeHandleStream* stream, TDBIDecrypter* decrypter,
+                       TConnectThreadInterface* connect_thread, TBackupSummary* summary);

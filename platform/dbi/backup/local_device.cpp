@@ -7,3 +7,7 @@ void TDBIRangeAccumulator::Offer(uint64_t first, uint64_t second, uint64_t third
     if (Values[i] == 0 || (smaller ? offered[i] < Values[i] : offered[i] > Values[i])) Values[i] = offered[i];
   }
 }
+
+bool TDBILocalDevice::ReadSlotData(Zantor::TOverlappedStruct&, void* destination, uint32_t count, uint64_t position) {
+  return ReadBlock(destination, count, position, uint32_t(position), uint32_t(position >> 32));
+}

@@ -5,6 +5,10 @@
 #include "framework/base/buffer.h"
 #include "framework/base/reference.h"
 
+namespace Zantor {
+class TOverlappedStruct;
+}
+
 // A readable local source (a backup file, a recorder card) that the local
 // server queries like a small database. Each implementation serialises the
 // six operations with its own lock.
@@ -34,6 +38,13 @@ class TDBILocalDevice : public virtual Zantor::ReferenceBaseClass<Zantor::Virtua
   virtual Zantor::Buffer::PtrType ReadAttachedBlock(uint8_t (&identifier)[16], bool& checksum_ok) = 0;
   // False when not open; else the file identifier and the reported flag.
   virtual bool GetFileIdentity(uint8_t (&guid)[16], bool& flag) = 0;
+
+  // A slot's data area for the tables: count bytes at the position read with
+  // the caller's read record and decrypted with the position as restart
+  // words; false when not open. By default through ReadBlock.
+  virtual bool ReadSlotData(Zantor::TOverlappedStruct& read, void* destination, uint32_t count, uint64_t position);
+  // How far the source's data reaches (0 when not open); by default no limit.
+  virtual uint64_t ReadableSize() { return UINT64_MAX; }
 
  protected:
   ~TDBILocalDevice() override = default;

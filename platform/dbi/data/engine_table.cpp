@@ -50,6 +50,7 @@ bool TSqlCustomTable::MoveRow(int32_t kind, int64_t& position, bool& found, CTab
 bool TSqlCustomTable::Move(int32_t mode, int64_t& record_id, bool& found, CSQLStatement& statement,
                            CTableCursor& cursor) {
   found = false;
+  cursor.Statement = &statement;
   for (;;) {
     bool row = false;
     if (!MoveRow(mode, record_id, row, cursor)) return false;
@@ -66,6 +67,7 @@ bool TSqlCustomTable::Move(int32_t mode, int64_t& record_id, bool& found, CSQLSt
 bool TSqlCustomTable::Locate(const int64_t* key, bool& found, int64_t& record_id, bool outer,
                              CSQLStatement& statement, CTableCursor& cursor) {
   found = false;
+  cursor.Statement = &statement;
   if (key != nullptr && !IsOffRow(*key)) {
     int64_t position = *key;
     bool row = false;
@@ -80,6 +82,10 @@ bool TSqlCustomTable::Locate(const int64_t* key, bool& found, int64_t& record_id
   }
   if (outer) found = ReadMatchingRow(*this, statement, cursor, kBeforeFirst);
   return true;
+}
+
+bool TSqlCustomTable::CursorAborted(const CTableCursor& cursor) {
+  return cursor.Statement != nullptr && cursor.Statement->Aborted();
 }
 
 bool TSqlEmptyTable::ReadRow(int32_t, const Zantor::FileTime&, int64_t&, CTableCursor&) { return false; }

@@ -62,6 +62,10 @@ class TSqlCustomTable : public Zantor::Sql::CTableDef {
   // passes.
   bool Locate(const int64_t* key, bool& found, int64_t& record_id, bool outer, Zantor::Sql::CSQLStatement& statement,
               Zantor::Sql::CTableCursor& cursor) override;
+
+  // Whether the query that moves the cursor is to stop (its abort handler at
+  // level 0); never for a cursor no statement has moved.
+  static bool CursorAborted(const Zantor::Sql::CTableCursor& cursor);
 };
 
 // A table without rows.

@@ -1,4 +1,5 @@
-// Commands of the backup reader: opening a file and what it reports.
+// Commands of the backup reader: opening a file, what it reports, and queries over its tables.
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -7,13 +8,24 @@
 #include "framework/base/huge_stream.h"
 #include "framework/base/reference.h"
 #include "framework/probe/probe.h"
+#include "framework/base/exception.h"
 #include "platform/dbi/backup/backup_reader.h"
+#include "platform/dbi/backup/backup_table.h"
+#include "platform/dbi/backup/blob_desc.h"
+#include "platform/dbi/backup/table_schemas.h"
+#include "platform/dbi/sql/catalog.h"
+#include "platform/dbi/sql/select_analysis.h"
+#include "platform/dbi/sql/testing/test_abort_handler.h"
+#include "platform/dbi/sql/testing/tsv_table.h"
+#include "platform/dbi/sql/vocabulary.h"
 #include "platform/dbi/server/connect_thread.h"
 #include "platform/dbi/server/plx_server.h"
 
 namespace zantor_probe {
 
 namespace {
+
+namespace sql = Zantor::Sql;
 
 // A connect thread that is never started: it counts the progress reports and
 // signals its stop event once `stop_after` of them were made.
@@ -41,13 +53,19 @@ class TProbeConnectThread : public TCustomConnectThread {
 
 std::string GuidText(const uint8_t (&bytes)[16]) { return ToHex(bytes, 16); }
 
-// backup-open FILE [--key HEX|--key-text TEXT] [--stop-after N]: the result,
-// the summary, the slots per table, the file identity and the attached block.
-void BackupOpen(const Args& args) {
+// The file and key options of the backup commands: FILE first, then
+// --key HEX or --key-text TEXT; the other options and arguments are left.
+struct TBackupFileArgs {
+  Zantor::ReferencePointer<Zantor::THugeFileStream> stream;
+  Zantor::ReferencePointer<TDBIDecrypter> decrypter;
+  Args rest;
+};
+
+TBackupFileArgs OpenFileArgs(const Args& args) {
   NeedArgs(args, 1);
+  TBackupFileArgs parsed;
   std::vector<uint8_t> key;
   bool have_key = false, key_text = false;
-  int64_t stop_after = -1;
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--key" && i + 1 < args.size()) {
       key = FromHex(args[++i]);
@@ -57,24 +75,37 @@ void BackupOpen(const Args& args) {
       key.assign(text.begin(), text.end());
       key.push_back(0);
       have_key = key_text = true;
-    } else if (args[i] == "--stop-after" && i + 1 < args.size()) {
-      stop_after = int64_t(ToUInt(args[++i]));
     } else {
-      throw UsageError("unknown option " + args[i]);
+      parsed.rest.push_back(args[i]);
     }
   }
-  Zantor::ReferencePointer<Zantor::THugeFileStream> stream = new Zantor::THugeFileStream();
-  stream->SetFileName(std::u16string(args[0].begin(), args[0].end()));
-  if (stream->Open(Zantor::kGenericRead, Zantor::kFileShareRead, Zantor::kOpenExisting, 0) != 0) {
+  parsed.stream = new Zantor::THugeFileStream();
+  parsed.stream->SetFileName(std::u16string(args[0].begin(), args[0].end()));
+  if (parsed.stream->Open(Zantor::kGenericRead, Zantor::kFileShareRead, Zantor::kOpenExisting, 0) != 0) {
     std::cout << "cannot open " << args[0] << "\n";
     throw ExitCode(1);
   }
-  Zantor::ReferencePointer<TDBIDecrypter> decrypter;
-  if (have_key) decrypter = new TDBIDecrypter(key.data(), key_text ? 0 : uint32_t(key.size()));
+  if (have_key) parsed.decrypter = new TDBIDecrypter(key.data(), key_text ? 0 : uint32_t(key.size()));
+  return parsed;
+}
+
+// backup-open FILE [--key HEX|--key-text TEXT] [--stop-after N]: the result,
+// the summary, the slots per table, the file identity and the attached block.
+void BackupOpen(const Args& args) {
+  TBackupFileArgs file = OpenFileArgs(args);
+  int64_t stop_after = -1;
+  for (size_t i = 0; i < file.rest.size(); ++i) {
+    if (file.rest[i] == "--stop-after" && i + 1 < file.rest.size()) {
+      stop_after = int64_t(ToUInt(file.rest[++i]));
+    } else {
+      throw UsageError("unknown option " + file.rest[i]);
+    }
+  }
   Zantor::ReferencePointer<TProbeConnectThread> thread = new TProbeConnectThread(stop_after);
   TBackupSummary summary;
   Zantor::ReferencePointer<TDBILocalDevice> reader;
-  const int32_t result = OpenBackupFile(reader, stream.Get(), decrypter.Get(), thread.Get(), &summary);
+  const int32_t result =
+      OpenBackupFile(reader, nullptr, file.stream.Get(), file.decrypter.Get(), thread.Get(), &summary);
   std::cout << "result " << result << "\n";
   std::cout << "progress-reports " << thread->reports_ << " complete " << (thread->completed_ ? 1 : 0) << "\n";
   std::cout << "counts";
@@ -109,8 +140,140 @@ void BackupOpen(const Args& args) {
   }
 }
 
+// A result cell: TSV text ("\\N" for null); a blob as its descriptor and
+// its bytes as ReadBlock gives them, "POSITION:LENGTH:KEY:HEX".
+std::string CellText(const sql::CResultColumn& column, TDBILocalDevice& reader) {
+  const uint8_t* data = column.Buffer->FieldData(column.FieldIndex);
+  if (data == nullptr || column.Type != sql::kTypeBlob) return sql::TsvValueText(data, column.Type);
+  TZbkBlobDesc blob;
+  std::memcpy(&blob, data, sizeof blob);
+  std::vector<uint8_t> bytes((uint64_t(blob.length) + kBlobUnitSize - 1) / kBlobUnitSize * kBlobUnitSize);
+  std::string hex = "-";
+  if (reader.ReadBlock(bytes.data(), uint32_t(bytes.size()), blob.position, blob.key_low, blob.key_high)) {
+    hex = ToHex(bytes.data(), blob.length);
+  }
+  const uint64_t key = uint64_t(blob.key_high) << 32 | blob.key_low;
+  return std::to_string(blob.position) + ":" + std::to_string(blob.length) + ":" + std::to_string(key) + ":" + hex;
+}
+
+// Requests the engine's abort once `after` rows were delivered (-1: never).
+class TRowCountAbort : public sql::CTestAbortHandler {
+ public:
+  explicit TRowCountAbort(int64_t after) : after_(after) {}
+  void Delivered() {
+    if (++rows_ == after_) SetAbortLevel(0);
+  }
+  int64_t Rows() const { return rows_; }
+
+ private:
+  int64_t after_;
+  int64_t rows_ = 0;
+};
+
+// backup-sql FILE [--key HEX|--key-text TEXT] STATEMENT [--abort-after ROWS]
+// [--backward] [--count-only] [--stop-after N]: opens the file into a fresh
+// catalogue (the test connect thread stops after N progress reports) and
+// prints "# result N" (another result than 0: "# tables N" of the catalogue,
+// exit code 1), the result column names and every row as TSV (none with
+// --count-only), then "# end ROWS" (or "# aborted ROWS" after the requested
+// abort, "# error CLASS CODE TEXT" for an exception, exit code 1), "# time
+// open-ms T query-ms T" and per table "# table NAME slots S loads L reads R".
+void BackupSql(const Args& args) {
+  TBackupFileArgs file = OpenFileArgs(args);
+  std::string statement;
+  int64_t abort_after = -1;
+  bool backward = false, count_only = false;
+  int64_t stop_after = -1;
+  for (size_t i = 0; i < file.rest.size(); ++i) {
+    if (file.rest[i] == "--abort-after" && i + 1 < file.rest.size()) {
+      abort_after = int64_t(ToUInt(file.rest[++i]));
+    } else if (file.rest[i] == "--backward") {
+      backward = true;
+    } else if (file.rest[i] == "--count-only") {
+      count_only = true;
+    } else if (file.rest[i] == "--stop-after" && i + 1 < file.rest.size()) {
+      stop_after = int64_t(ToUInt(file.rest[++i]));
+    } else if (statement.empty() && file.rest[i].rfind("--", 0) != 0) {
+      statement = file.rest[i];
+    } else {
+      throw UsageError("unknown option " + file.rest[i]);
+    }
+  }
+  if (statement.empty()) throw UsageError("no statement");
+  sql::CSQLCatalog catalog(u"backup-probe");
+  Zantor::ReferencePointer<TProbeConnectThread> thread = new TProbeConnectThread(stop_after);
+  TBackupSummary summary;
+  Zantor::ReferencePointer<TDBILocalDevice> reader;
+  const auto started = std::chrono::steady_clock::now();
+  const int32_t result =
+      OpenBackupFile(reader, &catalog, file.stream.Get(), file.decrypter.Get(), thread.Get(), &summary);
+  const auto opened = std::chrono::steady_clock::now();
+  std::cout << "# result " << result << "\n";
+  if (result != kBackupOpenOk) {
+    std::cout << "# tables " << catalog.Tables().TableCount() << "\n";
+    throw ExitCode(1);
+  }
+  TRowCountAbort abort(abort_after);
+  int exit_code = 0;
+  try {
+    Zantor::ReferencePointer<sql::CSQLSession> session;
+    sql::TSqlError error;
+    if (!catalog.OpenSession(statement.c_str(), session, error)) {
+      std::cout << "# error compile " << error.text << "\n";
+      throw ExitCode(1);
+    }
+    const sql::CSelectAnalysis& analysis = session->Statement.Analysis;
+    for (size_t i = 0; i < analysis.ResultColumnCount(); ++i) {
+      std::cout << (i ? "\t" : "") << analysis.ResultColumns()[i]->FieldName;
+    }
+    std::cout << "\n";
+    int32_t mode = backward ? sql::CSQLSession::kFetchLast : sql::CSQLSession::kFetchFirst;
+    for (;;) {
+      int32_t count = backward ? -1 : 1;
+      int64_t position = 0;
+      sql::CResultColumns columns = nullptr;
+      sql::TSQLBookmark bookmark;
+      if (!session->Fetch(mode, count, position, columns, &abort, error, bookmark)) {
+        std::cout << "# error fetch " << error.text << "\n";
+        exit_code = 1;
+        break;
+      }
+      if (columns == nullptr) {
+        std::cout << (abort.Requested() >= 0 ? "# aborted " : "# end ") << abort.Rows() << "\n";
+        break;
+      }
+      if (!count_only) {
+        std::string row;
+        for (bool first = true; *columns != nullptr; ++columns, first = false) {
+          row += (first ? "" : "\t") + CellText(**columns, *reader);
+        }
+        std::cout << row << "\n";
+      }
+      abort.Delivered();
+      mode = sql::CSQLSession::kFetchCurrent;
+    }
+  } catch (const Zantor::ZantorException& e) {
+    std::cout << "# error " << e.ClassValue() << " " << e.ErrorCode() << " " << e.Message() << "\n";
+    exit_code = 1;
+  }
+  const auto done = std::chrono::steady_clock::now();
+  const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+  std::cout << "# time open-ms " << ms(started, opened) << " query-ms " << ms(opened, done) << "\n";
+  for (const TBackupTableSchema& schema : BackupTableSchemas()) {
+    const auto* table = dynamic_cast<const TBackupTableBase*>(catalog.FindTable(schema.name));
+    if (table == nullptr) continue;
+    std::cout << "# table " << schema.name << " slots " << table->SlotCount() << " loads " << table->SlotLoads()
+              << " reads " << table->SlotReads() << "\n";
+  }
+  if (exit_code != 0) throw ExitCode(exit_code);
+}
+
 const Command kCommands[] = {
     {"backup-open", "<file> [--key <hex>|--key-text <text>] [--stop-after <n>]", BackupOpen},
+    {"backup-sql",
+     "<file> [--key <hex>|--key-text <text>] <statement> [--abort-after <rows>] [--backward] [--count-only] "
+     "[--stop-after <n>]",
+     BackupSql},
 };
 const ProbeCommands kRegistered(kCommands);
 

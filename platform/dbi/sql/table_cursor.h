@@ -46,6 +46,8 @@ class CTableCursor {
   CTableRecordBuffer RecordBuffer;
   CTableRecordBuffer* ActiveBuffer;
   std::vector<CFieldCondition> Conditions;
+  // The statement whose search last moved the cursor (its abort state), or null.
+  CSQLStatement* Statement = nullptr;
 };
 
 inline bool IsValidRecordId(int64_t record_id) {

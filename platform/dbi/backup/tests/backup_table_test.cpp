@@ -1,0 +1,254 @@
+// The backup tables over a real file opened by the reader: the fetch
+// directions at the ends and outside the lists, the abort checks, and the
+// names the slot buffers log with.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/base/abort_interface.h"
+#include "framework/base/huge_stream.h"
+#include "platform/dbi/backup/backup_headers.h"
+#include "platform/dbi/backup/backup_reader.h"
+#include "platform/dbi/backup/backup_table.h"
+#include "platform/dbi/backup/checksums.h"
+#include "platform/dbi/backup/index_records.h"
+#include "platform/dbi/backup/tests/backup_test_support.h"
+#include "platform/dbi/sql/catalog.h"
+#include "platform/dbi/sql/session.h"
+#include "platform/dbi/sql/testing/memory_table.h"
+
+namespace {
+
+using Zantor::ReferencePointer;
+using Zantor::Sql::CSQLCatalog;
+using Zantor::Sql::CSQLSession;
+using Zantor::Sql::CTableCursor;
+
+constexpr uint64_t kCluster = kBackupPageSize;
+
+// A plain platform file of one cluster whose one Samples slot holds the
+// records; `sound[i]` false stores record i with a wrong checksum.
+std::vector<uint8_t> SamplesFile(const std::vector<bool>& sound) {
+  const uint8_t descriptor[kSessionDescriptorSize] = {};
+  const uint8_t fresh_id[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  TBackupFileHeader file{};
+  BuildFileHeader(file, nullptr, 0, 0, 0, 0, nullptr, 0, fresh_id);
+  AddTableDirectory(file);
+  FinalizeFileHeader(file, kCluster);
+  const uint64_t data_start = kCluster + 2 * kBackupPageSize;
+  std::vector<uint8_t> bytes(data_start + kSlotDataSize);
+  TPlxClusterHeader cluster{};
+  BuildClusterHeader(cluster, file, descriptor, kCluster, data_start, kCluster, 1, 0, 0);
+  TPlxSlotHeader slot{};
+  BuildSlotHeader(slot, file, descriptor, 0, kKindSamples, sizeof(TPlxSamplesRecord));
+  TSamplesIndexRecord index;
+  const TSlotDataArea area{bytes.data() + data_start, kSlotDataSize, uint32_t(sound.size() * 72)};
+  for (size_t i = 0; i < sound.size(); ++i) {
+    TPlxSamplesRecord record{};
+    record.SampleID = StoredId(i + 1);
+    record.ChannelID = StoredId(2);
+    record.Time = StoredTime(13'000'000'000'000, 0);
+    record.Crc32c = BackupCrc32c(reinterpret_cast<const uint8_t*>(&record) + 4, sizeof record - 4);
+    if (!sound[i]) record.Crc32c ^= 1;
+    std::memcpy(bytes.data() + data_start + i * sizeof record, &record, sizeof record);
+    index.Add(record, area);
+  }
+  slot.RecordCount = uint32_t(sound.size());
+  std::memcpy(slot.IndexRecord, &index, sizeof index);
+  SealPlxHeader(&slot);
+  std::memcpy(bytes.data(), &file, sizeof file);
+  std::memcpy(bytes.data() + kCluster, &cluster, sizeof cluster);
+  std::memcpy(bytes.data() + kCluster + kBackupPageSize, &slot, sizeof slot);
+  return bytes;
+}
+
+// An abort interface that answers true from its `from`-th test on.
+class CountingAbort : public Zantor::IAbortInterface {
+ public:
+  explicit CountingAbort(int from) : from_(from) {}
+  int32_t SetAbortLevel(int32_t) override { return -1; }
+  bool Aborted(int32_t) override { return ++tests_ >= from_; }
+  int tests_ = 0;
+
+ private:
+  int from_;
+};
+
+class BackupTables : public ::testing::Test {
+ protected:
+  void Open(const std::vector<uint8_t>& bytes) {
+    const int fd = memfd_create("backup-table", 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    stream_ = new Zantor::THugeHandleStream(fd);
+    ASSERT_EQ(OpenBackupFile(reader_, &catalog_, stream_.Get(), nullptr, nullptr, nullptr), 0);
+  }
+  TBackupTableBase& Table(const char* name) {
+    auto* table = dynamic_cast<TBackupTableBase*>(catalog_.FindTable(name));
+    EXPECT_NE(table, nullptr) << name;
+    return *table;
+  }
+  // A session over the table whose cursor the moves use, with `abort` attached.
+  CTableCursor& Cursor(const char* text) {
+    Zantor::Sql::TSqlError error;
+    EXPECT_TRUE(catalog_.OpenSession(text, session_, error)) << text;
+    CTableCursor& cursor = *session_->Statement.Analysis.Cursors.front();
+    cursor.Statement = &session_->Statement;
+    return cursor;
+  }
+
+  CSQLCatalog catalog_{u"backup-table-test"};
+  ReferencePointer<Zantor::THugeHandleStream> stream_;
+  ReferencePointer<TDBILocalDevice> reader_;
+  ReferencePointer<CSQLSession> session_;
+};
+
+TEST_F(BackupTables, EveryDirectionOfATableWithoutSlotsFindsNoRow) {
+  Open(SamplesFile({true, true}));
+  TBackupTableBase& events = Table("Events");
+  CTableCursor& cursor = Cursor("select * from Events");
+  const Zantor::FileTime now{};
+  for (int32_t direction : {TSqlCustomTable::kReadFirst, TSqlCustomTable::kReadNext, TSqlCustomTable::kReadLast,
+                            TSqlCustomTable::kReadPrior, TSqlCustomTable::kReadAt}) {
+    int64_t position = BackupRowPosition(0, 0);
+    EXPECT_FALSE(events.ReadRow(direction, now, position, cursor)) << direction;
+  }
+  EXPECT_EQ(events.SlotReads(), 0u);
+}
+
+TEST_F(BackupTables, TheCurrentRowOutsideTheListIsFalseWithoutARead) {
+  Open(SamplesFile({true, true, true}));
+  TBackupTableBase& samples = Table("Samples");
+  CTableCursor& cursor = Cursor("select * from Samples");
+  const Zantor::FileTime now{};
+  const struct {
+    int32_t slot, record;
+  } outside[] = {{0, 3}, {0, -1}, {1, 0}, {-1, -1}, {-2, -1}, {0, 1000000}};
+  for (const auto& at : outside) {
+    int64_t position = BackupRowPosition(at.slot, at.record);
+    EXPECT_FALSE(samples.ReadRow(TSqlCustomTable::kReadAt, now, position, cursor)) << at.slot << "," << at.record;
+  }
+  EXPECT_EQ(samples.SlotReads(), 0u);
+  int64_t position = BackupRowPosition(0, 2);
+  EXPECT_TRUE(samples.ReadRow(TSqlCustomTable::kReadAt, now, position, cursor));
+  EXPECT_EQ(position, BackupRowPosition(0, 2));
+  // Stepping through the slot reads it once.
+  position = Zantor::Sql::kBeforeFirst;
+  bool found = false;
+  int rows = 0;
+  while (samples.MoveRow(TSqlCustomTable::kMoveNext, position, found, cursor) && found) ++rows;
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(position, Zantor::Sql::kAfterLast);
+  EXPECT_EQ(samples.SlotReads(), 1u);
+}
+
+TEST_F(BackupTables, AClosedReaderGivesNoRowsAndReadsNothing) {
+  Open(SamplesFile({true, true}));
+  TBackupTableBase& samples = Table("Samples");
+  CTableCursor& cursor = Cursor("select * from Samples");
+  reader_->Close();
+  for (int32_t kind : {TSqlCustomTable::kMoveNext, TSqlCustomTable::kMovePrior}) {
+    int64_t position = kind == TSqlCustomTable::kMoveNext ? Zantor::Sql::kBeforeFirst : Zantor::Sql::kAfterLast;
+    bool found = true;
+    EXPECT_TRUE(samples.MoveRow(kind, position, found, cursor)) << kind;
+    EXPECT_FALSE(found);
+  }
+  EXPECT_EQ(samples.SlotReads(), 0u);
+}
+
+TEST_F(BackupTables, AnAbortBetweenDamagedRecordsEndsTheMove) {
+  Open(SamplesFile({false, false, false, true}));
+  TBackupTableBase& samples = Table("Samples");
+  CTableCursor& cursor = Cursor("select * from Samples");
+  {
+    // Without an abort the sound fourth record is found.
+    CountingAbort never(1000);
+    const CSQLSession::AbortAttachment attached(*session_, &never);
+    int64_t position = Zantor::Sql::kBeforeFirst;
+    bool found = false;
+    EXPECT_TRUE(samples.MoveRow(TSqlCustomTable::kMoveNext, position, found, cursor));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(position, BackupRowPosition(0, 3));
+    EXPECT_EQ(never.tests_, 4);  // before the fetch and after each damaged record
+  }
+  // Asked after the first damaged record: the move ends as aborted.
+  CountingAbort second(2);
+  const CSQLSession::AbortAttachment attached(*session_, &second);
+  int64_t position = Zantor::Sql::kBeforeFirst;
+  bool found = true;
+  EXPECT_FALSE(samples.MoveRow(TSqlCustomTable::kMoveNext, position, found, cursor));
+  EXPECT_FALSE(found);
+  EXPECT_EQ(second.tests_, 2);
+}
+
+TEST_F(BackupTables, TheOlderVcaTableAnswersNoRowButStillSeesAnAbort) {
+  Open(SamplesFile({true}));
+  using OlderVca = TDbiBackupTable<TMrvFactory, MirraneCompatibility::TCompatVCADataRecord,
+                                   MirraneCompatibility::TCompatEmptyIndexRecord>;
+  const std::vector<TBackupSlotEntry> none;
+  catalog_.ClearTables();
+  auto* vca = new OlderVca("VCAData", *reader_, none);
+  RegisterVCADataFields(catalog_, vca);
+  CTableCursor& cursor = Cursor("select * from VCAData");
+  ASSERT_EQ(cursor.Table, vca);
+  {
+    CountingAbort never(1000);
+    const CSQLSession::AbortAttachment attached(*session_, &never);
+    int64_t position = Zantor::Sql::kBeforeFirst;
+    bool found = true;
+    EXPECT_TRUE(vca->MoveRow(TSqlCustomTable::kMoveNext, position, found, cursor));
+    EXPECT_FALSE(found);
+    EXPECT_EQ(never.tests_, 1);
+  }
+  CountingAbort at_once(1);
+  const CSQLSession::AbortAttachment attached(*session_, &at_once);
+  for (int32_t kind : {TSqlCustomTable::kMoveNext, TSqlCustomTable::kMovePrior}) {
+    int64_t position = kind == TSqlCustomTable::kMoveNext ? Zantor::Sql::kBeforeFirst : Zantor::Sql::kAfterLast;
+    bool found = true;
+    EXPECT_FALSE(vca->MoveRow(kind, position, found, cursor)) << kind;
+    EXPECT_FALSE(found);
+  }
+}
+
+TEST(BackupTableRegistration, AnOpenReplacesTheCataloguesTables) {
+  const std::vector<uint8_t> bytes = SamplesFile({true});
+  CSQLCatalog catalog(u"backup-table-test");
+  catalog.RegisterTable(new Zantor::Sql::CMemoryTable("Earlier"));
+  const int fd = memfd_create("backup-table", 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  ReferencePointer<Zantor::THugeHandleStream> stream = new Zantor::THugeHandleStream(fd);
+  ReferencePointer<TDBILocalDevice> reader;
+  ASSERT_EQ(OpenBackupFile(reader, &catalog, stream.Get(), nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(catalog.FindTable("Earlier"), nullptr);
+  for (const TBackupTableSchema& schema : BackupTableSchemas()) {
+    EXPECT_NE(dynamic_cast<TBackupTableBase*>(catalog.FindTable(schema.name)), nullptr) << schema.name;
+  }
+}
+
+TEST(BackupTableNames, TheSlotBuffersLogWithTheirInstancesNames) {
+  using namespace MirraneCompatibility;
+  const std::string tail = "::TSlotDataBuffer::~TSlotDataBuffer";
+  const std::pair<std::string, std::string> cases[] = {
+      {TDbiBackupTable<TPlxFactory, TPlxSamplesRecord, TSamplesIndexRecord>::BufferDestructorName(),
+       "TDbiBackupTable<struct TPlxFactory,struct TPlxSamplesRecord,struct TSamplesIndexRecord>"},
+      {TDbiBackupTable<TPlxFactory, TPlxMediaChannelsRecord, TBasicIndexRecord>::BufferDestructorName(),
+       "TDbiBackupTable<struct TPlxFactory,struct TPlxMediaChannelsRecord,struct TBasicIndexRecord>"},
+      {TDbiBackupTable<TMrvFactory, TCompatMediaChannelsRecord, TBasicIndexRecord>::BufferDestructorName(),
+       "TDbiBackupTable<struct TMrvFactory,struct MirraneCompatibility::TCompatMediaChannelsRecord,"
+       "struct TBasicIndexRecord>"},
+      {TDbiBackupTable<TMrvFactory, TCompatEventDataRecord, TCompatEventDataIndexDbiRecord>::BufferDestructorName(),
+       "TDbiBackupTable<struct TMrvFactory,struct MirraneCompatibility::TCompatEventDataRecord,"
+       "struct MirraneCompatibility::TCompatEventDataIndexDbiRecord>"},
+      {TDbiBackupTable<TMrvFactory, TCompatVCADataRecord, TCompatEmptyIndexRecord>::BufferDestructorName(),
+       "TDbiBackupTable<struct TMrvFactory,struct MirraneCompatibility::TCompatVCADataRecord,"
+       "struct MirraneCompatibility::TCompatEmptyIndexRecord>"},
+  };
+  for (const auto& [name, head] : cases) EXPECT_EQ(name, head + tail);
+}
+
+}  // namespace
