@@ -83,10 +83,10 @@ bool TPlxCardReader::ReadAt(Zantor::TOverlappedStruct& read, Zantor::THugeHandle
   }
 }
 
-bool TPlxCardReader::ValidIndexPage(const uint8_t* page, uint32_t block, uint32_t k, const uint32_t* sequence) const {
+bool TPlxCardReader::ValidIndexPage(const uint8_t* page, const Guid& file, uint32_t block, uint32_t k,
+                                    const uint32_t* sequence) const {
   const int32_t own = int32_t(Get32(page + offsetof(TCardIndexPage, Sequence)));
-  return IsValidDataPageAt(page, int32_t(block), sequence != nullptr ? int32_t(*sequence) : own, uint8_t(k), file_id_,
-                           card_id_) &&
+  return IsValidDataPageAt(page, int32_t(block), sequence != nullptr ? int32_t(*sequence) : own, uint8_t(k), file, card_id_) &&
          page[offsetof(TCardIndexPage, PageNumber)] == k;
 }
 
@@ -106,7 +106,7 @@ Zantor::ReferencePointer<TCardPageDesc> TPlxCardReader::ScanBlock(Zantor::TOverl
   // Pages 0 .. 25 in the upper part of the buffer, 26 .. 63 below them.
   if (!ReadAt(read, stream, end - kFirstReadSize, buffer + kSecondReadSize, kFirstReadSize)) return nullptr;
   const auto page_at = [&](uint32_t k) { return buffer + kIndexAreaSize - (k + 1) * kIndexPageSize; };
-  if (!ValidIndexPage(page_at(0), block, 0, nullptr)) return nullptr;
+  if (!ValidIndexPage(page_at(0), file.file_id, block, 0, nullptr)) return nullptr;
   TCardIndexPage page;
   std::memcpy(&page, page_at(0), sizeof page);
   // A block of an earlier recording keeps valid pages over newer slots.
@@ -130,7 +130,7 @@ Zantor::ReferencePointer<TCardPageDesc> TPlxCardReader::ScanBlock(Zantor::TOverl
       if (failures >= kFailuresBeforeStop) break;
       if (!ReadAt(read, stream, end - kIndexAreaSize, buffer, kSecondReadSize)) break;
     }
-    if (!ValidIndexPage(page_at(k), block, k, &sequence)) {
+    if (!ValidIndexPage(page_at(k), file.file_id, block, k, &sequence)) {
       ++failures;
       continue;
     }

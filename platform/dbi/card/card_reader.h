@@ -102,7 +102,8 @@ class TPlxCardReader : public TDBILocalDevice {
   void Reset();
   bool ReadAt(Zantor::TOverlappedStruct& read, Zantor::THugeHandleStream& stream, uint64_t offset, void* buffer,
               uint32_t count);
-  bool ValidIndexPage(const uint8_t* page, uint32_t block, uint32_t k, const uint32_t* sequence) const;
+  bool ValidIndexPage(const uint8_t* page, const Zantor::Guid& file, uint32_t block, uint32_t k,
+                      const uint32_t* sequence) const;
   // The block's descriptor, or none when it is not a block of this recording.
   Zantor::ReferencePointer<TCardPageDesc> ScanBlock(Zantor::TOverlappedStruct& read, TFile& file, uint32_t block,
                                                     uint32_t file_number, uint8_t* buffer);
