@@ -144,6 +144,37 @@ class CardTests(unittest.TestCase):
         # The same reads but the one of pages 26 .. 63.
         self.assertEqual(gap_open.reads - cut_open.reads, 1)
 
+    def test_entries_outside_the_rules_are_left_out(self):
+        good = peer.samples(4, T0)
+        cases = [peer.Sample(T0 + 1, 20, media_class=2), peer.Sample(T0 + 2, 0x4000, size=0),
+                 peer.Sample(T0 + 3, 30, size=0x800000), peer.Sample(T0 + 4, 0x3FFF, size=512),
+                 peer.Sample(T0 + 5, 0x3E00, size=0x3FFFF), peer.Sample(T0 + 6, 0x3E00, size=0x40000),
+                 peer.Sample(T0 + 7, 50, size=0, media_class=0)]
+        block = peer.Block(1, 1, {0: good + cases})
+        ids = self.sql(self.card("rules.dat", [block]), "select SampleID, SampleData from Samples").rows
+        taken = [0, 1, 2, 3, 8, 10]  # the four good ones, 0x3E00 x 512 + 0x3FFFF, the empty one of class 0
+        self.assertEqual([int(row[0]) for row in ids], [peer.sample_id(1, 0, e) for e in taken])
+        self.assertEqual(ids[-1][1], N)
+
+    def test_index_page_with_more_than_126_entries(self):
+        block = peer.Block(1, 1, {0: peer.samples(126, T0, size=100)})
+        path = self.card("full.dat", [block])
+        with open(path, "r+b") as f:
+            page = bytearray(peer.index_page(1, 1, 0, [s.entry() for s in block.pages[0]], FILE_A, CARD, count=200))
+            f.seek(2 * peer.BLOCK_SIZE - peer.INDEX_PAGE)
+            f.write(page)
+        self.assertEqual(self.open(path).blocks, [(1, peer.BLOCK_SECTORS, 126)])
+
+    def test_blocks_beyond_the_last_whole_block_are_ignored(self):
+        path = self.card("cut.dat", [peer.Block(1, 1, {0: peer.samples(2, T0)}),
+                                     peer.Block(2, 2, {0: peer.samples(2, T0 + HOUR)})])
+        with open(path, "r+b") as f:
+            f.truncate(3 * peer.BLOCK_SIZE - 1)
+        self.assertEqual([b[0] for b in self.open(path).blocks], [1])
+        with open(path, "r+b") as f:
+            f.truncate(peer.BLOCK_SIZE + 4096)
+        self.assertEqual(self.open(path).result, 200)
+
     def test_blocks_of_two_files_sort_by_sequence(self):
         self.card("rec.000", [peer.Block(1, 5, {0: peer.samples(3, T0)}),
                               peer.Block(2, 7, {0: peer.samples(2, T0 + 2 * HOUR)})], file=FILE_A)
