@@ -122,6 +122,8 @@ def main():
     regtree_seeds()
     setuptree_seeds()
     setup_media_records_seeds()
+    setup_event_records_seeds()
+    setup_records_seeds()
     card_seeds()
     corvane_seeds()
     fpc_seeds()
@@ -295,6 +297,141 @@ def regtree_seeds():
     write("regxml", "value_list", b"\x01<ValueList Name=\"r\"><Group><Value Name=\"f\" ValueType=\"ntFloat\" Value=\"0.5\"/>"
           b"</Group><Node><Value Name=\"g\" ValueType=\"ntGenerator\" Value=\"ff\"/></Node></ValueList>")
     write("regtree", "huge_count", b"\x00" + node(b"", [value(12, b"X", struct.pack("<I", 0xFFFFFFF0))]))
+
+
+def setup_event_records_seeds():
+    """Events with their tasks, channels and action lists, alarms with push
+    targets and push connections in the tree's binary form, with values of
+    the types the reads take, of others, and links to present and absent
+    nodes."""
+    counter = [0]
+
+    def node_id(number):
+        return bytes([number]) + bytes(range(1, 16))
+
+    def node(name, items, number=None):
+        counter[0] += 1
+        return (struct.pack("<BB", 1, len(name)) + name + node_id(number or counter[0] + 100)
+                + struct.pack("<III", 0, 0, len(items)) + b"".join(items))
+
+    def value(kind, name, payload):
+        return struct.pack("<BB", kind, len(name)) + name + payload
+
+    def text(name, data, kind=18):
+        return value(kind, name, struct.pack("<I", len(data)) + data)
+
+    def wide(name, data):
+        return text(name, data.encode("utf-16-le"))
+
+    def i32(name, number):
+        return value(5, name, struct.pack("<i", number))
+
+    def i64(name, number):
+        return value(6, name, struct.pack("<q", number))
+
+    def flag(name, on):
+        return value(2, name, bytes([on]))
+
+    def link(name, number, kind=16):
+        return value(kind, name, node_id(number))
+
+    user = node(b"UserList", [node(b"0000", [wide(b"Name", "Admin")], 1)])
+    event = node(b"0000", [i64(b"EventTypeID", 1), i32(b"Order", 0), wide(b"Name", "Tor"), wide(b"Description", "d"),
+                           flag(b"Active", 0), i64(b"EventRunTime", 5), link(b"OnStopBackupTo", 3),
+                           node(b"DefaultTask", [i32(b"OverrideEventRunTimeMode", 1)]),
+                           node(b"RecordingTasks", [node(b"0000", [i32(b"Order", 0), wide(b"Name", "T"),
+                                                                   node(b"Channels", [node(b"0000", [
+                                                                       link(b"MediaChannel", 9, 17),
+                                                                       i32(b"RecordingMode", 1),
+                                                                       flag(b"RecordingTimeActive", 1),
+                                                                       i64(b"RecordingTimeInMilliseconds", 10)])])])]),
+                           node(b"StartBy", [node(b"0000", [wide(b"Value", "Input(1)")]), node(b"0001", [])]),
+                           node(b"StopBy", [node(b"0000", [i32(b"Value", 3)])])], 2)
+    odd_event = node(b"0001", [i64(b"EventTypeID", 2), text(b"Order", b"x", 12), wide(b"Name", "Odd"),
+                               i32(b"Active", 1), value(12, b"OnStopBackupTo", struct.pack("<I", 1) + b"x")])
+    connections = node(b"AlarmPushConnections", [
+        node(b"0000", [wide(b"Name", "Centre"), wide(b"Address", "host"), text(b"Password", b"\x00\xff", 13),
+                       link(b"UserAccount", 1), i32(b"CryptAlgorithm", 2)], 5),
+        node(b"0001", [wide(b"Name", "Empty"), text(b"Password", b"", 13), i32(b"Port", 1)]),
+        node(b"0002", [wide(b"Name", "Odd"), i32(b"Password", 7), text(b"CryptAlgorithm", b"A", 12)])])
+    alarms = node(b"Alarms", [
+        node(b"0000", [wide(b"Name", "Alarm"), link(b"Event", 2, 15), i32(b"AlarmPriority", 255),
+                       node(b"AlarmPushTargets", [node(b"0000", [wide(b"Name", "Target"), flag(b"Active", 1),
+                                                                 node(b"Default", [link(b"Connection", 5, 15)])])])]),
+        node(b"0001", [wide(b"Name", "Broken"), i32(b"Event", 1), text(b"DefaultAlarmScene", b"y", 12)])])
+    tree = node(b"", [node(b"System", [user, node(b"Events", [event, odd_event, value(7, b"Counter", struct.pack(
+        "<q", 3))]), alarms, connections])])
+    write("setup_event_records", "records", tree)
+    write("setup_event_records", "empty_root", node(b"", []))
+
+
+def setup_records_seeds():
+    """Hardware with edge recording channels (one pair naming each other as
+    partners), media channels with privacy masking and motion detection
+    templates, and a telecontrol client with a camera and a network port."""
+    def guid(number):
+        return bytes([0x5C, number]) + bytes(range(2, 16))
+
+    def node(name, items, node_guid):
+        return (struct.pack("<BB", 1, len(name)) + name + node_guid + struct.pack("<III", 0, 0, len(items))
+                + b"".join(items))
+
+    def value(kind, name, payload):
+        return struct.pack("<BB", kind, len(name)) + name + payload
+
+    def text(name, data, kind=12):
+        return value(kind, name, struct.pack("<I", len(data)) + data)
+
+    def wide(name, data):
+        return text(name, data.encode("utf-16-le"), 18)
+
+    def i32(name, number):
+        return value(5, name, struct.pack("<i", number))
+
+    def flag(name, on):
+        return value(2, name, bytes([on]))
+
+    counter = [0x80]
+
+    def auto(name, items):
+        counter[0] += 1
+        return node(name, items, guid(counter[0]))
+
+    def channel(name, node_guid, number, *items):
+        return node(name, [i32(b"id", number)] + list(items), node_guid)
+
+    def template(name, order, title=None):
+        items = [i32(b"Order", order)] + ([wide(b"Name", title)] if title else [])
+        return auto(name, items + [auto(b"Params", [i32(b"Area", order)])])
+
+    def media(name, node_guid, number, hardware, *children):
+        items = [value(6, b"MappedID", struct.pack("<q", number)), i32(b"GlobalNumber", number),
+                 wide(b"Name", "MC%d" % number), value(16, b"HardwareChannel", hardware)]
+        return node(name, items + list(children), node_guid)
+
+    module = node(b"0000", [text(b"serialnumber", b"SN"), flag(b"Active", 1), wide(b"modulename", "M"),
+                            text(b"type", b"plugin"), text(b"subtype", b"pixovanedevice"), wide(b"Address", "10.0.0.1"),
+                            auto(b"modulechannels", [
+                                channel(b"0000", guid(1), 0, flag(b"PTZCam", 1), flag(b"FishEyeCam", 1), flag(b"EdgeRecordingChannel", 1),
+                                        auto(b"FishEyeSettings", [i32(b"Lens", 2)])),
+                                channel(b"0001", guid(2), 1, flag(b"EdgeRecordingChannel", 1)),
+                                channel(b"0002", guid(3), 0, flag(b"EdgeRecordingChannel", 1),
+                                        flag(b"FishEyeCam", 1))]),
+                            auto(b"Inputs", [channel(b"0000", guid(4), 3)])], guid(10))
+    channels = auto(b"MediaChannels", [
+        value(7, b"Counter", struct.pack("<q", 4)),
+        media(b"0000", guid(20), 1, guid(2), auto(b"IASSettings", [
+            auto(b"PrivacyMasking", [template(b"0000", 1, "one"), template(b"0001", 0)]),
+            auto(b"VMD", [template(b"0000", 0, "hall"), template(b"0001", 3, "yard")])])),
+        media(b"0001", guid(21), 2, guid(1), auto(b"IASSettings", [
+            auto(b"PrivacyMasking", [template(b"0000", 0, "zero")])])),
+        media(b"0002", guid(22), 3, guid(3), auto(b"IASSettings", [auto(b"PrivacyMasking", [])]))])
+    client = auto(b"0000", [flag(b"Active", 1), auto(b"Ports", [
+        auto(b"0000", [auto(b"Cameras", [auto(b"0000", [i32(b"LocalID", 1), value(17, b"MediaChannel", guid(20))])])]),
+        auto(b"0001", [value(15, b"HardwareModule", guid(10))])])])
+    root = node(b"", [auto(b"Hardware", [auto(b"HardwareModules", [module])]), auto(b"System", [channels]),
+                      auto(b"Software", [auto(b"Clients", [auto(b"Telecontrol", [client])])])], bytes(range(16)))
+    write("setup_records", "hardware", root)
 
 
 def setuptree_seeds():
@@ -1145,6 +1282,15 @@ def switch_seeds():
     write("switch_notification", "kind_7", frame(9, 7) + b"xyz")
     write("switch_notification", "too_long", frame(9, 1) + struct.pack("<i", 80) + bytes(80))
     write("switch_notification", "short", frame(9, 1) + struct.pack("<i", 5) + b"he")
+
+    from test_framework_netstate import minf, value_list
+    camhost = {"name": "CamHost", "guid": "8d1f6c2e-93a0-4b7e-a1c4-55e0d3b2f901", "nwname": "B\u00fcro-7",
+               "state": 1, "spstate": 0, "version": "7.1", "pid": "4242"}
+    write("netstate", "announcement", minf(**camhost))
+    write("netstate", "no_guid_no_version", minf(name="cam", nwname="h1", state=3, spstate=2, pid="77"))
+    write("netstate", "name_only", minf(name="nohost"))
+    write("netstate", "request", value_list([("inftype", "INFREQUEST")]))
+    write("netstate", "foreign_type", value_list([("inftype", "PING"), ("x", 1)]))
 
 
 def plc_push_seeds():

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "framework/base/debug_out_settings.h"
+#include "platform/dbi/exports/device_browser.h"
 #include "platform/dbi/exports/handle_lists.h"
 #include "platform/dbi/plc/plc_notification.h"
 
@@ -49,6 +50,8 @@ struct LibraryObjects {
   DBIHandleList card_files{&handles};
   DBIHandleList internal_switches{&handles};
   DBIHandleList ipc_filters{&handles};
+  // Leaves the network state broadcast at unload, before the lists go.
+  DeviceBrowserHolder device_browser;
 };
 
 LibraryObjects g_objects;

@@ -990,6 +990,606 @@ PLXDBI_API bool PlxRegistry_GetSuppressedFLTMTimeRange(uint32_t registry, const 
 /* Nothing without "/System/RingBuffers/FLTMSuppressing" (result 0). */
 PLXDBI_API bool PlxRegistry_SetSuppressedFLTMTimeRange(uint32_t registry, const uint8_t* timeRange, bool suppressed,
                                                        int32_t* result);
+/* Telecontrol clients and blocking filters. Every "not found" of the
+ * telecontrol exports is 1; 11 refuses a device that is no IP device
+ * ("subtype" exactly "pixovanedevice"), 14 an unknown media channel. Blocking
+ * filters: 38 unknown filter, 39 unknown action entry. An order of -1 becomes
+ * the next free one from 0 and is written back. */
+PLXDBI_API bool PlxRegistry_GetTCClients(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                         int32_t* result);
+/* "Active" defaults to true, "Description" to ""; 1 without "Name". */
+PLXDBI_API bool PlxRegistry_GetTCClientSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                const uint8_t* client, bool* active, void* nameUser,
+                                                void* descriptionUser, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTCClientSettings(uint32_t registry, uint8_t* client, bool active,
+                                                const char16_t* name, const char16_t* description, int32_t* result);
+/* By "SerPortNumber"; ports without it are left out. */
+PLXDBI_API bool PlxRegistry_GetTCClientCOMPorts(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                const uint8_t* client, void* user, int32_t* result);
+/* 1 without "SerPortNumber" or "Protocol"; defaults: active, 1200 baud, 7 data
+ * bits, parity 4, stop bits 0, no handshakes, "". */
+PLXDBI_API bool PlxRegistry_GetTCClientCOMPortSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                       const uint8_t* port, bool* active, int32_t* serPortNumber,
+                                                       int32_t* baudRate, int32_t* dataBits, int32_t* parity,
+                                                       int32_t* stopBits, int32_t* protocol, bool* hwHandshake,
+                                                       bool* swHandshake, void* descriptionUser, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTCClientCOMPortSettings(uint32_t registry, const uint8_t* client, uint8_t* port,
+                                                       bool active, int32_t serPortNumber, int32_t baudRate,
+                                                       int32_t dataBits, int32_t parity, int32_t stopBits,
+                                                       int32_t protocol, bool hwHandshake, bool swHandshake,
+                                                       const char16_t* description, int32_t* result);
+/* The port's IP device; the null id for an empty link. */
+PLXDBI_API bool PlxRegistry_GetTCClientNetworkCOMPort(uint32_t registry, const uint8_t* port, uint8_t* device,
+                                                      int32_t* result);
+/* The null id stores an empty link. */
+PLXDBI_API bool PlxRegistry_SetTCClientNetworkCOMPort(uint32_t registry, const uint8_t* port, const uint8_t* device,
+                                                      int32_t* result);
+/* By "LocalID". */
+PLXDBI_API bool PlxRegistry_GetTCClientCOMPortChannels(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                       const uint8_t* port, void* user, int32_t* result);
+/* A camera without "MediaChannel" shows the first media channel (by
+ * "GlobalNumber") of its port's device, in the device's channel order; a port
+ * without "HardwareModule" then fails the export. */
+PLXDBI_API bool PlxRegistry_GetTCClientCOMPortChannelSettings(uint32_t registry, const uint8_t* camera,
+                                                              uint8_t* mediaChannel, int32_t* localId,
+                                                              int32_t* result);
+/* The null id removes "MediaChannel"; a channel is stored only on an ordinary
+ * port of a telecontrol client and removed on a network COM port. */
+PLXDBI_API bool PlxRegistry_SetTCClientCOMPortChannelSettings(uint32_t registry, const uint8_t* port,
+                                                              uint8_t* camera, const uint8_t* mediaChannel,
+                                                              int32_t localId, int32_t* result);
+/* By "Order". */
+PLXDBI_API bool PlxRegistry_GetBlockingFilters(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                               int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBlockingFilterSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                      const uint8_t* filter, bool* initiallyActive, int32_t* order,
+                                                      void* nameUser, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockingFilterSettings(uint32_t registry, uint8_t* filter, bool initiallyActive,
+                                                      int32_t* order, const char16_t* name, int32_t* result);
+/* The entries of "ActivateBy", "DeactivateBy" and "FilterActions" by "Order". */
+PLXDBI_API bool PlxRegistry_GetBlockingFilterActivateByList(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                            const uint8_t* filter, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBlockingFilterDeactivateByList(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                              const uint8_t* filter, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetBlockingFilterFilterActions(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                           const uint8_t* filter, void* user, int32_t* result);
+/* An entry of any of the three lists; 1 without "Value", "Type" or "Order". */
+PLXDBI_API bool PlxRegistry_GetBlockingFilterActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                            const uint8_t* entry, int32_t* type, int32_t* order,
+                                                            void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockingFilterActivateBySettings(uint32_t registry, const uint8_t* filter,
+                                                                uint8_t* entry, int32_t type, int32_t* order,
+                                                                const char16_t* value, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockingFilterDeactivateBySettings(uint32_t registry, const uint8_t* filter,
+                                                                  uint8_t* entry, int32_t type, int32_t* order,
+                                                                  const char16_t* value, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetBlockingFilterFilterActionSettings(uint32_t registry, const uint8_t* filter,
+                                                                  uint8_t* entry, int32_t type, int32_t* order,
+                                                                  const char16_t* value, int32_t* result);
+
+/* CenterPLC records and the CUA node. Not found: 40 server, 41 tour, 42
+ * cycle, 43 timer, 44 tour position, 45 cycle channel, 46 embedded tick, 47
+ * main tick, 48 filter (also an unknown in or out filter of a server), 49
+ * filter action, 52 CUA node. Names are looked up without regard to letter
+ * case, the first in tree order winning; lists are in tree order. */
+PLXDBI_API bool PlxRegistry_GetCenterPLCServer(uint32_t registry, const char16_t* alias, uint8_t* server,
+                                               int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTour(uint32_t registry, const char16_t* name, uint8_t* tour, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetCycle(uint32_t registry, const char16_t* name, uint8_t* cycle, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTimer(uint32_t registry, const char16_t* name, uint8_t* timer, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFilter(uint32_t registry, const char16_t* name, uint8_t* filter, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetCenterPLCServerList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                                   int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTourList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                        int32_t* result);
+PLXDBI_API bool PlxRegistry_GetCycleList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTimerList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFilterList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                          int32_t* result);
+/* The password (narrow, "" when absent) with its length in bytes; a filter
+ * link absent or empty reads as the null id. */
+PLXDBI_API bool PlxRegistry_GetCenterPLCServerSettings(uint32_t registry, TPlxDBIStringCallbackW wideCallback,
+                                                       TPlxDBIStringCallbackA narrowCallback, const uint8_t* server,
+                                                       void* aliasUser, void* hostNameUser, void* loginUser,
+                                                       void* passwordUser, bool* isActive, uint8_t* inFilter,
+                                                       uint8_t* outFilter, int32_t* result);
+/* Alias, host name and login 1 to 256 characters and a password, else 4 with
+ * the values before written; the null id as a filter removes its link. */
+PLXDBI_API bool PlxRegistry_SetCenterPLCServerSettings(uint32_t registry, uint8_t* server, const char16_t* alias,
+                                                       const char16_t* hostName, const char16_t* login,
+                                                       const char* password, bool isActive,
+                                                       const uint8_t* inFilter, const uint8_t* outFilter,
+                                                       int32_t* result);
+/* "DwellTime" defaults to 5; "Description" must be there. */
+PLXDBI_API bool PlxRegistry_GetTourSettings(uint32_t registry, TPlxDBIStringCallbackW callback, const uint8_t* tour,
+                                            void* nameUser, void* descriptionUser, int64_t* tourId,
+                                            int32_t* dwellTime, bool* isActive, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTourSettings(uint32_t registry, uint8_t* tour, const char16_t* name,
+                                            const char16_t* description, const int64_t* tourId,
+                                            const int32_t* dwellTime, bool isActive, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTourPositionList(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* tour,
+                                                void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTourPositionSettings(uint32_t registry, const uint8_t* positionId, int32_t* order,
+                                                    int32_t* position, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTourPositionSettings(uint32_t registry, const uint8_t* tour, uint8_t* positionId,
+                                                    int32_t* order, const int32_t* position, int32_t* result);
+/* "CycleTime" defaults to 5. */
+PLXDBI_API bool PlxRegistry_GetCycleSettings(uint32_t registry, TPlxDBIStringCallbackW callback, const uint8_t* cycle,
+                                             void* nameUser, void* descriptionUser, int64_t* cycleId,
+                                             int32_t* cycleTime, bool* isActive, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetCycleSettings(uint32_t registry, uint8_t* cycle, const char16_t* name,
+                                             const char16_t* description, const int64_t* cycleId,
+                                             const int32_t* cycleTime, bool isActive, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetCycleChannelList(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                const uint8_t* cycle, void* user, int32_t* result);
+/* 1 for an empty "MediaChannel" link. */
+PLXDBI_API bool PlxRegistry_GetCycleChannelSettings(uint32_t registry, const uint8_t* channel,
+                                                    uint8_t* mediaChannel, int32_t* order, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetCycleChannelSettings(uint32_t registry, const uint8_t* cycle, uint8_t* channel,
+                                                    const uint8_t* mediaChannel, int32_t* order, int32_t* result);
+/* "TimerType" defaults to 1, both ticks to 1000, the flags to false. */
+PLXDBI_API bool PlxRegistry_GetTimerSettings(uint32_t registry, TPlxDBIStringCallbackW callback, const uint8_t* timer,
+                                             void* nameUser, void* descriptionUser, int64_t* timerId,
+                                             int32_t* timerType, int32_t* mainTickOn, int32_t* embeddedTickOn,
+                                             bool* isActive, bool* mainTickOnStart, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTimerSettings(uint32_t registry, uint8_t* timer, const char16_t* name,
+                                             const char16_t* description, const int64_t* timerId,
+                                             const int32_t* timerType, const int32_t* mainTickOn,
+                                             const int32_t* embeddedTickOn, bool isActive, bool mainTickOnStart,
+                                             int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTimerMainTickList(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                 const uint8_t* timer, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTimerEmbeddedTickList(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                     const uint8_t* timer, void* user, int32_t* result);
+/* The two read any tick alike: 43 for no node, "Action" and "Order" required. */
+PLXDBI_API bool PlxRegistry_GetTimerMainTickSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                     const uint8_t* tick, void* actionUser, int32_t* order,
+                                                     int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTimerEmbeddedTickSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                         const uint8_t* tick, void* actionUser, int32_t* order,
+                                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTimerMainTickSettings(uint32_t registry, const uint8_t* timer, uint8_t* tick,
+                                                     const char16_t* action, int32_t* order, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTimerEmbeddedTickSettings(uint32_t registry, const uint8_t* timer, uint8_t* tick,
+                                                         const char16_t* action, int32_t* order, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFilterSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                              const uint8_t* filter, void* nameUser, void* descriptionUser,
+                                              int64_t* filterId, int32_t* result);
+/* Only the new-filter id {485528AB-3253-41A6-A035-DCB66954DCF2} creates a
+ * filter, numbered from the list's "Counter" into *filterId. */
+PLXDBI_API bool PlxRegistry_SetFilterSettings(uint32_t registry, uint8_t* filter, const char16_t* name,
+                                              const char16_t* description, int64_t* filterId, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFilterActionList(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                const uint8_t* filter, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFilterActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                    const uint8_t* action, int64_t* actionId, void* nameUser,
+                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_SetFilterActionSettings(uint32_t registry, const uint8_t* filter, uint8_t* action,
+                                                    int64_t actionId, const char16_t* actionName, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetCUASettings(uint32_t registry, TPlxDBIStringCallbackW callback, bool* isManagedByCUA,
+                                           void* addressUser, int32_t* result);
+/* Creates "/System/GlobalSettings/CUA" when absent; a null address is "". */
+PLXDBI_API bool PlxRegistry_SetCUASettings(uint32_t registry, bool isManagedByCUA, const char16_t* address,
+                                           int32_t* result);
+
+/* Failover hosts of the video analytics, the DLSDSS node and the media
+ * channel id patching. A GUID given by value is its 16 bytes in the in-memory
+ * layout, passed as a 16-byte record. The failover entry exports take any
+ * node of the id; every "not found" is 1, except an unknown media channel of
+ * the Add export and an unknown entry of the Remove export (14). */
+typedef struct TPlxGuidValue {
+  uint32_t Data1;
+  uint16_t Data2;
+  uint16_t Data3;
+  uint8_t Data4[8];
+} TPlxGuidValue;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxGuidValue) == 16, "TPlxGuidValue");
+
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverHosts(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                                   int32_t* result);
+/* The host of the name (as the Find export), else a new one; 0. */
+PLXDBI_API bool PlxRegistry_AddObsilaFailoverHostIfNotExists(uint32_t registry, const char16_t* hostname,
+                                                             uint8_t* host, int32_t* result);
+/* Without regard to letter case; no match writes the all-zero id and gives 1,
+ * a tree without hosts gives 1 and writes nothing. */
+PLXDBI_API bool PlxRegistry_FindObsilaFailoverHostByHostname(uint32_t registry, const char16_t* hostname,
+                                                             uint8_t* host, int32_t* result);
+/* The two 32-bit words are not looked at. */
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverHostname(uint32_t registry, TPlxGuidValue host,
+                                                      TPlxDBIStringCallbackW callback, int32_t ignored1,
+                                                      int32_t ignored2, void* hostnameUser, int32_t* result);
+/* A new entry on every call. */
+PLXDBI_API bool PlxRegistry_AddObsilaFailoverMediaChannelsOnHost(uint32_t registry, TPlxGuidValue host,
+                                                                 TPlxGuidValue mediaChannel, bool enable,
+                                                                 uint8_t* entry, int32_t* result);
+PLXDBI_API bool PlxRegistry_RemoveObsilaFailoverMediaChannelsOnHost(uint32_t registry, TPlxGuidValue entry,
+                                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverMediaChannelsOnHost(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                                 void* user, TPlxGuidValue host, int32_t* result);
+PLXDBI_API bool PlxRegistry_IsObsilaFailoverMediaChannelEnabled(uint32_t registry, TPlxGuidValue entry, bool* enabled,
+                                                                int32_t* result);
+PLXDBI_API bool PlxRegistry_SetObsilaFailoverMediaChannelEnabled(uint32_t registry, TPlxGuidValue entry, bool enabled,
+                                                                 int32_t* result);
+/* 1 for an empty link; an entry without "MediaChannel" fails the export. */
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverMediaChannel(uint32_t registry, TPlxGuidValue entry,
+                                                          uint8_t* mediaChannel, int32_t* result);
+/* The flag named algorithm + "Enable", false when absent. */
+PLXDBI_API bool PlxRegistry_SetObsilaFailoverVCAAlgorithmsEnable(uint32_t registry, TPlxGuidValue entry,
+                                                                 const char* algorithm, bool enable, int32_t* result);
+PLXDBI_API bool PlxRegistry_IsObsilaFailoverVCAAlgorithmsEnable(uint32_t registry, TPlxGuidValue entry,
+                                                                const char* algorithm, bool* enabled,
+                                                                int32_t* result);
+/* "MetaDataEnable" false and "MetaDataDepth" 1296000000 when absent. */
+PLXDBI_API bool PlxRegistry_GetObsilaFailoverVCAMetaDataSettings(uint32_t registry, TPlxGuidValue entry,
+                                                                 bool* metadataEnable, int64_t* metadataDepth,
+                                                                 int32_t* result);
+PLXDBI_API bool PlxRegistry_SetObsilaFailoverVCAMetaDataSettings(uint32_t registry, TPlxGuidValue entry,
+                                                                 bool metadataEnable, int64_t metadataDepth,
+                                                                 int32_t* result);
+/* 53 for no node; each value 0 when absent. */
+PLXDBI_API bool PlxRegistry_GetDLSDSSSettings(uint32_t registry, const uint8_t* node, int32_t* resolution,
+                                              int32_t* minDlsHSize, int32_t* minDlsVSize, int32_t* result);
+/* The new-entry id creates "/System/GlobalSettings/DLSDSSSettings" and writes
+ * its id back; the export fails when that name is taken. */
+PLXDBI_API bool PlxRegistry_SetDLSDSSSettings(uint32_t registry, uint8_t* node, const int32_t* resolution,
+                                              const int32_t* minDlsHSize, const int32_t* minDlsVSize,
+                                              int32_t* result);
+/* The media channel ids above 0 in the actions of the rules, blocking filters
+ * and events, moved by the offset or mapped by the table (1 and nothing done
+ * for a null table or a count below 1); an action whose ids changed is
+ * written back as "@" and the action library's text of it. libPlxActions.so is
+ * loaded from beside this library at the first patch. */
+PLXDBI_API bool PlxRegistry_PatchMediaChannelIDActionsByOffset(uint32_t registry, int64_t offset, int32_t* result);
+PLXDBI_API bool PlxRegistry_PatchMediaChannelIDActionsByList(uint32_t registry, const int64_t* oldIds,
+                                                             const int64_t* newIds, int32_t count, int32_t* result);
+/* The settings of a motion detection template (3920 bytes), stored one value
+ * per field under the template's "Params". */
+typedef struct TVMDSettings {
+  int32_t Supression;
+  int32_t MotionThreshold;
+  int32_t SignalThreshold;
+  int32_t PreAlarmDuration[4];
+  int32_t AlarmInhibitDuration[4];
+  int32_t NumPreAlarms[4];
+  int32_t AlarmDuration;
+  int32_t MeasureCycles;
+  int32_t VMDFlags;
+  int32_t AudioLevel;
+  int32_t MinTimeBetweenRetriggerAlarm;
+} TVMDSettings;
+
+typedef struct TVMDField {
+  int16_t Left;
+  int16_t Top;
+  int16_t Width;
+  int16_t Height;
+  int8_t FieldType;
+  int8_t Group;
+  int8_t FieldNumber;
+  uint8_t Padding; /* never stored */
+  int16_t Sensivity;
+  int16_t Bottom;
+} TVMDField;
+
+typedef struct TSET_VMD_Params {
+  TVMDSettings VMDSettings;
+  TVMDField Fields[128];
+} TSET_VMD_Params;
+
+typedef struct TVMDAdditionalFieldInfo {
+  uint8_t FieldNo[128];
+  uint8_t IsAnchor[128];
+  int16_t PreFieldIndex[128];
+  int16_t NextFieldIndex[128];
+  int32_t CentreX[128];
+  int32_t CentreY[128];
+} TVMDAdditionalFieldInfo;
+
+typedef struct TVMDParams {
+  TSET_VMD_Params VmdSet;
+  TVMDAdditionalFieldInfo AdditionalInfo;
+} TVMDParams;
+PLXDBI_STATIC_ASSERT(sizeof(TVMDSettings) == 80, "TVMDSettings size");
+PLXDBI_STATIC_ASSERT(sizeof(TVMDField) == 16, "TVMDField size");
+PLXDBI_STATIC_ASSERT(sizeof(TSET_VMD_Params) == 2128, "TSET_VMD_Params size");
+PLXDBI_STATIC_ASSERT(sizeof(TVMDAdditionalFieldInfo) == 1792, "TVMDAdditionalFieldInfo size");
+PLXDBI_STATIC_ASSERT(sizeof(TVMDParams) == 3920, "TVMDParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TVMDParams, AdditionalInfo) == 2128, "TVMDParams.AdditionalInfo");
+
+/* Hardware modules: the entries of a module's "modulechannels", "Inputs" and
+ * "Outputs" in tree order with reset (11 unknown module, 1 without the
+ * child); the module's five values, 1 unless all exist; a new-entry id
+ * creates a module (1 for an unknown one). */
+PLXDBI_API bool PlxRegistry_GetHardwareDSPs(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* module,
+                                            void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetHardwareInputs(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* module,
+                                              void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetHardwareOutputs(uint32_t registry, TPlxDBIGuidCallback callback,
+                                               const uint8_t* module, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetHardwareModuleSettings(uint32_t registry, TPlxDBIStringCallbackA narrow,
+                                                      TPlxDBIStringCallbackW wide, const uint8_t* module,
+                                                      void* serialNumberUser, bool* active, void* moduleNameUser,
+                                                      void* typeUser, void* subtypeUser, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetHardwareModuleSettings(uint32_t registry, uint8_t* module, const char* serialNumber,
+                                                      bool active, const char16_t* moduleName, const char* type,
+                                                      const char* subtype, int32_t* result);
+/* A DSP channel: "not assigned" without a function package (12 unknown, 1
+ * without "id"); a new-entry channel id creates one in the module's
+ * "modulechannels" (11 unknown module); a null package removes it. */
+PLXDBI_API bool PlxRegistry_GetHardwareDSPSettings(uint32_t registry, TPlxDBIStringCallbackA callback,
+                                                   const uint8_t* channel, int32_t* id, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetHardwareDSPSettings(uint32_t registry, const uint8_t* module, uint8_t* channel,
+                                                   int32_t id, const char* functionPackage, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetIPCameraAddress(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                               const uint8_t* module, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetIPCameraAddress(uint32_t registry, const uint8_t* module, const char16_t* address,
+                                               int32_t* result);
+/* Input and output entries: the new-input and new-output ids create one in
+ * the module's "Inputs" or "Outputs" (11 unknown module); 12 for an unknown
+ * entry. */
+PLXDBI_API bool PlxRegistry_GetHardwareIOSettings(uint32_t registry, const uint8_t* channel, int32_t* id,
+                                                  int32_t* result);
+PLXDBI_API bool PlxRegistry_SetHardwareIOSettings(uint32_t registry, const uint8_t* module, uint8_t* channel,
+                                                  int32_t id, int32_t* result);
+/* Camera channels; a media channel's camera is its hardware channel, or the
+ * edge recording partner of that (14 unknown media channel, 1 without one).
+ * Dewarping settings: 50 unless "FishEyeCam", 51 without "FishEyeSettings".
+ * Privacy masking: the given template (18 unknown) or, for the zero id, the
+ * media channel's template of order 0 (16 without "IASSettings", 18 when no
+ * template has order 0). Settings go out as the node's XML text. */
+PLXDBI_API bool PlxRegistry_GetIPCameraChannelPTZ(uint32_t registry, const uint8_t* channel, bool* ptz,
+                                                  int32_t* result);
+PLXDBI_API bool PlxRegistry_SetIPCameraChannelPTZ(uint32_t registry, const uint8_t* channel, bool ptz,
+                                                  int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFishEyeDewarpingCameraChannel(uint32_t registry, const uint8_t* channel,
+                                                             bool* fishEye, int32_t* result);
+PLXDBI_API bool PlxRegistry_IsFishEyeCam(uint32_t registry, const uint8_t* mediaChannel, bool* fishEye,
+                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFishEyeDewarpingSettings(uint32_t registry, const uint8_t* mediaChannel,
+                                                        TPlxDBIStringCallbackA callback, void* user,
+                                                        int32_t* result);
+PLXDBI_API bool PlxRegistry_GetPrivacyMaskingSettings(uint32_t registry, const uint8_t* mediaChannel,
+                                                      const uint8_t* templateId, TPlxDBIStringCallbackA callback,
+                                                      void* user, int32_t* result);
+/* Media channels, inputs and outputs (14 unknown): "MappedID",
+ * "GlobalNumber" and "Name" required (1), "Active" true and "Description"
+ * empty when absent. The new media channel, input and output ids create an
+ * entry with the next "MappedID" of its list. A hardware assignment's module
+ * out is the null id unless one is found; the null id removes it. The
+ * telecontrol outputs are the null id where nothing is found. */
+PLXDBI_API bool PlxRegistry_GetMediaChannelSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                    const uint8_t* entry, int64_t* mappedId, int32_t* globalNumber,
+                                                    bool* active, void* nameUser, void* descriptionUser,
+                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_SetMediaChannelSettings(uint32_t registry, uint8_t* entry, int32_t globalNumber,
+                                                    bool active, const char16_t* name, const char16_t* description,
+                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_FindMediaChannelByGlobalID(uint32_t registry, int32_t globalNumber, void** node,
+                                                       int32_t* result);
+PLXDBI_API bool PlxRegistry_GetMediaChannelHardwareAssignment(uint32_t registry, const uint8_t* mediaChannel,
+                                                              uint8_t* module, uint8_t* hardwareChannel,
+                                                              int32_t* result);
+PLXDBI_API bool PlxRegistry_SetMediaChannelHardwareAssignment(uint32_t registry, const uint8_t* mediaChannel,
+                                                              const uint8_t* hardwareChannel, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetMediaChannelTelecontrolAssignment(uint32_t registry, const uint8_t* mediaChannel,
+                                                                 uint8_t* client, uint8_t* port, uint8_t* camera,
+                                                                 int32_t* result);
+/* The flag stands in the place of the result code. */
+PLXDBI_API bool PlxRegistry_IsTelecontrolCamera(uint32_t registry, const uint8_t* mediaChannel, bool* flag);
+PLXDBI_API bool PlxRegistry_GetAVChannelTestPattern(uint32_t registry, const uint8_t* mediaChannel,
+                                                    bool* testPattern, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetAVChannelTestPattern(uint32_t registry, const uint8_t* mediaChannel,
+                                                    bool testPattern, int32_t* result);
+/* Analytics templates of a media channel's "IASSettings": kinds 0 "AD",
+ * 1 "VMD", 2 "SourcePrivacyMasking", 3 "SV", 4 "ObsilaVMX", 6
+ * "PrivacyMasking" (17 for another kind), by "Order". A template without
+ * "Name" reads as "default" of order 0. The channel flags take kinds 0 to 2
+ * (default true); the template-channel flags 0 "SV" and 2 "NPR" (default
+ * false). A VMD template order of -1 becomes the next free one. */
+PLXDBI_API bool PlxRegistry_GetIASTemplates(uint32_t registry, TPlxDBIGuidCallback callback,
+                                            const uint8_t* mediaChannel, int32_t kind, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetIASTemplateCommonSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                         const void* unused, const uint8_t* templateId, void* user,
+                                                         int32_t* order, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetIASChannelActive(uint32_t registry, const uint8_t* mediaChannel, int32_t kind,
+                                                bool* active, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetIASChannelActive(uint32_t registry, const uint8_t* mediaChannel, int32_t kind,
+                                                bool active, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTemplateChannelActive(uint32_t registry, int32_t kind, const uint8_t* mediaChannel,
+                                                     bool* active, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTemplateChannelActive(uint32_t registry, int32_t kind, const uint8_t* mediaChannel,
+                                                     bool active, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetVMDTemplateSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                   const uint8_t* templateId, int32_t* order, TVMDParams* params,
+                                                   void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetVMDTemplateSettings(uint32_t registry, const uint8_t* mediaChannel,
+                                                   uint8_t* templateId, int32_t* order, const TVMDParams* params,
+                                                   const char16_t* name, int32_t* result);
+/* Templates kept by a remote server ("Remote database required." for a
+ * local one) for the kinds 0, 2, 100 and 110; other kinds send nothing.
+ * EnumTemplates hands each template as a new registry handle, which the
+ * caller destroys, to the callback (user value, pointer to the handle, null);
+ * ReadTemplate merges one into the registry's tree; WriteTemplates checks
+ * the element sizes (at least 48, all equal), holds the elements' registry
+ * handles and sends the batch without waiting for an answer. */
+PLXDBI_API bool PlxServer_EnumTemplates(uint32_t server, int32_t kind, const uint8_t* id, void* user,
+                                        TPlxDBIGuidCallback callback, bool flag);
+PLXDBI_API bool PlxRegistry_ReadTemplate(uint32_t registry, int32_t kind, const uint8_t* firstId,
+                                         const uint8_t* secondId);
+/* Events and alarms. Texts given must not be null unless marked optional
+ * (null fails with the invalid-parameter error before anything is written).
+ * Ids in/out: the new-entry id makes a new entry, whose id is written back.
+ * The settings record's Size must be at least sizeof, checked before the
+ * handle: a smaller one fails with "<export>: Invalid structure size of
+ * TPlxEventSettings." and the result untouched; a Get writes the fields from
+ * offset 8 to 103 only. Event results: 28 event, 30 recording task, 31
+ * recording channel (or transcoding node), 32 to 35 start-by, stop-by,
+ * on-start, on-stop entry not found; 14 media channel, 19 time range. */
+PLXDBI_API bool PlxRegistry_GetEventSettings(uint32_t registry, const uint8_t* event, TPlxEventSettings* settings,
+                                             TPlxDBIStringCallbackW callback, void* name, void* description,
+                                             void* backupToSubFolder, void* eventGroup, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventSettings(uint32_t registry, uint8_t* event, TPlxEventSettings* settings,
+                                             const char16_t* name, const char16_t* description,
+                                             const char16_t* backupToSubFolder, const char16_t* eventGroup,
+                                             int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventStopOnLeaveActiveTimeRange(uint32_t registry, const uint8_t* event,
+                                                               uint8_t* stopOnLeave, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventStopOnLeaveActiveTimeRange(uint32_t registry, const uint8_t* event,
+                                                               uint8_t stopOnLeave, int32_t* result);
+/* The always-active time range id reads and writes "RestOfTime". */
+PLXDBI_API bool PlxRegistry_GetEventActiveInTimeRange(uint32_t registry, const uint8_t* event,
+                                                      const uint8_t* timeRange, uint8_t* active, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventActiveInTimeRange(uint32_t registry, const uint8_t* event,
+                                                      const uint8_t* timeRange, uint8_t active, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetRecordingTasks(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* event,
+                                              void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetRecordingTaskSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                     const uint8_t* task, int32_t* order,
+                                                     int32_t* overrideEventRunTimeMode,
+                                                     int64_t* overrideEventRunTime, void* name, int32_t* result);
+/* An order of -1 becomes the next free one among the event's tasks. */
+PLXDBI_API bool PlxRegistry_SetRecordingTaskSettings(uint32_t registry, const uint8_t* event, uint8_t* task,
+                                                     int32_t* order, int32_t overrideEventRunTimeMode,
+                                                     const int64_t* overrideEventRunTime, const char16_t* name,
+                                                     int32_t* result);
+PLXDBI_API bool PlxRegistry_GetRecordingChannels(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                 const uint8_t* task, void* user, int32_t* result);
+/* Result 14 for an empty media channel link: the media task is filled, the
+ * other outputs are not. */
+PLXDBI_API bool PlxRegistry_GetRecordingChannelSettings(uint32_t registry, const uint8_t* channel,
+                                                        uint8_t* mediaChannel, int32_t* recordingMode,
+                                                        uint8_t* recordingTimeActive,
+                                                        int64_t* recordingTimeInMilliseconds,
+                                                        TPlxMediaTask* mediaTask, int32_t* result);
+/* The media channel: the null id for none, else a node of the tree. */
+PLXDBI_API bool PlxRegistry_SetRecordingChannelSettings(uint32_t registry, const uint8_t* task, uint8_t* channel,
+                                                        const uint8_t* mediaChannel, int32_t recordingMode,
+                                                        uint8_t recordingTimeActive,
+                                                        const int64_t* recordingTimeInMilliseconds,
+                                                        const TPlxMediaTask* mediaTask, int32_t* result);
+/* Any node of the id; the fixed height is stored as int64. */
+PLXDBI_API bool PlxRegistry_GetEventTranscodingSettings(uint32_t registry, const uint8_t* channel,
+                                                        uint8_t* overrideTranscoding, uint8_t* transcodingActive,
+                                                        int32_t* transcodeQuality, uint8_t* transcodeFixedResolution,
+                                                        int32_t* transcodeFixedWidth, int32_t* transcodeFixedHeight,
+                                                        int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventTranscodingSettings(uint32_t registry, const uint8_t* channel,
+                                                        uint8_t overrideTranscoding, uint8_t transcodingActive,
+                                                        int32_t transcodeQuality, uint8_t transcodeFixedResolution,
+                                                        int32_t transcodeFixedWidth, int32_t transcodeFixedHeight,
+                                                        int32_t* result);
+/* Start-by and stop-by entries in tree order, on-start and on-stop by
+ * "Order"; an order of -1 becomes the next free one of that list. */
+PLXDBI_API bool PlxRegistry_GetEventStartByActions(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                   const uint8_t* event, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventStopByActions(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                  const uint8_t* event, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventOnStartActions(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                   const uint8_t* event, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventOnStopActions(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                  const uint8_t* event, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventStartByActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                          const uint8_t* entry, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventStopByActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                         const uint8_t* entry, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventOnStartActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                          const uint8_t* entry, int32_t* order, void* user,
+                                                          int32_t* result);
+PLXDBI_API bool PlxRegistry_GetEventOnStopActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                         const uint8_t* entry, int32_t* order, void* user,
+                                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventStartByActionSettings(uint32_t registry, const uint8_t* event, uint8_t* entry,
+                                                          const char16_t* action, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventStopByActionSettings(uint32_t registry, const uint8_t* event, uint8_t* entry,
+                                                         const char16_t* action, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventOnStartActionSettings(uint32_t registry, const uint8_t* event, uint8_t* entry,
+                                                          int32_t* order, const char16_t* action, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetEventOnStopActionSettings(uint32_t registry, const uint8_t* event, uint8_t* entry,
+                                                         int32_t* order, const char16_t* action, int32_t* result);
+/* Alarm results: 36 alarm, 37 alarm media channel entry, 28 event (Set), 14
+ * media channel; push targets, alternates and connections give 1 for every
+ * entry not found, 5 for a user account that names no node. */
+PLXDBI_API bool PlxRegistry_GetAlarms(uint32_t registry, TPlxDBIGuidCallback callback, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmSettings(uint32_t registry, TPlxDBIStringCallbackW callback, const uint8_t* alarm,
+                                             uint8_t* active, uint8_t* event, void* name, uint8_t* defaultAlarmScene,
+                                             void* alarmScene, int32_t* alarmPriority, void* alarmMessage,
+                                             int32_t* result);
+/* The event: the null id for none, else a node of the tree (28 before
+ * anything). The priority is one unsigned byte, stored as int32. */
+PLXDBI_API bool PlxRegistry_SetAlarmSettings(uint32_t registry, uint8_t* alarm, uint8_t active, const uint8_t* event,
+                                             const char16_t* name, uint8_t defaultAlarmScene,
+                                             const char16_t* alarmScene, uint8_t alarmPriority,
+                                             const char16_t* alarmMessage, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmMediaChannels(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                  const uint8_t* alarm, void* user, int32_t* result);
+/* Result 14, the outputs written, when the entry links to a node that is no
+ * media channel; the play mode then defaults to 0, else to 1. */
+PLXDBI_API bool PlxRegistry_GetAlarmMediaChannelSettings(uint32_t registry, const uint8_t* entry,
+                                                         uint8_t* mediaChannel, int32_t* order, uint8_t* playAudio,
+                                                         uint8_t* includePreHistory, int32_t* playMode,
+                                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_SetAlarmMediaChannelSettings(uint32_t registry, const uint8_t* alarm, uint8_t* entry,
+                                                         const uint8_t* mediaChannel, int32_t* order,
+                                                         uint8_t playAudio, uint8_t includePreHistory,
+                                                         int32_t playMode, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushTargets(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* alarm,
+                                                void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushTargetSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                       const uint8_t* target, uint8_t* active, void* name,
+                                                       int32_t* result);
+/* The name is optional: null leaves the stored one. */
+PLXDBI_API bool PlxRegistry_SetAlarmPushTargetSettings(uint32_t registry, const uint8_t* alarm, uint8_t* target,
+                                                       uint8_t active, const char16_t* name, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushDefaultConnectionSettings(uint32_t registry, const uint8_t* target,
+                                                                  uint8_t* connection, int32_t* retries,
+                                                                  int32_t* result);
+/* A connection id that is no push connection leaves the link as it is. */
+PLXDBI_API bool PlxRegistry_SetAlarmPushDefaultConnectionSettings(uint32_t registry, const uint8_t* target,
+                                                                  const uint8_t* connection, int32_t retries,
+                                                                  int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushAlternateConnections(uint32_t registry, TPlxDBIGuidCallback callback,
+                                                             const uint8_t* target, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushAlternateConnectionSettings(uint32_t registry, const uint8_t* alternate,
+                                                                    uint8_t* connection, int32_t* retries,
+                                                                    int32_t* order, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetAlarmPushAlternateConnectionSettings(uint32_t registry, const uint8_t* target,
+                                                                    uint8_t* alternate, const uint8_t* connection,
+                                                                    int32_t retries, int32_t* order,
+                                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushConnections(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                                                    int32_t* result);
+/* The stored password goes to the byte callback only when present; the plain
+ * form does not read the crypt algorithm. */
+PLXDBI_API bool PlxRegistry_GetAlarmPushConnectionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                           TPlxDBIBlobCallback passwordCallback,
+                                                           const uint8_t* connection, void* name, void* address,
+                                                           int32_t* port, void* password, int32_t* bandwidth,
+                                                           uint8_t* userAccount, int32_t* disconnectBehaviour,
+                                                           int32_t* timeout, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetAlarmPushConnectionSettingsEx(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                             TPlxDBIBlobCallback passwordCallback,
+                                                             const uint8_t* connection, void* name, void* address,
+                                                             int32_t* port, void* password, int32_t* bandwidth,
+                                                             uint8_t* userAccount, int32_t* disconnectBehaviour,
+                                                             int32_t* timeout, int32_t* cryptAlgorithm,
+                                                             int32_t* result);
+/* The address and the password are optional (null: not written); the plain
+ * form stores the crypt algorithm 0. */
+PLXDBI_API bool PlxRegistry_SetAlarmPushConnectionSettings(uint32_t registry, uint8_t* connection,
+                                                           const char16_t* name, const char16_t* address,
+                                                           int32_t port, const void* password,
+                                                           int32_t passwordLength, int32_t bandwidth,
+                                                           const uint8_t* userAccount, int32_t disconnectBehaviour,
+                                                           int32_t timeout, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetAlarmPushConnectionSettingsEx(uint32_t registry, uint8_t* connection,
+                                                             const char16_t* name, const char16_t* address,
+                                                             int32_t port, const void* password,
+                                                             int32_t passwordLength, int32_t bandwidth,
+                                                             const uint8_t* userAccount,
+                                                             int32_t disconnectBehaviour, int32_t timeout,
+                                                             int32_t cryptAlgorithm, int32_t* result);
 
 /* ---- Setup transfer records ---- */
 
@@ -2080,6 +2680,9 @@ PLXDBI_API bool PlxRegistry_GetHardwareInfo(uint32_t handle, int32_t flags);
 /* The dump's bytes in place until given to PlxDBI_ReleaseReference; an empty
  * answer gives size 0 and NULL. A local server fails. */
 PLXDBI_API bool PlxServer_MakeDump(uint32_t server, int32_t kind, int64_t* size, const void** data);
+/* A batch of template commands to a remote server, one-way (see
+ * PlxServer_EnumTemplates). */
+PLXDBI_API bool PlxServer_WriteTemplates(uint32_t server, const TTemplateCommand* commands, int32_t count);
 
 /* ---- Setup files, clones, marks and XML: PlxRegistry_ ---- */
 
@@ -2136,6 +2739,62 @@ PLXDBI_API bool PlxLiveStream_Close(uint32_t stream, uint32_t wait);
 PLXDBI_API bool PlxLiveStream_SetDSPConfigMode(uint32_t stream, int32_t mode);
 PLXDBI_API bool PlxLiveStream_ModifyStreamParameter(uint32_t stream, const void* parameter);
 
+/* One received packet as GetData fills it (Size is not written). With a media
+ * block, Data, Block and OwnHeader point into the received packet, which is
+ * held under Block until DoneData releases it or Block is given to
+ * PlxDBI_ReleaseReference; without a block the three are null. */
+typedef struct TPlxLiveStreamData {
+  uint32_t Size;
+  uint32_t Value4;
+  uint64_t MediaChannelId;
+  uint32_t Value16;
+  uint32_t Value20;
+  uint32_t Value40;
+  uint32_t Value44;
+  uint32_t DataSize;     /* the block's bytes after its headers */
+  const uint8_t* Data;   /* the first of them */
+  const void* Block;     /* the media block header: byte 8 its kind */
+  const uint8_t* OwnHeader;
+} TPlxLiveStreamData;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxLiveStreamData) == 64, "TPlxLiveStreamData size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxLiveStreamData, DataSize) == 32, "TPlxLiveStreamData.DataSize");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxLiveStreamData, Data) == 40, "TPlxLiveStreamData.Data");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxLiveStreamData, Block) == 48, "TPlxLiveStreamData.Block");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxLiveStreamData, OwnHeader) == 56, "TPlxLiveStreamData.OwnHeader");
+
+/* A receiver of the stream's generic data. The record is the receiver: the
+ * stream counts it with AddRef when it takes it and Release when it lets it go
+ * (either may be null), so it must stay valid until its last Release. OnData
+ * runs on the stream's receive thread; the bytes are valid during the call. */
+typedef struct TPlxGenericDataCallback {
+  void* User;
+  void (*AddRef)(void* user);
+  void (*Release)(void* user);
+  void (*OnData)(void* user, uint32_t value_a, uint32_t value_b, const uint8_t* data, uint32_t length,
+                 uint32_t reserved);
+} TPlxGenericDataCallback;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxGenericDataCallback) == 32, "TPlxGenericDataCallback size");
+
+/* GetData: *has_data false when nothing was queued (or a frame was refused). */
+PLXDBI_API bool PlxLiveStream_GetData(uint32_t stream, bool* has_data, TPlxLiveStreamData* data);
+/* Nothing, and true, once the record's Block is no longer held; else the
+ * block's kind, mode and value go to the stream, then with release the Block
+ * is given back as by PlxDBI_ReleaseReference. */
+PLXDBI_API bool PlxLiveStream_DoneData(uint32_t stream, const TPlxLiveStreamData* data, bool release, int32_t mode,
+                                       uint32_t value);
+/* A failed command gives NULL and 0 and is true; an answer stays valid until
+ * it is given to PlxDBI_ReleaseReference. */
+PLXDBI_API bool PlxLiveStream_SendSynchDSPCommand(uint32_t stream, const void* command, uint32_t length,
+                                                  const void** answer, int32_t* answer_length);
+/* operation 0 registers the receiver, 1 removes it; a removal takes effect
+ * before the next generic data are delivered. */
+PLXDBI_API bool PlxLiveStream_SetGenericDataCallback(uint32_t stream, int32_t operation,
+                                                     TPlxGenericDataCallback* callback);
+/* 0 and 1 acknowledgements off and on; 3 sends the 48 task bytes at the
+ * address `value` (0: nothing); 4 fetches the task again; 5 and 6 set and
+ * reset the priority; other options do nothing. */
+PLXDBI_API bool PlxLiveStream_SetOptions(uint32_t stream, uint32_t option, intptr_t value);
+
 /* ---- Listeners ---- */
 
 /* The listen parameters: the listener's own password in the stored, encoded
@@ -2188,6 +2847,56 @@ PLXDBI_API bool PlxListener_Destroy(uint32_t listener);
 PLXDBI_API bool PlxListener_StartListen(uint32_t listener, const TPlxListenerParams* params);
 /* Stops listening and waits for the accept thread. */
 PLXDBI_API bool PlxListener_StopListen(uint32_t listener);
+
+/* ---- Device browser ---- */
+
+/* A platform component as the network state broadcast announced it. The
+ * texts (UTF-8, or UTF-16 for the W registration) and the record are valid
+ * during the callback only. */
+typedef struct TPlxDeviceInfo {
+  uint32_t Size; /* sizeof(TPlxDeviceInfo) */
+  uint32_t Reserved;
+  const char* Guid;
+  const char* Name;
+  const char* Address; /* the sender's address, dotted */
+  const char* NetworkName;
+  const char* Version;
+  const char* Pid;
+  int32_t State;
+  int32_t SpState;
+} TPlxDeviceInfo;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxDeviceInfo) == 64, "TPlxDeviceInfo size");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDeviceInfo, Guid) == 8, "TPlxDeviceInfo.Guid");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxDeviceInfo, State) == 56, "TPlxDeviceInfo.State");
+
+typedef struct TPlxDeviceInfoW {
+  uint32_t Size; /* sizeof(TPlxDeviceInfoW) */
+  uint32_t Reserved;
+  const char16_t* Guid;
+  const char16_t* Name;
+  const char16_t* Address;
+  const char16_t* NetworkName;
+  const char16_t* Version;
+  const char16_t* Pid;
+  int32_t State;
+  int32_t SpState;
+} TPlxDeviceInfoW;
+PLXDBI_STATIC_ASSERT(sizeof(TPlxDeviceInfoW) == 64, "TPlxDeviceInfoW size");
+
+/* is_new 1 for a device reported the first time (and for every device of the
+ * listing a new registration gets), 0 when a known one announces again. */
+typedef void (*TPlxDeviceBrowserCallback)(uintptr_t user, const TPlxDeviceInfo* info, int32_t is_new);
+typedef void (*TPlxDeviceBrowserCallbackW)(uintptr_t user, const TPlxDeviceInfoW* info, int32_t is_new);
+
+/* add true registers (callback, user) once, false removes it (an unknown pair
+ * is no error). A new registration gets the known devices on the calling
+ * thread; later announcements come on the broadcast thread. The first
+ * registration announces this library as "PlxDBI", the removal of the last
+ * one ends that. A callback must not register or remove. */
+PLXDBI_API bool PlxDBI_SetDeviceBrowserCallback(bool add, TPlxDeviceBrowserCallback callback, uintptr_t user);
+PLXDBI_API bool PlxDBI_SetDeviceBrowserCallbackW(bool add, TPlxDeviceBrowserCallbackW callback, uintptr_t user);
+/* Asks every component to announce itself again; nothing without a registration. */
+PLXDBI_API bool PlxDBI_UpdateDeviceBrowser(void);
 
 /* ---- Search jobs ----
  * Times are 8-byte date/time values (UTC milliseconds since 1601 in the low

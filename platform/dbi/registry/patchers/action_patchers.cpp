@@ -77,7 +77,9 @@ void TActionPatcherBase::PatchRecords(CPlxCommonRegistry& setup, const std::vect
       // The name points into the action's value, which the write replaces.
       const std::u16string name = value.name != nullptr ? std::u16string(value.name) : std::u16string();
       value.name = name.c_str();
-      if (!PatchParameter(value)) continue;
+      // A parameter patched to the number it had is no change.
+      const int64_t before = value.id;
+      if (!PatchParameter(value) || value.id == before) continue;
       held->lpVtbl->SetMediaChannelParameter(held, info.NameW, &value);
       changed = true;
     }

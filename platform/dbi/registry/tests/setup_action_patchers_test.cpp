@@ -202,6 +202,21 @@ TEST_F(SetupActionPatchersTest, ListPatchWithoutATablePatchesNothing) {
   }
 }
 
+TEST_F(SetupActionPatchersTest, AnIDPatchedToItsOwnNumberLeavesTheTextAlone) {
+  const Guid rule = NewRule(0);
+  // Spaced unlike the library's rendering, so a rewrite would show.
+  const std::u16string spaced = u"@  ActivateExternalProcess  (Channel: {5,3,\"Gate\"})";
+  ASSERT_TRUE(Parsed(spaced).ok());
+  const Guid entry = NewReaction(rule, spaced);
+  ClearMarks();
+  EXPECT_EQ(setup->PatchMediaChannelIDActionsByOffset(0), srOk);
+  const int64_t old_ids[] = {5, 6};
+  const int64_t new_ids[] = {5, 7};
+  EXPECT_EQ(setup->PatchMediaChannelIDActionsByList(old_ids, new_ids, 2), srOk);
+  EXPECT_EQ(Text(entry), spaced);
+  EXPECT_FALSE(AnyMark());
+}
+
 // Records the IDs it is handed, changing nothing.
 class RecordingPatcher : public TActionPatcherBase {
  public:
