@@ -23,6 +23,7 @@
 #include "platform/dbi/card/card_reader.h"
 #include "platform/dbi/sql/catalog.h"
 #include "platform/dbi/sql/session.h"
+#include "fuzz/local_sql_rows.h"
 
 namespace {
 
@@ -37,25 +38,6 @@ void Check(bool condition) {
 
 bool Put(int fd, const uint8_t* data, size_t size, uint64_t offset) {
   return size == 0 || pwrite(fd, data, size, off_t(offset)) == ssize_t(size);
-}
-
-size_t Rows(Zantor::Sql::CSQLCatalog& catalog, const char* text, bool backward, int limit) {
-  namespace sql = Zantor::Sql;
-  Zantor::ReferencePointer<sql::CSQLSession> session;
-  sql::TSqlError error;
-  Check(catalog.OpenSession(text, session, error));
-  int32_t mode = backward ? sql::CSQLSession::kFetchLast : sql::CSQLSession::kFetchFirst;
-  size_t rows = 0;
-  for (int i = 0; i < limit; ++i) {
-    int32_t count = backward ? -1 : 1;
-    int64_t position = 0;
-    sql::CResultColumns columns = nullptr;
-    sql::TSQLBookmark bookmark;
-    if (!session->Fetch(mode, count, position, columns, nullptr, error, bookmark) || columns == nullptr) break;
-    ++rows;
-    mode = sql::CSQLSession::kFetchCurrent;
-  }
-  return rows;
 }
 
 }  // namespace
@@ -118,10 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "select Samples.SampleID, EventTypes.EventName from Samples, EventTypes "
       "where Samples.EventTypeIDs = EventTypes.EventTypeID",
   };
-  Check(Rows(catalog, kQueries[0], false, 100000) == records);
+  Check(FetchRows(catalog, kQueries[0], false, 100000) == records);
   for (const char* text : kQueries) {
-    Rows(catalog, text, false, 40);
-    Rows(catalog, text, true, 8);
+    FetchRows(catalog, text, false, 40);
+    FetchRows(catalog, text, true, 8);
   }
   reader.Close();
   Check(!reader.IsOpen());

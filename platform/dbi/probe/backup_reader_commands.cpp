@@ -47,19 +47,7 @@ void BackupOpen(const Args& args) {
   Zantor::ReferencePointer<TDBILocalDevice> reader;
   const int32_t result =
       OpenBackupFile(reader, nullptr, file.stream.Get(), file.decrypter.Get(), thread.Get(), &summary);
-  std::cout << "result " << result << "\n";
-  std::cout << "progress-reports " << thread->reports_ << " complete " << (thread->completed_ ? 1 : 0) << "\n";
-  std::cout << "counts";
-  for (uint64_t c : summary.RecordCounts) std::cout << " " << c;
-  std::cout << "\n";
-  const std::pair<const char*, const TDBIRangeAccumulator*> spans[] = {
-      {"Samples", &summary.Samples}, {"Events", &summary.Events},
-      {"EventData", &summary.EventData}, {"VCAData", &summary.VCAData}};
-  for (const auto& [name, span] : spans) {
-    std::cout << "span " << name;
-    for (uint64_t v : span->Values) std::cout << " " << v;
-    std::cout << "\n";
-  }
+  PrintOpenReport(result, *thread, summary);
   if (!reader) return;
   auto* plx = dynamic_cast<TZBKBackupReader<TPlxFactory>*>(reader.Get());
   auto* mrv = dynamic_cast<TZBKBackupReader<TMrvFactory>*>(reader.Get());

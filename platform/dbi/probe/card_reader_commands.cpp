@@ -54,13 +54,7 @@ void CardOpen(const Args& args) {
   Zantor::ReferencePointer<TDBILocalDevice> device;
   const int32_t result =
       CorvaneCard::OpenCardFile(device, nullptr, file.stream.Get(), file.decrypter.Get(), thread.Get(), &summary);
-  std::cout << "result " << result << "\n";
-  std::cout << "progress-reports " << thread->reports_ << " complete " << (thread->completed_ ? 1 : 0) << "\n";
-  std::cout << "counts";
-  for (uint64_t c : summary.RecordCounts) std::cout << " " << c;
-  std::cout << "\nspan Samples";
-  for (uint64_t v : summary.Samples.Values) std::cout << " " << v;
-  std::cout << "\n";
+  PrintOpenReport(result, *thread, summary);
   if (!device) return;
   auto& reader = dynamic_cast<TPlxCardReader&>(*device);
   std::cout << "blocks " << reader.Blocks().size() << " streams " << reader.StreamCount() << "\n";

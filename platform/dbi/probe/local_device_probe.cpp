@@ -28,6 +28,22 @@ void TProbeConnectThread::SetProgressComplete() {
   completed_ = true;
 }
 
+void PrintOpenReport(int32_t result, const TProbeConnectThread& thread, const TBackupSummary& summary) {
+  std::cout << "result " << result << "\n";
+  std::cout << "progress-reports " << thread.reports_ << " complete " << (thread.completed_ ? 1 : 0) << "\n";
+  std::cout << "counts";
+  for (uint64_t c : summary.RecordCounts) std::cout << " " << c;
+  std::cout << "\n";
+  const std::pair<const char*, const TDBIRangeAccumulator*> spans[] = {
+      {"Samples", &summary.Samples}, {"Events", &summary.Events},
+      {"EventData", &summary.EventData}, {"VCAData", &summary.VCAData}};
+  for (const auto& [name, span] : spans) {
+    std::cout << "span " << name;
+    for (uint64_t v : span->Values) std::cout << " " << v;
+    std::cout << "\n";
+  }
+}
+
 TLocalFileArgs OpenLocalFileArgs(const Args& args) {
   NeedArgs(args, 1);
   TLocalFileArgs parsed;

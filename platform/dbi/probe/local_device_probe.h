@@ -11,6 +11,7 @@
 #include "framework/base/huge_stream.h"
 #include "framework/base/reference.h"
 #include "framework/probe/probe.h"
+#include "platform/dbi/backup/backup_reader.h"
 #include "platform/dbi/backup/decrypter.h"
 #include "platform/dbi/server/connect_thread.h"
 
@@ -56,6 +57,10 @@ struct TLocalQueryArgs {
   int64_t stop_after = -1;
 };
 TLocalQueryArgs ParseLocalQueryArgs(const Args& rest);
+
+// "result R", "progress-reports N complete C", "counts ..." of the summary
+// and "span TABLE ..." of its four time spans.
+void PrintOpenReport(int32_t result, const TProbeConnectThread& thread, const TBackupSummary& summary);
 
 using TCellText = std::function<std::string(const Zantor::Sql::CResultColumn& column)>;
 // Runs the statement over the catalogue and prints the result column names,

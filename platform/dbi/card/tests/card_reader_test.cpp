@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/base/abort_interface.h"
 #include "framework/base/huge_stream.h"
 #include "platform/dbi/backup/backup_table.h"
 #include "platform/dbi/card/card_page_desc.h"
@@ -22,6 +21,7 @@
 #include "platform/dbi/sql/catalog.h"
 #include "platform/dbi/sql/record_buffer.h"
 #include "platform/dbi/sql/session.h"
+#include "platform/dbi/sql/testing/test_abort_handler.h"
 
 namespace {
 
@@ -147,18 +147,6 @@ TEST(CardIndexPage, FieldsAtTheirOffsets) {
   }
 }
 
-// An abort interface that answers true from its `from`-th test on.
-class CountingAbort : public Zantor::IAbortInterface {
- public:
-  explicit CountingAbort(int from) : from_(from) {}
-  int32_t SetAbortLevel(int32_t) override { return -1; }
-  bool Aborted(int32_t) override { return ++tests_ >= from_; }
-  int tests_ = 0;
-
- private:
-  int from_;
-};
-
 // A card file of two blocks: block 1 (sequence 4) with three samples, block 2
 // (sequence 2) with two, the second of them during motion.
 class CardTables : public ::testing::Test {
@@ -253,7 +241,8 @@ TEST_F(CardTables, LocateBySampleId) {
   EXPECT_TRUE(samples_->Locate(&missing, found, record, false, session_->Statement, cursor));
   EXPECT_FALSE(found);
   // An abort during the scan: not found.
-  CountingAbort abort(1);
+  Zantor::Sql::CTestAbortHandler abort;
+  abort.SetAbortLevel(0);
   const CSQLSession::AbortAttachment attached(*session_, &abort);
   EXPECT_TRUE(samples_->Locate(&second, found, record, false, session_->Statement, cursor));
   EXPECT_FALSE(found);
@@ -262,20 +251,18 @@ TEST_F(CardTables, LocateBySampleId) {
 TEST_F(CardTables, AbortBeforeAndBetweenRecords) {
   CTableCursor& cursor = Cursor("select * from Samples");
   const Zantor::FileTime now{};
-  CountingAbort at_once(1);
-  {
-    const CSQLSession::AbortAttachment attached(*session_, &at_once);
-    int64_t position = Zantor::Sql::kBeforeFirst;
-    EXPECT_THROW(samples_->ReadRow(TSqlCustomTable::kReadNext, now, position, cursor), TSqlAbortException);
-  }
-  CountingAbort later(3);
-  const CSQLSession::AbortAttachment attached(*session_, &later);
+  Zantor::Sql::CTestAbortHandler abort;
+  const CSQLSession::AbortAttachment attached(*session_, &abort);
   int64_t position = Zantor::Sql::kBeforeFirst;
-  bool found = true;
+  bool found = false;
   EXPECT_TRUE(samples_->MoveRow(TSqlCustomTable::kMoveNext, position, found, cursor));
   EXPECT_TRUE(samples_->MoveRow(TSqlCustomTable::kMoveNext, position, found, cursor));
+  EXPECT_EQ(position, BackupRowPosition(0, 1));
+  // Asked between two rows: the move ends as aborted, a direct fetch raises.
+  abort.SetAbortLevel(0);
   EXPECT_FALSE(samples_->MoveRow(TSqlCustomTable::kMoveNext, position, found, cursor));
   EXPECT_FALSE(found);
+  EXPECT_THROW(samples_->ReadRow(TSqlCustomTable::kReadNext, now, position, cursor), TSqlAbortException);
 }
 
 TEST_F(CardTables, EventsAndSlotsOfTheReader) {
