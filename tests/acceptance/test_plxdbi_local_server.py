@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The local server over backup files made by the independent peer
-plx_backup_peer.py: connect results through plxdbi-probe, statements over the
-file's tables with their blobs, and the records, metadata and refusals
-through libPlxDBI.so's exports (ctypes).
+plx_backup_peer.py and recorder-card images made by plx_card_peer.py: connect
+results through plxdbi-probe, statements over the file's tables with their
+blobs, and the records, metadata and refusals through libPlxDBI.so's exports
+(ctypes).
 
 plxdbi-probe local FILE [--key HEX] [--sql STATEMENT] [--max N] [--info SIZE]
 [--time SIZE] [--metadata KIND] [--stop-after N]: "connect R", "connected C
@@ -36,6 +37,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_backup_peer as peer  # noqa: E402
+import plx_card_peer as card_peer  # noqa: E402
 from test_plxdbi_frame import ErrorInfo  # noqa: E402
 from test_plxdbi_utility import last_error  # noqa: E402
 
@@ -46,6 +48,8 @@ T0 = 13_300_000_000_000
 KEY = b"Schluessel-17"
 FILE_ID = bytes(range(0x40, 0x50))
 BACKUP_ID = bytes(range(0xA0, 0xB0))
+CARD = bytes(range(0x10, 0x20))
+CARD_FILE = bytes(range(0x30, 0x40))
 
 b, u8, i32, u32, p = ctypes.c_bool, ctypes.c_uint8, ctypes.c_int32, ctypes.c_uint32, ctypes.c_void_p
 ProgressCallback = ctypes.CFUNCTYPE(u8, p, i32, i32)
@@ -196,6 +200,49 @@ class Statements(LocalFiles):
         self.assertEqual(out.records, [["1", "3"], ["2", "3"], ["3", "3"]])
 
 
+class CardImages(LocalFiles):
+    def card(self, blocks, **fields):
+        self.count += 1
+        path = os.path.join(self.folder.name, "card%d.dat" % self.count)
+        return card_peer.CardFile(path, CARD, CARD_FILE, blocks, **fields).write()
+
+    def test_files_no_backup_reader_takes_go_to_the_card_reader(self):
+        one = [card_peer.Block(1, 1, {0: card_peer.samples(3, T0)})]
+        keyed = self.card(one, key=b"secret", key_flag=1)
+        cases = [
+            ("card image", self.card(one), [], 0),
+            ("keyed card without a key", keyed, [], 103),
+            ("keyed card with another key", keyed, ["--key", b"wrong".hex()], 200),
+            ("keyed card with its key", keyed, ["--key", b"secret".hex()], 0),
+            ("card without a valid block", self.card([card_peer.Block(1, 1, {0: card_peer.samples(2, T0)},
+                                                                      broken={0})]), [], 200),
+        ]
+        for name, path, options, result in cases:
+            with self.subTest(name):
+                out = self.probe(path, *options)
+                self.assertEqual(out.connect(), result)
+                self.assertEqual(out.values["connected"], "%d reason -1" % (1 if result == 0 else 0))
+
+    def test_card_rows_with_their_slots_and_the_cards_records(self):
+        samples = card_peer.samples(3, T0, size=100)
+        path = self.card([card_peer.Block(1, 1, {0: samples})], name="Karte 7", description="Einfahrt")
+        out = self.probe(path, "--sql", "select SampleID, SampleData from Samples", "--info", 64,
+                         "--metadata", 4098, "--metadata", 0)
+        self.assertEqual(out.connect(), 0)
+        self.assertEqual(out.records, [[str(card_peer.sample_id(1, 0, e)), "100 " + sample.slot_bytes().hex()]
+                                       for e, sample in enumerate(samples)])
+        info = out.record("info")
+        self.assertEqual((info[12], info[32:48]), (0, CARD))
+        lines = [line for line in out.lines if line.startswith("metadata ")]
+        identifiers = lines[0].split(" ")
+        self.assertEqual(identifiers[2], "1")
+        self.assertEqual(identifiers[6], "448")
+        data = bytes.fromhex(identifiers[8])
+        self.assertEqual(data[:0x80].decode("utf-16-le").split("\0")[0], "Karte 7")
+        self.assertEqual(data[0x80:].decode("utf-16-le").split("\0")[0], "Einfahrt")
+        self.assertEqual(lines[1], "metadata valid 1 information %s size 0 data -" % ("00" * 32))
+
+
 def load():
     lib = ctypes.CDLL(LIBRARY)
     for name, arguments in SIGNATURES.items():
@@ -331,7 +378,8 @@ class Exports(LocalFiles):
             self.assertEqual(metadata(kind), (0, None, bytes(32), 1), kind)
 
         # A damaged block comes with valid 0.
-        damaged = bytearray(open(path, "rb").read())
+        with open(path, "rb") as original:
+            damaged = bytearray(original.read())
         damaged[4096 + 3] ^= 0xFF
         handle = self.server(self.write(bytes(damaged)), key=KEY)
         self.assertEqual(self.connect(handle), (0, 1))

@@ -43,6 +43,12 @@ class TDBILocalDevice : public virtual Zantor::ReferenceBaseClass<Zantor::Virtua
   // the caller's read record and decrypted with the position as restart
   // words; false when not open. By default through ReadBlock.
   virtual bool ReadSlotData(Zantor::TOverlappedStruct& read, void* destination, uint32_t count, uint64_t position);
+  // A blob into a block of `rounded` bytes (its size rounded up to 16) with
+  // its two restart words; by default ReadBlock of the rounded size.
+  virtual bool ReadBlob(void* destination, uint32_t rounded, uint32_t /*size*/, uint64_t position, uint32_t iv_low,
+                        uint32_t iv_high) {
+    return ReadBlock(destination, rounded, position, iv_low, iv_high);
+  }
   // How far the source's data reaches (0 when not open); by default no limit.
   virtual uint64_t ReadableSize() { return UINT64_MAX; }
 

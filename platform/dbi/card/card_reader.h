@@ -63,6 +63,11 @@ class TPlxCardReader : public TDBILocalDevice {
   // One recorded slot as stored: `count` bytes at the sector address
   // (file number in bits 56-63), checked as a whole slot.
   bool ReadBlock(void* destination, uint32_t count, uint64_t position, uint32_t iv_low, uint32_t iv_high) override;
+  // A SampleData blob is one slot of the blob's size.
+  bool ReadBlob(void* destination, uint32_t, uint32_t size, uint64_t position, uint32_t iv_low,
+                uint32_t iv_high) override {
+    return ReadBlock(destination, size, position, iv_low, iv_high);
+  }
   // The firmware.
   Zantor::Buffer::PtrType ReadAttachedBlock(uint8_t (&identifier)[16], bool& valid) override {
     return ReadAttachedBlock(kAttachedFirmware, identifier, valid);

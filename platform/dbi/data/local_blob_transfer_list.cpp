@@ -75,8 +75,8 @@ bool TLocalBlobTransferList::TransferOne(Zantor::Buffer& buffer, const TZbkBlobD
   PutHeaderWord(buffer, header + 4, offset);
   bool read = false;
   try {
-    read = reader_->ReadBlock(buffer.CheckedPointer(data), static_cast<uint32_t>(rounded), blob.position,
-                              blob.key_low, blob.key_high);
+    read = reader_->ReadBlob(buffer.CheckedPointer(data), static_cast<uint32_t>(rounded), blob.length, blob.position,
+                             blob.key_low, blob.key_high);
   } catch (const std::exception&) {
     // A short or failed read of the file is this blob's failure alone.
     read = false;

@@ -8,6 +8,7 @@
 #include "framework/base/exception.h"
 #include "framework/base/huge_stream.h"
 #include "framework/base/text_convert.h"
+#include "platform/dbi/card/card_reader.h"
 #include "platform/dbi/data/dbi_errors.h"
 #include "platform/dbi/data/local_data_packet.h"
 #include "platform/dbi/data/local_data_set.h"
@@ -134,8 +135,8 @@ Zantor::Buffer::PtrType TPlxLocalServer::ReadMetaData(int32_t kind, void* inform
       block = backup->ReadAttachedBlock(kind != 0, identifier, checksum_ok);
     } else if (auto* older = dynamic_cast<TZBKBackupReader<TMrvFactory>*>(reader.Get())) {
       block = older->ReadAttachedBlock(kind != 0, identifier, checksum_ok);
-    } else if (kind == 0) {
-      block = reader->ReadAttachedBlock(identifier, checksum_ok);
+    } else if (auto* card = dynamic_cast<CorvaneCard::TPlxCardReader*>(reader.Get())) {
+      block = card->ReadAttachedBlock(static_cast<uint32_t>(kind), identifier, checksum_ok);
     }
   }
   if (information != nullptr) {
@@ -180,7 +181,10 @@ int32_t TPlxLocalServer::OpenLocalFile(TLocalConnectThread& thread) {
   }
   ReferencePointer<TDBILocalDevice> reader;
   TBackupSummary information;
-  const int32_t result = OpenBackupFile(reader, &Catalog(), stream.Get(), decrypter.Get(), &thread, &information);
+  int32_t result = OpenBackupFile(reader, &Catalog(), stream.Get(), decrypter.Get(), &thread, &information);
+  if (result == kConnectLocal202) {
+    result = CorvaneCard::OpenCardFile(reader, &Catalog(), stream.Get(), decrypter.Get(), &thread, &information);
+  }
   if (result == kConnectOk) {
     ScopedLock guard(lock_);
     reader_ = reader;

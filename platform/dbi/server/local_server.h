@@ -57,9 +57,10 @@ class TPlxLocalServer : public TPlxServer, public TLocalSqlAccess {
   // Null as the empty name; with a key a new decrypter, without one none. An
   // open file is not touched: the values apply at the next connect.
   void SetFileParams(const std::u16string& file_name, const void* key, int32_t key_size) override;
-  // Valid is set to 1; requires the open file. Kind 0: the file's attached
-  // block (the 16-byte identifier first in the information, zeros after);
-  // the card reader's kinds go to it. Null without a block.
+  // Valid is set to 1; requires the open file. A backup file's kind 0: its
+  // attached block (the 16-byte identifier first in the information, zeros
+  // after); a card's kinds are the card reader's (4096 firmware, 4097 device
+  // information, 4098 card identifiers). Null without a block.
   Zantor::Buffer::PtrType ReadMetaData(int32_t kind, void* information, int32_t* valid) override;
   // Reason -1; a reader is held and the connect result is 0.
   bool Connected(int32_t* reason) override;
