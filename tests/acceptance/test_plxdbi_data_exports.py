@@ -31,7 +31,7 @@ import zantor_crypto_peer as peer  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from test_framework_buffers import fixed, text8  # noqa: E402
 from test_plxdbi_frame import ErrorInfo  # noqa: E402
-from test_plxdbi_server_exports import ConnectParams, ProgressCallback, wide  # noqa: E402
+from test_plxdbi_server_exports import ConnectParams, FileParams, ProgressCallback, wide  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 LIBRARY = os.path.join(BIN, "libPlxDBI.so")
@@ -614,10 +614,6 @@ class DataExports(ConnectedLibrary, fake.ServerCase):
         self.assertEqual(ctypes.string_at(pointer, length), data)
         self.ok(self.lib.PlxDBI_ReleaseReference(pointer))
         self.assertFalse(self.lib.PlxDBI_ReleaseReference(pointer))
-
-
-class FileParams(ctypes.Structure):
-    _fields_ = [("Size", u32), ("FileName", p), ("Reserved", u32 * 2), ("Key", ctypes.c_char_p), ("Data", p)]
 
 
 LOCAL_SIGNATURES = dict(SIGNATURES, **{

@@ -31,14 +31,16 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_backup_peer as peer  # noqa: E402
 import plx_card_peer as card_peer  # noqa: E402
+from test_plxdbi_backup_tables import TableFiles  # noqa: E402
+from test_plxdbi_data_exports import load  # noqa: E402
 from test_plxdbi_frame import ErrorInfo  # noqa: E402
+from test_plxdbi_server_exports import FileParams, ProgressCallback, wide  # noqa: E402
 from test_plxdbi_utility import last_error  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
@@ -52,11 +54,6 @@ CARD = bytes(range(0x10, 0x20))
 CARD_FILE = bytes(range(0x30, 0x40))
 
 b, u8, i32, u32, p = ctypes.c_bool, ctypes.c_uint8, ctypes.c_int32, ctypes.c_uint32, ctypes.c_void_p
-ProgressCallback = ctypes.CFUNCTYPE(u8, p, i32, i32)
-
-
-class FileParams(ctypes.Structure):
-    _fields_ = [("Size", u32), ("FileName", p), ("Reserved", u32 * 2), ("Key", ctypes.c_char_p), ("Data", p)]
 
 
 SIGNATURES = {
@@ -125,19 +122,7 @@ class Output:
         return bytes.fromhex(self.values[name])
 
 
-class LocalFiles(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory(prefix="local-server-")
-        self.addCleanup(self.folder.cleanup)
-        self.count = 0
-
-    def write(self, data):
-        self.count += 1
-        path = os.path.join(self.folder.name, "file%d.bak" % self.count)
-        with open(path, "wb") as out:
-            out.write(data)
-        return path
-
+class LocalFiles(TableFiles):
     def probe(self, path, *options, code=0, env=None):
         done = subprocess.run([PROBE, "local", path, *map(str, options)], capture_output=True, timeout=300, env=env)
         self.assertEqual(done.returncode, code, (options, done.stdout[-3000:], done.stderr[-2000:]))
@@ -243,25 +228,12 @@ class CardImages(LocalFiles):
         self.assertEqual(lines[1], "metadata valid 1 information %s size 0 data -" % ("00" * 32))
 
 
-def load():
-    lib = ctypes.CDLL(LIBRARY)
-    for name, arguments in SIGNATURES.items():
-        function = getattr(lib, name)
-        function.argtypes = arguments
-        function.restype = b
-    return lib
-
-
-def wide(text):
-    return ctypes.create_string_buffer(text.encode("utf-16-le") + b"\0\0")
-
-
 class Exports(LocalFiles):
     @classmethod
     def setUpClass(cls):
         os.environ["TZ"] = "Europe/Berlin"
         time.tzset()
-        cls.lib = load()
+        cls.lib = load(SIGNATURES)
 
     def server(self, path, key=None):
         handle = u32(0)

@@ -17,6 +17,7 @@
 #include "platform/dbi/backup/checksums.h"
 #include "platform/dbi/backup/index_records.h"
 #include "platform/dbi/backup/tests/backup_test_support.h"
+#include "platform/dbi/backup/tests/samples_file.h"
 #include "platform/dbi/sql/catalog.h"
 #include "platform/dbi/sql/session.h"
 #include "platform/dbi/sql/testing/memory_table.h"
@@ -27,44 +28,6 @@ using Zantor::ReferencePointer;
 using Zantor::Sql::CSQLCatalog;
 using Zantor::Sql::CSQLSession;
 using Zantor::Sql::CTableCursor;
-
-constexpr uint64_t kCluster = kBackupPageSize;
-
-// A plain platform file of one cluster whose one Samples slot holds the
-// records; `sound[i]` false stores record i with a wrong checksum.
-std::vector<uint8_t> SamplesFile(const std::vector<bool>& sound) {
-  const uint8_t descriptor[kSessionDescriptorSize] = {};
-  const uint8_t fresh_id[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  TBackupFileHeader file{};
-  BuildFileHeader(file, nullptr, 0, 0, 0, 0, nullptr, 0, fresh_id);
-  AddTableDirectory(file);
-  FinalizeFileHeader(file, kCluster);
-  const uint64_t data_start = kCluster + 2 * kBackupPageSize;
-  std::vector<uint8_t> bytes(data_start + kSlotDataSize);
-  TPlxClusterHeader cluster{};
-  BuildClusterHeader(cluster, file, descriptor, kCluster, data_start, kCluster, 1, 0, 0);
-  TPlxSlotHeader slot{};
-  BuildSlotHeader(slot, file, descriptor, 0, kKindSamples, sizeof(TPlxSamplesRecord));
-  TSamplesIndexRecord index;
-  const TSlotDataArea area{bytes.data() + data_start, kSlotDataSize, uint32_t(sound.size() * 72)};
-  for (size_t i = 0; i < sound.size(); ++i) {
-    TPlxSamplesRecord record{};
-    record.SampleID = StoredId(i + 1);
-    record.ChannelID = StoredId(2);
-    record.Time = StoredTime(13'000'000'000'000, 0);
-    record.Crc32c = BackupCrc32c(reinterpret_cast<const uint8_t*>(&record) + 4, sizeof record - 4);
-    if (!sound[i]) record.Crc32c ^= 1;
-    std::memcpy(bytes.data() + data_start + i * sizeof record, &record, sizeof record);
-    index.Add(record, area);
-  }
-  slot.RecordCount = uint32_t(sound.size());
-  std::memcpy(slot.IndexRecord, &index, sizeof index);
-  SealPlxHeader(&slot);
-  std::memcpy(bytes.data(), &file, sizeof file);
-  std::memcpy(bytes.data() + kCluster, &cluster, sizeof cluster);
-  std::memcpy(bytes.data() + kCluster + kBackupPageSize, &slot, sizeof slot);
-  return bytes;
-}
 
 // An abort interface that answers true from its `from`-th test on.
 class CountingAbort : public Zantor::IAbortInterface {

@@ -11,9 +11,7 @@
 #include "compat/event.h"
 #include "compat/wait.h"
 #include "framework/base/text_convert.h"
-#include "platform/dbi/backup/backup_headers.h"
-#include "platform/dbi/backup/checksums.h"
-#include "platform/dbi/backup/index_records.h"
+#include "platform/dbi/backup/tests/samples_file.h"
 #include "platform/dbi/data/data_packet.h"
 #include "platform/dbi/data/data_set.h"
 #include "platform/dbi/data/dbi_errors.h"
@@ -29,42 +27,8 @@ namespace {
 
 using Zantor::ReferencePointer;
 
-constexpr uint64_t kCluster = kBackupPageSize;
-const uint8_t kFileId[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-
-// A platform backup file of the project's header builders: one cluster whose
-// Samples slot holds `records` records.
-std::vector<uint8_t> BackupFile(uint32_t records) {
-  const uint8_t descriptor[kSessionDescriptorSize] = {};
-  TBackupFileHeader file{};
-  BuildFileHeader(file, nullptr, 0, 0, 0, 0, nullptr, 0, kFileId);
-  AddTableDirectory(file);
-  FinalizeFileHeader(file, kCluster);
-  const uint64_t data_start = kCluster + 2 * kBackupPageSize;
-  std::vector<uint8_t> bytes(data_start + kSlotDataSize);
-  TPlxClusterHeader cluster{};
-  BuildClusterHeader(cluster, file, descriptor, kCluster, data_start, kCluster, 1, 0, 0);
-  TPlxSlotHeader slot{};
-  BuildSlotHeader(slot, file, descriptor, 0, kKindSamples, sizeof(TPlxSamplesRecord));
-  TSamplesIndexRecord index;
-  const TSlotDataArea area{bytes.data() + data_start, kSlotDataSize, records * uint32_t(sizeof(TPlxSamplesRecord))};
-  for (uint32_t i = 0; i < records; ++i) {
-    TPlxSamplesRecord record{};
-    record.SampleID = TDbeInt48::FromBits(i + 1);
-    record.ChannelID = TDbeInt48::FromBits(2);
-    record.Time.Low = 1000 + i;
-    record.Crc32c = BackupCrc32c(reinterpret_cast<const uint8_t*>(&record) + 4, sizeof record - 4);
-    std::memcpy(bytes.data() + data_start + i * sizeof record, &record, sizeof record);
-    index.Add(record, area);
-  }
-  slot.RecordCount = records;
-  std::memcpy(slot.IndexRecord, &index, sizeof index);
-  SealPlxHeader(&slot);
-  std::memcpy(bytes.data(), &file, sizeof file);
-  std::memcpy(bytes.data() + kCluster, &cluster, sizeof cluster);
-  std::memcpy(bytes.data() + kCluster + kBackupPageSize, &slot, sizeof slot);
-  return bytes;
-}
+// A platform backup file of `records` Samples records.
+std::vector<uint8_t> BackupFile(uint32_t records) { return SamplesFile(std::vector<bool>(records, true)); }
 
 class LocalFiles : public ::testing::Test {
  protected:
