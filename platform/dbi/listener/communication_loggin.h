@@ -34,6 +34,7 @@ class CommunicationLogginBase : public Zantor::RefCntQueueUserWorkItem {
   virtual void ProcessFirstMessage(Zantor::Buffer::PtrType& packet, Zantor::CommunicationCryptHelper* cipher) = 0;
   virtual bool IsSpecial() { return false; }
   virtual void SetState(int32_t code) = 0;
+  const ListenerPassword& Password() const { return password_; }
 
  protected:
   // Through the plain or the encrypted writer; false when it fails.

@@ -6,6 +6,7 @@ using Zantor::TCPReceivedConnectionRequest;
 MrvRawListener::~MrvRawListener() { StopListen(); }
 
 void MrvRawListener::OnAccept(ReferencePointer<TCPReceivedConnectionRequest> socket) {
-  ReferencePointer<RawListenerLoggin> loggin(new RawListenerLoggin(socket, Password(), nullptr, nullptr));
-  loggin->Queue();
+  Hand(ReferencePointer<RawListenerLoggin>(new RawListenerLoggin(socket, Password(), nullptr, nullptr)));
 }
+
+void MrvRawListener::Hand(ReferencePointer<RawListenerLoggin> loggin) { loggin->Queue(); }

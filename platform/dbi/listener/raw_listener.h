@@ -16,6 +16,10 @@ class MrvRawListener : public MrvBaseListener {
   uint32_t First() const { return first_; }
   uint32_t Second() const { return second_; }
 
+ protected:
+  // Queues the connection's work item on the pool.
+  virtual void Hand(Zantor::ReferencePointer<RawListenerLoggin> loggin);
+
  private:
   uint32_t first_;
   uint32_t second_;

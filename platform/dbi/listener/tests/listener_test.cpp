@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -157,6 +166,94 @@ TEST(Listener, StopWithoutListeningDoesNothing) {
   listener->StopListen();
   listener->StopListen();
   EXPECT_FALSE(listener->Listening());
+}
+
+
+// A free loopback port: bound to 0, read back, closed.
+int FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+bool ConnectAndClose(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  close(fd);
+  return connected;
+}
+
+// The accept thread binds after StartListen returns: connects until one is taken.
+bool ConnectWithin20Seconds(int port) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ConnectAndClose(port)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// Records the password each work item is handed, then queues it as usual.
+class WatchedRawListener : public MrvRawListener {
+ public:
+  ~WatchedRawListener() override { StopListen(); }
+
+  bool WaitHanded(ListenerPassword& password) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!handed_.wait_for(lock, std::chrono::seconds(20), [&] { return !passwords_.empty(); })) return false;
+    password = passwords_.front();
+    return true;
+  }
+
+ protected:
+  void Hand(Zantor::ReferencePointer<RawListenerLoggin> loggin) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      passwords_.push_back(loggin->Password());
+    }
+    handed_.notify_all();
+    MrvRawListener::Hand(loggin);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable handed_;
+  std::vector<ListenerPassword> passwords_;
+};
+
+TEST(Listener, RawConnectionsAreHandedTheStoredTextAndBlock) {
+  struct Case {
+    const char* text;
+    std::vector<uint8_t> block;
+    std::string handed_text;
+  };
+  const Case cases[] = {
+      {nullptr, {1, 2, 3}, ""},
+      {"X0123", {}, "X0123"},
+  };
+  for (const Case& c : cases) {
+    Zantor::ReferencePointer<WatchedRawListener> listener(new WatchedRawListener());
+    const int port = FreePort();
+    listener->StartListen(port, c.text, c.block.empty() ? nullptr : c.block.data(),
+                          static_cast<uint32_t>(c.block.size()));
+    ASSERT_TRUE(ConnectWithin20Seconds(port));
+    ListenerPassword handed;
+    ASSERT_TRUE(listener->WaitHanded(handed));
+    EXPECT_EQ(handed.text, c.handed_text);
+    EXPECT_EQ(handed.bytes, c.block);
+    listener->StopListen();
+    EXPECT_FALSE(ConnectAndClose(port));
+  }
 }
 
 }  // namespace
