@@ -382,6 +382,8 @@ TEST(AbortHandler, RequestedLevelsAndTheStopHandle) {
       {-1, false, 0, false, -1}, {0, false, 0, true, 0},   {0, false, 1, false, -1},
       {1, false, 0, true, 0},    {1, false, 1, true, 1},   {-1, true, 0, true, 0x7FFFFFFF},
       {-1, true, 1, true, 0x7FFFFFFF}, {0, true, 1, true, 0x7FFFFFFF},
+      // A requested level at or above the asked one answers before the stop handle.
+      {1, true, 0, true, 0},           {1, true, 1, true, 1},
   };
   for (const Case& c : cases) {
     compat::Event stop(compat::EventReset::kManual, c.stop);

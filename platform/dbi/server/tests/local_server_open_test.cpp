@@ -334,3 +334,25 @@ TEST(LocalMachineRecords, KernelReleasesGiveMajorMinorAndBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LocalFiles, TheLastReleaseOfAnOpenDataSetClosesItsCursor) {
+  ReferencePointer<TPlxLocalServer> server(new TPlxLocalServer(u"Archiv"));
+  server->SetFileParams(Write(BackupFile(2)), nullptr, 0);
+  ASSERT_EQ(server->Connect(nullptr, nullptr), kConnectOk);
+  int32_t cursor = 0;
+  {
+    const ReferencePointer<TPlxDataSet> data_set = server->CreateDataSet();
+    EXPECT_EQ(data_set->Kind(), TPlxDataSet::kLocalKind);
+    EXPECT_EQ(data_set->Server(), server.Get());
+    data_set->OpenStatement("SELECT SampleID FROM Samples", 0);
+    cursor = data_set->OpenHandle();
+    ASSERT_NE(cursor, 0);
+    EXPECT_TRUE(OpenEngineCursor(*server, cursor));
+  }
+  Zantor::Sql::TSqlError error;
+  EXPECT_FALSE(CloseEngineCursor(*server, cursor, error));
+}
+
+}  // namespace
