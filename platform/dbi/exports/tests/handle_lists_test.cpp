@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "compat/event.h"
+#include "platform/dbi/data/data_packet.h"
 #include "platform/dbi/exports/export_guard.h"
 #include "platform/dbi/exports/handle_lists.h"
 #include "platform/dbi/include/PlxDBI.h"
@@ -190,6 +191,14 @@ TEST(HandleListTest, ASecondRegistrationOfACreatedObjectRaisesAndTheFirstHandleS
     bool (*destroy)(uint32_t);
   };
   const Family families[] = {
+      // Data packets need a connected server to be created through the export.
+      {"data packet", [](uint32_t* h) { return (*h = DataObjectHandles().Add(new TPlxDataPacket)) != 0; },
+       DataObjectHandles(),
+       [](uint32_t h) {
+         TPlxDataPacketState state{};
+         return PlxDataPacket_State(h, &state);
+       },
+       PlxDataPacket_Destroy},
       {"concurrent search", ConcurrentSearch_Create, ConcurrentSearchHandles(),
        [](uint32_t h) {
          bool ready = true;
