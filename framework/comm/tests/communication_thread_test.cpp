@@ -321,7 +321,10 @@ TEST_F(CommunicationThreadTest, PacketsQueuedByManyThreadsArriveWholeAndInOrder)
   std::vector<std::thread> senders;
   for (int sender = 0; sender < kSenders; ++sender) {
     senders.emplace_back([&, sender] {
-      for (uint32_t i = 0; i < kPerSender; ++i) channel->Send(BufferOf(NumberedPayload(i)), 100 + sender, false);
+      try {
+        for (uint32_t i = 0; i < kPerSender; ++i) channel->Send(BufferOf(NumberedPayload(i)), 100 + sender, false);
+      } catch (const CommunicationConnectionLost&) {  // a failed check below ended the connection
+      }
     });
   }
   std::thread requester([&] {
@@ -329,23 +332,34 @@ TEST_F(CommunicationThreadTest, PacketsQueuedByManyThreadsArriveWholeAndInOrder)
   });
   std::vector<uint32_t> next(kSenders, 0);
   uint32_t next_answer = 1;
-  for (uint32_t packets = 0; packets < kSenders * kPerSender + kRequests; ++packets) {
-    WirePacket packet;
-    ASSERT_TRUE(ReadPacket(*peer, packet)) << "after " << packets << " packets";
-    if (packet.type == PacketType::Answer) {
-      ASSERT_EQ(packet.request_id, next_answer);
-      ASSERT_EQ(packet.payload, Concat({{0x01}, Int32(int32_t(next_answer))}));
-      ++next_answer;
-      continue;
+  auto read_all = [&]() -> testing::AssertionResult {
+    for (uint32_t packets = 0; packets < kSenders * kPerSender + kRequests; ++packets) {
+      WirePacket packet;
+      if (!ReadPacket(*peer, packet)) return testing::AssertionFailure() << "no whole packet after " << packets;
+      if (packet.type == PacketType::Answer) {
+        if (packet.request_id != next_answer || packet.payload != Concat({{0x01}, Int32(int32_t(next_answer))})) {
+          return testing::AssertionFailure() << "answer " << packet.request_id << " in place of " << next_answer;
+        }
+        ++next_answer;
+        continue;
+      }
+      const int sender = packet.payload_type - 100;
+      if (packet.type != PacketType::OneWay || sender < 0 || sender >= kSenders) {
+        return testing::AssertionFailure() << "packet type " << int(packet.type) << " payload type " << packet.payload_type;
+      }
+      if (packet.payload != NumberedPayload(next[sender])) {
+        return testing::AssertionFailure() << "sender " << sender << ": packet " << next[sender] << " not next";
+      }
+      ++next[sender];
     }
-    ASSERT_EQ(packet.type, PacketType::OneWay);
-    const int sender = packet.payload_type - 100;
-    ASSERT_TRUE(sender >= 0 && sender < kSenders) << packet.payload_type;
-    ASSERT_EQ(packet.payload, NumberedPayload(next[sender])) << "sender " << sender;
-    ++next[sender];
-  }
-  for (auto& sender : senders) sender.join();
+    return testing::AssertionSuccess();
+  };
+  const testing::AssertionResult read = read_all();
+  EXPECT_TRUE(read);
   requester.join();
+  if (!read) peer.reset();  // the connection ends, so no sender waits for room
+  for (auto& sender : senders) sender.join();
+  if (!read) return;
   EXPECT_EQ(next_answer, kRequests + 1);
   EXPECT_TRUE(test_support::WaitUntil([&] { return thread.SentPackets() == kSenders * kPerSender + kRequests; },
                                       kDeadlineMs));
