@@ -121,6 +121,7 @@ def main():
     procapi_seeds()
     regtree_seeds()
     setuptree_seeds()
+    setup_records_seeds()
     card_seeds()
     corvane_seeds()
     fpc_seeds()
@@ -293,6 +294,75 @@ def regtree_seeds():
     write("regxml", "value_list", b"\x01<ValueList Name=\"r\"><Group><Value Name=\"f\" ValueType=\"ntFloat\" Value=\"0.5\"/>"
           b"</Group><Node><Value Name=\"g\" ValueType=\"ntGenerator\" Value=\"ff\"/></Node></ValueList>")
     write("regtree", "huge_count", b"\x00" + node(b"", [value(12, b"X", struct.pack("<I", 0xFFFFFFF0))]))
+
+
+def setup_records_seeds():
+    """Hardware with edge recording channels (one pair naming each other as
+    partners), media channels with privacy masking and motion detection
+    templates, and a telecontrol client with a camera and a network port."""
+    def guid(number):
+        return bytes([0x5C, number]) + bytes(range(2, 16))
+
+    def node(name, items, node_guid):
+        return (struct.pack("<BB", 1, len(name)) + name + node_guid + struct.pack("<III", 0, 0, len(items))
+                + b"".join(items))
+
+    def value(kind, name, payload):
+        return struct.pack("<BB", kind, len(name)) + name + payload
+
+    def text(name, data, kind=12):
+        return value(kind, name, struct.pack("<I", len(data)) + data)
+
+    def wide(name, data):
+        return text(name, data.encode("utf-16-le"), 18)
+
+    def i32(name, number):
+        return value(5, name, struct.pack("<i", number))
+
+    def flag(name, on):
+        return value(2, name, bytes([on]))
+
+    counter = [0x80]
+
+    def auto(name, items):
+        counter[0] += 1
+        return node(name, items, guid(counter[0]))
+
+    def channel(name, node_guid, number, *items):
+        return node(name, [i32(b"id", number)] + list(items), node_guid)
+
+    def template(name, order, title=None):
+        items = [i32(b"Order", order)] + ([wide(b"Name", title)] if title else [])
+        return auto(name, items + [auto(b"Params", [i32(b"Area", order)])])
+
+    def media(name, node_guid, number, hardware, *children):
+        items = [value(6, b"MappedID", struct.pack("<q", number)), i32(b"GlobalNumber", number),
+                 wide(b"Name", "MC%d" % number), value(16, b"HardwareChannel", hardware)]
+        return node(name, items + list(children), node_guid)
+
+    module = node(b"0000", [text(b"serialnumber", b"SN"), flag(b"Active", 1), wide(b"modulename", "M"),
+                            text(b"type", b"plugin"), text(b"subtype", b"pixovanedevice"), wide(b"Address", "10.0.0.1"),
+                            auto(b"modulechannels", [
+                                channel(b"0000", guid(1), 0, flag(b"PTZCam", 1), flag(b"FishEyeCam", 1), flag(b"EdgeRecordingChannel", 1),
+                                        auto(b"FishEyeSettings", [i32(b"Lens", 2)])),
+                                channel(b"0001", guid(2), 1, flag(b"EdgeRecordingChannel", 1)),
+                                channel(b"0002", guid(3), 0, flag(b"EdgeRecordingChannel", 1),
+                                        flag(b"FishEyeCam", 1))]),
+                            auto(b"Inputs", [channel(b"0000", guid(4), 3)])], guid(10))
+    channels = auto(b"MediaChannels", [
+        value(7, b"Counter", struct.pack("<q", 4)),
+        media(b"0000", guid(20), 1, guid(2), auto(b"IASSettings", [
+            auto(b"PrivacyMasking", [template(b"0000", 1, "one"), template(b"0001", 0)]),
+            auto(b"VMD", [template(b"0000", 0, "hall"), template(b"0001", 3, "yard")])])),
+        media(b"0001", guid(21), 2, guid(1), auto(b"IASSettings", [
+            auto(b"PrivacyMasking", [template(b"0000", 0, "zero")])])),
+        media(b"0002", guid(22), 3, guid(3), auto(b"IASSettings", [auto(b"PrivacyMasking", [])]))])
+    client = auto(b"0000", [flag(b"Active", 1), auto(b"Ports", [
+        auto(b"0000", [auto(b"Cameras", [auto(b"0000", [i32(b"LocalID", 1), value(17, b"MediaChannel", guid(20))])])]),
+        auto(b"0001", [value(15, b"HardwareModule", guid(10))])])])
+    root = node(b"", [auto(b"Hardware", [auto(b"HardwareModules", [module])]), auto(b"System", [channels]),
+                      auto(b"Software", [auto(b"Clients", [auto(b"Telecontrol", [client])])])], bytes(range(16)))
+    write("setup_records", "hardware", root)
 
 
 def setuptree_seeds():

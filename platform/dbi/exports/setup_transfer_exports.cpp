@@ -1,12 +1,12 @@
 // The registry exports that move trees between a registry object and the
 // server it is bound to, and the server dump.
 #include <cstdint>
-#include <vector>
 
 #include "framework/base/reference.h"
 #include "platform/dbi/exports/export_arguments.h"
 #include "platform/dbi/exports/export_guard.h"
 #include "platform/dbi/exports/handle_lists.h"
+#include "platform/dbi/exports/held_templates.h"
 #include "platform/dbi/exports/last_error.h"
 #include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/registry/client_setup/client_setup.h"
@@ -18,34 +18,6 @@ namespace {
 using SetupPointer = Zantor::ReferencePointer<CPlxClientSetup>;
 
 constexpr const char* kTextWriteNodesExSize = "PlxRegistry_WriteNodesEx: Invalid structure size of TPlxWriteNodesEx.";
-
-// The template records' registry objects, looked up before the write and held
-// until the export returns.
-class HeldTemplates {
- public:
-  HeldTemplates(const TTemplateCommand* commands, uint32_t count) {
-    CheckTemplateCommands(commands, count);
-    if (commands == nullptr || count == 0) return;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(commands);
-    const uint32_t stride = commands->StructSize;
-    for (uint32_t k = 0; k < count; ++k) {
-      const auto* command = reinterpret_cast<const TTemplateCommand*>(bytes + size_t(k) * stride);
-      if (command->Template != 0) held_.push_back({command->Template, FindRegistry(command->Template)});
-    }
-  }
-
-  TemplateObjectOf ObjectOf() const {
-    return [this](uint32_t handle) -> Zantor::TPlxRegistry* {
-      for (const auto& [held_handle, setup] : held_) {
-        if (held_handle == handle) return setup.Get();
-      }
-      return nullptr;
-    };
-  }
-
- private:
-  std::vector<std::pair<uint32_t, SetupPointer>> held_;
-};
 
 bool WriteNodes(const char* export_name, uint32_t handle, const TPlxWriteNodesEx& record) {
   return ExportGuard(export_name, [&] {

@@ -844,6 +844,181 @@ PLXDBI_API bool PlxRegistry_DeleteBlockedOutput(uint32_t registry, const uint8_t
  * result 1. A local server fails the export. */
 PLXDBI_API bool PlxServer_GetUserRights(uint32_t server, const char16_t* userName, int32_t* rights, int32_t* result);
 
+/* The settings of a motion detection template (3920 bytes), stored one value
+ * per field under the template's "Params". */
+typedef struct TVMDSettings {
+  int32_t Supression;
+  int32_t MotionThreshold;
+  int32_t SignalThreshold;
+  int32_t PreAlarmDuration[4];
+  int32_t AlarmInhibitDuration[4];
+  int32_t NumPreAlarms[4];
+  int32_t AlarmDuration;
+  int32_t MeasureCycles;
+  int32_t VMDFlags;
+  int32_t AudioLevel;
+  int32_t MinTimeBetweenRetriggerAlarm;
+} TVMDSettings;
+
+typedef struct TVMDField {
+  int16_t Left;
+  int16_t Top;
+  int16_t Width;
+  int16_t Height;
+  int8_t FieldType;
+  int8_t Group;
+  int8_t FieldNumber;
+  uint8_t Padding; /* never stored */
+  int16_t Sensivity;
+  int16_t Bottom;
+} TVMDField;
+
+typedef struct TSET_VMD_Params {
+  TVMDSettings VMDSettings;
+  TVMDField Fields[128];
+} TSET_VMD_Params;
+
+typedef struct TVMDAdditionalFieldInfo {
+  uint8_t FieldNo[128];
+  uint8_t IsAnchor[128];
+  int16_t PreFieldIndex[128];
+  int16_t NextFieldIndex[128];
+  int32_t CentreX[128];
+  int32_t CentreY[128];
+} TVMDAdditionalFieldInfo;
+
+typedef struct TVMDParams {
+  TSET_VMD_Params VmdSet;
+  TVMDAdditionalFieldInfo AdditionalInfo;
+} TVMDParams;
+PLXDBI_STATIC_ASSERT(sizeof(TVMDSettings) == 80, "TVMDSettings size");
+PLXDBI_STATIC_ASSERT(sizeof(TVMDField) == 16, "TVMDField size");
+PLXDBI_STATIC_ASSERT(sizeof(TSET_VMD_Params) == 2128, "TSET_VMD_Params size");
+PLXDBI_STATIC_ASSERT(sizeof(TVMDAdditionalFieldInfo) == 1792, "TVMDAdditionalFieldInfo size");
+PLXDBI_STATIC_ASSERT(sizeof(TVMDParams) == 3920, "TVMDParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TVMDParams, AdditionalInfo) == 2128, "TVMDParams.AdditionalInfo");
+
+/* Hardware modules: the entries of a module's "modulechannels", "Inputs" and
+ * "Outputs" in tree order with reset (11 unknown module, 1 without the
+ * child); the module's five values, 1 unless all exist; a new-entry id
+ * creates a module (1 for an unknown one). */
+PLXDBI_API bool PlxRegistry_GetHardwareDSPs(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* module,
+                                            void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetHardwareInputs(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* module,
+                                              void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetHardwareOutputs(uint32_t registry, TPlxDBIGuidCallback callback,
+                                               const uint8_t* module, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetHardwareModuleSettings(uint32_t registry, TPlxDBIStringCallbackA narrow,
+                                                      TPlxDBIStringCallbackW wide, const uint8_t* module,
+                                                      void* serialNumberUser, bool* active, void* moduleNameUser,
+                                                      void* typeUser, void* subtypeUser, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetHardwareModuleSettings(uint32_t registry, uint8_t* module, const char* serialNumber,
+                                                      bool active, const char16_t* moduleName, const char* type,
+                                                      const char* subtype, int32_t* result);
+/* A DSP channel: "not assigned" without a function package (12 unknown, 1
+ * without "id"); a new-entry channel id creates one in the module's
+ * "modulechannels" (11 unknown module); a null package removes it. */
+PLXDBI_API bool PlxRegistry_GetHardwareDSPSettings(uint32_t registry, TPlxDBIStringCallbackA callback,
+                                                   const uint8_t* channel, int32_t* id, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetHardwareDSPSettings(uint32_t registry, const uint8_t* module, uint8_t* channel,
+                                                   int32_t id, const char* functionPackage, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetIPCameraAddress(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                               const uint8_t* module, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetIPCameraAddress(uint32_t registry, const uint8_t* module, const char16_t* address,
+                                               int32_t* result);
+/* Input and output entries: the new-input and new-output ids create one in
+ * the module's "Inputs" or "Outputs" (11 unknown module); 12 for an unknown
+ * entry. */
+PLXDBI_API bool PlxRegistry_GetHardwareIOSettings(uint32_t registry, const uint8_t* channel, int32_t* id,
+                                                  int32_t* result);
+PLXDBI_API bool PlxRegistry_SetHardwareIOSettings(uint32_t registry, const uint8_t* module, uint8_t* channel,
+                                                  int32_t id, int32_t* result);
+/* Camera channels; a media channel's camera is its hardware channel, or the
+ * edge recording partner of that (14 unknown media channel, 1 without one).
+ * Dewarping settings: 50 unless "FishEyeCam", 51 without "FishEyeSettings".
+ * Privacy masking: the given template (18 unknown) or, for the zero id, the
+ * media channel's template of order 0 (16 without "IASSettings", 18 when no
+ * template has order 0). Settings go out as the node's XML text. */
+PLXDBI_API bool PlxRegistry_GetIPCameraChannelPTZ(uint32_t registry, const uint8_t* channel, bool* ptz,
+                                                  int32_t* result);
+PLXDBI_API bool PlxRegistry_SetIPCameraChannelPTZ(uint32_t registry, const uint8_t* channel, bool ptz,
+                                                  int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFishEyeDewarpingCameraChannel(uint32_t registry, const uint8_t* channel,
+                                                             bool* fishEye, int32_t* result);
+PLXDBI_API bool PlxRegistry_IsFishEyeCam(uint32_t registry, const uint8_t* mediaChannel, bool* fishEye,
+                                         int32_t* result);
+PLXDBI_API bool PlxRegistry_GetFishEyeDewarpingSettings(uint32_t registry, const uint8_t* mediaChannel,
+                                                        TPlxDBIStringCallbackA callback, void* user,
+                                                        int32_t* result);
+PLXDBI_API bool PlxRegistry_GetPrivacyMaskingSettings(uint32_t registry, const uint8_t* mediaChannel,
+                                                      const uint8_t* templateId, TPlxDBIStringCallbackA callback,
+                                                      void* user, int32_t* result);
+/* Media channels, inputs and outputs (14 unknown): "MappedID",
+ * "GlobalNumber" and "Name" required (1), "Active" true and "Description"
+ * empty when absent. The new media channel, input and output ids create an
+ * entry with the next "MappedID" of its list. A hardware assignment's module
+ * out is the null id unless one is found; the null id removes it. The
+ * telecontrol outputs are the null id where nothing is found. */
+PLXDBI_API bool PlxRegistry_GetMediaChannelSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                    const uint8_t* entry, int64_t* mappedId, int32_t* globalNumber,
+                                                    bool* active, void* nameUser, void* descriptionUser,
+                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_SetMediaChannelSettings(uint32_t registry, uint8_t* entry, int32_t globalNumber,
+                                                    bool active, const char16_t* name, const char16_t* description,
+                                                    int32_t* result);
+PLXDBI_API bool PlxRegistry_FindMediaChannelByGlobalID(uint32_t registry, int32_t globalNumber, void** node,
+                                                       int32_t* result);
+PLXDBI_API bool PlxRegistry_GetMediaChannelHardwareAssignment(uint32_t registry, const uint8_t* mediaChannel,
+                                                              uint8_t* module, uint8_t* hardwareChannel,
+                                                              int32_t* result);
+PLXDBI_API bool PlxRegistry_SetMediaChannelHardwareAssignment(uint32_t registry, const uint8_t* mediaChannel,
+                                                              const uint8_t* hardwareChannel, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetMediaChannelTelecontrolAssignment(uint32_t registry, const uint8_t* mediaChannel,
+                                                                 uint8_t* client, uint8_t* port, uint8_t* camera,
+                                                                 int32_t* result);
+/* The flag stands in the place of the result code. */
+PLXDBI_API bool PlxRegistry_IsTelecontrolCamera(uint32_t registry, const uint8_t* mediaChannel, bool* flag);
+PLXDBI_API bool PlxRegistry_GetAVChannelTestPattern(uint32_t registry, const uint8_t* mediaChannel,
+                                                    bool* testPattern, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetAVChannelTestPattern(uint32_t registry, const uint8_t* mediaChannel,
+                                                    bool testPattern, int32_t* result);
+/* Analytics templates of a media channel's "IASSettings": kinds 0 "AD",
+ * 1 "VMD", 2 "SourcePrivacyMasking", 3 "SV", 4 "ObsilaVMX", 6
+ * "PrivacyMasking" (17 for another kind), by "Order". A template without
+ * "Name" reads as "default" of order 0. The channel flags take kinds 0 to 2
+ * (default true); the template-channel flags 0 "SV" and 2 "NPR" (default
+ * false). A VMD template order of -1 becomes the next free one. */
+PLXDBI_API bool PlxRegistry_GetIASTemplates(uint32_t registry, TPlxDBIGuidCallback callback,
+                                            const uint8_t* mediaChannel, int32_t kind, void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetIASTemplateCommonSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                         const void* unused, const uint8_t* templateId, void* user,
+                                                         int32_t* order, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetIASChannelActive(uint32_t registry, const uint8_t* mediaChannel, int32_t kind,
+                                                bool* active, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetIASChannelActive(uint32_t registry, const uint8_t* mediaChannel, int32_t kind,
+                                                bool active, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetTemplateChannelActive(uint32_t registry, int32_t kind, const uint8_t* mediaChannel,
+                                                     bool* active, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetTemplateChannelActive(uint32_t registry, int32_t kind, const uint8_t* mediaChannel,
+                                                     bool active, int32_t* result);
+PLXDBI_API bool PlxRegistry_GetVMDTemplateSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
+                                                   const uint8_t* templateId, int32_t* order, TVMDParams* params,
+                                                   void* user, int32_t* result);
+PLXDBI_API bool PlxRegistry_SetVMDTemplateSettings(uint32_t registry, const uint8_t* mediaChannel,
+                                                   uint8_t* templateId, int32_t* order, const TVMDParams* params,
+                                                   const char16_t* name, int32_t* result);
+/* Templates kept by a remote server ("Remote database required." for a
+ * local one) for the kinds 0, 2, 100 and 110; other kinds send nothing.
+ * EnumTemplates hands each template as a new registry handle, which the
+ * caller destroys, to the callback (user value, pointer to the handle, null);
+ * ReadTemplate merges one into the registry's tree; WriteTemplates checks
+ * the element sizes (at least 48, all equal), holds the elements' registry
+ * handles and sends the batch without waiting for an answer. */
+PLXDBI_API bool PlxServer_EnumTemplates(uint32_t server, int32_t kind, const uint8_t* id, void* user,
+                                        TPlxDBIGuidCallback callback, bool flag);
+PLXDBI_API bool PlxRegistry_ReadTemplate(uint32_t registry, int32_t kind, const uint8_t* firstId,
+                                         const uint8_t* secondId);
+
 /* ---- Setup transfer records ---- */
 
 /* One node path of a setup read or write: zero-terminated 8-bit text, "/"
@@ -1933,6 +2108,9 @@ PLXDBI_API bool PlxRegistry_GetHardwareInfo(uint32_t handle, int32_t flags);
 /* The dump's bytes in place until given to PlxDBI_ReleaseReference; an empty
  * answer gives size 0 and NULL. A local server fails. */
 PLXDBI_API bool PlxServer_MakeDump(uint32_t server, int32_t kind, int64_t* size, const void** data);
+/* A batch of template commands to a remote server, one-way (see
+ * PlxServer_EnumTemplates). */
+PLXDBI_API bool PlxServer_WriteTemplates(uint32_t server, const TTemplateCommand* commands, int32_t count);
 
 /* ---- Setup files, clones, marks and XML: PlxRegistry_ ---- */
 

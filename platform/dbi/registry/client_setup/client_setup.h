@@ -111,6 +111,58 @@ class CPlxClientSetup : public CPlxSetupBase, public TPlxClientBaseObject {
   TPlxSetupResult GetBlockedAlarmSettings(const Zantor::Guid& user, const Zantor::Guid& alarm);
   TPlxSetupResult GetBlockedOutputSettings(const Zantor::Guid& user, const Zantor::Guid& output);
 
+  // Hardware modules, camera channels and media channels (hardware_records.cpp)
+
+  // The entries of the module's "modulechannels", "Inputs" or "Outputs" in
+  // child order: srModuleNotFound, srMissing without that child.
+  TPlxSetupResult GetHardwareDSPs(const Zantor::Guid& module, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetHardwareInputs(const Zantor::Guid& module, TPlxGuidListReceiver& receiver);
+  TPlxSetupResult GetHardwareOutputs(const Zantor::Guid& module, TPlxGuidListReceiver& receiver);
+  // srHardwareChannelNotFound; srMissing without "id"; else "id" and
+  // "functionpackage", "not assigned" without one.
+  TPlxSetupResult GetHardwareDSPSettings(const Zantor::Guid& channel, int32_t& id, std::string& function_package);
+  // srModuleNotFound; srMissing without "Address".
+  TPlxSetupResult GetIPCameraAddress(const Zantor::Guid& module, std::u16string& address);
+  // The media channel's hardware channel (its edge recording partner where
+  // it has one): srMediaChannelNotFound, srMissing without one; then
+  // srNoFishEyeCamera unless its "FishEyeCam" is true, srNoDewarpingSettings
+  // without its "FishEyeSettings" node, else that node's XML text.
+  TPlxSetupResult GetFishEyeDewarpingSettings(const Zantor::Guid& media_channel, std::string& xml);
+  // A template id other than the zero GUID: that template's XML text, or
+  // srTemplateNotFound. The zero GUID: the channel's privacy masking
+  // template of order 0 (see hardware_records.cpp).
+  TPlxSetupResult GetPrivacyMaskingSettings(const Zantor::Guid& media_channel, const Zantor::Guid& template_id,
+                                            std::string& xml);
+  // A media channel, input or output: srMediaChannelNotFound; srMissing
+  // unless "MappedID", "GlobalNumber" and "Name" exist; "Active" defaults to
+  // true, "Description" to the empty text. Outputs only with srOk.
+  TPlxSetupResult GetMediaChannelSettings(const Zantor::Guid& channel, int64_t& mapped_id, int32_t& global_number,
+                                          bool& active, std::u16string& name, std::u16string& description);
+
+  // Analytics templates of media channels (template_records.cpp)
+
+  // srTemplateNotFound. With "Name": it and "Order" (required, else the
+  // missing-value error); without: "default" and 0.
+  TPlxSetupResult GetIASTemplateCommonSettings(const Zantor::Guid& template_id, std::u16string& name,
+                                               int32_t& order);
+  // The templates of the kind's node (GetIASTemplates' kinds) below the
+  // channel's "IASSettings", by "Order": srMediaChannelNotFound,
+  // srAnalysisNodeNotFound, srMissing without the kind's node.
+  TPlxSetupResult CollectTemplateIdsByKind(const Zantor::Guid& media_channel, int32_t kind,
+                                           std::vector<Zantor::Guid>& templates);
+  // srAnalysisNodeNotFound for an unknown template; srMissing without
+  // "Order" or "Name". Else both and the record read from "Params" (fields
+  // that are not stored keep their value).
+  TPlxSetupResult GetVMDTemplateSettings(const Zantor::Guid& template_id, int32_t& order, std::u16string& name,
+                                         TVMDParams& params);
+  // NewRecordGuid: a new template below the channel's "IASSettings"/"VMD"
+  // (srMediaChannelNotFound), its id written back; else the template must
+  // exist (srAnalysisNodeNotFound). An order of -1 becomes the first free
+  // "Order" from 0 among the channel's VMD templates, written back. Then
+  // "Params", "Order" and "Name". A null name raises before any change.
+  TPlxSetupResult SetVMDTemplateSettings(const Zantor::Guid& media_channel, Zantor::Guid& template_id,
+                                         int32_t& order, const TVMDParams& params, const char16_t* name);
+
  protected:
   ~CPlxClientSetup() override = default;
 

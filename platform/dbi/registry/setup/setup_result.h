@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // The result codes of the setup operations: one numbering for all of them;
-// each operation says which codes it gives. Codes 2, 3, 6, 9, 10, 13, 15, 18,
-// 24, 27, 29 and 50 to 52 are not given by these operations.
+// each operation says which codes it gives. Codes 2, 3, 6, 9, 10, 13, 15, 24,
+// 27, 29 and 52 are not given by these operations.
 
 enum TPlxSetupResult : int32_t {
   srOk = 0,
@@ -26,6 +26,8 @@ enum TPlxSetupResult : int32_t {
   // No "IASSettings" node, or not the analysis node asked for.
   srAnalysisNodeNotFound = 16,
   srInvalidKind = 17,
+  // An analytics template.
+  srTemplateNotFound = 18,
   srTimeRangeNotFound = 19,
   srRuleNotFound = 20,
   srReactionNotFound = 21,
@@ -54,6 +56,9 @@ enum TPlxSetupResult : int32_t {
   srMainTickNotFound = 47,
   srFilterNotFound = 48,
   srFilterActionNotFound = 49,
+  // The camera channel is no fish-eye camera, or has no dewarping settings.
+  srNoFishEyeCamera = 50,
+  srNoDewarpingSettings = 51,
   srDlsDssNotFound = 53,
 };
 

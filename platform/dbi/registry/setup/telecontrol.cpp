@@ -54,6 +54,20 @@ TPlxClientPort ClientOfCamera(CPlxCommonRegistry& setup, const TPlxRegNode& came
   return ClientOfPort(setup, cameras->Parent());
 }
 
+// The ancestor the levels above the node as the client, and its descendant
+// two levels below it on the way as the port; nulls unless the client is a
+// telecontrol client record. The levels between are not looked at by name.
+TPlxClientPort ClientAbove(CPlxCommonRegistry& setup, TPlxRegNode* node, int levels) {
+  TPlxRegNode* port = node;
+  TPlxRegNode* client = node;
+  for (int level = 0; level < levels && client != nullptr; ++level) {
+    client = client->Parent();
+    if (level + 3 == levels) port = client;
+  }
+  if (client == nullptr || !setup.IsNodeOfKind(client->NodeGuid(), rkTelecontrolClient)) return {};
+  return {client, port};
+}
+
 // The first media channel, by "GlobalNumber", assigned to the module's first
 // channel that has one, in the module's channel order; NoneGuid when none is.
 Guid DeviceMediaChannel(CPlxCommonRegistry& setup, const Guid& module) {
@@ -183,7 +197,7 @@ TPlxSetupResult CPlxCommonRegistry::GetMediaChannelTelecontrolAssignment(const G
   if (channel == nullptr) return srMediaChannelNotFound;
   int32_t position = -1;
   while (const Zantor::TPlxRegLink* link = FindNextNodeLink(channel, &position)) {
-    const TPlxClientPort owner = ClientOfCamera(*this, *link->Owner());
+    const TPlxClientPort owner = ClientAbove(*this, link->Owner(), 4);
     if (owner.client == nullptr) continue;
     client = owner.client->NodeGuid();
     port = owner.port->NodeGuid();
@@ -197,7 +211,7 @@ TPlxSetupResult CPlxCommonRegistry::GetMediaChannelTelecontrolAssignment(const G
   if (module == nullptr || !IsPixovaneDevice(*module)) return srMissing;
   position = -1;
   while (const Zantor::TPlxRegLink* link = FindNextNodeLink(module, &position)) {
-    const TPlxClientPort owner = ClientOfPort(*this, link->Owner());
+    const TPlxClientPort owner = ClientAbove(*this, link->Owner(), 2);
     if (owner.client == nullptr) continue;
     client = owner.client->NodeGuid();
     port = owner.port->NodeGuid();

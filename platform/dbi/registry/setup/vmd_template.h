@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dbi/include/PlxDBI.h"
+
 // The settings of a motion detection template, a fixed binary image of 3920
 // bytes that the template's "Params" node holds one value per field:
 //   Params/VmdSet/VMDSettings      the eleven settings
@@ -14,52 +16,6 @@ class TPlxRegNode;
 }
 
 inline constexpr int kVMDFieldCount = 128;
-
-struct TVMDSettings {
-  int32_t Supression;
-  int32_t MotionThreshold;
-  int32_t SignalThreshold;
-  int32_t PreAlarmDuration[4];
-  int32_t AlarmInhibitDuration[4];
-  int32_t NumPreAlarms[4];
-  int32_t AlarmDuration;
-  int32_t MeasureCycles;
-  int32_t VMDFlags;
-  int32_t AudioLevel;
-  int32_t MinTimeBetweenRetriggerAlarm;
-};
-
-struct TVMDField {
-  int16_t Left;
-  int16_t Top;
-  int16_t Width;
-  int16_t Height;
-  int8_t FieldType;
-  int8_t Group;
-  int8_t FieldNumber;
-  uint8_t Padding;  // never stored
-  int16_t Sensivity;
-  int16_t Bottom;
-};
-
-struct TSET_VMD_Params {
-  TVMDSettings VMDSettings;
-  TVMDField Fields[kVMDFieldCount];
-};
-
-struct TVMDAdditionalFieldInfo {
-  uint8_t FieldNo[kVMDFieldCount];
-  uint8_t IsAnchor[kVMDFieldCount];
-  int16_t PreFieldIndex[kVMDFieldCount];
-  int16_t NextFieldIndex[kVMDFieldCount];
-  int32_t CentreX[kVMDFieldCount];
-  int32_t CentreY[kVMDFieldCount];
-};
-
-struct TVMDParams {
-  TSET_VMD_Params VmdSet;
-  TVMDAdditionalFieldInfo AdditionalInfo;
-};
 
 static_assert(sizeof(TVMDSettings) == 80);
 static_assert(offsetof(TVMDSettings, MotionThreshold) == 4 && offsetof(TVMDSettings, SignalThreshold) == 8 &&
