@@ -6,7 +6,8 @@
 // little-endian).
 //
 // Every call appends a line to the file named by HALCYRA_PLXVCA_CONTROL:
-// "create <quality>", "init <text>", "decompress <length>",
+// "create <quality>", "init <text>" (CR, LF and backslash escaped as \r, \n
+// and \\), "decompress <length>",
 // "transcode <length> <type>", "release". The file's first line may ask for
 // "no-object" (the factory gives none), "refuse-init" or "fail-transcode"
 // (Transcode answers 7).
@@ -79,6 +80,23 @@ std::string Utf8(const char16_t* text) {
   return out;
 }
 
+// CR, LF and backslashes escaped, so that a text stays on its line.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void Put32(uint8_t* at, uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
 }
@@ -98,7 +116,7 @@ class SimplePrivacyTranscoder final : public IPlxPrivacyTranscoder {
   }
   bool Init(const char16_t* settings) override {
     const std::string text = settings != nullptr ? Utf8(settings) : std::string();
-    AppendLine("init " + text);
+    AppendLine("init " + OneLine(text));
     return !text.empty() && text.find("reject") == std::string::npos && !Requested("refuse-init");
   }
   int32_t Transcode(TPlxVcaMedia* media) override {

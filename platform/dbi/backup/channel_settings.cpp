@@ -2,6 +2,7 @@
 // setup object.
 #include "platform/dbi/backup/channel_settings.h"
 
+#include <exception>
 #include <vector>
 
 #include "compat/utf8.h"
@@ -44,12 +45,24 @@ Guid ChannelSetupGuid(CPlxClientSetup& setup, int64_t channel_id) {
   return Zantor::FindMediaChannelByMappedID(setup, channel_id);
 }
 
+namespace {
+
+// The lookup's text as UTF-16; empty for a code other than 0 or a lookup
+// that raised (a value of another type than the tree expects).
+template <class Lookup>
+std::u16string TextOrEmpty(Lookup&& lookup) {
+  try {
+    std::string text;
+    if (lookup(text) == srOk) return compat::Utf8ToUtf16(text);
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
+}  // namespace
+
 void ReadChannelTexts(CPlxClientSetup& setup, const Guid& channel, std::u16string& dewarp, std::u16string& privacy) {
   const auto guard = setup.LockSetup();
-  std::string text;
-  dewarp.clear();
-  privacy.clear();
-  if (setup.GetFishEyeDewarpingSettings(channel, text) == srOk) dewarp = compat::Utf8ToUtf16(text);
-  text.clear();
-  if (setup.GetPrivacyMaskingSettings(channel, Guid{}, text) == srOk) privacy = compat::Utf8ToUtf16(text);
+  dewarp = TextOrEmpty([&](std::string& text) { return setup.GetFishEyeDewarpingSettings(channel, text); });
+  privacy = TextOrEmpty([&](std::string& text) { return setup.GetPrivacyMaskingSettings(channel, Guid{}, text); });
 }

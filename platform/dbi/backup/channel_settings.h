@@ -16,6 +16,7 @@ class CPlxClientSetup;
 Zantor::Guid ChannelSetupGuid(CPlxClientSetup& setup, int64_t channel_id);
 
 // The dewarp and privacy masking texts of the channel as UTF-16 (the tree's
-// node texts); a text whose lookup answers a code other than 0 is empty.
+// node texts); a text whose lookup answers a code other than 0 or raises
+// stays empty.
 void ReadChannelTexts(CPlxClientSetup& setup, const Zantor::Guid& channel, std::u16string& dewarp,
                       std::u16string& privacy);

@@ -141,9 +141,11 @@ TEST_F(ChannelSettings, ChannelIdsAndTextsForTheSession) {
   ReadChannelTexts(*setup, kEdge, dewarp, privacy);
   EXPECT_EQ(dewarp, compat::Utf8ToUtf16(TextOf(kFishEyeSettings)));
   EXPECT_EQ(privacy, compat::Utf8ToUtf16(TextOf(kZone)));
-  ReadChannelTexts(*setup, kOrders, dewarp, privacy);
-  EXPECT_EQ(dewarp, u"");
-  EXPECT_EQ(privacy, u"");
+  for (const Guid& channel : {kOrders, kIntCam}) {  // codes 50 and 18; a cast error and 16
+    ReadChannelTexts(*setup, channel, dewarp, privacy);
+    EXPECT_EQ(dewarp, u"");
+    EXPECT_EQ(privacy, u"");
+  }
 }
 
 TEST_F(ChannelSettings, LookupsHoldTheSetupLockForTheirWholeRun) {
