@@ -32,6 +32,16 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
+Zantor::Guid GuidArgument(const std::string& text) {
+  Zantor::Guid guid;
+  try {
+    Zantor::StrToGuid(text.c_str(), guid);
+  } catch (const Zantor::GuidConversionException&) {
+    throw UsageError("not a GUID: " + text);
+  }
+  return guid;
+}
+
 std::string GuidList(const std::vector<Zantor::Guid>& guids) {
   std::string out;
   for (const Zantor::Guid& guid : guids) out += " " + Zantor::GuidToString(guid);
@@ -44,7 +54,7 @@ std::string GuidList(const std::vector<Zantor::Guid>& guids) {
 void BackupChannel(const Args& args) {
   NeedArgs(args, 2);
   const std::vector<uint8_t> bytes = ReadFileBytes(args[0]);
-  const Zantor::Guid channel = Zantor::GuidFromText(args[1]);
+  const Zantor::Guid channel = GuidArgument(args[1]);
   Zantor::ReferencePointer<CPlxClientSetup> setup(new CPlxClientSetup(nullptr));
   setup->CreateFromMrvXML(std::string(bytes.begin(), bytes.end()));
   std::string text;
@@ -74,7 +84,7 @@ void BackupChannel(const Args& args) {
     std::string password;
     int32_t rights = 0;
     name.clear();
-    code = setup->GetUserCredentials(Zantor::GuidFromText(args[2]), name, password, rights);
+    code = setup->GetUserCredentials(GuidArgument(args[2]), name, password, rights);
     std::cout << "user " << code;
     if (code == srOk) std::cout << " " << compat::Utf16ToUtf8(name) << " " << rights;
     std::cout << "\n";
