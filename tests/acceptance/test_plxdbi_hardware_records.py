@@ -26,6 +26,7 @@ import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_package_files as tree  # noqa: E402
+import test_plxdbi_config_tree_exports as tree_exports  # noqa: E402
 import test_plxdbi_setup_files as files  # noqa: E402
 from test_plxdbi_data_exports import LIBRARY  # noqa: E402
 from test_plxdbi_frame import ErrorInfo  # noqa: E402
@@ -206,14 +207,7 @@ class Records(unittest.TestCase):
             handle.write(files.setup_file(node("", list(items), bytes(range(0xA0, 0xB0)))))
         self.ok(self.lib.PlxRegistry_LoadFileA(self.registry, file_path.encode(), ctypes.byref(i32()), False))
 
-    def error(self):
-        info = ErrorInfo()
-        if not self.lib.PlxDBIGetLastError(ctypes.byref(info)):
-            return None
-        return info.error_class, info.error_code, info.class_name.decode(), info.message.decode()
-
-    def ok(self, done):
-        self.assertTrue(done, self.error())
+    error, ok = tree_exports.TreeCase.error, tree_exports.TreeCase.ok
 
     def call(self, name, *arguments):
         """The export's result code after a successful call."""

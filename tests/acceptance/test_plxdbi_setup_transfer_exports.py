@@ -87,7 +87,9 @@ def requests(*paths):
     return array
 
 
-class TransferExports(ConnectedLibrary, fake.ServerCase):
+class RegistryOnServer(ConnectedLibrary, fake.ServerCase):
+    """A connected server (self.remote) logged in to the fake server and a
+    registry bound to it (self.registry), trees in and out as setup files."""
     folder_prefix = "halcyra-transfer-exports-"
     load_library = staticmethod(lambda: load(SIGNATURES))
     sent, oneway = probe_setup.Case.sent, probe_setup.Case.oneway
@@ -99,7 +101,8 @@ class TransferExports(ConnectedLibrary, fake.ServerCase):
         fake.Login(self.server, entries=LOGGED_IN)
         self.dir = tempfile.mkdtemp(prefix="transfer-")
         self.addCleanup(shutil.rmtree, self.dir, True)
-        self.registry = self.bound_registry(self.connect())
+        self.remote = self.connect()
+        self.registry = self.bound_registry(self.remote)
 
     # ---- helpers ----
 
@@ -109,19 +112,21 @@ class TransferExports(ConnectedLibrary, fake.ServerCase):
         self.addCleanup(self.lib.PlxRegistry_Destroy, handle.value)
         return handle.value
 
-    def put_tree(self, chain):
+    def put_tree(self, chain, registry=None):
         path = os.path.join(self.dir, "in.set")
         with open(path, "wb") as handle:
             handle.write(files.setup_file(chain))
         tag = i32()
-        self.ok(self.lib.PlxRegistry_LoadFileA(self.registry, path.encode(), ctypes.byref(tag), False))
+        self.ok(self.lib.PlxRegistry_LoadFileA(registry or self.registry, path.encode(), ctypes.byref(tag), False))
 
-    def tree_bytes(self):
+    def tree_bytes(self, registry=None):
         path = os.path.join(self.dir, "out.set")
-        self.ok(self.lib.PlxRegistry_SaveFileA(self.registry, path.encode(), 0))
+        self.ok(self.lib.PlxRegistry_SaveFileA(registry or self.registry, path.encode(), 0))
         with open(path, "rb") as handle:
             return handle.read()[512:]
 
+
+class TransferExports(RegistryOnServer):
     # ---- tests ----
 
     def test_read_nodes_asks_for_each_path_and_loads_the_chains_into_a_cleared_tree(self):

@@ -20,21 +20,17 @@ C interface:
 
 import ctypes
 import os
-import shutil
 import struct
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_fake_server as fake  # noqa: E402
 import plx_package_files as tree  # noqa: E402
-import test_plxdbi_setup_files as files  # noqa: E402
+import test_plxdbi_setup_transfer_exports as transfer  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from plx_package_files import node  # noqa: E402
-from test_plxdbi_frame import ErrorInfo  # noqa: E402
-from test_plxdbi_data_exports import LOGGED_IN, ConnectedLibrary, load  # noqa: E402
-from test_plxdbi_server_exports import ProgressCallback, StringCallback  # noqa: E402
+from test_plxdbi_data_exports import load  # noqa: E402
 
 b, i32, u32, p = ctypes.c_bool, ctypes.c_int32, ctypes.c_uint32, ctypes.c_void_p
 P = ctypes.POINTER
@@ -45,27 +41,12 @@ INVALID_HANDLE = "Invalid handle value"
 REMOTE_REQUIRED = "Command not implemented: Remote database required."
 
 
-class TemplateCommand(ctypes.Structure):
-    _fields_ = [("StructSize", u32), ("TemplateType", i32), ("Template", u32), ("Unused", u32),
-                ("FirstId", ctypes.c_uint8 * 16), ("SecondId", ctypes.c_uint8 * 16)]
-
-
-SIGNATURES = {
-    "PlxDBIGetLastError": [P(ErrorInfo)],
-    "PlxDBI_EncodeStringA": [StringCallback, p, p, i32, p, i32, i32],
-    "PlxDBI_CreateRemoteServerA": [P(u32), p],
+SIGNATURES = dict(transfer.SIGNATURES, **{
     "PlxDBI_CreateLocalFileA": [P(u32), ctypes.c_char_p],
-    "PlxServer_Destroy": [u32],
-    "PlxServer_SetConnectParams": [u32, p],
-    "PlxServer_Connect": [u32, P(i32), ProgressCallback, p],
-    "PlxServer_CreateRegistry": [u32, P(u32)],
-    "PlxRegistry_Destroy": [u32],
-    "PlxRegistry_LoadFileA": [u32, ctypes.c_char_p, P(i32), b],
-    "PlxRegistry_SaveFileA": [u32, ctypes.c_char_p, i32],
     "PlxServer_EnumTemplates": [u32, i32, ctypes.c_char_p, p, HandleCallback, b],
     "PlxRegistry_ReadTemplate": [u32, i32, ctypes.c_char_p, ctypes.c_char_p],
     "PlxServer_WriteTemplates": [u32, p, i32],
-}
+})
 
 CHANNEL = bytes(range(0x10, 0x20))
 TEMPLATE = bytes(range(0x20, 0x30))
@@ -87,44 +68,9 @@ def commands(*elements):
     return data
 
 
-class TemplateExports(ConnectedLibrary, fake.ServerCase):
+class TemplateExports(transfer.RegistryOnServer):
     folder_prefix = "halcyra-template-exports-"
     load_library = staticmethod(lambda: load(SIGNATURES))
-
-    def setUp(self):
-        super().setUp()
-        self.server.close_after_oneway = False
-        self.server.on(1, 0, fake.echo)
-        fake.Login(self.server, entries=LOGGED_IN)
-        self.dir = tempfile.mkdtemp(prefix="templates-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-        self.remote = self.connect()
-
-    def sent(self, command=None):
-        return [request for request in self.server.requests
-                if request.group == 3 and (command is None or request.command == command)]
-
-    def oneway(self, count=1):
-        self.server.wait_for(lambda: len([r for r in self.server.oneway if r.group == 3]) >= count)
-        return [request for request in self.server.oneway if request.group == 3]
-
-    def registry(self):
-        handle = u32()
-        self.ok(self.lib.PlxServer_CreateRegistry(self.remote, ctypes.byref(handle)))
-        self.addCleanup(self.lib.PlxRegistry_Destroy, handle.value)
-        return handle.value
-
-    def load_tree(self, registry, chain):
-        path = os.path.join(self.dir, "in.set")
-        with open(path, "wb") as handle:
-            handle.write(files.setup_file(chain))
-        self.ok(self.lib.PlxRegistry_LoadFileA(registry, path.encode(), ctypes.byref(i32()), False))
-
-    def tree_of(self, registry):
-        path = os.path.join(self.dir, "out.set")
-        self.ok(self.lib.PlxRegistry_SaveFileA(registry, path.encode(), 0))
-        with open(path, "rb") as handle:
-            return handle.read()[512:]
 
     def enum(self, kind, user=1, flag=True):
         handles = []
@@ -148,7 +94,7 @@ class TemplateExports(ConnectedLibrary, fake.ServerCase):
         (request,) = self.sent(7)
         self.assertEqual(request.payload, CHANNEL + b"\x01")
         self.assertEqual([(context, zero) for context, _, zero in handles], [(0x5A, 0), (0x5A, 0)])
-        trees = [self.tree_of(handle) for _, handle, _ in handles]
+        trees = [self.tree_bytes(handle) for _, handle, _ in handles]
         self.assertEqual(trees, [FIRST_TREE, SECOND_TREE])
         for _, handle, _ in handles:
             self.ok(self.lib.PlxRegistry_Destroy(handle))
@@ -191,19 +137,19 @@ class TemplateExports(ConnectedLibrary, fake.ServerCase):
     # ---- reading one ----
 
     def test_reading_one_template_merges_its_tree_into_the_registry(self):
-        registry = self.registry()
-        self.load_tree(registry, node("", [node("Kept", [], bytes([0x33]) * 16)], ROOT))
+        registry = self.registry
+        self.put_tree(node("", [node("Kept", [], bytes([0x33]) * 16)], ROOT))
         answered = node("", [node("Read", [tree.i32("v", 4)], bytes([0x44]) * 16)], ROOT)
         self.server.on(3, 15, lambda request: fake.Answer(answered))
         self.ok(self.lib.PlxRegistry_ReadTemplate(registry, 2, CHANNEL, TEMPLATE))
         (request,) = self.sent(15)
         self.assertEqual(request.payload, CHANNEL + TEMPLATE)
-        self.assertEqual(self.tree_of(registry),
+        self.assertEqual(self.tree_bytes(registry),
                          node("", [node("Kept", [], bytes([0x33]) * 16),
                                    node("Read", [tree.i32("v", 4)], bytes([0x44]) * 16)], ROOT))
 
     def test_reading_by_kind(self):
-        registry = self.registry()
+        registry = self.registry
         for kind, command in ((0, 8), (100, 23), (110, 25)):
             self.server.on(3, command, lambda request: fake.Answer(node("", [], ROOT)))
             self.ok(self.lib.PlxRegistry_ReadTemplate(registry, kind, CHANNEL, TEMPLATE))
@@ -227,9 +173,9 @@ class TemplateExports(ConnectedLibrary, fake.ServerCase):
         self.assertEqual(self.sent(), [])
 
     def test_commands_carry_their_operation_ids_the_ids_and_the_trees(self):
-        registry = self.registry()
+        registry = self.registry
         template_tree = node("", [tree.i32("Order", 3)], TEMPLATE)
-        self.load_tree(registry, template_tree)
+        self.put_tree(template_tree)
         second = bytes(range(0x40, 0x50))
         data = commands((52, 0, registry, CHANNEL, TEMPLATE), (52, 0, 0, CHANNEL, second),
                         (52, 5, 0, second, TEMPLATE), (52, 2, 0, CHANNEL, TEMPLATE))

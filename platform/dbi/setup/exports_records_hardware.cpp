@@ -29,6 +29,19 @@ T& Required(const ExportCall& call, T* argument, const char* parameter) {
 
 TPlxSetupResult FoundOrMissing(bool missing) { return missing ? srMissing : srOk; }
 
+using FlagRead = TPlxSetupResult (CPlxClientSetup::*)(const Guid&, bool&);
+
+// A flag of the node the id names, written only with srOk.
+bool ReadFlag(const char* export_name, uint32_t registry, const uint8_t* id, const char* parameter, bool* out,
+              int32_t* result, FlagRead read) {
+  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
+    bool flag = false;
+    const TPlxSetupResult found = (setup.*read)(IdArgument(call, id, parameter), flag);
+    if (found == srOk) PutOutput(out, flag);
+    return found;
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -156,13 +169,8 @@ PLXDBI_API bool PlxRegistry_SetHardwareIOSettings(uint32_t registry, const uint8
 
 PLXDBI_API bool PlxRegistry_GetIPCameraChannelPTZ(uint32_t registry, const uint8_t* channel, bool* ptz,
                                                   int32_t* result) {
-  return RecordExport("PlxRegistry_GetIPCameraChannelPTZ", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        bool flag = false;
-                        const TPlxSetupResult found = setup.GetIPCameraChannelPTZ(IdArgument(call, channel, "channel"), flag);
-                        if (found == srOk) PutOutput(ptz, flag);
-                        return found;
-                      });
+  return ReadFlag("PlxRegistry_GetIPCameraChannelPTZ", registry, channel, "channel", ptz, result,
+                  &CPlxClientSetup::GetIPCameraChannelPTZ);
 }
 
 PLXDBI_API bool PlxRegistry_SetIPCameraChannelPTZ(uint32_t registry, const uint8_t* channel, bool ptz,
@@ -175,14 +183,8 @@ PLXDBI_API bool PlxRegistry_SetIPCameraChannelPTZ(uint32_t registry, const uint8
 
 PLXDBI_API bool PlxRegistry_GetFishEyeDewarpingCameraChannel(uint32_t registry, const uint8_t* channel,
                                                              bool* fish_eye, int32_t* result) {
-  return RecordExport("PlxRegistry_GetFishEyeDewarpingCameraChannel", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        bool flag = false;
-                        const TPlxSetupResult found =
-                            setup.GetFishEyeDewarpingCameraChannel(IdArgument(call, channel, "channel"), flag);
-                        if (found == srOk) PutOutput(fish_eye, flag);
-                        return found;
-                      });
+  return ReadFlag("PlxRegistry_GetFishEyeDewarpingCameraChannel", registry, channel, "channel", fish_eye, result,
+                  &CPlxClientSetup::GetFishEyeDewarpingCameraChannel);
 }
 
 PLXDBI_API bool PlxRegistry_IsFishEyeCam(uint32_t registry, const uint8_t* media_channel, bool* fish_eye,
@@ -322,14 +324,8 @@ PLXDBI_API bool PlxRegistry_IsTelecontrolCamera(uint32_t registry, const uint8_t
 
 PLXDBI_API bool PlxRegistry_GetAVChannelTestPattern(uint32_t registry, const uint8_t* media_channel,
                                                     bool* test_pattern, int32_t* result) {
-  return RecordExport("PlxRegistry_GetAVChannelTestPattern", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        bool flag = false;
-                        const TPlxSetupResult found =
-                            setup.GetAVChannelTestPattern(IdArgument(call, media_channel, "media channel"), flag);
-                        if (found == srOk) PutOutput(test_pattern, flag);
-                        return found;
-                      });
+  return ReadFlag("PlxRegistry_GetAVChannelTestPattern", registry, media_channel, "media channel", test_pattern,
+                  result, &CPlxClientSetup::GetAVChannelTestPattern);
 }
 
 PLXDBI_API bool PlxRegistry_SetAVChannelTestPattern(uint32_t registry, const uint8_t* media_channel,

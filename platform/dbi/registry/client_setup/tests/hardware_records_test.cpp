@@ -199,6 +199,9 @@ TEST_F(HardwareRecords, PrivacyMaskingOfAChannelIsItsTemplateOfOrderZero) {
   NewTemplate(media, "PrivacyMasking", 0, u"Later zero");
   EXPECT_EQ(setup->GetPrivacyMaskingSettings(media, zero, xml), srOk);
   EXPECT_EQ(xml, Node(first)->AsMrvXML());
+  // A "HardwareChannel" that is no link raises the cast error.
+  Node(media)->WriteInt32("HardwareChannel", 1);
+  EXPECT_EQ(Catch([&] { setup->GetPrivacyMaskingSettings(media, zero, xml); }).code, 5);
 }
 
 TEST_F(HardwareRecords, APrivacyMaskWithoutNameCountsAsOrderZero) {
