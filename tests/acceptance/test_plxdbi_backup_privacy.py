@@ -10,7 +10,7 @@ MediaClass MediaSubClass DifferentialType" either "keep ID error E" or
 plxdbi-probe backup-channel SETUPXML CHANNEL [USER]: "fisheye CODE [TEXT]",
 "privacy CODE [TEXT]", "ias KIND CODE GUID...", "name-and-order CODE [NAME
 ORDER]", "media-channels CODE GUID...", "sub-nodes COUNT GUID...", "user CODE
-[NAME RIGHTS]"; texts with CR, LF and backslash escaped.
+[NAME RIGHTS]"; texts with tab, CR, LF and backslash escaped.
 """
 
 import ctypes

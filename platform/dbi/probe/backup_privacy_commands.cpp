@@ -15,23 +15,6 @@ namespace zantor_probe {
 
 namespace {
 
-// CR, LF and backslashes escaped, so that a text stays on its line.
-std::string OneLine(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 Zantor::Guid GuidArgument(const std::string& text) {
   Zantor::Guid guid;
   try {
@@ -59,10 +42,10 @@ void BackupChannel(const Args& args) {
   setup->CreateFromMrvXML(std::string(bytes.begin(), bytes.end()));
   std::string text;
   TPlxSetupResult code = setup->GetFishEyeDewarpingSettings(channel, text);
-  std::cout << "fisheye " << code << (code == srOk ? " " + OneLine(text) : "") << "\n";
+  std::cout << "fisheye " << code << (code == srOk ? " " + Escape(text) : "") << "\n";
   text.clear();
   code = setup->GetPrivacyMaskingSettings(channel, Zantor::Guid{}, text);
-  std::cout << "privacy " << code << (code == srOk ? " " + OneLine(text) : "") << "\n";
+  std::cout << "privacy " << code << (code == srOk ? " " + Escape(text) : "") << "\n";
   for (int32_t kind = 0; kind <= 6; ++kind) {
     std::vector<Zantor::Guid> entries;
     code = setup->CollectTemplateIdsByKind(channel, kind, entries);
