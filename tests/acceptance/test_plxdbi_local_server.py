@@ -240,7 +240,8 @@ class Exports(LocalFiles):
         self.assertTrue(self.lib.PlxDBI_CreateLocalFileW(ctypes.byref(handle), wide("Archiv")), last_error(self.lib))
         self.addCleanup(self.lib.PlxServer_Destroy, handle.value)
         name = wide(path)
-        params = FileParams(Size=ctypes.sizeof(FileParams), FileName=ctypes.addressof(name), Key=key)
+        params = FileParams(Size=ctypes.sizeof(FileParams), FileName=ctypes.addressof(name), Key=key,
+                            KeySize=len(key or b""))
         self.assertTrue(self.lib.PlxServer_SetFileParams(handle.value, ctypes.byref(params)), last_error(self.lib))
         return handle.value
 
@@ -363,6 +364,13 @@ class Exports(LocalFiles):
         path = self.write(samples_file([4], cipher=peer.RC4, key=KEY))
         self.assertEqual(self.connect(self.server(path)), (103, 0))
         self.assertEqual(self.connect(self.server(path, key=KEY)), (0, 1))
+
+    def test_a_binary_key_with_zero_bytes_is_taken_at_its_size(self):
+        key = b"\x00\x01Schl\x00ssel\xff"
+        path = self.write(samples_file([4], cipher=peer.AES, key=key))
+        self.assertEqual(self.connect(self.server(path, key=key)), (0, 1))
+        # Cut at its first zero byte the key no longer fits the file.
+        self.assertEqual(self.connect(self.server(path, key=key[:1]))[1], 0)
 
 
 if __name__ == "__main__":

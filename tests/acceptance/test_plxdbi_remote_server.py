@@ -301,9 +301,10 @@ class RemoteServer(fake.ServerCase):
                          [(9, "InternalSwitchNotification")])
         connection, channel, _ = infos[0]
         data_record = lambda data: (data + bytes(64 - len(data))).hex()  # noqa: E731
+        # Both dropped frames come before the last callback, so both are counted by then.
         for payload in (frame(1, struct.pack("<i", 5) + b"hello"), frame(2), frame(3), frame(7, b"xyz"),
-                        frame(1, struct.pack("<i", 80) + bytes(range(80))), frame(1, struct.pack("<i", 3) + b"bye"),
-                        frame(1, struct.pack("<i", 9) + b"abc")):
+                        frame(1, struct.pack("<i", 80) + bytes(range(80))), frame(1, struct.pack("<i", 9) + b"abc"),
+                        frame(1, struct.pack("<i", 3) + b"bye")):
             self.server.send_oneway(connection, channel, payload)
         calls = self.until(lines, "callback")
         calls += [self.until(lines, "callback")[-1] for _ in range(4)]

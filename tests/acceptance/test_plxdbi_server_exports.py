@@ -80,7 +80,7 @@ class LoginParams(ctypes.Structure):
 
 
 class FileParams(ctypes.Structure):
-    _fields_ = [("Size", u32), ("FileName", p), ("Reserved", u32 * 2), ("Key", ctypes.c_char_p), ("Data", p)]
+    _fields_ = [("Size", u32), ("FileName", p), ("Reserved", u32 * 2), ("Key", ctypes.c_char_p), ("KeySize", u32)]
 
 
 class DirectoryAccess(ctypes.Structure):
@@ -625,7 +625,7 @@ class ServerExports(fake.ServerCase):
     def test_file_params_and_a_missing_file(self):
         handle = self.create("Archiv", local=True)
         path = os.path.join(self.folder, "fehlt.bak")
-        files = FileParams(Size=39, FileName=ctypes.addressof(self.keep(wide(path))), Key=b"Schluessel")
+        files = FileParams(Size=39, FileName=ctypes.addressof(self.keep(wide(path))), Key=b"Schluessel", KeySize=10)
         refused = invalid_parameter("PlxServer_SetFileParams", "TPlxServerFileParams.Size")
         self.assert_fails(self.lib.PlxServer_SetFileParams(handle, ctypes.byref(files)), refused)
         self.assert_fails(self.lib.PlxServer_SetFileParams(handle, None), refused)

@@ -137,7 +137,8 @@ PLXDBI_API bool PlxServer_SetFileParams(uint32_t handle, const TPlxServerFilePar
   return ExportGuard("PlxServer_SetFileParams", [&](const ExportCall& call) {
     call.CheckSize(HoldsAtLeast(params, sizeof(TPlxServerFileParams)), "TPlxServerFileParams.Size");
     const ServerPointer server = FindServer(handle);
-    const size_t key_size = params->Key != nullptr ? std::strlen(params->Key) : 0;
+    // The key is bytes of the stated size: a binary key may hold zero bytes.
+    const uint32_t key_size = params->Key != nullptr ? params->KeySize : 0;
     server->SetFileParams(TextOrEmpty(params->FileName), params->Key, static_cast<int32_t>(key_size));
   });
 }

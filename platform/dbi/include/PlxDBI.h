@@ -1736,14 +1736,14 @@ typedef struct TPlxServerFileParams {
   uint32_t Size;
   const char16_t* FileName; /* NULL: empty */
   uint32_t Reserved[2];     /* not read */
-  const char* Key;          /* decryption key text; NULL: the file is read without decryption */
-  const void* Data;         /* decryption data */
+  const void* Key;          /* decryption key bytes; NULL: the file is read without decryption */
+  uint32_t KeySize;         /* key bytes at Key */
 } TPlxServerFileParams;
 PLXDBI_STATIC_ASSERT(sizeof(TPlxServerFileParams) == 40, "TPlxServerFileParams size");
 PLXDBI_STATIC_ASSERT(offsetof(TPlxServerFileParams, FileName) == 8, "TPlxServerFileParams.FileName");
 PLXDBI_STATIC_ASSERT(offsetof(TPlxServerFileParams, Reserved) == 16, "TPlxServerFileParams.Reserved");
 PLXDBI_STATIC_ASSERT(offsetof(TPlxServerFileParams, Key) == 24, "TPlxServerFileParams.Key");
-PLXDBI_STATIC_ASSERT(offsetof(TPlxServerFileParams, Data) == 32, "TPlxServerFileParams.Data");
+PLXDBI_STATIC_ASSERT(offsetof(TPlxServerFileParams, KeySize) == 32, "TPlxServerFileParams.KeySize");
 
 /* An element of PlxServer_DbeSetArchiveLevel: Size must be 32; every other
  * byte goes to the server as it is. */

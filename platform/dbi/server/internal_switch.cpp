@@ -41,12 +41,31 @@ void InternalSwitchDBICallbackThread::ThreadMain() {
       compat::WaitAny({terminate, lost, received}, kWaitMs);
       if (terminate.Wait(0)) return;
       if (lost.Wait(0)) {
+        // What arrived before the loss is handed out before it.
+        DeliverReceived();
         Call(PLXDBI_SWITCH_LOST, nullptr, 0);
         return;
       }
-      if (DeliverOne()) received.Set();
+      // A notification that fails is counted as dropped; the ones queued
+      // behind it follow without waiting for another packet.
+      bool more = true;
+      try {
+        more = DeliverOne();
+      } catch (...) {
+      }
+      if (more) received.Set();
     } catch (...) {
       // a pass's failure ends only that pass
+    }
+  }
+}
+
+void InternalSwitchDBICallbackThread::DeliverReceived() {
+  for (;;) {
+    try {
+      if (!DeliverOne()) return;
+    } catch (...) {
+      // that notification is counted as dropped; the next one follows
     }
   }
 }

@@ -41,6 +41,8 @@ class InternalSwitchDBICallbackThread : public Zantor::Thread {
  private:
   // One received buffer to the callback; false when none was waiting.
   bool DeliverOne();
+  // Every notification still queued, in order.
+  void DeliverReceived();
   void Call(int32_t kind, const void* data, int32_t length);
 
   TPlxInternalSwitchCallback callback_;
