@@ -145,6 +145,7 @@ def main():
     backup_format_seeds()
     backup_reader_seeds()
     backup_rows_seeds()
+    backup_shrink_seeds()
     switch_seeds()
     live_seeds()
     plc_push_seeds()
@@ -1363,6 +1364,24 @@ def password_seeds(build):
         write("passwords", "plain_keyed", b"\x00\x04\x00\x11\x22\x33" + run("encode", "2", "abc", "00112233").encode())
         write("passwords", "machine", b"\x00\x00" + run("encode", "0", "x").encode())
         write("passwords", "user", b"\x00\x00" + run("encode", "1", "x").encode())
+
+
+def backup_shrink_seeds():
+    """Sample lines for both shrink modes and sample blobs of chained chunks
+    (backup_shrink_fuzz.cpp)."""
+    lines = b"".join(b"%d 0 %d 0 4 0\n" % (i, 400 * i) for i in range(1, 8))
+    lines += b"9 7 3000 0 4 1\n10 0 3100 1 0 0\n11 0 3200 2 0 0\n12 0 3300 0 12 0\nbad line\n"
+    write("backup_shrink", "by_time", b"\0" + bytes([0]) + struct.pack("<i", 1000) + lines)
+    write("backup_shrink", "by_count", b"\0" + bytes([1]) + struct.pack("<i", 3) + lines)
+
+    def chunk(payload, next_offset=0, padded=0):
+        data = bytearray(80 + len(payload))
+        struct.pack_into("<HI", data, 10, 80, len(data))
+        struct.pack_into("<I", data, 36, next_offset)
+        data[80:] = payload
+        return bytes(data) + bytes(max(0, padded - len(data)))
+    write("backup_shrink", "chunks", b"\1" + chunk(b"a" * 10, 96, 96) + chunk(b"b" * 20, 0, 112) + chunk(b"c" * 5))
+    write("backup_shrink", "one_chunk", b"\1" + chunk(b"only"))
 
 
 def backup_format_seeds():

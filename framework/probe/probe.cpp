@@ -101,6 +101,29 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 std::vector<uint8_t> FromHex(const std::string& text) {
   if (text == "-") return {};
   if (text.size() % 2 != 0) throw UsageError("odd number of hexadecimal digits");

@@ -59,6 +59,8 @@ int64_t ToInt(const std::string& text);    // decimal or 0x hexadecimal
 uint64_t ToUInt(const std::string& text);  // decimal or 0x hexadecimal
 // Escapes: "\t", "\n", "\r", "\\", "\xHH" (bytes).
 std::string Unescape(const std::string& text);
+// The inverse for tab, line feed, carriage return and backslash: a text on one line.
+std::string Escape(const std::string& text);
 // Hexadecimal bytes; "-" is none.
 std::vector<uint8_t> FromHex(const std::string& text);
 std::string ToHex(const uint8_t* bytes, size_t count);

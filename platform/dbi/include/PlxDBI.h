@@ -1244,6 +1244,7 @@ PLXDBI_API bool PlxRegistry_SetDLSDSSSettings(uint32_t registry, uint8_t* node, 
 PLXDBI_API bool PlxRegistry_PatchMediaChannelIDActionsByOffset(uint32_t registry, int64_t offset, int32_t* result);
 PLXDBI_API bool PlxRegistry_PatchMediaChannelIDActionsByList(uint32_t registry, const int64_t* oldIds,
                                                              const int64_t* newIds, int32_t count, int32_t* result);
+
 /* The settings of a motion detection template (3920 bytes), stored one value
  * per field under the template's "Params". */
 typedef struct TVMDSettings {

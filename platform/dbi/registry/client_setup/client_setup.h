@@ -111,6 +111,7 @@ class CPlxClientSetup : public CPlxSetupBase, public TPlxClientBaseObject {
   // an entry of "/System/Alarms" or "/System/IO/Outputs"; else srMissing.
   TPlxSetupResult GetBlockedAlarmSettings(const Zantor::Guid& user, const Zantor::Guid& alarm);
   TPlxSetupResult GetBlockedOutputSettings(const Zantor::Guid& user, const Zantor::Guid& output);
+
   // Hardware modules, camera channels and media channels (hardware_records.cpp)
 
   // The entries of the module's "modulechannels", "Inputs" or "Outputs" in
@@ -162,6 +163,23 @@ class CPlxClientSetup : public CPlxSetupBase, public TPlxClientBaseObject {
   // "Params", "Order" and "Name". A null name raises before any change.
   TPlxSetupResult SetVMDTemplateSettings(const Zantor::Guid& media_channel, Zantor::Guid& template_id,
                                          int32_t& order, const TVMDParams& params, const char16_t* name);
+
+  // Backup channel and user settings (backup/channel_settings.cpp) ----------
+  // Each holds the setup lock for its whole run. The dewarp and privacy
+  // masking texts and the analysis entries of a channel are those of
+  // GetFishEyeDewarpingSettings, GetPrivacyMaskingSettings and
+  // CollectTemplateIdsByKind.
+
+  // The children of "/System/MediaChannels" that carry "GlobalNumber", in its
+  // ascending order: srOk, or srMissing when the path is absent.
+  TPlxSetupResult GetMediaChannelList(std::vector<Zantor::Guid>& guids);
+  // srTemplateNotFound for an unknown node; else "Name" and "Order" (0 when
+  // absent), or "default" and 0 without "Name".
+  TPlxSetupResult GetNodeNameAndOrder(const Zantor::Guid& node, std::u16string& name, int32_t& order);
+  // srUserNotFound; srMissing without "Name" or "Password"; else the name,
+  // the password as its stored 8-bit text and "UserRights" (0 when absent).
+  TPlxSetupResult GetUserCredentials(const Zantor::Guid& user, std::u16string& name, std::string& password,
+                                     int32_t& rights);
 
  protected:
   ~CPlxClientSetup() override = default;
