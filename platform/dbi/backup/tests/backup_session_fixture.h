@@ -19,12 +19,12 @@
 #include "platform/dbi/backup/containers.h"
 #include "platform/dbi/backup/encoders.h"
 #include "platform/dbi/backup/privacy_session.h"
+#include "platform/dbi/backup/tests/backup_test_file.h"
 #include "platform/dbi/backup/tests/scripted_source.h"
 #include "platform/dbi/backup/writer_io.h"
 
 namespace backup_test {
 
-inline std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 // The value of "Field=" in a dumped record line ("" when absent).
 inline std::string Field(const std::string& line, const std::string& name) {
@@ -38,17 +38,7 @@ inline std::string Field(const std::string& line, const std::string& name) {
 class BackupSession : public ::testing::Test {
  protected:
   BackupSession() : source_(new scripted::Source) {
-    writer_ = new TZBKBackupWriter;
-    writer_->Stream = new TDBIBackupFile(Wide(temp_ / "out.bak"), Zantor::kGenericRead | Zantor::kGenericWrite, 0,
-                                         Zantor::kCreateAlways, 0);
-    writer_->Stream->Overlapped = true;
-    writer_->WriteBufferSize = 8192;
-    writer_->Clock.FileTimeNow = [] { return uint64_t(777); };
-    const uint8_t fresh[16] = {9, 9, 9};
-    BuildFileHeader(header_, nullptr, 0, 0, 0, 0xFFFFFFFF, nullptr, 5, fresh);
-    FinalizeFileHeader(header_, 0);
-    writer_->WriteAt(writer_->HeaderIo, 0, &header_, sizeof header_);
-    writer_->SetPosition(4096);
+    writer_ = backup_test::NewBackupFile(temp_ / "out.bak", header_);
     for (TBackupTableKind kind :
          {kKindSamples, kKindEvents, kKindEventData, kKindEventTypes, kKindMediaChannels, kKindVCAData}) {
       scripted::Table& table = source_->tables[kBackupTableDirectory[kind].name];
@@ -63,6 +53,23 @@ class BackupSession : public ::testing::Test {
   }
 
   scripted::Table& Table(const std::string& name) { return source_->tables.at(name); }
+
+  // Leaves a column of a table out (type 0) or gives it another type code;
+  // the columns as they were.
+  std::vector<scripted::Column> AlterColumn(const std::string& table, const std::string& column, int32_t type) {
+    auto& columns = Table(table).columns;
+    const auto saved = columns;
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+      if (it->name != column) continue;
+      if (type == 0) {
+        columns.erase(it);
+      } else {
+        it->type = type;
+      }
+      break;
+    }
+    return saved;
+  }
 
   // The session: cluster part, channel states, containers initialised.
   void Begin(bool expect_initialized = true) {

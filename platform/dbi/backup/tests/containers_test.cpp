@@ -101,19 +101,9 @@ TEST_F(Containers, InitializeFailsForAMissingOrMistypedRequiredColumn) {
       {"MediaChannels", "PrivacyMaskingMode", 0, true},
   };
   for (const Case& c : cases) {
-    auto& columns = Table(c.table).columns;
-    const auto saved = columns;
-    for (auto it = columns.begin(); it != columns.end(); ++it) {
-      if (it->name != c.column) continue;
-      if (c.type == 0) {
-        columns.erase(it);
-      } else {
-        it->type = c.type;
-      }
-      break;
-    }
+    const auto saved = AlterColumn(c.table, c.column, c.type);
     Begin(c.initialized);
-    columns = saved;
+    Table(c.table).columns = saved;
   }
   // A failed open of any other table fails the session.
   Table("Events").open_fails = true;

@@ -66,17 +66,7 @@ TEST_F(Encoders, WithoutAnArchiveLevelColumnBothStayZero) {
     int32_t type;  // 0: the column is left out
   };
   for (const Case& c : {Case{"ArchiveLevel", 0}, Case{"ArchiveLevel", kServerTypeUInt32}, Case{"RingNo", 0}}) {
-    auto& columns = Table("Samples").columns;
-    const auto saved = columns;
-    for (auto it = columns.begin(); it != columns.end(); ++it) {
-      if (it->name != c.column) continue;
-      if (c.type == 0) {
-        columns.erase(it);
-      } else {
-        it->type = c.type;
-      }
-      break;
-    }
+    const auto saved = AlterColumn("Samples", c.column, c.type);
     Begin();
     Row row = Sample(10);
     row["RingNo"] = U8(2);
@@ -86,7 +76,7 @@ TEST_F(Encoders, WithoutAnArchiveLevelColumnBothStayZero) {
     ASSERT_FALSE(samples.empty());
     EXPECT_EQ(Field(samples.back(), "RingNo"), "0") << c.column << " " << c.type;
     EXPECT_EQ(Field(samples.back(), "RingArchiveLevel"), "0") << c.column << " " << c.type;
-    columns = saved;
+    Table("Samples").columns = saved;
   }
 }
 
@@ -387,6 +377,45 @@ TEST_F(Repair, KeyPicturesAndKnownReferencesNeedNoFetch) {
   ASSERT_EQ(samples.size(), 4u);
   for (const std::string& sample : samples) EXPECT_NE(Field(sample, "DifferentialType"), "4");
   EXPECT_EQ(Field(samples[1], "BackLink"), "10");
+}
+
+TEST_F(Repair, MediaHeadersAreCheckedAgainstTheBlobBeforeAnyRewrite) {
+  Table("Samples").answers["with Samples.SampleID = 40"] = {Video(40, 4, 0, 0, MediaChunk(100, 0x40, 101))};
+  Table("Samples").answers["with Samples.SampleID = 50"] = {Video(50, 4, 4, 0, MediaChunk(112, 0x50))};
+  const Bytes short_key = MediaChunk(72, 0x60, 72, 0x60606060);
+  Table("Samples").answers["with Samples.SampleID = 60"] = {Video(60, 4, 0, 0, short_key)};
+  struct Case {
+    int64_t sample_id;
+    int64_t back_link;
+    Bytes blob;
+    const char* fetch;  // "": none
+  };
+  const Case cases[] = {
+      {31, 10, MediaChunk(72, 0x31), ""},                           // too short to carry a next-chunk offset
+      {32, 10, MediaChunk(90, 0x32, 500), ""},                      // its chunk size beyond the blob
+      {41, 40, MediaChunk(90, 0x41), "with Samples.SampleID = 40 rows 1"},  // the key frame's likewise
+      {51, 50, MediaChunk(90, 0x51), "with Samples.SampleID = 50 rows 1"},  // one chunk: nothing after it
+  };
+  Begin();
+  for (const Case& c : cases) {
+    source_->requests.clear();
+    WriteSamples({Video(c.sample_id, 4, 1, c.back_link, c.blob)});
+    EXPECT_EQ(Fetches(), std::string(c.fetch).empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.fetch})
+        << c.sample_id;
+  }
+  // A key frame too short to be a chunk is appended as it is.
+  const Bytes p61 = MediaChunk(90, 0x61);
+  WriteSamples({Video(61, 4, 1, 60, p61)});
+  const auto samples = Records(Finish(), kKindSamples);
+  ASSERT_EQ(samples.size(), 5u);
+  EXPECT_EQ(Field(samples[4], "DifferentialType"), "4");
+  EXPECT_EQ(Field(samples[4], "blob"), Hex(Join({Padded(WithNext(p61, 96)), short_key})));
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(Field(samples[i], "DifferentialType"), "1") << i;
+    EXPECT_EQ(Field(samples[i], "BackLink"), std::to_string(cases[i].back_link)) << i;
+    EXPECT_EQ(Field(samples[i], "blob"), Hex(cases[i].blob)) << i;
+  }
 }
 
 TEST_F(Repair, WithATranscoderTheFetchedPicturesOnlyFeedItsDecoder) {
