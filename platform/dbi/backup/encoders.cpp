@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/base/exception.h"
 #include "framework/base/text_convert.h"
 #include "platform/dbi/backup/checksums.h"
 #include "platform/dbi/backup/index_records.h"
@@ -175,6 +176,12 @@ std::string Utf8Of(const TPlxValueData& units, size_t max_units) {
   return Zantor::WideToUtf8(text);
 }
 
+// The channel's state of the session.
+BackupWriter::TPrivacyEncoder& ChannelState(TBackupRecordContext& context, uint64_t channel_id) {
+  if (context.Privacy == nullptr) throw Zantor::ZantorException("Internal error: no channel states!", 0, 0);
+  return context.Privacy->ChannelState(int64_t(channel_id));
+}
+
 }  // namespace
 
 // ---- Samples ----
@@ -205,7 +212,7 @@ int EncodeSample(TTableSlotWriter& slot, const TDBIFieldRow& row, const TColumnM
   record.EventIDs = *event_ids;
   record.EventTypeIDs = *event_type_ids;
 
-  BackupWriter::TPrivacyEncoder& state = context.Privacy->ChannelState(int64_t(channel_id));
+  BackupWriter::TPrivacyEncoder& state = ChannelState(context, channel_id);
 
   int32_t type = 0;
   const uint8_t* value = v.Value(C::kSampleData, type);
@@ -442,7 +449,7 @@ int EncodeMediaChannel(TTableSlotWriter& slot, const TDBIFieldRow& row, const TC
   const TRowColumns& v = writer.Values();
   TPlxMediaChannelsRecord record;
   record.ChannelID = v.Key(C::kChannelID);
-  BackupWriter::TPrivacyEncoder& state = context.Privacy->ChannelState(int64_t(record.ChannelID.Value()));
+  BackupWriter::TPrivacyEncoder& state = ChannelState(context, record.ChannelID.Value());
   const auto name = writer.Text(C::kChannelName);
   const auto description = name ? writer.Text(C::kDescription) : std::nullopt;
   if (!description) return kEncodeNoRoom;
