@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 
-#include "compat/event.h"
 #include "framework/base/buffer_pool.h"
 #include "platform/dbi/backup/backup_headers.h"
 #include "platform/dbi/backup/cluster_writer.h"
@@ -24,8 +23,7 @@
 #include "platform/dbi/backup/containers.h"
 #include "platform/dbi/backup/privacy_session.h"
 #include "platform/dbi/backup/writer_io.h"
-#include "platform/dbi/registry/client_setup/client_setup.h"
-#include "platform/dbi/server/plx_server.h"
+#include "platform/dbi/backup/tests/source_base.h"
 
 namespace {
 
@@ -53,35 +51,23 @@ class DataSet : public TPlxDataSet {
   std::string table_;
 };
 
-class Packet : public TPlxDataPacket {
- public:
-  int StartFetch(TPlxDataSet&, const TSQLFetchCommandBaseParams& command) override {
-    result_ = Zantor::BufferPool::Instance()->Allocate(uint32_t(g_size + 16));
-    result_->AppendUInt8(1);
+class Packet : public scripted::AnsweringPacket {
+ protected:
+  Zantor::Buffer::PtrType Answer(TPlxDataSet&, const TSQLFetchCommandBaseParams& command) override {
+    Zantor::Buffer::PtrType result = Zantor::BufferPool::Instance()->Allocate(uint32_t(g_size + 16));
+    result->AppendUInt8(1);
     if (command.Position.empty()) {
-      result_->Append(g_rows, uint32_t(g_size));
+      result->Append(g_rows, uint32_t(g_size));
     } else {
-      result_->AppendInt32(2);
-      result_->AppendInt32(0);
+      result->AppendInt32(2);
+      result->AppendInt32(0);
     }
-    result_->SetReadOffset(1);
-    done_.Set();
-    return done_.fd();
+    result->SetReadOffset(1);
+    return result;
   }
-  void Complete() override { TakeResult(result_); }
-  int CancelHandle() override { return never_.fd(); }
-  void Clear() override {
-    done_.Reset();
-    TPlxDataPacket::Clear();
-  }
-
- private:
-  Zantor::Buffer::PtrType result_;
-  compat::Event done_{compat::EventReset::kManual, false};
-  compat::Event never_{compat::EventReset::kManual, false};
 };
 
-class Source : public TDBIServerInterface {
+class Source : public scripted::SourceBase {
  public:
   Zantor::ReferencePointer<TPlxDataSet> CreateDataSet() override {
     return Zantor::ReferencePointer<TPlxDataSet>(new DataSet);
@@ -89,15 +75,6 @@ class Source : public TDBIServerInterface {
   Zantor::ReferencePointer<TPlxDataPacket> CreateDataPacket() override {
     return Zantor::ReferencePointer<TPlxDataPacket>(new Packet);
   }
-  Zantor::ReferencePointer<CPlxClientSetup> CreateClientSetup(const char*) override { return {}; }
-  void GetServerInfo(TPlxServerInfo*) override {}
-  void GetDateTimeInfo(TPlxDateTimeInfo*) override {}
-  bool GetMainUserID(Zantor::Guid&) override { return false; }
-  bool IsLocalConnection() override { return false; }
-  bool IsLocalServer() override { return false; }
-
- protected:
-  void RequireConnected() override {}
 };
 
 void Require(bool condition) {

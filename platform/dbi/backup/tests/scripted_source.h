@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "compat/event.h"
 #include "framework/base/buffer_pool.h"
 #include "platform/dbi/data/data_packet.h"
 #include "platform/dbi/data/data_set.h"
 #include "platform/dbi/data/dbi_errors.h"
-#include "platform/dbi/registry/client_setup/client_setup.h"
-#include "platform/dbi/server/plx_server.h"
+#include "platform/dbi/backup/tests/source_base.h"
 
 namespace scripted {
 
@@ -117,27 +115,18 @@ class DataSet : public TPlxDataSet {
   std::string table_;
 };
 
-class Packet : public TPlxDataPacket {
+class Packet : public AnsweringPacket {
  public:
   explicit Packet(Source& source) : source_(source) {}
-  int StartFetch(TPlxDataSet& data_set, const TSQLFetchCommandBaseParams& command) override;
-  void Complete() override {
-    if (result_) TakeResult(result_);
-  }
-  int CancelHandle() override { return never_.fd(); }
-  void Clear() override {
-    done_.Reset();
-    TPlxDataPacket::Clear();
-  }
+
+ protected:
+  Zantor::Buffer::PtrType Answer(TPlxDataSet& data_set, const TSQLFetchCommandBaseParams& command) override;
 
  private:
   Source& source_;
-  Zantor::Buffer::PtrType result_;
-  compat::Event done_{compat::EventReset::kManual, false};
-  compat::Event never_{compat::EventReset::kManual, false};
 };
 
-class Source : public TDBIServerInterface {
+class Source : public SourceBase {
  public:
   Zantor::ReferencePointer<TPlxDataSet> CreateDataSet() override {
     return Zantor::ReferencePointer<TPlxDataSet>(new DataSet(*this));
@@ -145,12 +134,6 @@ class Source : public TDBIServerInterface {
   Zantor::ReferencePointer<TPlxDataPacket> CreateDataPacket() override {
     return Zantor::ReferencePointer<TPlxDataPacket>(new Packet(*this));
   }
-  Zantor::ReferencePointer<CPlxClientSetup> CreateClientSetup(const char*) override { return {}; }
-  void GetServerInfo(TPlxServerInfo*) override {}
-  void GetDateTimeInfo(TPlxDateTimeInfo*) override {}
-  bool GetMainUserID(Zantor::Guid&) override { return false; }
-  bool IsLocalConnection() override { return false; }
-  bool IsLocalServer() override { return false; }
 
   std::map<std::string, Table> tables;
   std::vector<Request> requests;
@@ -164,9 +147,6 @@ class Source : public TDBIServerInterface {
     }
     return out;
   }
-
- protected:
-  void RequireConnected() override {}
 };
 
 inline void DataSet::Open(int32_t) {
@@ -182,7 +162,7 @@ inline void DataSet::Open(int32_t) {
   SetOpenHandle(1);
 }
 
-inline int Packet::StartFetch(TPlxDataSet& data_set, const TSQLFetchCommandBaseParams& command) {
+inline Zantor::Buffer::PtrType Packet::Answer(TPlxDataSet& data_set, const TSQLFetchCommandBaseParams& command) {
   auto& set = static_cast<DataSet&>(data_set);
   Request request{set.TableName(), command.Statement, command.MaxRecords, command.MaxBytes, command.MaxTime,
                   command.Step, !command.Position.empty()};
@@ -197,31 +177,30 @@ inline int Packet::StartFetch(TPlxDataSet& data_set, const TSQLFetchCommandBaseP
   const size_t count = std::min(rows.size() - std::min(first, rows.size()), size_t(std::max(command.MaxRecords, 1)));
   const bool at_end = first + count >= rows.size();
 
-  result_ = Zantor::BufferPool::Instance()->Allocate(1024);
-  result_->AppendUInt8(1);
-  result_->AppendInt32(at_end ? 2 : 0);
-  result_->AppendInt32(int32_t(count));
+  Zantor::Buffer::PtrType result = Zantor::BufferPool::Instance()->Allocate(1024);
+  result->AppendUInt8(1);
+  result->AppendInt32(at_end ? 2 : 0);
+  result->AppendInt32(int32_t(count));
   for (size_t k = 0; k < count; ++k) {
     const Row& row = rows[first + k];
-    for (int32_t word : {0, 0, 0, 0}) result_->AppendInt32(word);
-    result_->AppendInt64(int64_t(first + k + 1));  // where a continuation starts
+    for (int32_t word : {0, 0, 0, 0}) result->AppendInt32(word);
+    result->AppendInt64(int64_t(first + k + 1));  // where a continuation starts
     for (size_t c = 0; c < table.columns.size(); ++c) {
       const auto value = row.find(table.columns[c].name);
       if (value == row.end()) continue;
-      result_->AppendUInt16(uint16_t(c));
+      result->AppendUInt16(uint16_t(c));
       const Cell& cell = value->second;
       if (cell.type == 12 || cell.type == 13) {
         const uint32_t elements = cell.type == 12 ? uint32_t(cell.bytes.size()) : uint32_t(cell.bytes.size() / 8);
-        result_->AppendUInt32(elements);
-        result_->AppendUInt32(result_->DataSize() + 4);
+        result->AppendUInt32(elements);
+        result->AppendUInt32(result->DataSize() + 4);
       }
-      if (!cell.bytes.empty()) result_->Append(cell.bytes.data(), uint32_t(cell.bytes.size()));
+      if (!cell.bytes.empty()) result->Append(cell.bytes.data(), uint32_t(cell.bytes.size()));
     }
-    result_->AppendUInt16(0xFFFF);
+    result->AppendUInt16(0xFFFF);
   }
-  result_->SetReadOffset(1);
-  done_.Set();
-  return done_.fd();
+  result->SetReadOffset(1);
+  return result;
 }
 
 }  // namespace scripted
