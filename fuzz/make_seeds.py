@@ -148,6 +148,7 @@ def main():
     backup_rows_seeds()
     local_server_seeds()
     backup_shrink_seeds()
+    backup_encoders_seeds()
     switch_seeds()
     live_seeds()
     plc_push_seeds()
@@ -1872,6 +1873,77 @@ def fetch_callback_seeds():
     write("fetch_callback", "server_fails_after_a_row", bytes([4 | 8 << 3]) + row + b"\x13")
 
 
+def backup_encoders_seeds():
+    """Rows of a transfer for each backup table: key and predicted pictures
+    whose reference the encoder fetches again, events with their lists, event
+    data with texts and a blob, VCA data with a text (backup_encoders_fuzz.cpp)."""
+    columns = {
+        0: ["SampleID", "ChannelID", "TimeStamp", "Time", "MediaClass", "MediaSubClass", "DifferentialType",
+            "MediaFlags", "EventIDs", "EventTypeIDs", "PrehistEventID", "PrehistEventTypeID", "SampleData",
+            "BackLink", "RingNo", "ArchiveLevel"],
+        1: ["EventID", "EventTypeID", "StartTime", "PrehistTime", "StopTime", "StopHintID", "MediaChannels",
+            "ForeignKey"],
+        2: ["EventDataID", "EventID", "EventTypeID", "EventDataTime", "EventDataKind", "EventInt32_A",
+            "EventInt32_B", "EventInt32_C", "EventInt32_D", "EventInt64_A", "EventInt64_B", "EventInt64_C",
+            "EventInt64_D", "EventDouble_A", "EventDouble_B", "EventTime_A", "EventTime_B", "EventString_A",
+            "EventString_B", "EventString_C", "EventString_D", "FirstUser", "SecondUser", "WindowsUser",
+            "WindowsHost", "EventData"],
+        5: ["DataID", "DataKind", "ChannelID", "StartTime", "EndTime", "XLeft", "YTop", "XRight", "YBottom", "Data"],
+    }
+
+    def chunk(length, fill, next_offset=0):
+        data = bytearray([fill]) * length
+        struct.pack_into("<HI", data, 10, 80, length)
+        struct.pack_into("<I", data, 36, next_offset)
+        return bytes(data)
+
+    def rows(kind, records):
+        out = bytearray(struct.pack("<ii", 0, len(records)))
+        for record in records:
+            out += bytes(16) + struct.pack("<q", 0)
+            for name, (form, value) in record.items():
+                out += struct.pack("<H", columns[kind].index(name))
+                if form == "q":
+                    out += struct.pack("<q", value)
+                elif form == "B":
+                    out += struct.pack("<B", value)
+                elif form == "i":
+                    out += struct.pack("<i", value)
+                elif form == "d":
+                    out += struct.pack("<d", value)
+                elif form == "time":
+                    out += struct.pack("<IHh", value & 0xFFFFFFFF, value >> 32, 60)
+                elif form == "text":
+                    units = value.encode("utf-16-le")
+                    out += struct.pack("<i", len(units) // 2) + units + b"\0\0"
+                else:  # blob or list: the data right after its header (positions count the answer flag)
+                    data = value if form == "blob" else b"".join(struct.pack("<q", v) for v in value)
+                    count = len(data) if form == "blob" else len(value)
+                    out += struct.pack("<II", count, 1 + len(out) + 8) + data
+            out += struct.pack("<H", 0xFFFF)
+        return bytes([kind]) + bytes(out)
+
+    def picture(sample_id, sub_class, kind, back_link, blob):
+        return {"SampleID": ("q", sample_id), "ChannelID": ("q", 5), "Time": ("time", 1000), "MediaClass": ("B", 0),
+                "MediaSubClass": ("B", sub_class), "DifferentialType": ("B", kind), "BackLink": ("q", back_link),
+                "EventIDs": ("list", [7, 0, 8]), "SampleData": ("blob", blob)}
+    write("backup_encoders", "single_reference",
+          rows(0, [picture(10, 4, 0, 0, chunk(100, 1)), picture(11, 4, 1, 10, chunk(90, 2))]))
+    write("backup_encoders", "chain",
+          rows(0, [picture(20, 8, 4, 0, chunk(96, 3, 96) + chunk(112, 4)), picture(21, 8, 1, 20, chunk(80, 5)),
+                   picture(23, 8, 1, 20, chunk(100, 6))]))
+    write("backup_encoders", "events",
+          rows(1, [{"EventID": ("q", 7), "EventTypeID": ("q", 55), "StartTime": ("time", 5000),
+                    "MediaChannels": ("list", [5, 6]), "ForeignKey": ("q", -1)}]))
+    write("backup_encoders", "event_data",
+          rows(2, [{"EventDataID": ("q", 30), "EventID": ("q", 7), "EventDataKind": ("i", 3),
+                    "EventString_A": ("text", "alarm"), "FirstUser": ("text", "x"), "EventDouble_A": ("d", 1.5),
+                    "EventData": ("blob", b"payload")}]))
+    write("backup_encoders", "vca_data",
+          rows(5, [{"DataID": ("q", 1), "ChannelID": ("q", 5), "XLeft": ("d", 0.25), "Data": ("text", "<a/>")}]))
+
+
 if __name__ == "__main__":
     main()
+
 

@@ -14,26 +14,15 @@
 #include "platform/dbi/backup/cluster_writer.h"
 #include "platform/dbi/backup/format_checks.h"
 #include "platform/dbi/backup/writer_io.h"
+#include "platform/dbi/backup/tests/backup_test_file.h"
 
 namespace {
-
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 // A writer over a fresh file, its header written, and a session after it.
 class Session : public ::testing::Test {
  protected:
   Session() {
-    writer_ = new TZBKBackupWriter;
-    writer_->Stream = new TDBIBackupFile(Wide(temp_ / "out.bak"), Zantor::kGenericRead | Zantor::kGenericWrite, 0,
-                                         Zantor::kCreateAlways, 0);
-    writer_->Stream->Overlapped = true;
-    writer_->WriteBufferSize = 8192;
-    writer_->Clock.FileTimeNow = [] { return uint64_t(777); };
-    const uint8_t fresh[16] = {9, 9, 9};
-    BuildFileHeader(header_, nullptr, 0, 0, 0, 0xFFFFFFFF, nullptr, 5, fresh);
-    FinalizeFileHeader(header_, 0);
-    writer_->WriteAt(writer_->HeaderIo, 0, &header_, sizeof header_);
-    writer_->SetPosition(4096);
+    writer_ = backup_test::NewBackupFile(temp_ / "out.bak", header_);
     session_ = std::make_unique<TBackupClusterWriter>(*writer_, header_, nullptr);
   }
   std::vector<uint8_t> FileBytes(uint64_t at, size_t count) {
