@@ -422,6 +422,86 @@ PLXDBI_API bool PlxMpegReader_GetSequenceInformationW(uint32_t handle, TPlxDBISt
 PLXDBI_API bool PlxMpegReader_AuthenticateSequence(uint32_t handle, int32_t* result,
                                                    const TMpegReaderAuthenticateParams* params);
 
+/* ---- Backup writer records ---- */
+
+/* Opening a backup file; Size at least 96. DeviceType 0 is a backup file.
+ * EncrypterKind: 1 RC4, 2 AES, 3 Salsa20, others AES. With Key NULL and bit 0
+ * of Flags set a random key is made. */
+typedef struct TBackupWriterOpenDeviceParams {
+  uint32_t Size;
+  uint32_t Flags;
+  uint32_t DeviceType;
+  uint32_t FileFlags;
+  int64_t MaxFileSize;
+  int64_t MaxBytesPerSecond;
+  uint32_t KeySize;        /* 0 with RC4: Key is a NUL-terminated text */
+  uint32_t HeaderDataSize;
+  uint32_t Reserved0;      /* not read */
+  uint32_t EncrypterKind;
+  const void* Key;         /* may be NULL */
+  const void* HeaderData;  /* stored after the file header, may be NULL */
+  uint8_t Reserved1[8];    /* not read */
+  const char16_t* FileName;
+  uint8_t FileID[16];      /* a GUID */
+} TBackupWriterOpenDeviceParams;
+PLXDBI_STATIC_ASSERT(sizeof(TBackupWriterOpenDeviceParams) == 96, "TBackupWriterOpenDeviceParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, MaxFileSize) == 16,
+                     "TBackupWriterOpenDeviceParams.MaxFileSize");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, KeySize) == 32, "TBackupWriterOpenDeviceParams.KeySize");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, EncrypterKind) == 44,
+                     "TBackupWriterOpenDeviceParams.EncrypterKind");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, Key) == 48, "TBackupWriterOpenDeviceParams.Key");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, HeaderData) == 56,
+                     "TBackupWriterOpenDeviceParams.HeaderData");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, FileName) == 72, "TBackupWriterOpenDeviceParams.FileName");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, FileID) == 80, "TBackupWriterOpenDeviceParams.FileID");
+
+/* A session's settings; Size at least 56. ReencodingQuality 0 means 90,
+ * above 100 means 100. ExplicitPrivacyMode: 1 on, 2 off, 3 only for the
+ * listed channels (40-byte entries), others as the server's setup says. */
+typedef struct TBackupWriterInitializeParams {
+  uint32_t Size;
+  uint8_t Reserved0[4];
+  uint8_t ReencodingEnabled;
+  uint8_t ReencodingQuality;
+  uint8_t Reserved1[18];
+  int32_t ExplicitPrivacyMode;
+  const void* PrivacyChannels;
+  uint32_t PrivacyChannelCount;
+  uint8_t Reserved2[12];
+} TBackupWriterInitializeParams;
+PLXDBI_STATIC_ASSERT(sizeof(TBackupWriterInitializeParams) == 56, "TBackupWriterInitializeParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterInitializeParams, ReencodingEnabled) == 8,
+                     "TBackupWriterInitializeParams.ReencodingEnabled");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterInitializeParams, ReencodingQuality) == 9,
+                     "TBackupWriterInitializeParams.ReencodingQuality");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterInitializeParams, ExplicitPrivacyMode) == 28,
+                     "TBackupWriterInitializeParams.ExplicitPrivacyMode");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterInitializeParams, PrivacyChannels) == 32,
+                     "TBackupWriterInitializeParams.PrivacyChannels");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterInitializeParams, PrivacyChannelCount) == 40,
+                     "TBackupWriterInitializeParams.PrivacyChannelCount");
+
+/* The writer's progress after each sample: 56 bytes, no pointers. */
+typedef struct TBackupWriterProgressInfo {
+  uint32_t Size; /* 56 */
+  uint8_t MediaClass;
+  uint8_t MediaSubClass;
+  uint8_t DifferentialType;
+  uint8_t MediaFlags;
+  uint64_t Position;
+  uint64_t SamplesWritten;
+  int64_t SampleID;
+  int64_t ChannelID;
+  int64_t TimeStamp;
+  uint64_t Time;
+} TBackupWriterProgressInfo;
+PLXDBI_STATIC_ASSERT(sizeof(TBackupWriterProgressInfo) == 56, "TBackupWriterProgressInfo size");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterProgressInfo, MediaFlags) == 7, "TBackupWriterProgressInfo.MediaFlags");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterProgressInfo, Position) == 8, "TBackupWriterProgressInfo.Position");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterProgressInfo, SampleID) == 24, "TBackupWriterProgressInfo.SampleID");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterProgressInfo, Time) == 48, "TBackupWriterProgressInfo.Time");
+
 /* ---- Recorder cards: card formatting and PlxCorvaneFile_ ----
  * The card's records are byte blocks of fixed sizes, copied unchanged. Card
  * results are out values; failures the card code raises make the export false.
