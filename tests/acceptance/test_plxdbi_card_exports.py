@@ -24,6 +24,8 @@ import unittest
 
 from corvane_card_peer import boot_stream, crc16, is_valid, rc4_permutation, read_page
 from plx_package_files import package, package_id, package_tree, seal, setup_file
+from test_plxdbi_date_time import wide
+from test_plxdbi_frame import ErrorInfo
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 LIBRARY = os.path.join(BIN, "libPlxDBI.so")
@@ -36,14 +38,8 @@ TASK = bytes(range(104))
 SETTINGS = bytes.fromhex("01000000" "02030405" "06000000") + bytes(range(1, 21))
 IDS = "Card one".encode("utf-16-le").ljust(448, b"\0")
 
-b, u8p, i32, u32, i64, p = ctypes.c_bool, ctypes.c_char_p, ctypes.c_int32, ctypes.c_uint32, ctypes.c_int64, ctypes.c_void_p
+b, i32, u32, i64, p = ctypes.c_bool, ctypes.c_int32, ctypes.c_uint32, ctypes.c_int64, ctypes.c_void_p
 bp, i32p, u32p = ctypes.POINTER(ctypes.c_bool), ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_uint32)
-
-
-class ErrorInfo(ctypes.Structure):
-    _fields_ = [("error_class", ctypes.c_int32), ("error_code", ctypes.c_int32),
-                ("class_name", ctypes.c_char_p), ("message", ctypes.c_char_p),
-                ("wide_message", ctypes.c_void_p), ("description", ctypes.c_char_p)]
 
 
 def load():
@@ -80,10 +76,6 @@ def load():
         function.argtypes = arguments
         function.restype = b
     return lib
-
-
-def wide(text):
-    return None if text is None else ctypes.create_string_buffer(text.encode("utf-16-le") + b"\0\0")
 
 
 def block(data):
@@ -181,6 +173,17 @@ class CardExportsTest(unittest.TestCase):
         self.assertTrue(self.lib.PlxCorvaneFile_ReadFirmware(handle, ctypes.byref(data), ctypes.byref(size),
                                                              firmware_id, ctypes.byref(answer)))
         return answer.value, data.value, size.value, firmware_id.raw
+
+    def package_folder(self, number, image):
+        """A folder with one package file holding the image as package `number`, and the package key."""
+        subprocess.run([REG, "set", "HKLM\\SOFTWARE\\Quandrel\\Plx\\DBI", "FirmwarePackageKey", "string",
+                        PACKAGE_KEY.decode()], check=True, timeout=60)
+        folder = os.path.join(self.dir, "packages")
+        os.mkdir(folder)
+        tree = package_tree([package(1, package_id("05022021", number, 1), seal(image, PACKAGE_KEY))])
+        with open(os.path.join(folder, "a.fpc"), "wb") as f:
+            f.write(setup_file(tree))
+        return folder
 
     # --- opening -------------------------------------------------------------
 
@@ -305,14 +308,8 @@ class CardExportsTest(unittest.TestCase):
         self.assertFailsWith(self.lib.PlxCorvaneFile_UpdateFirmwareFromLDR(handle, wide(too_large)), 87,
                              "ReadFirmwareFromLDR: FirmwareSize too large.")
 
-        subprocess.run([REG, "set", "HKLM\\SOFTWARE\\Quandrel\\Plx\\DBI", "FirmwarePackageKey", "string",
-                        PACKAGE_KEY.decode()], check=True, timeout=60)
-        folder = os.path.join(self.dir, "packages")
-        os.mkdir(folder)
         packaged = boot_stream(ID, 5000)
-        tree = package_tree([package(1, package_id("05022021", 0x1003, 1), seal(packaged, PACKAGE_KEY))])
-        with open(os.path.join(folder, "a.fpc"), "wb") as f:
-            f.write(setup_file(tree))
+        folder = self.package_folder(0x1003, packaged)
         self.assertTrue(self.lib.PlxCorvaneFile_UpdateFirmwareFromFPC(handle, 3, wide(folder)))
         answer, address, size, firmware_id = self.firmware(handle)
         self.assertEqual((answer, firmware_id, ctypes.string_at(address, size)), (True, ID, packaged))
@@ -460,14 +457,8 @@ class CardExportsTest(unittest.TestCase):
             wide(volume), 8 * MIB, wide(os.path.join(self.dir, "none.ldr")), None, None, None, ctypes.byref(result)),
             2, "")
 
-        subprocess.run([REG, "set", "HKLM\\SOFTWARE\\Quandrel\\Plx\\DBI", "FirmwarePackageKey", "string",
-                        PACKAGE_KEY.decode()], check=True, timeout=60)
-        folder = os.path.join(self.dir, "packages")
-        os.mkdir(folder)
         packaged = boot_stream(ID, 6000)
-        tree = package_tree([package(1, package_id("05022021", 0x1005, 1), seal(packaged, PACKAGE_KEY))])
-        with open(os.path.join(folder, "a.fpc"), "wb") as f:
-            f.write(setup_file(tree))
+        folder = self.package_folder(0x1005, packaged)
         result = i32(-1)
         self.assertTrue(self.lib.PlxDBI_FormatSDCardForCorvane(wide(volume), 8 * MIB, 5, wide(folder), None, None,
                                                                block(IDS), ctypes.byref(result)))

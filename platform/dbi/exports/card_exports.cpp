@@ -82,6 +82,15 @@ void CardRead(uint32_t handle, bool* result, const ExportCall& call, Read read) 
   answer = read(*card);
 }
 
+// The exports that read one fixed block of the card.
+bool ReadCardBlock(const char* export_name, uint32_t handle, uint8_t* out, const char* parameter, bool* result,
+                   bool (TCorvaneFile::*read)(uint8_t*)) {
+  return ExportGuard(export_name, [&](const ExportCall& call) {
+    uint8_t& block = Required(out, parameter, call);
+    CardRead(handle, result, call, [&](TCorvaneFile& card) { return (card.*read)(&block); });
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -259,31 +268,22 @@ PLXDBI_API bool PlxCorvaneFile_ReadStreamTask(uint32_t handle, uint8_t* streamTa
 }
 
 PLXDBI_API bool PlxCorvaneFile_ReadADParams(uint32_t handle, uint8_t* params, bool* result) {
-  return ExportGuard("PlxCorvaneFile_ReadADParams", [&](const ExportCall& call) {
-    uint8_t& block = Required(params, "Params", call);
-    CardRead(handle, result, call, [&](TCorvaneFile& card) { return card.ReadADParams(&block); });
-  });
+  return ReadCardBlock("PlxCorvaneFile_ReadADParams", handle, params, "Params", result, &TCorvaneFile::ReadADParams);
 }
 
 PLXDBI_API bool PlxCorvaneFile_ReadVMDParams(uint32_t handle, uint8_t* params, bool* result) {
-  return ExportGuard("PlxCorvaneFile_ReadVMDParams", [&](const ExportCall& call) {
-    uint8_t& block = Required(params, "Params", call);
-    CardRead(handle, result, call, [&](TCorvaneFile& card) { return card.ReadVMDParams(&block); });
-  });
+  return ReadCardBlock("PlxCorvaneFile_ReadVMDParams", handle, params, "Params", result,
+                       &TCorvaneFile::ReadVMDParams);
 }
 
 PLXDBI_API bool PlxCorvaneFile_ReadCardIdentifiers(uint32_t handle, uint8_t* cardIdentifiers, bool* result) {
-  return ExportGuard("PlxCorvaneFile_ReadCardIdentifiers", [&](const ExportCall& call) {
-    uint8_t& block = Required(cardIdentifiers, "CardIdentifiers", call);
-    CardRead(handle, result, call, [&](TCorvaneFile& card) { return card.ReadCardIdentifiers(&block); });
-  });
+  return ReadCardBlock("PlxCorvaneFile_ReadCardIdentifiers", handle, cardIdentifiers, "CardIdentifiers", result,
+                       &TCorvaneFile::ReadCardIdentifiers);
 }
 
 PLXDBI_API bool PlxCorvaneFile_ReadDeviceInfo(uint32_t handle, uint8_t* deviceInfo, bool* result) {
-  return ExportGuard("PlxCorvaneFile_ReadDeviceInfo", [&](const ExportCall& call) {
-    uint8_t& block = Required(deviceInfo, "DeviceInfo", call);
-    CardRead(handle, result, call, [&](TCorvaneFile& card) { return card.ReadDeviceInfo(&block); });
-  });
+  return ReadCardBlock("PlxCorvaneFile_ReadDeviceInfo", handle, deviceInfo, "DeviceInfo", result,
+                       &TCorvaneFile::ReadDeviceInfo);
 }
 
 }  // extern "C"
