@@ -45,11 +45,8 @@ std::u16string CallerPath(const char16_t* text) { return text != nullptr ? std::
 // decides. Any other text goes to the formatter as given.
 std::u16string CardVolume(const char16_t* drive) {
   const std::u16string text = CallerPath(drive);
-  const bool letter = !text.empty() && text[0] < 0x80 && std::isalpha(int(text[0]));
-  const bool drive_form =
-      letter && (text.size() == 1 || (text[1] == u':' && (text.size() == 2 || (text.size() == 3 && text[2] == u'\\'))));
   const char* folder = std::getenv("HALCYRA_CARD_DIR");
-  if (!drive_form || folder == nullptr || *folder == 0) return text;
+  if (!CorvaneCard::IsDriveLetterText(text) || folder == nullptr || *folder == 0) return text;
   return Zantor::AnsiToWide(std::string(folder) + "/" + char(std::toupper(int(text[0]))));
 }
 
