@@ -46,7 +46,10 @@ class Event {
  private:
   int fd_ = -1;
   EventReset reset_;
-  // Guards every change of set_ and every read and write of the fd.
+  // Guards Set, Reset and every write of the fd. An auto-reset event is
+  // consumed without it: the waiter that turns set_ off reads one write back
+  // (the eventfd counts writes, one per turn on), so the count of writes not
+  // yet read is 1 exactly while set_ is on, once the calls in flight are done.
   mutable std::mutex lock_;
   // The eventfd's counter is non-zero, or about to be: Set stores it before
   // writing the fd, so a waiter woken by that write finds it without the lock

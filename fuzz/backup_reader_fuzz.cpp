@@ -18,6 +18,7 @@
 #include "platform/dbi/data/dbi_errors.h"
 #include "platform/dbi/sql/catalog.h"
 #include "platform/dbi/sql/session.h"
+#include "fuzz/local_sql_rows.h"
 
 namespace {
 
@@ -38,26 +39,6 @@ void CheckSlots(TDBILocalDevice* device, const TBackupSummary& summary, uint64_t
     if (reader->Slots(t).empty()) Check(summary.RecordCounts[t] == 0);
   }
   (void)file_size;
-}
-
-// At most `limit` rows of the statement, forward or backward.
-void Query(Zantor::Sql::CSQLCatalog& catalog, const char* text, bool backward, int limit) {
-  namespace sql = Zantor::Sql;
-  Zantor::ReferencePointer<sql::CSQLSession> session;
-  sql::TSqlError error;
-  Check(catalog.OpenSession(text, session, error));
-  int32_t mode = backward ? sql::CSQLSession::kFetchLast : sql::CSQLSession::kFetchFirst;
-  try {
-    for (int i = 0; i < limit; ++i) {
-      int32_t count = backward ? -1 : 1;
-      int64_t position = 0;
-      sql::CResultColumns columns = nullptr;
-      sql::TSQLBookmark bookmark;
-      if (!session->Fetch(mode, count, position, columns, nullptr, error, bookmark) || columns == nullptr) break;
-      mode = sql::CSQLSession::kFetchCurrent;
-    }
-  } catch (const EDbiFileError&) {
-  }
 }
 
 }  // namespace
@@ -104,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "Samples.ChannelID = MediaChannels.ChannelID",
   };
   for (const char* text : kQueries) {
-    Query(catalog, text, false, 40);
-    Query(catalog, text, true, 8);
+    FetchRows(catalog, text, false, 40);
+    FetchRows(catalog, text, true, 8);
   }
   reader->Close();
   Check(!reader->IsOpen());

@@ -144,6 +144,7 @@ def main():
     index_summary_seeds()
     backup_format_seeds()
     backup_reader_seeds()
+    card_reader_seeds()
     backup_rows_seeds()
     switch_seeds()
     live_seeds()
@@ -1458,6 +1459,33 @@ def backup_reader_seeds():
     write("backup_reader", "channels", b"\1" + peer.build_file(one, cipher=peer.AES, key=b"\1", slot_size=0x8000))
     rows = [peer.pack_record("TCompatEventsRecord", EventID=1, StartTime=(5, 0))]
     write("backup_reader", "older", b"\0" + peer.older_file([{"slots": [{"kind": peer.EVENTS, "rows": rows}]}])[:4096 + 2048 * 2 + 256])
+
+
+def card_reader_seeds():
+    """Card files of one recording block (byte 0: bit 0 a caller's key of that one byte; the settings pages, the
+    block's first 4096 bytes and its last pages), built by the card peer (card_reader_fuzz.cpp)."""
+    import corvane_card_peer as settings
+    import plx_card_peer as peer
+
+    card = settings.guid("11111111-2222-3333-4444-555566667777")
+    file = settings.guid("AAAAAAAA-0000-0000-0000-000000000001")
+
+    def seed(seed_name, flag, pages, tail_pages, **fields):
+        with tempfile.TemporaryDirectory() as folder:
+            path = peer.CardFile(os.path.join(folder, "card.dat"), card, file, [peer.Block(1, 3, pages)],
+                                 **fields).write()
+            with open(path, "rb") as f:
+                data = f.read()
+        end = 2 * peer.BLOCK_SIZE
+        write("card_reader", seed_name, bytes([flag]) + data[:0x800] + data[peer.BLOCK_SIZE:peer.BLOCK_SIZE + 4096]
+              + data[end - tail_pages * peer.INDEX_PAGE:end])
+
+    t0 = 13_300_000_000_000
+    seed("motion", 0, {0: peer.samples(6, t0, size=300, motion=[1, 2, 4]), 1: peer.samples(2, t0 + 900, size=200,
+                                                                                           first_sector=6)},
+         2, name="Cam", description="Front")
+    seed("keyed", 1, {0: peer.samples(3, t0, size=300)}, 1, key=b"\1", key_flag=1)
+    seed("pages", 0, {k: [peer.Sample(t0 + k, k % 8, size=100, flags=k & 1)] for k in range(30)}, 30)
 
 
 def backup_rows_seeds():

@@ -133,6 +133,44 @@ TEST(EventTest, StateAndDescriptorAgreeAfterRacingSetsAndResets) {
   }
 }
 
+// Waiters consume an auto-reset event without the setters' lock: several of
+// each racing leave the flag and the descriptor agreeing, and the event works
+// as before afterwards.
+TEST(EventTest, RacingSettersAndWaitersOfAnAutoResetEventKeepItConsistent) {
+  Event e(EventReset::kAuto);
+  Event quit(EventReset::kManual);
+  std::atomic<bool> go{false};
+  std::atomic<int> taken{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 3; ++i) {
+    threads.emplace_back([&] {
+      while (!go.load()) {
+      }
+      for (int n = 0; n < 5000; ++n) e.Set();
+    });
+  }
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 3; ++i) {
+    waiters.emplace_back([&] {
+      while (!go.load()) {
+      }
+      while (WaitAny({e, quit}, 10000) == 0) ++taken;
+    });
+  }
+  go = true;
+  for (auto& t : threads) t.join();
+  quit.Set();
+  for (auto& t : waiters) t.join();
+  EXPECT_GT(taken.load(), 0);
+  EXPECT_EQ(e.IsSet(), FdReadable(e));
+  e.Set();
+  e.Set();
+  EXPECT_TRUE(FdReadable(e));
+  EXPECT_TRUE(e.Wait(0));
+  EXPECT_FALSE(FdReadable(e));
+  EXPECT_FALSE(e.Wait(0));
+}
+
 TEST(EventTest, ResetThenCheckThenWaitLosesNoWakeUp) {
   // The consumer's pattern: reset, look for work, wait. A set that follows
   // published work must always end the wait.

@@ -6,6 +6,7 @@
 #include "framework/base/buffer_pool.h"
 #include "framework/base/element_text.h"
 #include "framework/base/processor_dispatch.h"
+#include "framework/base/striped_counter.h"
 #include "framework/base/variant.h"
 
 namespace Zantor {
@@ -14,7 +15,7 @@ namespace {
 
 constexpr uint64_t kMaxDataSize = 0xFFFFFFFFu;
 
-std::atomic<uint64_t> g_live_buffers{0};
+constinit StripedCounter g_live_buffers;
 
 }  // namespace
 
@@ -137,15 +138,15 @@ void BufferData::Clear() {
 }
 
 Buffer::Buffer() {
-  g_live_buffers.fetch_add(1, std::memory_order_relaxed);
+  g_live_buffers.Add(1);
 }
 
 Buffer::~Buffer() {
-  g_live_buffers.fetch_sub(1, std::memory_order_relaxed);
+  g_live_buffers.Subtract(1);
 }
 
 uint64_t Buffer::LiveCount() {
-  return g_live_buffers.load(std::memory_order_relaxed);
+  return g_live_buffers.Sum();
 }
 
 void Buffer::FinalRelease() {

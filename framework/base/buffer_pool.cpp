@@ -237,6 +237,7 @@ BufferPool::~BufferPool() {
       delete buffer;
     }
     size_class.free.clear();
+    size_class.queued.store(0, std::memory_order_relaxed);
   }
   ScopedLock lock(holder_lock_);
   for (BufferHolder* holder : holders_) {
@@ -293,11 +294,12 @@ bool BufferPool::MovePlace(Class& size_class, uint64_t from, uint64_t to) {
 
 Buffer* BufferPool::TakeShared(Class& size_class) {
   Buffer* buffer = nullptr;
-  {
+  if (size_class.queued.load(std::memory_order_relaxed) != 0) {
     ScopedLock lock(size_class.lock);
     if (!size_class.free.empty()) {
       buffer = size_class.free.front();
       size_class.free.pop_front();
+      size_class.queued.store(size_class.free.size(), std::memory_order_relaxed);
     }
   }
   if (buffer == nullptr) {
@@ -312,6 +314,7 @@ Buffer* BufferPool::TakeShared(Class& size_class) {
 void BufferPool::PushShared(Class& size_class, Buffer* buffer) {
   ScopedLock lock(size_class.lock);
   size_class.free.push_back(buffer);
+  size_class.queued.store(size_class.free.size(), std::memory_order_relaxed);
 }
 
 Buffer::PtrType BufferPool::Handed(Buffer* buffer) {

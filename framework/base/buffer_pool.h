@@ -94,6 +94,9 @@ class BufferPool : public ReferenceBaseClass<> {
     alignas(64) std::atomic<uint64_t> places{0};
     alignas(64) mutable CriticalSection lock{1000};
     std::deque<Buffer*> free;
+    // Buffers in the queue, changed under the lock: a take finds an empty
+    // queue without the lock.
+    std::atomic<size_t> queued{0};
   };
 
   BufferPool();

@@ -1,34 +1,34 @@
 #include "framework/base/flat_memory.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "framework/base/exception.h"
+#include "framework/base/striped_counter.h"
 
 namespace Zantor {
 
 namespace {
 
-std::atomic<uint64_t> g_total_bytes{0};
+constinit StripedCounter g_total_bytes;
 
 }  // namespace
 
 FlatMemory::~FlatMemory() {
   std::free(data_);
-  g_total_bytes.fetch_sub(capacity_, std::memory_order_relaxed);
+  if (capacity_ != 0) g_total_bytes.Subtract(capacity_);
 }
 
 uint64_t FlatMemory::TotalBytes() {
-  return g_total_bytes.load(std::memory_order_relaxed);
+  return g_total_bytes.Sum();
 }
 
 void FlatMemory::Resize(size_t size, size_t valid) {
   const size_t rounded = (size + kGranule - 1) / kGranule * kGranule;
   if (rounded == capacity_) return;
   if (rounded == 0) {
-    g_total_bytes.fetch_sub(capacity_, std::memory_order_relaxed);
+    g_total_bytes.Subtract(capacity_);
     std::free(data_);
     data_ = nullptr;
     capacity_ = 0;
@@ -41,7 +41,7 @@ void FlatMemory::Resize(size_t size, size_t valid) {
     if (keep > 0) std::memcpy(block, data_, keep);
     std::free(data_);
   }
-  g_total_bytes.fetch_add(rounded - capacity_, std::memory_order_relaxed);
+  g_total_bytes.Add(rounded - capacity_);
   data_ = block;
   capacity_ = rounded;
 }

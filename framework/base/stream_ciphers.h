@@ -36,6 +36,8 @@ class Rc4 {
   // as the one-byte key 0. A null key leaves the identity permutation.
   void SetKey(const void* key, uint32_t key_length);
   void Process(void* data, size_t size);
+  // The permutation as the key schedule left it.
+  const uint8_t* Permutation() const { return initial_; }
 
  private:
   uint8_t s_[256] = {};

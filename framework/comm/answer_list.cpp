@@ -61,12 +61,17 @@ void AnswerList::Remove(BufferHolder& record) {
 }
 
 bool AnswerList::Deliver(const Buffer::PtrType& buffer, uint64_t request_id) {
-  ScopedLock lock(lock_);
-  auto at = answers_.find(request_id);
-  if (at == answers_.end()) return false;
-  at->second->SetBuffer(buffer);
-  at->second->AnswerEvent().Set();
-  ++answered_;
+  ReferencePointer<BufferHolder> record;
+  {
+    ScopedLock lock(lock_);
+    auto at = answers_.find(request_id);
+    if (at == answers_.end()) return false;
+    record = at->second;
+    record->SetBuffer(buffer);
+    ++answered_;
+  }
+  // Set once the list is free again: the woken waiter removes its record at once.
+  record->AnswerEvent().Set();
   return true;
 }
 

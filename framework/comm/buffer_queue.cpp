@@ -13,6 +13,20 @@
 
 namespace Zantor {
 
+void SharedAutoResetEvent::Signal() {
+  if (writer_.load(std::memory_order_acquire) != nullptr) {
+    std::unique_lock<std::mutex> lock(writer_lock_, std::try_to_lock);
+    IQueuedPacketWriter* writer = lock.owns_lock() ? writer_.load(std::memory_order_relaxed) : nullptr;
+    if (writer != nullptr && writer->WriteQueued()) return;
+  }
+  event_.Set();
+}
+
+void SharedAutoResetEvent::SetWriter(IQueuedPacketWriter* writer) {
+  std::lock_guard<std::mutex> lock(writer_lock_);
+  writer_.store(writer, std::memory_order_release);
+}
+
 namespace {
 
 using Text::ArgumentToString;
@@ -235,7 +249,7 @@ bool BufferQueue::Queue::Insert(const QueueEntryInfo& info, Buffer::PtrType buff
     int32_t none = -1;
     marker_->Value().compare_exchange_strong(none, channel_);
   }
-  data_event_->Get().Set();
+  data_event_->Signal();
   return true;
 }
 

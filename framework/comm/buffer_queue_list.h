@@ -82,6 +82,8 @@ class BufferQueueList : public ReferenceBaseClass<>, public IPacketHandlerList, 
   std::string GetStatistics();
 
   compat::Event& SendEvent() { return send_event_->Get(); }
+  // The writer that queuing threads use in place of the send event (none: the event).
+  void SetPacketWriter(IQueuedPacketWriter* writer) { send_event_->SetWriter(writer); }
   compat::Event& ReceivedEvent() { return received_event_->Get(); }
   ReferencePointer<BufferQueue> MainChannel() const { return channel0_; }
   size_t ChannelCount();

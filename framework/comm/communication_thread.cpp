@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <exception>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "compat/wait.h"
@@ -140,6 +143,28 @@ void CommunicationThread::PacketLoop() {
     ScopedLock guard(d.state_lock);
     if (d.handler_thread) handler_end = d.handler_thread->EndEvent();
   }
+  // Threads that queue packets write them while the loop waits; the loop
+  // takes over again when it ends, also by an exception.
+  struct QueuingThreadsWrite {
+    CommunicationThreadPrivateData& d;
+    IQueuedPacketWriter* writer;
+    QueuingThreadsWrite(CommunicationThreadPrivateData& data, IQueuedPacketWriter* w) : d(data), writer(w) {
+      {
+        ScopedLock guard(d.loop_lock);
+        d.loop_thread = std::this_thread::get_id();
+        // A setting that makes a send wait for the socket keeps the waits on this thread.
+        d.queuing_threads_write = CurrentSocketSettings().wait_for_async_operations == 0;
+      }
+      d.channels->SetPacketWriter(writer);
+    }
+    ~QueuingThreadsWrite() {
+      {
+        ScopedLock guard(d.loop_lock);
+        d.queuing_threads_write = false;
+      }
+      d.channels->SetPacketWriter(nullptr);
+    }
+  } queuing_threads_write(d, this);
   std::vector<compat::Waitable> waits;
   std::vector<int> indices;
   for (;;) {
@@ -200,14 +225,46 @@ bool CommunicationThread::ServeIndex(int index) {
   return !d.stop;
 }
 
+bool CommunicationThread::OnLoopThread() const {
+  const CommunicationThreadPrivateData& d = *data_;
+  return !d.queuing_threads_write || std::this_thread::get_id() == d.loop_thread;
+}
+
+bool CommunicationThread::WriteQueued() {
+  CommunicationThreadPrivateData& d = *data_;
+  if (std::this_thread::get_id() == d.loop_thread) return false;  // the loop's own packets
+  if (!d.loop_lock.TryEnter()) return false;  // the loop is busy: it sends after
+  bool done = false;
+  try {
+    if (d.queuing_threads_write && !d.stop && !d.send_operation && !d.control_packet && !d.close_deferred &&
+        !d.write_failure && d.socket->Handle() >= 0) {
+      Send();
+      done = !d.send_operation && !d.close_deferred;
+    }
+  } catch (...) {
+    d.write_failure = std::current_exception();
+  }
+  d.loop_lock.Leave();
+  return done;
+}
+
 void CommunicationThread::Send() {
   CommunicationThreadPrivateData& d = *data_;
+  // What a queuing thread's write left for the loop.
+  if (d.write_failure || d.close_deferred) {
+    if (!OnLoopThread()) return;
+    if (d.write_failure) std::rethrow_exception(std::exchange(d.write_failure, nullptr));
+    d.close_deferred = false;
+    d.socket->Close();
+    return;
+  }
   for (;;) {
     if (d.send_operation) {
       if (!d.send_operation->Continue()) return;
       d.send_operation.Release();
       ++d.sent_packets;
       FinishSend();
+      if (d.close_deferred) return;
     }
     Buffer::PtrType buffer;
     QueueEntryInfo info;
@@ -252,6 +309,7 @@ void CommunicationThread::Send() {
     if (buffer->DataSize() > 0) parts[count++] = {buffer->DataSize(), buffer->Data()};
     if (count == 0) {
       FinishSend();
+      if (d.close_deferred) return;
       continue;
     }
     // Corked while the packet is written; uncorking in FinishSend sends its
@@ -264,6 +322,7 @@ void CommunicationThread::Send() {
     }
     ++d.sent_packets;
     FinishSend();
+    if (d.close_deferred) return;
   }
 }
 
@@ -299,8 +358,12 @@ void CommunicationThread::FinishSend() {
   d.channels->MarkNewestSent();
   d.sending.Release();
   if (d.close_after_send) {
-    d.socket->Close();
     d.close_after_send = false;
+    if (OnLoopThread()) {
+      d.socket->Close();
+    } else {
+      d.close_deferred = true;  // the loop, woken, closes: it waits on the socket
+    }
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "compat/event.h"
 #include "framework/base/buffer.h"
@@ -67,9 +69,17 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   // HTTP mode: the bytes of requests not yet complete.
   bool http = false;
   Buffer::PtrType http_request;
+  // Under loop_lock: while the packet loop runs, threads that queue packets
+  // write them themselves when the loop is idle (no wake-up of the loop).
+  bool queuing_threads_write = false;
+  std::thread::id loop_thread;
+  // A close after a packet written by a queuing thread, left to the loop.
+  bool close_deferred = false;
+  // A send failure on a queuing thread, raised again by the loop.
+  std::exception_ptr write_failure;
 };
 
-class CommunicationThread : public Thread, public KeyExchangeSender {
+class CommunicationThread : public Thread, public KeyExchangeSender, private IQueuedPacketWriter {
  public:
   // Wait set indices.
   static constexpr int kSendIndex = 0;
@@ -120,6 +130,8 @@ class CommunicationThread : public Thread, public KeyExchangeSender {
   bool ServeIndex(int index);
   void Send();
   void FinishSend();
+  bool WriteQueued() override;
+  bool OnLoopThread() const;
   void Receive();
   void CheckShortHttpRequest();
   bool StartPayloadRead();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "compat/event.h"
@@ -97,13 +98,33 @@ class ZipCompressionActive {
   std::atomic<bool> active_{false};
 };
 
+// Writes the packets a connection's send queues hold on the thread that
+// queued them, when the connection's own thread is not busy with its socket.
+class IQueuedPacketWriter {
+ public:
+  // True when nothing is left for the connection's thread to do.
+  virtual bool WriteQueued() = 0;
+
+ protected:
+  ~IQueuedPacketWriter() = default;
+};
+
 // One auto-reset event shared by the queues of a connection.
 class SharedAutoResetEvent : public ReferenceBaseClass<> {
  public:
   compat::Event& Get() { return event_; }
 
+  // Something was queued: the writer, when there is one and it is free,
+  // writes it at once; otherwise the event wakes the connection's thread.
+  void Signal();
+  // The writer while the connection's thread runs its packet loop; none
+  // waits for a write in progress to end.
+  void SetWriter(IQueuedPacketWriter* writer);
+
  private:
   compat::Event event_{compat::EventReset::kAuto, false};
+  std::atomic<IQueuedPacketWriter*> writer_{nullptr};
+  std::mutex writer_lock_;  // held while the writer writes
 };
 
 // "which": 0 the send queue, 1 (for getters any other value) the receive queue.

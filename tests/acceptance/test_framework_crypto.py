@@ -300,10 +300,6 @@ class Ciphers(unittest.TestCase):
         self.assertEqual(ok("rc4", "00", "00" * 8), "de188941a3375d3a")
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
 class BadArguments(unittest.TestCase):
     """Every command answers bad arguments with its usage line and exit code 2."""
 
@@ -336,3 +332,7 @@ class BadArguments(unittest.TestCase):
                      ("easter", "x"), ("digest", "md5", "00", "99999999999999999999999")):
             with self.subTest(args):
                 self.assert_refused(*args)
+
+
+if __name__ == "__main__":
+    unittest.main()

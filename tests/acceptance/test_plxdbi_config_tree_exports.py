@@ -14,6 +14,7 @@ through callback(user, text, length)):
 """
 
 import ctypes
+import math
 import os
 import re
 import struct
@@ -121,6 +122,7 @@ SIGNATURES = {
     "PlxRegNode_ReadBytesV": [NODE, NAME, RangeCallback, p],
     "PlxRegNode_ReadWordsV": [NODE, NAME, RangeCallback, p],
     "PlxRegNode_WriteVariant": [NODE, NAME, P(Variant)],
+    "PlxRegistry_ResetModified": [u32, NAME],
     "PlxRegNode_WriteBool": [NODE, NAME, b],
     "PlxRegNode_WriteUInt8": [NODE, NAME, u8],
     "PlxRegNode_WriteInt8": [NODE, NAME, u8],
@@ -767,6 +769,41 @@ class Values(TreeCase):
         self.ok(self.lib.PlxRegNode_GetValueInfoByIndex(self.node, 0, ctypes.byref(info), callback, USER))
         self.assertEqual((names, info.Type), ([b"v0"], NT_INT32))
         self.fails(self.lib.PlxRegNode_GetValueInfoByIndex(self.node, 4, ctypes.byref(info), callback, USER), (0, -1))
+
+    def test_variant_int64_file_time_and_double_store_and_mark_only_changes(self):
+        def marked_after(name, variant):
+            self.ok(self.lib.PlxRegistry_ResetModified(self.registry.value, b"/N"))
+            self.assertFalse(self.flag(self.lib.PlxRegNode_Modified, self.node))
+            self.ok(self.lib.PlxRegNode_WriteVariant(self.node, name, ctypes.byref(variant)))
+            return self.flag(self.lib.PlxRegNode_Modified, self.node)
+
+        int64 = lambda v: Variant(NT_INT64, Payload(Int64=v))  # noqa: E731
+        file_time = lambda v: Variant(NT_FILETIME, Payload(Int64=v))  # noqa: E731
+        double = lambda v: Variant(NT_DOUBLE, Payload(Double=v))  # noqa: E731
+        nan = float("nan")
+        # (name, written, marked): every first write marks; the same value again does not.
+        steps = [(b"i", int64(-(1 << 40) - 5), True), (b"i", int64(-(1 << 40) - 5), False),
+                 (b"i", int64(-(1 << 40) - 4), True),
+                 (b"t", file_time(0x0123456789ABCDEF), True), (b"t", file_time(0x0123456789ABCDEF), False),
+                 (b"t", file_time(0x0123456889ABCDEF), True), (b"t", file_time(0x0123456889ABCDEE), True),
+                 (b"d", double(0.1), True), (b"d", double(0.1), False), (b"d", double(0.2), True),
+                 (b"z", double(0.0), True), (b"z", double(-0.0), False),
+                 (b"n", double(nan), True), (b"n", double(nan), True), (b"n", double(nan), True)]
+        for number, (name, variant, marked) in enumerate(steps):
+            with self.subTest(step=number, name=name):
+                self.assertEqual(marked_after(name, variant), marked)
+        self.assertEqual(self.read_ok(self.lib.PlxRegNode_ReadInt64, i64, self.node, b"i"), (-(1 << 40) - 4, False))
+        self.assertEqual(self.read_ok(self.lib.PlxRegNode_ReadFileTime, u64, self.node, b"t"),
+                         (0x0123456889ABCDEE, False))
+        self.assertEqual(self.read_ok(self.lib.PlxRegNode_ReadDouble, ctypes.c_double, self.node, b"d"), (0.2, False))
+        # An equal -0.0 leaves the stored +0.0.
+        self.assertEqual(str(self.read_ok(self.lib.PlxRegNode_ReadDouble, ctypes.c_double, self.node, b"z")[0]),
+                         "0.0")
+        self.assertTrue(math.isnan(self.read_ok(self.lib.PlxRegNode_ReadDouble, ctypes.c_double, self.node, b"n")[0]))
+        out = Variant()
+        for name, kind in [(b"i", NT_INT64), (b"t", NT_FILETIME), (b"d", NT_DOUBLE)]:
+            self.ok(self.lib.PlxRegNode_ReadVariant(self.node, name, ctypes.byref(out), None, None))
+            self.assertEqual(out.Type, kind, name)
 
     def test_value_list_operations(self):
         self.ok(self.lib.PlxRegNode_WriteInt32(self.node, b"a", 1))

@@ -24,6 +24,7 @@ import struct
 import subprocess
 import sys
 import unittest
+import unittest.mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_fake_server as fake  # noqa: E402
@@ -564,6 +565,47 @@ class DataExports(ConnectedLibrary, fake.ServerCase):
         self.ok(self.lib.PlxDataPacket_AsInt64Vector(packet, 0, VECTOR_F, callback, ctypes.c_void_p(3),
                                                      ctypes.byref(present)))
         self.assertEqual(calls, [(3, [1000000000 + i for i in range(40)])])
+
+    def test_hundred_element_vectors_as_text_and_as_elements(self):
+        vectors = [list(range(100)), [1000000000 + i for i in range(100)], [-(1 << 63)] * 100, [7] * 100,
+                   [-1, 22, -333, 4444] * 25]
+        for vector in vectors:
+            rows = [list(row) for row in fake.TypedResult.ROWS]
+            rows[0][VECTOR_F] = vector
+            with self.subTest(first=vector[:2]), unittest.mock.patch.object(fake.TypedResult, "ROWS", rows):
+                packet = self.filled()
+                for wide_form in (False, True):
+                    text, present = self.string_of(packet, 0, VECTOR_F, wide_form)
+                    self.assertEqual(present, 1)
+                    self.assertTrue(text.endswith("..."), text)
+                    self.assertLessEqual(len(text), 127)
+                    shown = text[:-3].split(";")
+                    self.assertEqual(shown, [str(v) for v in vector[:len(shown)]])
+                    # Cut only when the next element and "..." do not fit or fewer than 5 are left.
+                    kept = len(text) - 3
+                    following = len(";" + str(vector[len(shown)]))
+                    self.assertTrue(kept + following + 3 > 127 or 127 - kept <= 4, text)
+                calls = []
+                callback = VectorCallback(lambda user, first, end: calls.append(
+                    [first[i] for i in range((ctypes.cast(end, p).value - ctypes.cast(first, p).value) // 8)]))
+                present = u8(9)
+                self.ok(self.lib.PlxDataPacket_AsInt64Vector(packet, 0, VECTOR_F, callback, ctypes.c_void_p(1),
+                                                             ctypes.byref(present)))
+                self.assertEqual((calls, present.value), ([vector], 1))
+
+    def test_int64_vector_of_other_types_is_the_mismatch(self):
+        packet = self.filled()
+        calls = []
+        callback = VectorCallback(lambda *a: calls.append(a))
+        for field in (INT32_F, STRING_F, DOUBLE_F, BOOL_F):
+            with self.subTest(field=fake.TYPE_NAMES[field]):
+                present = u8(9)
+                self.assertFalse(self.lib.PlxDataPacket_AsInt64Vector(packet, 0, field, callback, ctypes.c_void_p(1),
+                                                                      ctypes.byref(present)))
+                self.assertEqual(self.error(), mismatch(fake.TYPE_NAMES[field], "AsInt64Vector"))
+                self.assertEqual(self.error()[1], 6)
+                self.assertEqual(present.value, 9)
+        self.assertEqual(calls, [])
 
     def test_every_accessor_on_the_null_row(self):
         packet = self.filled()

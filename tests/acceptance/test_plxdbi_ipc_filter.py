@@ -144,6 +144,34 @@ class IPCFilter(ConnectedLibrary, fake.ServerCase):
         self.assertEqual(self.text(self.lib.IPCFilter_GetMAC, dashed, 0), ["00-1A-2B"])
         self.assertEqual(self.requests()[1:], [b"\x00\x00", b"-\x00"])
 
+    def test_a_six_byte_mac_and_a_device_with_only_its_main_server(self):
+        self.answer = ('<Root><TCamInfo Name="Tor" MAC="00-1a-2b-3c-4d-5e" Server="Alpha" Server-IPv4="10.0.0.1"'
+                       ' Server-IPv6="fe80::1"/></Root>')
+        for separator, expected in [(ord(":"), "00:1A:2B:3C:4D:5E"), (0, "001A2B3C4D5E"), (ord("."), "00.1A.2B.3C.4D.5E")]:
+            with self.subTest(separator=separator):
+                handle = self.create(separator)
+                self.assertEqual(self.text(self.lib.IPCFilter_GetMAC, handle, 0), [expected])
+                self.assertEqual(self.find(handle, "00:1A:2B:3C:4D:5E"), 0)
+        handle = self.create()
+        count = i32()
+        self.ok(self.lib.IPCFilter_GetServerCount(handle, ctypes.byref(count), 0))
+        self.assertEqual(count.value, 1)
+        for export, text in [(self.lib.IPCFilter_GetServerName, "Alpha"), (self.lib.IPCFilter_GetServerIPv4, "10.0.0.1"),
+                             (self.lib.IPCFilter_GetServerIPv6, "fe80::1")]:
+            self.assertEqual(self.text(export, handle, 0, 0), [text])
+            calls = []
+            callback = WideCallback(lambda *a: calls.append(a))
+            # Position 1 and an entry index out of range have the one server text.
+            for index, position in [(0, 1), (1, 0)]:
+                self.assertFalse(export(handle, callback, p(1), index, position))
+                self.assertEqual(self.error()[3], "IPCFilter: PosServer out of range.")
+            self.assertEqual(calls, [])
+        # An entry index equal to the count is out of range for every entry getter.
+        for export in (self.lib.IPCFilter_GetName, self.lib.IPCFilter_GetMAC, self.lib.IPCFilter_GetIPv4,
+                       self.lib.IPCFilter_GetIPv6):
+            self.assertFalse(export(handle, WideCallback(lambda *a: None), p(1), 1))
+            self.assertEqual(self.error()[3], "IPCFilter: Index out of range.")
+
     def test_an_empty_root_and_a_refresh(self):
         self.answer = "<Root/>"
         handle = self.create()

@@ -305,6 +305,35 @@ class Mos(SearchCase):
         self.assertEqual(results, [None, 9])
 
 
+    def test_availability_result_waits_for_the_run_and_hands_out_the_channels_ascending(self):
+        table = TableServer(self, [(9,), (3,), (5,), (3,)], CHANNEL_FIELDS, hold_from=0)
+        job = self.job("MetaDataMOS")
+        self.ok(self.lib.MetaDataMOS_SetupAvailCheck(job, self.connect(), 3, None, None, int64s([9, 3, 5]), 3,
+                                                     ChannelCallback(), None))
+        self.assertGreaterEqual(self.start(self.lib.MetaDataMOS_Start, job), 0)
+        deadline = time.monotonic() + peer.TIMEOUT
+        while not table.pending:
+            self.assertLess(time.monotonic(), deadline, "the first fetch never came")
+            time.sleep(0.01)
+        results = []
+        collect = ChannelCallback(lambda user, channel, zero: results.append((channel[0] if channel else None, zero)))
+        ready = b(True)
+        self.ok(self.lib.MetaDataMOS_GetAvailCheckResult(job, ctypes.byref(ready), collect, p(1), 0))
+        self.assertEqual((ready.value, results), (False, []))
+        # The held fetches get their rows now.
+        table.hold_from = None
+        held, table.pending = table.pending, []
+        for request in held:
+            self.server.answer(request, table._fetch(request))
+        self.assertTrue(self.finished(self.lib.MetaDataMOS_WaitFor, job))
+        for timeout in (0, WAIT_MS):
+            with self.subTest(timeout=timeout):
+                results.clear()
+                ready.value = False
+                self.ok(self.lib.MetaDataMOS_GetAvailCheckResult(job, ctypes.byref(ready), collect, p(1), timeout))
+                self.assertEqual((ready.value, results), (True, [(None, 0), (3, 0), (5, 0), (9, 0)]))
+
+
 class Cached(SearchCase):
     folder_prefix = "halcyra-cached-exports-"
 

@@ -16,11 +16,13 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/tests/test_support.h"
 #include "compat/wait.h"
 #include "framework/base/buffer_pool.h"
+#include "framework/comm/comm_exceptions.h"
 #include "framework/comm/communication_thread_list.h"
 #include "framework/comm/tcp_listener.h"
 
@@ -75,11 +77,14 @@ class EchoEntry : public ReferenceBaseClass<>, public IPacketHandlerEntry {
 
   std::vector<int32_t> states;
   std::atomic<bool> ended{false};
+  // Answers ask for the connection's close once they are written.
+  std::atomic<bool> close_after_answers{false};
 
  private:
   void Handle(BufferQueue& queue, const QueueEntryInfo& info, const Buffer::PtrType& buffer) {
     Buffer::PtrType answer = BufferPool::Instance()->Allocate(0);
     if (info.packet_type == PacketType::Request) {
+      if (close_after_answers) answer->Communication().flags |= BufferCommunication::kCloseAfterSending;
       answer->AppendUInt8(1);
       answer->Append(buffer->Data(), buffer->DataSize());
       queue.SendAnswer(answer, info.request_id);
@@ -146,6 +151,12 @@ class Peer {
       if (got <= 0) return true;
     }
     return false;
+  }
+  // Bytes that arrived and are not read yet.
+  int Unread() const {
+    int count = 0;
+    ioctl(fd_, FIONREAD, &count);
+    return count;
   }
   // Bytes sent and not yet taken in by the other end's TCP.
   int Unacknowledged() const {
@@ -255,6 +266,163 @@ TEST_F(CommunicationThreadTest, LargeAnswersDoNotWaitForTheAcknowledgement) {
   socklen_t size = sizeof value;
   ASSERT_EQ(getsockopt(server, IPPROTO_TCP, TCP_NODELAY, &value, &size), 0);
   EXPECT_EQ(value, 0);
+}
+
+// One packet off the wire: its header's fields and payload.
+struct WirePacket {
+  uint8_t type = 0;
+  uint32_t request_id = 0;
+  int32_t payload_type = 0;
+  Bytes payload;
+};
+
+uint32_t Le32(const Bytes& bytes, size_t at) {
+  return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+         uint32_t(bytes[at + 3]) << 24;
+}
+
+bool ReadPacket(Peer& peer, WirePacket& packet) {
+  const Bytes header = peer.Read(kPacketHeaderSize);
+  if (header.size() != kPacketHeaderSize || header[0] != 3) return false;
+  packet.type = header[1];
+  packet.request_id = Le32(header, 12);
+  packet.payload_type = static_cast<int32_t>(Le32(header, 16));
+  const uint32_t length = Le32(header, 8);
+  packet.payload = peer.Read(length);
+  return packet.payload.size() == length;
+}
+
+// Payload of packet `sequence` of a sender: the sequence number, then a
+// length that varies up to past one socket call (11000 bytes).
+Bytes NumberedPayload(uint32_t sequence) {
+  Bytes payload = Int32(static_cast<int32_t>(sequence));
+  const size_t filler = (sequence * 7919u) % 23000u;
+  for (size_t i = 0; i < filler; ++i) payload.push_back(static_cast<uint8_t>(sequence + i));
+  return payload;
+}
+
+Buffer::PtrType BufferOf(const Bytes& bytes) {
+  Buffer::PtrType buffer = BufferPool::Instance()->Allocate(static_cast<uint32_t>(bytes.size()));
+  buffer->Append(bytes.data(), bytes.size());
+  return buffer;
+}
+
+// Application threads and the handler thread queue packets while the
+// connection's thread reads requests: each thread's packets arrive whole and
+// in its order, whichever thread writes them.
+TEST_F(CommunicationThreadTest, PacketsQueuedByManyThreadsArriveWholeAndInOrder) {
+  auto peer = Connect();
+  CommunicationThread& thread = *threads_.back();
+  ReferencePointer<BufferQueue> channel = thread.GetChannelList()->MainChannel();
+  channel->SetOverflowMode(0, BufferQueue::kWaitForSpace);  // nothing dropped
+  constexpr int kSenders = 4;
+  constexpr uint32_t kPerSender = 150;
+  constexpr uint32_t kRequests = 100;
+  std::vector<std::thread> senders;
+  for (int sender = 0; sender < kSenders; ++sender) {
+    senders.emplace_back([&, sender] {
+      try {
+        for (uint32_t i = 0; i < kPerSender; ++i) channel->Send(BufferOf(NumberedPayload(i)), 100 + sender, false);
+      } catch (const CommunicationConnectionLost&) {  // a failed check below ended the connection
+      }
+    });
+  }
+  std::thread requester([&] {
+    for (uint32_t id = 1; id <= kRequests; ++id) peer->Write(Concat({Header(1, 1, 0, 0, 4, id, -1), Int32(int32_t(id))}));
+  });
+  std::vector<uint32_t> next(kSenders, 0);
+  uint32_t next_answer = 1;
+  auto read_all = [&]() -> testing::AssertionResult {
+    for (uint32_t packets = 0; packets < kSenders * kPerSender + kRequests; ++packets) {
+      WirePacket packet;
+      if (!ReadPacket(*peer, packet)) return testing::AssertionFailure() << "no whole packet after " << packets;
+      if (packet.type == PacketType::Answer) {
+        if (packet.request_id != next_answer || packet.payload != Concat({{0x01}, Int32(int32_t(next_answer))})) {
+          return testing::AssertionFailure() << "answer " << packet.request_id << " in place of " << next_answer;
+        }
+        ++next_answer;
+        continue;
+      }
+      const int sender = packet.payload_type - 100;
+      if (packet.type != PacketType::OneWay || sender < 0 || sender >= kSenders) {
+        return testing::AssertionFailure() << "packet type " << int(packet.type) << " payload type " << packet.payload_type;
+      }
+      if (packet.payload != NumberedPayload(next[sender])) {
+        return testing::AssertionFailure() << "sender " << sender << ": packet " << next[sender] << " not next";
+      }
+      ++next[sender];
+    }
+    return testing::AssertionSuccess();
+  };
+  const testing::AssertionResult read = read_all();
+  EXPECT_TRUE(read);
+  requester.join();
+  if (!read) peer.reset();  // the connection ends, so no sender waits for room
+  for (auto& sender : senders) sender.join();
+  if (!read) return;
+  EXPECT_EQ(next_answer, kRequests + 1);
+  EXPECT_TRUE(test_support::WaitUntil([&] { return thread.SentPackets() == kSenders * kPerSender + kRequests; },
+                                      kDeadlineMs));
+}
+
+// Packets the socket cannot take at once do not hold up the thread that
+// queues them: the connection's thread finishes them as the peer reads.
+TEST_F(CommunicationThreadTest, PacketsLargerThanTheSocketTakesAreFinishedAsThePeerReads) {
+  auto peer = Connect();
+  ReferencePointer<BufferQueue> channel = threads_.back()->GetChannelList()->MainChannel();
+  channel->SetOverflowMode(0, BufferQueue::kWaitForSpace);
+  std::vector<Bytes> payloads;
+  for (int i = 0; i < 3; ++i) payloads.push_back(Bytes(1 << 20, static_cast<uint8_t>(0xA0 + i)));
+  compat::Event queued(compat::EventReset::kManual);
+  std::thread sender([&] {
+    for (int i = 0; i < 3; ++i) channel->Send(BufferOf(payloads[i]), i, false);
+    queued.Set();
+  });
+  const bool returned = queued.Wait(kDeadlineMs);
+  EXPECT_TRUE(returned) << "a queuing thread waited for the peer";
+  EXPECT_GT(peer->Unread(), 0);
+  for (int i = 0; i < 3; ++i) {
+    WirePacket packet;
+    EXPECT_TRUE(ReadPacket(*peer, packet));
+    EXPECT_EQ(packet.payload_type, i);
+    EXPECT_TRUE(packet.payload == payloads[i]) << "packet " << i;
+  }
+  sender.join();
+}
+
+// An answer that asks for the close is written whole and ends the connection.
+TEST_F(CommunicationThreadTest, AnAnswerAskingForTheCloseEndsTheConnectionAfterIt) {
+  ReferencePointer<EchoEntry> entry(new EchoEntry);
+  entry->close_after_answers = true;
+  auto peer = Connect(entry);
+  CommunicationThread& thread = *threads_.back();
+  peer->Write(Concat({Header(1, 1, 0, 0, 3, 5, -1), Text("abc")}));
+  EXPECT_EQ(peer->Read(24), Concat({Header(2, 1, 0, 0, 4, 5, -1), {0x01}, Text("abc")}));
+  EXPECT_TRUE(test_support::WaitUntil(
+      [&] { return thread.GetConnectionState()->State() == ConnectionState::kDisconnected; }, kDeadlineMs));
+  EXPECT_TRUE(peer->Ended());
+  EXPECT_EQ(thread.SentPackets(), 1u);
+}
+
+// A peer that resets the connection: the failed write of a queuing thread
+// ends the connection; that thread only ever learns that it was lost.
+TEST_F(CommunicationThreadTest, AWriteIntoAResetConnectionEndsItWithoutReachingTheQueuingThread) {
+  auto peer = Connect();
+  CommunicationThread& thread = *threads_.back();
+  ReferencePointer<BufferQueue> channel = thread.GetChannelList()->MainChannel();
+  peer->Write(Concat({Header(1, 1, 0, 0, 1, 1, -1), {0x42}}));
+  ASSERT_EQ(peer->Read(22).size(), 22u);
+  const linger reset{1, 0};
+  ASSERT_EQ(setsockopt(peer->Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+  peer.reset();
+  for (int i = 0; i < 20; ++i) {
+    try {
+      channel->Send(BufferOf(Bytes(20000, 0x11)), i, false);
+    } catch (const CommunicationConnectionLost&) {
+    }
+  }
+  EXPECT_TRUE(test_support::WaitUntil(
+      [&] { return thread.GetConnectionState()->State() == ConnectionState::kDisconnected; }, kDeadlineMs));
 }
 
 TEST_F(CommunicationThreadTest, OneWayPacketBringsTheAcknowledgementFirst) {

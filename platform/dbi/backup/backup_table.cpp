@@ -13,6 +13,7 @@
 #include "platform/dbi/backup/format_checks.h"
 #include "platform/dbi/backup/index_records.h"
 #include "platform/dbi/backup/table_schemas.h"
+#include "platform/dbi/card/card_sample_row.h"
 #include "platform/dbi/data/dbi_errors.h"
 #include "platform/dbi/sql/catalog.h"
 #include "platform/dbi/sql/record_buffer.h"
@@ -256,6 +257,8 @@ constexpr const char* kTypeName = nullptr;
   constexpr const char* kTypeName<type> = text;
 BACKUP_TYPE_NAME(TPlxFactory, "struct TPlxFactory")
 BACKUP_TYPE_NAME(TMrvFactory, "struct TMrvFactory")
+BACKUP_TYPE_NAME(TCardFactory, "struct TCardFactory")
+BACKUP_TYPE_NAME(TCardSampleRow, "struct TCardSampleRow")
 BACKUP_TYPE_NAME(TPlxSamplesRecord, "struct TPlxSamplesRecord")
 BACKUP_TYPE_NAME(TPlxEventsRecord, "struct TPlxEventsRecord")
 BACKUP_TYPE_NAME(TPlxEventDataRecord, "struct TPlxEventDataRecord")
@@ -297,7 +300,8 @@ static_assert(offsetof(TPlxSamplesRecord, SampleID) == 4 && offsetof(TPlxEventsR
               offsetof(MirraneCompatibility::TCompatSamplesRecord, SampleID) == 4 &&
               offsetof(MirraneCompatibility::TCompatEventsRecord, EventID) == 4 &&
               offsetof(MirraneCompatibility::TCompatEventTypesRecord, EventTypeID) == 4 &&
-              offsetof(MirraneCompatibility::TCompatMediaChannelsRecord, ChannelID) == 4);
+              offsetof(MirraneCompatibility::TCompatMediaChannelsRecord, ChannelID) == 4 &&
+              offsetof(TCardSampleRow, SampleID) == 4);
 
 template <class IndexRecord>
 constexpr bool kEmpty = std::is_same_v<IndexRecord, TCompatEmptyIndexRecord>;
@@ -435,5 +439,6 @@ template class TDbiBackupTable<TMrvFactory, TCompatEventDataRecord, TCompatEvent
 template class TDbiBackupTable<TMrvFactory, TCompatVCADataRecord, TCompatEmptyIndexRecord>;
 template class TDbiBackupTable<TMrvFactory, TCompatEventTypesRecord, TBasicIndexRecord>;
 template class TDbiBackupTable<TMrvFactory, TCompatMediaChannelsRecord, TBasicIndexRecord>;
+template class TDbiBackupTable<TCardFactory, TCardSampleRow, TSamplesIndexRecord>;
 template void RegisterBackupTables<TPlxFactory>(Zantor::Sql::CSQLCatalog&, TZBKBackupReader<TPlxFactory>&);
 template void RegisterBackupTables<TMrvFactory>(Zantor::Sql::CSQLCatalog&, TZBKBackupReader<TMrvFactory>&);

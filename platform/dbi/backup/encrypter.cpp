@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/base/digests.h"
+#include "framework/base/system_info.h"
 #include "framework/comm/crypto_primitives.h"
 #include "platform/dbi/backup/backup_format.h"
 
@@ -82,5 +83,23 @@ TDBIEncrypter* CreateEncrypter(const void* key, uint32_t key_size, uint32_t kind
     encrypter->HasKeyID = true;
     std::memcpy(encrypter->KeyID, key_id, sizeof encrypter->KeyID);
   }
+  return encrypter;
+}
+
+TDBIEncrypter* CreateBackupEncrypter(const void* key, uint32_t key_size, uint32_t kind, uint32_t flags) {
+  if (key != nullptr) return CreateEncrypter(key, key_size, kind, nullptr);
+  if ((flags & kBackupRandomKey) == 0) return nullptr;
+  uint8_t key_id[16];
+  Zantor::GenerateRandomBytes(key_id, sizeof key_id);
+  uint8_t drawn[32];
+  Zantor::Sha256(key_id, sizeof key_id, drawn);
+  TDBIEncrypter* encrypter = nullptr;
+  try {
+    encrypter = CreateEncrypter(drawn, sizeof drawn, kind, key_id);
+  } catch (...) {
+    Cleanse(drawn);
+    throw;
+  }
+  Cleanse(drawn);
   return encrypter;
 }

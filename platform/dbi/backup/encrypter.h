@@ -73,3 +73,12 @@ class TSalsa20Encrypter : public TDBIEncrypter {
 // Kind 1 RC4, 3 Salsa20, any other AES. A key ID of null gives HasKeyID false.
 // The caller adds the first reference.
 TDBIEncrypter* CreateEncrypter(const void* key, uint32_t key_size, uint32_t kind, const uint8_t* key_id);
+
+inline constexpr uint32_t kBackupRandomKey = 1;  // flag: draw a key when none is given
+
+// The stream encrypter of a backup device from its open parameters. A given
+// key: the cipher of the kind over the key, no key ID. No key with
+// kBackupRandomKey: 16 random bytes are the key ID and their SHA-256 the key.
+// Otherwise null (the device is written unencrypted). The caller adds the
+// first reference.
+TDBIEncrypter* CreateBackupEncrypter(const void* key, uint32_t key_size, uint32_t kind, uint32_t flags);

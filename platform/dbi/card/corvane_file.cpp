@@ -47,14 +47,14 @@ void Rc4Permutation(const uint8_t* key, uint32_t length, uint8_t state[256]) {
 
 TCorvaneFile::~TCorvaneFile() { Close(); }
 
-uint32_t TCorvaneFile::OpenCardStream(Zantor::THugeFileStream& stream, const std::u16string& path) const {
+uint32_t OpenCardStream(Zantor::THugeFileStream& stream, const std::u16string& path, bool read_only) {
   stream.SetFileName(path);
-  const uint32_t access = read_only_ ? Zantor::kGenericRead : Zantor::kGenericRead | Zantor::kGenericWrite;
-  const uint32_t share = read_only_ ? Zantor::kFileShareRead | Zantor::kFileShareDelete : 0;
+  const uint32_t access = read_only ? Zantor::kGenericRead : Zantor::kGenericRead | Zantor::kGenericWrite;
+  const uint32_t share = read_only ? Zantor::kFileShareRead | Zantor::kFileShareDelete : 0;
   const uint32_t error = stream.Open(access, share, Zantor::kOpenExisting, Zantor::kFileFlagWriteThrough);
   if (error != 0) return error;
   // No sharing for writers: an exclusive lock; readers share theirs.
-  if (::flock(stream.Handle(), (read_only_ ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+  if (::flock(stream.Handle(), (read_only ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     const uint32_t lock_error = errno == EWOULDBLOCK ? kErrorSharingViolation : compat::LastWinError();
     stream.Close();
     return lock_error;
@@ -62,11 +62,39 @@ uint32_t TCorvaneFile::OpenCardStream(Zantor::THugeFileStream& stream, const std
   return 0;
 }
 
+std::vector<TCardFileEntry> ScanCardSiblings(const std::u16string& path, const Guid& card_id, const Guid& file_id,
+                                             bool read_only) {
+  std::vector<TCardFileEntry> siblings;
+  const std::string own = Zantor::WideToAnsi(path);
+  const std::string own_name = ExtractFileName(own);
+  for (const std::string& candidate : FindSiblingFiles(own)) {
+    if (siblings.size() >= kMaxSiblings) break;
+    const std::string name = ExtractFileName(candidate);
+    if (name.size() == own_name.size() && ::strncasecmp(name.c_str(), own_name.c_str(), name.size()) == 0) continue;
+    struct stat info {};
+    if (::stat(candidate.c_str(), &info) != 0 || uint64_t(info.st_size) < kMinSiblingSize) continue;
+    Zantor::ReferencePointer<Zantor::THugeFileStream> stream = new Zantor::THugeFileStream();
+    const uint32_t error = OpenCardStream(*stream, Zantor::AnsiToWide(candidate), read_only);
+    if (error != 0) throw Zantor::SystemException(error, "THugeFileStream::CheckedOpen: file create/open error!");
+    uint8_t page[kSmallPage];
+    if (stream->Read(page, kSmallPage) != kSmallPage) continue;
+    Guid card = card_id;
+    if (PageCardId(page) != card_id || !CheckCardIdentifier(page, card)) continue;
+    const Guid file = PageFileId(page);
+    if (file == file_id) continue;
+    if (std::any_of(siblings.begin(), siblings.end(), [&](const TCardFileEntry& e) { return e.file_id == file; })) {
+      continue;
+    }
+    siblings.push_back({file, stream, Get16(page + kFirstBlockAt)});
+  }
+  return siblings;
+}
+
 uint32_t TCorvaneFile::Open(const std::u16string& path, int mode) {
   Close();
   modified_ = false;
   read_only_ = mode == int(OpenMode::kRead) || mode == int(OpenMode::kReadAll);
-  uint32_t error = OpenCardStream(*this, path);
+  uint32_t error = OpenCardStream(*this, path, read_only_);
   if (error != 0) return error;
   try {
     file_id_ = Guid{};
@@ -78,37 +106,14 @@ uint32_t TCorvaneFile::Open(const std::u16string& path, int mode) {
       return kErrorInvalidCardFile;
     }
     file_id_ = PageFileId(page);
-    if (mode == int(OpenMode::kWriteAll) || mode == int(OpenMode::kReadAll)) ScanSiblings(path);
+    if (mode == int(OpenMode::kWriteAll) || mode == int(OpenMode::kReadAll)) {
+      siblings_ = ScanCardSiblings(path, card_id_, file_id_, read_only_);
+    }
   } catch (const Zantor::SystemException& e) {
     error = uint32_t(e.ErrorCode());
     Close();
   }
   return error;
-}
-
-void TCorvaneFile::ScanSiblings(const std::u16string& path) {
-  const std::string own = Zantor::WideToAnsi(path);
-  const std::string own_name = ExtractFileName(own);
-  for (const std::string& candidate : FindSiblingFiles(own)) {
-    if (siblings_.size() >= kMaxSiblings) break;
-    const std::string name = ExtractFileName(candidate);
-    if (name.size() == own_name.size() && ::strncasecmp(name.c_str(), own_name.c_str(), name.size()) == 0) continue;
-    struct stat info {};
-    if (::stat(candidate.c_str(), &info) != 0 || uint64_t(info.st_size) < kMinSiblingSize) continue;
-    Zantor::ReferencePointer<Zantor::THugeFileStream> stream = new Zantor::THugeFileStream();
-    const uint32_t error = OpenCardStream(*stream, Zantor::AnsiToWide(candidate));
-    if (error != 0) throw Zantor::SystemException(error, "THugeFileStream::CheckedOpen: file create/open error!");
-    uint8_t page[kSmallPage];
-    if (stream->Read(page, kSmallPage) != kSmallPage) continue;
-    Guid card = card_id_;
-    if (PageCardId(page) != card_id_ || !CheckCardIdentifier(page, card)) continue;
-    const Guid file = PageFileId(page);
-    if (file == file_id_) continue;
-    if (std::any_of(siblings_.begin(), siblings_.end(), [&](const TCardFileEntry& e) { return e.file_id == file; })) {
-      continue;
-    }
-    siblings_.push_back({file, stream, Get16(page + kFirstBlockAt)});
-  }
 }
 
 void TCorvaneFile::Close() {

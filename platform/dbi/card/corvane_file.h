@@ -81,6 +81,16 @@ struct TCardFileEntry {
   uint32_t first_block = 0;
 };
 
+// Opens a card file: read-only with read and delete sharing and a shared
+// lock, or read-write with an exclusive lock. 0, the open error or 32.
+uint32_t OpenCardStream(Zantor::THugeFileStream& stream, const std::u16string& path, bool read_only);
+// The other files of the card of `path` (its siblings of at least 8 MiB whose
+// valid header carries the card's GUID and another file GUID, each file once),
+// opened like the card file; a sibling that cannot be opened raises
+// Zantor::SystemException.
+std::vector<TCardFileEntry> ScanCardSiblings(const std::u16string& path, const Guid& card_id, const Guid& file_id,
+                                             bool read_only);
+
 // One opened card file, with the other files of its card when asked for.
 // Updates raise Zantor::SystemException; reads answer false for a missing or
 // invalid page and never raise for it.
@@ -123,8 +133,6 @@ class TCorvaneFile : public Zantor::THugeFileStream {
   const std::vector<TCardFileEntry>& Siblings() const { return siblings_; }
 
  private:
-  uint32_t OpenCardStream(Zantor::THugeFileStream& stream, const std::u16string& path) const;
-  void ScanSiblings(const std::u16string& path);
   // The page of the kind into `page`; false when it cannot be read whole.
   bool ReadPage(PageKind kind, uint8_t* page);
   bool ReadValidPage(PageKind kind, uint8_t* page);

@@ -103,6 +103,24 @@ class TPlxDataPacket : public TPlxSQLFieldDefs {
   bool AsInt64(int64_t& out, int32_t record, int32_t field) const;
   bool AsFloat(double& out, int32_t record, int32_t field) const;
   bool AsDateTime(Zantor::TZantorDateTime& out, int32_t record, int32_t field) const;
+
+  // The getters that hand values to a caller's callback. Each runs under the
+  // packet's lock, the callback included; a callback is called only when the
+  // function and the user value are non-zero.
+  using BookmarkCallback = void (*)(void* user, const void* bookmark, int32_t size);
+  using Int64RangeCallback = void (*)(void* user, const int64_t* first, const int64_t* end);
+  using TextCallbackA = void (*)(void* user, const char* text, int32_t length);
+  using TextCallbackW = void (*)(void* user, const char16_t* text, int32_t length);
+  // The record's bookmark bytes and size; only the record index is checked.
+  void Bookmark(int32_t record, BookmarkCallback callback, void* user) const;
+  // An Int64Vector as (first, one past the last); NULL: (null, null) and
+  // false; another type raises the mismatch naming "AsInt64Vector".
+  bool AsInt64Vector(int32_t record, int32_t field, Int64RangeCallback callback, void* user) const;
+  // The value as text: a String as stored (narrow: in the system code page),
+  // an Int64Vector as its shortened element list, the rest as StringA/StringW
+  // give it. NULL: the empty text and false.
+  bool AsAnsiString(int32_t record, int32_t field, TextCallbackA callback, void* user) const;
+  bool AsWideString(int32_t record, int32_t field, TextCallbackW callback, void* user) const;
   // Under the lock: the value of a field of a record after the index rules
   // above (null for NULL) and the field's type. The value points into the
   // result buffer.

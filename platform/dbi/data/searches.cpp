@@ -203,6 +203,14 @@ std::vector<TConcurrentSearchResult> TConcurrentSearch::Results() {
   return results;
 }
 
+bool TConcurrentSearch::GetResult(const std::function<void(const TConcurrentSearchResult&)>& deliver,
+                                  int32_t wait_ms) {
+  if (!done_.Wait(wait_ms < 0 ? compat::kInfinite : wait_ms)) return false;
+  Zantor::ScopedLock guard(lock_);
+  for (const auto& worker : workers_) deliver(worker->Result());
+  return true;
+}
+
 void TConcurrentSearch::Finished(bool complete) {
   const int32_t finished = finished_count_.fetch_add(1) + 1;
   const int32_t completed = complete ? complete_count_.fetch_add(1) + 1 : 0;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -129,6 +130,10 @@ class TConcurrentSearch : public Zantor::ReferenceBaseClass<> {
   static bool SearchOver(bool complete, int32_t completed, int32_t finished, int32_t needed, int32_t items);
   // The results in index order, each copied under its worker's lock.
   std::vector<TConcurrentSearchResult> Results();
+  // Waits up to wait_ms (0: no wait, negative: no end) for the done event;
+  // false when it is not set. Else, under the search's lock, each worker's
+  // result copied under the worker's lock goes to deliver in index order.
+  bool GetResult(const std::function<void(const TConcurrentSearchResult&)>& deliver, int32_t wait_ms);
 
  private:
   // A run has ended; sets the done event when the search is over.
@@ -370,6 +375,10 @@ class TMetaDataMOS : public TDBIFetchHelperBase<TMetaDataMOSItemDesc> {
   TMosRules Rules();
   // The channels seen by the last run, ascending.
   std::vector<int64_t> SeenChannels();
+  // Ready with wait_ms 0 when the job is not busy, else when its done event
+  // is set within wait_ms. Not ready: false, nothing delivered. Ready: under
+  // the result lock deliver(null), then deliver(&id) per channel ascending.
+  bool GetAvailCheckResult(const std::function<void(const int64_t*)>& deliver, int32_t wait_ms);
 
   // Rows per fetch for the items (channels) still wanted.
   static int32_t ChunkSize(bool channel_only, uint32_t wanted);

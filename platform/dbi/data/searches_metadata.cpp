@@ -182,6 +182,14 @@ std::vector<int64_t> TMetaDataMOS::SeenChannels() {
   return {channels_.begin(), channels_.end()};
 }
 
+bool TMetaDataMOS::GetAvailCheckResult(const std::function<void(const int64_t*)>& deliver, int32_t wait_ms) {
+  if (!(wait_ms == 0 ? !Busy() : Wait(wait_ms))) return false;
+  Zantor::ScopedLock guard(result_lock_);
+  deliver(nullptr);
+  for (const int64_t& channel : channels_) deliver(&channel);
+  return true;
+}
+
 int32_t TMetaDataMOS::ChunkSize(bool channel_only, uint32_t wanted) {
   if (channel_only || wanted > kSmallChunk) return static_cast<int32_t>(std::min(wanted, kLargeChunk));
   return static_cast<int32_t>(kSmallChunk);

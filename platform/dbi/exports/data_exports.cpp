@@ -215,42 +215,14 @@ bool ReadField(const char* export_name, bool (*read)(const uint8_t*, int32_t, T&
                      });
 }
 
-bool Callable(const void* callback, const void* user) { return callback != nullptr && user != nullptr; }
-
-// A String value's units, copied out of the (unaligned) buffer.
-std::u16string StringValue(const uint8_t* value) {
-  const TPlxValueData units = StringUnits(value);
-  std::u16string text(units.Size, u'\0');
-  if (units.Size != 0) std::memcpy(text.data(), units.Data, units.Size * sizeof(char16_t));
-  return text;
-}
-
-// The text of a value as AsAnsiString and AsWideString hand it out, as UTF-16.
-std::u16string ValueText(const uint8_t* value, int32_t type) {
-  if (value == nullptr) return {};
-  switch (type) {
-    case sql::kTypeString:
-      return StringValue(value);
-    case sql::kTypeVector:
-      return Zantor::Utf8ToWide(Int64VectorText(value));
-    default: {
-      char16_t text[kFieldTextSize];
-      StringW(value, text, type);
-      return text;
-    }
-  }
-}
-
-// A value's text through the caller's text callback, in the form `form` gives.
-template <class Callback, class Form>
-bool ReadText(const char* export_name, uint32_t handle, int32_t record, int32_t field, Callback callback, void* user,
-              uint8_t* present, Form form) {
-  return AccessField(export_name, handle, record, field, present,
-                     [&](const TPlxDataPacket&, const uint8_t* value, int32_t type) {
-                       const auto text = form(ValueText(value, type));
-                       if (Callable(reinterpret_cast<const void*>(callback), user)) DeliverString(callback, user, text);
-                       return value != nullptr;
-                     });
+// A getter of the packet that answers whether the value was not NULL.
+template <class Getter>
+bool PresentFrom(const char* export_name, uint32_t handle, uint8_t* present, Getter get) {
+  return ExportGuard(export_name, [&] {
+    const PacketPointer packet = FindDataPacket(handle);
+    const bool has_value = get(*packet);
+    Put(present, uint8_t(has_value ? 1 : 0));
+  });
 }
 
 // The bytes of a String, Int64Vector or Blob value.
@@ -442,14 +414,7 @@ PLXDBI_API bool PlxDataPacket_ExecuteSqlW(uint32_t handle, int32_t* transfer, co
 }
 
 PLXDBI_API bool PlxDataPacket_Bookmark(uint32_t handle, int32_t record, TPlxBookmarkCallback callback, void* user) {
-  return ExportGuard("PlxDataPacket_Bookmark", [&] {
-    const PacketPointer packet = FindDataPacket(handle);
-    Zantor::ScopedLock guard(packet->Lock());
-    const TPlxRecord row = packet->RecordAt(record);
-    if (Callable(reinterpret_cast<const void*>(callback), user)) {
-      callback(user, row.Bookmark.Bookmark, row.Bookmark.Size);
-    }
-  });
+  return ExportGuard("PlxDataPacket_Bookmark", [&] { FindDataPacket(handle)->Bookmark(record, callback, user); });
 }
 
 // ---- Field access ----
@@ -511,33 +476,23 @@ PLXDBI_API bool PlxDataPacket_AsDateTime(uint32_t handle, int32_t record, int32_
 
 PLXDBI_API bool PlxDataPacket_AsInt64Vector(uint32_t handle, int32_t record, int32_t field,
                                             TPlxInt64VectorCallback callback, void* user, uint8_t* present) {
-  return AccessField("PlxDataPacket_AsInt64Vector", handle, record, field, present,
-                     [&](const TPlxDataPacket&, const uint8_t* value, int32_t type) {
-                       const bool call = Callable(reinterpret_cast<const void*>(callback), user);
-                       if (value == nullptr) {
-                         if (call) callback(user, nullptr, nullptr);
-                         return false;
-                       }
-                       if (type != sql::kTypeVector) RaiseFieldTypeMismatch("AsInt64Vector", type);
-                       // The values lie unaligned in the buffer: the caller gets an aligned copy.
-                       const TPlxValueData data = VectorData(value);
-                       std::vector<int64_t> values(data.Size / sizeof(int64_t));
-                       if (!values.empty()) std::memcpy(values.data(), data.Data, values.size() * sizeof(int64_t));
-                       if (call) callback(user, values.data(), values.data() + values.size());
-                       return true;
-                     });
+  return PresentFrom("PlxDataPacket_AsInt64Vector", handle, present, [&](const TPlxDataPacket& packet) {
+    return packet.AsInt64Vector(record, field, callback, user);
+  });
 }
 
 PLXDBI_API bool PlxDataPacket_AsAnsiString(uint32_t handle, int32_t record, int32_t field,
                                            TPlxDBIStringCallbackA callback, void* user, uint8_t* present) {
-  return ReadText("PlxDataPacket_AsAnsiString", handle, record, field, callback, user, present,
-                  [](const std::u16string& text) { return Zantor::WideToAnsi(text); });
+  return PresentFrom("PlxDataPacket_AsAnsiString", handle, present, [&](const TPlxDataPacket& packet) {
+    return packet.AsAnsiString(record, field, callback, user);
+  });
 }
 
 PLXDBI_API bool PlxDataPacket_AsWideString(uint32_t handle, int32_t record, int32_t field,
                                            TPlxDBIStringCallbackW callback, void* user, uint8_t* present) {
-  return ReadText("PlxDataPacket_AsWideString", handle, record, field, callback, user, present,
-                  [](const std::u16string& text) { return text; });
+  return PresentFrom("PlxDataPacket_AsWideString", handle, present, [&](const TPlxDataPacket& packet) {
+    return packet.AsWideString(record, field, callback, user);
+  });
 }
 
 PLXDBI_API bool PlxDataPacket_AsBlob(uint32_t handle, int32_t record, int32_t field, uint8_t keep,

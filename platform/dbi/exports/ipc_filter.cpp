@@ -12,6 +12,10 @@ namespace {
 constexpr uint8_t kGroup = 1;
 constexpr uint32_t kCommand = 13;
 
+void HandOut(TIPCFilterList::TextCallback callback, void* user, const std::u16string& text) {
+  if (callback != nullptr && user != nullptr) callback(user, text.c_str(), static_cast<int32_t>(text.size()));
+}
+
 }  // namespace
 
 TIPCFilterList::TIPCFilterList(const Zantor::ReferencePointer<Zantor::Client::ClientConnection>& connection,
@@ -57,4 +61,32 @@ const TIPCFilterList::Server& TIPCFilterList::ServerAt(int32_t index, int32_t po
     throw Zantor::ZantorException("IPCFilter: PosServer out of range.", 0, 0);
   }
   return entries_[static_cast<size_t>(index)].Servers[static_cast<size_t>(position)];
+}
+
+void TIPCFilterList::GetName(TextCallback callback, void* user, int32_t index) const {
+  HandOut(callback, user, At(index).Name);
+}
+
+void TIPCFilterList::GetMAC(TextCallback callback, void* user, int32_t index) const {
+  HandOut(callback, user, At(index).MAC.ToText(separator_));
+}
+
+void TIPCFilterList::GetIPv4(TextCallback callback, void* user, int32_t index) const {
+  HandOut(callback, user, At(index).IPv4);
+}
+
+void TIPCFilterList::GetIPv6(TextCallback callback, void* user, int32_t index) const {
+  HandOut(callback, user, At(index).IPv6);
+}
+
+void TIPCFilterList::GetServerName(TextCallback callback, void* user, int32_t index, int32_t position) const {
+  HandOut(callback, user, ServerAt(index, position).Name);
+}
+
+void TIPCFilterList::GetServerIPv4(TextCallback callback, void* user, int32_t index, int32_t position) const {
+  HandOut(callback, user, ServerAt(index, position).IPv4);
+}
+
+void TIPCFilterList::GetServerIPv6(TextCallback callback, void* user, int32_t index, int32_t position) const {
+  HandOut(callback, user, ServerAt(index, position).IPv6);
 }

@@ -52,6 +52,19 @@ class TIPCFilterList : public Zantor::ReferenceBaseClass<> {
   const Server& ServerAt(int32_t index, int32_t position) const;
   char16_t Separator() const { return separator_; }
 
+  // The texts of an entry and of its servers (position 0 the main server,
+  // n the n-th further one) through a wide text callback with the length in
+  // UTF-16 units; called only when the function and the user value are
+  // non-zero. Bad indexes raise as At and ServerAt do.
+  using TextCallback = void (*)(void* user, const char16_t* text, int32_t length);
+  void GetName(TextCallback callback, void* user, int32_t index) const;
+  void GetMAC(TextCallback callback, void* user, int32_t index) const;
+  void GetIPv4(TextCallback callback, void* user, int32_t index) const;
+  void GetIPv6(TextCallback callback, void* user, int32_t index) const;
+  void GetServerName(TextCallback callback, void* user, int32_t index, int32_t position) const;
+  void GetServerIPv4(TextCallback callback, void* user, int32_t index, int32_t position) const;
+  void GetServerIPv6(TextCallback callback, void* user, int32_t index, int32_t position) const;
+
   // Appends the TCamInfo elements of the document's root in order; a root
   // child of another name is the invalid-parameter error for "xml".
   static void ReadDevices(const std::string& text, std::vector<Entry>& entries);

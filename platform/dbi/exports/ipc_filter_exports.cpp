@@ -8,15 +8,12 @@
 #include "platform/dbi/exports/export_guard.h"
 #include "platform/dbi/exports/handle_lists.h"
 #include "platform/dbi/exports/ipc_filter.h"
-#include "platform/dbi/exports/string_callback.h"
 #include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/server/plx_server.h"
 
 namespace {
 
 using FilterPointer = Zantor::ReferencePointer<TIPCFilterList>;
-using Entry = TIPCFilterList::Entry;
-using Server = TIPCFilterList::Server;
 
 // Runs body(list) with the list's call lock held.
 template <class Body>
@@ -30,19 +27,11 @@ bool OnList(const char* name, uint32_t filter, Body&& body) {
 
 std::u16string TextOf(const char16_t* text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
 
-void Deliver(TPlxDBIStringCallbackW callback, void* user, const std::u16string& text) {
-  if (callback != nullptr && user != nullptr) DeliverString(callback, user, text);
-}
-
-bool EntryText(const char* name, uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index,
-               std::u16string (*text)(const TIPCFilterList&, const Entry&)) {
-  return OnList(name, filter, [&](TIPCFilterList& list) { Deliver(callback, user, text(list, list.At(index))); });
-}
-
-bool ServerText(const char* name, uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index,
-                int32_t position, std::u16string Server::*field) {
-  return OnList(name, filter,
-                [&](TIPCFilterList& list) { Deliver(callback, user, list.ServerAt(index, position).*field); });
+// Runs list.*getter(callback, user, index[, position]) with the call lock held.
+template <class Getter, class... Indexes>
+bool Text(const char* name, uint32_t filter, Getter getter, TPlxDBIStringCallbackW callback, void* user,
+          Indexes... indexes) {
+  return OnList(name, filter, [&](TIPCFilterList& list) { (list.*getter)(callback, user, indexes...); });
 }
 
 }  // namespace
@@ -88,23 +77,19 @@ PLXDBI_API bool IPCFilter_Contains(uint32_t filter, bool* found, const char16_t*
 }
 
 PLXDBI_API bool IPCFilter_GetName(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index) {
-  return EntryText("IPCFilter_GetName", filter, callback, user, index,
-                   [](const TIPCFilterList&, const Entry& entry) { return entry.Name; });
+  return Text("IPCFilter_GetName", filter, &TIPCFilterList::GetName, callback, user, index);
 }
 
 PLXDBI_API bool IPCFilter_GetMAC(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index) {
-  return EntryText("IPCFilter_GetMAC", filter, callback, user, index,
-                   [](const TIPCFilterList& list, const Entry& entry) { return entry.MAC.ToText(list.Separator()); });
+  return Text("IPCFilter_GetMAC", filter, &TIPCFilterList::GetMAC, callback, user, index);
 }
 
 PLXDBI_API bool IPCFilter_GetIPv4(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index) {
-  return EntryText("IPCFilter_GetIPv4", filter, callback, user, index,
-                   [](const TIPCFilterList&, const Entry& entry) { return entry.IPv4; });
+  return Text("IPCFilter_GetIPv4", filter, &TIPCFilterList::GetIPv4, callback, user, index);
 }
 
 PLXDBI_API bool IPCFilter_GetIPv6(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index) {
-  return EntryText("IPCFilter_GetIPv6", filter, callback, user, index,
-                   [](const TIPCFilterList&, const Entry& entry) { return entry.IPv6; });
+  return Text("IPCFilter_GetIPv6", filter, &TIPCFilterList::GetIPv6, callback, user, index);
 }
 
 PLXDBI_API bool IPCFilter_GetServerCount(uint32_t filter, int32_t* count, int32_t index) {
@@ -116,17 +101,17 @@ PLXDBI_API bool IPCFilter_GetServerCount(uint32_t filter, int32_t* count, int32_
 
 PLXDBI_API bool IPCFilter_GetServerName(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index,
                                         int32_t position) {
-  return ServerText("IPCFilter_GetServerName", filter, callback, user, index, position, &Server::Name);
+  return Text("IPCFilter_GetServerName", filter, &TIPCFilterList::GetServerName, callback, user, index, position);
 }
 
 PLXDBI_API bool IPCFilter_GetServerIPv4(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index,
                                         int32_t position) {
-  return ServerText("IPCFilter_GetServerIPv4", filter, callback, user, index, position, &Server::IPv4);
+  return Text("IPCFilter_GetServerIPv4", filter, &TIPCFilterList::GetServerIPv4, callback, user, index, position);
 }
 
 PLXDBI_API bool IPCFilter_GetServerIPv6(uint32_t filter, TPlxDBIStringCallbackW callback, void* user, int32_t index,
                                         int32_t position) {
-  return ServerText("IPCFilter_GetServerIPv6", filter, callback, user, index, position, &Server::IPv6);
+  return Text("IPCFilter_GetServerIPv6", filter, &TIPCFilterList::GetServerIPv6, callback, user, index, position);
 }
 
 }  // extern "C"

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "framework/base/exception.h"
-#include "framework/base/text_convert.h"
 #include "platform/dbi/exports/creating_exports.h"
 #include "platform/dbi/exports/export_guard.h"
 #include "platform/dbi/exports/handle_lists.h"
@@ -59,8 +58,8 @@ PLXDBI_API bool PlxMpegReader_GetSequenceInformation(uint32_t handle, TPlxDBIStr
 
 PLXDBI_API bool PlxMpegReader_GetSequenceInformationW(uint32_t handle, TPlxDBIStringCallbackW callback, void* user) {
   return ExportGuard("PlxMpegReader_GetSequenceInformationW", [&] {
-    FindReader(handle)->GetSequenceInformation([&](std::string_view text) {
-      if (callback != nullptr && user != nullptr) DeliverString(callback, user, Zantor::Utf8ToWide(text));
+    FindReader(handle)->GetSequenceInformationW([&](std::u16string_view text) {
+      if (callback != nullptr && user != nullptr) DeliverString(callback, user, std::u16string(text));
     });
   });
 }

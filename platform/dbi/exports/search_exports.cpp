@@ -222,11 +222,12 @@ PLXDBI_API bool MetaDataMOS_GetAvailCheckResult(uint32_t job, bool* ready, TPlxC
   Put(ready, false);
   return ExportGuard("MetaDataMOS_GetAvailCheckResult", [&] {
     const auto search = Find<TMetaDataMOS>(MetaDataSearchHandles(), job);
-    if (!Idle(*search, timeout)) return;
-    Put(ready, true);
-    if (callback == nullptr || user == nullptr) return;
-    callback(user, nullptr, 0);
-    for (const int64_t channel : search->SeenChannels()) callback(user, &channel, 0);
+    const bool call = callback != nullptr && user != nullptr;
+    Put(ready, search->GetAvailCheckResult(
+                   [&](const int64_t* channel) {
+                     if (call) callback(user, channel, 0);
+                   },
+                   timeout));
   });
 }
 
@@ -364,14 +365,15 @@ PLXDBI_API bool ConcurrentSearch_GetResult(uint32_t job, bool* ready, TPlxConcur
   Put(ready, false);
   return ExportGuard("ConcurrentSearch_GetResult", [&] {
     const auto search = Find<TConcurrentSearch>(ConcurrentSearchHandles(), job);
-    if (!search->DoneEvent().Wait(timeout < 0 ? compat::kInfinite : timeout)) return;
-    Put(ready, true);
-    if (callback == nullptr || user == nullptr) return;
-    for (const TConcurrentSearchResult& result : search->Results()) {
-      TPlxConcurrentSearchResult copy;
-      std::memcpy(&copy, &result, sizeof copy);
-      callback(user, &copy, 0);
-    }
+    const bool call = callback != nullptr && user != nullptr;
+    Put(ready, search->GetResult(
+                   [&](const TConcurrentSearchResult& result) {
+                     if (!call) return;
+                     TPlxConcurrentSearchResult copy;
+                     std::memcpy(&copy, &result, sizeof copy);
+                     callback(user, &copy, 0);
+                   },
+                   timeout));
   });
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/base/exception.h"
+#include "framework/base/text_convert.h"
 #include "platform/dbi/media/file_sharing.h"
 #include "platform/dbi/media/media_processor_binding.h"
 
@@ -80,6 +81,10 @@ int32_t CMpegReaderStream::GetSequenceInformation(const std::function<void(std::
   }
   RaiseCallbackError();
   return result;
+}
+
+int32_t CMpegReaderStream::GetSequenceInformationW(const std::function<void(std::u16string_view)>& deliver) {
+  return GetSequenceInformation([&](std::string_view text) { deliver(Zantor::Utf8ToWide(text)); });
 }
 
 int32_t CMpegReaderStream::AuthenticateSequence(uint32_t options, TMpegReaderProgressCallback progress,

@@ -29,6 +29,8 @@ class CMpegReaderStream : public Zantor::THugeFileStream, public CallbackErrorKe
   // The extended check (mode 1): its result; `deliver` gets the checker's
   // description when it answered 0, else an empty text.
   int32_t GetSequenceInformation(const std::function<void(std::string_view)>& deliver);
+  // The same with the description converted from UTF-8 to UTF-16.
+  int32_t GetSequenceInformationW(const std::function<void(std::u16string_view)>& deliver);
   // The check with the caller's options and progress callback: its result.
   int32_t AuthenticateSequence(uint32_t options, TMpegReaderProgressCallback progress, void* progress_user);
 

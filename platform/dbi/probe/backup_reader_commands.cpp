@@ -13,6 +13,7 @@
 #include "platform/dbi/backup/backup_table.h"
 #include "platform/dbi/backup/blob_desc.h"
 #include "platform/dbi/backup/table_schemas.h"
+#include "platform/dbi/probe/local_device_probe.h"
 #include "platform/dbi/sql/catalog.h"
 #include "platform/dbi/sql/select_analysis.h"
 #include "platform/dbi/sql/testing/test_abort_handler.h"
@@ -27,72 +28,12 @@ namespace {
 
 namespace sql = Zantor::Sql;
 
-// A connect thread that is never started: it counts the progress reports and
-// signals its stop event once `stop_after` of them were made.
-class TProbeConnectThread : public TCustomConnectThread {
- public:
-  explicit TProbeConnectThread(int64_t stop_after) : TCustomConnectThread("backup-probe"), stop_after_(stop_after) {
-    if (stop_after_ == 0) StopEvent().Set();
-  }
-  void Execute() override {}
-  void Abort() override {}
-  void SetProgressPosition(uint64_t position) override {
-    TCustomConnectThread::SetProgressPosition(position);
-    if (++reports_ == stop_after_) StopEvent().Set();
-  }
-  void SetProgressComplete() override {
-    TCustomConnectThread::SetProgressComplete();
-    completed_ = true;
-  }
-  int64_t reports_ = 0;
-  bool completed_ = false;
-
- private:
-  int64_t stop_after_;
-};
-
 std::string GuidText(const uint8_t (&bytes)[16]) { return ToHex(bytes, 16); }
-
-// The file and key options of the backup commands: FILE first, then
-// --key HEX or --key-text TEXT; the other options and arguments are left.
-struct TBackupFileArgs {
-  Zantor::ReferencePointer<Zantor::THugeFileStream> stream;
-  Zantor::ReferencePointer<TDBIDecrypter> decrypter;
-  Args rest;
-};
-
-TBackupFileArgs OpenFileArgs(const Args& args) {
-  NeedArgs(args, 1);
-  TBackupFileArgs parsed;
-  std::vector<uint8_t> key;
-  bool have_key = false, key_text = false;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--key" && i + 1 < args.size()) {
-      key = FromHex(args[++i]);
-      have_key = true;
-    } else if (args[i] == "--key-text" && i + 1 < args.size()) {
-      const std::string& text = args[++i];
-      key.assign(text.begin(), text.end());
-      key.push_back(0);
-      have_key = key_text = true;
-    } else {
-      parsed.rest.push_back(args[i]);
-    }
-  }
-  parsed.stream = new Zantor::THugeFileStream();
-  parsed.stream->SetFileName(std::u16string(args[0].begin(), args[0].end()));
-  if (parsed.stream->Open(Zantor::kGenericRead, Zantor::kFileShareRead, Zantor::kOpenExisting, 0) != 0) {
-    std::cout << "cannot open " << args[0] << "\n";
-    throw ExitCode(1);
-  }
-  if (have_key) parsed.decrypter = new TDBIDecrypter(key.data(), key_text ? 0 : uint32_t(key.size()));
-  return parsed;
-}
 
 // backup-open FILE [--key HEX|--key-text TEXT] [--stop-after N]: the result,
 // the summary, the slots per table, the file identity and the attached block.
 void BackupOpen(const Args& args) {
-  TBackupFileArgs file = OpenFileArgs(args);
+  TLocalFileArgs file = OpenLocalFileArgs(args);
   int64_t stop_after = -1;
   for (size_t i = 0; i < file.rest.size(); ++i) {
     if (file.rest[i] == "--stop-after" && i + 1 < file.rest.size()) {
@@ -106,19 +47,7 @@ void BackupOpen(const Args& args) {
   Zantor::ReferencePointer<TDBILocalDevice> reader;
   const int32_t result =
       OpenBackupFile(reader, nullptr, file.stream.Get(), file.decrypter.Get(), thread.Get(), &summary);
-  std::cout << "result " << result << "\n";
-  std::cout << "progress-reports " << thread->reports_ << " complete " << (thread->completed_ ? 1 : 0) << "\n";
-  std::cout << "counts";
-  for (uint64_t c : summary.RecordCounts) std::cout << " " << c;
-  std::cout << "\n";
-  const std::pair<const char*, const TDBIRangeAccumulator*> spans[] = {
-      {"Samples", &summary.Samples}, {"Events", &summary.Events},
-      {"EventData", &summary.EventData}, {"VCAData", &summary.VCAData}};
-  for (const auto& [name, span] : spans) {
-    std::cout << "span " << name;
-    for (uint64_t v : span->Values) std::cout << " " << v;
-    std::cout << "\n";
-  }
+  PrintOpenReport(result, *thread, summary);
   if (!reader) return;
   auto* plx = dynamic_cast<TZBKBackupReader<TPlxFactory>*>(reader.Get());
   auto* mrv = dynamic_cast<TZBKBackupReader<TMrvFactory>*>(reader.Get());
@@ -156,20 +85,6 @@ std::string CellText(const sql::CResultColumn& column, TDBILocalDevice& reader) 
   return std::to_string(blob.position) + ":" + std::to_string(blob.length) + ":" + std::to_string(key) + ":" + hex;
 }
 
-// Requests the engine's abort once `after` rows were delivered (-1: never).
-class TRowCountAbort : public sql::CTestAbortHandler {
- public:
-  explicit TRowCountAbort(int64_t after) : after_(after) {}
-  void Delivered() {
-    if (++rows_ == after_) SetAbortLevel(0);
-  }
-  int64_t Rows() const { return rows_; }
-
- private:
-  int64_t after_;
-  int64_t rows_ = 0;
-};
-
 // backup-sql FILE [--key HEX|--key-text TEXT] STATEMENT [--abort-after ROWS]
 // [--backward] [--count-only] [--stop-after N]: opens the file into a fresh
 // catalogue (the test connect thread stops after N progress reports) and
@@ -179,29 +94,10 @@ class TRowCountAbort : public sql::CTestAbortHandler {
 // abort, "# error CLASS CODE TEXT" for an exception, exit code 1), "# time
 // open-ms T query-ms T" and per table "# table NAME slots S loads L reads R".
 void BackupSql(const Args& args) {
-  TBackupFileArgs file = OpenFileArgs(args);
-  std::string statement;
-  int64_t abort_after = -1;
-  bool backward = false, count_only = false;
-  int64_t stop_after = -1;
-  for (size_t i = 0; i < file.rest.size(); ++i) {
-    if (file.rest[i] == "--abort-after" && i + 1 < file.rest.size()) {
-      abort_after = int64_t(ToUInt(file.rest[++i]));
-    } else if (file.rest[i] == "--backward") {
-      backward = true;
-    } else if (file.rest[i] == "--count-only") {
-      count_only = true;
-    } else if (file.rest[i] == "--stop-after" && i + 1 < file.rest.size()) {
-      stop_after = int64_t(ToUInt(file.rest[++i]));
-    } else if (statement.empty() && file.rest[i].rfind("--", 0) != 0) {
-      statement = file.rest[i];
-    } else {
-      throw UsageError("unknown option " + file.rest[i]);
-    }
-  }
-  if (statement.empty()) throw UsageError("no statement");
+  TLocalFileArgs file = OpenLocalFileArgs(args);
+  const TLocalQueryArgs query = ParseLocalQueryArgs(file.rest);
   sql::CSQLCatalog catalog(u"backup-probe");
-  Zantor::ReferencePointer<TProbeConnectThread> thread = new TProbeConnectThread(stop_after);
+  Zantor::ReferencePointer<TProbeConnectThread> thread = new TProbeConnectThread(query.stop_after);
   TBackupSummary summary;
   Zantor::ReferencePointer<TDBILocalDevice> reader;
   const auto started = std::chrono::steady_clock::now();
@@ -213,49 +109,8 @@ void BackupSql(const Args& args) {
     std::cout << "# tables " << catalog.Tables().TableCount() << "\n";
     throw ExitCode(1);
   }
-  TRowCountAbort abort(abort_after);
-  int exit_code = 0;
-  try {
-    Zantor::ReferencePointer<sql::CSQLSession> session;
-    sql::TSqlError error;
-    if (!catalog.OpenSession(statement.c_str(), session, error)) {
-      std::cout << "# error compile " << error.text << "\n";
-      throw ExitCode(1);
-    }
-    const sql::CSelectAnalysis& analysis = session->Statement.Analysis;
-    for (size_t i = 0; i < analysis.ResultColumnCount(); ++i) {
-      std::cout << (i ? "\t" : "") << analysis.ResultColumns()[i]->FieldName;
-    }
-    std::cout << "\n";
-    int32_t mode = backward ? sql::CSQLSession::kFetchLast : sql::CSQLSession::kFetchFirst;
-    for (;;) {
-      int32_t count = backward ? -1 : 1;
-      int64_t position = 0;
-      sql::CResultColumns columns = nullptr;
-      sql::TSQLBookmark bookmark;
-      if (!session->Fetch(mode, count, position, columns, &abort, error, bookmark)) {
-        std::cout << "# error fetch " << error.text << "\n";
-        exit_code = 1;
-        break;
-      }
-      if (columns == nullptr) {
-        std::cout << (abort.Requested() >= 0 ? "# aborted " : "# end ") << abort.Rows() << "\n";
-        break;
-      }
-      if (!count_only) {
-        std::string row;
-        for (bool first = true; *columns != nullptr; ++columns, first = false) {
-          row += (first ? "" : "\t") + CellText(**columns, *reader);
-        }
-        std::cout << row << "\n";
-      }
-      abort.Delivered();
-      mode = sql::CSQLSession::kFetchCurrent;
-    }
-  } catch (const Zantor::ZantorException& e) {
-    std::cout << "# error " << e.ClassValue() << " " << e.ErrorCode() << " " << e.Message() << "\n";
-    exit_code = 1;
-  }
+  const bool ok =
+      RunLocalQuery(catalog, query, [&](const sql::CResultColumn& column) { return CellText(column, *reader); });
   const auto done = std::chrono::steady_clock::now();
   const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
   std::cout << "# time open-ms " << ms(started, opened) << " query-ms " << ms(opened, done) << "\n";
@@ -265,7 +120,7 @@ void BackupSql(const Args& args) {
     std::cout << "# table " << schema.name << " slots " << table->SlotCount() << " loads " << table->SlotLoads()
               << " reads " << table->SlotReads() << "\n";
   }
-  if (exit_code != 0) throw ExitCode(exit_code);
+  if (!ok) throw ExitCode(1);
 }
 
 const Command kCommands[] = {

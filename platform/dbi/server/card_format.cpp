@@ -214,13 +214,13 @@ bool CheckCardIdentifier(const uint8_t* page, Guid& expected) {
 bool IsValidDataPageAt(const uint8_t* page, int32_t block, int32_t sequence, uint8_t page_index, const Guid& id1,
                        const Guid& id2) {
   return GetGuid(page) == kDataPageKind && GetGuid(page + kDataPageIdOffset1) == id1 &&
-         GetGuid(page + kDataPageIdOffset2) == id2 && int32_t(Get32(page + 20)) == block &&
-         int32_t(Get32(page + 24)) == sequence && page[28] == page_index &&
+         GetGuid(page + kDataPageIdOffset2) == id2 && int32_t(Get32(page + 24)) == block &&
+         int32_t(Get32(page + 20)) == sequence && page[28] == page_index &&
          Get16(page + kDataPageCrcOffset) == Crc16(page + 20, kLargePage - 20);
 }
 
 bool IsValidDataPage(const uint8_t* page, int32_t sequence, const Guid& id1, const Guid& id2) {
-  return IsValidDataPageAt(page, int32_t(Get32(page + 20)), sequence, 0, id1, id2);
+  return IsValidDataPageAt(page, int32_t(Get32(page + 24)), sequence, 0, id1, id2);
 }
 
 bool FindFirmwareId(const uint8_t* image, size_t length, uint8_t identifier[16]) {

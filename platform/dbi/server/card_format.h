@@ -90,7 +90,7 @@ bool IsValidFileHeader(const uint8_t* page);
 bool CheckCardIdentifier(const uint8_t* page, Guid& expected);
 
 // Recording data pages (4096 bytes): kind at 0, CRC-16 at 18 over 20..4095,
-// int32 block at 20, int32 sequence at 24, page index at 28, the recording's
+// int32 sequence at 20, int32 block at 24, page index at 28, the recording's
 // two identifiers at 4064 and 4080.
 inline constexpr uint32_t kDataPageCrcOffset = 18;
 inline constexpr uint32_t kDataPageIdOffset1 = 4064;

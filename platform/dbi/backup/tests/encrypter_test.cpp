@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/base/digests.h"
 #include "framework/comm/crypto_primitives.h"
+#include "platform/dbi/backup/decrypter.h"
 #include "platform/dbi/backup/encrypter.h"
 
 namespace {
@@ -59,6 +61,76 @@ TEST(Encrypter, KindsAndKeyIds) {
     EXPECT_EQ(encrypter->HasKeyID, c.key_id != nullptr) << c.kind;
     const uint8_t zero[16] = {};
     EXPECT_EQ(std::memcmp(encrypter->KeyID, c.key_id ? c.key_id : zero, 16), 0) << c.kind;
+  }
+}
+
+std::vector<uint8_t> Pattern(size_t size) {
+  std::vector<uint8_t> data(size);
+  for (size_t i = 0; i < size; ++i) data[i] = uint8_t(i * 7 + 3);
+  return data;
+}
+
+TEST(BackupEncrypter, AGivenKeyIsUsedAsItIsWithoutKeyId) {
+  for (uint32_t kind : {0u, kEncrypterRc4, kEncrypterAes, kEncrypterSalsa20, 77u}) {
+    for (uint32_t flags : {0u, kBackupRandomKey}) {
+      SCOPED_TRACE(std::to_string(kind) + "/" + std::to_string(flags));
+      ReferencePointer<TDBIEncrypter> chosen(CreateBackupEncrypter("secret", 6, kind, flags));
+      ReferencePointer<TDBIEncrypter> direct(CreateEncrypter("secret", 6, kind, nullptr));
+      ASSERT_TRUE(chosen);
+      EXPECT_EQ(chosen->Kind, direct->Kind);
+      EXPECT_EQ(chosen->Kind, kind == kEncrypterRc4 || kind == kEncrypterSalsa20 ? kind : kEncrypterAes);
+      EXPECT_FALSE(chosen->HasKeyID);
+      EXPECT_EQ(Encrypted(*chosen, Pattern(64)), Encrypted(*direct, Pattern(64)));
+    }
+  }
+}
+
+TEST(BackupEncrypter, NoKeyWithoutTheFlagIsUnencrypted) {
+  for (uint32_t flags : {0u, 2u, 0xFFFFFFFEu}) {
+    EXPECT_EQ(CreateBackupEncrypter(nullptr, 0, kEncrypterAes, flags), nullptr) << flags;
+    EXPECT_EQ(CreateBackupEncrypter(nullptr, 16, kEncrypterRc4, flags), nullptr) << flags;
+  }
+}
+
+// A drawn key: SHA-256 of the 16 key-ID bytes, so a reader rebuilds it from
+// the key ID; two devices never share it.
+TEST(BackupEncrypter, ADrawnKeyDiffersPerDeviceAndReadsBackFromItsKeyId) {
+  for (uint32_t kind : {kEncrypterRc4, kEncrypterAes, kEncrypterSalsa20}) {
+    SCOPED_TRACE(kind);
+    ReferencePointer<TDBIEncrypter> first(CreateBackupEncrypter(nullptr, 0, kind, kBackupRandomKey | 6));
+    ReferencePointer<TDBIEncrypter> second(CreateBackupEncrypter(nullptr, 0, kind, kBackupRandomKey));
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first->HasKeyID && second->HasKeyID);
+    EXPECT_EQ(first->Kind, kind);
+    EXPECT_NE(std::memcmp(first->KeyID, second->KeyID, 16), 0);
+    first->SetPosition(4096);
+    second->SetPosition(4096);
+    std::vector<uint8_t> a = Encrypted(*first, Pattern(256));
+    std::vector<uint8_t> b = Encrypted(*second, Pattern(256));
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, Pattern(256));
+    // The key is the digest of the key ID.
+    uint8_t digest[32];
+    Zantor::Sha256(first->KeyID, 16, digest);
+    ReferencePointer<TDBIEncrypter> rebuilt(CreateEncrypter(digest, 32, kind, nullptr));
+    rebuilt->SetPosition(4096);
+    EXPECT_EQ(Encrypted(*rebuilt, Pattern(256)), a);
+    for (auto* device : {&first, &second}) {
+      uint8_t id[16];
+      std::memcpy(id, (*device)->KeyID, 16);
+      ReferencePointer<TDBIDecrypter> reader(TDBIDecrypter::CreateFromFileIdentity(id));
+      ASSERT_TRUE(reader->SelectCipher(kind));
+      std::vector<uint8_t> data = device == &first ? a : b;
+      reader->Decrypt(data.data(), uint32_t(data.size()), 4096, 0);
+      EXPECT_EQ(data, Pattern(256));
+    }
+    // One device's data does not read back with the other's key.
+    uint8_t other[16];
+    std::memcpy(other, second->KeyID, 16);
+    ReferencePointer<TDBIDecrypter> wrong(TDBIDecrypter::CreateFromFileIdentity(other));
+    ASSERT_TRUE(wrong->SelectCipher(kind));
+    wrong->Decrypt(a.data(), uint32_t(a.size()), 4096, 0);
+    EXPECT_NE(a, Pattern(256));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/base/exception.h"
 #include "platform/dbi/data/field_values.h"
@@ -291,6 +292,78 @@ TEST(DataPacket, PositionOfTheGivenOrTheLastBookmark) {
   EXPECT_EQ(packet->PositionOf(none).Size, 0);
   EXPECT_EQ(packet->RecordCount(), 0u);
   EXPECT_FALSE(packet->ResultBuffer());
+}
+
+// What the callback getters hand out: every call is recorded with whether
+// the packet's lock was held during it.
+struct Handed {
+  static inline TPlxDataPacket* packet = nullptr;
+  static inline std::vector<std::string> calls;
+  static void Record(const std::string& call) {
+    calls.push_back(call + (packet->Lock().IsHeldByCurrentThread() ? " locked" : " unlocked"));
+  }
+  static void Bookmark(void* user, const void* bytes, int32_t size) {
+    Record(std::to_string(reinterpret_cast<intptr_t>(user)) + ":" +
+           std::to_string(bytes == packet->RecordAt(-1).Bookmark.Bookmark) + ":" + std::to_string(size));
+  }
+  static void Range(void*, const int64_t* first, const int64_t* end) {
+    std::string text = first == nullptr ? "null" : "";
+    for (const int64_t* v = first; v != end; ++v) text += std::to_string(*v) + ",";
+    Record(end == nullptr ? text + "/null" : text);
+  }
+  static void Ansi(void*, const char* text, int32_t length) { Record(std::string(text, size_t(length))); }
+  static void Wide(void*, const char16_t* text, int32_t length) {
+    std::string narrow;
+    for (int32_t i = 0; i < length; ++i) narrow += text[i] < 0x80 ? char(text[i]) : '?';
+    Record("w:" + narrow + ":" + std::to_string(length));
+  }
+};
+
+TEST(DataPacket, CallbackGettersHandOutUnderTheLockAndOnlyWithAUserValue) {
+  auto packet = PacketOf({kVector, kString, kInt32});
+  ResultBuilder result(0, 2);
+  // The vector header lies at 35 (flag, status, count, an empty bookmark, field index), its data at 43.
+  result.Bookmark(0).Entry(0, Join({Of<uint32_t>(2), Of<uint32_t>(43), Of<int64_t>(-5), Of<int64_t>(1LL << 33)}));
+  result.Entry(1, Utf16(u"Tür")).Entry(2, Of<int32_t>(-12)).End();
+  result.Bookmark(2).End();
+  packet->TakeResult(result.Take());
+  Handed::packet = packet.Get();
+  Handed::calls.clear();
+  void* user = reinterpret_cast<void*>(intptr_t{7});
+  packet->Bookmark(-1, Handed::Bookmark, user);
+  EXPECT_TRUE(packet->AsInt64Vector(0, 0, Handed::Range, user));
+  EXPECT_FALSE(packet->AsInt64Vector(1, 0, Handed::Range, user));
+  EXPECT_TRUE(packet->AsAnsiString(0, 0, Handed::Ansi, user));
+  EXPECT_TRUE(packet->AsAnsiString(0, 1, Handed::Ansi, user));
+  EXPECT_TRUE(packet->AsWideString(0, 1, Handed::Wide, user));
+  EXPECT_TRUE(packet->AsWideString(0, 2, Handed::Wide, user));
+  EXPECT_FALSE(packet->AsAnsiString(1, 1, Handed::Ansi, user));
+  EXPECT_FALSE(packet->AsWideString(1, 2, Handed::Wide, user));
+  const std::vector<std::string> expected = {
+      "7:1:48 locked", "-5,8589934592, locked", "null/null locked", "-5;8589934592 locked", "Tür locked",
+      "w:T?r:3 locked", "w:-12:3 locked", " locked", "w::0 locked"};
+  EXPECT_EQ(Handed::calls, expected);
+  EXPECT_FALSE(packet->Lock().IsHeldByCurrentThread());
+  // Without a user value or a function nothing is called; the result stays.
+  Handed::calls.clear();
+  packet->Bookmark(0, Handed::Bookmark, nullptr);
+  EXPECT_TRUE(packet->AsInt64Vector(0, 0, Handed::Range, nullptr));
+  EXPECT_FALSE(packet->AsInt64Vector(1, 0, nullptr, user));
+  EXPECT_TRUE(packet->AsAnsiString(0, 1, nullptr, user));
+  EXPECT_TRUE(packet->AsWideString(0, 1, Handed::Wide, nullptr));
+  EXPECT_EQ(Handed::calls, std::vector<std::string>{});
+  // Field before record; the bookmark checks only the record; another type is the mismatch.
+  const Raised field = Catch([&] { packet->AsAnsiString(5, 3, Handed::Ansi, user); });
+  EXPECT_EQ(field.code, 4);
+  EXPECT_EQ(field.message, "FieldIndex out of range.");
+  const Raised record = Catch([&] { packet->Bookmark(2, Handed::Bookmark, user); });
+  EXPECT_EQ(record.code, 3);
+  const Raised mismatch = Catch([&] { packet->AsInt64Vector(0, 2, Handed::Range, user); });
+  EXPECT_EQ(mismatch.code, 6);
+  EXPECT_EQ(mismatch.message, "Field type does not match access method! (Field type=Int32 AccessMethod=AsInt64Vector)");
+  EXPECT_EQ(Handed::calls, std::vector<std::string>{});
+  EXPECT_FALSE(packet->Lock().IsHeldByCurrentThread());
+  Handed::packet = nullptr;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/base/exception.h"
 #include "platform/dbi/data/searches.h"
@@ -88,6 +89,33 @@ TEST(ConcurrentSearch, FailingRunsStillEndTheSearch) {
       ++index;
     }
   }
+}
+
+// The results are handed out only after the done event, in index order.
+TEST(ConcurrentSearch, GetResultWaitsForTheDoneEventAndHandsOutEachWorkersRecord) {
+  Zantor::ReferencePointer<TConcurrentSearch> search(new TConcurrentSearch);
+  TConcurrentSearchItem item;
+  for (int i = 0; i < 3; ++i) {
+    item.Tag = 20 + i;
+    search->AddSearchItem(nullptr, item);
+  }
+  std::vector<TConcurrentSearchResult> handed;
+  const auto collect = [&](const TConcurrentSearchResult& r) { handed.push_back(r); };
+  EXPECT_FALSE(search->GetResult(collect, 0));
+  EXPECT_FALSE(search->GetResult(collect, 20));
+  EXPECT_TRUE(handed.empty());
+  ASSERT_TRUE(search->Start(0).Wait(kWaitMs));
+  EXPECT_TRUE(search->GetResult(collect, 0));
+  ASSERT_EQ(handed.size(), 3u);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(handed[size_t(i)].Size, 72);
+    EXPECT_EQ(handed[size_t(i)].Index, i);
+    EXPECT_EQ(handed[size_t(i)].Tag, 20 + i);
+  }
+  handed.clear();
+  EXPECT_TRUE(search->GetResult(collect, -1));
+  EXPECT_EQ(handed.size(), 3u);
+  search->Abort();
 }
 
 // Items the pool refuses count as finished and failed.

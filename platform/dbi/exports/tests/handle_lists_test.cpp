@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "compat/event.h"
+#include "platform/dbi/data/data_packet.h"
 #include "platform/dbi/exports/export_guard.h"
 #include "platform/dbi/exports/handle_lists.h"
 #include "platform/dbi/include/PlxDBI.h"
@@ -176,6 +178,83 @@ TEST(HandleListTest, RemoveDuringAnOperationFreesTheObjectAfterIt) {
   EXPECT_GE(completed.load(), 1);
   EXPECT_EQ(destroyed.load(), 1);
   EXPECT_THROW(list.Find(handle), ZantorInvalidHandleException);
+}
+
+// An object made by a creating export, registered in its list a second time:
+// the second registration raises and the first handle keeps working.
+TEST(HandleListTest, ASecondRegistrationOfACreatedObjectRaisesAndTheFirstHandleStays) {
+  struct Family {
+    const char* name;
+    std::function<bool(uint32_t*)> create;
+    DBIHandleList& list;
+    std::function<bool(uint32_t)> use;
+    bool (*destroy)(uint32_t);
+  };
+  const Family families[] = {
+      // Data packets need a connected server to be created through the export.
+      {"data packet", [](uint32_t* h) { return (*h = DataObjectHandles().Add(new TPlxDataPacket)) != 0; },
+       DataObjectHandles(),
+       [](uint32_t h) {
+         TPlxDataPacketState state{};
+         return PlxDataPacket_State(h, &state);
+       },
+       PlxDataPacket_Destroy},
+      {"concurrent search", ConcurrentSearch_Create, ConcurrentSearchHandles(),
+       [](uint32_t h) {
+         bool ready = true;
+         return ConcurrentSearch_GetResult(h, &ready, nullptr, nullptr, 0) && !ready;
+       },
+       ConcurrentSearch_Destroy},
+      {"metadata search", MetaDataMOS_Create, MetaDataSearchHandles(),
+       [](uint32_t h) {
+         bool finished = false;
+         return MetaDataMOS_WaitFor(h, &finished, 0) && finished;
+       },
+       MetaDataMOS_Destroy},
+      {"time line scanner", TimeLineScanner_Create, TimeLineScannerHandles(),
+       [](uint32_t h) {
+         bool finished = false;
+         return TimeLineScanner_WaitFor(h, &finished, 0) && finished;
+       },
+       TimeLineScanner_Destroy},
+  };
+  for (const Family& family : families) {
+    SCOPED_TRACE(family.name);
+    uint32_t handle = 0;
+    ASSERT_TRUE(family.create(&handle));
+    ASSERT_NE(handle, 0u);
+    const size_t count = family.list.Count();
+    const DBIObjectPointer object = family.list.Find(handle);
+    uint32_t second = 77;
+    EXPECT_FALSE(ExportGuard("PlxTest_Create", &second, [&] { return family.list.Add(object); }));
+    EXPECT_EQ(second, 0u);
+    TPlxDBIErrorInfo info{};
+    ASSERT_TRUE(PlxDBIGetLastError(&info));
+    EXPECT_EQ(std::string(info.ClassName), "Zantor::ZantorInvalidHandleException");
+    EXPECT_EQ(std::string(info.Message), "Invalid handle value");
+    EXPECT_EQ(family.list.Count(), count);
+    EXPECT_TRUE(family.use(handle));
+    EXPECT_TRUE(family.destroy(handle));
+    EXPECT_FALSE(family.list.Contains(handle));
+    EXPECT_FALSE(family.use(handle));
+  }
+}
+
+// Creators that fail before registering give the handle 0 and add nothing.
+TEST(HandleListTest, ACreatorThatFailsGivesTheHandle0) {
+  uint32_t local = 0;
+  ASSERT_TRUE(PlxDBI_CreateLocalFileA(&local, "local"));
+  const size_t count = DataObjectHandles().Count();
+  for (const uint32_t server : {local, local + 1000000}) {
+    uint32_t handle = 77;
+    EXPECT_FALSE(PlxServer_CreateDataSet(server, &handle)) << server;
+    EXPECT_EQ(handle, 0u);
+    handle = 77;
+    EXPECT_FALSE(PlxServer_CreateDataPacket(server, &handle)) << server;
+    EXPECT_EQ(handle, 0u);
+  }
+  EXPECT_EQ(DataObjectHandles().Count(), count);
+  EXPECT_TRUE(PlxServer_Destroy(local));
 }
 
 TEST(HandleListTest, ClearDropsEveryReference) {

@@ -175,6 +175,11 @@ TEST_F(ReaderFile, ChecksRunThroughTheMediaProcessor) {
   EXPECT_EQ(stream.AuthenticateSequence(3, progress, &asked), 4);
   // The progress callback belongs to its check only.
   EXPECT_TRUE(stream.AskProgress());
+  // Each check starts from the file's start, wherever reading left it.
+  ASSERT_EQ(Read(stream, 6), container.substr(0, 6));
+  std::vector<std::u16string> wide;
+  EXPECT_EQ(stream.GetSequenceInformationW([&](std::u16string_view text) { wide.emplace_back(text); }), 0);
+  EXPECT_EQ(wide, std::vector<std::u16string>{u"format=pmpv;frames=0"});
   unsetenv("HALCYRA_LIB_DIR");
 }
 

@@ -173,8 +173,8 @@ TEST(CardPage, RefreshAndStreamTasks) {
 std::vector<uint8_t> DataPage(int32_t block, int32_t sequence, uint8_t index, const Guid& id1, const Guid& id2) {
   std::vector<uint8_t> page(4096, 0x3C);
   std::memcpy(page.data(), &kDataPageKind, 16);
-  std::memcpy(page.data() + 20, &block, 4);
-  std::memcpy(page.data() + 24, &sequence, 4);
+  std::memcpy(page.data() + 20, &sequence, 4);
+  std::memcpy(page.data() + 24, &block, 4);
   page[28] = index;
   std::memcpy(page.data() + 4064, &id1, 16);
   std::memcpy(page.data() + 4080, &id2, 16);
