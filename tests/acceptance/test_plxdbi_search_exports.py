@@ -328,9 +328,16 @@ class Mos(SearchCase):
         self.assertTrue(self.finished(self.lib.MetaDataMOS_WaitFor, job))
         for timeout in (0, WAIT_MS):
             with self.subTest(timeout=timeout):
-                results.clear()
-                ready.value = False
-                self.ok(self.lib.MetaDataMOS_GetAvailCheckResult(job, ctypes.byref(ready), collect, p(1), timeout))
+                # The job turns idle just after its done event: without a wait
+                # the result is asked again until then.
+                deadline = time.monotonic() + peer.TIMEOUT
+                while True:
+                    results.clear()
+                    ready.value = False
+                    self.ok(self.lib.MetaDataMOS_GetAvailCheckResult(job, ctypes.byref(ready), collect, p(1), timeout))
+                    if ready.value or timeout != 0 or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.01)
                 self.assertEqual((ready.value, results), (True, [(None, 0), (3, 0), (5, 0), (9, 0)]))
 
 

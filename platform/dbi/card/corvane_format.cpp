@@ -212,11 +212,15 @@ uint32_t WriteCardFile(int fd, uint64_t offset, const Guid& card, bool first, co
 
 }  // namespace
 
+bool IsDriveLetterText(const std::u16string& text) {
+  if (text.empty() || text[0] >= 0x80 || !std::isalpha(int(text[0]))) return false;
+  return text.size() == 1 || (text[1] == u':' && (text.size() == 2 || (text.size() == 3 && text[2] == u'\\')));
+}
+
 uint32_t ResolveVolumePath(const char16_t* volume, std::string& path) {
   if (!volume || !*volume) return kErrorInvalidName;
   const std::u16string text(volume);
-  const bool letter = text[0] < 0x80 && std::isalpha(int(text[0]));
-  if (letter && (text.size() == 1 || (text[1] == u':' && (text.size() == 2 || (text.size() == 3 && text[2] == u'\\'))))) {
+  if (IsDriveLetterText(text)) {
     const char* dir = std::getenv("HALCYRA_VOLUME_DIR");
     if (!dir || !*dir) return kErrorBadPathname;
     path = std::string(dir) + "/" + char(std::toupper(int(text[0])));

@@ -12,6 +12,8 @@ namespace CorvaneCard {
 inline constexpr uint32_t kErrorInvalidName = 123;
 inline constexpr uint32_t kErrorBadPathname = 206;
 
+// A drive letter alone, with ":" or with ":\" ("E", "E:", "E:\").
+bool IsDriveLetterText(const std::u16string& text);
 // The volume's path: a drive letter ("E", "E:", "E:\") is HALCYRA_VOLUME_DIR/E
 // (206 without that variable); any other text is used as given. 123 for none.
 uint32_t ResolveVolumePath(const char16_t* volume, std::string& path);

@@ -422,6 +422,170 @@ PLXDBI_API bool PlxMpegReader_GetSequenceInformationW(uint32_t handle, TPlxDBISt
 PLXDBI_API bool PlxMpegReader_AuthenticateSequence(uint32_t handle, int32_t* result,
                                                    const TMpegReaderAuthenticateParams* params);
 
+/* ---- Backup writer records ---- */
+
+/* Opening a backup file; Size at least 96. DeviceType 0 is a backup file.
+ * EncrypterKind: 1 RC4, 2 AES, 3 Salsa20, others AES. With Key NULL and bit 0
+ * of Flags set a random key is made. */
+typedef struct TBackupWriterOpenDeviceParams {
+  uint32_t Size;
+  uint32_t Flags;
+  uint32_t DeviceType;
+  uint32_t FileFlags;
+  int64_t MaxFileSize;
+  int64_t MaxBytesPerSecond;
+  uint32_t KeySize;        /* 0 with RC4: Key is a NUL-terminated text */
+  uint32_t HeaderDataSize;
+  uint32_t Reserved0;      /* not read */
+  uint32_t EncrypterKind;
+  const void* Key;         /* may be NULL */
+  const void* HeaderData;  /* stored after the file header, may be NULL */
+  uint8_t Reserved1[8];    /* not read */
+  const char16_t* FileName;
+  uint8_t FileID[16];      /* a GUID */
+} TBackupWriterOpenDeviceParams;
+PLXDBI_STATIC_ASSERT(sizeof(TBackupWriterOpenDeviceParams) == 96, "TBackupWriterOpenDeviceParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, MaxFileSize) == 16,
+                     "TBackupWriterOpenDeviceParams.MaxFileSize");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, KeySize) == 32, "TBackupWriterOpenDeviceParams.KeySize");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, EncrypterKind) == 44,
+                     "TBackupWriterOpenDeviceParams.EncrypterKind");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, Key) == 48, "TBackupWriterOpenDeviceParams.Key");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, HeaderData) == 56,
+                     "TBackupWriterOpenDeviceParams.HeaderData");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, FileName) == 72, "TBackupWriterOpenDeviceParams.FileName");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterOpenDeviceParams, FileID) == 80, "TBackupWriterOpenDeviceParams.FileID");
+
+/* A session's settings; Size at least 56. ReencodingQuality 0 means 90,
+ * above 100 means 100. ExplicitPrivacyMode: 1 on, 2 off, 3 only for the
+ * listed channels (40-byte entries), others as the server's setup says. */
+typedef struct TBackupWriterInitializeParams {
+  uint32_t Size;
+  uint8_t Reserved0[4];
+  uint8_t ReencodingEnabled;
+  uint8_t ReencodingQuality;
+  uint8_t Reserved1[18];
+  int32_t ExplicitPrivacyMode;
+  const void* PrivacyChannels;
+  uint32_t PrivacyChannelCount;
+  uint8_t Reserved2[12];
+} TBackupWriterInitializeParams;
+PLXDBI_STATIC_ASSERT(sizeof(TBackupWriterInitializeParams) == 56, "TBackupWriterInitializeParams size");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterInitializeParams, ReencodingEnabled) == 8,
+                     "TBackupWriterInitializeParams.ReencodingEnabled");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterInitializeParams, ReencodingQuality) == 9,
+                     "TBackupWriterInitializeParams.ReencodingQuality");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterInitializeParams, ExplicitPrivacyMode) == 28,
+                     "TBackupWriterInitializeParams.ExplicitPrivacyMode");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterInitializeParams, PrivacyChannels) == 32,
+                     "TBackupWriterInitializeParams.PrivacyChannels");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterInitializeParams, PrivacyChannelCount) == 40,
+                     "TBackupWriterInitializeParams.PrivacyChannelCount");
+
+/* The writer's progress after each sample: 56 bytes, no pointers. */
+typedef struct TBackupWriterProgressInfo {
+  uint32_t Size; /* 56 */
+  uint8_t MediaClass;
+  uint8_t MediaSubClass;
+  uint8_t DifferentialType;
+  uint8_t MediaFlags;
+  uint64_t Position;
+  uint64_t SamplesWritten;
+  int64_t SampleID;
+  int64_t ChannelID;
+  int64_t TimeStamp;
+  uint64_t Time;
+} TBackupWriterProgressInfo;
+PLXDBI_STATIC_ASSERT(sizeof(TBackupWriterProgressInfo) == 56, "TBackupWriterProgressInfo size");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterProgressInfo, MediaFlags) == 7, "TBackupWriterProgressInfo.MediaFlags");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterProgressInfo, Position) == 8, "TBackupWriterProgressInfo.Position");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterProgressInfo, SampleID) == 24, "TBackupWriterProgressInfo.SampleID");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterProgressInfo, Time) == 48, "TBackupWriterProgressInfo.Time");
+
+/* ---- Recorder cards: card formatting and PlxCorvaneFile_ ----
+ * The card's records are byte blocks of fixed sizes, copied unchanged. Card
+ * results are out values; failures the card code raises make the export false.
+ * The 32-byte stream-task settings: bytes 0..11 are kept by the card, 12..31
+ * read back as zeros. */
+#define PLXDBI_CORVANE_FIRMWARE_ID_SIZE 16
+#define PLXDBI_CORVANE_STREAM_TASK_SIZE 104
+#define PLXDBI_CORVANE_STREAM_SETTINGS_SIZE 32
+#define PLXDBI_CORVANE_STREAM_TASK_COUNT 4
+#define PLXDBI_CORVANE_AD_PARAMS_SIZE 1624
+#define PLXDBI_CORVANE_VMD_PARAMS_SIZE 2128
+#define PLXDBI_CORVANE_CARD_IDENTIFIERS_SIZE 448
+#define PLXDBI_CORVANE_DEVICE_INFO_SIZE 432
+#define PLXDBI_CORVANE_OFFLINE_DATE_TIME_SIZE 8
+#define PLXDBI_CORVANE_MAX_FIRMWARE_SIZE 0x80000
+
+/* Formatting a card volume. The drive: a letter alone, with ":" or with ":\"
+ * names the image file or device HALCYRA_CARD_DIR/<letter> (without that
+ * variable the volume cannot be formed: 206); any other text is the path of a
+ * block device or image file. dataSize: bytes the card files take, negative for
+ * the whole volume. Task (written to slot 0), settings and identifiers may be
+ * NULL. *result: 0, 123 for an empty drive, 206 when no volume can be formed,
+ * else the system's code. A firmware that cannot be read or checked makes the
+ * export false. The function package form takes the package folder and the
+ * function number (0x1000 is added); the loader form the whole file as image. */
+PLXDBI_API bool PlxDBI_FormatSDCardForCorvane(const char16_t* drive, int64_t dataSize, uint32_t functionNumber,
+                                              const char16_t* packageFile, const uint8_t* streamTask,
+                                              const uint8_t* streamSettings, const uint8_t* cardIdentifiers,
+                                              int32_t* result);
+PLXDBI_API bool PlxDBI_FormatSDCardForCorvane2(const char16_t* drive, int64_t dataSize, const char16_t* loaderFile,
+                                               const uint8_t* streamTask, const uint8_t* streamSettings,
+                                               const uint8_t* cardIdentifiers, int32_t* result);
+/* A NULL image or size 0 formats without firmware. */
+PLXDBI_API bool PlxDBI_FormatSDCardForCorvane3(const char16_t* drive, int64_t dataSize, const void* image,
+                                               uint32_t imageSize, const uint8_t* streamTask,
+                                               const uint8_t* streamSettings, const uint8_t* cardIdentifiers,
+                                               int32_t* result);
+/* The ID block's 16 bytes, or zeros for a NULL or empty image or one without
+ * an ID; true for any image. */
+PLXDBI_API bool PlxDBI_GetCorvaneFirmwareID(uint8_t* firmwareId, const void* image, uint32_t imageSize);
+
+/* Modes: 0 read/write, 1 read only, 2 and 3 the same with the card's other
+ * files. True with *result 0 and a handle, or with the open's code (1006: no
+ * valid card header) and *handle 0. */
+PLXDBI_API bool PlxCorvaneFile_Open(uint32_t* handle, const char16_t* path, int32_t mode, int32_t* result);
+/* Flushes a written card, closes its files and removes the handle. */
+PLXDBI_API bool PlxCorvaneFile_Close(uint32_t handle);
+/* Firmware images: at most 0x80000 bytes with their ID block. */
+PLXDBI_API bool PlxCorvaneFile_UpdateFirmwareFromFPC(uint32_t handle, uint32_t functionNumber,
+                                                     const char16_t* packageFile);
+PLXDBI_API bool PlxCorvaneFile_UpdateFirmwareFromLDR(uint32_t handle, const char16_t* loaderFile);
+PLXDBI_API bool PlxCorvaneFile_UpdateFirmwareFromData(uint32_t handle, const void* image, uint32_t size);
+/* The firmware header without image and with the zero ID. */
+PLXDBI_API bool PlxCorvaneFile_ClearFirmware(uint32_t handle);
+/* The task goes to slot index (0 to 3; other indexes write only the
+ * settings); either may be NULL. */
+PLXDBI_API bool PlxCorvaneFile_UpdateStreamTask(uint32_t handle, const uint8_t* streamTask,
+                                                const uint8_t* streamSettings, uint32_t index);
+PLXDBI_API bool PlxCorvaneFile_UpdateADParams(uint32_t handle, const uint8_t* params);
+PLXDBI_API bool PlxCorvaneFile_UpdateVMDParams(uint32_t handle, const uint8_t* params);
+/* NULL clears the offline date and time. */
+PLXDBI_API bool PlxCorvaneFile_SetDateTimeOffline(uint32_t handle, const uint8_t* dateTime);
+/* A NULL new key or size 0 removes the key. *result false, nothing written,
+ * when the card holds a key and the old key is missing or wrong. */
+PLXDBI_API bool PlxCorvaneFile_UpdateCryptKey(uint32_t handle, const void* newKey, uint32_t newKeySize,
+                                              const void* oldKey, uint32_t oldKeySize, bool* result);
+/* Into the card and each of its other open files. */
+PLXDBI_API bool PlxCorvaneFile_UpdateCardIdentifiers(uint32_t handle, const uint8_t* cardIdentifiers);
+/* Reads: *result false for a missing or invalid sector; the ID, the
+ * identifiers, the device information and the AD and VMD parameters are then
+ * zeros. */
+PLXDBI_API bool PlxCorvaneFile_ReadFirmwareID(uint32_t handle, uint8_t* firmwareId, bool* result);
+/* *data points at the firmware's first byte until it is given back with
+ * PlxDBI_ReleaseReference; without firmware NULL, 0 and the zero ID. */
+PLXDBI_API bool PlxCorvaneFile_ReadFirmware(uint32_t handle, const void** data, uint32_t* size, uint8_t* firmwareId,
+                                            bool* result);
+/* An index of 4 or more gives false and reads nothing; task and settings may be NULL. */
+PLXDBI_API bool PlxCorvaneFile_ReadStreamTask(uint32_t handle, uint8_t* streamTask, uint8_t* streamSettings,
+                                              uint32_t index, bool* result);
+PLXDBI_API bool PlxCorvaneFile_ReadADParams(uint32_t handle, uint8_t* params, bool* result);
+PLXDBI_API bool PlxCorvaneFile_ReadVMDParams(uint32_t handle, uint8_t* params, bool* result);
+PLXDBI_API bool PlxCorvaneFile_ReadCardIdentifiers(uint32_t handle, uint8_t* cardIdentifiers, bool* result);
+PLXDBI_API bool PlxCorvaneFile_ReadDeviceInfo(uint32_t handle, uint8_t* deviceInfo, bool* result);
+
 /* ---- Setup records: PlxRegistry_ ---- */
 
 /* The recorded-data limits of a user's media channel blocking. Size must be
