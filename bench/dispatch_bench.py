@@ -98,6 +98,12 @@ def options():
     return args
 
 
+def telegram(text):
+    """The action telegram with text, framed as Connection.send frames it."""
+    body = struct.pack("<I", CMD_TAVIACTION) + f_block(custom(0, text))
+    return struct.pack("<II", (len(body) + 12) ^ SIGNATURE, len(body) + 12) + body + TRAILER
+
+
 def stamp_text(payload):
     return str(time.monotonic_ns()).rjust(STAMP_DIGITS, "0").ljust(payload, ".")
 
@@ -452,13 +458,16 @@ class Server:
         sender = self.sender
         sender.conn.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 
+        # Each telegram as Connection.send frames it. Only the text at the end
+        # changes, so the bytes before it are made once, as for Redis.
+        lead = telegram("x" * payload)[:-payload - len(TRAILER)]
+        probe = stamp_text(payload)
+        if lead + probe.encode() + TRAILER != telegram(probe):
+            raise RuntimeError("the text is not the end of the action")
+
         def send(n):
-            # n telegrams in one write, each as Connection.send frames it
-            frames = []
-            for _ in range(n):
-                body = struct.pack("<I", CMD_TAVIACTION) + f_block(custom(0, stamp_text(payload)))
-                frames.append(struct.pack("<II", (len(body) + 12) ^ SIGNATURE, len(body) + 12) + body + TRAILER)
-            sender.conn.sock.sendall(b"".join(frames))
+            # n telegrams in one write
+            sender.conn.sock.sendall(b"".join(lead + stamp_text(payload).encode() + TRAILER for _ in range(n)))
         self.send = send
 
     def receivers(self, n):
