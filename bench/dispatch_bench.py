@@ -62,6 +62,7 @@ IDLE_KIND = 3             # a client: logged in, but actions go to operators onl
 DEVICE_PORT, DEVICE_BACK, DEVICE_PORT_RIGHT = 7701, 7801, 0x4
 STALL_SECONDS = 5         # a phase ends when no receiver advanced for this long
 STAMP_DIGITS = 20
+DRAIN_LAG = 2000          # actions the sender's own back channel may be behind
 
 
 def options():
@@ -441,20 +442,34 @@ class Server:
         self.clients.append(self.sender)
         for n in range(1, receivers + 1):
             self.clients.append(log_in(USER_PORT, USER_BACK, "R%d" % n, "pR%d" % n))
-        # The sender's own back channel gets every action too: a process drains it.
-        self.drain = os.fork()
-        if self.drain == 0:
-            sock = self.sender.back.sock
-            sock.settimeout(None)
-            try:
-                while sock.recv(1 << 20):
-                    pass
-            finally:
-                os._exit(0)
         frame = 8 + 4 + 5 + len(custom(0, "x" * payload)) + 4
         # Frame length and the command word; the text starts 4 + 4 + 5 + 24 + 4 + 4 bytes behind.
         self.wire = Wire(struct.pack("<II", frame, CMD_TAVIACTION), 4 + 4 + 5 + 24 + 4 + 4,
                          struct.pack("<I", CMD_ALIVE | REQUEST), ALIVE_ANSWER)
+        # The sender's own back channel gets every action too: a process drains
+        # it and counts them (slot 0), the sender counts what it sent (slot 1).
+        # Nobody else waits for it, so the sender keeps it at most DRAIN_LAG
+        # behind: a drain put off by the load must not reach the 5000 rule.
+        self.own = Board(2)
+        self.drain = os.fork()
+        if self.drain == 0:
+            sock = self.sender.back.sock
+            sock.settimeout(None)
+            marker = self.wire.marker
+            area = bytearray(1 << 20)
+            view = memoryview(area)
+            count, tail = 0, b""
+            try:
+                while True:
+                    got = sock.recv_into(area)
+                    if not got:
+                        break
+                    data = tail + view[:got].tobytes()
+                    count += data.count(marker)
+                    tail = data[-(len(marker) - 1):]
+                    self.own.put(0, count, 0)
+            finally:
+                os._exit(0)
         sender = self.sender
         sender.conn.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 
@@ -465,9 +480,16 @@ class Server:
         if lead + probe.encode() + TRAILER != telegram(probe):
             raise RuntimeError("the text is not the end of the action")
 
+        own = self.own
+
         def send(n):
-            # n telegrams in one write
+            # n telegrams in one write, once the drain has caught up
+            sent = own.get(1)[0]
+            waited = time.monotonic()
+            while sent - own.get(0)[0] > DRAIN_LAG and time.monotonic() - waited < STALL_SECONDS:
+                time.sleep(0.00005)
             sender.conn.sock.sendall(b"".join(lead + stamp_text(payload).encode() + TRAILER for _ in range(n)))
+            own.put(1, sent + n, 0)
         self.send = send
 
     def receivers(self, n):
