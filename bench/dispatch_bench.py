@@ -14,6 +14,11 @@ process of its own as well. Per receiver count and round, both systems in turn:
           = messages arrived at all receivers / (first send to last arrival)
   steady  (for --steady-receivers only) --rate messages per second for
           --steady-seconds; p50/p99 from send to arrival over all receivers
+The server's sender session gets every action on its own back channel too; a
+process reads it, and the sender waits while that one is more than DRAIN_LAG
+actions behind (the receivers are kept within --window by the sender anyway).
+On a shared machine pin the whole run to fixed cores (taskset -c 0-7 ...), so
+that both systems get the same ones.
 Each message carries its send time (CLOCK_MONOTONIC, ns) in its text. The
 table gives the best of the rounds for each system, the ratio of the best
 rates, and the messages the server trashed by its queue rule. Everything runs
