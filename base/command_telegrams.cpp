@@ -1,6 +1,7 @@
 #include "base/command_telegrams.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "base/debug_out.h"
@@ -62,9 +63,12 @@ void SetTelegramMessageCodec(CTelegramMessageCodec* codec) { g_codec.store(codec
 
 CTelegramMessageCodec* GetTelegramMessageCodec() { return g_codec.load(); }
 
-CServerTempMessageBuffer& CServerTempMessageBuffer::Instance()
+CServerTempMessageBuffer& CServerTempMessageBuffer::ForThisThread()
 {
-    static CServerTempMessageBuffer* area = new CServerTempMessageBuffer();  // lives to the end of the process
+    // Only the pointer is thread-local: threads that never encode pay nothing.
+    thread_local std::unique_ptr<CServerTempMessageBuffer> area;
+    if (!area)
+        area = std::make_unique<CServerTempMessageBuffer>();
     return *area;
 }
 
@@ -134,7 +138,7 @@ int32_t CCMD_TaviMessage_Params::AppendFields(CQSMIIBuf& buffer, uint8_t* encode
     return 0;
 }
 
-// The message is encoded in the shared 10000-byte area; one that does not fit
+// The message is encoded in the thread's 10000-byte area; one that does not fit
 // there is encoded in an area as large as the telegram still allows, and one
 // that does not fit a telegram at all is refused.
 int32_t CCMD_TaviMessage_Params::Write(CQSMIIBuf& buffer)
@@ -143,8 +147,7 @@ int32_t CCMD_TaviMessage_Params::Write(CQSMIIBuf& buffer)
     if (codec == nullptr || m_message == nullptr || (m_lead == Lead::kName && m_commandName.IsEmpty()))
         return kStatusMissing;
 
-    CServerTempMessageBuffer& area = CServerTempMessageBuffer::Instance();
-    CAutoCriticalSection lock(area.Lock());
+    CServerTempMessageBuffer& area = CServerTempMessageBuffer::ForThisThread();
     int32_t length = codec->Encode(*m_message, area.Area(), area.Capacity());
     if (length > 0)
         return AppendFields(buffer, area.Area(), length);

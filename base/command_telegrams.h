@@ -94,20 +94,19 @@ public:
 void SetTelegramMessageCodec(CTelegramMessageCodec* codec);
 CTelegramMessageCodec* GetTelegramMessageCodec();
 
-// The process-wide 10000-byte area in which every message command encodes its
-// message under the area's lock, so that all sending threads encode one at a time.
+// The 10000-byte area in which a message command encodes its message. Each
+// thread has its own, made at its first encode, so that sending threads never
+// wait for one another.
 class CServerTempMessageBuffer {
 public:
     static constexpr int32_t kCapacity = 10000;
 
-    CXCriticalSection& Lock() { return m_lock; }
     uint8_t* Area() { return m_area; }
     int32_t Capacity() const { return kCapacity; }
 
-    static CServerTempMessageBuffer& Instance();
+    static CServerTempMessageBuffer& ForThisThread();
 
 private:
-    CXCriticalSection m_lock;
     uint8_t m_area[kCapacity] = {};
 };
 

@@ -14,6 +14,11 @@ process of its own as well. Per receiver count and round, both systems in turn:
           = messages arrived at all receivers / (first send to last arrival)
   steady  (for --steady-receivers only) --rate messages per second for
           --steady-seconds; p50/p99 from send to arrival over all receivers
+The server's sender session gets every action on its own back channel too; a
+process reads it, and the sender waits while that one is more than DRAIN_LAG
+actions behind (the receivers are kept within --window by the sender anyway).
+On a shared machine pin the whole run to fixed cores (taskset -c 0-7 ...), so
+that both systems get the same ones.
 Each message carries its send time (CLOCK_MONOTONIC, ns) in its text. The
 table gives the best of the rounds for each system, the ratio of the best
 rates, and the messages the server trashed by its queue rule. Everything runs
@@ -62,6 +67,7 @@ IDLE_KIND = 3             # a client: logged in, but actions go to operators onl
 DEVICE_PORT, DEVICE_BACK, DEVICE_PORT_RIGHT = 7701, 7801, 0x4
 STALL_SECONDS = 5         # a phase ends when no receiver advanced for this long
 STAMP_DIGITS = 20
+DRAIN_LAG = 2000          # actions the sender's own back channel may be behind
 
 
 def options():
@@ -96,6 +102,12 @@ def options():
     args.receivers = [int(n) for n in args.receivers.split(",") if n]
     args.steady_receivers = {int(n) for n in args.steady_receivers.split(",") if n}
     return args
+
+
+def telegram(text):
+    """The action telegram with text, framed as Connection.send frames it."""
+    body = struct.pack("<I", CMD_TAVIACTION) + f_block(custom(0, text))
+    return struct.pack("<II", (len(body) + 12) ^ SIGNATURE, len(body) + 12) + body + TRAILER
 
 
 def stamp_text(payload):
@@ -435,30 +447,54 @@ class Server:
         self.clients.append(self.sender)
         for n in range(1, receivers + 1):
             self.clients.append(log_in(USER_PORT, USER_BACK, "R%d" % n, "pR%d" % n))
-        # The sender's own back channel gets every action too: a process drains it.
-        self.drain = os.fork()
-        if self.drain == 0:
-            sock = self.sender.back.sock
-            sock.settimeout(None)
-            try:
-                while sock.recv(1 << 20):
-                    pass
-            finally:
-                os._exit(0)
         frame = 8 + 4 + 5 + len(custom(0, "x" * payload)) + 4
         # Frame length and the command word; the text starts 4 + 4 + 5 + 24 + 4 + 4 bytes behind.
         self.wire = Wire(struct.pack("<II", frame, CMD_TAVIACTION), 4 + 4 + 5 + 24 + 4 + 4,
                          struct.pack("<I", CMD_ALIVE | REQUEST), ALIVE_ANSWER)
+        # The sender's own back channel gets every action too: a process drains
+        # it and counts them (slot 0), the sender counts what it sent (slot 1).
+        # Nobody else waits for it, so the sender keeps it at most DRAIN_LAG
+        # behind: a drain put off by the load must not reach the 5000 rule.
+        self.own = Board(2)
+        self.drain = os.fork()
+        if self.drain == 0:
+            sock = self.sender.back.sock
+            sock.settimeout(None)
+            marker = self.wire.marker
+            area = bytearray(1 << 20)
+            view = memoryview(area)
+            count, tail = 0, b""
+            try:
+                while True:
+                    got = sock.recv_into(area)
+                    if not got:
+                        break
+                    data = tail + view[:got].tobytes()
+                    count += data.count(marker)
+                    tail = data[-(len(marker) - 1):]
+                    self.own.put(0, count, 0)
+            finally:
+                os._exit(0)
         sender = self.sender
         sender.conn.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 
+        # Each telegram as Connection.send frames it. Only the text at the end
+        # changes, so the bytes before it are made once, as for Redis.
+        lead = telegram("x" * payload)[:-payload - len(TRAILER)]
+        probe = stamp_text(payload)
+        if lead + probe.encode() + TRAILER != telegram(probe):
+            raise RuntimeError("the text is not the end of the action")
+
+        own = self.own
+
         def send(n):
-            # n telegrams in one write, each as Connection.send frames it
-            frames = []
-            for _ in range(n):
-                body = struct.pack("<I", CMD_TAVIACTION) + f_block(custom(0, stamp_text(payload)))
-                frames.append(struct.pack("<II", (len(body) + 12) ^ SIGNATURE, len(body) + 12) + body + TRAILER)
-            sender.conn.sock.sendall(b"".join(frames))
+            # n telegrams in one write, once the drain has caught up
+            sent = own.get(1)[0]
+            waited = time.monotonic()
+            while sent - own.get(0)[0] > DRAIN_LAG and time.monotonic() - waited < STALL_SECONDS:
+                time.sleep(0.00005)
+            sender.conn.sock.sendall(b"".join(lead + stamp_text(payload).encode() + TRAILER for _ in range(n)))
+            own.put(1, sent + n, 0)
         self.send = send
 
     def receivers(self, n):

@@ -1,9 +1,12 @@
 #include "server/sender_pool.h"
 
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -23,6 +26,48 @@ constexpr int kEventsPerWait = 64;
 class CSenderThread;
 
 namespace {
+
+// A sender thread's kick: an eventfd written only by the kick that finds it
+// clear. Unlike compat::Event it takes no lock, so the woken thread never
+// waits for the kicking one to come back from its write.
+class CKick {
+ public:
+  CKick() : m_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  CKick(const CKick&) = delete;
+  CKick& operator=(const CKick&) = delete;
+  ~CKick() {
+    // A kick still writing keeps the descriptor until it is done.
+    while (m_writing.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+    if (m_fd >= 0) close(m_fd);
+  }
+
+  int fd() const { return m_fd; }
+
+  // Any thread; what the kick is for is in place before it.
+  void Set() {
+    m_writing.fetch_add(1, std::memory_order_acq_rel);
+    if (!m_set.exchange(true, std::memory_order_acq_rel)) {
+      const uint64_t one = 1;
+      while (write(m_fd, &one, sizeof one) < 0 && errno == EINTR) {
+      }
+    }
+    m_writing.fetch_sub(1, std::memory_order_acq_rel);
+  }
+
+  // The thread, after its wait saw the descriptor readable and before it looks
+  // at what kicks bring: a kick that came meanwhile is seen then, or writes again.
+  void Reset() {
+    uint64_t count;
+    while (read(m_fd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+    m_set.exchange(false, std::memory_order_acq_rel);
+  }
+
+ private:
+  int m_fd;
+  std::atomic<bool> m_set{false};
+  std::atomic<int> m_writing{0};
+};
 
 // The sender threads that the thread's wake deferral is to kick at its flush.
 thread_local std::vector<CSenderThread*> t_toKick;
@@ -246,7 +291,7 @@ class CSenderThread final : public CThread {
 
   int32_t m_number;
   int m_epoll = -1;
-  compat::Event m_kick{compat::EventReset::kManual};
+  CKick m_kick;
   std::atomic<uint64_t> m_kicks{0};
   std::mutex m_readyLock;
   std::vector<CSenderTask*> m_ready;  // woken, one reference each

@@ -3,7 +3,9 @@
 // message model's codec has its own tests beside it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/command_telegrams.h"
@@ -64,9 +66,9 @@ public:
             ++released;
         }
     }
-    int encodes = 0;
-    int decoded = 0;
-    int released = 0;
+    std::atomic<int> encodes{0};
+    std::atomic<int> decoded{0};
+    std::atomic<int> released{0};
 };
 
 class TelegramCommand : public ::testing::Test {
@@ -273,6 +275,45 @@ TEST_F(TelegramCommand, LargeMessagesUseALargerAreaUpToTheTelegramLimit)
     SetTelegramMessageCodec(nullptr);
     CCMD_TaviAction no_codec(AsMessage(&big));
     EXPECT_EQ(Written(no_codec, 3), Hex("01100000"));
+}
+
+TEST_F(TelegramCommand, ThreadsEncodingAtOnceEachGetTheirOwnBytes)
+{
+    // Sender threads encode without waiting for one another: no thread's
+    // telegram may carry bytes of another's message.
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 3000;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &wrong] {
+            CQSMIIBuf own;
+            TestMessage action;
+            action.sender = t + 1;
+            for (int round = 0; round < kRounds; ++round) {
+                // Lengths vary, so a message encoded over another's shows.
+                action.body.assign(static_cast<size_t>(1 + (round * 7 + t * 13) % 400),
+                                   static_cast<uint8_t>(0x10 * (t + 1) + round % 16));
+                const int64_t recipient = 1000 * (t + 1) + round;
+                CCMD_TaviAction command(AsMessage(&action), recipient);
+                own.StartCommand(command.GetId(), false);
+                if (command.Write(own) != 0) {
+                    ++wrong;
+                    continue;
+                }
+                const Bytes expected = Concat(
+                    {Hex("01100000 94"), Le32(static_cast<uint32_t>(20 + action.body.size())), Le32(1),
+                     Le32(static_cast<uint32_t>(t + 1)), Le32(0), Le32(static_cast<uint32_t>(recipient)), Le32(0),
+                     action.body});
+                if (Payload(own, own.GetLength()) != expected)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(codec.encodes.load(), kThreads * kRounds);
 }
 
 TEST_F(TelegramCommand, SendCommandSendsOrRefuses)
