@@ -20,6 +20,7 @@
 
 #include "framework/base/buffer.h"
 #include "framework/base/exception.h"
+#include "platform/dbi/registry/client_setup/failover_records.h"
 #include "platform/dbi/registry/patchers/action_patchers.h"
 #include "platform/dbi/registry/registry_error.h"
 #include "platform/dbi/registry/setup/guid_list_receiver.h"
@@ -581,9 +582,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run([&] { setup->GetTimer(name, found); });
     Run([&] { setup->GetFilter(name, found); });
     Run([&] { setup->GetCenterPLCServer(name, found); });
-    Run([&] { setup->FindObsilaFailoverHostByHostname(name, found); });
+    Run([&] { FindObsilaFailoverHost(*setup, name, found); });
   }
-  Run([&] { setup->AddObsilaFailoverHostIfNotExists(u"Host-B", found); });
+  Run([&] { AddObsilaFailoverHost(*setup, u"Host-B", found); });
   Run([&] {
     Guid filter = NewFilterGuid;
     int64_t filter_id = 0;
