@@ -53,9 +53,8 @@ extern "C" {
 // ---- Alarms ----
 
 PLXDBI_API bool PlxRegistry_GetAlarms(uint32_t registry, TPlxDBIGuidCallback callback, void* user, int32_t* result) {
-  return RecordExport("PlxRegistry_GetAlarms", registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, RecordKindListPath(rkAlarm), nullptr);
-  });
+  return FixedListExport("PlxRegistry_GetAlarms", registry, callback, user, result,
+                         RecordKindListPath(rkAlarm), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetAlarmSettings(uint32_t registry, TPlxDBIStringCallbackW callback, const uint8_t* alarm,
@@ -246,9 +245,8 @@ PLXDBI_API bool PlxRegistry_SetAlarmPushAlternateConnectionSettings(uint32_t reg
 
 PLXDBI_API bool PlxRegistry_GetAlarmPushConnections(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                                     int32_t* result) {
-  return RecordExport("PlxRegistry_GetAlarmPushConnections", registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, RecordKindListPath(rkAlarmPushConnection), nullptr);
-  });
+  return FixedListExport("PlxRegistry_GetAlarmPushConnections", registry, callback, user, result,
+                         RecordKindListPath(rkAlarmPushConnection), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetAlarmPushConnectionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,

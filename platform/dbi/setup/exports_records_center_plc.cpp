@@ -26,13 +26,6 @@ bool LookupByName(const char* export_name, uint32_t registry, const char16_t* na
   });
 }
 
-bool FixedList(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback, void* user,
-               int32_t* result, TPlxRecordKind kind) {
-  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, RecordKindListPath(kind), nullptr);
-  });
-}
-
 bool EntryList(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* record,
                void* user, int32_t* result, EntryListOperation list) {
   return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
@@ -115,27 +108,32 @@ PLXDBI_API bool PlxRegistry_GetFilter(uint32_t registry, const char16_t* name, u
 
 PLXDBI_API bool PlxRegistry_GetCenterPLCServerList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                                    int32_t* result) {
-  return FixedList("PlxRegistry_GetCenterPLCServerList", registry, callback, user, result, rkCenterPLCServer);
+  return FixedListExport("PlxRegistry_GetCenterPLCServerList", registry, callback, user, result,
+                         RecordKindListPath(rkCenterPLCServer), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetTourList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                         int32_t* result) {
-  return FixedList("PlxRegistry_GetTourList", registry, callback, user, result, rkTour);
+  return FixedListExport("PlxRegistry_GetTourList", registry, callback, user, result,
+                         RecordKindListPath(rkTour), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetCycleList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                          int32_t* result) {
-  return FixedList("PlxRegistry_GetCycleList", registry, callback, user, result, rkCycle);
+  return FixedListExport("PlxRegistry_GetCycleList", registry, callback, user, result,
+                         RecordKindListPath(rkCycle), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetTimerList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                          int32_t* result) {
-  return FixedList("PlxRegistry_GetTimerList", registry, callback, user, result, rkTimer);
+  return FixedListExport("PlxRegistry_GetTimerList", registry, callback, user, result,
+                         RecordKindListPath(rkTimer), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetFilterList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                           int32_t* result) {
-  return FixedList("PlxRegistry_GetFilterList", registry, callback, user, result, rkFilter);
+  return FixedListExport("PlxRegistry_GetFilterList", registry, callback, user, result,
+                         RecordKindListPath(rkFilter), nullptr);
 }
 
 // Servers ----------------------------------------------------------------------

@@ -38,9 +38,8 @@ extern "C" {
 
 PLXDBI_API bool PlxRegistry_GetTCClients(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                          int32_t* result) {
-  return RecordExport("PlxRegistry_GetTCClients", registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, RecordKindListPath(rkTelecontrolClient), nullptr);
-  });
+  return FixedListExport("PlxRegistry_GetTCClients", registry, callback, user, result,
+                         RecordKindListPath(rkTelecontrolClient), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetTCClientSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
@@ -180,9 +179,8 @@ PLXDBI_API bool PlxRegistry_SetTCClientCOMPortChannelSettings(uint32_t registry,
 
 PLXDBI_API bool PlxRegistry_GetBlockingFilters(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                                int32_t* result) {
-  return RecordExport("PlxRegistry_GetBlockingFilters", registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, RecordKindListPath(rkBlockingFilter), "Order");
-  });
+  return FixedListExport("PlxRegistry_GetBlockingFilters", registry, callback, user, result,
+                         RecordKindListPath(rkBlockingFilter), "Order");
 }
 
 PLXDBI_API bool PlxRegistry_GetBlockingFilterSettings(uint32_t registry, TPlxDBIStringCallbackW callback,

@@ -132,3 +132,6 @@ inline TPlxSetupResult ListResult(int32_t count) { return count < 0 ? srMissing 
 // order value) or by the value; srMissing when the node is absent.
 TPlxSetupResult ListFixedNode(CPlxClientSetup& setup, TPlxDBIGuidCallback callback, void* user, const char* path,
                               const char* order_name);
+// The export of a fixed list node: ListFixedNode run under RecordExport.
+bool FixedListExport(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                     int32_t* result, const char* path, const char* order_name) noexcept;
