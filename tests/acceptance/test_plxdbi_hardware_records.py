@@ -28,12 +28,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_package_files as tree  # noqa: E402
 import test_plxdbi_config_tree_exports as tree_exports  # noqa: E402
 import test_plxdbi_setup_files as files  # noqa: E402
+from setup_records_case import GuidCallback  # noqa: E402
 from test_plxdbi_data_exports import LIBRARY  # noqa: E402
 from test_plxdbi_frame import ErrorInfo  # noqa: E402
 
 b, i32, i64, u32, p = ctypes.c_bool, ctypes.c_int32, ctypes.c_int64, ctypes.c_uint32, ctypes.c_void_p
 P = ctypes.POINTER
-GuidCallback = ctypes.CFUNCTYPE(None, p, p, p)
 StringCallback = ctypes.CFUNCTYPE(None, p, p, i32)
 ID = ctypes.c_char_p
 R = P(i32)
