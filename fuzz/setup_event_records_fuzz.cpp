@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/buffer.h"
 #include "framework/base/exception.h"
+#include "fuzz/setup_input.h"
 #include "platform/dbi/registry/client_setup/event_setup_records.h"
 #include "platform/dbi/registry/setup/guid_list_receiver.h"
 #include "platform/dbi/registry/setup/hardware_registry.h"
 #include "platform/dbi/registry/setup/setup_markers.h"
-#include "platform/dbi/registry/tests/memory_streams.h"
 
 namespace {
 
@@ -71,14 +70,9 @@ struct GuardedSettings {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Zantor::ReferencePointer<CPlxSetupBase> setup{new CPlxSetupBase()};
-  Run([&] {
-    Zantor::MemoryInStream in(Zantor::BufferOf(std::string(reinterpret_cast<const char*>(data), size)));
-    setup->LoadFromStream(in, Zantor::kRegLoadKeepMarks);
-  });
+  setup_input::LoadSetupInput(*setup, data, size);
   std::vector<Guid> guids{NoneGuid};
-  for (int32_t i = 0; i < setup->NodeIndex().Count() && i < kMostNodes; ++i) {
-    guids.push_back(static_cast<Zantor::TPlxRegNode*>(setup->NodeIndex().Get(i))->NodeGuid());
-  }
+  setup_input::AddNodeGuids(*setup, kMostNodes, guids);
   size_t taken = 0;
   for (const Guid& guid : guids) {
     Run([&] {

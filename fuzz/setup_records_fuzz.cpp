@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "framework/base/exception.h"
+#include "fuzz/setup_input.h"
 #include "platform/dbi/registry/client_setup/client_setup.h"
 #include "platform/dbi/registry/setup/guid_list_receiver.h"
 #include "platform/dbi/registry/setup/setup_markers.h"
 #include "platform/dbi/registry/setup/vmd_template.h"
-#include "platform/dbi/registry/tests/memory_streams.h"
 
 namespace {
 
@@ -91,15 +91,9 @@ void WriteOn(CPlxClientSetup& setup, const Guid& guid, const Guid& other) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Zantor::ReferencePointer<CPlxClientSetup> setup{new CPlxClientSetup(nullptr)};
-  try {
-    Zantor::MemoryInStream in(Zantor::BufferOf(std::string(reinterpret_cast<const char*>(data), size)));
-    setup->LoadFromStream(in, Zantor::kRegLoadKeepMarks);
-  } catch (const Zantor::ZantorException&) {
-  }
+  setup_input::LoadSetupInput(*setup, data, size);
   std::vector<Guid> guids;
-  for (int32_t i = 0; i < setup->NodeIndex().Count() && i < kMostNodes; ++i) {
-    guids.push_back(static_cast<Zantor::TPlxRegNode*>(setup->NodeIndex().Get(i))->NodeGuid());
-  }
+  setup_input::AddNodeGuids(*setup, kMostNodes, guids);
   for (size_t i = 0; i < guids.size(); ++i) RunOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
   for (size_t i = 0; i < guids.size() && i < kMostWrites; ++i) WriteOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
   // Every node still in the index is found by its GUID.

@@ -18,8 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/buffer.h"
 #include "framework/base/exception.h"
+#include "fuzz/setup_input.h"
+#include "platform/dbi/registry/client_setup/failover_records.h"
 #include "platform/dbi/registry/patchers/action_patchers.h"
 #include "platform/dbi/registry/registry_error.h"
 #include "platform/dbi/registry/setup/guid_list_receiver.h"
@@ -29,7 +30,6 @@
 #include "platform/dbi/registry/setup/setup_markers.h"
 #include "platform/dbi/registry/setup/typed_record.h"
 #include "platform/dbi/registry/setup/vmd_template.h"
-#include "platform/dbi/registry/tests/memory_streams.h"
 
 namespace {
 
@@ -523,11 +523,7 @@ void RunActionPatches(CPlxSetupBase& setup) {
 // A setup loaded from the bytes as far as they go.
 Zantor::ReferencePointer<CPlxSetupBase> LoadSetup(const uint8_t* data, size_t size) {
   Zantor::ReferencePointer<CPlxSetupBase> setup{new CPlxSetupBase()};
-  try {
-    Zantor::MemoryInStream in(Zantor::BufferOf(std::string(reinterpret_cast<const char*>(data), size)));
-    setup->LoadFromStream(in, Zantor::kRegLoadKeepMarks);
-  } catch (const Zantor::ZantorException&) {
-  }
+  setup_input::LoadSetupInput(*setup, data, size);
   return setup;
 }
 
@@ -544,9 +540,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The I/O ids carried over from the setup as it came in.
   Run([&] { setup->CarryOverHardwareIOIds(LoadSetup(data, size).Get()); });
   std::vector<Guid> guids;
-  for (int32_t i = 0; i < setup->NodeIndex().Count() && i < kMostNodes; ++i) {
-    guids.push_back(static_cast<Zantor::TPlxRegNode*>(setup->NodeIndex().Get(i))->NodeGuid());
-  }
+  setup_input::AddNodeGuids(*setup, kMostNodes, guids);
   for (size_t i = 0; i < guids.size(); ++i) {
     const Zantor::TPlxRegNode* node = setup->FindNode(guids[i]);
     if (node != nullptr) RunOn(*setup, guids[i], node->GetPathName());
@@ -581,9 +575,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run([&] { setup->GetTimer(name, found); });
     Run([&] { setup->GetFilter(name, found); });
     Run([&] { setup->GetCenterPLCServer(name, found); });
-    Run([&] { setup->FindObsilaFailoverHostByHostname(name, found); });
+    Run([&] { FindObsilaFailoverHost(*setup, name, found); });
   }
-  Run([&] { setup->AddObsilaFailoverHostIfNotExists(u"Host-B", found); });
+  Run([&] { AddObsilaFailoverHost(*setup, u"Host-B", found); });
   Run([&] {
     Guid filter = NewFilterGuid;
     int64_t filter_id = 0;

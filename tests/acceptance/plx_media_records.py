@@ -15,16 +15,12 @@ import ctypes
 import uuid
 
 from plx_media_task_records import MediaTask
+from setup_records_case import GuidCallback, RecordCalls, bind_exports
+from setup_records_case import utf16z as wide  # noqa: F401 (the tests' text argument)
 from test_plxdbi_config_tree_exports import P, TreeCase, Variant, b, i32, p, u32
 
-GuidCallback = ctypes.CFUNCTYPE(None, p, p, p)
 WideCallback = ctypes.CFUNCTYPE(None, p, p, i32)
 ID = p  # a bytes object of 16 or a (c_uint8 * 16) buffer
-
-
-def wide(text):
-    """A NUL-terminated UTF-16 argument."""
-    return None if text is None else text.encode("utf-16-le") + b"\0\0"
 
 
 def gid(text):
@@ -108,22 +104,21 @@ class WideTexts:
             (ctypes.string_at(text, 2 * length).decode("utf-16-le") if length else "", length))
 
 
-class RecordsCase(TreeCase):
+class RecordsCase(RecordCalls, TreeCase):
     """An unbound registry per test with the record exports bound."""
+
+    UNTOUCHED = -12345
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        for name, arguments in SIGNATURES.items():
-            function = getattr(cls.lib, name)
-            function.argtypes = arguments
-            function.restype = b
+        bind_exports(cls.lib, SIGNATURES)
 
     def call(self, name, *arguments):
         """Runs the export on this registry; its result code (the export must succeed)."""
-        result = i32(-12345)
-        self.ok(getattr(self.lib, name)(self.registry.value, *arguments, ctypes.byref(result)))
-        return result.value
+        done, result = self.run_export(name, *arguments)
+        self.ok(done)
+        return result
 
     def path(self, path):
         return self.get_node(path.encode(), True)

@@ -52,6 +52,11 @@ def wide(text):
     return None if text is None else WideText(text)
 
 
+def utf16z(text):
+    """The text as NUL-terminated UTF-16 bytes; None stays None."""
+    return None if text is None else text.encode("utf-16-le") + b"\0\0"
+
+
 def narrow(text):
     return None if text is None else text.encode()
 
@@ -92,16 +97,37 @@ class Texts:
         return out
 
 
-class RecordsCase(unittest.TestCase):
+def bind_exports(lib, signatures, first=()):
+    """Declares each export of the table on the library: the argument types
+    (after those of first) and a bool result."""
+    for name, arguments in signatures.items():
+        function = getattr(lib, name)
+        function.argtypes = list(first) + list(arguments)
+        function.restype = b
+
+
+class RecordCalls:
+    """Calls of the record exports on the test's self.registry (a handle or a
+    c_uint32): the handle first, the int32 result last, set to UNTOUCHED
+    before the call so that a result left alone shows."""
+
+    UNTOUCHED = -77
+
+    def run_export(self, name, *arguments):
+        """(returned, result) of the export."""
+        result = i32(self.UNTOUCHED)
+        registry = getattr(self.registry, "value", self.registry)
+        done = getattr(self.lib, name)(registry, *arguments, ctypes.byref(result))
+        return done, result.value
+
+
+class RecordsCase(RecordCalls, unittest.TestCase):
     SIGNATURES = {}
 
     @classmethod
     def setUpClass(cls):
         cls.lib = tree.load()
-        for name, arguments in cls.SIGNATURES.items():
-            function = getattr(cls.lib, name)
-            function.argtypes = [ctypes.c_uint32] + arguments
-            function.restype = b
+        bind_exports(cls.lib, cls.SIGNATURES, first=[ctypes.c_uint32])
 
     def setUp(self):
         self.registry = ctypes.c_uint32(0)
@@ -119,17 +145,15 @@ class RecordsCase(unittest.TestCase):
 
     def call(self, name, *arguments):
         """The result code of an export that must run."""
-        result = i32(-77)
-        done = getattr(self.lib, name)(self.registry.value, *arguments, ctypes.byref(result))
+        done, result = self.run_export(name, *arguments)
         self.assertTrue(done, (name, self.error()))
-        return result.value
+        return result
 
     def raises(self, name, *arguments):
         """The (class, code, text) of an export that must fail; the result stays."""
-        result = i32(-77)
-        done = getattr(self.lib, name)(self.registry.value, *arguments, ctypes.byref(result))
+        done, result = self.run_export(name, *arguments)
         self.assertFalse(done, name)
-        self.assertEqual(result.value, -77)
+        self.assertEqual(result, self.UNTOUCHED)
         return self.error()
 
     def listed(self, name, *before_user, after_user=()):

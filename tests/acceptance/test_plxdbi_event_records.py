@@ -21,12 +21,13 @@ import struct
 import unittest
 
 from plx_media_task_records import UNSET_MEDIA_TASK, MediaTask, media_task, media_task_fields
+from setup_records_case import GuidCallback, RecordCalls, bind_exports
+from setup_records_case import utf16z as wide
 from test_plxdbi_config_tree_exports import NT_INT64, NT_LINK2, NT_LINK3, P, TreeCase, Variant, b, i32, \
     i64, p, u32, u8
 
 TEXT = ctypes.c_char_p  # UTF-16 bytes with their NUL, see wide()
 TextCallback = ctypes.CFUNCTYPE(None, p, p, i32)
-GuidCallback = ctypes.CFUNCTYPE(None, p, p, p)
 NO_TEXT = TextCallback()
 
 NEW_ENTRY = bytes.fromhex("B9758119 0ED9 BA4B B823A900487A70AB".replace(" ", ""))
@@ -72,10 +73,6 @@ SIGNATURES = {
 }
 
 
-def wide(text):
-    return None if text is None else text.encode("utf-16-le") + b"\0\0"
-
-
 def id_buffer(value):
     return ctypes.create_string_buffer(value, 16)
 
@@ -103,7 +100,7 @@ def unpack(raw):
     return out
 
 
-class RecordCase(TreeCase):
+class RecordCase(RecordCalls, TreeCase):
     """Registry helpers for the record exports: ids, lists, texts."""
 
     EXTRA_SIGNATURES = {}
@@ -111,24 +108,22 @@ class RecordCase(TreeCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        for name, arguments in list(SIGNATURES.items()) + list(cls.EXTRA_SIGNATURES.items()):
-            function = getattr(cls.lib, name)
-            function.argtypes = arguments
-            function.restype = b
+        bind_exports(cls.lib, SIGNATURES)
+        bind_exports(cls.lib, cls.EXTRA_SIGNATURES)
 
     # ---- calls ----
 
     def call(self, name, *arguments):
         """The export's result code; the export must succeed."""
-        result = i32(-77)
-        self.ok(getattr(self.lib, name)(self.registry.value, *arguments, ctypes.byref(result)))
-        return result.value
+        done, result = self.run_export(name, *arguments)
+        self.ok(done)
+        return result
 
     def call_fails(self, name, expected, *arguments):
         """The export fails with the error expected and leaves the result."""
-        result = i32(-77)
-        got = self.fails(getattr(self.lib, name)(self.registry.value, *arguments, ctypes.byref(result)), expected)
-        self.assertEqual(result.value, -77)
+        done, result = self.run_export(name, *arguments)
+        got = self.fails(done, expected)
+        self.assertEqual(result, self.UNTOUCHED)
         return got
 
     def list_of(self, name, *before_user):

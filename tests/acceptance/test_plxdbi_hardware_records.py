@@ -28,12 +28,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_package_files as tree  # noqa: E402
 import test_plxdbi_config_tree_exports as tree_exports  # noqa: E402
 import test_plxdbi_setup_files as files  # noqa: E402
+from setup_records_case import GuidCallback, RecordCalls, bind_exports  # noqa: E402
 from test_plxdbi_data_exports import LIBRARY  # noqa: E402
 from test_plxdbi_frame import ErrorInfo  # noqa: E402
 
 b, i32, i64, u32, p = ctypes.c_bool, ctypes.c_int32, ctypes.c_int64, ctypes.c_uint32, ctypes.c_void_p
 P = ctypes.POINTER
-GuidCallback = ctypes.CFUNCTYPE(None, p, p, p)
 StringCallback = ctypes.CFUNCTYPE(None, p, p, i32)
 ID = ctypes.c_char_p
 R = P(i32)
@@ -181,14 +181,13 @@ def template(number, order=None, name=None, node_id=None):
     return node("%04d" % number, items, node_id or g(0xE0 + number))
 
 
-class Records(unittest.TestCase):
+class Records(RecordCalls, unittest.TestCase):
+    UNTOUCHED = -99
+
     @classmethod
     def setUpClass(cls):
         cls.lib = ctypes.CDLL(LIBRARY)
-        for name, arguments in SIGNATURES.items():
-            function = getattr(cls.lib, name)
-            function.argtypes = arguments
-            function.restype = b
+        bind_exports(cls.lib, SIGNATURES)
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="hardware-records-")
@@ -211,9 +210,9 @@ class Records(unittest.TestCase):
 
     def call(self, name, *arguments):
         """The export's result code after a successful call."""
-        result = i32(-99)
-        self.ok(getattr(self.lib, name)(self.registry, *arguments, ctypes.byref(result)))
-        return result.value
+        done, result = self.run_export(name, *arguments)
+        self.ok(done)
+        return result
 
     def node_of(self, node_id):
         handle = p()

@@ -21,12 +21,12 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from setup_records_case import GuidCallback, RecordCalls  # noqa: E402
 from test_plxdbi_data_exports import load  # noqa: E402
 from test_plxdbi_frame import ErrorInfo  # noqa: E402
 
 b, u8, u32, i32, i64, p = ctypes.c_bool, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_int32, ctypes.c_int64, ctypes.c_void_p
 P = ctypes.POINTER
-GuidCallback = ctypes.CFUNCTYPE(None, p, p, p)
 NAME = ctypes.c_char_p
 UNTOUCHED = 0x5A5A5A5A
 CAST = "Cannot cast a value of %s to %s during read."
@@ -75,11 +75,12 @@ class Calls:
         self.callback = GuidCallback(called)
 
 
-class RegistryLibrary:
+class RegistryLibrary(RecordCalls):
     """A mix-in for tests of the record exports: the library with the class's
     SIGNATURES, a registry without a server per test, and helpers."""
 
     SIGNATURES = SIGNATURES
+    UNTOUCHED = UNTOUCHED
 
     @classmethod
     def setUpClass(cls):
@@ -102,10 +103,9 @@ class RegistryLibrary:
         return info.error_class, info.error_code, info.class_name.decode(), info.message.decode()
 
     def call(self, name, *arguments):
-        """The export's result code; the export must return true."""
-        self.result.value = UNTOUCHED
-        self.assertTrue(getattr(self.lib, name)(self.registry, *arguments, ctypes.byref(self.result)),
-                        (name, self.error()))
+        """The export's result code, also kept in self.result; the export must return true."""
+        done, self.result.value = self.run_export(name, *arguments)
+        self.assertTrue(done, (name, self.error()))
         return self.result.value
 
     def node(self, path, create=True):

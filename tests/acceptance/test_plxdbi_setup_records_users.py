@@ -34,6 +34,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from setup_records_case import GuidCallback  # noqa: E402
 from test_plxdbi_config_tree_exports import Variant  # noqa: E402
 from test_plxdbi_data_exports import load as load_signatures  # noqa: E402
 from test_plxdbi_frame import ErrorInfo  # noqa: E402
@@ -43,7 +44,6 @@ from test_plxdbi_setup_record_lists import UNTOUCHED, RegistryLibrary  # noqa: E
 b, u8, u32, i32, p = ctypes.c_bool, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_int32, ctypes.c_void_p
 P = ctypes.POINTER
 NAME = ctypes.c_char_p
-GuidCallback = ctypes.CFUNCTYPE(None, p, p, p)
 WideCallback = ctypes.CFUNCTYPE(None, p, p, i32)
 NarrowCallback = ctypes.CFUNCTYPE(None, p, p, i32)
 NEW_ENTRY = bytes.fromhex("B9758119 0ED9 BA4B B823A900487A70AB".replace(" ", ""))

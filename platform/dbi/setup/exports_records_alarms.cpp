@@ -53,9 +53,8 @@ extern "C" {
 // ---- Alarms ----
 
 PLXDBI_API bool PlxRegistry_GetAlarms(uint32_t registry, TPlxDBIGuidCallback callback, void* user, int32_t* result) {
-  return RecordExport("PlxRegistry_GetAlarms", registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, RecordKindListPath(rkAlarm), nullptr);
-  });
+  return FixedListExport("PlxRegistry_GetAlarms", registry, callback, user, result,
+                         RecordKindListPath(rkAlarm), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetAlarmSettings(uint32_t registry, TPlxDBIStringCallbackW callback, const uint8_t* alarm,
@@ -101,8 +100,8 @@ PLXDBI_API bool PlxRegistry_SetAlarmSettings(uint32_t registry, uint8_t* alarm, 
 
 PLXDBI_API bool PlxRegistry_GetAlarmMediaChannels(uint32_t registry, TPlxDBIGuidCallback callback,
                                                   const uint8_t* alarm, void* user, int32_t* result) {
-  return EntryListExport("PlxRegistry_GetAlarmMediaChannels", registry, callback, alarm, user, result,
-                         &CPlxClientSetup::GetAlarmMediaChannels);
+  return IdListExport("PlxRegistry_GetAlarmMediaChannels", registry, callback, alarm, "ParentID", user, result,
+                      &CPlxClientSetup::GetAlarmMediaChannels);
 }
 
 PLXDBI_API bool PlxRegistry_GetAlarmMediaChannelSettings(uint32_t registry, const uint8_t* entry,
@@ -147,8 +146,8 @@ PLXDBI_API bool PlxRegistry_SetAlarmMediaChannelSettings(uint32_t registry, cons
 
 PLXDBI_API bool PlxRegistry_GetAlarmPushTargets(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* alarm,
                                                 void* user, int32_t* result) {
-  return EntryListExport("PlxRegistry_GetAlarmPushTargets", registry, callback, alarm, user, result,
-                         &GetAlarmPushTargets);
+  return IdListExport("PlxRegistry_GetAlarmPushTargets", registry, callback, alarm, "ParentID", user, result,
+                      &GetAlarmPushTargets);
 }
 
 PLXDBI_API bool PlxRegistry_GetAlarmPushTargetSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
@@ -205,8 +204,8 @@ PLXDBI_API bool PlxRegistry_SetAlarmPushDefaultConnectionSettings(uint32_t regis
 
 PLXDBI_API bool PlxRegistry_GetAlarmPushAlternateConnections(uint32_t registry, TPlxDBIGuidCallback callback,
                                                              const uint8_t* target, void* user, int32_t* result) {
-  return EntryListExport("PlxRegistry_GetAlarmPushAlternateConnections", registry, callback, target, user, result,
-                         &CPlxClientSetup::GetAlarmPushAlternateConnections);
+  return IdListExport("PlxRegistry_GetAlarmPushAlternateConnections", registry, callback, target, "ParentID",
+                      user, result, &CPlxClientSetup::GetAlarmPushAlternateConnections);
 }
 
 PLXDBI_API bool PlxRegistry_GetAlarmPushAlternateConnectionSettings(uint32_t registry, const uint8_t* alternate,
@@ -246,9 +245,8 @@ PLXDBI_API bool PlxRegistry_SetAlarmPushAlternateConnectionSettings(uint32_t reg
 
 PLXDBI_API bool PlxRegistry_GetAlarmPushConnections(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                                     int32_t* result) {
-  return RecordExport("PlxRegistry_GetAlarmPushConnections", registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, RecordKindListPath(rkAlarmPushConnection), nullptr);
-  });
+  return FixedListExport("PlxRegistry_GetAlarmPushConnections", registry, callback, user, result,
+                         RecordKindListPath(rkAlarmPushConnection), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetAlarmPushConnectionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,

@@ -11,7 +11,6 @@ namespace {
 
 using NameLookup = bool (CPlxCommonRegistry::*)(const char16_t*, Guid&);
 using CenterPLCReader = TPlxSetupResult (*)(CPlxCommonRegistry&, const Guid&, TPlxCenterPLCRecord&);
-using EntryListOperation = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, TPlxGuidListReceiver&);
 using TickSetter = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, Guid&, const char16_t*, int32_t&);
 
 // The record whose text equals the name: its id and 0, else 1.
@@ -23,21 +22,6 @@ bool LookupByName(const char* export_name, uint32_t registry, const char16_t* na
     if (!(setup.*lookup)(name, found)) return srMissing;
     PutId(id, found);
     return srOk;
-  });
-}
-
-bool FixedList(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback, void* user,
-               int32_t* result, TPlxRecordKind kind) {
-  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, RecordKindListPath(kind), nullptr);
-  });
-}
-
-bool EntryList(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* record,
-               void* user, int32_t* result, EntryListOperation list) {
-  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
-    TPlxGuidCallbackReceiver receiver(callback, user, true);
-    return (setup.*list)(IdArgument(call, record, "record"), receiver);
   });
 }
 
@@ -115,27 +99,32 @@ PLXDBI_API bool PlxRegistry_GetFilter(uint32_t registry, const char16_t* name, u
 
 PLXDBI_API bool PlxRegistry_GetCenterPLCServerList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                                    int32_t* result) {
-  return FixedList("PlxRegistry_GetCenterPLCServerList", registry, callback, user, result, rkCenterPLCServer);
+  return FixedListExport("PlxRegistry_GetCenterPLCServerList", registry, callback, user, result,
+                         RecordKindListPath(rkCenterPLCServer), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetTourList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                         int32_t* result) {
-  return FixedList("PlxRegistry_GetTourList", registry, callback, user, result, rkTour);
+  return FixedListExport("PlxRegistry_GetTourList", registry, callback, user, result,
+                         RecordKindListPath(rkTour), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetCycleList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                          int32_t* result) {
-  return FixedList("PlxRegistry_GetCycleList", registry, callback, user, result, rkCycle);
+  return FixedListExport("PlxRegistry_GetCycleList", registry, callback, user, result,
+                         RecordKindListPath(rkCycle), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetTimerList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                          int32_t* result) {
-  return FixedList("PlxRegistry_GetTimerList", registry, callback, user, result, rkTimer);
+  return FixedListExport("PlxRegistry_GetTimerList", registry, callback, user, result,
+                         RecordKindListPath(rkTimer), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetFilterList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                           int32_t* result) {
-  return FixedList("PlxRegistry_GetFilterList", registry, callback, user, result, rkFilter);
+  return FixedListExport("PlxRegistry_GetFilterList", registry, callback, user, result,
+                         RecordKindListPath(rkFilter), nullptr);
 }
 
 // Servers ----------------------------------------------------------------------
@@ -203,8 +192,8 @@ PLXDBI_API bool PlxRegistry_SetTourSettings(uint32_t registry, uint8_t* tour, co
 
 PLXDBI_API bool PlxRegistry_GetTourPositionList(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* tour,
                                                 void* user, int32_t* result) {
-  return EntryList("PlxRegistry_GetTourPositionList", registry, callback, tour, user, result,
-                   &CPlxCommonRegistry::GetTourPositionList);
+  return IdListExport("PlxRegistry_GetTourPositionList", registry, callback, tour, "record", user, result,
+                      &CPlxCommonRegistry::GetTourPositionList);
 }
 
 PLXDBI_API bool PlxRegistry_GetTourPositionSettings(uint32_t registry, const uint8_t* position_id, int32_t* order,
@@ -260,8 +249,8 @@ PLXDBI_API bool PlxRegistry_SetCycleSettings(uint32_t registry, uint8_t* cycle, 
 
 PLXDBI_API bool PlxRegistry_GetCycleChannelList(uint32_t registry, TPlxDBIGuidCallback callback,
                                                 const uint8_t* cycle, void* user, int32_t* result) {
-  return EntryList("PlxRegistry_GetCycleChannelList", registry, callback, cycle, user, result,
-                   &CPlxCommonRegistry::GetCycleChannelList);
+  return IdListExport("PlxRegistry_GetCycleChannelList", registry, callback, cycle, "record", user, result,
+                      &CPlxCommonRegistry::GetCycleChannelList);
 }
 
 PLXDBI_API bool PlxRegistry_GetCycleChannelSettings(uint32_t registry, const uint8_t* channel,
@@ -326,14 +315,14 @@ PLXDBI_API bool PlxRegistry_SetTimerSettings(uint32_t registry, uint8_t* timer, 
 
 PLXDBI_API bool PlxRegistry_GetTimerMainTickList(uint32_t registry, TPlxDBIGuidCallback callback,
                                                  const uint8_t* timer, void* user, int32_t* result) {
-  return EntryList("PlxRegistry_GetTimerMainTickList", registry, callback, timer, user, result,
-                   &CPlxCommonRegistry::GetTimerMainTickList);
+  return IdListExport("PlxRegistry_GetTimerMainTickList", registry, callback, timer, "record", user, result,
+                      &CPlxCommonRegistry::GetTimerMainTickList);
 }
 
 PLXDBI_API bool PlxRegistry_GetTimerEmbeddedTickList(uint32_t registry, TPlxDBIGuidCallback callback,
                                                      const uint8_t* timer, void* user, int32_t* result) {
-  return EntryList("PlxRegistry_GetTimerEmbeddedTickList", registry, callback, timer, user, result,
-                   &CPlxCommonRegistry::GetTimerEmbeddedTickList);
+  return IdListExport("PlxRegistry_GetTimerEmbeddedTickList", registry, callback, timer, "record", user, result,
+                      &CPlxCommonRegistry::GetTimerEmbeddedTickList);
 }
 
 PLXDBI_API bool PlxRegistry_GetTimerMainTickSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
@@ -381,11 +370,8 @@ PLXDBI_API bool PlxRegistry_SetFilterSettings(uint32_t registry, uint8_t* filter
 
 PLXDBI_API bool PlxRegistry_GetFilterActionList(uint32_t registry, TPlxDBIGuidCallback callback,
                                                 const uint8_t* filter, void* user, int32_t* result) {
-  return RecordExport("PlxRegistry_GetFilterActionList", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        TPlxGuidCallbackReceiver receiver(callback, user, true);
-                        return ListFilterActions(setup, IdArgument(call, filter, "filter"), receiver);
-                      });
+  return IdListExport("PlxRegistry_GetFilterActionList", registry, callback, filter, "filter", user, result,
+                      &ListFilterActions);
 }
 
 PLXDBI_API bool PlxRegistry_GetFilterActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,

@@ -149,8 +149,8 @@ PLXDBI_API bool PlxRegistry_SetEventActiveInTimeRange(uint32_t registry, const u
 
 PLXDBI_API bool PlxRegistry_GetRecordingTasks(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* event,
                                               void* user, int32_t* result) {
-  return EntryListExport("PlxRegistry_GetRecordingTasks", registry, callback, event, user, result,
-                         &CPlxClientSetup::GetRecordingTasks);
+  return IdListExport("PlxRegistry_GetRecordingTasks", registry, callback, event, "ParentID", user, result,
+                      &CPlxClientSetup::GetRecordingTasks);
 }
 
 PLXDBI_API bool PlxRegistry_GetRecordingTaskSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
@@ -191,8 +191,8 @@ PLXDBI_API bool PlxRegistry_SetRecordingTaskSettings(uint32_t registry, const ui
 
 PLXDBI_API bool PlxRegistry_GetRecordingChannels(uint32_t registry, TPlxDBIGuidCallback callback,
                                                  const uint8_t* task, void* user, int32_t* result) {
-  return EntryListExport("PlxRegistry_GetRecordingChannels", registry, callback, task, user, result,
-                         &GetRecordingChannels);
+  return IdListExport("PlxRegistry_GetRecordingChannels", registry, callback, task, "ParentID", user, result,
+                      &GetRecordingChannels);
 }
 
 PLXDBI_API bool PlxRegistry_GetRecordingChannelSettings(uint32_t registry, const uint8_t* channel,
@@ -283,26 +283,26 @@ PLXDBI_API bool PlxRegistry_SetEventTranscodingSettings(uint32_t registry, const
 
 PLXDBI_API bool PlxRegistry_GetEventStartByActions(uint32_t registry, TPlxDBIGuidCallback callback,
                                                    const uint8_t* event, void* user, int32_t* result) {
-  return EntryListExport("PlxRegistry_GetEventStartByActions", registry, callback, event, user, result,
-                         &GetEventStartByActions);
+  return IdListExport("PlxRegistry_GetEventStartByActions", registry, callback, event, "ParentID", user, result,
+                      &GetEventStartByActions);
 }
 
 PLXDBI_API bool PlxRegistry_GetEventStopByActions(uint32_t registry, TPlxDBIGuidCallback callback,
                                                   const uint8_t* event, void* user, int32_t* result) {
-  return EntryListExport("PlxRegistry_GetEventStopByActions", registry, callback, event, user, result,
-                         &GetEventStopByActions);
+  return IdListExport("PlxRegistry_GetEventStopByActions", registry, callback, event, "ParentID", user, result,
+                      &GetEventStopByActions);
 }
 
 PLXDBI_API bool PlxRegistry_GetEventOnStartActions(uint32_t registry, TPlxDBIGuidCallback callback,
                                                    const uint8_t* event, void* user, int32_t* result) {
-  return EntryListExport("PlxRegistry_GetEventOnStartActions", registry, callback, event, user, result,
-                         &CPlxClientSetup::GetEventOnStartActions);
+  return IdListExport("PlxRegistry_GetEventOnStartActions", registry, callback, event, "ParentID", user, result,
+                      &CPlxClientSetup::GetEventOnStartActions);
 }
 
 PLXDBI_API bool PlxRegistry_GetEventOnStopActions(uint32_t registry, TPlxDBIGuidCallback callback,
                                                   const uint8_t* event, void* user, int32_t* result) {
-  return EntryListExport("PlxRegistry_GetEventOnStopActions", registry, callback, event, user, result,
-                         &CPlxClientSetup::GetEventOnStopActions);
+  return IdListExport("PlxRegistry_GetEventOnStopActions", registry, callback, event, "ParentID", user, result,
+                      &CPlxClientSetup::GetEventOnStopActions);
 }
 
 PLXDBI_API bool PlxRegistry_GetEventStartByActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,

@@ -30,9 +30,8 @@ extern "C" {
 
 PLXDBI_API bool PlxRegistry_GetObsilaFailoverHosts(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                                    int32_t* result) {
-  return RecordExport("PlxRegistry_GetObsilaFailoverHosts", registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, kObsilaHostsPath, nullptr);
-  });
+  return FixedListExport("PlxRegistry_GetObsilaFailoverHosts", registry, callback, user, result,
+                         kObsilaHostsPath, nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_AddObsilaFailoverHostIfNotExists(uint32_t registry, const char16_t* hostname,

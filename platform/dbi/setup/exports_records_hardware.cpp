@@ -11,16 +11,6 @@ namespace {
 
 using Zantor::Guid;
 
-using ModuleList = TPlxSetupResult (CPlxClientSetup::*)(const Guid&, TPlxGuidListReceiver&);
-
-bool ModuleChildList(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback,
-                     const uint8_t* module, void* user, int32_t* result, ModuleList list) {
-  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
-    TPlxGuidCallbackReceiver receiver(callback, user, true);
-    return (setup.*list)(IdArgument(call, module, "module"), receiver);
-  });
-}
-
 template <class T>
 T& Required(const ExportCall& call, T* argument, const char* parameter) {
   if (argument == nullptr) RaiseInvalidParameter(call.ExportName(), parameter);
@@ -50,20 +40,20 @@ extern "C" {
 
 PLXDBI_API bool PlxRegistry_GetHardwareDSPs(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* module,
                                             void* user, int32_t* result) {
-  return ModuleChildList("PlxRegistry_GetHardwareDSPs", registry, callback, module, user, result,
-                         &CPlxClientSetup::GetHardwareDSPs);
+  return IdListExport("PlxRegistry_GetHardwareDSPs", registry, callback, module, "module", user, result,
+                      &CPlxClientSetup::GetHardwareDSPs);
 }
 
 PLXDBI_API bool PlxRegistry_GetHardwareInputs(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* module,
                                               void* user, int32_t* result) {
-  return ModuleChildList("PlxRegistry_GetHardwareInputs", registry, callback, module, user, result,
-                         &CPlxClientSetup::GetHardwareInputs);
+  return IdListExport("PlxRegistry_GetHardwareInputs", registry, callback, module, "module", user, result,
+                      &CPlxClientSetup::GetHardwareInputs);
 }
 
 PLXDBI_API bool PlxRegistry_GetHardwareOutputs(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* module,
                                                void* user, int32_t* result) {
-  return ModuleChildList("PlxRegistry_GetHardwareOutputs", registry, callback, module, user, result,
-                         &CPlxClientSetup::GetHardwareOutputs);
+  return IdListExport("PlxRegistry_GetHardwareOutputs", registry, callback, module, "module", user, result,
+                      &CPlxClientSetup::GetHardwareOutputs);
 }
 
 PLXDBI_API bool PlxRegistry_GetHardwareModuleSettings(uint32_t registry, TPlxDBIStringCallbackA narrow,

@@ -3,18 +3,6 @@
 // inputs, outputs, behavioural rules and events.
 #include "platform/dbi/setup/records_shape.h"
 
-namespace {
-
-// A fixed list with reset; 1 when its node is absent.
-bool FixedList(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback, void* user,
-               int32_t* result, const char* path, const char* order_name) {
-  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, path, order_name);
-  });
-}
-
-}  // namespace
-
 extern "C" {
 
 PLXDBI_API bool PlxRegistry_GetGUIDList(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
@@ -34,44 +22,44 @@ PLXDBI_API bool PlxRegistry_GetSortedGUIDList(uint32_t registry, TPlxDBIGuidCall
 
 PLXDBI_API bool PlxRegistry_GetUserAccounts(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                             int32_t* result) {
-  return FixedList("PlxRegistry_GetUserAccounts", registry, callback, user, result, RecordKindListPath(rkUser),
-                   nullptr);
+  return FixedListExport("PlxRegistry_GetUserAccounts", registry, callback, user, result,
+                         RecordKindListPath(rkUser), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetHardwareModules(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                                int32_t* result) {
-  return FixedList("PlxRegistry_GetHardwareModules", registry, callback, user, result,
-                   RecordKindListPath(rkHardwareModule), nullptr);
+  return FixedListExport("PlxRegistry_GetHardwareModules", registry, callback, user, result,
+                         RecordKindListPath(rkHardwareModule), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetMediaChannels(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                              int32_t* result) {
-  return FixedList("PlxRegistry_GetMediaChannels", registry, callback, user, result,
-                   RecordKindListPath(rkMediaChannel), "GlobalNumber");
+  return FixedListExport("PlxRegistry_GetMediaChannels", registry, callback, user, result,
+                         RecordKindListPath(rkMediaChannel), "GlobalNumber");
 }
 
 PLXDBI_API bool PlxRegistry_GetIOInputs(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                         int32_t* result) {
-  return FixedList("PlxRegistry_GetIOInputs", registry, callback, user, result, RecordKindListPath(rkInput),
-                   "GlobalNumber");
+  return FixedListExport("PlxRegistry_GetIOInputs", registry, callback, user, result,
+                         RecordKindListPath(rkInput), "GlobalNumber");
 }
 
 PLXDBI_API bool PlxRegistry_GetIOOutputs(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                          int32_t* result) {
-  return FixedList("PlxRegistry_GetIOOutputs", registry, callback, user, result, RecordKindListPath(rkOutput),
-                   "GlobalNumber");
+  return FixedListExport("PlxRegistry_GetIOOutputs", registry, callback, user, result,
+                         RecordKindListPath(rkOutput), "GlobalNumber");
 }
 
 PLXDBI_API bool PlxRegistry_GetBehaviouralRules(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                                 int32_t* result) {
-  return FixedList("PlxRegistry_GetBehaviouralRules", registry, callback, user, result,
-                   RecordKindListPath(rkBehaviouralRule), "Order");
+  return FixedListExport("PlxRegistry_GetBehaviouralRules", registry, callback, user, result,
+                         RecordKindListPath(rkBehaviouralRule), "Order");
 }
 
 PLXDBI_API bool PlxRegistry_GetEvents(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                       int32_t* result) {
-  return FixedList("PlxRegistry_GetEvents", registry, callback, user, result, RecordKindListPath(rkEvent),
-                   "Order");
+  return FixedListExport("PlxRegistry_GetEvents", registry, callback, user, result,
+                         RecordKindListPath(rkEvent), "Order");
 }
 
 }  // extern "C"

@@ -39,16 +39,14 @@ extern "C" {
 
 PLXDBI_API bool PlxRegistry_GetVideoQualityProfiles(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                                     int32_t* result) {
-  return RecordExport("PlxRegistry_GetVideoQualityProfiles", registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, RecordKindListPath(rkVideoProfile), "Order");
-  });
+  return FixedListExport("PlxRegistry_GetVideoQualityProfiles", registry, callback, user, result,
+                         RecordKindListPath(rkVideoProfile), "Order");
 }
 
 PLXDBI_API bool PlxRegistry_GetAudioQualityProfiles(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                                     int32_t* result) {
-  return RecordExport("PlxRegistry_GetAudioQualityProfiles", registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, RecordKindListPath(rkAudioProfile), "Order");
-  });
+  return FixedListExport("PlxRegistry_GetAudioQualityProfiles", registry, callback, user, result,
+                         RecordKindListPath(rkAudioProfile), "Order");
 }
 
 PLXDBI_API bool PlxRegistry_GetQualityProfileSettings(uint32_t registry, TPlxDBIStringCallbackW callback,

@@ -75,11 +75,8 @@ PLXDBI_API bool PlxRegistry_SetBehaviouralRuleSettings(uint32_t registry, uint8_
 
 PLXDBI_API bool PlxRegistry_GetBehaviouralRuleReactions(uint32_t registry, TPlxDBIGuidCallback callback,
                                                         const uint8_t* rule, void* user, int32_t* result) {
-  return RecordExport("PlxRegistry_GetBehaviouralRuleReactions", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        TPlxGuidCallbackReceiver receiver(callback, user, true);
-                        return setup.GetBehaviouralRuleReactions(IdArgument(call, rule, "rule"), receiver);
-                      });
+  return IdListExport("PlxRegistry_GetBehaviouralRuleReactions", registry, callback, rule, "rule", user, result,
+                      &CPlxClientSetup::GetBehaviouralRuleReactions);
 }
 
 PLXDBI_API bool PlxRegistry_GetBehaviouralRuleReactionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
@@ -107,11 +104,8 @@ PLXDBI_API bool PlxRegistry_SetBehaviouralRuleReactionSettings(uint32_t registry
 
 PLXDBI_API bool PlxRegistry_GetBehaviouralRuleTriggers(uint32_t registry, TPlxDBIGuidCallback callback,
                                                        const uint8_t* rule, void* user, int32_t* result) {
-  return RecordExport("PlxRegistry_GetBehaviouralRuleTriggers", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        TPlxGuidCallbackReceiver receiver(callback, user, true);
-                        return GetBehaviouralRuleTriggers(setup, IdArgument(call, rule, "rule"), receiver);
-                      });
+  return IdListExport("PlxRegistry_GetBehaviouralRuleTriggers", registry, callback, rule, "rule", user, result,
+                      &GetBehaviouralRuleTriggers);
 }
 
 PLXDBI_API bool PlxRegistry_GetBehaviouralRuleTriggerSettings(uint32_t registry, TPlxDBIStringCallbackW callback,

@@ -10,17 +10,8 @@ using Zantor::Guid;
 namespace {
 
 // An entry list of a blocking filter.
-using FilterListOperation = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, TPlxGuidListReceiver&);
 using FilterEntrySetter = TPlxSetupResult (CPlxCommonRegistry::*)(const Guid&, Guid&, int32_t, int32_t&,
                                                                   const char16_t*);
-
-bool FilterList(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* filter,
-                void* user, int32_t* result, FilterListOperation list) {
-  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
-    TPlxGuidCallbackReceiver receiver(callback, user, true);
-    return (setup.*list)(IdArgument(call, filter, "filter"), receiver);
-  });
-}
 
 bool FilterEntry(const char* export_name, uint32_t registry, const uint8_t* filter, uint8_t* entry, int32_t type,
                  int32_t* order, const char16_t* value, int32_t* result, FilterEntrySetter set) {
@@ -38,9 +29,8 @@ extern "C" {
 
 PLXDBI_API bool PlxRegistry_GetTCClients(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                          int32_t* result) {
-  return RecordExport("PlxRegistry_GetTCClients", registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, RecordKindListPath(rkTelecontrolClient), nullptr);
-  });
+  return FixedListExport("PlxRegistry_GetTCClients", registry, callback, user, result,
+                         RecordKindListPath(rkTelecontrolClient), nullptr);
 }
 
 PLXDBI_API bool PlxRegistry_GetTCClientSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
@@ -70,11 +60,8 @@ PLXDBI_API bool PlxRegistry_SetTCClientSettings(uint32_t registry, uint8_t* clie
 
 PLXDBI_API bool PlxRegistry_GetTCClientCOMPorts(uint32_t registry, TPlxDBIGuidCallback callback,
                                                 const uint8_t* client, void* user, int32_t* result) {
-  return RecordExport("PlxRegistry_GetTCClientCOMPorts", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        TPlxGuidCallbackReceiver receiver(callback, user, true);
-                        return setup.GetTCClientCOMPorts(IdArgument(call, client, "client"), receiver);
-                      });
+  return IdListExport("PlxRegistry_GetTCClientCOMPorts", registry, callback, client, "client", user, result,
+                      &CPlxClientSetup::GetTCClientCOMPorts);
 }
 
 PLXDBI_API bool PlxRegistry_GetTCClientCOMPortSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
@@ -142,11 +129,8 @@ PLXDBI_API bool PlxRegistry_SetTCClientNetworkCOMPort(uint32_t registry, const u
 
 PLXDBI_API bool PlxRegistry_GetTCClientCOMPortChannels(uint32_t registry, TPlxDBIGuidCallback callback,
                                                        const uint8_t* port, void* user, int32_t* result) {
-  return RecordExport("PlxRegistry_GetTCClientCOMPortChannels", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        TPlxGuidCallbackReceiver receiver(callback, user, true);
-                        return setup.GetTCClientCOMPortChannels(IdArgument(call, port, "port"), receiver);
-                      });
+  return IdListExport("PlxRegistry_GetTCClientCOMPortChannels", registry, callback, port, "port", user, result,
+                      &CPlxClientSetup::GetTCClientCOMPortChannels);
 }
 
 PLXDBI_API bool PlxRegistry_GetTCClientCOMPortChannelSettings(uint32_t registry, const uint8_t* camera,
@@ -180,9 +164,8 @@ PLXDBI_API bool PlxRegistry_SetTCClientCOMPortChannelSettings(uint32_t registry,
 
 PLXDBI_API bool PlxRegistry_GetBlockingFilters(uint32_t registry, TPlxDBIGuidCallback callback, void* user,
                                                int32_t* result) {
-  return RecordExport("PlxRegistry_GetBlockingFilters", registry, result, [&](CPlxClientSetup& setup) {
-    return ListFixedNode(setup, callback, user, RecordKindListPath(rkBlockingFilter), "Order");
-  });
+  return FixedListExport("PlxRegistry_GetBlockingFilters", registry, callback, user, result,
+                         RecordKindListPath(rkBlockingFilter), "Order");
 }
 
 PLXDBI_API bool PlxRegistry_GetBlockingFilterSettings(uint32_t registry, TPlxDBIStringCallbackW callback,
@@ -213,20 +196,20 @@ PLXDBI_API bool PlxRegistry_SetBlockingFilterSettings(uint32_t registry, uint8_t
 
 PLXDBI_API bool PlxRegistry_GetBlockingFilterActivateByList(uint32_t registry, TPlxDBIGuidCallback callback,
                                                             const uint8_t* filter, void* user, int32_t* result) {
-  return FilterList("PlxRegistry_GetBlockingFilterActivateByList", registry, callback, filter, user, result,
-                    &CPlxCommonRegistry::GetBlockingFilterActivateByList);
+  return IdListExport("PlxRegistry_GetBlockingFilterActivateByList", registry, callback, filter, "filter", user, result,
+                      &CPlxCommonRegistry::GetBlockingFilterActivateByList);
 }
 
 PLXDBI_API bool PlxRegistry_GetBlockingFilterDeactivateByList(uint32_t registry, TPlxDBIGuidCallback callback,
                                                               const uint8_t* filter, void* user, int32_t* result) {
-  return FilterList("PlxRegistry_GetBlockingFilterDeactivateByList", registry, callback, filter, user, result,
-                    &CPlxCommonRegistry::GetBlockingFilterDeactivateByList);
+  return IdListExport("PlxRegistry_GetBlockingFilterDeactivateByList", registry, callback, filter, "filter",
+                      user, result, &CPlxCommonRegistry::GetBlockingFilterDeactivateByList);
 }
 
 PLXDBI_API bool PlxRegistry_GetBlockingFilterFilterActions(uint32_t registry, TPlxDBIGuidCallback callback,
                                                            const uint8_t* filter, void* user, int32_t* result) {
-  return FilterList("PlxRegistry_GetBlockingFilterFilterActions", registry, callback, filter, user, result,
-                    &CPlxCommonRegistry::GetBlockingFilterFilterActions);
+  return IdListExport("PlxRegistry_GetBlockingFilterFilterActions", registry, callback, filter, "filter", user, result,
+                      &CPlxCommonRegistry::GetBlockingFilterFilterActions);
 }
 
 PLXDBI_API bool PlxRegistry_GetBlockingFilterActionSettings(uint32_t registry, TPlxDBIStringCallbackW callback,

@@ -123,11 +123,8 @@ PLXDBI_API bool PlxRegistry_SetUserAccountSettingsEx(uint32_t registry, uint8_t*
 
 PLXDBI_API bool PlxRegistry_GetSecondUsers(uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* user,
                                            void* user_value, int32_t* result) {
-  return RecordExport("PlxRegistry_GetSecondUsers", registry, result,
-                      [&](CPlxClientSetup& setup, const ExportCall& call) {
-                        TPlxGuidCallbackReceiver receiver(callback, user_value, true);
-                        return setup.GetSecondUsers(IdArgument(call, user, kUser), receiver);
-                      });
+  return IdListExport("PlxRegistry_GetSecondUsers", registry, callback, user, kUser, user_value, result,
+                      &CPlxClientSetup::GetSecondUsers);
 }
 
 PLXDBI_API bool PlxRegistry_SetSecondUser(uint32_t registry, const uint8_t* user, const uint8_t* second_user,

@@ -25,16 +25,3 @@ T& ValueArgument(const ExportCall& call, T* value, const char* parameter) {
 inline TPlxDBIStringCallbackW CallbackFor(TPlxDBIStringCallbackW callback, void* user) {
   return user != nullptr ? callback : nullptr;
 }
-
-// A list export over an entry's child list: the parent looked up by the
-// list operation (a setup member or a function of the setup), the list handed
-// to the callback with reset.
-template <class List>
-bool EntryListExport(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* parent,
-                     void* user, int32_t* result, List list) {
-  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
-    TPlxGuidCallbackReceiver receiver(callback, user, true);
-    return std::invoke(list, static_cast<CPlxCommonRegistry&>(setup), IdArgument(call, parent, "ParentID"),
-                       receiver);
-  });
-}

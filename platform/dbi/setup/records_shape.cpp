@@ -53,3 +53,10 @@ TPlxSetupResult ListFixedNode(CPlxClientSetup& setup, TPlxDBIGuidCallback callba
                                               : setup.GetGUIDList(callback, user, path, true);
   return ListResult(count);
 }
+
+bool FixedListExport(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                     int32_t* result, const char* path, const char* order_name) noexcept {
+  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup) {
+    return ListFixedNode(setup, callback, user, path, order_name);
+  });
+}

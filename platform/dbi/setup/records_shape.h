@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <type_traits>
 
@@ -132,3 +133,18 @@ inline TPlxSetupResult ListResult(int32_t count) { return count < 0 ? srMissing 
 // order value) or by the value; srMissing when the node is absent.
 TPlxSetupResult ListFixedNode(CPlxClientSetup& setup, TPlxDBIGuidCallback callback, void* user, const char* path,
                               const char* order_name);
+// A list export over a child list of one record: the record's id (null
+// raises naming the parameter) given to the list operation (a setup member
+// or a function of the setup), the list handed to the callback with reset.
+template <class List>
+bool IdListExport(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback, const uint8_t* id,
+                  const char* parameter, void* user, int32_t* result, List list) noexcept {
+  return RecordExport(export_name, registry, result, [&](CPlxClientSetup& setup, const ExportCall& call) {
+    TPlxGuidCallbackReceiver receiver(callback, user, true);
+    return std::invoke(list, setup, IdArgument(call, id, parameter), receiver);
+  });
+}
+
+// The export of a fixed list node: ListFixedNode run under RecordExport.
+bool FixedListExport(const char* export_name, uint32_t registry, TPlxDBIGuidCallback callback, void* user,
+                     int32_t* result, const char* path, const char* order_name) noexcept;

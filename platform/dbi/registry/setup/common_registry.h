@@ -334,19 +334,12 @@ class CPlxCommonRegistry : public Zantor::TPlxRegistry {
   TPlxQueryResult IsFishEyeCam(const Zantor::Guid& media_channel, bool& fish_eye);
 
   // Failover hosts (failover_hosts.cpp) ------------------------------------
+  // Hosts are found and added by name with FindObsilaFailoverHost and
+  // AddObsilaFailoverHost (client_setup/failover_records.h).
 
   // The host's "Hostname" (a wide read); qrMissing for an unknown host or
   // without the value.
   TPlxQueryResult GetObsilaFailoverHostname(const Zantor::Guid& host, std::u16string& hostname);
-  // The first host of "/Software/Clients/Obsila", in child order, whose
-  // "Hostname" equals the name by Zantor::Text::EqualW: false and its GUID.
-  // True and the zero GUID when none does. The lock is taken for the list
-  // and again for each host, so hosts that come or go meanwhile are seen or
-  // missed; a host without "Hostname" matches nothing.
-  bool FindObsilaFailoverHostByHostname(const char16_t* hostname, Zantor::Guid& host);
-  // The host found by name, or a new one holding "Hostname"; its GUID,
-  // qrOk. The list node is made when absent.
-  TPlxQueryResult AddObsilaFailoverHostIfNotExists(const char16_t* hostname, Zantor::Guid& host);
   // qrMediaChannelNotFound, then qrMissing for an unknown host; a new entry
   // of the host's "MediaChannels" with "MediaChannel" (pliDeleteNode) and
   // "Enable", its GUID.

@@ -1,11 +1,9 @@
-// The failover hosts of the video analytics: hosts by name, and per host the
-// media channels it takes over with their flags and metadata settings.
+// The failover hosts of the video analytics: the name of a host, and per host
+// the media channels it takes over with their flags and metadata settings.
+// The hosts are found and added by name in client_setup/failover_records.cpp.
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "framework/base/exception.h"
-#include "framework/base/text_equal.h"
 #include "platform/dbi/registry/setup/common_registry.h"
 
 using Zantor::Guid;
@@ -13,7 +11,6 @@ using Zantor::TPlxRegNode;
 
 namespace {
 
-constexpr const char* kHostsPath = "/Software/Clients/Obsila";
 constexpr int64_t kDefaultMetaDataDepth = 1296000000;
 
 std::string AlgorithmFlagName(const char* algorithm) {
@@ -45,40 +42,6 @@ TPlxQueryResult CPlxCommonRegistry::GetObsilaFailoverHostname(const Guid& host_g
   const TPlxRegNode* host = FindNode(host_guid);
   if (host == nullptr || host->FindValue("Hostname") == nullptr) return qrMissing;
   hostname = host->ReadWideStringValue("Hostname");
-  return qrOk;
-}
-
-bool CPlxCommonRegistry::FindObsilaFailoverHostByHostname(const char16_t* hostname, Guid& host) {
-  const std::u16string_view wanted = hostname != nullptr ? std::u16string_view(hostname) : std::u16string_view();
-  std::vector<Guid> hosts;
-  {
-    const auto guard = LockSetup();
-    CollectSubNodeGuids(hosts, kHostsPath);
-  }
-  for (const Guid& candidate : hosts) {
-    // Each host under the lock of its own, taken by the read.
-    std::u16string text;
-    if (GetObsilaFailoverHostname(candidate, text) == qrOk && Zantor::Text::EqualW(text, wanted)) {
-      host = candidate;
-      return false;
-    }
-  }
-  host = Guid{};
-  return true;
-}
-
-TPlxQueryResult CPlxCommonRegistry::AddObsilaFailoverHostIfNotExists(const char16_t* hostname, Guid& host) {
-  if (hostname == nullptr) Zantor::ThrowInvalidParameter("hostname", "CPlxCommonRegistry::AddObsilaFailoverHostIfNotExists");
-  const auto guard = LockSetup();
-  TPlxRegNode* hosts = GetNode(kHostsPath, true);
-  Guid found;
-  if (!FindObsilaFailoverHostByHostname(hostname, found)) {
-    host = found;
-    return qrOk;
-  }
-  TPlxRegNode* created = hosts->CreateSubNodeAutoName();
-  created->WriteWideString("Hostname", hostname);
-  host = created->NodeGuid();
   return qrOk;
 }
 

@@ -40,9 +40,16 @@ class SetupTreeQueriesTest : public SetupTest {
     return channel;
   }
 
+  // A failover host as the client setup adds one: an entry of the hosts'
+  // list holding "Hostname".
+  Guid NewFailoverHost(const char16_t* hostname) {
+    TPlxRegNode* host = setup->GetNode("/Software/Clients/Obsila", true)->CreateSubNodeAutoName();
+    host->WriteWideString("Hostname", hostname);
+    return host->NodeGuid();
+  }
+
   Guid NewFailoverEntry(const Guid& channel) {
-    Guid host;
-    EXPECT_EQ(setup->AddObsilaFailoverHostIfNotExists(u"Host", host), qrOk);
+    const Guid host = NewFailoverHost(u"Host");
     Guid entry;
     EXPECT_EQ(setup->AddObsilaFailoverMediaChannelsOnHost(host, channel, true, entry), qrOk);
     return entry;
@@ -215,47 +222,19 @@ TEST_F(SetupTreeQueriesTest, FishEyeFlagOfTheResolvedHardwareChannel) {
   EXPECT_EQ(setup->IsFishEyeCam(channel, fish_eye), qrMissing);
 }
 
-TEST_F(SetupTreeQueriesTest, FailoverHostsAreFoundByNameInAnyLetterCase) {
-  Guid host = TestGuid(1);
-  EXPECT_TRUE(setup->FindObsilaFailoverHostByHostname(u"Host-A", host));
-  EXPECT_EQ(host, Guid{});
-
-  Guid first, second;
-  EXPECT_EQ(setup->AddObsilaFailoverHostIfNotExists(u"Host-A", first), qrOk);
-  EXPECT_EQ(setup->AddObsilaFailoverHostIfNotExists(u"host-a", second), qrOk);
-  EXPECT_EQ(first, second);
-  const TPlxRegNode* hosts = setup->GetNode("/Software/Clients/Obsila");
-  ASSERT_NE(hosts, nullptr);
-  EXPECT_EQ(hosts->SubNodeCount(), 1);
-  EXPECT_EQ(Node(first)->PathName(), "/Software/Clients/Obsila/0000");
-  EXPECT_EQ(Node(first)->ReadWideStringValue("Hostname"), u"Host-A");
-  EXPECT_EQ(Node(first)->FindValue("Hostname")->Type(), ntWideString);
-
-  // A host without "Hostname" matches nothing; hosts are looked at in order.
-  setup->GetNode("/Software/Clients/Obsila/0000", false)->Parent()->CreateSubNode("0001");
-  Guid other;
-  EXPECT_EQ(setup->AddObsilaFailoverHostIfNotExists(u"HOST-B", other), qrOk);
-  EXPECT_EQ(Node(other)->PathName(), "/Software/Clients/Obsila/0002");
-  EXPECT_FALSE(setup->FindObsilaFailoverHostByHostname(u"host-b", host));
-  EXPECT_EQ(host, other);
-  EXPECT_TRUE(setup->FindObsilaFailoverHostByHostname(u"Host", host));
-  EXPECT_EQ(host, Guid{});
-
+TEST_F(SetupTreeQueriesTest, FailoverHostnameOfAHost) {
+  const Guid host = NewFailoverHost(u"HOST-B");
   std::u16string name;
-  EXPECT_EQ(setup->GetObsilaFailoverHostname(other, name), qrOk);
+  EXPECT_EQ(setup->GetObsilaFailoverHostname(host, name), qrOk);
   EXPECT_EQ(name, u"HOST-B");
-  EXPECT_EQ(setup->GetObsilaFailoverHostname(setup->GetNode("/Software/Clients/Obsila/0001")->NodeGuid(), name),
-            qrMissing);
+  const Guid nameless = setup->GetNode("/Software/Clients/Obsila")->CreateSubNodeAutoName()->NodeGuid();
+  EXPECT_EQ(setup->GetObsilaFailoverHostname(nameless, name), qrMissing);
   EXPECT_EQ(setup->GetObsilaFailoverHostname(TestGuid(2), name), qrMissing);
-  // A lone surrogate in a compared name raises the comparison's error.
-  const char16_t broken[] = {u'H', 0xD800, u'S', u'T', u'-', u'A', 0};
-  EXPECT_THROW(setup->FindObsilaFailoverHostByHostname(broken, host), SystemException);
 }
 
 TEST_F(SetupTreeQueriesTest, FailoverEntriesOfAHost) {
   const Guid channel = NewMediaChannel();
-  Guid host;
-  ASSERT_EQ(setup->AddObsilaFailoverHostIfNotExists(u"Host", host), qrOk);
+  const Guid host = NewFailoverHost(u"Host");
   Guid entry = TestGuid(1);
   EXPECT_EQ(setup->AddObsilaFailoverMediaChannelsOnHost(TestGuid(2), TestGuid(3), true, entry),
             qrMediaChannelNotFound);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "framework/base/exception.h"
 #include "platform/dbi/data/tests/raised.h"
 #include "platform/dbi/registry/client_setup/failover_records.h"
 #include "platform/dbi/registry/client_setup/tests/guid_collector.h"
@@ -31,6 +32,35 @@ TEST_F(FailoverRecordsTest, AddTwiceInOtherCaseGivesOneHost) {
   Guid found;
   ASSERT_EQ(FindObsilaFailoverHost(*setup, u"host2", found), srOk);
   EXPECT_EQ(found, other);
+}
+
+TEST_F(FailoverRecordsTest, AddedHostIsAWideNameUnderTheHostsList) {
+  Guid host;
+  ASSERT_EQ(AddObsilaFailoverHost(*setup, u"Host-A", host), srOk);
+  EXPECT_EQ(Node(host)->PathName(), "/Software/Clients/Obsila/0000");
+  EXPECT_EQ(Node(host)->FindValue("Hostname")->Type(), ntWideString);
+  Guid other;
+  ASSERT_EQ(AddObsilaFailoverHost(*setup, u"HOST-B", other), srOk);
+  EXPECT_EQ(Node(other)->PathName(), "/Software/Clients/Obsila/0001");
+}
+
+TEST_F(FailoverRecordsTest, FindTakesTheFirstEqualHostInChildOrder) {
+  Guid first;
+  ASSERT_EQ(AddObsilaFailoverHost(*setup, u"Host-A", first), srOk);
+  // A second host of an equal name, as an older setup may hold.
+  TPlxRegNode* second = setup->GetNode(kObsilaHostsPath)->CreateSubNodeAutoName();
+  second->WriteWideString("Hostname", u"HOST-A");
+  Guid found;
+  ASSERT_EQ(FindObsilaFailoverHost(*setup, u"host-a", found), srOk);
+  EXPECT_EQ(found, first);
+}
+
+TEST_F(FailoverRecordsTest, LoneSurrogateInAComparedNameRaises) {
+  Guid host;
+  ASSERT_EQ(AddObsilaFailoverHost(*setup, u"Host-A", host), srOk);
+  const char16_t broken[] = {u'H', 0xD800, u'S', u'T', u'-', u'A', 0};
+  Guid found;
+  EXPECT_THROW(FindObsilaFailoverHost(*setup, broken, found), SystemException);
 }
 
 TEST_F(FailoverRecordsTest, FindWithoutListLeavesTheOutput) {
