@@ -28,7 +28,8 @@ TBackupWriterClock TBackupWriterClock::System() {
   return {SystemFileTime, [] { return Zantor::TZantorTimer::GetCurrentTimer(); }, SystemGuid};
 }
 
-TZBKBackupWriter::TZBKBackupWriter() : Clock(TBackupWriterClock::System()) {}
+TZBKBackupWriter::TZBKBackupWriter()
+    : Clock(TBackupWriterClock::System()), volume_(std::make_unique<TBackupSystemVolume>()) {}
 
 TZBKBackupWriter::~TZBKBackupWriter() = default;
 

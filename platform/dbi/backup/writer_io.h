@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "framework/base/huge_stream.h"
@@ -75,6 +76,41 @@ struct TBackupWriterClock {
   static TBackupWriterClock System();
 };
 
+// What the writer asks of the volume that holds its file: the reservation
+// ahead of the write position, the cut at the end, the free space and the
+// throttle's sleep. Tests put their own in place.
+class TBackupVolume {
+ public:
+  virtual ~TBackupVolume() = default;
+  // Sets the file's size: a larger size is reserved on the volume, a smaller
+  // one cuts the file; false when the volume refuses.
+  virtual bool SetSize(TDBIBackupFile& file, uint64_t size) = 0;
+  // Free bytes available to the caller on the volume of the file's folder;
+  // false when that cannot be asked.
+  virtual bool FreeSpace(TDBIBackupFile& file, uint64_t& bytes) = 0;
+  // The file system's largest file, 0: none.
+  virtual uint64_t FileSizeLimit(TDBIBackupFile& file) { return file.SizeLimit; }
+  virtual void Sleep(uint32_t milliseconds) = 0;
+};
+
+// fallocate over the new range (ftruncate where the file system has no
+// fallocate), ftruncate to shrink, statvfs of the folder, the clock's sleep.
+class TBackupSystemVolume : public TBackupVolume {
+ public:
+  bool SetSize(TDBIBackupFile& file, uint64_t size) override;
+  bool FreeSpace(TDBIBackupFile& file, uint64_t& bytes) override;
+  void Sleep(uint32_t milliseconds) override;
+};
+
+// Disk-space answers.
+inline constexpr int kSpaceOk = 0;
+inline constexpr int kSpaceFileLimit = 3;
+inline constexpr int kSpaceFull = 4;
+inline constexpr uint64_t kReserveStep = 0x1000000;
+inline constexpr uint64_t kReserveShrinkStep = 32768;
+inline constexpr uint32_t kThrottleMaxSleepMs = 6000;
+inline constexpr double kThrottleMinDebt = -20.0;
+
 inline constexpr uint64_t kMinMaxFileSize = 30000000;
 inline constexpr uint64_t kMinMaxBytesPerSecond = 100000;
 
@@ -107,6 +143,16 @@ class TZBKBackupWriter : public virtual Zantor::ReferenceBaseClass<Zantor::Virtu
   bool AskForDiskSpace(uint64_t wanted, uint64_t required);
   TClusterProgress ClusterProgressRecord() const;
 
+  // ---- Space and rate ----
+  // Makes sure the file can grow to `required`: 0, 3 (file-size limit) or
+  // 4 (no more space).
+  int CheckDiskSpace(uint64_t required);
+  // Sleeps as far as the writer is ahead of MaxBytesPerSecond.
+  void Throttle();
+  // The volume the writer reserves on (the system's unless replaced).
+  TBackupVolume& Volume() { return *volume_; }
+  void SetVolume(std::unique_ptr<TBackupVolume> volume) { volume_ = std::move(volume); }
+
   Zantor::ReferencePointer<TDBIBackupFile> Stream;
   Zantor::ReferencePointer<TDBIEncrypter> Encrypter;
   Zantor::TOverlappedStruct HeaderIo;
@@ -126,4 +172,7 @@ class TZBKBackupWriter : public virtual Zantor::ReferenceBaseClass<Zantor::Virtu
   std::atomic<int32_t> AbortRequested{0};
   std::recursive_mutex LimitsLock;
   TBackupWriterClock Clock;
+
+ private:
+  std::unique_ptr<TBackupVolume> volume_;
 };
