@@ -4,19 +4,71 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "framework/base/critical_section.h"
+#include "framework/base/exception.h"
 #include "framework/base/text_convert.h"
+#include "platform/dbi/backup/backup_headers.h"
+#include "platform/dbi/backup/blob_write_buffer.h"
 #include "platform/dbi/backup/bw_error_out.h"
+#include "platform/dbi/backup/checksums.h"
+#include "platform/dbi/backup/encoders.h"
+#include "platform/dbi/backup/samples_container.h"
+#include "platform/dbi/backup/session.h"
+#include "platform/dbi/backup/write_settings.h"
 #include "platform/dbi/backup/writer_io.h"
+#include "platform/dbi/data/alternating_fetch.h"
+#include "platform/dbi/data/packet_reader.h"
+#include "platform/dbi/server/plx_server.h"
 
 namespace {
 
 // a + b, or false when it passes 64 bits.
 bool CheckedAdd(uint64_t a, uint64_t b, uint64_t& sum) { return !__builtin_add_overflow(a, b, &sum); }
+
+// value rounded up to a multiple of `step`, or false when it passes 64 bits.
+bool CheckedRoundUp(uint64_t value, uint64_t step, uint64_t& rounded) {
+  if (!CheckedAdd(value, step - 1, rounded)) return false;
+  rounded -= rounded % step;
+  return true;
+}
+
+constexpr uint64_t kPage = 4096;
+constexpr uint64_t kOpenDeviceSpace = 0x151000;
+constexpr uint64_t kBytesPerSlot = 0x41000;
+constexpr uint32_t kErrorDiskFull = 112;
+
+// The end the file needs for one more sample of `data_length` bytes; false
+// when the sum passes 64 bits.
+bool SampleSpaceNeeded(uint64_t position, uint64_t pending_units, uint64_t data_length, uint64_t open_slots,
+                       uint64_t& needed) {
+  uint64_t pending = 0, sum = 0, slots = 0;
+  if (__builtin_mul_overflow(pending_units, uint64_t(16), &pending) || !CheckedRoundUp(pending, kPage, pending)) {
+    return false;
+  }
+  if (!CheckedAdd(position, pending, sum) || !CheckedAdd(sum, data_length, sum) || !CheckedAdd(sum, 15, sum) ||
+      !CheckedRoundUp(sum, kPage, sum) || !CheckedAdd(sum, kPage, sum)) {
+    return false;
+  }
+  if (__builtin_mul_overflow(open_slots, kBytesPerSlot, &slots)) return false;
+  return CheckedAdd(sum, slots, needed);
+}
+
+void LogClose(const char* operation, const std::function<void()>& close) {
+  try {
+    close();
+  } catch (const std::exception& error) {
+    BWErrorOut(error, operation);
+  } catch (...) {
+    BWErrorOut(operation);
+  }
+}
 
 std::string FolderOf(const std::u16string& file_name) {
   const std::string name = Zantor::WideToUtf8(file_name);
@@ -49,6 +101,196 @@ bool TBackupSystemVolume::FreeSpace(TDBIBackupFile& file, uint64_t& bytes) {
 
 void TBackupSystemVolume::Sleep(uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+TZBKBackupWriter::~TZBKBackupWriter() {
+  LogClose("TZBKBackupWriter::~TZBKBackupWriter", [this] { CloseDevice(); });
+}
+
+int TZBKBackupWriter::OpenDevice(TDBIBackupFile* stream, uint64_t max_file_size, uint64_t max_bytes_per_second,
+                                 TDBIEncrypter* encrypter, uint32_t flags, uint32_t user_block_length,
+                                 const void* user_block, const uint8_t* identifier) {
+  const std::lock_guard<std::recursive_mutex> hold(SessionLock);
+  CloseDevice();
+  SetFileLimits(max_file_size, max_bytes_per_second);
+  Stream = stream;
+  Encrypter = encrypter;
+  const uint32_t length = user_block == nullptr ? 0 : user_block_length;
+  const uint64_t reserved = (uint64_t(length) + kPage - 1) / kPage * kPage;
+  const uint32_t crc = BackupCrc32c(user_block, length);
+  uint8_t fresh[16];
+  Clock.NewGuid(fresh);
+  Header = TBackupFileHeader{};
+  BuildFileHeader(Header, encrypter, flags, reserved, length, crc, identifier, Clock.FileTimeNow(), fresh);
+  AddTableDirectory(Header);
+  FinalizeFileHeader(Header, 0);
+  PreallocatedEnd = Stream->Size();
+  SetPosition(0);
+  if (CheckDiskSpace(reserved + kOpenDeviceSpace) != kSpaceOk) {
+    CloseDevice();
+    Zantor::ThrowSystemError(kErrorDiskFull, "TZBKBackupWriter::OpenDevice");
+  }
+  WriteBufferSize = WriteBufferSizeFor(Stream->DriveType);
+  Append(HeaderIo, &Header, sizeof Header);
+  if (length > 0) {
+    uint32_t key[4];
+    std::memcpy(key, Header.FileId, sizeof key);
+    if (Encrypter) Encrypter->SetPosition(uint64_t(key[1]) << 32 | key[0]);
+    TDbiBlobWriteBuffer buffer(WriteBufferSize);
+    const auto* at = static_cast<const uint8_t*>(user_block);
+    uint32_t remaining = length;
+    for (;;) {
+      const uint32_t units = buffer.Append(Encrypter.Get(), at, remaining);
+      const uint32_t taken = std::min(remaining, units * 16);
+      at += taken;
+      remaining -= taken;
+      if (remaining == 0) break;
+      Append(buffer.Io, buffer.Buffer.data, buffer.PaddedBytes());
+      buffer.Io.GetOverlappedResult();
+      buffer.UsedUnits = 0;
+    }
+    Append(buffer.Io, buffer.Buffer.data, buffer.PaddedBytes());
+    buffer.Io.GetOverlappedResult();
+  }
+  return 0;
+}
+
+void TZBKBackupWriter::FinishSession() {
+  TInternalBackupStatus* session = Session.exchange(nullptr);
+  delete session;
+}
+
+void TZBKBackupWriter::CloseDevice() {
+  const std::lock_guard<std::recursive_mutex> hold(SessionLock);
+  FinishSession();
+  if (!Stream) return;
+  HeaderIo.GetOverlappedResult();
+  Encrypter = nullptr;
+  const Zantor::ReferencePointer<TDBIBackupFile> stream = Stream;
+  Stream = nullptr;
+  volume_->SetSize(*stream, Position);
+  PreallocatedEnd = 0;
+}
+
+void TZBKBackupWriter::InitializeSession(TDBIServerInterface& source, const TBackupPrivacyOptions& options) {
+  const std::lock_guard<std::recursive_mutex> hold(SessionLock);
+  auto* fresh = new TInternalBackupStatus(*this, source, options);
+  delete Session.exchange(fresh);
+  if (!fresh->InitializeContainers()) {
+    FinishSession();
+    throw Zantor::ZantorException("Internal error in InitializeSession: Required sql fields missing.", 0, 0);
+  }
+}
+
+void TZBKBackupWriter::FinalizeSession() {
+  const std::lock_guard<std::recursive_mutex> hold(SessionLock);
+  FinishSession();
+}
+
+TBackupProgress TZBKBackupWriter::GetLastProgressInfo() {
+  const std::lock_guard<std::recursive_mutex> hold(LimitsLock);
+  return Progress;
+}
+
+int TZBKBackupWriter::StoreSamplesDataSet(TPlxDataSet& data_set, const Zantor::Sql::TPlxBookmark& resume,
+                                          TBackupSampleCallback callback, void* user_data,
+                                          std::vector<uint8_t>* out_resume) {
+  const std::lock_guard<std::recursive_mutex> hold(SessionLock);
+  AbortRequested.exchange(0);
+  if (out_resume != nullptr) {
+    const auto* bytes = static_cast<const uint8_t*>(resume.Bookmark);
+    out_resume->assign(bytes, resume.IsSet() ? bytes + resume.Size : bytes);
+  }
+  TInternalBackupStatus* session = Session.load();
+  if (session == nullptr) return kStoreNoSession;
+  if (static_cast<TDBIServerInterface*>(data_set.Server()) != session->Source.Get()) return kStoreNoSession;
+  if (session->SessionDescriptor()[12] != 0) return kStoreSourceRefuses;
+  {
+    const std::lock_guard<std::recursive_mutex> limits(LimitsLock);
+    SampleCallback = {callback, user_data};
+  }
+  const int result = StoreSamples(*session, data_set, resume, out_resume);
+  const std::lock_guard<std::recursive_mutex> limits(LimitsLock);
+  SampleCallback = {};
+  return result;
+}
+
+int TZBKBackupWriter::StoreSamples(TInternalBackupStatus& session, TPlxDataSet& data_set,
+                                   const Zantor::Sql::TPlxBookmark& resume, std::vector<uint8_t>* out_resume) {
+  namespace C = samples_column;
+  TSamplesDataSetContainer samples(data_set, session);
+  if (!samples.Initialize()) return kStoreColumnMissing;
+  StartTimer();
+  int current = 0;
+  samples.Start(current, resume);
+  int result = kStoreDone;
+  for (;;) {
+    if (!samples.Await(current)) break;
+    TPlxDataPacket& packet = *samples.Packets[current];
+    Zantor::ScopedLock guard(packet.Lock());
+    const size_t count = packet.RecordCount();
+    const bool more = !TAlternatingFetch::LastChunk(samples.State.Status) && count != 0;
+    if (more) samples.Start(current ^ 1, packet.PositionOf({}));
+    int32_t last_written = -1;
+    for (size_t i = 0; i < count && result == kStoreDone; ++i) {
+      const TPacketFieldRow row(packet.RecordAt(int32_t(i)));
+      const TRowColumns values(row, samples.Columns);
+      int32_t type = 0;
+      const uint8_t* data = values.Value(C::kSampleData, type);
+      const TPlxValueData blob = data != nullptr ? BlobData(data) : TPlxValueData{};
+      if (blob.Data == nullptr || blob.Size == 0) continue;
+      const uint64_t channel = values.Id(C::kChannelID);
+      BackupWriter::TPrivacyEncoder& state = session.Privacy.ChannelState(int64_t(channel));
+      if (state.Shrink.Mode == kShrinkByTime || state.Shrink.Mode == kShrinkByCount) {
+        TShrinkSample sample;
+        sample.SampleID = values.Id(C::kSampleID);
+        sample.BackLink = values.Id(C::kBackLink);
+        sample.TimeStamp = values.Int64(C::kTimeStamp);
+        sample.MediaClass = values.Byte(C::kMediaClass);
+        sample.MediaSubClass = values.Byte(C::kMediaSubClass);
+        sample.DifferentialType = values.Byte(C::kDifferentialType);
+        if (!state.ShrinkAccepts(sample)) continue;
+      }
+      uint64_t needed = 0;
+      if (!SampleSpaceNeeded(Position, session.Cluster.CurrentBuffer().UsedUnits, blob.Size,
+                             session.Cluster.Slots.SlotCount, needed)) {
+        result = kStoreFileLimit;
+        break;
+      }
+      result = CheckDiskSpace(needed);
+      if (result != kSpaceOk) break;
+      PlaceRecord(session.Records, session.Records.SamplesSlot, [&](TTableSlotWriter& into, uint64_t& key) {
+        return EncodeSample(into, row, samples.Columns, session.Records, key);
+      });
+      last_written = int32_t(i);
+      {
+        const std::lock_guard<std::recursive_mutex> limits(LimitsLock);
+        Progress.MediaClass = values.Byte(C::kMediaClass);
+        Progress.MediaSubClass = values.Byte(C::kMediaSubClass);
+        Progress.DifferentialType = values.Byte(C::kDifferentialType);
+        Progress.MediaFlags = values.Byte(C::kMediaFlags);
+        Progress.Position = Position;
+        Progress.SamplesWritten += 1;
+        Progress.SampleID = int64_t(values.Id(C::kSampleID));
+        Progress.ChannelID = int64_t(channel);
+        Progress.TimeStamp = values.Int64(C::kTimeStamp);
+        Progress.Time = uint64_t(values.Int64(C::kTime));
+        if (!CallSampleCallback() || AbortRequested.load() != 0) result = kStoreAborted;
+      }
+    }
+    if (out_resume != nullptr && last_written >= 0) {
+      packet.Bookmark(
+          last_written,
+          [](void* user, const void* bookmark, int32_t size) {
+            const auto* bytes = static_cast<const uint8_t*>(bookmark);
+            static_cast<std::vector<uint8_t>*>(user)->assign(bytes, bytes + size);
+          },
+          out_resume);
+    }
+    if (result != kStoreDone || !more) break;
+    current ^= 1;
+  }
+  return result;
 }
 
 int TZBKBackupWriter::CheckDiskSpace(uint64_t required) {

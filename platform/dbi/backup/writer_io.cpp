@@ -31,8 +31,6 @@ TBackupWriterClock TBackupWriterClock::System() {
 TZBKBackupWriter::TZBKBackupWriter()
     : Clock(TBackupWriterClock::System()), volume_(std::make_unique<TBackupSystemVolume>()) {}
 
-TZBKBackupWriter::~TZBKBackupWriter() = default;
-
 void TZBKBackupWriter::SetPosition(uint64_t position) {
   Position = position;
   Stream->SeekTo(position);

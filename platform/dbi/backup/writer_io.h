@@ -5,10 +5,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "framework/base/huge_stream.h"
 #include "framework/base/reference.h"
 #include "platform/dbi/backup/backup_file.h"
+#include "platform/dbi/backup/backup_format.h"
+#include "platform/dbi/backup/shrink.h"
 #include "platform/dbi/backup/encrypter.h"
 
 // The I/O side of the backup writer: positioned reads and writes in the two
@@ -114,10 +117,51 @@ inline constexpr double kThrottleMinDebt = -20.0;
 inline constexpr uint64_t kMinMaxFileSize = 30000000;
 inline constexpr uint64_t kMinMaxBytesPerSecond = 100000;
 
+class TInternalBackupStatus;
+class TPlxDataSet;
+class TDBIServerInterface;
+struct TBackupPrivacyOptions;
+namespace Zantor::Sql {
+struct TPlxBookmark;
+}
+
+// Results of StoreSamplesDataSet.
+inline constexpr int kStoreDone = 0;
+inline constexpr int kStoreNoSession = 1;
+inline constexpr int kStoreColumnMissing = 2;
+inline constexpr int kStoreFileLimit = 3;
+inline constexpr int kStoreDiskFull = 4;
+inline constexpr int kStoreAborted = 5;
+inline constexpr int kStoreSourceRefuses = 6;
+
 class TZBKBackupWriter : public virtual Zantor::ReferenceBaseClass<Zantor::VirtualReferenceCountBaseClass> {
  public:
   TZBKBackupWriter();
   ~TZBKBackupWriter() override;
+
+  // ---- Device and session ----
+  // Closes what is open, writes the file header and the user block; 0.
+  // Raises the system error 112 "TZBKBackupWriter::OpenDevice" when the
+  // first reservation fails (the device is closed again).
+  int OpenDevice(TDBIBackupFile* stream, uint64_t max_file_size, uint64_t max_bytes_per_second,
+                 TDBIEncrypter* encrypter, uint32_t flags, uint32_t user_block_length, const void* user_block,
+                 const uint8_t* identifier);
+  // Finishes the session, cuts the file at Position and drops the stream.
+  void CloseDevice();
+  // A new session over the source in place of the old one; raises
+  // "Internal error in InitializeSession: Required sql fields missing." and
+  // keeps no session when a container cannot be initialised.
+  void InitializeSession(TDBIServerInterface& source, const TBackupPrivacyOptions& options);
+  void FinalizeSession();
+  // Writes the samples of the data set after `resume` with what they depend
+  // on; a result code (kStore...). `out_resume` (when given) ends as the
+  // bookmark of the last sample written, or `resume`.
+  int StoreSamplesDataSet(TPlxDataSet& data_set, const Zantor::Sql::TPlxBookmark& resume,
+                          TBackupSampleCallback callback, void* user_data, std::vector<uint8_t>* out_resume);
+  TBackupProgress GetLastProgressInfo();
+  void Abort() { AbortRequested.exchange(1); }
+  // The running session or null (for tests and the probe).
+  TInternalBackupStatus* CurrentSession() const { return Session.load(); }
 
   // ---- I/O ----
   bool OverlappedMode() const { return Stream && Stream->Overlapped; }
@@ -171,8 +215,17 @@ class TZBKBackupWriter : public virtual Zantor::ReferenceBaseClass<Zantor::Virtu
   TBackupProgress Progress;
   std::atomic<int32_t> AbortRequested{0};
   std::recursive_mutex LimitsLock;
+  std::recursive_mutex SessionLock;
+  TShrinkModeMap ShrinkModes;
+  alignas(4096) TBackupFileHeader Header{};
+  std::atomic<TInternalBackupStatus*> Session{nullptr};
   TBackupWriterClock Clock;
 
  private:
+  // The session taken out and destroyed.
+  void FinishSession();
+  int StoreSamples(TInternalBackupStatus& session, TPlxDataSet& data_set, const Zantor::Sql::TPlxBookmark& resume,
+                   std::vector<uint8_t>* out_resume);
+
   std::unique_ptr<TBackupVolume> volume_;
 };
