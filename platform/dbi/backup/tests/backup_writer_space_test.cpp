@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compat/tests/temp_dir.h"
+#include "framework/base/exception.h"
 #include "platform/dbi/backup/writer_io.h"
 
 namespace {
@@ -182,6 +183,44 @@ TEST_F(WriterSpace, AVolumeThatThrowsGivesFour) {
   volume_->Accepts = [](uint64_t) -> bool { throw std::runtime_error("volume gone"); };
   EXPECT_EQ(writer_->CheckDiskSpace(kMiB), kSpaceFull);
   EXPECT_EQ(writer_->PreallocatedEnd, 0u);
+}
+
+TEST_F(WriterSpace, OpenDeviceOnAFullVolumeRaises112AndLeavesTheFileClosed) {
+  const Zantor::ReferencePointer<TDBIBackupFile> stream = writer_->Stream;
+  writer_->Stream = nullptr;
+  volume_->Free = kMiB;
+  volume_->Accepts = [](uint64_t size) { return size <= kMiB; };
+  try {
+    writer_->OpenDevice(stream.Get(), 0, 0, nullptr, 0, 0, nullptr, nullptr);
+    ADD_FAILURE() << "no exception";
+  } catch (const Zantor::SystemException& error) {
+    EXPECT_EQ(error.ErrorCode(), 112);
+    EXPECT_NE(std::string(error.Message()).find("TZBKBackupWriter::OpenDevice"), std::string::npos) << error.Message();
+  }
+  EXPECT_EQ(writer_->Stream.Get(), nullptr);
+  EXPECT_EQ(stream->Size(), 0u);  // no header written
+  // 16 MiB, then (the free space below the need) the need 0x151000, then the cut to 0 at the close.
+  EXPECT_EQ(volume_->Sizes, (std::vector<uint64_t>{16 * kMiB, 0x151000, 0}));
+}
+
+TEST_F(WriterSpace, OpenDeviceWritesTheHeaderAndTheUserBlockAndCloseCutsAtThePosition) {
+  const Zantor::ReferencePointer<TDBIBackupFile> stream = writer_->Stream;
+  writer_->Stream = nullptr;
+  std::vector<uint8_t> block(5000);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 13 + 5);
+  EXPECT_EQ(writer_->OpenDevice(stream.Get(), 0, 0, nullptr, 0, uint32_t(block.size()), block.data(), nullptr), 0);
+  EXPECT_EQ(writer_->Position, 4096u + 8192u);
+  EXPECT_EQ(writer_->Header.Version, 1000u);
+  EXPECT_EQ(writer_->Header.UserBlockReserved, 8192u);
+  EXPECT_EQ(writer_->Header.UserBlockLength, 5000u);
+  EXPECT_EQ(writer_->PreallocatedEnd, 16 * kMiB);
+  writer_->CloseDevice();
+  EXPECT_EQ(writer_->Stream.Get(), nullptr);
+  EXPECT_EQ(volume_->Sizes.back(), 4096u + 8192u);
+  std::vector<uint8_t> stored(5000);
+  stream->SeekTo(4096);
+  stream->ReadBuffer(stored.data(), 5000);
+  EXPECT_EQ(stored, block);
 }
 
 TEST_F(WriterSpace, ThrottleSleepsTheDebtUpToSixSeconds) {
