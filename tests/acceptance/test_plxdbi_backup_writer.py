@@ -11,8 +11,10 @@ cluster, "result R", the last progress block, "resume HEX|-", "closed P";
 "error CLASS CODE TEXT" and exit code 1 on a framework error.
 """
 
+import hashlib
 import os
 import subprocess
+import uuid
 import tempfile
 import unittest
 
@@ -166,6 +168,17 @@ class BackupWriter(unittest.TestCase):
                 self.assertEqual(self.sample_rows(out, key=KEY), plain)
                 self.sql(out, "select SampleID from Samples", code=1)
                 self.sql(out, "select SampleID from Samples", key=bytes(32), code=1)
+
+    def test_a_key_identifier_is_stored_and_opens_without_a_key(self):
+        key_id = uuid.UUID("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}")
+        derived = hashlib.sha256(key_id.bytes_le).digest()
+        out, run = self.write("--cipher", 3, "--key", derived.hex(), "--key-id", str(key_id), "--flags", 2)
+        self.assertEqual(run.result, 0)
+        data, parsed = self.parsed(out, key=derived)
+        header = parsed["header"]
+        self.assertEqual((header["version"], header["flags"], header["file_id"]), (1001, 3, key_id.bytes_le))
+        self.assertEqual(data[32:48], key_id.bytes_le)
+        self.assertEqual(self.sample_rows(out), self.sample_rows(self.source))
 
 
 if __name__ == "__main__":

@@ -44,8 +44,8 @@ constexpr uint64_t kOpenDeviceSpace = 0x151000;
 constexpr uint64_t kBytesPerSlot = 0x41000;
 constexpr uint32_t kErrorDiskFull = 112;
 
-// The end the file needs for one more sample of `data_length` bytes; false
-// when the sum passes 64 bits.
+}  // namespace
+
 bool SampleSpaceNeeded(uint64_t position, uint64_t pending_units, uint64_t data_length, uint64_t open_slots,
                        uint64_t& needed) {
   uint64_t pending = 0, sum = 0, slots = 0;
@@ -59,6 +59,8 @@ bool SampleSpaceNeeded(uint64_t position, uint64_t pending_units, uint64_t data_
   if (__builtin_mul_overflow(open_slots, kBytesPerSlot, &slots)) return false;
   return CheckedAdd(sum, slots, needed);
 }
+
+namespace {
 
 void LogClose(const char* operation, const std::function<void()>& close) {
   try {

@@ -114,6 +114,12 @@ inline constexpr uint64_t kReserveShrinkStep = 32768;
 inline constexpr uint32_t kThrottleMaxSleepMs = 6000;
 inline constexpr double kThrottleMinDebt = -20.0;
 
+// The end the file needs for one more sample of `data_length` bytes:
+// round_up(position + round_up(pending_units x 16, 4096) + data_length + 15,
+// 4096) + 4096 + open_slots x 0x41000; false when a sum passes 64 bits.
+bool SampleSpaceNeeded(uint64_t position, uint64_t pending_units, uint64_t data_length, uint64_t open_slots,
+                       uint64_t& needed);
+
 inline constexpr uint64_t kMinMaxFileSize = 30000000;
 inline constexpr uint64_t kMinMaxBytesPerSecond = 100000;
 

@@ -70,7 +70,12 @@ void BackupWrite(const Args& args) {
   std::vector<std::vector<int64_t>> shrinks;
   TWriteRun run;
   auto guid_bytes = [](const std::string& text, uint8_t out[16]) {
-    const Zantor::Guid guid = Zantor::GuidFromText(text);
+    Zantor::Guid guid;
+    try {
+      Zantor::StrToGuid(text.c_str(), guid);
+    } catch (const Zantor::GuidConversionException&) {
+      throw UsageError("not a GUID: " + text);
+    }
     std::memcpy(out, &guid, 16);
   };
   for (size_t i = 2; i < args.size(); ++i) {

@@ -223,6 +223,28 @@ TEST_F(WriterSpace, OpenDeviceWritesTheHeaderAndTheUserBlockAndCloseCutsAtThePos
   EXPECT_EQ(stored, block);
 }
 
+TEST(SampleSpace, TheEstimateAndItsOverflow) {
+  struct Case {
+    uint64_t position, units, length, slots;
+    bool ok;
+    uint64_t needed;
+  };
+  const Case cases[] = {
+      {4096, 0, 0, 0, true, 12288},                        // 4096 + 15 -> 8192, + 4096
+      {4096, 1, 1, 0, true, 16384},                        // + 4096 pending, + 1 + 15 -> 12288, + 4096
+      {5000, 300, 100, 2, true, 16384 + 4096 + 2 * 0x41000},  // 5000 + 8192 + 115 -> 16384
+      {0, 0, ~0ULL - 10, 0, false, 0},                     // the length passes 64 bits
+      {~0ULL - 8191, 0, 0, 0, false, 0},                   // the rounding passes 64 bits
+      {0, 1ULL << 61, 0, 0, false, 0},                     // the pending units
+      {0, 0, 0, 1ULL << 60, false, 0},                     // the open slots
+  };
+  for (const Case& c : cases) {
+    uint64_t needed = 0;
+    EXPECT_EQ(SampleSpaceNeeded(c.position, c.units, c.length, c.slots, needed), c.ok) << c.position << " " << c.length;
+    if (c.ok) EXPECT_EQ(needed, c.needed) << c.position;
+  }
+}
+
 TEST_F(WriterSpace, ThrottleSleepsTheDebtUpToSixSeconds) {
   writer_->SetFileLimits(0, 100000);
   writer_->StartTimer();
