@@ -26,20 +26,7 @@ class WriterSession : public backup_test::BackupSession {
 
   // The rows written through the session's Samples container, as the samples call does.
   void WriteThroughSession(const std::vector<Row>& rows) {
-    TInternalBackupStatus& session = *writer_->CurrentSession();
-    const std::string statement = "with Samples.Test = " + std::to_string(++sample_calls_);
-    Table("Samples").answers[statement] = rows;
-    Zantor::ReferencePointer<TPlxDataSet> data_set = source_->CreateDataSet();
-    data_set->OpenStatement("select * from Samples", 0);
-    Zantor::ReferencePointer<TPlxDataPacket> packet = source_->CreateDataPacket();
-    const TPlxFetchParams params = BackupFetchParams(1000, -1, -1);
-    packet->Fetch(*data_set, kStatementUtf8, statement.c_str(), 0, &params, {});
-    TPlxDataPacketState state{};
-    ASSERT_TRUE(packet->WaitForTransfer(state, -1));
-    for (size_t i = 0; i < packet->RecordCount(); ++i) {
-      const TPacketFieldRow row(packet->RecordAt(int32_t(i)));
-      EXPECT_NE(session.Records.Samples.WriteRow(row, session.Records), 0u);
-    }
+    for (uint64_t key : WriteSamples(rows, &writer_->CurrentSession()->Records)) EXPECT_NE(key, 0u);
   }
 
   std::vector<std::string> StatementsOf(const std::string& table) const {

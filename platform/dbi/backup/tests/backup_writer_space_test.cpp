@@ -241,7 +241,9 @@ TEST(SampleSpace, TheEstimateAndItsOverflow) {
   for (const Case& c : cases) {
     uint64_t needed = 0;
     EXPECT_EQ(SampleSpaceNeeded(c.position, c.units, c.length, c.slots, needed), c.ok) << c.position << " " << c.length;
-    if (c.ok) EXPECT_EQ(needed, c.needed) << c.position;
+    if (c.ok) {
+      EXPECT_EQ(needed, c.needed) << c.position;
+    }
   }
 }
 
