@@ -146,6 +146,8 @@ class BackupWriter(unittest.TestCase):
         # Nothing written: the header alone, no cluster.
         data, parsed = self.parsed(out)
         self.assertEqual((len(data), parsed["clusters"]), (4096, []))
+        out, run = self.write("--other-server")
+        self.assertEqual((run.result, run.samples), (1, []))
         out, run = self.write("--statement", "select SampleID, ChannelID from Samples")
         self.assertEqual((run.result, run.samples), (2, []))
         data, parsed = self.parsed(out)

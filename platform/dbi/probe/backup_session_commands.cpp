@@ -69,6 +69,7 @@ void BackupWrite(const Args& args) {
   options.PrivacyMode = kPrivacyNever;
   std::vector<std::vector<int64_t>> shrinks;
   TWriteRun run;
+  bool other_server = false;
   auto guid_bytes = [](const std::string& text, uint8_t out[16]) {
     Zantor::Guid guid;
     try {
@@ -120,6 +121,8 @@ void BackupWrite(const Args& args) {
       run.AbortAfter = ToInt(value());
     } else if (option == "--false-after") {
       run.FalseAfter = ToInt(value());
+    } else if (option == "--other-server") {
+      other_server = true;
     } else if (option == "--resume") {
       resume = FromHex(value());
     } else {
@@ -148,7 +151,15 @@ void BackupWrite(const Args& args) {
               << "\n";
     writer.InitializeSession(*server, options);
     std::cout << "session 1\n";
-    const ReferencePointer<TPlxDataSet> data_set = server->CreateDataSet();
+    // --other-server: the data set of a second local server over the same file.
+    ReferencePointer<TPlxLocalServer> other;
+    if (other_server) {
+      other = new TPlxLocalServer(u"other");
+      other->SetFileParams(Zantor::Utf8ToWide(args[1]), with_source_key ? source_key.data() : nullptr,
+                           int32_t(source_key.size()));
+      std::cout << "connect-other " << other->Connect(nullptr, nullptr) << "\n";
+    }
+    const ReferencePointer<TPlxDataSet> data_set = other ? other->CreateDataSet() : server->CreateDataSet();
     // A statement of its own ("select ...") replaces the whole text.
     data_set->SetStatement(statement.rfind("select ", 0) == 0 ? statement
                            : "select * from Samples" + (statement.empty() ? std::string() : " " + statement));
@@ -161,6 +172,7 @@ void BackupWrite(const Args& args) {
     writer.FinalizeSession();
     writer.CloseDevice();
     std::cout << "closed " << writer.Position << "\n";
+    if (other) other->Disconnect(-1);
   } catch (const Zantor::ZantorException& e) {
     std::cout << "error " << e.ClassValue() << " " << e.ErrorCode() << " " << e.Message() << "\n";
     writer.CloseDevice();
@@ -175,7 +187,7 @@ const Command kCommands[] = {
      "<out> <source-backup> [--source-key <hex>] [--statement <text>] [--cipher <k> --key <hex> [--key-id <guid>]] "
      "[--flags <n>] [--user-block <hex>] [--id <guid>] [--limits <maxsize> <rate>] [--reencode <q>] "
      "[--privacy <mode>] [--shrink <channel> <mode> <value>] [--abort-after <n>] [--false-after <n>] "
-     "[--resume <hex>]",
+     "[--resume <hex>] [--other-server]",
      BackupWrite},
 };
 const ProbeCommands kRegistered(kCommands);
