@@ -28,9 +28,8 @@ TBackupWriterClock TBackupWriterClock::System() {
   return {SystemFileTime, [] { return Zantor::TZantorTimer::GetCurrentTimer(); }, SystemGuid};
 }
 
-TZBKBackupWriter::TZBKBackupWriter() : Clock(TBackupWriterClock::System()) {}
-
-TZBKBackupWriter::~TZBKBackupWriter() = default;
+TZBKBackupWriter::TZBKBackupWriter()
+    : Clock(TBackupWriterClock::System()), volume_(std::make_unique<TBackupSystemVolume>()) {}
 
 void TZBKBackupWriter::SetPosition(uint64_t position) {
   Position = position;

@@ -3,11 +3,15 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "framework/base/huge_stream.h"
 #include "framework/base/reference.h"
 #include "platform/dbi/backup/backup_file.h"
+#include "platform/dbi/backup/backup_format.h"
+#include "platform/dbi/backup/shrink.h"
 #include "platform/dbi/backup/encrypter.h"
 
 // The I/O side of the backup writer: positioned reads and writes in the two
@@ -75,13 +79,95 @@ struct TBackupWriterClock {
   static TBackupWriterClock System();
 };
 
+// What the writer asks of the volume that holds its file: the reservation
+// ahead of the write position, the cut at the end, the free space and the
+// throttle's sleep. Tests put their own in place.
+class TBackupVolume {
+ public:
+  virtual ~TBackupVolume() = default;
+  // Sets the file's size: a larger size is reserved on the volume, a smaller
+  // one cuts the file; false when the volume refuses.
+  virtual bool SetSize(TDBIBackupFile& file, uint64_t size) = 0;
+  // Free bytes available to the caller on the volume of the file's folder;
+  // false when that cannot be asked.
+  virtual bool FreeSpace(TDBIBackupFile& file, uint64_t& bytes) = 0;
+  // The file system's largest file, 0: none.
+  virtual uint64_t FileSizeLimit(TDBIBackupFile& file) { return file.SizeLimit; }
+  virtual void Sleep(uint32_t milliseconds) = 0;
+};
+
+// fallocate over the new range (ftruncate where the file system has no
+// fallocate), ftruncate to shrink, statvfs of the folder, the clock's sleep.
+class TBackupSystemVolume : public TBackupVolume {
+ public:
+  bool SetSize(TDBIBackupFile& file, uint64_t size) override;
+  bool FreeSpace(TDBIBackupFile& file, uint64_t& bytes) override;
+  void Sleep(uint32_t milliseconds) override;
+};
+
+// Disk-space answers.
+inline constexpr int kSpaceOk = 0;
+inline constexpr int kSpaceFileLimit = 3;
+inline constexpr int kSpaceFull = 4;
+inline constexpr uint64_t kReserveStep = 0x1000000;
+inline constexpr uint64_t kReserveShrinkStep = 32768;
+inline constexpr uint32_t kThrottleMaxSleepMs = 6000;
+inline constexpr double kThrottleMinDebt = -20.0;
+
+// The end the file needs for one more sample of `data_length` bytes:
+// round_up(position + round_up(pending_units x 16, 4096) + data_length + 15,
+// 4096) + 4096 + open_slots x 0x41000; false when a sum passes 64 bits.
+bool SampleSpaceNeeded(uint64_t position, uint64_t pending_units, uint64_t data_length, uint64_t open_slots,
+                       uint64_t& needed);
+
 inline constexpr uint64_t kMinMaxFileSize = 30000000;
 inline constexpr uint64_t kMinMaxBytesPerSecond = 100000;
+
+class TInternalBackupStatus;
+class TPlxDataSet;
+class TDBIServerInterface;
+struct TBackupPrivacyOptions;
+namespace Zantor::Sql {
+struct TPlxBookmark;
+}
+
+// Results of StoreSamplesDataSet.
+inline constexpr int kStoreDone = 0;
+inline constexpr int kStoreNoSession = 1;
+inline constexpr int kStoreColumnMissing = 2;
+inline constexpr int kStoreFileLimit = 3;
+inline constexpr int kStoreDiskFull = 4;
+inline constexpr int kStoreAborted = 5;
+inline constexpr int kStoreSourceRefuses = 6;
 
 class TZBKBackupWriter : public virtual Zantor::ReferenceBaseClass<Zantor::VirtualReferenceCountBaseClass> {
  public:
   TZBKBackupWriter();
   ~TZBKBackupWriter() override;
+
+  // ---- Device and session ----
+  // Closes what is open, writes the file header and the user block; 0.
+  // Raises the system error 112 "TZBKBackupWriter::OpenDevice" when the
+  // first reservation fails (the device is closed again).
+  int OpenDevice(TDBIBackupFile* stream, uint64_t max_file_size, uint64_t max_bytes_per_second,
+                 TDBIEncrypter* encrypter, uint32_t flags, uint32_t user_block_length, const void* user_block,
+                 const uint8_t* identifier);
+  // Finishes the session, cuts the file at Position and drops the stream.
+  void CloseDevice();
+  // A new session over the source in place of the old one; raises
+  // "Internal error in InitializeSession: Required sql fields missing." and
+  // keeps no session when a container cannot be initialised.
+  void InitializeSession(TDBIServerInterface& source, const TBackupPrivacyOptions& options);
+  void FinalizeSession();
+  // Writes the samples of the data set after `resume` with what they depend
+  // on; a result code (kStore...). `out_resume` (when given) ends as the
+  // bookmark of the last sample written, or `resume`.
+  int StoreSamplesDataSet(TPlxDataSet& data_set, const Zantor::Sql::TPlxBookmark& resume,
+                          TBackupSampleCallback callback, void* user_data, std::vector<uint8_t>* out_resume);
+  TBackupProgress GetLastProgressInfo();
+  void Abort() { AbortRequested.exchange(1); }
+  // The running session or null (for tests and the probe).
+  TInternalBackupStatus* CurrentSession() const { return Session.load(); }
 
   // ---- I/O ----
   bool OverlappedMode() const { return Stream && Stream->Overlapped; }
@@ -107,6 +193,16 @@ class TZBKBackupWriter : public virtual Zantor::ReferenceBaseClass<Zantor::Virtu
   bool AskForDiskSpace(uint64_t wanted, uint64_t required);
   TClusterProgress ClusterProgressRecord() const;
 
+  // ---- Space and rate ----
+  // Makes sure the file can grow to `required`: 0, 3 (file-size limit) or
+  // 4 (no more space).
+  int CheckDiskSpace(uint64_t required);
+  // Sleeps as far as the writer is ahead of MaxBytesPerSecond.
+  void Throttle();
+  // The volume the writer reserves on (the system's unless replaced).
+  TBackupVolume& Volume() { return *volume_; }
+  void SetVolume(std::unique_ptr<TBackupVolume> volume) { volume_ = std::move(volume); }
+
   Zantor::ReferencePointer<TDBIBackupFile> Stream;
   Zantor::ReferencePointer<TDBIEncrypter> Encrypter;
   Zantor::TOverlappedStruct HeaderIo;
@@ -125,5 +221,17 @@ class TZBKBackupWriter : public virtual Zantor::ReferenceBaseClass<Zantor::Virtu
   TBackupProgress Progress;
   std::atomic<int32_t> AbortRequested{0};
   std::recursive_mutex LimitsLock;
+  std::recursive_mutex SessionLock;
+  TShrinkModeMap ShrinkModes;
+  alignas(4096) TBackupFileHeader Header{};
+  std::atomic<TInternalBackupStatus*> Session{nullptr};
   TBackupWriterClock Clock;
+
+ private:
+  // The session taken out and destroyed.
+  void FinishSession();
+  int StoreSamples(TInternalBackupStatus& session, TPlxDataSet& data_set, const Zantor::Sql::TPlxBookmark& resume,
+                   std::vector<uint8_t>* out_resume);
+
+  std::unique_ptr<TBackupVolume> volume_;
 };

@@ -83,8 +83,10 @@ class BackupSession : public ::testing::Test {
   }
 
   // The samples of a statement of the Samples table, written one by one as
-  // the writer's samples call does (over a data set of its own); their keys.
-  std::vector<uint64_t> WriteSamples(const std::vector<scripted::Row>& rows) {
+  // the writer's samples call does (over a data set of its own), into the
+  // fixture's context or the given one; their keys.
+  std::vector<uint64_t> WriteSamples(const std::vector<scripted::Row>& rows, TBackupRecordContext* into = nullptr) {
+    TBackupRecordContext& context = into != nullptr ? *into : *context_;
     const std::string statement = "with Samples.Test = " + std::to_string(++sample_calls_);
     Table("Samples").answers[statement] = rows;
     Zantor::ReferencePointer<TPlxDataSet> data_set = source_->CreateDataSet();
@@ -97,7 +99,7 @@ class BackupSession : public ::testing::Test {
     std::vector<uint64_t> keys;
     for (size_t i = 0; i < packet->RecordCount(); ++i) {
       const TPacketFieldRow row(packet->RecordAt(int32_t(i)));
-      keys.push_back(context_->Samples.WriteRow(row, *context_));
+      keys.push_back(context.Samples.WriteRow(row, context));
     }
     return keys;
   }
