@@ -3,6 +3,7 @@
 // read is refused.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,9 @@ struct NumberedCase {
   TPlxSetupResult (*read)(CPlxCommonRegistry&, const Guid&, TPlxCenterPLCRecord&);
 };
 
+// Named by its number value, not by its bytes (which hold addresses).
+void PrintTo(const NumberedCase& c, std::ostream* os) { *os << c.number_name; }
+
 class NumberedRecordTest : public TelecontrolPlcRecordsTest, public ::testing::WithParamInterface<NumberedCase> {};
 
 TEST_P(NumberedRecordTest, CodesRequiredValuesAndDescription) {
@@ -174,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NumberedCase{"/System/CenterPLC/Tour", "TourID", srTourNotFound, ReadTourSettings},
                       NumberedCase{"/System/CenterPLC/Cycle", "CycleID", srCycleNotFound, ReadCycleSettings},
                       NumberedCase{"/System/CenterPLC/Timer", "TimerID", srTimerNotFound, ReadTimerSettings},
-                      NumberedCase{"/System/CenterPLC/Filter", "FilterID", srFilterNotFound, ReadFilterSettings}));
+                      NumberedCase{"/System/CenterPLC/Filter", "FilterID", srFilterNotFound, ReadFilterSettings}),
+    [](const ::testing::TestParamInfo<NumberedCase>& info) { return std::string(info.param.number_name); });
 
 TEST_F(TelecontrolPlcRecordsTest, NumberedRecordDefaults) {
   const struct {
