@@ -353,6 +353,19 @@ TEST_F(Repair, APFrameWhoseKeyFrameIsMissingCarriesIt) {
   EXPECT_EQ(Field(samples[1], "blob"), Hex(p12));
 }
 
+TEST_F(Repair, TheRunLimitIsCheckedForTheWholeRepairedBlob) {
+  Begin();
+  // 7 units used; the sample's own 6 units would fit the 16, the repaired 13 do not.
+  cluster_->RunLimitUnits = 16;
+  WriteSamples({Video(5, 4, 0, 0, MediaChunk(100, 0x05)), Video(11, 4, 1, 10, p11_)});
+  const auto samples = Records(Finish(), kKindSamples);
+  ASSERT_EQ(samples.size(), 2u);
+  EXPECT_EQ(samples[0].substr(0, 17), "cluster=0 slot=0 ");
+  EXPECT_EQ(samples[1].substr(0, 17), "cluster=1 slot=0 ");
+  EXPECT_EQ(Field(samples[1], "DifferentialType"), "4");
+  EXPECT_EQ(Field(samples[1], "blob"), Hex(Join({Padded(WithNext(p11_, 96)), WithNext(key_, 0)})));
+}
+
 TEST_F(Repair, AMissingChainIsAppendedInItsOrder) {
   Begin();
   WriteSamples({Video(23, 8, 1, 20, p23_)});
