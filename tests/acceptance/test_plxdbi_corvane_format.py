@@ -62,6 +62,7 @@ class CorvaneFormatTest(unittest.TestCase):
         self.dir = tempfile.mkdtemp(dir=os.environ.get("HALCYRA_TEST_DIR"))
         self.env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
         self.env.pop("HALCYRA_VOLUME_DIR", None)
+        self.env.pop("HALCYRA_CARD_DIR", None)
 
     def tearDown(self):
         shutil.rmtree(self.dir)
@@ -222,6 +223,13 @@ class CorvaneFormatTest(unittest.TestCase):
                 self.assertEqual(self.format(text, 20 * MIB, env=env), 0)
                 self.assertEqual(root_entries(os.path.join(volumes, "E")), [("PIXOVANE.ZBK", 3, 16 * MIB, 0x20)])
         self.assertEqual(self.format("F:", 0, code=3, env=env), 2)
+        # HALCYRA_CARD_DIR names the same folder and wins over the older name.
+        other = os.path.join(self.dir, "other")
+        os.mkdir(other)
+        env = dict(self.env, HALCYRA_CARD_DIR=volumes, HALCYRA_VOLUME_DIR=other)
+        self.assertEqual(self.format("e:", 20 * MIB, env=env), 0)
+        self.assertEqual(root_entries(os.path.join(volumes, "E")), [("PIXOVANE.ZBK", 3, 16 * MIB, 0x20)])
+        self.assertEqual(os.listdir(other), [])
 
 
 if __name__ == "__main__":

@@ -210,6 +210,15 @@ uint32_t WriteCardFile(int fd, uint64_t offset, const Guid& card, bool first, co
   return 0;
 }
 
+// HALCYRA_CARD_DIR, else the older HALCYRA_VOLUME_DIR; null when neither is set.
+const char* CardFolder() {
+  for (const char* name : {"HALCYRA_CARD_DIR", "HALCYRA_VOLUME_DIR"}) {
+    const char* dir = std::getenv(name);
+    if (dir != nullptr && *dir != 0) return dir;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool IsDriveLetterText(const std::u16string& text) {
@@ -221,8 +230,8 @@ uint32_t ResolveVolumePath(const char16_t* volume, std::string& path) {
   if (!volume || !*volume) return kErrorInvalidName;
   const std::u16string text(volume);
   if (IsDriveLetterText(text)) {
-    const char* dir = std::getenv("HALCYRA_VOLUME_DIR");
-    if (!dir || !*dir) return kErrorBadPathname;
+    const char* dir = CardFolder();
+    if (!dir) return kErrorBadPathname;
     path = std::string(dir) + "/" + char(std::toupper(int(text[0])));
     return 0;
   }

@@ -14,8 +14,9 @@ inline constexpr uint32_t kErrorBadPathname = 206;
 
 // A drive letter alone, with ":" or with ":\" ("E", "E:", "E:\").
 bool IsDriveLetterText(const std::u16string& text);
-// The volume's path: a drive letter ("E", "E:", "E:\") is HALCYRA_VOLUME_DIR/E
-// (206 without that variable); any other text is used as given. 123 for none.
+// The volume's path: a drive letter ("E", "E:", "E:\") is HALCYRA_CARD_DIR/E
+// (HALCYRA_VOLUME_DIR/E when only the older name is set, 206 without either);
+// any other text is used as given. 123 for none.
 uint32_t ResolveVolumePath(const char16_t* volume, std::string& path);
 
 // 0 or the Windows error code of the first failure. A negative card size takes

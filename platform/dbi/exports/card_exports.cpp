@@ -1,16 +1,13 @@
 // The recorder card exports: card formatting with its three firmware sources,
 // the firmware ID of an image, and the card files behind PlxCorvaneFile_
 // handles. Card results travel in out values; raised card errors fail the export.
-#include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/base/buffer_pool.h"
 #include "framework/base/exception.h"
-#include "framework/base/text_convert.h"
 #include "platform/dbi/card/corvane_file.h"
 #include "platform/dbi/card/corvane_firmware.h"
 #include "platform/dbi/card/corvane_format.h"
@@ -31,29 +28,12 @@ constexpr int32_t kHighestOpenMode = 3;
 
 CardPointer FindCard(uint32_t handle) { return CardFileHandles().FindAs<TCorvaneFile>(handle); }
 
-// Out values the export must write are required.
-template <class T>
-T& Required(T* out, const char* parameter, const ExportCall& call) {
-  if (out == nullptr) Zantor::ThrowInvalidParameter(parameter, call.ExportName());
-  return *out;
-}
-
 std::u16string CallerPath(const char16_t* text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
-
-// A drive letter alone, with ":" or with ":\" is the card volume of that
-// letter in HALCYRA_CARD_DIR; without that folder the formatter's own mapping
-// decides. Any other text goes to the formatter as given.
-std::u16string CardVolume(const char16_t* drive) {
-  const std::u16string text = CallerPath(drive);
-  const char* folder = std::getenv("HALCYRA_CARD_DIR");
-  if (!CorvaneCard::IsDriveLetterText(text) || folder == nullptr || *folder == 0) return text;
-  return Zantor::AnsiToWide(std::string(folder) + "/" + char(std::toupper(int(text[0]))));
-}
 
 // The formatter's code for the checked image; a failed check raised before.
 void Format(const char16_t* drive, int64_t data_size, const FirmwareImage& firmware, const uint8_t* task,
             const uint8_t* settings, const uint8_t* identifiers, int32_t& result) {
-  const std::u16string volume = CardVolume(drive);
+  const std::u16string volume = CallerPath(drive);
   const uint8_t* image = firmware.image.empty() ? nullptr : firmware.image.data();
   result = int32_t(CorvaneCard::FormatSDCardForCorvane(volume.c_str(), image, data_size,
                                                        uint32_t(firmware.image.size()), firmware.id, task, settings,
@@ -73,7 +53,7 @@ FirmwareImage CheckedImage(const void* image, uint32_t size) {
 // A read of the card: its answer goes to the out bool, false until it is known.
 template <class Read>
 void CardRead(uint32_t handle, bool* result, const ExportCall& call, Read read) {
-  bool& answer = Required(result, "Result", call);
+  bool& answer = RequiredOut(result, "Result", call);
   answer = false;
   const CardPointer card = FindCard(handle);
   answer = read(*card);
@@ -83,7 +63,7 @@ void CardRead(uint32_t handle, bool* result, const ExportCall& call, Read read) 
 bool ReadCardBlock(const char* export_name, uint32_t handle, uint8_t* out, const char* parameter, bool* result,
                    bool (TCorvaneFile::*read)(uint8_t*)) {
   return ExportGuard(export_name, [&](const ExportCall& call) {
-    uint8_t& block = Required(out, parameter, call);
+    uint8_t& block = RequiredOut(out, parameter, call);
     CardRead(handle, result, call, [&](TCorvaneFile& card) { return (card.*read)(&block); });
   });
 }
@@ -97,7 +77,7 @@ PLXDBI_API bool PlxDBI_FormatSDCardForCorvane(const char16_t* drive, int64_t dat
                                               const uint8_t* streamSettings, const uint8_t* cardIdentifiers,
                                               int32_t* result) {
   return ExportGuard("PlxDBI_FormatSDCardForCorvane", [&](const ExportCall& call) {
-    int32_t& code = Required(result, "Result", call);
+    int32_t& code = RequiredOut(result, "Result", call);
     const FirmwareImage firmware = CorvaneCard::ReadFirmwareFromFPC(CallerPath(packageFile), int32_t(functionNumber));
     Format(drive, dataSize, firmware, streamTask, streamSettings, cardIdentifiers, code);
   });
@@ -107,7 +87,7 @@ PLXDBI_API bool PlxDBI_FormatSDCardForCorvane2(const char16_t* drive, int64_t da
                                                const uint8_t* streamTask, const uint8_t* streamSettings,
                                                const uint8_t* cardIdentifiers, int32_t* result) {
   return ExportGuard("PlxDBI_FormatSDCardForCorvane2", [&](const ExportCall& call) {
-    int32_t& code = Required(result, "Result", call);
+    int32_t& code = RequiredOut(result, "Result", call);
     const FirmwareImage firmware = CorvaneCard::ReadFirmwareFromLDR(CallerPath(loaderFile));
     Format(drive, dataSize, firmware, streamTask, streamSettings, cardIdentifiers, code);
   });
@@ -118,14 +98,14 @@ PLXDBI_API bool PlxDBI_FormatSDCardForCorvane3(const char16_t* drive, int64_t da
                                                const uint8_t* streamSettings, const uint8_t* cardIdentifiers,
                                                int32_t* result) {
   return ExportGuard("PlxDBI_FormatSDCardForCorvane3", [&](const ExportCall& call) {
-    int32_t& code = Required(result, "Result", call);
+    int32_t& code = RequiredOut(result, "Result", call);
     Format(drive, dataSize, CheckedImage(image, imageSize), streamTask, streamSettings, cardIdentifiers, code);
   });
 }
 
 PLXDBI_API bool PlxDBI_GetCorvaneFirmwareID(uint8_t* firmwareId, const void* image, uint32_t imageSize) {
   return ExportGuard("PlxDBI_GetCorvaneFirmwareID", [&](const ExportCall& call) {
-    uint8_t* out = &Required(firmwareId, "FirmwareID", call);
+    uint8_t* out = &RequiredOut(firmwareId, "FirmwareID", call);
     uint8_t found[PLXDBI_CORVANE_FIRMWARE_ID_SIZE] = {};
     if (image == nullptr || imageSize == 0 ||
         !CorvaneCard::FindFirmwareId(static_cast<const uint8_t*>(image), imageSize, found)) {
@@ -138,7 +118,7 @@ PLXDBI_API bool PlxDBI_GetCorvaneFirmwareID(uint8_t* firmwareId, const void* ima
 PLXDBI_API bool PlxCorvaneFile_Open(uint32_t* handle, const char16_t* path, int32_t mode, int32_t* result) {
   return ExportGuard("PlxCorvaneFile_Open", handle, [&](const ExportCall& call) -> uint32_t {
     RequireOutHandle(handle, call.ExportName());
-    int32_t& code = Required(result, "Result", call);
+    int32_t& code = RequiredOut(result, "Result", call);
     if (path == nullptr) Zantor::ThrowInvalidParameter("FileName", call.ExportName());
     if (mode < 0 || mode > kHighestOpenMode) Zantor::ThrowInvalidParameter("Mode", call.ExportName());
     const CardPointer card(new TCorvaneFile());
@@ -186,14 +166,14 @@ PLXDBI_API bool PlxCorvaneFile_UpdateStreamTask(uint32_t handle, const uint8_t* 
 PLXDBI_API bool PlxCorvaneFile_UpdateADParams(uint32_t handle, const uint8_t* params) {
   return ExportGuard("PlxCorvaneFile_UpdateADParams", [&](const ExportCall& call) {
     const CardPointer card = FindCard(handle);
-    card->UpdateADParams(&Required(params, "Params", call));
+    card->UpdateADParams(&RequiredOut(params, "Params", call));
   });
 }
 
 PLXDBI_API bool PlxCorvaneFile_UpdateVMDParams(uint32_t handle, const uint8_t* params) {
   return ExportGuard("PlxCorvaneFile_UpdateVMDParams", [&](const ExportCall& call) {
     const CardPointer card = FindCard(handle);
-    card->UpdateVMDParams(&Required(params, "Params", call));
+    card->UpdateVMDParams(&RequiredOut(params, "Params", call));
   });
 }
 
@@ -204,7 +184,7 @@ PLXDBI_API bool PlxCorvaneFile_SetDateTimeOffline(uint32_t handle, const uint8_t
 PLXDBI_API bool PlxCorvaneFile_UpdateCryptKey(uint32_t handle, const void* newKey, uint32_t newKeySize,
                                               const void* oldKey, uint32_t oldKeySize, bool* result) {
   return ExportGuard("PlxCorvaneFile_UpdateCryptKey", [&](const ExportCall& call) {
-    bool& changed = Required(result, "Result", call);
+    bool& changed = RequiredOut(result, "Result", call);
     changed = false;
     const CardPointer card = FindCard(handle);
     changed = card->UpdateCryptKey(static_cast<const uint8_t*>(newKey), newKeySize,
@@ -215,13 +195,13 @@ PLXDBI_API bool PlxCorvaneFile_UpdateCryptKey(uint32_t handle, const void* newKe
 PLXDBI_API bool PlxCorvaneFile_UpdateCardIdentifiers(uint32_t handle, const uint8_t* cardIdentifiers) {
   return ExportGuard("PlxCorvaneFile_UpdateCardIdentifiers", [&](const ExportCall& call) {
     const CardPointer card = FindCard(handle);
-    card->UpdateCardIdentifiers(&Required(cardIdentifiers, "CardIdentifiers", call));
+    card->UpdateCardIdentifiers(&RequiredOut(cardIdentifiers, "CardIdentifiers", call));
   });
 }
 
 PLXDBI_API bool PlxCorvaneFile_ReadFirmwareID(uint32_t handle, uint8_t* firmwareId, bool* result) {
   return ExportGuard("PlxCorvaneFile_ReadFirmwareID", [&](const ExportCall& call) {
-    uint8_t* id = &Required(firmwareId, "FirmwareID", call);
+    uint8_t* id = &RequiredOut(firmwareId, "FirmwareID", call);
     std::memset(id, 0, PLXDBI_CORVANE_FIRMWARE_ID_SIZE);
     CardRead(handle, result, call, [&](TCorvaneFile& card) {
       uint8_t found[PLXDBI_CORVANE_FIRMWARE_ID_SIZE] = {};
@@ -235,9 +215,9 @@ PLXDBI_API bool PlxCorvaneFile_ReadFirmwareID(uint32_t handle, uint8_t* firmware
 PLXDBI_API bool PlxCorvaneFile_ReadFirmware(uint32_t handle, const void** data, uint32_t* size, uint8_t* firmwareId,
                                             bool* result) {
   return ExportGuard("PlxCorvaneFile_ReadFirmware", [&](const ExportCall& call) {
-    const void*& address = Required(data, "Data", call);
-    uint32_t& length = Required(size, "Size", call);
-    uint8_t* id = &Required(firmwareId, "FirmwareID", call);
+    const void*& address = RequiredOut(data, "Data", call);
+    uint32_t& length = RequiredOut(size, "Size", call);
+    uint8_t* id = &RequiredOut(firmwareId, "FirmwareID", call);
     address = nullptr;
     length = 0;
     std::memset(id, 0, PLXDBI_CORVANE_FIRMWARE_ID_SIZE);

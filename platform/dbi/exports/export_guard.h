@@ -31,6 +31,14 @@ class ExportCall {
   const char* export_name_;
 };
 
+// The out value an export must write: null raises the invalid-parameter error
+// naming it.
+template <class T>
+T& RequiredOut(T* out, const char* parameter, const ExportCall& call) {
+  if (out == nullptr) Zantor::ThrowInvalidParameter(parameter, call.ExportName());
+  return *out;
+}
+
 namespace export_guard_detail {
 
 template <class Body>

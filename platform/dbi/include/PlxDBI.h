@@ -426,7 +426,8 @@ PLXDBI_API bool PlxMpegReader_AuthenticateSequence(uint32_t handle, int32_t* res
 
 /* Opening a backup file; Size at least 96. DeviceType 0 is a backup file.
  * EncrypterKind: 1 RC4, 2 AES, 3 Salsa20, others AES. With Key NULL and bit 0
- * of Flags set a random key is made. */
+ * of Flags set a random key is made (its 16 random bytes are stored as the
+ * key ID, their SHA-256 is the key). */
 typedef struct TBackupWriterOpenDeviceParams {
   uint32_t Size;
   uint32_t Flags;
@@ -502,6 +503,65 @@ PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterProgressInfo, Position) == 8, "TBacku
 PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterProgressInfo, SampleID) == 24, "TBackupWriterProgressInfo.SampleID");
 PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterProgressInfo, Time) == 48, "TBackupWriterProgressInfo.Time");
 
+/* One channel of the privacy list (ExplicitPrivacyMode 3), 40 bytes: the
+ * channel masked when Enabled is non-zero; a non-empty text replaces the
+ * channel's own privacy masking settings. */
+typedef struct TBackupWriterPrivacyChannel {
+  int64_t ChannelID;
+  uint32_t Enabled;
+  uint32_t Reserved0;
+  const char16_t* PrivacyMaskingSettings; /* may be NULL */
+  uint8_t Reserved1[16];
+} TBackupWriterPrivacyChannel;
+PLXDBI_STATIC_ASSERT(sizeof(TBackupWriterPrivacyChannel) == 40, "TBackupWriterPrivacyChannel size");
+PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterPrivacyChannel, PrivacyMaskingSettings) == 16,
+                     "TBackupWriterPrivacyChannel.PrivacyMaskingSettings");
+
+/* After each stored sample; false stops the store (result 5). */
+typedef bool (*TBackupWriterProgressCallback)(void* user, uint32_t zero, const TBackupWriterProgressInfo* progress);
+/* The resume token of the last stored sample ("" and 0 for none). */
+typedef void (*TBackupWriterTokenCallback)(void* user, const void* token, uint32_t size);
+
+/* ---- PlxBackupWriter_: writing a backup file from a connected server ----
+ * Created -> OpenDeviceEx -> InitializeSession(Ex) -> StoreSamplesDataSet ...
+ * -> FinalizeSession -> CloseDevice. Abort and GetLastProgressInfo may run
+ * while another thread stores; other calls on one handle must not overlap. */
+PLXDBI_API bool PlxBackupWriter_Create(uint32_t* handle);
+PLXDBI_API bool PlxBackupWriter_Destroy(uint32_t handle);
+/* Size below 96 and DeviceType other than 0 fail before the handle is looked
+ * up. The file is created for this writer alone (mode 0600, an exclusive lock;
+ * a file another writer holds is refused with 32 and keeps its bytes) and
+ * emptied. *result: the writer's open result; true whenever the open ran. */
+PLXDBI_API bool PlxBackupWriter_OpenDeviceEx(uint32_t handle, int32_t* result,
+                                             const TBackupWriterOpenDeviceParams* params);
+/* Ends a running session and cuts the file at the written length. */
+PLXDBI_API bool PlxBackupWriter_CloseDevice(uint32_t handle, uint32_t reserved);
+/* The session's settings from HKLM "SOFTWARE\Quandrel\Plx\DBI", read at each
+ * call: "BackupWriter_ReencodingEnabled", "BackupWriter_ReencodingQuality"
+ * (above 255: 0), "BackupWriter_ExplicitPrivacyMode" (above 3: 0). */
+PLXDBI_API bool PlxBackupWriter_InitializeSession(uint32_t handle, uint32_t server);
+PLXDBI_API bool PlxBackupWriter_InitializeSessionEx(uint32_t handle, uint32_t server,
+                                                    const TBackupWriterInitializeParams* params);
+PLXDBI_API bool PlxBackupWriter_FinalizeSession(uint32_t handle);
+/* Stores the samples the data set selects after the token (none when size or
+ * pointer is 0). *result: 0 done, 1 no session or another server's data set,
+ * 2 unusable columns, 3 file size limit, 4 disk full, 5 aborted or stopped by
+ * the progress callback, 6 the source refuses. The new token goes to
+ * tokenCallback only when it and tokenUser are both non-NULL. */
+PLXDBI_API bool PlxBackupWriter_StoreSamplesDataSet(uint32_t handle, int32_t* result, uint32_t dataSet,
+                                                    uint32_t tokenSize, const void* token,
+                                                    TBackupWriterProgressCallback progressCallback,
+                                                    void* progressUser, TBackupWriterTokenCallback tokenCallback,
+                                                    void* tokenUser);
+/* Modes 0 (by time) and 1 (by count) set the channel's entry, others remove it. */
+PLXDBI_API bool PlxBackupWriter_EnableShrinkMode(uint32_t handle, int32_t mode, int32_t value, int64_t channelId);
+/* 1 to 29,999,999 bytes become 30,000,000, 1 to 99,999 bytes per second
+ * 100,000; 0 is no limit. */
+PLXDBI_API bool PlxBackupWriter_SetFileLimits(uint32_t handle, int64_t maxFileSize, int64_t maxBytesPerSecond);
+PLXDBI_API bool PlxBackupWriter_GetLastProgressInfo(uint32_t handle, TBackupWriterProgressInfo* progress);
+/* Stops a running store after its current sample; takes no lock. */
+PLXDBI_API bool PlxBackupWriter_Abort(uint32_t handle);
+
 /* ---- Recorder cards: card formatting and PlxCorvaneFile_ ----
  * The card's records are byte blocks of fixed sizes, copied unchanged. Card
  * results are out values; failures the card code raises make the export false.
@@ -519,8 +579,9 @@ PLXDBI_STATIC_ASSERT(offsetof(TBackupWriterProgressInfo, Time) == 48, "TBackupWr
 #define PLXDBI_CORVANE_MAX_FIRMWARE_SIZE 0x80000
 
 /* Formatting a card volume. The drive: a letter alone, with ":" or with ":\"
- * names the image file or device HALCYRA_CARD_DIR/<letter> (without that
- * variable the volume cannot be formed: 206); any other text is the path of a
+ * names the image file or device HALCYRA_CARD_DIR/<letter> (the older name
+ * HALCYRA_VOLUME_DIR serves when only it is set; without either the volume
+ * cannot be formed: 206); any other text is the path of a
  * block device or image file. dataSize: bytes the card files take, negative for
  * the whole volume. Task (written to slot 0), settings and identifiers may be
  * NULL. *result: 0, 123 for an empty drive, 206 when no volume can be formed,

@@ -10,3 +10,6 @@
 inline constexpr const char* kFileOpenErrorText = "THugeFileStream::CheckedOpen: file create/open error!";
 
 void HoldFileOrRefuse(Zantor::THugeHandleStream& stream, bool exclusive);
+// Holds the file exclusively, then cuts a regular file to 0 bytes: opened
+// without truncating first, a file another handle holds keeps its bytes.
+void HoldEmptiedOrRefuse(Zantor::THugeHandleStream& stream);

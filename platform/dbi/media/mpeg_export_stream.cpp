@@ -1,14 +1,11 @@
 #include "platform/dbi/media/mpeg_export_stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
 
-#include "compat/win_error.h"
 #include "framework/base/debug_out_settings.h"
 #include "framework/base/exception.h"
 #include "platform/dbi/media/encoder_wrapper.h"
@@ -86,14 +83,7 @@ void CMpegExportStream::CreateExclusive(const std::u16string& file_name) {
   SetFileName(file_name);
   const uint32_t error = Open(Zantor::kGenericWrite, 0, Zantor::kOpenAlways, Zantor::kFileAttributeNormal);
   if (error != 0) Zantor::ThrowSystemError(error, kFileOpenErrorText);
-  HoldFileOrRefuse(*this, true);
-  const int fd = Handle();
-  struct stat status{};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
-    const uint32_t truncate_error = compat::LastWinError();
-    Close();
-    Zantor::ThrowSystemError(truncate_error, kFileOpenErrorText);
-  }
+  HoldEmptiedOrRefuse(*this);
 }
 
 uint32_t CMpegExportStream::Write(const void* buffer, uint32_t count) {
