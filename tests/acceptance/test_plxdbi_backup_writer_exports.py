@@ -27,11 +27,10 @@ import unittest
 
 import plx_backup_peer as peer
 from test_plxdbi_backup_writer import PROBE, SAMPLES, blob, source_file
+from test_plxdbi_data_exports import load
 from test_plxdbi_frame import ErrorInfo
 from test_plxdbi_server_exports import FileParams, ProgressCallback, wide
 
-BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
-LIBRARY = os.path.join(BIN, "libPlxDBI.so")
 WAIT_S = 60
 
 b, u8, i32, u32, i64, u64, p = (ctypes.c_bool, ctypes.c_uint8, ctypes.c_int32, ctypes.c_uint32, ctypes.c_int64,
@@ -97,15 +96,6 @@ SIGNATURES = {
 }
 
 
-def load():
-    lib = ctypes.CDLL(LIBRARY)
-    for name, arguments in SIGNATURES.items():
-        function = getattr(lib, name)
-        function.argtypes = arguments
-        function.restype = b
-    return lib
-
-
 def stored_user_block(data):
     """The user block's bytes as the file holds them (at 4096, whole 16-byte units)."""
     return data[4096:4096 + peer.round_up(len(USER_BLOCK), 16)]
@@ -114,7 +104,7 @@ def stored_user_block(data):
 class WriterExports(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.lib = load()
+        cls.lib = load(SIGNATURES)
 
     def setUp(self):
         folder = tempfile.TemporaryDirectory(prefix="backup-writer-exports-", dir=os.environ.get("HALCYRA_TEST_DIR"))
