@@ -215,6 +215,7 @@ void CommunicationThread::PacketLoop() {
     }
     if (handler_end) add(*handler_end, kStopIndex);
     add(d.loop_wake, kWakeIndex);
+    if (d.socket_watch >= 0) add(d.park_timer, kParkIndex);
     // An auto-reset send event is consumed by the wait that reports it.
     const int ready = compat::WaitAny(waits, compat::kInfinite);
     if (ready < 0) throw SocketException(kSocketEvents, "Enum network events failed");
@@ -239,6 +240,19 @@ bool CommunicationThread::ServeIndex(int index) {
   }
   if (index == kWakeIndex) {
     if (d.write_failure) Send();  // raises it here
+    return true;
+  }
+  if (index == kParkIndex) {
+    d.park_timer_armed = false;
+    if (!d.parked) return true;
+    const auto since = std::chrono::steady_clock::now() - d.parked_at;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::milliseconds(kParkMs) - since);
+    if (left.count() > 0 && d.park_timer.Start(static_cast<uint32_t>(left.count()))) {
+      d.park_timer_armed = true;  // parked again meanwhile
+    } else {
+      d.parked = false;  // nobody came back for the socket
+      WatchSocket(true);
+    }
     return true;
   }
   // A waiting thread reads now, or read what the loop's waits no longer allow.
@@ -306,7 +320,7 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
       if (socket >= 0) {
         d.reading = true;
         d.reading_idle = idle;
-        WatchSocket(false);
+        if (!std::exchange(d.parked, false)) WatchSocket(false);
       }
     } else if (d.reading_idle && !idle && !d.reading_taken) {
       // The socket stays unwatched by the loop; the idle reader leaves it to this thread.
@@ -339,10 +353,19 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
     more = ReadAsWaiter(socket);
     d.loop_lock.Leave();
   }
-  // The socket goes back to the loop.
+  // The socket goes back to the loop: at once when the loop has to act on
+  // something, else after a parked while.
   d.reading = false;
   d.reading_idle = false;
-  if (d.queuing_threads_write && d.socket->Handle() == socket) WatchSocket(true);
+  if (d.queuing_threads_write && d.socket->Handle() == socket) {
+    if (more && any_set() && (d.park_timer_armed || d.park_timer.Start(kParkMs))) {
+      d.parked = true;
+      d.parked_at = std::chrono::steady_clock::now();
+      d.park_timer_armed = true;
+    } else {
+      WatchSocket(true);
+    }
+  }
   if (d.held || d.write_failure) d.loop_wake.Set();
   d.loop_lock.Leave();
 }

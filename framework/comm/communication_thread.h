@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "compat/event.h"
+#include "compat/timer.h"
 #include "framework/base/buffer.h"
 #include "framework/base/critical_section.h"
 #include "framework/base/ip_address.h"
@@ -86,6 +88,16 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   bool reading_idle = false;
   bool reading_taken = false;
   compat::Event reading_yield{compat::EventReset::kManual};
+  // A reader that got what it waited for leaves the socket unwatched for a
+  // short while (parked): one that comes back soon, as a caller with its next
+  // request or a handler thread with its next wait, goes on without a system
+  // call, and no packet that arrives meanwhile wakes the loop. The timer
+  // gives the socket back to the loop when nobody came back.
+  bool parked = false;
+  std::chrono::steady_clock::time_point parked_at;
+  // Armed at most once per parked while, not at each park.
+  compat::Timer park_timer;
+  bool park_timer_armed = false;
   std::atomic<std::thread::id> reading_thread;  // while that thread is inside Receive
   int socket_watch = -1;
   // Set when the loop ends: a reading thread stops.
@@ -106,6 +118,8 @@ class CommunicationThread : public Thread,
   // In place of the socket while a received packet waits for room.
   static constexpr int kRoomIndex = 3;
   static constexpr int kWakeIndex = 4;
+  static constexpr int kParkIndex = 5;
+  static constexpr uint32_t kParkMs = 1;
   // Authentication key set of the accepting side.
   static constexpr int32_t kAcceptingKeySet = 0;
 
