@@ -230,6 +230,9 @@ void CommunicationThread::PacketLoop() {
 bool CommunicationThread::ServeIndex(int index) {
   CommunicationThreadPrivateData& d = *data_;
   if (d.stop || index == kStopIndex) return false;
+  // A failure on a reading or writing thread ends the loop before anything
+  // else reads on (the bytes after a recognised HTTP head are the HTTP loop's).
+  if (d.write_failure) Send();
   if (index == kSendIndex) {
     Send();
     return true;
@@ -238,10 +241,7 @@ bool CommunicationThread::ServeIndex(int index) {
     if (d.held) OfferHeld();
     return true;
   }
-  if (index == kWakeIndex) {
-    if (d.write_failure) Send();  // raises it here
-    return true;
-  }
+  if (index == kWakeIndex) return true;
   if (index == kParkIndex) {
     d.park_timer_armed = false;
     if (!d.parked) return true;

@@ -200,6 +200,17 @@ class CommunicationThreadTest : public ::testing::Test {
     return peer;
   }
 
+  // The same with any handler entry.
+  std::unique_ptr<Peer> ConnectWith(IPacketHandlerEntry* entry) {
+    auto peer = std::make_unique<Peer>(port_);
+    TCPListenerResult result = listener_.WaitForConnection(kDeadlineMs);
+    EXPECT_EQ(result.kind, TCPListenerResult::kConnection);
+    ReferencePointer<CommunicationThread> thread(new CommunicationThread(*result.request, entry));
+    EXPECT_TRUE(thread->Start());
+    threads_.push_back(thread);
+    return peer;
+  }
+
   // Waits until the server has read everything the peer wrote.
   bool Consumed(Peer& peer, CommunicationThread& thread) {
     const int server = thread.GetConnectionState()->GetSocketReference()->GetSocket()->Handle();
@@ -623,6 +634,10 @@ class OrderedEcho : public Communication {
     answer = CreateSuccessResult();
     answer->Append(request->Data(), request->DataSize());
   }
+  // The handler thread's loop is about to wait (and read) for the first time.
+  void ExecutionStateChanged(int32_t state) override {
+    if (state == kLoopStarted) loop_started.Set();
+  }
   void OnMessage(const Buffer::PtrType& buffer) override {
     uint32_t sequence = ~0u;
     if (buffer->DataSize() == 4) std::memcpy(&sequence, buffer->Data(), 4);
@@ -631,6 +646,7 @@ class OrderedEcho : public Communication {
   }
   std::atomic<uint32_t> messages{0};
   std::atomic<bool> out_of_order{false};
+  compat::Event loop_started{compat::EventReset::kManual};
 };
 
 // Threads that wait for answers read the connection themselves, as do idle
@@ -767,6 +783,56 @@ TEST_F(CommunicationThreadTest, AFullReceiveQueueStopsTheWaitingReaderWithoutLos
     ASSERT_EQ(packet.payload_type, 50 + next);
     ASSERT_EQ(packet.payload, Int32(next));
     ++next;
+  }
+}
+
+// Answers like OrderedEcho once the gate is open.
+class GatedEcho : public OrderedEcho {
+ public:
+  explicit GatedEcho(compat::Event& gate) : gate_(gate) {}
+  void ServerRequest(Buffer::PtrType& answer, int32_t kind, const Buffer::PtrType& request) override {
+    gate_.Wait(kDeadlineMs);
+    OrderedEcho::ServerRequest(answer, kind, request);
+  }
+
+ private:
+  compat::Event& gate_;
+};
+
+// An idle packet handler thread reads the connection itself and keeps the
+// socket for a short while after each packet; while its handler is busy, the
+// connection's thread takes the socket back and reads what the peer sends.
+TEST_F(CommunicationThreadTest, ASocketLeftByABusyHandlerThreadIsReadByTheConnection) {
+  compat::Event gate(compat::EventReset::kManual);
+  ReferencePointer<GatedEcho> entry(new GatedEcho(gate));
+  auto peer = ConnectWith(entry.Get());
+  ReferencePointer<CommunicationThread> thread = threads_.back();
+  ASSERT_TRUE(entry->loop_started.Wait(kDeadlineMs));
+  peer->Write(Concat({Header(1, 1, 0, 0, 1, 1, -1), {0x31}}));
+  ASSERT_TRUE(test_support::WaitUntil([&] { return thread->ReceivedPackets() == 1; }, kDeadlineMs));
+  peer->Write(Concat({Header(1, 1, 0, 0, 1, 2, -1), {0x32}}));
+  peer->Write(Concat({Header(1, 1, 0, 0, 1, 3, -1), {0x33}}));
+  EXPECT_TRUE(test_support::WaitUntil([&] { return thread->ReceivedPackets() == 3; }, kDeadlineMs))
+      << "read while the handler is busy: " << thread->ReceivedPackets();
+  gate.Set();
+  for (uint32_t id = 1; id <= 3; ++id) {
+    EXPECT_EQ(peer->Read(22), Concat({Header(2, 1, 0, 0, 2, id, -1), {0x01, uint8_t(0x30 + id)}}));
+  }
+}
+
+// HTTP recognised by an idle handler thread's read: the connection's thread
+// takes over before anything reads on, so every request after the first
+// header's bytes is served.
+TEST_F(CommunicationThreadTest, HttpRecognisedOnTheHandlerThreadKeepsEveryRequest) {
+  for (int i = 0; i < 5; ++i) {
+    ReferencePointer<OrderedEcho> entry(new OrderedEcho);
+    auto peer = ConnectWith(entry.Get());
+    ASSERT_TRUE(entry->loop_started.Wait(kDeadlineMs));
+    peer->Write("GET /first HTTP/1.1\r\nHost: x\r\n\r\nGET /second HTTP/1.1\r\n\r\n");
+    for (int answers = 0; answers < 2; ++answers) {
+      const std::string answer = peer->ReadHttpAnswer();
+      EXPECT_EQ(answer.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << "connection " << i << ": " << answer;
+    }
   }
 }
 
