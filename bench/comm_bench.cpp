@@ -5,13 +5,16 @@
 // connection with each packet cipher (1 none, 2 AES-256, 3 Salsa20/20), and
 // the cipher work alone of such a round trip (two packets encrypted and
 // decrypted between two established encryption states).
-// Items per second are round trips per second.
+// Items per second are round trips per second; "switches" counts the
+// process's context switches (all its threads) per round trip.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -40,6 +43,17 @@ class EchoCommunication : public Zantor::Communication {
     answer->Append(request->Data(), request->DataSize());
   }
 };
+
+// Context switches of the whole process so far.
+int64_t ContextSwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return int64_t(usage.ru_nvcsw) + int64_t(usage.ru_nivcsw);
+}
+
+void CountSwitches(benchmark::State& state, int64_t before) {
+  state.counters["switches"] = double(ContextSwitches() - before) / double(std::max<int64_t>(state.iterations(), 1));
+}
 
 // Sends the payload as a request and checks the answer's length.
 void RoundTripOn(Zantor::IPacketSendOnly& channel, Zantor::BufferPool& pool, const std::vector<uint8_t>& payload) {
@@ -120,7 +134,9 @@ void ClientRoundTrips(benchmark::State& state) {
   }
   ReferencePointer<Zantor::BufferPool> pool = Zantor::BufferPool::Instance();
   const std::vector<uint8_t> payload(65536, 0x5A);
+  const int64_t switches = ContextSwitches();
   for (auto _ : state) RoundTripOn(*client->Connection(), *pool, payload);
+  CountSwitches(state, switches);
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * int64_t(payload.size()) * 2);
   state.SetLabel(Zantor::WideToAnsi(Zantor::CryptAlgorithmName(algorithm)));
@@ -257,7 +273,9 @@ template <class Connection>
 void RoundTrips(benchmark::State& state) {
   const std::vector<uint8_t> payload(size_t(state.range(0)), 0x5A);
   Connection& connection = Connection::Instance();
+  const int64_t switches = ContextSwitches();
   for (auto _ : state) connection.RoundTrip(payload);
+  CountSwitches(state, switches);
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * int64_t(payload.size()) * 2);
 }

@@ -145,6 +145,17 @@ Buffer::~Buffer() {
   g_live_buffers.Subtract(1);
 }
 
+void Buffer::ToSpare() {
+  Clear();
+  memory_.Resize(0, 0);
+  reuse_count_.store(0, std::memory_order_relaxed);
+  g_live_buffers.Subtract(1);
+}
+
+void Buffer::FromSpare() {
+  g_live_buffers.Add(1);
+}
+
 uint64_t Buffer::LiveCount() {
   return g_live_buffers.Sum();
 }

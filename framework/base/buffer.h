@@ -210,8 +210,12 @@ class Buffer : public ReferenceBaseClass<>, public BufferData {
 
  private:
   friend class BufferPool;
+  friend struct ThreadCache;
   Buffer();
   ~Buffer() override;
+  // The pool's spare buffer objects (no memory, not counted as live).
+  void ToSpare();
+  void FromSpare();
 
   template <class T>
   void AppendRaw(const T& value) {

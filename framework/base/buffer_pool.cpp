@@ -128,6 +128,9 @@ struct ThreadCache {
 
   ReferencePointer<BufferPool> pool;  // the stored pool whose places these are
   Entry entries[3];
+  // The object of a buffer the class had no room for, without its memory:
+  // the thread's next new buffer, so a discard costs only the memory's free.
+  Buffer* spare = nullptr;
 
   ThreadCache();
   ~ThreadCache();
@@ -139,6 +142,8 @@ struct ThreadCache {
   BufferPool* Attach();
   // Hands everything back to the pool and lets it go.
   void Flush();
+  void KeepSpare(Buffer* buffer);
+  Buffer* TakeSpare();
   void GiveUpLent(BufferPool::Class& size_class, Entry& entry);
 
   struct Registry {
@@ -211,7 +216,23 @@ void ThreadCache::GiveUpLent(BufferPool::Class& size_class, Entry& entry) {
   entry.lent.store(false, std::memory_order_relaxed);
 }
 
+void ThreadCache::KeepSpare(Buffer* buffer) {
+  if (spare != nullptr) {
+    BufferPool::Discard(buffer);
+    return;
+  }
+  buffer->ToSpare();
+  spare = buffer;
+}
+
+Buffer* ThreadCache::TakeSpare() {
+  Buffer* buffer = std::exchange(spare, nullptr);
+  if (buffer != nullptr) buffer->FromSpare();
+  return buffer;
+}
+
 void ThreadCache::Flush() {
+  if (Buffer* buffer = TakeSpare()) BufferPool::Discard(buffer);
   if (!pool) return;
   for (int i = 0; i < 3; ++i) {
     BufferPool::Class& size_class = pool->classes_[i];
@@ -292,7 +313,7 @@ bool BufferPool::MovePlace(Class& size_class, uint64_t from, uint64_t to) {
   return true;
 }
 
-Buffer* BufferPool::TakeShared(Class& size_class) {
+Buffer* BufferPool::TakeShared(Class& size_class, ThreadCache* cache) {
   Buffer* buffer = nullptr;
   if (size_class.queued.load(std::memory_order_relaxed) != 0) {
     ScopedLock lock(size_class.lock);
@@ -302,12 +323,13 @@ Buffer* BufferPool::TakeShared(Class& size_class) {
       size_class.queued.store(size_class.free.size(), std::memory_order_relaxed);
     }
   }
-  if (buffer == nullptr) {
-    buffer = new Buffer;
-    buffer->pooled_ = true;
-  } else {
+  if (buffer != nullptr) {
     GivePlace(size_class, buffer->Capacity());
+    return buffer;
   }
+  if (cache != nullptr && (buffer = cache->TakeSpare()) != nullptr) return buffer;
+  buffer = new Buffer;
+  buffer->pooled_ = true;
   return buffer;
 }
 
@@ -335,8 +357,10 @@ Buffer::PtrType BufferPool::Allocate(uint32_t capacity_hint) {
       return Handed(buffer);
     }
     if (entry.lent.load(std::memory_order_relaxed)) cache->GiveUpLent(size_class, entry);
+  } else {
+    cache = nullptr;
   }
-  return Handed(TakeShared(size_class));
+  return Handed(TakeShared(size_class, cache));
 }
 
 ReferencePointer<BufferHolder> BufferPool::TakeHolder() {
@@ -376,7 +400,7 @@ void BufferPool::ReturnBuffer(Buffer* buffer) {
     placed = pool->TakePlace(size_class, capacity);
   }
   if (!placed) {  // the shared queue has no room either
-    Discard(buffer);
+    cache->KeepSpare(buffer);
     return;
   }
   buffer->Clear();

@@ -14,6 +14,8 @@
 
 namespace Zantor {
 
+struct ThreadCache;
+
 // The next value of the process-wide content-id counter.
 uint64_t NextContentId();
 
@@ -114,7 +116,8 @@ class BufferPool : public ReferenceBaseClass<> {
   // Bytes of a cache's place change from one capacity to another, within the limits.
   bool MovePlace(Class& size_class, uint64_t from, uint64_t to);
   // The oldest buffer of the shared queue, or a new one.
-  Buffer* TakeShared(Class& size_class);
+  // With the thread's cache, its spare object serves as the new one.
+  Buffer* TakeShared(Class& size_class, ThreadCache* cache);
   void PushShared(Class& size_class, Buffer* buffer);
   static Buffer::PtrType Handed(Buffer* buffer);
 

@@ -1,5 +1,7 @@
 #include "framework/comm/answer_list.h"
 
+#include <chrono>
+
 #include "framework/base/text_format.h"
 #include "framework/comm/statistics_text.h"
 
@@ -14,14 +16,35 @@ int32_t BufferAnswer::State() const {
 }
 
 bool BufferAnswer::Wait(int timeout_ms) const {
-  return record_ && record_->AnswerEvent().Wait(timeout_ms);
+  if (!record_) return false;
+  compat::Event& event = record_->AnswerEvent();
+  if (!reader_ || timeout_ms == 0 || event.IsSet()) return event.Wait(timeout_ms);
+  const auto start = std::chrono::steady_clock::now();
+  compat::Event* const events[] = {&event};
+  reader_->Read(events, timeout_ms, false);
+  if (timeout_ms == compat::kInfinite) return event.Wait(timeout_ms);
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  return event.Wait(spent.count() >= timeout_ms ? 0 : timeout_ms - int(spent.count()));
+}
+
+void WaitingReaderSlot::Read(std::span<compat::Event* const> events, int timeout_ms, bool idle) {
+  if (reader_.load(std::memory_order_acquire) == nullptr) return;
+  std::shared_lock<std::shared_mutex> lock(lock_, std::try_to_lock);
+  IWaitingReader* reader = lock.owns_lock() ? reader_.load(std::memory_order_relaxed) : nullptr;
+  if (reader != nullptr) reader->ReadWhileWaiting(events, timeout_ms, idle);
+}
+
+void WaitingReaderSlot::Set(IWaitingReader* reader) {
+  std::lock_guard<std::shared_mutex> lock(lock_);
+  reader_.store(reader, std::memory_order_release);
 }
 
 Buffer::PtrType BufferAnswer::GetAnswerBuffer() const {
   return record_ ? record_->GetBuffer() : Buffer::PtrType();
 }
 
-AnswerList::AnswerList() : pool_(BufferPool::Instance()) {}
+AnswerList::AnswerList(const ReferencePointer<WaitingReaderSlot>& reader)
+    : pool_(BufferPool::Instance()), reader_(reader) {}
 
 void AnswerList::Add(ReferencePointer<BufferAnswer>& answer, uint64_t request_id, uint8_t command_group,
                      uint32_t command) {
@@ -30,6 +53,7 @@ void AnswerList::Add(ReferencePointer<BufferAnswer>& answer, uint64_t request_id
   record->SetContentId(request_id);
   record->ExchangeState(BufferHolder::kPending);
   holder->list_ = static_cast<IAnswerBufferList*>(this);
+  holder->reader_ = reader_;
   holder->record_ = record;
   {
     ScopedLock lock(lock_);

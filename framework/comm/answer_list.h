@@ -1,9 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <shared_mutex>
+#include <span>
 #include <string>
 
+#include "compat/event.h"
 #include "framework/base/buffer.h"
 #include "framework/base/buffer_pool.h"
 #include "framework/base/critical_section.h"
@@ -18,6 +22,33 @@
 namespace Zantor {
 
 class BufferAnswer;
+
+// Lets a thread that waits for an answer, or a packet handler thread that
+// waits for packets, read the connection itself while the connection's
+// thread has nothing else to do, so what it waits for needs no hand-over
+// between threads.
+class IWaitingReader {
+ public:
+  // Reads until one of the events is set, the time-out (kInfinite: none)
+  // passes or reading here has to stop; the caller then waits on the events.
+  // An idle reader gives way to a thread that waits for an answer.
+  virtual void ReadWhileWaiting(std::span<compat::Event* const> events, int timeout_ms, bool idle) = 0;
+
+ protected:
+  ~IWaitingReader() = default;
+};
+
+// The reader of one connection, shared by its channels' answer lists.
+class WaitingReaderSlot : public ReferenceBaseClass<> {
+ public:
+  void Read(std::span<compat::Event* const> events, int timeout_ms, bool idle);
+  // Null ends the reading; a read in progress has ended when this returns.
+  void Set(IWaitingReader* reader);
+
+ private:
+  std::atomic<IWaitingReader*> reader_{nullptr};
+  std::shared_mutex lock_;  // shared while threads read
+};
 
 class IAnswerBufferList : public virtual VirtualReferenceCountBaseClass {
  public:
@@ -49,6 +80,7 @@ class BufferAnswer : public ReferenceBaseClass<> {
  private:
   friend class AnswerList;
   ReferencePointer<IAnswerBufferList> list_;
+  ReferencePointer<WaitingReaderSlot> reader_;
   ReferencePointer<BufferHolder> record_;
   uint8_t command_group_;
   uint32_t command_;
@@ -56,7 +88,8 @@ class BufferAnswer : public ReferenceBaseClass<> {
 
 class AnswerList : public ReferenceBaseClass<>, public IAnswerBufferList {
  public:
-  AnswerList();
+  // With a reader slot, a thread that waits for its answer may read the connection.
+  explicit AnswerList(const ReferencePointer<WaitingReaderSlot>& reader = nullptr);
 
   void Insert(ReferencePointer<BufferAnswer>& answer, uint64_t& request_id, uint8_t command_group, uint32_t command,
               bool compression_active) override;
@@ -79,6 +112,7 @@ class AnswerList : public ReferenceBaseClass<>, public IAnswerBufferList {
   CriticalSection lock_{1000};
   std::map<uint64_t, ReferencePointer<BufferHolder>> answers_;
   ReferencePointer<BufferPool> pool_;
+  ReferencePointer<WaitingReaderSlot> reader_;
   int32_t terminated_ = 0;
   int32_t inserted_ = 0;
   int32_t removed_ = 0;

@@ -406,8 +406,8 @@ BufferQueue::BufferQueue(const ReferencePointer<ConnectionState>& state, int32_t
                          const ReferencePointer<SharedAutoResetEvent>& receive_event)
     : send_(new Queue("send", channel, send_marker, send_event)),
       receive_(new Queue("receive", channel, receive_marker, receive_event)),
-      answers_(new AnswerList),
-      async_answers_(new AnswerList),
+      answers_(new AnswerList(send_event ? send_event->Readers() : nullptr)),
+      async_answers_(new AnswerList(send_event ? send_event->Readers() : nullptr)),
       owner_key_(owner_key),
       state_(state),
       name_(name),

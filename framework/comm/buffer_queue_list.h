@@ -84,6 +84,8 @@ class BufferQueueList : public ReferenceBaseClass<>, public IPacketHandlerList, 
   compat::Event& SendEvent() { return send_event_->Get(); }
   // The writer that queuing threads use in place of the send event (none: the event).
   void SetPacketWriter(IQueuedPacketWriter* writer) { send_event_->SetWriter(writer); }
+  void SetWaitingReader(IWaitingReader* reader) { send_event_->Readers()->Set(reader); }
+  const ReferencePointer<WaitingReaderSlot>& Readers() const { return send_event_->Readers(); }
   compat::Event& ReceivedEvent() { return received_event_->Get(); }
   ReferencePointer<BufferQueue> MainChannel() const { return channel0_; }
   size_t ChannelCount();

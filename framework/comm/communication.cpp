@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "framework/base/debug_out_settings.h"
 #include "framework/comm/buffer_queue.h"
@@ -100,7 +101,16 @@ void Communication::Loop(IPacketHandling& connection, IPacketHandlerList* list) 
   events_.Remove(new_buffers);
   const int32_t terminate_index = events_.Add(terminate);
   const int32_t buffers_index = events_.Add(new_buffers);
+  // On the packet handler thread, an idle wait reads the connection itself.
+  auto* channels = dynamic_cast<BufferQueueList*>(list);
+  ReferencePointer<WaitingReaderSlot> readers = channels ? channels->Readers() : nullptr;
+  std::vector<compat::Event*> waited;
   while (stop_.load(std::memory_order_relaxed) != 1) {
+    if (readers) {
+      waited.clear();
+      for (size_t i = 0; i < events_.Count(); ++i) waited.push_back(events_.At(static_cast<int32_t>(i)));
+      readers->Read(waited, compat::kInfinite, true);
+    }
     const int32_t index = events_.Wait(compat::kInfinite);
     if (index == terminate_index) break;
     if (index == buffers_index) {

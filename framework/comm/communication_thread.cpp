@@ -1,10 +1,13 @@
 #include "framework/comm/communication_thread.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <span>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -143,28 +146,49 @@ void CommunicationThread::PacketLoop() {
     ScopedLock guard(d.state_lock);
     if (d.handler_thread) handler_end = d.handler_thread->EndEvent();
   }
-  // Threads that queue packets write them while the loop waits; the loop
-  // takes over again when it ends, also by an exception.
+  // Threads that queue packets write them while the loop waits, and threads
+  // that wait for answers read them; the loop takes over again when it ends,
+  // also by an exception.
   struct QueuingThreadsWrite {
     CommunicationThreadPrivateData& d;
-    IQueuedPacketWriter* writer;
-    QueuingThreadsWrite(CommunicationThreadPrivateData& data, IQueuedPacketWriter* w) : d(data), writer(w) {
+    QueuingThreadsWrite(CommunicationThreadPrivateData& data, IQueuedPacketWriter* writer, IWaitingReader* reader)
+        : d(data) {
       {
         ScopedLock guard(d.loop_lock);
         d.loop_thread = std::this_thread::get_id();
         // A setting that makes a send wait for the socket keeps the waits on this thread.
         d.queuing_threads_write = CurrentSocketSettings().wait_for_async_operations == 0;
+        d.reading_end.Reset();
       }
       d.channels->SetPacketWriter(writer);
+      if (!d.queuing_threads_write) return;
+      const int watch = epoll_create1(EPOLL_CLOEXEC);
+      epoll_event event{};
+      event.events = EPOLLIN | EPOLLRDHUP;
+      event.data.fd = d.socket->Handle();
+      if (watch < 0) return;
+      if (epoll_ctl(watch, EPOLL_CTL_ADD, event.data.fd, &event) != 0) {
+        close(watch);
+        return;
+      }
+      {
+        ScopedLock guard(d.loop_lock);
+        d.socket_watch = watch;
+      }
+      d.channels->SetWaitingReader(reader);
     }
     ~QueuingThreadsWrite() {
       {
         ScopedLock guard(d.loop_lock);
         d.queuing_threads_write = false;
+        d.reading_end.Set();
       }
       d.channels->SetPacketWriter(nullptr);
+      d.channels->SetWaitingReader(nullptr);  // returns once no thread reads
+      ScopedLock guard(d.loop_lock);
+      if (d.socket_watch >= 0) close(std::exchange(d.socket_watch, -1));
     }
-  } queuing_threads_write(d, this);
+  } queuing_threads_write(d, this, this);
   std::vector<compat::Waitable> waits;
   std::vector<int> indices;
   for (;;) {
@@ -185,9 +209,13 @@ void CommunicationThread::PacketLoop() {
       add(compat::Waitable(queue.SpaceEvent()), kRoomIndex);
       add(compat::Waitable(queue.ClosedEvent()), kRoomIndex);
     } else if (!(d.send_operation && SendBacklog())) {
-      add(compat::Waitable::Fd(d.socket->Handle(), POLLIN | POLLRDHUP), kSocketIndex);
+      add(d.socket_watch >= 0 ? compat::Waitable::Readable(d.socket_watch)
+                              : compat::Waitable::Fd(d.socket->Handle(), POLLIN | POLLRDHUP),
+          kSocketIndex);
     }
     if (handler_end) add(*handler_end, kStopIndex);
+    add(d.loop_wake, kWakeIndex);
+    if (d.socket_watch >= 0) add(d.park_timer, kParkIndex);
     // An auto-reset send event is consumed by the wait that reports it.
     const int ready = compat::WaitAny(waits, compat::kInfinite);
     if (ready < 0) throw SocketException(kSocketEvents, "Enum network events failed");
@@ -202,6 +230,9 @@ void CommunicationThread::PacketLoop() {
 bool CommunicationThread::ServeIndex(int index) {
   CommunicationThreadPrivateData& d = *data_;
   if (d.stop || index == kStopIndex) return false;
+  // A failure on a reading or writing thread ends the loop before anything
+  // else reads on (the bytes after a recognised HTTP head are the HTTP loop's).
+  if (d.write_failure) Send();
   if (index == kSendIndex) {
     Send();
     return true;
@@ -210,6 +241,22 @@ bool CommunicationThread::ServeIndex(int index) {
     if (d.held) OfferHeld();
     return true;
   }
+  if (index == kWakeIndex) return true;
+  if (index == kParkIndex) {
+    d.park_timer_armed = false;
+    if (!d.parked) return true;
+    const auto since = std::chrono::steady_clock::now() - d.parked_at;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::milliseconds(kParkMs) - since);
+    if (left.count() > 0 && d.park_timer.Start(static_cast<uint32_t>(left.count()))) {
+      d.park_timer_armed = true;  // parked again meanwhile
+    } else {
+      d.parked = false;  // nobody came back for the socket
+      WatchSocket(true);
+    }
+    return true;
+  }
+  // A waiting thread reads now, or read what the loop's waits no longer allow.
+  if (d.reading || d.held || (d.send_operation && SendBacklog())) return true;
   const int32_t events = EnumNetworkEvents(d.socket->Handle());
   if (events & 1) {
     if (d.http) {
@@ -233,6 +280,9 @@ bool CommunicationThread::OnLoopThread() const {
 bool CommunicationThread::WriteQueued() {
   CommunicationThreadPrivateData& d = *data_;
   if (std::this_thread::get_id() == d.loop_thread) return false;  // the loop's own packets
+  // Packets queued while a waiting thread reads (acknowledgements, channel
+  // answers) are the loop's, as when the loop reads.
+  if (std::this_thread::get_id() == d.reading_thread.load(std::memory_order_relaxed)) return false;
   if (!d.loop_lock.TryEnter()) return false;  // the loop is busy: it sends after
   bool done = false;
   try {
@@ -246,6 +296,103 @@ bool CommunicationThread::WriteQueued() {
   }
   d.loop_lock.Leave();
   return done;
+}
+
+void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> events, int timeout_ms, bool idle) {
+  CommunicationThreadPrivateData& d = *data_;
+  auto any_set = [&] { return std::any_of(events.begin(), events.end(), [](compat::Event* e) { return e->IsSet(); }); };
+  // Made before the reading starts, so nothing in between can fail.
+  std::vector<compat::Waitable> waits;
+  waits.reserve(events.size() + 3);
+  for (compat::Event* event : events) waits.push_back(compat::Waitable::Readable(event->fd()));  // not consumed
+  waits.push_back(d.reading_end);
+  if (idle) waits.push_back(compat::Waitable::Readable(d.reading_yield.fd()));
+  const int socket_index = static_cast<int>(waits.size());
+  // Neither the loop nor a thread inside Receive (a callback waiting for an answer) reads again.
+  const std::thread::id self = std::this_thread::get_id();
+  if (self == d.loop_thread || self == d.reading_thread.load(std::memory_order_relaxed)) return;
+  if (!d.loop_lock.TryEnter()) return;
+  int socket = -1;
+  if (d.queuing_threads_write && d.socket_watch >= 0 && !d.stop && !d.held && !d.http && !d.write_failure &&
+      !d.close_deferred && !(d.send_operation && SendBacklog()) && !any_set()) {
+    if (!d.reading) {
+      socket = d.socket->Handle();
+      if (socket >= 0) {
+        d.reading = true;
+        d.reading_idle = idle;
+        if (!std::exchange(d.parked, false)) WatchSocket(false);
+      }
+    } else if (d.reading_idle && !idle && !d.reading_taken) {
+      // The socket stays unwatched by the loop; the idle reader leaves it to this thread.
+      socket = d.socket->Handle();
+      d.reading_idle = false;
+      d.reading_taken = true;
+      d.reading_yield.Set();
+    }
+  }
+  d.loop_lock.Leave();
+  if (socket < 0) return;
+  waits.push_back(compat::Waitable::Fd(socket, POLLIN | POLLRDHUP));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  bool more = true;
+  for (;;) {
+    int wait_ms = compat::kInfinite;
+    if (timeout_ms != compat::kInfinite) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      wait_ms = static_cast<int>(std::max<int64_t>(left.count(), 0));
+    }
+    const int ready = more && !any_set() && wait_ms != 0 ? compat::WaitAny(waits, wait_ms) : -1;
+    d.loop_lock.Enter();
+    if (idle && d.reading_taken) {  // an answer's waiter reads now
+      d.reading_taken = false;
+      d.reading_yield.Reset();
+      d.loop_lock.Leave();
+      return;
+    }
+    if (ready != socket_index) break;  // still holding loop_lock
+    more = ReadAsWaiter(socket);
+    d.loop_lock.Leave();
+  }
+  // The socket goes back to the loop: at once when the loop has to act on
+  // something, else after a parked while.
+  d.reading = false;
+  d.reading_idle = false;
+  if (d.queuing_threads_write && d.socket->Handle() == socket) {
+    if (more && any_set() && (d.park_timer_armed || d.park_timer.Start(kParkMs))) {
+      d.parked = true;
+      d.parked_at = std::chrono::steady_clock::now();
+      d.park_timer_armed = true;
+    } else {
+      WatchSocket(true);
+    }
+  }
+  if (d.held || d.write_failure) d.loop_wake.Set();
+  d.loop_lock.Leave();
+}
+
+bool CommunicationThread::ReadAsWaiter(int socket) {
+  CommunicationThreadPrivateData& d = *data_;
+  if (!d.queuing_threads_write || d.stop || d.socket->Handle() != socket) return false;
+  d.reading_thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  bool more = false;
+  try {
+    const int32_t events = EnumNetworkEvents(socket);
+    if (events & 1) Receive();
+    // A close, a held packet or a backlog is for the loop to handle.
+    more = !(events & 4) && !d.held && !(d.send_operation && SendBacklog()) && !d.stop;
+  } catch (...) {
+    d.write_failure = std::current_exception();
+  }
+  d.reading_thread.store(std::thread::id(), std::memory_order_relaxed);
+  return more;
+}
+
+void CommunicationThread::WatchSocket(bool on) {
+  CommunicationThreadPrivateData& d = *data_;
+  epoll_event event{};
+  event.events = on ? EPOLLIN | EPOLLRDHUP : 0;  // no events: not watched at all
+  event.data.fd = d.socket->Handle();
+  epoll_ctl(d.socket_watch, EPOLL_CTL_MOD, event.data.fd, &event);
 }
 
 void CommunicationThread::Send() {

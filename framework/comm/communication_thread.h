@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "compat/event.h"
+#include "compat/timer.h"
 #include "framework/base/buffer.h"
 #include "framework/base/critical_section.h"
 #include "framework/base/ip_address.h"
@@ -75,11 +77,39 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   std::thread::id loop_thread;
   // A close after a packet written by a queuing thread, left to the loop.
   bool close_deferred = false;
-  // A send failure on a queuing thread, raised again by the loop.
+  // A send or read failure on another thread, raised again by the loop.
   std::exception_ptr write_failure;
+  // Under loop_lock: a thread that waits for an answer reads the socket in
+  // place of the loop, which meanwhile does not watch it (socket_watch, an
+  // epoll set that holds only the socket, is disarmed).
+  bool reading = false;
+  // The reader is an idle packet handler thread; a thread that waits for an
+  // answer takes its place (taken) and wakes it (reading_yield).
+  bool reading_idle = false;
+  bool reading_taken = false;
+  compat::Event reading_yield{compat::EventReset::kManual};
+  // A reader that got what it waited for leaves the socket unwatched for a
+  // short while (parked): one that comes back soon, as a caller with its next
+  // request or a handler thread with its next wait, goes on without a system
+  // call, and no packet that arrives meanwhile wakes the loop. The timer
+  // gives the socket back to the loop when nobody came back.
+  bool parked = false;
+  std::chrono::steady_clock::time_point parked_at;
+  // Armed at most once per parked while, not at each park.
+  compat::Timer park_timer;
+  bool park_timer_armed = false;
+  std::atomic<std::thread::id> reading_thread;  // while that thread is inside Receive
+  int socket_watch = -1;
+  // Set when the loop ends: a reading thread stops.
+  compat::Event reading_end{compat::EventReset::kManual};
+  // Makes the loop look at its state again after a reading thread left.
+  compat::Event loop_wake{compat::EventReset::kAuto};
 };
 
-class CommunicationThread : public Thread, public KeyExchangeSender, private IQueuedPacketWriter {
+class CommunicationThread : public Thread,
+                            public KeyExchangeSender,
+                            private IQueuedPacketWriter,
+                            private IWaitingReader {
  public:
   // Wait set indices.
   static constexpr int kSendIndex = 0;
@@ -87,6 +117,9 @@ class CommunicationThread : public Thread, public KeyExchangeSender, private IQu
   static constexpr int kStopIndex = 2;
   // In place of the socket while a received packet waits for room.
   static constexpr int kRoomIndex = 3;
+  static constexpr int kWakeIndex = 4;
+  static constexpr int kParkIndex = 5;
+  static constexpr uint32_t kParkMs = 1;
   // Authentication key set of the accepting side.
   static constexpr int32_t kAcceptingKeySet = 0;
 
@@ -132,6 +165,11 @@ class CommunicationThread : public Thread, public KeyExchangeSender, private IQu
   void FinishSend();
   bool WriteQueued() override;
   bool OnLoopThread() const;
+  void ReadWhileWaiting(std::span<compat::Event* const> events, int timeout_ms, bool idle) override;
+  // One read on a waiting thread, under loop_lock; false: leave the socket to the loop.
+  bool ReadAsWaiter(int socket);
+  // Arms or disarms the loop's watch of the socket.
+  void WatchSocket(bool on);
   void Receive();
   void CheckShortHttpRequest();
   bool StartPayloadRead();

@@ -120,9 +120,12 @@ class SharedAutoResetEvent : public ReferenceBaseClass<> {
   // The writer while the connection's thread runs its packet loop; none
   // waits for a write in progress to end.
   void SetWriter(IQueuedPacketWriter* writer);
+  // The connection's reader for threads that wait for answers.
+  const ReferencePointer<WaitingReaderSlot>& Readers() const { return readers_; }
 
  private:
   compat::Event event_{compat::EventReset::kAuto, false};
+  ReferencePointer<WaitingReaderSlot> readers_{new WaitingReaderSlot};
   std::atomic<IQueuedPacketWriter*> writer_{nullptr};
   std::mutex writer_lock_;  // held while the writer writes
 };

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "compat/wait.h"
 #include "framework/base/buffer_pool.h"
 #include "framework/comm/comm_exceptions.h"
+#include "framework/comm/command_result.h"
+#include "framework/comm/communication.h"
 #include "framework/comm/communication_thread_list.h"
 #include "framework/comm/tcp_listener.h"
 
@@ -64,6 +67,7 @@ class EchoEntry : public ReferenceBaseClass<>, public IPacketHandlerEntry {
     compat::Event* data = connection.GetEventHandle(0);
     compat::Event* stop = connection.GetEventHandle(1);
     for (;;) {
+      if (gate != nullptr) gate->Wait(compat::kInfinite);
       ReferencePointer<BufferQueue> queue = list.GetChannelQueue(0);
       QueueEntryInfo info;
       Buffer::PtrType buffer;
@@ -79,6 +83,8 @@ class EchoEntry : public ReferenceBaseClass<>, public IPacketHandlerEntry {
   std::atomic<bool> ended{false};
   // Answers ask for the connection's close once they are written.
   std::atomic<bool> close_after_answers{false};
+  // When given, nothing is handled before it is set.
+  compat::Event* gate = nullptr;
 
  private:
   void Handle(BufferQueue& queue, const QueueEntryInfo& info, const Buffer::PtrType& buffer) {
@@ -190,6 +196,17 @@ class CommunicationThreadTest : public ::testing::Test {
     EXPECT_EQ(thread->GetConnectionState()->State(), ConnectionState::kConnected);
     EXPECT_TRUE(thread->Start());
     entries_.push_back(entry);
+    threads_.push_back(thread);
+    return peer;
+  }
+
+  // The same with any handler entry.
+  std::unique_ptr<Peer> ConnectWith(IPacketHandlerEntry* entry) {
+    auto peer = std::make_unique<Peer>(port_);
+    TCPListenerResult result = listener_.WaitForConnection(kDeadlineMs);
+    EXPECT_EQ(result.kind, TCPListenerResult::kConnection);
+    ReferencePointer<CommunicationThread> thread(new CommunicationThread(*result.request, entry));
+    EXPECT_TRUE(thread->Start());
     threads_.push_back(thread);
     return peer;
   }
@@ -373,6 +390,10 @@ TEST_F(CommunicationThreadTest, PacketsLargerThanTheSocketTakesAreFinishedAsTheP
   channel->SetOverflowMode(0, BufferQueue::kWaitForSpace);
   std::vector<Bytes> payloads;
   for (int i = 0; i < 3; ++i) payloads.push_back(Bytes(1 << 20, static_cast<uint8_t>(0xA0 + i)));
+  // Packets queued before the thread reaches its loop are written by it later,
+  // so the check of the peer's unread bytes below waits for the loop first.
+  ReferencePointer<CommunicationThreadList> list = CommunicationThreadList::Instance();
+  ASSERT_TRUE(test_support::WaitUntil([&] { return list->Contains(threads_.back().Get()); }, kDeadlineMs));
   compat::Event queued(compat::EventReset::kManual);
   std::thread sender([&] {
     for (int i = 0; i < 3; ++i) channel->Send(BufferOf(payloads[i]), i, false);
@@ -602,6 +623,216 @@ TEST_F(CommunicationThreadTest, HttpOverflowAndEndlessHeadEndTheConnection) {
     }
     EXPECT_TRUE(peer->Ended());
     EXPECT_EQ(thread.GetConnectionState()->State(), ConnectionState::kDisconnected);
+  }
+}
+
+// A communication object that answers requests with 01 and their bytes and
+// checks that one-way packets (numbered from 0) arrive in order.
+class OrderedEcho : public Communication {
+ public:
+  void ServerRequest(Buffer::PtrType& answer, int32_t, const Buffer::PtrType& request) override {
+    answer = CreateSuccessResult();
+    answer->Append(request->Data(), request->DataSize());
+  }
+  // The handler thread's loop is about to wait (and read) for the first time.
+  void ExecutionStateChanged(int32_t state) override {
+    if (state == kLoopStarted) loop_started.Set();
+  }
+  void OnMessage(const Buffer::PtrType& buffer) override {
+    uint32_t sequence = ~0u;
+    if (buffer->DataSize() == 4) std::memcpy(&sequence, buffer->Data(), 4);
+    if (sequence != messages) out_of_order = true;
+    ++messages;
+  }
+  std::atomic<uint32_t> messages{0};
+  std::atomic<bool> out_of_order{false};
+  compat::Event loop_started{compat::EventReset::kManual};
+};
+
+// Threads that wait for answers read the connection themselves, as do idle
+// packet handler threads: answers of every size still reach the thread that
+// asked, while the other side's one-way packets arrive whole and in order.
+TEST_F(CommunicationThreadTest, WaitingThreadsThatReadGetTheirOwnAnswersBesideOneWayPackets) {
+  ReferencePointer<OrderedEcho> client_entry(new OrderedEcho);
+  ReferencePointer<CommunicationThread> client(
+      new CommunicationThread(IPAddress(IPAddress::MakeEndpointText(u"127.0.0.1", port_)), client_entry.Get()));
+  TCPListenerResult result = listener_.WaitForConnection(kDeadlineMs);
+  ASSERT_EQ(result.kind, TCPListenerResult::kConnection);
+  ReferencePointer<CommunicationThread> server(new CommunicationThread(*result.request, new OrderedEcho));
+  threads_.push_back(server);
+  threads_.push_back(client);
+  ASSERT_TRUE(server->Start());
+  ASSERT_TRUE(client->Start());
+  ReferencePointer<BufferQueue> channel = client->GetChannelList()->MainChannel();
+  ReferencePointer<BufferQueue> back = server->GetChannelList()->MainChannel();
+  back->SetOverflowMode(kSendQueue, BufferQueue::kWaitForSpace);  // nothing dropped
+  channel->SetOverflowMode(kReceiveQueue, BufferQueue::kWaitForSpace);
+  constexpr int kCallers = 4;
+  constexpr uint32_t kPerCaller = 120;
+  constexpr uint32_t kMessages = 400;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> callers;
+  for (int caller = 0; caller < kCallers; ++caller) {
+    callers.emplace_back([&, caller] {
+      for (uint32_t i = 0; i < kPerCaller && failures == 0; ++i) {
+        // Up to 300 KB: an answer takes many reads.
+        Bytes payload = Int32(caller);
+        payload.resize(4 + (i * 7919u + uint32_t(caller) * 104729u) % 300000u, static_cast<uint8_t>(i));
+        ReferencePointer<BufferAnswer> answer;
+        channel->SendRequest(answer, BufferOf(payload));
+        if (!answer->Wait(kDeadlineMs) || answer->State() != BufferHolder::kAnswered) {
+          ++failures;
+          return;
+        }
+        Buffer::PtrType reply = answer->GetAnswerBuffer();
+        if (reply->DataSize() != payload.size() + 1 || reply->Data()[0] != 0x01 ||
+            !std::equal(payload.begin(), payload.end(), reply->Data() + 1)) {
+          ++failures;
+        }
+      }
+    });
+  }
+  std::thread messenger([&] {
+    for (uint32_t i = 0; i < kMessages; ++i) back->Send(BufferOf(Int32(int32_t(i))), 7, false);
+  });
+  for (auto& caller : callers) caller.join();
+  messenger.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_TRUE(test_support::WaitUntil([&] { return client_entry->messages == kMessages; }, kDeadlineMs))
+      << client_entry->messages;
+  EXPECT_FALSE(client_entry->out_of_order);
+  shutdown(client->GetConnectionState()->GetSocketReference()->GetSocket()->Handle(), SHUT_RDWR);
+}
+
+// A waiter whose answer does not come gives the socket back at its time-out:
+// the connection's thread reads the peer's next request, and the late answer
+// still reaches its record.
+TEST_F(CommunicationThreadTest, AWaiterThatTimesOutLeavesTheReadingToTheConnection) {
+  auto peer = Connect();
+  ReferencePointer<BufferQueue> channel = threads_.back()->GetChannelList()->MainChannel();
+  ReferencePointer<BufferAnswer> answer;
+  channel->SendRequest(answer, BufferOf(Text("late")));
+  WirePacket request;
+  ASSERT_TRUE(ReadPacket(*peer, request));
+  ASSERT_EQ(request.type, PacketType::Request);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(answer->Wait(300));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(290));
+  EXPECT_EQ(answer->State(), BufferHolder::kPending);
+  peer->Write(Concat({Header(1, 1, 0, 0, 3, 9, -1), Text("abc")}));
+  EXPECT_EQ(peer->Read(24), Concat({Header(2, 1, 0, 0, 4, 9, -1), {0x01}, Text("abc")}));
+  peer->Write(Concat({Header(2, 1, 0, 0, 2, request.request_id, -1), Text("ok")}));
+  ASSERT_TRUE(answer->Wait(kDeadlineMs));
+  ASSERT_EQ(answer->State(), BufferHolder::kAnswered);
+  Buffer::PtrType reply = answer->GetAnswerBuffer();
+  EXPECT_EQ(Bytes(reply->Data(), reply->Data() + reply->DataSize()), Text("ok"));
+}
+
+// The peer ends the connection while a thread waits for its answer: the wait
+// ends as terminated and the connection's thread ends.
+TEST_F(CommunicationThreadTest, APeerCloseDuringAWaitEndsTheWaitAndTheConnection) {
+  auto peer = Connect();
+  CommunicationThread& thread = *threads_.back();
+  ReferencePointer<BufferAnswer> answer;
+  thread.GetChannelList()->MainChannel()->SendRequest(answer, BufferOf(Text("q")));
+  WirePacket request;
+  ASSERT_TRUE(ReadPacket(*peer, request));
+  std::atomic<bool> woken{false};
+  std::thread waiter([&] { woken = answer->Wait(kDeadlineMs); });
+  peer.reset();
+  waiter.join();
+  EXPECT_TRUE(woken);
+  EXPECT_EQ(answer->State(), BufferHolder::kTerminated);
+  EXPECT_TRUE(thread.WaitFor(kDeadlineMs));
+  EXPECT_EQ(thread.GetConnectionState()->State(), ConnectionState::kDisconnected);
+}
+
+// One-way packets fill the receive queue while a waiting thread reads: it
+// leaves the packet that finds no room to the connection's thread, nothing
+// is lost or reordered, and the answer behind them arrives once there is room.
+TEST_F(CommunicationThreadTest, AFullReceiveQueueStopsTheWaitingReaderWithoutLosingPackets) {
+  compat::Event gate(compat::EventReset::kManual);
+  ReferencePointer<EchoEntry> entry(new EchoEntry);
+  entry->gate = &gate;
+  auto peer = Connect(entry);
+  ReferencePointer<BufferQueue> channel = threads_.back()->GetChannelList()->MainChannel();
+  channel->SetQueueLimit(kReceiveQueue, 2);
+  channel->SetOverflowMode(kReceiveQueue, BufferQueue::kWaitForSpace);
+  ReferencePointer<BufferAnswer> answer;
+  channel->SendRequest(answer, BufferOf(Text("q")));
+  WirePacket request;
+  ASSERT_TRUE(ReadPacket(*peer, request));
+  constexpr int kMessages = 12;
+  Bytes stream;
+  for (int i = 0; i < kMessages; ++i) stream = Concat({stream, Header(0, 1, 0, 0, 4, 0, 50 + i), Int32(i)});
+  stream = Concat({stream, Header(2, 1, 0, 0, 2, request.request_id, -1), Text("ok")});
+  std::atomic<bool> answered{false};
+  std::thread waiter([&] { answered = answer->Wait(kDeadlineMs) && answer->State() == BufferHolder::kAnswered; });
+  peer->Write(stream);
+  EXPECT_TRUE(test_support::WaitUntil([&] { return channel->ReceiveQueue().Size() > 2; }, kDeadlineMs));
+  EXPECT_EQ(answer->State(), BufferHolder::kPending);
+  gate.Set();
+  waiter.join();
+  EXPECT_TRUE(answered);
+  int next = 0;
+  while (next < kMessages) {
+    WirePacket packet;
+    ASSERT_TRUE(ReadPacket(*peer, packet)) << "after " << next;
+    if (packet.type == PacketType::ChannelRequest) continue;  // acknowledgements
+    ASSERT_EQ(packet.type, PacketType::OneWay);
+    ASSERT_EQ(packet.payload_type, 50 + next);
+    ASSERT_EQ(packet.payload, Int32(next));
+    ++next;
+  }
+}
+
+// Answers like OrderedEcho once the gate is open.
+class GatedEcho : public OrderedEcho {
+ public:
+  explicit GatedEcho(compat::Event& gate) : gate_(gate) {}
+  void ServerRequest(Buffer::PtrType& answer, int32_t kind, const Buffer::PtrType& request) override {
+    gate_.Wait(kDeadlineMs);
+    OrderedEcho::ServerRequest(answer, kind, request);
+  }
+
+ private:
+  compat::Event& gate_;
+};
+
+// An idle packet handler thread reads the connection itself and keeps the
+// socket for a short while after each packet; while its handler is busy, the
+// connection's thread takes the socket back and reads what the peer sends.
+TEST_F(CommunicationThreadTest, ASocketLeftByABusyHandlerThreadIsReadByTheConnection) {
+  compat::Event gate(compat::EventReset::kManual);
+  ReferencePointer<GatedEcho> entry(new GatedEcho(gate));
+  auto peer = ConnectWith(entry.Get());
+  ReferencePointer<CommunicationThread> thread = threads_.back();
+  ASSERT_TRUE(entry->loop_started.Wait(kDeadlineMs));
+  peer->Write(Concat({Header(1, 1, 0, 0, 1, 1, -1), {0x31}}));
+  ASSERT_TRUE(test_support::WaitUntil([&] { return thread->ReceivedPackets() == 1; }, kDeadlineMs));
+  peer->Write(Concat({Header(1, 1, 0, 0, 1, 2, -1), {0x32}}));
+  peer->Write(Concat({Header(1, 1, 0, 0, 1, 3, -1), {0x33}}));
+  EXPECT_TRUE(test_support::WaitUntil([&] { return thread->ReceivedPackets() == 3; }, kDeadlineMs))
+      << "read while the handler is busy: " << thread->ReceivedPackets();
+  gate.Set();
+  for (uint32_t id = 1; id <= 3; ++id) {
+    EXPECT_EQ(peer->Read(22), Concat({Header(2, 1, 0, 0, 2, id, -1), {0x01, uint8_t(0x30 + id)}}));
+  }
+}
+
+// HTTP recognised by an idle handler thread's read: the connection's thread
+// takes over before anything reads on, so every request after the first
+// header's bytes is served.
+TEST_F(CommunicationThreadTest, HttpRecognisedOnTheHandlerThreadKeepsEveryRequest) {
+  for (int i = 0; i < 5; ++i) {
+    ReferencePointer<OrderedEcho> entry(new OrderedEcho);
+    auto peer = ConnectWith(entry.Get());
+    ASSERT_TRUE(entry->loop_started.Wait(kDeadlineMs));
+    peer->Write("GET /first HTTP/1.1\r\nHost: x\r\n\r\nGET /second HTTP/1.1\r\n\r\n");
+    for (int answers = 0; answers < 2; ++answers) {
+      const std::string answer = peer->ReadHttpAnswer();
+      EXPECT_EQ(answer.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << "connection " << i << ": " << answer;
+    }
   }
 }
 
