@@ -195,18 +195,20 @@ class BackupWriter(WriterCase):
         self.assertEqual(self.sample_rows(out), self.sample_rows(self.source))
 
 
-def long_source(count):
-    """Samples 1 .. count of channels 5 and 6, 200-byte blobs, in one cluster."""
-    area = peer.SlotArea(72)
-    blobs, units = [], 0
-    for sid in range(1, count + 1):
-        data = bytes((sid + i) & 0xFF for i in range(200))
-        area.add(peer.pack_record("TPlxSamplesRecord", SampleID=sid, ChannelID=5 + sid % 2, TimeStamp=sid,
-                                  Time=(T0 + sid * 40, 0), MediaClass=2, SampleDataLength=len(data),
-                                  SampleDataUnit=units))
-        blobs.append((data, sid))
-        units += peer.round_up(len(data), 16) // 16
-    return peer.build_file([[{"slots": [{"kind": peer.SAMPLES, "area": area, "index_record": True}], "blobs": blobs}]])
+def many_samples(count, size, channels=(5,), per_cluster=40):
+    """Samples 1 .. count over the channels in turn with blobs of `size` bytes, `per_cluster` to a cluster."""
+    clusters = []
+    for first in range(1, count + 1, per_cluster):
+        area = peer.SlotArea(72)
+        blobs, units = [], 0
+        for sid in range(first, min(first + per_cluster, count + 1)):
+            area.add(peer.pack_record("TPlxSamplesRecord", SampleID=sid, ChannelID=channels[sid % len(channels)],
+                                      TimeStamp=sid, Time=(T0 + sid * 40, 0), MediaClass=2, SampleDataLength=size,
+                                      SampleDataUnit=units))
+            blobs.append((bytes([sid & 0xFF]) * size, sid))
+            units += peer.round_up(size, 16) // 16
+        clusters.append({"slots": [{"kind": peer.SAMPLES, "area": area, "index_record": True}], "blobs": blobs})
+    return peer.build_file([clusters])
 
 
 class LongCall(WriterCase):
@@ -216,7 +218,7 @@ class LongCall(WriterCase):
     def setUp(self):
         super().setUp()
         with open(self.source, "wb") as out:
-            out.write(long_source(self.COUNT))
+            out.write(many_samples(self.COUNT, 200, channels=(5, 6), per_cluster=self.COUNT))
 
     def test_abort_from_another_thread_stops_after_the_current_sample(self):
         out, run = self.write("--abort-from-thread", 40)
@@ -240,29 +242,13 @@ class LongCall(WriterCase):
         self.assertIn(" samples %d " % self.COUNT, last)
 
 
-def large_source(count, size, per_cluster=40):
-    """Samples 1 .. count of channel 5 with blobs of `size` bytes, `per_cluster` to a cluster."""
-    clusters = []
-    for first in range(1, count + 1, per_cluster):
-        area = peer.SlotArea(72)
-        blobs, units = [], 0
-        for sid in range(first, min(first + per_cluster, count + 1)):
-            area.add(peer.pack_record("TPlxSamplesRecord", SampleID=sid, ChannelID=5, TimeStamp=sid,
-                                      Time=(T0 + sid * 40, 0), MediaClass=2, SampleDataLength=size,
-                                      SampleDataUnit=units))
-            blobs.append((bytes([sid & 0xFF]) * size, sid))
-            units += peer.round_up(size, 16) // 16
-        clusters.append({"slots": [{"kind": peer.SAMPLES, "area": area, "index_record": True}], "blobs": blobs})
-    return peer.build_file([clusters])
-
-
 class FullVolume(WriterCase):
     def test_a_full_volume_ends_the_backup_with_four_and_a_readable_file(self):
         if subprocess.run(["unshare", "-rm", "true"], capture_output=True).returncode != 0:
             self.skipTest("unshare -rm is refused here: no tmpfs of our own")
         count, size = 640, 100 * 1024  # 64 MiB of samples for a 48 MiB volume
         with open(self.source, "wb") as out:
-            out.write(large_source(count, size))
+            out.write(many_samples(count, size))
         volume, kept = self.path("volume"), self.path("kept.bak")
         os.mkdir(volume)
         script = ('mount -t tmpfs -o size=48m tmpfs "$1" && "$2" backup-write "$1/out.bak" "$3" && '
