@@ -212,13 +212,13 @@ def many_samples(count, size, channels=(5,), per_cluster=40):
 
 
 class LongCall(WriterCase):
-    """Another thread beside a samples call of many samples."""
-    COUNT = 400
+    """Another thread beside a samples call of many samples (4 MiB of blobs: two write buffers)."""
+    COUNT = 2000
 
     def setUp(self):
         super().setUp()
         with open(self.source, "wb") as out:
-            out.write(many_samples(self.COUNT, 200, channels=(5, 6), per_cluster=self.COUNT))
+            out.write(many_samples(self.COUNT, 2048, channels=(5, 6), per_cluster=self.COUNT))
 
     def test_abort_from_another_thread_stops_after_the_current_sample(self):
         out, run = self.write("--abort-from-thread", 40)
@@ -228,7 +228,9 @@ class LongCall(WriterCase):
         self.assertNotEqual(run.resume, "-")
 
     def test_the_progress_block_read_from_another_thread(self):
-        out, run = self.write("--watch")
+        # The rate makes the writer sleep outside its locks after the first
+        # full write buffer, so the watching thread gets its turn in the call.
+        out, run = self.write("--watch", "--limits", 0, 4_000_000)
         self.assertEqual(run.result, 0)
         seen = [dict(zip(l.split()[1::2], map(int, l.split()[2::2]))) for l in run.lines if l.startswith("watch ")]
         self.assertTrue(seen)
@@ -236,7 +238,7 @@ class LongCall(WriterCase):
         counts = [block["samples"] for block in seen]
         self.assertEqual(counts, sorted(counts))
         self.assertLessEqual(counts[-1], self.COUNT)
-        # Read while the call ran (the first sample's callback waits for a read to be under way).
+        # Read while the call ran.
         self.assertTrue(any(block["during"] and 0 < block["samples"] for block in seen), seen)
         last = next(l for l in run.lines if l.startswith("last "))
         self.assertIn(" samples %d " % self.COUNT, last)
