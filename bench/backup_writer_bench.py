@@ -12,7 +12,7 @@ cluster with the format's peer tests/acceptance/plx_backup_peer.py. Then
 cp of the source, the writer without a cipher, with AES and with Salsa20;
 each output is deleted before the next run and every file at the end. The
 figures are MB/s (10^6 bytes) of the source's size over the wall time of
-the process.
+the process, and over that time plus an fsync of the output after it.
 """
 
 import argparse
@@ -112,10 +112,14 @@ def main():
                 ("writer Salsa20", [PROBE, "backup-write", target, source, "--cipher", "3", "--key", key])]
         for name, command in runs:
             elapsed, output = timed(command)
+            started = time.perf_counter()
+            with open(target, "rb") as written_file:
+                os.fsync(written_file.fileno())
+            flushed = elapsed + time.perf_counter() - started
             written = os.path.getsize(target)
             result = next((line for line in output.splitlines() if line.startswith("result ")), "")
-            print("%-15s %7.1f MB/s  %6.2f s  output %d bytes %s" % (name, megabytes / elapsed, elapsed, written,
-                                                                    result))
+            print("%-15s %7.1f MB/s (%6.2f s), with the output's fsync %7.1f MB/s (%6.2f s); output %d bytes %s"
+                  % (name, megabytes / elapsed, elapsed, megabytes / flushed, flushed, written, result))
             os.remove(target)
 
 
