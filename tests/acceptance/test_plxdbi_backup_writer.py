@@ -7,8 +7,10 @@ read back with backup-sql and backup-open.
 plxdbi-probe backup-write OUT SOURCE [options]: "connect R", "open 0",
 "session 1", "progress size S class C sub U diff D flags F position P samples
 N sample ID channel CH timestamp TS time T" per sample, "cluster ..." per
-cluster, "result R", the last progress block, "resume HEX|-", "closed P";
-"error CLASS CODE TEXT" and exit code 1 on a framework error.
+cluster, "result R", "last size ..." (the block GetLastProgressInfo gives),
+"resume HEX|-" (--continue: a second call from that point, its "result",
+"last" and "resume"), "closed P"; "error CLASS CODE TEXT" and exit code 1 on
+a framework error.
 """
 
 import hashlib
@@ -53,14 +55,15 @@ class Write:
         self.lines = done.stdout.decode("utf-8").splitlines()
         self.progress = [line for line in self.lines if line.startswith("progress ")]
         self.clusters = [line for line in self.lines if line.startswith("cluster ")]
-        self.result = next((int(line.split()[1]) for line in self.lines if line.startswith("result ")), None)
-        self.resume = next((line.split()[1] for line in self.lines if line.startswith("resume ")), None)
+        self.results = [int(line.split()[1]) for line in self.lines if line.startswith("result ")]
+        self.resumes = [line.split()[1] for line in self.lines if line.startswith("resume ")]
+        self.result = self.results[0] if self.results else None
+        self.resume = self.resumes[0] if self.resumes else None
         self.closed = next((int(line.split()[1]) for line in self.lines if line.startswith("closed ")), None)
-        # Every progress line but the final copy of the block.
-        self.samples = [dict(zip(l.split()[1::2], map(int, l.split()[2::2]))) for l in self.progress[:-1]]
+        self.samples = [dict(zip(l.split()[1::2], map(int, l.split()[2::2]))) for l in self.progress]
 
 
-class BackupWriter(unittest.TestCase):
+class WriterCase(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory(prefix="backup-writer-")
         self.addCleanup(self.folder.cleanup)
@@ -93,6 +96,12 @@ class BackupWriter(unittest.TestCase):
         # The blob without its position: LENGTH:KEY:HEX.
         return [row[:-1] + [row[-1].split(":", 1)[1]] for row in rows]
 
+    def opened(self, path, key=None):
+        args = [PROBE, "backup-open", path] + (["--key", key.hex()] if key else [])
+        done = subprocess.run(args, capture_output=True, timeout=120)
+        self.assertEqual(done.returncode, 0, (done.stdout[-2000:], done.stderr[-2000:]))
+        return done.stdout.decode("utf-8").splitlines()
+
     def parsed(self, path, key=None):
         with open(path, "rb") as f:
             data = f.read()
@@ -100,6 +109,8 @@ class BackupWriter(unittest.TestCase):
         self.assertTrue(parsed["header"]["crc32_ok"] and parsed["header"]["crc32c_ok"])
         return data, parsed
 
+
+class BackupWriter(WriterCase):
     def test_a_channels_samples_are_written_with_their_media_channel(self):
         out, run = self.write("--statement", "with Samples.ChannelID = 5")
         self.assertEqual(run.result, 0)
@@ -167,6 +178,7 @@ class BackupWriter(unittest.TestCase):
                                  (4096, 5000, 8192))
                 self.assertEqual(header["user_crc"], peer.crc32c(user_block))
                 self.assertEqual(parsed["user_block"], user_block)
+                self.assertIn("block %s valid 1" % user_block.hex(), self.opened(out, key=KEY))
                 self.assertEqual(self.sample_rows(out, key=KEY), plain)
                 self.sql(out, "select SampleID from Samples", code=1)
                 self.sql(out, "select SampleID from Samples", key=bytes(32), code=1)
@@ -181,6 +193,289 @@ class BackupWriter(unittest.TestCase):
         self.assertEqual((header["version"], header["flags"], header["file_id"]), (1001, 3, key_id.bytes_le))
         self.assertEqual(data[32:48], key_id.bytes_le)
         self.assertEqual(self.sample_rows(out), self.sample_rows(self.source))
+
+
+def many_samples(count, size, channels=(5,), per_cluster=40):
+    """Samples 1 .. count over the channels in turn with blobs of `size` bytes, `per_cluster` to a cluster."""
+    clusters = []
+    for first in range(1, count + 1, per_cluster):
+        area = peer.SlotArea(72)
+        blobs, units = [], 0
+        for sid in range(first, min(first + per_cluster, count + 1)):
+            area.add(peer.pack_record("TPlxSamplesRecord", SampleID=sid, ChannelID=channels[sid % len(channels)],
+                                      TimeStamp=sid, Time=(T0 + sid * 40, 0), MediaClass=2, SampleDataLength=size,
+                                      SampleDataUnit=units))
+            blobs.append((bytes([sid & 0xFF]) * size, sid))
+            units += peer.round_up(size, 16) // 16
+        clusters.append({"slots": [{"kind": peer.SAMPLES, "area": area, "index_record": True}], "blobs": blobs})
+    return peer.build_file([clusters])
+
+
+class LongCall(WriterCase):
+    """Another thread beside a samples call of many samples (4 MiB of blobs: two write buffers)."""
+    COUNT = 2000
+
+    def setUp(self):
+        super().setUp()
+        with open(self.source, "wb") as out:
+            out.write(many_samples(self.COUNT, 2048, channels=(5, 6), per_cluster=self.COUNT))
+
+    def test_abort_from_another_thread_stops_after_the_current_sample(self):
+        out, run = self.write("--abort-from-thread", 40)
+        self.assertEqual(run.result, 5)
+        self.assertEqual([s["sample"] for s in run.samples], list(range(1, 41)))
+        self.assertEqual([int(r[0]) for r in self.sample_rows(out)], list(range(1, 41)))
+        self.assertNotEqual(run.resume, "-")
+
+    def test_the_progress_block_read_from_another_thread(self):
+        # The rate makes the writer sleep outside its locks after the first
+        # full write buffer, so the watching thread gets its turn in the call.
+        out, run = self.write("--watch", "--limits", 0, 4_000_000)
+        self.assertEqual(run.result, 0)
+        seen = [dict(zip(l.split()[1::2], map(int, l.split()[2::2]))) for l in run.lines if l.startswith("watch ")]
+        self.assertTrue(seen)
+        self.assertTrue(all(block["size"] == 56 for block in seen), seen)
+        counts = [block["samples"] for block in seen]
+        self.assertEqual(counts, sorted(counts))
+        self.assertLessEqual(counts[-1], self.COUNT)
+        # Read while the call ran.
+        self.assertTrue(any(block["during"] and 0 < block["samples"] for block in seen), seen)
+        last = next(l for l in run.lines if l.startswith("last "))
+        self.assertIn(" samples %d " % self.COUNT, last)
+
+
+class FullVolume(WriterCase):
+    def test_a_full_volume_ends_the_backup_with_four_and_a_readable_file(self):
+        if subprocess.run(["unshare", "-rm", "true"], capture_output=True).returncode != 0:
+            self.skipTest("unshare -rm is refused here: no tmpfs of our own")
+        count, size = 640, 100 * 1024  # 64 MiB of samples for a 48 MiB volume
+        with open(self.source, "wb") as out:
+            out.write(many_samples(count, size))
+        volume, kept = self.path("volume"), self.path("kept.bak")
+        os.mkdir(volume)
+        script = ('mount -t tmpfs -o size=48m tmpfs "$1" && "$2" backup-write "$1/out.bak" "$3" && '
+                  'stat -c "length %s" "$1/out.bak" && cp "$1/out.bak" "$4"')
+        done = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", volume, PROBE, self.source, kept],
+                              capture_output=True, timeout=300)
+        self.assertEqual(done.returncode, 0, (done.stdout[-2000:], done.stderr[-2000:]))
+        run = Write(done)
+        self.assertEqual(run.result, 4)
+        written = len(run.samples)
+        self.assertGreater(written * size, 30 * 1024 * 1024)
+        self.assertLess(written, count)
+        length = next(int(l.split()[1]) for l in run.lines if l.startswith("length "))
+        self.assertEqual(length, run.closed)
+        self.assertEqual(os.path.getsize(kept), run.closed)
+        data, parsed = self.parsed(kept)
+        # The file ends with its last cluster's slot data.
+        last = parsed["clusters"][-1]["header"]
+        self.assertEqual(length, last["data_start"] + last["slot_count"] * last["slot_size"])
+        self.assertEqual(len(parsed["clusters"]), len(run.clusters))
+        self.assertEqual(self.opened(kept)[0], "result 0")
+        ids = [int(row[0]) for row in self.sql(kept, "select SampleID from Samples")]
+        self.assertEqual(ids, list(range(1, len(ids) + 1)))
+        self.assertEqual(len(ids), written)
+
+
+# -- a source with every table --------------------------------------------------
+# Minutes M(n) from a minute boundary; UTC in milliseconds since 1601.
+MINUTE = 60_000
+M0 = T0 // MINUTE * MINUTE
+
+
+def M(n, seconds=0):
+    return M0 + n * MINUTE + seconds * 1000
+
+
+# SampleID: (ChannelID, time, EventIDs, PrehistEventID). Channel 5 has samples in minutes 0, 3 and 4.
+RICH_SAMPLES = {1: (5, M(0, 10), [10], 0), 2: (6, M(0, 20), [12], 0), 3: (5, M(0, 50), [10, 11], 0),
+                4: (7, M(1, 5), [], 0), 5: (5, M(3, 30), [], 11), 6: (6, M(3, 40), [12], 0),
+                7: (5, M(4, 0), [13], 0)}
+# EventID: (EventTypeID, StopHintID, MediaChannels). Type 105 has no row; event 14 is named by no sample.
+RICH_EVENTS = {10: (100, 25, [5]), 11: (105, 0, [5, 6]), 12: (102, 0, [6]), 13: (103, 0, [5]), 14: (101, 0, [])}
+RICH_EVENT_TYPES = {100: "Door", 101: "Motion", 102: "Alarm", 103: "Tamper"}
+# EventDataID: (EventID, blob length). 9000 lies beyond event 10's stop hint range (10, 5025].
+RICH_EVENT_DATA = {20: (10, 300), 21: (10, 0), 9000: (10, 70), 30: (11, 33), 40: (12, 50), 50: (13, 0)}
+RICH_CHANNELS = {6: "Gate", 7: "Yard"}  # channel 5 has no row
+# DataID: (ChannelID, start, end, bias). Channel 5's minutes are [0, 1) and [3, 5).
+RICH_VCA = {100: (5, M(0, 5), M(0, 15), 0),      # inside minute 0
+            101: (5, M(1, 10), M(2, 0), 0),      # between the runs
+            102: (5, M(2, 50), M(3, 1), 60),     # ends in minute 3
+            103: (6, M(0, 0), M(0, 30), 0),      # channel 6
+            104: (5, M(6, 0), M(6, 10), 0),      # later
+            105: (5, M(4, 59), M(5, 0), -120),   # starts in minute 4
+            106: (5, M(5, 0), M(5, 5), 0)}       # starts at the end of the range
+RICH_VCA_WRITTEN = {100, 102, 105}
+
+
+def rich_blob(key, length):
+    return bytes((key * 31 + i * 7) & 0xFF for i in range(length))
+
+
+def ids(values):
+    return b"".join(peer.pack_id(v) for v in values)
+
+
+def text_part(area, text):
+    units = text.encode("utf-16-le")
+    return (area.part(units), len(units) // 2)
+
+
+def rich_source():
+    blobs, units = [], 0
+
+    def add_blob(data, key):
+        nonlocal units
+        at = units
+        blobs.append((data, key))
+        units += peer.round_up(len(data), 16) // 16
+        return at
+
+    samples = peer.SlotArea(72)
+    for sid, (channel, ms, events, prehist) in RICH_SAMPLES.items():
+        data = blob(sid)
+        event_list = (samples.part(ids(events)), len(events)) if events else (0, 0)
+        samples.add(peer.pack_record("TPlxSamplesRecord", SampleID=sid, ChannelID=channel, TimeStamp=sid * 100,
+                                     Time=(ms, 60), MediaClass=2, MediaFlags=sid % 3, EventIDs=event_list,
+                                     PrehistEventID=prehist, SampleDataLength=len(data),
+                                     SampleDataUnit=add_blob(data, sid)))
+    events = peer.SlotArea(64)
+    for eid, (type_id, stop_hint, channels) in RICH_EVENTS.items():
+        events.add(peer.pack_record("TPlxEventsRecord", EventID=eid, EventTypeID=type_id, StartTime=(M(0, eid), 0),
+                                    StopTime=(M(2, eid), 0), StopHintID=stop_hint, ForeignKey=eid * 1000,
+                                    Flags=eid % 2, MediaChannels=(events.part(ids(channels)), len(channels))))
+    event_data = peer.SlotArea(168)
+    for did, (eid, length) in RICH_EVENT_DATA.items():
+        fields = dict(EventDataID=did, EventID=eid, EventTypeID=RICH_EVENTS[eid][0], EventDataTime=(M(1, did % 60), 0),
+                      EventDataKind=did % 7, EventInt32_A=-did, EventInt64_B=did << 33, EventDouble_A=did / 8,
+                      EventString_A=text_part(event_data, "data %d \u00e4" % did), Presence=1 | 2 << 4 | 1 << 8 | 1 << 12)
+        if length:
+            data = rich_blob(did, length)
+            fields.update(EventDataLength=length, EventDataUnit=add_blob(data, did))
+        event_data.add(peer.pack_record("TPlxEventDataRecord", **fields))
+    event_types = peer.SlotArea(32)
+    for tid, name in RICH_EVENT_TYPES.items():
+        event_types.add(peer.pack_record("TPlxEventTypesRecord", EventTypeID=tid, EventName=text_part(event_types, name),
+                                         Description=text_part(event_types, name + " event")))
+    channels = peer.SlotArea(48)
+    for cid, name in RICH_CHANNELS.items():
+        channels.add(peer.pack_record("TPlxMediaChannelsRecord", ChannelID=cid, GlobalNumber=cid + 100,
+                                      ChannelName=text_part(channels, name), Description=text_part(channels, "cam")))
+    vca = peer.SlotArea(96)
+    for data_id, (cid, start, end, bias) in RICH_VCA.items():
+        data = ("<o id=\"%d\"/>" % data_id).encode()
+        vca.add(peer.pack_record("TPlxVCADataRecord", DataID=data_id, ChannelID=cid, StartTime=(start, bias),
+                                 EndTime=(end, bias), XLeft=0.25, YTop=0.5, DataKind=3, Presence=0x13,
+                                 Data=(vca.part(data), len(data))))
+    slots = [{"kind": kind, "area": area, "index_record": True} for kind, area in (
+        (peer.SAMPLES, samples), (peer.EVENTS, events), (peer.EVENT_DATA, event_data),
+        (peer.EVENT_TYPES, event_types), (peer.MEDIA_CHANNELS, channels), (peer.VCA_DATA, vca))]
+    return peer.build_file([[{"slots": slots, "blobs": blobs}]])
+
+
+def normalised(rows):
+    """Rows with each blob cell's file position left out, sorted."""
+    def cell(text):
+        parts = text.split(":")
+        return ":".join(parts[1:]) if len(parts) == 4 and all(p.isdigit() for p in parts[:3]) else text
+    return sorted([cell(c) for c in row] for row in rows)
+
+
+class RichSource(WriterCase):
+    """Samples with events, event data, event types, media channels and VCA data."""
+
+    def setUp(self):
+        super().setUp()
+        with open(self.source, "wb") as out:
+            out.write(rich_source())
+
+    def table(self, path, name):
+        return self.sql(path, "select * from " + name)
+
+    def keyed(self, path, name):
+        return {int(row[0]): row for row in self.table(path, name)}
+
+    def check_structure(self, path, run):
+        """Every CRC (the peer's walk), every slot's index record and the cluster chain."""
+        data, parsed = self.parsed(path)
+        clusters = parsed["clusters"]
+        self.assertEqual(len(clusters), len(run.clusters))
+        self.assertEqual(parsed["header"]["first_cluster"], clusters[0]["header"]["own"])
+        for number, cluster in enumerate(clusters):
+            header = cluster["header"]
+            later = clusters[number + 1]["header"]["own"] if number + 1 < len(clusters) else 0
+            self.assertEqual(header["next"], later)
+            self.assertEqual(header["sequence"], number)
+            for i, slot in enumerate(cluster["slots"]):
+                kind, size = slot["header"]["type"], slot["header"]["record_size"]
+                area = peer.SlotArea(size, header["slot_size"])
+                area.data[:] = slot["data"]
+                area.count = slot["header"]["records"]
+                expected = peer.slot_index(kind, area)
+                at = header["own"] + (i + 1) * 4096 + 96
+                self.assertEqual(data[at:at + len(expected)], expected, (number, i, kind))
+        return parsed
+
+    def check_tables(self, out, sample_ids):
+        """The output's rows against the source's for the samples written."""
+        source = {name: self.keyed(self.source, name) for name in
+                  ("Samples", "Events", "EventData", "EventTypes", "MediaChannels", "VCAData")}
+        events = set()
+        for sid in sample_ids:
+            events.update(RICH_SAMPLES[sid][2])
+            events.update({RICH_SAMPLES[sid][3]} - {0})
+        stop = {e: (RICH_EVENTS[e][1] or 0) for e in events}
+        event_data = {d for d, (e, _) in RICH_EVENT_DATA.items()
+                      if e in events and d > e and (stop[e] == 0 or d <= stop[e] + 5000)}
+        types = {RICH_EVENTS[e][0] for e in events}
+        channels = {RICH_SAMPLES[sid][0] for sid in sample_ids}
+        for name, keys in (("Samples", set(sample_ids)), ("Events", events), ("EventData", event_data),
+                           ("EventTypes", types & set(RICH_EVENT_TYPES)), ("MediaChannels", channels & set(RICH_CHANNELS)),
+                           ("VCAData", RICH_VCA_WRITTEN)):
+            with self.subTest(table=name):
+                written = self.table(out, name)
+                self.assertEqual(len(written), len({row[0] for row in written}))  # each once
+                real = [row for row in written if int(row[0]) in source[name]]
+                self.assertEqual(normalised(real), normalised(source[name][k] for k in keys))
+        emulated = {int(row[0]): row for row in self.table(out, "EventTypes") if int(row[0]) not in RICH_EVENT_TYPES}
+        self.assertEqual(set(emulated), types - set(RICH_EVENT_TYPES))
+        for tid, row in emulated.items():
+            self.assertEqual(row[1], "Event#%d" % tid)
+        emulated = self.sql(out, "select ChannelID, GlobalNumber, ChannelName, Description from MediaChannels")
+        emulated = [row for row in emulated if int(row[0]) not in RICH_CHANNELS]
+        self.assertEqual(emulated, [[str(c), str(c), "Channel#%d" % c, "MediaChannel not found, emulated record!"]
+                                    for c in sorted(channels - set(RICH_CHANNELS))])
+
+    def test_a_channels_backup_holds_its_events_event_data_types_channels_and_vca_rows(self):
+        out, run = self.write("--statement", "with Samples.ChannelID = 5")
+        self.assertEqual(run.result, 0)
+        self.assertEqual([s["sample"] for s in run.samples], [1, 3, 5, 7])
+        self.check_structure(out, run)
+        self.check_tables(out, [1, 3, 5, 7])
+        # The events 10, 11 and 13, event data 20, 21, 30 and 50, types 100, 103 and the emulated 105.
+        self.assertEqual(sorted(self.keyed(out, "Events")), [10, 11, 13])
+        self.assertEqual(sorted(self.keyed(out, "EventData")), [20, 21, 30, 50])
+        self.assertEqual(sorted(self.keyed(out, "EventTypes")), [100, 103, 105])
+        self.assertEqual(sorted(self.keyed(out, "VCAData")), sorted(RICH_VCA_WRITTEN))
+        # Event data blobs read back whole.
+        blobs = {int(row[0]): row for row in self.sql(out, "select EventDataID, EventData from EventData")}
+        self.assertEqual(blobs[20][1].split(":")[1:], ["300", "20", rich_blob(20, 300).hex()])
+
+    def test_the_whole_source_keeps_the_real_media_channels(self):
+        out, run = self.write()
+        self.assertEqual(run.result, 0)
+        self.check_structure(out, run)
+        self.assertEqual(sorted(self.keyed(out, "MediaChannels")), [5, 6, 7])
+        self.assertEqual(sorted(self.keyed(out, "Events")), [10, 11, 12, 13])
+
+    def test_a_second_call_from_the_resume_point_continues_in_the_same_session(self):
+        out, run = self.write("--statement", "with Samples.ChannelID = 5", "--false-after", 1, "--continue")
+        self.assertEqual(run.results, [5, 0])
+        self.assertEqual([s["sample"] for s in run.samples], [1, 3, 5, 7])
+        self.assertEqual([s["samples"] for s in run.samples], [1, 2, 3, 4])
+        self.check_structure(out, run)
+        self.assertEqual([r[0] for r in self.sample_rows(out)], ["1", "3", "5", "7"])
+        self.check_tables(out, [1, 3, 5, 7])
 
 
 if __name__ == "__main__":

@@ -92,12 +92,21 @@ class TRecordWriter {
 
   // The list's first 256 entries that are valid IDs; false when the slot has
   // no room. A NULL list leaves the reference 0.
-  std::optional<uint32_t> IdList(size_t column, std::vector<uint64_t>* collected = nullptr) {
+  // `appended`: an ID the readers add after the stored list (the record's
+  // Prehist ID); a list ending with it keeps the rest, so that the row read
+  // back equals this one.
+  std::optional<uint32_t> IdList(size_t column, std::vector<uint64_t>* collected = nullptr, uint64_t appended = 0) {
     int32_t type = 0;
     const uint8_t* value = values_.Value(column, type);
     if (value == nullptr || type != kServerTypeVector) return 0;
     const TPlxValueData data = VectorData(value);
-    const size_t count = std::min<size_t>(data.Size / sizeof(int64_t), kMaxIdListElements);
+    size_t count = data.Size / sizeof(int64_t);
+    if (appended != 0 && count != 0) {
+      int64_t last = 0;
+      std::memcpy(&last, data.Data + (count - 1) * sizeof last, sizeof last);
+      if (uint64_t(last) == appended) --count;
+    }
+    count = std::min<size_t>(count, kMaxIdListElements);
     std::vector<uint8_t> stored;
     uint32_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -206,8 +215,9 @@ int EncodeSample(TTableSlotWriter& slot, const TDBIFieldRow& row, const TColumnM
   }
 
   std::vector<uint64_t> events;
-  const auto event_ids = writer.IdList(C::kEventIDs, &events);
-  const auto event_type_ids = event_ids ? writer.IdList(C::kEventTypeIDs) : std::nullopt;
+  const auto event_ids = writer.IdList(C::kEventIDs, &events, v.Id(C::kPrehistEventID));
+  const auto event_type_ids =
+      event_ids ? writer.IdList(C::kEventTypeIDs, nullptr, v.Id(C::kPrehistEventTypeID)) : std::nullopt;
   if (!event_type_ids) return kEncodeNoRoom;
   record.EventIDs = *event_ids;
   record.EventTypeIDs = *event_type_ids;

@@ -1,9 +1,15 @@
 // backup-write: one backup writer through the whole sequence over a local
 // server of a backup file as data source.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/base/exception.h"
@@ -24,15 +30,107 @@ namespace {
 
 using Zantor::ReferencePointer;
 
+constexpr auto kHandOverLimit = std::chrono::seconds(60);
+
+// A second thread that calls Abort when the sample callback asks for it and
+// hands back once Abort returned (--abort-from-thread).
+class TAbortThread {
+ public:
+  explicit TAbortThread(TZBKBackupWriter& writer)
+      : thread_([this, &writer] {
+          std::unique_lock<std::mutex> hold(lock_);
+          changed_.wait(hold, [this] { return wanted_ || quit_; });
+          if (!wanted_) return;
+          hold.unlock();
+          writer.Abort();
+          hold.lock();
+          done_ = true;
+          changed_.notify_all();
+        }) {}
+  ~TAbortThread() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  // Called from the sample callback: back when the other thread's Abort returned.
+  void AbortAndWait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    wanted_ = true;
+    changed_.notify_all();
+    changed_.wait_for(hold, kHandOverLimit, [this] { return done_; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool wanted_ = false, done_ = false, quit_ = false;
+  std::thread thread_;
+};
+
+// A second thread that reads GetLastProgressInfo in a loop while a samples
+// call runs (--watch) and keeps every change of (size, samples, during the
+// call); "during" is read after the block came back.
+class TProgressWatch {
+ public:
+  TProgressWatch(TZBKBackupWriter& writer, const std::atomic<bool>& in_call)
+      : thread_([this, &writer, &in_call] {
+          uint32_t size = ~0u;
+          uint64_t samples = ~0ull;
+          bool during = false;
+          while (!quit_.load()) {
+            started_.fetch_add(1);
+            const TBackupProgress p = writer.GetLastProgressInfo();
+            const bool now = in_call.load();
+            finished_.fetch_add(1);
+            if (p.Size != size || p.SamplesWritten != samples || now != during) {
+              size = p.Size;
+              samples = p.SamplesWritten;
+              during = now;
+              lines_.push_back("watch size " + std::to_string(size) + " samples " + std::to_string(samples) +
+                               " during " + (during ? "1" : "0"));
+            }
+            std::this_thread::yield();
+          }
+        }) {}
+  // Called from the sample callback, which holds the writer's limits lock:
+  // back once a read of the watch is under way (it waits for that lock, so
+  // it returns during the samples call).
+  void AwaitRead() {
+    const auto deadline = std::chrono::steady_clock::now() + kHandOverLimit;
+    while (started_.load() == finished_.load() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+  }
+  // Stops the thread and prints the changes it saw and its count of reads.
+  void Finish() {
+    quit_.store(true);
+    thread_.join();
+    for (const std::string& line : lines_) std::cout << line << "\n";
+    std::cout << "watch-reads " << finished_.load() << "\n";
+  }
+
+ private:
+  std::atomic<bool> quit_{false};
+  std::atomic<uint64_t> started_{0}, finished_{0};
+  std::vector<std::string> lines_;
+  std::thread thread_;
+};
+
 struct TWriteRun {
   ReferencePointer<TZBKBackupWriter> Writer;
   int64_t AbortAfter = -1;
+  int64_t AbortFromThread = -1;
   int64_t FalseAfter = -1;
   int64_t Samples = 0;
+  TAbortThread* Aborter = nullptr;
+  TProgressWatch* Watch = nullptr;
 };
 
-void PrintProgress(const TBackupProgress& p) {
-  std::cout << "progress size " << p.Size << " class " << int(p.MediaClass) << " sub " << int(p.MediaSubClass)
+void PrintProgress(const char* prefix, const TBackupProgress& p) {
+  std::cout << prefix << " size " << p.Size << " class " << int(p.MediaClass) << " sub " << int(p.MediaSubClass)
             << " diff " << int(p.DifferentialType) << " flags " << int(p.MediaFlags) << " position " << p.Position
             << " samples " << p.SamplesWritten << " sample " << p.SampleID << " channel " << p.ChannelID
             << " timestamp " << p.TimeStamp << " time " << p.Time << "\n";
@@ -40,9 +138,11 @@ void PrintProgress(const TBackupProgress& p) {
 
 bool OnSample(void* user_data, uint32_t, const TBackupProgress* progress) {
   auto* run = static_cast<TWriteRun*>(user_data);
-  PrintProgress(*progress);
+  PrintProgress("progress", *progress);
   ++run->Samples;
   if (run->AbortAfter >= 0 && run->Samples >= run->AbortAfter) run->Writer->Abort();
+  if (run->Aborter != nullptr && run->Samples == run->AbortFromThread) run->Aborter->AbortAndWait();
+  if (run->Watch != nullptr && run->Samples == 1) run->Watch->AwaitRead();
   return run->FalseAfter < 0 || run->Samples < run->FalseAfter;
 }
 
@@ -54,9 +154,12 @@ bool OnCluster(void*, const TClusterProgress* record) {
 
 // backup-write OUT SOURCE-BACKUP [options]: "connect R", "open 0",
 // "session 1", a "progress ..." line per sample and a "cluster ..." line per
-// cluster, "result R", the last progress block, "resume HEX" (or "-"),
-// "closed POSITION"; a framework error ends with "error CLASS CODE TEXT" and
-// exit code 1.
+// cluster, "result R", "last ..." (GetLastProgressInfo), "resume HEX" (or
+// "-"); with --continue the same again for a second call from that resume
+// point in the same session; --watch: "watch size S samples N during D" for
+// each change a second thread saw and "watch-reads N" after the call;
+// "closed POSITION". A framework error ends with
+// "error CLASS CODE TEXT" and exit code 1.
 void BackupWrite(const Args& args) {
   NeedArgs(args, 2);
   std::vector<uint8_t> source_key, key, user_block, resume;
@@ -69,7 +172,7 @@ void BackupWrite(const Args& args) {
   options.PrivacyMode = kPrivacyNever;
   std::vector<std::vector<int64_t>> shrinks;
   TWriteRun run;
-  bool other_server = false;
+  bool other_server = false, again = false, watch = false;
   auto guid_bytes = [](const std::string& text, uint8_t out[16]) {
     Zantor::Guid guid;
     try {
@@ -123,6 +226,12 @@ void BackupWrite(const Args& args) {
       run.FalseAfter = ToInt(value());
     } else if (option == "--other-server") {
       other_server = true;
+    } else if (option == "--continue") {
+      again = true;
+    } else if (option == "--abort-from-thread") {
+      run.AbortFromThread = ToInt(value());
+    } else if (option == "--watch") {
+      watch = true;
     } else if (option == "--resume") {
       resume = FromHex(value());
     } else {
@@ -163,12 +272,28 @@ void BackupWrite(const Args& args) {
     // A statement of its own ("select ...") replaces the whole text.
     data_set->SetStatement(statement.rfind("select ", 0) == 0 ? statement
                            : "select * from Samples" + (statement.empty() ? std::string() : " " + statement));
-    std::vector<uint8_t> out_resume;
-    const Zantor::Sql::TPlxBookmark from{int32_t(resume.size()), resume.empty() ? nullptr : resume.data()};
-    const int result = writer.StoreSamplesDataSet(*data_set, from, OnSample, &run, &out_resume);
-    std::cout << "result " << result << "\n";
-    PrintProgress(writer.GetLastProgressInfo());
-    std::cout << "resume " << (out_resume.empty() ? std::string("-") : ToHex(out_resume)) << "\n";
+    for (int call = 0; call < (again ? 2 : 1); ++call) {
+      if (call == 1) run.AbortAfter = run.FalseAfter = -1;
+      std::vector<uint8_t> out_resume;
+      const Zantor::Sql::TPlxBookmark from{int32_t(resume.size()), resume.empty() ? nullptr : resume.data()};
+      std::unique_ptr<TAbortThread> aborter;
+      if (run.AbortFromThread >= 0 && call == 0) aborter = std::make_unique<TAbortThread>(writer);
+      run.Aborter = aborter.get();
+      std::atomic<bool> in_call{false};
+      std::unique_ptr<TProgressWatch> watcher;
+      if (watch && call == 0) watcher = std::make_unique<TProgressWatch>(writer, in_call);
+      run.Watch = watcher.get();
+      in_call.store(true);
+      const int result = writer.StoreSamplesDataSet(*data_set, from, OnSample, &run, &out_resume);
+      in_call.store(false);
+      if (watcher) watcher->Finish();
+      run.Watch = nullptr;
+      run.Aborter = nullptr;
+      std::cout << "result " << result << "\n";
+      PrintProgress("last", writer.GetLastProgressInfo());
+      std::cout << "resume " << (out_resume.empty() ? std::string("-") : ToHex(out_resume)) << "\n";
+      resume = out_resume;
+    }
     writer.FinalizeSession();
     writer.CloseDevice();
     std::cout << "closed " << writer.Position << "\n";
@@ -187,7 +312,7 @@ const Command kCommands[] = {
      "<out> <source-backup> [--source-key <hex>] [--statement <text>] [--cipher <k> --key <hex> [--key-id <guid>]] "
      "[--flags <n>] [--user-block <hex>] [--id <guid>] [--limits <maxsize> <rate>] [--reencode <q>] "
      "[--privacy <mode>] [--shrink <channel> <mode> <value>] [--abort-after <n>] [--false-after <n>] "
-     "[--resume <hex>] [--other-server]",
+     "[--resume <hex>] [--other-server] [--continue] [--abort-from-thread <n>] [--watch]",
      BackupWrite},
 };
 const ProbeCommands kRegistered(kCommands);

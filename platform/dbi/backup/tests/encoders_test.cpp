@@ -105,6 +105,47 @@ TEST_F(Encoders, IdListsTakeTheValidAmongTheFirst256Entries) {
   EXPECT_EQ(source_->Statements("Events").size(), 253u);
 }
 
+// Readers give a sample's EventIDs (EventTypeIDs) as the stored list followed
+// by its PrehistEventID (PrehistEventTypeID); such a row is stored without
+// that last entry so that it reads back unchanged.
+TEST_F(Encoders, AListEndingWithThePrehistIdStoresItOnce) {
+  std::vector<int64_t> full;
+  for (int64_t i = 1; i <= 256; ++i) full.push_back(i);
+  full.push_back(999);
+  Begin();
+  Row trailing = Sample(10);
+  trailing["EventIDs"] = List({3, 4, 17});
+  trailing["PrehistEventID"] = I64(17);
+  trailing["EventTypeIDs"] = List({5, 9});
+  trailing["PrehistEventTypeID"] = I64(9);
+  Row inside = Sample(11);
+  inside["EventIDs"] = List({17, 3});
+  inside["PrehistEventID"] = I64(17);
+  Row only = Sample(12);
+  only["EventIDs"] = List({17});
+  only["PrehistEventID"] = I64(17);
+  Row long_list = Sample(13);
+  long_list["EventIDs"] = List(full);
+  long_list["PrehistEventID"] = I64(999);
+  Row without = Sample(14);
+  without["EventIDs"] = List({3, 17});
+  WriteSamples({trailing, inside, only, long_list, without});
+  // The Prehist event is still pulled in.
+  EXPECT_EQ(context_->Events.Written().count(17), 1u);
+  const auto samples = Records(Finish(), kKindSamples);
+  ASSERT_EQ(samples.size(), 5u);
+  EXPECT_EQ(Field(samples[0], "EventIDs"), "[3,4]");
+  EXPECT_EQ(Field(samples[0], "PrehistEventID"), "17");
+  EXPECT_EQ(Field(samples[0], "EventTypeIDs"), "[5]");
+  EXPECT_EQ(Field(samples[0], "PrehistEventTypeID"), "9");
+  EXPECT_EQ(Field(samples[1], "EventIDs"), "[17,3]");
+  EXPECT_EQ(Field(samples[2], "EventIDs"), "[]");
+  std::string first_256;
+  for (int i = 1; i <= 256; ++i) first_256 += (i > 1 ? "," : "") + std::to_string(i);
+  EXPECT_EQ(Field(samples[3], "EventIDs"), "[" + first_256 + "]");
+  EXPECT_EQ(Field(samples[4], "EventIDs"), "[3,17]");
+}
+
 TEST_F(Encoders, EqualListsOfTwoSamplesShareOneCopy) {
   Begin();
   Row a = Sample(10);
