@@ -283,6 +283,21 @@ CBlockMessageQueue::EWake CBlockMessageQueue::AddMessageForWake(CTaviMessage* me
   return EWake::kNow;
 }
 
+bool CBlockMessageQueue::AddEntriesForWake(std::vector<BlockMessageEntry>& entries) {
+  if (entries.empty()) return false;
+  CAutoLock<CBlockMessageQueue> lock(*this);
+  for (BlockMessageEntry& entry : entries) {
+    TrashWhenFull(*this, m_name, &m_level, m_dropped);
+    m_entries.PushBack(std::move(entry));
+    ReportLevel(Count(), m_name, &m_level);
+  }
+  entries.clear();
+  m_count.store(Count());
+  if (m_signalled) return false;
+  m_signalled = true;
+  return true;
+}
+
 bool CBlockMessageQueue::ClaimSignal() {
   CAutoLock<CBlockMessageQueue> lock(*this);
   if (m_signalled || Count() == 0) return false;

@@ -184,6 +184,11 @@ class CBlockMessageQueue : public CLockedVector {
   // when kWakeAtOnce messages wait unsignalled, or with signal_now for the
   // first message.
   EWake AddMessageForWake(TaviAPI_Namespace::CTaviMessage* message, int64_t recipient, bool signal_now);
+  // Adds the entries in their order under one hold of the lock, each as an
+  // add of its own (the overflow rule and the level reports apply per entry),
+  // taking over their references; entries is left empty. True when the
+  // wake-up was claimed for the caller, who calls Wake().
+  bool AddEntriesForWake(std::vector<BlockMessageEntry>& entries);
   // Claims the wake-up when messages wait unsignalled; true: call Wake().
   bool ClaimSignal();
   // Wakes the consumer of a claimed wake-up: its wake object when it has one,

@@ -537,7 +537,6 @@ void CMessageServerThread::Emit(CInternetServer& connection, CCMD_Base_Params& t
 
 void CMessageServerThread::EmitShared(CInternetServer& connection, CCMD_TaviMessage_Params& telegram,
                                       CTaviMessage& message, int64_t recipient) {
-  if (AppendSharedTelegram(message, recipient, m_outgoing)) return;
   // Only a message somebody else still holds is sent again.
   if (message.RefCount() > 1) {
     PrepareSharedTelegram(message, recipient);
@@ -597,12 +596,15 @@ bool CMessageServerThread::SendMessageTelegram(CInternetServer& connection, CTav
   switch (message.GetKind()) {
     case TaviAPI_Namespace::TAVI_KIND_ACTION: {
       if (!with_actions) return true;
+      // The telegram another channel made is copied without making one here.
+      if (AppendSharedTelegram(message, entry_value, m_outgoing)) return true;
       CCMD_TaviAction telegram(&message, entry_value);
       EmitShared(connection, telegram, message, entry_value);
       return true;
     }
     case TaviAPI_Namespace::TAVI_KIND_ACTIVITY: {
       if (!with_actions) return true;
+      if (AppendSharedTelegram(message, entry_value, m_outgoing)) return true;
       CCMD_TaviActivity telegram(&message, entry_value);
       EmitShared(connection, telegram, message, entry_value);
       return true;

@@ -74,8 +74,9 @@ class CMessageServerThread : public CSocketListThread,
 
   // Emit appends one telegram to the outgoing bytes.
   void Emit(CInternetServer& connection, CCMD_Base_Params& telegram);
-  // Emit for an action or activity telegram (recipient: the override, 0 for
-  // none): made once per message and shared with the other back channels.
+  // Emit for an action or activity telegram whose shared frame was not made
+  // yet (recipient: the override, 0 for none): made once per message and
+  // shared with the other back channels.
   void EmitShared(CInternetServer& connection, CCMD_TaviMessage_Params& telegram,
                   TaviAPI_Namespace::CTaviMessage& message, int64_t recipient);
 

@@ -931,3 +931,98 @@ TEST_F(MessageQueueTest, ADeferredCallRunsOnceAtTheFlushAfterTheEvents) {
   }
   EXPECT_EQ(g_calls.size(), 3u) << "and the end has nothing left";
 }
+
+// Entries added in one step come out as the same adds one by one would leave
+// them: the same order, the 5000 rule at the same entry, the same level reports
+// and trash texts. The wake-up is claimed only for an idle consumer.
+TEST_F(MessageQueueTest, AnAddOfManyAtOnceKeepsTheOrderTheFiveThousandRuleAndTheReports) {
+  struct TCase {
+    int32_t Queued;  // added one by one before
+    int32_t AtOnce;
+  };
+  const TCase cases[] = {{0, 1},    {0, 250},  {180, 40},  {4990, 10}, {4990, 11},
+                         {4999, 3}, {5000, 1}, {3000, 4500}, {0, 12000}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Queued << " queued, " << c.AtOnce << " at once");
+    // What the queue holds afterwards, what it logged and reported.
+    struct TResult {
+      std::vector<int32_t> Tags;
+      std::vector<int64_t> Recipients;
+      int64_t Dropped = 0;
+      std::string Logged;
+      std::vector<std::string> Events;
+    };
+    auto run = [&c](bool at_once) {
+      TResult result;
+      g_events.clear();
+      FdCapture out(STDOUT_FILENO);
+      CBlockMessageQueue queue("Operator [127.0.0.1]");
+      int32_t next = 0;
+      for (; next < c.Queued; ++next) queue.AddMessage(new CountedMessage(next, 7 * int64_t{next}));
+      if (at_once) {
+        std::vector<BlockMessageEntry> entries;
+        for (int32_t i = 0; i < c.AtOnce; ++i, ++next) {
+          entries.emplace_back(new CountedMessage(next, 0), 7 * int64_t{next});
+        }
+        const bool claimed = queue.AddEntriesForWake(entries);
+        EXPECT_TRUE(entries.empty());
+        EXPECT_EQ(claimed, c.Queued == 0) << "only a consumer nobody has woken yet";
+      } else {
+        for (int32_t i = 0; i < c.AtOnce; ++i, ++next) queue.AddMessage(new CountedMessage(next, 0), 7 * int64_t{next});
+      }
+      EXPECT_EQ(queue.GetCount(), queue.Count());
+      std::vector<BlockMessageEntry> taken;
+      queue.WaitForMessages(taken);
+      for (const BlockMessageEntry& entry : taken) {
+        result.Tags.push_back(TagOf(entry.Message));
+        result.Recipients.push_back(entry.Recipient);
+      }
+      result.Dropped = queue.GetDroppedCount();
+      taken.clear();
+      result.Logged = out.Finish();
+      result.Events = g_events;
+      return result;
+    };
+    const TResult one_by_one = run(false);
+    const TResult at_once = run(true);
+    EXPECT_EQ(at_once.Tags, one_by_one.Tags);
+    EXPECT_EQ(at_once.Recipients, one_by_one.Recipients);
+    EXPECT_EQ(at_once.Dropped, one_by_one.Dropped);
+    EXPECT_EQ(at_once.Logged, one_by_one.Logged);
+    EXPECT_EQ(at_once.Events, one_by_one.Events);
+    const int32_t total = c.Queued + c.AtOnce;
+    ASSERT_FALSE(at_once.Tags.empty());
+    EXPECT_EQ(at_once.Tags.back(), total - 1);
+    // The last trash left exactly what came after it.
+    const int64_t dropped = total > QUEUE_TRASH_LIMIT ? (total - 1) / QUEUE_TRASH_LIMIT * int64_t{QUEUE_TRASH_LIMIT} : 0;
+    EXPECT_EQ(at_once.Dropped, dropped);
+    EXPECT_EQ(static_cast<int64_t>(at_once.Tags.size()), total - dropped);
+  }
+}
+
+// A wake object is called for entries added at once only when the caller
+// claimed the wake-up, and a consumer already woken is not woken again.
+TEST_F(MessageQueueTest, AnAddOfManyAtOnceLeavesTheWakeToTheCaller) {
+  CBlockMessageQueue queue("woken");
+  CountingWake wake;
+  queue.SetConsumerWake(&wake);
+  std::vector<BlockMessageEntry> entries;
+  EXPECT_FALSE(queue.AddEntriesForWake(entries)) << "nothing added, nothing to wake";
+  entries.emplace_back(new CountedMessage(1), 1);
+  entries.emplace_back(new CountedMessage(2), 2);
+  ASSERT_TRUE(queue.AddEntriesForWake(entries));
+  EXPECT_EQ(wake.calls.load(), 0) << "the caller wakes, after letting go of its own locks";
+  queue.Wake();
+  EXPECT_EQ(wake.calls.load(), 1);
+  entries.emplace_back(new CountedMessage(3), 3);
+  EXPECT_FALSE(queue.AddEntriesForWake(entries)) << "woken and not yet found empty";
+  CRingQueue<BlockMessageEntry> taken;
+  ASSERT_TRUE(queue.TakeMessages(taken));
+  EXPECT_EQ(taken.Size(), 3u);
+  taken.Clear();
+  EXPECT_FALSE(queue.TakeMessages(taken));
+  entries.emplace_back(new CountedMessage(4), 4);
+  EXPECT_TRUE(queue.AddEntriesForWake(entries)) << "found empty: the next add needs a wake-up again";
+  queue.SetConsumerWake(nullptr);
+  queue.Clear();
+}

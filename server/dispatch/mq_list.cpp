@@ -1,5 +1,6 @@
 #include "server/dispatch/mq_list.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "base/debug_out.h"
@@ -13,18 +14,80 @@ using TaviAPI_Namespace::CTaviMessage;
 namespace {
 std::atomic<TSessionID> g_nextSessionID{0};
 
-// The thread's innermost deferral and the queues that wait for a wake-up.
+// The thread's innermost deferral.
 thread_local CMQList::CDeferredSignals* t_deferral = nullptr;
-thread_local std::vector<TSessionID> t_unsignalled;
+
+// What a thread with a deferral sends waits here, per session in the order
+// sent, until the flush appends each session's share to its queue at once.
+class CStagedSends {
+ public:
+  struct TSession {
+    TSessionID Session = 0;
+    std::vector<BlockMessageEntry> Entries;
+  };
+  // Takes over the caller's reference; the session's entries.
+  std::vector<BlockMessageEntry>& Add(TSessionID session, CTaviMessage* message, int64_t recipient) {
+    TSession& staged = Find(session);
+    staged.Entries.emplace_back(message, recipient);
+    return staged.Entries;
+  }
+  bool Empty() const { return m_used == 0; }
+  // Each session with entries, in the order first sent to; then empty.
+  template <class Each>
+  void TakeEach(Each each) {
+    for (size_t i = 0; i < m_used; ++i) {
+      if (!m_sessions[i].Entries.empty()) each(m_sessions[i]);
+      m_sessions[i].Entries.clear();
+    }
+    m_used = 0;
+    m_next = 0;
+    m_index.clear();
+  }
+
+ private:
+  static constexpr size_t kScanAtMost = 16;
+  TSession& Find(TSessionID session) {
+    // A fan-out sends to the same sessions in the same order again and again.
+    if (m_next < m_used && m_sessions[m_next].Session == session) return m_sessions[m_next++];
+    size_t found = m_used;
+    if (m_used <= kScanAtMost) {
+      for (size_t i = 0; i < m_used; ++i) {
+        if (m_sessions[i].Session == session) found = i;
+      }
+    } else if (const auto known = m_index.find(session); known != m_index.end()) {
+      found = known->second;
+    }
+    if (found == m_used) {
+      if (m_used == m_sessions.size()) m_sessions.emplace_back();
+      m_sessions[m_used].Session = session;
+      ++m_used;
+      if (m_used > kScanAtMost) {
+        if (m_index.empty()) {
+          for (size_t i = 0; i < m_used; ++i) m_index.emplace(m_sessions[i].Session, i);
+        } else {
+          m_index.emplace(session, found);
+        }
+      }
+    }
+    m_next = found + 1;
+    return m_sessions[found];
+  }
+
+  std::vector<TSession> m_sessions;  // the first m_used are in use
+  size_t m_used = 0;
+  size_t m_next = 0;  // where the next send is looked for first
+  std::unordered_map<TSessionID, size_t> m_index;  // beyond kScanAtMost sessions
+};
+thread_local CStagedSends t_staged;
 // Queues pinned under the list's lock to be woken once it is let go.
 thread_local std::vector<CBlockMessageQueue*> t_toWake;
 
-// Wakes the consumers of the pinned queues (claimed ones, or those whose
-// wake-up the deferral's flush claims now) and unpins them. The sender threads
-// that serve them are kicked once each at the deferral's flush.
-void WakePinned(bool claimed) {
+// Wakes the consumers of the pinned queues, whose wake-ups were claimed, and
+// unpins them. The sender threads that serve them are kicked once each at the
+// deferral's flush.
+void WakePinned() {
   for (CBlockMessageQueue* queue : t_toWake) {
-    if (claimed || queue->ClaimSignal()) queue->Wake();
+    queue->Wake();
     queue->Unpin();
   }
   t_toWake.clear();
@@ -153,6 +216,11 @@ void CMQList::SendTo(CTaviMessage* message, TSessionID session) {
 
 void CMQList::SendTo(CTaviMessage* message, TSessionID session, int64_t recipient) {
   if (message == nullptr) return;
+  if (t_deferral != nullptr && session != 0) {
+    Stage(session, message, recipient);
+    WakePinned();
+    return;
+  }
   bool appended = false;
   {
     CAutoLock<CMQList> lock(*this);
@@ -163,7 +231,7 @@ void CMQList::SendTo(CTaviMessage* message, TSessionID session, int64_t recipien
     }
   }
   if (appended) {
-    WakePinned(true);
+    WakePinned();
   } else {
     message->Release();
   }
@@ -175,7 +243,10 @@ void CMQList::SendToEach(CTaviMessage* message, const std::vector<TDelivery>& de
     // One reference per delivery in one step; those of ended sessions go back.
     int32_t unused = static_cast<int32_t>(deliveries.size());
     message->AddRef(unused);
-    {
+    if (t_deferral != nullptr) {
+      for (const TDelivery& delivery : deliveries) Stage(delivery.Session, message, delivery.Recipient);
+      unused = 0;
+    } else {
       CAutoLock<CMQList> lock(*this);
       for (const TDelivery& delivery : deliveries) {
         if (CDistributorQueue* entry = FindEntry(delivery.Session)) {
@@ -184,7 +255,7 @@ void CMQList::SendToEach(CTaviMessage* message, const std::vector<TDelivery>& de
         }
       }
     }
-    WakePinned(true);
+    WakePinned();
     while (unused-- > 0) message->Release();
   }
   message->Release();
@@ -200,22 +271,41 @@ void CMQList::SendToAll(CTaviMessage* command) {
       Append(*entry, command, recipient);
     });
   }
-  WakePinned(true);
+  WakePinned();
   command->Release();
 }
 
 void CMQList::Append(CDistributorQueue& entry, CTaviMessage* message, int64_t recipient) {
+  if (t_deferral != nullptr) {
+    Stage(entry.GetSession(), message, recipient);
+    return;
+  }
   CBlockMessageQueue* queue = entry.GetQueue();
-  switch (queue->AddMessageForWake(message, recipient, t_deferral == nullptr)) {
-    case CBlockMessageQueue::EWake::kNow:
-      queue->Pin();
-      t_toWake.push_back(queue);
-      break;
-    case CBlockMessageQueue::EWake::kLater:
-      t_unsignalled.push_back(entry.GetSession());
-      break;
-    case CBlockMessageQueue::EWake::kNone:
-      break;
+  if (queue->AddMessageForWake(message, recipient, true) == CBlockMessageQueue::EWake::kNow) {
+    queue->Pin();
+    t_toWake.push_back(queue);
+  }
+}
+
+void CMQList::Stage(TSessionID session, CTaviMessage* message, int64_t recipient) {
+  std::vector<BlockMessageEntry>& entries = t_staged.Add(session, message, recipient);
+  // A long run waits no longer than an unsignalled queue would; the caller
+  // wakes it after letting go of the list.
+  if (entries.size() < static_cast<size_t>(CBlockMessageQueue::kWakeAtOnce)) return;
+  CAutoLock<CMQList> lock(*this);
+  AppendStaged(session, entries);
+}
+
+void CMQList::AppendStaged(TSessionID session, std::vector<BlockMessageEntry>& entries) {
+  CDistributorQueue* entry = FindEntry(session);
+  if (entry == nullptr) {
+    entries.clear();  // an ended session: the references go back
+    return;
+  }
+  CBlockMessageQueue* queue = entry->GetQueue();
+  if (queue->AddEntriesForWake(entries)) {
+    queue->Pin();
+    t_toWake.push_back(queue);
   }
 }
 
@@ -230,23 +320,17 @@ CMQList::CDeferredSignals::~CDeferredSignals() {
 
 void CMQList::CDeferredSignals::Flush() {
   // The clients first: the worker threads' wake-ups are not waited for by anyone.
-  if (!t_unsignalled.empty()) FlushQueues();
+  if (!t_staged.Empty()) FlushQueues();
   m_workers.Flush();
 }
 
 void CMQList::CDeferredSignals::FlushQueues() {
   {
-    // A queue unregistered meanwhile is not looked at again.
+    // A session that ended meanwhile gets nothing.
     CAutoLock<CMQList> lock(m_list);
-    for (TSessionID session : t_unsignalled) {
-      if (CDistributorQueue* entry = m_list.FindEntry(session)) {
-        entry->GetQueue()->Pin();
-        t_toWake.push_back(entry->GetQueue());
-      }
-    }
+    t_staged.TakeEach([this](CStagedSends::TSession& staged) { m_list.AppendStaged(staged.Session, staged.Entries); });
   }
-  t_unsignalled.clear();
-  WakePinned(false);
+  WakePinned();
 }
 
 std::vector<CMQList::TQueueStatistics> CMQList::GetQueueStatistics() {

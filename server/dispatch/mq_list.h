@@ -99,10 +99,12 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
   bool SetLoginInfo(TSessionID session, const TSessionLoginInfo& info);
   bool GetLoginInfo(TSessionID session, TSessionLoginInfo& info);
 
-  // While one lives on a thread, the queues that thread sends to are woken at
-  // Flush or when it ends, once each: a batch of messages costs one wake-up
-  // per receiver instead of one per message and receiver. The same holds for
-  // the worker queues that take part in CWakeDeferral.
+  // While one lives on a thread, what that thread sends to sessions is kept
+  // until Flush or its end, in the order sent, and then appended to each
+  // queue in one step and woken once: a batch of messages costs one lock and
+  // one wake-up per receiver instead of one per message and receiver. A
+  // session that is sent kWakeAtOnce messages gets them before. The worker
+  // queues that take part in CWakeDeferral are woken at the flush as well.
   class CDeferredSignals {
    public:
     explicit CDeferredSignals(CMQList& list);
@@ -138,9 +140,15 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
  private:
   // Under the lock: the entry of the session, or null.
   CDistributorQueue* FindEntry(TSessionID session);
-  // Under the lock: appends to the entry's queue, waking it now or at the
-  // thread's deferral's flush.
+  // Under the lock: appends to the entry's queue and pins it to be woken, or
+  // on a thread with a deferral stages it (Stage).
   void Append(CDistributorQueue& entry, TaviAPI_Namespace::CTaviMessage* message, int64_t recipient);
+  // On a thread with a deferral: keeps the message for the session until the
+  // flush, or appends what the session has kept once kWakeAtOnce wait.
+  void Stage(TSessionID session, TaviAPI_Namespace::CTaviMessage* message, int64_t recipient);
+  // Under the lock: appends what was kept for the session in one step and pins
+  // its queue to be woken; an ended session's are released.
+  void AppendStaged(TSessionID session, std::vector<BlockMessageEntry>& entries);
 
   // Under the lock: the entries by session.
   std::unordered_map<TSessionID, CDistributorQueue*> m_bySession;

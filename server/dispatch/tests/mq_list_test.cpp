@@ -164,6 +164,110 @@ TEST(MQList, SendToEachAppendsPerDeliveryInOrderWithItsRecipient) {
 }
 
 namespace {
+struct CountingWake final : CBlockMessageQueue::CConsumerWake {
+  std::atomic<int> calls{0};
+  void WakeConsumer() override { calls.fetch_add(1); }
+};
+
+// The recipients of what the queue holds, oldest first, taken out as a
+// consumer does: until the queue is found empty.
+std::vector<int64_t> TakeRecipients(CBlockMessageQueue& queue) {
+  CRingQueue<BlockMessageEntry> taken;
+  std::vector<int64_t> recipients;
+  while (queue.TakeMessages(taken)) {
+    while (!taken.Empty()) recipients.push_back(taken.PopFront().Recipient);
+  }
+  return recipients;
+}
+}  // namespace
+
+// On a thread with a deferral, sends of every kind reach the queues only at the
+// flush, each queue's share in the order sent and with one wake-up; a session
+// that ended before the flush gets nothing and its references come back.
+TEST(MQList, SendsOfADeferralReachTheQueuesAtTheFlushInTheOrderSent) {
+  TwoSessions two;
+  auto& [list, a, b, sa, sb] = two;
+  CBlockMessageQueue c("c");
+  const TSessionID sc = NewSessionID();
+  ASSERT_TRUE(list.Register(sc, &c));
+  CountingWake wake_a;
+  CountingWake wake_b;
+  a.SetConsumerWake(&wake_a);
+  b.SetConsumerWake(&wake_b);
+  auto* action = new CActCustomAction(1, "shared");
+  auto* command = new CCommandDisconnect();
+  command->SetRecipient(99);
+  {
+    CMQList::CDeferredSignals deferral(list);
+    for (int round = 0; round < 2; ++round) {
+      action->AddRef();
+      list.SendToEach(action, {{sa, 10 * round + 1}, {sb, 10 * round + 2}, {sc, 10 * round + 3}});
+      action->AddRef();
+      list.SendTo(action, sb, 10 * round + 4);
+      if (round == 0) {
+        command->AddRef();
+        list.SendToAll(command);
+      }
+      action->AddRef();
+      list.SendToEach(action, {{sb, 10 * round + 5}, {sa, 10 * round + 6}});
+    }
+    EXPECT_EQ(a.GetCount(), 0) << "kept until the flush";
+    EXPECT_EQ(b.GetCount(), 0);
+    EXPECT_EQ(action->RefCount(), 13) << "one per kept send and the test's own";
+    ASSERT_TRUE(list.Unregister(sc));
+    deferral.Flush();
+    EXPECT_EQ(wake_a.calls.load(), 1) << "one wake-up per queue and flush";
+    EXPECT_EQ(wake_b.calls.load(), 1);
+    EXPECT_EQ(c.GetCount(), 0) << "the ended session gets nothing";
+    EXPECT_EQ(action->RefCount(), 11);
+    EXPECT_EQ(command->RefCount(), 3);
+    EXPECT_EQ(TakeRecipients(a), (std::vector<int64_t>{1, 99, 6, 11, 16}));
+    EXPECT_EQ(TakeRecipients(b), (std::vector<int64_t>{2, 4, 99, 5, 12, 14, 15}));
+    // After the flush the next sends are kept again.
+    action->AddRef();
+    list.SendTo(action, sa, 30);
+    EXPECT_EQ(a.GetCount(), 0);
+  }
+  EXPECT_EQ(TakeRecipients(a), (std::vector<int64_t>{30})) << "the deferral's end flushes";
+  EXPECT_EQ(wake_a.calls.load(), 2);
+  EXPECT_EQ(action->RefCount(), 1);
+  EXPECT_EQ(command->RefCount(), 1);
+  action->Release();
+  command->Release();
+  a.SetConsumerWake(nullptr);
+  b.SetConsumerWake(nullptr);
+}
+
+// A session that is sent kWakeAtOnce messages before the flush gets them then,
+// woken, as an unsignalled queue would wake its consumer; the others keep
+// theirs, and the order per session holds across both appends.
+TEST(MQList, ALongRunOfADeferralReachesItsQueueBeforeTheFlush) {
+  TwoSessions two;
+  auto& [list, a, b, sa, sb] = two;
+  CountingWake wake_a;
+  a.SetConsumerWake(&wake_a);
+  constexpr int kAtOnce = CBlockMessageQueue::kWakeAtOnce;
+  {
+    CMQList::CDeferredSignals deferral(list);
+    for (int i = 0; i < kAtOnce - 1; ++i) list.SendTo(new CActCustomAction(1, ""), sa, i);
+    list.SendTo(new CActCustomAction(1, ""), sb, 1000);
+    EXPECT_EQ(a.GetCount(), 0);
+    list.SendTo(new CActCustomAction(1, ""), sa, kAtOnce - 1);
+    EXPECT_EQ(a.GetCount(), kAtOnce);
+    EXPECT_EQ(wake_a.calls.load(), 1);
+    EXPECT_EQ(b.GetCount(), 0) << "the other session waits for the flush";
+    for (int i = kAtOnce; i < kAtOnce + 5; ++i) list.SendTo(new CActCustomAction(1, ""), sa, i);
+    EXPECT_EQ(a.GetCount(), kAtOnce);
+  }
+  std::vector<int64_t> expected(kAtOnce + 5);
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int64_t>(i);
+  EXPECT_EQ(TakeRecipients(a), expected);
+  EXPECT_EQ(TakeRecipients(b), (std::vector<int64_t>{1000}));
+  EXPECT_EQ(wake_a.calls.load(), 1) << "still woken: the flush needs no second wake-up";
+  a.SetConsumerWake(nullptr);
+}
+
+namespace {
 // How a test producer sends: alone or to both sessions, woken at once or
 // deferred with a flush every flush_every messages (0: at the end only).
 struct TWakeCase {
