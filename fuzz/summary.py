@@ -2,7 +2,7 @@
 """Prints the table of a fuzz run from its logs: fuzz/summary.py [folder]
 (the fuzz build folder run.sh wrote, build/fuzz-targets by default). One row a
 target: executions per second, edges (cov) and features (ft) at the end, the
-corpus in memory, the on-disk corpus and the result."""
+corpus in memory, the on-disk corpus, the peak memory and the result."""
 
 import os
 import re
@@ -35,28 +35,29 @@ def result(text):
 def row(folder, target):
     log = os.path.join(folder, target + ".log")
     if not os.path.exists(log):
-        return [target, "", "", "", "", "", "not run"]
+        return [target, "", "", "", "", "", "", "not run"]
     with open(log, errors="replace") as f:
         text = f.read()
     stats = [m for m in map(STATS.match, text.splitlines()) if m]
     rate = re.findall(r"^stat::average_exec_per_sec:\s+(\d+)", text, re.M)
+    rss = re.findall(r"^stat::peak_rss_mb:\s+(\d+)", text, re.M)
     corpus = os.path.join(folder, "corpus", target)
     files = len(os.listdir(corpus)) if os.path.isdir(corpus) else 0
     if not stats:
-        return [target, "", "", "", "", str(files), result(text)]
+        return [target, "", "", "", "", str(files), rss[-1] if rss else "", result(text)]
     last = stats[-1]
     size = int(last.group(6)) * {"b": 1, "Kb": 1024, "Mb": 1 << 20}.get(last.group(7), 1)
     return [target, rate[-1] if rate else "", last.group(3), last.group(4),
-            "%s / %d KiB" % (last.group(5), (size + 1023) // 1024), str(files), result(text)]
+            "%s / %d KiB" % (last.group(5), (size + 1023) // 1024), str(files), rss[-1] if rss else "", result(text)]
 
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build", "fuzz-targets")
     targets = sorted(f[:-len("_fuzz")] for f in os.listdir(folder) if f.endswith("_fuzz"))
-    head = ["target", "exec/s", "cov", "ft", "corpus (memory)", "corpus files", "result"]
+    head = ["target", "exec/s", "cov", "ft", "corpus (memory)", "corpus files", "peak MB", "result"]
     rows = [row(folder, t) for t in targets]
     print("| " + " | ".join(head) + " |")
-    print("|" + "|".join("---:" if 1 <= i <= 5 else "---" for i in range(len(head))) + "|")
+    print("|" + "|".join("---:" if 1 <= i <= 6 else "---" for i in range(len(head))) + "|")
     for r in rows:
         print("| " + " | ".join(r) + " |")
     bad = [r[0] for r in rows if r[-1] != "ok"]

@@ -75,8 +75,8 @@ class SummaryTest(unittest.TestCase):
                 pass
         code, rows, out = self.run_summary()
         self.assertEqual(code, 1, out)
-        # exec/s, cov, ft, corpus in memory, corpus files, result
-        self.assertEqual(rows["done"], ["34096", "182", "604", "1076 / 2794 KiB", "3", "ok"])
+        # exec/s, cov, ft, corpus in memory, corpus files, peak memory, result
+        self.assertEqual(rows["done"], ["34096", "182", "604", "1076 / 2794 KiB", "3", "496", "ok"])
         self.assertEqual(rows["ub"][1:3], ["181", "601"])
         self.assertEqual(rows["ub"][-1], "undefined behaviour at xml_reader.cpp:211:17: signed integer overflow: "
                                           "2147483647 + 1 cannot be represented in type 'int'")
