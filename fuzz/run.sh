@@ -10,7 +10,9 @@
 # A crash, leak, undefined behaviour or an input slower than 5 s (10 s with
 # --ci) fails the run; the input is kept under <build>/fuzz-targets/crashes/<target>/.
 # New corpus entries go to <build>/fuzz-targets/corpus/<target>/; the seeds
-# under fuzz/corpus/ are only read.
+# under fuzz/corpus/ are only read. The targets' standard output (the parsers'
+# debug lines on bad input, gigabytes in a long run) is discarded; the
+# sanitizers and libFuzzer write to standard error, which goes to <target>.log.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 ci=0
@@ -74,7 +76,7 @@ run_one() {
   local dict=()
   [ -f "$here/dict/$t.dict" ] && dict=(-dict="$here/dict/$t.dict")
   "$out/${t}_fuzz" "$corpus" "$here/corpus/$t" "${dict[@]}" -max_total_time="$seconds" -timeout="$timeout" \
-    -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$crashes/" -print_final_stats=1 > "$out/$t.log" 2>&1
+    -rss_limit_mb=2048 -max_len=65536 -close_fd_mask=1 -artifact_prefix="$crashes/" -print_final_stats=1 > "$out/$t.log" 2>&1
 }
 pids=()
 for t in "${targets[@]}"; do

@@ -96,9 +96,11 @@ TPlxTextGrammar Build() {
   const std::wstring kEnd = LR"re(^\s*\))re";
   const std::wstring kGuidShape = LR"re(\w{8}-\w{4}-\w{4}-\w{4}-\w{12})re";
   const std::wstring kDateShape = LR"re(\d{4}/\d{2}/\d{2}\s\d{2}:\d{2}:\d{2},\d{3}\s[[:alnum:]]{3}[+ -]\d{2}:\d{2})re";
-  // An XML or HTML tag, comment or CDATA section.
+  // An XML or HTML tag, comment or CDATA section. A name runs to its last
+  // name character and an unquoted value to the next blank or ">" (no
+  // backtracking into them), so that a text that is no tag fails in linear time.
   const std::wstring kTag =
-      LR"re(<(?:([a-zA-Z\?][\w:\-]*)(\s(?:\s*[a-zA-Z][\w:\-]*(?:\s*=(?:\s*"(?:\\"|[^"])*"|\s*'(?:\\'|[^'])*'|[^\s>]+))?)*)?(\s*[\/\?]?)|\/([a-zA-Z][\w:\-]*)\s*|!--((?:[^\-]|-(?!->))*)--|!\[CDATA\[((?:[^\]]|\](?!\]>))*)\]\])>)re";
+      LR"re(<(?:([a-zA-Z\?][\w:\-]*+)(\s(?:\s*[a-zA-Z][\w:\-]*+(?:\s*=(?:\s*"(?:\\"|[^"])*"|\s*'(?:\\'|[^'])*'|[^\s>]++))?)*)?(\s*[\/\?]?)|\/([a-zA-Z][\w:\-]*)\s*|!--((?:[^\-]|-(?!->))*)--|!\[CDATA\[((?:[^\]]|\](?!\]>))*)\]\])>)re";
   return {CompileTextPattern(kIdentifier), CompileTextPattern(kHeader),    CompileTextPattern(kParameter),
           CompileTextPattern(kEnd),        CompileTextPattern(kGuidShape), CompileTextPattern(kDateShape),
           CompileTextPattern(kTag)};

@@ -304,6 +304,8 @@ TEST_F(TextFormTest, RecordingProductActionsGoThroughItsLibrary) {
 TEST_F(TextFormTest, HostileTextsReadWithoutBacktrackingWithoutEnd) {
   std::u16string items;
   for (int i = 0; i < 300; ++i) items += u"{1,2,3,4,5,\"a\"}   ,   ";
+  std::u16string unquoted;
+  for (int i = 0; i < 1000; ++i) unquoted += u"a=";
   struct Case {
     const char* name;
     std::u16string text;
@@ -317,6 +319,10 @@ TEST_F(TextFormTest, HostileTextsReadWithoutBacktrackingWithoutEnd) {
       {"an open item list", u"X (L: {" + items + u" x", false},
       {"the fuzzed text", u"ZoomIn (Camera: { \uFFFDZoo\uFFFDZoomIn (Cam , Spee444" + std::u16string(14, u'\\') +
                               u"444444444444, Spee444" + std::u16string(14, u'\\') + u"44444445)", false},
+      // A tag's attribute names and unquoted values that a quote cuts short: the
+      // tag search must not try every split of them.
+      {"a long attribute name in an unclosed tag", u"X (N: \"<a " + std::u16string(3000, u'n') + u"\", B: 1) >", true},
+      {"a long unquoted value in an unclosed tag", u"X (N: \"<a b=" + unquoted + u"\", B: 1) >", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -325,6 +331,12 @@ TEST_F(TextFormTest, HostileTextsReadWithoutBacktrackingWithoutEnd) {
     EXPECT_NO_THROW(read = static_cast<bool>(Read(c.text, consumed)));
     EXPECT_EQ(read, c.read);
   }
+  // The quotes of a tag with several attributes stay in the value.
+  TOwned tag = Read(u"X (N: \"<a b=\"1\" c=2 d e = 'x'>t</a>\")");
+  ASSERT_TRUE(tag);
+  std::u16string markup;
+  ASSERT_TRUE(Single(tag, u"N")->Value().AsText(markup));
+  EXPECT_EQ(markup, u"<a b=\"1\" c=2 d e = 'x'>t</a>");
   // A lone backslash before the closing quote is still the value's last character.
   TOwned read = Read(u"X (A: \"a\\\")");
   ASSERT_TRUE(read);

@@ -88,7 +88,9 @@ void Listen(const Args& args) {
   bool raw = false;
   bool with_callback = false;
   int64_t for_ms = -1;
-  ListenOptions options;
+  // The listener's work items may still call back after the command has ended.
+  static ListenOptions options;
+  options = ListenOptions{};
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& option = args[i];
     const bool has_value = i + 1 < args.size();

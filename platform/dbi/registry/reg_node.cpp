@@ -1,5 +1,6 @@
 #include "platform/dbi/registry/reg_node.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -256,6 +257,7 @@ void TPlxRegNode::TakeOverItems(TPlxRegNode* other) {
 }
 
 void TPlxRegNode::AttachTo(TPlxRegistry* registry, TPlxRegNode* parent) {
+  std::vector<TPlxRegistry*> left;  // registries whose nodes came over
   std::vector<std::pair<TPlxRegNode*, TPlxRegNode*>> work{{this, parent}};
   while (!work.empty()) {
     auto [node, up] = work.back();
@@ -272,6 +274,7 @@ void TPlxRegNode::AttachTo(TPlxRegistry* registry, TPlxRegNode* parent) {
     }
     if (node->registry_ != registry) {
       node->registry_->UnfileNode(node);
+      if (std::find(left.begin(), left.end(), node->registry_) == left.end()) left.push_back(node->registry_);
       node->registry_ = registry;
       registry->FileNode(node);
     }
@@ -279,6 +282,7 @@ void TPlxRegNode::AttachTo(TPlxRegistry* registry, TPlxRegNode* parent) {
     node->level_ = up != nullptr ? up->level_ + 1 : 0;
     for (int32_t k = 0; k < node->SubNodeCount(); ++k) work.emplace_back(node->SubNode(k), node);
   }
+  for (TPlxRegistry* old : left) old->RefileShadowed();
 }
 
 bool TPlxRegNode::SetNodeID(const Guid* guid) {
@@ -286,6 +290,7 @@ bool TPlxRegNode::SetNodeID(const Guid* guid) {
   registry_->UnfileNode(this);
   guid_ = *guid;
   registry_->FileNode(this);
+  registry_->RefileShadowed();
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/dbi/registry/list_removal.h"
 #include "platform/dbi/registry/path_segments.h"
@@ -26,6 +27,7 @@ TPlxRegistry::TPlxRegistry(const Guid* root_guid) : root_(this, root_guid != nul
 }
 
 TPlxRegistry::~TPlxRegistry() {
+  shadowed_ = false;
   UnfileNode(&root_);
   root_.DestroyItems();
 }
@@ -99,13 +101,28 @@ void TPlxRegistry::Clear(const Guid* new_root_guid) {
   root_.DestroyItems();
   node_index_.Clear();
   link_index_.Clear();
+  shadowed_ = false;
   if (new_root_guid != nullptr) root_.guid_ = *new_root_guid;
   FileNode(&root_);
 }
 
 void TPlxRegistry::FileNode(TPlxRegNode* node) {
   int32_t index = 0;
-  if (!TPlxRegNode::FindByGuid(node_index_, node->NodeGuid(), &index)) node_index_.Insert(index, node);
+  if (!TPlxRegNode::FindByGuid(node_index_, node->NodeGuid(), &index)) {
+    node_index_.Insert(index, node);
+  } else if (node_index_.Get(index) != node) {
+    shadowed_ = true;
+  }
+}
+
+void TPlxRegistry::RefileShadowed() {
+  if (!shadowed_) return;
+  shadowed_ = false;
+  std::vector<TPlxRegNode*> nodes{&root_};
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    FileNode(nodes[i]);
+    for (int32_t k = 0; k < nodes[i]->SubNodeCount(); ++k) nodes.push_back(nodes[i]->SubNode(k));
+  }
 }
 
 void TPlxRegistry::UnfileNode(TPlxRegNode* node) {
@@ -173,6 +190,7 @@ void TPlxRegistry::DestroySubtrees(const std::vector<TPlxRegNode*>& roots) {
     for (int32_t k = 0; k < node->ValueCount(); ++k) delete node->Value(k);
     delete node;
   }
+  RefileShadowed();
 }
 
 }  // namespace Zantor

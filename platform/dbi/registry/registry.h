@@ -67,10 +67,13 @@ class TPlxRegistry {
   friend class TPlxRegLink;
   friend class TPlxRegDeletePlan;
 
-  // An already filed GUID leaves the index unchanged.
+  // An already filed GUID leaves the index unchanged (the node is shadowed).
   void FileNode(TPlxRegNode* node);
   // Removes the node's entry when it is the one filed under its GUID.
   void UnfileNode(TPlxRegNode* node);
+  // After entries left the index: files every node of the tree whose GUID has
+  // no entry, so that a shadowed node takes the place of the one that left.
+  void RefileShadowed();
   void FileLink(TPlxRegLink* link);
   void UnfileLink(TPlxRegLink* link);
   // The first link index entry whose target is not below the GUID.
@@ -81,6 +84,7 @@ class TPlxRegistry {
 
   CList node_index_{false, kCListAutomaticGrowth};
   CList link_index_{false, kCListAutomaticGrowth};
+  bool shadowed_ = false;  // a node may be left out of the index for its GUID
   TPlxRegNode root_;
 };
 

@@ -211,6 +211,43 @@ TEST(BinaryFormTest, ValueAndSubNodeOfOneName) {
   EXPECT_EQ(tree.FindNode(tree.Root()->FindSubNode("X")->NodeGuid()), tree.Root()->FindSubNode("X"));
 }
 
+// A GUID given to two nodes files the first; the second takes its place in the
+// index when the first leaves it, as a fresh load of the same tree files it.
+TEST(BinaryFormTest, NodeOfAGuidGivenTwiceIsFoundWhenTheOtherLeaves) {
+  const std::string g1(16, '\x11');
+  const std::string g2(16, '\x22');
+  const auto sub = [](const char* name, const std::string& guid) {
+    return Unhex("01") + std::string(1, static_cast<char>(std::strlen(name))) + name + guid +
+           Unhex("000000000000000000000000");
+  };
+  const std::string two = Unhex("0100") + kGuidBytes + Unhex("000000000000000002000000") + sub("B", g1) + sub("C", g1);
+  const std::string renamed =
+      Unhex("0100") + kGuidBytes + Unhex("000000000000000003000000") + sub("B", g1) + sub("C", g1) + sub("B", g2);
+  // B takes another GUID while the stream is read.
+  TPlxRegistry tree;
+  Load(tree, renamed, 0);
+  EXPECT_EQ(tree.FindNode(*reinterpret_cast<const Guid*>(g1.data())), tree.GetNode("C"));
+  EXPECT_EQ(tree.FindNode(*reinterpret_cast<const Guid*>(g2.data())), tree.GetNode("B"));
+  TPlxRegistry copy;
+  Load(copy, Save(tree, "", 0), 0);
+  EXPECT_EQ(tree.NodeIndex().Count(), 3);
+  EXPECT_EQ(copy.NodeIndex().Count(), 3);
+  // B is deleted.
+  TPlxRegistry deleted;
+  Load(deleted, two, 0);
+  ASSERT_EQ(deleted.FindNode(*reinterpret_cast<const Guid*>(g1.data())), deleted.GetNode("B"));
+  ASSERT_TRUE(deleted.DeleteNode("B"));
+  EXPECT_EQ(deleted.FindNode(*reinterpret_cast<const Guid*>(g1.data())), deleted.GetNode("C"));
+  EXPECT_EQ(deleted.NodeIndex().Count(), 2);
+  // C, the shadowed one, is deleted: B stays filed and nothing points at C.
+  TPlxRegistry shadow_deleted;
+  Load(shadow_deleted, two, 0);
+  TPlxRegNode* b = shadow_deleted.GetNode("B");
+  ASSERT_TRUE(shadow_deleted.DeleteNode("C"));
+  EXPECT_EQ(shadow_deleted.FindNode(*reinterpret_cast<const Guid*>(g1.data())), b);
+  EXPECT_EQ(shadow_deleted.NodeIndex().Count(), 2);
+}
+
 TEST(BinaryFormTest, ValuesOnlyStopsAtTheFirstSubNodeRecord) {
   TPlxRegistry source;
   source.Root()->WriteInt32("V", 4);
