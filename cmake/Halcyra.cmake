@@ -134,6 +134,13 @@ function(halcyra_share_standard_headers)
   endforeach()
   halcyra_directory_targets(${PROJECT_SOURCE_DIR} targets)
   get_property(project_options DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY COMPILE_OPTIONS)
+  # GCC 12 takes the standard headers' code from a precompiled header without
+  # its system-header status and then warns wrongly (-Warray-bounds) about some
+  # string operations inlined into these sources, which are compiled without it.
+  set(unshared compat/service.cpp compat/outside/TaviMrv/tavi_mrv.cpp framework/rtsp/rtsp_exchange.cpp
+      opc/opc_server.cpp platform/dbi/media/mpeg2_signature.cpp
+      compat/outside/PlxMediaProcessor/signed_stream_check.cpp)
+  list(TRANSFORM unshared PREPEND ${PROJECT_SOURCE_DIR}/)
   set(source ${PROJECT_BINARY_DIR}/halcyra_standard_pch.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "// Generated: owns the standard headers' precompiled header.\nint main() { return 0; }\n")
   add_library(halcyra_library_pch STATIC ${source})
@@ -167,6 +174,7 @@ function(halcyra_share_standard_headers)
       continue()
     endif()
     target_precompile_headers(${target} REUSE_FROM ${owner})
+    set_source_files_properties(${unshared} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     list(APPEND shared ${target})
   endforeach()
   list(LENGTH shared count)
