@@ -1,10 +1,12 @@
 # The compile options of test programs (the shared precompiled header needs the
-# same on every one of them).
+# same on every one of them). The test build leaves their own sources
+# unoptimised: the code they test comes optimised from the libraries, and most
+# of their compile time goes to optimising the test macros' code.
 function(halcyra_test_flags target)
   if(HALCYRA_DEBUG_INFO)
     target_compile_options(${target} PRIVATE -O1 -g1)
   else()
-    target_compile_options(${target} PRIVATE -O1 -g0)
+    target_compile_options(${target} PRIVATE -O0 -g0)
   endif()
 endfunction()
 
