@@ -1,10 +1,12 @@
 # The compile options of test programs (the shared precompiled header needs the
-# same on every one of them).
+# same on every one of them). The test build leaves their own sources
+# unoptimised: the code they test comes optimised from the libraries, and most
+# of their compile time goes to optimising the test macros' code.
 function(halcyra_test_flags target)
   if(HALCYRA_DEBUG_INFO)
     target_compile_options(${target} PRIVATE -O1 -g1)
   else()
-    target_compile_options(${target} PRIVATE -O1 -g0)
+    target_compile_options(${target} PRIVATE -O0 -g0)
   endif()
 endfunction()
 
@@ -109,4 +111,74 @@ EXPORT extern const unsigned int halcyra_build_stamp_size = @stamp_size@u;
   if(kind STREQUAL "EXECUTABLE")
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   endif()
+endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/standard_headers.cmake)
+
+function(halcyra_directory_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    halcyra_directory_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# halcyra_share_standard_headers(): the libraries and programs without a
+# precompiled header of their own parse the standard headers once, from one
+# precompiled header for libraries and one for programs (position-independent
+# code differs between them). Called once, after every folder is added.
+function(halcyra_share_standard_headers)
+  set(headers)
+  foreach(h ${HALCYRA_STANDARD_HEADERS})
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+  endforeach()
+  halcyra_directory_targets(${PROJECT_SOURCE_DIR} targets)
+  get_property(project_options DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY COMPILE_OPTIONS)
+  # GCC 12 takes the standard headers' code from a precompiled header without
+  # its system-header status and then warns wrongly (-Warray-bounds) about some
+  # string operations inlined into these sources, which are compiled without it.
+  set(unshared compat/service.cpp compat/outside/TaviMrv/tavi_mrv.cpp framework/rtsp/rtsp_exchange.cpp
+      opc/opc_server.cpp platform/dbi/media/mpeg2_signature.cpp
+      compat/outside/PlxMediaProcessor/signed_stream_check.cpp)
+  list(TRANSFORM unshared PREPEND ${PROJECT_SOURCE_DIR}/)
+  set(source ${PROJECT_BINARY_DIR}/halcyra_standard_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Generated: owns the standard headers' precompiled header.\nint main() { return 0; }\n")
+  add_library(halcyra_library_pch STATIC ${source})
+  add_executable(halcyra_program_pch ${source})
+  set_target_properties(halcyra_program_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/pch)
+  foreach(owner halcyra_library_pch halcyra_program_pch)
+    target_precompile_headers(${owner} PRIVATE ${headers})
+  endforeach()
+  foreach(target ${targets})
+    get_target_property(kind ${target} TYPE)
+    if(kind STREQUAL "EXECUTABLE")
+      set(owner halcyra_program_pch)
+    elseif(kind MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+      set(owner halcyra_library_pch)
+    else()
+      continue()
+    endif()
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    get_target_property(inlines ${target} VISIBILITY_INLINES_HIDDEN)
+    get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+    get_target_property(sources ${target} SOURCES)
+    set(cxx ${sources})
+    list(FILTER cxx INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+    set(c ${sources})
+    list(FILTER c INCLUDE REGEX "\\.c$")
+    # Only where every option that the header's validity depends on is the project's.
+    if(own OR reused OR NOT "${options}" STREQUAL "${project_options}" OR c OR NOT cxx OR NOT visibility STREQUAL "hidden" OR NOT inlines OR NOT pic)
+      continue()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+    set_source_files_properties(${unshared} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    list(APPEND shared ${target})
+  endforeach()
+  list(LENGTH shared count)
+  message(STATUS "Standard headers precompiled for ${count} targets")
 endfunction()

@@ -45,11 +45,16 @@ if [ $ci = 0 ]; then
   fi
   cmake --build "$main_build" -j "$jobs" --target "${main_targets[@]}" || exit 1
 fi
+# Long runs want the optimised build; the short run takes what the main build made.
+optimize=()
+[ $ci = 1 ] || optimize=(-DFUZZ_OPTIMIZE=-O1)
 if [ ! -f "$out/build.ninja" ]; then
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  CC=clang CXX=clang++ cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None "${launcher[@]}" \
+  CC=clang CXX=clang++ cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None "${launcher[@]}" "${optimize[@]}" \
     -DHALCYRA_BUILD="$main_build" > "$out.configure.log" 2>&1 || { cat "$out.configure.log"; exit 1; }
+elif [ $ci = 0 ] && ! grep -qx 'FUZZ_OPTIMIZE:STRING=-O1' "$out/CMakeCache.txt"; then
+  cmake -S "$here" -B "$out" "${optimize[@]}" > "$out.configure.log" 2>&1 || { cat "$out.configure.log"; exit 1; }
 fi
 # An input that grows a cache is followed by a leak check over the whole heap,
 # which takes more than a second on a busy machine; the suite's short run
