@@ -1,6 +1,7 @@
 #include "framework/base/stream_ciphers.h"
 
 #include <openssl/crypto.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,71 +12,42 @@ namespace Zantor {
 
 namespace {
 
-constexpr uint32_t Rotl(uint32_t v, int n) {
-  return (v << n) | (v >> (32 - n));
+void StoreLe(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
 }
 
-uint32_t LoadLe(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+void XorBytes(uint8_t* out, const uint8_t* in, const uint8_t* stream, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) out[i] = in[i] ^ stream[i];
 }
 
-void QuarterRound(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d) {
-  b ^= Rotl(a + d, 7);
-  c ^= Rotl(b + a, 9);
-  d ^= Rotl(c + b, 13);
-  a ^= Rotl(d + c, 18);
+// libsodium picks its fastest routines for this processor in sodium_init.
+void InitSodium() {
+  static const bool ready = sodium_init() >= 0;
+  (void)ready;
 }
 
 }  // namespace
 
 Salsa20::Salsa20(const void* key, int key_length, uint32_t nonce0, uint32_t nonce1) {
   if (key == nullptr || key_length != 32) throw ZantorException("Salsa20: Invalid key size. Expected 32 byte.", 0, 0);
-  const auto* k = static_cast<const uint8_t*>(key);
-  // "expand 32-byte k"
-  initial_[0] = 0x61707865, initial_[5] = 0x3320646e, initial_[10] = 0x79622d32, initial_[15] = 0x6b206574;
-  for (int i = 0; i < 4; ++i) {
-    initial_[1 + i] = LoadLe(k + 4 * i);
-    initial_[11 + i] = LoadLe(k + 16 + 4 * i);
-  }
-  initial_[6] = nonce0, initial_[7] = nonce1;
-  initial_[8] = initial_[9] = 0;
-  std::memcpy(state_, initial_, sizeof state_);
+  static_assert(sizeof key_ == crypto_stream_salsa20_KEYBYTES && sizeof nonce_ == crypto_stream_salsa20_NONCEBYTES);
+  InitSodium();
+  std::memcpy(key_, key, sizeof key_);
   std::memset(key_stream_, 0, sizeof key_stream_);
+  Restart(nonce0, nonce1);
 }
 
 Salsa20::~Salsa20() {
-  OPENSSL_cleanse(initial_, sizeof initial_);
-  OPENSSL_cleanse(state_, sizeof state_);
+  OPENSSL_cleanse(key_, sizeof key_);
+  OPENSSL_cleanse(nonce_, sizeof nonce_);
   OPENSSL_cleanse(key_stream_, sizeof key_stream_);
 }
 
 void Salsa20::Restart(uint32_t nonce0, uint32_t nonce1) {
-  std::memcpy(state_, initial_, sizeof state_);
-  state_[6] = nonce0, state_[7] = nonce1;
-  state_[8] = state_[9] = 0;
+  StoreLe(nonce_, nonce0);
+  StoreLe(nonce_ + 4, nonce1);
+  counter_ = 0;
   remaining_ = 0;
-}
-
-void Salsa20::NextBlock(uint8_t* out) {
-  uint32_t x[16];
-  std::memcpy(x, state_, sizeof x);
-  for (int round = 0; round < 10; ++round) {
-    QuarterRound(x[0], x[4], x[8], x[12]);
-    QuarterRound(x[5], x[9], x[13], x[1]);
-    QuarterRound(x[10], x[14], x[2], x[6]);
-    QuarterRound(x[15], x[3], x[7], x[11]);
-    QuarterRound(x[0], x[1], x[2], x[3]);
-    QuarterRound(x[5], x[6], x[7], x[4]);
-    QuarterRound(x[10], x[11], x[8], x[9]);
-    QuarterRound(x[15], x[12], x[13], x[14]);
-  }
-  for (int i = 0; i < 16; ++i) {
-    const uint32_t v = x[i] + state_[i];
-    out[4 * i] = uint8_t(v), out[4 * i + 1] = uint8_t(v >> 8), out[4 * i + 2] = uint8_t(v >> 16),
-                out[4 * i + 3] = uint8_t(v >> 24);
-  }
-  OPENSSL_cleanse(x, sizeof x);
-  if (++state_[8] == 0) ++state_[9];
 }
 
 uint32_t Salsa20::DeEncrypt(void* out, const void* in, uint32_t size) {
@@ -85,25 +57,26 @@ uint32_t Salsa20::DeEncrypt(void* out, const void* in, uint32_t size) {
   auto* o = static_cast<uint8_t*>(out);
   const auto* p = static_cast<const uint8_t*>(in);
   uint32_t left = size;
-  if (remaining_ > 0) {
-    const uint32_t take = std::min<uint32_t>(left, uint32_t(remaining_));
-    const uint8_t* stream = key_stream_ + 64 - remaining_;
-    for (uint32_t i = 0; i < take; ++i) o[i] = p[i] ^ stream[i];
-    remaining_ -= int32_t(take);
-    o += take, p += take, left -= take;
-    if (left == 0) return size;
+  // First what the last call left of its block.
+  const uint32_t take = std::min(left, remaining_);
+  XorBytes(o, p, key_stream_ + 64 - remaining_, take);
+  remaining_ -= take;
+  o += take, p += take, left -= take;
+  // Then the whole blocks in one go.
+  const uint32_t whole = left / 64;
+  if (whole > 0) {
+    crypto_stream_salsa20_xor_ic(o, p, uint64_t(whole) * 64, nonce_, counter_, key_);
+    counter_ += whole;
+    o += 64 * whole, p += 64 * whole, left -= 64 * whole;
   }
-  // Whole blocks straight into the output while more than one block remains.
-  uint8_t block[64];
-  while (left > 64) {
-    NextBlock(block);
-    for (int i = 0; i < 64; ++i) o[i] = p[i] ^ block[i];
-    o += 64, p += 64, left -= 64;
+  // A part block keeps the rest of its key stream for the next call.
+  if (left > 0) {
+    std::memset(key_stream_, 0, sizeof key_stream_);
+    crypto_stream_salsa20_xor_ic(key_stream_, key_stream_, sizeof key_stream_, nonce_, counter_, key_);
+    ++counter_;
+    XorBytes(o, p, key_stream_, left);
+    remaining_ = 64 - left;
   }
-  OPENSSL_cleanse(block, sizeof block);
-  NextBlock(key_stream_);
-  for (uint32_t i = 0; i < left; ++i) o[i] = p[i] ^ key_stream_[i];
-  remaining_ = int32_t(64 - left);
   return size;
 }
 

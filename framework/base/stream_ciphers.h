@@ -5,6 +5,8 @@
 
 // Salsa20/20 (256-bit key, 64-bit nonce and block counter) and RC4. Both
 // encrypt and decrypt with the same operation: data XOR key stream.
+// Salsa20's whole blocks run through libsodium (its vector code where the
+// processor has it).
 
 namespace Zantor {
 
@@ -22,12 +24,14 @@ class Salsa20 {
   uint32_t DeEncrypt(void* out, const void* in, uint32_t size);
 
  private:
-  void NextBlock(uint8_t* out);
-
-  alignas(16) uint32_t initial_[16];
-  alignas(16) uint32_t state_[16];
-  alignas(16) uint8_t key_stream_[64];
-  int32_t remaining_ = 0;
+  uint8_t key_[32];
+  // The nonce words as little-endian bytes.
+  uint8_t nonce_[8];
+  // The next block's number.
+  uint64_t counter_ = 0;
+  // The last block's key stream; its last remaining_ bytes are not used yet.
+  uint8_t key_stream_[64];
+  uint32_t remaining_ = 0;
 };
 
 class Rc4 {
