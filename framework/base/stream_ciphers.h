@@ -18,8 +18,9 @@ class Salsa20 {
   Salsa20(const Salsa20&) = delete;
   Salsa20& operator=(const Salsa20&) = delete;
 
-  // Back to the key stream's start with a new nonce.
-  void Restart(uint32_t nonce0, uint32_t nonce1);
+  // Back to the key stream's start with a new nonce (or to the start of the
+  // given 64-byte block of that stream).
+  void Restart(uint32_t nonce0, uint32_t nonce1, uint64_t first_block = 0);
   // out = in XOR key stream (out may be in); continues the key stream across calls.
   uint32_t DeEncrypt(void* out, const void* in, uint32_t size);
 

@@ -157,13 +157,13 @@ TEST(Salsa20, ArgumentChecksInOrder) {
 // cipher's output must match byte for byte.
 class ScalarSalsa20 {
  public:
-  ScalarSalsa20(const uint8_t* key, uint32_t nonce0, uint32_t nonce1) {
+  ScalarSalsa20(const uint8_t* key, uint32_t nonce0, uint32_t nonce1, uint64_t block = 0) {
     state_[0] = 0x61707865, state_[5] = 0x3320646e, state_[10] = 0x79622d32, state_[15] = 0x6b206574;
     for (int i = 0; i < 4; ++i) {
       state_[1 + i] = Load(key + 4 * i);
       state_[11 + i] = Load(key + 16 + 4 * i);
     }
-    state_[6] = nonce0, state_[7] = nonce1, state_[8] = state_[9] = 0;
+    state_[6] = nonce0, state_[7] = nonce1, state_[8] = uint32_t(block), state_[9] = uint32_t(block >> 32);
   }
 
   std::vector<uint8_t> Stream(size_t length) {
@@ -243,6 +243,24 @@ TEST(Salsa20, MatchesTheScalarRoutineForAnySplitOfTheData) {
     if (split > 0) cipher.DeEncrypt(again.data(), again.data(), split);
     cipher.DeEncrypt(again.data() + split, again.data() + split, uint32_t(again.size()) - split);
     ASSERT_EQ(again, ScalarSalsa20(key, other, nonce1).Stream(again.size())) << "trial " << trial;
+  }
+}
+
+TEST(Salsa20, BlockNumbersCarryIntoTheirHighWord) {
+  uint8_t key[32];
+  for (int i = 0; i < 32; ++i) key[i] = uint8_t(7 * i + 1);
+  // Streams that cross a 2^32 block boundary at each position of a group of
+  // blocks, and the 64-bit counter's wrap to 0.
+  const uint64_t starts[] = {0xFFFFFFFFull - 20, 0xFFFFFFF0ull, 0xFFFFFFF1ull, 0xFFFFFFFFull, 0x1FFFFFFF8ull,
+                             0xFFFFFFFFFFFFFFF9ull};
+  for (const uint64_t start : starts) {
+    Salsa20 cipher(key, 32, 5, 6);
+    cipher.Restart(5, 6, start);
+    std::vector<uint8_t> out(64 * 40 + 5, 0);
+    cipher.DeEncrypt(out.data(), out.data(), 3);
+    cipher.DeEncrypt(out.data() + 3, out.data() + 3, uint32_t(out.size()) - 3);
+    std::vector<uint8_t> expected = ScalarSalsa20(key, 5, 6, start).Stream(out.size());
+    EXPECT_EQ(out, expected) << std::hex << start;
   }
 }
 
