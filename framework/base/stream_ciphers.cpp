@@ -24,10 +24,6 @@ void XorBytes(uint8_t* out, const uint8_t* in, const uint8_t* stream, uint32_t c
   for (uint32_t i = 0; i < count; ++i) out[i] = in[i] ^ stream[i];
 }
 
-uint32_t LoadLe(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // libsodium picks its fastest routines for this processor in sodium_init.
 void InitSodium() {
   static const bool ready = sodium_init() >= 0;
@@ -35,6 +31,10 @@ void InitSodium() {
 }
 
 #if defined(__x86_64__)
+
+uint32_t LoadLe(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 #define ZANTOR_AVX512 __attribute__((target("avx512f")))
 // GCC 12's AVX-512 headers pass an undefined vector as the unused merge
