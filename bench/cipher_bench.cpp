@@ -1,12 +1,15 @@
 // One 64 KiB pass of each packet cipher, in place: the framework's AES-256-CBC
 // and Salsa20/20 objects against libcrypto's EVP AES-256-CBC used directly
-// (context and key schedule made once), so the objects' own cost shows.
+// (context and key schedule made once), so the objects' own cost shows; each
+// also after a short sleep before every pass, as on a packet path.
 // Bytes per second are bytes ciphered.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "framework/base/stream_ciphers.h"
@@ -22,11 +25,21 @@ const uint8_t kIv[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
 
 void Finish(benchmark::State& state) { state.SetBytesProcessed(state.iterations() * int64_t(kLength)); }
 
+// Sleeps range(1) microseconds outside the timing before each pass (0: none),
+// as a packet's cipher work follows a wait for the peer.
+void PauseBeforePass(benchmark::State& state) {
+  if (state.range(1) == 0) return;
+  state.PauseTiming();
+  std::this_thread::sleep_for(std::chrono::microseconds(state.range(1)));
+  state.ResumeTiming();
+}
+
 // range(0): 1 encrypts, 0 decrypts.
 void FrameworkAes(benchmark::State& state) {
   Zantor::WinAesCipher cipher(kKey, sizeof kKey, kIv);
   std::vector<uint8_t> data(kLength, 0x5A);
   for (auto _ : state) {
+    PauseBeforePass(state);
     if (state.range(0) != 0) {
       cipher.Encrypt(data.data(), kLength, data.data());
     } else {
@@ -46,6 +59,7 @@ void LibcryptoAes(benchmark::State& state) {
   }
   std::vector<uint8_t> data(kLength, 0x5A);
   for (auto _ : state) {
+    PauseBeforePass(state);
     int written = 0;
     if (EVP_CipherUpdate(context, data.data(), &written, data.data(), int(kLength)) != 1) {
       throw std::runtime_error("cipher failed");
@@ -62,15 +76,16 @@ void FrameworkSalsa20(benchmark::State& state) {
   // range(0) 1: each pass starts one byte into a block, as the packets after an odd-sized one do.
   if (state.range(0) != 0) cipher.DeEncrypt(data.data(), data.data(), 1);
   for (auto _ : state) {
+    PauseBeforePass(state);
     cipher.DeEncrypt(data.data(), data.data(), kLength);
     benchmark::DoNotOptimize(data.data());
   }
   Finish(state);
 }
 
-BENCHMARK(FrameworkAes)->ArgName("encrypt")->Arg(1)->Arg(0);
-BENCHMARK(LibcryptoAes)->ArgName("encrypt")->Arg(1)->Arg(0);
-BENCHMARK(FrameworkSalsa20)->ArgName("offset")->Arg(0)->Arg(1);
+BENCHMARK(FrameworkAes)->ArgNames({"encrypt", "pause_us"})->ArgsProduct({{1, 0}, {0, 200}});
+BENCHMARK(LibcryptoAes)->ArgNames({"encrypt", "pause_us"})->ArgsProduct({{1, 0}, {0, 200}});
+BENCHMARK(FrameworkSalsa20)->ArgNames({"offset", "pause_us"})->ArgsProduct({{0, 1}, {0, 200}});
 
 }  // namespace
 
