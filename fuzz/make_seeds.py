@@ -745,6 +745,11 @@ def framework_seeds():
     write("fwwire", "pipelined_channel_opens", b"".join(channel_open(n) for n in range(1, 300)))
     write("fwwire", "pipelined_requests",
           b"".join(packet(1, command_id(1, 1), request_id=n) for n in range(1, 600)))
+    # HTTP heads behind a packet in one write: the bytes read with the packet start the requests.
+    write("fwwire", "packet_then_http", packet(1, command_id(1, 1) + b"hello", request_id=9)
+          + b"GET / HTTP/1.1\r\nHost: x\r\n\r\nGET /second HTTP/1.1\r\n\r\n")
+    # Packets of sizes around the reads' buffer, back to back.
+    write("fwwire", "mixed_sizes", b"".join(packet(0, bytes(n), payload_type=n) for n in (0, 1, 4075, 4076, 9000, 3)))
 
     write("fwhttp", "plain", b"/ HTTP/1.1\r\nHost: x\r\n\r\n")
     write("fwhttp", "ntlm_negotiate", b"/ HTTP/1.1\r\nAuthorization: NTLM TlRMTVNTUAABAAAAB4IIogAAAAAAAAAAAAAAAAAAAAAKAPQ"

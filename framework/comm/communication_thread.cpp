@@ -116,6 +116,11 @@ void CommunicationThread::RunConnection() {
       if (!QualifiesAsHttp(error.Header())) throw;
       d.http_request = d.pool->Allocate(kHttpReadLimit);
       d.http_request->Append(error.Header(), d.header_length);
+      // Bytes read beyond the head belong to the requests.
+      if (d.ahead_end > d.ahead_begin) {
+        d.http_request->Append(d.read_ahead.get() + d.ahead_begin, d.ahead_end - d.ahead_begin);
+        d.ahead_begin = d.ahead_end = 0;
+      }
       HttpLoop();
     }
   } catch (const std::exception&) {
@@ -196,6 +201,11 @@ void CommunicationThread::PacketLoop() {
       d.state->SetState(ConnectionState::kDisconnected);
       return;
     }
+    {
+      // Bytes left in the read-ahead by a held packet or a backlog: no socket event brings them.
+      ScopedLock guard(d.loop_lock);
+      if (ReadAheadWaiting() && !ServeIndex(kSocketIndex)) return;
+    }
     // The send index waits on the pending send operation in place of the send event.
     waits.clear();
     indices.clear();
@@ -239,7 +249,7 @@ bool CommunicationThread::ServeIndex(int index) {
   }
   if (index == kRoomIndex) {
     if (d.held) OfferHeld();
-    return true;
+    return true;  // the read-ahead's next packets are taken before the next wait
   }
   if (index == kWakeIndex) return true;
   if (index == kParkIndex) {
@@ -257,15 +267,18 @@ bool CommunicationThread::ServeIndex(int index) {
   }
   // A waiting thread reads now, or read what the loop's waits no longer allow.
   if (d.reading || d.held || (d.send_operation && SendBacklog())) return true;
-  const int32_t events = EnumNetworkEvents(d.socket->Handle());
-  if (events & 1) {
-    if (d.http) {
-      ReadHttp();
-    } else {
-      Receive();
+  if (d.http) {
+    const int32_t events = EnumNetworkEvents(d.socket->Handle());
+    if (events & 1) ReadHttp();
+    if ((events & 4) && d.socket->BytesAvailable() == 0) {
+      d.state->SetState(ConnectionState::kDisconnected);
+      return false;
     }
+    return !d.stop;
   }
-  if ((events & 4) && d.socket->BytesAvailable() == 0) {
+  // The read tells a close itself.
+  Receive();
+  if (d.peer_closed) {
     d.state->SetState(ConnectionState::kDisconnected);
     return false;
   }
@@ -341,7 +354,11 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       wait_ms = static_cast<int>(std::max<int64_t>(left.count(), 0));
     }
-    const int ready = more && !any_set() && wait_ms != 0 ? compat::WaitAny(waits, wait_ms) : -1;
+    // Bytes in the read-ahead (left by a packet held before) are read at once.
+    const bool buffered = d.ahead_end > d.ahead_begin;
+    const int ready = !more || any_set() || wait_ms == 0 ? -1
+                      : buffered                          ? socket_index
+                                                          : compat::WaitAny(waits, wait_ms);
     d.loop_lock.Enter();
     if (idle && d.reading_taken) {  // an answer's waiter reads now
       d.reading_taken = false;
@@ -376,10 +393,9 @@ bool CommunicationThread::ReadAsWaiter(int socket) {
   d.reading_thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   bool more = false;
   try {
-    const int32_t events = EnumNetworkEvents(socket);
-    if (events & 1) Receive();
+    Receive();
     // A close, a held packet or a backlog is for the loop to handle.
-    more = !(events & 4) && !d.held && !(d.send_operation && SendBacklog()) && !d.stop;
+    more = !d.peer_closed && !d.held && !(d.send_operation && SendBacklog()) && !d.stop;
   } catch (...) {
     d.write_failure = std::current_exception();
   }
@@ -459,10 +475,11 @@ void CommunicationThread::Send() {
       if (d.close_deferred) return;
       continue;
     }
-    // Corked while the packet is written; uncorking in FinishSend sends its
-    // tail at once instead of after the peer's delayed acknowledgement.
-    if (!d.http) SetCork(d.socket->Handle(), true);
-    ReferencePointer<TCPAsyncOperation> operation = d.socket->BeginSend(parts, count);
+    // A packet goes in one call, so its tail leaves with it instead of after
+    // the peer's delayed acknowledgement; what the socket cannot take yet
+    // follows as one call too, and only the call that ends the packet pushes.
+    ReferencePointer<TCPAsyncOperation> operation =
+        d.socket->BeginSend(parts, count, d.http ? kMaxChunkSize : kWholeCall);
     if (!operation->Continue()) {
       d.send_operation = operation;
       return;
@@ -501,7 +518,6 @@ bool CommunicationThread::WaitSent(int timeout_ms) {
 
 void CommunicationThread::FinishSend() {
   CommunicationThreadPrivateData& d = *data_;
-  if (!d.http) SetCork(d.socket->Handle(), false);
   d.channels->MarkNewestSent();
   d.sending.Release();
   if (d.close_after_send) {
@@ -516,32 +532,68 @@ void CommunicationThread::FinishSend() {
 
 void CommunicationThread::Receive() {
   CommunicationThreadPrivateData& d = *data_;
-  for (;;) {
-    if (d.receive_operation) {
-      if (!d.receive_operation->Continue()) {
-        CheckShortHttpRequest();
-        return;
-      }
-      d.receive_operation.Release();
-      if (!d.header_read) {
-        d.header_read = true;
-        if (!StartPayloadRead()) return;
-      }
-      ProcessPacket();
-      if (d.held || SendBacklog() || d.socket->BytesAvailable() == 0) return;
-    }
-    const SocketBuffer header{static_cast<uint32_t>(kPacketHeaderSize), d.receive_header};
-    d.receive_operation = d.socket->BeginReceive(&header, 1);
-    if (!d.receive_operation->Continue()) {
+  if (!d.read_ahead) d.read_ahead = std::make_unique<uint8_t[]>(kReadAheadSize);
+  for (bool drained = false;;) {
+    if (!TakeReadAhead()) return;
+    if (drained) {
       CheckShortHttpRequest();
       return;
     }
-    d.receive_operation.Release();
-    d.header_read = true;
-    if (!StartPayloadRead()) return;
-    ProcessPacket();
-    if (d.held || SendBacklog() || d.socket->BytesAvailable() == 0) return;
+    iovec parts[2];
+    size_t count = 0;
+    uint32_t direct = 0;  // bytes asked for the header or payload in hand
+    if (!d.first_header_checked) {
+      direct = static_cast<uint32_t>(kPacketHeaderSize) - d.header_fill;
+      parts[count++] = {d.receive_header + d.header_fill, direct};
+    } else {
+      if (d.header_read) {
+        direct = d.received->DataSize() - d.payload_fill;
+        parts[count++] = {d.received->Data() + d.payload_fill, direct};
+      }
+      parts[count++] = {d.read_ahead.get(), kReadAheadSize};
+    }
+    const int64_t n = d.socket->ReadWaiting(parts, count);
+    if (n <= 0) {
+      d.peer_closed = n == 0;
+      CheckShortHttpRequest();
+      return;
+    }
+    const uint32_t got = static_cast<uint32_t>(n);
+    const uint32_t in_hand = std::min(got, direct);
+    (d.first_header_checked ? d.payload_fill : d.header_fill) += in_hand;
+    d.ahead_begin = 0;
+    d.ahead_end = got - in_hand;
+    // A read that took less than it asked for emptied the socket.
+    drained = got < direct + (d.first_header_checked ? kReadAheadSize : 0);
   }
+}
+
+bool CommunicationThread::TakeReadAhead() {
+  CommunicationThreadPrivateData& d = *data_;
+  for (;;) {
+    if (!d.header_read) {
+      const uint32_t take =
+          std::min(static_cast<uint32_t>(kPacketHeaderSize) - d.header_fill, d.ahead_end - d.ahead_begin);
+      std::memcpy(d.receive_header + d.header_fill, d.read_ahead.get() + d.ahead_begin, take);
+      d.ahead_begin += take;
+      d.header_fill += take;
+      if (d.header_fill < kPacketHeaderSize) return true;
+      StartPayload();
+    }
+    const uint32_t length = d.received->DataSize();
+    const uint32_t take = std::min(length - d.payload_fill, d.ahead_end - d.ahead_begin);
+    if (take > 0) std::memcpy(d.received->Data() + d.payload_fill, d.read_ahead.get() + d.ahead_begin, take);
+    d.ahead_begin += take;
+    d.payload_fill += take;
+    if (d.payload_fill < length) return true;
+    ProcessPacket();
+    if (d.held || SendBacklog()) return false;
+  }
+}
+
+bool CommunicationThread::ReadAheadWaiting() {
+  CommunicationThreadPrivateData& d = *data_;
+  return d.ahead_end > d.ahead_begin && !d.http && !d.reading && !d.held && !(d.send_operation && SendBacklog());
 }
 
 bool CommunicationThread::SendBacklog() {
@@ -576,38 +628,33 @@ void CommunicationThread::OfferHeld() {
 // bytes that never come: once the bytes so far qualify as HTTP, serve them.
 void CommunicationThread::CheckShortHttpRequest() {
   CommunicationThreadPrivateData& d = *data_;
-  if (d.header_read || !d.receive_operation) return;
-  const uint32_t done = d.receive_operation->Done();
-  if (done < 12 || d.receive_header[0] == kPacketProtocol) return;
+  const uint32_t done = d.header_fill;
+  if (d.header_read || done < 12 || d.receive_header[0] == kPacketProtocol) return;
   uint8_t partial[kPacketHeaderSize] = {};
   std::memcpy(partial, d.receive_header, done);
   if (!QualifiesAsHttp(partial)) return;
-  d.receive_operation.Release();
+  d.header_fill = 0;
   d.header_length = done;
   throw BufferTransfer::BufferTransferException("unknown protocol", partial);
 }
 
-// False while the payload read is pending.
-bool CommunicationThread::StartPayloadRead() {
+void CommunicationThread::StartPayload() {
   CommunicationThreadPrivateData& d = *data_;
   // The length is checked before anything is allocated.
   d.received_header = CheckHeader(d.receive_header);
+  d.first_header_checked = true;
+  d.header_read = true;
+  d.header_fill = 0;
+  d.payload_fill = 0;
   const uint32_t length = d.received_header.payload_length;
   d.received = d.pool->Allocate(length);
   d.received->SetSize(length);
   StoreHeaderFields(d.received_header, *d.received);
-  if (length == 0) return true;
-  const SocketBuffer payload{length, d.received->Data()};
-  d.receive_operation = d.socket->BeginReceive(&payload, 1);
-  if (!d.receive_operation->Continue()) return false;
-  d.receive_operation.Release();
-  return true;
 }
 
 void CommunicationThread::ProcessPacket() {
   CommunicationThreadPrivateData& d = *data_;
   d.header_read = false;
-  d.receive_operation.Release();
   Buffer::PtrType buffer;
   buffer.MoveAssign(d.received);
   const PacketHeader& header = d.received_header;
@@ -684,7 +731,7 @@ void CommunicationThread::CleanUp() {
   d.control_packet.Release();
   d.http_request.Release();
   d.send_operation.Release();
-  d.receive_operation.Release();
+  d.ahead_begin = d.ahead_end = 0;
   d.channels->SendEvent().Set();
 }
 

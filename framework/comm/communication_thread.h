@@ -50,12 +50,22 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   Buffer::PtrType sending;
   ReferencePointer<BufferPool> pool;
   ReferencePointer<TCPAsyncOperation> send_operation;
-  ReferencePointer<TCPAsyncOperation> receive_operation;
   std::atomic<bool> stop{false};
   bool header_read = false;
   uint8_t receive_header[kPacketHeaderSize] = {kPacketProtocol, 0, HeaderFlag::kAlways};
   PacketHeader received_header;
   uint32_t header_length = kPacketHeaderSize;  // header bytes read when HTTP was recognised
+  // Reads take what is there: the rest of the packet in hand goes straight
+  // into its payload, what follows into the read-ahead, [ahead_begin, ahead_end).
+  std::unique_ptr<uint8_t[]> read_ahead;
+  uint32_t ahead_begin = 0;
+  uint32_t ahead_end = 0;
+  uint32_t header_fill = 0;   // bytes of receive_header read
+  uint32_t payload_fill = 0;  // bytes of the received payload read
+  // Until a first header passed its check, reads end with the header: the
+  // bytes of a connection that turns out to be HTTP stay in the socket.
+  bool first_header_checked = false;
+  bool peer_closed = false;  // a read found the end of the stream
   ReferencePointer<BufferQueueList> channels;
   ReferencePointer<PacketHandlerThread> handler_thread;
   ReferencePointer<IPacketHandlerEntry> entry;
@@ -170,9 +180,14 @@ class CommunicationThread : public Thread,
   bool ReadAsWaiter(int socket);
   // Arms or disarms the loop's watch of the socket.
   void WatchSocket(bool on);
+  static constexpr uint32_t kReadAheadSize = 4096;
   void Receive();
+  // Takes the packets the read-ahead holds; false: reading stops (a held packet or a backlog).
+  bool TakeReadAhead();
+  // Under loop_lock: read bytes wait with no socket event to bring them.
+  bool ReadAheadWaiting();
   void CheckShortHttpRequest();
-  bool StartPayloadRead();
+  void StartPayload();
   void ProcessPacket();
   // Hands a received packet to its channel; one that finds no room is held.
   void Dispatch(const Buffer::PtrType& buffer, int32_t payload_type);

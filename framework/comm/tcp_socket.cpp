@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -81,8 +82,10 @@ bool WaitForSocket(int socket, short events, int timeout_ms) {
   }
 }
 
-void TCPAsyncOperation::Prepare(const SocketBuffer* buffers, size_t count, int socket, int32_t direction) {
+void TCPAsyncOperation::Prepare(const SocketBuffer* buffers, size_t count, int socket, int32_t direction,
+                                uint32_t call_limit) {
   active_ = 1;
+  call_limit_ = std::max<uint32_t>(call_limit, 1);
   pending_ = false;
   done_ = 0;
   transferred_ = 0;
@@ -103,13 +106,13 @@ void TCPAsyncOperation::IssueNextChunk() {
     const uint32_t offset = static_cast<uint32_t>(done_ - sum);
     const uint32_t left = request_[index].length - offset;
     char* tail = static_cast<char*>(request_[index].data) + offset;
-    if (left >= kMaxChunkSize) {
-      chunk_.push_back({tail, kMaxChunkSize});
+    if (left >= call_limit_) {
+      chunk_.push_back({tail, call_limit_});
     } else {
       uint32_t size = left;
       chunk_.push_back({tail, left});
-      for (++index; index < request_.size() && size < kMaxChunkSize; ++index) {
-        const uint32_t take = std::min(request_[index].length, kMaxChunkSize - size);
+      for (++index; index < request_.size() && size < call_limit_; ++index) {
+        const uint32_t take = std::min(request_[index].length, call_limit_ - size);
         if (take > 0) chunk_.push_back({request_[index].data, take});
         size += take;
       }
@@ -287,20 +290,21 @@ int32_t TCPAsyncSocket::Connect(const IPAddress& address, compat::Event* abort_e
 }
 
 ReferencePointer<TCPAsyncOperation> TCPAsyncSocket::Begin(const SocketBuffer* buffers, size_t count,
-                                                          int32_t direction) {
+                                                          int32_t direction, uint32_t call_limit) {
   ScopedLock guard(operation_lock_);
   ReferencePointer<TCPAsyncOperation> operation = pool_->Get();
-  operation->Prepare(buffers, count, socket_, direction);
+  operation->Prepare(buffers, count, socket_, direction, call_limit);
   operation->Continue();
   return operation;
 }
 
-ReferencePointer<TCPAsyncOperation> TCPAsyncSocket::BeginSend(const SocketBuffer* buffers, size_t count) {
-  return Begin(buffers, count, TCPAsyncOperation::kSend);
+ReferencePointer<TCPAsyncOperation> TCPAsyncSocket::BeginSend(const SocketBuffer* buffers, size_t count,
+                                                              uint32_t call_limit) {
+  return Begin(buffers, count, TCPAsyncOperation::kSend, call_limit);
 }
 
 ReferencePointer<TCPAsyncOperation> TCPAsyncSocket::BeginReceive(const SocketBuffer* buffers, size_t count) {
-  return Begin(buffers, count, TCPAsyncOperation::kReceive);
+  return Begin(buffers, count, TCPAsyncOperation::kReceive, kMaxChunkSize);
 }
 
 void TCPAsyncSocket::SendAll(const void* data, uint32_t length) {
@@ -330,6 +334,19 @@ int32_t TCPAsyncSocket::ReceiveSome(void* data, uint32_t length) {
                           n == 0 ? compat::kWsaEConnReset : compat::WinsockErrorFromErrno(errno));
   }
   return static_cast<int32_t>(n);
+}
+
+int64_t TCPAsyncSocket::ReadWaiting(const iovec* parts, size_t count) {
+  msghdr message{};
+  message.msg_iov = const_cast<iovec*>(parts);
+  message.msg_iovlen = count;
+  ssize_t n;
+  do {
+    n = recvmsg(socket_, &message, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n >= 0) return n;
+  if (WouldBlock(errno)) return -1;
+  RaiseTransfer(TCPAsyncOperation::kReceive, errno);
 }
 
 int32_t TCPAsyncSocket::Send(const void* bytes, uint32_t n) {

@@ -23,6 +23,8 @@ namespace Zantor {
 
 inline constexpr int kSocketBufferSize = 131072;
 inline constexpr uint32_t kMaxChunkSize = 11000;
+// A call limit that leaves the whole untransferred rest to one call.
+inline constexpr uint32_t kWholeCall = 0x7FFFFFFF;
 
 // One caller buffer (length, then data, as the buffer lists of the platform).
 struct SocketBuffer {
@@ -40,7 +42,9 @@ class TCPAsyncOperation : public ReferenceBaseClass<> {
 
   TCPAsyncOperation() = default;
 
-  void Prepare(const SocketBuffer* buffers, size_t count, int socket, int32_t direction);
+  // Calls carry at most call_limit bytes each.
+  void Prepare(const SocketBuffer* buffers, size_t count, int socket, int32_t direction,
+               uint32_t call_limit = kMaxChunkSize);
   // True when every byte is transferred. Raises SocketException on a failed call.
   bool Continue();
   // Ready when Continue can make progress (the socket's readiness while a call waits).
@@ -70,6 +74,7 @@ class TCPAsyncOperation : public ReferenceBaseClass<> {
   std::vector<SocketBuffer> request_;
   std::vector<iovec> chunk_;
   uint32_t transferred_ = 0;
+  uint32_t call_limit_ = kMaxChunkSize;
   std::vector<uint32_t> call_sizes_;
   compat::Event idle_{compat::EventReset::kManual, true};  // the event of an operation with nothing to wait for
   bool reusable_ = true;
@@ -119,12 +124,17 @@ class TCPAsyncSocket : public IConnectionState {
   // 1 connected, -1 failed, -3 the abort event was set; a null event gives the untimed connect.
   int32_t Connect(const IPAddress& address, compat::Event* abort_event);
 
-  ReferencePointer<TCPAsyncOperation> BeginSend(const SocketBuffer* buffers, size_t count);
+  ReferencePointer<TCPAsyncOperation> BeginSend(const SocketBuffer* buffers, size_t count,
+                                                uint32_t call_limit = kMaxChunkSize);
   ReferencePointer<TCPAsyncOperation> BeginReceive(const SocketBuffer* buffers, size_t count);
   void SendAll(const void* data, uint32_t length);
   void ReceiveAll(void* data, uint32_t length);
   // One receive; raises "tcp receive error" when the peer closed or it failed.
   int32_t ReceiveSome(void* data, uint32_t length);
+  // One scatter read of what is there, without waiting: the byte count, 0 when
+  // the peer closed, -1 when nothing is there yet. Raises "asynchronous tcp
+  // receive error" when it fails.
+  int64_t ReadWaiting(const iovec* parts, size_t count);
 
   // The listener side's calls: select events, wait for them, exact receive, one send.
   void SelectEvents(int32_t mask);  // 1 read, 2 write, 4 close
@@ -147,7 +157,8 @@ class TCPAsyncSocket : public IConnectionState {
   bool IsConnected() override;
 
  private:
-  ReferencePointer<TCPAsyncOperation> Begin(const SocketBuffer* buffers, size_t count, int32_t direction);
+  ReferencePointer<TCPAsyncOperation> Begin(const SocketBuffer* buffers, size_t count, int32_t direction,
+                                            uint32_t call_limit);
   void OpenSocket();
   int32_t WaitForEventsOr(int timeout_ms, const compat::Waitable* stop);
   void DisconnectAndClose();

@@ -285,6 +285,65 @@ TEST_F(CommunicationThreadTest, LargeAnswersDoNotWaitForTheAcknowledgement) {
   EXPECT_EQ(value, 0);
 }
 
+// Requests of sizes around the header, the read-ahead and the socket's
+// reads, written back to back in pieces of several sizes: every answer comes
+// back whole and in order, whichever read holds a packet's header, its
+// payload or the next packet's start.
+TEST_F(CommunicationThreadTest, RequestsSplitAnywhereInTheStreamAreAnsweredInOrder) {
+  const std::vector<uint32_t> sizes = {0, 1, 19, 20, 100, 4075, 4076, 4077, 70000, 3, 0, 40000, 7};
+  Bytes stream;
+  Bytes expected;
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    Bytes payload(sizes[i]);
+    for (uint8_t& byte : payload) {
+      seed = seed * 1103515245u + 12345u;
+      byte = static_cast<uint8_t>(seed >> 16);
+    }
+    const uint32_t id = static_cast<uint32_t>(i + 1);
+    stream = Concat({stream, Header(1, 1, 0, 0, sizes[i], id, -1), payload});
+    expected = Concat({expected, Header(2, 1, 0, 0, sizes[i] + 1, id, -1), {0x01}, payload});
+  }
+  for (const size_t piece : {stream.size(), size_t{1}, size_t{7}, size_t{21}, size_t{4093}, size_t{4117}}) {
+    auto peer = Connect();
+    const int on = 1;
+    ASSERT_EQ(setsockopt(peer->Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on), 0);
+    // Single bytes only for the first packets' stretch, to keep the test short.
+    const size_t end = piece == 1 ? 12500 : stream.size();
+    std::thread writer([&] {
+      for (size_t at = 0; at < end; at += piece) {
+        const size_t n = std::min(piece, end - at);
+        if (send(peer->Fd(), stream.data() + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) return;
+      }
+      if (end < stream.size()) {
+        send(peer->Fd(), stream.data() + end, stream.size() - end, MSG_NOSIGNAL);
+      }
+    });
+    const Bytes answers = peer->Read(expected.size());
+    writer.join();
+    ASSERT_EQ(answers.size(), expected.size()) << "pieces of " << piece;
+    EXPECT_TRUE(answers == expected) << "pieces of " << piece;
+  }
+}
+
+// HTTP recognised at a header after a packet that arrived in the same
+// write: the bytes read ahead with it are the start of the HTTP requests.
+TEST_F(CommunicationThreadTest, HttpAfterAPacketInTheSameWriteKeepsEveryRequest) {
+  // The packet's handler waits, so only the HTTP answers come back.
+  compat::Event gate(compat::EventReset::kManual);
+  ReferencePointer<EchoEntry> entry(new EchoEntry);
+  entry->gate = &gate;
+  auto peer = Connect(entry);
+  peer->Write(Concat({Header(1, 1, 0, 0, 3, 9, -1), Text("abc"),
+                      Text("GET /first HTTP/1.1\r\nHost: x\r\n\r\nGET /second HTTP/1.1\r\n\r\n")}));
+  for (int answers = 0; answers < 2; ++answers) {
+    const std::string answer = peer->ReadHttpAnswer();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << answer;
+  }
+  EXPECT_EQ(threads_.back()->ReceivedPackets(), 1u);
+  gate.Set();
+}
+
 // One packet off the wire: its header's fields and payload.
 struct WirePacket {
   uint8_t type = 0;
