@@ -4,7 +4,8 @@
 // 100-byte and 64 KiB payloads; and 64 KiB round trips over a client
 // connection with each packet cipher (1 none, 2 AES-256, 3 Salsa20/20), and
 // the cipher work alone of such a round trip (two packets encrypted and
-// decrypted between two established encryption states).
+// decrypted between two established encryption states), and the plain round
+// trip with that much busy time added at each end.
 // Items per second are round trips per second; "switches" counts the
 // process's context switches (all its threads) per round trip.
 #include <benchmark/benchmark.h>
@@ -15,6 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -36,9 +39,22 @@ namespace {
 using Zantor::Buffer;
 using Zantor::ReferencePointer;
 
+// CPU time each end spends per packet without a cipher (BusyRoundTrips).
+std::atomic<int64_t> g_busy_ns{0};
+
+// Keeps the thread's core busy for g_busy_ns, as a cipher's work would.
+void SpendBusyTime() {
+  const int64_t ns = g_busy_ns.load(std::memory_order_relaxed);
+  if (ns == 0) return;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::nanoseconds(ns);
+  while (std::chrono::steady_clock::now() < end) {
+  }
+}
+
 class EchoCommunication : public Zantor::Communication {
  public:
   void ServerRequest(Buffer::PtrType& answer, int32_t, const Buffer::PtrType& request) override {
+    SpendBusyTime();
     answer = Zantor::CreateSuccessResult();
     answer->Append(request->Data(), request->DataSize());
   }
@@ -140,6 +156,28 @@ void ClientRoundTrips(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * int64_t(payload.size()) * 2);
   state.SetLabel(Zantor::WideToAnsi(Zantor::CryptAlgorithmName(algorithm)));
+}
+
+// 64 KiB round trips over a client connection without a cipher, each end
+// busy for range(0) microseconds per packet before it sends: what the round
+// trip costs when only that much CPU time is added, in place of a cipher.
+void BusyRoundTrips(benchmark::State& state) {
+  static EchoServer server;
+  ReferencePointer<Zantor::Client::ClientConnection> client =
+      Zantor::Client::ClientConnection::ConnectToServer(server.Address(), Zantor::kCryptNone);
+  if (!client->IsConnected()) {
+    state.SkipWithError("not connected");
+    return;
+  }
+  ReferencePointer<Zantor::BufferPool> pool = Zantor::BufferPool::Instance();
+  const std::vector<uint8_t> payload(65536, 0x5A);
+  g_busy_ns = state.range(0) * 1000;
+  for (auto _ : state) {
+    SpendBusyTime();
+    RoundTripOn(*client->Connection(), *pool, payload);
+  }
+  g_busy_ns = 0;
+  state.SetItemsProcessed(state.iterations());
 }
 
 // Hands the initiator's message straight to the responder and its reply back.
@@ -284,6 +322,7 @@ BENCHMARK_TEMPLATE(RoundTrips, FrameworkConnection)->Arg(100)->Arg(65536)->UseRe
 BENCHMARK_TEMPLATE(RoundTrips, PlainEcho)->Arg(100)->Arg(65536)->UseRealTime();
 BENCHMARK(ClientRoundTrips)->ArgName("algorithm")->Arg(1)->Arg(2)->Arg(3)->UseRealTime();
 BENCHMARK(CipherRoundTrips)->ArgName("algorithm")->Arg(2)->Arg(3);
+BENCHMARK(BusyRoundTrips)->ArgName("us")->Arg(35)->Arg(70)->UseRealTime();
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 
 // Salsa20/20 (256-bit key, 64-bit nonce and block counter) and RC4. Both
 // encrypt and decrypt with the same operation: data XOR key stream.
+// Salsa20's whole blocks run through libsodium (its vector code where the
+// processor has it).
 
 namespace Zantor {
 
@@ -16,18 +18,21 @@ class Salsa20 {
   Salsa20(const Salsa20&) = delete;
   Salsa20& operator=(const Salsa20&) = delete;
 
-  // Back to the key stream's start with a new nonce.
-  void Restart(uint32_t nonce0, uint32_t nonce1);
+  // Back to the key stream's start with a new nonce (or to the start of the
+  // given 64-byte block of that stream).
+  void Restart(uint32_t nonce0, uint32_t nonce1, uint64_t first_block = 0);
   // out = in XOR key stream (out may be in); continues the key stream across calls.
   uint32_t DeEncrypt(void* out, const void* in, uint32_t size);
 
  private:
-  void NextBlock(uint8_t* out);
-
-  alignas(16) uint32_t initial_[16];
-  alignas(16) uint32_t state_[16];
-  alignas(16) uint8_t key_stream_[64];
-  int32_t remaining_ = 0;
+  uint8_t key_[32];
+  // The nonce words as little-endian bytes.
+  uint8_t nonce_[8];
+  // The next block's number.
+  uint64_t counter_ = 0;
+  // The last block's key stream; its last remaining_ bytes are not used yet.
+  uint8_t key_stream_[64];
+  uint32_t remaining_ = 0;
 };
 
 class Rc4 {

@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,117 @@ TEST(Salsa20, ArgumentChecksInOrder) {
     }
   }
   EXPECT_THROW(Salsa20(key, 31, 0, 0), ZantorException);
+}
+
+// The key stream block by block, as plain scalar code: the routine the
+// cipher's output must match byte for byte.
+class ScalarSalsa20 {
+ public:
+  ScalarSalsa20(const uint8_t* key, uint32_t nonce0, uint32_t nonce1, uint64_t block = 0) {
+    state_[0] = 0x61707865, state_[5] = 0x3320646e, state_[10] = 0x79622d32, state_[15] = 0x6b206574;
+    for (int i = 0; i < 4; ++i) {
+      state_[1 + i] = Load(key + 4 * i);
+      state_[11 + i] = Load(key + 16 + 4 * i);
+    }
+    state_[6] = nonce0, state_[7] = nonce1, state_[8] = uint32_t(block), state_[9] = uint32_t(block >> 32);
+  }
+
+  std::vector<uint8_t> Stream(size_t length) {
+    std::vector<uint8_t> out;
+    while (out.size() < length) {
+      uint32_t x[16];
+      std::memcpy(x, state_, sizeof x);
+      for (int round = 0; round < 10; ++round) {
+        Quarter(x[0], x[4], x[8], x[12]), Quarter(x[5], x[9], x[13], x[1]);
+        Quarter(x[10], x[14], x[2], x[6]), Quarter(x[15], x[3], x[7], x[11]);
+        Quarter(x[0], x[1], x[2], x[3]), Quarter(x[5], x[6], x[7], x[4]);
+        Quarter(x[10], x[11], x[8], x[9]), Quarter(x[15], x[12], x[13], x[14]);
+      }
+      for (int i = 0; i < 16; ++i) {
+        const uint32_t v = x[i] + state_[i];
+        for (int b = 0; b < 4; ++b) out.push_back(uint8_t(v >> (8 * b)));
+      }
+      if (++state_[8] == 0) ++state_[9];
+    }
+    out.resize(length);
+    return out;
+  }
+
+ private:
+  static uint32_t Load(const uint8_t* p) { return uint32_t(p[0]) | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+  static uint32_t Rotl(uint32_t v, int n) { return v << n | v >> (32 - n); }
+  static void Quarter(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d) {
+    b ^= Rotl(a + d, 7), c ^= Rotl(b + a, 9), d ^= Rotl(c + b, 13), a ^= Rotl(d + c, 18);
+  }
+  uint32_t state_[16];
+};
+
+TEST(Salsa20, MatchesTheScalarRoutineForAnySplitOfTheData) {
+  // The reference itself gives the published first block of key 80 00 .. 00.
+  uint8_t published_key[32] = {0x80};
+  const std::vector<uint8_t> first = ScalarSalsa20(published_key, 0, 0).Stream(64);
+  const uint8_t published[16] = {0xe3, 0xbe, 0x8f, 0xdd, 0x8b, 0xec, 0xa2, 0xe3,
+                                 0xea, 0x8e, 0xf9, 0x47, 0x5b, 0x29, 0xa6, 0xe7};
+  ASSERT_TRUE(std::equal(published, published + 16, first.begin()));
+  EXPECT_EQ(first[63], 0x17);
+
+  std::mt19937 random(164);
+  auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+  for (int trial = 0; trial < 300; ++trial) {
+    uint8_t key[32];
+    for (uint8_t& byte : key) byte = uint8_t(random());
+    const uint32_t nonce0 = uint32_t(random()), nonce1 = trial % 7 == 0 ? 0xFFFFFFFFu : uint32_t(random());
+    // Mostly short data, some packet-sized, some whole blocks.
+    const uint32_t length = trial % 5 == 0 ? 1 + below(140000) : trial % 5 == 1 ? 64 * (1 + below(40)) : 1 + below(3000);
+    std::vector<uint8_t> data(length);
+    for (uint8_t& byte : data) byte = uint8_t(random());
+    std::vector<uint8_t> expected = ScalarSalsa20(key, nonce0, nonce1).Stream(length);
+    for (uint32_t i = 0; i < length; ++i) expected[i] ^= data[i];
+
+    // Pieces of random sizes around the block length and beyond, in place or
+    // into another buffer.
+    Salsa20 cipher(key, 32, nonce0, nonce1);
+    std::vector<uint8_t> out(data);
+    const bool in_place = trial % 2 == 0;
+    const std::vector<uint8_t> source(data);
+    uint32_t at = 0;
+    while (at < length) {
+      const uint32_t kind = below(4);
+      uint32_t piece = kind == 0 ? 1 + below(70) : kind == 1 ? 64 * (1 + below(4)) : kind == 2 ? 1 + below(1500)
+                                                                                          : 1 + below(length);
+      piece = std::min(piece, length - at);
+      ASSERT_EQ(cipher.DeEncrypt(out.data() + at, (in_place ? out.data() : source.data()) + at, piece), piece);
+      at += piece;
+    }
+    ASSERT_EQ(out, expected) << "trial " << trial << ", length " << length;
+
+    // A restart anywhere in a block begins the new nonce's stream.
+    const uint32_t other = uint32_t(random());
+    cipher.Restart(other, nonce1);
+    std::vector<uint8_t> again(1 + below(700), 0);
+    const uint32_t split = below(uint32_t(again.size()));
+    if (split > 0) cipher.DeEncrypt(again.data(), again.data(), split);
+    cipher.DeEncrypt(again.data() + split, again.data() + split, uint32_t(again.size()) - split);
+    ASSERT_EQ(again, ScalarSalsa20(key, other, nonce1).Stream(again.size())) << "trial " << trial;
+  }
+}
+
+TEST(Salsa20, BlockNumbersCarryIntoTheirHighWord) {
+  uint8_t key[32];
+  for (int i = 0; i < 32; ++i) key[i] = uint8_t(7 * i + 1);
+  // Streams that cross a 2^32 block boundary at each position of a group of
+  // blocks, and the 64-bit counter's wrap to 0.
+  const uint64_t starts[] = {0xFFFFFFFFull - 20, 0xFFFFFFF0ull, 0xFFFFFFF1ull, 0xFFFFFFFFull, 0x1FFFFFFF8ull,
+                             0xFFFFFFFFFFFFFFF9ull};
+  for (const uint64_t start : starts) {
+    Salsa20 cipher(key, 32, 5, 6);
+    cipher.Restart(5, 6, start);
+    std::vector<uint8_t> out(64 * 40 + 5, 0);
+    cipher.DeEncrypt(out.data(), out.data(), 3);
+    cipher.DeEncrypt(out.data() + 3, out.data() + 3, uint32_t(out.size()) - 3);
+    std::vector<uint8_t> expected = ScalarSalsa20(key, 5, 6, start).Stream(out.size());
+    EXPECT_EQ(out, expected) << std::hex << start;
+  }
 }
 
 TEST(Rc4, KeyFormsAndNullKey) {
