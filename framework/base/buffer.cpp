@@ -6,7 +6,6 @@
 #include "framework/base/buffer_pool.h"
 #include "framework/base/element_text.h"
 #include "framework/base/processor_dispatch.h"
-#include "framework/base/striped_counter.h"
 #include "framework/base/variant.h"
 
 namespace Zantor {
@@ -14,8 +13,6 @@ namespace Zantor {
 namespace {
 
 constexpr uint64_t kMaxDataSize = 0xFFFFFFFFu;
-
-constinit StripedCounter g_live_buffers;
 
 }  // namespace
 
@@ -45,7 +42,7 @@ void BufferData::Append(const void* bytes, size_t count) {
   data_size_ += uint32_t(count);
 }
 
-uint32_t BufferData::Reserve(size_t count) {
+uint32_t BufferData::ReserveGrowing(size_t count) {
   const uint32_t offset = data_size_;
   if (count == 0) return offset;
   Grow(count);
@@ -128,44 +125,6 @@ uint32_t BufferData::Find(uint32_t pattern, uint32_t width, uint32_t start) cons
 uint8_t* BufferData::CheckedPointer(uint32_t offset) const {
   if (offset > data_size_) ThrowBufferException("invalid pointer request");
   return memory_.Data() + offset;
-}
-
-void BufferData::Clear() {
-  read_offset_ = 0;
-  data_size_ = 0;
-  content_id_ = 0;
-  communication_ = {};
-}
-
-Buffer::Buffer() {
-  g_live_buffers.Add(1);
-}
-
-Buffer::~Buffer() {
-  g_live_buffers.Subtract(1);
-}
-
-void Buffer::ToSpare() {
-  Clear();
-  memory_.Resize(0, 0);
-  reuse_count_.store(0, std::memory_order_relaxed);
-  g_live_buffers.Subtract(1);
-}
-
-void Buffer::FromSpare() {
-  g_live_buffers.Add(1);
-}
-
-uint64_t Buffer::LiveCount() {
-  return g_live_buffers.Sum();
-}
-
-void Buffer::FinalRelease() {
-  if (!pooled_) {
-    delete this;
-    return;
-  }
-  BufferPool::ReturnBuffer(this);
 }
 
 bool Buffer::Move(uint32_t position, uint32_t count, Buffer& target) {

@@ -101,7 +101,14 @@ class BufferData {
   // Appends at the write offset; a size beyond 4 GiB - 1 raises OutOfMemoryException.
   void Append(const void* bytes, size_t count);
   // Appends count unwritten bytes; returns their offset.
-  uint32_t Reserve(size_t count);
+  uint32_t Reserve(size_t count) {
+    const uint32_t offset = data_size_;
+    if (count <= memory_.Capacity() - data_size_ && count <= size_t(0xFFFFFFFFu - data_size_)) {
+      data_size_ += uint32_t(count);
+      return offset;
+    }
+    return ReserveGrowing(count);
+  }
   // Appends the aligned-block header, its padding and count unwritten bytes;
   // returns the block's offset.
   uint32_t ReserveAlignedBlock(uint32_t count);
@@ -127,7 +134,12 @@ class BufferData {
   uint8_t* CheckedPointer(uint32_t offset) const;
   // Sizes, offsets, content id and communication fields to 0; capacity,
   // reuse count and pooled flag stay.
-  void Clear();
+  void Clear() {
+    read_offset_ = 0;
+    data_size_ = 0;
+    content_id_ = 0;
+    communication_ = {};
+  }
 
  protected:
   BufferData() = default;
@@ -135,6 +147,7 @@ class BufferData {
 
   // Makes room for count more bytes after the data (capacity 1.5 x the need).
   void Grow(size_t count);
+  uint32_t ReserveGrowing(size_t count);
 
   friend class BufferPool;
 
@@ -155,11 +168,14 @@ struct WideStringInPlace {
 };
 
 // Buffers come from BufferPool::Allocate; the final release returns a pooled
-// buffer to the pool and deletes any other.
-class Buffer : public ReferenceBaseClass<>, public BufferData {
+// buffer to the pool and deletes any other. Each buffer has cache lines of its
+// own, so that threads working on neighbouring buffers do not share lines.
+class alignas(64) Buffer final : public ReferenceBaseClass<>, public BufferData {
  public:
   using PtrType = ReferencePointer<Buffer>;
 
+  // As the base's, with the calls bound at compile time.
+  int32_t ReleaseReference() override { return ReleaseThrough(this); }
   void FinalRelease() override;
   // <buffer datasize="…" buffersize="…" readoffset="…" writeoffset="…"/>
   std::string ToString() const;
@@ -213,9 +229,10 @@ class Buffer : public ReferenceBaseClass<>, public BufferData {
   friend struct ThreadCache;
   Buffer();
   ~Buffer() override;
-  // The pool's spare buffer objects (no memory, not counted as live).
-  void ToSpare();
-  void FromSpare();
+  // The pool's spare buffer objects (no memory, not counted as live);
+  // defined in buffer_pool.cpp, their only user.
+  inline void ToSpare();
+  inline void FromSpare();
 
   template <class T>
   void AppendRaw(const T& value) {

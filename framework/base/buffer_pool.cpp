@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/base/library_state.h"
+#include "framework/base/striped_counter.h"
 
 namespace Zantor {
 
@@ -19,6 +20,36 @@ uint64_t NextContentId() {
   while (!g_content_id.compare_exchange_weak(current, current + 1, std::memory_order_relaxed)) {
   }
   return current + 1;
+}
+
+namespace {
+
+// Buffer objects alive, here where the pool makes, spares and deletes them.
+constinit StripedCounter g_live_buffers;
+
+}  // namespace
+
+Buffer::Buffer() {
+  g_live_buffers.Add(1);
+}
+
+Buffer::~Buffer() {
+  g_live_buffers.Subtract(1);
+}
+
+void Buffer::ToSpare() {
+  Clear();
+  memory_.Resize(0, 0);
+  reuse_count_.store(0, std::memory_order_relaxed);
+  g_live_buffers.Subtract(1);
+}
+
+void Buffer::FromSpare() {
+  g_live_buffers.Add(1);
+}
+
+uint64_t Buffer::LiveCount() {
+  return g_live_buffers.Sum();
 }
 
 namespace {
@@ -211,12 +242,12 @@ BufferPool* ThreadCache::Attach() {
   return pool.Get();
 }
 
-void ThreadCache::GiveUpLent(BufferPool::Class& size_class, Entry& entry) {
+inline void ThreadCache::GiveUpLent(BufferPool::Class& size_class, Entry& entry) {
   BufferPool::GivePlace(size_class, entry.lent_bytes.load(std::memory_order_relaxed));
   entry.lent.store(false, std::memory_order_relaxed);
 }
 
-void ThreadCache::KeepSpare(Buffer* buffer) {
+inline void ThreadCache::KeepSpare(Buffer* buffer) {
   if (spare != nullptr) {
     BufferPool::Discard(buffer);
     return;
@@ -225,7 +256,7 @@ void ThreadCache::KeepSpare(Buffer* buffer) {
   spare = buffer;
 }
 
-Buffer* ThreadCache::TakeSpare() {
+inline Buffer* ThreadCache::TakeSpare() {
   Buffer* buffer = std::exchange(spare, nullptr);
   if (buffer != nullptr) buffer->FromSpare();
   return buffer;
@@ -283,12 +314,6 @@ ReferencePointer<BufferPool> BufferPool::Instance() {
   return ReferencePointer<BufferPool>(new BufferPool);
 }
 
-BufferPool::SizeClass BufferPool::ClassOf(uint64_t capacity) {
-  if (capacity <= 0xFFFF) return kSmall;
-  if (capacity <= 0x7FFFF) return kMedium;
-  return kLarge;
-}
-
 bool BufferPool::TakePlace(Class& size_class, uint64_t capacity) {
   if (capacity > size_class.max_single) return false;
   uint64_t places = size_class.places.load(std::memory_order_relaxed);
@@ -342,7 +367,8 @@ void BufferPool::PushShared(Class& size_class, Buffer* buffer) {
 Buffer::PtrType BufferPool::Handed(Buffer* buffer) {
   // Only the taker touches the buffer now.
   buffer->reuse_count_.store(buffer->reuse_count_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  return Buffer::PtrType(buffer);
+  buffer->SetFirstReference();
+  return Buffer::PtrType::Adopt(buffer);
 }
 
 Buffer::PtrType BufferPool::Allocate(uint32_t capacity_hint) {
@@ -374,6 +400,15 @@ ReferencePointer<BufferHolder> BufferPool::TakeHolder() {
   }
   if (holder == nullptr) holder = new BufferHolder;
   return ReferencePointer<BufferHolder>(holder);
+}
+
+// Here rather than beside the buffer, so that the return is inlined.
+void Buffer::FinalRelease() {
+  if (!pooled_) {
+    delete this;
+    return;
+  }
+  BufferPool::ReturnBuffer(this);
 }
 
 void BufferPool::ReturnBuffer(Buffer* buffer) {

@@ -73,7 +73,9 @@ class BufferPool : public ReferenceBaseClass<> {
   ReferencePointer<BufferHolder> TakeHolder();
 
   // Small up to 0xFFFF, medium up to 0x7FFFF, else large.
-  static SizeClass ClassOf(uint64_t capacity);
+  static SizeClass ClassOf(uint64_t capacity) {
+    return SizeClass(int(capacity > 0xFFFF) + int(capacity > 0x7FFFF));
+  }
 
   // Free buffers of the class, in the shared queue and the threads' caches.
   size_t FreeBuffers(SizeClass size_class) const;
@@ -104,22 +106,23 @@ class BufferPool : public ReferenceBaseClass<> {
   BufferPool();
   ~BufferPool() override;
 
-  // The final releases of pooled buffers and holders.
+  // The final releases of pooled buffers and holders. The steps of the
+  // buffers' way are inline, defined in buffer_pool.cpp, the only user.
   static void ReturnBuffer(Buffer* buffer);
   static void ReturnHolder(BufferHolder* holder);
   void Keep(Buffer* buffer);
   void Keep(BufferHolder* holder);
-  static void Discard(Buffer* buffer);
+  static inline void Discard(Buffer* buffer);
   // A place for a buffer of capacity c within the class's limits.
-  bool TakePlace(Class& size_class, uint64_t capacity);
-  static void GivePlace(Class& size_class, uint64_t capacity);
+  static inline bool TakePlace(Class& size_class, uint64_t capacity);
+  static inline void GivePlace(Class& size_class, uint64_t capacity);
   // Bytes of a cache's place change from one capacity to another, within the limits.
-  bool MovePlace(Class& size_class, uint64_t from, uint64_t to);
+  static inline bool MovePlace(Class& size_class, uint64_t from, uint64_t to);
   // The oldest buffer of the shared queue, or a new one.
   // With the thread's cache, its spare object serves as the new one.
-  Buffer* TakeShared(Class& size_class, ThreadCache* cache);
+  static inline Buffer* TakeShared(Class& size_class, ThreadCache* cache);
   void PushShared(Class& size_class, Buffer* buffer);
-  static Buffer::PtrType Handed(Buffer* buffer);
+  static inline Buffer::PtrType Handed(Buffer* buffer);
 
   Class classes_[3];
   mutable CriticalSection holder_lock_{1000};

@@ -1,5 +1,6 @@
 #include "framework/base/flat_memory.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -34,7 +35,9 @@ void FlatMemory::Resize(size_t size, size_t valid) {
     capacity_ = 0;
     return;
   }
-  auto* block = static_cast<uint8_t*>(std::aligned_alloc(16, rounded));
+  // malloc's blocks are aligned for max_align_t, which is enough here.
+  static_assert(alignof(std::max_align_t) >= 16);
+  auto* block = static_cast<uint8_t*>(std::malloc(rounded));
   if (block == nullptr) ThrowOutOfMemory(rounded, "FlatMemory");
   if (data_ != nullptr) {
     const size_t keep = valid < rounded ? valid : rounded;

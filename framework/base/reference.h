@@ -44,14 +44,7 @@ template <class Base = VirtualReferenceCountBaseClass>
 class ReferenceBaseClass : public virtual Base, private NonCopyable {
  public:
   int32_t AddReference() override { return count_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  int32_t ReleaseReference() override {
-    const int32_t left = count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) {
-      OnFinalRelease();
-      FinalRelease();
-    }
-    return left;
-  }
+  int32_t ReleaseReference() override { return ReleaseThrough(this); }
   void FinalRelease() override { delete this; }
   std::string AsText() const override { return "<refptr/>"; }
   void OnFinalRelease() override {}
@@ -60,6 +53,31 @@ class ReferenceBaseClass : public virtual Base, private NonCopyable {
  protected:
   ReferenceBaseClass() = default;
   ~ReferenceBaseClass() override = default;
+
+  // The first reference of an object at count 0 that no other thread can
+  // reach (a new or pooled one), set with a plain store.
+  void SetFirstReference() { count_.store(1, std::memory_order_relaxed); }
+  // Takes one reference away; returns the count left. A holder that reads a
+  // count of 1 holds the only reference, and nobody else can add one: the
+  // count goes to 0 without a read-modify-write.
+  int32_t DropReference() {
+    if (count_.load(std::memory_order_acquire) == 1) {
+      count_.store(0, std::memory_order_relaxed);
+      return 0;
+    }
+    return count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  }
+  // Drops a reference; at 0 runs the final-release hook, then FinalRelease,
+  // of self's class. A final class passes itself, so the calls are direct.
+  template <class Self>
+  static int32_t ReleaseThrough(Self* self) {
+    const int32_t left = self->DropReference();
+    if (left == 0) {
+      self->OnFinalRelease();
+      self->FinalRelease();
+    }
+    return left;
+  }
 
  private:
   std::atomic<int32_t> count_{0};
@@ -77,6 +95,12 @@ class ReferencePointer {
   template <class U>
   ReferencePointer(const ReferencePointer<U>& other) : ReferencePointer(other.Get()) {}
   ReferencePointer(ReferencePointer&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  // Takes over a reference that the caller has already counted.
+  static ReferencePointer Adopt(T* object) {
+    ReferencePointer pointer;
+    pointer.object_ = object;
+    return pointer;
+  }
   ~ReferencePointer() { Release(); }
 
   // The new object gets its reference before the old one is released.

@@ -318,6 +318,43 @@ std::vector<Buffer::PtrType> Drain(BufferPool& pool, BufferPool::SizeClass size_
   return taken;
 }
 
+// Reserving within the capacity keeps the block; one byte beyond grows it to
+// one and a half times the need, in pages, with the data kept.
+TEST(Buffer, ReserveGrowsOnlyBeyondTheCapacity) {
+  struct Case {
+    uint32_t before;    // data size reserved first
+    uint32_t reserved;  // then reserved
+    size_t capacity;    // capacity after both
+  };
+  const Case cases[] = {
+      {0, 0, 0},        {1, 0, 4096},     {1, 4095, 4096},    {2000, 2096, 4096}, {1, 4096, 8192},
+      {4096, 0, 8192},  {3000, 1096, 8192}, {4096, 4096, 8192}, {4096, 4097, 16384}, {100, 10000, 16384},
+  };
+  ReferencePointer<BufferPool> pool = BufferPool::Instance();
+  const std::vector<Buffer::PtrType> earlier = Drain(*pool, BufferPool::kSmall, 0);
+  std::vector<Buffer::PtrType> kept;  // so that each case gets a new buffer
+  for (const Case& c : cases) {
+    kept.push_back(pool->Allocate(0));
+    Buffer& buffer = *kept.back();
+    ASSERT_EQ(buffer.Capacity(), 0u);
+    if (c.before > 0) {
+      buffer.Reserve(c.before);
+      buffer.Data()[c.before - 1] = 0x5A;
+    }
+    const uint8_t* const block = buffer.Data();
+    const size_t capacity = buffer.Capacity();
+    EXPECT_EQ(buffer.Reserve(c.reserved), c.before);
+    EXPECT_EQ(buffer.DataSize(), c.before + c.reserved);
+    EXPECT_EQ(buffer.Capacity(), c.capacity) << c.before << " + " << c.reserved;
+    if (c.before + c.reserved <= capacity) {
+      EXPECT_EQ(buffer.Data(), block) << c.before << " + " << c.reserved;
+    }
+    if (c.before > 0) {
+      EXPECT_EQ(buffer.Data()[c.before - 1], 0x5A);
+    }
+  }
+}
+
 TEST(BufferPool, KeepsAtMost256SmallBuffers) {
   ReferencePointer<BufferPool> pool = BufferPool::Instance();
   std::vector<Buffer::PtrType> taken;
@@ -501,6 +538,43 @@ TEST(BufferPool, ConcurrentUseKeepsTheCountLimit) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_LE(pool->FreeBuffers(BufferPool::kSmall), 256u);
   EXPECT_GE(pool->FreeBuffers(BufferPool::kSmall), 1u);
+}
+
+// A taken buffer holds one reference. Copies made and dropped on several
+// threads at once give it back to the pool once, after the last of them.
+TEST(BufferPool, ABufferSharedBetweenThreadsGoesBackOnce) {
+  ReferencePointer<BufferPool> pool = BufferPool::Instance();
+  const std::vector<Buffer::PtrType> earlier = Drain(*pool, BufferPool::kMedium, 0x10000);
+  for (int round = 0; round < 50; ++round) {
+    Buffer::PtrType buffer = pool->Allocate(0x10000);
+    buffer->Reserve(0x20000);
+    ASSERT_EQ(buffer->ReferenceCount(), 1);
+    Buffer* const object = buffer.Get();
+    const uint32_t reuse = buffer->ReuseCount();
+    const uint64_t live = Buffer::LiveCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([held = buffer, t]() mutable {
+        for (int i = 0; i < 200; ++i) {
+          Buffer::PtrType copy(held);
+          copy->Data()[t] = uint8_t(i);
+        }
+        held.Release();
+      });
+    }
+    buffer.Release();
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(pool->FreeBuffers(BufferPool::kMedium), 1u) << "round " << round;
+    EXPECT_EQ(Buffer::LiveCount(), live);
+    Buffer::PtrType again = pool->Allocate(0x10000);
+    EXPECT_EQ(again.Get(), object);
+    EXPECT_EQ(again->ReferenceCount(), 1);
+    EXPECT_EQ(again->ReuseCount(), reuse + 1);
+    EXPECT_EQ(again->DataSize(), 0u);
+    EXPECT_EQ(pool->FreeBuffers(BufferPool::kMedium), 0u);
+    Buffer::PtrType second = pool->Allocate(0x10000);  // not the same object twice
+    EXPECT_NE(second.Get(), object);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,87 @@ TEST(ReferencePointer, CountsCopiesAssignmentsAndMoves) {
   ReferencePointer<Counted> failing(new Counted(nullptr, true));
   EXPECT_NO_THROW(failing.Release());
   EXPECT_FALSE(failing);
+}
+
+// Each holder writes its own slot before it lets go; the final release must
+// see every slot written and find the count at 0, once per object.
+struct Slotted : ReferenceBaseClass<> {
+  static constexpr int kHolders = 4;
+  void OnFinalRelease() override {
+    for (const int slot : slots) seen += slot;
+    count_at_release = ReferenceCount();
+  }
+  int slots[kHolders] = {};
+  int seen = 0;
+  int32_t count_at_release = -1;
+};
+
+struct SlottedResult {
+  int seen = 0;
+  int32_t count_at_release = -1;
+  int releases = 0;
+};
+
+struct RecordingSlotted : Slotted {
+  explicit RecordingSlotted(SlottedResult* result) : result_(result) {}
+  ~RecordingSlotted() override {
+    result_->seen = seen;
+    result_->count_at_release = count_at_release;
+    ++result_->releases;
+  }
+  SlottedResult* result_;
+};
+
+TEST(ReferencePointer, TheLastHolderOfManyThreadsReleasesOnceAfterTheOthersWrites) {
+  for (int round = 0; round < 300; ++round) {
+    SlottedResult result;
+    std::vector<std::thread> threads;
+    {
+      ReferencePointer<RecordingSlotted> object(new RecordingSlotted(&result));
+      std::atomic<bool> go{false};
+      for (int t = 0; t < Slotted::kHolders; ++t) {
+        threads.emplace_back([held = object, t, &go]() mutable {
+          while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+          for (int i = 0; i < 50; ++i) {
+            ReferencePointer<RecordingSlotted> copy(held);
+            copy.Release();
+          }
+          held->slots[t] = t + 1;
+          held.Release();
+        });
+      }
+      go.store(true, std::memory_order_release);
+    }
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(result.releases, 1) << "round " << round;
+    EXPECT_EQ(result.seen, 1 + 2 + 3 + 4) << "round " << round;
+    EXPECT_EQ(result.count_at_release, 0) << "round " << round;
+  }
+}
+
+// A final release that takes the object back (as pools of objects do) and
+// lets go again is followed by a second final release.
+struct Revived : ReferenceBaseClass<> {
+  explicit Revived(int* final_releases) : final_releases_(final_releases) {}
+  void FinalRelease() override {
+    if (++*final_releases_ > 1) {
+      delete this;
+      return;
+    }
+    EXPECT_EQ(ReferenceCount(), 0);
+    ReferencePointer<Revived> again(this);
+    EXPECT_EQ(ReferenceCount(), 1);
+  }
+  int* final_releases_;
+};
+
+TEST(ReferencePointer, AnObjectTakenBackInItsFinalReleaseIsReleasedAgain) {
+  int final_releases = 0;
+  {
+    ReferencePointer<Revived> holder(new Revived(&final_releases));
+    ReferencePointer<Revived> second(holder);
+  }
+  EXPECT_EQ(final_releases, 2);
 }
 
 struct Global : IGlobalObjectInterface, ReferenceBaseClass<> {

@@ -129,7 +129,7 @@ TEST_F(WriterSpace, FreeSpaceBelowTheWantedSizeIsTriedThenTheNeed) {
     volume_->Sizes.clear();
     writer_->PreallocatedEnd = 0;
     volume_->Free = c.free;
-    volume_->Accepts = [&c](uint64_t size) { return size <= c.accepted_up_to; };
+    volume_->Accepts = [up_to = c.accepted_up_to](uint64_t size) { return size <= up_to; };
     EXPECT_EQ(writer_->CheckDiskSpace(need), c.result);
     EXPECT_EQ(volume_->Sizes, c.sizes);
     EXPECT_EQ(writer_->PreallocatedEnd, c.result == kSpaceOk ? c.sizes.back() : 0u);
@@ -158,8 +158,9 @@ TEST_F(WriterSpace, RefusedReservationsOnARoomyVolumeShrinkInSteps) {
 TEST_F(WriterSpace, ACallbackAnsweringTrueRetriesTheSameSize) {
   const uint64_t need = 16 * kMiB - 40000;
   WithCallback(1);
-  int refusals = 2;
-  volume_->Accepts = [&refusals](uint64_t) { return refusals-- <= 0; };
+  // The count lives in the volume: the writer's release at the fixture's end
+  // sets the size once more, after this body's locals are gone.
+  volume_->Accepts = [refusals = 2](uint64_t) mutable { return refusals-- <= 0; };
   EXPECT_EQ(writer_->CheckDiskSpace(need), kSpaceOk);
   EXPECT_EQ(volume_->Sizes, (std::vector<uint64_t>{16 * kMiB, 16 * kMiB, 16 * kMiB - 32768}));
   EXPECT_EQ(log_.Requests, (std::vector<std::pair<uint64_t, uint64_t>>{{16 * kMiB, need}, {16 * kMiB, need}}));
