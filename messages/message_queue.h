@@ -207,6 +207,7 @@ class CBlockMessageQueue : public CLockedVector {
   // For a consumer woken by its wake object: true once after SetWaitTimeout
   // changed the time-out.
   bool TakeTimeoutChange() { return m_timeoutChanged.exchange(false); }
+  bool TimeoutChangePending() const { return m_timeoutChanged.load(); }
   // A producer that wakes the queue after letting go of the distributor's lock
   // pins it there first; unregistering waits until it is unpinned.
   void Pin() { m_pins.fetch_add(1, std::memory_order_relaxed); }

@@ -84,10 +84,10 @@ thread_local std::vector<CBlockMessageQueue*> t_toWake;
 
 // Wakes the consumers of the pinned queues, whose wake-ups were claimed, and
 // unpins them. The sender threads that serve them are kicked once each at the
-// deferral's flush.
-void WakePinned() {
+// deferral's flush. serve_idle: idle consumers are served here instead.
+void WakePinned(bool serve_idle = false) {
   for (CBlockMessageQueue* queue : t_toWake) {
-    queue->Wake();
+    if (!serve_idle || !queue->ServeDirect()) queue->Wake();
     queue->Unpin();
   }
   t_toWake.clear();
@@ -318,19 +318,19 @@ CMQList::CDeferredSignals::~CDeferredSignals() {
   if (m_outer == nullptr) Flush();
 }
 
-void CMQList::CDeferredSignals::Flush() {
+void CMQList::CDeferredSignals::Flush(bool serve_idle) {
   // The clients first: the worker threads' wake-ups are not waited for by anyone.
-  if (!t_staged.Empty()) FlushQueues();
+  if (!t_staged.Empty()) FlushQueues(serve_idle);
   m_workers.Flush();
 }
 
-void CMQList::CDeferredSignals::FlushQueues() {
+void CMQList::CDeferredSignals::FlushQueues(bool serve_idle) {
   {
     // A session that ended meanwhile gets nothing.
     CAutoLock<CMQList> lock(m_list);
     t_staged.TakeEach([this](CStagedSends::TSession& staged) { m_list.AppendStaged(staged.Session, staged.Entries); });
   }
-  WakePinned();
+  WakePinned(serve_idle);
 }
 
 std::vector<CMQList::TQueueStatistics> CMQList::GetQueueStatistics() {
