@@ -126,19 +126,9 @@ void CDispatchThread::Execute() {
     // What is queued goes without a wait per message; the stop and the setup
     // change are looked at again after each round. While more messages wait,
     // the receivers' queues are woken once for all of them, else at once.
-    {
-      CMQList::CDeferredSignals wake(GetMQList());
-      // With nothing else to do, the dispatcher writes to idle receivers itself.
-      if (HandleRound(kMessagesPerRound, [&wake](bool idle) { wake.Flush(idle); }) == 0) continue;
-    }
-    // After a round the next message is looked for a little while before the
-    // wait: a sleeping thread on this machine wakes slowly. No spin when idle.
-    const auto until = std::chrono::steady_clock::now() + kSpinAfterRound;
-    while (InputEmpty() && !setupChange.IsSet() && !IsStopRequested() && std::chrono::steady_clock::now() < until) {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    }
+    CMQList::CDeferredSignals wake(GetMQList());
+    // With nothing else to do, the dispatcher writes to idle receivers itself.
+    HandleRound(kMessagesPerRound, [&wake](bool idle) { wake.Flush(idle); });
   }
   DropTaken();
   semaphore.Release();

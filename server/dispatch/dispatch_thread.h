@@ -14,7 +14,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -92,8 +91,6 @@ class CDispatchThread : public CThread {
   // Messages the loop handles per wake before it looks at stop and setup change.
   static constexpr int32_t kMessagesPerRound = 256;
   static constexpr int32_t kFlushEvery = 32;
-  // How long the loop looks for the next message after a round before it waits.
-  static constexpr std::chrono::microseconds kSpinAfterRound{200};
   // Normal messages taken out of the queue and not handled yet.
   int32_t GetTakenCount() const { return m_takenCount.load(std::memory_order_relaxed); }
   // Handles one message under the setup lock; takes over its reference. An
