@@ -24,8 +24,8 @@ table gives the best of the rounds for each system, the ratio of the best
 rates, and the messages the server trashed by its queue rule. Everything runs
 in a network namespace of its own where unshare permits.
 
---thread-times prints, per burst, the CPU time each of the server's threads
-spent per message (threads of one name summed). --sender-threads sets the
+--thread-times prints, per burst and steady phase, the CPU time each of the
+server's threads spent per message (threads of one name summed). --sender-threads sets the
 server's "SenderThreads".
 
 Scale mode (--scale N): N sessions log in, the sender, --scale-receivers
@@ -705,7 +705,11 @@ def measure(args, name, system, n, round_number, board, results):
     row["lost"] += lost
     line = "  %s, %d receiver(s), round %d: %.0f/s lost %d" % (name, n, round_number + 1, rate, lost)
     if n in args.steady_receivers:
+        before = thread_times(system.console.proc.pid) if timed else None
         p50, p99, lost = steady(system.send, socks, system.wire, board, args.rate, args.steady_seconds)
+        if timed:
+            print("    steady:", end="")
+            print_thread_times(before, thread_times(system.console.proc.pid), int(args.rate * args.steady_seconds))
         if row["p99"] is None or p99 < row["p99"]:
             row["p50"], row["p99"] = p50, p99
         row["lost"] += lost

@@ -1,5 +1,6 @@
 #include "messages/message_queue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <thread>
@@ -421,7 +422,7 @@ void CBlockMessageQueue::SetDirectConsumer(CDirectConsumer* consumer) {
   m_direct.store(consumer);
 }
 
-bool CBlockMessageQueue::ServeDirect() {
+bool CBlockMessageQueue::ServeDirect(int32_t most) {
   if (m_direct.load(std::memory_order_relaxed) == nullptr) return false;
   CDirectConsumer* consumer = nullptr;
   {
@@ -434,7 +435,7 @@ bool CBlockMessageQueue::ServeDirect() {
       ResetSignal();
       return true;
     }
-    if (Count() > kServeAtMost || !consumer->TryReserve()) return false;
+    if (Count() > std::min(most, kServeAtMost) || !consumer->TryReserve()) return false;
   }
   if (!consumer->Serve(*this)) {
     // What the serve left must be finished by the consumer's thread, whose

@@ -207,6 +207,7 @@ class CBlockMessageQueue : public CLockedVector {
   // For a consumer woken by its wake object: true once after SetWaitTimeout
   // changed the time-out.
   bool TakeTimeoutChange() { return m_timeoutChanged.exchange(false); }
+  bool TimeoutChangePending() const { return m_timeoutChanged.load(); }
   // A producer that wakes the queue after letting go of the distributor's lock
   // pins it there first; unregistering waits until it is unpinned.
   void Pin() { m_pins.fetch_add(1, std::memory_order_relaxed); }
@@ -250,9 +251,10 @@ class CBlockMessageQueue : public CLockedVector {
   // At most this many queued messages are served on a producer's thread.
   static constexpr int32_t kServeAtMost = 16;
   // For a claimed wake-up: serves the consumer on this thread when it is set,
-  // idle and few messages wait. True when no wake-up is needed any more (the
-  // claim is dropped); false: the caller calls Wake().
-  bool ServeDirect();
+  // idle and at most `most` (up to kServeAtMost) messages wait. True when no
+  // wake-up is needed any more (the claim is dropped); false: the caller
+  // calls Wake().
+  bool ServeDirect(int32_t most = kServeAtMost);
   // The serve's take: everything queued when it is at most `most` messages
   // and none is a command (commands may wait for the client's answer); false
   // and nothing taken otherwise.

@@ -298,11 +298,13 @@ void CMessageServerThread::Unlink() {
 // ---- the send loop, on the sender thread
 
 void CMessageServerThread::OnWake() {
+  std::lock_guard<std::mutex> serving(m_serveLock);
   if (m_ended) return;
   if (!m_started) {
     m_started = true;
     m_lastSent = SteadyMs();
     m_queue->SetConsumerWake(this);
+    m_queue->SetDirectConsumer(this);
   }
   if (m_stopAsked.load()) {
     End();
@@ -316,10 +318,12 @@ void CMessageServerThread::OnWake() {
 }
 
 void CMessageServerThread::OnSocket(uint32_t /*events*/) {
+  std::lock_guard<std::mutex> serving(m_serveLock);
   if (!m_ended) Run();
 }
 
 void CMessageServerThread::OnDeadline() {
+  std::lock_guard<std::mutex> serving(m_serveLock);
   if (m_ended) return;
   // While an answer is awaited the deadline is its time-out, else the ping's.
   if (m_phase != EPhase::kSending && m_answerDue >= 0) {
@@ -331,7 +335,36 @@ void CMessageServerThread::OnDeadline() {
   Run();
 }
 
-void CMessageServerThread::OnPoolStop() { End(); }
+void CMessageServerThread::OnPoolStop() {
+  std::lock_guard<std::mutex> serving(m_serveLock);
+  End();
+}
+
+bool CMessageServerThread::TryReserve() {
+  if (!m_serveLock.try_lock()) return false;
+  // Only an idle channel: its pings, answers and time-out changes stay with
+  // the sender thread.
+  if (m_started && !m_ended && !m_stopAsked.load() && m_phase == EPhase::kSending && m_taken.Empty() &&
+      m_outgoing.empty() && !m_pingAtOnce && !m_queue->TimeoutChangePending())
+    return true;
+  m_serveLock.unlock();
+  return false;
+}
+
+bool CMessageServerThread::Serve(CBlockMessageQueue& queue) {
+  std::lock_guard<std::mutex> serving(m_serveLock, std::adopt_lock);
+  try {
+    if (!queue.TakeFew(m_taken, CBlockMessageQueue::kServeAtMost)) return false;
+    EncodeTaken();
+    if (m_phase != EPhase::kSending || !m_taken.Empty() || !WriteOutgoing()) return false;
+  } catch (...) {
+    // A failed connection ends on the sender thread, which meets the failure again.
+    return false;
+  }
+  m_lastSent = SteadyMs();
+  m_pingAtOnce = false;
+  return true;
+}
 
 void CMessageServerThread::Run() {
   Guard([this] {
@@ -508,6 +541,7 @@ void CMessageServerThread::End() {
   m_ended = true;
   // No wake-up reaches the channel from here on.
   m_queue->SetConsumerWake(nullptr);
+  m_queue->SetDirectConsumer(nullptr);
   Unwatch();
   SetDeadline(-1);
   m_taken.Clear();

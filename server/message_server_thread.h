@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/frame_reader.h"
@@ -41,9 +42,16 @@ class TaviServerGlobalVarsRef;
 // more, and meanwhile nothing more is taken from the queue, which so keeps its
 // overflow rule. After a ping or a disconnect nothing is sent until the
 // client's answer has come or 10 s have passed.
+//
+// While the channel is idle (nothing taken, nothing outgoing, no answer
+// awaited), a producer that woke it may serve it on its own thread instead
+// (CDirectConsumer): a few messages, written without blocking; whatever is
+// left goes on on the sender thread. The channel's state is used by one thread
+// at a time (m_serveLock), so the client gets its telegrams in queue order.
 class CMessageServerThread : public CSocketListThread,
                              private CSenderTask,
-                             private CBlockMessageQueue::CConsumerWake {
+                             private CBlockMessageQueue::CConsumerWake,
+                             private CBlockMessageQueue::CDirectConsumer {
  public:
   virtual const char* GetClassName() const = 0;
   const char* GetTypeName() const override { return GetClassName(); }
@@ -121,6 +129,9 @@ class CMessageServerThread : public CSocketListThread,
   void TaskRelease() override { Release(); }
   // CConsumerWake: the queue has messages for a channel that took everything.
   void WakeConsumer() override { Wake(); }
+  // CDirectConsumer, on the producer's thread.
+  bool TryReserve() override;
+  bool Serve(CBlockMessageQueue& queue) override;
 
   // The send loop's steps, each as far as it can go without blocking. Run:
   // as far as the channel can go now; Guard: the failures of a step (a
@@ -169,7 +180,9 @@ class CMessageServerThread : public CSocketListThread,
   std::atomic<bool> m_stopAsked{false};
   // The channel went to the sender pool (its end counts there).
   bool m_handedOver = false;
-  // On the sender thread only.
+  // Held by whichever thread runs the send loop: the sender thread in its
+  // calls, a producer in Serve. What follows is used only under it.
+  std::mutex m_serveLock;
   bool m_started = false;
   bool m_ended = false;
   EPhase m_phase = EPhase::kSending;

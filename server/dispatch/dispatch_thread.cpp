@@ -127,7 +127,8 @@ void CDispatchThread::Execute() {
     // change are looked at again after each round. While more messages wait,
     // the receivers' queues are woken once for all of them, else at once.
     CMQList::CDeferredSignals wake(GetMQList());
-    HandleRound(kMessagesPerRound, [&wake] { wake.Flush(); });
+    // With nothing else to do, the dispatcher writes to idle receivers itself.
+    HandleRound(kMessagesPerRound, [&wake](bool idle) { wake.Flush(idle); });
   }
   DropTaken();
   semaphore.Release();
@@ -140,7 +141,7 @@ void CDispatchThread::Execute() {
   conditions.reset();
 }
 
-int32_t CDispatchThread::HandleRound(int32_t max, const std::function<void()>& flush) {
+int32_t CDispatchThread::HandleRound(int32_t max, const std::function<void(bool idle)>& flush) {
   CMultiLock& setupLock = m_globals.GetSetupLock();
   m_keepSetupLock = true;
   int32_t n = 0;
@@ -151,7 +152,12 @@ int32_t CDispatchThread::HandleRound(int32_t max, const std::function<void()>& f
     if (m_setupLocked && setupLock.GetWaitingWriters() > 0) UnlockSetup();
     HandleMessage(message);
     // The receivers hear of a long run of messages in parts.
-    if (flush && (InputEmpty() || (n + 1) % kFlushEvery == 0)) flush();
+    if (!flush) continue;
+    if (InputEmpty()) {
+      flush(true);
+    } else if ((n + 1) % kFlushEvery == 0) {
+      flush(false);
+    }
   }
   m_keepSetupLock = false;
   UnlockSetup();

@@ -98,8 +98,9 @@ class CDispatchThread : public CThread {
   void HandleMessage(TaviAPI_Namespace::CTaviMessage* message);
   // Handles up to max queued messages as the loop's round does: the setup lock
   // stays taken from one message to the next until a writer waits for it.
-  // flush: called whenever the input runs empty. How many were handled.
-  int32_t HandleRound(int32_t max, const std::function<void()>& flush = nullptr);
+  // flush: called whenever the input runs empty (with true) and after every
+  // kFlushEvery messages (false). How many were handled.
+  int32_t HandleRound(int32_t max, const std::function<void(bool idle)>& flush = nullptr);
 
   // The road (setup lock held, dispatcher thread). The caller of DispatchAction
   // and FanOut keeps its reference; DispatchStep takes one over.

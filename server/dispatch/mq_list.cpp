@@ -82,12 +82,23 @@ thread_local CStagedSends t_staged;
 // Queues pinned under the list's lock to be woken once it is let go.
 thread_local std::vector<CBlockMessageQueue*> t_toWake;
 
+// A flush that may serve idle consumers serves those of at most this many
+// messages, and at most this many consumers: the sender threads keep a burst
+// and a wide fan-out.
+constexpr int32_t kServeOnFlushAtMost = 4;
+constexpr size_t kServedPerFlush = 16;
+
 // Wakes the consumers of the pinned queues, whose wake-ups were claimed, and
 // unpins them. The sender threads that serve them are kicked once each at the
-// deferral's flush.
-void WakePinned() {
+// deferral's flush. serve_idle: idle consumers are served here instead.
+void WakePinned(bool serve_idle = false) {
+  size_t served = 0;
   for (CBlockMessageQueue* queue : t_toWake) {
-    queue->Wake();
+    if (serve_idle && served < kServedPerFlush && queue->ServeDirect(kServeOnFlushAtMost)) {
+      ++served;
+    } else {
+      queue->Wake();
+    }
     queue->Unpin();
   }
   t_toWake.clear();
@@ -318,19 +329,19 @@ CMQList::CDeferredSignals::~CDeferredSignals() {
   if (m_outer == nullptr) Flush();
 }
 
-void CMQList::CDeferredSignals::Flush() {
+void CMQList::CDeferredSignals::Flush(bool serve_idle) {
   // The clients first: the worker threads' wake-ups are not waited for by anyone.
-  if (!t_staged.Empty()) FlushQueues();
+  if (!t_staged.Empty()) FlushQueues(serve_idle);
   m_workers.Flush();
 }
 
-void CMQList::CDeferredSignals::FlushQueues() {
+void CMQList::CDeferredSignals::FlushQueues(bool serve_idle) {
   {
     // A session that ended meanwhile gets nothing.
     CAutoLock<CMQList> lock(m_list);
     t_staged.TakeEach([this](CStagedSends::TSession& staged) { m_list.AppendStaged(staged.Session, staged.Entries); });
   }
-  WakePinned();
+  WakePinned(serve_idle);
 }
 
 std::vector<CMQList::TQueueStatistics> CMQList::GetQueueStatistics() {

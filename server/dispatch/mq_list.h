@@ -111,10 +111,13 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
     ~CDeferredSignals();
     CDeferredSignals(const CDeferredSignals&) = delete;
     CDeferredSignals& operator=(const CDeferredSignals&) = delete;
-    void Flush();
+    // serve_idle: an idle receiver that few messages wait for is served on
+    // this thread (CBlockMessageQueue::ServeDirect) instead of being woken;
+    // for a caller that has nothing else to do.
+    void Flush(bool serve_idle = false);
 
    private:
-    void FlushQueues();
+    void FlushQueues(bool serve_idle);
     CMQList& m_list;
     CDeferredSignals* m_outer;
     CWakeDeferral m_workers;
