@@ -40,7 +40,7 @@ void ReadLanded(int fd) {
 
 Event::Event(EventReset reset, bool initially_set) : reset_(reset) {
   fd_ = eventfd(initially_set ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE);
-  set_.store(fd_ >= 0 && initially_set);
+  state_.store(fd_ >= 0 && initially_set ? kSet | kWritten : 0);
 }
 
 Event::~Event() {
@@ -50,11 +50,46 @@ Event::~Event() {
   if (fd_ >= 0) close(fd_);
 }
 
+int Event::fd() const {
+  if (fd_ >= 0 && pollers_.load(std::memory_order_acquire) < kHandedOut) {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (pollers_.load(std::memory_order_relaxed) < kHandedOut) {
+      pollers_.fetch_add(kHandedOut, std::memory_order_relaxed);
+      WriteIfUnwritten();
+    }
+  }
+  return fd_;
+}
+
+void Event::BeginPoll() const {
+  if (fd_ < 0) return;
+  std::lock_guard<std::mutex> lock(lock_);
+  pollers_.fetch_add(1, std::memory_order_relaxed);
+  WriteIfUnwritten();
+}
+
+void Event::EndPoll() const {
+  if (fd_ >= 0) pollers_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void Event::WriteIfUnwritten() const {
+  // Under the lock. A waiter may consume the state meanwhile: then there is
+  // nothing to show.
+  uint8_t set = kSet;
+  if (state_.compare_exchange_strong(set, kSet | kWritten, std::memory_order_release, std::memory_order_relaxed)) {
+    WriteOne(fd_);
+  }
+}
+
 void Event::Set() {
   if (fd_ < 0) return;
   std::lock_guard<std::mutex> lock(lock_);
-  if (set_.load(std::memory_order_relaxed)) return;
-  set_.store(true, std::memory_order_release);
+  if (state_.load(std::memory_order_relaxed) & kSet) return;
+  if (pollers_.load(std::memory_order_relaxed) == 0) {
+    state_.store(kSet, std::memory_order_release);
+    return;
+  }
+  state_.store(kSet | kWritten, std::memory_order_release);
   WriteOne(fd_);
 }
 
@@ -62,25 +97,26 @@ void Event::Reset() {
   if (fd_ < 0) return;
   std::lock_guard<std::mutex> lock(lock_);
   // An auto-reset event may be consumed meanwhile without the lock: only the
-  // caller that turns the flag off reads the fd.
-  if (!set_.exchange(false, std::memory_order_acq_rel)) return;
-  ReadOne(fd_);
+  // caller that clears a written state reads the fd.
+  if (state_.exchange(0, std::memory_order_acq_rel) & kWritten) ReadOne(fd_);
 }
 
 bool Event::IsSet() const {
   if (fd_ < 0) return false;
-  return set_.load(std::memory_order_acquire);
+  return (state_.load(std::memory_order_acquire) & kSet) != 0;
 }
 
 bool Event::TryAcquire() {
   if (fd_ < 0) return false;
   // A manual-reset event is only looked at: a waiter woken while the setter
   // still holds the lock does not block on it.
-  if (manual_reset()) return set_.load(std::memory_order_acquire);
+  if (manual_reset()) return IsSet();
   // Without the lock, which a setter holds while its write wakes this thread:
-  // the waiter that turns the flag off reads one write back.
-  if (!set_.load(std::memory_order_relaxed) || !set_.exchange(false, std::memory_order_acq_rel)) return false;
-  ReadLanded(fd_);
+  // the waiter that clears a written state reads one write back.
+  if (!(state_.load(std::memory_order_relaxed) & kSet)) return false;
+  const uint8_t taken = state_.exchange(0, std::memory_order_acq_rel);
+  if (!(taken & kSet)) return false;
+  if (taken & kWritten) ReadLanded(fd_);
   return true;
 }
 

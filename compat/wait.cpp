@@ -11,7 +11,19 @@
 
 namespace compat {
 
-Waitable::Waitable(Event& event) : Waitable(Kind::kEvent, &event, event.fd(), POLLIN) {}
+// The event's side of a wait: its fd without handing it out, and the brackets
+// of a poll.
+struct EventPolls {
+  static int Fd(const Event& event) { return event.fd_; }
+  static void Begin(const Event& event) { event.BeginPoll(); }
+  static void End(const Event& event) { event.EndPoll(); }
+};
+
+Waitable::Waitable(Event& event) : Waitable(Kind::kEvent, &event, EventPolls::Fd(event), POLLIN) {}
+
+Waitable Waitable::Watch(Event& event) {
+  return Waitable(Kind::kEventWatch, &event, EventPolls::Fd(event), POLLIN);
+}
 
 Waitable::Waitable(Timer& timer) : Waitable(Kind::kTimer, &timer, timer.fd(), POLLIN) {}
 
@@ -43,11 +55,18 @@ int RemainingMs(SteadyClock::time_point deadline) {
 
 int WaitAny(std::span<const Waitable> items, int timeout_ms) {
   if (items.empty()) return kWaitFailed;
+  using Kind = Waitable::Kind;
+  auto is_event = [](const Waitable& item) { return item.kind_ == Kind::kEvent || item.kind_ == Kind::kEventWatch; };
+  // A watched event is only looked at; a waited one is consumed when auto-reset.
+  auto take_event = [](const Waitable& item) {
+    Event* event = static_cast<Event*>(item.object_);
+    return item.kind_ == Kind::kEventWatch ? event->IsSet() : event->TryAcquire();
+  };
   // Events at the head of the list that are set already need no poll.
   size_t events = 0;
-  for (; events < items.size() && items[events].kind_ == Waitable::Kind::kEvent; ++events) {
+  for (; events < items.size() && is_event(items[events]); ++events) {
     if (items[events].fd_ < 0) return kWaitFailed;
-    if (static_cast<Event*>(items[events].object_)->TryAcquire()) return static_cast<int>(events);
+    if (take_event(items[events])) return static_cast<int>(events);
   }
   // An event's state is its flag: a look at events alone needs no poll.
   if (events == items.size() && timeout_ms == 0) return kWaitTimeout;
@@ -61,6 +80,19 @@ int WaitAny(std::span<const Waitable> items, int timeout_ms) {
   for (size_t i = 0; i < items.size(); ++i) {
     if (items[i].fd_ < 0) return kWaitFailed;
     fds[i] = pollfd{items[i].fd_, items[i].events_, 0};
+  }
+  // While the poll runs, the events' fds show their state.
+  struct Brackets {
+    std::span<const Waitable> items;
+    bool (*is_event)(const Waitable&);
+    ~Brackets() {
+      for (const Waitable& item : items) {
+        if (is_event(item)) EventPolls::End(*static_cast<Event*>(item.object_));
+      }
+    }
+  } brackets{items, is_event};
+  for (const Waitable& item : items) {
+    if (is_event(item)) EventPolls::Begin(*static_cast<Event*>(item.object_));
   }
   const bool infinite = timeout_ms < 0;
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(infinite ? 0 : timeout_ms);
@@ -77,13 +109,14 @@ int WaitAny(std::span<const Waitable> items, int timeout_ms) {
       if (revents & POLLNVAL) return kWaitFailed;
       const Waitable& item = items[i];
       switch (item.kind_) {
-        case Waitable::Kind::kFd:
+        case Kind::kFd:
           return static_cast<int>(i);
-        case Waitable::Kind::kEvent:
+        case Kind::kEvent:
+        case Kind::kEventWatch:
           // Another waiter may have taken an auto-reset event since poll saw it.
-          if (static_cast<Event*>(item.object_)->TryAcquire()) return static_cast<int>(i);
+          if (take_event(item)) return static_cast<int>(i);
           break;
-        case Waitable::Kind::kTimer:
+        case Kind::kTimer:
           if (static_cast<Timer*>(item.object_)->TryConsume() > 0) return static_cast<int>(i);
           break;
       }

@@ -6,9 +6,10 @@
 // Wait-any over events, timers and raw file descriptors (sockets, pipes) with poll.
 //
 // The result is the index of the lowest ready item. An auto-reset event or a
-// timer is consumed only when it is the item returned; manual-reset events and
-// raw descriptors are left as they are. A thread's end is waited on through the
-// manual-reset Event that the thread sets as its last act.
+// timer is consumed only when it is the item returned; manual-reset events,
+// watched events and raw descriptors are left as they are. A thread's end is
+// waited on through the manual-reset Event that the thread sets as its last
+// act. Every event in the list must outlive the wait.
 
 namespace compat {
 
@@ -27,6 +28,8 @@ class Waitable {
   static Waitable Fd(int fd, short poll_events);
   static Waitable Readable(int fd);
   static Waitable Writable(int fd);
+  // An event that is ready while set and is never consumed by the wait.
+  static Waitable Watch(Event& event);
 
   // The same object, or the same descriptor with the same events.
   friend bool operator==(const Waitable& a, const Waitable& b) {
@@ -35,7 +38,7 @@ class Waitable {
 
  private:
   friend int WaitAny(std::span<const Waitable>, int);
-  enum class Kind { kEvent, kTimer, kFd };
+  enum class Kind { kEvent, kEventWatch, kTimer, kFd };
   Waitable(Kind kind, void* object, int fd, short events)
       : kind_(kind), object_(object), fd_(fd), events_(events) {}
   Kind kind_;

@@ -1,6 +1,7 @@
 #include "compat/event.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -197,6 +198,104 @@ TEST(EventTest, ResetThenCheckThenWaitLosesNoWakeUp) {
     }
     consumer.join();
     EXPECT_FALSE(lost.load());
+  }
+}
+
+// The fd is written only while someone can poll it. An event set while
+// nobody polls must still be seen by every later kind of wait: a WaitAny that
+// has to poll (the event behind a descriptor), a watch, and a poller of the
+// handed-out fd.
+TEST(EventTest, ASetWhileNobodyPollsIsSeenByEveryLaterWait) {
+  int never[2];
+  ASSERT_EQ(pipe(never), 0);
+  for (EventReset kind : {EventReset::kManual, EventReset::kAuto}) {
+    const bool manual = kind == EventReset::kManual;
+    {
+      Event e(kind);
+      e.Set();
+      EXPECT_EQ(WaitAny({Waitable::Readable(never[0]), e}, 2000), 1);
+      EXPECT_EQ(e.IsSet(), manual);
+      EXPECT_EQ(WaitAny({Waitable::Readable(never[0]), e}, 0), manual ? 1 : kWaitTimeout);
+    }
+    {
+      Event e(kind);
+      e.Set();
+      EXPECT_EQ(WaitAny({Waitable::Readable(never[0]), Waitable::Watch(e)}, 2000), 1);
+      EXPECT_TRUE(e.IsSet()) << "a watch never consumes";
+      EXPECT_TRUE(e.Wait(0));
+      EXPECT_EQ(WaitAny({Waitable::Readable(never[0]), Waitable::Watch(e)}, 0), manual ? 1 : kWaitTimeout);
+    }
+    {
+      Event e(kind);
+      e.Set();
+      EXPECT_TRUE(FdReadable(e)) << "handing the fd out shows a set made before";
+      EXPECT_TRUE(e.Wait(0));
+      EXPECT_EQ(FdReadable(e), manual);
+      e.Reset();
+      EXPECT_FALSE(FdReadable(e));
+      e.Set();
+      EXPECT_TRUE(FdReadable(e)) << "once handed out, every set shows";
+    }
+  }
+  close(never[0]);
+  close(never[1]);
+}
+
+// A set that races the start of a poll must end it, whether the setter saw
+// the poller or the poller saw the set. Here the event is never handed out,
+// and it waits behind a descriptor so that every wait polls.
+TEST(EventTest, ASetRacingTheStartOfAPollAlwaysEndsIt) {
+  int never[2];
+  ASSERT_EQ(pipe(never), 0);
+  for (EventReset kind : {EventReset::kManual, EventReset::kAuto}) {
+    for (bool watch : {false, true}) {
+      Event e(kind);
+      constexpr int kRounds = 5000;
+      std::atomic<int> round{0};
+      std::atomic<int> missed{0};
+      std::thread waiter([&] {
+        for (int n = 1; n <= kRounds; ++n) {
+          round.store(n);  // the setter goes now, racing this wait's start
+          const Waitable item = watch ? Waitable::Watch(e) : Waitable(e);
+          if (WaitAny({Waitable::Readable(never[0]), item}, 5000) != 1) ++missed;
+          e.Reset();
+        }
+      });
+      for (int n = 1; n <= kRounds; ++n) {
+        while (round.load() < n) {
+        }
+        e.Set();
+      }
+      waiter.join();
+      EXPECT_EQ(missed.load(), 0) << (kind == EventReset::kManual ? "manual" : "auto") << (watch ? " watched" : "");
+      EXPECT_EQ(e.IsSet(), FdReadable(e));
+    }
+  }
+  close(never[0]);
+  close(never[1]);
+}
+
+// A handed-out fd polled by another thread with plain poll is woken by a
+// later set, as any eventfd would be.
+TEST(EventTest, AHandedOutFdIsWokenBySetsFromOtherThreads) {
+  for (EventReset kind : {EventReset::kManual, EventReset::kAuto}) {
+    Event e(kind);
+    const int fd = e.fd();
+    for (int n = 0; n < 50; ++n) {
+      std::atomic<bool> polling{false};
+      std::thread poller([&] {
+        pollfd p{fd, POLLIN, 0};
+        polling = true;
+        EXPECT_EQ(poll(&p, 1, 5000), 1);
+      });
+      while (!polling.load()) {
+      }
+      e.Set();
+      poller.join();
+      EXPECT_TRUE(e.Wait(0));
+      e.Reset();
+      EXPECT_FALSE(FdReadable(e));
+    }
   }
 }
 

@@ -317,9 +317,9 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
   // Made before the reading starts, so nothing in between can fail.
   std::vector<compat::Waitable> waits;
   waits.reserve(events.size() + 3);
-  for (compat::Event* event : events) waits.push_back(compat::Waitable::Readable(event->fd()));  // not consumed
+  for (compat::Event* event : events) waits.push_back(compat::Waitable::Watch(*event));
   waits.push_back(d.reading_end);
-  if (idle) waits.push_back(compat::Waitable::Readable(d.reading_yield.fd()));
+  if (idle) waits.push_back(compat::Waitable::Watch(d.reading_yield));
   const int socket_index = static_cast<int>(waits.size());
   // Neither the loop nor a thread inside Receive (a callback waiting for an answer) reads again.
   const std::thread::id self = std::this_thread::get_id();

@@ -67,7 +67,7 @@ class EchoEntry : public ReferenceBaseClass<>, public IPacketHandlerEntry {
     compat::Event* data = connection.GetEventHandle(0);
     compat::Event* stop = connection.GetEventHandle(1);
     for (;;) {
-      if (gate != nullptr) gate->Wait(compat::kInfinite);
+      if (gated) gate.Wait(compat::kInfinite);
       ReferencePointer<BufferQueue> queue = list.GetChannelQueue(0);
       QueueEntryInfo info;
       Buffer::PtrType buffer;
@@ -83,8 +83,10 @@ class EchoEntry : public ReferenceBaseClass<>, public IPacketHandlerEntry {
   std::atomic<bool> ended{false};
   // Answers ask for the connection's close once they are written.
   std::atomic<bool> close_after_answers{false};
-  // When given, nothing is handled before it is set.
-  compat::Event* gate = nullptr;
+  // When gated, nothing is handled before the gate is set. The entry owns it,
+  // as its handler thread runs on after the test's body, until the tear-down.
+  std::atomic<bool> gated{false};
+  compat::Event gate{compat::EventReset::kManual};
 
  private:
   void Handle(BufferQueue& queue, const QueueEntryInfo& info, const Buffer::PtrType& buffer) {
@@ -330,9 +332,8 @@ TEST_F(CommunicationThreadTest, RequestsSplitAnywhereInTheStreamAreAnsweredInOrd
 // write: the bytes read ahead with it are the start of the HTTP requests.
 TEST_F(CommunicationThreadTest, HttpAfterAPacketInTheSameWriteKeepsEveryRequest) {
   // The packet's handler waits, so only the HTTP answers come back.
-  compat::Event gate(compat::EventReset::kManual);
   ReferencePointer<EchoEntry> entry(new EchoEntry);
-  entry->gate = &gate;
+  entry->gated = true;
   auto peer = Connect(entry);
   peer->Write(Concat({Header(1, 1, 0, 0, 3, 9, -1), Text("abc"),
                       Text("GET /first HTTP/1.1\r\nHost: x\r\n\r\nGET /second HTTP/1.1\r\n\r\n")}));
@@ -341,7 +342,7 @@ TEST_F(CommunicationThreadTest, HttpAfterAPacketInTheSameWriteKeepsEveryRequest)
     EXPECT_EQ(answer.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << answer;
   }
   EXPECT_EQ(threads_.back()->ReceivedPackets(), 1u);
-  gate.Set();
+  entry->gate.Set();
 }
 
 // One packet off the wire: its header's fields and payload.
@@ -810,9 +811,8 @@ TEST_F(CommunicationThreadTest, APeerCloseDuringAWaitEndsTheWaitAndTheConnection
 // leaves the packet that finds no room to the connection's thread, nothing
 // is lost or reordered, and the answer behind them arrives once there is room.
 TEST_F(CommunicationThreadTest, AFullReceiveQueueStopsTheWaitingReaderWithoutLosingPackets) {
-  compat::Event gate(compat::EventReset::kManual);
   ReferencePointer<EchoEntry> entry(new EchoEntry);
-  entry->gate = &gate;
+  entry->gated = true;
   auto peer = Connect(entry);
   ReferencePointer<BufferQueue> channel = threads_.back()->GetChannelList()->MainChannel();
   channel->SetQueueLimit(kReceiveQueue, 2);
@@ -830,7 +830,7 @@ TEST_F(CommunicationThreadTest, AFullReceiveQueueStopsTheWaitingReaderWithoutLos
   peer->Write(stream);
   EXPECT_TRUE(test_support::WaitUntil([&] { return channel->ReceiveQueue().Size() > 2; }, kDeadlineMs));
   EXPECT_EQ(answer->State(), BufferHolder::kPending);
-  gate.Set();
+  entry->gate.Set();
   waiter.join();
   EXPECT_TRUE(answered);
   int next = 0;
@@ -845,25 +845,23 @@ TEST_F(CommunicationThreadTest, AFullReceiveQueueStopsTheWaitingReaderWithoutLos
   }
 }
 
-// Answers like OrderedEcho once the gate is open.
+// Answers like OrderedEcho once the gate is open. The entry owns the gate, as
+// its handler thread runs on after the test's body, until the tear-down.
 class GatedEcho : public OrderedEcho {
  public:
-  explicit GatedEcho(compat::Event& gate) : gate_(gate) {}
   void ServerRequest(Buffer::PtrType& answer, int32_t kind, const Buffer::PtrType& request) override {
-    gate_.Wait(kDeadlineMs);
+    gate.Wait(kDeadlineMs);
     OrderedEcho::ServerRequest(answer, kind, request);
   }
 
- private:
-  compat::Event& gate_;
+  compat::Event gate{compat::EventReset::kManual};
 };
 
 // An idle packet handler thread reads the connection itself and keeps the
 // socket for a short while after each packet; while its handler is busy, the
 // connection's thread takes the socket back and reads what the peer sends.
 TEST_F(CommunicationThreadTest, ASocketLeftByABusyHandlerThreadIsReadByTheConnection) {
-  compat::Event gate(compat::EventReset::kManual);
-  ReferencePointer<GatedEcho> entry(new GatedEcho(gate));
+  ReferencePointer<GatedEcho> entry(new GatedEcho);
   auto peer = ConnectWith(entry.Get());
   ReferencePointer<CommunicationThread> thread = threads_.back();
   ASSERT_TRUE(entry->loop_started.Wait(kDeadlineMs));
@@ -873,7 +871,7 @@ TEST_F(CommunicationThreadTest, ASocketLeftByABusyHandlerThreadIsReadByTheConnec
   peer->Write(Concat({Header(1, 1, 0, 0, 1, 3, -1), {0x33}}));
   EXPECT_TRUE(test_support::WaitUntil([&] { return thread->ReceivedPackets() == 3; }, kDeadlineMs))
       << "read while the handler is busy: " << thread->ReceivedPackets();
-  gate.Set();
+  entry->gate.Set();
   for (uint32_t id = 1; id <= 3; ++id) {
     EXPECT_EQ(peer->Read(22), Concat({Header(2, 1, 0, 0, 2, id, -1), {0x01, uint8_t(0x30 + id)}}));
   }

@@ -84,8 +84,9 @@ TEST_F(TimeScheduler, MessagesPostedWhilePausedWaitForTheStart) {
   ASSERT_TRUE(m_scheduler->Start(4000, state));
   ASSERT_TRUE(m_dispatcher->WaitFor(1));
   EXPECT_EQ(m_dispatcher->Got()[0].first, "waited");
-  Post(new CCommandDelayedExecute(150, new CActCustomAction(1, "late")));
+  // Taken before the post: the delay may start before Post returns.
   const auto posted = Clock::now();
+  Post(new CCommandDelayedExecute(150, new CActCustomAction(1, "late")));
   ASSERT_TRUE(m_dispatcher->WaitFor(2));
   EXPECT_GE(m_dispatcher->Got()[1].second - posted, std::chrono::milliseconds(150)) << "never early";
 }
