@@ -245,8 +245,11 @@ TEST_F(Rk4Driver, ReplyLinesAndHistoryEntries) {
   port->HandleHistoryEntry(34, 2, 100);
   const auto at = [&](int seconds) {
     char text[64];
+    // Near midnight the entry falls on the next day.
     TQsmNativeDateTime stamp = reference;
     stamp.Time += seconds * 1000;
+    stamp.Date += stamp.Time / kMillisecondsPerDay;
+    stamp.Time %= kMillisecondsPerDay;
     FormatTimeStamp(text, sizeof text, stamp);
     return std::string(text);
   };
