@@ -24,6 +24,7 @@
 #include "server/dispatch/mq_list.h"
 #include "server/dispatch/setup_binding.h"
 #include "server/global_vars.h"
+#include "server/hop_trace.h"
 #include "server/internet_server.h"
 #include "server/server_thread.h"
 #include "server/udp/udp_telegrams.h"
@@ -430,6 +431,7 @@ bool CMessageServerThread::WriteOutgoing() {
     if (sent == 0) return false;
     m_outgoingSent += static_cast<size_t>(sent);
   }
+  hoptrace::Stamp(hoptrace::kWritten);
   m_outgoing.clear();
   m_outgoingSent = 0;
   return true;
@@ -555,6 +557,7 @@ void CMessageServerThread::End() {
 void CMessageServerThread::SendQueued(BlockMessageEntry& entry) {
   try {
     CTaviMessage& message = *entry.Message;
+    hoptrace::Stamp(hoptrace::kEncoded, &message);
     if (!SendNotification(*m_connection, message) && !SendPortMessage(*m_connection, message, entry.Recipient))
       DebugOutWarning("UNKNOWN MESSAGE RECEIVED [%04d]", message.GetKind());
   } catch (const CIPConnectionException&) {

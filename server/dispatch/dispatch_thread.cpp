@@ -20,6 +20,7 @@
 #include "server/dispatch/resource_predicates.h"
 #include "server/dispatch/state_answers.h"
 #include "server/global_vars.h"
+#include "server/hop_trace.h"
 #include "server/plugins/condition_bridge.h"
 #include "server/plugins/text_action_bridge.h"
 #include "server/server_options.h"
@@ -55,6 +56,7 @@ CDispatchThread::~CDispatchThread() {
 }
 
 void CDispatchThread::PostNormal(CTaviMessage* message) {
+  hoptrace::Stamp(hoptrace::kReceived, message);
   if (message != nullptr) m_normal.AddMessage(message);
 }
 
@@ -128,7 +130,11 @@ void CDispatchThread::Execute() {
     // the receivers' queues are woken once for all of them, else at once.
     CMQList::CDeferredSignals wake(GetMQList());
     // With nothing else to do, the dispatcher writes to idle receivers itself.
-    HandleRound(kMessagesPerRound, [&wake](bool idle) { wake.Flush(idle); });
+    HandleRound(kMessagesPerRound, [&wake](bool idle) {
+      hoptrace::Stamp(hoptrace::kFlushStart);
+      wake.Flush(idle);
+      hoptrace::Stamp(hoptrace::kFlushEnd);
+    });
   }
   DropTaken();
   semaphore.Release();
@@ -230,6 +236,7 @@ void CDispatchThread::Trace(CTaviMessage* message) {
 
 void CDispatchThread::HandleMessage(CTaviMessage* message) {
   if (message == nullptr) return;
+  hoptrace::Stamp(hoptrace::kTaken, message);
   Trace(message);
   m_statistics.Begin();
   const uint64_t handledBefore = GetCounter(COUNTER_MESSAGES);
@@ -249,6 +256,7 @@ void CDispatchThread::HandleMessage(CTaviMessage* message) {
     m_followUps.Clear();
     m_context.SetReplacement(nullptr);
   }
+  hoptrace::Stamp(hoptrace::kHandled, message);
   message->Release();
   m_setup = nullptr;
   if (!m_keepSetupLock) UnlockSetup();

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""The time each action spent in each hop of the server, from the stamps a server
+run with HALCYRA_HOP_TRACE=<file> wrote at its exit (<file>.<pid>).
+
+    hop_report.py TRACE [--steady RATE] [--worst N]
+
+Hops of one action (microseconds; p50, p99, p99.9, max over all actions):
+  queued   reader's hand-off to the dispatcher's start on it
+  work     the dispatcher's work on it (road, rights, posts)
+  to-flush its end to the start of the flush that follows
+  flush    that flush
+  encode   its end to a back channel's encoding of it (once per receiver)
+  write    that encoding to the end of the write that sent it
+  total    the hand-off to the last receiver's write
+--steady keeps only the actions that came at about RATE per second (at most
+twice as many in the 100 ms around them), which leaves out the bursts; --worst
+lists the hops of the slowest actions."""
+
+import argparse
+import bisect
+import collections
+
+RECEIVED, TAKEN, HANDLED, FLUSH_START, FLUSH_END, ENCODED, WRITTEN = range(7)
+
+
+def load(path):
+    """Per thread its stamps in time order: [(ns, hop, key)]."""
+    threads = collections.defaultdict(list)
+    with open(path) as trace:
+        for line in trace:
+            thread, hop, key, ns = line.split()
+            threads[int(thread)].append((int(ns), int(hop), key))
+    for stamps in threads.values():
+        stamps.sort()
+    return threads
+
+
+def percentile(values, fraction):
+    values = sorted(values)
+    return values[min(len(values) - 1, int(fraction * len(values)))] if values else 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("trace")
+    parser.add_argument("--steady", type=float, default=0.0)
+    parser.add_argument("--worst", type=int, default=0)
+    args = parser.parse_args()
+    threads = load(args.trace)
+    dispatcher = max(threads, key=lambda t: sum(1 for s in threads[t] if s[1] == TAKEN))
+    flushes = [(ns, hop) for ns, hop, _ in threads[dispatcher] if hop in (FLUSH_START, FLUSH_END)]
+    flush_times = [ns for ns, _ in flushes]
+
+    # Every key's stamps in time order, with the thread that made them.
+    by_key = collections.defaultdict(list)
+    written = {}
+    for thread, stamps in threads.items():
+        ends = [ns for ns, hop, _ in stamps if hop == WRITTEN]
+        written[thread] = ends
+        for ns, hop, key in stamps:
+            if hop in (RECEIVED, TAKEN, HANDLED, ENCODED):
+                by_key[key].append((ns, hop, thread))
+    actions = []
+    for key, stamps in by_key.items():
+        stamps.sort()
+        current = None
+        for ns, hop, thread in stamps:
+            if hop == RECEIVED:
+                current = {"received": ns, "encoded": []}
+                actions.append(current)
+            elif current is None:
+                continue
+            elif hop == TAKEN:
+                current.setdefault("taken", ns)
+            elif hop == HANDLED:
+                current.setdefault("handled", ns)
+            elif hop == ENCODED:
+                ends = written[thread]
+                at = bisect.bisect_left(ends, ns)
+                current["encoded"].append((ns, ends[at] if at < len(ends) else None, thread == dispatcher))
+    received = sorted(a["received"] for a in actions)
+    actions = [a for a in actions if "handled" in a and a["encoded"]
+               and all(end is not None for _, end, _ in a["encoded"])]
+    if not actions:
+        print("no action went all the way")
+        return
+    start = min(a["received"] for a in actions)
+    if args.steady:
+        most = 2 * args.steady * 0.1
+        actions = [a for a in actions if bisect.bisect(received, a["received"] + 50_000_000)
+                   - bisect.bisect_left(received, a["received"] - 50_000_000) <= most]
+    hops = collections.defaultdict(list)
+    inline = 0
+    for a in actions:
+        at = bisect.bisect_left(flush_times, a["handled"])
+        while at < len(flushes) and flushes[at][1] != FLUSH_START:
+            at += 1
+        a["flush"] = flushes[at][0] if at < len(flushes) else a["handled"]
+        a["flushed"] = flushes[at + 1][0] if at + 1 < len(flushes) else a["flush"]
+        a["hops"] = {
+            "queued": a["taken"] - a["received"],
+            "work": a["handled"] - a["taken"],
+            "to-flush": a["flush"] - a["handled"],
+            "flush": a["flushed"] - a["flush"],
+            "total": max(end for _, end, _ in a["encoded"]) - a["received"],
+        }
+        for name, value in a["hops"].items():
+            hops[name].append(value)
+        for ns, end, by_dispatcher in a["encoded"]:
+            hops["encode"].append(ns - a["handled"])
+            hops["write"].append(end - ns)
+            inline += by_dispatcher
+    print("%d actions, %d deliveries (%d written by the dispatcher itself)"
+          % (len(actions), len(hops["write"]), inline))
+    print("%-9s %9s %9s %9s %9s   (us)" % ("hop", "p50", "p99", "p99.9", "max"))
+    for name in ("queued", "work", "to-flush", "flush", "encode", "write", "total"):
+        values = hops[name]
+        print("%-9s %9.1f %9.1f %9.1f %9.1f" % (name, percentile(values, 0.5) / 1e3, percentile(values, 0.99) / 1e3,
+                                                 percentile(values, 0.999) / 1e3, max(values) / 1e3))
+    if args.worst:
+        print("the slowest actions (us; seconds since the first):")
+        for a in sorted(actions, key=lambda a: -a["hops"]["total"])[:args.worst]:
+            print("  at %.4f s: " % ((a["received"] - start) / 1e9)
+                  + ", ".join("%s %.0f" % (name, value / 1e3) for name, value in a["hops"].items()))
+
+
+if __name__ == "__main__":
+    main()
