@@ -70,11 +70,6 @@ bool SetNoDelay(int socket, bool on) {
   return setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) == 0;
 }
 
-bool SetCork(int socket, bool on) {
-  const int value = on ? 1 : 0;
-  return setsockopt(socket, IPPROTO_TCP, TCP_CORK, &value, sizeof value) == 0;
-}
-
 int32_t SelectedEvents(int socket) {
   std::lock_guard<std::mutex> guard(g_selected_lock);
   const auto at = Selected().find(socket);

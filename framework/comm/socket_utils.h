@@ -61,9 +61,6 @@ bool TestNetworkEvent(int32_t value, int32_t position);
 
 // Nagle's algorithm off (true) or on (false); false when the option was refused.
 bool SetNoDelay(int socket, bool on);
-// Holds partial segments while on; clearing it sends what is held at once,
-// whatever Nagle's algorithm would wait for.
-bool SetCork(int socket, bool on);
 
 // Bytes readable without blocking, or -1.
 int32_t BytesAvailable(int socket);
