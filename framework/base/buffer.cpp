@@ -32,6 +32,10 @@ void BufferData::Grow(size_t count) {
   if (needed <= memory_.Capacity()) return;
   uint64_t size = needed + needed / 2;
   if (size > kMaxDataSize) size = needed;
+  if (memory_.Data() == nullptr) {
+    memory_.ResizeEmpty(size_t(size));
+    return;
+  }
   memory_.Resize(size_t(size), data_size_);
 }
 

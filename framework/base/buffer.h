@@ -229,10 +229,9 @@ class alignas(64) Buffer final : public ReferenceBaseClass<>, public BufferData 
   friend struct ThreadCache;
   Buffer();
   ~Buffer() override;
-  // The pool's spare buffer objects (no memory, not counted as live);
-  // defined in buffer_pool.cpp, their only user.
+  // Makes a pool's spare buffer object (no memory, not counted as live);
+  // defined in buffer_pool.cpp, its only user.
   inline void ToSpare();
-  inline void FromSpare();
 
   template <class T>
   void AppendRaw(const T& value) {

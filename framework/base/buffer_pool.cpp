@@ -24,7 +24,8 @@ uint64_t NextContentId() {
 
 namespace {
 
-// Buffer objects alive, here where the pool makes, spares and deletes them.
+// Buffer objects made and not yet deleted, here where the pool makes, spares
+// and deletes them. The threads' spare objects are among them.
 constinit StripedCounter g_live_buffers;
 
 }  // namespace
@@ -39,17 +40,8 @@ Buffer::~Buffer() {
 
 void Buffer::ToSpare() {
   Clear();
-  memory_.Resize(0, 0);
+  memory_.Release();
   reuse_count_.store(0, std::memory_order_relaxed);
-  g_live_buffers.Subtract(1);
-}
-
-void Buffer::FromSpare() {
-  g_live_buffers.Add(1);
-}
-
-uint64_t Buffer::LiveCount() {
-  return g_live_buffers.Sum();
 }
 
 namespace {
@@ -161,7 +153,8 @@ struct ThreadCache {
   Entry entries[3];
   // The object of a buffer the class had no room for, without its memory:
   // the thread's next new buffer, so a discard costs only the memory's free.
-  Buffer* spare = nullptr;
+  // Not a live buffer; read by LiveCount from other threads.
+  std::atomic<Buffer*> spare{nullptr};
 
   ThreadCache();
   ~ThreadCache();
@@ -174,6 +167,8 @@ struct ThreadCache {
   // Hands everything back to the pool and lets it go.
   void Flush();
   void KeepSpare(Buffer* buffer);
+  // The buffer, its memory freed, as the spare (which is empty).
+  __attribute__((noinline)) void MakeSpare(Buffer* buffer);
   Buffer* TakeSpare();
   void GiveUpLent(BufferPool::Class& size_class, Entry& entry);
 
@@ -242,23 +237,29 @@ BufferPool* ThreadCache::Attach() {
   return pool.Get();
 }
 
+// The flag goes first: a count that sees the place gone also sees the flag
+// clear, so it never takes the place off twice.
 inline void ThreadCache::GiveUpLent(BufferPool::Class& size_class, Entry& entry) {
-  BufferPool::GivePlace(size_class, entry.lent_bytes.load(std::memory_order_relaxed));
   entry.lent.store(false, std::memory_order_relaxed);
+  size_class.places.fetch_sub(PlaceWord(entry.lent_bytes.load(std::memory_order_relaxed)), std::memory_order_release);
 }
 
 inline void ThreadCache::KeepSpare(Buffer* buffer) {
-  if (spare != nullptr) {
+  if (spare.load(std::memory_order_relaxed) != nullptr) {
     BufferPool::Discard(buffer);
     return;
   }
+  MakeSpare(buffer);
+}
+
+void ThreadCache::MakeSpare(Buffer* buffer) {
   buffer->ToSpare();
-  spare = buffer;
+  spare.store(buffer, std::memory_order_relaxed);
 }
 
 inline Buffer* ThreadCache::TakeSpare() {
-  Buffer* buffer = std::exchange(spare, nullptr);
-  if (buffer != nullptr) buffer->FromSpare();
+  Buffer* buffer = spare.load(std::memory_order_relaxed);
+  if (buffer != nullptr) spare.store(nullptr, std::memory_order_relaxed);
   return buffer;
 }
 
@@ -314,13 +315,15 @@ ReferencePointer<BufferPool> BufferPool::Instance() {
   return ReferencePointer<BufferPool>(new BufferPool);
 }
 
+bool BufferPool::Fits(const Class& size_class, uint64_t places, uint64_t capacity) {
+  return capacity <= size_class.max_single && (places >> 32) < size_class.max_count &&
+         (places & 0xFFFFFFFFu) + capacity <= size_class.max_total;
+}
+
 bool BufferPool::TakePlace(Class& size_class, uint64_t capacity) {
-  if (capacity > size_class.max_single) return false;
   uint64_t places = size_class.places.load(std::memory_order_relaxed);
   do {
-    if ((places >> 32) >= size_class.max_count || (places & 0xFFFFFFFFu) + capacity > size_class.max_total) {
-      return false;
-    }
+    if (!Fits(size_class, places, capacity)) return false;
   } while (!size_class.places.compare_exchange_weak(places, places + PlaceWord(capacity), std::memory_order_relaxed));
   return true;
 }
@@ -371,8 +374,30 @@ Buffer::PtrType BufferPool::Handed(Buffer* buffer) {
   return Buffer::PtrType::Adopt(buffer);
 }
 
+// The cached take: a buffer in the thread's cache for the stored pool.
 Buffer::PtrType BufferPool::Allocate(uint32_t capacity_hint) {
   const SizeClass index = ClassOf(capacity_hint);
+  ThreadCache* cache = t_cache;
+  if (cache != nullptr && cache->pool.Get() == this && !g_pool_released.load(std::memory_order_acquire)) {
+    ThreadCache::Entry& entry = cache->entries[index];
+    if (Buffer* buffer = entry.buffer) [[likely]] {
+      entry.buffer = nullptr;
+      entry.lent_bytes.store(uint32_t(buffer->Capacity()), std::memory_order_relaxed);
+      entry.lent.store(true, std::memory_order_relaxed);
+      return Handed(buffer);
+    }
+    // Nothing queued: the thread's spare object is the new buffer.
+    Buffer* spare = cache->spare.load(std::memory_order_relaxed);
+    if (spare != nullptr && !entry.lent.load(std::memory_order_relaxed) &&
+        classes_[index].queued.load(std::memory_order_relaxed) == 0) {
+      cache->spare.store(nullptr, std::memory_order_relaxed);
+      return Handed(spare);
+    }
+  }
+  return AllocateUncached(index);
+}
+
+Buffer::PtrType BufferPool::AllocateUncached(SizeClass index) {
   Class& size_class = classes_[index];
   ThreadCache* cache = CurrentCache();
   if (cache != nullptr && cache->Usable() == this) {
@@ -402,16 +427,45 @@ ReferencePointer<BufferHolder> BufferPool::TakeHolder() {
   return ReferencePointer<BufferHolder>(holder);
 }
 
-// Here rather than beside the buffer, so that the return is inlined.
-void Buffer::FinalRelease() {
-  if (!pooled_) {
-    delete this;
-    return;
+// The returns the thread's cache for the stored pool serves: into the place
+// of a buffer of this capacity that it handed out, or, when the class has no
+// room, as the thread's spare object.
+__attribute__((always_inline)) inline void BufferPool::ReturnBuffer(Buffer* buffer) {
+  ThreadCache* cache = t_cache;
+  if (cache != nullptr && cache->pool && !g_pool_released.load(std::memory_order_acquire)) {
+    const uint64_t capacity = buffer->Capacity();
+    const SizeClass index = ClassOf(capacity);
+    ThreadCache::Entry& entry = cache->entries[index];
+    if (entry.buffer == nullptr) {
+      if (entry.lent.load(std::memory_order_relaxed)) {
+        if (entry.lent_bytes.load(std::memory_order_relaxed) == capacity) [[likely]] {
+          buffer->Clear();
+          entry.buffer = buffer;
+          entry.lent.store(false, std::memory_order_relaxed);
+          return;
+        }
+      } else if (cache->spare.load(std::memory_order_relaxed) == nullptr) {
+        const Class& size_class = cache->pool->classes_[index];
+        if (!Fits(size_class, size_class.places.load(std::memory_order_relaxed), capacity)) {
+          cache->MakeSpare(buffer);
+          return;
+        }
+      }
+    }
   }
-  BufferPool::ReturnBuffer(this);
+  ReturnUncached(buffer);
 }
 
-void BufferPool::ReturnBuffer(Buffer* buffer) {
+// Here rather than beside the buffer, so that the return is inlined.
+void Buffer::FinalRelease() {
+  if (pooled_) [[likely]] {
+    BufferPool::ReturnBuffer(this);
+    return;
+  }
+  delete this;
+}
+
+void BufferPool::ReturnUncached(Buffer* buffer) {
   ThreadCache* cache = CurrentCache();
   BufferPool* pool = cache != nullptr ? cache->Usable() : nullptr;
   if (pool == nullptr) {
@@ -479,24 +533,37 @@ void BufferPool::Keep(BufferHolder* holder) {
 size_t BufferPool::FreeBuffers(SizeClass size_class) const {
   ThreadCache::Registry& registry = ThreadCache::Caches();
   std::lock_guard<std::mutex> guard(registry.lock);
-  size_t count = classes_[size_class].places.load(std::memory_order_relaxed) >> 32;
+  const size_t places = classes_[size_class].places.load(std::memory_order_acquire) >> 32;
+  size_t lent = 0;
   for (const ThreadCache* cache : registry.caches) {
-    if (cache->pool.Get() == this && cache->entries[size_class].lent.load(std::memory_order_relaxed)) --count;
+    if (cache->pool.Get() == this && cache->entries[size_class].lent.load(std::memory_order_relaxed)) ++lent;
   }
-  return count;
+  return lent < places ? places - lent : 0;
 }
 
 uint32_t BufferPool::BytesHeld(SizeClass size_class) const {
   ThreadCache::Registry& registry = ThreadCache::Caches();
   std::lock_guard<std::mutex> guard(registry.lock);
-  uint32_t bytes = uint32_t(classes_[size_class].places.load(std::memory_order_relaxed));
+  const uint64_t bytes = uint32_t(classes_[size_class].places.load(std::memory_order_acquire));
+  uint64_t lent = 0;
   for (const ThreadCache* cache : registry.caches) {
     const ThreadCache::Entry& entry = cache->entries[size_class];
     if (cache->pool.Get() == this && entry.lent.load(std::memory_order_relaxed)) {
-      bytes -= entry.lent_bytes.load(std::memory_order_relaxed);
+      lent += entry.lent_bytes.load(std::memory_order_relaxed);
     }
   }
-  return bytes;
+  return uint32_t(lent < bytes ? bytes - lent : 0);
+}
+
+uint64_t Buffer::LiveCount() {
+  ThreadCache::Registry& registry = ThreadCache::Caches();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  const uint64_t live = g_live_buffers.Sum();
+  uint64_t spares = 0;
+  for (const ThreadCache* cache : registry.caches) {
+    if (cache->spare.load(std::memory_order_relaxed) != nullptr) ++spares;
+  }
+  return spares < live ? live - spares : 0;
 }
 
 size_t BufferPool::FreeHolders() const {

@@ -108,11 +108,16 @@ class BufferPool : public ReferenceBaseClass<> {
 
   // The final releases of pooled buffers and holders. The steps of the
   // buffers' way are inline, defined in buffer_pool.cpp, the only user.
-  static void ReturnBuffer(Buffer* buffer);
+  static inline void ReturnBuffer(Buffer* buffer);
+  // The takes and returns that the thread's cache does not serve.
+  __attribute__((noinline)) Buffer::PtrType AllocateUncached(SizeClass index);
+  __attribute__((noinline)) static void ReturnUncached(Buffer* buffer);
   static void ReturnHolder(BufferHolder* holder);
   void Keep(Buffer* buffer);
   void Keep(BufferHolder* holder);
   static inline void Discard(Buffer* buffer);
+  // Whether the places word leaves room for a buffer of capacity c.
+  static inline bool Fits(const Class& size_class, uint64_t places, uint64_t capacity);
   // A place for a buffer of capacity c within the class's limits.
   static inline bool TakePlace(Class& size_class, uint64_t capacity);
   static inline void GivePlace(Class& size_class, uint64_t capacity);

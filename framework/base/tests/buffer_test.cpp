@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "compat/wait.h"
 #include "framework/base/buffer.h"
 #include "framework/base/buffer_pool.h"
+#include "framework/base/flat_memory.h"
 
 namespace Zantor {
 namespace {
@@ -538,6 +541,87 @@ TEST(BufferPool, ConcurrentUseKeepsTheCountLimit) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_LE(pool->FreeBuffers(BufferPool::kSmall), 256u);
   EXPECT_GE(pool->FreeBuffers(BufferPool::kSmall), 1u);
+}
+
+// Many threads take, grow and return buffers of one class at once, some of
+// them holding two. While they run the class never counts more free buffers
+// (or bytes) than its limits; once they have all returned theirs, the only
+// memory and buffer objects left beyond the start are the free buffers, so
+// nothing the class had no room for is kept by a thread; after the threads
+// end the same holds. Every taken buffer is empty.
+TEST(BufferPool, ThreadsAtOnceKeepNoMoreThanTheClassLimits) {
+  struct Case {
+    BufferPool::SizeClass size_class;
+    uint32_t hint;
+    size_t reserve;
+    uint64_t capacity;  // after the reserve
+    size_t limit;
+    int threads;
+  };
+  const Case cases[] = {
+      {BufferPool::kLarge, 0x80000, 600 << 10, 921600, 4, 8},
+      {BufferPool::kMedium, 0x10000, 0x20000, 0x30000, 16, 24},
+  };
+  ReferencePointer<BufferPool> pool = BufferPool::Instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "class " << int(c.size_class) << ", " << c.threads << " threads");
+    const std::vector<Buffer::PtrType> earlier = Drain(*pool, c.size_class, c.hint);
+    const uint64_t live = Buffer::LiveCount();
+    const uint64_t bytes = FlatMemory::TotalBytes();
+    std::atomic<int> done_first{0};
+    std::atomic<int> not_empty{0};
+    std::barrier<> meet(c.threads + 1);
+    auto work = [&](int t, int rounds) {
+      for (int i = 0; i < rounds; ++i) {
+        Buffer::PtrType buffer = pool->Allocate(c.hint);
+        Buffer::PtrType second;
+        if ((i + t) % 5 == 0) second = pool->Allocate(c.hint);
+        for (Buffer* taken : {buffer.Get(), second.Get()}) {
+          if (taken == nullptr) continue;
+          if (taken->DataSize() != 0 || taken->ReadOffset() != 0 || taken->ContentId() != 0 ||
+              (taken->Capacity() != 0 && taken->Capacity() != c.capacity)) {
+            not_empty.fetch_add(1);
+          }
+          const uint32_t offset = taken->Reserve(c.reserve);
+          taken->Data()[offset] = uint8_t(i);
+          taken->SetContentId(uint64_t(i) + 1);
+        }
+      }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < c.threads; ++t) {
+      threads.emplace_back([&, t] {
+        work(t, 20000);
+        done_first.fetch_add(1);
+        meet.arrive_and_wait();  // all returned
+        meet.arrive_and_wait();  // checked
+        work(t, 5000);
+      });
+    }
+    size_t most_free = 0;
+    uint64_t most_held = 0;
+    while (done_first.load() < c.threads) {
+      most_free = std::max(most_free, pool->FreeBuffers(c.size_class));
+      most_held = std::max<uint64_t>(most_held, pool->BytesHeld(c.size_class));
+    }
+    meet.arrive_and_wait();
+    const size_t free_between = pool->FreeBuffers(c.size_class);
+    EXPECT_LE(free_between, c.limit);
+    EXPECT_EQ(pool->BytesHeld(c.size_class), free_between * c.capacity);
+    EXPECT_EQ(FlatMemory::TotalBytes() - bytes, free_between * c.capacity);
+    EXPECT_EQ(Buffer::LiveCount() - live, free_between);
+    meet.arrive_and_wait();
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_LE(most_free, c.limit);
+    EXPECT_LE(most_held, c.limit * c.capacity);
+    EXPECT_EQ(not_empty.load(), 0);
+    const size_t free_after = pool->FreeBuffers(c.size_class);
+    EXPECT_GE(free_after, 1u);
+    EXPECT_LE(free_after, c.limit);
+    EXPECT_EQ(pool->BytesHeld(c.size_class), free_after * c.capacity);
+    EXPECT_EQ(FlatMemory::TotalBytes() - bytes, free_after * c.capacity);
+    EXPECT_EQ(Buffer::LiveCount() - live, free_after);
+  }
 }
 
 // A taken buffer holds one reference. Copies made and dropped on several
