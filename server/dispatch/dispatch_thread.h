@@ -110,6 +110,8 @@ class CDispatchThread : public CThread {
   // when nothing ran: the caller's flush wakes the dispatcher thread as before.
   bool RunRoundHere();
   static constexpr int32_t kMessagesPerLentRound = 32;
+  // The dispatcher thread waits without end and lends the role meanwhile.
+  bool LendsRole() const { return m_roleFree.load(); }
 
   // The road (setup lock held, dispatcher thread). The caller of DispatchAction
   // and FanOut keeps its reference; DispatchStep takes one over.

@@ -128,9 +128,12 @@ class PosterRounds : public testing::Test {
     std::atomic<int> Ran{0};
     std::atomic<int> Sent{0};
   };
-  void StartPosters(Posters& posters, int count, int each, const std::function<void(bool ran)>& after = nullptr) {
+  // While watch is set (when given), each offer to run a round counts in
+  // tried, and a round that ran as a violation.
+  void StartPosters(Posters& posters, int count, int each, const std::atomic<bool>* watch = nullptr,
+                    std::atomic<int>* tried = nullptr) {
     for (int p = 0; p < count; ++p) {
-      posters.Threads.emplace_back([this, &posters, p, each, after] {
+      posters.Threads.emplace_back([this, &posters, p, each, watch, tried] {
         t_poster = true;
         std::mt19937 rng(165 + p);
         int next = 0;
@@ -143,22 +146,40 @@ class PosterRounds : public testing::Test {
           const int group = std::min(static_cast<int>(rng() % 40) + 1, each - next);
           std::vector<int> values;
           for (int i = 0; i < group; ++i) values.push_back((p + 1) * kPosterShift + next++);
+          const bool watched = watch != nullptr && watch->load();
           const bool ran = PostAsReader(values);
           posters.Sent += group;
           if (ran) ++posters.Ran;
-          if (after) after(ran);
+          // Set before and after: the offer came while it was set.
+          if (watched && watch->load()) {
+            ++*tried;
+            if (ran) ++Violations;
+          }
           // Now and then a reader waits for what it sent, so that the next
           // post finds the dispatcher idle.
-          if (rng() % 3 == 0) WaitHandled(posters.Sent.load());
+          if (rng() % 2 == 0) WaitHandled(posters.Sent.load());
         }
       });
     }
   }
+  static bool WaitTried(const std::atomic<int>& tried, int n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tried.load() < n && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return tried.load() >= n;
+  }
+  // Each poster's values came in the order posted, none missing before the last.
+  void ExpectEachPostersOrder() const {
+    for (const auto& [poster, numbers] : ByPoster()) {
+      EXPECT_EQ(numbers, Numbers(static_cast<int>(numbers.size()))) << "poster " << poster;
+    }
+  }
   int Handled() const { return OnPosters.load() + OnThread.load(); }
-  // Until n messages were handled (not while a reset holds or after the stop).
-  void WaitHandled(int n) const {
+  // Until n messages were handled and the thread waits again (not while a
+  // reset holds or after the stop).
+  void WaitHandled(int n) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (Handled() < n && !ResetHeld.load() && !Stopped.load() && std::chrono::steady_clock::now() < deadline) {
+    while ((Handled() < n || !H.Thread().LendsRole()) && !ResetHeld.load() && !Stopped.load() &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::yield();
     }
   }
@@ -267,11 +288,7 @@ TEST_F(PosterRounds, NoRoundWhileAResetHoldsTheWorkers) {
   ASSERT_TRUE(H.Thread().StartThread(false, false));
   Posters posters;
   std::atomic<int> triedWhileHeld{0};
-  StartPosters(posters, 3, 1 << 30, [&](bool ran) {
-    if (!ResetHeld.load()) return;
-    ++triedWhileHeld;
-    if (ran) ++Violations;
-  });
+  StartPosters(posters, 3, 1 << 30, &ResetHeld, &triedWhileHeld);
   ASSERT_TRUE(ReceiveAtB(500));
   // As a reset does: every worker parks, then the work runs while they wait.
   CWorkerSemaphore& workers = H.Globals.GetWorkerSemaphore();
@@ -282,19 +299,15 @@ TEST_F(PosterRounds, NoRoundWhileAResetHoldsTheWorkers) {
   reset.Reset();
   ASSERT_EQ(taken, workers.Maximum()) << "the dispatcher parked";
   ResetHeld = true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (triedWhileHeld.load() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_TRUE(WaitTried(triedWhileHeld, 3));
   ResetHeld = false;
   workers.Release(taken);
-  EXPECT_GE(triedWhileHeld.load(), 3);
   const size_t before = Received.size();
   EXPECT_TRUE(ReceiveAtB(before + 500)) << "the dispatcher goes on after the reset";
   Join(posters);
   ASSERT_TRUE(ReceiveAtB(static_cast<size_t>(posters.Sent.load())));
   EXPECT_EQ(Violations.load(), 0) << "nothing handled while the reset held the workers";
-  for (const auto& [poster, numbers] : ByPoster()) {
-    EXPECT_EQ(numbers, Numbers(static_cast<int>(numbers.size()))) << "poster " << poster;
-  }
+  ExpectEachPostersOrder();
   // A reset asked for and not yet taken up: no round either.
   const int onPosters = OnPosters.load();
   reset.Set();
@@ -319,25 +332,17 @@ TEST_F(PosterRounds, NoRoundAfterTheThreadStopped) {
   ASSERT_TRUE(H.Thread().StartThread(false, false));
   Posters posters;
   std::atomic<int> triedAfter{0};
-  StartPosters(posters, 3, 1 << 30, [&](bool ran) {
-    if (!Stopped.load()) return;
-    ++triedAfter;
-    if (ran) ++Violations;
-  });
+  StartPosters(posters, 3, 1 << 30, &Stopped, &triedAfter);
   ASSERT_TRUE(ReceiveAtB(500));
   ASSERT_TRUE(H.Thread().TerminateAndWaitForEnd(5000)) << "a stop ends the thread while posters run rounds";
   Stopped = true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (triedAfter.load() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_TRUE(WaitTried(triedAfter, 3));
   Join(posters);
-  EXPECT_GE(triedAfter.load(), 3);
   EXPECT_EQ(Violations.load(), 0) << "nothing handled after the stop";
   EXPECT_EQ(H.Globals.GetWorkerSemaphore().Available(), H.Globals.GetWorkerSemaphore().Maximum());
   EXPECT_EQ(H.Globals.GetSetupLock().GetLockCount(), 0);
   ReceiveAtB(0);
-  for (const auto& [poster, numbers] : ByPoster()) {
-    EXPECT_EQ(numbers, Numbers(static_cast<int>(numbers.size()))) << "poster " << poster;
-  }
+  ExpectEachPostersOrder();
 }
 
 }  // namespace
