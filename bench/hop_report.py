@@ -5,7 +5,8 @@ run with HALCYRA_HOP_TRACE=<file> wrote at its exit (<file>.<pid>).
     hop_report.py TRACE [--steady RATE] [--worst N]
 
 Hops of one action (microseconds; p50, p99, p99.9, max over all actions):
-  queued   reader's hand-off to the dispatcher's start on it
+  queued   reader's hand-off to the dispatcher's start on it (on the dispatcher
+           thread, or on the reader itself when it ran the round)
   work     the dispatcher's work on it (road, rights, posts)
   to-flush its end to the start of the flush that follows
   flush    that flush
@@ -47,9 +48,10 @@ def main():
     parser.add_argument("--worst", type=int, default=0)
     args = parser.parse_args()
     threads = load(args.trace)
-    dispatcher = max(threads, key=lambda t: sum(1 for s in threads[t] if s[1] == TAKEN))
-    flushes = [(ns, hop) for ns, hop, _ in threads[dispatcher] if hop in (FLUSH_START, FLUSH_END)]
-    flush_times = [ns for ns, _ in flushes]
+    # The flushes of each thread that ran rounds: the dispatcher's and the readers'.
+    flushes = {t: [(ns, hop) for ns, hop, _ in stamps if hop in (FLUSH_START, FLUSH_END)]
+               for t, stamps in threads.items()}
+    flush_times = {t: [ns for ns, _ in f] for t, f in flushes.items()}
 
     # Every key's stamps in time order, with the thread that made them.
     by_key = collections.defaultdict(list)
@@ -66,18 +68,24 @@ def main():
         current = None
         for ns, hop, thread in stamps:
             if hop == RECEIVED:
-                current = {"received": ns, "encoded": []}
+                current = {"received": ns, "encoded": [], "by_reader": False}
                 actions.append(current)
+                reader = thread
             elif current is None:
                 continue
             elif hop == TAKEN:
-                current.setdefault("taken", ns)
+                if "taken" not in current:
+                    current["taken"] = ns
+                    current["by_reader"] = thread == reader
             elif hop == HANDLED:
-                current.setdefault("handled", ns)
+                if "handled" not in current:
+                    current["handled"] = ns
+                    current["round_thread"] = thread
             elif hop == ENCODED:
                 ends = written[thread]
                 at = bisect.bisect_left(ends, ns)
-                current["encoded"].append((ns, ends[at] if at < len(ends) else None, thread == dispatcher))
+                current["encoded"].append((ns, ends[at] if at < len(ends) else None,
+                                           thread == current.get("round_thread")))
     received = sorted(a["received"] for a in actions)
     actions = [a for a in actions if "handled" in a and a["encoded"]
                and all(end is not None for _, end, _ in a["encoded"])]
@@ -91,12 +99,15 @@ def main():
                    - bisect.bisect_left(received, a["received"] - 50_000_000) <= most]
     hops = collections.defaultdict(list)
     inline = 0
+    by_reader = 0
     for a in actions:
-        at = bisect.bisect_left(flush_times, a["handled"])
-        while at < len(flushes) and flushes[at][1] != FLUSH_START:
+        by_reader += a["by_reader"]
+        own, times = flushes[a["round_thread"]], flush_times[a["round_thread"]]
+        at = bisect.bisect_left(times, a["handled"])
+        while at < len(own) and own[at][1] != FLUSH_START:
             at += 1
-        a["flush"] = flushes[at][0] if at < len(flushes) else a["handled"]
-        a["flushed"] = flushes[at + 1][0] if at + 1 < len(flushes) else a["flush"]
+        a["flush"] = own[at][0] if at < len(own) else a["handled"]
+        a["flushed"] = own[at + 1][0] if at + 1 < len(own) else a["flush"]
         a["hops"] = {
             "queued": a["taken"] - a["received"],
             "work": a["handled"] - a["taken"],
@@ -110,8 +121,8 @@ def main():
             hops["encode"].append(ns - a["handled"])
             hops["write"].append(end - ns)
             inline += by_dispatcher
-    print("%d actions, %d deliveries (%d written by the dispatcher itself)"
-          % (len(actions), len(hops["write"]), inline))
+    print("%d actions (%d dispatched by the reader that received them), %d deliveries (%d written by the "
+          "thread that dispatched them)" % (len(actions), by_reader, len(hops["write"]), inline))
     print("%-9s %9s %9s %9s %9s   (us)" % ("hop", "p50", "p99", "p99.9", "max"))
     for name in ("queued", "work", "to-flush", "flush", "encode", "write", "total"):
         values = hops[name]

@@ -156,6 +156,17 @@ bool CWakeDeferral::Defer(compat::Event& event) {
   return true;
 }
 
+bool CWakeDeferral::IsDeferred(const compat::Event& event) {
+  return std::find(t_deferredEvents.begin(), t_deferredEvents.end(), &event) != t_deferredEvents.end();
+}
+
+bool CWakeDeferral::Withdraw(const compat::Event& event) {
+  const auto found = std::find(t_deferredEvents.begin(), t_deferredEvents.end(), &event);
+  if (found == t_deferredEvents.end()) return false;
+  t_deferredEvents.erase(found);
+  return true;
+}
+
 // ---- CMessageQueue
 
 CMessageQueue::CMessageQueue(const char* name) : m_name(name != nullptr ? name : "") {}

@@ -50,6 +50,11 @@ class CWakeDeferral {
   // The same for a call of its own (once per flush however often deferred),
   // made after the events are set.
   static bool DeferCall(void (*call)(void*), void* argument);
+  // Whether this thread keeps the event for its flush.
+  static bool IsDeferred(const compat::Event& event);
+  // Drops the event from this thread's flush (its consumer is served another
+  // way); false when it was not kept.
+  static bool Withdraw(const compat::Event& event);
 
  private:
   CWakeDeferral* m_outer;

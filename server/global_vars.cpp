@@ -105,6 +105,10 @@ void TaviServerGlobalVars::DispatchPrior(CTaviMessage* message) {
   }
 }
 
+bool TaviServerGlobalVars::DispatchQueuedHere() {
+  return m_dispatchObject != nullptr && m_dispatchObject->RunRoundHere();
+}
+
 void TaviServerGlobalVars::DispatchToMessage(const char* user_name, CTaviMessage* message) {
   static const char kPrefix[] = "TaviServerGlobalVars::DispatchToMessage";
   if (message == nullptr) {

@@ -20,6 +20,10 @@ class TaviServerGlobalVarsRef {
   virtual void AddNewClient() = 0;
   virtual void Dispatch(TaviAPI_Namespace::CTaviMessage* message) = 0;
   virtual void DispatchPrior(TaviAPI_Namespace::CTaviMessage* message) = 0;
+  // For a thread that dispatched under a CWakeDeferral and has not flushed it:
+  // the dispatcher's round over what is queued, run on this thread while the
+  // dispatcher thread waits idle; false when nothing ran.
+  virtual bool DispatchQueuedHere() = 0;
   // Sends the message to the user of that name (the caller keeps the name).
   virtual void DispatchToMessage(const char* user_name, TaviAPI_Namespace::CTaviMessage* message) = 0;
   virtual void PostToTimeScheduler(TaviAPI_Namespace::CTaviMessage* message) = 0;
@@ -67,6 +71,7 @@ class TaviServerGlobalVars final : public TaviServerGlobalVarsRef {
   void AddNewClient() override;
   void Dispatch(TaviAPI_Namespace::CTaviMessage* message) override;
   void DispatchPrior(TaviAPI_Namespace::CTaviMessage* message) override;
+  bool DispatchQueuedHere() override;
   void DispatchToMessage(const char* user_name, TaviAPI_Namespace::CTaviMessage* message) override;
   void PostToTimeScheduler(TaviAPI_Namespace::CTaviMessage* message) override;
   void PostToQsmII(TaviAPI_Namespace::CTaviMessage* message) override;

@@ -324,7 +324,8 @@ void CServerThread::ReleaseInfoBlock() {
 
 void CServerThread::CommandLoop(CInternetServer& connection) {
   // Actions and activities read from what one receive brought wake the
-  // dispatcher once, before the next receive or any other command.
+  // dispatcher once, before the next receive or any other command; when it
+  // waits idle, this thread runs its round instead.
   CWakeDeferral dispatcherWake;
   int32_t deferred = 0;
   while (!IsStopRequested()) {
@@ -332,7 +333,9 @@ void CServerThread::CommandLoop(CInternetServer& connection) {
     bool request = false;
     try {
       // The dispatcher starts on a long run of telegrams before its end.
-      if (!connection.HasWholeFrameAhead() || ++deferred == kWakeDispatcherEvery) {
+      const bool drained = !connection.HasWholeFrameAhead();
+      if (drained || ++deferred == kWakeDispatcherEvery) {
+        if (drained) m_globals.DispatchQueuedHere();
         dispatcherWake.Flush();
         deferred = 0;
       }

@@ -143,6 +143,9 @@ class CServerDispatchObjectRef : public CTaviServerBaseObject {
 
   virtual void Dispatch(TaviAPI_Namespace::CTaviMessage* message) = 0;
   virtual void DispatchPrior(TaviAPI_Namespace::CTaviMessage* message) = 0;
+  // A round of the dispatcher on the calling thread while its own waits idle
+  // (see CDispatchThread::RunRoundHere); false when nothing ran.
+  virtual bool RunRoundHere() { return false; }
   // Count and highest count of the prior queue, of the normal queue, two load figures.
   virtual void GetStatistics(int32_t values[6]) = 0;
   virtual void ClearQueues() = 0;

@@ -21,6 +21,7 @@ class CServerDispatchObject : public CServerDispatchObjectRef {
 
   void Dispatch(TaviAPI_Namespace::CTaviMessage* message) override;
   void DispatchPrior(TaviAPI_Namespace::CTaviMessage* message) override;
+  bool RunRoundHere() override { return m_thread->RunRoundHere(); }
   void GetStatistics(int32_t values[6]) override;
   void ClearQueues() override;
   void GetCounters(uint64_t values[9]) override;

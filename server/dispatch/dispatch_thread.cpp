@@ -115,26 +115,32 @@ void CDispatchThread::Execute() {
   TextActionServer().Initialize(*this);
   semaphore.Acquire();
   KameraPrioServer().SetDispatcher(this);
+  // Parked for a reset or stopped, this thread keeps the role: no poster runs
+  // a round meanwhile.
+  std::unique_lock<std::mutex> role(m_role);
   while (!IsStopRequested()) {
     if (setupChange.IsSet()) m_globals.WaitWhileReset();
-    // Messages taken and not handled yet go on without a wait.
+    // Messages taken and not handled yet go on without a wait. A wait without
+    // end lends the role to a poster whose adds this thread has not heard of.
+    const bool idle = GetTakenCount() == 0;
+    if (idle) {
+      m_roleFree.store(true);
+      role.unlock();
+    }
     const int ready = compat::WaitAny({m_prior.GetEvent(), m_normal.GetEvent(), GetStopEvent(), setupChange},
-                                      GetTakenCount() > 0 ? 0 : compat::kInfinite);
+                                      idle ? compat::kInfinite : 0);
+    if (idle) {
+      m_roleFree.store(false);
+      role.lock();
+    }
     if (ready == 3) {
       m_globals.WaitWhileReset();
       continue;
     }
     if (ready == 2) continue;
     // What is queued goes without a wait per message; the stop and the setup
-    // change are looked at again after each round. While more messages wait,
-    // the receivers' queues are woken once for all of them, else at once.
-    CMQList::CDeferredSignals wake(GetMQList());
-    // With nothing else to do, the dispatcher writes to idle receivers itself.
-    HandleRound(kMessagesPerRound, [&wake](bool idle) {
-      hoptrace::Stamp(hoptrace::kFlushStart);
-      wake.Flush(idle);
-      hoptrace::Stamp(hoptrace::kFlushEnd);
-    });
+    // change are looked at again after each round.
+    RunRound(kMessagesPerRound);
   }
   DropTaken();
   semaphore.Release();
@@ -145,6 +151,35 @@ void CDispatchThread::Execute() {
   m_normal.Clear();
   m_prior.Clear();
   conditions.reset();
+}
+
+int32_t CDispatchThread::RunRound(int32_t max) {
+  // While more messages wait, the receivers' queues are woken once for all of
+  // them, else at once.
+  CMQList::CDeferredSignals wake(GetMQList());
+  // With nothing else to do, the round writes to idle receivers itself.
+  return HandleRound(max, [&wake](bool idle) {
+    hoptrace::Stamp(hoptrace::kFlushStart);
+    wake.Flush(idle);
+    hoptrace::Stamp(hoptrace::kFlushEnd);
+  });
+}
+
+bool CDispatchThread::RunRoundHere() {
+  // Only the poster whose adds the dispatcher thread has not heard of yet.
+  if (!m_roleFree.load() || !CWakeDeferral::IsDeferred(m_normal.GetEvent())) return false;
+  std::unique_lock<std::mutex> role(m_role, std::try_to_lock);
+  if (!role.owns_lock() || !m_roleFree.load() || IsStopRequested() || m_globals.GetResetEvent().IsSet()) {
+    return false;
+  }
+  const int32_t queued = m_prior.GetCount() + m_normal.GetCount() + GetTakenCount();
+  if (queued == 0) return false;
+  CWakeDeferral::Withdraw(m_normal.GetEvent());
+  // What was queued when it started, and not much of it: this thread's own
+  // connection waits meanwhile.
+  RunRound(queued < kMessagesPerLentRound ? queued : kMessagesPerLentRound);
+  if (!InputEmpty()) m_normal.GetEvent().Set();
+  return true;
 }
 
 int32_t CDispatchThread::HandleRound(int32_t max, const std::function<void(bool idle)>& flush) {

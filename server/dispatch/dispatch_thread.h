@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -101,6 +102,16 @@ class CDispatchThread : public CThread {
   // flush: called whenever the input runs empty (with true) and after every
   // kFlushEvery messages (false). How many were handled.
   int32_t HandleRound(int32_t max, const std::function<void(bool idle)>& flush = nullptr);
+  // For a thread that posted to the normal queue under a CWakeDeferral and has
+  // not flushed it yet (a session reader after one receive): while the
+  // dispatcher thread waits idle, runs the round that thread would run, here,
+  // over what is queued (at most kMessagesPerLentRound messages), in place of
+  // this thread's deferred wake-up of it; what is left wakes it once. False
+  // when nothing ran: the caller's flush wakes the dispatcher thread as before.
+  bool RunRoundHere();
+  static constexpr int32_t kMessagesPerLentRound = 32;
+  // The dispatcher thread waits without end and lends the role meanwhile.
+  bool LendsRole() const { return m_roleFree.load(); }
 
   // The road (setup lock held, dispatcher thread). The caller of DispatchAction
   // and FanOut keeps its reference; DispatchStep takes one over.
@@ -138,6 +149,8 @@ class CDispatchThread : public CThread {
   }
   // Releases what was taken and not handled.
   void DropTaken();
+  // HandleRound with the receivers' deferred signals, flushed as the round asks.
+  int32_t RunRound(int32_t max);
   void UnlockSetup();
   void Count(TDispatchCounter counter, int64_t delta = 1) {
     m_counters[counter].fetch_add(static_cast<uint64_t>(delta));
@@ -204,4 +217,8 @@ class CDispatchThread : public CThread {
   std::atomic<uint64_t> m_counters[DISPATCH_COUNTER_COUNT] = {};
   // Processing time per message.
   TTaviTimerStatistics m_statistics;
+  // Held by whoever runs rounds: the dispatcher thread, except while it waits
+  // idle (m_roleFree set), when a poster may take it for one round.
+  std::mutex m_role;
+  std::atomic<bool> m_roleFree{false};
 };

@@ -31,9 +31,10 @@ ALIVE_ANSWER = (lambda payload: struct.pack("<II", (len(payload) + 12) ^ SIGNATU
 class Reader:
     """The CustomAction values that arrive on one back channel, in order."""
 
-    def __init__(self, client, user, text=TEXT):
+    def __init__(self, client, user, text=TEXT, senders=(FIRST_USER,)):
         self.client = client
         self.user = user
+        self.senders = senders
         self.text = text.encode()
         self.frame = 8 + 4 + 5 + len(custom(0, text)) + 4
         self.damaged = 0  # actions not from the sender, not naming this reader, or with another text
@@ -41,6 +42,7 @@ class Reader:
         self.sock.setblocking(False)
         self.buffer = b""
         self.values = []
+        self.from_senders = []  # the sender of each value
 
     def feed(self):
         try:
@@ -60,9 +62,10 @@ class Reader:
             elif word & 0xFFFFFF == CMD_TAVIACTION and struct.unpack_from("<i", data, at + 37)[0] == CUSTOM_ACTION:
                 self.values.append(struct.unpack_from("<i", data, at + VALUE_AT)[0])
                 sender, recipient = struct.unpack_from("<qq", data, at + SENDER_AT)
+                self.from_senders.append(sender)
                 length = struct.unpack_from("<i", data, at + VALUE_AT + 4)[0]
                 text = data[at + VALUE_AT + 8:at + VALUE_AT + 8 + length]
-                if sender != FIRST_USER or recipient != self.user or text != self.text or total != self.frame:
+                if sender not in self.senders or recipient != self.user or text != self.text or total != self.frame:
                     self.damaged += 1
             at += total
         self.buffer = data[at:]
