@@ -349,6 +349,19 @@ int64_t TCPAsyncSocket::ReadWaiting(const iovec* parts, size_t count) {
   RaiseTransfer(TCPAsyncOperation::kReceive, errno);
 }
 
+int64_t TCPAsyncSocket::WriteWaiting(const iovec* parts, size_t count) {
+  msghdr message{};
+  message.msg_iov = const_cast<iovec*>(parts);
+  message.msg_iovlen = count;
+  ssize_t n;
+  do {
+    n = sendmsg(socket_, &message, MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  if (n >= 0) return n;
+  if (WouldBlock(errno)) return -1;
+  RaiseTransfer(TCPAsyncOperation::kSend, errno);
+}
+
 int32_t TCPAsyncSocket::Send(const void* bytes, uint32_t n) {
   const ssize_t sent = send(socket_, bytes, n, MSG_NOSIGNAL);
   if (sent <= 0) {
