@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <string>
 
-#include "compat/event.h"
 #include "compat/wait.h"
-#include "framework/comm/crypt_helper.h"
 #include "framework/comm/communication_thread.h"
+#include "framework/comm/crypt_helper.h"
 #include "framework/comm/tcp_listener.h"
+#include "framework/comm/tests/direct_exchange.h"
 #include "framework/probe/serve_communication.h"
 #include "fuzz/fuzz_peer.h"
 
@@ -27,27 +27,6 @@ namespace {
 using Zantor::ReferencePointer;
 
 fuzz_peer::Listener* g_listener = nullptr;
-
-#ifdef FUZZ_ENCRYPTED
-// The peer's half of the exchange, handed straight to the connection's helper.
-class DirectExchange : public Zantor::Thread, public Zantor::KeyExchangeSender {
- public:
-  DirectExchange(Zantor::CommunicationCryptHelper& initiator, Zantor::CommunicationCryptHelper& responder)
-      : Thread("exchange"), initiator_(initiator), responder_(responder) {}
-  void ThreadMain() override {}
-  void SendKeyExchangeMessage(const Zantor::Buffer::PtrType& message) override {
-    Zantor::Buffer::PtrType reply;
-    Zantor::Buffer::PtrType none;
-    if (responder_.HandleKeyExchangePacket(reply, message, 0)) initiator_.HandleKeyExchangePacket(none, reply, 1);
-  }
-  compat::Event& ThreadEndEvent() override { return end_; }
-
- private:
-  Zantor::CommunicationCryptHelper& initiator_;
-  Zantor::CommunicationCryptHelper& responder_;
-  compat::Event end_{compat::EventReset::kManual, false};
-};
-#endif
 
 }  // namespace
 
@@ -67,9 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes.empty()) return 0;
   cipher = new Zantor::CommunicationCryptHelper;
   ReferencePointer<Zantor::CommunicationCryptHelper> peer_cipher(new Zantor::CommunicationCryptHelper);
-  ReferencePointer<DirectExchange> exchange(new DirectExchange(*peer_cipher, *cipher));
-  if (!peer_cipher->StartKeyExchange(exchange.Get(), bytes[0] % 2 == 0 ? Zantor::kCryptAes256
-                                                                       : Zantor::kCryptSalsa20)) {
+  if (!Zantor::crypt_test::EstablishPair(*peer_cipher, *cipher,
+                                        bytes[0] % 2 == 0 ? Zantor::kCryptAes256 : Zantor::kCryptSalsa20)) {
     __builtin_trap();  // the exchange itself does not depend on the input
   }
   bytes.erase(0, 1);

@@ -164,6 +164,8 @@ class TCPAsyncSocket : public IConnectionState {
   ReferencePointer<TCPAsyncOperation> Begin(const SocketBuffer* buffers, size_t count, int32_t direction,
                                             uint32_t call_limit);
   void OpenSocket();
+  // One call of either direction without waiting (ReadWaiting, WriteWaiting).
+  int64_t TransferWaiting(const iovec* parts, size_t count, int32_t direction);
   int32_t WaitForEventsOr(int timeout_ms, const compat::Waitable* stop);
   void DisconnectAndClose();
 

@@ -6,11 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "compat/event.h"
 #include "framework/base/buffer_pool.h"
 #include "framework/base/digests.h"
 #include "framework/comm/crypt_helper.h"
-#include "framework/comm/thread.h"
+#include "framework/comm/tests/direct_exchange.h"
 
 // Byte helpers of the encryption tests.
 
@@ -73,32 +72,5 @@ inline constexpr const char kPeerPem[] =
     "48Ej+Oqu0g1Fkd3wkTJM+7Fih4cuMzXooqVpheXmPwkVA6xmB0NxaWmiNU5bTUqO\n"
     "ac+y9dZ7vqdVlHvSlZHPJFGXIJQRufapd96frxXzVp/35jQX8Y1dLEE=\n"
     "-----END PRIVATE KEY-----\n";
-
-// Hands an initiator's key exchange message straight to a responder (set 0)
-// and its reply back (set 1).
-class DirectExchange : public Thread, public KeyExchangeSender {
- public:
-  DirectExchange(CommunicationCryptHelper& initiator, CommunicationCryptHelper& responder)
-      : Thread("exchange"), initiator_(initiator), responder_(responder) {}
-  void ThreadMain() override {}
-  void SendKeyExchangeMessage(const Buffer::PtrType& message) override {
-    Buffer::PtrType reply;
-    Buffer::PtrType none;
-    if (responder_.HandleKeyExchangePacket(reply, message, 0)) initiator_.HandleKeyExchangePacket(none, reply, 1);
-  }
-  compat::Event& ThreadEndEvent() override { return end_; }
-
- private:
-  CommunicationCryptHelper& initiator_;
-  CommunicationCryptHelper& responder_;
-  compat::Event end_{compat::EventReset::kManual, false};
-};
-
-// Establishes a cipher pair between the two.
-inline bool EstablishPair(CommunicationCryptHelper& initiator, CommunicationCryptHelper& responder,
-                          CryptAlgorithm algorithm) {
-  ReferencePointer<DirectExchange> exchange(new DirectExchange(initiator, responder));
-  return initiator.StartKeyExchange(exchange.Get(), algorithm);
-}
 
 }  // namespace Zantor::crypt_test

@@ -98,6 +98,17 @@ class EncryptedPacketTest : public ::testing::Test {
     return Concat({header, crypt_test::BytesOf(*buffer)});
   }
 
+  // Requests with ids 1, 2, ... and random payloads of the sizes, back to back.
+  Bytes Requests(std::mt19937& random, const std::vector<uint32_t>& sizes, std::vector<Bytes>& payloads) {
+    Bytes stream;
+    payloads.clear();
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      payloads.push_back(RandomPayload(random, sizes[i]));
+      stream = Concat({stream, Request(uint32_t(i + 1), payloads.back())});
+    }
+    return stream;
+  }
+
   // Checks one answer packet off the wire (header and encrypted payload)
   // against 01 and the request's payload, decrypting it in one pass.
   testing::AssertionResult CheckAnswer(const Bytes& header, const Bytes& wire, uint32_t id, const Bytes& payload) {
@@ -168,11 +179,7 @@ TEST_F(EncryptedPacketTest, RequestsSplitAnywhereGetAnswersThatDecryptInOnePass)
       const int on = 1;
       ASSERT_EQ(setsockopt(peer->Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on), 0);
       std::vector<Bytes> payloads;
-      Bytes stream;
-      for (size_t i = 0; i < sizes.size(); ++i) {
-        payloads.push_back(RandomPayload(random, sizes[i]));
-        stream = Concat({stream, Request(uint32_t(i + 1), payloads.back())});
-      }
+      const Bytes stream = Requests(random, sizes, payloads);
       std::thread writer([&] { WriteInPieces(peer->Fd(), stream, piece); });
       for (size_t i = 0; i < sizes.size(); ++i) {
         EXPECT_TRUE(ReadAnswer(*peer, uint32_t(i + 1), payloads[i])) << sizes[i];
@@ -195,11 +202,7 @@ TEST_F(EncryptedPacketTest, AnswersReachAPeerThatReadsSlowly) {
     const int small = 65536;
     ASSERT_EQ(setsockopt(peer->Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
     std::vector<Bytes> payloads;
-    Bytes stream;
-    for (uint32_t id = 1; id <= 5; ++id) {
-      payloads.push_back(RandomPayload(random, 300000 + id));
-      stream = Concat({stream, Request(id, payloads.back())});
-    }
+    const Bytes stream = Requests(random, {300001, 300002, 300003, 300004, 300005}, payloads);
     std::thread writer([&] { WriteInPieces(peer->Fd(), stream, stream.size()); });
     // The connection holds answer bytes that the peer's side does not take yet.
     EXPECT_TRUE(test_support::WaitUntil(
