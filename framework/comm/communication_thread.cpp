@@ -38,6 +38,9 @@ constexpr int32_t kTransportAcknowledgement = 3;
 constexpr uint32_t kEncryptedPartSize = 16384;
 // A received payload is decrypted once this many more of its bytes arrived.
 constexpr uint32_t kDecryptStep = 4096;
+// How long a reading thread looks for the next part of an encrypted payload
+// before it sleeps.
+constexpr std::chrono::microseconds kPartWait{50};
 
 // Writes a packet's header and its payload's parts as they are encrypted.
 // The socket takes each part at once, else the rest follows as the
@@ -393,6 +396,7 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
   waits.push_back(compat::Waitable::Fd(socket, POLLIN | POLLRDHUP));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   bool more = true;
+  bool in_parts = false;  // an encrypted payload is half read: its next part is on its way
   for (;;) {
     int wait_ms = compat::kInfinite;
     if (timeout_ms != compat::kInfinite) {
@@ -401,9 +405,20 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
     }
     // Bytes in the read-ahead (left by a packet held before) are read at once.
     const bool buffered = d.ahead_end > d.ahead_begin;
-    const int ready = !more || any_set() || wait_ms == 0 ? -1
-                      : buffered                          ? socket_index
-                                                          : compat::WaitAny(waits, wait_ms);
+    const bool stop = !more || any_set() || wait_ms == 0;
+    int ready = stop ? -1 : buffered ? socket_index : compat::kWaitTimeout;
+    if (!stop && !buffered) {
+      if (in_parts) {
+        // The next part follows within the time its sender takes to encrypt
+        // it: looking for it a short while costs less than sleeping and being
+        // woken for each part.
+        const auto until = std::chrono::steady_clock::now() + kPartWait;
+        do {
+          ready = compat::WaitAny(waits, 0);
+        } while (ready == compat::kWaitTimeout && std::chrono::steady_clock::now() < until);
+      }
+      if (ready == compat::kWaitTimeout) ready = compat::WaitAny(waits, wait_ms);
+    }
     d.loop_lock.Enter();
     if (idle && d.reading_taken) {  // an answer's waiter reads now
       d.reading_taken = false;
@@ -413,6 +428,7 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
     }
     if (ready != socket_index) break;  // still holding loop_lock
     more = ReadAsWaiter(socket);
+    in_parts = d.decrypt_cipher && d.header_read && d.payload_fill < d.received->DataSize();
     d.loop_lock.Leave();
   }
   // The socket goes back to the loop: at once when the loop has to act on
