@@ -489,8 +489,8 @@ TEST_F(CryptHelperTest, DecryptionAsBytesArriveGivesThePlainBytes) {
     responder_ = NewHelper();
     ASSERT_TRUE(Exchange(algorithm));
     for (uint32_t size : sizes) {
-      for (uint32_t piece : {1u, 7u, 1000u, 4099u, 16384u, 200000u}) {
-        SCOPED_TRACE(testing::Message() << size << " arriving in pieces up to " << piece);
+      for (uint32_t chunk : {1u, 7u, 1000u, 4099u, 16384u, 200000u}) {
+        SCOPED_TRACE(testing::Message() << size << " arriving in chunks up to " << chunk);
         const Bytes plain = RandomBytes(random, size);
         Buffer::PtrType sent = BufferOf(plain);
         ASSERT_TRUE(initiator_->EncryptPacket(*sent));
@@ -501,7 +501,7 @@ TEST_F(CryptHelperTest, DecryptionAsBytesArriveGivesThePlainBytes) {
         Buffer::PtrType received = BufferOf(Bytes(wire.size(), 0));
         received->Communication().encryption = encryption;
         for (size_t at = 0; at < wire.size();) {
-          const size_t n = std::min<size_t>(wire.size() - at, 1 + random() % piece);
+          const size_t n = std::min<size_t>(wire.size() - at, 1 + random() % chunk);
           std::copy(wire.begin() + long(at), wire.begin() + long(at + n), received->Data() + at);
           at += n;
           responder_->DecryptArrived(incoming, received->Data(), uint32_t(at));

@@ -47,10 +47,10 @@ Bytes RandomPayload(std::mt19937& random, size_t size) {
   return bytes;
 }
 
-// Writes all bytes (blocking), `piece` bytes per call.
-bool WriteInPieces(int socket, const Bytes& bytes, size_t piece) {
+// Writes all bytes (blocking), `chunk` bytes per call.
+bool WriteInChunks(int socket, const Bytes& bytes, size_t chunk) {
   for (size_t at = 0; at < bytes.size();) {
-    const ssize_t n = send(socket, bytes.data() + at, std::min(piece, bytes.size() - at), MSG_NOSIGNAL);
+    const ssize_t n = send(socket, bytes.data() + at, std::min(chunk, bytes.size() - at), MSG_NOSIGNAL);
     if (n <= 0) return false;
     at += size_t(n);
   }
@@ -127,17 +127,17 @@ class EncryptedPacketTest : public ::testing::Test {
     return testing::AssertionSuccess();
   }
 
-  // Reads the next answer, at most `piece` bytes per read, and checks it.
-  testing::AssertionResult ReadAnswer(Peer& peer, uint32_t id, const Bytes& payload, size_t piece = 1 << 20) {
-    const Bytes header = ReadSome(peer, kPacketHeaderSize, piece);
+  // Reads the next answer, at most `chunk` bytes per read, and checks it.
+  testing::AssertionResult ReadAnswer(Peer& peer, uint32_t id, const Bytes& payload, size_t chunk = 1 << 20) {
+    const Bytes header = ReadSome(peer, kPacketHeaderSize, chunk);
     if (header.size() != kPacketHeaderSize) return testing::AssertionFailure() << "no header for " << id;
-    return CheckAnswer(header, ReadSome(peer, LoadLe32(header, 8), piece), id, payload);
+    return CheckAnswer(header, ReadSome(peer, LoadLe32(header, 8), chunk), id, payload);
   }
 
-  static Bytes ReadSome(Peer& peer, size_t n, size_t piece) {
+  static Bytes ReadSome(Peer& peer, size_t n, size_t chunk) {
     Bytes out;
     while (out.size() < n) {
-      const Bytes got = peer.Read(std::min(piece, n - out.size()));
+      const Bytes got = peer.Read(std::min(chunk, n - out.size()));
       if (got.empty()) break;
       out.insert(out.end(), got.begin(), got.end());
     }
@@ -166,21 +166,21 @@ class EncryptedPacketTest : public ::testing::Test {
 };
 
 // Requests of sizes around blocks, the read-ahead and the send parts, written
-// back to back in pieces of several sizes: the connection decrypts each as it
+// back to back in chunks of several sizes: the connection decrypts each as it
 // arrives, whatever read holds which bytes, and its answers, the large ones
 // written in encrypted parts, decrypt in one pass at the peer, in order.
 TEST_F(EncryptedPacketTest, RequestsSplitAnywhereGetAnswersThatDecryptInOnePass) {
   const std::vector<uint32_t> sizes = {0, 1, 15, 16, 17, 4095, 16383, 16384, 16385, 40000, 65535, 65536, 150001, 3};
   std::mt19937 random(164);
   for (CryptAlgorithm algorithm : {kCryptAes256, kCryptSalsa20}) {
-    for (size_t piece : {size_t{1} << 22, size_t{7}, size_t{4093}, size_t{16411}}) {
-      SCOPED_TRACE(testing::Message() << algorithm << " in pieces of " << piece);
+    for (size_t chunk : {size_t{1} << 22, size_t{7}, size_t{4093}, size_t{16411}}) {
+      SCOPED_TRACE(testing::Message() << algorithm << " in chunks of " << chunk);
       auto peer = Connect(algorithm);
       const int on = 1;
       ASSERT_EQ(setsockopt(peer->Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on), 0);
       std::vector<Bytes> payloads;
       const Bytes stream = Requests(random, sizes, payloads);
-      std::thread writer([&] { WriteInPieces(peer->Fd(), stream, piece); });
+      std::thread writer([&] { WriteInChunks(peer->Fd(), stream, chunk); });
       for (size_t i = 0; i < sizes.size(); ++i) {
         EXPECT_TRUE(ReadAnswer(*peer, uint32_t(i + 1), payloads[i])) << sizes[i];
       }
@@ -203,7 +203,7 @@ TEST_F(EncryptedPacketTest, AnswersReachAPeerThatReadsSlowly) {
     ASSERT_EQ(setsockopt(peer->Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
     std::vector<Bytes> payloads;
     const Bytes stream = Requests(random, {300001, 300002, 300003, 300004, 300005}, payloads);
-    std::thread writer([&] { WriteInPieces(peer->Fd(), stream, stream.size()); });
+    std::thread writer([&] { WriteInChunks(peer->Fd(), stream, stream.size()); });
     // The connection holds answer bytes that the peer's side does not take yet.
     EXPECT_TRUE(test_support::WaitUntil(
         [&] {
@@ -246,7 +246,7 @@ TEST_F(EncryptedPacketTest, PacketsWithABadLengthOrPadAreRefusedAndTheChainGoesO
     stream = Concat({stream, Header(1, 1, 0, 0, 5, 50, -1), {'p', 'l', 'a', 'i', 'n'}});
     const Bytes payload = RandomPayload(random, 30000);
     stream = Concat({stream, Request(99, payload)});
-    ASSERT_TRUE(WriteInPieces(peer->Fd(), stream, 4093));
+    ASSERT_TRUE(WriteInChunks(peer->Fd(), stream, 4093));
     EXPECT_TRUE(ReadAnswer(*peer, 99, payload));
     EXPECT_EQ(server_cipher_->DroppedPlainPackets(), 1u);
     EXPECT_EQ(threads_.back()->ReceivedPackets(), 1u);
