@@ -33,6 +33,7 @@
 #include "framework/comm/communication.h"
 #include "framework/comm/communication_thread.h"
 #include "framework/comm/tcp_listener.h"
+#include "framework/comm/tests/direct_exchange.h"
 
 namespace {
 
@@ -180,25 +181,6 @@ void BusyRoundTrips(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// Hands the initiator's message straight to the responder and its reply back.
-class DirectExchange : public Zantor::Thread, public Zantor::KeyExchangeSender {
- public:
-  DirectExchange(Zantor::CommunicationCryptHelper& initiator, Zantor::CommunicationCryptHelper& responder)
-      : Thread("exchange"), initiator_(initiator), responder_(responder) {}
-  void ThreadMain() override {}
-  void SendKeyExchangeMessage(const Buffer::PtrType& message) override {
-    Buffer::PtrType reply;
-    Buffer::PtrType none;
-    if (responder_.HandleKeyExchangePacket(reply, message, 0)) initiator_.HandleKeyExchangePacket(none, reply, 1);
-  }
-  compat::Event& ThreadEndEvent() override { return end_; }
-
- private:
-  Zantor::CommunicationCryptHelper& initiator_;
-  Zantor::CommunicationCryptHelper& responder_;
-  compat::Event end_{compat::EventReset::kManual, false};
-};
-
 // Encrypts at one end and decrypts at the other, in place.
 void Carry(Zantor::CommunicationCryptHelper& from, Zantor::CommunicationCryptHelper& to, Buffer& packet,
            uint32_t size) {
@@ -213,9 +195,8 @@ void Carry(Zantor::CommunicationCryptHelper& from, Zantor::CommunicationCryptHel
 void CipherRoundTrips(benchmark::State& state) {
   ReferencePointer<Zantor::CommunicationCryptHelper> client(new Zantor::CommunicationCryptHelper);
   ReferencePointer<Zantor::CommunicationCryptHelper> server(new Zantor::CommunicationCryptHelper);
-  ReferencePointer<DirectExchange> exchange(new DirectExchange(*client, *server));
   const auto algorithm = Zantor::CryptAlgorithm(state.range(0));
-  if (!client->StartKeyExchange(exchange.Get(), algorithm)) {
+  if (!Zantor::crypt_test::EstablishPair(*client, *server, algorithm)) {
     state.SkipWithError("no exchange");
     return;
   }

@@ -6,14 +6,19 @@
 // channel info requests). The peer reads whatever comes back while it
 // writes, then closes its side; the connection must end by itself.
 // With FUZZ_HTTP the input follows "GET " and the connection is served as
-// HTTP (request heads, NTLM's Authorization header).
+// HTTP (request heads, NTLM's Authorization header). With FUZZ_ENCRYPTED
+// the connection's cipher pair is established first (byte 0 even: AES-256,
+// odd: Salsa20/20), so the rest meets the packet reader's decryption as the
+// bytes arrive and its refusals.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "compat/wait.h"
 #include "framework/comm/communication_thread.h"
+#include "framework/comm/crypt_helper.h"
 #include "framework/comm/tcp_listener.h"
+#include "framework/comm/tests/direct_exchange.h"
 #include "framework/probe/serve_communication.h"
 #include "fuzz/fuzz_peer.h"
 
@@ -36,13 +41,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #ifdef FUZZ_HTTP
   bytes = "GET " + bytes;
 #endif
+  ReferencePointer<Zantor::CommunicationCryptHelper> cipher;
+#ifdef FUZZ_ENCRYPTED
+  if (bytes.empty()) return 0;
+  cipher = new Zantor::CommunicationCryptHelper;
+  ReferencePointer<Zantor::CommunicationCryptHelper> peer_cipher(new Zantor::CommunicationCryptHelper);
+  if (!Zantor::crypt_test::EstablishPair(*peer_cipher, *cipher,
+                                        bytes[0] % 2 == 0 ? Zantor::kCryptAes256 : Zantor::kCryptSalsa20)) {
+    __builtin_trap();  // the exchange itself does not depend on the input
+  }
+  bytes.erase(0, 1);
+#endif
   int accepted = -1;
   sockaddr_in from{};
   const int peer = g_listener->Connect(&accepted, &from);
   ReferencePointer<Zantor::TCPReceivedConnectionRequest> request(new Zantor::TCPReceivedConnectionRequest(
       accepted, g_listener->Port(), reinterpret_cast<const sockaddr*>(&from), sizeof from));
   ReferencePointer<Zantor::CommunicationThread> thread(
-      new Zantor::CommunicationThread(*request, new zantor_probe::ServeCommunication));
+      new Zantor::CommunicationThread(*request, new zantor_probe::ServeCommunication, cipher));
   thread->Start();
   fuzz_peer::Talk(peer, bytes);
   thread->WaitFor(static_cast<uint32_t>(compat::kInfinite));

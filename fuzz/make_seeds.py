@@ -751,6 +751,25 @@ def framework_seeds():
     # Packets of sizes around the reads' buffer, back to back.
     write("fwwire", "mixed_sizes", b"".join(packet(0, bytes(n), payload_type=n) for n in (0, 1, 4075, 4076, 9000, 3)))
 
+    # Byte 0 picks the established cipher (even AES-256, odd Salsa20/20); payloads are ciphertext.
+    def encrypted(packet_type, payload, encryption=0x80, **fields):
+        data = bytearray(packet(packet_type, payload, **fields))
+        data[7] = encryption
+        return bytes(data)
+
+    for selector, name in ((b"\x00", "aes"), (b"\x01", "salsa")):
+        write("fwcrypt", name + "_requests", selector + b"".join(
+            encrypted(1, bytes((i * 7 + n) & 0xFF for i in range(n)), request_id=n + 1)
+            for n in (0, 16, 33, 4096, 17000, 24000)))
+        write("fwcrypt", name + "_refused", selector + encrypted(1, bytes(17), request_id=1)
+              + encrypted(1, bytes(20001), request_id=2) + encrypted(1, b"", 0x81, request_id=3)
+              + encrypted(1, bytes(14), 0x8F, request_id=4) + packet(1, b"plain", request_id=5)
+              + packet(7, int_list("logicalChannelrequest", ("operation", 3), tag=UINT32))
+              + encrypted(0, bytes(48), 0x8F, payload_type=7))
+        compressed_encrypted = bytearray(encrypted(0, bytes(20016), payload_type=3))
+        compressed_encrypted[2] |= 2
+        write("fwcrypt", name + "_compressed", selector + bytes(compressed_encrypted))
+
     write("fwhttp", "plain", b"/ HTTP/1.1\r\nHost: x\r\n\r\n")
     write("fwhttp", "ntlm_negotiate", b"/ HTTP/1.1\r\nAuthorization: NTLM TlRMTVNTUAABAAAAB4IIogAAAAAAAAAAAAAAAAAAAAAKAPQ"
           b"lAAAADw==\r\n\r\nGET /second HTTP/1.1\r\n\r\n")

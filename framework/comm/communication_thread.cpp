@@ -32,6 +32,54 @@ namespace Zantor {
 namespace {
 
 constexpr int32_t kTransportAcknowledgement = 3;
+// An encrypted payload larger than this is encrypted and written a part of
+// this size at a time: each part travels, and the peer decrypts it, while the
+// next one is encrypted.
+constexpr uint32_t kEncryptedPartSize = 16384;
+// A received payload is decrypted once this many more of its bytes arrived.
+constexpr uint32_t kDecryptStep = 4096;
+// How long a reading thread looks for the next part of an encrypted payload
+// before it sleeps.
+constexpr std::chrono::microseconds kPartWait{50};
+
+// Writes a packet's header and its payload's parts as they are encrypted.
+// The socket takes each part at once, else the rest follows as the
+// packet's send operation.
+class PartWriter final : public CommunicationCryptHelper::PartSink {
+ public:
+  PartWriter(CommunicationThreadPrivateData& d, PacketHeader& header, Buffer& payload)
+      : d_(d), header_(header), payload_(payload) {}
+
+  bool PartEncrypted(uint32_t end) override {
+    if (!started_) {
+      // The pad and the encryption byte are set before the first part.
+      started_ = true;
+      header_.payload_length = payload_.DataSize();
+      header_.encryption = static_cast<uint8_t>(payload_.Communication().encryption);
+      header_.Encode(d_.send_header);
+      if (!d_.no_delay_packet) d_.no_delay_packet = SetNoDelay(d_.socket->Handle(), true);
+    }
+    iovec parts[2];
+    size_t count = 0;
+    if (written_ < kPacketHeaderSize) {
+      parts[count++] = {d_.send_header + written_, kPacketHeaderSize - written_};
+    }
+    const uint32_t from = written_ > kPacketHeaderSize ? written_ - uint32_t(kPacketHeaderSize) : 0;
+    parts[count++] = {payload_.Data() + from, end - from};
+    const int64_t n = d_.socket->WriteWaiting(parts, count);
+    if (n > 0) written_ += static_cast<uint32_t>(n);
+    return written_ == kPacketHeaderSize + end;
+  }
+  // Bytes of header and payload written.
+  uint32_t Written() const { return written_; }
+
+ private:
+  CommunicationThreadPrivateData& d_;
+  PacketHeader& header_;
+  Buffer& payload_;
+  bool started_ = false;
+  uint32_t written_ = 0;
+};
 
 }  // namespace
 
@@ -348,6 +396,7 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
   waits.push_back(compat::Waitable::Fd(socket, POLLIN | POLLRDHUP));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   bool more = true;
+  bool in_parts = false;  // an encrypted payload is half read: its next part is on its way
   for (;;) {
     int wait_ms = compat::kInfinite;
     if (timeout_ms != compat::kInfinite) {
@@ -356,9 +405,20 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
     }
     // Bytes in the read-ahead (left by a packet held before) are read at once.
     const bool buffered = d.ahead_end > d.ahead_begin;
-    const int ready = !more || any_set() || wait_ms == 0 ? -1
-                      : buffered                          ? socket_index
-                                                          : compat::WaitAny(waits, wait_ms);
+    const bool stop = !more || any_set() || wait_ms == 0;
+    int ready = stop ? -1 : buffered ? socket_index : compat::kWaitTimeout;
+    if (!stop && !buffered) {
+      if (in_parts) {
+        // The next part follows within the time its sender takes to encrypt
+        // it: looking for it a short while costs less than sleeping and being
+        // woken for each part.
+        const auto until = std::chrono::steady_clock::now() + kPartWait;
+        do {
+          ready = compat::WaitAny(waits, 0);
+        } while (ready == compat::kWaitTimeout && std::chrono::steady_clock::now() < until);
+      }
+      if (ready == compat::kWaitTimeout) ready = compat::WaitAny(waits, wait_ms);
+    }
     d.loop_lock.Enter();
     if (idle && d.reading_taken) {  // an answer's waiter reads now
       d.reading_taken = false;
@@ -368,6 +428,7 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
     }
     if (ready != socket_index) break;  // still holding loop_lock
     more = ReadAsWaiter(socket);
+    in_parts = d.decrypt_cipher && d.header_read && d.payload_fill < d.received->DataSize();
     d.loop_lock.Leave();
   }
   // The socket goes back to the loop: at once when the loop has to act on
@@ -444,40 +505,53 @@ void CommunicationThread::Send() {
     const bool http_answer =
         d.http || info.packet_type == PacketType::HttpRequest || buffer->Communication().packet_type == PacketType::HttpRequest;
     const bool key_exchange = (buffer->Communication().flags & BufferCommunication::kKeyExchange) != 0;
+    PacketHeader header;
+    header.packet_type = static_cast<uint8_t>(info.packet_type);
+    header.flags = HeaderFlag::kAlways;
+    if (buffer->Communication().flags & BufferCommunication::kCompressed) header.flags |= HeaderFlag::kCompressed;
+    if (key_exchange) header.flags |= HeaderFlag::kKeyExchange;
+    header.channel = static_cast<uint16_t>(channel);
+    header.request_id = info.request_id;
+    header.payload_type = info.payload_type;
+    uint32_t written = 0;  // bytes of header and payload written with the encrypted parts
     if (!control && !http_answer && !key_exchange) {
       ReferencePointer<CommunicationCryptHelper> cipher = d.state->GetCipherState();
-      if (cipher && cipher->Algorithm() != kCryptNone && !cipher->EncryptPacket(*buffer)) {
-        OutputDebugText("Unable to encrypt packet. Buffer discarded.\r\n");
-        continue;  // the channels' later packets still go
+      if (cipher && cipher->Algorithm() != kCryptNone) {
+        PartWriter writer(d, header, *buffer);
+        const bool in_parts = !d.http && buffer->DataSize() > kEncryptedPartSize;
+        if (!cipher->EncryptPacket(*buffer, kEncryptedPartSize, in_parts ? &writer : nullptr)) {
+          OutputDebugText("Unable to encrypt packet. Buffer discarded.\r\n");
+          continue;  // the channels' later packets still go
+        }
+        written = writer.Written();
       }
     }
     d.sending = buffer;
     d.close_after_send = (buffer->Communication().flags & BufferCommunication::kCloseAfterSending) != 0;
     SocketBuffer parts[2];
     size_t count = 0;
+    const uint32_t payload_from = written > kPacketHeaderSize ? written - uint32_t(kPacketHeaderSize) : 0;
     if (!d.http) {
-      PacketHeader header;
-      header.packet_type = static_cast<uint8_t>(info.packet_type);
-      header.flags = HeaderFlag::kAlways;
-      if (buffer->Communication().flags & BufferCommunication::kCompressed) header.flags |= HeaderFlag::kCompressed;
-      if (key_exchange) header.flags |= HeaderFlag::kKeyExchange;
       header.encryption = control ? 0 : static_cast<uint8_t>(buffer->Communication().encryption);
-      header.channel = static_cast<uint16_t>(channel);
       header.payload_length = buffer->DataSize();
-      header.request_id = info.request_id;
-      header.payload_type = info.payload_type;
       header.Encode(d.send_header);
-      parts[count++] = {static_cast<uint32_t>(kPacketHeaderSize), d.send_header};
+      if (written < kPacketHeaderSize) {
+        parts[count++] = {static_cast<uint32_t>(kPacketHeaderSize) - written, d.send_header + written};
+      }
     }
-    if (buffer->DataSize() > 0) parts[count++] = {buffer->DataSize(), buffer->Data()};
+    if (buffer->DataSize() > payload_from) {
+      parts[count++] = {buffer->DataSize() - payload_from, buffer->Data() + payload_from};
+    }
     if (count == 0) {
+      if (written > 0) ++d.sent_packets;  // written whole with its encrypted parts
       FinishSend();
       if (d.close_deferred) return;
       continue;
     }
-    // A packet goes in one call, so its tail leaves with it instead of after
-    // the peer's delayed acknowledgement; what the socket cannot take yet
-    // follows as one call too, and only the call that ends the packet pushes.
+    // A packet (or what its encrypted parts left) goes in one call, so its
+    // tail leaves with it instead of after the peer's delayed acknowledgement;
+    // what the socket cannot take yet follows as one call too, and only the
+    // call that ends the packet pushes.
     ReferencePointer<TCPAsyncOperation> operation =
         d.socket->BeginSend(parts, count, d.http ? kMaxChunkSize : kWholeCall);
     if (!operation->Continue()) {
@@ -518,6 +592,10 @@ bool CommunicationThread::WaitSent(int timeout_ms) {
 
 void CommunicationThread::FinishSend() {
   CommunicationThreadPrivateData& d = *data_;
+  if (d.no_delay_packet) {
+    d.no_delay_packet = false;
+    SetNoDelay(d.socket->Handle(), false);
+  }
   d.channels->MarkNewestSent();
   d.sending.Release();
   if (d.close_after_send) {
@@ -585,7 +663,10 @@ bool CommunicationThread::TakeReadAhead() {
     if (take > 0) std::memcpy(d.received->Data() + d.payload_fill, d.read_ahead.get() + d.ahead_begin, take);
     d.ahead_begin += take;
     d.payload_fill += take;
-    if (d.payload_fill < length) return true;
+    if (d.payload_fill < length) {
+      DecryptArrived();
+      return true;
+    }
     ProcessPacket();
     if (d.held || SendBacklog()) return false;
   }
@@ -650,6 +731,22 @@ void CommunicationThread::StartPayload() {
   d.received = d.pool->Allocate(length);
   d.received->SetSize(length);
   StoreHeaderFields(d.received_header, *d.received);
+  d.decrypt_cipher.Release();
+  d.decrypting = CommunicationCryptHelper::IncomingPacket();
+  if ((d.received_header.encryption & kEncryptedBit) != 0 &&
+      (d.received_header.flags & HeaderFlag::kKeyExchange) == 0) {
+    ReferencePointer<CommunicationCryptHelper> cipher = d.state->GetCipherState();
+    if (cipher && cipher->BeginPacketDecryption(d.decrypting, d.received_header.encryption, length)) {
+      d.decrypt_cipher = cipher;
+    }
+  }
+}
+
+void CommunicationThread::DecryptArrived() {
+  CommunicationThreadPrivateData& d = *data_;
+  if (d.decrypt_cipher && d.payload_fill - d.decrypting.done >= kDecryptStep) {
+    d.decrypt_cipher->DecryptArrived(d.decrypting, d.received->Data(), d.payload_fill);
+  }
 }
 
 void CommunicationThread::ProcessPacket() {
@@ -660,7 +757,13 @@ void CommunicationThread::ProcessPacket() {
   const PacketHeader& header = d.received_header;
   const bool key_exchange = (header.flags & HeaderFlag::kKeyExchange) != 0;
   ReferencePointer<CommunicationCryptHelper> cipher = d.state->GetCipherState();
-  if (cipher && !key_exchange && cipher->CompletionEvent().IsSet() && !cipher->DecryptPacket(*buffer)) return;
+  if (d.decrypt_cipher) {
+    ReferencePointer<CommunicationCryptHelper> decrypting;
+    decrypting.MoveAssign(d.decrypt_cipher);
+    if (!decrypting->FinishPacketDecryption(d.decrypting, *buffer)) return;
+  } else if (cipher && !key_exchange && cipher->CompletionEvent().IsSet() && !cipher->DecryptPacket(*buffer)) {
+    return;
+  }
   if ((header.flags & HeaderFlag::kCompressed) && !DecompressPayload(buffer)) return;
   buffer->Communication().logical_channel = header.channel;
   if (key_exchange) {
@@ -724,6 +827,7 @@ void CommunicationThread::CleanUp() {
   d.socket->Close();
   ScopedLock guard(d.loop_lock);
   d.received.Release();
+  d.decrypt_cipher.Release();
   if (d.held_channel) d.held_channel->ReceiveQueue().EndWait();
   d.held.Release();
   d.held_channel.Release();

@@ -48,6 +48,10 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   int32_t held_payload_type = -1;
   ReferencePointer<BufferQueue> held_channel;
   Buffer::PtrType sending;
+  // Nagle's algorithm is off while a packet written in encrypted parts is
+  // being written: each part leaves at once instead of waiting for the
+  // acknowledgement of the one before.
+  bool no_delay_packet = false;
   ReferencePointer<BufferPool> pool;
   ReferencePointer<TCPAsyncOperation> send_operation;
   std::atomic<bool> stop{false};
@@ -62,6 +66,10 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   uint32_t ahead_end = 0;
   uint32_t header_fill = 0;   // bytes of receive_header read
   uint32_t payload_fill = 0;  // bytes of the received payload read
+  // The received payload is decrypted as its bytes arrive (set when its
+  // header allowed it).
+  ReferencePointer<CommunicationCryptHelper> decrypt_cipher;
+  CommunicationCryptHelper::IncomingPacket decrypting;
   // Until a first header passed its check, reads end with the header: the
   // bytes of a connection that turns out to be HTTP stay in the socket.
   bool first_header_checked = false;
@@ -188,6 +196,8 @@ class CommunicationThread : public Thread,
   bool ReadAheadWaiting();
   void CheckShortHttpRequest();
   void StartPayload();
+  // Decrypts what arrived of the payload in hand.
+  void DecryptArrived();
   void ProcessPacket();
   // Hands a received packet to its channel; one that finds no room is held.
   void Dispatch(const Buffer::PtrType& buffer, int32_t payload_type);

@@ -141,13 +141,18 @@ void CommunicationCryptHelper::Reset() {
 
 void CommunicationCryptHelper::ResetLocked() {
   key_exchange_.reset();
-  aes_out_.reset();
-  aes_in_.reset();
-  salsa_out_.reset();
-  salsa_in_.reset();
+  {
+    ScopedLock out(out_lock_);
+    ScopedLock in(in_lock_);
+    aes_out_.reset();
+    aes_in_.reset();
+    salsa_out_.reset();
+    salsa_in_.reset();
+    completion_.Reset();
+    ++generation_;
+  }
   signer_.reset();
   verifier_.reset();
-  completion_.Reset();
   if (!salt_.empty()) OPENSSL_cleanse(salt_.data(), salt_.size());
   salt_.clear();
   initiator_ = false;
@@ -253,6 +258,8 @@ bool CommunicationCryptHelper::EstablishLocked(std::vector<uint8_t>& peer_key) {
 
   const std::vector<uint8_t>& out_key = initiator_ ? to_responder.bytes : to_initiator.bytes;
   const std::vector<uint8_t>& in_key = initiator_ ? to_initiator.bytes : to_responder.bytes;
+  ScopedLock out(out_lock_);
+  ScopedLock in(in_lock_);
   if (algorithm == kCryptAes256) {
     aes_out_ = std::make_unique<WinAesCipher>(out_key.data(), out_key.size(), iv);
     aes_in_ = std::make_unique<WinAesCipher>(in_key.data(), in_key.size(), iv);
@@ -262,6 +269,7 @@ bool CommunicationCryptHelper::EstablishLocked(std::vector<uint8_t>& peer_key) {
   }
   OPENSSL_cleanse(iv, sizeof iv);
   if (!aes_out_ && !salsa_out_) return false;
+  ++generation_;
   completion_.Set();
   return true;
 }
@@ -313,28 +321,97 @@ bool CommunicationCryptHelper::WaitForKeyExchange(compat::Event* other) {
   return compat::WaitAny({completion_, *other}, kKeyExchangeWaitMs) == 0;
 }
 
-bool CommunicationCryptHelper::EncryptPacket(Buffer& buffer) {
-  ScopedLock lock(lock_);
-  if (!completion_.IsSet()) return false;
+bool CommunicationCryptHelper::EncryptPacket(Buffer& buffer, uint32_t part, PartSink* sink) {
+  ScopedLock lock(out_lock_);
+  if (!completion_.IsSet() || (!aes_out_ && !salsa_out_)) return false;
   const uint32_t length = buffer.DataSize();
-  try {
-    if (aes_out_) {
-      const uint32_t pad = (WinAesCipher::kBlockLength - length % WinAesCipher::kBlockLength) %
-                           WinAesCipher::kBlockLength;
-      if (pad > 0) std::memset(buffer.Data() + buffer.Reserve(pad), 0, pad);
-      uint32_t capacity = uint32_t(std::min<size_t>(buffer.Capacity(), UINT32_MAX));
-      aes_out_->EncryptInto(buffer.Data(), length + pad, buffer.Data(), capacity);
-      buffer.Communication().encryption = kEncryptedBit | int32_t(pad);
-      return true;
-    }
-    if (salsa_out_) {
-      if (length > 0) salsa_out_->DeEncrypt(buffer.Data(), buffer.Data(), length);
-      buffer.Communication().encryption = kEncryptedBit;
-      return true;
-    }
-  } catch (const ZantorException&) {
+  uint32_t total = length;
+  if (aes_out_) {
+    const uint32_t pad = (WinAesCipher::kBlockLength - length % WinAesCipher::kBlockLength) %
+                         WinAesCipher::kBlockLength;
+    if (pad > 0) std::memset(buffer.Data() + buffer.Reserve(pad), 0, pad);
+    total += pad;
+    buffer.Communication().encryption = kEncryptedBit | int32_t(pad);
+    part -= part % WinAesCipher::kBlockLength;
+  } else {
+    buffer.Communication().encryption = kEncryptedBit;
   }
-  return false;
+  if (sink == nullptr || part == 0) part = total;
+  uint8_t* data = buffer.Data();
+  uint32_t done = 0;
+  bool parts = sink != nullptr;
+  do {
+    const uint32_t n = parts ? std::min(part, total - done) : total - done;
+    try {
+      if (aes_out_) {
+        aes_out_->Encrypt(data + done, n, data + done);
+      } else if (n > 0) {
+        salsa_out_->DeEncrypt(data + done, data + done, n);
+      }
+    } catch (const EZantorCryptography&) {
+      if (done > 0) throw;
+      return false;
+    }
+    done += n;
+    if (parts) parts = sink->PartEncrypted(done);
+  } while (done < total);
+  return true;
+}
+
+bool CommunicationCryptHelper::BeginPacketDecryption(IncomingPacket& packet, int32_t encryption, uint32_t length) {
+  packet = IncomingPacket();
+  if ((encryption & kEncryptedBit) == 0) return false;
+  ScopedLock lock(in_lock_);
+  if (!completion_.IsSet()) return false;
+  if (aes_in_) {
+    const uint32_t pad = uint32_t(encryption & 0x0F);
+    if (length % WinAesCipher::kBlockLength != 0 || pad > length) return false;
+  } else if (!salsa_in_) {
+    return false;
+  }
+  packet.active = true;
+  packet.encryption = encryption;
+  packet.length = length;
+  packet.generation = generation_;
+  return true;
+}
+
+void CommunicationCryptHelper::DecryptArrived(IncomingPacket& packet, uint8_t* data, uint32_t arrived) {
+  ScopedLock lock(in_lock_);
+  if (!packet.active || packet.failed) return;
+  if (packet.generation != generation_) {
+    packet.failed = true;
+    return;
+  }
+  uint32_t end = std::min(arrived, packet.length);
+  if (aes_in_) end -= end % WinAesCipher::kBlockLength;
+  if (end <= packet.done) return;
+  try {
+    if (aes_in_) {
+      aes_in_->Decrypt(data + packet.done, end - packet.done, data + packet.done);
+    } else {
+      salsa_in_->DeEncrypt(data + packet.done, data + packet.done, end - packet.done);
+    }
+    packet.done = end;
+  } catch (const ZantorException&) {
+    packet.failed = true;
+  }
+}
+
+bool CommunicationCryptHelper::FinishPacketDecryption(IncomingPacket& packet, Buffer& buffer) {
+  if (buffer.DataSize() != packet.length) return false;
+  DecryptArrived(packet, buffer.Data(), packet.length);
+  ScopedLock lock(in_lock_);
+  if (!packet.active || packet.failed || packet.done != packet.length || packet.generation != generation_) {
+    return false;
+  }
+  packet.active = false;
+  if (aes_in_) {
+    const uint32_t pad = uint32_t(packet.encryption & 0x0F);
+    if (pad > 0) buffer.SetWriteOffset(packet.length - pad);
+    buffer.SetReadOffset(0);
+  }
+  return true;
 }
 
 bool CommunicationCryptHelper::DecryptPacket(Buffer& buffer) {
@@ -347,25 +424,8 @@ bool CommunicationCryptHelper::DecryptPacket(Buffer& buffer) {
     dropped_plain_.fetch_add(1, std::memory_order_relaxed);
     return false;
   }
-  ScopedLock lock(lock_);
-  if (!completion_.IsSet()) return false;
-  const uint32_t length = buffer.DataSize();
-  try {
-    if (aes_in_) {
-      const uint32_t pad = uint32_t(encryption & 0x0F);
-      if (length % WinAesCipher::kBlockLength != 0 || pad > length) return false;
-      aes_in_->Decrypt(buffer.Data(), length, buffer.Data());
-      if (pad > 0) buffer.SetWriteOffset(length - pad);
-      buffer.SetReadOffset(0);
-      return true;
-    }
-    if (salsa_in_) {
-      if (length > 0) salsa_in_->DeEncrypt(buffer.Data(), buffer.Data(), length);
-      return true;
-    }
-  } catch (const ZantorException&) {
-  }
-  return false;
+  IncomingPacket packet;
+  return BeginPacketDecryption(packet, encryption, buffer.DataSize()) && FinishPacketDecryption(packet, buffer);
 }
 
 }  // namespace Zantor

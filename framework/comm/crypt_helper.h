@@ -110,9 +110,46 @@ class CommunicationCryptHelper : public ReferenceBaseClass<> {
   // signalled first (null: no other).
   bool WaitForKeyExchange(compat::Event* other);
 
+  // Told each part of a payload that is encrypted in parts.
+  class PartSink {
+   public:
+    // The payload's bytes [0, end) are encrypted; false: no more parts, the
+    // rest is encrypted at once and the sink is not called again.
+    virtual bool PartEncrypted(uint32_t end) = 0;
+
+   protected:
+    ~PartSink() = default;
+  };
+
   // Encrypts the payload in place and sets the encryption byte; false while
   // no cipher pair is established.
-  bool EncryptPacket(Buffer& buffer);
+  bool EncryptPacket(Buffer& buffer) { return EncryptPacket(buffer, 0, nullptr); }
+  // The same `part` bytes at a time (AES: rounded down to whole blocks), the
+  // sink told after each; the pad and the encryption byte are set before the
+  // first part. The bytes are those of one pass: the chain or key stream runs
+  // on from part to part. A cipher failure after a part went to the sink
+  // raises, as half a packet cannot be taken back.
+  bool EncryptPacket(Buffer& buffer, uint32_t part, PartSink* sink);
+
+  // A received payload decrypted in parts as its bytes arrive.
+  struct IncomingPacket {
+    bool active = false;  // Begin accepted the packet
+    bool failed = false;
+    int32_t encryption = 0;
+    uint32_t length = 0;
+    uint32_t done = 0;  // bytes decrypted
+    uint64_t generation = 0;
+  };
+  // True when the header's encryption byte and length let the payload be
+  // decrypted (a pair established; AES: whole blocks, a pad within the
+  // length). Plain packets and refused ones go to DecryptPacket.
+  bool BeginPacketDecryption(IncomingPacket& packet, int32_t encryption, uint32_t length);
+  // Decrypts the arrived bytes up to `arrived` (AES: whole blocks) in place.
+  void DecryptArrived(IncomingPacket& packet, uint8_t* data, uint32_t arrived);
+  // Decrypts the rest and drops the pad; false when the packet cannot be
+  // decrypted (a failure, or the pair changed since Begin).
+  bool FinishPacketDecryption(IncomingPacket& packet, Buffer& buffer);
+
   // An encrypted payload is decrypted in place. A plain one passes before
   // the exchange; after it, only key exchange buffers and the transport
   // acknowledgement pass, anything else is counted and refused.
@@ -123,7 +160,14 @@ class CommunicationCryptHelper : public ReferenceBaseClass<> {
   bool Prepared();
   bool EstablishLocked(std::vector<uint8_t>& peer_key);
 
+  // The exchange's state; each direction's cipher has its own lock, taken
+  // after lock_ where both are held, so a send and a receive do not wait for
+  // each other.
   CriticalSection lock_{1000};
+  CriticalSection out_lock_{1000};
+  CriticalSection in_lock_{1000};
+  // Changes with each established or reset pair (under both cipher locks).
+  uint64_t generation_ = 0;
   std::unique_ptr<CKeyExchangeHelper> key_exchange_;
   std::unique_ptr<WinAesCipher> aes_out_;
   std::unique_ptr<WinAesCipher> aes_in_;

@@ -337,16 +337,25 @@ int32_t TCPAsyncSocket::ReceiveSome(void* data, uint32_t length) {
 }
 
 int64_t TCPAsyncSocket::ReadWaiting(const iovec* parts, size_t count) {
+  return TransferWaiting(parts, count, TCPAsyncOperation::kReceive);
+}
+
+int64_t TCPAsyncSocket::WriteWaiting(const iovec* parts, size_t count) {
+  return TransferWaiting(parts, count, TCPAsyncOperation::kSend);
+}
+
+int64_t TCPAsyncSocket::TransferWaiting(const iovec* parts, size_t count, int32_t direction) {
   msghdr message{};
   message.msg_iov = const_cast<iovec*>(parts);
   message.msg_iovlen = count;
   ssize_t n;
   do {
-    n = recvmsg(socket_, &message, 0);
+    n = direction == TCPAsyncOperation::kReceive ? recvmsg(socket_, &message, 0)
+                                                 : sendmsg(socket_, &message, MSG_NOSIGNAL);
   } while (n < 0 && errno == EINTR);
   if (n >= 0) return n;
   if (WouldBlock(errno)) return -1;
-  RaiseTransfer(TCPAsyncOperation::kReceive, errno);
+  RaiseTransfer(direction, errno);
 }
 
 int32_t TCPAsyncSocket::Send(const void* bytes, uint32_t n) {

@@ -135,6 +135,10 @@ class TCPAsyncSocket : public IConnectionState {
   // the peer closed, -1 when nothing is there yet. Raises "asynchronous tcp
   // receive error" when it fails.
   int64_t ReadWaiting(const iovec* parts, size_t count);
+  // One gather write of what the socket takes now, without waiting: the byte
+  // count, -1 when it takes nothing yet. Raises "asynchronous tcp send error"
+  // when it fails.
+  int64_t WriteWaiting(const iovec* parts, size_t count);
 
   // The listener side's calls: select events, wait for them, exact receive, one send.
   void SelectEvents(int32_t mask);  // 1 read, 2 write, 4 close
@@ -160,6 +164,8 @@ class TCPAsyncSocket : public IConnectionState {
   ReferencePointer<TCPAsyncOperation> Begin(const SocketBuffer* buffers, size_t count, int32_t direction,
                                             uint32_t call_limit);
   void OpenSocket();
+  // One call of either direction without waiting (ReadWaiting, WriteWaiting).
+  int64_t TransferWaiting(const iovec* parts, size_t count, int32_t direction);
   int32_t WaitForEventsOr(int timeout_ms, const compat::Waitable* stop);
   void DisconnectAndClose();
 

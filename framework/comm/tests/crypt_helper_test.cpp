@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -397,6 +399,150 @@ TEST_F(CryptHelperTest, SigningPairsFromTheRegistry) {
   Buffer::PtrType message;
   EXPECT_FALSE(helper->CreateKeyExchangeMessage(message));
   EXPECT_FALSE(message);
+}
+
+Bytes RandomBytes(std::mt19937& random, size_t count) {
+  Bytes bytes(count);
+  for (uint8_t& byte : bytes) byte = uint8_t(random());
+  return bytes;
+}
+
+// Keeps the ciphertext each part hands over; stops the parts after `stop_after`.
+struct RecordingSink : CommunicationCryptHelper::PartSink {
+  explicit RecordingSink(Buffer& packet, size_t stop = SIZE_MAX) : buffer(packet), stop_after(stop) {}
+  bool PartEncrypted(uint32_t end) override {
+    const uint32_t from = ends.empty() ? 0 : ends.back();
+    ends.push_back(end);
+    handed.insert(handed.end(), buffer.Data() + from, buffer.Data() + end);
+    return ends.size() < stop_after;
+  }
+  Buffer& buffer;
+  size_t stop_after;
+  std::vector<uint32_t> ends;
+  Bytes handed;  // the parts' bytes as they were handed over
+};
+
+// A payload encrypted in parts is the one-pass ciphertext: the other end's
+// one-pass decryption gives the plain bytes back (it does so for no other
+// bytes), the bytes a part handed over do not change afterwards, and the
+// chain or key stream runs on as after one pass.
+TEST_F(CryptHelperTest, EncryptionInPartsGivesTheBytesOfOnePass) {
+  std::mt19937 random(164);
+  const uint32_t sizes[] = {1, 15, 16, 17, 4095, 16384, 16385, 65536, 65537, 100003};
+  const uint32_t parts[] = {1, 16, 17, 1000, 4096, 16384, 65536, 200000};
+  for (CryptAlgorithm algorithm : {kCryptAes256, kCryptSalsa20}) {
+    SCOPED_TRACE(algorithm);
+    initiator_ = NewHelper();
+    responder_ = NewHelper();
+    ASSERT_TRUE(Exchange(algorithm));
+    const uint32_t block = algorithm == kCryptAes256 ? 16 : 1;
+    for (uint32_t size : sizes) {
+      for (uint32_t part : parts) {
+        for (size_t stop : {SIZE_MAX, size_t{1}, size_t{2}}) {
+          SCOPED_TRACE(testing::Message() << size << " in parts of " << part << ", stop " << stop);
+          const Bytes plain = RandomBytes(random, size);
+          Buffer::PtrType packet = BufferOf(plain);
+          RecordingSink sink(*packet, stop);
+          ASSERT_TRUE(initiator_->EncryptPacket(*packet, part, &sink));
+          const uint32_t total = (size + block - 1) / block * block;
+          ASSERT_EQ(packet->DataSize(), total);
+          EXPECT_EQ(packet->Communication().encryption, kEncryptedBit | int32_t(total - size));
+          // Parts of whole blocks, each handed over once, until the sink stops them.
+          const uint32_t step = part / block * block == 0 ? total : part / block * block;
+          std::vector<uint32_t> ends;
+          for (uint32_t end = std::min(step, total); ends.size() < stop; end = std::min(end + step, total)) {
+            ends.push_back(end);
+            if (end == total) break;
+          }
+          EXPECT_EQ(sink.ends, ends);
+          const Bytes wire = BytesOf(*packet);
+          ASSERT_LE(sink.handed.size(), wire.size());
+          EXPECT_TRUE(std::equal(sink.handed.begin(), sink.handed.end(), wire.begin()));
+          Buffer::PtrType received = BufferOf(wire);
+          received->Communication().encryption = packet->Communication().encryption;
+          ASSERT_TRUE(responder_->DecryptPacket(*received));
+          ASSERT_EQ(BytesOf(*received), plain);
+        }
+      }
+      const Bytes next(33, uint8_t(size));
+      ASSERT_EQ(Transfer(*initiator_, *responder_, next), next);
+    }
+    // Without a pair nothing changes and no part is handed over.
+    Helper none = NewHelper();
+    Buffer::PtrType plain = BufferOf(Bytes(40000, 1));
+    RecordingSink sink(*plain);
+    EXPECT_FALSE(none->EncryptPacket(*plain, 16384, &sink));
+    EXPECT_TRUE(sink.ends.empty());
+    EXPECT_EQ(BytesOf(*plain), Bytes(40000, 1));
+  }
+}
+
+// A payload decrypted as its bytes arrive, at any points: only arrived bytes
+// are touched (the rest of the buffer holds no ciphertext yet), and the
+// result is that of one pass, with the chain running on after it.
+TEST_F(CryptHelperTest, DecryptionAsBytesArriveGivesThePlainBytes) {
+  std::mt19937 random(1164);
+  const uint32_t sizes[] = {0, 1, 16, 17, 4096, 65536, 65537, 100003};
+  for (CryptAlgorithm algorithm : {kCryptAes256, kCryptSalsa20}) {
+    SCOPED_TRACE(algorithm);
+    initiator_ = NewHelper();
+    responder_ = NewHelper();
+    ASSERT_TRUE(Exchange(algorithm));
+    for (uint32_t size : sizes) {
+      for (uint32_t chunk : {1u, 7u, 1000u, 4099u, 16384u, 200000u}) {
+        SCOPED_TRACE(testing::Message() << size << " arriving in chunks up to " << chunk);
+        const Bytes plain = RandomBytes(random, size);
+        Buffer::PtrType sent = BufferOf(plain);
+        ASSERT_TRUE(initiator_->EncryptPacket(*sent));
+        const Bytes wire = BytesOf(*sent);
+        const int32_t encryption = sent->Communication().encryption;
+        CommunicationCryptHelper::IncomingPacket incoming;
+        ASSERT_TRUE(responder_->BeginPacketDecryption(incoming, encryption, uint32_t(wire.size())));
+        Buffer::PtrType received = BufferOf(Bytes(wire.size(), 0));
+        received->Communication().encryption = encryption;
+        for (size_t at = 0; at < wire.size();) {
+          const size_t n = std::min<size_t>(wire.size() - at, 1 + random() % chunk);
+          std::copy(wire.begin() + long(at), wire.begin() + long(at + n), received->Data() + at);
+          at += n;
+          responder_->DecryptArrived(incoming, received->Data(), uint32_t(at));
+        }
+        ASSERT_TRUE(responder_->FinishPacketDecryption(incoming, *received));
+        ASSERT_EQ(BytesOf(*received), plain);
+      }
+    }
+    const Bytes next(33, 9);
+    EXPECT_EQ(Transfer(*initiator_, *responder_, next), next);
+  }
+}
+
+// Headers that one pass refuses are refused before any byte is decrypted,
+// and the chain stays where it was; a plain packet is left to the one-pass
+// checks; a pair reset meanwhile refuses the packet at its end.
+TEST_F(CryptHelperTest, PacketsThatCannotBeDecryptedAsTheyArriveAreRefusedFirst) {
+  ASSERT_TRUE(Exchange(kCryptAes256));
+  const struct {
+    uint32_t length;
+    int32_t encryption;
+  } refused[] = {{17, 0x80}, {40001, 0x80}, {0, 0x81}, {0, 0x8F}, {14, 0x8F}, {16, 0x00}, {65536, 0x0F}};
+  for (const auto& c : refused) {
+    CommunicationCryptHelper::IncomingPacket incoming;
+    EXPECT_FALSE(responder_->BeginPacketDecryption(incoming, c.encryption, c.length)) << c.length;
+    EXPECT_FALSE(incoming.active);
+  }
+  const Bytes payload(40000, 3);
+  EXPECT_EQ(Transfer(*initiator_, *responder_, payload), payload);
+
+  Buffer::PtrType sent = BufferOf(payload);
+  ASSERT_TRUE(initiator_->EncryptPacket(*sent));
+  CommunicationCryptHelper::IncomingPacket incoming;
+  ASSERT_TRUE(responder_->BeginPacketDecryption(incoming, sent->Communication().encryption, sent->DataSize()));
+  responder_->DecryptArrived(incoming, sent->Data(), 20000);
+  responder_->Reset();
+  EXPECT_FALSE(responder_->FinishPacketDecryption(incoming, *sent));
+
+  // Before any exchange nothing is decrypted as it arrives.
+  Helper none = NewHelper();
+  EXPECT_FALSE(none->BeginPacketDecryption(incoming, 0x80, 32));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "framework/base/buffer_pool.h"
 #include "framework/base/digests.h"
+#include "framework/comm/crypt_helper.h"
+#include "framework/comm/tests/direct_exchange.h"
 
 // Byte helpers of the encryption tests.
 
