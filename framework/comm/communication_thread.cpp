@@ -305,8 +305,8 @@ bool CommunicationThread::ServeIndex(int index) {
     if (!d.parked) return true;
     const auto since = std::chrono::steady_clock::now() - d.parked_at;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::milliseconds(kParkMs) - since);
-    if (left.count() > 0 && d.park_timer.Start(static_cast<uint32_t>(left.count()))) {
-      d.park_timer_armed = true;  // parked again meanwhile
+    if (left.count() > 0 && ArmParkTimer(static_cast<uint32_t>(left.count()))) {
+      // parked again meanwhile
     } else {
       d.parked = false;  // nobody came back for the socket
       WatchSocket(true);
@@ -436,16 +436,26 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
   d.reading = false;
   d.reading_idle = false;
   if (d.queuing_threads_write && d.socket->Handle() == socket) {
-    if (more && any_set() && (d.park_timer_armed || d.park_timer.Start(kParkMs))) {
+    const auto now = std::chrono::steady_clock::now();
+    if (more && any_set() &&
+        ((d.park_timer_armed && d.park_due - now >= std::chrono::microseconds(kParkMs * 500)) ||
+         ArmParkTimer(kParkMs))) {
       d.parked = true;
-      d.parked_at = std::chrono::steady_clock::now();
-      d.park_timer_armed = true;
+      d.parked_at = now;
     } else {
       WatchSocket(true);
     }
   }
   if (d.held || d.write_failure) d.loop_wake.Set();
   d.loop_lock.Leave();
+}
+
+bool CommunicationThread::ArmParkTimer(uint32_t due_ms) {
+  CommunicationThreadPrivateData& d = *data_;
+  const auto now = std::chrono::steady_clock::now();
+  d.park_timer_armed = d.park_timer.Start(due_ms);
+  d.park_due = now + std::chrono::milliseconds(due_ms);
+  return d.park_timer_armed;
 }
 
 bool CommunicationThread::ReadAsWaiter(int socket) {

@@ -113,9 +113,11 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   // gives the socket back to the loop when nobody came back.
   bool parked = false;
   std::chrono::steady_clock::time_point parked_at;
-  // Armed at most once per parked while, not at each park.
+  // Pushed out by a park only when less than half the parked while is left,
+  // so steady traffic never lets it fire and re-arms it rarely.
   compat::Timer park_timer;
   bool park_timer_armed = false;
+  std::chrono::steady_clock::time_point park_due;
   std::atomic<std::thread::id> reading_thread;  // while that thread is inside Receive
   int socket_watch = -1;
   // Set when the loop ends: a reading thread stops.
@@ -184,6 +186,8 @@ class CommunicationThread : public Thread,
   bool WriteQueued() override;
   bool OnLoopThread() const;
   void ReadWhileWaiting(std::span<compat::Event* const> events, int timeout_ms, bool idle) override;
+  // Arms the park timer for due_ms; false when it could not be armed.
+  bool ArmParkTimer(uint32_t due_ms);
   // One read on a waiting thread, under loop_lock; false: leave the socket to the loop.
   bool ReadAsWaiter(int socket);
   // Arms or disarms the loop's watch of the socket.

@@ -735,6 +735,34 @@ TEST_F(CommunicationThreadTest, ASocketLeftByABusyHandlerThreadIsReadByTheConnec
   }
 }
 
+// A caller that keeps coming back for its answers keeps the socket parked
+// and pushes the park timer out; once it stops coming back, the timer still
+// gives the socket back soon, and a packet that no thread waits for is read.
+TEST_F(CommunicationThreadTest, ASocketParkedByACallerThatStopsComingBackIsReadByTheConnection) {
+  auto peer = Connect();
+  CommunicationThread& thread = *threads_.back();
+  ReferencePointer<BufferQueue> channel = thread.GetChannelList()->MainChannel();
+  // Well over the park time, so the timer is pushed out many times.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+  for (int round = 0; round < 20 || std::chrono::steady_clock::now() < until; ++round) {
+    ReferencePointer<BufferAnswer> answer;
+    channel->SendRequest(answer, BufferOf(Int32(round)));
+    WirePacket request;
+    ASSERT_TRUE(ReadPacket(*peer, request));
+    ASSERT_EQ(request.type, PacketType::Request);
+    ASSERT_EQ(request.payload, Int32(round));
+    peer->Write(Concat({Header(2, 1, 0, 0, 4, request.request_id, -1), Int32(round)}));
+    ASSERT_TRUE(answer->Wait(kDeadlineMs));
+    ASSERT_EQ(answer->State(), BufferHolder::kAnswered);
+  }
+  const uint32_t received = thread.ReceivedPackets();
+  const auto start = std::chrono::steady_clock::now();
+  peer->Write(Concat({Header(0, 1, 0, 0, 4, 0, 50), Int32(7)}));
+  ASSERT_TRUE(test_support::WaitUntil([&] { return thread.ReceivedPackets() == received + 1; }, kDeadlineMs));
+  // The socket comes back within two park times; a second is room for the load.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
 // HTTP recognised by an idle handler thread's read: the connection's thread
 // takes over before anything reads on, so every request after the first
 // header's bytes is served.
