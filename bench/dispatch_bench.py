@@ -369,7 +369,7 @@ def operator(n):
 
 
 ALIVE_ANSWER = (lambda payload: struct.pack("<II", (len(payload) + 12) ^ SIGNATURE, len(payload) + 12)
-                + payload + TRAILER)(struct.pack("<I", 0) + f_i32(0))
+                + payload + TRAILER)(f_i32(0))
 
 
 def idle_user(n):

@@ -129,13 +129,16 @@ CWakeDeferral::~CWakeDeferral() {
 }
 
 void CWakeDeferral::Flush() {
+  // The calls first: they wake the threads that write to clients, which should
+  // not wait for the wake-ups of workers nobody waits for.
+  if (!t_deferredCalls.empty()) {
+    // A call may defer again: that waits for the next flush.
+    std::vector<std::pair<void (*)(void*), void*>> calls;
+    calls.swap(t_deferredCalls);
+    for (const auto& [call, argument] : calls) call(argument);
+  }
   for (compat::Event* event : t_deferredEvents) event->Set();
   t_deferredEvents.clear();
-  if (t_deferredCalls.empty()) return;
-  // A call may defer again: that waits for the next flush.
-  std::vector<std::pair<void (*)(void*), void*>> calls;
-  calls.swap(t_deferredCalls);
-  for (const auto& [call, argument] : calls) call(argument);
 }
 
 bool CWakeDeferral::DeferCall(void (*call)(void*), void* argument) {

@@ -48,7 +48,7 @@ class CWakeDeferral {
   // when none does (the caller sets it now).
   static bool Defer(compat::Event& event);
   // The same for a call of its own (once per flush however often deferred),
-  // made after the events are set.
+  // made before the events are set.
   static bool DeferCall(void (*call)(void*), void* argument);
   // Whether this thread keeps the event for its flush.
   static bool IsDeferred(const compat::Event& event);

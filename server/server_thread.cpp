@@ -335,7 +335,13 @@ void CServerThread::CommandLoop(CInternetServer& connection) {
       // The dispatcher starts on a long run of telegrams before its end.
       const bool drained = !connection.HasWholeFrameAhead();
       if (drained || ++deferred == kWakeDispatcherEvery) {
-        if (drained) m_globals.DispatchQueuedHere();
+        if (drained) {
+          // The sender's own copy of what it sent goes after the others'.
+          CSocketThreadInfoBlock* block = AcquireInfoBlock();
+          CMQList::CLastAtFlush own(block != nullptr ? GetMQList().GetSession(block->GetQueue()) : 0);
+          if (block != nullptr) block->Release();
+          m_globals.DispatchQueuedHere();
+        }
         dispatcherWake.Flush();
         deferred = 0;
       }

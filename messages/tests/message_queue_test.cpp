@@ -932,6 +932,28 @@ TEST_F(MessageQueueTest, ADeferredCallRunsOnceAtTheFlushAfterTheEvents) {
   EXPECT_EQ(g_calls.size(), 3u) << "and the end has nothing left";
 }
 
+namespace {
+compat::Event* g_seenEvent = nullptr;
+std::vector<bool> g_eventSetAtCall;
+void NoteEventAtCall(void*) { g_eventSetAtCall.push_back(g_seenEvent->IsSet()); }
+}  // namespace
+
+// The calls go before the events: a call wakes a thread that writes to a
+// client, which must not wait for the wake-ups of workers nobody waits for.
+TEST_F(MessageQueueTest, ADeferredCallRunsBeforeTheDeferredEventsAreSet) {
+  compat::Event event(compat::EventReset::kManual);
+  g_seenEvent = &event;
+  g_eventSetAtCall.clear();
+  {
+    CWakeDeferral deferral;
+    EXPECT_TRUE(CWakeDeferral::Defer(event));
+    EXPECT_TRUE(CWakeDeferral::DeferCall(&NoteEventAtCall, nullptr));
+  }
+  EXPECT_EQ(g_eventSetAtCall, (std::vector<bool>{false}));
+  EXPECT_TRUE(event.IsSet());
+  g_seenEvent = nullptr;
+}
+
 // Entries added in one step come out as the same adds one by one would leave
 // them: the same order, the 5000 rule at the same entry, the same level reports
 // and trash texts. The wake-up is claimed only for an idle consumer.

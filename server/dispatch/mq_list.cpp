@@ -32,12 +32,22 @@ class CStagedSends {
     return staged.Entries;
   }
   bool Empty() const { return m_used == 0; }
-  // Each session with entries, in the order first sent to; then empty.
+  // Each session with entries, in the order first sent to except that `last`
+  // comes last; then empty.
   template <class Each>
-  void TakeEach(Each each) {
+  void TakeEach(TSessionID last, Each each) {
+    size_t lastAt = m_used;
     for (size_t i = 0; i < m_used; ++i) {
+      if (last != 0 && m_sessions[i].Session == last) {
+        lastAt = i;
+        continue;
+      }
       if (!m_sessions[i].Entries.empty()) each(m_sessions[i]);
       m_sessions[i].Entries.clear();
+    }
+    if (lastAt < m_used) {
+      if (!m_sessions[lastAt].Entries.empty()) each(m_sessions[lastAt]);
+      m_sessions[lastAt].Entries.clear();
     }
     m_used = 0;
     m_next = 0;
@@ -79,6 +89,8 @@ class CStagedSends {
   std::unordered_map<TSessionID, size_t> m_index;  // beyond kScanAtMost sessions
 };
 thread_local CStagedSends t_staged;
+// The session a flush on this thread appends to last (CLastAtFlush).
+thread_local TSessionID t_lastAtFlush = 0;
 // Queues pinned under the list's lock to be woken once it is let go.
 thread_local std::vector<CBlockMessageQueue*> t_toWake;
 
@@ -320,6 +332,10 @@ void CMQList::AppendStaged(TSessionID session, std::vector<BlockMessageEntry>& e
   }
 }
 
+CMQList::CLastAtFlush::CLastAtFlush(TSessionID session) : m_outer(t_lastAtFlush) { t_lastAtFlush = session; }
+
+CMQList::CLastAtFlush::~CLastAtFlush() { t_lastAtFlush = m_outer; }
+
 CMQList::CDeferredSignals::CDeferredSignals(CMQList& list) : m_list(list), m_outer(t_deferral) {
   t_deferral = this;
 }
@@ -339,7 +355,8 @@ void CMQList::CDeferredSignals::FlushQueues(bool serve_idle) {
   {
     // A session that ended meanwhile gets nothing.
     CAutoLock<CMQList> lock(m_list);
-    t_staged.TakeEach([this](CStagedSends::TSession& staged) { m_list.AppendStaged(staged.Session, staged.Entries); });
+    t_staged.TakeEach(t_lastAtFlush,
+                      [this](CStagedSends::TSession& staged) { m_list.AppendStaged(staged.Session, staged.Entries); });
   }
   WakePinned(serve_idle);
 }

@@ -105,6 +105,20 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
   // one wake-up per receiver instead of one per message and receiver. A
   // session that is sent kWakeAtOnce messages gets them before. The worker
   // queues that take part in CWakeDeferral are woken at the flush as well.
+  // While one lives on a thread, the flushes of its deferrals append to the
+  // session's queue (and serve it) after every other's: a sender's own copy
+  // waits for no other receiver. Each queue still gets its share in order.
+  class CLastAtFlush {
+   public:
+    explicit CLastAtFlush(TSessionID session);
+    ~CLastAtFlush();
+    CLastAtFlush(const CLastAtFlush&) = delete;
+    CLastAtFlush& operator=(const CLastAtFlush&) = delete;
+
+   private:
+    TSessionID m_outer;
+  };
+
   class CDeferredSignals {
    public:
     explicit CDeferredSignals(CMQList& list);

@@ -25,7 +25,7 @@ VALUE_AT = 8 + 4 + 5 + 24    # frame header, command word, block tag and length,
 SENDER_AT = 8 + 4 + 5 + 4    # the message's sender and recipient (int64 each)
 FIRST_USER = 3000
 ALIVE_ANSWER = (lambda payload: struct.pack("<II", (len(payload) + 12) ^ SIGNATURE, len(payload) + 12)
-                + payload + TRAILER)(struct.pack("<I", 0) + f_i32(0))
+                + payload + TRAILER)(f_i32(0))
 
 
 class Reader:

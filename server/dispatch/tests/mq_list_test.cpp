@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -370,4 +371,79 @@ TEST(MQList, UnregisterWaitsForAPinnedWakeUp) {
   ender.join();
   EXPECT_TRUE(unregistered.load());
   queue.reset();
+}
+
+namespace {
+// Notes which queue was woken, in the order of the wake-ups.
+struct LoggedWake final : CBlockMessageQueue::CConsumerWake {
+  LoggedWake(std::vector<char>& log, char name) : log(log), name(name) {}
+  void WakeConsumer() override { log.push_back(name); }
+  std::vector<char>& log;
+  char name;
+};
+}  // namespace
+
+// A flush under CLastAtFlush wakes (and serves) that session after all others;
+// each session's share keeps its order, and the scope's end restores the one
+// outside it.
+TEST(MQList, AFlushWakesTheSessionItWasToldLast) {
+  CMQList list;
+  CBlockMessageQueue a("a");
+  CBlockMessageQueue b("b");
+  CBlockMessageQueue c("c");
+  const TSessionID sa = NewSessionID();
+  const TSessionID sb = NewSessionID();
+  const TSessionID sc = NewSessionID();
+  ASSERT_TRUE(list.Register(sa, &a));
+  ASSERT_TRUE(list.Register(sb, &b));
+  ASSERT_TRUE(list.Register(sc, &c));
+  std::vector<char> log;
+  LoggedWake wa(log, 'a');
+  LoggedWake wb(log, 'b');
+  LoggedWake wc(log, 'c');
+  a.SetConsumerWake(&wa);
+  b.SetConsumerWake(&wb);
+  c.SetConsumerWake(&wc);
+  struct TCase {
+    TSessionID Last;
+    std::vector<char> Woken;
+  };
+  const TCase cases[] = {
+      {0, {'a', 'b', 'c'}}, {sa, {'b', 'c', 'a'}}, {sb, {'a', 'c', 'b'}}, {sc, {'a', 'b', 'c'}},
+      {NewSessionID(), {'a', 'b', 'c'}},
+  };
+  auto* action = new CActCustomAction(1, "x");
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(::testing::Message() << "last " << t.Last);
+    log.clear();
+    {
+      CMQList::CLastAtFlush outer(sb);
+      CMQList::CLastAtFlush last(t.Last);
+      CMQList::CDeferredSignals deferral(list);
+      for (int64_t n = 1; n <= 2; ++n) {
+        action->AddRef();
+        list.SendToEach(action, {{sa, n}, {sb, 10 + n}, {sc, 20 + n}});
+      }
+      deferral.Flush();
+    }
+    EXPECT_EQ(log, t.Woken);
+    EXPECT_EQ(TakeRecipients(a), (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(TakeRecipients(b), (std::vector<int64_t>{11, 12}));
+    EXPECT_EQ(TakeRecipients(c), (std::vector<int64_t>{21, 22}));
+  }
+  // Outside every scope the order sent holds again.
+  log.clear();
+  {
+    CMQList::CDeferredSignals deferral(list);
+    action->AddRef();
+    list.SendToEach(action, {{sb, 1}, {sa, 2}});
+  }
+  EXPECT_EQ(log, (std::vector<char>{'b', 'a'}));
+  TakeRecipients(a);
+  TakeRecipients(b);
+  action->Release();
+  for (CBlockMessageQueue* q : {&a, &b, &c}) q->SetConsumerWake(nullptr);
+  ASSERT_TRUE(list.Unregister(sa));
+  ASSERT_TRUE(list.Unregister(sb));
+  ASSERT_TRUE(list.Unregister(sc));
 }
