@@ -277,7 +277,9 @@ class Exports(LocalFiles):
         self.assertEqual((reserved, page, low, high), (0, os.sysconf("SC_PAGESIZE"), 0x10000, 0x7FFFFFFEFFFF))
         self.assertEqual((kind, granularity), (8664, 65536))
         self.assertEqual(count, os.cpu_count())
-        self.assertEqual(mask & ((1 << min(64, len(os.sched_getaffinity(0)))) - 1) != 0, True)
+        # The processors this process may run on, by number (not always from 0).
+        allowed = sum(1 << cpu for cpu in os.sched_getaffinity(0) if cpu < 64)
+        self.assertNotEqual(mask & allowed, 0)
         memory = struct.unpack_from("<II7Q", full, 96)
         self.assertEqual(memory[0], 64)
         self.assertLessEqual(memory[1], 100)
