@@ -173,9 +173,15 @@ def scenario(server):
     quitted = receive(a, CMD_TAVIACTION, ALARM_QUITTED)
     check(len(quitted) == 1 and quitted[0].params("qqisis")[:3] == [A, -1, 5],
           "QuitAlarmByInstance(-1) gives AlarmQuitted")
-    shown = query(a, GET_VIDEO_OUTPUT, 1, 502)
-    check(shown is not None and shown.type_id == VIDEO_OUTPUT_INFO and shown.params("iiqss???ii?")[10] is False,
-          "monitor 1 no longer carries the alarm mark")
+    # The alarm thread clears the monitors after it has posted AlarmQuitted, so the mark may still show at once.
+    deadline = time.monotonic() + 10
+    while True:
+        shown = query(a, GET_VIDEO_OUTPUT, 1, 502)
+        cleared = shown is not None and shown.type_id == VIDEO_OUTPUT_INFO and shown.params("iiqss???ii?")[10] is False
+        if cleared or time.monotonic() > deadline:
+            break
+        time.sleep(0.02)
+    check(cleared, "monitor 1 no longer carries the alarm mark")
 
     a.send_message(CMD_TAVIACTION, action(MONITOR_GROUP_DISABLE, [("i", 1)]))
     status = receive(a, CMD_TAVIACTION, MONITOR_GROUP_STATUS_CHANGED)
