@@ -41,6 +41,13 @@ constexpr uint32_t kDecryptStep = 4096;
 // How long a reading thread looks for the next part of an encrypted payload
 // before it sleeps.
 constexpr std::chrono::microseconds kPartWait{50};
+// For this long after a packet written in encrypted parts, a reading thread
+// looks for the peer's next packet (the answer to it, or the next request)
+// before it sleeps: the peer's first part follows within about the time one
+// part takes to encrypt, and a sleeping reader is woken far later than that.
+constexpr std::chrono::microseconds kAfterPartsWait{100};
+// A tail shorter than this after a part goes with that part.
+constexpr uint32_t kShortTail = 4096;
 
 // Writes a packet's header and its payload's parts as they are encrypted.
 // The socket takes each part at once, else the rest follows as the
@@ -59,6 +66,8 @@ class PartWriter final : public CommunicationCryptHelper::PartSink {
       header_.Encode(d_.send_header);
       if (!d_.no_delay_packet) d_.no_delay_packet = SetNoDelay(d_.socket->Handle(), true);
     }
+    // Its write would cost more than the short wait for the tail.
+    if (end < payload_.DataSize() && payload_.DataSize() - end < kShortTail) return true;
     iovec parts[2];
     size_t count = 0;
     if (written_ < kPacketHeaderSize) {
@@ -408,14 +417,17 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
     const bool stop = !more || any_set() || wait_ms == 0;
     int ready = stop ? -1 : buffered ? socket_index : compat::kWaitTimeout;
     if (!stop && !buffered) {
-      if (in_parts) {
-        // The next part follows within the time its sender takes to encrypt
-        // it: looking for it a short while costs less than sleeping and being
-        // woken for each part.
-        const auto until = std::chrono::steady_clock::now() + kPartWait;
-        do {
-          ready = compat::WaitAny(waits, 0);
-        } while (ready == compat::kWaitTimeout && std::chrono::steady_clock::now() < until);
+      // The next part follows within the time its sender takes to encrypt
+      // it: looking for it a short while costs less than sleeping and being
+      // woken for each part. The same holds for a while after this end wrote
+      // a packet in parts.
+      const auto now = std::chrono::steady_clock::now();
+      auto until = std::chrono::steady_clock::time_point(
+          std::chrono::steady_clock::duration(d.parts_written_at.load(std::memory_order_relaxed)));
+      until = std::max(until + kAfterPartsWait, in_parts ? now + kPartWait : now);
+      if (timeout_ms != compat::kInfinite) until = std::min(until, deadline);
+      while (ready == compat::kWaitTimeout && std::chrono::steady_clock::now() < until) {
+        ready = compat::WaitAny(waits, 0);
       }
       if (ready == compat::kWaitTimeout) ready = compat::WaitAny(waits, wait_ms);
     }
@@ -534,6 +546,10 @@ void CommunicationThread::Send() {
           continue;  // the channels' later packets still go
         }
         written = writer.Written();
+        if (in_parts) {
+          d.parts_written_at.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                                   std::memory_order_relaxed);
+        }
       }
     }
     d.sending = buffer;

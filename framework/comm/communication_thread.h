@@ -52,6 +52,10 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   // being written: each part leaves at once instead of waiting for the
   // acknowledgement of the one before.
   bool no_delay_packet = false;
+  // When the latest packet written in encrypted parts was encrypted to its end
+  // (steady clock ticks): reading threads look for the peer's next packet a
+  // short while after it.
+  std::atomic<std::chrono::steady_clock::rep> parts_written_at{0};
   ReferencePointer<BufferPool> pool;
   ReferencePointer<TCPAsyncOperation> send_operation;
   std::atomic<bool> stop{false};

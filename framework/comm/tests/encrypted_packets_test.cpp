@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 #include <thread>
@@ -288,6 +289,47 @@ TEST_F(EncryptedPacketTest, LargeAnswersInPartsDoNotWaitForTheAcknowledgement) {
     EXPECT_LT(milliseconds[10], 20.0);
     // Nagle's algorithm is back on once the packet is written.
     EXPECT_TRUE(ServerNagleOnAgain());
+  }
+}
+
+// CPU time of the calling thread so far.
+std::chrono::nanoseconds ThreadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// A thread that sent a request in encrypted parts and waits for its answer
+// looks for the answer only a short while before it sleeps: a peer that
+// takes 300 ms to answer costs the waiting thread almost no CPU time, and
+// the sleeping waiter still reads the answer when it comes.
+TEST_F(EncryptedPacketTest, AWaiterLooksForTheAnswerToARequestInPartsOnlyAShortWhile) {
+  std::mt19937 random(4164);
+  for (CryptAlgorithm algorithm : {kCryptAes256, kCryptSalsa20}) {
+    SCOPED_TRACE(algorithm);
+    auto peer = Connect(algorithm);
+    const Bytes payload = RandomPayload(random, 65536);
+    ReferencePointer<BufferAnswer> answer;
+    threads_.back()->GetChannelList()->MainChannel()->SendRequest(answer, crypt_test::BufferOf(payload));
+    const Bytes header = ReadSome(*peer, kPacketHeaderSize, 1 << 20);
+    ASSERT_EQ(header.size(), kPacketHeaderSize);
+    ASSERT_EQ(header[1], 1);  // a request
+    Buffer::PtrType request = crypt_test::BufferOf(ReadSome(*peer, LoadLe32(header, 8), 1 << 20));
+    request->Communication().encryption = header[7];
+    ASSERT_TRUE(peer_cipher_->DecryptPacket(*request));
+    EXPECT_EQ(crypt_test::BytesOf(*request), payload);
+    const auto cpu = ThreadCpuTime();
+    EXPECT_FALSE(answer->Wait(300));
+    EXPECT_LT(ThreadCpuTime() - cpu, std::chrono::milliseconds(50));
+    const Bytes reply = RandomPayload(random, 20000);
+    Buffer::PtrType buffer = crypt_test::BufferOf(reply);
+    ASSERT_TRUE(peer_cipher_->EncryptPacket(*buffer));
+    Bytes reply_header = Header(2, 1, 0, 0, buffer->DataSize(), LoadLe32(header, 12), -1);
+    reply_header[7] = uint8_t(buffer->Communication().encryption);
+    peer->Write(Concat({reply_header, crypt_test::BytesOf(*buffer)}));
+    ASSERT_TRUE(answer->Wait(kDeadlineMs));
+    ASSERT_EQ(answer->State(), BufferHolder::kAnswered);
+    EXPECT_EQ(crypt_test::BytesOf(*answer->GetAnswerBuffer()), reply);
   }
 }
 
