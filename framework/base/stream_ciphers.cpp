@@ -54,7 +54,8 @@ ZANTOR_AVX512 inline void QuarterRound16(__m512i& a, __m512i& b, __m512i& c, __m
 }
 
 // out = in XOR the key stream of 16 x groups blocks from block `counter` on:
-// each vector lane computes one block, word i of all sixteen in vector i.
+// each vector lane computes one block, word i of all sixteen in vector i. The
+// key words and the key stream it keeps on the stack are wiped at the end.
 ZANTOR_AVX512 void Salsa20Blocks16(uint8_t* out, const uint8_t* in, uint64_t groups, const uint8_t* key,
                                    const uint8_t* nonce, uint64_t counter) {
   uint32_t words[16] = {0x61707865, 0, 0, 0, 0, 0x3320646e, LoadLe(nonce), LoadLe(nonce + 4),
@@ -64,15 +65,18 @@ ZANTOR_AVX512 void Salsa20Blocks16(uint8_t* out, const uint8_t* in, uint64_t gro
     words[11 + i] = LoadLe(key + 16 + 4 * i);
   }
   const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i initial[16];
+  __m512i x[16];
+  __m512i t[16];
+  __m512i u[16];  // u[4g + j], lane k: words 4g..4g+3 of block 4k + j
+  __m512i blocks[4];
   for (; groups > 0; --groups, counter += 16, in += 1024, out += 1024) {
-    __m512i initial[16];
     for (int i = 0; i < 16; ++i) initial[i] = _mm512_set1_epi32(int(words[i]));
     // The 64-bit block numbers counter + lane, low words in 8, high in 9.
     initial[8] = _mm512_add_epi32(_mm512_set1_epi32(int(uint32_t(counter))), lanes);
     const __mmask16 carry = _mm512_cmplt_epu32_mask(initial[8], lanes);
     initial[9] = _mm512_mask_add_epi32(_mm512_set1_epi32(int(uint32_t(counter >> 32))), carry,
                                        _mm512_set1_epi32(int(uint32_t(counter >> 32))), _mm512_set1_epi32(1));
-    __m512i x[16];
     for (int i = 0; i < 16; ++i) x[i] = initial[i];
     for (int round = 0; round < 10; ++round) {
       QuarterRound16(x[0], x[4], x[8], x[12]);
@@ -87,12 +91,10 @@ ZANTOR_AVX512 void Salsa20Blocks16(uint8_t* out, const uint8_t* in, uint64_t gro
     for (int i = 0; i < 16; ++i) x[i] = _mm512_add_epi32(x[i], initial[i]);
     // Transposed to one block per vector: pairs of words, then quads inside
     // each 128-bit lane, then the lanes across four vectors.
-    __m512i t[16];
     for (int i = 0; i < 16; i += 2) {
       t[i] = _mm512_unpacklo_epi32(x[i], x[i + 1]);
       t[i + 1] = _mm512_unpackhi_epi32(x[i], x[i + 1]);
     }
-    __m512i u[16];  // u[4g + j], lane k: words 4g..4g+3 of block 4k + j
     for (int g = 0; g < 4; ++g) {
       u[4 * g] = _mm512_unpacklo_epi64(t[4 * g], t[4 * g + 2]);
       u[4 * g + 1] = _mm512_unpackhi_epi64(t[4 * g], t[4 * g + 2]);
@@ -104,14 +106,22 @@ ZANTOR_AVX512 void Salsa20Blocks16(uint8_t* out, const uint8_t* in, uint64_t gro
       const __m512i v1 = _mm512_shuffle_i32x4(u[j], u[4 + j], 0xEE);
       const __m512i v2 = _mm512_shuffle_i32x4(u[8 + j], u[12 + j], 0x44);
       const __m512i v3 = _mm512_shuffle_i32x4(u[8 + j], u[12 + j], 0xEE);
-      const __m512i blocks[4] = {_mm512_shuffle_i32x4(v0, v2, 0x88), _mm512_shuffle_i32x4(v0, v2, 0xDD),
-                                 _mm512_shuffle_i32x4(v1, v3, 0x88), _mm512_shuffle_i32x4(v1, v3, 0xDD)};
+      blocks[0] = _mm512_shuffle_i32x4(v0, v2, 0x88);
+      blocks[1] = _mm512_shuffle_i32x4(v0, v2, 0xDD);
+      blocks[2] = _mm512_shuffle_i32x4(v1, v3, 0x88);
+      blocks[3] = _mm512_shuffle_i32x4(v1, v3, 0xDD);
       for (int k = 0; k < 4; ++k) {
         const size_t at = size_t(4 * k + j) * 64;
         _mm512_storeu_si512(out + at, _mm512_xor_si512(_mm512_loadu_si512(in + at), blocks[k]));
       }
     }
   }
+  sodium_memzero(words, sizeof words);
+  sodium_memzero(initial, sizeof initial);
+  sodium_memzero(x, sizeof x);
+  sodium_memzero(t, sizeof t);
+  sodium_memzero(u, sizeof u);
+  sodium_memzero(blocks, sizeof blocks);
 }
 
 #pragma GCC diagnostic pop

@@ -64,12 +64,14 @@ uint32_t LoadLe32(const uint8_t* bytes) {
   return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
-// Magic, key length 48, then the given bytes of the pair.
+// Magic, key length 48, then the first `count` bytes of the pair (X, Y, d);
+// only the header, which no key import takes, for a pair that is not whole.
 std::vector<uint8_t> EcdsaBlob(uint32_t magic, const std::vector<uint8_t>& pair, size_t count) {
-  std::vector<uint8_t> blob(8);
+  const size_t taken = pair.size() == kSigningPairLength && count <= pair.size() ? count : 0;
+  std::vector<uint8_t> blob(8 + taken);
   for (int i = 0; i < 4; ++i) blob[i] = uint8_t(magic >> (8 * i));
   blob[4] = uint8_t(kP384Length);
-  if (pair.size() == kSigningPairLength) blob.insert(blob.end(), pair.begin(), pair.begin() + long(count));
+  if (taken > 0) std::memcpy(blob.data() + 8, pair.data(), taken);
   return blob;
 }
 

@@ -901,9 +901,9 @@ std::vector<std::string> g_calls;
 void NoteCall(void* name) { g_calls.push_back(static_cast<const char*>(name)); }
 }  // namespace
 
-// A deferred call runs once per flush however often it was deferred, after the
-// deferred events, and only at the outermost deferral's end.
-TEST_F(MessageQueueTest, ADeferredCallRunsOnceAtTheFlushAfterTheEvents) {
+// A deferred call runs once per flush however often it was deferred, and only
+// at the outermost deferral's end or at an explicit Flush.
+TEST_F(MessageQueueTest, ADeferredCallRunsOncePerFlushAndOnlyAtTheOutermostEnd) {
   g_calls.clear();
   static const char kA[] = "a";
   static const char kB[] = "b";
