@@ -215,7 +215,10 @@ CDispatchUser* FindSessionUser(CDispatchUserList& users, TSessionID session) {
 }
 
 CDispatchUser* FindSecondUser(CDispatchUserList& users, TSessionID session) {
+  // Asked for every action: most servers have no session with a second user.
+  CMQList& list = GetMQList();
+  if (!list.AnySecondUser()) return nullptr;
   std::string name;
-  if (!GetMQList().GetSecondUser(session, name) || name.empty()) return nullptr;
+  if (!list.GetSecondUser(session, name) || name.empty()) return nullptr;
   return users.FindByName(name);
 }

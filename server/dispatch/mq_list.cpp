@@ -218,6 +218,7 @@ bool CMQList::Unregister(TSessionID session) {
     queue = entry->GetQueue();
     m_endedTrashed.fetch_add(queue->GetDroppedCount());
     m_unregisterCount.fetch_add(1, std::memory_order_release);
+    if (!entry->GetSecondUser().empty()) m_secondUsers.fetch_sub(1);
     m_bySession.erase(session);
     RemoveElement(entry);
     delete entry;
@@ -381,6 +382,7 @@ bool CMQList::SetSecondUser(TSessionID session, const std::string& name) {
   CAutoLock<CMQList> lock(*this);
   CDistributorQueue* entry = FindEntry(session);
   if (entry == nullptr) return false;
+  m_secondUsers.fetch_add((name.empty() ? 0 : 1) - (entry->GetSecondUser().empty() ? 0 : 1));
   entry->SetSecondUser(name);
   return true;
 }

@@ -96,6 +96,9 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
   // false when the session is not registered.
   bool SetSecondUser(TSessionID session, const std::string& name);
   bool GetSecondUser(TSessionID session, std::string& name);
+  // Some registered session has a second user: without one, GetSecondUser
+  // needs no look at the list.
+  bool AnySecondUser() const { return m_secondUsers.load() > 0; }
   bool SetLoginInfo(TSessionID session, const TSessionLoginInfo& info);
   bool GetLoginInfo(TSessionID session, TSessionLoginInfo& info);
 
@@ -170,6 +173,8 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
   // Under the lock: the entries by session.
   std::unordered_map<TSessionID, CDistributorQueue*> m_bySession;
   std::atomic<uint64_t> m_unregisterCount{0};
+  // Registered entries with a second user (changed under the lock).
+  std::atomic<int32_t> m_secondUsers{0};
   CXCriticalSection m_listenerLock;
   SessionEndedListener m_sessionEnded;
   std::atomic<int64_t> m_endedTrashed{0};

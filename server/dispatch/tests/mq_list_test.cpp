@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+
 #include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -134,6 +136,34 @@ struct TwoSessions {
     list.Unregister(sb);
   }
 };
+
+// Whether any session has a second user follows every change: a set, the
+// same name again, another name, a clear, a session's end.
+TEST(MQList, AnySecondUserFollowsTheSessionsThatHaveOne) {
+  TwoSessions s;
+  struct Step {
+    const char* what;
+    std::function<bool()> change;
+    bool any;
+  };
+  const std::vector<Step> steps = {
+      {"a gets one", [&] { return s.list.SetSecondUser(s.sa, "admin"); }, true},
+      {"a gets it again", [&] { return s.list.SetSecondUser(s.sa, "admin"); }, true},
+      {"b gets one", [&] { return s.list.SetSecondUser(s.sb, "guard"); }, true},
+      {"a changes its own", [&] { return s.list.SetSecondUser(s.sa, "chief"); }, true},
+      {"a clears its own", [&] { return s.list.SetSecondUser(s.sa, ""); }, true},
+      {"a clears it again", [&] { return s.list.SetSecondUser(s.sa, ""); }, true},
+      {"b ends", [&] { return s.list.Unregister(s.sb); }, false},
+      {"an ended session cannot get one", [&] { return !s.list.SetSecondUser(s.sb, "guard"); }, false},
+      {"a gets one once more", [&] { return s.list.SetSecondUser(s.sa, "admin"); }, true},
+      {"a ends", [&] { return s.list.Unregister(s.sa); }, false},
+  };
+  EXPECT_FALSE(s.list.AnySecondUser());
+  for (const Step& step : steps) {
+    ASSERT_TRUE(step.change()) << step.what;
+    EXPECT_EQ(s.list.AnySecondUser(), step.any) << step.what;
+  }
+}
 
 TEST(MQList, SendToEachAppendsPerDeliveryInOrderWithItsRecipient) {
   TwoSessions two;
