@@ -57,11 +57,10 @@ class BufferHolder : public ReferenceBaseClass<> {
 // bytes), so the limits hold without a lock. Each thread keeps the last buffer
 // it returned of each class in its own cache: a free buffer like those in the
 // shared queues, taken back first by the same thread; the one it held before
-// goes to the shared queue. Once taken, the cache
-// keeps its place in the count (and the buffer's bytes) until the thread
-// returns a buffer of that class again, so a thread that takes and returns
-// touches no shared memory; the place is given up when the thread takes
-// again without returning, or ends.
+// goes to the shared queue. Once taken, the cache keeps its place in the count
+// (and the buffer's bytes) until the thread returns a buffer of that class
+// again, so a thread that takes and returns touches no shared memory; the
+// place is given up when the thread takes again without returning, or ends.
 class BufferPool : public ReferenceBaseClass<> {
  public:
   enum SizeClass { kSmall, kMedium, kLarge };
