@@ -1,6 +1,6 @@
 // Request round trips on one loopback connection: a framework connection
 // (communication threads at both ends, a communication object that answers
-// 1 and the request bytes) against a plain length-prefixed TCP echo, with
+// with the request's own buffer) against a plain length-prefixed TCP echo, with
 // 100-byte and 64 KiB payloads; and 64 KiB round trips over a client
 // connection with each packet cipher (1 none, 2 AES-256, 3 Salsa20/20), and
 // the cipher work alone of such a round trip (two packets encrypted and
@@ -8,6 +8,10 @@
 // trip with that much busy time added at each end.
 // Items per second are round trips per second; "switches" counts the
 // process's context switches (all its threads) per round trip.
+// Neither side copies the payload in user space: the echo writes back what it
+// read, and sends its request from one prepared vector; the framework's
+// handler sends the request buffer back, and its caller sends the previous
+// answer (which holds the request's bytes) as the next request.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -29,7 +33,6 @@
 #include "framework/base/ip_address.h"
 #include "framework/base/text_convert.h"
 #include "framework/comm/client_connection.h"
-#include "framework/comm/command_result.h"
 #include "framework/comm/communication.h"
 #include "framework/comm/communication_thread.h"
 #include "framework/comm/tcp_listener.h"
@@ -56,8 +59,7 @@ class EchoCommunication : public Zantor::Communication {
  public:
   void ServerRequest(Buffer::PtrType& answer, int32_t, const Buffer::PtrType& request) override {
     SpendBusyTime();
-    answer = Zantor::CreateSuccessResult();
-    answer->Append(request->Data(), request->DataSize());
+    answer = request;
   }
 };
 
@@ -72,16 +74,28 @@ void CountSwitches(benchmark::State& state, int64_t before) {
   state.counters["switches"] = double(ContextSwitches() - before) / double(std::max<int64_t>(state.iterations(), 1));
 }
 
-// Sends the payload as a request and checks the answer's length.
-void RoundTripOn(Zantor::IPacketSendOnly& channel, Zantor::BufferPool& pool, const std::vector<uint8_t>& payload) {
-  Buffer::PtrType request = pool.Allocate(uint32_t(payload.size()));
-  request->Append(payload.data(), uint32_t(payload.size()));
+// Sends the payload as a request and checks the answer; the answer is the
+// next request, built from the payload only when there is none of its size.
+// A cipher encrypts a request in place, so a request is sent only once.
+void RoundTripOn(Zantor::IPacketSendOnly& channel, Zantor::BufferPool& pool, const std::vector<uint8_t>& payload,
+                 Buffer::PtrType& next) {
+  const auto size = uint32_t(payload.size());
+  Buffer::PtrType request;
+  request.MoveAssign(next);
+  if (!request || request->DataSize() != size) {
+    request = pool.Allocate(size);
+    request->Append(payload.data(), size);
+  }
   ReferencePointer<Zantor::BufferAnswer> answer;
   channel.SendRequest(answer, request);
+  request.Release();
   if (!answer->Wait(30000) || answer->State() != Zantor::BufferHolder::kAnswered) {
     throw std::runtime_error("no answer");
   }
-  if (answer->GetAnswerBuffer()->DataSize() != payload.size() + 1) throw std::runtime_error("short answer");
+  next = answer->GetAnswerBuffer();
+  if (!next || next->DataSize() != size || next->Data()[0] != payload[0] || next->Data()[size - 1] != payload.back()) {
+    throw std::runtime_error("wrong answer");
+  }
 }
 
 // One framework connection over loopback, made on first use.
@@ -92,7 +106,7 @@ class FrameworkConnection {
     return connection;
   }
 
-  void RoundTrip(const std::vector<uint8_t>& payload) { RoundTripOn(*channel_, *pool_, payload); }
+  void RoundTrip(const std::vector<uint8_t>& payload) { RoundTripOn(*channel_, *pool_, payload, next_); }
 
  private:
   FrameworkConnection() : pool_(Zantor::BufferPool::Instance()) {
@@ -113,6 +127,7 @@ class FrameworkConnection {
   ReferencePointer<Zantor::CommunicationThread> client_;
   ReferencePointer<Zantor::CommunicationThread> server_;
   ReferencePointer<Zantor::BufferQueue> channel_;
+  Buffer::PtrType next_;
 };
 
 // A server that answers every connection with EchoCommunication.
@@ -151,8 +166,9 @@ void ClientRoundTrips(benchmark::State& state) {
   }
   ReferencePointer<Zantor::BufferPool> pool = Zantor::BufferPool::Instance();
   const std::vector<uint8_t> payload(65536, 0x5A);
+  Buffer::PtrType next;
   const int64_t switches = ContextSwitches();
-  for (auto _ : state) RoundTripOn(*client->Connection(), *pool, payload);
+  for (auto _ : state) RoundTripOn(*client->Connection(), *pool, payload, next);
   CountSwitches(state, switches);
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * int64_t(payload.size()) * 2);
@@ -173,9 +189,10 @@ void BusyRoundTrips(benchmark::State& state) {
   ReferencePointer<Zantor::BufferPool> pool = Zantor::BufferPool::Instance();
   const std::vector<uint8_t> payload(65536, 0x5A);
   g_busy_ns = state.range(0) * 1000;
+  Buffer::PtrType next;
   for (auto _ : state) {
     SpendBusyTime();
-    RoundTripOn(*client->Connection(), *pool, payload);
+    RoundTripOn(*client->Connection(), *pool, payload, next);
   }
   g_busy_ns = 0;
   state.SetItemsProcessed(state.iterations());

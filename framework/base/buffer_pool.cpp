@@ -346,8 +346,8 @@ Buffer* BufferPool::TakeShared(Class& size_class, ThreadCache* cache) {
   if (size_class.queued.load(std::memory_order_relaxed) != 0) {
     ScopedLock lock(size_class.lock);
     if (!size_class.free.empty()) {
-      buffer = size_class.free.front();
-      size_class.free.pop_front();
+      buffer = size_class.free.back();
+      size_class.free.pop_back();
       size_class.queued.store(size_class.free.size(), std::memory_order_relaxed);
     }
   }
@@ -477,7 +477,13 @@ void BufferPool::ReturnUncached(Buffer* buffer) {
   Class& size_class = pool->classes_[index];
   ThreadCache::Entry& entry = cache->entries[index];
   if (entry.buffer != nullptr) {
-    pool->Keep(buffer);
+    // The thread keeps the newer one.
+    if (!pool->TakePlace(size_class, capacity)) {
+      Discard(buffer);
+      return;
+    }
+    buffer->Clear();
+    pool->PushShared(size_class, std::exchange(entry.buffer, buffer));
     return;
   }
   bool placed;

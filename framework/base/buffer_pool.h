@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "compat/event.h"
 #include "framework/base/buffer.h"
@@ -55,11 +56,11 @@ class BufferHolder : public ReferenceBaseClass<> {
 // Free buffers are counted per size class in one atomic word (count and
 // bytes), so the limits hold without a lock. Each thread keeps the last buffer
 // it returned of each class in its own cache: a free buffer like those in the
-// shared queues, taken back first by the same thread. Once taken, the cache
-// keeps its place in the count (and the buffer's bytes) until the thread
-// returns a buffer of that class again, so a thread that takes and returns
-// touches no shared memory; the place is given up when the thread takes
-// again without returning, or ends.
+// shared queues, taken back first by the same thread; the one it held before
+// goes to the shared queue. Once taken, the cache keeps its place in the count
+// (and the buffer's bytes) until the thread returns a buffer of that class
+// again, so a thread that takes and returns touches no shared memory; the
+// place is given up when the thread takes again without returning, or ends.
 class BufferPool : public ReferenceBaseClass<> {
  public:
   enum SizeClass { kSmall, kMedium, kLarge };
@@ -97,7 +98,9 @@ class BufferPool : public ReferenceBaseClass<> {
     // free buffers, and the caches' places whose buffer is out.
     alignas(64) std::atomic<uint64_t> places{0};
     alignas(64) mutable CriticalSection lock{1000};
-    std::deque<Buffer*> free;
+    // The newest last, and taken from there: the buffer returned last, whose
+    // memory is likely still in the processor's cache, is the next one taken.
+    std::vector<Buffer*> free;
     // Buffers in the queue, changed under the lock: a take finds an empty
     // queue without the lock.
     std::atomic<size_t> queued{0};
@@ -123,7 +126,7 @@ class BufferPool : public ReferenceBaseClass<> {
   static inline void GivePlace(Class& size_class, uint64_t capacity);
   // Bytes of a cache's place change from one capacity to another, within the limits.
   static inline bool MovePlace(Class& size_class, uint64_t from, uint64_t to);
-  // The oldest buffer of the shared queue, or a new one.
+  // The newest buffer of the shared queue, or a new one.
   // With the thread's cache, its spare object serves as the new one.
   static inline Buffer* TakeShared(Class& size_class, ThreadCache* cache);
   void PushShared(Class& size_class, Buffer* buffer);

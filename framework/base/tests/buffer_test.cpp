@@ -493,6 +493,55 @@ TEST(BufferPool, TakingAgainGivesUpTheThreadsPlace) {
   EXPECT_EQ(Buffer::LiveCount(), live - 2);
 }
 
+// Free buffers are taken again newest first: a thread gets back the buffer
+// it returned last, then the shared queue's newest, so a steady taker reuses
+// the memory it touched last.
+TEST(BufferPool, TheBufferReturnedLastIsTakenFirst) {
+  struct Case {
+    BufferPool::SizeClass size_class;
+    uint32_t hint;
+    size_t reserve;
+    uint64_t capacity;  // after the reserve
+  };
+  const Case cases[] = {
+      {BufferPool::kMedium, 0x10000, 0x20000, 0x30000},
+      {BufferPool::kLarge, 0x80000, 600 << 10, 921600},
+  };
+  ReferencePointer<BufferPool> pool = BufferPool::Instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "class " << int(c.size_class));
+    const std::vector<Buffer::PtrType> earlier = Drain(*pool, c.size_class, c.hint);
+    std::vector<Buffer*> returned;
+    std::vector<Buffer*> taken;
+    bool empty = true;
+    std::thread thread([&] {  // a thread of its own, so its cache starts empty
+      std::vector<Buffer::PtrType> buffers;
+      for (int i = 0; i < 3; ++i) {
+        buffers.push_back(pool->Allocate(c.hint));
+        buffers.back()->Reserve(c.reserve);
+        buffers.back()->SetContentId(7);
+      }
+      for (Buffer::PtrType& buffer : buffers) {
+        returned.push_back(buffer.Get());
+        buffer.Release();
+      }
+      for (int i = 0; i < 3; ++i) {
+        buffers[i] = pool->Allocate(c.hint);
+        taken.push_back(buffers[i].Get());
+        empty = empty && buffers[i]->DataSize() == 0 && buffers[i]->ContentId() == 0 &&
+                buffers[i]->Capacity() == c.capacity;
+      }
+      buffers.clear();
+    });
+    thread.join();
+    ASSERT_EQ(returned.size(), 3u);
+    EXPECT_EQ(taken, (std::vector<Buffer*>{returned[2], returned[1], returned[0]}));
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(pool->FreeBuffers(c.size_class), 3u);
+    EXPECT_EQ(pool->BytesHeld(c.size_class), 3 * c.capacity);
+  }
+}
+
 // Buffers kept by other threads count in the class limits, and those of a
 // thread that ends go to the shared queue, where any thread takes them.
 TEST(BufferPool, OtherThreadsBuffersCountAndOutliveTheirThread) {
