@@ -17,8 +17,8 @@ Hops of one action (microseconds; p50, p99, p99.9, max over all actions):
 twice as many in the 100 ms around them), which leaves out the bursts; --worst
 lists the hops of the slowest actions.
 
-Then what the flushes did with the receivers' queues, counted between the
-first and the last action kept: written inline, left to the thread already
+Then what the flushes did with the receivers' queues, counted within 1 ms
+after an action kept: written inline, left to the thread already
 writing the channel, woken, and why."""
 
 import argparse
@@ -154,12 +154,17 @@ def main():
         values = hops[name]
         print("%-9s %9.1f %9.1f %9.1f %9.1f" % (name, percentile(values, 0.5) / 1e3, percentile(values, 0.99) / 1e3,
                                                  percentile(values, 0.999) / 1e3, max(values) / 1e3))
-    first, last = min(a["received"] for a in actions), max(a["received"] for a in actions)
+    kept = sorted(a["received"] for a in actions)
+
+    def near_kept(ns):
+        at = bisect.bisect(kept, ns)
+        return at > 0 and ns - kept[at - 1] <= 1_000_000
+
     outcomes = collections.Counter(int(key, 16) if key.startswith("0x") else 0
                                    for stamps in threads.values() for ns, hop, key in stamps
-                                   if hop == SERVE and first <= ns <= last)
+                                   if hop == SERVE and near_kept(ns))
     if outcomes:
-        print("what the flushes did with a queue (between the first and the last action kept):")
+        print("what the flushes did with a queue (within 1 ms after an action kept):")
         for key in sorted(outcomes):
             print("  %9d  %s" % (outcomes[key], SERVE_OUTCOMES.get(key, "key %d" % key)))
     if args.worst:
