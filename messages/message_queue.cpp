@@ -449,15 +449,8 @@ CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeDirect(int32_t most) {
       ResetSignal();
       return EDirect::kEmpty;
     }
-    const bool few = Count() <= std::min(most, kServeAtMost);
-    switch (consumer->Reserve(few)) {
-      case CDirectConsumer::EReserve::kToHolder:
-        return EDirect::kToHolder;
-      case CDirectConsumer::EReserve::kRefused:
-        return few ? EDirect::kRefused : EDirect::kTooMany;
-      case CDirectConsumer::EReserve::kReserved:
-        break;
-    }
+    if (Count() > std::min(most, kServeAtMost)) return EDirect::kTooMany;
+    if (!consumer->TryReserve()) return EDirect::kRefused;
   }
   if (!consumer->Serve(*this)) {
     // What the serve left must be finished by the consumer's thread, whose
@@ -473,25 +466,17 @@ CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeDirect(int32_t most) {
   return EDirect::kServed;
 }
 
-int32_t CBlockMessageQueue::TakeForServe(CRingQueue<BlockMessageEntry>& entries, int32_t most) {
+bool CBlockMessageQueue::TakeFew(CRingQueue<BlockMessageEntry>& entries, int32_t most) {
   CAutoLock<CBlockMessageQueue> lock(*this);
   const int32_t count = Count();
-  if (count == 0) {
-    ResetSignal();
-    return 0;
-  }
-  if (count > most) return -1;
+  if (count == 0 || count > most) return false;
   for (size_t i = 0; i < m_entries.Size(); ++i) {
-    if (m_entries[i].Message->GetKind() == TaviAPI_Namespace::TAVI_KIND_COMMAND) return -1;
+    if (m_entries[i].Message->GetKind() == TaviAPI_Namespace::TAVI_KIND_COMMAND) return false;
   }
-  if (entries.Empty()) {
-    m_entries.Swap(entries);
-  } else {
-    while (!m_entries.Empty()) entries.PushBack(m_entries.PopFront());
-  }
+  m_entries.Swap(entries);
   m_count.store(0);
   ReportQueueLevels(0, m_name.c_str(), &m_level);
-  return count;
+  return true;
 }
 
 void CBlockMessageQueue::SetWaitTimeout(int32_t milliseconds) {

@@ -245,16 +245,6 @@ class CBlockMessageQueue : public CLockedVector {
     // Called with the queue's lock held; must not block. True: the consumer
     // is idle and reserved for the caller, who calls Serve next.
     virtual bool TryReserve() = 0;
-    enum class EReserve {
-      kReserved,  // as TryReserve's true
-      kRefused,
-      kToHolder,  // another thread serves the consumer now and takes what waits along
-    };
-    // Called with the queue's lock held; must not block. may_serve: few
-    // enough wait for the caller to serve them.
-    virtual EReserve Reserve(bool may_serve) {
-      return may_serve && TryReserve() ? EReserve::kReserved : EReserve::kRefused;
-    }
     // Ends the reservation. Takes (TakeFew) and delivers what the queue
     // holds; true when everything went out, false when the consumer's own
     // thread must still be woken.
@@ -274,26 +264,20 @@ class CBlockMessageQueue : public CLockedVector {
     kRefused,     // the consumer is not idle
     kLeft,        // the serve left work to the consumer's thread
     kMoreCame,    // messages came during the serve
-    kToHolder,    // the thread serving the consumer takes them along
   };
-  // For a queue this thread added to: serves the consumer on this thread when
-  // it is set, idle and at most `most` (up to kServeAtMost) messages wait, also
-  // when the wake-up was claimed before; a consumer served by another thread
-  // meanwhile takes them along (kToHolder). kServed, kEmpty and kToHolder need
-  // no wake-up any more; otherwise the holder of the claim calls Wake().
+  // For a claimed wake-up: serves the consumer on this thread when it is set,
+  // idle and at most `most` (up to kServeAtMost) messages wait. kServed and
+  // kEmpty need no wake-up any more; otherwise the caller calls Wake().
   EDirect TryServeDirect(int32_t most = kServeAtMost);
   // TryServeDirect: true when no wake-up is needed any more.
-  bool ServeDirect(int32_t most = kServeAtMost) { return NeedsNoWake(TryServeDirect(most)); }
-  static bool NeedsNoWake(EDirect served) {
-    return served == EDirect::kServed || served == EDirect::kEmpty || served == EDirect::kToHolder;
+  bool ServeDirect(int32_t most = kServeAtMost) {
+    const EDirect served = TryServeDirect(most);
+    return served == EDirect::kServed || served == EDirect::kEmpty;
   }
   // The serve's take: everything queued when it is at most `most` messages
   // and none is a command (commands may wait for the client's answer); false
   // and nothing taken otherwise.
-  bool TakeFew(CRingQueue<BlockMessageEntry>& entries, int32_t most) { return TakeForServe(entries, most) > 0; }
-  // TakeFew, which also tells an empty queue (0, its wake-up claim dropped)
-  // from a refusal (-1); otherwise how many were taken.
-  int32_t TakeForServe(CRingQueue<BlockMessageEntry>& entries, int32_t most);
+  bool TakeFew(CRingQueue<BlockMessageEntry>& entries, int32_t most);
 
   // Releases every message; returns how many there were (the event is left as it is).
   int32_t Clear();

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "messages/command_message.h"
@@ -299,41 +298,8 @@ void CMessageServerThread::Unlink() {
 
 // ---- the send loop, on the sender thread
 
-void CMessageServerThread::OnWake() { Attend(false); }
-
-void CMessageServerThread::OnSocket(uint32_t /*events*/) { Attend(true); }
-
-void CMessageServerThread::OnDeadline() { Attend(true); }
-
-void CMessageServerThread::OnPoolStop() {
-  // A producer's serve is short and never waits.
-  while (!Hold(0)) std::this_thread::yield();
-  End();
-  m_idle.store(false, std::memory_order_relaxed);
-  m_serve.store(0, std::memory_order_release);
-}
-
-void CMessageServerThread::Attend(bool own_work) {
-  // Messages the holder takes along; a stop, a changed time-out, the socket
-  // and the deadlines are the sender thread's, which the holder gives back.
-  const bool wanted = own_work || m_stopAsked.load() || m_queue->TimeoutChangePending();
-  if (!Hold(wanted ? kMore | kWanted : kMore)) {
-    hoptrace::StampServe(hoptrace::kSenderFoundHeld);
-    return;
-  }
-  if (hoptrace::g_enabled && !own_work && Idle() && m_queue->GetCount() == 0)
-    hoptrace::StampServe(hoptrace::kSenderFoundNothing);
-  do {
-    AttendHeld();
-    if (m_ended) {
-      m_idle.store(false, std::memory_order_relaxed);
-      m_serve.store(0, std::memory_order_release);
-      return;
-    }
-  } while (LetGo() != 0);
-}
-
-void CMessageServerThread::AttendHeld() {
+void CMessageServerThread::OnWake() {
+  std::lock_guard<std::mutex> serving(m_serveLock);
   if (m_ended) return;
   if (!m_started) {
     m_started = true;
@@ -349,9 +315,19 @@ void CMessageServerThread::AttendHeld() {
   // a busy one pings one interval after it last sent.
   if (m_queue->TakeTimeoutChange())
     m_pingAtOnce = m_phase == EPhase::kSending && m_taken.Empty() && m_outgoingSent == m_outgoing.size();
-  // The awaited answer is late: its deadline came, now or while a producer
-  // held the channel.
-  if (m_phase != EPhase::kSending && m_answerDue >= 0 && SteadyMs() >= m_answerDue) {
+  Run();
+}
+
+void CMessageServerThread::OnSocket(uint32_t /*events*/) {
+  std::lock_guard<std::mutex> serving(m_serveLock);
+  if (!m_ended) Run();
+}
+
+void CMessageServerThread::OnDeadline() {
+  std::lock_guard<std::mutex> serving(m_serveLock);
+  if (m_ended) return;
+  // While an answer is awaited the deadline is its time-out, else the ping's.
+  if (m_phase != EPhase::kSending && m_answerDue >= 0) {
     Guard([this] {
       m_connection->ReceiveTimedOut(m_answers);
       Answered(true);
@@ -360,94 +336,45 @@ void CMessageServerThread::AttendHeld() {
   Run();
 }
 
-bool CMessageServerThread::Hold(uint32_t tell) {
-  uint32_t state = m_serve.load(std::memory_order_acquire);
-  for (;;) {
-    if (state == 0) {
-      if (m_serve.compare_exchange_weak(state, kHeld, std::memory_order_acq_rel)) return true;
-    } else if ((state & tell) == tell) {
-      return false;
-    } else if (m_serve.compare_exchange_weak(state, state | tell, std::memory_order_acq_rel)) {
-      return false;
-    }
+void CMessageServerThread::OnPoolStop() {
+  std::lock_guard<std::mutex> serving(m_serveLock);
+  End();
+}
+
+bool CMessageServerThread::TryReserve() {
+  if (!m_serveLock.try_lock()) {
+    hoptrace::StampServe(hoptrace::kHeld);
+    return false;
   }
-}
-
-uint32_t CMessageServerThread::LetGo() {
-  m_idle.store(Idle(), std::memory_order_relaxed);
-  uint32_t held = kHeld;
-  if (m_serve.compare_exchange_strong(held, 0, std::memory_order_acq_rel)) return 0;
-  return m_serve.exchange(kHeld, std::memory_order_acq_rel) & ~kHeld;
-}
-
-void CMessageServerThread::GiveBack(bool wake) {
-  // Not for producers until the sender thread has had it.
-  m_idle.store(false, std::memory_order_relaxed);
-  if (m_serve.exchange(0, std::memory_order_acq_rel) != kHeld) wake = true;
-  if (wake) Wake();
-}
-
-bool CMessageServerThread::Idle() const {
-  return m_started && !m_ended && !m_stopAsked.load() && m_phase == EPhase::kSending && m_taken.Empty() &&
-         m_outgoing.empty() && !m_pingAtOnce && !m_queue->TimeoutChangePending();
-}
-
-CBlockMessageQueue::CDirectConsumer::EReserve CMessageServerThread::Reserve(bool may_serve) {
   // Only an idle channel: its pings, answers and time-out changes stay with
-  // the sender thread. A held one is told, and its holder takes the messages.
-  const bool serve = may_serve && m_idle.load(std::memory_order_relaxed);
-  uint32_t state = m_serve.load(std::memory_order_acquire);
-  for (;;) {
-    if (state == 0) {
-      if (!serve) {
-        if (may_serve) hoptrace::StampServe(hoptrace::kNotIdle);
-        return EReserve::kRefused;
-      }
-      if (m_serve.compare_exchange_weak(state, kHeld, std::memory_order_acq_rel)) break;
-    } else if ((state & kMore) != 0 ||
-               m_serve.compare_exchange_weak(state, state | kMore, std::memory_order_acq_rel)) {
-      return EReserve::kToHolder;
-    }
-  }
-  if (Idle()) return EReserve::kReserved;
+  // the sender thread.
+  if (m_started && !m_ended && !m_stopAsked.load() && m_phase == EPhase::kSending && m_taken.Empty() &&
+      m_outgoing.empty() && !m_pingAtOnce && !m_queue->TimeoutChangePending())
+    return true;
+  m_serveLock.unlock();
   hoptrace::StampServe(hoptrace::kNotIdle);
-  GiveBack(false);
-  return EReserve::kRefused;
+  return false;
 }
 
 bool CMessageServerThread::Serve(CBlockMessageQueue& queue) {
-  // Reserve made this thread the holder. It writes until it finds the queue
-  // empty and nobody told it of more; the sender thread finishes what it
-  // cannot (a command, a partial write, its own work, a long run).
-  constexpr int32_t kTakesAtMost = 4;
+  std::lock_guard<std::mutex> serving(m_serveLock, std::adopt_lock);
   try {
-    for (int32_t takes = 0;;) {
-      const int32_t took = queue.TakeForServe(m_taken, CBlockMessageQueue::kServeAtMost);
-      if (took < 0) {
-        hoptrace::StampServe(hoptrace::kTakeRefused);
-        break;
-      }
-      if (took == 0) {
-        const uint32_t told = LetGo();
-        if (told == 0) return true;
-        if ((told & kWanted) != 0) break;
-        continue;
-      }
-      // What was taken stays in m_taken for the sender thread.
-      if (++takes > kTakesAtMost) break;
-      EncodeTaken();
-      if (m_phase != EPhase::kSending || !m_taken.Empty() || !WriteOutgoing()) {
-        hoptrace::StampServe(hoptrace::kPartialWrite);
-        break;
-      }
-      m_lastSent = SteadyMs();
-      m_pingAtOnce = false;
+    if (!queue.TakeFew(m_taken, CBlockMessageQueue::kServeAtMost)) {
+      hoptrace::StampServe(hoptrace::kTakeRefused);
+      return false;
+    }
+    EncodeTaken();
+    if (m_phase != EPhase::kSending || !m_taken.Empty() || !WriteOutgoing()) {
+      hoptrace::StampServe(hoptrace::kPartialWrite);
+      return false;
     }
   } catch (...) {
     // A failed connection ends on the sender thread, which meets the failure again.
+    return false;
   }
-  GiveBack(true);
-  return false;
+  m_lastSent = SteadyMs();
+  m_pingAtOnce = false;
+  return true;
 }
 
 void CMessageServerThread::Run() {

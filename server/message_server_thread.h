@@ -44,15 +44,10 @@ class TaviServerGlobalVarsRef;
 // client's answer has come or 10 s have passed.
 //
 // While the channel is idle (nothing taken, nothing outgoing, no answer
-// awaited), a producer that added to its queue may serve it on its own thread
-// instead (CDirectConsumer), also when the sender thread was woken and has not
-// run yet: a few messages, written without blocking; whatever is left goes on
-// on the sender thread. The channel's state is used by one thread at a time,
-// the holder of m_serve, so the client gets its telegrams in queue order.
-// Nobody waits for the holder: who finds the channel held marks that more
-// was queued (or that the sender thread has work of its own) and leaves, and
-// the holder looks at the queue again before it lets go, or hands the channel
-// to the sender thread.
+// awaited), a producer that woke it may serve it on its own thread instead
+// (CDirectConsumer): a few messages, written without blocking; whatever is
+// left goes on on the sender thread. The channel's state is used by one thread
+// at a time (m_serveLock), so the client gets its telegrams in queue order.
 class CMessageServerThread : public CSocketListThread,
                              private CSenderTask,
                              private CBlockMessageQueue::CConsumerWake,
@@ -135,32 +130,8 @@ class CMessageServerThread : public CSocketListThread,
   // CConsumerWake: the queue has messages for a channel that took everything.
   void WakeConsumer() override { Wake(); }
   // CDirectConsumer, on the producer's thread.
-  bool TryReserve() override { return Reserve(true) == EReserve::kReserved; }
-  EReserve Reserve(bool may_serve) override;
+  bool TryReserve() override;
   bool Serve(CBlockMessageQueue& queue) override;
-
-  // m_serve: nobody holds the channel (0), or one thread does (kHeld) and was
-  // told meanwhile that more was queued (kMore) or that the sender thread has
-  // work of its own (kWanted).
-  static constexpr uint32_t kHeld = 1;
-  static constexpr uint32_t kMore = 2;
-  static constexpr uint32_t kWanted = 4;
-  // True when this thread now holds the channel; otherwise the holder was
-  // told `tell`.
-  bool Hold(uint32_t tell);
-  // The holder lets go unless it was told something meanwhile: 0 when it let
-  // go, else what it was told (it still holds the channel).
-  uint32_t LetGo();
-  // A producer gives the channel back that it cannot write (on): the sender
-  // thread is woken when wake is set or it was told anything meanwhile.
-  void GiveBack(bool wake);
-  // The channel may be written by a producer: sending, nothing taken or
-  // outgoing, no ping or time-out change pending, not ending.
-  bool Idle() const;
-  // The sender thread's call: holds the channel, or tells the holder (then
-  // the sender thread comes back only when own_work); then does what it has.
-  void Attend(bool own_work);
-  void AttendHeld();
 
   // The send loop's steps, each as far as it can go without blocking. Run:
   // as far as the channel can go now; Guard: the failures of a step (a
@@ -210,11 +181,8 @@ class CMessageServerThread : public CSocketListThread,
   // The channel went to the sender pool (its end counts there).
   bool m_handedOver = false;
   // Held by whichever thread runs the send loop: the sender thread in its
-  // calls, a producer in Serve. What follows is used only by the holder.
-  std::atomic<uint32_t> m_serve{0};
-  // What the last holder left: Idle(). A hint for producers, read before
-  // they try to hold the channel.
-  std::atomic<bool> m_idle{false};
+  // calls, a producer in Serve. What follows is used only under it.
+  std::mutex m_serveLock;
   bool m_started = false;
   bool m_ended = false;
   EPhase m_phase = EPhase::kSending;

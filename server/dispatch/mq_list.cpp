@@ -92,13 +92,8 @@ class CStagedSends {
 thread_local CStagedSends t_staged;
 // The session a flush on this thread appends to last (CLastAtFlush).
 thread_local TSessionID t_lastAtFlush = 0;
-// Queues pinned under the list's lock to be woken once it is let go (Claimed:
-// the add claimed the wake-up), or served by a flush that may (all it added to).
-struct TPinned {
-  CBlockMessageQueue* Queue;
-  bool Claimed;
-};
-thread_local std::vector<TPinned> t_toWake;
+// Queues pinned under the list's lock to be woken once it is let go.
+thread_local std::vector<CBlockMessageQueue*> t_toWake;
 
 // A flush that may serve idle consumers serves those of at most this many
 // messages, and at most this many consumers: the sender threads keep a burst
@@ -106,11 +101,10 @@ thread_local std::vector<TPinned> t_toWake;
 constexpr int32_t kServeOnFlushAtMost = 4;
 constexpr size_t kServedPerFlush = 16;
 
-hoptrace::EServe TraceKey(CBlockMessageQueue::EDirect outcome, bool claimed) {
+hoptrace::EServe TraceKey(CBlockMessageQueue::EDirect outcome) {
   switch (outcome) {
-    case CBlockMessageQueue::EDirect::kServed: return claimed ? hoptrace::kServedInline : hoptrace::kServedOverWake;
+    case CBlockMessageQueue::EDirect::kServed: return hoptrace::kServedInline;
     case CBlockMessageQueue::EDirect::kEmpty: return hoptrace::kFoundEmpty;
-    case CBlockMessageQueue::EDirect::kToHolder: return hoptrace::kLeftToHolder;
     case CBlockMessageQueue::EDirect::kNoConsumer: return hoptrace::kNoConsumer;
     case CBlockMessageQueue::EDirect::kTooMany: return hoptrace::kTooMany;
     case CBlockMessageQueue::EDirect::kRefused: return hoptrace::kRefused;
@@ -120,32 +114,24 @@ hoptrace::EServe TraceKey(CBlockMessageQueue::EDirect outcome, bool claimed) {
   return hoptrace::kLeft;
 }
 
-// Wakes the consumers of the pinned queues whose wake-ups were claimed, and
-// unpins them all. The sender threads that serve them are kicked once each at
-// the deferral's flush. serve_idle: idle consumers are served here instead,
-// also those whose wake-up an earlier add claimed and whose thread has not
-// run yet; one served by another thread meanwhile takes the messages along.
+// Wakes the consumers of the pinned queues, whose wake-ups were claimed, and
+// unpins them. The sender threads that serve them are kicked once each at the
+// deferral's flush. serve_idle: idle consumers are served here instead.
 void WakePinned(bool serve_idle = false) {
   size_t served = 0;
-  for (const TPinned& pinned : t_toWake) {
-    CBlockMessageQueue* queue = pinned.Queue;
-    bool wake = pinned.Claimed;
+  for (CBlockMessageQueue* queue : t_toWake) {
     if (serve_idle && served < kServedPerFlush) {
       const CBlockMessageQueue::EDirect outcome = queue->TryServeDirect(kServeOnFlushAtMost);
-      hoptrace::StampServe(TraceKey(outcome, pinned.Claimed));
-      if (outcome == CBlockMessageQueue::EDirect::kServed) ++served;
-      // An earlier claim's wake-up is on its way; what a serve left is not.
-      if (CBlockMessageQueue::NeedsNoWake(outcome)) {
-        wake = false;
-      } else if (outcome == CBlockMessageQueue::EDirect::kLeft) {
-        wake = true;
+      hoptrace::StampServe(TraceKey(outcome));
+      if (outcome == CBlockMessageQueue::EDirect::kServed || outcome == CBlockMessageQueue::EDirect::kEmpty) {
+        ++served;
+      } else {
+        queue->Wake();
       }
     } else {
-      hoptrace::StampServe(!pinned.Claimed ? hoptrace::kBehindWake
-                           : serve_idle    ? hoptrace::kWokenOverLimit
-                                           : hoptrace::kWokenBusyFlush);
+      hoptrace::StampServe(serve_idle ? hoptrace::kWokenOverLimit : hoptrace::kWokenBusyFlush);
+      queue->Wake();
     }
-    if (wake) queue->Wake();
     queue->Unpin();
   }
   t_toWake.clear();
@@ -341,7 +327,7 @@ void CMQList::Append(CDistributorQueue& entry, CTaviMessage* message, int64_t re
   CBlockMessageQueue* queue = entry.GetQueue();
   if (queue->AddMessageForWake(message, recipient, true) == CBlockMessageQueue::EWake::kNow) {
     queue->Pin();
-    t_toWake.push_back({queue, true});
+    t_toWake.push_back(queue);
   }
 }
 
@@ -361,9 +347,12 @@ void CMQList::AppendStaged(TSessionID session, std::vector<BlockMessageEntry>& e
     return;
   }
   CBlockMessageQueue* queue = entry->GetQueue();
-  const bool claimed = queue->AddEntriesForWake(entries);
-  queue->Pin();
-  t_toWake.push_back({queue, claimed});
+  if (queue->AddEntriesForWake(entries)) {
+    queue->Pin();
+    t_toWake.push_back(queue);
+  } else {
+    hoptrace::StampServe(hoptrace::kBehindWake);
+  }
 }
 
 CMQList::CLastAtFlush::CLastAtFlush(TSessionID session) : m_outer(t_lastAtFlush) { t_lastAtFlush = session; }

@@ -20,7 +20,6 @@
 #include "messages/queries/state_answers.h"
 #include "server/client_list.h"
 #include "server/dispatch/mq_list.h"
-#include "server/sender_pool.h"
 #include "server/server_thread.h"
 #include "server/tests/session_client.h"
 #include "setupmodel/client_setup.h"
@@ -315,59 +314,6 @@ TEST_F(PortServerTest, BackChannelOnlyOnTheSessionsOwnPort) {
   EXPECT_EQ(own.BackChannelLogin(setup.Key(), setup.Session()), 0) << "the refusals did not use up the claim";
 }
 
-// A task that keeps its sender thread until it is let go.
-class CHoldingTask final : public CSenderTask {
- public:
-  std::atomic<bool> holding{false};
-  std::atomic<bool> release{false};
-  std::atomic<int32_t> refs{0};
-
- protected:
-  void OnWake() override {
-    holding.store(true);
-    while (!release.load()) std::this_thread::yield();
-    Leave();
-  }
-  void OnSocket(uint32_t) override {}
-  void OnDeadline() override {}
-  void OnPoolStop() override { Leave(); }
-  void TaskAddRef() override { refs.fetch_add(1); }
-  void TaskRelease() override { refs.fetch_sub(1); }
-};
-
-// Every sender thread of the pool held by a task of the test until Release.
-class CHeldSenders {
- public:
-  explicit CHeldSenders(CSenderPool& pool) {
-    // The pool hands out its threads in turn.
-    for (int32_t i = 0; i < pool.ThreadCount(); ++i) {
-      m_tasks.push_back(std::make_unique<CHoldingTask>());
-      EXPECT_TRUE(pool.Adopt(*m_tasks.back()));
-    }
-    for (auto& task : m_tasks) EXPECT_TRUE(WaitUntil([&] { return task->holding.load(); }));
-  }
-  ~CHeldSenders() { Release(); }
-  void Release() {
-    for (auto& task : m_tasks) task->release.store(true);
-    for (auto& task : m_tasks) EXPECT_TRUE(WaitUntil([&] { return task->refs.load() == 0; }));
-  }
-
- private:
-  std::vector<std::unique_ptr<CHoldingTask>> m_tasks;
-};
-
-// Sends one action to each session, carrying tag as its recipient, with a
-// flush of a thread that has more to do (idle false) or nothing else.
-void SendTagged(CMQList& queues, const std::vector<TSessionID>& sessions, int64_t tag, bool idle) {
-  CMQList::CDeferredSignals deferral(queues);
-  for (TSessionID session : sessions) {
-    auto* action = new TaviAPI_Namespace::CActSystemStarted;
-    action->SetRecipient(tag);
-    queues.SendTo(action, session);
-  }
-  deferral.Flush(idle);
-}
-
 // The tag of the next action telegram on a back channel, or -1 when none came in time.
 int64_t NextTag(CClient& back, int32_t seconds = 5) {
   if (NextTelegram(back, seconds) != CMD_TAVIACTION) return -1;
@@ -391,31 +337,6 @@ std::vector<TSessionID> LogInWithBackChannels(CPortServer& server, int32_t count
   EXPECT_TRUE(WaitUntil([&] { return GetMQList().Count() == count; }));
   for (const CMQList::TQueueStatistics& queue : GetMQList().GetQueueStatistics()) sessions.push_back(queue.Session);
   return sessions;
-}
-
-// A flush with nothing else to do writes a channel whose sender thread was
-// woken by an earlier flush and has not run yet, and the earlier message with
-// it, in order; the sender thread's wake-up then finds nothing left.
-TEST_F(PortServerTest, AnIdleFlushWritesAChannelWhoseSenderThreadWasWokenAndHasNotRun) {
-  std::vector<std::unique_ptr<CClient>> clients, backs;
-  const std::vector<TSessionID> sessions = LogInWithBackChannels(m_server, 1, clients, backs);
-  ASSERT_EQ(sessions.size(), 1u);
-  CMQList& queues = GetMQList();
-  SendTagged(queues, sessions, 1, true);
-  ASSERT_EQ(NextTag(*backs[0]), 1) << "the channel stands";
-  {
-    CHeldSenders held(m_server.Senders());
-    // The busy flush wakes the sender thread, which cannot run.
-    SendTagged(queues, sessions, 2, false);
-    SendTagged(queues, sessions, 3, true);
-    EXPECT_EQ(NextTag(*backs[0]), 2) << "written by the idle flush while the sender thread is held";
-    EXPECT_EQ(NextTag(*backs[0]), 3);
-  }
-  // The sender thread ran its wake-up: nothing was sent twice, and it serves on.
-  SendTagged(queues, sessions, 4, false);
-  SendTagged(queues, sessions, 5, true);
-  EXPECT_EQ(NextTag(*backs[0]), 4);
-  EXPECT_EQ(NextTag(*backs[0]), 5);
 }
 
 // Many threads flush to the same channels at once, idle or busy, in groups,

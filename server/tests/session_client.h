@@ -17,7 +17,6 @@
 #include "base/md5.h"
 #include "server/global_vars.h"
 #include "server/internet_server.h"
-#include "server/sender_pool.h"
 #include "server/setup_handler_object.h"
 #include "server/wait_threads.h"
 
@@ -47,8 +46,6 @@ class CPortServer {
   }
   int32_t Port(int32_t kind) const { return m_waits->GetListeningPort(kind); }
   TaviServerGlobalVars& Globals() { return m_globals; }
-  // The sender threads that serve the back channels.
-  CSenderPool& Senders() { return *m_waits->GetSenderPool(); }
 
  private:
   TaviServerGlobalVars m_globals;
