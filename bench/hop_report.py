@@ -18,8 +18,7 @@ twice as many in the 100 ms around them), which leaves out the bursts; --worst
 lists the hops of the slowest actions.
 
 Then what the flushes did with the receivers' queues, counted within 1 ms
-after an action kept: written inline, left to the thread already
-writing the channel, woken, and why."""
+after an action kept: written inline, woken, and why."""
 
 import argparse
 import bisect
@@ -31,8 +30,6 @@ RECEIVED, TAKEN, HANDLED, FLUSH_START, FLUSH_END, ENCODED, WRITTEN, SERVE = rang
 SERVE_OUTCOMES = {
     1: "written inline",
     2: "found empty (the channel had taken it)",
-    3: "left to the thread writing the channel",
-    4: "written inline though a wake-up was on its way",
     10: "woken: the flushing thread has more input",
     11: "woken: the flush served its most already",
     12: "appended behind a wake-up on its way",
@@ -45,8 +42,6 @@ SERVE_OUTCOMES = {
     21: "  refused: the channel waits for its socket or an answer",
     22: "  left: a command or too many queued",
     23: "  left: a partial write",
-    30: "sender thread found its channel held and left it",
-    31: "sender thread found nothing to write",
 }
 
 

@@ -26,8 +26,6 @@ enum EHop : uint8_t {
 enum EServe : uintptr_t {
   kServedInline = 1,      // written by the flushing thread
   kFoundEmpty = 2,        // the channel had taken everything already
-  kLeftToHolder = 3,      // the thread writing the channel takes it along
-  kServedOverWake = 4,    // written by the flushing thread though a wake-up was on its way
   kWokenBusyFlush = 10,   // the flushing thread has more input: woken
   kWokenOverLimit = 11,   // the flush served its most already: woken
   kBehindWake = 12,       // appended behind a wake-up on its way
@@ -40,8 +38,6 @@ enum EServe : uintptr_t {
   kNotIdle = 21,          // the channel waits for its socket or an answer
   kTakeRefused = 22,      // a command or too many queued
   kPartialWrite = 23,
-  kSenderFoundHeld = 30,  // a sender thread found its channel held and left it
-  kSenderFoundNothing = 31,  // a sender thread found nothing to write
 };
 
 extern const bool g_enabled;
