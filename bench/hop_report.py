@@ -15,13 +15,34 @@ Hops of one action (microseconds; p50, p99, p99.9, max over all actions):
   total    the hand-off to the last receiver's write
 --steady keeps only the actions that came at about RATE per second (at most
 twice as many in the 100 ms around them), which leaves out the bursts; --worst
-lists the hops of the slowest actions."""
+lists the hops of the slowest actions.
+
+Then what the flushes did with the receivers' queues, counted within 1 ms
+after an action kept: written inline, woken, and why."""
 
 import argparse
 import bisect
 import collections
 
-RECEIVED, TAKEN, HANDLED, FLUSH_START, FLUSH_END, ENCODED, WRITTEN = range(7)
+RECEIVED, TAKEN, HANDLED, FLUSH_START, FLUSH_END, ENCODED, WRITTEN, SERVE = range(8)
+
+# The keys of the serve stamps (server/hop_trace.h).
+SERVE_OUTCOMES = {
+    1: "written inline",
+    2: "found empty (the channel had taken it)",
+    10: "woken: the flushing thread has more input",
+    11: "woken: the flush served its most already",
+    12: "appended behind a wake-up on its way",
+    13: "no consumer",
+    14: "woken: more queued than a flush writes",
+    15: "woken: the channel refused",
+    16: "woken: the serve left work",
+    17: "woken: more came during the serve",
+    20: "  refused: another thread holds the channel",
+    21: "  refused: the channel waits for its socket or an answer",
+    22: "  left: a command or too many queued",
+    23: "  left: a partial write",
+}
 
 
 def load(path):
@@ -128,6 +149,19 @@ def main():
         values = hops[name]
         print("%-9s %9.1f %9.1f %9.1f %9.1f" % (name, percentile(values, 0.5) / 1e3, percentile(values, 0.99) / 1e3,
                                                  percentile(values, 0.999) / 1e3, max(values) / 1e3))
+    kept = sorted(a["received"] for a in actions)
+
+    def near_kept(ns):
+        at = bisect.bisect(kept, ns)
+        return at > 0 and ns - kept[at - 1] <= 1_000_000
+
+    outcomes = collections.Counter(int(key, 16) if key.startswith("0x") else 0
+                                   for stamps in threads.values() for ns, hop, key in stamps
+                                   if hop == SERVE and near_kept(ns))
+    if outcomes:
+        print("what the flushes did with a queue (within 1 ms after an action kept):")
+        for key in sorted(outcomes):
+            print("  %9d  %s" % (outcomes[key], SERVE_OUTCOMES.get(key, "key %d" % key)))
     if args.worst:
         print("the slowest actions (us; seconds since the first):")
         for a in sorted(actions, key=lambda a: -a["hops"]["total"])[:args.worst]:

@@ -436,33 +436,34 @@ void CBlockMessageQueue::SetDirectConsumer(CDirectConsumer* consumer) {
   m_direct.store(consumer);
 }
 
-bool CBlockMessageQueue::ServeDirect(int32_t most) {
-  if (m_direct.load(std::memory_order_relaxed) == nullptr) return false;
+CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeDirect(int32_t most) {
+  if (m_direct.load(std::memory_order_relaxed) == nullptr) return EDirect::kNoConsumer;
   CDirectConsumer* consumer = nullptr;
   {
     // Reserved under the lock: the consumer cannot be cleared and go away meanwhile.
     CAutoLock<CBlockMessageQueue> lock(*this);
     consumer = m_direct.load();
-    if (consumer == nullptr) return false;
+    if (consumer == nullptr) return EDirect::kNoConsumer;
     // The consumer's thread took everything after the wake-up was claimed.
     if (m_entries.Empty()) {
       ResetSignal();
-      return true;
+      return EDirect::kEmpty;
     }
-    if (Count() > std::min(most, kServeAtMost) || !consumer->TryReserve()) return false;
+    if (Count() > std::min(most, kServeAtMost)) return EDirect::kTooMany;
+    if (!consumer->TryReserve()) return EDirect::kRefused;
   }
   if (!consumer->Serve(*this)) {
     // What the serve left must be finished by the consumer's thread, whose
     // wait would not end for an empty queue.
     CAutoLock<CBlockMessageQueue> lock(*this);
     if (m_entries.Empty()) m_lookAgain.store(true);
-    return false;
+    return EDirect::kLeft;
   }
   // Messages that came during the serve found the wake-up claimed.
   CAutoLock<CBlockMessageQueue> lock(*this);
-  if (!m_entries.Empty()) return false;
+  if (!m_entries.Empty()) return EDirect::kMoreCame;
   ResetSignal();
-  return true;
+  return EDirect::kServed;
 }
 
 bool CBlockMessageQueue::TakeFew(CRingQueue<BlockMessageEntry>& entries, int32_t most) {

@@ -255,11 +255,25 @@ class CBlockMessageQueue : public CLockedVector {
   void SetDirectConsumer(CDirectConsumer* consumer);
   // At most this many queued messages are served on a producer's thread.
   static constexpr int32_t kServeAtMost = 16;
+  // What a serve on the producer's thread came to.
+  enum class EDirect {
+    kServed,      // everything went out; the claim is dropped
+    kEmpty,       // the consumer had taken everything; the claim is dropped
+    kNoConsumer,  // none is set
+    kTooMany,     // more than `most` wait
+    kRefused,     // the consumer is not idle
+    kLeft,        // the serve left work to the consumer's thread
+    kMoreCame,    // messages came during the serve
+  };
   // For a claimed wake-up: serves the consumer on this thread when it is set,
-  // idle and at most `most` (up to kServeAtMost) messages wait. True when no
-  // wake-up is needed any more (the claim is dropped); false: the caller
-  // calls Wake().
-  bool ServeDirect(int32_t most = kServeAtMost);
+  // idle and at most `most` (up to kServeAtMost) messages wait. kServed and
+  // kEmpty need no wake-up any more; otherwise the caller calls Wake().
+  EDirect TryServeDirect(int32_t most = kServeAtMost);
+  // TryServeDirect: true when no wake-up is needed any more.
+  bool ServeDirect(int32_t most = kServeAtMost) {
+    const EDirect served = TryServeDirect(most);
+    return served == EDirect::kServed || served == EDirect::kEmpty;
+  }
   // The serve's take: everything queued when it is at most `most` messages
   // and none is a command (commands may wait for the client's answer); false
   // and nothing taken otherwise.

@@ -18,6 +18,26 @@ enum EHop : uint8_t {
   kFlushEnd = 4,
   kEncoded = 5,     // a back channel encodes it (key: the message)
   kWritten = 6,     // a back channel's write of all it encoded went out
+  kServe = 7,       // what a flush did with one receiver's queue (key: EServe)
+};
+
+// Keys of kServe stamps: the flush's outcome for a queue, then the details the
+// back channel adds when it refused or left work.
+enum EServe : uintptr_t {
+  kServedInline = 1,      // written by the flushing thread
+  kFoundEmpty = 2,        // the channel had taken everything already
+  kWokenBusyFlush = 10,   // the flushing thread has more input: woken
+  kWokenOverLimit = 11,   // the flush served its most already: woken
+  kBehindWake = 12,       // appended behind a wake-up on its way
+  kNoConsumer = 13,
+  kTooMany = 14,          // more queued than a flush writes
+  kRefused = 15,          // the channel refused (see 20, 21)
+  kLeft = 16,             // the serve left work to the sender thread (see 22, 23)
+  kMoreCame = 17,         // messages came during the serve: woken
+  kHeld = 20,             // another thread holds the channel
+  kNotIdle = 21,          // the channel waits for its socket or an answer
+  kTakeRefused = 22,      // a command or too many queued
+  kPartialWrite = 23,
 };
 
 extern const bool g_enabled;
@@ -27,5 +47,7 @@ inline void Stamp(EHop hop, const void* key = nullptr) {
   if (g_enabled) [[unlikely]]
     StampAlways(hop, key);
 }
+
+inline void StampServe(EServe outcome) { Stamp(kServe, reinterpret_cast<const void*>(outcome)); }
 
 }  // namespace hoptrace

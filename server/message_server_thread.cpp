@@ -342,22 +342,32 @@ void CMessageServerThread::OnPoolStop() {
 }
 
 bool CMessageServerThread::TryReserve() {
-  if (!m_serveLock.try_lock()) return false;
+  if (!m_serveLock.try_lock()) {
+    hoptrace::StampServe(hoptrace::kHeld);
+    return false;
+  }
   // Only an idle channel: its pings, answers and time-out changes stay with
   // the sender thread.
   if (m_started && !m_ended && !m_stopAsked.load() && m_phase == EPhase::kSending && m_taken.Empty() &&
       m_outgoing.empty() && !m_pingAtOnce && !m_queue->TimeoutChangePending())
     return true;
   m_serveLock.unlock();
+  hoptrace::StampServe(hoptrace::kNotIdle);
   return false;
 }
 
 bool CMessageServerThread::Serve(CBlockMessageQueue& queue) {
   std::lock_guard<std::mutex> serving(m_serveLock, std::adopt_lock);
   try {
-    if (!queue.TakeFew(m_taken, CBlockMessageQueue::kServeAtMost)) return false;
+    if (!queue.TakeFew(m_taken, CBlockMessageQueue::kServeAtMost)) {
+      hoptrace::StampServe(hoptrace::kTakeRefused);
+      return false;
+    }
     EncodeTaken();
-    if (m_phase != EPhase::kSending || !m_taken.Empty() || !WriteOutgoing()) return false;
+    if (m_phase != EPhase::kSending || !m_taken.Empty() || !WriteOutgoing()) {
+      hoptrace::StampServe(hoptrace::kPartialWrite);
+      return false;
+    }
   } catch (...) {
     // A failed connection ends on the sender thread, which meets the failure again.
     return false;

@@ -5,6 +5,7 @@
 
 #include "base/debug_out.h"
 #include "messages/query_messages.h"
+#include "server/hop_trace.h"
 
 using TaviAPI_Namespace::CDataBaseAnswer;
 using TaviAPI_Namespace::CDataBaseQuery;
@@ -100,15 +101,35 @@ thread_local std::vector<CBlockMessageQueue*> t_toWake;
 constexpr int32_t kServeOnFlushAtMost = 4;
 constexpr size_t kServedPerFlush = 16;
 
+hoptrace::EServe TraceKey(CBlockMessageQueue::EDirect outcome) {
+  switch (outcome) {
+    case CBlockMessageQueue::EDirect::kServed: return hoptrace::kServedInline;
+    case CBlockMessageQueue::EDirect::kEmpty: return hoptrace::kFoundEmpty;
+    case CBlockMessageQueue::EDirect::kNoConsumer: return hoptrace::kNoConsumer;
+    case CBlockMessageQueue::EDirect::kTooMany: return hoptrace::kTooMany;
+    case CBlockMessageQueue::EDirect::kRefused: return hoptrace::kRefused;
+    case CBlockMessageQueue::EDirect::kLeft: return hoptrace::kLeft;
+    case CBlockMessageQueue::EDirect::kMoreCame: return hoptrace::kMoreCame;
+  }
+  return hoptrace::kLeft;
+}
+
 // Wakes the consumers of the pinned queues, whose wake-ups were claimed, and
 // unpins them. The sender threads that serve them are kicked once each at the
 // deferral's flush. serve_idle: idle consumers are served here instead.
 void WakePinned(bool serve_idle = false) {
   size_t served = 0;
   for (CBlockMessageQueue* queue : t_toWake) {
-    if (serve_idle && served < kServedPerFlush && queue->ServeDirect(kServeOnFlushAtMost)) {
-      ++served;
+    if (serve_idle && served < kServedPerFlush) {
+      const CBlockMessageQueue::EDirect outcome = queue->TryServeDirect(kServeOnFlushAtMost);
+      hoptrace::StampServe(TraceKey(outcome));
+      if (outcome == CBlockMessageQueue::EDirect::kServed || outcome == CBlockMessageQueue::EDirect::kEmpty) {
+        ++served;
+      } else {
+        queue->Wake();
+      }
     } else {
+      hoptrace::StampServe(serve_idle ? hoptrace::kWokenOverLimit : hoptrace::kWokenBusyFlush);
       queue->Wake();
     }
     queue->Unpin();
@@ -330,6 +351,8 @@ void CMQList::AppendStaged(TSessionID session, std::vector<BlockMessageEntry>& e
   if (queue->AddEntriesForWake(entries)) {
     queue->Pin();
     t_toWake.push_back(queue);
+  } else {
+    hoptrace::StampServe(hoptrace::kBehindWake);
   }
 }
 

@@ -3,8 +3,11 @@
 // threads that end with their clients.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -309,6 +312,105 @@ TEST_F(PortServerTest, BackChannelOnlyOnTheSessionsOwnPort) {
   }
   CClient own(m_server.Port(WAIT_PORT_SETUP_MESSAGE));
   EXPECT_EQ(own.BackChannelLogin(setup.Key(), setup.Session()), 0) << "the refusals did not use up the claim";
+}
+
+// The tag of the next action telegram on a back channel, or -1 when none came in time.
+int64_t NextTag(CClient& back, int32_t seconds = 5) {
+  if (NextTelegram(back, seconds) != CMD_TAVIACTION) return -1;
+  CCMD_TaviAction action;
+  if (action.Read(back.Connection().GetReceiveBuffer()) != 0) return -1;
+  return action.GetMessage()->GetRecipient();
+}
+
+// Logs `count` sessions of fred in with their back channels; their session ids.
+std::vector<TSessionID> LogInWithBackChannels(CPortServer& server, int32_t count,
+                                              std::vector<std::unique_ptr<CClient>>& clients,
+                                              std::vector<std::unique_ptr<CClient>>& backs) {
+  const std::string digest = Digest("fred");
+  for (int32_t i = 0; i < count; ++i) {
+    clients.push_back(std::make_unique<CClient>(server.Port(WAIT_PORT_USER)));
+    EXPECT_EQ(clients.back()->Login("fred", digest.c_str()), 0);
+    backs.push_back(std::make_unique<CClient>(server.Port(WAIT_PORT_USER_MESSAGE)));
+    EXPECT_EQ(backs.back()->BackChannelLogin(clients.back()->Key(), clients.back()->Session()), 0);
+  }
+  std::vector<TSessionID> sessions;
+  EXPECT_TRUE(WaitUntil([&] { return GetMQList().Count() == count; }));
+  for (const CMQList::TQueueStatistics& queue : GetMQList().GetQueueStatistics()) sessions.push_back(queue.Session);
+  return sessions;
+}
+
+// Many threads flush to the same channels at once, idle or busy, in groups,
+// while the sender threads serve them too: each client gets every action once,
+// and each thread's actions in the order that thread sent them.
+TEST_F(PortServerTest, FlushesOfManyThreadsKeepEachClientsOrder) {
+  constexpr int32_t kClients = 4;
+  constexpr int32_t kThreads = 6;
+  constexpr int32_t kPerThread = 1500;
+  std::vector<std::unique_ptr<CClient>> clients, backs;
+  const std::vector<TSessionID> sessions = LogInWithBackChannels(m_server, kClients, clients, backs);
+  ASSERT_EQ(sessions.size(), static_cast<size_t>(kClients));
+  CMQList& queues = GetMQList();
+
+  // Each client reads on its own thread; one reads slowly, so that its socket
+  // fills and its channel goes on with the sender thread.
+  std::vector<std::vector<int64_t>> got(kClients);
+  std::vector<std::atomic<int64_t>> received(kClients);
+  std::atomic<int64_t> sent{0};
+  std::vector<std::thread> readers;
+  for (int32_t c = 0; c < kClients; ++c) {
+    readers.emplace_back([&, c] {
+      while (got[c].size() < static_cast<size_t>(kThreads * kPerThread)) {
+        const int64_t tag = NextTag(*backs[c], 10);
+        if (tag < 0) return;
+        got[c].push_back(tag);
+        received[c].store(static_cast<int64_t>(got[c].size()));
+        if (c == 0 && got[c].size() % 500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  // The senders stay at most this far ahead of the slowest client, well
+  // below the 5000 a queue holds: a sender thread that a loaded machine
+  // leaves waiting must not cost messages.
+  constexpr int64_t kAhead = 1000;
+  const auto behind = [&] {
+    int64_t slowest = kThreads * kPerThread;
+    for (const auto& count : received) slowest = std::min(slowest, count.load());
+    return sent.load() - slowest;
+  };
+  std::vector<std::thread> senders;
+  for (int32_t t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&, t] {
+      std::mt19937 random(static_cast<uint32_t>(t));
+      for (int32_t i = 0; i < kPerThread;) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (behind() > kAhead && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        // A group of actions under one deferral, flushed idle or busy.
+        const int32_t group = 1 + static_cast<int32_t>(random() % 6);
+        sent.fetch_add(group);
+        CMQList::CDeferredSignals deferral(queues);
+        for (int32_t g = 0; g < group && i < kPerThread; ++g, ++i) {
+          for (TSessionID session : sessions) {
+            auto* action = new TaviAPI_Namespace::CActSystemStarted;
+            action->SetRecipient(static_cast<int64_t>(t) * 1000000 + i);
+            queues.SendTo(action, session);
+          }
+        }
+        deferral.Flush(random() % 4 != 0);
+      }
+    });
+  }
+  for (std::thread& thread : senders) thread.join();
+  for (std::thread& thread : readers) thread.join();
+  for (int32_t c = 0; c < kClients; ++c) {
+    ASSERT_EQ(got[c].size(), static_cast<size_t>(kThreads * kPerThread)) << "client " << c;
+    std::map<int64_t, int64_t> next;  // per sending thread, the next index expected
+    for (int64_t tag : got[c]) {
+      const int64_t thread = tag / 1000000;
+      ASSERT_EQ(tag % 1000000, next[thread]) << "client " << c << ", thread " << thread;
+      ++next[thread];
+    }
+  }
+  for (const CMQList::TQueueStatistics& queue : queues.GetQueueStatistics()) EXPECT_EQ(queue.Trashed, 0);
 }
 
 }  // namespace
