@@ -1,5 +1,7 @@
 #include "platform/actions/foreign/mrv_actions_wrapper.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <climits>
@@ -87,7 +89,8 @@ std::u16string MrvActionsWrapper::TextOf(MRVACTIONHANDLE handle) {
     int32_t written = 0;
     calls_.StoreToTextBufferW(handle, text.data(), length + 1, 0, 0, &written);
     if (written <= 0 || written > length) return {};
-    text.resize(static_cast<size_t>(written));
+    // A text ends at its terminating zero, whatever length is reported.
+    text.resize(std::min(static_cast<size_t>(written), text.find(u'\0')));
     return text;
   } catch (...) {
     Zantor::OutputDebugText(kStoreException);

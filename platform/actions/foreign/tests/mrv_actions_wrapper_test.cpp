@@ -83,6 +83,7 @@ TEST(MrvActionsWrapperTest, TheLibraryFolderDecidesWhetherAndHowOftenItIsLoaded)
 struct FakeLibrary {
   static inline std::u16string text;
   static inline int32_t reported = INT32_MIN;  // else the length it reports, never fitting
+  static inline int32_t written = INT32_MIN;   // else a longer length it reports, still writing the text
   static inline bool raises = false;
   static inline std::vector<int32_t> rooms;
   static inline int closed = 0;
@@ -92,6 +93,7 @@ struct FakeLibrary {
   static void Reset(std::u16string t) {
     text = std::move(t);
     reported = INT32_MIN;
+    written = INT32_MIN;
     raises = false;
     rooms.clear();
     closed = 0;
@@ -102,7 +104,7 @@ struct FakeLibrary {
     rooms.push_back(buffer != nullptr ? room : -1);
     if (raises) throw std::runtime_error("library failure");
     const auto size = static_cast<int32_t>(text.size());
-    *length = reported != INT32_MIN ? reported : size;
+    *length = reported != INT32_MIN ? reported : written != INT32_MIN ? written : size;
     if (reported != INT32_MIN || buffer == nullptr || room <= size) return false;
     std::copy(text.begin(), text.end(), buffer);
     buffer[size] = u'\0';
@@ -134,6 +136,7 @@ TEST_F(HandleTextTest, TheTextIsTakenFromTheFirstBufferOrAskedForByItsLength) {
     bool raises;
     std::vector<int32_t> rooms;
     std::string converted;  // empty: not accepted
+    int32_t written = INT32_MIN;
   };
   const Case cases[] = {
       {"fits the first buffer", u"CustomAction(5, \"a\")", INT32_MIN, false, {1024}, "CustomAction (Int: 5, String: \"a\")"},
@@ -147,6 +150,8 @@ TEST_F(HandleTextTest, TheTextIsTakenFromTheFirstBufferOrAskedForByItsLength) {
       {"a length above 16 Mi", u"CustomAction(5, \"a\")", kMrvActionsLongestText + 1, false, {1024, -1}, ""},
       {"no platform counterpart", u"NoSuchAction(5)", INT32_MIN, false, {1024}, ""},
       {"the library raises", u"CustomAction(5, \"a\")", INT32_MIN, true, {1024}, ""},
+      {"a length beyond the text's end", u"CustomAction(7, \"" + long_text + u"\")", INT32_MIN, false,
+       {1024, -1, 2000000 + 1}, "CustomAction (Int: 7, String: \"" + std::string(3000, 'x') + "\")", 2000000},
   };
   MrvActionsWrapper wrapper(FakeLibrary::Calls());
   const uint8_t image[4] = {1, 0, 0, 0};
@@ -155,6 +160,7 @@ TEST_F(HandleTextTest, TheTextIsTakenFromTheFirstBufferOrAskedForByItsLength) {
     FakeLibrary::Reset(c.text);
     FakeLibrary::reported = c.reported;
     FakeLibrary::raises = c.raises;
+    FakeLibrary::written = c.written;
     std::u16string text = u"left over";
     testing::internal::CaptureStderr();
     const bool accepted = wrapper.ForeignImageToText(image, sizeof image, 1, text);
