@@ -4,6 +4,7 @@
 
 #include "compat/registry.h"
 #include "compat/tests/temp_dir.h"
+#include "framework/rtsp/tests/rtsp_log_lines.h"
 
 namespace Zantor {
 namespace {
@@ -139,6 +140,7 @@ TEST_F(RtspClientSettingsTest, NoHostMeansNoLogFile) {
   debug.WriteDword("Log.EnableLog", 1);
   debug.WriteString("Log.PathToLog", folder.path());
   ReferencePointer<TestClient> client(new TestClient());
+  UsePlentyOfDiskSpace(client->rtspLog);
   client->url = "rtsp://10.0.0.1/";
   client->OpenRtspLog(false);
   EXPECT_TRUE(client->rtspLog.Enabled());

@@ -42,10 +42,21 @@ inline std::string RtspLogOfHost(const std::string& folder, const std::string& h
   return {};
 }
 
+// The log sees a disk with half of it free, so that how full the machine's
+// disk is does not decide whether it opens its file.
+inline void UsePlentyOfDiskSpace(RtspLogFile& log) {
+  log.SetDiskQuery([](const std::string&, uint64_t& free_units, uint64_t& total_units) {
+    free_units = 50;
+    total_units = 100;
+    return true;
+  });
+}
+
 // Switches the RTSP log on (with or without detail lines) in `folder` and
 // opens the client's log file as host "cam"; the file's name.
 inline std::string OpenCamLog(RtspClient& client, const std::string& folder, bool details) {
   EnableRtspLog(folder, details);
+  UsePlentyOfDiskSpace(client.rtspLog);
   client.hostText = "cam";
   client.OpenRtspLog(false);
   return client.rtspLog.FileName();

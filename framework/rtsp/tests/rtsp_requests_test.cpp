@@ -297,6 +297,7 @@ class RtspPlayLogTest : public RtspRequestTest {
     debug.WriteDword("Log.EnableLog", 1);
     debug.WriteString("Log.PathToLog", folder_.path());
     client_->hostText = "cam";
+    UsePlentyOfDiskSpace(client_->rtspLog);
     client_->OpenRtspLog(false);
     path_ = client_->rtspLog.FileName();
   }
