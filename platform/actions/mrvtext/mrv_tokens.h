@@ -53,12 +53,12 @@ struct TMrvParsedText {
   TokenList Tokens;
 };
 
-// Compiles the patterns (once; later calls return at once).
+// Builds the character class tables (once; later calls return at once).
 void CompileMrvTextPatterns();
 
 // Nothing for a text without header, with a prefix character before the name
-// or whose tokens are not followed by the closing parenthesis. A search that
-// exceeds the expression engine's limits raises std::runtime_error.
+// or whose tokens are not followed by the closing parenthesis. The time taken
+// grows with the text's length, no faster.
 std::optional<TMrvParsedText> ReadMrvText(std::u16string_view text);
 
 }  // namespace PlxPLC
