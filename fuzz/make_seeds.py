@@ -1114,6 +1114,18 @@ def foreign_seeds():
         "text_refused": answer(1, 0, (0, 0, 0), short),
         "event": answer(2, fits | accepts, (len(short), 0, 0), short),
     }
+    # Long texts of the shapes whose reading once grew faster than their length.
+    room = 4000
+    slow = {
+        "text_open_quote": 'CustomAction(5, "' + "a" * room,
+        "text_escaped_quotes": 'CustomAction(5, "' + '\\"' * (room // 2),
+        "text_digits": "CustomAction(" + "1" * room,
+        "text_line_breaks": 'CustomAction(5, "a"' + "\n" * room,
+        "text_lines_of_words": "x\n" * (room // 2),
+        "text_blanks": short + " " * room,
+    }
+    for name, text in slow.items():
+        seeds[name] = answer(1, accepts, (0, 0, 0), text)
     for name, data in seeds.items():
         write("plxforeign", name, data)
 
