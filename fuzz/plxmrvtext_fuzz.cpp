@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   } catch (const std::exception&) {
-    // A search past the expression engine's limits.
+    // A restore step that fails.
   }
   if (OpenHandleCount() != open) abort();
   return 0;

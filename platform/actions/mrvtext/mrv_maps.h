@@ -10,8 +10,7 @@
 // description map (platform name to the entry that writes the Mrv text). Keys
 // are found without regard to case (the catalogue's key folding). The maps and
 // the patterns are built once and only read afterwards, so conversions on any
-// number of threads need no lock. Step failures and a search past the
-// expression engine's limits raise out of the conversions.
+// number of threads need no lock. Step failures raise out of the conversions.
 
 namespace PlxPLC {
 

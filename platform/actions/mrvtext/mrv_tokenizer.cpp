@@ -95,6 +95,7 @@ bool IsSeparator(wchar_t c) {
 // tuple, the first text of a resource.
 enum TQuotedRest { kRestOfValue, kRestOfTuple, kRestOfResource, kQuotedRests };
 
+// The tables take 13 bytes a character, 16 more when the text holds a quote.
 template <typename TIndex>
 class TMrvScanner {
  public:
@@ -104,6 +105,8 @@ class TMrvScanner {
     TMrvParsedText parsed;
     size_t at = 0;
     if (!Header(parsed.Name, at)) return std::nullopt;
+    // A search from within a run of blanks finds what one from its end
+    // finds, so only the positions after blanks are tried.
     ParameterToken token;
     size_t end = 0;
     for (size_t q = ns_[at]; q < n_;) {
