@@ -194,11 +194,11 @@ TEST(MrvReaderAgainstRegex, ShapedTextsReadAsTheExpressionsReadThem) {
   EXPECT_EQ(ReadByReader(with_nul), ReadByRegex(with_nul));
 }
 
-// Texts made of the grammar's pieces, noise and characters the classes and the
+// Texts made of the grammar's words, noise and characters the classes and the
 // line starts treat apart, in random order and in the grammar's order with
 // random faults.
 TEST(MrvReaderAgainstRegex, RandomTextsReadAsTheExpressionsReadThem) {
-  const std::vector<std::u16string> pieces = {
+  const std::vector<std::u16string> words = {
       u"A(", u"Name (", u"@", u"!", u"?", u"(", u")", u",", u", ", u":", u" ", u"  ", u"\t", u"\n", u"\r", u"\r\n",
       u"\"", u"\\", u"\\\"", u"\\\\", u"{", u"}", u"{ ", u" }", u"1", u"-2", u"+", u"-", u"3.", u".5", u"e", u"E-",
       u"12", u"x", u"Lbl", u"Lbl:", u"\u00E9", u"\U0001F600", u"\u2028", std::u16string(1, u'\0'), u"\u0085",
@@ -214,9 +214,9 @@ TEST(MrvReaderAgainstRegex, RandomTextsReadAsTheExpressionsReadThem) {
     std::u16string text;
     if (round % 2 == 0) {
       const size_t count = pick(24);
-      for (size_t i = 0; i < count; ++i) text += pieces[pick(pieces.size())];
+      for (size_t i = 0; i < count; ++i) text += words[pick(words.size())];
     } else {
-      if (pick(4) == 0) text += pieces[pick(pieces.size())];
+      if (pick(4) == 0) text += words[pick(words.size())];
       text += pick(3) == 0 ? u"Lbl (" : u"A(";
       const size_t count = pick(5);
       for (size_t i = 0; i < count; ++i) {
@@ -230,13 +230,13 @@ TEST(MrvReaderAgainstRegex, RandomTextsReadAsTheExpressionsReadThem) {
         const size_t at = pick(text.size() + 1);
         switch (pick(3)) {
           case 0:
-            text.insert(at, pieces[pick(pieces.size())]);
+            text.insert(at, words[pick(words.size())]);
             break;
           case 1:
             if (at < text.size()) text.erase(at, 1 + pick(3));
             break;
           default:
-            if (at < text.size()) text[at] = pieces[pick(pieces.size())].front();
+            if (at < text.size()) text[at] = words[pick(words.size())].front();
             break;
         }
       }
