@@ -44,10 +44,10 @@ SERVE_OUTCOMES = {
     23: "  left: a partial write",
     31: "behind a wake-up: written inline by the idle flush",
     32: "behind a wake-up: found empty (the channel had taken it)",
-    44: "behind a wake-up: more queued than a flush writes",
+    43: "behind a wake-up: no consumer",
     45: "behind a wake-up: the channel refused",
     46: "behind a wake-up: the serve left work",
-    47: "behind a wake-up: more came during the serve",
+    47: "behind a wake-up: the oldest written, more left (or came)",
 }
 
 

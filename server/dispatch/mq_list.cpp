@@ -101,11 +101,12 @@ thread_local std::vector<CBlockMessageQueue*> t_behindWake;
 // A flush that may serve idle consumers serves those of at most this many
 // messages, and at most this many consumers: the sender threads keep a burst
 // and a wide fan-out.
-constexpr int32_t kServeOnFlushAtMost = 4;
+constexpr int32_t kServeOnFlushAtMost = CBlockMessageQueue::kServeAtMost;
 constexpr size_t kServedPerFlush = 16;
 // A queue whose wake-up is on its way holds what an earlier flush left to a
-// sender thread that has not run yet: waiting longer only makes it older.
-constexpr int32_t kServeBehindWakeAtMost = CBlockMessageQueue::kServeAtMost;
+// sender thread that has not run yet: waiting longer only makes it older, so
+// its oldest are written whatever waits behind them.
+constexpr int32_t kServeBehindWakeAtMost = CBlockMessageQueue::kAnyCount;
 
 hoptrace::EServe TraceKey(CBlockMessageQueue::EDirect outcome) {
   switch (outcome) {

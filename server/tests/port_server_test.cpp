@@ -394,20 +394,20 @@ void SendTagged(CMQList& queues, TSessionID session, int64_t first, int32_t coun
 }
 
 // While the channel's sender thread cannot run, a flush hands the queue to it
-// (a busy flush, or one with more than it writes itself); a later flush with
+// (a busy flush, or one with more than a flush writes); a later flush with
 // nothing else to do finds the wake-up on its way and the channel idle, and
-// writes what waits itself, in order. Too much waiting stays with the sender
-// thread. Once the thread runs, nothing comes twice and the channel serves on.
+// writes the oldest of what waits itself, in order, up to what one serve
+// takes. The sender thread sends the rest once it runs, nothing twice, and the
+// channel serves on.
 TEST_F(PortServerTest, AnIdleFlushWritesWhatWaitsForASenderThreadThatHasNotRun) {
   const struct {
     const char* name;
-    int32_t handed;       // actions of the flush that hands the queue over
-    bool handedIdle;      // that flush has nothing else to do
-    bool writtenAtOnce;   // the later idle flush writes them all
+    int32_t handed;   // actions of the flush that hands the queue over
+    bool handedIdle;  // that flush has nothing else to do
   } cases[] = {
-      {"one action, busy flush", 1, false, true},
-      {"five actions, idle flush", 5, true, true},
-      {"a burst of forty", 40, true, false},
+      {"one action, busy flush", 1, false},
+      {"forty actions, busy flush", 40, false},
+      {"forty actions, idle flush", 40, true},
   };
   std::vector<std::unique_ptr<CClient>> clients, backs;
   const std::vector<TSessionID> sessions = LogInWithBackChannels(m_server, 1, clients, backs);
@@ -420,25 +420,23 @@ TEST_F(PortServerTest, AnIdleFlushWritesWhatWaitsForASenderThreadThatHasNotRun) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int64_t first = tag;
+    const int64_t inline_end = first + std::min<int64_t>(c.handed + 1, CBlockMessageQueue::kServeAtMost);
     {
       CHeldSenders held(m_server.Senders());
       SendTagged(queues, sessions[0], tag, c.handed, c.handedIdle);
       tag += c.handed;
       SendTagged(queues, sessions[0], tag++, 1, true);
-      if (c.writtenAtOnce) {
-        for (int64_t expected = first; expected < tag; ++expected)
-          ASSERT_EQ(NextTag(back), expected) << "written by the idle flush while the sender thread is held";
-      } else {
-        EXPECT_EQ(NextTag(back, 1), -1) << "a burst waits for the sender thread";
+      for (int64_t expected = first; expected < inline_end; ++expected) {
+        ASSERT_EQ(NextTag(back), expected) << "written by the idle flush while the sender thread is held";
+      }
+      if (inline_end < tag) {
+        EXPECT_EQ(NextTag(back, 1), -1) << "the rest waits for the sender thread";
       }
     }
-    if (!c.writtenAtOnce) {
-      for (int64_t expected = first; expected < tag; ++expected) ASSERT_EQ(NextTag(back), expected);
-    }
-    // The sender thread ran its wake-up: it sends nothing twice and serves on.
+    for (int64_t expected = inline_end; expected < tag; ++expected) ASSERT_EQ(NextTag(back), expected);
     SendTagged(queues, sessions[0], tag, 1, false);
     SendTagged(queues, sessions[0], tag + 1, 1, true);
-    EXPECT_EQ(NextTag(back), tag);
+    EXPECT_EQ(NextTag(back), tag) << "nothing came twice";
     EXPECT_EQ(NextTag(back), tag + 1);
     tag += 2;
   }
