@@ -42,6 +42,12 @@ SERVE_OUTCOMES = {
     21: "  refused: the channel waits for its socket or an answer",
     22: "  left: a command or too many queued",
     23: "  left: a partial write",
+    31: "behind a wake-up: written inline by the idle flush",
+    32: "behind a wake-up: found empty (the channel had taken it)",
+    43: "behind a wake-up: no consumer",
+    45: "behind a wake-up: the channel refused",
+    46: "behind a wake-up: the serve left work",
+    47: "behind a wake-up: the oldest written, more left (or came)",
 }
 
 

@@ -449,7 +449,7 @@ CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeDirect(int32_t most) {
       ResetSignal();
       return EDirect::kEmpty;
     }
-    if (Count() > std::min(most, kServeAtMost)) return EDirect::kTooMany;
+    if (Count() > most) return EDirect::kTooMany;
     if (!consumer->TryReserve()) return EDirect::kRefused;
   }
   if (!consumer->Serve(*this)) {
@@ -469,13 +469,18 @@ CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeDirect(int32_t most) {
 bool CBlockMessageQueue::TakeFew(CRingQueue<BlockMessageEntry>& entries, int32_t most) {
   CAutoLock<CBlockMessageQueue> lock(*this);
   const int32_t count = Count();
-  if (count == 0 || count > most) return false;
-  for (size_t i = 0; i < m_entries.Size(); ++i) {
+  const int32_t take = std::min(count, most);
+  if (take <= 0) return false;
+  for (size_t i = 0; i < static_cast<size_t>(take); ++i) {
     if (m_entries[i].Message->GetKind() == TaviAPI_Namespace::TAVI_KIND_COMMAND) return false;
   }
-  m_entries.Swap(entries);
-  m_count.store(0);
-  ReportQueueLevels(0, m_name.c_str(), &m_level);
+  if (take == count) {
+    m_entries.Swap(entries);
+  } else {
+    for (int32_t i = 0; i < take; ++i) entries.PushBack(m_entries.PopFront());
+  }
+  m_count.store(count - take);
+  ReportQueueLevels(count - take, m_name.c_str(), &m_level);
   return true;
 }
 

@@ -253,8 +253,10 @@ class CBlockMessageQueue : public CLockedVector {
   // Set by the consumer while it may be served (null to stop). Clearing takes
   // the queue's lock; a serve reserved before goes on until Serve returns.
   void SetDirectConsumer(CDirectConsumer* consumer);
-  // At most this many queued messages are served on a producer's thread.
+  // At most this many queued messages are served on a producer's thread at
+  // once; kAnyCount: a serve whatever waits, of the oldest kServeAtMost.
   static constexpr int32_t kServeAtMost = 16;
+  static constexpr int32_t kAnyCount = INT32_MAX;
   // What a serve on the producer's thread came to.
   enum class EDirect {
     kServed,      // everything went out; the claim is dropped
@@ -266,17 +268,18 @@ class CBlockMessageQueue : public CLockedVector {
     kMoreCame,    // messages came during the serve
   };
   // For a claimed wake-up: serves the consumer on this thread when it is set,
-  // idle and at most `most` (up to kServeAtMost) messages wait. kServed and
-  // kEmpty need no wake-up any more; otherwise the caller calls Wake().
+  // idle and at most `most` messages wait; the serve takes the oldest, at most
+  // kServeAtMost, and what it leaves queued comes back as kMoreCame. kServed
+  // and kEmpty need no wake-up any more; otherwise the caller calls Wake().
   EDirect TryServeDirect(int32_t most = kServeAtMost);
   // TryServeDirect: true when no wake-up is needed any more.
   bool ServeDirect(int32_t most = kServeAtMost) {
     const EDirect served = TryServeDirect(most);
     return served == EDirect::kServed || served == EDirect::kEmpty;
   }
-  // The serve's take: everything queued when it is at most `most` messages
-  // and none is a command (commands may wait for the client's answer); false
-  // and nothing taken otherwise.
+  // The serve's take: the oldest queued, at most `most` messages, when none of
+  // them is a command (commands may wait for the client's answer); false and
+  // nothing taken otherwise.
   bool TakeFew(CRingQueue<BlockMessageEntry>& entries, int32_t most);
 
   // Releases every message; returns how many there were (the event is left as it is).

@@ -38,7 +38,12 @@ enum EServe : uintptr_t {
   kNotIdle = 21,          // the channel waits for its socket or an answer
   kTakeRefused = 22,      // a command or too many queued
   kPartialWrite = 23,
+  // A queue appended to behind a wake-up, which the idle flush tried to write
+  // itself: kBehindWakeBase plus the outcome's key (31, 32, 44-47).
+  kBehindWakeBase = 30,
 };
+
+constexpr EServe BehindWake(EServe outcome) { return static_cast<EServe>(kBehindWakeBase + outcome); }
 
 extern const bool g_enabled;
 void StampAlways(EHop hop, const void* key);

@@ -94,12 +94,19 @@ thread_local CStagedSends t_staged;
 thread_local TSessionID t_lastAtFlush = 0;
 // Queues pinned under the list's lock to be woken once it is let go.
 thread_local std::vector<CBlockMessageQueue*> t_toWake;
+// Queues a flush appended to behind a wake-up on its way, pinned the same way:
+// an idle flush writes them itself while their channel has not started on them.
+thread_local std::vector<CBlockMessageQueue*> t_behindWake;
 
 // A flush that may serve idle consumers serves those of at most this many
 // messages, and at most this many consumers: the sender threads keep a burst
 // and a wide fan-out.
-constexpr int32_t kServeOnFlushAtMost = 4;
+constexpr int32_t kServeOnFlushAtMost = CBlockMessageQueue::kServeAtMost;
 constexpr size_t kServedPerFlush = 16;
+// A queue whose wake-up is on its way holds what an earlier flush left to a
+// sender thread that has not run yet: waiting longer only makes it older, so
+// its oldest are written whatever waits behind them.
+constexpr int32_t kServeBehindWakeAtMost = CBlockMessageQueue::kAnyCount;
 
 hoptrace::EServe TraceKey(CBlockMessageQueue::EDirect outcome) {
   switch (outcome) {
@@ -119,6 +126,17 @@ hoptrace::EServe TraceKey(CBlockMessageQueue::EDirect outcome) {
 // deferral's flush. serve_idle: idle consumers are served here instead.
 void WakePinned(bool serve_idle = false) {
   size_t served = 0;
+  // The older messages first. Whatever is not written here the wake-up on its
+  // way finds.
+  for (CBlockMessageQueue* queue : t_behindWake) {
+    if (serve_idle && served < kServedPerFlush) {
+      const CBlockMessageQueue::EDirect outcome = queue->TryServeDirect(kServeBehindWakeAtMost);
+      hoptrace::StampServe(hoptrace::BehindWake(TraceKey(outcome)));
+      if (outcome == CBlockMessageQueue::EDirect::kServed || outcome == CBlockMessageQueue::EDirect::kEmpty) ++served;
+    }
+    queue->Unpin();
+  }
+  t_behindWake.clear();
   for (CBlockMessageQueue* queue : t_toWake) {
     if (serve_idle && served < kServedPerFlush) {
       const CBlockMessageQueue::EDirect outcome = queue->TryServeDirect(kServeOnFlushAtMost);
@@ -341,7 +359,7 @@ void CMQList::Stage(TSessionID session, CTaviMessage* message, int64_t recipient
   AppendStaged(session, entries);
 }
 
-void CMQList::AppendStaged(TSessionID session, std::vector<BlockMessageEntry>& entries) {
+void CMQList::AppendStaged(TSessionID session, std::vector<BlockMessageEntry>& entries, bool serve_behind) {
   CDistributorQueue* entry = FindEntry(session);
   if (entry == nullptr) {
     entries.clear();  // an ended session: the references go back
@@ -353,6 +371,10 @@ void CMQList::AppendStaged(TSessionID session, std::vector<BlockMessageEntry>& e
     t_toWake.push_back(queue);
   } else {
     hoptrace::StampServe(hoptrace::kBehindWake);
+    if (serve_behind) {
+      queue->Pin();
+      t_behindWake.push_back(queue);
+    }
   }
 }
 
@@ -379,8 +401,9 @@ void CMQList::CDeferredSignals::FlushQueues(bool serve_idle) {
   {
     // A session that ended meanwhile gets nothing.
     CAutoLock<CMQList> lock(m_list);
-    t_staged.TakeEach(t_lastAtFlush,
-                      [this](CStagedSends::TSession& staged) { m_list.AppendStaged(staged.Session, staged.Entries); });
+    t_staged.TakeEach(t_lastAtFlush, [this, serve_idle](CStagedSends::TSession& staged) {
+      m_list.AppendStaged(staged.Session, staged.Entries, serve_idle);
+    });
   }
   WakePinned(serve_idle);
 }

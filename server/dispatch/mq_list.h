@@ -167,8 +167,10 @@ class CMQList : public CTPtrVector<CDistributorQueue, 16, 16> {
   // flush, or appends what the session has kept once kWakeAtOnce wait.
   void Stage(TSessionID session, TaviAPI_Namespace::CTaviMessage* message, int64_t recipient);
   // Under the lock: appends what was kept for the session in one step and pins
-  // its queue to be woken; an ended session's are released.
-  void AppendStaged(TSessionID session, std::vector<BlockMessageEntry>& entries);
+  // its queue to be woken; an ended session's are released. serve_behind: a
+  // queue whose wake-up is on its way already is pinned too, for the flush to
+  // write it when its channel is idle.
+  void AppendStaged(TSessionID session, std::vector<BlockMessageEntry>& entries, bool serve_behind = false);
 
   // Under the lock: the entries by session.
   std::unordered_map<TSessionID, CDistributorQueue*> m_bySession;

@@ -339,6 +339,109 @@ std::vector<TSessionID> LogInWithBackChannels(CPortServer& server, int32_t count
   return sessions;
 }
 
+// A task that keeps its sender thread until it is let go.
+class CHoldingTask final : public CSenderTask {
+ public:
+  std::atomic<bool> holding{false};
+  std::atomic<bool> release{false};
+  std::atomic<int32_t> refs{0};
+
+ protected:
+  void OnWake() override {
+    holding.store(true);
+    while (!release.load()) std::this_thread::yield();
+    Leave();
+  }
+  void OnSocket(uint32_t) override {}
+  void OnDeadline() override {}
+  void OnPoolStop() override { Leave(); }
+  void TaskAddRef() override { refs.fetch_add(1); }
+  void TaskRelease() override { refs.fetch_sub(1); }
+};
+
+// Every sender thread of the pool held by a task of the test until Release.
+class CHeldSenders {
+ public:
+  explicit CHeldSenders(CSenderPool& pool) {
+    // The pool hands out its threads in turn.
+    for (int32_t i = 0; i < pool.ThreadCount(); ++i) {
+      m_tasks.push_back(std::make_unique<CHoldingTask>());
+      EXPECT_TRUE(pool.Adopt(*m_tasks.back()));
+    }
+    for (auto& task : m_tasks) EXPECT_TRUE(WaitUntil([&] { return task->holding.load(); }));
+  }
+  ~CHeldSenders() { Release(); }
+  void Release() {
+    for (auto& task : m_tasks) task->release.store(true);
+    for (auto& task : m_tasks) EXPECT_TRUE(WaitUntil([&] { return task->refs.load() == 0; }));
+  }
+
+ private:
+  std::vector<std::unique_ptr<CHoldingTask>> m_tasks;
+};
+
+// Sends `count` actions to the session, tagged first, first + 1, ... in their
+// recipients, under one deferral whose flush has more to do (idle false) or
+// nothing else.
+void SendTagged(CMQList& queues, TSessionID session, int64_t first, int32_t count, bool idle) {
+  CMQList::CDeferredSignals deferral(queues);
+  for (int32_t i = 0; i < count; ++i) {
+    auto* action = new TaviAPI_Namespace::CActSystemStarted;
+    action->SetRecipient(first + i);
+    queues.SendTo(action, session);
+  }
+  deferral.Flush(idle);
+}
+
+// While the channel's sender thread cannot run, a flush hands the queue to it
+// (a busy flush, or one with more than a flush writes); a later flush with
+// nothing else to do finds the wake-up on its way and the channel idle, and
+// writes the oldest of what waits itself, in order, up to what one serve
+// takes. The sender thread sends the rest once it runs, nothing twice, and the
+// channel serves on.
+TEST_F(PortServerTest, AnIdleFlushWritesWhatWaitsForASenderThreadThatHasNotRun) {
+  const struct {
+    const char* name;
+    int32_t handed;   // actions of the flush that hands the queue over
+    bool handedIdle;  // that flush has nothing else to do
+  } cases[] = {
+      {"one action, busy flush", 1, false},
+      {"forty actions, busy flush", 40, false},
+      {"forty actions, idle flush", 40, true},
+  };
+  std::vector<std::unique_ptr<CClient>> clients, backs;
+  const std::vector<TSessionID> sessions = LogInWithBackChannels(m_server, 1, clients, backs);
+  ASSERT_EQ(sessions.size(), 1u);
+  CMQList& queues = GetMQList();
+  CClient& back = *backs[0];
+  int64_t tag = 1;
+  SendTagged(queues, sessions[0], tag, 1, true);
+  ASSERT_EQ(NextTag(back), tag++) << "the channel stands";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t first = tag;
+    const int64_t inline_end = first + std::min<int64_t>(c.handed + 1, CBlockMessageQueue::kServeAtMost);
+    {
+      CHeldSenders held(m_server.Senders());
+      SendTagged(queues, sessions[0], tag, c.handed, c.handedIdle);
+      tag += c.handed;
+      SendTagged(queues, sessions[0], tag++, 1, true);
+      for (int64_t expected = first; expected < inline_end; ++expected) {
+        ASSERT_EQ(NextTag(back), expected) << "written by the idle flush while the sender thread is held";
+      }
+      if (inline_end < tag) {
+        EXPECT_EQ(NextTag(back, 1), -1) << "the rest waits for the sender thread";
+      }
+    }
+    for (int64_t expected = inline_end; expected < tag; ++expected) ASSERT_EQ(NextTag(back), expected);
+    SendTagged(queues, sessions[0], tag, 1, false);
+    SendTagged(queues, sessions[0], tag + 1, 1, true);
+    EXPECT_EQ(NextTag(back), tag) << "nothing came twice";
+    EXPECT_EQ(NextTag(back), tag + 1);
+    tag += 2;
+  }
+}
+
 // Many threads flush to the same channels at once, idle or busy, in groups,
 // while the sender threads serve them too: each client gets every action once,
 // and each thread's actions in the order that thread sent them.

@@ -17,6 +17,7 @@
 #include "base/md5.h"
 #include "server/global_vars.h"
 #include "server/internet_server.h"
+#include "server/sender_pool.h"
 #include "server/setup_handler_object.h"
 #include "server/wait_threads.h"
 
@@ -46,6 +47,8 @@ class CPortServer {
   }
   int32_t Port(int32_t kind) const { return m_waits->GetListeningPort(kind); }
   TaviServerGlobalVars& Globals() { return m_globals; }
+  // The sender threads that serve the back channels.
+  CSenderPool& Senders() { return *m_waits->GetSenderPool(); }
 
  private:
   TaviServerGlobalVars m_globals;
