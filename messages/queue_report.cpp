@@ -15,6 +15,7 @@
 #include "base/debug_out.h"
 #include "base/event_report.h"
 #include "base/format_string.h"
+#include "compat/thread_end.h"
 #include "compat/thread_name.h"
 
 namespace {
@@ -134,14 +135,7 @@ class CQueueReports {
       thread = std::exchange(m_thread, nullptr);
     }
     m_wake.notify_one();
-    if (thread != nullptr) {
-      if (thread->get_id() != std::this_thread::get_id()) {
-        thread->join();
-      } else {
-        thread->detach();
-      }
-      delete thread;
-    }
+    compat::EndThread(thread);
     Flush();
   }
 
