@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cinttypes>
 #include <thread>
 
 #include "base/debug_out.h"
-#include "base/event_report.h"
-#include "base/format_string.h"
 #include "compat/wait.h"
+#include "messages/queue_report.h"
 
 using TaviAPI_Namespace::CTaviMessage;
 
@@ -31,11 +29,7 @@ void TrashWhenFull(Vector& vector, const std::string& name, int32_t* level, std:
   if (vector.Count() < QUEUE_TRASH_LIMIT) return;
   const int32_t trashed = vector.Clear();
   const int64_t total = dropped.fetch_add(trashed) + trashed;
-  char text[1024];
-  FormatString(text, sizeof text, "queue '%s' is above 5000, ALL MESSAGES THERE ARE TRASHED!\n", name.c_str());
-  DebugOutError("%s", text);
-  ReportProcessEvent(DEBUGOUT_EVENT_ERROR, text);
-  DebugOutError("queue '%s': %d messages trashed, %" PRId64 " since start\n", name.c_str(), trashed, total);
+  QueueLine(EQueueLine::kTrashed, name.c_str(), trashed, total);
   *level = 0;
 }
 
@@ -89,19 +83,14 @@ bool RemoveHead(Vector& vector, int32_t head) {
 
 void ReportQueueLevel(int32_t count, const char* name, int32_t* level) {
   if (level == nullptr) return;
-  if (name == nullptr) name = "";
-  char text[1024];
+  // The level changes here; the line is written by the report thread when one runs.
   if (*level < 4 && count >= kUpThreshold[*level]) {
     ++*level;
-    FormatString(text, sizeof text, "queue '%s' is over %d\n", name, count);
-    DebugOutWarning("%s", text);
-    ReportProcessEvent(DEBUGOUT_EVENT_WARNING, text);
+    QueueLine(EQueueLine::kOver, name, count);
   } else if (*level > 0 && count < kDownThreshold[*level]) {
     const int32_t threshold = kDownThreshold[*level];
     --*level;
-    FormatString(text, sizeof text, "queue '%s' is below %d\n", name, threshold);
-    DebugOutWarning("%s", text);
-    ReportProcessEvent(DEBUGOUT_EVENT_INFORMATION, text);
+    QueueLine(EQueueLine::kBelow, name, threshold);
   }
 }
 

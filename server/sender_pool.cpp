@@ -10,6 +10,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/debug_out.h"
 #include "base/thread.h"
@@ -71,6 +72,9 @@ class CKick {
 
 // The sender threads that the thread's wake deferral is to kick at its flush.
 thread_local std::vector<CSenderThread*> t_toKick;
+// A sender thread that was awake at a wake under the deferral: it can pass the
+// kicks on instead of the flushing thread.
+thread_local CSenderThread* t_awake = nullptr;
 
 }  // namespace
 
@@ -107,14 +111,26 @@ class CSenderThread final : public CThread {
     task.Wake();
   }
 
+  // No lost wake-up: m_ready, m_relay and m_sleeping change only under
+  // m_readyLock. A thread announces its sleep (SleepTimeout) only after it
+  // found both lists empty under the lock, and it looks at them again after
+  // every wait. So a push (or a relay) that finds the thread not sleeping
+  // comes before that look, and the thread finds it there; one that finds it
+  // sleeping kicks it.
   void Push(CSenderTask& task) {
     bool kick = false;
+    bool awake = false;
     {
       std::lock_guard<std::mutex> lock(m_readyLock);
+      awake = !m_sleeping;
       kick = m_ready.empty() && m_sleeping;
       m_ready.push_back(&task);
     }
-    if (!kick) return;
+    if (!kick) {
+      // Awake: it may kick the others at the flush.
+      if (awake && CWakeDeferral::DeferCall(&KickDeferred, nullptr)) t_awake = this;
+      return;
+    }
     m_kicks.fetch_add(1, std::memory_order_relaxed);
     if (!CWakeDeferral::DeferCall(&KickDeferred, nullptr)) {
       m_kick.Set();
@@ -123,10 +139,22 @@ class CSenderThread final : public CThread {
     }
   }
 
-  // At a wake deferral's flush: the first sender thread to kick is kicked and
-  // kicks the others, so that the flushing thread wakes one thread at most.
+  // At a wake deferral's flush: a sender thread that is still awake kicks the
+  // sleeping ones before it sleeps itself, so that the flushing thread writes
+  // no kick; else the first sender thread to kick is kicked and kicks the
+  // others, so that the flushing thread wakes one thread at most.
   static void KickDeferred(void*) {
+    CSenderThread* const awake = std::exchange(t_awake, nullptr);
     if (t_toKick.empty()) return;
+    if (awake != nullptr) {
+      std::lock_guard<std::mutex> lock(awake->m_readyLock);
+      if (!awake->m_sleeping) {
+        awake->m_relay.insert(awake->m_relay.end(), t_toKick.begin(), t_toKick.end());
+        awake->m_passedOn.fetch_add(t_toKick.size(), std::memory_order_relaxed);
+        t_toKick.clear();
+        return;
+      }
+    }
     CSenderThread* first = t_toKick.front();
     if (t_toKick.size() > 1) {
       std::lock_guard<std::mutex> lock(first->m_readyLock);
@@ -185,6 +213,7 @@ class CSenderThread final : public CThread {
     return static_cast<int32_t>(m_tasks.size());
   }
   uint64_t KickCount() const { return m_kicks.load(std::memory_order_relaxed); }
+  uint64_t PassedOnCount() const { return m_passedOn.load(std::memory_order_relaxed); }
 
   ~CSenderThread() override {
     if (m_epoll >= 0) close(m_epoll);
@@ -217,9 +246,11 @@ class CSenderThread final : public CThread {
       ServeDeadlines();
       ReleaseLeft();
     }
-    // What was woken last is served; whatever is left ends with the pool.
+    // What was woken last is served; whatever is left ends with the pool. The
+    // thread looks at its relays no more: a flush kicks the others itself.
     {
       std::lock_guard<std::mutex> lock(m_readyLock);
+      m_sleeping = true;
       m_kicking.swap(m_relay);
     }
     for (CSenderThread* other : m_kicking) other->m_kick.Set();
@@ -246,7 +277,8 @@ class CSenderThread final : public CThread {
       timeout = left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left, 60000));
     }
     std::lock_guard<std::mutex> lock(m_readyLock);
-    if (!m_ready.empty()) return 0;
+    // The look again that makes pushes and relays to an awake thread safe.
+    if (!m_ready.empty() || !m_relay.empty()) return 0;
     m_sleeping = true;
     return timeout;
   }
@@ -293,6 +325,7 @@ class CSenderThread final : public CThread {
   int m_epoll = -1;
   CKick m_kick;
   std::atomic<uint64_t> m_kicks{0};
+  std::atomic<uint64_t> m_passedOn{0};  // kicks of other threads passed on to this one while awake
   std::mutex m_readyLock;
   std::vector<CSenderTask*> m_ready;  // woken, one reference each
   bool m_sleeping = false;             // in (or about to enter) a wait with nothing woken
@@ -384,5 +417,11 @@ int32_t CSenderPool::TaskCount() const {
 uint64_t CSenderPool::KickCount() const {
   uint64_t count = 0;
   for (CSenderThread* thread : m_threads) count += thread->KickCount();
+  return count;
+}
+
+uint64_t CSenderPool::PassedOnCount() const {
+  uint64_t count = 0;
+  for (CSenderThread* thread : m_threads) count += thread->PassedOnCount();
   return count;
 }

@@ -4,7 +4,8 @@
 // watches, and when its deadline has come. A thread waits for all of its tasks
 // at once with epoll; one kick (an eventfd) wakes it for any number of tasks
 // woken meanwhile, and only when it sleeps. A thread that wakes tasks while a
-// CWakeDeferral lives on it kicks each sender thread once, at its flush.
+// CWakeDeferral lives on it kicks each sender thread once, at its flush, or
+// leaves the kicks to a sender thread that is awake.
 #pragma once
 
 #include <atomic>
@@ -94,6 +95,8 @@ class CSenderPool {
   // Tasks served now, and kicks asked for, over all threads.
   int32_t TaskCount() const;
   uint64_t KickCount() const;
+  // Kicks that a flush left to a sender thread that was awake, over all threads.
+  uint64_t PassedOnCount() const;
 
  private:
   std::vector<CSenderThread*> m_threads;

@@ -9,6 +9,7 @@
 #include "base/processor_exception.h"
 #include "compat/wait.h"
 #include "messages/actions/act_system.h"
+#include "messages/queue_report.h"
 #include "base/event_log.h"
 #include "server/keyboard_handler.h"
 #include "base/version.h"
@@ -100,6 +101,8 @@ void TaviServerService::Execute() {
     return;
   }
   m_server = server;
+  // The queues' lines leave the threads that fill and empty them.
+  StartQueueReports();
   DebugOutNotice("\nStarting HALCYRA server %s...\n\n", kServerVersion);
   if (!server->Start()) {
     ModeOutput("Cannot start server, exiting!!!\n");
@@ -122,6 +125,7 @@ void TaviServerService::Execute() {
   }
   if (!IsRunningAsService()) StopKeyboardHandler();
   server->Stop();
+  StopQueueReports();
   if (TWindowsEventLog* log = TWindowsEventLog::Instance()) log->ReportStop();
   DebugOutNotice("\nServer terminated\n");
   try {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "compat/signal_safe.h"
+#include "compat/thread_end.h"
 #include "compat/thread_name.h"
 
 namespace Zantor {
@@ -245,14 +246,7 @@ void LineWriter::Stop() {
     thread_ = nullptr;
   }
   wake_.notify_one();
-  if (thread != nullptr) {
-    if (thread->get_id() != std::this_thread::get_id()) {
-      thread->join();
-    } else {
-      thread->detach();
-    }
-    delete thread;
-  }
+  compat::EndThread(thread);
   WriteQueued();
 }
 

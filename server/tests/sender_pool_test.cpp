@@ -57,6 +57,9 @@ class TestTask final : public CSenderTask {
   std::atomic<int32_t> wakes{0};
   std::atomic<int32_t> stops{0};
   std::atomic<int32_t> refs{0};
+  // While set, a wake holds the thread in OnWake (inside is set meanwhile).
+  std::atomic<bool> hold{false};
+  std::atomic<bool> inside{false};
   // Bytes to write on each wake (and on room), and written so far.
   std::atomic<int64_t> toWrite{0};
   std::atomic<int64_t> written{0};
@@ -69,6 +72,11 @@ class TestTask final : public CSenderTask {
   void OnWake() override {
     seen.store(asked.load());
     wakes.fetch_add(1);
+    if (hold.load()) {
+      inside.store(true);
+      while (hold.load()) std::this_thread::yield();
+      inside.store(false);
+    }
     if (!deadlines.empty()) {
       const int64_t now = SteadyMs();
       SetDeadline(now + deadlines.front());
@@ -218,6 +226,82 @@ TEST(SenderPool, AFlushKicksEachSleepingThreadOnceAtMost) {
     EXPECT_LE(p.pool.KickCount() - kicks, 4u) << "round " << round;
     for (auto& task : p.tasks) EXPECT_TRUE(PollUntil([&] { return task->seen.load() == round + 1; }));
   }
+}
+
+// A flush that finds a sender thread awake leaves the kicks of the sleeping
+// ones to it: it passes them on when it has finished what it serves, even when
+// it took its last wake before the flush. Without its look at the kicks left
+// to it before it sleeps, the other thread's task would never be served.
+TEST(SenderPool, KicksLeftToAnAwakeThreadReachTheSleepingOnes) {
+  Pool p(2, 3);
+  // Handed out in turn: 0 and 2 on the first thread, 1 on the second.
+  TestTask& first = *p.tasks[0];
+  TestTask& other = *p.tasks[2];
+  TestTask& asleep = *p.tasks[1];
+  for (auto& task : p.tasks) ASSERT_TRUE(PollUntil([&] { return task->wakes.load() >= 1; }));
+  const uint64_t passed = p.pool.PassedOnCount();
+  for (int round = 1; round <= 5; ++round) {
+    first.hold.store(true);
+    first.Wake();
+    ASSERT_TRUE(PollUntil([&] { return first.inside.load(); }));
+    {
+      CWakeDeferral deferral;
+      other.hold.store(true);
+      other.asked.store(round);
+      other.Wake();  // the first thread is awake
+      first.hold.store(false);
+      // The first thread has taken its last wake and serves it.
+      ASSERT_TRUE(PollUntil([&] { return other.inside.load(); }));
+      asleep.asked.store(round);
+      asleep.Wake();  // the second thread sleeps: its kick is left to the first
+    }
+    other.hold.store(false);
+    EXPECT_TRUE(PollUntil([&] { return asleep.seen.load() == round; }, 5000)) << "round " << round;
+    EXPECT_EQ(other.seen.load(), round);
+  }
+  EXPECT_GE(p.pool.PassedOnCount(), passed + 1) << "no flush left its kick to the awake thread";
+}
+
+// Two threads flush wakes of their own tasks round after round, each waiting
+// for its tasks before the next round, while the sender threads are awake
+// with the other's: every round is served, whichever thread kicks.
+TEST(SenderPool, FlushesAmongAwakeSenderThreadsLoseNoKick) {
+  Pool p(4, 16);
+  for (auto& task : p.tasks) ASSERT_TRUE(PollUntil([&] { return task->wakes.load() >= 1; }));
+  constexpr int kRounds = 3000;
+  std::atomic<bool> lost{false};
+  std::vector<std::thread> flushers;
+  for (int f = 0; f < 2; ++f) {
+    flushers.emplace_back([&, f] {
+      uint32_t seed = 7 + f;
+      for (int round = 1; round <= kRounds && !lost.load(); ++round) {
+        {
+          CWakeDeferral deferral;
+          for (size_t i = f; i < p.tasks.size(); i += 2) {
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) % 4 == 0) continue;  // some stay idle this round
+            p.tasks[i]->asked.store(round);
+            p.tasks[i]->Wake();
+          }
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (size_t i = f; i < p.tasks.size(); i += 2) {
+          TestTask& task = *p.tasks[i];
+          while (task.seen.load() != task.asked.load()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+              ADD_FAILURE() << "round " << round << ": task " << i << " saw " << task.seen.load();
+              lost.store(true);
+              return;
+            }
+            std::this_thread::yield();
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& flusher : flushers) flusher.join();
+  EXPECT_FALSE(lost.load());
+  EXPECT_GT(p.pool.PassedOnCount(), 0u) << "no kick was left to an awake thread";
 }
 
 TEST(SenderPool, StopEndsTheTasksStillServedAndLetsGoOfThem) {
