@@ -390,7 +390,15 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
       if (socket >= 0) {
         d.reading = true;
         d.reading_idle = idle;
-        if (!std::exchange(d.parked, false)) WatchSocket(false);
+        if (!std::exchange(d.parked, false)) {
+          WatchSocket(false);
+        } else if (ParkTimerDueSoon()) {
+          // Back for a parked socket: the timer is pushed out now, while the
+          // peer works on what this thread wrote, so that the park after the
+          // coming read finds it far enough out and goes on without a system
+          // call between that read and the write that follows it.
+          ArmParkTimer(kParkMs);
+        }
       }
     } else if (d.reading_idle && !idle && !d.reading_taken) {
       // The socket stays unwatched by the loop; the idle reader leaves it to this thread.
@@ -448,18 +456,21 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
   d.reading = false;
   d.reading_idle = false;
   if (d.queuing_threads_write && d.socket->Handle() == socket) {
-    const auto now = std::chrono::steady_clock::now();
-    if (more && any_set() &&
-        ((d.park_timer_armed && d.park_due - now >= std::chrono::microseconds(kParkMs * 500)) ||
-         ArmParkTimer(kParkMs))) {
+    if (more && any_set() && (!ParkTimerDueSoon() || ArmParkTimer(kParkMs))) {
       d.parked = true;
-      d.parked_at = now;
+      d.parked_at = std::chrono::steady_clock::now();
     } else {
       WatchSocket(true);
     }
   }
   if (d.held || d.write_failure) d.loop_wake.Set();
   d.loop_lock.Leave();
+}
+
+bool CommunicationThread::ParkTimerDueSoon() const {
+  const CommunicationThreadPrivateData& d = *data_;
+  return !d.park_timer_armed ||
+         d.park_due - std::chrono::steady_clock::now() < std::chrono::microseconds(kParkMs * 500);
 }
 
 bool CommunicationThread::ArmParkTimer(uint32_t due_ms) {

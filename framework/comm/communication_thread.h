@@ -117,8 +117,9 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   // gives the socket back to the loop when nobody came back.
   bool parked = false;
   std::chrono::steady_clock::time_point parked_at;
-  // Pushed out by a park only when less than half the parked while is left,
-  // so steady traffic never lets it fire and re-arms it rarely.
+  // Pushed out only when less than half the parked while is left, so steady
+  // traffic never lets it fire and re-arms it rarely; a thread that comes
+  // back for the parked socket pushes it (after its write), else the park.
   compat::Timer park_timer;
   bool park_timer_armed = false;
   std::chrono::steady_clock::time_point park_due;
@@ -192,6 +193,8 @@ class CommunicationThread : public Thread,
   void ReadWhileWaiting(std::span<compat::Event* const> events, int timeout_ms, bool idle) override;
   // Arms the park timer for due_ms; false when it could not be armed.
   bool ArmParkTimer(uint32_t due_ms);
+  // Under loop_lock: the park timer is not armed, or falls due within half the parked while.
+  bool ParkTimerDueSoon() const;
   // One read on a waiting thread, under loop_lock; false: leave the socket to the loop.
   bool ReadAsWaiter(int socket);
   // Arms or disarms the loop's watch of the socket.

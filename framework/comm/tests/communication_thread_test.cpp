@@ -763,6 +763,40 @@ TEST_F(CommunicationThreadTest, ASocketParkedByACallerThatStopsComingBackIsReadB
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
+// Without a packet handler thread, only the park timer gives a parked socket
+// back. A caller whose answers take longer than the parked while: the timer
+// it pushed out on its way back falls due while it waits, and the park after
+// its read must arm it again. Each row: milliseconds before each answer,
+// rounds; at the end a packet that no thread waits for is read.
+TEST_F(CommunicationThreadTest, ASocketParkedAfterAnswersSlowerThanTheParkedWhileIsReadByTheConnection) {
+  struct Row {
+    int answer_delay_ms;
+    int rounds;
+  };
+  for (const Row& row : {Row{0, 50}, Row{1, 10}, Row{3, 5}}) {
+    auto peer = ConnectWith(nullptr);
+    CommunicationThread& thread = *threads_.back();
+    ReferencePointer<BufferQueue> channel = thread.GetChannelList()->MainChannel();
+    for (int round = 0; round < row.rounds; ++round) {
+      ReferencePointer<BufferAnswer> answer;
+      channel->SendRequest(answer, BufferOf(Int32(round)));
+      WirePacket request;
+      ASSERT_TRUE(ReadPacket(*peer, request));
+      ASSERT_EQ(request.payload, Int32(round));
+      std::this_thread::sleep_for(std::chrono::milliseconds(row.answer_delay_ms));
+      peer->Write(Concat({Header(2, 1, 0, 0, 4, request.request_id, -1), Int32(round)}));
+      ASSERT_TRUE(answer->Wait(kDeadlineMs));
+      ASSERT_EQ(answer->State(), BufferHolder::kAnswered);
+    }
+    const uint32_t received = thread.ReceivedPackets();
+    const auto start = std::chrono::steady_clock::now();
+    peer->Write(Concat({Header(0, 1, 0, 0, 4, 0, 50), Int32(7)}));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return thread.ReceivedPackets() == received + 1; }, kDeadlineMs))
+        << "answers after " << row.answer_delay_ms << " ms";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << row.answer_delay_ms << " ms";
+  }
+}
+
 // HTTP recognised by an idle handler thread's read: the connection's thread
 // takes over before anything reads on, so every request after the first
 // header's bytes is served.
