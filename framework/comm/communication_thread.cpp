@@ -390,7 +390,16 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
       if (socket >= 0) {
         d.reading = true;
         d.reading_idle = idle;
-        if (!std::exchange(d.parked, false)) WatchSocket(false);
+        if (!std::exchange(d.parked, false)) {
+          WatchSocket(false);
+        } else if (d.read_wait < kParkWait / 4 && ParkTimerDueSoon(2 * d.read_wait)) {
+          // Back for a parked socket: the timer is pushed out now, while the
+          // peer works on what this thread wrote, when the park after the
+          // coming read (expected within twice the latest read's wait) would
+          // push it, so that park goes on without a system call between that
+          // read and the write that follows it.
+          ArmParkTimer(kParkMs);
+        }
       }
     } else if (d.reading_idle && !idle && !d.reading_taken) {
       // The socket stays unwatched by the loop; the idle reader leaves it to this thread.
@@ -403,7 +412,8 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
   d.loop_lock.Leave();
   if (socket < 0) return;
   waits.push_back(compat::Waitable::Fd(socket, POLLIN | POLLRDHUP));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::milliseconds(std::max(timeout_ms, 0));
   bool more = true;
   bool in_parts = false;  // an encrypted payload is half read: its next part is on its way
   for (;;) {
@@ -448,18 +458,21 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
   d.reading = false;
   d.reading_idle = false;
   if (d.queuing_threads_write && d.socket->Handle() == socket) {
-    const auto now = std::chrono::steady_clock::now();
-    if (more && any_set() &&
-        ((d.park_timer_armed && d.park_due - now >= std::chrono::microseconds(kParkMs * 500)) ||
-         ArmParkTimer(kParkMs))) {
+    if (more && any_set() && (!ParkTimerDueSoon() || ArmParkTimer(kParkMs))) {
       d.parked = true;
-      d.parked_at = now;
+      d.parked_at = std::chrono::steady_clock::now();
+      d.read_wait = d.parked_at - start;
     } else {
       WatchSocket(true);
     }
   }
   if (d.held || d.write_failure) d.loop_wake.Set();
   d.loop_lock.Leave();
+}
+
+bool CommunicationThread::ParkTimerDueSoon(std::chrono::steady_clock::duration ahead) const {
+  const CommunicationThreadPrivateData& d = *data_;
+  return !d.park_timer_armed || d.park_due - (std::chrono::steady_clock::now() + ahead) < kParkWait / 2;
 }
 
 bool CommunicationThread::ArmParkTimer(uint32_t due_ms) {

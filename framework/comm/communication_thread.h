@@ -117,11 +117,14 @@ class CommunicationThreadPrivateData : public ReferenceBaseClass<> {
   // gives the socket back to the loop when nobody came back.
   bool parked = false;
   std::chrono::steady_clock::time_point parked_at;
-  // Pushed out by a park only when less than half the parked while is left,
-  // so steady traffic never lets it fire and re-arms it rarely.
+  // Pushed out only when less than half the parked while is left, so steady
+  // traffic never lets it fire and re-arms it rarely; a thread that comes
+  // back for the parked socket pushes it (after its write), else the park.
   compat::Timer park_timer;
   bool park_timer_armed = false;
   std::chrono::steady_clock::time_point park_due;
+  // How long the latest read that parked the socket waited for its packet.
+  std::chrono::steady_clock::duration read_wait{};
   std::atomic<std::thread::id> reading_thread;  // while that thread is inside Receive
   int socket_watch = -1;
   // Set when the loop ends: a reading thread stops.
@@ -144,6 +147,7 @@ class CommunicationThread : public Thread,
   static constexpr int kWakeIndex = 4;
   static constexpr int kParkIndex = 5;
   static constexpr uint32_t kParkMs = 1;
+  static constexpr std::chrono::microseconds kParkWait{kParkMs * 1000};
   // Authentication key set of the accepting side.
   static constexpr int32_t kAcceptingKeySet = 0;
 
@@ -192,6 +196,9 @@ class CommunicationThread : public Thread,
   void ReadWhileWaiting(std::span<compat::Event* const> events, int timeout_ms, bool idle) override;
   // Arms the park timer for due_ms; false when it could not be armed.
   bool ArmParkTimer(uint32_t due_ms);
+  // Under loop_lock: the park timer is not armed, or falls due within half
+  // the parked while after ahead from now.
+  bool ParkTimerDueSoon(std::chrono::steady_clock::duration ahead = {}) const;
   // One read on a waiting thread, under loop_lock; false: leave the socket to the loop.
   bool ReadAsWaiter(int socket);
   // Arms or disarms the loop's watch of the socket.

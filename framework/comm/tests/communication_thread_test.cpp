@@ -735,6 +735,31 @@ TEST_F(CommunicationThreadTest, ASocketLeftByABusyHandlerThreadIsReadByTheConnec
   }
 }
 
+// A request on the main channel, which the peer reads and answers after
+// delay_ms; the caller waits for the answer.
+void AnswerRequest(Peer& peer, BufferQueue& channel, int round, int delay_ms) {
+  ReferencePointer<BufferAnswer> answer;
+  channel.SendRequest(answer, BufferOf(Int32(round)));
+  WirePacket request;
+  ASSERT_TRUE(ReadPacket(peer, request));
+  ASSERT_EQ(request.type, PacketType::Request);
+  ASSERT_EQ(request.payload, Int32(round));
+  if (delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+  peer.Write(Concat({Header(2, 1, 0, 0, 4, request.request_id, -1), Int32(round)}));
+  ASSERT_TRUE(answer->Wait(kDeadlineMs));
+  ASSERT_EQ(answer->State(), BufferHolder::kAnswered);
+}
+
+// A packet that no thread waits for is read soon: a parked socket came back.
+void ExpectUnwaitedPacketRead(Peer& peer, CommunicationThread& thread) {
+  const uint32_t received = thread.ReceivedPackets();
+  const auto start = std::chrono::steady_clock::now();
+  peer.Write(Concat({Header(0, 1, 0, 0, 4, 0, 50), Int32(7)}));
+  ASSERT_TRUE(test_support::WaitUntil([&] { return thread.ReceivedPackets() == received + 1; }, kDeadlineMs));
+  // The socket comes back within two park times; a second is room for the load.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
 // A caller that keeps coming back for its answers keeps the socket parked
 // and pushes the park timer out; once it stops coming back, the timer still
 // gives the socket back soon, and a packet that no thread waits for is read.
@@ -745,22 +770,31 @@ TEST_F(CommunicationThreadTest, ASocketParkedByACallerThatStopsComingBackIsReadB
   // Well over the park time, so the timer is pushed out many times.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
   for (int round = 0; round < 20 || std::chrono::steady_clock::now() < until; ++round) {
-    ReferencePointer<BufferAnswer> answer;
-    channel->SendRequest(answer, BufferOf(Int32(round)));
-    WirePacket request;
-    ASSERT_TRUE(ReadPacket(*peer, request));
-    ASSERT_EQ(request.type, PacketType::Request);
-    ASSERT_EQ(request.payload, Int32(round));
-    peer->Write(Concat({Header(2, 1, 0, 0, 4, request.request_id, -1), Int32(round)}));
-    ASSERT_TRUE(answer->Wait(kDeadlineMs));
-    ASSERT_EQ(answer->State(), BufferHolder::kAnswered);
+    ASSERT_NO_FATAL_FAILURE(AnswerRequest(*peer, *channel, round, 0));
   }
-  const uint32_t received = thread.ReceivedPackets();
-  const auto start = std::chrono::steady_clock::now();
-  peer->Write(Concat({Header(0, 1, 0, 0, 4, 0, 50), Int32(7)}));
-  ASSERT_TRUE(test_support::WaitUntil([&] { return thread.ReceivedPackets() == received + 1; }, kDeadlineMs));
-  // The socket comes back within two park times; a second is room for the load.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  ExpectUnwaitedPacketRead(*peer, thread);
+}
+
+// Without a packet handler thread, only the park timer gives a parked socket
+// back. A caller whose answers take longer than the parked while: the timer
+// it pushed out on its way back falls due while it waits, and the park after
+// its read must arm it again. Each row: milliseconds before each answer,
+// rounds; at the end a packet that no thread waits for is read.
+TEST_F(CommunicationThreadTest, ASocketParkedAfterAnswersSlowerThanTheParkedWhileIsReadByTheConnection) {
+  struct Row {
+    int answer_delay_ms;
+    int rounds;
+  };
+  for (const Row& row : {Row{0, 50}, Row{1, 10}, Row{3, 5}}) {
+    auto peer = ConnectWith(nullptr);
+    CommunicationThread& thread = *threads_.back();
+    ReferencePointer<BufferQueue> channel = thread.GetChannelList()->MainChannel();
+    for (int round = 0; round < row.rounds; ++round) {
+      ASSERT_NO_FATAL_FAILURE(AnswerRequest(*peer, *channel, round, row.answer_delay_ms));
+    }
+    SCOPED_TRACE("answers after " + std::to_string(row.answer_delay_ms) + " ms");
+    ExpectUnwaitedPacketRead(*peer, thread);
+  }
 }
 
 // HTTP recognised by an idle handler thread's read: the connection's thread
