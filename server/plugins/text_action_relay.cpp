@@ -33,7 +33,11 @@ void CTextActionRelay::Stop() {
 bool CTextActionRelay::Post(std::string_view text, int32_t origin) { return Queue(text, origin, nullptr); }
 
 bool CTextActionRelay::PostMessage(TaviAPI_Namespace::CTaviMessage* message, int32_t origin) {
-  return message != nullptr && Queue({}, origin, message);
+  if (message == nullptr) return false;
+  if (m_waiting.load(std::memory_order_relaxed) < kWriteHereFrom) return Queue({}, origin, message);
+  char text[kTextFormSize];
+  size_t length = 0;
+  return WriteTextForm(message, text, length) && Queue(std::string_view(text, length), origin, nullptr);
 }
 
 bool CTextActionRelay::WriteTextForm(TaviAPI_Namespace::CTaviMessage* message, char (&text)[kTextFormSize],
@@ -58,6 +62,7 @@ bool CTextActionRelay::Queue(std::string_view text, int32_t origin, TaviAPI_Name
   m_pending.Texts.append(text);
   ++m_posted;
   const size_t count = m_pending.Entries.size();
+  m_waiting.store(count, std::memory_order_relaxed);
   const bool wake = count == 1 && m_poll.NeedsWake();
   lock.unlock();
   if ((wake && !CWakeDeferral::Defer(m_work)) || count % kWakeEvery == 0) m_work.Set();
@@ -84,6 +89,7 @@ void CTextActionRelay::Run(Sink sink) {
       batch.Texts.clear();
       batch.Entries.clear();
       std::swap(batch, m_pending);
+      m_waiting.store(0, std::memory_order_relaxed);
     }
     if (batch.Entries.empty()) {
       // After work: a short wait that needs no wake-up, then one more look

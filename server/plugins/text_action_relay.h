@@ -5,6 +5,7 @@
 // that thread too.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -44,8 +45,11 @@ class CTextActionRelay {
   // burst, every kWakeEvery texts.
   bool Post(std::string_view text, int32_t origin);
   // The same for a message that nobody changes any more: it keeps a
-  // reference, and the thread writes the text form in its turn.
+  // reference, and the thread writes the text form in its turn. While
+  // kWriteHereFrom or more wait, the thread is behind and the text form is
+  // written here instead.
   bool PostMessage(TaviAPI_Namespace::CTaviMessage* message, int32_t origin);
+  static constexpr size_t kWriteHereFrom = 256;
   // The message's text form into text; false when it cannot be written or is
   // too long. length: without the end.
   static bool WriteTextForm(TaviAPI_Namespace::CTaviMessage* message, char (&text)[kTextFormSize], size_t& length);
@@ -71,6 +75,7 @@ class CTextActionRelay {
   std::mutex m_lock;
   std::condition_variable m_progress;  // texts taken or handed on
   TBatch m_pending;
+  std::atomic<size_t> m_waiting{0};  // m_pending's entries, read without the lock
   uint64_t m_posted = 0;
   uint64_t m_handed = 0;
   bool m_stop = false;

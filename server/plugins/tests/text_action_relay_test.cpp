@@ -153,8 +153,10 @@ std::string TextFormOf(TaviAPI_Namespace::CTaviMessage* message, int32_t origin)
 }
 
 std::atomic<bool> g_hold{false};
+std::atomic<bool> g_inSink{false};
 
 bool RecordWhenLetGo(const char* text, int32_t length, int32_t origin) {
+  g_inSink = true;
   while (g_hold.load()) std::this_thread::sleep_for(std::chrono::microseconds(50));
   return Record(text, length, origin);
 }
@@ -218,6 +220,42 @@ TEST_F(TextActionRelay, AMessageIsKeptOnlyWhileTheThreadRuns) {
   EXPECT_EQ(second->RefCount(), 1);
   first->Release();
   second->Release();
+}
+
+TEST_F(TextActionRelay, WhileTheThreadIsBehindThePosterWritesTheTextForms) {
+  using TaviAPI_Namespace::CActCustomAction;
+  g_hold = true;
+  g_inSink = false;
+  CTextActionRelay relay;
+  ASSERT_TRUE(relay.Start(RecordWhenLetGo));
+  std::vector<CActCustomAction*> actions;
+  std::vector<std::string> expected;
+  auto post = [&](int i) {
+    auto* action = new CActCustomAction(i, Text(i).c_str());
+    actions.push_back(action);
+    ASSERT_TRUE(relay.PostMessage(action, i % 2));
+    expected.push_back(TextFormOf(action, i % 2));
+  };
+  // The thread holds the first one in the sink; then kWriteHereFrom wait with
+  // the relay's references, and those after them were written at their post.
+  post(0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!g_inSink.load() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  ASSERT_TRUE(g_inSink.load());
+  const int waiting = static_cast<int>(CTextActionRelay::kWriteHereFrom);
+  for (int i = 1; i <= waiting + 40; ++i) post(i);
+  for (int i = 0; i <= waiting + 40; ++i) {
+    EXPECT_EQ(actions[i]->RefCount(), i <= waiting ? 2 : 1) << i;
+  }
+  g_hold = false;
+  relay.Drain();
+  EXPECT_EQ(Seen(), expected);
+  for (CActCustomAction* action : actions) {
+    EXPECT_EQ(action->RefCount(), 1);
+    action->Release();
+  }
 }
 
 }  // namespace
