@@ -47,9 +47,13 @@ void TRedirectResources::SetRedirection(int32_t kind, int32_t old_number, int32_
   // Ascending sources: the highest one wins a shared target.
   table.Back.clear();
   for (const auto& [source, target] : table.Forward) table.Back[target] = source;
+  m_actionEntries.store(m_tables[VIDEO_INPUTS].Forward.size() + m_tables[VIDEO_OUTPUTS].Forward.size() +
+                            m_tables[INPUT_CONTACTS].Forward.size() + m_tables[OUTPUT_CONTACTS].Forward.size(),
+                        std::memory_order_release);
 }
 
 void TRedirectResources::RedirectAction(CAction& action) {
+  if (m_actionEntries.load(std::memory_order_acquire) == 0) return;
   std::lock_guard<std::mutex> lock(m_lock);
   struct TAccess {
     TTableIndex Table;

@@ -5,6 +5,7 @@
 // the back tables on their way in.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -59,6 +60,8 @@ class TRedirectResources {
 
   std::mutex m_lock;
   TTable m_tables[TABLE_COUNT];
+  // Forward entries of the four kinds an action carries; set under the lock.
+  std::atomic<size_t> m_actionEntries{0};
 };
 
 // The process's tables.

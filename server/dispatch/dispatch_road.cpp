@@ -276,6 +276,8 @@ bool CDispatchThread::DispatchToResource(CAction* action) {
 }
 
 void CDispatchThread::DrainFollowUps(CAction* action, int32_t& dropped) {
+  // Follow-ups come only from this round's own steps; most actions leave none.
+  if (m_followUps.GetCount() == 0) return;
   CTaviMessage* message = nullptr;
   while (m_followUps.GetFirstMessage(message)) {
     auto* follow = static_cast<CAction*>(message);

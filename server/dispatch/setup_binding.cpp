@@ -189,7 +189,21 @@ CSetupUser* CSetupUserList::ViewOf(CGeneralUser* user) {
   return view;
 }
 
-CDispatchUser* CSetupUserList::FindByAddress(int64_t id) { return ViewOf(m_users.FindByID(id)); }
+CDispatchUser* CSetupUserList::FindByAddress(int64_t id) {
+  CAutoLock<CUserList> lock(m_users);
+  const TFound found = m_found;
+  if (found.User != nullptr && found.Index < m_users.Count() && m_users.Get(found.Index) == found.User &&
+      found.User->GetUserID() == id) {
+    found.View->Bind(found.User, this);
+    return found.View;
+  }
+  const int32_t index = m_users.IndexOfID(id);
+  if (index < 0) return nullptr;
+  CGeneralUser* user = m_users.Get(index);
+  CSetupUser* view = ViewOf(user);
+  m_found = {user, view, index};
+  return view;
+}
 
 CDispatchUser* CSetupUserList::FindByName(const std::string& name) { return ViewOf(m_users.FindByName(name)); }
 
@@ -232,12 +246,19 @@ CQsmIIServerList* CServerDispatchSetup::QsmServers() { return &m_setup.QsmIIServ
 
 CDispatchSetup* CServerSetupSource::operator()() {
   CServerServerSetup* setup = m_getter ? m_getter() : nullptr;
+  const TBinding* binding = m_current.load(std::memory_order_acquire);
+  if (binding != nullptr && binding->Setup == setup) return binding->View.get();
   std::lock_guard<std::mutex> lock(m_lock);
-  if (setup != m_current) {
-    m_current = setup;
-    m_view = setup != nullptr ? std::make_shared<CServerDispatchSetup>(*setup) : nullptr;
+  binding = m_current.load(std::memory_order_relaxed);
+  if (binding == nullptr || binding->Setup != setup) {
+    auto made = std::make_unique<TBinding>();
+    made->Setup = setup;
+    if (setup != nullptr) made->View = std::make_unique<CServerDispatchSetup>(*setup);
+    binding = made.get();
+    m_bindings.push_back(std::move(made));
+    m_current.store(binding, std::memory_order_release);
   }
-  return m_view.get();
+  return binding->View.get();
 }
 
 void RecomputeDispatchFlags(CServerServerSetup& setup) {

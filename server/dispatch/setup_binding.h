@@ -7,6 +7,7 @@
 // views to its own user objects when the dispatcher first uses it.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <vector>
 #include <memory>
@@ -94,6 +95,14 @@ class CSetupUserList : public CDispatchUserList {
 
  private:
   CUserList& m_users;
+  // The user FindByAddress found last, at its index; checked there first (ids
+  // are unique in the list). Under the list's lock.
+  struct TFound {
+    CGeneralUser* User = nullptr;
+    CSetupUser* View = nullptr;
+    int32_t Index = -1;
+  };
+  TFound m_found;
   // The views At found, by index with the user they were found for (a
   // distribution walks every user per message); under the list's lock, as At.
   struct TKnownView {
@@ -129,7 +138,9 @@ class CServerDispatchSetup : public CDispatchSetup {
 };
 
 // The setup source of the dispatcher over a getter of the setup in force: one
-// view per setup object, rebuilt when the setup changes.
+// view per setup object, rebuilt when the setup changes. The view of the setup
+// seen last is found without a lock; the views made stay until the source ends,
+// since another thread may still be looking at the one replaced.
 class CServerSetupSource {
  public:
   using Getter = std::function<CServerServerSetup*()>;
@@ -137,10 +148,14 @@ class CServerSetupSource {
   CDispatchSetup* operator()();
 
  private:
+  struct TBinding {
+    CServerServerSetup* Setup;
+    std::unique_ptr<CServerDispatchSetup> View;  // none for no setup
+  };
   Getter m_getter;
-  std::mutex m_lock;
-  CServerServerSetup* m_current = nullptr;
-  std::shared_ptr<CServerDispatchSetup> m_view;
+  std::atomic<const TBinding*> m_current{nullptr};
+  std::mutex m_lock;  // making a binding
+  std::vector<std::unique_ptr<TBinding>> m_bindings;
 };
 
 // Recomputes the dispatch flags of the action types from an applied setup: its

@@ -96,11 +96,13 @@ void QMakroPlayer::Load(const std::string& path) {
     }
     m_macros[trace.Name] = trace;
   }
+  m_count.store(static_cast<int32_t>(m_macros.size()), std::memory_order_release);
 }
 
 void QMakroPlayer::Clear() {
   std::lock_guard<std::mutex> lock(m_lock);
   m_macros.clear();
+  m_count.store(0, std::memory_order_release);
 }
 
 void QMakroPlayer::CheckTriggers(CAction* action) {
@@ -157,10 +159,7 @@ int32_t QMakroPlayer::MsToNextStep() const {
   return next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
 }
 
-int32_t QMakroPlayer::Count() const {
-  std::lock_guard<std::mutex> lock(m_lock);
-  return static_cast<int32_t>(m_macros.size());
-}
+int32_t QMakroPlayer::Count() const { return m_count.load(std::memory_order_acquire); }
 
 bool QMakroPlayer::Find(const std::string& name, QMakroPlayerTrace& trace) const {
   std::lock_guard<std::mutex> lock(m_lock);

@@ -9,6 +9,7 @@
 // missing or empty number).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -100,6 +101,7 @@ class QMakroPlayer {
  private:
   mutable std::mutex m_lock;
   std::map<std::string, QMakroPlayerTrace> m_macros;
+  std::atomic<int32_t> m_count{0};  // m_macros' size, set under the lock, read without it
   compat::Event m_started{compat::EventReset::kAuto};
 };
 

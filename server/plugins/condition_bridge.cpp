@@ -138,6 +138,12 @@ void StoreImportReport(uintptr_t user, const char* text, int32_t length) {
 // One event state of a wrapped foreign action, when it decodes as an event
 // start or stop.
 bool DecodeEventState(CAction* action, TTaviEventStateUpdate& update) {
+  const int32_t typeId = action->GetTypeId();
+  if (typeId != MRV_ACTION_TYPE_BASE + MRVACT_CODE_EVENT_STARTED &&
+      typeId != MRV_ACTION_TYPE_BASE + MRVACT_CODE_EVENT_STOPPED && typeId != kPlatformEventStarted &&
+      typeId != kPlatformEventStopped) {
+    return false;
+  }
   auto* foreign = dynamic_cast<CActForeignAction*>(action);
   if (foreign == nullptr) return false;
   int64_t event = 0;
@@ -146,7 +152,7 @@ bool DecodeEventState(CAction* action, TTaviEventStateUpdate& update) {
   TEventTypeID platform_type{};
   const int64_t* platform_key = nullptr;
   bool decoded = false;
-  switch (action->GetTypeId()) {
+  switch (typeId) {
     case MRV_ACTION_TYPE_BASE + MRVACT_CODE_EVENT_STARTED:
       decoded = MrvAct_DecodeEventStartedEx(foreign->GetHandle(), &event, &type, &key);
       update.state = 0;

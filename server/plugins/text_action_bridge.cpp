@@ -56,14 +56,13 @@ void TRAVOServer::Destroy() {
 void TRAVOServer::DistributeAction(CTaviMessage* message, bool fromTextServer) {
   const TTextServerLibrary& library = TextServerLibrary();
   if (message == nullptr || library.DistributeAction == nullptr) return;
-  char text[kTextActionBufferSize];
-  int32_t error = 0;
-  int32_t used = 0;
-  if (!CTaviMessage::WriteText(message, text, sizeof(text), error, used)) return;
-  const size_t length = strnlen(text, sizeof(text));
-  if (length == sizeof(text)) return;
   const int32_t origin = fromTextServer ? 1 : 0;
-  if (!m_relay.Post(std::string_view(text, length), origin)) {
+  // The text form is written on the relay's thread; the action is not changed
+  // any more once it is carried out.
+  if (m_relay.PostMessage(message, origin)) return;
+  char text[CTextActionRelay::kTextFormSize];
+  size_t length = 0;
+  if (CTextActionRelay::WriteTextForm(message, text, length)) {
     library.DistributeAction(text, static_cast<int32_t>(length), origin);
   }
 }

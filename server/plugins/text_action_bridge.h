@@ -27,9 +27,6 @@ struct TTextServerLibrary {
 };
 const TTextServerLibrary& TextServerLibrary();
 
-// The text form of a carried-out action is at most this long (with its end).
-constexpr int32_t kTextActionBufferSize = 2048;
-
 // The process-wide text action server: between Initialize and Destroy the
 // action texts reach the library on the relay's thread, otherwise at once.
 class TRAVOServer {

@@ -1,5 +1,6 @@
 #include "server/plugins/text_action_relay.h"
 
+#include <cstring>
 #include <utility>
 
 #include "compat/thread_name.h"
@@ -29,7 +30,26 @@ void CTextActionRelay::Stop() {
   m_running = false;
 }
 
-bool CTextActionRelay::Post(std::string_view text, int32_t origin) {
+bool CTextActionRelay::Post(std::string_view text, int32_t origin) { return Queue(text, origin, nullptr); }
+
+bool CTextActionRelay::PostMessage(TaviAPI_Namespace::CTaviMessage* message, int32_t origin) {
+  if (message == nullptr) return false;
+  if (m_waiting.load(std::memory_order_relaxed) < kWriteHereFrom) return Queue({}, origin, message);
+  char text[kTextFormSize];
+  size_t length = 0;
+  return WriteTextForm(message, text, length) && Queue(std::string_view(text, length), origin, nullptr);
+}
+
+bool CTextActionRelay::WriteTextForm(TaviAPI_Namespace::CTaviMessage* message, char (&text)[kTextFormSize],
+                                     size_t& length) {
+  int32_t error = 0;
+  int32_t used = 0;
+  if (!TaviAPI_Namespace::CTaviMessage::WriteText(message, text, sizeof(text), error, used)) return false;
+  length = strnlen(text, sizeof(text));
+  return length < sizeof(text);
+}
+
+bool CTextActionRelay::Queue(std::string_view text, int32_t origin, TaviAPI_Namespace::CTaviMessage* message) {
   std::unique_lock<std::mutex> lock(m_lock);
   if (!m_running || m_stop) return false;
   if (m_pending.Entries.size() >= m_capacity) {
@@ -37,10 +57,12 @@ bool CTextActionRelay::Post(std::string_view text, int32_t origin) {
     m_work.Set();
     m_progress.wait(lock, [this] { return m_pending.Entries.size() < m_capacity; });
   }
-  m_pending.Entries.push_back({m_pending.Texts.size(), static_cast<int32_t>(text.size()), origin});
+  if (message != nullptr) message->AddRef();
+  m_pending.Entries.push_back({m_pending.Texts.size(), static_cast<int32_t>(text.size()), origin, message});
   m_pending.Texts.append(text);
   ++m_posted;
   const size_t count = m_pending.Entries.size();
+  m_waiting.store(count, std::memory_order_relaxed);
   const bool wake = count == 1 && m_poll.NeedsWake();
   lock.unlock();
   if ((wake && !CWakeDeferral::Defer(m_work)) || count % kWakeEvery == 0) m_work.Set();
@@ -67,6 +89,7 @@ void CTextActionRelay::Run(Sink sink) {
       batch.Texts.clear();
       batch.Entries.clear();
       std::swap(batch, m_pending);
+      m_waiting.store(0, std::memory_order_relaxed);
     }
     if (batch.Entries.empty()) {
       // After work: a short wait that needs no wake-up, then one more look
@@ -87,7 +110,16 @@ void CTextActionRelay::Run(Sink sink) {
     m_poll.Start();
     waited = false;
     m_progress.notify_all();
-    for (const TEntry& entry : batch.Entries) sink(batch.Texts.data() + entry.Offset, entry.Length, entry.Origin);
+    for (const TEntry& entry : batch.Entries) {
+      if (entry.Message == nullptr) {
+        sink(batch.Texts.data() + entry.Offset, entry.Length, entry.Origin);
+        continue;
+      }
+      char text[kTextFormSize];
+      size_t length = 0;
+      if (WriteTextForm(entry.Message, text, length)) sink(text, static_cast<int32_t>(length), entry.Origin);
+      entry.Message->Release();
+    }
     {
       std::lock_guard<std::mutex> lock(m_lock);
       m_handed += batch.Entries.size();

@@ -7,8 +7,8 @@
 // installs a compat::ManualClock moves both.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 
 // Calibrates the absolute clock against the local time (once; later calls do
 // nothing). The absolute clock calibrates itself on first use as well.
@@ -28,7 +28,8 @@ int64_t TaviTimerMsToTicks(int64_t ms);
 int64_t TaviTimerTicksToMs(int64_t ticks);
 
 // Durations of the last 64 measurements and the largest ever, in counter
-// ticks. Written by its own thread; Get may run on any thread.
+// ticks. Written by one thread at a time; Get may run on any thread and reads
+// a state between two measurements.
 class TTaviTimerStatistics {
  public:
   static constexpr int32_t kSize = 64;
@@ -44,10 +45,14 @@ class TTaviTimerStatistics {
   void Get(int32_t& average_ms, int32_t& maximum_ms) const;
 
  private:
-  mutable std::mutex m_lock;
-  int32_t m_durations[kSize];
-  int32_t m_maximum;
-  int32_t m_position;
-  int32_t m_filled;
+  // Odd while the writer stores; Get reads again when it changed meanwhile.
+  std::atomic<uint32_t> m_version{0};
+  std::atomic<int32_t> m_durations[kSize];
+  std::atomic<int32_t> m_maximum;
+  std::atomic<int32_t> m_position;
+  std::atomic<int32_t> m_filled;
   int64_t m_start;
+
+  template <typename Store>
+  void Write(Store store);
 };

@@ -156,6 +156,37 @@ TEST(RedirectTables, TheForwardPassTouchesOnlyKindsWithEntries) {
   EXPECT_EQ(cross->GetVideoInput(), 3);
 }
 
+TEST(RedirectTables, TheForwardPassFollowsEveryChangeOfTheTables) {
+  using R = TRedirectResources;
+  struct Step {
+    int32_t kind;
+    int32_t from;
+    int32_t to;
+    std::vector<int32_t> numbers;  // of CountingAction(1, 2, 3, 4) afterwards
+  };
+  const Step steps[] = {
+      {R::KIND_MONITOR_GROUP, 1, 7, {1, 2, 3, 4}},
+      {R::KIND_VIDEO_OUTPUT, 2, 8, {1, 8, 3, 4}},
+      {R::KIND_INPUT_CONTACT, 3, 9, {1, 8, 9, 4}},
+      {R::KIND_VIDEO_OUTPUT, 2, 2, {1, 2, 9, 4}},  // one entry removed
+      {R::KIND_INPUT_CONTACT, 0, 0, {1, 2, 3, 4}},  // a kind cleared
+      {R::KIND_OUTPUT_CONTACT, 4, 6, {1, 2, 3, 6}},
+      {R::KIND_VIDEO_INPUT, 1, 5, {5, 2, 3, 6}},
+      {R::KIND_OUTPUT_CONTACT, 4, 4, {5, 2, 3, 4}},
+      {R::KIND_VIDEO_INPUT, 0, 0, {1, 2, 3, 4}},
+      {R::KIND_VIDEO_INPUT, 1, 2, {2, 2, 3, 4}},
+  };
+  TRedirectResources tables;
+  int n = 0;
+  for (const Step& step : steps) {
+    ++n;
+    tables.SetRedirection(step.kind, step.from, step.to);
+    Held action(new CountingAction(1, 2, 3, 4));
+    tables.RedirectAction(*action.action);
+    EXPECT_EQ(std::vector<int32_t>(action->Numbers, action->Numbers + 4), step.numbers) << "step " << n;
+  }
+}
+
 TEST(RedirectTables, MonitorGroups) {
   TRedirectResources tables;
   EXPECT_EQ(tables.RedirectMonitorGroup(1), 1);

@@ -59,14 +59,19 @@ class PosterRounds : public testing::Test {
   bool ReceiveAtB(size_t n, int seconds = 30) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (Received.size() < n && std::chrono::steady_clock::now() < deadline) {
-      const std::vector<std::string> texts = SessionB->Take();
-      for (const std::string& text : texts) {
-        int value = -1;
-        if (std::sscanf(text.c_str(), "CustomAction(%d,", &value) == 1) Received.push_back(value);
-      }
-      if (texts.empty()) std::this_thread::yield();
+      if (!DrainB()) std::this_thread::yield();
     }
     return Received.size() >= n;
+  }
+  // Takes what B's queue holds; false when it was empty.
+  bool DrainB() {
+    const std::vector<std::string> texts = SessionB->Take();
+    for (const std::string& text : texts) {
+      int value = -1;
+      if (std::sscanf(text.c_str(), "CustomAction(%d,", &value) == 1) Received.push_back(value);
+    }
+    TakenAtB.store(static_cast<int>(Received.size()));
+    return !texts.empty();
   }
 
   // Each poster's values in the order B got them.
@@ -139,7 +144,8 @@ class PosterRounds : public testing::Test {
         int next = 0;
         while (next < each && !posters.End.load()) {
           // Well below the overflow rule of the queues in flight at most.
-          if (posters.Sent.load() - Handled() > kInFlight) {
+          // B's queue stays below its overflow rule too, however late the test thread reads it.
+          if (posters.Sent.load() - Handled() > kInFlight || posters.Sent.load() - TakenAtB.load() > kQueuedAtB) {
             std::this_thread::yield();
             continue;
           }
@@ -162,9 +168,12 @@ class PosterRounds : public testing::Test {
       });
     }
   }
-  static bool WaitTried(const std::atomic<int>& tried, int n) {
+  // Reads B meanwhile, so that the posters are not held back by B's queue.
+  bool WaitTried(const std::atomic<int>& tried, int n) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (tried.load() < n && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    while (tried.load() < n && std::chrono::steady_clock::now() < deadline) {
+      if (!DrainB()) std::this_thread::yield();
+    }
     return tried.load() >= n;
   }
   // Each poster's values came in the order posted, none missing before the last.
@@ -184,6 +193,7 @@ class PosterRounds : public testing::Test {
     }
   }
   static constexpr int kInFlight = 1500;
+  static constexpr int kQueuedAtB = 4000;
   static void Join(Posters& posters) {
     posters.End = true;
     for (std::thread& thread : posters.Threads) {
@@ -195,6 +205,7 @@ class PosterRounds : public testing::Test {
   TestUser* B;
   std::unique_ptr<TestSession> SessionB;
   std::vector<int> Received;
+  std::atomic<int> TakenAtB{0};  // Received's size, for the posters
   std::atomic<int> OnPosters{0};
   std::atomic<int> OnThread{0};
   std::atomic<int> Violations{0};

@@ -1,5 +1,9 @@
 // The dispatcher on the server's own setup model: operators, a device client
 // with a TaviCom interface, its cameras and monitors.
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "dispatch_fixture.h"
 #include "messages/action_registry.h"
 #include "server/dispatch/setup_binding.h"
@@ -159,6 +163,123 @@ TEST_F(ServerSetupDispatch, DispatchFlagsFollowWhatTheSetupListensTo) {
   AllDispatchFlagsOn();
   EXPECT_EQ(b->Take(), (std::vector<std::string>{"CustomAction(1,\"\")", "CustomAction(2,\"\")"}));
   EXPECT_TRUE(Services.EventHandler.empty()) << "nothing in the setup listens to it";
+}
+
+TEST_F(ServerSetupDispatch, FindByAddressFollowsTheUsersOfTheList) {
+  CSetupUserList users(Setup.Users());
+  CGeneralUser* b = Setup.Users().FindByID(kB);
+  ASSERT_NE(b, nullptr);
+  b->AddRef();  // stays alive after it left the list
+  struct Step {
+    const char* what;  // "find", "remove" or "add"
+    int64_t id;
+    const char* name;  // found (nullptr: none), or added
+    bool direct;       // its direct right, or the added user's
+  };
+  const Step steps[] = {
+      {"find", kA, "A", true},
+      {"find", kA, "A", true},
+      {"find", kC, "C", false},
+      {"find", kB, "B", true},
+      {"find", 4242, nullptr, false},
+      {"find", kB, "B", true},
+      {"remove", kB, nullptr, false},
+      {"find", kB, nullptr, false},
+      {"find", kC, "C", false},
+      {"add", kB, "B2", false},
+      {"find", kB, "B2", false},
+      {"find", kA, "A", true},
+      {"find", kB, "B2", false},
+      {"remove", kA, nullptr, false},
+      {"find", kA, nullptr, false},
+      {"find", kC, "C", false},
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    ++n;
+    const std::string what = step.what;
+    if (what == "remove") {
+      ASSERT_TRUE(Setup.Users().RemoveUser(Setup.Users().FindByID(step.id))) << n;
+      continue;
+    }
+    if (what == "add") {
+      AddOperator(step.id, step.name, ACCESS_USER_PORT | (step.direct ? ACCESS_DIRECT_ACTIONS : 0));
+      continue;
+    }
+    CDispatchUser* user = users.FindByAddress(step.id);
+    if (step.name == nullptr) {
+      EXPECT_EQ(user, nullptr) << "step " << n;
+      continue;
+    }
+    ASSERT_NE(user, nullptr) << "step " << n;
+    EXPECT_EQ(user->GetUserName(), step.name) << "step " << n;
+    EXPECT_EQ(user->HasRight(TUserRight::DirectMessages), step.direct) << "step " << n;
+    EXPECT_EQ(user, GetSetupLogins().View(step.id)) << "the process-wide view, step " << n;
+  }
+  b->Release();
+}
+
+CServerServerSetup*& ReturnedOnThisThread() {
+  thread_local CServerServerSetup* returned = nullptr;
+  return returned;
+}
+
+bool ViewIsOf(CDispatchSetup* view, CServerServerSetup* setup) {
+  if (setup == nullptr) return view == nullptr;
+  return view != nullptr && &static_cast<CServerDispatchSetup*>(view)->Setup() == setup;
+}
+
+TEST_F(ServerSetupDispatch, TheSourceGivesTheViewOfTheSetupItsGetterReturned) {
+  CServerServerSetup other(&Factory);
+  std::atomic<CServerServerSetup*> current{&Setup};
+  CServerSetupSource source([&current] {
+    CServerServerSetup* setup = current.load();
+    ReturnedOnThisThread() = setup;
+    return setup;
+  });
+
+  struct Step {
+    CServerServerSetup* setup;
+    bool sameView;  // as the call before
+  };
+  const Step steps[] = {{&Setup, false}, {&Setup, true}, {&other, false}, {&other, true},
+                        {nullptr, false}, {&other, false}, {&Setup, false}, {&Setup, true}};
+  CDispatchSetup* before = nullptr;
+  int n = 0;
+  for (const Step& step : steps) {
+    ++n;
+    current.store(step.setup);
+    CDispatchSetup* view = source();
+    EXPECT_TRUE(ViewIsOf(view, step.setup)) << "step " << n;
+    if (n > 1 && step.setup != nullptr) {
+      EXPECT_EQ(view == before, step.sameView) << "step " << n;
+    }
+    before = view;
+  }
+
+  // Callers on several threads while the setup changes under them.
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::atomic<int> calls{0};
+  std::vector<std::thread> callers;
+  for (int t = 0; t < 3; ++t) {
+    callers.emplace_back([&] {
+      while (!stop.load()) {
+        CDispatchSetup* view = source();
+        if (!ViewIsOf(view, ReturnedOnThisThread())) wrong.fetch_add(1);
+        calls.fetch_add(1);
+      }
+    });
+  }
+  CServerServerSetup* const order[] = {&Setup, &other, nullptr, &other, &Setup};
+  for (int change = 0; change < 2000 || calls.load() < 30000; ++change) {
+    current.store(order[change % 5]);
+    std::this_thread::yield();
+  }
+  stop.store(true);
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(wrong.load(), 0) << "of " << calls.load() << " calls";
+  other.ReleaseRessources();
 }
 
 }  // namespace

@@ -174,6 +174,29 @@ TEST_F(Macros, ReadingRules) {
   EXPECT_EQ(trace.Steps[0].Time, 9u) << "the later section with the same name remains";
 }
 
+TEST_F(Macros, CountFollowsEveryLoadAndTheClear) {
+  struct Step {
+    const char* file;  // nullptr: Clear
+    int32_t count;
+  };
+  const Step steps[] = {
+      {"[A]\nAction1=1;CustomAction(1,\"a\")\n[B]\n[C]\n", 3},
+      {"[B]\n", 1},
+      {"[B]\n[D]\n", 2},
+      {nullptr, 0},
+      {"[E]\n", 1},
+      {"", 0},
+  };
+  for (const Step& step : steps) {
+    if (step.file == nullptr) {
+      m_player.Clear();
+    } else {
+      Write(step.file);
+    }
+    EXPECT_EQ(m_player.Count(), step.count) << (step.file != nullptr ? step.file : "Clear");
+  }
+}
+
 TEST_F(Macros, ReloadKeepsARunningMacroAndAMissingFileRemovesAll) {
   Write(kMacro);
   Trigger(1, "m");

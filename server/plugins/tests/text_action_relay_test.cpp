@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "messages/actions/actions.h"
 #include "messages/message_queue.h"
 #include "server/plugins/text_action_relay.h"
 
@@ -140,6 +141,120 @@ TEST_F(TextActionRelay, PostsFromSeveralThreadsKeepEachThreadsOrder) {
     const int t = line[3] - '0';
     ASSERT_EQ(line, "0 T" + std::to_string(t) + " " + std::to_string(next[t]));
     ++next[t];
+  }
+}
+
+// The text form a message gets on the posting thread, as the sink is to see it.
+std::string TextFormOf(TaviAPI_Namespace::CTaviMessage* message, int32_t origin) {
+  char text[CTextActionRelay::kTextFormSize];
+  size_t length = 0;
+  if (!CTextActionRelay::WriteTextForm(message, text, length)) return "";
+  return std::to_string(origin) + " " + std::string(text, length);
+}
+
+std::atomic<bool> g_hold{false};
+std::atomic<bool> g_inSink{false};
+
+bool RecordWhenLetGo(const char* text, int32_t length, int32_t origin) {
+  g_inSink = true;
+  while (g_hold.load()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  return Record(text, length, origin);
+}
+
+TEST_F(TextActionRelay, PostedMessagesGetTheirTextFormsOnTheThreadInOrderWithTexts) {
+  using TaviAPI_Namespace::CActCustomAction;
+  // Room for 8 and a held sink: messages wait queued, each with a reference
+  // of the relay's, and their text forms are written only when their turn comes.
+  g_hold = true;
+  CTextActionRelay relay(8);
+  ASSERT_TRUE(relay.Start(RecordWhenLetGo));
+  std::vector<CActCustomAction*> actions;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 4; ++i) {
+    auto* action = new CActCustomAction(i, Text(i).c_str());
+    actions.push_back(action);
+    ASSERT_TRUE(relay.PostMessage(action, i % 2));
+    expected.push_back(TextFormOf(action, i % 2));
+  }
+  for (CActCustomAction* action : actions) EXPECT_EQ(action->RefCount(), 2);
+  g_hold = false;
+  // Then texts and messages mixed, through the full queue.
+  for (int i = 4; i < 400; ++i) {
+    if (i % 3 == 0) {
+      Post(relay, i, i + 1);
+      expected.push_back(Expected(i));
+      continue;
+    }
+    auto* action = new CActCustomAction(i, Text(i).c_str());
+    actions.push_back(action);
+    ASSERT_TRUE(relay.PostMessage(action, 0));
+    expected.push_back(TextFormOf(action, 0));
+  }
+  relay.Drain();
+  EXPECT_EQ(Seen(), expected);
+  // Every reference the relay took went back.
+  for (CActCustomAction* action : actions) {
+    EXPECT_EQ(action->RefCount(), 1);
+    action->Release();
+  }
+}
+
+TEST_F(TextActionRelay, AMessageIsKeptOnlyWhileTheThreadRuns) {
+  using TaviAPI_Namespace::CActCustomAction;
+  auto* first = new CActCustomAction(1, "first");
+  auto* second = new CActCustomAction(2, "second");
+  CTextActionRelay relay;
+  EXPECT_FALSE(relay.PostMessage(first, 0));
+  EXPECT_EQ(first->RefCount(), 1);
+  g_hold = true;
+  ASSERT_TRUE(relay.Start(RecordWhenLetGo));
+  EXPECT_FALSE(relay.PostMessage(nullptr, 0));
+  ASSERT_TRUE(relay.PostMessage(first, 0));
+  ASSERT_TRUE(relay.PostMessage(second, 1));
+  g_hold = false;
+  // The end hands on what was queued and lets go of it.
+  relay.Stop();
+  EXPECT_EQ(Seen(), (std::vector<std::string>{TextFormOf(first, 0), TextFormOf(second, 1)}));
+  EXPECT_FALSE(relay.PostMessage(first, 0));
+  EXPECT_EQ(first->RefCount(), 1);
+  EXPECT_EQ(second->RefCount(), 1);
+  first->Release();
+  second->Release();
+}
+
+TEST_F(TextActionRelay, WhileTheThreadIsBehindThePosterWritesTheTextForms) {
+  using TaviAPI_Namespace::CActCustomAction;
+  g_hold = true;
+  g_inSink = false;
+  CTextActionRelay relay;
+  ASSERT_TRUE(relay.Start(RecordWhenLetGo));
+  std::vector<CActCustomAction*> actions;
+  std::vector<std::string> expected;
+  auto post = [&](int i) {
+    auto* action = new CActCustomAction(i, Text(i).c_str());
+    actions.push_back(action);
+    ASSERT_TRUE(relay.PostMessage(action, i % 2));
+    expected.push_back(TextFormOf(action, i % 2));
+  };
+  // The thread holds the first one in the sink; then kWriteHereFrom wait with
+  // the relay's references, and those after them were written at their post.
+  post(0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!g_inSink.load() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  ASSERT_TRUE(g_inSink.load());
+  const int waiting = static_cast<int>(CTextActionRelay::kWriteHereFrom);
+  for (int i = 1; i <= waiting + 40; ++i) post(i);
+  for (int i = 0; i <= waiting + 40; ++i) {
+    EXPECT_EQ(actions[i]->RefCount(), i <= waiting ? 2 : 1) << i;
+  }
+  g_hold = false;
+  relay.Drain();
+  EXPECT_EQ(Seen(), expected);
+  for (CActCustomAction* action : actions) {
+    EXPECT_EQ(action->RefCount(), 1);
+    action->Release();
   }
 }
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
+#include <random>
+#include <thread>
+#include <vector>
+
 #include "base/time_stamp.h"
 #include "compat/clock.h"
 #include "server/scheduler/tavi_timer.h"
@@ -55,6 +61,57 @@ TEST_F(TimerStatistics, BeginGivesTheAbsoluteTimeInMsSinceYearOne) {
   const int64_t expected = (static_cast<int64_t>(stamp.Date) - 1) * kMillisecondsPerDay + stamp.Time;
   EXPECT_NEAR(static_cast<double>(now), static_cast<double>(expected), 1000.0);
   compat::SetClock(&m_clock);
+}
+
+TEST_F(TimerStatistics, AReaderSeesTheFiguresOfWholeMeasurementsOnly) {
+  // The k-th measurement lasts k ms: after k of them the average is (k + 1) / 2
+  // and the maximum k. A reader that sees a half-stored measurement gets
+  // another pair (a count without its duration, or a maximum without it).
+  constexpr int kObjects = 300;
+  for (int object = 0; object < kObjects; ++object) {
+    TTaviTimerStatistics statistics;
+    std::atomic<bool> go{false};
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      while (!go.load()) std::this_thread::yield();
+      for (int k = 1; k <= TTaviTimerStatistics::kSize; ++k) {
+        statistics.Begin();
+        m_clock.Advance(static_cast<uint64_t>(k));
+        statistics.End(1);
+      }
+      done.store(true);
+    });
+    int reads = 0;
+    int32_t average = 0;
+    int32_t maximum = 0;
+    go.store(true);
+    for (;;) {
+      const bool last = done.load();
+      statistics.Get(average, maximum);
+      ++reads;
+      ASSERT_TRUE(maximum >= 0 && maximum <= TTaviTimerStatistics::kSize) << maximum;
+      ASSERT_EQ(average, (maximum + 1) / 2) << "maximum " << maximum << " after " << reads << " reads";
+      if (last) break;
+    }
+    writer.join();
+    EXPECT_EQ(maximum, TTaviTimerStatistics::kSize);
+  }
+}
+
+TEST(TimerAbsolute, TheCounterInMsAsTheWideProductGivesIt) {
+  TaviTimerInitialize();
+  const int64_t base = TaviTimerAbsolute(0);
+  const int64_t frequency = compat::PerformanceFrequency();
+  auto wide = [&](int64_t counter) {
+    return static_cast<int64_t>(static_cast<__int128>(counter) * 1000 / frequency) + base;
+  };
+  const int64_t ms = frequency / 1000;
+  std::vector<int64_t> counters = {0,      1,       -1,          ms - 1,          ms,        ms + 1,
+                                   -ms + 1, -ms,    -ms - 1,     86400000 * ms,   INT64_MAX, INT64_MIN,
+                                   INT64_MAX - 1, INT64_MIN + 1, compat::PerformanceCounter()};
+  std::mt19937_64 random(165);
+  for (int i = 0; i < 100000; ++i) counters.push_back(static_cast<int64_t>(random()) >> (i % 40));
+  for (int64_t counter : counters) ASSERT_EQ(TaviTimerAbsolute(counter), wide(counter)) << counter;
 }
 
 class Interval : public ManualClockTest {};
