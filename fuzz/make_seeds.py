@@ -812,6 +812,10 @@ def line_seeds():
     write("travo", "binary_intel_lf", b"\x0f.replybinaryintel\nCustomAction(1,\"a\")\n.replyoff\nOpenContact(3)\n")
     write("travo", "filtered", b"\x21CrossSwitch(1,2,0)\r\nOpenContact(1)\r\n")
     write("travo", "long_line", b"\x01" + b"x" * 65000 + b"\r\n")
+    # Many lines in one piece: an empty line per "x" (terminator "x+") before
+    # text without one, then a line per LF.
+    write("travo", "many_empty_lines", b"\x18" + b"x" * 28000 + b"OpenContact(1)" * 10)
+    write("travo", "many_lf_lines", b"\x08" + b"a\n" * 14000)
 
     write("telnet", "messages", b"\x10:CrossSwitch(12,3,0)\r\n:CustomAction(1,\"open\")\r\nplain\r\n:\r\n:xy")
     write("telnet", "long_line", b"\x7f:" + b"A" * 2100 + b"\r\n:OpenContact(1)\n")

@@ -100,15 +100,60 @@ std::string FormatReply(const ActionServerSettings& settings, int32_t code, cons
   return reply;
 }
 
-std::optional<std::string> CutLine(const boost::regex& terminator, std::string_view pending, size_t* consumed) {
+std::optional<std::string> CutLine(const boost::regex& terminator, std::string_view pending, size_t* consumed,
+                                   size_t* match_at) {
   if (terminator.empty()) throw Zantor::ZantorException("Illegal RegEx String", 0, 0);
   boost::match_results<std::string_view::const_iterator> match;
   if (!boost::regex_match(pending.begin(), pending.end(), match, terminator)) return std::nullopt;
   if (match[2].length() <= 0) return std::nullopt;
   const std::string_view found(&*match[2].first, static_cast<size_t>(match[2].length()));
+  if (match_at != nullptr) *match_at = static_cast<size_t>(match[2].first - pending.begin());
   const size_t at = pending.find(found);
   *consumed = at + found.size();
   return std::string(pending.substr(0, at));
+}
+
+bool LooksOnlyForward(const std::string& terminator) {
+  // Escapes of a character, a class or a code; any other escaped letter or
+  // digit, and \< \> \` \', may be an anchor, a word edge or a back reference.
+  static constexpr std::string_view kPlainEscapes = "rntfvaedDsSwWx";
+  for (size_t i = 0; i < terminator.size(); ++i) {
+    const char c = terminator[i];
+    if (c == '(' || c == ')' || c == '^' || c == '$') return false;
+    if (c != '\\') continue;
+    if (++i == terminator.size()) return false;
+    const auto next = static_cast<unsigned char>(terminator[i]);
+    if (next == '<' || next == '>' || next == '`' || next == '\'') return false;
+    if (std::isalnum(next) && kPlainEscapes.find(static_cast<char>(next)) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> LineCutter::Cut(const boost::regex& expression, std::string_view pending,
+                                           size_t* consumed) {
+  std::optional<std::string> line;
+  if (forward_only_ && known_) {
+    if (!ahead_) return std::nullopt;
+    // The terminator's text stands at match_at_, so it is found there at the latest.
+    const size_t at = pending.find(found_);
+    *consumed = at + found_.size();
+    line = std::string(pending.substr(0, at));
+  } else {
+    size_t match_at = 0;
+    line = CutLine(expression, pending, consumed, &match_at);
+    known_ = forward_only_;
+    ahead_ = line.has_value();
+    if (!ahead_) return line;
+    match_at_ = match_at;
+    found_.assign(pending.substr(match_at, *consumed - line->size()));
+  }
+  // The next bytes pending begin after the line and its terminator.
+  if (*consumed <= match_at_) {
+    match_at_ -= *consumed;
+  } else {
+    ahead_ = false;
+  }
+  return line;
 }
 
 ActionServerTCPHandler::ActionServerTCPHandler(const ActionServerSettings& settings,
@@ -120,6 +165,7 @@ ActionServerTCPHandler::ActionServerTCPHandler(const ActionServerSettings& setti
       settings_(settings) {
   socket_.SetConnected();
   CompileExpressions(settings_);
+  cutter_ = LineCutter(ExpandLineBreaks(settings_.CommandTerminationChars));
   settings_.FormatReceivedActions = ExpandLineBreaks(settings_.FormatReceivedActions);
   settings_.FormatBinaryReply = ExpandLineBreaks(settings_.FormatBinaryReply);
   settings_.FormatASCIIReply = ExpandLineBreaks(settings_.FormatASCIIReply);
@@ -172,14 +218,19 @@ ActionServerTCPHandler::Progress ActionServerTCPHandler::ProcessReceived(bool re
   if (reading) {
     const int32_t available = socket_.BytesAvailable();
     if (available <= 0) return Progress::kDone;
+    // The lines cut off go before more bytes come.
+    receive_buffer_->DiscardFront(static_cast<uint32_t>(receive_start_));
+    receive_start_ = 0;
     const uint32_t offset = receive_buffer_->Reserve(static_cast<size_t>(available));
     socket_.Receive(receive_buffer_->Data() + offset, static_cast<uint32_t>(available));
-  } else if (receive_buffer_->DataSize() == 0) {
+    cutter_.Forget();
+  } else if (receive_buffer_->DataSize() == receive_start_) {
     return Progress::kDone;
   }
-  const std::string_view pending(reinterpret_cast<const char*>(receive_buffer_->Data()), receive_buffer_->DataSize());
+  const std::string_view pending(reinterpret_cast<const char*>(receive_buffer_->Data()) + receive_start_,
+                                 receive_buffer_->DataSize() - receive_start_);
   size_t consumed = 0;
-  const std::optional<std::string> line = CutLine(settings_.CommandTerminationRegex, pending, &consumed);
+  const std::optional<std::string> line = cutter_.Cut(settings_.CommandTerminationRegex, pending, &consumed);
   if (!line) {
     if (pending.size() > kMaxPendingBytes) {
       DebuggerLine("TRAVO: no line end within " + std::to_string(kMaxPendingBytes) + " bytes - closing connection");
@@ -190,11 +241,10 @@ ActionServerTCPHandler::Progress ActionServerTCPHandler::ProcessReceived(bool re
   Progress result = Progress::kDone;
   if (consumed == pending.size()) {
     receive_buffer_->Clear();
+    receive_start_ = 0;
+    cutter_.Forget();
   } else {
-    const auto left = static_cast<uint32_t>(pending.size() - consumed);
-    Zantor::Buffer::PtrType rest = Zantor::BufferPool::Instance()->Allocate(left);
-    rest->Append(pending.data() + consumed, left);
-    receive_buffer_ = rest;
+    receive_start_ += consumed;
     result = Progress::kMore;
   }
   if (line->empty()) {

@@ -57,7 +57,36 @@ std::string FormatReply(const ActionServerSettings& settings, int32_t code, cons
 
 // Cuts the first line off `pending` when the terminator has arrived: the line
 // ends at the first occurrence of the matched terminator. Nothing when none matched.
-std::optional<std::string> CutLine(const boost::regex& terminator, std::string_view pending, size_t* consumed);
+// `match_at`, when given, gets where the matched terminator starts.
+std::optional<std::string> CutLine(const boost::regex& terminator, std::string_view pending, size_t* consumed,
+                                   size_t* match_at = nullptr);
+
+// True when the terminator text matches at a place by what follows that place
+// alone: no anchors, groups, back references or word edges.
+bool LooksOnlyForward(const std::string& terminator);
+
+// CutLine over the bytes a connection has pending, one line after the other,
+// in time that grows with the bytes and not with bytes times lines. The
+// expression's greedy first group matches the last terminator of the bytes;
+// for a terminator that looks only forward, that match stays where it is while
+// lines before it are cut, so they are cut at its text without matching again.
+class LineCutter {
+ public:
+  explicit LineCutter(const std::string& terminator) : forward_only_(LooksOnlyForward(terminator)) {}
+
+  // What CutLine gives for `pending`, which is what the previous call left
+  // unless Forget was called since.
+  std::optional<std::string> Cut(const boost::regex& expression, std::string_view pending, size_t* consumed);
+  // Bytes were added to those pending.
+  void Forget() { known_ = false; }
+
+ private:
+  bool forward_only_;
+  bool known_ = false;   // the fields below are those of the pending bytes
+  bool ahead_ = false;   // the expression matches them
+  size_t match_at_ = 0;  // where its terminator starts in them
+  std::string found_;    // its text
+};
 
 class ActionServerTCPHandler : public ActionServerTCPHandlerBase {
  public:
@@ -84,8 +113,10 @@ class ActionServerTCPHandler : public ActionServerTCPHandlerBase {
 
   Zantor::ReferencePointer<ActionServerTCPHandlerList> handlers_;
   Zantor::Buffer::PtrType receive_buffer_;
+  size_t receive_start_ = 0;  // the bytes before it are cut off already
   Zantor::TCPAsyncSocket socket_;
   ActionServerSettings settings_;
+  LineCutter cutter_{std::string()};
   Zantor::CriticalSection lock_{1000};
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 
 #include "textserver/action_server_handler.h"
@@ -53,6 +54,50 @@ TEST(TextServerLines, CutAtFirstOccurrenceOfTheMatchedTerminator) {
     EXPECT_EQ(line, c.line) << c.terminator << " / " << c.pending;
     if (line) {
       EXPECT_EQ(consumed, c.consumed) << c.pending;
+    }
+  }
+}
+
+TEST(TextServerLines, TerminatorsThatLookOnlyForward) {
+  const std::pair<std::string, bool> cases[] = {
+      {"\r\n", true},   {"\n", true},      {";|\\|", true},  {"x+", true},    {"x+?", true},
+      {"[;,]", true},   {"\\r\\n", true},  {"\\d+", true},   {"\\.", true},   {"^x", false},
+      {"x$", false},    {"\\bx", false},   {"x\\B", false},  {"\\<x", false}, {"(a)\\1", false},
+      {"a)|(b", false}, {"(?=a)a", false}, {"\\Ax", false},  {"x\\", false},  {"\\Qx\\E", false},
+  };
+  for (const auto& [terminator, forward] : cases) EXPECT_EQ(LooksOnlyForward(terminator), forward) << terminator;
+}
+
+// The bytes of a connection arrive in random pieces; after each piece the
+// cutter cuts lines until it has none, and each cut must be what CutLine gives
+// for the bytes then pending.
+TEST(TextServerLines, TheCutterCutsWhatCutLineCutsFromTheBytesPending) {
+  const std::string terminators[] = {"{CR}{LF}", "{LF}", ";|\\|", "x+", "x+?", "ab|b", "[;,]x*", "^x", "x$", "\\bx", "(a)|b"};
+  const std::string alphabet = "xx;|\r\nab,";
+  std::mt19937 random(20261220);
+  for (const std::string& terminator : terminators) {
+    const ActionServerSettings settings = Compiled(terminator);
+    ASSERT_FALSE(settings.CommandTerminationRegex.empty()) << terminator;
+    for (int text = 0; text < 300; ++text) {
+      LineCutter cutter(ExpandLineBreaks(terminator));
+      std::string pending;
+      const int pieces = 1 + static_cast<int>(random() % 4);
+      for (int piece = 0; piece < pieces; ++piece) {
+        const size_t length = random() % 40;
+        for (size_t i = 0; i < length; ++i) pending += alphabet[random() % alphabet.size()];
+        cutter.Forget();
+        for (;;) {
+          size_t expected_consumed = 0;
+          size_t consumed = 0;
+          const std::optional<std::string> expected =
+              CutLine(settings.CommandTerminationRegex, pending, &expected_consumed);
+          const std::optional<std::string> line = cutter.Cut(settings.CommandTerminationRegex, pending, &consumed);
+          ASSERT_EQ(line, expected) << terminator << " / " << pending;
+          if (!line) break;
+          ASSERT_EQ(consumed, expected_consumed) << terminator << " / " << pending;
+          pending.erase(0, consumed);
+        }
+      }
     }
   }
 }
