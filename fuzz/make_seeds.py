@@ -115,6 +115,7 @@ def main():
     platform_action_seeds()
     mrvtext_seeds()
     foreign_seeds()
+    mrv_binary_seeds()
     extension_seeds()
     pipe_seeds()
     interbus_seeds()
@@ -1132,6 +1133,33 @@ def foreign_seeds():
         seeds[name] = answer(1, accepts, (0, 0, 0), text)
     for name, data in seeds.items():
         write("plxforeign", name, data)
+
+
+def mrv_binary_seeds():
+    """The recording product's binary form (byte 0: bit 0 a template, bit 1 with a consumed count), and
+    a message that carries one of its actions (byte 0: 0 binary, 1 text)."""
+    from mrv_binary import (ABSENT, EVERY_TYPE, OPEN_INPUT_TEMPLATE, VIEWER_CONNECT_LIVE_12_3, all_types, channel,
+                            form, present, string, wide)
+    action, template, counted = 0, 1, 2
+    seeds = {
+        "viewer_connect_live": bytes([action]) + VIEWER_CONNECT_LIVE_12_3,
+        "open_input_template": bytes([template]) + OPEN_INPUT_TEMPLATE,
+        "every_type": bytes([action]) + EVERY_TYPE,
+        "every_type_template": bytes([template]) + all_types(*[None] * 15, description="door"),
+        "null_texts": bytes([template]) + all_types(None, None, None, string(None), wide(None), None, None,
+                                                    struct.pack("<q", 1) + wide(None), channel(2), None, None,
+                                                    None, None, None, wide("")),
+        "platform_image": bytes([template | counted]) + struct.pack("<i", 2) + OPEN_INPUT_TEMPLATE,
+        "followed_by_more": bytes([action | counted]) + VIEWER_CONNECT_LIVE_12_3 + b"\xff\xff",
+        "cut": bytes([action]) + VIEWER_CONNECT_LIVE_12_3[:42],
+        "text_of_action_12": bytes([action]) + form(12, present(struct.pack("<i", 77)), present(wide("hello"))),
+        "missing_parameter": bytes([action]) + form(2, ABSENT),
+    }
+    for name, data in seeds.items():
+        write("mrvbinary", name, data)
+    mrv_action = encode_message(1, 4096 + 25, [("s", "rec1")]) + VIEWER_CONNECT_LIVE_12_3
+    write("message", "mrv_binary", b"\x00" + mrv_action)
+    write("message", "mrv_text", b"\x01" + b'MrvAction("rec1",ViewerConnectLive(12,4:77:"Cam"))')
 
 
 def extension_seeds():
