@@ -281,6 +281,8 @@ class RtspClient : public Thread {
   // The receive loops; each returns the last socket state.
   int32_t ReceiveUDPStream();
   int32_t ReceiveTCPStream();
+  // DemuxInterleavedFrames, the receiver report sent back, the backlog limited.
+  void DemuxReceivedFrames(Buffer::PtrType& reply);
   // Handles a signalled entry of waitHandles, then every other one found signalled.
   void OnWaitIndexSignalled(int32_t index);
   // One datagram of each socket.
