@@ -330,8 +330,8 @@ class RtspClient : public Thread {
   // where the parse ended early: another scheme, no host, an unusable port.
   static bool ParseUrl(const std::string& text, std::string& host, uint32_t& port, int32_t& scheme,
                        RtspTransport transport);
-  // ParseUrl, and the path: from the first "/" at or after position 12 to
-  // the end (empty without one). Always true.
+  // ParseUrl, and the path: from the first "/" after the authority
+  // ("//host[:port]") to the end (empty without one). Always true.
   static bool SplitUrl(const std::string& text, std::string& host, uint32_t& port, int32_t& scheme,
                        RtspTransport transport, std::string& path);
   // The type both tunnel requests name: "application/x-rtsp-tunnelled".
