@@ -98,10 +98,12 @@ int32_t CompleteAnswerLength(std::string_view answer, uint32_t received) {
   const size_t end = answer.find("\r\n\r\n");
   if (end == std::string_view::npos) return -1;
   const int64_t header = static_cast<int64_t>(end) + 4;
-  const size_t content = answer.find(kContentLength);
+  // Only the head's own Content-Length counts: the bytes after the answer
+  // (interleaved frames) may hold anything.
+  const size_t content = answer.substr(0, static_cast<size_t>(header)).find(kContentLength);
   if (content == std::string_view::npos) return static_cast<int32_t>(header);
   const int64_t body = DecimalCount(answer.substr(content + std::strlen(kContentLength)));
-  return received == header + body ? static_cast<int32_t>(header + body) : -1;
+  return received >= header + body ? static_cast<int32_t>(header + body) : -1;
 }
 
 bool IsUnauthorizedAnswer(const Buffer& answer) {
