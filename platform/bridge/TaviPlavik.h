@@ -41,10 +41,10 @@ extern "C" {
 /* One platform server of the connection list. The library copies the texts
  * and flags; a null text counts as empty. */
 typedef struct TTaviPlavikServer {
-  const char* Alias;     /* key of the connection, compared without regard to case */
-  const char* Host;      /* host[:port] of the platform server */
-  const char* User;      /* login user */
-  const char* Password;  /* the stored form that TaviPlavikEncodePass writes */
+  const char* Alias;           /* key of the connection, compared without regard to case */
+  const char* Host;            /* host[:port] of the platform server */
+  const char* User;            /* login user */
+  const char* Password;        /* the stored form that TaviPlavikEncodePass writes */
   int32_t DeactivateLiveCheck; /* handed back with every action received from the server */
   int32_t DeactivateEcho;      /* non-zero: the loop guard against this host's own actions */
   int32_t Reserved1;
@@ -57,9 +57,9 @@ TAVIPLAVIK_STATIC_ASSERT(offsetof(TTaviPlavikServer, Reserved2) == 44, "TTaviPla
 
 /* One element of the event-state callback's array. */
 typedef struct TTaviPlavikEventState {
-  const char* Server;         /* alias of the connection */
-  const char16_t* EventName;  /* the platform's event name, zero-terminated */
-  int32_t State;              /* 1, 0 or TAVIPLAVIK_EVENT_STATE_UNKNOWN */
+  const char* Server;        /* alias of the connection */
+  const char16_t* EventName; /* the platform's event name, zero-terminated */
+  int32_t State;             /* 1, 0 or TAVIPLAVIK_EVENT_STATE_UNKNOWN */
 } TTaviPlavikEventState;
 TAVIPLAVIK_STATIC_ASSERT(sizeof(TTaviPlavikEventState) == 24, "TTaviPlavikEventState size");
 TAVIPLAVIK_STATIC_ASSERT(offsetof(TTaviPlavikEventState, State) == 16, "TTaviPlavikEventState.State");

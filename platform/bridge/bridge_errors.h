@@ -43,8 +43,7 @@ class SystemException : public ZantorException {
 // A platform call that failed with the platform's last error.
 class DBIException : public ZantorException {
  public:
-  DBIException(int32_t code, int32_t class_value, std::string class_name, std::string message,
-               std::string description);
+  DBIException(int32_t code, int32_t class_value, std::string class_name, std::string message, std::string description);
   const std::string& ClassName() const { return class_name_; }
 
  private:

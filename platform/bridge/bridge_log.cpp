@@ -15,12 +15,8 @@ void Log(Zantor::DebugOutLevel level, const std::string& text) {
 
 }  // namespace
 
-void LogInfo(const std::string& text) {
-  Log(Zantor::kDebugOutInfo, text);
-}
+void LogInfo(const std::string& text) { Log(Zantor::kDebugOutInfo, text); }
 
-void LogError(const std::string& text) {
-  Log(Zantor::kDebugOutError, text);
-}
+void LogError(const std::string& text) { Log(Zantor::kDebugOutError, text); }
 
 }  // namespace Plx

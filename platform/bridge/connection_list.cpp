@@ -8,9 +8,7 @@ namespace Plx {
 
 namespace {
 
-std::string Text(const char* text) {
-  return text != nullptr ? text : "";
-}
+std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
 }  // namespace
 

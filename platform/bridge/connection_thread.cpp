@@ -22,9 +22,7 @@ constexpr int32_t kEventActiveOnServer = 2;
 constexpr int32_t kDisconnectTimeoutMs = 2000;
 constexpr int kWaitFailedPauseMs = 1000;
 
-std::string Text(const char* text) {
-  return text != nullptr ? text : "";
-}
+std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
 // A zero-terminated UTF-16 text of the platform, possibly at an odd address.
 std::u16string CopyText(const char16_t* text) {

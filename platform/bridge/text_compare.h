@@ -15,9 +15,7 @@ namespace Plx {
 // Below, equal to or above 0 as a sorts before, with or after b.
 int CompareNoCase(std::string_view a, std::string_view b);
 
-inline bool EqualNoCase(std::string_view a, std::string_view b) {
-  return CompareNoCase(a, b) == 0;
-}
+inline bool EqualNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
 
 struct NoCaseLess {
   bool operator()(const std::string& a, const std::string& b) const { return CompareNoCase(a, b) < 0; }

@@ -312,8 +312,8 @@ void TTaviPlavikServerSetupObject::Apply() const {
   for (const TTaviPlavikServerSetupEntry& entry : Servers) {
     if (!entry.Enabled) continue;
     records.push_back(TTaviPlavikServer{entry.Alias.c_str(), entry.Host.c_str(), entry.User.c_str(),
-                                             entry.Password.c_str(), entry.DeactivateLiveCheck ? 1 : 0,
-                                             entry.DeactivateEcho ? 1 : 0, 0, 0});
+                                        entry.Password.c_str(), entry.DeactivateLiveCheck ? 1 : 0,
+                                        entry.DeactivateEcho ? 1 : 0, 0, 0});
   }
   PlavikBridge().SetConnectionList(records.empty() ? nullptr : records.data(), static_cast<int32_t>(records.size()));
 }

@@ -80,13 +80,9 @@ void Recorder::OnWarning(void* user, int32_t /*code*/, const char* /*text*/) {
   ++recorder->warnings_and_errors_;
 }
 
-void Recorder::OnError(void* user, int32_t code, const char* text) {
-  OnWarning(user, code, text);
-}
+void Recorder::OnError(void* user, int32_t code, const char* text) { OnWarning(user, code, text); }
 
-int64_t LineMark() {
-  return Zantor::DebugOutStreamer::Instance()->History().Count();
-}
+int64_t LineMark() { return Zantor::DebugOutStreamer::Instance()->History().Count(); }
 
 std::vector<std::string> BridgeLines(int64_t mark) {
   Zantor::OutputHistoryStreamer& history = Zantor::DebugOutStreamer::Instance()->History();

@@ -13,8 +13,7 @@
 namespace bridge_test {
 
 // True once the predicate holds, polled until the time-out.
-bool Eventually(const std::function<bool()>& predicate,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool Eventually(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // What the five callbacks were called with, as lines in call order:
 // "connection <alias> <state>", "states null" or "states <server>/<event>=<state> ...".

@@ -133,7 +133,7 @@ TEST_F(ConnectionListMerge, Cases) {
        }},
       {"an alias that is not UTF-8 ends the merge where it is",
        {{"a"}, {"plx1"}, {"plx2"}},
-       {{"plx1"}, {"pl\xFF" "2"}},
+       {{"plx1"}, {"pl\xFF\x32"}},
        false,
        Join({Restart("a"), {compare_failure}}),
        {"plx1", "plx2"},
@@ -173,8 +173,7 @@ TEST_F(ConnectionListMerge, InvalidListIsRefusedAndChangesNothing) {
 }
 
 TEST_F(ConnectionListMerge, NullTextsCountAsEmpty) {
-  const TTaviPlavikServer records[] = {{nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0},
-                                       {"", "", "", "", 0, 0, 0, 0}};
+  const TTaviPlavikServer records[] = {{nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0}, {"", "", "", "", 0, 0, 0, 0}};
   const int64_t mark = LineMark();
   ASSERT_TRUE(bridge_->SetConnectionList(records, 2));
   ASSERT_TRUE(bridge_->SetConnectionList(records + 1, 1));
@@ -194,9 +193,9 @@ TEST(BridgeUnload, StopsEveryConnectionWithTheCallbacksOff) {
     ASSERT_TRUE(Eventually([&] { return recorder.Reports().size() == 2; }));
   }
   EXPECT_EQ(recorder.Reports(), (Lines{"connection plx1 2", "states null 0"})) << "nothing after the unload began";
-  EXPECT_EQ(BridgeLines(mark), Join({{"INFO TaviPlavik: starting 'plx1'...",
-                                      "INFO TaviPlavik: terminating working object..."},
-                                     Restart("plx1")}));
+  EXPECT_EQ(BridgeLines(mark),
+            Join({{"INFO TaviPlavik: starting 'plx1'...", "INFO TaviPlavik: terminating working object..."},
+                  Restart("plx1")}));
   EXPECT_EQ(fake.LiveHandles(), 0u);
 }
 

@@ -78,6 +78,7 @@ TEST_F(ConnectionThreads, ConnectReportsConnectedAndTheEventStates) {
   EXPECT_EQ(fake_.Count("PlxServer_SetConnectParams " + std::to_string(sizeof(TPlxServerConnectParams)) + " 0"), 1)
       << "the record's own size, the platform's encryption";
   EXPECT_TRUE(bridge_->Connections().Find("plx1")->IsReady());
+  EXPECT_EQ(fake_.CreatingThreads(), Lines{"TaviPlavik"});
 }
 
 TEST_F(ConnectionThreads, EmptyListStopsAConnectedThreadInOrder) {
@@ -96,12 +97,12 @@ TEST_F(ConnectionThreads, EmptyListStopsAConnectedThreadInOrder) {
   for (size_t i = calls_before; i < log.size(); ++i) {
     if (watched.count(log[i])) closing.push_back(log[i]);
   }
-  EXPECT_EQ(closing, (Lines{"PlxPLC_CloseCallback", "PlxServer_Disconnect 2000", "PlxPLC_Destroy",
-                            "PlxServer_Destroy"}));
-  EXPECT_EQ(BridgeLines(mark_), (Lines{"INFO TaviPlavik: starting 'plx1'...", "INFO TaviPlavik: terminating 'plx1'...",
-                                       "INFO TaviPlavik: 'plx1' thread terminated!",
-                                       "INFO TaviPlavik: destroying 'plx1'...",
-                                       "INFO TaviPlavik: 'plx1' thread destroyed!"}));
+  EXPECT_EQ(closing,
+            (Lines{"PlxPLC_CloseCallback", "PlxServer_Disconnect 2000", "PlxPLC_Destroy", "PlxServer_Destroy"}));
+  EXPECT_EQ(BridgeLines(mark_),
+            (Lines{"INFO TaviPlavik: starting 'plx1'...", "INFO TaviPlavik: terminating 'plx1'...",
+                   "INFO TaviPlavik: 'plx1' thread terminated!", "INFO TaviPlavik: destroying 'plx1'...",
+                   "INFO TaviPlavik: 'plx1' thread destroyed!"}));
 }
 
 TEST_F(ConnectionThreads, LossReportsLostAndUnknownStatesThenReadsTheEventsAnew) {
@@ -213,10 +214,10 @@ TEST_F(ConnectionThreads, StopThatTimesOutLeavesTheThreadToEndByItself) {
   EXPECT_EQ(fake_.LiveHandles(), 2u) << "the thread still owns its handles";
   fake_.HoldConnects(false);
   ASSERT_TRUE(Eventually([&] { return BridgeLines(mark_).size() == 5; }));
-  EXPECT_EQ(BridgeLines(mark_), (Lines{"INFO TaviPlavik: starting 'plx1'...", "INFO TaviPlavik: terminating 'plx1'...",
-                                       "INFO TaviPlavik: destroying 'plx1'...",
-                                       "INFO TaviPlavik: 'plx1' thread terminated!",
-                                       "INFO TaviPlavik: 'plx1' thread destroyed!"}));
+  EXPECT_EQ(BridgeLines(mark_),
+            (Lines{"INFO TaviPlavik: starting 'plx1'...", "INFO TaviPlavik: terminating 'plx1'...",
+                   "INFO TaviPlavik: destroying 'plx1'...", "INFO TaviPlavik: 'plx1' thread terminated!",
+                   "INFO TaviPlavik: 'plx1' thread destroyed!"}));
   EXPECT_EQ(recorder_.Reports(), Lines{"connection plx1 1"});
 }
 

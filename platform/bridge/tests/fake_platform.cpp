@@ -1,5 +1,7 @@
 #include "platform/bridge/tests/fake_platform.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstring>
 
@@ -17,9 +19,7 @@ struct LastError {
 };
 thread_local LastError t_error;
 
-std::u16string Widen(const std::string& text) {
-  return std::u16string(text.begin(), text.end());
-}
+std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 }  // namespace
 
@@ -64,8 +64,9 @@ struct FakePlatform::Access {
     std::string encoded;
     {
       std::lock_guard<std::mutex> guard(p.lock_);
-      if (!Enter(p, "PlxDBI_EncodeStringA", std::to_string(length) + " " + (key == nullptr ? "null" : "key") + " " +
-                                                std::to_string(key_length) + " " + std::to_string(mode))) {
+      if (!Enter(p, "PlxDBI_EncodeStringA",
+                 std::to_string(length) + " " + (key == nullptr ? "null" : "key") + " " + std::to_string(key_length) +
+                     " " + std::to_string(mode))) {
         return false;
       }
     }
@@ -85,6 +86,9 @@ struct FakePlatform::Access {
     *handle = p.next_handle_++;
     p.servers_[*handle] = Server{name, false};
     p.created_.push_back(name);
+    char thread[16] = {};
+    pthread_getname_np(pthread_self(), thread, sizeof thread);
+    p.creating_threads_.push_back(thread);
     return Succeed();
   }
 
@@ -235,13 +239,9 @@ struct FakePlatform::Access {
   }
 };
 
-FakePlatform::FakePlatform() {
-  g_current.store(this);
-}
+FakePlatform::FakePlatform() { g_current.store(this); }
 
-FakePlatform::~FakePlatform() {
-  g_current.store(nullptr);
-}
+FakePlatform::~FakePlatform() { g_current.store(nullptr); }
 
 Plx::PlatformCalls FakePlatform::Calls() const {
   Plx::PlatformCalls calls{};
@@ -331,6 +331,11 @@ int FakePlatform::Count(const std::string& call) {
 std::vector<std::string> FakePlatform::Created() {
   std::lock_guard<std::mutex> guard(lock_);
   return created_;
+}
+
+std::vector<std::string> FakePlatform::CreatingThreads() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return creating_threads_;
 }
 
 size_t FakePlatform::LiveHandles() {

@@ -49,6 +49,8 @@ class FakePlatform {
   int Count(const std::string& call);
   // The names the servers were created with.
   std::vector<std::string> Created();
+  // The names of the threads that created them.
+  std::vector<std::string> CreatingThreads();
   // Server and PLC handles not destroyed.
   size_t LiveHandles();
   // Enumerated event handles not destroyed.
@@ -86,6 +88,7 @@ class FakePlatform {
   std::map<uint32_t, EventHandle> event_handles_;
   std::vector<std::string> log_;
   std::vector<std::string> created_;
+  std::vector<std::string> creating_threads_;
   std::vector<uint32_t> destroyed_notifications_;
   uint32_t next_handle_ = 1;
   uint32_t next_notification_ = 1000;

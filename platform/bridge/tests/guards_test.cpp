@@ -1,5 +1,7 @@
 // The guards of the exports and of the connection steps: one line per
 // failure, by its kind.
+#include "platform/bridge/guards.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 
 #include "framework/base/exception.h"
 #include "platform/bridge/bridge_errors.h"
-#include "platform/bridge/guards.h"
 #include "platform/bridge/tests/bridge_test_support.h"
 #include "platform/bridge/tests/fake_platform.h"
 

@@ -1,8 +1,9 @@
+#include "platform/bridge/local_host_name.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "compat/utf8.h"
-#include "platform/bridge/local_host_name.h"
 
 namespace bridge_test {
 namespace {

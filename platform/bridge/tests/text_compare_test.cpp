@@ -1,7 +1,8 @@
+#include "platform/bridge/text_compare.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/bridge/bridge_errors.h"
-#include "platform/bridge/text_compare.h"
 
 namespace bridge_test {
 namespace {
@@ -14,12 +15,12 @@ TEST(TextCompare, LengthFirstThenCharactersWithoutCase) {
   } cases[] = {
       {"plx1", "PLX1", 0},
       {"", "", 0},
-      {"zz", "aaa", -1},             // fewer bytes first
-      {"b", "A", 1},                 // then letters without case
-      {"Äpfel", "äPFEL", 0},         // beyond ASCII
-      {"straße", "STRASSE", 1},      // equal byte length: ß is a character of its own, after s
-      {"K", "\xE2\x84\xAA", -1},     // the Kelvin sign has three bytes: never equal to K
-      {"\xC3\xA9x", "abc", 1},       // equal byte length, fewer characters
+      {"zz", "aaa", -1},          // fewer bytes first
+      {"b", "A", 1},              // then letters without case
+      {"Äpfel", "äPFEL", 0},      // beyond ASCII
+      {"straße", "STRASSE", 1},   // equal byte length: ß is a character of its own, after s
+      {"K", "\xE2\x84\xAA", -1},  // the Kelvin sign has three bytes: never equal to K
+      {"\xC3\xA9x", "abc", 1},    // equal byte length, fewer characters
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -31,7 +32,7 @@ TEST(TextCompare, LengthFirstThenCharactersWithoutCase) {
 }
 
 TEST(TextCompare, TextThatIsNotUtf8RaisesAtEqualLength) {
-  for (const char* bad : {"pl\xFF" "2", "pl\xC0\xAF", "p\xED\xA0\x80", "plx\xC3"}) {
+  for (const char* bad : {"pl\xFF\x32", "pl\xC0\xAF", "p\xED\xA0\x80", "plx\xC3"}) {
     SCOPED_TRACE(bad);
     try {
       Plx::CompareNoCase("plx1", bad);
@@ -42,7 +43,7 @@ TEST(TextCompare, TextThatIsNotUtf8RaisesAtEqualLength) {
       EXPECT_NE(e.Message().find("in CompareString"), std::string::npos) << e.Message();
     }
   }
-  EXPECT_LT(Plx::CompareNoCase("a", "pl\xFF" "2"), 0) << "other lengths need no characters";
+  EXPECT_LT(Plx::CompareNoCase("a", "pl\xFF\x32"), 0) << "other lengths need no characters";
 }
 
 }  // namespace
