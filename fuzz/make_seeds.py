@@ -787,7 +787,9 @@ def framework_seeds():
     write("xml", "config", b'<config ver="1">\n  <item>a&amp;b</item>\n</config>')
     write("xml", "values", b"<?xml version='1.0' encoding='utf-8' ?>\r\n<r><a>&#65;</a><c>&foo;</c><d>x  </d>"
           b"<e>x\r\n</e><f >1</f><g /><!-- c --></r>")
-    write("xml", "zero_byte_value", b"<a>&#x41;</a>")
+    write("xml", "character_references", b"<r k='&#xE9;&#8364;'><a>&#x41;&#X1F600;</a><b>&#0;</b></r>")
+    write("xml", "blanks", b"<r><a>a  </a><b>&#32;b\t</b><c>&#9;</c><d>x&#33;[CDATA[y]]</d><e&#32;>1</e&#32;>"
+          b"<f>![CDATA[z]]</f></r>")
 
     write("condition", "door", b"""<?xml version="1.0"?>
 <condition-list>
