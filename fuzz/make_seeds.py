@@ -988,6 +988,9 @@ def platform_action_seeds():
         "markup": 'X (N: "<a href="x">y</a>", S: "a\\"b", "My Name": "")',
         "lines": 'garbage\r\nZoomIn (Speed: 1) ZoomOut (Speed: 2) tail',
         "prefixes": '? X ()\n! X ()\n"Quoted name" (1e3)',
+        "escaped_quotes": 'X ("k\\": 1, "q\\" (": "v\\", L: { { 1, 2, 3, 4, 5, "a\\" }, { 1, 2, 3, 4, 5, "b" } }" }, '
+                          'R: { "g\\", "n" }, "n\\": 2)',
+        "long_escapes": 'X (A: "' + '\\"' * 1500 + ', B: 1)\nY (C: "' + '\\a' * 1500,
     }
     for name, text in texts.items():
         write("plxtext", name, b"\x00" + text.encode("utf-16-le"))
