@@ -288,9 +288,13 @@ def regtree_seeds():
            "  <Value Name=\"w\" ValueType=\"ntWideString\" Value=\"\u00fc\"/>\r\n"
            "  <Value Name=\"d\" ValueType=\"ntDateTime\" Value=\"2024/03/05 12:00:00,000 GMT+01:00\"/>\r\n"
            "  <Value Name=\"s\" ValueType=\"ntString\" Value=\"a&lt;&quot;b&apos;&amp;&gt;\"/>\r\n"
-           "  <Node Name=\"A\" NodeID=\"13020100-0504-0706-0809-0a0b0c0d0e0f\">\r\n"
+           "  <Value Name=\"b\" ValueType=\"ntBool\" Value=\"254\"/>\r\n"
+           "  <Node Name=\"A\" NodeID=\"13020100-0504-0706-0809-0a0b0c0d0e0f\" ClassWord=\"0x12\""
+           " SecondWord=\"0xFFFFFFFF\">\r\n"
            "    <Value Name=\"L\" ValueType=\"ntLinkPliStrictIntegrity\""
            " Value=\"23020100-0504-0706-0809-0a0b0c0d0e0f\"/>\r\n"
+           "    <Value Name=\"O\" ValueType=\"ntLinkPliSetLinkNull\""
+           " Value=\"f3020100-0504-0706-0809-0a0b0c0d0e0f\"/>\r\n"
            "  </Node>\r\n"
            "  <Node Name=\"A\" NodeID=\"23020100-0504-0706-0809-0a0b0c0d0e0f\">\r\n"
            "    <Value Name=\"L\" ValueType=\"ntLinkPliDeleteNode\" Value=\"NULL\"/>\r\n"
@@ -788,7 +792,9 @@ def framework_seeds():
     write("xml", "config", b'<config ver="1">\n  <item>a&amp;b</item>\n</config>')
     write("xml", "values", b"<?xml version='1.0' encoding='utf-8' ?>\r\n<r><a>&#65;</a><c>&foo;</c><d>x  </d>"
           b"<e>x\r\n</e><f >1</f><g /><!-- c --></r>")
-    write("xml", "zero_byte_value", b"<a>&#x41;</a>")
+    write("xml", "character_references", b"<r k='&#xE9;&#8364;'><a>&#x41;&#X1F600;</a><b>&#0;</b></r>")
+    write("xml", "blanks", b"<r><a>a  </a><b>&#32;b\t</b><c>&#9;</c><d>x&#33;[CDATA[y]]</d><e&#32;>1</e&#32;>"
+          b"<f>![CDATA[z]]</f></r>")
 
     write("condition", "door", b"""<?xml version="1.0"?>
 <condition-list>
@@ -983,6 +989,9 @@ def platform_action_seeds():
         "markup": 'X (N: "<a href="x">y</a>", S: "a\\"b", "My Name": "")',
         "lines": 'garbage\r\nZoomIn (Speed: 1) ZoomOut (Speed: 2) tail',
         "prefixes": '? X ()\n! X ()\n"Quoted name" (1e3)',
+        "escaped_quotes": 'X ("k\\": 1, "q\\" (": "v\\", L: { { 1, 2, 3, 4, 5, "a\\" }, { 1, 2, 3, 4, 5, "b" } }" }, '
+                          'R: { "g\\", "n" }, "n\\": 2)',
+        "long_escapes": 'X (A: "' + '\\"' * 1500 + ', B: 1)\nY (C: "' + '\\a' * 1500,
     }
     for name, text in texts.items():
         write("plxtext", name, b"\x00" + text.encode("utf-16-le"))
