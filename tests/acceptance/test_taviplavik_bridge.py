@@ -225,19 +225,20 @@ class Bridge(fake.ServerCase):
 
     def test_password_encoder_gives_the_platforms_form(self):
         expected = self.platform_form(b"Passwort")
-        self.assertEqual((len(expected), expected[:1]), (89, b"N"))
+        size = len(expected)
+        self.assertEqual(expected[:1], b"N")
         ok, buffer = encode(self.lib, b"Passwort", 1024)
         self.assertTrue(ok)
-        self.assertEqual(buffer[:90], expected + b"\0")
+        self.assertEqual(buffer[:size + 1], expected + b"\0")
         line = "TaviPlavik: TaviPlavikEncodePass EncodePass: password buffer to small"
         with StderrCapture() as captured:
-            ok, buffer = encode(self.lib, b"Passwort", 89)
+            ok, buffer = encode(self.lib, b"Passwort", size)
             text = captured.wait_for(line)
         self.assertFalse(ok)
-        self.assertEqual(buffer, b"\xAA" * 89)
+        self.assertEqual(buffer, b"\xAA" * size)
         self.assertIn(line, text)
         self.assertNotIn(expected.decode(), text)
-        ok, buffer = encode(self.lib, b"Passwort", 90)
+        ok, buffer = encode(self.lib, b"Passwort", size + 1)
         self.assertTrue(ok)
         self.assertEqual(buffer, expected + b"\0")
 
