@@ -116,6 +116,7 @@ def main():
     mrvtext_seeds()
     foreign_seeds()
     mrv_binary_seeds()
+    mrv_message_buffer_seeds()
     extension_seeds()
     pipe_seeds()
     interbus_seeds()
@@ -1169,6 +1170,29 @@ def mrv_binary_seeds():
     mrv_action = encode_message(1, 4096 + 25, [("s", "rec1")]) + VIEWER_CONNECT_LIVE_12_3
     write("message", "mrv_binary", b"\x00" + mrv_action)
     write("message", "mrv_text", b"\x01" + b'MrvAction("rec1",ViewerConnectLive(12,4:77:"Cam"))')
+
+
+def mrv_message_buffer_seeds():
+    """Message buffers of the recording product's dialog library (an action header, then one entry per byte
+    pair, the pair's first byte picking the kind), and texts of its conversions as UTF-16 or UTF-8."""
+    from mrv_binary import EVERY_TYPE, VIEWER_CONNECT_LIVE_12_3, wide
+    header = struct.pack("<ii", 2, 25)
+    seeds = {
+        "every_type": EVERY_TYPE,
+        "viewer_connect_live": VIEWER_CONNECT_LIVE_12_3,
+        "comment": header + b"\1" + wide("ab") + bytes(range(11)) * 3,
+        "comment_without_zero": header + b"\1" + struct.pack("<i", 2) + "ab".encode("utf-16-le"),
+        "huge_count": header + b"\0" + b"\6\1" + struct.pack("<i", 0x7FFFFFFF) + bytes(8),
+        "negative_count": header + b"\0" + b"\5\1" + struct.pack("<i", -1) + bytes(8),
+        "other_version": struct.pack("<ii", 1, 25) + b"\0",
+        "date_text": "2018/2/3 4:05 GMT-01:30".encode("utf-16-le"),
+        "date_text_east": "2018/02/26 14:05:09,123 GMT+14:00".encode("utf-16-le"),
+        "guid_text": "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}".encode("utf-16-le"),
+        "utf8_text": "\u00c4pfel \U0001F600".encode("utf-8"),
+        "broken_utf8": b"\xff\x41\xc0\x80\xed\xa0\x80\xe2\x82",
+    }
+    for name, data in seeds.items():
+        write("mrv_message_buffer", name, data)
 
 
 def extension_seeds():
