@@ -1,0 +1,26 @@
+// String tables: the texts of a program or library by 32-bit id. Each keeps its
+// texts in strings.tsv files beside its code (id, a tab, the text; "\n", "\t"
+// and "\\" escapes; lines starting with "#" and empty lines are skipped); the
+// CMake function halcyra_string_table(<target> FILES ...) turns them with
+// gen_strings.py into one table sorted by id, defined in the target as
+//   extern const TStringTable <target>_string_table;
+// (characters other than letters, digits and "_" in the target's name become "_").
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "dialogs/common/utf_text.h"
+
+struct TStringEntry {
+  uint32_t Id;
+  const char16_t* Text;
+};
+
+struct TStringTable {
+  const TStringEntry* Entries;  // sorted by id, each id once
+  uint32_t Count;
+};
+
+// The text of the id; the empty text for an id the table lacks.
+std::u16string_view LookUpString(const TStringTable& table, uint32_t id);
