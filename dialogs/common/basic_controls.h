@@ -104,7 +104,7 @@ struct TSpinEditState : TControlState {
   explicit TSpinEditState(std::string name) : TControlState(kKind, std::move(name)) {}
 
   int MinValue = 0;
-  int MaxValue = 100;
+  int MaxValue = 0;  // not above MinValue: no limits
   int Increment = 1;
   int Value = 0;
   std::string Text = "0";  // what the field shows; may be empty while the user types

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "dialogs/common/utf_text.h"
@@ -24,3 +26,8 @@ struct TStringTable {
 
 // The text of the id; the empty text for an id the table lacks.
 std::u16string_view LookUpString(const TStringTable& table, uint32_t id);
+
+// A table text with its arguments: each "%s" or "%d" takes the next argument's
+// text, "%%" gives "%"; a marker without argument and any other "%" stay as
+// they are. The arguments are never read as formats.
+std::string FormatText(std::string_view format, std::initializer_list<std::string_view> arguments);

@@ -51,3 +51,15 @@ TEST(Utf16, MalformedInputBecomesReplacementCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormatText, ArgumentsFillTheMarkersInOrderAndAreNeverFormats) {
+  EXPECT_EQ(FormatText("Are you sure you want to remove %s?", {"Cam 1"}), "Are you sure you want to remove Cam 1?");
+  EXPECT_EQ(FormatText("Client %s / Interface %s: %s", {"Io1", "TaviCom", "%s%d"}), "Client Io1 / Interface TaviCom: %s%d");
+  EXPECT_EQ(FormatText("%d%% of %s", {"50"}), "50% of %s");
+  EXPECT_EQ(FormatText("100%", {}), "100%");
+  EXPECT_EQ(FormatText("%x and %s", {"y"}), "%x and y");
+}
+
+}  // namespace
