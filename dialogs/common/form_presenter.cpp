@@ -218,9 +218,11 @@ bool TFormPresenter::Change(std::string_view name) {
 
 bool TFormPresenter::Focus(std::string_view name) {
   TInput input(*this);
+  ++m_focusRequests;
   if (!m_form.IsUsable(name)) return false;
   if (m_form.ActiveControl == name) return true;
   const std::string former = m_form.ActiveControl;
+  const int requests = m_focusRequests;
   if (TControlState* old = m_form.FindControl(former)) {
     TFormEvent exit(TEventKind::Exit, former);
     if (old->Kind == TControlKind::StringGrid) {
@@ -230,6 +232,8 @@ bool TFormPresenter::Focus(std::string_view name) {
       if (grid.Col < grid.ColCount() && grid.Row < grid.RowCount()) exit.Text = grid.Cell(grid.Col, grid.Row);
     }
     Fire(exit);
+    // The handler kept the focus (or moved it elsewhere): the move ends there.
+    if (m_focusRequests != requests || m_form.ActiveControl != former) return false;
   }
   m_form.ActiveControl = std::string(name);
   TFormEvent enter(TEventKind::Enter, std::string(name));

@@ -79,6 +79,8 @@ class TFormPresenter {
   bool DoubleClick(std::string_view control, int index = -1);
   bool Change(std::string_view control);
   // The focus moves to the control: Exit of the active control, then Enter.
+  // An Exit handler that focuses a control itself (its own, to keep the
+  // focus) ends the move there; the answer is then false.
   bool Focus(std::string_view control);
   bool SelectItem(std::string_view listView, int index, bool selected = true);
   bool ColumnClick(std::string_view listView, int column);
@@ -139,5 +141,6 @@ class TFormPresenter {
   bool m_closeRequested = false;
   bool m_closing = false;
   int m_inputDepth = 0;
+  int m_focusRequests = 0;
   std::unique_ptr<IFormView> m_view;  // last: the view goes before the form state
 };

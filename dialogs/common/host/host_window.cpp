@@ -553,12 +553,18 @@ void THostWindow::Input(const std::function<void()>& call) {
   try {
     call();
   } catch (const std::exception& e) {
-    Push();
-    QMessageBox::critical(this, QApplication::applicationDisplayName(), QString::fromUtf8(e.what()));
+    ShowError(QString::fromUtf8(e.what()));
+  } catch (...) {
+    ShowError(QStringLiteral("Unknown error"));
   }
   if (m_dead) return;
   Push();
   FollowClose();
+}
+
+void THostWindow::ShowError(const QString& text) {
+  Push();
+  QMessageBox::critical(this, QApplication::applicationDisplayName(), text);
 }
 
 void THostWindow::FollowClose() {
@@ -575,6 +581,7 @@ void THostWindow::Open() {
   show();
   raise();
   activateWindow();
+  m_pushedFocus.clear();
   PushFocus();
 }
 
@@ -586,7 +593,10 @@ int THostWindow::RunModal() {
   if (Form().Position == TFormPosition::ScreenCenter && screen())
     move(screen()->availableGeometry().center() - rect().center());
   setModal(true);
-  QTimer::singleShot(0, this, [this] { PushFocus(); });
+  QTimer::singleShot(0, this, [this] {
+    m_pushedFocus.clear();
+    PushFocus();
+  });
   exec();
   if (m_presenter.IsShowing()) m_presenter.EndShow();  // the window went without the form's close
   return m_presenter.ModalResult();
@@ -634,7 +644,9 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       if (m_pushing || reason == Qt::PopupFocusReason) break;
       const std::string name = ControlOf(widget);
-      if (!name.empty() && name != Form().ActiveControl) Input([&] { m_presenter.Focus(name); });
+      if (name.empty()) break;
+      m_pushedFocus = name;  // where the focus is now; a handler that moves it back is copied
+      if (name != Form().ActiveControl) Input([&] { m_presenter.Focus(name); });
       break;
     }
     case QEvent::ContextMenu:

@@ -120,6 +120,7 @@ class THostWindow : public QDialog {
   void KeyEvent(QWidget* widget, QKeyEvent* event, bool& consumed);
   void ContextEvent(QWidget* widget, QContextMenuEvent* event, bool& consumed);
   void FollowClose();
+  void ShowError(const QString& text);
 
   TFormPresenter& m_presenter;
   std::vector<std::unique_ptr<TBinding>> m_bindings;  // tab order
@@ -129,7 +130,7 @@ class THostWindow : public QDialog {
   bool m_pushing = false;
   bool m_dead = false;
   bool m_forwarding = false;  // a context event handed on to the widget's own menu
-  std::string m_pushedFocus;
+  std::string m_pushedFocus;  // the control the widgets' focus is known to be on
 };
 
 // The host window of the form, made on first use; it lives as the form's view.

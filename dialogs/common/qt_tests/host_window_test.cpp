@@ -260,3 +260,29 @@ TEST(HostWindow, AGrabOfTheSampleDialogShowsEveryControlWithTheButtonsBottomRigh
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostWindow, AnExitHandlerThatKeepsTheFocusTakesItBack) {
+  TSampleForm form;
+  auto& name = form.Form().Get<TEditState>("E_Name");
+  name.Text.clear();
+  form.On("E_Name", TEventKind::Exit, [&](TFormEvent&) {
+    if (name.Text.empty()) form.Focus("E_Name");
+  });
+  form.Form().ActiveControl = "E_Name";
+  THostWindow& window = HostWindowOf(form);
+  ShowActive(window);
+  QWidget* edit = window.ControlWidget("E_Name");
+  ASSERT_EQ(QApplication::focusWidget(), edit);
+  window.ControlWidget("LV_Items")->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(QApplication::focusWidget(), edit);
+  EXPECT_EQ(form.Form().ActiveControl, "E_Name");
+  QTest::keyClicks(edit, "Cam");
+  window.ControlWidget("LV_Items")->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(QApplication::focusWidget(), window.ControlWidget("LV_Items"));
+  EXPECT_EQ(form.Form().ActiveControl, "LV_Items");
+  window.done(0);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/common/host/host_application.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "dialogs/common/host/qt_regional_settings.h"
 #include "sample_form.h"
@@ -154,6 +155,35 @@ TEST(QtRegionalSettings, ReadsTheFormatsAndNamesOfTheQtLocale) {
   EXPECT_EQ(us.DateSeparator(), "/");
   EXPECT_EQ(us.LongMonthName(1), "January");
   EXPECT_EQ(us.ParseTime(us.FormatTime({15, 4, 5})), (TTimeValue{15, 4, 5}));
+}
+
+TEST(HostApplication, InstallsTheQtServicesAndRunsTheMainFormUntilItCloses) {
+  int argc = 1;
+  char program[] = "probe";
+  char* argv[] = {program, nullptr};
+  const IRegionalSettings* before = &RegionalSettings();
+  {
+    THostApplication application(argc, argv, "Probe");
+    EXPECT_NE(dynamic_cast<TQtDialogServices*>(&DialogServices()), nullptr);
+    EXPECT_NE(dynamic_cast<const TQtRegionalSettings*>(&RegionalSettings()), nullptr);
+    EXPECT_EQ(QApplication::applicationDisplayName(), "Probe");
+    TSampleForm form;
+    form.On("BT_Ok", TEventKind::Click, [&](TFormEvent&) { form.Close(); });
+    QTimer deadline;  // a failing check must not leave the loop running
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    deadline.start(20000);
+    QTimer::singleShot(0, [&form] {
+      THostWindow& window = HostWindowOf(form);
+      EXPECT_TRUE(window.isVisible());
+      QTest::mouseClick(window.findChild<QPushButton*>("BT_Ok"), Qt::LeftButton);
+    });
+    EXPECT_EQ(application.Run(form), 0);
+    EXPECT_FALSE(form.IsShowing());
+    EXPECT_FALSE(HostWindowOf(form).isVisible());
+  }
+  EXPECT_THROW(DialogServices(), std::logic_error);
+  EXPECT_EQ(&RegionalSettings(), before);
 }
 
 }  // namespace

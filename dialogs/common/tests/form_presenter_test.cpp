@@ -325,6 +325,23 @@ TEST(FormPresenter, TheFocusLeavingAGridReportsItsCurrentCell) {
   EXPECT_EQ(exit, "1,2=abc");
 }
 
+TEST(FormPresenter, AnExitHandlerCanKeepTheFocus) {
+  TProbeForm form;
+  std::string log;
+  form.On("E_Name", TEventKind::Exit, [&](TFormEvent&) {
+    log += "exit;";
+    if (form.Form().Get<TEditState>("E_Name").Text.empty()) form.Focus("E_Name");
+  });
+  form.On("SE_Count", TEventKind::Enter, [&](TFormEvent&) { log += "enter count;"; });
+  form.Focus("E_Name");
+  EXPECT_FALSE(form.Focus("SE_Count"));
+  EXPECT_EQ(form.Form().ActiveControl, "E_Name");
+  form.Form().Get<TEditState>("E_Name").Text = "Cam";
+  EXPECT_TRUE(form.Focus("SE_Count"));
+  EXPECT_EQ(form.Form().ActiveControl, "SE_Count");
+  EXPECT_EQ(log, "exit;exit;enter count;");
+}
+
 TEST(FormPresenter, DisabledTimersDoNotFire) {
   TListForm form;
   int ticks = 0;
