@@ -8,7 +8,7 @@ namespace {
 
 enum class TToken : uint8_t { Literal, Day, DayName, Month, MonthName, Year, Hour12, Hour24, Minute, Second, Milli, AmPm, Zone };
 
-struct TPiece {
+struct TFormatItem {
   TToken Token;
   int Count;         // letters of the token (dd: 2)
   std::string Text;  // literal text
@@ -17,13 +17,13 @@ struct TPiece {
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 char Lower(char c) { return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::vector<TPiece> Tokens(std::string_view format) {
-  std::vector<TPiece> pieces;
+std::vector<TFormatItem> Tokens(std::string_view format) {
+  std::vector<TFormatItem> items;
   auto literal = [&](std::string text) {
-    if (!pieces.empty() && pieces.back().Token == TToken::Literal)
-      pieces.back().Text += text;
+    if (!items.empty() && items.back().Token == TToken::Literal)
+      items.back().Text += text;
     else
-      pieces.push_back({TToken::Literal, 0, std::move(text)});
+      items.push_back({TToken::Literal, 0, std::move(text)});
   };
   for (size_t i = 0; i < format.size();) {
     const char c = format[i];
@@ -54,7 +54,7 @@ std::vector<TPiece> Tokens(std::string_view format) {
     while (run < format.size() && format[run] == c) ++run;
     const int count = static_cast<int>(run - i);
     auto token = [&](TToken t, int letters) {
-      pieces.push_back({t, letters, {}});
+      items.push_back({t, letters, {}});
       i += static_cast<size_t>(letters);
     };
     switch (c) {
@@ -75,12 +75,12 @@ std::vector<TPiece> Tokens(std::string_view format) {
       case 'a':
         if (i + 1 < format.size() && Lower(format[i + 1]) == 'p') token(TToken::AmPm, 2);
         else token(TToken::AmPm, 1);
-        pieces.back().Text = IsUpper(c) ? "A" : "a";
+        items.back().Text = IsUpper(c) ? "A" : "a";
         break;
       default: literal(std::string(1, format[i++])); break;
     }
   }
-  return pieces;
+  return items;
 }
 
 std::string Padded(int value, int width) {
@@ -89,18 +89,18 @@ std::string Padded(int value, int width) {
   return text;
 }
 
-bool HasAmPm(const std::vector<TPiece>& pieces) {
-  for (const auto& p : pieces)
+bool HasAmPm(const std::vector<TFormatItem>& items) {
+  for (const auto& p : items)
     if (p.Token == TToken::AmPm) return true;
   return false;
 }
 
 std::string Format(const IRegionalSettings& settings, const TDateValue& date, const TTimeValue& time,
                    std::string_view format) {
-  const auto pieces = Tokens(format);
-  const bool twelve = HasAmPm(pieces);
+  const auto items = Tokens(format);
+  const bool twelve = HasAmPm(items);
   std::string out;
-  for (const auto& p : pieces) {
+  for (const auto& p : items) {
     switch (p.Token) {
       case TToken::Literal: out += p.Text; break;
       case TToken::Day: out += Padded(date.Day, p.Count); break;
