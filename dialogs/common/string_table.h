@@ -1,0 +1,33 @@
+// String tables: the texts of a program or library by 32-bit id. Each keeps its
+// texts in strings.tsv files beside its code (id, a tab, the text; "\n", "\t"
+// and "\\" escapes; lines starting with "#" and empty lines are skipped); the
+// CMake function halcyra_string_table(<target> FILES ...) turns them with
+// gen_strings.py into one table sorted by id, defined in the target as
+//   extern const TStringTable <target>_string_table;
+// (characters other than letters, digits and "_" in the target's name become "_").
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "dialogs/common/utf_text.h"
+
+struct TStringEntry {
+  uint32_t Id;
+  const char16_t* Text;
+};
+
+struct TStringTable {
+  const TStringEntry* Entries;  // sorted by id, each id once
+  uint32_t Count;
+};
+
+// The text of the id; the empty text for an id the table lacks.
+std::u16string_view LookUpString(const TStringTable& table, uint32_t id);
+
+// A table text with its arguments: each "%s" or "%d" takes the next argument's
+// text, "%%" gives "%"; a marker without argument and any other "%" stay as
+// they are. The arguments are never read as formats.
+std::string FormatText(std::string_view format, std::initializer_list<std::string_view> arguments);
