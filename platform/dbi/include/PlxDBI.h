@@ -1637,6 +1637,7 @@ PLXDBI_API bool PlxRegistry_SetVMDTemplateSettings(uint32_t registry, const uint
  * local one) for the kinds 0, 2, 100 and 110; other kinds send nothing.
  * EnumTemplates hands each template as a new registry handle, which the
  * caller destroys, to the callback (user value, pointer to the handle, null);
+ * without callback or user value no handle is made;
  * ReadTemplate merges one into the registry's tree; WriteTemplates checks
  * the element sizes (at least 48, all equal), holds the elements' registry
  * handles and sends the batch without waiting for an answer. */
