@@ -93,6 +93,20 @@ class InternalSwitchExports(ConnectedLibrary, fake.ServerCase):
         got = [calls.get(timeout=peer.TIMEOUT) for _ in range(count)]
         return [struct.unpack_from("<i", data)[0] if kind == 1 else kind for kind, data, _, _ in got]
 
+    def subscribe_stalling(self, handle):
+        """A callback that stops at its first call until go_on is set."""
+        stalled, go_on = threading.Event(), threading.Event()
+        calls = queue.Queue()
+
+        def delivered(user, kind, data, length):
+            if not stalled.is_set():
+                stalled.set()
+                go_on.wait(peer.TIMEOUT)
+            calls.put((kind, None if data is None else ctypes.string_at(data, RECORD), length, None))
+
+        self.ok(self.lib.PlxInternalSwitch_OpenPushCallback(handle, self.keep(SwitchCallback(delivered)), None))
+        return stalled, go_on, calls
+
     def channel(self):
         infos = [(c, channel) for c, channel, e in self.server.channel_requests if "requesttype" in e]
         self.assertEqual(len(infos), 1)
@@ -165,17 +179,7 @@ class InternalSwitchExports(ConnectedLibrary, fake.ServerCase):
         self.server.on(1, 0, fake.echo)
         server = self.login()
         handle = self.create(server)
-        stalled, go_on = threading.Event(), threading.Event()
-        calls = queue.Queue()
-
-        def delivered(user, kind, data, length):
-            if not stalled.is_set():
-                stalled.set()
-                go_on.wait(peer.TIMEOUT)
-            calls.put((kind, None if data is None else ctypes.string_at(data, RECORD), length, None))
-
-        callback = self.keep(SwitchCallback(delivered))
-        self.ok(self.lib.PlxInternalSwitch_OpenPushCallback(handle, callback, None))
+        stalled, go_on, calls = self.subscribe_stalling(handle)
         connection, channel = self.channel()
         self.numbered(connection, channel, BURST)
         self.assertTrue(stalled.wait(peer.TIMEOUT))
@@ -188,17 +192,7 @@ class InternalSwitchExports(ConnectedLibrary, fake.ServerCase):
     def test_a_burst_just_before_the_drop_comes_whole_before_the_loss(self):
         server = self.login()
         handle = self.create(server)
-        stalled, go_on = threading.Event(), threading.Event()
-        calls = queue.Queue()
-
-        def delivered(user, kind, data, length):
-            if not stalled.is_set():
-                stalled.set()
-                go_on.wait(peer.TIMEOUT)
-            calls.put((kind, None if data is None else ctypes.string_at(data, RECORD), length, None))
-
-        callback = self.keep(SwitchCallback(delivered))
-        self.ok(self.lib.PlxInternalSwitch_OpenPushCallback(handle, callback, None))
+        stalled, go_on, calls = self.subscribe_stalling(handle)
         connection, channel = self.channel()
         self.numbered(connection, channel, BURST)
         self.server.drop(connection, graceful=True)
