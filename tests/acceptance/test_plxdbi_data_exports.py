@@ -695,12 +695,8 @@ LOCAL_SIGNATURES = dict(SIGNATURES, **{
 })
 
 
-class LocalFileExports(unittest.TestCase):
-    """The same exports over a local server on a backup file of plx_backup_peer.py."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.lib = load(LOCAL_SIGNATURES)
+class LibraryCalls:
+    """A unittest.TestCase mix-in for self.lib: ok() and handle()."""
 
     def ok(self, done):
         info = ErrorInfo()
@@ -709,9 +705,18 @@ class LocalFileExports(unittest.TestCase):
         self.assertTrue(done)
 
     def handle(self, export, *arguments):
+        """The handle an export that takes it last puts out."""
         out = u32()
         self.ok(export(*arguments, ctypes.byref(out)))
         return out.value
+
+
+class LocalFileExports(LibraryCalls, unittest.TestCase):
+    """The same exports over a local server on a backup file of plx_backup_peer.py."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.lib = load(LOCAL_SIGNATURES)
 
     def test_media_channels_of_a_backup_file(self):
         import plx_backup_peer as backup
