@@ -117,6 +117,7 @@ def main():
     foreign_seeds()
     mrv_binary_seeds()
     mrv_message_buffer_seeds()
+    mrv_action_values_seeds()
     extension_seeds()
     pipe_seeds()
     interbus_seeds()
@@ -1193,6 +1194,28 @@ def mrv_message_buffer_seeds():
     }
     for name, data in seeds.items():
         write("mrv_message_buffer", name, data)
+
+
+def mrv_action_values_seeds():
+    """Texts typed into the recording product's parameters (a byte 0, then UTF-16) and match action bytes
+    read into a catalogue entry (an odd byte that picks the entry, then the bytes)."""
+    from mrv_binary import EVERY_TYPE, VIEWER_CONNECT_LIVE_12_3
+    texts = {
+        "number_text": "  42abc",
+        "int16x4_text": "1 -2 70000",
+        "item_list_text": "1 2 3 4 5 'a',6 7 8 9 10 'b' ,, 1 2 3 4 5 'c'",
+        "date_text": "2018/2/3 4:05 GMT-01:30",
+        "guid_text": "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}",
+        "enum_text": "auto",
+        "quoted_text": "\u00c4pfel \"x\"",
+    }
+    for name, text in texts.items():
+        write("mrv_action_values", name, b"\0" + text.encode("utf-16-le"))
+    # 1: the entry of the bytes' own action; 3: the catalogue's first entry.
+    write("mrv_action_values", "every_type", b"\x01" + EVERY_TYPE)
+    write("mrv_action_values", "every_type_cut", b"\x01" + EVERY_TYPE[:60])
+    write("mrv_action_values", "viewer_connect_live", b"\x01" + VIEWER_CONNECT_LIVE_12_3)
+    write("mrv_action_values", "other_entry", b"\x03" + VIEWER_CONNECT_LIVE_12_3)
 
 
 def extension_seeds():
