@@ -10,6 +10,7 @@ enciphered with Blowfish in ECB mode under the MD5 of the tree's text.
 import hashlib
 import os
 import queue
+import random
 import shutil
 import socket
 import struct
@@ -95,9 +96,18 @@ def first_message(password_bytes, name="Kamera 1", value=77, xml_bytes=TREE, ide
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A free port below the ephemeral range: no client socket of the tests is
+    ever bound to it (nor connected to itself) before the probe listens there."""
+    with open("/proc/sys/net/ipv4/ip_local_port_range") as ports:
+        lowest = int(ports.read().split()[0])
+    while True:
+        port = random.randrange(10000, lowest)
+        with socket.socket() as s:
+            try:
+                s.bind(("0.0.0.0", port))
+            except OSError:
+                continue
+            return port
 
 
 def connect(port, source="127.0.0.1"):
@@ -435,6 +445,25 @@ class HostilePeers(ListenerCase):
         self.assertTrue(peer.peer_closed(slow))
         self.assertGreaterEqual(time.monotonic() - started, 0.6)
         self.assertIn("sent no first message within 600 ms", listener.error_line("first message"))
+        self.answered_within(listener, 2)
+
+    def test_trees_nested_to_the_readers_limit_are_read_on_a_pool_thread(self):
+        """The tree of a first message is read, written out for its key and
+        freed on a thread of the work-item pool (256 KiB of stack)."""
+        def deep(levels):
+            content = xml_content("x")
+            for _ in range(levels - 1):
+                content = xml_content("", children=[("a", content)])
+            return xml_tree("a", content)
+        listener = self.listen("--code", 1)
+        cases = [(1000, u32(WRONG_PASSWORD)), (1001, FAILED_REASON)]
+        for levels, reply in cases:
+            with self.subTest(levels=levels):
+                sock = connect(listener.port)
+                self.addCleanup(sock.close)
+                # An empty password is compared without deciphering: not the listener's.
+                send_record(sock, first_message(b"", xml_bytes=deep(levels)))
+                self.assertEqual(read_record(sock), reply)
         self.answered_within(listener, 2)
 
     def test_compression_bombs_are_refused_without_inflating(self):
