@@ -38,7 +38,7 @@ def write(target, name, data):
 
 
 # The targets whose input ends in a byte that picks the family of operations.
-FAMILIES = {"setuptree": 9, "setup_records": 5}
+FAMILIES = {"setuptree": 10, "setup_records": 5}
 
 
 def write_families(target, name, data):

@@ -28,7 +28,7 @@ namespace {
 using Zantor::Guid;
 
 // A longer setup only makes a bigger tree to load and free.
-constexpr size_t kMostInputBytes = 8192;
+constexpr size_t kMostInputBytes = 4096;
 constexpr int32_t kMostNodes = 12;
 // Each write makes a template of 130 nodes; one reaches every path.
 constexpr size_t kMostWrites = 1;

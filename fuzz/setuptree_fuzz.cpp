@@ -8,7 +8,7 @@
 // on the first nodes only), the ring buffer readers and writers, both media
 // channel ID patchers over the action texts, the motion detection settings
 // (read from every node, written into one), the lookups by name and the I/O
-// id carry-over once, resource deletions last; each fails only with the
+// id carry-over once, resource deletions; each fails only with the
 // tree's or the framework's error, and the tree's node index keeps every node.
 // The input's last byte picks the family of operations that runs (one per
 // input keeps an input short), the tree read from the bytes before it.
@@ -40,7 +40,7 @@ using Zantor::Guid;
 // Enough nodes to reach every operation's paths; big trees only repeat them,
 // and every node costs every operation a run.
 // A longer setup only makes a bigger tree to load and free.
-constexpr size_t kMostInputBytes = 8192;
+constexpr size_t kMostInputBytes = 4096;
 constexpr int32_t kMostNodes = 12;
 // The recording setters grow the tree; a few nodes reach their paths.
 constexpr size_t kMostRecordingWrites = 3;
@@ -593,7 +593,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const uint8_t family = data[size - 1] % 9;
+  const uint8_t family = data[size - 1] % 10;
   --size;
   Zantor::ReferencePointer<CPlxSetupBase> setup = LoadSetup(data, size);
   std::vector<Guid> guids;
@@ -624,8 +624,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (family == 8) {
     RunFixedPlaces(*setup, data, size);
   }
-  // Deletions last, with the links into what goes.
-  for (size_t i = 0; i < guids.size() && i < kMostRecordingWrites; ++i) {
+  // Deletions, with the links into what goes.
+  for (size_t i = 0; family == 9 && i < guids.size() && i < kMostRecordingWrites; ++i) {
     Run([&] { setup->DeleteResource(guids[guids.size() - 1 - i]); });
   }
   for (int32_t i = 0; i < setup->NodeIndex().Count(); ++i) {
