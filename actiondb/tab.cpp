@@ -143,6 +143,19 @@ void CDB_Tab::NewPage(int64_t key) {
 }
 
 CDB_TabPage& CDB_Tab::PageForInsert(int64_t key, int32_t size) {
+  if (!entries_.empty()) {
+    // The usual case: the next key onto the newest page, which the write page
+    // holds and which has room. Only the entry's highest key grows; the order
+    // of the list cannot change by it.
+    TDB_TabPageContentsEntry& last = entries_.back();
+    if (write_page_->IsMapped() && write_page_->PageNumber() == last.Page && last.Lowest > 0 &&
+        last.Lowest <= key && last.Highest < key && write_page_->HasRoom(size)) {
+      last.Highest = key;
+      KeepKeyMark(key);
+      write_page_->Touch();
+      return *write_page_;
+    }
+  }
   if (entries_.empty()) {
     NewPage(key);
   } else {
@@ -160,9 +173,18 @@ CDB_TabPage& CDB_Tab::PageForInsert(int64_t key, int32_t size) {
     if (e.Highest == 0 || e.Highest < key) e.Highest = key;
     CheckOrderAt(at);
   }
-  write_page_->SetKeyMark(std::max(LastKey(), key) + kKeyReserve);
+  KeepKeyMark(key);
   write_page_->Touch();
   return *write_page_;
+}
+
+void CDB_Tab::KeepKeyMark(int64_t key) {
+  // The mark stays at least half the reserve above every key handed out, and
+  // is moved only when it comes nearer: one header change per 2^23 keys, not
+  // one per record.
+  const int64_t handed_out = std::max(LastKey(), key);
+  if (write_page_->KeyMark() - handed_out >= kKeyReserve / 2) return;
+  write_page_->SetKeyMark(handed_out + kKeyReserve);
 }
 
 void CDB_Tab::AppendRecord(int64_t key, const void* record) {
@@ -413,8 +435,19 @@ void CDB_Tab::FinishFlush() {
 
 bool CDB_Tab::AddRefAt(CDB_TabPage& page, int64_t key, uint8_t kind, int32_t counter_offset, int32_t kind_offset) {
   if (key == 0) return true;
+  // Records referred to again and again (the sender of every action) are found
+  // where the last look-up found them, while the page there is still this
+  // table's and the record there still has the key and lives.
+  RefHint& hint = ref_hints_[size_t(uint64_t(key) % kRefHints)];
+  if (hint.Page == &page && hint.Key == key && page.IsMapped() && page.PageNumber() == hint.PageNumber &&
+      page.Kind() == page.TableKind() && hint.Record < page.RecordCount() && page.KeyAt(hint.Record) == key &&
+      !page.IsRecordDeleted(hint.Record)) {
+    page.AdjustRefCount(hint.Record, counter_offset, kind, kind_offset, 1);
+    return true;
+  }
   TDB_TabPosition position;
   if (!Locate(kExact, key, page, &position)) return false;
+  hint = RefHint{&page, key, page.PageNumber(), position.Record};
   page.AdjustRefCount(position.Record, counter_offset, kind, kind_offset, 1);
   return true;
 }

@@ -149,7 +149,17 @@ class CDB_Tab {
   std::atomic<bool> needs_pack_{true};
 
  private:
+  // Where AddRefAt found a record last (one hint per key modulo kRefHints).
+  struct RefHint {
+    const CDB_TabPage* Page = nullptr;
+    int64_t Key = 0;
+    int32_t PageNumber = -1;
+    int32_t Record = 0;
+  };
+
   void NewPage(int64_t key);
+  // Keeps the write page's key mark ahead of the keys handed out.
+  void KeepKeyMark(int64_t key);
   // Maps the write page on page. A page it leaves with changes not yet written
   // is kept mapped until the next flush, which writes it with the others.
   void MapWritePage(int32_t page);
@@ -177,4 +187,6 @@ class CDB_Tab {
   std::vector<TDB_TabPageContentsEntry> entries_;
   std::vector<CDB_TabPage*> own_pages_;
   std::vector<CDB_TabPagePtr> retired_;
+  static constexpr size_t kRefHints = 16;
+  RefHint ref_hints_[kRefHints];
 };

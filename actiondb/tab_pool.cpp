@@ -207,7 +207,7 @@ void CDB_TabPool::FlushRetiredBodies() {
     // Shared: no other writer (a pack step) changes the pages meanwhile.
     CAutoMultiLock shared(lock_);
     header_writer_.FinishBodies();
-    CAutoCriticalSection pages(TDB_PageLock());
+    TDB_PageGuard pages;
     ForEachTable([&runs](CDB_Tab& tab) { tab.TakeRetiredBodies(runs); });
   }
   header_writer_.SubmitBodies(std::move(runs));
@@ -344,7 +344,7 @@ bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
   } unlock{lock_};
   // The page lock for the whole batch: no reader is in while the tables are
   // held exclusively, and each page access below then only counts up.
-  CAutoCriticalSection pages(TDB_PageLock());
+  TDB_PageGuard pages;
   const int64_t started = drain ? 0 : SteadyUs();
   // Requests written are reported done every 128 of them (unless a caller
   // holds the queue's lock right then), so that the busy marker goes off while
