@@ -41,9 +41,16 @@ void TDB_MappedPage::Release() {
   if (!paged_file_.ReleaseFilePage(this, page, number)) DB_Raise(DBERR_MAPPEDPAGE_UNMAP_INVALID);
 }
 
-void TDB_MappedPage::Map(int32_t page, int32_t offset, int32_t length) {
+void TDB_MappedPage::Map(int32_t page, int32_t offset, int32_t length) { MapWith(page, offset, length, false); }
+
+void TDB_MappedPage::MapFresh(int32_t page) { MapWith(page, 0, 0, true); }
+
+void TDB_MappedPage::MapWith(int32_t page, int32_t offset, int32_t length, bool fresh) {
   TDB_PageGuard guard(lock_);
-  if (file_page_ && page == page_number_) return;
+  if (file_page_ && page == page_number_) {
+    if (fresh) file_page_->ZeroUnloaded();
+    return;
+  }
   if (file_page_) {
     if (writable_) Flush();
     OnUnmapping();
@@ -52,6 +59,7 @@ void TDB_MappedPage::Map(int32_t page, int32_t offset, int32_t length) {
   file_page_ = paged_file_.GetFilePage(page, this);
   page_number_ = page;
   if (header_bytes_ > 0) file_page_->SetHeaderBlocks(header_bytes_ >> file_page_->BlockShift());
+  if (fresh) file_page_->ZeroUnloaded();
   if (length >= 1) file_page_->LoadBytes(offset, length);
   OnMapped();
 }

@@ -18,6 +18,9 @@ class TDB_MappedPage {
   // Maps page; mapping the page already mapped does nothing. Loads the blocks of
   // bytes offset .. offset + length - 1 when length >= 1.
   void Map(int32_t page, int32_t offset, int32_t length);
+  // Maps a page whose old bytes are of no use (a page being formatted): blocks
+  // not loaded become zeros without a read (TDB_FilePage::ZeroUnloaded).
+  void MapFresh(int32_t page);
   void Unmap();
   // Unmaps every user of this page, this one last.
   void UnmapAll();
@@ -76,6 +79,7 @@ class TDB_MappedPage {
   TDB_PageMutex& lock_;
 
  private:
+  void MapWith(int32_t page, int32_t offset, int32_t length, bool fresh);
   [[noreturn]] static void RaiseNotMapped();
   // 152 when unmapped, else 151.
   [[noreturn]] void RaiseNotWritable() const;

@@ -115,20 +115,22 @@ void CDB_Tab::ForEachOwnPage(Fn&& fn) {
   for (CDB_TabPagePtr& retired : retired_) fn(*retired);
 }
 
-void CDB_Tab::MapWritePage(int32_t page) {
+void CDB_Tab::MapWritePage(int32_t page, bool fresh) {
   if (write_page_->IsMapped() && write_page_->PageNumber() != page && write_page_->FilePage().DirtyCount() > 0) {
     if (retired_.size() >= 4 * kMaxRetiredPages) Flush();
     retired_.push_back(std::move(write_page_));
     write_page_.reset(NewPageObject(true));
   }
-  write_page_->Map(page, 0, 0);
+  if (fresh)
+    write_page_->MapFresh(page);
+  else
+    write_page_->Map(page, 0, 0);
 }
 
 void CDB_Tab::NewPage(int64_t key) {
   int32_t page = map_.ClaimFree(kind_);
   try {
-    MapWritePage(page);
-    write_page_->FilePage().ZeroUnloaded();  // nothing of the old bytes is kept
+    MapWritePage(page, true);  // nothing of the old bytes is kept, nothing is read
     write_page_->Format();
     write_page_->Flush();
   } catch (...) {

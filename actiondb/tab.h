@@ -162,7 +162,7 @@ class CDB_Tab {
   void KeepKeyMark(int64_t key);
   // Maps the write page on page. A page it leaves with changes not yet written
   // is kept mapped until the next flush, which writes it with the others.
-  void MapWritePage(int32_t page);
+  void MapWritePage(int32_t page, bool fresh = false);
   template <class Fn>
   void ForEachOwnPage(Fn&& fn);
   bool CompactOrDrop(int32_t entry, CDB_TabPage& page);

@@ -334,10 +334,30 @@ void CDB_TabPool::WriteRequest(CDB_LogQueueRec_0& request, CDB_TabPage& alarm_pa
   alarm_.UpdateAlarm(position, r.AlarmKind, r.ActionKey, flags.QsmRelation, flags.VideoOutput);
 }
 
+void CDB_TabPool::LockShared() {
+  lock_.LockShared();
+  if (!writer_waits_.load()) return;
+  std::lock_guard<std::mutex> guard(readers_mutex_);
+  readers_in_.notify_all();
+}
+
+void CDB_TabPool::LockForBatch(int32_t max_wait_ms) {
+  if (max_wait_ms > 0 && lock_.GetWaitingReaders() > 0) {
+    // Blocked, not spinning: the readers woken by the last batch's end may
+    // need a while to run on a loaded machine, and the time is theirs.
+    std::unique_lock<std::mutex> guard(readers_mutex_);
+    writer_waits_.store(true);
+    readers_in_.wait_for(guard, std::chrono::milliseconds(max_wait_ms),
+                         [this] { return lock_.GetWaitingReaders() == 0; });
+    writer_waits_.store(false);
+  }
+  lock_.LockExclusive();
+}
+
 bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
   // Readers that came while the last batch held the lock go first (a reader
   // woken on a busy machine may take a few milliseconds to run).
-  lock_.LockExclusiveAfterReaders(drain ? 0 : kReaderGraceMs);
+  LockForBatch(drain ? 0 : kReaderGraceMs);
   struct Unlock {
     CMultiLock& lock;
     ~Unlock() { lock.UnlockExclusive(); }
@@ -412,7 +432,7 @@ bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
 }
 
 void CDB_TabPool::GetInfo(TDB_PoolInfo& info) {
-  CAutoMultiLock shared(lock_);
+  CDB_AutoReader<CDB_TabPool> shared(*this);
   info = TDB_PoolInfo();
   info.Created = file_.CreationTime();
   info.Reserved20 = file_.Reserved20();
