@@ -87,7 +87,9 @@ void CDB_Tab::Initialize() {
     CheckOrderAt(int32_t(i));
   }
   last_key_ = std::max(newest_high, newest_mark);
-  needs_pack_ = true;
+  // The pack after the start is for the pages found here; pages appended later
+  // give it nothing to merge until something is deleted.
+  needs_pack_ = !entries_.empty();
 }
 
 void CDB_Tab::CheckOrderAt(int32_t at) {
@@ -131,8 +133,10 @@ void CDB_Tab::NewPage(int64_t key) {
   int32_t page = map_.ClaimFree(kind_);
   try {
     MapWritePage(page, true);  // nothing of the old bytes is kept, nothing is read
+    // The formatted header goes out with the page's first flush point, after
+    // the records it will count: an empty page on disk would be given back at
+    // the next start anyway, so writing it now would only cost a write.
     write_page_->Format();
-    write_page_->Flush();
   } catch (...) {
     map_.Clear(page);
     throw;
@@ -163,8 +167,6 @@ CDB_TabPage& CDB_Tab::PageForInsert(int64_t key, int32_t size) {
   } else {
     MapWritePage(entries_.back().Page);
     if (!write_page_->HasRoom(size)) {
-      // A record of its own size leaves room on the page it does not fit into.
-      if (size > 0) needs_pack_ = true;
       NewPage(key);
     }
   }

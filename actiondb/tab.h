@@ -113,7 +113,7 @@ class CDB_Tab {
   // stop ends the pack between steps; with lock_per_step each step holds lock
   // exclusively.
   void Pack(int32_t start, bool continuous, const CThread* stop, CMultiLock* lock, bool lock_per_step);
-  // Pack of a table with records deleted (or a data page left with room) since
+  // Pack of a table with records deleted (or pages found at the start) since
   // its last pack; the others have nothing a pack could merge.
   void PackIfNeeded(const CThread* stop, CMultiLock* lock);
 
