@@ -13,10 +13,17 @@
 // index) through DB_HandleQuery, GetFirst/GetNext to the end, against SQLite's
 // SELECT with the same filter on the same rows.
 //
+// Beside each round: the disk's synced sequential write rate in the same folder
+// (64 writes of 1 MiB with O_DSYNC, as dd bs=1M oflag=dsync), the engine's page
+// bytes per second as a share of it, the file calls (reads, writes, syncs) of
+// both systems as they reach the C library, and the CPU time of every thread with
+// the time it was runnable but waited for a CPU (the machine's load).
+//
 // Run by hand: build/bench/actiondb_bench [--records=N] [--scan-records=M] [--rounds=R]
-// [--scan-repeat=K] [--scan-text-only]. --rounds=0 runs the scan alone;
-// --scan-repeat alternates K walks of each on the same rows; --scan-text-only
-// filters on the text part alone.
+// [--scan-repeat=K] [--scan-text-only] [--no-busy-marker]. --rounds=0 runs the
+// scan alone; --scan-repeat alternates K walks of each on the same rows;
+// --scan-text-only filters on the text part alone; --no-busy-marker lets the
+// caller log on while the marker is set (the queue has no upper limit).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -53,6 +60,7 @@ namespace {
 int64_t g_records = 200000;
 int64_t g_scan_records = 1000000;
 int g_rounds = 3;
+bool g_busy_marker = true;  // the caller stops while the marker is set, as the server stops logging
 
 struct Row {
   std::vector<uint8_t> bytes;
@@ -284,7 +292,7 @@ class Engine {
     int64_t id = 0;
     int32_t err = 0;
     for (const Row& r : rows) {
-      if (__atomic_load_n(&busy_, __ATOMIC_RELAXED) != 0) {
+      if (g_busy_marker && __atomic_load_n(&busy_, __ATOMIC_RELAXED) != 0) {
         ++pauses_;
         Clock::time_point paused = Clock::now();
         while (__atomic_load_n(&busy_, __ATOMIC_RELAXED) != 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -648,6 +656,8 @@ int main(int argc, char** argv) {
       g_rounds = std::max(0, std::atoi(argv[i] + 9));
     else if (std::strncmp(argv[i], "--scan-repeat=", 14) == 0)
       g_scan_repeat = std::max(1, std::atoi(argv[i] + 14));
+    else if (std::strcmp(argv[i], "--no-busy-marker") == 0)
+      g_busy_marker = false;
     else if (std::strcmp(argv[i], "--scan-text-only") == 0)
       g_scan_text_only = true;
     else
