@@ -354,7 +354,7 @@ void CDB_TabPool::LockForBatch(int32_t max_wait_ms) {
   lock_.LockExclusive();
 }
 
-bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
+bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms, int32_t* written) {
   // Readers that came while the last batch held the lock go first (a reader
   // woken on a busy machine may take a few milliseconds to run).
   LockForBatch(drain ? 0 : kReaderGraceMs);
@@ -428,6 +428,7 @@ bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
     if (FreePages() != before) ReportFill(before, FreePages());
   }
   report.Send();
+  if (written) *written = taken;
   return queue_.Count() > 0;
 }
 

@@ -99,7 +99,8 @@ class CDB_TabPool {
   // Writes queued requests in queue order under one hold of the exclusive lock:
   // up to max_records of them or for about max_ms (drain: all of them, until the
   // queue is empty). True when requests are still waiting.
-  bool Realize_Log(bool drain, int32_t max_records = 1, int32_t max_ms = 1000);
+  // written: the requests taken in this call.
+  bool Realize_Log(bool drain, int32_t max_records = 1, int32_t max_ms = 1000, int32_t* written = nullptr);
 
   // Readers take the lock shared here: a log thread that lets waiting readers
   // in before its next batch hears from each one that got in.
