@@ -26,6 +26,7 @@ struct TPageControlState : TControlState {
   static constexpr TControlKind kKind = TControlKind::PageControl;
   explicit TPageControlState(std::string name) : TControlState(kKind, std::move(name)) {}
   int ActivePage = 0;  // index among the visible and hidden pages
+  bool MultiLine = false;  // the tabs wrap into as many rows as the width needs
 };
 
 struct TTabSheetState : TControlState {

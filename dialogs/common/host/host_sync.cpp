@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
 #include "dialogs/common/host/host_window.h"
@@ -347,16 +348,20 @@ void THostWindow::PushControl(TBinding& b) {
     }
     case TControlKind::PageControl: {
       auto& s = static_cast<TPageControlState&>(c);
-      auto* pages = static_cast<QTabWidget*>(w);
+      QTabWidget* pages = TabsOf(w);
+      bool tabsChanged = false;
       int index = 0;
       for (TControlState* sheet : Form().Children(s.Name)) {
         if (sheet->Kind != TControlKind::TabSheet || index >= pages->count()) continue;
         const QString caption = ToQt(static_cast<TTabSheetState&>(*sheet).Caption);
+        tabsChanged = tabsChanged || pages->tabText(index) != caption || pages->isTabVisible(index) != sheet->Visible ||
+                      pages->isTabEnabled(index) != sheet->Enabled;
         if (pages->tabText(index) != caption) pages->setTabText(index, caption);
         if (pages->isTabVisible(index) != sheet->Visible) pages->setTabVisible(index, sheet->Visible);
         if (pages->isTabEnabled(index) != sheet->Enabled) pages->setTabEnabled(index, sheet->Enabled);
         ++index;
       }
+      if (auto* rows = dynamic_cast<THostPages*>(w); rows && tabsChanged) rows->TabsChanged();
       if (s.ActivePage >= 0 && s.ActivePage < pages->count())
         Update(pages, s.ActivePage, &QTabWidget::currentIndex, &QTabWidget::setCurrentIndex);
       break;
@@ -479,8 +484,7 @@ void THostWindow::PullControl(TBinding& b) {
       break;
     }
     case TControlKind::PageControl: {
-      auto* pages = static_cast<QTabWidget*>(w);
-      static_cast<TPageControlState&>(c).ActivePage = pages->currentIndex();
+      static_cast<TPageControlState&>(c).ActivePage = TabsOf(w)->currentIndex();
       break;
     }
     case TControlKind::ListView: PullListView(b); break;
