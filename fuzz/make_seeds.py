@@ -37,6 +37,19 @@ def write(target, name, data):
         out.write(data)
 
 
+# The targets whose input ends in a byte that picks the family of operations.
+FAMILIES = {"setuptree": 10, "setup_records": 5}
+
+
+def write_families(target, name, data):
+    """The seed once for each family of operations, named NAME.F."""
+    folder = os.path.join(here, "corpus", target)
+    if os.path.exists(os.path.join(folder, name)):
+        os.remove(os.path.join(folder, name))
+    for family in range(FAMILIES[target]):
+        write(target, "%s.%d" % (name, family), data + bytes([family]))
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build")
     custom = encode_message(1, 401, [("i", 1), ("s", "open")])
@@ -117,6 +130,7 @@ def main():
     foreign_seeds()
     mrv_binary_seeds()
     mrv_message_buffer_seeds()
+    mrv_action_values_seeds()
     extension_seeds()
     pipe_seeds()
     interbus_seeds()
@@ -165,20 +179,20 @@ def main():
 
 def media_seeds():
     """Export scripts (mpeg_export_fuzz.cpp) and files for the media processor stand-in's checker."""
-    def start(export_type, height=0, quality=100):
-        return bytes([0, export_type, height, quality & 0xFF])
+    def start(export_type, height=0, quality=100, width=0):
+        return bytes([0, export_type, height, quality & 0xFF, width])
 
     def picture(kind, step, next_step, data):
-        return bytes([1, kind]) + struct.pack("<hhH", step, next_step, len(data)) + data
+        return bytes([1, kind]) + struct.pack("<bbH", step, next_step, len(data)) + data
 
     def raw(step, next_step):
-        return bytes([3]) + struct.pack("<hh", step, next_step)
+        return bytes([3]) + struct.pack("<bb", step, next_step)
 
     stop = bytes([2])
     predicted = b"\x00\x00\x01\x00" + bytes(range(40))
     record = bytes(10) + struct.pack("<HI", 16, 20) + bytes(2) + b"WXYZ"
     packed = record + struct.pack("<III", 0, 0, 1)
-    write("mpeg_export", "pass_through", start(0) + picture(0, 40, 40, predicted) + picture(1, 200, 240, predicted)
+    write("mpeg_export", "pass_through", start(0) + picture(0, 40, 40, predicted) + picture(1, 120, 80, predicted)
           + stop)
     write("mpeg_export", "packed_records", start(0) + picture(2, 0, 0, packed) + stop)
     write("mpeg_export", "raw_one_field", start(0, 2) + raw(40, 33) + stop)
@@ -440,7 +454,7 @@ def setup_records_seeds():
         auto(b"0001", [value(15, b"HardwareModule", guid(10))])])])
     root = node(b"", [auto(b"Hardware", [auto(b"HardwareModules", [module])]), auto(b"System", [channels]),
                       auto(b"Software", [auto(b"Clients", [auto(b"Telecontrol", [client])])])], bytes(range(16)))
-    write("setup_records", "hardware", root)
+    write_families("setup_records", "hardware", root)
 
 
 def setuptree_seeds():
@@ -489,10 +503,10 @@ def setuptree_seeds():
                                                       text(b"Name", "Name".encode("utf-16-le"), 18)])])
     root = node(b"", [node(b"Hardware", [node(b"HardwareModules", [module])]),
                       node(b"System", [channels, node(b"IO", [node(b"Inputs", [text(b"Counter", b"x")])])])])
-    write("setuptree", "setup", root)
+    write_families("setuptree", "setup", root)
     bad = node(b"", [node(b"System", [node(b"MediaChannels", [node(b"0000", [text(b"GlobalNumber", b"1")]),
                                                                 node(b"0001", [])])])])
-    write("setuptree", "mistyped", bad)
+    write_families("setuptree", "mistyped", bad)
 
     # Users with a second user and blocking entries, and quality profiles.
     user_guid = bytes([210]) + bytes(range(1, 16))
@@ -520,7 +534,7 @@ def setuptree_seeds():
     records = node(b"", [node(b"System", [users, profiles,
                                           node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1)], media_guid)]),
                                           node(b"Alarms", [node(b"0000", [], alarm_guid)])])])
-    write("setuptree", "records", records)
+    write_families("setuptree", "records", records)
 
     # Recording entries with media tasks linked to profiles, an event with its
     # time ranges and a recording channel, alarm entries and ring buffers.
@@ -570,7 +584,7 @@ def setuptree_seeds():
                                   node(b"Audio", [node(b"0000", [text(b"Order", b"x")])])]),
         node(b"Events", [event]), node(b"Alarms", [alarm]), push,
         node(b"AlarmPushConnections", [node(b"0000", [], connection_guid)]), rings])])
-    write("setuptree", "recording", recording)
+    write_families("setuptree", "recording", recording)
 
     # Rules with reactions and triggers, events with their lists and counter,
     # second users, analysis templates and a blocking filter's entries.
@@ -603,7 +617,7 @@ def setuptree_seeds():
     lists = node(b"", [node(b"System", [
         rules, events, users, channel, filters,
         node(b"TimeRanges", [node(b"TimeRanges", [node(b"0000", [i32(b"Order", 1)], range_guid)])])])])
-    write("setuptree", "lists", lists)
+    write_families("setuptree", "lists", lists)
 
     # Telecontrol clients with an ordinary and a network COM port on a
     # pixovane device, CenterPLC records, DLS/DSS settings and failover hosts.
@@ -657,7 +671,7 @@ def setuptree_seeds():
                                              obsila])]),
         node(b"System", [media, center, node(b"GlobalSettings", [node(b"DLSDSSSettings", [
             i32(b"Resolution", 2), text(b"MinDlsHSize", b"x")])])])])
-    write("setuptree", "clients", clients)
+    write_families("setuptree", "clients", clients)
 
     # Action texts with media channels in every patched list, one of them an
     # int32, and a motion detection template with short and mistyped values.
@@ -688,7 +702,7 @@ def setuptree_seeds():
     channel = node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1), node(b"IASSettings", [
         node(b"VMD", [vmd])])])])
     patches = node(b"", [node(b"System", [rules, filters, events, channel])])
-    write("setuptree", "patches", patches)
+    write_families("setuptree", "patches", patches)
 
     # Alarms with their event, push targets, connections with a password and
     # a user, a pinned user, a filter, and names held by values where the
@@ -716,7 +730,7 @@ def setuptree_seeds():
         node(b"Events", [node(b"0000", [], event_guid)]),
         node(b"BlockingFilters", [node(b"0000", [flag(b"InitiallyActive", 1), node(b"FilterActions", [])])]),
         node(b"RingBuffers", [i32(b"8", 1), node(b"FLTMSuppressing", [])])])])
-    write("setuptree", "alarms", alarms)
+    write_families("setuptree", "alarms", alarms)
 
 
 def framework_seeds():
@@ -1193,6 +1207,28 @@ def mrv_message_buffer_seeds():
     }
     for name, data in seeds.items():
         write("mrv_message_buffer", name, data)
+
+
+def mrv_action_values_seeds():
+    """Texts typed into the recording product's parameters (a byte 0, then UTF-16) and match action bytes
+    read into a catalogue entry (an odd byte that picks the entry, then the bytes)."""
+    from mrv_binary import EVERY_TYPE, VIEWER_CONNECT_LIVE_12_3
+    texts = {
+        "number_text": "  42abc",
+        "int16x4_text": "1 -2 70000",
+        "item_list_text": "1 2 3 4 5 'a',6 7 8 9 10 'b' ,, 1 2 3 4 5 'c'",
+        "date_text": "2018/2/3 4:05 GMT-01:30",
+        "guid_text": "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}",
+        "enum_text": "auto",
+        "quoted_text": "\u00c4pfel \"x\"",
+    }
+    for name, text in texts.items():
+        write("mrv_action_values", name, b"\0" + text.encode("utf-16-le"))
+    # 1: the entry of the bytes' own action; 3: the catalogue's first entry.
+    write("mrv_action_values", "every_type", b"\x01" + EVERY_TYPE)
+    write("mrv_action_values", "every_type_cut", b"\x01" + EVERY_TYPE[:60])
+    write("mrv_action_values", "viewer_connect_live", b"\x01" + VIEWER_CONNECT_LIVE_12_3)
+    write("mrv_action_values", "other_entry", b"\x03" + VIEWER_CONNECT_LIVE_12_3)
 
 
 def extension_seeds():

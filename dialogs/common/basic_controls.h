@@ -1,6 +1,6 @@
 // State records of the simple controls: label, edit, check box, radio button and
 // radio group, combo box, spin edit, memo, date and time picker, button, shape,
-// progress bar and timer.
+// progress bar, timer and image.
 #pragma once
 
 #include <cstdint>
@@ -167,6 +167,14 @@ struct TTimerState : TControlState {
   static constexpr TControlKind kKind = TControlKind::Timer;
   explicit TTimerState(std::string name) : TControlState(kKind, std::move(name)) { TabStop = false; }
   int Interval = 1000;
+};
+
+// A picture: one of the style's standard icons, Size pixels square.
+struct TImageState : TControlState {
+  static constexpr TControlKind kKind = TControlKind::Image;
+  explicit TImageState(std::string name) : TControlState(kKind, std::move(name)) { TabStop = false; }
+  TStandardIcon Icon = TStandardIcon::None;
+  int Size = 32;
 };
 
 // A button that never takes the focus (a key pad's button). Besides Click it

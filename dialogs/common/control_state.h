@@ -37,6 +37,7 @@ enum class TControlKind : uint8_t {
   Timer,
   Shape,
   ProgressBar,
+  Image,
   SpeedButton,
 };
 

@@ -1,7 +1,9 @@
 // IDialogServices: the modal steps and desktop services that presenters use:
-// message dialogs, file dialogs, modal forms, beep, busy cursor, pending
-// messages, the Ctrl key and timers. The program installs the Qt services
-// (TQtDialogServices), tests the scripted ones (TScriptedDialogServices).
+// message dialogs, the error box of an escaped exception, file dialogs, modal
+// forms, beep, busy cursor, pending messages, the Ctrl key, timers, the
+// clipboard and opening documents with the desktop. The program installs the
+// Qt services (TQtDialogServices), tests the scripted ones
+// (TScriptedDialogServices).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,8 @@
 
 class TFormPresenter;
 
-enum class TMessageType : uint8_t { Warning = 0, Error = 1, Information = 2, Confirmation = 3 };
+// None: a plain box without an icon.
+enum class TMessageType : uint8_t { Warning = 0, Error = 1, Information = 2, Confirmation = 3, None = 4 };
 
 // Buttons of a message dialog; they show in this order.
 enum TMessageButton : uint32_t {
@@ -35,8 +38,8 @@ std::string ButtonNames(TMessageButtons buttons);
 
 struct TMessageRequest {
   TMessageType Type = TMessageType::Information;
-  std::string Caption;
-  std::string Text;  // the whole text; lines separated by "\n"
+  std::string Caption;  // empty: the application's display name
+  std::string Text;     // the whole text; lines separated by "\n"
   TMessageButtons Buttons = ButtonOk;
   int DefaultResult = 0;  // not 0: the button of that result is the only default and focused one
 };
@@ -44,8 +47,8 @@ struct TMessageRequest {
 // Options of the file dialogs.
 enum TFileDialogOption : uint32_t {
   FileOverwritePrompt = 1u << 0,  // save: ask before replacing a file
-  FilePathMustExist = 1u << 1,
-  FileMustExist = 1u << 2,
+  FilePathMustExist = 1u << 1,    // the chosen file's folder must exist
+  FileMustExist = 1u << 2,        // open: only an existing file can be chosen
   FileHideReadOnly = 1u << 3,
 };
 
@@ -67,6 +70,10 @@ class IDialogServices {
 
   // Shows the message dialog and answers its modal result.
   virtual int MessageDialog(const TMessageRequest& request) = 0;
+  // The standard error box of an exception that escaped an event handler: the
+  // error icon, the application's display name as caption, the exception's
+  // text and OK.
+  virtual void ShowException(const std::string& text) = 0;
   // Open and save dialogs: true when the user chose a file (request.FileName
   // and FilterIndex then hold the choice).
   virtual bool OpenFileDialog(TFileDialogRequest& request) = 0;
@@ -83,6 +90,12 @@ class IDialogServices {
   // answers its id (never 0).
   virtual int StartTimer(int intervalMs, std::function<void()> tick) = 0;
   virtual void StopTimer(int id) = 0;
+  // The clipboard's text (empty when it holds none) and putting text there.
+  virtual std::string ClipboardText() = 0;
+  virtual void SetClipboardText(const std::string& text) = 0;
+  // Opens a file (a path) or a URL ("https://...", "mailto:...") with the
+  // desktop's handler for it; false when there is none or it failed.
+  virtual bool OpenDocument(const std::string& fileOrUrl) = 0;
 };
 
 // The services of the process: what the program or the test installed. Throws

@@ -67,6 +67,20 @@ int TScriptedDialogServices::MessageDialog(const TMessageRequest& request) {
   return expected.Result;
 }
 
+void TScriptedDialogServices::ShowException(const std::string& text) {
+  MessageDialog({TMessageType::Error, ApplicationTitle, text, ButtonOk, 0});
+}
+
+void TScriptedDialogServices::SetClipboardText(const std::string& text) {
+  Clipboard = text;
+  m_clipboardTexts.push_back(text);
+}
+
+bool TScriptedDialogServices::OpenDocument(const std::string& fileOrUrl) {
+  m_openedDocuments.push_back(fileOrUrl);
+  return OpenDocumentResult;
+}
+
 bool TScriptedDialogServices::FileDialog(bool save, TFileDialogRequest& request) {
   m_fileDialogs.push_back({save, request, false});
   TExpected expected = Take(save ? TKind::SaveFile : TKind::OpenFile, {}, {},

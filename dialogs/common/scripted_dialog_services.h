@@ -57,6 +57,7 @@ class TScriptedDialogServices : public IDialogServices {
   void ExpectModal(std::string formName, int result);
 
   int MessageDialog(const TMessageRequest& request) override;
+  void ShowException(const std::string& text) override;
   bool OpenFileDialog(TFileDialogRequest& request) override;
   bool SaveFileDialog(TFileDialogRequest& request) override;
   int ShowModal(TFormPresenter& form) override;
@@ -66,6 +67,9 @@ class TScriptedDialogServices : public IDialogServices {
   bool IsCtrlHeld() override { return CtrlHeld; }
   int StartTimer(int intervalMs, std::function<void()> tick) override;
   void StopTimer(int id) override { m_timers.erase(id); }
+  std::string ClipboardText() override { return Clipboard; }
+  void SetClipboardText(const std::string& text) override;
+  bool OpenDocument(const std::string& fileOrUrl) override;
 
   const std::vector<TMessageRecord>& Messages() const { return m_messages; }
   const std::vector<TFileDialogRecord>& FileDialogs() const { return m_fileDialogs; }
@@ -76,6 +80,15 @@ class TScriptedDialogServices : public IDialogServices {
   const std::vector<bool>& CursorChanges() const { return m_cursorChanges; }
   int ProcessedMessages() const { return m_processed; }
   bool CtrlHeld = false;
+  // The caption of the error boxes of escaped exceptions.
+  std::string ApplicationTitle;
+  // What the clipboard holds; SetClipboardText replaces it.
+  std::string Clipboard;
+  // Every text put on the clipboard, in order.
+  const std::vector<std::string>& ClipboardTexts() const { return m_clipboardTexts; }
+  // Every file or URL handed to the desktop, in order, and the answer to each.
+  const std::vector<std::string>& OpenedDocuments() const { return m_openedDocuments; }
+  bool OpenDocumentResult = true;
 
   bool IsTimerRunning(int id) const { return m_timers.count(id) != 0; }
   int TimerInterval(int id) const;
@@ -111,6 +124,8 @@ class TScriptedDialogServices : public IDialogServices {
   int m_busyDepth = 0;
   std::vector<bool> m_cursorChanges;
   int m_processed = 0;
+  std::vector<std::string> m_clipboardTexts;
+  std::vector<std::string> m_openedDocuments;
   struct TTimer {
     int Interval;
     std::function<void()> Tick;

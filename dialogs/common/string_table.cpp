@@ -1,6 +1,38 @@
 #include "dialogs/common/string_table.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
+
+namespace {
+
+// The loaded object that holds the address; the program for null.
+const link_map* ObjectOf(const void* address) {
+  link_map* map = nullptr;
+  if (address == nullptr) {
+    void* program = dlopen(nullptr, RTLD_LAZY);
+    if (program == nullptr) return nullptr;
+    if (dlinfo(program, RTLD_DI_LINKMAP, &map) != 0) map = nullptr;
+    dlclose(program);
+    return map;
+  }
+  Dl_info info{};
+  if (dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) return nullptr;
+  return map;
+}
+
+// The symbol when the object itself defines it.
+const void* OwnSymbol(const link_map* object, const char* name) {
+  const bool program = object->l_prev == nullptr;  // the program heads the list of loaded objects
+  void* handle = dlopen(program ? nullptr : object->l_name, RTLD_LAZY | RTLD_NOLOAD);
+  if (handle == nullptr) return nullptr;
+  const void* symbol = dlsym(handle, name);
+  dlclose(handle);
+  return symbol != nullptr && ObjectOf(symbol) == object ? symbol : nullptr;
+}
+
+}  // namespace
 
 std::u16string_view LookUpString(const TStringTable& table, uint32_t id) {
   const TStringEntry* end = table.Entries + table.Count;
@@ -31,4 +63,17 @@ std::string FormatText(std::string_view format, std::initializer_list<std::strin
     out += c;
   }
   return out;
+}
+
+TStringTable ModuleStringTable(const void* module) {
+  const link_map* object = ObjectOf(module);
+  if (object == nullptr) return {nullptr, 0};
+  const auto* entries = static_cast<const TStringEntry*>(OwnSymbol(object, kStringTableSymbol));
+  const auto* count = static_cast<const uint32_t*>(OwnSymbol(object, kStringTableCountSymbol));
+  if (entries == nullptr || count == nullptr) return {nullptr, 0};
+  return {entries, *count};
+}
+
+std::u16string LoadStringW(const void* module, uint32_t id) {
+  return std::u16string(LookUpString(ModuleStringTable(module), id));
 }

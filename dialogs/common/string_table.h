@@ -5,6 +5,9 @@
 // gen_strings.py into one table sorted by id, defined in the target as
 //   extern const TStringTable <target>_string_table;
 // (characters other than letters, digits and "_" in the target's name become "_").
+// With EXPORT the table's entries and their count are also exported by the
+// program or shared library under the names below, the form a language
+// module carries too; LoadStringW reads the table of any loaded module.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,21 @@ struct TStringTable {
   const TStringEntry* Entries;  // sorted by id, each id once
   uint32_t Count;
 };
+
+// The exported names: `const TStringEntry halcyra_string_table[]` and
+// `const uint32_t halcyra_string_table_count` (C linkage). A library with a
+// version script lists both among its global names.
+inline constexpr char kStringTableSymbol[] = "halcyra_string_table";
+inline constexpr char kStringTableCountSymbol[] = "halcyra_string_table_count";
+
+// The exported table of a loaded module: its load base (any address inside it
+// will do), null for the program. Only the module's own table counts, never
+// one that a library it uses exports; a module without one gives an empty
+// table.
+TStringTable ModuleStringTable(const void* module);
+// The text of the id in the module's exported table; the empty text for a
+// missing id or a module without a table.
+std::u16string LoadStringW(const void* module, uint32_t id);
 
 // The text of the id; the empty text for an id the table lacks.
 std::u16string_view LookUpString(const TStringTable& table, uint32_t id);

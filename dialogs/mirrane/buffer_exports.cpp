@@ -6,6 +6,7 @@
 #include "dialogs/mirrane/export_guard.h"
 #include "dialogs/mirrane/live_buffers.h"
 #include "dialogs/mirrane/message_buffer.h"
+#include "dialogs/mirrane/message_entries.h"
 #include "dialogs/mirrane/mrv_actions_dlgs.h"
 
 using MrvPLC::CInternalDlgsMessageBuffer;
@@ -20,51 +21,11 @@ bool WithBuffer(MRVDLGSBUFFER handle, Body body) {
   return Guarded(false, [&] { return MrvPLC::TheLiveBuffers().With(handle, false, body); });
 }
 
-// A value entry: the flag byte and, when it is set, parts(buffer), which says
-// whether the parts were read whole and only then writes the value outputs.
-template <class Parts>
-bool ReadEntry(MRVDLGSBUFFER handle, bool* present, Parts parts) {
+// A read entry on a live buffer: *present is false for any other handle.
+template <class Body>
+bool ReadOn(MRVDLGSBUFFER handle, bool* present, Body body) {
   Put(present, false);
-  return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
-    bool flag = false;
-    if (buffer.ReadFlag(flag) && flag && parts(buffer)) Put(present, true);
-    return buffer.Valid();
-  });
-}
-
-template <class T>
-bool ReadPlain(MRVDLGSBUFFER handle, bool* present, T* value, bool (CInternalDlgsMessageBuffer::*read)(T&)) {
-  return ReadEntry(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
-    T read_value{};
-    if (!(buffer.*read)(read_value)) return false;
-    Put(value, read_value);
-    return true;
-  });
-}
-
-// A text output points to the empty text until a text was read.
-template <class Char>
-bool ReadTextEntry(MRVDLGSBUFFER handle, bool* present, const Char** value, const Char* empty,
-              bool (CInternalDlgsMessageBuffer::*read)(const Char*&)) {
-  Put(value, empty);
-  return ReadEntry(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
-    const Char* text = empty;
-    const bool ok = (buffer.*read)(text);
-    Put(value, text);
-    return ok;
-  });
-}
-
-// The flag byte and, when it is set, parts(buffer). A present value without
-// its input is refused before anything is written.
-template <class Parts>
-bool WriteEntry(MRVDLGSBUFFER handle, bool present, bool has_input, Parts parts) {
-  if (present && !has_input) return false;
-  return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
-    buffer.WriteFlag(present);
-    if (present) parts(buffer);
-    return buffer.Valid();
-  });
+  return WithBuffer(handle, body);
 }
 
 }  // namespace
@@ -110,12 +71,7 @@ bool MrvActDlgs_DestroyBuffer(MRVDLGSBUFFER handle) {
 bool MrvActDlgs_WriteActionInfo(MRVDLGSBUFFER handle, int32_t action_code, bool with_comment,
                                 const char16_t* comment) {
   return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
-    buffer.WriteInt32(MrvPLC::kMessageBufferVersion);
-    buffer.WriteInt32(action_code);
-    const bool stored = with_comment && comment != nullptr && comment[0] != 0;
-    buffer.WriteFlag(stored);
-    if (stored) buffer.WriteWideString(comment);
-    return buffer.Valid();
+    return MrvPLC::WriteActionInfoEntry(buffer, action_code, with_comment, comment);
   });
 }
 
@@ -125,155 +81,142 @@ bool MrvActDlgs_ReadActionInfo(MRVDLGSBUFFER handle, int32_t* action_code, bool*
   Put(comment_present, false);
   Put(comment, nullptr);
   return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
-    int32_t version = 0;
-    int32_t code = 0;
-    buffer.ReadInt32(version);
-    buffer.ReadInt32(code);
-    if (buffer.Valid() && version != MrvPLC::kMessageBufferVersion) buffer.Invalidate();
-    bool flag = false;
-    const char16_t* text = nullptr;
-    if (buffer.Valid() && buffer.ReadFlag(flag) && flag) buffer.ReadWideString(text);
-    if (buffer.Valid()) {
-      Put(action_code, code);
-      Put(comment_present, flag);
-      Put(comment, flag ? text : nullptr);
-    }
+    MrvPLC::ReadActionInfoEntry(buffer, action_code, comment_present, comment);
     return true;
   });
 }
 
 bool MrvActDlgs_ReadInt32(MRVDLGSBUFFER handle, bool* present, int32_t* value) {
-  return ReadPlain(handle, present, value, &CInternalDlgsMessageBuffer::ReadInt32);
-}
-
-bool MrvActDlgs_WriteInt32(MRVDLGSBUFFER handle, bool present, int32_t value) {
-  return WriteEntry(handle, present, true, [&](CInternalDlgsMessageBuffer& buffer) { buffer.WriteInt32(value); });
-}
-
-bool MrvActDlgs_ReadInt64(MRVDLGSBUFFER handle, bool* present, int64_t* value) {
-  return ReadPlain(handle, present, value, &CInternalDlgsMessageBuffer::ReadInt64);
-}
-
-bool MrvActDlgs_WriteInt64(MRVDLGSBUFFER handle, bool present, const int64_t* value) {
-  return WriteEntry(handle, present, value != nullptr,
-                    [&](CInternalDlgsMessageBuffer& buffer) { buffer.WriteInt64(*value); });
-}
-
-bool MrvActDlgs_ReadDouble(MRVDLGSBUFFER handle, bool* present, double* value) {
-  return ReadPlain(handle, present, value, &CInternalDlgsMessageBuffer::ReadDouble);
-}
-
-bool MrvActDlgs_WriteDouble(MRVDLGSBUFFER handle, bool present, const double* value) {
-  return WriteEntry(handle, present, value != nullptr,
-                    [&](CInternalDlgsMessageBuffer& buffer) { buffer.WriteDouble(*value); });
-}
-
-bool MrvActDlgs_ReadTZantorDateTime(MRVDLGSBUFFER handle, bool* present, TZantorDateTimeRecord* value) {
-  return ReadPlain(handle, present, value, &CInternalDlgsMessageBuffer::ReadDateTime);
-}
-
-bool MrvActDlgs_WriteTZantorDateTime(MRVDLGSBUFFER handle, bool present, const TZantorDateTimeRecord* value) {
-  return WriteEntry(handle, present, value != nullptr,
-                    [&](CInternalDlgsMessageBuffer& buffer) { buffer.WriteDateTime(*value); });
-}
-
-bool MrvActDlgs_ReadGUID(MRVDLGSBUFFER handle, bool* present, MrvGuid* value) {
-  return ReadPlain(handle, present, value, &CInternalDlgsMessageBuffer::ReadGuid);
-}
-
-bool MrvActDlgs_WriteGUID(MRVDLGSBUFFER handle, bool present, const MrvGuid* value) {
-  return WriteEntry(handle, present, value != nullptr,
-                    [&](CInternalDlgsMessageBuffer& buffer) { buffer.WriteGuid(*value); });
-}
-
-bool MrvActDlgs_ReadString(MRVDLGSBUFFER handle, bool* present, const char** value) {
-  return ReadTextEntry(handle, present, value, MrvPLC::kEmptyText, &CInternalDlgsMessageBuffer::ReadString);
-}
-
-bool MrvActDlgs_WriteString(MRVDLGSBUFFER handle, bool present, const char* value) {
-  return WriteEntry(handle, present, true, [&](CInternalDlgsMessageBuffer& buffer) { buffer.WriteString(value); });
-}
-
-bool MrvActDlgs_ReadWideString(MRVDLGSBUFFER handle, bool* present, const char16_t** value) {
-  return ReadTextEntry(handle, present, value, MrvPLC::kEmptyWideText, &CInternalDlgsMessageBuffer::ReadWideString);
-}
-
-bool MrvActDlgs_WriteWideString(MRVDLGSBUFFER handle, bool present, const char16_t* value) {
-  return WriteEntry(handle, present, true,
-                    [&](CInternalDlgsMessageBuffer& buffer) { buffer.WriteWideString(value); });
-}
-
-bool MrvActDlgs_ReadBool(MRVDLGSBUFFER handle, bool* present, bool* value) {
-  return ReadPlain(handle, present, value, &CInternalDlgsMessageBuffer::ReadFlag);
-}
-
-bool MrvActDlgs_WriteBool(MRVDLGSBUFFER handle, bool present, bool value) {
-  return WriteEntry(handle, present, true, [&](CInternalDlgsMessageBuffer& buffer) { buffer.WriteFlag(value); });
-}
-
-// The compound kinds: a name output is set once the reading reached it.
-bool MrvActDlgs_ReadTMediaChannelID(MRVDLGSBUFFER handle, bool* present, int64_t* id, int32_t* number,
-                                    const char16_t** name) {
-  return ReadEntry(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
-    int64_t read_id = 0;
-    int32_t read_number = 0;
-    const char16_t* text = MrvPLC::kEmptyWideText;
-    if (!buffer.ReadInt64(read_id) || !buffer.ReadInt32(read_number)) return false;
-    const bool ok = buffer.ReadWideString(text);
-    Put(name, text);
-    if (!ok) return false;
-    Put(id, read_id);
-    Put(number, read_number);
-    return true;
+  return ReadOn(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::ReadInt32Entry(buffer, present, value);
   });
 }
 
-bool MrvActDlgs_WriteTMediaChannelID(MRVDLGSBUFFER handle, bool present, const int64_t* id, int32_t number,
-                                     const char16_t* name) {
-  return WriteEntry(handle, present, id != nullptr, [&](CInternalDlgsMessageBuffer& buffer) {
-    buffer.WriteInt64(*id);
-    buffer.WriteInt32(number);
-    buffer.WriteWideString(name);
+bool MrvActDlgs_WriteInt32(MRVDLGSBUFFER handle, bool present, int32_t value) {
+  return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::WriteInt32Entry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_ReadInt64(MRVDLGSBUFFER handle, bool* present, int64_t* value) {
+  return ReadOn(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::ReadInt64Entry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_WriteInt64(MRVDLGSBUFFER handle, bool present, const int64_t* value) {
+  return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::WriteInt64Entry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_ReadDouble(MRVDLGSBUFFER handle, bool* present, double* value) {
+  return ReadOn(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::ReadDoubleEntry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_WriteDouble(MRVDLGSBUFFER handle, bool present, const double* value) {
+  return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::WriteDoubleEntry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_ReadTZantorDateTime(MRVDLGSBUFFER handle, bool* present, TZantorDateTimeRecord* value) {
+  return ReadOn(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::ReadDateTimeEntry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_WriteTZantorDateTime(MRVDLGSBUFFER handle, bool present, const TZantorDateTimeRecord* value) {
+  return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::WriteDateTimeEntry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_ReadGUID(MRVDLGSBUFFER handle, bool* present, MrvGuid* value) {
+  return ReadOn(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::ReadGuidEntry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_WriteGUID(MRVDLGSBUFFER handle, bool present, const MrvGuid* value) {
+  return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::WriteGuidEntry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_ReadString(MRVDLGSBUFFER handle, bool* present, const char** value) {
+  Put(value, MrvPLC::kEmptyText);
+  return ReadOn(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::ReadStringEntry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_WriteString(MRVDLGSBUFFER handle, bool present, const char* value) {
+  return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::WriteStringEntry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_ReadWideString(MRVDLGSBUFFER handle, bool* present, const char16_t** value) {
+  Put(value, MrvPLC::kEmptyWideText);
+  return ReadOn(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::ReadWideStringEntry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_WriteWideString(MRVDLGSBUFFER handle, bool present, const char16_t* value) {
+  return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::WriteWideStringEntry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_ReadBool(MRVDLGSBUFFER handle, bool* present, bool* value) {
+  return ReadOn(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::ReadBoolEntry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_WriteBool(MRVDLGSBUFFER handle, bool present, bool value) {
+  return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::WriteBoolEntry(buffer, present, value);
+  });
+}
+
+bool MrvActDlgs_ReadTMediaChannelID(MRVDLGSBUFFER handle, bool* present, int64_t* id, int32_t* number, const char16_t** name) {
+  return ReadOn(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::ReadMediaChannelEntry(buffer, present, id, number, name);
+  });
+}
+
+bool MrvActDlgs_WriteTMediaChannelID(MRVDLGSBUFFER handle, bool present, const int64_t* id, int32_t number, const char16_t* name) {
+  return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::WriteMediaChannelEntry(buffer, present, id, number, name);
   });
 }
 
 bool MrvActDlgs_ReadTResourceID(MRVDLGSBUFFER handle, bool* present, MrvGuid* id, const char16_t** name) {
-  return ReadEntry(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
-    MrvGuid read_id{};
-    const char16_t* text = MrvPLC::kEmptyWideText;
-    if (!buffer.ReadGuid(read_id)) return false;
-    const bool ok = buffer.ReadWideString(text);
-    Put(name, text);
-    if (!ok) return false;
-    Put(id, read_id);
-    return true;
+  return ReadOn(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::ReadResourceEntry(buffer, present, id, name);
   });
 }
 
 bool MrvActDlgs_WriteTResourceID(MRVDLGSBUFFER handle, bool present, const MrvGuid* id, const char16_t* name) {
-  return WriteEntry(handle, present, id != nullptr, [&](CInternalDlgsMessageBuffer& buffer) {
-    buffer.WriteGuid(*id);
-    buffer.WriteWideString(name);
+  return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::WriteResourceEntry(buffer, present, id, name);
   });
 }
 
 bool MrvActDlgs_ReadTEventTypeID(MRVDLGSBUFFER handle, bool* present, int64_t* id, const char16_t** name) {
-  return ReadEntry(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
-    int64_t read_id = 0;
-    const char16_t* text = MrvPLC::kEmptyWideText;
-    if (!buffer.ReadInt64(read_id)) return false;
-    const bool ok = buffer.ReadWideString(text);
-    Put(name, text);
-    if (!ok) return false;
-    Put(id, read_id);
-    return true;
+  return ReadOn(handle, present, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::ReadEventTypeEntry(buffer, present, id, name);
   });
 }
 
 bool MrvActDlgs_WriteTEventTypeID(MRVDLGSBUFFER handle, bool present, const int64_t* id, const char16_t* name) {
-  return WriteEntry(handle, present, id != nullptr, [&](CInternalDlgsMessageBuffer& buffer) {
-    buffer.WriteInt64(*id);
-    buffer.WriteWideString(name);
+  return WithBuffer(handle, [&](CInternalDlgsMessageBuffer& buffer) {
+    return MrvPLC::WriteEventTypeEntry(buffer, present, id, name);
   });
 }
 

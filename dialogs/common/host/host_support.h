@@ -34,6 +34,16 @@ uint32_t ShiftOf(Qt::KeyboardModifiers modifiers);
 // "Ctrl+M", "Ctrl+Alt+S", "F5", "Ins", "Del" as a key sequence.
 QKeySequence ShortCutOf(const std::string& text);
 
+// A window of the host without a Qt parent belongs to the program's window
+// that SetHostWindow named, where the platform has foreign windows.
+void AttachToHostWindow(QWidget* window);
+// The standard error box of an escaped exception: error icon, the
+// application's display name, the text, OK.
+void ShowExceptionBox(QWidget* parent, const QString& text);
+// The widget that a new dialog of the host belongs to: the active modal
+// window, else the active window (none when the program has no window).
+QWidget* DialogParent();
+
 // Byte offsets in UTF-8 text and positions in its UTF-16 form.
 int Utf16Position(const std::string& text, int byteOffset);
 int Utf8Offset(const QString& text, int position);

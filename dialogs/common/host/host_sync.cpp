@@ -87,6 +87,7 @@ void THostWindow::Push() {
     const TFormState& form = Form();
     Update(this, ToQt(form.Caption), &QWidget::windowTitle, &QWidget::setWindowTitle);
     for (auto& binding : m_bindings) PushControl(*binding);
+    PushClientSize();
     PushFocus();
   } catch (...) {
     m_pushing = false;
@@ -118,11 +119,39 @@ void THostWindow::PushFocus() {
   widget->setFocus(Qt::OtherFocusReason);
 }
 
+void THostWindow::PushClientSize() {
+  const TFormState& form = Form();
+  if (form.ClientWidth == m_pushedClientWidth && form.ClientHeight == m_pushedClientHeight) return;
+  m_pushedClientWidth = form.ClientWidth;
+  m_pushedClientHeight = form.ClientHeight;
+  // The layouts take the controls' new sizes first (they would on the next
+  // pass of the event loop), so the window's minimum is that of the new state.
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (layout()) layout()->activate();
+  setMinimumSize(0, 0);
+  const QSize needed = minimumSizeHint();
+  const QSize size(std::max(form.ClientWidth, needed.width()), std::max(form.ClientHeight, needed.height()));
+  setMinimumSize(size);
+  resize(std::max(width(), size.width()), size.height());
+}
+
+void THostWindow::PushBounds(TBinding& b) {
+  QWidget* w = b.Widget;
+  const TControlState& c = *b.Control;
+  if (IsContainerKind(c.Kind) && LayoutOf(c.Name) == TLayout::Absolute && c.Bounds.Height > 0 &&
+      (w->minimumHeight() != c.Bounds.Height || w->maximumHeight() != c.Bounds.Height))
+    w->setFixedHeight(c.Bounds.Height);
+  if (c.Kind == TControlKind::TabSheet || LayoutOf(c.Parent) != TLayout::Absolute) return;
+  const QRect geometry = AbsoluteGeometry(c, w);
+  if (w->geometry() != geometry) w->setGeometry(geometry);
+}
+
 void THostWindow::PushCommon(TBinding& b) {
   QWidget* w = b.Widget;
   if (!w) return;
   const TControlState& c = *b.Control;
   if (c.Kind != TControlKind::TabSheet && w->isHidden() == c.Visible) w->setHidden(!c.Visible);
+  PushBounds(b);
   bool enabled = c.Enabled;
   if (c.Kind == TControlKind::Button || c.Kind == TControlKind::SpeedButton) {
     const auto& action = c.Kind == TControlKind::Button ? static_cast<const TButtonState&>(c).Action
@@ -237,6 +266,11 @@ void THostWindow::PushControl(TBinding& b) {
       Update(edit, s.ReadOnly, &QLineEdit::isReadOnly, &QLineEdit::setReadOnly);
       Update(edit, s.MaxLength > 0 ? s.MaxLength : 32767, &QLineEdit::maxLength, &QLineEdit::setMaxLength);
       Update(edit, s.PasswordChar ? QLineEdit::Password : QLineEdit::Normal, &QLineEdit::echoMode, &QLineEdit::setEchoMode);
+      // The hidden text shows the form's own character for each typed one.
+      const QString mask = s.PasswordChar ? QStringLiteral("lineedit-password-character: %1").arg(
+                                                static_cast<int>(static_cast<unsigned char>(s.PasswordChar)))
+                                          : QString();
+      Update(edit, mask, &QWidget::styleSheet, &QWidget::setStyleSheet);
       Update(edit, ToQt(s.Text), &QLineEdit::text, &QLineEdit::setText);
       Update(edit, Utf16Position(s.Text, s.SelStart), &QLineEdit::cursorPosition, &QLineEdit::setCursorPosition);
       break;
@@ -396,6 +430,17 @@ void THostWindow::PushControl(TBinding& b) {
     case TControlKind::Shape: {
       auto& s = static_cast<TShapeState&>(c);
       static_cast<THostShape*>(w)->Set(s.Shape, ColourOf(s.Brush, w), ColourOf(s.Pen, w));
+      break;
+    }
+    case TControlKind::Image: {
+      auto& s = static_cast<TImageState&>(c);
+      const std::string key = std::to_string(static_cast<int>(s.Icon)) + "/" + std::to_string(s.Size);
+      if (b.Items.empty() || b.Items[0] != key) {
+        auto* label = static_cast<QLabel*>(w);
+        label->setPixmap(IconOf(s.Icon, label).pixmap(s.Size, s.Size));
+        label->setFixedSize(s.Size, s.Size);
+        b.Items = {key};
+      }
       break;
     }
     case TControlKind::ProgressBar: {

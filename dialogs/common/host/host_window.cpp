@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,9 +42,10 @@
 
 namespace {
 
+// Never destroyed: windows may go at the end of the process, after any static.
 std::set<THostWindow*>& LiveWindows() {
-  static std::set<THostWindow*> windows;
-  return windows;
+  static auto* windows = new std::set<THostWindow*>;
+  return *windows;
 }
 
 // Controls that are no widget of their container.
@@ -228,12 +228,14 @@ void THostWindow::Build() {
   if (form.ClientWidth > 0 || form.ClientHeight > 0)
     setMinimumSize(std::max(form.ClientWidth, minimumSizeHint().width()),
                    std::max(form.ClientHeight, minimumSizeHint().height()));
+  m_pushedClientWidth = form.ClientWidth;
+  m_pushedClientHeight = form.ClientHeight;
 
   // Labels name the control they stand for; the tab order is the model's.
   QWidget* previous = nullptr;
   for (auto& binding : m_bindings) {
     TControlState& control = *binding->Control;
-    if (auto* label = qobject_cast<QLabel*>(binding->Widget)) {
+    if (auto* label = qobject_cast<QLabel*>(binding->Widget); label && control.Kind == TControlKind::Label) {
       auto& state = static_cast<TLabelState&>(control);
       if (QWidget* buddy = ControlWidget(state.FocusControl)) label->setBuddy(buddy);
     }
@@ -254,13 +256,18 @@ void THostWindow::Populate(QWidget* container, const std::string& parent, TLayou
   if (layout == TLayout::Absolute) {
     int right = 0, bottom = 0;
     for (auto& [control, widget] : children) {
-      const TBounds& b = control->Bounds;
-      const QSize hint = widget->sizeHint();
-      widget->setGeometry(b.Left, b.Top, b.Width > 0 ? b.Width : hint.width(), b.Height > 0 ? b.Height : hint.height());
+      widget->setGeometry(AbsoluteGeometry(*control, widget));
       right = std::max(right, widget->geometry().right() + 1);
       bottom = std::max(bottom, widget->geometry().bottom() + 1);
     }
-    container->setMinimumSize(right + 4, bottom + 4);
+    // A container with a height of its own clips what lies below it.
+    const TControlState* own = Form().FindControl(parent);
+    const int height = own ? own->Bounds.Height : 0;
+    container->setMinimumWidth(std::max(right + 4, own ? own->Bounds.Width : 0));
+    if (height > 0)
+      container->setFixedHeight(height);
+    else
+      container->setMinimumHeight(bottom + 4);
     return;
   }
   for (auto& [control, widget] : children) {
@@ -273,6 +280,24 @@ void THostWindow::Populate(QWidget* container, const std::string& parent, TLayou
     return;
   }
   LayOutRows(container, children);
+}
+
+TLayout THostWindow::LayoutOf(std::string_view container) const {
+  if (container.empty()) return Form().Layout;
+  const TControlState* control = Form().FindControl(container);
+  if (!control) return TLayout::Rows;
+  switch (control->Kind) {
+    case TControlKind::GroupBox: return static_cast<const TGroupBoxState*>(control)->Layout;
+    case TControlKind::Panel: return static_cast<const TPanelState*>(control)->Layout;
+    case TControlKind::TabSheet: return static_cast<const TTabSheetState*>(control)->Layout;
+    default: return TLayout::Rows;
+  }
+}
+
+QRect THostWindow::AbsoluteGeometry(const TControlState& control, const QWidget* widget) {
+  const TBounds& b = control.Bounds;
+  const QSize hint = widget->sizeHint();
+  return QRect(b.Left, b.Top, b.Width > 0 ? b.Width : hint.width(), b.Height > 0 ? b.Height : hint.height());
 }
 
 // Rows in tab order: a label with the control that follows it and the buttons
@@ -455,6 +480,7 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
     }
     case TControlKind::Shape: widget = new THostShape(parent); break;
     case TControlKind::ProgressBar: widget = new QProgressBar(parent); break;
+    case TControlKind::Image: widget = new QLabel(parent); break;
     default: throw std::logic_error(control.Name + ": the host shows no " + ControlKindName(control.Kind));
   }
   Bind(control, widget);
@@ -576,7 +602,7 @@ void THostWindow::Input(const std::function<void()>& call) {
 
 void THostWindow::ShowError(const QString& text) {
   Push();
-  QMessageBox::critical(this, QApplication::applicationDisplayName(), text);
+  ShowExceptionBox(this, text);
 }
 
 void THostWindow::FollowClose() {
@@ -589,6 +615,7 @@ void THostWindow::Open() {
   Push();
   if (!m_presenter.IsShowing()) return;
   CenterOnScreen();
+  AttachToHostWindow(this);
   show();
   raise();
   activateWindow();
@@ -603,6 +630,7 @@ int THostWindow::RunModal() {
   if (!m_presenter.IsShowing()) return m_presenter.ModalResult();
   CenterOnScreen();
   setModal(true);
+  AttachToHostWindow(this);
   QTimer::singleShot(0, this, [this] {
     m_pushedFocus.clear();
     PushFocus();

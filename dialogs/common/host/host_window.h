@@ -92,6 +92,11 @@ class THostWindow : public QDialog {
   };
 
   void Build();
+  // The layout of a container ("" the form).
+  TLayout LayoutOf(std::string_view container) const;
+  // Where a child of a container with TLayout::Absolute goes: its Bounds, the
+  // widget's own size where they give none.
+  static QRect AbsoluteGeometry(const TControlState& control, const QWidget* widget);
   void Populate(QWidget* container, const std::string& parent, TLayout layout);
   void LayOutRows(QWidget* container, const std::vector<std::pair<TControlState*, QWidget*>>& children);
   QWidget* CreateWidget(TControlState& control, QWidget* parent);
@@ -108,6 +113,10 @@ class THostWindow : public QDialog {
   void PushControl(TBinding& binding);
   void PullControl(TBinding& binding);
   void PushCommon(TBinding& binding);
+  void PushBounds(TBinding& binding);
+  // The form's client size, when the presenter changed it: the window takes it
+  // (at least what its layout needs).
+  void PushClientSize();
   void PushAction(TBinding& binding);
   void PushListView(TBinding& binding);
   void PullListView(TBinding& binding);
@@ -133,6 +142,8 @@ class THostWindow : public QDialog {
   bool m_dead = false;
   bool m_forwarding = false;  // a context event handed on to the widget's own menu
   std::string m_pushedFocus;  // the control the widgets' focus is known to be on
+  int m_pushedClientWidth = 0;
+  int m_pushedClientHeight = 0;
 };
 
 // The host window of the form, made on first use; it lives as the form's view.

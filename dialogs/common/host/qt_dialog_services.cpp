@@ -2,10 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <vector>
@@ -17,17 +22,13 @@
 
 namespace {
 
-QWidget* DialogParent() {
-  QWidget* parent = QApplication::activeModalWidget();
-  return parent ? parent : QApplication::activeWindow();
-}
-
 QMessageBox::Icon MessageIcon(TMessageType type) {
   switch (type) {
     case TMessageType::Warning: return QMessageBox::Warning;
     case TMessageType::Error: return QMessageBox::Critical;
     case TMessageType::Information: return QMessageBox::Information;
     case TMessageType::Confirmation: return QMessageBox::Question;
+    case TMessageType::None: break;
   }
   return QMessageBox::NoIcon;
 }
@@ -51,7 +52,23 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// The caption of a box: the request's, else the application's display name.
+QString CaptionOf(const std::string& caption) {
+  return caption.empty() ? QApplication::applicationDisplayName() : ToQt(caption);
+}
+
 }  // namespace
+
+QWidget* DialogParent() {
+  QWidget* parent = QApplication::activeModalWidget();
+  return parent ? parent : QApplication::activeWindow();
+}
+
+void ShowExceptionBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+  AttachToHostWindow(&box);
+  box.exec();
+}
 
 struct TQtDialogServices::TTimers {
   std::map<int, std::unique_ptr<QTimer>> Running;
@@ -66,7 +83,9 @@ TQtDialogServices::~TQtDialogServices() {
 
 int TQtDialogServices::MessageDialog(const TMessageRequest& request) {
   THostWindow::PushAll();
-  QMessageBox box(MessageIcon(request.Type), ToQt(request.Caption), ToQt(request.Text), QMessageBox::NoButton, DialogParent());
+  QMessageBox box(MessageIcon(request.Type), CaptionOf(request.Caption), ToQt(request.Text), QMessageBox::NoButton,
+                  DialogParent());
+  AttachToHostWindow(&box);
   std::map<QAbstractButton*, int> results;
   for (const TStandard& s : kStandardButtons) {
     if (!(request.Buttons & s.Button)) continue;
@@ -100,6 +119,11 @@ int TQtDialogServices::MessageDialog(const TMessageRequest& request) {
   return it == results.end() ? ModalResult::None : it->second;
 }
 
+void TQtDialogServices::ShowException(const std::string& text) {
+  THostWindow::PushAll();
+  ShowExceptionBox(DialogParent(), ToQt(text));
+}
+
 std::string QtNameFilters(const std::string& filter) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -129,6 +153,7 @@ std::string QtNameFilters(const std::string& filter) {
 bool TQtDialogServices::FileDialog(bool save, TFileDialogRequest& request) {
   THostWindow::PushAll();
   QFileDialog dialog(DialogParent(), ToQt(request.Title), ToQt(request.InitialDir));
+  AttachToHostWindow(&dialog);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(!save && (request.Options & FileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -140,7 +165,15 @@ bool TQtDialogServices::FileDialog(bool save, TFileDialogRequest& request) {
     dialog.selectNameFilter(filters.value(std::clamp(request.FilterIndex, 1, static_cast<int>(filters.size())) - 1));
   }
   if (!request.FileName.empty()) dialog.selectFile(ToQt(request.FileName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  for (;;) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    if (!(request.Options & FilePathMustExist)) break;
+    // The dialog accepts a name in a folder that does not exist: ask again.
+    const QFileInfo chosen(dialog.selectedFiles().value(0));
+    if (chosen.absoluteDir().exists()) break;
+    QMessageBox::warning(&dialog, dialog.windowTitle(),
+                         QStringLiteral("%1\nThe path does not exist.").arg(QDir::toNativeSeparators(chosen.filePath())));
+  }
   request.FileName = FromQt(dialog.selectedFiles().value(0));
   const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
   if (index >= 0) request.FilterIndex = index + 1;
@@ -183,6 +216,18 @@ int TQtDialogServices::StartTimer(int intervalMs, std::function<void()> tick) {
   timer->start();
   m_timers->Running[id] = std::move(timer);
   return id;
+}
+
+std::string TQtDialogServices::ClipboardText() { return FromQt(QGuiApplication::clipboard()->text()); }
+
+void TQtDialogServices::SetClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(ToQt(text)); }
+
+bool TQtDialogServices::OpenDocument(const std::string& fileOrUrl) {
+  const QString text = ToQt(fileOrUrl);
+  // An absolute path or a text without ":" is a file; anything else a URL.
+  const QUrl url = text.startsWith('/') || !text.contains(':') ? QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath())
+                                                               : QUrl(text, QUrl::StrictMode);
+  return url.isValid() && QDesktopServices::openUrl(url);
 }
 
 void TQtDialogServices::StopTimer(int id) {

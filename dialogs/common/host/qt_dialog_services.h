@@ -1,7 +1,8 @@
 // TQtDialogServices: the dialog services of the GUI programs: QMessageBox with
-// the message dialogs' button sets ("No to all" and "Yes to all" included),
-// QFileDialog with the callers' filters, modal forms through the Qt host,
-// QApplication::beep, the override cursor and Qt timers.
+// the message dialogs' button sets ("No to all" and "Yes to all" included) and
+// the error box, QFileDialog with the callers' filters, modal forms through
+// the Qt host, QApplication::beep, the override cursor, Qt timers, the
+// clipboard and QDesktopServices.
 #pragma once
 
 #include <map>
@@ -18,6 +19,7 @@ class TQtDialogServices : public IDialogServices {
   TQtDialogServices& operator=(const TQtDialogServices&) = delete;
 
   int MessageDialog(const TMessageRequest& request) override;
+  void ShowException(const std::string& text) override;
   bool OpenFileDialog(TFileDialogRequest& request) override;
   bool SaveFileDialog(TFileDialogRequest& request) override;
   int ShowModal(TFormPresenter& form) override;
@@ -27,6 +29,9 @@ class TQtDialogServices : public IDialogServices {
   bool IsCtrlHeld() override;
   int StartTimer(int intervalMs, std::function<void()> tick) override;
   void StopTimer(int id) override;
+  std::string ClipboardText() override;
+  void SetClipboardText(const std::string& text) override;
+  bool OpenDocument(const std::string& fileOrUrl) override;
 
  private:
   bool FileDialog(bool save, TFileDialogRequest& request);

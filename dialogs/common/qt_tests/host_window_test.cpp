@@ -286,3 +286,79 @@ TEST(HostWindow, AnExitHandlerThatKeepsTheFocusTakesItBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A panel at fixed positions that folds: the presenter changes the panel's
+// height, a picture's position and the form's client height.
+class TFoldingForm : public TFormPresenter {
+ public:
+  TFoldingForm() : TFormPresenter("TFoldingForm") {
+    TFormState& f = Form();
+    f.Caption = "Folding";
+    f.ClientWidth = 300;
+    f.ClientHeight = 170;
+    auto& top = f.Add<TPanelState>("Top");
+    top.Layout = TLayout::Absolute;
+    top.Bounds = {0, 0, 300, 120};
+    auto& label = f.Add<TLabelState>("Info", "Top");
+    label.Caption = "Above the fold";
+    label.Bounds = {8, 8, 200, 20};
+    auto& secret = f.Add<TEditState>("Secret", "Top");
+    secret.PasswordChar = '*';
+    secret.Bounds = {8, 40, 150, 22};
+    auto& picture = f.Add<TImageState>("Picture", "Top");
+    picture.Icon = TStandardIcon::Information;
+    picture.Bounds = {220, 8, 0, 0};
+    f.Add<TEditState>("Below", "Top").Bounds = {8, 90, 150, 22};
+    auto& bottom = f.Add<TPanelState>("Bottom");
+    bottom.Layout = TLayout::Absolute;
+    bottom.Bounds = {0, 0, 300, 40};
+    auto& fold = f.Add<TButtonState>("Fold", "Bottom");
+    fold.Caption = "Fold";
+    fold.Bounds = {8, 8, 90, 25};
+    On("Fold", TEventKind::Click, [this](TFormEvent&) {
+      Form().Get<TPanelState>("Top").Bounds.Height = 70;
+      Form().Get<TEditState>("Below").Visible = false;
+      Form().Get<TImageState>("Picture").Bounds.Left = 250;
+      Form().ClientHeight = 110;
+    });
+  }
+};
+
+TEST(HostWindow, AbsolutePanelsTakeTheirHeightAndPositionsAndTheWindowFollowsTheClientSize) {
+  TFoldingForm form;
+  THostWindow& window = HostWindowOf(form);
+  ShowActive(window);
+  QWidget* top = window.ControlWidget("Top");
+  auto* picture = qobject_cast<QLabel*>(window.ControlWidget("Picture"));
+  ASSERT_TRUE(top && picture);
+  EXPECT_EQ(top->height(), 120);
+  EXPECT_EQ(window.ControlWidget("Secret")->geometry(), QRect(8, 40, 150, 22));
+  EXPECT_EQ(picture->geometry(), QRect(220, 8, 32, 32));
+  EXPECT_FALSE(picture->pixmap().isNull());
+  const int unfolded = window.height();
+  EXPECT_GE(unfolded, 170);
+  QTest::mouseClick(window.ControlWidget("Fold"), Qt::LeftButton);
+  EXPECT_EQ(top->height(), 70);
+  EXPECT_EQ(picture->geometry().left(), 250);
+  EXPECT_FALSE(window.ControlWidget("Below")->isVisible());
+  EXPECT_LT(window.height(), unfolded);
+  EXPECT_EQ(window.height(), window.minimumHeight());
+  EXPECT_LE(window.height(), unfolded - 50);
+  window.done(0);
+}
+
+TEST(HostWindow, APasswordEditShowsTheFormsCharacterForEachTypedOne) {
+  TFoldingForm form;
+  THostWindow& window = HostWindowOf(form);
+  ShowActive(window);
+  auto* secret = qobject_cast<QLineEdit*>(window.ControlWidget("Secret"));
+  ASSERT_NE(secret, nullptr);
+  QTest::keyClicks(secret, "geheim");
+  EXPECT_EQ(secret->displayText(), "******");
+  EXPECT_EQ(form.Form().Get<TEditState>("Secret").Text, "geheim");
+  window.done(0);
+}
+
+}  // namespace

@@ -1,7 +1,12 @@
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +93,126 @@ TEST(QtDialogServices, SaveDialogTakesTheFiltersAndAddsTheDefaultExtension) {
   ASSERT_TRUE(chosen);
   EXPECT_EQ(request.FileName, dir.filePath("out.set").toStdString());
   EXPECT_EQ(request.FilterIndex, 1);
+}
+
+TEST(QtDialogServices, ThePlainBoxHasNoIconAndAnEmptyCaptionIsTheApplicationsName) {
+  TQtDialogServices services;
+  QApplication::setApplicationDisplayName("Host program");
+  const int result = WithModal<QMessageBox>(
+      [](QMessageBox* box) {
+        EXPECT_EQ(box->windowTitle(), "Host program");
+        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        EXPECT_EQ(box->text(), "Line one\n'quoted'\n\nLast");
+        ASSERT_EQ(box->buttons().size(), 1);
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      },
+      [&] { return services.MessageDialog({TMessageType::None, "", "Line one\n'quoted'\n\nLast", ButtonOk, 0}); });
+  EXPECT_EQ(result, ModalResult::Ok);
+}
+
+TEST(QtDialogServices, AnEscapedExceptionShowsTheErrorBoxOfTheApplication) {
+  TQtDialogServices services;
+  QApplication::setApplicationDisplayName("Host program");
+  bool shown = false;
+  WithModal<QMessageBox>(
+      [&](QMessageBox* box) {
+        shown = true;
+        EXPECT_EQ(box->windowTitle(), "Host program");
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(box->text(), "Registry key not found");
+        ASSERT_EQ(box->buttons().size(), 1);
+        EXPECT_NE(box->button(QMessageBox::Ok), nullptr);
+        QTest::keyClick(box, Qt::Key_Escape);
+      },
+      [&] {
+        services.ShowException("Registry key not found");
+        return 0;
+      });
+  EXPECT_TRUE(shown);
+}
+
+TEST(QtDialogServices, AnExceptionOfAnEventHandlerShowsTheErrorBoxAndTheFormStaysOpen) {
+  QApplication::setApplicationDisplayName("Host program");
+  TSampleForm form;
+  form.On("BT_Ok", TEventKind::Click, [&](TFormEvent&) {
+    form.KeepOpen();
+    throw std::runtime_error("Cannot write the key");
+  });
+  THostWindow& window = HostWindowOf(form);
+  ShowActive(window);
+  QString text;
+  QTimer::singleShot(0, [&text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    text = box->windowTitle() + ": " + box->text();
+    box->close();
+  });
+  QTest::mouseClick(window.findChild<QPushButton*>("BT_Ok"), Qt::LeftButton);
+  EXPECT_EQ(text, "Host program: Cannot write the key");
+  EXPECT_TRUE(form.IsShowing());
+  form.EndShow();
+  window.hide();
+}
+
+TEST(QtDialogServices, ASaveDialogWhosePathMustExistAsksAgainForAMissingFolder) {
+  TQtDialogServices services;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TFileDialogRequest request;
+  request.Title = "Save report";
+  request.InitialDir = dir.path().toStdString();
+  request.Options = FilePathMustExist;
+  int warnings = 0;
+  QString warning;
+  int round = 0;
+  int ticks = 0;
+  std::function<void()> step;
+  step = [&] {
+    if (++ticks > 1000) return;  // a failing check must not leave a timer behind for long
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      ++warnings;
+      warning = box->text();
+      box->close();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      // First a name in a folder that does not exist, then one in the folder.
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setText(round++ == 0 ? dir.filePath("missing/report.txt") : dir.filePath("report.txt"));
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      if (round == 2) return;  // the last step: no timer is left running
+    }
+    QTimer::singleShot(10, step);
+  };
+  QTimer::singleShot(0, step);
+  ASSERT_TRUE(services.SaveFileDialog(request));
+  EXPECT_EQ(request.FileName, dir.filePath("report.txt").toStdString());
+  EXPECT_EQ(warnings, 1);
+  EXPECT_TRUE(warning.startsWith(dir.filePath("missing/report.txt"))) << warning.toStdString();
+  EXPECT_TRUE(warning.endsWith("The path does not exist."));
+}
+
+TEST(QtDialogServices, ClipboardTextGoesThereAndBack) {
+  TQtDialogServices services;
+  services.SetClipboardText("Sysadmin\t7700");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Sysadmin\t7700");
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("\xc3\x84nderung"));
+  EXPECT_EQ(services.ClipboardText(), "\xc3\x84nderung");
+}
+
+TEST(QtDialogServices, DocumentsAndUrlsGoToTheDesktopsHandlerOfTheirScheme) {
+  TQtDialogServices services;
+  QTextBrowser files, pages;  // setSource(QUrl) serves as the handlers' slot
+  QDesktopServices::setUrlHandler("file", &files, "setSource");
+  QDesktopServices::setUrlHandler("halcyra-test", &pages, "setSource");
+  EXPECT_TRUE(services.OpenDocument("/tmp/report page.html"));
+  EXPECT_EQ(files.source(), QUrl::fromLocalFile("/tmp/report page.html"));
+  EXPECT_TRUE(services.OpenDocument("relative.html"));
+  EXPECT_EQ(files.source(), QUrl::fromLocalFile(QDir::current().absoluteFilePath("relative.html")));
+  EXPECT_TRUE(services.OpenDocument("halcyra-test://server/help?topic=1"));
+  EXPECT_EQ(pages.source(), QUrl("halcyra-test://server/help?topic=1"));
+  QDesktopServices::unsetUrlHandler("file");
+  QDesktopServices::unsetUrlHandler("halcyra-test");
 }
 
 TEST(QtDialogServices, FiltersBecomeQtNameFilters) {

@@ -109,6 +109,36 @@ TEST(ScriptedDialogServices, BeepsCursorAndTimersAreRecorded) {
   EXPECT_EQ(dialogs.Problems(), "busy cursor left on\n");
 }
 
+TEST(ScriptedDialogServices, AnEscapedExceptionIsAnErrorBoxCaptionedWithTheApplicationTitle) {
+  TScriptedDialogServices dialogs;
+  dialogs.ApplicationTitle = "TaviText";
+  dialogs.ExpectMessage("TaviText", "Access denied", ModalResult::Ok);
+  DialogServices().ShowException("Access denied");
+  EXPECT_EQ(dialogs.Problems(), "");
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].Type, TMessageType::Error);
+  EXPECT_EQ(dialogs.Messages()[0].Buttons, ButtonOk);
+  // Not expected: reported like any other dialog.
+  EXPECT_THROW(DialogServices().ShowException("Second"), TUnexpectedDialog);
+  EXPECT_EQ(dialogs.Problems(), "unexpected message \"TaviText\": \"Second\"\n");
+}
+
+TEST(ScriptedDialogServices, ClipboardTextsAndOpenedDocumentsAreRecorded) {
+  TScriptedDialogServices dialogs;
+  dialogs.Clipboard = "from elsewhere";
+  EXPECT_EQ(DialogServices().ClipboardText(), "from elsewhere");
+  DialogServices().SetClipboardText("first");
+  DialogServices().SetClipboardText("");
+  DialogServices().SetClipboardText("second line\nthird");
+  EXPECT_EQ(DialogServices().ClipboardText(), "second line\nthird");
+  EXPECT_EQ(dialogs.ClipboardTexts(), (std::vector<std::string>{"first", "", "second line\nthird"}));
+  EXPECT_TRUE(DialogServices().OpenDocument("/tmp/report.html"));
+  dialogs.OpenDocumentResult = false;
+  EXPECT_FALSE(DialogServices().OpenDocument("https://example.org/help"));
+  EXPECT_EQ(dialogs.OpenedDocuments(), (std::vector<std::string>{"/tmp/report.html", "https://example.org/help"}));
+  EXPECT_EQ(dialogs.Problems(), "");
+}
+
 TEST(DialogServices, ButtonNamesFollowTheDialogOrder) {
   EXPECT_EQ(ButtonNames(ButtonYesToAll | ButtonNoToAll | ButtonCancel | ButtonNo | ButtonYes),
             "Yes, No, Cancel, No to all, Yes to all");

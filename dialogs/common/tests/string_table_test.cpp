@@ -1,4 +1,7 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "dialogs/common/string_table.h"
 
@@ -60,6 +63,53 @@ TEST(FormatText, ArgumentsFillTheMarkersInOrderAndAreNeverFormats) {
   EXPECT_EQ(FormatText("%d%% of %s", {"50"}), "50% of %s");
   EXPECT_EQ(FormatText("100%", {}), "100%");
   EXPECT_EQ(FormatText("%x and %s", {"y"}), "%x and y");
+}
+
+}  // namespace
+
+namespace {
+
+const void* BaseOf(const void* address) {
+  Dl_info info{};
+  return dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
+}
+
+TEST(ExportedStringTable, TheProgramReadsItsOwnTable) {
+  const TStringTable own = ModuleStringTable(nullptr);
+  EXPECT_EQ(own.Entries, halcyra_forms_tests_string_table.Entries);
+  EXPECT_EQ(own.Count, 6u);
+  EXPECT_EQ(LoadStringW(nullptr, 1000), u"A\nB");
+  // Any address inside the program names it as well.
+  EXPECT_EQ(LoadStringW(reinterpret_cast<const void*>(&BaseOf), 900), u"First");
+  EXPECT_EQ(LoadStringW(BaseOf(reinterpret_cast<const void*>(&BaseOf)), 4294967295u), u"Highest id");
+  for (uint32_t id : {1u, 901u, 4242u}) EXPECT_EQ(LoadStringW(nullptr, id), u"") << id;
+}
+
+TEST(ExportedStringTable, ALibraryGivesItsOwnTableAndNeverOneOfALibraryItUses) {
+  // The user library links the probe library, whose table a symbol search
+  // through the user library's handle would find.
+  void* user = dlopen(HALCYRA_STRING_TABLE_PROBE_USER, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(user, nullptr) << dlerror();
+  void* probe = dlopen(HALCYRA_STRING_TABLE_PROBE, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  ASSERT_NE(probe, nullptr) << dlerror();
+  const void* count = dlsym(probe, kStringTableCountSymbol);
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(*static_cast<const uint32_t*>(count), 6u);
+  const void* probeBase = BaseOf(count);
+  EXPECT_NE(probeBase, BaseOf(reinterpret_cast<const void*>(&BaseOf)));
+  EXPECT_EQ(ModuleStringTable(probeBase).Count, 6u);
+  EXPECT_EQ(LoadStringW(probeBase, 950), u"Second file");
+  EXPECT_EQ(LoadStringW(count, 0), u"Id zero");
+  EXPECT_EQ(LoadStringW(probeBase, 951), u"");
+
+  const void* userBase = BaseOf(dlsym(user, "string_table_user_count"));
+  ASSERT_NE(userBase, nullptr);
+  EXPECT_EQ(ModuleStringTable(userBase).Count, 0u);
+  EXPECT_EQ(LoadStringW(userBase, 900), u"");
+  // A system library has none either.
+  EXPECT_EQ(LoadStringW(reinterpret_cast<const void*>(&strlen), 900), u"");
+  dlclose(probe);
+  dlclose(user);
 }
 
 }  // namespace
