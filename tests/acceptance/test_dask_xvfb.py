@@ -48,6 +48,10 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=30).stdout.strip()
 
 
+def display_answers():
+    return subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, timeout=30).returncode == 0
+
+
 def find_window(seconds=30):
     """The panel's window id, once it is mapped."""
     found = []
@@ -131,6 +135,9 @@ def scenario(_server):
                    HALCYRA_RUN_DIR=os.path.join(folder, "run"), HALCYRA_CLOCK_READONLY="1")
         env.pop("QT_QPA_PLATFORM", None)
         os.makedirs(env["HALCYRA_REGISTRY"])
+        if not check(wait_until(display_answers, 10), "the X server %s answers" % os.environ.get("DISPLAY")):
+            print(subprocess.run("ls -la /tmp/.X11-unix /tmp/.X*-lock; ps -ef | grep [X]vfb", shell=True,
+                                 capture_output=True, text=True).stdout)
         dask = subprocess.Popen([os.path.join(BIN, "Dask")], env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT)
         try:
