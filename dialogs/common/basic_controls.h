@@ -176,3 +176,14 @@ struct TImageState : TControlState {
   TStandardIcon Icon = TStandardIcon::None;
   int Size = 32;
 };
+
+// A button that never takes the focus (a key pad's button). Besides Click it
+// reports MouseDown when the mouse button goes down on it and MouseUp when that
+// button goes up again, so a command can run while it is held.
+struct TSpeedButtonState : TControlState {
+  static constexpr TControlKind kKind = TControlKind::SpeedButton;
+  explicit TSpeedButtonState(std::string name) : TControlState(kKind, std::move(name)) { TabStop = false; }
+  std::string Caption;  // "&" marks the character of its dialog key
+  std::string Action;   // an action: a click executes it; it shares its enabled state
+  TStandardIcon Icon = TStandardIcon::None;
+};

@@ -19,6 +19,8 @@ const char* EventKindName(TEventKind kind) {
     case TEventKind::PickList: return "PickList";
     case TEventKind::Timer: return "Timer";
     case TEventKind::Execute: return "Execute";
+    case TEventKind::MouseDown: return "MouseDown";
+    case TEventKind::MouseUp: return "MouseUp";
   }
   return "event";
 }

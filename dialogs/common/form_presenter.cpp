@@ -184,6 +184,11 @@ bool TFormPresenter::Click(std::string_view name) {
       if (!button.Action.empty() && !m_form.IsUsable(button.Action)) return false;
       return ClickCommand(name, button.Action);
     }
+    case TControlKind::SpeedButton: {
+      auto& button = static_cast<TSpeedButtonState&>(*control);
+      if (!button.Action.empty() && !m_form.IsUsable(button.Action)) return false;
+      return ClickCommand(name, button.Action);
+    }
     case TControlKind::Action: return Execute(name);
     case TControlKind::CheckBox: static_cast<TCheckBoxState&>(*control).UserToggle(); break;
     case TControlKind::RadioButton: {
@@ -493,7 +498,24 @@ bool TFormPresenter::DialogChar(int character) {
     if (auto* b = dynamic_cast<TButtonState*>(control.get())) caption = &b->Caption;
     if (auto* c = dynamic_cast<TCheckBoxState*>(control.get())) caption = &c->Caption;
     if (auto* r = dynamic_cast<TRadioButtonState*>(control.get())) caption = &r->Caption;
+    if (auto* s = dynamic_cast<TSpeedButtonState*>(control.get())) caption = &s->Caption;
     if (caption && HasAccelerator(*caption, character) && m_form.IsUsable(control->Name)) return Click(control->Name);
   }
   return false;
+}
+
+bool TFormPresenter::MouseDown(std::string_view name) {
+  TInput input(*this);
+  if (!m_form.FindControl(name) || !m_form.IsUsable(name)) return false;
+  TFormEvent event(TEventKind::MouseDown, std::string(name));
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::MouseUp(std::string_view name) {
+  TInput input(*this);
+  if (!m_form.FindControl(name)) return false;
+  TFormEvent event(TEventKind::MouseUp, std::string(name));
+  Fire(event);
+  return true;
 }

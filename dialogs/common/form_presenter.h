@@ -116,6 +116,11 @@ class TFormPresenter {
   bool DialogKey(int key);
   // Clicks the button whose caption marks the character with "&".
   bool DialogChar(int character);
+  // The mouse button goes down on a control, and up again after it went down
+  // there (a held speed button); the release reaches the control even when
+  // the press made it unusable. A click of the button follows its MouseUp.
+  bool MouseDown(std::string_view control);
+  bool MouseUp(std::string_view control);
 
  protected:
   virtual void FormCreate() {}

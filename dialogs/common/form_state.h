@@ -30,6 +30,7 @@ class TFormState {
 
   std::string Caption;
   TBorderStyle Border = TBorderStyle::Dialog;
+  bool MinimizeButton = false;  // the title bar has a minimise button (a program's main form)
   TFormPosition Position = TFormPosition::OwnerCenter;
   bool KeyPreview = false;  // the form's key handlers ("" as control name) see every key first
   int ClientWidth = 0;      // minimum size of the client area; 0 leaves it to the layout

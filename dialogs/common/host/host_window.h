@@ -86,6 +86,7 @@ class THostWindow : public QDialog {
     TColour TextColour = TColour::Default;
     TColour Colour = TColour::Default;
     bool Bold = false;
+    int FontHeight = 0;
     std::vector<int> Widths;
     std::vector<std::string> Items;
   };
@@ -129,6 +130,7 @@ class THostWindow : public QDialog {
   void KeyEvent(QWidget* widget, QKeyEvent* event, bool& consumed);
   void ContextEvent(QWidget* widget, QContextMenuEvent* event, bool& consumed);
   void FollowClose();
+  void CenterOnScreen();
   void ShowError(const QString& text);
 
   TFormPresenter& m_presenter;
