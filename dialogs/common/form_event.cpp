@@ -19,6 +19,7 @@ const char* EventKindName(TEventKind kind) {
     case TEventKind::PickList: return "PickList";
     case TEventKind::Timer: return "Timer";
     case TEventKind::Execute: return "Execute";
+    case TEventKind::Edited: return "Edited";
   }
   return "event";
 }

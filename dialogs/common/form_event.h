@@ -27,6 +27,8 @@ enum class TEventKind : uint8_t {
   PickList,      // Col, Row: fill the grid's PickList for this cell's editor
   Timer,         // a timer fired
   Execute,       // an action runs
+  Edited,        // Index, Text: the user ended editing a list item's caption in place; the
+                 // caption becomes Text as the handler leaves it
 };
 
 const char* EventKindName(TEventKind kind);
