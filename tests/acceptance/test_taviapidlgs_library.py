@@ -72,6 +72,17 @@ def check_symbols():
     check("[libTaviProcAPI.so]" in dynamic, "linked with libTaviProcAPI.so")
 
 
+def check_fault_filter():
+    """Loading the library installs the fault filter: a fault afterwards is reported and ends the process."""
+    code = "import ctypes; ctypes.CDLL(%r); ctypes.string_at(16)" % LIBRARY
+    run = subprocess.run([sys.executable, "-c", code], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60,
+                         env=dict(os.environ, HALCYRA_SYSLOG_SOCKET=os.path.join(tempfile.gettempdir(), "no-log")))
+    err = run.stderr.decode("latin-1", "replace")
+    check("EProcessorException: Access violation at " in err and "(Read access to 10)" in err,
+          "a read of address 16 after loading is reported by the fault filter (%s)" % err.strip()[-200:])
+    check(run.returncode == -6, "and the process aborts (%d)" % run.returncode)
+
+
 def check_exports():
     api = Api()  # libTaviProcAPI.so, the same one the dialogs library links
     dlgs = ctypes.CDLL(LIBRARY)
@@ -111,6 +122,7 @@ def check_exports():
 
 def cases(server):
     check_symbols()
+    check_fault_filter()
     check_exports()
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
     run_real_server_tests("taviapidlgs_library_tests", PORTS, "the library's dialogs against the server", passed=1)
