@@ -83,6 +83,21 @@ def check_fault_filter():
     check(run.returncode == -6, "and the process aborts (%d)" % run.returncode)
 
 
+def check_unload_gives_the_fault_handler_back():
+    """Unloaded, the library puts back the fault handler that was there before (here Python's own):
+    a fault afterwards reaches it, not code that is no longer mapped."""
+    code = ("import ctypes, _ctypes, faulthandler; faulthandler.enable(); lib = ctypes.CDLL(%r); "
+            "_ctypes.dlclose(lib._handle); "
+            "print('mapped', any('libTaviAPIDlgs' in l for l in open('/proc/self/maps')), flush=True); "
+            "ctypes.string_at(16)" % LIBRARY)
+    run = subprocess.run([sys.executable, "-c", code], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    out = run.stdout.decode("latin-1", "replace")
+    err = run.stderr.decode("latin-1", "replace")
+    check("mapped False" in out, "the library is unloaded (%s)" % out.strip())
+    check("Fatal Python error: Segmentation fault" in err and "EProcessorException" not in err,
+          "a later fault reaches the handler from before the load (%s)" % err.strip()[-200:])
+
+
 def check_exports():
     api = Api()  # libTaviProcAPI.so, the same one the dialogs library links
     dlgs = ctypes.CDLL(LIBRARY)
@@ -123,6 +138,7 @@ def check_exports():
 def cases(server):
     check_symbols()
     check_fault_filter()
+    check_unload_gives_the_fault_handler_back()
     check_exports()
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
     run_real_server_tests("taviapidlgs_library_tests", PORTS, "the library's dialogs against the server", passed=1)
