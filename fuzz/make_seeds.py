@@ -151,6 +151,7 @@ def main():
     rtcp_seeds()
     rtsp_tunnel_seeds()
     utility_text_seeds()
+    resource_language_seeds()
     packet_seeds()
     transfer_answer_seeds()
     server_answers_seeds()
@@ -1801,6 +1802,14 @@ def rtsp_tunnel_seeds():
                                                           frame[5:]) + b"\xf2")
     write("rtsp_tunnel", "refusals", b"\x00\x01" + bytes([0xF9, 4]) + b"HTTP" + bytes([0xF1, 2]) + b"\0\0")
     write("rtsp_tunnel", "urls", b"\x00\x01\x00https://u:p@host:8443/a/b")
+
+
+def resource_language_seeds():
+    """A locale name, then the command line's arguments after the program's name, separated by zero bytes."""
+    write("resource_language", "german_override", b"de_DE.UTF-8\0RESOURCE:DEU\0/resource:FRA")
+    write("resource_language", "too_long_then_short", b"C\0-RESOURCE:" + b"X" * 120 + b"\0RESOURCE:DE")
+    write("resource_language", "outside_the_table", b"ast_ES@euro\0xRESOURCE:DE\0RESOURCE:\0//RESOURCE:X")
+    write("resource_language", "wide_language", "pt_BR\0RESOURCE:\u00e9\u00e8\U0001F600".encode("utf-8"))
 
 
 def utility_text_seeds():

@@ -65,6 +65,11 @@ std::string FormatText(std::string_view format, std::initializer_list<std::strin
   return out;
 }
 
+const void* ModuleOwnSymbol(const void* module, const char* name) {
+  const link_map* object = ObjectOf(module);
+  return object == nullptr ? nullptr : OwnSymbol(object, name);
+}
+
 TStringTable ModuleStringTable(const void* module) {
   const link_map* object = ObjectOf(module);
   if (object == nullptr) return {nullptr, 0};

@@ -33,6 +33,11 @@ struct TStringTable {
 inline constexpr char kStringTableSymbol[] = "halcyra_string_table";
 inline constexpr char kStringTableCountSymbol[] = "halcyra_string_table_count";
 
+// The address of the named symbol when the loaded module itself defines it
+// (module: its load base or any address in it, null for the program); null
+// when only a library that it uses defines the name, or nobody does.
+const void* ModuleOwnSymbol(const void* module, const char* name);
+
 // The exported table of a loaded module: its load base (any address inside it
 // will do), null for the program. Only the module's own table counts, never
 // one that a library it uses exports; a module without one gives an empty

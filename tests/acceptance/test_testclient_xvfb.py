@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """TaviAPITestClient as a user starts it: on an X server of its own
-(xvfb-run), with a registry folder of its own that holds the settings of an
+(Xvfb, x_server.py), with a registry folder of its own that holds the settings of an
 older version under the maker's former name "Quändrel".
 
 The window comes up named "TaviAPI Test Client", 750 x 644, centred on the
@@ -27,6 +27,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from halcyra_client import check, failures, wait_until  # noqa: E402
 from server_console import BIN  # noqa: E402
+import x_server  # noqa: E402
 from xvfb_screen import Screen  # noqa: E402
 
 FRAMEBUFFER = "HALCYRA_TESTCLIENT_FRAMEBUFFER"  # set for the run under the X server
@@ -215,16 +216,16 @@ def under_x_server():
     """This script again, on an X server of its own with its framebuffer in a folder."""
     with tempfile.TemporaryDirectory() as framebuffer:
         env = dict(os.environ, **{FRAMEBUFFER: framebuffer})
-        server_args = "-screen 0 %dx%dx24 -fbdir %s -nolisten tcp" % (SCREEN_WIDTH, SCREEN_HEIGHT, framebuffer)
-        return subprocess.run(["xvfb-run", "-a", "-e", os.path.join(framebuffer, "xvfb.log"), "-s", server_args,
-                               sys.executable, os.path.abspath(__file__)], env=env, timeout=280).returncode
+        return x_server.run([sys.executable, os.path.abspath(__file__)], env=env, timeout=280,
+                            screen="%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), fbdir=framebuffer,
+                            log=os.path.join(framebuffer, "xvfb.log"))
 
 
 def main():
     if os.environ.get(FRAMEBUFFER):
         return scenario(os.environ[FRAMEBUFFER])
-    if not subprocess.run(["sh", "-c", "command -v xvfb-run && command -v xdotool"], capture_output=True).stdout:
-        print("xvfb-run or xdotool is missing (packages xvfb, xdotool): skipped")
+    if not subprocess.run(["sh", "-c", "command -v Xvfb && command -v xdotool"], capture_output=True).stdout:
+        print("Xvfb or xdotool is missing (packages xvfb, xdotool): skipped")
         return 0
     return under_x_server()
 

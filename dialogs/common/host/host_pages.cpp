@@ -156,6 +156,12 @@ void THostPages::TabsChanged() {
   m_rows->update();
 }
 
+void THostPages::ShowTabs(bool shown) {
+  if (m_rows->isHidden() != shown) return;
+  m_rows->setHidden(!shown);
+  m_tabs->setDocumentMode(!shown);
+}
+
 QTabWidget* TabsOf(QWidget* pageControl) {
   if (auto* pages = dynamic_cast<THostPages*>(pageControl)) return pages->Tabs();
   return static_cast<QTabWidget*>(pageControl);

@@ -17,6 +17,8 @@ class THostPages : public QWidget {
   QRect TabRect(int index) const;
   // The tabs' texts, visibility or enabling changed.
   void TabsChanged();
+  // The rows of tabs shown, or only the pages (a notebook).
+  void ShowTabs(bool shown);
 
  private:
   QTabWidget* m_tabs;

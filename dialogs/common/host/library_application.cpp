@@ -102,6 +102,7 @@ void EnsureApplication() {
     if (!made.Regional) made.Regional = std::make_unique<TQtRegionalSettings>();
     SetRegionalSettings(made.Regional.get());
   }
+  ShowPendingLibraryWarnings();
 }
 
 void SetHostWindow(uintptr_t window) { g_hostWindow = window; }

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
+
+#include "dialogs/common/library_warning.h"
 
 inline constexpr char kWrongThreadText[] = "dialogs must run on the GUI thread";
 
@@ -29,3 +32,16 @@ void EnsureApplication();
 // windows (X11); elsewhere (offscreen, Wayland) the dialogs have none.
 void SetHostWindow(uintptr_t window);
 uintptr_t HostWindow();
+
+// Makes the warning box the sink of this library's warnings
+// (dialogs/common/library_warning.h): a box with the warning icon, the
+// warning's caption and text and OK, without owner, application modal and on
+// top. It is shown at once when the process's QApplication runs on the calling
+// thread, else kept and shown by the library's next EnsureApplication or form
+// shown through this host; a library installs it first in its start-up.
+void InstallLibraryWarningBox();
+// Shows the warnings kept so far, oldest first, when the process's
+// QApplication runs on the calling thread; else keeps them.
+void ShowPendingLibraryWarnings();
+// The warnings kept so far, oldest first.
+std::vector<TLibraryWarning> PendingLibraryWarnings();

@@ -8,6 +8,8 @@
 inline constexpr char kChildCheckVariable[] = "HALCYRA_QT_CHILD";
 
 int RunChildCheck(const std::string& name);
+// The checks of the library warning box; -1 for a name that is none of them.
+int RunResourceWarningCheck(const std::string& name);
 
 // Runs this program as a child with the check's name; its exit code, and
 // its output in *output.

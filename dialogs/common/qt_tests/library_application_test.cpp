@@ -71,6 +71,7 @@ int EnsureApplicationMakesOne() {
 
 int RunChildCheck(const std::string& name) {
   if (name == "ensure-application") return EnsureApplicationMakesOne();
+  if (const int result = RunResourceWarningCheck(name); result != -1) return result;
   std::fprintf(stderr, "unknown child check %s\n", name.c_str());
   return 100;
 }

@@ -174,6 +174,17 @@ TEST(HostMainWindow, TabsOfAMultiLinePageControlWrapIntoRowsAndSelectTheirPages)
   EXPECT_EQ(tabs->currentIndex(), 2);
   EXPECT_TRUE(window.ControlWidget("Lab_Q-MakroPlayer")->isVisible());
   EXPECT_FALSE(frame->TabRect(6).isNull());
+  // A notebook: neither the rows nor the tab widget's own bar.
+  QWidget* rows = frame->childAt(frame->TabRect(0).center());
+  ASSERT_NE(rows, nullptr);
+  form.Form().Get<TPageControlState>("PG_Rows").ShowTabs = false;
+  form.Refresh();
+  EXPECT_FALSE(rows->isVisible());
+  EXPECT_FALSE(tabs->tabBar()->isVisible());
+  form.Form().Get<TPageControlState>("PG_Rows").ShowTabs = true;
+  form.Refresh();
+  EXPECT_TRUE(rows->isVisible());
+  EXPECT_FALSE(tabs->tabBar()->isVisible());
   window.done(0);
 }
 
