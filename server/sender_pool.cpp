@@ -214,6 +214,10 @@ class CSenderThread final : public CThread {
   }
   uint64_t KickCount() const { return m_kicks.load(std::memory_order_relaxed); }
   uint64_t PassedOnCount() const { return m_passedOn.load(std::memory_order_relaxed); }
+  bool IsSleeping() {
+    std::lock_guard<std::mutex> lock(m_readyLock);
+    return m_sleeping;
+  }
 
   ~CSenderThread() override {
     if (m_epoll >= 0) close(m_epoll);
@@ -424,4 +428,8 @@ uint64_t CSenderPool::PassedOnCount() const {
   uint64_t count = 0;
   for (CSenderThread* thread : m_threads) count += thread->PassedOnCount();
   return count;
+}
+
+bool CSenderPool::IsSleeping(int32_t index) const {
+  return index >= 0 && index < ThreadCount() && m_threads[static_cast<size_t>(index)]->IsSleeping();
 }

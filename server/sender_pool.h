@@ -97,6 +97,9 @@ class CSenderPool {
   uint64_t KickCount() const;
   // Kicks that a flush left to a sender thread that was awake, over all threads.
   uint64_t PassedOnCount() const;
+  // The thread (0 to ThreadCount() - 1) has announced its sleep: it waits with
+  // nothing woken, and only a kick wakes it.
+  bool IsSleeping(int32_t index) const;
 
  private:
   std::vector<CSenderThread*> m_threads;
