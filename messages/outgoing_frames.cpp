@@ -1,6 +1,8 @@
 #include "messages/outgoing_frames.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "base/telegram_frame.h"
 #include "messages/shared_frame_telegram.h"
@@ -20,32 +22,42 @@ void COutgoingFrames::Append(const uint8_t* data, size_t size) {
   Commit();
 }
 
-bool COutgoingFrames::AppendShared(const CTaviMessage& message, int64_t recipient, CTaviMessage* holder) {
+bool COutgoingFrames::AppendShared(const CTaviMessage& message, int64_t recipient, CTaviMessage** holder) {
   const uint32_t command = SharedTelegramCommand(message);
   const CSharedFrame::TFrame* frame = command != 0 ? message.GetSharedFrame().Find(command) : nullptr;
   if (frame == nullptr) return false;
   const int64_t named = recipient != 0 ? recipient : message.GetRecipient();
   if (frame->Recipient != named && frame->RecipientAt < 0) return false;
-  Commit();
   const uint8_t* bytes = frame->Bytes.data();
-  if (frame->Recipient == named) {
-    AddPiece(bytes, 0, frame->Bytes.size());
-  } else {
-    // Another recipient's telegram differs only in the recipient it names.
-    const size_t at = static_cast<size_t>(frame->RecipientAt);
-    AddPiece(bytes, 0, at);
+  const size_t size = frame->Bytes.size();
+  // Another recipient's telegram differs only in the recipient it names.
+  uint8_t patched[8];
+  const bool patch = frame->Recipient != named;
+  if (patch) {
     const uint64_t value = static_cast<uint64_t>(named);
-    uint8_t patched[8];
     telegram::PutLE32(patched, static_cast<uint32_t>(value));
     telegram::PutLE32(patched + 4, static_cast<uint32_t>(value >> 32));
+  }
+  const size_t at = patch ? static_cast<size_t>(frame->RecipientAt) : size;
+  if (size < kReferenceFrom) {
+    const size_t start = m_own.size();
+    m_own.insert(m_own.end(), bytes, bytes + size);
+    if (patch) std::memcpy(m_own.data() + start + at, patched, sizeof patched);
+    Commit();
+    return true;
+  }
+  Commit();
+  AddPiece(bytes, 0, at);
+  if (patch) {
     Append(patched, sizeof patched);
-    AddPiece(bytes + at + 8, 0, frame->Bytes.size() - at - 8);
+    AddPiece(bytes + at + 8, 0, size - at - 8);
   }
-  if (holder == nullptr) {
-    holder = const_cast<CTaviMessage*>(&message);
-    holder->AddRef();
+  CTaviMessage* held = holder != nullptr ? std::exchange(*holder, nullptr) : nullptr;
+  if (held == nullptr) {
+    held = const_cast<CTaviMessage*>(&message);
+    held->AddRef();
   }
-  m_holders.push_back(holder);
+  m_holders.push_back(held);
   return true;
 }
 

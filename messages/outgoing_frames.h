@@ -1,10 +1,11 @@
 // COutgoingFrames: the telegrams a back channel has yet to write, as pieces
-// that one gathered send writes. A telegram made once for many channels (the
-// message's shared frame) is referenced, not copied: the piece points into the
-// frame, and the message is held until its bytes are written. Telegrams of
-// the channel's own (notifications, pings, a patched recipient) are appended
-// to an area of its own. The areas keep their room: once they have grown,
-// adding and writing allocate nothing.
+// that one gathered send writes. A large telegram made once for many channels
+// (the message's shared frame) is referenced, not copied: the piece points into
+// the frame, and the message is held until its bytes are written. A small one
+// is copied into the channel's own area, as are its own telegrams
+// (notifications, pings): the kernel's cost for each piece of a gathered send
+// is more than copying a few hundred bytes. The areas keep their room: once
+// they have grown, adding and writing allocate nothing.
 #pragma once
 
 #include <sys/uio.h>
@@ -36,11 +37,14 @@ class COutgoingFrames {
   void Commit();
   void Append(const uint8_t* data, size_t size);
 
+  // Shared telegrams of at least this many bytes are referenced, smaller ones copied.
+  static constexpr size_t kReferenceFrom = 1024;
+
   // The telegram kept in the message for recipient (as AppendSharedTelegram
-  // gives it), referenced; false when none is kept. holder: a reference of
-  // the message that passes here, released once the bytes are written (null:
-  // one is added).
-  bool AppendShared(const CTaviMessage& message, int64_t recipient, CTaviMessage* holder = nullptr);
+  // gives it); false when none is kept. holder: a slot holding a reference
+  // of the message, which passes here when the telegram is referenced (it is
+  // released once the bytes are written; without a slot one is added).
+  bool AppendShared(const CTaviMessage& message, int64_t recipient, CTaviMessage** holder = nullptr);
 
   // Writes what the socket takes: send(pieces, count) is one gathered send
   // that returns the bytes taken (0: no room). True when everything is written.

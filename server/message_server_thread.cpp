@@ -579,10 +579,9 @@ void CMessageServerThread::SendQueued(BlockMessageEntry& entry) {
   }
 }
 
-TaviAPI_Namespace::CTaviMessage* CMessageServerThread::TakeHolder(CTaviMessage& message) {
-  // The queued entry's reference goes with the bytes when they are the entry's.
-  if (m_sending != nullptr && m_sending->Message == &message) return std::exchange(m_sending->Message, nullptr);
-  return nullptr;
+TaviAPI_Namespace::CTaviMessage** CMessageServerThread::TakeHolder(CTaviMessage& message) {
+  // The queued entry's reference may go with the bytes when they are the entry's.
+  return m_sending != nullptr && m_sending->Message == &message ? &m_sending->Message : nullptr;
 }
 
 void CMessageServerThread::Emit(CInternetServer& connection, CCMD_Base_Params& telegram) {

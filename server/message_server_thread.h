@@ -191,9 +191,9 @@ class CMessageServerThread : public CSocketListThread,
   CRingQueue<BlockMessageEntry> m_taken;
   static constexpr size_t kOutgoingLimit = 256 * 1024;
   TaviAPI_Namespace::COutgoingFrames m_outgoing;
-  // The reference of the entry being sent when it holds message, else null
-  // (m_outgoing then adds one).
-  TaviAPI_Namespace::CTaviMessage* TakeHolder(TaviAPI_Namespace::CTaviMessage& message);
+  // The slot of the entry being sent when it holds message, else null
+  // (m_outgoing then adds a reference where it keeps one).
+  TaviAPI_Namespace::CTaviMessage** TakeHolder(TaviAPI_Namespace::CTaviMessage& message);
   // The entry being sent: its message's reference may pass to m_outgoing.
   BlockMessageEntry* m_sending = nullptr;
   CFrameReader m_answers;

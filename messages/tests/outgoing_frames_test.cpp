@@ -28,9 +28,15 @@ class OutgoingFrames : public ::testing::Test {
     for (CTaviMessage* message : m_messages) message->Release();
   }
 
-  // An action whose telegram for recipient is kept in it.
-  CTaviMessage* Shared(int32_t number, int64_t recipient) {
-    CTaviMessage* action = new CActCustomAction(number, ("text " + std::to_string(number)).c_str());
+  // An action whose telegram for recipient is kept in it; large: one that is
+  // referenced, else one that is copied.
+  CTaviMessage* Shared(int32_t number, int64_t recipient, bool large = false) {
+    const std::string text = "text " + std::to_string(number);
+    // Texts of an action are at most 500 bytes or so: three of them make a large one.
+    const std::string part = text + std::string(450, 'x');
+    CTaviMessage* action = large ? static_cast<CTaviMessage*>(
+                                       new CActSystemSettingsChanged(part.c_str(), part.c_str(), part.c_str()))
+                                 : new CActCustomAction(number, text.c_str());
     PrepareSharedTelegram(*action, recipient);
     m_messages.push_back(action);
     return action;
@@ -67,10 +73,11 @@ struct LimitedSend {
   }
 };
 
-TEST_F(OutgoingFrames, SharedTelegramsAreReferencedAndHeldUntilWritten) {
-  CTaviMessage* action = Shared(7, 1001);
+TEST_F(OutgoingFrames, LargeSharedTelegramsAreReferencedAndHeldUntilWritten) {
+  CTaviMessage* action = Shared(7, 1001, true);
   const CSharedFrame::TFrame* frame = action->GetSharedFrame().Find(SharedTelegramCommand(*action));
   ASSERT_NE(frame, nullptr);
+  ASSERT_GE(frame->Bytes.size(), COutgoingFrames::kReferenceFrom);
   COutgoingFrames out;
   // As made, for another recipient (patched), and with the message's own (0).
   const int64_t recipients[] = {1001, 2002, 0, 1001};
@@ -96,11 +103,36 @@ TEST_F(OutgoingFrames, SharedTelegramsAreReferencedAndHeldUntilWritten) {
   EXPECT_EQ(from_frame, 1 + 2 + 2 + 1);  // whole, head and tail, head and tail, whole
 }
 
+TEST_F(OutgoingFrames, SmallSharedTelegramsAreCopiedAndHoldNothing) {
+  CTaviMessage* action = Shared(6, 1001);
+  COutgoingFrames out;
+  Bytes expected;
+  for (int64_t recipient : {1001, 2002, 0}) {
+    ASSERT_TRUE(out.AppendShared(*action, recipient));
+    const Bytes copy = Copied(*action, recipient);
+    expected.insert(expected.end(), copy.begin(), copy.end());
+  }
+  EXPECT_EQ(action->RefCount(), 1);
+  CTaviMessage* slot = action;
+  action->AddRef();
+  ASSERT_TRUE(out.AppendShared(*action, 3003, &slot));
+  EXPECT_EQ(slot, action);  // a copy leaves the slot's reference where it is
+  slot->Release();
+  const Bytes copy = Copied(*action, 3003);
+  expected.insert(expected.end(), copy.begin(), copy.end());
+  LimitedSend send(1 << 20);
+  ASSERT_TRUE(out.WriteOut(std::ref(send)));
+  EXPECT_EQ(send.taken, expected);
+  EXPECT_EQ(send.most_pieces, 1);  // one piece for all of them
+}
+
 TEST_F(OutgoingFrames, AHolderGivenPassesAndAMessageWithoutTelegramIsRefused) {
-  CTaviMessage* action = Shared(8, 0);
+  CTaviMessage* action = Shared(8, 0, true);
   COutgoingFrames out;
   action->AddRef();
-  ASSERT_TRUE(out.AppendShared(*action, 0, action));
+  CTaviMessage* slot = action;
+  ASSERT_TRUE(out.AppendShared(*action, 0, &slot));
+  EXPECT_EQ(slot, nullptr);
   EXPECT_EQ(action->RefCount(), 2);
   CTaviMessage* plain = new CActCustomAction(9, "none kept");
   m_messages.push_back(plain);
@@ -116,7 +148,7 @@ TEST_F(OutgoingFrames, OrderHoldsThroughPartialWritesAndSendsOfManyPieces) {
   Bytes expected;
   // More pieces than one send takes: 3 per patched telegram, own bytes between.
   for (int32_t i = 0; i < 600; ++i) {
-    CTaviMessage* action = Shared(i, 5);
+    CTaviMessage* action = Shared(i, 5, i % 2 == 0);
     const int64_t recipient = 100 + i % 3;
     ASSERT_TRUE(out.AppendShared(*action, recipient));
     const Bytes copy = Copied(*action, recipient);
@@ -168,7 +200,7 @@ TEST_F(OutgoingFrames, AGatheredSendOnASocketDeliversTheBytesInOrder) {
   COutgoingFrames out;
   Bytes expected;
   for (int32_t i = 0; i < 300; ++i) {
-    CTaviMessage* action = Shared(i, 9);
+    CTaviMessage* action = Shared(i, 9, i % 3 != 0);
     ASSERT_TRUE(out.AppendShared(*action, 9 + i % 2));
     const Bytes copy = Copied(*action, 9 + i % 2);
     expected.insert(expected.end(), copy.begin(), copy.end());
