@@ -426,6 +426,14 @@ void CBlockMessageQueue::SetDirectConsumer(CDirectConsumer* consumer) {
 }
 
 CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeDirect(int32_t most) {
+  return ServeHere(most, kServeAtMost, false);
+}
+
+CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeAsleep(int32_t take) {
+  return ServeHere(kAnyCount, take, true);
+}
+
+CBlockMessageQueue::EDirect CBlockMessageQueue::ServeHere(int32_t most, int32_t take, bool asleep_only) {
   if (m_direct.load(std::memory_order_relaxed) == nullptr) return EDirect::kNoConsumer;
   CDirectConsumer* consumer = nullptr;
   {
@@ -439,9 +447,10 @@ CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeDirect(int32_t most) {
       return EDirect::kEmpty;
     }
     if (Count() > most) return EDirect::kTooMany;
+    if (asleep_only && !consumer->ThreadAsleep()) return EDirect::kRefused;
     if (!consumer->TryReserve()) return EDirect::kRefused;
   }
-  if (!consumer->Serve(*this)) {
+  if (!(take == kServeAtMost ? consumer->Serve(*this) : consumer->Serve(*this, take))) {
     // What the serve left must be finished by the consumer's thread, whose
     // wait would not end for an empty queue.
     CAutoLock<CBlockMessageQueue> lock(*this);

@@ -356,10 +356,12 @@ bool CMessageServerThread::TryReserve() {
   return false;
 }
 
-bool CMessageServerThread::Serve(CBlockMessageQueue& queue) {
+bool CMessageServerThread::Serve(CBlockMessageQueue& queue) { return Serve(queue, CBlockMessageQueue::kServeAtMost); }
+
+bool CMessageServerThread::Serve(CBlockMessageQueue& queue, int32_t take) {
   std::lock_guard<std::mutex> serving(m_serveLock, std::adopt_lock);
   try {
-    if (!queue.TakeFew(m_taken, CBlockMessageQueue::kServeAtMost)) {
+    if (!queue.TakeFew(m_taken, take)) {
       hoptrace::StampServe(hoptrace::kTakeRefused);
       return false;
     }

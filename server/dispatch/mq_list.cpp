@@ -107,6 +107,12 @@ constexpr size_t kServedPerFlush = 16;
 // sender thread that has not run yet: waiting longer only makes it older, so
 // its oldest are written whatever waits behind them.
 constexpr int32_t kServeBehindWakeAtMost = CBlockMessageQueue::kAnyCount;
+// A flush with more to do (a busy one) still writes for so few receivers
+// itself when each one's sender thread sleeps: with one receiver (and the
+// sender's own copy) a wake-up and a thread switch per flush cost more than
+// the writes. At most this many messages each.
+constexpr size_t kServeAsleepReceivers = 2;
+constexpr int32_t kServeAsleepAtMost = 64;
 
 hoptrace::EServe TraceKey(CBlockMessageQueue::EDirect outcome) {
   switch (outcome) {
@@ -137,8 +143,14 @@ void WakePinned(bool serve_idle = false) {
     queue->Unpin();
   }
   t_behindWake.clear();
+  const bool few = !serve_idle && t_toWake.size() <= kServeAsleepReceivers;
   for (CBlockMessageQueue* queue : t_toWake) {
-    if (serve_idle && served < kServedPerFlush) {
+    if (few) {
+      const CBlockMessageQueue::EDirect outcome = queue->TryServeAsleep(kServeAsleepAtMost);
+      hoptrace::StampServe(hoptrace::Asleep(TraceKey(outcome)));
+      if (outcome != CBlockMessageQueue::EDirect::kServed && outcome != CBlockMessageQueue::EDirect::kEmpty)
+        queue->Wake();
+    } else if (serve_idle && served < kServedPerFlush) {
       const CBlockMessageQueue::EDirect outcome = queue->TryServeDirect(kServeOnFlushAtMost);
       hoptrace::StampServe(TraceKey(outcome));
       if (outcome == CBlockMessageQueue::EDirect::kServed || outcome == CBlockMessageQueue::EDirect::kEmpty) {
