@@ -426,14 +426,14 @@ void CBlockMessageQueue::SetDirectConsumer(CDirectConsumer* consumer) {
 }
 
 CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeDirect(int32_t most) {
-  return ServeHere(most, kServeAtMost, false);
+  return ServeHere(most, false);
 }
 
-CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeAsleep(int32_t take) {
-  return ServeHere(kAnyCount, take, true);
+CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeAsleep(int32_t most) {
+  return ServeHere(most, true);
 }
 
-CBlockMessageQueue::EDirect CBlockMessageQueue::ServeHere(int32_t most, int32_t take, bool asleep_only) {
+CBlockMessageQueue::EDirect CBlockMessageQueue::ServeHere(int32_t most, bool asleep_only) {
   if (m_direct.load(std::memory_order_relaxed) == nullptr) return EDirect::kNoConsumer;
   CDirectConsumer* consumer = nullptr;
   {
@@ -450,7 +450,7 @@ CBlockMessageQueue::EDirect CBlockMessageQueue::ServeHere(int32_t most, int32_t 
     if (asleep_only && !consumer->ThreadAsleep()) return EDirect::kRefused;
     if (!consumer->TryReserve()) return EDirect::kRefused;
   }
-  if (!(take == kServeAtMost ? consumer->Serve(*this) : consumer->Serve(*this, take))) {
+  if (!consumer->Serve(*this)) {
     // What the serve left must be finished by the consumer's thread, whose
     // wait would not end for an empty queue.
     CAutoLock<CBlockMessageQueue> lock(*this);

@@ -249,8 +249,6 @@ class CBlockMessageQueue : public CLockedVector {
     // holds; true when everything went out, false when the consumer's own
     // thread must still be woken.
     virtual bool Serve(CBlockMessageQueue& queue) = 0;
-    // The same taking at most `take` messages (Serve takes kServeAtMost).
-    virtual bool Serve(CBlockMessageQueue& queue, int32_t /*take*/) { return Serve(queue); }
     // Called with the queue's lock held: the thread that serves the consumer
     // otherwise sleeps now, so that a wake-up would cost a thread switch.
     virtual bool ThreadAsleep() const { return false; }
@@ -278,9 +276,8 @@ class CBlockMessageQueue : public CLockedVector {
   // and kEmpty need no wake-up any more; otherwise the caller calls Wake().
   EDirect TryServeDirect(int32_t most = kServeAtMost);
   // The same for a producer that serves the consumer only instead of waking
-  // its sleeping thread: refused while that thread is awake; the serve takes
-  // at most `take` of the oldest.
-  EDirect TryServeAsleep(int32_t take);
+  // its sleeping thread: refused while that thread is awake.
+  EDirect TryServeAsleep(int32_t most);
   // TryServeDirect: true when no wake-up is needed any more.
   bool ServeDirect(int32_t most = kServeAtMost) {
     const EDirect served = TryServeDirect(most);
@@ -329,7 +326,7 @@ class CBlockMessageQueue : public CLockedVector {
   // Under the lock: take(m_entries) when messages wait, else the signal is reset.
   template <class Take>
   bool TakeAll(Take take);
-  EDirect ServeHere(int32_t most, int32_t take, bool asleep_only);
+  EDirect ServeHere(int32_t most, bool asleep_only);
   int32_t m_level = 0;
   std::atomic<void*> m_registration{nullptr};
   std::atomic<uint32_t> m_registeredId{0};

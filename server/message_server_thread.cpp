@@ -356,12 +356,10 @@ bool CMessageServerThread::TryReserve() {
   return false;
 }
 
-bool CMessageServerThread::Serve(CBlockMessageQueue& queue) { return Serve(queue, CBlockMessageQueue::kServeAtMost); }
-
-bool CMessageServerThread::Serve(CBlockMessageQueue& queue, int32_t take) {
+bool CMessageServerThread::Serve(CBlockMessageQueue& queue) {
   std::lock_guard<std::mutex> serving(m_serveLock, std::adopt_lock);
   try {
-    if (!queue.TakeFew(m_taken, take)) {
+    if (!queue.TakeFew(m_taken, CBlockMessageQueue::kServeAtMost)) {
       hoptrace::StampServe(hoptrace::kTakeRefused);
       return false;
     }

@@ -134,7 +134,6 @@ class CMessageServerThread : public CSocketListThread,
   // CDirectConsumer, on the producer's thread.
   bool TryReserve() override;
   bool Serve(CBlockMessageQueue& queue) override;
-  bool Serve(CBlockMessageQueue& queue, int32_t take) override;
   bool ThreadAsleep() const override { return CSenderTask::ThreadAsleep(); }
 
   // The send loop's steps, each as far as it can go without blocking. Run:
