@@ -141,9 +141,9 @@ void TForm_TaviAPITestMain::BuildSharedControls() {
     left += 11;
   }
   Button(f, "Btn_RecMacro", panel, "Rec", {276, 4, 44, 25});
-  Lamp(f, "Shape_RecMacro", panel, {324, 8, 17, 17}, "Macro is being recorded.");
+  Lamp(f, "Shape_RecMacro", panel, {324, 8, 17, 17}, "Rec macro");
   Button(f, "Btn_RunMacro", panel, "Run", {346, 4, 44, 25}, "Run macro according the options in the Global Options tab.");
-  Lamp(f, "Shape_RunMacro", panel, {394, 8, 17, 17}, "Macro is running.");
+  Lamp(f, "Shape_RunMacro", panel, {394, 8, 17, 17}, "Run macro");
   auto& size = f.Add<TLabelState>("Lab_MacroSize", panel);
   size.Caption = "0";
   size.Hint = "Number of single commands inside the current macro.";

@@ -99,8 +99,8 @@ TEST_F(TestClientTest, TheSharedControlsHaveTheirCaptionsAndToolTips) {
     EXPECT_EQ(button.Parent, "Pnl_Shared");
   }
   const std::vector<TControlText> lamps = {{"Shape_Connected", "", "Client is connected to TaviServer"},
-                                           {"Shape_RecMacro", "", "Macro is being recorded."},
-                                           {"Shape_RunMacro", "", "Macro is running."},
+                                           {"Shape_RecMacro", "", "Rec macro"},
+                                           {"Shape_RunMacro", "", "Run macro"},
                                            {"Shape_Refreshing", "", "Auto state refresh or database fetch is working"}};
   for (const TControlText& l : lamps) {
     SCOPED_TRACE(l.Name);
