@@ -13,6 +13,8 @@ manager): the program ends with exit code 0, and the registry file holds the
 current settings key with the older version's values and command list, and
 no key of the program under the former name. A second start with
 "/CONFIG:Lab2" names its window and its settings key after the configuration.
+A third start beside a window manager (twm) shows the caption in the title
+bar of the window's frame, photographed with the frame.
 
 The registry file is written and read here in the regedit export format,
 independently of the program's own code."""
@@ -20,6 +22,7 @@ independently of the program's own code."""
 import ctypes
 import ctypes.util
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -88,8 +91,7 @@ class XEvent(ctypes.Union):
     _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
-def close_window(window):
-    """Sends the window manager's WM_DELETE_WINDOW message to the window."""
+def xlib_library():
     xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -98,6 +100,16 @@ def close_window(window):
     xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
     xlib.XFlush.argtypes = [ctypes.c_void_p]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p),
+                                ctypes.POINTER(ctypes.c_uint)]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    return xlib
+
+
+def close_window(window):
+    """Sends the window manager's WM_DELETE_WINDOW message to the window."""
+    xlib = xlib_library()
     display = xlib.XOpenDisplay(None)
     if not display:
         return False
@@ -112,6 +124,28 @@ def close_window(window):
     xlib.XFlush(display)
     xlib.XCloseDisplay(display)
     return sent != 0
+
+
+def frame_of(window):
+    """The window a window manager put around the window; None while it has none."""
+    xlib = xlib_library()
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        return None
+    root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p(), ctypes.c_uint()
+    ok = xlib.XQueryTree(display, int(window), ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
+                         ctypes.byref(count))
+    if children:
+        xlib.XFree(children)
+    xlib.XCloseDisplay(display)
+    return str(parent.value) if ok and parent.value != root.value else None
+
+
+# The window manager's settings: windows where they ask to be, its own fonts
+# the X server's built-in one.
+TWMRC = ('UsePPosition "on"\nRandomPlacement\nNoGrabServer\nBorderWidth 1\n' +
+         "".join('%s "fixed"\n' % font for font in ("TitleFont", "ResizeFont", "MenuFont", "IconFont",
+                                                     "IconManagerFont")))
 
 
 class Program:
@@ -185,10 +219,44 @@ def configured_start(env, registry):
     program = Program(env, "/CONFIG:Lab2")
     window = find_window("Lab2")
     name = xdotool("getwindowname", window) if window else ""
-    check(name.startswith("TaviAPI Test Client  [ Lab2 ]"), "with /CONFIG:Lab2 the window is named after it (%s)" % name)
+    check(name == "TaviAPI Test Client  [ Lab2 ]", "with /CONFIG:Lab2 the window is named after it (%s)" % name)
     check(program.close(window) == 0, "and ends with exit code 0")
     hive = read_hive(os.path.join(registry, "HKCU.reg"))
     check(CURRENT + "_Lab2" in hive, "its settings key is TaviApiTestClient_Lab2")
+
+
+def framed_start(env, framebuffer, folder):
+    """The program beside twm: the caption in the title bar of its frame."""
+    rc = os.path.join(folder, "twmrc")
+    with open(rc, "w") as f:
+        f.write(TWMRC)
+    manager = subprocess.Popen(["twm", "-f", rc], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    program = Program(env)
+    try:
+        window = find_window("TaviAPI Test Client")
+        frame = []
+
+        def framed():
+            frame[:] = [frame_of(window)] if window else []
+            return bool(frame and frame[0])
+
+        if not check(window is not None and wait_until(framed, 20), "the window manager frames the window"):
+            return
+        x, y, width, height = geometry(frame[0])
+        cx, cy, cwidth, cheight = geometry(window)
+        check(height > cheight and cy > y, "the frame has a title bar above the window (%d, %d)" % (y, cy))
+        screen = os.path.join(framebuffer, "Xvfb_screen0")
+        # The title bar holds the caption's dark text on its light ground.
+        check(wait_until(lambda: sum(Screen(screen).pixel(px, y + (cy - y) // 2) == (0, 0, 0)
+                                     for px in range(x, x + width // 3)) > 20, 20),
+              "the title bar shows its text")
+        check(wait_until(lambda: Screen(screen).pixel(cx + cwidth // 2, cy + cheight - 20) != (0, 0, 0), 20),
+              "the framed window is painted")
+        Screen(screen).save_png(os.path.join(SCREENSHOT_DIR, "testclient_xvfb_framed.png"), x, y, width, height)
+    finally:
+        check(program.close(window) == 0, "the framed window ends with exit code 0")
+        manager.terminate()
+        manager.wait(timeout=10)
 
 
 def display_answers():
@@ -208,6 +276,10 @@ def scenario(framebuffer):
         env.pop("QT_QPA_PLATFORM", None)
         first_start(env, framebuffer, registry)
         configured_start(env, registry)
+        if shutil.which("twm"):
+            framed_start(env, framebuffer, folder)
+        else:
+            print("twm is missing (package twm): the caption in a frame is not photographed")
     print("screenshots: %s" % os.path.normpath(SCREENSHOT_DIR))
     return 1 if failures else 0
 

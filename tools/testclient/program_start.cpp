@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialogs/common/dialog_services.h"
+#include "dialogs/common/form_presenter.h"
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_application.h"
 #include "tools/testclient/client_api.h"
@@ -20,7 +21,10 @@ int RunTestClient(int argc, char** argv) {
     TFormRegistry forms;
     RegisterTestClientForms(forms, context);
     forms.CreateAll(TestClientFormOrder());
-    application.Run(*forms.Find(kMainWindowFormName));
+    TFormPresenter& mainWindow = *forms.Find(kMainWindowFormName);
+    // The caption with a configuration's name, and no second title after it.
+    application.SetDisplayName(mainWindow.Form().Caption);
+    application.Run(mainWindow);
   } catch (const std::exception& e) {
     DialogServices().ShowException(e.what());
   } catch (...) {
