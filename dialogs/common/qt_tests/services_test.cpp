@@ -1,4 +1,5 @@
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -6,6 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -213,6 +215,33 @@ TEST(QtDialogServices, DocumentsAndUrlsGoToTheDesktopsHandlerOfTheirScheme) {
   EXPECT_EQ(pages.source(), QUrl("halcyra-test://server/help?topic=1"));
   QDesktopServices::unsetUrlHandler("file");
   QDesktopServices::unsetUrlHandler("halcyra-test");
+}
+
+TEST(QtDialogServices, WithoutDesktopServicesTheDesktopsOpenerGetsTheDocument) {
+  // The offscreen platform has no desktop services: xdg-open (a stand-in first
+  // on PATH) is called itself; without one the call fails.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString received = folder.filePath("received");
+  QFile opener(folder.filePath("xdg-open"));
+  ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+  opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n").arg(received).toUtf8());
+  opener.close();
+  opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", folder.path().toUtf8() + ":" + path);
+  TQtDialogServices services;
+  const bool opened = services.OpenDocument("/tmp/report page.html");
+  QDeadlineTimer deadline(20000);
+  while (!QFile::exists(received) && !deadline.hasExpired()) QThread::msleep(10);
+  qputenv("PATH", folder.path().toUtf8() + "/none");
+  const bool withoutOpener = services.OpenDocument("/tmp/report page.html");
+  qputenv("PATH", path);
+  EXPECT_TRUE(opened);
+  QFile file(received);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QUrl(QString::fromUtf8(file.readAll())), QUrl::fromLocalFile("/tmp/report page.html"));
+  EXPECT_FALSE(withoutOpener);
 }
 
 TEST(QtDialogServices, FiltersBecomeQtNameFilters) {
