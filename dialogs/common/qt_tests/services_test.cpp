@@ -168,21 +168,33 @@ TEST(QtDialogServices, ASaveDialogWhosePathMustExistAsksAgainForAMissingFolder) 
   QString warning;
   int round = 0;
   int ticks = 0;
+  // After the first name the dialog is left alone until its warning came: a
+  // tick before the queued accept ran would otherwise change the name under it.
+  bool awaitingWarning = false;
   std::function<void()> step;
   step = [&] {
-    if (++ticks > 1000) return;  // a failing check must not leave a timer behind for long
     QWidget* modal = QApplication::activeModalWidget();
+    if (++ticks > 2000) {
+      // A failing check: close what is open, so the dialog returns.
+      if (modal != nullptr) {
+        modal->close();
+        QTimer::singleShot(10, step);
+      }
+      return;
+    }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       ++warnings;
       warning = box->text();
       box->close();
-    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      awaitingWarning = false;
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog != nullptr && !awaitingWarning) {
       // First a name in a folder that does not exist, then one in the folder.
       auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
       ASSERT_NE(name, nullptr);
-      name->setText(round++ == 0 ? dir.filePath("missing/report.txt") : dir.filePath("report.txt"));
+      name->setText(round == 0 ? dir.filePath("missing/report.txt") : dir.filePath("report.txt"));
       QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-      if (round == 2) return;  // the last step: no timer is left running
+      if (round++ == 1) return;  // the last step: no timer is left running
+      awaitingWarning = true;
     }
     QTimer::singleShot(10, step);
   };
