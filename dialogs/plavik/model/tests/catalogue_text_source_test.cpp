@@ -43,8 +43,13 @@ TEST(CatalogueTextSource, LocalisedTextsAreTheNativeOnesUntilASourceIsInstalled)
 TEST(CatalogueTextSource, LongTextsArriveCut) {
   const std::u16string long_text(5000, u'x');
   SetLocalisedCatalogueTexts(std::make_unique<TMapTexts>(std::map<uint32_t, std::u16string>{
-      {1, long_text}, {2, long_text.substr(0, 4097)}, {3, long_text.substr(0, 4096)}}));
+      {1, long_text},
+      {2, long_text.substr(0, 4097)},
+      {3, long_text.substr(0, 4096)},
+      {4, long_text.substr(0, 4098)},
+  }));
   EXPECT_EQ(LoadCatalogueText(1), long_text.substr(0, 4097));
+  EXPECT_EQ(LoadCatalogueText(4).size(), 4097u);
   EXPECT_EQ(LoadCatalogueText(2).size(), 4097u);
   EXPECT_EQ(LoadCatalogueText(3).size(), 4096u);
 }
