@@ -29,9 +29,10 @@ struct TEditState : TControlState {
   char PasswordChar = 0;   // not 0: the text is hidden
   bool UpperCase = false;  // typed letters become capitals
   int SelStart = 0;        // caret position in bytes
+  bool Modified = false;   // the user changed the text since the program last cleared this
 
   // A change made by the user: the text before it becomes the undo text unless
-  // an earlier change since the last ClearUndo holds it already.
+  // an earlier change since the last ClearUndo holds it already; Modified is set.
   void UserEdit(std::string text, int caret);
   bool CanUndo() const { return m_undo.has_value(); }
   // Swaps text and undo text, as an edit control's single-step undo does.

@@ -21,6 +21,7 @@ const char* EventKindName(TEventKind kind) {
     case TEventKind::Execute: return "Execute";
     case TEventKind::MouseDown: return "MouseDown";
     case TEventKind::MouseUp: return "MouseUp";
+    case TEventKind::Edited: return "Edited";
   }
   return "event";
 }

@@ -276,6 +276,41 @@ bool TFormPresenter::ColumnClick(std::string_view name, int column) {
   return true;
 }
 
+bool TFormPresenter::EditCaption(std::string_view name, int index) {
+  TInput input(*this);
+  auto* list = m_form.Find<TListViewState>(name);
+  if (!list || list->ReadOnly || !m_form.IsUsable(name) || index < 0 || index >= list->Count()) return false;
+  TListItem& item = list->Item(index);
+  if (list->Editing() != &item) list->EditCaption(item);
+  list->ClearEditRequest();  // the user's editor is open already
+  return true;
+}
+
+bool TFormPresenter::EndEditCaption(std::string_view name, std::string text) {
+  TInput input(*this);
+  auto* list = m_form.Find<TListViewState>(name);
+  TListItem* item = list ? list->Editing() : nullptr;
+  if (!item) return false;
+  list->EndEditing();
+  list->ClearEditRequest();
+  TFormEvent event(TEventKind::Edited, std::string(name));
+  event.Index = list->IndexOf(item);
+  event.Text = std::move(text);
+  Fire(event);
+  // The handler may have deleted the item.
+  if (list->IndexOf(item) >= 0) item->Caption = std::move(event.Text);
+  return true;
+}
+
+bool TFormPresenter::CancelEditCaption(std::string_view name) {
+  TInput input(*this);
+  auto* list = m_form.Find<TListViewState>(name);
+  if (!list || !list->IsEditing()) return false;
+  list->EndEditing();
+  list->ClearEditRequest();
+  return true;
+}
+
 bool TFormPresenter::ChooseItem(std::string_view name, int index) {
   TInput input(*this);
   TControlState* control = m_form.FindControl(name);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The Dask program as a user runs it: on an X server of its own (xvfb-run),
+"""The Dask program as a user runs it: on an X server of its own (Xvfb),
 against the real server in a network namespace of its own, driven by
 xdotool's keys and mouse, with a screenshot of its window read from the X
 server's framebuffer.
@@ -26,6 +26,7 @@ from dask_case import (CROSS_SWITCH, CUSTOM_ACTION, DEFAULT_DIGEST, PAN_LEFT, PA
 from halcyra_client import check, run_server, wait_until  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from server_console import BIN  # noqa: E402
+import x_server  # noqa: E402
 from xvfb_screen import Screen  # noqa: E402
 
 FRAMEBUFFER = "HALCYRA_DASK_FRAMEBUFFER"  # set for the run under the X server
@@ -165,9 +166,9 @@ def under_x_server():
     """This script again, on an X server of its own with its framebuffer in a folder."""
     with tempfile.TemporaryDirectory() as framebuffer:
         env = dict(os.environ, **{FRAMEBUFFER: framebuffer})
-        server_args = "-screen 0 %dx%dx24 -fbdir %s -nolisten tcp" % (SCREEN_WIDTH, SCREEN_HEIGHT, framebuffer)
-        return subprocess.run(["xvfb-run", "-a", "-e", os.path.join(framebuffer, "xvfb.log"), "-s", server_args,
-                               sys.executable, os.path.abspath(__file__)], env=env, timeout=280).returncode
+        return x_server.run([sys.executable, os.path.abspath(__file__)], env=env, timeout=280,
+                            screen="%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), fbdir=framebuffer,
+                            log=os.path.join(framebuffer, "xvfb.log"))
 
 
 def main():

@@ -40,7 +40,7 @@ void TDaskModel::BuildForm() {
   TFormState& f = Form();
   f.Caption = "Crossbar control QU\xC3\x84NDREL GmbH";
   f.Border = TBorderStyle::Dialog;
-  f.MinimizeButton = true;
+  f.BorderIcons = BorderIconSystemMenu | BorderIconMinimize;
   f.Position = TFormPosition::ScreenCenter;
   f.KeyPreview = true;
   f.ClientWidth = 402;

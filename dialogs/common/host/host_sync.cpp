@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -203,6 +204,11 @@ void THostWindow::PushAction(TBinding& b) {
       text = ToQt(item.Caption);
       shortcut = ToQt(item.ShortCut);
       checked = item.Checked;
+      if (a->font().bold() != item.Default) {
+        QFont font = a->font();
+        font.setBold(item.Default);
+        a->setFont(font);
+      }
       break;
     }
     case TControlKind::ToolButton: {
@@ -374,6 +380,10 @@ void THostWindow::PushControl(TBinding& b) {
       }
       if (s.ActivePage >= 0 && s.ActivePage < pages->count())
         Update(pages, s.ActivePage, &QTabWidget::currentIndex, &QTabWidget::setCurrentIndex);
+      if (pages->tabBar()->isHidden() == s.ShowTabs) {
+        pages->tabBar()->setHidden(!s.ShowTabs);
+        pages->setDocumentMode(!s.ShowTabs);
+      }
       break;
     }
     case TControlKind::ListView: PushListView(b); break;
@@ -568,8 +578,12 @@ void THostWindow::PushListView(TBinding& b) {
 
   while (tree->topLevelItemCount() > list.Count()) delete tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
   while (tree->topLevelItemCount() < list.Count()) tree->addTopLevelItem(new QTreeWidgetItem());
+  Update(tree, list.ReadOnly ? QAbstractItemView::EditTriggers(QAbstractItemView::NoEditTriggers)
+                             : QAbstractItemView::EditTriggers(QAbstractItemView::SelectedClicked),
+         &QAbstractItemView::editTriggers, &QAbstractItemView::setEditTriggers);
   Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
   if (list.CheckBoxes) flags |= Qt::ItemIsUserCheckable;
+  if (!list.ReadOnly) flags |= Qt::ItemIsEditable;
   for (int i = 0; i < list.Count(); ++i) {
     const TListItem& m = list.Item(i);
     QTreeWidgetItem* item = tree->topLevelItem(i);
@@ -602,6 +616,7 @@ void THostWindow::PushListView(TBinding& b) {
     if (index >= 0) tree->scrollToItem(tree->topLevelItem(index));
     list.ClearScrollRequest();
   }
+  OpenListEditor(b);
 }
 
 void THostWindow::PullListView(TBinding& b) {

@@ -37,6 +37,7 @@
 #include <stdexcept>
 
 #include "dialogs/common/host/host_grid.h"
+#include "dialogs/common/host/host_list.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
 
@@ -181,9 +182,10 @@ std::string THostWindow::ControlOf(const QWidget* widget) const {
 void THostWindow::Build() {
   TFormState& form = Form();
   setObjectName(ToQt(form.Name()));
-  Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (form.BorderIcons & BorderIconSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (form.BorderIcons & BorderIconMinimize) flags |= Qt::WindowMinimizeButtonHint;
   if (form.Border == TBorderStyle::Sizeable) flags |= Qt::WindowMinMaxButtonsHint;
-  if (form.MinimizeButton) flags |= Qt::WindowMinimizeButtonHint;
   if (form.Border == TBorderStyle::None) flags = Qt::Dialog | Qt::FramelessWindowHint;
   setWindowFlags(flags);
   setSizeGripEnabled(form.Border == TBorderStyle::Sizeable);
@@ -215,6 +217,7 @@ void THostWindow::Build() {
       if (item->Kind != TControlKind::MenuItem) continue;
       auto* menu = bar->addMenu(QString());
       Bind(*item, nullptr, menu->menuAction());
+      ClickWhenOpening(menu, item->Name);
       BuildMenuItems(menu, item->Name, true);
     }
     outer->setMenuBar(bar);
@@ -505,6 +508,7 @@ QWidget* THostWindow::CreateListView(TControlState& control, QWidget* parent) {
   tree->header()->setSectionsClickable(true);
   tree->header()->setStretchLastSection(false);
   tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree->setItemDelegate(new THostListDelegate(*this, name, tree));
   connect(tree, &QTreeWidget::itemSelectionChanged, this, [this, name, tree] {
     if (m_pushing) return;
     Input([&] {
@@ -559,6 +563,7 @@ void THostWindow::BuildMenuItems(QMenu* menu, const std::string& parent, bool bi
       action = menu->addSeparator();
     } else if (!Form().Children(name).empty()) {
       QMenu* sub = menu->addMenu(QString());
+      if (bind) ClickWhenOpening(sub, name);
       BuildMenuItems(sub, name, bind);
       action = sub->menuAction();
     } else {
@@ -574,6 +579,10 @@ void THostWindow::BuildMenuItems(QMenu* menu, const std::string& parent, bool bi
       PushAction(temporary);
     }
   }
+}
+
+void THostWindow::ClickWhenOpening(QMenu* menu, const std::string& item) {
+  connect(menu, &QMenu::aboutToShow, this, [this, item] { Input([&] { m_presenter.Click(item); }); });
 }
 
 void THostWindow::ShowPopup(const std::string& name, const QPoint& globalPosition) {
@@ -744,6 +753,7 @@ void THostWindow::KeyEvent(QWidget* widget, QKeyEvent* event, bool& consumed) {
   if (key == VirtualKey::Return || key == VirtualKey::Escape) {
     if (auto* combo = qobject_cast<QComboBox*>(ControlWidget(name)); combo && combo->view()->isVisible()) wants = true;
     if (auto it = m_gridEditors.find(name); it != m_gridEditors.end() && it->second) wants = true;
+    if (auto it = m_listEditors.find(name); it != m_listEditors.end() && it->second.Editor) wants = true;
   }
   const int character = CharacterOf(*event);
   int newKey = key;

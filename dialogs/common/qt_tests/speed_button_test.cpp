@@ -19,7 +19,7 @@ class TPadForm : public TFormPresenter {
     TFormState& f = Form();
     f.Caption = "Pad";
     f.KeyPreview = true;
-    f.MinimizeButton = true;
+    f.BorderIcons = BorderIconSystemMenu | BorderIconMinimize;
     auto& field = f.Add<TLabelState>("Lab_Field");
     field.Caption = "12";
     field.Bold = true;
