@@ -47,6 +47,10 @@ bool TProcApiClient::Disconnect(int32_t kind, int32_t handle) { return FamilyOf(
 
 bool TProcApiClient::Destroy(int32_t kind, int32_t handle) { return FamilyOf(kind).Destroy(handle); }
 
+bool TProcApiClient::ReadSetup(int32_t handle, int fd) { return TaviAPI_SetupClient_ReadSetup(handle, fd); }
+
+bool TProcApiClient::WriteSetup(int32_t handle, int fd) { return TaviAPI_SetupClient_WriteSetup(handle, fd); }
+
 IClientApi& ProcApiClient() {
   static TProcApiClient client;
   return client;

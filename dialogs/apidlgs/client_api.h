@@ -29,6 +29,11 @@ class IClientApi {
   virtual bool Connect(int32_t kind, int32_t handle, int32_t* result) = 0;
   virtual bool Disconnect(int32_t kind, int32_t handle) = 0;
   virtual bool Destroy(int32_t kind, int32_t handle) = 0;
+  // TaviAPI_SetupClient_ReadSetup and _WriteSetup: the server's whole setup
+  // into the open file at its position, the file's whole content to the
+  // servers; they block until the transfer ended.
+  virtual bool ReadSetup(int32_t handle, int fd) = 0;
+  virtual bool WriteSetup(int32_t handle, int fd) = 0;
 };
 
 class TProcApiClient : public IClientApi {
@@ -39,6 +44,8 @@ class TProcApiClient : public IClientApi {
   bool Connect(int32_t kind, int32_t handle, int32_t* result) override;
   bool Disconnect(int32_t kind, int32_t handle) override;
   bool Destroy(int32_t kind, int32_t handle) override;
+  bool ReadSetup(int32_t handle, int fd) override;
+  bool WriteSetup(int32_t handle, int fd) override;
 };
 
 // The binding of the process, over the linked libTaviProcAPI.so.

@@ -32,3 +32,5 @@ IDialUpLinks* SetDialUpLinks(IDialUpLinks* links) {
 bool RasAvailable() { return g_rasAvailable; }
 
 void SetRasAvailable(bool available) { g_rasAvailable = available; }
+
+bool CheckRasAvailable() { return false; }

@@ -31,6 +31,14 @@ class TDialUpConnection {
   int32_t Delay = 10;  // seconds between attempts
 };
 
+// What the dial-up settings dialog shows and gives back: the phone-book entry
+// and the dial attempts.
+struct TDialUpSettings {
+  std::string Entry;
+  int32_t Attempts = 5;
+  int32_t Delay = 10;  // seconds between attempts
+};
+
 // What dials and hangs up links; the remote-access binding installs its own.
 class IDialUpLinks {
  public:
@@ -39,6 +47,13 @@ class IDialUpLinks {
   virtual void HangUp(TDialUpConnection& connection) = 0;
   // The connection goes away: it leaves the open links.
   virtual void Forget(TDialUpConnection& connection) = 0;
+  // Shows the dial-up settings dialog modally over the settings; true on OK,
+  // the settings then hold what the user chose. Without remote access there
+  // is no dialog: false.
+  virtual bool EditDialUpSettings(TDialUpSettings& settings) {
+    (void)settings;
+    return false;
+  }
 };
 
 // The installed links; without one, Establish fails and HangUp only clears the link.
@@ -49,3 +64,6 @@ IDialUpLinks* SetDialUpLinks(IDialUpLinks* links);
 // Whether the remote-access library could be loaded; false until it is probed.
 bool RasAvailable();
 void SetRasAvailable(bool available);
+// Probes the remote-access library (at the dialog library's load); false
+// while no binding of it is built in.
+bool CheckRasAvailable();

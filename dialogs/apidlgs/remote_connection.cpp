@@ -6,6 +6,7 @@
 #include "dialogs/apidlgs/client_api.h"
 #include "dialogs/apidlgs/connect_result.h"
 #include "dialogs/apidlgs/connections_registry.h"
+#include "dialogs/apidlgs/edit_connection_form.h"
 #include "dialogs/apidlgs/password_dialog.h"
 #include "dialogs/apidlgs/remote_connection_list.h"
 #include "dialogs/common/dialog_services.h"
@@ -24,6 +25,9 @@ constexpr char kDialUpEntry[] = "DialUpEntryname";
 constexpr char kDialUpRetries[] = "DialUpRetries";
 constexpr char kDialUpDelay[] = "DialUpDelay";
 constexpr size_t kDigestLength = 32;
+constexpr int32_t kMostDialUpValue = 999;  // attempts and seconds
+// What the password edit of the properties form shows for a saved password.
+constexpr char kSavedPasswordMask[] = "**********";
 
 int32_t ReadBounded(const TConnectionsRegistry& registry, const std::string& section, const char* ident,
                     int32_t fallback, int32_t low, int32_t high) {
@@ -44,7 +48,7 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-TNewConnectionInput NewConnectionInputOf(const TFormState& wizard, std::string dialUpEntry) {
+TNewConnectionInput NewConnectionInputOf(const TFormState& wizard, const TDialUpSettings& dialUp) {
   TNewConnectionInput input;
   input.Name = wizard.Get<TEditState>("edConnectionName").Text;
   input.Address = wizard.Get<TEditState>("edAddress").Text;
@@ -57,7 +61,9 @@ TNewConnectionInput NewConnectionInputOf(const TFormState& wizard, std::string d
     input.ConnectionType = ConnectionType::Lan;
   else if (wizard.Get<TRadioButtonState>("RBConnectViaModem").Checked)
     input.ConnectionType = ConnectionType::DialUp;
-  input.DialUpEntry = std::move(dialUpEntry);
+  input.DialUpEntry = dialUp.Entry;
+  input.DialUpAttempts = dialUp.Attempts;
+  input.DialUpDelay = dialUp.Delay;
   return input;
 }
 
@@ -75,8 +81,8 @@ TRemoteConnection::TRemoteConnection(TRemoteConnectionList& list, const std::str
   DialUp = std::make_unique<TDialUpConnection>(*this);
   if (ConnectionType == ConnectionType::DialUp) {
     DialUp->Entry = registry.ReadString(name, kDialUpEntry, "");
-    DialUp->Attempts = ReadBounded(registry, name, kDialUpRetries, 5, 0, 999);
-    DialUp->Delay = ReadBounded(registry, name, kDialUpDelay, 10, 0, 999);
+    DialUp->Attempts = ReadBounded(registry, name, kDialUpRetries, 5, 0, kMostDialUpValue);
+    DialUp->Delay = ReadBounded(registry, name, kDialUpDelay, 10, 0, kMostDialUpValue);
     DialUpText = DialUpTextOf(DialUp->Entry);
   }
   Connected = false;
@@ -93,7 +99,11 @@ TRemoteConnection::TRemoteConnection(TRemoteConnectionList& list, const TNewConn
   if (!SavePassword) PasswordDigest.clear();
   ConnectionType = std::clamp(wizard.ConnectionType, ConnectionType::Local, ConnectionType::DialUp);
   if (ConnectionType == ConnectionType::Local) Address = "localhost";
-  if (ConnectionType == ConnectionType::DialUp) DialUp->Entry = wizard.DialUpEntry;
+  if (ConnectionType == ConnectionType::DialUp) {
+    DialUp->Entry = wizard.DialUpEntry;
+    DialUp->Attempts = std::clamp(wizard.DialUpAttempts, 0, kMostDialUpValue);
+    DialUp->Delay = std::clamp(wizard.DialUpDelay, 0, kMostDialUpValue);
+  }
   Connected = false;
   DialUpText = DialUpTextOf(DialUp->Entry);
 }
@@ -190,4 +200,55 @@ bool TRemoteConnection::Disconnect(int32_t& handle, int32_t kind) {
 void TRemoteConnection::OnLinkLost() {
   int32_t handle = ClientHandle;
   Disconnect(handle, ClientKind);
+}
+
+bool TRemoteConnection::EditProperties(TRemoteConnectionList& list) {
+  TFrmEditConnection form;
+  TFormState& f = form.Form();
+  f.Get<TEditState>("edConnectionName").Text = Name;
+  f.Get<TEditState>("edAddress").Text = Address;
+  f.Get<TEditState>("edUsername").Text = UserName;
+  auto& password = f.Get<TEditState>("edPassword");
+  password.Text = Trimmed(PasswordDigest).empty() ? std::string() : kSavedPasswordMask;
+  password.Modified = false;
+  f.Get<TCheckBoxState>("cbSavePassword").SetChecked(SavePassword);
+  password.Enabled = SavePassword;
+  f.Get<TRadioButtonState>("RBConnectViaModem").Enabled = RasAvailable();
+  // Every connection's dial-up settings, so a connection switched to the
+  // modem starts from its own values (5 attempts, 10 seconds when new).
+  form.DialUp = {DialUp->Entry, DialUp->Attempts, DialUp->Delay};
+  switch (ConnectionType) {
+    case ConnectionType::Local:
+      f.CheckRadio("RBConnectLocal");
+      f.Get<TEditState>("edAddress").Enabled = false;
+      break;
+    case ConnectionType::Lan: f.CheckRadio("RBConnectViaLAN"); break;
+    case ConnectionType::DialUp:
+      f.CheckRadio("RBConnectViaModem");
+      f.Get<TButtonState>("BtnDialUpSettings").Enabled = RasAvailable();
+      break;
+    default: break;
+  }
+  if (DialogServices().ShowModal(form) != ModalResult::Ok) return false;
+
+  Name = f.Get<TEditState>("edConnectionName").Text;
+  Address = f.Get<TEditState>("edAddress").Text;  // a local connection keeps the address shown
+  UserName = f.Get<TEditState>("edUsername").Text;
+  if (password.Modified) PasswordDigest = ::PasswordDigest(list.ClientApi(), password.Text);
+  SavePassword = f.Get<TCheckBoxState>("cbSavePassword").Checked();
+  if (!SavePassword) PasswordDigest.clear();
+  if (f.Get<TRadioButtonState>("RBConnectLocal").Checked)
+    ConnectionType = ConnectionType::Local;
+  else if (f.Get<TRadioButtonState>("RBConnectViaLAN").Checked)
+    ConnectionType = ConnectionType::Lan;
+  else
+    ConnectionType = ConnectionType::DialUp;
+  if (ConnectionType == ConnectionType::DialUp) {
+    DialUp->Entry = form.DialUp.Entry;
+    DialUp->Attempts = std::clamp(form.DialUp.Attempts, 0, kMostDialUpValue);
+    DialUp->Delay = std::clamp(form.DialUp.Delay, 0, kMostDialUpValue);
+    DialUpText = DialUpTextOf(DialUp->Entry);
+  }
+  Save(list);
+  return true;
 }

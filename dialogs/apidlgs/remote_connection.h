@@ -40,10 +40,13 @@ struct TNewConnectionInput {
   bool SavePassword = false;                        // cbSavePassword
   int32_t ConnectionType = ConnectionType::Lan;     // RBConnectLocal, RBConnectViaLAN, RBConnectViaModem
   std::string DialUpEntry;                          // chosen in the wizard's dial-up settings
+  int32_t DialUpAttempts = 5;                       // set there too
+  int32_t DialUpDelay = 10;
 };
 
-// The input of a wizard form with those control names.
-TNewConnectionInput NewConnectionInputOf(const TFormState& wizard, std::string dialUpEntry);
+// The input of a wizard form with those control names and the settings of its
+// dial-up settings dialog.
+TNewConnectionInput NewConnectionInputOf(const TFormState& wizard, const TDialUpSettings& dialUp);
 
 class TRemoteConnection {
  public:
@@ -70,6 +73,10 @@ class TRemoteConnection {
   // Disconnects and destroys the client of the variable; false when this
   // connection was not connected.
   bool Disconnect(int32_t& handle, int32_t kind);
+  // The properties form (TFrmEditConnection) over this connection; after OK
+  // the connection takes what the form holds and is saved: true. False when
+  // the form was left otherwise.
+  bool EditProperties(TRemoteConnectionList& list);
   // The dial-up link dropped: disconnects the connection's own client.
   void OnLinkLost();
 

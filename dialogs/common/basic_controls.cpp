@@ -7,6 +7,7 @@ void TEditState::UserEdit(std::string text, int caret) {
   if (!m_undo) m_undo = Text;
   Text = std::move(text);
   SelStart = caret;
+  Modified = true;
 }
 
 void TEditState::Undo() {

@@ -29,9 +29,10 @@ struct TEditState : TControlState {
   char PasswordChar = 0;   // not 0: the text is hidden
   bool UpperCase = false;  // typed letters become capitals
   int SelStart = 0;        // caret position in bytes
+  bool Modified = false;   // the user changed the text since the program last cleared this
 
   // A change made by the user: the text before it becomes the undo text unless
-  // an earlier change since the last ClearUndo holds it already.
+  // an earlier change since the last ClearUndo holds it already; Modified is set.
   void UserEdit(std::string text, int caret);
   bool CanUndo() const { return m_undo.has_value(); }
   // Swaps text and undo text, as an edit control's single-step undo does.
@@ -175,4 +176,15 @@ struct TImageState : TControlState {
   explicit TImageState(std::string name) : TControlState(kKind, std::move(name)) { TabStop = false; }
   TStandardIcon Icon = TStandardIcon::None;
   int Size = 32;
+};
+
+// A button that never takes the focus (a key pad's button). Besides Click it
+// reports MouseDown when the mouse button goes down on it and MouseUp when that
+// button goes up again, so a command can run while it is held.
+struct TSpeedButtonState : TControlState {
+  static constexpr TControlKind kKind = TControlKind::SpeedButton;
+  explicit TSpeedButtonState(std::string name) : TControlState(kKind, std::move(name)) { TabStop = false; }
+  std::string Caption;  // "&" marks the character of its dialog key
+  std::string Action;   // an action: a click executes it; it shares its enabled state
+  TStandardIcon Icon = TStandardIcon::None;
 };

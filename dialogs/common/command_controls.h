@@ -31,7 +31,9 @@ struct TPopupMenuState : TControlState {
 };
 
 // A menu item; the caption "-" makes a separator. With an action, a click
-// executes the action and the item shows the action's caption and state.
+// executes the action and the item shows the action's caption and state. An
+// item of the main menu that holds others gets its Click when its menu opens
+// (so its handler can set the items' state first).
 struct TMenuItemState : TControlState {
   static constexpr TControlKind kKind = TControlKind::MenuItem;
   explicit TMenuItemState(std::string name) : TControlState(kKind, std::move(name)) { TabStop = false; }
@@ -39,6 +41,7 @@ struct TMenuItemState : TControlState {
   std::string ShortCut;
   std::string Action;
   bool Checked = false;
+  bool Default = false;  // the menu's default item, shown in bold
 };
 
 struct TToolBarState : TControlState {

@@ -21,11 +21,12 @@ struct TPanelState : TControlState {
 };
 
 // The pages are the TTabSheetState controls whose Parent is the page control,
-// in tab order.
+// in tab order. Without tabs it is a notebook: the program turns its pages.
 struct TPageControlState : TControlState {
   static constexpr TControlKind kKind = TControlKind::PageControl;
   explicit TPageControlState(std::string name) : TControlState(kKind, std::move(name)) {}
   int ActivePage = 0;  // index among the visible and hidden pages
+  bool ShowTabs = true;
 };
 
 struct TTabSheetState : TControlState {

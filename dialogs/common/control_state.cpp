@@ -30,6 +30,7 @@ const char* ControlKindName(TControlKind kind) {
     case TControlKind::Shape: return "shape";
     case TControlKind::ProgressBar: return "progress bar";
     case TControlKind::Image: return "image";
+    case TControlKind::SpeedButton: return "speed button";
   }
   return "control";
 }

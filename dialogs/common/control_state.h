@@ -38,6 +38,7 @@ enum class TControlKind : uint8_t {
   Shape,
   ProgressBar,
   Image,
+  SpeedButton,
 };
 
 // The kind's name, for messages.
@@ -58,6 +59,7 @@ struct TControlState {
   bool Enabled = true;
   std::string Hint;  // tool tip
   bool Bold = false;
+  int FontHeight = 0;  // pixels; 0 the style's size
   TColour TextColour = TColour::Default;
   TColour Colour = TColour::Default;  // background
   TBounds Bounds;                     // used by containers with TLayout::Absolute; sizes are minimum sizes elsewhere

@@ -1,6 +1,6 @@
 // IDialogServices: the modal steps and desktop services that presenters use:
 // message dialogs, the error box of an escaped exception, file dialogs, modal
-// forms, beep, busy cursor, pending messages, the Ctrl key, timers, the
+// and modeless forms, beep, busy cursor, pending messages, the Ctrl key, timers, the
 // clipboard and opening documents with the desktop. The program installs the
 // Qt services (TQtDialogServices), tests the scripted ones
 // (TScriptedDialogServices).
@@ -80,6 +80,8 @@ class IDialogServices {
   virtual bool SaveFileDialog(TFileDialogRequest& request) = 0;
   // Shows the form modally and answers its modal result.
   virtual int ShowModal(TFormPresenter& form) = 0;
+  // Shows the form without waiting; it stays until it closes or goes away.
+  virtual void ShowForm(TFormPresenter& form) = 0;
   virtual void Beep() = 0;
   // The busy cursor on or off; calls nest.
   virtual void SetBusyCursor(bool busy) = 0;

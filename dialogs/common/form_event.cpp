@@ -19,6 +19,9 @@ const char* EventKindName(TEventKind kind) {
     case TEventKind::PickList: return "PickList";
     case TEventKind::Timer: return "Timer";
     case TEventKind::Execute: return "Execute";
+    case TEventKind::MouseDown: return "MouseDown";
+    case TEventKind::MouseUp: return "MouseUp";
+    case TEventKind::Edited: return "Edited";
   }
   return "event";
 }

@@ -27,6 +27,10 @@ enum class TEventKind : uint8_t {
   PickList,      // Col, Row: fill the grid's PickList for this cell's editor
   Timer,         // a timer fired
   Execute,       // an action runs
+  MouseDown,     // the mouse button goes down on the control
+  MouseUp,       // the mouse button that went down on the control goes up
+  Edited,        // Index, Text: the user ended editing a list item's caption in place; the
+                 // caption becomes Text as the handler leaves it
 };
 
 const char* EventKindName(TEventKind kind);

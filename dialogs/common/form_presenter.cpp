@@ -184,6 +184,11 @@ bool TFormPresenter::Click(std::string_view name) {
       if (!button.Action.empty() && !m_form.IsUsable(button.Action)) return false;
       return ClickCommand(name, button.Action);
     }
+    case TControlKind::SpeedButton: {
+      auto& button = static_cast<TSpeedButtonState&>(*control);
+      if (!button.Action.empty() && !m_form.IsUsable(button.Action)) return false;
+      return ClickCommand(name, button.Action);
+    }
     case TControlKind::Action: return Execute(name);
     case TControlKind::CheckBox: static_cast<TCheckBoxState&>(*control).UserToggle(); break;
     case TControlKind::RadioButton: {
@@ -268,6 +273,41 @@ bool TFormPresenter::ColumnClick(std::string_view name, int column) {
   TFormEvent event(TEventKind::ColumnClick, std::string(name));
   event.Index = column;
   Fire(event);
+  return true;
+}
+
+bool TFormPresenter::EditCaption(std::string_view name, int index) {
+  TInput input(*this);
+  auto* list = m_form.Find<TListViewState>(name);
+  if (!list || list->ReadOnly || !m_form.IsUsable(name) || index < 0 || index >= list->Count()) return false;
+  TListItem& item = list->Item(index);
+  if (list->Editing() != &item) list->EditCaption(item);
+  list->ClearEditRequest();  // the user's editor is open already
+  return true;
+}
+
+bool TFormPresenter::EndEditCaption(std::string_view name, std::string text) {
+  TInput input(*this);
+  auto* list = m_form.Find<TListViewState>(name);
+  TListItem* item = list ? list->Editing() : nullptr;
+  if (!item) return false;
+  list->EndEditing();
+  list->ClearEditRequest();
+  TFormEvent event(TEventKind::Edited, std::string(name));
+  event.Index = list->IndexOf(item);
+  event.Text = std::move(text);
+  Fire(event);
+  // The handler may have deleted the item.
+  if (list->IndexOf(item) >= 0) item->Caption = std::move(event.Text);
+  return true;
+}
+
+bool TFormPresenter::CancelEditCaption(std::string_view name) {
+  TInput input(*this);
+  auto* list = m_form.Find<TListViewState>(name);
+  if (!list || !list->IsEditing()) return false;
+  list->EndEditing();
+  list->ClearEditRequest();
   return true;
 }
 
@@ -493,7 +533,24 @@ bool TFormPresenter::DialogChar(int character) {
     if (auto* b = dynamic_cast<TButtonState*>(control.get())) caption = &b->Caption;
     if (auto* c = dynamic_cast<TCheckBoxState*>(control.get())) caption = &c->Caption;
     if (auto* r = dynamic_cast<TRadioButtonState*>(control.get())) caption = &r->Caption;
+    if (auto* s = dynamic_cast<TSpeedButtonState*>(control.get())) caption = &s->Caption;
     if (caption && HasAccelerator(*caption, character) && m_form.IsUsable(control->Name)) return Click(control->Name);
   }
   return false;
+}
+
+bool TFormPresenter::MouseDown(std::string_view name) {
+  TInput input(*this);
+  if (!m_form.FindControl(name) || !m_form.IsUsable(name)) return false;
+  TFormEvent event(TEventKind::MouseDown, std::string(name));
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::MouseUp(std::string_view name) {
+  TInput input(*this);
+  if (!m_form.FindControl(name)) return false;
+  TFormEvent event(TEventKind::MouseUp, std::string(name));
+  Fire(event);
+  return true;
 }

@@ -84,6 +84,13 @@ class TFormPresenter {
   bool Focus(std::string_view control);
   bool SelectItem(std::string_view listView, int index, bool selected = true);
   bool ColumnClick(std::string_view listView, int column);
+  // In-place editing of a list item's caption (lists that are not ReadOnly):
+  // the user starts it (a click on the selected item's caption), accepts the
+  // edited text (Edited, then the caption becomes its Text) or cancels it.
+  // The end calls answer false when no caption was being edited.
+  bool EditCaption(std::string_view listView, int index);
+  bool EndEditCaption(std::string_view listView, std::string text);
+  bool CancelEditCaption(std::string_view listView);
   // The user picks an item of a combo box or radio group.
   bool ChooseItem(std::string_view control, int index);
   // A context request at (x, y) in the control, (-1, -1) from the keyboard;
@@ -116,6 +123,11 @@ class TFormPresenter {
   bool DialogKey(int key);
   // Clicks the button whose caption marks the character with "&".
   bool DialogChar(int character);
+  // The mouse button goes down on a control, and up again after it went down
+  // there (a held speed button); the release reaches the control even when
+  // the press made it unusable. A click of the button follows its MouseUp.
+  bool MouseDown(std::string_view control);
+  bool MouseUp(std::string_view control);
 
  protected:
   virtual void FormCreate() {}

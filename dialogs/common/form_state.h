@@ -19,6 +19,12 @@
 
 enum class TBorderStyle : uint8_t { Dialog, Single, Sizeable, None };
 enum class TFormPosition : uint8_t { Default, ScreenCenter, OwnerCenter };
+// The buttons of the title bar (bits of TFormState::BorderIcons); a sizeable
+// form also has the minimise and maximise buttons.
+enum TBorderIcon : uint32_t {
+  BorderIconSystemMenu = 1u << 0,  // the system menu and the close button
+  BorderIconMinimize = 1u << 1,
+};
 
 class TFormState {
  public:
@@ -30,6 +36,7 @@ class TFormState {
 
   std::string Caption;
   TBorderStyle Border = TBorderStyle::Dialog;
+  uint32_t BorderIcons = BorderIconSystemMenu;  // none: the user cannot close the window
   TFormPosition Position = TFormPosition::OwnerCenter;
   bool KeyPreview = false;  // the form's key handlers ("" as control name) see every key first
   int ClientWidth = 0;      // minimum size of the client area; 0 leaves it to the layout

@@ -87,6 +87,7 @@ enum class TColour : uint8_t {
   ButtonFace,
   Window,
   InactiveBorder,
+  Gray,
 };
 
 enum class TAlignment : uint8_t { Left, Right, Center };
@@ -116,6 +117,8 @@ enum class TStandardIcon : uint8_t {
   Computer,
   Folder,
   File,
+  Left,
+  Right,
 };
 
 // Position and size in pixels, as the forms give them; a width or height of 0

@@ -19,12 +19,22 @@ void TListViewState::Delete(TListItem& item) {
   const int index = IndexOf(&item);
   if (index < 0) return;
   if (m_scrollTo == &item) m_scrollTo = nullptr;
+  if (m_editing == &item) m_editing = nullptr;
+  if (m_editRequest == &item) m_editRequest = nullptr;
   m_items.erase(m_items.begin() + index);
 }
 
 void TListViewState::Clear() {
   m_items.clear();
   m_scrollTo = nullptr;
+  m_editing = nullptr;
+  m_editRequest = nullptr;
+}
+
+void TListViewState::EditCaption(TListItem& item) {
+  if (IndexOf(&item) < 0) return;
+  m_editing = &item;
+  m_editRequest = &item;
 }
 
 TListItem* TListViewState::Selected() const { return NextSelected(nullptr); }

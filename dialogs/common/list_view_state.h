@@ -34,6 +34,7 @@ struct TListViewState : TControlState {
   bool MultiSelect = false;
   bool CheckBoxes = false;
   bool ShowColumnHeaders = true;
+  bool ReadOnly = true;  // false: captions are edited in place (a click on the selected item's caption)
   // The custom comparison of AlphaSort (negative, 0, positive); none compares captions.
   std::function<int(const TListItem&, const TListItem&)> Compare;
 
@@ -69,8 +70,21 @@ struct TListViewState : TControlState {
   const TListItem* ScrollRequest() const { return m_scrollTo; }
   void ClearScrollRequest() { m_scrollTo = nullptr; }
 
+  // In-place editing of captions. EditCaption starts it for the item (the host
+  // opens its editor at the next copy); the presenter's EndEditCaption and
+  // CancelEditCaption end it as the user does.
+  void EditCaption(TListItem& item);
+  // The item whose caption is being edited, or none.
+  TListItem* Editing() const { return m_editing; }
+  bool IsEditing() const { return m_editing != nullptr; }
+  void EndEditing() { m_editing = nullptr; }
+  const TListItem* EditRequest() const { return m_editRequest; }
+  void ClearEditRequest() { m_editRequest = nullptr; }
+
  private:
   std::vector<std::unique_ptr<TListItem>> m_items;
   int m_updateDepth = 0;
   const TListItem* m_scrollTo = nullptr;
+  TListItem* m_editing = nullptr;
+  const TListItem* m_editRequest = nullptr;
 };

@@ -96,6 +96,11 @@ bool TScriptedDialogServices::OpenFileDialog(TFileDialogRequest& request) { retu
 
 bool TScriptedDialogServices::SaveFileDialog(TFileDialogRequest& request) { return FileDialog(true, request); }
 
+void TScriptedDialogServices::ShowForm(TFormPresenter& form) {
+  m_shownForms.push_back(form.Name());
+  form.BeginShow(false);
+}
+
 int TScriptedDialogServices::ShowModal(TFormPresenter& form) {
   m_modalForms.push_back(form.Name());
   TExpected expected = Take(TKind::Modal, form.Name(), {}, "form " + form.Name());

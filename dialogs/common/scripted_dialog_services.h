@@ -61,6 +61,8 @@ class TScriptedDialogServices : public IDialogServices {
   bool OpenFileDialog(TFileDialogRequest& request) override;
   bool SaveFileDialog(TFileDialogRequest& request) override;
   int ShowModal(TFormPresenter& form) override;
+  // Starts the form's showing (no window) and records it; nothing is expected.
+  void ShowForm(TFormPresenter& form) override;
   void Beep() override { ++m_beeps; }
   void SetBusyCursor(bool busy) override;
   void ProcessMessages() override { ++m_processed; }
@@ -74,6 +76,8 @@ class TScriptedDialogServices : public IDialogServices {
   const std::vector<TMessageRecord>& Messages() const { return m_messages; }
   const std::vector<TFileDialogRecord>& FileDialogs() const { return m_fileDialogs; }
   const std::vector<std::string>& ModalForms() const { return m_modalForms; }
+  // The forms shown without modality, in order.
+  const std::vector<std::string>& ShownForms() const { return m_shownForms; }
   int Beeps() const { return m_beeps; }
   bool BusyCursor() const { return m_busyDepth > 0; }
   // Every change of the cursor: true busy, false normal.
@@ -120,6 +124,7 @@ class TScriptedDialogServices : public IDialogServices {
   std::vector<TMessageRecord> m_messages;
   std::vector<TFileDialogRecord> m_fileDialogs;
   std::vector<std::string> m_modalForms;
+  std::vector<std::string> m_shownForms;
   int m_beeps = 0;
   int m_busyDepth = 0;
   std::vector<bool> m_cursorChanges;

@@ -30,4 +30,4 @@ def run_real_server_tests(program, ports, what, passed=None):
         check(run.returncode == 0, what + " pass")
         check("[  SKIPPED ]" not in output, what + " ran against the server")
         if passed is not None:
-            check("[  PASSED  ] %d tests." % passed in output, "%d of them ran" % passed)
+            check("[  PASSED  ] %d test%s." % (passed, "" if passed == 1 else "s") in output, "%d of them ran" % passed)

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,27 +17,16 @@
 #include "compat/registry.h"
 #include "dialogs/apidlgs/client_api.h"
 #include "dialogs/apidlgs/connections_registry.h"
+#include "dialogs/apidlgs/dial_up_connection.h"
+#include "registry_folder.h"
 
 namespace apidlgs_test {
 
 // HALCYRA_REGISTRY in a temporary folder for the lifetime of the test.
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "apidlgs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    if (const char* former = std::getenv("HALCYRA_REGISTRY")) former_ = former;
-    setenv("HALCYRA_REGISTRY", folder_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (former_.empty())
-      unsetenv("HALCYRA_REGISTRY");
-    else
-      setenv("HALCYRA_REGISTRY", former_.c_str(), 1);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  void SetUp() override { folder_ = std::make_unique<TRegistryFolder>(); }
+  void TearDown() override { folder_.reset(); }
 
   // The key below HKCU, created.
   static compat::RegistryKey Key(const std::string& path) {
@@ -71,16 +62,15 @@ class RegistryTest : public ::testing::Test {
   static std::string ConnectionValues(const std::string& name) { return Values(std::string(kConnectionsKey) + "\\" + name); }
   // The current user's hive file as it is on disk.
   std::string HiveFile() const {
-    std::ifstream in(folder_ + "/HKCU.reg", std::ios::binary);
+    std::ifstream in(Folder() + "/HKCU.reg", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
-  const std::string& Folder() const { return folder_; }
+  const std::string& Folder() const { return folder_->Folder(); }
 
  private:
-  std::string folder_;
-  std::string former_;
+  std::unique_ptr<TRegistryFolder> folder_;
 };
 
 // Writes a whole saved connection as the table gives it.
@@ -134,12 +124,70 @@ class TRecordingClientApi : public TProcApiClient {
     Calls.push_back(Family(kind) + "Destroy(" + std::to_string(handle) + ")");
     return true;
   }
+  bool ReadSetup(int32_t handle, int fd) override { return Transfer("ReadSetup", handle, fd); }
+  bool WriteSetup(int32_t handle, int fd) override { return Transfer("WriteSetup", handle, fd); }
 
   std::vector<std::string> Calls;
+  // Runs inside a transfer call, while it blocks.
+  std::function<void()> DuringTransfer;
+  bool TransferWorks = true;
   bool CreateWorks = true;
   bool ConnectWorks = true;
   int32_t Result = 0;
   int32_t NextHandle = 41;
+
+ private:
+  bool Transfer(const char* what, int32_t handle, int fd) {
+    Calls.push_back(std::string("TaviAPI_SetupClient_") + what + "(" + std::to_string(handle) + ", " + std::to_string(fd) + ")");
+    if (DuringTransfer) DuringTransfer();
+    return TransferWorks;
+  }
+};
+
+// Records the dial-up calls; the links it makes are numbered. Its dial-up
+// settings dialog answers with Settings (when Accept) and records what it
+// was opened with.
+class TRecordingLinks : public IDialUpLinks {
+ public:
+  TRecordingLinks() : m_former(SetDialUpLinks(this)) {}
+  ~TRecordingLinks() override { SetDialUpLinks(m_former); }
+  TRecordingLinks(const TRecordingLinks&) = delete;
+  TRecordingLinks& operator=(const TRecordingLinks&) = delete;
+  bool Establish(TDialUpConnection& c) override {
+    Calls.push_back("Establish " + c.Entry);
+    if (Works) c.Link = 900;
+    return Works;
+  }
+  void HangUp(TDialUpConnection& c) override {
+    Calls.push_back("HangUp " + std::to_string(c.Link));
+    c.Link = 0;
+  }
+  void Forget(TDialUpConnection& c) override { Calls.push_back("Forget " + c.Entry); }
+  bool EditDialUpSettings(TDialUpSettings& settings) override {
+    Calls.push_back("Settings " + settings.Entry + " " + std::to_string(settings.Attempts) + " " +
+                    std::to_string(settings.Delay));
+    if (Accept) settings = Settings;
+    return Accept;
+  }
+  std::vector<std::string> Calls;
+  bool Works = true;
+  bool Accept = true;
+  TDialUpSettings Settings{"ISP", 3, 20};
+
+ private:
+  IDialUpLinks* m_former;
+};
+
+// Remote access on or off for the lifetime of the object.
+class TRasAvailable {
+ public:
+  explicit TRasAvailable(bool available) : m_former(RasAvailable()) { SetRasAvailable(available); }
+  ~TRasAvailable() { SetRasAvailable(m_former); }
+  TRasAvailable(const TRasAvailable&) = delete;
+  TRasAvailable& operator=(const TRasAvailable&) = delete;
+
+ private:
+  bool m_former;
 };
 
 }  // namespace apidlgs_test

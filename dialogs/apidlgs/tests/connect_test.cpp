@@ -9,6 +9,7 @@ namespace {
 using apidlgs_test::kDigestOfGeheim;
 using apidlgs_test::kDigestOfNothing;
 using apidlgs_test::TRecordingClientApi;
+using apidlgs_test::TRecordingLinks;
 using apidlgs_test::WriteConnection;
 using Calls = std::vector<std::string>;
 
@@ -30,28 +31,6 @@ class ConnectSaved : public apidlgs_test::RegistryTest {
   TRecordingClientApi api_;
   TRemoteConnectionList list_{api_};
   TScriptedDialogServices dialogs_;
-};
-
-// Records the dial-up calls; the links it makes are numbered.
-class TRecordingLinks : public IDialUpLinks {
- public:
-  TRecordingLinks() : m_former(SetDialUpLinks(this)) {}
-  ~TRecordingLinks() override { SetDialUpLinks(m_former); }
-  bool Establish(TDialUpConnection& c) override {
-    Calls.push_back("Establish " + c.Entry);
-    if (Works) c.Link = 900;
-    return Works;
-  }
-  void HangUp(TDialUpConnection& c) override {
-    Calls.push_back("HangUp " + std::to_string(c.Link));
-    c.Link = 0;
-  }
-  void Forget(TDialUpConnection& c) override { Calls.push_back("Forget " + c.Entry); }
-  std::vector<std::string> Calls;
-  bool Works = true;
-
- private:
-  IDialUpLinks* m_former;
 };
 
 TEST_F(ConnectSaved, AConnectedConnectionIsRefusedAndTheHandleStaysUntouched) {

@@ -250,7 +250,7 @@ TEST_F(SavedConnections, TheWizardsControlsGiveTheInput) {
   for (auto [radio, type] : {std::pair{"RBConnectLocal", 0}, std::pair{"RBConnectViaLAN", 1},
                              std::pair{"RBConnectViaModem", 2}}) {
     wizard.CheckRadio(radio);
-    const TNewConnectionInput input = NewConnectionInputOf(wizard, "ISP");
+    const TNewConnectionInput input = NewConnectionInputOf(wizard, {"ISP", 3, 20});
     EXPECT_EQ(input.ConnectionType, type) << radio;
     EXPECT_EQ(input.Name, "Lab");
     EXPECT_EQ(input.Address, "10.0.0.9");
@@ -258,6 +258,8 @@ TEST_F(SavedConnections, TheWizardsControlsGiveTheInput) {
     EXPECT_EQ(input.Password, "geheim");
     EXPECT_TRUE(input.SavePassword);
     EXPECT_EQ(input.DialUpEntry, "ISP");
+    EXPECT_EQ(input.DialUpAttempts, 3);
+    EXPECT_EQ(input.DialUpDelay, 20);
   }
 }
 

@@ -39,6 +39,7 @@ QColor ColourOf(TColour colour, const QWidget* widget) {
     case TColour::ButtonFace: return palette.color(QPalette::Button);
     case TColour::Window: return palette.color(QPalette::Base);
     case TColour::InactiveBorder: return {0xD4, 0xD0, 0xC8};
+    case TColour::Gray: return {0x80, 0x80, 0x80};
   }
   return {};
 }
@@ -66,6 +67,8 @@ QIcon IconOf(TStandardIcon icon, const QWidget* widget) {
     case TStandardIcon::Computer: pixmap = QStyle::SP_ComputerIcon; break;
     case TStandardIcon::Folder: pixmap = QStyle::SP_DirIcon; break;
     case TStandardIcon::File: pixmap = QStyle::SP_FileIcon; break;
+    case TStandardIcon::Left: pixmap = QStyle::SP_ArrowLeft; break;
+    case TStandardIcon::Right: pixmap = QStyle::SP_ArrowRight; break;
     default: return {};
   }
   return style->standardIcon(pixmap, nullptr, widget);

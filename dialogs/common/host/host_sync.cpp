@@ -15,11 +15,13 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -66,6 +68,14 @@ void SetRadioChecked(QRadioButton* radio, bool checked) {
   radio->setAutoExclusive(true);
 }
 
+// Sets the button's picture when it is not the one copied last (kept in last).
+void PushIcon(QAbstractButton* button, TStandardIcon icon, std::vector<std::string>& last) {
+  const std::string code = std::to_string(static_cast<int>(icon));
+  if (!last.empty() && last[0] == code) return;
+  button->setIcon(IconOf(icon, button));
+  last = {code};
+}
+
 constexpr int kNodeRole = Qt::UserRole + 1;
 constexpr int kStateRole = Qt::UserRole + 2;
 
@@ -95,6 +105,13 @@ void THostWindow::Pull() {
 void THostWindow::PushFocus() {
   const std::string& active = Form().ActiveControl;
   if (active == m_pushedFocus) return;
+  if (active.empty()) {
+    // The presenter took the focus away: no control keeps it.
+    m_pushedFocus.clear();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && focus->window() == this) focus->clearFocus();
+    return;
+  }
   QWidget* widget = ControlWidget(active);
   if (!widget || !widget->isVisible() || !widget->isEnabled()) return;
   m_pushedFocus = active;
@@ -137,17 +154,20 @@ void THostWindow::PushCommon(TBinding& b) {
   if (c.Kind != TControlKind::TabSheet && w->isHidden() == c.Visible) w->setHidden(!c.Visible);
   PushBounds(b);
   bool enabled = c.Enabled;
-  if (c.Kind == TControlKind::Button) {
-    const auto& action = static_cast<const TButtonState&>(c).Action;
+  if (c.Kind == TControlKind::Button || c.Kind == TControlKind::SpeedButton) {
+    const auto& action = c.Kind == TControlKind::Button ? static_cast<const TButtonState&>(c).Action
+                                                        : static_cast<const TSpeedButtonState&>(c).Action;
     if (const auto* a = Form().Find<TActionState>(action)) enabled = enabled && a->Enabled;
   }
   if (w->testAttribute(Qt::WA_ForceDisabled) == enabled) w->setEnabled(enabled);
   Update(w, ToQt(c.Hint), &QWidget::toolTip, &QWidget::setToolTip);
-  if (b.Bold != c.Bold) {
-    QFont font = w->font();
+  if (b.Bold != c.Bold || b.FontHeight != c.FontHeight) {
+    QFont font = c.FontHeight > 0 || b.FontHeight == 0 ? w->font() : QApplication::font(w);
     font.setBold(c.Bold);
+    if (c.FontHeight > 0) font.setPixelSize(c.FontHeight);
     w->setFont(font);
     b.Bold = c.Bold;
+    b.FontHeight = c.FontHeight;
   }
   if (b.TextColour != c.TextColour || b.Colour != c.Colour) {
     QPalette palette = QApplication::palette(w);
@@ -184,6 +204,11 @@ void THostWindow::PushAction(TBinding& b) {
       text = ToQt(item.Caption);
       shortcut = ToQt(item.ShortCut);
       checked = item.Checked;
+      if (a->font().bold() != item.Default) {
+        QFont font = a->font();
+        font.setBold(item.Default);
+        a->setFont(font);
+      }
       break;
     }
     case TControlKind::ToolButton: {
@@ -333,11 +358,7 @@ void THostWindow::PushControl(TBinding& b) {
       const std::string& caption = s.Caption.empty() && action ? action->Caption : s.Caption;
       Update(button, ToQt(caption), &QPushButton::text, &QPushButton::setText);
       Update(button, Form().DefaultButton == s.Name, &QPushButton::isDefault, &QPushButton::setDefault);
-      const TStandardIcon icon = s.Icon == TStandardIcon::None && action ? action->Icon : s.Icon;
-      if (b.Items.empty() || b.Items[0] != std::to_string(static_cast<int>(icon))) {
-        button->setIcon(IconOf(icon, button));
-        b.Items = {std::to_string(static_cast<int>(icon))};
-      }
+      PushIcon(button, s.Icon == TStandardIcon::None && action ? action->Icon : s.Icon, b.Items);
       break;
     }
     case TControlKind::GroupBox: {
@@ -359,6 +380,10 @@ void THostWindow::PushControl(TBinding& b) {
       }
       if (s.ActivePage >= 0 && s.ActivePage < pages->count())
         Update(pages, s.ActivePage, &QTabWidget::currentIndex, &QTabWidget::setCurrentIndex);
+      if (pages->tabBar()->isHidden() == s.ShowTabs) {
+        pages->tabBar()->setHidden(!s.ShowTabs);
+        pages->setDocumentMode(!s.ShowTabs);
+      }
       break;
     }
     case TControlKind::ListView: PushListView(b); break;
@@ -396,6 +421,20 @@ void THostWindow::PushControl(TBinding& b) {
       if (timer->interval() != s.Interval) timer->setInterval(s.Interval);
       if (s.Enabled && !timer->isActive()) timer->start();
       if (!s.Enabled && timer->isActive()) timer->stop();
+      break;
+    }
+    case TControlKind::SpeedButton: {
+      auto& s = static_cast<TSpeedButtonState&>(c);
+      auto* button = static_cast<QToolButton*>(w);
+      const auto* action = Form().Find<TActionState>(s.Action);
+      const std::string& caption = s.Caption.empty() && action ? action->Caption : s.Caption;
+      Update(button, ToQt(caption), &QToolButton::text, &QToolButton::setText);
+      const TStandardIcon icon = s.Icon == TStandardIcon::None && action ? action->Icon : s.Icon;
+      PushIcon(button, icon, b.Items);
+      const Qt::ToolButtonStyle style = icon == TStandardIcon::None ? Qt::ToolButtonTextOnly
+                                        : caption.empty()           ? Qt::ToolButtonIconOnly
+                                                                    : Qt::ToolButtonTextBesideIcon;
+      Update(button, style, &QToolButton::toolButtonStyle, &QToolButton::setToolButtonStyle);
       break;
     }
     case TControlKind::Shape: {
@@ -539,8 +578,12 @@ void THostWindow::PushListView(TBinding& b) {
 
   while (tree->topLevelItemCount() > list.Count()) delete tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
   while (tree->topLevelItemCount() < list.Count()) tree->addTopLevelItem(new QTreeWidgetItem());
+  Update(tree, list.ReadOnly ? QAbstractItemView::EditTriggers(QAbstractItemView::NoEditTriggers)
+                             : QAbstractItemView::EditTriggers(QAbstractItemView::SelectedClicked),
+         &QAbstractItemView::editTriggers, &QAbstractItemView::setEditTriggers);
   Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
   if (list.CheckBoxes) flags |= Qt::ItemIsUserCheckable;
+  if (!list.ReadOnly) flags |= Qt::ItemIsEditable;
   for (int i = 0; i < list.Count(); ++i) {
     const TListItem& m = list.Item(i);
     QTreeWidgetItem* item = tree->topLevelItem(i);
@@ -573,6 +616,7 @@ void THostWindow::PushListView(TBinding& b) {
     if (index >= 0) tree->scrollToItem(tree->topLevelItem(index));
     list.ClearScrollRequest();
   }
+  OpenListEditor(b);
 }
 
 void THostWindow::PullListView(TBinding& b) {

@@ -28,6 +28,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +37,7 @@
 #include <stdexcept>
 
 #include "dialogs/common/host/host_grid.h"
+#include "dialogs/common/host/host_list.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
 
@@ -180,7 +182,9 @@ std::string THostWindow::ControlOf(const QWidget* widget) const {
 void THostWindow::Build() {
   TFormState& form = Form();
   setObjectName(ToQt(form.Name()));
-  Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (form.BorderIcons & BorderIconSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (form.BorderIcons & BorderIconMinimize) flags |= Qt::WindowMinimizeButtonHint;
   if (form.Border == TBorderStyle::Sizeable) flags |= Qt::WindowMinMaxButtonsHint;
   if (form.Border == TBorderStyle::None) flags = Qt::Dialog | Qt::FramelessWindowHint;
   setWindowFlags(flags);
@@ -213,6 +217,7 @@ void THostWindow::Build() {
       if (item->Kind != TControlKind::MenuItem) continue;
       auto* menu = bar->addMenu(QString());
       Bind(*item, nullptr, menu->menuAction());
+      ClickWhenOpening(menu, item->Name);
       BuildMenuItems(menu, item->Name, true);
     }
     outer->setMenuBar(bar);
@@ -466,6 +471,16 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
       return bar;
     }
     case TControlKind::StatusBar: widget = new QStatusBar(parent); break;
+    case TControlKind::SpeedButton: {
+      // Never takes the focus; pressed and released also when the mouse leaves and comes back while held.
+      auto* button = new QToolButton(parent);
+      button->setFocusPolicy(Qt::NoFocus);
+      connect(button, &QToolButton::pressed, this, [this, name] { Input([&] { m_presenter.MouseDown(name); }); });
+      connect(button, &QToolButton::released, this, [this, name] { Input([&] { m_presenter.MouseUp(name); }); });
+      connect(button, &QToolButton::clicked, this, [this, name] { Input([&] { m_presenter.Click(name); }); });
+      widget = button;
+      break;
+    }
     case TControlKind::Shape: widget = new THostShape(parent); break;
     case TControlKind::ProgressBar: widget = new QProgressBar(parent); break;
     case TControlKind::Image: widget = new QLabel(parent); break;
@@ -493,6 +508,7 @@ QWidget* THostWindow::CreateListView(TControlState& control, QWidget* parent) {
   tree->header()->setSectionsClickable(true);
   tree->header()->setStretchLastSection(false);
   tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree->setItemDelegate(new THostListDelegate(*this, name, tree));
   connect(tree, &QTreeWidget::itemSelectionChanged, this, [this, name, tree] {
     if (m_pushing) return;
     Input([&] {
@@ -547,6 +563,7 @@ void THostWindow::BuildMenuItems(QMenu* menu, const std::string& parent, bool bi
       action = menu->addSeparator();
     } else if (!Form().Children(name).empty()) {
       QMenu* sub = menu->addMenu(QString());
+      if (bind) ClickWhenOpening(sub, name);
       BuildMenuItems(sub, name, bind);
       action = sub->menuAction();
     } else {
@@ -562,6 +579,10 @@ void THostWindow::BuildMenuItems(QMenu* menu, const std::string& parent, bool bi
       PushAction(temporary);
     }
   }
+}
+
+void THostWindow::ClickWhenOpening(QMenu* menu, const std::string& item) {
+  connect(menu, &QMenu::aboutToShow, this, [this, item] { Input([&] { m_presenter.Click(item); }); });
 }
 
 void THostWindow::ShowPopup(const std::string& name, const QPoint& globalPosition) {
@@ -602,8 +623,7 @@ void THostWindow::Open() {
   m_presenter.BeginShow(false);
   Push();
   if (!m_presenter.IsShowing()) return;
-  if (Form().Position == TFormPosition::ScreenCenter && screen())
-    move(screen()->availableGeometry().center() - rect().center());
+  CenterOnScreen();
   AttachToHostWindow(this);
   show();
   raise();
@@ -617,8 +637,7 @@ int THostWindow::RunModal() {
   m_presenter.BeginShow(true);
   Push();
   if (!m_presenter.IsShowing()) return m_presenter.ModalResult();
-  if (Form().Position == TFormPosition::ScreenCenter && screen())
-    move(screen()->availableGeometry().center() - rect().center());
+  CenterOnScreen();
   setModal(true);
   AttachToHostWindow(this);
   QTimer::singleShot(0, this, [this] {
@@ -628,6 +647,13 @@ int THostWindow::RunModal() {
   exec();
   if (m_presenter.IsShowing()) m_presenter.EndShow();  // the window went without the form's close
   return m_presenter.ModalResult();
+}
+
+void THostWindow::CenterOnScreen() {
+  if (Form().Position != TFormPosition::ScreenCenter || !screen()) return;
+  // Before the first showing the window has its default size, not the layout's.
+  if (!testAttribute(Qt::WA_Resized)) adjustSize();
+  move(screen()->availableGeometry().center() - rect().center());
 }
 
 void THostWindow::keyPressEvent(QKeyEvent* event) {
@@ -664,10 +690,14 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
   bool consumed = false;
   switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-      // A key goes first to the focus widget, then up to its parents: take it once.
-      if (!m_forwarding && widget == QApplication::focusWidget()) KeyEvent(widget, static_cast<QKeyEvent*>(event), consumed);
+    case QEvent::KeyRelease: {
+      // A key goes first to the focus widget (the window itself while no
+      // control has the focus), then up to its parents: take it once.
+      const QWidget* focus = QApplication::focusWidget();
+      if (!m_forwarding && (widget == focus || (!focus && widget == this)))
+        KeyEvent(widget, static_cast<QKeyEvent*>(event), consumed);
       break;
+    }
     case QEvent::FocusIn: {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       if (m_pushing || reason == Qt::PopupFocusReason) break;
@@ -680,6 +710,17 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ContextMenu:
       if (!m_forwarding) ContextEvent(widget, static_cast<QContextMenuEvent*>(event), consumed);
       break;
+    case QEvent::MouseButtonRelease: {
+      // A label is clicked when the left button goes up over it.
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const TBinding* b = Find(ControlOf(widget));
+      if (!b || b->Widget != widget || b->Control->Kind != TControlKind::Label || mouse->button() != Qt::LeftButton ||
+          !widget->rect().contains(mouse->position().toPoint()))
+        break;
+      const std::string name = b->Control->Name;
+      Input([&] { m_presenter.Click(name); });
+      break;
+    }
     case QEvent::MouseButtonDblClick: {
       const std::string name = ControlOf(widget);
       TBinding* b = Find(name);
@@ -698,7 +739,8 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void THostWindow::KeyEvent(QWidget* widget, QKeyEvent* event, bool& consumed) {
   const int key = VirtualKeyOf(*event);
-  if (key == VirtualKey::Tab) return;  // focus moves: the window's own business
+  // Tab moves the focus, the window's own business; its release is the form's.
+  if (key == VirtualKey::Tab && event->type() == QEvent::KeyPress) return;
   const std::string name = ControlOf(widget);
   const uint32_t shift = ShiftOf(event->modifiers());
   if (event->type() == QEvent::KeyRelease) {
@@ -711,6 +753,7 @@ void THostWindow::KeyEvent(QWidget* widget, QKeyEvent* event, bool& consumed) {
   if (key == VirtualKey::Return || key == VirtualKey::Escape) {
     if (auto* combo = qobject_cast<QComboBox*>(ControlWidget(name)); combo && combo->view()->isVisible()) wants = true;
     if (auto it = m_gridEditors.find(name); it != m_gridEditors.end() && it->second) wants = true;
+    if (auto it = m_listEditors.find(name); it != m_listEditors.end() && it->second.Editor) wants = true;
   }
   const int character = CharacterOf(*event);
   int newKey = key;

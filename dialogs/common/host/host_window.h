@@ -68,6 +68,13 @@ class THostWindow : public QDialog {
   bool GridMoving(const std::string& grid, const QModelIndex& from, const QModelIndex& to);
   void GridEditorOpened(const std::string& grid, QWidget* editor);
   void GridEditorClosed(const std::string& grid, QWidget* editor);
+  // The in-place editor of a list item's caption: whether the presenter lets
+  // the user edit the item, the editor opened, its text accepted, the editor
+  // gone (the presenter hears of the end once the editor has closed).
+  bool ListEditorOpening(const std::string& list, int index);
+  void ListEditorOpened(const std::string& list, QWidget* editor);
+  void ListEditorAccepted(const std::string& list, QWidget* editor, const QString& text);
+  void ListEditorClosed(const std::string& list, QWidget* editor);
   bool IsPushing() const { return m_pushing; }
 
  protected:
@@ -86,6 +93,7 @@ class THostWindow : public QDialog {
     TColour TextColour = TColour::Default;
     TColour Colour = TColour::Default;
     bool Bold = false;
+    int FontHeight = 0;
     std::vector<int> Widths;
     std::vector<std::string> Items;
   };
@@ -104,6 +112,8 @@ class THostWindow : public QDialog {
   QWidget* CreateGrid(TControlState& control, QWidget* parent);
   QWidget* CreateRadioGroup(TControlState& control, QWidget* parent);
   void BuildMenuItems(QMenu* menu, const std::string& parent, bool bind);
+  // The item that holds the menu's items gets its Click as the menu opens.
+  void ClickWhenOpening(QMenu* menu, const std::string& item);
   void ShowPopup(const std::string& menu, const QPoint& globalPosition);
   TBinding& Bind(TControlState& control, QWidget* widget, QAction* action = nullptr);
   TBinding* Find(std::string_view name);
@@ -118,6 +128,8 @@ class THostWindow : public QDialog {
   void PushClientSize();
   void PushAction(TBinding& binding);
   void PushListView(TBinding& binding);
+  // Opens the editor of the caption the presenter asked to edit.
+  void OpenListEditor(TBinding& binding);
   void PullListView(TBinding& binding);
   void PushTreeView(TBinding& binding);
   void PullTreeView(TBinding& binding);
@@ -129,6 +141,7 @@ class THostWindow : public QDialog {
   void KeyEvent(QWidget* widget, QKeyEvent* event, bool& consumed);
   void ContextEvent(QWidget* widget, QContextMenuEvent* event, bool& consumed);
   void FollowClose();
+  void CenterOnScreen();
   void ShowError(const QString& text);
 
   TFormPresenter& m_presenter;
@@ -136,6 +149,12 @@ class THostWindow : public QDialog {
   std::map<std::string, TBinding*, std::less<>> m_byName;
   std::map<const QWidget*, TBinding*> m_byWidget;
   std::map<std::string, QPointer<QWidget>, std::less<>> m_gridEditors;
+  struct TListEditor {
+    QPointer<QWidget> Editor;
+    bool Accepted = false;
+    QString Text;
+  };
+  std::map<std::string, TListEditor, std::less<>> m_listEditors;
   bool m_pushing = false;
   bool m_dead = false;
   bool m_forwarding = false;  // a context event handed on to the widget's own menu

@@ -186,6 +186,8 @@ bool TQtDialogServices::SaveFileDialog(TFileDialogRequest& request) { return Fil
 
 int TQtDialogServices::ShowModal(TFormPresenter& form) { return ShowFormModal(form); }
 
+void TQtDialogServices::ShowForm(TFormPresenter& form) { ::ShowForm(form); }
+
 void TQtDialogServices::Beep() { QApplication::beep(); }
 
 void TQtDialogServices::SetBusyCursor(bool busy) {

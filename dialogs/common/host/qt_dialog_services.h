@@ -23,6 +23,7 @@ class TQtDialogServices : public IDialogServices {
   bool OpenFileDialog(TFileDialogRequest& request) override;
   bool SaveFileDialog(TFileDialogRequest& request) override;
   int ShowModal(TFormPresenter& form) override;
+  void ShowForm(TFormPresenter& form) override;
   void Beep() override;
   void SetBusyCursor(bool busy) override;
   void ProcessMessages() override;

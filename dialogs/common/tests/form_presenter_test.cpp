@@ -269,6 +269,63 @@ TEST(FormPresenter, ListSelectionFollowsTheModeOfTheList) {
   EXPECT_EQ(events, (std::vector<std::pair<int, bool>>{{0, true}, {2, true}, {0, true}}));
 }
 
+TEST(FormPresenter, CaptionsAreEditedInPlaceOnlyInListsThatAreNotReadOnly) {
+  TListForm form;
+  auto& list = form.Form().Get<TListViewState>("LV_Items");
+  std::vector<std::string> edited;
+  form.On("LV_Items", TEventKind::Edited, [&](TFormEvent& e) {
+    edited.push_back(std::to_string(e.Index) + " " + e.Text);
+    if (e.Text == "taken") e.Text = list.Item(e.Index).Caption;  // refused: the old caption stays
+  });
+  EXPECT_FALSE(form.EditCaption("LV_Items", 1));  // read-only
+  EXPECT_FALSE(list.IsEditing());
+  list.ReadOnly = false;
+  EXPECT_FALSE(form.EditCaption("LV_Items", 3));
+  ASSERT_TRUE(form.EditCaption("LV_Items", 1));
+  EXPECT_EQ(list.Editing(), &list.Item(1));
+  EXPECT_EQ(list.EditRequest(), nullptr);  // the user's editor is open already
+  ASSERT_TRUE(form.EndEditCaption("LV_Items", "bee"));
+  EXPECT_EQ(list.Item(1).Caption, "bee");
+  EXPECT_FALSE(list.IsEditing());
+  EXPECT_FALSE(form.EndEditCaption("LV_Items", "again"));  // nothing is being edited
+
+  // The program starts the editing (the host opens its editor); a refusal keeps the caption.
+  list.EditCaption(list.Item(2));
+  EXPECT_EQ(list.EditRequest(), &list.Item(2));
+  ASSERT_TRUE(form.EndEditCaption("LV_Items", "taken"));
+  EXPECT_EQ(list.Item(2).Caption, "c");
+  // Cancelled: no event, the caption stays.
+  ASSERT_TRUE(form.EditCaption("LV_Items", 0));
+  EXPECT_TRUE(form.CancelEditCaption("LV_Items"));
+  EXPECT_FALSE(list.IsEditing());
+  EXPECT_EQ(list.Item(0).Caption, "a");
+  EXPECT_EQ(edited, (std::vector<std::string>{"1 bee", "2 taken"}));
+
+  // An item deleted while it is edited ends the editing.
+  list.EditCaption(list.Item(0));
+  list.Delete(list.Item(0));
+  EXPECT_FALSE(list.IsEditing());
+  EXPECT_EQ(list.EditRequest(), nullptr);
+  // A handler that deletes the edited item is no fault.
+  form.On("LV_Items", TEventKind::Edited, [&](TFormEvent& e) { list.Delete(list.Item(e.Index)); });
+  ASSERT_TRUE(form.EditCaption("LV_Items", 0));
+  EXPECT_TRUE(form.EndEditCaption("LV_Items", "gone"));
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Item(0).Caption, "c");
+}
+
+TEST(FormPresenter, AnEditIsModifiedByTheUsersChangesOnly) {
+  TProbeForm form;
+  auto& edit = form.Form().Get<TEditState>("E_Name");
+  edit.Text = "**********";
+  EXPECT_FALSE(edit.Modified);
+  form.Type("E_Name", "x");
+  EXPECT_TRUE(edit.Modified);
+  edit.Modified = false;
+  edit.UserEdit(edit.Text, 0);  // the same text: no change
+  EXPECT_FALSE(edit.Modified);
+}
+
 TEST(FormPresenter, ContextRequestsOpenThePopupMenuUnlessAHandlerTakesThem) {
   TListForm form;
   std::string log;

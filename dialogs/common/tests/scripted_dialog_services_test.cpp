@@ -84,6 +84,19 @@ TEST(ScriptedDialogServices, ModalFormsRunTheirScriptOrAnswerDirectly) {
   EXPECT_EQ(dialogs.ModalForms(), (std::vector<std::string>{"TAskForm", "TAskForm", "TAskForm"}));
 }
 
+TEST(ScriptedDialogServices, ModelessFormsAreShownAndRecordedWithoutAnExpectation) {
+  TScriptedDialogServices dialogs;
+  TAskForm form;
+  DialogServices().ShowForm(form);
+  EXPECT_TRUE(form.IsShowing());
+  EXPECT_FALSE(form.IsModal());
+  form.Close();
+  EXPECT_FALSE(form.IsShowing());
+  EXPECT_EQ(dialogs.ShownForms(), (std::vector<std::string>{"TAskForm"}));
+  EXPECT_TRUE(dialogs.ModalForms().empty());
+  EXPECT_EQ(dialogs.Problems(), "");
+}
+
 TEST(ScriptedDialogServices, BeepsCursorAndTimersAreRecorded) {
   TScriptedDialogServices dialogs;
   {
