@@ -131,13 +131,20 @@ TEST(CatalogueTextInstaller, EachPassEnumeratesLoadsEveryTextOfAKindThenSetsItsR
 }
 
 TEST(CatalogueTextInstaller, InstallCatalogueTextsRunsTheNativeThenTheTranslatedPass) {
+  const TCatalogue catalogue;
   MrvActTest_ClearCallLog();
   MrvPLC::InstallCatalogueTexts();
-  std::vector<std::string> switches;
-  for (const std::string& line : Lines(MrvActTest_CallLog())) {
-    if (line.starts_with("MrvAct_SetNativeTranslation")) switches.push_back(line);
+
+  std::vector<std::string> expected;
+  for (bool translated : {false, true}) {
+    for (std::string& line : ExpectedPass(catalogue, translated)) {
+      if (!line.starts_with("load ")) expected.push_back(std::move(line));
+    }
   }
-  EXPECT_EQ(switches, (std::vector<std::string>{"MrvAct_SetNativeTranslation 0", "MrvAct_SetNativeTranslation 1"}));
+  const std::vector<std::string> lines = Lines(MrvActTest_CallLog());
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1;
+  EXPECT_TRUE(MrvActTest_NativeTranslation()) << "the translated mode stays in force";
 }
 
 TEST(CatalogueTextInstaller, ARecordKeepsWhatTheLibraryFilledExceptItsTwoTexts) {
