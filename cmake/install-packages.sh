@@ -24,7 +24,12 @@ halcyra_install_packages() {
 # One build configuration for test.sh and run.sh, so that neither rebuilds the
 # other's work: -O1 without debug information compiles in two thirds of the
 # time (configure build/ with -DHALCYRA_DEBUG_INFO=ON by hand for a build to debug).
+# halcyra_build [target...]: the targets named, else everything.
 halcyra_build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_DEBUG_INFO=OFF
-  cmake --build build -j "$(nproc)"
+  if [ $# -gt 0 ]; then
+    cmake --build build -j "$(nproc)" --target "$@"
+  else
+    cmake --build build -j "$(nproc)"
+  fi
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -95,7 +96,8 @@ class TModalAnswers {
   }
 
   QTimer m_deadline;
-  QWidget* m_answered = nullptr;
+  // A guarded pointer: a new window made where a deleted one lay is not taken for it.
+  QPointer<QWidget> m_answered;
 };
 
 std::string Box() { return std::string("box libLangProbe|") + kWarningText + "|warning icon, application modal, on top, no owner"; }
