@@ -54,14 +54,18 @@ int TRegStorage::BeginWriteSection(const std::string& section) {
 }
 
 int TRegStorage::EndSection() {
+  int result = 0;
+  if (m_key.valid() && !m_pending.empty()) result = RegistryErrorCode(m_key.WriteValues(m_pending));
+  m_pending.clear();
   m_key = RegistryKey();
   m_values.clear();
-  return 0;
+  return result;
 }
 
 int TRegStorage::WriteKey(const std::string& key, const std::string& value) {
   if (!m_key.valid()) return 6;  // no section open
-  return RegistryErrorCode(m_key.WriteString(key, value));
+  m_pending.push_back({key, compat::RegistryType::kString, value});
+  return 0;
 }
 
 int TRegStorage::BeginReadSection(const std::string& section) {

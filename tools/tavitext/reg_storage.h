@@ -21,6 +21,7 @@ class TRegStorage : public TIOStorage {
   explicit TRegStorage(bool readMode, std::string name = {}) : TIOStorage(readMode, std::move(name)) {}
 
   int BeginWriteSection(const std::string& section) override;
+  // Writes the section's pairs and closes its key.
   int EndSection() override;
   int WriteKey(const std::string& key, const std::string& value) override;
   // Reads the section's value names in the registry's order.
@@ -32,6 +33,9 @@ class TRegStorage : public TIOStorage {
   compat::RegistryKey m_key;  // the open section
   // The section as it was read: its values in order.
   std::vector<compat::RegistryValue> m_values;
+  // The pairs written into the open section: they go into the registry in one
+  // change when the section ends, since each change rewrites the hive file.
+  std::vector<compat::RegistryValue> m_pending;
 };
 
 // The path of the section's key under HKEY_LOCAL_MACHINE.

@@ -127,6 +127,29 @@ TEST_F(TRegistryCopyTest, AMissingCopyGivesFileNotFound) {
   EXPECT_TRUE(m_document.List(TableOutputGroup).Entry(0).Group->SecondGroup);
 }
 
+TEST_F(TRegistryCopyTest, FullTablesOf4096InputsGoThereAndBack) {
+  m_document.New();
+  m_document.InputSize = 4096;
+  for (const int kind : {TableInputText, TableAlarmText, TableInputGroup}) m_document.List(kind).Resize(4096);
+  for (int i = 0; i < 4096; ++i) {
+    m_document.List(TableInputText).Entry(i).Text->SetText("Input " + std::to_string(i + 1));
+    m_document.List(TableAlarmText).Entry(i).Text->SetText("Alarm " + std::to_string(i + 1));
+    m_document.List(TableInputGroup).Entry(i).Group->SecondGroup = i % 2 == 1;
+  }
+  ASSERT_EQ(SaveCopy(), 0);
+  TTextTableDocument read;
+  TIOModule module(read);
+  module.UseRegistry = true;
+  ASSERT_EQ(module.Load(), 0);
+  ASSERT_EQ(read.InputSize, 4096);
+  for (const int i : {0, 1, 2047, 4095}) {
+    EXPECT_EQ(read.List(TableInputText).Entry(i).Text->Text(), "Input " + std::to_string(i + 1));
+    EXPECT_EQ(read.List(TableAlarmText).Entry(i).Cell, "Alarm " + std::to_string(i + 1));
+    EXPECT_EQ(read.List(TableInputGroup).Entry(i).Group->SecondGroup, i % 2 == 1);
+  }
+  EXPECT_EQ(SectionValues("Input Group").substr(0, 14), "0002=2\n0004=2\n");
+}
+
 TEST(RegistryErrorCode, GivesTheWindowsNumbers) {
   EXPECT_EQ(RegistryErrorCode(RegistryStatus::kOk), 0);
   EXPECT_EQ(RegistryErrorCode(RegistryStatus::kNotFound), 2);
