@@ -1,6 +1,7 @@
 #include "tools/tavitext/io_progress_form.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/string_table.h"
@@ -12,12 +13,17 @@ TIOProgressForm::TIOProgressForm(TIOModule& module) : TFormPresenter("TIOProgres
   TFormState& f = Form();
   f.Caption = TaviTextString(TaviTextText::ProgressCaption);
   f.ClientWidth = 360;
+  f.ClientHeight = 96;
+  f.Layout = TLayout::Absolute;
   f.Position = TFormPosition::OwnerCenter;
   f.BorderIcons = 0;
-  f.Add<TLabelState>("LabelStep").Caption = TaviTextString(TaviTextText::ProgressStepDesign);
-  f.Add<TProgressBarState>("ProgressBar");
+  auto& step = f.Add<TLabelState>("LabelStep");
+  step.Caption = TaviTextString(TaviTextText::ProgressStepDesign);
+  step.Bounds = {12, 10, 336, 18};
+  f.Add<TProgressBarState>("ProgressBar").Bounds = {12, 32, 336, 20};
   auto& cancel = f.Add<TButtonState>("ButtonCancel");
   cancel.Caption = TaviTextString(TaviTextText::ProgressCancel);
+  cancel.Bounds = {136, 62, 88, 26};
   f.CancelButton = "ButtonCancel";
   auto& timer = f.Add<TTimerState>("Timer");
   timer.Interval = 1;
@@ -39,15 +45,19 @@ void TIOProgressForm::TimerTick() {
   m_module.FileName = FileName;
   m_module.UseRegistry = UseRegistry;
   m_module.Progress = this;
+  std::string failure;
   try {
     m_lastResult = LoadMode ? m_module.Load() : m_module.Save();
-  } catch (...) {
-    m_module.Progress = nullptr;
-    Close(ModalResult::Cancel);
-    throw;
+  } catch (const std::exception& error) {
+    // The dialog closes whatever happened; the lists stay as far as they came.
+    failure = error.what();
+    m_lastResult = -1;
   }
   m_module.Progress = nullptr;
-  if (m_lastResult == 1) {
+  Close(ModalResult::Ok);
+  if (!failure.empty()) {
+    DialogServices().ShowException(failure);
+  } else if (m_lastResult == 1) {
     DialogServices().MessageDialog(
         {TMessageType::None, "", TaviTextString(TaviTextText::TransferCancelled), ButtonOk, 0});
   } else if (m_lastResult != 0) {
@@ -55,7 +65,6 @@ void TIOProgressForm::TimerTick() {
         FormatText(TaviTextString(TaviTextText::TransferFailed), {std::to_string(m_lastResult)});
     DialogServices().MessageDialog({TMessageType::None, "", text, ButtonOk, 0});
   }
-  Close(ModalResult::Ok);
 }
 
 void TIOProgressForm::SetRange(int minimum, int maximum, int position) {

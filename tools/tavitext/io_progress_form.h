@@ -24,7 +24,8 @@ class TIOProgressForm : public TFormPresenter, private ITransferProgress {
   std::string FileName;
   bool UseRegistry = false;
 
-  // The outcome of the last transfer (0, 1 cancelled, or the error code).
+  // The outcome of the last transfer (0, 1 cancelled, the error code, or -1
+  // when an exception ended it).
   int LastResult() const { return m_lastResult; }
 
  protected:
