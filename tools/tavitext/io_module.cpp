@@ -87,21 +87,21 @@ int TIOModule::Load() {
 
 int TIOModule::Save(TIOStorage& storage) {
   m_storage = &storage;
-  InitProgress();
-  const int result = RunSteps(false);
-  m_storage = nullptr;
-  return result;
+  return RunSteps(false);
 }
 
 int TIOModule::Load(TIOStorage& storage) {
   m_storage = &storage;
-  InitProgress();
-  const int result = RunSteps(true);
-  m_storage = nullptr;
-  return result;
+  return RunSteps(true);
 }
 
 int TIOModule::RunSteps(bool load) {
+  // The storage belongs to this transfer only, however it ends.
+  struct TRelease {
+    TIOStorage*& Storage;
+    ~TRelease() { Storage = nullptr; }
+  } release{m_storage};
+  InitProgress();
   int result = m_storage->OpenResult();
   if (result == 0) result = load ? ReadOptions() : WriteOptions();
   for (int kind = 0; kind < kTableKinds; ++kind) {
