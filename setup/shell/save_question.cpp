@@ -25,7 +25,7 @@ TTQX_DlgSaveSO::TTQX_DlgSaveSO(bool connected, bool fromServer) : TFormPresenter
 
   auto& top = form.Add<TPanelState>("PanelQuestion");
   top.Layout = TLayout::Absolute;
-  top.Bounds = {0, 0, kWidth, 120};
+  top.Bounds = {0, 0, kWidth, 100};
   auto& icon = form.Add<TImageState>("Image1", "PanelQuestion");
   icon.Icon = TStandardIcon::Question;
   icon.Bounds = {12, 12, 32, 32};
@@ -47,7 +47,7 @@ TTQX_DlgSaveSO::TTQX_DlgSaveSO(bool connected, bool fromServer) : TFormPresenter
 
   auto& buttons = form.Add<TPanelState>("PanelButtons");
   buttons.Layout = TLayout::Absolute;
-  buttons.Bounds = {0, 120, kWidth, 41};
+  buttons.Bounds = {0, 100, kWidth, 41};
   AddButton(form, "BT_Yes", "&Yes", 68, ModalResult::Yes);
   AddButton(form, "BT_No", "&No", 151, ModalResult::No);
   AddButton(form, "BT_Cancel", "Cancel", 234, ModalResult::Cancel);

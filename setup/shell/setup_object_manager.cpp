@@ -157,28 +157,33 @@ bool CQX_SetupObjectManager::NewSetup() {
 
 bool CQX_SetupObjectManager::LoadFromFile(uint32_t captionId, const std::string& path) {
   if (path.empty()) return false;
-  THourglass hourglass;
   std::unique_ptr<TQsmRegistry> tree;
   std::unique_ptr<CServerSetupObject> setup;
-  try {
-    TRegFileStream stream(path.c_str(), TRegFileStream::Mode::kRead);
-    if (!stream.IsOpen()) throw EQsmRegistry("the file does not open");
-    tree = std::make_unique<TQsmRegistry>(CServerSetupObject::kRootName, stream);
-    setup = SetupFromTree(*tree);
-  } catch (...) {
+  bool read = false;
+  bool exchanged = false;
+  {
+    THourglass hourglass;
+    try {
+      TRegFileStream stream(path.c_str(), TRegFileStream::Mode::kRead);
+      if (!stream.IsOpen()) throw EQsmRegistry("the file does not open");
+      tree = std::make_unique<TQsmRegistry>(CServerSetupObject::kRootName, stream);
+      setup = SetupFromTree(*tree);
+      read = true;
+      delete Setup;
+      Setup = setup.release();
+      Committed = std::move(tree);
+      Modified = false;
+      exchanged = true;
+    } catch (...) {
+    }
+  }
+  // The boxes come after the hourglass.
+  if (!read) {
     ErrorBox(captionId, ShellText::Error, ShellText::CannotOpenFile);
-    return false;
-  }
-  try {
-    delete Setup;
-    Setup = setup.release();
-    Committed = std::move(tree);
-    Modified = false;
-    return true;
-  } catch (...) {
+  } else if (!exchanged) {
     ErrorBox(captionId, ShellText::Error);
-    return false;
   }
+  return exchanged;
 }
 
 bool CQX_SetupObjectManager::ImportFromFile() {
@@ -221,6 +226,7 @@ void CQX_SetupObjectManager::ExportToFile() {
   }
 
   FileName = path;
+  bool written = false;
   {
     THourglass hourglass;
     try {
@@ -229,10 +235,11 @@ void CQX_SetupObjectManager::ExportToFile() {
       Committed->Write(stream);
       stream.Flush();
       Modified = false;
+      written = true;
     } catch (...) {
-      ErrorBox(ShellText::Export, ShellText::FileWriteError);
     }
   }
+  if (!written) ErrorBox(ShellText::Export, ShellText::FileWriteError);
   if (restoreMode) chmod(path.c_str(), info.st_mode & 07777);
 }
 
@@ -311,23 +318,27 @@ bool CQX_SetupObjectManager::EditAsRegistry() {
     result = ModalResult::None;
   }
   if (result != ModalResult::Ok || !tree) return false;
-  std::unique_ptr<CServerSetupObject> setup;
+  bool failed = false;
+  std::string failure;
   {
     THourglass hourglass;
     try {
-      setup = SetupFromTree(*tree);
+      std::unique_ptr<CServerSetupObject> setup = SetupFromTree(*tree);
+      delete Setup;
+      Setup = setup.release();
+      Modified = true;
+      MarkUsersModified(true);
     } catch (const std::exception& error) {
-      ShowMessageDialog(TMessageType::Error, TaviSetString(ShellText::Caption), TaviSetString(ShellText::Error),
-                        error.what(), ButtonsOK, 0);
-      return false;
+      failed = true;
+      failure = error.what();
     } catch (...) {
-      ErrorBox(ShellText::Caption, ShellText::Error);
-      return false;
+      failed = true;
     }
-    delete Setup;
-    Setup = setup.release();
-    Modified = true;
-    MarkUsersModified(true);
+  }
+  if (failed) {
+    ShowMessageDialog(TMessageType::Error, TaviSetString(ShellText::Caption), TaviSetString(ShellText::Error),
+                      failure, ButtonsOK, 0);
+    return false;
   }
   Commit();
   return true;
