@@ -67,7 +67,7 @@ void TSQLBookmark::Write(Buffer& buffer) const {
 }
 
 void FillBookmark(TSQLBookmark& bookmark, int32_t session_handle, int32_t time_stamp, int32_t serial,
-                  int64_t position, const std::vector<CTableCursor*>& cursors) {
+                  int64_t position, std::span<CTableCursor* const> cursors) {
   CheckTableCount(cursors.size());
   bookmark.table_count = static_cast<int32_t>(cursors.size());
   bookmark.session_handle = session_handle;
@@ -80,7 +80,7 @@ void FillBookmark(TSQLBookmark& bookmark, int32_t session_handle, int32_t time_s
   }
 }
 
-bool BookmarkFits(const TSQLBookmark& bookmark, const std::vector<CTableCursor*>& cursors) {
+bool BookmarkFits(const TSQLBookmark& bookmark, std::span<CTableCursor* const> cursors) {
   if (bookmark.table_count != static_cast<int32_t>(cursors.size())) return false;
   for (const CTableCursor* cursor : cursors) {
     if (FindEntry(bookmark, cursor->Table->Index) == nullptr) return false;
@@ -88,7 +88,7 @@ bool BookmarkFits(const TSQLBookmark& bookmark, const std::vector<CTableCursor*>
   return true;
 }
 
-void ApplyBookmarkRestoreIds(const TSQLBookmark& bookmark, const std::vector<CTableCursor*>& cursors) {
+void ApplyBookmarkRestoreIds(const TSQLBookmark& bookmark, std::span<CTableCursor* const> cursors) {
   for (CTableCursor* cursor : cursors) {
     if (const TSQLBookmarkEntry* entry = FindEntry(bookmark, cursor->Table->Index)) {
       cursor->RestoreRecordId = entry->record_id;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "framework/base/buffer.h"
@@ -66,11 +67,11 @@ static_assert(sizeof(TSQLBookmark) == 216);
 // Header from the arguments, one entry per cursor in search order; more than
 // 16 cursors raise "Too many bookmark tables. Implementation limit exceeded.".
 void FillBookmark(TSQLBookmark& bookmark, int32_t session_handle, int32_t time_stamp, int32_t serial,
-                  int64_t position, const std::vector<CTableCursor*>& cursors);
+                  int64_t position, std::span<CTableCursor* const> cursors);
 // Same count, and every cursor's table index among the entries.
-bool BookmarkFits(const TSQLBookmark& bookmark, const std::vector<CTableCursor*>& cursors);
+bool BookmarkFits(const TSQLBookmark& bookmark, std::span<CTableCursor* const> cursors);
 // Each cursor's restore record id from the first entry with its table index.
-void ApplyBookmarkRestoreIds(const TSQLBookmark& bookmark, const std::vector<CTableCursor*>& cursors);
+void ApplyBookmarkRestoreIds(const TSQLBookmark& bookmark, std::span<CTableCursor* const> cursors);
 // Whether two bookmarks denote the same row (handle, stamp and serial aside).
 bool SameBookmarkRow(const TSQLBookmark& a, const TSQLBookmark& b);
 
