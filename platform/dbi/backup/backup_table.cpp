@@ -410,6 +410,17 @@ void TDbiBackupTable<Factory, Record, IndexRecord>::Convert(const uint8_t* recor
   if constexpr (!kEmpty<IndexRecord>) {
     std::optional<Record> copy;
     const Record& known = KnownRecord<Record>(record, size, copy);
+    if constexpr (requires { ColumnFromRecord(known, area, row, run_base, 0); }) {
+      // A row that wants a few columns gets those alone.
+      if (const uint8_t* wanted = row.WantedFields()) {
+        row.NewRow();
+        const auto count = int32_t(std::min<size_t>(FieldCount(), row.Offsets().size()));
+        for (int32_t column = 0; column < count; ++column) {
+          if (wanted[column] != 0) ColumnFromRecord(known, area, row, run_base, column);
+        }
+        return;
+      }
+    }
     if constexpr (requires { RowFromRecord(known, area, row, run_base); }) {
       RowFromRecord(known, area, row, run_base);
     } else {

@@ -158,9 +158,9 @@ void SetEventDataValue(CTableRecordBuffer& row, const Record& record, int32_t co
 
 // The Samples columns both layouts store alike; the lists' references are
 // decoded by `decode` into parts of elements of `element_size` bytes.
-template <typename Record, typename Decode>
+template <typename Record, typename Decode, typename Other>
 void SetSamplesColumn(const Record& record, const TSlotDataArea& area, CTableRecordBuffer& row, uint64_t run_base,
-                      int32_t column, Decode decode, uint32_t element_size) {
+                      int32_t column, Decode decode, uint32_t element_size, Other other) {
   using namespace samples;
   switch (column) {
     case kSampleID:
@@ -196,7 +196,7 @@ void SetSamplesColumn(const Record& record, const TSlotDataArea& area, CTableRec
       return SetBlobUnlessEmpty(row, kSampleData, record.SampleDataLength, record.SampleDataUnit, run_base,
                                 record.SampleID);
     default:
-      return;
+      return other(column);
   }
 }
 
@@ -327,23 +327,19 @@ void StoreColumns(const Record& record, const TSlotDataArea& area, CTableRecordB
 void ColumnFromRecord(const TPlxSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                       uint64_t run_base, int32_t column) {
   using namespace samples;
-  switch (column) {
-    case kMediaFlags:
+  SetSamplesColumn(record, area, row, run_base, column, DecodeShortReference, kId48Size, [&](int32_t other) {
+    if (other == kMediaFlags) {
       row.SetUInt8(kMediaFlags, record.MediaFlags);
       return;
-    case kRingNo:
-    case kArchiveLevel:
-    case kRingAL: {
-      if ((record.RingArchiveLevel & 0x80) == 0) return;
-      const uint8_t level = record.RingArchiveLevel & 0x7F;
-      if (column == kRingNo) row.SetUInt8(kRingNo, record.RingNo);
-      if (column == kArchiveLevel) row.SetUInt8(kArchiveLevel, level);
-      if (column == kRingAL) row.SetUInt16(kRingAL, uint16_t(record.RingNo * 256 + level));
+    }
+    if ((other != kRingNo && other != kArchiveLevel && other != kRingAL) || (record.RingArchiveLevel & 0x80) == 0) {
       return;
     }
-    default:
-      return SetSamplesColumn(record, area, row, run_base, column, DecodeShortReference, kId48Size);
-  }
+    const uint8_t level = record.RingArchiveLevel & 0x7F;
+    if (other == kRingNo) row.SetUInt8(kRingNo, record.RingNo);
+    if (other == kArchiveLevel) row.SetUInt8(kArchiveLevel, level);
+    if (other == kRingAL) row.SetUInt16(kRingAL, uint16_t(record.RingNo * 256 + level));
+  });
 }
 
 void RowFromRecord(const TPlxSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
@@ -436,11 +432,9 @@ namespace MirraneCompatibility {
 
 void ColumnFromRecord(const TCompatSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                       uint64_t run_base, int32_t column) {
-  if (column == samples::kMediaFlags) {
-    if ((record.Flags & 2) != 0) row.SetUInt8(samples::kMediaFlags, record.MediaFlags);
-    return;
-  }
-  SetSamplesColumn(record, area, row, run_base, column, DecodeCompatReference, kIdSize);
+  SetSamplesColumn(record, area, row, run_base, column, DecodeCompatReference, kIdSize, [&](int32_t other) {
+    if (other == samples::kMediaFlags && (record.Flags & 2) != 0) row.SetUInt8(samples::kMediaFlags, record.MediaFlags);
+  });
 }
 
 void RowFromRecord(const TCompatSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,

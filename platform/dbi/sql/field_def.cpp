@@ -53,14 +53,6 @@ bool CStringFieldDef::MatchesCondition(const uint8_t* data, const CFieldConditio
   }
 }
 
-int64_t CDateTimeFieldDef::FileTime(const uint8_t* data, bool gmt) {
-  uint64_t stored;
-  std::memcpy(&stored, data, sizeof(stored));
-  const int64_t milliseconds = static_cast<int64_t>(stored & 0xFFFFFFFFFFFFull);
-  const int64_t bias = static_cast<int16_t>(stored >> 48);
-  return gmt ? milliseconds * 10000 : (milliseconds - bias * 60000) * 10000;
-}
-
 bool CDateTimeFieldDef::MatchesCondition(const uint8_t* data, const CFieldCondition& condition) const {
   return MatchesInt64(FileTime(data, condition.gmt), condition);
 }

@@ -94,7 +94,13 @@ class CDateTimeFieldDef : public CFieldDef {
       : CFieldDef(table, name, kTypeDateTime, non_key, 0, 0, hidden) {}
   bool MatchesCondition(const uint8_t* data, const CFieldCondition& condition) const override;
   // The stored value as a file time: UTC under `gmt`, else local time.
-  static int64_t FileTime(const uint8_t* data, bool gmt);
+  static int64_t FileTime(const uint8_t* data, bool gmt) {
+    uint64_t stored;
+    std::memcpy(&stored, data, sizeof(stored));
+    const int64_t milliseconds = static_cast<int64_t>(stored & 0xFFFFFFFFFFFFull);
+    const int64_t bias = static_cast<int16_t>(stored >> 48);
+    return gmt ? milliseconds * 10000 : (milliseconds - bias * 60000) * 10000;
+  }
 };
 
 template <typename TBlobDesc>

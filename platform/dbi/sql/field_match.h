@@ -16,7 +16,7 @@ namespace Zantor::Sql {
 // compared type. Kinds 3 and 12 to 15 are written as comparisons, so that a
 // floating-point NaN satisfies none of them.
 template <typename T, typename Of>
-bool MatchesKind(const T& x, const CFieldCondition& c, int32_t kind, Of of) {
+[[gnu::always_inline]] inline bool MatchesKind(const T& x, const CFieldCondition& c, int32_t kind, Of of) {
   switch (kind) {
     case 2:
       return x == of(c.value);

@@ -70,6 +70,7 @@ class CTableRecordBuffer {
   // One byte per field of the table, non-zero for a wanted field; null wants
   // every field. The array must outlive its use.
   void SetWantedFields(const uint8_t* wanted) { wanted_ = wanted; }
+  const uint8_t* WantedFields() const { return wanted_; }
   bool Wants(int32_t field_index) const {
     return wanted_ == nullptr || static_cast<uint32_t>(field_index) >= field_count_ ||
            wanted_[static_cast<uint32_t>(field_index)] != 0;
@@ -124,7 +125,7 @@ class CTableRecordBuffer {
   // A value of natural width; a field the reader does not want is left absent.
   // Where the area has room (as Append would find it) the value is stored here.
   bool SetFixed(int32_t field_index, const void* value, size_t size) {
-    if (!Wants(field_index)) return true;
+    if (wanted_ != nullptr && !Wants(field_index)) return true;
     const size_t used = static_cast<size_t>(write_ - data_);
     if (!Viewing() && static_cast<uint32_t>(field_index) < field_count_ && capacity_ - used >= size + kReserve &&
         used + size <= kMaxRowSize) {
@@ -158,6 +159,7 @@ bool MatchesConditions(const CTableRecordBuffer& buffer, const std::vector<CFiel
 // One of them.
 inline bool MatchesCondition(const CTableRecordBuffer& buffer, const CFieldCondition& condition) {
   const uint8_t* data = condition.field == nullptr ? nullptr : buffer.FieldData(condition.field->Index);
+  if (condition.kind > kCondIsNotNull) return data != nullptr && condition.field->MatchesCondition(data, condition);
   if (condition.kind == kCondIsNull) return data == nullptr;
   if (condition.kind == kCondIsNotNull) return data != nullptr;
   return data != nullptr && condition.field->MatchesCondition(data, condition);

@@ -177,6 +177,61 @@ TEST_F(BackupTables, TheOlderVcaTableAnswersNoRowButStillSeesAnAbort) {
   }
 }
 
+// The SampleIDs of every row of the statement, forward or backward.
+std::vector<int64_t> SampleIds(CSQLCatalog& catalog, const char* text, bool backward) {
+  ReferencePointer<CSQLSession> session;
+  Zantor::Sql::TSqlError error;
+  EXPECT_TRUE(catalog.OpenSession(text, session, error)) << text << ": " << error.text;
+  std::vector<int64_t> ids;
+  if (!session) return ids;
+  for (int32_t mode = backward ? CSQLSession::kFetchLast : CSQLSession::kFetchFirst;;
+       mode = CSQLSession::kFetchCurrent) {
+    int32_t count = backward ? -1 : 1;
+    int64_t position = 0;
+    Zantor::Sql::CResultColumns columns = nullptr;
+    Zantor::Sql::TSQLBookmark bookmark;
+    EXPECT_TRUE(session->Fetch(mode, count, position, columns, nullptr, error, bookmark)) << text;
+    if (columns == nullptr) return ids;
+    const uint8_t* data = columns[0]->Buffer->FieldData(columns[0]->FieldIndex);
+    int64_t id = -1;
+    if (data != nullptr) std::memcpy(&id, data, sizeof id);
+    ids.push_back(id);
+  }
+}
+
+// The conditions a table tests itself (on their columns, before a record's
+// checksum) find the rows the same conditions find in the program (NOTOPT),
+// damaged records and other channels among them, both ways.
+TEST_F(BackupTables, ConditionsTheTableTestsFindWhatTheProgramFinds) {
+  const std::vector<bool> sound = {true, false, true, true, false, true, true, true, false, true, true, true};
+  const std::vector<uint64_t> channels = {3, 3, 2, 3, 2, 7, 3, 0, 3, 3, 2, 3};
+  Open(SamplesFile(sound, channels));
+  struct Case {
+    const char* condition;
+    std::vector<int64_t> ids;
+  };
+  const Case cases[] = {
+      {"Samples.ChannelID = 3", {1, 4, 7, 10, 12}},
+      {"Samples.ChannelID <> 3 AND Samples.SampleID > 2", {3, 6, 8, 11}},
+      {"Samples.ChannelID IN (2, 7 TO 9) AND Samples.SampleID BETWEEN [3, 11)", {3, 6}},
+      {"Samples.SampleID NOT BETWEEN [2, 11]", {1, 12}},
+      {"Samples.BackLink IS NULL AND Samples.ChannelID = 0", {8}},
+  };
+  for (const Case& c : cases) {
+    for (const bool backward : {false, true}) {
+      SCOPED_TRACE(std::string(c.condition) + (backward ? " backward" : ""));
+      std::vector<int64_t> expected = c.ids;
+      if (backward) expected.assign(c.ids.rbegin(), c.ids.rend());
+      const std::string with = std::string("select SampleID from Samples with ") + c.condition;
+      EXPECT_EQ(SampleIds(catalog_, with.c_str(), backward), expected);
+      EXPECT_EQ(SampleIds(catalog_, ("NOTOPT " + with).c_str(), backward), expected);
+    }
+  }
+  // A WHERE program on a column the statement does not select reads it all the same.
+  EXPECT_EQ(SampleIds(catalog_, "select SampleID from Samples where ChannelID = 3 and UTC(Time) > \"$1\"", false),
+            (std::vector<int64_t>{1, 4, 7, 10, 12}));
+}
+
 TEST(BackupTableRegistration, AnOpenReplacesTheCataloguesTables) {
   const std::vector<uint8_t> bytes = SamplesFile({true});
   CSQLCatalog catalog(u"backup-table-test");

@@ -10,9 +10,10 @@
 #include "platform/dbi/backup/index_records.h"
 
 // A plain platform file of the project's header builders: one cluster at
-// 4096 whose one Samples slot holds the records (SampleID i + 1, ChannelID 2);
-// `sound[i]` false stores record i with a wrong checksum.
-inline std::vector<uint8_t> SamplesFile(const std::vector<bool>& sound) {
+// 4096 whose one Samples slot holds the records (SampleID i + 1, ChannelID
+// channels[i], or 2 without channels); `sound[i]` false stores record i with a
+// wrong checksum.
+inline std::vector<uint8_t> SamplesFile(const std::vector<bool>& sound, const std::vector<uint64_t>& channels = {}) {
   constexpr uint64_t kCluster = kBackupPageSize;
   const uint8_t descriptor[kSessionDescriptorSize] = {};
   const uint8_t fresh_id[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -31,7 +32,7 @@ inline std::vector<uint8_t> SamplesFile(const std::vector<bool>& sound) {
   for (size_t i = 0; i < sound.size(); ++i) {
     TPlxSamplesRecord record{};
     record.SampleID = TDbeInt48::FromBits(i + 1);
-    record.ChannelID = TDbeInt48::FromBits(2);
+    record.ChannelID = TDbeInt48::FromBits(channels.empty() ? 2 : channels[i]);
     const uint64_t milliseconds = 13'000'000'000'000;
     record.Time.Low = uint32_t(milliseconds);
     record.Time.High = uint16_t(milliseconds >> 32);
