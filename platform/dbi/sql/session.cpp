@@ -6,6 +6,7 @@
 #include "framework/base/system_time.h"
 #include "platform/dbi/sql/catalog.h"
 #include "platform/dbi/sql/table_cursor.h"
+#include "platform/dbi/sql/table_def.h"
 #include "platform/dbi/sql/vocabulary.h"
 
 namespace Zantor::Sql {
@@ -86,8 +87,8 @@ void CSQLSession::GetBookmark(TSQLBookmark& bookmark) {
 }
 
 void CSQLSession::FillOwnBookmark(TSQLBookmark& bookmark) const {
-  FillBookmark(bookmark, static_cast<int32_t>(Handle), static_cast<int32_t>(TimeStamp), static_cast<int32_t>(Serial),
-               Position, Cursors());
+  FillBookmarkFrom(bookmark, static_cast<int32_t>(Handle), static_cast<int32_t>(TimeStamp),
+                   static_cast<int32_t>(Serial), Position, Statement.Analysis.Cursors);
 }
 
 bool CSQLSession::BookmarkFits(const TSQLBookmark& bookmark) const {

@@ -63,33 +63,15 @@ void EncodeRow(const CTableDef& table, const std::vector<CMemoryCell>& row, CTab
 
 }  // namespace
 
-// The key conditions a cursor's bounds were found for, and the bounds.
+// The bounds a cursor's scan found when it started from an end, and what
+// they were found for.
 struct CMemoryTable::KeyRange : CCursorTableState {
-  struct Key {
-    size_t at;  // in the cursor's conditions
-    const CFieldDef* field;
-    int32_t kind;
-    int64_t value, lower, upper;
-  };
   const CFieldCondition* conditions = nullptr;
   size_t condition_count = 0;
-  std::vector<Key> keys;
   size_t rows = 0;
   bool seek = false;
   int64_t first = 0;
   int64_t last = -1;
-
-  bool Fits(const std::vector<CFieldCondition>& given) const {
-    if (given.data() != conditions || given.size() != condition_count) return false;
-    for (const Key& key : keys) {
-      const CFieldCondition& c = given[key.at];
-      if (c.field != key.field || c.kind != key.kind || c.value.number != key.value || c.lower.number != key.lower ||
-          c.upper.number != key.upper) {
-        return false;
-      }
-    }
-    return true;
-  }
 };
 
 CMemoryTable::CMemoryTable(std::string_view name) : CTableDef(name) {}
@@ -226,37 +208,23 @@ void CMemoryTable::KeyBounds(const CTableCursor& cursor, int64_t* first, int64_t
   }
 }
 
-void CMemoryTable::CursorKeyBounds(CTableCursor& cursor, int64_t* first, int64_t* last) const {
+void CMemoryTable::CursorKeyBounds(CTableCursor& cursor, bool from_an_end, int64_t* first, int64_t* last) const {
+  // A scan that goes on keeps the bounds it started with, while the rows,
+  // the seek and the cursor's condition list stay.
   const auto* kept = cursor.TableState && cursor.TableState->Owner == this
                          ? static_cast<const KeyRange*>(cursor.TableState.get())
                          : nullptr;
-  // Another condition on the key field might have been added in place of a
-  // condition on another field: the non-key conditions are checked too.
-  if (kept != nullptr && kept->rows == rows_.size() && kept->seek == key_seek_ && kept->Fits(cursor.Conditions)) {
-    bool others_same = true;
-    for (size_t k = 0, key = 0; k < cursor.Conditions.size() && others_same; ++k) {
-      const bool on_key = cursor.Conditions[k].field != nullptr && cursor.Conditions[k].field->Index == key_field_;
-      const bool kept_key = key < kept->keys.size() && kept->keys[key].at == k;
-      others_same = on_key == kept_key;
-      if (kept_key) ++key;
-    }
-    if (others_same) {
-      *first = kept->first;
-      *last = kept->last;
-      return;
-    }
+  if (!from_an_end && kept != nullptr && kept->rows == rows_.size() && kept->seek == key_seek_ &&
+      kept->conditions == cursor.Conditions.data() && kept->condition_count == cursor.Conditions.size()) {
+    *first = kept->first;
+    *last = kept->last;
+    return;
   }
   KeyBounds(cursor, first, last);
   auto range = std::make_unique<KeyRange>();
   range->Owner = this;
   range->conditions = cursor.Conditions.data();
   range->condition_count = cursor.Conditions.size();
-  for (size_t k = 0; k < cursor.Conditions.size(); ++k) {
-    const CFieldCondition& condition = cursor.Conditions[k];
-    if (condition.field == nullptr || condition.field->Index != key_field_) continue;
-    range->keys.push_back({k, condition.field, condition.kind, condition.value.number, condition.lower.number,
-                           condition.upper.number});
-  }
   range->rows = rows_.size();
   range->seek = key_seek_;
   range->first = *first;
@@ -281,7 +249,7 @@ bool CMemoryTable::Move(int32_t mode, int64_t& record_id, bool& found, CSQLState
   if (record_id == (forward ? kAfterLast : kBeforeFirst)) return true;
   int64_t first;
   int64_t last;
-  CursorKeyBounds(cursor, &first, &last);
+  CursorKeyBounds(cursor, !IsValidRecordId(record_id), &first, &last);
   int64_t id;
   // A record id from a caller's bookmark may be any number: the step saturates.
   if (forward) {

@@ -74,8 +74,9 @@ class CMemoryTable : public CTableDef {
   bool TryRecord(size_t index, CSQLStatement& statement, CTableCursor& cursor) const;
   // The record ids from `first` to `last` that the key conditions leave.
   void KeyBounds(const CTableCursor& cursor, int64_t* first, int64_t* last) const;
-  // KeyBounds, kept with the cursor while its conditions and the rows stay.
-  void CursorKeyBounds(CTableCursor& cursor, int64_t* first, int64_t* last) const;
+  // KeyBounds, found when a scan starts from an end and kept with the
+  // cursor while the scan goes on.
+  void CursorKeyBounds(CTableCursor& cursor, bool from_an_end, int64_t* first, int64_t* last) const;
   // The row of a key, or -1.
   int64_t RowOfKey(int64_t key) const;
   uint8_t* Allocate(size_t size);
