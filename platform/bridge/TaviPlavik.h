@@ -66,7 +66,9 @@ TAVIPLAVIK_STATIC_ASSERT(offsetof(TTaviPlavikEventState, State) == 16, "TTaviPla
 
 /* The callbacks; `user` is the value given with the callback. */
 typedef void (*TaviPlavikConnectionCallback)(void* user, const char* alias, int32_t state);
-/* alias is null for a connection whose alias is empty. */
+/* alias is null for a connection whose alias is empty; the buffer holds the
+ * action as received (never empty), valid only during the call. Called on the
+ * platform library's notification threads, for several connections at once. */
 typedef void (*TaviPlavikActionCallback)(void* user, const char* alias, const void* buffer, int32_t size,
                                          int32_t deactivateLiveCheck);
 /* states is null when count is 0. */
@@ -76,7 +78,10 @@ typedef void (*TaviPlavikWarningCallback)(void* user, int32_t code, const char* 
 typedef void (*TaviPlavikErrorCallback)(void* user, int32_t code, const char* text);
 
 /* The action in the platform's binary form to the connection of the alias,
- * or to every ready connection when alias is null or empty. */
+ * or to every ready connection when alias is null or empty; a connection with
+ * DeactivateEcho gets a copy stamped with this host's name (none when the
+ * stamped form exceeds 4096 bytes). True also when a send failed (logged);
+ * false, nothing sent, for a null buffer or a size outside 1 to 1 MiB. */
 TAVIPLAVIK_API bool TaviPlavikDistributeAction(const char* alias, const void* buffer, int32_t size);
 /* Writes the stored form of a password and its terminating zero into out;
  * false (out untouched) when they do not fit into outSize bytes. */

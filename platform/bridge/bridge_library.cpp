@@ -9,18 +9,22 @@ namespace Plx {
 
 namespace {
 
-std::shared_ptr<BridgeContext> MakeContext(const PlatformCalls& calls, uint32_t pass_interval_ms) {
+// The server's own limit for a platform action.
+constexpr int32_t kLargestAction = 1024 * 1024;
+
+std::shared_ptr<BridgeContext> MakeContext(const PlatformCalls& calls, const BridgeSettings& settings,
+                                           const std::u16string& local_host_name) {
   auto context = std::make_shared<BridgeContext>();
   context->calls = calls;
-  context->pass_interval_ms = pass_interval_ms;
-  context->local_host_name = LocalHostName();
+  context->pass_interval_ms = settings.pass_interval_ms;
+  context->local_host_name = local_host_name.empty() ? LocalHostName() : local_host_name;
   return context;
 }
 
 }  // namespace
 
-BridgeLibrary::BridgeLibrary(const PlatformCalls& calls, BridgeSettings settings)
-    : context_(MakeContext(calls, settings.pass_interval_ms)),
+BridgeLibrary::BridgeLibrary(const PlatformCalls& calls, BridgeSettings settings, const std::u16string& local_host_name)
+    : context_(MakeContext(calls, settings, local_host_name)),
       connections_(std::make_unique<ConnectionList>(context_, settings.stop_wait_ms)) {}
 
 BridgeLibrary::~BridgeLibrary() {
@@ -39,8 +43,11 @@ bool BridgeLibrary::SetConnectionList(const TTaviPlavikServer* servers, int32_t 
   });
 }
 
-bool BridgeLibrary::DistributeAction(const char* /*alias*/, const void* /*buffer*/, int32_t /*size*/) {
-  return RunExport("TaviPlavikDistributeAction", [] {});
+bool BridgeLibrary::DistributeAction(const char* alias, const void* buffer, int32_t size) {
+  return RunExport("TaviPlavikDistributeAction", [&] {
+    if (buffer == nullptr || size <= 0 || size > kLargestAction) throw "invalid action buffer";
+    connections_->Distribute(alias, buffer, size);
+  });
 }
 
 bool BridgeLibrary::EncodePass(const char* plain, char* out, int32_t out_size) {

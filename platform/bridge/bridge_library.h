@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/bridge/TaviPlavik.h"
 #include "platform/bridge/bridge_context.h"
@@ -19,7 +20,9 @@ struct BridgeSettings {
 // switches the callbacks off and stops every connection.
 class BridgeLibrary {
  public:
-  explicit BridgeLibrary(const PlatformCalls& calls, BridgeSettings settings = {});
+  // local_host_name: the stamp of the loop guard; empty for this host's name.
+  explicit BridgeLibrary(const PlatformCalls& calls, BridgeSettings settings = {},
+                         const std::u16string& local_host_name = {});
   ~BridgeLibrary();
   BridgeLibrary(const BridgeLibrary&) = delete;
   BridgeLibrary& operator=(const BridgeLibrary&) = delete;

@@ -17,6 +17,8 @@ void Log(Zantor::DebugOutLevel level, const std::string& text) {
 
 void LogInfo(const std::string& text) { Log(Zantor::kDebugOutInfo, text); }
 
+void LogWarning(const std::string& text) { Log(Zantor::kDebugOutWarning, text); }
+
 void LogError(const std::string& text) { Log(Zantor::kDebugOutError, text); }
 
 }  // namespace Plx

@@ -7,6 +7,7 @@
 namespace Plx {
 
 void LogInfo(const std::string& text);
+void LogWarning(const std::string& text);
 void LogError(const std::string& text);
 
 }  // namespace Plx

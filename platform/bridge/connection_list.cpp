@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/bridge/bridge_log.h"
+#include "platform/bridge/guards.h"
 
 namespace Plx {
 
@@ -53,6 +54,23 @@ void ConnectionList::Merge(const TTaviPlavikServer* records, int32_t count) {
     LogInfo("TaviPlavik: starting '" + alias + "'...");
     connection->Start();
   }
+}
+
+void ConnectionList::Distribute(const char* alias, const void* buffer, int32_t size) {
+  Zantor::ScopedLock lock(lock_);
+  if (alias == nullptr || alias[0] == '\0') {
+    for (const Map::value_type& entry : map_) SendTo(entry, buffer, size);
+    return;
+  }
+  const auto entry = map_.find(alias);
+  if (entry != map_.end()) SendTo(*entry, buffer, size);
+}
+
+void ConnectionList::SendTo(const Map::value_type& entry, const void* buffer, int32_t size) {
+  TTaviPlavikConnectionThread* connection = entry.second.Get();
+  // Skipped before its lock is taken: a connect in progress holds it.
+  if (connection == nullptr || connection->PlcHandle() == 0 || !connection->IsReady()) return;
+  RunStep("Distribute '", entry.first, [&] { connection->SendAction(buffer, size); });
 }
 
 void ConnectionList::Shutdown() {

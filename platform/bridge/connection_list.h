@@ -28,6 +28,11 @@ class ConnectionList {
   // Merges the records into the running connections (count 0: every one
   // stops). A failed comparison raises and ends the merge where it is.
   void Merge(const TTaviPlavikServer* records, int32_t count);
+  // The action to the connection of the alias (an unknown one: to none), or
+  // with a null or empty alias to every connection in map order. Only ready
+  // connections are visited; a failure at one is logged and, without an
+  // alias, the next one follows.
+  void Distribute(const char* alias, const void* buffer, int32_t size);
   // Stops every connection (the list's unload).
   void Shutdown();
 
@@ -38,6 +43,7 @@ class ConnectionList {
  private:
   // Stops the entry's connection, releases it and erases the entry; the entry after it.
   Map::iterator Stop(Map::iterator entry);
+  static void SendTo(const Map::value_type& entry, const void* buffer, int32_t size);
 
   std::shared_ptr<BridgeContext> context_;
   const uint32_t stop_wait_ms_;

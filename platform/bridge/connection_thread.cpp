@@ -8,9 +8,12 @@
 
 #include "compat/utf8.h"
 #include "compat/wait.h"
+#include "platform/bridge/action_forwarding.h"
 #include "platform/bridge/bridge_errors.h"
 #include "platform/bridge/bridge_log.h"
 #include "platform/bridge/guards.h"
+#include "platform/bridge/loop_guard.h"
+#include "platform/bridge/platform_text.h"
 #include "platform/bridge/text_compare.h"
 
 namespace Plx {
@@ -23,19 +26,6 @@ constexpr int32_t kDisconnectTimeoutMs = 2000;
 constexpr int kWaitFailedPauseMs = 1000;
 
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
-
-// A zero-terminated UTF-16 text of the platform, possibly at an odd address.
-std::u16string CopyText(const char16_t* text) {
-  std::u16string out;
-  if (text == nullptr) return out;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  for (size_t at = 0;; at += sizeof(char16_t)) {
-    char16_t unit;
-    std::memcpy(&unit, bytes + at, sizeof unit);
-    if (unit == 0) return out;
-    out.push_back(unit);
-  }
-}
 
 // The notification handles of one enumeration.
 struct CollectedHandles {
@@ -253,7 +243,7 @@ void TTaviPlavikConnectionThread::GetEventsFromServer() {
     record.Info.Size = sizeof record.Info;
     record.Values.Size = sizeof record.Values;
     CheckPlatform(Calls(), Calls().PlxPLC_Notification_GetEventData(handle, &record));
-    events_.push_back({alias_, CopyText(record.Info.Name), record.State == kEventActiveOnServer ? 1 : 0});
+    events_.push_back({alias_, CopyPlatformText(record.Info.Name), record.State == kEventActiveOnServer ? 1 : 0});
   }
 }
 
@@ -283,7 +273,7 @@ void TTaviPlavikConnectionThread::PlcPushCallback(void* user, int32_t type, uint
 }
 
 void TTaviPlavikConnectionThread::OnNotification(int32_t type, uint32_t notification) {
-  // The notification is given back whatever happens to it.
+  // The notification is given back whatever happens to it, also when a step raises.
   struct Release {
     const PlatformCalls& calls;
     uint32_t notification;
@@ -291,7 +281,33 @@ void TTaviPlavikConnectionThread::OnNotification(int32_t type, uint32_t notifica
       if (notification != 0) calls.PlxPLC_Notification_Destroy(notification);
     }
   } release{Calls(), notification};
-  if (type == PLXDBI_PLC_CONNECTION_LOST) ready_.store(false, std::memory_order_release);
+  if (type == PLXDBI_PLC_ACTION) {
+    const int32_t live_check = DeactivateLiveCheck();
+    const int32_t echo = DeactivateEcho();
+    TPlxPlcActionData record{};
+    record.Size = sizeof record;
+    CheckPlatform(Calls(), Calls().PlxPLC_Notification_GetActionData(notification, &record));
+    ForwardPlatformAction(*context_, alias_, live_check, echo, record.Data, record.DataSize);
+  } else if (type == PLXDBI_PLC_CONNECTION_LOST) {
+    ready_.store(false, std::memory_order_release);
+  }
+}
+
+void TTaviPlavikConnectionThread::SendAction(const void* buffer, int32_t size) {
+  Zantor::ScopedLock lock(connection_lock_);
+  const uint32_t plc = PlcHandle();
+  if (plc == 0 || !IsConnected()) return;
+  if (DeactivateEcho() == 0) {
+    CheckPlatform(Calls(), Calls().PlxPLC_SendAction(plc, size, buffer));
+    return;
+  }
+  unsigned char stamp[kStampBufferSize];
+  const int32_t stamped = StampAction(Calls(), context_->local_host_name, buffer, size, stamp);
+  if (stamped == 0) {
+    LogWarning("TaviPlavik: Distribute '" + alias_ + "' action not stamped, not sent");
+    return;
+  }
+  CheckPlatform(Calls(), Calls().PlxPLC_SendAction(plc, stamped, stamp));
 }
 
 }  // namespace Plx

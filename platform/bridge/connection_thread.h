@@ -44,6 +44,12 @@ class TTaviPlavikConnectionThread : public Zantor::Thread {
   uint32_t ServerHandle() const { return server_.load(std::memory_order_acquire); }
   uint32_t PlcHandle() const { return plc_.load(std::memory_order_acquire); }
 
+  // The action to the server while it is connected, under the connection
+  // lock: with the loop guard a stamped copy (none, and a WARNG line, when
+  // the action cannot be stamped), else the caller's buffer itself. A failed
+  // platform call raises.
+  void SendAction(const void* buffer, int32_t size);
+
  private:
   void ThreadMain() override;
   // The handles, or an ERROR line and false.

@@ -3,19 +3,27 @@
 beside libPlxDBI.so's own, and its connections through the real libPlxDBI.so
 to plx_fake_server on 127.0.0.1 (in a network namespace of its own where it
 may): the login, the connection and event states, the stop, a closed port,
-and the stop of every connection when a process ends.
+the stop of every connection when a process ends, and actions both ways with
+the loop guard (actions made with the real libPlxActions.so).
 
 C interface (results are one-byte booleans):
   TaviPlavikEncodePass(char* plain, char* out, i32 size)
   TaviPlavikSetConnectionList(TTaviPlavikServer* servers, i32 count)
   TaviPlavikSet<Kind>Callback(void* user, callback) for Action, Connection, EventState, Warning, Error
+  TaviPlavikDistributeAction(char* alias or null for all, void* action, i32 size)
   TTaviPlavikServer (48): ptr Alias | ptr Host | ptr User | ptr Password | i32 DeactivateLiveCheck |
                           i32 DeactivateEcho | i32 reserved | i32 reserved
   TTaviPlavikEventState (24): ptr Server | ptr EventName (UTF-16, zero-terminated) | i32 State | 4
   connection callback (void* user, char* alias, i32 state): 2 connected, 0 lost, 1 not connected
+  action callback (void* user, char* alias or null, void* action, i32 size, i32 DeactivateLiveCheck)
   event-state callback (void* user, i32 count, TTaviPlavikEventState* states): states 1, 0, 0x7fffffff unknown
   warning and error callbacks (void* user, i32 code, char* text): never called
 The debug lines (source "PLX") go to standard error.
+
+Platform actions on the wire (PLC group 6): the server pushes command 10 with
+i32 size and the action's binary form; the client sends command 14 one-way
+(13 awaited) with the same two fields. The loop guard's stamp is the action
+property "HalcyraServer" holding the sender's host name.
 """
 
 import ctypes
@@ -23,6 +31,7 @@ import os
 import queue
 import secrets
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -32,6 +41,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plx_fake_server as fake  # noqa: E402
+import plxactions_ctypes as plxact  # noqa: E402
 import zantor_crypto_peer as peer  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from test_framework_buffers import fixed  # noqa: E402
@@ -49,6 +59,9 @@ EXPORTS = ["TaviPlavikDistributeAction", "TaviPlavikEncodePass", "TaviPlavikSetA
 VERSION_RECORD = ["halcyra_build_stamp", "halcyra_build_stamp_size", "halcyra_fixed_file_info"]
 UNKNOWN = 0x7FFFFFFF
 EVENTS_COMMAND = 20  # the event enumeration of the PLC group
+SUBSCRIBE_COMMAND = 2
+PUSHED_ACTION, SENT_ACTION = 10, 14
+ACTIONS_ONLY = 1
 UNSUBSCRIBE_COMMAND = 8
 BOOL, INT32 = 0, 7
 LOGGED_IN = [("zip", fixed(BOOL, True)), ("cmdver", fixed(INT32, 304))]
@@ -109,7 +122,8 @@ class Host:
         self.on_report(("connection", alias.decode(), state))
 
     def _action(self, user, alias, buffer, size, live_check):
-        self.on_report(("action", alias, size))
+        self.on_report(("action", alias.decode() if alias is not None else None, ctypes.string_at(buffer, size),
+                        live_check))
 
     def _states(self, user, count, states):
         if not states:
@@ -212,10 +226,10 @@ class Bridge(fake.ServerCase):
         self.assertTrue(self.dbi.PlxDBI_EncodeStringA(callback, ctypes.c_void_p(1), plain, -1, None, 0, 2))
         return results[0]
 
-    def record(self, alias, port, password=b"secret"):
+    def record(self, alias, port, password=b"secret", live_check=0, echo=0):
         ok, buffer = encode(self.lib, password)
         self.assertTrue(ok)
-        return Server(alias, b"127.0.0.1:%d" % port, b"admin", buffer.split(b"\0")[0], 0, 0, 0, 0)
+        return Server(alias, b"127.0.0.1:%d" % port, b"admin", buffer.split(b"\0")[0], live_check, echo, 0, 0)
 
     def test_only_the_eight_exports(self):
         done = subprocess.run(["nm", "-D", "--defined-only", LIBRARY], capture_output=True, text=True, check=True)
@@ -285,6 +299,130 @@ class Bridge(fake.ServerCase):
         self.assertTrue(any("TaviPlavik: 'plx1' thread terminated!" in line for line in lines[ends[0]:]), out)
         self.assertIn(UNSUBSCRIBE_COMMAND, [r.command for r in plc.requests], "closed in order, not by the exit")
         self.server.wait_for(lambda: self.server.closed)
+
+    def connect_with_actions(self, alias, **flags):
+        """The connection to the peer, subscribed to every action; the peer's PLC side."""
+        fake.Login(self.server, entries=LOGGED_IN)
+        plc = serve_events(self.server)
+        self.assertTrue(self.host.set_list(self.record(alias, self.server.port, **flags)))
+        self.assertEqual(self.host.next(), ("connection", alias.decode(), 2))
+        self.assertEqual(self.host.next()[0], "states")
+        self.assertIn(SUBSCRIBE_COMMAND, [r.command for r in plc.requests])
+        return plc
+
+    def sent(self, plc, count):
+        """The actions the client has sent to the peer once there are count of them."""
+        self.server.wait_for(lambda: len(plc.oneway()) >= count)
+        out = []
+        for request in plc.oneway():
+            self.assertEqual(request.command, SENT_ACTION)
+            size = struct.unpack_from("<i", request.payload)[0]
+            self.assertEqual(len(request.payload), 4 + size)
+            out.append(request.payload[4:])
+        return out
+
+    def test_actions_from_the_peer_and_this_hosts_echo(self):
+        plc = self.connect_with_actions(b"plx1", live_check=1, echo=1)
+        own, other = zoom_in(speed=5, stamp=socket.gethostname().upper()), zoom_in(speed=6, stamp="otherhost")
+        plain = zoom_in(speed=7)
+        for action in (own, other, plain):
+            plc.push(PUSHED_ACTION, struct.pack("<i", len(action)) + action)
+        self.assertEqual(self.host.next(), ("action", "plx1", other, 1), "this host's echo is dropped")
+        self.assertEqual(self.host.next(), ("action", "plx1", plain, 1))
+        self.assertTrue(self.host.reports.empty())
+
+    def test_actions_without_the_guard_pass_unchanged(self):
+        plc = self.connect_with_actions(b"plx1", live_check=0, echo=0)
+        own = zoom_in(speed=5, stamp=socket.gethostname())
+        plc.push(PUSHED_ACTION, struct.pack("<i", len(own)) + own)
+        self.assertEqual(self.host.next(), ("action", "plx1", own, 0))
+        self.assertTrue(self.lib.TaviPlavikDistributeAction(b"PLX1", own, len(own)))
+        self.assertEqual(self.sent(plc, 1), [own], "sent as the caller gave it")
+
+    def test_sent_actions_carry_the_stamp_and_their_echo_is_dropped(self):
+        plc = self.connect_with_actions(b"plx1", echo=1)
+        action = zoom_in(speed=5)
+        self.assertTrue(self.lib.TaviPlavikDistributeAction(None, action, len(action)))
+        (stamped,) = self.sent(plc, 1)
+        self.assertEqual(stamp_of(stamped), socket.gethostname())
+        self.assertEqual(zoom_in(speed=5, stamp=socket.gethostname()), stamped, "the action with the stamp added")
+        # The peer publishes it back, then an action of its own.
+        marker = zoom_in(speed=9)
+        for pushed in (stamped, marker):
+            plc.push(PUSHED_ACTION, struct.pack("<i", len(pushed)) + pushed)
+        self.assertEqual(self.host.next(), ("action", "plx1", marker, 0))
+        self.assertTrue(self.host.reports.empty())
+        # An action that does not fit the stamp buffer once stamped is not sent; nothing else is.
+        host = socket.gethostname()
+        size = max(1, (4096 - len(zoom_in(speed=1, stamp=host))) // 2 - 16)
+        while len(zoom_in(speed=1, comment="x" * size, stamp=host)) <= 4096:
+            size += 1
+        large = zoom_in(speed=1, comment="x" * size)
+        self.assertLessEqual(len(large), 4096, "it fits without the stamp")
+        with StderrCapture() as captured:
+            self.assertTrue(self.lib.TaviPlavikDistributeAction(b"plx1", large, len(large)))
+            text = captured.wait_for("action not stamped")
+        self.assertIn("TaviPlavik: Distribute 'plx1' action not stamped, not sent", text)
+        self.assertTrue(self.lib.TaviPlavikDistributeAction(b"", marker, len(marker)))
+        self.assertEqual(len(self.sent(plc, 2)), 2)
+        self.assertEqual(stamp_of(self.sent(plc, 2)[1]), socket.gethostname())
+
+    def test_invalid_buffers_and_unknown_aliases(self):
+        plc = self.connect_with_actions(b"plx1")
+        action = zoom_in(speed=5)
+        line = "TaviPlavik: TaviPlavikDistributeAction invalid action buffer"
+        with StderrCapture() as captured:
+            self.assertFalse(self.lib.TaviPlavikDistributeAction(None, None, 10))
+            self.assertFalse(self.lib.TaviPlavikDistributeAction(None, action, 0))
+            self.assertTrue(self.lib.TaviPlavikDistributeAction(b"plx2", action, len(action)))
+            self.assertTrue(self.lib.TaviPlavikDistributeAction(b"plx1", action, len(action)))
+            self.sent(plc, 1)
+            # The lines come from the library's writer thread.
+            deadline = time.monotonic() + peer.TIMEOUT
+            while captured.text().count(line) < 2 and time.monotonic() < deadline:
+                time.sleep(0.01)
+            text = captured.text()
+        self.assertEqual(text.count(line), 2, text)
+        self.assertEqual(self.sent(plc, 1), [action], "only the last reached the peer")
+
+
+PLX = None
+
+
+def actions_library():
+    global PLX
+    if PLX is None:
+        PLX = plxact.PlxActions(plxact.REAL_LIBRARY)
+    return PLX
+
+
+def zoom_in(speed, stamp=None, comment=None):
+    """The binary form of ZoomIn(Camera {12, "Gate camera", 3}, Speed) as the action library writes it,
+    with the stamp and a comment property when given."""
+    plx = actions_library()
+    handle = plx.create_by_name("ZoomIn")
+    try:
+        plx.set(handle, "Camera", plxact.MEDIA_CHANNEL, plxact.GATE)
+        plx.set(handle, "Speed", plxact.INT32, speed)
+        for name, value in (("comment", comment), ("HalcyraServer", stamp)):
+            if value is not None:
+                assert plx.call("SetProperty", handle, plxact.wide(name), plxact.wide(value))
+        return plx.store_binary(handle)
+    finally:
+        plx.close(handle)
+
+
+def stamp_of(data):
+    """The action's property "HalcyraServer", None when it has none."""
+    plx = actions_library()
+    handle, consumed = plx.create_from_binary(data, kind=ACTIONS_ONLY)
+    assert handle and consumed == len(data), "a whole action"
+    try:
+        value = ctypes.c_void_p()
+        found = plx.call("GetProperty", handle, plxact.wide("HalcyraServer"), ctypes.byref(value))
+        return plxact.read_wide(value.value) if found and value.value else None
+    finally:
+        plx.close(handle)
 
 
 KEPT = []

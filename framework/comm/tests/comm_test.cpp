@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "compat/event.h"
+#include "compat/socket_errors.h"
 #include "framework/base/line_writer.h"
 #include "framework/base/text_convert.h"
 #include "framework/comm/http_support.h"
@@ -263,6 +265,37 @@ TEST_F(SocketPairTest, EmptyListsEventsAndPeerClose) {
   EXPECT_THROW(server_->ReceiveSome(bytes, 3), SocketException);
   compat::Event stop(compat::EventReset::kManual, true);
   EXPECT_EQ(server_->WaitForEvents(0, &stop), 8);
+}
+
+// A peer that sends too little or reads nothing: the transfer ends with the
+// time-out once the limit has passed; bytes that are there need no wait.
+TEST_F(SocketPairTest, TransfersEndAtTheirTimeLimit) {
+  const auto timed_out = [](const std::function<void()>& transfer) {
+    try {
+      transfer();
+    } catch (const SocketException& e) {
+      return e.SocketError() == compat::kWsaETimedOut && e.Message() == "tcp transfer time-out";
+    }
+    return false;
+  };
+  char bytes[8];
+  client_.SendAll("abc", 3);
+  server_->SetTransferTimeLimit(100);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(timed_out([&] { server_->ReceiveAll(bytes, 8); }));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+  EXPECT_TRUE(timed_out([&] { server_->ReceiveSome(bytes, 8); }));
+  // Without a limit the bytes that come are read.
+  server_->SetTransferTimeLimit(compat::kInfinite);
+  client_.SendAll("defgh", 5);
+  server_->ReceiveAll(bytes, 5);
+  EXPECT_EQ(std::string(bytes, 5), "defgh");
+  // The client's send buffer fills while the server reads nothing.
+  std::vector<char> block(1 << 20, 'x');
+  client_.SetTransferTimeLimit(100);
+  EXPECT_TRUE(timed_out([&] {
+    for (int i = 0; i < 64; ++i) client_.SendAll(block.data(), uint32_t(block.size()));
+  }));
 }
 
 TEST(OperationPoolTest, SixtyFiveReturnedKeepSixtyFour) {

@@ -43,9 +43,15 @@ int Recorder::WarningsAndErrors() {
   return warnings_and_errors_;
 }
 
+std::vector<ReceivedAction> Recorder::Actions() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return actions_;
+}
+
 void Recorder::Clear() {
   std::lock_guard<std::mutex> guard(lock_);
   reports_.clear();
+  actions_.clear();
 }
 
 void Recorder::Add(std::string report) {
@@ -58,9 +64,16 @@ void Recorder::OnConnection(void* user, const char* alias, int32_t state) {
                                     std::to_string(state));
 }
 
-void Recorder::OnAction(void* user, const char* alias, const void* /*buffer*/, int32_t size, int32_t live_check) {
-  static_cast<Recorder*>(user)->Add("action " + std::string(alias != nullptr ? alias : "(null)") + " " +
-                                    std::to_string(size) + " " + std::to_string(live_check));
+void Recorder::OnAction(void* user, const char* alias, const void* buffer, int32_t size, int32_t live_check) {
+  auto* recorder = static_cast<Recorder*>(user);
+  {
+    std::lock_guard<std::mutex> guard(recorder->lock_);
+    recorder->actions_.push_back(ReceivedAction{alias == nullptr, alias != nullptr ? alias : "",
+                                                std::string(static_cast<const char*>(buffer), size), buffer,
+                                                live_check});
+  }
+  recorder->Add("action " + std::string(alias != nullptr ? alias : "(null)") + " " + std::to_string(size) + " " +
+                std::to_string(live_check));
 }
 
 void Recorder::OnEventStates(void* user, int32_t count, const TTaviPlavikEventState* states) {
@@ -97,7 +110,10 @@ std::vector<std::string> BridgeLines(int64_t mark) {
   for (size_t i = entries.size() - fresh; i < entries.size(); ++i) {
     if (entries[i].source != u"PLX") continue;
     const Zantor::DebugOutLevel level = entries[i].level;
-    const char* kind = level == Zantor::kDebugOutError ? "ERROR " : level == Zantor::kDebugOutInfo ? "INFO " : "OTHER ";
+    const char* kind = level == Zantor::kDebugOutError     ? "ERROR "
+                       : level == Zantor::kDebugOutWarning ? "WARNG "
+                       : level == Zantor::kDebugOutInfo    ? "INFO "
+                                                           : "OTHER ";
     lines.push_back(kind + compat::Utf16ToUtf8(entries[i].text));
   }
   return lines;

@@ -15,8 +15,18 @@ namespace bridge_test {
 // True once the predicate holds, polled until the time-out.
 bool Eventually(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// One call of the action callback.
+struct ReceivedAction {
+  bool null_alias;
+  std::string alias;
+  std::string bytes;
+  const void* address;
+  int32_t live_check;
+};
+
 // What the five callbacks were called with, as lines in call order:
-// "connection <alias> <state>", "states null" or "states <server>/<event>=<state> ...".
+// "connection <alias> <state>", "action <alias or (null)> <size> <live check>",
+// "states null" or "states <server>/<event>=<state> ...".
 class Recorder {
  public:
   // Registers all five callbacks.
@@ -25,6 +35,8 @@ class Recorder {
   // The reports of one kind ("connection" or "states").
   std::vector<std::string> Reports(const std::string& kind);
   int WarningsAndErrors();
+  // The calls of the action callback, in order.
+  std::vector<ReceivedAction> Actions();
   // Forgets the reports so far.
   void Clear();
 
@@ -38,10 +50,11 @@ class Recorder {
 
   std::mutex lock_;
   std::vector<std::string> reports_;
+  std::vector<ReceivedAction> actions_;
   int warnings_and_errors_ = 0;
 };
 
-// The bridge's debug lines ("ERROR <text>", "INFO <text>") written after the
+// The bridge's debug lines ("ERROR <text>", "WARNG <text>", "INFO <text>") written after the
 // mark that LineMark gave.
 int64_t LineMark();
 std::vector<std::string> BridgeLines(int64_t mark);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <exception>
 
 namespace bridge_test {
 
@@ -220,6 +221,34 @@ struct FakePlatform::Access {
     if (!Enter(p, "PlxPLC_Notification_Destroy", std::to_string(notification))) return false;
     p.destroyed_notifications_.push_back(notification);
     p.event_handles_.erase(notification);
+    p.action_notifications_.erase(notification);
+    return Succeed();
+  }
+
+  static bool GetActionData(uint32_t notification, TPlxPlcActionData* record) {
+    FakePlatform& p = Current();
+    std::lock_guard<std::mutex> guard(p.lock_);
+    if (!Enter(p, "PlxPLC_Notification_GetActionData")) return false;
+    const auto action = p.action_notifications_.find(notification);
+    if (action == p.action_notifications_.end()) return FailWith("Wrong notification type");
+    if (record == nullptr || record->Size != sizeof *record) return FailWith("Wrong structure size");
+    record->DataSize = static_cast<int32_t>(action->second.bytes.size());
+    record->Data = action->second.null_data ? nullptr : action->second.bytes.data();
+    return Succeed();
+  }
+
+  static bool SendAction(uint32_t plc, int32_t size, const void* action) {
+    FakePlatform& p = Current();
+    std::lock_guard<std::mutex> guard(p.lock_);
+    const auto client = p.clients_.find(plc);
+    const std::string alias = client != p.clients_.end() ? p.servers_[client->second.server].alias : "?";
+    if (!Enter(p, "PlxPLC_SendAction", alias + " " + std::to_string(size))) return false;
+    if (client == p.clients_.end()) return InvalidHandle();
+    if (size < 0 || action == nullptr) return FailWith("Wrong parameter");
+    const auto failing = p.failing_sends_.find(alias);
+    if (failing != p.failing_sends_.end()) return FailWith(failing->second);
+    ++p.send_count_;
+    if (p.keep_sent_) p.sent_.push_back(SentAction{alias, std::string(static_cast<const char*>(action), size), action});
     return Succeed();
   }
 
@@ -261,6 +290,8 @@ Plx::PlatformCalls FakePlatform::Calls() const {
   calls.PlxPLC_EnumerateEvents = &Access::EnumerateEvents;
   calls.PlxPLC_Notification_Destroy = &Access::NotificationDestroy;
   calls.PlxPLC_Notification_GetEventData = &Access::GetEventData;
+  calls.PlxPLC_Notification_GetActionData = &Access::GetActionData;
+  calls.PlxPLC_SendAction = &Access::SendAction;
   return calls;
 }
 
@@ -310,8 +341,48 @@ bool FakePlatform::Notify(const std::string& alias, int32_t type, uint32_t notif
     }
   }
   if (callback == nullptr) return false;
-  callback(user, type, notification);
+  try {
+    callback(user, type, notification);
+  } catch (const std::exception& e) {
+    std::lock_guard<std::mutex> guard(lock_);
+    notification_failures_.push_back(e.what());
+  } catch (...) {
+    std::lock_guard<std::mutex> guard(lock_);
+    notification_failures_.push_back("(no text)");
+  }
   return true;
+}
+
+uint32_t FakePlatform::ActionNotification(const std::string& bytes, bool null_data) {
+  std::lock_guard<std::mutex> guard(lock_);
+  const uint32_t handle = next_notification_++;
+  action_notifications_[handle] = ActionData{bytes, null_data};
+  return handle;
+}
+
+std::vector<std::string> FakePlatform::NotificationFailures() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return notification_failures_;
+}
+
+std::vector<SentAction> FakePlatform::Sent() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return sent_;
+}
+
+void FakePlatform::CountSendsOnly() {
+  std::lock_guard<std::mutex> guard(lock_);
+  keep_sent_ = false;
+}
+
+int64_t FakePlatform::SendCount() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return send_count_;
+}
+
+void FakePlatform::FailSendsTo(const std::string& alias, const std::string& message) {
+  std::lock_guard<std::mutex> guard(lock_);
+  failing_sends_[alias] = message;
 }
 
 std::vector<std::string> FakePlatform::CallLog() {

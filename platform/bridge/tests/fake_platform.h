@@ -17,6 +17,13 @@ struct FakeEvent {
   int32_t state;  // as the platform's event record gives it
 };
 
+// One PlxPLC_SendAction: the server's alias, the bytes and where they were.
+struct SentAction {
+  std::string alias;
+  std::string bytes;
+  const void* address;
+};
+
 // An in-process platform for the connection threads: a server per alias that
 // is reachable or not, its events, calls that fail with a last error, and a
 // log of every call. One at a time; the call table reaches the latest made.
@@ -38,11 +45,25 @@ class FakePlatform {
   void DropAtNextCheck(const std::string& alias);
   // Every later call of that export fails with the message as its last error.
   void Fail(const std::string& call, const std::string& message);
+  // Later sends to the alias's server fail with the message as their last error.
+  void FailSendsTo(const std::string& alias, const std::string& message);
   // While held, PlxServer_Connect waits.
   void HoldConnects(bool hold);
   // The notification to the push callback open on the alias's PLC client, on
-  // the calling thread; false when none is open.
+  // the calling thread; false when none is open. A failure that leaves the
+  // callback is caught, as the platform's notification thread does, and kept.
   bool Notify(const std::string& alias, int32_t type, uint32_t notification);
+  // A new action notification whose data are the bytes; with null_data its
+  // data pointer is null.
+  uint32_t ActionNotification(const std::string& bytes, bool null_data = false);
+  // The texts of the failures that left the push callback, in order
+  // ("(no text)" for one without).
+  std::vector<std::string> NotificationFailures();
+  // Every action sent, in order (none kept after CountSendsOnly).
+  std::vector<SentAction> Sent();
+  // From now on sends are counted, not kept.
+  void CountSendsOnly();
+  int64_t SendCount();
 
   // "<export>[ <arguments>]" per call, in order.
   std::vector<std::string> CallLog();
@@ -75,6 +96,10 @@ class FakePlatform {
     std::u16string name;
     int32_t state;
   };
+  struct ActionData {
+    std::string bytes;
+    bool null_data;
+  };
 
   std::mutex lock_;
   std::condition_variable changed_;  // a connect on hold waits on it
@@ -86,6 +111,12 @@ class FakePlatform {
   std::map<uint32_t, Server> servers_;
   std::map<uint32_t, Client> clients_;
   std::map<uint32_t, EventHandle> event_handles_;
+  std::map<uint32_t, ActionData> action_notifications_;
+  std::map<std::string, std::string> failing_sends_;
+  std::vector<SentAction> sent_;
+  bool keep_sent_ = true;
+  int64_t send_count_ = 0;
+  std::vector<std::string> notification_failures_;
   std::vector<std::string> log_;
   std::vector<std::string> created_;
   std::vector<std::string> creating_threads_;

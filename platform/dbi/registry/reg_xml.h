@@ -29,8 +29,10 @@ std::string ValueToMrvXMLText(const TPlxRegNode& node, const TPlxRegBase* value)
 
 // 1 Node, 2 Value, 3 ValueList, 0 other.
 int MrvXMLElementKind(const std::string& element_name);
-// Reads the element and its following siblings into the node.
-void ReadMrvXMLElements(const XMLNode* first, TPlxRegNode* node, MrvXMLGuidMap* map);
+// Reads the element and its following siblings into the node; `depth` counts
+// the elements above them in the read, which are refused deeper than
+// kMaxNodeLevel (containers and Node elements alike).
+void ReadMrvXMLElements(const XMLNode* first, TPlxRegNode* node, MrvXMLGuidMap* map, uint32_t depth = 0);
 // An ordinary value from an element with Name, ValueType and Value.
 void ReadMrvXMLValue(const XMLNode* element, TPlxRegNode* node);
 // A link value from an element of a link type with Name and Value.

@@ -93,7 +93,8 @@ int MrvXMLElementKind(const std::string& element_name) {
   return 0;
 }
 
-void ReadMrvXMLElements(const XMLNode* first, TPlxRegNode* node, MrvXMLGuidMap* map) {
+void ReadMrvXMLElements(const XMLNode* first, TPlxRegNode* node, MrvXMLGuidMap* map, uint32_t depth) {
+  if (first != nullptr && depth > kMaxNodeLevel) throw EMrvRegistry(kTextNestingTooDeep, kRegistryInvalidType);
   for (const XMLNode* element = first; element != nullptr; element = element->NextSibling()) {
     const int kind = MrvXMLElementKind(element->GetName());
     TPlxRegNode* into = node;
@@ -116,7 +117,7 @@ void ReadMrvXMLElements(const XMLNode* first, TPlxRegNode* node, MrvXMLGuidMap* 
       ReadMrvXMLValue(element, node);
       if (map == nullptr) ReadMrvXMLLink(element, node, nullptr);
     }
-    ReadMrvXMLElements(element->FirstChild(), into, map);
+    ReadMrvXMLElements(element->FirstChild(), into, map, depth + 1);
   }
 }
 
