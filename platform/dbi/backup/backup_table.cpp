@@ -447,6 +447,16 @@ bool TDbiBackupTable<Factory, Record, IndexRecord>::PassesConditions(const uint8
       const auto test = [&](const Record& known) {
         row.RestartArea();
         for (const TFilterStep& step : filter_plan_) {
+          // A column every record holds at eight bytes is tested where it lies.
+          if constexpr (requires(const Record& r, uint64_t& image) { FixedColumn(r, 0, image); }) {
+            uint64_t image;
+            if (size_t(step.column) < FieldCount() && FixedColumn(known, step.column, image)) {
+              if (!Zantor::Sql::MatchesPresentValue(reinterpret_cast<const uint8_t*>(&image), *step.condition)) {
+                return false;
+              }
+              continue;
+            }
+          }
           if (step.decode >= 0) {
             row.ClearField(step.decode);
             ColumnFromRecord(known, area, row, run_base, step.decode);

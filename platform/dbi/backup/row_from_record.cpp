@@ -156,6 +156,29 @@ void SetEventDataValue(CTableRecordBuffer& row, const Record& record, int32_t co
   }
 }
 
+// The Samples columns both layouts hold in every record at eight bytes: the
+// bytes the row stores for them.
+template <typename Record>
+bool SamplesFixedColumn(const Record& record, int32_t column, uint64_t& image) {
+  using namespace samples;
+  switch (column) {
+    case kSampleID:
+      image = uint64_t(Id(record.SampleID));
+      return true;
+    case kChannelID:
+      image = uint64_t(Id(record.ChannelID));
+      return true;
+    case kTimeStamp:
+      image = uint64_t(record.TimeStamp);
+      return true;
+    case kTime:
+      image = (record.Time.Milliseconds() & 0xFFFFFFFFFFFFull) | uint64_t(uint16_t(record.Time.Bias)) << 48;
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The Samples columns both layouts store alike; the lists' references are
 // decoded by `decode` into parts of elements of `element_size` bytes.
 template <typename Record, typename Decode, typename Other>
@@ -164,14 +187,14 @@ void SetSamplesColumn(const Record& record, const TSlotDataArea& area, CTableRec
   using namespace samples;
   switch (column) {
     case kSampleID:
-      return SetId(row, kSampleID, record.SampleID);
     case kChannelID:
-      return SetId(row, kChannelID, record.ChannelID);
     case kTimeStamp:
-      row.SetInt64(kTimeStamp, record.TimeStamp);
+    case kTime: {
+      uint64_t image = 0;
+      SamplesFixedColumn(record, column, image);
+      row.SetInt64(column, int64_t(image));
       return;
-    case kTime:
-      return SetTime(row, kTime, record.Time);
+    }
     case kMediaClass:
       row.SetUInt8(kMediaClass, record.MediaClass);
       return;
@@ -342,6 +365,10 @@ void ColumnFromRecord(const TPlxSamplesRecord& record, const TSlotDataArea& area
   });
 }
 
+bool FixedColumn(const TPlxSamplesRecord& record, int32_t column, uint64_t& image) {
+  return SamplesFixedColumn(record, column, image);
+}
+
 void RowFromRecord(const TPlxSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                    uint64_t run_base) {
   StoreColumns(record, area, row, run_base, kSamplesOrder);
@@ -435,6 +462,10 @@ void ColumnFromRecord(const TCompatSamplesRecord& record, const TSlotDataArea& a
   SetSamplesColumn(record, area, row, run_base, column, DecodeCompatReference, kIdSize, [&](int32_t other) {
     if (other == samples::kMediaFlags && (record.Flags & 2) != 0) row.SetUInt8(samples::kMediaFlags, record.MediaFlags);
   });
+}
+
+bool FixedColumn(const TCompatSamplesRecord& record, int32_t column, uint64_t& image) {
+  return SamplesFixedColumn(record, column, image);
 }
 
 void RowFromRecord(const TCompatSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,

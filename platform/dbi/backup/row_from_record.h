@@ -38,6 +38,11 @@ void ColumnFromRecord(const TPlxEventTypesRecord& record, const TSlotDataArea& a
 void ColumnFromRecord(const TPlxMediaChannelsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                       uint64_t run_base, int32_t column);
 
+// The eight bytes ColumnFromRecord stores for a column every record holds
+// at that size (the Samples IDs, TimeStamp and Time), without a row; false
+// for the other columns.
+bool FixedColumn(const TPlxSamplesRecord& record, int32_t column, uint64_t& image);
+
 void RowFromRecord(const TPlxSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                    uint64_t run_base);
 void RowFromRecord(const TPlxEventsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row);
@@ -59,6 +64,8 @@ void ColumnFromRecord(const TCompatEventTypesRecord& record, const TSlotDataArea
                       uint64_t run_base, int32_t column);
 void ColumnFromRecord(const TCompatMediaChannelsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                       uint64_t run_base, int32_t column);
+
+bool FixedColumn(const TCompatSamplesRecord& record, int32_t column, uint64_t& image);
 
 void RowFromRecord(const TCompatSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                    uint64_t run_base);

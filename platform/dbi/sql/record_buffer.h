@@ -156,13 +156,17 @@ class CTableRecordBuffer {
 // The WITH conditions on the buffer's row: IS NULL and IS NOT NULL by presence,
 // the others fail without a value and else ask the field's definition.
 bool MatchesConditions(const CTableRecordBuffer& buffer, const std::vector<CFieldCondition>& conditions);
-// One of them.
+// One of them on the field's value at `data` (present), the condition's field set.
+inline bool MatchesPresentValue(const uint8_t* data, const CFieldCondition& condition) {
+  if (condition.kind == kCondIsNull) return false;
+  if (condition.kind == kCondIsNotNull) return true;
+  return condition.field->MatchesCondition(data, condition);
+}
+// One of them on the buffer's row.
 inline bool MatchesCondition(const CTableRecordBuffer& buffer, const CFieldCondition& condition) {
   const uint8_t* data = condition.field == nullptr ? nullptr : buffer.FieldData(condition.field->Index);
-  if (condition.kind > kCondIsNotNull) return data != nullptr && condition.field->MatchesCondition(data, condition);
-  if (condition.kind == kCondIsNull) return data == nullptr;
-  if (condition.kind == kCondIsNotNull) return data != nullptr;
-  return data != nullptr && condition.field->MatchesCondition(data, condition);
+  if (data == nullptr) return condition.kind == kCondIsNull;
+  return MatchesPresentValue(data, condition);
 }
 
 }  // namespace Zantor::Sql
