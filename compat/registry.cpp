@@ -1,5 +1,6 @@
 #include "compat/registry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -319,6 +320,52 @@ RegistryStatus RegistryKey::DeleteSubKeyTree(std::string_view sub_path) const {
   if (status != RegistryStatus::kOk) return status;
   if (names.empty()) return Fail(RegistryStatus::kBadArgument, "no subkey named");
   return DeleteTree(hive_, JoinPath(path_, sub_path));
+}
+
+namespace {
+
+// Levels of keys below the node (0 for a key without subkeys).
+size_t SubtreeHeight(const fmt::Node& node) {
+  size_t height = 0;
+  for (const auto& [folded, child] : node.subkeys) height = std::max(height, SubtreeHeight(*child) + 1);
+  return height;
+}
+
+void MergeInto(const fmt::Node& source, fmt::Node& destination) {
+  for (const RegistryValue& value : source.values) destination.SetValue(value.name, value.type, value.data);
+  for (const auto& [folded, child] : source.subkeys) {
+    bool created = false;
+    MergeInto(*child, *destination.FindOrAdd(child->name, &created));
+  }
+}
+
+}  // namespace
+
+RegistryStatus RegistryKey::CopyTreeTo(const RegistryKey& destination) const {
+  if (!valid_ || !destination.valid_) return Fail(RegistryStatus::kBadArgument, "key not open");
+  if (destination.hive_ != hive_) return Fail(RegistryStatus::kBadArgument, "keys of two hives");
+  std::vector<std::string> from, to;
+  RegistryStatus status = SplitPath(path_, &from);
+  if (status == RegistryStatus::kOk) status = SplitPath(destination.path_, &to);
+  if (status != RegistryStatus::kOk) return status;
+  return Modify(hive_, [&](fmt::Node& root, bool* changed) {
+    const fmt::Node* source = Walk(root, from);
+    if (!source) return KeyMissing(hive_, path_);
+    fmt::Node* target = &root;
+    for (const std::string& name : to) {
+      if (target == source) break;
+      target = target->Find(name);
+      if (!target) return KeyMissing(destination.hive_, destination.path_);
+    }
+    if (target == source) return Fail(RegistryStatus::kBadArgument, "copy of a key into itself: " + path_);
+    if (to.size() + SubtreeHeight(*source) > fmt::kMaxKeyDepth)
+      return Fail(RegistryStatus::kBadArgument, fmt::TooDeepText());
+    fmt::Node copy;  // the source may lie below the destination
+    MergeInto(*source, copy);
+    MergeInto(copy, *target);
+    *changed = true;
+    return RegistryStatus::kOk;
+  });
 }
 
 RegistryStatus RegistryKey::Exists() const {

@@ -85,6 +85,11 @@ class RegistryKey {
   RegistryStatus CreateSubKey(std::string_view sub_path, RegistryKey* key,
                               bool* created = nullptr) const;
   RegistryStatus DeleteSubKeyTree(std::string_view sub_path) const;
+  // Copies this key's values and subkeys into `destination` (an existing key of
+  // the same hive) in one write: values of the same name are replaced, subkeys
+  // of the same name merged. A destination at or below this key is refused
+  // (kBadArgument), as is a copy that would nest deeper than a key may.
+  RegistryStatus CopyTreeTo(const RegistryKey& destination) const;
 
   bool valid() const { return valid_; }
   RegistryHive hive() const { return hive_; }

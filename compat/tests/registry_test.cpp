@@ -101,6 +101,59 @@ TEST_F(RegistryTest, EveryTypeIsWrittenAndReadBack) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(RegistryTest, ATreeIsCopiedIntoAnotherKeyMergingWhatIsThere) {
+  RegistryKey source = CreateKey("SOFTWARE\\Old\\App");
+  ASSERT_EQ(source.WriteString("Server", "10.0.0.1"), RegistryStatus::kOk);
+  ASSERT_EQ(source.WriteDword("Port", 7700), RegistryStatus::kOk);
+  RegistryKey list = CreateKey("SOFTWARE\\Old\\App\\CmdList\\Deep");
+  ASSERT_EQ(list.WriteString("00000", "CrossSwitch(1,1,0)"), RegistryStatus::kOk);
+  RegistryKey destination = CreateKey("SOFTWARE\\New\\App");
+  ASSERT_EQ(destination.WriteString("SERVER", "127.0.0.1"), RegistryStatus::kOk);
+  ASSERT_EQ(destination.WriteString("Own", "mine"), RegistryStatus::kOk);
+
+  ASSERT_EQ(source.CopyTreeTo(destination), RegistryStatus::kOk) << RegistryLastError();
+  std::string text;
+  uint32_t port = 0;
+  EXPECT_EQ(destination.ReadString("Server", &text), RegistryStatus::kOk);
+  EXPECT_EQ(text, "10.0.0.1");  // replaced, under the name's first spelling
+  EXPECT_EQ(destination.ReadString("Own", &text), RegistryStatus::kOk);
+  EXPECT_EQ(text, "mine");
+  EXPECT_EQ(destination.ReadDword("Port", &port), RegistryStatus::kOk);
+  EXPECT_EQ(port, 7700u);
+  RegistryKey copied;
+  ASSERT_EQ(RegistryKey::Open(RegistryHive::kLocalMachine, "SOFTWARE\\New\\App\\CmdList\\Deep", &copied),
+            RegistryStatus::kOk);
+  EXPECT_EQ(copied.ReadString("00000", &text), RegistryStatus::kOk);
+  EXPECT_EQ(text, "CrossSwitch(1,1,0)");
+  EXPECT_NE(FileText(HklmFile()).find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\New\\App]\n\"SERVER\"=\"10.0.0.1\"\n"),
+            std::string::npos);
+  EXPECT_EQ(source.ReadString("Server", &text), RegistryStatus::kOk);  // the source stays
+
+  // Into an ancestor: the source's content joins it, the source stays as it was.
+  ASSERT_EQ(list.CopyTreeTo(source), RegistryStatus::kOk);
+  EXPECT_EQ(source.ReadString("00000", &text), RegistryStatus::kOk);
+  EXPECT_EQ(list.ReadString("00000", &text), RegistryStatus::kOk);
+}
+
+TEST_F(RegistryTest, ACopyIntoItselfOrAMissingKeyIsRefusedAndChangesNothing) {
+  RegistryKey source = CreateKey("SOFTWARE\\Old\\App");
+  ASSERT_EQ(source.WriteString("Server", "10.0.0.1"), RegistryStatus::kOk);
+  RegistryKey below = CreateKey("SOFTWARE\\Old\\App\\Sub");
+  const std::string before = FileText(HklmFile());
+  EXPECT_EQ(source.CopyTreeTo(source), RegistryStatus::kBadArgument);
+  EXPECT_EQ(source.CopyTreeTo(below), RegistryStatus::kBadArgument);
+  RegistryKey gone = CreateKey("SOFTWARE\\Gone");
+  ASSERT_EQ(RegistryKey::DeleteTree(RegistryHive::kLocalMachine, "SOFTWARE\\Gone"), RegistryStatus::kOk);
+  const std::string after = FileText(HklmFile());
+  EXPECT_EQ(source.CopyTreeTo(gone), RegistryStatus::kNotFound);
+  EXPECT_EQ(gone.CopyTreeTo(source), RegistryStatus::kNotFound);
+  RegistryKey user;
+  ASSERT_EQ(RegistryKey::Create(RegistryHive::kCurrentUser, "Software\\App", &user), RegistryStatus::kOk);
+  EXPECT_EQ(source.CopyTreeTo(user), RegistryStatus::kBadArgument);
+  EXPECT_EQ(FileText(HklmFile()), after);
+  EXPECT_NE(before.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Old\\App\\Sub]"), std::string::npos);
+}
+
 TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
   RegistryKey key = CreateKey(kServerKey);
   ASSERT_EQ(key.WriteDword("MaxTranslateDepth", 5), RegistryStatus::kOk);

@@ -39,23 +39,6 @@ RegistryKey CreateSection(std::string_view section) {
   return key;
 }
 
-// Copies the values and subkeys of source into destination; false on any error.
-bool CopyTree(const RegistryKey& source, const RegistryKey& destination) {
-  std::vector<compat::RegistryValue> values;
-  if (source.EnumValues(&values) != RegistryStatus::kOk) return false;
-  for (const auto& value : values)
-    if (destination.WriteValue(value.name, value) != RegistryStatus::kOk) return false;
-  std::vector<std::string> subkeys;
-  if (source.EnumSubKeys(&subkeys) != RegistryStatus::kOk) return false;
-  for (const auto& name : subkeys) {
-    RegistryKey from, to;
-    if (source.OpenSubKey(name, &from) != RegistryStatus::kOk ||
-        destination.CreateSubKey(name, &to) != RegistryStatus::kOk || !CopyTree(from, to))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 TConnectionsRegistry::TConnectionsRegistry() {
@@ -131,7 +114,7 @@ void TConnectionsRegistry::MoveOldKey() {
       const bool copied =
           old.OpenSubKey(name, &source) == RegistryStatus::kOk &&
           RegistryKey::Create(RegistryHive::kCurrentUser, SectionPath(name), &destination) == RegistryStatus::kOk &&
-          CopyTree(source, destination);
+          source.CopyTreeTo(destination) == RegistryStatus::kOk;
       if (!copied || old.DeleteSubKeyTree(name) != RegistryStatus::kOk) movedAll = false;
     }
     if (movedAll) RegistryKey::DeleteTree(RegistryHive::kCurrentUser, kOldConnectionsKey);

@@ -27,6 +27,7 @@ struct TPageControlState : TControlState {
   explicit TPageControlState(std::string name) : TControlState(kKind, std::move(name)) {}
   int ActivePage = 0;  // index among the visible and hidden pages
   bool ShowTabs = true;
+  bool MultiLine = false;  // the tabs wrap into as many rows as the width needs
 };
 
 struct TTabSheetState : TControlState {

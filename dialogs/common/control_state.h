@@ -64,6 +64,9 @@ struct TControlState {
   TColour Colour = TColour::Default;  // background
   TBounds Bounds;                     // used by containers with TLayout::Absolute; sizes are minimum sizes elsewhere
   bool TabStop = true;
+  // In a container's rows: the control keeps its Bounds height and takes none
+  // of the room to spare (a page control above a growing log).
+  bool FixedHeight = false;
   std::string PopupMenu;  // popup menu shown on a context request that no handler took
 };
 

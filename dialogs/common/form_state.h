@@ -46,6 +46,14 @@ class TFormState {
   std::string CancelButton;   // Escape clicks it
   std::string ActiveControl;  // the control with the focus
   int ModalResult = 0;        // not 0 ends a modal showing (ModalResult namespace)
+  // A program's main window: a normal top-level window with minimise and
+  // maximise buttons, which the user sizes freely above ClientWidth and
+  // ClientHeight; Width and Height, when not 0, are its client size at the
+  // first showing.
+  bool MainWindow = false;
+  int Width = 0;
+  int Height = 0;
+  int HintHidePause = 0;  // milliseconds a tool tip stays up; 0 the style's time
 
   // Adds a control at the end of the tab order; a name may be used once.
   template <class T>

@@ -42,7 +42,9 @@ def start_on(number, screen, fbdir, log):
     if os.path.exists(lock):
         claim.close()
         return None
-    args = ["Xvfb", ":%d" % number, "-screen", "0", screen, "-nolisten", "tcp"]
+    # -noreset: a client that connects just as the last one left is not turned away
+    # while the server resets.
+    args = ["Xvfb", ":%d" % number, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"]
     if fbdir:
         args += ["-fbdir", fbdir]
     output = open(log, "ab") if log else subprocess.DEVNULL

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "compat/registry.h"
+#include "compat/tests/registry_test_support.h"
 #include "dialogs/apidlgs/client_api.h"
 #include "dialogs/apidlgs/connections_registry.h"
 #include "dialogs/apidlgs/dial_up_connection.h"
@@ -29,36 +30,11 @@ class RegistryTest : public ::testing::Test {
   void TearDown() override { folder_.reset(); }
 
   // The key below HKCU, created.
-  static compat::RegistryKey Key(const std::string& path) {
-    compat::RegistryKey key;
-    EXPECT_EQ(compat::RegistryKey::Create(compat::RegistryHive::kCurrentUser, path, &key), compat::RegistryStatus::kOk)
-        << path;
-    return key;
-  }
+  static compat::RegistryKey Key(const std::string& path) { return compat::testing::CurrentUserKey(path); }
   static compat::RegistryKey Connection(const std::string& name) { return Key(std::string(kConnectionsKey) + "\\" + name); }
-  static bool Exists(const std::string& path) {
-    compat::RegistryKey key;
-    return compat::RegistryKey::Open(compat::RegistryHive::kCurrentUser, path, &key) == compat::RegistryStatus::kOk;
-  }
+  static bool Exists(const std::string& path) { return compat::testing::CurrentUserKeyExists(path); }
   // The values of a key as "name=type:data" lines in stored order (dwords as numbers).
-  static std::string Values(const std::string& path) {
-    compat::RegistryKey key;
-    if (compat::RegistryKey::Open(compat::RegistryHive::kCurrentUser, path, &key) != compat::RegistryStatus::kOk)
-      return "(no key)";
-    std::vector<compat::RegistryValue> values;
-    key.EnumValues(&values);
-    std::string text;
-    for (const auto& v : values) {
-      std::string data = v.data;
-      if (v.type == compat::RegistryType::kDword) {
-        uint32_t number = 0;
-        for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(v.data[static_cast<size_t>(i)]);
-        data = std::to_string(static_cast<int32_t>(number));
-      }
-      text += v.name + "=" + std::to_string(static_cast<int>(v.type)) + ":" + data + "\n";
-    }
-    return text;
-  }
+  static std::string Values(const std::string& path) { return compat::testing::CurrentUserValues(path); }
   static std::string ConnectionValues(const std::string& name) { return Values(std::string(kConnectionsKey) + "\\" + name); }
   // The current user's hive file as it is on disk.
   std::string HiveFile() const {

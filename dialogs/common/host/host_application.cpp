@@ -24,6 +24,10 @@ THostApplication::THostApplication(int& argc, char** argv, const std::string& di
   m_impl->FormerRegional = SetRegionalSettings(&m_impl->Regional);
 }
 
+void THostApplication::SetDisplayName(const std::string& displayName) {
+  QApplication::setApplicationDisplayName(QString::fromStdString(displayName));
+}
+
 THostApplication::~THostApplication() {
   SetDialogServices(m_impl->FormerServices);
   SetRegionalSettings(m_impl->FormerRegional);

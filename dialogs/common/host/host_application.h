@@ -16,6 +16,10 @@ class THostApplication {
   THostApplication(const THostApplication&) = delete;
   THostApplication& operator=(const THostApplication&) = delete;
 
+  // A new title, say one that a command line chose. Qt adds the title to a
+  // window's caption on the screen unless the caption ends with it.
+  void SetDisplayName(const std::string& displayName);
+
   // Shows the main form and runs the event loop until the form closes;
   // answers the loop's exit code.
   int Run(TFormPresenter& mainForm);

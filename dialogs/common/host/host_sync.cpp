@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
 #include "dialogs/common/host/host_window.h"
@@ -368,11 +369,14 @@ void THostWindow::PushControl(TBinding& b) {
     }
     case TControlKind::PageControl: {
       auto& s = static_cast<TPageControlState&>(c);
-      auto* pages = static_cast<QTabWidget*>(w);
+      QTabWidget* pages = TabsOf(w);
+      bool tabsChanged = false;
       int index = 0;
       for (TControlState* sheet : Form().Children(s.Name)) {
         if (sheet->Kind != TControlKind::TabSheet || index >= pages->count()) continue;
         const QString caption = ToQt(static_cast<TTabSheetState&>(*sheet).Caption);
+        tabsChanged = tabsChanged || pages->tabText(index) != caption || pages->isTabVisible(index) != sheet->Visible ||
+                      pages->isTabEnabled(index) != sheet->Enabled;
         if (pages->tabText(index) != caption) pages->setTabText(index, caption);
         if (pages->isTabVisible(index) != sheet->Visible) pages->setTabVisible(index, sheet->Visible);
         if (pages->isTabEnabled(index) != sheet->Enabled) pages->setTabEnabled(index, sheet->Enabled);
@@ -380,7 +384,10 @@ void THostWindow::PushControl(TBinding& b) {
       }
       if (s.ActivePage >= 0 && s.ActivePage < pages->count())
         Update(pages, s.ActivePage, &QTabWidget::currentIndex, &QTabWidget::setCurrentIndex);
-      if (pages->tabBar()->isHidden() == s.ShowTabs) {
+      if (auto* rows = dynamic_cast<THostPages*>(w)) {
+        if (tabsChanged) rows->TabsChanged();
+        rows->ShowTabs(s.ShowTabs);
+      } else if (pages->tabBar()->isHidden() == s.ShowTabs) {
         pages->tabBar()->setHidden(!s.ShowTabs);
         pages->setDocumentMode(!s.ShowTabs);
       }
@@ -518,8 +525,7 @@ void THostWindow::PullControl(TBinding& b) {
       break;
     }
     case TControlKind::PageControl: {
-      auto* pages = static_cast<QTabWidget*>(w);
-      static_cast<TPageControlState&>(c).ActivePage = pages->currentIndex();
+      static_cast<TPageControlState&>(c).ActivePage = TabsOf(w)->currentIndex();
       break;
     }
     case TControlKind::ListView: PullListView(b); break;

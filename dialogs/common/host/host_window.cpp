@@ -38,6 +38,7 @@
 
 #include "dialogs/common/host/host_grid.h"
 #include "dialogs/common/host/host_list.h"
+#include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
 
@@ -189,6 +190,11 @@ void THostWindow::Build() {
   if (form.Border == TBorderStyle::None) flags = Qt::Dialog | Qt::FramelessWindowHint;
   setWindowFlags(flags);
   setSizeGripEnabled(form.Border == TBorderStyle::Sizeable);
+  if (form.MainWindow) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(false);
+  }
 
   // Actions first: buttons, menu items and tool buttons refer to them.
   for (auto& control : form.Controls()) {
@@ -233,6 +239,10 @@ void THostWindow::Build() {
                    std::max(form.ClientHeight, minimumSizeHint().height()));
   m_pushedClientWidth = form.ClientWidth;
   m_pushedClientHeight = form.ClientHeight;
+  if (form.Width > 0 || form.Height > 0) {
+    const QSize least = minimumSize().expandedTo(minimumSizeHint());
+    resize(std::max(form.Width, least.width()), std::max(form.Height, least.height()));
+  }
 
   // Labels name the control they stand for; the tab order is the model's.
   QWidget* previous = nullptr;
@@ -248,6 +258,9 @@ void THostWindow::Build() {
     if (previous) QWidget::setTabOrder(previous, w);
     previous = w;
   }
+  if (form.HintHidePause > 0)
+    for (auto& binding : m_bindings)
+      if (binding->Widget) binding->Widget->setToolTipDuration(form.HintHidePause);
 }
 
 void THostWindow::Populate(QWidget* container, const std::string& parent, TLayout layout) {
@@ -275,7 +288,10 @@ void THostWindow::Populate(QWidget* container, const std::string& parent, TLayou
   }
   for (auto& [control, widget] : children) {
     if (control->Bounds.Width > 0) widget->setMinimumWidth(control->Bounds.Width);
-    if (control->Bounds.Height > 0) widget->setMinimumHeight(control->Bounds.Height);
+    if (control->FixedHeight && control->Bounds.Height > 0)
+      widget->setFixedHeight(control->Bounds.Height);
+    else if (control->Bounds.Height > 0)
+      widget->setMinimumHeight(control->Bounds.Height);
   }
   if (layout == TLayout::Columns) {
     auto* row = new QHBoxLayout(container);
@@ -341,7 +357,7 @@ void THostWindow::LayOutRows(QWidget* container, const std::vector<std::pair<TCo
       i = j;
     } else {
       grid->addWidget(widget, row, 0, 1, 2);
-      if (IsGrowingKind(control->Kind)) {
+      if (IsGrowingKind(control->Kind) && !control->FixedHeight) {
         grid->setRowStretch(row, 1);
         grows = true;
       }
@@ -438,8 +454,14 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
       return panel;
     }
     case TControlKind::PageControl: {
-      auto* pages = new QTabWidget(parent);
-      Bind(control, pages);
+      QWidget* widget = nullptr;
+      if (static_cast<TPageControlState&>(control).MultiLine)
+        widget = new THostPages(parent);
+      else
+        widget = new QTabWidget(parent);
+      QTabWidget* pages = TabsOf(widget);
+      pages->setObjectName(ToQt(name));
+      Bind(control, widget);
       for (TControlState* sheet : Form().Children(name)) {
         if (sheet->Kind != TControlKind::TabSheet) continue;
         auto* page = new QWidget(pages);
@@ -448,7 +470,7 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
         pages->addTab(page, QString());
       }
       connect(pages, &QTabWidget::currentChanged, this, changed);
-      return pages;
+      return widget;
     }
     case TControlKind::ListView: return CreateListView(control, parent);
     case TControlKind::TreeView: return CreateTreeView(control, parent);

@@ -1,0 +1,112 @@
+// TForm_TaviAPITestMain: the main window of the test client, a presenter over
+// the form model shown by the generic host. Its page control PG_Actions holds
+// the eleven pages (kActionPages); below it are the controls that all pages
+// share and the communication log. The window keeps the settings key of the
+// current user open for its life, holds the client handle of its user-port
+// client (0 for none) and ends the connection on close.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compat/registry.h"
+#include "dialogs/common/dialog_services.h"
+#include "dialogs/common/form_presenter.h"
+
+class CTaviMessage;
+class ITestClientApi;
+class TStatisticsPage;
+
+struct TActionPage {
+  std::string_view Sheet;  // the tab sheet's control name
+  std::string_view Caption;
+};
+
+// The pages of PG_Actions in their order; the index is the active page's setting.
+inline constexpr std::array<TActionPage, 11> kActionPages{{
+    {"TabSheet1", "Server"},
+    {"TabSheet_VideoDigIO", "Video/DigIO"},
+    {"TabSheet9", "Q-MakroPlayer"},
+    {"TabSheet8", "Illuminators"},
+    {"TabSheet3", "Global options"},
+    {"TabSheet5", "DB viewer"},
+    {"TabSheet6", "DB filter"},
+    {"TabSheet2", "System statistics"},
+    {"TabSheet4", "Filter Halcyra"},
+    {"TabSheet7", "Filter Mirrane"},
+    {"TabSheet10", "Filter Plavik"},
+}};
+
+inline constexpr std::string_view kMainWindowCaption = "TaviAPI Test Client";
+
+// What the window works with besides its own controls.
+struct TTestClientContext {
+  std::vector<std::string> Arguments;  // the program's, after its own name
+  ITestClientApi* Api = nullptr;       // the client library
+  // Waits on the window thread (the pause before the disconnect at close);
+  // none sleeps.
+  std::function<void(int milliseconds)> Pause;
+};
+
+class TForm_TaviAPITestMain : public TFormPresenter {
+ public:
+  explicit TForm_TaviAPITestMain(TTestClientContext context);
+  ~TForm_TaviAPITestMain() override;
+
+  // With a client handle: the server ping off, the client disconnected and
+  // destroyed, the handle 0. In every case Shape_Connected black.
+  void DisconnectFromServer();
+  // "\Software\Quandrel\Halcyra\" + the settings sub-key name + suffix ("" for
+  // the settings key, "\CmdList" and the like for its sub-keys), in the
+  // window's path buffer.
+  const std::string& RegistryPath(std::string_view suffix);
+
+  const std::string& SettingsSubKeyName() const { return m_subKeyName; }
+  // The settings key, open from the window's creation to its close.
+  const compat::RegistryKey& SettingsKey() const { return m_settings; }
+  int32_t ClientHandle() const { return m_clientHandle; }
+  void SetClientHandle(int32_t handle) { m_clientHandle = handle; }
+  ITestClientApi& Api() const { return *m_context.Api; }
+  void Pause(int milliseconds);
+  TStatisticsPage& Statistics() const { return *m_statistics; }
+
+  // The command macro: its lines, none outside the window's life.
+  std::vector<std::string>* CommandMacro() const { return m_commandMacro.get(); }
+  bool Recording = false;
+  bool MacroRunning = false;
+  int32_t MacroStep = 0;
+  bool MacroChanged = false;
+  CTaviMessage* LastQueryAnswer = nullptr;  // a reference the window holds, or none
+  bool TelemetryActive = false;
+
+  // The file dialogs of the window with their settings: the HTML export, the
+  // macro traces' load and save.
+  TFileDialogRequest SaveDialog;
+  TFileDialogRequest DlgMakroLoad;
+  TFileDialogRequest DlgMakroSave;
+
+ protected:
+  void FormCreate() override;
+  void FormClose() override;
+
+ private:
+  void BuildControls();
+  void BuildSharedControls();
+  void BuildServerPage();
+  void BuildDatabaseGrids();
+  void BuildComponents();
+  void WriteGridHeaders();
+
+  TTestClientContext m_context;
+  std::string m_subKeyName;
+  std::string m_registryPath;
+  compat::RegistryKey m_settings;  // none while closed
+  int32_t m_clientHandle = 0;
+  std::unique_ptr<std::vector<std::string>> m_commandMacro;
+  std::unique_ptr<TStatisticsPage> m_statistics;
+};
