@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -75,6 +76,7 @@ bool IsBlockKind(TControlKind kind) {
     case TControlKind::PageControl:
     case TControlKind::RadioGroup:
     case TControlKind::ToolBar:
+    case TControlKind::Splitter:
     case TControlKind::StatusBar: return true;
     default: return false;
   }
@@ -83,7 +85,7 @@ bool IsBlockKind(TControlKind kind) {
 // Block controls that take the room the container has to spare.
 bool IsGrowingKind(TControlKind kind) {
   return kind == TControlKind::ListView || kind == TControlKind::TreeView || kind == TControlKind::StringGrid ||
-         kind == TControlKind::Memo || kind == TControlKind::PageControl;
+         kind == TControlKind::Memo || kind == TControlKind::PageControl || kind == TControlKind::Splitter;
 }
 
 // The view of a form: its host window, deleted with the form.
@@ -111,6 +113,8 @@ THostWindow::THostWindow(TFormPresenter& presenter, QWidget* parent) : QDialog(p
 
 THostWindow::~THostWindow() {
   m_dead = true;
+  // Hidden while the members live: an open cell editor closes and reports it here.
+  hide();
   LiveWindows().erase(this);
   qApp->removeEventFilter(this);
 }
@@ -437,6 +441,20 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
       Populate(panel, name, static_cast<TPanelState&>(control).Layout);
       return panel;
     }
+    case TControlKind::Splitter: {
+      auto& s = static_cast<TSplitterState&>(control);
+      auto* split = new QSplitter(s.Orientation == TOrientation::Horizontal ? Qt::Horizontal : Qt::Vertical, parent);
+      split->setChildrenCollapsible(false);
+      Bind(control, split);
+      for (TControlState* child : Form().Children(name)) {
+        if (!IsWidgetKind(child->Kind)) continue;
+        split->addWidget(CreateWidget(*child, split));
+        // The panes after the first take what the window grows by.
+        if (split->count() > 1) split->setStretchFactor(split->count() - 1, 1);
+      }
+      connect(split, &QSplitter::splitterMoved, this, [this, name] { PaneSizesChanged(name); });
+      return split;
+    }
     case TControlKind::PageControl: {
       auto* pages = new QTabWidget(parent);
       Bind(control, pages);
@@ -609,6 +627,15 @@ void THostWindow::Input(const std::function<void()>& call) {
   FollowClose();
 }
 
+void THostWindow::PaneSizesChanged(const std::string& splitter) {
+  // Reported once the panes and what they hold have their new sizes.
+  if (m_pushing || !m_paneChanges.insert(splitter).second) return;
+  QTimer::singleShot(0, this, [this, splitter] {
+    m_paneChanges.erase(splitter);
+    if (isVisible()) Input([&] { m_presenter.Change(splitter); });
+  });
+}
+
 void THostWindow::ShowError(const QString& text) {
   Push();
   ShowExceptionBox(this, text);
@@ -707,6 +734,11 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
       if (name != Form().ActiveControl) Input([&] { m_presenter.Focus(name); });
       break;
     }
+    case QEvent::Resize:
+      if (const TBinding* b = Find(ControlOf(widget));
+          b && b->Widget == widget && b->Control->Kind == TControlKind::Splitter)
+        PaneSizesChanged(b->Control->Name);
+      break;
     case QEvent::ContextMenu:
       if (!m_forwarding) ContextEvent(widget, static_cast<QContextMenuEvent*>(event), consumed);
       break;

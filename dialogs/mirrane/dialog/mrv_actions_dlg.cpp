@@ -98,7 +98,7 @@ TMrvActionsDlgModel::TMrvActionsDlgModel(TFormState& form)
   form.Add<TComboBoxState>("CbCategory", "GroupBox1").Style = TComboStyle::DropDownList;
   form.Add<TGroupBoxState>("GroupBox2", "Panel2").Caption = DialogText(kAction);
   auto& list = form.Add<TListViewState>("LvActions", "GroupBox2");
-  list.Columns.push_back({DialogText(kActionName), 180, TAlignment::Left});
+  list.Columns.push_back({DialogText(kActionName), 50, TAlignment::Left, true});
   list.ShowColumnHeaders = false;
   list.ReadOnly = true;
   list.Compare = [](const TListItem& a, const TListItem& b) {
