@@ -133,7 +133,10 @@ void THostWindow::PushClientSize() {
   setMinimumSize(0, 0);
   const QSize needed = minimumSizeHint();
   const QSize size(std::max(form.ClientWidth, needed.width()), std::max(form.ClientHeight, needed.height()));
-  setMinimumSize(size);
+  if (form.MinClientWidth > 0 || form.MinClientHeight > 0)
+    setMinimumSize(std::max(form.MinClientWidth, needed.width()), std::max(form.MinClientHeight, needed.height()));
+  else
+    setMinimumSize(size);
   resize(std::max(width(), size.width()), size.height());
 }
 

@@ -232,9 +232,14 @@ void THostWindow::Build() {
   outer->setContentsMargins(0, 0, 0, 0);
   Populate(content, "", form.Layout);
 
-  if (form.ClientWidth > 0 || form.ClientHeight > 0)
+  if (form.MinClientWidth > 0 || form.MinClientHeight > 0) {
+    setMinimumSize(std::max(form.MinClientWidth, minimumSizeHint().width()),
+                   std::max(form.MinClientHeight, minimumSizeHint().height()));
+    resize(std::max(form.ClientWidth, minimumWidth()), std::max(form.ClientHeight, minimumHeight()));
+  } else if (form.ClientWidth > 0 || form.ClientHeight > 0) {
     setMinimumSize(std::max(form.ClientWidth, minimumSizeHint().width()),
                    std::max(form.ClientHeight, minimumSizeHint().height()));
+  }
   m_pushedClientWidth = form.ClientWidth;
   m_pushedClientHeight = form.ClientHeight;
 

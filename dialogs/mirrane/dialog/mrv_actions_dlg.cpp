@@ -85,6 +85,8 @@ TMrvActionsDlgModel::TMrvActionsDlgModel(TFormState& form)
   form.Border = TBorderStyle::Sizeable;
   form.ClientWidth = 592;
   form.ClientHeight = 466;
+  form.MinClientWidth = 300;
+  form.MinClientHeight = 300;
   form.DefaultButton = "BtnOK";
   form.CancelButton = "BtnCancel";
 

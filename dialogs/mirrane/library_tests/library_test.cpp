@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogs/apidlgs/qt_tests/dialog_checks.h"
@@ -225,11 +226,30 @@ TEST_F(MrvDialogs, ARefusedValueShowsTheErrorBoxAndKeepsTheCell) {
   EXPECT_EQ(caption, QApplication::applicationDisplayName().toStdString());
 }
 
+TEST_F(MrvDialogs, AnotherThreadOrANullOutputFailsWithoutAForm) {
+  EXPECT_EQ(MrvActDlgs_ShowDialog(nullptr, nullptr, 0), 0);
+  void* made = reinterpret_cast<void*>(1);
+  int32_t result = 1;
+  void* dialog = reinterpret_cast<void*>(1);
+  std::thread other([&] {
+    result = MrvActDlgs_ShowDialog(nullptr, &made, 0);
+    dialog = MrvActDlgs_CreateDialog(0);
+  });
+  other.join();
+  EXPECT_EQ(result, 0);  // dialogs run on the GUI thread only
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(dialog, nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(MrvDialogs, TheFormOnAllTypesAsItLooks) {
   void* made = nullptr;
   WithForm(
       [&](QWidget& form) {
         EXPECT_EQ(form.windowTitle().toStdString(), "Select Mirrane action");
+        EXPECT_EQ(form.size(), QSize(592, 466));
+        EXPECT_LT(form.minimumWidth(), 592) << "the user may make it smaller";
+        EXPECT_GE(form.minimumWidth(), 300);
         EXPECT_EQ(form.findChild<QComboBox*>("CbCategory")->currentText().toStdString(), "All actions");
         QTableWidget* grid = Grid(form);
         EXPECT_EQ(grid->horizontalHeaderItem(0)->text().toStdString(), "Parameter");
