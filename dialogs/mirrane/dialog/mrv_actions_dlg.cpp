@@ -79,8 +79,7 @@ std::string DialogText(uint32_t id) {
   return Utf16ToUtf8(Zantor::LoadResourceString(Zantor::GetCurrentModuleHandle(), id));
 }
 
-TMrvActionsDlgModel::TMrvActionsDlgModel(TFormState& form)
-    : form_(form) {
+TMrvActionsDlgModel::TMrvActionsDlgModel(TFormState& form) : form_(form) {
   form.Caption = DialogText(kCaption);
   form.Border = TBorderStyle::Sizeable;
   form.ClientWidth = 592;
@@ -93,9 +92,8 @@ TMrvActionsDlgModel::TMrvActionsDlgModel(TFormState& form)
   auto& panes = form.Add<TSplitterState>("Panel1", "");
   panes.Orientation = TOrientation::Horizontal;
   panes.MinPaneSize = kMinPaneSize;
-  panes.Sizes = {200, 392 - 10};
-  auto& left = form.Add<TPanelState>("Panel2", "Panel1");
-  left.Bounds.Width = 200;
+  panes.Sizes = {200, 382};  // the left half 200 wide
+  form.Add<TPanelState>("Panel2", "Panel1");
   form.Add<TGroupBoxState>("GroupBox1", "Panel2").Caption = DialogText(kCategory);
   form.Add<TComboBoxState>("CbCategory", "GroupBox1").Style = TComboStyle::DropDownList;
   form.Add<TGroupBoxState>("GroupBox2", "Panel2").Caption = DialogText(kAction);
@@ -106,8 +104,7 @@ TMrvActionsDlgModel::TMrvActionsDlgModel(TFormState& form)
   list.Compare = [](const TListItem& a, const TListItem& b) {
     return CaptionBefore(a.Caption, b.Caption) ? -1 : CaptionBefore(b.Caption, a.Caption) ? 1 : 0;
   };
-  auto& right = form.Add<TPanelState>("Panel3", "Panel1");
-  right.Bounds.Width = kMinPaneSize;
+  form.Add<TPanelState>("Panel3", "Panel1");
 
   grid_ = &form.Add<TStringGridState>("VlParameters", "Panel3");
   grid_->FixedCols = 0;
