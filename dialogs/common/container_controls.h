@@ -1,8 +1,10 @@
-// State records of the containers: group box, panel, page control and its pages.
+// State records of the containers: group box, panel, page control and its
+// pages, split panes.
 // A control belongs to a container by naming it as its Parent.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dialogs/common/control_state.h"
 
@@ -35,4 +37,17 @@ struct TTabSheetState : TControlState {
   explicit TTabSheetState(std::string name) : TControlState(kKind, std::move(name)) { TabStop = false; }
   std::string Caption;
   TLayout Layout = TLayout::Rows;
+};
+
+enum class TOrientation : uint8_t { Horizontal, Vertical };
+
+// Split panes: its children (panels, in tab order) side by side (Horizontal)
+// or one above the other, with a handle between two panes that the user drags.
+// The user's drag and a new size of the whole report Change.
+struct TSplitterState : TControlState {
+  static constexpr TControlKind kKind = TControlKind::Splitter;
+  explicit TSplitterState(std::string name) : TControlState(kKind, std::move(name)) { TabStop = false; }
+  TOrientation Orientation = TOrientation::Horizontal;
+  std::vector<int> Sizes;  // pixels per pane, along the orientation; empty or 0: the layout's
+  int MinPaneSize = 0;     // no drag makes a pane smaller
 };

@@ -39,6 +39,7 @@ enum class TControlKind : uint8_t {
   ProgressBar,
   Image,
   SpeedButton,
+  Splitter,
 };
 
 // The kind's name, for messages.
@@ -72,5 +73,6 @@ struct TControlState {
 
 // Controls that hold others and lay them out.
 inline bool IsContainerKind(TControlKind kind) {
-  return kind == TControlKind::GroupBox || kind == TControlKind::Panel || kind == TControlKind::TabSheet;
+  return kind == TControlKind::GroupBox || kind == TControlKind::Panel || kind == TControlKind::TabSheet ||
+         kind == TControlKind::Splitter;
 }

@@ -41,6 +41,10 @@ class TFormState {
   bool KeyPreview = false;  // the form's key handlers ("" as control name) see every key first
   int ClientWidth = 0;      // minimum size of the client area; 0 leaves it to the layout
   int ClientHeight = 0;
+  // Not 0: the user may shrink the window down to this client size; ClientWidth
+  // and ClientHeight are then the size it opens with.
+  int MinClientWidth = 0;
+  int MinClientHeight = 0;
   TLayout Layout = TLayout::Rows;
   std::string DefaultButton;  // Enter clicks it (unless a button has the focus)
   std::string CancelButton;   // Escape clicks it

@@ -14,6 +14,7 @@ struct TListColumn {
   std::string Caption;
   int Width = 50;
   TAlignment Alignment = TAlignment::Left;
+  bool AutoSize = false;  // the column takes the list's width that the others leave
 };
 
 struct TListItem {

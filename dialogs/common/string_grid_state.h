@@ -4,7 +4,8 @@
 // Events (TFormPresenter): SelectCell asks whether the user may move to a cell
 // (the handler sets Allow false to refuse); LeaveCell and Exit report the
 // edited text of the cell the user leaves, or of the grid; PickList asks for
-// the items of a pick-list editor before it opens; ContextPopup gives the cell
+// the items of a pick-list editor before it opens (an editor opens only on
+// the current cell); ContextPopup gives the cell
 // and the position, (-1, -1) when it comes from the keyboard.
 #pragma once
 
@@ -29,6 +30,7 @@ struct TStringGridState : TControlState {
   int DefaultColWidth = 64;
   int DefaultRowHeight = 24;
   std::vector<std::string> PickList;  // the items of the open pick-list editor
+  int ClientWidth = 0;                // the width of the cells' area as shown (0 before)
 
   int ColCount() const { return m_cols; }
   int RowCount() const { return m_rows; }

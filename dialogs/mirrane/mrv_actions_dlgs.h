@@ -15,6 +15,15 @@
 // read that reached the text); they are never null, except the comment of an
 // action without one.
 //
+// Dialogs: the action selection form, run modally on the calling thread,
+// which must be the process's GUI thread (a QApplication is made there when
+// the process has none). Match actions are MrvActions' handles: one passed in
+// is only read, one handed out is the caller's, who closes it with
+// MrvAct_CloseHandle. parent: the program's window (its native id), 0 for none.
+// A dialog handle from MrvActDlgs_CreateDialog lives until
+// MrvActDlgs_DestroyDialog and keeps the user's choices between runs; one
+// that is not live fails the call.
+//
 // Conversions: date and time texts "yyyy/mm/dd hh:mm:ss,uuu GMT+hh:mm", GUID
 // texts, and UTF-16 to and from the system code page (UTF-8). Buffer sizes are
 // counted in characters of the buffer's type, the terminating zero included.
@@ -113,6 +122,23 @@ MRVACTDLGS_API bool MrvActDlgs_ReadTEventTypeID(MRVDLGSBUFFER buffer, bool* pres
                                                 const char16_t** name);
 MRVACTDLGS_API bool MrvActDlgs_WriteTEventTypeID(MRVDLGSBUFFER buffer, bool present, const int64_t* id,
                                                  const char16_t* name);
+
+// The interface: 106, of "26.02.2018" (a static text).
+MRVACTDLGS_API int32_t MrvActDlgs_InterfaceVersion(void);
+MRVACTDLGS_API const char* MrvActDlgs_InterfaceDate(void);
+// 1 and *new_match_action a new match action of the user's choice; else 0 and
+// *new_match_action null (Cancel, no action chosen, a failure, a null output).
+// match_action (may be null): its action preselected, its values and
+// description shown.
+MRVACTDLGS_API int32_t MrvActDlgs_ShowDialog(void* match_action, void** new_match_action, uintptr_t parent);
+// The same for no match action and no window; the match action made is closed.
+MRVACTDLGS_API int32_t MrvActDlgs_ShowDialogTemp(void);
+// A dialog for several runs; null on a failure.
+MRVACTDLGS_API void* MrvActDlgs_CreateDialog(uintptr_t parent);
+MRVACTDLGS_API int32_t MrvActDlgs_ShowModal(void* dialog, void* match_action, void** new_match_action);
+// True, the dialog freed (null is accepted); false for a handle that is not
+// live or a failure.
+MRVACTDLGS_API bool MrvActDlgs_DestroyDialog(void* dialog);
 
 // Conversions.
 // A null text or length 0: the present moment with the local zone's bias. Else

@@ -78,10 +78,20 @@ CONVERSION_EXPORTS = [
     ("MrvActDlgs_ConvertAnsiToWideString", i32, [ptr, P(u32), ctypes.c_char_p]),
 ]
 
+DIALOG_EXPORTS = [
+    ("MrvActDlgs_InterfaceVersion", i32, []),
+    ("MrvActDlgs_InterfaceDate", ctypes.c_char_p, []),
+    ("MrvActDlgs_ShowDialog", i32, [ptr, P(ptr), ctypes.c_size_t]),
+    ("MrvActDlgs_ShowDialogTemp", i32, []),
+    ("MrvActDlgs_CreateDialog", ptr, [ctypes.c_size_t]),
+    ("MrvActDlgs_ShowModal", i32, [ptr, ptr, P(ptr)]),
+    ("MrvActDlgs_DestroyDialog", boolean, [ptr]),
+]
 
-def load():
-    lib = ctypes.CDLL(LIBRARY)
-    for name, restype, argtypes in BUFFER_EXPORTS + CONVERSION_EXPORTS:
+
+def load(path=LIBRARY):
+    lib = ctypes.CDLL(path)
+    for name, restype, argtypes in BUFFER_EXPORTS + CONVERSION_EXPORTS + DIALOG_EXPORTS:
         function = getattr(lib, name)
         function.restype, function.argtypes = restype, argtypes
     return lib

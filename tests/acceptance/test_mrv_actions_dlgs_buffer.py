@@ -22,7 +22,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from mrv_actions_dlgs import (BUFFER_EXPORTS, CONVERSION_EXPORTS, LIBRARY, NO_ACTION_CODE,  # noqa: E402
+from mrv_actions_dlgs import (BUFFER_EXPORTS, CONVERSION_EXPORTS, DIALOG_EXPORTS, LIBRARY, NO_ACTION_CODE,  # noqa: E402
                               DateTime, Guid, boolean, date_time, double, guid, i32, i64, load, ptr, utf16,
                               utf16_at)
 from mrv_binary import EVERY_TYPE, GUID, TEMPLATE, all_types, channel, string, wide  # noqa: E402
@@ -176,11 +176,11 @@ def utf16_text(address):
 
 
 class Exports(unittest.TestCase):
-    def test_the_library_exports_exactly_the_buffer_and_conversion_calls_and_its_string_table(self):
+    def test_the_library_exports_exactly_the_buffer_conversion_and_dialog_calls_and_its_string_table(self):
         done = subprocess.run(["nm", "-D", "--defined-only", LIBRARY], capture_output=True, text=True, check=True)
         names = sorted(line.split()[-1] for line in done.stdout.splitlines() if line.strip())
-        calls = [name for name, _, _ in BUFFER_EXPORTS + CONVERSION_EXPORTS]
-        self.assertEqual(len(calls), 35)
+        calls = [name for name, _, _ in BUFFER_EXPORTS + CONVERSION_EXPORTS + DIALOG_EXPORTS]
+        self.assertEqual(len(calls), 42)
         self.assertEqual(names, sorted(calls + ["halcyra_string_table", "halcyra_string_table_count"]))
 
     def test_the_string_table_holds_the_catalogue_texts_sorted_by_id(self):

@@ -44,38 +44,9 @@ TaviAPIDlgs_ConnectParams Params(const std::string& caption) {
   return params;
 }
 
-// The modal window of that name once it is the active one; none after 20 s.
-QWidget* ActiveModal(const char* name) {
-  QWidget* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        found = modal && modal->objectName() == name && modal->isActiveWindow() ? modal : nullptr;
-        return found != nullptr;
-      },
-      20000);
-  return found;
-}
-
-// Calls the export while script acts on the connection list dialog it shows;
-// a dialog still open after 30 s is closed, so a failing check cannot hang the run.
+// Calls the export while script acts on the connection list dialog it shows.
 bool WithListDialog(const std::function<void(QWidget&)>& script, const std::function<bool()>& call) {
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, [] {
-    while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-  });
-  deadline.start(30000);
-  bool ran = false;
-  QTimer::singleShot(0, [&] {
-    QWidget* dialog = ActiveModal("TConnectDlg");
-    ASSERT_NE(dialog, nullptr) << "no connection list dialog";
-    ran = true;
-    script(*dialog);
-  });
-  const bool result = call();
-  EXPECT_TRUE(ran);
-  return result;
+  return WithModal<bool>("TConnectDlg", script, call);
 }
 
 QTreeWidget* ServerList(QWidget& dialog) { return dialog.findChild<QTreeWidget*>("ServerList"); }

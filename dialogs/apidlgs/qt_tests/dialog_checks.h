@@ -1,5 +1,6 @@
 // What the Qt checks of the dialogs share: screenshots of a window under
-// <build>/screenshots, and answering the message box a step is about to show.
+// <build>/screenshots, answering the message box a step is about to show, and
+// acting on the modal window that a library's export shows.
 #pragma once
 
 #include <QAbstractButton>
@@ -8,11 +9,13 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 // The offscreen platform draws no title bars: the window's title is drawn in
@@ -49,4 +52,40 @@ inline void AnswerMessageBox(std::string* text, QMessageBox::StandardButton butt
     if (QAbstractButton* answer = box->button(button)) answer->click();
   });
   poll->start();
+}
+
+// The modal window of that name once it is the active one; none after 20 s.
+inline QWidget* ActiveModal(const char* name) {
+  QWidget* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        found = modal && modal->objectName() == name && modal->isActiveWindow() ? modal : nullptr;
+        return found != nullptr;
+      },
+      20000);
+  return found;
+}
+
+// Runs call (an export that shows the modal window of that name) while script
+// acts on the window; a window still open after 30 s is closed, so a failing
+// check cannot hang the run.
+template <class Result>
+Result WithModal(const char* name, const std::function<void(QWidget&)>& script, const std::function<Result()>& call) {
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [] {
+    while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  deadline.start(30000);
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* window = ActiveModal(name);
+    ASSERT_NE(window, nullptr) << "no window " << name;
+    ran = true;
+    script(*window);
+  });
+  const Result result = call();
+  EXPECT_TRUE(ran);
+  return result;
 }

@@ -31,6 +31,8 @@ QWidget* THostGridDelegate::createEditor(QWidget* parent, const QStyleOptionView
                                          const QModelIndex& index) const {
   const TFormState& form = m_host.Form();
   const auto& grid = form.Get<TStringGridState>(m_grid);
+  // Only the current cell, where the presenter let the user go, is edited.
+  if (index.row() + grid.FixedRows != grid.Row || index.column() + grid.FixedCols != grid.Col) return nullptr;
   QWidget* editor = nullptr;
   if (grid.RowEditor(index.row() + grid.FixedRows) == TGridEditor::PickList) {
     auto* combo = new QComboBox(parent);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -133,7 +134,10 @@ void THostWindow::PushClientSize() {
   setMinimumSize(0, 0);
   const QSize needed = minimumSizeHint();
   const QSize size(std::max(form.ClientWidth, needed.width()), std::max(form.ClientHeight, needed.height()));
-  setMinimumSize(size);
+  if (form.MinClientWidth > 0 || form.MinClientHeight > 0)
+    setMinimumSize(std::max(form.MinClientWidth, needed.width()), std::max(form.MinClientHeight, needed.height()));
+  else
+    setMinimumSize(size);
   resize(std::max(width(), size.width()), size.height());
 }
 
@@ -393,6 +397,25 @@ void THostWindow::PushControl(TBinding& b) {
       }
       break;
     }
+    case TControlKind::Splitter: {
+      auto& s = static_cast<TSplitterState&>(c);
+      auto* split = static_cast<QSplitter*>(w);
+      for (int i = 0; i < split->count(); ++i) {
+        QWidget* pane = split->widget(i);
+        if (split->orientation() == Qt::Horizontal && pane->minimumWidth() < s.MinPaneSize)
+          pane->setMinimumWidth(s.MinPaneSize);
+        if (split->orientation() == Qt::Vertical && pane->minimumHeight() < s.MinPaneSize)
+          pane->setMinimumHeight(s.MinPaneSize);
+      }
+      // The presenter's sizes, when they changed since the last copy either way.
+      if (!s.Sizes.empty() && s.Sizes != b.Widths) {
+        QList<int> sizes;
+        for (int size : s.Sizes) sizes << size;
+        split->setSizes(sizes);
+        b.Widths = s.Sizes;
+      }
+      break;
+    }
     case TControlKind::ListView: PushListView(b); break;
     case TControlKind::TreeView: PushTreeView(b); break;
     case TControlKind::StringGrid: PushGrid(b); break;
@@ -528,6 +551,13 @@ void THostWindow::PullControl(TBinding& b) {
       static_cast<TPageControlState&>(c).ActivePage = TabsOf(w)->currentIndex();
       break;
     }
+    case TControlKind::Splitter: {
+      auto& s = static_cast<TSplitterState&>(c);
+      s.Sizes.clear();
+      for (int size : static_cast<QSplitter*>(w)->sizes()) s.Sizes.push_back(size);
+      b.Widths = s.Sizes;
+      break;
+    }
     case TControlKind::ListView: PullListView(b); break;
     case TControlKind::TreeView: PullTreeView(b); break;
     case TControlKind::StringGrid: PullGrid(b); break;
@@ -574,7 +604,11 @@ void THostWindow::PushListView(TBinding& b) {
     widths.push_back(column.Width);
   }
   if (widths != b.Widths) {
-    for (size_t i = 0; i < widths.size(); ++i) tree->setColumnWidth(static_cast<int>(i), widths[i]);
+    for (size_t i = 0; i < widths.size(); ++i) {
+      const bool fills = list.Columns[i].AutoSize;
+      tree->header()->setSectionResizeMode(static_cast<int>(i), fills ? QHeaderView::Stretch : QHeaderView::Interactive);
+      if (!fills) tree->setColumnWidth(static_cast<int>(i), widths[i]);
+    }
     b.Widths = widths;
   }
   if (tree->header()->isHidden() == list.ShowColumnHeaders) tree->header()->setHidden(!list.ShowColumnHeaders);
@@ -754,6 +788,7 @@ void THostWindow::PullGrid(TBinding& b) {
   auto* table = static_cast<QTableWidget*>(b.Widget);
   const int fixedCols = std::clamp(grid.FixedCols, 0, 1);
   const int fixedRows = std::clamp(grid.FixedRows, 0, 1);
+  grid.ClientWidth = table->viewport()->width();
   if (table->rowCount() != grid.RowCount() - fixedRows || table->columnCount() != grid.ColCount() - fixedCols) return;
   for (int r = 0; r < table->rowCount(); ++r)
     for (int c = 0; c < table->columnCount(); ++c)

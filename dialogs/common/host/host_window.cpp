@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -76,6 +77,7 @@ bool IsBlockKind(TControlKind kind) {
     case TControlKind::PageControl:
     case TControlKind::RadioGroup:
     case TControlKind::ToolBar:
+    case TControlKind::Splitter:
     case TControlKind::StatusBar: return true;
     default: return false;
   }
@@ -84,7 +86,7 @@ bool IsBlockKind(TControlKind kind) {
 // Block controls that take the room the container has to spare.
 bool IsGrowingKind(TControlKind kind) {
   return kind == TControlKind::ListView || kind == TControlKind::TreeView || kind == TControlKind::StringGrid ||
-         kind == TControlKind::Memo || kind == TControlKind::PageControl;
+         kind == TControlKind::Memo || kind == TControlKind::PageControl || kind == TControlKind::Splitter;
 }
 
 // The view of a form: its host window, deleted with the form.
@@ -112,6 +114,8 @@ THostWindow::THostWindow(TFormPresenter& presenter, QWidget* parent) : QDialog(p
 
 THostWindow::~THostWindow() {
   m_dead = true;
+  // Hidden while the members live: an open cell editor closes and reports it here.
+  hide();
   LiveWindows().erase(this);
   qApp->removeEventFilter(this);
 }
@@ -234,9 +238,14 @@ void THostWindow::Build() {
   outer->setContentsMargins(0, 0, 0, 0);
   Populate(content, "", form.Layout);
 
-  if (form.ClientWidth > 0 || form.ClientHeight > 0)
+  if (form.MinClientWidth > 0 || form.MinClientHeight > 0) {
+    setMinimumSize(std::max(form.MinClientWidth, minimumSizeHint().width()),
+                   std::max(form.MinClientHeight, minimumSizeHint().height()));
+    resize(std::max(form.ClientWidth, minimumWidth()), std::max(form.ClientHeight, minimumHeight()));
+  } else if (form.ClientWidth > 0 || form.ClientHeight > 0) {
     setMinimumSize(std::max(form.ClientWidth, minimumSizeHint().width()),
                    std::max(form.ClientHeight, minimumSizeHint().height()));
+  }
   m_pushedClientWidth = form.ClientWidth;
   m_pushedClientHeight = form.ClientHeight;
   if (form.Width > 0 || form.Height > 0) {
@@ -453,6 +462,20 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
       Populate(panel, name, static_cast<TPanelState&>(control).Layout);
       return panel;
     }
+    case TControlKind::Splitter: {
+      auto& s = static_cast<TSplitterState&>(control);
+      auto* split = new QSplitter(s.Orientation == TOrientation::Horizontal ? Qt::Horizontal : Qt::Vertical, parent);
+      split->setChildrenCollapsible(false);
+      Bind(control, split);
+      for (TControlState* child : Form().Children(name)) {
+        if (!IsWidgetKind(child->Kind)) continue;
+        split->addWidget(CreateWidget(*child, split));
+        // The panes after the first take what the window grows by.
+        if (split->count() > 1) split->setStretchFactor(split->count() - 1, 1);
+      }
+      connect(split, &QSplitter::splitterMoved, this, [this, name] { PaneSizesChanged(name); });
+      return split;
+    }
     case TControlKind::PageControl: {
       QWidget* widget = nullptr;
       if (static_cast<TPageControlState&>(control).MultiLine)
@@ -631,6 +654,15 @@ void THostWindow::Input(const std::function<void()>& call) {
   FollowClose();
 }
 
+void THostWindow::PaneSizesChanged(const std::string& splitter) {
+  // Reported once the panes and what they hold have their new sizes.
+  if (m_pushing || !m_paneChanges.insert(splitter).second) return;
+  QTimer::singleShot(0, this, [this, splitter] {
+    m_paneChanges.erase(splitter);
+    if (isVisible()) Input([&] { m_presenter.Change(splitter); });
+  });
+}
+
 void THostWindow::ShowError(const QString& text) {
   Push();
   ShowExceptionBox(this, text);
@@ -729,6 +761,11 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
       if (name != Form().ActiveControl) Input([&] { m_presenter.Focus(name); });
       break;
     }
+    case QEvent::Resize:
+      if (const TBinding* b = Find(ControlOf(widget));
+          b && b->Widget == widget && b->Control->Kind == TControlKind::Splitter)
+        PaneSizesChanged(b->Control->Name);
+      break;
     case QEvent::ContextMenu:
       if (!m_forwarding) ContextEvent(widget, static_cast<QContextMenuEvent*>(event), consumed);
       break;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,9 @@ class THostWindow : public QDialog {
   void FollowClose();
   void CenterOnScreen();
   void ShowError(const QString& text);
+  // The user dragged a splitter's handle or the splitter got a new size: its
+  // Change follows from the event loop.
+  void PaneSizesChanged(const std::string& splitter);
 
   TFormPresenter& m_presenter;
   std::vector<std::unique_ptr<TBinding>> m_bindings;  // tab order
@@ -155,6 +159,7 @@ class THostWindow : public QDialog {
     QString Text;
   };
   std::map<std::string, TListEditor, std::less<>> m_listEditors;
+  std::set<std::string> m_paneChanges;  // splitters whose Change is on its way
   bool m_pushing = false;
   bool m_dead = false;
   bool m_forwarding = false;  // a context event handed on to the widget's own menu
