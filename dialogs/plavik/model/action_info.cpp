@@ -1,5 +1,7 @@
 #include "dialogs/plavik/model/action_info.h"
 
+#include <utility>
+
 #include "dialogs/common/enumerated_records.h"
 #include "dialogs/plavik/model/value_texts.h"
 
@@ -60,11 +62,15 @@ TPlavikPlcActionInfoList::TPlavikPlcActionInfoList(int32_t class_code) {
   }
 }
 
-TPlavikPlcActionInfo* TPlavikPlcActionInfoList::FindByActionCode(int32_t code) {
-  for (auto& action : *this) {
+const TPlavikPlcActionInfo* TPlavikPlcActionInfoList::FindByActionCode(int32_t code) const {
+  for (const auto& action : *this) {
     if (action.ActionCode == code) return &action;
   }
   return nullptr;
+}
+
+TPlavikPlcActionInfo* TPlavikPlcActionInfoList::FindByActionCode(int32_t code) {
+  return const_cast<TPlavikPlcActionInfo*>(std::as_const(*this).FindByActionCode(code));
 }
 
 }  // namespace PlxPLC

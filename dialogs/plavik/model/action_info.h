@@ -74,6 +74,7 @@ class TPlavikPlcActionInfoList : public std::vector<TPlavikPlcActionInfo> {
 
   // The first action of the code, or null.
   TPlavikPlcActionInfo* FindByActionCode(int32_t code);
+  const TPlavikPlcActionInfo* FindByActionCode(int32_t code) const;
   // The action of the template, filled from it; null for a null handle or an
   // action that the list lacks (nothing changes then).
   TPlavikPlcActionInfo* ReadMatchAction(PlxAction* match);

@@ -52,7 +52,7 @@ TEST_F(ActionInfoList, AClassCodeTakesOnlyThatClassAndAnUnknownOneNone) {
   EXPECT_EQ(cameras.size(), expected);
   EXPECT_EQ(cameras.size(), 69u);
   for (const auto& action : cameras) EXPECT_EQ(action.ClassCode, 3);
-  ASSERT_NE(const_cast<TPlavikPlcActionInfoList&>(cameras).FindByActionCode(1107), nullptr);
+  ASSERT_NE(cameras.FindByActionCode(1107), nullptr);
 
   TPlavikPlcActionInfoList none(4711);
   EXPECT_TRUE(none.empty());
