@@ -131,6 +131,7 @@ def main():
     mrv_binary_seeds()
     mrv_message_buffer_seeds()
     mrv_action_values_seeds()
+    plx_action_values_seeds()
     extension_seeds()
     pipe_seeds()
     interbus_seeds()
@@ -1231,6 +1232,22 @@ def mrv_action_values_seeds():
     write("mrv_action_values", "every_type_cut", b"\x01" + EVERY_TYPE[:60])
     write("mrv_action_values", "viewer_connect_live", b"\x01" + VIEWER_CONNECT_LIVE_12_3)
     write("mrv_action_values", "other_entry", b"\x03" + VIEWER_CONNECT_LIVE_12_3)
+
+
+def plx_action_values_seeds():
+    """Date-time (byte 0 even) and GUID (odd) texts of the platform action dialogs, in UTF-16; bit 1 of
+    byte 0 gives one unit less than the text."""
+    texts = {
+        "date_slash": (0, "2018/02/26 14:05:09,123 GMT+01:00"),
+        "date_dash_t": (0, "2018-02-03T04:05 GMT-01:30"),
+        "date_no_zone_word": (0, "2018/02/03 04:05:06.7 -01:30"),
+        "date_cut": (2, "2018/2/3 4:05 GMT-01:30"),
+        "guid_braces": (1, "{6B29FC40-CA47-1067-B31D-00DD010662DA}"),
+        "guid_bare": (1, "6b29fc40-ca47-1067-b31d-00dd010662da"),
+        "guid_cut": (3, "6b29fc40-ca47-1067-b31d-00dd010662da"),
+    }
+    for name, (kind, text) in texts.items():
+        write("plx_action_values", name, bytes([kind]) + text.encode("utf-16-le"))
 
 
 def extension_seeds():
