@@ -47,11 +47,15 @@ const TForeignActionLibrary* LoadPlxActions() {
 }  // namespace
 
 const TForeignActionCatalogue* MrvActionCatalogue() {
-    // The recording product's call answers only whether it filled them all.
     static const TForeignActionCatalogue catalogue = {
         MrvAct_GetNumberOfActions,
-        [](void* records, int32_t count) -> int32_t { return MrvAct_EnumerateActions(records, count) ? count : 0; },
-        static_cast<int32_t>(sizeof(MrvActionInfo)), static_cast<int32_t>(offsetof(MrvActionInfo, code))};
+        [](void* records, int32_t count) -> int32_t {
+            return count > 0 ? MrvAct_EnumerateActions(static_cast<TMrvActionPlainInfo*>(records),
+                                                       static_cast<uint32_t>(count))
+                             : 0;
+        },
+        static_cast<int32_t>(sizeof(TMrvActionPlainInfo)),
+        static_cast<int32_t>(offsetof(TMrvActionPlainInfo, ActionCode))};
     return &catalogue;
 }
 

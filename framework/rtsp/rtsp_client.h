@@ -281,6 +281,8 @@ class RtspClient : public Thread {
   // The receive loops; each returns the last socket state.
   int32_t ReceiveUDPStream();
   int32_t ReceiveTCPStream();
+  // DemuxInterleavedFrames, the receiver report sent back, the backlog limited.
+  void DemuxReceivedFrames(Buffer::PtrType& reply);
   // Handles a signalled entry of waitHandles, then every other one found signalled.
   void OnWaitIndexSignalled(int32_t index);
   // One datagram of each socket.
@@ -328,8 +330,8 @@ class RtspClient : public Thread {
   // where the parse ended early: another scheme, no host, an unusable port.
   static bool ParseUrl(const std::string& text, std::string& host, uint32_t& port, int32_t& scheme,
                        RtspTransport transport);
-  // ParseUrl, and the path: from the first "/" at or after position 12 to
-  // the end (empty without one). Always true.
+  // ParseUrl, and the path: from the first "/" after the authority
+  // ("//host[:port]") to the end (empty without one). Always true.
   static bool SplitUrl(const std::string& text, std::string& host, uint32_t& port, int32_t& scheme,
                        RtspTransport transport, std::string& path);
   // The type both tunnel requests name: "application/x-rtsp-tunnelled".
@@ -439,6 +441,10 @@ class RtspClient : public Thread {
   // An MPEG-4 intra picture held back.
   Buffer::PtrType heldIntraFrame;
   bool heldIntraDamaged = false;
+  // A fragmented H.265 SEI being reassembled (NAL header on), and whether
+  // its fragments are still coming.
+  std::vector<uint8_t> hevcSeiUnit;
+  bool hevcSeiOpen = false;
   bool getParameterAnnounced = false;
   bool setParameterAnnounced = false;
   std::string keepAliveMethod;
@@ -490,7 +496,11 @@ class RtspClient : public Thread {
   // One H.264 NAL unit of a single-unit packet or an aggregation.
   void HandleH264Unit(const uint8_t* unit, uint32_t length, int32_t timestamp);
   void HandleH264Fragment(const RtpPacket& packet, int32_t timestamp);
-  void HandleH265Fragment(const RtpPacket& packet);
+  void HandleH265Fragment(const RtpPacket& packet, int32_t timestamp);
+  // The start of an H.265 slice of `type` (a VCL type): the slice count, the
+  // frame step (a key picture for the random-access types 16 to 21) and the
+  // start code, for a key picture with the parameter sets.
+  void StartHevcPicture(uint8_t type, uint8_t first_slice_byte);
 
   // Send, receive into `slot`, one repetition after a 401 with a realm, evaluate.
   RtspStep RunCommand(std::string (RtspClient::*build)(), Buffer::PtrType& slot, RtspStep error,
@@ -498,8 +508,11 @@ class RtspClient : public Thread {
   // One video SETUP: build, send, receive, evaluate.
   RtspStep SetupVideoOnce();
   bool AudioWanted() const;
-  // The Transport items of a SETUP answer; false for an answer without a Transport value.
-  bool ReadTransportItems(const Buffer& answer, Medium medium);
+  // The Transport items of a SETUP answer.
+  enum class TransportItems { kRead, kNone, kBadChannel };
+  // kNone for an answer without a Transport value, kBadChannel (the rest not
+  // read) for interleaved channels beyond 255.
+  TransportItems ReadTransportItems(const Buffer& answer, Medium medium);
   // The H.265 fmtp items of the video payload type.
   void ParseHevcParameters(const Buffer& answer);
 

@@ -97,29 +97,65 @@ int32_t RtspClient::HandleH264Payload(const RtpPacket& packet) {
   return timestamp;
 }
 
-void RtspClient::HandleH265Fragment(const RtpPacket& packet) {
+namespace {
+
+constexpr uint8_t kHevcLastVclType = 31;
+constexpr uint8_t kHevcPrefixSei = 39;
+
+// The random-access pictures (BLA, IDR, CRA) begin a decodable picture.
+bool IsHevcKeyPicture(uint8_t type) {
+  return type >= 16 && type <= 21;
+}
+
+}  // namespace
+
+void RtspClient::StartHevcPicture(uint8_t type, uint8_t first_slice_byte) {
+  // first_slice_segment_in_pic_flag
+  if (first_slice_byte >= 0x80) media.pictureCounter = 0;
+  ++media.pictureCounter;
+  if (IsHevcKeyPicture(type)) {
+    frameStep = RtspStep::PictureH265I;
+    StartNalUnit();
+  } else {
+    frameStep = RtspStep::PictureH265P;
+    AppendToFrame(startCode.data(), startCode.size());
+  }
+}
+
+void RtspClient::HandleH265Fragment(const RtpPacket& packet, int32_t timestamp) {
   const uint8_t* payload = packet.Payload();
   const uint32_t length = packet.length - packet.headerSize;
   const bool don = media.hasDonFields;
   if (length < (don ? 5u : 3u)) return;
   const uint8_t fu_header = payload[2];
+  const bool first = (fu_header & 0x80) != 0;
+  const bool last = (fu_header & 0x40) != 0;
   const uint8_t type = fu_header & 0x3F;
   uint32_t data = don ? 5 : 3;
-  if ((fu_header & 0x80) != 0) {
-    const uint8_t header[2] = {static_cast<uint8_t>(type << 1 | (payload[0] & 0x81)), payload[1]};
-    // The first byte of the slice segment header.
-    if (length > 3 && payload[3] >= 0x80) media.pictureCounter = 0;
-    ++media.pictureCounter;
-    if (don) {
-      rtspLog.WriteLine("----> H265 fCurPacketNALUnitType = 49. ExpectDONFields is set. Not implemented yet.", false);
+  const uint8_t header[2] = {static_cast<uint8_t>(type << 1 | (payload[0] & 0x81)), payload[1]};
+  if (first && don) {
+    rtspLog.WriteLine("----> H265 fCurPacketNALUnitType = 49. ExpectDONFields is set. Not implemented yet.", false);
+  }
+  if (type == kHevcPrefixSei) {
+    // An SEI goes to the owner on its own once its last fragment is in;
+    // one with a lost fragment is dropped.
+    if (first) {
+      hevcSeiUnit.assign(header, header + sizeof header);
+      hevcSeiOpen = true;
+    } else if (packet.lost) {
+      hevcSeiOpen = false;
     }
-    data = don ? 3 : 1;
-    if (type == 19 || type == 20) {
-      frameStep = RtspStep::PictureH265I;
-      StartNalUnit();
-    } else if (type == 1 || (type >= 6 && type <= 9)) {
-      frameStep = RtspStep::PictureH265P;
-      AppendToFrame(startCode.data(), startCode.size());
+    if (!hevcSeiOpen) return;
+    hevcSeiUnit.insert(hevcSeiUnit.end(), payload + data, payload + length);
+    if (last) {
+      hevcSeiOpen = false;
+      DeliverSei(hevcSeiUnit.data(), hevcSeiUnit.size(), timestamp);
+    }
+    return;
+  }
+  if (first) {
+    if (type <= kHevcLastVclType) {
+      StartHevcPicture(type, length > data ? payload[data] : 0);
     } else {
       frameDamaged = true;
       rtspLog.WriteLine("----> H265 nal_unit_type = " + std::to_string(type) +
@@ -128,7 +164,6 @@ void RtspClient::HandleH265Fragment(const RtpPacket& packet) {
     }
     // The rebuilt header is written in front of the data, not into the packet.
     AppendToFrame(header, sizeof header);
-    data += 2;
   }
   AppendToFrame(payload + data, length - data);
 }
@@ -143,23 +178,15 @@ int32_t RtspClient::HandleH265Payload(const RtpPacket& packet) {
   const uint8_t* payload = packet.Payload();
   if ((payload[0] & 0x80) != 0) return timestamp;
   const uint8_t type = (payload[0] >> 1) & 0x3F;
-  switch (type) {
-    case 20:
+  if (type <= kHevcLastVclType) {
+    if (type == 20) {
       rtspLog.WriteLine("----> H265 nal_unit_type = 20 at: assume its the same as 19, so we push like 19", false);
-      [[fallthrough]];
-    case 1:
-    case 19:
-      if (length > 2 && payload[2] >= 0x80) media.pictureCounter = 0;
-      ++media.pictureCounter;
-      if (type == 1) {
-        frameStep = RtspStep::PictureH265P;
-        AppendToFrame(startCode.data(), startCode.size());
-      } else {
-        frameStep = RtspStep::PictureH265I;
-        StartNalUnit();
-      }
-      AppendToFrame(payload, length);
-      break;
+    }
+    StartHevcPicture(type, length > 2 ? payload[2] : 0);
+    AppendToFrame(payload, length);
+    return timestamp;
+  }
+  switch (type) {
     case 32:
       media.vps.assign(payload, payload + unit_length);
       frameStep = RtspStep::SPSPPS;
@@ -172,14 +199,14 @@ int32_t RtspClient::HandleH265Payload(const RtpPacket& packet) {
       StoreHevcPps(payload, unit_length);
       frameStep = RtspStep::SPSPPS;
       break;
-    case 39:
+    case kHevcPrefixSei:
       DeliverSei(payload, unit_length, timestamp);
       break;
     case 48:
       rtspLog.WriteLine("----> H265 fCurPacketNALUnitType = 48. Not implemented yet.", false);
       break;
     case 49:
-      HandleH265Fragment(packet);
+      HandleH265Fragment(packet, timestamp);
       break;
     default:
       rtspLog.WriteLine("----> H265 fCurPacketNALUnitType = " + std::to_string(type) + ". Not implemented yet.",

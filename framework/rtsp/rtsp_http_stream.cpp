@@ -18,9 +18,6 @@ namespace Zantor {
 
 namespace {
 
-// The path of a tunnel URL starts at the first "/" from this position.
-constexpr size_t kPathSearchStart = 12;
-
 // A new session cookie: a GUID in 36 lower-case characters, 8-4-4-4-12, without braces.
 std::string NewSessionCookie() {
   try {
@@ -68,7 +65,11 @@ bool RtspClient::ParseUrl(const std::string& text, std::string& host, uint32_t& 
 bool RtspClient::SplitUrl(const std::string& text, std::string& host, uint32_t& port, int32_t& scheme,
                           RtspTransport transport, std::string& path) {
   ParseUrl(text, host, port, scheme, transport);
-  const size_t slash = text.size() > kPathSearchStart ? text.find('/', kPathSearchStart) : std::string::npos;
+  // The path starts at the first "/" after the authority ("//" user
+  // information, host and port), whatever the host's length.
+  const size_t slashes = text.find("//");
+  const size_t authority = slashes == std::string::npos ? 0 : slashes + 2;
+  const size_t slash = text.find('/', authority);
   path = slash == std::string::npos ? std::string() : text.substr(slash);
   return true;
 }

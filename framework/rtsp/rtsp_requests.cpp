@@ -105,6 +105,8 @@ std::string RtspClient::ControlUrl(const std::string& control) const {
   if (control.empty()) return RequestUrl();
   if (UrlScheme(control) != 3) return control;
   const std::string base = contentBase.empty() ? RequestUrl() : contentBase;
+  // "*" (a session's aggregate control) names the base itself.
+  if (control == "*") return base;
   if ((base.empty() || base.back() != '/') && control.front() != '/') return base + "/" + control;
   return base + control;
 }

@@ -100,6 +100,35 @@ std::vector<std::string> SplitItems(const std::string& text, char separator) {
   return items;
 }
 
+// The position after the first `key`, the start of its media section's lines
+// (FindLineValue gives 0 for a key with an empty value).
+size_t SectionStart(const Buffer& answer, const std::string& key) {
+  const size_t found = View(answer).find(key);
+  return found == std::string_view::npos ? 0 : found + key.size();
+}
+
+// Where the media section that holds `position` ends: at the next line that
+// begins with "m=", else at the end of the answer.
+size_t SectionEnd(const Buffer& answer, size_t position) {
+  const std::string_view text = View(answer);
+  const size_t next = text.find("\nm=", position);
+  return next == std::string_view::npos ? text.size() : next + 1;
+}
+
+// FindLineValue of a key that begins in [start, end); -1 (the value empty)
+// when it begins elsewhere.
+int32_t FindLineValueIn(const Buffer& answer, const std::string& key, size_t start, size_t end, std::string& value) {
+  value.clear();
+  const size_t found = View(answer).find(key, start);
+  if (found == std::string_view::npos || found >= end) return -1;
+  return RtspClient::FindLineValue(answer, key, static_cast<int32_t>(found), value);
+}
+
+// The rtpmap key of a payload type: the number and a space, so 9 does not find 96.
+std::string RtpmapKey(uint32_t payload_type) {
+  return "a=rtpmap:" + std::to_string(payload_type) + " ";
+}
+
 int32_t TileCount(const H26x::hevc_picture_parameter_set& pps) {
   if (!pps.tiles_enabled_flag) return 1;
   return static_cast<int32_t>((pps.num_tile_columns_minus1 + 1) * (pps.num_tile_rows_minus1 + 1));
@@ -215,7 +244,13 @@ RtspStep RtspClient::ParseSdp(Buffer::PtrType& answer) {
   if (position < 0) return RtspStep::DescribeError;
   rtspLog.WriteLine("Found mVideo: " + media_line, false);
   ScanMediaLine(media_line, media.videoSdpPort, media.videoPayloadType);
-  FindLineValue(*answer, "a=control:", position, videoControl);
+  // The video section's own lines; without a control line of its own the
+  // session's (the lines before the first medium) holds.
+  const size_t video_start = SectionStart(*answer, settings.firstMediaLine);
+  const size_t video_end = SectionEnd(*answer, video_start);
+  if (FindLineValueIn(*answer, "a=control:", video_start, video_end, videoControl) < 0) {
+    FindLineValueIn(*answer, "a=control:", 0, SectionEnd(*answer, 0), videoControl);
+  }
 
   if (hostText.empty()) {
     const std::string_view text = View(*answer);
@@ -227,8 +262,7 @@ RtspStep RtspClient::ParseSdp(Buffer::PtrType& answer) {
     }
   }
 
-  const std::string video_type = std::to_string(media.videoPayloadType);
-  if (FindLineValue(*answer, "a=rtpmap:" + video_type, position, value) >= 0) {
+  if (FindLineValueIn(*answer, RtpmapKey(media.videoPayloadType), video_start, video_end, value) >= 0) {
     if (!ScanRtpmap(value, false, media.videoCodec, media.videoClockRate)) return RtspStep::DescribeError;
     rtspLog.WriteLine("VideoPayloadCodecName: " + media.videoCodec, false);
   }
@@ -249,9 +283,9 @@ RtspStep RtspClient::ParseSdp(Buffer::PtrType& answer) {
     unsigned width = 0;
     unsigned height = 0;
     int scanned = 0;
-    if (FindLineValue(*answer, "a=framesize:26 ", position, value) >= 0) {
+    if (FindLineValueIn(*answer, "a=framesize:26 ", video_start, video_end, value) >= 0) {
       scanned = std::sscanf(value.c_str(), " %u-%u", &width, &height);
-    } else if (FindLineValue(*answer, "a=x-dimensions:", position, value) >= 0) {
+    } else if (FindLineValueIn(*answer, "a=x-dimensions:", video_start, video_end, value) >= 0) {
       scanned = std::sscanf(value.c_str(), " %u,%u", &width, &height);
     }
     if (scanned >= 1) jpegWidth = width;
@@ -270,8 +304,10 @@ RtspStep RtspClient::ParseSdp(Buffer::PtrType& answer) {
       audioAnnounced = false;
     } else {
       ScanMediaLine(audio_line, media.audioSdpPort, media.audioPayloadType);
-      audioAnnounced = FindLineValue(*answer, "a=control:", audio, audioControl) >= 0;
-      if (FindLineValue(*answer, "a=rtpmap:" + std::to_string(media.audioPayloadType), audio, value) >= 0 &&
+      const size_t audio_start = SectionStart(*answer, settings.secondMediaLine);
+      const size_t audio_end = SectionEnd(*answer, audio_start);
+      audioAnnounced = FindLineValueIn(*answer, "a=control:", audio_start, audio_end, audioControl) >= 0;
+      if (FindLineValueIn(*answer, RtpmapKey(media.audioPayloadType), audio_start, audio_end, value) >= 0 &&
           !ScanRtpmap(value, true, media.audioCodec, media.audioClockRate)) {
         return RtspStep::DescribeError;
       }

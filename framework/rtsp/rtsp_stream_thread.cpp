@@ -220,21 +220,26 @@ RtspStep RtspClient::StartStreaming(int32_t& socket_state) {
 
   if (!SendRtspText(BuildPlayRequest())) return RtspStep::PlayError;
   int32_t event = 0;
-  const int32_t length = ReceiveRTSPCommandAnswer(tcpReceiveBuffer, event);
-  const std::string_view answer(reinterpret_cast<const char*>(tcpReceiveBuffer->Data()), tcpReceiveBuffer->DataSize());
-  if (answer.find("200 OK") == std::string_view::npos) {
-    ReportStep(tcpReceiveBuffer, RtspStep::PlayError, 0);
+  Buffer::PtrType answer;
+  const int32_t length = ReceiveRTSPCommandAnswer(answer, event);
+  // The bytes that came after the answer in the same reads (interleaved
+  // frames) stay for the receive loop; the owner gets the answer alone.
+  tcpReceiveBuffer = NewPooledBuffer(kFrameCapacity);
+  if (length > 0 && answer->DataSize() > static_cast<uint32_t>(length)) {
+    tcpReceiveBuffer->Append(answer->Data() + length, answer->DataSize() - static_cast<uint32_t>(length));
+    answer->SetSize(static_cast<uint32_t>(length));
+  }
+  const std::string_view text(reinterpret_cast<const char*>(answer->Data()), answer->DataSize());
+  if (text.find("200 OK") == std::string_view::npos) {
+    ReportStep(answer, RtspStep::PlayError, 0);
     return RtspStep::PlayError;
   }
-  ReportStep(tcpReceiveBuffer, RtspStep::PlayOK, 0);
+  ReportStep(answer, RtspStep::PlayOK, 0);
   videoFrame = NewPooledBuffer(kFrameCapacity);
   streaming = true;
   socket_state = kSocketClosed;
   StartKeepAliveTimer();
-  if (length > 0) {
-    tcpReceiveBuffer->DiscardFront(static_cast<uint32_t>(length));
-    socket_state = IsUdpStreamType(streamType) ? ReceiveUDPStream() : ReceiveTCPStream();
-  }
+  if (length > 0) socket_state = IsUdpStreamType(streamType) ? ReceiveUDPStream() : ReceiveTCPStream();
   return lastStep;
 }
 

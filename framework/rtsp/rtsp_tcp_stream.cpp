@@ -41,8 +41,21 @@ void RtspClient::LimitInterleavedBacklog() {
                     false);
 }
 
+void RtspClient::DemuxReceivedFrames(Buffer::PtrType& reply) {
+  DemuxInterleavedFrames(reply);
+  if (reply && reply->DataSize() > 0 && settings.sendRtcp) {
+    try {
+      rtspConnection->SendAll(reply->Data(), reply->DataSize());
+    } catch (const ZantorException&) {
+    }
+  }
+  LimitInterleavedBacklog();
+}
+
 int32_t RtspClient::ReceiveTCPStream() {
   Buffer::PtrType reply;
+  // Frames that came in the read of the PLAY answer go first.
+  if (tcpReceiveBuffer && tcpReceiveBuffer->DataSize() > 0 && rtspConnection != nullptr) DemuxReceivedFrames(reply);
   while (streaming && tcpReceiveBuffer && rtspConnection != nullptr) {
     const int socket = rtspConnection->Handle();
     const int index = compat::WaitAny(
@@ -85,14 +98,7 @@ int32_t RtspClient::ReceiveTCPStream() {
           streaming = false;
           break;
         }
-        DemuxInterleavedFrames(reply);
-        if (reply && reply->DataSize() > 0 && settings.sendRtcp) {
-          try {
-            rtspConnection->SendAll(reply->Data(), reply->DataSize());
-          } catch (const ZantorException&) {
-          }
-        }
-        LimitInterleavedBacklog();
+        DemuxReceivedFrames(reply);
       }
     }
     if ((state & kStateClosed) && rtspConnection->BytesAvailable() <= 0) streaming = false;

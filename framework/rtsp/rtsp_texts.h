@@ -15,9 +15,10 @@ namespace Zantor {
 // Capacity of a fresh answer buffer.
 inline constexpr uint32_t kAnswerCapacity = 0x10000;
 
-// The length of a complete answer: the header up to CR LF CR LF, and the
-// "Content-Length: " body when `received` (the bytes of this receive) is that
-// sum; -1 while incomplete. A length that is no number or negative counts as 0.
+// The length of a complete answer: the header up to CR LF CR LF and the body
+// its "Content-Length: " announces, once `received` (the bytes of this
+// receive) reaches that sum; -1 while incomplete. Bytes after the answer are
+// not part of it. A length that is no number or negative counts as 0.
 int32_t CompleteAnswerLength(std::string_view answer, uint32_t received);
 
 // A decimal number at `text` (blanks and "+" before it allowed), at most

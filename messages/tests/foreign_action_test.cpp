@@ -93,10 +93,13 @@ TEST_F(ForeignActions, WrapperTravelsBothEncodings) {
     uint8_t area[256];
     int32_t error = 0, used = 0;
     ASSERT_TRUE(CTaviMessage::WriteBinary(wrapper, area, sizeof area, error, used));
+    // The library's form: version 2, code 25, no description, then the video
+    // input and output as present media channels {id 0, number, no name}.
     const uint8_t expected[] = {1,   0,   0,   0,   5,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
                                 0,   0,   0,   0,   0x19, 0x10, 0, 0,  10,  0,   0,   0,   'r', 'e', 'c', 'o',
-                                'r', 'd', 'e', 'r', '-', '1', 25,  0,   0,   0,   3,   0,   0,   0,   2,   0,
-                                0,   0,   12,  0,   0,   0,   3,   0,   0,   0};
+                                'r', 'd', 'e', 'r', '-', '1', 2,   0,   0,   0,   25,  0,   0,   0,   0,
+                                1,   0,   0,   0,   0,   0,   0,   0,   0,   12,  0,   0,   0,   0,   0,   0,   0,
+                                1,   0,   0,   0,   0,   0,   0,   0,   0,   3,   0,   0,   0,   0,   0,   0,   0};
     ASSERT_EQ(used, static_cast<int32_t>(sizeof expected));
     EXPECT_EQ(std::memcmp(area, expected, sizeof expected), 0);
 
@@ -133,12 +136,54 @@ TEST_F(ForeignActions, WrapperTravelsBothEncodings) {
     wrapper->Release();
 }
 
+// The library's binary form of a handle.
+static std::string MrvBytes(MRVACTIONHANDLE handle) {
+    int32_t needed = 0;
+    MrvAct_StoreToBinBuffer(handle, nullptr, 0, &needed);
+    std::string bytes(static_cast<size_t>(needed), '\0');
+    EXPECT_TRUE(MrvAct_StoreToBinBuffer(handle, bytes.data(), needed, &needed));
+    return bytes;
+}
+
+TEST_F(ForeignActions, AnActionOfEveryParameterTypeTravelsBothEncodingsWhole) {
+    const std::string text =
+        "AllTypes(-5,-9000000000,6510615555426900000,\"\xC3\x84" "b\",\"x \"\"y\"\"\",1,"
+        "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9},42:\"Door\",4:77:\"Cam\","
+        "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}:\"Gate\",2,0,0.5,281483566841857,\"1 2 3 4 5 'a'\")";
+    MRVACTIONHANDLE handle = MrvAct_CreateFromTextBufferA(text.c_str(), static_cast<int32_t>(text.size()), 1, 0, nullptr);
+    ASSERT_NE(handle, nullptr);
+    const std::string form = MrvBytes(handle);
+    auto* wrapper = new CActMrvAction("rec", handle, true);
+    EXPECT_EQ(wrapper->GetTypeId(), 4096 + 900);
+    EXPECT_EQ(wrapper->GetCategory(), 4096 + 9);
+
+    uint8_t area[1024];
+    int32_t error = 0, used = 0, read_used = 0;
+    ASSERT_TRUE(CTaviMessage::WriteBinary(wrapper, area, sizeof area, error, used));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(area) + used - form.size(), form.size()), form);
+    CTaviMessage* back = CTaviMessage::CreateFromBinary(area, used, error, read_used);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(read_used, used);
+    EXPECT_EQ(MrvBytes(dynamic_cast<CActMrvAction*>(back)->GetHandle()), form);
+    back->Release();
+
+    char message[1024];
+    ASSERT_TRUE(CTaviMessage::WriteText(wrapper, message, sizeof message, error, used));
+    EXPECT_EQ(std::string(message), "MrvAction(\"rec\"," + text + ")");
+    back = CTaviMessage::CreateFromText(message, used - 1, error, read_used);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(MrvBytes(dynamic_cast<CActMrvAction*>(back)->GetHandle()), form);
+    back->Release();
+    wrapper->Release();
+}
+
 TEST_F(ForeignActions, AnyIdOfTheRangeSelectsTheWrapperAndTheWrittenIdIsItsOwn) {
     for (int32_t id : {4096, 5000, 8191}) {
         std::vector<uint8_t> bytes = {1, 0, 0, 0};
         bytes.resize(20, 0);
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(id) >> (8 * i)));
-        const uint8_t rest[] = {0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 44, 0, 0, 0};  // "", StopRecording(44)
+        // "", StopRecording(44): version 2, code 2, no description, the video input present.
+        const uint8_t rest[] = {0, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 44, 0, 0, 0, 0, 0, 0, 0};
         bytes.insert(bytes.end(), rest, rest + sizeof rest);
         int32_t error = 0, used = 0;
         CTaviMessage* m = CTaviMessage::CreateFromBinary(bytes.data(), static_cast<int32_t>(bytes.size()), error, used);
@@ -228,12 +273,15 @@ TEST_F(ForeignActions, StandInForms) {
     EXPECT_TRUE(MrvAct_CloseHandle(nullptr));
 
     MRVACTIONHANDLE h = ViewerConnectLive(-7, 3);
-    uint8_t area[32];
+    uint8_t area[64];
     int32_t written = 0;
-    EXPECT_FALSE(MrvAct_StoreToBinBuffer(h, area, 19, &written));
-    EXPECT_EQ(written, 20);
+    EXPECT_FALSE(MrvAct_StoreToBinBuffer(h, area, 42, &written));
+    EXPECT_EQ(written, 43);
     ASSERT_TRUE(MrvAct_StoreToBinBuffer(h, area, sizeof area, &written));
-    const uint8_t expected[] = {25, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 0xF9, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0};
+    const uint8_t expected[] = {2, 0, 0, 0, 25, 0, 0, 0, 0,                                          // header
+                                1, 0, 0, 0, 0, 0, 0, 0, 0, 0xF9, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,   // input -7
+                                1, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0};              // output 3
+    ASSERT_EQ(written, static_cast<int32_t>(sizeof expected));
     EXPECT_EQ(std::memcmp(area, expected, sizeof expected), 0);
     char text[32];
     EXPECT_FALSE(MrvAct_StoreToTextBufferA(h, text, 23, 0, 0, &written));
@@ -241,8 +289,17 @@ TEST_F(ForeignActions, StandInForms) {
     EXPECT_STREQ(text, "ViewerConnectLive(-7,3)");
     EXPECT_EQ(written, 24);
     MrvAct_CloseHandle(h);
-    // A class or count that does not match the code is refused.
-    uint8_t wrong_class[] = {25, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0};
-    EXPECT_EQ(MrvAct_CreateFromBinBuffer(wrong_class, sizeof wrong_class, 1, nullptr), nullptr);
+
+    // Without a count to report, the bytes hold exactly one action; with one,
+    // what follows it is not read.
+    std::memcpy(area, expected, sizeof expected);
+    area[sizeof expected] = 0x55;
+    EXPECT_EQ(MrvAct_CreateFromBinBuffer(area, sizeof expected + 1, 1, nullptr), nullptr);
+    int32_t used = 0;
+    h = MrvAct_CreateFromBinBuffer(area, sizeof expected + 1, 1, &used);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(used, static_cast<int32_t>(sizeof expected));
+    MrvAct_CloseHandle(h);
     EXPECT_EQ(MrvAct_CreateFromBinBuffer(expected, sizeof expected - 1, 1, nullptr), nullptr);
+    EXPECT_EQ(MrvAct_CreateFromBinBuffer(expected, sizeof expected, 3, nullptr), nullptr) << "no such kind";
 }

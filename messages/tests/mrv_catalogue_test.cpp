@@ -31,23 +31,25 @@ protected:
     }
 };
 
-TEST_F(MrvCatalogue, EnumerateFillsFortyEightByteRecordsWithTheCodeAtByteFour) {
+TEST_F(MrvCatalogue, EnumerateFillsEightyByteRecordsWithTheCodeAtByteFour) {
     const int32_t count = MrvAct_GetNumberOfActions();
     ASSERT_GT(count, 55);
-    std::vector<uint8_t> records(static_cast<size_t>(count + 1) * 48, 0xAB);
-    ASSERT_TRUE(MrvAct_EnumerateActions(records.data(), count));
+    std::vector<uint8_t> records(static_cast<size_t>(count + 1) * 80, 0xAB);
+    ASSERT_EQ(MrvAct_EnumerateActions(reinterpret_cast<TMrvActionPlainInfo*>(records.data()),
+                                      static_cast<uint32_t>(count + 1)),
+              count);
     std::vector<int32_t> codes;
     for (int32_t i = 0; i < count; ++i) {
         int32_t code = 0;
-        std::memcpy(&code, records.data() + i * 48 + 4, 4);
+        std::memcpy(&code, records.data() + i * 80 + 4, 4);
         codes.push_back(code);
     }
-    EXPECT_EQ(records[static_cast<size_t>(count) * 48], 0xAB) << "nothing past the records asked for";
+    EXPECT_EQ(records[static_cast<size_t>(count) * 80], 0xAB) << "nothing past the catalogue";
     for (const CameraControlCall& call : kCalls) {
         EXPECT_NE(std::find(codes.begin(), codes.end(), call.code), codes.end()) << call.name;
     }
     EXPECT_EQ(std::find(codes.begin(), codes.end(), 146), codes.end());
-    EXPECT_FALSE(MrvAct_EnumerateActions(nullptr, 1));
+    EXPECT_EQ(MrvAct_EnumerateActions(nullptr, 1), 0);
 
     MrvActTest_SetNumberOfActions(10000);
     EXPECT_EQ(MrvAct_GetNumberOfActions(), 10000);

@@ -114,6 +114,9 @@ TEST_F(LogSettings, TheRecordingProductsCatalogueGivesItsCodesPlus4096) {
     EXPECT_TRUE(e->DB && e->User && !e->Com) << code;
   }
   EXPECT_NE(list_.Find(4096 + 116), nullptr) << "PrePosCallUp is in the catalogue";
+  EXPECT_NE(list_.Find(4096 + 900), nullptr) << "and the test action AllTypes";
+  EXPECT_EQ(TaviAPI_Namespace::MrvActionCatalogue()->record_size, 80);
+  EXPECT_EQ(TaviAPI_Namespace::MrvActionCatalogue()->code_offset, 4);
   for (int32_t count : {0, 10000}) {
     MrvActTest_SetNumberOfActions(count);
     list_.ReadFromRegistry(nullptr, TaviAPI_Namespace::MrvActionCatalogue(), nullptr);

@@ -5,7 +5,9 @@ Prints "ready" when it listens, then one line per request it receives:
 "request <METHOD> CSeq <n>". With --auth basic or --auth digest the server
 asks for the user and password given.
 
-Options for the streaming tests: --fps sets the picture rate; --audio adds a
+Options for the streaming tests: --fps sets the picture rate; --codec h265
+serves x265 at its own defaults (open GOP with B pictures; one key picture a
+second) through rtph265pay instead of x264; --audio adds a
 G.711 u-law track; --session-timeout gives the sessions that timeout (seconds);
 --multicast A-B offers only multicast from the group range A to B (ports
 5000 to 5010; this server's GStreamer sets up such a stream for one client
@@ -14,7 +16,7 @@ first PLAY while the connection (and audio) go on; --rtcp prints one line
 "rtcp <hex>" per RTCP packet the server receives from a client.
 
 usage: gst_rtsp_server.py [--address 127.0.0.1] [--port 8554] [--path /test]
-                          [--auth basic|digest --user u --password p] [--fps n]
+                          [--auth basic|digest --user u --password p] [--fps n] [--codec h264|h265]
                           [--audio] [--session-timeout s] [--multicast A-B]
                           [--stop-video-after s] [--rtcp]
 """
@@ -31,6 +33,9 @@ from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 VIDEO = ("videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=%d/1 ! "
          "valve name=pictures ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=10 ! "
          "rtph264pay name=pay0 pt=96 config-interval=1")
+# The SMPTE bars with their moving noise: every x265 picture is larger than a packet.
+VIDEO_H265 = ("videotestsrc is-live=true pattern=smpte ! video/x-raw,width=320,height=240,framerate=%d/1 ! "
+              "valve name=pictures ! x265enc key-int-max=%d ! rtph265pay name=pay0 pt=96")
 AUDIO = ("audiotestsrc is-live=true wave=sine ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! "
          "rtppcmupay name=pay1 pt=0")
 
@@ -51,6 +56,7 @@ def main():
     parser.add_argument("--user", default="user")
     parser.add_argument("--password", default="secret")
     parser.add_argument("--fps", type=int, default=10)
+    parser.add_argument("--codec", choices=("h264", "h265"), default="h264")
     parser.add_argument("--audio", action="store_true")
     parser.add_argument("--session-timeout", type=int)
     parser.add_argument("--multicast")
@@ -63,7 +69,7 @@ def main():
     server.set_address(args.address)
     server.set_service(str(args.port))
     factory = GstRtspServer.RTSPMediaFactory()
-    pipeline = VIDEO % args.fps
+    pipeline = VIDEO % args.fps if args.codec == "h264" else VIDEO_H265 % (args.fps, args.fps)
     if args.audio:
         pipeline += " " + AUDIO
     factory.set_launch("( " + pipeline + " )")

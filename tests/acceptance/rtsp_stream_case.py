@@ -2,6 +2,7 @@
 run in the background with its lines read as they come, Debian's GStreamer
 RTSP server (gst_rtsp_server.py) as a peer, and the RTSP log."""
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -183,6 +184,18 @@ class StreamCase(ProbeCase):
 
     def rtsp(self, url, *options, prefix=()):
         return StreamRun(self, ["rtsp", url, *options, self.out], prefix)
+
+    def decoded_frames(self, name):
+        """Decodes the output file `name` with Debian's ffmpeg, which must
+        report nothing; the frames ffprobe counts in it."""
+        video = os.path.join(self.out, name)
+        check = subprocess.run([shutil.which("ffmpeg"), "-v", "error", "-i", video, "-f", "null", "-"],
+                               capture_output=True, timeout=120)
+        self.assertEqual(check.stdout + check.stderr, b"")
+        count = subprocess.run([shutil.which("ffprobe"), "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", video],
+                               capture_output=True, text=True, timeout=120)
+        return int(count.stdout.strip())
 
     def log_lines(self):
         """The lines of every RTSP log of the test, without their date texts."""

@@ -186,6 +186,25 @@ class RtpFeedTest(ProbeCase):
         self.assertEqual(check.stdout + check.stderr, b"")
         self.assertEqual(self.frame_count(video), 50)
 
+    def test_h265_open_gop_of_x265s_defaults_arrives_undamaged(self):
+        # x265's own GOP: CRA key pictures (21) with RASL pictures (8, 9) after them, non-reference
+        # TRAIL_N pictures (0), and the encoder's SEI (39) of more than a packet in front.
+        stream = self.encode("h265", "-c:v", "libx265", "-x265-params", "keyint=25:log-level=error", "-f", "hevc")
+        types = {(unit[0] >> 1) & 0x3F for unit in nal_units(stream)}
+        self.assertTrue({0, 8, 21, 39} <= types, types)
+        packer = h265_packets(stream)
+        fragmented = {p[14] & 0x3F for p in packer.packets if (p[12] >> 1) & 0x3F == 49 and p[14] & 0x80}
+        self.assertTrue({21, 39} <= fragmented, fragmented)
+        stdout, out = self.feed(sdp(["m=video 0 RTP/AVP 96", "a=rtpmap:96 H265/90000"]), packer, "--discard-damaged")
+        steps = picture_steps(stdout)
+        self.assertEqual(len(steps), 50)
+        self.assertEqual(set(steps), {51, 52}, steps)  # 53 and 54 are damaged pictures
+        self.assertEqual(steps.count(51), 2)
+        video = os.path.join(out, "video.h265")
+        check = run(FFMPEG, "-v", "error", "-i", video, "-f", "null", "-")
+        self.assertEqual(check.stdout + check.stderr, b"")
+        self.assertEqual(self.frame_count(video), 50)
+
     def test_jpeg_with_in_band_tables_decodes(self):
         target = self.path("source.jpg")
         run(FFMPEG, "-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1", "-pix_fmt",

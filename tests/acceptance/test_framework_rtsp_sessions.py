@@ -182,6 +182,8 @@ class Streamer:
                 else:
                     value = "RTP/AVP/TCP;unicast;interleaved=0-1"
                 connection.send(answer(cseq, headers="Transport: %s\r\nSession: 4711;timeout=60\r\n" % value))
+            elif method == "PLAY" and hasattr(self, "play"):
+                self.play(connection, cseq)
             elif method == "PLAY":
                 connection.send(answer(cseq, headers="Session: 4711\r\n"))
                 for packet in self.packets:
@@ -195,6 +197,28 @@ class Streamer:
                 connection.send(answer(cseq))
                 if udp:
                     udp.close()
+
+
+class PlayWithPicture(Streamer):
+    """Sends the PLAY answer (with `headers`) and the first picture's
+    interleaved frames in one write, then nothing more until TEARDOWN."""
+
+    def __init__(self, video_lines, packets, headers):
+        super().__init__(video_lines, packets)
+        self.headers = headers
+
+    def __call__(self, camera, connection):
+        first = []
+        for packet in self.packets:
+            first.append(packet)
+            if packet[1] & 0x80:
+                break
+        self.first = first
+        super().__call__(camera, connection)
+
+    def play(self, connection, cseq):
+        frames = b"".join(b"$\x00" + struct.pack(">H", len(packet)) + packet for packet in self.first)
+        connection.send(answer(cseq, headers="Session: 4711\r\n" + self.headers) + frames)
 
 
 class UdpServerPair:
@@ -320,6 +344,25 @@ class Sessions(StreamCase):
         self.assertEqual(values["end"][:2], ["frames", "pictures 50"])
         self.assertEqual(run.codes()[:4], [6, 8, 25, 10])
         self.assertTrue(camera.first_request().startswith("DESCRIBE "))
+
+    def test_picture_in_the_read_of_the_play_answer_is_delivered_at_once(self):
+        # Without a body, announced as such or not: both are complete at their head.
+        for headers in ("", "Content-Length: 0\r\n"):
+            with self.subTest(headers=headers):
+                camera = self.camera(PlayWithPicture(self.video_lines, self.packets, headers))
+                run = self.rtsp(camera.url(), "--no-audio", "--receive-timeout", 20000, "--frames", 1)
+                values = run.finish(60)
+                self.assertEqual(values["end"][:2], ["frames", "pictures 1"])
+                steps = run.steps()
+                self.assertEqual([step.code for step in steps][:5], [4, 6, 8, 25, 10])
+                play = next(step for step in steps if step.code == 10)
+                picture = next(step for step in steps if step.code in PICTURES)
+                self.assertEqual(picture.code, 13)
+                # Well inside the receive time-out, which nothing else would end.
+                self.assertLess(picture.ms - play.ms, 2000)
+                self.assertLess(play.ms, 10000)
+                self.assertNotIn("Timeout/Extern at ReceiveRTSPCommandAnswer", self.log_lines())
+                self.assertEqual(self.decoded_frames("video.h264"), 1)
 
     def test_transport_without_a_session_reports_each_tick(self):
         run = self.rtsp("rtsp://127.0.0.1:1/cam", "--transport", 12, "--reconnect-delay", 200)

@@ -14,6 +14,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from netns import run_isolated  # noqa: E402
 from rtsp_stream_case import CLOSING, MULTICAST_KEY, PICTURES, GstServer, StreamCase  # noqa: E402
 
+MAIN_KEY = r"HKLM\SOFTWARE\Quandrel\PLX\RTSPParameters"
+
 FFMPEG = shutil.which("ffmpeg")
 FFPROBE = shutil.which("ffprobe")
 RECEIVER_REPORT = "80c90001075bcca6"
@@ -40,14 +42,7 @@ class Interleaved(StreamCase):
                 self.assertEqual(pictures[0], 13, codes)
                 self.assertTrue(set(pictures[:100]) <= {13, 14}, codes)
                 self.assertEqual(codes[-1], 34)
-                video = os.path.join(self.out, "video.h264")
-                check = subprocess.run([FFMPEG, "-v", "error", "-i", video, "-f", "null", "-"],
-                                       capture_output=True, timeout=120)
-                self.assertEqual(check.stdout + check.stderr, b"")
-                count = subprocess.run([FFPROBE, "-v", "error", "-count_frames", "-select_streams", "v:0",
-                                        "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", video],
-                                       capture_output=True, text=True, timeout=120)
-                self.assertEqual(count.stdout.strip(), "100")
+                self.assertEqual(self.decoded_frames("video.h264"), 100)
                 server.wait_request("TEARDOWN", number)
                 requests = [(method, cseq) for _, method, cseq in server.requests()[before:]]
                 self.assertEqual(requests, [("OPTIONS", "1"), ("DESCRIBE", "2"), ("SETUP", "3"), ("PLAY", "4"),
@@ -66,6 +61,36 @@ class Interleaved(StreamCase):
         self.assertEqual(lines[-3:], ["ThreadshouldStop.Signaled", "Communication stopped", "Stream request ended."])
         self.assertIn("ReceiveTCPStream: Server stopped stream", lines)
         self.assertEqual(run.codes()[-1], 34)
+
+
+@unittest.skipUnless(FFMPEG and FFPROBE, "Debian's ffmpeg is not installed")
+class Hevc(StreamCase):
+    """x265 at its defaults: open GOP, so every key picture after the first
+    is a CRA (NAL type 21) followed by RASL pictures, with non-reference
+    TRAIL_N pictures in between, and a long SEI in front of the first
+    picture; every picture of the SMPTE bars travels in fragments."""
+
+    def test_ten_seconds_of_x265_arrive_undamaged_and_decode(self):
+        self.reg("set", MAIN_KEY, "DiscardDamagedVideo.OverwritePluginSettings", "dword", 1)
+        self.reg("set", MAIN_KEY, "DiscardDamagedVideo.EnableIfOverwriteIsSet", "dword", 1)
+        server = GstServer("--port", 8611, "--fps", 25, "--codec", "h265")
+        self.addCleanup(server.close)
+        run = self.rtsp(url(8611), "--no-audio", "--seconds", 10)
+        values = run.finish(90)
+        self.assertEqual(values["end"][0], "seconds")
+        codes = run.codes()
+        self.assertEqual(codes[:5], [4, 6, 8, 25, 10], codes)
+        pictures = [code for code in codes if code in (51, 52, 53, 54)]
+        # Damaged pictures would arrive as 53 and 54.
+        self.assertEqual(set(pictures), {51, 52}, codes)
+        self.assertEqual(pictures[0], 51)
+        self.assertGreaterEqual(pictures.count(51), 5, codes)
+        self.assertGreaterEqual(len(pictures), 100, codes)
+        lines = self.log_lines()
+        self.assertIn("Damaged pictures in due to network transmission lost will be dropped!", lines)
+        self.assertEqual([line for line in lines if "Not implemented yet" in line], [])
+        # No reference is missing; the RASL pictures of a first CRA are not shown, every other picture is.
+        self.assertGreaterEqual(self.decoded_frames("video.h265"), len(pictures) - 8)
 
 
 class KeepAlive(StreamCase):

@@ -8,7 +8,6 @@ import hashlib
 import os
 import re
 import shutil
-import subprocess
 import sys
 import time
 import unittest
@@ -52,14 +51,7 @@ class TunnelCase(StreamCase):
             time.sleep(0.05)
 
     def assert_decodes(self, frames):
-        video = os.path.join(self.out, "video.h264")
-        check = subprocess.run([FFMPEG, "-v", "error", "-i", video, "-f", "null", "-"], capture_output=True,
-                               timeout=120)
-        self.assertEqual(check.stdout + check.stderr, b"")
-        count = subprocess.run([FFPROBE, "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                "stream=nb_read_frames", "-of", "csv=p=0", video],
-                               capture_output=True, text=True, timeout=120)
-        self.assertEqual(count.stdout.strip(), str(frames))
+        self.assertEqual(self.decoded_frames("video.h264"), frames)
 
 
 @unittest.skipUnless(FFMPEG and FFPROBE, "Debian's ffmpeg is not installed")
@@ -113,6 +105,20 @@ class GStreamerTunnel(TunnelCase):
                 self.assert_one_cookie(relay.heads.wait(lambda heads: len(heads) >= 2), "/test")
                 self.assert_decodes(10)
                 self.assertIn("A RTSP/HTTPS Tunneled UnicastStream will be received", self.log_lines())
+
+    @unittest.skipUnless(IN_NETNS, "needs port 80 in a network namespace of its own")
+    def test_a_short_host_name_keeps_the_whole_path(self):
+        # "0" names this host: the path begins right after the authority.
+        server = GstServer("--port", 8659, "--fps", 25, "--path", "/live/ch1")
+        self.addCleanup(server.close)
+        relay = Relay(8659, 80)
+        self.addCleanup(relay.close)
+        run = self.rtsp("http://0/live/ch1", "--transport", 4, "--no-audio", "--frames", 10)
+        values = run.finish()
+        self.assertEqual(values["end"][:2], ["frames", "pictures 10"])
+        self.assertEqual(run.codes()[:5], [4, 6, 25, 8, 10])
+        self.assert_one_cookie(relay.heads.wait(lambda heads: len(heads) >= 2), "/live/ch1")
+        self.assert_decodes(10)
 
     def test_audio_is_set_up_before_play(self):
         server = GstServer("--port", 8656, "--audio")

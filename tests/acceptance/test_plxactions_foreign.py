@@ -5,10 +5,13 @@ The recording product's action library is bound at run time: libMrvActions.so
 in HALCYRA_LIB_DIR. Each case that needs it runs in a child process whose
 HALCYRA_LIB_DIR is a temporary folder holding a copy of the stand-in, of its
 second build without MrvAct_RestoreActionFromEventData, or nothing. The
-stand-in's images are written here from its binary form: int32 code, class and
-parameter count, then per parameter an int32, or for a text an int32 byte count
-and the UTF-8 bytes; the platform's image of a foreign action puts the message
-class (1 or 2) as an int32 before it.
+stand-in's images are written here from its binary form: int32 2 (the version),
+int32 code, a presence byte 0 (no description), then per parameter a presence
+byte 1 and the value: a number as an int32, a media channel (the cameras and
+viewers) as int64 id, int32 number and a wide text, a text as a wide text (int32
+count of UTF-16 units with the terminating zero, 0 for none, then the units);
+the platform's image of a foreign action puts the message class (1 or 2) as an
+int32 before it.
 """
 
 import ctypes
@@ -42,15 +45,29 @@ S_OK, E_POINTER, E_FAIL = 0, -0x7fffbffd, -0x7fffbffb  # 0x80004003 and 0x800040
 ACTION_CLASS, MATCH_CLASS = 3, 4
 
 
-def mrv_image(code, action_class, *values):
-    """The stand-in's binary form of an action."""
-    data = struct.pack("<3i", code, action_class, len(values))
+def wide_text(text):
+    if text is None:
+        return struct.pack("<i", 0)
+    units = text.encode("utf-16-le") + b"\0\0"
+    return struct.pack("<i", len(units) // 2) + units
+
+
+def channel(number):
+    """A media channel without id and name."""
+    return struct.pack("<qi", 0, number) + wide_text(None)
+
+
+def mrv_image(code, *values):
+    """The stand-in's binary form of an action: every parameter present; a
+    number is an int32, a text a wide text, bytes are taken as they are."""
+    data = struct.pack("<2ib", 2, code, 0)
     for value in values:
-        if isinstance(value, str):
-            text = value.encode("utf-8")
-            data += struct.pack("<i", len(text)) + text
+        if isinstance(value, bytes):
+            data += b"\1" + value
+        elif isinstance(value, str):
+            data += b"\1" + wide_text(value)
         else:
-            data += struct.pack("<i", value)
+            data += b"\1" + struct.pack("<i", value)
     return data
 
 
@@ -58,7 +75,7 @@ def foreign_image(message_class, image):
     return struct.pack("<i", message_class) + image
 
 
-VIEWER_CONNECT_LIVE = mrv_image(25, 3, 12, 3)
+VIEWER_CONNECT_LIVE = mrv_image(25, channel(12), channel(3))
 VIEWER_CONNECT_LIVE_TEXT = "ViewerConnectLive (Viewer: 12, Channel: 3)"
 LONG_TEXT = "".join(chr(ord("a") + i % 26) for i in range(3000))
 
@@ -116,18 +133,18 @@ def child(scenario):
 
     seen["viewer image"] = from_binary(foreign_image(1, VIEWER_CONNECT_LIVE))
     seen["viewer text"] = from_text("ViewerConnectLive(12,3)")
-    seen["custom image"] = from_binary(foreign_image(1, mrv_image(8, 5, 5, "hello")))
+    seen["custom image"] = from_binary(foreign_image(1, mrv_image(8, 5, "hello")))
     seen["custom text"] = from_text('CustomAction(5,"abc")')
     seen["refused text"] = from_text("CustomAction(5)")
     for code in (25, 8):
-        stored = VIEWER_CONNECT_LIVE if code == 25 else mrv_image(8, 5, 6, "event")
+        stored = VIEWER_CONNECT_LIVE if code == 25 else mrv_image(8, 6, "event")
         record = EventRecord(code, Binary=stored)
         seen["event %d" % code] = text_of(plx.restore(record.data))
     seen["mapped"] = mapped_stand_ins()
     if scenario == "library":
         library = stand_in()
         library.MrvActTest_SetReportedTextLength(-2147483648)
-        seen["long image"] = from_binary(foreign_image(1, mrv_image(8, 5, 7, LONG_TEXT)))
+        seen["long image"] = from_binary(foreign_image(1, mrv_image(8, 7, LONG_TEXT)))
         seen["long rooms"] = rooms(library)
         for length in (-5, 16 * 1024 * 1024 + 1, 10):
             library.MrvActTest_SetReportedTextLength(length)

@@ -276,7 +276,7 @@ class MpegExport(unittest.TestCase):
         self.assertEqual(sizes, sorted(set(sizes)))  # every picture adds bytes
         self.assertGreater(sizes[0], 0)
         info = self.put_ex(handle, pictures[24].image(960, 960))
-        self.assertEqual((info.FrameCount, info.FrameDuration, info.Duration), (25, 20.0, 500))
+        self.assertEqual((info.FrameCount, info.FrameDuration, info.Duration), (25, 40.0, 1000))
         self.assertEqual(info.FileSize, os.path.getsize(path))
         self.assertTrue(self.lib.PlxMpegExport_StopSequence(handle))
         self.assertGreater(os.path.getsize(path), info.FileSize)  # the closing data
@@ -284,22 +284,53 @@ class MpegExport(unittest.TestCase):
         self.assertEqual(probe, {"codec_name": "mpeg2video", "width": "704", "height": "576",
                                  "nb_read_frames": "25"})
 
-    def test_fields_until_the_next_picture(self):
-        cases = [  # height, time to the next picture, fields, frame duration
-            (576, 45000, 1500, 20.0),
-            (576, 40, 2, 20.0),
-            (480, 33, 2, 16.666666),
-            (480, 0, 1, 16.666666),
+    def test_frames_until_the_next_picture(self):
+        ntsc = 1000.0 / 30
+        cases = [  # height, time to the next picture, frames, frame duration
+            (576, 45000, 750, 40.0),
+            (576, 40, 1, 40.0),
+            (576, 80, 2, 40.0),
+            (480, 33, 1, ntsc),
+            (480, 67, 2, ntsc),
+            (480, 0, 1, ntsc),
         ]
-        for height, step, fields, duration in cases:
+        for height, step, frames, duration in cases:
             with self.subTest(height=height, step=step):
-                handle, _ = self.create("fields_%d_%d.m2v" % (height, step))
+                handle, _ = self.create("frames_%d_%d.m2v" % (height, step))
                 self.start(handle, sequence(0, height=height))
                 picture = Picture(704, 576, 3)
                 info = self.put_ex(handle, picture.image(1000, 1000 + step))
-                self.assertEqual((info.FrameCount, info.FrameDuration), (fields, duration))
-                self.assertEqual(info.Duration, int(fields * duration))
+                self.assertEqual(info.FrameCount, frames)
+                self.assertAlmostEqual(info.FrameDuration, duration, places=9)
+                self.assertEqual(info.Duration, int(frames * duration))
                 self.assertTrue(self.lib.PlxMpegExport_Destroy(handle))
+
+    def test_ten_seconds_of_pictures_play_for_ten_seconds(self):
+        # 25 pictures a second for 576 lines, 30 for 480 (times in whole milliseconds).
+        for height, rate, count in ((576, 25, 250), (480, 30, 300)):
+            with self.subTest(height=height):
+                handle, path = self.create("ten_seconds_%d.m2v" % height)
+                self.start(handle, sequence(0, height=height))
+                pictures = [Picture(704, height, i) for i in range(5)]
+                times = [i * 1000 // rate for i in range(count + 1)]
+                for i in range(count):
+                    info = self.put_ex(handle, pictures[i % 5].image(times[i], times[i + 1]))
+                self.assertEqual((info.FrameCount, info.Duration), (count, 10000))
+                self.assertAlmostEqual(info.FrameDuration, 1000.0 / rate, places=9)
+                self.assertTrue(self.lib.PlxMpegExport_StopSequence(handle))
+                probe = ffprobe(path, "r_frame_rate", "avg_frame_rate", "nb_read_frames")
+                self.assertEqual(probe, {"r_frame_rate": "%d/1" % rate, "avg_frame_rate": "%d/1" % rate,
+                                         "nb_read_frames": str(count)})
+                # The playing time of the stream's pictures by the times ffprobe gives them.
+                done = subprocess.run(["ffprobe", "-v", "error", "-fflags", "+genpts", "-select_streams", "v:0",
+                                       "-show_entries", "packet=dts_time,duration_time,size", "-of", "csv=p=0",
+                                       path], capture_output=True, text=True, check=True, timeout=120)
+                # The two zero bytes after the end code make a packet of their own.
+                packets = [[float(value) for value in line.split(",")[:2]] for line in done.stdout.split()
+                           if int(line.split(",")[2]) > 2]
+                self.assertEqual(len(packets), count)
+                seconds = packets[-1][0] - packets[0][0] + packets[-1][1]
+                self.assertAlmostEqual(seconds, 10.0, delta=0.001)
 
     def test_an_unknown_type_ends_the_running_sequence(self):
         handle, path = self.create("refused.m2v")

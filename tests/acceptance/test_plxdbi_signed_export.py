@@ -99,16 +99,16 @@ def last_error(lib):
 
 # ---- the input streams and keys ----
 
-def make_stream(folder, codec):
-    """50 frames of 320 x 240 at 25 fps with access unit delimiters, split at them."""
-    path = os.path.join(folder, "input." + codec)
+def make_stream(folder, codec, rate="25", name="input", extra=()):
+    """50 frames of 320 x 240 at 25 fps (or `rate`) with access unit delimiters, split at them."""
+    path = os.path.join(folder, name + "." + codec)
     if codec == "h264":
-        encoder = ["-c:v", "libx264", "-x264-params", "aud=1:keyint=25", "-f", "h264"]
+        encoder = ["-c:v", "libx264", "-x264-params", "aud=1:keyint=25", *extra, "-f", "h264"]
         delimiter = b"\x00\x00\x00\x01\x09"
     else:
-        encoder = ["-c:v", "libx265", "-x265-params", "aud=1:keyint=25:log-level=error", "-f", "hevc"]
+        encoder = ["-c:v", "libx265", "-x265-params", "aud=1:keyint=25:log-level=error", *extra, "-f", "hevc"]
         delimiter = b"\x00\x00\x00\x01\x46\x01"
-    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=" + rate,
                     "-frames:v", "50"] + encoder + [path], check=True, timeout=120)
     with open(path, "rb") as stream:
         data = stream.read()
@@ -320,6 +320,20 @@ class SignedExport(ExportCase):
                 # HEVC: SEIs of the H.264 form until the VPS, two-byte headers from it on.
                 forms = [own_sei(unit)[0] for _, unit in units if own_sei(unit) is not None]
                 self.assertEqual(forms, [False, False] + [codec == "hevc"] * (len(forms) - 2))
+
+    def test_frame_duration_from_the_vps_timing_of_hevc(self):
+        # x265 writes no timing into its VPS; ffmpeg's hevc_metadata sets it there (and in the VUI).
+        for rate, name in (("30000/1001", "ntsc"), ("50", "fifty")):
+            with self.subTest(rate=rate):
+                access_units = make_stream(self.folder, "hevc", rate, "timed_" + name,
+                                           ["-bsf:v", "hevc_metadata=tick_rate=" + rate])
+                path, _, results = self.export("timed_%s_out.hevc" % name, access_units)
+                played = export.ffprobe(path, "r_frame_rate")["r_frame_rate"].split("/")
+                interval = 1000.0 * int(played[1] if len(played) > 1 else 1) / int(played[0])
+                self.assertEqual(len(results), 50)
+                for count, frame_duration in results:
+                    self.assertAlmostEqual(frame_duration, interval, places=9)
+                self.assertEqual(results[-1][0], 50)
 
     def test_user_text_sizes(self):
         cases = [  # text length, its SEI's size bytes (None: no text SEI)

@@ -5,8 +5,10 @@ setup names it. Written from the layouts:
 
   connection  frames of a uint32 length (little-endian) and that many bytes,
               one action in the recording library's binary form:
-              int32 code, int32 class, int32 n, then per parameter an int32,
-              or for a text an int32 byte count and the UTF-8 bytes
+              int32 2 (version), int32 code, a presence byte 0 (no
+              description), then per parameter a presence byte 1 and the
+              value: a number an int32, a text an int32 count of UTF-16 units
+              with the terminating zero and the units
   4108        the wrapped action (type 4096 + code 12): string server name,
               then the library's binary form
   130         state query ?GetIPFailoverInfo(int32 index); the answer
@@ -35,8 +37,9 @@ A, D = 1001, 10
 MRV_BASE = 4096
 CONNECTED, DISCONNECTED = 450, 451
 FAILOVER = 130
-# The stand-in library's action of code 12 (class 2): a number and a text.
-MRV_EVENT = struct.pack("<iiii", 12, 2, 2, 77) + struct.pack("<i", 5) + b"hello"
+# The stand-in library's action of code 12 (class 2): the number 77 and "hello".
+MRV_EVENT = (struct.pack("<iib", 2, 12, 0) + b"\1" + struct.pack("<i", 77)
+             + b"\1" + struct.pack("<i", 6) + "hello\0".encode("utf-16-le"))
 
 
 def setup_stream(peer_port=None, enabled=True):
@@ -207,8 +210,8 @@ def scenario(server):
     if check(peer.accept(15), "the server connects again"):
         check(apply_setup(server, setup_stream(peer.port, enabled=False)) == 0, "a setup change that disables rec1")
         check(peer.receive_frame(10) == b"", "closes the peer's connection")
-    check(server.text().count(b"TaviPlavik: libTaviPlavik.so not loaded") == 1,
-          "the absent platform library is logged once")
+    check(b"TaviPlavik: libTaviPlavik.so not loaded" not in server.text(),
+          "the platform library of the program's folder is bound")
     check(b"c2VjcmV0" not in server.text() and b"secret" not in server.text(), "no password in the log")
     operator.close()
 

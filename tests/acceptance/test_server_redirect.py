@@ -8,8 +8,11 @@ actions) and B. Written from the layouts:
   RedirectResource   type 9: int32 kind, int32 old number, int32 new number
   CrossSwitch        type 100: int32 video input, int32 video output, int32 mode
   wrapped action     type 4096 + code: string server name, then the recording
-                     library's binary form: int32 code, int32 class, int32 n,
-                     then n int32 values
+                     library's binary form: int32 2 (version), int32 code, a
+                     presence byte 0 (no description), then per parameter a
+                     presence byte 1 and the value: the video input a media
+                     channel (int64 id, int32 number, int32 0: no name), a
+                     number an int32
   PanLeft            type 511: int32 video input, int32 speed
 """
 
@@ -27,7 +30,7 @@ from netns import run_isolated  # noqa: E402
 
 A, B, D, MATRIX, KEYPAD = 1001, 1002, 10, 100, 110
 REDIRECT_RESOURCE, CROSS_SWITCH, CLEAR_VIDEO_OUTPUT, PAN_LEFT = 9, 100, 102, 511
-MRV_BASE, MRV_PAN_LEFT, MRV_CAMERA_CONTROL = 4096, 102, 3
+MRV_BASE, MRV_PAN_LEFT = 4096, 102
 
 
 def setup_stream():
@@ -57,7 +60,8 @@ def action(type_id, *values):
 
 
 def wrapped_pan_left(channel, speed):
-    raw = struct.pack("<iiiii", MRV_PAN_LEFT, MRV_CAMERA_CONTROL, 2, channel, speed)
+    raw = struct.pack("<iib", 2, MRV_PAN_LEFT, 0) + b"\1" + struct.pack("<qii", 0, channel, 0) + b"\1" + \
+        struct.pack("<i", speed)
     return encode_message(KIND_ACTION, MRV_BASE + MRV_PAN_LEFT, [("s", "")]) + raw
 
 

@@ -2,25 +2,53 @@
 // opaque handles, created from the library's binary or text form and closed with
 // MrvAct_CloseHandle. No exception leaves a call.
 //
-// Stand-in forms of an action with code c, class k and parameters p1..pn:
-//   binary: int32 c, int32 k, int32 n, then per parameter an int32 value, or for
-//           a text an int32 byte count and the UTF-8 bytes (little-endian)
-//   text:   the action's name and its parameters in parentheses,
-//           "ViewerConnectLive(12,3)", texts in double quotes with "" for a quote
+// The catalogue: action classes, actions with typed parameters (MrvParameterType
+// codes below) and the values of the enumeration types, enumerated into the
+// TMrv...PlainInfo records. Their texts point into the library and stay valid
+// while it is loaded; the 8-bit forms are the UTF-8 bytes.
 //
-// A match template is a handle of the same kind whose parameters are fixed or
-// open. Its text form writes "*" for an open parameter; MrvAct_CreateFromTextBufferA
-// with code 2 reads a match template, with any other code an action. A match
-// template matches an action of its code whose parameters equal its fixed ones
-// (texts without regard to case); built from a trigger, each open parameter comes
-// from the trigger's parameter of the same role (video input, video output,
-// contacts, number, text), when it has one.
+// Binary form of an action or a match template (little-endian, no padding):
+//   int32 2 (version), int32 action code,
+//   the description: a presence byte (0 or 1) and, when 1, a wide text; written
+//   only for a match template with a non-empty description,
+//   then per parameter of the catalogue, in its order, a presence byte (0 or 1)
+//   and, when 1, the value:
+//     Int32, enumerations      int32
+//     Int64, Int16x4           int64
+//     TZantorDateTime          8 bytes
+//     String                   int32 N (bytes with the terminating zero; 0 for
+//                              a null text), then the N bytes
+//     WideString, EntryList    a wide text: int32 N (UTF-16 units with the
+//                              terminating zero; 0 for a null text), the units
+//     Bool                     one byte 0 or 1
+//     GUID                     16 bytes
+//     TEventTypeID             int64 id, wide text name
+//     TMediaChannelID          int64 id, int32 number, wide text name
+//     TResourceID              16-byte GUID, wide text name
+//     Double                   8 bytes
+//   An absent parameter is an open one of a template, a missing one of an action.
+//
+// Text form: the action's name and its parameters in parentheses,
+// "ViewerConnectLive(12,3)": numbers in decimal, texts in double quotes with ""
+// for a quote, Bool 0 or 1, a date and time as the decimal of its 8 bytes read
+// as a uint64, a GUID as {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; a media channel
+// is its number, or number:id:"name" when it has an id or a name ("4:77:\"Cam\"");
+// an event type is its id and a resource its GUID, each followed by :"name" when
+// it has a name; "*" for an absent parameter.
+//
+// A match template matches an action of its code whose parameters equal its
+// fixed ones (texts without regard to case; a media channel by its number, an
+// event type by its id, a resource by its GUID); MrvAct_CreateFromTextBufferA
+// with code 2 reads a match template, with any other code an action. Built from
+// a trigger, each open parameter comes from the trigger's parameter of the same
+// role (video input, video output, contacts, number, text), when it has one.
 //
 // Handles are reference counted: MrvAct_DuplicateHandle adds a reference,
 // MrvAct_CloseHandle releases one.
 #pragma once
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <uchar.h>
 
@@ -51,14 +79,104 @@ typedef struct MrvResourceRecord {
 #define MRVACT_CODE_EVENT_STOPPED 60
 #define MRVACT_CLASS_CAMERA_CONTROL 3
 
-// One record of MrvAct_EnumerateActions (48 bytes): class, code, number of
-// parameters and the action's name (NUL-terminated, cut to 35 bytes).
-typedef struct MrvActionInfo {
-    int32_t action_class;
-    int32_t code;
-    int32_t parameters;
-    char name[36];
-} MrvActionInfo;
+#define MRVACT_CODE_ALL_TYPES 900
+#define MRVACT_CLASS_TEST 9
+
+// Parameter types (MrvParameterType); every other code is an enumeration type.
+#define MRVPARAM_INT32 0
+#define MRVPARAM_INT64 1
+#define MRVPARAM_DATE_TIME 2
+#define MRVPARAM_STRING 3
+#define MRVPARAM_WIDE_STRING 4
+#define MRVPARAM_BOOL 5
+#define MRVPARAM_GUID 6
+#define MRVPARAM_EVENT_TYPE_ID 7
+#define MRVPARAM_MEDIA_CHANNEL_ID 8
+#define MRVPARAM_RESOURCE_ID 9
+#define MRVPARAM_DOUBLE 100
+#define MRVPARAM_INT16X4 101
+#define MRVPARAM_ENTRY_LIST 102
+// MrvAct_GetNumberOfEnumValues and MrvAct_EnumerateEnumValues: every type.
+#define MRVPARAM_ALL_TYPES 2147483647
+
+// Catalogue records, zero-filled by the caller; the library sets the fields
+// named here and leaves the reserved words as they were.
+typedef struct TMrvActionClassPlainInfo {
+    int32_t ClassCode;
+    const char* NameA;
+    const char16_t* NameW;
+    void* Reserved;
+    const char* DisplayNameA;
+    const char* DisplayNameUtf8;
+    const char16_t* DisplayNameW;
+    const char* DescriptionA;
+    const char* DescriptionUtf8;
+    const char16_t* DescriptionW;
+} TMrvActionClassPlainInfo;
+
+typedef struct TMrvActionPlainInfo {
+    int32_t ClassCode;
+    int32_t ActionCode;
+    int32_t ParameterCount;
+    int32_t Priority;
+    const char* NameA;
+    const char16_t* NameW;
+    const char* DisplayNameA;
+    const char* DisplayNameUtf8;
+    const char16_t* DisplayNameW;
+    const char* DescriptionA;
+    const char* DescriptionUtf8;
+    const char16_t* DescriptionW;
+} TMrvActionPlainInfo;
+
+// Also the record of the match template's description ("Comment").
+typedef struct TMrvParameterPlainInfo {
+    int32_t ParameterType;
+    int32_t Hint;  // 1: the text is a user name
+    int32_t Reserved;
+    int32_t EventFieldCount;
+    const char* NameA;
+    const char16_t* NameW;
+    const char* DisplayNameA;
+    const char* DisplayNameUtf8;
+    const char16_t* DisplayNameW;
+    const char* DescriptionA;
+    const char* DescriptionUtf8;
+    const char16_t* DescriptionW;
+} TMrvParameterPlainInfo;
+
+typedef struct TMrvEnumPlainInfo {
+    int32_t ParameterType;
+    int32_t Value;
+    const char* NameA;
+    const char16_t* NameW;
+    const char* DisplayNameA;
+    const char* DisplayNameUtf8;
+    const char16_t* DisplayNameW;
+    void* Reserved;
+} TMrvEnumPlainInfo;
+
+#ifdef __cplusplus
+static_assert(sizeof(TMrvActionClassPlainInfo) == 80 && offsetof(TMrvActionClassPlainInfo, NameA) == 8 &&
+                  offsetof(TMrvActionClassPlainInfo, Reserved) == 24 &&
+                  offsetof(TMrvActionClassPlainInfo, DisplayNameW) == 48 &&
+                  offsetof(TMrvActionClassPlainInfo, DescriptionW) == 72,
+              "the class record");
+static_assert(sizeof(TMrvActionPlainInfo) == 80 && offsetof(TMrvActionPlainInfo, ActionCode) == 4 &&
+                  offsetof(TMrvActionPlainInfo, ParameterCount) == 8 && offsetof(TMrvActionPlainInfo, NameA) == 16 &&
+                  offsetof(TMrvActionPlainInfo, DisplayNameW) == 48 &&
+                  offsetof(TMrvActionPlainInfo, DescriptionW) == 72,
+              "the action record");
+static_assert(sizeof(TMrvParameterPlainInfo) == 80 && offsetof(TMrvParameterPlainInfo, Hint) == 4 &&
+                  offsetof(TMrvParameterPlainInfo, EventFieldCount) == 12 &&
+                  offsetof(TMrvParameterPlainInfo, NameA) == 16 &&
+                  offsetof(TMrvParameterPlainInfo, DescriptionW) == 72,
+              "the parameter record");
+static_assert(sizeof(TMrvEnumPlainInfo) == 56 && offsetof(TMrvEnumPlainInfo, NameA) == 8 &&
+                  offsetof(TMrvEnumPlainInfo, DisplayNameA) == 24 &&
+                  offsetof(TMrvEnumPlainInfo, DisplayNameW) == 40 && offsetof(TMrvEnumPlainInfo, Reserved) == 48,
+              "the enumeration record");
+#endif
 
 // An event type: its 64-bit id and its name (UTF-16, points into the action).
 typedef struct MrvEventTypeRecord {
@@ -117,14 +235,15 @@ typedef struct MrvEventDataRecord {
 
 #define MRVACT_EVENT_DATA_RECORD_SIZE 112
 
-// Reads one action at data; *used (may be null) gets its length. Null when the
-// bytes hold no action. code: 1 or 2 (both accept every action here). With
-// code 1 or 2 the bytes may also be the platform's image of a foreign action:
-// that code as an int32, then this library's binary form (*used counts both).
-MRVACTIONS_API MRVACTIONHANDLE MrvAct_CreateFromBinBuffer(const void* data, int32_t available, int32_t code,
+// Reads one action in the binary form at data: kind 1 an action, kind 2 a match
+// template. With used null the bytes must hold exactly one; else *used gets its
+// length. The bytes may also be the platform's image of a foreign action: the
+// kind as an int32, then the binary form (*used counts both). Null when the
+// bytes hold no action of the catalogue.
+MRVACTIONS_API MRVACTIONHANDLE MrvAct_CreateFromBinBuffer(const void* data, int32_t available, int32_t kind,
                                                           int32_t* used);
-// Writes the binary form; *written (may be null) gets its length. False when it
-// does not fit.
+// Writes the whole binary form or nothing; *written (may be null) gets its
+// length, also when it does not fit (false).
 MRVACTIONS_API bool MrvAct_StoreToBinBuffer(MRVACTIONHANDLE action, void* data, int32_t available, int32_t* written);
 // Reads one action in text form; available above 0x7ffffffe means NUL-terminated.
 MRVACTIONS_API MRVACTIONHANDLE MrvAct_CreateFromTextBufferA(const char* text, int32_t available, int32_t code,
@@ -148,8 +267,10 @@ MRVACTIONS_API MRVACTIONHANDLE MrvAct_CreateFromTextBufferW(const char16_t* text
 MRVACTIONS_API MRVACTIONHANDLE MrvAct_RestoreActionFromEventData(const MrvEventDataRecord* record);
 MRVACTIONS_API bool MrvAct_GetActionCode(MRVACTIONHANDLE action, int32_t* code);
 MRVACTIONS_API bool MrvAct_GetActionClass(MRVACTIONHANDLE action, int32_t* action_class);
-// *record: the parameter record of that role (int32 role, int32 type, int32 0,
-// int32 number), or null when the action has none.
+// *record: the parameter record of that role (int32 role, int32 parameter type,
+// int32 0, int32 number; the channel number of a video input or output), or
+// null when the action has none or it is missing. A number changed there is the
+// action's.
 MRVACTIONS_API bool MrvAct_GetVideoInput(MRVACTIONHANDLE action, void** record);
 MRVACTIONS_API bool MrvAct_GetVideoOutput(MRVACTIONHANDLE action, void** record);
 MRVACTIONS_API bool MrvAct_GetOutputContact(MRVACTIONHANDLE action, void** record);
@@ -189,11 +310,23 @@ MRVACTIONS_API bool MrvAct_DecodeViewerTextOutput(MRVACTIONHANDLE action, MrvRes
 // False for another action.
 MRVACTIONS_API bool MrvAct_DecodeCustomAction(MRVACTIONHANDLE action, int32_t* value, const char16_t** text);
 
-// The number of actions of the catalogue.
+// The catalogue. Each enumeration fills at most capacity records in catalogue
+// order and returns how many it filled: 0 for a null array or an unknown code.
+MRVACTIONS_API int32_t MrvAct_GetNumberOfActionClasses(void);
+MRVACTIONS_API int32_t MrvAct_EnumerateActionClasses(TMrvActionClassPlainInfo* records, uint32_t capacity);
 MRVACTIONS_API int32_t MrvAct_GetNumberOfActions(void);
-// Fills up to count MrvActionInfo records in catalogue order (records past the catalogue stay
-// as they are). False for a null array or a negative count.
-MRVACTIONS_API bool MrvAct_EnumerateActions(void* records, int32_t count);
+MRVACTIONS_API int32_t MrvAct_EnumerateActions(TMrvActionPlainInfo* records, uint32_t capacity);
+// An action's parameters, in the order of their values in the binary form.
+MRVACTIONS_API int32_t MrvAct_GetNumberOfActionParameters(int32_t action_code);
+MRVACTIONS_API int32_t MrvAct_EnumerateActionParameters(TMrvParameterPlainInfo* records, uint32_t capacity,
+                                                        int32_t action_code);
+// The values of one enumeration type (5: Bool), or of all with MRVPARAM_ALL_TYPES.
+MRVACTIONS_API int32_t MrvAct_GetNumberOfEnumValues(int32_t type);
+MRVACTIONS_API int32_t MrvAct_EnumerateEnumValues(TMrvEnumPlainInfo* records, uint32_t capacity, int32_t type);
+// The description of a match template: a WideString named "Comment".
+MRVACTIONS_API bool MrvAct_GetMatchActionDescriptionInfo(TMrvParameterPlainInfo* record);
+// The record of one action; false, with the record untouched, for an unknown code.
+MRVACTIONS_API bool MrvAct_GetActionInfo(TMrvActionPlainInfo* record, int32_t action_code);
 
 // Event actions: the event id, the event type and, for a start, the foreign key.
 MRVACTIONS_API MRVACTIONHANDLE MrvAct_CreateEventStartedEx(int64_t event_id, const MrvEventTypeRecord* type,
@@ -219,7 +352,10 @@ MRVACT_CAMERA_CONTROL_ACTIONS(MRVACT_DECLARE_CAMERA_CONTROL)
 // Makes MrvAct_GetNumberOfActions report count; a negative count restores the
 // catalogue's own.
 MRVACTIONS_API void MrvActTest_SetNumberOfActions(int32_t count);
-// An action of the catalogue by code with its parameters in order (count values).
+// An action of the catalogue by code with its parameters in order (count
+// values): each value is the parameter's number (an Int32, enumeration or
+// channel number), its int64 (Int64, Int16x4, an event type's id), its Bool
+// (not 0) or its Double; texts, dates and GUIDs stay null.
 MRVACTIONS_API MRVACTIONHANDLE MrvActTest_Create(int32_t code, const int32_t* values, int32_t count);
 // Number of open handles.
 MRVACTIONS_API int32_t MrvActTest_OpenHandles(void);
@@ -230,6 +366,11 @@ MRVACTIONS_API void MrvActTest_SetReportedTextLength(int32_t length);
 // The room argument of each MrvAct_StoreToTextBufferW call since then (-1 for
 // a call without buffer), up to capacity of the first 16; returns their number.
 MRVACTIONS_API int32_t MrvActTest_TextRooms(int32_t* rooms, int32_t capacity);
+// The available argument of each MrvAct_StoreToBinBuffer call (-1 for a call
+// without buffer) since MrvActTest_ClearBinRooms, up to capacity of the first
+// 16; returns their number.
+MRVACTIONS_API void MrvActTest_ClearBinRooms(void);
+MRVACTIONS_API int32_t MrvActTest_BinRooms(int32_t* rooms, int32_t capacity);
 
 #ifdef __cplusplus
 }

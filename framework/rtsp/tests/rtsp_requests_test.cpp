@@ -94,6 +94,9 @@ TEST_F(RtspRequestTest, ControlUrls) {
       {"rtsp://h/test/", "Https://other/track1", "Https://other/track1"},
       {"rtsp://h/test/", "", kUrl},
       {"", "track1", "rtsp://127.0.0.1:8554/test/track1"},
+      // "*", a session's aggregate control, is the base itself
+      {"rtsp://h/test/", "*", "rtsp://h/test/"},
+      {"", "*", kUrl},
   };
   for (const auto& c : cases) {
     client_->contentBase = c.base;

@@ -605,22 +605,86 @@ TEST_F(RtspH265Test, UnreadablePpsGivesOneTile) {
   EXPECT_EQ(client_->frameStep, RtspStep::SPSPPS);
 }
 
-TEST_F(RtspH265Test, FragmentsAndUnknownFragmentTypes) {
+// The random-access types 16 to 21 (BLA, IDR, CRA) start a picture with the
+// parameter sets; every other slice type follows a start code. x265's open
+// GOP sends its key pictures as CRA (21) and its non-reference B pictures as
+// TRAIL_N (0), RASL_N (8) and the like.
+TEST_F(RtspH265Test, EverySliceTypeWholeOrFragmentedIsAPicture) {
   OpenLog(false);
-  // FU of an IDR: start, end.
-  Feed(Rtp{96, 1, 900, false, {0x62, 0x01, 0x93, 0x80, 0xB1}});
-  Feed(Rtp{96, 2, 900, true, {0x62, 0x01, 0x53, 0xB2}});
+  const Bytes parameter_sets =
+      Concat({kStart, client_->media.vps, kStart, client_->media.sps, kStart, client_->media.ppsById[0], kStart});
+  // A first key picture starts the delivery.
+  uint16_t sequence = 1;
+  uint32_t time = 0;
+  Feed(Rtp{96, sequence, time, true, {0x26, 0x01, 0x80, 0xA1}});
   ASSERT_EQ(client_->frames.size(), 1u);
+  for (const bool fragmented : {false, true}) {
+    for (uint8_t type = 0; type <= 31; ++type) {
+      SCOPED_TRACE(std::to_string(type) + (fragmented ? " fragmented" : " whole"));
+      client_->frames.clear();
+      const uint8_t header = static_cast<uint8_t>(type << 1);
+      time += 3600;
+      if (fragmented) {
+        Feed(Rtp{96, ++sequence, time, false, {0x62, 0x01, static_cast<uint8_t>(0x80 | type), 0x80, 0xB1}});
+        Feed(Rtp{96, ++sequence, time, false, {0x62, 0x01, type, 0xB2}});
+        Feed(Rtp{96, ++sequence, time, true, {0x62, 0x01, static_cast<uint8_t>(0x40 | type), 0xB3}});
+      } else {
+        Feed(Rtp{96, ++sequence, time, true, {header, 0x01, 0x80, 0xB1, 0xB2, 0xB3}});
+      }
+      const bool key = type >= 16 && type <= 21;
+      const Bytes slice{header, 0x01, 0x80, 0xB1, 0xB2, 0xB3};
+      ASSERT_EQ(client_->frames.size(), 1u);
+      EXPECT_EQ(client_->frames[0].step, key ? RtspStep::PictureH265I : RtspStep::PictureH265P);
+      EXPECT_EQ(client_->frames[0].bytes, Concat({key ? parameter_sets : kStart, slice}));
+      EXPECT_FALSE(client_->frameDamaged);
+    }
+  }
+  EXPECT_EQ(LinesContaining("Not implemented yet."), 0u);
+  // The whole IDR_N_LP keeps its own line.
+  EXPECT_EQ(LinesContaining("----> H265 nal_unit_type = 20 at: assume its the same as 19, so we push like 19"), 1u);
+}
+
+TEST_F(RtspH265Test, FragmentedSeiIsDeliveredWholeOnItsOwn) {
+  client_->frames.clear();
+  // A fragmented prefix SEI (39) before a fragmented CRA, in one access unit.
+  Feed(Rtp{96, 1, 9000, false, {0x62, 0x01, 0xA7, 0x05, 0x10}});
+  Feed(Rtp{96, 2, 9000, false, {0x62, 0x01, 0x27, 0x11}});
+  Feed(Rtp{96, 3, 9000, false, {0x62, 0x01, 0x67, 0x12, 0x80}});
+  ASSERT_EQ(client_->steps.size(), 1u);
+  EXPECT_EQ(client_->steps[0].step, RtspStep::SEIPacket);
+  EXPECT_EQ(client_->steps[0].timestamp, 100);
+  EXPECT_EQ(client_->steps[0].bytes, Concat({kStart, {0x4E, 0x01, 0x05, 0x10, 0x11, 0x12, 0x80}}));
+  EXPECT_EQ(client_->videoFrame->DataSize(), 0u);
+  Feed(Rtp{96, 4, 9000, false, {0x62, 0x01, 0x95, 0x80, 0xB1}});
+  Feed(Rtp{96, 5, 9000, true, {0x62, 0x01, 0x55, 0xB2}});
+  ASSERT_EQ(client_->frames.size(), 1u);
+  EXPECT_EQ(client_->frames[0].step, RtspStep::PictureH265I);
   EXPECT_EQ(client_->frames[0].bytes, Concat({kStart, client_->media.vps, kStart, client_->media.sps, kStart,
-                                              client_->media.ppsById[0], kStart, {0x26, 0x01, 0x80, 0xB1, 0xB2}}));
-  // FU type 2: damaged, logged, still appended.
-  Feed(Rtp{96, 3, 1800, false, {0x62, 0x01, 0x82, 0x80, 0xC1}});
+                                              client_->media.ppsById[0], kStart, {0x2A, 0x01, 0x80, 0xB1, 0xB2}}));
+  EXPECT_FALSE(client_->frameDamaged);
+
+  // An SEI that lost a fragment is dropped; the next one arrives.
+  Feed(Rtp{96, 6, 9900, false, {0x62, 0x01, 0xA7, 0x05, 0x20}});
+  Feed(Rtp{96, 8, 9900, false, {0x62, 0x01, 0x67, 0x21}});
+  Feed(Rtp{96, 9, 10800, false, {0x62, 0x01, 0xA7, 0x05, 0x30}});
+  Feed(Rtp{96, 10, 10800, false, {0x62, 0x01, 0x67, 0x31}});
+  ASSERT_EQ(client_->steps.size(), 3u);  // the CRA's step between
+  EXPECT_EQ(client_->steps[2].bytes, Concat({kStart, {0x4E, 0x01, 0x05, 0x30, 0x31}}));
+}
+
+TEST_F(RtspH265Test, OtherFragmentTypesAndAggregationsAreLogged) {
+  OpenLog(false);
+  // A fragmented suffix SEI (40) in a picture under way: damaged, logged, still appended.
+  client_->frameStep = RtspStep::PictureH265P;
+  Feed(Rtp{96, 3, 1800, false, {0x62, 0x01, 0x80 | 40, 0x80, 0xC1}});
   EXPECT_TRUE(client_->frameDamaged);
-  EXPECT_EQ(LinesContaining("----> H265 nal_unit_type = 2 at fCurPacketNALUnitType = 49. Not implemented yet."), 1u);
+  EXPECT_EQ(LinesContaining("----> H265 nal_unit_type = 40 at fCurPacketNALUnitType = 49. Not implemented yet."), 1u);
   EXPECT_EQ(Bytes(client_->videoFrame->Data(), client_->videoFrame->Data() + client_->videoFrame->DataSize()),
-            (Bytes{0x04, 0x01, 0x80, 0xC1}));
+            (Bytes{40 << 1, 0x01, 0x80, 0xC1}));
   Feed(Rtp{96, 4, 1800, false, {0x60, 0x01}});
   EXPECT_EQ(LinesContaining("----> H265 fCurPacketNALUnitType = 48. Not implemented yet."), 1u);
+  Feed(Rtp{96, 5, 1800, false, {0x46, 0x01, 0x50}});  // an access unit delimiter
+  EXPECT_EQ(LinesContaining("----> H265 fCurPacketNALUnitType = 35. Not implemented yet."), 1u);
 }
 
 }  // namespace

@@ -256,6 +256,74 @@ TEST_F(RtspSdpTest, AudioFormsAndTheNoAudioSwitch) {
   EXPECT_TRUE(client_->audioAnnounced);
 }
 
+// An rtpmap line belongs to its payload type only when the number ends with
+// the space: "a=rtpmap:9" must not find the line of 96. Each medium reads
+// the lines of its own section.
+TEST_F(RtspSdpTest, EachMediumTakesTheRtpmapOfItsOwnPayloadType) {
+  const std::string head = "Content-Type: application/sdp\r\n\r\nv=0\r\ns=Camera\r\n";
+  const std::string video = "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:video\r\n";
+  client_->settings.noAudio = false;
+  struct Case {
+    std::string sections;
+    std::string audio_codec;
+    uint32_t audio_rate;
+  };
+  const Case cases[] = {
+      // G.722 by its static type, without an rtpmap, before the video section
+      {"m=audio 0 RTP/AVP 9\r\na=control:audio\r\n" + video, "", 0},
+      {"m=audio 0 RTP/AVP 9\r\na=rtpmap:9 G722/8000/1\r\na=control:audio\r\n" + video, "G722", 8000},
+      {video + "m=audio 0 RTP/AVP 9\r\na=rtpmap:9 G722/8000/1\r\na=control:audio\r\n", "G722", 8000},
+      // the audio section's own type 96 is not the video's
+      {"m=audio 0 RTP/AVP 96\r\na=rtpmap:96 MPEG4-GENERIC/16000/1\r\na=control:audio\r\n" + video,
+       "MPEG4-GENERIC", 16000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sections);
+    ASSERT_EQ(Parse(head + c.sections), RtspStep::DescribeOK);
+    EXPECT_EQ(client_->media.videoPayloadType, 96u);
+    EXPECT_EQ(client_->media.videoCodec, "H264");
+    EXPECT_EQ(client_->media.videoClockRate, 90000u);
+    EXPECT_EQ(client_->videoControl, "video");
+    EXPECT_EQ(client_->media.audioPayloadType, c.audio_rate == 16000 ? 96u : 9u);
+    EXPECT_EQ(client_->media.audioCodec, c.audio_codec);
+    EXPECT_EQ(client_->media.audioClockRate, c.audio_rate);
+    EXPECT_EQ(client_->audioControl, "audio");
+  }
+  // A video type 9x is not found by a line of another 9x either.
+  ASSERT_EQ(Parse(head + "m=video 0 RTP/AVP 97\r\na=rtpmap:970 H264/90000\r\na=rtpmap:97 H265/90000\r\n"),
+            RtspStep::DescribeOK);
+  EXPECT_EQ(client_->media.videoCodec, "H265");
+}
+
+TEST_F(RtspSdpTest, ControlLinesComeFromTheMediumsOwnSection) {
+  const std::string head = "Content-Base: rtsp://cam/live/\r\nContent-Type: application/sdp\r\n\r\nv=0\r\n";
+  const std::string video = "m=video 0 RTP/AVP 26\r\n";
+  client_->settings.noAudio = false;
+  struct Case {
+    std::string description;
+    std::string video_control;
+    bool audio_announced;
+    std::string audio_control;
+  };
+  const Case cases[] = {
+      // no control line in the video section: the session's, not the audio section's
+      {"a=control:*\r\n" + video + "m=audio 0 RTP/AVP 0\r\na=control:trackID=2\r\n", "*", true, "trackID=2"},
+      {video + "m=audio 0 RTP/AVP 0\r\na=control:trackID=2\r\n", "", true, "trackID=2"},
+      {"a=control:rtsp://cam/all\r\n" + video + "a=control:trackID=1\r\n", "trackID=1", false, ""},
+      // an audio section without one is not set up with the next section's
+      {video + "a=control:trackID=1\r\nm=audio 0 RTP/AVP 0\r\nm=data 0 RTP/AVP 107\r\na=control:trackID=3\r\n",
+       "trackID=1", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    client_->audioControl.clear();
+    ASSERT_EQ(Parse(head + c.description), RtspStep::DescribeOK);
+    EXPECT_EQ(client_->videoControl, c.video_control);
+    EXPECT_EQ(client_->audioAnnounced, c.audio_announced);
+    EXPECT_EQ(client_->audioControl, c.audio_control);
+  }
+}
+
 TEST_F(RtspSdpTest, HevcParameterSetsAndTiles) {
   const Bytes vps = {0x40, 0x01, 0x0C, 0x01};
   const Bytes sps = {0x42, 0x01, 0x01, 0x01};

@@ -193,7 +193,7 @@ class RtspTunnelTest : public ::testing::Test {
   std::atomic<bool> stop_reading_{false};
 };
 
-TEST(RtspTunnelUrl, SplitUrlTakesThePathFromPositionTwelve) {
+TEST(RtspTunnelUrl, SplitUrlTakesThePathAfterTheAuthority) {
   const std::string long_host(100, 'h');
   const struct {
     std::string url;
@@ -205,7 +205,13 @@ TEST(RtspTunnelUrl, SplitUrlTakesThePathFromPositionTwelve) {
     int32_t scheme;
     std::string path;
   } cases[] = {
-      {"http://abc/x/y/z", RtspTransport::HttpTunnel, 0, true, "abc", 80, 1, "/y/z"},
+      {"http://abc/x/y/z", RtspTransport::HttpTunnel, 0, true, "abc", 80, 1, "/x/y/z"},
+      {"http://cam/live/ch1", RtspTransport::HttpTunnel, 0, true, "cam", 80, 1, "/live/ch1"},
+      {"http://c:81/live", RtspTransport::HttpTunnel, 0, true, "c", 81, 1, "/live"},
+      {"http://u:p@c/live", RtspTransport::HttpTunnel, 0, true, "c", 80, 1, "/live"},
+      {"http://cam", RtspTransport::HttpTunnel, 0, true, "cam", 80, 1, ""},
+      {"http://a-camera-with-a-long-name.example/x", RtspTransport::HttpTunnel, 0, true,
+       "a-camera-with-a-long-name.example", 80, 1, "/x"},
       {"https://u:p@host:8443/a", RtspTransport::HttpsTunnel, 0, true, "host", 8443, 2, "/a"},
       {"http://camera:0/x", RtspTransport::HttpTunnel, 554, false, "camera", 554, 1, "/x"},
       {"http://camera:70000/x", RtspTransport::HttpTunnel, 554, false, "camera", 554, 1, "/x"},

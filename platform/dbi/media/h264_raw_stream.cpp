@@ -87,10 +87,11 @@ void CH264RawStream::WriteTagAndText(Zantor::Sha256State& hash) {
   WriteUserDataSEI(user_text_.data(), user_text_.size(), &hash);
 }
 
-void CH264RawStream::TakeFrameInterval(bool timing, uint32_t num_units_in_tick, uint32_t time_scale) {
+void CH264RawStream::TakeFrameInterval(bool timing, uint32_t num_units_in_tick, uint32_t time_scale,
+                                       uint32_t ticks_per_frame) {
   // Zero fields give no rate; the interval stays as it was.
   if (!timing || num_units_in_tick == 0 || time_scale == 0) return;
-  const double frames_per_second = time_scale / (2.0 * num_units_in_tick);
+  const double frames_per_second = time_scale / (static_cast<double>(ticks_per_frame) * num_units_in_tick);
   frame_interval_ = 1000.0 / frames_per_second;
 }
 
@@ -106,7 +107,8 @@ bool CH264RawStream::WriteHeaderUnits(const uint8_t* data, size_t length, Zantor
           Copy(unit, hash);
           H26x::hevc_video_parameter_set vps;
           if (vps.Read(unit.data, unit.length))
-            TakeFrameInterval(vps.vps_timing_info_present_flag, vps.vps_num_units_in_tick, vps.vps_time_scale);
+            TakeFrameInterval(vps.vps_timing_info_present_flag, vps.vps_num_units_in_tick, vps.vps_time_scale,
+                              kHevcTicksPerFrame);
           vps_seen = true;
           break;
         }
@@ -129,7 +131,8 @@ bool CH264RawStream::WriteHeaderUnits(const uint8_t* data, size_t length, Zantor
           Copy(unit, hash);
           H26x::h264_sequence_parameter_set sps;
           if (sps.Read(unit.data, unit.length))
-            TakeFrameInterval(sps.timing_info_present_flag, sps.num_units_in_tick, sps.time_scale);
+            TakeFrameInterval(sps.timing_info_present_flag, sps.num_units_in_tick, sps.time_scale,
+                              kH264TicksPerFrame);
           break;
         }
         case kH264Pps:

@@ -68,7 +68,10 @@ class CH264RawStream : public CRawVideoStream {
   bool WriteHeaderUnits(const uint8_t* data, size_t length, Zantor::Sha256State& hash);
   void Copy(const NalUnit& unit, Zantor::Sha256State& hash);
   void WriteTagAndText(Zantor::Sha256State& hash);
-  void TakeFrameInterval(bool timing, uint32_t num_units_in_tick, uint32_t time_scale);
+  // An H.264 tick is a field (two to a frame); an HEVC tick is a picture.
+  static constexpr uint32_t kH264TicksPerFrame = 2;
+  static constexpr uint32_t kHevcTicksPerFrame = 1;
+  void TakeFrameInterval(bool timing, uint32_t num_units_in_tick, uint32_t time_scale, uint32_t ticks_per_frame);
 
   CMpegExportStream& output_;
   uint64_t picture_count_ = 0;

@@ -37,7 +37,7 @@ int32_t CMpegRawStream::RepeatCount(int64_t time, int64_t next_time, bool ntsc) 
   if (next_time <= time) return 1;
   // The difference of two int64 values fits in uint64 when it is positive.
   const double span = static_cast<double>(static_cast<uint64_t>(next_time) - static_cast<uint64_t>(time));
-  const double period = ntsc ? kNtscFieldPeriod : kPalFieldPeriod;
+  const double period = ntsc ? kNtscFramePeriod : kPalFramePeriod;
   return static_cast<int32_t>(std::min(30000.0, span) / period + 0.5);
 }
 
@@ -72,7 +72,7 @@ int64_t CMpegRawStream::PutImage(const TMpegExportImageParams& image) {
 }
 
 double CMpegRawStream::FrameDuration() const {
-  return frame_.is60Hz != 0 ? kNtscFieldPeriod : kPalFieldPeriod;
+  return frame_.is60Hz != 0 ? kNtscFramePeriod : kPalFramePeriod;
 }
 
 void CMpegRawStream::Close() {

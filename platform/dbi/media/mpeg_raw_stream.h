@@ -9,14 +9,14 @@
 class CMpegExportStream;
 
 // Export type 0: the pictures of a sequence through the MPEG-2 writer into
-// the export file. The counter counts display fields: each picture adds its
-// repeat count, the time to the next picture in field periods (16.666666 ms
-// for 480 or 240 lines, else 20.0 ms), at most 30 s of it, at least one
-// field when the next picture is not later.
+// the export file. The counter counts the pictures the writer writes: each
+// image adds its repeat count, the time to the next image in frame periods
+// of the stream's frame rate (30 Hz for 480 or 240 lines, else 25 Hz), at
+// most 30 s of it, at least one picture when the next image is not later.
 class CMpegRawStream : public CRawVideoStream {
  public:
-  static constexpr double kNtscFieldPeriod = 16.666666;
-  static constexpr double kPalFieldPeriod = 20.0;
+  static constexpr double kNtscFramePeriod = 1000.0 / 30;
+  static constexpr double kPalFramePeriod = 1000.0 / 25;
 
   // Fills the writer's record once from the sequence (the user text copied).
   CMpegRawStream(CMpegExportStream& output, const TMpegExportSequenceParams& params);
@@ -28,7 +28,7 @@ class CMpegRawStream : public CRawVideoStream {
   // Lets the writer finish its stream (end code 00 00 01 B7).
   void Close() override;
 
-  // The fields one picture counts.
+  // The pictures one image counts.
   static int32_t RepeatCount(int64_t time, int64_t next_time, bool ntsc);
   // The writer's frame kind of an image kind: 1 -> 2, 2 -> 3, 3 -> 4, else 0.
   static int32_t FrameKind(uint32_t image_kind);

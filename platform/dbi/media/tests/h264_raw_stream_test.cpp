@@ -227,8 +227,14 @@ TEST_F(SignedStream, FrameIntervalFromTheParameterSetTiming) {
       {H264Sps(false, 0, 0), 40.0},
       {H264Sps(true, 0, 50), 40.0},   // zero fields give no rate
       {H264Sps(true, 1, 0), 40.0},
-      {HevcVps(true, 1, 60), 1000.0 / 30},  // the same formula for both codecs
+      // An HEVC tick is a whole picture, not a field.
+      {HevcVps(true, 1, 60), 1000.0 / 60},
+      {HevcVps(true, 1001, 30000), 1001.0 / 30},
+      // x265 at 25 fps and at 30000/1001, the VPS timing set by ffmpeg's hevc_metadata
+      {Bytes("40010c01ffff0408000003009e0800000300001e95980c0000030004000003006540"), 40.0},
+      {Bytes("40010c01ffff0408000003009e0800000300001e95980c00000fa40001d4c140"), 1000.0 * 1001 / 30000},
       {HevcVps(false, 0, 0), 40.0},
+      {Bytes("40010c01ffff0408000003009e0800000300001e959809"), 40.0},  // x265's own VPS: no timing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Hex(c.parameter_set));

@@ -74,21 +74,24 @@ std::string PackedRecord(const std::string& payload) {
   return data;
 }
 
-TEST(RepeatCountTest, FieldsUntilTheNextPictureRoundedAndCapped) {
+// The writer writes frame pictures: 40 ms each at 25 Hz, 33.3 ms at 30 Hz.
+TEST(RepeatCountTest, FramesUntilTheNextPictureRoundedAndCapped) {
   constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   const struct {
     int64_t time, next_time;
     bool ntsc;
-    int32_t fields;
+    int32_t frames;
   } cases[] = {
-      {1000, 1000, false, 1},  {1000, 999, false, 1},       {1000, 1040, false, 2},  {0, 45000, false, 1500},
-      {0, 45000, true, 1800},  {0, 33, true, 2},             {0, 9, false, 0},        {0, 10, false, 1},
-      {0, 30000, true, 1800},  {kMin, kMax, false, 1500},    {kMax, kMin, true, 1},   {-20, 0, false, 1},
+      {1000, 1000, false, 1},  {1000, 999, false, 1},   {1000, 1040, false, 1},  {1000, 1080, false, 2},
+      {0, 59, false, 1},       {0, 60, false, 2},       {0, 19, false, 0},       {0, 20, false, 1},
+      {0, 33, true, 1},        {0, 34, true, 1},        {0, 67, true, 2},        {0, 16, true, 0},
+      {0, 45000, false, 750},  {0, 45000, true, 900},   {0, 30000, true, 900},   {kMin, kMax, false, 750},
+      {kMax, kMin, true, 1},   {-20, 0, false, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.time) + " -> " + std::to_string(c.next_time) + (c.ntsc ? " NTSC" : " PAL"));
-    EXPECT_EQ(CMpegRawStream::RepeatCount(c.time, c.next_time, c.ntsc), c.fields);
+    EXPECT_EQ(CMpegRawStream::RepeatCount(c.time, c.next_time, c.ntsc), c.frames);
   }
 }
 
@@ -133,7 +136,7 @@ TEST_F(ExportFolder, EachImageKindReachesTheWriterAsItsFrameKind) {
   for (uint32_t other : {0u, 4u, 99u}) EXPECT_EQ(CMpegRawStream::FrameKind(other), 0);
 }
 
-TEST_F(ExportFolder, RawPictureCountsItsFieldsAndTheUserTextIsKeptFromTheStart) {
+TEST_F(ExportFolder, RawPictureCountsItsFramesAndTheUserTextIsKeptFromTheStart) {
   std::vector<uint8_t> planes(704 * 576 * 3 / 2, 128);
   TMpegExportImageParams image = Image(0, planes.data(), 0, 0, 40);
   image.Plane1 = planes.data() + 704 * 576;
@@ -147,10 +150,13 @@ TEST_F(ExportFolder, RawPictureCountsItsFieldsAndTheUserTextIsKeptFromTheStart) 
     stream.StartSequence(params);
     std::memset(text, 'X', sizeof text - 1);  // the caller's buffer changes after the start
     const CMpegExportStream::PictureResult first = stream.PutImage(image);
-    EXPECT_EQ(first.counter, 2);
-    EXPECT_DOUBLE_EQ(first.frame_duration, 20.0);
+    EXPECT_EQ(first.counter, 1);
+    EXPECT_DOUBLE_EQ(first.frame_duration, 40.0);
     image.Time = 40;
-    EXPECT_EQ(stream.PutImage(image).counter, 3);  // NextTime before Time: one field
+    image.NextTime = 120;
+    EXPECT_EQ(stream.PutImage(image).counter, 3);
+    image.Time = 120;
+    EXPECT_EQ(stream.PutImage(image).counter, 4);  // NextTime before Time: one frame
     // A raw picture without its planes is refused before anything is written.
     const uint64_t size = stream.Size();
     image.Plane2 = nullptr;
@@ -166,7 +172,7 @@ TEST_F(ExportFolder, FrameDurationFollowsTheLineCount) {
   const struct {
     uint32_t height;
     double duration;
-  } cases[] = {{576, 20.0}, {288, 20.0}, {480, 16.666666}, {240, 16.666666}, {720, 20.0}};
+  } cases[] = {{576, 40.0}, {288, 40.0}, {480, 1000.0 / 30}, {240, 1000.0 / 30}, {720, 40.0}};
   CMpegExportStream stream(Wide(Path("durations.mpg")), 0);
   for (const auto& c : cases) {
     CMpegRawStream raw(stream, Sequence(kExportTypeMpeg2, c.height));
