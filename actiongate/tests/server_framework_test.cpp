@@ -16,18 +16,31 @@
 namespace Zantor {
 namespace {
 
-// A port nothing listens on right now.
-int32_t FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
+// A loopback port held for the test's time: bound with SO_REUSEADDR and never
+// listening. The listener (also SO_REUSEADDR) binds it beside the hold, and no
+// other process's connect or bind can take it between the choice and that bind.
+class HeldPort {
+ public:
+  HeldPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    const int on = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port_ = ntohs(address.sin_port);
+  }
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+  ~HeldPort() { close(fd_); }
+  int32_t Port() const { return port_; }
+
+ private:
+  int fd_;
+  int32_t port_ = 0;
+};
 
 // A connection to the port that stays open; -1 when refused.
 int Open(int32_t port) {
@@ -118,7 +131,8 @@ TEST(TCPThreadListenerTest, APortHeldByAnotherFactoryIsRefused) {
 
 TEST(TCPThreadListenerTest, RestartServesEveryRegisteredPortAndStopEndsIt) {
   TCPThreadListener listener;
-  const int32_t first = FreePort();
+  const HeldPort first_hold;
+  const int32_t first = first_hold.Port();
   listener.RegisterPort(first, &CountConnection);
   EXPECT_FALSE(listener.Listening());
   listener.RestartListening();
@@ -127,7 +141,8 @@ TEST(TCPThreadListenerTest, RestartServesEveryRegisteredPortAndStopEndsIt) {
   EXPECT_EQ(g_last_port.load(), first);
 
   // A port added while the thread runs is served after the next restart.
-  const int32_t second = FreePort();
+  const HeldPort second_hold;
+  const int32_t second = second_hold.Port();
   listener.RegisterPort(second, &CountConnection);
   listener.RestartListening();
   const int middle = g_accepted.load();
@@ -142,7 +157,8 @@ TEST(TCPThreadListenerTest, RestartServesEveryRegisteredPortAndStopEndsIt) {
 
 TEST(ServerFrameworkStop, ClosesTheConnectionsOfEveryPortAndKeepsThePorts) {
   Server::ServerFramework framework;
-  const int32_t ports[] = {FreePort(), FreePort()};
+  const HeldPort holds[2];
+  const int32_t ports[] = {holds[0].Port(), holds[1].Port()};
   for (int32_t port : ports) framework.Listener().RegisterPort(port);
   framework.Listener().RestartListening();
   ReferencePointer<CommunicationThreadList> threads = CommunicationThreadList::Instance();
