@@ -302,8 +302,8 @@ void RemoveClientWithInterfaces(CServerSetupObject& setup, CKC0_SO_Client* clien
     }
     return true;
   });
-  // Interfaces the client still holds leave the user list with it.
-  client->WithdrawInterfaces(setup.Users());
+  // Interfaces the client still holds stay in it and leave the user list with it.
+  EachInterfaceBackwards(*client, [&](CKC0_SO_Interface& iface) { return setup.Users().RemoveUser(&iface) || true; });
   setup.Users().RemoveUser(client);
   client->Release();
 }

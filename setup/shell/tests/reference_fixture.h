@@ -11,6 +11,7 @@
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/events.h"
 #include "setupmodel/monitor_group.h"
+#include "setupmodel/phoenix_interface.h"
 #include "setupmodel/relations.h"
 #include "setupmodel/resource_link.h"
 #include "setupmodel/right_profile.h"
