@@ -31,6 +31,7 @@ const char* ControlKindName(TControlKind kind) {
     case TControlKind::ProgressBar: return "progress bar";
     case TControlKind::Image: return "image";
     case TControlKind::SpeedButton: return "speed button";
+    case TControlKind::TrackBar: return "track bar";
   }
   return "control";
 }

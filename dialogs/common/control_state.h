@@ -39,6 +39,7 @@ enum class TControlKind : uint8_t {
   ProgressBar,
   Image,
   SpeedButton,
+  TrackBar,
 };
 
 // The kind's name, for messages.
