@@ -67,7 +67,7 @@ TOptionsDlg::TOptionsDlg() : TFormPresenter("TOptionsDlg") {
   form.Caption = "Options";
   form.Border = TBorderStyle::Dialog;
   form.Position = TFormPosition::OwnerCenter;
-  form.ClientWidth = 520;
+  form.ClientWidth = 640;
   form.DefaultButton = "RP_BT_Ok";
   form.CancelButton = "RP_BT_Cancel";
 
