@@ -45,6 +45,8 @@ CVideoInputEntry* CVideoInputEntry::Read(const TQsmRegNode& node, TSetupRessourc
 
 CPTZEntry::~CPTZEntry() { ReleaseAndClear(m_tour); }
 
+void CPTZEntry::SetTour(CCameraTour* tour) { ReplaceHeld(m_tour, tour); }
+
 void CPTZEntry::ReleaseReferences() {
   ReleaseAndClear(m_tour);
   CVideoInputEntry::ReleaseReferences();
@@ -102,6 +104,9 @@ CVideoOutputEntry::CVideoOutputEntry(TVideoOutput* output, bool noState) : m_out
 }
 
 CVideoOutputEntry::~CVideoOutputEntry() { CVideoOutputEntry::ReleaseReferences(); }
+
+void CVideoOutputEntry::SetStateCycle(CMonitorCycle* cycle) { ReplaceHeld(m_stateCycle, cycle); }
+void CVideoOutputEntry::SetStateAACycle(CMonitorCycle* cycle) { ReplaceHeld(m_stateAACycle, cycle); }
 
 void CVideoOutputEntry::ReleaseReferences() {
   if (m_released) return;

@@ -55,6 +55,8 @@ class CPTZEntry : public CVideoInputEntry {
   int32_t State = 1;
   int32_t Position = 0;
   CCameraTour* GetTour() const { return m_tour; }
+  // The entry holds a reference on the tour; none clears it.
+  void SetTour(CCameraTour* tour);
 
  private:
   CCameraTour* m_tour = nullptr;
@@ -93,6 +95,9 @@ class CVideoOutputEntry {
   TVideoInput* GetStateAACamera() const { return m_stateAACamera; }
   CMonitorCycle* GetStateCycle() const { return m_stateCycle; }
   CMonitorCycle* GetStateAACycle() const { return m_stateAACycle; }
+  // The entry holds a reference on the cycle; none clears it.
+  void SetStateCycle(CMonitorCycle* cycle);
+  void SetStateAACycle(CMonitorCycle* cycle);
 
  private:
   bool m_released = false;

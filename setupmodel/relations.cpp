@@ -186,6 +186,11 @@ void CRelationList::TakeOverResults(CRelationList& old) {
   }
 }
 
+void CRelationList::Append(CSimultaneityRelation* relation) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_items.push_back(relation);
+}
+
 int32_t CRelationList::Count() const {
   std::lock_guard<std::mutex> lock(m_lock);
   return static_cast<int32_t>(m_items.size());

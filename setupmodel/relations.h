@@ -114,6 +114,8 @@ class CBinaryConditionNode : public COperatorConditionNode {
       : m_left(std::move(left)), m_right(std::move(right)) {}
   void Write(TQsmRegNode& node) const override;
   int NodeCount() const override { return m_left->NodeCount() + m_right->NodeCount() + 1; }
+  const CSimultaneityTree* Left() const { return m_left.get(); }
+  const CSimultaneityTree* Right() const { return m_right.get(); }
 
  protected:
   std::unique_ptr<CSimultaneityTree> m_left;
@@ -149,6 +151,7 @@ class CNOTConditionNode final : public COperatorConditionNode {
   int TypeCode() const override { return RELATION_NOT; }
   void Write(TQsmRegNode& node) const override;
   int NodeCount() const override { return m_argument->NodeCount() + 1; }
+  const CSimultaneityTree* Argument() const { return m_argument.get(); }
 
  private:
   std::unique_ptr<CSimultaneityTree> m_argument;
@@ -191,6 +194,8 @@ class CRelationList {
   void Save(TQsmRegNode& node) const;
   // Takes over the last results of the relations with the same id.
   void TakeOverResults(CRelationList& old);
+  // Appends under the lock; the list takes over the caller's reference.
+  void Append(CSimultaneityRelation* relation);
 
   std::mutex& Lock() { return m_lock; }
   // Under Lock().

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "base/reference_object.h"
 #include "setupmodel/registry.h"
@@ -54,6 +55,10 @@ class TRessource : public CReferenceObject {
   void SetGlobalID(int32_t id) { m_globalId = id; }
   const std::string& GetName() const { return m_name; }
   const std::string& GetDescription() const { return m_description; }
+  // A list that holds the resource keeps its name index sorted only when the
+  // resource is taken out before and added again after a new name.
+  void SetName(std::string name) { m_name = std::move(name); }
+  void SetDescription(std::string description) { m_description = std::move(description); }
   bool IsEnabled() const { return m_enabled; }
   void SetEnabled(bool enabled) { m_enabled = enabled; }
   TRessourceKind GetKind() const { return m_kind; }

@@ -108,6 +108,7 @@ struct TSpinEditState : TControlState {
   int MaxValue = 0;  // not above MinValue: no limits
   int Increment = 1;
   int Value = 0;
+  bool ReadOnly = false;
   std::string Text = "0";  // what the field shows; may be empty while the user types
 
   // Sets the value, kept inside the limits when they differ, and its text.
@@ -161,6 +162,16 @@ struct TProgressBarState : TControlState {
   int Min = 0;
   int Max = 100;
   int Position = 0;
+};
+
+// A horizontal slider; the user's moves fire Change.
+struct TTrackBarState : TControlState {
+  static constexpr TControlKind kKind = TControlKind::TrackBar;
+  explicit TTrackBarState(std::string name) : TControlState(kKind, std::move(name)) {}
+  int Min = 0;
+  int Max = 10;
+  int Position = 0;
+  int Frequency = 1;  // a tick every so many steps
 };
 
 // A timer fires its Timer event every Interval milliseconds while it is enabled.

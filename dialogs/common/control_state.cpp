@@ -32,6 +32,7 @@ const char* ControlKindName(TControlKind kind) {
     case TControlKind::Image: return "image";
     case TControlKind::SpeedButton: return "speed button";
     case TControlKind::Splitter: return "splitter";
+    case TControlKind::TrackBar: return "track bar";
   }
   return "control";
 }

@@ -40,6 +40,7 @@ enum class TControlKind : uint8_t {
   Image,
   SpeedButton,
   Splitter,
+  TrackBar,
 };
 
 // The kind's name, for messages.

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -334,6 +335,7 @@ void THostWindow::PushControl(TBinding& b) {
       if (spin->minimum() != low || spin->maximum() != high) spin->setRange(low, high);
       Update(spin, s.Increment, &QSpinBox::singleStep, &QSpinBox::setSingleStep);
       Update(spin, s.Value, &QSpinBox::value, &QSpinBox::setValue);
+      Update(spin, s.ReadOnly, &QSpinBox::isReadOnly, &QSpinBox::setReadOnly);
       break;
     }
     case TControlKind::Memo: {
@@ -490,6 +492,14 @@ void THostWindow::PushControl(TBinding& b) {
       Update(bar, s.Position, &QProgressBar::value, &QProgressBar::setValue);
       break;
     }
+    case TControlKind::TrackBar: {
+      auto& s = static_cast<TTrackBarState&>(c);
+      auto* slider = static_cast<QSlider*>(w);
+      if (slider->minimum() != s.Min || slider->maximum() != s.Max) slider->setRange(s.Min, s.Max);
+      Update(slider, s.Frequency, &QSlider::tickInterval, &QSlider::setTickInterval);
+      Update(slider, s.Position, &QSlider::value, &QSlider::setValue);
+      break;
+    }
     default: break;
   }
 }
@@ -535,6 +545,7 @@ void THostWindow::PullControl(TBinding& b) {
       s.Text = FromQt(spin->text());
       break;
     }
+    case TControlKind::TrackBar: static_cast<TTrackBarState&>(c).Position = static_cast<QSlider*>(w)->value(); break;
     case TControlKind::Memo: static_cast<TMemoState&>(c).Text = FromQt(static_cast<QPlainTextEdit*>(w)->toPlainText()); break;
     case TControlKind::DateTimePicker: {
       auto& s = static_cast<TDateTimePickerState&>(c);

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -528,6 +529,13 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
     }
     case TControlKind::Shape: widget = new THostShape(parent); break;
     case TControlKind::ProgressBar: widget = new QProgressBar(parent); break;
+    case TControlKind::TrackBar: {
+      auto* slider = new QSlider(Qt::Horizontal, parent);
+      slider->setTickPosition(QSlider::TicksBelow);
+      connect(slider, &QSlider::valueChanged, this, changed);
+      widget = slider;
+      break;
+    }
     case TControlKind::Image: widget = new QLabel(parent); break;
     default: throw std::logic_error(control.Name + ": the host shows no " + ControlKindName(control.Kind));
   }
