@@ -35,9 +35,9 @@ TLabelState& AddLabel(TFormState& form, const std::string& name, const std::stri
 }
 
 TEditState& AddEdit(TFormState& form, const std::string& name, uint32_t text, int top) {
-  AddLabel(form, "Label_" + name, "GroupBox1", text, {12, top + 3, 130, 16}, name);
+  AddLabel(form, "Label_" + name, "GroupBox1", text, {12, top + 3, 136, 16}, name);
   auto& edit = form.Add<TEditState>(name, "GroupBox1");
-  edit.Bounds = {146, top, 140, 21};
+  edit.Bounds = {150, top, 140, 21};
   return edit;
 }
 
