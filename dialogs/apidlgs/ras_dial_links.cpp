@@ -56,9 +56,12 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 RasConnectionHandle HandleOf(uintptr_t link) { return reinterpret_cast<RasConnectionHandle>(link); }
 
+// A connection whose logon failed after its link came up is a member still
+// when it takes its link over again.
 void Join(TDialUpConnection& connection) {
   std::lock_guard<std::mutex> guard(g_linksLock);
-  g_openLinks.push_back(&connection);
+  if (std::find(g_openLinks.begin(), g_openLinks.end(), &connection) == g_openLinks.end())
+    g_openLinks.push_back(&connection);
 }
 
 // Leaves the open links; whether another member still holds its link.

@@ -214,20 +214,29 @@ TEST_F(DialUp, WithoutTheLibraryTheProbeFailsAndNothingIsDialled) {
   compat::testing::TempDir empty;
   setenv("HALCYRA_LIB_DIR", empty.path().c_str(), 1);
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(CheckRasAvailable());
+  SetRasAvailable(CheckRasAvailable());
   const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(RasAvailable());
   EXPECT_NE(err.find("TryToLoadRASDll\n"), std::string::npos) << err;
   EXPECT_NE(err.find("RASAPI32.DLL CANNOT BE LOADED\n"), std::string::npos) << err;
   EXPECT_NE(err.find("Shit...\n"), std::string::npos) << err;
   EXPECT_EQ(err.find("LOADED SUCCESSFULLY"), std::string::npos) << err;
   EXPECT_THROW(Ras(), ERasNotLoaded);
 
-  TRasAvailable off(false);
   Script(kConnects);
   TRemoteConnection& office = Saved("Office", 1, 0);
+  dialogs_.ExpectModal("TFrmEditConnection", [](TFormPresenter& form) {
+    EXPECT_FALSE(form.Form().Get<TRadioButtonState>("RBConnectViaModem").Enabled);
+    EXPECT_FALSE(form.Form().Get<TButtonState>("BtnDialUpSettings").Enabled);
+    form.Click("BtnCancel");
+  });
+  EXPECT_FALSE(office.EditProperties(list_));
   EXPECT_FALSE(office.DialUp->Establish());
+  TDialUpSettings settings;
+  EXPECT_FALSE(RasDialLinks().EditDialUpSettings(settings));
   EXPECT_EQ(Log(), "");
   EXPECT_EQ(dialogs_.Dialog, nullptr);
+  EXPECT_EQ(dialogs_.Problems(), "");
 }
 
 TEST_F(DialUp, WithTheLibraryTheProbeSucceeds) {
@@ -380,6 +389,24 @@ TEST_F(DialUp, TwoSavedConnectionsShareTheLinkOfOneEntry) {
   EXPECT_TRUE(second.Disconnect(handle2, ClientKind::Database));
   EXPECT_EQ(Count(Log(), "RasHangUpA "), 1u) << Log();
   EXPECT_TRUE(OpenDialUpLinks().empty());
+  EXPECT_EQ(dialogs_.Problems(), "");
+}
+
+TEST_F(DialUp, AFailedLogonLeavesTheLinkUpForTheNextConnectToTakeOver) {
+  Script(kConnects);
+  TRemoteConnection& office = Saved("Office", 1, 0);
+  api_.ConnectWorks = false;
+  dialogs_.ExpectMessage("", "Connect to server failed with the message:\n'Unknown error'\n\nTry it again later...",
+                         ModalResult::Ok);
+  int32_t handle = 0;
+  EXPECT_FALSE(office.Connect(handle, ClientKind::Database, list_));
+  EXPECT_NE(office.DialUp->Link, 0u);
+  api_.ConnectWorks = true;
+  ASSERT_TRUE(office.Connect(handle, ClientKind::Database, list_));
+  EXPECT_EQ(Count(Log(), "RasDialA "), 1u) << Log();
+  EXPECT_EQ(OpenDialUpLinks().size(), 1u);
+  EXPECT_TRUE(office.Disconnect(handle, ClientKind::Database));
+  EXPECT_EQ(Count(Log(), "RasHangUpA "), 1u) << Log();
   EXPECT_EQ(dialogs_.Problems(), "");
 }
 
