@@ -24,6 +24,8 @@ TRasDialDlg::TRasDialDlg() : TFormPresenter("TRasDialDlg") {
   TFormState& form = Form();
   form.Position = TFormPosition::ScreenCenter;
   form.BorderIcons = BorderIconSystemMenu;
+  // Shown while the dial runs; the program's other windows wait for it.
+  form.BlocksOtherWindows = true;
   form.ClientWidth = kWidth;
   form.ClientHeight = kHeight;
   form.Layout = TLayout::Absolute;

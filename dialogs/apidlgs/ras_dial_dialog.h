@@ -1,7 +1,8 @@
 // TRasDialDlg: the window a dial runs under. Its memo shows the status lines,
 // lbDelay the countdown between attempts; Abort (and the window's close
 // button) ask the dial to stop, "Retry now" to skip the rest of a countdown.
-// The dial itself polls the two flags.
+// The dial itself polls the two flags. While it shows, the program's other
+// windows take no input.
 #pragma once
 
 #include <string>

@@ -100,6 +100,7 @@ TEST_F(DialUpWindow, TheDialDialogDuringACountdown) {
     if (delay->text() != "Delay 3 seconds") return;
     grabbed = true;
     EXPECT_EQ(window->windowTitle(), "Connecting to ISP");
+    EXPECT_EQ(QApplication::activeModalWidget(), window);  // the other windows take no input
     EXPECT_EQ(window->findChild<QPlainTextEdit*>("StatusMemo")->toPlainText(),
               "Dialing (1. try)\nThere was no answer.");
     auto* retry = window->findChild<QPushButton*>("BtnRetry");
@@ -113,6 +114,7 @@ TEST_F(DialUpWindow, TheDialDialogDuringACountdown) {
   EXPECT_FALSE(ExecuteDialDlg(*connection.DialUp));
   EXPECT_TRUE(grabbed);
   EXPECT_EQ(TopLevel("TRasDialDlg"), nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(DialUpWindow, TheSettingsDialogShowsThePhoneBookAndTheLogonData) {

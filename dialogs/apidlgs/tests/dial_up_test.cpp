@@ -348,6 +348,7 @@ TEST_F(DialUp, TheDialDialogHasItsCaptionButtonsAndSize) {
   EXPECT_EQ(form.ClientWidth, 358);
   EXPECT_EQ(form.ClientHeight, 138);
   EXPECT_EQ(form.Position, TFormPosition::ScreenCenter);
+  EXPECT_TRUE(form.BlocksOtherWindows);
   EXPECT_TRUE(form.Get<TMemoState>("StatusMemo").ReadOnly);
   EXPECT_EQ(form.Get<TButtonState>("BtnAbort").Caption, "Abort");
   EXPECT_EQ(form.CancelButton, "BtnAbort");
