@@ -215,6 +215,8 @@ void DebugOutWarning(const char* format, ...) {
   DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_WARNING, kWarningPrefix, kWarningColor, LineEnd::kEnsure);
 }
 
+void DebugOutInfo(const char* format, ...) { DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_WARNING, nullptr, -1, LineEnd::kEnsure); }
+
 void DebugOutNotice(const char* format, ...) { DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_NOTICE, nullptr, -1, LineEnd::kEnsure); }
 
 void DebugOutPrompt(const char* format, ...) { DEBUGOUT_LEVEL_BODY(DEBUGOUT_LEVEL_NOTICE, nullptr, -1, LineEnd::kNone); }

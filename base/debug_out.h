@@ -50,6 +50,8 @@ void DebugOutColor(int32_t color, const char* format, ...) __attribute__((format
 void DebugOutError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "### WARNING: " + the line; intense magenta on a console.
 void DebugOutWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A line at the warning level (0x20) without the warning's prefix.
+void DebugOutInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void DebugOutNotice(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Straight to the event log with the given event type, whatever the mask.
 void DebugOutEventLog(int32_t event_type, const char* format, ...) __attribute__((format(printf, 2, 3)));

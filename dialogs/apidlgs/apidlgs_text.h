@@ -16,6 +16,10 @@ inline constexpr uint32_t ConnectFailed = 61006;  // "...message:\n'%s'\n\nTry i
 inline constexpr uint32_t DialUpVia = 61010;      // "Dial-Up via %s"
 inline constexpr uint32_t TypeLocal = 61012;
 inline constexpr uint32_t TypeLan = 61014;
+inline constexpr uint32_t PhonebookEntryMissing = 61004;
+inline constexpr uint32_t DialDelay = 61100;      // "Delay %d seconds"
+inline constexpr uint32_t DialAborted = 61102;
+inline constexpr uint32_t DialingTry = 61112;     // "Dialing (%d. try)"
 inline constexpr uint32_t NameTaken = 61120;
 inline constexpr uint32_t ReallyDelete = 61122;
 inline constexpr uint32_t AlreadyConnected = 61126;
@@ -67,6 +71,25 @@ inline constexpr uint32_t NoName = 62301;
 inline constexpr uint32_t ViaLanProperties = 62302;
 // The transfer dialog.
 inline constexpr uint32_t TransferCaption = 62400;
+// The dial dialog.
+inline constexpr uint32_t DialCaption = 62500;  // "Connecting to %s"
+inline constexpr uint32_t DialAbort = 62501;
+inline constexpr uint32_t DialRetryNow = 62502;
+// The dial-up settings dialog.
+inline constexpr uint32_t DialUpCaption = 62600;
+inline constexpr uint32_t DialUpChoose = 62601;
+inline constexpr uint32_t DialUpAdd = 62602;
+inline constexpr uint32_t DialUpProperties = 62603;
+inline constexpr uint32_t DialUpLogonGroup = 62604;
+inline constexpr uint32_t DialUpUserName = 62605;
+inline constexpr uint32_t DialUpPassword = 62606;
+inline constexpr uint32_t DialUpDomain = 62607;
+inline constexpr uint32_t DialUpCallback = 62608;
+inline constexpr uint32_t DialUpRetriesGroup = 62609;
+inline constexpr uint32_t DialUpRepeatCount = 62610;
+inline constexpr uint32_t DialUpDelayLabel = 62611;
+inline constexpr uint32_t DialUpOk = 62612;
+inline constexpr uint32_t DialUpCancel = 62613;
 }  // namespace ApiDlgsText
 
 // The text of the id as UTF-8; empty for an id the table lacks.

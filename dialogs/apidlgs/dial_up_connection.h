@@ -11,7 +11,7 @@ class TRemoteConnection;
 
 class TDialUpConnection {
  public:
-  explicit TDialUpConnection(TRemoteConnection& owner) : Owner(owner) {}
+  explicit TDialUpConnection(TRemoteConnection& owner);
   // Leaves the open links; the link itself stays up unless HangUp ran first.
   ~TDialUpConnection();
   TDialUpConnection(const TDialUpConnection&) = delete;
@@ -24,7 +24,14 @@ class TDialUpConnection {
   // connection holds it; the link is cleared in any case.
   void HangUp();
 
+  // A state the remote-access library reported for the link of the
+  // connection with that serial number (on the library's thread): a drop
+  // makes the owner's OnLinkLost run on the GUI thread, unless the
+  // connection is gone by then.
+  static void OnRasEvent(uint64_t serial, uint32_t state, uint32_t error);
+
   TRemoteConnection& Owner;
+  uint64_t Serial = 0;  // unique in the process
   uintptr_t Link = 0;  // the open remote-access link, 0 for none
   std::string Entry;   // the phone-book entry
   int32_t Attempts = 5;
@@ -56,7 +63,7 @@ class IDialUpLinks {
   }
 };
 
-// The installed links; without one, Establish fails and HangUp only clears the link.
+// The installed links; by default those of the remote-access library.
 IDialUpLinks& DialUpLinks();
 // Installs links (none goes back to the default) and answers the former ones.
 IDialUpLinks* SetDialUpLinks(IDialUpLinks* links);
@@ -64,6 +71,6 @@ IDialUpLinks* SetDialUpLinks(IDialUpLinks* links);
 // Whether the remote-access library could be loaded; false until it is probed.
 bool RasAvailable();
 void SetRasAvailable(bool available);
-// Probes the remote-access library (at the dialog library's load); false
-// while no binding of it is built in.
+// Probes the remote-access library (at the dialog library's load): "Alles
+// klar..." or "Shit..." at the notice level.
 bool CheckRasAvailable();

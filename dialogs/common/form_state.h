@@ -39,6 +39,8 @@ class TFormState {
   uint32_t BorderIcons = BorderIconSystemMenu;  // none: the user cannot close the window
   TFormPosition Position = TFormPosition::OwnerCenter;
   bool KeyPreview = false;  // the form's key handlers ("" as control name) see every key first
+  // Shown modeless, the program's other windows take no input until it hides.
+  bool BlocksOtherWindows = false;
   int ClientWidth = 0;      // minimum size of the client area; 0 leaves it to the layout
   int ClientHeight = 0;
   // Not 0: the user may shrink the window down to this client size; ClientWidth

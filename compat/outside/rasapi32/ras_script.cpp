@@ -77,12 +77,32 @@ class Parser {
       return true;
     }
     if (key == "entry") return NewEntry(w);
+    if (key == "create-result" || key == "edit-result") {
+      if (w.size() < 2 || w.size() > 3) return false;
+      const bool create = key == "create-result";
+      if (!Number(w[1], create ? script_.create_result : script_.edit_result)) return false;
+      (create ? script_.create_name : script_.edit_name) = w.size() == 3 ? w[2] : "";
+      return true;
+    }
     if (entry_ == nullptr) return false;
     Entry& e = *entry_;
     if (key == "dial-result") return w.size() == 2 && Number(w[1], e.dial_result);
     if (key == "entry-size") return w.size() == 2 && Number(w[1], e.entry_size);
     if (key == "projection-size") return w.size() == 2 && Number(w[1], e.projection_size);
     if (key == "hangup-error") return w.size() == 2 && Number(w[1], e.hangup_error);
+    if (key == "logon") {
+      if (w.size() < 3 || w.size() > 5) return false;
+      std::string* fields[] = {&e.user_name, &e.password, &e.domain, &e.callback};
+      for (size_t i = 1; i < w.size(); ++i) *fields[i - 1] = w[i] == "-" ? "" : w[i];
+      return true;
+    }
+    if (key == "active") {
+      uint32_t state;
+      if (w.size() != 2 || !Number(w[1], state)) return false;
+      e.active_state = state;
+      return true;
+    }
+    if (key == "drop") return w.size() == 2 && Number(w[1], e.drop_delay_ms);
     if (key == "projection") {
       if (w.size() != 3) return false;
       e.local_address = w[1];

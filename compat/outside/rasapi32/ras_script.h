@@ -16,10 +16,21 @@
 //   hangup-error <code>       reported once when a hang-up stops a dial
 //   attempt <n>|all           the events that follow belong to that dial of the
 //                             entry (counted from 1) or to every dial without its own
+//   logon <user> <password> [<domain> [<callback>]]   the entry's dial
+//                             parameters ("-" for an empty one)
+//   active <state>            a link of the entry is up from the first call on
+//   drop <delay ms>           after the last event of a dial, the link drops
+//                             (state 8193 through the notifier) after the delay
 //   event <sub-entry> <state> <delay ms> [<error> [<extended error>]]
 //                             reported through the dial's notifier in the order
 //                             given, each after its delay; those of delay 0 at
 //                             the start of a dial before RasDialW returns
+//
+// and, anywhere:
+//   create-result <code> [<name>]   RasCreatePhonebookEntryA's result and the
+//                             entry it adds to the default phone book
+//   edit-result <code> [<name>]     RasEditPhonebookEntryA's result and the
+//                             entry's new name
 //
 // Defaults: one sub-entry, mode 0, no redial, results 0, the record sizes of
 // the calls, no hang-up polls. A line that does not parse is skipped and
@@ -61,6 +72,12 @@ struct Entry {
   std::optional<uint32_t> projection_size;
   int64_t hangup_polls = 0;
   uint32_t hangup_error = 0;
+  std::string user_name;
+  std::string password;
+  std::string domain;
+  std::string callback;
+  std::optional<uint32_t> active_state;
+  std::optional<uint32_t> drop_delay_ms;
   std::vector<Event> every_attempt;
   std::map<uint32_t, std::vector<Event>> by_attempt;
 
@@ -72,6 +89,10 @@ struct Script {
   std::vector<Entry> entries;
   std::map<uint32_t, std::string> texts;
   std::vector<std::string> errors;  // "line <n>: <what>"
+  uint32_t create_result = 0;
+  std::string create_name;
+  uint32_t edit_result = 0;
+  std::string edit_name;
 
   // The entry of that name (exact) in that phone book; null when there is none.
   const Entry* Find(const std::string& phone_book, const std::string& name) const;

@@ -16,8 +16,12 @@ constexpr uint32_t RAS_ERROR_INVALID_HANDLE = 6;
 constexpr uint32_t RAS_ERROR_INVALID_PARAMETER = 87;
 constexpr uint32_t RAS_ERROR_MOD_NOT_FOUND = 126;
 constexpr uint32_t RAS_ERROR_PROC_NOT_FOUND = 127;
+constexpr uint32_t RAS_ERROR_PENDING = 600;
 constexpr uint32_t RAS_ERROR_BUFFER_TOO_SMALL = 603;
+constexpr uint32_t RAS_ERROR_BUFFER_INVALID = 610;
+constexpr uint32_t RAS_ERROR_CANNOT_OPEN_PHONEBOOK = 621;
 constexpr uint32_t RAS_ERROR_CANNOT_FIND_PHONEBOOK_ENTRY = 623;
+constexpr uint32_t RAS_ERROR_USER_DISCONNECTION = 631;
 constexpr uint32_t RAS_ERROR_INVALID_SIZE = 632;
 
 // Connection states.
@@ -30,6 +34,7 @@ constexpr uint32_t RAS_STATE_DISCONNECTED = 8193;
 constexpr uint32_t RAS_DIAL_MODE_DIAL_ALL = 1;
 constexpr uint32_t RAS_DIAL_MODE_DIAL_AS_NEEDED = 2;
 
+constexpr uint32_t RAS_NOTIFIER_FUNC1 = 1;   // the notifier is a RasDialFunc1
 constexpr uint32_t RAS_NOTIFIER_FUNC2 = 2;   // the notifier is a RasDialFunc2
 constexpr uint32_t RAS_DIAL_EVENT = 0xCCCD;  // the message of every notification
 constexpr uint32_t RAS_PROJECTION_PPP_IP = 0x8021;
@@ -165,5 +170,60 @@ uint32_t RasGetEntryPropertiesW(const char16_t* phone_book, const char16_t* entr
                                 uint32_t* entry_size, uint8_t* device_info, uint32_t* device_info_size);
 // Without a buffer, or one smaller than needed, *size receives the size needed (result 603).
 uint32_t RasGetProjectionInfoW(RasConnectionHandle handle, uint32_t projection, void* buffer, uint32_t* size);
+
+// The ANSI forms: 8-bit texts, the older records without sub-entries.
+struct RASDIALPARAMSA {
+  uint32_t dwSize;
+  char szEntryName[257];
+  char szPhoneNumber[129];
+  char szCallbackNumber[129];
+  char szUserName[257];
+  char szPassword[257];
+  char szDomain[16];
+};
+static_assert(sizeof(RASDIALPARAMSA) == 1052);
+
+struct RASCONNA {
+  uint32_t dwSize;
+  RasConnectionHandle hrasconn;
+  char szEntryName[257];
+  char szDeviceType[17];
+  char szDeviceName[129];
+};
+static_assert(sizeof(RASCONNA) == 424);
+
+struct RASCONNSTATUSA {
+  uint32_t dwSize;
+  uint32_t rasconnstate;
+  uint32_t dwError;
+  char szDeviceType[17];
+  char szDeviceName[129];
+};
+static_assert(sizeof(RASCONNSTATUSA) == 160);
+
+struct RASENTRYNAMEA {
+  uint32_t dwSize;
+  char szEntryName[257];
+};
+static_assert(sizeof(RASENTRYNAMEA) == 264);
+
+// Called on the library's own thread for every state a dial reaches.
+using RasDialFunc1 = void (*)(RasConnectionHandle handle, uint32_t message, uint32_t state, uint32_t error,
+                              uint32_t extended_error);
+
+uint32_t RasCreatePhonebookEntryA(void* window, const char* phone_book);
+uint32_t RasDialA(RASDIALEXTENSIONS* extensions, const char* phone_book, RASDIALPARAMSA* params,
+                  uint32_t notifier_type, void* notifier, RasConnectionHandle* handle);
+uint32_t RasEditPhonebookEntryA(void* window, const char* phone_book, const char* entry);
+// *size is the buffer's size in bytes; too small: 603 with the size needed.
+uint32_t RasEnumConnectionsA(RASCONNA* connections, uint32_t* size, uint32_t* count);
+uint32_t RasEnumEntriesA(const char* reserved, const char* phone_book, RASENTRYNAMEA* entries, uint32_t* size,
+                         uint32_t* count);
+uint32_t RasGetConnectStatusA(RasConnectionHandle handle, RASCONNSTATUSA* status);
+// *has_password: whether the password came back.
+uint32_t RasGetEntryDialParamsA(const char* phone_book, RASDIALPARAMSA* params, int32_t* has_password);
+uint32_t RasGetErrorStringA(uint32_t code, char* buffer, uint32_t characters);
+uint32_t RasHangUpA(RasConnectionHandle handle);
+uint32_t RasSetEntryDialParamsA(const char* phone_book, RASDIALPARAMSA* params, int32_t remove_password);
 
 }  // extern "C"

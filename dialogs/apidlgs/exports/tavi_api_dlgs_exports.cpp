@@ -10,6 +10,7 @@
 #include "dialogs/apidlgs/client_api.h"
 #include "dialogs/apidlgs/connect_calls.h"
 #include "dialogs/apidlgs/dial_up_connection.h"
+#include "dialogs/apidlgs/ras_dial_links.h"
 #include "dialogs/apidlgs/remote_connection_list.h"
 #include "dialogs/apidlgs/tavi_api_dlgs.h"
 #include "dialogs/apidlgs/transfer_dialog.h"
@@ -36,6 +37,8 @@ class TLibraryLoad {
     for (size_t i = 0; i < std::size(kFaultSignals); ++i) sigaction(kFaultSignals[i], nullptr, &m_former[i]);
     InstallProcessorExceptionFilter();
     SetRasAvailable(CheckRasAvailable());
+    // A dropped dial-up link reaches its saved connection on the GUI thread.
+    SetGuiQueue(PostToApplication);
   }
   ~TLibraryLoad() {
     try {

@@ -687,6 +687,7 @@ void THostWindow::Open() {
   if (!m_presenter.IsShowing()) return;
   CenterOnScreen();
   AttachToHostWindow(this);
+  setWindowModality(m_presenter.Form().BlocksOtherWindows ? Qt::ApplicationModal : Qt::NonModal);
   show();
   raise();
   activateWindow();

@@ -107,6 +107,13 @@ void EnsureApplication() {
 
 void SetHostWindow(uintptr_t window) { g_hostWindow = window; }
 
+bool PostToApplication(std::function<void()> call) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) return false;
+  QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
+  return true;
+}
+
 uintptr_t HostWindow() { return g_hostWindow; }
 
 void AttachToHostWindow(QWidget* window) {

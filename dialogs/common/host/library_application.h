@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -31,6 +32,10 @@ void EnsureApplication();
 // parent takes it as its transient parent where the platform has foreign
 // windows (X11); elsewhere (offscreen, Wayland) the dialogs have none.
 void SetHostWindow(uintptr_t window);
+
+// Queues the call to the thread of the process's QApplication (from any
+// thread); false when there is no application, and the call is not kept.
+bool PostToApplication(std::function<void()> call);
 uintptr_t HostWindow();
 
 // Makes the warning box the sink of this library's warnings
