@@ -125,6 +125,8 @@ class CDB_TabPool {
   CDB_Tab_Alarm& Alarm() { return alarm_; }
 
  private:
+  // Realize_Log's batch under the locks; what it reports is sent after it.
+  bool WriteBatch(bool drain, int32_t max_records, int32_t max_ms);
   void WriteRequest(CDB_LogQueueRec_0& request, CDB_TabPage& alarm_page);
   // Counts a record that could not be written and reports it (at most once a
   // second; FlushAll sends what is pending).

@@ -2,6 +2,7 @@
 
 #include <sys/uio.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -170,11 +171,12 @@ class TCPAsyncSocket : public IConnectionState {
   void DisconnectAndClose();
 
   IPAddress remote_;
-  int socket_ = -1;
+  // Another thread closes the socket to wake a waiting transfer.
+  std::atomic<int> socket_{-1};
   CriticalSection operation_lock_{1000};
   NetworkEventRecord events_;
   ReferencePointer<TCPAsyncOperationPool> pool_;
-  bool connected_ = false;
+  std::atomic<bool> connected_{false};
 };
 
 // Holds the socket it last connected.

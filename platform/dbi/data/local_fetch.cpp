@@ -116,6 +116,9 @@ TSQLCursor::TSQLCursor(const TLocalFetchCommand& command, TLocalSqlAccess& engin
       step_(command.Params.Step) {
   const int32_t id = command.Params.CursorId;
   cursor_ = OpenEngineCursor(engine, id);
+  // The engine's lock is taken before a cursor's lock (opening a statement
+  // prepares the new cursor under it): the server is looked up first.
+  server_.reset(engine.ServerCursor(id));
   lock_.emplace(cursor_->Lock);
   attachment_.emplace(*cursor_, &abort);
   {
@@ -138,7 +141,6 @@ TSQLCursor::TSQLCursor(const TLocalFetchCommand& command, TLocalSqlAccess& engin
   row_bookmark_.time_stamp = static_cast<int32_t>(statement_->TimeStamp);
   row_bookmark_.serial = static_cast<int32_t>(statement_->Serial);
   row_bookmark_.position = 0;
-  server_.reset(engine.ServerCursor(id));
   if (server_) {
     auto* callback = new CallbackObject(this);
     callback->AddRef();

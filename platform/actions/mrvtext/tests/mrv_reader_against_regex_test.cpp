@@ -294,6 +294,12 @@ TEST(MrvReaderAgainstRegex, NoBlankIsALetterOrADigit) {
 // digits; line breaks after an open parameter list; lines of words.
 TEST(MrvReaderAgainstRegex, LongTextsReadInTimeThatGrowsWithTheirLength) {
   constexpr size_t kLength = 2 * 1024 * 1024;
+  // The sanitizers' builds run the reader several times slower.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  constexpr double kLimitSeconds = 20.0;
+#else
+  constexpr double kLimitSeconds = 2.0;
+#endif
   const auto filled = [&](std::u16string head, std::u16string_view unit) {
     while (head.size() < kLength) head += unit;
     head.resize(kLength);
@@ -321,7 +327,7 @@ TEST(MrvReaderAgainstRegex, LongTextsReadInTimeThatGrowsWithTheirLength) {
     const auto start = std::chrono::steady_clock::now();
     const std::optional<TMrvParsedText> parsed = ReadMrvText(text.text);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 2.0) << text.shape;
+    EXPECT_LT(seconds, kLimitSeconds) << text.shape;
     ASSERT_EQ(parsed.has_value(), text.read) << text.shape;
     if (!parsed) continue;
     EXPECT_EQ(parsed->Name, u"CustomAction") << text.shape;
