@@ -34,17 +34,16 @@ fi
 
 filter=()
 if [ $ci = 1 ]; then
-  # Lines of tools/tsan_ci.txt: a test program, then the tests of it to run
-  # (a CTest name pattern).
+  # Lines of tools/tsan_ci.txt: a test program, then the suites of it to run.
   programs=()
-  patterns=()
-  while read -r program pattern; do
+  suites=()
+  while read -r program names; do
     case "$program" in ''|'#'*) continue ;; esac
     programs+=("$program")
-    patterns+=("^(${pattern})$")
+    for suite in $names; do suites+=("$suite"); done
   done < "$root/tools/tsan_ci.txt"
   cmake --build "$build" -j "$jobs" --target "${programs[@]}"
-  filter=(-R "$(IFS='|'; echo "${patterns[*]}")")
+  filter=(-R "^($(IFS='|'; echo "${suites[*]}"))\\.")
 else
   cmake --build "$build" -j "$jobs"
 fi
