@@ -378,7 +378,8 @@ CSenderPool::CSenderPool(int32_t threads) {
 
 CSenderPool::~CSenderPool() {
   Stop();
-  for (CSenderThread* thread : m_threads) thread->Release();
+  // Threads of a pool that never started (or failed to) go with their own references.
+  for (CSenderThread* thread : m_threads) thread->ReleaseOwner();
 }
 
 bool CSenderPool::Start() {

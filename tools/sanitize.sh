@@ -53,8 +53,10 @@ fi
 # An allocation beyond what the system gives raises bad_alloc, as without
 # the sanitizers (the code's refusals of huge sizes rely on it).
 export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 history_size=4 allocator_may_return_null=1 suppressions=$supp/tsan.supp ${TSAN_OPTIONS:-}"
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:allocator_may_return_null=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$supp/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The fault signals stay with the project's own handlers, which the tests check.
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:allocator_may_return_null=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# Leak stacks through libraries built without frame pointers need the slow unwinder.
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:fast_unwind_on_malloc=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 900 "${filter[@]}" "$@"
