@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the project and runs the server in console mode with a local data
-# folder under ./var (registry, run folder, database). Stop it with Ctrl+C or Q.
+# Builds the server with what it loads (target taviserver_run, no tests) and
+# runs it in console mode with a local data folder under ./var (registry, run
+# folder, database). Stop it with Ctrl+C or Q.
 set -euo pipefail
 cd "$(dirname "$0")"
 . ./cmake/install-packages.sh
 halcyra_install_packages
-halcyra_build
+halcyra_build taviserver_run
 
 root="$(pwd)/var"
 export HALCYRA_REGISTRY="$root/registry"

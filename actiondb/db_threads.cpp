@@ -46,9 +46,12 @@ void CDB_LogThread::Execute() {
     }
     if (result == 1 || more) {
       more = false;
-      Guarded("CDB_LogThread", [&] { more = pool_.Realize_Log(false, kBatchRecords, kBatchMs); });
+      int32_t taken = 0;
+      Guarded("CDB_LogThread", [&] { more = pool_.Realize_Log(false, kBatchRecords, kBatchMs, &taken); });
       Guarded("CDB_LogThread", [&] { pool_.FlushRetiredBodies(); });
       written = true;
+      // A stop request ends the gathering at once; the loop sees it next.
+      if (!more && taken > 0 && taken < kGatherRecords) compat::WaitAny({GetStopEvent()}, kGatherMs);
       if (SteadyMs() - last_flush < kFlushIntervalMs && !pool_.FlushDue()) continue;
     }
     Guarded("CDB_LogThread", [&] { pool_.FlushOverlapped(); });

@@ -19,6 +19,11 @@ class CDB_LogThread : public CThread {
   // One batch: at most this many requests or about this many milliseconds.
   static constexpr int32_t kBatchRecords = 4096;
   static constexpr int32_t kBatchMs = 2;
+  // After a batch of fewer requests than this the thread lets the next ones
+  // gather for kGatherMs: a caller then finds the queue taken less often and
+  // signals the thread less often, and the thread wakes less often.
+  static constexpr int32_t kGatherRecords = 256;
+  static constexpr int kGatherMs = 1;
 
   CDB_LogThread(CDB_LogQueue& queue, CDB_TabPool& pool) : CThread(true), queue_(queue), pool_(pool) {}
   const char* GetTypeName() const override { return "CDB_LogThread"; }

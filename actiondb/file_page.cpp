@@ -12,8 +12,8 @@
 #include "actiondb/flat_file.h"
 #include "base/debug_out.h"
 
-CXCriticalSection& TDB_PageLock() {
-  static CXCriticalSection lock;
+TDB_PageMutex& TDB_PageLock() {
+  static TDB_PageMutex lock;
   return lock;
 }
 
@@ -137,7 +137,7 @@ void TDB_FilePage::CheckRange(int32_t first, int32_t last) const {
 }
 
 void TDB_FilePage::Load(int32_t first, int32_t last) {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   CheckRange(first, last);
   LoadBlocks(first, last);
 }
@@ -154,12 +154,13 @@ void TDB_FilePage::LoadBlocks(int32_t first, int32_t last) {
     file_.Seek(offset_ + (int64_t(block) << block_shift_));
     file_.Read(buffer_ + (int64_t(block) << block_shift_), int64_t(end - block + 1) << block_shift_);
     for (int32_t b = block; b <= end; ++b) loaded_[size_t(b)] = true;
+    loaded_count_ += end - block + 1;
     block = end + 1;
   }
 }
 
 void TDB_FilePage::MarkDirty(int32_t first, int32_t last) {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   CheckRange(first, last);
   MarkBlocksDirty(first, last);
 }
@@ -167,7 +168,10 @@ void TDB_FilePage::MarkDirty(int32_t first, int32_t last) {
 void TDB_FilePage::MarkBlocksDirty(int32_t first, int32_t last) {
   ++changes_;
   for (int32_t b = first; b <= last; ++b) {
-    loaded_[size_t(b)] = true;
+    if (!loaded_[size_t(b)]) {
+      loaded_[size_t(b)] = true;
+      ++loaded_count_;
+    }
     if (!dirty_[size_t(b)]) {
       dirty_[size_t(b)] = true;
       ++dirty_count_;
@@ -213,7 +217,7 @@ bool TDB_FilePage::WriteDirtyRuns(int32_t first, int32_t last) {
 }
 
 void TDB_FilePage::Flush(int32_t first, int32_t last) {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   CheckRange(first, last);
   WriteDirtyRuns(first, last);
 }
@@ -221,7 +225,7 @@ void TDB_FilePage::Flush(int32_t first, int32_t last) {
 void TDB_FilePage::FlushOutsideLock(int32_t first, int32_t last) {
   std::vector<std::pair<int32_t, int32_t>> runs;
   {
-    CAutoCriticalSection guard(lock_);
+    TDB_PageGuard guard(lock_);
     CheckRange(first, last);
     int32_t end = 0;
     for (int32_t block = first; NextDirtyRun(&block, last, &end); block = end + 1) runs.emplace_back(block, end);
@@ -229,13 +233,13 @@ void TDB_FilePage::FlushOutsideLock(int32_t first, int32_t last) {
   for (const auto& [block, end] : runs) {
     WriteRun(block, end);
     file_.StartWriteback(offset_ + (int64_t(block) << block_shift_), int64_t(end - block + 1) << block_shift_);
-    CAutoCriticalSection guard(lock_);
+    TDB_PageGuard guard(lock_);
     MarkRunClean(block, end);
   }
 }
 
 void TDB_FilePage::FlushAll() {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   if (dirty_count_ == 0) return;
   const int32_t header_blocks = header_blocks_;
   if (header_blocks <= 0 || header_blocks >= block_count_) {
@@ -268,6 +272,10 @@ void TDB_FilePage::TakeHeaderLocked(std::vector<TDB_HeaderCopy>& out) {
 void TDB_FilePage::TakeBodyRunsLocked(int32_t first, int32_t last, std::vector<TDB_BodyRun>& out) {
   if (dirty_count_ == 0 || runs_out_ > 0) return;
   CheckRange(first, last);
+  // A page left with only its header dirty (its records went out already).
+  int32_t in_front = 0;
+  for (int32_t b = 0; b < first; ++b) in_front += dirty_[size_t(b)] ? 1 : 0;
+  if (in_front == dirty_count_) return;
   int32_t end = 0;
   for (int32_t block = first; NextDirtyRun(&block, last, &end); block = end + 1) {
     const int64_t at = int64_t(block) << block_shift_;
@@ -283,21 +291,23 @@ void TDB_FilePage::FinishBodyRunLocked(const TDB_BodyRun& run) {
 }
 
 void TDB_FilePage::ZeroUnloaded() {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   for (int32_t b = 0; b < block_count_; ++b) {
     if (loaded_[size_t(b)]) continue;
     if (!unloaded_are_zero_) std::memset(buffer_ + (int64_t(b) << block_shift_), 0, size_t(block_size_));
     loaded_[size_t(b)] = true;
   }
+  loaded_count_ = block_count_;
 }
 
 void TDB_FilePage::DiscardDirty() {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   ++changes_;
   for (int32_t b = 0; b < block_count_; ++b) {
     if (dirty_[size_t(b)]) {
       dirty_[size_t(b)] = false;
       loaded_[size_t(b)] = false;
+      --loaded_count_;
       unloaded_are_zero_ = false;
     }
   }
@@ -305,20 +315,15 @@ void TDB_FilePage::DiscardDirty() {
 }
 
 void TDB_FilePage::SetOffset(int64_t offset) {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   FlushAll();
   if (offset != offset_) {
     ++changes_;
     offset_ = offset;
     loaded_.assign(size_t(block_count_), false);
+    loaded_count_ = 0;
     unloaded_are_zero_ = false;
   }
-}
-
-void TDB_FilePage::ByteRangeToBlocks(int64_t offset, int64_t length, int32_t* first, int32_t* last) const {
-  if (offset < 0 || offset + length > size_) DB_Raise(DBERR_FILEPAGE_ACCESS_VIOLATION);
-  *first = int32_t(offset >> block_shift_);
-  *last = int32_t((offset + length - 1) >> block_shift_);
 }
 
 void TDB_FilePage::LoadBytes(int64_t offset, int64_t length) {
@@ -335,21 +340,4 @@ void TDB_FilePage::MarkDirtyBytes(int64_t offset, int64_t length) {
   MarkDirty(first, last);
 }
 
-const uint8_t* TDB_FilePage::BytesForReadLocked(int64_t offset, int64_t length) {
-  if (length >= 1) {
-    int32_t first = 0, last = 0;
-    ByteRangeToBlocks(offset, length, &first, &last);
-    LoadBlocks(first, last);
-  }
-  return buffer_ + offset;
-}
-
-uint8_t* TDB_FilePage::BytesForWriteLocked(int64_t offset, int64_t length) {
-  if (length >= 1) {
-    int32_t first = 0, last = 0;
-    ByteRangeToBlocks(offset, length, &first, &last);
-    LoadBlocks(first, last);
-    MarkBlocksDirty(first, last);
-  }
-  return buffer_ + offset;
-}
+void TDB_FilePage::RaiseOutside() { DB_Raise(DBERR_FILEPAGE_ACCESS_VIOLATION); }

@@ -3,6 +3,9 @@
 // one write; a loaded block is never read again, a clean block never written.
 #pragma once
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -39,8 +42,46 @@ struct TDB_BodyRun {
   bool Written = false;
 };
 
-// The one lock of every paged file, file page and mapped page of the process.
-CXCriticalSection& TDB_PageLock();
+// The one lock of every paged file, file page and mapped page of the process. It
+// knows its holder, so that a thread that holds it already (the log thread
+// holds it for a whole batch) enters it again without a call into the mutex.
+// Entered as a plain CXCriticalSection it works the same, only slower.
+class TDB_PageMutex : public CXCriticalSection {
+ public:
+  void Enter() {
+    const pthread_t self = pthread_self();
+    if (owner_.load(std::memory_order_relaxed) == self) {
+      ++depth_;
+      return;
+    }
+    CXCriticalSection::Enter();
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+  }
+  void Leave() {
+    if (--depth_ > 0) return;
+    owner_.store(pthread_t(), std::memory_order_relaxed);
+    CXCriticalSection::Leave();
+  }
+
+ private:
+  // Written only by the holder; another thread never finds its own id here.
+  std::atomic<pthread_t> owner_{pthread_t()};
+  int32_t depth_ = 0;
+};
+TDB_PageMutex& TDB_PageLock();
+
+// Holds the page lock for a scope.
+class TDB_PageGuard {
+ public:
+  explicit TDB_PageGuard(TDB_PageMutex& lock = TDB_PageLock()) : lock_(lock) { lock_.Enter(); }
+  ~TDB_PageGuard() { lock_.Leave(); }
+  TDB_PageGuard(const TDB_PageGuard&) = delete;
+  TDB_PageGuard& operator=(const TDB_PageGuard&) = delete;
+
+ private:
+  TDB_PageMutex& lock_;
+};
 
 class TDB_FilePage {
  public:
@@ -99,8 +140,27 @@ class TDB_FilePage {
   void MarkDirtyBytes(int64_t offset, int64_t length);
   // The same for a caller that holds the page lock: the bytes at offset, their
   // blocks loaded (and marked dirty for writing).
-  const uint8_t* BytesForReadLocked(int64_t offset, int64_t length);
-  uint8_t* BytesForWriteLocked(int64_t offset, int64_t length);
+  const uint8_t* BytesForReadLocked(int64_t offset, int64_t length) {
+    if (length >= 1) {
+      int32_t first = 0, last = 0;
+      ByteRangeToBlocks(offset, length, &first, &last);
+      if (loaded_count_ < block_count_) LoadBlocks(first, last);
+    }
+    return buffer_ + offset;
+  }
+  uint8_t* BytesForWriteLocked(int64_t offset, int64_t length) {
+    if (length >= 1) {
+      int32_t first = 0, last = 0;
+      ByteRangeToBlocks(offset, length, &first, &last);
+      if (loaded_count_ < block_count_) LoadBlocks(first, last);
+      if (first == last && dirty_[size_t(first)]) {
+        ++changes_;  // the usual case of an append: its block is dirty already
+      } else {
+        MarkBlocksDirty(first, last);
+      }
+    }
+    return buffer_ + offset;
+  }
 
   uint8_t* Data() { return buffer_; }
   const uint8_t* Data() const { return buffer_; }
@@ -119,7 +179,12 @@ class TDB_FilePage {
 
  private:
   void CheckRange(int32_t first, int32_t last) const;
-  void ByteRangeToBlocks(int64_t offset, int64_t length, int32_t* first, int32_t* last) const;
+  void ByteRangeToBlocks(int64_t offset, int64_t length, int32_t* first, int32_t* last) const {
+    if (offset < 0 || offset + length > size_) RaiseOutside();
+    *first = int32_t(offset >> block_shift_);
+    *last = int32_t((offset + length - 1) >> block_shift_);
+  }
+  [[noreturn]] static void RaiseOutside();
   // Load and MarkDirty without taking the lock.
   void LoadBlocks(int32_t first, int32_t last);
   void MarkBlocksDirty(int32_t first, int32_t last);
@@ -130,9 +195,11 @@ class TDB_FilePage {
   void WriteRun(int32_t first, int32_t end);
   void MarkRunClean(int32_t first, int32_t end);
 
-  CXCriticalSection& lock_;
+  TDB_PageMutex& lock_;
   TDB_FlatFile& file_;
   std::vector<bool> loaded_;
+  // Blocks loaded: when all are, nothing needs a look at loaded_.
+  int32_t loaded_count_ = 0;
   std::vector<bool> dirty_;
   uint8_t* buffer_ = nullptr;
   int32_t dirty_count_ = 0;

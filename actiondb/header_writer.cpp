@@ -5,6 +5,7 @@
 #include "actiondb/db_exception.h"
 #include "actiondb/paged_file.h"
 #include "base/debug_out.h"
+#include "compat/thread_name.h"
 
 namespace {
 void LogFailure(const char* what) {
@@ -35,7 +36,10 @@ TDB_HeaderWriter::~TDB_HeaderWriter() {
 bool TDB_HeaderWriter::StartThread() {
   if (thread_.joinable()) return true;
   try {
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+      compat::SetCurrentThreadName("TDB_HeaderWrite");
+      Run();
+    });
     return true;
   } catch (const std::system_error&) {
     DebugOutError("TaviDB, TDB_HeaderWriter: no thread, pages written in place\n");
@@ -94,7 +98,7 @@ void TDB_HeaderWriter::FinishBodies() {
     if (written_.empty()) return;
     done.swap(written_);
   }
-  CAutoCriticalSection pages(TDB_PageLock());
+  TDB_PageGuard pages;
   for (const TDB_BodyRun& run : done) {
     run.Page->FinishBodyRunLocked(run);
     file_.Unpin(run.Page);
@@ -139,7 +143,7 @@ size_t TDB_HeaderWriter::WriteHeaders() {
 }
 
 void TDB_HeaderWriter::Release(size_t written) {
-  CAutoCriticalSection pages(TDB_PageLock());
+  TDB_PageGuard pages;
   for (size_t i = 0; i < job_.size(); ++i) {
     TDB_HeaderCopy& h = job_[i];
     try {

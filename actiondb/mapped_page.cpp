@@ -10,7 +10,7 @@ TDB_MappedPage::~TDB_MappedPage() {
   if (!file_page_) return;
   DebugOutError("TaviDB: %i (%s): page %d\n", DBERR_MAPPEDPAGE_STILL_MAPPED,
                 DB_ErrorText(DBERR_MAPPEDPAGE_STILL_MAPPED), page_number_);
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   try {
     file_page_->FlushAll();
   } catch (const EException& e) {
@@ -26,14 +26,11 @@ TDB_MappedPage::~TDB_MappedPage() {
   }
 }
 
-TDB_FilePage& TDB_MappedPage::FilePage() const {
-  if (!file_page_) DB_Raise(DBERR_MAPPEDPAGE_IS_NOT_MAPPED);
-  return *file_page_;
-}
+void TDB_MappedPage::RaiseNotMapped() { DB_Raise(DBERR_MAPPEDPAGE_IS_NOT_MAPPED); }
 
-void TDB_MappedPage::CheckWritable() const {
-  if (!file_page_) DB_Raise(DBERR_MAPPEDPAGE_IS_NOT_MAPPED);
-  if (!writable_) DB_Raise(DBERR_MAPPEDPAGE_IS_READ_ONLY);
+void TDB_MappedPage::RaiseNotWritable() const {
+  if (!file_page_) RaiseNotMapped();
+  DB_Raise(DBERR_MAPPEDPAGE_IS_READ_ONLY);
 }
 
 void TDB_MappedPage::Release() {
@@ -44,9 +41,16 @@ void TDB_MappedPage::Release() {
   if (!paged_file_.ReleaseFilePage(this, page, number)) DB_Raise(DBERR_MAPPEDPAGE_UNMAP_INVALID);
 }
 
-void TDB_MappedPage::Map(int32_t page, int32_t offset, int32_t length) {
-  CAutoCriticalSection guard(lock_);
-  if (file_page_ && page == page_number_) return;
+void TDB_MappedPage::Map(int32_t page, int32_t offset, int32_t length) { MapWith(page, offset, length, false); }
+
+void TDB_MappedPage::MapFresh(int32_t page) { MapWith(page, 0, 0, true); }
+
+void TDB_MappedPage::MapWith(int32_t page, int32_t offset, int32_t length, bool fresh) {
+  TDB_PageGuard guard(lock_);
+  if (file_page_ && page == page_number_) {
+    if (fresh) file_page_->ZeroUnloaded();
+    return;
+  }
   if (file_page_) {
     if (writable_) Flush();
     OnUnmapping();
@@ -55,6 +59,7 @@ void TDB_MappedPage::Map(int32_t page, int32_t offset, int32_t length) {
   file_page_ = paged_file_.GetFilePage(page, this);
   page_number_ = page;
   if (header_bytes_ > 0) file_page_->SetHeaderBlocks(header_bytes_ >> file_page_->BlockShift());
+  if (fresh) file_page_->ZeroUnloaded();
   if (length >= 1) file_page_->LoadBytes(offset, length);
   OnMapped();
 }
@@ -68,14 +73,14 @@ void TDB_MappedPage::LetUsersUpdate() {
 }
 
 void TDB_MappedPage::Flush() {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   if (!file_page_ || file_page_->DirtyCount() == 0) return;
   LetUsersUpdate();
   file_page_->FlushAll();
 }
 
 void TDB_MappedPage::PrepareFlush() {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   if (!file_page_ || file_page_->DirtyCount() == 0) return;
   LetUsersUpdate();
 }
@@ -84,7 +89,7 @@ void TDB_MappedPage::FlushBody() {
   TDB_FilePage* page = nullptr;
   int32_t header_blocks = 0;
   {
-    CAutoCriticalSection guard(lock_);
+    TDB_PageGuard guard(lock_);
     if (!file_page_ || file_page_->DirtyCount() == 0) return;
     page = file_page_;
     header_blocks = header_bytes_ >> page->BlockShift();
@@ -94,7 +99,7 @@ void TDB_MappedPage::FlushBody() {
 }
 
 void TDB_MappedPage::TakeBodyRuns(std::vector<TDB_BodyRun>& out) {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   if (!file_page_ || file_page_->DirtyCount() == 0) return;
   const int32_t header_blocks = header_bytes_ >> file_page_->BlockShift();
   if (header_blocks < file_page_->BlockCount())
@@ -102,19 +107,19 @@ void TDB_MappedPage::TakeBodyRuns(std::vector<TDB_BodyRun>& out) {
 }
 
 void TDB_MappedPage::FlushHeader() {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   if (!file_page_ || file_page_->DirtyCount() == 0) return;
   file_page_->FlushAll();
 }
 
 void TDB_MappedPage::TakeHeader(std::vector<TDB_HeaderCopy>& out) {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   if (!file_page_ || file_page_->DirtyCount() == 0) return;
   file_page_->TakeHeaderLocked(out);
 }
 
 void TDB_MappedPage::Unmap() {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   if (!file_page_) return;
   // A reader leaves the writers' changes to the writers: they write them back at
   // their own flush points (or their unmap), never at a reader's pace.
@@ -124,7 +129,7 @@ void TDB_MappedPage::Unmap() {
 }
 
 void TDB_MappedPage::UnmapAll() {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   if (!file_page_) return;
   Flush();
   auto& users = file_page_->Users();
@@ -136,15 +141,4 @@ void TDB_MappedPage::UnmapAll() {
   }
   OnUnmapping();
   Release();
-}
-
-const uint8_t* TDB_MappedPage::ReadBytes(int64_t offset, int64_t length) const {
-  CAutoCriticalSection guard(lock_);
-  return FilePage().BytesForReadLocked(offset, length);
-}
-
-uint8_t* TDB_MappedPage::WriteBytes(int64_t offset, int64_t length) {
-  CAutoCriticalSection guard(lock_);
-  CheckWritable();
-  return file_page_->BytesForWriteLocked(offset, length);
 }

@@ -18,6 +18,9 @@ class TDB_MappedPage {
   // Maps page; mapping the page already mapped does nothing. Loads the blocks of
   // bytes offset .. offset + length - 1 when length >= 1.
   void Map(int32_t page, int32_t offset, int32_t length);
+  // Maps a page whose old bytes are of no use (a page being formatted): blocks
+  // not loaded become zeros without a read (TDB_FilePage::ZeroUnloaded).
+  void MapFresh(int32_t page);
   void Unmap();
   // Unmaps every user of this page, this one last.
   void UnmapAll();
@@ -45,25 +48,41 @@ class TDB_MappedPage {
   TDB_PagedFile& PagedFile() { return paged_file_; }
   const TDB_PagedFile& PagedFile() const { return paged_file_; }
   // Raises 152 when unmapped.
-  TDB_FilePage& FilePage() const;
+  TDB_FilePage& FilePage() const {
+    if (!file_page_) RaiseNotMapped();
+    return *file_page_;
+  }
 
   // Bytes of the mapped page: loaded for reading; loaded and marked dirty for
   // writing (151 on a read-only page, 152 when unmapped, 103 outside the page).
-  const uint8_t* ReadBytes(int64_t offset, int64_t length) const;
-  uint8_t* WriteBytes(int64_t offset, int64_t length);
+  const uint8_t* ReadBytes(int64_t offset, int64_t length) const {
+    TDB_PageGuard guard(lock_);
+    return FilePage().BytesForReadLocked(offset, length);
+  }
+  uint8_t* WriteBytes(int64_t offset, int64_t length) {
+    TDB_PageGuard guard(lock_);
+    CheckWritable();
+    return file_page_->BytesForWriteLocked(offset, length);
+  }
 
  protected:
   virtual void OnMapped() {}
   virtual void OnUnmapping() {}
   virtual void OnFlush() {}
-  void CheckWritable() const;
+  void CheckWritable() const {
+    if (!file_page_ || !writable_) RaiseNotWritable();
+  }
   // Blocks at the front of the page that hold its header: they are written after
   // the rest of the page is on disk. 0: no such order.
   int32_t header_bytes_ = 0;
 
-  CXCriticalSection& lock_;
+  TDB_PageMutex& lock_;
 
  private:
+  void MapWith(int32_t page, int32_t offset, int32_t length, bool fresh);
+  [[noreturn]] static void RaiseNotMapped();
+  // 152 when unmapped, else 151.
+  [[noreturn]] void RaiseNotWritable() const;
   void Release();
   // OnFlush of every other writable user of the file page (last to first), then its own.
   void LetUsersUpdate();

@@ -19,17 +19,17 @@ TDB_PagedFile::~TDB_PagedFile() {
 }
 
 void TDB_PagedFile::Open(const char* path, int options) {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   flat_.Open(path, options);
 }
 
 void TDB_PagedFile::Create(const char* path, int options, bool overwrite) {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   flat_.Create(path, options, overwrite);
 }
 
 void TDB_PagedFile::Close() {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   // Pages still cached belong to mapped pages that were not unmapped; write them
   // back before the file goes. The file is closed even when that fails; the
   // first failure is raised afterwards.
@@ -53,7 +53,7 @@ void TDB_PagedFile::Close() {
 }
 
 void TDB_PagedFile::SetLayout(int32_t page_size, int64_t reserved) {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   if (page_size % 4096 != 0) DB_Raise(DBERR_PAGEDFILE_INVALID_PAGE_SIZE);
   if (reserved % 4096 != 0) DB_Raise(DBERR_PAGEDFILE_INVALID_RESERVED_SPACE);
   page_size_ = page_size;
@@ -66,7 +66,7 @@ void TDB_PagedFile::CheckLayout() const {
 }
 
 int32_t TDB_PagedFile::PageCountForSize(int64_t size) const {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   CheckLayout();
   if (size <= reserved_) return 0;
   int64_t count = (size - reserved_) / page_size_;
@@ -75,7 +75,7 @@ int32_t TDB_PagedFile::PageCountForSize(int64_t size) const {
 }
 
 void TDB_PagedFile::SetPageCount(int32_t count) {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   CheckLayout();
   if (count < 0) DB_Raise(DBERR_PAGELIST_INVALID_PAGE_NO);
   flat_.SetSize(int64_t(count) * page_size_ + reserved_, false);
@@ -91,7 +91,7 @@ void TDB_PagedFile::ResizePageList(int32_t count) {
 }
 
 TDB_FilePage* TDB_PagedFile::GetFilePage(int32_t page, TDB_MappedPage* user) {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   if (page < 0 || size_t(page) >= pages_.size()) DB_RaiseIndexOutOfRange();
   auto& entry = pages_[size_t(page)];
   if (!entry) {
@@ -104,7 +104,7 @@ TDB_FilePage* TDB_PagedFile::GetFilePage(int32_t page, TDB_MappedPage* user) {
 }
 
 bool TDB_PagedFile::ReleaseFilePage(TDB_MappedPage* user, TDB_FilePage* file_page, int32_t page) {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   if (page < 0 || size_t(page) >= pages_.size() || pages_[size_t(page)].get() != file_page) return false;
   auto& users = file_page->Users();
   auto it = std::find(users.begin(), users.end(), user);
@@ -119,7 +119,7 @@ bool TDB_PagedFile::ReleaseFilePage(TDB_MappedPage* user, TDB_FilePage* file_pag
 }
 
 void TDB_PagedFile::Unpin(TDB_FilePage* file_page) {
-  CAutoCriticalSection guard(lock_);
+  TDB_PageGuard guard(lock_);
   if (file_page->Unpin() > 0 || !file_page->Users().empty() || page_size_ < 1) return;
   int64_t page = (file_page->Offset() - reserved_) / page_size_;
   if (page < 0 || size_t(page) >= pages_.size() || pages_[size_t(page)].get() != file_page) return;

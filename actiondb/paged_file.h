@@ -57,7 +57,7 @@ class TDB_PagedFile {
   void CheckLayout() const;
   void ResizePageList(int32_t count);
 
-  CXCriticalSection& lock_;
+  TDB_PageMutex& lock_;
   std::vector<std::unique_ptr<TDB_FilePage>> pages_;
   std::atomic<int32_t> pages_in_memory_{0};
   std::atomic<int32_t> pages_in_memory_max_{0};

@@ -25,7 +25,7 @@ TQsmNativeDateTime Stamp(const uint8_t* record, int offset) { return RecordStamp
 
 void CDB_QueryGetInfo0::Unmap() {
   if (tables_ == nullptr || pages_ == nullptr) return;
-  CAutoMultiLock lock(tables_->MultiLock());
+  CDB_AutoReader<CDB_QueryTables> lock(*tables_);
   pages_->Unmap();
 }
 

@@ -39,6 +39,8 @@ CDB_TabPage& CDB_QueryPages::Of(uint8_t table) {
 }
 
 CMultiLock& CDB_QueryTables::MultiLock() { return pool_.MultiLock(); }
+void CDB_QueryTables::LockShared() { pool_.LockShared(); }
+void CDB_QueryTables::UnlockShared() { pool_.UnlockShared(); }
 
 void CDB_QueryTables::SignalPack() { pool_.PackEvent().Set(); }
 

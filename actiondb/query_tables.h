@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "actiondb/auto_reader.h"
 #include "actiondb/tab.h"
 #include "actiondb/tab_alarm.h"
 #include "base/multi_lock.h"
@@ -33,6 +34,9 @@ class CDB_QueryTables {
   explicit CDB_QueryTables(CDB_TabPool& pool) : pool_(pool) {}
 
   CMultiLock& MultiLock();
+  // The lock shared, through the pool (CDB_TabPool::LockShared).
+  void LockShared();
+  void UnlockShared();
   // Wakes the pack thread.
   void SignalPack();
 

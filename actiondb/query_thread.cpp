@@ -24,7 +24,7 @@ CDB_QueryThread0::~CDB_QueryThread0() { ReleaseTables(); }
 void CDB_QueryThread0::ReleaseTables() {
   worker_.reset();
   if (pages_) {
-    CAutoMultiLock lock(tables_->MultiLock());
+    CDB_AutoReader<CDB_QueryTables> lock(*tables_);
     pages_->Unmap();
     pages_.reset();
   }

@@ -111,12 +111,12 @@ bool CDB_QueryWorker0::Scan(CThread* thread, int32_t mode, int64_t start, CDB_Qu
   // The shared lock is held over a run of records (given back after kScanRun
   // records and before a realizer that runs outside it); within a run the walk
   // goes on from the last record's position instead of searching its key again.
-  CMultiLock& lock = tables_->MultiLock();
+  CDB_QueryTables& lock = *tables_;
   bool held = false;
   int32_t run = 0;
   TDB_TabPosition cursor{-1, 0};
   struct Hold {
-    CMultiLock& lock;
+    CDB_QueryTables& lock;
     bool& held;
     void Release() {
       if (held) lock.UnlockShared();

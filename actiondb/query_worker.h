@@ -120,7 +120,7 @@ template <typename Fn>
 void CDB_QueryWorker0::WithDeleteBound(Fn fn) {
   const int64_t saved = upper_;
   if (upper_ == 0) {
-    CAutoMultiLock lock(tables_->MultiLock());
+    CDB_AutoReader<CDB_QueryTables> lock(*tables_);
     const int64_t last = tables_->LastKey(ScanTable());  // read from the file: any value
     upper_ = last < INT64_MAX ? last + 1 : INT64_MAX;
   }

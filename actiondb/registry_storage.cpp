@@ -29,7 +29,7 @@ TDB_RegistryStorage::TDB_RegistryStorage(TDB_FlatFile& file, int64_t area_offset
 }
 
 void TDB_RegistryStorage::Format() {
-  CAutoCriticalSection guard(TDB_PageLock());
+  TDB_PageGuard guard;
   for (int slot = 0; slot < 2; ++slot) {
     std::memset(headers_[slot], 0, kHeaderSize);
     LoadBytes(slot_offsets_[slot], kHeaderSize);
@@ -59,7 +59,7 @@ bool TDB_RegistryStorage::DataValid(int32_t slot) {
 }
 
 bool TDB_RegistryStorage::IsSlotValid(int32_t slot) {
-  CAutoCriticalSection guard(TDB_PageLock());
+  TDB_PageGuard guard;
   if (!HeaderValid(slot)) return false;
   if (DataValid(slot)) return true;
   DebugOutError("TaviDB: setup slot %d (sequence %lld) fails its data check\n", slot,
@@ -100,7 +100,7 @@ int32_t TDB_RegistryStorage::SlotForWrite(int64_t* sequence) {
 }
 
 void TDB_RegistryStorage::CommitSlot(int32_t slot, int32_t length, int64_t sequence) {
-  CAutoCriticalSection guard(TDB_PageLock());
+  TDB_PageGuard guard;
   // The data first, durable before the header that names it.
   LoadBytes(DataOffset(slot), length);
   uint32_t data_crc = DB_Crc32(Data() + DataOffset(slot), size_t(length));
@@ -143,7 +143,7 @@ void CDB_RegStream::Write(const void* bytes, size_t count) {
   if (!storage_ || count > size_t(limit_ - position_))
     throw EQsmRegistry("CDB_RegStream: Registry storage area full during write operation!");
   if (count == 0) return;
-  CAutoCriticalSection guard(TDB_PageLock());
+  TDB_PageGuard guard;
   storage_->LoadBytes(data_offset_ + position_, int64_t(count));
   storage_->MarkDirtyBytes(data_offset_ + position_, int64_t(count));
   std::memcpy(storage_->Data() + data_offset_ + position_, bytes, count);
@@ -155,7 +155,7 @@ void CDB_RegStream::Read(void* bytes, size_t count) {
   if (!storage_ || count > size_t(limit_ - position_))
     throw EQsmRegistry("CDB_RegStream: Read beyond end of file!");
   if (count == 0) return;
-  CAutoCriticalSection guard(TDB_PageLock());
+  TDB_PageGuard guard;
   storage_->LoadBytes(data_offset_ + position_, int64_t(count));
   std::memcpy(bytes, storage_->Data() + data_offset_ + position_, count);
   position_ += int32_t(count);

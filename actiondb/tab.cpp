@@ -87,7 +87,9 @@ void CDB_Tab::Initialize() {
     CheckOrderAt(int32_t(i));
   }
   last_key_ = std::max(newest_high, newest_mark);
-  needs_pack_ = true;
+  // The pack after the start is for the pages found here; pages appended later
+  // give it nothing to merge until something is deleted.
+  needs_pack_ = !entries_.empty();
 }
 
 void CDB_Tab::CheckOrderAt(int32_t at) {
@@ -115,22 +117,26 @@ void CDB_Tab::ForEachOwnPage(Fn&& fn) {
   for (CDB_TabPagePtr& retired : retired_) fn(*retired);
 }
 
-void CDB_Tab::MapWritePage(int32_t page) {
+void CDB_Tab::MapWritePage(int32_t page, bool fresh) {
   if (write_page_->IsMapped() && write_page_->PageNumber() != page && write_page_->FilePage().DirtyCount() > 0) {
     if (retired_.size() >= 4 * kMaxRetiredPages) Flush();
     retired_.push_back(std::move(write_page_));
     write_page_.reset(NewPageObject(true));
   }
-  write_page_->Map(page, 0, 0);
+  if (fresh)
+    write_page_->MapFresh(page);
+  else
+    write_page_->Map(page, 0, 0);
 }
 
 void CDB_Tab::NewPage(int64_t key) {
   int32_t page = map_.ClaimFree(kind_);
   try {
-    MapWritePage(page);
-    write_page_->FilePage().ZeroUnloaded();  // nothing of the old bytes is kept
+    MapWritePage(page, true);  // nothing of the old bytes is kept, nothing is read
+    // The formatted header goes out with the page's first flush point, after
+    // the records it will count: an empty page on disk would be given back at
+    // the next start anyway, so writing it now would only cost a write.
     write_page_->Format();
-    write_page_->Flush();
   } catch (...) {
     map_.Clear(page);
     throw;
@@ -143,13 +149,24 @@ void CDB_Tab::NewPage(int64_t key) {
 }
 
 CDB_TabPage& CDB_Tab::PageForInsert(int64_t key, int32_t size) {
+  if (!entries_.empty()) {
+    // The usual case: the next key onto the newest page, which the write page
+    // holds and which has room. Only the entry's highest key grows; the order
+    // of the list cannot change by it.
+    TDB_TabPageContentsEntry& last = entries_.back();
+    if (write_page_->IsMapped() && write_page_->PageNumber() == last.Page && last.Lowest > 0 &&
+        last.Lowest <= key && last.Highest < key && write_page_->HasRoom(size)) {
+      last.Highest = key;
+      KeepKeyMark(key);
+      write_page_->Touch();
+      return *write_page_;
+    }
+  }
   if (entries_.empty()) {
     NewPage(key);
   } else {
     MapWritePage(entries_.back().Page);
     if (!write_page_->HasRoom(size)) {
-      // A record of its own size leaves room on the page it does not fit into.
-      if (size > 0) needs_pack_ = true;
       NewPage(key);
     }
   }
@@ -160,9 +177,18 @@ CDB_TabPage& CDB_Tab::PageForInsert(int64_t key, int32_t size) {
     if (e.Highest == 0 || e.Highest < key) e.Highest = key;
     CheckOrderAt(at);
   }
-  write_page_->SetKeyMark(std::max(LastKey(), key) + kKeyReserve);
+  KeepKeyMark(key);
   write_page_->Touch();
   return *write_page_;
+}
+
+void CDB_Tab::KeepKeyMark(int64_t key) {
+  // The mark stays at least half the reserve above every key handed out, and
+  // is moved only when it comes nearer: one header change per 2^23 keys, not
+  // one per record.
+  const int64_t handed_out = std::max(LastKey(), key);
+  if (write_page_->KeyMark() - handed_out >= kKeyReserve / 2) return;
+  write_page_->SetKeyMark(handed_out + kKeyReserve);
 }
 
 void CDB_Tab::AppendRecord(int64_t key, const void* record) {
@@ -413,8 +439,19 @@ void CDB_Tab::FinishFlush() {
 
 bool CDB_Tab::AddRefAt(CDB_TabPage& page, int64_t key, uint8_t kind, int32_t counter_offset, int32_t kind_offset) {
   if (key == 0) return true;
+  // Records referred to again and again (the sender of every action) are found
+  // where the last look-up found them, while the page there is still this
+  // table's and the record there still has the key and lives.
+  RefHint& hint = ref_hints_[size_t(uint64_t(key) % kRefHints)];
+  if (hint.Page == &page && hint.Key == key && page.IsMapped() && page.PageNumber() == hint.PageNumber &&
+      page.Kind() == page.TableKind() && hint.Record < page.RecordCount() && page.KeyAt(hint.Record) == key &&
+      !page.IsRecordDeleted(hint.Record)) {
+    page.AdjustRefCount(hint.Record, counter_offset, kind, kind_offset, 1);
+    return true;
+  }
   TDB_TabPosition position;
   if (!Locate(kExact, key, page, &position)) return false;
+  hint = RefHint{&page, key, page.PageNumber(), position.Record};
   page.AdjustRefCount(position.Record, counter_offset, kind, kind_offset, 1);
   return true;
 }

@@ -113,7 +113,7 @@ class CDB_Tab {
   // stop ends the pack between steps; with lock_per_step each step holds lock
   // exclusively.
   void Pack(int32_t start, bool continuous, const CThread* stop, CMultiLock* lock, bool lock_per_step);
-  // Pack of a table with records deleted (or a data page left with room) since
+  // Pack of a table with records deleted (or pages found at the start) since
   // its last pack; the others have nothing a pack could merge.
   void PackIfNeeded(const CThread* stop, CMultiLock* lock);
 
@@ -149,10 +149,20 @@ class CDB_Tab {
   std::atomic<bool> needs_pack_{true};
 
  private:
+  // Where AddRefAt found a record last (one hint per key modulo kRefHints).
+  struct RefHint {
+    const CDB_TabPage* Page = nullptr;
+    int64_t Key = 0;
+    int32_t PageNumber = -1;
+    int32_t Record = 0;
+  };
+
   void NewPage(int64_t key);
+  // Keeps the write page's key mark ahead of the keys handed out.
+  void KeepKeyMark(int64_t key);
   // Maps the write page on page. A page it leaves with changes not yet written
   // is kept mapped until the next flush, which writes it with the others.
-  void MapWritePage(int32_t page);
+  void MapWritePage(int32_t page, bool fresh = false);
   template <class Fn>
   void ForEachOwnPage(Fn&& fn);
   bool CompactOrDrop(int32_t entry, CDB_TabPage& page);
@@ -177,4 +187,6 @@ class CDB_Tab {
   std::vector<TDB_TabPageContentsEntry> entries_;
   std::vector<CDB_TabPage*> own_pages_;
   std::vector<CDB_TabPagePtr> retired_;
+  static constexpr size_t kRefHints = 16;
+  RefHint ref_hints_[kRefHints];
 };

@@ -58,10 +58,7 @@ void CDB_TabPage_Header::OnFlush() {
   header_dirty_ = false;
 }
 
-uint8_t* CDB_TabPage_Header::HeaderView() const {
-  if (!header_) DB_Raise(DBERR_MAPPEDPAGE_IS_NOT_MAPPED);
-  return header_;
-}
+void CDB_TabPage_Header::RaiseNotMapped() { DB_Raise(DBERR_MAPPEDPAGE_IS_NOT_MAPPED); }
 
 void CDB_TabPage_Header::MarkHeaderDirty() {
   if (header_dirty_) return;
@@ -108,10 +105,6 @@ void CDB_TabPage_Header::SetKeyMark(int64_t mark) {
   PutI64(HeaderView() + kPageKeyMark, mark);
 }
 
-uint8_t CDB_TabPage_Header::Kind() const { return HeaderView()[kPageKind]; }
-int32_t CDB_TabPage_Header::RecordSize() const { return GetI32(HeaderView() + kPageRecordSize); }
-int32_t CDB_TabPage_Header::RecordCount() const { return GetI32(HeaderView() + kPageRecordCount); }
-int32_t CDB_TabPage_Header::BlobEndField() const { return GetI32(HeaderView() + kPageBlobEnd); }
 int64_t CDB_TabPage_Header::KeyMark() const { return GetI64(HeaderView() + kPageKeyMark); }
 
 namespace {
@@ -272,8 +265,6 @@ bool CDB_TabPage_Rec::IsValid() const {
 }
 
 // ---- CDB_TabPage_KeyRec ----
-
-int64_t CDB_TabPage_KeyRec::KeyAt(int32_t index) const { return GetI64(Record(index)); }
 
 bool CDB_TabPage_KeyRec::KeyRange(int64_t* first, int64_t* last) const {
   *first = 0;

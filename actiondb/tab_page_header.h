@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "actiondb/db_bytes.h"
 #include "actiondb/db_format.h"
 #include "actiondb/mapped_page.h"
 
@@ -39,10 +40,10 @@ class CDB_TabPage_Header : public TDB_MappedPage {
   void AddRecord();
   void SetKeyMark(int64_t mark);
 
-  uint8_t Kind() const;
-  int32_t RecordSize() const;
-  int32_t RecordCount() const;
-  int32_t BlobEndField() const;
+  uint8_t Kind() const { return HeaderView()[tavidb::kPageKind]; }
+  int32_t RecordSize() const { return Field32(tavidb::kPageRecordSize); }
+  int32_t RecordCount() const { return Field32(tavidb::kPageRecordCount); }
+  int32_t BlobEndField() const { return Field32(tavidb::kPageBlobEnd); }
   int64_t KeyMark() const;
 
   // Deleted marks: an index outside 0..15999 raises TBitArrayException.
@@ -64,9 +65,14 @@ class CDB_TabPage_Header : public TDB_MappedPage {
   void OnUnmapping() override;
   void OnFlush() override;
   // The header bytes, 152 when unmapped.
-  uint8_t* HeaderView() const;
+  uint8_t* HeaderView() const {
+    if (!header_) RaiseNotMapped();
+    return header_;
+  }
 
  private:
+  [[noreturn]] static void RaiseNotMapped();
+  int32_t Field32(int32_t offset) const { return tavidb::GetI32(HeaderView() + offset); }
   // IsDeleted with the index and the mapping checked (raises).
   bool IsDeletedChecked(int32_t index) const;
 
@@ -134,7 +140,7 @@ class CDB_TabPage_KeyRec : public CDB_TabPage_Rec {
 
   using CDB_TabPage_Rec::CDB_TabPage_Rec;
 
-  int64_t KeyAt(int32_t index) const;
+  int64_t KeyAt(int32_t index) const { return tavidb::GetI64(Record(index)); }
   // Keys of the first and last record; true when the page has records and both are > 0.
   bool KeyRange(int64_t* first, int64_t* last) const;
   // Binary search. Exact: index of the match (true when not deleted) or the

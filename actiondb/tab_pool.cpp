@@ -217,7 +217,7 @@ void CDB_TabPool::FlushRetiredBodies() {
     // Shared: no other writer (a pack step) changes the pages meanwhile.
     CAutoMultiLock shared(lock_);
     header_writer_.FinishBodies();
-    CAutoCriticalSection pages(TDB_PageLock());
+    TDB_PageGuard pages;
     ForEachTable([&runs](CDB_Tab& tab) { tab.TakeRetiredBodies(runs); });
   }
   header_writer_.SubmitBodies(std::move(runs));
@@ -344,7 +344,27 @@ void CDB_TabPool::WriteRequest(CDB_LogQueueRec_0& request, CDB_TabPage& alarm_pa
   alarm_.UpdateAlarm(position, r.AlarmKind, r.ActionKey, flags.QsmRelation, flags.VideoOutput);
 }
 
-bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
+void CDB_TabPool::LockShared() {
+  lock_.LockShared();
+  if (!writer_waits_.load()) return;
+  std::lock_guard<std::mutex> guard(readers_mutex_);
+  readers_in_.notify_all();
+}
+
+void CDB_TabPool::LockForBatch(int32_t max_wait_ms) {
+  if (max_wait_ms > 0 && lock_.GetWaitingReaders() > 0) {
+    // Blocked, not spinning: the readers woken by the last batch's end may
+    // need a while to run on a loaded machine, and the time is theirs.
+    std::unique_lock<std::mutex> guard(readers_mutex_);
+    writer_waits_.store(true);
+    readers_in_.wait_for(guard, std::chrono::milliseconds(max_wait_ms),
+                         [this] { return lock_.GetWaitingReaders() == 0; });
+    writer_waits_.store(false);
+  }
+  lock_.LockExclusive();
+}
+
+bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms, int32_t* written) {
   std::vector<CAction*> reports;
   struct SendAfterwards {
     CDB_TabPool& pool;
@@ -355,20 +375,20 @@ bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms) {
     }
   } send{*this, reports};
   t_batch_reports = &reports;
-  return WriteBatch(drain, max_records, max_ms);
+  return WriteBatch(drain, max_records, max_ms, written);
 }
 
-bool CDB_TabPool::WriteBatch(bool drain, int32_t max_records, int32_t max_ms) {
+bool CDB_TabPool::WriteBatch(bool drain, int32_t max_records, int32_t max_ms, int32_t* written) {
   // Readers that came while the last batch held the lock go first (a reader
   // woken on a busy machine may take a few milliseconds to run).
-  lock_.LockExclusiveAfterReaders(drain ? 0 : kReaderGraceMs);
+  LockForBatch(drain ? 0 : kReaderGraceMs);
   struct Unlock {
     CMultiLock& lock;
     ~Unlock() { lock.UnlockExclusive(); }
   } unlock{lock_};
   // The page lock for the whole batch: no reader is in while the tables are
   // held exclusively, and each page access below then only counts up.
-  CAutoCriticalSection pages(TDB_PageLock());
+  TDB_PageGuard pages;
   const int64_t started = drain ? 0 : SteadyUs();
   // Requests written are reported done every 128 of them (unless a caller
   // holds the queue's lock right then), so that the busy marker goes off while
@@ -432,11 +452,12 @@ bool CDB_TabPool::WriteBatch(bool drain, int32_t max_records, int32_t max_ms) {
     if (FreePages() != before) ReportFill(before, FreePages());
   }
   report.Send();
+  if (written) *written = taken;
   return queue_.Count() > 0;
 }
 
 void CDB_TabPool::GetInfo(TDB_PoolInfo& info) {
-  CAutoMultiLock shared(lock_);
+  CDB_AutoReader<CDB_TabPool> shared(*this);
   info = TDB_PoolInfo();
   info.Created = file_.CreationTime();
   info.Reserved20 = file_.Reserved20();

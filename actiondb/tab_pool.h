@@ -5,9 +5,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
+#include "actiondb/auto_reader.h"
 #include "actiondb/db_callbacks.h"
 #include "actiondb/header_writer.h"
 #include "actiondb/log_queue.h"
@@ -96,7 +99,13 @@ class CDB_TabPool {
   // Writes queued requests in queue order under one hold of the exclusive lock:
   // up to max_records of them or for about max_ms (drain: all of them, until the
   // queue is empty). True when requests are still waiting.
-  bool Realize_Log(bool drain, int32_t max_records = 1, int32_t max_ms = 1000);
+  // written: the requests taken in this call.
+  bool Realize_Log(bool drain, int32_t max_records = 1, int32_t max_ms = 1000, int32_t* written = nullptr);
+
+  // Readers take the lock shared here: a log thread that lets waiting readers
+  // in before its next batch hears from each one that got in.
+  void LockShared();
+  void UnlockShared() { lock_.UnlockShared(); }
 
   int32_t TotalPages() const { return map_.Size(); }
   int32_t FreePages() const { return map_.Free(); }
@@ -126,8 +135,11 @@ class CDB_TabPool {
 
  private:
   // Realize_Log's batch under the locks; what it reports is sent after it.
-  bool WriteBatch(bool drain, int32_t max_records, int32_t max_ms);
+  bool WriteBatch(bool drain, int32_t max_records, int32_t max_ms, int32_t* written);
   void WriteRequest(CDB_LogQueueRec_0& request, CDB_TabPage& alarm_page);
+  // The exclusive lock for a batch, after waiting (blocked, up to max_wait_ms)
+  // until readers that wait for the lock got in.
+  void LockForBatch(int32_t max_wait_ms);
   // Counts a record that could not be written and reports it (at most once a
   // second; FlushAll sends what is pending).
   void NoteLost(const char* what, int64_t key, int32_t code, int64_t count = 1);
@@ -156,6 +168,10 @@ class CDB_TabPool {
   CDB_Tab_Actions actions_;
   CDB_Tab_AlarmActions alarm_actions_;
   CDB_Tab_Alarm alarm_;
+  // LockForBatch waits here for readers to get in.
+  std::mutex readers_mutex_;
+  std::condition_variable readers_in_;
+  std::atomic<bool> writer_waits_{false};
   std::atomic<int64_t> lost_records_{0};
   int64_t unreported_lost_ = 0;
   int64_t last_lost_report_ms_ = -1;

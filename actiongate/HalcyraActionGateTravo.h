@@ -31,4 +31,8 @@ extern "C" {
 typedef void (*HalcyraActionGateTravo_InitializeFn)(HalcyraActionGateTravoCallback callback);
 typedef void (*HalcyraActionGateTravo_DeinitializeFn)();
 typedef void (*HalcyraActionGateTravo_CreateFn)(IHalcyraActionGateTravo** out);
+// The library's own addition: whether Send would do anything with a text now
+// (a session is open, or its "Send" line passes the debug level). A caller
+// that finds it false may leave the text unmade and the call out.
+typedef bool (*halcyra_gate_takes_texts_fn)();
 }

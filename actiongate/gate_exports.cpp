@@ -70,3 +70,9 @@ GATE_EXPORT void HalcyraActionGateTravo_Create(IHalcyraActionGateTravo** out) {
     actiongate::CreateGate(out);
   });
 }
+
+GATE_EXPORT bool halcyra_gate_takes_texts() {
+  bool takes = !actiongate::GateUnloaded();
+  RunExport([&] { takes = actiongate::TakesTexts(); });
+  return takes;
+}

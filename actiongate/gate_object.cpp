@@ -59,6 +59,11 @@ HRESULT HalcyraActionGateTravo::Send(BSTR text) {
   return S_OK;
 }
 
+bool TakesTexts() {
+  if (GateUnloaded()) return false;
+  return GetGlobalObject().HasSessions() || Zantor::DebugOut::WouldWrite(kSource, Zantor::kDebugOutInfo);
+}
+
 void CreateGate(IHalcyraActionGateTravo** out) {
   IHalcyraActionGateTravo* gate = new GateWrapper;
   gate->AddRef();

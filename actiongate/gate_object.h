@@ -23,6 +23,9 @@ class HalcyraActionGateTravo : public IHalcyraActionGateTravo {
 // A new gate object, made the singleton (the earlier one is released); the
 // caller gets a reference of its own through `out` when that is not null.
 void CreateGate(IHalcyraActionGateTravo** out);
+// Whether Send would do anything with a text now: a session is open, or the
+// "Send" line passes the debug level.
+bool TakesTexts();
 // The singleton with a reference of the caller's own, or null.
 IHalcyraActionGateTravo* CurrentGate();
 // Drops the singleton's reference (library unload).

@@ -10,6 +10,8 @@ class TBitArrayException : public EException {
  public:
   TBitArrayException()
       : EException("TStaticBitArray: Bit-Index out of range\n", 0, EXCEPTION_CATEGORY_BITARRAY) {}
+  // The same error raised by another bit array with its own text.
+  explicit TBitArrayException(const char* message) : EException(message, 0, EXCEPTION_CATEGORY_BITARRAY) {}
 };
 
 template <int N>

@@ -125,6 +125,16 @@ int32_t CIPConnection::TrySendFrames(const uint8_t* data, int32_t length)
     return sent;
 }
 
+int64_t CIPConnection::TrySendGather(const iovec* pieces, int32_t count)
+{
+    if (!IsConnected())
+        Failed(m_buffer, "WSOCK SEND DATA FAILED", CONNECTION_DIRECTION_SEND, kErrorNotConnected);
+    const int64_t sent = CSocket::TrySendGather(pieces, count);
+    if (sent < 0)
+        Failed(m_buffer, "WSOCK SEND DATA FAILED", CONNECTION_DIRECTION_SEND, kSocketError);
+    return sent;
+}
+
 bool CIPConnection::TryReceive(CFrameReader& frames)
 {
     if (!IsConnected())

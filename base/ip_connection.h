@@ -102,6 +102,8 @@ public:
     // SendFrames without blocking: the bytes the socket took (0 when it had no
     // room); a failure throws like SendFrames.
     int32_t TrySendFrames(const uint8_t* data, int32_t length);
+    // TrySendFrames for pieces gathered in one call.
+    int64_t TrySendGather(const struct iovec* pieces, int32_t count);
     // ReceiveTimeout for an owner that waits for the socket to become readable
     // itself: reads what has arrived into frames without blocking; true with
     // the next telegram in the buffer, false while its bytes are not all there.

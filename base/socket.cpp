@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -493,6 +494,21 @@ int32_t CSocket::TrySendStream(const void* data, int32_t length)
         return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
     m_bytesSent += static_cast<uint64_t>(sent);
     return static_cast<int32_t>(sent);
+}
+
+int64_t CSocket::TrySendGather(const iovec* pieces, int32_t count)
+{
+    msghdr header{};
+    header.msg_iov = const_cast<iovec*>(pieces);
+    header.msg_iovlen = static_cast<size_t>(count);
+    ssize_t sent;
+    do {
+        sent = sendmsg(m_handle.load(), &header, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    m_bytesSent += static_cast<uint64_t>(sent);
+    return sent;
 }
 
 int32_t CSocket::TryReceiveStream(void* area, int32_t length, bool& closed)

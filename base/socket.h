@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+struct iovec;
+
 // Modes.
 constexpr int32_t SOCKET_MODE_NONE = 0;
 constexpr int32_t SOCKET_MODE_LISTENING = 1;
@@ -93,6 +95,9 @@ public:
     // send): the bytes the socket took (0 when it had no room), or -1 on an
     // error, which is left to the next blocking send to report.
     int32_t TrySendStream(const void* data, int32_t length);
+    // The same for pieces gathered in one call (at most IOV_MAX of them): the
+    // bytes the socket took of them, 0 when it had no room, -1 on an error.
+    int64_t TrySendGather(const struct iovec* pieces, int32_t count);
     int32_t ReceiveStream(void* area, int32_t length);
     // One receive without blocking: the bytes read (0 when none were there,
     // with closed set when the peer has closed), or -1 on an error.

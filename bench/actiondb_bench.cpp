@@ -13,10 +13,17 @@
 // index) through DB_HandleQuery, GetFirst/GetNext to the end, against SQLite's
 // SELECT with the same filter on the same rows.
 //
+// Beside each round: the disk's synced sequential write rate in the same folder
+// (64 writes of 1 MiB with O_DSYNC, as dd bs=1M oflag=dsync), the engine's page
+// bytes per second as a share of it, the file calls (reads, writes, syncs) of
+// both systems as they reach the C library, and the CPU time of every thread with
+// the time it was runnable but waited for a CPU (the machine's load).
+//
 // Run by hand: build/bench/actiondb_bench [--records=N] [--scan-records=M] [--rounds=R]
-// [--scan-repeat=K] [--scan-text-only]. --rounds=0 runs the scan alone;
-// --scan-repeat alternates K walks of each on the same rows; --scan-text-only
-// filters on the text part alone.
+// [--scan-repeat=K] [--scan-text-only] [--no-busy-marker]. --rounds=0 runs the
+// scan alone; --scan-repeat alternates K walks of each on the same rows;
+// --scan-text-only filters on the text part alone; --no-busy-marker lets the
+// caller log on while the marker is set (the queue has no upper limit).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -32,6 +39,10 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include "actiondb/db_bytes.h"
@@ -49,6 +60,7 @@ namespace {
 int64_t g_records = 200000;
 int64_t g_scan_records = 1000000;
 int g_rounds = 3;
+bool g_busy_marker = true;  // the caller stops while the marker is set, as the server stops logging
 
 struct Row {
   std::vector<uint8_t> bytes;
@@ -118,6 +130,105 @@ void Fail(const char* what, int32_t err) {
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// ---- what the process asks of the file system ----
+// The calls below are counted on their way into the C library, for both
+// systems alike: reads, writes and their bytes, syncs.
+struct IoCounts {
+  std::atomic<int64_t> reads{0}, read_bytes{0}, writes{0}, write_bytes{0}, syncs{0};
+  void Reset() {
+    for (std::atomic<int64_t>* c : {&reads, &read_bytes, &writes, &write_bytes, &syncs}) c->store(0);
+  }
+};
+IoCounts g_io;
+
+struct IoFigures {
+  int64_t reads = 0, read_bytes = 0, writes = 0, write_bytes = 0, syncs = 0;
+};
+IoFigures TakeIo() {
+  return {g_io.reads.load(), g_io.read_bytes.load(), g_io.writes.load(), g_io.write_bytes.load(), g_io.syncs.load()};
+}
+
+// ---- CPU time of the process's threads ----
+// From /proc/self/task/*/schedstat: time on a CPU and time runnable but waiting
+// for one (the machine's load), summed by thread name.
+struct ThreadTime {
+  std::string name;
+  double on_cpu_ms = 0;
+  double runnable_ms = 0;
+};
+
+std::vector<ThreadTime> ThreadTimes() {
+  std::vector<ThreadTime> out;
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return out;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    std::string base = std::string("/proc/self/task/") + e->d_name;
+    char name[64] = {0};
+    unsigned long long run = 0, wait = 0;
+    if (FILE* f = std::fopen((base + "/comm").c_str(), "r")) {
+      if (std::fgets(name, sizeof name, f)) name[std::strcspn(name, "\n")] = 0;
+      std::fclose(f);
+    }
+    if (FILE* f = std::fopen((base + "/schedstat").c_str(), "r")) {
+      if (std::fscanf(f, "%llu %llu", &run, &wait) != 2) run = wait = 0;
+      std::fclose(f);
+    }
+    auto it = std::find_if(out.begin(), out.end(), [&](const ThreadTime& t) { return t.name == name; });
+    if (it == out.end()) it = out.insert(out.end(), ThreadTime{name});
+    it->on_cpu_ms += double(run) / 1e6;
+    it->runnable_ms += double(wait) / 1e6;
+  }
+  closedir(dir);
+  return out;
+}
+
+// What the threads spent from one snapshot to the next (threads that came
+// meanwhile count whole).
+std::vector<ThreadTime> Spent(const std::vector<ThreadTime>& before, const std::vector<ThreadTime>& after) {
+  std::vector<ThreadTime> out;
+  for (const ThreadTime& a : after) {
+    ThreadTime d = a;
+    for (const ThreadTime& b : before) {
+      if (b.name != a.name) continue;
+      d.on_cpu_ms -= b.on_cpu_ms;
+      d.runnable_ms -= b.runnable_ms;
+    }
+    if (d.on_cpu_ms >= 0.5) out.push_back(d);
+  }
+  std::sort(out.begin(), out.end(), [](const ThreadTime& x, const ThreadTime& y) { return x.on_cpu_ms > y.on_cpu_ms; });
+  return out;
+}
+
+std::string ThreadLine(const std::vector<ThreadTime>& times) {
+  std::string out;
+  char one[128];
+  for (const ThreadTime& t : times) {
+    std::snprintf(one, sizeof one, "%s%s %.0f ms (runnable %.0f ms)", out.empty() ? "" : ", ", t.name.c_str(),
+                  t.on_cpu_ms, t.runnable_ms);
+    out += one;
+  }
+  return out;
+}
+
+// ---- the disk ----
+// Synced sequential writes into the folder, as dd bs=1M oflag=dsync does: each
+// 1 MiB write returns once it is on the disk. Bytes per second.
+double SyncedWriteRate(const std::string& path, int mib = 64) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_DSYNC | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  std::vector<char> block(size_t(1) << 20, 'x');
+  Clock::time_point start = Clock::now();
+  int written = 0;
+  for (; written < mib; ++written)
+    if (::pwrite(fd, block.data(), block.size(), off_t(written) * off_t(block.size())) != ssize_t(block.size()))
+      break;
+  double seconds = Seconds(start);
+  ::close(fd);
+  std::remove(path.c_str());
+  return seconds > 0 ? double(written) * double(block.size()) / seconds : 0;
+}
+
 // ---- the action database through its exports ----
 
 struct Answer {
@@ -176,11 +287,13 @@ class Engine {
   // Logs every row; the producer waits while the busy marker is set, as the server does.
   void Log(const std::vector<Row>& rows) {
     paused_s_ = 0;
+    pauses_ = 0;
     TQsmNativeDateTime now = GetCurrentTimeStamp();
     int64_t id = 0;
     int32_t err = 0;
     for (const Row& r : rows) {
-      if (__atomic_load_n(&busy_, __ATOMIC_RELAXED) != 0) {
+      if (g_busy_marker && __atomic_load_n(&busy_, __ATOMIC_RELAXED) != 0) {
+        ++pauses_;
         Clock::time_point paused = Clock::now();
         while (__atomic_load_n(&busy_, __ATOMIC_RELAXED) != 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
         paused_s_ += Seconds(paused);
@@ -197,6 +310,8 @@ class Engine {
     for (;;) {
       if (!DB_GetInfos(&infos, &err)) Fail("DB_GetInfos", err);
       if (infos.LogRequests == 0 && CountedActions(infos) >= expected) {
+        pages_ = infos.TotalPages - infos.FreePages;
+        page_size_ = infos.PageSize;
         if (std::getenv("BENCH_PAGES"))
           std::fprintf(stderr, "pages: actions %d data %d desc %d free %d\n", infos.Actions.Pages, infos.Data.Pages,
                        infos.Descriptions.Pages, infos.FreePages);
@@ -206,12 +321,18 @@ class Engine {
     }
   }
 
-  // Time the last Log waited for the busy marker.
+  // Time the last Log waited for the busy marker, and how often it found it set.
   double PausedSeconds() const { return paused_s_; }
+  int64_t Pauses() const { return pauses_; }
+  // Bytes of the pages in use when WaitCounted returned.
+  int64_t UsedBytes() const { return int64_t(pages_) * page_size_; }
 
  private:
   int32_t busy_ = 0;
   double paused_s_ = 0;
+  int64_t pauses_ = 0;
+  int32_t pages_ = 0;
+  int32_t page_size_ = 0;
 };
 
 // Calls DB_GetInfos about every millisecond and keeps every wait.
@@ -338,6 +459,11 @@ struct Round {
   double calls_s = 0;
   double paused_s = 0;
   double drain_s = 0;  // time of the DB_LogAction calls, waits for the busy marker left out
+  int64_t pauses = 0;
+  int64_t engine_bytes = 0;  // pages in use at the end
+  double disk_rate = 0;      // synced sequential writes, bytes/s, measured beside the round
+  IoFigures engine_io, sqlite_io;
+  std::vector<ThreadTime> engine_threads, sqlite_threads;
 };
 std::vector<Round> g_results;
 const std::vector<Row>& LogRows() {
@@ -350,15 +476,22 @@ void BM_Engine(benchmark::State& state) {
   Round& round = g_results[size_t(state.range(0))];
   for (auto _ : state) {
     TempDir dir;
+    round.disk_rate = SyncedWriteRate(dir.File("dsync.test"));
     Engine engine(dir.File("TaviDB.mdb"), 1 << 30);
     LockProbe probe;
+    const std::vector<ThreadTime> threads_before = ThreadTimes();
+    g_io.Reset();
     Clock::time_point start = Clock::now();
     engine.Log(rows);
     const double called = Seconds(start);
     round.calls_s = called - engine.PausedSeconds();
     round.paused_s = engine.PausedSeconds();
+    round.pauses = engine.Pauses();
     engine.WaitCounted(int64_t(rows.size()));
     double seconds = Seconds(start);
+    round.engine_io = TakeIo();
+    round.engine_threads = Spent(threads_before, ThreadTimes());
+    round.engine_bytes = engine.UsedBytes();
     round.drain_s = seconds - called;
     probe.Stop();
     round.engine = double(rows.size()) / seconds;
@@ -381,9 +514,13 @@ void BM_SQLite(benchmark::State& state) {
   for (auto _ : state) {
     TempDir dir;
     Sql sql(dir.File("actions.sqlite"));
+    const std::vector<ThreadTime> threads_before = ThreadTimes();
+    g_io.Reset();
     Clock::time_point start = Clock::now();
     sql.Log(rows);
     double seconds = Seconds(start);
+    round.sqlite_io = TakeIo();
+    round.sqlite_threads = Spent(threads_before, ThreadTimes());
     round.sqlite = double(rows.size()) / seconds;
     state.SetIterationTime(seconds);
   }
@@ -454,6 +591,60 @@ std::string Figures(std::vector<double> ms) {
 
 }  // namespace
 
+// The file calls of both systems, counted on their way to the C library's own.
+namespace {
+template <class Fn>
+Fn Next(const char* name) {
+  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+using ReadFn = ssize_t (*)(int, void*, size_t, off_t);
+using WriteFn = ssize_t (*)(int, const void*, size_t, off_t);
+using SyncFn = int (*)(int);
+
+ssize_t CountedRead(ReadFn fn, int fd, void* buf, size_t count, off_t offset) {
+  ssize_t n = fn(fd, buf, count, offset);
+  ++g_io.reads;
+  if (n > 0) g_io.read_bytes += n;
+  return n;
+}
+ssize_t CountedWrite(WriteFn fn, int fd, const void* buf, size_t count, off_t offset) {
+  ssize_t n = fn(fd, buf, count, offset);
+  ++g_io.writes;
+  if (n > 0) g_io.write_bytes += n;
+  return n;
+}
+}  // namespace
+
+#define BENCH_EXPORT __attribute__((visibility("default")))
+extern "C" {
+BENCH_EXPORT ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
+  static ReadFn fn = Next<ReadFn>("pread");
+  return CountedRead(fn, fd, buf, count, offset);
+}
+BENCH_EXPORT ssize_t pread64(int fd, void* buf, size_t count, off_t offset) {
+  static ReadFn fn = Next<ReadFn>("pread64");
+  return CountedRead(fn, fd, buf, count, offset);
+}
+BENCH_EXPORT ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
+  static WriteFn fn = Next<WriteFn>("pwrite");
+  return CountedWrite(fn, fd, buf, count, offset);
+}
+BENCH_EXPORT ssize_t pwrite64(int fd, const void* buf, size_t count, off_t offset) {
+  static WriteFn fn = Next<WriteFn>("pwrite64");
+  return CountedWrite(fn, fd, buf, count, offset);
+}
+BENCH_EXPORT int fdatasync(int fd) {
+  static SyncFn fn = Next<SyncFn>("fdatasync");
+  ++g_io.syncs;
+  return fn(fd);
+}
+BENCH_EXPORT int fsync(int fd) {
+  static SyncFn fn = Next<SyncFn>("fsync");
+  ++g_io.syncs;
+  return fn(fd);
+}
+}
+
 int main(int argc, char** argv) {
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
@@ -465,6 +656,8 @@ int main(int argc, char** argv) {
       g_rounds = std::max(0, std::atoi(argv[i] + 9));
     else if (std::strncmp(argv[i], "--scan-repeat=", 14) == 0)
       g_scan_repeat = std::max(1, std::atoi(argv[i] + 14));
+    else if (std::strcmp(argv[i], "--no-busy-marker") == 0)
+      g_busy_marker = false;
     else if (std::strcmp(argv[i], "--scan-text-only") == 0)
       g_scan_text_only = true;
     else
@@ -485,21 +678,40 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   double best = 0;
+  double worst = 0;
   double longest_wait = 0;
+  double best_disk = 0;
   for (size_t r = 0; r < g_results.size(); ++r) {
     const Round& round = g_results[r];
     if (round.engine <= 0 || round.sqlite <= 0) continue;
     double ratio = round.engine / round.sqlite;
     best = std::max(best, ratio);
+    worst = worst == 0 ? ratio : std::min(worst, ratio);
     longest_wait = std::max(longest_wait, round.longest_wait_ms);
+    best_disk = std::max(best_disk, round.disk_rate);
     std::printf(
         "round %zu: %lld actions  engine %.0f/s (calls %.0f ms, paused %.0f ms, drain %.0f ms)  SQLite %.0f/s  "
         "ratio %.2f\n  lock wait of %lld probes: median %.3f ms  p99 %.2f ms  longest %.2f ms  %lld >= 10 ms\n",
         r + 1, static_cast<long long>(g_records), round.engine, round.calls_s * 1000, round.paused_s * 1000,
         round.drain_s * 1000, round.sqlite, ratio, static_cast<long long>(round.probes), round.median_wait_ms,
         round.p99_wait_ms, round.longest_wait_ms, static_cast<long long>(round.waits_over_10ms));
+    // The engine's file bytes per second against the disk's synced rate beside it.
+    const double engine_bytes_s = double(round.engine_bytes) / (double(g_records) / round.engine);
+    std::printf("  disk: synced writes %.0f MB/s; engine %.0f MB/s of pages (%.0f%% of it), busy marker met %lld times\n",
+                round.disk_rate / 1e6, engine_bytes_s / 1e6,
+                round.disk_rate > 0 ? 100.0 * engine_bytes_s / round.disk_rate : 0.0,
+                static_cast<long long>(round.pauses));
+    for (const auto& [who, io] : {std::pair<const char*, const IoFigures&>{"engine", round.engine_io},
+                                   std::pair<const char*, const IoFigures&>{"SQLite", round.sqlite_io}})
+      std::printf("  %s file calls: %lld reads (%.1f MB), %lld writes (%.1f MB), %lld syncs\n", who,
+                  static_cast<long long>(io.reads), double(io.read_bytes) / 1e6, static_cast<long long>(io.writes),
+                  double(io.write_bytes) / 1e6, static_cast<long long>(io.syncs));
+    std::printf("  engine threads: %s\n  SQLite threads: %s\n", ThreadLine(round.engine_threads).c_str(),
+                ThreadLine(round.sqlite_threads).c_str());
   }
-  if (best > 0) std::printf("best ratio %.2f  longest lock wait %.2f ms\n", best, longest_wait);
+  if (best > 0)
+    std::printf("best ratio %.2f  lowest %.2f  longest lock wait %.2f ms  disk synced writes %.0f MB/s (best round)\n",
+                best, worst, longest_wait, best_disk / 1e6);
   if (g_scan.engine_found >= 0) {
     std::printf("scan of %lld actions, type %d and \"%s\": engine %lld found, SQLite %lld found\n",
                 static_cast<long long>(g_scan_records), g_scan.type_id, g_scan.pattern,

@@ -21,8 +21,13 @@ On a shared machine pin the whole run to fixed cores (taskset -c 0-7 ...), so
 that both systems get the same ones.
 Each message carries its send time (CLOCK_MONOTONIC, ns) in its text. The
 table gives the best of the rounds for each system, the ratio of the best
-rates, and the messages the server trashed by its queue rule. Everything runs
-in a network namespace of its own where unshare permits.
+rates, the CPU seconds (user and system, from /proc/PID/stat before and after
+each phase) that each system's process spent per million deliveries, and the
+messages the server trashed by its queue rule. The systems take turns at going
+first from round to round. Everything runs in a network namespace of its own
+where unshare permits.
+The server runs with the action gate's information lines left out (its debug
+filter for the gate at warnings); --gate-lines keeps them.
 
 --thread-times prints, per burst and steady phase, the CPU time each of the
 server's threads spent per message (threads of one name summed). --sender-threads sets the
@@ -68,6 +73,7 @@ DEVICE_PORT, DEVICE_BACK, DEVICE_PORT_RIGHT = 7701, 7801, 0x4
 STALL_SECONDS = 5         # a phase ends when no receiver advanced for this long
 STAMP_DIGITS = 20
 DRAIN_LAG = 2000          # actions the sender's own back channel may be behind
+GATE_FILTER_KEY = "HKLM\\Software\\Quandrel\\Plx\\DebugOut\\Filter"
 
 
 def options():
@@ -90,6 +96,8 @@ def options():
                         help="another build's bin folder: its server runs in the same rounds (\"other\")")
     parser.add_argument("--thread-times", action="store_true",
                         help="print the CPU time the server's threads spent per burst message")
+    parser.add_argument("--gate-lines", action="store_true",
+                        help="keep the action gate's information lines (the \"Send\" line of every action)")
     parser.add_argument("--sender-threads", type=int, default=0,
                         help="the server's sender threads (registry \"SenderThreads\"; 0: its default)")
     parser.add_argument("--scale", type=int, default=0,
@@ -333,7 +341,7 @@ def drain(socks, quiet=0.3):
 
 
 def burst(send, socks, wire, board, count, window, group=1):
-    """(deliveries per second, lost)."""
+    """(deliveries per second, lost, deliveries)."""
     drain(socks)
     board.reset()
     children = start_receivers(socks, wire, board, count, False, group)
@@ -345,11 +353,11 @@ def burst(send, socks, wire, board, count, window, group=1):
     delivered = sum(c for c, _ in got)
     last = max(w for _, w in got)
     rate = delivered / ((last - first) / 1e9) if last > first else 0.0
-    return rate, sent * len(socks) - delivered
+    return rate, sent * len(socks) - delivered, delivered
 
 
 def steady(send, socks, wire, board, rate, seconds):
-    """(p50 ms, p99 ms, lost)."""
+    """(p50 ms, p99 ms, lost, deliveries)."""
     drain(socks)
     board.reset()
     total = int(rate * seconds)
@@ -358,7 +366,8 @@ def steady(send, socks, wire, board, rate, seconds):
     sent, _ = sender_report(pid, report)
     wait_quiet(board, len(socks), sent)
     latencies = finish_receivers(children, board)
-    return percentile(latencies, 0.5) / 1e6, percentile(latencies, 0.99) / 1e6, sent * len(socks) - len(latencies)
+    return (percentile(latencies, 0.5) / 1e6, percentile(latencies, 0.99) / 1e6, sent * len(socks) - len(latencies),
+            len(latencies))
 
 
 # ---- the two systems --------------------------------------------------------------
@@ -410,6 +419,17 @@ def print_thread_times(before, after, messages):
           flush=True)
 
 
+def process_cpu(pid):
+    """CPU seconds (user and system) that the process has spent so far."""
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_per_million(before, after, deliveries):
+    return (after - before) / (deliveries / 1e6) if deliveries else float("nan")
+
+
 def process_status(pid):
     """(threads, resident KiB) of a process."""
     threads = resident = 0
@@ -425,9 +445,14 @@ def process_status(pid):
 class Server:
     """The server with a sender and receivers logged in (and idle users that may log in)."""
 
-    def __init__(self, folder, receivers, payload, idle=0, sender_threads=0, bin_dir=None):
+    def __init__(self, folder, receivers, payload, idle=0, sender_threads=0, bin_dir=None, gate_lines=False):
         # The setup is stored through the action database: the server needs one.
         env = server_env(folder)
+        if not gate_lines:
+            # The action gate's line for every action it is sent (information
+            # level) is left out, as a server whose debug level asks for
+            # warnings leaves it out.
+            registry(env, "set", GATE_FILTER_KEY, "HalcyraActionGateTravo", "dword", "3")
         if sender_threads:
             registry(env, "set", SERVER_KEY, "SenderThreads", "dword", str(sender_threads))
         self.console = Console(env, [os.path.join(bin_dir, "TaviServer"), "CONSOLE"] if bin_dir else None)
@@ -504,6 +529,9 @@ class Server:
         """Logs the idle users in; their back channels stay open and unread."""
         for n in range(self.idle_users):
             self.idle.append(log_in(DEVICE_PORT, DEVICE_BACK, "I%d" % n, "pI%d" % n))
+
+    def pid(self):
+        return self.console.proc.pid
 
     def status(self):
         return process_status(self.console.proc.pid)
@@ -597,6 +625,9 @@ class Redis:
                                        for _ in range(n)))
         self.send = send
 
+    def pid(self):
+        return self.process.pid
+
     def receivers(self, n):
         return self.subscribers[:n]
 
@@ -624,7 +655,7 @@ def settled_status(system, seconds=2.0):
 def best_burst(system, socks, board, count, window, rounds, group):
     best, lost = 0.0, 0
     for _ in range(rounds):
-        rate, missing = burst(system.send, socks, system.wire, board, count, window, group)
+        rate, missing, _ = burst(system.send, socks, system.wire, board, count, window, group)
         best, lost = max(best, rate), lost + missing
     return best, lost
 
@@ -696,24 +727,32 @@ def measure(args, name, system, n, round_number, board, results):
     socks = system.receivers(n)
     print("  %s, %d receiver(s), round %d: starts" % (name, n, round_number + 1), flush=True)
     timed = args.thread_times and name != "redis"
-    before = thread_times(system.console.proc.pid) if timed else None
-    rate, lost = burst(system.send, socks, system.wire, board, args.count, args.window)
+    before = thread_times(system.pid()) if timed else None
+    cpu = process_cpu(system.pid())
+    rate, lost, delivered = burst(system.send, socks, system.wire, board, args.count, args.window)
+    burst_cpu = cpu_per_million(cpu, process_cpu(system.pid()), delivered)
     if timed:
-        print_thread_times(before, thread_times(system.console.proc.pid), args.count)
-    row = results.setdefault((name, n), {"rate": 0.0, "lost": 0, "p50": None, "p99": None})
+        print_thread_times(before, thread_times(system.pid()), args.count)
+    row = results.setdefault((name, n), {"rate": 0.0, "lost": 0, "p50": None, "p99": None, "cpu": [],
+                                         "steady_cpu": []})
     row["rate"] = max(row["rate"], rate)
     row["lost"] += lost
-    line = "  %s, %d receiver(s), round %d: %.0f/s lost %d" % (name, n, round_number + 1, rate, lost)
+    row["cpu"].append(burst_cpu)
+    line = "  %s, %d receiver(s), round %d: %.0f/s lost %d, CPU %.3f s per million deliveries" % (
+        name, n, round_number + 1, rate, lost, burst_cpu)
     if n in args.steady_receivers:
-        before = thread_times(system.console.proc.pid) if timed else None
-        p50, p99, lost = steady(system.send, socks, system.wire, board, args.rate, args.steady_seconds)
+        before = thread_times(system.pid()) if timed else None
+        cpu = process_cpu(system.pid())
+        p50, p99, lost, delivered = steady(system.send, socks, system.wire, board, args.rate, args.steady_seconds)
+        steady_cpu = cpu_per_million(cpu, process_cpu(system.pid()), delivered)
         if timed:
             print("    steady:", end="")
-            print_thread_times(before, thread_times(system.console.proc.pid), int(args.rate * args.steady_seconds))
+            print_thread_times(before, thread_times(system.pid()), int(args.rate * args.steady_seconds))
         if row["p99"] is None or p99 < row["p99"]:
             row["p50"], row["p99"] = p50, p99
         row["lost"] += lost
-        line += "; steady p50 %.3f p99 %.3f ms lost %d" % (p50, p99, lost)
+        row["steady_cpu"].append(steady_cpu)
+        line += "; steady p50 %.3f p99 %.3f ms lost %d, CPU %.3f s per million" % (p50, p99, lost, steady_cpu)
     print(line, flush=True)
 
 
@@ -760,7 +799,7 @@ def body():
             def start(name, bin_dir, round_number):
                 place = os.path.join(folder, "%s-%d" % (name, round_number))
                 os.makedirs(place)
-                return Server(place, n, args.payload, 0, args.sender_threads, bin_dir)
+                return Server(place, n, args.payload, 0, args.sender_threads, bin_dir, args.gate_lines)
 
             systems = []
             try:
@@ -771,6 +810,10 @@ def body():
                 for round_number in range(args.rounds):
                     current = [(name, None, bin_dir) for name, bin_dir in servers] if args.compare else []
                     current += [(name, system, None) for name, system in systems]
+                    # The systems take turns at going first: a machine that
+                    # gets busier or quieter during a round favours neither.
+                    turn = (round_number + args.receivers.index(n)) % len(current) if current else 0
+                    current = current[turn:] + current[:turn]
                     for name, system, bin_dir in current:
                         fresh = system is None
                         if fresh:
@@ -787,27 +830,40 @@ def body():
                     system.close()
     print()
     print("best of %d round(s): deliveries/s over all receivers (burst); latency ms (steady)" % args.rounds)
-    print("%9s | %12s %8s %8s %6s | %12s %8s %8s %6s | %6s" % ("receivers", "Halcyra/s", "p50", "p99", "lost",
-                                                              "Redis/s", "p50", "p99", "lost", "ratio"))
+    print("%9s | %12s %8s %8s %6s %7s | %12s %8s %8s %6s %7s | %6s %6s" % (
+        "receivers", "Halcyra/s", "p50", "p99", "lost", "CPU/M", "Redis/s", "p50", "p99", "lost", "CPU/M", "ratio",
+        "CPU x"))
+
+    def lowest(row, key="cpu"):
+        return min(row[key]) if row and row[key] else float("nan")
 
     def cells(row):
         if row is None:
-            return "%12s %8s %8s %6s" % ("-", "-", "-", "-")
+            return "%12s %8s %8s %6s %7s" % ("-", "-", "-", "-", "-")
         p50 = "%8.3f" % row["p50"] if row["p50"] is not None else "%8s" % "-"
         p99 = "%8.3f" % row["p99"] if row["p99"] is not None else "%8s" % "-"
-        return "%12.0f %s %s %6d" % (row["rate"], p50, p99, row["lost"])
+        return "%12.0f %s %s %6d %7.3f" % (row["rate"], p50, p99, row["lost"], lowest(row))
+
+    def ratios(ours, theirs):
+        rate = ours["rate"] / theirs["rate"] if ours and theirs and theirs["rate"] else 0.0
+        cpu = lowest(ours) / lowest(theirs) if ours and theirs and lowest(theirs) else float("nan")
+        return "%6.2f %6.2f" % (rate, cpu)
     for n in args.receivers:
         ours, theirs = results.get(("server", n)), results.get(("redis", n))
-        ratio = ours["rate"] / theirs["rate"] if ours and theirs and theirs["rate"] else 0.0
-        print("%9d | %s | %s | %6.2f" % (n, cells(ours), cells(theirs), ratio))
+        print("%9d | %s | %s | %s" % (n, cells(ours), cells(theirs), ratios(ours, theirs)))
     if args.compare:
-        print("%9s | %12s %8s %8s %6s | %6s   (%s)" % ("receivers", "other/s", "p50", "p99", "lost", "ratio",
-                                                     args.compare))
+        print("%9s | %12s %8s %8s %6s %7s | %6s %6s   (%s)" % ("receivers", "other/s", "p50", "p99", "lost", "CPU/M",
+                                                            "ratio", "CPU x", args.compare))
         for n in args.receivers:
             other, theirs = results.get(("other", n)), results.get(("redis", n))
-            ratio = other["rate"] / theirs["rate"] if other and theirs and theirs["rate"] else 0.0
-            print("%9d | %s | %6.2f" % (n, cells(other), ratio))
-    print("ratio: Halcyra deliveries/s divided by Redis deliveries/s")
+            print("%9d | %s | %s" % (n, cells(other), ratios(other, theirs)))
+    steady_rows = [(name, n, lowest(row, "steady_cpu")) for (name, n), row in sorted(results.items())
+                   if row["steady_cpu"]]
+    if steady_rows:
+        print("steady CPU s per million deliveries (lowest round): " +
+              ", ".join("%s %d: %.3f" % row for row in steady_rows))
+    print("ratio: Halcyra deliveries/s divided by Redis deliveries/s; CPU/M: the process's CPU seconds (user and "
+          "system, /proc) per million deliveries in the burst, lowest round; CPU x: Halcyra's divided by Redis's")
     print("messages trashed by the server's queue rule: %d" % sum(trashed.values()))
     for name, total in sorted(trashed.items()):
         print("  queue '%s': %d" % (name, total))

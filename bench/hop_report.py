@@ -48,6 +48,13 @@ SERVE_OUTCOMES = {
     45: "behind a wake-up: the channel refused",
     46: "behind a wake-up: the serve left work",
     47: "behind a wake-up: the oldest written, more left (or came)",
+    61: "few receivers and messages, sender thread asleep: written inline by the busy flush",
+    62: "few receivers, sender thread asleep: found empty",
+    73: "few receivers: no consumer",
+    74: "few receivers: more queued than the busy flush writes",
+    75: "few receivers: the sender thread is awake or the channel refused",
+    76: "few receivers: the serve left work",
+    77: "few receivers: more came during the serve",
 }
 
 

@@ -75,7 +75,8 @@ endfunction()
 # halcyra_version_record(<target> [VERSION a.b.c.d] [STAMP text])
 # Gives a program or library its version record and build stamp, exported under
 # fixed names that the framework finds with dlsym (TFileVersionInfo,
-# GetBuildStampResource). The version defaults to the project's.
+# GetBuildStampResource). The version defaults to the project's; the target
+# property HALCYRA_VERSION keeps it for the target's language modules.
 function(halcyra_version_record target)
   cmake_parse_arguments(ARG "" "VERSION;STAMP" "" ${ARGN})
   if(NOT ARG_VERSION)
@@ -108,8 +109,53 @@ EXPORT extern const unsigned int halcyra_build_stamp_size = @stamp_size@u;
 }
 ]] @ONLY)
   target_sources(${target} PRIVATE ${source})
+  set_target_properties(${target} PROPERTIES HALCYRA_VERSION "${v0}.${v1}.${v2}.${v3}")
   if(kind STREQUAL "EXECUTABLE")
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+endfunction()
+
+# halcyra_language_module(<library target> <language> <strings.tsv> [VERSION a.b.c.d | NOVERSION])
+# Builds the language module <language> of a shared library beside it: a
+# shared library that holds only a string table (halcyra_string_table ...
+# EXPORT, from the strings file) and a version record, named like the library
+# with the extension replaced by "." + <language> (libMrvActionsDlgs.so ->
+# libMrvActionsDlgs.DEU). The version record is the library's own (as
+# halcyra_version_record gave it, read at the end of the calling folder; none
+# when the library has none), unless VERSION gives another or NOVERSION none.
+# Target: <library target>_<language>; building the library builds it.
+function(halcyra_language_module library language strings)
+  cmake_parse_arguments(ARG "NOVERSION" "VERSION" "" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS OR (ARG_NOVERSION AND ARG_VERSION))
+    message(FATAL_ERROR "halcyra_language_module(${library} ${language}): unexpected arguments ${ARGN}")
+  endif()
+  if(NOT language MATCHES "^[A-Za-z0-9]+$")
+    message(FATAL_ERROR "halcyra_language_module(${library}): the language '${language}' is not letters and digits")
+  endif()
+  get_filename_component(strings "${strings}" ABSOLUTE)
+  set(module ${library}_${language})
+  add_library(${module} SHARED)
+  halcyra_string_table(${module} FILES ${strings} EXPORT)
+  target_include_directories(${module} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${module} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME "$<TARGET_FILE_PREFIX:${library}>$<TARGET_FILE_BASE_NAME:${library}>"
+    SUFFIX ".${language}"
+    LIBRARY_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:${library}>")
+  add_dependencies(${library} ${module})
+  if(ARG_VERSION)
+    halcyra_version_record(${module} VERSION ${ARG_VERSION})
+  elseif(NOT ARG_NOVERSION)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _halcyra_language_module_version [[${module}]] [[${library}]])")
+  endif()
+endfunction()
+
+# The library's version record for its language module, once the folder that
+# made both is read.
+function(_halcyra_language_module_version module library)
+  get_target_property(version ${library} HALCYRA_VERSION)
+  if(NOT version STREQUAL "version-NOTFOUND")
+    halcyra_version_record(${module} VERSION ${version})
   endif()
 endfunction()
 

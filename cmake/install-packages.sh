@@ -4,7 +4,8 @@ HALCYRA_PACKAGES=(build-essential cmake ninja-build python3 libgtest-dev libgmoc
                   zlib1g-dev libboost-regex-dev libssl-dev openssl socat iproute2 libxml2-utils clang libclang-rt-dev
                   libfribidi-dev libkrb5-dev gss-ntlmssp gss-ntlmssp-dev curl libcurl4-openssl-dev ffmpeg libsodium-dev
                   python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-                  gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad dosfstools mtools sqlite3)
+                  gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad dosfstools mtools sqlite3
+                  qt6-base-dev fonts-dejavu-core xvfb xauth xdotool)
 
 halcyra_install_packages() {
   local missing=()
@@ -23,7 +24,12 @@ halcyra_install_packages() {
 # One build configuration for test.sh and run.sh, so that neither rebuilds the
 # other's work: -O1 without debug information compiles in two thirds of the
 # time (configure build/ with -DHALCYRA_DEBUG_INFO=ON by hand for a build to debug).
+# halcyra_build [target...]: the targets named, else everything.
 halcyra_build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_DEBUG_INFO=OFF
-  cmake --build build -j "$(nproc)"
+  if [ $# -gt 0 ]; then
+    cmake --build build -j "$(nproc)" --target "$@"
+  else
+    cmake --build build -j "$(nproc)"
+  fi
 }

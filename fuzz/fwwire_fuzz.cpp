@@ -9,13 +9,13 @@
 // HTTP (request heads, NTLM's Authorization header). With FUZZ_ENCRYPTED
 // the connection's cipher pair is established first (byte 0 even: AES-256,
 // odd: Salsa20/20), so the rest meets the packet reader's decryption as the
-// bytes arrive and its refusals.
+// bytes arrive and its refusals. Inputs are cut after 4 KiB and a header.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "framework/comm/crypt_helper.h"
-#include "framework/comm/tests/direct_exchange.h"
 #include "framework/probe/serve_communication.h"
 #include "fuzz/fuzz_connection.h"
 
@@ -24,6 +24,12 @@ namespace {
 using Zantor::ReferencePointer;
 
 fuzz_peer::Listener* g_listener = nullptr;
+
+// Room for a payload of 4 KiB (the step in which payloads are decrypted as
+// they arrive) and its header, and a little more: longer inputs only send
+// more packets, or longer ones, through the same paths, each packet a turn
+// between the connection's threads.
+constexpr size_t kMostBytes = 4096 + 64;
 
 }  // namespace
 
@@ -34,18 +40,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::string bytes(reinterpret_cast<const char*>(data), std::min(size, kMostBytes));
 #ifdef FUZZ_HTTP
   bytes = "GET " + bytes;
 #endif
   ReferencePointer<Zantor::CommunicationCryptHelper> cipher;
 #ifdef FUZZ_ENCRYPTED
   if (bytes.empty()) return 0;
+  // The pair an exchange leaves, from fixed keys: the exchange's own
+  // elliptic-curve work (about 40 ms) does not depend on the input, and
+  // each input starts from the same cipher state.
+  static constexpr uint8_t kOutKey[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                          17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+  static constexpr uint8_t kInKey[32] = {32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
+                                         16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+  static constexpr uint8_t kIv[16] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80,
+                                      0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0, 0xF0, 0x01};
   cipher = new Zantor::CommunicationCryptHelper;
-  ReferencePointer<Zantor::CommunicationCryptHelper> peer_cipher(new Zantor::CommunicationCryptHelper);
-  if (!Zantor::crypt_test::EstablishPair(*peer_cipher, *cipher,
-                                        bytes[0] % 2 == 0 ? Zantor::kCryptAes256 : Zantor::kCryptSalsa20)) {
-    __builtin_trap();  // the exchange itself does not depend on the input
+  if (!cipher->EstablishFromKeys(bytes[0] % 2 == 0 ? Zantor::kCryptAes256 : Zantor::kCryptSalsa20, kOutKey, kInKey,
+                                 kIv)) {
+    __builtin_trap();  // fixed keys that every cipher takes
   }
   bytes.erase(0, 1);
 #endif

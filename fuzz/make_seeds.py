@@ -37,6 +37,19 @@ def write(target, name, data):
         out.write(data)
 
 
+# The targets whose input ends in a byte that picks the family of operations.
+FAMILIES = {"setuptree": 10, "setup_records": 5}
+
+
+def write_families(target, name, data):
+    """The seed once for each family of operations, named NAME.F."""
+    folder = os.path.join(here, "corpus", target)
+    if os.path.exists(os.path.join(folder, name)):
+        os.remove(os.path.join(folder, name))
+    for family in range(FAMILIES[target]):
+        write(target, "%s.%d" % (name, family), data + bytes([family]))
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build")
     custom = encode_message(1, 401, [("i", 1), ("s", "open")])
@@ -116,6 +129,8 @@ def main():
     mrvtext_seeds()
     foreign_seeds()
     mrv_binary_seeds()
+    mrv_message_buffer_seeds()
+    mrv_action_values_seeds()
     extension_seeds()
     pipe_seeds()
     interbus_seeds()
@@ -136,6 +151,7 @@ def main():
     rtcp_seeds()
     rtsp_tunnel_seeds()
     utility_text_seeds()
+    resource_language_seeds()
     packet_seeds()
     transfer_answer_seeds()
     server_answers_seeds()
@@ -167,20 +183,20 @@ def main():
 
 def media_seeds():
     """Export scripts (mpeg_export_fuzz.cpp) and files for the media processor stand-in's checker."""
-    def start(export_type, height=0, quality=100):
-        return bytes([0, export_type, height, quality & 0xFF])
+    def start(export_type, height=0, quality=100, width=0):
+        return bytes([0, export_type, height, quality & 0xFF, width])
 
     def picture(kind, step, next_step, data):
-        return bytes([1, kind]) + struct.pack("<hhH", step, next_step, len(data)) + data
+        return bytes([1, kind]) + struct.pack("<bbH", step, next_step, len(data)) + data
 
     def raw(step, next_step):
-        return bytes([3]) + struct.pack("<hh", step, next_step)
+        return bytes([3]) + struct.pack("<bb", step, next_step)
 
     stop = bytes([2])
     predicted = b"\x00\x00\x01\x00" + bytes(range(40))
     record = bytes(10) + struct.pack("<HI", 16, 20) + bytes(2) + b"WXYZ"
     packed = record + struct.pack("<III", 0, 0, 1)
-    write("mpeg_export", "pass_through", start(0) + picture(0, 40, 40, predicted) + picture(1, 200, 240, predicted)
+    write("mpeg_export", "pass_through", start(0) + picture(0, 40, 40, predicted) + picture(1, 120, 80, predicted)
           + stop)
     write("mpeg_export", "packed_records", start(0) + picture(2, 0, 0, packed) + stop)
     write("mpeg_export", "raw_one_field", start(0, 2) + raw(40, 33) + stop)
@@ -291,9 +307,13 @@ def regtree_seeds():
            "  <Value Name=\"w\" ValueType=\"ntWideString\" Value=\"\u00fc\"/>\r\n"
            "  <Value Name=\"d\" ValueType=\"ntDateTime\" Value=\"2024/03/05 12:00:00,000 GMT+01:00\"/>\r\n"
            "  <Value Name=\"s\" ValueType=\"ntString\" Value=\"a&lt;&quot;b&apos;&amp;&gt;\"/>\r\n"
-           "  <Node Name=\"A\" NodeID=\"13020100-0504-0706-0809-0a0b0c0d0e0f\">\r\n"
+           "  <Value Name=\"b\" ValueType=\"ntBool\" Value=\"254\"/>\r\n"
+           "  <Node Name=\"A\" NodeID=\"13020100-0504-0706-0809-0a0b0c0d0e0f\" ClassWord=\"0x12\""
+           " SecondWord=\"0xFFFFFFFF\">\r\n"
            "    <Value Name=\"L\" ValueType=\"ntLinkPliStrictIntegrity\""
            " Value=\"23020100-0504-0706-0809-0a0b0c0d0e0f\"/>\r\n"
+           "    <Value Name=\"O\" ValueType=\"ntLinkPliSetLinkNull\""
+           " Value=\"f3020100-0504-0706-0809-0a0b0c0d0e0f\"/>\r\n"
            "  </Node>\r\n"
            "  <Node Name=\"A\" NodeID=\"23020100-0504-0706-0809-0a0b0c0d0e0f\">\r\n"
            "    <Value Name=\"L\" ValueType=\"ntLinkPliDeleteNode\" Value=\"NULL\"/>\r\n"
@@ -438,7 +458,7 @@ def setup_records_seeds():
         auto(b"0001", [value(15, b"HardwareModule", guid(10))])])])
     root = node(b"", [auto(b"Hardware", [auto(b"HardwareModules", [module])]), auto(b"System", [channels]),
                       auto(b"Software", [auto(b"Clients", [auto(b"Telecontrol", [client])])])], bytes(range(16)))
-    write("setup_records", "hardware", root)
+    write_families("setup_records", "hardware", root)
 
 
 def setuptree_seeds():
@@ -487,10 +507,10 @@ def setuptree_seeds():
                                                       text(b"Name", "Name".encode("utf-16-le"), 18)])])
     root = node(b"", [node(b"Hardware", [node(b"HardwareModules", [module])]),
                       node(b"System", [channels, node(b"IO", [node(b"Inputs", [text(b"Counter", b"x")])])])])
-    write("setuptree", "setup", root)
+    write_families("setuptree", "setup", root)
     bad = node(b"", [node(b"System", [node(b"MediaChannels", [node(b"0000", [text(b"GlobalNumber", b"1")]),
                                                                 node(b"0001", [])])])])
-    write("setuptree", "mistyped", bad)
+    write_families("setuptree", "mistyped", bad)
 
     # Users with a second user and blocking entries, and quality profiles.
     user_guid = bytes([210]) + bytes(range(1, 16))
@@ -518,7 +538,7 @@ def setuptree_seeds():
     records = node(b"", [node(b"System", [users, profiles,
                                           node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1)], media_guid)]),
                                           node(b"Alarms", [node(b"0000", [], alarm_guid)])])])
-    write("setuptree", "records", records)
+    write_families("setuptree", "records", records)
 
     # Recording entries with media tasks linked to profiles, an event with its
     # time ranges and a recording channel, alarm entries and ring buffers.
@@ -568,7 +588,7 @@ def setuptree_seeds():
                                   node(b"Audio", [node(b"0000", [text(b"Order", b"x")])])]),
         node(b"Events", [event]), node(b"Alarms", [alarm]), push,
         node(b"AlarmPushConnections", [node(b"0000", [], connection_guid)]), rings])])
-    write("setuptree", "recording", recording)
+    write_families("setuptree", "recording", recording)
 
     # Rules with reactions and triggers, events with their lists and counter,
     # second users, analysis templates and a blocking filter's entries.
@@ -601,7 +621,7 @@ def setuptree_seeds():
     lists = node(b"", [node(b"System", [
         rules, events, users, channel, filters,
         node(b"TimeRanges", [node(b"TimeRanges", [node(b"0000", [i32(b"Order", 1)], range_guid)])])])])
-    write("setuptree", "lists", lists)
+    write_families("setuptree", "lists", lists)
 
     # Telecontrol clients with an ordinary and a network COM port on a
     # pixovane device, CenterPLC records, DLS/DSS settings and failover hosts.
@@ -655,7 +675,7 @@ def setuptree_seeds():
                                              obsila])]),
         node(b"System", [media, center, node(b"GlobalSettings", [node(b"DLSDSSSettings", [
             i32(b"Resolution", 2), text(b"MinDlsHSize", b"x")])])])])
-    write("setuptree", "clients", clients)
+    write_families("setuptree", "clients", clients)
 
     # Action texts with media channels in every patched list, one of them an
     # int32, and a motion detection template with short and mistyped values.
@@ -686,7 +706,7 @@ def setuptree_seeds():
     channel = node(b"MediaChannels", [node(b"0000", [i32(b"GlobalNumber", 1), node(b"IASSettings", [
         node(b"VMD", [vmd])])])])
     patches = node(b"", [node(b"System", [rules, filters, events, channel])])
-    write("setuptree", "patches", patches)
+    write_families("setuptree", "patches", patches)
 
     # Alarms with their event, push targets, connections with a password and
     # a user, a pinned user, a filter, and names held by values where the
@@ -714,7 +734,7 @@ def setuptree_seeds():
         node(b"Events", [node(b"0000", [], event_guid)]),
         node(b"BlockingFilters", [node(b"0000", [flag(b"InitiallyActive", 1), node(b"FilterActions", [])])]),
         node(b"RingBuffers", [i32(b"8", 1), node(b"FLTMSuppressing", [])])])])
-    write("setuptree", "alarms", alarms)
+    write_families("setuptree", "alarms", alarms)
 
 
 def framework_seeds():
@@ -791,7 +811,9 @@ def framework_seeds():
     write("xml", "config", b'<config ver="1">\n  <item>a&amp;b</item>\n</config>')
     write("xml", "values", b"<?xml version='1.0' encoding='utf-8' ?>\r\n<r><a>&#65;</a><c>&foo;</c><d>x  </d>"
           b"<e>x\r\n</e><f >1</f><g /><!-- c --></r>")
-    write("xml", "zero_byte_value", b"<a>&#x41;</a>")
+    write("xml", "character_references", b"<r k='&#xE9;&#8364;'><a>&#x41;&#X1F600;</a><b>&#0;</b></r>")
+    write("xml", "blanks", b"<r><a>a  </a><b>&#32;b\t</b><c>&#9;</c><d>x&#33;[CDATA[y]]</d><e&#32;>1</e&#32;>"
+          b"<f>![CDATA[z]]</f></r>")
 
     write("condition", "door", b"""<?xml version="1.0"?>
 <condition-list>
@@ -986,6 +1008,9 @@ def platform_action_seeds():
         "markup": 'X (N: "<a href="x">y</a>", S: "a\\"b", "My Name": "")',
         "lines": 'garbage\r\nZoomIn (Speed: 1) ZoomOut (Speed: 2) tail',
         "prefixes": '? X ()\n! X ()\n"Quoted name" (1e3)',
+        "escaped_quotes": 'X ("k\\": 1, "q\\" (": "v\\", L: { { 1, 2, 3, 4, 5, "a\\" }, { 1, 2, 3, 4, 5, "b" } }" }, '
+                          'R: { "g\\", "n" }, "n\\": 2)',
+        "long_escapes": 'X (A: "' + '\\"' * 1500 + ', B: 1)\nY (C: "' + '\\a' * 1500,
     }
     for name, text in texts.items():
         write("plxtext", name, b"\x00" + text.encode("utf-16-le"))
@@ -1163,6 +1188,51 @@ def mrv_binary_seeds():
     mrv_action = encode_message(1, 4096 + 25, [("s", "rec1")]) + VIEWER_CONNECT_LIVE_12_3
     write("message", "mrv_binary", b"\x00" + mrv_action)
     write("message", "mrv_text", b"\x01" + b'MrvAction("rec1",ViewerConnectLive(12,4:77:"Cam"))')
+
+
+def mrv_message_buffer_seeds():
+    """Message buffers of the recording product's dialog library (an action header, then one entry per byte
+    pair, the pair's first byte picking the kind), and texts of its conversions as UTF-16 or UTF-8."""
+    from mrv_binary import EVERY_TYPE, VIEWER_CONNECT_LIVE_12_3, wide
+    header = struct.pack("<ii", 2, 25)
+    seeds = {
+        "every_type": EVERY_TYPE,
+        "viewer_connect_live": VIEWER_CONNECT_LIVE_12_3,
+        "comment": header + b"\1" + wide("ab") + bytes(range(11)) * 3,
+        "comment_without_zero": header + b"\1" + struct.pack("<i", 2) + "ab".encode("utf-16-le"),
+        "huge_count": header + b"\0" + b"\6\1" + struct.pack("<i", 0x7FFFFFFF) + bytes(8),
+        "negative_count": header + b"\0" + b"\5\1" + struct.pack("<i", -1) + bytes(8),
+        "other_version": struct.pack("<ii", 1, 25) + b"\0",
+        "date_text": "2018/2/3 4:05 GMT-01:30".encode("utf-16-le"),
+        "date_text_east": "2018/02/26 14:05:09,123 GMT+14:00".encode("utf-16-le"),
+        "guid_text": "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}".encode("utf-16-le"),
+        "utf8_text": "\u00c4pfel \U0001F600".encode("utf-8"),
+        "broken_utf8": b"\xff\x41\xc0\x80\xed\xa0\x80\xe2\x82",
+    }
+    for name, data in seeds.items():
+        write("mrv_message_buffer", name, data)
+
+
+def mrv_action_values_seeds():
+    """Texts typed into the recording product's parameters (a byte 0, then UTF-16) and match action bytes
+    read into a catalogue entry (an odd byte that picks the entry, then the bytes)."""
+    from mrv_binary import EVERY_TYPE, VIEWER_CONNECT_LIVE_12_3
+    texts = {
+        "number_text": "  42abc",
+        "int16x4_text": "1 -2 70000",
+        "item_list_text": "1 2 3 4 5 'a',6 7 8 9 10 'b' ,, 1 2 3 4 5 'c'",
+        "date_text": "2018/2/3 4:05 GMT-01:30",
+        "guid_text": "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}",
+        "enum_text": "auto",
+        "quoted_text": "\u00c4pfel \"x\"",
+    }
+    for name, text in texts.items():
+        write("mrv_action_values", name, b"\0" + text.encode("utf-16-le"))
+    # 1: the entry of the bytes' own action; 3: the catalogue's first entry.
+    write("mrv_action_values", "every_type", b"\x01" + EVERY_TYPE)
+    write("mrv_action_values", "every_type_cut", b"\x01" + EVERY_TYPE[:60])
+    write("mrv_action_values", "viewer_connect_live", b"\x01" + VIEWER_CONNECT_LIVE_12_3)
+    write("mrv_action_values", "other_entry", b"\x03" + VIEWER_CONNECT_LIVE_12_3)
 
 
 def extension_seeds():
@@ -1735,6 +1805,14 @@ def rtsp_tunnel_seeds():
                                                           frame[5:]) + b"\xf2")
     write("rtsp_tunnel", "refusals", b"\x00\x01" + bytes([0xF9, 4]) + b"HTTP" + bytes([0xF1, 2]) + b"\0\0")
     write("rtsp_tunnel", "urls", b"\x00\x01\x00https://u:p@host:8443/a/b")
+
+
+def resource_language_seeds():
+    """A locale name, then the command line's arguments after the program's name, separated by zero bytes."""
+    write("resource_language", "german_override", b"de_DE.UTF-8\0RESOURCE:DEU\0/resource:FRA")
+    write("resource_language", "too_long_then_short", b"C\0-RESOURCE:" + b"X" * 120 + b"\0RESOURCE:DE")
+    write("resource_language", "outside_the_table", b"ast_ES@euro\0xRESOURCE:DE\0RESOURCE:\0//RESOURCE:X")
+    write("resource_language", "wide_language", "pt_BR\0RESOURCE:\u00e9\u00e8\U0001F600".encode("utf-8"))
 
 
 def utility_text_seeds():

@@ -3,11 +3,17 @@
 // counter never goes back.
 //
 // Script: one operation byte after another, its arguments following.
-//   0 start   type (byte), height (byte: 576, 480, 288, 240 or 16 x value), quality (int8)
-//   1 picture image kind (byte), time step, next time step (int16 each), data length (uint16), data
+//   0 start   type (byte), height (byte: 576, 480, 288, 240 or 16 x (1 + value % 4)), quality (int8),
+//             width (byte: 16 x (1 + value % 4))
+//   1 picture image kind (byte), time step, next time step (int8 each), data length (uint16), data
 //   2 stop
-//   3 raw     a raw picture of the fixed planes, time step, next time step (int16 each); once per input
+//   3 raw     a raw picture of the fixed planes, time step, next time step (int8 each); once per input
 // Encoder types run against the media processor stand-in of the main build.
+// An input makes at most two sequences and three pictures, of narrow frames:
+// each sequence sets up a whole encoder and each picture codes every
+// macroblock of its frame (a full frame takes about 80 ms here), so longer
+// scripts and wider frames only repeat the same paths slowly.
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -31,6 +37,7 @@ class Script {
     const uint8_t low = Byte();
     return static_cast<int16_t>(low | Byte() << 8);
   }
+  int8_t Int8() { return static_cast<int8_t>(Byte()); }
   // Up to `length` bytes from the script, copied so the writer reads only them.
   std::vector<uint8_t> Bytes(size_t length) {
     length = std::min(length, size_ - at_);
@@ -54,6 +61,9 @@ std::vector<uint8_t>& Plane(int index) {
 
 int Prepare() {
   setenv("HALCYRA_LIB_DIR", PLXMEDIA_STANDIN_DIR, 1);
+  // Held for the process, so that each sequence's load and unload of the
+  // stand-in only counts references instead of mapping it anew.
+  dlopen(PLXMEDIA_STANDIN_DIR "/libPlxMediaProcessor.so", RTLD_NOW);
   return 0;
 }
 
@@ -70,8 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t counter = 0;
   bool encoder = false;  // the running sequence feeds the encoder, which reads whole planes
   bool raw_done = false;
+  int sequences = 0;
+  int pictures = 0;
+  constexpr int kMostSequences = 2;
+  constexpr int kMostPictures = 3;
   while (script.More()) {
     const uint8_t operation = script.Byte() % 4;
+    if (operation == 0 && ++sequences > kMostSequences) break;
+    if ((operation == 1 || operation == 3) && ++pictures > kMostPictures) break;
     try {
       if (operation == 0) {
         TMpegExportSequenceParams params{};
@@ -79,9 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         params.ExportType = script.Byte() % 8;
         const uint8_t height = script.Byte();
         static const uint32_t kHeights[] = {576, 480, 288, 240};
-        params.Height = height < 4 ? kHeights[height] : std::min<uint32_t>(16u * height, 576);
-        params.Width = 704;
+        // Small pictures mostly: each line of macroblocks costs every picture.
+        params.Height = height < 4 ? kHeights[height] : 16u * (1 + height % 4);
         params.Quality = static_cast<int8_t>(script.Byte());
+        params.Width = 16u * (1 + script.Byte() % 4);
         params.FrameRate = 25.0;
         params.UserText = "fuzz";
         counter = 0;
@@ -100,9 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
           raw_done = true;
         }
-        time += script.Int16();
+        // Steps of a few pictures at most: a gap is filled with skipped pictures.
+        time += script.Int8();
         image.Time = time;
-        image.NextTime = time + script.Int16();
+        image.NextTime = time + script.Int8();
         image.Plane0 = Plane(0).data();
         image.Plane1 = Plane(1).data();
         image.Plane2 = Plane(2).data();

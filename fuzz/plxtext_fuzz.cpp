@@ -20,8 +20,8 @@ using namespace PlxPLC;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SeedFuzzCatalogue();
-  // The grammar's searches are quadratic in the text; actions are short lines.
-  if (size < 1 || size > 4096) return 0;
+  // The reader takes time that grows with the text's length, no faster.
+  if (size < 1) return 0;
   const int32_t filters[] = {0, 1, 2, 3, 4, 0x7fffffff, 5, -1};
   const int32_t filter = filters[data[0] % 8];
   const bool narrow = (data[0] & 8) != 0;

@@ -8,9 +8,11 @@
 # FUZZ_TARGETS (names, blank-separated) builds and runs those targets only.
 # Without a main build folder (build/ of a fresh clone) it is configured as
 # ./test.sh does; the main libraries the targets link are built first.
+# The targets are built into <main build>/fuzz-targets/ with -O1; the short
+# run takes those the main build made in <main build>/fuzz-short/ with -O0.
 # A crash, leak, undefined behaviour or an input slower than 5 s (10 s with
-# --ci) fails the run; the input is kept under <build>/fuzz-targets/crashes/<target>/.
-# New corpus entries go to <build>/fuzz-targets/corpus/<target>/; the seeds
+# --ci) fails the run; the input is kept under <targets>/crashes/<target>/.
+# New corpus entries go to <targets>/corpus/<target>/; the seeds
 # under fuzz/corpus/ are only read. The targets' standard output (the parsers'
 # debug lines on bad input, gigabytes in a long run) is discarded; the
 # sanitizers and libFuzzer write to standard error, which goes to <target>.log.
@@ -24,7 +26,13 @@ if [ -n "${2:-}" ]; then
 else
   main_build="$(cd "$here/.." && pwd)/build"
 fi
-out="$main_build/fuzz-targets"
+# Each folder keeps its own optimisation: a folder is never configured with
+# the other's, which would rebuild every target twice a round.
+if [ $ci = 1 ]; then
+  out="$main_build/fuzz-short" optimize=-O0
+else
+  out="$main_build/fuzz-targets" optimize=-O1
+fi
 # What the targets link from the main build.
 mapfile -t main_targets < <(grep -E '^[A-Za-z]' "$here/main_targets.txt")
 
@@ -46,16 +54,14 @@ if [ $ci = 0 ]; then
   fi
   cmake --build "$main_build" -j "$jobs" --target "${main_targets[@]}" || exit 1
 fi
-# Long runs want the optimised build; the short run takes what the main build made.
-optimize=()
-[ $ci = 1 ] || optimize=(-DFUZZ_OPTIMIZE=-O1)
 if [ ! -f "$out/build.ninja" ]; then
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  CC=clang CXX=clang++ cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None "${launcher[@]}" "${optimize[@]}" \
+  CC=clang CXX=clang++ cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None "${launcher[@]}" -DFUZZ_OPTIMIZE=$optimize \
     -DHALCYRA_BUILD="$main_build" > "$out.configure.log" 2>&1 || { cat "$out.configure.log"; exit 1; }
-elif [ $ci = 0 ] && ! grep -qx 'FUZZ_OPTIMIZE:STRING=-O1' "$out/CMakeCache.txt"; then
-  cmake -S "$here" -B "$out" "${optimize[@]}" > "$out.configure.log" 2>&1 || { cat "$out.configure.log"; exit 1; }
+elif ! grep -qx "FUZZ_OPTIMIZE:STRING=$optimize" "$out/CMakeCache.txt"; then
+  # A folder an older build configured with other flags.
+  cmake -S "$here" -B "$out" -DFUZZ_OPTIMIZE=$optimize > "$out.configure.log" 2>&1 || { cat "$out.configure.log"; exit 1; }
 fi
 # An input that grows a cache is followed by a leak check over the whole heap,
 # which takes more than a second on a busy machine; the suite's short run

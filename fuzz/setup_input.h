@@ -15,9 +15,10 @@
 
 namespace setup_input {
 
-// The tree's binary form loaded from the bytes; a load that raises keeps
-// what was read before the error.
-inline void LoadSetupInput(Zantor::TPlxRegistry& setup, const uint8_t* data, size_t size) {
+// The tree's binary form loaded from the bytes (at most `most` of them); a
+// load that raises keeps what was read before the error.
+inline void LoadSetupInput(Zantor::TPlxRegistry& setup, const uint8_t* data, size_t size, size_t most = SIZE_MAX) {
+  if (size > most) size = most;
   try {
     Zantor::MemoryInStream in(Zantor::BufferOf(std::string(reinterpret_cast<const char*>(data), size)));
     setup.LoadFromStream(in, Zantor::kRegLoadKeepMarks);

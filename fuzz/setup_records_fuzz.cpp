@@ -6,7 +6,8 @@
 // template lists and common settings, motion detection templates read from
 // every node and written into a few); each fails only with the tree's or the
 // framework's error, never recurses without end, and leaves the tree's node
-// index whole.
+// index whole. The input's last byte picks the family of records that runs
+// (one per input keeps an input short), the tree read from the bytes before it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,9 +27,11 @@ namespace {
 
 using Zantor::Guid;
 
-constexpr int32_t kMostNodes = 200;
-// Each write makes a template of 130 nodes; a few reach every path.
-constexpr size_t kMostWrites = 2;
+// A longer setup only makes a bigger tree to load and free.
+constexpr size_t kMostInputBytes = 4096;
+constexpr int32_t kMostNodes = 12;
+// Each write makes a template of 130 nodes; one reaches every path.
+constexpr size_t kMostWrites = 1;
 
 class Counter : public TPlxGuidListReceiver {
  public:
@@ -45,57 +48,67 @@ void Run(const std::function<void()>& operation) {
   }
 }
 
-void RunOn(CPlxClientSetup& setup, const Guid& guid, const Guid& other) {
+// Family 0: the hardware records; 1: the channel records with their XML
+// texts; 2: the templates, motion detection and telecontrol.
+void RunOn(CPlxClientSetup& setup, const Guid& guid, const Guid& other, uint8_t family) {
   Counter counter;
-  Run([&] { setup.GetHardwareDSPs(guid, counter); });
-  Run([&] { setup.GetHardwareInputs(guid, counter); });
-  Run([&] { setup.GetHardwareOutputs(guid, counter); });
   int32_t number = 0;
   std::string narrow;
   std::u16string wide, description;
-  Run([&] { setup.GetHardwareDSPSettings(guid, number, narrow); });
-  Run([&] { setup.GetIPCameraAddress(guid, wide); });
-  Run([&] { setup.GetFishEyeDewarpingSettings(guid, narrow); });
-  Run([&] { setup.GetPrivacyMaskingSettings(guid, Guid{}, narrow); });
-  Run([&] { setup.GetPrivacyMaskingSettings(other, guid, narrow); });
-  int64_t mapped_id = 0;
-  bool active = false;
-  Run([&] { setup.GetMediaChannelSettings(guid, mapped_id, number, active, wide, description); });
-  Run([&] { setup.GetIASTemplateCommonSettings(guid, wide, number); });
-  std::vector<Guid> templates;
-  for (int32_t kind = 0; kind <= 6; ++kind) Run([&] { setup.CollectTemplateIdsByKind(guid, kind, templates); });
-  TVMDParams params;
-  std::memset(&params, 0, sizeof params);
-  Run([&] { setup.GetVMDTemplateSettings(guid, number, wide, params); });
-  Guid client, port, camera;
-  Run([&] { setup.GetMediaChannelTelecontrolAssignment(guid, client, port, camera); });
-  Run([&] { setup.IsTelecontrolCamera(guid); });
+  if (family == 0) {
+    Run([&] { setup.GetHardwareDSPs(guid, counter); });
+    Run([&] { setup.GetHardwareInputs(guid, counter); });
+    Run([&] { setup.GetHardwareOutputs(guid, counter); });
+    Run([&] { setup.GetHardwareDSPSettings(guid, number, narrow); });
+    Run([&] { setup.GetIPCameraAddress(guid, wide); });
+  } else if (family == 1) {
+    Run([&] { setup.GetFishEyeDewarpingSettings(guid, narrow); });
+    Run([&] { setup.GetPrivacyMaskingSettings(guid, Guid{}, narrow); });
+    Run([&] { setup.GetPrivacyMaskingSettings(other, guid, narrow); });
+    int64_t mapped_id = 0;
+    bool active = false;
+    Run([&] { setup.GetMediaChannelSettings(guid, mapped_id, number, active, wide, description); });
+  } else {
+    Run([&] { setup.GetIASTemplateCommonSettings(guid, wide, number); });
+    std::vector<Guid> templates;
+    for (int32_t kind = 0; kind <= 6; ++kind) Run([&] { setup.CollectTemplateIdsByKind(guid, kind, templates); });
+    TVMDParams params;
+    std::memset(&params, 0, sizeof params);
+    Run([&] { setup.GetVMDTemplateSettings(guid, number, wide, params); });
+    Guid client, port, camera;
+    Run([&] { setup.GetMediaChannelTelecontrolAssignment(guid, client, port, camera); });
+    Run([&] { setup.IsTelecontrolCamera(guid); });
+  }
 }
 
-void WriteOn(CPlxClientSetup& setup, const Guid& guid, const Guid& other) {
+// A motion detection template written as a new one, or into another node.
+void WriteOn(CPlxClientSetup& setup, const Guid& guid, const Guid& other, bool into_other) {
   TVMDParams params;
   std::memset(&params, 0x11, sizeof params);
   Run([&] {
-    Guid template_id = NewRecordGuid;
+    Guid template_id = into_other ? other : NewRecordGuid;
     int32_t order = -1;
-    setup.SetVMDTemplateSettings(guid, template_id, order, params, u"t");
-  });
-  Run([&] {
-    Guid template_id = other;
-    int32_t order = -1;
-    setup.SetVMDTemplateSettings(guid, template_id, order, params, u"u");
+    setup.SetVMDTemplateSettings(guid, template_id, order, params, into_other ? u"u" : u"t");
   });
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t family = data[size - 1] % 5;
   Zantor::ReferencePointer<CPlxClientSetup> setup{new CPlxClientSetup(nullptr)};
-  setup_input::LoadSetupInput(*setup, data, size);
+  setup_input::LoadSetupInput(*setup, data, size - 1, kMostInputBytes);
   std::vector<Guid> guids;
   setup_input::AddNodeGuids(*setup, kMostNodes, guids);
-  for (size_t i = 0; i < guids.size(); ++i) RunOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
-  for (size_t i = 0; i < guids.size() && i < kMostWrites; ++i) WriteOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
+  for (size_t i = 0; i < guids.size(); ++i) {
+    const Guid& other = guids[(i + 1) % guids.size()];
+    if (family < 3) {
+      RunOn(*setup, guids[i], other, family);
+    } else if (i < kMostWrites) {
+      WriteOn(*setup, guids[i], other, family == 4);
+    }
+  }
   // Every node still in the index is found by its GUID.
   for (int32_t i = 0; i < setup->NodeIndex().Count(); ++i) {
     const auto* node = static_cast<Zantor::TPlxRegNode*>(setup->NodeIndex().Get(i));

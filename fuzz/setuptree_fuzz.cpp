@@ -8,8 +8,10 @@
 // on the first nodes only), the ring buffer readers and writers, both media
 // channel ID patchers over the action texts, the motion detection settings
 // (read from every node, written into one), the lookups by name and the I/O
-// id carry-over once, resource deletions last; each fails only with the
+// id carry-over once, resource deletions; each fails only with the
 // tree's or the framework's error, and the tree's node index keeps every node.
+// The input's last byte picks the family of operations that runs (one per
+// input keeps an input short), the tree read from the bytes before it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,12 +37,19 @@ namespace {
 
 using Zantor::Guid;
 
-// Enough nodes to reach every operation's paths; big trees only repeat them.
-constexpr int32_t kMostNodes = 300;
+// Enough nodes to reach every operation's paths; big trees only repeat them,
+// and every node costs every operation a run.
+// A longer setup only makes a bigger tree to load and free.
+constexpr size_t kMostInputBytes = 4096;
+constexpr int32_t kMostNodes = 12;
 // The recording setters grow the tree; a few nodes reach their paths.
-constexpr size_t kMostRecordingWrites = 8;
+constexpr size_t kMostRecordingWrites = 3;
 // The alarm and switch setters reach theirs from fewer.
-constexpr size_t kMostAlarmWrites = 4;
+constexpr size_t kMostAlarmWrites = 2;
+// The user, blocking and profile records write on every node they run on,
+// and the path lookups of every node take long: fewer nodes for these.
+constexpr size_t kMostRecordNodes = 4;
+constexpr size_t kMostLookupNodes = 8;
 
 struct TFuzzRecord {
   int8_t small;
@@ -523,8 +532,55 @@ void RunActionPatches(CPlxSetupBase& setup) {
 // A setup loaded from the bytes as far as they go.
 Zantor::ReferencePointer<CPlxSetupBase> LoadSetup(const uint8_t* data, size_t size) {
   Zantor::ReferencePointer<CPlxSetupBase> setup{new CPlxSetupBase()};
-  setup_input::LoadSetupInput(*setup, data, size);
+  setup_input::LoadSetupInput(*setup, data, size, kMostInputBytes);
   return setup;
+}
+
+// The fixed places: new records, lookups by name, the lists at fixed paths,
+// the profiles and the carry-over of I/O ids.
+void RunFixedPlaces(CPlxSetupBase& setup, const uint8_t* data, size_t size) {
+  Run([&] { setup.CarryOverHardwareIOIds(LoadSetup(data, size).Get()); });
+  Run([&] {
+    Guid channel = NewMediaChannelGuid;
+    setup.SetMediaChannelSettings(channel, 1, true, u"n", u"d");
+  });
+  Run([&] {
+    Guid event = NewRecordGuid;
+    TPlxEventSettings settings{};
+    settings.Order = -1;
+    setup.SetEventSettings(event, settings, u"n", u"", u"", u"");
+    Guid rule = NewRecordGuid;
+    int32_t order = -1;
+    setup.SetBehaviouralRuleSettings(rule, order, u"r");
+  });
+  Guid found;
+  for (const char16_t* name : {u"Tour1", u"host-a", u"S"}) {
+    Run([&] { setup.GetTour(name, found); });
+    Run([&] { setup.GetCycle(name, found); });
+    Run([&] { setup.GetTimer(name, found); });
+    Run([&] { setup.GetFilter(name, found); });
+    Run([&] { setup.GetCenterPLCServer(name, found); });
+    Run([&] { FindObsilaFailoverHost(setup, name, found); });
+  }
+  Run([&] { AddObsilaFailoverHost(setup, u"Host-B", found); });
+  Run([&] {
+    Guid filter = NewFilterGuid;
+    int64_t filter_id = 0;
+    setup.SetFilterSettings(filter, u"f", u"", &filter_id);
+  });
+  Run([&] {
+    Guid node = NewRecordGuid;
+    setup.SetDLSDSSSettings(node, 1, 2, 3);
+  });
+  Run([&] { setup.CarryOverHardwareIOIds(&setup); });
+  std::vector<Guid> listed;
+  for (const TPlxRecordList* list :
+       {&kBehaviouralRules, &kEvents, &kAlarms, &kAlarmPushConnections, &kBlockingFilters}) {
+    Run([&] { setup.CollectRecordsByOrder(*list, kNoParent, listed); });
+  }
+  CountingReceiver receiver;
+  Run([&] { setup.GetVideoQualityProfiles(receiver); });
+  Run([&] { setup.GetAudioQualityProfiles(receiver); });
 }
 
 }  // namespace
@@ -536,69 +592,40 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t family = data[size - 1] % 10;
+  --size;
   Zantor::ReferencePointer<CPlxSetupBase> setup = LoadSetup(data, size);
-  // The I/O ids carried over from the setup as it came in.
-  Run([&] { setup->CarryOverHardwareIOIds(LoadSetup(data, size).Get()); });
   std::vector<Guid> guids;
   setup_input::AddNodeGuids(*setup, kMostNodes, guids);
   for (size_t i = 0; i < guids.size(); ++i) {
-    const Zantor::TPlxRegNode* node = setup->FindNode(guids[i]);
-    if (node != nullptr) RunOn(*setup, guids[i], node->GetPathName());
-    RunRecordsOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
-    RunMediaOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
-    RunListsOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
-    RunClientsOn(*setup, guids[i], guids[(i + 1) % guids.size()], i < kMostRecordingWrites);
-    if (i < kMostAlarmWrites) RunAlarmsOn(*setup, guids[i], guids[(i + 1) % guids.size()]);
+    const Guid& other = guids[(i + 1) % guids.size()];
+    const bool writes = i < kMostRecordingWrites;
+    if (family == 0 && i < kMostLookupNodes) {
+      const Zantor::TPlxRegNode* node = setup->FindNode(guids[i]);
+      if (node != nullptr) RunOn(*setup, guids[i], node->GetPathName());
+    } else if (family == 1 && i < kMostRecordNodes) {
+      RunRecordsOn(*setup, guids[i], other);
+    } else if (family == 2) {
+      RunMediaOn(*setup, guids[i], other, writes);
+    } else if (family == 3) {
+      RunListsOn(*setup, guids[i], other, writes);
+    } else if (family == 4) {
+      RunClientsOn(*setup, guids[i], other, writes);
+    } else if (family == 5 && i < kMostAlarmWrites) {
+      RunAlarmsOn(*setup, guids[i], other);
+    }
   }
-  RunRingBuffers(*setup);
-  RunActionPatches(*setup);
-  RunVmdTemplates(*setup, guids);
-  Run([&] {
-    Guid channel = NewMediaChannelGuid;
-    setup->SetMediaChannelSettings(channel, 1, true, u"n", u"d");
-  });
-  Run([&] {
-    Guid event = NewRecordGuid;
-    TPlxEventSettings settings{};
-    settings.Order = -1;
-    setup->SetEventSettings(event, settings, u"n", u"", u"", u"");
-    Guid rule = NewRecordGuid;
-    int32_t order = -1;
-    setup->SetBehaviouralRuleSettings(rule, order, u"r");
-  });
-  // The lookups by name, the new records of fixed places and the carry-over
-  // of I/O ids, once.
-  Guid found;
-  for (const char16_t* name : {u"Tour1", u"host-a", u"S"}) {
-    Run([&] { setup->GetTour(name, found); });
-    Run([&] { setup->GetCycle(name, found); });
-    Run([&] { setup->GetTimer(name, found); });
-    Run([&] { setup->GetFilter(name, found); });
-    Run([&] { setup->GetCenterPLCServer(name, found); });
-    Run([&] { FindObsilaFailoverHost(*setup, name, found); });
+  if (family == 6) {
+    RunRingBuffers(*setup);
+    RunActionPatches(*setup);
+  } else if (family == 7) {
+    RunVmdTemplates(*setup, guids);
+  } else if (family == 8) {
+    RunFixedPlaces(*setup, data, size);
   }
-  Run([&] { AddObsilaFailoverHost(*setup, u"Host-B", found); });
-  Run([&] {
-    Guid filter = NewFilterGuid;
-    int64_t filter_id = 0;
-    setup->SetFilterSettings(filter, u"f", u"", &filter_id);
-  });
-  Run([&] {
-    Guid node = NewRecordGuid;
-    setup->SetDLSDSSSettings(node, 1, 2, 3);
-  });
-  Run([&] { setup->CarryOverHardwareIOIds(setup.Get()); });
-  // The lists at fixed paths, once.
-  std::vector<Guid> listed;
-  for (const TPlxRecordList* list :
-       {&kBehaviouralRules, &kEvents, &kAlarms, &kAlarmPushConnections, &kBlockingFilters}) {
-    Run([&] { setup->CollectRecordsByOrder(*list, kNoParent, listed); });
-  }
-  CountingReceiver receiver;
-  Run([&] { setup->GetVideoQualityProfiles(receiver); });
-  Run([&] { setup->GetAudioQualityProfiles(receiver); });
-  // Deletions last, with the links into what goes.
-  for (size_t i = 0; i < guids.size() && i < kMostRecordingWrites; ++i) {
+  // Deletions, with the links into what goes.
+  for (size_t i = 0; family == 9 && i < guids.size() && i < kMostRecordingWrites; ++i) {
     Run([&] { setup->DeleteResource(guids[guids.size() - 1 - i]); });
   }
   for (int32_t i = 0; i < setup->NodeIndex().Count(); ++i) {

@@ -1,5 +1,6 @@
 // A query text compiled against three small tables: the compilation ends with
-// a known error class and an error position inside the text, a compiled
+// a known error class and an error position inside the text (Syntax for
+// expressions nested beyond the limit), a compiled
 // statement leaves the compile-time stack empty with every short-circuit
 // target pointing forward to an AND or OR, and its row search ends.
 #include <cstddef>
@@ -41,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (error_class < sql::kErrCritical || error_class > sql::kErrNoErr || error_class == sql::kErrStopExec) abort();
   if (compiled != (error_class == sql::kErrNoErr)) abort();
   if (length != 0 && statement.ErrorPosition >= length) abort();
+  // Nesting beyond the limit is a syntax error, never a deeper walk.
+  if (statement.ExpectedToken == sql::kTokNestingLimit && error_class != sql::kErrSyntax) abort();
   if (!compiled) return 0;
   if (!statement.Stack.empty()) abort();
   const auto& instructions = statement.Program.Instructions;

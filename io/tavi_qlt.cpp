@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "base/debug_out.h"
@@ -19,6 +20,8 @@ constexpr uint32_t kPurgeReceive = 8;
 constexpr int32_t kSwitchMode = 3;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::atomic<int32_t> g_receiveTimeoutMs{CTaviQLT::kReadTimeoutMs};
 
 // Holds one measurement: stops the timer and leaves the measure lock on every way out.
 class CMakeMeasureSafe {
@@ -59,6 +62,10 @@ CVideoInputInfo CTaviQLT::NewVideoInputInfo(int32_t video_input, int32_t percent
   record.PreAlarmLimit = static_cast<int32_t>(alarm_limit + static_cast<int64_t>(percent) * alarm_limit / 100);
   return record;
 }
+
+int32_t CTaviQLT::ReceiveTimeoutMs() { return g_receiveTimeoutMs.load(); }
+
+void CTaviQLT::SetReceiveTimeoutMs(int32_t timeout_ms) { g_receiveTimeoutMs.store(timeout_ms); }
 
 std::string CTaviQLT::BuildCommand(const char* code) { return std::string("\x1b" "0 ") + code + "\r\n"; }
 
@@ -166,7 +173,7 @@ bool CTaviQLT::Attempt(int32_t& value, int32_t& state) {
       case AnswerScan::NeedMore:
         break;
     }
-    const int32_t count = held < kAnswerSize ? ReceiveData(answer + held, kAnswerSize - held, kReadTimeoutMs) : 0;
+    const int32_t count = held < kAnswerSize ? ReceiveData(answer + held, kAnswerSize - held, ReceiveTimeoutMs()) : 0;
     if (count <= 0) {
       DebugOutWarning("CTaviQLT::MakeMessure: Could not receive!\n");
       value = -2;

@@ -33,6 +33,10 @@ class CTaviQLT : public CThread, public TInterfaceThread {
   static constexpr int32_t kAnswerSize = 127;
   static constexpr int32_t kReadTimeoutMs = 500;
   static constexpr int32_t kPassPauseMs = 100;
+  // The wait for each read of the sensor's answer, kReadTimeoutMs unless set
+  // (for every driver of the process, from the next read on).
+  static int32_t ReceiveTimeoutMs();
+  static void SetReceiveTimeoutMs(int32_t timeout_ms);
 
   static TInterfaceThread* Create(CKC0_SO_Interface* setup, CTaviIOClientLink* client);
   static CVideoInputInfo NewVideoInputInfo(int32_t video_input, int32_t percent, int32_t alarm_limit);

@@ -426,6 +426,14 @@ void CBlockMessageQueue::SetDirectConsumer(CDirectConsumer* consumer) {
 }
 
 CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeDirect(int32_t most) {
+  return ServeHere(most, false);
+}
+
+CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeAsleep(int32_t most) {
+  return ServeHere(most, true);
+}
+
+CBlockMessageQueue::EDirect CBlockMessageQueue::ServeHere(int32_t most, bool asleep_only) {
   if (m_direct.load(std::memory_order_relaxed) == nullptr) return EDirect::kNoConsumer;
   CDirectConsumer* consumer = nullptr;
   {
@@ -439,6 +447,7 @@ CBlockMessageQueue::EDirect CBlockMessageQueue::TryServeDirect(int32_t most) {
       return EDirect::kEmpty;
     }
     if (Count() > most) return EDirect::kTooMany;
+    if (asleep_only && !consumer->ThreadAsleep()) return EDirect::kRefused;
     if (!consumer->TryReserve()) return EDirect::kRefused;
   }
   if (!consumer->Serve(*this)) {

@@ -249,6 +249,9 @@ class CBlockMessageQueue : public CLockedVector {
     // holds; true when everything went out, false when the consumer's own
     // thread must still be woken.
     virtual bool Serve(CBlockMessageQueue& queue) = 0;
+    // Called with the queue's lock held: the thread that serves the consumer
+    // otherwise sleeps now, so that a wake-up would cost a thread switch.
+    virtual bool ThreadAsleep() const { return false; }
   };
   // Set by the consumer while it may be served (null to stop). Clearing takes
   // the queue's lock; a serve reserved before goes on until Serve returns.
@@ -272,6 +275,9 @@ class CBlockMessageQueue : public CLockedVector {
   // kServeAtMost, and what it leaves queued comes back as kMoreCame. kServed
   // and kEmpty need no wake-up any more; otherwise the caller calls Wake().
   EDirect TryServeDirect(int32_t most = kServeAtMost);
+  // The same for a producer that serves the consumer only instead of waking
+  // its sleeping thread: refused while that thread is awake.
+  EDirect TryServeAsleep(int32_t most);
   // TryServeDirect: true when no wake-up is needed any more.
   bool ServeDirect(int32_t most = kServeAtMost) {
     const EDirect served = TryServeDirect(most);
@@ -320,6 +326,7 @@ class CBlockMessageQueue : public CLockedVector {
   // Under the lock: take(m_entries) when messages wait, else the signal is reset.
   template <class Take>
   bool TakeAll(Take take);
+  EDirect ServeHere(int32_t most, bool asleep_only);
   int32_t m_level = 0;
   std::atomic<void*> m_registration{nullptr};
   std::atomic<uint32_t> m_registeredId{0};

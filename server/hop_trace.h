@@ -41,9 +41,13 @@ enum EServe : uintptr_t {
   // A queue appended to behind a wake-up, which the idle flush tried to write
   // itself: kBehindWakeBase plus the outcome's key (31, 32, 44-47).
   kBehindWakeBase = 30,
+  // A busy flush for few receivers that tried to write one itself instead of
+  // waking its sleeping sender thread: kAsleepBase plus the outcome's key.
+  kAsleepBase = 60,
 };
 
 constexpr EServe BehindWake(EServe outcome) { return static_cast<EServe>(kBehindWakeBase + outcome); }
+constexpr EServe Asleep(EServe outcome) { return static_cast<EServe>(kAsleepBase + outcome); }
 
 extern const bool g_enabled;
 void StampAlways(EHop hop, const void* key);

@@ -314,7 +314,7 @@ void CMessageServerThread::OnWake() {
   // A changed interval pings at once a channel that waits idle for messages;
   // a busy one pings one interval after it last sent.
   if (m_queue->TakeTimeoutChange())
-    m_pingAtOnce = m_phase == EPhase::kSending && m_taken.Empty() && m_outgoingSent == m_outgoing.size();
+    m_pingAtOnce = m_phase == EPhase::kSending && m_taken.Empty() && m_outgoing.Empty();
   Run();
 }
 
@@ -349,7 +349,7 @@ bool CMessageServerThread::TryReserve() {
   // Only an idle channel: its pings, answers and time-out changes stay with
   // the sender thread.
   if (m_started && !m_ended && !m_stopAsked.load() && m_phase == EPhase::kSending && m_taken.Empty() &&
-      m_outgoing.empty() && !m_pingAtOnce && !m_queue->TimeoutChangePending())
+      m_outgoing.Empty() && !m_pingAtOnce && !m_queue->TimeoutChangePending())
     return true;
   m_serveLock.unlock();
   hoptrace::StampServe(hoptrace::kNotIdle);
@@ -435,22 +435,19 @@ void CMessageServerThread::Unwatch() {
 }
 
 bool CMessageServerThread::WriteOutgoing() {
-  while (m_outgoingSent < m_outgoing.size()) {
-    const size_t left = std::min<size_t>(m_outgoing.size() - m_outgoingSent, 1 << 30);
-    const int32_t sent = m_connection->TrySendFrames(m_outgoing.data() + m_outgoingSent, static_cast<int32_t>(left));
-    if (sent == 0) return false;
-    m_outgoingSent += static_cast<size_t>(sent);
-  }
+  CInternetServer& connection = *m_connection;
+  if (!m_outgoing.WriteOut([&connection](const iovec* pieces, int32_t count) {
+        return connection.TrySendGather(pieces, count);
+      }))
+    return false;
   hoptrace::Stamp(hoptrace::kWritten);
-  m_outgoing.clear();
-  m_outgoingSent = 0;
   return true;
 }
 
 void CMessageServerThread::EncodeTaken() {
-  while (!m_taken.Empty() && m_outgoing.size() - m_outgoingSent < kOutgoingLimit) {
+  while (!m_taken.Empty() && m_outgoing.Size() < kOutgoingLimit) {
     // What was queued before a disconnect goes out before it.
-    if (m_outgoingSent < m_outgoing.size() && IsDisconnect(*m_taken[0].Message)) return;
+    if (!m_outgoing.Empty() && IsDisconnect(*m_taken[0].Message)) return;
     BlockMessageEntry entry = m_taken.PopFront();
     SendQueued(entry);
     if (m_phase != EPhase::kSending) return;
@@ -483,7 +480,7 @@ void CMessageServerThread::Ask(uint32_t command, EPhase phase) {
   buffer.StartCommand(command, true);
   buffer.Seal();
   const uint8_t* frame = buffer.FrameData();
-  m_outgoing.insert(m_outgoing.end(), frame, frame + buffer.GetLength() + telegram::kFrameOverhead);
+  m_outgoing.Append(frame, buffer.GetLength() + telegram::kFrameOverhead);
   buffer.Clear();
 }
 
@@ -565,6 +562,10 @@ void CMessageServerThread::End() {
 }
 
 void CMessageServerThread::SendQueued(BlockMessageEntry& entry) {
+  struct Sending {
+    BlockMessageEntry*& slot;
+    ~Sending() { slot = nullptr; }
+  } sending{m_sending = &entry};
   try {
     CTaviMessage& message = *entry.Message;
     hoptrace::Stamp(hoptrace::kEncoded, &message);
@@ -578,8 +579,14 @@ void CMessageServerThread::SendQueued(BlockMessageEntry& entry) {
   }
 }
 
+TaviAPI_Namespace::CTaviMessage** CMessageServerThread::TakeHolder(CTaviMessage& message) {
+  // The queued entry's reference may go with the bytes when they are the entry's.
+  return m_sending != nullptr && m_sending->Message == &message ? &m_sending->Message : nullptr;
+}
+
 void CMessageServerThread::Emit(CInternetServer& connection, CCMD_Base_Params& telegram) {
-  AppendCommand(connection.GetSendBuffer(), telegram, m_outgoing);
+  AppendCommand(connection.GetSendBuffer(), telegram, m_outgoing.Own());
+  m_outgoing.Commit();
 }
 
 void CMessageServerThread::EmitShared(CInternetServer& connection, CCMD_TaviMessage_Params& telegram,
@@ -587,7 +594,7 @@ void CMessageServerThread::EmitShared(CInternetServer& connection, CCMD_TaviMess
   // Only a message somebody else still holds is sent again.
   if (message.RefCount() > 1) {
     PrepareSharedTelegram(message, recipient);
-    if (AppendSharedTelegram(message, recipient, m_outgoing)) return;
+    if (m_outgoing.AppendShared(message, recipient, TakeHolder(message))) return;
   }
   Emit(connection, telegram);
 }
@@ -644,14 +651,14 @@ bool CMessageServerThread::SendMessageTelegram(CInternetServer& connection, CTav
     case TaviAPI_Namespace::TAVI_KIND_ACTION: {
       if (!with_actions) return true;
       // The telegram another channel made is copied without making one here.
-      if (AppendSharedTelegram(message, entry_value, m_outgoing)) return true;
+      if (m_outgoing.AppendShared(message, entry_value, TakeHolder(message))) return true;
       CCMD_TaviAction telegram(&message, entry_value);
       EmitShared(connection, telegram, message, entry_value);
       return true;
     }
     case TaviAPI_Namespace::TAVI_KIND_ACTIVITY: {
       if (!with_actions) return true;
-      if (AppendSharedTelegram(message, entry_value, m_outgoing)) return true;
+      if (m_outgoing.AppendShared(message, entry_value, TakeHolder(message))) return true;
       CCMD_TaviActivity telegram(&message, entry_value);
       EmitShared(connection, telegram, message, entry_value);
       return true;

@@ -24,6 +24,7 @@
 #include "base/socket.h"
 #include "base/socket_list_thread.h"
 #include "messages/message_queue.h"
+#include "messages/outgoing_frames.h"
 #include "server/sender_pool.h"
 
 namespace TaviAPI_Namespace {
@@ -37,8 +38,9 @@ class CSocketThreadInfoBlock;
 class TaviServerGlobalVarsRef;
 
 // The channel's work on its sender thread (the send loop): everything queued is
-// taken at once and written in one buffer of at most kOutgoingLimit bytes at a
-// time, as far as the socket takes it; the rest waits for the socket to take
+// taken at once and written by gathered sends of at most kOutgoingLimit bytes
+// at a time (a telegram made once for all channels is referenced there, not
+// copied), as far as the socket takes it; the rest waits for the socket to take
 // more, and meanwhile nothing more is taken from the queue, which so keeps its
 // overflow rule. After a ping or a disconnect nothing is sent until the
 // client's answer has come or 10 s have passed.
@@ -132,6 +134,7 @@ class CMessageServerThread : public CSocketListThread,
   // CDirectConsumer, on the producer's thread.
   bool TryReserve() override;
   bool Serve(CBlockMessageQueue& queue) override;
+  bool ThreadAsleep() const override { return CSenderTask::ThreadAsleep(); }
 
   // The send loop's steps, each as far as it can go without blocking. Run:
   // as far as the channel can go now; Guard: the failures of a step (a
@@ -188,8 +191,12 @@ class CMessageServerThread : public CSocketListThread,
   EPhase m_phase = EPhase::kSending;
   CRingQueue<BlockMessageEntry> m_taken;
   static constexpr size_t kOutgoingLimit = 256 * 1024;
-  std::vector<uint8_t> m_outgoing;
-  size_t m_outgoingSent = 0;
+  TaviAPI_Namespace::COutgoingFrames m_outgoing;
+  // The slot of the entry being sent when it holds message, else null
+  // (m_outgoing then adds a reference where it keeps one).
+  TaviAPI_Namespace::CTaviMessage** TakeHolder(TaviAPI_Namespace::CTaviMessage& message);
+  // The entry being sent: its message's reference may pass to m_outgoing.
+  BlockMessageEntry* m_sending = nullptr;
   CFrameReader m_answers;
   // Steady ms of the last send, and when the awaited answer is late.
   int64_t m_lastSent = 0;

@@ -214,6 +214,11 @@ class CSenderThread final : public CThread {
   }
   uint64_t KickCount() const { return m_kicks.load(std::memory_order_relaxed); }
   uint64_t PassedOnCount() const { return m_passedOn.load(std::memory_order_relaxed); }
+  bool IsSleeping() {
+    std::lock_guard<std::mutex> lock(m_readyLock);
+    return m_sleeping;
+  }
+  bool Asleep() const { return m_asleep.load(std::memory_order_acquire); }
 
   ~CSenderThread() override {
     if (m_epoll >= 0) close(m_epoll);
@@ -231,7 +236,7 @@ class CSenderThread final : public CThread {
       }
       {
         std::lock_guard<std::mutex> lock(m_readyLock);
-        m_sleeping = false;
+        SetSleeping(false);
         m_kicking.swap(m_relay);
       }
       for (CSenderThread* other : m_kicking) other->m_kick.Set();
@@ -250,7 +255,7 @@ class CSenderThread final : public CThread {
     // thread looks at its relays no more: a flush kicks the others itself.
     {
       std::lock_guard<std::mutex> lock(m_readyLock);
-      m_sleeping = true;
+      SetSleeping(true);
       m_kicking.swap(m_relay);
     }
     for (CSenderThread* other : m_kicking) other->m_kick.Set();
@@ -279,7 +284,7 @@ class CSenderThread final : public CThread {
     std::lock_guard<std::mutex> lock(m_readyLock);
     // The look again that makes pushes and relays to an awake thread safe.
     if (!m_ready.empty() || !m_relay.empty()) return 0;
-    m_sleeping = true;
+    SetSleeping(true);
     return timeout;
   }
 
@@ -321,6 +326,12 @@ class CSenderThread final : public CThread {
     }
   }
 
+  // Under m_readyLock.
+  void SetSleeping(bool sleeping) {
+    m_sleeping = sleeping;
+    m_asleep.store(sleeping, std::memory_order_release);
+  }
+
   int32_t m_number;
   int m_epoll = -1;
   CKick m_kick;
@@ -329,6 +340,7 @@ class CSenderThread final : public CThread {
   std::mutex m_readyLock;
   std::vector<CSenderTask*> m_ready;  // woken, one reference each
   bool m_sleeping = false;             // in (or about to enter) a wait with nothing woken
+  std::atomic<bool> m_asleep{false};   // m_sleeping, for readers without the lock
   std::vector<CSenderTask*> m_tasks;   // adopted and not left
   std::vector<CSenderThread*> m_relay;  // sender threads this one is to kick
   // The thread's own.
@@ -350,6 +362,11 @@ void CSenderTask::Wake() {
   if (sender == nullptr || m_woken.exchange(true, std::memory_order_seq_cst)) return;
   TaskAddRef();
   sender->Push(*this);
+}
+
+bool CSenderTask::ThreadAsleep() const {
+  CSenderThread* sender = m_sender.load();
+  return sender != nullptr && sender->Asleep();
 }
 
 void CSenderTask::Watch(int fd, uint32_t events) { m_sender.load()->Watch(*this, fd, events); }
@@ -426,4 +443,8 @@ uint64_t CSenderPool::PassedOnCount() const {
   uint64_t count = 0;
   for (CSenderThread* thread : m_threads) count += thread->PassedOnCount();
   return count;
+}
+
+bool CSenderPool::IsSleeping(int32_t index) const {
+  return index >= 0 && index < ThreadCount() && m_threads[static_cast<size_t>(index)]->IsSleeping();
 }

@@ -45,6 +45,9 @@ class CSenderTask {
     m_fd = -1;
     m_events = 0;
   }
+  // Any thread, without a lock: the task's thread has announced its sleep
+  // (a moment ago); a wake would cost it a thread switch.
+  bool ThreadAsleep() const;
   // Steady-clock milliseconds (SteadyMs), or -1 for no deadline.
   void SetDeadline(int64_t due_ms);
   // The task is done: none of its calls come again, and the pool lets go of
@@ -98,6 +101,9 @@ class CSenderPool {
   uint64_t KickCount() const;
   // Kicks that a flush left to a sender thread that was awake, over all threads.
   uint64_t PassedOnCount() const;
+  // The thread (0 to ThreadCount() - 1) has announced its sleep: it waits with
+  // nothing woken, and only a kick wakes it.
+  bool IsSleeping(int32_t index) const;
 
  private:
   std::vector<CSenderThread*> m_threads;

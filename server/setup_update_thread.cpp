@@ -8,6 +8,7 @@
 #include "compat/wait.h"
 #include "server/bridges/opc/opc_setup_templates.h"
 #include "server/dispatch/camera_priority.h"
+#include "server/dispatch/login_history.h"
 #include "server/dispatch/mq_list.h"
 #include "server/dispatch/setup_binding.h"
 #include "server/global_vars.h"
@@ -36,6 +37,16 @@ void MoveDispatchSessions(CGeneralUser& old_user, int64_t new_id) {
   CAutoLock<CSocketThreadInfoBlockList> lock(blocks);
   blocks.ForEach([&](CSocketThreadInfoBlock* block) {
     GetSetupLogins().MoveSession(old_id, new_id, GetMQList().GetSession(block->GetQueue()));
+  });
+}
+
+// A login that the new setup ends: what its sessions read before is refused
+// (the id may be another user's in the new setup).
+void EndDispatchSessions(CGeneralUser& old_user) {
+  CSocketThreadInfoBlockList& blocks = old_user.GetInfoBlocks();
+  CAutoLock<CSocketThreadInfoBlockList> lock(blocks);
+  blocks.ForEach([&](CSocketThreadInfoBlock* block) {
+    GetLoginHistory().Ended(GetMQList().GetSession(block->GetQueue()), old_user.GetUserID());
   });
 }
 
@@ -180,6 +191,7 @@ void CSetupUpdateThread::CarryUsersOver(CUserList& old_list, CUserList& new_list
         changed->AddRef();
         SendMessageToUser(*new_user, changed);
       } else {
+        EndDispatchSessions(*old_user);
         DisconnectUser(*old_user);
       }
     } else if (kind == USER_KIND_CLIENT &&
@@ -192,6 +204,7 @@ void CSetupUpdateThread::CarryUsersOver(CUserList& old_list, CUserList& new_list
           SendMessageToUser(*new_user, changed);
         }
       } else {
+        EndDispatchSessions(*old_user);
         DisconnectUser(*old_user);
       }
     }

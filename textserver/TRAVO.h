@@ -40,6 +40,11 @@ bool TRAVO_NewSettings(const ActionServerSettingsRecord* settings);
 // Only the low byte of `origin` counts: 0 = the action did not come in through this library.
 bool TRAVO_DistributeAction(const char* text, int32_t length, int32_t origin);
 bool TRAVO_Destroy();
+// The library's own addition: whether TRAVO_DistributeAction with this origin
+// would reach a text client that is sent actions, or the action gate (origin
+// 0) while it has a session or writes its "Send" line. While it is false the
+// caller may leave the text unmade and the call out.
+bool halcyra_travo_takes_actions(int32_t origin);
 
 // A null cell that nothing reads.
 extern void* _TRAVO_NotifyAction;

@@ -27,6 +27,7 @@ HalcyraActionGateTravoWrapper::HalcyraActionGateTravoWrapper(const void* address
   compat::BindSymbol(module_, "HalcyraActionGateTravo_Initialize", initialize_);
   compat::BindSymbol(module_, "HalcyraActionGateTravo_Deinitialize", deinitialize_);
   compat::BindSymbol(module_, "HalcyraActionGateTravo_Create", create_);
+  compat::BindSymbol(module_, "halcyra_gate_takes_texts", takes_texts_);
   if (initialize_ != nullptr) initialize_(&GateActionCallback);
 }
 
@@ -36,6 +37,7 @@ HalcyraActionGateTravoWrapper::~HalcyraActionGateTravoWrapper() {
   {
     std::lock_guard<std::mutex> guard(lock_);
     gate = std::exchange(gate_, nullptr);
+    has_gate_.store(false, std::memory_order_release);
   }
   if (gate != nullptr) gate->Release();
   compat::UnloadLibrary(module_);
@@ -50,6 +52,7 @@ void HalcyraActionGateTravoWrapper::Start() {
   {
     std::lock_guard<std::mutex> guard(lock_);
     old = std::exchange(gate_, created);
+    has_gate_.store(created != nullptr, std::memory_order_release);
   }
   if (old != nullptr) old->Release();
   if (created != nullptr) created->Start();

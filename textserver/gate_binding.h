@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -33,6 +34,12 @@ class HalcyraActionGateTravoWrapper {
 
   bool Loaded() const { return module_ != nullptr; }
   bool HasInterface();
+  // Without a lock: a created gate would do something with a text now (it
+  // has a session, or writes the line of its debug level). A gate library
+  // that cannot tell takes every text.
+  bool TakesTexts() const {
+    return has_gate_.load(std::memory_order_acquire) && (takes_texts_ == nullptr || takes_texts_());
+  }
 
  private:
   IHalcyraActionGateTravo* Interface();
@@ -41,8 +48,10 @@ class HalcyraActionGateTravoWrapper {
   HalcyraActionGateTravo_InitializeFn initialize_ = nullptr;
   HalcyraActionGateTravo_DeinitializeFn deinitialize_ = nullptr;
   HalcyraActionGateTravo_CreateFn create_ = nullptr;
+  halcyra_gate_takes_texts_fn takes_texts_ = nullptr;
   std::mutex lock_;
   IHalcyraActionGateTravo* gate_ = nullptr;
+  std::atomic<bool> has_gate_{false};  // gate_ is set
 };
 
 // The target of gate texts, written by every TRAVO_Initialize and never cleared.

@@ -90,6 +90,18 @@ TRAVO_EXPORT bool TRAVO_DistributeAction(const char* text, int32_t length, int32
   });
 }
 
+// The library's own addition, without a line of its own: whether
+// TRAVO_DistributeAction with this origin would reach a text client or the
+// gate now. A caller that finds it false may leave the text unmade and the
+// call out. True when the answer cannot be had.
+TRAVO_EXPORT bool halcyra_travo_takes_actions(int32_t origin) {
+  try {
+    return travo::TakesActions(origin);
+  } catch (...) {
+    return true;
+  }
+}
+
 TRAVO_EXPORT bool TRAVO_Destroy() {
   return RunExport("TRAVO_Destroy", [] { travo::Destroy(); });
 }

@@ -54,6 +54,7 @@ void TTravo::NewSettings(const ActionServerSettingsRecord& record) {
   next.Assign(record);
   settings = next;
   SetMaxTCPConnections(record.MaxTCPConnections);
+  sends_actions_.store(settings.TCPEnabled && settings.SendAllActions, std::memory_order_release);
   if (settings.SameAs(old)) return;
   CloseListener();
   if (settings.TCPEnabled) {
@@ -92,6 +93,14 @@ void DistributeAction(const char* text, int32_t length, int32_t origin) {
   if ((origin & 0xFF) == 0) {
     if (HalcyraActionGateTravoWrapper* gate = GateWrapper()) gate->DistributeAction(text, length);
   }
+}
+
+bool TakesActions(int32_t origin) {
+  if (TTravo* travo = g_published.load(std::memory_order_acquire); travo != nullptr && travo->TakesActions())
+    return true;
+  if ((origin & 0xFF) != 0) return false;
+  HalcyraActionGateTravoWrapper* gate = GateWrapper();
+  return gate != nullptr && gate->TakesTexts();
 }
 
 void Destroy() {

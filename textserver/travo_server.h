@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,11 @@ class TTravo : public Zantor::ReferenceBaseClass<> {
   void NewSettings(const ActionServerSettingsRecord& record);
   // Copies the text for the clients; nothing is made while there is none.
   void DistributeAction(std::string_view action);
+  // Without a lock: a client connected now would be sent a distributed action
+  // (TCP enabled, actions sent to clients, a client registered).
+  bool TakesActions() const {
+    return sends_actions_.load(std::memory_order_acquire) && handlers_->HasHandlers();
+  }
   // Stops the listener, which stops every client, and waits for it.
   void CloseListener();
 
@@ -32,6 +39,7 @@ class TTravo : public Zantor::ReferenceBaseClass<> {
  private:
   Zantor::ReferencePointer<ActionServerTCPHandlerList> handlers_;
   Zantor::ReferencePointer<ActionServerTCPListener> listener_;
+  std::atomic<bool> sends_actions_{false};  // TCPEnabled and SendAllActions of the settings
 };
 
 // The process-wide reference; the library's four entries work on it.
@@ -39,5 +47,8 @@ void Initialize(void* user, ActionCallback callback);
 void NewSettings(const ActionServerSettingsRecord& record);
 void DistributeAction(const char* text, int32_t length, int32_t origin);
 void Destroy();
+// Whether DistributeAction with this origin would reach anyone: a text client
+// that is sent actions, or (origin 0) a gate that takes texts.
+bool TakesActions(int32_t origin);
 
 }  // namespace travo

@@ -468,3 +468,40 @@ TEST(FlatFile, GrowingWithZeroFillWritesChunksOf8MiB) {
   EXPECT_EQ(ReadBytes(path, 0, 3), std::vector<uint8_t>({'a', 'b', 'c'}));
   EXPECT_EQ(ErrorOf([&] { file.SetSize(-1, false); }), 22) << "EINVAL, no wrap";
 }
+
+// The page lock re-entered by its holder stays held until the outermost leave,
+// however it was entered first.
+TEST(PageLock, NestedHoldsKeepOtherThreadsOutUntilTheLastLeave) {
+  TDB_PageMutex& lock = TDB_PageLock();
+  auto free_for_another_thread = [&lock] {
+    bool entered = false;
+    std::thread other([&] {
+      entered = lock.TryEnter();
+      if (entered) lock.Leave();
+    });
+    other.join();
+    return entered;
+  };
+  {
+    TDB_PageGuard outer;
+    {
+      TDB_PageGuard inner;
+      EXPECT_FALSE(free_for_another_thread());
+    }
+    EXPECT_FALSE(free_for_another_thread()) << "the inner leave let go of the lock";
+  }
+  EXPECT_TRUE(free_for_another_thread());
+  {
+    CAutoCriticalSection plain(lock);  // entered as a plain section first
+    {
+      TDB_PageGuard inner;
+    }
+    EXPECT_FALSE(free_for_another_thread());
+    {
+      TDB_PageGuard again;
+      CAutoCriticalSection plain_inside(lock);
+    }
+    EXPECT_FALSE(free_for_another_thread());
+  }
+  EXPECT_TRUE(free_for_another_thread());
+}

@@ -99,3 +99,22 @@ TEST_F(DescTest, TheLastReleaseForgetsTheThing) {
   EXPECT_NE(again, key);
   EXPECT_EQ(names.calls, 2);
 }
+
+// A record referred to again is counted where it lies now, also after a pack
+// moved it and another record took its old place.
+TEST_F(DescTest, ReferencesFollowARecordThatAPackMoved) {
+  Open();
+  int64_t first = desc().LogClient(1, DBID_Actions);
+  int64_t second = desc().LogClient(2, DBID_Actions);
+  int64_t third = desc().LogClient(3, DBID_Actions);
+  desc().LogClient(3, DBID_Actions);  // counted at record 2
+  ASSERT_TRUE(desc().Release(first));
+  desc().Pack(0, true, nullptr, &pool->MultiLock(), true);  // the other two move down
+  int64_t fourth = desc().LogClient(4, DBID_Actions);      // at record 2 now
+  desc().LogClient(2, DBID_Actions);  // the page is looked at again
+  desc().LogClient(3, DBID_Actions);
+  EXPECT_EQ(CountOf(second), 2);
+  EXPECT_EQ(CountOf(third), 3);
+  EXPECT_EQ(CountOf(fourth), 1);
+  EXPECT_EQ(CountOf(first), 0);
+}

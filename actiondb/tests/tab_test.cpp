@@ -381,3 +381,43 @@ TEST_F(TabTest, PackingMergesPagesWhoseRecordsFitIntoOne) {
     ASSERT_NE(r, nullptr) << key;
   }
 }
+
+// Appending reads nothing back from the file, and writes nothing between flush
+// points: a new page's header goes out with its records at the flush.
+TEST_F(TabTest, AppendsNeitherReadPagesBackNorWriteBeforeTheFlush) {
+  RecordingEnv recording;
+  env = &recording;
+  Open();
+  recording.ops.clear();  // the open read the page headers
+  Log(2 * 1133 + 5);
+  ASSERT_EQ(pool->Actions().PageCount(), 3);
+  EXPECT_EQ(recording.Count('R'), 0);
+  EXPECT_EQ(recording.Count('W'), 0);
+  pool->FlushAll();
+  EXPECT_EQ(recording.Count('R'), 0);
+  for (const TDB_TabPageContentsEntry& e : pool->Actions().Entries())
+    EXPECT_EQ(LeU32(ReadBytes(path, kPageArea + e.Page * kPageSize, 4096), 12) & 0xFF, uint32_t(DBID_Actions))
+        << "page " << e.Page;
+  Close();
+  env = TDB_Env::Default();
+  Reopen();
+  EXPECT_EQ(Walk(2 * 1133 + 2, 0, CDB_Tab::kNext), (std::vector<int64_t>{2 * 1133 + 3, 2 * 1133 + 4, 2 * 1133 + 5}));
+}
+
+// The pack after the start is for the pages found at the start; appending
+// alone leaves a pack nothing to merge.
+TEST_F(TabTest, OnlyTablesWithPagesAtTheStartOrDeletionsNeedAPack) {
+  Open();
+  EXPECT_FALSE(pool->Actions().NeedsPack());
+  Log(1133 + 5);
+  EXPECT_FALSE(pool->Actions().NeedsPack());
+  EXPECT_FALSE(pool->Data().NeedsPack()) << "data pages left with room";
+  Reopen();
+  EXPECT_TRUE(pool->Actions().NeedsPack());
+  EXPECT_TRUE(pool->Data().NeedsPack());
+  EXPECT_FALSE(pool->Desc().NeedsPack());
+  pool->Pack(nullptr);
+  EXPECT_FALSE(pool->Actions().NeedsPack());
+  ASSERT_TRUE(pool->Actions().Delete(3));
+  EXPECT_TRUE(pool->Actions().NeedsPack());
+}

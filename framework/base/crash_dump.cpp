@@ -365,6 +365,17 @@ int CreateDumpFile(const char* name) {
   return open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 }
 
+// That dumps are on is a debug line of the debugger output: written where the
+// debug output lets DEBUG lines through (a deliverable that reads no debug
+// settings lets every line through), once per process.
+void ReportEnabled() {
+  static std::atomic<bool> reported{false};
+  DebugOutSettings::Publish();
+  const DebugOutSettings* settings = DebugOutSettings::Current();
+  if (settings != nullptr && !settings->IsEnabled(nullptr, kDebugOutDebug)) return;
+  if (!reported.exchange(true)) OutputDebugText("Enabled minidumps for application\r\n");
+}
+
 bool PatternListMatches(const char* const* patterns, const std::string& upper_name, bool report) {
   bool any = false;
   for (const char* const* pattern = patterns; pattern != nullptr && *pattern != nullptr; ++pattern) {
@@ -399,7 +410,7 @@ bool Decide() {
       if (!forms.disable_read_at_decision) OutputDebugText("Disabled minidumps due to registry key SOFTWARE\r\n");
       return false;
     }
-    if (!forms.disable_read_at_decision) OutputDebugText("Enabled minidumps for application\r\n");
+    ReportEnabled();
     return true;
   }
   const int32_t enable =
@@ -425,7 +436,7 @@ bool ReadDisableMinidumps() {
     OutputDebugText("Disabled minidumps due to registry key SOFTWARE\r\n");
     return true;
   }
-  OutputDebugText("Enabled minidumps for application\r\n");
+  ReportEnabled();
   return false;
 }
 

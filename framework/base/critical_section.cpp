@@ -1,5 +1,6 @@
 #include "framework/base/critical_section.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,18 @@ bool CriticalSection::TryEnter() {
     return true;
   }
   if (!mutex_.try_lock()) return false;
+  owner_.store(self, std::memory_order_relaxed);
+  depth_ = 1;
+  return true;
+}
+
+bool CriticalSection::TryEnterFor(int milliseconds) {
+  const std::thread::id self = std::this_thread::get_id();
+  if (owner_.load(std::memory_order_relaxed) == self) {
+    ++depth_;
+    return true;
+  }
+  if (!mutex_.try_lock_for(std::chrono::milliseconds(milliseconds))) return false;
   owner_.store(self, std::memory_order_relaxed);
   depth_ = 1;
   return true;

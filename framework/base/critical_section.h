@@ -21,12 +21,14 @@ class CriticalSection : private NonCopyable {
 
   void Enter();
   bool TryEnter();
+  // Waits up to `milliseconds` for the lock; false when it stayed taken.
+  bool TryEnterFor(int milliseconds);
   // A leave by a thread that does not hold the lock ends the process.
   void Leave();
   bool IsHeldByCurrentThread() const;
 
  private:
-  std::mutex mutex_;
+  std::timed_mutex mutex_;
   std::condition_variable released_;
   std::atomic<std::thread::id> owner_{};
   uint32_t depth_ = 0;
@@ -39,6 +41,8 @@ void CriticalSectionLockProc(CriticalSection* section, int mode);
 class ScopedLock : private NonCopyable {
  public:
   explicit ScopedLock(CriticalSection& section);
+  // Takes over a section the caller entered.
+  ScopedLock(CriticalSection& section, std::adopt_lock_t) : section_(section), held_(true) {}
   ~ScopedLock();
   void Lock();
   void Unlock();

@@ -65,6 +65,10 @@ bool DebugOut::IsEnabled(const char* source, DebugOutLevel level) {
   return settings == nullptr || settings->IsEnabled(source, level);
 }
 
+bool DebugOut::WouldWrite(const char* source, DebugOutLevel level) {
+  return DebugOutStreamer::Instance()->IsActive() && IsEnabled(source, level);
+}
+
 bool DebugOut::LibraryLoaded() {
   return g_loaded.load(std::memory_order_acquire) == 1;
 }

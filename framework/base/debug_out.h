@@ -25,6 +25,10 @@ class DebugOut : public ReferenceBaseClass<> {
 
   // The filter decision of the process-wide settings (every line passes without them).
   static bool IsEnabled(const char* source, DebugOutLevel level);
+  // Whether a line of this source and level would be written now (the
+  // streamer is active and the settings pass it): a caller can leave the
+  // text of a line that would not be unmade.
+  static bool WouldWrite(const char* source, DebugOutLevel level);
   // True once the library has finished loading (settings read).
   static bool LibraryLoaded();
 

@@ -91,6 +91,10 @@ ModuleHandle GetModuleOfAddress(const void* address) {
   return info.dli_fbase;
 }
 
+ModuleHandle GetCurrentModuleHandle() {
+  return GetModuleOfAddress(reinterpret_cast<const void*>(&GetCurrentModuleHandle));
+}
+
 std::u16string ModuleFileName(ModuleHandle module, int kind) {
   return AnsiToWide(PathOfKind(ModulePath(module, "GetModuleFileNameW"), kind));
 }

@@ -14,6 +14,9 @@ using ModuleHandle = const void*;
 
 // The module that holds the address; null when no module holds it.
 ModuleHandle GetModuleOfAddress(const void* address);
+// The module that holds the calling code: the program or the library that this
+// copy of the framework is linked into; null when the query fails.
+ModuleHandle GetCurrentModuleHandle();
 
 inline constexpr int kModulePath = 0;
 inline constexpr int kModuleFileNameOnly = 1;

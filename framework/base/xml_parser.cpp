@@ -14,13 +14,18 @@ bool IsAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= '
 // Letters and digits are the ASCII ones.
 bool IsNameChar(char c) { return IsAsciiAlnum(c) || c == ':' || c == '_' || c == '.' || c == '-'; }
 
-std::string Decoded(const char* begin, const char* end) {
+}  // namespace
+
+std::string XMLParser::Decoded(const char* begin, const char* end) {
   std::string text(begin, end);
-  UnescapeXmlText(text);
+  size_t refused = std::string::npos;
+  UnescapeXmlText(text, &refused);
+  if (refused != std::string::npos) {
+    pos_ = begin + refused;
+    Fail("Invalid character reference");
+  }
   return text;
 }
-
-}  // namespace
 
 int32_t XMLParser::Position() const {
   if (start_ == nullptr || pos_ < start_) return 0;
@@ -121,6 +126,10 @@ void XMLParser::ReadElementName(std::string& name) {
   }
   if (end == begin) Fail("No node name in read node name");
   name = Decoded(begin, end);
+  if (name.find('/') != std::string::npos) {
+    pos_ = begin;
+    Fail("Invalid character in read node name");
+  }
   pos_ = end;
 }
 
@@ -229,9 +238,8 @@ void XMLParser::ReadElementValue() {
       pos_ = stop;
       Fail("Invalid character '<' in value");
     }
-    const char* end = stop;
-    while (end > begin && end[-1] == ' ') --end;
-    if (end > begin) current_->SetValue(Variant(Decoded(begin, end)));
+    // Blanks at the end are part of the value.
+    if (stop > begin) current_->SetValue(Variant(Decoded(begin, stop)));
     pos_ = stop;
     return;
   }

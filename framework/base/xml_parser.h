@@ -44,6 +44,8 @@ class XMLParser {
   bool ReadAttribute(XMLNode* node);
   void ReadElementValue();
   void CloseElement();
+  // The text with its references replaced; a refused reference fails at its "&".
+  std::string Decoded(const char* begin, const char* end);
 
   bool error_ = false;
   std::string message_;

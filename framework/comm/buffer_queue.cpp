@@ -267,6 +267,13 @@ bool BufferQueue::Queue::Remove(QueueEntryInfo* info, Buffer::PtrType& buffer) {
   return true;
 }
 
+void BufferQueue::Queue::Close() {
+  ScopedLock lock(lock_);
+  closed_.store(1);
+  closed_event_.Set();
+  space_event_.Set();
+}
+
 uint32_t BufferQueue::Queue::Clear(bool close) {
   ScopedLock lock(lock_);
   if (close) {
@@ -615,7 +622,7 @@ void BufferQueue::Close() {
   state_->SetState(ConnectionState::kDisconnected);
   answers_->Terminate();
   async_answers_->Terminate();
-  receive_->Clear(true);
+  receive_->Close();
   send_->Clear(true);
 }
 

@@ -96,6 +96,9 @@ class BufferQueue : public ReferenceBaseClass<>, public IDirectQueueInterface {
     // Removes entries by the drop filter (2: all, and the payload list); with
     // `close` the queue is closed for good and waiting writers are released.
     uint32_t Clear(bool close);
+    // Closes the queue for good and releases waiting writers; the entries
+    // stay for the reader.
+    void Close();
 
     void SetLimit(uint32_t limit) { Write(limit_, limit); }
     uint32_t Limit() { return Read(limit_); }
@@ -255,7 +258,9 @@ class BufferQueue : public ReferenceBaseClass<>, public IDirectQueueInterface {
   // The oldest entry of the send queue.
   bool TakeNextToSend(QueueEntryInfo& info, Buffer::PtrType& buffer);
 
-  // The connection ended: state 3, waiters woken as terminated, both queues closed.
+  // The connection ended: state 3, waiters woken as terminated, both queues
+  // closed. What the receive queue holds arrived before the end: it stays
+  // for the channel's reader; the send queue is cleared.
   void Close();
 
   Queue& SendQueue() { return *send_; }

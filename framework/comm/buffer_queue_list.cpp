@@ -110,12 +110,13 @@ void BufferQueueList::MarkNewestSent() {
   }
 }
 
-bool BufferQueueList::SendQueuesEmpty() {
+bool BufferQueueList::SendQueuesEmpty() { return QueuedToSend() == 0; }
+
+size_t BufferQueueList::QueuedToSend() {
   ScopedLock lock(send_lock_);
-  for (auto& [number, queue] : channels_) {
-    if (queue->SendQueue().Size() != 0) return false;
-  }
-  return true;
+  size_t queued = 0;
+  for (auto& [number, queue] : channels_) queued += queue->SendQueue().Size();
+  return queued;
 }
 
 bool BufferQueueList::TakeNextReceived(Buffer::PtrType& buffer) {

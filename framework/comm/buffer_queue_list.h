@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -76,6 +77,8 @@ class BufferQueueList : public ReferenceBaseClass<>, public IPacketHandlerList, 
   void MarkNewestSent();
   // True when no channel's send queue holds a packet.
   bool SendQueuesEmpty();
+  // The packets that the send queues of all channels hold.
+  size_t QueuedToSend();
   // Closes every channel: state 3, waiting requests terminated, queues closed.
   void CloseAll();
   // <bufferqueuelist count="…">…<sendstatistics count="…"><bufferinfo …/>…</sendstatistics></bufferqueuelist>

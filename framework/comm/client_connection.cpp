@@ -1,11 +1,25 @@
 #include "framework/comm/client_connection.h"
 
 #include "compat/wait.h"
+#include "framework/base/debug_out.h"
 #include "framework/comm/buffer_queue_list.h"
 #include "framework/comm/client_communication.h"
 #include "framework/comm/tcp_listener.h"
 
 namespace Zantor::Client {
+
+namespace {
+
+// Packets a disconnect gave up on: still queued once the send wait passed.
+void ReportUnsent(CommunicationThread& thread) {
+  const ReferencePointer<BufferQueueList> channels = thread.GetChannelList();
+  const size_t left = channels ? channels->QueuedToSend() : 0;
+  if (left == 0) return;
+  DebugOut("Zantor", kDebugOutWarning) << "ClientConnection::Disconnect: " << static_cast<uint32_t>(left)
+                                       << " queued packets not sent";
+}
+
+}  // namespace
 
 ClientConnection::ClientConnection(const ReferencePointer<BufferPool>& pool, IPacketHandling* connection,
                                    const ReferencePointer<CommunicationThread>& thread, int32_t handler)
@@ -123,9 +137,10 @@ bool ClientConnection::IsConnected() const {
 
 bool ClientConnection::WaitSent(int timeout_ms) const { return thread_ && thread_->WaitSent(timeout_ms); }
 
-void ClientConnection::Disconnect() {
+void ClientConnection::Disconnect(int send_wait_ms) {
   if (!thread_) return;
   const int32_t channel = connection_ ? connection_->GetLogicalChannel() : -1;
+  if (channel == 0 && IsConnected() && !thread_->WaitSent(send_wait_ms)) ReportUnsent(*thread_);
   if (channel > 0) {
     ValueList request;
     ValueList answer;

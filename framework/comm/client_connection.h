@@ -40,6 +40,8 @@ class ClientConnection : public ReferenceBaseClass<> {
  public:
   static constexpr int32_t kDefaultPort = 13003;
   static constexpr int32_t kMainConnection = -1;
+  // How long a disconnect waits for what is queued to be written.
+  static constexpr int kSendTimeoutMs = 5000;
 
   // Why a creation gave no connection.
   enum class Failure { kNone, kNotConnected, kKeyExchange };
@@ -73,8 +75,11 @@ class ClientConnection : public ReferenceBaseClass<> {
   // has been written to the socket; false without a thread or connection,
   // when the connection ends first or the time-out (compat::kInfinite: none) passes.
   bool WaitSent(int timeout_ms) const;
-  // A logical channel is closed; a main connection's thread is stopped and awaited.
-  void Disconnect();
+  // A logical channel is closed; a main connection first writes what its
+  // channels queued (waiting up to `send_wait_ms`; what is left then is
+  // counted in a warning of the debug output), then its thread is stopped
+  // and awaited.
+  void Disconnect(int send_wait_ms = kSendTimeoutMs);
 
   // Null when there is no connection.
   IPacketHandling* Connection() const { return connection_.Get(); }

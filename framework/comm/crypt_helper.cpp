@@ -262,18 +262,38 @@ bool CommunicationCryptHelper::EstablishLocked(std::vector<uint8_t>& peer_key) {
   const std::vector<uint8_t>& in_key = initiator_ ? to_initiator.bytes : to_responder.bytes;
   ScopedLock out(out_lock_);
   ScopedLock in(in_lock_);
-  if (algorithm == kCryptAes256) {
-    aes_out_ = std::make_unique<WinAesCipher>(out_key.data(), out_key.size(), iv);
-    aes_in_ = std::make_unique<WinAesCipher>(in_key.data(), in_key.size(), iv);
-  } else if (algorithm == kCryptSalsa20) {
-    salsa_out_ = std::make_unique<Salsa20>(out_key.data(), 32, LoadLe32(iv), LoadLe32(iv + 4));
-    salsa_in_ = std::make_unique<Salsa20>(in_key.data(), 32, LoadLe32(iv), LoadLe32(iv + 4));
-  }
+  const bool installed = InstallCiphersLocked(algorithm, out_key.data(), in_key.data(), iv);
   OPENSSL_cleanse(iv, sizeof iv);
+  return installed;
+}
+
+bool CommunicationCryptHelper::InstallCiphersLocked(CryptAlgorithm algorithm, const uint8_t* out_key,
+                                                    const uint8_t* in_key, const uint8_t (&iv)[16]) {
+  if (algorithm == kCryptAes256) {
+    aes_out_ = std::make_unique<WinAesCipher>(out_key, 32, iv);
+    aes_in_ = std::make_unique<WinAesCipher>(in_key, 32, iv);
+  } else if (algorithm == kCryptSalsa20) {
+    salsa_out_ = std::make_unique<Salsa20>(out_key, 32, LoadLe32(iv), LoadLe32(iv + 4));
+    salsa_in_ = std::make_unique<Salsa20>(in_key, 32, LoadLe32(iv), LoadLe32(iv + 4));
+  }
   if (!aes_out_ && !salsa_out_) return false;
   ++generation_;
   completion_.Set();
   return true;
+}
+
+bool CommunicationCryptHelper::EstablishFromKeys(CryptAlgorithm algorithm, const uint8_t (&out_key)[32],
+                                                 const uint8_t (&in_key)[32], const uint8_t (&iv)[16]) {
+  ScopedLock lock(lock_);
+  ResetLocked();
+  algorithm_.store(algorithm, std::memory_order_release);
+  ScopedLock out(out_lock_);
+  ScopedLock in(in_lock_);
+  try {
+    return InstallCiphersLocked(algorithm, out_key, in_key, iv);
+  } catch (const ZantorException&) {
+    return false;
+  }
 }
 
 bool CommunicationCryptHelper::HandleKeyExchangePacket(Buffer::PtrType& reply, Buffer& received, int32_t key_set) {

@@ -109,6 +109,11 @@ class CommunicationCryptHelper : public ReferenceBaseClass<> {
   // Waits at most 10 s for the completion event, or until `other` is
   // signalled first (null: no other).
   bool WaitForKeyExchange(compat::Event* other);
+  // For tests and fuzz targets: the cipher pair an exchange would leave, from
+  // the two directions' 32-byte keys and the IV, without an exchange; false
+  // for an algorithm without a cipher or keys the cipher refuses.
+  bool EstablishFromKeys(CryptAlgorithm algorithm, const uint8_t (&out_key)[32], const uint8_t (&in_key)[32],
+                         const uint8_t (&iv)[16]);
 
   // Told each part of a payload that is encrypted in parts.
   class PartSink {
@@ -159,6 +164,9 @@ class CommunicationCryptHelper : public ReferenceBaseClass<> {
   void ResetLocked();
   bool Prepared();
   bool EstablishLocked(std::vector<uint8_t>& peer_key);
+  // The ciphers from the keys; with the cipher locks held.
+  bool InstallCiphersLocked(CryptAlgorithm algorithm, const uint8_t* out_key, const uint8_t* in_key,
+                            const uint8_t (&iv)[16]);
 
   // The exchange's state; each direction's cipher has its own lock, taken
   // after lock_ where both are held, so a send and a receive do not wait for

@@ -44,13 +44,15 @@ bool CompressPayload(Buffer::PtrType& buffer) {
   return true;
 }
 
-bool DecompressPayload(Buffer::PtrType& buffer) {
+bool DecompressPayload(Buffer::PtrType& buffer) { return DecompressPayload(buffer, MaxPayloadBytes()); }
+
+bool DecompressPayload(Buffer::PtrType& buffer, uint32_t max_bytes) {
   const uint32_t size = buffer->DataSize();
   if (size <= 7) return false;
   const uint8_t* data = buffer->Data();
   if (LoadUInt32(data + size - 4) != kCompressionMagic) return false;
   const uint32_t stated = LoadUInt32(data + size - 8);
-  if (stated > MaxPayloadBytes()) return false;
+  if (stated > max_bytes) return false;
   Buffer::PtrType inflated = BufferPool::Instance()->Allocate(stated);
   if (stated > 0) {
     const uint32_t offset = inflated->Reserve(stated);

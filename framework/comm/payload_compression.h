@@ -21,5 +21,7 @@ bool CompressPayload(Buffer::PtrType& buffer);
 // reference unchanged, for a payload without the trailer, a stated length above
 // MaxPayloadBytes, a zlib error or an inflated length other than the stated one.
 bool DecompressPayload(Buffer::PtrType& buffer);
+// The same with a stated length above `max_bytes` refused.
+bool DecompressPayload(Buffer::PtrType& buffer, uint32_t max_bytes);
 
 }  // namespace Zantor

@@ -59,6 +59,23 @@ bool WouldBlock(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
 
+int64_t MonotonicMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// What is left of a deadline (-1: none) for one wait; raises the time-out when nothing is.
+int RemainingMilliseconds(int64_t deadline_ms, int32_t direction) {
+  if (deadline_ms < 0) return compat::kInfinite;
+  const int64_t left = deadline_ms - MonotonicMilliseconds();
+  if (left <= 0) {
+    throw SocketException(direction == TCPAsyncOperation::kReceive ? kSocketReceive : kSocketSend,
+                          "tcp transfer time-out", compat::kWsaETimedOut);
+  }
+  return static_cast<int>(std::min<int64_t>(left, INT32_MAX));
+}
+
 [[noreturn]] void RaiseTransfer(int32_t direction, int error) {
   const int32_t code = compat::WinsockErrorFromErrno(error);
   if (direction == TCPAsyncOperation::kReceive) {
@@ -310,13 +327,24 @@ ReferencePointer<TCPAsyncOperation> TCPAsyncSocket::BeginReceive(const SocketBuf
 void TCPAsyncSocket::SendAll(const void* data, uint32_t length) {
   const SocketBuffer buffer{length, const_cast<void*>(data)};
   ReferencePointer<TCPAsyncOperation> operation = BeginSend(&buffer, 1);
-  while (!operation->Continue()) compat::WaitAny({operation->GetEvent()}, compat::kInfinite);
+  while (!operation->Continue()) AwaitTransfer(*operation, TCPAsyncOperation::kSend);
 }
 
 void TCPAsyncSocket::ReceiveAll(void* data, uint32_t length) {
   const SocketBuffer buffer{length, data};
   ReferencePointer<TCPAsyncOperation> operation = BeginReceive(&buffer, 1);
-  while (!operation->Continue()) compat::WaitAny({operation->GetEvent()}, compat::kInfinite);
+  while (!operation->Continue()) AwaitTransfer(*operation, TCPAsyncOperation::kReceive);
+}
+
+void TCPAsyncSocket::AwaitTransfer(const TCPAsyncOperation& operation, int32_t direction) {
+  const int timeout = RemainingMilliseconds(deadline_ms_, direction);
+  if (compat::WaitAny({operation.GetEvent()}, timeout) == compat::kWaitTimeout) {
+    RemainingMilliseconds(deadline_ms_, direction);  // raises once the deadline has passed
+  }
+}
+
+void TCPAsyncSocket::SetTransferTimeLimit(int milliseconds) {
+  deadline_ms_ = milliseconds < 0 ? -1 : MonotonicMilliseconds() + milliseconds;
 }
 
 void TCPAsyncSocket::Receive(void* memory, uint32_t n) {
@@ -324,7 +352,10 @@ void TCPAsyncSocket::Receive(void* memory, uint32_t n) {
 }
 
 int32_t TCPAsyncSocket::ReceiveSome(void* data, uint32_t length) {
-  WaitForSocket(socket_, POLLIN, compat::kInfinite);
+  // Without a deadline a failed wait ends in the receive's error.
+  while (!WaitForSocket(socket_, POLLIN, RemainingMilliseconds(deadline_ms_, TCPAsyncOperation::kReceive)) &&
+         deadline_ms_ >= 0) {
+  }
   ssize_t n;
   do {
     n = recv(socket_, data, length, 0);

@@ -132,6 +132,10 @@ class TCPAsyncSocket : public IConnectionState {
   void ReceiveAll(void* data, uint32_t length);
   // One receive; raises "tcp receive error" when the peer closed or it failed.
   int32_t ReceiveSome(void* data, uint32_t length);
+  // From now on SendAll, ReceiveAll and ReceiveSome raise "tcp transfer
+  // time-out" (WSAETIMEDOUT) once `milliseconds` have passed; compat::kInfinite
+  // (the default) waits without limit again.
+  void SetTransferTimeLimit(int milliseconds);
   // One scatter read of what is there, without waiting: the byte count, 0 when
   // the peer closed, -1 when nothing is there yet. Raises "asynchronous tcp
   // receive error" when it fails.
@@ -169,6 +173,8 @@ class TCPAsyncSocket : public IConnectionState {
   int64_t TransferWaiting(const iovec* parts, size_t count, int32_t direction);
   int32_t WaitForEventsOr(int timeout_ms, const compat::Waitable* stop);
   void DisconnectAndClose();
+  // Waits for the operation's readiness up to the transfer deadline.
+  void AwaitTransfer(const TCPAsyncOperation& operation, int32_t direction);
 
   IPAddress remote_;
   // Another thread closes the socket to wake a waiting transfer.
@@ -177,6 +183,7 @@ class TCPAsyncSocket : public IConnectionState {
   NetworkEventRecord events_;
   ReferencePointer<TCPAsyncOperationPool> pool_;
   std::atomic<bool> connected_{false};
+  int64_t deadline_ms_ = -1;  // CLOCK_MONOTONIC milliseconds; -1: none
 };
 
 // Holds the socket it last connected.

@@ -31,11 +31,17 @@ void XmlEscape(const Args& args) {
   std::cout << Zantor::EscapeXmlText(Unescape(args[0])) << "\n";
 }
 
-// Prints the former length and the text.
+// Prints the former length and the text, or "refused" and the offset of the
+// reference that names no character (exit code 1).
 void XmlUnescape(const Args& args) {
   NeedArgs(args, 1);
   std::string text = Unescape(args[0]);
-  const size_t length = Zantor::UnescapeXmlText(text);
+  size_t refused = std::string::npos;
+  const size_t length = Zantor::UnescapeXmlText(text, &refused);
+  if (refused != std::string::npos) {
+    std::cout << "refused\t" << refused << "\n";
+    throw ExitCode(1);
+  }
   std::cout << length << "\t" << text << "\n";
 }
 

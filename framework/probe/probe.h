@@ -67,6 +67,10 @@ std::string ToHex(const uint8_t* bytes, size_t count);
 std::string ToHex(const std::vector<uint8_t>& bytes);
 // The bytes of a file; one that cannot be read is a usage error.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// Makes an output file that holds video or keys with mode 0600 before it is
+// written (one that is there keeps its mode, as the library's exports do); a
+// file that cannot be made is a usage error.
+void CreatePrivateFile(const std::string& path);
 // A pooled buffer holding the bytes of the hexadecimal text.
 Zantor::Buffer::PtrType BufferFromHex(const std::string& text);
 

@@ -73,7 +73,10 @@ void Feed(const Args& args) {
   if (client->ParseSdp(answer) != Zantor::RtspStep::DescribeOK) throw UsageError("SDP not accepted: " + args[0]);
 
   const std::string out = args[2];
-  client->video.open(out + "/video." + VideoExtension(client->media), std::ios::binary | std::ios::trunc);
+  const std::string video = out + "/video." + VideoExtension(client->media);
+  CreatePrivateFile(video);
+  CreatePrivateFile(out + "/audio.bin");
+  client->video.open(video, std::ios::binary | std::ios::trunc);
   client->audio.open(out + "/audio.bin", std::ios::binary | std::ios::trunc);
   const std::vector<char> packets = ReadWhole(args[1]);
   Zantor::Buffer::PtrType buffer = Zantor::BufferPool::Instance()->Allocate(0);

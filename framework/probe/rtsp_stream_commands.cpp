@@ -51,11 +51,11 @@ class StreamProbeClient : public Zantor::RtspClient {
     }
     if (IsPictureStep(code)) {
       if (frame_limit_ >= 0 && pictures_ >= frame_limit_) return;
-      if (!video_.is_open()) video_.open(out_ + "/video." + VideoExtension(), std::ios::binary | std::ios::trunc);
+      if (!video_.is_open()) Open(video_, out_ + "/video." + VideoExtension());
       Write(video_, buffer);
       if (++pictures_ == frame_limit_) enough_.Set();
     } else if (IsAudioFrameStep(code)) {
-      if (!audio_.is_open()) audio_.open(out_ + "/audio.bin", std::ios::binary | std::ios::trunc);
+      if (!audio_.is_open()) Open(audio_, out_ + "/audio.bin");
       Write(audio_, buffer);
       ++audio_frames_;
     }
@@ -70,6 +70,15 @@ class StreamProbeClient : public Zantor::RtspClient {
   }
 
  private:
+  // On the stream's thread: a file that cannot be made stays closed and takes nothing.
+  static void Open(std::ofstream& file, const std::string& path) {
+    try {
+      CreatePrivateFile(path);
+    } catch (const UsageError&) {
+      return;
+    }
+    file.open(path, std::ios::binary | std::ios::trunc);
+  }
   static void Write(std::ofstream& file, const Zantor::Buffer::PtrType& buffer) {
     if (buffer && buffer->DataSize() > 0) {
       file.write(reinterpret_cast<const char*>(buffer->Data()), buffer->DataSize());

@@ -508,8 +508,11 @@ class RtspClient : public Thread {
   // One video SETUP: build, send, receive, evaluate.
   RtspStep SetupVideoOnce();
   bool AudioWanted() const;
-  // The Transport items of a SETUP answer; false for an answer without a Transport value.
-  bool ReadTransportItems(const Buffer& answer, Medium medium);
+  // The Transport items of a SETUP answer.
+  enum class TransportItems { kRead, kNone, kBadChannel };
+  // kNone for an answer without a Transport value, kBadChannel (the rest not
+  // read) for interleaved channels beyond 255.
+  TransportItems ReadTransportItems(const Buffer& answer, Medium medium);
   // The H.265 fmtp items of the video payload type.
   void ParseHevcParameters(const Buffer& answer);
 

@@ -73,6 +73,12 @@ bool ScanPair(const std::string& item, const char* format, uint32_t& first, uint
   return true;
 }
 
+// "interleaved=a-b" as the other pairs are read, the numbers kept whole so
+// that one beyond a channel byte is seen.
+bool ScanChannels(const std::string& item, unsigned long long& first, unsigned long long& second) {
+  return std::sscanf(item.c_str(), "interleaved=%llu-%llu", &first, &second) == 2;
+}
+
 bool ScanDestination(const std::string& item, std::string& address) {
   unsigned part[4] = {};
   if (std::sscanf(item.c_str(), "destination=%u.%u.%u.%u", &part[0], &part[1], &part[2], &part[3]) != 4) return false;
@@ -282,9 +288,9 @@ RtspStep RtspClient::EvaluateDescribeAnswer(Buffer::PtrType& answer) {
   return step;
 }
 
-bool RtspClient::ReadTransportItems(const Buffer& answer, Medium medium) {
+RtspClient::TransportItems RtspClient::ReadTransportItems(const Buffer& answer, Medium medium) {
   const std::string value = HeaderValue(answer, "Transport: ");
-  if (value.empty()) return false;
+  if (value.empty()) return TransportItems::kNone;
   const bool video = medium == Medium::Video;
   const RtspTransport transport = settings.transport;
   const int32_t multicast_type = IsMulticastTransport(transport) ? static_cast<int32_t>(transport) : 5;
@@ -300,9 +306,15 @@ bool RtspClient::ReadTransportItems(const Buffer& answer, Medium medium) {
     from = to;
     uint32_t first = 0;
     uint32_t second = 0;
-    if (ScanPair(item, "interleaved=%u-%u", first, second)) {
-      (video ? videoRtpChannel : audioRtpChannel) = static_cast<uint8_t>(first);
-      (video ? videoRtcpChannel : audioRtcpChannel) = static_cast<uint8_t>(second);
+    unsigned long long rtp_channel = 0;
+    unsigned long long rtcp_channel = 0;
+    if (ScanChannels(item, rtp_channel, rtcp_channel)) {
+      if (rtp_channel > 255 || rtcp_channel > 255) {
+        rtspLog.WriteLine("Transport with interleaved channels beyond 255 refused: " + item, false);
+        return TransportItems::kBadChannel;
+      }
+      (video ? videoRtpChannel : audioRtpChannel) = static_cast<uint8_t>(rtp_channel);
+      (video ? videoRtcpChannel : audioRtcpChannel) = static_cast<uint8_t>(rtcp_channel);
       if (video) streamType = 3;
     }
     if (ScanPair(item, "client_port=%u-%u", first, second)) {
@@ -324,7 +336,7 @@ bool RtspClient::ReadTransportItems(const Buffer& answer, Medium medium) {
     ScanDestination(item, video ? media.videoAddress : media.audioAddress);
     if (video && item == "multicast") streamType = multicast_type;
   }
-  return true;
+  return TransportItems::kRead;
 }
 
 RtspStep RtspClient::EvaluateVideoSetupAnswer(Buffer::PtrType& answer) {
@@ -357,7 +369,7 @@ RtspStep RtspClient::EvaluateVideoSetupAnswer(Buffer::PtrType& answer) {
   streamType = 1;
   videoRtpChannel = 0;
   videoRtcpChannel = 1;
-  ReadTransportItems(*answer, Medium::Video);
+  if (ReadTransportItems(*answer, Medium::Video) == TransportItems::kBadChannel) return RtspStep::SetupError;
   return sessionId.empty() ? RtspStep::SetupError : RtspStep::SetupOK;
 }
 
@@ -369,7 +381,8 @@ RtspStep RtspClient::EvaluateAudioSetupAnswer(Buffer::PtrType& answer) {
   }
   settings.noAudio = false;
   audioAnnounced = true;
-  const RtspStep step = ReadTransportItems(*answer, Medium::Audio) ? RtspStep::SetupAudioOK : RtspStep::SetupAudioError;
+  const RtspStep step = ReadTransportItems(*answer, Medium::Audio) == TransportItems::kRead ? RtspStep::SetupAudioOK
+                                                                                          : RtspStep::SetupAudioError;
   const std::string_view text = View(*answer);
   const size_t marker = text.find(kAudioLsbMarker);
   if (marker != std::string_view::npos) {

@@ -30,8 +30,15 @@ class TListLink : public device_peer::TRecordingLink {
   TTaviIOInterfaceInfoList list{this};
 };
 
+// The sensor's answers come when the test writes them: a driver that gave up
+// after its 500 ms would measure what the test did not ask for. Only the
+// answer cut short runs into the time-out, which the test then shortens.
 class QltDriver : public ::testing::Test {
  protected:
+  void SetUp() override { CTaviQLT::SetReceiveTimeoutMs(kLongWaitMs); }
+  void TearDown() override { CTaviQLT::SetReceiveTimeoutMs(CTaviQLT::kReadTimeoutMs); }
+  static constexpr int32_t kLongWaitMs = 120000;
+
   // The sensor's setup and its threshold values hold each other: as a setup
   // tree does when it goes, the references are released after the drivers stopped.
   ~QltDriver() override {
@@ -41,6 +48,7 @@ class QltDriver : public ::testing::Test {
       m_qlt->Release();
     }
   }
+
   void Start(int64_t matrix, std::initializer_list<std::pair<int32_t, bool>> cameras) {
     auto* com = new CTaviComInterface(nullptr, kMatrixId, "Matrix", "", "");
     com->Port().PortNr = 3;
@@ -97,7 +105,12 @@ TEST_F(QltDriver, MeasuresInPassesAndReportsChangesOnly) {
   EXPECT_EQ(ServerGot(4).back(), "@VideoContrastAlarm(1,-1)");
   {
     test_support::FdCapture out(1);
-    Answer(",V12");  // incomplete: no more within 500 ms
+    // Incomplete, and nothing more comes within the time-out. Whether the
+    // driver's first read of this attempt waited the long time or already
+    // the short one, the measurement fails the same way.
+    ASSERT_TRUE(m_sensor.Take(kAsk));
+    CTaviQLT::SetReceiveTimeoutMs(20);
+    ASSERT_TRUE(m_sensor.Write(",V12"));
     ASSERT_TRUE(m_sensor.Take(kAsk));  // the next pass asks again
     EXPECT_NE(out.Finish().find("CTaviQLT::MakeMessure: Could not receive!"), std::string::npos);
   }

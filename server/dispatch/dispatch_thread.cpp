@@ -16,6 +16,7 @@
 #include "server/dispatch/dispatch_services.h"
 #include "server/dispatch/dispatch_setup.h"
 #include "server/dispatch/dispatch_user.h"
+#include "server/dispatch/login_history.h"
 #include "server/dispatch/mq_list.h"
 #include "server/dispatch/resource_predicates.h"
 #include "server/dispatch/state_answers.h"
@@ -281,8 +282,10 @@ void CDispatchThread::HandleMessage(CTaviMessage* message) {
   }
   m_setup = m_setups ? m_setups() : nullptr;
   try {
-    CheckReplyAddress(message);
-    Route(message);
+    if (FollowLogin(message)) {
+      CheckReplyAddress(message);
+      Route(message);
+    }
   } catch (...) {
     // One message's failure does not end the dispatcher.
     DebugOutError("Exception in dispatch thread\n");
@@ -297,6 +300,24 @@ void CDispatchThread::HandleMessage(CTaviMessage* message) {
   if (!m_keepSetupLock) UnlockSetup();
   const uint64_t handled = GetCounter(COUNTER_MESSAGES) - handledBefore;
   if (handled > 0) m_statistics.End(static_cast<int32_t>(handled));
+}
+
+bool CDispatchThread::FollowLogin(CTaviMessage* message) {
+  const TSessionID reply = GetReplyAddress(message);
+  if (reply == 0 || reply == kTextServerSessionID) return true;
+  int64_t sender = message->GetSender();
+  switch (GetLoginHistory().Follow(reply, sender)) {
+    case CLoginHistory::TSender::kMoved:
+      message->SetSender(sender);
+      return true;
+    case CLoginHistory::TSender::kEnded:
+      DebugOutError("User %lld unknown!\n", static_cast<long long>(sender));
+      Count(COUNTER_MESSAGES);
+      if (message->GetKind() == TAVI_KIND_ACTION) Count(COUNTER_ACTIONS);
+      return false;
+    default:
+      return true;
+  }
 }
 
 void CDispatchThread::CheckReplyAddress(CTaviMessage* message) {

@@ -156,6 +156,10 @@ class CDispatchThread : public CThread {
     m_counters[counter].fetch_add(static_cast<uint64_t>(delta));
   }
   void Route(TaviAPI_Namespace::CTaviMessage* message);
+  // A message read before a setup update moved its session's login goes on
+  // under the login's id now; one read before an update ended the login is
+  // refused ("User N unknown!").
+  bool FollowLogin(TaviAPI_Namespace::CTaviMessage* message);
   void CheckReplyAddress(TaviAPI_Namespace::CTaviMessage* message);
   bool MaySendDirect(TaviAPI_Namespace::CTaviMessage* message);
   bool MayQueryDatabase(TaviAPI_Namespace::CTaviMessage* query);

@@ -168,7 +168,7 @@ void PlavikConnection(void* context, const char* server, int32_t state) {
 void PlavikAction(void* context, const char* server, const void* buffer, int32_t length, int32_t flag) {
   OnAction(kPlavik, context, server, buffer, length, flag);
 }
-void PlavikEventStates(void* context, int32_t count, const void* states) {
+void PlavikEventStates(void* context, int32_t count, const TTaviPlavikEventState* states) {
   OnEventStates(kPlavik, context, count, states);
 }
 void PlavikWarning(void* context, int32_t code, const char* text) { OnMessage(kPlavik, false, context, code, text); }
@@ -308,12 +308,12 @@ void TTaviMrvServerSetupObject::Apply() const {
 }
 
 void TTaviPlavikServerSetupObject::Apply() const {
-  std::vector<TaviPlavikServerRecord> records;
+  std::vector<TTaviPlavikServer> records;
   for (const TTaviPlavikServerSetupEntry& entry : Servers) {
     if (!entry.Enabled) continue;
-    records.push_back(TaviPlavikServerRecord{entry.Alias.c_str(), entry.Host.c_str(), entry.User.c_str(),
-                                             entry.Password.c_str(), entry.DeactivateLiveCheck ? 1 : 0,
-                                             entry.DeactivateEcho ? 1 : 0, 0, 0});
+    records.push_back(TTaviPlavikServer{entry.Alias.c_str(), entry.Host.c_str(), entry.User.c_str(),
+                                        entry.Password.c_str(), entry.DeactivateLiveCheck ? 1 : 0,
+                                        entry.DeactivateEcho ? 1 : 0, 0, 0});
   }
   PlavikBridge().SetConnectionList(records.empty() ? nullptr : records.data(), static_cast<int32_t>(records.size()));
 }

@@ -107,6 +107,13 @@ constexpr size_t kServedPerFlush = 16;
 // sender thread that has not run yet: waiting longer only makes it older, so
 // its oldest are written whatever waits behind them.
 constexpr int32_t kServeBehindWakeAtMost = CBlockMessageQueue::kAnyCount;
+// A flush with more to do (a busy one) still writes for so few receivers, of
+// so few messages each, itself when each one's sender thread sleeps: for one
+// receiver (and the sender's own copy) a wake-up and a thread switch cost
+// more than such writes. Longer runs go to the sender threads, which write
+// them while this thread goes on with its input.
+constexpr size_t kServeAsleepReceivers = 2;
+constexpr int32_t kServeAsleepAtMost = 4;
 
 hoptrace::EServe TraceKey(CBlockMessageQueue::EDirect outcome) {
   switch (outcome) {
@@ -137,8 +144,14 @@ void WakePinned(bool serve_idle = false) {
     queue->Unpin();
   }
   t_behindWake.clear();
+  const bool few = !serve_idle && t_toWake.size() <= kServeAsleepReceivers;
   for (CBlockMessageQueue* queue : t_toWake) {
-    if (serve_idle && served < kServedPerFlush) {
+    if (few) {
+      const CBlockMessageQueue::EDirect outcome = queue->TryServeAsleep(kServeAsleepAtMost);
+      hoptrace::StampServe(hoptrace::Asleep(TraceKey(outcome)));
+      if (outcome != CBlockMessageQueue::EDirect::kServed && outcome != CBlockMessageQueue::EDirect::kEmpty)
+        queue->Wake();
+    } else if (serve_idle && served < kServedPerFlush) {
       const CBlockMessageQueue::EDirect outcome = queue->TryServeDirect(kServeOnFlushAtMost);
       hoptrace::StampServe(TraceKey(outcome));
       if (outcome == CBlockMessageQueue::EDirect::kServed || outcome == CBlockMessageQueue::EDirect::kEmpty) {

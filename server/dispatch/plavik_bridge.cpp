@@ -54,7 +54,7 @@ void TTaviPlavikBridge::DistributeAction(const char* server, const void* buffer,
   if (const Calls* calls = Bound()) calls->DistributeAction(server, buffer, length);
 }
 
-void TTaviPlavikBridge::SetConnectionList(const TaviPlavikServerRecord* servers, int32_t count) {
+void TTaviPlavikBridge::SetConnectionList(const TTaviPlavikServer* servers, int32_t count) {
   if (const Calls* calls = Bound()) calls->SetConnectionList(servers, count);
 }
 
@@ -70,11 +70,11 @@ void TTaviPlavikBridge::SetEventStateCallback(void* context, TaviPlavikEventStat
   if (const Calls* calls = Bound()) calls->SetEventStateCallback(context, callback);
 }
 
-void TTaviPlavikBridge::SetWarningCallback(void* context, TaviPlavikMessageCallback callback) {
+void TTaviPlavikBridge::SetWarningCallback(void* context, TaviPlavikWarningCallback callback) {
   if (const Calls* calls = Bound()) calls->SetWarningCallback(context, callback);
 }
 
-void TTaviPlavikBridge::SetErrorCallback(void* context, TaviPlavikMessageCallback callback) {
+void TTaviPlavikBridge::SetErrorCallback(void* context, TaviPlavikErrorCallback callback) {
   if (const Calls* calls = Bound()) calls->SetErrorCallback(context, callback);
 }
 

@@ -8,23 +8,7 @@
 #include <mutex>
 #include <string>
 
-// One platform server; texts stay valid during the call.
-struct TaviPlavikServerRecord {
-  const char* Alias;
-  const char* Host;
-  const char* User;
-  const char* Password;  // stored form
-  int32_t DeactivateLiveCheck;
-  int32_t DeactivateEcho;
-  int32_t Reserved1;
-  int32_t Reserved2;
-};
-
-using TaviPlavikConnectionCallback = void (*)(void* context, const char* server, int32_t state);
-using TaviPlavikActionCallback = void (*)(void* context, const char* server, const void* buffer, int32_t length,
-                                          int32_t flag);
-using TaviPlavikEventStateCallback = void (*)(void* context, int32_t count, const void* states);
-using TaviPlavikMessageCallback = void (*)(void* context, int32_t code, const char* text);
+#include "platform/bridge/TaviPlavik.h"
 
 class TTaviPlavikBridge {
  public:
@@ -33,22 +17,24 @@ class TTaviPlavikBridge {
   bool IsLoaded();
 
   void DistributeAction(const char* server, const void* buffer, int32_t length);
-  void SetConnectionList(const TaviPlavikServerRecord* servers, int32_t count);
+  // Records whose texts stay valid during the call.
+  void SetConnectionList(const TTaviPlavikServer* servers, int32_t count);
   void SetConnectionCallback(void* context, TaviPlavikConnectionCallback callback);
   void SetActionCallback(void* context, TaviPlavikActionCallback callback);
   void SetEventStateCallback(void* context, TaviPlavikEventStateCallback callback);
-  void SetWarningCallback(void* context, TaviPlavikMessageCallback callback);
-  void SetErrorCallback(void* context, TaviPlavikMessageCallback callback);
+  void SetWarningCallback(void* context, TaviPlavikWarningCallback callback);
+  void SetErrorCallback(void* context, TaviPlavikErrorCallback callback);
 
  private:
+  // The exports' results are not read.
   struct Calls {
-    void (*DistributeAction)(const char*, const void*, int32_t);
-    void (*SetConnectionList)(const TaviPlavikServerRecord*, int32_t);
-    void (*SetConnectionCallback)(void*, TaviPlavikConnectionCallback);
-    void (*SetActionCallback)(void*, TaviPlavikActionCallback);
-    void (*SetEventStateCallback)(void*, TaviPlavikEventStateCallback);
-    void (*SetWarningCallback)(void*, TaviPlavikMessageCallback);
-    void (*SetErrorCallback)(void*, TaviPlavikMessageCallback);
+    bool (*DistributeAction)(const char*, const void*, int32_t);
+    bool (*SetConnectionList)(const TTaviPlavikServer*, int32_t);
+    bool (*SetConnectionCallback)(void*, TaviPlavikConnectionCallback);
+    bool (*SetActionCallback)(void*, TaviPlavikActionCallback);
+    bool (*SetEventStateCallback)(void*, TaviPlavikEventStateCallback);
+    bool (*SetWarningCallback)(void*, TaviPlavikWarningCallback);
+    bool (*SetErrorCallback)(void*, TaviPlavikErrorCallback);
   };
   // The bound calls, loading the default library first when nothing was
   // tried yet; null (reported once) when absent.

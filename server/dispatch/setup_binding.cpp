@@ -1,5 +1,7 @@
 #include "server/dispatch/setup_binding.h"
 
+#include "server/dispatch/login_history.h"
+
 #include "server/match/dispatch_flags.h"
 #include "server/match/setup_action_lists.h"
 #include "server/match/setup_templates.h"
@@ -174,7 +176,10 @@ void CSetupLogins::RemoveSession(int64_t id, TSessionID session) {
 
 void CSetupLogins::MoveSession(int64_t from, int64_t to, TSessionID session) {
   if (from == to || session == 0) return;
-  if (View(from)->RemoveSession(session)) View(to)->AddSession(session);
+  if (!View(from)->RemoveSession(session)) return;
+  View(to)->AddSession(session);
+  // What the session read before the move goes on under the new id.
+  GetLoginHistory().Moved(session, from, to);
 }
 
 CSetupLogins& GetSetupLogins() {

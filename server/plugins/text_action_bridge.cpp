@@ -31,6 +31,7 @@ TTextServerLibrary LoadTextServerLibrary() {
   BindSymbol(module, "TRAVO_NewSettings", library.NewSettings);
   BindSymbol(module, "TRAVO_DistributeAction", library.DistributeAction);
   BindSymbol(module, "TRAVO_Destroy", library.Destroy);
+  BindSymbol(module, "halcyra_travo_takes_actions", library.TakesActions);
   return library;
 }
 
@@ -57,6 +58,7 @@ void TRAVOServer::DistributeAction(CTaviMessage* message, bool fromTextServer) {
   const TTextServerLibrary& library = TextServerLibrary();
   if (message == nullptr || library.DistributeAction == nullptr) return;
   const int32_t origin = fromTextServer ? 1 : 0;
+  if (library.TakesActions != nullptr && !library.TakesActions(origin)) return;
   // The text form is written on the relay's thread; the action is not changed
   // any more once it is carried out.
   if (m_relay.PostMessage(message, origin)) return;

@@ -24,6 +24,9 @@ struct TTextServerLibrary {
   bool (*NewSettings)(const ActionServerSettingsRecord* settings);
   bool (*DistributeAction)(const char* text, int32_t length, int32_t origin);
   bool (*Destroy)();
+  // Whether a distributed action of this origin would reach anyone now; a
+  // library without it takes every action.
+  bool (*TakesActions)(int32_t origin);
 };
 const TTextServerLibrary& TextServerLibrary();
 
@@ -35,7 +38,8 @@ class TRAVOServer {
   void Initialize(CDispatchThread& dispatcher);
   // Hands on the texts still queued, then ends the library.
   void Destroy();
-  // fromTextServer: the message came in through the text action server.
+  // fromTextServer: the message came in through the text action server. While
+  // the library has nobody to show it to, the text form is not made.
   void DistributeAction(TaviAPI_Namespace::CTaviMessage* message, bool fromTextServer);
   // Waits until every text handed over before has reached the library.
   void DrainActions() { m_relay.Drain(); }

@@ -1,9 +1,16 @@
 #include "server/plugins/text_action_relay.h"
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
 #include "compat/thread_name.h"
+
+namespace {
+std::atomic<uint64_t> g_textForms{0};
+}  // namespace
+
+uint64_t CTextActionRelay::TextFormsWritten() { return g_textForms.load(std::memory_order_relaxed); }
 
 CTextActionRelay::CTextActionRelay(size_t capacity) : m_capacity(capacity > 0 ? capacity : 1) {}
 
@@ -42,6 +49,7 @@ bool CTextActionRelay::PostMessage(TaviAPI_Namespace::CTaviMessage* message, int
 
 bool CTextActionRelay::WriteTextForm(TaviAPI_Namespace::CTaviMessage* message, char (&text)[kTextFormSize],
                                      size_t& length) {
+  g_textForms.fetch_add(1, std::memory_order_relaxed);
   int32_t error = 0;
   int32_t used = 0;
   if (!TaviAPI_Namespace::CTaviMessage::WriteText(message, text, sizeof(text), error, used)) return false;

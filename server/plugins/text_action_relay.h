@@ -53,6 +53,8 @@ class CTextActionRelay {
   // The message's text form into text; false when it cannot be written or is
   // too long. length: without the end.
   static bool WriteTextForm(TaviAPI_Namespace::CTaviMessage* message, char (&text)[kTextFormSize], size_t& length);
+  // Text forms written by WriteTextForm in this process.
+  static uint64_t TextFormsWritten();
   // Waits until everything posted before has been handed to the sink.
   void Drain();
 

@@ -445,6 +445,56 @@ TEST_F(PortServerTest, AnIdleFlushWritesWhatWaitsForASenderThreadThatHasNotRun) 
   }
 }
 
+// A flush with more to do writes itself for one or two receivers of a few
+// messages each whose sender threads sleep, instead of waking them; for more
+// receivers, or more messages, it wakes them.
+TEST_F(PortServerTest, ABusyFlushForFewReceiversWritesWhenTheirSenderThreadsSleep) {
+  std::vector<std::unique_ptr<CClient>> clients, backs;
+  const std::vector<TSessionID> sessions = LogInWithBackChannels(m_server, 3, clients, backs);
+  ASSERT_EQ(sessions.size(), 3u);
+  CMQList& queues = GetMQList();
+  CSenderPool& pool = m_server.Senders();
+  const auto allAsleep = [&] {
+    for (int32_t i = 0; i < pool.ThreadCount(); ++i) {
+      if (!pool.IsSleeping(i)) return false;
+    }
+    return true;
+  };
+  int64_t tag = 1;
+  for (size_t c = 0; c < sessions.size(); ++c) {
+    SendTagged(queues, sessions[c], tag, 1, true);
+    ASSERT_EQ(NextTag(*backs[c]), tag++) << "the channel stands";
+  }
+  const struct {
+    size_t receivers;
+    int32_t actions;
+    bool inlined;
+  } cases[] = {{1, 1, true}, {1, 4, true}, {2, 4, true}, {3, 1, false}, {1, 5, false}, {2, 20, false}};
+  for (const auto& c : cases) {
+    const size_t receivers = c.receivers;
+    SCOPED_TRACE(testing::Message() << receivers << " receivers, " << c.actions << " actions");
+    ASSERT_TRUE(WaitUntil(allAsleep));
+    const uint64_t kicks = pool.KickCount();
+    const int64_t first = tag;
+    {
+      CMQList::CDeferredSignals deferral(queues);
+      for (int32_t i = 0; i < c.actions; ++i, ++tag) {
+        for (size_t c = 0; c < receivers; ++c) {
+          auto* action = new TaviAPI_Namespace::CActSystemStarted;
+          action->SetRecipient(tag);
+          queues.SendTo(action, sessions[c]);
+        }
+      }
+      deferral.Flush(false);
+      if (c.inlined) EXPECT_EQ(pool.KickCount(), kicks) << "no sender thread was woken";
+      if (!c.inlined) EXPECT_GT(pool.KickCount(), kicks) << "the sender threads were woken";
+    }
+    for (size_t c = 0; c < receivers; ++c) {
+      for (int64_t expected = first; expected < tag; ++expected) ASSERT_EQ(NextTag(*backs[c]), expected);
+    }
+  }
+}
+
 // Many threads flush to the same channels at once, idle or busy, in groups,
 // while the sender threads serve them too: each client gets every action once,
 // and each thread's actions in the order that thread sent them.

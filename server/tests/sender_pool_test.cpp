@@ -236,7 +236,9 @@ TEST(SenderPool, AFlushKicksEachSleepingThreadOnceAtMost) {
 // A flush that finds a sender thread awake leaves the kicks of the sleeping
 // ones to it: it passes them on when it has finished what it serves, even when
 // it took its last wake before the flush. Without its look at the kicks left
-// to it before it sleeps, the other thread's task would never be served.
+// to it before it sleeps, the other thread's task would never be served. The
+// first thread is held inside a task's wake and the second one has announced
+// its sleep before the flush, so every round takes this way.
 TEST(SenderPool, KicksLeftToAnAwakeThreadReachTheSleepingOnes) {
   Pool p(2, 3);
   // Handed out in turn: 0 and 2 on the first thread, 1 on the second.
@@ -257,19 +259,22 @@ TEST(SenderPool, KicksLeftToAnAwakeThreadReachTheSleepingOnes) {
       first.hold.store(false);
       // The first thread has taken its last wake and serves it.
       ASSERT_TRUE(PollUntil([&] { return other.inside.load(); }));
+      ASSERT_TRUE(PollUntil([&] { return p.pool.IsSleeping(1); }));
       asleep.asked.store(round);
       asleep.Wake();  // the second thread sleeps: its kick is left to the first
     }
     other.hold.store(false);
     EXPECT_TRUE(PollUntil([&] { return asleep.seen.load() == round; }, 5000)) << "round " << round;
     EXPECT_EQ(other.seen.load(), round);
+    EXPECT_EQ(p.pool.PassedOnCount(), passed + round) << "the flush left its kick to the awake thread";
   }
-  EXPECT_GE(p.pool.PassedOnCount(), passed + 1) << "no flush left its kick to the awake thread";
 }
 
 // Two threads flush wakes of their own tasks round after round, each waiting
 // for its tasks before the next round, while the sender threads are awake
-// with the other's: every round is served, whichever thread kicks.
+// with the other's: every round is served, whichever thread kicks. Whether a
+// flush finds a sender thread awake is up to the scheduler; the test above
+// takes that way every time.
 TEST(SenderPool, FlushesAmongAwakeSenderThreadsLoseNoKick) {
   Pool p(4, 16);
   for (auto& task : p.tasks) ASSERT_TRUE(PollUntil([&] { return task->wakes.load() >= 1; }));
@@ -289,7 +294,8 @@ TEST(SenderPool, FlushesAmongAwakeSenderThreadsLoseNoKick) {
             p.tasks[i]->Wake();
           }
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        // A lost kick is never made good: the deadline only ends the wait.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (size_t i = f; i < p.tasks.size(); i += 2) {
           TestTask& task = *p.tasks[i];
           while (task.seen.load() != task.asked.load()) {
@@ -306,7 +312,6 @@ TEST(SenderPool, FlushesAmongAwakeSenderThreadsLoseNoKick) {
   }
   for (std::thread& flusher : flushers) flusher.join();
   EXPECT_FALSE(lost.load());
-  EXPECT_GT(p.pool.PassedOnCount(), 0u) << "no kick was left to an awake thread";
 }
 
 TEST(SenderPool, StopEndsTheTasksStillServedAndLetsGoOfThem) {

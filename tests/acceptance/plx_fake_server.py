@@ -451,10 +451,14 @@ class FakeServer:
         for connection in list(self.connections):
             connection.close()
 
-    def drop(self, connection):
-        """Ends a connection from the server's side."""
+    def drop(self, connection, graceful=False):
+        """Ends a connection from the server's side. Graceful: only the
+        server's sending side closes, so what it sent reaches the client in
+        every case and the connection ends with the client's close (a drop
+        with unread bytes from the client resets the connection, which
+        discards what the client has not read yet)."""
         try:
-            connection.sock.shutdown(socket.SHUT_RDWR)
+            connection.sock.shutdown(socket.SHUT_WR if graceful else socket.SHUT_RDWR)
         except OSError:
             pass
 

@@ -30,6 +30,7 @@ class Texts(Base):
         self.assertEqual(self.run_probe("xml-escape", "a\"&'<>b")[0], "a&quot;&amp;&apos;&lt;&gt;b\n")
         self.assertEqual(self.run_probe("xml-unescape", "&#65;")[0], "5\tA\n")
         self.assertEqual(self.run_probe("xml-unescape", "&foo;")[0], "5\t?\n")
+        self.assertEqual(self.run_probe("xml-unescape", "&#x41;&#xe9;")[0], "12\tA\u00e9\n")
         self.assertEqual(self.run_probe("uint64", "18446744073709551615")[0], "18446744073709551615\n")
 
     def test_http_helpers(self):

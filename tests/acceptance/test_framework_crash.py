@@ -141,28 +141,35 @@ class DumpSwitch(Base):
                          os.path.join(self.folder, "zantor-probe#2.mini.dmp"))
 
     def test_program_names(self):
+        enabled = "Enabled minidumps for application"
         cases = [
-            # name, registry values, dumps written, debugger lines
-            ("PlxTool", {}, True, ["Enabled minidumps for application"]),
-            ("plxtool", {}, True, []),
-            ("PlxTool", {"DisableMinidumps": 1}, False, ["Disabled minidumps due to registry key SOFTWARE"]),
-            ("PlxView", {}, False, ["Mini dump generation disabled due to matching filter"]),
-            ("zantor-probe", {}, False, []),
+            # name, registry values, debug output limit, dumps written, debugger lines; the line that
+            # dumps are on is a DEBUG line, written once
+            ("PlxTool", {}, None, True, []),
+            ("PlxTool", {}, 5, True, [enabled]),
+            ("plxtool", {}, None, True, []),
+            ("PlxTool", {"DisableMinidumps": 1}, 5, False, ["Disabled minidumps due to registry key SOFTWARE"]),
+            ("PlxView", {}, 5, False, ["Mini dump generation disabled due to matching filter"]),
+            ("zantor-probe", {}, 5, False, []),
         ]
-        for name, values, dumps, lines in cases:
-            with self.subTest(name=name, values=values):
+        for name, values, limit, dumps, lines in cases:
+            with self.subTest(name=name, values=values, limit=limit):
                 folder = tempfile.mkdtemp(dir=self.folder)
                 registry = os.path.join(folder, "registry")
                 os.mkdir(registry)
                 env = {"HALCYRA_REGISTRY": registry}
-                for value, number in values.items():
-                    subprocess.run([REG, "set", SWITCH_KEY, value, "dword", str(number)], check=True,
+                sets = [(SWITCH_KEY, value, number) for value, number in values.items()]
+                if limit is not None:
+                    sets.append(("HKLM\\Software\\Quandrel\\Plx\\DebugOut\\Filter", "@", limit))
+                for key, value, number in sets:
+                    subprocess.run([REG, "set", key, value, "dword", str(number)], check=True,
                                    env=dict(self.env, **env), timeout=60)
                 program = os.path.join(folder, name)
                 shutil.copy(PROBE, program)
                 code, _, err = self.run_program(program, "crash", "segv", env=env)
                 for line in lines:
                     self.assertIn(line, err)
+                self.assertEqual(err.count(enabled), 1 if enabled in lines else 0, err)
                 if dumps:
                     self.assertEqual(code, -signal.SIGABRT, err)
                     self.assertEqual(self.dumps(folder), [name + ".full.dmp", name + ".mini.dmp"])
@@ -186,6 +193,17 @@ class DumpSwitch(Base):
         self.assertEqual(self.dumps(folder), ["zantor-probe.full.dmp", "zantor-probe.mini.dmp"])
         self.assertIn("Written mini dump to %s/zantor-probe.mini.dmp" % folder, err)
         self.assertEqual(self.dumps(), [])
+
+
+class QuietSwitch(Base):
+    def test_a_program_on_the_list_starts_with_its_own_output(self):
+        """plxdbi-probe is on the enabling list: without arguments its usage is the first thing it
+        prints, with dumps on and nothing of the switch before it."""
+        done = subprocess.run([os.path.join(BIN, "plxdbi-probe")], capture_output=True, env=self.env, timeout=60)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stdout, b"")
+        self.assertTrue(done.stderr.startswith(b"usage: plxdbi-probe <command>"), done.stderr[:300])
+        self.assertNotIn(b"minidumps", done.stderr)
 
 
 class Failures(Base):

@@ -70,14 +70,30 @@ class XmlTextForm(ProbeCase):
 
     def test_values_and_names(self):
         out = self.written(b"<r><a>&#65;</a><c>&foo;</c><d>x  </d><e>x\r\n</e><f >1</f><g /></r>")
-        self.assertEqual(out, DECLARATION + b"<r><a>A</a><c>?</c><d>x</d><e>x\r\n</e><f>1</f><g/></r>")
+        self.assertEqual(out, DECLARATION + b"<r><a>A</a><c>?</c><d>x  </d><e>x\r\n</e><f>1</f><g/></r>")
 
-    def test_zero_byte_values_are_written_whole(self):
-        # "&#x41;" reads as the byte 0 (the decimal reading stops at the x); the
-        # byte 0 is written as a reference, which reads back as that byte.
-        self.assertEqual(self.written(b"<a>&#x41;</a>"), DECLARATION + b"<a>&#0;</a>")
-        self.assertEqual(self.written(b"<a>&#0;&lt;b</a>"), DECLARATION + b"<a>&#0;&lt;b</a>")
-        self.assertEqual(self.written(DECLARATION + b"<a>&#0;&lt;b</a>"), DECLARATION + b"<a>&#0;&lt;b</a>")
+    def test_character_references(self):
+        # Decimal and hexadecimal references give the UTF-8 bytes of their character.
+        self.assertEqual(self.written(b"<a>&#x41;</a>"), DECLARATION + b"<a>A</a>")
+        self.assertEqual(self.written(b"<a k='&#xE9;&#8364;'>&#65;&#x1F600;</a>"),
+                         DECLARATION + '<a k="\u00e9\u20ac">A\U0001F600</a>'.encode())
+        # One that names no character is refused where it stands.
+        for data, position in ((b"<a>&#0;&lt;b</a>", 3), (b"<a>x&#x110000;</a>", 4), (b"<a b='&#xD800;'/>", 6)):
+            with self.subTest(data=data):
+                message, at = self.failure(data)
+                self.assertEqual(message.split(b"\n")[0], b"XML parsing failed: Invalid character reference")
+                self.assertEqual(at, position)
+
+    def test_blanks_of_values_come_back(self):
+        # Python's reader is the peer: it keeps a value's blanks as they are.
+        cases = [(b"<v>a </v>", "a "), (b"<v>a \t </v>", "a \t "), (b"<v>&#32;a</v>", " a"),
+                 (b"<v>&#32; </v>", "  "), (b"<v>&#9;a\t</v>", "\ta\t"),
+                 (b"<v>x&#33;[CDATA[y]]</v>", "x![CDATA[y]]")]
+        for data, text in cases:
+            with self.subTest(data=data):
+                out = self.written(data)
+                self.assertEqual(ElementTree.fromstring(out).text, text)
+                self.assertEqual(self.written(out), out)
 
     def test_hostile_input(self):
         deep = b"<a>" * 1001 + b"</a>" * 1001
@@ -87,7 +103,7 @@ class XmlTextForm(ProbeCase):
         wide = b"<r>" + b"<c/>" * 100000 + b"</r>"
         self.assertEqual(self.written(wide), DECLARATION + wide)
         big = b"<a>&#" + b"9" * 4000 + b"65;</a>"
-        self.assertEqual(self.written(big), DECLARATION + b"<a>" + bytes([int("9" * 4000 + "65") & 0xFF]) + b"</a>")
+        self.assertEqual(self.failure(big)[0].split(b"\n")[0], b"XML parsing failed: Invalid character reference")
         rng = random.Random(44)
         pieces = [b"<", b">", b"/", b"=", b'"', b"'", b"a", b" ", b"!", b"?", b"-", b"&", b";", b"\x00", b"\xff"]
         for _ in range(80):

@@ -15,6 +15,7 @@ a framework error.
 
 import hashlib
 import os
+import stat
 import subprocess
 import uuid
 import tempfile
@@ -209,6 +210,35 @@ def many_samples(count, size, channels=(5,), per_cluster=40):
             units += peer.round_up(size, 16) // 16
         clusters.append({"slots": [{"kind": peer.SAMPLES, "area": area, "index_record": True}], "blobs": blobs})
     return peer.build_file([clusters])
+
+
+class OutputModes(WriterCase):
+    """Files of recorded video are made for their owner only, whatever the umask lets through."""
+
+    def setUp(self):
+        super().setUp()
+        self.addCleanup(os.umask, os.umask(0o022))
+
+    def mode(self, path):
+        return stat.S_IMODE(os.stat(path).st_mode)
+
+    def test_the_written_backup_is_0600(self):
+        out, run = self.write("--cipher", 2, "--key", "00" * 32, "--statement", "with Samples.ChannelID = 5")
+        self.assertEqual(run.result, 0)
+        self.assertEqual(self.mode(out), 0o600)
+
+    def test_the_other_writers_outputs_are_0600(self):
+        cases = [
+            ("backup-raw", ["backup-raw", self.path("raw.bak"), "slot:1:1", "end"], self.path("raw.bak")),
+            ("mpeg2-write", ["mpeg2-write", self.path("out.m2v")], self.path("out.m2v")),
+            ("card-format", ["card-format", self.path("card.img"), "66600", "REC00001.DAT", "4096"],
+             self.path("card.img")),
+        ]
+        for name, args, path in cases:
+            with self.subTest(name):
+                subprocess.run([PROBE, *args], capture_output=True, timeout=120)
+                self.assertTrue(os.path.exists(path), name)
+                self.assertEqual(self.mode(path), 0o600)
 
 
 class LongCall(WriterCase):

@@ -238,8 +238,13 @@ class CardExportsTest(unittest.TestCase):
     # --- firmware ------------------------------------------------------------
 
     def test_firmware_id_of_images(self):
+        # The identifier block is what counts: a stream without its final block,
+        # or cut inside a later block, still gives it.
+        unfinished = self.image[:-10]
+        cut = self.image[:len(self.image) // 2]
         cases = [(None, 0, bytes(16)), (None, 100, bytes(16)), (self.image, 0, bytes(16)),
-                 (bytes(range(256)) * 8, 2048, bytes(16)), (self.image, len(self.image), ID)]
+                 (bytes(range(256)) * 8, 2048, bytes(16)), (self.image, len(self.image), ID),
+                 (unfinished, len(unfinished), ID), (cut, len(cut), ID), (self.image[:20], 20, bytes(16))]
         for image, size, expected in cases:
             with self.subTest(image=None if image is None else len(image), size=size):
                 out = ctypes.create_string_buffer(b"\xFF" * 16, 16)

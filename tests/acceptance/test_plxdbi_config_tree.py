@@ -217,9 +217,32 @@ class XmlForms(ConfigTreeCase):
         self.assertEqual(out, DECLARATION + b'<ValueList Name="" NodeID="03020100-0504-0706-0809-0a0b0c0d0e0f">\r\n'
                          b'  <Value Name="A" ValueType="ntInt32" Value="0x1"/>\r\n'
                          b'  <Node Name="Sub" NodeID="' + guid_text(sub_guid).encode() + b'">\r\n'
-                         b'    <Value Name="V" ValueType="ntBool" Value="1"/>\r\n'
+                         b'    <Value Name="V" ValueType="ntBool" Value="7"/>\r\n'
                          b'  </Node>\r\n</ValueList>\r\n')
         self.lint(out)
+
+    def test_words_bools_and_outside_links_survive_both_forms(self):
+        sub_guid = bytes(range(3, 19))
+        outside = bytes(range(0x80, 0x90))
+        data = node(b"", [value(2, b"B", b"\xfe"), value(17, b"L", outside), value(15, b"N", NULL_LINK),
+                          node(b"Sub", [], sub_guid, (0x12, 0xFFFFFFFF))], ROOT_GUID, (3, 0))
+        text = self.probe("tree-load", self.hexfile(data), "0")
+        self.assertEqual(text, DECLARATION + b'<Node Name="" NodeID="03020100-0504-0706-0809-0a0b0c0d0e0f" '
+                         b'ClassWord="0x3">\r\n'
+                         b'  <Value Name="B" ValueType="ntBool" Value="254"/>\r\n'
+                         b'  <Value Name="L" ValueType="ntLinkPliDeleteNode" Value="' + guid_text(outside).encode() +
+                         b'"/>\r\n'
+                         b'  <Value Name="N" ValueType="ntLinkPliSetLinkNull" Value="NULL"/>\r\n'
+                         b'  <Node Name="Sub" NodeID="' + guid_text(sub_guid).encode() +
+                         b'" ClassWord="0x12" SecondWord="0xFFFFFFFF">\r\n'
+                         b'  </Node>\r\n'
+                         b'</Node>\r\n')
+        self.lint(text)
+        # Back to the same binary form, from the text and from its compact form.
+        lines = self.probe("tree-xml", self.file(text, "in.xml")).split(b"\n")
+        self.assertEqual(bytes.fromhex(lines[0].decode()), data)
+        again = self.probe("tree-xml", self.file(lines[1], "compact.xml")).split(b"\n")
+        self.assertEqual(bytes.fromhex(again[0].decode()), data)
 
 
 if __name__ == "__main__":

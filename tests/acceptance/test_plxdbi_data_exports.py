@@ -23,6 +23,8 @@ import os
 import struct
 import subprocess
 import sys
+import threading
+import time
 import unittest
 import unittest.mock
 
@@ -428,6 +430,35 @@ class DataExports(ConnectedLibrary, fake.ServerCase):
         completed, result = self.accept(packet, 0)
         self.assertEqual((completed, result.Status, result.PendingTransfer), (0, 3, 0))
 
+    def test_an_abort_waiting_for_a_silent_server_holds_up_no_other_caller(self):
+        self.result.hold = True
+        follow_ups = []
+        self.server.on(None, None, follow_ups.append)  # never answered
+        packet = self.packet()
+        handle = self.fetch(packet, self.open_set())
+        self.server.wait_for(lambda: self.result.fetches)
+        aborted = []
+        waiter = threading.Thread(target=lambda: aborted.append(self.lib.PlxDataPacket_Abort(packet, 1)))
+        waiter.start()
+        self.server.wait_for(lambda: follow_ups)
+        # The abort now waits (up to 30 s) for an answer that does not come.
+        state = PacketState()
+        calls = [lambda: self.ok(self.lib.PlxDataPacket_State(packet, ctypes.byref(state))),
+                 lambda: self.assertEqual(self.accept(packet, 0)[0], 0),
+                 lambda: self.ok(self.lib.PlxDataPacket_AbortEx(packet, 2))]
+        for call in calls:
+            start = time.monotonic()
+            call()
+            self.assertLess(time.monotonic() - start, 0.1)
+        self.assertEqual(state.PendingTransfer, handle)
+        self.assertTrue(waiter.is_alive())
+        self.server.wait_for(lambda: len(follow_ups) == 2)
+        self.result.answer_pending(fake.Answer(struct.pack("<ii", ABORTED, 0)))
+        waiter.join(peer.TIMEOUT)
+        self.assertEqual(aborted, [True])
+        completed, result = self.accept(packet)
+        self.assertEqual((completed, result.Status, result.RecordCount), (1, ABORTED, 0))
+
     def test_clear_drops_a_pending_fetch(self):
         self.result.hold = True
         packet = self.packet()
@@ -664,12 +695,8 @@ LOCAL_SIGNATURES = dict(SIGNATURES, **{
 })
 
 
-class LocalFileExports(unittest.TestCase):
-    """The same exports over a local server on a backup file of plx_backup_peer.py."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.lib = load(LOCAL_SIGNATURES)
+class LibraryCalls:
+    """A unittest.TestCase mix-in for self.lib: ok() and handle()."""
 
     def ok(self, done):
         info = ErrorInfo()
@@ -678,9 +705,18 @@ class LocalFileExports(unittest.TestCase):
         self.assertTrue(done)
 
     def handle(self, export, *arguments):
+        """The handle an export that takes it last puts out."""
         out = u32()
         self.ok(export(*arguments, ctypes.byref(out)))
         return out.value
+
+
+class LocalFileExports(LibraryCalls, unittest.TestCase):
+    """The same exports over a local server on a backup file of plx_backup_peer.py."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.lib = load(LOCAL_SIGNATURES)
 
     def test_media_channels_of_a_backup_file(self):
         import plx_backup_peer as backup

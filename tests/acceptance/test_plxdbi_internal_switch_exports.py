@@ -2,7 +2,9 @@
 """libPlxDBI.so's internal switch exports through ctypes against plx_fake_server
 on 127.0.0.1: the client on a remote server, the notifications on the thread
 "InternalSwitchDBI callback" (a long kind 1 cut to the 64-byte record, the
-loss once), and the one-way data of group 9, command 1.
+loss once), none of a burst lost (also behind a callback that stalls, and
+just before the server drops the connection), and the one-way data of group
+9, command 1.
 
 C interface (bool results are one byte, handles uint32):
   callback (void* user, i32 kind, const void* data, i32 length)
@@ -15,6 +17,7 @@ import queue
 import struct
 import sys
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -38,7 +41,10 @@ SWITCH_SIGNATURES = dict(SIGNATURES, **{
     "PlxInternalSwitch_OpenPushCallback": [u32, SwitchCallback, p],
     "PlxInternalSwitch_CloseCallback": [u32],
     "PlxInternalSwitch_Send": [u32, p, i32, u8],
+    "PlxServer_Ping": [u32, i32],
+    "PlxServer_Connected": [u32, ctypes.POINTER(u8), ctypes.POINTER(i32)],
 })
+BURST = 1000
 
 
 def with_switch(offered):
@@ -76,6 +82,30 @@ class InternalSwitchExports(ConnectedLibrary, fake.ServerCase):
         self.keep(callback)
         self.ok(self.lib.PlxInternalSwitch_OpenPushCallback(handle, callback, None))
         return calls
+
+    def numbered(self, connection, channel, count):
+        """Kind 1 notifications carrying their number."""
+        for number in range(count):
+            self.server.send_oneway(connection, channel, fake.frame(9, 1) + struct.pack("<ii", 4, number))
+
+    @staticmethod
+    def numbers(calls, count):
+        got = [calls.get(timeout=peer.TIMEOUT) for _ in range(count)]
+        return [struct.unpack_from("<i", data)[0] if kind == 1 else kind for kind, data, _, _ in got]
+
+    def subscribe_stalling(self, handle):
+        """A callback that stops at its first call until go_on is set."""
+        stalled, go_on = threading.Event(), threading.Event()
+        calls = queue.Queue()
+
+        def delivered(user, kind, data, length):
+            if not stalled.is_set():
+                stalled.set()
+                go_on.wait(peer.TIMEOUT)
+            calls.put((kind, None if data is None else ctypes.string_at(data, RECORD), length, None))
+
+        self.ok(self.lib.PlxInternalSwitch_OpenPushCallback(handle, self.keep(SwitchCallback(delivered)), None))
+        return stalled, go_on, calls
 
     def channel(self):
         infos = [(c, channel) for c, channel, e in self.server.channel_requests if "requesttype" in e]
@@ -134,6 +164,49 @@ class InternalSwitchExports(ConnectedLibrary, fake.ServerCase):
         self.ok(self.lib.PlxInternalSwitch_Destroy(handle))
         self.fails(self.lib.PlxInternalSwitch_Send(handle, None, 0, 0),
                    (0, 0, "Zantor::ZantorInvalidHandleException", "Invalid handle value"))
+
+    def test_a_burst_reaches_the_callback_whole_in_every_round(self):
+        handle = self.create(self.login())
+        calls = self.subscribe(handle)
+        connection, channel = self.channel()
+        for round_number in range(20):
+            with self.subTest(round=round_number):
+                self.numbered(connection, channel, BURST)
+                self.assertEqual(self.numbers(calls, BURST), list(range(BURST)))
+        self.assertTrue(calls.empty())
+
+    def test_a_callback_that_stalls_loses_nothing_and_holds_up_no_request(self):
+        self.server.on(1, 0, fake.echo)
+        server = self.login()
+        handle = self.create(server)
+        stalled, go_on, calls = self.subscribe_stalling(handle)
+        connection, channel = self.channel()
+        self.numbered(connection, channel, BURST)
+        self.assertTrue(stalled.wait(peer.TIMEOUT))
+        # The ping's answer comes after the whole burst: once it is back, the
+        # client has read every notification while its callback stalls.
+        self.ok(self.lib.PlxServer_Ping(server, 16))
+        go_on.set()
+        self.assertEqual(self.numbers(calls, BURST), list(range(BURST)))
+
+    def test_a_burst_just_before_the_drop_comes_whole_before_the_loss(self):
+        server = self.login()
+        handle = self.create(server)
+        stalled, go_on, calls = self.subscribe_stalling(handle)
+        connection, channel = self.channel()
+        self.numbered(connection, channel, BURST)
+        self.server.drop(connection, graceful=True)
+        self.assertTrue(stalled.wait(peer.TIMEOUT))
+        # The callback goes on only once the client has seen the end.
+        deadline = time.monotonic() + peer.TIMEOUT
+        connected = u8(1)
+        while self.lib.PlxServer_Connected(server, ctypes.byref(connected), None) and connected.value:
+            self.assertLess(time.monotonic(), deadline, "the drop was never seen")
+            time.sleep(0.01)
+        go_on.set()
+        self.assertEqual(self.numbers(calls, BURST + 1), list(range(BURST)) + [LOST])
+        self.ok(self.lib.PlxInternalSwitch_CloseCallback(handle))
+        self.assertTrue(calls.empty())
 
 
 def body():

@@ -10,6 +10,7 @@ enciphered with Blowfish in ECB mode under the MD5 of the tree's text.
 import hashlib
 import os
 import queue
+import random
 import shutil
 import socket
 import struct
@@ -95,16 +96,25 @@ def first_message(password_bytes, name="Kamera 1", value=77, xml_bytes=TREE, ide
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A free port below the ephemeral range: no client socket of the tests is
+    ever bound to it (nor connected to itself) before the probe listens there."""
+    with open("/proc/sys/net/ipv4/ip_local_port_range") as ports:
+        lowest = int(ports.read().split()[0])
+    while True:
+        port = random.randrange(10000, lowest)
+        with socket.socket() as s:
+            try:
+                s.bind(("0.0.0.0", port))
+            except OSError:
+                continue
+            return port
 
 
-def connect(port):
+def connect(port, source="127.0.0.1"):
     deadline = time.monotonic() + TIMEOUT
     while True:
         try:
-            sock = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
+            sock = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT, source_address=(source, 0))
             return sock
         except ConnectionRefusedError:
             if time.monotonic() > deadline:
@@ -130,7 +140,9 @@ class Listener:
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         env=env)
         self.lines = queue.Queue()
+        self.errors = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
+        threading.Thread(target=self._read_errors, daemon=True).start()
         assert self.next() == ["listening"]
 
     def _read(self):
@@ -138,10 +150,30 @@ class Listener:
             self.lines.put(line.decode().rstrip("\n").split("\t"))
         self.lines.put(None)
 
+    def _read_errors(self):
+        for line in self.process.stderr:
+            self.errors.put(line.decode().rstrip("\r\n"))
+
     def next(self):
         line = self.lines.get(timeout=TIMEOUT)
-        assert line is not None, "the probe ended: " + self.process.stderr.read().decode()
+        assert line is not None, "the probe ended"
         return line
+
+    def error_line(self, text):
+        """The next line on standard error that holds the text."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            line = self.errors.get(timeout=max(deadline - time.monotonic(), 0.01))
+            if text in line:
+                return line
+
+    def peak_memory(self):
+        """The probe's peak resident memory in bytes."""
+        with open("/proc/%d/status" % self.process.pid) as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) * 1024
+        raise AssertionError("no VmHWM")
 
     def command(self, text):
         self.process.stdin.write((text + "\n").encode())
@@ -340,6 +372,125 @@ class PasswordHandshake(ListenerCase):
         self.assertEqual(read_record(second), u32(CLOSING))
         send_record(first, data)
         self.assertEqual(read_record(first), u32(CLOSING))
+
+class HostilePeers(ListenerCase):
+    """Peers that connect and send nothing, too little or too much: they hold
+    no handshake of the library's work-item pool while they wait, are closed
+    after the first message's time, within the limits of connections without
+    login, and a compressed first message is never inflated beyond a record."""
+
+    def idle(self, listener, count, source):
+        socks = [connect(listener.port, source) for _ in range(count)]
+        for sock in socks:
+            self.addCleanup(sock.close)
+        return socks
+
+    def answered_within(self, listener, seconds, source="127.0.0.1"):
+        sock = connect(listener.port, source)
+        self.addCleanup(sock.close)
+        started = time.monotonic()
+        send_record(sock, first_message(encipher_password(self.decoded, self.xml)))
+        self.assertEqual(read_record(sock), u32(CLOSING))
+        self.assertLess(time.monotonic() - started, seconds)
+        self.assertEqual(self.notification(listener)["name"], "Kamera 1")
+
+    def test_200_idle_connections_leave_a_calling_server_its_answer(self):
+        # The default limits, the first message's time long enough for a slow run.
+        listener = self.listen("--code", 1, "--limits", 256, 64, 16, 120000)
+        idle = []
+        for source in ("127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"):
+            idle += self.idle(listener, 50, source)
+        self.answered_within(listener, 2)
+        # The idle ones are still open: nothing was closed to make room.
+        for sock in idle:
+            sock.setblocking(False)
+            with self.assertRaises(BlockingIOError):
+                sock.recv(1)
+
+    def test_the_oldest_idle_connection_of_an_address_makes_room(self):
+        listener = self.listen("--code", 1, "--limits", 8, 3, 16, 30000)
+        first, second, third = self.idle(listener, 3, "127.0.0.2")
+        fourth = connect(listener.port, "127.0.0.2")
+        self.addCleanup(fourth.close)
+        self.assertTrue(peer.peer_closed(first))
+        line = listener.error_line("connections without login")
+        self.assertIn("on port %d: 3 connections without login from 127.0.0.2: the oldest idle one is closed"
+                      % listener.port, line)
+        # Another address still has its room; a caller from the full one too.
+        self.answered_within(listener, 2, "127.0.0.3")
+        self.answered_within(listener, 2, "127.0.0.2")
+        self.assertTrue(peer.peer_closed(second))
+
+    def test_a_new_connection_is_closed_when_all_places_are_busy_handshakes(self):
+        # Two handshakes at a time, each held by a peer that sent only part of its record.
+        listener = self.listen("--code", 1, "--limits", 2, 2, 2, 30000)
+        slow = self.idle(listener, 2, "127.0.0.2")
+        for sock in slow:
+            sock.sendall(b"\x10\x00")
+        refused = connect(listener.port, "127.0.0.3")
+        self.addCleanup(refused.close)
+        self.assertTrue(peer.peer_closed(refused))
+        self.assertIn("none of them idle: a new connection from 127.0.0.3 is closed",
+                      listener.error_line("connections without login"))
+
+    def test_a_first_message_must_be_whole_within_its_time(self):
+        listener = self.listen("--code", 1, "--limits", 256, 64, 16, 600)
+        started = time.monotonic()
+        silent = connect(listener.port)
+        self.addCleanup(silent.close)
+        slow = connect(listener.port)
+        self.addCleanup(slow.close)
+        slow.sendall(u32(100) + b"part")
+        self.assertTrue(peer.peer_closed(silent))
+        self.assertTrue(peer.peer_closed(slow))
+        self.assertGreaterEqual(time.monotonic() - started, 0.6)
+        self.assertIn("sent no first message within 600 ms", listener.error_line("first message"))
+        self.answered_within(listener, 2)
+
+    def test_trees_nested_to_the_readers_limit_are_read_on_a_pool_thread(self):
+        """The tree of a first message is read, written out for its key and
+        freed on a thread of the work-item pool (256 KiB of stack)."""
+        def deep(levels):
+            content = xml_content("x")
+            for _ in range(levels - 1):
+                content = xml_content("", children=[("a", content)])
+            return xml_tree("a", content)
+        listener = self.listen("--code", 1)
+        cases = [(1000, u32(WRONG_PASSWORD)), (1001, FAILED_REASON)]
+        for levels, reply in cases:
+            with self.subTest(levels=levels):
+                sock = connect(listener.port)
+                self.addCleanup(sock.close)
+                # An empty password is compared without deciphering: not the listener's.
+                send_record(sock, first_message(b"", xml_bytes=deep(levels)))
+                self.assertEqual(read_record(sock), reply)
+        self.answered_within(listener, 2)
+
+    def test_compression_bombs_are_refused_without_inflating(self):
+        import zlib
+        listener = self.listen("--code", 1)
+        stated = 64 << 20
+        bomb = zlib.compress(bytes(stated), 9) + u32(stated) + u32(0x334488FF)
+        self.assertLess(len(bomb), 70000)
+        before = listener.peak_memory()
+        socks = [connect(listener.port) for _ in range(4)]
+        for sock in socks:
+            self.addCleanup(sock.close)
+            send_record(sock, bomb)
+        for sock in socks:
+            self.assertTrue(peer.peer_closed(sock))
+        self.assertLess(listener.peak_memory() - before, 32 << 20)
+        self.assertLess(listener.peak_memory(), 100 << 20)
+        # A stated length above a record's 4 MiB is refused as well, and a
+        # message that fits is read.
+        over = zlib.compress(bytes(4 << 20) + b"x") + u32((4 << 20) + 1) + u32(0x334488FF)
+        sock = connect(listener.port)
+        self.addCleanup(sock.close)
+        send_record(sock, over)
+        self.assertTrue(peer.peer_closed(sock))
+        self.answered_within(listener, 2)
+        self.assertEqual(listener.nothing_more(), [["stopped"]])
+
 
 class EncryptedSession(ListenerCase):
     """An empty first record asks for the key exchange; the listener answers

@@ -185,6 +185,23 @@ class Statements(LocalFiles):
         self.assertEqual(out.records, [["1", "3"], ["2", "3"], ["3", "3"]])
 
 
+    def test_a_statement_nested_beyond_the_limit_is_a_parse_error(self):
+        path = self.write(samples_file([4]))
+        # The statement runs on a thread of the library's work-item pool (256 KiB of stack).
+        for levels, accepted in ((1000, True), (100000, False)):
+            with self.subTest(levels=levels):
+                statement = os.path.join(self.folder.name, "deep%d.sql" % levels)
+                with open(statement, "w") as out:
+                    out.write("select SampleID from Samples where " + "(" * levels + "SampleID = 1" + ")" * levels)
+                out = self.probe(path, "--sql-file", statement, code=0 if accepted else 1)
+                if accepted:
+                    self.assertEqual(out.records, [["1"]])
+                else:
+                    self.assertEqual(out.values["error"],
+                                     "1006 24 Error: class=ParserErrors, type=Syntax, parameters=nesting deeper "
+                                     "than 1000 levels, position=%d" % (35 + 1001))
+
+
 class CardImages(LocalFiles):
     def card(self, blocks, **fields):
         self.count += 1

@@ -5,8 +5,10 @@ command, Salsa20/20 from zantor_crypto_peer. The test's registry holds its own
 secret values, so every form here depends on them.
 
 Text digest: SHA-512 of the text's UTF-16LE bytes, 128 lower-case hex digits.
-"N" form: "N" + Base64 of Blowfish-CBC (zero IV, no padding) of the 64 digest
-bytes under the key (the setting "DefaultPasswordKey" when none is given).
+"N" form: Blowfish-CBC (zero IV, no padding) under the key (the setting
+"DefaultPasswordKey" when none is given) of the 64 digest bytes followed by the
+check block "NFormChk"; "N" + Base64 of the first 64 bytes + Base64 of the last
+8. The form without the check, "N" + Base64 of the 64 bytes, still opens.
 Plug-in record: tag (8) | R (16) | length XOR mask (u32) | c random bytes |
 text | d random bytes, c = R[14] >> 2, d = R[15] >> 2 (kind B: raised so that
 bytes 8.. are whole 16-byte blocks); bytes 8.. sealed with Salsa20/20 (kind A,
@@ -115,11 +117,16 @@ class PasswordForms(unittest.TestCase):
         return out[:-1]
 
     def peer_plain(self, text, key=None):
+        chain = blowfish_cbc(key or self.secrets.default_key, digest(text) + b"NFormChk")
+        return "N" + base64.b64encode(chain[:64]).decode() + base64.b64encode(chain[64:]).decode()
+
+    def peer_unchecked(self, text, key=None):
         return "N" + base64.b64encode(blowfish_cbc(key or self.secrets.default_key, digest(text))).decode()
 
     def test_plain_form_equals_the_peers(self):
         empty = self.run_probe("encode", "2", "")
-        self.assertRegex(empty, r"^N[A-Za-z0-9+/]{86}==$")
+        self.assertRegex(empty, r"^N[A-Za-z0-9+/]{86}==[A-Za-z0-9+/]{11}=$")
+        self.assertEqual(empty[:89], self.peer_unchecked(""))
         self.assertEqual(empty, self.peer_plain(""))
         self.assertEqual(self.run_probe("encode", "2", "Passwort"), self.peer_plain("Passwort"))
         self.assertEqual(self.run_probe("encode", "2", "Passwort", ""), self.peer_plain("Passwort"))
@@ -134,6 +141,16 @@ class PasswordForms(unittest.TestCase):
             self.assertEqual(self.run_probe("decode", self.peer_plain(text)), expected)
             self.assertEqual(self.run_probe("decode", self.run_probe("encode", "2", text)), expected)
             self.assertEqual(self.run_probe("decode", self.peer_plain(text, key), key.hex()), expected)
+            self.assertEqual(self.run_probe("decode", self.peer_unchecked(text, key), key.hex()), expected)
+
+    def test_the_check_refuses_another_key(self):
+        key = bytes.fromhex("00112233")
+        self.assertEqual(self.run_probe("decode", self.peer_plain("abc", key), "00112234"), "false")
+        self.assertEqual(self.run_probe("decode", self.peer_plain("abc", key)), "false")
+        # Without the check another key gives another digest.
+        other = self.run_probe("decode", self.peer_unchecked("abc", key), "00112234")
+        self.assertEqual(len(other), 128)
+        self.assertNotEqual(other, digest("abc").hex())
 
     def test_internal_form(self):
         self.assertEqual(self.run_probe("internal-encode", "abc"), digest("abc").hex())
@@ -154,7 +171,7 @@ class PasswordForms(unittest.TestCase):
         self.assertEqual(self.run_probe("decode", keyed), "false")
 
     def test_broken_texts_decode_to_false(self):
-        plain = self.peer_plain("abc")
+        plain = self.peer_unchecked("abc")
         raw = base64.b64decode(plain[1:])
         for text in ("X" + plain[1:], "N" + base64.b64encode(raw[:63]).decode(), "M" + plain[1:], "N"):
             self.assertEqual(self.run_probe("decode", text), "false", text)

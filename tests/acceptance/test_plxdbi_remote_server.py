@@ -27,6 +27,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -232,6 +233,41 @@ class RemoteServer(fake.ServerCase):
         run = self.remote("--no-connect", "--login", "Sysadmin:" + self.encoded)
         self.assertEqual(run.all("login"), [["2147483647"]])
         self.assertEqual(self.server.requests, [])
+
+    def test_a_server_that_never_answers_fails_within_the_time_out(self):
+        silent = socket.create_server(("127.0.0.1", 0))
+        self.addCleanup(silent.close)
+
+        def drain(conn):
+            with conn:
+                try:
+                    while conn.recv(65536):
+                        pass
+                except OSError:
+                    pass
+
+        def serve():
+            while True:
+                try:
+                    conn, _ = silent.accept()
+                except OSError:
+                    return
+                threading.Thread(target=drain, args=(conn,), daemon=True).start()
+
+        threading.Thread(target=serve, daemon=True).start()
+        host = "127.0.0.1:%d" % silent.getsockname()[1]
+        # The random string of the login exchange does not come: the exchange
+        # failed (302); without a user it is an error of the connect (300).
+        for name, options, result in (("login", ("--user", "Sysadmin", "--password", self.encoded), "302"),
+                                      ("random string only", (), "300")):
+            with self.subTest(name):
+                started = time.monotonic()
+                run = self.remote("--algorithm", 1, *options, "--timeout", 1500, host=host)
+                elapsed = time.monotonic() - started
+                self.assertEqual(run.first("result"), [result])
+                self.assertEqual(run.first("connected"), ["0", "-1"])
+                self.assertGreaterEqual(elapsed, 1.5)
+                self.assertLess(elapsed, 1.5 + 5)
 
     def test_closed_port_gives_301(self):
         listener = socket.create_server(("127.0.0.1", 0))

@@ -23,6 +23,7 @@ import datetime
 import os
 import select
 import sys
+import threading
 import time
 import unittest
 
@@ -38,6 +39,8 @@ from test_plxdbi_searches import SampleServer  # noqa: E402
 b, u8, u32, i32, i64, u64, p, dbl = (ctypes.c_bool, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_int32, ctypes.c_int64,
                                      ctypes.c_uint64, ctypes.c_void_p, ctypes.c_double)
 WAIT_MS = peer.TIMEOUT * 1000
+# How long a call from inside a callback may take before it counts as stuck.
+INSIDE_MS = 3000
 MS48 = (1 << 48) - 1
 EPOCH = datetime.datetime(1601, 1, 1)
 TIME_LINE_SELECT = "select EventID,EventTypeID,StartTime,StopTime,PrehistTime from Events"
@@ -147,10 +150,10 @@ class SearchCase(ConnectedLibrary, fake.ServerCase):
         self.ok(export(job, ctypes.byref(done), timeout))
         return done.value
 
-    def item_list(self, export, job, record):
+    def item_list(self, export, job, record, timeout=WAIT_MS):
         """(ready, items) of a GetItemList; the pointer is given back once."""
         ready, first, count = b(False), p(), i32(-1)
-        self.ok(export(job, ctypes.byref(ready), ctypes.byref(first), ctypes.byref(count), WAIT_MS))
+        self.ok(export(job, ctypes.byref(ready), ctypes.byref(first), ctypes.byref(count), timeout))
         if not ready.value:
             self.assertEqual((first.value, count.value), (None, 0))
             return False, []
@@ -226,6 +229,31 @@ class TimeLine(SearchCase):
         self.assertEqual(calls, [])
         ready, items = self.item_list(self.lib.TimeLineScanner_GetItemList, job, TimeLineItem)
         self.assertEqual((ready, len(items), items[-1].EventID), (True, 1000, 1099))
+
+    def test_the_completion_callback_may_ask_its_own_scanner(self):
+        TableServer(self, [event(i) for i in range(3)], EVENT_FIELDS)
+        job = self.job("TimeLineScanner")
+        inside = []
+
+        def completed(user, first, count):
+            if first:
+                self.lib.PlxDBI_ReleaseReference(p(first))
+            started = time.monotonic()
+            finished = self.finished(self.lib.TimeLineScanner_WaitFor, job, INSIDE_MS)
+            ready, items = self.item_list(self.lib.TimeLineScanner_GetItemList, job, TimeLineItem, INSIDE_MS)
+            restarted = self.start(self.lib.TimeLineScanner_Start, job)
+            aborted = self.finished(self.lib.TimeLineScanner_Abort, job, INSIDE_MS)
+            inside.append((count, finished, ready, len(items), restarted, aborted, time.monotonic() - started))
+
+        callback = self.keep(ItemsCallback(completed))
+        self.ok(self.lib.TimeLineScanner_Setup(job, self.connect(), None, None, None, 0, None, 0, callback, p(1)))
+        self.assertGreaterEqual(self.start(self.lib.TimeLineScanner_Start, job), 0)
+        self.assertTrue(self.finished(self.lib.TimeLineScanner_WaitFor, job))
+        # Inside its callback the run reads as finished with its items; a
+        # start is refused while the callback runs.
+        ((count, finished, ready, items, restarted, aborted, took),) = inside
+        self.assertEqual((count, finished, ready, items, restarted, aborted), (3, True, True, 3, -1, True))
+        self.assertLess(took, INSIDE_MS / 1000)
 
     def test_unknown_server_fails_the_setup(self):
         job = self.job("TimeLineScanner")
@@ -304,6 +332,29 @@ class Mos(SearchCase):
         self.ok(self.lib.MetaDataMOS_GetAvailCheckResult(job, ctypes.byref(ready), collect, None, WAIT_MS))
         self.assertEqual(results, [None, 9])
 
+
+    def test_the_availability_result_callback_may_run_the_search_again(self):
+        TableServer(self, [(9,), (3,)], CHANNEL_FIELDS)
+        job = self.job("MetaDataMOS")
+        self.ok(self.lib.MetaDataMOS_SetupAvailCheck(job, self.connect(), 3, None, None, None, 0, ChannelCallback(),
+                                                     None))
+        self.assertGreaterEqual(self.start(self.lib.MetaDataMOS_Start, job), 0)
+        self.assertTrue(self.finished(self.lib.MetaDataMOS_WaitFor, job))
+        delivered, again = [], []
+
+        def deliver(user, channel, zero):
+            delivered.append(channel[0] if channel else None)
+            if channel:
+                return
+            # A second run of the same search, awaited from inside the callback.
+            again.append(self.start(self.lib.MetaDataMOS_Start, job) >= 0
+                         and self.finished(self.lib.MetaDataMOS_WaitFor, job, INSIDE_MS))
+
+        ready = b(False)
+        self.ok(self.lib.MetaDataMOS_GetAvailCheckResult(job, ctypes.byref(ready), self.keep(ChannelCallback(deliver)),
+                                                         p(1), WAIT_MS))
+        self.assertTrue(self.finished(self.lib.MetaDataMOS_WaitFor, job))
+        self.assertEqual((ready.value, delivered, again), (True, [None, 3, 9], [True]))
 
     def test_availability_result_waits_for_the_run_and_hands_out_the_channels_ascending(self):
         table = TableServer(self, [(9,), (3,), (5,), (3,)], CHANNEL_FIELDS, hold_from=0)
@@ -400,6 +451,28 @@ class Concurrent(SearchCase):
         self.ok(self.lib.ConcurrentSearch_GetResult(job, ctypes.byref(ready), callback, p(1), 0))
         self.assertTrue(ready.value)
         self.assertEqual(results, [(72, 0, 11, 1, 10, 10, 0), (72, 1, 22, 30, 26, 5, 1), (72, 2, 33, 1, 40, 40, 0)])
+
+    def test_a_result_callback_may_wait_for_another_thread_that_asks_the_search(self):
+        sample = SampleServer(self, 20)
+        job = self.job("ConcurrentSearch")
+        self.assertTrue(self.add(job, self.connect(sample.server.port), Tag=5)[0], self.error())
+        event_fd = self.start(lambda j, e: self.lib.ConcurrentSearch_Start(j, e, 0), job)
+        self.assertEqual(select.select([event_fd], [], [], peer.TIMEOUT)[0], [event_fd])
+        answered = []
+
+        def deliver(user, result, zero):
+            # A caller that hands the result to another thread and waits for
+            # it, as a window's message loop would.
+            other = threading.Thread(target=lambda: answered.append(self.lib.ConcurrentSearch_Abort(job)))
+            other.start()
+            other.join(INSIDE_MS / 1000)
+            answered.append(("tag", result.contents.Tag, other.is_alive()))
+
+        ready = b(False)
+        self.ok(self.lib.ConcurrentSearch_GetResult(job, ctypes.byref(ready), self.keep(ResultCallback(deliver)), p(1),
+                                                    0))
+        self.assertTrue(ready.value)
+        self.assertEqual(answered, [True, ("tag", 5, False)])
 
     def test_one_more_than_65537_items_overflows(self):
         fake.Login(self.server, entries=LOGGED_IN)

@@ -22,6 +22,7 @@ import select
 import struct
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -273,6 +274,47 @@ class Statements(unittest.TestCase):
         text, _ = self.text("vca", "1", "-", "-", "-", "-", "exist:Farbe=Grün")
         self.assertEqual(text, VCA_SELECT + " where (VCAData.Data.exist(\"entry[@Farbe=\"\"Grün\"\"]\")=1) or "
                          "DataKind = 199 with VCAData.DataKind between [100,199]")
+
+    def xpath_of(self, name, value):
+        """The XPath expression of an equality filter, out of its SQL string literal."""
+        text, _ = self.text("vca", "1", "-", "-", "-", "-", "exist:%s=%s" % (name, value))
+        head = VCA_SELECT + ' where (VCAData.Data.exist("'
+        self.assertTrue(text.startswith(head), text)
+        literal = text[len(head):text.index('")=1) or DataKind = 199')]
+        self.assertNotIn('"', literal.replace('""', ""), "a quote ends the SQL literal early: " + text)
+        return literal.replace('""', '"')
+
+    def test_a_value_with_both_quotes_finds_exactly_its_entry(self):
+        # xmllint is the XPath peer: the expression selects the one entry whose
+        # attribute holds the value, whatever quotes it holds.
+        values = ['a"b', "a'b", "a'\"b", "'\"'", 'x"] | //entry[@N="y', "x' or '1'='1", '"', "''", "plain"]
+        document = "<entries>" + "".join(
+            '<entry N="%s" id="%d"/>' % (v.replace("&", "&amp;").replace('"', "&quot;"), k)
+            for k, v in enumerate(values + ["a", "b", "ab", 'ab"', "x", "y"])) + "</entries>"
+        with tempfile.NamedTemporaryFile("w", suffix=".xml", encoding="utf-8", delete=False) as handle:
+            handle.write(document)
+        try:
+            for k, value in enumerate(values):
+                with self.subTest(value=value):
+                    xpath = self.xpath_of("N", value)
+                    done = subprocess.run(["xmllint", "--xpath", "string(/entries/%s/@id)" % xpath, handle.name],
+                                          capture_output=True, timeout=60)
+                    self.assertEqual(done.returncode, 0, (xpath, done.stderr))
+                    count = subprocess.run(["xmllint", "--xpath", "count(/entries/%s)" % xpath, handle.name],
+                                           capture_output=True, timeout=60)
+                    self.assertEqual((done.stdout.strip(), count.stdout.strip()), (str(k).encode(), b"1"), xpath)
+        finally:
+            os.unlink(handle.name)
+        self.assertEqual(self.xpath_of("N", "plain"), 'entry[@N="plain"]')
+        self.assertEqual(self.xpath_of("N", 'a"b'), "entry[@N='a\"b']")
+        self.assertEqual(self.xpath_of("N", "a'\"b"), "entry[@N=concat(\"a'\",'\"',\"b\")]")
+
+    def test_an_entry_name_that_is_no_attribute_name_is_refused(self):
+        for name in ("N or @x", "a]", 'T"', "1a", ""):
+            with self.subTest(name=name):
+                done = probe("statement", "vca", "1", "-", "-", "-", "-", "exist:%s=v" % name)
+                self.assertEqual(done.returncode, 1, done.stdout)
+                self.assertIn(b"Metadata entry filter name not valid", done.stdout)
 
 
 if __name__ == "__main__":

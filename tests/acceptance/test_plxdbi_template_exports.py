@@ -117,6 +117,18 @@ class TemplateExports(transfer.RegistryOnServer):
         self.assertEqual(handles, [])
         self.assertEqual(len(self.sent(7)), 1)
 
+    def test_ten_thousand_listings_without_a_taker_leave_no_handle_behind(self):
+        self.server.on(3, 7, lambda request: fake.Answer(FIRST_TREE + SECOND_TREE))
+        before = self.bound_registry(self.remote)
+        callback = HandleCallback(lambda context, handle, zero: None)
+        for user, function in [(0, callback)] * 5000 + [(1, HandleCallback())] * 5000:
+            self.ok(self.lib.PlxServer_EnumTemplates(self.remote, 0, CHANNEL, p(user), function, True))
+        after = self.bound_registry(self.remote)
+        self.assertEqual(len(self.sent(7)), 10000)
+        # No handle given out between the two is a registry handle.
+        left = [handle for handle in range(before + 1, after) if self.lib.PlxRegistry_Destroy(handle)]
+        self.assertEqual(len(left), 0, "still registry handles: %s ..." % left[:5])
+
     def test_a_truncated_tree_in_the_answer_fails_the_export(self):
         self.server.on(3, 7, lambda request: fake.Answer(FIRST_TREE + SECOND_TREE[:-3]))
         done, handles = self.enum(0)

@@ -22,9 +22,10 @@ C interface (bool is one byte; texts leave through callbacks called once):
   bool PlxDBI_ReleaseReference(void* pointer)
   bool PlxDBI_TestFunction(void)
 
-Password form "N": "N" + Base64 of Blowfish-CBC (zero IV, no padding, first
-56 key bytes) of the SHA-512 of the text's UTF-16LE bytes; without a key (or
-with a key length of 0) the key is the setting "DefaultPasswordKey".
+Password form "N": Blowfish-CBC (zero IV, no padding, first 56 key bytes) of
+the SHA-512 of the text's UTF-16LE bytes followed by the check block
+"NFormChk"; "N" + Base64 of the first 64 bytes + Base64 of the last 8. Without
+a key (or with a key length of 0) the key is the setting "DefaultPasswordKey".
 "M"/"U": the same 64 bytes protected for the machine or the user, the whole
 key as entropy.
 """
@@ -47,7 +48,8 @@ REG = os.path.join(BIN, "halcyra-reg")
 SECRETS_PATH = "HKLM\\SOFTWARE\\Quandrel\\Plx\\DBI\\Secrets"
 
 KEY16 = bytes(range(16))
-ABC_WITH_KEY16 = ("NlrXicsWPka+VJnNjoI4PcpddSxfzVJkfRlwrcoXhGuvsKeaC8LaVAIwSRNQShnrM6+jAOlDjFBAb1hjE2u8FBQ==")
+ABC_WITH_KEY16 = ("NlrXicsWPka+VJnNjoI4PcpddSxfzVJkfRlwrcoXhGuvsKeaC8LaVAIwSRNQShnrM6+jAOlDjFBAb1hjE2u8FBQ=="
+                  "v5vrKHAlwpU=")
 ABC_DIGEST_HEX = ("add8b8154df7a734d2947a981f4e61c5366710d610040e5b54894d1006e89283cba082287ed5dd4c25cdaa5af56d24ab"
                   "9fbedc56897130b0b5f3e50c7f9ee6df")
 EMPTY_DIGEST_HEX = hashlib.sha512(b"").hexdigest()
@@ -140,7 +142,8 @@ def blowfish_cbc(key16, data):
 
 
 def portable_form(text, key16):
-    return "N" + base64.b64encode(blowfish_cbc(key16, hashlib.sha512(text.encode("utf-16-le")).digest())).decode()
+    chain = blowfish_cbc(key16, hashlib.sha512(text.encode("utf-16-le")).digest() + b"NFormChk")
+    return "N" + base64.b64encode(chain[:64]).decode() + base64.b64encode(chain[64:]).decode()
 
 
 class UtilityExports(unittest.TestCase):
@@ -256,7 +259,9 @@ class UtilityExports(unittest.TestCase):
 
     def test_portable_form_equals_the_peer(self):
         self.assertEqual(portable_form("abc", KEY16), ABC_WITH_KEY16)
-        self.assertEqual(len(ABC_WITH_KEY16), 89)
+        self.assertEqual(len(ABC_WITH_KEY16), 101)
+        # A Base64 reader that ends at the padding takes the 64 bytes of the form without the check.
+        self.assertEqual(len(base64.b64decode(ABC_WITH_KEY16[1:])), 64)
         key60 = os.urandom(60)
         cases = [
             ("A with length -1", dict(text="abc", key=KEY16), ABC_WITH_KEY16),

@@ -210,8 +210,8 @@ def scenario(server):
     if check(peer.accept(15), "the server connects again"):
         check(apply_setup(server, setup_stream(peer.port, enabled=False)) == 0, "a setup change that disables rec1")
         check(peer.receive_frame(10) == b"", "closes the peer's connection")
-    check(server.text().count(b"TaviPlavik: libTaviPlavik.so not loaded") == 1,
-          "the absent platform library is logged once")
+    check(b"TaviPlavik: libTaviPlavik.so not loaded" not in server.text(),
+          "the platform library of the program's folder is bound")
     check(b"c2VjcmV0" not in server.text() and b"secret" not in server.text(), "no password in the log")
     operator.close()
 

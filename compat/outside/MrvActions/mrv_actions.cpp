@@ -18,6 +18,13 @@ std::set<Action*> g_open;
 
 std::mutex& Lock() { return g_lock; }
 
+int32_t CopyKept(const std::vector<int32_t>& kept, int32_t* out, int32_t capacity) {
+    for (int32_t i = 0; out != nullptr && i < capacity && i < static_cast<int32_t>(kept.size()); ++i) {
+        out[i] = kept[static_cast<size_t>(i)];
+    }
+    return static_cast<int32_t>(kept.size());
+}
+
 Action* Register(Action* action) {
     if (action == nullptr) return nullptr;
     action->refs = 1;

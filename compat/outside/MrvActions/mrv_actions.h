@@ -366,6 +366,11 @@ MRVACTIONS_API void MrvActTest_SetReportedTextLength(int32_t length);
 // The room argument of each MrvAct_StoreToTextBufferW call since then (-1 for
 // a call without buffer), up to capacity of the first 16; returns their number.
 MRVACTIONS_API int32_t MrvActTest_TextRooms(int32_t* rooms, int32_t capacity);
+// The available argument of each MrvAct_StoreToBinBuffer call (-1 for a call
+// without buffer) since MrvActTest_ClearBinRooms, up to capacity of the first
+// 16; returns their number.
+MRVACTIONS_API void MrvActTest_ClearBinRooms(void);
+MRVACTIONS_API int32_t MrvActTest_BinRooms(int32_t* rooms, int32_t capacity);
 
 #ifdef __cplusplus
 }

@@ -261,6 +261,11 @@ using namespace mrv;
 
 namespace {
 
+// The room of each MrvAct_StoreToBinBuffer call (-1 without a buffer), the
+// first 16 since the last MrvActTest_ClearBinRooms (under Lock()).
+constexpr size_t kKeptBinRooms = 16;
+std::vector<int32_t> g_binRooms;
+
 // One action at data, read whole when there is no `used` to report its length.
 Action* ReadOne(const uint8_t* data, size_t available, bool match, bool whole, size_t& read) {
     Action* action = ReadBinary(data, available, match, read);
@@ -296,6 +301,7 @@ MRVACTIONHANDLE MrvAct_CreateFromBinBuffer(const void* data, int32_t available, 
 
 bool MrvAct_StoreToBinBuffer(MRVACTIONHANDLE handle, void* data, int32_t available, int32_t* written) {
     std::lock_guard<std::mutex> lock(Lock());
+    if (g_binRooms.size() < kKeptBinRooms) g_binRooms.push_back(data != nullptr ? available : -1);
     Action* action = Open(handle);
     if (action == nullptr) return false;
     const std::string form = BinaryForm(*action);
@@ -304,6 +310,16 @@ bool MrvAct_StoreToBinBuffer(MRVACTIONHANDLE handle, void* data, int32_t availab
     if (data == nullptr || available < size) return false;
     std::memcpy(data, form.data(), form.size());
     return true;
+}
+
+void MrvActTest_ClearBinRooms(void) {
+    std::lock_guard<std::mutex> lock(Lock());
+    g_binRooms.clear();
+}
+
+int32_t MrvActTest_BinRooms(int32_t* rooms, int32_t capacity) {
+    std::lock_guard<std::mutex> lock(Lock());
+    return CopyKept(g_binRooms, rooms, capacity);
 }
 
 #if !defined(MRVACTIONS_WITHOUT_EVENT_RESTORE)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "mrv_actions.h"
 
@@ -117,6 +118,10 @@ Action* ReadBinary(const uint8_t* p, size_t available, bool match, size_t& read)
 std::string TextForm(const Action& action);
 // One action of the text form, not yet open; `read` gets the bytes read.
 Action* ReadText(const char* text, size_t length, bool match, size_t& read);
+
+// The test hooks' records of call arguments: at most capacity of them into
+// out; their number. The caller holds Lock().
+int32_t CopyKept(const std::vector<int32_t>& kept, int32_t* out, int32_t capacity);
 
 // Whether a fixed parameter of a template takes the action's value.
 bool SameValue(const ParamRecord& fixed, const ParamRecord& value);

@@ -370,10 +370,7 @@ void MrvActTest_SetReportedTextLength(int32_t length) {
 
 int32_t MrvActTest_TextRooms(int32_t* rooms, int32_t capacity) {
     std::lock_guard<std::mutex> lock(Lock());
-    for (int32_t i = 0; rooms != nullptr && i < capacity && i < static_cast<int32_t>(g_textRooms.size()); ++i) {
-        rooms[i] = g_textRooms[static_cast<size_t>(i)];
-    }
-    return static_cast<int32_t>(g_textRooms.size());
+    return CopyKept(g_textRooms, rooms, capacity);
 }
 
 }  // extern "C"

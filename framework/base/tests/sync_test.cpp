@@ -38,6 +38,31 @@ TEST(CriticalSection, RecursiveForTheOwner) {
   EXPECT_TRUE(OtherThreadCanEnter(section));
 }
 
+TEST(CriticalSection, TimedEnterWaitsForTheOwnerOrGivesUp) {
+  CriticalSection section;
+  section.Enter();
+  bool entered = true;
+  std::thread refused([&] { entered = section.TryEnterFor(20); });
+  refused.join();
+  EXPECT_FALSE(entered);
+  EXPECT_TRUE(section.TryEnterFor(0)) << "the owner enters again";
+  section.Leave();
+  // Released while the other thread waits: it enters.
+  std::atomic<bool> waiting{false};
+  std::thread waiter([&] {
+    waiting = true;
+    entered = section.TryEnterFor(60000);
+    if (entered) {
+      ScopedLock adopted(section, std::adopt_lock);
+    }
+  });
+  while (!waiting.load()) std::this_thread::yield();
+  section.Leave();
+  waiter.join();
+  EXPECT_TRUE(entered);
+  EXPECT_TRUE(OtherThreadCanEnter(section));
+}
+
 TEST(CriticalSection, ScopedLockLeavesOnceAndMayLockAgain) {
   CriticalSection section;
   {

@@ -74,6 +74,9 @@ TEST(Modules, ProgramAndLibraryFiles) {
   ASSERT_NE(libc, nullptr);
   EXPECT_NE(WideToAnsi(ModuleFileName(libc, kModuleFileNameOnly)).find("libc.so"), std::string::npos);
   EXPECT_EQ(GetModuleOfAddress(nullptr), nullptr);
+  // The framework is linked into the test program: its code is the program's.
+  EXPECT_EQ(ModuleFileName(GetCurrentModuleHandle(), kModulePath), program);
+  EXPECT_NE(GetCurrentModuleHandle(), libc);
   int on_stack = 0;
   EXPECT_EQ(GetModuleOfAddress(&on_stack), nullptr);
   EXPECT_THROW(ModuleFileName(reinterpret_cast<ModuleHandle>(0x10), kModulePath), SystemException);

@@ -106,17 +106,80 @@ TEST(XmlParser, ValuesNamesAndReferences) {
     return node ? node->GetText() : std::string("-");
   };
   EXPECT_EQ(text("a"), "A");
-  EXPECT_EQ(text("b"), std::string(1, '\0'));
+  EXPECT_EQ(text("b"), "A");
   EXPECT_EQ(text("c"), "?");
-  EXPECT_EQ(text("d"), "x");
+  EXPECT_EQ(text("d"), "x  ");
   EXPECT_EQ(text("e"), "x\r\n");
   EXPECT_EQ(text("f"), "1");
   EXPECT_EQ(text("g"), "");
-  EXPECT_EQ(text("i"), "A<>\"'");
+  EXPECT_EQ(text("i"), "\xC5\x81<>\"'");
   EXPECT_EQ(text("j"), "");
   EXPECT_EQ(root->GetChildCount(), 10u);
   EXPECT_EQ(tree->GetDeclaration()->GetName(), "no version information found");
   EXPECT_EQ(tree->GetDeclaration()->GetText(), "noversion");
+}
+
+// A reference that names no character fails at its "&", wherever it stands.
+TEST(XmlParser, ReferencesToNoCharacterAreRefused) {
+  const struct {
+    std::string text;
+    int32_t position;
+  } cases[] = {
+      {"<a>&#0;</a>", 3},
+      {"<a>x&#x0;</a>", 4},
+      {"<a>&#x110000;</a>", 3},
+      {"<a>&#xDC00;</a>", 3},
+      {"<a k=\"&lt;&#;\"/>", 10},
+      {"<a&#0;/>", 2},
+      {"<r><b>&#65;&#1114112;</b></r>", 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto [message, position] = ParseFailure(c.text);
+    EXPECT_EQ(message.substr(0, message.find('\n')), "XML parsing failed: Invalid character reference");
+    EXPECT_EQ(position, c.position);
+  }
+  // A name that a reference gives a "/" would be a path of nodes.
+  EXPECT_EQ(ParseFailure("<a&#47;b/>").first, "XML parsing failed: Invalid character in read node name\na&#47;b/>");
+}
+
+// Values keep their blanks, at either end, through the writer and back: the
+// reader drops white space before a value, so the writer gives a value's first
+// white-space character as a reference; a "!" that would start a section the
+// reader passes over, and a blank ending a name, are written as references too.
+TEST(XmlParser, ValuesAndNamesKeepTheirBlanksThroughTheWriter) {
+  const struct {
+    std::string name;
+    std::string value;
+    std::string written;
+  } cases[] = {
+      {"v", "a ", "<v>a </v>"},
+      {"v", "a\t\r\n ", "<v>a\t\r\n </v>"},
+      {"v", " a", "<v>&#32;a</v>"},
+      {"v", "  ", "<v>&#32; </v>"},
+      {"v", "\r\nx", "<v>&#13;\nx</v>"},
+      {"v", "\tx", "<v>&#9;x</v>"},
+      {"v", "x![CDATA[y]]", "<v>x&#33;[CDATA[y]]</v>"},
+      {"v", "![CDATA[![CDATA[", "<v>&#33;[CDATA[&#33;[CDATA[</v>"},
+      {"v", "!x!", "<v>!x!</v>"},
+      {"a b ", "1", "<a b&#32;>1</a b&#32;>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    Ptr node(new XMLNode(c.name, c.value));
+    std::string out;
+    XMLNode::WriteXML(node.Get(), out, false, 0, 0);
+    EXPECT_EQ(out, c.written);
+    XMLTree::Ptr tree = Parsed(out);
+    EXPECT_EQ(tree->GetRootNode()->GetName(), c.name);
+    EXPECT_EQ(tree->GetRootNode()->GetText(), c.value);
+  }
+  // The text between a value and the first child is part of the value.
+  XMLTree::Ptr tree = Parsed("<r>x  <c/>y</r>");
+  EXPECT_EQ(tree->GetRootNode()->GetText(), "x  ");
+  // White space alone before a child or the end tag is no value.
+  EXPECT_EQ(Parsed("<r>\r\n  <c/>\r\n</r>")->GetRootNode()->GetText(), "");
+  EXPECT_EQ(Parsed("<r> \t </r>")->GetRootNode()->GetText(), "");
 }
 
 TEST(XmlParser, DeclarationCommentsDoctypeAndCdata) {

@@ -350,6 +350,24 @@ TEST(BufferQueueTest, ReceivedAnswersFindTheirRequests) {
   EXPECT_TRUE(queue->GetEventHandle(0)->IsSet());
 }
 
+TEST(BufferQueueTest, WhatArrivedBeforeTheCloseStaysForTheReader) {
+  auto queue = NewQueue(NewState());
+  BufferQueue::Queue& receive = queue->ReceiveQueue();
+  receive.SetOverflowMode(BufferQueue::kWaitForSpace);
+  for (uint8_t value = 1; value <= 3; ++value) {
+    ASSERT_TRUE(queue->DeliverReceived(NewBuffer({value}), PacketType::OneWay, -1));
+  }
+  queue->Send(NewBuffer({9}), -1, false);
+  queue->Close();
+  EXPECT_TRUE(receive.Closed());
+  EXPECT_TRUE(receive.ClosedEvent().IsSet()) << "a writer waiting for room is released";
+  EXPECT_EQ(queue->SendQueue().Size(), 0u);
+  std::vector<uint8_t> taken;
+  Buffer::PtrType buffer;
+  while (queue->TakeNextReceived(buffer)) taken.push_back(buffer->Data()[0]);
+  EXPECT_EQ(taken, (std::vector<uint8_t>{1, 2, 3}));
+}
+
 TEST(BufferQueueTest, CloseWakesEveryWaiterWithStateThree) {
   auto state = NewState();
   auto queue = NewQueue(state);

@@ -14,6 +14,8 @@
 
 #include "compat/wait.h"
 #include "framework/base/buffer_pool.h"
+#include "framework/base/debug_out.h"
+#include "framework/base/debug_out_streamer.h"
 #include "framework/base/text_convert.h"
 #include "framework/comm/buffer_queue_list.h"
 #include "framework/comm/client_communication.h"
@@ -377,6 +379,45 @@ TEST(ClientConnectionSendTest, WaitSentEndsOnceEveryQueuedPacketIsWritten) {
   // Once written, the close loses none of it.
   client->Disconnect();
   EXPECT_EQ(peer.ReceivedAll(), kQueued * (kPacketHeaderSize + kPayloadSize));
+}
+
+TEST(ClientConnectionSendTest, ADisconnectWritesWhatIsQueuedFirst) {
+  SlowPeer peer;
+  ReferencePointer<ClientConnection> client = peer.Connect();
+  ASSERT_TRUE(client->IsConnected());
+  QueueOneWayPackets(*client);
+  peer.StartReading();
+  client->Disconnect();
+  EXPECT_EQ(peer.ReceivedAll(), kQueued * (kPacketHeaderSize + kPayloadSize));
+}
+
+TEST(ClientConnectionSendTest, ADisconnectGivesUpAfterItsSendWaitAndReportsWhatIsLeft) {
+  DebugOutStreamer::SetInstance(new DebugOutStreamer);
+  DebugOutStreamer* streamer = DebugOutStreamer::Instance();
+  streamer->SetOutputTypes(kOutputDebugWindow, DebugOutStreamer::kSetTypes);
+  testing::internal::CaptureStderr();
+  SlowPeer peer;
+  ReferencePointer<ClientConnection> client = peer.Connect();
+  ASSERT_TRUE(client->IsConnected());
+  QueueOneWayPackets(*client);
+  const auto start = std::chrono::steady_clock::now();
+  // The peer reads nothing: the wait passes with packets still queued.
+  client->Disconnect(100);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kWaitMs / 2));
+  EXPECT_FALSE(client->IsConnected());
+  testing::internal::GetCapturedStderr();
+  int reported = 0;
+  for (const auto& entry : streamer->History().Entries()) {
+    if (entry.text.find(u"ClientConnection::Disconnect: ") != 0) continue;
+    ++reported;
+    EXPECT_EQ(entry.level, kDebugOutWarning);
+    EXPECT_NE(entry.text.find(u" queued packets not sent"), std::u16string::npos) << WideToAnsi(entry.text);
+    EXPECT_EQ(entry.text.find(u"Disconnect: 0 "), std::u16string::npos);
+  }
+  EXPECT_EQ(reported, 1);
+  DebugOutStreamer::SetInstance(nullptr);
+  peer.StartReading();
+  EXPECT_LT(peer.ReceivedAll(), kQueued * (kPacketHeaderSize + kPayloadSize));
 }
 
 TEST(ClientConnectionSendTest, WaitSentGivesUpWhenTheConnectionEnds) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/event.h"
+#include "compat/socket_errors.h"
 #include "framework/base/line_writer.h"
 #include "framework/base/text_convert.h"
 #include "framework/comm/http_support.h"
@@ -131,14 +133,11 @@ TEST(ThreadTest, SerialNumbersCountUpAndCurrentThread) {
 TEST(TextEscapeTest, EscapeAndUnescape) {
   EXPECT_EQ(EscapeXmlText("a\"&'<>b"), "a&quot;&amp;&apos;&lt;&gt;b");
   EXPECT_EQ(EscapeXmlText("\x80\xff\xc3\xa9"), "\x80\xff\xc3\xa9");
-  // Zero bytes are text like any other: nothing after them is lost, and the
-  // reference reads back as the zero byte.
+  // Zero bytes are text like any other: nothing after them is lost. The
+  // reference names no character, so the reader refuses it instead of cutting.
   EXPECT_EQ(EscapeXmlText(std::string("a\0b", 3)), "a&#0;b");
   EXPECT_EQ(EscapeXmlText(std::string("a\0<", 3)), "a&#0;&lt;");
   EXPECT_EQ(EscapeXmlText(std::string("<\0>", 3)), "&lt;&#0;&gt;");
-  std::string zero = "a&#0;b";
-  UnescapeXmlText(zero);
-  EXPECT_EQ(zero, std::string("a\0b", 3));
   std::string appended = "x";
   AppendEscapedXmlText("<", appended);
   EXPECT_EQ(appended, "x&lt;");
@@ -150,19 +149,46 @@ TEST(TextEscapeTest, EscapeAndUnescape) {
       {"a&quot;&amp;&apos;&lt;&gt;b", 27, "a\"&'<>b"},
       {"plain", 0, "plain"},
       {"&#65;", 5, "A"},
+      {"&#x41;", 6, "A"},
+      {"&#X4a;&#x4A;", 12, "JJ"},
+      {"&#233;&#xE9;", 12, "\xC3\xA9\xC3\xA9"},
+      {"&#x20AC;", 8, "\xE2\x82\xAC"},
+      {"&#x1F600;", 9, "\xF0\x9F\x98\x80"},
+      {"&#x10FFFF;", 10, "\xF4\x8F\xBF\xBF"},
+      {"&#65x;b", 7, "Ab"},  // the number ends at the first other character
+      {"&# +66;", 7, "B"},
+      {"&#59;x", 6, ";x"},  // the ";" looked for is the reference's own
+      {"a&#59;&#59;x", 12, "a;;x"},
       {"x&foo;y", 7, "x?y"},
       {"&amp", 4, "?"},  // amp needs its ";"
       {"&lt-x;z", 7, "<z"},
       {"a&ltb", 5, "a<"},       // no ";" after the first reference: the text ends after it
       {"&lt;b&gtc", 9, "<b"},  // no ";" after a later one: the text ends before it
-      {"&#x41;", 6, std::string(1, '\0')},
-      {"&# 321;", 7, "A"},  // 321 & 0xFF = 65
       {"&#66", 4, "?"},
   };
   for (const auto& c : cases) {
     std::string text = c.text;
-    EXPECT_EQ(UnescapeXmlText(text), c.result) << c.text;
+    size_t refused = 0;
+    EXPECT_EQ(UnescapeXmlText(text, &refused), c.result) << c.text;
     EXPECT_EQ(text, c.unescaped) << c.text;
+    EXPECT_EQ(refused, std::string::npos) << c.text;
+  }
+  // References that name no character leave the text as it was.
+  const struct {
+    const char* text;
+    size_t at;
+  } refused_cases[] = {
+      {"&#0;", 0},        {"a&#x0;", 1},        {"&#;", 0},         {"&#x;", 0},
+      {"&#abc;", 0},      {"&#-65;", 0},        {"&#xD800;", 0},    {"&#57343;", 0},
+      {"&#x110000;", 0},  {"&#1114112;", 0},    {"&lt;&#x0;b", 4},  {"&#99999999999999999999999;", 0},
+      {"&#xFFFFFFFF41;", 0},
+  };
+  for (const auto& c : refused_cases) {
+    std::string text = c.text;
+    size_t refused = 0;
+    EXPECT_EQ(UnescapeXmlText(text, &refused), text.size()) << c.text;
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(refused, c.at) << c.text;
   }
   EXPECT_EQ(UInt64ToString(0), "0");
   EXPECT_EQ(UInt64ToString(18446744073709551615ull), "18446744073709551615");
@@ -251,6 +277,37 @@ TEST_F(SocketPairTest, EmptyListsEventsAndPeerClose) {
   EXPECT_THROW(server_->ReceiveSome(bytes, 3), SocketException);
   compat::Event stop(compat::EventReset::kManual, true);
   EXPECT_EQ(server_->WaitForEvents(0, &stop), 8);
+}
+
+// A peer that sends too little or reads nothing: the transfer ends with the
+// time-out once the limit has passed; bytes that are there need no wait.
+TEST_F(SocketPairTest, TransfersEndAtTheirTimeLimit) {
+  const auto timed_out = [](const std::function<void()>& transfer) {
+    try {
+      transfer();
+    } catch (const SocketException& e) {
+      return e.SocketError() == compat::kWsaETimedOut && e.Message() == "tcp transfer time-out";
+    }
+    return false;
+  };
+  char bytes[8];
+  client_.SendAll("abc", 3);
+  server_->SetTransferTimeLimit(100);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(timed_out([&] { server_->ReceiveAll(bytes, 8); }));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+  EXPECT_TRUE(timed_out([&] { server_->ReceiveSome(bytes, 8); }));
+  // Without a limit the bytes that come are read.
+  server_->SetTransferTimeLimit(compat::kInfinite);
+  client_.SendAll("defgh", 5);
+  server_->ReceiveAll(bytes, 5);
+  EXPECT_EQ(std::string(bytes, 5), "defgh");
+  // The client's send buffer fills while the server reads nothing.
+  std::vector<char> block(1 << 20, 'x');
+  client_.SetTransferTimeLimit(100);
+  EXPECT_TRUE(timed_out([&] {
+    for (int i = 0; i < 64; ++i) client_.SendAll(block.data(), uint32_t(block.size()));
+  }));
 }
 
 TEST(OperationPoolTest, SixtyFiveReturnedKeepSixtyFour) {

@@ -211,6 +211,32 @@ TEST_F(CryptHelperTest, ExchangeAndChainedPacketsPerAlgorithm) {
   }
 }
 
+// Two ends made from mirrored keys talk as after an exchange, in both
+// directions and chained from packet to packet; an algorithm without a cipher
+// leaves the helper unestablished.
+TEST_F(CryptHelperTest, PairsFromKeysTalkAsAfterAnExchange) {
+  const uint8_t a[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                         17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+  const uint8_t b[32] = {9};
+  const uint8_t iv[16] = {7, 6, 5};
+  for (CryptAlgorithm algorithm : {kCryptAes256, kCryptSalsa20}) {
+    ASSERT_TRUE(initiator_->EstablishFromKeys(algorithm, a, b, iv));
+    ASSERT_TRUE(responder_->EstablishFromKeys(algorithm, b, a, iv));
+    EXPECT_TRUE(initiator_->IsEstablished());
+    EXPECT_EQ(initiator_->Algorithm(), algorithm);
+    Bytes first(100), second(33);
+    for (size_t i = 0; i < first.size(); ++i) first[i] = uint8_t(i * 37 + 11);
+    for (size_t i = 0; i < second.size(); ++i) second[i] = uint8_t(i * 91 + 3);
+    Bytes wire;
+    EXPECT_EQ(Transfer(*initiator_, *responder_, first, &wire), first);
+    EXPECT_NE(Bytes(wire.begin(), wire.begin() + 33), Bytes(first.begin(), first.begin() + 33));
+    EXPECT_EQ(Transfer(*initiator_, *responder_, second), second);
+    EXPECT_EQ(Transfer(*responder_, *initiator_, first), first);
+  }
+  EXPECT_FALSE(initiator_->EstablishFromKeys(kCryptNone, a, b, iv));
+  EXPECT_FALSE(initiator_->IsEstablished());
+}
+
 TEST_F(CryptHelperTest, ResponderRefusesBadMessages) {
   const Buffer::PtrType good = InitiatorMessage(kCryptAes256);
   const Bytes bytes = BytesOf(*good);

@@ -116,6 +116,17 @@ TEST(PayloadCompressionTest, DecompressionRefusals) {
   EXPECT_EQ(empty->DataSize(), 0u);
 }
 
+TEST(PayloadCompressionTest, ACallersLimitRefusesLargerStatedLengths) {
+  const std::vector<uint8_t> data = RandomBytes(300);
+  Buffer::PtrType at = BufferOf(Compressed(data, 300));
+  ASSERT_TRUE(DecompressPayload(at, 300));
+  EXPECT_EQ(BytesOf(*at), data);
+  const std::vector<uint8_t> payload = Compressed(data, 300);
+  Buffer::PtrType above = BufferOf(payload);
+  EXPECT_FALSE(DecompressPayload(above, 299));
+  EXPECT_EQ(BytesOf(*above), payload);
+}
+
 // ---- Raw buffer records ----
 
 TEST_F(SocketPairTest, PlainRecordsUpToFourMegabytes) {

@@ -171,6 +171,35 @@ TEST_F(RtspExchangeTest, VideoSetupAnswers) {
   EXPECT_EQ(client_->EvaluateVideoSetupAnswer(none), RtspStep::SetupError);
 }
 
+// Channels are one byte on the wire: numbers beyond 255 make the answer a bad one.
+TEST_F(RtspExchangeTest, InterleavedChannelsBeyond255AreRefused) {
+  const struct {
+    const char* channels;
+    bool refused;
+  } cases[] = {
+      {"interleaved=999999-1000000", true}, {"interleaved=254-255", false}, {"interleaved=255-256", true},
+      {"interleaved=4294967296-4294967297", true}, {"interleaved=-1-0", true}, {"interleaved=0-1", false},
+  };
+  for (const auto& c : cases) {
+    const std::string transport = std::string("Transport: RTP/AVP/TCP;unicast;") + c.channels + "\r\n";
+    client_->videoRtpChannel = client_->videoRtcpChannel = 0;
+    client_->audioRtpChannel = 2;
+    client_->audioRtcpChannel = 3;
+    Buffer::PtrType video = BufferOf("RTSP/1.0 200 OK\r\nSession: V\r\n" + transport + "\r\n");
+    EXPECT_EQ(client_->EvaluateVideoSetupAnswer(video), c.refused ? RtspStep::SetupError : RtspStep::SetupOK)
+        << c.channels;
+    Buffer::PtrType audio = BufferOf("RTSP/1.0 200 OK\r\n" + transport + "\r\n");
+    EXPECT_EQ(client_->EvaluateAudioSetupAnswer(audio), c.refused ? RtspStep::SetupAudioError : RtspStep::SetupAudioOK)
+        << c.channels;
+    if (!c.refused) continue;
+    // Nothing of a refused answer is taken as channels.
+    EXPECT_EQ(client_->videoRtpChannel, 0) << c.channels;
+    EXPECT_EQ(client_->videoRtcpChannel, 1) << c.channels;
+    EXPECT_EQ(client_->audioRtpChannel, 2) << c.channels;
+    EXPECT_EQ(client_->audioRtcpChannel, 3) << c.channels;
+  }
+}
+
 TEST_F(RtspExchangeTest, MulticastTransportItems) {
   client_->settings.transport = RtspTransport::MulticastUntimed;
   Buffer::PtrType answer =

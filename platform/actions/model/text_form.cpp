@@ -14,6 +14,7 @@
 #include "platform/actions/model/form_constants.h"
 #include "platform/actions/model/match_action.h"
 #include "platform/actions/model/text_grammar.h"
+#include "platform/actions/model/text_scanner.h"
 #include "platform/actions/model/value_texts.h"
 
 // The text form, one line:
@@ -35,12 +36,25 @@ namespace PlxPLC {
 
 namespace {
 
-std::wstring_view View(const boost::wssub_match& group) {
-  if (!group.matched || group.length() <= 0) return {};
-  return std::wstring_view(&*group.first, static_cast<size_t>(group.length()));
-}
+// The groups of the scanner's matches over one text.
+class TGroups {
+ public:
+  TGroups(const std::wstring& text, const TTextMatch& match) : text_(text), match_(match) {}
+  bool Has(int index) const {
+    const TTextGroup& group = match_.groups[static_cast<size_t>(index)];
+    return group.matched && group.to > group.from;
+  }
+  std::wstring_view View(int index) const {
+    if (!Has(index)) return {};
+    const TTextGroup& group = match_.groups[static_cast<size_t>(index)];
+    return std::wstring_view(text_).substr(group.from, group.to - group.from);
+  }
+  wchar_t First(int index) const { return text_[match_.groups[static_cast<size_t>(index)].from]; }
 
-bool Has(const boost::wssub_match& group) { return group.matched && group.length() > 0; }
+ private:
+  const std::wstring& text_;
+  const TTextMatch& match_;
+};
 
 void WriteName(std::u16string& text, std::u16string_view name) {
   const std::wstring wide = RegexTextFromUtf16(name).text;
@@ -130,48 +144,48 @@ void ReadStringValue(std::wstring text, std::vector<TTag>& noted, TPlxParameterV
   }
 }
 
-TPlxParameterValue ReadValue(const boost::wsmatch& m, std::vector<TTag>& noted) {
+TPlxParameterValue ReadValue(const TGroups& m, std::vector<TTag>& noted) {
   TPlxParameterValue value;
-  if (Has(m[kParameterInteger])) {
+  if (m.Has(kParameterInteger)) {
     bool out_of_range = false;
-    const int64_t number = ReadNumber(View(m[kParameterInteger]), &out_of_range);
+    const int64_t number = ReadNumber(m.View(kParameterInteger), &out_of_range);
     if (out_of_range || number < INT32_MIN || number > INT32_MAX) {
       value.SetInt64(number);
     } else {
       value.SetInt32(static_cast<int32_t>(number));
     }
-  } else if (Has(m[kParameterReal])) {
-    value.SetDouble(ReadReal(View(m[kParameterReal])));
-  } else if (Has(m[kParameterString])) {
-    ReadStringValue(std::wstring(View(m[kParameterString])), noted, value);
-  } else if (Has(m[kParameterRect])) {
+  } else if (m.Has(kParameterReal)) {
+    value.SetDouble(ReadReal(m.View(kParameterReal)));
+  } else if (m.Has(kParameterString)) {
+    ReadStringValue(std::wstring(m.View(kParameterString)), noted, value);
+  } else if (m.Has(kParameterRect)) {
     int16_t fields[4];
     for (int i = 0; i < 4; ++i) {
       fields[i] =
-          static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(ReadLong(View(m[kParameterRect + i])))));
+          static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(ReadLong(m.View(kParameterRect + i)))));
     }
     value.SetRect(TPlcRect{fields[0], fields[1], fields[2], fields[3]});
-  } else if (Has(m[kParameterChannelNumber])) {
-    const std::u16string name = Utf16FromRegex(View(m[kParameterChannelName]));
-    value.SetMediaChannel(TMediaChannelID{ReadNumber(View(m[kParameterChannelId])), name.c_str(),
-                                          ReadLong(View(m[kParameterChannelNumber]))});
-  } else if (Has(m[kParameterEventId])) {
-    const std::u16string name = Utf16FromRegex(View(m[kParameterEventName]));
-    value.SetEventType(TEventTypeID{ReadNumber(View(m[kParameterEventId])), name.c_str()});
-  } else if (Has(m[kParameterResourceGuid])) {
-    const std::wstring_view guid_text = View(m[kParameterResourceGuid]);
+  } else if (m.Has(kParameterChannelNumber)) {
+    const std::u16string name = Utf16FromRegex(m.View(kParameterChannelName));
+    value.SetMediaChannel(TMediaChannelID{ReadNumber(m.View(kParameterChannelId)), name.c_str(),
+                                          ReadLong(m.View(kParameterChannelNumber))});
+  } else if (m.Has(kParameterEventId)) {
+    const std::u16string name = Utf16FromRegex(m.View(kParameterEventName));
+    value.SetEventType(TEventTypeID{ReadNumber(m.View(kParameterEventId)), name.c_str()});
+  } else if (m.Has(kParameterResourceGuid)) {
+    const std::wstring_view guid_text = m.View(kParameterResourceGuid);
     TResourceID resource{};
     if (guid_text.size() == kTextGuidLength && MatchesWhole(TextGrammar().guid_shape, guid_text)) {
       Zantor::Guid guid;
       Zantor::StrToGuid(Utf16FromRegex(guid_text).c_str(), guid);
       resource.id = std::bit_cast<TPlxGuid>(guid);
     }
-    const std::u16string name = Utf16FromRegex(View(m[kParameterResourceName]));
+    const std::u16string name = Utf16FromRegex(m.View(kParameterResourceName));
     resource.name = name.c_str();
     value.SetResource(resource);
-  } else if (Has(m[kParameterItemList])) {
+  } else if (m.Has(kParameterItemList)) {
     const TPlxDataSetRecords records =
-        DataSetFromText(Utf16FromRegex(View(m[kParameterItemList])), TDataSetTextForm::Bracketed);
+        DataSetFromText(Utf16FromRegex(m.View(kParameterItemList)), TDataSetTextForm::Bracketed);
     value.SetDataSet(records.Data(), static_cast<int32_t>(records.Count()));
   } else {
     value.SetString(u"");
@@ -191,9 +205,9 @@ void Coerce(const TPlxActionInternalInfo* entry, const std::u16string& name, TPl
   }
 }
 
-int32_t ClassOfPrefix(const boost::wssub_match& prefix) {
-  if (!Has(prefix)) return kClassAction;
-  switch (*prefix.first) {
+int32_t ClassOfPrefix(const TGroups& header) {
+  if (!header.Has(kHeaderPrefix)) return kClassAction;
+  switch (header.First(kHeaderPrefix)) {
     case kTextPrefixMatchAction:
       return kClassMatchAction;
     case kTextPrefixQueryText:
@@ -206,17 +220,18 @@ int32_t ClassOfPrefix(const boost::wssub_match& prefix) {
 // The parse over `input`; `consumed` in the units of its offsets.
 TPlxAction* Parse(const TPlxRegexText& input, int32_t filter, bool owned, int32_t* consumed) {
   if (consumed) *consumed = 0;
-  const TPlxTextGrammar& grammar = TextGrammar();
   std::wstring text = input.text;
   std::vector<TTag> noted = ProtectTags(text);
 
-  boost::wsmatch header;
-  if (!boost::regex_search(text.cbegin(), text.cend(), header, grammar.header)) return nullptr;
+  const TPlxTextScanner scanner(text);
+  TTextMatch header_match;
+  if (!scanner.Header(header_match)) return nullptr;
+  const TGroups header(text, header_match);
   const std::wstring_view name_text =
-      Has(header[kHeaderIdentifier]) ? View(header[kHeaderIdentifier]) : View(header[kHeaderQuoted]);
+      header.Has(kHeaderIdentifier) ? header.View(kHeaderIdentifier) : header.View(kHeaderQuoted);
   if (name_text.empty()) return nullptr;
   const std::u16string name = Utf16FromRegex(name_text);
-  const int32_t message_class = ClassOfPrefix(header[kHeaderPrefix]);
+  const int32_t message_class = ClassOfPrefix(header);
 
   std::unique_ptr<TPlxAction> action;
   TPlxMatchAction* match_action = nullptr;
@@ -229,12 +244,13 @@ TPlxAction* Parse(const TPlxRegexText& input, int32_t filter, bool owned, int32_
     return nullptr;
   }
 
-  auto at = header[0].second;
-  boost::wsmatch m;
-  while (boost::regex_search(at, text.cend(), m, grammar.parameter)) {
-    at = m[0].second;
+  size_t at = header_match.end;
+  TTextMatch parameter;
+  while (scanner.Parameter(at, parameter)) {
+    at = parameter.end;
+    const TGroups m(text, parameter);
     const std::u16string parameter_name =
-        Utf16FromRegex(Has(m[kParameterIdentifier]) ? View(m[kParameterIdentifier]) : View(m[kParameterQuoted]));
+        Utf16FromRegex(m.Has(kParameterIdentifier) ? m.View(kParameterIdentifier) : m.View(kParameterQuoted));
     TPlxParameterValue value = ReadValue(m, noted);
     Coerce(action->Entry(), parameter_name, value);
     if (match_action && MakeParameterKey(parameter_name) == kDescriptionKey) {
@@ -244,9 +260,9 @@ TPlxAction* Parse(const TPlxRegexText& input, int32_t filter, bool owned, int32_
     }
   }
 
-  boost::wsmatch end;
-  if (!boost::regex_search(at, text.cend(), end, grammar.end)) return nullptr;
-  if (consumed) *consumed = static_cast<int32_t>(input.offsets[static_cast<size_t>(end[0].second - text.cbegin())]);
+  size_t end = 0;
+  if (!scanner.End(at, end)) return nullptr;
+  if (consumed) *consumed = static_cast<int32_t>(input.offsets[end]);
   return action.release();
 }
 

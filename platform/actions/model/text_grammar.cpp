@@ -2,7 +2,8 @@
 
 #include <locale>
 
-// The grammar of the text form. The pieces, joined in this order:
+// The grammar of the text form, which the text form's scanner reads
+// (text_scanner.cpp); the pieces, joined in this order:
 //   identifier  ([[:alpha:]][[:alnum:]]*)
 //   quoted      "((?:[^\\"]|\\.)*\\?)"     a backslash takes the next character in
 //   name        (?:identifier|quoted)
@@ -72,28 +73,6 @@ size_t DecodeUtf8(std::string_view source, size_t at, char32_t& out) {
 }
 
 TPlxTextGrammar Build() {
-  const std::wstring kIdentifier(kIdentifierPattern);
-  const std::wstring kQuoted(kQuotedTextPattern);
-  const std::wstring kName = L"(?:" + kIdentifier + L"|" + kQuoted + L")";
-  const std::wstring kInteger = LR"re(([+-]?\d+))re";
-  const std::wstring kReal = LR"re(([+-]?\d+\.\d+(?:[eE][+-]?\d+)?))re";
-  const std::wstring kNumber = LR"re(([+-]?\d+))re";
-  const std::wstring kComma = LR"re(\s*,\s*)re";
-  const std::wstring kRect =
-      LR"re(\{\s*)re" + kNumber + kComma + kNumber + kComma + kNumber + kComma + kNumber + LR"re(\s*\})re";
-  const std::wstring kChannel = LR"re(\{\s*)re" + kNumber + kComma + kNumber + kComma + kQuoted + LR"re(\s*\})re";
-  const std::wstring kEvent = LR"re(\{\s*)re" + kNumber + kComma + kQuoted + LR"re(\s*\})re";
-  const std::wstring kResource = LR"re(\{\s*)re" + kQuoted + kComma + kQuoted + LR"re(\s*\})re";
-  const std::wstring kItem = LR"re(\{\s*)re" + kNumber + kComma + kNumber + kComma + kNumber + kComma + kNumber +
-                             kComma + kNumber + kComma + kQuoted + LR"re(\s*\})re";
-  const std::wstring kItemList = LR"re((\{\s*()re" + kItem + LR"re(\s*,?\s*)*\s*\}))re";
-  const std::wstring kValue = L"(?:" + kInteger + L"|" + kReal + L"|" + kQuoted + L"|" + kRect + L"|" + kChannel +
-                              L"|" + kEvent + L"|" + kResource + L"|" + kItemList + L")";
-  const std::wstring kHeader = LR"re(^\s*([@!?])?\s*)re" + kName + LR"re(\s*\()re";
-  // One run of blanks before the value whether a name is there or not.
-  const std::wstring kParameter =
-      LR"re(\s*(?:)re" + kName + LR"re(\s*:\s*)?)re" + kValue + LR"re(\s*(?:(?=\))|,\s*))re";
-  const std::wstring kEnd = LR"re(^\s*\))re";
   const std::wstring kGuidShape = LR"re(\w{8}-\w{4}-\w{4}-\w{4}-\w{12})re";
   const std::wstring kDateShape = LR"re(\d{4}/\d{2}/\d{2}\s\d{2}:\d{2}:\d{2},\d{3}\s[[:alnum:]]{3}[+ -]\d{2}:\d{2})re";
   // An XML or HTML tag, comment or CDATA section. A name runs to its last
@@ -101,9 +80,8 @@ TPlxTextGrammar Build() {
   // backtracking into them), so that a text that is no tag fails in linear time.
   const std::wstring kTag =
       LR"re(<(?:([a-zA-Z\?][\w:\-]*+)(\s(?:\s*[a-zA-Z][\w:\-]*+(?:\s*=(?:\s*"(?:\\"|[^"])*"|\s*'(?:\\'|[^'])*'|[^\s>]++))?)*)?(\s*[\/\?]?)|\/([a-zA-Z][\w:\-]*)\s*|!--((?:[^\-]|-(?!->))*)--|!\[CDATA\[((?:[^\]]|\](?!\]>))*)\]\])>)re";
-  return {CompileTextPattern(kIdentifier), CompileTextPattern(kHeader),    CompileTextPattern(kParameter),
-          CompileTextPattern(kEnd),        CompileTextPattern(kGuidShape), CompileTextPattern(kDateShape),
-          CompileTextPattern(kTag)};
+  return {CompileTextPattern(std::wstring(kIdentifierPattern)), CompileTextPattern(kGuidShape),
+          CompileTextPattern(kDateShape), CompileTextPattern(kTag)};
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-// The text form's regular expressions (built once at load) and the UTF-32
-// text they run over. Included only by the text form's own sources.
+// The text form's regular expressions (built once at load), the group numbers
+// of its grammar's patterns, which its scanner reads (text_scanner.h), and the
+// UTF-32 text they run over. Included only by the text form's own sources.
 
 namespace PlxPLC {
 
@@ -35,9 +36,6 @@ inline constexpr int kParameterItemList = 17;
 
 struct TPlxTextGrammar {
   boost::wregex identifier;
-  boost::wregex header;
-  boost::wregex parameter;
-  boost::wregex end;
   boost::wregex guid_shape;
   boost::wregex date_shape;
   boost::wregex tag;

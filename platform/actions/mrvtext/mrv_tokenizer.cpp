@@ -1,5 +1,3 @@
-#include <boost/regex.hpp>
-
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "platform/actions/model/text_grammar.h"
+#include "platform/actions/model/text_runs.h"
 #include "platform/actions/mrvtext/mrv_tokens.h"
 
 // The grammar, with the text form's character classes (C.UTF-8):
@@ -39,67 +38,34 @@ namespace PlxPLC {
 
 namespace {
 
-constexpr uint8_t kSpace = 1;
-constexpr uint8_t kDigit = 2;
-constexpr uint8_t kAlpha = 4;
-constexpr uint8_t kAlnum = 8;
-
-// The classes of \s, \d, [[:alpha:]] and [[:alnum:]] as the text form's
-// expressions test them.
-class TMrvClasses {
- public:
-  TMrvClasses() {
-    traits_.imbue(TextGrammar().identifier.getloc());
-    space_ = Lookup(L"s");
-    digit_ = Lookup(L"d");
-    alpha_ = Lookup(L"alpha");
-    alnum_ = Lookup(L"alnum");
-    for (wchar_t c = 0; c < static_cast<wchar_t>(ascii_.size()); ++c) ascii_[static_cast<size_t>(c)] = Classify(c);
-  }
-
-  uint8_t Of(wchar_t c) const {
-    return c >= 0 && static_cast<size_t>(c) < ascii_.size() ? ascii_[static_cast<size_t>(c)] : Classify(c);
-  }
-
- private:
-  using TClass = boost::regex_traits<wchar_t>::char_class_type;
-
-  TClass Lookup(std::wstring_view name) const { return traits_.lookup_classname(name.data(), name.data() + name.size()); }
-
-  uint8_t Classify(wchar_t c) const {
-    return static_cast<uint8_t>((traits_.isctype(c, space_) ? kSpace : 0) | (traits_.isctype(c, digit_) ? kDigit : 0) |
-                                (traits_.isctype(c, alpha_) ? kAlpha : 0) | (traits_.isctype(c, alnum_) ? kAlnum : 0));
-  }
-
-  boost::regex_traits<wchar_t> traits_;
-  TClass space_{};
-  TClass digit_{};
-  TClass alpha_{};
-  TClass alnum_{};
-  std::array<uint8_t, 128> ascii_{};
-};
-
-const TMrvClasses& Classes() {
-  static const TMrvClasses classes;
-  return classes;
-}
-
-// A line separator as the expression engine sees one (it compares the low
-// sixteen bits for the wide ones).
-bool IsSeparator(wchar_t c) {
-  const auto low = static_cast<uint16_t>(c);
-  return c == L'\n' || c == L'\r' || c == L'\f' || low == 0x2028 || low == 0x2029 || low == 0x85;
-}
+constexpr uint8_t kDigit = kClassDigit;
+constexpr uint8_t kAlpha = kClassAlpha;
 
 // What follows a quoted text: the rest of a parameter, the last text of a
 // tuple, the first text of a resource.
 enum TQuotedRest { kRestOfValue, kRestOfTuple, kRestOfResource, kQuotedRests };
 
-// The tables take 13 bytes a character, 16 more when the text holds a quote.
+// The tables take 13 bytes a character, 16 more when the text holds a quote
+// (text_runs.h).
 template <typename TIndex>
-class TMrvScanner {
+class TMrvScanner : private TTextRuns<TIndex> {
+  using Runs = TTextRuns<TIndex>;
+  using Runs::Has;
+  using Runs::Is;
+  using Runs::IsLineStart;
+  using Runs::Number;
+  using Runs::Tail;
+  using Runs::ar_;
+  using Runs::dr_;
+  using Runs::n_;
+  using Runs::ns_;
+  using Runs::t_;
+
  public:
-  explicit TMrvScanner(std::wstring text) : t_(std::move(text)), n_(t_.size()) { Table(); }
+  // The text must outlive the scanner.
+  explicit TMrvScanner(std::wstring_view text) : Runs(text) {
+    quoted_ends_.Table(*this, t_, [this](int rest, size_t end) { return Accepts(static_cast<TQuotedRest>(rest), end); });
+  }
 
   std::optional<TMrvParsedText> Read() const {
     TMrvParsedText parsed;
@@ -124,65 +90,12 @@ class TMrvScanner {
   }
 
  private:
-  static constexpr TIndex kNone = std::numeric_limits<TIndex>::max();
-
-  bool Is(size_t x, wchar_t c) const { return x < n_ && t_[x] == c; }
-  bool Has(size_t x, uint8_t cls) const { return x < n_ && (cls_[x] & cls) != 0; }
-
-  void Table() {
-    cls_.resize(n_);
-    const TMrvClasses& classes = Classes();
-    bool quoted = false;
-    for (size_t x = 0; x < n_; ++x) {
-      cls_[x] = classes.Of(t_[x]);
-      quoted = quoted || t_[x] == L'"';
-    }
-    ns_.resize(n_ + 1);
-    ar_.resize(n_ + 1);
-    dr_.resize(n_ + 1);
-    if (quoted) {
-      qs_.resize(n_ + 1);
-      for (auto& rest : qg_) rest.resize(n_ + 1);
-    }
-    for (size_t x = n_ + 1; x-- > 0;) {
-      ns_[x] = static_cast<TIndex>(Has(x, kSpace) ? ns_[x + 1] : x);
-      ar_[x] = static_cast<TIndex>(Has(x, kAlnum) ? ar_[x + 1] : x);
-      dr_[x] = static_cast<TIndex>(Has(x, kDigit) ? dr_[x + 1] : x);
-      if (quoted) TableQuoted(x);
-    }
-  }
-
-  // A quoted text's characters from x on run to a quote, to a backslash that
-  // ends the text or to the end; a backslash takes the next character along.
-  // The text may end at that quote, or, giving characters back, at any
-  // escaped quote on the way whose backslash then ends the text: the last
-  // such end that the rest accepts is taken.
-  void TableQuoted(size_t x) {
-    const bool stop = x == n_ || t_[x] == L'"' || (t_[x] == L'\\' && x + 1 == n_);
-    if (stop) {
-      qs_[x] = static_cast<TIndex>(x);
-      for (auto& rest : qg_) rest[x] = kNone;
-      return;
-    }
-    const size_t next = t_[x] == L'\\' ? x + 2 : x + 1;
-    qs_[x] = qs_[next];
-    const bool escaped_quote = t_[x] == L'\\' && t_[x + 1] == L'"';
-    for (int rest = 0; rest < kQuotedRests; ++rest) {
-      const TIndex later = qg_[rest][next];
-      qg_[rest][x] =
-          later != kNone ? later
-                         : (escaped_quote && Accepts(static_cast<TQuotedRest>(rest), x + 2) ? static_cast<TIndex>(x)
-                                                                                           : kNone);
-    }
-  }
+  static constexpr TIndex kNone = Runs::kNone;
 
   // The end of the quoted text whose characters start at x, or kNone.
   size_t QuotedEnd(TQuotedRest rest, size_t x) const {
-    if (qs_.empty()) return kNone;
-    const size_t stop = qs_[x];
-    if (Is(stop, L'"') && Accepts(rest, stop + 1)) return stop + 1;
-    const TIndex escaped = qg_[rest][x];
-    return escaped == kNone ? kNone : static_cast<size_t>(escaped) + 2;
+    return quoted_ends_.End(*this, rest, x,
+                            [this](int next, size_t end) { return Accepts(static_cast<TQuotedRest>(next), end); });
   }
 
   bool Accepts(TQuotedRest rest, size_t end) const {
@@ -200,38 +113,14 @@ class TMrvScanner {
     }
   }
 
-  // \s*(?:(?=\))|,\s*) at x: its end, or kNone.
-  size_t Tail(size_t x) const {
-    const size_t y = ns_[x];
-    if (Is(y, L')')) return y;
-    if (Is(y, L',')) return ns_[y + 1];
-    return kNone;
-  }
-
-  // [+-]?\d+ at x: its end, or kNone.
-  size_t Number(size_t x) const {
-    const size_t d = x + ((Is(x, L'+') || Is(x, L'-')) ? 1 : 0);
-    return Has(d, kDigit) ? dr_[d] : kNone;
-  }
-
   std::u16string Text(size_t from, size_t to) const {
     return to > from ? Utf16FromRegex(std::wstring_view(t_.data() + from, to - from)) : std::u16string();
   }
 
-  // Numbers of a tuple: "{ n , n" and so on, each after blanks and a comma;
-  // the position after the last one's trailing blanks, or kNone.
+  // Numbers of a tuple: "{ n , n" and so on; the position after the last
+  // one's trailing blanks, or kNone.
   size_t Numbers(size_t x, std::u16string* out[], size_t count) const {
-    for (size_t i = 0; i < count; ++i) {
-      if (i > 0) {
-        if (!Is(x, L',')) return kNone;
-        x = ns_[x + 1];
-      }
-      const size_t end = Number(x);
-      if (end == kNone) return kNone;
-      *out[i] = Text(x, end);
-      x = ns_[end];
-    }
-    return x;
+    return Runs::TupleNumbers(x, count, [&](size_t i, size_t from, size_t to) { *out[i] = Text(from, to); });
   }
 
   // The value at v followed by the parameter's tail; fills its members.
@@ -316,7 +205,7 @@ class TMrvScanner {
   // ^\s*([@!?])?\s*identifier\s*\( at the first line start where it matches.
   bool Header(std::u16string& name, size_t& end) const {
     for (size_t p = 0; p <= n_; ++p) {
-      if (p > 0 && !(IsSeparator(t_[p - 1]) && !(t_[p - 1] == L'\r' && Is(p, L'\n')))) continue;
+      if (!IsLineStart(p)) continue;
       const size_t first = ns_[p];
       for (const bool prefix : {true, false}) {
         if (prefix && !(Is(first, L'@') || Is(first, L'!') || Is(first, L'?'))) continue;
@@ -337,30 +226,23 @@ class TMrvScanner {
   // ^\s*\) at a line start from `at` on.
   bool Trailer(size_t at) const {
     for (size_t p = at; p < n_; ++p) {
-      if (p > at && !(IsSeparator(t_[p - 1]) && !(t_[p - 1] == L'\r' && t_[p] == L'\n'))) continue;
+      if (p > at && !IsLineStart(p)) continue;
       if (Is(ns_[p], L')')) return true;
     }
     return false;
   }
 
-  std::wstring t_;
-  size_t n_;
-  std::vector<uint8_t> cls_;
-  std::vector<TIndex> ns_;  // end of the run of blanks from x
-  std::vector<TIndex> ar_;  // end of the run of letters and digits from x
-  std::vector<TIndex> dr_;  // end of the run of digits from x
-  std::vector<TIndex> qs_;  // where a quoted text's characters from x stop
-  std::array<std::vector<TIndex>, kQuotedRests> qg_;  // its last escaped quote that can end it, per rest
+  TQuotedEnds<TIndex, kQuotedRests> quoted_ends_;
 };
 
 }  // namespace
 
-void CompileMrvTextPatterns() { Classes(); }
+void CompileMrvTextPatterns() { TextClasses(); }
 
 std::optional<TMrvParsedText> ReadMrvText(std::u16string_view source) {
-  std::wstring text = RegexTextFromUtf16(source).text;
-  if (text.size() < std::numeric_limits<uint32_t>::max() - 2) return TMrvScanner<uint32_t>(std::move(text)).Read();
-  return TMrvScanner<size_t>(std::move(text)).Read();
+  const std::wstring text = RegexTextFromUtf16(source).text;
+  if (text.size() < std::numeric_limits<uint32_t>::max() - 2) return TMrvScanner<uint32_t>(text).Read();
+  return TMrvScanner<size_t>(text).Read();
 }
 
 }  // namespace PlxPLC

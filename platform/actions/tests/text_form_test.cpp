@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -343,6 +344,52 @@ TEST_F(TextFormTest, HostileTextsReadWithoutBacktrackingWithoutEnd) {
   std::u16string text;
   ASSERT_TRUE(Single(read, u"A")->Value().AsText(text));
   EXPECT_EQ(text, u"a\\");
+}
+
+// A quoted text of 100,000 backslashes and letters (or escaped quotes) reads at
+// once, and as a text of the same shape with 100 of them reads; the
+// expressions gave up on such texts with their complexity error.
+TEST_F(TextFormTest, LongQuotedTextsReadAsShortOnesOfTheSameShape) {
+  struct Shape {
+    const char* name;
+    std::u16string unit;
+    std::u16string tail;
+    // A's text for k units, or nothing; B's value 1 is there when `b` is.
+    std::function<std::u16string(const std::u16string& units)> a;
+    bool b;
+  };
+  const Shape shapes[] = {
+      {"closed", u"\\a", u"\")", [](const std::u16string& units) { return units; }, false},
+      {"open, then a parameter", u"\\a", u" , B: 1)", nullptr, true},
+      {"escaped quotes, closed", u"\\\"", u"\")", [](const std::u16string& units) { return units; }, false},
+      {"escaped quotes, the last one closing", u"\\\"", u", B: 1)",
+       [](const std::u16string& units) { return units.substr(0, units.size() - 1); }, true},
+  };
+  for (const Shape& shape : shapes) {
+    for (const int count : {50, 50000}) {
+      SCOPED_TRACE(std::string(shape.name) + " " + std::to_string(count));
+      std::u16string units;
+      for (int i = 0; i < count; ++i) units += shape.unit;
+      const std::u16string text = u"X (A: \"" + units + shape.tail;
+      const auto start = std::chrono::steady_clock::now();
+      int32_t consumed = 0;
+      TOwned read = Read(text, consumed);
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(consumed, static_cast<int32_t>(text.size()));
+      EXPECT_EQ(read->Parameters().Count(), (shape.a ? 1u : 0u) + (shape.b ? 1u : 0u));
+      if (shape.a) {
+        std::u16string a;
+        ASSERT_TRUE(Single(read, u"A")->Value().AsText(a));
+        EXPECT_EQ(a, shape.a(units));
+      }
+      if (shape.b) {
+        int32_t b = 0;
+        EXPECT_TRUE(read->GetInt32Parameter(u"B", &b));
+        EXPECT_EQ(b, 1);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -243,6 +243,10 @@ int TZBKBackupWriter::StoreSamples(TInternalBackupStatus& session, TPlxDataSet& 
       if (blob.Data == nullptr || blob.Size == 0) continue;
       const uint64_t channel = values.Id(C::kChannelID);
       BackupWriter::TPrivacyEncoder& state = session.Privacy.ChannelState(int64_t(channel));
+      if (state.MaskingUndecided) {
+        result = kStorePrivacyUndecided;
+        break;
+      }
       if (state.Shrink.Mode == kShrinkByTime || state.Shrink.Mode == kShrinkByCount) {
         TShrinkSample sample;
         sample.SampleID = values.Id(C::kSampleID);

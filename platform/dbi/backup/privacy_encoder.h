@@ -61,6 +61,9 @@ class TPrivacyEncoder {
   uint64_t LastAnchor = 0;
   uint64_t LastRepaired = 0;
   int32_t PrivacyStatus = kPrivacyNone;
+  // The channel has privacy masking settings, but nothing tells whether its
+  // pictures must be masked: its samples are not written.
+  bool MaskingUndecided = false;
   std::u16string PrivacyMaskingSettings;
   std::u16string DewarpSettings;
   uint64_t LastTranscodedKey = 0;

@@ -44,30 +44,54 @@ std::string ChannelTextsStatement(int64_t channel_id) {
          std::to_string(channel_id);
 }
 
-void QueryChannelTexts(TDBIServerInterface& source, int64_t channel_id, std::u16string& dewarp,
-                       std::u16string& privacy) {
-  dewarp.clear();
-  privacy.clear();
+namespace {
+
+// Runs the statement on the source and hands the packet of its first rows,
+// under the packet's lock, to `read`; false when the query fails, times out
+// or raises.
+template <class Read>
+bool QueryFirstRows(TDBIServerInterface& source, const std::string& statement, Read read) {
   try {
     const Zantor::ReferencePointer<TPlxDataPacket> packet = source.CreateDataPacket();
-    if (!packet) return;
-    const std::string statement = ChannelTextsStatement(channel_id);
+    if (!packet) return false;
     packet->ExecuteSql(kStatementUtf8, statement.c_str(), kFirstRows, nullptr, TPlxBookmark{});
     TPlxDataPacketState state{};
     if (!packet->WaitForTransfer(state, kChannelTextsWaitMs)) {
       packet->Reset(0);
-      return;
+      return false;
     }
     Zantor::ScopedLock guard(packet->Lock());
-    if (packet->RecordCount() == 0 || packet->Count() < 2) return;
-    std::u16string first = FieldText(*packet, 0);
-    std::u16string second = FieldText(*packet, 1);
+    read(*packet);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void QueryChannelTexts(TDBIServerInterface& source, int64_t channel_id, std::u16string& dewarp,
+                       std::u16string& privacy) {
+  dewarp.clear();
+  privacy.clear();
+  QueryFirstRows(source, ChannelTextsStatement(channel_id), [&](const TPlxDataPacket& packet) {
+    if (packet.RecordCount() == 0 || packet.Count() < 2) return;
+    std::u16string first = FieldText(packet, 0);
+    std::u16string second = FieldText(packet, 1);
     dewarp = std::move(first);
     privacy = std::move(second);
-  } catch (const std::exception&) {
-    dewarp.clear();
-    privacy.clear();
-  }
+  });
+}
+
+int32_t QueryRecordedPrivacyMode(TDBIServerInterface& source, int64_t channel_id) {
+  int32_t mode = -1;
+  const std::string statement =
+      "select PrivacyMaskingMode from MediaChannels with MediaChannels.ChannelID=" + std::to_string(channel_id);
+  QueryFirstRows(source, statement, [&](const TPlxDataPacket& packet) {
+    int32_t value = 0;
+    if (packet.RecordCount() != 0 && packet.Count() >= 1 && packet.AsInt(value, 0, 0)) mode = value;
+  });
+  return mode;
 }
 
 TBackupPrivacySession::TBackupPrivacySession(TDBIServerInterface* source, CPlxClientSetup* setup_reader,
@@ -92,7 +116,8 @@ TBackupPrivacySession::TBackupPrivacySession(TDBIServerInterface* source, CPlxCl
       for (const TPrivacyListEntry& entry : options.PrivacyList) PrivacyList[entry.ChannelID] = entry;
       break;
     default:
-      PrivacyEnabled = UserPrivacyEnabled();
+      ByRecordedMode = !SetupReader && source_ && source_->IsLocalServer();
+      PrivacyEnabled = ByRecordedMode || UserPrivacyEnabled();
       break;
   }
 }
@@ -109,7 +134,8 @@ bool TBackupPrivacySession::UserPrivacyEnabled() {
   return SetupReader->GetBlockedListActive(UserGuid, restricted, "MediaChannels") != srOk || restricted;
 }
 
-bool TBackupPrivacySession::ChannelMasked(int64_t channel_id, const Guid& setup_guid, std::u16string& privacy) {
+bool TBackupPrivacySession::ChannelMasked(int64_t channel_id, const Guid& setup_guid, std::u16string& privacy,
+                                          bool& undecided) {
   switch (PrivacyMode) {
     case kPrivacyAlways:
       return !privacy.empty();
@@ -122,6 +148,13 @@ bool TBackupPrivacySession::ChannelMasked(int64_t channel_id, const Guid& setup_
       return !privacy.empty();
     }
     default: {
+      if (ByRecordedMode) {
+        if (privacy.empty()) return false;
+        const int32_t recorded = QueryRecordedPrivacyMode(*source_, channel_id);
+        undecided = recorded < 0;
+        // Masked pictures (1) are copied as they are; 2 asked for masking.
+        return recorded == kPrivacyNotApplied;
+      }
       if (!SetupReader) return false;
       bool video = false, audio = false, database = false, live = false;
       bool motion_zones = false, client_zones = false;
@@ -143,8 +176,10 @@ BackupWriter::TPrivacyEncoder& TBackupPrivacySession::ChannelState(int64_t chann
   } else if (source_) {
     QueryChannelTexts(*source_, channel_id, dewarp, privacy);
   }
-  const bool masked = PrivacyEnabled && ChannelMasked(channel_id, setup_guid, privacy);
+  bool undecided = false;
+  const bool masked = PrivacyEnabled && ChannelMasked(channel_id, setup_guid, privacy, undecided);
   auto state = std::make_unique<BackupWriter::TPrivacyEncoder>(std::move(privacy), std::move(dewarp));
+  state->MaskingUndecided = undecided;
   // Inserted only once the transcoder is settled: a channel whose masking
   // failed must not be written unmasked by a later call.
   if (masked) {

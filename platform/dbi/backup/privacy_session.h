@@ -43,10 +43,20 @@ std::string ChannelTextsStatement(int64_t channel_id);
 // fewer than two columns.
 void QueryChannelTexts(TDBIServerInterface& source, int64_t channel_id, std::u16string& dewarp,
                        std::u16string& privacy);
+// The PrivacyMaskingMode the channel's record of a local file holds, or -1
+// when the file has none (the query fails, no record, a NULL value).
+int32_t QueryRecordedPrivacyMode(TDBIServerInterface& source, int64_t channel_id);
 
 // The privacy part of a backup session: its options, its configuration-tree
 // reader and user, and the per-channel states created on first use. The
 // backup session embeds it.
+//
+// Masking by the configuration needs the setup of the source. A local file
+// or card has none; its channel records keep what the setup decided when the
+// file was written (PrivacyMaskingMode 1 masked, 2 masking asked for but not
+// applied), and a session over it follows them: a channel whose record asks
+// for masking is masked as by its setup, and one with privacy masking
+// settings but no recorded mode is left undecided (not written).
 class TBackupPrivacySession {
  public:
   // The source may be null (then no server query), the setup reader too.
@@ -65,12 +75,15 @@ class TBackupPrivacySession {
   Zantor::ReferencePointer<CPlxClientSetup> SetupReader;
   Zantor::Guid UserGuid{};
   bool PrivacyEnabled = false;
+  // By the configuration, decided by what the local source's records say.
+  bool ByRecordedMode = false;
   std::unordered_map<int64_t, TPrivacyListEntry> PrivacyList;
   std::unordered_map<int64_t, std::unique_ptr<BackupWriter::TPrivacyEncoder>> Channels;
 
  private:
   bool UserPrivacyEnabled();
-  bool ChannelMasked(int64_t channel_id, const Zantor::Guid& setup_guid, std::u16string& privacy);
+  // Whether the channel is masked; `undecided` when nothing can tell.
+  bool ChannelMasked(int64_t channel_id, const Zantor::Guid& setup_guid, std::u16string& privacy, bool& undecided);
 
   Zantor::ReferencePointer<TDBIServerInterface> source_;
   const TShrinkModeMap* shrink_modes_;

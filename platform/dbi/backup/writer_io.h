@@ -139,6 +139,9 @@ inline constexpr int kStoreFileLimit = 3;
 inline constexpr int kStoreDiskFull = 4;
 inline constexpr int kStoreAborted = 5;
 inline constexpr int kStoreSourceRefuses = 6;
+// A channel with privacy masking settings whose masking cannot be decided
+// (no setup says it), rather than written unmasked.
+inline constexpr int kStorePrivacyUndecided = 7;
 
 class TZBKBackupWriter : public virtual Zantor::ReferenceBaseClass<Zantor::VirtualReferenceCountBaseClass> {
  public:

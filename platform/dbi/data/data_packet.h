@@ -61,8 +61,9 @@ class TPlxDataPacket : public TPlxSQLFieldDefs {
   // transfer raises EDBI "The record buffer has no pending transfer." (code 9).
   bool WaitForTransfer(TPlxDataPacketState& state, int32_t wait_ms);
   void State(TPlxDataPacketState& state) const;
-  // Aborts a pending transfer hard (waiting up to `wait_ms`), clears, then
-  // signals the cancel event, which ends a WaitForTransfer of another thread.
+  // Aborts a pending transfer hard (waiting up to `wait_ms` without the
+  // lock), clears, then signals the cancel event, which ends a
+  // WaitForTransfer of another thread.
   void Reset(int32_t wait_ms);
   // Manual reset; reset at the start of every wait.
   compat::Event& CancelEvent() { return cancel_; }
@@ -75,7 +76,9 @@ class TPlxDataPacket : public TPlxSQLFieldDefs {
   virtual int StartExecute(const TSQLFetchCommandBaseParams& params, int32_t flags);
   virtual int StartFetch(TPlxDataSet& data_set, const TSQLFetchCommandBaseParams& params);
   // Asks the pending transfer to stop, keeping its rows when soft; waits up
-  // to `wait_ms` (0: not at all) for it. The transfer still completes.
+  // to `wait_ms` (0: not at all) for it. The transfer still completes. The
+  // lock is taken only to ask: the caller must not hold it, so that state,
+  // accept, another abort and the destruction go on during the wait.
   virtual void Abort(bool soft, int32_t wait_ms);
   // Reads the completed transfer's result.
   virtual void Complete() {}

@@ -49,9 +49,11 @@ int TCustomLocalDataPacket::Send(const TSQLFetchCommandBaseParams& params, int32
 }
 
 void TCustomLocalDataPacket::Abort(bool soft, int32_t wait_ms) {
-  Zantor::ScopedLock guard(Lock());
-  if (completion_.IsSet()) return;
-  abort_.SetAbortLevel(soft ? CSQLAbortHandler::kStop : CSQLAbortHandler::kDiscard);
+  {
+    Zantor::ScopedLock guard(Lock());
+    if (completion_.IsSet()) return;
+    abort_.SetAbortLevel(soft ? CSQLAbortHandler::kStop : CSQLAbortHandler::kDiscard);
+  }
   if (wait_ms != 0) completion_.Wait(wait_ms);
 }
 

@@ -32,6 +32,7 @@ using CallbackObject =
 constexpr uint32_t kPauseStep = 10;     // ms
 constexpr uint32_t kLongestPause = 50;  // ms
 constexpr uint16_t kEndOfRecord = 0xFFFF;
+constexpr int kCursorLockPollMs = 10;
 
 // The pause between repetitions; the stop handle ends it at once.
 void PauseBeforeRepeating(int stop_handle, uint32_t pause) {
@@ -116,10 +117,16 @@ TSQLCursor::TSQLCursor(const TLocalFetchCommand& command, TLocalSqlAccess& engin
       step_(command.Params.Step) {
   const int32_t id = command.Params.CursorId;
   cursor_ = OpenEngineCursor(engine, id);
+  statement_ = cursor_;
   // The engine's lock is taken before a cursor's lock (opening a statement
   // prepares the new cursor under it): the server is looked up first.
   server_.reset(engine.ServerCursor(id));
-  lock_.emplace(cursor_->Lock);
+  // A transfer of another packet on the same cursor may hold it for long:
+  // an abort or the stop handle ends this one's wait before it begins.
+  while (!cursor_->Lock.TryEnterFor(kCursorLockPollMs)) {
+    if (abort.Aborted(CSQLAbortHandler::kStop)) return;
+  }
+  lock_.emplace(cursor_->Lock, std::adopt_lock);
   attachment_.emplace(*cursor_, &abort);
   {
     // A close between the look-up and the attachment had nothing to cancel.
@@ -129,7 +136,6 @@ TSQLCursor::TSQLCursor(const TLocalFetchCommand& command, TLocalSqlAccess& engin
       abort.Cancel();
     }
   }
-  statement_ = cursor_;
   if (command.Params.FetchKind == kFetchKindFetch && !command.Params.Statement.empty()) {
     TSqlError error;
     if (!PrepareForCursor(engine, statement_, command.Params.Statement, *cursor_, error)) {

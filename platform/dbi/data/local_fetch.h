@@ -66,7 +66,9 @@ void RunLocalFetch(const TLocalFetchCommand& command, TLocalSqlAccess& engine, C
 
 // One transfer on one engine cursor, whose lock it holds from construction to
 // destruction; the abort handler is attached to the cursor for the whole
-// transfer, so closing the cursor cancels it.
+// transfer, so closing the cursor cancels it. While another transfer holds
+// the lock, an abort ends the wait: the transfer is then aborted before its
+// first row.
 class TSQLCursor {
  public:
   class TSQLCursorFetchCallback;

@@ -202,9 +202,10 @@ int TPlxDataPacket::PendingTransfer() const {
 }
 
 void TPlxDataPacket::Reset(int32_t wait_ms) {
+  // The abort waits without the lock, so that other callers see the packet meanwhile.
+  if (PendingTransfer() != kNoTransfer) Abort(false, wait_ms);
   {
     Zantor::ScopedLock guard(Lock());
-    if (pending_ != kNoTransfer) Abort(false, wait_ms);
     Clear();
     backward_ = 0;
     descriptions_with_result_ = 0;

@@ -1,9 +1,11 @@
 #include "platform/dbi/data/queries.h"
 
+#include <cctype>
 #include <cstring>
 #include <set>
 
 #include "framework/base/debug_out_settings.h"
+#include "framework/base/exception.h"
 #include "framework/base/text_convert.h"
 #include "platform/dbi/data/date_time_sql.h"
 #include "platform/dbi/data/value_text.h"
@@ -33,24 +35,62 @@ std::string SetCondition(const std::string& field, const std::set<int64_t>& valu
   return text + ")";
 }
 
-// The UTF-8 of the text, each double quote doubled.
-std::string LiteralPart(const char16_t* text) {
-  const std::string utf8 = Zantor::WideToUtf8(text != nullptr ? std::u16string_view(text) : std::u16string_view());
+std::string Utf8(const char16_t* text) {
+  return Zantor::WideToUtf8(text != nullptr ? std::u16string_view(text) : std::u16string_view());
+}
+
+// The text with each double quote doubled: an SQL string literal's content.
+std::string LiteralPart(const std::string& text) {
   std::string out;
-  for (char c : utf8) {
+  for (char c : text) {
     out += c;
     if (c == '"') out += '"';
   }
   return out;
 }
 
-std::string EntryCondition(const TMetaDataEntryFilter& filter) {
-  const std::string name = LiteralPart(filter.Name);
-  const std::string value = LiteralPart(filter.Value);
-  if (filter.Like != 0) {
-    return "VCAData.Data.value(\"entry[@" + name + "][1]\",\"nvarchar(max)\") LIKE \"" + value + "\"";
+// An XPath string literal of the text: between double quotes, between single
+// quotes when it holds a double one, and when it holds both, the concat() of
+// its pieces with each double quote between single quotes.
+std::string XPathLiteral(const std::string& text) {
+  if (text.find('"') == std::string::npos) return '"' + text + '"';
+  if (text.find('\'') == std::string::npos) return '\'' + text + '\'';
+  std::string out = "concat(";
+  size_t start = 0;
+  for (size_t quote = text.find('"'); start <= text.size(); quote = text.find('"', start)) {
+    const size_t end = quote == std::string::npos ? text.size() : quote;
+    if (end > start) out += '"' + text.substr(start, end - start) + "\",";
+    if (quote == std::string::npos) break;
+    out += "'\"',";
+    start = quote + 1;
   }
-  return "VCAData.Data.exist(\"entry[@" + name + "=\"\"" + value + "\"\"]\")=1";
+  out.back() = ')';
+  return out;
+}
+
+// An XML attribute name: a letter, "_", ":" or a byte of a longer UTF-8
+// character first, then also digits, "-" and ".". Any other name would
+// change the XPath expression it is written into.
+bool IsAttributeName(const std::string& name) {
+  if (name.empty()) return false;
+  for (size_t k = 0; k < name.size(); ++k) {
+    const auto c = static_cast<unsigned char>(name[k]);
+    const bool start = std::isalpha(c) || c == '_' || c == ':' || c >= 0x80;
+    if (!(start || (k > 0 && (std::isdigit(c) || c == '-' || c == '.')))) return false;
+  }
+  return true;
+}
+
+std::string EntryCondition(const TMetaDataEntryFilter& filter) {
+  const std::string name = Utf8(filter.Name);
+  if (!IsAttributeName(name)) {
+    throw Zantor::ZantorException("Metadata entry filter name not valid: " + LiteralPart(name), 0, 0);
+  }
+  const std::string value = Utf8(filter.Value);
+  if (filter.Like != 0) {
+    return "VCAData.Data.value(\"entry[@" + name + "][1]\",\"nvarchar(max)\") LIKE \"" + LiteralPart(value) + "\"";
+  }
+  return "VCAData.Data.exist(\"" + LiteralPart("entry[@" + name + "=" + XPathLiteral(value) + "]") + "\")=1";
 }
 
 std::string RectangleCondition(const TVcaQuery& query) {

@@ -56,5 +56,7 @@ struct TVcaQuery {
 // The statement, also written to the debug output as "MetaDataMOS: Fetch="
 // ("Backward" or "Forward") ", SQLStatement = " statement. The channel-only
 // form selects ChannelID with the with-conditions alone. A double quote in an
-// entry's name or value is doubled, so it stays inside its SQL literal.
+// entry's value is doubled, so it stays inside its SQL literal, and an equality
+// value is an XPath literal (concat() when it holds both kinds of quote); an
+// entry name that is no XML attribute name raises ZantorException.
 std::string VcaStatement(const TVcaQuery& query, bool channel_only);

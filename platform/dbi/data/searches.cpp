@@ -206,8 +206,7 @@ std::vector<TConcurrentSearchResult> TConcurrentSearch::Results() {
 bool TConcurrentSearch::GetResult(const std::function<void(const TConcurrentSearchResult&)>& deliver,
                                   int32_t wait_ms) {
   if (!done_.Wait(wait_ms < 0 ? compat::kInfinite : wait_ms)) return false;
-  Zantor::ScopedLock guard(lock_);
-  for (const auto& worker : workers_) deliver(worker->Result());
+  for (const TConcurrentSearchResult& result : Results()) deliver(result);
   return true;
 }
 

@@ -131,8 +131,9 @@ class TConcurrentSearch : public Zantor::ReferenceBaseClass<> {
   // The results in index order, each copied under its worker's lock.
   std::vector<TConcurrentSearchResult> Results();
   // Waits up to wait_ms (0: no wait, negative: no end) for the done event;
-  // false when it is not set. Else, under the search's lock, each worker's
-  // result copied under the worker's lock goes to deliver in index order.
+  // false when it is not set. Else each worker's result, copied under the
+  // worker's lock, goes to deliver in index order, with no lock held: the
+  // callback may call the search.
   bool GetResult(const std::function<void(const TConcurrentSearchResult&)>& deliver, int32_t wait_ms);
 
  private:
@@ -175,8 +176,12 @@ class TDBIFetchHelperBase : public Zantor::TWorkItemThread {
   void Stop();
   // Sets the abort flag, signals the stop event and waits: nothing is delivered.
   void Abort();
-  // Waits up to wait_ms (negative: no end, 0: only tests) for the job to be idle.
+  // Waits up to wait_ms (negative: no end, 0: only tests) for the job to be
+  // idle. A callback of the run itself finds it finished: the run calls
+  // back only once its results are complete.
   bool Wait(int32_t wait_ms);
+  // Wait, but with wait_ms 0 whether the job is not busy.
+  bool Idle(int32_t wait_ms);
   // Sets the abort flag (stop: 0, abort: 1) and the stop event; no wait.
   void Signal(bool abort);
   // Under the result lock: the first held item registered in TDBIBufferList
@@ -376,8 +381,9 @@ class TMetaDataMOS : public TDBIFetchHelperBase<TMetaDataMOSItemDesc> {
   // The channels seen by the last run, ascending.
   std::vector<int64_t> SeenChannels();
   // Ready with wait_ms 0 when the job is not busy, else when its done event
-  // is set within wait_ms. Not ready: false, nothing delivered. Ready: under
-  // the result lock deliver(null), then deliver(&id) per channel ascending.
+  // is set within wait_ms. Not ready: false, nothing delivered. Ready: the
+  // channels are copied under the result lock, then, with no lock held,
+  // deliver(null) and deliver(&id) per channel ascending.
   bool GetAvailCheckResult(const std::function<void(const int64_t*)>& deliver, int32_t wait_ms);
 
   // Rows per fetch for the items (channels) still wanted.

@@ -183,10 +183,10 @@ std::vector<int64_t> TMetaDataMOS::SeenChannels() {
 }
 
 bool TMetaDataMOS::GetAvailCheckResult(const std::function<void(const int64_t*)>& deliver, int32_t wait_ms) {
-  if (!(wait_ms == 0 ? !Busy() : Wait(wait_ms))) return false;
-  Zantor::ScopedLock guard(result_lock_);
+  if (!Idle(wait_ms)) return false;
+  const std::vector<int64_t> channels = SeenChannels();
   deliver(nullptr);
-  for (const int64_t& channel : channels_) deliver(&channel);
+  for (const int64_t& channel : channels) deliver(&channel);
   return true;
 }
 

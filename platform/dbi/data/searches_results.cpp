@@ -49,7 +49,13 @@ const Item* TDBIFetchHelperBase<Item>::HandOutItems(int32_t& count) {
 
 template <class Item>
 bool TDBIFetchHelperBase<Item>::Wait(int32_t wait_ms) {
+  if (CalledFromRun()) return true;
   return DoneEvent().Wait(wait_ms < 0 ? compat::kInfinite : wait_ms);
+}
+
+template <class Item>
+bool TDBIFetchHelperBase<Item>::Idle(int32_t wait_ms) {
+  return wait_ms == 0 ? !Busy() || CalledFromRun() : Wait(wait_ms);
 }
 
 template <class Item>

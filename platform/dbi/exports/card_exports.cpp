@@ -107,8 +107,9 @@ PLXDBI_API bool PlxDBI_GetCorvaneFirmwareID(uint8_t* firmwareId, const void* ima
   return ExportGuard("PlxDBI_GetCorvaneFirmwareID", [&](const ExportCall& call) {
     uint8_t* out = &RequiredOut(firmwareId, "FirmwareID", call);
     uint8_t found[PLXDBI_CORVANE_FIRMWARE_ID_SIZE] = {};
+    // The identifier found in the image, also in a stream without its final block.
     if (image == nullptr || imageSize == 0 ||
-        !CorvaneCard::FindFirmwareId(static_cast<const uint8_t*>(image), imageSize, found)) {
+        !CorvaneCard::ScanFirmwareId(static_cast<const uint8_t*>(image), imageSize, found, nullptr)) {
       std::memset(found, 0, sizeof found);
     }
     std::memcpy(out, found, sizeof found);

@@ -131,12 +131,11 @@ bool FindField(const char* export_name, uint32_t handle, TPlxFieldDesc* out, con
   });
 }
 
+// The packet takes its lock to ask the transfer to stop and waits without
+// it, so that other callers of the packet are not held up by the wait.
 void AbortPacket(TPlxDataPacket& packet, int32_t flags) {
-  if ((flags & kAbortCancel) != 0) {
-    Zantor::ScopedLock guard(packet.Lock());
-    if (packet.PendingTransfer() != TPlxDataPacket::kNoTransfer) {
-      packet.Abort(false, (flags & kAbortWait) != 0 ? kAbortWaitMs : 0);
-    }
+  if ((flags & kAbortCancel) != 0 && packet.PendingTransfer() != TPlxDataPacket::kNoTransfer) {
+    packet.Abort(false, (flags & kAbortWait) != 0 ? kAbortWaitMs : 0);
   }
   if ((flags & kAbortSignal) != 0) packet.CancelEvent().Set();
 }

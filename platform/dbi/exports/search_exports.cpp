@@ -61,16 +61,10 @@ bool StartJob(const char* name, DBIHandleList& list, uint32_t job, int32_t* even
   return ExportGuard(name, [&] { Put(event, static_cast<int32_t>(Find<Job>(list, job)->Start())); });
 }
 
-// Time-out 0 only asks whether the job is idle.
-template <class Job>
-bool Idle(Job& job, int32_t timeout) {
-  return timeout == 0 ? !job.Busy() : job.Wait(timeout);
-}
-
 template <class Job>
 bool WaitJob(const char* name, DBIHandleList& list, uint32_t job, bool* finished, int32_t timeout) {
   Put(finished, false);
-  return ExportGuard(name, [&] { Put(finished, Idle(*Find<Job>(list, job), timeout)); });
+  return ExportGuard(name, [&] { Put(finished, Find<Job>(list, job)->Idle(timeout)); });
 }
 
 template <class Job>
@@ -91,7 +85,7 @@ bool ItemList(const char* name, DBIHandleList& list, uint32_t job, bool* ready, 
   Put(count, 0);
   return ExportGuard(name, [&] {
     const auto found = Find<Job>(list, job);
-    if (!Idle(*found, timeout)) return;
+    if (!found->Idle(timeout)) return;
     Put(ready, true);
     int32_t held = 0;
     const auto* first = found->HandOutItems(held);

@@ -546,7 +546,10 @@ PLXDBI_API bool PlxBackupWriter_FinalizeSession(uint32_t handle);
 /* Stores the samples the data set selects after the token (none when size or
  * pointer is 0). *result: 0 done, 1 no session or another server's data set,
  * 2 unusable columns, 3 file size limit, 4 disk full, 5 aborted or stopped by
- * the progress callback, 6 the source refuses. The new token goes to
+ * the progress callback, 6 the source refuses, 7 a channel has privacy
+ * masking settings but nothing decides whether it must be masked (a local
+ * file whose channel record does not say; its samples are not written).
+ * The new token goes to
  * tokenCallback only when it and tokenUser are both non-NULL. */
 PLXDBI_API bool PlxBackupWriter_StoreSamplesDataSet(uint32_t handle, int32_t* result, uint32_t dataSet,
                                                     uint32_t tokenSize, const void* token,
@@ -1637,6 +1640,7 @@ PLXDBI_API bool PlxRegistry_SetVMDTemplateSettings(uint32_t registry, const uint
  * local one) for the kinds 0, 2, 100 and 110; other kinds send nothing.
  * EnumTemplates hands each template as a new registry handle, which the
  * caller destroys, to the callback (user value, pointer to the handle, null);
+ * without callback or user value no handle is made;
  * ReadTemplate merges one into the registry's tree; WriteTemplates checks
  * the element sizes (at least 48, all equal), holds the elements' registry
  * handles and sends the batch without waiting for an answer. */

@@ -1,5 +1,7 @@
 #include "platform/dbi/listener/base_listener.h"
 
+#include <netinet/in.h>
+
 using Zantor::ReferencePointer;
 using Zantor::ScopedLock;
 using Zantor::TCPReceivedConnectionRequest;
@@ -7,7 +9,10 @@ using Zantor::TCPReceivedConnectionRequest;
 MrvBaseListener::MrvBaseListener(TServerNotificationCallback callback, uintptr_t user)
     : callback_(callback), user_(user) {}
 
-MrvBaseListener::~MrvBaseListener() { listener_.Release(); }
+MrvBaseListener::~MrvBaseListener() {
+  listener_.Release();
+  gate_.reset();
+}
 
 void MrvBaseListener::StartListen(int32_t port, const char* password_text, const uint8_t* password_bytes,
                                   uint32_t byte_count) {
@@ -21,6 +26,7 @@ void MrvBaseListener::StartListen(int32_t port, const char* password_text, const
   } else {
     password_.bytes.clear();
   }
+  gate_ = std::make_unique<FirstMessageGate>(port, limits_);
   listener_ = new Zantor::RawTCPListener(port, this, &MrvBaseListener::Accepted);
 }
 
@@ -33,6 +39,25 @@ void MrvBaseListener::StopListen() {
   // The listener's destructor stops its accept thread and waits without
   // limit; outside the control lock, which a hand-over in progress may need.
   listener.Release();
+  // No accept thread is left to use the gate; its waiting connections close.
+  std::unique_ptr<FirstMessageGate> gate;
+  {
+    ScopedLock guard(control_lock_);
+    if (!listener_) gate.swap(gate_);
+  }
+}
+
+void MrvBaseListener::SetLimits(const ListenerLimits& limits) {
+  ScopedLock guard(control_lock_);
+  limits_ = limits;
+}
+
+void MrvBaseListener::Admit(const ReferencePointer<CommunicationLogginBase>& loggin) {
+  const sockaddr* peer = loggin->PeerAddress().Address();
+  const uint32_t address = peer->sa_family == AF_INET ? reinterpret_cast<const sockaddr_in*>(peer)->sin_addr.s_addr : 0;
+  // StopListen takes the gate away under the same lock.
+  ScopedLock guard(control_lock_);
+  if (gate_) gate_->Admit(loggin, address);
 }
 
 bool MrvBaseListener::Listening() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,12 @@
 #include "platform/dbi/exports/handle_lists.h"
 #include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/listener/communication_loggin.h"
+#include "platform/dbi/listener/first_message_gate.h"
 
 // A TCP listener whose accept thread ("RawTCPListenThread") hands each
 // accepted connection to OnAccept, one at a time under the accept lock.
+// Handshakes go through the listener's gate (first_message_gate.h), made anew
+// at each StartListen.
 
 class MrvBaseListener : public Zantor::ReferenceBaseClass<> {
  public:
@@ -25,11 +29,15 @@ class MrvBaseListener : public Zantor::ReferenceBaseClass<> {
   // Stops the accept thread and waits for it; nothing when not listening.
   void StopListen();
   bool Listening();
+  // The gate's limits from the next StartListen on.
+  void SetLimits(const ListenerLimits& limits);
 
   virtual void OnAccept(Zantor::ReferencePointer<Zantor::TCPReceivedConnectionRequest> socket) = 0;
 
  protected:
   ListenerPassword Password();
+  // Hands the connection's handshake to the gate; it runs once the peer sends.
+  void Admit(const Zantor::ReferencePointer<CommunicationLogginBase>& loggin);
 
   Zantor::CriticalSection control_lock_{1000};
   TServerNotificationCallback callback_;
@@ -42,4 +50,7 @@ class MrvBaseListener : public Zantor::ReferenceBaseClass<> {
   Zantor::ReferencePointer<Zantor::RawTCPListener> listener_;
   Zantor::CriticalSection accept_lock_{1000};
   ListenerPassword password_;
+  ListenerLimits limits_;
+  // Made before the accept thread starts and dropped after it ended.
+  std::unique_ptr<FirstMessageGate> gate_;
 };

@@ -1,5 +1,6 @@
 #include "platform/dbi/listener/communication_loggin.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -37,17 +38,18 @@ constexpr int32_t kStateAttached = 1;
 constexpr int32_t kStateFailed = 2;
 constexpr int32_t kStateDeclined = 3;
 
-bool HasCompressionTrailer(const Buffer& packet) {
-  if (packet.DataSize() < 8) return false;
-  uint32_t magic = 0;
-  std::memcpy(&magic, packet.Data() + packet.DataSize() - 4, sizeof magic);
-  return magic == Zantor::kCompressionMagic;
-}
+enum class Inflated { kAsIs, kFailed, kTooLarge };
 
-// Inflates a packet with the trailer; false when that fails (the packet unchanged).
-bool Inflate(Buffer::PtrType& packet) {
-  if (!HasCompressionTrailer(*packet)) return true;
-  return Zantor::DecompressPayload(packet);
+// Inflates a packet with the trailer up to the largest record; kFailed
+// leaves the packet unchanged, kTooLarge is a packet that states more.
+Inflated Inflate(Buffer::PtrType& packet) {
+  const uint32_t size = packet->DataSize();
+  if (size < 8) return Inflated::kAsIs;
+  uint32_t trailer[2];
+  std::memcpy(trailer, packet->Data() + size - 8, sizeof trailer);
+  if (trailer[1] != Zantor::kCompressionMagic) return Inflated::kAsIs;
+  if (trailer[0] > Zantor::kMaxRawRecordBytes) return Inflated::kTooLarge;
+  return Zantor::DecompressPayload(packet, Zantor::kMaxRawRecordBytes) ? Inflated::kAsIs : Inflated::kFailed;
 }
 
 }  // namespace
@@ -64,10 +66,30 @@ CommunicationLogginBase::CommunicationLogginBase(ReferencePointer<Zantor::TCPRec
                                                  DBIHandleList* setups)
     : password_(std::move(password)), servers_(servers), setups_(setups), socket_(std::move(socket)) {}
 
+int CommunicationLogginBase::Socket() const { return socket_ ? socket_->Socket() : -1; }
+
+void CommunicationLogginBase::Admitted(std::shared_ptr<void> admission,
+                                       std::chrono::steady_clock::time_point first_message_deadline,
+                                       int transfer_ms) {
+  admission_ = std::move(admission);
+  first_message_deadline_ = first_message_deadline;
+  transfer_ms_ = transfer_ms;
+}
+
+void CommunicationLogginBase::RenewTimeLimit() {
+  if (transfer_ms_ >= 0) socket_->GetSocket()->SetTransferTimeLimit(transfer_ms_);
+}
+
+void CommunicationLogginBase::KeepSocket() {
+  socket_->GetSocket()->SetTransferTimeLimit(compat::kInfinite);
+  kept_ = true;
+}
+
 Buffer::PtrType CommunicationLogginBase::ReadPacket(CommunicationCryptHelper* cipher) {
   Buffer::PtrType packet = cipher != nullptr ? Zantor::ReadEncryptedBufferFromStream(socket_->GetSocket(), cipher)
                                              : Zantor::ReadBufferFromStream(socket_->GetSocket());
-  if (packet && packet->DataSize() > 0) Inflate(packet);
+  // A packet that states more than a record may hold is no answer.
+  if (packet && Inflate(packet) == Inflated::kTooLarge) return {};
   return packet;
 }
 
@@ -84,10 +106,15 @@ bool CommunicationLogginBase::ReplyValue(uint32_t value, CommunicationCryptHelpe
 
 void CommunicationLogginBase::Run() {
   try {
+    if (transfer_ms_ >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(first_message_deadline_ -
+                                                                             std::chrono::steady_clock::now());
+      socket_->GetSocket()->SetTransferTimeLimit(static_cast<int>(std::clamp<int64_t>(left.count(), 0, INT32_MAX)));
+    }
     Buffer::PtrType packet = Zantor::ReadBufferFromStream(socket_->GetSocket());
     if (packet && packet->DataSize() > 0) {
-      Inflate(packet);
-      ProcessFirstMessage(packet, nullptr);
+      // A packet that cannot be inflated is taken as it is; one that states too much is refused.
+      if (!ReadsFirstMessage() || Inflate(packet) != Inflated::kTooLarge) ProcessFirstMessage(packet, nullptr);
     } else if (packet) {
       // An empty packet asks for an encrypted session.
       Buffer::PtrType exchange = Zantor::ReadBufferFromStream(socket_->GetSocket());
@@ -96,7 +123,9 @@ void CommunicationLogginBase::Run() {
       if (exchange && cipher->HandleKeyExchangePacket(answer, exchange, 0) && answer &&
           Zantor::WriteBufferToStream(socket_->GetSocket(), answer.Get())) {
         Buffer::PtrType first = Zantor::ReadEncryptedBufferFromStream(socket_->GetSocket(), cipher.Get());
-        if (first && Inflate(first)) ProcessFirstMessage(first, cipher.Get());
+        if (first && (!ReadsFirstMessage() || Inflate(first) == Inflated::kAsIs)) {
+          ProcessFirstMessage(first, cipher.Get());
+        }
       }
     }
   } catch (...) {
@@ -166,6 +195,7 @@ void ServerNotificationLoggin::ProcessFirstMessage(Buffer::PtrType& packet, Comm
     record_.State = kStateChecked;
     int32_t code = kCodeUndecided;
     Notify(code);
+    RenewTimeLimit();
     switch (code) {
       case 0:
         Accept(cipher);

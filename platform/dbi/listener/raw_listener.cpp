@@ -9,4 +9,4 @@ void MrvRawListener::OnAccept(ReferencePointer<TCPReceivedConnectionRequest> soc
   Hand(ReferencePointer<RawListenerLoggin>(new RawListenerLoggin(socket, Password(), nullptr, nullptr)));
 }
 
-void MrvRawListener::Hand(ReferencePointer<RawListenerLoggin> loggin) { loggin->Queue(); }
+void MrvRawListener::Hand(ReferencePointer<RawListenerLoggin> loggin) { Admit(loggin); }

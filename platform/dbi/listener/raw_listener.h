@@ -17,7 +17,7 @@ class MrvRawListener : public MrvBaseListener {
   uint32_t Second() const { return second_; }
 
  protected:
-  // Queues the connection's work item on the pool.
+  // Hands the connection's work item to the gate.
   virtual void Hand(Zantor::ReferencePointer<RawListenerLoggin> loggin);
 
  private:

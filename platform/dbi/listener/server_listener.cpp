@@ -13,5 +13,5 @@ void MrvServerListener::OnAccept(ReferencePointer<TCPReceivedConnectionRequest> 
   Zantor::ScopedLock guard(control_lock_);
   ReferencePointer<ServerNotificationLoggin> loggin(
       new ServerNotificationLoggin(socket, Password(), &servers_, &setups_, callback_, user_));
-  loggin->Queue();
+  Admit(loggin);
 }

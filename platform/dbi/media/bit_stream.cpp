@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-CBitStream::CBitStream() : output_(kOutputBufferSize) {}
+// The output buffer grows to kOutputBufferSize with the first byte.
+CBitStream::CBitStream() = default;
 
 CBitStream::~CBitStream() = default;
 
@@ -12,7 +13,7 @@ void CBitStream::PutByte(uint8_t byte) {
     if (capture_size_ == capture_.size()) capture_.resize(capture_.size() * 2);
     capture_[capture_size_++] = byte;
   }
-  if (output_size_ == output_.size()) output_.resize(output_.size() * 2);
+  if (output_size_ == output_.size()) output_.resize(output_.empty() ? kOutputBufferSize : output_.size() * 2);
   output_[output_size_++] = byte;
   if (output_size_ >= kOutputBufferSize && !hold_output_) Flush();
 }

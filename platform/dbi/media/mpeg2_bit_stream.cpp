@@ -41,7 +41,7 @@ int GopLimit(bool is60Hz) { return is60Hz ? 18 : 15; }
 
 }  // namespace
 
-CMpeg2BitStream::CMpeg2BitStream() : coefficients_(size_t{kMaxMacroblocks} * kBlocksPerMacroblock * kBlockSize) {
+CMpeg2BitStream::CMpeg2BitStream() {
   library_ = compat::LoadLibrary("libPlxMediaProcessor.so");
   if (library_ != nullptr && !compat::BindSymbol(library_, "fdct_mm32", outside_dct_)) {
     compat::UnloadLibrary(library_);
@@ -139,7 +139,9 @@ void CMpeg2BitStream::EncodeRawPicture(const TMpegFrameDesc& frame) {
 }
 
 void CMpeg2BitStream::TransformPicture() {
-  int16_t* block = coefficients_.data();
+  // Made at the first raw picture: pass-through and packed streams need none.
+  if (!coefficients_) coefficients_.reset(new int16_t[size_t{kMaxMacroblocks} * kBlocksPerMacroblock * kBlockSize]());
+  int16_t* block = coefficients_.get();
   for (int row = 0; row < macroblock_rows_; ++row) {
     for (int column = 0; column < macroblocks_per_row_; ++column) {
       const int x = 16 * column;
@@ -281,7 +283,7 @@ void CMpeg2BitStream::WriteIntraSlices(int quantiserScale) {
   const int code = QuantiserScaleCode(quantiserScale);
   // The scale the code stands for is the one a decoder multiplies by.
   const int q = kNonLinearScale[code];
-  int16_t* macroblock = coefficients_.data();
+  int16_t* macroblock = coefficients_.get();
   for (int row = 0; row < macroblock_rows_; ++row) {
     PutStartCode(static_cast<uint8_t>(1 + row));
     PutBits(code, 5);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ class CMpeg2BitStream : public CBitStream {
 
   void* library_ = nullptr;
   void (*outside_dct_)(int16_t*) = nullptr;
-  std::vector<int16_t> coefficients_;  // macroblocks x 6 blocks x 64
+  std::unique_ptr<int16_t[]> coefficients_;  // macroblocks x 6 blocks x 64, made by the first raw picture
   int32_t dc_predictor_[3] = {};
   const uint8_t* plane_y_ = nullptr;
   const uint8_t* plane_cb_ = nullptr;

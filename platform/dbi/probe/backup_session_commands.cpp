@@ -247,6 +247,7 @@ void BackupWrite(const Args& args) {
   writer.ClusterCallback = {OnCluster, nullptr};
   for (const auto& shrink : shrinks) writer.ShrinkModes.EnableShrinkMode(int32_t(shrink[1]), int32_t(shrink[2]), shrink[0]);
   try {
+    CreatePrivateFile(args[0]);
     ReferencePointer<TDBIBackupFile> stream(new TDBIBackupFile(Zantor::Utf8ToWide(args[0]),
                                                                Zantor::kGenericRead | Zantor::kGenericWrite, 0,
                                                                Zantor::kCreateAlways, 0));

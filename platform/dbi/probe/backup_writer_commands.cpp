@@ -130,6 +130,7 @@ void BackupRaw(const Args& args) {
   uint32_t create_flags = Zantor::kFileAttributeNormal;
   bool overlapped = ApplyWriteMode(create_flags, drive);
   if (write_mode >= 0) overlapped = write_mode != int(kWriteModeSynchronous);
+  CreatePrivateFile(path);
   writer->Stream = new TDBIBackupFile(Wide(path), Zantor::kGenericRead | Zantor::kGenericWrite, 0,
                                       Zantor::kCreateAlways, create_flags);
   writer->Stream->DriveType = drive;

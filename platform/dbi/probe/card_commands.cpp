@@ -128,9 +128,7 @@ void CardFormat(const Args& args) {
 
   std::vector<uint8_t> boot(kSectorSize);
   int volume = kInvalidVolume;
-  {
-    std::ofstream create(args[0], std::ios::binary | std::ios::app);
-  }
+  CreatePrivateFile(args[0]);
   Check(OpenVolume(args[0], volume), "open");
   struct Closer {
     int volume;

@@ -77,9 +77,10 @@ void Notified(uintptr_t user, TServerNotification* record, int32_t* code) {
 }
 
 // listen PORT PASSWORD-TEXT [--bytes HEX] [--raw] [--code N] [--for MS] [--ping]
+//        [--limits TOTAL PER-ADDRESS HANDSHAKES FIRST-MESSAGE-MS]
 // Prints "listening"; without --for it then reads lines from stdin: "stop",
 // "start" (the same port again), and ends at their end. Without --code no
-// callback is set.
+// callback is set. --limits replaces the limits of the connections without login.
 void Listen(const Args& args) {
   NeedArgs(args, 2);
   const int32_t port = int32_t(ToInt(args[0]));
@@ -88,6 +89,7 @@ void Listen(const Args& args) {
   bool raw = false;
   bool with_callback = false;
   int64_t for_ms = -1;
+  ListenerLimits limits;
   // The listener's work items may still call back after the command has ended.
   static ListenOptions options;
   options = ListenOptions{};
@@ -105,6 +107,11 @@ void Listen(const Args& args) {
       with_callback = true;
     } else if (option == "--for" && has_value) {
       for_ms = ToInt(args[++i]);
+    } else if (option == "--limits" && i + 4 < args.size()) {
+      limits.total = size_t(ToUInt(args[++i]));
+      limits.per_address = size_t(ToUInt(args[++i]));
+      limits.handshakes = size_t(ToUInt(args[++i]));
+      limits.first_message_ms = int(ToInt(args[++i]));
     } else {
       throw UsageError("unknown option: " + option);
     }
@@ -116,6 +123,7 @@ void Listen(const Args& args) {
     listener = new MrvServerListener(ServerHandles(), ConfigurationTreeHandles(),
                                      with_callback ? &Notified : nullptr, reinterpret_cast<uintptr_t>(&options));
   }
+  listener->SetLimits(limits);
   const auto start = [&] {
     listener->StartListen(port, text.c_str(), bytes.empty() ? nullptr : bytes.data(), uint32_t(bytes.size()));
   };
@@ -139,7 +147,10 @@ void Listen(const Args& args) {
 }
 
 const Command kCommands[] = {
-    {"listen", "<port> <password text> [--bytes hex] [--raw] [--code n] [--for ms] [--ping]", Listen},
+    {"listen",
+     "<port> <password text> [--bytes hex] [--raw] [--code n] [--for ms] [--ping] "
+     "[--limits <total> <per address> <handshakes> <first message ms>]",
+     Listen},
 };
 const ProbeCommands kRegistered(kCommands);
 

@@ -69,7 +69,7 @@ void RunStatement(TPlxLocalServer& server, const std::string& statement, int32_t
   data_set->DoClose();
 }
 
-// local FILE [--key HEX] [--sql STATEMENT] [--max N] [--info SIZE]
+// local FILE [--key HEX] [--sql STATEMENT] [--sql-file PATH] [--max N] [--info SIZE]
 // [--time SIZE] [--metadata KIND] [--stop-after N]: "connect R", "connected
 // C reason -1", then what the options ask for; an EDBI error ends with
 // "error CLASS CODE TEXT" and exit code 1.
@@ -90,6 +90,10 @@ void Local(const Args& args) {
       with_key = true;
     } else if (option == "--sql") {
       statement = value;
+    } else if (option == "--sql-file") {
+      // A statement longer than a command line argument may be.
+      const std::vector<uint8_t> bytes = ReadFileBytes(value);
+      statement.assign(bytes.begin(), bytes.end());
     } else if (option == "--max") {
       max_records = static_cast<int32_t>(ToInt(value));
     } else if (option == "--stop-after") {
@@ -135,7 +139,7 @@ void Local(const Args& args) {
 
 const Command kCommands[] = {
     {"local",
-     "<file> [--key <hex>] [--sql <statement>] [--max <records>] [--info <size>] [--time <size>] "
+     "<file> [--key <hex>] [--sql <statement>] [--sql-file <path>] [--max <records>] [--info <size>] [--time <size>] "
      "[--metadata <kind>] [--stop-after <reports>]",
      Local},
 };

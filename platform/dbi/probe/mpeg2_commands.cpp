@@ -21,7 +21,7 @@ namespace {
 
 class FileBitStream : public CMpeg2BitStream {
  public:
-  explicit FileBitStream(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
+  explicit FileBitStream(const std::string& path) : file_((CreatePrivateFile(path), std::fopen(path.c_str(), "wb"))) {
     if (file_ == nullptr) throw UsageError("cannot create " + path + ": " + std::strerror(errno));
   }
   ~FileBitStream() override { std::fclose(file_); }

@@ -56,7 +56,8 @@ void WriteName(TPlxRegOutStream& stream, const char* name) {
 }
 
 // The name length byte and the name, terminated in out.
-void ReadName(TPlxRegInStream& stream, char (&out)[kMaxNameLength + 1]) {
+// `out` holds kMaxNameLength + 1 bytes.
+void ReadName(TPlxRegInStream& stream, char* out) {
   const auto length = static_cast<int32_t>(ReadNumber(stream, 1));
   stream.Read(out, length);
   out[length] = '\0';
@@ -166,6 +167,11 @@ void TPlxRegistry::LoadFromStream(TPlxRegInStream& stream, uint32_t flags) {
 }
 
 void TPlxRegNode::LoadNodeAttrs(TPlxRegInStream& stream, uint32_t flags) {
+  char name[kMaxNameLength + 1];
+  LoadNodeAttrs(stream, flags, name);
+}
+
+void TPlxRegNode::LoadNodeAttrs(TPlxRegInStream& stream, uint32_t flags, char* name) {
   const auto class_word = static_cast<uint32_t>(ReadNumber(stream, 4));
   const auto second_word = static_cast<uint32_t>(ReadNumber(stream, 4));
   const auto item_count = static_cast<uint32_t>(ReadNumber(stream, 4));
@@ -176,7 +182,6 @@ void TPlxRegNode::LoadNodeAttrs(TPlxRegInStream& stream, uint32_t flags) {
   } else {
     mark_ = 0;
   }
-  char name[kMaxNameLength + 1];
   for (uint32_t item = 0; item < item_count; ++item) {
     const auto type = static_cast<uint8_t>(ReadNumber(stream, 1));
     ReadName(stream, name);
@@ -185,7 +190,7 @@ void TPlxRegNode::LoadNodeAttrs(TPlxRegInStream& stream, uint32_t flags) {
   if ((flags & kRegLoadKeepMarks) == 0) mark_ = 0;
 }
 
-bool TPlxRegNode::LoadItem(TPlxRegInStream& stream, uint32_t flags, uint8_t type, const char* name) {
+bool TPlxRegNode::LoadItem(TPlxRegInStream& stream, uint32_t flags, uint8_t type, char* name) {
   if (type == ntNode) {
     if ((flags & kRegLoadValuesOnly) != 0) return false;
     Guid guid;
@@ -196,7 +201,8 @@ bool TPlxRegNode::LoadItem(TPlxRegInStream& stream, uint32_t flags, uint8_t type
     } else if (sub->SetNodeID(&guid)) {
       SetModified();
     }
-    sub->LoadNodeAttrs(stream, flags);
+    // The name is not needed any more: the sub-node's items take the buffer.
+    sub->LoadNodeAttrs(stream, flags, name);
     return true;
   }
   if (type == ntUnassigned || type > ntWords) throw EMrvRegistry(kTextUnknownLoadType, kRegistryInvalidType);

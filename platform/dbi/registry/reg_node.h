@@ -21,8 +21,10 @@ namespace Zantor {
 
 class TPlxRegistry;
 
-// The deepest level a node may have; the root is level 0.
-inline constexpr uint32_t kMaxNodeLevel = 4096;
+// The deepest level a node may have; the root is level 0. The tree's
+// operations recurse once per level, also on threads of 256 KiB stacks: the
+// deepest tree takes about 125 KiB of stack to be read from MrvXML.
+inline constexpr uint32_t kMaxNodeLevel = 300;
 
 class TPlxRegNode : public TPlxRegBase {
  public:
@@ -213,8 +215,11 @@ class TPlxRegNode : public TPlxRegBase {
   }
   // Destroys every value and sub-node.
   void DestroyItems();
-  // One item record of a load after its type and name; false: stop this node.
-  bool LoadItem(TPlxRegInStream& stream, uint32_t flags, uint8_t type, const char* name);
+  // LoadNodeAttrs with the name buffer of the whole load, so that a level of
+  // the tree costs the stack no buffer of its own.
+  void LoadNodeAttrs(TPlxRegInStream& stream, uint32_t flags, char* name);
+  // One item record of a load after its type and name (in the load's buffer); false: stop this node.
+  bool LoadItem(TPlxRegInStream& stream, uint32_t flags, uint8_t type, char* name);
 
   TPlxRegistry* registry_;
   TPlxRegNode* parent_;

@@ -57,6 +57,28 @@ float ParseFloat(const std::string& text) {
   return StringToFloat(text);
 }
 
+// The stored byte of a bool: the writer gives it in decimal, 0 to 255.
+uint8_t BoolByte(const std::string& text) {
+  uint32_t value = 0;
+  size_t k = 0;
+  for (; k < text.size() && k < 4 && text[k] >= '0' && text[k] <= '9'; ++k) {
+    value = value * 10 + static_cast<uint32_t>(text[k] - '0');
+  }
+  // Any other text is read as before: 0 and 1, or the conversion error.
+  if (k == 0 || k != text.size() || value > 0xFF) return StringToBool(text) ? 1 : 0;
+  return static_cast<uint8_t>(value);
+}
+
+// The class word and the second word of a Node element, when it gives them.
+void ReadNodeWords(const XMLNode* element, TPlxRegNode* node) {
+  if (element->HasAttribute(kMrvXMLClassWord)) {
+    node->SetClassWord(HexStringToUInt32(element->FindAttribute(kMrvXMLClassWord)));
+  }
+  if (element->HasAttribute(kMrvXMLSecondWord)) {
+    node->SetSecondWord(HexStringToUInt32(element->FindAttribute(kMrvXMLSecondWord)));
+  }
+}
+
 XMLNode::Ptr ParsedRoot(XMLTree& tree, const std::string& text) {
   tree.Parse(text);
   return tree.GetRootNode();
@@ -71,7 +93,8 @@ int MrvXMLElementKind(const std::string& element_name) {
   return 0;
 }
 
-void ReadMrvXMLElements(const XMLNode* first, TPlxRegNode* node, MrvXMLGuidMap* map) {
+void ReadMrvXMLElements(const XMLNode* first, TPlxRegNode* node, MrvXMLGuidMap* map, uint32_t depth) {
+  if (first != nullptr && depth > kMaxNodeLevel) throw EMrvRegistry(kTextNestingTooDeep, kRegistryInvalidType);
   for (const XMLNode* element = first; element != nullptr; element = element->NextSibling()) {
     const int kind = MrvXMLElementKind(element->GetName());
     TPlxRegNode* into = node;
@@ -89,11 +112,12 @@ void ReadMrvXMLElements(const XMLNode* first, TPlxRegNode* node, MrvXMLGuidMap* 
         const std::string id = has_id ? element->FindAttribute("NodeID") : GuidToString(into->NodeGuid());
         (*map)[id] = into->NodeGuid();
       }
+      ReadNodeWords(element, into);
     } else if (kind == 2) {
       ReadMrvXMLValue(element, node);
       if (map == nullptr) ReadMrvXMLLink(element, node, nullptr);
     }
-    ReadMrvXMLElements(element->FirstChild(), into, map);
+    ReadMrvXMLElements(element->FirstChild(), into, map, depth + 1);
   }
 }
 
@@ -105,9 +129,13 @@ void ReadMrvXMLValue(const XMLNode* element, TPlxRegNode* node) {
   const char* n = name.c_str();
   const std::string text = element->FindAttribute("Value");
   switch (type) {
-    case ntBool:
-      node->WriteBool(n, StringToBool(text));
+    case ntBool: {
+      TPlxRegVariant byte{};
+      byte.type = ntBool;
+      byte.bool_value = BoolByte(text);
+      node->WriteVariant(n, byte);
       break;
+    }
     case ntInt8:
       node->WriteInt8(n, static_cast<int8_t>(HexStringToUInt64(text)));
       break;
@@ -216,6 +244,10 @@ void TPlxRegistry::CreateFromMrvXML(const std::string& text) {
   Guid guid;
   StrToGuid(root->FindAttribute("NodeID").c_str(), guid);
   Clear(&guid);
+  // The words of the tree that the text replaces do not stay.
+  root_.SetClassWord(0);
+  root_.SetSecondWord(0);
+  ReadNodeWords(root.Get(), &root_);
   ReadMrvXMLElements(root->FirstChild(), &root_, nullptr);
   root_.ClearModified();
 }

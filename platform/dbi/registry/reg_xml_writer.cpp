@@ -8,7 +8,10 @@
 #include "framework/base/element_text.h"
 #include "framework/base/number_text.h"
 #include "framework/base/text_convert.h"
+#include "framework/comm/text_escape.h"
+#include "platform/dbi/registry/reg_link.h"
 #include "platform/dbi/registry/reg_xml.h"
+#include "platform/dbi/registry/registry_error.h"
 #include "platform/dbi/registry/var_size_value.h"
 
 namespace Zantor {
@@ -29,6 +32,14 @@ Real AsReal(Slot bits) {
   return value;
 }
 
+void AppendAttribute(const char* name, const std::string& value, std::string& out) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  AppendEscapedXmlText(value, out);
+  out += '"';
+}
+
 void Indent(const int* level, int extra, std::string& text) {
   if (level != nullptr) text.append(2 * static_cast<size_t>(*level + extra), ' ');
 }
@@ -37,9 +48,19 @@ void LineEnd(const int* level, std::string& text) {
   if (level != nullptr) text += "\r\n";
 }
 
+// XML carries no zero byte, not even as a reference: such a text is refused.
+const std::string& WithoutZeroByte(const TPlxRegBase* value, const std::string& text) {
+  if (text.find('\0') != std::string::npos) {
+    throw EMrvRegistry(std::string("The value ") + value->Name() + " holds a zero byte, which the XML form cannot carry.",
+                       kRegistryInvalidCharacter);
+  }
+  return text;
+}
+
 void WriteValueElement(const TPlxRegNode& node, const TPlxRegBase* value, const int* level, std::string& text) {
   Indent(level, 1, text);
-  XMLTextWriter(text).ValueElement(value->Name(), NodeTypeName(value->Type()), ValueToMrvXMLText(node, value));
+  XMLTextWriter(text).ValueElement(value->Name(), NodeTypeName(value->Type()),
+                                   WithoutZeroByte(value, ValueToMrvXMLText(node, value)));
   LineEnd(level, text);
 }
 
@@ -52,7 +73,8 @@ std::string ValueToMrvXMLText(const TPlxRegNode& node, const TPlxRegBase* value)
   const TPlxRegVarSizeData* data = AsVarSize(value);
   switch (type) {
     case ntBool:
-      return (slot32 & 0xFF) != 0 ? "1" : "0";
+      // The byte as stored: 0 and 1, and any other byte it was given.
+      return std::to_string(slot32 & 0xFF);
     case ntInt8:
       return HexBits(slot32 & 0xFF);
     case ntInt16:
@@ -84,8 +106,9 @@ std::string ValueToMrvXMLText(const TPlxRegNode& node, const TPlxRegBase* value)
       return WordsToHexString(reinterpret_cast<const uint16_t*>(units.data()), units.size());
     }
     default: {
-      const TPlxRegNode* target = node.ResolveLinkByGuid(static_cast<const TPlxRegLink*>(value));
-      return target != nullptr ? GuidToString(target->NodeGuid()) : "NULL";
+      // A target outside the tree keeps its GUID, as in the binary form.
+      const auto* link = static_cast<const TPlxRegLink*>(value);
+      return link->HasTarget() ? GuidToString(link->Target()) : "NULL";
     }
   }
 }
@@ -93,11 +116,13 @@ std::string ValueToMrvXMLText(const TPlxRegNode& node, const TPlxRegBase* value)
 void TPlxRegNode::WriteMrvXML(const int* level, bool with_ids, std::string& text) const {
   XMLTextWriter writer(text);
   Indent(level, 0, text);
-  if (with_ids) {
-    writer.StartTag("Node", "Name", name_, "NodeID", GuidToString(guid_));
-  } else {
-    writer.StartTag("Node", name_);
-  }
+  // The two words only when set, so that a node without them is written as ever.
+  std::string tag = "<Node";
+  AppendAttribute("Name", name_, tag);
+  if (with_ids) AppendAttribute("NodeID", GuidToString(guid_), tag);
+  if (class_word_ != 0) AppendAttribute(kMrvXMLClassWord, HexBits(class_word_), tag);
+  if (second_word_ != 0) AppendAttribute(kMrvXMLSecondWord, HexBits(second_word_), tag);
+  writer.Raw(tag + ">");
   LineEnd(level, text);
   for (int32_t k = 0; k < ValueCount(); ++k) WriteValueElement(*this, Value(k), level, text);
   const int deeper = level != nullptr ? *level + 1 : 0;

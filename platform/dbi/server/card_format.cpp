@@ -223,7 +223,8 @@ bool IsValidDataPage(const uint8_t* page, int32_t sequence, const Guid& id1, con
   return IsValidDataPageAt(page, int32_t(Get32(page + 24)), sequence, 0, id1, id2);
 }
 
-bool FindFirmwareId(const uint8_t* image, size_t length, uint8_t identifier[16]) {
+bool ScanFirmwareId(const uint8_t* image, size_t length, uint8_t identifier[16], bool* final) {
+  if (final != nullptr) *final = false;
   bool found = false;
   size_t at = 0;
   while (length - at >= 10) {
@@ -232,16 +233,24 @@ bool FindFirmwareId(const uint8_t* image, size_t length, uint8_t identifier[16])
     const uint16_t flags = Get16(image + at + 8);
     at += 10;
     if (!(flags & 1)) {
-      if (count > length - at) return false;
+      if (count > length - at) return found;
       if (address == kFirmwareIdAddress && count >= 16) {
         std::memcpy(identifier, image + at, 16);
         found = true;
       }
       at += count;
     }
-    if (flags & 0x8000) return found;
+    if (flags & 0x8000) {
+      if (final != nullptr) *final = true;
+      return found;
+    }
   }
-  return false;
+  return found;
+}
+
+bool FindFirmwareId(const uint8_t* image, size_t length, uint8_t identifier[16]) {
+  bool final = false;
+  return ScanFirmwareId(image, length, identifier, &final) && final;
 }
 
 void UpdateCorvaneFirmware(const uint8_t* image, uint32_t length, uint8_t identifier[16]) {

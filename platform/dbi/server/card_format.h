@@ -102,8 +102,12 @@ bool IsValidDataPageAt(const uint8_t* page, int32_t block, int32_t sequence, uin
                        const Guid& id2);
 
 // Scans a boot stream of 10-byte block headers {uint32 address, uint32 count,
-// uint16 flags}: true only at a final block (flag bit 15) after an identifier
-// block (address 0xFFA13FF0, at least 16 bytes; the last one wins).
+// uint16 flags} up to a final block (flag bit 15), a block whose payload the
+// image does not hold, or the end: true when an identifier block (address
+// 0xFFA13FF0, at least 16 bytes; the last one wins) was on the way. `final`
+// (when given) tells whether the scan ended at a final block.
+bool ScanFirmwareId(const uint8_t* image, size_t length, uint8_t identifier[16], bool* final);
+// A whole stream: an identifier block, then a final block.
 bool FindFirmwareId(const uint8_t* image, size_t length, uint8_t identifier[16]);
 // The check before an image is written to a card; raises Zantor::SystemException
 // 87 for an image above 0x80000 bytes or without identifier. The identifier is

@@ -3,7 +3,9 @@
 #include "compat/event.h"
 #include "compat/wait.h"
 #include "framework/base/element_text.h"
+#include "framework/base/debug_out.h"
 #include "framework/base/exception.h"
+#include "framework/comm/buffer_queue.h"
 #include "framework/comm/connection_state.h"
 #include "platform/dbi/server/command_request.h"
 
@@ -13,9 +15,69 @@ using Zantor::Client::ClientConnection;
 namespace {
 
 constexpr char kThreadName[] = "InternalSwitchDBI callback";
+constexpr char kReaderName[] = "InternalSwitchDBI reader";
+// The drops that are reported: the first and then every thousandth.
+constexpr uint64_t kReportEvery = 1000;
+constexpr uint32_t kChannelQueueLimit = 4096;
 constexpr char kInfoElement[] = "DBIInternalSwitchinfo";
 
 }  // namespace
+
+InternalSwitchDBIReaderThread::InternalSwitchDBIReaderThread(TInternalSwitchClient& client,
+                                                             const ReferencePointer<ClientConnection>& channel,
+                                                             SwitchNotificationQueue& queue)
+    : Thread(kReaderName), client_(client), channel_(channel), queue_(queue) {}
+
+void InternalSwitchDBIReaderThread::ThreadMain() {
+  Zantor::IPacketHandling* connection = channel_->Connection();
+  if (connection == nullptr) return;
+  const ReferencePointer<Zantor::ConnectionState> state = connection->GetConnectionState();
+  compat::Event& terminate = StopEvent();
+  compat::Event& lost = state->ConnectionEvent();
+  compat::Event& received = *channel_->NewBuffersReceivedEvent();
+  for (;;) {
+    try {
+      compat::WaitAny({terminate, lost, received}, kWaitMs);
+      if (terminate.Wait(0)) return;
+      if (lost.Wait(0)) {
+        // What arrived before the loss is handed out before it.
+        TakeReceived();
+        SwitchNotification end;
+        end.kind = PLXDBI_SWITCH_LOST;
+        queue_.Push(end);
+        return;
+      }
+      TakeReceived();
+    } catch (...) {
+      // a pass's failure ends only that pass
+    }
+  }
+}
+
+void InternalSwitchDBIReaderThread::TakeReceived() {
+  Zantor::Buffer::PtrType buffer;
+  Zantor::IPacketHandling* connection = channel_->Connection();
+  while (connection->TakeNextReceived(buffer)) {
+    SwitchNotification notification;
+    bool readable = false;
+    try {
+      readable = ReadSwitchNotification(*buffer, notification);
+    } catch (...) {
+      // a short payload: dropped like any unreadable one
+    }
+    buffer.Release();
+    if (!readable) {
+      client_.CountDropped();
+    } else if (!queue_.Push(notification)) {
+      client_.ReportOverflow();
+    }
+  }
+  // What the channel's own queue dropped while this thread was not scheduled.
+  if (auto* queues = dynamic_cast<Zantor::BufferQueue*>(connection)) {
+    const uint32_t dropped = queues->ReceiveQueue().Dropped();
+    for (; channel_drops_ < dropped; ++channel_drops_) client_.ReportOverflow();
+  }
+}
 
 InternalSwitchDBICallbackThread::InternalSwitchDBICallbackThread(TPlxInternalSwitchCallback callback, void* user,
                                                                  TInternalSwitchClient& client,
@@ -30,65 +92,36 @@ std::string InternalSwitchDBICallbackThread::GetInfoText() {
 }
 
 void InternalSwitchDBICallbackThread::ThreadMain() {
-  Zantor::IPacketHandling* connection = channel_->Connection();
-  if (connection == nullptr) return;
-  const ReferencePointer<Zantor::ConnectionState> state = connection->GetConnectionState();
+  if (!channel_ || channel_->Connection() == nullptr) return;
+  const ReferencePointer<InternalSwitchDBIReaderThread> reader(
+      new InternalSwitchDBIReaderThread(client_, channel_, queue_));
+  reader->Start();
   compat::Event& terminate = StopEvent();
-  compat::Event& lost = state->ConnectionEvent();
-  compat::Event& received = *channel_->NewBuffersReceivedEvent();
   for (;;) {
     try {
-      compat::WaitAny({terminate, lost, received}, kWaitMs);
-      if (terminate.Wait(0)) return;
-      if (lost.Wait(0)) {
-        // What arrived before the loss is handed out before it.
-        DeliverReceived();
-        Call(PLXDBI_SWITCH_LOST, nullptr, 0);
-        return;
-      }
-      // A notification that fails is counted as dropped; the ones queued
-      // behind it follow without waiting for another packet.
-      bool more = true;
-      try {
-        more = DeliverOne();
-      } catch (...) {
-      }
-      if (more) received.Set();
+      if (compat::WaitAny({terminate, queue_.Ready()}, kWaitMs) == 0) break;
+      if (DeliverQueued()) break;
     } catch (...) {
       // a pass's failure ends only that pass
     }
   }
+  reader->WaitFor(static_cast<uint32_t>(compat::kInfinite));
 }
 
-void InternalSwitchDBICallbackThread::DeliverReceived() {
-  for (;;) {
-    try {
-      if (!DeliverOne()) return;
-    } catch (...) {
-      // that notification is counted as dropped; the next one follows
-    }
-  }
-}
-
-bool InternalSwitchDBICallbackThread::DeliverOne() {
-  Zantor::Buffer::PtrType buffer;
-  if (!channel_->Connection()->TakeNextReceived(buffer)) return false;
+bool InternalSwitchDBICallbackThread::DeliverQueued() {
   SwitchNotification notification;
-  try {
-    if (!ReadSwitchNotification(*buffer, notification)) {
-      client_.CountDropped();
+  while (!StopEvent().Wait(0) && queue_.Pop(notification)) {
+    if (notification.kind == PLXDBI_SWITCH_LOST) {
+      Call(PLXDBI_SWITCH_LOST, nullptr, 0);
       return true;
     }
-  } catch (...) {
-    client_.CountDropped();
-    throw;
+    if (notification.kind == PLXDBI_SWITCH_DATA) {
+      Call(notification.kind, notification.record, notification.length);
+    } else {
+      Call(notification.kind, nullptr, 0);
+    }
   }
-  if (notification.kind == PLXDBI_SWITCH_DATA) {
-    Call(notification.kind, notification.record, notification.length);
-  } else {
-    Call(notification.kind, nullptr, 0);
-  }
-  return true;
+  return false;
 }
 
 void InternalSwitchDBICallbackThread::Call(int32_t kind, const void* data, int32_t length) {
@@ -113,7 +146,18 @@ bool TInternalSwitchClient::OpenChannel() {
   Zantor::ValueList request;
   Zantor::ValueList answer;
   channel_ = OpenLogicalChannel(kInternalSwitchChannelType, kInternalSwitchChannelName, request, &answer);
+  // Room for a burst while the reader is not scheduled; the connection is
+  // never made to wait, so it reads on whatever the callback does.
+  channel_->Connection()->SetQueueLimit(Zantor::kReceiveQueue, kChannelQueueLimit);
   return true;
+}
+
+void TInternalSwitchClient::ReportOverflow() {
+  const uint64_t dropped = ++dropped_;
+  if (dropped % kReportEvery != 1) return;
+  Zantor::DebugOut("PlxDBI", Zantor::kDebugOutWarning)
+      << "TInternalSwitchClient: notification queue full, " << static_cast<uint32_t>(dropped)
+      << " notifications dropped";
 }
 
 void TInternalSwitchClient::CloseCallback() {

@@ -11,12 +11,22 @@
 #include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/server/client_base_object.h"
 #include "platform/dbi/server/switch_notification.h"
+#include "platform/dbi/server/switch_queue.h"
 
 // The client side of a server's internal switch: notifications arrive on the
 // logical channel type 9 "InternalSwitchNotification" and go to the caller's
 // callback on a thread of the client; switch data goes to the server as
 // remote command group 9, command 1. With a server that did not announce the
 // switch at login every operation succeeds and does nothing.
+//
+// Nothing is lost on the way: a reader thread of its own takes the
+// notifications off the channel into the client's queue as they arrive, so
+// a slow callback never makes the channel's queue overflow, and the
+// connection reads on whatever the callback does. The queues drop only past
+// their limits (the channel's 4096 while the reader is not scheduled, the
+// client's SwitchNotificationQueue::kLimit while the callback lags); each
+// drop is counted and reported. What arrived before the connection ended is
+// called back before the loss.
 // The notifications are read in switch_notification.h. The switch data:
 // int32 n, and for n > 0 the n bytes and one trailing byte.
 
@@ -27,6 +37,30 @@ inline constexpr uint32_t kInternalSwitchSendCommand = 1;
 
 class TInternalSwitchClient;
 
+// Takes the channel's notifications into the queue as they arrive; at the
+// channel's end, what arrived before it, then the loss.
+class InternalSwitchDBIReaderThread : public Zantor::Thread {
+ public:
+  static constexpr int kWaitMs = 60000;
+
+  InternalSwitchDBIReaderThread(TInternalSwitchClient& client,
+                                const Zantor::ReferencePointer<Zantor::Client::ClientConnection>& channel,
+                                SwitchNotificationQueue& queue);
+
+  void ThreadMain() override;
+
+ private:
+  // Every buffer the channel holds; unreadable ones are counted as dropped.
+  void TakeReceived();
+
+  TInternalSwitchClient& client_;
+  Zantor::ReferencePointer<Zantor::Client::ClientConnection> channel_;
+  SwitchNotificationQueue& queue_;
+  uint32_t channel_drops_ = 0;  // the drops of the channel's queue counted so far
+};
+
+// Calls the caller back with the queued notifications in order; runs the
+// reader from its start to its end.
 class InternalSwitchDBICallbackThread : public Zantor::Thread {
  public:
   static constexpr int kWaitMs = 60000;
@@ -39,16 +73,15 @@ class InternalSwitchDBICallbackThread : public Zantor::Thread {
   std::string GetInfoText() override;
 
  private:
-  // One received buffer to the callback; false when none was waiting.
-  bool DeliverOne();
-  // Every notification still queued, in order.
-  void DeliverReceived();
+  // Every notification waiting, in order, until a stop request; true after the loss.
+  bool DeliverQueued();
   void Call(int32_t kind, const void* data, int32_t length);
 
   TPlxInternalSwitchCallback callback_;
   void* user_;
   TInternalSwitchClient& client_;
   Zantor::ReferencePointer<Zantor::Client::ClientConnection> channel_;
+  SwitchNotificationQueue queue_;
 };
 
 class TInternalSwitchClient : public TPlxClientBaseObject {
@@ -67,9 +100,11 @@ class TInternalSwitchClient : public TPlxClientBaseObject {
   void Send(const void* data, int32_t length, uint8_t trailing);
 
   bool Supported() const { return supported_; }
-  // Notifications the callback threads dropped.
+  // Notifications the client dropped: unreadable ones and those a full queue lost.
   uint64_t DroppedNotifications() const { return dropped_.load(); }
   void CountDropped() { ++dropped_; }
+  // A full queue lost one: counted and reported.
+  void ReportOverflow();
 
  private:
   bool OpenChannel();

@@ -18,6 +18,14 @@ constexpr uint32_t kMaxBlowfishKey = 56;
 
 using DigestBlock = SecretBytes<kPasswordDigestLength>;
 
+// The "N" form's check: a ninth block of these bytes chained after the
+// digest's eight; it decrypts to them only under the key that encrypted it.
+constexpr uint8_t kCheckBlock[8] = {'N', 'F', 'o', 'r', 'm', 'C', 'h', 'k'};
+constexpr size_t kCheckedLength = kPasswordDigestLength + sizeof kCheckBlock;
+// Base64 lengths of the digest bytes (ending "==") and of the check block.
+constexpr size_t kDigestBase64Length = 88;
+constexpr size_t kCheckBase64Length = 12;
+
 // The caller's key, or the default key when it gives none or one of length 0.
 class PasswordKey {
  public:
@@ -42,14 +50,56 @@ void TextDigest(const char16_t* text, size_t length, DigestBlock& digest) {
   Zantor::Sha512(length == 0 ? u"" : text, length * sizeof(char16_t), digest.bytes);
 }
 
-// Blowfish-CBC with a zero IV in place; the key is not empty.
-void BlowfishStep(DigestBlock& block, const void* key, size_t key_length, bool encrypt) {
+// Blowfish-CBC with a zero IV in place over whole blocks; the key is not empty.
+void BlowfishStep(uint8_t* bytes, size_t size, const void* key, size_t key_length, bool encrypt) {
   const Zantor::CBlowFish cipher(key, uint32_t(std::min<size_t>(key_length, kMaxBlowfishKey)));
   if (encrypt) {
-    cipher.EncryptRaw(block.bytes, sizeof block.bytes);
+    cipher.EncryptRaw(bytes, size);
   } else {
-    cipher.DecryptRaw(block.bytes, block.bytes, sizeof block.bytes);
+    cipher.DecryptRaw(bytes, bytes, size);
   }
+}
+
+void BlowfishStep(DigestBlock& block, const void* key, size_t key_length, bool encrypt) {
+  BlowfishStep(block.bytes, sizeof block.bytes, key, key_length, encrypt);
+}
+
+// The "N" form: the Base64 of the Blowfish step's 64 bytes, which is all that
+// earlier readers take (their Base64 reading ends at its "=" padding), then
+// the Base64 of the check block as the same chain's ninth block.
+std::string CheckedPlainForm(const DigestBlock& digest, const void* key, size_t key_length) {
+  SecretBytes<kCheckedLength> chain;
+  std::memcpy(chain.bytes, digest.bytes, kPasswordDigestLength);
+  std::memcpy(chain.bytes + kPasswordDigestLength, kCheckBlock, sizeof kCheckBlock);
+  BlowfishStep(chain.bytes, sizeof chain.bytes, key, key_length, true);
+  return "N" + Zantor::Base64Encode(chain.bytes, kPasswordDigestLength, 0) +
+         Zantor::Base64Encode(chain.bytes + kPasswordDigestLength, sizeof kCheckBlock, 0);
+}
+
+// The digest of an "N" text after its letter: with the check, only under the
+// key that made it; the form without the check (earlier writers) opens as ever.
+bool OpenPlainForm(std::string_view text, const void* key, size_t key_length, DigestBlock& block) {
+  std::vector<uint8_t> bytes;
+  if (text.size() != kDigestBase64Length && text.size() != kDigestBase64Length + kCheckBase64Length) return false;
+  if (!Zantor::Base64Decode(std::string(text.substr(0, kDigestBase64Length)), bytes)) return false;
+  const WipeOnExit wipe_bytes(bytes.data(), bytes.size());
+  if (bytes.size() != kPasswordDigestLength) return false;
+  if (text.size() == kDigestBase64Length) {
+    std::memcpy(block.bytes, bytes.data(), kPasswordDigestLength);
+    BlowfishStep(block, key, key_length, false);
+    return true;
+  }
+  std::vector<uint8_t> check;
+  if (!Zantor::Base64Decode(std::string(text.substr(kDigestBase64Length)), check) || check.size() != sizeof kCheckBlock) {
+    return false;
+  }
+  SecretBytes<kCheckedLength> chain;
+  std::memcpy(chain.bytes, bytes.data(), kPasswordDigestLength);
+  std::memcpy(chain.bytes + kPasswordDigestLength, check.data(), sizeof kCheckBlock);
+  BlowfishStep(chain.bytes, sizeof chain.bytes, key, key_length, false);
+  if (std::memcmp(chain.bytes + kPasswordDigestLength, kCheckBlock, sizeof kCheckBlock) != 0) return false;
+  std::memcpy(block.bytes, chain.bytes, kPasswordDigestLength);
+  return true;
 }
 
 std::string HexText(const DigestBlock& block) {
@@ -83,23 +133,21 @@ bool DecodeInto(const char* encoded, size_t length, const void* key, size_t key_
   if (encoded == nullptr || length == 0) return false;
   const char form = encoded[0];
   if (form != 'N' && form != 'M' && form != 'U') return false;
+  const PasswordKey password_key(key, key_length);
+  if (form == 'N') {
+    return OpenPlainForm(std::string_view(encoded + 1, length - 1), password_key.Data(), password_key.Length(), block);
+  }
   std::vector<uint8_t> bytes;
   if (!Zantor::Base64Decode(std::string(encoded + 1, length - 1), bytes)) return false;
   const WipeOnExit wipe_bytes(bytes.data(), bytes.size());
-  const PasswordKey password_key(key, key_length);
-  if (form == 'N') {
-    if (bytes.size() != kPasswordDigestLength) return false;
-    std::memcpy(block.bytes, bytes.data(), kPasswordDigestLength);
-  } else {
-    ProtectedBlob plain;
-    if (bytes.size() > UINT32_MAX || password_key.Length() > UINT32_MAX ||
-        !Zantor::UnprotectData(bytes.data(), uint32_t(bytes.size()), password_key.Data(),
-                               uint32_t(password_key.Length()), form == 'U', &plain.blob) ||
-        plain.blob.size != kPasswordDigestLength) {
-      return false;
-    }
-    std::memcpy(block.bytes, plain.blob.data, kPasswordDigestLength);
+  ProtectedBlob plain;
+  if (bytes.size() > UINT32_MAX || password_key.Length() > UINT32_MAX ||
+      !Zantor::UnprotectData(bytes.data(), uint32_t(bytes.size()), password_key.Data(),
+                             uint32_t(password_key.Length()), form == 'U', &plain.blob) ||
+      plain.blob.size != kPasswordDigestLength) {
+    return false;
   }
+  std::memcpy(block.bytes, plain.blob.data, kPasswordDigestLength);
   BlowfishStep(block, password_key.Data(), password_key.Length(), false);
   return true;
 }
@@ -124,11 +172,11 @@ bool EncodeString(const char16_t* text, size_t length, const void* key, size_t k
   const PasswordKey password_key(key, key_length);
   DigestBlock block;
   TextDigest(text, text == nullptr ? 0 : length, block);
-  BlowfishStep(block, password_key.Data(), password_key.Length(), true);
   if (mode >= kEncodePlain) {
-    encoded = "N" + Zantor::Base64Encode(block.bytes, sizeof block.bytes, 0);
+    encoded = CheckedPlainForm(block, password_key.Data(), password_key.Length());
     return true;
   }
+  BlowfishStep(block, password_key.Data(), password_key.Length(), true);
   const bool user_scope = mode == kEncodeUserScope;
   ProtectedBlob blob;
   if (password_key.Length() > UINT32_MAX ||

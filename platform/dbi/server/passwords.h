@@ -20,7 +20,12 @@
 // big-endian block halves), keyed with the first min(length, 56) key bytes.
 //
 // Encoded password: a letter and Base64 (standard alphabet, "=" padding):
-//   "N"  the 64 bytes of the Blowfish step (89 characters in all)
+//   "N"  the 64 bytes of the Blowfish step, then the check: the Base64 of a
+//        ninth block of fixed bytes that the same chain encrypts (101
+//        characters in all). A reader that ends the Base64 at its "=" padding
+//        takes the 64 bytes as before; this one refuses a check that does not
+//        decrypt under its key. The form without the check (89 characters)
+//        still opens, unchecked.
 //   "M"  the machine-scope protected blob of those 64 bytes
 //   "U"  the user-scope protected blob of those 64 bytes
 // The whole key is the entropy of the protection. Mode 1 gives "U", 2 and

@@ -129,6 +129,14 @@ ERasException::ERasException(uint32_t code, const char* function)
 RasConnection::RasConnection() = default;
 
 RasConnection::~RasConnection() {
+  // A link that this object dialled ends with it, as a connection it opened would.
+  if (Handle() != nullptr) {
+    try {
+      HangUp();
+    } catch (...) {
+      // the library's failure leaves nothing more to do
+    }
+  }
   dial_params_.Clear();
   dial_extensions_.Clear();
 }

@@ -152,7 +152,7 @@ class RasConnection : public RasEntryNames {
   static constexpr uint32_t kProjectionBufferMaximum = 1024;
 
   RasConnection();
-  // Does not hang up.
+  // Hangs up a link that is still up.
   ~RasConnection() override;
   RasConnection(const RasConnection&) = delete;
   RasConnection& operator=(const RasConnection&) = delete;

@@ -81,7 +81,7 @@ void TRemoteConnectThread::Connect(TPlxRemoteServer& server) {
     DecodePassword(parameters.second.password, parameters.second.key, request.second.password);
     result = LoginWithRandomString(connection, request);
   } else {
-    random = RequestLoginRandomString(connection);
+    random = RequestLoginRandomString(connection, parameters.timeout_ms);
   }
   SetOpening({});
   if (StopRequested()) {

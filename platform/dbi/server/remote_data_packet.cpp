@@ -92,12 +92,17 @@ int TPlxRemoteDataPacket::StartFetch(TPlxDataSet& data_set, const TSQLFetchComma
 }
 
 void TPlxRemoteDataPacket::Abort(bool soft, int32_t wait_ms) {
-  Zantor::ScopedLock guard(Lock());
-  if (!answer_ || !connection_ || !connection_->IsConnected()) return;
-  const Zantor::Buffer::PtrType follow_up = CommandRequest::FollowUp(answer_, soft ? kSoftAbort : kHardAbort);
-  if (!follow_up) return;
-  follow_up_ = CommandRequest::ContinuePending(*connection_, answer_, follow_up);
-  if (wait_ms != 0) answer_->Wait(wait_ms);
+  Zantor::Client::PendingAnswer answer;
+  {
+    Zantor::ScopedLock guard(Lock());
+    if (!answer_ || !connection_ || !connection_->IsConnected()) return;
+    const Zantor::Buffer::PtrType follow_up = CommandRequest::FollowUp(answer_, soft ? kSoftAbort : kHardAbort);
+    if (!follow_up) return;
+    follow_up_ = CommandRequest::ContinuePending(*connection_, answer_, follow_up);
+    answer = answer_;
+  }
+  // The answer is held here: a clear or the packet's end meanwhile leaves it valid.
+  if (wait_ms != 0) answer->Wait(wait_ms);
 }
 
 void TPlxRemoteDataPacket::Complete() {

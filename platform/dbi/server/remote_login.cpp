@@ -55,10 +55,14 @@ LoginResult RunScrambled(Exchange&& exchange) {
 
 }  // namespace
 
+int LoginAnswerTimeoutMs(int32_t timeout_ms) {
+  return timeout_ms <= 0 ? TPlxRemoteServer::kDefaultLoginTimeoutMs : timeout_ms;
+}
+
 Zantor::Buffer::PtrType ClientLoginConnection::SendRequest(const Zantor::Buffer::PtrType& request) {
   Zantor::Client::PendingAnswer answer;
   Zantor::Client::GetConnectionInterface(*connection_).SendRequest(answer, request);
-  answer->Wait(compat::kInfinite);
+  answer->Wait(answer_timeout_ms_);
   if (answer->State() != Zantor::BufferHolder::kAnswered) return {};
   return answer->GetAnswerBuffer();
 }
@@ -99,6 +103,7 @@ LoginRequest::LoginRequest(const std::u16string& tp, int32_t bandwidth, int32_t 
   const int32_t timeout = timeout_ms == 0 ? TPlxRemoteServer::kDefaultLoginTimeoutMs : timeout_ms;
   settings.timeout_ms = static_cast<uint32_t>(timeout);
   settings.keep_alive = timeout != TPlxRemoteServer::kNoKeepAlive;
+  answer_timeout_ms = LoginAnswerTimeoutMs(timeout_ms);
 }
 
 LoginRequest::~LoginRequest() {
@@ -114,23 +119,30 @@ void DecodePassword(const WipedBytes& encoded, const WipedBytes& key, std::u16st
 
 LoginResult LoginWithRandomString(const ReferencePointer<ClientConnection>& connection,
                                   const LoginRequest& request) {
-  ClientLoginConnection login(connection);
+  ClientLoginConnection login(connection, request.answer_timeout_ms);
   const Zantor::LoginUser* second = request.second.name.empty() ? nullptr : &request.second;
-  return RunScrambled([&](const Zantor::ScrambleLoginTextFunction& scramble) {
-    return Zantor::LoginWithChallenge(login, request.first, second, request.settings, LoginDigest, scramble);
-  });
+  try {
+    return RunScrambled([&](const Zantor::ScrambleLoginTextFunction& scramble) {
+      return Zantor::LoginWithChallenge(login, request.first, second, request.settings, LoginDigest, scramble);
+    });
+  } catch (const Zantor::CommandResultException&) {
+    // The random string did not come: the exchange failed.
+    LoginResult failed;
+    failed.result_code = kLoginExchangeFailed;
+    return failed;
+  }
 }
 
 LoginResult LoginWithGivenDigests(const ReferencePointer<ClientConnection>& connection,
                                   const LoginRequest& request) {
-  ClientLoginConnection login(connection);
+  ClientLoginConnection login(connection, request.answer_timeout_ms);
   const Zantor::LoginUser* second = request.second.name.empty() ? nullptr : &request.second;
   return RunScrambled([&](const Zantor::ScrambleLoginTextFunction& scramble) {
     return Zantor::LoginWithDigests(login, request.first, second, request.settings, scramble);
   });
 }
 
-std::u16string RequestLoginRandomString(const ReferencePointer<ClientConnection>& connection) {
-  ClientLoginConnection login(connection);
+std::u16string RequestLoginRandomString(const ReferencePointer<ClientConnection>& connection, int32_t timeout_ms) {
+  ClientLoginConnection login(connection, LoginAnswerTimeoutMs(timeout_ms));
   return Zantor::RequestLoginChallenge(login);
 }

@@ -173,10 +173,7 @@ bool TPlxRemoteServer::Connected(int32_t* reason) {
 void TPlxRemoteServer::Disconnect(int32_t timeout_ms) {
   ConnectThread()->Stop(timeout_ms);
   // Commands sent without an answer have been accepted: they leave before the close.
-  if (const ReferencePointer<ClientConnection> connection = LoggedInConnection()) {
-    connection->WaitSent(timeout_ms < 0 ? kUnlimitedSendWaitMs : timeout_ms);
-  }
-  ResetConnection();
+  ResetConnection(timeout_ms < 0 ? kUnlimitedSendWaitMs : timeout_ms);
   link_.Abort();
 }
 
@@ -263,7 +260,7 @@ void TPlxRemoteServer::SetPending(const ReferencePointer<ClientConnection>& conn
   random_ = random;
 }
 
-void TPlxRemoteServer::ResetConnection() {
+void TPlxRemoteServer::ResetConnection(int32_t send_wait_ms) {
   ReferencePointer<ClientConnection> pending;
   ReferencePointer<ClientConnection> logged_in;
   {
@@ -277,6 +274,6 @@ void TPlxRemoteServer::ResetConnection() {
     pending.MoveAssign(pending_);
     logged_in = ExchangeLoggedInConnection({});
   }
-  if (logged_in) logged_in->Disconnect();
-  if (pending) pending->Disconnect();
+  if (logged_in) logged_in->Disconnect(send_wait_ms);
+  if (pending) pending->Disconnect(send_wait_ms);
 }

@@ -147,8 +147,9 @@ class TPlxRemoteServer : public TPlxServer {
   // The connect result of a login result code (0 accepts the connection).
   int32_t ApplyLoginResult(const Zantor::ReferencePointer<Zantor::Client::ClientConnection>& connection,
                            const Zantor::LoginResult& result);
-  // Clears the login state, drops the pending connection and closes the logged-in one.
-  void ResetConnection();
+  // Clears the login state, drops the pending connection and closes the
+  // logged-in one, each after what it queued is written (up to `send_wait_ms`).
+  void ResetConnection(int32_t send_wait_ms = Zantor::Client::ClientConnection::kSendTimeoutMs);
   // Makes a connection the peer opened towards a listener the logged-in one;
   // id, value and byte are the peer's identity. 0, or 307 (nothing changed)
   // while another server object holds the one place kept for byte 3; this

@@ -32,11 +32,14 @@ PLXDBI_API bool PlxServer_EnumTemplates(uint32_t server, int32_t kind, const uin
     const ReferencePointer<TPlxServer> remote = RecordRemoteServer(server);
     if (!HasTemplateCommands(kind)) return;
     const Guid media_channel = IdArgument(call, id, "id");
+    const bool taken = callback != nullptr && user != nullptr;
     for (const ReferencePointer<CPlxClientSetup>& setup :
          EnumServerTemplates(remote.Get(), kind, media_channel, flag ? 1 : 0)) {
+      // Without a taker no handle is made: nobody could destroy it.
+      if (!taken) continue;
       // The handle list holds the object from here; the caller destroys it.
       const uint32_t handle = ConfigurationTreeHandles().Add(setup);
-      if (callback != nullptr && user != nullptr) callback(user, reinterpret_cast<const uint8_t*>(&handle), nullptr);
+      callback(user, reinterpret_cast<const uint8_t*>(&handle), nullptr);
     }
   });
 }

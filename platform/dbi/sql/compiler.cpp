@@ -1,5 +1,7 @@
 #include "platform/dbi/sql/compiler.h"
 
+#include <vector>
+
 #include "framework/base/date_text.h"
 #include "framework/base/exception.h"
 #include "platform/dbi/sql/statement_search.h"
@@ -12,34 +14,55 @@ namespace {
 struct CWalk {
   CSQLScanner& Scanner;
   CActionContext& Context;
+  const CSyntaxNode* Nesting;  // the rule every nested expression level enters
   int32_t Expected = 0;
 };
 
-// Tries the alternatives in order; a consumed token is never given back.
+// Tries the alternatives in order; a consumed token is never given back. A
+// sub-graph call keeps its node on a stack of its own rather than the
+// thread's, so that deep nesting is refused with a class, not a crash.
 bool WalkGraph(const CSyntaxNode* node, CWalk& walk) {
   bool matched = false;
   CParseState& state = walk.Context.State;
-  while (node != nullptr && walk.Context.Status == kErrNoErr) {
+  std::vector<const CSyntaxNode*> callers;
+  int32_t levels = 0;
+  for (;;) {
+    if (walk.Context.Status != kErrNoErr) return matched;
+    if (node == nullptr) {
+      // The (sub-)graph ended; its caller goes on by its outcome.
+      if (callers.empty()) return matched;
+      node = callers.back();
+      callers.pop_back();
+      if (node->sub_graph == walk.Nesting) --levels;
+      node = matched ? node->success : node->alternative;
+      continue;
+    }
     if (node->symbol == 0) {
-      matched = WalkGraph(node->sub_graph, walk);
+      if (node->sub_graph == walk.Nesting && ++levels > kMaxExpressionNesting + 1) {
+        walk.Expected = kTokNestingLimit;
+        walk.Context.Fail(kErrSyntax);
+        return false;
+      }
+      callers.push_back(node);
+      node = node->sub_graph;
+      matched = false;
+      continue;
+    }
+    if (node->symbol != kTokEmpty) walk.Expected = node->symbol;
+    if (node->symbol == state.token.id) {
+      matched = true;
+      walk.Context.Clause = walk.Scanner.CurrentClause();
+      RunAction(node->action, walk.Context);
+      walk.Scanner.NextToken(state.token);
     } else {
-      if (node->symbol != kTokEmpty) walk.Expected = node->symbol;
-      if (node->symbol == state.token.id) {
-        matched = true;
+      matched = node->symbol == kTokEmpty;
+      if (matched) {
         walk.Context.Clause = walk.Scanner.CurrentClause();
         RunAction(node->action, walk.Context);
-        walk.Scanner.NextToken(state.token);
-      } else {
-        matched = node->symbol == kTokEmpty;
-        if (matched) {
-          walk.Context.Clause = walk.Scanner.CurrentClause();
-          RunAction(node->action, walk.Context);
-        }
       }
     }
     node = matched ? node->success : node->alternative;
   }
-  return matched;
 }
 
 }  // namespace
@@ -84,7 +107,7 @@ bool CSQLStatement::Compile(const CSQLLanguage& language, const char* text) {
   Scanner->NextToken(Parse.token);
   int32_t status = kErrNoErr;
   CActionContext context{Parse, Program, Analysis, *Catalog, Scanner->CurrentClause(), status};
-  CWalk walk{*Scanner, context};
+  CWalk walk{*Scanner, context, language.NestingRule()};
   const bool matched = WalkGraph(&language.Node(CSQLLanguage::kStatementGraph), walk);
   ErrorPosition = Scanner->ErrorPosition();
   ExpectedToken = walk.Expected;

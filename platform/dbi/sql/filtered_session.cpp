@@ -28,6 +28,15 @@ bool StartsWithWord(const char* text, std::string_view word) {
   return true;
 }
 
+bool IsIdentifierCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The keyword as a whole word: not the start of an identifier such as WITHDRAWN.
+bool StartsWithKeyword(const char* text, std::string_view keyword) {
+  return StartsWithWord(text, keyword) && !IsIdentifierCharacter(text[keyword.size()]);
+}
+
 const std::string& Clause(const CSQLStatement& statement, CSQLScanner::Clause clause) {
   static const std::string kNone;
   return statement.Scanner ? statement.Scanner->ClauseText(clause) : kNone;
@@ -49,7 +58,7 @@ CFilterTexts FilterFirstText(const CSQLStatement& base, const char* condition) {
     texts.stripped = true;
     texts.first += SkipFilterSpace(rest + 8);
   } else {
-    if (!StartsWithWord(rest, "WHERE") && !StartsWithWord(rest, "WITH")) texts.first += "WHERE ";
+    if (!StartsWithKeyword(rest, "WHERE") && !StartsWithKeyword(rest, "WITH")) texts.first += "WHERE ";
     texts.first += rest;
   }
   return texts;

@@ -125,6 +125,7 @@ void BuildExpressionGraph(CSQLLanguage& language) {
   }
   g.Rule(kFunction, functions);
   g.Finish(kExpression);
+  language.SetNestingRule(g.RuleEntry(kPrimary));
 }
 
 }  // namespace

@@ -153,12 +153,22 @@ void CGraphBuilder::Finish(int start) {
   // graph by its first node are linked after that.
   CSyntaxNode* entry = rules_.at(start);
   CSyntaxNode* head = &language_.Node(first_);
+  start_entry_ = entry;
   Swap(entry, head);
   for (auto [node, rule] : calls_) {
     if (rule >= 0) continue;
     if (node == entry || node == head) node = node == entry ? head : entry;
     node->sub_graph = &language_.Node(-1 - rule);
   }
+}
+
+CSyntaxNode* CGraphBuilder::RuleEntry(int rule) const {
+  CSyntaxNode* node = rules_.at(rule);
+  // Finish exchanged the start rule's node with the graph's first.
+  CSyntaxNode* head = &language_.Node(first_);
+  if (node == start_entry_) return head;
+  if (node == head) return start_entry_;
+  return node;
 }
 
 }  // namespace Zantor::Sql

@@ -46,6 +46,8 @@ class CGraphBuilder {
   // node `first`.
   // A graph that does not fit its nodes raises std::logic_error.
   void Finish(int start);
+  // The first node of a rule; after Finish.
+  CSyntaxNode* RuleEntry(int rule) const;
 
  private:
   CSyntaxNode* Build(const TRuleItem& item, CSyntaxNode* success, CSyntaxNode* failure);
@@ -62,6 +64,7 @@ class CGraphBuilder {
   std::vector<std::pair<CSyntaxNode*, int>> calls_;
   std::deque<CSyntaxNode> loop_marks_;
   CSyntaxNode* end_node_ = nullptr;
+  CSyntaxNode* start_entry_ = nullptr;  // the start rule's node before Finish moved it
 };
 
 }  // namespace Zantor::Sql

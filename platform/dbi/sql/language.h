@@ -45,6 +45,10 @@ class CSQLLanguage {
                int sub_graph = -1);
   // The keyword's token id, or 0.
   int32_t FindKeyword(const std::string& text) const;
+  // The expression rule that each level of nesting (brackets, NOT, minus,
+  // function arguments) enters once more.
+  const CSyntaxNode* NestingRule() const { return nesting_rule_; }
+  void SetNestingRule(const CSyntaxNode* node) { nesting_rule_ = node; }
 
  private:
   void BuildNumberGraph();
@@ -52,6 +56,7 @@ class CSQLLanguage {
   void BuildSyntaxGraphs();
 
   CSyntaxNode nodes_[kNodeCount];
+  const CSyntaxNode* nesting_rule_ = nullptr;
   std::map<std::string, int32_t, KeywordLess> keywords_;
 };
 

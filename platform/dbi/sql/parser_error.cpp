@@ -6,6 +6,11 @@ namespace Zantor::Sql {
 
 std::string FormatParserError(int32_t error_class, uint32_t position, int32_t expected_token) {
   if (error_class == kErrNoErr || error_class == kErrEofSource) return {};
+  if (expected_token == kTokNestingLimit) {
+    return std::string("Error: class=ParserErrors, type=") + ErrorClassName(error_class) +
+           ", parameters=nesting deeper than " + std::to_string(kMaxExpressionNesting) + " levels, position=" +
+           std::to_string(position);
+  }
   return std::string("Error: class=ParserErrors, type=") + ErrorClassName(error_class) +
          ", parameters=" + TokenDisplayName(expected_token) + "(Expected Token), position=" +
          std::to_string(position);

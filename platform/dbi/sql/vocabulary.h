@@ -48,6 +48,13 @@ enum TSqlToken : int32_t {
   kTokEmpty = 75,
 };
 
+// Levels of nested expressions (brackets, NOT, minus, function arguments) a
+// statement may have; a deeper one is refused with class Syntax at the first
+// token inside the level beyond and, as its expected token, kTokNestingLimit,
+// which is no token.
+inline constexpr int32_t kMaxExpressionNesting = 1000;
+inline constexpr int32_t kTokNestingLimit = -1;
+
 enum ParserErrors : int32_t {
   kErrCritical = 0,
   kErrStackUndrflw = 1,

@@ -40,6 +40,7 @@ compat::Event& TWorkItemThread::DoneEvent() {
 void TWorkItemThread::StopAndWait() {
   if (!made_.load(std::memory_order_acquire)) return;
   stop_->Set();
+  if (CalledFromRun()) return;
   done_->Wait(compat::kInfinite);
 }
 
@@ -69,11 +70,13 @@ bool TWorkItemThread::TryStart() {
 
 uint32_t TWorkItemThread::Routine(void* context) {
   auto* job = static_cast<TWorkItemThread*>(context);
+  job->runner_.store(std::this_thread::get_id());
   try {
     job->ThreadMain();
   } catch (...) {
     // The job's failure is not reported.
   }
+  job->runner_.store(std::thread::id{});
   job->done_->Set();
   job->busy_.store(0);
   try {

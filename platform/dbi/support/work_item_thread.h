@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "compat/event.h"
 #include "framework/base/reference.h"
@@ -36,8 +37,11 @@ class TWorkItemThread : public ReferenceBaseClass<> {
   // steps and may be started again at once.
   bool Running() const;
   // Sets the stop event, then waits without end for the done event; a job
-  // that never started is done already.
+  // that never started is done already. Called from the job's own work
+  // method (a callback it makes) it does not wait for itself.
   void StopAndWait();
+  // The calling thread is the one running the work method.
+  bool CalledFromRun() const { return runner_.load() == std::this_thread::get_id(); }
 
  protected:
   // The work; an exception that leaves it is dropped.
@@ -48,6 +52,7 @@ class TWorkItemThread : public ReferenceBaseClass<> {
   void MakeEvents();
 
   std::atomic<int32_t> busy_{0};
+  std::atomic<std::thread::id> runner_{};
   std::mutex events_lock_;
   std::atomic<bool> made_{false};
   std::unique_ptr<compat::Event> stop_;

@@ -1,6 +1,7 @@
 // The action road: follow-up limits, delays, rights, named actions, direct
 // messages.
 #include "dispatch_fixture.h"
+#include "server/dispatch/login_history.h"
 
 namespace dispatch_test {
 namespace {
@@ -180,6 +181,62 @@ TEST_F(Road, RightsDecideWhatGoesOn) {
     EXPECT_EQ(H.Thread().GetCounter(COUNTER_ACTIONS) - before, 1u) << c.name;
     SessionB->Take();
   }
+}
+
+TEST_F(Road, AnActionReadBeforeAnUpdateMovedItsLoginGoesOnUnderTheLoginsIdNow) {
+  // A's login had the id 4711 before the update, which gave it 1001.
+  TestSession sessionA(A);
+  GetLoginHistory().Moved(sessionA.Id(), 4711, kA);
+  for (const int64_t stamped : {int64_t{4711}, kA}) {
+    auto* action = Custom(1, stamped);
+    SetReplyAddress(action, sessionA.Id());
+    LogCapture log;
+    H.Handle(action);
+    EXPECT_EQ(log.Text().find("User"), std::string::npos) << stamped << ": " << log.Text();
+    const std::vector<CTaviMessage*> delivered = SessionB->TakeMessages();
+    ASSERT_EQ(delivered.size(), 1u) << stamped;
+    EXPECT_EQ(delivered[0]->GetSender(), kA) << stamped;
+    for (CTaviMessage* message : delivered) message->Release();
+  }
+}
+
+TEST_F(Road, AnActionReadBeforeAnUpdateGaveItsIdToAnotherUserKeepsItsOwnRights) {
+  // The update moved A's login from 1003 to 1001 and gave 1003 to C, who may
+  // not use monitor 2.
+  C->Denied = {{static_cast<int32_t>(TResourceRight::VideoOutput), 2}};
+  TestSession moved(A);
+  GetLoginHistory().Moved(moved.Id(), kC, kA);
+  TestSession unrecorded(A);
+  for (const TestSession* session : {&moved, &unrecorded}) {
+    auto* action = new CActVideoTextOut(2, "x");
+    action->SetSender(kC);
+    SetReplyAddress(action, session->Id());
+    LogCapture log;
+    H.Handle(action);
+    const bool refused = log.Text().find("User 1003 doesn't have access rights") != std::string::npos;
+    // Only a session without the record is taken for C.
+    EXPECT_EQ(refused, session == &unrecorded) << log.Text();
+    SessionB->Take();
+  }
+}
+
+TEST_F(Road, WhatASessionReadBeforeAnUpdateEndedItsLoginIsRefused) {
+  TestSession ended(A);
+  GetLoginHistory().Ended(ended.Id(), kA);
+  const uint64_t before = H.Thread().GetCounter(COUNTER_ACTIONS);
+  auto* action = Custom(1);
+  SetReplyAddress(action, ended.Id());
+  LogCapture log;
+  H.Handle(action);
+  EXPECT_NE(log.Text().find("User 1001 unknown!"), std::string::npos) << log.Text();
+  EXPECT_TRUE(SessionB->Take().empty());
+  EXPECT_EQ(H.Thread().GetCounter(COUNTER_ACTIONS) - before, 1u);
+  // The same login's other sessions go on.
+  TestSession live(A);
+  auto* carried = Custom(2);
+  SetReplyAddress(carried, live.Id());
+  H.Handle(carried);
+  EXPECT_EQ(CountAtB("CustomAction(2,\"\")"), 1);
 }
 
 TEST_F(Road, ASecondUserOfTheSessionLendsItsRights) {

@@ -117,6 +117,32 @@ TEST_F(TextActionBridge, CarriedOutActionsAreDistributedWithTheirOrigin) {
   EXPECT_EQ(Logged(), std::vector<std::string>{});
 }
 
+TEST_F(TextActionBridge, AnActionThatNobodyWouldBeShownMakesNoTextForm) {
+  auto b = LogIn(kB);
+  TextActionServer().Initialize(*Thread);
+  Logged();
+  uint64_t forms = CTextActionRelay::TextFormsWritten();
+  {
+    // The library has no text client and no gate to show actions to.
+    compat::testing::ScopedEnv nobody{"HALCYRA_TEST_TRAVO_TAKES", "0"};
+    Handle(new CActCustomAction(7, "y"), kA);
+    ASSERT_TRUE(Feed("CustomAction(5,\"x\")"));
+    Thread->HandleOneQueued();
+    TextActionServer().DrainActions();
+    EXPECT_EQ(CTextActionRelay::TextFormsWritten(), forms);
+    EXPECT_EQ(Logged(), std::vector<std::string>{});
+  }
+  // The sessions get them all the same.
+  EXPECT_EQ(b->Take(), (std::vector<std::string>{"CustomAction(7,\"y\")", "CustomAction(5,\"x\")"}));
+
+  Handle(new CActCustomAction(8, "z"), kA);
+  TextActionServer().DrainActions();
+  EXPECT_EQ(CTextActionRelay::TextFormsWritten(), forms + 1);
+  EXPECT_EQ(Logged(), std::vector<std::string>{"dist 0 CustomAction(8,\"z\")"});
+  TextActionServer().Destroy();
+  EXPECT_EQ(Logged(), (std::vector<std::string>{"destroy"}));
+}
+
 TEST_F(TextActionBridge, TheDispatcherThreadStartsAndEndsTheServer) {
   ASSERT_TRUE(Thread->StartThread(false, false));
   ASSERT_TRUE(Thread->TerminateAndWaitForEnd(5000));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/base/date_time.h"
+#include "framework/base/exception.h"
 #include "platform/dbi/data/queries.h"
 
 namespace {
@@ -145,14 +146,60 @@ TEST(Queries, VcaStatementWithOneLikeFilterOnly) {
 TEST(Queries, AQuoteInAnEntryStaysInsideItsLiteral) {
   TVcaQuery query;
   query.DataClass = 1;
-  const TMetaDataEntryFilter filters[] = {{u"T\"", u"a\" or 1=1 or \"", 1, {}}, {u"N", u"x\"y", 0, {}}};
+  const TMetaDataEntryFilter filters[] = {{u"T", u"a\" or 1=1 or \"", 1, {}}, {u"N", u"x\"y", 0, {}}};
   query.Filters = filters;
   query.FilterCount = 2;
   EXPECT_EQ(VcaStatement(query, false),
             VcaSelect(
-                " where (VCAData.Data.value(\"entry[@T\"\"][1]\",\"nvarchar(max)\") LIKE \"a\"\" or 1=1 or \"\"\" and "
-                "VCAData.Data.exist(\"entry[@N=\"\"x\"\"y\"\"]\")=1) or DataKind = 199"
+                " where (VCAData.Data.value(\"entry[@T][1]\",\"nvarchar(max)\") LIKE \"a\"\" or 1=1 or \"\"\" and "
+                "VCAData.Data.exist(\"entry[@N='x\"\"y']\")=1) or DataKind = 199"
                 " with VCAData.DataKind between [100,199]"));
+}
+
+// An equality value is an XPath literal: between double quotes, between single
+// ones when it holds a double quote, a concat() when it holds both; then the
+// SQL literal doubles every double quote.
+TEST(Queries, EqualityValuesAreXPathLiterals) {
+  const struct {
+    const char16_t* value;
+    const char* xpath;  // as the SQL literal holds it
+  } cases[] = {
+      {u"plain", "entry[@N=\"\"plain\"\"]"},
+      {u"", "entry[@N=\"\"\"\"]"},
+      {u"it's", "entry[@N=\"\"it's\"\"]"},
+      {u"a\"b", "entry[@N='a\"\"b']"},
+      {u"a'\"b", "entry[@N=concat(\"\"a'\"\",'\"\"',\"\"b\"\")]"},
+      {u"'\"", "entry[@N=concat(\"\"'\"\",'\"\"')]"},
+      {u"\"'\"\"", "entry[@N=concat('\"\"',\"\"'\"\",'\"\"','\"\"')]"},
+  };
+  for (const auto& c : cases) {
+    TVcaQuery query;
+    const TMetaDataEntryFilter filter{u"N", c.value, 0, {}};
+    query.Filters = &filter;
+    query.FilterCount = 1;
+    EXPECT_EQ(VcaStatement(query, false),
+              VcaSelect(std::string(" where (VCAData.Data.exist(\"") + c.xpath +
+                        "\")=1) or DataKind = 99 with VCAData.DataKind between [0,99]"));
+  }
+}
+
+// A name goes into the XPath expression as it is: one that is no attribute
+// name is refused.
+TEST(Queries, EntryNamesMustBeAttributeNames) {
+  for (const char16_t* name : {u"a b", u"N or @x", u"a]", u"T\"", u"1a", u"-a", u""}) {
+    TVcaQuery query;
+    const TMetaDataEntryFilter filter{name, u"v", static_cast<uint8_t>(name[0] == u'a'), {}};
+    query.Filters = &filter;
+    query.FilterCount = 1;
+    EXPECT_THROW(VcaStatement(query, false), Zantor::ZantorException);
+  }
+  for (const char16_t* name : {u"Farbe", u"_x", u"ns:a-1.b", u"Gr\u00FCn"}) {
+    TVcaQuery query;
+    const TMetaDataEntryFilter filter{name, u"v", 0, {}};
+    query.Filters = &filter;
+    query.FilterCount = 1;
+    EXPECT_NO_THROW(VcaStatement(query, false));
+  }
 }
 
 }  // namespace

@@ -20,10 +20,13 @@ constexpr TPlxRecordList kPorts{nullptr, "Ports", srMissing, srMissing, false};
 // The subtype of the modules whose serial port is reached over the network.
 constexpr const char* kPixovaneSubtype = "pixovanedevice";
 
+// A "subtype" that no narrow read takes (a wide string, a number) is another
+// subtype, not a read error.
 bool IsPixovaneDevice(const TPlxRegNode& module) {
-  const std::string none;
+  const Zantor::TPlxRegBase* value = module.FindValue("subtype");
+  if (value == nullptr || (value->Type() != Zantor::ntString && value->Type() != Zantor::ntBytes)) return false;
   std::string subtype;
-  module.ReadString("subtype", subtype, &none);
+  module.ReadString("subtype", subtype);
   return subtype == kPixovaneSubtype;
 }
 

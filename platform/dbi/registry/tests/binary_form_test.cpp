@@ -4,10 +4,12 @@
 #include <malloc.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "framework/comm/thread.h"
 #include "platform/dbi/registry/registry.h"
 #include "platform/dbi/registry/tests/memory_streams.h"
 #include "platform/dbi/registry/tests/random_tree.h"
@@ -343,6 +345,66 @@ TEST(BinaryFormTest, NestingBeyondTheLimitIsRefusedKeepingWhatWasRead) {
   TPlxRegistry tree;
   ExpectRegistryError([&] { Load(tree, bytes, 0); }, 1, "Zantor::TPlxRegistry: Node nesting too deep.");
   EXPECT_EQ(tree.NodeIndex().Count(), static_cast<int32_t>(kMaxNodeLevel) + 1);
+}
+
+// Runs the work on a framework thread, with the stack of the library's pool threads.
+class SmallStackThread : public Thread {
+ public:
+  explicit SmallStackThread(std::function<void()> work) : Thread("SmallStack"), work_(std::move(work)) {}
+  void ThreadMain() override { work_(); }
+
+ private:
+  std::function<void()> work_;
+};
+
+void OnSmallStack(std::function<void()> work) {
+  ReferencePointer<SmallStackThread> thread(new SmallStackThread(std::move(work)));
+  ASSERT_TRUE(thread->Start());
+  ASSERT_TRUE(thread->WaitFor(static_cast<uint32_t>(compat::kInfinite)));
+}
+
+// The deepest tree the forms take is read, saved, written as MrvXML, read
+// back from it and freed on a pool thread's stack.
+TEST(BinaryFormTest, TheDeepestTreeFitsAPoolThreadsStack) {
+  std::string bytes = Unhex("0100") + kGuidBytes + Unhex("000000000000000001000000");
+  for (uint32_t level = 1; level <= kMaxNodeLevel; ++level) {
+    const Guid guid = TestGuid(level);
+    bytes += Unhex("010141") + std::string(reinterpret_cast<const char*>(&guid), 16) + Unhex("0000000000000000") +
+             (level < kMaxNodeLevel ? Unhex("01000000") : Unhex("00000000"));
+  }
+  size_t saved = 0, nodes = 0, xml_nodes = 0;
+  OnSmallStack([&] {
+    TPlxRegistry tree;
+    Load(tree, bytes, 0);
+    nodes = size_t(tree.NodeIndex().Count());
+    saved = Save(tree, "", 0).size();
+    const std::string xml = tree.Root()->AsMrvXML();
+    TPlxRegistry copy;
+    copy.CreateFromMrvXML(xml);
+    xml_nodes = size_t(copy.NodeIndex().Count());
+  });
+  EXPECT_EQ(nodes, kMaxNodeLevel + 1);
+  EXPECT_EQ(saved, bytes.size());
+  EXPECT_EQ(xml_nodes, kMaxNodeLevel + 1);
+}
+
+// Elements that are no nodes nest in MrvXML as deep as the XML reader lets
+// them (1000): beyond the tree's depth they are refused as well.
+TEST(BinaryFormTest, DeepContainersInMrvXmlAreRefusedOnAPoolThreadsStack) {
+  std::string text = "<Node NodeID=\"{00000000-0000-0000-0000-000000000001}\">";
+  for (int i = 0; i < 998; ++i) text += "<a>";
+  for (int i = 0; i < 998; ++i) text += "</a>";
+  text += "</Node>";
+  std::string message;
+  OnSmallStack([&] {
+    TPlxRegistry tree;
+    try {
+      tree.CreateFromMrvXML(text);
+    } catch (const ZantorException& e) {
+      message = e.Message();
+    }
+  });
+  EXPECT_EQ(message, "Zantor::TPlxRegistry: Node nesting too deep.");
 }
 
 // Random trees of every type survive a save and a load with identical saves.

@@ -32,25 +32,17 @@ std::string Saved(TPlxRegistry& tree) {
   return BytesOf(buffer);
 }
 
-// The tree survives its binary form and its MrvXML with the same save.
+// The tree survives its binary form and its MrvXML with the same save, links
+// to targets no longer in the tree included.
 void CheckRoundTrips(TPlxRegistry& tree) {
   const std::string saved = Saved(tree);
   TPlxRegistry binary;
   MemoryInStream in(BufferOf(saved));
   binary.LoadFromStream(in, 0);
   EXPECT_EQ(Saved(binary), saved);
-  // The XML writes a link whose target is not in the tree as "NULL".
-  for (TPlxRegNode* node : TreeNodes(binary)) {
-    for (int32_t k = 0; k < node->ValueCount(); ++k) {
-      auto* link = dynamic_cast<TPlxRegLink*>(node->Value(k));
-      if (link != nullptr && node->ResolveLinkByGuid(link) == nullptr) {
-        node->WriteLink(link->Name(), link->Type(), &NullLinkGuid);
-      }
-    }
-  }
   TPlxRegistry xml;
   xml.CreateFromMrvXML(tree.Root()->AsMrvXML());
-  EXPECT_EQ(Saved(xml), Saved(binary));
+  EXPECT_EQ(Saved(xml), saved);
 }
 
 TEST(RegistryConsistencyTest, RandomOperationsKeepIndexesAndPoolExact) {

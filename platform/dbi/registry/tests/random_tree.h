@@ -12,9 +12,10 @@
 
 namespace Zantor {
 
-// Adds random sub-nodes and values of every type (links to nodes of the tree
-// or without target). With any_bits the fixed-size values and the class words
-// take any bits; without, only what the XML texts carry exactly.
+// Adds random sub-nodes with their two words and values of every type (links
+// to nodes of the tree, to GUIDs outside it or without target, bools of any
+// byte). With any_bits the other fixed-size values take any bits; without,
+// only what the XML texts carry exactly.
 inline void BuildRandomTree(TPlxRegistry& tree, std::mt19937& random, int steps, bool any_bits) {
   const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
   static const char* const kNames[] = {"a", "A", "b", "Cam", "cam", "x1", "", "zz", "0000", "q<&>'\""};
@@ -25,7 +26,8 @@ inline void BuildRandomTree(TPlxRegistry& tree, std::mt19937& random, int steps,
     try {
       if (pick(4) == 0) {
         nodes.push_back(node->CreateSubNode(name));
-        if (any_bits) nodes.back()->SetClassWord(random());
+        if (pick(2) == 0) nodes.back()->SetClassWord(random());
+        if (pick(3) == 0) nodes.back()->SetSecondWord(random());
         continue;
       }
       TPlxRegVariant value{};
@@ -40,11 +42,20 @@ inline void BuildRandomTree(TPlxRegistry& tree, std::mt19937& random, int steps,
         const bool wide = value.type == ntWideString || value.type == ntWords;
         value.buffer.count = static_cast<int32_t>(wide ? text.size() / 2 : text.size());
       } else if (IsLinkType(value.type)) {
+        if (pick(4) == 0) {
+          Guid outside{};
+          outside.data1 = random();
+          outside.data4[7] = 0x5A;
+          if (!node->WriteLink(name, static_cast<TPlxRegNodeType>(value.type), &outside)) {
+            throw EMrvRegistry("taken", 4);
+          }
+          continue;
+        }
         value.node = pick(3) == 0 ? nullptr : nodes[pick(static_cast<uint32_t>(nodes.size()))];
+      } else if (value.type == ntBool) {
+        value.bool_value = static_cast<uint8_t>(pick(3) == 0 ? random() : pick(2));
       } else if (any_bits) {
         value.int64_value = static_cast<int64_t>(uint64_t(random()) << 32 | random());
-      } else if (value.type == ntBool) {
-        value.bool_value = static_cast<uint8_t>(pick(2));
       } else if (value.type == ntFloat) {
         value.float_value = static_cast<float>(pick(1000)) / 8;
       } else if (value.type == ntDouble) {

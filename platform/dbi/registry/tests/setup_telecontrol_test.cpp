@@ -3,7 +3,9 @@
 // controls a media channel.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/base/exception.h"
 #include "platform/dbi/registry/tests/setup_test_util.h"
@@ -146,6 +148,32 @@ TEST_F(SetupTelecontrolTest, NetworkCOMPortNeedsAPixovaneDevice) {
   Node(plain)->WriteInt32("HardwareModule", 3);
   ExpectRegistryError([&] { setup->GetTCClientNetworkCOMPort(plain, module); }, 5,
                       "Cannot cast a value of ntInt32 to ntLink... during read.");
+}
+
+// A "subtype" that is no narrow string is another subtype: 11 to the set, true
+// (no network COM port) to the get, 1 to the media channel's assignment; never
+// the cast error.
+TEST_F(SetupTelecontrolTest, ASubtypeOfAnotherTypeIsNoPixovaneDevice) {
+  const Guid client = NewClient();
+  const Guid port = NewPort(client);
+  const Guid device = NewModule("ip", "pixovanedevice");
+  ASSERT_EQ(setup->SetTCClientNetworkCOMPort(port, device), srOk);
+  const Guid channel = NewMediaChannel(12, NewHardwareChannel(device, 0));
+  Guid out_client, out_port, out_camera;
+  ASSERT_EQ(setup->GetMediaChannelTelecontrolAssignment(channel, out_client, out_port, out_camera), srOk);
+  for (const auto& write : std::vector<std::function<void(TPlxRegNode*)>>{
+           [](TPlxRegNode* node) { node->WriteWideString("subtype", u"pixovanedevice"); },
+           [](TPlxRegNode* node) { node->WriteInt32("subtype", 1); }}) {
+    write(Node(device));
+    EXPECT_EQ(setup->SetTCClientNetworkCOMPort(port, device), srModuleNotFound);
+    Guid module = TestGuid(8);
+    EXPECT_TRUE(setup->GetTCClientNetworkCOMPort(port, module));
+    EXPECT_EQ(module, TestGuid(8));
+    EXPECT_EQ(setup->GetMediaChannelTelecontrolAssignment(channel, out_client, out_port, out_camera), srMissing);
+  }
+  // Bytes are read as a narrow string.
+  Node(device)->WriteBytes("subtype", "pixovanedevice", 14);
+  EXPECT_EQ(setup->SetTCClientNetworkCOMPort(port, device), srOk);
 }
 
 TEST_F(SetupTelecontrolTest, CameraLinksItsChannelOnlyOnAnOrdinaryPortOfAClient) {

@@ -56,7 +56,7 @@ TEST(XmlFormsTest, ValueTexts) {
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"i16", "0xFFFE"}, {"i64", "0x1"},        {"i8", "0xFF"},      {"zero", "0x0"},
       {"gen", "0xFFFFFFFFFFFFFFFF"},              {"bytes", "0A FF"},  {"words", "1234 00AB"},
-      {"nowords", ""},   {"bool", "1"},          {"false", "0"},      {"wide", "\xC3\xBC"},
+      {"nowords", ""},   {"bool", "7"},          {"false", "0"},      {"wide", "\xC3\xBC"},
       {"str", "a<\"b'&>"}, {"empty", ""},        {"d01", "0.1"},      {"f1", "1"},
       {"third", "0.333333333333333"},             {"inf", "-inf"}};
   for (const auto& [name, text] : cases) EXPECT_EQ(Text(n, name), text) << name;
@@ -174,22 +174,99 @@ TEST(XmlFormsTest, RegistryReadNeedsARootNodeId) {
   EXPECT_EQ(tree.Root()->ReadInt32("Keep"), 1);
 }
 
-TEST(XmlFormsTest, LinksWithoutValueAreSkippedAndGoneTargetsReadAsNull) {
+TEST(XmlFormsTest, LinksWithoutValueAreSkippedAndOutsideTargetsKeepTheirGuid) {
   for (const char* kind : {"ntLinkPliStrictIntegrity", "ntLinkPliSetLinkNull", "ntLinkPliDeleteLink",
                            "ntLinkPliDeleteNode"}) {
     TPlxRegistry tree;
     tree.Root()->CreateFromMrvXML(std::string("<Node><Value Name=\"L\" ValueType=\"") + kind + "\"/></Node>", false);
     EXPECT_EQ(tree.Root()->ValueCount(), 0) << kind;
   }
+  // A target outside the tree is written by its GUID, as the binary form
+  // keeps it; only a link without target is written "NULL".
   TPlxRegistry tree;
   const Guid gone = TestGuid(9);
   tree.Root()->CreateLink("L", &gone, pliSetLinkNull);
-  EXPECT_EQ(Text(tree.Root(), "L"), "NULL");
+  tree.Root()->CreateLink("N", static_cast<const Guid*>(nullptr), pliDeleteLink);
+  EXPECT_EQ(Text(tree.Root(), "L"), GuidToString(gone));
+  EXPECT_EQ(Text(tree.Root(), "N"), "NULL");
   TPlxRegistry copy;
   copy.CreateFromMrvXML(tree.Root()->AsMrvXML());
   const TPlxRegBase* link = copy.Root()->FindValue("L", false);
   ASSERT_EQ(link->Type(), ntLinkPliSetLinkNull);
-  EXPECT_EQ(static_cast<const TPlxRegLink*>(link)->Target(), NullLinkGuid);
+  EXPECT_EQ(static_cast<const TPlxRegLink*>(link)->Target(), gone);
+  EXPECT_EQ(copy.Root()->ReadLink("L"), nullptr);
+  EXPECT_EQ(static_cast<const TPlxRegLink*>(copy.Root()->FindValue("N", false))->Target(), NullLinkGuid);
+  EXPECT_EQ(Save(copy), Save(tree));
+}
+
+// The class word, the second word, odd bool bytes and outside links, exactly
+// as written, and the same binary form after either XML form.
+TEST(XmlFormsTest, WordsOddBoolsAndOutsideLinksSurviveBothForms) {
+  TPlxRegistry tree;
+  TPlxRegNode* root = tree.Root();
+  root->SetClassWord(3);
+  TPlxRegNode* a = root->CreateSubNode("A");
+  a->SetClassWord(0x12);
+  a->SetSecondWord(0xFFFFFFFF);
+  TPlxRegVariant odd{};
+  odd.type = ntBool;
+  odd.bool_value = 0xFE;
+  a->WriteVariant("B", odd);
+  const Guid outside = TestGuid(77);
+  a->CreateLink("L", &outside, pliDeleteNode);
+  TPlxRegNode* b = a->CreateSubNode("C");
+  b->SetSecondWord(5);
+  const std::string a_id = GuidToString(a->NodeGuid());
+  const std::string b_id = GuidToString(b->NodeGuid());
+  EXPECT_EQ(a->AsMrvXML(), "<?xml version='1.0' encoding='utf-8' ?>\r\n"
+                           "<Node Name=\"A\" NodeID=\"" + a_id + "\" ClassWord=\"0x12\" SecondWord=\"0xFFFFFFFF\">\r\n"
+                           "  <Value Name=\"B\" ValueType=\"ntBool\" Value=\"254\"/>\r\n"
+                           "  <Value Name=\"L\" ValueType=\"ntLinkPliDeleteNode\" Value=\"" + GuidToString(outside) +
+                               "\"/>\r\n"
+                           "  <Node Name=\"C\" NodeID=\"" + b_id + "\" SecondWord=\"0x5\">\r\n"
+                           "  </Node>\r\n"
+                           "</Node>\r\n");
+  EXPECT_EQ(b->AsCompactXML(false), "<Node Name=\"C\" SecondWord=\"0x5\"></Node>");
+  for (const std::string& text : {root->AsMrvXML(), root->AsCompactXML(true)}) {
+    TPlxRegistry copy;
+    copy.Root()->SetSecondWord(9);  // a word of the tree replaced goes with it
+    copy.CreateFromMrvXML(text);
+    EXPECT_EQ(Save(copy), Save(tree)) << text;
+    EXPECT_EQ(copy.GetNode("/A")->ClassWord(), 0x12u);
+    TPlxRegVariant read{};
+    copy.GetNode("/A")->ReadVariant("B", read);
+    EXPECT_EQ(read.bool_value, 0xFE);
+  }
+  // Below a node, and with new ids, sub-nodes take their words too.
+  TPlxRegistry other;
+  other.Root()->CreateFromMrvXML(a->AsCompactXML(false), true);
+  EXPECT_EQ(other.GetNode("/A")->SecondWord(), 0xFFFFFFFFu);
+  EXPECT_EQ(other.GetNode("/A/C")->SecondWord(), 5u);
+  // Other bool texts read as before.
+  other.Root()->CreateFromMrvXML("<Node><Value Name=\"T\" ValueType=\"ntBool\" Value=\" 1\"/></Node>", false);
+  EXPECT_TRUE(other.Root()->ReadBool("T"));
+  EXPECT_THROW(other.Root()->CreateFromMrvXML("<Node><Value Name=\"X\" ValueType=\"ntBool\" Value=\"256\"/></Node>",
+                                              false),
+               StringConversionException);
+}
+
+// XML carries no zero byte: a text that holds one is refused, never cut.
+TEST(XmlFormsTest, ZeroBytesAreRefusedNotCut) {
+  TPlxRegistry tree;
+  tree.Root()->WriteString("S", "a\0b", 3);
+  ExpectRegistryError([&] { tree.Root()->AsMrvXML(); }, 3,
+                      "The value S holds a zero byte, which the XML form cannot carry.");
+  TPlxRegistry wide;
+  wide.Root()->WriteWideString("W", u"x\0", 2);
+  ExpectRegistryError([&] { wide.Root()->AsCompactXML(false); }, 3,
+                      "The value W holds a zero byte, which the XML form cannot carry.");
+  // A name or value that a reference would give a zero byte does not parse.
+  TPlxRegistry read;
+  EXPECT_THROW(read.Root()->CreateFromMrvXML("<Node><Node Name=\"A&#0;B\"/></Node>", false), XMLNodeParsingException);
+  EXPECT_THROW(read.Root()->CreateFromMrvXML(
+                   "<Node><Value Name=\"S\" ValueType=\"ntString\" Value=\"a&#x0;b\"/></Node>", false),
+               XMLNodeParsingException);
+  EXPECT_EQ(read.Root()->SubNodeCount() + read.Root()->ValueCount(), 0);
 }
 
 TEST(XmlFormsTest, NewIdsRemapLinksInsideTheText) {
@@ -256,7 +333,8 @@ TEST(XmlFormsTest, NestingBeyondTheTreeLimitIsRefused) {
   EXPECT_EQ(c->SubNodeCount(), 0);
 }
 
-// Random trees of every type: MrvXML into a new registry saves to the same bytes.
+// Random trees of every type: MrvXML and the compact form with ids, each into
+// a new registry, save to the same bytes.
 TEST(XmlFormsTest, RandomTreesSurviveTheXmlRoundTrip) {
   std::mt19937 random(1063);
   for (int round = 0; round < 30; ++round) {
@@ -266,6 +344,9 @@ TEST(XmlFormsTest, RandomTreesSurviveTheXmlRoundTrip) {
     copy.CreateFromMrvXML(tree.Root()->AsMrvXML());
     ASSERT_EQ(Save(copy), Save(tree)) << "round " << round << "\n" << tree.Root()->AsMrvXML();
     EXPECT_TRUE(copy.Root()->Modified() == false && !copy.Root()->SubNodeModified());
+    TPlxRegistry compact;
+    compact.CreateFromMrvXML(tree.Root()->AsCompactXML(true));
+    ASSERT_EQ(Save(compact), Save(tree)) << "round " << round << "\n" << tree.Root()->AsCompactXML(true);
   }
 }
 

@@ -272,6 +272,35 @@ TEST(CardFirmware, FindFirmwareIdCases) {
   EXPECT_FALSE(FindFirmwareId(image.data(), image.size(), id));
 }
 
+// The scan gives the identifier of an identifier block also where the stream
+// does not end in a final block; only FindFirmwareId asks for the whole stream.
+TEST(CardFirmware, ScanFindsTheIdentifierWithoutAFinalBlock) {
+  const struct {
+    const char* name;
+    std::vector<Block> blocks;
+    bool found;
+    bool final;
+    uint8_t first;
+  } cases[] = {
+      {"no final block", {{kFirmwareIdAddress, 16, 0, Bytes(16, 0x10)}}, true, false, 0x10},
+      {"then a block beyond the image",
+       {{kFirmwareIdAddress, 16, 0, Bytes(16, 0x20)}, {0, 1000, 0, Bytes(10, 0)}}, true, false, 0x20},
+      {"final", {{kFirmwareIdAddress, 16, 0, Bytes(16, 0x30)}, {0, 0, 0x8000, {}}}, true, true, 0x30},
+      {"after the final block", {{0, 0, 0x8000, {}}, {kFirmwareIdAddress, 16, 0, Bytes(16, 0x40)}}, false, true, 0},
+      {"an identifier block beyond the image", {{kFirmwareIdAddress, 20, 0, Bytes(18, 0x50)}}, false, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> image = BootStream(c.blocks);
+    uint8_t id[16] = {};
+    bool final = !c.final;
+    EXPECT_EQ(ScanFirmwareId(image.data(), image.size(), id, &final), c.found);
+    EXPECT_EQ(final, c.final);
+    EXPECT_EQ(id[0], c.first);
+    EXPECT_EQ(FindFirmwareId(image.data(), image.size(), id), c.found && c.final);
+  }
+}
+
 std::string ErrorOf(const std::vector<uint8_t>& image, uint32_t length) {
   uint8_t id[16];
   try {

@@ -64,8 +64,9 @@ using EncodedPasswordTest = PasswordTest;
 TEST_F(EncodedPasswordTest, PlainFormIsFixedAndOpensToTheDigest) {
   for (const std::u16string text : {u"", u"Passwort", u"p\u00e4ss \u20ac\U0001F600"}) {
     const std::string encoded = Encode(text, kEncodePlain);
-    ASSERT_EQ(encoded.size(), 89u);
+    ASSERT_EQ(encoded.size(), 101u);
     EXPECT_EQ(encoded[0], 'N');
+    EXPECT_EQ(encoded.substr(87, 2), "==");
     EXPECT_EQ(Encode(text, kEncodePlain), encoded);
     EXPECT_EQ(Decode(encoded), DigestText(text));
   }
@@ -105,10 +106,36 @@ TEST_F(EncodedPasswordTest, KeyOfLengthZeroIsTheDefaultKey) {
   EXPECT_EQ(Decode(Encode(u"abc", kEncodePlain), &empty), DigestText(u"abc"));
   const std::vector<uint8_t> key = {0x00, 0x11, 0x22, 0x33};
   EXPECT_NE(Encode(u"abc", kEncodePlain, &key), Encode(u"abc", kEncodePlain));
-  // The plain form carries no check: another key opens it to another digest.
-  const std::u16string other = Decode(Encode(u"abc", kEncodePlain), &key);
-  EXPECT_EQ(other.size(), kPasswordDigestTextLength);
-  EXPECT_NE(other, DigestText(u"abc"));
+}
+
+// The plain form's check: another key gives an error, not another digest. The
+// first 89 characters are the form without the check, which earlier readers
+// take and which still opens, unchecked.
+TEST_F(EncodedPasswordTest, PlainFormRefusesAnotherKey) {
+  const std::vector<uint8_t> key = {0x00, 0x11, 0x22, 0x33};
+  const std::vector<uint8_t> other = {0x00, 0x11, 0x22, 0x34};
+  const std::string encoded = Encode(u"abc", kEncodePlain, &key);
+  EXPECT_EQ(Decode(encoded, &key), DigestText(u"abc"));
+  EXPECT_EQ(Decode(encoded, &other), u"false");
+  EXPECT_EQ(Decode(encoded), u"false");
+  const std::string unchecked = encoded.substr(0, 89);
+  EXPECT_EQ(Decode(unchecked, &key), DigestText(u"abc"));
+  const std::u16string wrong = Decode(unchecked, &other);
+  EXPECT_EQ(wrong.size(), kPasswordDigestTextLength);
+  EXPECT_NE(wrong, DigestText(u"abc"));
+  // The earlier Base64 reading ends at the padding: it takes the same 64 bytes.
+  std::vector<uint8_t> whole;
+  std::vector<uint8_t> first;
+  ASSERT_TRUE(Zantor::Base64Decode(encoded.substr(1), whole));
+  ASSERT_TRUE(Zantor::Base64Decode(unchecked.substr(1), first));
+  EXPECT_EQ(whole, first);
+  EXPECT_EQ(whole.size(), kPasswordDigestLength);
+  // A check that is changed, cut or lengthened is refused.
+  std::string changed = encoded;
+  changed[92] = changed[92] == 'A' ? 'B' : 'A';
+  for (const std::string& text : {changed, encoded.substr(0, 100), encoded + "A", unchecked + "=", unchecked + "*"}) {
+    EXPECT_EQ(Decode(text, &key), u"false") << text;
+  }
 }
 
 TEST_F(EncodedPasswordTest, BrokenTextsDecodeToFalse) {

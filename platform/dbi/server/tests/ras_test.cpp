@@ -442,6 +442,26 @@ TEST_F(RasTest, TheProjectionIsReadOnlyAfterTheSizeQuery) {
   }
 }
 
+TEST_F(RasTest, DestroyingADialledLinkHangsUp) {
+  Script("entry Office mode 1\nevent 1 8192 50\n");
+  {
+    RasConnection never_dialled;
+  }
+  EXPECT_EQ(Count(Log(), "RasHangUpW"), 0u);
+  {
+    // The plain link: no test-side hang-up at its end.
+    RasConnection link;
+    link.SetHangUpWait(1000);
+    const RASDIALPARAMSW params = Params(u"Office");
+    link.SetDialParams(&params, nullptr);
+    RecordingProgress progress;
+    link.DialWithRedial(&progress);
+    ASSERT_NE(link.Handle(), nullptr);
+    EXPECT_EQ(Count(Log(), "RasHangUpW"), 0u);
+  }
+  EXPECT_EQ(Count(Log(), "RasHangUpW"), 1u);
+}
+
 TEST_F(RasTest, HangUpWithoutAHandleLeavesTheLibraryAlone) {
   Script("");
   TestLink link;

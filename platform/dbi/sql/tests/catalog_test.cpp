@@ -192,6 +192,40 @@ TEST_F(CatalogTest, FilteredSessionsKeepOrReplaceTheBaseConditions) {
   EXPECT_EQ(catalog_.SessionCount(), 1u);
 }
 
+// WHERE and WITH count as the clause only as whole words: a condition on a
+// column whose name begins with their letters gets its "WHERE " too.
+TEST_F(CatalogTest, ConditionsOnNamesThatBeginWithAKeywordsLetters) {
+  AddTsvTable(catalog_.Tables(), "W",
+              "ID:INT64:key\tWITHDRAWN:INT64\tWHEREFORE:INT64\tWITH_2:INT64\n"
+              "1\t1\t0\t0\n"
+              "2\t0\t2\t0\n"
+              "3\t1\t2\t1\n"
+              "4\t0\t0\t1\n");
+  const struct {
+    const char* condition;
+    const char* first;
+    std::vector<int64_t> ids;
+  } cases[] = {
+      {"WITHDRAWN = 1", "SELECT  ID  FROM  W WHERE WITHDRAWN = 1", {1, 3}},
+      {" wherefore=2", "SELECT  ID  FROM  W WHERE wherefore=2", {2, 3}},
+      {"WITH_2 = 1", "SELECT  ID  FROM  W WHERE WITH_2 = 1", {3, 4}},
+      {"Where1 = 0 OR ID = 4", "SELECT  ID  FROM  W WHERE Where1 = 0 OR ID = 4", {}},
+      {"WHERE\tWITHDRAWN = 0", "SELECT  ID  FROM  W WHERE\tWITHDRAWN = 0", {2, 4}},
+      {"with\tW.ID = 2", "SELECT  ID  FROM  W with\tW.ID = 2", {2}},
+      {"with(W.ID = 2)", "SELECT  ID  FROM  W with(W.ID = 2)", {}},
+  };
+  ReferencePointer<CSQLSession> base = Open("SELECT ID FROM W");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.condition);
+    EXPECT_EQ(FilterFirstText(base->Statement, c.condition).first, c.first);
+    if (c.ids.empty()) continue;  // not a statement the engine takes: only the text is checked
+    ReferencePointer<CSQLSession> session = base;
+    TSqlError error;
+    ASSERT_TRUE(catalog_.OpenFilteredSession(session, c.condition, *base, error)) << error.text;
+    EXPECT_EQ(Ids(*session), c.ids);
+  }
+}
+
 TEST_F(CatalogTest, AFilterThatDoesNotCompileLeavesTheCallersSession) {
   ReferencePointer<CSQLSession> base = Open(kBase);
   for (const char* condition : {"X = ", "STRIPORG WHERE ZZ = 1", "ORDER BY ID"}) {

@@ -2,7 +2,9 @@
 // the SQL type names, the compile-time type check, and WITH conditions on
 // field types that the TSV tables do not have.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/dbi/backup/blob_desc.h"
@@ -10,6 +12,7 @@
 #include "platform/dbi/sql/field_def.h"
 #include "platform/dbi/sql/language.h"
 #include "platform/dbi/sql/parse_state.h"
+#include "platform/dbi/sql/parser_error.h"
 #include "platform/dbi/sql/sql_type_names.h"
 #include "platform/dbi/sql/statement_search.h"
 #include "platform/dbi/sql/tests/tsv_tables.h"
@@ -161,6 +164,65 @@ TEST_F(CompilerTest, ACompilationStartsFromAResetStatement) {
   EXPECT_EQ(OpCodes(), (std::vector<int32_t>{kOpPush, kOpPushC, kOpEqual}));
   EXPECT_TRUE(statement_.Analysis.Conditions.empty());
   EXPECT_TRUE(statement_.Stack.empty());
+}
+
+// Brackets, NOT, minus and function arguments each nest up to the limit; one
+// level more is refused at the first token inside it.
+TEST_F(CompilerTest, ExpressionsNestUpToTheLimitAndNoFurther) {
+  const auto repeat = [](const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::function<std::string(int)> where;
+    std::string opener;  // the text that opens each level
+    std::string before;  // what comes before the first level
+  } cases[] = {
+      {"brackets", [&](int n) { return repeat("(", n) + "A = 1" + repeat(")", n); }, "(", ""},
+      {"NOT", [&](int n) { return repeat("NOT ", n) + "TRUE"; }, "NOT ", ""},
+      {"minus", [&](int n) { return "A = " + repeat("- ", n) + "1"; }, "- ", "A = "},
+      {"UPPER", [&](int n) { return "S = " + repeat("UPPER(", n) + "S" + repeat(")", n); }, "UPPER(", "S = "},
+  };
+  const std::string head = "SELECT ID FROM T WHERE ";
+  for (const auto& c : cases) {
+    EXPECT_EQ(Compile(head + c.where(kMaxExpressionNesting)), kErrNoErr) << c.name;
+    EXPECT_EQ(Compile(head + c.where(kMaxExpressionNesting + 1)), kErrSyntax) << c.name;
+    EXPECT_EQ(statement_.ExpectedToken, kTokNestingLimit) << c.name;
+    EXPECT_EQ(statement_.ErrorPosition,
+              head.size() + c.before.size() + (kMaxExpressionNesting + 1) * c.opener.size())
+        << c.name;
+  }
+  EXPECT_EQ(FormatParserError(kErrSyntax, 23, kTokNestingLimit),
+            "Error: class=ParserErrors, type=Syntax, parameters=nesting deeper than 1000 levels, position=23");
+}
+
+// A statement of 100,000 brackets on a thread with the stack of a pool
+// thread (256 KiB) is refused, not a stack overflow.
+TEST_F(CompilerTest, DeepNestingOnASmallStackIsAParseError) {
+  const std::string text = "SELECT ID FROM T WHERE " + std::string(100000, '(') + "A = 1" + std::string(100000, ')');
+  struct Run {
+    std::function<int32_t()> compile;
+    int32_t error_class = -1;
+  } run{[&] { return Compile(text); }};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* context) -> void* {
+                  auto* r = static_cast<Run*>(context);
+                  r->error_class = r->compile();
+                  return nullptr;
+                },
+                &run),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(run.error_class, kErrSyntax);
+  EXPECT_EQ(statement_.ErrorPosition, 23u + 1001u);
 }
 
 // The type check after each emitted instruction, on the statement's stack.

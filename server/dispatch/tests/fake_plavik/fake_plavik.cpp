@@ -6,22 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/bridge/TaviPlavik.h"
+
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-struct Record {
-  const char* Alias;
-  const char* Host;
-  const char* User;
-  const char* Password;
-  int32_t Words[4];
-};
-
-using Connection = void (*)(void*, const char*, int32_t);
-using Action = void (*)(void*, const char*, const void*, int32_t, int32_t);
-using EventStates = void (*)(void*, int32_t, const void*);
-using Message = void (*)(void*, int32_t, const char*);
+using Connection = TaviPlavikConnectionCallback;
+using Action = TaviPlavikActionCallback;
+using EventStates = TaviPlavikEventStateCallback;
+using Warning = TaviPlavikWarningCallback;
+using Error = TaviPlavikErrorCallback;
 
 std::mutex g_lock;
 std::vector<std::string> g_calls;
@@ -29,8 +24,8 @@ void* g_contexts[5] = {};
 Connection g_connection = nullptr;
 Action g_action = nullptr;
 EventStates g_eventStates = nullptr;
-Message g_warning = nullptr;
-Message g_error = nullptr;
+Warning g_warning = nullptr;
+Error g_error = nullptr;
 
 template <class Fn>
 void Register(int slot, const char* what, Fn& target, void* context, Fn callback) {
@@ -49,38 +44,45 @@ Fn Registered(int slot, Fn& target, void*& context) {
 
 }  // namespace
 
-EXPORT void TaviPlavikDistributeAction(const char* server, const void* buffer, int32_t length) {
+EXPORT bool TaviPlavikDistributeAction(const char* server, const void* buffer, int32_t length) {
   std::lock_guard<std::mutex> lock(g_lock);
   g_calls.push_back("DistributeAction " + std::string(server != nullptr ? server : "(null)") + " " +
                     std::to_string(buffer != nullptr ? length : -1));
+  return true;
 }
 
-EXPORT void TaviPlavikSetConnectionList(const Record* servers, int32_t count) {
+EXPORT bool TaviPlavikSetConnectionList(const TTaviPlavikServer* servers, int32_t count) {
   std::string call = "SetConnectionList " + std::string(servers == nullptr ? "null" : "list") + " " +
                      std::to_string(count);
   for (int32_t i = 0; servers != nullptr && i < count; ++i) {
-    const Record& r = servers[i];
+    const TTaviPlavikServer& r = servers[i];
     call += std::string(" ") + r.Alias + "|" + r.Host + "|" + r.User + "|" + r.Password;
-    for (int32_t w : r.Words) call += "|" + std::to_string(w);
+    for (int32_t w : {r.DeactivateLiveCheck, r.DeactivateEcho, r.Reserved1, r.Reserved2}) call += "|" + std::to_string(w);
   }
   std::lock_guard<std::mutex> lock(g_lock);
   g_calls.push_back(call);
+  return true;
 }
 
-EXPORT void TaviPlavikSetConnectionCallback(void* context, Connection callback) {
+EXPORT bool TaviPlavikSetConnectionCallback(void* context, Connection callback) {
   Register(0, "SetConnectionCallback", g_connection, context, callback);
+  return true;
 }
-EXPORT void TaviPlavikSetActionCallback(void* context, Action callback) {
+EXPORT bool TaviPlavikSetActionCallback(void* context, Action callback) {
   Register(1, "SetActionCallback", g_action, context, callback);
+  return true;
 }
-EXPORT void TaviPlavikSetEventStateCallback(void* context, EventStates callback) {
+EXPORT bool TaviPlavikSetEventStateCallback(void* context, EventStates callback) {
   Register(2, "SetEventStateCallback", g_eventStates, context, callback);
+  return true;
 }
-EXPORT void TaviPlavikSetWarningCallback(void* context, Message callback) {
+EXPORT bool TaviPlavikSetWarningCallback(void* context, Warning callback) {
   Register(3, "SetWarningCallback", g_warning, context, callback);
+  return true;
 }
-EXPORT void TaviPlavikSetErrorCallback(void* context, Message callback) {
+EXPORT bool TaviPlavikSetErrorCallback(void* context, Error callback) {
   Register(4, "SetErrorCallback", g_error, context, callback);
+  return true;
 }
 
 // Test hooks.
@@ -113,13 +115,15 @@ EXPORT void FakePlavik_RaiseAction(const char* server, const void* buffer, int32
 }
 EXPORT void FakePlavik_RaiseEventStates(int32_t count, const void* states) {
   void* context;
-  if (EventStates fn = Registered(2, g_eventStates, context)) fn(context, count, states);
+  if (EventStates fn = Registered(2, g_eventStates, context)) {
+    fn(context, count, static_cast<const TTaviPlavikEventState*>(states));
+  }
 }
 EXPORT void FakePlavik_RaiseWarning(int32_t code, const char* text) {
   void* context;
-  if (Message fn = Registered(3, g_warning, context)) fn(context, code, text);
+  if (Warning fn = Registered(3, g_warning, context)) fn(context, code, text);
 }
 EXPORT void FakePlavik_RaiseError(int32_t code, const char* text) {
   void* context;
-  if (Message fn = Registered(4, g_error, context)) fn(context, code, text);
+  if (Error fn = Registered(4, g_error, context)) fn(context, code, text);
 }

@@ -2,6 +2,7 @@
 // named by HALCYRA_TEST_TRAVO_IN to the action callback as they are appended,
 // and appends what it is told (settings, fed lines with the callback's answer,
 // distributed texts with their flag) to the file named by HALCYRA_TEST_TRAVO_OUT.
+// It takes actions unless HALCYRA_TEST_TRAVO_TAKES is "0".
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -72,6 +73,12 @@ TRAVO_TEST_API bool TRAVO_NewSettings(const ActionServerSettingsRecord* s) {
       " " + text(s->FormatReceivedActions) + " " + text(s->FormatBinaryReply) + " " + text(s->FormatASCIIReply) +
       " " + text(s->ActionFilterIn) + " " + text(s->ActionFilterOut) + " " + std::to_string(s->MaxTCPConnections));
   return true;
+}
+
+// Every action, unless HALCYRA_TEST_TRAVO_TAKES is "0".
+TRAVO_TEST_API bool halcyra_travo_takes_actions(int32_t /*origin*/) {
+  const char* takes = std::getenv("HALCYRA_TEST_TRAVO_TAKES");
+  return takes == nullptr || std::string(takes) != "0";
 }
 
 TRAVO_TEST_API bool TRAVO_DistributeAction(const char* text, int32_t length, int32_t origin) {

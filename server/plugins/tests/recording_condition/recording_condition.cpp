@@ -1,6 +1,9 @@
 // A condition library for the server's tests: it records every call as a line
-// and keeps the last callbacks record it was given.
+// (appended also to the file named by HALCYRA_TEST_CONDITION_OUT, for tests in
+// another process) and keeps the last callbacks record it was given.
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@ TTaviConditionCallbacks g_import{};
 
 bool Record(std::string line) {
   std::lock_guard<std::mutex> lock(g_lock);
+  if (const char* path = std::getenv("HALCYRA_TEST_CONDITION_OUT")) std::ofstream(path, std::ios::app) << line << '\n';
   g_calls.push_back(std::move(line));
   return true;
 }

@@ -1,0 +1,54 @@
+// TFormEvent: one event of a form, addressed to a control by its name ("" for
+// the form's own key events). Handlers read and change its fields: they clear
+// Key to drop a key, set Allow false to refuse a cell or a close, set Handled
+// to take a context request.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dialogs/common/form_types.h"
+
+enum class TEventKind : uint8_t {
+  Click,
+  DoubleClick,   // Index: the list item under the mouse, -1 on empty space
+  Change,        // the user changed the control's value
+  Enter,         // the control gets the focus
+  Exit,          // the control loses the focus (grids: Col, Row and Text of the current cell)
+  SelectItem,    // Index and Selected: a list item's selection changed
+  ColumnClick,   // Index: the column header clicked
+  ContextPopup,  // X, Y in the control (-1, -1 from the keyboard); grids also Col, Row
+  Popup,         // a popup menu is about to open
+  KeyDown,       // Key: virtual key number; Shift
+  KeyPress,      // Key: the character
+  KeyUp,         // Key: virtual key number; Shift
+  SelectCell,    // Col, Row: the cell the user moves to; Allow false refuses it
+  LeaveCell,     // Col, Row, Text: the cell the user leaves and its edited text
+  PickList,      // Col, Row: fill the grid's PickList for this cell's editor
+  Timer,         // a timer fired
+  Execute,       // an action runs
+  MouseDown,     // the mouse button goes down on the control
+  MouseUp,       // the mouse button that went down on the control goes up
+  Edited,        // Index, Text: the user ended editing a list item's caption in place; the
+                 // caption becomes Text as the handler leaves it
+};
+
+const char* EventKindName(TEventKind kind);
+
+struct TFormEvent {
+  TFormEvent(TEventKind kind, std::string control) : Kind(kind), Control(std::move(control)) {}
+
+  TEventKind Kind;
+  std::string Control;
+  int Key = 0;
+  uint32_t Shift = ShiftNone;  // TShiftState bits
+  int Index = -1;
+  bool Selected = false;
+  int Col = -1;
+  int Row = -1;
+  int X = -1;
+  int Y = -1;
+  std::string Text;
+  bool Allow = true;
+  bool Handled = false;
+};

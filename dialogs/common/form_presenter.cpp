@@ -1,0 +1,556 @@
+#include "dialogs/common/form_presenter.h"
+
+#include "dialogs/common/utf_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <vector>
+
+namespace {
+
+// The virtual key of a typed character, 0 for characters without one.
+int VirtualKeyOf(int character) {
+  if (character >= '0' && character <= '9') return VirtualKey::Digit0 + (character - '0');
+  if (character >= 'a' && character <= 'z') return VirtualKey::LetterA + (character - 'a');
+  if (character >= 'A' && character <= 'Z') return VirtualKey::LetterA + (character - 'A');
+  switch (character) {
+    case ' ': return VirtualKey::Space;
+    case KeyChar::Back: return VirtualKey::Back;
+    case '\n':
+    case KeyChar::Return: return VirtualKey::Return;
+    case KeyChar::Escape: return VirtualKey::Escape;
+    case '+': return VirtualKey::OemPlus;
+    case ',': return VirtualKey::OemComma;
+    case '-': return VirtualKey::OemMinus;
+    case '.': return VirtualKey::OemPeriod;
+    default: return 0;
+  }
+}
+
+// Applies one typed character (8 deletes) to text at the caret; false when nothing changed.
+bool EditAtCaret(std::string& text, int& caret, int character, int maxLength, bool upper) {
+  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
+  if (character == KeyChar::Back) {
+    if (caret == 0) return false;
+    int start = caret - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[static_cast<size_t>(start)]) & 0xC0) == 0x80) --start;
+    text.erase(static_cast<size_t>(start), static_cast<size_t>(caret - start));
+    caret = start;
+    return true;
+  }
+  if (character < 32 && character != '\n') return false;
+  if (upper && character < 128) character = std::toupper(character);
+  std::string bytes;
+  AppendUtf8(bytes, static_cast<char32_t>(character));
+  if (maxLength > 0 && text.size() + bytes.size() > static_cast<size_t>(maxLength)) return false;
+  text.insert(static_cast<size_t>(caret), bytes);
+  caret += static_cast<int>(bytes.size());
+  return true;
+}
+
+bool HasAccelerator(const std::string& caption, int character) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return character < 128 && std::tolower(static_cast<unsigned char>(caption[i + 1])) == std::tolower(character);
+  }
+  return false;
+}
+
+}  // namespace
+
+// Counts nested input calls; the outermost one checks at its end whether the form closes.
+class TFormPresenter::TInput {
+ public:
+  explicit TInput(TFormPresenter& presenter) : m_presenter(presenter) { ++m_presenter.m_inputDepth; }
+  ~TInput() noexcept(false) {
+    if (--m_presenter.m_inputDepth == 0 && std::uncaught_exceptions() == 0) m_presenter.CheckClose();
+  }
+  TInput(const TInput&) = delete;
+  TInput& operator=(const TInput&) = delete;
+
+ private:
+  TFormPresenter& m_presenter;
+};
+
+TFormPresenter::TFormPresenter(std::string formName) : m_form(std::move(formName)) {}
+
+TFormPresenter::~TFormPresenter() = default;
+
+void TFormPresenter::On(std::string_view control, TEventKind kind, TEventHandler handler) {
+  auto it = m_handlers.find(control);
+  if (it == m_handlers.end()) it = m_handlers.emplace(std::string(control), std::map<TEventKind, TEventHandler>()).first;
+  it->second[kind] = std::move(handler);
+}
+
+bool TFormPresenter::HasHandler(std::string_view control, TEventKind kind) const {
+  auto it = m_handlers.find(control);
+  if (it == m_handlers.end()) return false;
+  auto h = it->second.find(kind);
+  return h != it->second.end() && h->second;
+}
+
+bool TFormPresenter::Fire(TFormEvent& event) {
+  TInput input(*this);
+  auto it = m_handlers.find(event.Control);
+  if (it == m_handlers.end()) return false;
+  auto h = it->second.find(event.Kind);
+  if (h == it->second.end() || !h->second) return false;
+  TEventHandler handler = h->second;  // the handler may bind another in its place
+  handler(event);
+  return true;
+}
+
+void TFormPresenter::Create() {
+  if (m_created) return;
+  m_created = true;
+  FormCreate();
+}
+
+void TFormPresenter::BeginShow(bool modal) {
+  Create();
+  TInput input(*this);
+  m_form.ModalResult = ModalResult::None;
+  m_closeRequested = false;
+  m_showing = true;
+  m_modal = modal;
+  FormShow();
+  FormActivate();
+}
+
+void TFormPresenter::EndShow() {
+  m_showing = false;
+  m_closeRequested = false;
+}
+
+void TFormPresenter::Close(int modalResult) {
+  if (m_modal)
+    m_form.ModalResult = modalResult;
+  else
+    m_closeRequested = true;
+  if (m_inputDepth == 0) CheckClose();
+}
+
+void TFormPresenter::CheckClose() {
+  if (!m_showing || m_closing) return;
+  if (m_modal ? m_form.ModalResult == ModalResult::None : !m_closeRequested) return;
+  m_closeRequested = false;
+  m_closing = true;
+  bool allowed = false;
+  try {
+    allowed = FormCloseQuery();
+  } catch (...) {
+    m_closing = false;
+    m_form.ModalResult = ModalResult::None;
+    throw;
+  }
+  m_closing = false;
+  if (!allowed) {
+    m_form.ModalResult = ModalResult::None;
+    return;
+  }
+  m_showing = false;
+  FormClose();
+}
+
+bool TFormPresenter::ClickCommand(std::string_view control, const std::string& action) {
+  TFormEvent event(TEventKind::Click, std::string(control));
+  if (!Fire(event) && !action.empty()) Execute(action);
+  return true;
+}
+
+bool TFormPresenter::Click(std::string_view name) {
+  TInput input(*this);
+  TControlState* control = m_form.FindControl(name);
+  if (!control || !m_form.IsUsable(name)) return false;
+  switch (control->Kind) {
+    case TControlKind::Button: {
+      auto& button = static_cast<TButtonState&>(*control);
+      if (!button.Action.empty() && !m_form.IsUsable(button.Action)) return false;
+      if (button.ModalResult != ModalResult::None) m_form.ModalResult = button.ModalResult;
+      return ClickCommand(name, button.Action);
+    }
+    case TControlKind::MenuItem: {
+      auto& item = static_cast<TMenuItemState&>(*control);
+      if (!item.Action.empty() && !m_form.IsUsable(item.Action)) return false;
+      return ClickCommand(name, item.Action);
+    }
+    case TControlKind::ToolButton: {
+      auto& button = static_cast<TToolButtonState&>(*control);
+      if (!button.Action.empty() && !m_form.IsUsable(button.Action)) return false;
+      return ClickCommand(name, button.Action);
+    }
+    case TControlKind::SpeedButton: {
+      auto& button = static_cast<TSpeedButtonState&>(*control);
+      if (!button.Action.empty() && !m_form.IsUsable(button.Action)) return false;
+      return ClickCommand(name, button.Action);
+    }
+    case TControlKind::Action: return Execute(name);
+    case TControlKind::CheckBox: static_cast<TCheckBoxState&>(*control).UserToggle(); break;
+    case TControlKind::RadioButton: {
+      const bool was = static_cast<TRadioButtonState&>(*control).Checked;
+      m_form.CheckRadio(name);
+      if (was) return true;
+      break;
+    }
+    default: break;
+  }
+  TFormEvent event(TEventKind::Click, std::string(name));
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::DoubleClick(std::string_view name, int index) {
+  TInput input(*this);
+  if (!m_form.IsUsable(name)) return false;
+  TFormEvent event(TEventKind::DoubleClick, std::string(name));
+  event.Index = index;
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::Change(std::string_view name) {
+  TInput input(*this);
+  if (!m_form.IsUsable(name)) return false;
+  TFormEvent event(TEventKind::Change, std::string(name));
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::Focus(std::string_view name) {
+  TInput input(*this);
+  ++m_focusRequests;
+  if (!m_form.IsUsable(name)) return false;
+  if (m_form.ActiveControl == name) return true;
+  const std::string former = m_form.ActiveControl;
+  const int requests = m_focusRequests;
+  if (TControlState* old = m_form.FindControl(former)) {
+    TFormEvent exit(TEventKind::Exit, former);
+    if (old->Kind == TControlKind::StringGrid) {
+      auto& grid = static_cast<TStringGridState&>(*old);
+      exit.Col = grid.Col;
+      exit.Row = grid.Row;
+      if (grid.Col < grid.ColCount() && grid.Row < grid.RowCount()) exit.Text = grid.Cell(grid.Col, grid.Row);
+    }
+    Fire(exit);
+    // The handler kept the focus (or moved it elsewhere): the move ends there.
+    if (m_focusRequests != requests || m_form.ActiveControl != former) return false;
+  }
+  m_form.ActiveControl = std::string(name);
+  TFormEvent enter(TEventKind::Enter, std::string(name));
+  Fire(enter);
+  return true;
+}
+
+bool TFormPresenter::SelectItem(std::string_view name, int index, bool selected) {
+  TInput input(*this);
+  auto* list = m_form.Find<TListViewState>(name);
+  if (!list || !m_form.IsUsable(name) || index < 0 || index >= list->Count()) return false;
+  TListItem& item = list->Item(index);
+  if (selected) {
+    for (int i = 0; i < list->Count(); ++i) {
+      TListItem& other = list->Item(i);
+      if (!list->MultiSelect && &other != &item) other.Selected = false;
+      other.Focused = &other == &item;
+    }
+  }
+  item.Selected = selected;
+  TFormEvent event(TEventKind::SelectItem, std::string(name));
+  event.Index = index;
+  event.Selected = selected;
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::ColumnClick(std::string_view name, int column) {
+  TInput input(*this);
+  auto* list = m_form.Find<TListViewState>(name);
+  if (!list || !m_form.IsUsable(name)) return false;
+  TFormEvent event(TEventKind::ColumnClick, std::string(name));
+  event.Index = column;
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::EditCaption(std::string_view name, int index) {
+  TInput input(*this);
+  auto* list = m_form.Find<TListViewState>(name);
+  if (!list || list->ReadOnly || !m_form.IsUsable(name) || index < 0 || index >= list->Count()) return false;
+  TListItem& item = list->Item(index);
+  if (list->Editing() != &item) list->EditCaption(item);
+  list->ClearEditRequest();  // the user's editor is open already
+  return true;
+}
+
+bool TFormPresenter::EndEditCaption(std::string_view name, std::string text) {
+  TInput input(*this);
+  auto* list = m_form.Find<TListViewState>(name);
+  TListItem* item = list ? list->Editing() : nullptr;
+  if (!item) return false;
+  list->EndEditing();
+  list->ClearEditRequest();
+  TFormEvent event(TEventKind::Edited, std::string(name));
+  event.Index = list->IndexOf(item);
+  event.Text = std::move(text);
+  Fire(event);
+  // The handler may have deleted the item.
+  if (list->IndexOf(item) >= 0) item->Caption = std::move(event.Text);
+  return true;
+}
+
+bool TFormPresenter::CancelEditCaption(std::string_view name) {
+  TInput input(*this);
+  auto* list = m_form.Find<TListViewState>(name);
+  if (!list || !list->IsEditing()) return false;
+  list->EndEditing();
+  list->ClearEditRequest();
+  return true;
+}
+
+bool TFormPresenter::ChooseItem(std::string_view name, int index) {
+  TInput input(*this);
+  TControlState* control = m_form.FindControl(name);
+  if (!control || !m_form.IsUsable(name)) return false;
+  if (auto* combo = m_form.Find<TComboBoxState>(name)) {
+    if (index < 0 || index >= static_cast<int>(combo->Items.size())) return false;
+    combo->Select(index);
+    TFormEvent click(TEventKind::Click, std::string(name));
+    Fire(click);
+    TFormEvent change(TEventKind::Change, std::string(name));
+    Fire(change);
+    return true;
+  }
+  if (auto* group = m_form.Find<TRadioGroupState>(name)) {
+    if (index < 0 || index >= static_cast<int>(group->Items.size())) return false;
+    group->ItemIndex = index;
+    TFormEvent click(TEventKind::Click, std::string(name));
+    Fire(click);
+    return true;
+  }
+  return false;
+}
+
+std::string TFormPresenter::ContextPopup(std::string_view name, int x, int y, int col, int row) {
+  TInput input(*this);
+  TControlState* control = m_form.FindControl(name);
+  if (!control || !m_form.IsUsable(name)) return {};
+  TFormEvent event(TEventKind::ContextPopup, std::string(name));
+  event.X = x;
+  event.Y = y;
+  event.Col = col;
+  event.Row = row;
+  Fire(event);
+  if (event.Handled || control->PopupMenu.empty() || !m_form.Find<TPopupMenuState>(control->PopupMenu)) return {};
+  const std::string menu = control->PopupMenu;
+  TFormEvent popup(TEventKind::Popup, menu);
+  Fire(popup);
+  return menu;
+}
+
+int TFormPresenter::RouteKey(TEventKind kind, std::string_view name, int key, uint32_t shift) {
+  if (key != 0 && m_form.KeyPreview) {
+    TFormEvent event(kind, "");
+    event.Key = key;
+    event.Shift = shift;
+    Fire(event);
+    key = event.Key;
+  }
+  if (key != 0 && !name.empty()) {
+    TFormEvent event(kind, std::string(name));
+    event.Key = key;
+    event.Shift = shift;
+    Fire(event);
+    key = event.Key;
+  }
+  return key;
+}
+
+bool TFormPresenter::Key(std::string_view name, int& key, int& character, uint32_t shift, bool controlWantsKey) {
+  TInput input(*this);
+  const int pressed = key;
+  const int typed = character;
+  key = RouteKey(TEventKind::KeyDown, name, key, shift);
+  if (pressed != 0) {
+    const auto* memo = m_form.Find<TMemoState>(name);
+    const bool wanted = controlWantsKey || (key == VirtualKey::Return && memo && memo->WantReturns);
+    if ((key == VirtualKey::Return || key == VirtualKey::Escape) && !wanted && DialogKey(key)) {
+      key = 0;
+      character = 0;
+      return false;
+    }
+  }
+  character = RouteKey(TEventKind::KeyPress, name, character, shift);
+  return !(pressed != 0 && key == 0) && !(typed != 0 && character == 0);
+}
+
+void TFormPresenter::KeyUp(std::string_view name, int key, uint32_t shift) {
+  TInput input(*this);
+  RouteKey(TEventKind::KeyUp, name, key, shift);
+}
+
+bool TFormPresenter::Type(std::string_view name, std::string_view text) {
+  TInput input(*this);
+  TControlState* control = m_form.FindControl(name);
+  if (!control || !m_form.IsUsable(name)) return false;
+  const TControlKind kind = control->Kind;
+  const auto* combo = m_form.Find<TComboBoxState>(name);
+  if (kind != TControlKind::Edit && kind != TControlKind::SpinEdit && kind != TControlKind::Memo &&
+      !(combo && combo->Style == TComboStyle::DropDown))
+    return false;
+  Focus(name);
+  for (char32_t point : Utf8CodePoints(text)) {
+    const int character = static_cast<int>(point);
+    // A handler may have hidden or disabled the control, or moved the focus.
+    if (!m_form.IsUsable(name) || m_form.ActiveControl != name) break;
+    TypeCharacter(*control, character == '\n' ? KeyChar::Return : character);
+  }
+  return true;
+}
+
+bool TFormPresenter::TypeCharacter(TControlState& control, int character) {
+  const int virtualKey = VirtualKeyOf(character);
+  int key = virtualKey;
+  int typed = character;
+  bool changed = false;
+  if (Key(control.Name, key, typed)) {
+    switch (control.Kind) {
+      case TControlKind::Edit: {
+        auto& edit = static_cast<TEditState&>(control);
+        if (edit.ReadOnly || typed == KeyChar::Return || typed == KeyChar::Escape) break;
+        std::string text = edit.Text;
+        int caret = edit.SelStart;
+        if ((changed = EditAtCaret(text, caret, typed, edit.MaxLength, edit.UpperCase))) edit.UserEdit(text, caret);
+        break;
+      }
+      case TControlKind::ComboBox: {
+        auto& combo = static_cast<TComboBoxState&>(control);
+        if (typed == KeyChar::Return || typed == KeyChar::Escape) break;
+        if ((changed = EditAtCaret(combo.Text, combo.SelStart, typed, combo.MaxLength, false))) combo.ItemIndex = -1;
+        break;
+      }
+      case TControlKind::SpinEdit: {
+        auto& spin = static_cast<TSpinEditState&>(control);
+        if (typed == KeyChar::Return || typed == KeyChar::Escape) break;
+        std::string text = spin.Text;
+        int caret = static_cast<int>(text.size());
+        if ((changed = EditAtCaret(text, caret, typed, 0, false))) spin.UserText(text);
+        break;
+      }
+      case TControlKind::Memo: {
+        auto& memo = static_cast<TMemoState&>(control);
+        if (memo.ReadOnly || typed == KeyChar::Escape) break;
+        int caret = static_cast<int>(memo.Text.size());
+        changed = EditAtCaret(memo.Text, caret, typed == KeyChar::Return ? '\n' : typed, memo.MaxLength, false);
+        break;
+      }
+      default: break;
+    }
+  }
+  if (changed) Change(control.Name);
+  KeyUp(control.Name, virtualKey);
+  return changed;
+}
+
+bool TFormPresenter::SelectCell(std::string_view name, int col, int row) {
+  TInput input(*this);
+  auto* grid = m_form.Find<TStringGridState>(name);
+  if (!grid || !m_form.IsUsable(name)) return false;
+  if (col < grid->FixedCols || col >= grid->ColCount() || row < grid->FixedRows || row >= grid->RowCount())
+    return false;
+  TFormEvent event(TEventKind::SelectCell, std::string(name));
+  event.Col = col;
+  event.Row = row;
+  Fire(event);
+  if (!event.Allow) return false;
+  grid->Col = col;
+  grid->Row = row;
+  return true;
+}
+
+void TFormPresenter::LeaveCell(std::string_view name, int col, int row, std::string text) {
+  TInput input(*this);
+  auto* grid = m_form.Find<TStringGridState>(name);
+  if (!grid) return;
+  if (col >= 0 && col < grid->ColCount() && row >= 0 && row < grid->RowCount()) grid->Cell(col, row) = text;
+  TFormEvent event(TEventKind::LeaveCell, std::string(name));
+  event.Col = col;
+  event.Row = row;
+  event.Text = std::move(text);
+  Fire(event);
+}
+
+void TFormPresenter::PickList(std::string_view name, int col, int row) {
+  TInput input(*this);
+  auto* grid = m_form.Find<TStringGridState>(name);
+  if (!grid) return;
+  grid->PickList.clear();
+  TFormEvent event(TEventKind::PickList, std::string(name));
+  event.Col = col;
+  event.Row = row;
+  Fire(event);
+}
+
+bool TFormPresenter::Timer(std::string_view name) {
+  TInput input(*this);
+  auto* timer = m_form.Find<TTimerState>(name);
+  if (!timer || !timer->Enabled) return false;
+  TFormEvent event(TEventKind::Timer, std::string(name));
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::Execute(std::string_view name) {
+  TInput input(*this);
+  auto* action = m_form.Find<TActionState>(name);
+  if (!action || !action->Enabled) return false;
+  TFormEvent event(TEventKind::Execute, std::string(name));
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::DialogKey(int key) {
+  TInput input(*this);
+  std::string target;
+  if (key == VirtualKey::Return) {
+    const TControlState* active = m_form.FindControl(m_form.ActiveControl);
+    target = active && active->Kind == TControlKind::Button && m_form.IsUsable(active->Name) ? active->Name
+                                                                                            : m_form.DefaultButton;
+  } else if (key == VirtualKey::Escape) {
+    target = m_form.CancelButton;
+  }
+  if (target.empty() || !m_form.IsUsable(target)) return false;
+  return Click(target);
+}
+
+bool TFormPresenter::DialogChar(int character) {
+  TInput input(*this);
+  for (auto& control : m_form.Controls()) {
+    const std::string* caption = nullptr;
+    if (auto* b = dynamic_cast<TButtonState*>(control.get())) caption = &b->Caption;
+    if (auto* c = dynamic_cast<TCheckBoxState*>(control.get())) caption = &c->Caption;
+    if (auto* r = dynamic_cast<TRadioButtonState*>(control.get())) caption = &r->Caption;
+    if (auto* s = dynamic_cast<TSpeedButtonState*>(control.get())) caption = &s->Caption;
+    if (caption && HasAccelerator(*caption, character) && m_form.IsUsable(control->Name)) return Click(control->Name);
+  }
+  return false;
+}
+
+bool TFormPresenter::MouseDown(std::string_view name) {
+  TInput input(*this);
+  if (!m_form.FindControl(name) || !m_form.IsUsable(name)) return false;
+  TFormEvent event(TEventKind::MouseDown, std::string(name));
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::MouseUp(std::string_view name) {
+  TInput input(*this);
+  if (!m_form.FindControl(name)) return false;
+  TFormEvent event(TEventKind::MouseUp, std::string(name));
+  Fire(event);
+  return true;
+}

@@ -1,0 +1,49 @@
+// Small conversions of the Qt host: texts, colours, pictures, keys and short cuts.
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QKeySequence>
+#include <QString>
+
+#include <string>
+
+#include "dialogs/common/form_types.h"
+
+class QKeyEvent;
+class QWidget;
+
+inline QString ToQt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+inline std::string FromQt(const QString& text) { return text.toStdString(); }
+
+// A caption with "&" marking the mnemonic, for a widget that shows no mnemonic:
+// single "&" dropped, "&&" kept as one "&".
+QString WithoutMnemonic(const std::string& caption);
+
+// The colour, or an invalid colour for Default (the style's own).
+QColor ColourOf(TColour colour, const QWidget* widget);
+QIcon IconOf(TStandardIcon icon, const QWidget* widget);
+
+// The virtual key number of a Qt key event (0 for keys without one) and its
+// character for key-press events (Ctrl with a letter gives 1 to 26; keys that
+// type nothing give 0).
+int VirtualKeyOf(const QKeyEvent& event);
+int CharacterOf(const QKeyEvent& event);
+uint32_t ShiftOf(Qt::KeyboardModifiers modifiers);
+
+// "Ctrl+M", "Ctrl+Alt+S", "F5", "Ins", "Del" as a key sequence.
+QKeySequence ShortCutOf(const std::string& text);
+
+// A window of the host without a Qt parent belongs to the program's window
+// that SetHostWindow named, where the platform has foreign windows.
+void AttachToHostWindow(QWidget* window);
+// The standard error box of an escaped exception: error icon, the
+// application's display name, the text, OK.
+void ShowExceptionBox(QWidget* parent, const QString& text);
+// The widget that a new dialog of the host belongs to: the active modal
+// window, else the active window (none when the program has no window).
+QWidget* DialogParent();
+
+// Byte offsets in UTF-8 text and positions in its UTF-16 form.
+int Utf16Position(const std::string& text, int byteOffset);
+int Utf8Offset(const QString& text, int position);

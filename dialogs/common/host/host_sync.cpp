@@ -1,0 +1,795 @@
+// The copies between the form state and the widgets of a host window.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <climits>
+
+#include "dialogs/common/host/host_shape.h"
+#include "dialogs/common/host/host_support.h"
+#include "dialogs/common/host/host_window.h"
+#include "dialogs/common/regional_settings.h"
+
+namespace {
+
+// Set-if-different, so that a copy fires no signal and repaints nothing that stayed.
+template <class W, class V, class Get, class Set>
+void Update(W* widget, const V& value, Get get, Set set) {
+  if ((widget->*get)() != value) (widget->*set)(value);
+}
+
+Qt::Alignment AlignmentOf(TAlignment alignment) {
+  switch (alignment) {
+    case TAlignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case TAlignment::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case TAlignment::Left: break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+std::string CutUtf8(std::string text, size_t maximum) {
+  if (text.size() <= maximum) return text;
+  size_t end = maximum;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
+QDate QtDate(const TDateValue& d) { return QDate(d.Year, d.Month, d.Day); }
+QTime QtTime(const TTimeValue& t) { return QTime(t.Hour, t.Minute, t.Second, t.Millisecond); }
+
+// An exclusive radio button cannot be unchecked on its own.
+void SetRadioChecked(QRadioButton* radio, bool checked) {
+  if (radio->isChecked() == checked) return;
+  radio->setAutoExclusive(false);
+  radio->setChecked(checked);
+  radio->setAutoExclusive(true);
+}
+
+// Sets the button's picture when it is not the one copied last (kept in last).
+void PushIcon(QAbstractButton* button, TStandardIcon icon, std::vector<std::string>& last) {
+  const std::string code = std::to_string(static_cast<int>(icon));
+  if (!last.empty() && last[0] == code) return;
+  button->setIcon(IconOf(icon, button));
+  last = {code};
+}
+
+constexpr int kNodeRole = Qt::UserRole + 1;
+constexpr int kStateRole = Qt::UserRole + 2;
+
+}  // namespace
+
+void THostWindow::Push() {
+  if (m_dead || m_pushing) return;
+  m_pushing = true;
+  try {
+    const TFormState& form = Form();
+    Update(this, ToQt(form.Caption), &QWidget::windowTitle, &QWidget::setWindowTitle);
+    for (auto& binding : m_bindings) PushControl(*binding);
+    PushClientSize();
+    PushFocus();
+  } catch (...) {
+    m_pushing = false;
+    throw;
+  }
+  m_pushing = false;
+}
+
+void THostWindow::Pull() {
+  if (m_dead) return;
+  for (auto& binding : m_bindings) PullControl(*binding);
+}
+
+void THostWindow::PushFocus() {
+  const std::string& active = Form().ActiveControl;
+  if (active == m_pushedFocus) return;
+  if (active.empty()) {
+    // The presenter took the focus away: no control keeps it.
+    m_pushedFocus.clear();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && focus->window() == this) focus->clearFocus();
+    return;
+  }
+  QWidget* widget = ControlWidget(active);
+  if (!widget || !widget->isVisible() || !widget->isEnabled()) return;
+  m_pushedFocus = active;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == widget || widget->isAncestorOf(focus))) return;
+  widget->setFocus(Qt::OtherFocusReason);
+}
+
+void THostWindow::PushClientSize() {
+  const TFormState& form = Form();
+  if (form.ClientWidth == m_pushedClientWidth && form.ClientHeight == m_pushedClientHeight) return;
+  m_pushedClientWidth = form.ClientWidth;
+  m_pushedClientHeight = form.ClientHeight;
+  // The layouts take the controls' new sizes first (they would on the next
+  // pass of the event loop), so the window's minimum is that of the new state.
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (layout()) layout()->activate();
+  setMinimumSize(0, 0);
+  const QSize needed = minimumSizeHint();
+  const QSize size(std::max(form.ClientWidth, needed.width()), std::max(form.ClientHeight, needed.height()));
+  setMinimumSize(size);
+  resize(std::max(width(), size.width()), size.height());
+}
+
+void THostWindow::PushBounds(TBinding& b) {
+  QWidget* w = b.Widget;
+  const TControlState& c = *b.Control;
+  if (IsContainerKind(c.Kind) && LayoutOf(c.Name) == TLayout::Absolute && c.Bounds.Height > 0 &&
+      (w->minimumHeight() != c.Bounds.Height || w->maximumHeight() != c.Bounds.Height))
+    w->setFixedHeight(c.Bounds.Height);
+  if (c.Kind == TControlKind::TabSheet || LayoutOf(c.Parent) != TLayout::Absolute) return;
+  const QRect geometry = AbsoluteGeometry(c, w);
+  if (w->geometry() != geometry) w->setGeometry(geometry);
+}
+
+void THostWindow::PushCommon(TBinding& b) {
+  QWidget* w = b.Widget;
+  if (!w) return;
+  const TControlState& c = *b.Control;
+  if (c.Kind != TControlKind::TabSheet && w->isHidden() == c.Visible) w->setHidden(!c.Visible);
+  PushBounds(b);
+  bool enabled = c.Enabled;
+  if (c.Kind == TControlKind::Button || c.Kind == TControlKind::SpeedButton) {
+    const auto& action = c.Kind == TControlKind::Button ? static_cast<const TButtonState&>(c).Action
+                                                        : static_cast<const TSpeedButtonState&>(c).Action;
+    if (const auto* a = Form().Find<TActionState>(action)) enabled = enabled && a->Enabled;
+  }
+  if (w->testAttribute(Qt::WA_ForceDisabled) == enabled) w->setEnabled(enabled);
+  Update(w, ToQt(c.Hint), &QWidget::toolTip, &QWidget::setToolTip);
+  if (b.Bold != c.Bold || b.FontHeight != c.FontHeight) {
+    QFont font = c.FontHeight > 0 || b.FontHeight == 0 ? w->font() : QApplication::font(w);
+    font.setBold(c.Bold);
+    if (c.FontHeight > 0) font.setPixelSize(c.FontHeight);
+    w->setFont(font);
+    b.Bold = c.Bold;
+    b.FontHeight = c.FontHeight;
+  }
+  if (b.TextColour != c.TextColour || b.Colour != c.Colour) {
+    QPalette palette = QApplication::palette(w);
+    const QColor text = ColourOf(c.TextColour, w);
+    const QColor back = ColourOf(c.Colour, w);
+    if (text.isValid())
+      for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) palette.setColor(role, text);
+    if (back.isValid())
+      for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) palette.setColor(role, back);
+    w->setPalette(palette);
+    const bool filled = back.isValid() && (c.Kind == TControlKind::Label || c.Kind == TControlKind::Panel);
+    w->setAutoFillBackground(filled);
+    b.TextColour = c.TextColour;
+    b.Colour = c.Colour;
+  }
+}
+
+void THostWindow::PushAction(TBinding& b) {
+  QAction* a = b.Action;
+  if (!a) return;
+  const TControlState& c = *b.Control;
+  QString text, shortcut, hint = ToQt(c.Hint);
+  bool enabled = c.Enabled, visible = c.Visible, checked = false;
+  TStandardIcon icon = TStandardIcon::None;
+  const TActionState* action = nullptr;
+  switch (c.Kind) {
+    case TControlKind::Action: {
+      action = static_cast<const TActionState*>(&c);
+      break;
+    }
+    case TControlKind::MenuItem: {
+      const auto& item = static_cast<const TMenuItemState&>(c);
+      action = Form().Find<TActionState>(item.Action);
+      text = ToQt(item.Caption);
+      shortcut = ToQt(item.ShortCut);
+      checked = item.Checked;
+      if (a->font().bold() != item.Default) {
+        QFont font = a->font();
+        font.setBold(item.Default);
+        a->setFont(font);
+      }
+      break;
+    }
+    case TControlKind::ToolButton: {
+      const auto& tool = static_cast<const TToolButtonState&>(c);
+      action = Form().Find<TActionState>(tool.Action);
+      text = ToQt(tool.Caption);
+      icon = tool.Icon;
+      break;
+    }
+    default: return;
+  }
+  if (action) {
+    if (text.isEmpty()) text = ToQt(action->Caption);
+    if (shortcut.isEmpty()) shortcut = ToQt(action->ShortCut);
+    if (hint.isEmpty()) hint = ToQt(action->Hint);
+    if (icon == TStandardIcon::None) icon = action->Icon;
+    checked = checked || action->Checked;
+    enabled = enabled && action->Enabled;
+    visible = visible && action->Visible;
+  }
+  if (!a->isSeparator()) {
+    Update(a, text, &QAction::text, &QAction::setText);
+    Update(a, hint, &QAction::toolTip, &QAction::setToolTip);
+    const QKeySequence keys = ShortCutOf(FromQt(shortcut));
+    if (c.Kind != TControlKind::Action && action) {
+      // The action carries the short cut; the menu only shows it.
+      if (a->shortcut() != keys) {
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetShortcut);
+      }
+    } else {
+      Update(a, keys, &QAction::shortcut, &QAction::setShortcut);
+    }
+    if (checked && !a->isCheckable()) a->setCheckable(true);
+    Update(a, checked, &QAction::isChecked, &QAction::setChecked);
+    if (b.Items.empty() || b.Items[0] != std::to_string(static_cast<int>(icon))) {
+      a->setIcon(IconOf(icon, this));
+      b.Items = {std::to_string(static_cast<int>(icon))};
+    }
+  }
+  Update(a, enabled, &QAction::isEnabled, &QAction::setEnabled);
+  Update(a, visible, &QAction::isVisible, &QAction::setVisible);
+}
+
+void THostWindow::PushControl(TBinding& b) {
+  PushCommon(b);
+  TControlState& c = *b.Control;
+  QWidget* w = b.Widget;
+  switch (c.Kind) {
+    case TControlKind::Label: {
+      auto& s = static_cast<TLabelState&>(c);
+      auto* label = static_cast<QLabel*>(w);
+      Update(label, label->buddy() ? ToQt(s.Caption) : WithoutMnemonic(s.Caption), &QLabel::text, &QLabel::setText);
+      Update(label, AlignmentOf(s.Alignment), &QLabel::alignment, &QLabel::setAlignment);
+      Update(label, s.WordWrap, &QLabel::wordWrap, &QLabel::setWordWrap);
+      break;
+    }
+    case TControlKind::Edit: {
+      auto& s = static_cast<TEditState&>(c);
+      auto* edit = static_cast<QLineEdit*>(w);
+      Update(edit, s.ReadOnly, &QLineEdit::isReadOnly, &QLineEdit::setReadOnly);
+      Update(edit, s.MaxLength > 0 ? s.MaxLength : 32767, &QLineEdit::maxLength, &QLineEdit::setMaxLength);
+      Update(edit, s.PasswordChar ? QLineEdit::Password : QLineEdit::Normal, &QLineEdit::echoMode, &QLineEdit::setEchoMode);
+      // The hidden text shows the form's own character for each typed one.
+      const QString mask = s.PasswordChar ? QStringLiteral("lineedit-password-character: %1").arg(
+                                                static_cast<int>(static_cast<unsigned char>(s.PasswordChar)))
+                                          : QString();
+      Update(edit, mask, &QWidget::styleSheet, &QWidget::setStyleSheet);
+      Update(edit, ToQt(s.Text), &QLineEdit::text, &QLineEdit::setText);
+      Update(edit, Utf16Position(s.Text, s.SelStart), &QLineEdit::cursorPosition, &QLineEdit::setCursorPosition);
+      break;
+    }
+    case TControlKind::CheckBox: {
+      auto& s = static_cast<TCheckBoxState&>(c);
+      auto* box = static_cast<QCheckBox*>(w);
+      Update(box, ToQt(s.Caption), &QCheckBox::text, &QCheckBox::setText);
+      Update(box, s.AllowGrayed || s.State == TCheckState::Grayed, &QCheckBox::isTristate, &QCheckBox::setTristate);
+      const Qt::CheckState state = s.State == TCheckState::Checked ? Qt::Checked
+                                   : s.State == TCheckState::Grayed ? Qt::PartiallyChecked
+                                                                    : Qt::Unchecked;
+      Update(box, state, &QCheckBox::checkState, &QCheckBox::setCheckState);
+      break;
+    }
+    case TControlKind::RadioButton: {
+      auto& s = static_cast<TRadioButtonState&>(c);
+      auto* radio = static_cast<QRadioButton*>(w);
+      Update(radio, ToQt(s.Caption), &QRadioButton::text, &QRadioButton::setText);
+      SetRadioChecked(radio, s.Checked);
+      break;
+    }
+    case TControlKind::RadioGroup: PushRadioGroup(b); break;
+    case TControlKind::ComboBox: {
+      auto& s = static_cast<TComboBoxState&>(c);
+      auto* combo = static_cast<QComboBox*>(w);
+      Update(combo, s.Style == TComboStyle::DropDown, &QComboBox::isEditable, &QComboBox::setEditable);
+      std::vector<std::string> texts;
+      for (const auto& item : s.Items) texts.push_back(item.Text);
+      if (texts != b.Items) {
+        combo->clear();
+        for (const auto& text : texts) combo->addItem(ToQt(text));
+        b.Items = std::move(texts);
+      }
+      const int index = s.ItemIndex < combo->count() ? s.ItemIndex : -1;
+      Update(combo, index, &QComboBox::currentIndex, &QComboBox::setCurrentIndex);
+      if (QLineEdit* line = combo->lineEdit()) {
+        Update(line, s.MaxLength > 0 ? s.MaxLength : 32767, &QLineEdit::maxLength, &QLineEdit::setMaxLength);
+        Update(line, ToQt(s.Text), &QLineEdit::text, &QLineEdit::setText);
+        line->setModified(false);
+        Update(line, Utf16Position(s.Text, s.SelStart), &QLineEdit::cursorPosition, &QLineEdit::setCursorPosition);
+      }
+      break;
+    }
+    case TControlKind::SpinEdit: {
+      auto& s = static_cast<TSpinEditState&>(c);
+      auto* spin = static_cast<QSpinBox*>(w);
+      const int low = s.MaxValue > s.MinValue ? s.MinValue : INT_MIN;
+      const int high = s.MaxValue > s.MinValue ? s.MaxValue : INT_MAX;
+      if (spin->minimum() != low || spin->maximum() != high) spin->setRange(low, high);
+      Update(spin, s.Increment, &QSpinBox::singleStep, &QSpinBox::setSingleStep);
+      Update(spin, s.Value, &QSpinBox::value, &QSpinBox::setValue);
+      break;
+    }
+    case TControlKind::Memo: {
+      auto& s = static_cast<TMemoState&>(c);
+      auto* memo = static_cast<QPlainTextEdit*>(w);
+      Update(memo, s.ReadOnly, &QPlainTextEdit::isReadOnly, &QPlainTextEdit::setReadOnly);
+      Update(memo, s.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap, &QPlainTextEdit::lineWrapMode,
+             &QPlainTextEdit::setLineWrapMode);
+      if (memo->toPlainText() != ToQt(s.Text)) memo->setPlainText(ToQt(s.Text));
+      break;
+    }
+    case TControlKind::DateTimePicker: {
+      auto& s = static_cast<TDateTimePickerState&>(c);
+      if (auto* date = qobject_cast<QDateEdit*>(w)) {
+        Update(date, ToQt(RegionalSettings().ShortDateFormat()), &QDateEdit::displayFormat, &QDateEdit::setDisplayFormat);
+        if (QtDate(s.Date).isValid()) Update(date, QtDate(s.Date), &QDateEdit::date, &QDateEdit::setDate);
+      } else if (auto* time = qobject_cast<QTimeEdit*>(w)) {
+        Update(time, ToQt(RegionalSettings().LongTimeFormat()), &QTimeEdit::displayFormat, &QTimeEdit::setDisplayFormat);
+        if (QtTime(s.Time).isValid()) Update(time, QtTime(s.Time), &QTimeEdit::time, &QTimeEdit::setTime);
+      }
+      break;
+    }
+    case TControlKind::Button: {
+      auto& s = static_cast<TButtonState&>(c);
+      auto* button = static_cast<QPushButton*>(w);
+      const auto* action = Form().Find<TActionState>(s.Action);
+      const std::string& caption = s.Caption.empty() && action ? action->Caption : s.Caption;
+      Update(button, ToQt(caption), &QPushButton::text, &QPushButton::setText);
+      Update(button, Form().DefaultButton == s.Name, &QPushButton::isDefault, &QPushButton::setDefault);
+      PushIcon(button, s.Icon == TStandardIcon::None && action ? action->Icon : s.Icon, b.Items);
+      break;
+    }
+    case TControlKind::GroupBox: {
+      auto* group = static_cast<QGroupBox*>(w);
+      Update(group, ToQt(static_cast<TGroupBoxState&>(c).Caption), &QGroupBox::title, &QGroupBox::setTitle);
+      break;
+    }
+    case TControlKind::PageControl: {
+      auto& s = static_cast<TPageControlState&>(c);
+      auto* pages = static_cast<QTabWidget*>(w);
+      int index = 0;
+      for (TControlState* sheet : Form().Children(s.Name)) {
+        if (sheet->Kind != TControlKind::TabSheet || index >= pages->count()) continue;
+        const QString caption = ToQt(static_cast<TTabSheetState&>(*sheet).Caption);
+        if (pages->tabText(index) != caption) pages->setTabText(index, caption);
+        if (pages->isTabVisible(index) != sheet->Visible) pages->setTabVisible(index, sheet->Visible);
+        if (pages->isTabEnabled(index) != sheet->Enabled) pages->setTabEnabled(index, sheet->Enabled);
+        ++index;
+      }
+      if (s.ActivePage >= 0 && s.ActivePage < pages->count())
+        Update(pages, s.ActivePage, &QTabWidget::currentIndex, &QTabWidget::setCurrentIndex);
+      if (pages->tabBar()->isHidden() == s.ShowTabs) {
+        pages->tabBar()->setHidden(!s.ShowTabs);
+        pages->setDocumentMode(!s.ShowTabs);
+      }
+      break;
+    }
+    case TControlKind::ListView: PushListView(b); break;
+    case TControlKind::TreeView: PushTreeView(b); break;
+    case TControlKind::StringGrid: PushGrid(b); break;
+    case TControlKind::Action:
+    case TControlKind::MenuItem:
+    case TControlKind::ToolButton: PushAction(b); break;
+    case TControlKind::ToolBar: {
+      auto* bar = static_cast<QToolBar*>(w);
+      const auto style = static_cast<TToolBarState&>(c).ShowCaptions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly;
+      Update(bar, style, &QToolBar::toolButtonStyle, &QToolBar::setToolButtonStyle);
+      break;
+    }
+    case TControlKind::StatusBar: {
+      auto& s = static_cast<TStatusBarState&>(c);
+      auto* bar = static_cast<QStatusBar*>(w);
+      std::vector<std::string> texts;
+      for (const auto& panel : s.Panels) texts.push_back(panel.Text + "\t" + std::to_string(panel.Width));
+      if (texts != b.Items) {
+        for (QLabel* old : bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) delete old;
+        for (const auto& panel : s.Panels) {
+          auto* label = new QLabel(ToQt(panel.Text), bar);
+          label->setMinimumWidth(panel.Width);
+          bar->addWidget(label);
+        }
+        b.Items = std::move(texts);
+      }
+      if (s.Panels.empty() && bar->currentMessage() != ToQt(s.SimpleText)) bar->showMessage(ToQt(s.SimpleText));
+      break;
+    }
+    case TControlKind::Timer: {
+      auto& s = static_cast<TTimerState&>(c);
+      QTimer* timer = b.Timer;
+      if (timer->interval() != s.Interval) timer->setInterval(s.Interval);
+      if (s.Enabled && !timer->isActive()) timer->start();
+      if (!s.Enabled && timer->isActive()) timer->stop();
+      break;
+    }
+    case TControlKind::SpeedButton: {
+      auto& s = static_cast<TSpeedButtonState&>(c);
+      auto* button = static_cast<QToolButton*>(w);
+      const auto* action = Form().Find<TActionState>(s.Action);
+      const std::string& caption = s.Caption.empty() && action ? action->Caption : s.Caption;
+      Update(button, ToQt(caption), &QToolButton::text, &QToolButton::setText);
+      const TStandardIcon icon = s.Icon == TStandardIcon::None && action ? action->Icon : s.Icon;
+      PushIcon(button, icon, b.Items);
+      const Qt::ToolButtonStyle style = icon == TStandardIcon::None ? Qt::ToolButtonTextOnly
+                                        : caption.empty()           ? Qt::ToolButtonIconOnly
+                                                                    : Qt::ToolButtonTextBesideIcon;
+      Update(button, style, &QToolButton::toolButtonStyle, &QToolButton::setToolButtonStyle);
+      break;
+    }
+    case TControlKind::Shape: {
+      auto& s = static_cast<TShapeState&>(c);
+      static_cast<THostShape*>(w)->Set(s.Shape, ColourOf(s.Brush, w), ColourOf(s.Pen, w));
+      break;
+    }
+    case TControlKind::Image: {
+      auto& s = static_cast<TImageState&>(c);
+      const std::string key = std::to_string(static_cast<int>(s.Icon)) + "/" + std::to_string(s.Size);
+      if (b.Items.empty() || b.Items[0] != key) {
+        auto* label = static_cast<QLabel*>(w);
+        label->setPixmap(IconOf(s.Icon, label).pixmap(s.Size, s.Size));
+        label->setFixedSize(s.Size, s.Size);
+        b.Items = {key};
+      }
+      break;
+    }
+    case TControlKind::ProgressBar: {
+      auto& s = static_cast<TProgressBarState&>(c);
+      auto* bar = static_cast<QProgressBar*>(w);
+      if (bar->minimum() != s.Min || bar->maximum() != s.Max) bar->setRange(s.Min, s.Max);
+      Update(bar, s.Position, &QProgressBar::value, &QProgressBar::setValue);
+      break;
+    }
+    default: break;
+  }
+}
+
+void THostWindow::PullControl(TBinding& b) {
+  TControlState& c = *b.Control;
+  QWidget* w = b.Widget;
+  switch (c.Kind) {
+    case TControlKind::Edit: {
+      auto& s = static_cast<TEditState&>(c);
+      auto* edit = static_cast<QLineEdit*>(w);
+      const QString qt = edit->text();
+      std::string text = FromQt(qt);
+      if (s.UpperCase)
+        for (char& ch : text)
+          if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+      if (s.MaxLength > 0) text = CutUtf8(std::move(text), static_cast<size_t>(s.MaxLength));
+      const int caret = std::min(Utf8Offset(qt, edit->cursorPosition()), static_cast<int>(text.size()));
+      if (text != s.Text)
+        s.UserEdit(std::move(text), caret);
+      else
+        s.SelStart = caret;
+      break;
+    }
+    case TControlKind::ComboBox: {
+      auto& s = static_cast<TComboBoxState&>(c);
+      auto* combo = static_cast<QComboBox*>(w);
+      s.ItemIndex = combo->currentIndex();
+      if (QLineEdit* line = combo->lineEdit()) {
+        const QString qt = line->text();
+        s.Text = FromQt(qt);
+        s.SelStart = Utf8Offset(qt, line->cursorPosition());
+        if (s.ItemIndex >= 0 && combo->itemText(s.ItemIndex) != qt) s.ItemIndex = -1;
+      } else {
+        s.Text = s.ItemIndex >= 0 ? FromQt(combo->itemText(s.ItemIndex)) : std::string();
+      }
+      break;
+    }
+    case TControlKind::SpinEdit: {
+      auto& s = static_cast<TSpinEditState&>(c);
+      auto* spin = static_cast<QSpinBox*>(w);
+      s.Value = spin->value();
+      s.Text = FromQt(spin->text());
+      break;
+    }
+    case TControlKind::Memo: static_cast<TMemoState&>(c).Text = FromQt(static_cast<QPlainTextEdit*>(w)->toPlainText()); break;
+    case TControlKind::DateTimePicker: {
+      auto& s = static_cast<TDateTimePickerState&>(c);
+      if (auto* date = qobject_cast<QDateEdit*>(w)) {
+        const QDate d = date->date();
+        s.Date = {d.year(), d.month(), d.day()};
+      } else if (auto* time = qobject_cast<QTimeEdit*>(w)) {
+        const QTime t = time->time();
+        s.Time = {t.hour(), t.minute(), t.second(), t.msec()};
+      }
+      break;
+    }
+    case TControlKind::PageControl: {
+      auto* pages = static_cast<QTabWidget*>(w);
+      static_cast<TPageControlState&>(c).ActivePage = pages->currentIndex();
+      break;
+    }
+    case TControlKind::ListView: PullListView(b); break;
+    case TControlKind::TreeView: PullTreeView(b); break;
+    case TControlKind::StringGrid: PullGrid(b); break;
+    default: break;  // check boxes and radio buttons change through their clicks
+  }
+}
+
+void THostWindow::PushRadioGroup(TBinding& b) {
+  auto& s = static_cast<TRadioGroupState&>(*b.Control);
+  auto* group = static_cast<QGroupBox*>(b.Widget);
+  Update(group, ToQt(s.Caption), &QGroupBox::title, &QGroupBox::setTitle);
+  std::vector<std::string> items = s.Items;
+  items.push_back(std::to_string(s.Columns));
+  if (items != b.Items) {
+    for (QRadioButton* old : group->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly)) delete old;
+    auto* grid = static_cast<QGridLayout*>(group->layout());
+    const int columns = std::max(1, s.Columns);
+    const int rows = (static_cast<int>(s.Items.size()) + columns - 1) / columns;
+    for (size_t i = 0; i < s.Items.size(); ++i) {
+      auto* radio = new QRadioButton(ToQt(s.Items[i]), group);
+      const int index = static_cast<int>(i);
+      const std::string name = s.Name;
+      connect(radio, &QRadioButton::clicked, this, [this, name, index] { Input([&] { m_presenter.ChooseItem(name, index); }); });
+      grid->addWidget(radio, index % std::max(rows, 1), index / std::max(rows, 1));
+    }
+    b.Items = std::move(items);
+  }
+  const auto radios = group->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
+  for (int i = 0; i < radios.size(); ++i) SetRadioChecked(radios[i], i == s.ItemIndex);
+}
+
+void THostWindow::PushListView(TBinding& b) {
+  auto& list = static_cast<TListViewState&>(*b.Control);
+  auto* tree = static_cast<QTreeWidget*>(b.Widget);
+  const int columns = std::max(1, static_cast<int>(list.Columns.size()));
+  if (tree->columnCount() != columns) tree->setColumnCount(columns);
+  QTreeWidgetItem* header = tree->headerItem();
+  std::vector<int> widths;
+  for (int i = 0; i < static_cast<int>(list.Columns.size()); ++i) {
+    const TListColumn& column = list.Columns[static_cast<size_t>(i)];
+    if (header->text(i) != ToQt(column.Caption)) header->setText(i, ToQt(column.Caption));
+    if (header->textAlignment(i) != static_cast<int>(AlignmentOf(column.Alignment)))
+      header->setTextAlignment(i, Qt::Alignment(AlignmentOf(column.Alignment)));
+    widths.push_back(column.Width);
+  }
+  if (widths != b.Widths) {
+    for (size_t i = 0; i < widths.size(); ++i) tree->setColumnWidth(static_cast<int>(i), widths[i]);
+    b.Widths = widths;
+  }
+  if (tree->header()->isHidden() == list.ShowColumnHeaders) tree->header()->setHidden(!list.ShowColumnHeaders);
+  const auto mode = list.MultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+  Update(tree, mode, &QAbstractItemView::selectionMode, &QAbstractItemView::setSelectionMode);
+  if (list.InUpdate()) return;  // the list shows again once its update ends
+
+  while (tree->topLevelItemCount() > list.Count()) delete tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
+  while (tree->topLevelItemCount() < list.Count()) tree->addTopLevelItem(new QTreeWidgetItem());
+  Update(tree, list.ReadOnly ? QAbstractItemView::EditTriggers(QAbstractItemView::NoEditTriggers)
+                             : QAbstractItemView::EditTriggers(QAbstractItemView::SelectedClicked),
+         &QAbstractItemView::editTriggers, &QAbstractItemView::setEditTriggers);
+  Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+  if (list.CheckBoxes) flags |= Qt::ItemIsUserCheckable;
+  if (!list.ReadOnly) flags |= Qt::ItemIsEditable;
+  for (int i = 0; i < list.Count(); ++i) {
+    const TListItem& m = list.Item(i);
+    QTreeWidgetItem* item = tree->topLevelItem(i);
+    if (item->flags() != flags) item->setFlags(flags);
+    for (int col = 0; col < columns; ++col) {
+      const std::string& text = col == 0 ? m.Caption
+                                : static_cast<size_t>(col - 1) < m.SubItems.size() ? m.SubItems[static_cast<size_t>(col - 1)]
+                                                                                    : std::string();
+      if (item->text(col) != ToQt(text)) item->setText(col, ToQt(text));
+      const int alignment = static_cast<int>(
+          AlignmentOf(col < static_cast<int>(list.Columns.size()) ? list.Columns[static_cast<size_t>(col)].Alignment
+                                                                   : TAlignment::Left));
+      if (item->textAlignment(col) != alignment) item->setTextAlignment(col, Qt::Alignment(alignment));
+    }
+    if (list.CheckBoxes) {
+      const Qt::CheckState state = m.Checked ? Qt::Checked : Qt::Unchecked;
+      if (!item->data(0, Qt::CheckStateRole).isValid() || item->checkState(0) != state) item->setCheckState(0, state);
+    } else if (item->data(0, Qt::CheckStateRole).isValid()) {
+      item->setData(0, Qt::CheckStateRole, QVariant());
+    }
+    if (item->data(0, kStateRole).toInt() != m.StateIndex + 1) {
+      item->setIcon(0, m.StateIndex == 0 ? IconOf(TStandardIcon::Apply, tree) : QIcon());
+      item->setData(0, kStateRole, m.StateIndex + 1);
+    }
+    if (item->isSelected() != m.Selected) item->setSelected(m.Selected);
+    if (m.Focused && tree->currentItem() != item) tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+  }
+  if (const TListItem* target = list.ScrollRequest()) {
+    const int index = list.IndexOf(target);
+    if (index >= 0) tree->scrollToItem(tree->topLevelItem(index));
+    list.ClearScrollRequest();
+  }
+  OpenListEditor(b);
+}
+
+void THostWindow::PullListView(TBinding& b) {
+  auto& list = static_cast<TListViewState&>(*b.Control);
+  auto* tree = static_cast<QTreeWidget*>(b.Widget);
+  if (list.InUpdate() || tree->topLevelItemCount() != list.Count()) return;
+  QTreeWidgetItem* current = tree->currentItem();
+  for (int i = 0; i < list.Count(); ++i) {
+    TListItem& m = list.Item(i);
+    QTreeWidgetItem* item = tree->topLevelItem(i);
+    m.Selected = item->isSelected();
+    m.Focused = item == current;
+    if (list.CheckBoxes) m.Checked = item->checkState(0) == Qt::Checked;
+  }
+}
+
+namespace {
+
+void SyncNodes(QTreeWidgetItem* parent, const TTreeNode& node, const TTreeNode* selected, QTreeWidgetItem*& selectedItem,
+               const QWidget* style) {
+  while (parent->childCount() > node.Count()) delete parent->takeChild(parent->childCount() - 1);
+  while (parent->childCount() < node.Count()) parent->addChild(new QTreeWidgetItem());
+  for (int i = 0; i < node.Count(); ++i) {
+    const TTreeNode& n = node.Child(i);
+    QTreeWidgetItem* item = parent->child(i);
+    if (item->text(0) != ToQt(n.Text)) item->setText(0, ToQt(n.Text));
+    const auto address = reinterpret_cast<quintptr>(&n);
+    if (item->data(0, kNodeRole).value<quintptr>() != address) item->setData(0, kNodeRole, QVariant::fromValue(address));
+    if (item->data(0, kStateRole).toInt() != static_cast<int>(n.Icon)) {
+      item->setIcon(0, IconOf(n.Icon, style));
+      item->setData(0, kStateRole, static_cast<int>(n.Icon));
+    }
+    SyncNodes(item, n, selected, selectedItem, style);
+    if (item->isExpanded() != n.Expanded) item->setExpanded(n.Expanded);
+    if (&n == selected) selectedItem = item;
+  }
+}
+
+void PullNodes(QTreeWidgetItem* parent, TTreeNode& node) {
+  if (parent->childCount() != node.Count()) return;
+  for (int i = 0; i < node.Count(); ++i) {
+    TTreeNode& n = node.Child(i);
+    QTreeWidgetItem* item = parent->child(i);
+    n.Expanded = item->isExpanded();
+    PullNodes(item, n);
+  }
+}
+
+}  // namespace
+
+void THostWindow::PushTreeView(TBinding& b) {
+  auto& s = static_cast<TTreeViewState&>(*b.Control);
+  auto* tree = static_cast<QTreeWidget*>(b.Widget);
+  QTreeWidgetItem* selectedItem = nullptr;
+  const TTreeNode* selected = s.Contains(s.Selected) ? s.Selected : nullptr;
+  SyncNodes(tree->invisibleRootItem(), s.Root(), selected, selectedItem, tree);
+  if (tree->currentItem() != selectedItem) tree->setCurrentItem(selectedItem);
+}
+
+void THostWindow::PullTreeView(TBinding& b) {
+  auto& s = static_cast<TTreeViewState&>(*b.Control);
+  auto* tree = static_cast<QTreeWidget*>(b.Widget);
+  PullNodes(tree->invisibleRootItem(), s.Root());
+  QTreeWidgetItem* current = tree->currentItem();
+  auto* node = current ? reinterpret_cast<TTreeNode*>(current->data(0, kNodeRole).value<quintptr>()) : nullptr;
+  s.Selected = s.Contains(node) ? node : nullptr;
+}
+
+void THostWindow::PushGrid(TBinding& b) {
+  auto& grid = static_cast<TStringGridState&>(*b.Control);
+  auto* table = static_cast<QTableWidget*>(b.Widget);
+  const int fixedCols = std::clamp(grid.FixedCols, 0, 1);
+  const int fixedRows = std::clamp(grid.FixedRows, 0, 1);
+  const int rows = std::max(0, grid.RowCount() - fixedRows);
+  const int cols = std::max(0, grid.ColCount() - fixedCols);
+  Update(table, rows, &QTableWidget::rowCount, &QTableWidget::setRowCount);
+  Update(table, cols, &QTableWidget::columnCount, &QTableWidget::setColumnCount);
+  if (table->horizontalHeader()->isHidden() == (fixedRows == 1)) table->horizontalHeader()->setHidden(fixedRows == 0);
+  if (table->verticalHeader()->isHidden() == (fixedCols == 1)) table->verticalHeader()->setHidden(fixedCols == 0);
+  for (int c = 0; c < cols; ++c) {
+    const QString caption = fixedRows ? ToQt(grid.Cell(c + fixedCols, 0)) : QString();
+    QTableWidgetItem* header = table->horizontalHeaderItem(c);
+    if (!header) table->setHorizontalHeaderItem(c, header = new QTableWidgetItem());
+    if (header->text() != caption) header->setText(caption);
+  }
+  for (int r = 0; r < rows; ++r) {
+    const QString caption = fixedCols ? ToQt(grid.Cell(0, r + fixedRows)) : QString();
+    QTableWidgetItem* header = table->verticalHeaderItem(r);
+    if (!header) table->setVerticalHeaderItem(r, header = new QTableWidgetItem());
+    if (header->text() != caption) header->setText(caption);
+  }
+  std::vector<int> widths;
+  for (int c = 0; c < grid.ColCount(); ++c) {
+    const int width = grid.ColWidths[static_cast<size_t>(c)];
+    widths.push_back(width > 0 ? width : grid.DefaultColWidth);
+  }
+  widths.push_back(grid.DefaultRowHeight);
+  if (widths != b.Widths) {
+    for (int c = fixedCols; c < grid.ColCount(); ++c) table->setColumnWidth(c - fixedCols, widths[static_cast<size_t>(c)]);
+    if (fixedCols) table->verticalHeader()->setMinimumWidth(widths[0]);
+    table->verticalHeader()->setDefaultSectionSize(grid.DefaultRowHeight);
+    b.Widths = widths;
+  }
+  QAbstractItemView::EditTriggers triggers = QAbstractItemView::NoEditTriggers;
+  if (grid.Editing) {
+    triggers = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+               QAbstractItemView::SelectedClicked;
+    if (grid.AlwaysShowEditor) triggers |= QAbstractItemView::CurrentChanged;
+  }
+  Update(table, triggers, &QAbstractItemView::editTriggers, &QAbstractItemView::setEditTriggers);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const QString text = ToQt(grid.Cell(c + fixedCols, r + fixedRows));
+      QTableWidgetItem* item = table->item(r, c);
+      if (!item) {
+        table->setItem(r, c, new QTableWidgetItem(text));
+      } else if (item->text() != text) {
+        item->setText(text);
+      }
+    }
+  }
+  const int row = grid.Row - fixedRows, col = grid.Col - fixedCols;
+  if (row >= 0 && row < rows && col >= 0 && col < cols && (table->currentRow() != row || table->currentColumn() != col))
+    table->setCurrentCell(row, col);
+}
+
+void THostWindow::PullGrid(TBinding& b) {
+  auto& grid = static_cast<TStringGridState&>(*b.Control);
+  auto* table = static_cast<QTableWidget*>(b.Widget);
+  const int fixedCols = std::clamp(grid.FixedCols, 0, 1);
+  const int fixedRows = std::clamp(grid.FixedRows, 0, 1);
+  if (table->rowCount() != grid.RowCount() - fixedRows || table->columnCount() != grid.ColCount() - fixedCols) return;
+  for (int r = 0; r < table->rowCount(); ++r)
+    for (int c = 0; c < table->columnCount(); ++c)
+      if (const QTableWidgetItem* item = table->item(r, c)) grid.Cell(c + fixedCols, r + fixedRows) = FromQt(item->text());
+}
+
+QString THostWindow::GridEditText(const std::string& grid) const {
+  auto it = m_gridEditors.find(grid);
+  if (it != m_gridEditors.end() && it->second) {
+    if (auto* line = qobject_cast<QLineEdit*>(it->second.data())) return line->text();
+    if (auto* combo = qobject_cast<QComboBox*>(it->second.data())) return combo->currentText();
+  }
+  auto* table = qobject_cast<QTableWidget*>(ControlWidget(grid));
+  const QTableWidgetItem* item = table ? table->currentItem() : nullptr;
+  return item ? item->text() : QString();
+}
+
+QStringList THostWindow::GridPickList(const std::string& grid, int col, int row) {
+  QStringList items;
+  Input([&] {
+    m_presenter.PickList(grid, col, row);
+    for (const auto& text : Form().Get<TStringGridState>(grid).PickList) items << ToQt(text);
+  });
+  return items;
+}
+
+bool THostWindow::GridMoving(const std::string& grid, const QModelIndex& from, const QModelIndex& to) {
+  const auto& state = Form().Get<TStringGridState>(grid);
+  const int fixedCols = std::clamp(state.FixedCols, 0, 1);
+  const int fixedRows = std::clamp(state.FixedRows, 0, 1);
+  bool allowed = false;
+  const QString edited = GridEditText(grid);
+  Input([&] {
+    if (from.isValid()) m_presenter.LeaveCell(grid, from.column() + fixedCols, from.row() + fixedRows, FromQt(edited));
+    allowed = m_presenter.SelectCell(grid, to.column() + fixedCols, to.row() + fixedRows);
+  });
+  return allowed;
+}
+
+void THostWindow::GridEditorOpened(const std::string& grid, QWidget* editor) { m_gridEditors[grid] = editor; }
+
+void THostWindow::GridEditorClosed(const std::string& grid, QWidget* editor) {
+  auto it = m_gridEditors.find(grid);
+  if (it != m_gridEditors.end() && it->second == editor) m_gridEditors.erase(it);
+}

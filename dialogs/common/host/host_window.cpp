@@ -1,0 +1,812 @@
+#include "dialogs/common/host/host_window.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "dialogs/common/host/host_grid.h"
+#include "dialogs/common/host/host_list.h"
+#include "dialogs/common/host/host_shape.h"
+#include "dialogs/common/host/host_support.h"
+
+namespace {
+
+// Never destroyed: windows may go at the end of the process, after any static.
+std::set<THostWindow*>& LiveWindows() {
+  static auto* windows = new std::set<THostWindow*>;
+  return *windows;
+}
+
+// Controls that are no widget of their container.
+bool IsWidgetKind(TControlKind kind) {
+  switch (kind) {
+    case TControlKind::Action:
+    case TControlKind::Timer:
+    case TControlKind::PopupMenu:
+    case TControlKind::MenuItem:
+    case TControlKind::MainMenu:
+    case TControlKind::ToolButton:
+    case TControlKind::TabSheet: return false;
+    default: return true;
+  }
+}
+
+// Controls that take a whole row of their container.
+bool IsBlockKind(TControlKind kind) {
+  switch (kind) {
+    case TControlKind::ListView:
+    case TControlKind::TreeView:
+    case TControlKind::StringGrid:
+    case TControlKind::Memo:
+    case TControlKind::GroupBox:
+    case TControlKind::Panel:
+    case TControlKind::PageControl:
+    case TControlKind::RadioGroup:
+    case TControlKind::ToolBar:
+    case TControlKind::StatusBar: return true;
+    default: return false;
+  }
+}
+
+// Block controls that take the room the container has to spare.
+bool IsGrowingKind(TControlKind kind) {
+  return kind == TControlKind::ListView || kind == TControlKind::TreeView || kind == TControlKind::StringGrid ||
+         kind == TControlKind::Memo || kind == TControlKind::PageControl;
+}
+
+// The view of a form: its host window, deleted with the form.
+class THostView : public IFormView {
+ public:
+  explicit THostView(THostWindow* window) : m_window(window) {}
+  ~THostView() override { delete m_window.data(); }
+  void Refresh() override {
+    if (m_window) m_window->Push();
+  }
+  THostWindow* Window() const { return m_window.data(); }
+
+ private:
+  QPointer<THostWindow> m_window;
+};
+
+}  // namespace
+
+THostWindow::THostWindow(TFormPresenter& presenter, QWidget* parent) : QDialog(parent), m_presenter(presenter) {
+  Build();
+  qApp->installEventFilter(this);
+  LiveWindows().insert(this);
+  Push();
+}
+
+THostWindow::~THostWindow() {
+  m_dead = true;
+  LiveWindows().erase(this);
+  qApp->removeEventFilter(this);
+}
+
+void THostWindow::PushAll() {
+  for (THostWindow* window : LiveWindows())
+    if (!window->m_dead) window->Push();
+}
+
+THostWindow& HostWindowOf(TFormPresenter& form) {
+  if (auto* view = dynamic_cast<THostView*>(form.View()); view && view->Window()) return *view->Window();
+  if (!form.IsCreated()) form.Create();
+  QWidget* parent = QApplication::activeModalWidget();
+  if (!parent) parent = QApplication::activeWindow();
+  auto* window = new THostWindow(form, parent);
+  form.SetView(std::make_unique<THostView>(window));
+  return *window;
+}
+
+THostWindow::TBinding& THostWindow::Bind(TControlState& control, QWidget* widget, QAction* action) {
+  auto binding = std::make_unique<TBinding>();
+  binding->Control = &control;
+  binding->Widget = widget;
+  binding->Action = action;
+  if (widget) {
+    widget->setObjectName(ToQt(control.Name));
+    m_byWidget[widget] = binding.get();
+  }
+  if (action) action->setObjectName(ToQt(control.Name));
+  TBinding& bound = *binding;
+  m_byName[control.Name] = binding.get();
+  m_bindings.push_back(std::move(binding));
+  return bound;
+}
+
+THostWindow::TBinding* THostWindow::Find(std::string_view name) {
+  auto it = m_byName.find(name);
+  return it == m_byName.end() ? nullptr : it->second;
+}
+
+const THostWindow::TBinding* THostWindow::Find(std::string_view name) const {
+  auto it = m_byName.find(name);
+  return it == m_byName.end() ? nullptr : it->second;
+}
+
+QWidget* THostWindow::ControlWidget(std::string_view name) const {
+  const TBinding* b = Find(name);
+  return b ? b->Widget : nullptr;
+}
+
+QAction* THostWindow::ControlAction(std::string_view name) const {
+  const TBinding* b = Find(name);
+  return b ? b->Action : nullptr;
+}
+
+QTimer* THostWindow::ControlTimer(std::string_view name) const {
+  const TBinding* b = Find(name);
+  return b ? b->Timer : nullptr;
+}
+
+std::string THostWindow::ControlOf(const QWidget* widget) const {
+  for (const QWidget* w = widget; w && w != this; w = w->parentWidget()) {
+    auto it = m_byWidget.find(w);
+    if (it != m_byWidget.end()) return it->second->Control->Name;
+  }
+  return {};
+}
+
+void THostWindow::Build() {
+  TFormState& form = Form();
+  setObjectName(ToQt(form.Name()));
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (form.BorderIcons & BorderIconSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (form.BorderIcons & BorderIconMinimize) flags |= Qt::WindowMinimizeButtonHint;
+  if (form.Border == TBorderStyle::Sizeable) flags |= Qt::WindowMinMaxButtonsHint;
+  if (form.Border == TBorderStyle::None) flags = Qt::Dialog | Qt::FramelessWindowHint;
+  setWindowFlags(flags);
+  setSizeGripEnabled(form.Border == TBorderStyle::Sizeable);
+
+  // Actions first: buttons, menu items and tool buttons refer to them.
+  for (auto& control : form.Controls()) {
+    if (control->Kind == TControlKind::Action) {
+      auto* action = new QAction(this);
+      action->setShortcutContext(Qt::WindowShortcut);
+      addAction(action);
+      const std::string name = control->Name;
+      connect(action, &QAction::triggered, this, [this, name] { Input([&] { m_presenter.Execute(name); }); });
+      Bind(*control, nullptr, action);
+    } else if (control->Kind == TControlKind::Timer) {
+      auto* timer = new QTimer(this);
+      timer->setObjectName(ToQt(control->Name));
+      const std::string name = control->Name;
+      connect(timer, &QTimer::timeout, this, [this, name] { Input([&] { m_presenter.Timer(name); }); });
+      Bind(*control, nullptr).Timer = timer;
+    }
+  }
+
+  auto* outer = new QVBoxLayout(this);
+  for (auto& control : form.Controls()) {
+    if (control->Kind != TControlKind::MainMenu || !control->Parent.empty()) continue;
+    auto* bar = new QMenuBar(this);
+    Bind(*control, bar);
+    for (TControlState* item : form.Children(control->Name)) {
+      if (item->Kind != TControlKind::MenuItem) continue;
+      auto* menu = bar->addMenu(QString());
+      Bind(*item, nullptr, menu->menuAction());
+      ClickWhenOpening(menu, item->Name);
+      BuildMenuItems(menu, item->Name, true);
+    }
+    outer->setMenuBar(bar);
+    break;
+  }
+  auto* content = new QWidget(this);
+  outer->addWidget(content);
+  outer->setContentsMargins(0, 0, 0, 0);
+  Populate(content, "", form.Layout);
+
+  if (form.ClientWidth > 0 || form.ClientHeight > 0)
+    setMinimumSize(std::max(form.ClientWidth, minimumSizeHint().width()),
+                   std::max(form.ClientHeight, minimumSizeHint().height()));
+  m_pushedClientWidth = form.ClientWidth;
+  m_pushedClientHeight = form.ClientHeight;
+
+  // Labels name the control they stand for; the tab order is the model's.
+  QWidget* previous = nullptr;
+  for (auto& binding : m_bindings) {
+    TControlState& control = *binding->Control;
+    if (auto* label = qobject_cast<QLabel*>(binding->Widget); label && control.Kind == TControlKind::Label) {
+      auto& state = static_cast<TLabelState&>(control);
+      if (QWidget* buddy = ControlWidget(state.FocusControl)) label->setBuddy(buddy);
+    }
+    QWidget* w = binding->Widget;
+    if (!w || w->focusPolicy() == Qt::NoFocus || qobject_cast<QGroupBox*>(w) || qobject_cast<QTabWidget*>(w)) continue;
+    if (!control.TabStop) w->setFocusPolicy(Qt::ClickFocus);
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+void THostWindow::Populate(QWidget* container, const std::string& parent, TLayout layout) {
+  std::vector<std::pair<TControlState*, QWidget*>> children;
+  for (TControlState* child : Form().Children(parent)) {
+    if (!IsWidgetKind(child->Kind)) continue;
+    children.emplace_back(child, CreateWidget(*child, container));
+  }
+  if (layout == TLayout::Absolute) {
+    int right = 0, bottom = 0;
+    for (auto& [control, widget] : children) {
+      widget->setGeometry(AbsoluteGeometry(*control, widget));
+      right = std::max(right, widget->geometry().right() + 1);
+      bottom = std::max(bottom, widget->geometry().bottom() + 1);
+    }
+    // A container with a height of its own clips what lies below it.
+    const TControlState* own = Form().FindControl(parent);
+    const int height = own ? own->Bounds.Height : 0;
+    container->setMinimumWidth(std::max(right + 4, own ? own->Bounds.Width : 0));
+    if (height > 0)
+      container->setFixedHeight(height);
+    else
+      container->setMinimumHeight(bottom + 4);
+    return;
+  }
+  for (auto& [control, widget] : children) {
+    if (control->Bounds.Width > 0) widget->setMinimumWidth(control->Bounds.Width);
+    if (control->Bounds.Height > 0) widget->setMinimumHeight(control->Bounds.Height);
+  }
+  if (layout == TLayout::Columns) {
+    auto* row = new QHBoxLayout(container);
+    for (auto& [control, widget] : children) row->addWidget(widget, IsBlockKind(control->Kind) ? 1 : 0);
+    return;
+  }
+  LayOutRows(container, children);
+}
+
+TLayout THostWindow::LayoutOf(std::string_view container) const {
+  if (container.empty()) return Form().Layout;
+  const TControlState* control = Form().FindControl(container);
+  if (!control) return TLayout::Rows;
+  switch (control->Kind) {
+    case TControlKind::GroupBox: return static_cast<const TGroupBoxState*>(control)->Layout;
+    case TControlKind::Panel: return static_cast<const TPanelState*>(control)->Layout;
+    case TControlKind::TabSheet: return static_cast<const TTabSheetState*>(control)->Layout;
+    default: return TLayout::Rows;
+  }
+}
+
+QRect THostWindow::AbsoluteGeometry(const TControlState& control, const QWidget* widget) {
+  const TBounds& b = control.Bounds;
+  const QSize hint = widget->sizeHint();
+  return QRect(b.Left, b.Top, b.Width > 0 ? b.Width : hint.width(), b.Height > 0 ? b.Height : hint.height());
+}
+
+// Rows in tab order: a label with the control that follows it and the buttons
+// right after that one (a "..." button); a whole-row control (lists, grids,
+// groups, pages, memos) alone; a run of buttons right-aligned, at the bottom
+// when it ends the container; any other control alone.
+void THostWindow::LayOutRows(QWidget* container, const std::vector<std::pair<TControlState*, QWidget*>>& children) {
+  auto* grid = new QGridLayout(container);
+  grid->setColumnStretch(1, 1);
+  int row = 0;
+  bool grows = false;
+  for (size_t i = 0; i < children.size();) {
+    TControlState* control = children[i].first;
+    QWidget* widget = children[i].second;
+    if (control->Kind == TControlKind::Label) {
+      auto* line = new QHBoxLayout();
+      size_t j = i + 1;
+      if (j < children.size() && children[j].first->Kind != TControlKind::Label && !IsBlockKind(children[j].first->Kind)) {
+        line->addWidget(children[j].second, children[j].first->Kind == TControlKind::Button ? 0 : 1);
+        for (++j; j < children.size() && children[j].first->Kind == TControlKind::Button; ++j)
+          line->addWidget(children[j].second);
+      }
+      if (j == i + 1) {
+        delete line;
+        grid->addWidget(widget, row++, 0, 1, 2);
+      } else {
+        grid->addWidget(widget, row, 0);
+        grid->addLayout(line, row++, 1);
+      }
+      i = j;
+    } else if (control->Kind == TControlKind::Button) {
+      auto* line = new QHBoxLayout();
+      line->addStretch(1);
+      size_t j = i;
+      while (j < children.size() && children[j].first->Kind == TControlKind::Button) line->addWidget(children[j++].second);
+      if (j == children.size() && !grows) grid->setRowStretch(row++, 1);  // the buttons go to the bottom
+      grid->addLayout(line, row++, 0, 1, 2);
+      i = j;
+    } else {
+      grid->addWidget(widget, row, 0, 1, 2);
+      if (IsGrowingKind(control->Kind)) {
+        grid->setRowStretch(row, 1);
+        grows = true;
+      }
+      ++row;
+      ++i;
+    }
+  }
+}
+
+QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
+  const std::string name = control.Name;
+  // A value the user changed; the copies of the form state change values too.
+  const auto changed = [this, name] {
+    if (!m_pushing) Input([&] { m_presenter.Change(name); });
+  };
+  QWidget* widget = nullptr;
+  switch (control.Kind) {
+    case TControlKind::Label: widget = new QLabel(parent); break;
+    case TControlKind::Edit: {
+      auto* edit = new QLineEdit(parent);
+      connect(edit, &QLineEdit::textEdited, this, [this, name] { Input([&] { m_presenter.Change(name); }); });
+      widget = edit;
+      break;
+    }
+    case TControlKind::CheckBox: {
+      auto* box = new QCheckBox(parent);
+      connect(box, &QCheckBox::clicked, this, [this, name] { Input([&] { m_presenter.Click(name); }); });
+      widget = box;
+      break;
+    }
+    case TControlKind::RadioButton: {
+      auto* radio = new QRadioButton(parent);
+      connect(radio, &QRadioButton::clicked, this, [this, name] { Input([&] { m_presenter.Click(name); }); });
+      widget = radio;
+      break;
+    }
+    case TControlKind::RadioGroup: return CreateRadioGroup(control, parent);
+    case TControlKind::ComboBox: {
+      auto* combo = new QComboBox(parent);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      connect(combo, &QComboBox::activated, this,
+              [this, name](int index) { Input([&] { m_presenter.ChooseItem(name, index); }); });
+      connect(combo, &QComboBox::editTextChanged, this, [this, name, combo] {
+        if (!m_pushing && combo->isEditable() && combo->lineEdit() && combo->lineEdit()->isModified())
+          Input([&] { m_presenter.Change(name); });
+      });
+      widget = combo;
+      break;
+    }
+    case TControlKind::SpinEdit: {
+      auto* spin = new QSpinBox(parent);
+      connect(spin, &QSpinBox::textChanged, this, changed);
+      widget = spin;
+      break;
+    }
+    case TControlKind::Memo: {
+      auto* memo = new QPlainTextEdit(parent);
+      connect(memo, &QPlainTextEdit::textChanged, this, changed);
+      widget = memo;
+      break;
+    }
+    case TControlKind::DateTimePicker: {
+      auto& picker = static_cast<TDateTimePickerState&>(control);
+      if (picker.Mode == TPickerKind::Date) {
+        auto* date = new QDateEdit(parent);
+        date->setCalendarPopup(true);
+        connect(date, &QDateEdit::dateChanged, this, changed);
+        widget = date;
+      } else {
+        auto* time = new QTimeEdit(parent);
+        connect(time, &QTimeEdit::timeChanged, this, changed);
+        widget = time;
+      }
+      break;
+    }
+    case TControlKind::Button: {
+      auto* button = new QPushButton(parent);
+      button->setAutoDefault(false);
+      connect(button, &QPushButton::clicked, this, [this, name] { Input([&] { m_presenter.Click(name); }); });
+      widget = button;
+      break;
+    }
+    case TControlKind::GroupBox: {
+      auto* group = new QGroupBox(parent);
+      Bind(control, group);
+      Populate(group, name, static_cast<TGroupBoxState&>(control).Layout);
+      return group;
+    }
+    case TControlKind::Panel: {
+      auto* panel = new QFrame(parent);
+      if (static_cast<TPanelState&>(control).Bevel) panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+      Bind(control, panel);
+      Populate(panel, name, static_cast<TPanelState&>(control).Layout);
+      return panel;
+    }
+    case TControlKind::PageControl: {
+      auto* pages = new QTabWidget(parent);
+      Bind(control, pages);
+      for (TControlState* sheet : Form().Children(name)) {
+        if (sheet->Kind != TControlKind::TabSheet) continue;
+        auto* page = new QWidget(pages);
+        Bind(*sheet, page);
+        Populate(page, sheet->Name, static_cast<TTabSheetState&>(*sheet).Layout);
+        pages->addTab(page, QString());
+      }
+      connect(pages, &QTabWidget::currentChanged, this, changed);
+      return pages;
+    }
+    case TControlKind::ListView: return CreateListView(control, parent);
+    case TControlKind::TreeView: return CreateTreeView(control, parent);
+    case TControlKind::StringGrid: return CreateGrid(control, parent);
+    case TControlKind::ToolBar: {
+      auto* bar = new QToolBar(parent);
+      Bind(control, bar);
+      for (TControlState* child : Form().Children(name)) {
+        if (child->Kind != TControlKind::ToolButton) continue;
+        auto& tool = static_cast<TToolButtonState&>(*child);
+        if (tool.Separator) {
+          Bind(tool, nullptr, bar->addSeparator());
+          continue;
+        }
+        QAction* action = bar->addAction(QString());
+        const std::string toolName = tool.Name;
+        connect(action, &QAction::triggered, this, [this, toolName] { Input([&] { m_presenter.Click(toolName); }); });
+        Bind(tool, nullptr, action);
+      }
+      return bar;
+    }
+    case TControlKind::StatusBar: widget = new QStatusBar(parent); break;
+    case TControlKind::SpeedButton: {
+      // Never takes the focus; pressed and released also when the mouse leaves and comes back while held.
+      auto* button = new QToolButton(parent);
+      button->setFocusPolicy(Qt::NoFocus);
+      connect(button, &QToolButton::pressed, this, [this, name] { Input([&] { m_presenter.MouseDown(name); }); });
+      connect(button, &QToolButton::released, this, [this, name] { Input([&] { m_presenter.MouseUp(name); }); });
+      connect(button, &QToolButton::clicked, this, [this, name] { Input([&] { m_presenter.Click(name); }); });
+      widget = button;
+      break;
+    }
+    case TControlKind::Shape: widget = new THostShape(parent); break;
+    case TControlKind::ProgressBar: widget = new QProgressBar(parent); break;
+    case TControlKind::Image: widget = new QLabel(parent); break;
+    default: throw std::logic_error(control.Name + ": the host shows no " + ControlKindName(control.Kind));
+  }
+  Bind(control, widget);
+  return widget;
+}
+
+QWidget* THostWindow::CreateRadioGroup(TControlState& control, QWidget* parent) {
+  auto* group = new QGroupBox(parent);
+  new QGridLayout(group);
+  Bind(control, group);
+  return group;
+}
+
+QWidget* THostWindow::CreateListView(TControlState& control, QWidget* parent) {
+  const std::string name = control.Name;
+  auto* tree = new QTreeWidget(parent);
+  tree->setRootIsDecorated(false);
+  tree->setItemsExpandable(false);
+  tree->setUniformRowHeights(true);
+  tree->setAllColumnsShowFocus(true);
+  tree->setSortingEnabled(false);
+  tree->header()->setSectionsClickable(true);
+  tree->header()->setStretchLastSection(false);
+  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree->setItemDelegate(new THostListDelegate(*this, name, tree));
+  connect(tree, &QTreeWidget::itemSelectionChanged, this, [this, name, tree] {
+    if (m_pushing) return;
+    Input([&] {
+      QTreeWidgetItem* current = tree->currentItem();
+      const int index = current ? tree->indexOfTopLevelItem(current) : -1;
+      if (index >= 0) m_presenter.SelectItem(name, index, current->isSelected());
+    });
+  });
+  connect(tree, &QTreeWidget::itemChanged, this, [this, name, tree](QTreeWidgetItem* item, int column) {
+    if (m_pushing || column != 0) return;
+    Input([&] {
+      TFormEvent event(TEventKind::Change, name);
+      event.Index = tree->indexOfTopLevelItem(item);
+      m_presenter.Fire(event);
+    });
+  });
+  connect(tree->header(), &QHeaderView::sectionClicked, this,
+          [this, name](int column) { Input([&] { m_presenter.ColumnClick(name, column); }); });
+  Bind(control, tree);
+  return tree;
+}
+
+QWidget* THostWindow::CreateTreeView(TControlState& control, QWidget* parent) {
+  const std::string name = control.Name;
+  auto* tree = new QTreeWidget(parent);
+  tree->setHeaderHidden(true);
+  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  connect(tree, &QTreeWidget::currentItemChanged, this, [this, name] {
+    if (!m_pushing) Input([&] { m_presenter.Change(name); });
+  });
+  Bind(control, tree);
+  return tree;
+}
+
+QWidget* THostWindow::CreateGrid(TControlState& control, QWidget* parent) {
+  auto* table = new QTableWidget(parent);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setSelectionBehavior(QAbstractItemView::SelectItems);
+  table->setSelectionModel(new THostGridSelection(*this, control.Name, table->model(), table));
+  table->setItemDelegate(new THostGridDelegate(*this, control.Name, table));
+  Bind(control, table);
+  return table;
+}
+
+void THostWindow::BuildMenuItems(QMenu* menu, const std::string& parent, bool bind) {
+  for (TControlState* child : Form().Children(parent)) {
+    if (child->Kind != TControlKind::MenuItem) continue;
+    auto& item = static_cast<TMenuItemState&>(*child);
+    const std::string name = item.Name;
+    QAction* action = nullptr;
+    if (item.Caption == "-") {
+      action = menu->addSeparator();
+    } else if (!Form().Children(name).empty()) {
+      QMenu* sub = menu->addMenu(QString());
+      if (bind) ClickWhenOpening(sub, name);
+      BuildMenuItems(sub, name, bind);
+      action = sub->menuAction();
+    } else {
+      action = menu->addAction(QString());
+      connect(action, &QAction::triggered, this, [this, name] { Input([&] { m_presenter.Click(name); }); });
+    }
+    if (bind) {
+      Bind(item, nullptr, action);
+    } else {
+      TBinding temporary;
+      temporary.Control = &item;
+      temporary.Action = action;
+      PushAction(temporary);
+    }
+  }
+}
+
+void THostWindow::ClickWhenOpening(QMenu* menu, const std::string& item) {
+  connect(menu, &QMenu::aboutToShow, this, [this, item] { Input([&] { m_presenter.Click(item); }); });
+}
+
+void THostWindow::ShowPopup(const std::string& name, const QPoint& globalPosition) {
+  QMenu menu(this);
+  menu.setObjectName(ToQt(name));
+  BuildMenuItems(&menu, name, false);
+  if (menu.isEmpty()) return;
+  PushAll();
+  menu.exec(globalPosition);
+}
+
+void THostWindow::Input(const std::function<void()>& call) {
+  if (m_dead) return;
+  Pull();
+  try {
+    call();
+  } catch (const std::exception& e) {
+    ShowError(QString::fromUtf8(e.what()));
+  } catch (...) {
+    ShowError(QStringLiteral("Unknown error"));
+  }
+  if (m_dead) return;
+  Push();
+  FollowClose();
+}
+
+void THostWindow::ShowError(const QString& text) {
+  Push();
+  ShowExceptionBox(this, text);
+}
+
+void THostWindow::FollowClose() {
+  if (!isVisible() || m_presenter.IsShowing()) return;
+  QDialog::done(m_presenter.ModalResult());
+}
+
+void THostWindow::Open() {
+  m_presenter.BeginShow(false);
+  Push();
+  if (!m_presenter.IsShowing()) return;
+  CenterOnScreen();
+  AttachToHostWindow(this);
+  show();
+  raise();
+  activateWindow();
+  m_pushedFocus.clear();
+  PushFocus();
+}
+
+int THostWindow::RunModal() {
+  PushAll();
+  m_presenter.BeginShow(true);
+  Push();
+  if (!m_presenter.IsShowing()) return m_presenter.ModalResult();
+  CenterOnScreen();
+  setModal(true);
+  AttachToHostWindow(this);
+  QTimer::singleShot(0, this, [this] {
+    m_pushedFocus.clear();
+    PushFocus();
+  });
+  exec();
+  if (m_presenter.IsShowing()) m_presenter.EndShow();  // the window went without the form's close
+  return m_presenter.ModalResult();
+}
+
+void THostWindow::CenterOnScreen() {
+  if (Form().Position != TFormPosition::ScreenCenter || !screen()) return;
+  // Before the first showing the window has its default size, not the layout's.
+  if (!testAttribute(Qt::WA_Resized)) adjustSize();
+  move(screen()->availableGeometry().center() - rect().center());
+}
+
+void THostWindow::keyPressEvent(QKeyEvent* event) {
+  // Enter and Escape are the form's dialog keys; they reached this point
+  // because no button took them.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void THostWindow::closeEvent(QCloseEvent* event) {
+  if (m_presenter.IsShowing()) {
+    event->ignore();
+    Input([&] { m_presenter.Close(ModalResult::Cancel); });
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void THostWindow::reject() {
+  if (m_presenter.IsShowing()) {
+    Input([&] { m_presenter.Close(ModalResult::Cancel); });
+    return;
+  }
+  QDialog::reject();
+}
+
+bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (m_dead || !watched->isWidgetType()) return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  if (widget->window() != this) return false;
+  bool consumed = false;
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      // A key goes first to the focus widget (the window itself while no
+      // control has the focus), then up to its parents: take it once.
+      const QWidget* focus = QApplication::focusWidget();
+      if (!m_forwarding && (widget == focus || (!focus && widget == this)))
+        KeyEvent(widget, static_cast<QKeyEvent*>(event), consumed);
+      break;
+    }
+    case QEvent::FocusIn: {
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      if (m_pushing || reason == Qt::PopupFocusReason) break;
+      const std::string name = ControlOf(widget);
+      if (name.empty()) break;
+      m_pushedFocus = name;  // where the focus is now; a handler that moves it back is copied
+      if (name != Form().ActiveControl) Input([&] { m_presenter.Focus(name); });
+      break;
+    }
+    case QEvent::ContextMenu:
+      if (!m_forwarding) ContextEvent(widget, static_cast<QContextMenuEvent*>(event), consumed);
+      break;
+    case QEvent::MouseButtonRelease: {
+      // A label is clicked when the left button goes up over it.
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const TBinding* b = Find(ControlOf(widget));
+      if (!b || b->Widget != widget || b->Control->Kind != TControlKind::Label || mouse->button() != Qt::LeftButton ||
+          !widget->rect().contains(mouse->position().toPoint()))
+        break;
+      const std::string name = b->Control->Name;
+      Input([&] { m_presenter.Click(name); });
+      break;
+    }
+    case QEvent::MouseButtonDblClick: {
+      const std::string name = ControlOf(widget);
+      TBinding* b = Find(name);
+      auto* tree = b ? qobject_cast<QTreeWidget*>(b->Widget) : nullptr;
+      if (!tree || widget != tree->viewport()) break;
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      QTreeWidgetItem* item = tree->itemAt(at);
+      const int index = item && b->Control->Kind == TControlKind::ListView ? tree->indexOfTopLevelItem(item) : -1;
+      Input([&] { m_presenter.DoubleClick(name, index); });
+      break;
+    }
+    default: break;
+  }
+  return consumed;
+}
+
+void THostWindow::KeyEvent(QWidget* widget, QKeyEvent* event, bool& consumed) {
+  const int key = VirtualKeyOf(*event);
+  // Tab moves the focus, the window's own business; its release is the form's.
+  if (key == VirtualKey::Tab && event->type() == QEvent::KeyPress) return;
+  const std::string name = ControlOf(widget);
+  const uint32_t shift = ShiftOf(event->modifiers());
+  if (event->type() == QEvent::KeyRelease) {
+    if (!event->isAutoRepeat()) Input([&] { m_presenter.KeyUp(name, key, shift); });
+    return;
+  }
+  // Controls whose own Enter or Escape matters: an open list of a combo box,
+  // an open editor of a grid.
+  bool wants = false;
+  if (key == VirtualKey::Return || key == VirtualKey::Escape) {
+    if (auto* combo = qobject_cast<QComboBox*>(ControlWidget(name)); combo && combo->view()->isVisible()) wants = true;
+    if (auto it = m_gridEditors.find(name); it != m_gridEditors.end() && it->second) wants = true;
+    if (auto it = m_listEditors.find(name); it != m_listEditors.end() && it->second.Editor) wants = true;
+  }
+  const int character = CharacterOf(*event);
+  int newKey = key;
+  int newCharacter = character;
+  bool passes = true;
+  Input([&] { passes = m_presenter.Key(name, newKey, newCharacter, shift, wants); });
+  if (!passes) {
+    consumed = true;
+    return;
+  }
+  if (newCharacter != character && character != 0 && !m_dead) {
+    // A handler put another character in place of the typed one.
+    const auto code = static_cast<char32_t>(newCharacter);
+    QKeyEvent replaced(QEvent::KeyPress, event->key(), event->modifiers(), QString::fromUcs4(&code, 1));
+    consumed = true;
+    m_forwarding = true;
+    QCoreApplication::sendEvent(widget, &replaced);
+    m_forwarding = false;
+  }
+}
+
+void THostWindow::ContextEvent(QWidget* widget, QContextMenuEvent* event, bool& consumed) {
+  const std::string name = ControlOf(widget);
+  TBinding* b = Find(name);
+  if (!b || !b->Widget) return;
+  const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+  const QPoint at = keyboard ? QPoint(-1, -1) : b->Widget->mapFromGlobal(event->globalPos());
+  int col = -1, row = -1;
+  if (auto* table = qobject_cast<QTableWidget*>(b->Widget)) {
+    auto& grid = static_cast<TStringGridState&>(*b->Control);
+    QModelIndex cell = keyboard ? table->currentIndex() : table->indexAt(table->viewport()->mapFromGlobal(event->globalPos()));
+    if (cell.isValid()) {
+      col = cell.column() + grid.FixedCols;
+      row = cell.row() + grid.FixedRows;
+    }
+  }
+  std::string menu;
+  bool handled = false;
+  Input([&] {
+    TControlState& control = *b->Control;
+    const bool hadHandler = m_presenter.HasHandler(name, TEventKind::ContextPopup);
+    menu = m_presenter.ContextPopup(name, at.x(), at.y(), col, row);
+    handled = hadHandler || !control.PopupMenu.empty();
+  });
+  consumed = true;
+  if (!menu.empty()) {
+    ShowPopup(menu, keyboard ? b->Widget->mapToGlobal(QPoint(0, 0)) : event->globalPos());
+  } else if (!handled && !m_dead) {
+    // No one took it: the widget's own menu (the edit menu of a text field).
+    QContextMenuEvent copy(event->reason(), widget->mapFromGlobal(event->globalPos()), event->globalPos(),
+                           event->modifiers());
+    m_forwarding = true;
+    QCoreApplication::sendEvent(widget, &copy);
+    m_forwarding = false;
+  }
+}

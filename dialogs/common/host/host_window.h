@@ -1,0 +1,167 @@
+// THostWindow: the Qt window of one form, built once from its TFormState: every
+// control becomes its widget (objectName = the control name), placed in its
+// container's rows, side by side or at its own position. User input reaches
+// the presenter through its input calls: before each call the widgets' values
+// are copied into the form state (Pull), after it the form state is copied to
+// the widgets (Push), and the window closes when the form did.
+//
+// Only the host's sources and Qt tests include this header.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialogs/common/form_presenter.h"
+
+class QAction;
+class QGridLayout;
+class QMenu;
+class QModelIndex;
+class QTableWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class THostWindow : public QDialog {
+ public:
+  explicit THostWindow(TFormPresenter& presenter, QWidget* parent = nullptr);
+  ~THostWindow() override;
+
+  TFormPresenter& Presenter() const { return m_presenter; }
+  TFormState& Form() const { return m_presenter.Form(); }
+
+  // The widget of a control; none for actions, timers and menus.
+  QWidget* ControlWidget(std::string_view name) const;
+  // The Qt action of an action, menu item or tool button.
+  QAction* ControlAction(std::string_view name) const;
+  QTimer* ControlTimer(std::string_view name) const;
+  // The control that a widget (or a widget inside it) shows; "" for none.
+  std::string ControlOf(const QWidget* widget) const;
+
+  // Model to widgets, widgets to model.
+  void Push();
+  void Pull();
+  // Runs one input call of the presenter between a pull and a push, shows an
+  // escaped exception in an error box, and hides the window when the form closed.
+  void Input(const std::function<void()>& call);
+  // Starts a showing of the form and shows the window (non-modal), or runs it
+  // modally and answers the modal result.
+  void Open();
+  int RunModal();
+
+  // Copies the state of every live host window to its widgets (before a
+  // nested modal loop, so no stale widget is read back later).
+  static void PushAll();
+
+  // The text the user is editing in a grid cell, or the cell's text.
+  QString GridEditText(const std::string& grid) const;
+  // The grid's editor asks for its pick list; the presenter fills it.
+  QStringList GridPickList(const std::string& grid, int col, int row);
+  // The user moves a grid's current cell; false when the presenter refused.
+  bool GridMoving(const std::string& grid, const QModelIndex& from, const QModelIndex& to);
+  void GridEditorOpened(const std::string& grid, QWidget* editor);
+  void GridEditorClosed(const std::string& grid, QWidget* editor);
+  // The in-place editor of a list item's caption: whether the presenter lets
+  // the user edit the item, the editor opened, its text accepted, the editor
+  // gone (the presenter hears of the end once the editor has closed).
+  bool ListEditorOpening(const std::string& list, int index);
+  void ListEditorOpened(const std::string& list, QWidget* editor);
+  void ListEditorAccepted(const std::string& list, QWidget* editor, const QString& text);
+  void ListEditorClosed(const std::string& list, QWidget* editor);
+  bool IsPushing() const { return m_pushing; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  struct TBinding {
+    TControlState* Control = nullptr;
+    QWidget* Widget = nullptr;
+    QAction* Action = nullptr;
+    QTimer* Timer = nullptr;
+    // What was copied last of the properties that the widget keeps in other forms.
+    TColour TextColour = TColour::Default;
+    TColour Colour = TColour::Default;
+    bool Bold = false;
+    int FontHeight = 0;
+    std::vector<int> Widths;
+    std::vector<std::string> Items;
+  };
+
+  void Build();
+  // The layout of a container ("" the form).
+  TLayout LayoutOf(std::string_view container) const;
+  // Where a child of a container with TLayout::Absolute goes: its Bounds, the
+  // widget's own size where they give none.
+  static QRect AbsoluteGeometry(const TControlState& control, const QWidget* widget);
+  void Populate(QWidget* container, const std::string& parent, TLayout layout);
+  void LayOutRows(QWidget* container, const std::vector<std::pair<TControlState*, QWidget*>>& children);
+  QWidget* CreateWidget(TControlState& control, QWidget* parent);
+  QWidget* CreateListView(TControlState& control, QWidget* parent);
+  QWidget* CreateTreeView(TControlState& control, QWidget* parent);
+  QWidget* CreateGrid(TControlState& control, QWidget* parent);
+  QWidget* CreateRadioGroup(TControlState& control, QWidget* parent);
+  void BuildMenuItems(QMenu* menu, const std::string& parent, bool bind);
+  // The item that holds the menu's items gets its Click as the menu opens.
+  void ClickWhenOpening(QMenu* menu, const std::string& item);
+  void ShowPopup(const std::string& menu, const QPoint& globalPosition);
+  TBinding& Bind(TControlState& control, QWidget* widget, QAction* action = nullptr);
+  TBinding* Find(std::string_view name);
+  const TBinding* Find(std::string_view name) const;
+
+  void PushControl(TBinding& binding);
+  void PullControl(TBinding& binding);
+  void PushCommon(TBinding& binding);
+  void PushBounds(TBinding& binding);
+  // The form's client size, when the presenter changed it: the window takes it
+  // (at least what its layout needs).
+  void PushClientSize();
+  void PushAction(TBinding& binding);
+  void PushListView(TBinding& binding);
+  // Opens the editor of the caption the presenter asked to edit.
+  void OpenListEditor(TBinding& binding);
+  void PullListView(TBinding& binding);
+  void PushTreeView(TBinding& binding);
+  void PullTreeView(TBinding& binding);
+  void PushGrid(TBinding& binding);
+  void PullGrid(TBinding& binding);
+  void PushRadioGroup(TBinding& binding);
+  void PushFocus();
+
+  void KeyEvent(QWidget* widget, QKeyEvent* event, bool& consumed);
+  void ContextEvent(QWidget* widget, QContextMenuEvent* event, bool& consumed);
+  void FollowClose();
+  void CenterOnScreen();
+  void ShowError(const QString& text);
+
+  TFormPresenter& m_presenter;
+  std::vector<std::unique_ptr<TBinding>> m_bindings;  // tab order
+  std::map<std::string, TBinding*, std::less<>> m_byName;
+  std::map<const QWidget*, TBinding*> m_byWidget;
+  std::map<std::string, QPointer<QWidget>, std::less<>> m_gridEditors;
+  struct TListEditor {
+    QPointer<QWidget> Editor;
+    bool Accepted = false;
+    QString Text;
+  };
+  std::map<std::string, TListEditor, std::less<>> m_listEditors;
+  bool m_pushing = false;
+  bool m_dead = false;
+  bool m_forwarding = false;  // a context event handed on to the widget's own menu
+  std::string m_pushedFocus;  // the control the widgets' focus is known to be on
+  int m_pushedClientWidth = 0;
+  int m_pushedClientHeight = 0;
+};
+
+// The host window of the form, made on first use; it lives as the form's view.
+THostWindow& HostWindowOf(TFormPresenter& form);

@@ -1,0 +1,47 @@
+// TQtDialogServices: the dialog services of the GUI programs: QMessageBox with
+// the message dialogs' button sets ("No to all" and "Yes to all" included) and
+// the error box, QFileDialog with the callers' filters, modal forms through
+// the Qt host, QApplication::beep, the override cursor, Qt timers, the
+// clipboard and QDesktopServices.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "dialogs/common/dialog_services.h"
+
+class TQtDialogServices : public IDialogServices {
+ public:
+  TQtDialogServices();
+  ~TQtDialogServices() override;
+  TQtDialogServices(const TQtDialogServices&) = delete;
+  TQtDialogServices& operator=(const TQtDialogServices&) = delete;
+
+  int MessageDialog(const TMessageRequest& request) override;
+  void ShowException(const std::string& text) override;
+  bool OpenFileDialog(TFileDialogRequest& request) override;
+  bool SaveFileDialog(TFileDialogRequest& request) override;
+  int ShowModal(TFormPresenter& form) override;
+  void ShowForm(TFormPresenter& form) override;
+  void Beep() override;
+  void SetBusyCursor(bool busy) override;
+  void ProcessMessages() override;
+  bool IsCtrlHeld() override;
+  int StartTimer(int intervalMs, std::function<void()> tick) override;
+  void StopTimer(int id) override;
+  std::string ClipboardText() override;
+  void SetClipboardText(const std::string& text) override;
+  bool OpenDocument(const std::string& fileOrUrl) override;
+
+ private:
+  bool FileDialog(bool save, TFileDialogRequest& request);
+
+  struct TTimers;
+  std::unique_ptr<TTimers> m_timers;
+  int m_busy = 0;
+};
+
+// "Setup files (*.set)|*.set;*.SET|All files (*.*)|*.*" as Qt name filters
+// ("Setup files (*.set *.SET)", "All files (*.*)").
+std::string QtNameFilters(const std::string& filter);

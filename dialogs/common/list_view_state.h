@@ -1,0 +1,90 @@
+// TListViewState: a report-style list view. Items keep their address while the
+// list changes (sorting moves them, deleting frees only the deleted one), so
+// presenters may hold TListItem references between events.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/common/control_state.h"
+
+struct TListColumn {
+  std::string Caption;
+  int Width = 50;
+  TAlignment Alignment = TAlignment::Left;
+};
+
+struct TListItem {
+  std::string Caption;                // column 0
+  std::vector<std::string> SubItems;  // columns 1, 2, ...
+  void* Data = nullptr;               // the object the item shows
+  bool Checked = false;
+  int StateIndex = -1;  // 0 shows the state picture, -1 none
+  bool Selected = false;
+  bool Focused = false;
+};
+
+struct TListViewState : TControlState {
+  static constexpr TControlKind kKind = TControlKind::ListView;
+  explicit TListViewState(std::string name) : TControlState(kKind, std::move(name)) {}
+
+  std::vector<TListColumn> Columns;
+  bool MultiSelect = false;
+  bool CheckBoxes = false;
+  bool ShowColumnHeaders = true;
+  bool ReadOnly = true;  // false: captions are edited in place (a click on the selected item's caption)
+  // The custom comparison of AlphaSort (negative, 0, positive); none compares captions.
+  std::function<int(const TListItem&, const TListItem&)> Compare;
+
+  int Count() const { return static_cast<int>(m_items.size()); }
+  TListItem& Item(int index) { return *m_items.at(static_cast<size_t>(index)); }
+  const TListItem& Item(int index) const { return *m_items.at(static_cast<size_t>(index)); }
+  // The item's index, -1 when it is not in this list.
+  int IndexOf(const TListItem* item) const;
+  TListItem& Add();
+  TListItem& Insert(int index);
+  void Delete(TListItem& item);
+  void Clear();
+
+  // The first selected item in list order, or none.
+  TListItem* Selected() const;
+  int SelCount() const;
+  // The next selected item after item in list order, or none.
+  TListItem* NextSelected(const TListItem* item) const;
+  // Selects exactly the item (none clears the selection) and focuses it.
+  void SelectOnly(TListItem* item);
+  TListItem* FindData(const void* data) const;
+
+  // Updates of the list: the host repaints once at the end.
+  void BeginUpdate() { ++m_updateDepth; }
+  void EndUpdate();
+  bool InUpdate() const { return m_updateDepth > 0; }
+
+  // Sorts stably with Compare, or by caption without it.
+  void AlphaSort();
+  void CustomSort(const std::function<int(const TListItem&, const TListItem&)>& compare);
+  // Asks the host to scroll the item fully into view at the next copy.
+  void MakeVisible(const TListItem* item) { m_scrollTo = item; }
+  const TListItem* ScrollRequest() const { return m_scrollTo; }
+  void ClearScrollRequest() { m_scrollTo = nullptr; }
+
+  // In-place editing of captions. EditCaption starts it for the item (the host
+  // opens its editor at the next copy); the presenter's EndEditCaption and
+  // CancelEditCaption end it as the user does.
+  void EditCaption(TListItem& item);
+  // The item whose caption is being edited, or none.
+  TListItem* Editing() const { return m_editing; }
+  bool IsEditing() const { return m_editing != nullptr; }
+  void EndEditing() { m_editing = nullptr; }
+  const TListItem* EditRequest() const { return m_editRequest; }
+  void ClearEditRequest() { m_editRequest = nullptr; }
+
+ private:
+  std::vector<std::unique_ptr<TListItem>> m_items;
+  int m_updateDepth = 0;
+  const TListItem* m_scrollTo = nullptr;
+  TListItem* m_editing = nullptr;
+  const TListItem* m_editRequest = nullptr;
+};

@@ -1,0 +1,48 @@
+// TStringGridState: a grid of texts addressed as (column, row), with fixed
+// header rows and columns, a current cell and an editor per row.
+//
+// Events (TFormPresenter): SelectCell asks whether the user may move to a cell
+// (the handler sets Allow false to refuse); LeaveCell and Exit report the
+// edited text of the cell the user leaves, or of the grid; PickList asks for
+// the items of a pick-list editor before it opens; ContextPopup gives the cell
+// and the position, (-1, -1) when it comes from the keyboard.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dialogs/common/control_state.h"
+
+enum class TGridEditor : uint8_t { Edit, PickList };
+
+struct TStringGridState : TControlState {
+  static constexpr TControlKind kKind = TControlKind::StringGrid;
+  explicit TStringGridState(std::string name);
+
+  int FixedCols = 1;  // 0 or 1: the fixed column shows as row headers
+  int FixedRows = 1;  // 0 or 1: the fixed row shows as column headers
+  int Col = 1;        // the current cell
+  int Row = 1;
+  bool Editing = false;           // the user may edit the cells
+  bool AlwaysShowEditor = false;  // the current cell's editor stays open
+  std::vector<int> ColWidths;     // per column; 0 the default
+  int DefaultColWidth = 64;
+  int DefaultRowHeight = 24;
+  std::vector<std::string> PickList;  // the items of the open pick-list editor
+
+  int ColCount() const { return m_cols; }
+  int RowCount() const { return m_rows; }
+  // Keeps the cells that stay inside the new size; new cells are empty.
+  void SetSize(int cols, int rows);
+  std::string& Cell(int col, int row);
+  const std::string& Cell(int col, int row) const;
+  // The editor of a row (Edit unless set).
+  TGridEditor RowEditor(int row) const;
+  void SetRowEditor(int row, TGridEditor editor);
+
+ private:
+  int m_cols = 0;
+  int m_rows = 0;
+  std::vector<std::string> m_cells;  // row by row
+  std::vector<TGridEditor> m_rowEditors;
+};
