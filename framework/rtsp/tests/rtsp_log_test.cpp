@@ -12,6 +12,7 @@
 #include "compat/tests/temp_dir.h"
 #include "framework/base/buffer_pool.h"
 #include "framework/rtsp/header_value.h"
+#include "framework/rtsp/tests/rtsp_log_lines.h"
 
 namespace Zantor {
 namespace {
@@ -119,6 +120,7 @@ TEST_F(RtspLogTest, LinesCarryTheDateAndEndWithCrLfAndAFileIsContinued) {
     std::ofstream(folder_ / "lines.txt", std::ios::binary) << "before\r\n";
   }
   RtspLogFile log(kKey);
+  UsePlentyOfDiskSpace(log);
   log.ReadSettings("Log.EnableLog");
   log.Open(false, "lines.txt", "");
   EXPECT_EQ(log.FileName(), folder_ / "lines.txt");
@@ -137,6 +139,7 @@ TEST_F(RtspLogTest, LinesCarryTheDateAndEndWithCrLfAndAFileIsContinued) {
 TEST_F(RtspLogTest, DetailLinesNeedTheDetailsSwitch) {
   key_.WriteDword("Log.EnableDetails", 0);
   RtspLogFile log(kKey);
+  UsePlentyOfDiskSpace(log);
   log.ReadSettings("Log.EnableLog");
   log.Open(false, "details.txt", "");
   EXPECT_FALSE(log.WriteLine("detail", true));
@@ -149,6 +152,7 @@ TEST_F(RtspLogTest, DetailLinesNeedTheDetailsSwitch) {
 
 TEST_F(RtspLogTest, PathSettingWithoutSlashAndNoRecordBeforeOpen) {
   RtspLogFile log(kKey);
+  UsePlentyOfDiskSpace(log);
   EXPECT_FALSE(log.WriteLine("before the settings", false));
   log.ReadSettings("Log.EnableLog");
   EXPECT_FALSE(log.WriteLine("before open", false));
