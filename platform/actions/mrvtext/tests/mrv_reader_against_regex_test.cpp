@@ -185,11 +185,14 @@ TEST(MrvReaderAgainstRegex, NoBlankIsALetterOrADigit) {
 // zeros, blanks or letters and digits; an open quote; escaped quotes; a run of
 // digits; line breaks after an open parameter list; lines of words.
 TEST(MrvReaderAgainstRegex, LongTextsReadInTimeThatGrowsWithTheirLength) {
-  constexpr size_t kLength = 2 * 1024 * 1024;
-  // The sanitizers' builds run the reader several times slower.
+  // The sanitizers' builds run the reader ten or more times slower: they read
+  // a quarter of the length, which a time that grew with its square would
+  // still take far beyond the limit for.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  constexpr size_t kLength = 512 * 1024;
   constexpr double kLimitSeconds = 20.0;
 #else
+  constexpr size_t kLength = 2 * 1024 * 1024;
   constexpr double kLimitSeconds = 2.0;
 #endif
   const auto filled = [&](std::u16string head, std::u16string_view unit) {
