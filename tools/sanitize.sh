@@ -4,7 +4,8 @@
 #   tools/sanitize.sh address [ctest arguments]   AddressSanitizer and
 #                                                 UndefinedBehaviorSanitizer, in build/asan
 #   tools/sanitize.sh thread --ci                 the threaded libraries' tests
-#                                                 only (tools/tsan_ci.txt), as CI runs them
+#                                                 only (tools/tsan_ci.txt), in build/tsan-ci,
+#                                                 as CI runs them
 # SANITIZE_JOBS sets the build jobs and the tests run at once (default: all
 # processors). A report fails its test; the suppressions (third-party code
 # only) are in tools/sanitizers/.
@@ -24,26 +25,36 @@ if [ "${1:-}" = "--ci" ]; then
   shift
 fi
 jobs="${SANITIZE_JOBS:-$(nproc)}"
+subset=()
+if [ $ci = 1 ]; then
+  folder=tsan-ci
+  # Its test programs are built from the sources listed only.
+  subset=(-DHALCYRA_TEST_SUBSET="$root/tools/tsan_ci.txt")
+fi
 build="$root/build/$folder"
 supp="$root/tools/sanitizers"
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_DEBUG_INFO=OFF \
-    -DHALCYRA_SANITIZE="$kind" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+    -DHALCYRA_SANITIZE="$kind" "${subset[@]}" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 fi
 
 filter=()
 if [ $ci = 1 ]; then
-  # Lines of tools/tsan_ci.txt: a test program, then the suites of it to run.
+  # Lines of tools/tsan_ci.txt: a test program, then its sources. The tests
+  # run are those of the suites these sources define (the other programs'
+  # tests are not built here).
   programs=()
-  suites=()
-  while read -r program names; do
+  sources=()
+  while read -r program files; do
     case "$program" in ''|'#'*) continue ;; esac
     programs+=("$program")
-    for suite in $names; do suites+=("$suite"); done
+    for file in $files; do sources+=("$root/$file"); done
   done < "$root/tools/tsan_ci.txt"
   cmake --build "$build" -j "$jobs" --target "${programs[@]}"
-  filter=(-R "^($(IFS='|'; echo "${suites[*]}"))\\.")
+  suites=$(grep -ohE '^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\(\w+,' "${sources[@]}" |
+           sed -E 's/^[A-Z_]+\((\w+),/\1/' | sort -u | paste -sd'|')
+  filter=(-R "(^|/)($suites)\\.")
 else
   cmake --build "$build" -j "$jobs"
 fi
