@@ -185,8 +185,18 @@ bool PagesInMemory(uintptr_t start, uintptr_t end) {
   return mincore(reinterpret_cast<void*>(start), static_cast<size_t>(end - start), g_core) == 0;
 }
 
+// Eight entries at a time: over a reserved range this test is the whole cost
+// (in the thread sanitizer's build each load is a call of its own).
 bool AnyInMemory(size_t first_page, size_t pages) {
-  for (size_t i = first_page; i < first_page + pages; ++i) {
+  constexpr uint64_t kInMemoryBits = 0x0101010101010101ull;
+  const size_t end = first_page + pages;
+  size_t i = first_page;
+  for (; i + sizeof(uint64_t) <= end; i += sizeof(uint64_t)) {
+    uint64_t entries;
+    std::memcpy(&entries, g_core + i, sizeof entries);
+    if ((entries & kInMemoryBits) != 0) return true;
+  }
+  for (; i < end; ++i) {
     if ((g_core[i] & 1) != 0) return true;
   }
   return false;
@@ -337,6 +347,7 @@ bool WriteDumpFile(int fd, const FaultRecord& fault, DumpKind kind) {
       for (uintptr_t window = start; window < end && ok && !gap; window += kWindowPages * kPageBytes) {
         const uintptr_t window_end = end - window < kWindowPages * kPageBytes ? end : window + kWindowPages * kPageBytes;
         const bool known = PagesInMemory(window, window_end);
+        if (known && !AnyInMemory(0, static_cast<size_t>((window_end - window + kPageBytes - 1) / kPageBytes))) continue;
         for (uintptr_t at = window; at < window_end && ok;) {
           const size_t want = window_end - at < sizeof g_io ? static_cast<size_t>(window_end - at) : sizeof g_io;
           if (known && !AnyInMemory(static_cast<size_t>((at - window) / kPageBytes),
