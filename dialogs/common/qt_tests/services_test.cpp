@@ -179,7 +179,9 @@ TEST(QtDialogServices, ASaveDialogWhosePathMustExistAsksAgainForAMissingFolder) 
       auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
       ASSERT_NE(name, nullptr);
       name->setText(round++ == 0 ? dir.filePath("missing/report.txt") : dir.filePath("report.txt"));
-      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      // At once: a queued accept could come after the next tick, which would
+      // then find the same showing of the dialog.
+      QMetaObject::invokeMethod(dialog, "accept");
       if (round == 2) return;  // the last step: no timer is left running
     }
     QTimer::singleShot(10, step);
