@@ -94,7 +94,8 @@ endfunction()
 # halcyra_version_record(<target> [VERSION a.b.c.d] [STAMP text])
 # Gives a program or library its version record and build stamp, exported under
 # fixed names that the framework finds with dlsym (TFileVersionInfo,
-# GetBuildStampResource). The version defaults to the project's; the target
+# GetBuildStampResource); protected, so that the module's own references stay
+# on its own record where the program that loads it exports the same names. The version defaults to the project's; the target
 # property HALCYRA_VERSION keeps it for the target's language modules.
 function(halcyra_version_record target)
   cmake_parse_arguments(ARG "" "VERSION;STAMP" "" ${ARGN})
@@ -119,7 +120,7 @@ function(halcyra_version_record target)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_record.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT [[
 // Generated: the version record and build stamp of @target@.
-#define EXPORT __attribute__((visibility("default"), used))
+#define EXPORT __attribute__((visibility("protected"), used))
 extern "C" {
 EXPORT extern const unsigned int halcyra_fixed_file_info[13] = {
     0xFEEF04BDu, 0x10000u, @ms@u, @ls@u, @ms@u, @ls@u, 0x3Fu, 0u, 0x40004u, @file_type@u, 0u, 0u, 0u};
