@@ -411,6 +411,17 @@ RegistryStatus RegistryKey::WriteValue(std::string_view name, const RegistryValu
   });
 }
 
+RegistryStatus RegistryKey::WriteValues(const std::vector<RegistryValue>& values) const {
+  if (!valid_) return Fail(RegistryStatus::kBadArgument, "key not open");
+  for (const RegistryValue& value : values)
+    if (!fmt::ValidValueName(value.name)) return Fail(RegistryStatus::kBadArgument, "invalid value name");
+  if (values.empty()) return Exists();
+  return ChangeKey(hive_, path_, [&](fmt::Node& node) {
+    for (const RegistryValue& value : values) node.SetValue(value.name, value.type, value.data);
+    return RegistryStatus::kOk;
+  });
+}
+
 RegistryStatus RegistryKey::WriteString(std::string_view name, std::string_view value) const {
   return WriteValue(name, RegistryValue{{}, RegistryType::kString, std::string(value)});
 }

@@ -114,6 +114,9 @@ class RegistryKey {
   RegistryStatus WriteBinary(std::string_view name, std::string_view bytes) const;
   // Any type; `value.name` is ignored in favour of `name`.
   RegistryStatus WriteValue(std::string_view name, const RegistryValue& value) const;
+  // Several values (each named by its `name`) in one change of the hive, in
+  // order, as WriteValue writes each; nothing is written when a name is bad.
+  RegistryStatus WriteValues(const std::vector<RegistryValue>& values) const;
   RegistryStatus DeleteValue(std::string_view name) const;
 
   // Direct subkey names, sorted without regard to case; values in stored order.

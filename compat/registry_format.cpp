@@ -20,8 +20,17 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+char FoldChar(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// FoldName(a) == FoldName(b), without making either: value lookups run it for
+// every value of a key.
 bool EqualsFolded(std::string_view a, std::string_view b) {
-  return FoldName(a) == FoldName(b);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldChar(a[i]) != FoldChar(b[i])) return false;
+  return true;
 }
 
 // True when only blanks or a comment follow.
@@ -389,9 +398,7 @@ void WriteKeys(const Node& top, const std::string& top_path, std::string* out) {
 
 std::string FoldName(std::string_view name) {
   std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : folded) c = FoldChar(c);
   return folded;
 }
 

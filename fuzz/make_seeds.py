@@ -152,6 +152,7 @@ def main():
     rtsp_tunnel_seeds()
     utility_text_seeds()
     resource_language_seeds()
+    tavitext_seeds()
     packet_seeds()
     transfer_answer_seeds()
     server_answers_seeds()
@@ -1813,6 +1814,54 @@ def resource_language_seeds():
     write("resource_language", "too_long_then_short", b"C\0-RESOURCE:" + b"X" * 120 + b"\0RESOURCE:DE")
     write("resource_language", "outside_the_table", b"ast_ES@euro\0xRESOURCE:DE\0RESOURCE:\0//RESOURCE:X")
     write("resource_language", "wide_language", "pt_BR\0RESOURCE:\u00e9\u00e8\U0001F600".encode("utf-8"))
+
+
+def tavitext_seeds():
+    """TaviText's settings: text-table files (CR LF lines; one in Windows-1252) and machine hives holding the
+    registry copy."""
+    def text_file(sections, end=b"\r\n"):
+        out = b""
+        for name, pairs in sections:
+            out += end + b"[" + name + b"]" + end
+            for key, value in pairs:
+                out += key + b"=" + value + end
+        return out
+
+    positions = [(b"%s %s %s" % (entry, combination, field), value)
+                 for entry in (b"Input", b"Alarm", b"Output", b"Macro", b"Date", b"Time", b"Free")
+                 for combination in (b"I1OA", b"I2OA", b"I1OB", b"I2OB")
+                 for field, value in ((b"Active", b"true"), (b"LineNo", b"2"), (b"VerticalAlign", b"bottom"),
+                                      (b"HorizontalAlign", b"center"))]
+    options = [(b"Input Size", b"40"), (b"Output Size", b"8"), (b"Date", b"%D.%M.%Y"), (b"Time", b"%h:%m:%s"),
+               (b"Video Loss", b"Video loss on input %I"), (b"Sync Test", b"Sync Test")]
+    tables = [(b"Input Text", [(b"0001", b"Gate"), (b"0040", b"Yard"), (b"0041", b"beyond")]),
+              (b"Alarm Text", [(b"0002", b"Door open"), (b"abc", b"x"), (b"0000", b"zero")]),
+              (b"Output Text", [(b"0008", b"Monitor 8")]),
+              (b"Macro Text", [(b"0100", b"Night % \\")]),
+              (b"Input Group", [(b"0003", b"2")]),
+              (b"Output Group", [(b"0001", b"2")])]
+    settings = [(b"Options", options)] + tables + [(b"Positions", positions)]
+    write("tavitext_file", "settings.rkt", text_file(settings))
+    write("tavitext_file", "lf_lines.rkt", text_file([(b"Options", options[:2])] + tables[:2], b"\n"))
+    write("tavitext_file", "windows_1252.rkt",
+          text_file([(b"Options", [(b"Input Size", b"32")]), (b"input text", [(b"0001", b"\xc4ra \xb5")])]))
+    write("tavitext_file", "bad_sizes.rkt", text_file([(b"Options", [(b"Input Size", b"100000000")])]))
+
+    def hive(sections):
+        out = "Windows Registry Editor Version 5.00\r\n\r\n"
+        for name, pairs in sections:
+            out += "[HKEY_LOCAL_MACHINE\\Software\\Quandrel\\TaviText\\%s]\r\n" % name.decode()
+            for key, value in pairs:
+                out += '"%s"=%s\r\n' % (key.decode(), value)
+            out += "\r\n"
+        return out.encode("utf-8")
+
+    def quoted(pairs):
+        return [(key, '"%s"' % value.decode("latin-1").replace("\\", "\\\\")) for key, value in pairs]
+
+    write("tavitext_registry", "settings.reg", hive([(name, quoted(pairs)) for name, pairs in settings]))
+    write("tavitext_registry", "dword_text.reg",
+          hive([(b"Options", quoted(options)), (b"Input Text", [(b"0001", "dword:00000007")])]))
 
 
 def utility_text_seeds():

@@ -132,6 +132,30 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
   EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "Halcyra", "zeta", "_under"}));
 }
 
+TEST_F(RegistryTest, SeveralValuesGoInOneChangeInTheirOrder) {
+  RegistryKey key = CreateKey(kServerKey);
+  ASSERT_EQ(key.WriteString("b", "old"), RegistryStatus::kOk);
+  const std::vector<RegistryValue> batch = {{"a", RegistryType::kString, "1"},
+                                            {"B", RegistryType::kDword, std::string("\x09\0\0\0", 4)},
+                                            {"c", RegistryType::kString, "3"},
+                                            {"a", RegistryType::kString, "later"}};
+  ASSERT_EQ(key.WriteValues(batch), RegistryStatus::kOk);
+  std::vector<RegistryValue> values;
+  ASSERT_EQ(key.EnumValues(&values), RegistryStatus::kOk);
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0].name + values[1].name + values[2].name, "bac");
+  EXPECT_EQ(values[0].type, RegistryType::kDword);
+  EXPECT_EQ(values[1].data, "later");
+  // A bad name anywhere writes nothing; a missing key is reported.
+  EXPECT_EQ(key.WriteValues({{"d", RegistryType::kString, "4"}, {"bad\nname", RegistryType::kString, "x"}}),
+            RegistryStatus::kBadArgument);
+  std::string text;
+  EXPECT_EQ(key.ReadString("d", &text), RegistryStatus::kNotFound);
+  ASSERT_EQ(RegistryKey::DeleteTree(RegistryHive::kLocalMachine, kServerKey), RegistryStatus::kOk);
+  EXPECT_EQ(key.WriteValues({{"e", RegistryType::kString, "5"}}), RegistryStatus::kNotFound);
+  EXPECT_EQ(key.WriteValues({}), RegistryStatus::kNotFound);
+}
+
 TEST_F(RegistryTest, FailuresAreReportedByStatus) {
   RegistryKey key;
   EXPECT_EQ(RegistryKey::Open(RegistryHive::kLocalMachine, kServerKey, &key), RegistryStatus::kNotFound);

@@ -59,10 +59,12 @@ bool WouldBlock(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
 
-int64_t MonotonicMilliseconds() {
+// The monotonic clock in whole milliseconds, cut or, for the start of a
+// deadline, rounded up: a deadline then never passes before its whole limit has.
+int64_t MonotonicMilliseconds(bool round_up = false) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return int64_t(now.tv_sec) * 1000 + (now.tv_nsec + (round_up ? 999999 : 0)) / 1000000;
 }
 
 // What is left of a deadline (-1: none) for one wait; raises the time-out when nothing is.
@@ -344,7 +346,7 @@ void TCPAsyncSocket::AwaitTransfer(const TCPAsyncOperation& operation, int32_t d
 }
 
 void TCPAsyncSocket::SetTransferTimeLimit(int milliseconds) {
-  deadline_ms_ = milliseconds < 0 ? -1 : MonotonicMilliseconds() + milliseconds;
+  deadline_ms_ = milliseconds < 0 ? -1 : MonotonicMilliseconds(true) + milliseconds;
 }
 
 void TCPAsyncSocket::Receive(void* memory, uint32_t n) {

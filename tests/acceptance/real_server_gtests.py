@@ -12,9 +12,10 @@ from test_server_sessions import check
 TESTS = os.environ.get("HALCYRA_TEST_DIR", os.path.join(os.path.dirname(__file__), "../../build/tests"))
 
 
-def run_real_server_tests(program, ports, what, passed=None):
-    """Waits until every port accepts, then runs the program's RealServer.*
-    tests; checks that they pass (and, when given, that `passed` of them ran)."""
+def run_real_server_tests(program, ports, what, passed=None, tests="RealServer.*"):
+    """Waits until every port accepts, then runs the program's tests that
+    match the filter (RealServer.* unless given); checks that they pass (and,
+    when given, that `passed` of them ran)."""
     # The server names itself started before every port listens.
     for port in ports:
         Connection(port).sock.close()
@@ -22,7 +23,7 @@ def run_real_server_tests(program, ports, what, passed=None):
         env = dict(os.environ, HALCYRA_REAL_SERVER="1", HALCYRA_REGISTRY=os.path.join(folder, "registry"),
                    HALCYRA_CLOCK_READONLY="1")
         os.makedirs(env["HALCYRA_REGISTRY"])
-        run = subprocess.run([os.path.join(TESTS, program), "--gtest_filter=RealServer.*"], env=env,
+        run = subprocess.run([os.path.join(TESTS, program), "--gtest_filter=" + tests], env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=240)
         output = run.stdout.decode("utf-8", "replace")
         if run.returncode != 0:

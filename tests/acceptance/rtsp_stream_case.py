@@ -181,9 +181,6 @@ class StreamCase(ProbeCase):
         os.mkdir(self.out)
         self.reg("set", DEBUG_KEY, "Log.EnableLog", "dword", 1)
         self.reg("set", DEBUG_KEY, "Log.PathToLog", "string", self.logs)
-        # The log writes until the disk is 95 % full (the most it allows), so that
-        # a test machine's disk with less than a tenth free still gets its lines.
-        self.reg("set", DEBUG_KEY, "Log.PercentageLimitationOfDiscSpace", "dword", 95)
 
     def rtsp(self, url, *options, prefix=()):
         return StreamRun(self, ["rtsp", url, *options, self.out], prefix)

@@ -130,9 +130,6 @@ class LogFile(RtspCase):
         os.mkdir(self.logs)
         self.reg("set", DEBUG_KEY, "Log.EnableLog", "dword", 1)
         self.reg("set", DEBUG_KEY, "Log.PathToLog", "string", self.logs)
-        # The log writes until the disk is 95 % full (the most it allows), so that
-        # a test machine's disk with less than a tenth free still gets its lines.
-        self.reg("set", DEBUG_KEY, "Log.PercentageLimitationOfDiscSpace", "dword", 95)
 
     def log(self, *args):
         out, _ = self.run_probe("rtsp-log", *args)
@@ -186,6 +183,18 @@ class LogFile(RtspCase):
         self.reg("set", DEBUG_KEY, "Log.EnableLog", "dword", 0)
         self.assertEqual(self.log("10.1.2.3", "t", "rtsp://10.1.2.3/", "line"), "no file")
         self.assertEqual(os.listdir(self.logs), [])
+
+    def test_the_disk_limit_decides_whether_the_file_is_made(self):
+        # Free share, stored limit: the file is made while the free share is above 100 minus the limit.
+        for free, limit, made in [(11, 90, True), (10, 90, False), (6, 200, True), (5, 200, False)]:
+            with self.subTest(free=free, limit=limit):
+                self.reg("set", DEBUG_KEY, "Log.PercentageLimitationOfDiscSpace", "dword", limit)
+                self.env["HALCYRA_PROBE_DISK_FREE"] = str(free)
+                path = self.log("10.1.2.3", "t", "rtsp://10.1.2.3/", "line")
+                self.assertEqual(path != "no file", made, path)
+                if made:
+                    os.remove(path)
+                self.assertEqual(os.listdir(self.logs), [])
 
     def test_detail_lines_follow_the_details_switch(self):
         path = self.log("10.1.2.3", "t", "rtsp://10.1.2.3/", "--detail", "detail line", "plain line")

@@ -170,9 +170,6 @@ class ExchangeCase(ProbeCase):
         os.mkdir(self.logs)
         self.reg("set", DEBUG_KEY, "Log.EnableLog", "dword", 1)
         self.reg("set", DEBUG_KEY, "Log.PathToLog", "string", self.logs)
-        # The log writes until the disk is 95 % full (the most it allows), so that
-        # a test machine's disk with less than a tenth free still gets its lines.
-        self.reg("set", DEBUG_KEY, "Log.PercentageLimitationOfDiscSpace", "dword", 95)
 
     def log_text(self):
         text = ""

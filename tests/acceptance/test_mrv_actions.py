@@ -111,6 +111,21 @@ class Library:
             ("MrvMatchAct_Matches", ctypes.c_bool, [ptr, ptr, ctypes.POINTER(ctypes.c_bool)]),
             ("MrvActTest_Create", ptr, [i32, ctypes.POINTER(i32), i32]),
             ("MrvActTest_OpenHandles", i32, []),
+            ("MrvAct_GetEventDescriptionInfo", ctypes.c_bool, [ptr]),
+            ("MrvAct_GetEventFieldInfo", ctypes.c_bool, [ptr, i32]),
+            ("MrvAct_SetNativeTranslation", None, [ctypes.c_bool]),
+            ("MrvAct_SetActionClassPlainInfo", ctypes.c_bool, [ptr]),
+            ("MrvAct_SetActionPlainInfo", ctypes.c_bool, [ptr]),
+            ("MrvAct_SetActionParameterPlainInfo", ctypes.c_bool, [ptr, i32, i32]),
+            ("MrvAct_SetEnumValuePlainInfo", ctypes.c_bool, [ptr]),
+            ("MrvAct_SetMatchActionDescriptionPlainInfo", ctypes.c_bool, [ptr]),
+            ("MrvAct_SetEventDescriptionPlainInfo", ctypes.c_bool, [ptr]),
+            ("MrvAct_SetEventFieldPlainInfo", ctypes.c_bool, [ptr, i32]),
+            ("MrvMatchAct_GetDescriptionW", ctypes.c_bool, [ptr, ctypes.POINTER(ptr)]),
+            ("MrvActTest_CallLog", ctypes.c_char_p, []),
+            ("MrvActTest_ClearCallLog", None, []),
+            ("MrvActTest_NativeTranslation", ctypes.c_bool, []),
+            ("MrvActTest_ResetTexts", None, []),
         ]:
             function = getattr(lib, name)
             function.restype, function.argtypes = restype, argtypes
@@ -275,6 +290,192 @@ class Catalogue(StandInCase):
         self.assertEqual(record.ParameterType, 4)
         self.assertEqual(names(record)[0], "Comment")
         self.assertFalse(self.mrv.lib.MrvAct_GetMatchActionDescriptionInfo(None))
+
+
+def utf16_buffer(text):
+    """A zero-terminated UTF-16 copy of the text (keep it while its address is used)."""
+    return ctypes.create_string_buffer(text.encode("utf-16-le") + b"\0\0")
+
+
+class CatalogueTexts(StandInCase):
+    """Texts installed into the two modes through the Set calls."""
+
+    def setUp(self):
+        super().setUp()
+        self.mrv.lib.MrvActTest_ResetTexts()
+        self.kept = []
+
+    def tearDown(self):
+        self.mrv.lib.MrvActTest_ResetTexts()
+        super().tearDown()
+
+    def texts(self, record, display, description=None):
+        """The record with its UTF-16 display name and description pointing at copies of the texts."""
+        for field, text in (("DisplayNameW", display), ("DescriptionW", description)):
+            if text is not None and hasattr(record, field):
+                self.kept.append(utf16_buffer(text))
+                setattr(record, field, ctypes.addressof(self.kept[-1]))
+        return record
+
+    def classes(self):
+        records = (ClassInfo * 7)()
+        self.assertEqual(self.mrv.lib.MrvAct_EnumerateActionClasses(records, 7), 7)
+        return {r.ClassCode: names(r) for r in records}
+
+    def parameters(self, code):
+        records = (ParameterInfo * 15)()
+        filled = self.mrv.lib.MrvAct_EnumerateActionParameters(records, 15, code)
+        return [names(r) for r in records[:filled]]
+
+    def enum_values(self):
+        records = (EnumInfo * 8)()
+        self.assertEqual(self.mrv.lib.MrvAct_EnumerateEnumValues(records, 8, ALL_TYPES), 8)
+        return [(r.ParameterType, r.Value, names(r)[1]) for r in records]
+
+    def event_field(self, index):
+        record = ParameterInfo()
+        return names(record) if self.mrv.lib.MrvAct_GetEventFieldInfo(ctypes.byref(record), index) else None
+
+    def test_each_mode_hands_out_the_texts_installed_in_it_in_every_form(self):
+        lib = self.mrv.lib
+        own = self.classes()
+        self.assertEqual(own[1], ("Recording", "Recording", "Starting and stopping the recording of cameras."))
+        self.assertFalse(lib.MrvActTest_NativeTranslation(), "the native mode at first and after a reset")
+        lib.MrvAct_SetNativeTranslation(True)
+        self.assertEqual(self.classes(), own, "both modes start with the library's own texts")
+
+        record = ClassInfo(ClassCode=1)
+        record = self.texts(record, "Aufnahme äöü €", "Kameras")
+        self.assertTrue(lib.MrvAct_SetActionClassPlainInfo(ctypes.byref(record)))
+        self.kept.clear()  # the texts were copied during the call
+        self.assertEqual(self.classes()[1], ("Recording", "Aufnahme äöü €", "Kameras"))
+        self.assertEqual(self.classes()[2], own[2])
+        lib.MrvAct_SetNativeTranslation(False)
+        self.assertEqual(self.classes()[1], own[1], "the native texts stay the library's own")
+        self.assertTrue(lib.MrvAct_SetActionClassPlainInfo(ctypes.byref(self.texts(ClassInfo(ClassCode=1), "rec"))))
+        self.assertEqual(self.classes()[1], ("Recording", "rec", ""), "a null description installs the empty text")
+        lib.MrvAct_SetNativeTranslation(True)
+        self.assertEqual(self.classes()[1][1], "Aufnahme äöü €")
+        self.assertTrue(lib.MrvActTest_NativeTranslation())
+
+    def test_texts_handed_out_stay_readable_after_new_ones_are_installed(self):
+        lib = self.mrv.lib
+        lib.MrvAct_SetActionPlainInfo(ctypes.byref(self.texts(ActionInfo(ActionCode=25), "first", "one")))
+        record = ActionInfo()
+        self.assertTrue(lib.MrvAct_GetActionInfo(ctypes.byref(record), 25))
+        lib.MrvAct_SetActionPlainInfo(ctypes.byref(self.texts(ActionInfo(ActionCode=25), "second", "two")))
+        self.assertEqual(names(record)[1:], ("first", "one"))
+        self.assertTrue(lib.MrvAct_GetActionInfo(ctypes.byref(record), 25))
+        self.assertEqual(names(record), ("ViewerConnectLive", "second", "two"))
+
+    def test_a_parameter_is_set_by_action_code_and_index_only(self):
+        lib = self.mrv.lib
+        own_stop = self.parameters(2)
+        record = self.texts(ParameterInfo(ParameterType=77, Hint=5), "camera", "The camera to show.")
+        self.assertTrue(lib.MrvAct_SetActionParameterPlainInfo(ctypes.byref(record), 25, 0))
+        self.assertEqual(self.parameters(25)[0], ("VideoInput", "camera", "The camera to show."))
+        self.assertEqual(self.parameters(25)[1][1], "Video output")
+        self.assertEqual(self.parameters(2), own_stop, "another action's video input keeps its texts")
+        records = (ParameterInfo * 2)()
+        lib.MrvAct_EnumerateActionParameters(records, 2, 25)
+        self.assertEqual((records[0].ParameterType, records[0].Hint), (8, 0), "only the texts were taken")
+
+    def test_an_enumeration_value_sets_the_first_entry_of_its_type_and_value(self):
+        lib = self.mrv.lib
+        record = self.texts(EnumInfo(ParameterType=10, Value=1), "terminated")
+        self.assertTrue(lib.MrvAct_SetEnumValuePlainInfo(ctypes.byref(record)))
+        values = self.enum_values()
+        self.assertEqual(values[4], (10, 1, "terminated"))
+        self.assertEqual(values[6], (10, 1, "Duplicate"), "the second entry of the key keeps its text")
+
+    def test_the_description_event_description_and_fields(self):
+        lib = self.mrv.lib
+        event = ParameterInfo()
+        self.assertTrue(lib.MrvAct_GetEventDescriptionInfo(ctypes.byref(event)))
+        self.assertEqual(struct.unpack_from("<i", bytes(event), 12)[0], 16, "the field count at offset 12")
+        self.assertEqual(names(event), ("EventData", "Event data", "The values that an event carries."))
+        fields = [self.event_field(i) for i in range(16)]
+        self.assertTrue(all(fields))
+        self.assertEqual(len({f[0] for f in fields}), 16)
+        self.assertEqual(fields[14][1], "GUID A")
+        self.assertIsNone(self.event_field(16))
+        self.assertIsNone(self.event_field(-1))
+        self.assertFalse(lib.MrvAct_GetEventDescriptionInfo(None))
+
+        self.assertTrue(lib.MrvAct_SetEventDescriptionPlainInfo(ctypes.byref(self.texts(ParameterInfo(), "A", "B"))))
+        self.assertTrue(lib.MrvAct_SetEventFieldPlainInfo(ctypes.byref(self.texts(ParameterInfo(), "f3", "d3")), 3))
+        comment = self.texts(ParameterInfo(), "c", "d")
+        self.assertTrue(lib.MrvAct_SetMatchActionDescriptionPlainInfo(ctypes.byref(comment)))
+        self.assertTrue(lib.MrvAct_GetEventDescriptionInfo(ctypes.byref(event)))
+        self.assertEqual(names(event)[1:], ("A", "B"))
+        self.assertEqual(struct.unpack_from("<i", bytes(event), 12)[0], 16)
+        self.assertEqual(self.event_field(3)[1:], ("f3", "d3"))
+        self.assertEqual(self.event_field(4), fields[4])
+        comment = ParameterInfo()
+        self.assertTrue(lib.MrvAct_GetMatchActionDescriptionInfo(ctypes.byref(comment)))
+        self.assertEqual(names(comment), ("Comment", "c", "d"))
+
+    def test_set_calls_refuse_entries_the_catalogue_lacks(self):
+        lib = self.mrv.lib
+        before = (self.classes(), self.enum_values(), self.parameters(900))
+        parameter = ctypes.byref(self.texts(ParameterInfo(), "x", "y"))
+        record = lambda r: ctypes.byref(self.texts(r, "x"))  # noqa: E731
+        for name, call in [
+            ("class 8", lambda: lib.MrvAct_SetActionClassPlainInfo(record(ClassInfo(ClassCode=8)))),
+            ("action 4711", lambda: lib.MrvAct_SetActionPlainInfo(record(ActionInfo(ActionCode=4711)))),
+            ("parameter 15 of 900", lambda: lib.MrvAct_SetActionParameterPlainInfo(parameter, 900, 15)),
+            ("parameter -1 of 900", lambda: lib.MrvAct_SetActionParameterPlainInfo(parameter, 900, -1)),
+            ("parameter of 4711", lambda: lib.MrvAct_SetActionParameterPlainInfo(parameter, 4711, 0)),
+            ("value (10, 3)", lambda: lib.MrvAct_SetEnumValuePlainInfo(record(EnumInfo(ParameterType=10, Value=3)))),
+            ("value (11, 0)", lambda: lib.MrvAct_SetEnumValuePlainInfo(record(EnumInfo(ParameterType=11)))),
+            ("event field 16", lambda: lib.MrvAct_SetEventFieldPlainInfo(parameter, 16)),
+            ("null class", lambda: lib.MrvAct_SetActionClassPlainInfo(None)),
+            ("null value", lambda: lib.MrvAct_SetEnumValuePlainInfo(None)),
+            ("null comment", lambda: lib.MrvAct_SetMatchActionDescriptionPlainInfo(None)),
+            ("null event field", lambda: lib.MrvAct_SetEventFieldPlainInfo(None, 0)),
+        ]:
+            with self.subTest(name):
+                self.assertFalse(call())
+        self.assertEqual((self.classes(), self.enum_values(), self.parameters(900)), before)
+        self.assertTrue(lib.MrvAct_SetEventFieldPlainInfo(parameter, 15))
+
+    def test_the_description_of_a_template_is_read_in_place(self):
+        lib = self.mrv.lib
+        template = self.mrv.read(form(26, ABSENT, description="door"), TEMPLATE)
+        self.assertTrue(template)
+        text = ptr()
+        self.assertTrue(lib.MrvMatchAct_GetDescriptionW(template, ctypes.byref(text)))
+        self.assertEqual(utf16_at(text.value), "door")
+        plain = self.mrv.read(form(26, ABSENT), TEMPLATE)
+        self.assertTrue(lib.MrvMatchAct_GetDescriptionW(plain, ctypes.byref(text)))
+        self.assertEqual(utf16_at(text.value), "")
+        action = self.mrv.test_create(26, 1)
+        self.assertFalse(lib.MrvMatchAct_GetDescriptionW(action, ctypes.byref(text)), "an action is no template")
+        self.assertFalse(lib.MrvMatchAct_GetDescriptionW(template, None))
+        self.mrv.close(template, plain, action)
+        self.assertFalse(lib.MrvMatchAct_GetDescriptionW(template, ctypes.byref(text)), "a closed handle")
+
+    def test_the_call_log_has_a_line_per_catalogue_call(self):
+        lib = self.mrv.lib
+        lib.MrvActTest_ClearCallLog()
+        lib.MrvAct_SetNativeTranslation(True)
+        lib.MrvAct_GetNumberOfEnumValues(10)
+        self.enum_values()
+        self.parameters(25)
+        lib.MrvAct_SetActionParameterPlainInfo(ctypes.byref(self.texts(ParameterInfo(), "x")), 25, 1)
+        lib.MrvAct_SetEnumValuePlainInfo(ctypes.byref(self.texts(EnumInfo(ParameterType=5, Value=1), "x")))
+        self.event_field(2)
+        self.assertEqual(lib.MrvActTest_CallLog().decode().splitlines(), [
+            "MrvAct_SetNativeTranslation 1",
+            "MrvAct_GetNumberOfEnumValues 10",
+            "MrvAct_EnumerateEnumValues 8 2147483647",
+            "MrvAct_EnumerateActionParameters 15 25",
+            "MrvAct_SetActionParameterPlainInfo 25 1",
+            "MrvAct_SetEnumValuePlainInfo 5 1",
+            "MrvAct_GetEventFieldInfo 2",
+        ])
+        lib.MrvActTest_ClearCallLog()
+        self.assertEqual(lib.MrvActTest_CallLog(), b"")
 
 
 class BinaryForm(StandInCase):

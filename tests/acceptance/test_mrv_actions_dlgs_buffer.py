@@ -167,13 +167,35 @@ KINDS = [
 ]
 
 
+def utf16_text(address):
+    """The zero-terminated UTF-16 text at the address."""
+    end = address
+    while ctypes.c_uint16.from_address(end).value:
+        end += 2
+    return ctypes.string_at(address, end - address).decode("utf-16-le")
+
+
 class Exports(unittest.TestCase):
-    def test_the_library_exports_exactly_the_buffer_and_conversion_calls(self):
+    def test_the_library_exports_exactly_the_buffer_and_conversion_calls_and_its_string_table(self):
         done = subprocess.run(["nm", "-D", "--defined-only", LIBRARY], capture_output=True, text=True, check=True)
         names = sorted(line.split()[-1] for line in done.stdout.splitlines() if line.strip())
-        expected = sorted(name for name, _, _ in BUFFER_EXPORTS + CONVERSION_EXPORTS)
-        self.assertEqual(len(expected), 35)
-        self.assertEqual(names, expected)
+        calls = [name for name, _, _ in BUFFER_EXPORTS + CONVERSION_EXPORTS]
+        self.assertEqual(len(calls), 35)
+        self.assertEqual(names, sorted(calls + ["halcyra_string_table", "halcyra_string_table_count"]))
+
+    def test_the_string_table_holds_the_catalogue_texts_sorted_by_id(self):
+        library = ctypes.CDLL(LIBRARY)
+        count = ctypes.c_uint32.in_dll(library, "halcyra_string_table_count").value
+        entries = ctypes.addressof(ctypes.c_char.in_dll(library, "halcyra_string_table"))
+        table = {}
+        for i in range(count):
+            ident, text = struct.unpack_from("<I4xQ", ctypes.string_at(entries + 16 * i, 16))
+            table[ident] = utf16_text(text)
+        self.assertEqual(list(table), sorted(table))
+        self.assertEqual(table[50002], "comment")
+        self.assertEqual(table[50003], "yes")
+        self.assertEqual(table[51520], "System started")
+        self.assertNotIn(51499, table)
 
 
 class Header(BufferCase):

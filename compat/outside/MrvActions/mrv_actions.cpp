@@ -362,6 +362,18 @@ bool MrvMatchAct_GetActionCode(MRVACTIONHANDLE match, int32_t* code) {
     return true;
 }
 
+bool MrvMatchAct_GetDescriptionW(MRVACTIONHANDLE match, const char16_t** text) {
+    {
+        std::lock_guard<std::mutex> lock(TextLock());
+        LogCall("MrvMatchAct_GetDescriptionW");
+    }
+    std::lock_guard<std::mutex> lock(g_lock);
+    Action* m = Open(match);
+    if (m == nullptr || !m->match || text == nullptr) return false;
+    *text = m->description.c_str();
+    return true;
+}
+
 bool MrvMatchAct_GetActionClass(MRVACTIONHANDLE match, int32_t* action_class) {
     std::lock_guard<std::mutex> lock(g_lock);
     Action* m = Open(match);

@@ -285,6 +285,9 @@ MRVACTIONS_API bool MrvAct_DuplicateHandle(MRVACTIONHANDLE action);
 
 // Match templates.
 MRVACTIONS_API bool MrvMatchAct_GetActionCode(MRVACTIONHANDLE match, int32_t* code);
+// *text: the template's own description (empty when it has none), valid while
+// the template is open and unchanged; false for a handle that is no open template.
+MRVACTIONS_API bool MrvMatchAct_GetDescriptionW(MRVACTIONHANDLE match, const char16_t** text);
 MRVACTIONS_API bool MrvMatchAct_GetActionClass(MRVACTIONHANDLE match, int32_t* action_class);
 MRVACTIONS_API bool MrvMatchAct_Matches(MRVACTIONHANDLE match, MRVACTIONHANDLE action, bool* matches);
 // *action: a new action (the caller's) from the template and the trigger (may be null).
@@ -327,6 +330,30 @@ MRVACTIONS_API int32_t MrvAct_EnumerateEnumValues(TMrvEnumPlainInfo* records, ui
 MRVACTIONS_API bool MrvAct_GetMatchActionDescriptionInfo(TMrvParameterPlainInfo* record);
 // The record of one action; false, with the record untouched, for an unknown code.
 MRVACTIONS_API bool MrvAct_GetActionInfo(TMrvActionPlainInfo* record, int32_t action_code);
+// The data of an event: its description (EventFieldCount: 16) and its fields
+// 0 to 15; false for another index.
+MRVACTIONS_API bool MrvAct_GetEventDescriptionInfo(TMrvParameterPlainInfo* record);
+MRVACTIONS_API bool MrvAct_GetEventFieldInfo(TMrvParameterPlainInfo* record, int32_t index);
+
+// Catalogue texts. Every class, action, parameter, enumeration value, the
+// template's description, the event description and its fields have a native
+// and a translated display name and description, both at first the library's
+// own; the records hand out those of the mode in force, which starts native.
+MRVACTIONS_API void MrvAct_SetNativeTranslation(bool translated);
+// Each Set call copies the record's DisplayNameW and DescriptionW (null: the
+// empty text) into the entry's texts of the mode in force, and is false for an
+// entry the catalogue lacks: a class by its code, an action by its code, a
+// parameter by action code and index, an enumeration value (display name only)
+// as the first value of its type and value, an event field by its index. Only
+// the entry's key is read of the record besides the two texts.
+MRVACTIONS_API bool MrvAct_SetActionClassPlainInfo(const TMrvActionClassPlainInfo* record);
+MRVACTIONS_API bool MrvAct_SetActionPlainInfo(const TMrvActionPlainInfo* record);
+MRVACTIONS_API bool MrvAct_SetActionParameterPlainInfo(const TMrvParameterPlainInfo* record, int32_t action_code,
+                                                       int32_t index);
+MRVACTIONS_API bool MrvAct_SetEnumValuePlainInfo(const TMrvEnumPlainInfo* record);
+MRVACTIONS_API bool MrvAct_SetMatchActionDescriptionPlainInfo(const TMrvParameterPlainInfo* record);
+MRVACTIONS_API bool MrvAct_SetEventDescriptionPlainInfo(const TMrvParameterPlainInfo* record);
+MRVACTIONS_API bool MrvAct_SetEventFieldPlainInfo(const TMrvParameterPlainInfo* record, int32_t index);
 
 // Event actions: the event id, the event type and, for a start, the foreign key.
 MRVACTIONS_API MRVACTIONHANDLE MrvAct_CreateEventStartedEx(int64_t event_id, const MrvEventTypeRecord* type,
@@ -371,6 +398,22 @@ MRVACTIONS_API int32_t MrvActTest_TextRooms(int32_t* rooms, int32_t capacity);
 // 16; returns their number.
 MRVACTIONS_API void MrvActTest_ClearBinRooms(void);
 MRVACTIONS_API int32_t MrvActTest_BinRooms(int32_t* rooms, int32_t capacity);
+// The record of catalogue calls (the enumerations and counts, the info calls,
+// MrvAct_SetNativeTranslation, the Set calls, MrvMatchAct_GetDescriptionW),
+// one line each: the call's name and its integer arguments in decimal
+// ("MrvAct_EnumerateActionParameters 2 25": capacity, action code; a Set call
+// gives its entry's key: class or action code, code and index, type and value,
+// an event field's index). The text lasts until the next MrvActTest_CallLog.
+// The record keeps the last 65536 lines.
+MRVACTIONS_API const char* MrvActTest_CallLog(void);
+MRVACTIONS_API void MrvActTest_ClearCallLog(void);
+// Adds a line of the caller's to the record (a test marks its own steps).
+MRVACTIONS_API void MrvActTest_AddCallLogLine(const char* line);
+// True while the translated texts are in force.
+MRVACTIONS_API bool MrvActTest_NativeTranslation(void);
+// Forgets every installed text and makes the native mode the one in force
+// (texts handed out before stay readable).
+MRVACTIONS_API void MrvActTest_ResetTexts(void);
 
 #ifdef __cplusplus
 }

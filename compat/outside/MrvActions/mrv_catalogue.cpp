@@ -132,6 +132,33 @@ const ParamKind kDescription = {
     NO_ROLE, MRVPARAM_WIDE_STRING,
     MRV_NAMES("Comment", "Comment", "The description of the match template.")};
 
+// The data that an event carries: the description and its fields.
+const ParamKind kEventDescription = {
+    NO_ROLE, MRVPARAM_INT32, MRV_NAMES("EventData", "Event data", "The values that an event carries.")};
+
+#define MRV_EVENT_FIELD(type, name, display, description) {NO_ROLE, type, MRV_NAMES(name, display, description)}
+const ParamKind kEventFields[] = {
+    MRV_EVENT_FIELD(MRVPARAM_INT64, "Int64A", "Int64 A", "The first 64-bit number of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_INT64, "Int64B", "Int64 B", "The second 64-bit number of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_INT64, "Int64C", "Int64 C", "The third 64-bit number of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_INT64, "Int64D", "Int64 D", "The fourth 64-bit number of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_INT32, "Int32A", "Int32 A", "The first 32-bit number of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_INT32, "Int32B", "Int32 B", "The second 32-bit number of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_INT32, "Int32C", "Int32 C", "The third 32-bit number of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_INT32, "Int32D", "Int32 D", "The fourth 32-bit number of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_WIDE_STRING, "TextA", "Text A", "The first text of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_WIDE_STRING, "TextB", "Text B", "The second text of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_DATE_TIME, "TimeStampA", "Time stamp A", "The first point in time of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_DATE_TIME, "TimeStampB", "Time stamp B", "The second point in time of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_DOUBLE, "DoubleA", "Double A", "The first floating-point number of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_DOUBLE, "DoubleB", "Double B", "The second floating-point number of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_GUID, "GuidA", "GUID A", "The first identifier of the event."),
+    MRV_EVENT_FIELD(MRVPARAM_GUID, "GuidB", "GUID B", "The second identifier of the event."),
+};
+#undef MRV_EVENT_FIELD
+constexpr int32_t kEventFieldCount = static_cast<int32_t>(sizeof(kEventFields) / sizeof(kEventFields[0]));
+static_assert(kEventFieldCount == 16);
+
 #undef MRV_NAMES
 
 // Every action has the same priority here.
@@ -149,22 +176,52 @@ void SetNames(Record& record, const Names& names) {
     record.DescriptionW = names.description.w;
 }
 
+// The fill calls hand out the texts of the mode in force; the caller holds TextLock().
 void FillAction(TMrvActionPlainInfo& record, const ActionKind& kind) {
     record.ClassCode = kind.action_class;
     record.ActionCode = kind.code;
     record.ParameterCount = kind.count;
     record.Priority = kPriority;
-    SetNames(record, kind.names);
+    SetNames(record, TextsOf({EntryKind::ACTION, kind.code}, kind.names));
 }
 
-void FillParameter(TMrvParameterPlainInfo& record, const ParamKind& kind) {
+void FillParameter(TMrvParameterPlainInfo& record, const ParamKind& kind, const EntryKey& entry) {
     record.ParameterType = kind.type;
     record.Hint = 0;
     record.EventFieldCount = 0;
-    SetNames(record, kind.names);
+    SetNames(record, TextsOf(entry, kind.names));
 }
 
 bool OfType(const EnumKind& value, int32_t type) { return type == MRVPARAM_ALL_TYPES || value.type == type; }
+
+const ClassKind* FindClass(int32_t code) {
+    for (const ClassKind& kind : kClasses) {
+        if (kind.code == code) return &kind;
+    }
+    return nullptr;
+}
+
+// The index of the first value of the type and value, or -1.
+int32_t FindEnumValue(int32_t type, int32_t value) {
+    for (size_t i = 0; i < sizeof(kEnumValues) / sizeof(kEnumValues[0]); ++i) {
+        if (kEnumValues[i].type == type && kEnumValues[i].value == value) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+// The Set call of a class or an action, found by its code in the record.
+template <class Record, class Exists>
+bool SetByCode(const char* call, const Record* record, int32_t Record::*code, EntryKind kind, Exists exists) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    if (record == nullptr) {
+        LogCall(call);
+        return false;
+    }
+    LogCall(call, {record->*code});
+    if (!exists(record->*code)) return false;
+    InstallTexts({kind, record->*code}, record->DisplayNameW, record->DescriptionW);
+    return true;
+}
 
 }  // namespace
 
@@ -201,26 +258,34 @@ uint32_t Capacity(const void* records, uint32_t capacity) { return records == nu
 extern "C" {
 
 int32_t MrvAct_GetNumberOfActionClasses(void) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_GetNumberOfActionClasses");
     return static_cast<int32_t>(sizeof(kClasses) / sizeof(kClasses[0]));
 }
 
 int32_t MrvAct_EnumerateActionClasses(TMrvActionClassPlainInfo* records, uint32_t capacity) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_EnumerateActionClasses", {capacity});
     uint32_t n = 0;
     for (const ClassKind& kind : kClasses) {
         if (n >= Capacity(records, capacity)) break;
         TMrvActionClassPlainInfo& record = records[n++];
         record.ClassCode = kind.code;
-        SetNames(record, kind.names);
+        SetNames(record, TextsOf({EntryKind::CLASS, kind.code}, kind.names));
     }
     return static_cast<int32_t>(n);
 }
 
 int32_t MrvAct_GetNumberOfActions(void) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_GetNumberOfActions");
     const int32_t reported = g_reportedCount.load();
     return reported >= 0 ? reported : kCatalogueSize;
 }
 
 int32_t MrvAct_EnumerateActions(TMrvActionPlainInfo* records, uint32_t capacity) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_EnumerateActions", {capacity});
     uint32_t n = 0;
     for (const ActionKind& kind : kCatalogue) {
         if (n >= Capacity(records, capacity)) break;
@@ -230,53 +295,142 @@ int32_t MrvAct_EnumerateActions(TMrvActionPlainInfo* records, uint32_t capacity)
 }
 
 int32_t MrvAct_GetNumberOfActionParameters(int32_t action_code) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_GetNumberOfActionParameters", {action_code});
     const ActionKind* kind = FindCode(action_code);
     return kind != nullptr ? kind->count : 0;
 }
 
 int32_t MrvAct_EnumerateActionParameters(TMrvParameterPlainInfo* records, uint32_t capacity, int32_t action_code) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_EnumerateActionParameters", {capacity, action_code});
     const ActionKind* kind = FindCode(action_code);
     if (kind == nullptr) return 0;
     uint32_t n = 0;
     for (int32_t i = 0; i < kind->count && n < Capacity(records, capacity); ++i) {
-        FillParameter(records[n++], Param(*kind, i));
+        FillParameter(records[n++], Param(*kind, i), {EntryKind::PARAMETER, action_code, i});
     }
     return static_cast<int32_t>(n);
 }
 
 int32_t MrvAct_GetNumberOfEnumValues(int32_t type) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_GetNumberOfEnumValues", {type});
     int32_t n = 0;
     for (const EnumKind& value : kEnumValues) n += OfType(value, type) ? 1 : 0;
     return n;
 }
 
 int32_t MrvAct_EnumerateEnumValues(TMrvEnumPlainInfo* records, uint32_t capacity, int32_t type) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_EnumerateEnumValues", {capacity, type});
     uint32_t n = 0;
-    for (const EnumKind& value : kEnumValues) {
+    for (size_t i = 0; i < sizeof(kEnumValues) / sizeof(kEnumValues[0]); ++i) {
+        const EnumKind& value = kEnumValues[i];
         if (n >= Capacity(records, capacity)) break;
         if (!OfType(value, type)) continue;
+        const Text display =
+            TextsOf({EntryKind::ENUM_VALUE, static_cast<int32_t>(i)}, Names{value.name, value.name, value.name})
+                .display;
         TMrvEnumPlainInfo& record = records[n++];
         record.ParameterType = value.type;
         record.Value = value.value;
         record.NameA = value.name.a;
         record.NameW = value.name.w;
-        record.DisplayNameA = value.name.a;
-        record.DisplayNameUtf8 = value.name.a;
-        record.DisplayNameW = value.name.w;
+        record.DisplayNameA = display.a;
+        record.DisplayNameUtf8 = display.a;
+        record.DisplayNameW = display.w;
     }
     return static_cast<int32_t>(n);
 }
 
 bool MrvAct_GetMatchActionDescriptionInfo(TMrvParameterPlainInfo* record) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_GetMatchActionDescriptionInfo");
     if (record == nullptr) return false;
-    FillParameter(*record, kDescription);
+    FillParameter(*record, kDescription, {EntryKind::DESCRIPTION});
+    return true;
+}
+
+bool MrvAct_GetEventDescriptionInfo(TMrvParameterPlainInfo* record) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_GetEventDescriptionInfo");
+    if (record == nullptr) return false;
+    FillParameter(*record, kEventDescription, {EntryKind::EVENT});
+    record->EventFieldCount = kEventFieldCount;
+    return true;
+}
+
+bool MrvAct_GetEventFieldInfo(TMrvParameterPlainInfo* record, int32_t index) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_GetEventFieldInfo", {index});
+    if (record == nullptr || index < 0 || index >= kEventFieldCount) return false;
+    FillParameter(*record, kEventFields[index], {EntryKind::EVENT_FIELD, index});
     return true;
 }
 
 bool MrvAct_GetActionInfo(TMrvActionPlainInfo* record, int32_t action_code) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_GetActionInfo", {action_code});
     const ActionKind* kind = FindCode(action_code);
     if (record == nullptr || kind == nullptr) return false;
     FillAction(*record, *kind);
+    return true;
+}
+
+bool MrvAct_SetActionClassPlainInfo(const TMrvActionClassPlainInfo* record) {
+    return SetByCode("MrvAct_SetActionClassPlainInfo", record, &TMrvActionClassPlainInfo::ClassCode, EntryKind::CLASS,
+                     [](int32_t code) { return FindClass(code) != nullptr; });
+}
+
+bool MrvAct_SetActionPlainInfo(const TMrvActionPlainInfo* record) {
+    return SetByCode("MrvAct_SetActionPlainInfo", record, &TMrvActionPlainInfo::ActionCode, EntryKind::ACTION,
+                     [](int32_t code) { return FindCode(code) != nullptr; });
+}
+
+bool MrvAct_SetActionParameterPlainInfo(const TMrvParameterPlainInfo* record, int32_t action_code, int32_t index) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_SetActionParameterPlainInfo", {action_code, index});
+    const ActionKind* kind = FindCode(action_code);
+    if (record == nullptr || kind == nullptr || index < 0 || index >= kind->count) return false;
+    InstallTexts({EntryKind::PARAMETER, action_code, index}, record->DisplayNameW, record->DescriptionW);
+    return true;
+}
+
+bool MrvAct_SetEnumValuePlainInfo(const TMrvEnumPlainInfo* record) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    if (record == nullptr) {
+        LogCall("MrvAct_SetEnumValuePlainInfo");
+        return false;
+    }
+    LogCall("MrvAct_SetEnumValuePlainInfo", {record->ParameterType, record->Value});
+    const int32_t index = FindEnumValue(record->ParameterType, record->Value);
+    if (index < 0) return false;
+    InstallTexts({EntryKind::ENUM_VALUE, index}, record->DisplayNameW, nullptr);
+    return true;
+}
+
+bool MrvAct_SetMatchActionDescriptionPlainInfo(const TMrvParameterPlainInfo* record) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_SetMatchActionDescriptionPlainInfo");
+    if (record == nullptr) return false;
+    InstallTexts({EntryKind::DESCRIPTION}, record->DisplayNameW, record->DescriptionW);
+    return true;
+}
+
+bool MrvAct_SetEventDescriptionPlainInfo(const TMrvParameterPlainInfo* record) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_SetEventDescriptionPlainInfo");
+    if (record == nullptr) return false;
+    InstallTexts({EntryKind::EVENT}, record->DisplayNameW, record->DescriptionW);
+    return true;
+}
+
+bool MrvAct_SetEventFieldPlainInfo(const TMrvParameterPlainInfo* record, int32_t index) {
+    std::lock_guard<std::mutex> lock(TextLock());
+    LogCall("MrvAct_SetEventFieldPlainInfo", {index});
+    if (record == nullptr || index < 0 || index >= kEventFieldCount) return false;
+    InstallTexts({EntryKind::EVENT_FIELD, index}, record->DisplayNameW, record->DescriptionW);
     return true;
 }
 

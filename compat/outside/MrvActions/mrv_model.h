@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -118,6 +119,29 @@ Action* ReadBinary(const uint8_t* p, size_t available, bool match, size_t& read)
 std::string TextForm(const Action& action);
 // One action of the text form, not yet open; `read` gets the bytes read.
 Action* ReadText(const char* text, size_t length, bool match, size_t& read);
+
+// ---- the catalogue's texts (mrv_texts.cpp) ----
+
+// A catalogue entry whose display name and description its users may replace:
+// a class (its code), an action (its code), a parameter (action code, index),
+// an enumeration value (its index among the values), the match template's
+// description, the event description, an event field (its index).
+enum class EntryKind : int32_t { CLASS, ACTION, PARAMETER, ENUM_VALUE, DESCRIPTION, EVENT, EVENT_FIELD };
+struct EntryKey {
+    EntryKind kind;
+    int32_t first = 0;
+    int32_t second = 0;
+};
+
+// The lock of the texts and of the call log; the calls below need it held.
+std::mutex& TextLock();
+// The entry's names with the display name and description installed for the
+// mode in force, where some were; own's otherwise.
+Names TextsOf(const EntryKey& entry, const Names& own);
+// Copies the texts (null: empty) into the mode in force.
+void InstallTexts(const EntryKey& entry, const char16_t* display, const char16_t* description);
+// One line of the call log: the call's name and its arguments in decimal.
+void LogCall(const char* call, std::initializer_list<int64_t> arguments = {});
 
 // The test hooks' records of call arguments: at most capacity of them into
 // out; their number. The caller holds Lock().

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -229,7 +230,10 @@ bool TQtDialogServices::OpenDocument(const std::string& fileOrUrl) {
   // An absolute path or a text without ":" is a file; anything else a URL.
   const QUrl url = text.startsWith('/') || !text.contains(':') ? QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath())
                                                                : QUrl(text, QUrl::StrictMode);
-  return url.isValid() && QDesktopServices::openUrl(url);
+  if (!url.isValid()) return false;
+  if (QDesktopServices::openUrl(url)) return true;
+  // A platform without desktop services (offscreen): the desktop's opener itself.
+  return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
 void TQtDialogServices::StopTimer(int id) {

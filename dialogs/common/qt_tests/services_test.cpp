@@ -1,4 +1,5 @@
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -6,6 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -166,23 +168,33 @@ TEST(QtDialogServices, ASaveDialogWhosePathMustExistAsksAgainForAMissingFolder) 
   QString warning;
   int round = 0;
   int ticks = 0;
+  // After the first name the dialog is left alone until its warning came: a
+  // tick before the queued accept ran would otherwise change the name under it.
+  bool awaitingWarning = false;
   std::function<void()> step;
   step = [&] {
-    if (++ticks > 1000) return;  // a failing check must not leave a timer behind for long
     QWidget* modal = QApplication::activeModalWidget();
+    if (++ticks > 2000) {
+      // A failing check: close what is open, so the dialog returns.
+      if (modal != nullptr) {
+        modal->close();
+        QTimer::singleShot(10, step);
+      }
+      return;
+    }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       ++warnings;
       warning = box->text();
       box->close();
-    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      awaitingWarning = false;
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog != nullptr && !awaitingWarning) {
       // First a name in a folder that does not exist, then one in the folder.
       auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
       ASSERT_NE(name, nullptr);
-      name->setText(round++ == 0 ? dir.filePath("missing/report.txt") : dir.filePath("report.txt"));
-      // At once: a queued accept could come after the next tick, which would
-      // then find the same showing of the dialog.
-      QMetaObject::invokeMethod(dialog, "accept");
-      if (round == 2) return;  // the last step: no timer is left running
+      name->setText(round == 0 ? dir.filePath("missing/report.txt") : dir.filePath("report.txt"));
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      if (round++ == 1) return;  // the last step: no timer is left running
+      awaitingWarning = true;
     }
     QTimer::singleShot(10, step);
   };
@@ -215,6 +227,33 @@ TEST(QtDialogServices, DocumentsAndUrlsGoToTheDesktopsHandlerOfTheirScheme) {
   EXPECT_EQ(pages.source(), QUrl("halcyra-test://server/help?topic=1"));
   QDesktopServices::unsetUrlHandler("file");
   QDesktopServices::unsetUrlHandler("halcyra-test");
+}
+
+TEST(QtDialogServices, WithoutDesktopServicesTheDesktopsOpenerGetsTheDocument) {
+  // The offscreen platform has no desktop services: xdg-open (a stand-in first
+  // on PATH) is called itself; without one the call fails.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString received = folder.filePath("received");
+  QFile opener(folder.filePath("xdg-open"));
+  ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+  opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n").arg(received).toUtf8());
+  opener.close();
+  opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", folder.path().toUtf8() + ":" + path);
+  TQtDialogServices services;
+  const bool opened = services.OpenDocument("/tmp/report page.html");
+  QDeadlineTimer deadline(20000);
+  while (!QFile::exists(received) && !deadline.hasExpired()) QThread::msleep(10);
+  qputenv("PATH", folder.path().toUtf8() + "/none");
+  const bool withoutOpener = services.OpenDocument("/tmp/report page.html");
+  qputenv("PATH", path);
+  EXPECT_TRUE(opened);
+  QFile file(received);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QUrl(QString::fromUtf8(file.readAll())), QUrl::fromLocalFile("/tmp/report page.html"));
+  EXPECT_FALSE(withoutOpener);
 }
 
 TEST(QtDialogServices, FiltersBecomeQtNameFilters) {

@@ -292,8 +292,9 @@ TEST_F(SocketPairTest, TransfersEndAtTheirTimeLimit) {
   };
   char bytes[8];
   client_.SendAll("abc", 3);
-  server_->SetTransferTimeLimit(100);
+  // The limit counts from its setting.
   const auto started = std::chrono::steady_clock::now();
+  server_->SetTransferTimeLimit(100);
   EXPECT_TRUE(timed_out([&] { server_->ReceiveAll(bytes, 8); }));
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
   EXPECT_TRUE(timed_out([&] { server_->ReceiveSome(bytes, 8); }));

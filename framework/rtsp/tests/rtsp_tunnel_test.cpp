@@ -140,11 +140,11 @@ class RtspTunnelTest : public ::testing::Test {
   void SetUp() override {
     SetPasswordBlobDecoder([](const std::vector<uint8_t>& blob) { return std::string(blob.begin(), blob.end()); });
     EnableRtspLog(logs_.path(), true);
-    UsePlentyOfDiskSpace(client_->rtspLog);
     client_->hostText = "127.0.0.1";
     client_->url = "http://127.0.0.1:" + std::to_string(peer_.Port()) + "/cam";
     client_->settings.transport = RtspTransport::HttpTunnel;
     client_->settings.noAudio = true;
+    UsePlentyOfDiskSpace(client_->rtspLog);
     client_->OpenRtspLog(false);
     channel_ = new RtspClient::OverHTTPGET("overHTTPGet" + client_->url, client_.Get());
     channel_->host = "127.0.0.1";

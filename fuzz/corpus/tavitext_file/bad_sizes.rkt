@@ -1,0 +1,3 @@
+
+[Options]
+Input Size=100000000

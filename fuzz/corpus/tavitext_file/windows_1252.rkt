@@ -1,0 +1,6 @@
+
+[Options]
+Input Size=32
+
+[input text]
+0001=Ära µ

@@ -1,0 +1,16 @@
+// Windows-1252, the code page the matrix's character set is given in and the
+// text-table files of the Windows installations are written in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavitext {
+
+// True when the bytes are well-formed UTF-8.
+bool IsUtf8(std::string_view bytes);
+// The Windows-1252 bytes as UTF-8 (the five unassigned codes stay the C1
+// control characters of the same number).
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+}  // namespace tavitext

@@ -1,0 +1,44 @@
+// TIOProgressForm ("Progress"): runs one transfer of the settings while it is
+// shown modally. Its one-shot timer starts the transfer once the dialog is on
+// screen; the step label and the bar follow it; "&Cancel" (or Esc) stops it at
+// its next progress advance. A cancel or an error is reported in a message,
+// then the dialog closes itself.
+//
+// The caller sets FileName, UseRegistry and LoadMode and shows it with
+// DialogServices().ShowModal(form).
+#pragma once
+
+#include <string>
+
+#include "dialogs/common/form_presenter.h"
+#include "tools/tavitext/io_module.h"
+
+namespace tavitext {
+
+class TIOProgressForm : public TFormPresenter, private ITransferProgress {
+ public:
+  explicit TIOProgressForm(TIOModule& module);
+
+  bool Cancelled = false;
+  bool LoadMode = false;  // true load, false save
+  std::string FileName;
+  bool UseRegistry = false;
+
+  // The outcome of the last transfer (0, 1 cancelled, the error code, or -1
+  // when an exception ended it).
+  int LastResult() const { return m_lastResult; }
+
+ protected:
+  void FormShow() override;
+
+ private:
+  void TimerTick();
+  void SetRange(int minimum, int maximum, int position) override;
+  bool Advance(int amount) override;
+  void ShowStep(const std::string& text) override;
+
+  TIOModule& m_module;
+  int m_lastResult = 0;
+};
+
+}  // namespace tavitext

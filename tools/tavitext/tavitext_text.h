@@ -1,0 +1,43 @@
+// The texts of TaviText, from tools/tavitext/strings.tsv.
+//
+// They are read from the string table that the module holding this code
+// exports: the program, or a test program, carries the table with
+// halcyra_string_table(<target> FILES ${TAVITEXT_STRINGS} EXPORT).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace TaviTextText {
+// Group names.
+inline constexpr uint32_t FirstGroup = 64000;
+inline constexpr uint32_t SecondGroup = 64001;
+inline constexpr uint32_t InputGroup1 = 64002;
+inline constexpr uint32_t InputGroup2 = 64003;
+inline constexpr uint32_t OutputGroupA = 64004;
+inline constexpr uint32_t OutputGroupB = 64005;
+// The cells of the group lists.
+inline constexpr uint32_t CellInputGroup1 = 64010;
+inline constexpr uint32_t CellInputGroup2 = 64011;
+inline constexpr uint32_t CellOutputGroupA = 64012;
+inline constexpr uint32_t CellOutputGroupB = 64013;
+// The captions of the position list, by position kind.
+inline constexpr uint32_t PositionCaptions = 64020;  // + kind 0..6
+// The step texts of a transfer.
+inline constexpr uint32_t StepInputTexts = 64030;
+inline constexpr uint32_t StepAlarmTexts = 64031;
+inline constexpr uint32_t StepOutputTexts = 64032;
+inline constexpr uint32_t StepMacros = 64033;
+inline constexpr uint32_t StepInputGroups = 64034;
+inline constexpr uint32_t StepOutputGroups = 64035;
+inline constexpr uint32_t StepPositions = 64036;
+// The outcome of a transfer.
+inline constexpr uint32_t TransferCancelled = 64040;
+inline constexpr uint32_t TransferFailed = 64041;  // "... The error code is: %d"
+// The progress dialog.
+inline constexpr uint32_t ProgressCaption = 64050;
+inline constexpr uint32_t ProgressStepDesign = 64051;
+inline constexpr uint32_t ProgressCancel = 64052;
+}  // namespace TaviTextText
+
+std::string TaviTextString(uint32_t id);
