@@ -15,7 +15,9 @@ namespace {
 
 // Set bits in size bytes, eight at a time; where the processor has a popcount
 // instruction it is used (the portable count is a library call per word).
-#if defined(__x86_64__) && defined(__GNUC__)
+// ThreadSanitizer instruments the clones' resolver, which the loader runs
+// before the sanitizer's runtime is up: that build counts portably.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 int32_t CountSetBits(const uint8_t* bytes, int32_t size) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 #include "actiondb/db_bytes.h"
 #include "actiondb/db_exception.h"
@@ -15,6 +16,11 @@ using namespace tavidb;
 using TaviAPI_Namespace::CAction;
 
 namespace {
+// The actions that a log batch reports wait until the batch has given the
+// page lock back: a query answer holds the message buffer while it reads
+// pages, so sending under the page lock could deadlock with it.
+thread_local std::vector<CAction*>* t_batch_reports = nullptr;
+
 int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -92,6 +98,10 @@ bool CDB_TabPool::HasSpace() const { return ring_mode_ || FreePages() - kReserve
 
 void CDB_TabPool::SendAction(CAction* action) {
   if (!action) return;
+  if (t_batch_reports != nullptr) {
+    t_batch_reports->push_back(action);
+    return;
+  }
   CTaviMessageBuffer::Instance().Send(callback_, server_context_, action);
   action->Release();
 }
@@ -355,6 +365,20 @@ void CDB_TabPool::LockForBatch(int32_t max_wait_ms) {
 }
 
 bool CDB_TabPool::Realize_Log(bool drain, int32_t max_records, int32_t max_ms, int32_t* written) {
+  std::vector<CAction*> reports;
+  struct SendAfterwards {
+    CDB_TabPool& pool;
+    std::vector<CAction*>& reports;
+    ~SendAfterwards() {
+      t_batch_reports = nullptr;
+      for (CAction* action : reports) pool.SendAction(action);
+    }
+  } send{*this, reports};
+  t_batch_reports = &reports;
+  return WriteBatch(drain, max_records, max_ms, written);
+}
+
+bool CDB_TabPool::WriteBatch(bool drain, int32_t max_records, int32_t max_ms, int32_t* written) {
   // Readers that came while the last batch held the lock go first (a reader
   // woken on a busy machine may take a few milliseconds to run).
   LockForBatch(drain ? 0 : kReaderGraceMs);

@@ -134,6 +134,8 @@ class CDB_TabPool {
   CDB_Tab_Alarm& Alarm() { return alarm_; }
 
  private:
+  // Realize_Log's batch under the locks; what it reports is sent after it.
+  bool WriteBatch(bool drain, int32_t max_records, int32_t max_ms, int32_t* written);
   void WriteRequest(CDB_LogQueueRec_0& request, CDB_TabPage& alarm_page);
   // The exclusive lock for a batch, after waiting (blocked, up to max_wait_ms)
   // until readers that wait for the lock got in.

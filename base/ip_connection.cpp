@@ -26,7 +26,13 @@ CConnectionFailure::CConnectionFailure(const char* operation, int32_t error, int
 
 CIPConnection::CIPConnection(bool keep_alive, int32_t owner_id) : CSocket(keep_alive, owner_id) {}
 
-CIPConnection::~CIPConnection() = default;
+CIPConnection::~CIPConnection()
+{
+    try {
+        Unregister();
+    } catch (...) {
+    }
+}
 
 int32_t CIPConnection::WaitForCommand(uint32_t& /*id*/, bool& /*request*/, int32_t /*timeout_seconds*/) { return 0; }
 

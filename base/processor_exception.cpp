@@ -134,8 +134,8 @@ void ProcessExceptionFilter(int signal, siginfo_t* info, void* context) {
 }
 
 void InstallProcessorExceptionFilter() {
-  static void* main_stack = compat::InstallSignalStack();  // lives as long as the process
-  (void)main_stack;
+  // Lives as long as the process; kept in a variable the compiler must keep.
+  __attribute__((used)) static void* main_stack = compat::InstallSignalStack();
   struct sigaction action{};
   action.sa_sigaction = ProcessExceptionFilter;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;

@@ -6,6 +6,14 @@
 
 using namespace telegram;
 
+CQSMIIKomm::~CQSMIIKomm()
+{
+    try {
+        Unregister();
+    } catch (...) {
+    }
+}
+
 int32_t CQSMIIKomm::WaitForCommand(uint32_t& id, bool& request, int32_t timeout_seconds)
 {
     CQSMIIBuf& buffer = GetReceiveBuffer();

@@ -16,6 +16,7 @@ constexpr int32_t SYNC_MAX_NESTING = 4;
 class CQSMIIKomm : public CIPConnection {
 public:
     CQSMIIKomm(bool keep_alive, int32_t owner_id) : CIPConnection(keep_alive, owner_id) {}
+    ~CQSMIIKomm() override;
 
     // 0 with a command for the owner (its telegram in the buffer, positioned
     // after the id; id without bit 24, request = bit 24); 4 when nothing arrived

@@ -116,20 +116,26 @@ CSocket::CSocket(bool keep_alive, int32_t owner_id)
     SockList().Add(new stSockList{this, owner_id});
 }
 
+void CSocket::Unregister()
+{
+    CAutoLockSockList lock;
+    CSockList& list = SockList();
+    for (int32_t slot = list.First(), n = list.Count(); n > 0 && slot >= 0; --n) {
+        stSockList* entry = list.Get(slot);
+        if (entry != nullptr && entry->socket == this) {
+            list.Remove(slot);
+            delete entry;
+            break;
+        }
+        slot = list.Next(slot);
+    }
+}
+
 CSocket::~CSocket()
 {
     try {
         CAutoLockSockList lock;
-        CSockList& list = SockList();
-        for (int32_t slot = list.First(), n = list.Count(); n > 0 && slot >= 0; --n) {
-            stSockList* entry = list.Get(slot);
-            if (entry != nullptr && entry->socket == this) {
-                list.Remove(slot);
-                delete entry;
-                break;
-            }
-            slot = list.Next(slot);
-        }
+        Unregister();
         Close();
         g_liveSockets.fetch_sub(1);
     } catch (...) {

@@ -148,6 +148,12 @@ public:
     // Takes the register's lock.
     static int32_t KillSocketsOfOwner(int32_t owner_id);
 
+protected:
+    // Leaves the register (once; later calls do nothing). Every class below
+    // CSocket calls it first in its destructor: a register walk on another
+    // thread must not call into a socket whose destruction has begun.
+    void Unregister();
+
 private:
     void ClearPeer();
     void Fail();

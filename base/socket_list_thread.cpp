@@ -26,9 +26,11 @@ std::atomic<int32_t> g_runningSocketThreads{0};
 std::atomic<bool> g_shuttingDown{false};
 std::atomic<int32_t> g_sessionThreads{0};
 
-// Wakes ShutdownSocketThreads when the last socket thread has left.
-std::mutex g_endMutex;
-std::condition_variable g_endSignal;
+// Wakes ShutdownSocketThreads when the last socket thread has left. Both
+// live to the end of the process: a socket thread that still ends while the
+// process exits signals after the static objects are gone.
+std::mutex& g_endMutex = *new std::mutex;
+std::condition_variable& g_endSignal = *new std::condition_variable;
 
 CSocketListThread* FindLocked(int32_t number)
 {

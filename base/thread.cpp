@@ -50,7 +50,8 @@ int32_t CThreadStateRef::LiveCount() { return g_live_states.load(); }
 
 // ---- CThread ----
 
-CThread::CThread(bool keep_extra_reference) : m_refs(keep_extra_reference ? 2 : 1) {
+CThread::CThread(bool keep_extra_reference)
+    : m_refs(keep_extra_reference ? 2 : 1), m_extra_reference(keep_extra_reference) {
   m_serial_number = g_serial_counter.fetch_add(1) + 1;
   g_live_threads.fetch_add(1);
   if (!m_ended_event.valid() || !m_stop_event.valid()) DebugOutError("THREAD EVENT CREATION ERROR #2\n");
@@ -85,6 +86,12 @@ void CThread::Release() {
     }
   }
   delete this;
+}
+
+void CThread::ReleaseOwner() {
+  // Taking the start flag also keeps a start from coming after.
+  if (m_extra_reference && !m_started.exchange(true)) Release();
+  Release();
 }
 
 bool CThread::StartThread(bool start_flag, bool delete_when_ended) {

@@ -116,6 +116,9 @@ class CThread : public CThreadTypeInfo {
 
   void AddRef();
   void Release();
+  // The owner's Release. A thread made with the thread's own reference that
+  // never started gives that one up too: no end of the thread ever drops it.
+  void ReleaseOwner();
 
   int32_t GetSerialNumber() const { return m_serial_number.load(); }
   // System thread id; -1 until the thread runs.
@@ -162,6 +165,7 @@ class CThread : public CThreadTypeInfo {
   bool m_delete_when_ended = false;
   compat::Event m_ended_event{compat::EventReset::kManual};
   std::atomic<int32_t> m_refs{1};
+  bool m_extra_reference = false;  // the thread's own reference, dropped at its end
   std::atomic<int32_t> m_thread_id{-1};
   compat::Event m_stop_event{compat::EventReset::kManual};
   CXCriticalSection m_lock;  // held by TerminateAndWaitForEnd while it waits

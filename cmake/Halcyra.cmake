@@ -10,6 +10,24 @@ function(halcyra_test_flags target)
   endif()
 endfunction()
 
+# HALCYRA_TEST_SUBSET names a file of lines "<test program> <sources...>"
+# (paths from the source root): the programs it lists are built from those
+# sources only (tools/sanitize.sh thread --ci, a build of a few suites).
+set(HALCYRA_TEST_SUBSET "" CACHE FILEPATH "List of test programs and the sources they are built from here")
+function(_halcyra_test_subset_sources name sources_var)
+  if(NOT HALCYRA_TEST_SUBSET)
+    return()
+  endif()
+  file(STRINGS ${HALCYRA_TEST_SUBSET} lines REGEX "^${name} ")
+  if(NOT lines)
+    return()
+  endif()
+  string(REPLACE " " ";" words "${lines}")
+  list(POP_FRONT words)
+  list(TRANSFORM words PREPEND ${PROJECT_SOURCE_DIR}/)
+  set(${sources_var} ${words} PARENT_SCOPE)
+endfunction()
+
 # halcyra_gtest(<name> LIBS <libs...> [SOURCES <files...>] [TEST_FILTER <filter>] [NAMED_PARAMETERS])
 # One GoogleTest program per library: every tests/*.cpp beside the library's sources.
 # TEST_FILTER: a --gtest_filter expression for the tests CTest lists (tests
@@ -28,6 +46,7 @@ function(halcyra_gtest name)
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
+  _halcyra_test_subset_sources(${name} ARG_SOURCES)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
@@ -75,7 +94,8 @@ endfunction()
 # halcyra_version_record(<target> [VERSION a.b.c.d] [STAMP text])
 # Gives a program or library its version record and build stamp, exported under
 # fixed names that the framework finds with dlsym (TFileVersionInfo,
-# GetBuildStampResource). The version defaults to the project's; the target
+# GetBuildStampResource); protected, so that the module's own references stay
+# on its own record where the program that loads it exports the same names. The version defaults to the project's; the target
 # property HALCYRA_VERSION keeps it for the target's language modules.
 function(halcyra_version_record target)
   cmake_parse_arguments(ARG "" "VERSION;STAMP" "" ${ARGN})
@@ -100,7 +120,7 @@ function(halcyra_version_record target)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_record.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT [[
 // Generated: the version record and build stamp of @target@.
-#define EXPORT __attribute__((visibility("default"), used))
+#define EXPORT __attribute__((visibility("protected"), used))
 extern "C" {
 EXPORT extern const unsigned int halcyra_fixed_file_info[13] = {
     0xFEEF04BDu, 0x10000u, @ms@u, @ls@u, @ms@u, @ls@u, 0x3Fu, 0u, 0x40004u, @file_type@u, 0u, 0u, 0u};

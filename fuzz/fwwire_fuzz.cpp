@@ -15,12 +15,9 @@
 #include <cstdint>
 #include <string>
 
-#include "compat/wait.h"
-#include "framework/comm/communication_thread.h"
 #include "framework/comm/crypt_helper.h"
-#include "framework/comm/tcp_listener.h"
 #include "framework/probe/serve_communication.h"
-#include "fuzz/fuzz_peer.h"
+#include "fuzz/fuzz_connection.h"
 
 namespace {
 
@@ -66,15 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   bytes.erase(0, 1);
 #endif
-  int accepted = -1;
-  sockaddr_in from{};
-  const int peer = g_listener->Connect(&accepted, &from);
-  ReferencePointer<Zantor::TCPReceivedConnectionRequest> request(new Zantor::TCPReceivedConnectionRequest(
-      accepted, g_listener->Port(), reinterpret_cast<const sockaddr*>(&from), sizeof from));
-  ReferencePointer<Zantor::CommunicationThread> thread(
-      new Zantor::CommunicationThread(*request, new zantor_probe::ServeCommunication, cipher));
-  thread->Start();
-  fuzz_peer::Talk(peer, bytes);
-  thread->WaitFor(static_cast<uint32_t>(compat::kInfinite));
+  fuzz_peer::ServeConnection(*g_listener, new zantor_probe::ServeCommunication, bytes, cipher);
   return 0;
 }

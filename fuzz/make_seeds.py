@@ -172,6 +172,9 @@ def main():
     live_seeds()
     plc_push_seeds()
     plc_records_seeds()
+    gate_seeds()
+    udp_client_seeds()
+    raw_driver_seeds()
 
     fixtures = os.path.join(build, "setupmodel", "fixtures")
     for name in ("full_setup.set", "resources_setup.set", "timeranges.set", "duplicates_setup.set",
@@ -2153,6 +2156,82 @@ def backup_encoders_seeds():
                     "EventData": ("blob", b"payload")}]))
     write("backup_encoders", "vca_data",
           rows(5, [{"DataID": ("q", 1), "ChannelID": ("q", 5), "XLeft": ("d", 0.25), "Data": ("text", "<a/>")}]))
+
+
+def gate_seeds():
+    """A gate client's connection: set 12's commands, refusals, aborts, a channel, HTTP pages."""
+    from test_framework_buffers import fixed, text8, text16, vlis
+    from test_framework_login import command_id
+    from test_framework_wire import INT32, int_list, packet
+
+    action = command_id(12, 1) + text8("CrossSwitch(3,4,0)")
+    wide_action = command_id(12, 1) + text16("OpenContact(5)")
+    wrong_check = bytearray(command_id(12, 1))
+    wrong_check[6] ^= 0xFF
+    write("gate", "commands_and_refusals", packet(1, action, request_id=5) + packet(1, command_id(12, 3), request_id=6)
+          + packet(1, command_id(13, 1), request_id=7) + packet(1, b"\x65" + command_id(12, 1)[1:], request_id=8)
+          + packet(1, bytes(wrong_check), request_id=9) + packet(1, command_id(12, 1)[:4], request_id=10)
+          + packet(0, wide_action) + packet(1, command_id(12, 1), request_id=11))
+    # Abort requests name a request of the connection; none is running.
+    write("gate", "abort_requests", packet(3, command_id(12, 1) + struct.pack("<i", 3), request_id=5)
+          + packet(3, command_id(12, 1), request_id=6) + packet(1, action, request_id=7))
+
+    def info(request_type, handler=12):
+        return vlis("logicalChannelrequest", [("requesttype", fixed(INT32, request_type)),
+                                              ("handler", fixed(INT32, handler)), ("description", text16("gate"))]) \
+            + vlis("", [])
+
+    open_channel = packet(7, int_list("logicalChannelrequest", ("receiver", 12), ("operation", 1)), request_id=0x21)
+    close_channel = packet(7, int_list("logicalChannelrequest", ("logicalChannel", 1), ("operation", 2)),
+                           request_id=0x24)
+    write("gate", "channel_notifications", open_channel + packet(9, info(1), request_id=0x22, channel=1)
+          + packet(1, action, request_id=5) + packet(1, wide_action, request_id=6, channel=1)
+          + packet(9, info(2), request_id=0x23, channel=1) + close_channel + packet(1, action, request_id=7))
+    write("gate", "notice_for_all_sets", open_channel + packet(9, info(1, -1), request_id=0x22, channel=1)
+          + packet(1, action, request_id=5) + packet(9, info(1, 13), request_id=0x23, channel=1))
+    write("gate", "http_pages", b"GET / HTTP/1.1\r\nHost: x\r\n\r\nGET /x/dump.html HTTP/1.1\r\n\r\n"
+          b"GET /ModifyChannel?c=1 HTTP/1.1\r\n\r\nGET /status/Index.HTML HTTP/1.1\r\n\r\n")
+    write("gate", "http_without_blanks", b"GET\r\n\r\n")
+    write("gate", "packet_then_http", packet(1, action, request_id=5) + b"GET /a?b HTTP/1.1\r\n\r\n")
+
+
+def udp_client_seeds():
+    """Discovery replies the client library's information thread receives (byte 0 even: framed here)."""
+    guid = f_i64(0x1716151413121110) + f_i64(0x1F1E1D1C1B1A1918)
+    stamp = b"\x8c" + struct.pack("<ii", 3600000, 45000)
+    special = f_u32(1) + f_str("io-1") + f_i32(1)
+    server_lists = (f_str("srv") + guid + f_i32(1) + f_i32(1) + f_i32(1) + f_i32(6) + f_i32(81) + stamp + special
+                    + f_u32(0) + special + f_u32(2) + f_str("peer-a") + guid + f_i32(1) + f_i32(1) + f_str("peer-b")
+                    + guid + f_i32(0) + f_i32(0))
+    write("udp_client", "server_info_lists", b"\0" + struct.pack("<I", 4163) + server_lists)
+    # Entries without the alive flag: read again and counted alive.
+    write("udp_client", "server_info_without_alive", b"\0" + struct.pack("<I", 4163) + f_str("srv") + guid
+          + f_i32(0) + f_i32(1) + f_i32(1) + f_i32(6) + f_i32(81) + stamp + special + special + special + f_u32(1)
+          + f_str("peer-a") + guid + f_i32(1))
+    write("udp_client", "server_info_plain", b"\0" + struct.pack("<I", 4163) + f_str("srv") + guid + f_i32(0)
+          + f_i32(0) + f_i32(0))
+    write("udp_client", "client_info", b"\0" + struct.pack("<I", 4164) + f_str("pc") + guid + f_str("Viewer")
+          + f_str("") + f_str("127.0.0.1") + f_str("Sysadmin") + f_u32(1) + f_str("srv") + guid + f_i32(1)
+          + f_i32(1))
+    write("udp_client", "get_client_info", b"\0" + struct.pack("<I", 4162) + f_str("10.0.0.5") + f_i32(7705))
+    write("udp_client", "unknown_and_short", b"\0" + struct.pack("<I", 4160) + f_str("host5"))
+    write("udp_client", "framed_as_sent", b"\1" + frame(4164, f_str("pc") + guid + f_str("Viewer") + f_str("")
+                                                         + f_str("") + f_str("") + f_u32(0)))
+
+
+def raw_driver_seeds():
+    """Server messages to the raw text device: [settings][pre][post][amble bytes][text or message]."""
+    def device(settings, pre, post, text):
+        return bytes([settings, len(pre), len(post)]) + pre + post + text
+
+    write("raw_driver", "escaped_ambles_checksum", device(0x08, b"\\x02", b"\\x03\\r\\n", b"CAM 1\\tDOOR"))
+    write("raw_driver", "arabic_lines", device(0x02, b"", b"\\r\\n", b"\xe1\xe3\xc7\r\n12,3\r\n(\xc8)"))
+    write("raw_driver", "arabic_mode_four_long_lines", device(0x04, b"<", b">", b"\xc8\xf8\xc8 " * 40))
+    write("raw_driver", "activity", device(0x21, b"", b"", b"\\000zero"))
+    write("raw_driver", "binary_send_raw_data", device(0x10, b"[", b"]", encode_message(1, 92, [("q", 1), ("s", "Raw"),
+                                                                                              ("s", "hello")])))
+    write("raw_driver", "binary_other_action", device(0x18, b"", b"", encode_message(1, 100, [("i", 11), ("i", 21),
+                                                                                             ("i", 0)])))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #     most seconds per target, fewer when the targets would take more than
 #     about 80 s in all at two at a time
 # FUZZ_JOBS limits the build jobs and the targets run at once (default: all processors).
+# FUZZ_TARGETS (names, blank-separated) builds and runs those targets only.
 # Without a main build folder (build/ of a fresh clone) it is configured as
 # ./test.sh does; the main libraries the targets link are built first.
 # The targets are built into <main build>/fuzz-targets/ with -O1; the short
@@ -67,10 +68,21 @@ fi
 # looks for crashes only.
 timeout=5
 [ $ci = 1 ] && timeout=10
-cmake --build "$out" -j "$jobs" || exit 1
+only=()
+for t in ${FUZZ_TARGETS:-}; do only+=("${t}_fuzz"); done
+if [ ${#only[@]} -gt 0 ]; then
+  cmake --build "$out" -j "$jobs" --target "${only[@]}" || exit 1
+else
+  cmake --build "$out" -j "$jobs" || exit 1
+fi
 
 targets=()
-for t in "$out"/*_fuzz; do [ -x "$t" ] && targets+=("$(basename "$t" _fuzz)"); done
+for t in "$out"/*_fuzz; do
+  [ -x "$t" ] || continue
+  name="$(basename "$t" _fuzz)"
+  if [ ${#only[@]} -gt 0 ] && [[ " ${FUZZ_TARGETS} " != *" $name "* ]]; then continue; fi
+  targets+=("$name")
+done
 if [ $ci = 1 ] && [ ${#targets[@]} -gt 0 ]; then
   # A target spends about a second more than its time starting and ending.
   share=$(( 80 * jobs / ${#targets[@]} - 1 ))
@@ -100,8 +112,8 @@ status=0
 for i in "${!targets[@]}"; do
   t="${targets[$i]}"
   wait "${pids[$i]}" 2>/dev/null
-  if grep -q "^Done " "$out/$t.log" && ! grep -qE "ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:" "$out/$t.log"; then
-    echo "ok   $t: $(grep -oE '#[0-9]+[[:space:]]+DONE.*' "$out/$t.log" | tail -1)"
+  if grep -aq "^Done " "$out/$t.log" && ! grep -aqE "ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:" "$out/$t.log"; then
+    echo "ok   $t: $(grep -aoE '#[0-9]+[[:space:]]+DONE.*' "$out/$t.log" | tail -1)"
   else
     echo "FAIL $t (log $out/$t.log, inputs $out/crashes/$t/)"
     tail -40 "$out/$t.log"

@@ -117,8 +117,7 @@ void CPhoenix_Bus::BuildTables(CPhoenixInterface& setup) {
 uint16_t CPhoenix_Bus::CheckHliResult(const char* /*step*/, uint16_t code) { return code; }
 
 bool CPhoenix_Bus::IsReady() {
-  return m_started && m_controller != nullptr && m_controller->IsInitialized() &&
-         m_controller->State() == kBusRunning;
+  return m_started && m_controller != nullptr && m_controller->IsInitialized() && m_busState.load() == kBusRunning;
 }
 
 void CPhoenix_Bus::StartBus() {
@@ -155,6 +154,7 @@ void CPhoenix_Bus::StartBus() {
   ReportError();
   m_lastState = 0;
   m_lastDiagnostic = 0;
+  if (m_controller != nullptr) m_busState.store(m_controller->State());
   m_started = true;
   if (!m_error.IsSet()) ReportInputs(Rule::Setup);
 }
@@ -389,6 +389,7 @@ void CPhoenix_Bus::Handle() {
   if (m_controller == nullptr || !m_controller->IsInitialized() || !m_started) return;
   const uint16_t code = CheckHliResult("CPhoenix_Bus::Handle-Process", m_controller->Process());
   const uint16_t state = m_controller->State();
+  m_busState.store(state);
   const uint16_t diagnostic = m_controller->Diagnostic();
   if (code == 0 && (state != m_lastState || diagnostic != m_lastDiagnostic)) {
     m_lastState = state;

@@ -127,6 +127,9 @@ class CPhoenix_Bus : public CThread_Phoenix0 {
 
   // Set by the driver thread once the bus runs; IsReady reads it from others.
   std::atomic<bool> m_started{false};
+  // The bus state of the status block, which the library writes during the
+  // driver thread's calls: copied there for the other threads.
+  std::atomic<uint16_t> m_busState{0};
   CTIBSerrObj m_error;
   std::vector<std::unique_ptr<CTIBS_Input>> m_inputs;
   std::vector<std::unique_ptr<CTIBS_Output>> m_outputs;

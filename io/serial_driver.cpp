@@ -3,7 +3,8 @@
 void CSerialDriver::StopInterface(int timeout_ms) {
   EndSendThread();
   TerminateAndWaitForEnd(timeout_ms);
-  Release();
+  // A driver that was never started also gives up its thread's reference.
+  ReleaseOwner();
 }
 
 void CSerialDriver::ReportInterfaceLost() { Client()->MarkInterfaceLost(InterfaceId()); }

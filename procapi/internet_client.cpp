@@ -71,6 +71,7 @@ CInternetClient::CInternetClient() : CQSMIIKomm(true, 0) {}
 CInternetClient::~CInternetClient()
 {
     try {
+        Unregister();
         TcpDisconnect();
     } catch (...) {
     }

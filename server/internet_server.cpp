@@ -105,6 +105,13 @@ CInternetServer::CInternetServer(bool keep_alive, int32_t thread_id, int32_t int
       m_interfaceKind(interface_kind),
       m_threadId(thread_id) {}
 
+CInternetServer::~CInternetServer() {
+  try {
+    Unregister();
+  } catch (...) {
+  }
+}
+
 void CInternetServer::FillInquiry(CCMD_Inquiry_Result& inquiry) {
   inquiry.m_makerName = "Quandrel GmbH";
   inquiry.m_productName = "Halcyra";

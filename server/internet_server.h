@@ -70,6 +70,7 @@ class CInternetServer : public CQSMIIKomm {
  public:
   // interface_kind: 0 user port, 1 device port, 2 setup port (0 on back channels).
   CInternetServer(bool keep_alive, int32_t thread_id, int32_t interface_version, int32_t interface_kind);
+  ~CInternetServer() override;
 
   void SetRequiredRight(int32_t right) { m_requiredRight = right; }
   int32_t GetGrantedRights() const { return m_grantedRights; }

@@ -102,7 +102,7 @@ class CSenderThread final : public CThread {
 
   // Any thread.
   void Adopt(CSenderTask& task) {
-    task.m_sender = this;
+    task.m_sender.store(this);
     task.TaskAddRef();
     {
       std::lock_guard<std::mutex> lock(m_readyLock);
@@ -358,18 +358,22 @@ int64_t CSenderTask::SteadyMs() {
 }
 
 void CSenderTask::Wake() {
-  if (m_sender == nullptr || m_woken.exchange(true, std::memory_order_seq_cst)) return;
+  CSenderThread* sender = m_sender.load();
+  if (sender == nullptr || m_woken.exchange(true, std::memory_order_seq_cst)) return;
   TaskAddRef();
-  m_sender->Push(*this);
+  sender->Push(*this);
 }
 
-bool CSenderTask::ThreadAsleep() const { return m_sender != nullptr && m_sender->Asleep(); }
+bool CSenderTask::ThreadAsleep() const {
+  CSenderThread* sender = m_sender.load();
+  return sender != nullptr && sender->Asleep();
+}
 
-void CSenderTask::Watch(int fd, uint32_t events) { m_sender->Watch(*this, fd, events); }
+void CSenderTask::Watch(int fd, uint32_t events) { m_sender.load()->Watch(*this, fd, events); }
 
-void CSenderTask::SetDeadline(int64_t due_ms) { m_sender->SetDeadline(*this, due_ms); }
+void CSenderTask::SetDeadline(int64_t due_ms) { m_sender.load()->SetDeadline(*this, due_ms); }
 
-void CSenderTask::Leave() { m_sender->Leave(*this); }
+void CSenderTask::Leave() { m_sender.load()->Leave(*this); }
 
 // ---- CSenderPool
 
@@ -391,7 +395,8 @@ CSenderPool::CSenderPool(int32_t threads) {
 
 CSenderPool::~CSenderPool() {
   Stop();
-  for (CSenderThread* thread : m_threads) thread->Release();
+  // Threads of a pool that never started (or failed to) go with their own references.
+  for (CSenderThread* thread : m_threads) thread->ReleaseOwner();
 }
 
 bool CSenderPool::Start() {

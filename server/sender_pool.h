@@ -62,7 +62,8 @@ class CSenderTask {
   friend class CSenderThread;
   friend class CSenderPool;
 
-  CSenderThread* m_sender = nullptr;
+  // Set once by the pool's Adopt, read by wakes from any thread.
+  std::atomic<CSenderThread*> m_sender{nullptr};
   std::atomic<bool> m_woken{false};
   bool m_left = false;
   int m_fd = -1;

@@ -20,6 +20,7 @@ void MessageLog::Callback(void* context, bool answer, const TDB_DataBlock* block
                      : action ? std::string(action->GetName()) + " " + (action->GetText() ? action->GetText() : "")
                               : "unreadable";
   if (message) message->Release();
+  if (log->on_message) log->on_message();
   std::lock_guard<std::mutex> guard(log->lock);
   log->lines.push_back(line);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +25,8 @@ struct MessageLog {
 
   mutable std::mutex lock;
   std::vector<std::string> lines;
+  // Runs in the callback, on the thread that sends, before the line is kept.
+  std::function<void()> on_message;
 };
 
 // Resolvers that name everything "<what> <id>" and count their calls; a

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "actiondb/db_bytes.h"
+#include "actiondb/file_page.h"
 #include "pool_fixture.h"
 
 using namespace tavidb;
@@ -136,6 +140,27 @@ TEST_F(TabPoolTest, AFullFileWithoutRingModeDropsWhatIsQueuedAndSaysSo) {
   EXPECT_EQ(pool->LostRecords(), 5);
   EXPECT_EQ(messages.Count("SystemError Tavi database: 5 record(s) not written"), 1u);
   EXPECT_EQ(pool->Actions().PageCount(), 0);
+}
+
+// A query answer holds the message buffer while it reads pages; a log batch
+// that held the page lock while it waited for that buffer would deadlock with it.
+TEST_F(TabPoolTest, ABatchSendsItsReportsAfterGivingThePagesBack) {
+  Open(16, false);
+  FillWithData();
+  for (int i = 0; i < 2; ++i) QueueAction(PlainBytes());
+  std::vector<bool> pages_free;
+  messages.on_message = [&pages_free] {
+    bool free = false;
+    std::thread other([&free] {
+      free = TDB_PageLock().TryEnter();
+      if (free) TDB_PageLock().Leave();
+    });
+    other.join();
+    pages_free.push_back(free);
+  };
+  pool->Realize_Log(false);
+  EXPECT_EQ(messages.Count("SystemError Tavi database: 2 record(s) not written"), 1u);
+  EXPECT_EQ(pages_free, std::vector<bool>{true});
 }
 
 TEST_F(TabPoolTest, DeleteAllStartsEveryTableAfresh) {

@@ -95,18 +95,19 @@ class ProcessorFaultTest : public ::testing::Test {
   DatagramListener m_syslog;
 };
 
-void WriteThroughNull() {
+// The faults are the point: the undefined-behaviour sanitizer leaves them to the signal.
+__attribute__((no_sanitize("undefined"))) void WriteThroughNull() {
   volatile int* volatile pointer = nullptr;
   *pointer = 1;
 }
 
-void ReadThroughNull() {
+__attribute__((no_sanitize("undefined"))) void ReadThroughNull() {
   volatile int* volatile pointer = nullptr;
   volatile int value = *pointer;
   (void)value;
 }
 
-void DivideByZero() {
+__attribute__((no_sanitize("undefined"))) void DivideByZero() {
   volatile int zero = 0;
   volatile int dividend = 7;
   volatile int result = dividend / zero;

@@ -146,6 +146,29 @@ TEST(ThreadTest, StoppingAThreadThatNeverStartedReturnsAtOnce) {
   EXPECT_EQ(record.calls, "");
 }
 
+// The owner's release of a thread made with the thread's own reference: one
+// that never started goes with it (no end of the thread drops that one, and a
+// start afterwards is refused); one that ran has dropped it at its end.
+TEST(ThreadTest, TheOwnersReleaseOfAThreadThatNeverStartedDestroysIt) {
+  Record never;
+  auto* idle = new TestThread(never, TestThread::Mode::kWaitForStop, true);
+  idle->AddRef();
+  idle->ReleaseOwner();
+  EXPECT_EQ(never.destroyed.load(), 0);
+  EXPECT_FALSE(idle->StartThread(false, true));
+  idle->Release();
+  EXPECT_EQ(never.destroyed.load(), 1);
+
+  Record ran;
+  auto* worker = new TestThread(ran, TestThread::Mode::kWaitForStop, true);
+  ASSERT_TRUE(worker->StartThread(false, true));
+  ASSERT_TRUE(ran.started.Wait(5000));
+  EXPECT_TRUE(worker->TerminateAndWaitForEnd(5000));
+  worker->ReleaseOwner();
+  EXPECT_TRUE(WaitUntil([&] { return ran.destroyed.load() == 1; }));
+  EXPECT_EQ(ran.destroyed.load(), 1);
+}
+
 // The last reference of a running thread goes away: the object must live until
 // its thread has ended, then be destroyed exactly once.
 TEST(ThreadTest, LastReleaseOfARunningThreadDefersDestructionToItsEnd) {

@@ -8,8 +8,9 @@ twice (in one file or across files) fails the run with one message per fault,
 naming the file, the line and the id.
 
 With --export the entries and their count are also defined as the C names
-halcyra_string_table and halcyra_string_table_count with default visibility,
-so that the program or library exports them.
+halcyra_string_table and halcyra_string_table_count with protected visibility:
+the program or library exports them, and its own table refers to its own
+entries even where the program that loads it exports the same names.
 
 Usage: gen_strings.py --symbol NAME --output FILE.cpp [--export] FILE.tsv ...
 """
@@ -130,7 +131,7 @@ def render(symbol, entries, sources, export=False):
     ]
     if export:
         lines += [
-            '#define EXPORTED __attribute__((visibility("default"), used))',
+            '#define EXPORTED __attribute__((visibility("protected"), used))',
             'extern "C" {',
             "",
         ]

@@ -1,6 +1,7 @@
 #include "framework/base/crash_dump.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +173,35 @@ bool PutLine(int fd, compat::SafeText& text) {
   return ok;
 }
 
+// Pages never touched read as zeros: a full dump leaves out the parts of a
+// writable mapping with no page in memory, so that reserved ranges (the
+// sanitizers' shadow: terabytes) cost one call per window of pages.
+constexpr uintptr_t kPageBytes = 4096;
+constexpr size_t kWindowPages = 65536;
+unsigned char g_core[kWindowPages];
+
+// Fills g_core for the window; false when the system cannot tell (all count as in memory).
+bool PagesInMemory(uintptr_t start, uintptr_t end) {
+  return mincore(reinterpret_cast<void*>(start), static_cast<size_t>(end - start), g_core) == 0;
+}
+
+// Eight entries at a time: over a reserved range this test is the whole cost
+// (in the thread sanitizer's build each load is a call of its own).
+bool AnyInMemory(size_t first_page, size_t pages) {
+  constexpr uint64_t kInMemoryBits = 0x0101010101010101ull;
+  const size_t end = first_page + pages;
+  size_t i = first_page;
+  for (; i + sizeof(uint64_t) <= end; i += sizeof(uint64_t)) {
+    uint64_t entries;
+    std::memcpy(&entries, g_core + i, sizeof entries);
+    if ((entries & kInMemoryBits) != 0) return true;
+  }
+  for (; i < end; ++i) {
+    if ((g_core[i] & 1) != 0) return true;
+  }
+  return false;
+}
+
 // Reads the own memory through /proc/self/mem: a gap ends the read, nothing faults.
 size_t ReadOwnMemory(int mem, uintptr_t address, char* out, size_t count) {
   size_t done = 0;
@@ -313,13 +343,27 @@ bool WriteDumpFile(int fd, const FaultRecord& fault, DumpKind kind) {
   if (ok && kind == DumpKind::kFull && mem >= 0) {
     ForEachMapping([&](uintptr_t start, uintptr_t end, const char* permissions) {
       if (!ok || permissions[0] != 'r' || permissions[1] != 'w' || permissions[3] != 'p') return;
-      for (uintptr_t at = start; at < end && ok;) {
-        const size_t want = end - at < sizeof g_io ? static_cast<size_t>(end - at) : sizeof g_io;
-        const size_t got = ReadOwnMemory(mem, at, g_io, want);
-        if (got == 0) break;
-        line.Add("memory 0x").Hex(at, 16).Add(' ').Unsigned(got);
-        ok = PutLine(fd, line) && compat::SafeWriteAll(fd, g_io, got) && Put(fd, "\n");
-        at += got;
+      bool gap = false;
+      for (uintptr_t window = start; window < end && ok && !gap; window += kWindowPages * kPageBytes) {
+        const uintptr_t window_end = end - window < kWindowPages * kPageBytes ? end : window + kWindowPages * kPageBytes;
+        const bool known = PagesInMemory(window, window_end);
+        if (known && !AnyInMemory(0, static_cast<size_t>((window_end - window + kPageBytes - 1) / kPageBytes))) continue;
+        for (uintptr_t at = window; at < window_end && ok;) {
+          const size_t want = window_end - at < sizeof g_io ? static_cast<size_t>(window_end - at) : sizeof g_io;
+          if (known && !AnyInMemory(static_cast<size_t>((at - window) / kPageBytes),
+                                    static_cast<size_t>((want + kPageBytes - 1) / kPageBytes))) {
+            at += want;
+            continue;
+          }
+          const size_t got = ReadOwnMemory(mem, at, g_io, want);
+          if (got == 0) {
+            gap = true;
+            break;
+          }
+          line.Add("memory 0x").Hex(at, 16).Add(' ').Unsigned(got);
+          ok = PutLine(fd, line) && compat::SafeWriteAll(fd, g_io, got) && Put(fd, "\n");
+          at += got;
+        }
       }
     });
   }

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace Zantor {
 
 CriticalSection::CriticalSection(uint32_t /*spin_count*/) {}
@@ -39,7 +43,16 @@ bool CriticalSection::TryEnterFor(int milliseconds) {
     ++depth_;
     return true;
   }
+#if defined(__SANITIZE_THREAD__)
+  // The time-out lock goes through pthread_mutex_clocklock, which gcc 12's
+  // ThreadSanitizer does not intercept: it is told of the lock here.
+  __tsan_mutex_pre_lock(&mutex_, __tsan_mutex_try_lock);
+  const bool locked = mutex_.try_lock_for(std::chrono::milliseconds(milliseconds));
+  __tsan_mutex_post_lock(&mutex_, locked ? __tsan_mutex_try_lock : __tsan_mutex_try_lock_failed, 0);
+  if (!locked) return false;
+#else
   if (!mutex_.try_lock_for(std::chrono::milliseconds(milliseconds))) return false;
+#endif
   owner_.store(self, std::memory_order_relaxed);
   depth_ = 1;
   return true;

@@ -253,36 +253,40 @@ void CommunicationThread::PacketLoop() {
   } queuing_threads_write(d, this, this);
   std::vector<compat::Waitable> waits;
   std::vector<int> indices;
+  auto add = [&](compat::Waitable waitable, int index) {
+    waits.push_back(waitable);
+    indices.push_back(index);
+  };
+  // The send operation the loop waits on, held while it waits.
+  ReferencePointer<TCPAsyncOperation> sending;
   for (;;) {
     if (d.socket->Handle() < 0) {  // closed after a send
       d.state->SetState(ConnectionState::kDisconnected);
       return;
     }
     {
-      // Bytes left in the read-ahead by a held packet or a backlog: no socket event brings them.
+      // Queuing threads send under the loop lock: what the wait is made of is read under it.
       ScopedLock guard(d.loop_lock);
+      // Bytes left in the read-ahead by a held packet or a backlog: no socket event brings them.
       if (ReadAheadWaiting() && !ServeIndex(kSocketIndex)) return;
+      // The send index waits on the pending send operation in place of the send event.
+      waits.clear();
+      indices.clear();
+      sending = d.send_operation;
+      add(sending ? sending->GetEvent() : compat::Waitable(d.channels->SendEvent()), kSendIndex);
+      if (d.held) {
+        BufferQueue::Queue& queue = d.held_channel->ReceiveQueue();
+        add(compat::Waitable(queue.SpaceEvent()), kRoomIndex);
+        add(compat::Waitable(queue.ClosedEvent()), kRoomIndex);
+      } else if (!(sending && SendBacklog())) {
+        add(d.socket_watch >= 0 ? compat::Waitable::Readable(d.socket_watch)
+                                : compat::Waitable::Fd(d.socket->Handle(), POLLIN | POLLRDHUP),
+            kSocketIndex);
+      }
+      if (handler_end) add(*handler_end, kStopIndex);
+      add(d.loop_wake, kWakeIndex);
+      if (d.socket_watch >= 0) add(d.park_timer, kParkIndex);
     }
-    // The send index waits on the pending send operation in place of the send event.
-    waits.clear();
-    indices.clear();
-    auto add = [&](compat::Waitable waitable, int index) {
-      waits.push_back(waitable);
-      indices.push_back(index);
-    };
-    add(d.send_operation ? d.send_operation->GetEvent() : compat::Waitable(d.channels->SendEvent()), kSendIndex);
-    if (d.held) {
-      BufferQueue::Queue& queue = d.held_channel->ReceiveQueue();
-      add(compat::Waitable(queue.SpaceEvent()), kRoomIndex);
-      add(compat::Waitable(queue.ClosedEvent()), kRoomIndex);
-    } else if (!(d.send_operation && SendBacklog())) {
-      add(d.socket_watch >= 0 ? compat::Waitable::Readable(d.socket_watch)
-                              : compat::Waitable::Fd(d.socket->Handle(), POLLIN | POLLRDHUP),
-          kSocketIndex);
-    }
-    if (handler_end) add(*handler_end, kStopIndex);
-    add(d.loop_wake, kWakeIndex);
-    if (d.socket_watch >= 0) add(d.park_timer, kParkIndex);
     // An auto-reset send event is consumed by the wait that reports it.
     const int ready = compat::WaitAny(waits, compat::kInfinite);
     if (ready < 0) throw SocketException(kSocketEvents, "Enum network events failed");

@@ -267,10 +267,10 @@ void TCPAsyncSocket::OpenSocket() {
 }
 
 void TCPAsyncSocket::DisconnectAndClose() {
-  if (socket_ < 0) return;
-  shutdown(socket_, SHUT_RDWR);
-  close(socket_);
-  socket_ = -1;
+  const int fd = socket_.exchange(-1);
+  if (fd < 0) return;
+  shutdown(fd, SHUT_RDWR);
+  close(fd);
 }
 
 bool TCPAsyncSocket::Connect(const IPAddress& address) {
@@ -439,9 +439,9 @@ int32_t TCPAsyncSocket::BytesAvailable() {
 
 bool TCPAsyncSocket::Close() {
   if (!connected_) return true;
-  shutdown(socket_, SHUT_RDWR);
-  const bool closed = close(socket_) == 0;
-  socket_ = -1;
+  const int fd = socket_.exchange(-1);
+  shutdown(fd, SHUT_RDWR);
+  const bool closed = fd < 0 || close(fd) == 0;
   connected_ = !closed;
   return !connected_;
 }

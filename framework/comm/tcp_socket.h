@@ -2,6 +2,7 @@
 
 #include <sys/uio.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -176,11 +177,12 @@ class TCPAsyncSocket : public IConnectionState {
   void AwaitTransfer(const TCPAsyncOperation& operation, int32_t direction);
 
   IPAddress remote_;
-  int socket_ = -1;
+  // Another thread closes the socket to wake a waiting transfer.
+  std::atomic<int> socket_{-1};
   CriticalSection operation_lock_{1000};
   NetworkEventRecord events_;
   ReferencePointer<TCPAsyncOperationPool> pool_;
-  bool connected_ = false;
+  std::atomic<bool> connected_{false};
   int64_t deadline_ms_ = -1;  // CLOCK_MONOTONIC milliseconds; -1: none
 };
 

@@ -51,7 +51,13 @@ class ThreadPrivate;
 
 class Thread : public virtual ReferenceBaseClass<> {
  public:
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's guard zones around the locals make frames about three
+  // times as large: the stack grows alike, so that what fits stays the same.
+  static constexpr size_t kStackSize = 3 * 262144;
+#else
   static constexpr size_t kStackSize = 262144;
+#endif
 
   explicit Thread(const std::string& name);
   ~Thread() override;

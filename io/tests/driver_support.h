@@ -227,7 +227,12 @@ class TDriverFixture : public ::testing::Test {
       m_driver->StopSendThread(500);
       m_driver->StopInterface(500);
     }
-    if (m_setup != nullptr) m_setup->Release();
+    // Its entries hold the setup: as a setup tree does when it goes, the
+    // references are released once the driver stopped.
+    if (m_setup != nullptr) {
+      m_setup->ReleaseReferences();
+      m_setup->Release();
+    }
     m_device.reset();
   }
   void Start(TInterfaceThread* driver) {

@@ -39,6 +39,16 @@ class QltDriver : public ::testing::Test {
   void TearDown() override { CTaviQLT::SetReceiveTimeoutMs(CTaviQLT::kReadTimeoutMs); }
   static constexpr int32_t kLongWaitMs = 120000;
 
+  // The sensor's setup and its threshold values hold each other: as a setup
+  // tree does when it goes, the references are released after the drivers stopped.
+  ~QltDriver() override {
+    m_link.list.RemoveAll();
+    if (m_qlt != nullptr) {
+      m_qlt->ReleaseReferences();
+      m_qlt->Release();
+    }
+  }
+
   void Start(int64_t matrix, std::initializer_list<std::pair<int32_t, bool>> cameras) {
     auto* com = new CTaviComInterface(nullptr, kMatrixId, "Matrix", "", "");
     com->Port().PortNr = 3;
@@ -52,6 +62,8 @@ class QltDriver : public ::testing::Test {
     qlt->ThresholdValue = 10;
     for (const auto& [camera, enabled] : cameras)
       EXPECT_TRUE(qlt->ThresholdValues.Add(new CThresholdValue(qlt, camera, enabled, 200)));
+    m_qlt = qlt;
+    m_qlt->AddRef();
     m_link.list.AddInterface(qlt);
     m_link.list.StartInterfaces(false);
   }
@@ -69,6 +81,7 @@ class QltDriver : public ::testing::Test {
   TPtyDevice m_matrix{m_dir, 3};
   TPtyDevice m_sensor{m_dir, 4};
   TListLink m_link;
+  CQLTInterface* m_qlt = nullptr;
 };
 
 TEST_F(QltDriver, MeasuresInPassesAndReportsChangesOnly) {

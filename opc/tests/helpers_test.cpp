@@ -12,7 +12,9 @@ TEST(OPCHelpersTest, TaskMemoryCopies) {
   ASSERT_NE(block, nullptr);
   for (int i = 0; i < 48; ++i) EXPECT_EQ(block[i], 0);
   CoTaskMemFree(block);
-  EXPECT_NE(OPCAllocZeroed(0), nullptr);
+  void* none = OPCAllocZeroed(0);
+  EXPECT_NE(none, nullptr);
+  CoTaskMemFree(none);
   char16_t* empty = OPCStrDup(static_cast<const char16_t*>(nullptr));
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty[0], 0);

@@ -28,8 +28,9 @@ CServerDispatchObject::~CServerDispatchObject() {
   TServerKVRObject::SetDispatcher(nullptr);
   GetMQList().SetSessionEndedListener(nullptr);
   m_macroThread->TerminateAndWaitForEnd(5000);
-  m_macroThread->Release();
-  if (m_thread != nullptr && !m_stuck) m_thread->Release();
+  // Threads that never started (no Start) go with their own references.
+  m_macroThread->ReleaseOwner();
+  if (m_thread != nullptr && !m_stuck) m_thread->ReleaseOwner();
 }
 
 bool CServerDispatchObject::Start(int32_t /*timeout_ms*/, int32_t& state) {

@@ -113,6 +113,8 @@ class PortServerTest : public ::testing::Test {
     ASSERT_NE(m_server.Port(WAIT_PORT_USER), 0);
     ASSERT_TRUE(m_server.Globals().SetNewSetup(TreeWithOperators()));
     ASSERT_TRUE(WaitUntil([&] {
+      // The setup's users are read under the setup lock, as the server reads them.
+      CAutoMultiLock lock(m_server.Globals().GetSetupLock());
       CGeneralUser* user = m_server.Globals().FindUser("bob");
       if (user != nullptr) user->Release();
       return user != nullptr && !m_server.Globals().IsSetupUpdatePending();
@@ -138,6 +140,7 @@ class PortServerTest : public ::testing::Test {
   }
 
   std::string StoredPassword(const char* name) {
+    CAutoMultiLock lock(m_server.Globals().GetSetupLock());
     CGeneralUser* user = m_server.Globals().FindUser(name);
     if (user == nullptr) return "";
     std::string password = user->GetPassword();

@@ -118,9 +118,15 @@ class TestTask final : public CSenderTask {
 };
 
 struct Pool {
-  explicit Pool(int32_t threads, size_t tasks) : pool(threads) {
+  // prepare: what each task holds before the pool serves it (its first wake
+  // comes with the adoption).
+  explicit Pool(int32_t threads, size_t tasks, const std::function<void(TestTask&, size_t)>& prepare = {})
+      : pool(threads) {
     EXPECT_TRUE(pool.Start());
-    for (size_t i = 0; i < tasks; ++i) this->tasks.push_back(std::make_unique<TestTask>());
+    for (size_t i = 0; i < tasks; ++i) {
+      this->tasks.push_back(std::make_unique<TestTask>());
+      if (prepare) prepare(*this->tasks.back(), i);
+    }
     for (auto& task : this->tasks) EXPECT_TRUE(pool.Adopt(*task));
   }
   ~Pool() { pool.Stop(); }
@@ -192,10 +198,9 @@ TEST(SenderPool, ASocketThatTakesNothingHoldsBackOnlyItsOwnTask) {
 }
 
 TEST(SenderPool, DeadlinesComeInTheirOrder) {
-  Pool p(2, 2);
-  p.tasks[0]->deadlines = {30, 60, 90};
-  p.tasks[1]->deadlines = {10, 40};
-  for (auto& task : p.tasks) task->Wake();
+  // The deadlines are set from the wake of the adoption.
+  Pool p(2, 2, [](TestTask& task, size_t i) { task.deadlines = i == 0 ? std::vector<int64_t>{30, 60, 90}
+                                                                       : std::vector<int64_t>{10, 40}; });
   for (auto& task : p.tasks) {
     EXPECT_TRUE(PollUntil([&] {
       std::lock_guard<std::mutex> guard(task->lock);

@@ -10,9 +10,11 @@ plxdbi-probe corvane-format VOLUME CARDSIZE [--image F] [--task H] [--options H]
 import os
 import re
 import shutil
+import stat
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 
 from corvane_card_peer import boot_stream, crc16, is_valid, read_page
@@ -192,6 +194,40 @@ class CorvaneFormatTest(unittest.TestCase):
                 self.fsck(path)
                 os.remove(path)
 
+    def test_card_files_of_a_thirty_two_gib_card_lie_past_4_gib(self):
+        path = self.image(32 << 30)
+        self.assertEqual(self.format(path, -1), 0)
+        per_cluster, reserved, total, fat = boot_values(path)
+        entries = root_entries(path)
+        names = ["PIXOVANE.ZBK"] + ["PIXOVANE.ZB%s" % c for c in "0123456789"][:len(entries) - 1]
+        self.assertEqual([name for name, _, _, _ in entries], names)
+        cluster_bytes = per_cluster * 512
+        data_clusters = min((total - reserved - 2 * fat) // per_cluster, fat * 128 - 2)
+        # Files of the largest 8 MiB multiple below 4 GiB, then the rest; together
+        # they fill the data area behind the root directory to the last 8 MiB.
+        sizes = [size for _, _, size, _ in entries]
+        self.assertTrue(all(size == 0xFF800000 for size in sizes[:-1]), sizes)
+        self.assertEqual(sum(sizes), (data_clusters - 1) * cluster_bytes // (8 * MIB) * 8 * MIB)
+        head = read_page(path, "header", cluster_offset(path, 3))
+        card = head[0x30:0x40]
+        expected_cluster = 3
+        with open(path, "rb") as f:
+            for number, (name, cluster, size, _) in enumerate(entries):
+                with self.subTest(file=name):
+                    self.assertEqual(cluster, expected_cluster)
+                    count = size // cluster_bytes
+                    # A contiguous chain, ended at its last cluster.
+                    f.seek(reserved * 512 + (cluster + count - 2) * 4)
+                    self.assertEqual(struct.unpack("<II", f.read(8)), (cluster + count - 1, 0x0FFFFFFF))
+                    offset = cluster_offset(path, cluster)
+                    if number > 0:
+                        self.assertGreater(offset, 1 << 32)
+                    page = read_page(path, "header", offset)
+                    self.assertTrue(is_valid(page, "header", card, page[0x20:0x30]))
+                    self.assertEqual(struct.unpack_from("<H", page, 0x44)[0], 1 if number == 0 else 0)
+                    expected_cluster += count
+        self.fsck(path)
+
     def test_fat_covers_every_data_cluster(self):
         # At this size the FAT of the formula holds fewer entries than the data area has clusters.
         sectors = 200000
@@ -230,6 +266,105 @@ class CorvaneFormatTest(unittest.TestCase):
         self.assertEqual(self.format("e:", 20 * MIB, env=env), 0)
         self.assertEqual(root_entries(os.path.join(volumes, "E")), [("PIXOVANE.ZBK", 3, 16 * MIB, 0x20)])
         self.assertEqual(os.listdir(other), [])
+
+
+def losetup_skip_reason():
+    """Why no loop device can be made here, or None."""
+    if os.geteuid() != 0:
+        return "loop devices need root"
+    if not shutil.which("losetup") or not os.path.exists("/dev/loop-control"):
+        return "losetup or /dev/loop-control is missing"
+    done = subprocess.run(["losetup", "--find"], capture_output=True, timeout=30)
+    if done.returncode != 0:
+        return "losetup --find fails: " + done.stderr.decode().strip()
+    return None
+
+
+LOOP_SKIP = losetup_skip_reason()
+
+
+@unittest.skipUnless(os.path.exists(FSCK), "fsck.fat (dosfstools) is needed")
+class CardOnLoopDevice(unittest.TestCase):
+    """A card image with a DOS partition table, attached to a loop device with
+    its partitions; the card is formatted on the partition's block device."""
+
+    START = 2048
+
+    def setUp(self):
+        if LOOP_SKIP:
+            print("skipped: " + LOOP_SKIP)
+            self.skipTest(LOOP_SKIP)
+        self.dir = tempfile.mkdtemp(dir=os.environ.get("HALCYRA_TEST_DIR"))
+        self.addCleanup(shutil.rmtree, self.dir)
+        self.image = os.path.join(self.dir, "disk.img")
+        sectors = (256 * MIB) // 512
+        mbr = bytearray(512)
+        mbr[440:444] = b"HLCY"
+        # Partition 1: Linux type, from sector 2048 to the end; partition 2 stays empty.
+        mbr[446:462] = struct.pack("<B3sB3sII", 0, b"\0\0\0", 0x83, b"\0\0\0", self.START, sectors - self.START)
+        mbr[510:512] = b"\x55\xaa"
+        with open(self.image, "wb") as f:
+            f.write(mbr)
+            f.truncate(sectors * 512)
+        done = subprocess.run(["losetup", "--find", "--show", "--partscan", self.image], capture_output=True,
+                              timeout=30)
+        if done.returncode != 0:
+            reason = "losetup cannot attach the image: " + done.stderr.decode().strip()
+            print("skipped: " + reason)
+            self.skipTest(reason)
+        self.disk = done.stdout.decode().strip()
+        self.addCleanup(subprocess.run, ["losetup", "--detach", self.disk], timeout=30)
+        self.partition = self.partition_node(os.path.basename(self.disk) + "p1")
+
+    def partition_node(self, name):
+        """A block device node of the partition in the test's folder (no udev here)."""
+        sysfs = "/sys/class/block/%s/dev" % name
+        # Where the attach's partition scan adds none (in a container), partx adds them.
+        if not self.appears(sysfs, 2) and shutil.which("partx"):
+            subprocess.run(["partx", "--add", self.disk], capture_output=True, timeout=30)
+        if not self.appears(sysfs, 20):
+            self.fail("the kernel shows no partition %s" % name)
+        with open(sysfs) as f:
+            major, minor = map(int, f.read().split(":"))
+        node = os.path.join(self.dir, name)
+        os.mknod(node, 0o600 | stat.S_IFBLK, os.makedev(major, minor))
+        return node
+
+    @staticmethod
+    def appears(path, seconds):
+        deadline = time.monotonic() + seconds
+        while not os.path.exists(path):
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.05)
+        return True
+
+    def test_the_partition_gets_the_fat32_type_and_the_volume_its_offset(self):
+        done = subprocess.run([PROBE, "corvane-format", self.partition, str(20 * MIB)], capture_output=True,
+                              timeout=300, env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertIn("result 0", done.stdout.decode())
+        # The loop device writes through to the image file.
+        with open(self.image, "rb") as f:
+            mbr = f.read(512)
+            f.seek(self.START * 512)
+            boot = f.read(512)
+        self.assertEqual(mbr[446 + 4], 0x0B)
+        self.assertEqual(mbr[440:444], b"HLCY")
+        self.assertEqual(mbr[462:510], bytes(48))
+        self.assertEqual(mbr[510:], b"\x55\xaa")
+        self.assertEqual(struct.unpack_from("<I", boot, 28)[0], self.START)
+        self.assertEqual(boot[510:], b"\x55\xaa")
+        done = subprocess.run([FSCK, "-n", self.partition], capture_output=True, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        entries = root_entries(self.partition)
+        self.assertEqual(entries, [("PIXOVANE.ZBK", 3, 16 * MIB, 0x20)])
+        # A second format finds the type already set and leaves the table alone.
+        done = subprocess.run([PROBE, "corvane-format", self.partition, str(20 * MIB)], capture_output=True,
+                              timeout=300)
+        self.assertIn("result 0", done.stdout.decode())
+        with open(self.image, "rb") as f:
+            self.assertEqual(f.read(512), mbr)
 
 
 if __name__ == "__main__":

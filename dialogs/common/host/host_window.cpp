@@ -119,6 +119,9 @@ THostWindow::~THostWindow() {
   hide();
   LiveWindows().erase(this);
   qApp->removeEventFilter(this);
+  // The controls go while the window is whole: a string grid's selection
+  // model, reset as its table goes, still asks the window.
+  while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
 }
 
 void THostWindow::PushAll() {

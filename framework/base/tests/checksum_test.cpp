@@ -29,7 +29,7 @@ class GuardedBytes {
   ~GuardedBytes() { munmap(base_, 2 * page_); }
   uint8_t* Place(const std::vector<uint8_t>& bytes) {
     uint8_t* at = base_ + page_ - bytes.size();
-    std::memcpy(at, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
     return at;
   }
   uint8_t* Guard() { return base_ + page_; }

@@ -58,7 +58,7 @@ class GuardedBytes {
     memory_ = static_cast<uint8_t*>(mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     mprotect(memory_ + page_, page_, PROT_NONE);
     data_ = memory_ + page_ - bytes.size();
-    std::memcpy(data_, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
   }
   ~GuardedBytes() { munmap(memory_, 2 * page_); }
   const uint8_t* data() const { return data_; }

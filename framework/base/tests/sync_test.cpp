@@ -135,10 +135,13 @@ TEST(ReferencePointer, CountsCopiesAssignmentsAndMoves) {
   }
   EXPECT_EQ(destroyed, 1);
 
-  // An exception out of the final release does not leave the pointer.
-  ReferencePointer<Counted> failing(new Counted(nullptr, true));
+  // An exception out of the final release does not leave the pointer (the
+  // object stays: the test deletes it).
+  auto* stays = new Counted(nullptr, true);
+  ReferencePointer<Counted> failing(stays);
   EXPECT_NO_THROW(failing.Release());
   EXPECT_FALSE(failing);
+  delete stays;
 }
 
 // Each holder writes its own slot before it lets go; the final release must
@@ -174,9 +177,9 @@ TEST(ReferencePointer, TheLastHolderOfManyThreadsReleasesOnceAfterTheOthersWrite
   for (int round = 0; round < 300; ++round) {
     SlottedResult result;
     std::vector<std::thread> threads;
+    std::atomic<bool> go{false};  // outlives the block: the threads read it until they end
     {
       ReferencePointer<RecordingSlotted> object(new RecordingSlotted(&result));
-      std::atomic<bool> go{false};
       for (int t = 0; t < Slotted::kHolders; ++t) {
         threads.emplace_back([held = object, t, &go]() mutable {
           while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
@@ -262,6 +265,8 @@ TEST(AutoDestroyRefCountedObject, LeavesAnObjectStillHeldAlive) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
   EXPECT_EQ(Global::destroyed, 0);
   EXPECT_GE(kept->ReferenceCount(), 1);
+  // The reference the unload left for the process's end.
+  kept->ReleaseReference();
 }
 
 TEST(Timer, CountsFromLoadIn100ns) {

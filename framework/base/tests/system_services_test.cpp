@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <gnu/libc-version.h>
 #include <netinet/in.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,7 +69,8 @@ TEST(Modules, ProgramAndLibraryFiles) {
   EXPECT_EQ(ModuleFileName(nullptr, kModuleFolder) + u"/framework_tests", program);
   EXPECT_EQ(ModuleFileNameA(GetModuleOfAddress(reinterpret_cast<const void*>(&ModuleFileNameA)), kModulePath),
             WideToAnsi(program));
-  const ModuleHandle libc = GetModuleOfAddress(reinterpret_cast<const void*>(&std::strlen));
+  // A function of the C library that no sanitizer intercepts.
+  const ModuleHandle libc = GetModuleOfAddress(reinterpret_cast<const void*>(&gnu_get_libc_version));
   ASSERT_NE(libc, nullptr);
   EXPECT_NE(WideToAnsi(ModuleFileName(libc, kModuleFileNameOnly)).find("libc.so"), std::string::npos);
   EXPECT_EQ(GetModuleOfAddress(nullptr), nullptr);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -48,14 +49,24 @@ class TestThread : public Thread {
     if (throws_) throw std::runtime_error("body failed");
   }
   void OnThreadEvent(int32_t code) override { events_.push_back(code); }
+  // A stop runs on the thread that asks for it: the body's own WaitFor and the
+  // test's can ask at once.
   void OnControlEvent(int32_t code) override {
-    controls_.push_back(code);
+    {
+      std::lock_guard<std::mutex> guard(controls_lock_);
+      controls_.push_back(code);
+    }
     if (code == 1) release_.Set();
+  }
+  std::vector<int32_t> Controls() {
+    std::lock_guard<std::mutex> guard(controls_lock_);
+    return controls_;
   }
 
   compat::Event release_{compat::EventReset::kManual};
   compat::Event finish_{compat::EventReset::kManual, true};  // reset: the body holds until it is set
   std::vector<int32_t> events_;
+  std::mutex controls_lock_;
   std::vector<int32_t> controls_;
   std::atomic<bool> inside_wait_{false};
   bool throws_;
@@ -89,8 +100,9 @@ TEST(ThreadTest, RunStopRestart) {
   ASSERT_TRUE(thread->WaitFor(compat::kInfinite));
   EXPECT_EQ(thread->events_, (std::vector<int32_t>{0, 3, 4, 1, 3, 4}));
   // A stop asked before the routine ran is overwritten by Running; the body's own WaitFor then asks again.
-  ASSERT_GE(thread->controls_.size(), 6u);
-  EXPECT_EQ(std::vector<int32_t>(thread->controls_.begin(), thread->controls_.begin() + 6),
+  const std::vector<int32_t> controls = thread->Controls();
+  ASSERT_GE(controls.size(), 6u);
+  EXPECT_EQ(std::vector<int32_t>(controls.begin(), controls.begin() + 6),
             (std::vector<int32_t>{0, 2, 1, 0, 2, 1}));
   const ThreadStatus status = thread->GetStatusText();
   EXPECT_EQ(status.name, "TestThread");

@@ -554,6 +554,8 @@ TEST_F(RtspTunnelTest, StreamOverHttpCountsFailedSessionsAndClearsTheCountAfterM
   const std::string channel_name = "overHTTPGet" + client_->url;
   EXPECT_EQ(client_->threads, std::vector<std::string>(6, channel_name));
   EXPECT_EQ(client_->tunnelGetChannel->Name(), channel_name);
+  // What the stream thread does at its end: the channel, which holds its owner, goes.
+  client_->tunnelGetChannel.Release();
 }
 
 // The GET channel holds its owner: the stream thread lets it go at its end.

@@ -94,7 +94,9 @@ TPlxMatchAction* TPlxAction::CreateMatchTemplate() {
 
 int32_t TPlxAction::GetNumberOfParameters() { return static_cast<int32_t>(parameters_.Count()); }
 
-void TPlxAction::EnumerateParameters(IPlxParameterCallback* callback) {
+// The callback may come through the C table, as a C caller's table of
+// functions with no C++ type behind it: the sanitizer's type check cannot see it.
+__attribute__((no_sanitize("vptr"))) void TPlxAction::EnumerateParameters(IPlxParameterCallback* callback) {
   if (callback == nullptr) return;
   // A snapshot: the callback may change this action's parameters.
   std::vector<std::tuple<std::u16string, int32_t, int32_t>> entries;

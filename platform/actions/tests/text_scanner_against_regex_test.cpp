@@ -183,6 +183,13 @@ TEST(TextScannerAgainstRegex, RandomTextsReadAsTheExpressionsReadThem) {
 // Where the expressions give up (their complexity error), the scanner reads
 // at once what a shorter text of the same shape gives.
 TEST(TextScannerAgainstRegex, LongRunsReadAsShortOnes) {
+  // The sanitizers' builds run the scanner ten or more times slower; a time
+  // that grew with the square of the length would still take far longer.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  constexpr double kLimitSeconds = 10.0;
+#else
+  constexpr double kLimitSeconds = 1.0;
+#endif
   for (const wchar_t* unit : {L"\"\\", L"\\a", L"\\\""}) {
     std::wstring short_body, long_body;
     for (int i = 0; i < 50; ++i) short_body += unit;
@@ -195,7 +202,7 @@ TEST(TextScannerAgainstRegex, LongRunsReadAsShortOnes) {
       EXPECT_EQ(ScannerOutcome(short_text), expected) << Shown(short_text);
       const auto start = std::chrono::steady_clock::now();
       const std::string outcome = ScannerOutcome(long_text);
-      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kLimitSeconds);
       // The same matches, their positions moved by the longer body.
       const auto kinds = [](const std::string& text) {
         std::string lines;

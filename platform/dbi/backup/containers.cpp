@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "framework/base/critical_section.h"
 #include "framework/base/exception.h"
@@ -231,9 +232,22 @@ void TBulkDataSetContainer::WriteRecords(const std::string& statement, TBackupRe
   for (;;) {
     if (!Await(current)) return;
     TPlxDataPacket& buffer = *buffers_[current];
+    bool more = false;
+    std::vector<uint8_t> position;
+    {
+      Zantor::ScopedLock guard(buffer.Lock());
+      more = !TAlternatingFetch::LastChunk(state_.Status) && buffer.RecordCount() != 0;
+      const TPlxBookmark last = more ? buffer.PositionOf({}) : TPlxBookmark{};
+      const auto* bytes = static_cast<const uint8_t*>(last.Bookmark);
+      if (bytes != nullptr && last.Size > 0) position.assign(bytes, bytes + last.Size);
+    }
+    // The next packet is asked for without this one's lock: a fetch takes the
+    // data set's lock before its packet's.
+    if (more) {
+      Start(statement, params, current ^ 1,
+            TPlxBookmark{static_cast<int32_t>(position.size()), position.empty() ? nullptr : position.data()});
+    }
     Zantor::ScopedLock guard(buffer.Lock());
-    const bool more = !TAlternatingFetch::LastChunk(state_.Status) && buffer.RecordCount() != 0;
-    if (more) Start(statement, params, current ^ 1, buffer.PositionOf({}));
     const size_t count = buffer.RecordCount();
     for (size_t i = 0; i < count; ++i) {
       const TPacketFieldRow row(buffer.RecordAt(int32_t(i)));

@@ -49,7 +49,7 @@ class BitTester {
 
 template <typename T, uint32_t K>
 uint32_t TIndexValueSet<T, K>::HashOf(T x) {
-  return KeyBit<kLayout->hash, kBits>(Traits::Of(x));
+  return KeyBit<kLayout.hash, kBits>(Traits::Of(x));
 }
 
 template <typename T, uint32_t K>
@@ -124,7 +124,7 @@ bool TIndexValueSet<T, K>::OverflowCanMatch(const CFieldCondition& condition, ui
   if (!RangeCanMatch(Traits::Of(Min()), Traits::Of(Max()), condition, n, Count())) return false;
   const BitTester tester(bit_tests);
   const auto of = Zantor::Sql::OperandOf<Compare>;
-  const auto bit_of = KeyBit<kLayout->hash, kBits, Compare>;
+  const auto bit_of = KeyBit<kLayout.hash, kBits, Compare>;
   switch (condition.kind) {
     case 2:
       return tester.Test(Bits(), bit_of(of(condition.value)));
@@ -184,8 +184,8 @@ bool TIndexValueSet<T, K>::ScanClosed(Compare a, Compare b, uint32_t* bit_tests)
     a = std::max(a, IndexLowest<T>());
     b = std::min(b, IndexHighest<T>());
     if (a > b) return false;
-    first = HashKey<kLayout->hash>(a);
-    const uint64_t span = HashKey<kLayout->hash>(b) - first;
+    first = HashKey<kLayout.hash>(a);
+    const uint64_t span = HashKey<kLayout.hash>(b) - first;
     keys = span == std::numeric_limits<uint64_t>::max() ? span : span + 1;
   }
   uint32_t since_wrap = 0;

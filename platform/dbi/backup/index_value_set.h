@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "framework/base/simple_bit_array.h"
 #include "platform/dbi/backup/index_value_types.h"
@@ -52,11 +54,14 @@ inline constexpr TIndexValueSetLayout kIndexValueSetLayouts[] = {
     {TIndexValueType::kInt64, 16, 136, 896, TIndexHashRule::kLowWord, true},
 };
 
-constexpr const TIndexValueSetLayout* FindIndexValueSetLayout(TIndexValueType type, uint32_t k) {
-  for (const TIndexValueSetLayout& layout : kIndexValueSetLayouts) {
-    if (layout.type == type && layout.k == k) return &layout;
+// The layout's place in the table; the table's size when there is none. (A
+// place, not a pointer: the undefined-behaviour sanitizer's checks make a
+// pointer into the table no constant.)
+constexpr size_t IndexValueSetLayoutIndex(TIndexValueType type, uint32_t k) {
+  for (size_t i = 0; i < std::size(kIndexValueSetLayouts); ++i) {
+    if (kIndexValueSetLayouts[i].type == type && kIndexValueSetLayouts[i].k == k) return i;
   }
-  return nullptr;
+  return std::size(kIndexValueSetLayouts);
 }
 
 template <typename T, uint32_t K>
@@ -64,11 +69,12 @@ class __attribute__((packed)) TIndexValueSet {
  public:
   using Traits = TIndexValueTraits<T>;
   using Compare = typename Traits::Compare;
-  static constexpr const TIndexValueSetLayout* kLayout = FindIndexValueSetLayout(Traits::kType, K);
-  static_assert(kLayout != nullptr, "no such value set in the file formats");
+  static constexpr size_t kLayoutIndex = IndexValueSetLayoutIndex(Traits::kType, K);
+  static_assert(kLayoutIndex < std::size(kIndexValueSetLayouts), "no such value set in the file formats");
+  static constexpr TIndexValueSetLayout kLayout = kIndexValueSetLayouts[kLayoutIndex];
   static constexpr uint32_t kBits = (K - 2) * 8 * sizeof(T);
-  static constexpr uint32_t kPadding = kLayout->bytes - K * uint32_t(sizeof(T)) - 4;
-  static_assert(kBits == kLayout->bits && (kPadding == 0 || kPadding == 4));
+  static constexpr uint32_t kPadding = kLayout.bytes - K * uint32_t(sizeof(T)) - 4;
+  static_assert(kBits == kLayout.bits && (kPadding == 0 || kPadding == 4));
 
   void Add(T x);
   // Whether a record of a slot of n records can satisfy the condition. With

@@ -118,6 +118,9 @@ TSQLCursor::TSQLCursor(const TLocalFetchCommand& command, TLocalSqlAccess& engin
   const int32_t id = command.Params.CursorId;
   cursor_ = OpenEngineCursor(engine, id);
   statement_ = cursor_;
+  // The engine's lock is taken before a cursor's lock (opening a statement
+  // prepares the new cursor under it): the server is looked up first.
+  server_.reset(engine.ServerCursor(id));
   // A transfer of another packet on the same cursor may hold it for long:
   // an abort or the stop handle ends this one's wait before it begins.
   while (!cursor_->Lock.TryEnterFor(kCursorLockPollMs)) {
@@ -144,7 +147,6 @@ TSQLCursor::TSQLCursor(const TLocalFetchCommand& command, TLocalSqlAccess& engin
   row_bookmark_.time_stamp = static_cast<int32_t>(statement_->TimeStamp);
   row_bookmark_.serial = static_cast<int32_t>(statement_->Serial);
   row_bookmark_.position = 0;
-  server_.reset(engine.ServerCursor(id));
   if (server_) {
     auto* callback = new CallbackObject(this);
     callback->AddRef();

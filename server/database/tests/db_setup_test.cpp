@@ -95,7 +95,7 @@ class DBSetupTest : public ::testing::Test {
   }
   void TearDown() override {
     if (g_DatabaseRunning.load()) Run(new CDBPlainCommand(DBMSG_STOP_DB, false));
-    thread_->Release();
+    thread_->ReleaseOwner();
     g_DatabaseRunning = false;
   }
 

@@ -60,7 +60,7 @@ AlarmHarness::AlarmHarness() : m_owner(new TestOwner(0)) {
 }
 
 AlarmHarness::~AlarmHarness() {
-  Thread->Release();
+  Thread->ReleaseOwner();
   m_owner->Release();
 }
 

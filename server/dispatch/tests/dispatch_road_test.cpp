@@ -136,6 +136,7 @@ TEST_F(Road, DelaysUpTo100RunAtOnceLongerOnesGoToTheScheduler) {
   };
   for (const Case& c : {Case{0, true}, Case{100, true}, Case{101, false}, Case{5000, false}}) {
     H.Setup.Rules.Clear();
+    for (CTaviMessage* m : H.Services.Scheduler) m->Release();
     H.Services.Scheduler.clear();
     AddRule(H.Setup.Rules, Custom(1), {TemplateOf(Custom(2), c.delay)});
     H.Handle(Custom(1));

@@ -82,7 +82,9 @@ TEST(ServerEvent, LoadingASetupResolvesTheNamedActionsOfStartByAndStopBy) {
 TEST(ServerEvent, TheSetupFactoryBuildsRuntimeEvents) {
   TestSetup setup;
   auto* owner = new TestOwner(0);
-  EXPECT_NE(dynamic_cast<CTaviServerEvent*>(setup.Factory().NewEvent(owner, 1, "e", "", true)), nullptr);
+  CTaviEvent* event = setup.Factory().NewEvent(owner, 1, "e", "", true);
+  EXPECT_NE(dynamic_cast<CTaviServerEvent*>(event), nullptr);
+  event->Release();
   owner->Release();
 }
 

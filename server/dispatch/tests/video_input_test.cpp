@@ -146,7 +146,9 @@ TEST_F(CameraActions, SupervisedContrastIsJudgedAgainstTheThresholds) {
       {new CActVideoContrastAlarm(3, 61), false, false},   {new CActVideoContrastAlarm(3, 49), true, false},
   };
   for (const Case& c : cases) {
-    const int32_t value = static_cast<CActVideoContrastAlarm*>(c.report)->Threshold();
+    auto* alarm = dynamic_cast<CActVideoContrastAlarm*>(c.report);
+    const int32_t value =
+        alarm != nullptr ? alarm->Threshold() : static_cast<CActVideoContrastPreAlarm*>(c.report)->Threshold();
     Send(c.report);
     EXPECT_EQ(Camera(3)->ContrastAlarm.load(), c.alarm) << value;
     EXPECT_EQ(Camera(3)->ContrastPreAlarm.load(), c.pre) << value;

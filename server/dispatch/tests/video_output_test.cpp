@@ -313,6 +313,7 @@ TEST_F(VideoSwitching, MonitorCycles) {
   Send(new CActCameraCycleStop(2));
   EXPECT_EQ(H.Services.SchedulerNames(), (std::vector<std::string>{"CameraCycleStop(2)"}))
       << "a stop without a cycle still reaches the scheduler";
+  for (CTaviMessage* m : H.Services.Scheduler) m->Release();
   H.Services.Scheduler.clear();
 
   Send(new CActCameraCycleStart(2, 0, "Night"));

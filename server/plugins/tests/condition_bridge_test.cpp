@@ -63,8 +63,10 @@ TEST_F(ConditionBridge, OnlyTriggerTypesAreCheckedAndOnlyWhileConditionsAreEnabl
 }
 
 TEST_F(ConditionBridge, ForeignEventsBecomeEventStatesEvenWhenTheDecodeFailsTheCheckRuns) {
-  ConditionCheckHandler().CheckAction(MrvEvent(false, "M2", u"Door open"));
+  CActMrvAction* door = MrvEvent(false, "M2", u"Door open");
+  ConditionCheckHandler().CheckAction(door);
   EXPECT_EQ(TakeConditionCalls(), (std::vector<std::string>{"MrvEventState (M2,Door open,1)", "Check"}));
+  door->Release();
 
   // A match template of an event start has the type id 4155 but does not decode.
   CActMrvAction* started = MrvEvent(true, "M1", u"Motion");

@@ -84,7 +84,7 @@ class Events : public ::testing::Test {
   ~Events() override {
     if (m_server->IsStarted()) m_server->Stop();
     m_server.reset();
-    if (m_thread != nullptr) m_thread->Release();
+    if (m_thread != nullptr) m_thread->ReleaseOwner();
   }
 
   CTaviServerEvent& AddEvent(int32_t id, const char* name) {

@@ -185,7 +185,16 @@ TEST(MrvReaderAgainstRegex, NoBlankIsALetterOrADigit) {
 // zeros, blanks or letters and digits; an open quote; escaped quotes; a run of
 // digits; line breaks after an open parameter list; lines of words.
 TEST(MrvReaderAgainstRegex, LongTextsReadInTimeThatGrowsWithTheirLength) {
+  // The sanitizers' builds run the reader ten or more times slower: they read
+  // a quarter of the length, which a time that grew with its square would
+  // still take far beyond the limit for.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  constexpr size_t kLength = 512 * 1024;
+  constexpr double kLimitSeconds = 20.0;
+#else
   constexpr size_t kLength = 2 * 1024 * 1024;
+  constexpr double kLimitSeconds = 2.0;
+#endif
   const auto filled = [&](std::u16string head, std::u16string_view unit) {
     while (head.size() < kLength) head += unit;
     head.resize(kLength);
@@ -213,7 +222,7 @@ TEST(MrvReaderAgainstRegex, LongTextsReadInTimeThatGrowsWithTheirLength) {
     const auto start = std::chrono::steady_clock::now();
     const std::optional<TMrvParsedText> parsed = ReadMrvText(text.text);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 2.0) << text.shape;
+    EXPECT_LT(seconds, kLimitSeconds) << text.shape;
     ASSERT_EQ(parsed.has_value(), text.read) << text.shape;
     if (!parsed) continue;
     EXPECT_EQ(parsed->Name, u"CustomAction") << text.shape;

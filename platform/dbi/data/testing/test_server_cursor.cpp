@@ -52,12 +52,12 @@ HRESULT PushValue(Korrin::IFetchCallback* callback, uint16_t index, int32_t type
     }
     case sql::kTypeString: {
       std::u16string text(Stored<uint16_t>(data), u'\0');
-      std::memcpy(text.data(), data + sizeof(uint16_t), text.size() * sizeof(char16_t));
+      if (!text.empty()) std::memcpy(text.data(), data + sizeof(uint16_t), text.size() * sizeof(char16_t));
       return callback->String(index, static_cast<int32_t>(text.size()), text.data());
     }
     case sql::kTypeVector: {
       std::vector<int64_t> values(Stored<uint32_t>(data));
-      std::memcpy(values.data(), data + sizeof(uint32_t), values.size() * sizeof(int64_t));
+      if (!values.empty()) std::memcpy(values.data(), data + sizeof(uint32_t), values.size() * sizeof(int64_t));
       return callback->Int64Vector(index, static_cast<int32_t>(values.size()), values.data());
     }
     case sql::kTypeBlob: {

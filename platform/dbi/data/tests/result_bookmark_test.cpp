@@ -38,7 +38,8 @@ TEST(ResultBookmark, ValidSizesAndCounts) {
       EXPECT_EQ(std::memcmp(&copy, bytes.data(), c.size), 0);
       // Past the given bytes: the empty bookmark's entries.
       if (c.count < 16) {
-        EXPECT_EQ(copy.entries[15].record_id, -1);
+        // Read as a value (+) out of the packed record: a comparison takes its operands by reference.
+        EXPECT_EQ(+copy.entries[15].record_id, -1);
       }
     } catch (const Zantor::ZantorException& e) {
       EXPECT_FALSE(c.valid);
@@ -61,8 +62,8 @@ TEST(ResultBookmark, NoBookmarkGivesTheEmptyOne) {
                                 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(std::memcmp(raw, header, 24), 0);
     for (const TSQLBookmarkEntry& entry : empty.entries) {
-      EXPECT_EQ(entry.record_id, -1);
-      EXPECT_EQ(entry.table_index, 0);
+      EXPECT_EQ(+entry.record_id, -1);
+      EXPECT_EQ(+entry.table_index, 0);
     }
   }
   // A negative size with bytes is a bookmark, and a bad one.

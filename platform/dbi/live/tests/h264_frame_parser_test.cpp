@@ -65,7 +65,7 @@ TEST(H264FrameParser, FrameTypeOfTheFirstSlice) {
     // The first slice decides, whatever follows it.
     const Described d = Describe(parser, AccessUnit({kSps, Slice(1, c.slice_type), Slice(1, 2)}), &time);
     ASSERT_TRUE(d.ok);
-    EXPECT_EQ(d.frame.frameType, c.frame_type);
+    EXPECT_EQ(+d.frame.frameType, c.frame_type);
   }
 }
 
@@ -76,7 +76,7 @@ TEST(H264FrameParser, BiPredictedFramesAreDescribedAndReported) {
   const Described p = Describe(parser, AccessUnit({Slice(1, 0)}));
   const std::string output = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(b.ok);
-  EXPECT_EQ(b.frame.frameType, 2);
+  EXPECT_EQ(+b.frame.frameType, 2);
   EXPECT_TRUE(p.ok);
   size_t count = 0;
   for (size_t at = output.find("H264 B-slices are not supported"); at != std::string::npos;
@@ -94,11 +94,12 @@ TEST(H264FrameParser, HeadersOfAnIntraFrame) {
   const Described d = Describe(parser, unit, &time);
   const auto after = std::chrono::system_clock::now();
   ASSERT_TRUE(d.ok);
+  // The packed headers' fields are read as values (+): a comparison takes its operands by reference.
   EXPECT_TRUE(AllZero(d.block.reserved0, 8));
-  EXPECT_EQ(d.block.kind, 0);
-  EXPECT_EQ(d.block.mediaType, 9);
-  EXPECT_EQ(d.block.headerLength, 80);
-  EXPECT_EQ(d.block.totalLength, unit.size() + 80);
+  EXPECT_EQ(+d.block.kind, 0);
+  EXPECT_EQ(+d.block.mediaType, 9);
+  EXPECT_EQ(+d.block.headerLength, 80);
+  EXPECT_EQ(+d.block.totalLength, unit.size() + 80);
   // The current date and time: UTC milliseconds since 1601 in the low 48 bits.
   uint64_t stamp;
   std::memcpy(&stamp, d.block.dateTime, 8);
@@ -109,18 +110,18 @@ TEST(H264FrameParser, HeadersOfAnIntraFrame) {
   EXPECT_GE(stamp & 0xFFFFFFFFFFFFull, ms_1601(before) - 1);
   EXPECT_LE(stamp & 0xFFFFFFFFFFFFull, ms_1601(after) + 1);
 
-  EXPECT_EQ(d.frame.time, uint64_t(time));
-  EXPECT_EQ(d.frame.value8, 0u);
-  EXPECT_EQ(d.frame.value12, 0xFFFFFFFFu);
-  EXPECT_EQ(d.frame.width, 320);
-  EXPECT_EQ(d.frame.height, 240);
+  EXPECT_EQ(+d.frame.time, uint64_t(time));
+  EXPECT_EQ(+d.frame.value8, 0u);
+  EXPECT_EQ(+d.frame.value12, 0xFFFFFFFFu);
+  EXPECT_EQ(+d.frame.width, 320);
+  EXPECT_EQ(+d.frame.height, 240);
   EXPECT_TRUE(AllZero(d.frame.reserved20, 12));
-  EXPECT_EQ(d.frame.peekMarker, 0);
-  EXPECT_EQ(d.frame.frameType, 0);
-  EXPECT_EQ(d.frame.pictureFlag, 0);
-  EXPECT_EQ(d.frame.value40, 0u);
-  EXPECT_EQ(d.frame.intraDistance, 0u);
-  EXPECT_EQ(d.frame.value52, 0u);
+  EXPECT_EQ(+d.frame.peekMarker, 0);
+  EXPECT_EQ(+d.frame.frameType, 0);
+  EXPECT_EQ(+d.frame.pictureFlag, 0);
+  EXPECT_EQ(+d.frame.value40, 0u);
+  EXPECT_EQ(+d.frame.intraDistance, 0u);
+  EXPECT_EQ(+d.frame.value52, 0u);
   EXPECT_EQ(parser.LastIntraTime(), time);
 }
 
@@ -133,11 +134,11 @@ TEST(H264FrameParser, DistanceToTheLastIntraFrame) {
     EXPECT_TRUE(Describe(parser, AccessUnit({kSps, Slice(5, 2)}), &times[0]).ok);
     const Described first = Describe(parser, AccessUnit({Slice(1, 0)}), &times[1]);
     const Described second = Describe(parser, AccessUnit({Slice(1, 0)}), &times[2]);
-    EXPECT_EQ(first.frame.intraDistance, start > 0 ? 40u : 0u);
-    EXPECT_EQ(second.frame.intraDistance, start > 0 ? 80u : 0u);
+    EXPECT_EQ(+first.frame.intraDistance, start > 0 ? 40u : 0u);
+    EXPECT_EQ(+second.frame.intraDistance, start > 0 ? 80u : 0u);
     // Without parameter sets a predicted frame has no size.
-    EXPECT_EQ(first.frame.width, 0);
-    EXPECT_EQ(first.frame.height, 0);
+    EXPECT_EQ(+first.frame.width, 0);
+    EXPECT_EQ(+first.frame.height, 0);
   }
 }
 
@@ -186,8 +187,8 @@ TEST(H264FrameParser, PictureSizeFromTheFirstSequenceParameterSet) {
     // A second sequence parameter set does not count.
     const Described d = Describe(parser, AccessUnit({Sps(c.sps), kSps, Slice(5, 2)}));
     ASSERT_TRUE(d.ok);
-    EXPECT_EQ(d.frame.width, c.width);
-    EXPECT_EQ(d.frame.height, c.height);
+    EXPECT_EQ(+d.frame.width, c.width);
+    EXPECT_EQ(+d.frame.height, c.height);
   }
 }
 
@@ -229,8 +230,8 @@ TEST(H264FrameParser, EmulationPreventionBytesAreDropped) {
   TH264FrameParser parser;
   const Described d = Describe(parser, AccessUnit({sps, Slice(5, 2)}));
   ASSERT_TRUE(d.ok);
-  EXPECT_EQ(d.frame.width, 704);
-  EXPECT_EQ(d.frame.height, 576);
+  EXPECT_EQ(+d.frame.width, 704);
+  EXPECT_EQ(+d.frame.height, 576);
 }
 
 TEST(H264FrameParser, WithoutATimeTheFrameTimeRisesWithTheCounter) {
@@ -247,9 +248,9 @@ TEST(H264FrameParser, WithoutATimeTheFrameTimeRisesWithTheCounter) {
   const int64_t after = Zantor::RoundTicksToMilliseconds(Zantor::TZantorTimer::GetCurrentTimer());
   ASSERT_TRUE(first.ok && second.ok);
   EXPECT_GE(int64_t(first.frame.time), before);
-  EXPECT_GT(second.frame.time, first.frame.time);
+  EXPECT_GT(+second.frame.time, +first.frame.time);
   EXPECT_LE(int64_t(second.frame.time), after);
-  EXPECT_EQ(second.frame.intraDistance, second.frame.time - first.frame.time);
+  EXPECT_EQ(+second.frame.intraDistance, +second.frame.time - +first.frame.time);
 }
 
 }  // namespace

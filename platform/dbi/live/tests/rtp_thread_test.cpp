@@ -343,25 +343,26 @@ TEST_F(RtpThreadLoopback, FramesBecomeDataPacketsOfTheChannel) {
     EXPECT_EQ(id, (Bytes{0x66, 0xEE, 0x03, 0x00, 0x04}));
     MRVLiveStream::TLiveStreamDataHeader header;
     std::memcpy(&header, bytes + 7, sizeof header);
-    EXPECT_EQ(header.size, 48u);
-    EXPECT_EQ(header.mediaChannelId, 0x0102030405060708ull);
-    EXPECT_EQ(header.flags, 3);
-    EXPECT_EQ(header.value40, 8u);
-    EXPECT_EQ(header.value4 | header.value16 | header.value20 | header.pacing | header.value44, 0u);
+    // The packed headers' fields are read as values (+): a comparison takes its operands by reference.
+    EXPECT_EQ(+header.size, 48u);
+    EXPECT_EQ(+header.mediaChannelId, 0x0102030405060708ull);
+    EXPECT_EQ(+header.flags, 3);
+    EXPECT_EQ(+header.value40, 8u);
+    EXPECT_EQ(+header.value4 | header.value16 | header.value20 | header.pacing | header.value44, 0u);
 
     MRVLiveStream::TLiveStreamData record{};
     ASSERT_TRUE(MRVLiveStream::ReadDataPacket(packet, record));
     ASSERT_TRUE(record.blockHeader);
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(record.blockHeader), bytes + 7 + 48);
-    EXPECT_EQ(record.blockHeader->kind, 0);
-    EXPECT_EQ(record.blockHeader->mediaType, 8);  // not a CCTV stream
-    EXPECT_EQ(record.blockHeader->headerLength, 80);
-    EXPECT_EQ(record.blockHeader->totalLength, packet->DataSize() - 7 - 48);
+    EXPECT_EQ(+record.blockHeader->kind, 0);
+    EXPECT_EQ(+record.blockHeader->mediaType, 8);  // not a CCTV stream
+    EXPECT_EQ(+record.blockHeader->headerLength, 80);
+    EXPECT_EQ(+record.blockHeader->totalLength, packet->DataSize() - 7 - 48);
     const auto* frame = reinterpret_cast<const MRVLiveStream::TVideoFrameHeader*>(record.ownHeader);
-    EXPECT_EQ(frame->frameType, frame_type);
-    EXPECT_EQ(frame->time, frame_type == 0 ? 1040u : 1080u);  // the RTP time in ms
-    EXPECT_EQ(frame->intraDistance, frame_type == 0 ? 0u : 40u);
-    EXPECT_EQ(frame->width, frame_type == 0 ? 320 : 0);
+    EXPECT_EQ(+frame->frameType, frame_type);
+    EXPECT_EQ(+frame->time, frame_type == 0 ? 1040u : 1080u);  // the RTP time in ms
+    EXPECT_EQ(+frame->intraDistance, frame_type == 0 ? 0u : 40u);
+    EXPECT_EQ(+frame->width, frame_type == 0 ? 320 : 0);
     // The access unit follows the headers, the intra one behind the parameter sets.
     EXPECT_EQ(Bytes(record.data, record.data + 3), (Bytes{0, 0, 1}));
     EXPECT_EQ(record.data[3], frame_type == 0 ? 0x67 : 0x41);

@@ -29,6 +29,26 @@ Bytes I64(int64_t v) {
   return out;
 }
 
+// The records point into the notification's bytes, where texts and values
+// need not be aligned: they are read byte by byte.
+std::u16string TextAt(const char16_t* text) {
+  std::u16string out;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+  for (size_t at = 0;; at += 2) {
+    char16_t unit;
+    std::memcpy(&unit, bytes + at, sizeof unit);
+    if (unit == 0) return out;
+    out.push_back(unit);
+  }
+}
+
+template <class T>
+T ValueAt(const T* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
 Bytes Wide(const std::u16string& text) {
   Bytes out = Join({12}, I32(int32_t(text.size() * 2 + 2)));
   for (const char16_t unit : text) {
@@ -144,25 +164,25 @@ TEST(PLCEventRecord, ReadInPlaceWithOptionalValuesAsPointers) {
   EXPECT_EQ(std::memcmp(record.Reserved, "\xA5\xA5\xA5\xA5\xA5\xA5\xA5", 7), 0) << "reserved bytes untouched";
   EXPECT_EQ(record.Info.Size, 72);
   ASSERT_TRUE(inside(record.Info.Name));
-  EXPECT_EQ(std::u16string(record.Info.Name), u"Tor");
+  EXPECT_EQ(TextAt(record.Info.Name), u"Tor");
   EXPECT_EQ(record.Info.EventID, 1000);
   EXPECT_EQ(record.Info.EventTypeID, 7);
   EXPECT_EQ(record.Info.StartTime, 130000);
   ASSERT_TRUE(inside(record.Info.PrehistTime));
-  EXPECT_EQ(*record.Info.PrehistTime, 5);
+  EXPECT_EQ(ValueAt(record.Info.PrehistTime), 5);
   EXPECT_EQ(record.Info.StopTime, nullptr);
-  EXPECT_EQ(*record.Info.StopHintID, 9);
-  EXPECT_EQ(*record.Info.ForeignKey, 42);
+  EXPECT_EQ(ValueAt(record.Info.StopHintID), 9);
+  EXPECT_EQ(ValueAt(record.Info.ForeignKey), 42);
   const TPlxPlcEventValues& v = record.Values;
   EXPECT_EQ(v.Size, 272);
   EXPECT_EQ(std::tie(v.HeadValue1, v.HeadValue2, v.HeadValue3, v.EventDataKind), std::make_tuple(11, 12, 13, 4));
-  EXPECT_EQ(*v.EventInt32_A, -3);
+  EXPECT_EQ(ValueAt(v.EventInt32_A), -3);
   EXPECT_EQ(v.EventInt32_B, nullptr);
-  EXPECT_EQ(*v.EventInt64_A, 1);
-  EXPECT_EQ(*v.EventTime_B, 77);
+  EXPECT_EQ(ValueAt(v.EventInt64_A), 1);
+  EXPECT_EQ(ValueAt(v.EventTime_B), 77);
   EXPECT_EQ(v.EventDouble_A, nullptr);
   EXPECT_EQ(v.EventString_A.Length, 3);
-  EXPECT_EQ(std::u16string(v.EventString_A.Text), u"Tür");
+  EXPECT_EQ(TextAt(v.EventString_A.Text), u"Tür");
   EXPECT_EQ(std::tie(v.EventString_B.Length, v.EventString_B.Text), std::make_tuple(0, nullptr));
   EXPECT_EQ(v.SecondUser.Text, nullptr);
   EXPECT_EQ(v.WindowsUser.Length, 0);
@@ -205,7 +225,7 @@ TEST(PLCEventRecord, OptionalValueAtTheEnd) {
       EXPECT_EQ(record.Info.ForeignKey, nullptr) << tail.size();
     } else {
       ASSERT_NE(record.Info.ForeignKey, nullptr);
-      EXPECT_EQ(*record.Info.ForeignKey, key);
+      EXPECT_EQ(ValueAt(record.Info.ForeignKey), key);
     }
   }
 }
@@ -246,7 +266,7 @@ TEST(PLCAccessors, NamedRecordsAndTheAction) {
   const Bytes ident = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   TPlxPlcBlockingFilterData filter = Sized<TPlxPlcBlockingFilterData>();
   GetBlockingFilterData(*Notification(kPLCNotifyBlockingFilter, Cat({I32(32), Wide(u"Süd"), ident, {2}})), filter);
-  EXPECT_EQ(std::u16string(filter.Name), u"Süd");
+  EXPECT_EQ(TextAt(filter.Name), u"Süd");
   EXPECT_EQ(Bytes(filter.ID, filter.ID + 16), ident);
   EXPECT_EQ(filter.State, 2);
 
@@ -259,7 +279,7 @@ TEST(PLCAccessors, NamedRecordsAndTheAction) {
 
   TPlxPlcTimerData timer = Sized<TPlxPlcTimerData>();
   GetTimerData(*Notification(kPLCNotifyTimer, Cat({I32(28), Wide(u"U"), I32(12), {1}})), timer);
-  EXPECT_EQ(std::make_tuple(std::u16string(timer.Name), timer.ID, timer.Flag), std::make_tuple(u"U", 12, 1));
+  EXPECT_EQ(std::make_tuple(TextAt(timer.Name), timer.ID, timer.Flag), std::make_tuple(u"U", 12, 1));
 
   // A name of another tag, a name whose zero unit is not zero, a marker of another record.
   EXPECT_EQ(std::get<2>(Failure([&] {
@@ -327,7 +347,7 @@ TEST(PLCAnswers, RecordsBecomeRegisteredNotificationsOverTheAnswer) {
     EXPECT_EQ(notification->RecordData().Get(), answer.Get());
     TPlxPlcTimerData timer = Sized<TPlxPlcTimerData>();
     names.push_back(Failure([&] { GetTimerData(*notification, timer); }) == std::make_tuple(-1, -1, "no exception")
-                        ? std::u16string(timer.Name)
+                        ? TextAt(timer.Name)
                         : u"damaged");
   }
   // The damaged second record is read past its marker only; the third starts there.

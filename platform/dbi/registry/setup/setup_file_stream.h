@@ -115,7 +115,8 @@ class CSetupFileInStream : public Zantor::TPlxRegInStream {
   TSetupFileHeader header_{};
   uint64_t file_data_size_ = 0;  // the bytes after the header on disk
   uint32_t crc_ = 0xFFFFFFFF;
-  uint32_t delivered_ = 0;
+  // 64 bits: data past 4 GiB must not pass the size check as its low part.
+  uint64_t delivered_ = 0;
   uint32_t read_position_ = 0;
   uint32_t fill_ = 0;
   uint64_t buffered_total_ = 0;  // data bytes taken into the buffer so far

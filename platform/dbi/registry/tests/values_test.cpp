@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -295,11 +296,16 @@ TEST_F(RegistryValueTest, DestroyValueRefusesNodes) {
 }
 
 TEST(RegistryVarSizeDeathTest, OutOfMemoryNamesTheType) {
-  // In a child whose address space cannot hold the buffer.
+  // In a child whose address space cannot hold the buffer: 1 GiB more than
+  // is mapped already (which the sanitizers' shadow makes terabytes).
   EXPECT_EXIT(
       {
+        FILE* statm = std::fopen("/proc/self/statm", "r");
+        unsigned long pages = 0;
+        if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) std::exit(3);
+        std::fclose(statm);
         rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
+        limit.rlim_cur = limit.rlim_max = rlim_t(pages) * 4096 + (rlim_t(1) << 30);
         setrlimit(RLIMIT_AS, &limit);
         TPlxRegistry registry;
         registry.Root()->WriteWords("W", nullptr, 0, ntWords);

@@ -212,6 +212,11 @@ void BuildWithoutDescriptors() {
 }
 
 TEST(WorkItemDeathTest, EventsThatCannotBeMadeRaise) {
+#if defined(__SANITIZE_ADDRESS__)
+  // tools/sanitize.sh address builds with the undefined-behaviour sanitizer too,
+  // whose type checks need descriptors of their own.
+  GTEST_SKIP() << "the sanitizers' runtime cannot run without free descriptors";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(BuildWithoutDescriptors(), testing::ExitedWithCode(7), "");
 }
