@@ -13,13 +13,7 @@
 #include "setup/shell/browse/browse_functions.h"
 #include "setup/shell/browse/browse_resource_list.h"
 #include "setup/shell/browse/browse_time_range.h"
-#include "setup/shell/current_setup.h"
-#include "setupmodel/client_setup.h"
-#include "setupmodel/interface_setup.h"
-#include "setupmodel/server_setup.h"
-#include "setupmodel/user_settings.h"
-#include "setupmodel/users.h"
-#include "setupmodel/video_resource.h"
+#include "setup/shell/browse/tests/browse_test_setup.h"
 
 namespace {
 
@@ -54,55 +48,9 @@ int IndexOfRow(TFormPresenter& form, const std::string& caption) {
   return -1;
 }
 
-class Browse : public ::testing::Test {
+class Browse : public ::testing::Test, public browse_test::TBrowseTestSetup {
  protected:
-  Browse() : m_setup(std::make_unique<CServerSetupObject>(&TaviSetSetupFactory())) {
-    CurrentSetupReference() = m_setup.get();
-  }
-  ~Browse() override {
-    CurrentSetupReference() = nullptr;
-    m_setup.reset();
-  }
-
-  CServerSetupObject& Model() { return *m_setup; }
-
-  // A device interface of the type, as a user of the setup.
-  CKC0_SO_Interface* AddInterface(int64_t id, int32_t type, const std::string& name, bool enabled = true) {
-    auto* device = new CTK_SO_Keyboard(nullptr, type, id, name, "", "");
-    device->SetEnabled(enabled);
-    EXPECT_TRUE(Model().Users().AddUser(device, true));
-    return device;
-  }
-  TVideoInput* AddInput(CKC0_SO_Interface* owner, int32_t globalId, const std::string& name) {
-    auto* input = new TVideoInput(owner, globalId, globalId, name, "", true, false, 0, false, 0);
-    EXPECT_TRUE(Model().VideoInputs().Add(input));
-    return input;
-  }
-  TVideoOutput* AddOutput(CKC0_SO_Interface* owner, int32_t globalId, const std::string& name) {
-    auto* output = new TVideoOutput(owner, globalId, globalId, name, "", true);
-    EXPECT_TRUE(Model().VideoOutputs().Add(output));
-    return output;
-  }
-  void AddUser(int64_t id, const std::string& name) {
-    auto* user = new CUser(&Model(), id, name, "pw", ComputeUserChecksum(0, name, 0, "pw"), "", "", 0, 0);
-    EXPECT_TRUE(Model().Users().AddUser(user, true));
-  }
-  void AddClient(int64_t id, const std::string& name) {
-    EXPECT_TRUE(Model().Users().AddUser(new CTK_SO_Client(&Model(), id, name, "", ""), true));
-  }
-  TTimeRange* AddTimeRange(int64_t id, const std::string& name, int weekday) {
-    auto* range = new TTimeRange;
-    range->TimeRangeID = id;
-    range->Order = id;
-    range->Name = name;
-    for (bool& day : range->Weekdays) day = false;
-    range->Weekdays[weekday] = true;
-    EXPECT_TRUE(Model().TimeRanges.TimeRanges.Insert(range));
-    return range;
-  }
-
   TScriptedDialogServices m_dialogs;
-  std::unique_ptr<CServerSetupObject> m_setup;
 };
 
 TEST_F(Browse, PreselectedIdNotListedOpensWithoutSelectionAndOkBeeps) {
