@@ -65,6 +65,7 @@ TDlgBrowseErrorSubCodes::TDlgBrowseErrorSubCodes(TFormPresenter* /*owner*/, bool
   Init(errors ? BrowseText::SystemErrorSubCodes : BrowseText::SystemWarningSubCodes, true, false, true,
        errors ? BrowseText::ErrorCode : BrowseText::WarningCode);
   SetColumns(List(), BrowseText::SubCode);
+  Categories().TabbedItems = true;
 }
 
 void TDlgBrowseErrorSubCodes::CCodeIterator::Visit(int32_t code, const char* groupName) {

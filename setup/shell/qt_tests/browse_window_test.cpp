@@ -13,6 +13,7 @@
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "setup/shell/browse/browse_error_codes.h"
 #include "setup/shell/browse/browse_functions.h"
 #include "setup/shell/browse/tests/browse_test_setup.h"
 
@@ -94,6 +95,37 @@ TEST_F(BrowseWindow, VideoInputsBrowserAnswersTheDoubleClickedRow) {
   EXPECT_TRUE(BrowseVideoInput(nullptr, id, 0));
   EXPECT_TRUE(checked);
   EXPECT_EQ(id, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowseWindow, SubCodeBrowserDrawsTheGroupsAtTheirTabStop) {
+  bool checked = false;
+  WhenModal([&](QWidget& modal) {
+    auto* box = modal.findChild<QComboBox*>("Category_ChooseBox");
+    auto* tree = modal.findChild<QTreeWidget*>("ListView");
+    if (box != nullptr && tree != nullptr) {
+      EXPECT_EQ(box->currentText(), "1000\tTaviServer");
+      EXPECT_EQ(tree->selectedItems().size(), 1);
+      EXPECT_EQ(tree->selectedItems().value(0)->text(0), "101");
+      QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+      EXPECT_TRUE(modal.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_browse_error_subcodes.png"));
+      box->showPopup();
+      QWidget* popup = box->view()->window();
+      EXPECT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 5000));
+      EXPECT_TRUE(popup->grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_browse_error_groups.png"));
+      box->hidePopup();
+      checked = true;
+    }
+    QTest::mouseClick(modal.findChild<QPushButton*>("BT_Ok"), Qt::LeftButton);
+  });
+  int32_t code = 1000, sub = 101;
+  EXPECT_TRUE(BrowseSystemErrorSubCode(nullptr, code, sub));
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(code, 1000);
+  EXPECT_EQ(sub, 101);
 }
 
 }  // namespace
