@@ -87,12 +87,15 @@ class Rows {
     Exec(db_, "CREATE TABLE Events (EventID INTEGER PRIMARY KEY, ChannelID INTEGER, Text TEXT, Level INTEGER)");
     Exec(db_, "BEGIN");
 
-    sql::TTsvTable channels;
-    channels.fields = {Field("ChannelID", sql::kTypeInt64, true), Field("Name", sql::kTypeString)};
+    // The engine's tables take each row as it is made.
+    sql::TTsvTable channel_fields;
+    channel_fields.fields = {Field("ChannelID", sql::kTypeInt64, true), Field("Name", sql::kTypeString)};
+    sql::CMemoryTable* channels =
+        sql::RegisterTsvTable(catalog_.Tables(), "MediaChannels", std::move(channel_fields));
     sqlite3_stmt* insert = PrepareSql(db_, "INSERT INTO MediaChannels VALUES (?, ?)");
     for (int64_t id = 1; id <= kChannels; ++id) {
       const std::string name = std::string(words[id % 10]) + " " + std::to_string(id);
-      channels.rows.push_back({Integer(id), Text(name)});
+      channels->AddRow({Integer(id), Text(name)});
       sqlite3_bind_int64(insert, 1, id);
       sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_step(insert);
@@ -100,15 +103,16 @@ class Rows {
     }
     sqlite3_finalize(insert);
 
-    sql::TTsvTable events;
-    events.fields = {Field("EventID", sql::kTypeInt64, true), Field("ChannelID", sql::kTypeInt64),
-                     Field("Text", sql::kTypeString), Field("Level", sql::kTypeInt32)};
+    sql::TTsvTable event_fields;
+    event_fields.fields = {Field("EventID", sql::kTypeInt64, true), Field("ChannelID", sql::kTypeInt64),
+                           Field("Text", sql::kTypeString), Field("Level", sql::kTypeInt32)};
+    sql::CMemoryTable* events = sql::RegisterTsvTable(catalog_.Tables(), "Events", std::move(event_fields));
     insert = PrepareSql(db_, "INSERT INTO Events VALUES (?, ?, ?, ?)");
     for (int64_t id = 1; id <= kEvents; ++id) {
       const int64_t channel = static_cast<int64_t>(random() % (kChannels + 50)) + 1;  // some without a channel
       const std::string text = std::string(words[random() % 10]) + " " + words[random() % 10];
       const int64_t level = static_cast<int64_t>(random() % 1000);
-      events.rows.push_back({Integer(id), Integer(channel), Text(text), Integer(level)});
+      events->AddRow({Integer(id), Integer(channel), Text(text), Integer(level)});
       sqlite3_bind_int64(insert, 1, id);
       sqlite3_bind_int64(insert, 2, channel);
       sqlite3_bind_text(insert, 3, text.c_str(), -1, SQLITE_TRANSIENT);
@@ -119,8 +123,8 @@ class Rows {
     sqlite3_finalize(insert);
     Exec(db_, "COMMIT");
     // The tables read key ranges through their key, as the file tables do.
-    sql::RegisterTsvTable(catalog_.Tables(), "MediaChannels", std::move(channels))->SetKeySeek(true);
-    sql::RegisterTsvTable(catalog_.Tables(), "Events", std::move(events))->SetKeySeek(true);
+    channels->SetKeySeek(true);
+    events->SetKeySeek(true);
   }
 
   ~Rows() { sqlite3_close(db_); }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 
 #include "framework/base/date_time.h"
 #include "framework/base/module.h"
@@ -24,6 +25,14 @@ bool StatvfsQuery(const std::string& folder, uint64_t& free_units, uint64_t& tot
   return true;
 }
 
+std::mutex g_default_query_lock;
+RtspLogFile::DiskQuery g_default_query;
+
+RtspLogFile::DiskQuery DefaultQuery() {
+  std::lock_guard<std::mutex> guard(g_default_query_lock);
+  return g_default_query ? g_default_query : RtspLogFile::DiskQuery(StatvfsQuery);
+}
+
 // The folder of the module that holds this code, with "/".
 std::string OwnModuleFolder() {
   return ModuleFileNameA(GetModuleOfAddress(reinterpret_cast<const void*>(&StatvfsQuery)), kModuleFolderSlash);
@@ -31,7 +40,7 @@ std::string OwnModuleFolder() {
 
 }  // namespace
 
-RtspLogFile::RtspLogFile(std::string registry_key) : key_(std::move(registry_key)), disk_query_(StatvfsQuery) {}
+RtspLogFile::RtspLogFile(std::string registry_key) : key_(std::move(registry_key)), disk_query_(DefaultQuery()) {}
 
 RtspLogFile::~RtspLogFile() {
   CloseFile();
@@ -148,6 +157,11 @@ int32_t RtspLogFile::DiskLimit() {
 void RtspLogFile::SetDiskQuery(DiskQuery query) {
   ScopedLock lock(lock_);
   disk_query_ = query ? std::move(query) : DiskQuery(StatvfsQuery);
+}
+
+void RtspLogFile::SetDefaultDiskQuery(DiskQuery query) {
+  std::lock_guard<std::mutex> guard(g_default_query_lock);
+  g_default_query = std::move(query);
 }
 
 std::string MaskUrlUserInfo(const std::string& text) {

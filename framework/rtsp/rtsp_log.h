@@ -50,6 +50,9 @@ class RtspLogFile {
   int32_t DiskLimit();
   // Replaces the file system query (statvfs) for tests.
   void SetDiskQuery(DiskQuery query);
+  // The query of the logs made from now on (null: statvfs), for a test driver
+  // whose logs its tests cannot reach.
+  static void SetDefaultDiskQuery(DiskQuery query);
 
  private:
   struct File {

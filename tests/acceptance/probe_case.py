@@ -20,6 +20,9 @@ class ProbeCase(unittest.TestCase):
         self.env = dict(os.environ)
         self.env.pop("HALCYRA_ZANTOR_DELIVERABLE", None)
         self.env["HALCYRA_REGISTRY"] = os.path.join(self.folder, "registry")
+        # The RTSP logs see half of their disk free: how full the machine's
+        # disk is never decides whether they write.
+        self.env["HALCYRA_PROBE_DISK_FREE"] = "50"
 
     def run_probe(self, *args, **options):
         """(stdout, stderr) of a run that must succeed; options go to subprocess.run."""

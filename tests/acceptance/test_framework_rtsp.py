@@ -184,6 +184,18 @@ class LogFile(RtspCase):
         self.assertEqual(self.log("10.1.2.3", "t", "rtsp://10.1.2.3/", "line"), "no file")
         self.assertEqual(os.listdir(self.logs), [])
 
+    def test_the_disk_limit_decides_whether_the_file_is_made(self):
+        # Free share, stored limit: the file is made while the free share is above 100 minus the limit.
+        for free, limit, made in [(11, 90, True), (10, 90, False), (6, 200, True), (5, 200, False)]:
+            with self.subTest(free=free, limit=limit):
+                self.reg("set", DEBUG_KEY, "Log.PercentageLimitationOfDiscSpace", "dword", limit)
+                self.env["HALCYRA_PROBE_DISK_FREE"] = str(free)
+                path = self.log("10.1.2.3", "t", "rtsp://10.1.2.3/", "line")
+                self.assertEqual(path != "no file", made, path)
+                if made:
+                    os.remove(path)
+                self.assertEqual(os.listdir(self.logs), [])
+
     def test_detail_lines_follow_the_details_switch(self):
         path = self.log("10.1.2.3", "t", "rtsp://10.1.2.3/", "--detail", "detail line", "plain line")
         self.assertEqual(self.lines_of(path)[3:], ["detail line", "plain line"])

@@ -26,7 +26,8 @@ class RtspLogTest : public ::testing::Test {
     key_.WriteString("Log.PathToLog", folder_.path());
   }
 
-  // The log with the disk reporting `free_percent` % free.
+  // The log with the disk reporting `free_percent` % free: how full the
+  // machine's disk is never decides what a test sees.
   void UseFreeShare(RtspLogFile& log, uint64_t free_percent) {
     log.SetDiskQuery([free_percent](const std::string&, uint64_t& free_units, uint64_t& total_units) {
       free_units = free_percent * 1000;
@@ -119,6 +120,7 @@ TEST_F(RtspLogTest, LinesCarryTheDateAndEndWithCrLfAndAFileIsContinued) {
     std::ofstream(folder_ / "lines.txt", std::ios::binary) << "before\r\n";
   }
   RtspLogFile log(kKey);
+  UseFreeShare(log, 50);
   log.ReadSettings("Log.EnableLog");
   log.Open(false, "lines.txt", "");
   EXPECT_EQ(log.FileName(), folder_ / "lines.txt");
@@ -137,6 +139,7 @@ TEST_F(RtspLogTest, LinesCarryTheDateAndEndWithCrLfAndAFileIsContinued) {
 TEST_F(RtspLogTest, DetailLinesNeedTheDetailsSwitch) {
   key_.WriteDword("Log.EnableDetails", 0);
   RtspLogFile log(kKey);
+  UseFreeShare(log, 50);
   log.ReadSettings("Log.EnableLog");
   log.Open(false, "details.txt", "");
   EXPECT_FALSE(log.WriteLine("detail", true));
@@ -149,6 +152,7 @@ TEST_F(RtspLogTest, DetailLinesNeedTheDetailsSwitch) {
 
 TEST_F(RtspLogTest, PathSettingWithoutSlashAndNoRecordBeforeOpen) {
   RtspLogFile log(kKey);
+  UseFreeShare(log, 50);
   EXPECT_FALSE(log.WriteLine("before the settings", false));
   log.ReadSettings("Log.EnableLog");
   EXPECT_FALSE(log.WriteLine("before open", false));

@@ -56,6 +56,7 @@ class RtspStreamThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnableRtspLog(logs_.path(), false);
+    UsePlentyOfDiskSpace(client_->rtspLog);
     client_->hostText = "127.0.0.1";
   }
   // The lines of the client's log after its head; the thread opens the log anew, named after hostText.

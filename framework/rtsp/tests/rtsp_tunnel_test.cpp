@@ -144,6 +144,7 @@ class RtspTunnelTest : public ::testing::Test {
     client_->url = "http://127.0.0.1:" + std::to_string(peer_.Port()) + "/cam";
     client_->settings.transport = RtspTransport::HttpTunnel;
     client_->settings.noAudio = true;
+    UsePlentyOfDiskSpace(client_->rtspLog);
     client_->OpenRtspLog(false);
     channel_ = new RtspClient::OverHTTPGET("overHTTPGet" + client_->url, client_.Get());
     channel_->host = "127.0.0.1";

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <span>
 #include <type_traits>
 
 #include "compat/win_error.h"
@@ -103,6 +105,11 @@ const uint8_t* TSlotDataBuffer::GetRecord(uint32_t i) const {
   return data_.get() + uint64_t(i) * record_size_;
 }
 
+uint32_t TSlotDataBuffer::RecordsInBuffer() const {
+  if (!loaded_ || record_size_ == 0) return 0;
+  return uint32_t(std::min<uint64_t>(record_count_, size_ / record_size_));
+}
+
 TSlotDataArea TSlotDataBuffer::Area() const {
   TSlotDataArea area;
   area.Start = data_.get();
@@ -115,7 +122,7 @@ TSlotDataArea TSlotDataBuffer::Area() const {
 
 TBackupTableBase::TBackupTableBase(std::string_view name, TDBILocalDevice& device,
                                    const std::vector<TBackupSlotEntry>& slots, std::string buffer_name)
-    : TSqlCustomTable(name), device_(&device), slots_(slots), buffer_(std::move(buffer_name)) {
+    : TSqlCustomTable(name), buffer_(std::move(buffer_name)), device_(&device), slots_(slots) {
   CFieldCondition key;
   key.kind = Zantor::Sql::kCondEqual;
   key.value_type = Zantor::Sql::kTypeInt64;
@@ -132,8 +139,35 @@ bool TBackupTableBase::Sound(uint32_t, uint32_t r) {
   return record != nullptr && RecordIsSound(record, buffer_.RecordSize());
 }
 
+void TBackupTableBase::PrepareFilter(const CTableCursor& cursor) {
+  // The plan stays while the cursor's conditions do.
+  bool same = filter_for_ == cursor.Conditions.data() && filter_plan_.size() == cursor.Conditions.size();
+  for (size_t k = 0; same && k < filter_plan_.size(); ++k) {
+    const CFieldCondition& condition = cursor.Conditions[k];
+    const int32_t column = condition.field != nullptr ? condition.field->Index : -1;
+    same = filter_plan_[k].condition == &condition && filter_plan_[k].column == column;
+  }
+  if (same) return;
+  if (!filter_row_) filter_row_ = std::make_unique<CTableRecordBuffer>(this);
+  filter_row_->NewRow();
+  filter_fields_.assign(FieldCount(), 0);
+  filter_plan_.clear();
+  for (const CFieldCondition& condition : cursor.Conditions) {
+    const int32_t column = condition.field != nullptr ? condition.field->Index : -1;
+    int32_t decode = -1;
+    if (column >= 0 && size_t(column) < FieldCount() && filter_fields_[size_t(column)] == 0) {
+      filter_fields_[size_t(column)] = 1;
+      decode = column;
+    }
+    filter_plan_.push_back({&condition, column, decode});
+  }
+  filter_for_ = cursor.Conditions.data();
+}
+
 bool TBackupTableBase::Scan(bool forward, int32_t s, int32_t r, int64_t& position, CTableCursor& cursor) {
   const int64_t n = int64_t(std::min<size_t>(slots_.size(), INT32_MAX));
+  const bool filtered = !cursor.Conditions.empty();
+  filter_rejected_ = 0;
   if (forward) {
     if (s < 0) s = 0, r = -1;
     for (; s < n; ++s, r = -1) {
@@ -142,13 +176,11 @@ bool TBackupTableBase::Scan(bool forward, int32_t s, int32_t r, int64_t& positio
       if (r < 0 && !SlotAdmits(entry, cursor.Conditions)) continue;
       const Zantor::ScopedLock hold(lock_);
       if (!buffer_.Load(*device_, entry)) return false;
-      const uint32_t count = UsableCount(entry);
-      for (int64_t i = int64_t(r) + 1; i < count; ++i) {
-        if (Sound(uint32_t(s), uint32_t(i))) {
-          position = BackupRowPosition(s, int32_t(i));
-          return true;
-        }
-        if (CursorAborted(cursor)) throw TSqlAbortException();
+      if (filtered) PrepareFilter(cursor);
+      const int64_t found = ScanSlot(int64_t(r) + 1, UsableCount(entry), 1, cursor);
+      if (found >= 0) {
+        position = BackupRowPosition(s, int32_t(found));
+        return true;
       }
     }
     return false;
@@ -160,12 +192,11 @@ bool TBackupTableBase::Scan(bool forward, int32_t s, int32_t r, int64_t& positio
     if (r >= int64_t(count) && !SlotAdmits(entry, cursor.Conditions)) continue;
     const Zantor::ScopedLock hold(lock_);
     if (!buffer_.Load(*device_, entry)) return false;
-    for (int64_t i = std::min<int64_t>(r, count) - 1; i >= 0; --i) {
-      if (Sound(uint32_t(s), uint32_t(i))) {
-        position = BackupRowPosition(s, int32_t(i));
-        return true;
-      }
-      if (CursorAborted(cursor)) throw TSqlAbortException();
+    if (filtered) PrepareFilter(cursor);
+    const int64_t found = ScanSlot(std::min<int64_t>(r, count) - 1, -1, -1, cursor);
+    if (found >= 0) {
+      position = BackupRowPosition(s, int32_t(found));
+      return true;
     }
   }
   return false;
@@ -198,7 +229,7 @@ bool TBackupTableBase::ReadRow(int32_t direction, const Zantor::FileTime&, int64
   }
 }
 
-bool TBackupTableBase::LoadRow(CTableCursor&, int64_t position, CTableRecordBuffer& buffer) {
+bool TBackupTableBase::LoadRow(CTableCursor& cursor, int64_t position, CTableRecordBuffer& buffer) {
   buffer.NewRow();
   if (IsOffRow(position)) return true;
   const int32_t s = BackupRowSlot(position), r = BackupRowRecord(position);
@@ -207,7 +238,10 @@ bool TBackupTableBase::LoadRow(CTableCursor&, int64_t position, CTableRecordBuff
   if (!buffer_.Load(*device_, slots_[size_t(s)])) return false;
   const uint8_t* record = buffer_.GetRecord(uint32_t(r));
   if (record == nullptr) return false;
+  // Only the columns the cursor's statement reads.
+  buffer.SetWantedFields(cursor.WantedFields.size() == FieldCount() ? cursor.WantedFields.data() : nullptr);
   Convert(record, buffer_.RecordSize(), buffer_.Area(), buffer_.RunBase(), buffer);
+  buffer.SetWantedFields(nullptr);
   return true;
 }
 
@@ -358,14 +392,35 @@ bool TDbiBackupTable<Factory, Record, IndexRecord>::RecordKey(const uint8_t* rec
   return true;
 }
 
+// The stored record at its known size: a whole one is read where it lies
+// (the records are packed: any address holds one), a shorter one is copied
+// into `copy` and filled with zero bytes; a longer one is cut.
+template <class Record>
+const Record& KnownRecord(const uint8_t* record, uint32_t size, std::optional<Record>& copy) {
+  if (size >= sizeof(Record)) return *reinterpret_cast<const Record*>(record);
+  copy.emplace();
+  std::memcpy(static_cast<void*>(&*copy), record, size);
+  return *copy;
+}
+
 template <class Factory, class Record, class IndexRecord>
 void TDbiBackupTable<Factory, Record, IndexRecord>::Convert(const uint8_t* record, uint32_t size,
                                                             const TSlotDataArea& area, uint64_t run_base,
                                                             CTableRecordBuffer& row) const {
   if constexpr (!kEmpty<IndexRecord>) {
-    // The known size: a shorter stored record is filled with zero bytes, a longer one cut.
-    Record known{};
-    std::memcpy(static_cast<void*>(&known), record, std::min<size_t>(size, sizeof known));
+    std::optional<Record> copy;
+    const Record& known = KnownRecord<Record>(record, size, copy);
+    if constexpr (requires { ColumnFromRecord(known, area, row, run_base, 0); }) {
+      // A row that wants a few columns gets those alone.
+      if (const uint8_t* wanted = row.WantedFields()) {
+        row.NewRow();
+        const auto count = int32_t(std::min<size_t>(FieldCount(), row.Offsets().size()));
+        for (int32_t column = 0; column < count; ++column) {
+          if (wanted[column] != 0) ColumnFromRecord(known, area, row, run_base, column);
+        }
+        return;
+      }
+    }
     if constexpr (requires { RowFromRecord(known, area, row, run_base); }) {
       RowFromRecord(known, area, row, run_base);
     } else {
@@ -374,6 +429,73 @@ void TDbiBackupTable<Factory, Record, IndexRecord>::Convert(const uint8_t* recor
   } else {
     (void)record, (void)size, (void)area, (void)run_base, (void)row;
   }
+}
+
+template <class Factory, class Record, class IndexRecord>
+bool TDbiBackupTable<Factory, Record, IndexRecord>::PassesConditions(const uint8_t* record, const TSlotDataArea& area,
+                                                                     const CTableCursor& cursor) {
+  if constexpr (kEmpty<IndexRecord>) {
+    (void)record, (void)area, (void)cursor;
+    return false;
+  } else {
+    CTableRecordBuffer& row = *filter_row_;
+    const uint32_t size = buffer_.RecordSize();
+    const uint64_t run_base = buffer_.RunBase();
+    if constexpr (requires(const Record& known) { ColumnFromRecord(known, area, row, run_base, 0); }) {
+      // Each condition in turn, its column decoded when first asked for: the
+      // first condition that fails spares the others' columns.
+      const auto test = [&](const Record& known) {
+        row.RestartArea();
+        for (const TFilterStep& step : filter_plan_) {
+          // A column every record holds at eight bytes is tested where it lies.
+          if constexpr (requires(const Record& r, uint64_t& image) { FixedColumn(r, 0, image); }) {
+            uint64_t image;
+            if (size_t(step.column) < FieldCount() && FixedColumn(known, step.column, image)) {
+              if (!Zantor::Sql::MatchesPresentValue(reinterpret_cast<const uint8_t*>(&image), *step.condition)) {
+                return false;
+              }
+              continue;
+            }
+          }
+          if (step.decode >= 0) {
+            row.ClearField(step.decode);
+            ColumnFromRecord(known, area, row, run_base, step.decode);
+          }
+          if (!Zantor::Sql::MatchesCondition(row, *step.condition)) return false;
+        }
+        return true;
+      };
+      if (size >= sizeof(Record)) return test(*reinterpret_cast<const Record*>(record));
+      std::optional<Record> copy;
+      return test(KnownRecord<Record>(record, size, copy));
+    } else {
+      // A row of its own conversion only: the whole conversion, storing only the wanted columns.
+      row.SetWantedFields(filter_fields_.data());
+      Convert(record, size, area, run_base, row);
+      row.SetWantedFields(nullptr);
+      return Zantor::Sql::MatchesConditions(row, cursor.Conditions);
+    }
+  }
+}
+
+template <class Factory, class Record, class IndexRecord>
+int64_t TDbiBackupTable<Factory, Record, IndexRecord>::ScanSlot(int64_t first, int64_t end, int64_t step,
+                                                               CTableCursor& cursor) {
+  const bool filtered = !cursor.Conditions.empty();
+  const uint32_t size = buffer_.RecordSize();
+  const TSlotDataArea area = buffer_.Area();
+  const int64_t records = buffer_.RecordsInBuffer();
+  const uint8_t* base = buffer_.FirstRecord();
+  for (int64_t i = first; step > 0 ? i < end : i > end; i += step) {
+    const uint8_t* record = i >= 0 && i < records ? base + uint64_t(i) * size : nullptr;
+    if (record != nullptr && filtered && !PassesConditions(record, area, cursor)) {
+      if (++filter_rejected_ % kRejectsPerAbortTest == 0 && CursorAborted(cursor)) throw TSqlAbortException();
+      continue;
+    }
+    if (record != nullptr && RecordIsSound(record, size)) return i;
+    if (CursorAborted(cursor)) throw TSqlAbortException();
+  }
+  return -1;
 }
 
 namespace {

@@ -18,7 +18,9 @@
 // The tables through which the local engine reads an opened source of slots
 // (a backup file): the rows of a table are the records of its slots, visited
 // slot by slot in list order; a slot whose index record shows that it holds
-// no matching row is skipped unread.
+// no matching row is skipped unread. Within a slot a record is tested against
+// the cursor's conditions on those columns alone before its checksum is
+// checked, and a row holds only the columns its statement reads.
 //
 // Positions: the low 32 bits the slot's index in the list, the high 32 bits
 // the record's index in the slot (signed). -1 (-1, -1) stands before the first
@@ -70,6 +72,9 @@ class TSlotDataBuffer {
   // Stored record i of the loaded slot, or null when i is not one of its
   // records or the record would end beyond the buffer.
   const uint8_t* GetRecord(uint32_t i) const;
+  // How many records GetRecord gives (0 to that number), and the first.
+  uint32_t RecordsInBuffer() const;
+  const uint8_t* FirstRecord() const { return data_.get(); }
   TSlotDataArea Area() const;
   uint64_t RunBase() const { return run_base_; }
   uint32_t RecordSize() const { return record_size_; }
@@ -128,17 +133,43 @@ class TBackupTableBase : public TSqlCustomTable {
   virtual bool RecordKey(const uint8_t* record, uint32_t size, int64_t& key) const = 0;
   virtual void Convert(const uint8_t* record, uint32_t size, const TSlotDataArea& area, uint64_t run_base,
                        Zantor::Sql::CTableRecordBuffer& row) const = 0;
+  // In the loaded slot, from record `first` on in steps of `step` (1 or -1)
+  // while before `end` (after it, going back): the first sound record that passes the cursor's
+  // conditions, or -1. Records are tested against the conditions first, on
+  // their conditions' columns alone (decoded into the filter row as a
+  // condition asks for them), and only those that pass are checked for
+  // soundness. The abort test follows every unsound record and every
+  // kRejectsPerAbortTest records the conditions turned away.
+  virtual int64_t ScanSlot(int64_t first, int64_t end, int64_t step, Zantor::Sql::CTableCursor& cursor) = 0;
+
+  static constexpr uint32_t kRejectsPerAbortTest = 64;
+  TSlotDataBuffer buffer_;
+  // The filter row, which wants only the conditions' columns, and the plan
+  // of the conditions' test: per condition in order, the column to decode
+  // before it (-1 when an earlier condition's decoding serves).
+  struct TFilterStep {
+    const Zantor::Sql::CFieldCondition* condition;
+    int32_t column;  // the condition's field index as the plan saw it
+    int32_t decode;
+  };
+  std::unique_ptr<Zantor::Sql::CTableRecordBuffer> filter_row_;
+  std::vector<uint8_t> filter_fields_;
+  std::vector<TFilterStep> filter_plan_;
+  const Zantor::Sql::CFieldCondition* filter_for_ = nullptr;  // the conditions the plan was made for
+  uint32_t filter_rejected_ = 0;
 
  private:
-  // The next (forward) or prior sound record from (s, r); false off the list.
+  // The next (forward) or prior sound record from (s, r) that may pass the
+  // cursor's conditions; false off the list.
   bool Scan(bool forward, int32_t s, int32_t r, int64_t& position, Zantor::Sql::CTableCursor& cursor);
   // Whether slot s's record r is sound, its slot loaded; false on a failed load.
   bool Sound(uint32_t s, uint32_t r);
+  // The columns of the cursor's conditions, which the filter row decodes.
+  void PrepareFilter(const Zantor::Sql::CTableCursor& cursor);
 
   Zantor::CriticalSection lock_{1000};
   Zantor::ReferencePointer<TDBILocalDevice> device_;
   const std::vector<TBackupSlotEntry>& slots_;
-  TSlotDataBuffer buffer_;
   std::vector<Zantor::Sql::CFieldCondition> key_condition_;
 };
 
@@ -157,6 +188,11 @@ class TDbiBackupTable final : public TBackupTableBase {
   bool RecordKey(const uint8_t* record, uint32_t size, int64_t& key) const override;
   void Convert(const uint8_t* record, uint32_t size, const TSlotDataArea& area, uint64_t run_base,
                Zantor::Sql::CTableRecordBuffer& row) const override;
+  int64_t ScanSlot(int64_t first, int64_t end, int64_t step, Zantor::Sql::CTableCursor& cursor) override;
+
+ private:
+  // Whether the record passes the cursor's conditions, its soundness aside.
+  bool PassesConditions(const uint8_t* record, const TSlotDataArea& area, const Zantor::Sql::CTableCursor& cursor);
 };
 
 // Clears the catalogue's tables and registers the six tables over the

@@ -52,6 +52,7 @@ constexpr size_t kMaxVector = CTableRecordBuffer::kMaxCount;
 // to 8, then `last` when given.
 bool StoreVector(CTableRecordBuffer& row, int32_t column, const void* elements, size_t width, size_t count,
                  const int64_t* last) {
+  if (!row.Wants(column)) return true;
   const size_t total = count + (last != nullptr ? 1 : 0);
   uint8_t* out = row.AppendValue(column, 4 + total * 8, total * 8);
   if (out == nullptr) return false;
@@ -71,6 +72,7 @@ bool StoreVector(CTableRecordBuffer& row, int32_t column, const void* elements, 
 }  // namespace
 
 bool SetText(CTableRecordBuffer& row, int32_t column, const void* units, size_t count) {
+  if (!row.Wants(column)) return true;
   if (units == nullptr) count = 0;
   if (count > kMaxUnits) count = kMaxUnits;
   uint8_t* out = row.AppendValue(column, 2 + count * 2 + 2, count * 2);
@@ -83,6 +85,7 @@ bool SetText(CTableRecordBuffer& row, int32_t column, const void* units, size_t 
 }
 
 bool SetUtf8Text(CTableRecordBuffer& row, int32_t column, const char* bytes, size_t count) {
+  if (!row.Wants(column)) return true;
   if (count > kMaxUnits) count = kMaxUnits;
   if (column < 0 || static_cast<size_t>(column) >= row.Offsets().size()) return false;
   return row.SetString(column, Zantor::Utf8ToWide(std::string_view(bytes, bytes == nullptr ? 0 : count)));

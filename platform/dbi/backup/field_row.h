@@ -39,7 +39,8 @@ class TBufferedFieldRow : public Zantor::ReferenceBaseClass<Zantor::VirtualRefer
 
 // The row setters the conversions of stored records use besides the record
 // buffer's own. Each answers false for a column at or past the row's columns
-// and when the value would pass the row's 8 MiB (the column stays NULL).
+// and when the value would pass the row's 8 MiB (the column stays NULL), and
+// true without work for a column the row does not want.
 namespace BackupRow {
 
 // A uint16 count, at most 65535 UTF-16 units as they are (unaligned) and a

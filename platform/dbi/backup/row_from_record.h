@@ -9,6 +9,8 @@
 // first and then the columns in the table's order. Variable parts are read
 // from the slot data area only where their first byte lies at or after the
 // record area and before the area's end, and only as far as the area goes.
+// Columns the row does not want (CTableRecordBuffer::SetWantedFields) are
+// neither decoded nor stored.
 
 // A slot's data area: its start, size and the end of its records (record
 // count x record size).
@@ -20,6 +22,27 @@ struct TSlotDataArea {
 
 using Zantor::Sql::CTableRecordBuffer;
 
+// One column of the record into the row, as RowFromRecord stores it (nothing
+// for a column the record leaves NULL or the table lacks; the row is not
+// cleared). `run_base` is read by the columns that hold blobs.
+void ColumnFromRecord(const TPlxSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                      uint64_t run_base, int32_t column);
+void ColumnFromRecord(const TPlxEventsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                      uint64_t run_base, int32_t column);
+void ColumnFromRecord(const TPlxEventDataRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                      uint64_t run_base, int32_t column);
+void ColumnFromRecord(const TPlxVCADataRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                      uint64_t run_base, int32_t column);
+void ColumnFromRecord(const TPlxEventTypesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                      uint64_t run_base, int32_t column);
+void ColumnFromRecord(const TPlxMediaChannelsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                      uint64_t run_base, int32_t column);
+
+// The eight bytes ColumnFromRecord stores for a column every record holds
+// at that size (the Samples IDs, TimeStamp and Time), without a row; false
+// for the other columns.
+bool FixedColumn(const TPlxSamplesRecord& record, int32_t column, uint64_t& image);
+
 void RowFromRecord(const TPlxSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                    uint64_t run_base);
 void RowFromRecord(const TPlxEventsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row);
@@ -30,6 +53,19 @@ void RowFromRecord(const TPlxEventTypesRecord& record, const TSlotDataArea& area
 void RowFromRecord(const TPlxMediaChannelsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row);
 
 namespace MirraneCompatibility {
+
+void ColumnFromRecord(const TCompatSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                      uint64_t run_base, int32_t column);
+void ColumnFromRecord(const TCompatEventsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                      uint64_t run_base, int32_t column);
+void ColumnFromRecord(const TCompatEventDataRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                      uint64_t run_base, int32_t column);
+void ColumnFromRecord(const TCompatEventTypesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                      uint64_t run_base, int32_t column);
+void ColumnFromRecord(const TCompatMediaChannelsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
+                      uint64_t run_base, int32_t column);
+
+bool FixedColumn(const TCompatSamplesRecord& record, int32_t column, uint64_t& image);
 
 void RowFromRecord(const TCompatSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                    uint64_t run_base);

@@ -22,12 +22,14 @@ const TSQLBookmarkEntry* FindEntry(const TSQLBookmark& bookmark, int32_t table_i
 }
 
 void CheckTableCount(size_t count) {
-  if (count > static_cast<size_t>(TSQLBookmark::kMaxTables)) {
-    throw ZantorException(std::u16string(u"Too many bookmark tables. Implementation limit exceeded."), 0, 0);
-  }
+  if (count > static_cast<size_t>(TSQLBookmark::kMaxTables)) ThrowTooManyBookmarkTables();
 }
 
 }  // namespace
+
+void ThrowTooManyBookmarkTables() {
+  throw ZantorException(std::u16string(u"Too many bookmark tables. Implementation limit exceeded."), 0, 0);
+}
 
 TSQLBookmark TSQLBookmark::Empty() {
   TSQLBookmark bookmark;
@@ -67,20 +69,11 @@ void TSQLBookmark::Write(Buffer& buffer) const {
 }
 
 void FillBookmark(TSQLBookmark& bookmark, int32_t session_handle, int32_t time_stamp, int32_t serial,
-                  int64_t position, const std::vector<CTableCursor*>& cursors) {
-  CheckTableCount(cursors.size());
-  bookmark.table_count = static_cast<int32_t>(cursors.size());
-  bookmark.session_handle = session_handle;
-  bookmark.time_stamp = time_stamp;
-  bookmark.serial = serial;
-  bookmark.position = position;
-  for (size_t k = 0; k < cursors.size(); ++k) {
-    bookmark.entries[k].record_id = cursors[k]->RecordId;
-    bookmark.entries[k].table_index = cursors[k]->Table->Index;
-  }
+                  int64_t position, std::span<CTableCursor* const> cursors) {
+  FillBookmarkFrom(bookmark, session_handle, time_stamp, serial, position, cursors);
 }
 
-bool BookmarkFits(const TSQLBookmark& bookmark, const std::vector<CTableCursor*>& cursors) {
+bool BookmarkFits(const TSQLBookmark& bookmark, std::span<CTableCursor* const> cursors) {
   if (bookmark.table_count != static_cast<int32_t>(cursors.size())) return false;
   for (const CTableCursor* cursor : cursors) {
     if (FindEntry(bookmark, cursor->Table->Index) == nullptr) return false;
@@ -88,7 +81,7 @@ bool BookmarkFits(const TSQLBookmark& bookmark, const std::vector<CTableCursor*>
   return true;
 }
 
-void ApplyBookmarkRestoreIds(const TSQLBookmark& bookmark, const std::vector<CTableCursor*>& cursors) {
+void ApplyBookmarkRestoreIds(const TSQLBookmark& bookmark, std::span<CTableCursor* const> cursors) {
   for (CTableCursor* cursor : cursors) {
     if (const TSQLBookmarkEntry* entry = FindEntry(bookmark, cursor->Table->Index)) {
       cursor->RestoreRecordId = entry->record_id;

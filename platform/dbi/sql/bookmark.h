@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <span>
 #include <vector>
 
 #include "framework/base/buffer.h"
@@ -63,14 +65,33 @@ struct TSQLBookmark {
 static_assert(sizeof(TSQLBookmarkEntry) == 12);
 static_assert(sizeof(TSQLBookmark) == 216);
 
+// Raises "Too many bookmark tables. Implementation limit exceeded.".
+[[noreturn]] void ThrowTooManyBookmarkTables();
 // Header from the arguments, one entry per cursor in search order; more than
 // 16 cursors raise "Too many bookmark tables. Implementation limit exceeded.".
 void FillBookmark(TSQLBookmark& bookmark, int32_t session_handle, int32_t time_stamp, int32_t serial,
-                  int64_t position, const std::vector<CTableCursor*>& cursors);
+                  int64_t position, std::span<CTableCursor* const> cursors);
+// The same over any sequence of cursor pointers (instantiated where the
+// cursor is a complete type).
+template <typename Cursors>
+void FillBookmarkFrom(TSQLBookmark& bookmark, int32_t session_handle, int32_t time_stamp, int32_t serial,
+                      int64_t position, const Cursors& cursors) {
+  const size_t count = std::size(cursors);
+  if (count > static_cast<size_t>(TSQLBookmark::kMaxTables)) ThrowTooManyBookmarkTables();
+  bookmark.table_count = static_cast<int32_t>(count);
+  bookmark.session_handle = session_handle;
+  bookmark.time_stamp = time_stamp;
+  bookmark.serial = serial;
+  bookmark.position = position;
+  for (size_t k = 0; k < count; ++k) {
+    bookmark.entries[k].record_id = cursors[k]->RecordId;
+    bookmark.entries[k].table_index = cursors[k]->Table->Index;
+  }
+}
 // Same count, and every cursor's table index among the entries.
-bool BookmarkFits(const TSQLBookmark& bookmark, const std::vector<CTableCursor*>& cursors);
+bool BookmarkFits(const TSQLBookmark& bookmark, std::span<CTableCursor* const> cursors);
 // Each cursor's restore record id from the first entry with its table index.
-void ApplyBookmarkRestoreIds(const TSQLBookmark& bookmark, const std::vector<CTableCursor*>& cursors);
+void ApplyBookmarkRestoreIds(const TSQLBookmark& bookmark, std::span<CTableCursor* const> cursors);
 // Whether two bookmarks denote the same row (handle, stamp and serial aside).
 bool SameBookmarkRow(const TSQLBookmark& a, const TSQLBookmark& b);
 

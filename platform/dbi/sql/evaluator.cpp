@@ -8,6 +8,7 @@
 #include "compat/win_error.h"
 #include "framework/base/exception.h"
 #include "framework/base/system_time.h"
+#include "platform/dbi/sql/evaluator_rules.h"
 #include "platform/dbi/sql/field_def.h"
 #include "platform/dbi/sql/like_pattern.h"
 #include "platform/dbi/sql/text_case.h"
@@ -16,17 +17,6 @@
 namespace Zantor::Sql {
 
 namespace {
-
-constexpr int64_t kFileTimePerDay = int64_t{86400} * 10000000;
-
-enum class Order { kLess, kEqual, kGreater, kUnordered, kIncomparable };
-
-template <typename T>
-Order OrderOf(const T& a, const T& b) {
-  if (a < b) return Order::kLess;
-  if (b < a) return Order::kGreater;
-  return Order::kEqual;
-}
 
 bool IsNumeric(const CStackItem& item) {
   return item.Type == kTypeInt64 || item.Type == kTypeDouble;
@@ -54,66 +44,6 @@ Order Compare(const CStackItem& a, const CStackItem& b, bool bools = false) {
     return OrderOf(x, y);
   }
   return Order::kIncomparable;
-}
-
-bool Holds(int32_t opcode, Order order) {
-  switch (opcode) {
-    case kOpEqual:
-      return order == Order::kEqual;
-    case kOpNotEqu:
-      return order != Order::kEqual;
-    case kOpLower:
-      return order == Order::kLess;
-    case kOpGreater:
-      return order == Order::kGreater;
-    case kOpLowEqu:
-      return order == Order::kLess || order == Order::kEqual;
-    default:  // kOpGrtEqu
-      return order == Order::kGreater || order == Order::kEqual;
-  }
-}
-
-bool IsAtMost(Order order) {
-  return order == Order::kLess || order == Order::kEqual;
-}
-
-// Days as 100-ns units, truncated the way the processor converts: a value
-// outside int64 gives its "integer indefinite" INT64_MIN.
-int64_t DaysToFileTime(int64_t days) {
-  const double units = static_cast<double>(days) * static_cast<double>(kFileTimePerDay);
-  if (!(units >= -9223372036854775808.0 && units < 9223372036854775808.0)) {
-    return std::numeric_limits<int64_t>::min();
-  }
-  return static_cast<int64_t>(units);
-}
-
-// INT64 arithmetic wraps in two's complement; MIN / -1 gives MIN.
-int64_t IntegerResult(int32_t opcode, int64_t a, int64_t b) {
-  const uint64_t x = static_cast<uint64_t>(a);
-  const uint64_t y = static_cast<uint64_t>(b);
-  switch (opcode) {
-    case kOpAdd:
-      return static_cast<int64_t>(x + y);
-    case kOpSub:
-      return static_cast<int64_t>(x - y);
-    case kOpMul:
-      return static_cast<int64_t>(x * y);
-    default:  // kOpDiv, b not 0
-      return b == -1 ? static_cast<int64_t>(0 - x) : a / b;
-  }
-}
-
-double DoubleResult(int32_t opcode, double a, double b) {
-  switch (opcode) {
-    case kOpAdd:
-      return a + b;
-    case kOpSub:
-      return a - b;
-    case kOpMul:
-      return a * b;
-    default:
-      return a / b;
-  }
 }
 
 class Evaluator {
@@ -274,17 +204,10 @@ void Evaluator::Unary(int32_t opcode) {
       return;
     case kOpValue:
       return Critical();  // XML values are evaluated only by the platform server
-    default: {  // kOpExYear to kOpExMSec
+    default:  // kOpExYear to kOpExMSec
       if (a.Type != kTypeDateTime) return Critical();
-      SystemTime time;
-      if (!FileTimeToSystemTime(FileTime::From(static_cast<uint64_t>(a.Int64Value())), &time)) {
-        ThrowSystemError(compat::kErrorInvalidParameter, "Zantor::FileTimeToSystemTime");
-      }
-      const uint16_t parts[] = {time.year, time.month, time.day, time.hour, time.minute, time.second,
-                                time.milliseconds};
-      stack_.push_back(CStackItem::Int64(parts[opcode - kOpExYear]));
+      stack_.push_back(CStackItem::Int64(CalendarPart(opcode, a.Int64Value())));
       return;
-    }
   }
 }
 
@@ -471,49 +394,26 @@ void Evaluator::In() {
 
 void Evaluator::Execute(const CStackInstruction& instruction) {
   const int32_t opcode = instruction.OpCode;
-  switch (opcode) {
-    case kOpPush:
+  switch (ClassOfOpcode(opcode)) {
+    case OpClass::kPush:
       return Push(instruction);
-    case kOpPushC:
+    case OpClass::kConstant:
       return PushConstant(instruction);
-    case kOpNeg:
-    case kOpNot:
-    case kOpExYear:
-    case kOpExMonth:
-    case kOpExDay:
-    case kOpExHour:
-    case kOpExMin:
-    case kOpExSec:
-    case kOpExMSec:
-    case kOpUpper:
-    case kOpNotNull:
-    case kOpIsNull:
-    case kOpExist:
-    case kOpValue:
+    case OpClass::kUnary:
       return Unary(opcode);
-    case kOpOr:
-    case kOpAnd:
+    case OpClass::kLogical:
       return Logical(opcode);
-    case kOpEqual:
-    case kOpLower:
-    case kOpGreater:
-    case kOpLowEqu:
-    case kOpGrtEqu:
-    case kOpNotEqu:
+    case OpClass::kComparison:
       return Comparison(opcode);
-    case kOpAdd:
-    case kOpSub:
-    case kOpMul:
-    case kOpDiv:
+    case OpClass::kArithmetic:
       return Arithmetic(opcode);
-    case kOpConct:
+    case OpClass::kConcat:
       return Concat();
-    case kOpLike:
-    case kOpNotLike:
+    case OpClass::kLike:
       return Like(opcode);
-    case kOpBetween:
+    case OpClass::kBetween:
       return Between();
-    case kOpIn:
+    case OpClass::kIn:
       return In();
     default:  // CURRENTDATE, CURRENTTIME and unknown opcodes
       return Critical();
@@ -578,6 +478,16 @@ struct StackClear {
 };
 
 }  // namespace
+
+int64_t CalendarPart(int32_t opcode, int64_t file_time) {
+  SystemTime time;
+  if (!FileTimeToSystemTime(FileTime::From(static_cast<uint64_t>(file_time)), &time)) {
+    ThrowSystemError(compat::kErrorInvalidParameter, "Zantor::FileTimeToSystemTime");
+  }
+  const uint16_t parts[] = {time.year, time.month, time.day, time.hour, time.minute, time.second,
+                            time.milliseconds};
+  return parts[opcode - kOpExYear];
+}
 
 bool ExecuteStackProgram(CStackProgram& program, TSqlError& error) {
   program.Result.reset();

@@ -1,7 +1,5 @@
 #include "platform/dbi/sql/field_def.h"
 
-#include <algorithm>
-#include <cmath>
 #include <type_traits>
 
 #include "platform/dbi/sql/text_case.h"
@@ -10,65 +8,9 @@ namespace Zantor::Sql {
 
 namespace {
 
-// Kinds 2 to 17 with x the field's value; `of` turns a value cell into the
-// compared type. Kinds 3 and 12 to 15 are written as comparisons, so that a
-// floating-point NaN satisfies none of them.
-template <typename T, typename Of>
-bool MatchesKind(const T& x, const CFieldCondition& c, int32_t kind, Of of) {
-  switch (kind) {
-    case 2:
-      return x == of(c.value);
-    case 3:
-      if constexpr (std::is_floating_point_v<T>) {
-        return x < of(c.value) || x > of(c.value);
-      } else {
-        return x != of(c.value);
-      }
-    case 4:
-      return x >= of(c.value);
-    case 5:
-      return x <= of(c.value);
-    case 6:
-      return x > of(c.value);
-    case 7:
-      return x < of(c.value);
-    case 8:
-      return of(c.lower) <= x && x <= of(c.upper);
-    case 9:
-      return of(c.lower) <= x && x < of(c.upper);
-    case 10:
-      return of(c.lower) < x && x <= of(c.upper);
-    case 11:
-      return of(c.lower) < x && x < of(c.upper);
-    case 12:
-      return x < of(c.lower) || x > of(c.upper);
-    case 13:
-      return x < of(c.lower) || x >= of(c.upper);
-    case 14:
-      return x <= of(c.lower) || x > of(c.upper);
-    case 15:
-      return x <= of(c.lower) || x >= of(c.upper);
-    case 16:
-    case 17: {
-      bool found = std::any_of(c.singles.begin(), c.singles.end(),
-                               [&](const TSqlValueCell& single) { return x == of(single); });
-      found = found || std::any_of(c.ranges.begin(), c.ranges.end(), [&](const auto& range) {
-                return of(range.first) <= x && x <= of(range.second);
-              });
-      return kind == 16 ? found : !found;
-    }
-    default:
-      return true;
-  }
-}
-
-const int64_t& AsInt64(const TSqlValueCell& cell) {
-  return cell.number;
-}
-
-const std::u16string& AsText(const TSqlValueCell& cell) {
-  return cell.text;
-}
+// Function objects rather than functions, so that MatchesKind inlines them.
+constexpr auto AsInt64 = [](const TSqlValueCell& cell) -> const int64_t& { return cell.number; };
+constexpr auto AsText = [](const TSqlValueCell& cell) -> const std::u16string& { return cell.text; };
 
 }  // namespace
 
@@ -83,23 +25,6 @@ CFieldDef::CFieldDef(CTableDef* table, std::string_view name, int32_t type, int3
       Hidden(hidden) {}
 
 CFieldDef::~CFieldDef() = default;
-
-template <typename T>
-bool MatchesValue(T x, const CFieldCondition& condition) {
-  if constexpr (std::is_floating_point_v<T>) {
-    if (std::isnan(x) && condition.kind >= kCondEqual && condition.kind <= kCondNotIn) return false;
-  }
-  return MatchesKind(x, condition, condition.kind, OperandOf<T>);
-}
-
-template bool MatchesValue(bool, const CFieldCondition&);
-template bool MatchesValue(uint8_t, const CFieldCondition&);
-template bool MatchesValue(uint16_t, const CFieldCondition&);
-template bool MatchesValue(int16_t, const CFieldCondition&);
-template bool MatchesValue(uint32_t, const CFieldCondition&);
-template bool MatchesValue(int32_t, const CFieldCondition&);
-template bool MatchesValue(int64_t, const CFieldCondition&);
-template bool MatchesValue(double, const CFieldCondition&);
 
 bool CStringFieldDef::MatchesCondition(const uint8_t* data, const CFieldCondition& condition) const {
   uint16_t count;
@@ -126,14 +51,6 @@ bool CStringFieldDef::MatchesCondition(const uint8_t* data, const CFieldConditio
     default:
       return false;
   }
-}
-
-int64_t CDateTimeFieldDef::FileTime(const uint8_t* data, bool gmt) {
-  uint64_t stored;
-  std::memcpy(&stored, data, sizeof(stored));
-  const int64_t milliseconds = static_cast<int64_t>(stored & 0xFFFFFFFFFFFFull);
-  const int64_t bias = static_cast<int16_t>(stored >> 48);
-  return gmt ? milliseconds * 10000 : (milliseconds - bias * 60000) * 10000;
 }
 
 bool CDateTimeFieldDef::MatchesCondition(const uint8_t* data, const CFieldCondition& condition) const {

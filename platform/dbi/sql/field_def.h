@@ -8,6 +8,7 @@
 
 #include "platform/dbi/backup/blob_desc.h"
 #include "platform/dbi/sql/field_condition.h"
+#include "platform/dbi/sql/field_match.h"
 #include "platform/dbi/sql/vocabulary.h"
 
 // Field definitions: a column of a table, and the test of a WITH condition on
@@ -44,20 +45,6 @@ class CFieldDef {
   int32_t MaxLength;
   bool Hidden;
 };
-
-// Kinds 2 to 17 on a present value x in the order of T, the operands taken
-// as T; other kinds hold. A NaN satisfies no comparison.
-template <typename T>
-bool MatchesValue(T x, const CFieldCondition& condition);
-
-extern template bool MatchesValue(bool, const CFieldCondition&);
-extern template bool MatchesValue(uint8_t, const CFieldCondition&);
-extern template bool MatchesValue(uint16_t, const CFieldCondition&);
-extern template bool MatchesValue(int16_t, const CFieldCondition&);
-extern template bool MatchesValue(uint32_t, const CFieldCondition&);
-extern template bool MatchesValue(int32_t, const CFieldCondition&);
-extern template bool MatchesValue(int64_t, const CFieldCondition&);
-extern template bool MatchesValue(double, const CFieldCondition&);
 
 inline bool MatchesInt64(int64_t value, const CFieldCondition& condition) {
   return MatchesValue(value, condition);
@@ -107,7 +94,13 @@ class CDateTimeFieldDef : public CFieldDef {
       : CFieldDef(table, name, kTypeDateTime, non_key, 0, 0, hidden) {}
   bool MatchesCondition(const uint8_t* data, const CFieldCondition& condition) const override;
   // The stored value as a file time: UTC under `gmt`, else local time.
-  static int64_t FileTime(const uint8_t* data, bool gmt);
+  static int64_t FileTime(const uint8_t* data, bool gmt) {
+    uint64_t stored;
+    std::memcpy(&stored, data, sizeof(stored));
+    const int64_t milliseconds = static_cast<int64_t>(stored & 0xFFFFFFFFFFFFull);
+    const int64_t bias = static_cast<int16_t>(stored >> 48);
+    return gmt ? milliseconds * 10000 : (milliseconds - bias * 60000) * 10000;
+  }
 };
 
 template <typename TBlobDesc>

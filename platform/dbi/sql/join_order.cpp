@@ -31,6 +31,7 @@ size_t NodeOf(std::vector<JoinNode>& nodes, int32_t table_index) {
 }  // namespace
 
 bool CSelectAnalysis::OrderJoins(int32_t& error_class) {
+  ++Revision;
   if (Joins.empty()) return true;
   std::vector<JoinNode> nodes;
   for (const auto& join : Joins) {

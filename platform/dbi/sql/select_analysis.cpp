@@ -30,6 +30,7 @@ bool CSelectAnalysis::AddTable(std::string_view table_name) {
   CTableDef* table = Catalog->FindTable(table_name);
   if (table == nullptr) return false;
   if (CursorOf(table) == nullptr) Cursors.push_back(std::make_unique<CTableCursor>(table));
+  ++Revision;
   return true;
 }
 
@@ -65,6 +66,7 @@ bool CSelectAnalysis::ResolveField(std::optional<std::string_view> table_name, s
   if (found == nullptr) return false;
   *field_id = static_cast<uint32_t>(found->Id);
   *type = found->Type;
+  ++Revision;
   switch (list_kind) {
     case kWhereList:
       AddEntry(WhereFields, found, 1);
@@ -107,6 +109,7 @@ bool CSelectAnalysis::BuildResultColumns() {
       }
     }
   }
+  ++Revision;
   result_columns_.clear();
   result_array_.assign(1, nullptr);
   for (const CFieldEntry& entry : SelectFields) {
@@ -155,6 +158,7 @@ bool CSelectAnalysis::AddJoin(CFieldDef* key_field, CFieldDef* joined_field, int
   join->Kind = kind;
   join->Named = driving->Table->Name == UpperName(join_table_name) ? driving : located;
   Joins.push_back(std::move(join));
+  ++Revision;
   return true;
 }
 
@@ -168,6 +172,7 @@ CTableCursor* CSelectAnalysis::CursorAt(size_t position) const {
 }
 
 void CSelectAnalysis::DistributeConditions() {
+  ++Revision;
   for (const auto& cursor : Cursors) {
     for (const auto& condition : Conditions) {
       const CFieldDef* field = condition->field;
@@ -183,6 +188,7 @@ void CSelectAnalysis::DistributeConditions() {
 }
 
 void CSelectAnalysis::Reset() {
+  ++Revision;
   Optimise = true;
   SelectAll = false;
   SelectFields.clear();

@@ -114,6 +114,8 @@ class CSelectAnalysis : public CFieldSource {
   bool SelectAll = false;
   CSQLTableSet* Catalog;
   bool Optimise = true;
+  // Counts the changes of the cursors, the joins and the field lists.
+  uint64_t Revision = 0;
 
  private:
   CTableCursor* CursorOf(const CTableDef* table) const;

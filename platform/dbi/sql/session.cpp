@@ -1,10 +1,12 @@
 #include "platform/dbi/sql/session.h"
 
 #include <atomic>
+#include <iterator>
 
 #include "framework/base/system_time.h"
 #include "platform/dbi/sql/catalog.h"
 #include "platform/dbi/sql/table_cursor.h"
+#include "platform/dbi/sql/table_def.h"
 #include "platform/dbi/sql/vocabulary.h"
 
 namespace Zantor::Sql {
@@ -16,13 +18,17 @@ std::atomic<uint32_t> g_prepare_serial{0};
 
 }  // namespace
 
-CSQLSession::AbortAttachment::AbortAttachment(CSQLSession& session, IAbortInterface* abort) : session_(session) {
+// Only the operation's own thread changes the attachment, so it reads it
+// unguarded; an attachment of the interface already attached changes nothing.
+CSQLSession::AbortAttachment::AbortAttachment(CSQLSession& session, IAbortInterface* abort)
+    : session_(session), previous_(session.abort_) {
+  if (abort == previous_) return;
   const std::lock_guard<std::mutex> guard(session.abort_mutex_);
-  previous_ = session.abort_;
   session.abort_ = abort;
 }
 
 CSQLSession::AbortAttachment::~AbortAttachment() {
+  if (session_.abort_ == previous_) return;
   const std::lock_guard<std::mutex> guard(session_.abort_mutex_);
   session_.abort_ = previous_;
 }
@@ -63,17 +69,26 @@ void CSQLSession::CancelOperation() {
   if (abort_ != nullptr) abort_->Cancel();
 }
 
-std::vector<CTableCursor*> CSQLSession::Cursors() const {
-  std::vector<CTableCursor*> cursors;
-  cursors.reserve(Statement.Analysis.Cursors.size());
-  for (const auto& cursor : Statement.Analysis.Cursors) cursors.push_back(cursor.get());
-  return cursors;
+CSQLSession::CursorList::CursorList(const CSQLStatement& statement) : count_(statement.Analysis.Cursors.size()) {
+  const auto& cursors = statement.Analysis.Cursors;
+  if (count_ <= std::size(fixed_)) {
+    for (size_t k = 0; k < count_; ++k) fixed_[k] = cursors[k].get();
+    data_ = fixed_;
+    return;
+  }
+  more_.reserve(count_);
+  for (const auto& cursor : cursors) more_.push_back(cursor.get());
+  data_ = more_.data();
 }
 
 void CSQLSession::GetBookmark(TSQLBookmark& bookmark) {
   const ScopedLock lock(Lock);
-  FillBookmark(bookmark, static_cast<int32_t>(Handle), static_cast<int32_t>(TimeStamp), static_cast<int32_t>(Serial),
-               Position, Cursors());
+  FillOwnBookmark(bookmark);
+}
+
+void CSQLSession::FillOwnBookmark(TSQLBookmark& bookmark) const {
+  FillBookmarkFrom(bookmark, static_cast<int32_t>(Handle), static_cast<int32_t>(TimeStamp),
+                   static_cast<int32_t>(Serial), Position, Statement.Analysis.Cursors);
 }
 
 bool CSQLSession::BookmarkFits(const TSQLBookmark& bookmark) const {
@@ -105,7 +120,7 @@ int64_t CSQLSession::PositionWithoutRow() const {
 
 bool CSQLSession::Finish(TSqlError& error, TSQLBookmark& bookmark) {
   if (error.error_class == kErrNoErr) {
-    GetBookmark(bookmark);
+    FillOwnBookmark(bookmark);
     return true;
   }
   SetParserError(error.error_class, error.position, error.expected_token, error);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "framework/base/abort_interface.h"
@@ -92,7 +93,21 @@ class CSQLSession : public ReferenceBaseClass<> {
   CSQLStatement Statement;
 
  private:
-  std::vector<CTableCursor*> Cursors() const;
+  // The cursors in search order; no allocation for up to 16 of them.
+  class CursorList {
+   public:
+    explicit CursorList(const CSQLStatement& statement);
+    CursorList(const CursorList&) = delete;
+    CursorList& operator=(const CursorList&) = delete;
+    operator std::span<CTableCursor* const>() const { return {data_, count_}; }
+
+   private:
+    CTableCursor* fixed_[TSQLBookmark::kMaxTables];
+    std::vector<CTableCursor*> more_;
+    CTableCursor* const* data_;
+    size_t count_;
+  };
+  CursorList Cursors() const { return CursorList(Statement); }
   // Clears the row-found flag, resets every cursor for a forward (backward)
   // search and stands before the first (after the last) row.
   void ResetTowards(bool backward);
@@ -102,6 +117,8 @@ class CSQLSession : public ReferenceBaseClass<> {
   int64_t PositionWithoutRow() const;
   // Sleeps a pause of the waiting fetch in steps of 100 ms, leaving on an abort.
   void Pause(uint32_t pause);
+  // GetBookmark with the lock held.
+  void FillOwnBookmark(TSQLBookmark& bookmark) const;
   // Fills the bookmark for NoErr, else formats the error; the operation's result.
   bool Finish(TSqlError& error, TSQLBookmark& bookmark);
 

@@ -14,6 +14,7 @@ CStackInstruction& CStackProgram::Emit(int32_t opcode, int32_t value_type, int64
   instruction->Operand = operand;
   Instructions.push_back(std::move(instruction));
   ++Emitted;
+  ++Revision;
   return *Instructions.back();
 }
 
@@ -51,6 +52,7 @@ void CStackProgram::Clear() {
   Emitted = 0;
   LowerOpen = false;
   UpperOpen = false;
+  ++Revision;
 }
 
 }  // namespace Zantor::Sql

@@ -58,6 +58,8 @@ class CStackProgram {
   int32_t Emitted = 0;
   bool LowerOpen = false;  // the range being compiled
   bool UpperOpen = false;
+  // Counts the changes by Emit and Clear, for the bound form's sake.
+  uint64_t Revision = 0;
 };
 
 }  // namespace Zantor::Sql

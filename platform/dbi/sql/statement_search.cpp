@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/dbi/sql/bound_program.h"
 #include "platform/dbi/sql/evaluator.h"
 #include "platform/dbi/sql/field_def.h"
 #include "platform/dbi/sql/record_buffer.h"
@@ -42,25 +43,78 @@ bool JoinValue(const CTableCursor& cursor, const CFieldDef& field, int64_t* valu
   return true;
 }
 
+void Want(CTableCursor& cursor, const CFieldDef* field) {
+  if (field != nullptr && field->Table == cursor.Table && field->Index >= 0 &&
+      static_cast<size_t>(field->Index) < cursor.WantedFields.size()) {
+    cursor.WantedFields[static_cast<size_t>(field->Index)] = 1;
+  }
+}
+
 }  // namespace
+
+CSQLStatement::CSQLStatement(CSQLTableSet* catalog) : Catalog(catalog), Analysis(catalog), Program(Stack, &Analysis) {}
+
+CSQLStatement::~CSQLStatement() = default;
 
 bool CSQLStatement::Aborted() const {
   return Session != nullptr && Session->Aborted();
+}
+
+void CSQLStatement::PrepareRun() {
+  bound_ = CBoundProgram::Bind(Program, Analysis);
+  for (const auto& cursor : Analysis.Cursors) {
+    cursor->LocatedBy.clear();
+    for (const auto& join : Analysis.Joins) {
+      if (join->Located == cursor.get()) cursor->LocatedBy.push_back(join.get());
+    }
+    cursor->WantedFields.assign(cursor->Table->FieldCount(), 0);
+    for (const CFieldList* list : {&Analysis.SelectFields, &Analysis.WhereFields, &Analysis.OrderFields}) {
+      for (const CFieldEntry& entry : *list) Want(*cursor, entry.Field);
+    }
+    for (const CFieldCondition& condition : cursor->Conditions) Want(*cursor, condition.field);
+    for (const auto& condition : Analysis.Conditions) Want(*cursor, condition->field);
+    for (const auto& join : Analysis.Joins) {
+      Want(*cursor, join->KeyField);
+      Want(*cursor, join->JoinedField);
+    }
+    for (const auto& instruction : Program.Instructions) {
+      if (instruction->OpCode != kOpPush) continue;
+      const auto field_id = static_cast<uint32_t>(instruction->Operand);
+      const size_t field_index = field_id & 0xFFFF;
+      if (static_cast<int32_t>(field_id >> 16) == cursor->Table->Index && field_index < cursor->WantedFields.size()) {
+        cursor->WantedFields[field_index] = 1;
+      }
+    }
+  }
+  run_prepared_ = true;
+  program_revision_ = Program.Revision;
+  analysis_revision_ = Analysis.Revision;
+  program_source_ = Program.Source;
+}
+
+bool CSQLStatement::Evaluate(int32_t& status) {
+  if (!RunPrepared()) PrepareRun();
+  if (bound_) return bound_->Run(status);
+  TSqlError error;
+  const bool accepted = ExecuteStackProgram(Program, error);
+  status = error.error_class;
+  return accepted;
 }
 
 bool CSQLStatement::TestRecord(CTableCursor& cursor, CTableRecordBuffer& candidate) {
   if (!MatchesConditions(candidate, cursor.Conditions)) return false;
   if (Program.Instructions.empty()) return true;
   const CandidateRow row(cursor, candidate);
-  TSqlError error;
-  const bool accepted = ExecuteStackProgram(Program, error);
-  EvalError = error.error_class;
+  int32_t status = kErrNoErr;
+  const bool accepted = Evaluate(status);
+  EvalError = status;
   return accepted;
 }
 
 CResultColumn* const* CSQLStatement::Seek(bool backward, bool exact, bool relative, TSqlError& error) {
   RowFound = false;
   EvalError = kErrNoErr;
+  if (!RunPrepared()) PrepareRun();
   if (!Aborted()) SearchRow(0, backward, exact, relative, error);
   CResultColumn* const* columns = RowFound ? Analysis.ResultColumns() : nullptr;
   EvalError = kErrNoErr;
@@ -76,12 +130,12 @@ void CSQLStatement::SearchRow(size_t depth, bool backward, bool exact, bool rela
     SearchRow(depth + 1, backward, exact, relative, error);
     if (RowFound || error.error_class != kErrNoErr) return;
   }
-  while (cursor.FindRow(backward, exact, relative, Analysis.Joins, *this)) {
+  while (cursor.FindRow(backward, exact, relative, cursor.LocatedBy, *this)) {
     if (Aborted()) return;
     if (!Analysis.Optimise) {
-      TSqlError evaluation;
-      const bool accepted = ExecuteStackProgram(Program, evaluation);
-      EvalError = evaluation.error_class;
+      int32_t status = kErrNoErr;
+      const bool accepted = Program.Instructions.empty() || Evaluate(status);
+      EvalError = status;
       if (!accepted) {
         error.error_class = EvalError;
         if (EvalError != kErrNoErr || exact) return;
@@ -100,12 +154,7 @@ void CSQLStatement::SearchRow(size_t depth, bool backward, bool exact, bool rela
 }
 
 bool CTableCursor::FindRow(bool backward, bool exact, bool relative,
-                           const std::vector<std::unique_ptr<CJoinDescriptor>>& joins, CSQLStatement& statement) {
-  std::vector<const CJoinDescriptor*> located_by;
-  for (const auto& join : joins) {
-    if (join->Located == this) located_by.push_back(join.get());
-  }
-
+                           const std::vector<const CJoinDescriptor*>& located_by, CSQLStatement& statement) {
   if (!located_by.empty()) {
     // One located row per driving row.
     if (!Located) {

@@ -17,6 +17,7 @@
 
 namespace Zantor::Sql {
 
+class CBoundProgram;
 class CSQLSession;
 class CSQLTableSet;
 class CTableCursor;
@@ -24,9 +25,10 @@ class CTableRecordBuffer;
 
 class CSQLStatement {
  public:
-  explicit CSQLStatement(CSQLTableSet* catalog) : Catalog(catalog), Analysis(catalog), Program(Stack, &Analysis) {}
+  explicit CSQLStatement(CSQLTableSet* catalog);
   CSQLStatement(const CSQLStatement&) = delete;
   CSQLStatement& operator=(const CSQLStatement&) = delete;
+  ~CSQLStatement();
 
   // The next complete row from where the cursors stand: the result columns,
   // or null when there is none (an evaluation error stays in `error`).
@@ -40,6 +42,17 @@ class CSQLStatement {
   // Asked before each search and after each delivered row; a statement
   // without a session is never aborted.
   bool Aborted() const;
+  // The WHERE program on the current rows, as ExecuteStackProgram answers,
+  // through its bound form where it has one; the class in `status`.
+  bool Evaluate(int32_t& status);
+  // Binds the program and tells the cursors their joins and wanted fields;
+  // done before a search or evaluation whenever the program or the query
+  // description changed since.
+  void PrepareRun();
+  bool RunPrepared() const {
+    return run_prepared_ && Program.Revision == program_revision_ && Analysis.Revision == analysis_revision_ &&
+           Program.Source == program_source_;
+  }
   // Resets the statement and compiles `text` (compiler.cpp); true for NoErr.
   // The class, error position and expected token stay for the error record.
   bool Compile(const CSQLLanguage& language, const char* text);
@@ -56,6 +69,13 @@ class CSQLStatement {
   int32_t ErrorClass = kErrNoErr;
   uint32_t ErrorPosition = 0;
   int32_t ExpectedToken = 0;
+
+ private:
+  std::unique_ptr<CBoundProgram> bound_;
+  bool run_prepared_ = false;
+  uint64_t program_revision_ = 0;
+  uint64_t analysis_revision_ = 0;
+  const CFieldSource* program_source_ = nullptr;
 };
 
 }  // namespace Zantor::Sql

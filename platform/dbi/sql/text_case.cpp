@@ -15,18 +15,17 @@ std::string UpperName(std::string_view name) {
   return upper;
 }
 
-std::u16string UpperText(std::u16string_view text) {
+char16_t UpperWideUnit(char16_t unit) {
   static const locale_t utf8_locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if ((unit >= 0xD800 && unit <= 0xDFFF) || utf8_locale == nullptr) return unit;
+  const wint_t mapped = towupper_l(unit, utf8_locale);
+  if (mapped <= 0xFFFF && !(mapped >= 0xD800 && mapped <= 0xDFFF)) return static_cast<char16_t>(mapped);
+  return unit;
+}
+
+std::u16string UpperText(std::u16string_view text) {
   std::u16string upper(text);
-  for (char16_t& unit : upper) {
-    if (unit < 0x80) {
-      if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - u'a' + u'A');
-      continue;
-    }
-    if ((unit >= 0xD800 && unit <= 0xDFFF) || utf8_locale == nullptr) continue;
-    const wint_t mapped = towupper_l(unit, utf8_locale);
-    if (mapped <= 0xFFFF && !(mapped >= 0xD800 && mapped <= 0xDFFF)) unit = static_cast<char16_t>(mapped);
-  }
+  for (char16_t& unit : upper) unit = UpperUnit(unit);
   return upper;
 }
 

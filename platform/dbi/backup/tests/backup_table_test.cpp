@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,92 @@ TEST_F(BackupTables, TheOlderVcaTableAnswersNoRowButStillSeesAnAbort) {
     EXPECT_FALSE(vca->MoveRow(kind, position, found, cursor)) << kind;
     EXPECT_FALSE(found);
   }
+}
+
+// The SampleIDs of every row of the statement, forward or backward.
+std::vector<int64_t> SampleIds(CSQLCatalog& catalog, const char* text, bool backward) {
+  ReferencePointer<CSQLSession> session;
+  Zantor::Sql::TSqlError error;
+  EXPECT_TRUE(catalog.OpenSession(text, session, error)) << text << ": " << error.text;
+  std::vector<int64_t> ids;
+  if (!session) return ids;
+  for (int32_t mode = backward ? CSQLSession::kFetchLast : CSQLSession::kFetchFirst;;
+       mode = CSQLSession::kFetchCurrent) {
+    int32_t count = backward ? -1 : 1;
+    int64_t position = 0;
+    Zantor::Sql::CResultColumns columns = nullptr;
+    Zantor::Sql::TSQLBookmark bookmark;
+    EXPECT_TRUE(session->Fetch(mode, count, position, columns, nullptr, error, bookmark)) << text;
+    if (columns == nullptr) return ids;
+    const uint8_t* data = columns[0]->Buffer->FieldData(columns[0]->FieldIndex);
+    int64_t id = -1;
+    if (data != nullptr) std::memcpy(&id, data, sizeof id);
+    ids.push_back(id);
+  }
+}
+
+// Twelve records, three of them damaged, and their channels.
+const std::vector<bool> kSound = {true, false, true, true, false, true, true, true, false, true, true, true};
+const std::vector<uint64_t> kChannels = {3, 3, 2, 3, 2, 7, 3, 0, 3, 3, 2, 3};
+
+// A WITH condition on Samples and the SampleIDs it finds, forward.
+struct ConditionCase {
+  const char* condition;
+  std::vector<int64_t> ids;
+};
+
+// Each case's rows as the table's own test and as the program (NOTOPT) find
+// them, both ways.
+void ExpectFound(CSQLCatalog& catalog, std::span<const ConditionCase> cases) {
+  for (const ConditionCase& c : cases) {
+    for (const bool backward : {false, true}) {
+      SCOPED_TRACE(std::string(c.condition) + (backward ? " backward" : ""));
+      std::vector<int64_t> expected = c.ids;
+      if (backward) expected.assign(c.ids.rbegin(), c.ids.rend());
+      const std::string with = std::string("select SampleID from Samples with ") + c.condition;
+      EXPECT_EQ(SampleIds(catalog, with.c_str(), backward), expected);
+      EXPECT_EQ(SampleIds(catalog, ("NOTOPT " + with).c_str(), backward), expected);
+    }
+  }
+}
+
+// The conditions a table tests itself (on their columns, before a record's
+// checksum) find the rows the same conditions find in the program (NOTOPT),
+// damaged records and other channels among them, both ways.
+TEST_F(BackupTables, ConditionsTheTableTestsFindWhatTheProgramFinds) {
+  Open(SamplesFile(kSound, kChannels));
+  const ConditionCase cases[] = {
+      {"Samples.ChannelID = 3", {1, 4, 7, 10, 12}},
+      {"Samples.ChannelID <> 3 AND Samples.SampleID > 2", {3, 6, 8, 11}},
+      {"Samples.ChannelID IN (2, 7 TO 9) AND Samples.SampleID BETWEEN [3, 11)", {3, 6}},
+      {"Samples.SampleID NOT BETWEEN [2, 11]", {1, 12}},
+      {"Samples.BackLink IS NULL AND Samples.ChannelID = 0", {8}},
+  };
+  ExpectFound(catalog_, cases);
+  // A WHERE program on a column the statement does not select reads it all the same.
+  EXPECT_EQ(SampleIds(catalog_, "select SampleID from Samples where ChannelID = 3 and UTC(Time) > \"$1\"", false),
+            (std::vector<int64_t>{1, 4, 7, 10, 12}));
+}
+
+// The columns the table tests where they lie in the record (the IDs,
+// TimeStamp, Time in UTC and local time, presence) find what the program
+// finds; odd records carry a bias of 60 minutes.
+TEST_F(BackupTables, ConditionsOnFixedColumnsFindWhatTheProgramFinds) {
+  std::vector<TStoredDateTime> times;
+  for (int16_t i = 0; i < 12; ++i) times.push_back(StoredTime(13'000'000'000'000 + i * 1000, i % 2 == 1 ? 60 : 0));
+  Open(SamplesFile(kSound, kChannels, times));
+  // $1CDDA4FACCD0000 is the first record's time, $1CDDA4FAFC7F080 the sixth's.
+  const ConditionCase cases[] = {
+      {"Samples.TimeStamp < 0", {1, 3}},
+      {"Samples.TimeStamp BETWEEN [0, 50)", {4, 6, 7, 8}},
+      {"UTC(Samples.Time) >= \"$1CDDA4FAFC7F080\"", {6, 7, 8, 10, 11, 12}},
+      {"LOCAL(Samples.Time) < \"$1CDDA4FACCD0000\"", {4, 6, 8, 10, 12}},
+      {"LOCAL(Samples.Time) >= \"$1CDDA4FACCD0000\" AND UTC(Samples.Time) < \"$1CDDA4FAFC7F080\"", {1, 3}},
+      {"Samples.SampleID IS NOT NULL AND Samples.ChannelID = 2", {3, 11}},
+      {"Samples.SampleID IS NULL", {}},
+      {"Samples.TimeStamp IS NOT NULL AND Samples.SampleID > 9", {10, 11, 12}},
+  };
+  ExpectFound(catalog_, cases);
 }
 
 TEST(BackupTableRegistration, AnOpenReplacesTheCataloguesTables) {

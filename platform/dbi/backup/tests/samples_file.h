@@ -10,9 +10,12 @@
 #include "platform/dbi/backup/index_records.h"
 
 // A plain platform file of the project's header builders: one cluster at
-// 4096 whose one Samples slot holds the records (SampleID i + 1, ChannelID 2);
-// `sound[i]` false stores record i with a wrong checksum.
-inline std::vector<uint8_t> SamplesFile(const std::vector<bool>& sound) {
+// 4096 whose one Samples slot holds the records (SampleID i + 1, ChannelID
+// channels[i], or 2 without channels; with `times`, Time times[i] and
+// TimeStamp 10 i - 30, else 13,000,000,000,000 ms and 0); `sound[i]` false
+// stores record i with a wrong checksum.
+inline std::vector<uint8_t> SamplesFile(const std::vector<bool>& sound, const std::vector<uint64_t>& channels = {},
+                                        const std::vector<TStoredDateTime>& times = {}) {
   constexpr uint64_t kCluster = kBackupPageSize;
   const uint8_t descriptor[kSessionDescriptorSize] = {};
   const uint8_t fresh_id[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -31,10 +34,14 @@ inline std::vector<uint8_t> SamplesFile(const std::vector<bool>& sound) {
   for (size_t i = 0; i < sound.size(); ++i) {
     TPlxSamplesRecord record{};
     record.SampleID = TDbeInt48::FromBits(i + 1);
-    record.ChannelID = TDbeInt48::FromBits(2);
+    record.ChannelID = TDbeInt48::FromBits(channels.empty() ? 2 : channels[i]);
     const uint64_t milliseconds = 13'000'000'000'000;
     record.Time.Low = uint32_t(milliseconds);
     record.Time.High = uint16_t(milliseconds >> 32);
+    if (!times.empty()) {
+      record.Time = times[i];
+      record.TimeStamp = int64_t(i) * 10 - 30;
+    }
     record.Crc32c = BackupCrc32c(reinterpret_cast<const uint8_t*>(&record) + 4, sizeof record - 4);
     if (!sound[i]) record.Crc32c ^= 1;
     std::memcpy(bytes.data() + data_start + i * sizeof record, &record, sizeof record);

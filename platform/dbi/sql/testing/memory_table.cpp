@@ -1,6 +1,7 @@
 #include "platform/dbi/sql/testing/memory_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -11,43 +12,19 @@
 
 namespace Zantor::Sql {
 
-void CMemoryTable::AddRow(std::vector<CMemoryCell> row) {
-  row.resize(FieldCount());
-  if (key_field_ < 0) {
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (Fields[i]->NonKey == 0) key_field_ = static_cast<int32_t>(i);
-    }
-  }
-  if (key_field_ >= 0 && row[static_cast<size_t>(key_field_)].present) {
-    const int64_t key = row[static_cast<size_t>(key_field_)].integer;
-    keys_.emplace(key, rows_.size());
-    ascending_keys_ = ascending_keys_ && (row_keys_.empty() || key > row_keys_.back());
-    row_keys_.push_back(key);
-  } else {
-    ascending_keys_ = false;
-  }
-  rows_.push_back(std::move(row));
-  deleted_.push_back(false);
-}
+namespace {
 
-bool CMemoryTable::DeleteRow(size_t index) {
-  if (index >= rows_.size() || deleted_[index]) return false;
-  deleted_[index] = true;
-  if (key_field_ >= 0 && rows_[index][static_cast<size_t>(key_field_)].present) {
-    const auto key = keys_.find(rows_[index][static_cast<size_t>(key_field_)].integer);
-    if (key != keys_.end() && key->second == index) keys_.erase(key);
-  }
-  return true;
-}
+constexpr size_t kBlockSize = size_t{1} << 20;
+constexpr size_t kAlignment = alignof(uint64_t);
 
-void CMemoryTable::LoadRow(size_t index, CTableRecordBuffer& buffer) const {
+// The cells of a row into the buffer's layout.
+void EncodeRow(const CTableDef& table, const std::vector<CMemoryCell>& row, CTableRecordBuffer& buffer) {
   buffer.NewRow();
-  const std::vector<CMemoryCell>& row = rows_[index];
   for (size_t i = 0; i < row.size(); ++i) {
     const CMemoryCell& cell = row[i];
     if (!cell.present) continue;
     const auto field = static_cast<int32_t>(i);
-    switch (Fields[i]->Type) {
+    switch (table.Fields[i]->Type) {
       case kTypeBool:
         buffer.SetBool(field, cell.integer != 0);
         break;
@@ -84,11 +61,96 @@ void CMemoryTable::LoadRow(size_t index, CTableRecordBuffer& buffer) const {
   }
 }
 
+}  // namespace
+
+// The bounds a cursor's scan found when it started from an end, and what
+// they were found for.
+struct CMemoryTable::KeyRange : CCursorTableState {
+  const CFieldCondition* conditions = nullptr;
+  size_t condition_count = 0;
+  size_t rows = 0;
+  bool seek = false;
+  int64_t first = 0;
+  int64_t last = -1;
+};
+
+CMemoryTable::CMemoryTable(std::string_view name) : CTableDef(name) {}
+
+CMemoryTable::~CMemoryTable() = default;
+
+uint8_t* CMemoryTable::Allocate(size_t size) {
+  size = (size + kAlignment - 1) / kAlignment * kAlignment;
+  if (size > block_free_) {
+    block_size_ = std::max(size, kBlockSize);
+    blocks_.push_back(std::make_unique<uint8_t[]>(block_size_));
+    block_free_ = block_size_;
+  }
+  uint8_t* place = blocks_.back().get() + (block_size_ - block_free_);
+  block_free_ -= size;
+  return place;
+}
+
+void CMemoryTable::AddRow(std::vector<CMemoryCell> row) {
+  row.resize(FieldCount());
+  if (key_field_ < 0) {
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (Fields[i]->NonKey == 0) key_field_ = static_cast<int32_t>(i);
+    }
+  }
+  const bool has_key = key_field_ >= 0 && row[static_cast<size_t>(key_field_)].present;
+  const int64_t key = has_key ? row[static_cast<size_t>(key_field_)].integer : 0;
+  if (has_key) keys_.emplace(key, rows_.size());
+  ascending_keys_ = ascending_keys_ && has_key && (row_keys_.empty() || key > row_keys_.back());
+  row_keys_.push_back(key);
+  has_key_.push_back(has_key);
+
+  if (!encoder_) encoder_ = std::make_unique<CTableRecordBuffer>(this);
+  EncodeRow(*this, row, *encoder_);
+  const size_t offsets = encoder_->Offsets().size() * sizeof(uint32_t);
+  const uint32_t size = encoder_->Used();
+  uint8_t* image = Allocate(offsets + size);
+  if (offsets != 0) std::memcpy(image, encoder_->Offsets().data(), offsets);
+  if (size != 0) std::memcpy(image + offsets, encoder_->Data(), size);
+  StoredRow stored;
+  stored.offsets = reinterpret_cast<const uint32_t*>(image);
+  stored.data = image + offsets;
+  stored.size = size;
+  rows_.push_back(stored);
+  deleted_.push_back(false);
+}
+
+bool CMemoryTable::DeleteRow(size_t index) {
+  if (index >= rows_.size() || deleted_[index]) return false;
+  deleted_[index] = true;
+  if (has_key_[index]) {
+    const auto key = keys_.find(row_keys_[index]);
+    if (key != keys_.end() && key->second == index) keys_.erase(key);
+  }
+  return true;
+}
+
+int64_t CMemoryTable::RowOfKey(int64_t key) const {
+  if (ascending_keys_) {
+    const auto at = std::lower_bound(row_keys_.begin(), row_keys_.end(), key);
+    if (at == row_keys_.end() || *at != key) return -1;
+    const auto index = static_cast<size_t>(at - row_keys_.begin());
+    return deleted_[index] ? -1 : static_cast<int64_t>(index);
+  }
+  const auto row = keys_.find(key);
+  return row == keys_.end() ? -1 : static_cast<int64_t>(row->second);
+}
+
+void CMemoryTable::LoadRow(size_t index, CTableRecordBuffer& buffer) const {
+  const StoredRow& row = rows_[index];
+  buffer.CopyRow(row.offsets, row.data, row.size);
+}
+
 bool CMemoryTable::TryRecord(size_t index, CSQLStatement& statement, CTableCursor& cursor) const {
   // The cursor's own buffer serves as the candidate: a Move that finds
   // nothing leaves the cursor without a row anyway.
   if (deleted_[index]) return false;
-  LoadRow(index, cursor.RecordBuffer);
+  const StoredRow& row = rows_[index];
+  cursor.RecordBuffer.ViewRow(row.offsets, row.data, row.size);
   return statement.TestRecord(cursor, cursor.RecordBuffer);
 }
 
@@ -146,6 +208,30 @@ void CMemoryTable::KeyBounds(const CTableCursor& cursor, int64_t* first, int64_t
   }
 }
 
+void CMemoryTable::CursorKeyBounds(CTableCursor& cursor, bool from_an_end, int64_t* first, int64_t* last) const {
+  // A scan that goes on keeps the bounds it started with, while the rows,
+  // the seek and the cursor's condition list stay.
+  const auto* kept = cursor.TableState && cursor.TableState->Owner == this
+                         ? static_cast<const KeyRange*>(cursor.TableState.get())
+                         : nullptr;
+  if (!from_an_end && kept != nullptr && kept->rows == rows_.size() && kept->seek == key_seek_ &&
+      kept->conditions == cursor.Conditions.data() && kept->condition_count == cursor.Conditions.size()) {
+    *first = kept->first;
+    *last = kept->last;
+    return;
+  }
+  KeyBounds(cursor, first, last);
+  auto range = std::make_unique<KeyRange>();
+  range->Owner = this;
+  range->conditions = cursor.Conditions.data();
+  range->condition_count = cursor.Conditions.size();
+  range->rows = rows_.size();
+  range->seek = key_seek_;
+  range->first = *first;
+  range->last = *last;
+  cursor.TableState = std::move(range);
+}
+
 bool CMemoryTable::Move(int32_t mode, int64_t& record_id, bool& found, CSQLStatement& statement,
                         CTableCursor& cursor) {
   found = false;
@@ -163,7 +249,7 @@ bool CMemoryTable::Move(int32_t mode, int64_t& record_id, bool& found, CSQLState
   if (record_id == (forward ? kAfterLast : kBeforeFirst)) return true;
   int64_t first;
   int64_t last;
-  KeyBounds(cursor, &first, &last);
+  CursorKeyBounds(cursor, !IsValidRecordId(record_id), &first, &last);
   int64_t id;
   // A record id from a caller's bookmark may be any number: the step saturates.
   if (forward) {
@@ -190,11 +276,11 @@ bool CMemoryTable::Locate(const int64_t* key, bool& found, int64_t& record_id, b
   ++Reads.locates;
   // The empty record stands in only where no record has the key.
   if (key != nullptr) {
-    const auto row = keys_.find(*key);
-    if (row != keys_.end()) {
+    const int64_t row = RowOfKey(*key);
+    if (row >= 0) {
       ++Reads.locate_reads;
-      if (TryRecord(row->second, statement, cursor)) {
-        record_id = static_cast<int64_t>(row->second);
+      if (TryRecord(static_cast<size_t>(row), statement, cursor)) {
+        record_id = row;
         found = true;
       }
       return true;

@@ -2,15 +2,17 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dbi/sql/table_def.h"
 
-// An in-memory table for the tests, the probe and the benchmarks: rows of
-// typed cells, record id = row number from 0, Move and Locate as the table
-// readers do them (every candidate through the statement's record test), and
+// An in-memory table for the tests, the probe and the benchmarks: rows given
+// as typed cells and kept in the record buffer's layout, record id = row
+// number from 0, Move and Locate as the table readers do them (every
+// candidate through the statement's record test, read in place), and
 // counters of what was read.
 
 namespace Zantor::Sql {
@@ -29,7 +31,8 @@ struct CMemoryCell {
 
 class CMemoryTable : public CTableDef {
  public:
-  explicit CMemoryTable(std::string_view name) : CTableDef(name) {}
+  explicit CMemoryTable(std::string_view name);
+  ~CMemoryTable() override;
 
   bool Move(int32_t mode, int64_t& record_id, bool& found, CSQLStatement& statement, CTableCursor& cursor) override;
   bool Locate(const int64_t* key, bool& found, int64_t& record_id, bool outer, CSQLStatement& statement,
@@ -41,6 +44,7 @@ class CMemoryTable : public CTableDef {
   // False for an unknown or already deleted row.
   bool DeleteRow(size_t index);
   size_t RowCount() const { return rows_.size(); }
+  // A copy of the row in the buffer.
   void LoadRow(size_t index, CTableRecordBuffer& buffer) const;
 
   struct Counters {
@@ -57,18 +61,38 @@ class CMemoryTable : public CTableDef {
   void SetKeySeek(bool on) { key_seek_ = on; }
 
  private:
-  // Reads the record into the cursor; whether it passes the record test.
+  // A row as the record buffer lays it out: one offset per field, then the
+  // values, kept in blocks that never move.
+  struct StoredRow {
+    const uint32_t* offsets = nullptr;
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+  };
+  struct KeyRange;
+
+  // Reads the record into the cursor, in place; whether it passes the record test.
   bool TryRecord(size_t index, CSQLStatement& statement, CTableCursor& cursor) const;
   // The record ids from `first` to `last` that the key conditions leave.
   void KeyBounds(const CTableCursor& cursor, int64_t* first, int64_t* last) const;
+  // KeyBounds, found when a scan starts from an end and kept with the
+  // cursor while the scan goes on.
+  void CursorKeyBounds(CTableCursor& cursor, bool from_an_end, int64_t* first, int64_t* last) const;
+  // The row of a key, or -1.
+  int64_t RowOfKey(int64_t key) const;
+  uint8_t* Allocate(size_t size);
 
-  std::vector<std::vector<CMemoryCell>> rows_;
-  std::vector<bool> deleted_;
+  std::vector<StoredRow> rows_;
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  size_t block_free_ = 0;
+  std::vector<uint8_t> deleted_;
   std::map<int64_t, size_t> keys_;
-  std::vector<int64_t> row_keys_;  // per row while the keys rise
+  std::vector<int64_t> row_keys_;  // per row: its key (rising while ascending_keys_), or 0
+  std::vector<bool> has_key_;
+  size_t block_size_ = 0;
   int32_t key_field_ = -1;
   bool ascending_keys_ = true;
   bool key_seek_ = false;
+  std::unique_ptr<CTableRecordBuffer> encoder_;
 };
 
 }  // namespace Zantor::Sql

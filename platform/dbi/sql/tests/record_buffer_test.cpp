@@ -147,5 +147,62 @@ TEST_F(RecordBufferTest, RowLimit) {
   }
 }
 
+// A row another buffer holds, read in place: the values are where the other
+// buffer keeps them until the viewing buffer changes, which first copies them.
+TEST_F(RecordBufferTest, AViewedRowIsReadInPlaceAndCopiedOnTheFirstChange) {
+  CTableDef* table = StringTable(3);
+  CTableRecordBuffer stored(table);
+  ASSERT_TRUE(stored.SetString(0, u"ab"));
+  ASSERT_TRUE(stored.SetString(2, u"cde"));
+  CTableRecordBuffer view(table);
+  ASSERT_TRUE(view.SetString(1, u"old"));
+  view.ViewRow(stored.Offsets().data(), stored.Data(), stored.Used());
+  EXPECT_TRUE(view.Viewing());
+  EXPECT_EQ(view.FieldData(0), stored.FieldData(0));
+  EXPECT_EQ(view.FieldData(1), nullptr);
+  EXPECT_EQ(view.Used(), stored.Used());
+  // Another buffer takes the viewed row as it stands.
+  CTableRecordBuffer copy(table);
+  copy.Assign(view);
+  EXPECT_EQ(ReadText(copy.FieldData(2)), u"cde");
+  // A change keeps the viewed values in the own area.
+  ASSERT_TRUE(view.SetString(1, u"x"));
+  EXPECT_FALSE(view.Viewing());
+  EXPECT_NE(view.FieldData(0), stored.FieldData(0));
+  ASSERT_TRUE(stored.SetString(1, u"later"));
+  EXPECT_EQ(ReadText(view.FieldData(0)), u"ab");
+  EXPECT_EQ(ReadText(view.FieldData(1)), u"x");
+  EXPECT_EQ(ReadText(view.FieldData(2)), u"cde");
+  // A new row forgets the view without copying.
+  view.ViewRow(stored.Offsets().data(), stored.Data(), stored.Used());
+  view.NewRow();
+  EXPECT_FALSE(view.Viewing());
+  for (int32_t field = 0; field < 3; ++field) EXPECT_EQ(view.FieldData(field), nullptr);
+  EXPECT_EQ(view.Used(), 0u);
+  // CopyRow takes the same row into the own area.
+  ASSERT_TRUE(view.CopyRow(stored.Offsets().data(), stored.Data(), stored.Used()));
+  EXPECT_FALSE(view.Viewing());
+  EXPECT_EQ(ReadText(view.FieldData(1)), u"later");
+}
+
+TEST_F(RecordBufferTest, FieldsTheReaderDoesNotWantStayAbsent) {
+  CTableRecordBuffer buffer(StringTable(4));
+  const uint8_t wanted[4] = {0, 1, 0, 1};
+  buffer.SetWantedFields(wanted);
+  EXPECT_TRUE(buffer.SetInt64(0, 5));
+  EXPECT_TRUE(buffer.SetString(1, u"kept"));
+  EXPECT_TRUE(buffer.SetStringUtf8(2, "dropped"));
+  EXPECT_TRUE(buffer.SetDateTime(3, 7, 0));
+  EXPECT_FALSE(buffer.SetInt64(4, 1));  // outside the row, wanted or not
+  EXPECT_EQ(buffer.FieldData(0), nullptr);
+  EXPECT_EQ(ReadText(buffer.FieldData(1)), u"kept");
+  EXPECT_EQ(buffer.FieldData(2), nullptr);
+  EXPECT_EQ(Read<uint64_t>(buffer.FieldData(3)), 7u);
+  EXPECT_EQ(buffer.Used(), 2u + 8 + 2 + 8);
+  buffer.SetWantedFields(nullptr);
+  EXPECT_TRUE(buffer.SetInt64(0, 5));
+  EXPECT_EQ(Read<int64_t>(buffer.FieldData(0)), 5);
+}
+
 }  // namespace
 }  // namespace Zantor::Sql
