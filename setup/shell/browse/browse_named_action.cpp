@@ -12,7 +12,9 @@ TDlgBrowseNamedActionList::TDlgBrowseNamedActionList(TFormPresenter* /*owner*/, 
 
 void TDlgBrowseNamedActionList::FillList(TListViewState& listView, bool first) {
   CAutoLock<TNamedActionList> lock(m_actions);
-  for (int32_t slot = m_actions.First(); slot >= 0; slot = m_actions.Next(slot)) {
+  // The chain is a ring: the head follows the last slot.
+  int32_t slot = m_actions.First();
+  for (int32_t left = m_actions.Count(); left > 0 && slot >= 0; --left, slot = m_actions.Next(slot)) {
     TNamedAction* action = m_actions.Get(slot);
     if (action == nullptr) continue;
     TListItem& item = listView.Add();

@@ -13,6 +13,8 @@
 #include "setup/shell/browse/browse_functions.h"
 #include "setup/shell/browse/browse_resource_list.h"
 #include "setup/shell/browse/browse_time_range.h"
+#include "server/match/named_actions.h"
+#include "server/match/setup_action_lists.h"
 #include "setup/shell/browse/tests/browse_test_setup.h"
 
 namespace {
@@ -324,6 +326,72 @@ TEST_F(Browse, VideoOutputAdderHidesHeldOutputsAndAddsTheChosenOnes) {
       delete entry;
     }
   }
+  EXPECT_EQ(m_dialogs.Problems(), "");
+}
+
+TEST_F(Browse, NamedActionBrowserPreselectsByNameAndWritesTheChoice) {
+  auto& actions = dynamic_cast<CMatchSetupActionLists&>(Model().ActionLists()).NamedActions();
+  actions.Add(new TNamedAction("Open gate", nullptr));
+  actions.Add(new TNamedAction("Alarm on", nullptr));
+  TEditState edit("E_Action");
+  edit.Text = "open GATE";
+  m_dialogs.ExpectModal("TDlgBrowseList", [&](TFormPresenter& form) {
+    EXPECT_EQ(form.Form().Caption, "Named actions");
+    EXPECT_EQ(Rows(form), (std::vector<std::string>{"Alarm on", "Open gate"}));  // sorted by name
+    EXPECT_EQ(SelectedRow(form), "Open gate");
+    EXPECT_FALSE(form.Form().Get<TButtonState>("BT_None").Visible);
+    form.SelectItem("ListView", 0);
+    form.Click("BT_Ok");
+  });
+  EXPECT_TRUE(BrowseNamedAction(nullptr, &edit));
+  EXPECT_EQ(edit.Text, "Alarm on");
+  EXPECT_FALSE(BrowseNamedAction(nullptr, nullptr));
+  EXPECT_EQ(m_dialogs.Problems(), "");
+}
+
+TEST_F(Browse, QuasmereEventsUnderAllShowTheirServerAndFollowTheServerBox) {
+  TQsmRegNode root("QsmIIServer");
+  const struct {
+    const char* Node;
+    int32_t Id;
+    const char* Name;
+    bool Enabled;
+    int32_t EventId;
+    const char* Event;
+  } servers[] = {{"1", 7, "North", true, 21, "Door"}, {"2", 8, "South", false, 22, "Fire"}};
+  for (const auto& s : servers) {
+    TQsmRegNode& node = *root.OpenKey(s.Node, true);
+    node.WriteInt("ServerID", s.Id);
+    node.WriteString("Name", s.Name);
+    node.WriteString("Description", "");
+    node.WriteString("Password", "");
+    node.WriteBool("Enabled", s.Enabled);
+    TQsmRegNode& event = *node.OpenKey("EventTypes", true)->OpenKey("1", true);
+    event.WriteInt("EventTypeID", s.EventId);
+    event.WriteString("Name", s.Event);
+    event.WriteString("Description", "");
+    event.WriteBool("Enabled", true);
+  }
+  Model().QsmIIServers.LoadFromNode(root);
+  int32_t eventId = 0, serverId = 0;
+  std::string serverName = "South";
+  m_dialogs.ExpectModal("TDlgBrowseList", [&](TFormPresenter& form) {
+    EXPECT_EQ(form.Form().Caption, "QUASMERE events");
+    EXPECT_EQ(form.Form().Get<TLabelState>("Category_Caption").Caption, "QUASMERE server");
+    EXPECT_EQ(Categories(form), (std::vector<std::string>{"All", "North", "South"}));
+    EXPECT_EQ(Rows(form), std::vector<std::string>{"22 | Fire"});
+    EXPECT_FALSE(form.Form().Get<TImageState>("Category_Image").Visible);  // South is disabled
+    form.ChooseItem("Category_ChooseBox", 0);
+    EXPECT_EQ(Rows(form), (std::vector<std::string>{"21 | North: Door", "22 | South: Fire"}));
+    form.ChooseItem("Category_ChooseBox", 1);
+    EXPECT_TRUE(form.Form().Get<TImageState>("Category_Image").Visible);
+    form.SelectItem("ListView", 0);
+    form.Click("BT_Ok");
+  });
+  EXPECT_TRUE(BrowseQsmIIEvent(nullptr, eventId, serverName, serverId));
+  EXPECT_EQ(eventId, 21);
+  EXPECT_EQ(serverName, "North");
+  EXPECT_EQ(serverId, 7);
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
 
