@@ -93,6 +93,9 @@ struct TComboBoxState : TControlState {
   std::string Text;  // the selected item's text, or what the user typed
   int SelStart = 0;
   int MaxLength = 0;
+  // The host draws each item itself: the text up to a tab, and the rest at one
+  // tab stop (the average character width plus the width of eleven "F").
+  bool TabbedItems = false;
 
   void Clear();
   void AddItem(std::string text, int64_t object = 0);

@@ -43,6 +43,7 @@
 #include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
+#include "dialogs/common/host/host_tabbed_combo.h"
 
 namespace {
 
@@ -409,7 +410,8 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
     }
     case TControlKind::RadioGroup: return CreateRadioGroup(control, parent);
     case TControlKind::ComboBox: {
-      auto* combo = new QComboBox(parent);
+      auto* combo = static_cast<TComboBoxState&>(control).TabbedItems ? new THostTabbedComboBox(parent)
+                                                                       : new QComboBox(parent);
       combo->setInsertPolicy(QComboBox::NoInsert);
       connect(combo, &QComboBox::activated, this,
               [this, name](int index) { Input([&] { m_presenter.ChooseItem(name, index); }); });
