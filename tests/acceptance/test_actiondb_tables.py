@@ -208,7 +208,8 @@ class LoggedTables(unittest.TestCase):
         reader.start()
         start = time.monotonic()
         deadline = start + 30
-        while time.monotonic() < deadline and (not seen or seen[-1][0] - start < 3.0):
+        # Reports for longer than the margin, however late the first came on a busy machine.
+        while time.monotonic() < deadline and (not seen or seen[-1][0] - seen[0][0] < margin + 1.0):
             if child.poll() is not None:
                 break
             time.sleep(0.05)
