@@ -15,10 +15,10 @@ number of catalogue texts.
 """
 
 import argparse
-import importlib.util
 import os
 import re
 import sys
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
@@ -71,9 +71,12 @@ RANGE = re.compile(r"(-?[0-9]+)(?:-(-?[0-9]+))?\Z")
 
 
 def load(name, path):
-    spec = importlib.util.spec_from_file_location(name, path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    """Runs the Python file as the module of that name."""
+    module = types.ModuleType(name)
+    module.__file__ = str(path)
+    sys.modules[name] = module
+    with open(path, encoding="utf-8") as source:
+        exec(compile(source.read(), str(path), "exec"), module.__dict__)
     return module
 
 
