@@ -53,13 +53,13 @@ struct Bridge {
     calls.PlxAct_StoreToBinBuffer = &::PlxAct_StoreToBinBuffer;
     calls.PlxAct_CloseHandle = &::PlxAct_CloseHandle;
     library = std::make_unique<Plx::BridgeLibrary>(calls, Plx::BridgeSettings{3600 * 1000, 5000});
-    std::vector<bridge_test::ServerSpec> specs;
-    for (int i = 0; i < count; ++i) specs.push_back({.alias = "plx" + std::to_string(i), .echo = echo ? 1 : 0});
-    const bridge_test::ServerList list(specs);
+    std::vector<bridge_test::ServerEntry> entries;
+    for (int i = 0; i < count; ++i) entries.push_back({.alias = "plx" + std::to_string(i), .echo = echo ? 1 : 0});
+    const bridge_test::ServerList list(entries);
     library->SetConnectionList(list.Records(), list.Count());
     bridge_test::Eventually([&] {
-      for (const auto& spec : specs) {
-        const auto connection = library->Connections().Find(spec.alias);
+      for (const auto& entry : entries) {
+        const auto connection = library->Connections().Find(entry.alias);
         if (!connection || !connection->IsReady()) return false;
       }
       return true;

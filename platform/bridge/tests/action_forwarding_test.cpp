@@ -44,11 +44,11 @@ class ActionForwarding : public testing::Test {
   }
 
   // Starts the connections and waits until each has ended its first pass.
-  void Connect(const std::vector<ServerSpec>& specs) {
-    const ServerList list(specs);
+  void Connect(const std::vector<ServerEntry>& entries) {
+    const ServerList list(entries);
     ASSERT_TRUE(bridge_->SetConnectionList(list.Records(), list.Count()));
-    ASSERT_TRUE(Eventually([&] { return recorder_.Reports("states").size() >= specs.size(); }));
-    for (const ServerSpec& spec : specs) ASSERT_TRUE(bridge_->Connections().Find(spec.alias)->IsReady());
+    ASSERT_TRUE(Eventually([&] { return recorder_.Reports("states").size() >= entries.size(); }));
+    for (const ServerEntry& entry : entries) ASSERT_TRUE(bridge_->Connections().Find(entry.alias)->IsReady());
   }
   // An action notification of the bytes on the alias's connection; its handle.
   uint32_t Publish(const std::string& alias, const std::string& bytes, bool null_data = false) {

@@ -119,10 +119,10 @@ std::vector<std::string> BridgeLines(int64_t mark) {
   return lines;
 }
 
-ServerList::ServerList(std::vector<ServerSpec> specs) : specs_(std::move(specs)) {
-  for (const ServerSpec& spec : specs_) {
-    records_.push_back(TTaviPlavikServer{spec.alias.c_str(), spec.host.c_str(), spec.user.c_str(),
-                                         spec.password.c_str(), spec.live_check, spec.echo, 0, 0});
+ServerList::ServerList(std::vector<ServerEntry> entries) : entries_(std::move(entries)) {
+  for (const ServerEntry& entry : entries_) {
+    records_.push_back(TTaviPlavikServer{entry.alias.c_str(), entry.host.c_str(), entry.user.c_str(),
+                                         entry.password.c_str(), entry.live_check, entry.echo, 0, 0});
   }
 }
 

@@ -60,7 +60,7 @@ int64_t LineMark();
 std::vector<std::string> BridgeLines(int64_t mark);
 
 // One record of a connection list.
-struct ServerSpec {
+struct ServerEntry {
   std::string alias;
   std::string host = "127.0.0.1:1";
   std::string user = "admin";
@@ -72,7 +72,7 @@ struct ServerSpec {
 // A connection list whose records point into its own texts.
 class ServerList {
  public:
-  ServerList(std::vector<ServerSpec> specs = {});
+  ServerList(std::vector<ServerEntry> entries = {});
   ServerList(const ServerList&) = delete;
   ServerList& operator=(const ServerList&) = delete;
   // Null for an empty list.
@@ -80,7 +80,7 @@ class ServerList {
   int32_t Count() const { return static_cast<int32_t>(records_.size()); }
 
  private:
-  std::vector<ServerSpec> specs_;
+  std::vector<ServerEntry> entries_;
   std::vector<TTaviPlavikServer> records_;
 };
 

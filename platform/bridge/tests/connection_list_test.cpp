@@ -56,8 +56,8 @@ Lines Join(std::initializer_list<Lines> parts) {
 
 struct MergeCase {
   const char* name;
-  std::vector<ServerSpec> first;
-  std::vector<ServerSpec> second;
+  std::vector<ServerEntry> first;
+  std::vector<ServerEntry> second;
   bool result;
   // The bridge's lines while the second list is merged.
   Lines lines;
@@ -146,7 +146,7 @@ TEST_F(ConnectionListMerge, Cases) {
     const ServerList first(c.first);
     ASSERT_TRUE(SetList(first));
     std::vector<std::string> aliases;
-    for (const ServerSpec& spec : c.first) aliases.push_back(spec.alias);
+    for (const ServerEntry& entry : c.first) aliases.push_back(entry.alias);
     ASSERT_TRUE(WaitConnected(aliases));
     const size_t created = fake_.Created().size();
     const int64_t mark = LineMark();
