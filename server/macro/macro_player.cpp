@@ -6,7 +6,7 @@
 
 #include "base/file_helpers.h"
 #include "messages/tavi_message.h"
-#include "server/macro/ini_file.h"
+#include "base/ini_file.h"
 #include "server/match/match_factory.h"
 #include "server/scheduler/tavi_timer.h"
 
