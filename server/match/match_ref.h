@@ -2,6 +2,7 @@
 // reference; destruction and overwriting release one.
 #pragma once
 
+#include <string>
 #include <utility>
 
 #include "server/match/match_action.h"
@@ -26,3 +27,7 @@ class TMatchRef {
  private:
   CMatchAction* m_match = nullptr;
 };
+
+// The template of the action that the text form describes, with every
+// parameter fixed; none for any other text (a query, a misspelt name, "").
+TMatchRef MatchRefFromActionText(const std::string& text);
