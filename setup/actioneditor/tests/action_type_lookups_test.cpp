@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -23,8 +22,7 @@ struct TTableType {
 
 // The action table as its file holds it, read apart from the generated code.
 std::vector<TTableType> ReadActionTable() {
-  const char* source = std::getenv("HALCYRA_SOURCE_DIR");
-  std::ifstream in(std::string(source ? source : ".") + "/messages/actions/action_types.tsv");
+  std::ifstream in(ACTION_TYPES_TSV);
   EXPECT_TRUE(in.good()) << "action_types.tsv not found";
   std::vector<TTableType> types;
   std::vector<std::string> header;
