@@ -3,6 +3,7 @@
 // presenters may hold TListItem references between events.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,10 @@ struct TListItem {
   bool Selected = false;
   bool Focused = false;
 };
+
+// How MakeVisible scrolls: until the item is wholly in view, or only when no
+// part of it is.
+enum class TScrollTo : uint8_t { Fully, PartlyVisibleIsEnough };
 
 struct TListViewState : TControlState {
   static constexpr TControlKind kKind = TControlKind::ListView;
@@ -66,9 +71,13 @@ struct TListViewState : TControlState {
   // Sorts stably with Compare, or by caption without it.
   void AlphaSort();
   void CustomSort(const std::function<int(const TListItem&, const TListItem&)>& compare);
-  // Asks the host to scroll the item fully into view at the next copy.
-  void MakeVisible(const TListItem* item) { m_scrollTo = item; }
+  // Asks the host to scroll the item into view at the next copy.
+  void MakeVisible(const TListItem* item, TScrollTo how = TScrollTo::Fully) {
+    m_scrollTo = item;
+    m_scrollHow = how;
+  }
   const TListItem* ScrollRequest() const { return m_scrollTo; }
+  TScrollTo ScrollHow() const { return m_scrollHow; }
   void ClearScrollRequest() { m_scrollTo = nullptr; }
 
   // In-place editing of captions. EditCaption starts it for the item (the host
@@ -86,6 +95,7 @@ struct TListViewState : TControlState {
   std::vector<std::unique_ptr<TListItem>> m_items;
   int m_updateDepth = 0;
   const TListItem* m_scrollTo = nullptr;
+  TScrollTo m_scrollHow = TScrollTo::Fully;
   TListItem* m_editing = nullptr;
   const TListItem* m_editRequest = nullptr;
 };

@@ -664,7 +664,10 @@ void THostWindow::PushListView(TBinding& b) {
   }
   if (const TListItem* target = list.ScrollRequest()) {
     const int index = list.IndexOf(target);
-    if (index >= 0) tree->scrollToItem(tree->topLevelItem(index));
+    QTreeWidgetItem* item = index >= 0 ? tree->topLevelItem(index) : nullptr;
+    const bool seen = item && list.ScrollHow() == TScrollTo::PartlyVisibleIsEnough &&
+                      tree->visualItemRect(item).intersects(tree->viewport()->rect());
+    if (item && !seen) tree->scrollToItem(item);
     list.ClearScrollRequest();
   }
   OpenListEditor(b);

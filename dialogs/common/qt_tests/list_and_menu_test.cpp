@@ -1,8 +1,9 @@
-// In-place editing of list captions, main menus that tell their item as they
+// In-place editing of list captions, scrolling a list item into view, main menus that tell their item as they
 // open, notebooks without tabs and the buttons of the title bar.
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -121,6 +122,52 @@ TEST(HostListEditing, AClickOnTheSelectedCaptionStartsTheEditingOnlyWhereCaption
     }
     window.done(0);
   }
+}
+
+// A list of forty numbered items, more than its window shows.
+class TLongListForm : public TFormPresenter {
+ public:
+  TLongListForm() : TFormPresenter("TLongListForm") {
+    Form().Caption = "Long list";
+    Form().ClientWidth = 200;
+    Form().ClientHeight = 150;
+    auto& list = Form().Add<TListViewState>("LV_Items");
+    list.Columns = {{"Item", 150, TAlignment::Left}};
+    list.ShowColumnHeaders = false;
+    for (int i = 0; i < 40; ++i) list.Add().Caption = "Item " + std::to_string(i);
+  }
+};
+
+TEST(HostListScrolling, APartlyVisibleItemIsEnoughOnlyWhereTheProgramSaysSo) {
+  TLongListForm form;
+  THostWindow& window = HostWindowOf(form);
+  ShowActive(window);
+  auto* tree = window.findChild<QTreeWidget*>("LV_Items");
+  auto& list = form.Form().Get<TListViewState>("LV_Items");
+  const QRect view = tree->viewport()->rect();
+  int partly = -1;
+  for (int i = 0; i < list.Count() && partly < 0; ++i) {
+    const QRect r = tree->visualItemRect(tree->topLevelItem(i));
+    if (r.intersects(view) && !view.contains(r)) partly = i;
+  }
+  ASSERT_GE(partly, 0) << "no item stands at the lower edge";
+  QScrollBar* bar = tree->verticalScrollBar();
+  ASSERT_EQ(bar->value(), 0);
+
+  list.MakeVisible(&list.Item(partly), TScrollTo::PartlyVisibleIsEnough);
+  form.Refresh();
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(list.ScrollRequest(), nullptr);
+
+  list.MakeVisible(&list.Item(partly));
+  form.Refresh();
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_TRUE(view.contains(tree->visualItemRect(tree->topLevelItem(partly))));
+
+  // An item out of sight is scrolled to either way.
+  list.MakeVisible(&list.Item(39), TScrollTo::PartlyVisibleIsEnough);
+  form.Refresh();
+  EXPECT_TRUE(tree->visualItemRect(tree->topLevelItem(39)).intersects(view));
 }
 
 TEST(HostMenus, AMainMenuClicksItsItemAsItOpensAndShowsTheDefaultItemInBold) {

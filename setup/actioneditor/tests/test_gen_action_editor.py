@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""The action editor's table generator refuses tables that do not check out.
+
+Each case changes one thing in copies of action_editor_types.tsv and the action table and expects
+gen_action_editor.py to exit with 1 and name the problem with its file and line; the unchanged tables
+must generate.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FOLDER = os.path.dirname(HERE)
+GENERATOR = os.path.join(FOLDER, "gen_action_editor.py")
+TABLE = os.path.join(FOLDER, "action_editor_types.tsv")
+ACTIONS = os.path.join(FOLDER, "..", "..", "messages", "actions", "action_types.tsv")
+
+sys.path.insert(0, os.path.join(FOLDER, "..", "..", "messages", "actions", "tests"))
+from test_gen_actions import drop_row, replace_row  # noqa: E402  (the action table's test helpers)
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def line_of(text, name):
+    """The 1-based line of the row that starts with name."""
+    for number, line in enumerate(text.split("\n"), 1):
+        if line.split("\t")[0] == name:
+            return number
+    raise KeyError(name)
+
+
+class Generator(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.table = read(TABLE)
+        self.actions = read(ACTIONS)
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def run_generator(self, table=None, actions=None):
+        table_path = os.path.join(self.dir.name, "action_editor_types.tsv")
+        actions_path = os.path.join(self.dir.name, "action_types.tsv")
+        with open(table_path, "w", encoding="utf-8") as f:
+            f.write(self.table if table is None else table)
+        with open(actions_path, "w", encoding="utf-8") as f:
+            f.write(self.actions if actions is None else actions)
+        out = os.path.join(self.dir.name, "out", "action_editor_types.cpp")
+        r = subprocess.run([sys.executable, GENERATOR, "--actions", actions_path, "--table", table_path,
+                            "--out", out], capture_output=True, text=True)
+        return r.returncode, r.stderr, out, table_path, actions_path
+
+    def refused(self, *messages, **tables):
+        rc, err, out, table_path, actions_path = self.run_generator(**tables)
+        self.assertEqual(rc, 1, err)
+        self.assertFalse(os.path.exists(out))
+        for m in messages:
+            m = m.replace("TABLE", table_path).replace("ACTIONS", actions_path)
+            self.assertIn(m, err)
+        return err
+
+    def test_the_tables_generate_in_the_fixed_order(self):
+        rc, err, out, _, _ = self.run_generator()
+        self.assertEqual(rc, 0, err)
+        text = read(out)
+        entries = [line.strip() for line in text.split("\n") if line.startswith('    {')]
+        self.assertEqual(len(entries), 258)
+        self.assertEqual(entries[:5], ['{312, "AckAlarmByInstance", 7, 8},', '{313, "AckAlarmByMG", 7, 8},',
+                                       '{311, "AckAlarmByType", 7, 8},', '{317, "AckAllAlarmsOnMG", 7, 8},',
+                                       '{77, "ActionByName", 1, 1},'])
+        # Case does not count: RedirectResource stands between RedConnection... and RedMaster...
+        names = [e.split('"')[1] for e in entries]
+        i = names.index("RedirectResource")
+        self.assertEqual(names[i - 1:i + 2], ["RedConnectionMasterChanged", "RedirectResource", "RedMasterServerChanged"])
+
+    def test_a_missing_type(self):
+        self.refused("TABLE: 257 rows, expected 258", "TABLE: no row for action type StartAlarm (310)",
+                     "TABLE: editor category 8 has 27 types, expected 28",
+                     table=drop_row(self.table, "StartAlarm"))
+
+    def test_a_wrong_editor_category(self):
+        line = line_of(self.table, "StartAlarm")
+        self.refused("TABLE:%d: StartAlarm (310): editor category 1, expected 8" % line,
+                     "TABLE:%d: StartAlarm (310): action category 7 corresponds to editor category 8, not 1" % line,
+                     "TABLE: editor category 1 has 49 types, expected 48",
+                     table=replace_row(self.table, "StartAlarm", "editor_category", "1"))
+
+    def test_video_sensor_types_split_by_id(self):
+        line = line_of(self.table, "VSSetArmed")
+        self.refused("TABLE:%d: VSSetArmed (601): editor category 9, expected 10" % line,
+                     table=replace_row(self.table, "VSSetArmed", "editor_category", "9"))
+
+    def test_a_wrong_action_category(self):
+        line = line_of(self.actions, "StartAlarm")
+        self.refused("ACTIONS:%d: StartAlarm (310): action category 1, expected 7" % line,
+                     actions=replace_row(self.actions, "StartAlarm", "category", "1"))
+
+    def test_a_duplicate(self):
+        first = line_of(self.table, "StartAlarm")
+        table = self.table.rstrip("\n") + "\nStartAlarm\t8\n"
+        last = len(table.rstrip("\n").split("\n"))
+        self.refused("TABLE: 259 rows, expected 258",
+                     "TABLE:%d: StartAlarm listed twice (first at line %d)" % (last, first), table=table)
+
+    def test_a_name_the_action_table_lacks(self):
+        line = line_of(self.table, "StartAlarm")
+        self.refused("TABLE:%d: StartAlarms is no action type of ACTIONS" % line,
+                     "TABLE: no row for action type StartAlarm (310)",
+                     table=self.table.replace("\nStartAlarm\t", "\nStartAlarms\t"))
+
+    def test_a_type_the_editor_table_lacks(self):
+        actions = self.actions.rstrip("\n") + "\n" + "\t".join(
+            ["ExtraAction", "739"] + self.actions.split("\nStartAlarm\t")[1].split("\n")[0].split("\t")[1:]) + "\n"
+        err = self.refused("TABLE: no row for action type ExtraAction (739)", actions=actions)
+        self.assertNotIn("StartAlarm", err)
+
+    def test_an_order_that_does_not_begin_as_it_must(self):
+        table = self.table.replace("\nAckAlarmByMG\t", "\nZAckAlarmByMG\t")
+        actions = self.actions.replace("\nAckAlarmByMG\t", "\nZAckAlarmByMG\t")
+        self.refused("TABLE: the order begins AckAlarmByInstance, AckAlarmByType, AckAllAlarmsOnMG, ActionByName, "
+                     "ActionDataCorrupt, expected AckAlarmByInstance, AckAlarmByMG, AckAlarmByType, AckAllAlarmsOnMG, "
+                     "ActionByName", table=table, actions=actions)
+
+    def test_a_category_that_is_no_number(self):
+        line = line_of(self.table, "ZoomIn")
+        self.refused("TABLE:%d: ZoomIn: editor category 'three' is no number" % line,
+                     table=replace_row(self.table, "ZoomIn", "editor_category", "three"))
+
+    def test_a_missing_column(self):
+        self.refused("TABLE: column editor_category missing",
+                     table=self.table.replace("name\teditor_category", "name\tcategory"))
+
+    def test_columns_to_the_right_are_allowed(self):
+        lines = []
+        for line in self.table.split("\n"):
+            if line and not line.startswith("#"):
+                line += "\tnote" if line.startswith("name\t") else "\t-"
+            lines.append(line)
+        rc, err, _, _, _ = self.run_generator(table="\n".join(lines))
+        self.assertEqual(rc, 0, err)
+
+
+if __name__ == "__main__":
+    unittest.main()
