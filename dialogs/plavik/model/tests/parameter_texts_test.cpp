@@ -84,6 +84,7 @@ TPlavikPlcConversionException Refusal(const TPlavikPlcParameterVariant& before, 
     EXPECT_EQ(value.Int64Value, before.Int64Value);
     EXPECT_EQ(value.BoolValue, before.BoolValue);
     EXPECT_EQ(value.DateTimeValue.UTCMilliseconds(), before.DateTimeValue.UTCMilliseconds());
+    EXPECT_EQ(value.DateTimeValue.Bias(), before.DateTimeValue.Bias());
     EXPECT_TRUE(SameGuid(value.GuidValue, before.GuidValue));
     return refusal;
   }
@@ -116,6 +117,8 @@ TEST_F(ParameterTexts, EachTypeShowsItsOwnMembers) {
   resource.GuidValue = kGuid;
   TPlavikPlcParameterVariant moment = OfType(pvtDateTime);
   moment.DateTimeValue = kGate;
+  TPlavikPlcParameterVariant before_1601 = OfType(pvtDateTime);
+  before_1601.DateTimeValue = Zantor::TZantorDateTime(0, 60);
   TPlavikPlcParameterVariant guid = OfType(pvtGuid);
   guid.GuidValue = kGuid;
   guid.StringValue = u"not shown";
@@ -147,6 +150,7 @@ TEST_F(ParameterTexts, EachTypeShowsItsOwnMembers) {
       {"EventType", event, u"Alarm", u"Alarm"},
       {"Resource", resource, u"Gate", u"Gate"},
       {"DateTime", moment, u"2018/02/26 14:05:09,123 GMT+01:00", u"2018/02/26 14:05:09,123 GMT+01:00"},
+      {"DateTime of no calendar time", before_1601, u"", u""},
       {"GUID", guid, u"6b29fc40-ca47-1067-b31d-00dd010662da", u"6b29fc40-ca47-1067-b31d-00dd010662da"},
       {"MediaChannel", channel, u"3", u"3"},
       {"Rect", rect, u"-1 0 640 480", u"-1 0 640 480"},
