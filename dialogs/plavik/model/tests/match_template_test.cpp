@@ -1,21 +1,13 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "compat/com/com.h"
 #include "dialogs/plavik/model/action_info.h"
+#include "dialogs/plavik/model/tests/extension_child.h"
 #include "dialogs/plavik/model/tests/installed_catalogue.h"
 #include "dialogs/plavik/model/value_record.h"
-
-extern char** environ;
 
 namespace PlxPLC {
 namespace {
@@ -239,10 +231,9 @@ TEST_F(MatchTemplate, StringsTravelThroughBstrsBothWays) {
 // generic parameter of that name, written last, decides the new template's
 // value. The library reads extension files when it loads, so the check runs
 // in a child process started with the data folder.
-constexpr char kChildVariable[] = "PLXACTIONSDLGS_TEST_EXTENSION_CHILD";
 
 TEST_F(MatchTemplate, ExtensionChild) {
-  if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs in the child of GenericParametersAreWrittenLast";
+  if (!testing::InExtensionChild()) GTEST_SKIP() << "runs in the child of GenericParametersAreWrittenLast";
   TPlavikPlcActionInfoList list(0);
   TPlavikPlcActionInfo* gate = list.FindByActionCode(9021);
   ASSERT_NE(gate, nullptr);
@@ -262,14 +253,11 @@ TEST_F(MatchTemplate, ExtensionChild) {
   TTemplate created(gate->CreateMatchAction());
   ASSERT_TRUE(generic.WriteMatchAction(created.get()));
   EXPECT_EQ(created.String(u"ClientHost"), u"generic");
-  if (!HasFailure()) std::ofstream(std::string(getenv("HALCYRA_DATA_DIR")) + "/passed") << "1";
+  testing::ChildPassed();
 }
 
 TEST_F(MatchTemplate, GenericParametersAreWrittenLast) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("plxactionsdlgs_ext_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "plcgate.xml") << R"(<?xml version="1.0" encoding="UTF-8"?>
+  testing::RunWithExtension("plcgate.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
 <PLC>
   <actions>
     <action name="GateRelease" code="9021" class="3">
@@ -277,24 +265,8 @@ TEST_F(MatchTemplate, GenericParametersAreWrittenLast) {
       <parameters><parameter name="ClientHost" type="string"/></parameters>
     </action>
   </actions>
-</PLC>)";
-  const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string filter = "--gtest_filter=MatchTemplate.ExtensionChild";
-  std::vector<std::string> variables = {"HALCYRA_DATA_DIR=" + folder.string(), std::string(kChildVariable) + "=1"};
-  std::vector<char*> env;
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-  for (auto& v : variables) env.push_back(v.data());
-  env.push_back(nullptr);
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), env.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  const bool passed = std::filesystem::exists(folder / "passed");
-  std::filesystem::remove_all(folder);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (its output is above)";
-  EXPECT_TRUE(passed) << "the child ran its checks to the end";
+</PLC>)",
+                            "MatchTemplate.ExtensionChild");
 }
 
 }  // namespace
