@@ -30,7 +30,10 @@ enum class TEventKind : uint8_t {
   MouseDown,     // the mouse button goes down on the control
   MouseUp,       // the mouse button that went down on the control goes up
   Edited,        // Index, Text: the user ended editing a list item's caption in place; the
-                 // caption becomes Text as the handler leaves it
+                 // caption becomes Text as the handler leaves it (trees: the node being edited)
+  Editing,       // a tree's in-place editing is about to begin for the node; Allow false refuses it
+  StartDrag,     // a tree's selected node begins to be dragged
+  EndDrag,       // a tree's dragged node is dropped: DropTarget of the tree, Shift the keys held
 };
 
 const char* EventKindName(TEventKind kind);
