@@ -591,9 +591,14 @@ QWidget* THostWindow::CreateListView(TControlState& control, QWidget* parent) {
 
 QWidget* THostWindow::CreateTreeView(TControlState& control, QWidget* parent) {
   const std::string name = control.Name;
-  auto* tree = new QTreeWidget(parent);
+  auto* tree = new THostTreeWidget(*this, name, parent);
   tree->setHeaderHidden(true);
   tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree->setItemDelegate(new THostListDelegate(*this, name, tree));
+  tree->setDragDropMode(QAbstractItemView::DragDrop);
+  tree->setDefaultDropAction(Qt::CopyAction);
+  tree->setDragEnabled(false);
+  tree->setAcceptDrops(false);
   connect(tree, &QTreeWidget::currentItemChanged, this, [this, name] {
     if (!m_pushing) Input([&] { m_presenter.Change(name); });
   });
@@ -607,6 +612,8 @@ QWidget* THostWindow::CreateGrid(TControlState& control, QWidget* parent) {
   table->setSelectionBehavior(QAbstractItemView::SelectItems);
   table->setSelectionModel(new THostGridSelection(*this, control.Name, table->model(), table));
   table->setItemDelegate(new THostGridDelegate(*this, control.Name, table));
+  // Fixed cells read from the left, as the grid's own cells do.
+  table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   Bind(control, table);
   return table;
 }
