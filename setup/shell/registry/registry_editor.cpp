@@ -55,21 +55,6 @@ TTreeNode* FindNode(TTreeNode& node, const TQsmRegNode* key) {
   return nullptr;
 }
 
-// Whether merging source into target would meet a key where a value of its
-// name is, or a value where a key is.
-bool MergeMeetsOtherKind(const TQsmRegNode& source, const TQsmRegNode& target) {
-  for (int32_t i = 0; i < source.ChildCount(); ++i) {
-    const TQsmRegBase* entry = source.ChildAt(i);
-    const TQsmRegBase* there = target.Child(entry->Name());
-    if (there == nullptr) continue;
-    if (entry->IsNode() != there->IsNode()) return true;
-    if (entry->IsNode() &&
-        MergeMeetsOtherKind(static_cast<const TQsmRegNode&>(*entry), static_cast<const TQsmRegNode&>(*there)))
-      return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 TRegistryEditorDlg::TRegistryEditorDlg(bool& halcyraTree, std::unique_ptr<TQsmRegistry>& tree,

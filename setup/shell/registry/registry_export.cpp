@@ -10,7 +10,19 @@
 
 namespace {
 
-constexpr char kLineEnd[] = "\r\n";
+// Lines are built with LF and written as a text-mode file writes them: every
+// LF, one inside a name or text too, becomes CR LF.
+constexpr char kLineEnd[] = "\n";
+
+std::string InTextMode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
 // The most bytes of a block the exports write: what a line of 1024 bytes holds.
 constexpr size_t kExportedBytes = 511;
 
@@ -202,13 +214,13 @@ std::string XmlValueElementName(const std::string& name) {
 std::string XmlExportOf(const TQsmRegNode& root) {
   std::string out = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kLineEnd;
   WriteXmlKey(root, 0, out);
-  return out;
+  return InTextMode(out);
 }
 
 std::string TextExportOf(const TQsmRegNode& root) {
   std::string out;
   WriteTextKey(root, 0, out);
-  return out;
+  return InTextMode(out);
 }
 
 void ExportXml(const TQsmRegistry& tree, const std::string& fileName) { WriteFile(fileName, XmlExportOf(tree.Root())); }

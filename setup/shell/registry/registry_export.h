@@ -11,7 +11,8 @@ class TQsmRegistry;
 // the key, every value one line with its element and text; the document is
 // well formed whatever the names and texts hold.
 std::string XmlExportOf(const TQsmRegNode& root);
-// The text form: keys by name, values as "name: text" and two blanks.
+// The text form: keys by name, values as "name: text" and two blanks; a line
+// break inside a name or text is written as CR LF too.
 std::string TextExportOf(const TQsmRegNode& root);
 
 // The element names the XML form gives a key and a value.

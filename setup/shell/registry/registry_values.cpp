@@ -110,3 +110,15 @@ void CopyKeyContents(const TQsmRegNode& source, TQsmRegNode& target) {
   }
 }
 
+bool MergeMeetsOtherKind(const TQsmRegNode& source, const TQsmRegNode& target) {
+  for (int32_t i = 0; i < source.ChildCount(); ++i) {
+    const TQsmRegBase* entry = source.ChildAt(i);
+    const TQsmRegBase* there = target.Child(entry->Name());
+    if (there == nullptr) continue;
+    if (entry->IsNode() != there->IsNode()) return true;
+    if (entry->IsNode() &&
+        MergeMeetsOtherKind(static_cast<const TQsmRegNode&>(*entry), static_cast<const TQsmRegNode&>(*there)))
+      return true;
+  }
+  return false;
+}

@@ -31,3 +31,6 @@ std::string ValueText(const TQsmRegBase& entry, const IRegionalSettings& regiona
 // the other kind are skipped.
 void CopyKeyContents(const TQsmRegNode& source, TQsmRegNode& target);
 
+// Whether copying source into target would meet, at any depth, a key where
+// the target holds a value of its name or a value where it holds a key.
+bool MergeMeetsOtherKind(const TQsmRegNode& source, const TQsmRegNode& target);

@@ -288,6 +288,25 @@ TEST_F(RegistryEditorTest, NodeImportMergesUnderACaseDifferentRootOnly) {
   EXPECT_EQ(dialogs.Problems(), "");
 }
 
+TEST_F(RegistryEditorTest, NodeImportThatMeetsAValueWithAKeyChangesNothing) {
+  TQsmRegNode* key = tree->Root().OpenKey("Cameras", true);
+  key->WriteInt("Sub", 1);
+  TQsmRegistry file("Cameras");
+  file.Root().WriteInt("new", 2);
+  file.Root().OpenKey("sub", true)->WriteInt("y", 2);
+  const std::string path = TempPath("conflict.set");
+  WriteSet(file, path);
+  Open();
+  Select("Cameras");
+  dialogs.ExpectOpenFile(path);
+  dialogs.ExpectMessage("", "Double keys are not allowed.", ModalResult::Ok);
+  editor->Click("ImportNodeFromFile");
+  EXPECT_FALSE(key->ValueExists("new"));
+  EXPECT_TRUE(key->ValueExists("Sub"));
+  std::remove(path.c_str());
+  EXPECT_EQ(dialogs.Problems(), "");
+}
+
 TEST_F(RegistryEditorTest, WholeImportOfAQuasmereTreeOffersOnlyTheSetExport) {
   TQsmRegistry file("");
   file.Root().OpenKey("Old Key", true);

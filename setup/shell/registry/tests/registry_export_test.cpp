@@ -107,13 +107,15 @@ TEST(RegistryExport, TextFormKeepsNamesAndEndsValuesWithTwoBlanks) {
   inputs->WriteInt("Count", 3);
   inputs->OpenKey("", true);
   tree.Root().WriteBool("Flag", true);
+  tree.Root().WriteString("Two\nlines", "a\nb");
   EXPECT_EQ(TextExportOf(tree.Root()),
             "Halcyra Parameters\r\n"
             "   Video Inputs\r\n"
             "      root\r\n"
             "      @: Door  \r\n"
             "      Count: 3  \r\n"
-            "   Flag: True  \r\n");
+            "   Flag: True  \r\n"
+            "   Two\r\nlines: a\r\nb  \r\n");
 }
 
 TEST(RegistryExport, LongTextsAndBlocksAreCut) {
