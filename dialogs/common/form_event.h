@@ -13,7 +13,7 @@ enum class TEventKind : uint8_t {
   Click,
   DoubleClick,   // Index: the list item under the mouse, -1 on empty space
   Change,        // the user changed the control's value
-  Enter,         // the control gets the focus
+  Enter,         // the control gets the focus; Key VirtualKey::Tab when Tab moved it (Shift: Shift+Tab)
   Exit,          // the control loses the focus (grids: Col, Row and Text of the current cell)
   SelectItem,    // Index and Selected: a list item's selection changed
   ColumnClick,   // Index: the column header clicked

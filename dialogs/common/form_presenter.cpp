@@ -222,7 +222,7 @@ bool TFormPresenter::Change(std::string_view name) {
   return true;
 }
 
-bool TFormPresenter::Focus(std::string_view name) {
+bool TFormPresenter::Focus(std::string_view name, int key, uint32_t shift) {
   TInput input(*this);
   ++m_focusRequests;
   if (!m_form.IsUsable(name)) return false;
@@ -243,6 +243,8 @@ bool TFormPresenter::Focus(std::string_view name) {
   }
   m_form.ActiveControl = std::string(name);
   TFormEvent enter(TEventKind::Enter, std::string(name));
+  enter.Key = key;
+  enter.Shift = shift;
   Fire(enter);
   return true;
 }

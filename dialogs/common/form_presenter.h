@@ -83,7 +83,9 @@ class TFormPresenter {
   // The focus moves to the control: Exit of the active control, then Enter.
   // An Exit handler that focuses a control itself (its own, to keep the
   // focus) ends the move there; the answer is then false.
-  bool Focus(std::string_view control);
+  // key is VirtualKey::Tab when the Tab key moved the focus (shift ShiftShift
+  // for Shift+Tab); the Enter event carries both.
+  bool Focus(std::string_view control, int key = 0, uint32_t shift = ShiftNone);
   bool SelectItem(std::string_view listView, int index, bool selected = true);
   bool ColumnClick(std::string_view listView, int column);
   // In-place editing of a list item's caption (lists that are not ReadOnly):

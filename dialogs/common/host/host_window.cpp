@@ -779,7 +779,9 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
       const std::string name = ControlOf(widget);
       if (name.empty()) break;
       m_pushedFocus = name;  // where the focus is now; a handler that moves it back is copied
-      if (name != Form().ActiveControl) Input([&] { m_presenter.Focus(name); });
+      const int key = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ? VirtualKey::Tab : 0;
+      const uint32_t shift = reason == Qt::BacktabFocusReason ? ShiftShift : ShiftNone;
+      if (name != Form().ActiveControl) Input([&] { m_presenter.Focus(name, key, shift); });
       break;
     }
     case QEvent::Resize:

@@ -155,4 +155,35 @@ TEST_F(RegistryWindow, DraggingAKeyWithCtrlCopiesIt) {
   EXPECT_EQ(keys->findItems("Aaa Source", Qt::MatchExactly | Qt::MatchRecursive).size(), 2);
 }
 
+TEST_F(RegistryWindow, TheTextEditorOpensOnTheNameAndTabbingOntoOkConfirms) {
+  text.BeginNew();
+  text.SetValue("");
+  THostWindow& window = HostWindowOf(text);
+  bool driven = false;
+  QTimer::singleShot(0, &window, [&] {
+    auto* name = window.findChild<QLineEdit*>("EditName");
+    auto* value = window.findChild<QLineEdit*>("EditValue");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(value, nullptr);
+    // Opening gave the name the focus and confirmed nothing.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }, 2000));
+    EXPECT_TRUE(text.IsShowing());
+    QTest::keyClicks(name, "Title");
+    QTest::keyClick(name, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), value);
+    QTest::keyClicks(value, "some text");
+    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_edit_string.png"));
+    driven = true;
+    QTest::keyClick(value, Qt::Key_Tab);  // the tab order wraps round to OK
+  });
+  QTimer::singleShot(10000, &window, [&] {
+    if (text.IsShowing()) window.Input([&] { text.Close(ModalResult::Cancel); });
+  });
+  EXPECT_EQ(window.RunModal(), 1);
+  EXPECT_TRUE(driven);
+  EXPECT_EQ(text.ValueName(), "Title");
+  EXPECT_EQ(text.GetValue(), "some text");
+}
+
 }  // namespace

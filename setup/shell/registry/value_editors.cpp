@@ -56,8 +56,8 @@ TValueEditorDlg::TValueEditorDlg(std::string formName, std::string caption, std:
   f.CancelButton = "CancelBtn";
   On("OKBtn", TEventKind::Click, [this](TFormEvent&) { Confirm(); });
   // Reaching OK with Tab confirms as a click does.
-  On("OKBtn", TEventKind::Enter, [this](TFormEvent&) {
-    if (!IsShowing()) return;
+  On("OKBtn", TEventKind::Enter, [this](TFormEvent& e) {
+    if (!IsShowing() || e.Key != VirtualKey::Tab) return;
     Form().ModalResult = ModalResult::Ok;
     Confirm();
   });
@@ -319,8 +319,8 @@ TEditStringDlg::TEditStringDlg() : TValueEditorDlg("TEditStringDlg", "Edit Strin
   const int top = 74 + 22 + 2 * kMargin;
   PlaceButtons(top);
   // Reaching Cancel (Shift+Tab from the name) closes the editor as cancelled.
-  On("CancelBtn", TEventKind::Enter, [this](TFormEvent&) {
-    if (IsShowing()) Close(ModalResult::Abort);
+  On("CancelBtn", TEventKind::Enter, [this](TFormEvent& e) {
+    if (IsShowing() && e.Key == VirtualKey::Tab) Close(ModalResult::Abort);
   });
 }
 

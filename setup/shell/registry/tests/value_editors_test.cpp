@@ -259,3 +259,28 @@ TEST_F(RegistryEditorTest, DateTimeValuesJoinThePickers) {
   editor->DoubleClick("KeyList");
   EXPECT_EQ(dialogs.Problems(), "");
 }
+
+TEST_F(RegistryEditorTest, TabbingOntoOkConfirmsAndOntoTheTextEditorsCancelCancels) {
+  tree->Root().OpenKey("K", true);
+  Open();
+  Select("K");
+  dialogs.ExpectModal("TEditStringDlg", [&](TFormPresenter& form) {
+    form.Type("EditName", "Title");
+    form.Focus("OKBtn");  // by the mouse or the program: nothing yet
+    EXPECT_TRUE(form.IsShowing());
+    form.Focus("EditValue");
+    form.Type("EditValue", "v");
+    form.Focus("OKBtn", VirtualKey::Tab);
+  });
+  editor->Click("AddStringValue");
+  EXPECT_TRUE(tree->Root().OpenKey("K")->ValueExists("Title"));
+
+  dialogs.ExpectModal("TEditStringDlg", [&](TFormPresenter& form) {
+    form.Type("EditName", "Other");
+    form.Focus("CancelBtn", VirtualKey::Tab, ShiftShift);
+    EXPECT_EQ(form.ModalResult(), ModalResult::Abort);
+  });
+  editor->Click("AddStringValue");
+  EXPECT_FALSE(tree->Root().OpenKey("K")->ValueExists("Other"));
+  EXPECT_EQ(dialogs.Problems(), "");
+}
