@@ -806,6 +806,10 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick: {
       const std::string name = ControlOf(widget);
       TBinding* b = Find(name);
+      if (auto* table = b ? qobject_cast<QTableWidget*>(b->Widget) : nullptr; table && widget == table->viewport()) {
+        Input([&] { m_presenter.DoubleClick(name); });
+        break;
+      }
       auto* tree = b ? qobject_cast<QTreeWidget*>(b->Widget) : nullptr;
       if (!tree || widget != tree->viewport()) break;
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();

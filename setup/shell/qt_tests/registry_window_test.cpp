@@ -15,6 +15,8 @@
 
 #include "dialogs/common/host/host_list.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/basic_controls.h"
+#include "dialogs/common/scripted_dialog_services.h"
 #include "dialogs/common/tree_view_state.h"
 #include "setup/shell/current_setup.h"
 #include "setup/shell/registry/registry_editor.h"
@@ -153,6 +155,27 @@ TEST_F(RegistryWindow, DraggingAKeyWithCtrlCopiesIt) {
   EXPECT_NE(ItemNamed(*keys, "Aaa Source")->parent(), nullptr);
   // Without Ctrl the key moves below the target's copy... which already holds it: refused.
   EXPECT_EQ(keys->findItems("Aaa Source", Qt::MatchExactly | Qt::MatchRecursive).size(), 2);
+}
+
+TEST_F(RegistryWindow, ADoubleClickOnAValueOpensItsEditor) {
+  tree->Root().OpenKey("Aaa Values", true)->WriteChar("Level", 25);
+  THostWindow& window = Show();
+  auto* keys = window.findChild<QTreeWidget*>("TreeView");
+  ClickItem(*keys, ItemNamed(*keys, "Aaa Values"));
+  auto* grid = window.findChild<QTableWidget*>("KeyList");
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(grid->item(0, 1)->text(), "25(0x19)");
+  TScriptedDialogServices dialogs;
+  dialogs.ExpectModal("TEditValueDlg", [](TFormPresenter& form) {
+    EXPECT_EQ(form.Form().Get<TEditState>("EditValue").Text, "25");
+    form.Type("EditValue", "0");
+    form.Click("OKBtn");
+  });
+  const QPoint cell = grid->visualItemRect(grid->item(0, 0)).center();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+  EXPECT_EQ(dialogs.Problems(), "");
+  EXPECT_EQ(grid->item(0, 1)->text(), "-6(0xFA)");
 }
 
 TEST_F(RegistryWindow, TheTextEditorOpensOnTheNameAndTabbingOntoOkConfirms) {
