@@ -124,6 +124,16 @@ TEST_F(RegistryWindow, RenamesAKeyInPlace) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return tree->Root().OpenKey("Alpha Key") != nullptr; }, 5000));
   EXPECT_EQ(tree->Root().OpenKey("Zeta"), nullptr);
   EXPECT_NE(ItemNamed(*keys, "Alpha Key"), nullptr);
+  // A new key opens its caption's editor at once.
+  window.ControlAction("NewKey")->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return keys->findChild<QLineEdit*>() != nullptr; }, 5000));
+  line = keys->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), "New Key");
+  line->selectAll();
+  QTest::keyClicks(line, "Cameras");
+  QTest::keyClick(line, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tree->OpenKeyPath("Alpha Key/Cameras", false) != nullptr; }, 5000));
   // The root's caption cannot be edited.
   ClickItem(*keys, keys->topLevelItem(0));
   QTest::keyClick(keys, Qt::Key_F2);
