@@ -1,5 +1,6 @@
 #include "dialogs/common/form_presenter.h"
 
+#include "dialogs/common/tree_view_state.h"
 #include "dialogs/common/utf_text.h"
 
 #include <algorithm>
@@ -221,7 +222,7 @@ bool TFormPresenter::Change(std::string_view name) {
   return true;
 }
 
-bool TFormPresenter::Focus(std::string_view name) {
+bool TFormPresenter::Focus(std::string_view name, int key, uint32_t shift) {
   TInput input(*this);
   ++m_focusRequests;
   if (!m_form.IsUsable(name)) return false;
@@ -242,6 +243,8 @@ bool TFormPresenter::Focus(std::string_view name) {
   }
   m_form.ActiveControl = std::string(name);
   TFormEvent enter(TEventKind::Enter, std::string(name));
+  enter.Key = key;
+  enter.Shift = shift;
   Fire(enter);
   return true;
 }
@@ -308,6 +311,66 @@ bool TFormPresenter::CancelEditCaption(std::string_view name) {
   if (!list || !list->IsEditing()) return false;
   list->EndEditing();
   list->ClearEditRequest();
+  return true;
+}
+
+bool TFormPresenter::EditNode(std::string_view name, TTreeNode& node) {
+  TInput input(*this);
+  auto* tree = m_form.Find<TTreeViewState>(name);
+  if (!tree || tree->ReadOnly || !m_form.IsUsable(name) || !tree->Contains(&node)) return false;
+  TFormEvent event(TEventKind::Editing, std::string(name));
+  const TTreeNode* selected = tree->Selected;
+  tree->Selected = &node;
+  Fire(event);
+  if (!event.Allow || !tree->Contains(&node)) {
+    if (tree->Contains(selected)) tree->Selected = const_cast<TTreeNode*>(selected);
+    return false;
+  }
+  tree->EditNode(node);
+  tree->ClearEditRequest();  // the user's editor is open already
+  return true;
+}
+
+bool TFormPresenter::EndEditNode(std::string_view name, std::string text) {
+  TInput input(*this);
+  auto* tree = m_form.Find<TTreeViewState>(name);
+  TTreeNode* node = tree ? tree->Editing() : nullptr;
+  if (!node) return false;
+  TFormEvent event(TEventKind::Edited, std::string(name));
+  event.Text = std::move(text);
+  Fire(event);
+  // The handler may have deleted the node.
+  if (tree->Contains(node)) node->Text = std::move(event.Text);
+  tree->EndEditing();
+  return true;
+}
+
+bool TFormPresenter::CancelEditNode(std::string_view name) {
+  TInput input(*this);
+  auto* tree = m_form.Find<TTreeViewState>(name);
+  if (!tree || !tree->Editing()) return false;
+  tree->EndEditing();
+  return true;
+}
+
+bool TFormPresenter::StartDrag(std::string_view name) {
+  TInput input(*this);
+  auto* tree = m_form.Find<TTreeViewState>(name);
+  if (!tree || !tree->DragNodes || !m_form.IsUsable(name) || !tree->Contains(tree->Selected)) return false;
+  TFormEvent event(TEventKind::StartDrag, std::string(name));
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::DropNode(std::string_view name, TTreeNode* target, uint32_t shift) {
+  TInput input(*this);
+  auto* tree = m_form.Find<TTreeViewState>(name);
+  if (!tree || !tree->DragNodes || !m_form.IsUsable(name)) return false;
+  tree->DropTarget = tree->Contains(target) ? target : nullptr;
+  TFormEvent event(TEventKind::EndDrag, std::string(name));
+  event.Shift = shift;
+  Fire(event);
+  tree->DropTarget = nullptr;
   return true;
 }
 

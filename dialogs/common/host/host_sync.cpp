@@ -79,8 +79,6 @@ void PushIcon(QAbstractButton* button, TStandardIcon icon, std::vector<std::stri
   last = {code};
 }
 
-constexpr int kNodeRole = Qt::UserRole + 1;
-constexpr int kStateRole = Qt::UserRole + 2;
 
 }  // namespace
 
@@ -690,12 +688,13 @@ void THostWindow::PullListView(TBinding& b) {
 namespace {
 
 void SyncNodes(QTreeWidgetItem* parent, const TTreeNode& node, const TTreeNode* selected, QTreeWidgetItem*& selectedItem,
-               const QWidget* style) {
+               const QWidget* style, Qt::ItemFlags flags) {
   while (parent->childCount() > node.Count()) delete parent->takeChild(parent->childCount() - 1);
   while (parent->childCount() < node.Count()) parent->addChild(new QTreeWidgetItem());
   for (int i = 0; i < node.Count(); ++i) {
     const TTreeNode& n = node.Child(i);
     QTreeWidgetItem* item = parent->child(i);
+    if (item->flags() != flags) item->setFlags(flags);
     if (item->text(0) != ToQt(n.Text)) item->setText(0, ToQt(n.Text));
     const auto address = reinterpret_cast<quintptr>(&n);
     if (item->data(0, kNodeRole).value<quintptr>() != address) item->setData(0, kNodeRole, QVariant::fromValue(address));
@@ -703,7 +702,7 @@ void SyncNodes(QTreeWidgetItem* parent, const TTreeNode& node, const TTreeNode* 
       item->setIcon(0, IconOf(n.Icon, style));
       item->setData(0, kStateRole, static_cast<int>(n.Icon));
     }
-    SyncNodes(item, n, selected, selectedItem, style);
+    SyncNodes(item, n, selected, selectedItem, style, flags);
     if (item->isExpanded() != n.Expanded) item->setExpanded(n.Expanded);
     if (&n == selected) selectedItem = item;
   }
@@ -726,8 +725,20 @@ void THostWindow::PushTreeView(TBinding& b) {
   auto* tree = static_cast<QTreeWidget*>(b.Widget);
   QTreeWidgetItem* selectedItem = nullptr;
   const TTreeNode* selected = s.Contains(s.Selected) ? s.Selected : nullptr;
-  SyncNodes(tree->invisibleRootItem(), s.Root(), selected, selectedItem, tree);
+  Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+  if (!s.ReadOnly) flags |= Qt::ItemIsEditable;
+  if (s.DragNodes) flags |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+  SyncNodes(tree->invisibleRootItem(), s.Root(), selected, selectedItem, tree, flags);
   if (tree->currentItem() != selectedItem) tree->setCurrentItem(selectedItem);
+  Update(tree, s.ReadOnly ? QAbstractItemView::EditTriggers(QAbstractItemView::NoEditTriggers)
+                          : QAbstractItemView::EditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed),
+         &QAbstractItemView::editTriggers, &QAbstractItemView::setEditTriggers);
+  if (tree->dragEnabled() != s.DragNodes) {
+    tree->setDragEnabled(s.DragNodes);
+    tree->setAcceptDrops(s.DragNodes);
+    tree->viewport()->setAcceptDrops(s.DragNodes);
+  }
+  OpenTreeEditor(b);
 }
 
 void THostWindow::PullTreeView(TBinding& b) {
@@ -781,6 +792,8 @@ void THostWindow::PushGrid(TBinding& b) {
     if (grid.AlwaysShowEditor) triggers |= QAbstractItemView::CurrentChanged;
   }
   Update(table, triggers, &QAbstractItemView::editTriggers, &QAbstractItemView::setEditTriggers);
+  Update(table, grid.RowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems,
+         &QAbstractItemView::selectionBehavior, &QAbstractItemView::setSelectionBehavior);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const QString text = ToQt(grid.Cell(c + fixedCols, r + fixedRows));

@@ -591,9 +591,14 @@ QWidget* THostWindow::CreateListView(TControlState& control, QWidget* parent) {
 
 QWidget* THostWindow::CreateTreeView(TControlState& control, QWidget* parent) {
   const std::string name = control.Name;
-  auto* tree = new QTreeWidget(parent);
+  auto* tree = new THostTreeWidget(*this, name, parent);
   tree->setHeaderHidden(true);
   tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree->setItemDelegate(new THostListDelegate(*this, name, tree));
+  tree->setDragDropMode(QAbstractItemView::DragDrop);
+  tree->setDefaultDropAction(Qt::CopyAction);
+  tree->setDragEnabled(false);
+  tree->setAcceptDrops(false);
   connect(tree, &QTreeWidget::currentItemChanged, this, [this, name] {
     if (!m_pushing) Input([&] { m_presenter.Change(name); });
   });
@@ -607,6 +612,8 @@ QWidget* THostWindow::CreateGrid(TControlState& control, QWidget* parent) {
   table->setSelectionBehavior(QAbstractItemView::SelectItems);
   table->setSelectionModel(new THostGridSelection(*this, control.Name, table->model(), table));
   table->setItemDelegate(new THostGridDelegate(*this, control.Name, table));
+  // Fixed cells read from the left, as the grid's own cells do.
+  table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   Bind(control, table);
   return table;
 }
@@ -772,7 +779,9 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
       const std::string name = ControlOf(widget);
       if (name.empty()) break;
       m_pushedFocus = name;  // where the focus is now; a handler that moves it back is copied
-      if (name != Form().ActiveControl) Input([&] { m_presenter.Focus(name); });
+      const int key = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ? VirtualKey::Tab : 0;
+      const uint32_t shift = reason == Qt::BacktabFocusReason ? ShiftShift : ShiftNone;
+      if (name != Form().ActiveControl) Input([&] { m_presenter.Focus(name, key, shift); });
       break;
     }
     case QEvent::Resize:
@@ -797,6 +806,10 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick: {
       const std::string name = ControlOf(widget);
       TBinding* b = Find(name);
+      if (auto* table = b ? qobject_cast<QTableWidget*>(b->Widget) : nullptr; table && widget == table->viewport()) {
+        Input([&] { m_presenter.DoubleClick(name); });
+        break;
+      }
       auto* tree = b ? qobject_cast<QTreeWidget*>(b->Widget) : nullptr;
       if (!tree || widget != tree->viewport()) break;
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
