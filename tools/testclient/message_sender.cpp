@@ -55,12 +55,12 @@ TMessageSender::TMessageSender(TForm_TaviAPITestMain& window) : m_window(window)
     button.Bounds = bounds;
     return &button;
   };
-  radio("RB_SendTo_ID", "Client ID", {24, 146, 80, 17})->Checked = true;
+  radio("RB_SendTo_ID", "Client ID", {24, 146, 100, 17})->Checked = true;
   auto& id = f.Add<TSpinEditState>("SE_SendTo", kPage);
-  id.Bounds = {110, 144, 90, 0};
-  radio("RB_SendTo_Name", "Client name", {24, 172, 80, 17});
+  id.Bounds = {130, 144, 90, 0};
+  radio("RB_SendTo_Name", "Client name", {24, 172, 100, 17});
   auto& name = f.Add<TEditState>("ED_SendTo", kPage);
-  name.Bounds = {110, 170, 200, 0};
+  name.Bounds = {130, 170, 200, 0};
   id.Enabled = name.Enabled = false;
   PaintRecipientEdits();
 
