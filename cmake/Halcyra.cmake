@@ -248,3 +248,33 @@ function(halcyra_share_standard_headers)
   list(LENGTH shared count)
   message(STATUS "Standard headers precompiled for ${count} targets")
 endfunction()
+
+# The Qt headers the host's sources use, precompiled once for the host and once
+# for all Qt checks (half the time of the whole QtWidgets module).
+set(HALCYRA_QT_HEADERS <QApplication> <QCheckBox> <QComboBox> <QDateEdit> <QDialog> <QFileDialog> <QGridLayout>
+    <QGroupBox> <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QMenuBar> <QMessageBox> <QPainter>
+    <QPlainTextEdit> <QProgressBar> <QPushButton> <QRadioButton> <QSpinBox> <QStatusBar> <QStyledItemDelegate>
+    <QTabWidget> <QTableWidget> <QTimer> <QToolBar> <QTreeWidget>)
+
+# halcyra_qt_test(<test program>): the compile options of a Qt check and the one
+# precompiled header all of them share (GoogleTest, the host's Qt headers and
+# QTest), made once. Qt's test module defines the test's own folders, which
+# differ per program and would make the header unusable; no check finds its
+# data through them.
+function(halcyra_qt_test target)
+  halcyra_test_flags(${target})
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  if(NOT TARGET halcyra_qt_test_pch)
+    find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
+    set(source ${PROJECT_BINARY_DIR}/halcyra_qt_test_pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Generated: owns the Qt checks' precompiled header.\nint main() { return 0; }\n")
+    add_executable(halcyra_qt_test_pch ${source})
+    target_link_libraries(halcyra_qt_test_pch PRIVATE Qt6::Widgets Qt6::Test GTest::gtest Threads::Threads)
+    set_target_properties(halcyra_qt_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/pch)
+    halcyra_test_flags(halcyra_qt_test_pch)
+    target_compile_options(halcyra_qt_test_pch PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+    target_precompile_headers(halcyra_qt_test_pch PRIVATE <gtest/gtest.h> ${HALCYRA_QT_HEADERS} <QScrollBar> <QSlider>
+                              <QTest> <QToolButton> <functional> <string> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM halcyra_qt_test_pch)
+endfunction()

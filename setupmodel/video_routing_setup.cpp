@@ -1,5 +1,6 @@
 #include "setupmodel/video_routing_setup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -44,6 +45,12 @@ void CVR_ListOfVOs::Read(const TQsmRegNode& node) {
   });
 }
 
+void CVR_ListOfVOs::Assign(const CVR_ListOfVOs& other) {
+  if (&other == this) return;
+  Clear();
+  for (int32_t i = 0; i < other.Count(); ++i) Append(other.GetAt(i));
+}
+
 void CVR_ListOfVOs::Write(TQsmRegNode& node) const {
   for (int32_t i = 0; i < Count(); ++i) Create(node, std::to_string(GetAt(i)));
 }
@@ -53,6 +60,12 @@ bool CVR_ListOfVLs::Insert(const CVR_VideoLink& link) {
   if (Find(link.Order, index)) return false;
   InsertAt(index, link);
   return true;
+}
+
+void CVR_ListOfVLs::Assign(const CVR_ListOfVLs& other) {
+  if (&other == this) return;
+  Clear();
+  for (int32_t i = 0; i < other.Count(); ++i) Insert(other.GetAt(i));
 }
 
 void CVR_ListOfVLs::Read(const TQsmRegNode& node) {
@@ -142,10 +155,51 @@ void CVR_ResourceList::Write(TQsmRegNode& node) const {
   for (int32_t i = 0; i < Count(); ++i) At(i)->Write(Create(node, std::to_string(i + 1)));
 }
 
+int32_t CVR_ResourceList::NextID() const {
+  int32_t largest = 0;
+  for (int32_t i = 0; i < Count(); ++i) largest = std::max(largest, At(i)->ID);
+  return largest + 1;
+}
+
+CVR_Resource* CVR_ResourceList::FindByID(int32_t id) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (At(i)->ID == id) return At(i);
+  return nullptr;
+}
+
+CVR_Resource* CVR_ResourceList::FindByName(const std::string& name) const {
+  int32_t index = 0;
+  return Find(&name, index) ? At(index) : nullptr;
+}
+
+int32_t CVR_ResourceList::Remove(CVR_Resource* item) {
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (At(i) == item) {
+      Delete(i);
+      return i;
+    }
+  }
+  return -1;
+}
+
+void CVR_ResourceList::AssignCopies(const CVR_ResourceList& other) {
+  if (&other == this) return;
+  Clear();
+  for (int32_t i = 0; i < other.Count(); ++i) {
+    std::unique_ptr<CVR_Resource> copy(CopyItem(*other.At(i)));
+    const int32_t index = Add(copy.get());
+    if (GetAt(index) == copy.get()) copy.release();
+  }
+}
+
 CVR_Resource* CVR_ListOfMGs::CreateItem(const TQsmRegNode& node) {
   auto group = std::make_unique<CVR_MonitorGroup>();
   group->Read(node);
   return group.release();
+}
+
+CVR_Resource* CVR_ListOfMGs::CopyItem(const CVR_Resource& item) const {
+  return new CVR_MonitorGroup(static_cast<const CVR_MonitorGroup&>(item));
 }
 
 CVR_Resource* CVR_ListOfVPs::CreateItem(const TQsmRegNode& node) {
@@ -154,10 +208,25 @@ CVR_Resource* CVR_ListOfVPs::CreateItem(const TQsmRegNode& node) {
   return path.release();
 }
 
+CVR_Resource* CVR_ListOfVPs::CopyItem(const CVR_Resource& item) const {
+  return new CVR_VideoPath(static_cast<const CVR_VideoPath&>(item));
+}
+
 // ---- the setup object ----
 
 CVR_SetupObject::CVR_SetupObject(TVideoInputList& inputs, TVideoOutputList& outputs)
     : MonitorGroups(outputs), VideoPathes(MonitorGroups, inputs, outputs), m_inputs(inputs), m_outputs(outputs) {}
+
+CVR_SetupObject::CVR_SetupObject(const CVR_SetupObject& other)
+    : CVR_SetupObject(other.m_inputs, other.m_outputs) {
+  Assign(other);
+}
+
+void CVR_SetupObject::Assign(const CVR_SetupObject& other) {
+  if (&other == this) return;
+  MonitorGroups.Assign(other.MonitorGroups);
+  VideoPathes.Assign(other.VideoPathes);
+}
 
 void CVR_SetupObject::Read(const TQsmRegNode& node) {
   if (const TQsmRegNode* groups = node.OpenKey("MonitorGroups")) MonitorGroups.Read(*groups);

@@ -5,13 +5,10 @@
 #include <cstdlib>
 
 #include "base/file_helpers.h"
-#include "messages/tavi_message.h"
-#include "server/macro/ini_file.h"
-#include "server/match/match_factory.h"
+#include "base/ini_file.h"
 #include "server/scheduler/tavi_timer.h"
 
 using TaviAPI_Namespace::CAction;
-using TaviAPI_Namespace::CTaviMessage;
 
 namespace {
 
@@ -33,19 +30,7 @@ bool ParseMacroStep(const std::string& value, QMakroPlayerAction& step) {
   return true;
 }
 
-TMatchRef QMakroPlayer::TemplateFromText(const std::string& text) {
-  if (text.empty()) return TMatchRef();
-  int32_t error = 0;
-  int32_t used = 0;
-  CTaviMessage* message = CTaviMessage::CreateFromText(text.c_str(), static_cast<int32_t>(text.size()), error, used);
-  if (message == nullptr) return TMatchRef();
-  TMatchRef result;
-  if (message->GetKind() == TaviAPI_Namespace::TAVI_KIND_ACTION) {
-    result = TMatchRef(CreateMatchActionFromAction(*static_cast<CAction*>(message)));
-  }
-  message->Release();
-  return result;
-}
+TMatchRef QMakroPlayer::TemplateFromText(const std::string& text) { return MatchRefFromActionText(text); }
 
 void QMakroPlayer::Reload() {
   std::string path;

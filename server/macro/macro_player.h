@@ -18,29 +18,7 @@
 #include <vector>
 
 #include "compat/event.h"
-#include "server/match/match_action.h"
-
-// A counted reference to a template (or none).
-class TMatchRef {
- public:
-  TMatchRef() = default;
-  explicit TMatchRef(CMatchAction* match) : m_match(match) {}  // takes over the reference
-  TMatchRef(const TMatchRef& other) : m_match(other.m_match) {
-    if (m_match != nullptr) m_match->AddRef();
-  }
-  TMatchRef& operator=(const TMatchRef& other) {
-    TMatchRef copy(other);
-    std::swap(m_match, copy.m_match);
-    return *this;
-  }
-  ~TMatchRef() {
-    if (m_match != nullptr) m_match->Release();
-  }
-  CMatchAction* Get() const { return m_match; }
-
- private:
-  CMatchAction* m_match = nullptr;
-};
+#include "server/match/match_ref.h"
 
 struct QMakroPlayerAction {
   uint32_t Time = 0;  // ms after the macro's start

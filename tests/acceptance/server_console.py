@@ -22,6 +22,21 @@ def registry(env, *args):
     return subprocess.run([REG_TOOL] + list(args), env=env, check=True, capture_output=True, text=True).stdout
 
 
+# The server's housekeeping pass, a second after its start, starts an engine
+# the registry does not ask to keep stopped: a script that stops it on the
+# console waits for that pass first. An option the pass announces when it
+# changes (one more translation step than the default) marks it.
+FIRST_PASS_MARK = b"TAVISERVER: MaxTranslateDepth = 12"
+
+
+def mark_first_housekeeping_pass(env):
+    registry(env, "set", SERVER_KEY, "MaxTranslateDepth", "dword", "12")
+
+
+def wait_first_housekeeping_pass(server, timeout=30):
+    return server.wait_for(FIRST_PASS_MARK, timeout)
+
+
 def make_database(env, folder, size_mb=64):
     """An empty action database in folder, made through the engine's own create call."""
     sys.path.insert(0, os.path.join(SOURCE, "server"))

@@ -24,7 +24,8 @@ from halcyra_client import (CMD_TAVIACTION, CMD_TAVIACTIVITY, CMD_TAVISTATEANSWE
                             Client, encode_message, log_in, node, run_server, user_entry, v_bool, v_int, v_int64,
                             v_text, write_setup)
 from netns import run_isolated  # noqa: E402
-from server_console import SERVER_KEY, registry  # noqa: E402
+from server_console import (SERVER_KEY, mark_first_housekeeping_pass, registry,  # noqa: E402
+                            wait_first_housekeeping_pass)
 from test_dispatcher import camera, monitor, of, wanting  # noqa: E402
 
 DEFAULT_DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
@@ -140,6 +141,7 @@ def scenario(server):
     e = log_in(DEVICE_PORT, DEVICE_BACK, "E", "pe")
     check(wait_present(a, 1), "monitor 1 is present once D is logged in")
     # The alarms start without a database: the engine is stopped from the console.
+    check(wait_first_housekeeping_pass(server), "the housekeeping pass that starts a stopped engine is over")
     check(stop_engine(server, 1), "the database engine is stopped")
 
     a.send_message(CMD_TAVIACTION, action(START_ALARM, [("q", 0), ("i", 5), ("s", ""), ("s", "front")]))
@@ -230,6 +232,7 @@ def scenario(server):
 
 
 def remember_database(env):
+    mark_first_housekeeping_pass(env)
     DATABASE["folder"] = registry(env, "get", SERVER_KEY, "DatabaseFile").strip()
 
 

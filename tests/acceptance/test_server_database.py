@@ -15,7 +15,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from halcyra_client import CMD_TAVIACTION, Client, check, encode_message, failures  # noqa: E402
 from netns import run_isolated  # noqa: E402
-from server_console import SERVER_KEY, Console, registry, server_env  # noqa: E402
+from server_console import (SERVER_KEY, Console, mark_first_housekeeping_pass, registry, server_env,  # noqa: E402
+                            wait_first_housekeeping_pass)
 
 DEFAULT_DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
 USER_PORT, USER_BACK = 7700, 7800
@@ -122,6 +123,7 @@ def body():
         empty = os.path.join(folder, "empty")
         os.makedirs(empty)
         registry(env, "set", SERVER_KEY, "DatabaseFile", "string", empty)
+        mark_first_housekeeping_pass(env)
 
         # An empty database folder: the server runs without its database.
         server = Console(env)
@@ -163,6 +165,7 @@ def body():
             client = sysadmin()
             entries, how = wait_for_customs(client, 45, expected, seconds=5)
             check(entries == expected, "the same entries after the restart (%s, %s)" % (entries, how))
+            check(wait_first_housekeeping_pass(server), "the housekeeping pass that starts a stopped engine is over")
             server.keys(b"Sy")
             check(server.wait_for(b"Stopping the DBE: Ok!", 60), "the engine stopped on the console")
             got, _took = single_error(client, 46, query(CREATE_ACTION_QUERY, struct.pack("<q", 0)))

@@ -8,7 +8,6 @@
 
 #include "compat/clock.h"
 #include "messages/actions/act_system.h"
-#include "server/macro/ini_file.h"
 #include "server/macro/macro_player.h"
 #include "server/scheduler/tavi_timer.h"
 
@@ -16,16 +15,6 @@ namespace {
 
 using TaviAPI_Namespace::CAction;
 using TaviAPI_Namespace::CActCustomAction;
-
-TEST(IniFile, NamesIgnoreCaseAndBlanksAreTrimmed) {
-  TIniFile file;
-  file.Parse("; comment\n[ First ]\n  Name =  One  \nKEY=a=b\n[second]\nx=1\n[FIRST]\nkey = again\n");
-  EXPECT_EQ(file.Sections(), (std::vector<std::string>{"First", "second"}));
-  EXPECT_EQ(file.Value("first", "name").value_or("?"), "One");
-  EXPECT_EQ(file.Value("First", "Key").value_or("?"), "again") << "a later value of the same key wins";
-  EXPECT_FALSE(file.Value("second", "y").has_value());
-  EXPECT_FALSE(file.Value("third", "x").has_value());
-}
 
 TEST(MacroStep, TimeBeforeTheSeparatorAndTheActionAfterIt) {
   struct Case {

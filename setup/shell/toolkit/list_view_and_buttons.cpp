@@ -87,6 +87,8 @@ int CQX_ListViewAndButtons::CompareItems(const TListItem* item1, const TListItem
   return CompareText(item1->Caption, item2->Caption);
 }
 
+int CQX_ListViewAndButtons::CompareTextsNoCase(const std::string& a, const std::string& b) { return CompareText(a, b); }
+
 bool CQX_ListViewAndButtons::TestValue(int value) { return value == 0; }
 
 void CQX_ListViewAndButtons::SetEnabled(bool enable) {

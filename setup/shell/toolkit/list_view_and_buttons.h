@@ -58,6 +58,8 @@ class CQX_ListViewAndButtons {
   // The list's compare handler: CompareItems by SortColumn, descending by its flag.
   int CompareForColumn(const TListItem& item1, const TListItem& item2);
   static int CompareInts(int64_t a, int64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+  // Texts without regard to the case of ASCII letters, as CompareItems compares captions.
+  static int CompareTextsNoCase(const std::string& a, const std::string& b);
   // Makes ColumnClick the list's column-click handler and CompareForColumn its compare handler.
   void BindColumnSort();
 

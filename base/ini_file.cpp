@@ -1,20 +1,20 @@
-#include "server/macro/ini_file.h"
+#include "base/ini_file.h"
 
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-std::string Trim(const std::string& text) {
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string TrimBlanks(const std::string& text) {
   const char* blanks = " \t\r\n";
   const size_t first = text.find_first_not_of(blanks);
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -39,11 +39,11 @@ void TIniFile::Parse(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       const size_t end = line.find(']');
-      const std::string name = Trim(line.substr(1, end == std::string::npos ? std::string::npos : end - 1));
+      const std::string name = TrimBlanks(line.substr(1, end == std::string::npos ? std::string::npos : end - 1));
       current = const_cast<TSection*>(Find(name));
       if (current == nullptr) {
         m_sections.push_back({name, {}});
@@ -53,8 +53,8 @@ void TIniFile::Parse(const std::string& text) {
     }
     const size_t equals = line.find('=');
     if (current == nullptr || equals == std::string::npos) continue;
-    const std::string key = Trim(line.substr(0, equals));
-    const std::string value = Trim(line.substr(equals + 1));
+    const std::string key = TrimBlanks(line.substr(0, equals));
+    const std::string value = TrimBlanks(line.substr(equals + 1));
     bool replaced = false;
     for (auto& entry : current->values) {
       if (SameNameIgnoringCase(entry.first, key)) {

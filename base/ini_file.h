@@ -31,3 +31,5 @@ class TIniFile {
 
 // Equal without regard to ASCII letter case.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);
+// The text without blanks, tabs, CR and LF at either end.
+std::string TrimBlanks(const std::string& text);
