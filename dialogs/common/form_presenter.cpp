@@ -188,6 +188,7 @@ bool TFormPresenter::Click(std::string_view name) {
     case TControlKind::SpeedButton: {
       auto& button = static_cast<TSpeedButtonState&>(*control);
       if (!button.Action.empty() && !m_form.IsUsable(button.Action)) return false;
+      if (button.Toggle) button.Down = !button.Down;
       return ClickCommand(name, button.Action);
     }
     case TControlKind::Action: return Execute(name);

@@ -26,7 +26,9 @@ QString WithoutMnemonic(const std::string& caption) {
 }
 
 QColor ColourOf(TColour colour, const QWidget* widget) {
-  const QPalette palette = widget ? widget->palette() : QApplication::palette();
+  // The system colours come from the style's palette, not from the widget's
+  // own, which an earlier colour may have changed.
+  const QPalette palette = widget ? QApplication::palette(widget) : QApplication::palette();
   switch (colour) {
     case TColour::Default: return {};
     case TColour::Silver: return {0xC0, 0xC0, 0xC0};

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -342,6 +343,16 @@ void THostWindow::PushControl(TBinding& b) {
       Update(memo, s.ReadOnly, &QPlainTextEdit::isReadOnly, &QPlainTextEdit::setReadOnly);
       Update(memo, s.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap, &QPlainTextEdit::lineWrapMode,
              &QPlainTextEdit::setLineWrapMode);
+      const Qt::ScrollBarPolicy bars = s.ScrollBars == TScrollBars::Both ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+      Update(memo, bars, &QPlainTextEdit::horizontalScrollBarPolicy, &QPlainTextEdit::setHorizontalScrollBarPolicy);
+      Update(memo, bars, &QPlainTextEdit::verticalScrollBarPolicy, &QPlainTextEdit::setVerticalScrollBarPolicy);
+      if (memo->property("fixedPitch").toBool() != s.FixedPitch) {
+        QFont font = s.FixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font(memo);
+        if (c.FontHeight > 0) font.setPixelSize(c.FontHeight);
+        font.setBold(c.Bold);
+        memo->setFont(font);
+        memo->setProperty("fixedPitch", s.FixedPitch);
+      }
       if (memo->toPlainText() != ToQt(s.Text)) memo->setPlainText(ToQt(s.Text));
       break;
     }
@@ -465,6 +476,9 @@ void THostWindow::PushControl(TBinding& b) {
                                         : caption.empty()           ? Qt::ToolButtonIconOnly
                                                                     : Qt::ToolButtonTextBesideIcon;
       Update(button, style, &QToolButton::toolButtonStyle, &QToolButton::setToolButtonStyle);
+      // The model keeps the state: a click's toggle comes back from the presenter.
+      Update(button, s.Toggle, &QToolButton::isCheckable, &QToolButton::setCheckable);
+      Update(button, s.Toggle && s.Down, &QToolButton::isChecked, &QToolButton::setChecked);
       break;
     }
     case TControlKind::Shape: {
