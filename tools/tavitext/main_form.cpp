@@ -54,8 +54,7 @@ TMainForm::TMainForm(TTaviTextContext& context) : TFormPresenter("TMainForm"), m
   for (const char* radio : {"ShowInputGroups", "ShowOutputGroups"})
     On(radio, TEventKind::Click, [this](TFormEvent&) {
       const bool inputs = Form().Get<TRadioButtonState>("ShowInputGroups").Checked;
-      Form().Get<TListViewState>("InputGroupList").Visible = inputs;
-      Form().Get<TListViewState>("OutputGroupList").Visible = !inputs;
+      Form().Get<TPageControlState>("GroupPanels").ActivePage = inputs ? 0 : 1;
       if (CurrentPage() == kPageGroups) Form().ActiveControl = inputs ? "InputGroupList" : "OutputGroupList";
     });
 
@@ -73,8 +72,7 @@ void TMainForm::FormCreate() {
   ShowPage(kPageStart);
   // The group page shows the input groups.
   Form().CheckRadio("ShowInputGroups");
-  Form().Get<TListViewState>("InputGroupList").Visible = true;
-  Form().Get<TListViewState>("OutputGroupList").Visible = false;
+  Form().Get<TPageControlState>("GroupPanels").ActivePage = 0;
   auto& positions = Form().Get<TListViewState>("PositionList");
   positions.Clear();
   for (TPositionListEntry& entry : document.Positions()) {

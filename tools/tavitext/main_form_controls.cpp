@@ -170,10 +170,15 @@ void TMainForm::BuildGroupPage() {
   choice.Layout = TLayout::Columns;
   f.Add<TRadioButtonState>("ShowInputGroups", "GroupChoice").Caption = "Video inputs";
   f.Add<TRadioButtonState>("ShowOutputGroups", "GroupChoice").Caption = "Video outputs";
-  auto& inputs = f.Add<TListViewState>("InputGroupList", sheet);
+  // Both list panels fill the page; the choice shows one of them.
+  auto& panels = f.Add<TPageControlState>("GroupPanels", sheet);
+  panels.ShowTabs = false;
+  f.Add<TTabSheetState>("InputGroupPanel", "GroupPanels");
+  f.Add<TTabSheetState>("OutputGroupPanel", "GroupPanels");
+  auto& inputs = f.Add<TListViewState>("InputGroupList", "InputGroupPanel");
   inputs.Columns = {{"Input No.", 80}, {"Position group", 250}};
   inputs.MultiSelect = true;
-  auto& outputs = f.Add<TListViewState>("OutputGroupList", sheet);
+  auto& outputs = f.Add<TListViewState>("OutputGroupList", "OutputGroupPanel");
   outputs.Columns = {{"Output No.", 80}, {"Position group", 250}};
   outputs.MultiSelect = true;
   SendButton(f, "GroupSendButton", sheet);
