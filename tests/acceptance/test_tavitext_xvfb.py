@@ -8,7 +8,8 @@ settings, which show the input text page with its first entry selected, and
 Ctrl+S saves them: the registry then holds the working copy under
 HKEY_LOCAL_MACHINE\\Software\\Quandrel\\TaviText with its eight sections, the
 options and the default positions of new settings. The navigation bar on the
-left is painted gray (128, 128, 128)."""
+left is painted gray (128, 128, 128); a click on its button "Groups" turns
+to the group page."""
 
 import os
 import re
@@ -30,7 +31,8 @@ SECTIONS = ["Input Text", "Alarm Text", "Macro Text", "Output Text", "Input Grou
             "Options"]
 GRAY = (128, 128, 128)
 NAVIGATION_BAR = (12, 300)  # between the panel's border and the buttons
-FIRST_ROW = (300, 135)  # the first entry of the input text list, where the start page is blank
+FIRST_ROW = (300, 135)
+GROUPS_BUTTON = (57, 390)  # the fifth button of the sheet "Text"  # the first entry of the input text list, where the start page is blank
 
 
 def xdotool(*args):
@@ -96,7 +98,14 @@ def drive(window, registry):
     check('"Date I1OA VerticalAlign"="bottom"' in text and '"Date I2OA Active"="false"' in text
           and '"Time I1OA HorizontalAlign"="right"' in text, "the default positions (Date at the bottom on I1OA only)")
     after = screenshot(window, "tavitext_xvfb_new.png")
-    print("screenshots: %s, %s" % (start, after))
+    # The mouse on the page button "Groups" turns the page: the list's first row gives way to the group choice.
+    on_input_page = colour(window, FIRST_ROW)
+    xdotool("mousemove", "--window", window, str(GROUPS_BUTTON[0]), str(GROUPS_BUTTON[1]), "click", "1")
+    check(wait_until(lambda: colour(window, FIRST_ROW) != on_input_page, 20),
+          "a click on the page button Groups shows the group page")
+    xdotool("mousemove", "--window", window, "400", "300")
+    groups = screenshot(window, "tavitext_xvfb_groups.png")
+    print("screenshots: %s, %s, %s" % (start, after, groups))
 
 
 def scenario():

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "compat/tests/temp_dir.h"
@@ -31,6 +34,26 @@ void SaveScreenshot(QWidget& window, const char* name) {
   const QString path = QString(HALCYRA_SCREENSHOT_DIR) + "/" + name;
   EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
 }
+
+// Answers the next message box with OK once it is up and keeps its text.
+class TBoxAnswer {
+ public:
+  TBoxAnswer() {
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      Text = box->text().toStdString();
+      m_timer.stop();
+      box->accept();
+    });
+    m_timer.start();
+  }
+  std::string Text;
+
+ private:
+  QTimer m_timer;
+};
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -108,6 +131,38 @@ TEST_F(MainWindow, ShowsTheStartPageBeforeNewAndTheInputTextsAfter) {
   EXPECT_TRUE(window.findChild<QTreeWidget*>("InputGroupList")->isVisible());
   EXPECT_FALSE(window.findChild<QTreeWidget*>("OutputGroupList")->isVisible());
   SaveScreenshot(window, "tavitext_main_groups.png");
+
+  // Ctrl+V pastes on a text page only; Ctrl+F1 turns to the input texts.
+  int pastes = 0;
+  form.TextPages[0].Paste = [&] { ++pastes; };
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(pastes, 0);
+  QTest::keyClick(&window, Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_EQ(pages->currentIndex(), kPageInputTexts);
+  EXPECT_TRUE(window.findChild<TOutlookButton*>("InputButton")->Down());
+  QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(pastes, 1);
+  window.hide();
+  form.EndShow();
+}
+
+TEST_F(MainWindow, AnErrorEscapingACommandShowsInTheErrorBoxAndTheWindowGoesOn) {
+  TTaviTextProgram program;
+  program.Context.PrintCommand = [] { throw std::runtime_error("Printer out of paper"); };
+  TMainForm& form = program.MainForm();
+  THostWindow& window = HostWindowOf(form);
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.Input([&] { form.Execute("ActNew"); });
+  TBoxAnswer answer;
+  window.Input([&] { form.Execute("ActPrint"); });
+  EXPECT_EQ(answer.Text, "Printer out of paper");
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(form.IsShowing());
+  window.Input([&] { form.Execute("ActNew"); });
+  EXPECT_EQ(window.findChild<QTabWidget*>("PageControl1")->currentIndex(), kPageInputTexts);
   window.hide();
   form.EndShow();
 }
