@@ -1,5 +1,7 @@
 #include "tools/tavitext/main_form.h"
 
+#include <stdexcept>
+
 #include "compat/registry.h"
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/string_table.h"
@@ -147,13 +149,7 @@ bool TMainForm::AskToSave() {
 }
 
 void TMainForm::Transfer(bool load, bool registry, const std::string& fileName) {
-  if (!m_context.Progress) {
-    TIOModule& module = m_context.IOModule;
-    module.UseRegistry = registry;
-    module.FileName = fileName;
-    load ? module.Load() : module.Save();
-    return;
-  }
+  if (!m_context.Progress) throw std::logic_error("TaviText: the progress dialog is missing");
   TIOProgressForm& progress = *m_context.Progress;
   progress.LoadMode = load;
   progress.UseRegistry = registry;
