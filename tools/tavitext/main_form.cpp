@@ -30,9 +30,7 @@ TMainForm::TMainForm(TTaviTextContext& context) : TFormPresenter("TMainForm"), m
   On("ActImport", TEventKind::Execute, [this](TFormEvent&) { Import(); });
   On("ActExport", TEventKind::Execute, [this](TFormEvent&) { Export(); });
   On("ActSend", TEventKind::Execute, [this](TFormEvent&) { ShowSendDialog(true); });
-  On("ActPrint", TEventKind::Execute, [this](TFormEvent&) {
-    if (m_context.PrintCommand) m_context.PrintCommand();
-  });
+  On("ActPrint", TEventKind::Execute, [this](TFormEvent&) { Print(); });
   On("ActExit", TEventKind::Execute, [this](TFormEvent&) { Close(); });
   for (int page = 0; page < kNavigationPages; ++page) {
     On(kNavigationButtons[static_cast<size_t>(page)], TEventKind::Change,
@@ -257,6 +255,12 @@ void TMainForm::ShowSendDialog(bool all) {
   bool any = request.SetClock;
   for (bool box : request.Tables) any = any || box;
   if (any && m_context.SendProgress) m_context.SendProgress->Run(request);
+}
+
+void TMainForm::Print() {
+  // The print choice first; anything but OK ends the command.
+  if (!m_context.Print || DialogServices().ShowModal(*m_context.Print) != ModalResult::Ok) return;
+  if (m_context.PrintCommand) m_context.PrintCommand();
 }
 
 bool TMainForm::HasTextCode(const std::string& text) const {

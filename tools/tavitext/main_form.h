@@ -54,6 +54,8 @@ class TMainForm : public TFormPresenter {
   void Save();
   void Import();
   void Export();
+  // The print choice, then the print run of the chosen tables.
+  void Print();
 
   // The list of a table kind 0..5 shows the document's list again; the
   // position list its entries' descriptions.

@@ -32,7 +32,8 @@ struct TTaviTextContext {
   // The send dialog and the send run; none shows nothing.
   ISendDialog* SendDialog = nullptr;
   ISendProgress* SendProgress = nullptr;
-  // The commands of the print menu item and the Options menu; none does nothing.
+  // The print run after the print choice's OK, and the commands of the Options
+  // menu; none does nothing.
   std::function<void()> PrintCommand;
   std::function<void()> SpecialTextsCommand;
   std::function<void()> ChangeSizeCommand;

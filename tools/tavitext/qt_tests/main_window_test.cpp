@@ -150,15 +150,15 @@ TEST_F(MainWindow, ShowsTheStartPageBeforeNewAndTheInputTextsAfter) {
 
 TEST_F(MainWindow, AnErrorEscapingACommandShowsInTheErrorBoxAndTheWindowGoesOn) {
   TTaviTextProgram program;
-  program.Context.PrintCommand = [] { throw std::runtime_error("Printer out of paper"); };
+  program.Context.ChangeSizeCommand = [] { throw std::runtime_error("No room for the lists"); };
   TMainForm& form = program.MainForm();
   THostWindow& window = HostWindowOf(form);
   window.Open();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   window.Input([&] { form.Execute("ActNew"); });
   TBoxAnswer answer;
-  window.Input([&] { form.Execute("ActPrint"); });
-  EXPECT_EQ(answer.Text, "Printer out of paper");
+  window.Input([&] { form.Click("OptionsChangeSize"); });
+  EXPECT_EQ(answer.Text, "No room for the lists");
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(form.IsShowing());
   window.Input([&] { form.Execute("ActNew"); });

@@ -470,6 +470,28 @@ TEST_F(MainFormTest, AboutShowsTheAboutBox) {
   EXPECT_EQ(m_program.Context.About->Form().CancelButton, "Button1");
 }
 
+TEST_F(MainFormTest, FilePrintShowsThePrintChoiceAndPrintsOnlyAfterOk) {
+  int printed = 0;
+  m_program.Context.PrintCommand = [&] { ++printed; };
+  NewSettings();
+  m_dialogs.ExpectModal("TPrintForm", [](TFormPresenter& form) {
+    ASSERT_TRUE(form.Click("PrintSelected"));
+    ASSERT_TRUE(form.Click("InputCheck"));
+    ASSERT_TRUE(form.Click("OKButton"));  // nothing chosen: as Cancel
+  });
+  ASSERT_TRUE(Form().Execute("ActPrint"));
+  EXPECT_EQ(printed, 0);
+  // The form keeps its choice from one showing to the next.
+  m_dialogs.ExpectModal("TPrintForm", [](TFormPresenter& form) {
+    EXPECT_TRUE(form.Form().Get<TRadioButtonState>("PrintSelected").Checked);
+    ASSERT_TRUE(form.Click("PrintAll"));
+    ASSERT_TRUE(form.Click("OKButton"));
+  });
+  ASSERT_TRUE(Form().Click("ToolPrint"));
+  EXPECT_EQ(printed, 1);
+  EXPECT_EQ(m_dialogs.Problems(), "");
+}
+
 TEST_F(MainFormTest, PrintChoiceFollowingWithoutABoxIsCancelAndTheCopiesStay) {
   TPrintForm& print = *m_program.Context.Print;
   const TFormState& f = print.Form();
