@@ -41,6 +41,9 @@ enum class TControlKind : uint8_t {
   SpeedButton,
   Splitter,
   TrackBar,
+  OutlookButton,
+  OutlookPanel,
+  OutlookBar,
 };
 
 // The kind's name, for messages.
@@ -75,5 +78,5 @@ struct TControlState {
 // Controls that hold others and lay them out.
 inline bool IsContainerKind(TControlKind kind) {
   return kind == TControlKind::GroupBox || kind == TControlKind::Panel || kind == TControlKind::TabSheet ||
-         kind == TControlKind::Splitter;
+         kind == TControlKind::Splitter || kind == TControlKind::OutlookPanel;
 }

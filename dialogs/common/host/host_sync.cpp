@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "dialogs/common/host/host_outlook.h"
 #include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
@@ -512,7 +513,45 @@ void THostWindow::PushControl(TBinding& b) {
       Update(slider, s.Position, &QSlider::value, &QSlider::setValue);
       break;
     }
+    case TControlKind::OutlookButton: {
+      auto& s = static_cast<TOutlookButtonState&>(c);
+      auto* button = static_cast<TOutlookButton*>(w);
+      if (button->Caption() != ToQt(s.Caption)) button->SetCaption(ToQt(s.Caption));
+      button->SetCheck(s.Check);
+      button->SetDown(s.Down);
+      const std::string code = std::to_string(static_cast<int>(s.Picture));
+      if (b.Items.empty() || b.Items[0] != code) {
+        button->SetPicture(IconOf(s.Picture, button).pixmap(32, 32));
+        b.Items = {code};
+      }
+      break;
+    }
+    case TControlKind::OutlookPanel:
+      static_cast<TOutlookPanel*>(w)->SetThickBorder(static_cast<TOutlookPanelState&>(c).ThickBorder);
+      break;
+    case TControlKind::OutlookBar: PushOutlookBar(b); break;
     default: break;
+  }
+}
+
+void THostWindow::PushOutlookBar(TBinding& b) {
+  auto& s = static_cast<TOutlookBarState&>(*b.Control);
+  auto* bar = static_cast<TOutlookPanel1*>(b.Widget);
+  bar->SetThickBorder(s.ThickBorder);
+  TSheetList& sheets = bar->Sheets();
+  for (int i = 0; i < sheets.Count() && i < static_cast<int>(s.Sheets.size()); ++i)
+    if (sheets.Sheet(i).Caption() != ToQt(s.Sheets[static_cast<size_t>(i)].Caption))
+      sheets.Sheet(i).SetCaption(ToQt(s.Sheets[static_cast<size_t>(i)].Caption));
+  // The bar shows and hides the sheets' panels: what it changed goes back into
+  // their records, so the copy of the panels that follows keeps it.
+  std::vector<bool> hidden;
+  for (int i = 0; i < sheets.Count(); ++i) hidden.push_back(sheets.Sheet(i).Panel() && sheets.Sheet(i).Panel()->isHidden());
+  bar->SetActivePanel(s.ActivePanel);
+  s.ActivePanel = bar->ActivePanel();
+  for (int i = 0; i < sheets.Count(); ++i) {
+    QWidget* panel = sheets.Sheet(i).Panel();
+    if (!panel || panel->isHidden() == hidden[static_cast<size_t>(i)]) continue;
+    if (TControlState* record = Form().FindControl(s.Sheets[static_cast<size_t>(i)].Panel)) record->Visible = !panel->isHidden();
   }
 }
 
@@ -584,6 +623,17 @@ void THostWindow::PullControl(TBinding& b) {
     case TControlKind::ListView: PullListView(b); break;
     case TControlKind::TreeView: PullTreeView(b); break;
     case TControlKind::StringGrid: PullGrid(b); break;
+    case TControlKind::OutlookButton: static_cast<TOutlookButtonState&>(c).Down = static_cast<TOutlookButton*>(w)->Down(); break;
+    case TControlKind::OutlookBar: {
+      auto& s = static_cast<TOutlookBarState&>(c);
+      TSheetList& sheets = static_cast<TOutlookPanel1*>(w)->Sheets();
+      s.ActivePanel = static_cast<TOutlookPanel1*>(w)->ActivePanel();
+      for (int i = 0; i < sheets.Count() && i < static_cast<int>(s.Sheets.size()); ++i)
+        if (QWidget* panel = sheets.Sheet(i).Panel())
+          if (TControlState* record = Form().FindControl(s.Sheets[static_cast<size_t>(i)].Panel))
+            record->Visible = !panel->isHidden();
+      break;
+    }
     default: break;  // check boxes and radio buttons change through their clicks
   }
 }

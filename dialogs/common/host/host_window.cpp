@@ -40,6 +40,7 @@
 
 #include "dialogs/common/host/host_grid.h"
 #include "dialogs/common/host/host_list.h"
+#include "dialogs/common/host/host_outlook.h"
 #include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
@@ -80,6 +81,7 @@ bool IsBlockKind(TControlKind kind) {
     case TControlKind::RadioGroup:
     case TControlKind::ToolBar:
     case TControlKind::Splitter:
+    case TControlKind::OutlookPanel:
     case TControlKind::StatusBar: return true;
     default: return false;
   }
@@ -323,6 +325,7 @@ TLayout THostWindow::LayoutOf(std::string_view container) const {
     case TControlKind::GroupBox: return static_cast<const TGroupBoxState*>(control)->Layout;
     case TControlKind::Panel: return static_cast<const TPanelState*>(control)->Layout;
     case TControlKind::TabSheet: return static_cast<const TTabSheetState*>(control)->Layout;
+    case TControlKind::OutlookPanel: return static_cast<const TOutlookPanelState*>(control)->Layout;
     default: return TLayout::Rows;
   }
 }
@@ -542,10 +545,43 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
       break;
     }
     case TControlKind::Image: widget = new QLabel(parent); break;
+    case TControlKind::OutlookButton: {
+      auto* button = new TOutlookButton(parent);
+      button->OnChange = [this, name] {
+        if (!m_pushing) Input([&] { m_presenter.Change(name); });
+      };
+      widget = button;
+      break;
+    }
+    case TControlKind::OutlookPanel: {
+      auto* panel = new TOutlookPanel(parent);
+      Bind(control, panel);
+      Populate(panel, name, static_cast<TOutlookPanelState&>(control).Layout);
+      return panel;
+    }
+    case TControlKind::OutlookBar: return CreateOutlookBar(control, parent);
     default: throw std::logic_error(control.Name + ": the host shows no " + ControlKindName(control.Kind));
   }
   Bind(control, widget);
   return widget;
+}
+
+// The sheets' panels are made on the bar; the bar shows and places them.
+QWidget* THostWindow::CreateOutlookBar(TControlState& control, QWidget* parent) {
+  auto& state = static_cast<TOutlookBarState&>(control);
+  const std::string name = control.Name;
+  auto* bar = new TOutlookPanel1(parent);
+  Bind(control, bar);
+  for (const TOutlookSheetState& sheet : state.Sheets) {
+    TOutlookSheet& made = bar->Sheets().Add();
+    made.SetCaption(ToQt(sheet.Caption));
+    TControlState* panel = Form().FindControl(sheet.Panel);
+    if (panel && panel->Parent == name && IsWidgetKind(panel->Kind)) made.SetPanel(CreateWidget(*panel, bar));
+  }
+  bar->OnActivePanelChange = [this, name] {
+    if (!m_pushing) Input([&] { m_presenter.Change(name); });
+  };
+  return bar;
 }
 
 QWidget* THostWindow::CreateRadioGroup(TControlState& control, QWidget* parent) {

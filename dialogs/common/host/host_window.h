@@ -116,6 +116,8 @@ class THostWindow : public QDialog {
   QWidget* CreateTreeView(TControlState& control, QWidget* parent);
   QWidget* CreateGrid(TControlState& control, QWidget* parent);
   QWidget* CreateRadioGroup(TControlState& control, QWidget* parent);
+  QWidget* CreateOutlookBar(TControlState& control, QWidget* parent);
+  void PushOutlookBar(TBinding& binding);
   void BuildMenuItems(QMenu* menu, const std::string& parent, bool bind);
   // The item that holds the menu's items gets its Click as the menu opens.
   void ClickWhenOpening(QMenu* menu, const std::string& item);
