@@ -33,6 +33,7 @@ const char* ControlKindName(TControlKind kind) {
     case TControlKind::SpeedButton: return "speed button";
     case TControlKind::Splitter: return "splitter";
     case TControlKind::TrackBar: return "track bar";
+    case TControlKind::CellGrid: return "cell grid";
   }
   return "control";
 }

@@ -22,6 +22,7 @@ const char* EventKindName(TEventKind kind) {
     case TEventKind::MouseDown: return "MouseDown";
     case TEventKind::MouseUp: return "MouseUp";
     case TEventKind::Edited: return "Edited";
+    case TEventKind::MouseMove: return "MouseMove";
   }
   return "event";
 }

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "dialogs/common/host/host_cell_grid.h"
 #include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
@@ -421,6 +422,18 @@ void THostWindow::PushControl(TBinding& b) {
     case TControlKind::ListView: PushListView(b); break;
     case TControlKind::TreeView: PushTreeView(b); break;
     case TControlKind::StringGrid: PushGrid(b); break;
+    case TControlKind::CellGrid: {
+      auto& s = static_cast<TCellGridState&>(c);
+      auto* cells = static_cast<THostCellGrid*>(w);
+      cells->Show(s);
+      // Moves come without a held button while the mouse is captured.
+      Update(cells, s.TrackMouse || s.MouseCapture, &QWidget::hasMouseTracking, &QWidget::setMouseTracking);
+      const bool captured = QWidget::mouseGrabber() == cells;
+      const bool capture = s.MouseCapture && cells->isVisible() && cells->isEnabled();
+      if (capture && !captured) cells->grabMouse();
+      if (!capture && captured) cells->releaseMouse();
+      break;
+    }
     case TControlKind::Action:
     case TControlKind::MenuItem:
     case TControlKind::ToolButton: PushAction(b); break;
