@@ -35,6 +35,7 @@
 #include "dialogs/common/host/host_support.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/regional_settings.h"
+#include "dialogs/common/utf_text.h"
 
 namespace {
 
@@ -51,14 +52,6 @@ Qt::Alignment AlignmentOf(TAlignment alignment) {
     case TAlignment::Left: break;
   }
   return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-std::string CutUtf8(std::string text, size_t maximum) {
-  if (text.size() <= maximum) return text;
-  size_t end = maximum;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return text;
 }
 
 QDate QtDate(const TDateValue& d) { return QDate(d.Year, d.Month, d.Day); }
