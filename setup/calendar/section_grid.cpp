@@ -22,6 +22,7 @@ void TSectionGrid::Add(const std::string& parent) {
   grid.CellWidth = kColumnWidth;
   grid.CellHeight = kRowHeight;
   grid.GridLines = true;
+  grid.FontHeight = 10;  // the hour labels fit their four columns
   // An hour label every fourth column, the last one on the grid's right edge.
   for (int col = 0; col <= kColumns; col += 4) grid.ColumnMarks.push_back({col, ClockText((m_first + col) * 15)});
   for (int col = 0; col < kColumns; ++col)

@@ -48,7 +48,8 @@ TTimeRangeCheckModel::TTimeRangeCheckModel(TTimeModelSource timeModel)
   form.Add<TButtonState>("btnFind").Caption = "Find";
   AddResult(form, "lblDateTime", "Searched date/time:", "edtDateTime");
   AddResult(form, "lblTimeRange", "Active time range:", "edtTimeRange");
-  auto& close = form.Add<TButtonState>("btnClose");
+  form.Add<TPanelState>("pnlButtons");
+  auto& close = form.Add<TButtonState>("btnClose", "pnlButtons");
   close.Caption = "Close";
   close.ModalResult = ModalResult::Cancel;
 
