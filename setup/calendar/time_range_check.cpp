@@ -58,7 +58,8 @@ TTimeRangeCheckModel::TTimeRangeCheckModel(TTimeModelSource timeModel)
 
 void TTimeRangeCheckModel::FormShow() {
   // Every showing starts empty.
-  for (const char* name : {"edtDate", "edtTime", "edtDateTime", "edtTimeRange"}) Form().Get<TEditState>(name).Text.clear();
+  for (const char* name : {"edtDate", "edtTime", "edtDateTime", "edtTimeRange"})
+    Form().Get<TEditState>(name).Text.clear();
   Form().ActiveControl = "edtDate";
 }
 

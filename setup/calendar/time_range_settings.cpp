@@ -5,6 +5,7 @@
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/utf_text.h"
 #include "setup/calendar/calendar_text.h"
+#include "setup/shell/toolkit/form_building.h"
 #include "setup/shell/toolkit/message_dialogs.h"
 #include "setup/shell/toolkit/taviset_string.h"
 #include "setupmodel/registry.h"
@@ -25,13 +26,6 @@ std::string Trimmed(const std::string& text) {
   while (begin < end && blank(text[begin])) ++begin;
   while (end > begin && blank(text[end - 1])) --end;
   return text.substr(begin, end - begin);
-}
-
-template <class T>
-T& Add(TFormState& form, const char* name, const char* parent, const char* caption) {
-  auto& control = form.Add<T>(name, parent);
-  control.Caption = caption;
-  return control;
 }
 
 TListViewState& AddCheckList(TFormState& form, const char* name, const char* parent) {
@@ -74,37 +68,37 @@ TTimeRangeSettingsModel::TTimeRangeSettingsModel(const TTimeRanges& timeModel, T
   form.DefaultButton = "btnOK";
   form.CancelButton = "btnCancel";
 
-  Add<TLabelState>(form, "lblName", "", "&Name:").FocusControl = "edtName";
+  AddCaptioned<TLabelState>(form, "lblName", "", "&Name:").FocusControl = "edtName";
   form.Add<TEditState>("edtName").MaxLength = static_cast<int>(TIME_RANGE_NAME_MAX);
-  Add<TCheckBoxState>(form, "cbCreateNameAutomatically", "", "&Create name automatically").Visible = false;
+  AddCaptioned<TCheckBoxState>(form, "cbCreateNameAutomatically", "", "&Create name automatically").Visible = false;
 
   form.Add<TPanelState>("pnlDays").Layout = TLayout::Columns;
-  Add<TGroupBoxState>(form, "gbDays", "pnlDays", " Active &day(s) ");
+  AddCaptioned<TGroupBoxState>(form, "gbDays", "pnlDays", " Active &day(s) ");
   for (int weekday : kShownWeekdays)
-    Add<TCheckBoxState>(form, kWeekdayBoxes[weekday], "gbDays", kWeekdayCaptions[weekday]);
-  Add<TGroupBoxState>(form, "gbHolidays", "pnlDays", " Public &holidays ").Bounds.Width = 190;
+    AddCaptioned<TCheckBoxState>(form, kWeekdayBoxes[weekday], "gbDays", kWeekdayCaptions[weekday]);
+  AddCaptioned<TGroupBoxState>(form, "gbHolidays", "pnlDays", " Public &holidays ").Bounds.Width = 190;
   form.Add<TPanelState>("pnlHolidayRules", "gbHolidays").Layout = TLayout::Columns;
-  Add<TRadioButtonState>(form, "rbAndHolidays", "pnlHolidayRules", "And");
-  Add<TRadioButtonState>(form, "rbExceptHolidays", "pnlHolidayRules", "Except");
-  Add<TCheckBoxState>(form, "cbAllHolidays", "gbHolidays", "All");
+  AddCaptioned<TRadioButtonState>(form, "rbAndHolidays", "pnlHolidayRules", "And");
+  AddCaptioned<TRadioButtonState>(form, "rbExceptHolidays", "pnlHolidayRules", "Except");
+  AddCaptioned<TCheckBoxState>(form, "cbAllHolidays", "gbHolidays", "All");
   AddCheckList(form, "clbHolidays", "gbHolidays");
-  Add<TGroupBoxState>(form, "gbVacations", "pnlDays", " Company &vacations ").Bounds.Width = 190;
+  AddCaptioned<TGroupBoxState>(form, "gbVacations", "pnlDays", " Company &vacations ").Bounds.Width = 190;
   form.Add<TPanelState>("pnlVacationRules", "gbVacations").Layout = TLayout::Columns;
-  Add<TRadioButtonState>(form, "rbAndVacations", "pnlVacationRules", "And");
-  Add<TRadioButtonState>(form, "rbExceptVacations", "pnlVacationRules", "Except");
-  Add<TCheckBoxState>(form, "cbAllVacations", "gbVacations", "All");
+  AddCaptioned<TRadioButtonState>(form, "rbAndVacations", "pnlVacationRules", "And");
+  AddCaptioned<TRadioButtonState>(form, "rbExceptVacations", "pnlVacationRules", "Except");
+  AddCaptioned<TCheckBoxState>(form, "cbAllVacations", "gbVacations", "All");
   AddCheckList(form, "clbVacations", "gbVacations");
 
-  Add<TGroupBoxState>(form, "gbTimes", "", " Active &time(s) ");
+  AddCaptioned<TGroupBoxState>(form, "gbTimes", "", " Active &time(s) ");
   m_grid1.Add("gbTimes");
   m_grid2.Add("gbTimes");
-  Add<TCheckBoxState>(form, "cbTheWholeDay", "gbTimes", "&All day");
+  AddCaptioned<TCheckBoxState>(form, "cbTheWholeDay", "gbTimes", "&All day");
 
   form.Add<TPanelState>("pnlButtons");
-  auto& ok = Add<TButtonState>(form, "btnOK", "pnlButtons", "OK");
+  auto& ok = AddCaptioned<TButtonState>(form, "btnOK", "pnlButtons", "OK");
   ok.ModalResult = ModalResult::Ok;
   ok.Enabled = false;
-  Add<TButtonState>(form, "btnCancel", "pnlButtons", "Cancel").ModalResult = ModalResult::Cancel;
+  AddCaptioned<TButtonState>(form, "btnCancel", "pnlButtons", "Cancel").ModalResult = ModalResult::Cancel;
   for (const char* radio : {"rbAndHolidays", "rbExceptHolidays", "rbAndVacations", "rbExceptVacations"})
     form.Get<TRadioButtonState>(radio).Enabled = false;
   form.Get<TCheckBoxState>("cbAllHolidays").Enabled = false;
@@ -188,7 +182,9 @@ bool TTimeRangeSettingsModel::HasActiveTimes() {
 
 bool TTimeRangeSettingsModel::HasActiveDays() {
   TFormState& form = Form();
-  for (const char* box : {"cbSun", "cbMon", "cbTue", "cbWed", "cbThu", "cbFri", "cbSat", "cbAllHolidays", "cbAllVacations"})
+  for (const char* box : kWeekdayBoxes)
+    if (form.Get<TCheckBoxState>(box).Checked()) return true;
+  for (const char* box : {"cbAllHolidays", "cbAllVacations"})
     if (form.Get<TCheckBoxState>(box).Checked()) return true;
   for (const char* name : {"clbHolidays", "clbVacations"}) {
     const auto& list = form.Get<TListViewState>(name);
@@ -265,7 +261,8 @@ void TTimeRangeSettingsModel::Store() {
   if (name != m_timeRange.Name) StoreValue(m_timeRange.Name, CutUtf8(name, TIME_RANGE_NAME_MAX));
   const auto checked = [&form](const char* box) { return form.Get<TCheckBoxState>(box).Checked(); };
   StoreValue(m_timeRange.AutoName, checked("cbCreateNameAutomatically"));
-  for (int weekday = 0; weekday < 7; ++weekday) StoreValue(m_timeRange.Weekdays[weekday], checked(kWeekdayBoxes[weekday]));
+  for (int weekday = 0; weekday < 7; ++weekday)
+    StoreValue(m_timeRange.Weekdays[weekday], checked(kWeekdayBoxes[weekday]));
   StoreValue(m_timeRange.ExceptVacations, form.Get<TRadioButtonState>("rbExceptVacations").Checked);
   StoreValue(m_timeRange.ExceptHolidays, form.Get<TRadioButtonState>("rbExceptHolidays").Checked);
   StoreValue(m_timeRange.AllVacations, checked("cbAllVacations"));
