@@ -1,6 +1,7 @@
 #include "setup/calendar/time_range_check.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "base/time_stamp.h"
@@ -29,6 +30,16 @@ TEditState& AddResult(TFormState& form, const char* label, const char* caption, 
   result.TabStop = false;
   result.Colour = TColour::ButtonFace;
   return result;
+}
+
+// The time in the short time format. Five characters leave no room for a 12-hour
+// format's AM or PM: there a time without it is read on the 24-hour clock.
+std::optional<TTimeValue> ParseTypedTime(const IRegionalSettings& regional, const std::string& text) {
+  std::optional<TTimeValue> time = regional.ParseTime(text, TTimeFormat::Short);
+  const std::string format = regional.ShortTimeFormat();
+  if (!time && (format.find("AP") != std::string::npos || format.find("ap") != std::string::npos))
+    time = regional.ParseTime(text, "H" + regional.TimeSeparator() + "mm");
+  return time;
 }
 
 }  // namespace
@@ -72,7 +83,7 @@ void TTimeRangeCheckModel::FindClick() {
     form.ActiveControl = "edtDate";
     return;
   }
-  const std::optional<TTimeValue> time = regional.ParseTime(form.Get<TEditState>("edtTime").Text, TTimeFormat::Short);
+  const std::optional<TTimeValue> time = ParseTypedTime(regional, form.Get<TEditState>("edtTime").Text);
   if (!time) {
     ErrorDialogById(0, CalendarText::InvalidTime, 0, ButtonsOK, 0);
     form.ActiveControl = "edtTime";

@@ -178,6 +178,22 @@ TEST_F(TimeRangeCheck, TypedSecondsStopAtTheFieldsLengthAndTheMomentShowsZeroSec
   EXPECT_EQ(Text("edtTimeRange"), "rest of time");
 }
 
+TEST_F(TimeRangeCheck, InATwelveHourLocaleTheFiveCharactersTakeATimeOnTheTwentyFourHourClock) {
+  TFixedRegionalSettings english("en_US");
+  SetRegionalSettings(&english);
+  TTimeRange* evenings = Workdays(1, "Evenings", 18, 22);
+  evenings->Weekdays[6] = true;
+  EXPECT_EQ(Find("4/26/2025", "21:30"), "Evenings");
+  EXPECT_EQ(Text("edtDateTime"), "4/26/2025 9:30:00 PM");
+  EXPECT_EQ(Find("4/26/2025", "9:30"), "rest of time");
+  EXPECT_EQ(Text("edtDateTime"), "4/26/2025 9:30:00 AM");
+  dialogs.ExpectMessage("TaviSet", "Invalid time value!", ModalResult::Ok);
+  Find("4/26/2025", "24:00");
+  dialogs.ExpectMessage("TaviSet", "Invalid date value!", ModalResult::Ok);
+  Find("26.04.2025", "21:30");  // a German date is no date here
+  SetRegionalSettings(&german);
+}
+
 TEST_F(TimeRangeCheck, TheRegisteredCheckSearchesTheCurrentSetupAndOpensEmptyEachTime) {
   TFormRegistry registry;
   RegisterCalendarForms(registry);
