@@ -36,6 +36,7 @@ const char* ControlKindName(TControlKind kind) {
     case TControlKind::OutlookButton: return "navigation button";
     case TControlKind::OutlookPanel: return "navigation panel";
     case TControlKind::OutlookBar: return "navigation bar";
+    case TControlKind::CellGrid: return "cell grid";
   }
   return "control";
 }

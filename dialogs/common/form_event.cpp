@@ -25,6 +25,7 @@ const char* EventKindName(TEventKind kind) {
     case TEventKind::Editing: return "Editing";
     case TEventKind::StartDrag: return "StartDrag";
     case TEventKind::EndDrag: return "EndDrag";
+    case TEventKind::MouseMove: return "MouseMove";
   }
   return "event";
 }

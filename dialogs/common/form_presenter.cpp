@@ -237,6 +237,9 @@ bool TFormPresenter::Focus(std::string_view name, int key, uint32_t shift) {
       exit.Col = grid.Col;
       exit.Row = grid.Row;
       if (grid.Col < grid.ColCount() && grid.Row < grid.RowCount()) exit.Text = grid.Cell(grid.Col, grid.Row);
+    } else if (old->Kind == TControlKind::CellGrid) {
+      exit.Col = static_cast<TCellGridState&>(*old).Col;
+      exit.Row = static_cast<TCellGridState&>(*old).Row;
     }
     Fire(exit);
     // The handler kept the focus (or moved it elsewhere): the move ends there.
@@ -438,6 +441,8 @@ bool TFormPresenter::Key(std::string_view name, int& key, int& character, uint32
   const int pressed = key;
   const int typed = character;
   key = RouteKey(TEventKind::KeyDown, name, key, shift);
+  if (auto* cells = m_form.Find<TCellGridState>(name); key != 0 && cells && m_form.IsUsable(name) && MoveCell(*cells, key))
+    key = 0;
   if (pressed != 0) {
     const auto* memo = m_form.Find<TMemoState>(name);
     const bool wanted = controlWantsKey || (key == VirtualKey::Return && memo && memo->WantReturns);
@@ -519,19 +524,46 @@ bool TFormPresenter::TypeCharacter(TControlState& control, int character) {
   return changed;
 }
 
+bool TFormPresenter::MoveCell(TCellGridState& grid, int key) {
+  int col = grid.Col;
+  int row = grid.Row;
+  switch (key) {
+    case VirtualKey::Left: --col; break;
+    case VirtualKey::Right: ++col; break;
+    case VirtualKey::Up: --row; break;
+    case VirtualKey::Down: ++row; break;
+    case VirtualKey::Home: col = 0; break;
+    case VirtualKey::End: col = grid.ColCount() - 1; break;
+    default: return false;
+  }
+  // The grid takes the key also where the focused cell cannot move.
+  if (grid.Contains(col, row) && (col != grid.Col || row != grid.Row)) SelectCell(grid.Name, col, row);
+  return true;
+}
+
 bool TFormPresenter::SelectCell(std::string_view name, int col, int row) {
   TInput input(*this);
-  auto* grid = m_form.Find<TStringGridState>(name);
-  if (!grid || !m_form.IsUsable(name)) return false;
-  if (col < grid->FixedCols || col >= grid->ColCount() || row < grid->FixedRows || row >= grid->RowCount())
-    return false;
+  // The current cell of a string grid (outside its fixed header) or of a cell grid.
+  int* currentCol = nullptr;
+  int* currentRow = nullptr;
+  bool inside = false;
+  if (auto* cells = m_form.Find<TCellGridState>(name)) {
+    currentCol = &cells->Col;
+    currentRow = &cells->Row;
+    inside = cells->Contains(col, row);
+  } else if (auto* grid = m_form.Find<TStringGridState>(name)) {
+    currentCol = &grid->Col;
+    currentRow = &grid->Row;
+    inside = col >= grid->FixedCols && col < grid->ColCount() && row >= grid->FixedRows && row < grid->RowCount();
+  }
+  if (!currentCol || !m_form.IsUsable(name) || !inside) return false;
   TFormEvent event(TEventKind::SelectCell, std::string(name));
   event.Col = col;
   event.Row = row;
   Fire(event);
   if (!event.Allow) return false;
-  grid->Col = col;
-  grid->Row = row;
+  *currentCol = col;
+  *currentRow = row;
   return true;
 }
 
@@ -617,4 +649,32 @@ bool TFormPresenter::MouseUp(std::string_view name) {
   TFormEvent event(TEventKind::MouseUp, std::string(name));
   Fire(event);
   return true;
+}
+
+bool TFormPresenter::CellGridMouse(TEventKind kind, std::string_view name, TMouseButton button, TCellPoint at,
+                                   uint32_t shift) {
+  TInput input(*this);
+  if (!m_form.Find<TCellGridState>(name)) return false;
+  if (kind == TEventKind::MouseDown && !m_form.IsUsable(name)) return false;
+  TFormEvent event(kind, std::string(name));
+  event.Button = button;
+  event.Col = at.Col;
+  event.Row = at.Row;
+  event.X = at.X;
+  event.Y = at.Y;
+  event.Shift = shift;
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::MouseDown(std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift) {
+  return CellGridMouse(TEventKind::MouseDown, grid, button, at, shift);
+}
+
+bool TFormPresenter::MouseMove(std::string_view grid, TCellPoint at, uint32_t shift) {
+  return CellGridMouse(TEventKind::MouseMove, grid, TMouseButton::None, at, shift);
+}
+
+bool TFormPresenter::MouseUp(std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift) {
+  return CellGridMouse(TEventKind::MouseUp, grid, button, at, shift);
 }

@@ -124,7 +124,8 @@ class TFormPresenter {
   // keyboard would: per character Key, the change at the caret when the key
   // got through, Change and KeyUp ("\b" deletes before the caret).
   bool Type(std::string_view control, std::string_view text);
-  // A grid's current cell moves: SelectCell, which a handler may refuse.
+  // A grid's current cell moves (string and cell grids): SelectCell, which a
+  // handler may refuse.
   bool SelectCell(std::string_view grid, int col, int row);
   // The user leaves a grid's cell with its edited text (stored in the cell first).
   void LeaveCell(std::string_view grid, int col, int row, std::string text);
@@ -142,6 +143,12 @@ class TFormPresenter {
   // the press made it unusable. A click of the button follows its MouseUp.
   bool MouseDown(std::string_view control);
   bool MouseUp(std::string_view control);
+  // The mouse on a cell grid: a button goes down on it, the pointer moves, the
+  // button goes up; at is the cell under the pointer. Moves and the release
+  // reach the grid even when it became unusable after the press.
+  bool MouseDown(std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift = ShiftNone);
+  bool MouseMove(std::string_view grid, TCellPoint at, uint32_t shift = ShiftNone);
+  bool MouseUp(std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift = ShiftNone);
 
  protected:
   virtual void FormCreate() {}
@@ -155,6 +162,9 @@ class TFormPresenter {
   void CheckClose();
   bool ClickCommand(std::string_view control, const std::string& action);
   bool TypeCharacter(TControlState& control, int character);
+  // A key that moves a cell grid's focused cell; false for other keys.
+  bool MoveCell(TCellGridState& grid, int key);
+  bool CellGridMouse(TEventKind kind, std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift);
   // Key events go to the form first (with key preview), then to the control;
   // answers the key as the handlers left it.
   int RouteKey(TEventKind kind, std::string_view control, int key, uint32_t shift);

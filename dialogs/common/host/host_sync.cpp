@@ -31,11 +31,13 @@
 #include <climits>
 
 #include "dialogs/common/host/host_outlook.h"
+#include "dialogs/common/host/host_cell_grid.h"
 #include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/regional_settings.h"
+#include "dialogs/common/utf_text.h"
 
 namespace {
 
@@ -52,14 +54,6 @@ Qt::Alignment AlignmentOf(TAlignment alignment) {
     case TAlignment::Left: break;
   }
   return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-std::string CutUtf8(std::string text, size_t maximum) {
-  if (text.size() <= maximum) return text;
-  size_t end = maximum;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return text;
 }
 
 QDate QtDate(const TDateValue& d) { return QDate(d.Year, d.Month, d.Day); }
@@ -431,6 +425,18 @@ void THostWindow::PushControl(TBinding& b) {
     case TControlKind::ListView: PushListView(b); break;
     case TControlKind::TreeView: PushTreeView(b); break;
     case TControlKind::StringGrid: PushGrid(b); break;
+    case TControlKind::CellGrid: {
+      auto& s = static_cast<TCellGridState&>(c);
+      auto* cells = static_cast<THostCellGrid*>(w);
+      cells->Show(s);
+      // Moves come without a held button while the mouse is captured.
+      Update(cells, s.TrackMouse || s.MouseCapture, &QWidget::hasMouseTracking, &QWidget::setMouseTracking);
+      const bool captured = QWidget::mouseGrabber() == cells;
+      const bool capture = s.MouseCapture && cells->isVisible() && cells->isEnabled();
+      if (capture && !captured) cells->grabMouse();
+      if (!capture && captured) cells->releaseMouse();
+      break;
+    }
     case TControlKind::Action:
     case TControlKind::MenuItem:
     case TControlKind::ToolButton: PushAction(b); break;

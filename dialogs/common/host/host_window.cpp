@@ -38,6 +38,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "dialogs/common/host/host_cell_grid.h"
 #include "dialogs/common/host/host_grid.h"
 #include "dialogs/common/host/host_list.h"
 #include "dialogs/common/host/host_outlook.h"
@@ -560,6 +561,22 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
       return panel;
     }
     case TControlKind::OutlookBar: return CreateOutlookBar(control, parent);
+    case TControlKind::CellGrid: {
+      auto* cells = new THostCellGrid(parent);
+      cells->Show(static_cast<TCellGridState&>(control));  // its size, before the layout asks
+      cells->SetMouseHandler([this, name](TEventKind kind, TMouseButton button, TCellPoint at, uint32_t shift) {
+        Input([&] {
+          if (kind == TEventKind::MouseDown)
+            m_presenter.MouseDown(name, button, at, shift);
+          else if (kind == TEventKind::MouseMove)
+            m_presenter.MouseMove(name, at, shift);
+          else
+            m_presenter.MouseUp(name, button, at, shift);
+        });
+      });
+      widget = cells;
+      break;
+    }
     default: throw std::logic_error(control.Name + ": the host shows no " + ControlKindName(control.Kind));
   }
   Bind(control, widget);
@@ -904,7 +921,12 @@ void THostWindow::ContextEvent(QWidget* widget, QContextMenuEvent* event, bool& 
   const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
   const QPoint at = keyboard ? QPoint(-1, -1) : b->Widget->mapFromGlobal(event->globalPos());
   int col = -1, row = -1;
-  if (auto* table = qobject_cast<QTableWidget*>(b->Widget)) {
+  if (b->Control->Kind == TControlKind::CellGrid) {
+    const auto& cells = static_cast<TCellGridState&>(*b->Control);
+    const TCellPoint point = static_cast<THostCellGrid*>(b->Widget)->CellAt(at);
+    col = keyboard ? cells.Col : point.Col;
+    row = keyboard ? cells.Row : point.Row;
+  } else if (auto* table = qobject_cast<QTableWidget*>(b->Widget)) {
     auto& grid = static_cast<TStringGridState&>(*b->Control);
     QModelIndex cell = keyboard ? table->currentIndex() : table->indexAt(table->viewport()->mapFromGlobal(event->globalPos()));
     if (cell.isValid()) {
