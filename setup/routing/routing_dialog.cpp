@@ -24,15 +24,14 @@ constexpr int kClientHeight = 480;
 void AddListBox(TFormState& f, const std::string& prefix, const char* caption, const std::string& list,
                 const char* menu, std::vector<TListColumn> columns) {
   const std::string box = "GroupBox_" + prefix;
-  f.Add<TGroupBoxState>(box).Layout = TLayout::Columns;
-  f.Get<TGroupBoxState>(box).Caption = caption;
+  f.Add<TGroupBoxState>(box).Caption = caption;
   auto& view = f.Add<TListViewState>(list, box);
   view.Columns = std::move(columns);
   view.MultiSelect = true;
   view.ReadOnly = true;
   view.PopupMenu = menu;
   const std::string panel = "Panel_" + prefix + "_Buttons";
-  f.Add<TPanelState>(panel, box);
+  f.Add<TPanelState>(panel, box).Layout = TLayout::Columns;
   f.Add<TPopupMenuState>(menu);
   for (auto [verb, text] : {std::pair{"Add", "&Add"}, {"Edit", "&Edit"}, {"Remove", "&Remove"}}) {
     const std::string action = "Action_" + prefix + "_" + verb;

@@ -20,6 +20,7 @@ namespace {
 constexpr int kClientWidth = 440;
 constexpr int kClientHeight = 215;
 constexpr int kArrowHeight = 24;
+constexpr int kWarningWidth = 110;
 
 // One end of the link: "Video output" or "Video input" with its ID, name,
 // warning line and Browse button; prefix "VO" or "VI".
@@ -29,6 +30,8 @@ void AddEnd(TFormState& f, const std::string& box, const std::string& caption, c
     AddControlLabel(f, label, text, edit, box);
     f.Add<TEditState>(edit, box).ReadOnly = true;
   };
+  // First: a button after an edit would share the edit's row.
+  f.Add<TButtonState>("Button_" + prefix, box).Caption = "Browse";
   add("L_" + prefix + "_ID", "ID:", "E_" + prefix + "_ID");
   add("L_" + prefix + "_Name", "Name:", "E_" + prefix + "_Name");
   add(prefix + "_Label_NotActive", "Warning:", prefix + "_Edit_NotActive");
@@ -37,7 +40,7 @@ void AddEnd(TFormState& f, const std::string& box, const std::string& caption, c
   warning.Bold = true;
   warning.TextColour = TColour::Red;
   warning.TabStop = false;
-  f.Add<TButtonState>("Button_" + prefix, box).Caption = "Browse";
+  warning.Bounds.Width = kWarningWidth;
 }
 
 void ShowEnd(TFormState& f, const std::string& prefix, int32_t id, const TRessource* resource) {

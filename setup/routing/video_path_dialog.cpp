@@ -49,7 +49,7 @@ TVR_DlgVideoPath1::TVR_DlgVideoPath1(TFormPresenter* /*owner*/, CVR_VideoPath*& 
   f.Add<TComboBoxState>("ComboBox_MGs").Style = TComboStyle::DropDownList;
 
   AddControlLabel(f, "L_Links", "Video links:", "ListView");
-  f.Add<TPanelState>("Panel_Links").Layout = TLayout::Columns;
+  f.Add<TPanelState>("Panel_Links");
   auto& list = f.Add<TListViewState>("ListView", "Panel_Links");
   list.Columns = {{"Source", 50},
                   {"output ID", 70, TAlignment::Right},
@@ -61,7 +61,7 @@ TVR_DlgVideoPath1::TVR_DlgVideoPath1(TFormPresenter* /*owner*/, CVR_VideoPath*& 
   list.MultiSelect = true;
   list.ReadOnly = true;
   list.PopupMenu = "PopupMenu1";
-  f.Add<TPanelState>("Panel_LinkButtons", "Panel_Links");
+  f.Add<TPanelState>("Panel_LinkButtons", "Panel_Links").Layout = TLayout::Columns;
   AddActionButton(f, "Button_Add", "Panel_LinkButtons", "Action_Add");
   AddActionButton(f, "Button_Edit", "Panel_LinkButtons", "Action_Edit");
   AddActionButton(f, "Button_Remove", "Panel_LinkButtons", "Action_Remove");
