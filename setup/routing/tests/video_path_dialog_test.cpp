@@ -64,7 +64,7 @@ class VideoPathDialog : public ::testing::Test, public routing_test::TRoutingTes
   }
   // The link dialog choosing both ends and pressing OK.
   void ExpectLink(const std::string& output, const std::string& input) {
-    m_dialogs.ExpectModal("TVR_DlgVideoLink1", [=](TFormPresenter& link) {
+    m_dialogs.ExpectModal("TVR_DlgVideoLink1", [=, this](TFormPresenter& link) {
       ExpectBrowser("Video outputs ", output);
       link.Click("Button_VO");
       ExpectBrowser("Video inputs ", input);
