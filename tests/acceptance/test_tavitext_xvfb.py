@@ -93,6 +93,11 @@ def drive(window, registry):
     xdotool("key", "--delay", "50", "ctrl+s")
     check(wait_until(lambda: sorted(saved(hive(registry))) == sorted(SECTIONS), 30),
           "Ctrl+N, Ctrl+S: the working copy holds the eight sections (%s)" % saved(hive(registry)))
+    # The registry file is rewritten value by value while the program saves: read it once the
+    # values checked below are there, or the time is up.
+    wait_until(lambda: all(value in hive(registry) for value in (
+        '"Input Size"="32"', '"Date I1OA VerticalAlign"="bottom"', '"Date I2OA Active"="false"',
+        '"Time I1OA HorizontalAlign"="right"')), 30)
     text = hive(registry)
     check('"Input Size"="32"' in text and '"Date"="%D.%M.%Y"' in text, "the options of new settings")
     check('"Date I1OA VerticalAlign"="bottom"' in text and '"Date I2OA Active"="false"' in text
