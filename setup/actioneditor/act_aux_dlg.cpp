@@ -155,8 +155,8 @@ TGroupBoxState& AddBox(TFormState& form, const char* name, const char* caption, 
 }  // namespace
 
 TActAuxPresenter::TChoiceControls::TChoiceControls(TFormState& form)
-    : Category((AddBox(form, "GroupBox1", "Category", {8, 8, 210, 52}), form.Add<TComboBoxState>("Category", "GroupBox1"))),
-      ActionBox((AddBox(form, "GroupBox2", "Action:", {8, 66, 210, 356}), form.Add<TListViewState>("ActionBox", "GroupBox2"))) {}
+    : Category((AddBox(form, "GroupBox1", "Category", {8, 8, 210, 62}), form.Add<TComboBoxState>("Category", "GroupBox1"))),
+      ActionBox((AddBox(form, "GroupBox2", "Action:", {8, 76, 210, 346}), form.Add<TListViewState>("ActionBox", "GroupBox2"))) {}
 
 TActAuxPresenter::~TActAuxPresenter() {
   m_list.SetObserver(nullptr);
