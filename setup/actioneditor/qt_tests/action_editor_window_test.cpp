@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +49,35 @@ TEST(ActionEditorWindow, ShowsTheFormWithItsValueControls) {
   EXPECT_FALSE(window.findChild<QPushButton*>("OkButton")->isEnabled());
   QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
   EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_action_editor.png"));
+
+  // Spin edits without limits, pickers at their start values.
+  auto* spin = window.findChild<QSpinBox*>("VA_61_ErrorCode");
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->minimum(), INT_MIN);
+  EXPECT_EQ(spin->maximum(), INT_MAX);
+  auto* date = window.findChild<QDateEdit*>("VA_72_DateAndTime_D");
+  ASSERT_NE(date, nullptr);
+  EXPECT_TRUE(date->calendarPopup());
+  EXPECT_EQ(date->date(), QDate(2001, 1, 1));
+  auto* time = window.findChild<QTimeEdit*>("VA_72_DateAndTime_T");
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->time(), QTime(12, 0, 0));
+
+  // A browse row shown and disabled by its box reuses the widgets made once.
+  dialog.SetupBrowseRow(&dialog.BrowseButton(1), &dialog.NameField(1), 26, 1, nullptr,
+                        &dialog.Form().Get<TSpinEditState>("VA_61_ErrorCode"));
+  dialog.ShowRowCheckBox(dialog.CheckBox(1), 50200, 50200);
+  dialog.Refresh();
+  EXPECT_EQ(window.findChild<QSpinBox*>("VA_61_ErrorCode"), spin);
+  EXPECT_TRUE(spin->isVisible());
+  EXPECT_TRUE(window.ControlWidget("BT_1")->isVisible());
+  EXPECT_EQ(window.ControlWidget("BT_1")->toolTip(), "Select error code...");
+  QTest::mouseClick(window.ControlWidget("CB_1"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_FALSE(spin->isEnabled());
+  EXPECT_FALSE(window.ControlWidget("BT_1")->isEnabled());
+  dialog.HideAllRows();
+  dialog.Refresh();
+  EXPECT_FALSE(spin->isVisible());
 
   // A caption typed into the widget enables OK.
   QTest::keyClicks(window.ControlWidget("CommentField"), "x");
