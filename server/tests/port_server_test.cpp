@@ -486,8 +486,11 @@ TEST_F(PortServerTest, ABusyFlushForFewReceiversWritesWhenTheirSenderThreadsSlee
         }
       }
       deferral.Flush(false);
-      if (c.inlined) EXPECT_EQ(pool.KickCount(), kicks) << "no sender thread was woken";
-      if (!c.inlined) EXPECT_GT(pool.KickCount(), kicks) << "the sender threads were woken";
+      if (c.inlined) {
+        EXPECT_EQ(pool.KickCount(), kicks) << "no sender thread was woken";
+      } else {
+        EXPECT_GT(pool.KickCount(), kicks) << "the sender threads were woken";
+      }
     }
     for (size_t c = 0; c < receivers; ++c) {
       for (int64_t expected = first; expected < tag; ++expected) ASSERT_EQ(NextTag(*backs[c]), expected);

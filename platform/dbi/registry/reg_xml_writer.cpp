@@ -66,7 +66,7 @@ void WriteValueElement(const TPlxRegNode& node, const TPlxRegBase* value, const 
 
 }  // namespace
 
-std::string ValueToMrvXMLText(const TPlxRegNode& node, const TPlxRegBase* value) {
+std::string ValueToMrvXMLText(const TPlxRegNode& /*node*/, const TPlxRegBase* value) {
   const int type = value->Type();
   const uint32_t slot32 = IsSlot32Type(type) ? static_cast<const TPlxRegValue32*>(value)->slot : 0;
   const uint64_t slot64 = IsSlot64Type(type) ? static_cast<const TPlxRegValue64*>(value)->slot : 0;
