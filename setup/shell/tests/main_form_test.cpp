@@ -14,7 +14,11 @@
 #include "setup/shell/current_setup.h"
 #include "setup/shell/event_log_handler.h"
 #include "setup/shell/tests/shell_test_support.h"
+#include "setup/shell/toolkit/taviset_string.h"
 #include "setupmodel/client_setup.h"
+#include "setupmodel/device_interfaces.h"
+#include "setupmodel/right_profile.h"
+#include "setupmodel/video_resource.h"
 #include "setupmodel/reg_stream.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/server_setup.h"
@@ -418,6 +422,43 @@ TEST_F(MainForm, NewClientRowsAndKeyboardClientRemoval) {
   EXPECT_EQ(ClientList().Item(0).SubItems.at(0), "Io1");
   EXPECT_EQ(ClientList().Selected(), nullptr);
   EXPECT_EQ(CurrentSetup()->Users().FindByName("Key1"), nullptr);
+  form->Manager.Modified = false;
+}
+
+// An I/O client whose matrix camera a right profile lists.
+TEST_F(MainForm, RemovingAnIOClientAsksTheReferenceQuestionsAndCancelReverts) {
+  form->Execute("MF_AL_New");
+  CServerSetupObject& setup = *CurrentSetup();
+  auto* client = new CTIO_SO_Client(&setup, 10, "IO", "", "");
+  ASSERT_TRUE(setup.Users().AddUser(client, true));
+  auto* matrix = new CBrillaxIIIInterface(client, 100, "Matrix", "", "");
+  ASSERT_TRUE(AddInterface(client->Interfaces(), matrix));
+  auto* camera = new TVideoInput(matrix, 1, 1, "Cam 1", "", true, false, 0, false, 0);
+  matrix->VideoInputs.Add(camera);
+  auto* profile = new CRightProfile(&setup.ServerInterface(), 1, "RP 1", "", true);
+  setup.RightProfiles().Add(profile);
+  profile->VideoInputs().AddEntry(new CVideoInputEntry(camera));
+  ASSERT_TRUE(form->Manager.Commit());
+  form->Clients->Fill(10);
+  ASSERT_EQ(ClientList().Count(), 1);
+  CServerSetupObject* before = CurrentSetup();
+
+  dialogs.ExpectMessage("Delete", "IO\n\nAre you sure you want to remove this client?", ModalResult::Yes);
+  dialogs.ExpectMessage("TaviSet", TaviSetString(10400), ModalResult::Cancel);
+  form->Execute("MF_AL_RemoveClient");
+  // Rebuilt from the committed tree, with the client selected again.
+  EXPECT_NE(CurrentSetup(), before);
+  ASSERT_NE(CurrentSetup()->Users().FindByName("IO"), nullptr);
+  ASSERT_NE(ClientList().Selected(), nullptr);
+  EXPECT_EQ(ClientList().Selected()->SubItems.at(0), "IO");
+
+  // Yes to the question: the client and its interfaces go.
+  dialogs.ExpectMessage("Delete", "IO\n\nAre you sure you want to remove this client?", ModalResult::Yes);
+  dialogs.ExpectMessage("TaviSet", TaviSetString(10400), ModalResult::Yes);
+  form->Execute("MF_AL_RemoveClient");
+  EXPECT_EQ(CurrentSetup()->Users().FindByName("IO"), nullptr);
+  EXPECT_EQ(CurrentSetup()->Users().FindByName("Matrix"), nullptr);
+  EXPECT_EQ(ClientList().Count(), 0);
   form->Manager.Modified = false;
 }
 
