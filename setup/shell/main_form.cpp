@@ -70,10 +70,10 @@ constexpr TMainAction kActions[] = {
     {"MF_AL_Redundancy", "Redundancy", "Redundancy settings", "", "TTaviRedundancyDlg", TStandardIcon::Folder},
     {"MF_AL_AddClient", "&Add", "", "", nullptr, TStandardIcon::None},
     {"MF_AL_ConfigureClient", "Configure", "", "", nullptr, TStandardIcon::None},
-    {"MF_AL_RemoveClient", "&Remove", "", "Del", nullptr, TStandardIcon::None},
+    {"MF_AL_RemoveClient", "&Remove", "", "", nullptr, TStandardIcon::None},
     {"MF_AL_AddUser", "&Add", "", "", nullptr, TStandardIcon::None},
     {"MF_AL_ConfigureUser", "Configure", "", "", nullptr, TStandardIcon::None},
-    {"MF_AL_RemoveUser", "&Remove", "", "Del", nullptr, TStandardIcon::None},
+    {"MF_AL_RemoveUser", "&Remove", "", "", nullptr, TStandardIcon::None},
     // The hidden menu entries work by these short cuts.
     {"MF_AC_SpecialCondition", "SpecialCondition", "", "Ctrl+Alt+S", nullptr, TStandardIcon::None},
     {"MF_AC_RegistryEditor", "RegistryEditor", "", "Ctrl+Alt+E", nullptr, TStandardIcon::None},
@@ -174,6 +174,9 @@ void TMainForm::BuildControls() {
   for (const char* a : {"MF_AL_AddClient", "MF_AL_RemoveClient", "-", "MF_AL_ConfigureClient"}) entry("MF_MM_Client", a);
   item("MF_MM_User", "MainMenu", "&User");
   for (const char* a : {"MF_AL_AddUser", "MF_AL_RemoveUser", "-", "MF_AL_ConfigureUser"}) entry("MF_MM_User", a);
+  // Del removes in the list that has the focus (its key handler); the menus only show it.
+  f.Get<TMenuItemState>("MF_MM_RemoveClient").ShortCut = "Del";
+  f.Get<TMenuItemState>("MF_MM_RemoveUser").ShortCut = "Del";
   item("MF_MM_Tools", "MainMenu", "&Tools");
   item("MF_MM_Options", "MF_MM_Tools", "Options ...");
   item("MF_MM_Help", "MainMenu", "&Help");

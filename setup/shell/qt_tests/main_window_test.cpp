@@ -236,6 +236,8 @@ TEST_F(RealServer, ConnectReadsTheSetupANewUserGoesToTheServerAndDisconnectIsLog
   ASSERT_EQ(result, 0);
   std::string question;
   AnswerMessageBox(&question, QMessageBox::Yes);
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !question.empty(); }, 20000));
   EXPECT_NE(question.find("Setup to server"), std::string::npos) << question;
