@@ -134,7 +134,7 @@ void TMainForm::BuildControls() {
   f.Position = TFormPosition::ScreenCenter;
   f.Layout = TLayout::Absolute;
   f.ClientWidth = kWidth;
-  f.ClientHeight = 560;
+  f.ClientHeight = 592;  // the menu bar takes its height from the client area
 
   for (const TMainAction& a : kActions) {
     auto& action = f.Add<TActionState>(a.Name);

@@ -5,8 +5,8 @@ folder that holds the saved connection "Lab" (127.0.0.1, Sysadmin with the
 server's default digest).
 
 The main window comes up named "Halcyra - TaviSet"; Ctrl+M opens the
-connection list of libTaviAPIDlgs.so ("Connect..."), Down and Enter connect
-the saved connection, the server's setup is read and the system log gets
+connection list of libTaviAPIDlgs.so ("Connect..."), a click on the saved
+connection's row and on "Connect" connect it, the server's setup is read and the system log gets
 "TAVISET: CONNECTED; ... TAVI_USER: 'Sysadmin'; TAVI_HOST: '127.0.0.1'"; the
 screenshot of the connected window is read from the X server's framebuffer.
 Closing the window (WM_DELETE_WINDOW) disconnects: the log gets
@@ -91,7 +91,15 @@ def scenario(framebuffer):
             if not check(dialog is not None, "Ctrl+M opens the connection list \"Connect...\""):
                 return 1
             xdotool("windowfocus", "--sync", dialog)
-            xdotool("key", "--window", dialog, "Down", "Return")
+            frame = os.path.join(framebuffer, "Xvfb_screen0")
+            dx, dy, dwidth, dheight = geometry(dialog)
+            wait_until(lambda: Screen(frame).pixel(dx + dwidth // 2, dy + dheight // 2) != (0, 0, 0), 10)
+            os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+            Screen(frame).save_png(os.path.join(SCREENSHOT_DIR, "taviset_xvfb_connect_list.png"), dx, dy, dwidth,
+                                   dheight)
+            # The saved connection's row, then "Connect" (the dialog's own layout).
+            xdotool("mousemove", "--window", dialog, "60", "53", "click", "1")
+            xdotool("mousemove", "--window", dialog, str(dwidth - 145), str(dheight - 31), "click", "1")
             connected = log.line("CONNECTED")
             check(connected == "TAVISET: CONNECTED; WIN_USER: '%s'; TAVI_USER: 'Sysadmin'; TAVI_HOST: '127.0.0.1'"
                   % __import__("pwd").getpwuid(os.geteuid()).pw_name,
