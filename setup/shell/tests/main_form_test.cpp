@@ -439,8 +439,9 @@ TEST_F(MainForm, RemovingAnIOClientAsksTheReferenceQuestionsAndCancelReverts) {
   setup.RightProfiles().Add(profile);
   profile->VideoInputs().AddEntry(new CVideoInputEntry(camera));
   ASSERT_TRUE(form->Manager.Commit());
-  form->Clients->Fill(10);
+  form->Clients->Fill(0);
   ASSERT_EQ(ClientList().Count(), 1);
+  form->SelectItem("MF_LV_Clients", 0);
   CServerSetupObject* before = CurrentSetup();
 
   dialogs.ExpectMessage("Delete", "IO\n\nAre you sure you want to remove this client?", ModalResult::Yes);
@@ -451,6 +452,7 @@ TEST_F(MainForm, RemovingAnIOClientAsksTheReferenceQuestionsAndCancelReverts) {
   ASSERT_NE(CurrentSetup()->Users().FindByName("IO"), nullptr);
   ASSERT_NE(ClientList().Selected(), nullptr);
   EXPECT_EQ(ClientList().Selected()->SubItems.at(0), "IO");
+  form->SelectItem("MF_LV_Clients", 0);
 
   // Yes to the question: the client and its interfaces go.
   dialogs.ExpectMessage("Delete", "IO\n\nAre you sure you want to remove this client?", ModalResult::Yes);
