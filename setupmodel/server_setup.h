@@ -156,14 +156,14 @@ class CServerSetupObject : private setup_detail::TServerSelf, public TSetupResso
   TTaviTRAVOSettings TRAVOSettings;
   TSpecialPrioritySettings PrioritySettings;
 
+  // Removes options of unknown time ranges and adds the missing ones (and 0).
+  void MatchTimeRangeOptions();
+
  protected:
   // fn(node name, part) for the parts below the root from "TaviMrvServer" to
   // "VideoRouting", in the order they are read and written.
   template <typename Fn>
   void ForEachSettingsPart(Fn fn);
-  // Removes options of unknown time ranges and adds the missing ones (and 0).
-  void MatchTimeRangeOptions();
-
  private:
   void LoadRessources(const TQsmRegNode& root);
   void SaveRessources(TQsmRegNode& root);

@@ -1,6 +1,7 @@
 #include "dialogs/common/host/host_application.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
@@ -31,6 +32,12 @@ void THostApplication::SetDisplayName(const std::string& displayName) {
 THostApplication::~THostApplication() {
   SetDialogServices(m_impl->FormerServices);
   SetRegionalSettings(m_impl->FormerRegional);
+}
+
+void THostApplication::OnSessionEnd(std::function<void()> call) {
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [call](QSessionManager&) {
+    if (call) call();
+  });
 }
 
 int THostApplication::Run(TFormPresenter& mainForm) {

@@ -3,6 +3,7 @@
 // regional settings of the system locale, installed as the process's own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,10 @@ class THostApplication {
   // A new title, say one that a command line chose. Qt adds the title to a
   // window's caption on the screen unless the caption ends with it.
   void SetDisplayName(const std::string& displayName);
+
+  // The session manager's end-of-session request runs the call (on the GUI
+  // thread); the session then ends whatever it did.
+  void OnSessionEnd(std::function<void()> call);
 
   // Shows the main form and runs the event loop until the form closes;
   // answers the loop's exit code.

@@ -1,0 +1,34 @@
+// TaviSet: the setup program. The forms of every setup library are made in
+// the program's order, the main form first; an exception that reaches here is
+// shown and the program ends with 0.
+#include <exception>
+#include <string>
+
+#include "dialogs/apidlgs/tavi_api_dlgs.h"
+#include "dialogs/common/dialog_services.h"
+#include "dialogs/common/form_registry.h"
+#include "dialogs/common/host/host_application.h"
+#include "dialogs/common/host/library_application.h"
+#include "dialogs/common/resource_language.h"
+#include "framework/base/module.h"
+#include "setup/shell/dialog_port/taviapidlgs_setup_port.h"
+#include "setup/shell/main_form.h"
+
+int main(int argc, char** argv) {
+  THostApplication application(argc, argv, "TaviSet");
+  try {
+    TFormRegistry forms;
+    const std::string version = Zantor::ModuleOwnVersionText(Zantor::GetCurrentModuleHandle());
+    RegisterShellForms(forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
+                       version);
+    forms.CreateAll(TaviSetFormOrder());
+    auto* mainForm = forms.FindAs<TMainForm>(kMainFormName);
+    application.OnSessionEnd([mainForm] { mainForm->SessionEndQuery(); });
+    application.Run(*mainForm);
+  } catch (const std::exception& e) {
+    DialogServices().ShowException(e.what());
+  } catch (...) {
+    DialogServices().ShowException("Unknown exception");
+  }
+  return 0;
+}

@@ -1,0 +1,265 @@
+// The setup program's main window in the Qt host: its menu bar, tool bar,
+// groups and lists, and (RealServer.*, run by acceptance.test_taviset_program
+// in a network namespace with a real server) a connect through the connection
+// dialog library, a new user sent to the server and a disconnect.
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "../../../dialogs/apidlgs/qt_tests/dialog_checks.h"
+#include "base/tests/test_support.h"
+#include "compat/registry.h"
+#include "dialogs/common/form_registry.h"
+#include "dialogs/common/host/host_window.h"
+#include "dialogs/common/host/library_application.h"
+#include "dialogs/common/host/qt_dialog_services.h"
+#include "procapi/exports/tavi_api.h"
+#include "setup/shell/current_setup.h"
+#include "setup/shell/dialog_port/taviapidlgs_setup_port.h"
+#include "setup/shell/main_form.h"
+#include "setupmodel/server_setup.h"
+
+namespace {
+
+constexpr char kSysadminDigest[] = "7f31c0e95b2d8a4617c3e0b9d5a28f14";  // the server's default
+
+QStringList MenuTitles(QWidget& window) {
+  QStringList titles;
+  if (auto* bar = window.findChild<QMenuBar*>())
+    for (QAction* action : bar->actions()) titles << action->text();
+  return titles;
+}
+
+QStringList Headers(QTreeWidget* list) {
+  QStringList headers;
+  for (int c = 0; c < list->columnCount(); ++c) headers << list->headerItem()->text(c);
+  return headers;
+}
+
+QStringList Captions(QTreeWidget* list) {
+  QStringList captions;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) captions << list->topLevelItem(i)->text(0);
+  return captions;
+}
+
+// The program's forms with the Qt services and the dialog library's port.
+class MainWindow : public ::testing::Test {
+ protected:
+  MainWindow() : m_former(SetDialogServices(&m_services)) {
+    RegisterShellForms(
+        forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
+        "6.0.0.0");
+    forms.CreateAll(TaviSetFormOrder());
+    form = forms.FindAs<TMainForm>(kMainFormName);
+  }
+  ~MainWindow() override {
+    if (form->Connection.Connected) form->CloseConnection();
+    form->Manager.Modified = false;
+    SetDialogServices(m_former);
+  }
+  THostWindow& Show() {
+    THostWindow& window = HostWindowOf(*form);
+    window.Open();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    return window;
+  }
+  void CheckFrame(THostWindow& window) {
+    EXPECT_EQ(window.windowTitle(), "Halcyra - TaviSet");
+    EXPECT_EQ(MenuTitles(window), (QStringList{"&File", "&Server", "&Client", "&User", "&Tools", "&Help"}));
+    auto* bar = window.findChild<QToolBar*>("ToolBar1");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(window.findChild<QGroupBox*>("M_GB_Server")->title(), "TaviSet server connection");
+    EXPECT_EQ(window.findChild<QGroupBox*>("MF_GB_Users")->title(), "Users");
+    EXPECT_EQ(window.findChild<QGroupBox*>("GroupBox1")->title(), "Clients");
+    EXPECT_EQ(Headers(window.findChild<QTreeWidget*>("MF_LV_Users")), (QStringList{"Name", "Status"}));
+    EXPECT_EQ(Headers(window.findChild<QTreeWidget*>("MF_LV_Clients")), (QStringList{"Type", "Name", "Status"}));
+    for (const char* button : {"MF_BT_AddUser", "MF_BT_RemoveUser", "MF_BT_ConfigureUser", "MF_B_AddClient",
+                               "MF_B_RemoveClient", "MF_B_ConfigureClient"})
+      ASSERT_NE(window.findChild<QPushButton*>(button), nullptr) << button;
+    EXPECT_EQ(window.findChild<QPushButton*>("MF_BT_AddUser")->text(), "&Add");
+    EXPECT_EQ(window.findChild<QPushButton*>("MF_B_RemoveClient")->text(), "&Remove");
+    EXPECT_EQ(window.findChild<QPushButton*>("MF_B_ConfigureClient")->text(), "Configure");
+  }
+
+  TFormRegistry forms;
+  TMainForm* form = nullptr;
+
+ private:
+  TQtDialogServices m_services;
+  IDialogServices* m_former;
+};
+
+TEST_F(MainWindow, StartsWithOnlyConnectNewAndImportAndANewSetupFillsTheLists) {
+  THostWindow& window = Show();
+  CheckFrame(window);
+  auto* users = window.findChild<QTreeWidget*>("MF_LV_Users");
+  EXPECT_FALSE(users->isEnabled());
+  EXPECT_FALSE(window.findChild<QPushButton*>("MF_B_AddClient")->isEnabled());
+  EXPECT_FALSE(window.findChild<QLineEdit*>("MF_E_Computername")->isEnabled());
+
+  // New from the File menu.
+  QMenu* file = window.findChild<QMenuBar*>()->actions().value(0)->menu();
+  ASSERT_NE(file, nullptr);
+  QAction* newSetup = nullptr;
+  for (QAction* action : file->actions())
+    if (action->text() == "New setup") newSetup = action;
+  ASSERT_NE(newSetup, nullptr);
+  EXPECT_TRUE(newSetup->isEnabled());
+  newSetup->trigger();
+  EXPECT_TRUE(users->isEnabled());
+  EXPECT_EQ(Captions(users), (QStringList{"Sysadmin"}));
+  EXPECT_TRUE(window.findChild<QPushButton*>("MF_B_AddClient")->isEnabled());
+  SaveWindowGrab(window, "taviset_main_window_new_setup.png");
+  window.hide();
+  form->EndShow();
+}
+
+// What a database client of the server was told.
+struct TNotifications {
+  std::mutex Lock;
+  std::condition_variable Arrived;
+  std::vector<int32_t> Kinds;
+
+  static void Callback(void* user, int32_t kind, intptr_t) {
+    auto* self = static_cast<TNotifications*>(user);
+    std::lock_guard<std::mutex> guard(self->Lock);
+    self->Kinds.push_back(kind);
+    self->Arrived.notify_all();
+  }
+  bool WaitFor(int32_t kind) {
+    std::unique_lock<std::mutex> guard(Lock);
+    return Arrived.wait_for(guard, std::chrono::seconds(30), [&] {
+      for (int32_t k : Kinds)
+        if (k == kind) return true;
+      return false;
+    });
+  }
+};
+
+class RealServer : public MainWindow {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("HALCYRA_REAL_SERVER")) GTEST_SKIP() << "needs the server of acceptance.test_taviset_program";
+    // The saved connection "Lab" with the administrator's default digest.
+    compat::RegistryKey key;
+    ASSERT_EQ(compat::RegistryKey::Create(compat::RegistryHive::kCurrentUser,
+                                          "Software\\Quandrel\\Halcyra\\Connections\\Lab", &key),
+              compat::RegistryStatus::kOk);
+    key.WriteString("Address", "127.0.0.1");
+    key.WriteString("UserName", "Sysadmin");
+    key.WriteDword("ConfigBool", 1);
+    key.WriteDword("AutoConnect", 0);
+    key.WriteString("ConfigState", kSysadminDigest);
+    key.WriteDword("ConnectionType", 1);
+  }
+  test_support::TempDir dir;
+  test_support::ScopedEnv socket{"HALCYRA_SYSLOG_SOCKET", dir.path() + "/syslog"};
+  test_support::DatagramListener syslog{dir.path() + "/syslog"};
+  // The next line of this program's, from "TAVISET: " on.
+  std::string NextLine() {
+    for (;;) {
+      auto datagram = syslog.Receive(10000);
+      if (!datagram) return "<nothing>";
+      const size_t start = datagram->find("TAVISET: ");
+      if (start != std::string::npos) return datagram->substr(start);
+    }
+  }
+};
+
+// Acts on the modal window of that name once it is up (from a timer, while
+// the main window's step runs its modal loop).
+void WhenModal(const char* name, std::function<void(QWidget&)> script) {
+  QTimer::singleShot(0, [name, script] {
+    QWidget* window = ActiveModal(name);
+    ASSERT_NE(window, nullptr) << "no window " << name;
+    script(*window);
+  });
+}
+
+TEST_F(RealServer, ConnectReadsTheSetupANewUserGoesToTheServerAndDisconnectIsLogged) {
+  ASSERT_TRUE(syslog.valid());
+  THostWindow& window = Show();
+
+  // Ctrl+M: the connection list of the dialog library, its saved connection.
+  WhenModal("TConnectDlg", [](QWidget& dialog) {
+    auto* tree = dialog.findChild<QTreeWidget*>("ServerList");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GE(tree->topLevelItemCount(), 1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTest::keyClick(tree, Qt::Key_Return);
+  });
+  QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Connection.Connected && CurrentSetup(); }, 30000));
+  EXPECT_EQ(NextLine().substr(0, 19), "TAVISET: CONNECTED;");
+  EXPECT_EQ(window.findChild<QLineEdit*>("MF_E_Computername")->text(), "127.0.0.1");
+  EXPECT_EQ(window.findChild<QLineEdit*>("MF_E_Username")->text(), "Sysadmin");
+  auto* users = window.findChild<QTreeWidget*>("MF_LV_Users");
+  EXPECT_TRUE(Captions(users).contains("Sysadmin"));
+  CheckFrame(window);
+  SaveWindowGrab(window, "taviset_main_window_connected.png");
+
+  // A new user "Anna" through the user list.
+  WhenModal("TTQX_DlgNewUser", [](QWidget& dialog) {
+    auto* name = dialog.findChild<QLineEdit*>("Edit_Name");
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, "Anna");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("ButtonOk"), Qt::LeftButton);
+  });
+  QTest::mouseClick(window.findChild<QPushButton*>("MF_BT_AddUser"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Captions(users).contains("Anna"); }, 20000));
+
+  // Ctrl+S, Yes: a database client hears of the new setup.
+  TNotifications notes;
+  int32_t watcher = 0;
+  int32_t result = -1;
+  ASSERT_TRUE(TaviAPI_Database_Create(&watcher, "Watcher", "127.0.0.1", "Sysadmin", kSysadminDigest, "", ""));
+  ASSERT_TRUE(TaviAPI_Database_SetCBNotification(watcher, &TNotifications::Callback, &notes));
+  ASSERT_TRUE(TaviAPI_Database_Connect(watcher, &result, nullptr, nullptr));
+  ASSERT_EQ(result, 0);
+  std::string question;
+  AnswerMessageBox(&question, QMessageBox::Yes);
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !question.empty(); }, 20000));
+  EXPECT_NE(question.find("Setup to server"), std::string::npos) << question;
+  EXPECT_EQ(NextLine().substr(0, 29), "TAVISET: DATA SENT TO SERVER;");
+  EXPECT_TRUE(notes.WaitFor(0)) << "no setup-changed notification";
+  TaviAPI_Database_Disconnect(watcher);
+  TaviAPI_Database_Destroy(watcher);
+
+  // A new read of the server's setup lists Anna.
+  ASSERT_TRUE(form->Manager.ReadFromServer());
+  EXPECT_NE(CurrentSetup()->Users().FindByName("Anna"), nullptr);
+
+  // Disconnect from the File menu.
+  form->Manager.Modified = false;
+  QMenu* file = window.findChild<QMenuBar*>()->actions().value(0)->menu();
+  for (QAction* action : file->actions())
+    if (action->text() == "Disconnect server connection") action->trigger();
+  EXPECT_FALSE(form->Connection.Connected);
+  EXPECT_EQ(NextLine().substr(0, 22), "TAVISET: DISCONNECTED;");
+  EXPECT_EQ(window.findChild<QLineEdit*>("MF_E_Computername")->text(), "");
+  window.hide();
+  form->EndShow();
+}
+
+}  // namespace
