@@ -12,6 +12,9 @@
 #include "dialogs/common/resource_language.h"
 #include "framework/base/module.h"
 #include "setup/shell/dialog_port/taviapidlgs_setup_port.h"
+#include "setup/actioneditor/action_editor.h"
+#include "setup/calendar/calendar_forms.h"
+#include "setup/routing/routing_dialog.h"
 #include "setup/shell/main_form.h"
 
 int main(int argc, char** argv) {
@@ -19,12 +22,20 @@ int main(int argc, char** argv) {
   try {
     TFormRegistry forms;
     const std::string version = Zantor::ModuleOwnVersionText(Zantor::GetCurrentModuleHandle());
+    TMainFormHooks hooks;
+    hooks.VideoRouting = [&forms](CServerSetupObject& setup) {
+      return ShowVideoRouting(forms.Find(kMainFormName), setup) ? ModalResult::Ok : ModalResult::Cancel;
+    };
     RegisterShellForms(forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
-                       version);
+                       version, std::move(hooks));
+    RegisterCalendarForms(forms);
+    ActionEditorStartup();
+    RegisterActionEditorForms(forms);
     forms.CreateAll(TaviSetFormOrder());
     auto* mainForm = forms.FindAs<TMainForm>(kMainFormName);
     application.OnSessionEnd([mainForm] { mainForm->SessionEndQuery(); });
     application.Run(*mainForm);
+    ActionEditorShutdown();
   } catch (const std::exception& e) {
     DialogServices().ShowException(e.what());
   } catch (...) {
