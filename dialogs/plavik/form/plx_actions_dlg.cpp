@@ -1,9 +1,8 @@
 #include "dialogs/plavik/form/plx_actions_dlg.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
+#include "dialogs/common/action_selection_controls.h"
 #include "dialogs/common/basic_controls.h"
 #include "dialogs/common/command_controls.h"
 #include "dialogs/common/container_controls.h"
@@ -53,7 +52,6 @@ enum TextId : uint32_t {
   kSorry,
 };
 
-constexpr int kMinPaneSize = 50;
 constexpr const char* kAdvancedControls[] = {"CbGenericAudit", "CbGenericCenterPLC", "TbPriority"};
 
 // Captions compare as the sorted controls order them: without regard to case.
@@ -96,43 +94,12 @@ TPlxActionsDlgModel::TPlxActionsDlgModel(TFormState& form) : form_(form) {
   advanced.Caption = PlxDialogText(kAdvancedOptions);
   advanced.ShortCut = "Ctrl+Alt+E";
 
-  auto& panes = form.Add<TSplitterState>("PanelMain", "");
-  panes.Orientation = TOrientation::Horizontal;
-  panes.MinPaneSize = kMinPaneSize;
-  panes.Sizes = {200, 382};  // the left half 200 wide
-  form.Add<TPanelState>("Panel2", "PanelMain");
-  form.Add<TGroupBoxState>("GroupBox1", "Panel2").Caption = PlxDialogText(kCategory);
-  form.Add<TComboBoxState>("CbCategory", "GroupBox1").Style = TComboStyle::DropDownList;
-  form.Add<TGroupBoxState>("GroupBox2", "Panel2").Caption = PlxDialogText(kAction);
-  auto& list = form.Add<TListViewState>("LvActions", "GroupBox2");
-  list.Columns.push_back({PlxDialogText(kActionName), 50, TAlignment::Left, true});
-  list.ShowColumnHeaders = false;
-  list.ReadOnly = true;
-  list.Compare = [](const TListItem& a, const TListItem& b) {
-    return CaptionBefore(a.Caption, b.Caption) ? -1 : CaptionBefore(b.Caption, a.Caption) ? 1 : 0;
-  };
-  form.Add<TPanelState>("Panel3", "PanelMain");
-
-  grid_ = &form.Add<TStringGridState>("VlParameters", "Panel3");
-  grid_->FixedCols = 0;
-  grid_->FixedRows = 1;
-  grid_->Editing = true;
-  grid_->SetSize(2, 2);
-  grid_->Cell(0, 0) = PlxDialogText(kParameterTitle);
-  grid_->Cell(1, 0) = PlxDialogText(kValueTitle);
-  grid_->Cell(0, 1) = PlxDialogText(kCommentKey);
-  grid_->ColWidths = {150, 217};
-  grid_->Col = 1;
-  grid_->Row = 1;
-
-  auto& info = form.Add<TGroupBoxState>("GbParameterInfo", "Panel3");
-  info.Caption = PlxDialogText(kParameterInfo);
-  info.Bounds.Height = 65;
-  AddLabel(form, "LbParamDescription", "GbParameterInfo", 0).WordWrap = true;
-  auto& description = form.Add<TGroupBoxState>("GbActionDescription", "Panel3");
-  description.Caption = PlxDialogText(kActionDescription);
-  description.Bounds.Height = 65;
-  AddLabel(form, "LbDescription", "GbActionDescription", 0).WordWrap = true;
+  grid_ = &AddActionSelectionPanes(
+      form, "PanelMain",
+      {PlxDialogText(kCategory), PlxDialogText(kAction), PlxDialogText(kActionName), PlxDialogText(kParameterTitle),
+       PlxDialogText(kValueTitle), PlxDialogText(kCommentKey), PlxDialogText(kParameterInfo),
+       PlxDialogText(kActionDescription)},
+      {150, 217}, CaptionBefore);
 
   form.Add<TPanelState>("TntPanel1", "").Visible = false;
   AddLabel(form, "LbStrValue", "TntPanel1", kValue);
@@ -171,11 +138,7 @@ TPlxActionsDlgModel::TPlxActionsDlgModel(TFormState& form) : form_(form) {
   std::vector<TComboItem> entries{{PlxDialogText(kAllActions), 0}};
   for (const TPlavikPlcActionClassInfo& entry : classList)
     entries.push_back({Utf8(entry.Names.PlainName), reinterpret_cast<int64_t>(&entry)});
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const TComboItem& a, const TComboItem& b) { return CaptionBefore(a.Text, b.Text); });
-  auto& categories = form.Get<TComboBoxState>("CbCategory");
-  for (TComboItem& entry : entries) categories.AddItem(std::move(entry.Text), entry.Object);
-  categories.Select(0);
+  FillCategories(form, std::move(entries), CaptionBefore);
 }
 
 void TPlxActionsDlgModel::FormCreate() {
@@ -229,27 +192,18 @@ void TPlxActionsDlgModel::CbCategorySelect() {
 void TPlxActionsDlgModel::SelectCurrentAction() {
   if (updating) return;
   ClearParameterRows();
-  auto& list = form_.Get<TListViewState>("LvActions");
-  TListItem* item = selectedAction ? list.FindData(selectedAction) : nullptr;
-  if (item == nullptr && list.Count() > 0) item = &list.Item(0);
+  const TListItem* item = SelectListedAction(form_, selectedAction);
   if (item == nullptr) {
     selectedAction = nullptr;
     return;
   }
-  list.SelectOnly(item);
-  list.MakeVisible(item);
-  LvActionsSelectItem(list.IndexOf(item), true);
+  LvActionsSelectItem(form_.Get<TListViewState>("LvActions").IndexOf(item), true);
 }
 
 void TPlxActionsDlgModel::ClearParameterRows() {
   if (updating) return;
   shownParameters.clear();
-  grid_->SetSize(2, 2);
-  grid_->Row = 1;
-  form_.Get<TLabelState>("LbParamDescription").Caption.clear();
-  form_.Get<TLabelState>("LbDescription").Caption.clear();
-  form_.Get<TGroupBoxState>("GbParameterInfo").Caption = Utf8(parameterInfoCaption + u":");
-  form_.Get<TGroupBoxState>("GbActionDescription").Caption = Utf8(actionDescriptionCaption + u":");
+  ClearDescriptions(form_, *grid_, parameterInfoCaption, actionDescriptionCaption);
 }
 
 void TPlxActionsDlgModel::ShowActionParameters() {
@@ -277,9 +231,8 @@ void TPlxActionsDlgModel::ShowActionParameters() {
                                                                                 : TGridEditor::Edit);
     ++row;
   }
-  form_.Get<TGroupBoxState>("GbActionDescription").Caption =
-      Utf8(actionDescriptionCaption + u" [" + selectedAction->Names.Name + u"]:");
-  form_.Get<TLabelState>("LbDescription").Caption = Utf8(selectedAction->Names.Description);
+  ShowDescription(form_, "GbActionDescription", "LbDescription", actionDescriptionCaption, selectedAction->Names.Name,
+                  selectedAction->Names.Description);
   VlParametersSelectCell(1, 1);
 }
 
@@ -326,15 +279,12 @@ std::vector<std::u16string> TPlxActionsDlgModel::VlParametersGetPickList(int row
 
 bool TPlxActionsDlgModel::VlParametersSelectCell(int col, int row) {
   if (updating) return true;
-  if (col != 0 && grid_->Col != 0 && selectedAction != nullptr && grid_->Row > 0 &&
-      (col != grid_->Col || row != grid_->Row))
-    CommitRow(grid_->Row, false);
+  if (selectedAction != nullptr && LeavesValueCell(*grid_, col, row)) CommitRow(grid_->Row, false);
   if (col == 0) return false;
   const TPlavikPlcParameterInfo* parameter = ShownParameter(row);
   if (parameter == nullptr) parameter = &actionList.DescriptionInfo;
-  form_.Get<TLabelState>("LbParamDescription").Caption = Utf8(parameter->Names.Description);
-  form_.Get<TGroupBoxState>("GbParameterInfo").Caption =
-      Utf8(parameterInfoCaption + u" [" + parameter->Names.Name + u"]:");
+  ShowDescription(form_, "GbParameterInfo", "LbParamDescription", parameterInfoCaption, parameter->Names.Name,
+                  parameter->Names.Description);
   return true;
 }
 
@@ -367,17 +317,10 @@ void TPlxActionsDlgModel::CommitRow(int row, bool keepCellText) {
 }
 
 std::string TPlxActionsDlgModel::RefusalMessage(const TPlavikPlcConversionException& error) const {
-  const auto caption = [this](const char* label) { return form_.Get<TLabelState>(label).Caption; };
-  std::string message =
-      caption("LbStrValue") + " '" + Utf8(error.Text) + "' " + caption("LbStrIsNotValid") + "\n\n";
-  if (error.ValueType == pvtWideString) message += caption("LbStrString");
-  if (error.ValueType == pvtDateTime) message += caption("LbStrTZantorDateTime");
-  if (!error.AllowedValues.empty()) {
-    message += caption("LbStrAllowedValues") + "\n";
-    for (const std::u16string& value : error.AllowedValues) message += "  " + Utf8(value) + "\n";
-    message += "\n" + caption("LbStrUseContext");
-  }
-  return message;
+  const char* hint = error.ValueType == pvtWideString ? "LbStrString"
+                     : error.ValueType == pvtDateTime  ? "LbStrTZantorDateTime"
+                                                       : nullptr;
+  return RefusedValueMessage(form_, error.Text, hint, error.AllowedValues);
 }
 
 void TPlxActionsDlgModel::VlParametersValidate(int col, int row) {
@@ -397,13 +340,7 @@ void TPlxActionsDlgModel::Panel3Resize() {
     skipFirstResize = false;
     return;
   }
-  // Not shown yet: nothing to fit the columns to.
-  if (grid_->ClientWidth <= 0 || grid_->ColWidths.size() < 2) return;
-  int& first = grid_->ColWidths[0];
-  int& second = grid_->ColWidths[1];
-  const double x = static_cast<double>(first + second) / grid_->ClientWidth;
-  if (x > 0.001) first = static_cast<int>(std::trunc(first / x));
-  second = grid_->ClientWidth - first - 1;
+  FitParameterColumns(*grid_);
 }
 
 void TPlxActionsDlgModel::VlParametersEditButtonClick() {
@@ -412,23 +349,7 @@ void TPlxActionsDlgModel::VlParametersEditButtonClick() {
 }
 
 TPlxActionsDlg::TPlxActionsDlg() : TFormPresenter("TPlxActionsDlg"), model_(Form()) {
-  On("CbCategory", TEventKind::Click, [this](TFormEvent&) { model_.CbCategorySelect(); });
-  On("LvActions", TEventKind::SelectItem,
-     [this](TFormEvent& event) { model_.LvActionsSelectItem(event.Index, event.Selected); });
-  On("VlParameters", TEventKind::SelectCell,
-     [this](TFormEvent& event) { event.Allow = model_.VlParametersSelectCell(event.Col, event.Row); });
-  On("VlParameters", TEventKind::LeaveCell,
-     [this](TFormEvent& event) { model_.VlParametersValidate(event.Col, event.Row); });
-  On("VlParameters", TEventKind::Exit, [this](TFormEvent& event) { model_.VlParametersValidate(event.Col, event.Row); });
-  On("VlParameters", TEventKind::PickList, [this](TFormEvent& event) {
-    auto& grid = Form().Get<TStringGridState>("VlParameters");
-    for (const std::u16string& entry : model_.VlParametersGetPickList(event.Row))
-      grid.PickList.push_back(Utf16ToUtf8(entry));
-  });
-  On("BtnOK", TEventKind::Click, [this](TFormEvent&) {
-    if (!model_.BtnOKClick()) KeepOpen();
-  });
-  On("PanelMain", TEventKind::Change, [this](TFormEvent&) { model_.Panel3Resize(); });
+  BindActionSelectionEvents(*this, model_, "PanelMain");
   On("TbPriority", TEventKind::Change, [this](TFormEvent&) { model_.PriorityChanged(); });
   On("CbGenericAudit", TEventKind::Click, [this](TFormEvent&) { model_.GenericClick(); });
   On("CbGenericCenterPLC", TEventKind::Click, [this](TFormEvent&) { model_.GenericClick(); });

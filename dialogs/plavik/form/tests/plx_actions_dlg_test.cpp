@@ -89,6 +89,17 @@ class ActionsForm : public testing::InstalledCatalogue {
     ADD_FAILURE() << "no action with a parameter of type " << type;
     return nullptr;
   }
+  // Opens the form on ActionWith(type); answers the row (0 for none).
+  int ShowWithParameter(int32_t type) {
+    form = Make();
+    int row = 0;
+    TPlavikPlcActionInfo* action = ActionWith(type, &row);
+    if (action == nullptr) return 0;
+    Model().selectedAction = action;
+    Show();
+    EXPECT_EQ(Model().selectedAction, action);
+    return row;
+  }
   // The keys of the parameter rows (2 onwards), as catalogue names.
   Names RowNames() {
     Names names;
@@ -340,13 +351,8 @@ TEST_F(ActionsForm, ChangingTheCategoryKeepsTheActionWhenListedElseTakesTheFirst
 }
 
 TEST_F(ActionsForm, ClearingACellAndLeavingItClearsAssignedAndTheCellStaysEmpty) {
-  form = Make();
-  int row = 0;
-  TPlavikPlcActionInfo* action = ActionWith(pvtWideString, &row);
-  ASSERT_NE(action, nullptr);
-  Model().selectedAction = action;
-  Show();
-  ASSERT_EQ(Model().selectedAction, action);
+  const int row = ShowWithParameter(pvtWideString);
+  ASSERT_GT(row, 0);
   Edit(row, "gate", 1);
   ASSERT_TRUE(Model().shownParameters[row - 2]->Assigned);
   EXPECT_EQ(Model().shownParameters[row - 2]->Value.StringValue, u"gate");
@@ -370,12 +376,8 @@ TEST_F(ActionsForm, ACommentWithADoubleQuoteIsRefusedAndTheCommentStays) {
 }
 
 TEST_F(ActionsForm, ANameThatIsNoBoolTextIsRefusedWithTheListOfBoolTexts) {
-  form = Make();
-  int row = 0;
-  TPlavikPlcActionInfo* action = ActionWith(pvtBool, &row);
-  ASSERT_NE(action, nullptr);
-  Model().selectedAction = action;
-  Show();
+  const int row = ShowWithParameter(pvtBool);
+  ASSERT_GT(row, 0);
   EXPECT_EQ(Grid().RowEditor(row), TGridEditor::PickList);
   std::string expected = "Value 'maybe' is not valid for this field.\n\nFollowing values are allowed:\n";
   const std::vector<std::u16string> texts = Model().enumValues.PlainNames(1);
@@ -390,12 +392,9 @@ TEST_F(ActionsForm, ANameThatIsNoBoolTextIsRefusedWithTheListOfBoolTexts) {
 }
 
 TEST_F(ActionsForm, AValueMovedOffIsNormalisedOneValidatedOnlyKeepsTheTypedText) {
-  form = Make();
-  int row = 0;
-  TPlavikPlcActionInfo* action = ActionWith(pvtBool, &row);
-  ASSERT_NE(action, nullptr);
-  Model().selectedAction = action;
-  Show();
+  const int row = ShowWithParameter(pvtBool);
+  ASSERT_GT(row, 0);
+  TPlavikPlcActionInfo* action = Model().selectedAction;
   Edit(row, "YES", 1, true);
   EXPECT_EQ(Grid().Cell(1, row), "YES");
   EXPECT_TRUE(Model().shownParameters[row - 2]->Assigned);
@@ -434,10 +433,8 @@ TEST_F(ActionsForm, Panel3ResizeSkipsTheFirstCallThenFitsTheColumns) {
 }
 
 TEST_F(ActionsForm, KeyCellsCannotBeSelectedAndAValueCellShowsItsParameter) {
-  form = Make();
-  int row = 0;
-  Model().selectedAction = ActionWith(pvtBool, &row);
-  Show();
+  const int row = ShowWithParameter(pvtBool);
+  ASSERT_GT(row, 0);
   EXPECT_FALSE(form->SelectCell("VlParameters", 0, row));
   EXPECT_EQ(Grid().Col, 1);
   EXPECT_TRUE(form->SelectCell("VlParameters", 1, row));
