@@ -16,32 +16,6 @@
 namespace Zantor {
 namespace {
 
-// A loopback port held for the test's time: bound with SO_REUSEADDR and never
-// listening. The listener (also SO_REUSEADDR) binds it beside the hold, and no
-// other process's connect or bind can take it between the choice and that bind.
-class HeldPort {
- public:
-  HeldPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    const int on = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    port_ = ntohs(address.sin_port);
-  }
-  HeldPort(const HeldPort&) = delete;
-  HeldPort& operator=(const HeldPort&) = delete;
-  ~HeldPort() { close(fd_); }
-  int32_t Port() const { return port_; }
-
- private:
-  int fd_;
-  int32_t port_ = 0;
-};
-
 // A connection to the port that stays open; -1 when refused.
 int Open(int32_t port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -131,7 +105,7 @@ TEST(TCPThreadListenerTest, APortHeldByAnotherFactoryIsRefused) {
 
 TEST(TCPThreadListenerTest, RestartServesEveryRegisteredPortAndStopEndsIt) {
   TCPThreadListener listener;
-  const HeldPort first_hold;
+  const test_support::HeldPort first_hold;
   const int32_t first = first_hold.Port();
   listener.RegisterPort(first, &CountConnection);
   EXPECT_FALSE(listener.Listening());
@@ -141,7 +115,7 @@ TEST(TCPThreadListenerTest, RestartServesEveryRegisteredPortAndStopEndsIt) {
   EXPECT_EQ(g_last_port.load(), first);
 
   // A port added while the thread runs is served after the next restart.
-  const HeldPort second_hold;
+  const test_support::HeldPort second_hold;
   const int32_t second = second_hold.Port();
   listener.RegisterPort(second, &CountConnection);
   listener.RestartListening();
@@ -157,7 +131,7 @@ TEST(TCPThreadListenerTest, RestartServesEveryRegisteredPortAndStopEndsIt) {
 
 TEST(ServerFrameworkStop, ClosesTheConnectionsOfEveryPortAndKeepsThePorts) {
   Server::ServerFramework framework;
-  const HeldPort holds[2];
+  const test_support::HeldPort holds[2];
   const int32_t ports[] = {holds[0].Port(), holds[1].Port()};
   for (int32_t port : ports) framework.Listener().RegisterPort(port);
   framework.Listener().RestartListening();

@@ -120,6 +120,9 @@ struct TSpinEditState : TControlState {
   void UserText(std::string text);
 };
 
+// Scroll bars of a memo: shown when the text needs them, or both always.
+enum class TScrollBars : uint8_t { AsNeeded, Both };
+
 struct TMemoState : TControlState {
   static constexpr TControlKind kKind = TControlKind::Memo;
   explicit TMemoState(std::string name) : TControlState(kKind, std::move(name)) {}
@@ -128,6 +131,8 @@ struct TMemoState : TControlState {
   bool WordWrap = true;
   bool WantReturns = true;  // Enter makes a new line instead of pressing the default button
   int MaxLength = 0;
+  bool FixedPitch = false;  // the style's fixed-pitch font
+  TScrollBars ScrollBars = TScrollBars::AsNeeded;
 };
 
 enum class TPickerKind : uint8_t { Date, Time };
@@ -201,4 +206,6 @@ struct TSpeedButtonState : TControlState {
   std::string Caption;  // "&" marks the character of its dialog key
   std::string Action;   // an action: a click executes it; it shares its enabled state
   TStandardIcon Icon = TStandardIcon::None;
+  bool Toggle = false;  // a click puts it down, the next one up again (before the handlers run)
+  bool Down = false;
 };

@@ -33,6 +33,10 @@ const char* ControlKindName(TControlKind kind) {
     case TControlKind::SpeedButton: return "speed button";
     case TControlKind::Splitter: return "splitter";
     case TControlKind::TrackBar: return "track bar";
+    case TControlKind::OutlookButton: return "navigation button";
+    case TControlKind::OutlookPanel: return "navigation panel";
+    case TControlKind::OutlookBar: return "navigation bar";
+    case TControlKind::CellGrid: return "cell grid";
   }
   return "control";
 }

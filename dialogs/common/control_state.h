@@ -1,7 +1,7 @@
 // TControlState: what every control of a form holds, and the kinds of control.
 // Each kind has its own state record (basic_controls.h, container_controls.h,
-// command_controls.h, list_view_state.h, tree_view_state.h, string_grid_state.h),
-// named by the form's control name. A change of a record fires no event: events
+// command_controls.h, list_view_state.h, tree_view_state.h, string_grid_state.h,
+// cell_grid_state.h), named by the form's control name. A change of a record fires no event: events
 // come only from the user (TFormPresenter's input calls).
 #pragma once
 
@@ -41,6 +41,10 @@ enum class TControlKind : uint8_t {
   SpeedButton,
   Splitter,
   TrackBar,
+  OutlookButton,
+  OutlookPanel,
+  OutlookBar,
+  CellGrid,
 };
 
 // The kind's name, for messages.
@@ -75,5 +79,5 @@ struct TControlState {
 // Controls that hold others and lay them out.
 inline bool IsContainerKind(TControlKind kind) {
   return kind == TControlKind::GroupBox || kind == TControlKind::Panel || kind == TControlKind::TabSheet ||
-         kind == TControlKind::Splitter;
+         kind == TControlKind::Splitter || kind == TControlKind::OutlookPanel;
 }

@@ -1,5 +1,5 @@
 // IDialogServices: the modal steps and desktop services that presenters use:
-// message dialogs, the error box of an escaped exception, file dialogs, modal
+// message dialogs, the error box of an escaped exception, file and print dialogs, modal
 // and modeless forms, beep, busy cursor, pending messages, the Ctrl key, timers, the
 // clipboard and opening documents with the desktop. The program installs the
 // Qt services (TQtDialogServices), tests the scripted ones
@@ -64,6 +64,12 @@ struct TFileDialogRequest {
   uint32_t Options = 0;
 };
 
+// The platform's print dialog: the number of copies going in and, when the
+// user confirmed, coming back.
+struct TPrintDialogRequest {
+  int Copies = 1;
+};
+
 class IDialogServices {
  public:
   virtual ~IDialogServices() = default;
@@ -78,6 +84,9 @@ class IDialogServices {
   // and FilterIndex then hold the choice).
   virtual bool OpenFileDialog(TFileDialogRequest& request) = 0;
   virtual bool SaveFileDialog(TFileDialogRequest& request) = 0;
+  // The print dialog: true when the user confirmed it (request.Copies then
+  // holds the chosen number).
+  virtual bool PrintDialog(TPrintDialogRequest& request) = 0;
   // Shows the form modally and answers its modal result.
   virtual int ShowModal(TFormPresenter& form) = 0;
   // Shows the form without waiting; it stays until it closes or goes away.

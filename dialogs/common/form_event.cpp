@@ -22,6 +22,10 @@ const char* EventKindName(TEventKind kind) {
     case TEventKind::MouseDown: return "MouseDown";
     case TEventKind::MouseUp: return "MouseUp";
     case TEventKind::Edited: return "Edited";
+    case TEventKind::Editing: return "Editing";
+    case TEventKind::StartDrag: return "StartDrag";
+    case TEventKind::EndDrag: return "EndDrag";
+    case TEventKind::MouseMove: return "MouseMove";
   }
   return "event";
 }

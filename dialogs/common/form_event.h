@@ -13,7 +13,7 @@ enum class TEventKind : uint8_t {
   Click,
   DoubleClick,   // Index: the list item under the mouse, -1 on empty space
   Change,        // the user changed the control's value
-  Enter,         // the control gets the focus
+  Enter,         // the control gets the focus; Key VirtualKey::Tab when Tab moved it (Shift: Shift+Tab)
   Exit,          // the control loses the focus (grids: Col, Row and Text of the current cell)
   SelectItem,    // Index and Selected: a list item's selection changed
   ColumnClick,   // Index: the column header clicked
@@ -27,10 +27,14 @@ enum class TEventKind : uint8_t {
   PickList,      // Col, Row: fill the grid's PickList for this cell's editor
   Timer,         // a timer fired
   Execute,       // an action runs
-  MouseDown,     // the mouse button goes down on the control
-  MouseUp,       // the mouse button that went down on the control goes up
+  MouseDown,     // the mouse button goes down on the control (cell grids: Button, Col, Row, X, Y, Shift)
+  MouseUp,       // the mouse button that went down on the control goes up (cell grids: as MouseDown)
+  MouseMove,     // the pointer moves on a cell grid: Col, Row, X, Y, Shift
   Edited,        // Index, Text: the user ended editing a list item's caption in place; the
-                 // caption becomes Text as the handler leaves it
+                 // caption becomes Text as the handler leaves it (trees: the node being edited)
+  Editing,       // a tree's in-place editing is about to begin for the node; Allow false refuses it
+  StartDrag,     // a tree's selected node begins to be dragged
+  EndDrag,       // a tree's dragged node is dropped: DropTarget of the tree, Shift the keys held
 };
 
 const char* EventKindName(TEventKind kind);
@@ -48,6 +52,7 @@ struct TFormEvent {
   int Row = -1;
   int X = -1;
   int Y = -1;
+  TMouseButton Button = TMouseButton::None;
   std::string Text;
   bool Allow = true;
   bool Handled = false;

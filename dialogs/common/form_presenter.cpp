@@ -1,5 +1,6 @@
 #include "dialogs/common/form_presenter.h"
 
+#include "dialogs/common/tree_view_state.h"
 #include "dialogs/common/utf_text.h"
 
 #include <algorithm>
@@ -187,6 +188,7 @@ bool TFormPresenter::Click(std::string_view name) {
     case TControlKind::SpeedButton: {
       auto& button = static_cast<TSpeedButtonState&>(*control);
       if (!button.Action.empty() && !m_form.IsUsable(button.Action)) return false;
+      if (button.Toggle) button.Down = !button.Down;
       return ClickCommand(name, button.Action);
     }
     case TControlKind::Action: return Execute(name);
@@ -221,7 +223,7 @@ bool TFormPresenter::Change(std::string_view name) {
   return true;
 }
 
-bool TFormPresenter::Focus(std::string_view name) {
+bool TFormPresenter::Focus(std::string_view name, int key, uint32_t shift) {
   TInput input(*this);
   ++m_focusRequests;
   if (!m_form.IsUsable(name)) return false;
@@ -235,6 +237,9 @@ bool TFormPresenter::Focus(std::string_view name) {
       exit.Col = grid.Col;
       exit.Row = grid.Row;
       if (grid.Col < grid.ColCount() && grid.Row < grid.RowCount()) exit.Text = grid.Cell(grid.Col, grid.Row);
+    } else if (old->Kind == TControlKind::CellGrid) {
+      exit.Col = static_cast<TCellGridState&>(*old).Col;
+      exit.Row = static_cast<TCellGridState&>(*old).Row;
     }
     Fire(exit);
     // The handler kept the focus (or moved it elsewhere): the move ends there.
@@ -242,6 +247,8 @@ bool TFormPresenter::Focus(std::string_view name) {
   }
   m_form.ActiveControl = std::string(name);
   TFormEvent enter(TEventKind::Enter, std::string(name));
+  enter.Key = key;
+  enter.Shift = shift;
   Fire(enter);
   return true;
 }
@@ -311,6 +318,66 @@ bool TFormPresenter::CancelEditCaption(std::string_view name) {
   return true;
 }
 
+bool TFormPresenter::EditNode(std::string_view name, TTreeNode& node) {
+  TInput input(*this);
+  auto* tree = m_form.Find<TTreeViewState>(name);
+  if (!tree || tree->ReadOnly || !m_form.IsUsable(name) || !tree->Contains(&node)) return false;
+  TFormEvent event(TEventKind::Editing, std::string(name));
+  const TTreeNode* selected = tree->Selected;
+  tree->Selected = &node;
+  Fire(event);
+  if (!event.Allow || !tree->Contains(&node)) {
+    if (tree->Contains(selected)) tree->Selected = const_cast<TTreeNode*>(selected);
+    return false;
+  }
+  tree->EditNode(node);
+  tree->ClearEditRequest();  // the user's editor is open already
+  return true;
+}
+
+bool TFormPresenter::EndEditNode(std::string_view name, std::string text) {
+  TInput input(*this);
+  auto* tree = m_form.Find<TTreeViewState>(name);
+  TTreeNode* node = tree ? tree->Editing() : nullptr;
+  if (!node) return false;
+  TFormEvent event(TEventKind::Edited, std::string(name));
+  event.Text = std::move(text);
+  Fire(event);
+  // The handler may have deleted the node.
+  if (tree->Contains(node)) node->Text = std::move(event.Text);
+  tree->EndEditing();
+  return true;
+}
+
+bool TFormPresenter::CancelEditNode(std::string_view name) {
+  TInput input(*this);
+  auto* tree = m_form.Find<TTreeViewState>(name);
+  if (!tree || !tree->Editing()) return false;
+  tree->EndEditing();
+  return true;
+}
+
+bool TFormPresenter::StartDrag(std::string_view name) {
+  TInput input(*this);
+  auto* tree = m_form.Find<TTreeViewState>(name);
+  if (!tree || !tree->DragNodes || !m_form.IsUsable(name) || !tree->Contains(tree->Selected)) return false;
+  TFormEvent event(TEventKind::StartDrag, std::string(name));
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::DropNode(std::string_view name, TTreeNode* target, uint32_t shift) {
+  TInput input(*this);
+  auto* tree = m_form.Find<TTreeViewState>(name);
+  if (!tree || !tree->DragNodes || !m_form.IsUsable(name)) return false;
+  tree->DropTarget = tree->Contains(target) ? target : nullptr;
+  TFormEvent event(TEventKind::EndDrag, std::string(name));
+  event.Shift = shift;
+  Fire(event);
+  tree->DropTarget = nullptr;
+  return true;
+}
+
 bool TFormPresenter::ChooseItem(std::string_view name, int index) {
   TInput input(*this);
   TControlState* control = m_form.FindControl(name);
@@ -374,6 +441,8 @@ bool TFormPresenter::Key(std::string_view name, int& key, int& character, uint32
   const int pressed = key;
   const int typed = character;
   key = RouteKey(TEventKind::KeyDown, name, key, shift);
+  if (auto* cells = m_form.Find<TCellGridState>(name); key != 0 && cells && m_form.IsUsable(name) && MoveCell(*cells, key))
+    key = 0;
   if (pressed != 0) {
     const auto* memo = m_form.Find<TMemoState>(name);
     const bool wanted = controlWantsKey || (key == VirtualKey::Return && memo && memo->WantReturns);
@@ -455,19 +524,46 @@ bool TFormPresenter::TypeCharacter(TControlState& control, int character) {
   return changed;
 }
 
+bool TFormPresenter::MoveCell(TCellGridState& grid, int key) {
+  int col = grid.Col;
+  int row = grid.Row;
+  switch (key) {
+    case VirtualKey::Left: --col; break;
+    case VirtualKey::Right: ++col; break;
+    case VirtualKey::Up: --row; break;
+    case VirtualKey::Down: ++row; break;
+    case VirtualKey::Home: col = 0; break;
+    case VirtualKey::End: col = grid.ColCount() - 1; break;
+    default: return false;
+  }
+  // The grid takes the key also where the focused cell cannot move.
+  if (grid.Contains(col, row) && (col != grid.Col || row != grid.Row)) SelectCell(grid.Name, col, row);
+  return true;
+}
+
 bool TFormPresenter::SelectCell(std::string_view name, int col, int row) {
   TInput input(*this);
-  auto* grid = m_form.Find<TStringGridState>(name);
-  if (!grid || !m_form.IsUsable(name)) return false;
-  if (col < grid->FixedCols || col >= grid->ColCount() || row < grid->FixedRows || row >= grid->RowCount())
-    return false;
+  // The current cell of a string grid (outside its fixed header) or of a cell grid.
+  int* currentCol = nullptr;
+  int* currentRow = nullptr;
+  bool inside = false;
+  if (auto* cells = m_form.Find<TCellGridState>(name)) {
+    currentCol = &cells->Col;
+    currentRow = &cells->Row;
+    inside = cells->Contains(col, row);
+  } else if (auto* grid = m_form.Find<TStringGridState>(name)) {
+    currentCol = &grid->Col;
+    currentRow = &grid->Row;
+    inside = col >= grid->FixedCols && col < grid->ColCount() && row >= grid->FixedRows && row < grid->RowCount();
+  }
+  if (!currentCol || !m_form.IsUsable(name) || !inside) return false;
   TFormEvent event(TEventKind::SelectCell, std::string(name));
   event.Col = col;
   event.Row = row;
   Fire(event);
   if (!event.Allow) return false;
-  grid->Col = col;
-  grid->Row = row;
+  *currentCol = col;
+  *currentRow = row;
   return true;
 }
 
@@ -553,4 +649,32 @@ bool TFormPresenter::MouseUp(std::string_view name) {
   TFormEvent event(TEventKind::MouseUp, std::string(name));
   Fire(event);
   return true;
+}
+
+bool TFormPresenter::CellGridMouse(TEventKind kind, std::string_view name, TMouseButton button, TCellPoint at,
+                                   uint32_t shift) {
+  TInput input(*this);
+  if (!m_form.Find<TCellGridState>(name)) return false;
+  if (kind == TEventKind::MouseDown && !m_form.IsUsable(name)) return false;
+  TFormEvent event(kind, std::string(name));
+  event.Button = button;
+  event.Col = at.Col;
+  event.Row = at.Row;
+  event.X = at.X;
+  event.Y = at.Y;
+  event.Shift = shift;
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::MouseDown(std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift) {
+  return CellGridMouse(TEventKind::MouseDown, grid, button, at, shift);
+}
+
+bool TFormPresenter::MouseMove(std::string_view grid, TCellPoint at, uint32_t shift) {
+  return CellGridMouse(TEventKind::MouseMove, grid, TMouseButton::None, at, shift);
+}
+
+bool TFormPresenter::MouseUp(std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift) {
+  return CellGridMouse(TEventKind::MouseUp, grid, button, at, shift);
 }

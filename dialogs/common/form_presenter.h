@@ -20,6 +20,8 @@
 #include "dialogs/common/form_event.h"
 #include "dialogs/common/form_state.h"
 
+struct TTreeNode;
+
 using TEventHandler = std::function<void(TFormEvent&)>;
 
 // What shows a form on the screen (the Qt host's window). The presenter owns
@@ -81,7 +83,9 @@ class TFormPresenter {
   // The focus moves to the control: Exit of the active control, then Enter.
   // An Exit handler that focuses a control itself (its own, to keep the
   // focus) ends the move there; the answer is then false.
-  bool Focus(std::string_view control);
+  // key is VirtualKey::Tab when the Tab key moved the focus (shift ShiftShift
+  // for Shift+Tab); the Enter event carries both.
+  bool Focus(std::string_view control, int key = 0, uint32_t shift = ShiftNone);
   bool SelectItem(std::string_view listView, int index, bool selected = true);
   bool ColumnClick(std::string_view listView, int column);
   // In-place editing of a list item's caption (lists that are not ReadOnly):
@@ -91,6 +95,16 @@ class TFormPresenter {
   bool EditCaption(std::string_view listView, int index);
   bool EndEditCaption(std::string_view listView, std::string text);
   bool CancelEditCaption(std::string_view listView);
+  // The same for a tree's node captions (trees that are not ReadOnly): Editing
+  // may refuse the start; Edited hands over the text, which becomes the caption
+  // as the handler leaves it.
+  bool EditNode(std::string_view tree, TTreeNode& node);
+  bool EndEditNode(std::string_view tree, std::string text);
+  bool CancelEditNode(std::string_view tree);
+  // Dragging the selected node of a tree with DragNodes: StartDrag as it
+  // begins, then EndDrag with the node it is dropped on (none: not on a node).
+  bool StartDrag(std::string_view tree);
+  bool DropNode(std::string_view tree, TTreeNode* target, uint32_t shift = ShiftNone);
   // The user picks an item of a combo box or radio group.
   bool ChooseItem(std::string_view control, int index);
   // A context request at (x, y) in the control, (-1, -1) from the keyboard;
@@ -110,7 +124,8 @@ class TFormPresenter {
   // keyboard would: per character Key, the change at the caret when the key
   // got through, Change and KeyUp ("\b" deletes before the caret).
   bool Type(std::string_view control, std::string_view text);
-  // A grid's current cell moves: SelectCell, which a handler may refuse.
+  // A grid's current cell moves (string and cell grids): SelectCell, which a
+  // handler may refuse.
   bool SelectCell(std::string_view grid, int col, int row);
   // The user leaves a grid's cell with its edited text (stored in the cell first).
   void LeaveCell(std::string_view grid, int col, int row, std::string text);
@@ -128,6 +143,12 @@ class TFormPresenter {
   // the press made it unusable. A click of the button follows its MouseUp.
   bool MouseDown(std::string_view control);
   bool MouseUp(std::string_view control);
+  // The mouse on a cell grid: a button goes down on it, the pointer moves, the
+  // button goes up; at is the cell under the pointer. Moves and the release
+  // reach the grid even when it became unusable after the press.
+  bool MouseDown(std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift = ShiftNone);
+  bool MouseMove(std::string_view grid, TCellPoint at, uint32_t shift = ShiftNone);
+  bool MouseUp(std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift = ShiftNone);
 
  protected:
   virtual void FormCreate() {}
@@ -141,6 +162,9 @@ class TFormPresenter {
   void CheckClose();
   bool ClickCommand(std::string_view control, const std::string& action);
   bool TypeCharacter(TControlState& control, int character);
+  // A key that moves a cell grid's focused cell; false for other keys.
+  bool MoveCell(TCellGridState& grid, int key);
+  bool CellGridMouse(TEventKind kind, std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift);
   // Key events go to the form first (with key preview), then to the control;
   // answers the key as the handlers left it.
   int RouteKey(TEventKind kind, std::string_view control, int key, uint32_t shift);

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "dialogs/common/basic_controls.h"
+#include "dialogs/common/cell_grid_state.h"
 #include "dialogs/common/command_controls.h"
 #include "dialogs/common/container_controls.h"
 #include "dialogs/common/list_view_state.h"
+#include "dialogs/common/outlook_bar_state.h"
 #include "dialogs/common/string_grid_state.h"
 #include "dialogs/common/tree_view_state.h"
 

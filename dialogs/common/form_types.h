@@ -88,6 +88,20 @@ enum class TColour : uint8_t {
   Window,
   InactiveBorder,
   Gray,
+  InactiveCaption,  // the title bar colour of an inactive window
+};
+
+// The mouse button of a cell grid's mouse events; None for the other buttons.
+enum class TMouseButton : uint8_t { None, Left, Right, Middle };
+
+// Where the pointer is on a cell grid: the cell under it (Col or Row -1 where
+// the pointer lies outside the columns or rows) and the point in pixels from
+// the top left corner of the cells.
+struct TCellPoint {
+  int Col = -1;
+  int Row = -1;
+  int X = -1;
+  int Y = -1;
 };
 
 enum class TAlignment : uint8_t { Left, Right, Center };

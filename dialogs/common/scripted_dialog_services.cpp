@@ -24,6 +24,10 @@ void TScriptedDialogServices::ExpectSaveFile(std::string path, int filterIndex) 
   m_expected.push_back({TKind::SaveFile, {}, std::move(path), filterIndex, {}});
 }
 
+void TScriptedDialogServices::ExpectPrintDialog(int copies) {
+  m_expected.push_back({TKind::Print, {}, {}, copies, {}});
+}
+
 void TScriptedDialogServices::ExpectModal(std::string formName, std::function<void(TFormPresenter&)> script) {
   m_expected.push_back({TKind::Modal, std::move(formName), {}, 0, std::move(script)});
 }
@@ -49,6 +53,7 @@ TScriptedDialogServices::TExpected TScriptedDialogServices::Take(TKind kind, con
     const std::string wanted = next.Kind == TKind::Message    ? "message \"" + next.Caption + "\": \"" + next.Text + "\""
                                : next.Kind == TKind::Modal    ? "form " + next.Caption
                                : next.Kind == TKind::OpenFile ? std::string("open dialog")
+                               : next.Kind == TKind::Print    ? std::string("print dialog")
                                                               : std::string("save dialog");
     Unexpected("expected " + wanted + ", got " + what);
   }
@@ -93,6 +98,14 @@ bool TScriptedDialogServices::FileDialog(bool save, TFileDialogRequest& request)
 }
 
 bool TScriptedDialogServices::OpenFileDialog(TFileDialogRequest& request) { return FileDialog(false, request); }
+
+bool TScriptedDialogServices::PrintDialog(TPrintDialogRequest& request) {
+  m_printDialogs.push_back(request.Copies);
+  TExpected expected = Take(TKind::Print, {}, {}, "print dialog");
+  if (expected.Result <= 0) return false;
+  request.Copies = expected.Result;
+  return true;
+}
 
 bool TScriptedDialogServices::SaveFileDialog(TFileDialogRequest& request) { return FileDialog(true, request); }
 
@@ -154,6 +167,7 @@ std::string TScriptedDialogServices::Problems() const {
       case TKind::OpenFile: text += "open dialog never came\n"; break;
       case TKind::SaveFile: text += "save dialog never came\n"; break;
       case TKind::Modal: text += "form " + e.Caption + " was never shown\n"; break;
+      case TKind::Print: text += "print dialog never came\n"; break;
     }
   }
   if (m_busyDepth != 0) text += "busy cursor left " + std::string(m_busyDepth > 0 ? "on" : "off balance") + "\n";

@@ -49,6 +49,8 @@ class TScriptedDialogServices : public IDialogServices {
   // A file dialog answered with the path and filter index; an empty path cancels it.
   void ExpectOpenFile(std::string path, int filterIndex = 1);
   void ExpectSaveFile(std::string path, int filterIndex = 1);
+  // The print dialog confirmed with that number of copies; 0 cancels it.
+  void ExpectPrintDialog(int copies);
   // The form is shown modally; the script acts on it as the user would, and
   // its modal result afterwards is the answer. A form still open after the
   // script is a problem (answer 0).
@@ -60,6 +62,7 @@ class TScriptedDialogServices : public IDialogServices {
   void ShowException(const std::string& text) override;
   bool OpenFileDialog(TFileDialogRequest& request) override;
   bool SaveFileDialog(TFileDialogRequest& request) override;
+  bool PrintDialog(TPrintDialogRequest& request) override;
   int ShowModal(TFormPresenter& form) override;
   // Starts the form's showing (no window) and records it; nothing is expected.
   void ShowForm(TFormPresenter& form) override;
@@ -75,6 +78,8 @@ class TScriptedDialogServices : public IDialogServices {
 
   const std::vector<TMessageRecord>& Messages() const { return m_messages; }
   const std::vector<TFileDialogRecord>& FileDialogs() const { return m_fileDialogs; }
+  // The copies each print dialog opened with.
+  const std::vector<int>& PrintDialogs() const { return m_printDialogs; }
   const std::vector<std::string>& ModalForms() const { return m_modalForms; }
   // The forms shown without modality, in order.
   const std::vector<std::string>& ShownForms() const { return m_shownForms; }
@@ -105,7 +110,7 @@ class TScriptedDialogServices : public IDialogServices {
   std::string Problems() const;
 
  private:
-  enum class TKind : uint8_t { Message, OpenFile, SaveFile, Modal };
+  enum class TKind : uint8_t { Message, OpenFile, SaveFile, Modal, Print };
   struct TExpected {
     TKind Kind;
     std::string Caption;  // message caption or form name
@@ -123,6 +128,7 @@ class TScriptedDialogServices : public IDialogServices {
   std::vector<std::string> m_problems;
   std::vector<TMessageRecord> m_messages;
   std::vector<TFileDialogRecord> m_fileDialogs;
+  std::vector<int> m_printDialogs;
   std::vector<std::string> m_modalForms;
   std::vector<std::string> m_shownForms;
   int m_beeps = 0;

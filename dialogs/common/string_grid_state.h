@@ -26,6 +26,7 @@ struct TStringGridState : TControlState {
   int Row = 1;
   bool Editing = false;           // the user may edit the cells
   bool AlwaysShowEditor = false;  // the current cell's editor stays open
+  bool RowSelect = false;         // the whole current row shows selected
   std::vector<int> ColWidths;     // per column; 0 the default
   int DefaultColWidth = 64;
   int DefaultRowHeight = 24;

@@ -1,5 +1,7 @@
 #include "dialogs/common/tree_view_state.h"
 
+#include <algorithm>
+
 TTreeNode& TTreeNode::Add(std::string text) {
   auto& node = *m_children.emplace_back(std::make_unique<TTreeNode>());
   node.Text = std::move(text);
@@ -11,6 +13,13 @@ int TTreeNode::IndexOf(const TTreeNode* child) const {
   for (size_t i = 0; i < m_children.size(); ++i)
     if (m_children[i].get() == child) return static_cast<int>(i);
   return -1;
+}
+
+void TTreeNode::Sort(const std::function<bool(const TTreeNode&, const TTreeNode&)>& before, bool recursive) {
+  std::stable_sort(m_children.begin(), m_children.end(),
+                   [&](const std::unique_ptr<TTreeNode>& a, const std::unique_ptr<TTreeNode>& b) { return before(*a, *b); });
+  if (recursive)
+    for (auto& child : m_children) child->Sort(before, true);
 }
 
 namespace {

@@ -1,7 +1,14 @@
 // TTreeViewState: a tree of text nodes. Nodes keep their address while the tree
 // changes elsewhere; deleting a node frees it with its children.
+//
+// A tree that is not ReadOnly has its captions edited in place (the presenter's
+// EditNode, EndEditNode, CancelEditNode; events Editing, which may refuse, and
+// Edited). With DragNodes the user drags a node onto another: StartDrag for the
+// selected node as the drag begins, EndDrag as it is dropped, with DropTarget
+// set to the node under the mouse (none off the nodes) and Shift the keys held.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +26,8 @@ struct TTreeNode {
   TTreeNode& Child(int index) const { return *m_children.at(static_cast<size_t>(index)); }
   TTreeNode& Add(std::string text);
   int IndexOf(const TTreeNode* child) const;
+  // Orders the children (and, recursive, theirs) by before; equal ones keep their order.
+  void Sort(const std::function<bool(const TTreeNode&, const TTreeNode&)>& before, bool recursive);
 
  private:
   friend struct TTreeViewState;
@@ -31,7 +40,9 @@ struct TTreeViewState : TControlState {
   explicit TTreeViewState(std::string name) : TControlState(kKind, std::move(name)) {}
 
   bool ReadOnly = true;
+  bool DragNodes = false;
   TTreeNode* Selected = nullptr;
+  TTreeNode* DropTarget = nullptr;  // during EndDrag only
 
   // The invisible root whose children are the top-level nodes.
   TTreeNode& Root() { return m_root; }
@@ -42,6 +53,16 @@ struct TTreeViewState : TControlState {
   void Clear();
   bool Contains(const TTreeNode* node) const;
 
+  // In-place editing of a caption: EditNode asks the host to open the editor
+  // at the next copy; Editing is the node whose caption is being edited.
+  void EditNode(TTreeNode& node) { m_editing = m_editRequest = &node; }
+  TTreeNode* Editing() const { return Contains(m_editing) ? m_editing : nullptr; }
+  const TTreeNode* EditRequest() const { return Contains(m_editRequest) ? m_editRequest : nullptr; }
+  void ClearEditRequest() { m_editRequest = nullptr; }
+  void EndEditing() { m_editing = m_editRequest = nullptr; }
+
  private:
   TTreeNode m_root;
+  TTreeNode* m_editing = nullptr;
+  TTreeNode* m_editRequest = nullptr;
 };

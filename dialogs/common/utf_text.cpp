@@ -84,3 +84,11 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   for (char32_t c : Utf8CodePoints(text)) AppendUtf16(out, c);
   return out;
 }
+
+std::string CutUtf8(std::string text, size_t maximum) {
+  if (text.size() <= maximum) return text;
+  size_t end = maximum;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}

@@ -3,14 +3,15 @@
 #include <string>
 #include <utility>
 
+#include "dialogs/common/dialog_services.h"
 #include "dialogs/common/form_state.h"
 #include "dialogs/common/string_table.h"
 #include "setup/routing/monitor_group_outputs.h"
 #include "setup/routing/routing_checks.h"
+#include "setup/routing/routing_forms.h"
 #include "setup/shell/browse/browse_resource_list.h"
 #include "setup/shell/browse/browse_text.h"
 #include "setup/shell/toolkit/dialog_manager.h"
-#include "setup/shell/toolkit/message_dialogs.h"
 #include "setup/shell/toolkit/taviset_string.h"
 #include "setupmodel/resource_list.h"
 #include "setupmodel/video_resource.h"
@@ -37,21 +38,11 @@ TVR_DlgMonitorGroup::TVR_DlgMonitorGroup(TFormPresenter* /*owner*/, CVR_MonitorG
                                          TVideoOutputList& outputs)
     : TFormPresenter("TVR_DlgMonitorGroup"), m_slot(slot), m_groups(groups), m_outputs(outputs) {
   TFormState& f = Form();
-  f.Caption = "Remote monitor group";
-  f.Border = TBorderStyle::Dialog;
-  f.Position = TFormPosition::OwnerCenter;
-  f.ClientWidth = kClientWidth;
-  f.ClientHeight = kClientHeight;
-  f.DefaultButton = "BT_Ok";
-  f.CancelButton = "BT_Cancel";
+  SetUpRoutingDialog(f, "Remote monitor group", kClientWidth, kClientHeight);
 
-  auto& nameLabel = f.Add<TLabelState>("L_Name");
-  nameLabel.Caption = "Name:";
-  nameLabel.FocusControl = "E_Name";
+  AddControlLabel(f, "L_Name", "Name:", "E_Name");
   f.Add<TEditState>("E_Name");
-  auto& descriptionLabel = f.Add<TLabelState>("L_Description");
-  descriptionLabel.Caption = "Description:";
-  descriptionLabel.FocusControl = "E_Description";
+  AddControlLabel(f, "L_Description", "Description:", "E_Description");
   f.Add<TEditState>("E_Description");
 
   f.Add<TGroupBoxState>("GroupBox1").Caption = "Video outputs";
@@ -67,12 +58,7 @@ TVR_DlgMonitorGroup::TVR_DlgMonitorGroup(TFormPresenter* /*owner*/, CVR_MonitorG
   remove.Caption = "Remove";
   remove.Action = "Action_Remove";
 
-  auto& ok = f.Add<TButtonState>("BT_Ok");
-  ok.Caption = "OK";
-  ok.ModalResult = ModalResult::Ok;
-  auto& cancel = f.Add<TButtonState>("BT_Cancel");
-  cancel.Caption = "Cancel";
-  cancel.ModalResult = ModalResult::Cancel;
+  AddOkCancel(f, "");
 
   auto& addAction = f.Add<TActionState>("Action_Add");
   addAction.Caption = "Add";
@@ -137,7 +123,7 @@ void TVR_DlgMonitorGroup::RemoveOutputs() {
 }
 
 void TVR_DlgMonitorGroup::Refuse(const std::string& text, const char* focus) {
-  ShowMessageDialog(TMessageType::Error, TaviSetString(TaviSetText::Caption), text, "", ButtonsOK, ModalResult::None);
+  ShowRoutingError(text);
   if (focus != nullptr) Form().ActiveControl = focus;
 }
 

@@ -265,7 +265,11 @@ bool CheckVideoLink(const CVR_VideoLink& link, const CVR_ListOfVPs& paths, const
   input = found.Input;
   output = found.Output;
   if (result == LinkCheckResult::Ok) return true;
-  ShowMessageDialog(TMessageType::Error, TaviSetString(TaviSetText::Caption), LinkCheckText(result, link, found), "",
-                    ButtonsOK, ModalResult::None);
+  ShowRoutingError(LinkCheckText(result, link, found));
   return false;
+}
+
+void ShowRoutingError(const std::string& text, const std::string& detail) {
+  ShowMessageDialog(TMessageType::Error, TaviSetString(TaviSetText::Caption), text, detail, ButtonsOK,
+                    ModalResult::None);
 }

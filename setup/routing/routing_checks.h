@@ -23,6 +23,19 @@ inline constexpr uint32_t InputMissing = 11126;
 inline constexpr uint32_t LinkOnOneInterface = 11128;
 inline constexpr uint32_t OutputInOtherPath = 11130;
 inline constexpr uint32_t InputInOtherPath = 11132;
+inline constexpr uint32_t GroupRemovalRefused = 11050;
+inline constexpr uint32_t GroupMissing = 11102;
+inline constexpr uint32_t GroupInvalid = 11104;
+inline constexpr uint32_t NamedGroupInvalid = 11106;
+inline constexpr uint32_t NamedGroupInactive = 11108;
+inline constexpr uint32_t GroupUsedByPath = 11110;
+inline constexpr uint32_t PathEmpty = 11140;
+inline constexpr uint32_t LinksApart = 11142;
+inline constexpr uint32_t LastInputApart = 11144;
+inline constexpr uint32_t PathNotConnected = 11146;
+inline constexpr uint32_t NamedPathInvalid = 11148;
+inline constexpr uint32_t NamedPathInactive = 11150;
+inline constexpr uint32_t SaveAnyway = 11160;
 }  // namespace RoutingText
 
 // The resource exists, its own flag is set and so is its interface's (its
@@ -31,6 +44,10 @@ bool RoutingResourceActive(const TRessource* resource);
 
 // The error text of a failed link check (empty for Ok).
 std::string LinkCheckText(LinkCheckResult result, const CVR_VideoLink& link, const CVR_LinkCheckFound& found);
+
+// The error box of the routing dialogs: caption "TaviSet", the text, the
+// detail after an empty line (none when empty), OK.
+void ShowRoutingError(const std::string& text, const std::string& detail = {});
 
 // Runs CVR_ListOfVPs::CheckLink and shows the error of a failure (caption
 // "TaviSet", OK); input and output are the link's ends as far as found.

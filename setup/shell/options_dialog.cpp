@@ -7,6 +7,7 @@
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/form_state.h"
 #include "setup/shell/current_setup.h"
+#include "setup/shell/toolkit/form_building.h"
 #include "setup/shell/toolkit/key_helpers.h"
 #include "setup/shell/toolkit/taviset_string.h"
 #include "setupmodel/server_setup.h"
@@ -36,16 +37,9 @@ std::string Trimmed(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
-template <class T>
-T& Add(TFormState& form, const char* name, const char* parent, const char* caption) {
-  auto& control = form.Add<T>(name, parent);
-  control.Caption = caption;
-  return control;
-}
-
 // A label naming the control after it.
 void Caption(TFormState& form, const char* name, const char* parent, const char* caption, const char* control) {
-  Add<TLabelState>(form, name, parent, caption).FocusControl = control;
+  AddCaptioned<TLabelState>(form, name, parent, caption).FocusControl = control;
 }
 
 TSpinEditState& Spin(TFormState& form, const char* name, const char* parent, int low, int high, int step) {
@@ -73,16 +67,16 @@ TOptionsDlg::TOptionsDlg() : TFormPresenter("TOptionsDlg") {
 
   form.Add<TPageControlState>("PageControl1");
 
-  Add<TTabSheetState>(form, "TS_TimeRanges", "PageControl1", "Time ranges");
+  AddCaptioned<TTabSheetState>(form, "TS_TimeRanges", "PageControl1", "Time ranges");
   Caption(form, "L_CheckTime", "TS_TimeRanges", "Check time:", "OP_SE_CheckTime");
   Spin(form, "OP_SE_CheckTime", "TS_TimeRanges", 10, 60, 5);
-  Add<TLabelState>(form, "L_CheckTimeUnit", "TS_TimeRanges", "s");
+  AddCaptioned<TLabelState>(form, "L_CheckTimeUnit", "TS_TimeRanges", "s");
   Caption(form, "L_TimeRanges", "TS_TimeRanges", "Included time ranges:", "OP_LV_TimeRanges");
   auto& ranges = form.Add<TListViewState>("OP_LV_TimeRanges", "TS_TimeRanges");
   ranges.Columns = {{"Time range", 130}, {"Unconditionaly change", 130}, {"Quit active alarms on change", 190}};
   ranges.ReadOnly = true;
 
-  Add<TTabSheetState>(form, "TS_GenericRights", "PageControl1", "Generic rights");
+  AddCaptioned<TTabSheetState>(form, "TS_GenericRights", "PageControl1", "Generic rights");
   static const char* const kGenericEdits[] = {"OP_E_Generic1", "OP_E_Generic2", "OP_E_Generic3", "OP_E_Generic4",
                                               "OP_E_Generic5"};
   static const char* const kGenericLabels[] = {"L_Generic1", "L_Generic2", "L_Generic3", "L_Generic4", "L_Generic5"};
@@ -92,53 +86,53 @@ TOptionsDlg::TOptionsDlg() : TFormPresenter("TOptionsDlg") {
     form.Add<TEditState>(kGenericEdits[i], "TS_GenericRights");
   }
 
-  Add<TTabSheetState>(form, "TS_Database", "PageControl1", "Database settings");
-  Add<TGroupBoxState>(form, "GB_Size", "TS_Database", "Size:");
+  AddCaptioned<TTabSheetState>(form, "TS_Database", "PageControl1", "Database settings");
+  AddCaptioned<TGroupBoxState>(form, "GB_Size", "TS_Database", "Size:");
   Caption(form, "L_DBSize", "GB_Size", "Database size:", "SE_DBSize");
   for (const char* name : {"SE_DBSize", "SE_RegistrySize"}) {
     if (std::string(name) == "SE_RegistrySize") Caption(form, "L_RegistrySize", "GB_Size", "Setup data takes", name);
     auto& figure = form.Add<TSpinEditState>(name, "GB_Size");
     figure.ReadOnly = true;
     figure.Colour = TColour::InactiveBorder;
-    Add<TLabelState>(form, std::string(name) == "SE_DBSize" ? "L_DBSizeUnit" : "L_RegistrySizeUnit", "GB_Size",
+    AddCaptioned<TLabelState>(form, std::string(name) == "SE_DBSize" ? "L_DBSizeUnit" : "L_RegistrySizeUnit", "GB_Size",
                      std::string(name) == "SE_DBSize" ? "Mb" : "Mb of it");
   }
-  Add<TGroupBoxState>(form, "GB_Ring", "TS_Database", "Ring:");
-  Add<TLabelState>(form, "L_RingMode", "GB_Ring", "ring mode");
+  AddCaptioned<TGroupBoxState>(form, "GB_Ring", "TS_Database", "Ring:");
+  AddCaptioned<TLabelState>(form, "L_RingMode", "GB_Ring", "ring mode");
   auto& ring = form.Add<TPanelState>("P_RingEnabled", "GB_Ring");
   ring.Bevel = true;
   form.Add<TLabelState>("P_RingEnabledText", "P_RingEnabled");
-  Add<TLabelState>(form, "L_RingEnabled", "GB_Ring", "enabled");
+  AddCaptioned<TLabelState>(form, "L_RingEnabled", "GB_Ring", "enabled");
   Caption(form, "L_AlarmRing", "GB_Ring", "Alarm ring should be at least:", "TB_AlarmRelation");
   auto& relation = form.Add<TTrackBarState>("TB_AlarmRelation", "GB_Ring");
   relation.Min = 10;
   relation.Max = 90;
   relation.Frequency = 5;
   form.Add<TLabelState>("L_AlarmRelation", "GB_Ring");
-  Add<TLabelState>(form, "L_AlarmRingUnit", "GB_Ring", "% of the whole database");
+  AddCaptioned<TLabelState>(form, "L_AlarmRingUnit", "GB_Ring", "% of the whole database");
 
-  Add<TTabSheetState>(form, "TS_Server", "PageControl1", "Server settings");
-  Add<TGroupBoxState>(form, "GB_Exclusive", "TS_Server", "PTZ exclusive access");
-  Add<TCheckBoxState>(form, "CB_Exclusive", "GB_Exclusive", "Enable exclusive access to the PTZ heads for");
+  AddCaptioned<TTabSheetState>(form, "TS_Server", "PageControl1", "Server settings");
+  AddCaptioned<TGroupBoxState>(form, "GB_Exclusive", "TS_Server", "PTZ exclusive access");
+  AddCaptioned<TCheckBoxState>(form, "CB_Exclusive", "GB_Exclusive", "Enable exclusive access to the PTZ heads for");
   Spin(form, "SE_ExclusiveInterval", "GB_Exclusive", 1, 9, 1);
-  Add<TLabelState>(form, "L_ExclusiveUnit", "GB_Exclusive", "s");
-  Add<TGroupBoxState>(form, "GB_InAlarm", "TS_Server", "PTZ control in alarm case");
-  Add<TCheckBoxState>(form, "CB_InAlarm", "GB_InAlarm",
+  AddCaptioned<TLabelState>(form, "L_ExclusiveUnit", "GB_Exclusive", "s");
+  AddCaptioned<TGroupBoxState>(form, "GB_InAlarm", "TS_Server", "PTZ control in alarm case");
+  AddCaptioned<TCheckBoxState>(form, "CB_InAlarm", "GB_InAlarm",
                       "Enable restriction for PTZ control on video inputs involved  in alarm");
-  Add<TRadioButtonState>(form, "RB_BlockMove", "GB_InAlarm", "Block only movements commands");
-  Add<TRadioButtonState>(form, "RB_BlockAll", "GB_InAlarm", "Block all PTZ commands");
-  Add<TGroupBoxState>(form, "GB_CameraCycles", "TS_Server", "Camera cycles");
-  Add<TCheckBoxState>(form, "CB_CameraCycle_NotifyMDaskCrossswitch", "GB_CameraCycles",
+  AddCaptioned<TRadioButtonState>(form, "RB_BlockMove", "GB_InAlarm", "Block only movements commands");
+  AddCaptioned<TRadioButtonState>(form, "RB_BlockAll", "GB_InAlarm", "Block all PTZ commands");
+  AddCaptioned<TGroupBoxState>(form, "GB_CameraCycles", "TS_Server", "Camera cycles");
+  AddCaptioned<TCheckBoxState>(form, "CB_CameraCycle_NotifyMDaskCrossswitch", "GB_CameraCycles",
                       "Notify MDask of cross switch in the case of camara cycle");
 
-  Add<TTabSheetState>(form, "TS_Priority", "PageControl1", "MDASK PTZ priority");
-  Add<TGroupBoxState>(form, "GB_Priority", "TS_Priority", "MDASK PTZ exclusive access");
-  Add<TCheckBoxState>(form, "CbPriorityEnable", "GB_Priority", "Enable MDASK priority for PTZ access");
-  Add<TGroupBoxState>(form, "GB_Message", "TS_Priority", "Message on conflict");
+  AddCaptioned<TTabSheetState>(form, "TS_Priority", "PageControl1", "MDASK PTZ priority");
+  AddCaptioned<TGroupBoxState>(form, "GB_Priority", "TS_Priority", "MDASK PTZ exclusive access");
+  AddCaptioned<TCheckBoxState>(form, "CbPriorityEnable", "GB_Priority", "Enable MDASK priority for PTZ access");
+  AddCaptioned<TGroupBoxState>(form, "GB_Message", "TS_Priority", "Message on conflict");
   Caption(form, "L_Message", "GB_Message", "Message", "EdConflictMessage");
   form.Add<TEditState>("EdConflictMessage", "GB_Message");
-  Add<TGroupBoxState>(form, "GB_Levels", "TS_Priority", "Multiple access levels");
-  auto& levelText = Add<TLabelState>(
+  AddCaptioned<TGroupBoxState>(form, "GB_Levels", "TS_Priority", "Multiple access levels");
+  auto& levelText = AddCaptioned<TLabelState>(
       form, "L_Levels", "GB_Levels",
       "This priority level allows simultaneous access to one camera by multiple controllers of the same level.");
   levelText.WordWrap = true;
@@ -152,9 +146,9 @@ TOptionsDlg::TOptionsDlg() : TFormPresenter("TOptionsDlg") {
   levels.ReadOnly = true;
 
   form.Add<TPanelState>("P_Buttons");
-  auto& ok = Add<TButtonState>(form, "RP_BT_Ok", "P_Buttons", "OK");
+  auto& ok = AddCaptioned<TButtonState>(form, "RP_BT_Ok", "P_Buttons", "OK");
   ok.ModalResult = ModalResult::Ok;
-  auto& cancel = Add<TButtonState>(form, "RP_BT_Cancel", "P_Buttons", "Cancel");
+  auto& cancel = AddCaptioned<TButtonState>(form, "RP_BT_Cancel", "P_Buttons", "Cancel");
   cancel.ModalResult = ModalResult::Cancel;
 
   On("RP_BT_Ok", TEventKind::Click, [this](TFormEvent&) { OkClick(); });

@@ -38,6 +38,20 @@ inline constexpr uint32_t TransferFailed = 64041;  // "... The error code is: %d
 inline constexpr uint32_t ProgressCaption = 64050;
 inline constexpr uint32_t ProgressStepDesign = 64051;
 inline constexpr uint32_t ProgressCancel = 64052;
+// The descriptions of text positions.
+inline constexpr uint32_t PositionOff = 64060;
+inline constexpr uint32_t PositionTop = 64061;
+inline constexpr uint32_t PositionBottom = 64062;
+inline constexpr uint32_t PositionLines = 64063;  // + line 1..4 less one
+inline constexpr uint32_t PositionInvalidLine = 64067;
+inline constexpr uint32_t PositionAlignments = 64068;  // + horizontal alignment 0..2
+inline constexpr uint32_t PositionFormat = 64071;
+// The main window.
+inline constexpr uint32_t SaveQuestion = 64080;
+inline constexpr uint32_t NoSettingsOpened = 64081;
+inline constexpr uint32_t ImportTitle = 64082;
+inline constexpr uint32_t ExportTitle = 64083;
+inline constexpr uint32_t FileFilter = 64084;
 }  // namespace TaviTextText
 
 std::string TaviTextString(uint32_t id);

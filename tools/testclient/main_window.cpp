@@ -7,8 +7,12 @@
 #include "compat/utf8.h"
 #include "platform/actions/include/plx_actions.h"
 #include "tools/testclient/client_api.h"
+#include "tools/testclient/command_line.h"
+#include "tools/testclient/command_macro.h"
+#include "tools/testclient/communication_log.h"
 #include "tools/testclient/config_name.h"
 #include "tools/testclient/legacy_settings.h"
+#include "tools/testclient/message_sender.h"
 #include "tools/testclient/statistics_page.h"
 
 namespace {

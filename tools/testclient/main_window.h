@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,8 +19,14 @@
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/form_presenter.h"
 
+namespace TaviAPI_Namespace {
 class CTaviMessage;
+}
 class ITestClientApi;
+class TCommandLine;
+class TCommandMacro;
+class TCommunicationLog;
+class TMessageSender;
 class TStatisticsPage;
 
 struct TActionPage {
@@ -51,6 +58,8 @@ struct TTestClientContext {
   // Waits on the window thread (the pause before the disconnect at close);
   // none sleeps.
   std::function<void(int milliseconds)> Pause;
+  // The clock of the communication log; none is the system clock.
+  std::function<std::chrono::system_clock::time_point()> Clock;
 };
 
 class TForm_TaviAPITestMain : public TFormPresenter {
@@ -74,6 +83,10 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   ITestClientApi& Api() const { return *m_context.Api; }
   void Pause(int milliseconds);
   TStatisticsPage& Statistics() const { return *m_statistics; }
+  TCommunicationLog& Log() const { return *m_log; }
+  TMessageSender& Sender() const { return *m_sender; }
+  TCommandLine& CommandLine() const { return *m_commandLine; }
+  TCommandMacro& Macro() const { return *m_macro; }
 
   // The command macro: its lines, none outside the window's life.
   std::vector<std::string>* CommandMacro() const { return m_commandMacro.get(); }
@@ -81,7 +94,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   bool MacroRunning = false;
   int32_t MacroStep = 0;
   bool MacroChanged = false;
-  CTaviMessage* LastQueryAnswer = nullptr;  // a reference the window holds, or none
+  TaviAPI_Namespace::CTaviMessage* LastQueryAnswer = nullptr;  // a reference the window holds, or none
   bool TelemetryActive = false;
 
   // The file dialogs of the window with their settings: the HTML export, the
@@ -109,4 +122,8 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   int32_t m_clientHandle = 0;
   std::unique_ptr<std::vector<std::string>> m_commandMacro;
   std::unique_ptr<TStatisticsPage> m_statistics;
+  std::unique_ptr<TCommunicationLog> m_log;
+  std::unique_ptr<TMessageSender> m_sender;
+  std::unique_ptr<TCommandLine> m_commandLine;
+  std::unique_ptr<TCommandMacro> m_macro;
 };

@@ -4,7 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "tools/testclient/command_line.h"
+#include "tools/testclient/command_macro.h"
+#include "tools/testclient/communication_log.h"
 #include "tools/testclient/main_window.h"
+#include "tools/testclient/message_sender.h"
 #include "tools/testclient/statistics_page.h"
 
 namespace {
@@ -77,6 +81,10 @@ void TForm_TaviAPITestMain::BuildControls() {
   m_statistics = std::make_unique<TStatisticsPage>(*this, "TabSheet2");
   BuildSharedControls();
   BuildComponents();
+  m_log = std::make_unique<TCommunicationLog>(*this, m_context.Clock);
+  m_sender = std::make_unique<TMessageSender>(*this);
+  m_commandLine = std::make_unique<TCommandLine>(*this);
+  m_macro = std::make_unique<TCommandMacro>(*this);
 }
 
 void TForm_TaviAPITestMain::BuildServerPage() {
@@ -159,10 +167,19 @@ void TForm_TaviAPITestMain::BuildSharedControls() {
   commands.Select(0);
   commands.Bounds = {4, 33, 494, 0};
   Button(f, "Btn_SendCmd1", panel, "Send", {502, 32, 52, 25}, "Send direct command to TaviServer");
-  Button(f, "Btn_Log", panel, "Log", {614, 32, 52, 25}, "Stop / continue log data");
+  auto& log = f.Add<TSpeedButtonState>("Btn_Log", panel);
+  log.Caption = "Log";
+  log.Toggle = true;
+  log.Down = true;
+  log.Bounds = {614, 32, 52, 25};
+  log.Hint = "Stop / continue log data";
   Button(f, "Btn_ClearLog", panel, "Clear", {670, 32, 52, 25}, "Clear log viewer");
 
-  f.Add<TMemoState>("Memo_Log").Hint = "Communication log";
+  auto& memo = f.Add<TMemoState>("Memo_Log");
+  memo.Hint = "Communication log";
+  memo.FixedPitch = true;
+  memo.ScrollBars = TScrollBars::Both;
+  memo.WordWrap = false;
 }
 
 void TForm_TaviAPITestMain::BuildComponents() {

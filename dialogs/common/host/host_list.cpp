@@ -1,15 +1,40 @@
 #include "dialogs/common/host/host_list.h"
 
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "dialogs/common/tree_view_state.h"
+
 #include "dialogs/common/host/host_support.h"
 #include "dialogs/common/host/host_window.h"
 
+namespace {
+
+TTreeNode* NodeOfItem(const QTreeWidgetItem* item) {
+  return item ? reinterpret_cast<TTreeNode*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
+}
+
+QTreeWidgetItem* ItemOfNode(QTreeWidgetItem* parent, const TTreeNode* node) {
+  for (int i = 0; i < parent->childCount(); ++i) {
+    QTreeWidgetItem* item = parent->child(i);
+    if (NodeOfItem(item) == node) return item;
+    if (QTreeWidgetItem* found = ItemOfNode(item, node)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 QWidget* THostListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
-  if (index.column() != 0 || !m_host.ListEditorOpening(m_list, index.row())) return nullptr;
+  if (index.column() != 0) return nullptr;
+  const bool allowed = m_host.Form().FindControl(m_list)->Kind == TControlKind::TreeView
+                           ? m_host.TreeEditorOpening(m_list, reinterpret_cast<TTreeNode*>(
+                                                                  index.data(kNodeRole).value<quintptr>()))
+                           : m_host.ListEditorOpening(m_list, index.row());
+  if (!allowed) return nullptr;
   QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
   m_host.ListEditorOpened(m_list, editor);
   return editor;
@@ -52,12 +77,85 @@ void THostWindow::ListEditorClosed(const std::string& list, QWidget* editor) {
   const std::string text = FromQt(it->second.Text);
   m_listEditors.erase(it);
   // After the view has let the editor go: the presenter may show a box.
-  QTimer::singleShot(0, this, [this, list, accepted, text] {
+  const bool tree = Form().FindControl(list)->Kind == TControlKind::TreeView;
+  QTimer::singleShot(0, this, [this, list, accepted, text, tree] {
     Input([&] {
-      if (accepted)
+      if (tree && accepted)
+        m_presenter.EndEditNode(list, text);
+      else if (tree)
+        m_presenter.CancelEditNode(list);
+      else if (accepted)
         m_presenter.EndEditCaption(list, text);
       else
         m_presenter.CancelEditCaption(list);
+    });
+  });
+}
+
+bool THostWindow::TreeEditorOpening(const std::string& tree, TTreeNode* node) {
+  const auto& state = Form().Get<TTreeViewState>(tree);
+  if (state.ReadOnly || !node) return false;
+  // The presenter started the editing itself.
+  if (state.Editing() == node) return true;
+  if (m_pushing) return false;
+  bool allowed = false;
+  Input([&] { allowed = m_presenter.EditNode(tree, *node); });
+  return allowed;
+}
+
+void THostWindow::OpenTreeEditor(TBinding& b) {
+  auto& state = static_cast<TTreeViewState&>(*b.Control);
+  const TTreeNode* request = state.EditRequest();
+  if (!request) return;
+  state.ClearEditRequest();
+  auto* tree = static_cast<QTreeWidget*>(b.Widget);
+  if (QTreeWidgetItem* item = ItemOfNode(tree->invisibleRootItem(), request)) {
+    tree->scrollToItem(item);
+    tree->editItem(item, 0);
+  }
+  auto it = m_listEditors.find(state.Name);
+  if (it != m_listEditors.end() && it->second.Editor) return;
+  const std::string name = state.Name;
+  QTimer::singleShot(0, this, [this, name] { Input([&] { m_presenter.CancelEditNode(name); }); });
+}
+
+void THostTreeWidget::startDrag(Qt::DropActions actions) {
+  bool started = false;
+  m_host.Input([&] { started = m_host.Presenter().StartDrag(m_tree); });
+  if (started) QTreeWidget::startDrag(actions);
+}
+
+void THostTreeWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->source() != this) return event->ignore();
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void THostTreeWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->source() != this) return event->ignore();
+  // Every place takes the drop; the presenter decides what it does.
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void THostTreeWidget::dropEvent(QDropEvent* event) {
+  if (event->source() != this) return event->ignore();
+  // A copy to Qt: the drag then removes no item of its own.
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  DropAt(event->position().toPoint(), event->modifiers());
+}
+
+void THostTreeWidget::DropAt(const QPoint& position, Qt::KeyboardModifiers modifiers) {
+  TTreeNode* target = NodeOfItem(itemAt(position));
+  const uint32_t shift = ShiftOf(modifiers);
+  const std::string tree = m_tree;
+  THostWindow& host = m_host;
+  // After the drag has ended: the presenter may show a box.
+  QTimer::singleShot(0, &host, [&host, tree, target, shift] {
+    host.Input([&] {
+      const auto& state = host.Form().Get<TTreeViewState>(tree);
+      host.Presenter().DropNode(tree, state.Contains(target) ? target : nullptr, shift);
     });
   });
 }

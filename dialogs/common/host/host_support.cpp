@@ -26,7 +26,9 @@ QString WithoutMnemonic(const std::string& caption) {
 }
 
 QColor ColourOf(TColour colour, const QWidget* widget) {
-  const QPalette palette = widget ? widget->palette() : QApplication::palette();
+  // The system colours come from the style's palette, not from the widget's
+  // own, which an earlier colour may have changed.
+  const QPalette palette = widget ? QApplication::palette(widget) : QApplication::palette();
   switch (colour) {
     case TColour::Default: return {};
     case TColour::Silver: return {0xC0, 0xC0, 0xC0};
@@ -40,6 +42,7 @@ QColor ColourOf(TColour colour, const QWidget* widget) {
     case TColour::Window: return palette.color(QPalette::Base);
     case TColour::InactiveBorder: return {0xD4, 0xD0, 0xC8};
     case TColour::Gray: return {0x80, 0x80, 0x80};
+    case TColour::InactiveCaption: return {0xBF, 0xCD, 0xDB};
   }
   return {};
 }

@@ -10,6 +10,11 @@
 
 #include "dialogs/common/form_types.h"
 
+// Item data of the host's list and tree widgets: the address of a tree node,
+// and the icon last shown.
+constexpr int kNodeRole = Qt::UserRole + 1;
+constexpr int kStateRole = Qt::UserRole + 2;
+
 class QKeyEvent;
 class QWidget;
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -29,11 +30,14 @@
 #include <algorithm>
 #include <climits>
 
+#include "dialogs/common/host/host_outlook.h"
+#include "dialogs/common/host/host_cell_grid.h"
 #include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/regional_settings.h"
+#include "dialogs/common/utf_text.h"
 
 namespace {
 
@@ -50,14 +54,6 @@ Qt::Alignment AlignmentOf(TAlignment alignment) {
     case TAlignment::Left: break;
   }
   return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-std::string CutUtf8(std::string text, size_t maximum) {
-  if (text.size() <= maximum) return text;
-  size_t end = maximum;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return text;
 }
 
 QDate QtDate(const TDateValue& d) { return QDate(d.Year, d.Month, d.Day); }
@@ -79,8 +75,6 @@ void PushIcon(QAbstractButton* button, TStandardIcon icon, std::vector<std::stri
   last = {code};
 }
 
-constexpr int kNodeRole = Qt::UserRole + 1;
-constexpr int kStateRole = Qt::UserRole + 2;
 
 }  // namespace
 
@@ -344,6 +338,16 @@ void THostWindow::PushControl(TBinding& b) {
       Update(memo, s.ReadOnly, &QPlainTextEdit::isReadOnly, &QPlainTextEdit::setReadOnly);
       Update(memo, s.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap, &QPlainTextEdit::lineWrapMode,
              &QPlainTextEdit::setLineWrapMode);
+      const Qt::ScrollBarPolicy bars = s.ScrollBars == TScrollBars::Both ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+      Update(memo, bars, &QPlainTextEdit::horizontalScrollBarPolicy, &QPlainTextEdit::setHorizontalScrollBarPolicy);
+      Update(memo, bars, &QPlainTextEdit::verticalScrollBarPolicy, &QPlainTextEdit::setVerticalScrollBarPolicy);
+      if (memo->property("fixedPitch").toBool() != s.FixedPitch) {
+        QFont font = s.FixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font(memo);
+        if (c.FontHeight > 0) font.setPixelSize(c.FontHeight);
+        font.setBold(c.Bold);
+        memo->setFont(font);
+        memo->setProperty("fixedPitch", s.FixedPitch);
+      }
       if (memo->toPlainText() != ToQt(s.Text)) memo->setPlainText(ToQt(s.Text));
       break;
     }
@@ -421,6 +425,18 @@ void THostWindow::PushControl(TBinding& b) {
     case TControlKind::ListView: PushListView(b); break;
     case TControlKind::TreeView: PushTreeView(b); break;
     case TControlKind::StringGrid: PushGrid(b); break;
+    case TControlKind::CellGrid: {
+      auto& s = static_cast<TCellGridState&>(c);
+      auto* cells = static_cast<THostCellGrid*>(w);
+      cells->Show(s);
+      // Moves come without a held button while the mouse is captured.
+      Update(cells, s.TrackMouse || s.MouseCapture, &QWidget::hasMouseTracking, &QWidget::setMouseTracking);
+      const bool captured = QWidget::mouseGrabber() == cells;
+      const bool capture = s.MouseCapture && cells->isVisible() && cells->isEnabled();
+      if (capture && !captured) cells->grabMouse();
+      if (!capture && captured) cells->releaseMouse();
+      break;
+    }
     case TControlKind::Action:
     case TControlKind::MenuItem:
     case TControlKind::ToolButton: PushAction(b); break;
@@ -467,6 +483,9 @@ void THostWindow::PushControl(TBinding& b) {
                                         : caption.empty()           ? Qt::ToolButtonIconOnly
                                                                     : Qt::ToolButtonTextBesideIcon;
       Update(button, style, &QToolButton::toolButtonStyle, &QToolButton::setToolButtonStyle);
+      // The model keeps the state: a click's toggle comes back from the presenter.
+      Update(button, s.Toggle, &QToolButton::isCheckable, &QToolButton::setCheckable);
+      Update(button, s.Toggle && s.Down, &QToolButton::isChecked, &QToolButton::setChecked);
       break;
     }
     case TControlKind::Shape: {
@@ -500,7 +519,45 @@ void THostWindow::PushControl(TBinding& b) {
       Update(slider, s.Position, &QSlider::value, &QSlider::setValue);
       break;
     }
+    case TControlKind::OutlookButton: {
+      auto& s = static_cast<TOutlookButtonState&>(c);
+      auto* button = static_cast<TOutlookButton*>(w);
+      if (button->Caption() != ToQt(s.Caption)) button->SetCaption(ToQt(s.Caption));
+      button->SetCheck(s.Check);
+      button->SetDown(s.Down);
+      const std::string code = std::to_string(static_cast<int>(s.Picture));
+      if (b.Items.empty() || b.Items[0] != code) {
+        button->SetPicture(IconOf(s.Picture, button).pixmap(32, 32));
+        b.Items = {code};
+      }
+      break;
+    }
+    case TControlKind::OutlookPanel:
+      static_cast<TOutlookPanel*>(w)->SetThickBorder(static_cast<TOutlookPanelState&>(c).ThickBorder);
+      break;
+    case TControlKind::OutlookBar: PushOutlookBar(b); break;
     default: break;
+  }
+}
+
+void THostWindow::PushOutlookBar(TBinding& b) {
+  auto& s = static_cast<TOutlookBarState&>(*b.Control);
+  auto* bar = static_cast<TOutlookPanel1*>(b.Widget);
+  bar->SetThickBorder(s.ThickBorder);
+  TSheetList& sheets = bar->Sheets();
+  for (int i = 0; i < sheets.Count() && i < static_cast<int>(s.Sheets.size()); ++i)
+    if (sheets.Sheet(i).Caption() != ToQt(s.Sheets[static_cast<size_t>(i)].Caption))
+      sheets.Sheet(i).SetCaption(ToQt(s.Sheets[static_cast<size_t>(i)].Caption));
+  // The bar shows and hides the sheets' panels: what it changed goes back into
+  // their records, so the copy of the panels that follows keeps it.
+  std::vector<bool> hidden;
+  for (int i = 0; i < sheets.Count(); ++i) hidden.push_back(sheets.Sheet(i).Panel() && sheets.Sheet(i).Panel()->isHidden());
+  bar->SetActivePanel(s.ActivePanel);
+  s.ActivePanel = bar->ActivePanel();
+  for (int i = 0; i < sheets.Count(); ++i) {
+    QWidget* panel = sheets.Sheet(i).Panel();
+    if (!panel || panel->isHidden() == hidden[static_cast<size_t>(i)]) continue;
+    if (TControlState* record = Form().FindControl(s.Sheets[static_cast<size_t>(i)].Panel)) record->Visible = !panel->isHidden();
   }
 }
 
@@ -572,6 +629,17 @@ void THostWindow::PullControl(TBinding& b) {
     case TControlKind::ListView: PullListView(b); break;
     case TControlKind::TreeView: PullTreeView(b); break;
     case TControlKind::StringGrid: PullGrid(b); break;
+    case TControlKind::OutlookButton: static_cast<TOutlookButtonState&>(c).Down = static_cast<TOutlookButton*>(w)->Down(); break;
+    case TControlKind::OutlookBar: {
+      auto& s = static_cast<TOutlookBarState&>(c);
+      TSheetList& sheets = static_cast<TOutlookPanel1*>(w)->Sheets();
+      s.ActivePanel = static_cast<TOutlookPanel1*>(w)->ActivePanel();
+      for (int i = 0; i < sheets.Count() && i < static_cast<int>(s.Sheets.size()); ++i)
+        if (QWidget* panel = sheets.Sheet(i).Panel())
+          if (TControlState* record = Form().FindControl(s.Sheets[static_cast<size_t>(i)].Panel))
+            record->Visible = !panel->isHidden();
+      break;
+    }
     default: break;  // check boxes and radio buttons change through their clicks
   }
 }
@@ -690,12 +758,13 @@ void THostWindow::PullListView(TBinding& b) {
 namespace {
 
 void SyncNodes(QTreeWidgetItem* parent, const TTreeNode& node, const TTreeNode* selected, QTreeWidgetItem*& selectedItem,
-               const QWidget* style) {
+               const QWidget* style, Qt::ItemFlags flags) {
   while (parent->childCount() > node.Count()) delete parent->takeChild(parent->childCount() - 1);
   while (parent->childCount() < node.Count()) parent->addChild(new QTreeWidgetItem());
   for (int i = 0; i < node.Count(); ++i) {
     const TTreeNode& n = node.Child(i);
     QTreeWidgetItem* item = parent->child(i);
+    if (item->flags() != flags) item->setFlags(flags);
     if (item->text(0) != ToQt(n.Text)) item->setText(0, ToQt(n.Text));
     const auto address = reinterpret_cast<quintptr>(&n);
     if (item->data(0, kNodeRole).value<quintptr>() != address) item->setData(0, kNodeRole, QVariant::fromValue(address));
@@ -703,7 +772,7 @@ void SyncNodes(QTreeWidgetItem* parent, const TTreeNode& node, const TTreeNode* 
       item->setIcon(0, IconOf(n.Icon, style));
       item->setData(0, kStateRole, static_cast<int>(n.Icon));
     }
-    SyncNodes(item, n, selected, selectedItem, style);
+    SyncNodes(item, n, selected, selectedItem, style, flags);
     if (item->isExpanded() != n.Expanded) item->setExpanded(n.Expanded);
     if (&n == selected) selectedItem = item;
   }
@@ -726,8 +795,20 @@ void THostWindow::PushTreeView(TBinding& b) {
   auto* tree = static_cast<QTreeWidget*>(b.Widget);
   QTreeWidgetItem* selectedItem = nullptr;
   const TTreeNode* selected = s.Contains(s.Selected) ? s.Selected : nullptr;
-  SyncNodes(tree->invisibleRootItem(), s.Root(), selected, selectedItem, tree);
+  Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+  if (!s.ReadOnly) flags |= Qt::ItemIsEditable;
+  if (s.DragNodes) flags |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+  SyncNodes(tree->invisibleRootItem(), s.Root(), selected, selectedItem, tree, flags);
   if (tree->currentItem() != selectedItem) tree->setCurrentItem(selectedItem);
+  Update(tree, s.ReadOnly ? QAbstractItemView::EditTriggers(QAbstractItemView::NoEditTriggers)
+                          : QAbstractItemView::EditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed),
+         &QAbstractItemView::editTriggers, &QAbstractItemView::setEditTriggers);
+  if (tree->dragEnabled() != s.DragNodes) {
+    tree->setDragEnabled(s.DragNodes);
+    tree->setAcceptDrops(s.DragNodes);
+    tree->viewport()->setAcceptDrops(s.DragNodes);
+  }
+  OpenTreeEditor(b);
 }
 
 void THostWindow::PullTreeView(TBinding& b) {
@@ -781,6 +862,8 @@ void THostWindow::PushGrid(TBinding& b) {
     if (grid.AlwaysShowEditor) triggers |= QAbstractItemView::CurrentChanged;
   }
   Update(table, triggers, &QAbstractItemView::editTriggers, &QAbstractItemView::setEditTriggers);
+  Update(table, grid.RowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems,
+         &QAbstractItemView::selectionBehavior, &QAbstractItemView::setSelectionBehavior);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const QString text = ToQt(grid.Cell(c + fixedCols, r + fixedRows));

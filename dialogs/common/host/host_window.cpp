@@ -38,8 +38,10 @@
 #include <set>
 #include <stdexcept>
 
+#include "dialogs/common/host/host_cell_grid.h"
 #include "dialogs/common/host/host_grid.h"
 #include "dialogs/common/host/host_list.h"
+#include "dialogs/common/host/host_outlook.h"
 #include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
@@ -80,6 +82,7 @@ bool IsBlockKind(TControlKind kind) {
     case TControlKind::RadioGroup:
     case TControlKind::ToolBar:
     case TControlKind::Splitter:
+    case TControlKind::OutlookPanel:
     case TControlKind::StatusBar: return true;
     default: return false;
   }
@@ -323,6 +326,7 @@ TLayout THostWindow::LayoutOf(std::string_view container) const {
     case TControlKind::GroupBox: return static_cast<const TGroupBoxState*>(control)->Layout;
     case TControlKind::Panel: return static_cast<const TPanelState*>(control)->Layout;
     case TControlKind::TabSheet: return static_cast<const TTabSheetState*>(control)->Layout;
+    case TControlKind::OutlookPanel: return static_cast<const TOutlookPanelState*>(control)->Layout;
     default: return TLayout::Rows;
   }
 }
@@ -542,10 +546,59 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
       break;
     }
     case TControlKind::Image: widget = new QLabel(parent); break;
+    case TControlKind::OutlookButton: {
+      auto* button = new TOutlookButton(parent);
+      button->OnChange = [this, name] {
+        if (!m_pushing) Input([&] { m_presenter.Change(name); });
+      };
+      widget = button;
+      break;
+    }
+    case TControlKind::OutlookPanel: {
+      auto* panel = new TOutlookPanel(parent);
+      Bind(control, panel);
+      Populate(panel, name, static_cast<TOutlookPanelState&>(control).Layout);
+      return panel;
+    }
+    case TControlKind::OutlookBar: return CreateOutlookBar(control, parent);
+    case TControlKind::CellGrid: {
+      auto* cells = new THostCellGrid(parent);
+      cells->Show(static_cast<TCellGridState&>(control));  // its size, before the layout asks
+      cells->SetMouseHandler([this, name](TEventKind kind, TMouseButton button, TCellPoint at, uint32_t shift) {
+        Input([&] {
+          if (kind == TEventKind::MouseDown)
+            m_presenter.MouseDown(name, button, at, shift);
+          else if (kind == TEventKind::MouseMove)
+            m_presenter.MouseMove(name, at, shift);
+          else
+            m_presenter.MouseUp(name, button, at, shift);
+        });
+      });
+      widget = cells;
+      break;
+    }
     default: throw std::logic_error(control.Name + ": the host shows no " + ControlKindName(control.Kind));
   }
   Bind(control, widget);
   return widget;
+}
+
+// The sheets' panels are made on the bar; the bar shows and places them.
+QWidget* THostWindow::CreateOutlookBar(TControlState& control, QWidget* parent) {
+  auto& state = static_cast<TOutlookBarState&>(control);
+  const std::string name = control.Name;
+  auto* bar = new TOutlookPanel1(parent);
+  Bind(control, bar);
+  for (const TOutlookSheetState& sheet : state.Sheets) {
+    TOutlookSheet& made = bar->Sheets().Add();
+    made.SetCaption(ToQt(sheet.Caption));
+    TControlState* panel = Form().FindControl(sheet.Panel);
+    if (panel && panel->Parent == name && IsWidgetKind(panel->Kind)) made.SetPanel(CreateWidget(*panel, bar));
+  }
+  bar->OnActivePanelChange = [this, name] {
+    if (!m_pushing) Input([&] { m_presenter.Change(name); });
+  };
+  return bar;
 }
 
 QWidget* THostWindow::CreateRadioGroup(TControlState& control, QWidget* parent) {
@@ -591,9 +644,14 @@ QWidget* THostWindow::CreateListView(TControlState& control, QWidget* parent) {
 
 QWidget* THostWindow::CreateTreeView(TControlState& control, QWidget* parent) {
   const std::string name = control.Name;
-  auto* tree = new QTreeWidget(parent);
+  auto* tree = new THostTreeWidget(*this, name, parent);
   tree->setHeaderHidden(true);
   tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree->setItemDelegate(new THostListDelegate(*this, name, tree));
+  tree->setDragDropMode(QAbstractItemView::DragDrop);
+  tree->setDefaultDropAction(Qt::CopyAction);
+  tree->setDragEnabled(false);
+  tree->setAcceptDrops(false);
   connect(tree, &QTreeWidget::currentItemChanged, this, [this, name] {
     if (!m_pushing) Input([&] { m_presenter.Change(name); });
   });
@@ -607,6 +665,8 @@ QWidget* THostWindow::CreateGrid(TControlState& control, QWidget* parent) {
   table->setSelectionBehavior(QAbstractItemView::SelectItems);
   table->setSelectionModel(new THostGridSelection(*this, control.Name, table->model(), table));
   table->setItemDelegate(new THostGridDelegate(*this, control.Name, table));
+  // Fixed cells read from the left, as the grid's own cells do.
+  table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   Bind(control, table);
   return table;
 }
@@ -772,7 +832,9 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
       const std::string name = ControlOf(widget);
       if (name.empty()) break;
       m_pushedFocus = name;  // where the focus is now; a handler that moves it back is copied
-      if (name != Form().ActiveControl) Input([&] { m_presenter.Focus(name); });
+      const int key = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ? VirtualKey::Tab : 0;
+      const uint32_t shift = reason == Qt::BacktabFocusReason ? ShiftShift : ShiftNone;
+      if (name != Form().ActiveControl) Input([&] { m_presenter.Focus(name, key, shift); });
       break;
     }
     case QEvent::Resize:
@@ -797,6 +859,10 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick: {
       const std::string name = ControlOf(widget);
       TBinding* b = Find(name);
+      if (auto* table = b ? qobject_cast<QTableWidget*>(b->Widget) : nullptr; table && widget == table->viewport()) {
+        Input([&] { m_presenter.DoubleClick(name); });
+        break;
+      }
       auto* tree = b ? qobject_cast<QTreeWidget*>(b->Widget) : nullptr;
       if (!tree || widget != tree->viewport()) break;
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
@@ -855,7 +921,12 @@ void THostWindow::ContextEvent(QWidget* widget, QContextMenuEvent* event, bool& 
   const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
   const QPoint at = keyboard ? QPoint(-1, -1) : b->Widget->mapFromGlobal(event->globalPos());
   int col = -1, row = -1;
-  if (auto* table = qobject_cast<QTableWidget*>(b->Widget)) {
+  if (b->Control->Kind == TControlKind::CellGrid) {
+    const auto& cells = static_cast<TCellGridState&>(*b->Control);
+    const TCellPoint point = static_cast<THostCellGrid*>(b->Widget)->CellAt(at);
+    col = keyboard ? cells.Col : point.Col;
+    row = keyboard ? cells.Row : point.Row;
+  } else if (auto* table = qobject_cast<QTableWidget*>(b->Widget)) {
     auto& grid = static_cast<TStringGridState&>(*b->Control);
     QModelIndex cell = keyboard ? table->currentIndex() : table->indexAt(table->viewport()->mapFromGlobal(event->globalPos()));
     if (cell.isValid()) {

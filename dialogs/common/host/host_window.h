@@ -29,6 +29,7 @@ class QTableWidget;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+struct TTreeNode;
 
 class THostWindow : public QDialog {
  public:
@@ -76,7 +77,10 @@ class THostWindow : public QDialog {
   void ListEditorOpened(const std::string& list, QWidget* editor);
   void ListEditorAccepted(const std::string& list, QWidget* editor, const QString& text);
   void ListEditorClosed(const std::string& list, QWidget* editor);
+  // The same for a tree view's node.
+  bool TreeEditorOpening(const std::string& tree, TTreeNode* node);
   bool IsPushing() const { return m_pushing; }
+  TFormPresenter& Presenter() { return m_presenter; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,6 +116,8 @@ class THostWindow : public QDialog {
   QWidget* CreateTreeView(TControlState& control, QWidget* parent);
   QWidget* CreateGrid(TControlState& control, QWidget* parent);
   QWidget* CreateRadioGroup(TControlState& control, QWidget* parent);
+  QWidget* CreateOutlookBar(TControlState& control, QWidget* parent);
+  void PushOutlookBar(TBinding& binding);
   void BuildMenuItems(QMenu* menu, const std::string& parent, bool bind);
   // The item that holds the menu's items gets its Click as the menu opens.
   void ClickWhenOpening(QMenu* menu, const std::string& item);
@@ -133,6 +139,7 @@ class THostWindow : public QDialog {
   void OpenListEditor(TBinding& binding);
   void PullListView(TBinding& binding);
   void PushTreeView(TBinding& binding);
+  void OpenTreeEditor(TBinding& binding);
   void PullTreeView(TBinding& binding);
   void PushGrid(TBinding& binding);
   void PullGrid(TBinding& binding);

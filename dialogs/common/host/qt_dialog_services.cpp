@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QDir>
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -182,6 +184,17 @@ bool TQtDialogServices::FileDialog(bool save, TFileDialogRequest& request) {
 }
 
 bool TQtDialogServices::OpenFileDialog(TFileDialogRequest& request) { return FileDialog(false, request); }
+
+bool TQtDialogServices::PrintDialog(TPrintDialogRequest& request) {
+  THostWindow::PushAll();
+  QPrinter printer;
+  printer.setCopyCount(std::max(1, request.Copies));
+  QPrintDialog dialog(&printer, DialogParent());
+  AttachToHostWindow(&dialog);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  request.Copies = printer.copyCount();
+  return true;
+}
 
 bool TQtDialogServices::SaveFileDialog(TFileDialogRequest& request) { return FileDialog(true, request); }
 

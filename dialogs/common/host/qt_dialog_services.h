@@ -22,6 +22,7 @@ class TQtDialogServices : public IDialogServices {
   void ShowException(const std::string& text) override;
   bool OpenFileDialog(TFileDialogRequest& request) override;
   bool SaveFileDialog(TFileDialogRequest& request) override;
+  bool PrintDialog(TPrintDialogRequest& request) override;
   int ShowModal(TFormPresenter& form) override;
   void ShowForm(TFormPresenter& form) override;
   void Beep() override;

@@ -2,7 +2,9 @@
 // start size, a page control of fixed height above a log that takes the
 // room, and tool tips that stay up as long as the form says.
 #include <QApplication>
+#include <QFontInfo>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QDir>
 #include <QTabBar>
 #include <QTabWidget>
@@ -94,6 +96,35 @@ TEST(HostMainWindow, APageControlOfFixedHeightLeavesTheRoomToTheLog) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return log->height() >= logHeight + 200; }, 5000)) << log->height();
   EXPECT_EQ(pages->height(), 150);
   EXPECT_GT(pages->width(), 550);
+  window.done(0);
+}
+
+TEST(HostMainWindow, ALogMemoTakesTheFixedPitchFontBothScrollBarsAndNoWrap) {
+  TMainForm form;
+  auto& memo = form.Form().Get<TMemoState>("Memo_Log");
+  memo.FixedPitch = true;
+  memo.ScrollBars = TScrollBars::Both;
+  memo.WordWrap = false;
+  form.Form().Add<TMemoState>("Memo_Plain");
+  THostWindow& window = HostWindowOf(form);
+  ShowActive(window);
+  auto* log = qobject_cast<QPlainTextEdit*>(window.ControlWidget("Memo_Log"));
+  auto* plain = qobject_cast<QPlainTextEdit*>(window.ControlWidget("Memo_Plain"));
+  ASSERT_TRUE(log && plain);
+  EXPECT_TRUE(QFontInfo(log->font()).fixedPitch()) << log->font().family().toStdString();
+  EXPECT_FALSE(QFontInfo(plain->font()).fixedPitch()) << plain->font().family().toStdString();
+  EXPECT_EQ(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_TRUE(log->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(log->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(plain->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  EXPECT_EQ(plain->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  // Characters of one width: a line of "i" as wide as one of "W".
+  const QFontMetrics metrics(log->font());
+  EXPECT_EQ(metrics.horizontalAdvance(QString(20, 'i')), metrics.horizontalAdvance(QString(20, 'W')));
+  memo.FixedPitch = false;
+  form.Refresh();
+  EXPECT_FALSE(QFontInfo(log->font()).fixedPitch());
   window.done(0);
 }
 

@@ -77,6 +77,29 @@ TEST(HostSpeedButton, NeverTakesTheFocusAndReportsPressReleaseAndClick) {
   EXPECT_FALSE(run->isEnabled());
 }
 
+TEST(HostSpeedButton, AToggleButtonShowsTheModelsStateAfterEachClick) {
+  TPadForm form;
+  auto& state = form.Form().Get<TSpeedButtonState>("SB_Hold");
+  state.Toggle = true;
+  state.Down = true;
+  THostWindow& window = HostWindowOf(form);
+  ShowActive(window);
+  auto* hold = window.findChild<QToolButton*>("SB_Hold");
+  ASSERT_NE(hold, nullptr);
+  EXPECT_TRUE(hold->isCheckable());
+  EXPECT_TRUE(hold->isChecked());
+  QTest::mouseClick(hold, Qt::LeftButton);
+  EXPECT_FALSE(state.Down);
+  EXPECT_FALSE(hold->isChecked());
+  QTest::mouseClick(hold, Qt::LeftButton);
+  EXPECT_TRUE(state.Down);
+  EXPECT_TRUE(hold->isChecked());
+  state.Down = false;  // the program puts it up
+  form.Refresh();
+  EXPECT_FALSE(hold->isChecked());
+  EXPECT_FALSE(window.findChild<QToolButton*>("SB_Run")->isCheckable());
+}
+
 TEST(HostSpeedButton, ALabelIsClickedWithTheLeftButton) {
   TPadForm form;
   THostWindow& window = HostWindowOf(form);

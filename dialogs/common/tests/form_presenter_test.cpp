@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/form_presenter.h"
+#include "dialogs/common/tree_view_state.h"
 
 namespace {
 
@@ -410,3 +411,80 @@ TEST(FormPresenter, DisabledTimersDoNotFire) {
 }
 
 }  // namespace
+
+namespace {
+
+class TTreeForm : public TFormPresenter {
+ public:
+  TTreeForm() : TFormPresenter("TTreeForm") {
+    auto& tree = Form().Add<TTreeViewState>("TV_Keys");
+    TTreeNode& root = tree.Add("root");
+    root.Add("c");
+    root.Add("A");
+    root.Add("b").Add("x");
+  }
+};
+
+}  // namespace
+
+TEST(FormPresenter, TreeNodesAreEditedInPlaceAndSorted) {
+  TTreeForm form;
+  auto& tree = form.Form().Get<TTreeViewState>("TV_Keys");
+  TTreeNode& root = tree.Root().Child(0);
+  std::vector<std::string> events;
+  form.On("TV_Keys", TEventKind::Editing, [&](TFormEvent& e) {
+    events.push_back("editing " + tree.Selected->Text);
+    e.Allow = tree.Selected != &root;
+  });
+  form.On("TV_Keys", TEventKind::Edited, [&](TFormEvent& e) {
+    events.push_back("edited " + tree.Editing()->Text + " " + e.Text);
+    if (e.Text == "taken") e.Text = tree.Editing()->Text;
+  });
+  EXPECT_FALSE(form.EditNode("TV_Keys", root.Child(0)));  // read-only
+  tree.ReadOnly = false;
+  EXPECT_FALSE(form.EditNode("TV_Keys", root));  // refused by the handler
+  EXPECT_EQ(tree.Editing(), nullptr);
+  ASSERT_TRUE(form.EditNode("TV_Keys", root.Child(0)));
+  EXPECT_EQ(tree.Editing(), &root.Child(0));
+  EXPECT_EQ(tree.EditRequest(), nullptr);
+  ASSERT_TRUE(form.EndEditNode("TV_Keys", "d"));
+  EXPECT_EQ(root.Child(0).Text, "d");
+  EXPECT_FALSE(form.EndEditNode("TV_Keys", "again"));
+  // Started by the program: the host opens its editor; a refusal keeps the caption.
+  tree.EditNode(root.Child(1));
+  EXPECT_EQ(tree.EditRequest(), &root.Child(1));
+  ASSERT_TRUE(form.EndEditNode("TV_Keys", "taken"));
+  EXPECT_EQ(root.Child(1).Text, "A");
+  ASSERT_TRUE(form.EditNode("TV_Keys", root.Child(2)));
+  EXPECT_TRUE(form.CancelEditNode("TV_Keys"));
+  EXPECT_EQ(tree.Editing(), nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"editing root", "editing c", "edited c d", "edited A taken",
+                                              "editing b"}));
+
+  root.Sort([](const TTreeNode& a, const TTreeNode& b) { return a.Text < b.Text; }, true);
+  std::vector<std::string> order;
+  for (int i = 0; i < root.Count(); ++i) order.push_back(root.Child(i).Text);
+  EXPECT_EQ(order, (std::vector<std::string>{"A", "b", "d"}));
+  EXPECT_EQ(root.Child(1).Child(0).Text, "x");
+}
+
+TEST(FormPresenter, TreeDragsReachTheHandlersOnlyWhenTheTreeDragsNodes) {
+  TTreeForm form;
+  auto& tree = form.Form().Get<TTreeViewState>("TV_Keys");
+  TTreeNode& root = tree.Root().Child(0);
+  std::vector<std::string> events;
+  form.On("TV_Keys", TEventKind::StartDrag, [&](TFormEvent&) { events.push_back("start " + tree.Selected->Text); });
+  form.On("TV_Keys", TEventKind::EndDrag, [&](TFormEvent& e) {
+    events.push_back(std::string("drop ") + (tree.DropTarget ? tree.DropTarget->Text : "-") +
+                     ((e.Shift & ShiftCtrl) ? " ctrl" : ""));
+  });
+  tree.Selected = &root.Child(0);
+  EXPECT_FALSE(form.StartDrag("TV_Keys"));
+  tree.DragNodes = true;
+  ASSERT_TRUE(form.StartDrag("TV_Keys"));
+  ASSERT_TRUE(form.DropNode("TV_Keys", &root.Child(2), ShiftCtrl));
+  TTreeNode stranger;
+  ASSERT_TRUE(form.DropNode("TV_Keys", &stranger));
+  EXPECT_EQ(tree.DropTarget, nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"start c", "drop b ctrl", "drop -"}));
+}

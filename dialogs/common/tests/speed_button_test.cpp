@@ -60,4 +60,22 @@ TEST(SpeedButton, ItsDialogCharacterClicksIt) {
   EXPECT_EQ(form.Log, "SB_Hold Click;");
 }
 
+TEST(SpeedButton, AToggleButtonGoesDownAndUpBeforeItsHandlerRuns) {
+  TPadForm form;
+  auto& hold = form.Form().Get<TSpeedButtonState>("SB_Hold");
+  std::string seen;
+  form.On("SB_Hold", TEventKind::Click, [&](TFormEvent&) { seen += hold.Down ? "down;" : "up;"; });
+  ASSERT_TRUE(form.Click("SB_Hold"));
+  EXPECT_FALSE(hold.Down);  // a plain speed button stays up
+  hold.Toggle = true;
+  ASSERT_TRUE(form.Click("SB_Hold"));
+  EXPECT_TRUE(hold.Down);
+  ASSERT_TRUE(form.Click("SB_Hold"));
+  EXPECT_FALSE(hold.Down);
+  EXPECT_EQ(seen, "up;down;up;");
+  hold.Enabled = false;
+  EXPECT_FALSE(form.Click("SB_Hold"));
+  EXPECT_FALSE(hold.Down);
+}
+
 }  // namespace

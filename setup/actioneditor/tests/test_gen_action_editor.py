@@ -17,6 +17,7 @@ FOLDER = os.path.dirname(HERE)
 GENERATOR = os.path.join(FOLDER, "gen_action_editor.py")
 TABLE = os.path.join(FOLDER, "action_editor_types.tsv")
 ACTIONS = os.path.join(FOLDER, "..", "..", "messages", "actions", "action_types.tsv")
+TEMPLATES = os.path.join(FOLDER, "..", "..", "server", "match", "match_templates.tsv")
 
 sys.path.insert(0, os.path.join(FOLDER, "..", "..", "messages", "actions", "tests"))
 from test_gen_actions import drop_row, replace_row  # noqa: E402  (the action table's test helpers)
@@ -144,6 +145,71 @@ class Generator(unittest.TestCase):
             lines.append(line)
         rc, err, _, _, _ = self.run_generator(table="\n".join(lines))
         self.assertEqual(rc, 0, err)
+
+
+class ValueControls(unittest.TestCase):
+    """The value controls come from the match template table and must count 404/132/36/5/5."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.templates = read(TEMPLATES)
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def run_generator(self, templates):
+        path = os.path.join(self.dir.name, "match_templates.tsv")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(templates)
+        out = os.path.join(self.dir.name, "out", "value_controls.cpp")
+        r = subprocess.run([sys.executable, GENERATOR, "--actions", ACTIONS, "--table", TABLE, "--templates", path,
+                            "--controls-out", out], capture_output=True, text=True)
+        return r.returncode, r.stderr, out, path
+
+    def saved_of(self, name):
+        for line in self.templates.split("\n"):
+            if line.split("\t")[0] == name:
+                return line.split("\t")[1]
+        raise KeyError(name)
+
+    def with_saved(self, name, saved):
+        return self.templates.replace("\n%s\t%s\t" % (name, self.saved_of(name)), "\n%s\t%s\t" % (name, saved))
+
+    def test_the_controls_by_kind(self):
+        rc, err, out, _ = self.run_generator(self.templates)
+        self.assertEqual(rc, 0, err)
+        rows = [line.strip() for line in read(out).split("\n") if line.startswith("    {")]
+        self.assertEqual(len(rows), 582)
+        self.assertIn('{"VA_9_ResourceType", 9, TValueKind::Combo, TValueItems::ResourceTypes},', rows)
+        self.assertIn('{"VA_613_MeasureTime", 613, TValueKind::Combo, TValueItems::MeasureTimes},', rows)
+        self.assertIn('{"VA_72_DateAndTime_D", 72, TValueKind::Date, TValueItems::None},', rows)
+        self.assertIn('{"VA_72_DateAndTime_T", 72, TValueKind::Time, TValueItems::None},', rows)
+        self.assertIn('{"VA_343_FirstTime", 343, TValueKind::Combo, TValueItems::TrueFalse},', rows)
+        self.assertFalse([r for r in rows if "MessageInternal" in r])  # the data block has none
+        for kind, count in (("Spin", 404), ("Edit", 132), ("Combo", 36), ("Date", 5), ("Time", 5)):
+            self.assertEqual(sum(1 for r in rows if "TValueKind::%s," % kind in r), count, kind)
+
+    def test_a_bool_that_became_a_number_is_refused(self):
+        saved = self.saved_of("VSSetArmed").replace("Armed:bool", "Armed:int32")
+        rc, err, out, path = self.run_generator(self.with_saved("VSSetArmed", saved))
+        self.assertEqual(rc, 1, err)
+        self.assertFalse(os.path.exists(out))
+        self.assertIn("%s: 405 value controls of kind Spin, expected 404" % path, err)
+        self.assertIn("%s: 35 value controls of kind Combo, expected 36" % path, err)
+        self.assertIn("%s: 33 True/False combos, expected 34" % path, err)
+
+    def test_a_picker_of_another_type_is_refused(self):
+        saved = self.saved_of("VSAlarmInField") + ",When:datetime"
+        rc, err, _, path = self.run_generator(self.with_saved("VSAlarmInField", saved))
+        self.assertEqual(rc, 1, err)
+        self.assertIn("%s: 584 value controls, expected 582" % path, err)
+        self.assertIn("expected 72,74,220,221,608", err)
+
+    def test_a_parameter_kind_without_control_is_refused(self):
+        saved = self.saved_of("VSSetArmed").replace("Armed:bool", "Armed:float")
+        rc, err, _, path = self.run_generator(self.with_saved("VSSetArmed", saved))
+        self.assertEqual(rc, 1, err)
+        self.assertIn("VA_601_Armed: parameter kind float has no value control", err)
 
 
 if __name__ == "__main__":

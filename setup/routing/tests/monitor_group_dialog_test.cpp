@@ -17,16 +17,7 @@ namespace {
 using TScript = std::function<void(TFormPresenter&)>;
 
 // The rows of a list: columns joined by " | ".
-std::vector<std::string> Rows(TFormPresenter& form) {
-  std::vector<std::string> rows;
-  auto& list = form.Form().Get<TListViewState>("ListView");
-  for (int i = 0; i < list.Count(); ++i) {
-    std::string row = list.Item(i).Caption;
-    for (const std::string& sub : list.Item(i).SubItems) row += " | " + sub;
-    rows.push_back(row);
-  }
-  return rows;
-}
+std::vector<std::string> Rows(TFormPresenter& form) { return routing_test::ListRows(form); }
 
 std::vector<int32_t> Outputs(const CVR_MonitorGroup& group) {
   std::vector<int32_t> out;

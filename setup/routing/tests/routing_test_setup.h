@@ -6,11 +6,37 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "dialogs/common/form_presenter.h"
+#include "dialogs/common/list_view_state.h"
 
 #include "setup/shell/browse/tests/browse_test_setup.h"
 #include "setupmodel/video_routing_setup.h"
 
 namespace routing_test {
+
+// The rows of a list view: columns joined by " | ".
+inline std::vector<std::string> ListRows(TFormPresenter& form, const std::string& name = "ListView") {
+  std::vector<std::string> rows;
+  auto& list = form.Form().Get<TListViewState>(name);
+  for (int i = 0; i < list.Count(); ++i) {
+    std::string row = list.Item(i).Caption;
+    for (const std::string& sub : list.Item(i).SubItems) row += " | " + sub;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Order, IDVO and IDVI of every link of the path.
+inline std::vector<std::vector<int32_t>> LinksOf(const CVR_VideoPath& path) {
+  std::vector<std::vector<int32_t>> out;
+  for (int32_t i = 0; i < path.VideoLinks.Count(); ++i) {
+    const CVR_VideoLink& link = path.VideoLinks.GetAt(i);
+    out.push_back({link.Order, link.IDVO, link.IDVI});
+  }
+  return out;
+}
 
 class TRoutingTestSetup : public browse_test::TBrowseTestSetup {
  public:

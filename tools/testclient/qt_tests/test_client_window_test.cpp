@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST_F(TestClientWindow, TheProgramShowsItsElevenPagesAndSharedControlsAndEndsWi
     EXPECT_EQ(Child<QLineEdit>(window, "Ed_Pwd1")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(Child<QLineEdit>(window, "Ed_Pwd2")->echoMode(), QLineEdit::Password);
     Texts buttons;
-    for (const char* name : {"Btn_Connect", "Btn_Disconnect", "Btn_RecMacro", "Btn_RunMacro", "Btn_SendCmd1", "Btn_Log",
+    for (const char* name : {"Btn_Connect", "Btn_Disconnect", "Btn_RecMacro", "Btn_RunMacro", "Btn_SendCmd1",
                              "Btn_ClearLog", "Btn_LoadParams", "Btn_SaveParams"}) {
       auto* button = Child<QPushButton>(window, name);
       ASSERT_NE(button, nullptr);
@@ -125,7 +126,12 @@ TEST_F(TestClientWindow, TheProgramShowsItsElevenPagesAndSharedControlsAndEndsWi
       EXPECT_GT(button->mapTo(&window, QPoint(0, 0)).y(), 406) << name;  // below the pages
       buttons.push_back(button->text().toStdString());
     }
-    EXPECT_EQ(buttons, (Texts{"Conn", "Dcon", "Rec", "Run", "Send", "Log", "Clear", "Load", "Save"}));
+    EXPECT_EQ(buttons, (Texts{"Conn", "Dcon", "Rec", "Run", "Send", "Clear", "Load", "Save"}));
+    auto* logButton = Child<QToolButton>(window, "Btn_Log");  // a toggle button, down
+    ASSERT_NE(logButton, nullptr);
+    EXPECT_EQ(logButton->text(), "Log");
+    EXPECT_TRUE(logButton->isChecked());
+    EXPECT_GT(logButton->mapTo(&window, QPoint(0, 0)).y(), 406);
     EXPECT_EQ(Child<QPushButton>(window, "Btn_Connect")->toolTipDuration(), 20000);
     auto* commands = Child<QComboBox>(window, "CB_CommandList");
     EXPECT_TRUE(commands->isEditable());

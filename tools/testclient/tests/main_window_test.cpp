@@ -87,7 +87,6 @@ TEST_F(TestClientTest, TheSharedControlsHaveTheirCaptionsAndToolTips) {
       {"Btn_RecMacro", "Rec", ""},
       {"Btn_RunMacro", "Run", "Run macro according the options in the Global Options tab."},
       {"Btn_SendCmd1", "Send", "Send direct command to TaviServer"},
-      {"Btn_Log", "Log", "Stop / continue log data"},
       {"Btn_ClearLog", "Clear", "Clear log viewer"},
       {"Btn_LoadParams", "Load", "Load surface parameters from registy"},
       {"Btn_SaveParams", "Save", "Save surface parameters to registry"}};
@@ -98,6 +97,13 @@ TEST_F(TestClientTest, TheSharedControlsHaveTheirCaptionsAndToolTips) {
     EXPECT_EQ(button.Hint, b.Hint);
     EXPECT_EQ(button.Parent, "Pnl_Shared");
   }
+  // "Log" is a toggle button, down at the start.
+  const auto& log = f.Get<TSpeedButtonState>("Btn_Log");
+  EXPECT_EQ(log.Caption, "Log");
+  EXPECT_EQ(log.Hint, "Stop / continue log data");
+  EXPECT_EQ(log.Parent, "Pnl_Shared");
+  EXPECT_TRUE(log.Toggle);
+  EXPECT_TRUE(log.Down);
   const std::vector<TControlText> lamps = {{"Shape_Connected", "", "Client is connected to TaviServer"},
                                            {"Shape_RecMacro", "", "Rec macro"},
                                            {"Shape_RunMacro", "", "Run macro"},

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +27,49 @@ class TRecordingClientApi : public ITestClientApi {
   }
   bool Disconnect(int32_t handle) override { return Record("Disconnect(" + std::to_string(handle) + ")"); }
   bool Destroy(int32_t handle) override { return Record("Destroy(" + std::to_string(handle) + ")"); }
+  bool SendMessage(int32_t handle, const void* buffer, int32_t size) override {
+    Keep(buffer, size);
+    return Record("SendMessage(" + std::to_string(handle) + ")");
+  }
+  bool SendToMessage(int32_t handle, const char* recipient, const void* buffer, int32_t size) override {
+    Keep(buffer, size);
+    return Record("SendToMessage(" + std::to_string(handle) + "," + recipient + ")");
+  }
+  // Hands out a copy of QueryBlock (none when it is unset) in a block of its own.
+  bool SendQuery(int32_t handle, const void* buffer, int32_t size, void** answer, int32_t* answerSize,
+                 int32_t timeout) override {
+    Keep(buffer, size);
+    *answer = nullptr;
+    *answerSize = 0;
+    if (QueryBlock) {
+      auto* block = new uint8_t[QueryBlock->size() + 1];
+      std::memcpy(block, QueryBlock->data(), QueryBlock->size());
+      *answer = block;
+      *answerSize = static_cast<int32_t>(QueryBlock->size());
+      ++BlocksHandedOut;
+    }
+    return Record("SendQuery(" + std::to_string(handle) + "," + std::to_string(timeout) + ")");
+  }
+  bool FreeArray(void* block) override {
+    delete[] static_cast<uint8_t*>(block);
+    ++BlocksFreed;
+    Calls.push_back("FreeArray");
+    return true;
+  }
 
   std::vector<std::string> Calls;
   bool Answer = true;
+  // The bytes of the last message sent or query asked.
+  std::vector<uint8_t> Sent;
+  std::optional<std::vector<uint8_t>> QueryBlock;
+  int BlocksHandedOut = 0;
+  int BlocksFreed = 0;
 
  private:
+  void Keep(const void* buffer, int32_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    Sent.assign(bytes, bytes + size);
+  }
   bool Record(std::string call) {
     Calls.push_back(std::move(call));
     return Answer;
@@ -43,6 +84,7 @@ class TestClientTest : public ::testing::Test {
     TTestClientContext context;
     context.Arguments = std::move(arguments);
     context.Api = &api_;
+    context.Clock = Clock;
     context.Pause = [this](int milliseconds) {
       Pauses.push_back(milliseconds);
       api_.Calls.push_back("Pause(" + std::to_string(milliseconds) + ")");
@@ -61,6 +103,8 @@ class TestClientTest : public ::testing::Test {
   compat::testing::ScopedEnv registry_{"HALCYRA_REGISTRY", temp_ / "registry"};
   TRecordingClientApi api_;
   std::vector<int> Pauses;
+  // The communication log's clock for the windows made after it is set.
+  std::function<std::chrono::system_clock::time_point()> Clock;
 };
 
 inline constexpr char kCurrentKey[] = "\\Software\\Quandrel\\Halcyra\\TaviApiTestClient";

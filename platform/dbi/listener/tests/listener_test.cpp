@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/test_support.h"
 #include "framework/base/blowfish.h"
 #include "framework/base/buffer_pool.h"
 #include "framework/base/digests.h"
@@ -169,19 +170,6 @@ TEST(Listener, StopWithoutListeningDoesNothing) {
 }
 
 
-// A free loopback port: bound to 0, read back, closed.
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 bool ConnectAndClose(int port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -243,7 +231,8 @@ TEST(Listener, RawConnectionsAreHandedTheStoredTextAndBlock) {
   };
   for (const Case& c : cases) {
     Zantor::ReferencePointer<WatchedRawListener> listener(new WatchedRawListener());
-    const int port = FreePort();
+    const test_support::HeldPort hold;
+    const int port = hold.Port();
     listener->StartListen(port, c.text, c.block.empty() ? nullptr : c.block.data(),
                           static_cast<uint32_t>(c.block.size()));
     ASSERT_TRUE(ConnectWithin20Seconds(port));

@@ -1,0 +1,89 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/common/host/host_window.h"
+#include "setup/actioneditor/act_aux_dlg.h"
+
+namespace {
+
+TEST(ActionEditorWindow, ShowsTheFormWithItsValueControls) {
+  TActAuxPresenter dialog;
+  dialog.Create();
+  THostWindow& window = HostWindowOf(dialog);
+  window.Open();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  EXPECT_EQ(window.windowTitle(), "Action settings...");
+  int values = 0;
+  for (QWidget* widget : window.findChildren<QWidget*>())
+    if (widget->objectName().startsWith("VA_")) ++values;
+  EXPECT_EQ(values, 582);
+  auto* category = window.findChild<QComboBox*>("Category");
+  ASSERT_NE(category, nullptr);
+  EXPECT_EQ(category->currentText(), "All Halcyra actions");
+  auto* actions = window.findChild<QTreeWidget*>("ActionBox");
+  ASSERT_NE(actions, nullptr);
+  EXPECT_EQ(actions->topLevelItemCount(), 258);
+  auto* parameters = window.findChild<QGroupBox*>("GBPar");
+  ASSERT_NE(parameters, nullptr);
+  EXPECT_EQ(parameters->title(), "Parameters:");
+  for (QWidget* child : parameters->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    EXPECT_FALSE(child->isVisible()) << child->objectName().toStdString();
+  EXPECT_EQ(window.findChild<QLabel*>("Label1")->text(), "Description:");
+  EXPECT_EQ(window.findChild<QLabel*>("Label4")->text(), "Caption (required):");
+  EXPECT_EQ(window.findChild<QPushButton*>("OkButton")->text(), "Ok");
+  EXPECT_EQ(window.findChild<QPushButton*>("Button2")->text(), "Cancel");
+  EXPECT_EQ(window.findChild<QPushButton*>("Button1")->text(), "Default");
+  EXPECT_FALSE(window.findChild<QPushButton*>("OkButton")->isEnabled());
+  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_action_editor.png"));
+
+  // Spin edits without limits, pickers at their start values.
+  auto* spin = window.findChild<QSpinBox*>("VA_61_ErrorCode");
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->minimum(), INT_MIN);
+  EXPECT_EQ(spin->maximum(), INT_MAX);
+  auto* date = window.findChild<QDateEdit*>("VA_72_DateAndTime_D");
+  ASSERT_NE(date, nullptr);
+  EXPECT_TRUE(date->calendarPopup());
+  EXPECT_EQ(date->date(), QDate(2001, 1, 1));
+  auto* time = window.findChild<QTimeEdit*>("VA_72_DateAndTime_T");
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->time(), QTime(12, 0, 0));
+
+  // A browse row shown and disabled by its box reuses the widgets made once.
+  dialog.SetupBrowseRow(&dialog.BrowseButton(1), &dialog.NameField(1), 26, 1, nullptr,
+                        &dialog.Form().Get<TSpinEditState>("VA_61_ErrorCode"));
+  dialog.ShowRowCheckBox(dialog.CheckBox(1), 50200, 50200);
+  dialog.Refresh();
+  EXPECT_EQ(window.findChild<QSpinBox*>("VA_61_ErrorCode"), spin);
+  EXPECT_TRUE(spin->isVisible());
+  EXPECT_TRUE(window.ControlWidget("BT_1")->isVisible());
+  EXPECT_EQ(window.ControlWidget("BT_1")->toolTip(), "Select error code...");
+  QTest::mouseClick(window.ControlWidget("CB_1"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_FALSE(spin->isEnabled());
+  EXPECT_FALSE(window.ControlWidget("BT_1")->isEnabled());
+  dialog.HideAllRows();
+  dialog.Refresh();
+  EXPECT_FALSE(spin->isVisible());
+
+  // A caption typed into the widget enables OK.
+  QTest::keyClicks(window.ControlWidget("CommentField"), "x");
+  EXPECT_TRUE(window.findChild<QPushButton*>("OkButton")->isEnabled());
+  QTest::mouseClick(window.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+  EXPECT_EQ(dialog.ModalResult(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+// The calendar forms that the setup program keeps for the whole run. The time
+// range editor is made for each time range it edits: EditTimeRange
+// (time_range_settings.h); the check for a given time model:
+// ShowTimeRangeCheck (time_range_check.h).
+#pragma once
+
+class TFormRegistry;
+
+// "TTimeRangeCheckForm": the time range check over the time model of the
+// current setup (none before the first setup: every moment is "rest of time").
+void RegisterCalendarForms(TFormRegistry& registry);

@@ -1,0 +1,13 @@
+// Ids of the texts of the calendar dialogs in the setup program's string table.
+#pragma once
+
+#include <cstdint>
+
+namespace CalendarText {
+inline constexpr uint32_t RestOfTime = 40803;  // the setup shell's text
+inline constexpr uint32_t NameExists = 40810;
+inline constexpr uint32_t NoActiveDaysOrTimes = 40811;
+inline constexpr uint32_t NotAllowed = 40812;
+inline constexpr uint32_t InvalidDate = 40820;
+inline constexpr uint32_t InvalidTime = 40821;
+}  // namespace CalendarText

@@ -1,0 +1,167 @@
+// The calendar dialogs shown by the host on the offscreen platform: the time
+// range editor for a new time range, typed into and painted with the mouse
+// through the window as a user would, and the time range check.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "dialogs/common/dialog_services.h"
+#include "dialogs/common/host/host_cell_grid.h"
+#include "dialogs/common/host/host_window.h"
+#include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/regional_settings.h"
+#include "setup/calendar/tests/calendar_fixture.h"
+#include "setup/calendar/time_range_check.h"
+#include "setup/calendar/time_range_settings.h"
+
+namespace {
+
+class CalendarWindows : public testing::Test {
+ protected:
+  CalendarWindows() : m_former(SetDialogServices(&m_services)) {}
+  ~CalendarWindows() override { SetDialogServices(m_former); }
+
+ private:
+  TQtDialogServices m_services;
+  IDialogServices* m_former;
+};
+
+// Runs the check on the modal window once it is open and active; Escape ends
+// the window when the check left it open (a failed step).
+void WhenModal(std::function<void(THostWindow&)> check, int triesLeft = 1000) {
+  QTimer::singleShot(10, [check = std::move(check), triesLeft]() mutable {
+    auto* modal = dynamic_cast<THostWindow*>(QApplication::activeModalWidget());
+    if (modal == nullptr || !modal->isVisible() || !modal->isActiveWindow()) {
+      if (triesLeft > 0) WhenModal(std::move(check), triesLeft - 1);
+      return;
+    }
+    check(*modal);
+    if (modal->isVisible()) QTest::keyClick(modal, Qt::Key_Escape);
+  });
+}
+
+void Save(QWidget& window, const char* name) {
+  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+  EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/") + name));
+}
+
+template <class W>
+W* Widget(THostWindow& window, const char* name) {
+  auto* widget = window.findChild<W*>(name);
+  EXPECT_NE(widget, nullptr) << name;
+  return widget;
+}
+
+TEST_F(CalendarWindows, TheEditorOfANewTimeRangeIsTypedIntoAndPaintedWithTheMouse) {
+  TTimeRanges model;
+  AddHoliday(model, 0, "New Year");
+  AddHoliday(model, 1, "Easter Monday");
+  AddVacation(model, 0, "Summer", 7, 15, 8, 15);
+  AddTimeRange(model, 1, "Night");
+  TTimeRange range;
+  bool reached = false;
+  WhenModal([&](THostWindow& window) {
+    reached = true;
+    EXPECT_EQ(window.objectName(), "TTimeRangeSettingsForm");
+    EXPECT_EQ(window.windowTitle(), "Time range settings");
+    auto* name = Widget<QLineEdit>(window, "edtName");
+    auto* ok = Widget<QPushButton>(window, "btnOK");
+    auto* wholeDay = Widget<QCheckBox>(window, "cbTheWholeDay");
+    auto* first = Widget<THostCellGrid>(window, "dgSections1");
+    auto* second = Widget<THostCellGrid>(window, "dgSections2");
+    ASSERT_TRUE(name && ok && wholeDay && first && second);
+    EXPECT_TRUE(name->text().isEmpty());
+    for (const char* day : {"cbMon", "cbTue", "cbWed", "cbThu", "cbFri", "cbSat", "cbSun"})
+      EXPECT_TRUE(Widget<QCheckBox>(window, day)->isChecked()) << day;
+    EXPECT_FALSE(window.findChild<QCheckBox*>("cbCreateNameAutomatically")->isVisible());
+    EXPECT_TRUE(wholeDay->isChecked());
+    EXPECT_EQ(wholeDay->text(), "&All day");
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_EQ(Widget<QTreeWidget>(window, "clbHolidays")->topLevelItem(0)->text(0), "Easter Monday");
+    EXPECT_EQ(first->CellRect(1, 0).left() - first->CellRect(0, 0).left(), 8);
+    EXPECT_EQ(first->CellRect(0, 0).height(), 15);  // 16 with the grid line
+    Save(window, "time_range_settings.png");
+
+    QTest::keyClicks(name, "Lunch");
+    EXPECT_TRUE(ok->isEnabled());
+    QTest::mouseClick(wholeDay, Qt::LeftButton, {}, QPoint(8, wholeDay->height() / 2));
+    ASSERT_TRUE(first->isEnabled());
+    // A slow drag over columns 10 to 20 of the first grid, through the window.
+    QWindow* screen = window.windowHandle();
+    const auto at = [&](THostCellGrid* grid, int col) { return grid->mapTo(&window, grid->CellRect(col, 0).center()); };
+    QTest::mousePress(screen, Qt::LeftButton, {}, at(first, 10));
+    for (int col = 11; col <= 20; ++col) QTest::mouseMove(screen, at(first, col));
+    QTest::mouseRelease(screen, Qt::LeftButton, {}, at(first, 20));
+    // A right drag on the second grid jumping from 2 to 6 clears only those two.
+    QTest::mousePress(screen, Qt::LeftButton, {}, at(second, 0));
+    for (int col = 1; col <= 6; ++col) QTest::mouseMove(screen, at(second, col));
+    QTest::mouseRelease(screen, Qt::LeftButton, {}, at(second, 6));
+    QTest::mousePress(screen, Qt::RightButton, {}, at(second, 2));
+    QTest::mouseMove(screen, at(second, 6));
+    QTest::mouseRelease(screen, Qt::RightButton, {}, at(second, 6));
+    // Space on the last column of the second grid.
+    EXPECT_TRUE(second->hasFocus());
+    QTest::keyClick(second, Qt::Key_End);
+    QTest::keyClick(second, Qt::Key_Space);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(second->grab().toImage().pixelColor(second->CellRect(47, 0).center()), QColor(0x00, 0x80, 0x00));
+    Save(window, "time_range_settings_painted.png");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+  });
+  EXPECT_TRUE(EditTimeRange(model, range, false));
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(range.Name, "Lunch");
+  EXPECT_FALSE(range.WholeDay);
+  for (int s = 0; s < DAY_SECTION_COUNT; ++s) {
+    const bool set = (s >= 10 && s <= 20) || s == 48 || s == 49 || (s >= 51 && s <= 53) || s == 95;
+    EXPECT_EQ(range.DaySections.Test(s), set) << "section " << s;
+  }
+}
+
+TEST_F(CalendarWindows, TheCheckFindsTheActiveTimeRangeOfATypedMoment) {
+  TFixedRegionalSettings german("de_DE");
+  const IRegionalSettings* former = SetRegionalSettings(&german);
+  TTimeRanges model;
+  TTimeRange* office = AddTimeRange(model, 3, "Office");
+  office->WholeDay = false;
+  for (int s = 32; s < 48; ++s) office->DaySections.Set(s);
+  bool reached = false;
+  WhenModal([&](THostWindow& window) {
+    reached = true;
+    EXPECT_EQ(window.objectName(), "TTimeRangeCheckForm");
+    EXPECT_EQ(window.windowTitle(), "Time range priority check  - highest to lowest ");
+    auto* date = Widget<QLineEdit>(window, "edtDate");
+    auto* time = Widget<QLineEdit>(window, "edtTime");
+    ASSERT_TRUE(date && time);
+    EXPECT_TRUE(date->hasFocus());
+    QTest::keyClicks(date, "22.04.2025");
+    QTest::keyClick(date, Qt::Key_Tab);
+    ASSERT_TRUE(time->hasFocus());
+    QTest::keyClicks(time, "09:30:15");  // the seconds do not fit
+    EXPECT_EQ(time->text(), "09:30");
+    QTest::keyClick(time, Qt::Key_Return);  // Find is the default button
+    EXPECT_EQ(Widget<QLineEdit>(window, "edtDateTime")->text(), "22.04.2025 09:30:00");
+    EXPECT_EQ(Widget<QLineEdit>(window, "edtTimeRange")->text(), "Office");
+    Save(window, "time_range_check.png");
+    QTest::keyClick(time, Qt::Key_Escape);  // Close is the cancel button
+    EXPECT_FALSE(window.isVisible());
+  });
+  ShowTimeRangeCheck(model);
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(office->Name, "Office");
+  SetRegionalSettings(former);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// What the forms of TaviText share for the program's run: the document of the
+// settings with its storage module, the copies of the print command, and the
+// hooks through which the send dialogs and the option commands plug in.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "tools/tavitext/io_module.h"
+#include "tools/tavitext/send_hooks.h"
+#include "tools/tavitext/text_table_document.h"
+
+namespace tavitext {
+
+class TAboutForm;
+class TIOProgressForm;
+class TNonVisuals;
+class TPrintForm;
+
+struct TTaviTextContext {
+  TTextTableDocument Document;
+  TIOModule IOModule{Document};
+  // The copies of every print command; the printer dialog changes it.
+  int PrintCopies = 1;
+
+  // The program's forms, once made.
+  TIOProgressForm* Progress = nullptr;
+  TAboutForm* About = nullptr;
+  TPrintForm* Print = nullptr;
+  TNonVisuals* NonVisuals = nullptr;
+
+  // The send dialog and the send run; none shows nothing.
+  ISendDialog* SendDialog = nullptr;
+  ISendProgress* SendProgress = nullptr;
+  // The print run after the print choice's OK, and the commands of the Options
+  // menu; none does nothing.
+  std::function<void()> PrintCommand;
+  std::function<void()> SpecialTextsCommand;
+  std::function<void()> ChangeSizeCommand;
+  // The code test of the text editor; none finds no code.
+  std::function<bool(const std::string&)> TextCodeTest;
+};
+
+}  // namespace tavitext

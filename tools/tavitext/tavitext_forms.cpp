@@ -1,0 +1,44 @@
+#include "tools/tavitext/tavitext_forms.h"
+
+#include "tools/tavitext/about_form.h"
+#include "tools/tavitext/io_progress_form.h"
+#include "tools/tavitext/main_form.h"
+#include "tools/tavitext/makro_list.h"
+#include "tools/tavitext/non_visuals.h"
+#include "tools/tavitext/print_form.h"
+
+namespace tavitext {
+
+void RegisterTaviTextForms(TFormRegistry& registry, TTaviTextContext& context) {
+  registry.Register("TMainForm", [&context] { return std::make_unique<TMainForm>(context); });
+  registry.Register("TMakrolist", [] { return std::make_unique<TMakrolist>(); });
+  registry.Register("TAboutForm", [&context] {
+    auto form = std::make_unique<TAboutForm>();
+    context.About = form.get();
+    return form;
+  });
+  registry.Register("TPrintForm", [&context] {
+    auto form = std::make_unique<TPrintForm>(context.PrintCopies);
+    context.Print = form.get();
+    return form;
+  });
+  registry.Register("TIOProgressForm", [&context] {
+    auto form = std::make_unique<TIOProgressForm>(context.IOModule);
+    context.Progress = form.get();
+    return form;
+  });
+}
+
+TTaviTextProgram::TTaviTextProgram() {
+  RegisterTaviTextForms(Forms, Context);
+  Forms.CreateAll({"TMainForm", "TMakrolist", "TAboutForm"});
+  NonVisuals = std::make_unique<TNonVisuals>(MainForm());
+  Context.NonVisuals = NonVisuals.get();
+  Forms.CreateAll({"TPrintForm", "TIOProgressForm"});
+}
+
+TTaviTextProgram::~TTaviTextProgram() = default;
+
+TMainForm& TTaviTextProgram::MainForm() const { return *Forms.FindAs<TMainForm>("TMainForm"); }
+
+}  // namespace tavitext
