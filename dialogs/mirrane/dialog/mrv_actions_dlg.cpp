@@ -1,9 +1,9 @@
 #include "dialogs/mirrane/dialog/mrv_actions_dlg.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
+#include "dialogs/common/action_selection_controls.h"
 #include "dialogs/common/basic_controls.h"
 #include "dialogs/common/command_controls.h"
 #include "dialogs/common/container_controls.h"
@@ -51,7 +51,6 @@ static_assert(std::size(kPickListTypes) == 72);
 
 // A class entry of the category box stands for every action with this number.
 constexpr int32_t kAllClassesNumber = 2147483647;
-constexpr int kMinPaneSize = 50;
 constexpr char16_t kNullGuidText[] = u"00000000-0000-0000-0000-000000000000";
 
 // Captions compare as the sorted controls order them: without regard to case.
@@ -89,43 +88,11 @@ TMrvActionsDlgModel::TMrvActionsDlgModel(TFormState& form) : form_(form) {
   form.DefaultButton = "BtnOK";
   form.CancelButton = "BtnCancel";
 
-  auto& panes = form.Add<TSplitterState>("Panel1", "");
-  panes.Orientation = TOrientation::Horizontal;
-  panes.MinPaneSize = kMinPaneSize;
-  panes.Sizes = {200, 382};  // the left half 200 wide
-  form.Add<TPanelState>("Panel2", "Panel1");
-  form.Add<TGroupBoxState>("GroupBox1", "Panel2").Caption = DialogText(kCategory);
-  form.Add<TComboBoxState>("CbCategory", "GroupBox1").Style = TComboStyle::DropDownList;
-  form.Add<TGroupBoxState>("GroupBox2", "Panel2").Caption = DialogText(kAction);
-  auto& list = form.Add<TListViewState>("LvActions", "GroupBox2");
-  list.Columns.push_back({DialogText(kActionName), 50, TAlignment::Left, true});
-  list.ShowColumnHeaders = false;
-  list.ReadOnly = true;
-  list.Compare = [](const TListItem& a, const TListItem& b) {
-    return CaptionBefore(a.Caption, b.Caption) ? -1 : CaptionBefore(b.Caption, a.Caption) ? 1 : 0;
-  };
-  form.Add<TPanelState>("Panel3", "Panel1");
-
-  grid_ = &form.Add<TStringGridState>("VlParameters", "Panel3");
-  grid_->FixedCols = 0;
-  grid_->FixedRows = 1;
-  grid_->Editing = true;
-  grid_->SetSize(2, 2);
-  grid_->Cell(0, 0) = DialogText(kParameterTitle);
-  grid_->Cell(1, 0) = DialogText(kValueTitle);
-  grid_->Cell(0, 1) = DialogText(kCommentKey);
-  grid_->ColWidths = {150, 233};
-  grid_->Col = 1;
-  grid_->Row = 1;
-
-  auto& info = form.Add<TGroupBoxState>("GbParameterInfo", "Panel3");
-  info.Caption = DialogText(kParameterInfo);
-  info.Bounds.Height = 65;
-  AddLabel(form, "LbParamDescription", "GbParameterInfo", 0).WordWrap = true;
-  auto& description = form.Add<TGroupBoxState>("GbActionDescription", "Panel3");
-  description.Caption = DialogText(kActionDescription);
-  description.Bounds.Height = 65;
-  AddLabel(form, "LbDescription", "GbActionDescription", 0).WordWrap = true;
+  grid_ = &AddActionSelectionPanes(
+      form, "Panel1",
+      {DialogText(kCategory), DialogText(kAction), DialogText(kActionName), DialogText(kParameterTitle),
+       DialogText(kValueTitle), DialogText(kCommentKey), DialogText(kParameterInfo), DialogText(kActionDescription)},
+      {150, 233}, CaptionBefore);
 
   form.Add<TPanelState>("TntPanel1", "").Visible = false;
   AddLabel(form, "LbStrValue", "TntPanel1", kValue);
@@ -147,11 +114,7 @@ TMrvActionsDlgModel::TMrvActionsDlgModel(TFormState& form) : form_(form) {
   std::vector<TComboItem> entries{{DialogText(kAllActions), 0}};
   for (TPlcActionClassInfo& entry : classList.classes)
     entries.push_back({Utf8(entry.names.displayName), reinterpret_cast<int64_t>(&entry)});
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const TComboItem& a, const TComboItem& b) { return CaptionBefore(a.Text, b.Text); });
-  auto& categories = form.Get<TComboBoxState>("CbCategory");
-  for (TComboItem& entry : entries) categories.AddItem(std::move(entry.Text), entry.Object);
-  categories.Select(0);
+  FillCategories(form, std::move(entries), CaptionBefore);
 }
 
 void TMrvActionsDlgModel::FormCreate() {
@@ -191,26 +154,17 @@ void TMrvActionsDlgModel::CbCategorySelect() {
 
 void TMrvActionsDlgModel::SelectCurrentAction() {
   ClearParameterRows();
-  auto& list = form_.Get<TListViewState>("LvActions");
-  TListItem* item = selectedAction ? list.FindData(selectedAction) : nullptr;
-  if (item == nullptr && list.Count() > 0) item = &list.Item(0);
+  const TListItem* item = SelectListedAction(form_, selectedAction);
   if (item == nullptr) {
     selectedAction = nullptr;
     return;
   }
-  list.SelectOnly(item);
-  list.MakeVisible(item);
-  LvActionsSelectItem(list.IndexOf(item), true);
+  LvActionsSelectItem(form_.Get<TListViewState>("LvActions").IndexOf(item), true);
 }
 
 void TMrvActionsDlgModel::ClearParameterRows() {
   if (closing) return;
-  grid_->SetSize(2, 2);
-  grid_->Row = 1;
-  form_.Get<TLabelState>("LbParamDescription").Caption.clear();
-  form_.Get<TLabelState>("LbDescription").Caption.clear();
-  form_.Get<TGroupBoxState>("GbParameterInfo").Caption = Utf8(parameterInfoCaption + u":");
-  form_.Get<TGroupBoxState>("GbActionDescription").Caption = Utf8(actionDescriptionCaption + u":");
+  ClearDescriptions(form_, *grid_, parameterInfoCaption, actionDescriptionCaption);
 }
 
 void TMrvActionsDlgModel::ShowActionParameters() {
@@ -225,9 +179,8 @@ void TMrvActionsDlgModel::ShowActionParameters() {
     grid_->SetRowEditor(row, IsPickListType(parameter.value.type) ? TGridEditor::PickList : TGridEditor::Edit);
     ++row;
   }
-  form_.Get<TGroupBoxState>("GbActionDescription").Caption =
-      Utf8(actionDescriptionCaption + u" [" + selectedAction->names.name + u"]:");
-  form_.Get<TLabelState>("LbDescription").Caption = Utf8(selectedAction->names.description);
+  ShowDescription(form_, "GbActionDescription", "LbDescription", actionDescriptionCaption, selectedAction->names.name,
+                  selectedAction->names.description);
   VlParametersSelectCell(1, 1);
 }
 
@@ -260,16 +213,13 @@ std::vector<std::u16string> TMrvActionsDlgModel::VlParametersGetPickList(int row
 
 bool TMrvActionsDlgModel::VlParametersSelectCell(int col, int row) {
   if (closing) return true;
-  if (col != 0 && grid_->Col != 0 && selectedAction != nullptr && grid_->Row > 0 &&
-      (col != grid_->Col || row != grid_->Row))
-    CommitRow(grid_->Row, false);
+  if (selectedAction != nullptr && LeavesValueCell(*grid_, col, row)) CommitRow(grid_->Row, false);
   if (col == 0) return false;
   const TPlcParameterInfo* parameter = &actionList.descriptionInfo;
   if (row >= 2 && selectedAction != nullptr && row - 2 < static_cast<int>(selectedAction->parameters.size()))
     parameter = &selectedAction->parameters[static_cast<size_t>(row - 2)];
-  form_.Get<TLabelState>("LbParamDescription").Caption = Utf8(parameter->names.description);
-  form_.Get<TGroupBoxState>("GbParameterInfo").Caption =
-      Utf8(parameterInfoCaption + u" [" + parameter->names.name + u"]:");
+  ShowDescription(form_, "GbParameterInfo", "LbParamDescription", parameterInfoCaption, parameter->names.name,
+                  parameter->names.description);
   return true;
 }
 
@@ -300,16 +250,10 @@ void TMrvActionsDlgModel::CommitRow(int row, bool keepCellText) {
 }
 
 std::string TMrvActionsDlgModel::RefusalMessage(const TPlcConversionException& error) const {
-  const auto caption = [this](const char* label) { return form_.Get<TLabelState>(label).Caption; };
-  std::string message = caption("LbStrValue") + " '" + Utf8(error.text) + "' " + caption("LbStrIsNotValid") + "\n\n";
-  if (error.type == MRVPARAM_DATE_TIME) message += caption("LbStrTZantorDateTime");
-  if (error.type == MRVPARAM_STRING || error.type == MRVPARAM_WIDE_STRING) message += caption("LbStrString");
-  if (!error.allowedTexts.empty()) {
-    message += caption("LbStrAllowedValues") + "\n";
-    for (const std::u16string& value : error.allowedTexts) message += "  " + Utf8(value) + "\n";
-    message += "\n" + caption("LbStrUseContext");
-  }
-  return message;
+  const char* hint = error.type == MRVPARAM_DATE_TIME                                      ? "LbStrTZantorDateTime"
+                     : error.type == MRVPARAM_STRING || error.type == MRVPARAM_WIDE_STRING ? "LbStrString"
+                                                                                          : nullptr;
+  return RefusedValueMessage(form_, error.text, hint, error.allowedTexts);
 }
 
 void TMrvActionsDlgModel::VlParametersValidate(int col, int row) {
@@ -329,13 +273,7 @@ void TMrvActionsDlgModel::Panel3Resize() {
     skipFirstResize = false;
     return;
   }
-  // Not shown yet: nothing to fit the columns to.
-  if (grid_->ClientWidth <= 0 || grid_->ColWidths.size() < 2) return;
-  int& first = grid_->ColWidths[0];
-  int& second = grid_->ColWidths[1];
-  const double x = static_cast<double>(first + second) / grid_->ClientWidth;
-  if (x > 0.001) first = static_cast<int>(std::trunc(first / x));
-  second = grid_->ClientWidth - first - 1;
+  FitParameterColumns(*grid_);
 }
 
 void TMrvActionsDlgModel::VlParametersEditButtonClick() {
@@ -343,22 +281,7 @@ void TMrvActionsDlgModel::VlParametersEditButtonClick() {
 }
 
 TMrvActionsDlg::TMrvActionsDlg() : TFormPresenter("TMrvActionsDlg"), model_(Form()) {
-  On("CbCategory", TEventKind::Click, [this](TFormEvent&) { model_.CbCategorySelect(); });
-  On("LvActions", TEventKind::SelectItem,
-     [this](TFormEvent& event) { model_.LvActionsSelectItem(event.Index, event.Selected); });
-  On("VlParameters", TEventKind::SelectCell,
-     [this](TFormEvent& event) { event.Allow = model_.VlParametersSelectCell(event.Col, event.Row); });
-  On("VlParameters", TEventKind::LeaveCell, [this](TFormEvent& event) { model_.VlParametersValidate(event.Col, event.Row); });
-  On("VlParameters", TEventKind::Exit, [this](TFormEvent& event) { model_.VlParametersValidate(event.Col, event.Row); });
-  On("VlParameters", TEventKind::PickList, [this](TFormEvent& event) {
-    auto& grid = Form().Get<TStringGridState>("VlParameters");
-    for (const std::u16string& entry : model_.VlParametersGetPickList(event.Row))
-      grid.PickList.push_back(Utf16ToUtf8(entry));
-  });
-  On("BtnOK", TEventKind::Click, [this](TFormEvent&) {
-    if (!model_.BtnOKClick()) KeepOpen();
-  });
-  On("Panel1", TEventKind::Change, [this](TFormEvent&) { model_.Panel3Resize(); });
+  BindActionSelectionEvents(*this, model_, "Panel1");
 }
 
 }  // namespace MrvPLC

@@ -1,9 +1,9 @@
 #include "dialogs/plavik/model/parameter_row_aids.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string_view>
 
+#include "dialogs/plavik/model/dialog_settings.h"
 #include "dialogs/plavik/model/enum_values_info.h"
 
 namespace PlxPLC {
@@ -12,9 +12,6 @@ namespace {
 
 constexpr int32_t kEnumerationBit = 0x1000;
 constexpr int32_t kUserNameView = 1;
-
-std::atomic<bool> generic_audit{false};
-std::atomic<bool> generic_center_plc{false};
 
 constexpr std::u16string_view kAuditNames[] = {u"ClientAccount", u"ClientHost", u"ClientType", u"User1", u"User2"};
 constexpr std::u16string_view kCenterPlcNames[] = {u"PLCServer", u"TargetPLCServer"};
@@ -30,15 +27,12 @@ bool IsEnumeration(const TPlavikPlcParameterVariant& value) {
 
 }  // namespace
 
-void SetGenericAudit(bool on) { generic_audit.store(on, std::memory_order_relaxed); }
-bool GenericAudit() { return generic_audit.load(std::memory_order_relaxed); }
-void SetGenericCenterPlc(bool on) { generic_center_plc.store(on, std::memory_order_relaxed); }
-bool GenericCenterPlc() { return generic_center_plc.load(std::memory_order_relaxed); }
-
-bool IsGenericAuditParameter(const std::u16string& name) { return GenericAudit() && OneOf(name, kAuditNames); }
+bool IsGenericAuditParameter(const std::u16string& name) {
+  return DialogSettings().Audit() && OneOf(name, kAuditNames);
+}
 
 bool IsGenericCenterPlcParameter(const std::u16string& name) {
-  return GenericCenterPlc() && OneOf(name, kCenterPlcNames);
+  return DialogSettings().CenterPlc() && OneOf(name, kCenterPlcNames);
 }
 
 void SetParameterEditStyle(const TPlavikPlcParameterVariant& value, TParameterItemProp& row) {

@@ -13,17 +13,10 @@ namespace PlxPLC {
 
 class TPlavikPlcEnumValuesInfo;
 
-// The two process-wide switches, both off when the library loads; the
-// library's exports and the dialog's check boxes set them.
-void SetGenericAudit(bool on);
-bool GenericAudit();
-void SetGenericCenterPlc(bool on);
-bool GenericCenterPlc();
-
-// While its switch is on: the name is one of the generic audit parameters
-// ("ClientAccount", "ClientHost", "ClientType", "User1", "User2") or of the
-// generic center-PLC parameters ("PLCServer", "TargetPLCServer"), letter case
-// counting.
+// While its switch of DialogSettings() (dialog_settings.h) is on: the name
+// is one of the generic audit parameters ("ClientAccount", "ClientHost",
+// "ClientType", "User1", "User2") or of the generic center-PLC parameters
+// ("PLCServer", "TargetPLCServer"), letter case counting.
 bool IsGenericAuditParameter(const std::u16string& name);
 bool IsGenericCenterPlcParameter(const std::u16string& name);
 

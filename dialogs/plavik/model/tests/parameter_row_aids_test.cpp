@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/plavik/model/dialog_settings.h"
 #include "dialogs/plavik/model/enum_values_info.h"
 #include "dialogs/plavik/model/parameter_texts.h"
 #include "dialogs/plavik/model/tests/fixed_clock.h"
@@ -36,13 +37,14 @@ TEST_F(ParameterRowAids, GenericParametersAreListedOnlyWhileTheirSwitchIsOn) {
   const std::u16string center[] = {u"PLCServer", u"TargetPLCServer"};
   const std::u16string neither[] = {u"clientaccount", u"ClientAccount ", u"CLIENTHOST", u"User", u"plcserver",
                                     u"SpecialService", u"GeneralProcessingTimeStamp", u""};
-  EXPECT_FALSE(GenericAudit()) << "off when the library loads";
-  EXPECT_FALSE(GenericCenterPlc());
+  EXPECT_FALSE(DialogSettings().Audit()) << "off when the library loads";
+  EXPECT_FALSE(DialogSettings().CenterPlc());
+  EXPECT_EQ(DialogSettings().PriorityLevel(), 5);
   for (const bool audit_on : {false, true}) {
     for (const bool center_on : {false, true}) {
       SCOPED_TRACE(std::to_string(audit_on) + " " + std::to_string(center_on));
-      SetGenericAudit(audit_on);
-      SetGenericCenterPlc(center_on);
+      DialogSettings().SetAudit(audit_on);
+      DialogSettings().SetCenterPlc(center_on);
       for (const auto& name : audit) {
         EXPECT_EQ(IsGenericAuditParameter(name), audit_on);
         EXPECT_FALSE(IsGenericCenterPlcParameter(name));
