@@ -109,6 +109,8 @@ THolidaysModel::THolidaysModel(TTimeRanges& timeModel) : TFormPresenter("THolida
   form.DefaultButton = "btnOK";
   form.CancelButton = "btnCancel";
   form.KeyPreview = true;
+  form.ClientWidth = 760;
+  form.ClientHeight = 480;
 
   AddCaptioned<TActionState>(form, "AddAction", "", "&Add").ShortCut = "Ins";
   AddCaptioned<TActionState>(form, "RemoveAction", "", "&Remove").Enabled = false;
@@ -130,19 +132,21 @@ THolidaysModel::THolidaysModel(TTimeRanges& timeModel) : TFormPresenter("THolida
   AddCaptioned<TLabelState>(form, "lblName", "pnlName", "Name:").FocusControl = "edtName";
   form.Add<TEditState>("edtName", "pnlName").MaxLength = static_cast<int>(HOLIDAY_NAME_MAX);
   form.Add<TPanelState>("pnlKinds", group);
-  const auto row = [&form](const char* name) {
-    form.Add<TPanelState>(name, "pnlKinds").Layout = TLayout::Columns;
+  const auto row = [&form](const char* name, TLayout layout = TLayout::Columns) {
+    form.Add<TPanelState>(name, "pnlKinds").Layout = layout;
     return name;
   };
   AddCaptioned<TRadioButtonState>(form, "rbFixedDate", row("pnlFixedDate"), "&Fixed date");
   form.Add<TEditState>("edtFixedDateDay", "pnlFixedDate");
   form.Add<TLabelState>("lblFixedDateSeparator", "pnlFixedDate");
   form.Add<TComboBoxState>("cboFixedDateMonth", "pnlFixedDate");
+  form.Add<TPanelState>("pnlFixedDateRest", "pnlFixedDate");  // takes the rest of the row
   AddCaptioned<TRadioButtonState>(form, "rbOffsetFromEaster", row("pnlEaster"), "Offset from &Easter");
   AddCaptioned<TLabelState>(form, "lblOffsetInDays", "pnlEaster", "Offset in days before/after Easter:")
       .FocusControl = "edtOffsetInDays";
   form.Add<TEditState>("edtOffsetInDays", "pnlEaster");
-  AddCaptioned<TRadioButtonState>(form, "rbFixedWeekdayInMonth", row("pnlWeekdayInMonth"), "Fixed &weekday in month");
+  form.Add<TPanelState>("pnlEasterRest", "pnlEaster");
+  AddCaptioned<TRadioButtonState>(form, "rbFixedWeekdayInMonth", row("pnlWeekdayInMonth", TLayout::Rows), "Fixed &weekday in month");
   form.Add<TPanelState>("pnlOccurrence", "pnlWeekdayInMonth").Layout = TLayout::Columns;
   const char* const occurrenceCaptions[5] = {"&First", "&Second", "&Third", "F&ourth", "&Last"};
   for (int i = 0; i < 5; ++i)
@@ -151,20 +155,22 @@ THolidaysModel::THolidaysModel(TTimeRanges& timeModel) : TFormPresenter("THolida
   form.Add<TComboBoxState>("cboFixedWeekday", "pnlWeekdayMonth");
   AddCaptioned<TLabelState>(form, "lblIn", "pnlWeekdayMonth", "in");
   form.Add<TComboBoxState>("cboInMonth", "pnlWeekdayMonth");
-  AddCaptioned<TRadioButtonState>(form, "rbWeekdayBeforeAfterFixedDate", row("pnlRelative"),
+  form.Add<TPanelState>("pnlWeekdayMonthRest", "pnlWeekdayMonth");
+  AddCaptioned<TRadioButtonState>(form, "rbWeekdayBeforeAfterFixedDate", row("pnlRelative", TLayout::Rows),
                                   "Weekday &before/after fixed date (with offset)");
   form.Add<TPanelState>("pnlRelativeWeekday", "pnlRelative").Layout = TLayout::Columns;
   form.Add<TEditState>("edtWeekday", "pnlRelativeWeekday");
   form.Add<TComboBoxState>("cboWeekday", "pnlRelativeWeekday");
-  form.Add<TPanelState>("pnlBeforeAfter", "pnlRelativeWeekday").Layout = TLayout::Columns;
-  AddCaptioned<TRadioButtonState>(form, "rbBefore", "pnlBeforeAfter", "&Before");
-  AddCaptioned<TRadioButtonState>(form, "rbAfter", "pnlBeforeAfter", "&After");
+  AddCaptioned<TRadioButtonState>(form, "rbBefore", "pnlRelativeWeekday", "&Before");
+  AddCaptioned<TRadioButtonState>(form, "rbAfter", "pnlRelativeWeekday", "&After");
+  form.Add<TPanelState>("pnlRelativeWeekdayRest", "pnlRelativeWeekday");
   form.Add<TPanelState>("pnlRelativeDate", "pnlRelative").Layout = TLayout::Columns;
   form.Add<TEditState>("edtDay", "pnlRelativeDate");
   form.Add<TLabelState>("lblDaySeparator", "pnlRelativeDate");
   form.Add<TComboBoxState>("cboMonth", "pnlRelativeDate");
   AddCaptioned<TLabelState>(form, "lblDayOffset", "pnlRelativeDate", "Offset in days:").FocusControl = "edtDayOffset";
   form.Add<TEditState>("edtDayOffset", "pnlRelativeDate");
+  form.Add<TPanelState>("pnlRelativeDateRest", "pnlRelativeDate");
   for (const TNumberField& field : kNumbers) {
     auto& edit = form.Get<TEditState>(field.Edit);
     edit.MaxLength = field.MaxLength;
