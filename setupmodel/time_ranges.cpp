@@ -171,3 +171,9 @@ void TTimeRanges::Save(TQsmRegNode& ressources) const {
 int64_t TTimeRanges::CurrentTimeRange() const {
   return TimeRanges.FindActive(GetLocalSystemTime(), Holidays, Vacations);
 }
+
+bool TTimeRanges::IsHolidayInUse(int64_t id) const {
+  for (int32_t i = 0; i < TimeRanges.Count(); ++i)
+    if (TimeRanges.At(i)->HolidayIDs.Contains(id)) return true;
+  return false;
+}

@@ -82,6 +82,9 @@ class TTimeRanges {
   void Save(TQsmRegNode& ressources) const;
   // The time range in force at the current local time.
   int64_t CurrentTimeRange() const;
+  // Whether a time range lists the holiday by its id (AllHolidays alone does
+  // not count).
+  bool IsHolidayInUse(int64_t id) const;
 
   TTimeRangeList TimeRanges;
   THolidayList Holidays;

@@ -1,5 +1,5 @@
 // IDialogServices: the modal steps and desktop services that presenters use:
-// message dialogs, the error box of an escaped exception, file and print dialogs, modal
+// message dialogs, the input box, the error box of an escaped exception, file and print dialogs, modal
 // and modeless forms, beep, busy cursor, pending messages, the Ctrl key, timers, the
 // clipboard and opening documents with the desktop. The program installs the
 // Qt services (TQtDialogServices), tests the scripted ones
@@ -87,6 +87,10 @@ class IDialogServices {
   // The print dialog: true when the user confirmed it (request.Copies then
   // holds the chosen number).
   virtual bool PrintDialog(TPrintDialogRequest& request) = 0;
+  // The input box: the caption, the prompt above one edit that starts with
+  // text, OK and Cancel. True with the entered text in text on OK; false and
+  // text unchanged on Cancel.
+  virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& text) = 0;
   // Shows the form modally and answers its modal result.
   virtual int ShowModal(TFormPresenter& form) = 0;
   // Shows the form without waiting; it stays until it closes or goes away.

@@ -28,6 +28,13 @@ void TScriptedDialogServices::ExpectPrintDialog(int copies) {
   m_expected.push_back({TKind::Print, {}, {}, copies, {}});
 }
 
+void TScriptedDialogServices::ExpectInput(std::string caption, std::string prompt,
+                                          std::optional<std::string> answer) {
+  TExpected expected{TKind::Input, std::move(caption), std::move(prompt), 0, {}};
+  expected.Answer = std::move(answer);
+  m_expected.push_back(std::move(expected));
+}
+
 void TScriptedDialogServices::ExpectModal(std::string formName, std::function<void(TFormPresenter&)> script) {
   m_expected.push_back({TKind::Modal, std::move(formName), {}, 0, std::move(script)});
 }
@@ -47,13 +54,14 @@ TScriptedDialogServices::TExpected TScriptedDialogServices::Take(TKind kind, con
   TExpected next = std::move(m_expected.front());
   m_expected.pop_front();
   bool matches = next.Kind == kind;
-  if (kind == TKind::Message) matches = matches && next.Caption == caption && next.Text == text;
+  if (kind == TKind::Message || kind == TKind::Input) matches = matches && next.Caption == caption && next.Text == text;
   if (kind == TKind::Modal) matches = matches && next.Caption == caption;
   if (!matches) {
     const std::string wanted = next.Kind == TKind::Message    ? "message \"" + next.Caption + "\": \"" + next.Text + "\""
                                : next.Kind == TKind::Modal    ? "form " + next.Caption
                                : next.Kind == TKind::OpenFile ? std::string("open dialog")
                                : next.Kind == TKind::Print    ? std::string("print dialog")
+                               : next.Kind == TKind::Input    ? "input box \"" + next.Caption + "\": \"" + next.Text + "\""
                                                               : std::string("save dialog");
     Unexpected("expected " + wanted + ", got " + what);
   }
@@ -104,6 +112,14 @@ bool TScriptedDialogServices::PrintDialog(TPrintDialogRequest& request) {
   TExpected expected = Take(TKind::Print, {}, {}, "print dialog");
   if (expected.Result <= 0) return false;
   request.Copies = expected.Result;
+  return true;
+}
+
+bool TScriptedDialogServices::InputQuery(const std::string& caption, const std::string& prompt, std::string& text) {
+  m_inputTexts.push_back(text);
+  TExpected expected = Take(TKind::Input, caption, prompt, "input box \"" + caption + "\": \"" + prompt + "\"");
+  if (!expected.Answer) return false;
+  text = *expected.Answer;
   return true;
 }
 
@@ -168,6 +184,7 @@ std::string TScriptedDialogServices::Problems() const {
       case TKind::SaveFile: text += "save dialog never came\n"; break;
       case TKind::Modal: text += "form " + e.Caption + " was never shown\n"; break;
       case TKind::Print: text += "print dialog never came\n"; break;
+      case TKind::Input: text += "input box \"" + e.Caption + "\" never came\n"; break;
     }
   }
   if (m_busyDepth != 0) text += "busy cursor left " + std::string(m_busyDepth > 0 ? "on" : "off balance") + "\n";

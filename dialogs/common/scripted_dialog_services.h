@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ class TScriptedDialogServices : public IDialogServices {
   // A file dialog answered with the path and filter index; an empty path cancels it.
   void ExpectOpenFile(std::string path, int filterIndex = 1);
   void ExpectSaveFile(std::string path, int filterIndex = 1);
+  // The input box of that caption and prompt answered with OK and the text
+  // (none: Cancel).
+  void ExpectInput(std::string caption, std::string prompt, std::optional<std::string> answer);
   // The print dialog confirmed with that number of copies; 0 cancels it.
   void ExpectPrintDialog(int copies);
   // The form is shown modally; the script acts on it as the user would, and
@@ -63,6 +67,7 @@ class TScriptedDialogServices : public IDialogServices {
   bool OpenFileDialog(TFileDialogRequest& request) override;
   bool SaveFileDialog(TFileDialogRequest& request) override;
   bool PrintDialog(TPrintDialogRequest& request) override;
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& text) override;
   int ShowModal(TFormPresenter& form) override;
   // Starts the form's showing (no window) and records it; nothing is expected.
   void ShowForm(TFormPresenter& form) override;
@@ -80,6 +85,8 @@ class TScriptedDialogServices : public IDialogServices {
   const std::vector<TFileDialogRecord>& FileDialogs() const { return m_fileDialogs; }
   // The copies each print dialog opened with.
   const std::vector<int>& PrintDialogs() const { return m_printDialogs; }
+  // The initial text of each input box, in order.
+  const std::vector<std::string>& InputTexts() const { return m_inputTexts; }
   const std::vector<std::string>& ModalForms() const { return m_modalForms; }
   // The forms shown without modality, in order.
   const std::vector<std::string>& ShownForms() const { return m_shownForms; }
@@ -110,13 +117,14 @@ class TScriptedDialogServices : public IDialogServices {
   std::string Problems() const;
 
  private:
-  enum class TKind : uint8_t { Message, OpenFile, SaveFile, Modal, Print };
+  enum class TKind : uint8_t { Message, OpenFile, SaveFile, Modal, Print, Input };
   struct TExpected {
     TKind Kind;
     std::string Caption;  // message caption or form name
-    std::string Text;     // message text or file path
+    std::string Text;     // message text, file path, or input prompt
     int Result = 0;       // message result, filter index or modal result
     std::function<void(TFormPresenter&)> Script;
+    std::optional<std::string> Answer;  // the input box's text; none cancels it
   };
   // The head of the queue when it matches; what names the dialog in messages.
   TExpected Take(TKind kind, const std::string& caption, const std::string& text, const std::string& what);
@@ -129,6 +137,7 @@ class TScriptedDialogServices : public IDialogServices {
   std::vector<TMessageRecord> m_messages;
   std::vector<TFileDialogRecord> m_fileDialogs;
   std::vector<int> m_printDialogs;
+  std::vector<std::string> m_inputTexts;
   std::vector<std::string> m_modalForms;
   std::vector<std::string> m_shownForms;
   int m_beeps = 0;

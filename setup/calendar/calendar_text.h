@@ -4,6 +4,15 @@
 #include <cstdint>
 
 namespace CalendarText {
+inline constexpr uint32_t HolidayExists = 40701;
+inline constexpr uint32_t HolidayNameEmpty = 40702;
+inline constexpr uint32_t HolidayInUse = 40704;
+inline constexpr uint32_t NoHolidaysToExport = 40705;
+inline constexpr uint32_t HolidayWrongFormat = 40706;
+inline constexpr uint32_t HolidayAlreadyListed = 40707;
+inline constexpr uint32_t HolidayFileVersion = 40708;
+inline constexpr uint32_t HolidayFileNotWritten = 40709;
+inline constexpr uint32_t ChangesGetLost = 40808;
 inline constexpr uint32_t RestOfTime = 40803;  // the setup shell's text
 inline constexpr uint32_t NameExists = 40810;
 inline constexpr uint32_t NoActiveDaysOrTimes = 40811;

@@ -5,6 +5,7 @@
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/utf_text.h"
 #include "setup/calendar/calendar_text.h"
+#include "setup/calendar/trimmed.h"
 #include "setup/shell/toolkit/form_building.h"
 #include "setup/shell/toolkit/message_dialogs.h"
 #include "setup/shell/toolkit/taviset_string.h"
@@ -17,16 +18,6 @@ const char* const kWeekdayBoxes[7] = {"cbSun", "cbMon", "cbTue", "cbWed", "cbThu
 // Their captions, and the order they show in: Monday first.
 const char* const kWeekdayCaptions[7] = {"Su&n", "&Mon", "Tu&e", "&Wed", "Th&u", "&Fri", "&Sat"};
 constexpr int kShownWeekdays[7] = {1, 2, 3, 4, 5, 6, 0};
-
-// Every character up to the blank goes at both ends (blanks and control characters).
-std::string Trimmed(const std::string& text) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && blank(text[begin])) ++begin;
-  while (end > begin && blank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 TListViewState& AddCheckList(TFormState& form, const char* name, const char* parent) {
   auto& list = form.Add<TListViewState>(name, parent);

@@ -248,4 +248,43 @@ TEST(TimeModelCalendar, DaySectionsAreStoredInTwoWords) {
   EXPECT_THROW(back.IsActiveAt(bad, holidays, vacations), TBitArrayException);
 }
 
+TEST(TimeModelCalendar, HolidayInUseOnlyThroughItsId) {
+  TTimeRanges model;
+  auto* all = new TTimeRange;
+  all->TimeRangeID = 1;
+  all->AllHolidays = true;
+  model.TimeRanges.Insert(all);
+  EXPECT_FALSE(model.IsHolidayInUse(5));
+  auto* listing = new TTimeRange;
+  listing->TimeRangeID = 2;
+  listing->Order = 1;
+  listing->HolidayIDs.Insert(5);
+  model.TimeRanges.Insert(listing);
+  EXPECT_TRUE(model.IsHolidayInUse(5));
+  EXPECT_FALSE(model.IsHolidayInUse(6));
+}
+
+TEST(TimeModelCalendar, HolidayListAssignmentIsDeepAndTakesTheCounter) {
+  THolidayList source;
+  auto* holiday = new THoliday;
+  holiday->HolidayID = 3;
+  holiday->Name = "Easter Monday";
+  holiday->HolidayType = HOLIDAY_EASTER;
+  holiday->EasterOffset = 1;
+  source.Insert(holiday);
+  source.NextID = 9;
+  THolidayList target;
+  auto* old = new THoliday;
+  old->HolidayID = 1;
+  target.Insert(old);
+  target = source;
+  ASSERT_EQ(target.Count(), 1);
+  EXPECT_EQ(target.NextID, 9);
+  EXPECT_NE(target.At(0), source.At(0));
+  EXPECT_EQ(target.At(0)->Name, "Easter Monday");
+  EXPECT_EQ(target.At(0)->EasterOffset, 1);
+  source.At(0)->Name = "changed";
+  EXPECT_EQ(target.At(0)->Name, "Easter Monday");
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -197,6 +198,20 @@ bool TQtDialogServices::PrintDialog(TPrintDialogRequest& request) {
 }
 
 bool TQtDialogServices::SaveFileDialog(TFileDialogRequest& request) { return FileDialog(true, request); }
+
+bool TQtDialogServices::InputQuery(const std::string& caption, const std::string& prompt, std::string& text) {
+  THostWindow::PushAll();
+  QInputDialog dialog(DialogParent());
+  dialog.setObjectName("InputQuery");
+  AttachToHostWindow(&dialog);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(caption));
+  dialog.setLabelText(QString::fromStdString(prompt));
+  dialog.setTextValue(QString::fromStdString(text));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  text = dialog.textValue().toStdString();
+  return true;
+}
 
 int TQtDialogServices::ShowModal(TFormPresenter& form) { return ShowFormModal(form); }
 

@@ -1,6 +1,6 @@
 // TQtDialogServices: the dialog services of the GUI programs: QMessageBox with
 // the message dialogs' button sets ("No to all" and "Yes to all" included) and
-// the error box, QFileDialog with the callers' filters, modal forms through
+// the error box, QInputDialog as the input box, QFileDialog with the callers' filters, modal forms through
 // the Qt host, QApplication::beep, the override cursor, Qt timers, the
 // clipboard and QDesktopServices.
 #pragma once
@@ -23,6 +23,7 @@ class TQtDialogServices : public IDialogServices {
   bool OpenFileDialog(TFileDialogRequest& request) override;
   bool SaveFileDialog(TFileDialogRequest& request) override;
   bool PrintDialog(TPrintDialogRequest& request) override;
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& text) override;
   int ShowModal(TFormPresenter& form) override;
   void ShowForm(TFormPresenter& form) override;
   void Beep() override;

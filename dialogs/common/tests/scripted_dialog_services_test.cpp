@@ -152,6 +152,25 @@ TEST(ScriptedDialogServices, ClipboardTextsAndOpenedDocumentsAreRecorded) {
   EXPECT_EQ(dialogs.Problems(), "");
 }
 
+TEST(ScriptedDialogServices, InputBoxesAreMatchedByCaptionAndPrompt) {
+  TScriptedDialogServices dialogs;
+  dialogs.ExpectInput("Description", "Text:", "typed");
+  dialogs.ExpectInput("Description", "Text:", std::nullopt);
+  std::string text = "first";
+  EXPECT_TRUE(DialogServices().InputQuery("Description", "Text:", text));
+  EXPECT_EQ(text, "typed");
+  text = "second";
+  EXPECT_FALSE(DialogServices().InputQuery("Description", "Text:", text));
+  EXPECT_EQ(text, "second");
+  EXPECT_EQ(dialogs.InputTexts(), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(dialogs.Problems(), "");
+
+  dialogs.ExpectInput("Description", "Text:", "x");
+  EXPECT_THROW(DialogServices().InputQuery("Description", "Other:", text), TUnexpectedDialog);
+  EXPECT_NE(dialogs.Problems().find("expected input box \"Description\": \"Text:\""), std::string::npos)
+      << dialogs.Problems();
+}
+
 TEST(DialogServices, ButtonNamesFollowTheDialogOrder) {
   EXPECT_EQ(ButtonNames(ButtonYesToAll | ButtonNoToAll | ButtonCancel | ButtonNo | ButtonYes),
             "Yes, No, Cancel, No to all, Yes to all");

@@ -1,11 +1,15 @@
 // The calendar dialogs shown by the host on the offscreen platform: the time
-// range editor for a new time range, typed into and painted with the mouse
+// range editor for a new time range, the public holidays with the input box
+// of their export, typed into and painted with the mouse
 // through the window as a user would, and the time range check.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -20,6 +24,7 @@
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "dialogs/common/regional_settings.h"
+#include "setup/calendar/holidays_form.h"
 #include "setup/calendar/tests/calendar_fixture.h"
 #include "setup/calendar/time_range_check.h"
 #include "setup/calendar/time_range_settings.h"
@@ -162,6 +167,66 @@ TEST_F(CalendarWindows, TheCheckFindsTheActiveTimeRangeOfATypedMoment) {
   EXPECT_TRUE(reached);
   EXPECT_EQ(office->Name, "Office");
   SetRegionalSettings(former);
+}
+
+TEST_F(CalendarWindows, PublicHolidaysShowTheSelectedHolidayAndExportAsksForADescription) {
+  TTimeRanges model;
+  AddHoliday(model, 1, "New Year");
+  THoliday* friday = AddHoliday(model, 2, "Good Friday");
+  friday->HolidayType = HOLIDAY_EASTER;
+  friday->EasterOffset = -2;
+  bool reached = false;
+  WhenModal([&](THostWindow& window) {
+    reached = true;
+    EXPECT_EQ(window.objectName(), "THolidaysForm");
+    EXPECT_EQ(window.windowTitle(), "Public holidays");
+    auto* list = Widget<QTreeWidget>(window, "lvHolidays");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    // Sorted by name: New Year second; a click selects it alone.
+    QTreeWidgetItem* newYear = list->topLevelItem(1);
+    EXPECT_EQ(newYear->text(0), "New Year");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(newYear).center());
+    EXPECT_EQ(list->selectedItems().size(), 1);
+    EXPECT_TRUE(Widget<QRadioButton>(window, "rbFixedDate")->isChecked());
+    EXPECT_FALSE(Widget<QRadioButton>(window, "rbOffsetFromEaster")->isChecked());
+    EXPECT_EQ(Widget<QLineEdit>(window, "edtFixedDateDay")->text(), "1");
+    EXPECT_EQ(Widget<QComboBox>(window, "cboFixedDateMonth")->currentText(), "January");
+    for (const char* button : {"btnAdd", "btnRemove", "btnOK", "btnCancel", "btnAddStandardHolidays"})
+      EXPECT_TRUE(Widget<QPushButton>(window, button)->isVisible()) << button;
+    auto* exportButton = Widget<QPushButton>(window, "btnExportToHDF");
+    EXPECT_FALSE(exportButton->isVisible());
+    Save(window, "public_holidays.png");
+    QTest::keyClick(list, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(exportButton->isVisible());
+    QTest::mouseClick(Widget<QPushButton>(window, "btnCancel"), Qt::LeftButton);
+  });
+  EXPECT_FALSE(ShowHolidaysForm(model));
+  EXPECT_TRUE(reached);
+}
+
+TEST_F(CalendarWindows, TheInputBoxAnswersTheTypedTextOrCancel) {
+  const auto answer = [](bool accept) {
+    QTimer::singleShot(10, [accept] {
+      auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->windowTitle(), "Description of holiday definitions");
+      EXPECT_EQ(box->labelText(), "Description:");
+      auto* edit = box->findChild<QLineEdit*>();
+      ASSERT_NE(edit, nullptr);
+      EXPECT_EQ(edit->text(), "start");
+      edit->selectAll();
+      QTest::keyClicks(edit, "Example");
+      QTest::keyClick(edit, accept ? Qt::Key_Return : Qt::Key_Escape);
+    });
+  };
+  std::string text = "start";
+  answer(true);
+  EXPECT_TRUE(DialogServices().InputQuery("Description of holiday definitions", "Description:", text));
+  EXPECT_EQ(text, "Example");
+  text = "start";
+  answer(false);
+  EXPECT_FALSE(DialogServices().InputQuery("Description of holiday definitions", "Description:", text));
+  EXPECT_EQ(text, "start");
 }
 
 }  // namespace
