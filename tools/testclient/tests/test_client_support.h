@@ -122,6 +122,7 @@ class TestClientTest : public ::testing::Test {
     context.Arguments = std::move(arguments);
     context.Api = &api_;
     context.Clock = Clock;
+    context.PostToWindowThread = Post;
     context.Pause = [this](int milliseconds) {
       Pauses.push_back(milliseconds);
       api_.Calls.push_back("Pause(" + std::to_string(milliseconds) + ")");
@@ -140,6 +141,8 @@ class TestClientTest : public ::testing::Test {
   compat::testing::ScopedEnv registry_{"HALCYRA_REGISTRY", temp_ / "registry"};
   TRecordingClientApi api_;
   std::vector<int> Pauses;
+  // The window thread's queue of the windows made after it is set.
+  std::function<bool(std::function<void()>)> Post;
   // The communication log's clock for the windows made after it is set.
   std::function<std::chrono::system_clock::time_point()> Clock;
 };
