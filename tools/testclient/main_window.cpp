@@ -60,7 +60,10 @@ void TForm_TaviAPITestMain::SetReceivedActionTargets(IReceivedActionTargets* tar
   m_targets = targets ? targets : m_noTargets.get();
 }
 
-TForm_TaviAPITestMain::~TForm_TaviAPITestMain() = default;
+TForm_TaviAPITestMain::~TForm_TaviAPITestMain() {
+  // The library's callback must not outlive the port it posts to.
+  if (m_clientHandle != 0) DisconnectFromServer();
+}
 
 void TForm_TaviAPITestMain::Pause(int milliseconds) {
   if (m_context.Pause)
