@@ -43,9 +43,10 @@ def scenario(server):
         def reached(step, seconds=60):
             return wait_until(lambda: os.path.exists(os.path.join(steps, step)), seconds)
 
-        window = threading.Thread(target=run_real_server_tests, args=(
-            "testclient_qt_tests", (USER_PORT, USER_BACK), "the connection and the notifications"),
-            kwargs={"passed": 1, "tests": "RealServerConnection.*"})
+        result = []
+        window = threading.Thread(target=lambda: result.append(run_real_server_tests(
+            "testclient_qt_tests", (USER_PORT, USER_BACK), "the connection and the notifications", passed=1,
+            tests="RealServerConnection.*")))
         window.start()
         if check(reached("connected"), "the window connected"):
             peers.watcher.send_message(CMD_TAVIACTION, encode_message(1, CROSS_SWITCH[0], [("i", 2), ("i", 3), ("i", 0)]))
@@ -57,7 +58,7 @@ def scenario(server):
             peers.close()
             check(server.stop() == 0, "the server stops with code 0 while the window is connected")
         window.join(300)
-        check(not window.is_alive(), "the window's test ended")
+        check(not window.is_alive() and result == [True], "the window's test ended and passed")
 
 
 def main():

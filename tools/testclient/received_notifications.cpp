@@ -70,6 +70,8 @@ void TForm_TaviAPITestMain::HandleServerNotification(TServerNotification& notifi
     default:
       break;
   }
+  // Not an input call: the window shows the changes only when told.
+  Refresh();
 }
 
 void TForm_TaviAPITestMain::OnServerDisconnected() {

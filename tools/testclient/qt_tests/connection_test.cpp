@@ -124,7 +124,9 @@ TEST_F(RealServerConnection, ConnReceivesTheServersNotificationsUntilThePingFind
   EXPECT_EQ(Shape(), TColour::Lime);
   Step("setup");
 
-  ASSERT_TRUE(WaitLogged("ServerNotify >> Disconnected", 30000));
+  const bool disconnected = WaitLogged("ServerNotify >> Disconnected", 30000);
+  for (const std::string& line : LogLines()) std::cout << "log: " << line << "\n";
+  ASSERT_TRUE(disconnected);
   QElapsedTimer sinceDisconnected;
   sinceDisconnected.start();
   EXPECT_TRUE(QTest::qWaitFor(

@@ -136,6 +136,13 @@ TEST_F(ConnectionTest, DconWhileConnectedEndsTheClient) {
   EXPECT_EQ(window_->ClientHandle(), 0);
 }
 
+TEST_F(ConnectionTest, AWindowThatGoesWhileConnectedEndsItsClientFirst) {
+  window_->Click("Btn_Connect");
+  api_.Calls.clear();
+  window_.reset();
+  EXPECT_EQ(api_.Calls, (Texts{"ActivateServerPing(7,0)", "Disconnect(7)", "Destroy(7)"}));
+}
+
 TEST_F(ConnectionTest, TheRightsWordLightsTheLabelsOfItsBits) {
   struct TCase {
     uint32_t Rights;

@@ -227,8 +227,20 @@ TEST_F(NotificationTest, TheServersOwnNotificationsAreLoggedAndCounted) {
   EXPECT_EQ(window_->ClientHandle(), kHandle);
 }
 
+// Counts the copies of the form to the screen.
+class TCountingView : public IFormView {
+ public:
+  explicit TCountingView(int& refreshes) : m_refreshes(refreshes) {}
+  void Refresh() override { ++m_refreshes; }
+
+ private:
+  int& m_refreshes;
+};
+
 TEST_F(NotificationTest, TheCallbackOnAnotherThreadPostsOneEventPerCallAndNeverCallsTheWindow) {
   constexpr int kCalls = 200;
+  int refreshes = 0;
+  window_->SetView(std::make_unique<TCountingView>(refreshes));
   const std::vector<uint8_t> crossSwitch = BinaryForm("CrossSwitch(1,2,0)");
   std::thread library([&] {
     for (int i = 0; i < kCalls; ++i) {
@@ -243,8 +255,11 @@ TEST_F(NotificationTest, TheCallbackOnAnotherThreadPostsOneEventPerCallAndNeverC
   EXPECT_EQ(Lines(), Texts{});
   EXPECT_EQ(Counter("NotificationsReceived"), "0");
   EXPECT_EQ(targets_.Calls, Texts{});
+  EXPECT_EQ(refreshes, 0);
 
   queue_.Run();
+  // Each handled event is shown.
+  EXPECT_EQ(refreshes, kCalls);
   const Texts lines = Lines();
   ASSERT_EQ(lines.size(), static_cast<size_t>(kCalls));
   for (int i = 0; i < kCalls; ++i)
