@@ -59,8 +59,8 @@ def setup_stream():
 class Peers:
     """The setup written, operator A watching and the device client D logged in."""
 
-    def __init__(self):
-        setup = Client(SETUP_PORT, SETUP_BACK, "Sysadmin", DEFAULT_DIGEST)
+    def __init__(self, digest=DEFAULT_DIGEST):
+        setup = Client(SETUP_PORT, SETUP_BACK, "Sysadmin", digest)
         check(write_setup(setup.conn, setup_stream()) == 0, "setup with operator A and the matrix and keyboard of D written")
         setup.close()
         self.watcher = log_in(USER_PORT, USER_BACK, "A", "pa")

@@ -15,7 +15,8 @@ TESTS = os.environ.get("HALCYRA_TEST_DIR", os.path.join(os.path.dirname(__file__
 def run_real_server_tests(program, ports, what, passed=None, tests="RealServer.*"):
     """Waits until every port accepts, then runs the program's tests that
     match the filter (RealServer.* unless given); checks that they pass (and,
-    when given, that `passed` of them ran)."""
+    when given, that `passed` of them ran). Whether all of it held: a script
+    whose checks are halcyra_client's checks the result itself."""
     # The server names itself started before every port listens.
     for port in ports:
         Connection(port).sock.close()
@@ -28,7 +29,9 @@ def run_real_server_tests(program, ports, what, passed=None, tests="RealServer.*
         output = run.stdout.decode("utf-8", "replace")
         if run.returncode != 0:
             print(output[-6000:])
-        check(run.returncode == 0, what + " pass")
-        check("[  SKIPPED ]" not in output, what + " ran against the server")
+        held = check(run.returncode == 0, what + " pass")
+        held = check("[  SKIPPED ]" not in output, what + " ran against the server") and held
         if passed is not None:
-            check("[  PASSED  ] %d test%s." % (passed, "" if passed == 1 else "s") in output, "%d of them ran" % passed)
+            held = check("[  PASSED  ] %d test%s." % (passed, "" if passed == 1 else "s") in output,
+                         "%d of them ran" % passed) and held
+        return held

@@ -22,7 +22,8 @@ from real_server_gtests import run_real_server_tests  # noqa: E402
 def scenario(server):
     peers = Peers()
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
-    run_real_server_tests("testclient_qt_tests", (USER_PORT, USER_BACK), "the typed command and query", passed=1)
+    check(run_real_server_tests("testclient_qt_tests", (USER_PORT, USER_BACK), "the typed command and query", passed=1),
+          "the window's tests passed")
     wanted = [(CROSS_SWITCH[0], [2, 3, 0])]
     check_in_order(peers.actions(wanted), wanted, "A receives CrossSwitch(2,3,0) from the test client")
     peers.close()

@@ -2,6 +2,25 @@
 
 #include "procapi/exports/tavi_api.h"
 
+bool TProcTestClientApi::EncodeString(char* destination, const char* source, int32_t size) {
+  return TaviAPI_EncodeString(destination, source, size);
+}
+
+bool TProcTestClientApi::Create(int32_t* handle, const char* alias, const char* address, const char* user,
+                                const char* password, const char* secondUser, const char* secondPassword) {
+  return TaviAPI_Database_Create(handle, alias, address, user, password, secondUser, secondPassword);
+}
+
+bool TProcTestClientApi::Connect(int32_t handle, int32_t* result) {
+  return TaviAPI_Database_Connect(handle, result, nullptr, nullptr);
+}
+
+bool TProcTestClientApi::SetCBNotification(int32_t handle, TTestClientNotificationCallback callback, void* userData) {
+  return TaviAPI_Database_SetCBNotification(handle, callback, userData);
+}
+
+bool TProcTestClientApi::SendPing(int32_t handle) { return TaviAPI_Database_SendPing(handle); }
+
 bool TProcTestClientApi::ActivateServerPing(int32_t handle, int32_t interval) {
   return TaviAPI_Database_ActivateServerPing(handle, interval);
 }

@@ -13,6 +13,8 @@
 #include "tools/testclient/config_name.h"
 #include "tools/testclient/legacy_settings.h"
 #include "tools/testclient/message_sender.h"
+#include "tools/testclient/received_action_targets.h"
+#include "tools/testclient/server_notifications.h"
 #include "tools/testclient/statistics_page.h"
 
 namespace {
@@ -47,10 +49,21 @@ TForm_TaviAPITestMain::TForm_TaviAPITestMain(TTestClientContext context)
     : TFormPresenter("TForm_TaviAPITestMain"), m_context(std::move(context)) {
   if (!m_context.Api) throw std::invalid_argument("TForm_TaviAPITestMain: no client API");
   m_subKeyName = kDefaultSubKeyName;
+  m_noTargets = std::make_unique<IReceivedActionTargets>();
+  m_targets = m_noTargets.get();
+  m_notifications = std::make_unique<TNotificationPort>(
+      m_context.PostToWindowThread, [this](TServerNotification& notification) { HandleServerNotification(notification); });
   BuildControls();
 }
 
-TForm_TaviAPITestMain::~TForm_TaviAPITestMain() = default;
+void TForm_TaviAPITestMain::SetReceivedActionTargets(IReceivedActionTargets* targets) {
+  m_targets = targets ? targets : m_noTargets.get();
+}
+
+TForm_TaviAPITestMain::~TForm_TaviAPITestMain() {
+  // The library's callback must not outlive the port it posts to.
+  if (m_clientHandle != 0) DisconnectFromServer();
+}
 
 void TForm_TaviAPITestMain::Pause(int milliseconds) {
   if (m_context.Pause)

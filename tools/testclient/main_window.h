@@ -20,9 +20,13 @@
 #include "dialogs/common/form_presenter.h"
 
 namespace TaviAPI_Namespace {
+class CAction;
 class CTaviMessage;
 }
+class IReceivedActionTargets;
 class ITestClientApi;
+class TNotificationPort;
+class TServerNotification;
 class TCommandLine;
 class TCommandMacro;
 class TCommunicationLog;
@@ -60,6 +64,9 @@ struct TTestClientContext {
   std::function<void(int milliseconds)> Pause;
   // The clock of the communication log; none is the system clock.
   std::function<std::chrono::system_clock::time_point()> Clock;
+  // Queues a call to the window thread from the client library's threads;
+  // none drops the server's notifications.
+  std::function<bool(std::function<void()>)> PostToWindowThread;
 };
 
 class TForm_TaviAPITestMain : public TFormPresenter {
@@ -88,6 +95,32 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   TCommandLine& CommandLine() const { return *m_commandLine; }
   TCommandMacro& Macro() const { return *m_macro; }
 
+  // The connection (page "Server", Btn_Connect, Btn_Disconnect, PingTimer).
+  void Btn_ConnectClick();
+  void Btn_DisconnectClick();
+  void PingTimerTimer();
+  // Every right label black, then lime the rights of Ed_User1's client.
+  void ShowUserRights();
+  // The client information of the user, or none; the caller releases it.
+  TaviAPI_Namespace::CTaviMessage* QueryClientByName(const std::string& user);
+
+  // The server's notifications, on the window thread.
+  void HandleServerNotification(TServerNotification& notification);
+  void OnServerDisconnected();
+  void OnServerGoingShutdown();
+  void OnSetupModified();
+  void OnUnknownNotification();
+  // Takes the message's reference (none: only counted).
+  void OnMessageReceived(TaviAPI_Namespace::CTaviMessage* message);
+  // The check mark of the action's item in its filter list; true without one.
+  bool PassesDisplayFilter(TaviAPI_Namespace::CAction& action) const;
+  // The user data of the notification callback.
+  TNotificationPort& NotificationPort() const { return *m_notifications; }
+
+  // Where received actions go; none: nowhere.
+  IReceivedActionTargets& ReceivedActionTargets() const { return *m_targets; }
+  void SetReceivedActionTargets(IReceivedActionTargets* targets);
+
   // The command macro: its lines, none outside the window's life.
   std::vector<std::string>* CommandMacro() const { return m_commandMacro.get(); }
   bool Recording = false;
@@ -114,6 +147,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   void BuildDatabaseGrids();
   void BuildComponents();
   void WriteGridHeaders();
+  void DispatchReceivedAction(TaviAPI_Namespace::CAction& action);
 
   TTestClientContext m_context;
   std::string m_subKeyName;
@@ -126,4 +160,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   std::unique_ptr<TMessageSender> m_sender;
   std::unique_ptr<TCommandLine> m_commandLine;
   std::unique_ptr<TCommandMacro> m_macro;
+  std::unique_ptr<IReceivedActionTargets> m_noTargets;
+  IReceivedActionTargets* m_targets = nullptr;
+  std::unique_ptr<TNotificationPort> m_notifications;
 };

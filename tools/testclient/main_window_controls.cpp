@@ -138,7 +138,9 @@ void TForm_TaviAPITestMain::BuildSharedControls() {
 
   Button(f, "Btn_Connect", panel, "Conn", {4, 4, 44, 25},
          "Connect to TaviServer according the adjustments in the Server tab.");
+  On("Btn_Connect", TEventKind::Click, [this](TFormEvent&) { Btn_ConnectClick(); });
   Button(f, "Btn_Disconnect", panel, "Dcon", {50, 4, 44, 25}, "Disconnect from TaviServer");
+  On("Btn_Disconnect", TEventKind::Click, [this](TFormEvent&) { Btn_DisconnectClick(); });
   Lamp(f, "Shape_Connected", panel, {100, 8, 17, 17}, "Client is connected to TaviServer");
   int left = 124;
   for (auto [name, right] : kRightLabels) {
@@ -190,6 +192,7 @@ void TForm_TaviAPITestMain::BuildComponents() {
     AddTimer(f, name, 5000, true);
   AddTimer(f, "Timer_ClearTelemetryAct", 1000, true);
   AddTimer(f, "PingTimer", 1000, true);
+  On("PingTimer", TEventKind::Timer, [this](TFormEvent&) { PingTimerTimer(); });
   AddTimer(f, "TmMakroRec", 600, false);
   AddTimer(f, "TmMakroPlay", 50, false);
 

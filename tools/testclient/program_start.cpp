@@ -7,6 +7,7 @@
 #include "dialogs/common/form_presenter.h"
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_application.h"
+#include "dialogs/common/host/library_application.h"
 #include "tools/testclient/client_api.h"
 #include "tools/testclient/main_window.h"
 #include "tools/testclient/test_client_forms.h"
@@ -18,6 +19,7 @@ int RunTestClient(int argc, char** argv) {
     TTestClientContext context;
     context.Arguments.assign(argv + 1, argv + argc);  // what the application left of them
     context.Api = &api;
+    context.PostToWindowThread = PostToApplication;
     TFormRegistry forms;
     RegisterTestClientForms(forms, context);
     forms.CreateAll(TestClientFormOrder());

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/md5.h"
 #include "compat/registry.h"
 #include "compat/tests/registry_test_support.h"
 #include "compat/tests/temp_dir.h"
@@ -22,6 +23,36 @@ namespace testclient_test {
 
 class TRecordingClientApi : public ITestClientApi {
  public:
+  // The real digest, so that the tests see what the library would send.
+  bool EncodeString(char* destination, const char* source, int32_t size) override {
+    TMD5Result result;
+    const std::string digest = MD5Text(result, source);
+    Calls.push_back("EncodeString(" + std::string(source) + ")");
+    if (size < 33) return false;
+    std::memcpy(destination, digest.c_str(), 33);
+    return true;
+  }
+  bool Create(int32_t* handle, const char* alias, const char* address, const char* user, const char* password,
+              const char* secondUser, const char* secondPassword) override {
+    auto text = [](const char* value) { return value ? std::string(value) : std::string("null"); };
+    *handle = NextHandle;
+    return Record("Create(" + text(alias) + "," + text(address) + "," + text(user) + "," + text(password) + "," +
+                  text(secondUser) + "," + text(secondPassword) + ")");
+  }
+  bool Connect(int32_t handle, int32_t* result) override {
+    *result = ConnectResult;
+    Calls.push_back("Connect(" + std::to_string(handle) + ")");
+    return ConnectAnswer;
+  }
+  bool SetCBNotification(int32_t handle, TTestClientNotificationCallback callback, void* userData) override {
+    Callback = callback;
+    CallbackData = userData;
+    return Record("SetCBNotification(" + std::to_string(handle) + ")");
+  }
+  bool SendPing(int32_t handle) override {
+    Calls.push_back("SendPing(" + std::to_string(handle) + ")");
+    return PingAnswer;
+  }
   bool ActivateServerPing(int32_t handle, int32_t interval) override {
     return Record("ActivateServerPing(" + std::to_string(handle) + "," + std::to_string(interval) + ")");
   }
@@ -59,6 +90,12 @@ class TRecordingClientApi : public ITestClientApi {
 
   std::vector<std::string> Calls;
   bool Answer = true;
+  int32_t NextHandle = 7;
+  bool ConnectAnswer = true;
+  int32_t ConnectResult = 0;
+  bool PingAnswer = true;
+  TTestClientNotificationCallback Callback = nullptr;
+  void* CallbackData = nullptr;
   // The bytes of the last message sent or query asked.
   std::vector<uint8_t> Sent;
   std::optional<std::vector<uint8_t>> QueryBlock;
@@ -85,6 +122,7 @@ class TestClientTest : public ::testing::Test {
     context.Arguments = std::move(arguments);
     context.Api = &api_;
     context.Clock = Clock;
+    context.PostToWindowThread = Post;
     context.Pause = [this](int milliseconds) {
       Pauses.push_back(milliseconds);
       api_.Calls.push_back("Pause(" + std::to_string(milliseconds) + ")");
@@ -103,6 +141,8 @@ class TestClientTest : public ::testing::Test {
   compat::testing::ScopedEnv registry_{"HALCYRA_REGISTRY", temp_ / "registry"};
   TRecordingClientApi api_;
   std::vector<int> Pauses;
+  // The window thread's queue of the windows made after it is set.
+  std::function<bool(std::function<void()>)> Post;
   // The communication log's clock for the windows made after it is set.
   std::function<std::chrono::system_clock::time_point()> Clock;
 };
