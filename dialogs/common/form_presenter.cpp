@@ -486,8 +486,17 @@ bool TFormPresenter::TypeCharacter(TControlState& control, int character) {
         auto& edit = static_cast<TEditState&>(control);
         if (edit.ReadOnly || typed == KeyChar::Return || typed == KeyChar::Escape) break;
         std::string text = edit.Text;
-        int caret = edit.SelStart;
-        if ((changed = EditAtCaret(text, caret, typed, edit.MaxLength, edit.UpperCase))) edit.UserEdit(text, caret);
+        int caret = std::clamp(edit.SelStart, 0, static_cast<int>(text.size()));
+        // A selection gives way to the typed character; Backspace only deletes it.
+        const int selected = std::clamp(edit.SelLength, 0, static_cast<int>(text.size()) - caret);
+        if (selected > 0 && (typed == KeyChar::Back || typed >= 32)) {
+          text.erase(static_cast<size_t>(caret), static_cast<size_t>(selected));
+          if (typed != KeyChar::Back) EditAtCaret(text, caret, typed, edit.MaxLength, edit.UpperCase);
+          changed = true;
+        } else {
+          changed = EditAtCaret(text, caret, typed, edit.MaxLength, edit.UpperCase);
+        }
+        if (changed) edit.UserEdit(text, caret);
         break;
       }
       case TControlKind::ComboBox: {

@@ -88,6 +88,7 @@ enum class TColour : uint8_t {
   Window,
   InactiveBorder,
   Gray,
+  AppWorkSpace,  // the background of a multi-document program's work space
 };
 
 enum class TAlignment : uint8_t { Left, Right, Center };

@@ -42,6 +42,7 @@ QColor ColourOf(TColour colour, const QWidget* widget) {
     case TColour::Window: return palette.color(QPalette::Base);
     case TColour::InactiveBorder: return {0xD4, 0xD0, 0xC8};
     case TColour::Gray: return {0x80, 0x80, 0x80};
+    case TColour::AppWorkSpace: return {0xAB, 0xAB, 0xAB};
   }
   return {};
 }
