@@ -66,9 +66,9 @@ std::string FirstCharacters(const std::string& text, int count) {
 TEditTextForm::TEditTextForm(TTaviTextContext& context) : TFormPresenter("TEditTextForm"), m_context(context) {
   BuildControls();
   BuildPopup();
-  On(kEdit, TEventKind::KeyDown, [this](TFormEvent& e) { KeyDown(e); });
-  On(kEdit, TEventKind::KeyPress, [this](TFormEvent& e) { KeyPress(e); });
-  On(kEdit, TEventKind::KeyUp, [this](TFormEvent&) { KeyUp(); });
+  On(kEdit, TEventKind::KeyDown, [this](TFormEvent& e) { EditKeyDown(e); });
+  On(kEdit, TEventKind::KeyPress, [this](TFormEvent& e) { EditKeyPress(e); });
+  On(kEdit, TEventKind::KeyUp, [this](TFormEvent&) { EditKeyUp(); });
   On(kPopup, TEventKind::Popup, [this](TFormEvent&) { PopupOpening(); });
   On("PopupCut", TEventKind::Click, [this](TFormEvent&) { Cut(); });
   On("PopupCopy", TEventKind::Click, [this](TFormEvent&) { Copy(); });
@@ -232,7 +232,7 @@ void TEditTextForm::RestorePrevious() {
   edit.SelLength = 0;
 }
 
-void TEditTextForm::KeyDown(TFormEvent& event) {
+void TEditTextForm::EditKeyDown(TFormEvent& event) {
   if (event.Shift != ShiftCtrl) return;
   void (TEditTextForm::*command)() = nullptr;
   switch (event.Key) {
@@ -248,7 +248,7 @@ void TEditTextForm::KeyDown(TFormEvent& event) {
   (this->*command)();
 }
 
-void TEditTextForm::KeyPress(TFormEvent& event) {
+void TEditTextForm::EditKeyPress(TFormEvent& event) {
   if (m_dropKeyPress) {
     m_dropKeyPress = false;
     event.Key = 0;
@@ -267,7 +267,7 @@ void TEditTextForm::KeyPress(TFormEvent& event) {
   if (TextLength(edit.Text) - selected >= kMaxTextLength) event.Key = 0;
 }
 
-void TEditTextForm::KeyUp() {
+void TEditTextForm::EditKeyUp() {
   m_dropKeyPress = false;
   UpdatePreview();
   if (OnMacroPage()) {

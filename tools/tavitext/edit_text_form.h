@@ -53,9 +53,9 @@ class TEditTextForm : public TFormPresenter {
   bool OnMacroPage() const;
   void ApplySelectionRule();
   void UpdatePreview();
-  void KeyDown(TFormEvent& event);
-  void KeyPress(TFormEvent& event);
-  void KeyUp();
+  void EditKeyDown(TFormEvent& event);
+  void EditKeyPress(TFormEvent& event);
+  void EditKeyUp();
   void PopupOpening();
   void Cut();
   void Copy();

@@ -1,5 +1,7 @@
 #include "dialogs/common/host/host_support.h"
 
+#include "dialogs/common/form_presenter.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
@@ -108,8 +110,10 @@ int VirtualKeyOf(const QKeyEvent& event) {
     case Qt::Key_Minus: return keypad ? VirtualKey::Subtract : VirtualKey::OemMinus;
     case Qt::Key_Comma: return VirtualKey::OemComma;
     case Qt::Key_Period: return keypad ? 110 : VirtualKey::OemPeriod;
-    default: return 0;
+    default: break;
   }
+  // Qt numbers the other keys of printable characters by their Latin-1 code.
+  return key >= 0x20 && key <= 0xFF ? VirtualKeyOfCharacter(key) : 0;
 }
 
 int CharacterOf(const QKeyEvent& event) {
