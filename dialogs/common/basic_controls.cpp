@@ -7,6 +7,7 @@ void TEditState::UserEdit(std::string text, int caret) {
   if (!m_undo) m_undo = Text;
   Text = std::move(text);
   SelStart = caret;
+  SelLength = 0;
   Modified = true;
 }
 
@@ -14,6 +15,7 @@ void TEditState::Undo() {
   if (!m_undo) return;
   std::swap(Text, *m_undo);
   if (SelStart > static_cast<int>(Text.size())) SelStart = static_cast<int>(Text.size());
+  SelLength = 0;
 }
 
 void TCheckBoxState::UserToggle() {

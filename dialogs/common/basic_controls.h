@@ -28,7 +28,8 @@ struct TEditState : TControlState {
   int MaxLength = 0;       // bytes; 0 no limit
   char PasswordChar = 0;   // not 0: the text is hidden
   bool UpperCase = false;  // typed letters become capitals
-  int SelStart = 0;        // caret position in bytes
+  int SelStart = 0;        // caret position in bytes; with a selection its start
+  int SelLength = 0;       // bytes selected from SelStart
   bool Modified = false;   // the user changed the text since the program last cleared this
 
   // A change made by the user: the text before it becomes the undo text unless

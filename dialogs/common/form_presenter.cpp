@@ -8,10 +8,7 @@
 #include <exception>
 #include <vector>
 
-namespace {
-
-// The virtual key of a typed character, 0 for characters without one.
-int VirtualKeyOf(int character) {
+int VirtualKeyOfCharacter(int character) {
   if (character >= '0' && character <= '9') return VirtualKey::Digit0 + (character - '0');
   if (character >= 'a' && character <= 'z') return VirtualKey::LetterA + (character - 'a');
   if (character >= 'A' && character <= 'Z') return VirtualKey::LetterA + (character - 'A');
@@ -25,9 +22,28 @@ int VirtualKeyOf(int character) {
     case ',': return VirtualKey::OemComma;
     case '-': return VirtualKey::OemMinus;
     case '.': return VirtualKey::OemPeriod;
-    default: return 0;
+    default: break;
   }
+  // The shifted digits and the other keys of a US keyboard.
+  static constexpr const char* kShiftedDigits = ")!@#$%^&*(";
+  for (int digit = 0; digit < 10; ++digit)
+    if (character == kShiftedDigits[digit]) return VirtualKey::Digit0 + digit;
+  static constexpr struct {
+    const char* Characters;
+    int Key;
+  } kOemKeys[] = {{";:", 186}, {"=", 187}, {"<", 188}, {"_", 189}, {">", 190}, {"/?", 191},
+                  {"`~", 192}, {"[{", 219}, {"\\|", 220}, {"]}", 221}, {"'\"", 222}};
+  for (const auto& oem : kOemKeys)
+    for (const char* c = oem.Characters; *c; ++c)
+      if (character == *c) return oem.Key;
+  // Any other character: a key of its own.
+  return character >= 0xA0 ? kOtherCharacterKey : 0;
 }
+
+namespace {
+
+// The virtual key of a typed character, 0 for characters without one.
+int VirtualKeyOf(int character) { return VirtualKeyOfCharacter(character); }
 
 // Applies one typed character (8 deletes) to text at the caret; false when nothing changed.
 bool EditAtCaret(std::string& text, int& caret, int character, int maxLength, bool upper) {
@@ -491,8 +507,17 @@ bool TFormPresenter::TypeCharacter(TControlState& control, int character) {
         auto& edit = static_cast<TEditState&>(control);
         if (edit.ReadOnly || typed == KeyChar::Return || typed == KeyChar::Escape) break;
         std::string text = edit.Text;
-        int caret = edit.SelStart;
-        if ((changed = EditAtCaret(text, caret, typed, edit.MaxLength, edit.UpperCase))) edit.UserEdit(text, caret);
+        int caret = std::clamp(edit.SelStart, 0, static_cast<int>(text.size()));
+        // A selection gives way to the typed character; Backspace only deletes it.
+        const int selected = std::clamp(edit.SelLength, 0, static_cast<int>(text.size()) - caret);
+        if (selected > 0 && (typed == KeyChar::Back || typed >= 32)) {
+          text.erase(static_cast<size_t>(caret), static_cast<size_t>(selected));
+          if (typed != KeyChar::Back) EditAtCaret(text, caret, typed, edit.MaxLength, edit.UpperCase);
+          changed = true;
+        } else {
+          changed = EditAtCaret(text, caret, typed, edit.MaxLength, edit.UpperCase);
+        }
+        if (changed) edit.UserEdit(text, caret);
         break;
       }
       case TControlKind::ComboBox: {

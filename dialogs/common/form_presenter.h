@@ -24,6 +24,11 @@ struct TTreeNode;
 
 using TEventHandler = std::function<void(TFormEvent&)>;
 
+// The virtual key that types the character on a US keyboard; characters
+// beyond it share kOtherCharacterKey; 0 for none.
+inline constexpr int kOtherCharacterKey = 223;
+int VirtualKeyOfCharacter(int character);
+
 // What shows a form on the screen (the Qt host's window). The presenter owns
 // it, so the window lives as long as the form and keeps its controls between
 // showings.

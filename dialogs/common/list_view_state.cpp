@@ -69,7 +69,7 @@ TListItem* TListViewState::FindData(const void* data) const {
 }
 
 void TListViewState::EndUpdate() {
-  if (m_updateDepth > 0) --m_updateDepth;
+  if (m_updateDepth > 0 && --m_updateDepth == 0) ++m_updates;
 }
 
 void TListViewState::AlphaSort() {

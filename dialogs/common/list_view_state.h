@@ -67,6 +67,8 @@ struct TListViewState : TControlState {
   void BeginUpdate() { ++m_updateDepth; }
   void EndUpdate();
   bool InUpdate() const { return m_updateDepth > 0; }
+  // The outermost updates ended since the list was made.
+  int Updates() const { return m_updates; }
 
   // Sorts stably with Compare, or by caption without it.
   void AlphaSort();
@@ -94,6 +96,7 @@ struct TListViewState : TControlState {
  private:
   std::vector<std::unique_ptr<TListItem>> m_items;
   int m_updateDepth = 0;
+  int m_updates = 0;
   const TListItem* m_scrollTo = nullptr;
   TScrollTo m_scrollHow = TScrollTo::Fully;
   TListItem* m_editing = nullptr;

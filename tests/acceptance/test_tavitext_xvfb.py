@@ -7,7 +7,10 @@ The window comes up named "TaviText" with the start page; Ctrl+N makes new
 settings, which show the input text page with its first entry selected, and
 Ctrl+S saves them: the registry then holds the working copy under
 HKEY_LOCAL_MACHINE\\Software\\Quandrel\\TaviText with its eight sections, the
-options and the default positions of new settings. The navigation bar on the
+options and the default positions of new settings. Typing "G" on the selected
+first input opens the text editor "Input text" with that letter; the rest of
+"Gate %h" typed there shows in its preview with the hour, Enter takes the
+text, and the next Ctrl+S saves it as input 0001. The navigation bar on the
 left is painted gray (128, 128, 128); a click on its button "Groups" turns
 to the group page."""
 
@@ -31,7 +34,7 @@ SECTIONS = ["Input Text", "Alarm Text", "Macro Text", "Output Text", "Input Grou
             "Options"]
 GRAY = (128, 128, 128)
 NAVIGATION_BAR = (12, 300)  # between the panel's border and the buttons
-FIRST_ROW = (300, 135)
+FIRST_ROW = (300, 146)
 GROUPS_BUTTON = (57, 390)  # the fifth button of the sheet "Text"  # the first entry of the input text list, where the start page is blank
 
 
@@ -39,11 +42,11 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=30).stdout.strip()
 
 
-def find_window(seconds=30):
+def find_window(seconds=30, name="TaviText"):
     found = []
 
     def mapped():
-        found[:] = xdotool("search", "--onlyvisible", "--name", "^TaviText$").split()
+        found[:] = xdotool("search", "--onlyvisible", "--name", "^%s$" % name).split()
         return bool(found)
 
     return found[0] if wait_until(mapped, seconds) else None
@@ -93,16 +96,30 @@ def drive(window, registry):
     xdotool("key", "--delay", "50", "ctrl+s")
     check(wait_until(lambda: sorted(saved(hive(registry))) == sorted(SECTIONS), 30),
           "Ctrl+N, Ctrl+S: the working copy holds the eight sections (%s)" % saved(hive(registry)))
-    # The registry file is rewritten value by value while the program saves: read it once the
-    # values checked below are there, or the time is up.
-    wait_until(lambda: all(value in hive(registry) for value in (
-        '"Input Size"="32"', '"Date I1OA VerticalAlign"="bottom"', '"Date I2OA Active"="false"',
-        '"Time I1OA HorizontalAlign"="right"')), 30)
-    text = hive(registry)
-    check('"Input Size"="32"' in text and '"Date"="%D.%M.%Y"' in text, "the options of new settings")
-    check('"Date I1OA VerticalAlign"="bottom"' in text and '"Date I2OA Active"="false"' in text
-          and '"Time I1OA HorizontalAlign"="right"' in text, "the default positions (Date at the bottom on I1OA only)")
+    # The sections' keys come before their values: wait for the values too.
+    check(wait_until(lambda: '"Input Size"="32"' in hive(registry) and '"Date"="%D.%M.%Y"' in hive(registry), 30),
+          "the options of new settings")
+    positions = ['"Date I1OA VerticalAlign"="bottom"', '"Date I2OA Active"="false"', '"Time I1OA HorizontalAlign"="right"']
+    check(wait_until(lambda: all(p in hive(registry) for p in positions), 30),
+          "the default positions (Date at the bottom on I1OA only: %s)"
+          % re.findall(r'"Date I[12]OA [A-Za-z]+"="[^"]*"', hive(registry)))
     after = screenshot(window, "tavitext_xvfb_new.png")
+    # A typed letter on the selected entry opens the editor with it; Enter takes the text.
+    xdotool("mousemove", "--window", window, str(FIRST_ROW[0]), str(FIRST_ROW[1]), "click", "1")
+    xdotool("key", "--delay", "50", "shift+g")
+    editor = find_window(20, "Input text")
+    editing = None
+    if check(editor is not None, "typing G on the first input opens the text editor"):
+        xdotool("windowfocus", "--sync", editor)
+        xdotool("type", "--delay", "80", "ate %h")
+        editing = screenshot(editor, "tavitext_xvfb_editor.png")
+        xdotool("key", "--delay", "50", "Return")
+        check(wait_until(lambda: not xdotool("search", "--onlyvisible", "--name", "^Input text$"), 20),
+              "Enter closes the editor with the text taken")
+        xdotool("windowfocus", "--sync", window)
+        xdotool("key", "--delay", "50", "ctrl+s")
+        check(wait_until(lambda: '"0001"="Gate %h"' in hive(registry), 30),
+              "Ctrl+S saves the edited input text (%s)" % re.findall(r'"0001"="[^"]*"', hive(registry)))
     # The mouse on the page button "Groups" turns the page: the list's first row gives way to the group choice.
     on_input_page = colour(window, FIRST_ROW)
     xdotool("mousemove", "--window", window, str(GROUPS_BUTTON[0]), str(GROUPS_BUTTON[1]), "click", "1")
@@ -110,7 +127,7 @@ def drive(window, registry):
           "a click on the page button Groups shows the group page")
     xdotool("mousemove", "--window", window, "400", "300")
     groups = screenshot(window, "tavitext_xvfb_groups.png")
-    print("screenshots: %s, %s, %s" % (start, after, groups))
+    print("screenshots: %s, %s, %s, %s" % (start, after, editing, groups))
 
 
 def scenario():

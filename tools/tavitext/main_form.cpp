@@ -11,6 +11,8 @@
 #include "tools/tavitext/position_text.h"
 #include "tools/tavitext/print_form.h"
 #include "tools/tavitext/tavitext_text.h"
+#include "tools/tavitext/text_codes.h"
+#include "tools/tavitext/text_frame.h"
 
 namespace tavitext {
 
@@ -23,7 +25,10 @@ constexpr const char* kSettingsMenus[] = {"ViewMenu", "OptionsMenu"};
 }  // namespace
 
 TMainForm::TMainForm(TTaviTextContext& context) : TFormPresenter("TMainForm"), m_context(context) {
+  m_context.MainForm = this;
   BuildControls();
+  m_frames = {std::make_unique<TInputTextFrame>(*this), std::make_unique<TAlarmTextFrame>(*this),
+              std::make_unique<TOutputTextFrame>(*this), std::make_unique<TMacroTextFrame>(*this)};
   On("ActNew", TEventKind::Execute, [this](TFormEvent&) { New(); });
   On("ActOpen", TEventKind::Execute, [this](TFormEvent&) { Open(); });
   On("ActSave", TEventKind::Execute, [this](TFormEvent&) { Save(); });
@@ -46,9 +51,6 @@ TMainForm::TMainForm(TTaviTextContext& context) : TFormPresenter("TMainForm"), m
   On("HelpAbout", TEventKind::Click, [this](TFormEvent&) {
     if (m_context.About) DialogServices().ShowModal(*m_context.About);
   });
-  for (int kind = 0; kind < 4; ++kind)
-    On(std::string(kLists[static_cast<size_t>(kind)]) + "SendButton", TEventKind::Click,
-       [this](TFormEvent&) { ShowSendDialog(false); });
   On("GroupSendButton", TEventKind::Click, [this](TFormEvent&) { ShowSendDialog(false); });
   On("PositionSendButton", TEventKind::Click, [this](TFormEvent&) { ShowSendDialog(false); });
   for (const char* radio : {"ShowInputGroups", "ShowOutputGroups"})
@@ -61,6 +63,10 @@ TMainForm::TMainForm(TTaviTextContext& context) : TFormPresenter("TMainForm"), m
   for (int kind = 0; kind < kTableKinds; ++kind)
     Document().List(kind).OnEndUpdate = [this](TTableList& list) { ShowTable(list.Kind()); };
   Document().OnPositionsChanged = [this] { RefreshPositions(); };
+}
+
+TMainForm::~TMainForm() {
+  if (m_context.MainForm == this) m_context.MainForm = nullptr;
 }
 
 void TMainForm::FormCreate() {
@@ -263,9 +269,7 @@ void TMainForm::Print() {
   if (m_context.PrintCommand) m_context.PrintCommand();
 }
 
-bool TMainForm::HasTextCode(const std::string& text) const {
-  return m_context.TextCodeTest && m_context.TextCodeTest(text);
-}
+bool TMainForm::HasTextCode(const std::string& text) const { return tavitext::HasTextCode(text); }
 
 void TMainForm::UpdateEditActions() {
   const int page = CurrentPage();

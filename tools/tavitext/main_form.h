@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dialogs/common/form_presenter.h"
@@ -32,9 +33,12 @@ struct TTextPageCommands {
   std::function<void()> UpdatePopup;
 };
 
+class TTextFrame;
+
 class TMainForm : public TFormPresenter {
  public:
   explicit TMainForm(TTaviTextContext& context);
+  ~TMainForm() override;
 
   TTextTableDocument& Document() { return m_context.Document; }
   TTaviTextContext& Context() { return m_context; }
@@ -63,6 +67,8 @@ class TMainForm : public TFormPresenter {
   void RefreshPositions();
 
   std::array<TTextPageCommands, 4> TextPages;
+  // The text list page 0..3.
+  TTextFrame& TextFrame(int page) const { return *m_frames.at(static_cast<size_t>(page)); }
 
   // The control names of the navigation buttons, the View items, the pages and
   // the lists, by page.
@@ -79,7 +85,6 @@ class TMainForm : public TFormPresenter {
   void BuildControls();
   void BuildMenus();
   void BuildNavigationBar();
-  void BuildTextPage(int page, const char* title, const char* numberColumn);
   void BuildGroupPage();
   void BuildPositionPage();
   void BuildStartPage();
@@ -100,6 +105,7 @@ class TMainForm : public TFormPresenter {
   bool WorkingCopyExists() const;
 
   TTaviTextContext& m_context;
+  std::array<std::unique_ptr<TTextFrame>, 4> m_frames;
 };
 
 }  // namespace tavitext

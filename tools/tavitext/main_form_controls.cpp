@@ -5,6 +5,7 @@
 #include "dialogs/common/string_table.h"
 #include "tools/tavitext/main_form.h"
 #include "tools/tavitext/tavitext_text.h"
+#include "tools/tavitext/text_frame.h"
 
 namespace tavitext {
 
@@ -100,10 +101,7 @@ void TMainForm::BuildControls() {
   pages.ShowTabs = false;
   for (size_t page = 0; page < kPages.size(); ++page)
     f.Add<TTabSheetState>(kPages[page], "PageControl1").Caption = kPageCaptions[page];
-  BuildTextPage(0, "Input text", "Input No.");
-  BuildTextPage(1, "Alarm text", "Input No.");
-  BuildTextPage(2, "Output text", "Output No.");
-  BuildTextPage(3, "Macro text", "Macro No.");
+  for (int page = 0; page < 4; ++page) TTextFrame::Build(f, page);
   BuildGroupPage();
   BuildPositionPage();
   BuildStartPage();
@@ -148,17 +146,6 @@ void TMainForm::BuildNavigationBar() {
   }
   f.Add<TOutlookPanelState>("EmptyPanel", "OutlookBar").Visible = false;
   bar.ActivePanel = 0;
-}
-
-void TMainForm::BuildTextPage(int page, const char* title, const char* numberColumn) {
-  TFormState& f = Form();
-  const std::string sheet = kPages[static_cast<size_t>(page)];
-  const std::string list = kLists[static_cast<size_t>(page)];
-  TitleBar(f, list + "Title", sheet, title);
-  auto& view = f.Add<TListViewState>(list, sheet);
-  view.Columns = {{numberColumn, 75}, {title, 300}};
-  view.MultiSelect = true;
-  SendButton(f, list + "SendButton", sheet);
 }
 
 void TMainForm::BuildGroupPage() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "compat/clock.h"
 #include "tools/tavitext/io_module.h"
 #include "tools/tavitext/send_hooks.h"
 #include "tools/tavitext/text_table_document.h"
@@ -13,7 +14,10 @@
 namespace tavitext {
 
 class TAboutForm;
+class TEditTextForm;
 class TIOProgressForm;
+class TMainForm;
+class TMakrolist;
 class TNonVisuals;
 class TPrintForm;
 
@@ -24,6 +28,9 @@ struct TTaviTextContext {
   int PrintCopies = 1;
 
   // The program's forms, once made.
+  TMainForm* MainForm = nullptr;
+  TMakrolist* MacroChooser = nullptr;
+  TEditTextForm* TextEditor = nullptr;
   TIOProgressForm* Progress = nullptr;
   TAboutForm* About = nullptr;
   TPrintForm* Print = nullptr;
@@ -37,8 +44,8 @@ struct TTaviTextContext {
   std::function<void()> PrintCommand;
   std::function<void()> SpecialTextsCommand;
   std::function<void()> ChangeSizeCommand;
-  // The code test of the text editor; none finds no code.
-  std::function<bool(const std::string&)> TextCodeTest;
+  // The local time of the text previews.
+  std::function<compat::CalendarTime()> TextClock = [] { return compat::LocalTime(); };
 };
 
 }  // namespace tavitext

@@ -1,6 +1,7 @@
 #include "tools/tavitext/tavitext_forms.h"
 
 #include "tools/tavitext/about_form.h"
+#include "tools/tavitext/edit_text_form.h"
 #include "tools/tavitext/io_progress_form.h"
 #include "tools/tavitext/main_form.h"
 #include "tools/tavitext/makro_list.h"
@@ -11,7 +12,16 @@ namespace tavitext {
 
 void RegisterTaviTextForms(TFormRegistry& registry, TTaviTextContext& context) {
   registry.Register("TMainForm", [&context] { return std::make_unique<TMainForm>(context); });
-  registry.Register("TMakrolist", [] { return std::make_unique<TMakrolist>(); });
+  registry.Register("TMakrolist", [&context] {
+    auto form = std::make_unique<TMakrolist>();
+    context.MacroChooser = form.get();
+    return form;
+  });
+  registry.Register("TEditTextForm", [&context] {
+    auto form = std::make_unique<TEditTextForm>(context);
+    context.TextEditor = form.get();
+    return form;
+  });
   registry.Register("TAboutForm", [&context] {
     auto form = std::make_unique<TAboutForm>();
     context.About = form.get();
@@ -31,7 +41,7 @@ void RegisterTaviTextForms(TFormRegistry& registry, TTaviTextContext& context) {
 
 TTaviTextProgram::TTaviTextProgram() {
   RegisterTaviTextForms(Forms, Context);
-  Forms.CreateAll({"TMainForm", "TMakrolist", "TAboutForm"});
+  Forms.CreateAll({"TMainForm", "TMakrolist", "TEditTextForm", "TAboutForm"});
   NonVisuals = std::make_unique<TNonVisuals>(MainForm());
   Context.NonVisuals = NonVisuals.get();
   Forms.CreateAll({"TPrintForm", "TIOProgressForm"});

@@ -1,5 +1,5 @@
 // The forms of TaviText for one run of the program, made in the start order:
-// the main window, the macro chooser, the about box, the edit actions, the
+// the main window, the macro chooser, the text editor, the about box, the edit actions, the
 // print dialog and the progress dialog (the other dialogs join the order as
 // they come).
 #pragma once

@@ -52,6 +52,15 @@ inline constexpr uint32_t NoSettingsOpened = 64081;
 inline constexpr uint32_t ImportTitle = 64082;
 inline constexpr uint32_t ExportTitle = 64083;
 inline constexpr uint32_t FileFilter = 64084;
+// The text editor and the text pages.
+inline constexpr uint32_t MacroHasCodes = 64090;
+inline constexpr uint32_t SelfCall = 64091;
+inline constexpr uint32_t MacroInMacro = 64092;
+inline constexpr uint32_t TextTooLong = 64093;
+inline constexpr uint32_t InvalidSign = 64094;
+inline constexpr uint32_t CharacterCount = 64095;  // "%d characters of 24"
+inline constexpr uint32_t PasteTooLong = 64096;
+inline constexpr uint32_t Multiselect = 64097;
 }  // namespace TaviTextText
 
 std::string TaviTextString(uint32_t id);

@@ -1,5 +1,7 @@
 #include "dialogs/common/host/host_support.h"
 
+#include "dialogs/common/form_presenter.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
@@ -43,6 +45,7 @@ QColor ColourOf(TColour colour, const QWidget* widget) {
     case TColour::InactiveBorder: return {0xD4, 0xD0, 0xC8};
     case TColour::Gray: return {0x80, 0x80, 0x80};
     case TColour::InactiveCaption: return {0xBF, 0xCD, 0xDB};
+    case TColour::AppWorkSpace: return {0xAB, 0xAB, 0xAB};
   }
   return {};
 }
@@ -108,8 +111,10 @@ int VirtualKeyOf(const QKeyEvent& event) {
     case Qt::Key_Minus: return keypad ? VirtualKey::Subtract : VirtualKey::OemMinus;
     case Qt::Key_Comma: return VirtualKey::OemComma;
     case Qt::Key_Period: return keypad ? 110 : VirtualKey::OemPeriod;
-    default: return 0;
+    default: break;
   }
+  // Qt numbers the other keys of printable characters by their Latin-1 code.
+  return key >= 0x20 && key <= 0xFF ? VirtualKeyOfCharacter(key) : 0;
 }
 
 int CharacterOf(const QKeyEvent& event) {

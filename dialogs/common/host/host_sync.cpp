@@ -278,7 +278,13 @@ void THostWindow::PushControl(TBinding& b) {
                                           : QString();
       Update(edit, mask, &QWidget::styleSheet, &QWidget::setStyleSheet);
       Update(edit, ToQt(s.Text), &QLineEdit::text, &QLineEdit::setText);
-      Update(edit, Utf16Position(s.Text, s.SelStart), &QLineEdit::cursorPosition, &QLineEdit::setCursorPosition);
+      const int start = Utf16Position(s.Text, s.SelStart);
+      const int end = s.SelLength > 0 ? Utf16Position(s.Text, s.SelStart + s.SelLength) : start;
+      if (end > start) {
+        if (edit->selectionStart() != start || edit->selectionLength() != end - start) edit->setSelection(start, end - start);
+      } else if (edit->hasSelectedText() || edit->cursorPosition() != start) {
+        edit->setCursorPosition(start);
+      }
       break;
     }
     case TControlKind::CheckBox: {
@@ -574,11 +580,16 @@ void THostWindow::PullControl(TBinding& b) {
         for (char& ch : text)
           if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
       if (s.MaxLength > 0) text = CutUtf8(std::move(text), static_cast<size_t>(s.MaxLength));
-      const int caret = std::min(Utf8Offset(qt, edit->cursorPosition()), static_cast<int>(text.size()));
+      const bool selection = edit->hasSelectedText();
+      const int caret = std::min(Utf8Offset(qt, selection ? edit->selectionStart() : edit->cursorPosition()),
+                                 static_cast<int>(text.size()));
+      const int selected =
+          selection ? std::min(Utf8Offset(qt, edit->selectionEnd()), static_cast<int>(text.size())) - caret : 0;
       if (text != s.Text)
         s.UserEdit(std::move(text), caret);
       else
         s.SelStart = caret;
+      s.SelLength = std::max(selected, 0);
       break;
     }
     case TControlKind::ComboBox: {

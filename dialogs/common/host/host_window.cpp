@@ -312,7 +312,13 @@ void THostWindow::Populate(QWidget* container, const std::string& parent, TLayou
   }
   if (layout == TLayout::Columns) {
     auto* row = new QHBoxLayout(container);
-    for (auto& [control, widget] : children) row->addWidget(widget, IsBlockKind(control->Kind) ? 1 : 0);
+    for (auto& [control, widget] : children) {
+      // A container of absolute layout with a width of its own keeps that width (a button column).
+      const bool keepsWidth = IsContainerKind(control->Kind) && control->Bounds.Width > 0 &&
+                              LayoutOf(control->Name) == TLayout::Absolute;
+      if (keepsWidth) widget->setFixedWidth(control->Bounds.Width);
+      row->addWidget(widget, IsBlockKind(control->Kind) && !keepsWidth ? 1 : 0);
+    }
     return;
   }
   LayOutRows(container, children);

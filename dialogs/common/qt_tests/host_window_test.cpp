@@ -94,6 +94,34 @@ TEST(HostWindow, AGreyCheckBoxClickedOnceIsCheckedAndNeverGreyAgain) {
   window.done(0);
 }
 
+TEST(HostWindow, TheSelectionOfAnEditGoesBothWays) {
+  TSampleForm form;
+  auto& state = form.Form().Get<TEditState>("E_Name");
+  state.Text = "Gate \xc3\xa4 7";
+  state.SelStart = 5;
+  state.SelLength = 2;  // the two bytes of one character
+  THostWindow& window = HostWindowOf(form);
+  ShowActive(window);
+  auto* edit = window.findChild<QLineEdit*>("E_Name");
+  edit->setFocus();
+  EXPECT_EQ(edit->selectionStart(), 5);
+  EXPECT_EQ(edit->selectedText().toStdString(), "\xc3\xa4");
+  // The user's selection comes back in bytes; typing replaces it.
+  edit->setSelection(0, 4);
+  QTest::keyClick(edit, Qt::Key_X);
+  EXPECT_EQ(state.Text, "x \xc3\xa4 7");
+  EXPECT_EQ(state.SelLength, 0);
+  edit->setSelection(2, 1);
+  window.Input([] {});
+  EXPECT_EQ(state.SelStart, 2);
+  EXPECT_EQ(state.SelLength, 2);
+  // A presenter that clears the selection leaves only the caret.
+  window.Input([&] { state.SelLength = 0; });
+  EXPECT_FALSE(edit->hasSelectedText());
+  EXPECT_EQ(edit->cursorPosition(), 2);
+  window.done(0);
+}
+
 TEST(HostWindow, TypedTextReachesTheFormStateThroughTheKeyHandlers) {
   TSampleForm form;
   form.On("E_Name", TEventKind::KeyPress, [](TFormEvent& e) {

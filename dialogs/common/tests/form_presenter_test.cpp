@@ -195,6 +195,41 @@ TEST(FormPresenter, KeyPreviewShowsKeysToTheFormFirst) {
   EXPECT_EQ(order, "edit up;");
 }
 
+TEST(FormPresenter, TypingReplacesTheSelectionOfAnEditAndBackspaceDeletesIt) {
+  TProbeForm form;
+  auto& edit = form.Form().Get<TEditState>("E_Name");
+  const struct {
+    const char* text;
+    int start, length;
+    const char* typed;
+    const char* expected;
+    int caret;
+  } cases[] = {
+      {"Gate 7", 0, 4, "Cam", "Cam 7", 3},  // the selection gives way to the first character
+      {"Gate 7", 5, 1, "\b", "Gate ", 5},   // Backspace deletes only the selection
+      {"\xc3\xa4" "bc", 0, 2, "x", "xbc", 1},  // a two-byte character selected whole
+      {"abc", 1, 0, "x", "axbc", 2},          // no selection: at the caret
+  };
+  for (const auto& c : cases) {
+    edit.Text = c.text;
+    edit.SelStart = c.start;
+    edit.SelLength = c.length;
+    ASSERT_TRUE(form.Type("E_Name", c.typed));
+    EXPECT_EQ(edit.Text, c.expected) << c.text;
+    EXPECT_EQ(edit.SelStart, c.caret) << c.text;
+    EXPECT_EQ(edit.SelLength, 0) << c.text;
+  }
+}
+
+TEST(FormPresenter, EveryPrintableCharacterTypedReleasesAKey) {
+  TProbeForm form;
+  std::vector<int> released;
+  form.On("E_Name", TEventKind::KeyUp, [&](TFormEvent& e) { released.push_back(e.Key); });
+  ASSERT_TRUE(form.Type("E_Name", "%\\:a\xc3\xa4"));
+  EXPECT_EQ(released, (std::vector<int>{VirtualKey::Digit0 + 5, 220, 186, VirtualKey::LetterA, kOtherCharacterKey}));
+  EXPECT_EQ(VirtualKeyOfCharacter(1), 0);
+}
+
 TEST(FormPresenter, TypingGoesThroughTheKeyHandlersAndKeepsTheUndoText) {
   TProbeForm form;
   auto& f = form.Form();
