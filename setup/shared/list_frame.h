@@ -3,16 +3,22 @@
 // reorder them, and dragging to reorder them. TListFrameModel is its logic: an
 // adapter (TaviListView0_Interface) says what the entries are.
 //
-// A form embeds a frame by name in its constructor:
-//   TListFrameModel m_startBy{*this, "StartByLV", "GroupBoxStartBy"};
+// A form embeds a frame by name where it comes in the tab order of its
+// constructor, holding it in a std::optional member:
+//   m_startBy.emplace(*this, "StartByLV", "GroupBoxStartBy");
 // which adds the panel "StartByLV" to the container and its controls named
-// "StartByLV.ListView", "StartByLV.ButtonAdd", ...; then it calls
-// AttachInterface on activation, StoreItems on OK and ClearItems on Cancel.
-// The host reports the list's mouse presses, drags and the panel's new size
-// through MouseDown, DragOver, DragDrop and Resize.
+// "StartByLV.ListView", "StartByLV.ButtonAdd", ... (the frame binds their
+// handlers on the form). On activation the form calls AttachInterface with an
+// adapter over the edited object's list, on OK StoreItems with an adapter over
+// the list that receives the entries, on Cancel ClearItems; EnableList and
+// DisableList follow the controls that make the list meaningful, and
+// SetLogicalRessource adds the line above the list. MouseDown, DragOver,
+// DragDrop and Resize take the list's mouse presses, drags and the panel's
+// new size.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
