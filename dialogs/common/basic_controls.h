@@ -153,6 +153,7 @@ struct TButtonState : TControlState {
   int ModalResult = 0;  // not 0: a click sets the form's modal result before its handler runs
   std::string Action;   // an action: a click executes it; it shares its enabled state
   TStandardIcon Icon = TStandardIcon::None;
+  bool GlyphOnly = false;  // no caption, not even its action's: only the picture
 };
 
 enum class TShapeKind : uint8_t { Rectangle, Circle };

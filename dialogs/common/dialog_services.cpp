@@ -56,3 +56,10 @@ IDialogServices* SetDialogServices(IDialogServices* services) {
   g_services = services;
   return former;
 }
+
+int IDialogServices::TextWidth(const std::string& text, int) {
+  int characters = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++characters;
+  return characters * 7;
+}

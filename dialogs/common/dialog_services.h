@@ -111,6 +111,9 @@ class IDialogServices {
   // Opens a file (a path) or a URL ("https://...", "mailto:...") with the
   // desktop's handler for it; false when there is none or it failed.
   virtual bool OpenDocument(const std::string& fileOrUrl) = 0;
+  // The width in pixels of the text in the forms' font of the given pixel
+  // height (0 the style's size). Without a font at hand: 7 pixels a character.
+  virtual int TextWidth(const std::string& text, int fontHeight);
 };
 
 // The services of the process: what the program or the test installed. Throws

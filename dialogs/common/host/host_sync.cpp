@@ -372,7 +372,9 @@ void THostWindow::PushControl(TBinding& b) {
       auto& s = static_cast<TButtonState&>(c);
       auto* button = static_cast<QPushButton*>(w);
       const auto* action = Form().Find<TActionState>(s.Action);
-      const std::string& caption = s.Caption.empty() && action ? action->Caption : s.Caption;
+      const std::string& caption = s.GlyphOnly                  ? std::string()
+                                   : s.Caption.empty() && action ? action->Caption
+                                                                 : s.Caption;
       Update(button, ToQt(caption), &QPushButton::text, &QPushButton::setText);
       Update(button, Form().DefaultButton == s.Name, &QPushButton::isDefault, &QPushButton::setDefault);
       PushIcon(button, s.Icon == TStandardIcon::None && action ? action->Icon : s.Icon, b.Items);

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -270,4 +271,10 @@ void TQtDialogServices::StopTimer(int id) {
   // The tick may stop its own timer: the timer goes once its signal returned.
   it->second.release()->deleteLater();
   m_timers->Running.erase(it);
+}
+
+int TQtDialogServices::TextWidth(const std::string& text, int fontHeight) {
+  QFont font = QApplication::font();
+  if (fontHeight > 0) font.setPixelSize(fontHeight);
+  return QFontMetrics(font).horizontalAdvance(ToQt(text));
 }

@@ -35,6 +35,7 @@ class TQtDialogServices : public IDialogServices {
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;
   bool OpenDocument(const std::string& fileOrUrl) override;
+  int TextWidth(const std::string& text, int fontHeight) override;
 
  private:
   bool FileDialog(bool save, TFileDialogRequest& request);
