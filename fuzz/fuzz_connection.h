@@ -13,6 +13,7 @@
 #include <string>
 
 #include "compat/wait.h"
+#include "framework/base/exception.h"
 #include "framework/comm/communication_thread.h"
 #include "framework/comm/crypt_helper.h"
 #include "framework/comm/tcp_listener.h"
@@ -59,6 +60,9 @@ inline void ServeConnection(Listener& listener, Zantor::IPacketHandlerEntry* han
   thread.Release();
   request.Release();
   AwaitThreadsEnded(threads);
+  // The process's list of the latest exceptions drops its oldest as it takes
+  // each new one, which allocates more or less than it frees.
+  Zantor::ClearGlobalExceptionList();
 }
 
 }  // namespace fuzz_peer
