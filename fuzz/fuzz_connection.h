@@ -1,6 +1,7 @@
 // A framework connection of the harnesses that drive a server's connection
 // handling: the peer's bytes on a real TCP connection on 127.0.0.1, accepted
-// and served by a communication thread with the handler until it ends.
+// and served by a communication thread with the handler until it ends and its
+// threads are gone.
 #pragma once
 
 #include <fcntl.h>
@@ -54,6 +55,7 @@ inline void ServeConnection(Listener& listener, Zantor::IPacketHandlerEntry* han
   Zantor::ReferencePointer<Zantor::CommunicationThread> thread(
       new Zantor::CommunicationThread(*request, handler, cipher));
   const int threads = ThreadCount();
+  if (threads < 1) abort();  // without the count, an input would end before its threads
   thread->Start();
   Talk(peer, bytes);
   thread->WaitFor(static_cast<uint32_t>(compat::kInfinite));
