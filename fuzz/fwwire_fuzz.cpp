@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <string>
 
+#include "compat/registry.h"
 #include "framework/comm/crypt_helper.h"
+#include "framework/comm/socket_settings.h"
 #include "framework/probe/serve_communication.h"
 #include "fuzz/fuzz_connection.h"
 
@@ -30,11 +32,25 @@ fuzz_peer::Listener* g_listener = nullptr;
 // more packets, or longer ones, through the same paths, each packet a turn
 // between the connection's threads.
 constexpr size_t kMostBytes = 4096 + 64;
+// Four encrypted parts of an answer.
+constexpr uint32_t kPayloadLimit = 65536;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_peer::EmptyRegistry("fwwire-fuzz");
+  // A header may state up to the payload limit, and the reader allocates what
+  // it states before the bytes come: with the default limit (64 MiB) such an
+  // input costs more in fresh pages than everything else it does. A limit
+  // above the input's length, and above the part size of an encrypted answer,
+  // leaves the refusal, the partial payload and the inflation paths as they are.
+  compat::RegistryKey key;
+  if (compat::RegistryKey::Create(compat::RegistryHive::kLocalMachine,
+                                  Zantor::ReadSocketConfigFromWindowsRegistry::kKeyPath, &key) != compat::RegistryStatus::kOk ||
+      key.WriteDword("MaxPayloadBytes", kPayloadLimit) != compat::RegistryStatus::kOk ||
+      Zantor::MaxPayloadBytes() != kPayloadLimit) {
+    __builtin_trap();
+  }
   g_listener = new fuzz_peer::Listener;
   return 0;
 }

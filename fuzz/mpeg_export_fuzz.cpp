@@ -139,5 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // A refused record or type; the stream goes on.
     }
   }
+  // The process's list of the latest exceptions frees what its oldest held for
+  // each refusal it takes: emptied, an input frees what it allocated.
+  Zantor::ClearGlobalExceptionList();
   return 0;
 }

@@ -114,5 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto* node = static_cast<Zantor::TPlxRegNode*>(setup->NodeIndex().Get(i));
     if (setup->FindNode(node->NodeGuid()) != node) std::abort();
   }
+  // The records raise on most nodes of a hostile tree, and the process's list
+  // of the latest exceptions, full after a few inputs, frees what its oldest
+  // held for each one it takes: emptied here, an input frees what it allocated.
+  Zantor::ClearGlobalExceptionList();
   return 0;
 }
