@@ -22,6 +22,7 @@
 #include "dialogs/common/host/host_outlook.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "tools/tavitext/qt_tests/box_answer.h"
 #include "tools/tavitext/main_form.h"
 #include "tools/tavitext/tavitext_forms.h"
 
@@ -34,26 +35,6 @@ void SaveScreenshot(QWidget& window, const char* name) {
   const QString path = QString(HALCYRA_SCREENSHOT_DIR) + "/" + name;
   EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
 }
-
-// Answers the next message box with OK once it is up and keeps its text.
-class TBoxAnswer {
- public:
-  TBoxAnswer() {
-    m_timer.setInterval(10);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      Text = box->text().toStdString();
-      m_timer.stop();
-      box->accept();
-    });
-    m_timer.start();
-  }
-  std::string Text;
-
- private:
-  QTimer m_timer;
-};
 
 class MainWindow : public ::testing::Test {
  protected:

@@ -19,31 +19,12 @@
 #include "dialogs/common/host/form_host.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "tools/tavitext/qt_tests/box_answer.h"
 #include "tools/tavitext/io_progress_form.h"
 
 using namespace tavitext;
 
 namespace {
-
-// Answers the next message box with OK once it is up and keeps its text.
-class TBoxAnswer {
- public:
-  TBoxAnswer() {
-    m_timer.setInterval(10);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      Text = box->text().toStdString();
-      m_timer.stop();
-      box->accept();
-    });
-    m_timer.start();
-  }
-  std::string Text;
-
- private:
-  QTimer m_timer;
-};
 
 // The Qt dialog services, installed for the test.
 class TQtServices {
