@@ -144,6 +144,15 @@ bool CServerWaitThreads::Stop(int32_t timeout_ms, int32_t& state) {
     DebugOutError("Was unable to stop the server/server communication thread\n");
     state = SERVER_OBJECT_TIMEOUT;
   }
+  // A socket thread leaves the register before its end; the object may go
+  // only once the ends are through.
+  if (state == SERVER_OBJECT_OK) {
+    for (int32_t waited = 0; waited < timeout_ms && HasRunningThreads(); waited += 10) Sleep(10);
+    if (HasRunningThreads()) {
+      DebugOutError("Was unable to stop all socket threads\n");
+      state = SERVER_OBJECT_TIMEOUT;
+    }
+  }
   m_stopped = true;
   return state == SERVER_OBJECT_OK;
 }

@@ -35,6 +35,7 @@ build="$root/build/$folder"
 supp="$root/tools/sanitizers"
 
 if [ ! -f "$build/build.ninja" ]; then
+  mkdir -p "$root/build"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_DEBUG_INFO=OFF \
     -DHALCYRA_SANITIZE="$kind" "${subset[@]}" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 fi

@@ -39,7 +39,13 @@ class TRealDialClock : public IDialClock {
 
 TRealDialClock g_realClock;
 IDialClock* g_clock = nullptr;
-TGuiQueue g_guiQueue;
+
+// Set from another module's static initializer (the library's load), so it
+// is made on first use.
+TGuiQueue& GuiQueue() {
+  static TGuiQueue queue;
+  return queue;
+}
 
 IDialClock& Clock() { return g_clock ? *g_clock : g_realClock; }
 
@@ -200,7 +206,7 @@ IDialClock* SetDialClock(IDialClock* clock) {
   return former;
 }
 
-void SetGuiQueue(TGuiQueue queue) { g_guiQueue = std::move(queue); }
+void SetGuiQueue(TGuiQueue queue) { GuiQueue() = std::move(queue); }
 
 TRasDialLinks& RasDialLinks() {
   static TRasDialLinks links;
@@ -292,7 +298,8 @@ void TDialUpConnection::OnRasEvent(uint64_t serial, uint32_t state, uint32_t /*e
     }
     if (connection != nullptr) connection->Owner.OnLinkLost();
   };
-  if (!g_guiQueue || !g_guiQueue(lost)) lost();
+  const TGuiQueue& queue = GuiQueue();
+  if (!queue || !queue(lost)) lost();
 }
 
 TDialUpConnection::TDialUpConnection(TRemoteConnection& owner) : Owner(owner) {

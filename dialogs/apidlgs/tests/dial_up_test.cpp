@@ -57,26 +57,40 @@ class TCompressedClock : public IDialClock {
 };
 
 // A view that keeps what the dial dialog's memo showed last.
+// The dial dialog's view: keeps its memo, and tells the services when the
+// dialog is gone (it lives on the stack of the dialling call).
+struct TDialSeen {
+  TRasDialDlg* Dialog = nullptr;  // the dial dialog while it exists
+  bool Shown = false;             // a dial dialog was shown
+  bool ShowingAtEnd = false;      // the last one still showed when it was destroyed
+  std::string Memo;               // what the dial dialog's memo showed last
+};
+
 class TMemoView : public IFormView {
  public:
-  TMemoView(TFormPresenter& form, std::string& memo) : m_form(form), m_memo(memo) {}
-  void Refresh() override { m_memo = m_form.Form().Get<TMemoState>("StatusMemo").Text; }
+  TMemoView(TFormPresenter& form, TDialSeen& seen) : m_form(form), m_seen(seen) {}
+  ~TMemoView() override {
+    m_seen.ShowingAtEnd = m_form.IsShowing();
+    m_seen.Dialog = nullptr;
+  }
+  void Refresh() override { m_seen.Memo = m_form.Form().Get<TMemoState>("StatusMemo").Text; }
 
  private:
   TFormPresenter& m_form;
-  std::string& m_memo;
+  TDialSeen& m_seen;
 };
 
 // The scripted services that also keep the dial dialog while it is shown.
-class TDialServices : public TScriptedDialogServices {
+class TDialServices : public TScriptedDialogServices, public TDialSeen {
  public:
   void ShowForm(TFormPresenter& form) override {
-    Dialog = dynamic_cast<TRasDialDlg*>(&form);
-    if (Dialog != nullptr) form.SetView(std::make_unique<TMemoView>(form, Memo));
+    if (auto* dialog = dynamic_cast<TRasDialDlg*>(&form)) {
+      Dialog = dialog;
+      Shown = true;
+      form.SetView(std::make_unique<TMemoView>(form, *this));
+    }
     TScriptedDialogServices::ShowForm(form);
   }
-  TRasDialDlg* Dialog = nullptr;
-  std::string Memo;  // what the dial dialog's memo showed last
 };
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -235,7 +249,7 @@ TEST_F(DialUp, WithoutTheLibraryTheProbeFailsAndNothingIsDialled) {
   TDialUpSettings settings;
   EXPECT_FALSE(RasDialLinks().EditDialUpSettings(settings));
   EXPECT_EQ(Log(), "");
-  EXPECT_EQ(dialogs_.Dialog, nullptr);
+  EXPECT_FALSE(dialogs_.Shown);
   EXPECT_EQ(dialogs_.Problems(), "");
 }
 
@@ -291,7 +305,9 @@ TEST_F(DialUp, EveryAttemptFailsAndTheCountdownShowsTheSecondsLeft) {
                            "Verbindungsaufbau fehlgeschlagen...\n"})
     EXPECT_NE(err.find(line), std::string::npos) << line;
   EXPECT_EQ(err.find("Verbindung errichtet"), std::string::npos);
-  EXPECT_FALSE(dialogs_.Dialog->IsShowing());
+  EXPECT_TRUE(dialogs_.Shown);
+  EXPECT_EQ(dialogs_.Dialog, nullptr);
+  EXPECT_FALSE(dialogs_.ShowingAtEnd);
 }
 
 TEST_F(DialUp, RetryNowStartsTheNextAttemptAtOnce) {
@@ -363,7 +379,7 @@ TEST_F(DialUp, UnreadableDialParametersFailAtOnceWithoutTheDialog) {
   EXPECT_FALSE(made);
   EXPECT_NE(err.find("Error in RasGetEntryDialParams: ERROR_CANNOT_FIND_PHONEBOOK_ENTRY\n"), std::string::npos)
       << err;
-  EXPECT_EQ(dialogs_.Dialog, nullptr);
+  EXPECT_FALSE(dialogs_.Shown);
   EXPECT_EQ(Count(Log(), "RasDialA "), 0u);
 }
 
@@ -431,7 +447,7 @@ TEST_F(DialUp, AConnectedLinkOfTheEntryIsTakenOverWithoutDialling) {
             std::string::npos)
       << Log();
   EXPECT_EQ(Count(Log(), "RasDialA "), 0u);
-  EXPECT_EQ(dialogs_.Dialog, nullptr);
+  EXPECT_FALSE(dialogs_.Shown);
 }
 
 TEST_F(DialUp, ALinkThatNeverClosesEndsTheHangUpAfterTenSeconds) {

@@ -57,8 +57,9 @@ TEST_F(ReferenceRemoval, CameraTourLeavesPTZEntriesWithModeOneAndNoTour) {
   auto* elsewhere = new CPTZEntry(s.Camera(2));
   elsewhere->State = 3;
   elsewhere->SetTour(other);
-  s.StateProfile(1)->PTZHeads().AddEntry(touring);
-  s.StateProfile(1)->PTZHeads().AddEntry(elsewhere);
+  CStateProfile* profile = s.StateProfile(1);
+  profile->PTZHeads().AddEntry(touring);
+  profile->PTZHeads().AddEntry(elsewhere);
 
   RemoveCameraTourReferences(s.setup, tour);
   EXPECT_EQ(touring->State, 1);
