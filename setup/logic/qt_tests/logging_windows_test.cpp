@@ -30,7 +30,8 @@
 namespace {
 
 // Runs the check on the modal window of that name once it is open and
-// active; Escape ends the window when the check left it open.
+// active; Escape in its focused control ends the window when the check left
+// it open.
 void WhenModal(const char* name, std::function<void(THostWindow&)> check, int triesLeft = 1000) {
   QTimer::singleShot(10, [name, check = std::move(check), triesLeft]() mutable {
     auto* modal = dynamic_cast<THostWindow*>(QApplication::activeModalWidget());
@@ -39,7 +40,7 @@ void WhenModal(const char* name, std::function<void(THostWindow&)> check, int tr
       return;
     }
     check(*modal);
-    if (modal->isVisible()) QTest::keyClick(modal, Qt::Key_Escape);
+    if (modal->isVisible()) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal, Qt::Key_Escape);
   });
 }
 
@@ -100,7 +101,11 @@ TEST(LoggingWindows, TheListShowsItsCategoryAndColumnsAndEditOpensTheThreeBoxes)
         EXPECT_TRUE(check->isVisible());
       }
       Save(dialog, "logging_settings.png");
-      if (auto* cancel = Widget<QPushButton>(dialog, "LG_BT_Cancel")) QTest::mouseClick(cancel, Qt::LeftButton);
+      // Escape in the focused box cancels the dialog.
+      ASSERT_NE(QApplication::focusWidget(), nullptr);
+      EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "LG_CB_LogIntoDB");
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      EXPECT_FALSE(dialog.isVisible());
     });
     auto* edit = Widget<QPushButton>(window, "LG_BT_Edit");
     if (edit) QTest::mouseClick(edit, Qt::LeftButton);
