@@ -94,6 +94,7 @@ struct TComboBoxState : TControlState {
   std::string Text;  // the selected item's text, or what the user typed
   int SelStart = 0;
   int MaxLength = 0;
+  int DropDownCount = 8;  // rows the dropped-down list shows before it scrolls
   // The host draws each item itself: the text up to a tab, and the rest at one
   // tab stop (the average character width plus the width of eleven "F").
   bool TabbedItems = false;

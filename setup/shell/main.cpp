@@ -14,6 +14,7 @@
 #include "setup/shell/dialog_port/taviapidlgs_setup_port.h"
 #include "setup/actioneditor/action_editor.h"
 #include "setup/calendar/calendar_forms.h"
+#include "setup/logic/logic_forms.h"
 #include "setup/routing/routing_dialog.h"
 #include "setup/shell/main_form.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     RegisterCalendarForms(forms);
     ActionEditorStartup();
     RegisterActionEditorForms(forms);
+    RegisterLogicForms(forms);
     forms.CreateAll(TaviSetFormOrder());
     auto* mainForm = forms.FindAs<TMainForm>(kMainFormName);
     application.OnSessionEnd([mainForm] { mainForm->SessionEndQuery(); });

@@ -310,6 +310,7 @@ void THostWindow::PushControl(TBinding& b) {
       auto& s = static_cast<TComboBoxState&>(c);
       auto* combo = static_cast<QComboBox*>(w);
       Update(combo, s.Style == TComboStyle::DropDown, &QComboBox::isEditable, &QComboBox::setEditable);
+      Update(combo, std::max(s.DropDownCount, 1), &QComboBox::maxVisibleItems, &QComboBox::setMaxVisibleItems);
       std::vector<std::string> texts;
       for (const auto& item : s.Items) texts.push_back(item.Text);
       if (texts != b.Items) {
