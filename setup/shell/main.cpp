@@ -14,6 +14,7 @@
 #include "setup/shell/dialog_port/taviapidlgs_setup_port.h"
 #include "setup/actioneditor/action_editor.h"
 #include "setup/calendar/calendar_forms.h"
+#include "setup/logic/special_conditions_dlg.h"
 #include "setup/routing/routing_dialog.h"
 #include "setup/shell/main_form.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     RegisterShellForms(forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
                        version, std::move(hooks));
     RegisterCalendarForms(forms);
+    RegisterSpecialConditionsForms(forms);
     ActionEditorStartup();
     RegisterActionEditorForms(forms);
     forms.CreateAll(TaviSetFormOrder());
