@@ -33,6 +33,20 @@ constexpr const char* kXmlFilter = "XML files (*.xml)|*.xml|All files (*.*)|*.*"
 constexpr const char* kCsvFilter =
     "Comma separated file (*.csv)|*.csv|Tab separated file (*.txt)|*.txt|Semicolon separated file (*.csv)|*.csv";
 
+// One parameter of an instance read from a file, owned while the line is added.
+struct TTaviConditionStringReplacement {
+  std::string Name;
+  std::string Value;
+};
+using TTaviConditionStringReplacements = std::vector<TTaviConditionStringReplacement>;
+
+// The lines of an instance file being written and the fields of the row at hand.
+struct TTaviCondExportInstances {
+  std::vector<std::string> Lines;
+  std::vector<std::string> Fields;
+  TDelimitedFormat Format;
+};
+
 // The pictures of the three node states.
 constexpr TStandardIcon kImageIcons[] = {TStandardIcon::Apply, TStandardIcon::Warning, TStandardIcon::Cancel};
 
@@ -454,8 +468,10 @@ void TSpecialConditionsDlg::ImportInstances() {
   for (size_t l = 1; ok && l < lines.size(); ++l) {
     const std::vector<std::string> fields = SplitDelimited(lines[l], format);
     if (fields.empty()) continue;
+    TTaviConditionStringReplacements replacements;
+    for (size_t i = 1; i < fields.size() && i < header.size(); ++i) replacements.push_back({header[i], fields[i]});
     std::vector<TTaviConditionReplacement> pairs;
-    for (size_t i = 1; i < fields.size() && i < header.size(); ++i) pairs.push_back({header[i].c_str(), fields[i].c_str()});
+    for (const TTaviConditionStringReplacement& r : replacements) pairs.push_back({r.Name.c_str(), r.Value.c_str()});
     ok = TaviConditionAddInstance(name.c_str(), fields[0].c_str(), static_cast<uint32_t>(pairs.size()),
                                   pairs.empty() ? nullptr : pairs.data());
   }
@@ -466,19 +482,18 @@ void TSpecialConditionsDlg::ExportInstances() {
   std::string name;
   TFileDialogRequest request;
   if (!ChooseInstanceFile(true, name, request)) return;
-  struct TRows {
-    TDelimitedFormat Format;
-    std::string Text;
-  } rows{FormatOfFilter(request.FilterIndex), {}};
+  TTaviCondExportInstances rows;
+  rows.Format = FormatOfFilter(request.FilterIndex);
   TaviConditionQueryTemplate(reinterpret_cast<uintptr_t>(&rows), name.c_str(),
                              [](uintptr_t user, int32_t count, const char* const* texts) {
-                               auto& r = *reinterpret_cast<TRows*>(user);
-                               std::vector<std::string> fields;
-                               for (int32_t i = 0; i < count; ++i) fields.emplace_back(texts[i] != nullptr ? texts[i] : "");
-                               r.Text += JoinDelimited(fields, r.Format);
-                               r.Text += "\r\n";
+                               auto& r = *reinterpret_cast<TTaviCondExportInstances*>(user);
+                               r.Fields.clear();
+                               for (int32_t i = 0; i < count; ++i) r.Fields.emplace_back(texts[i] != nullptr ? texts[i] : "");
+                               r.Lines.push_back(JoinDelimited(r.Fields, r.Format));
                              });
-  WriteFile(request.FileName, rows.Text);
+  std::string text;
+  for (const std::string& line : rows.Lines) text += line + "\r\n";
+  WriteFile(request.FileName, text);
 }
 
 void TSpecialConditionsDlg::DeleteInstances() {
