@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "dialogs/common/dialog_services.h"
@@ -107,6 +108,19 @@ TEST(SpecialConditionsWindow, WarningsThenTheDialogWithItsTree) {
         ASSERT_EQ(root->childCount(), 1);
         EXPECT_EQ(root->child(0)->text(0), "Door");
         EXPECT_TRUE(root->isExpanded());
+        // Del on the tree disables the clicked template; on a button it does nothing.
+        QTreeWidgetItem* door = root->child(0);
+        const QPoint at = tree->visualItemRect(door).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::keyClick(tree, Qt::Key_Delete);
+        EXPECT_EQ(setup.SpecialConditions.DisabledTemplates, (std::set<std::string>{"Door"}));
+        if (auto* ok = Widget<QPushButton>(main, "BtOk")) ok->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        EXPECT_EQ(setup.SpecialConditions.DisabledTemplates, (std::set<std::string>{"Door"}));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::keyClick(tree, Qt::Key_Insert);
+        EXPECT_TRUE(setup.SpecialConditions.DisabledTemplates.empty());
+        QTest::keyClick(tree, Qt::Key_Delete);
       }
       Save(main, "special_conditions.png");
       if (auto* ok = Widget<QPushButton>(main, "BtOk")) QTest::mouseClick(ok, Qt::LeftButton);
