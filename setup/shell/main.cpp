@@ -15,6 +15,7 @@
 #include "setup/actioneditor/action_editor.h"
 #include "setup/calendar/calendar_forms.h"
 #include "setup/logic/logic_forms.h"
+#include "setup/logic/special_conditions_dlg.h"
 #include "setup/routing/routing_dialog.h"
 #include "setup/shell/main_form.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     RegisterShellForms(forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
                        version, std::move(hooks));
     RegisterCalendarForms(forms);
+    RegisterSpecialConditionsForms(forms);
     ActionEditorStartup();
     RegisterActionEditorForms(forms);
     RegisterLogicForms(forms);
