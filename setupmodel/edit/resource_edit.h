@@ -8,4 +8,12 @@ class TRessourceList;
 namespace TRessourceListEdit {
 // The highest global id of the list plus one; 1 for an empty list.
 int32_t NextGlobalID(TRessourceList& list);
+// Sorts the flagged indexes of the list again after the names, global ids or
+// local ids of its resources changed in place, then those of its parent list.
+// The resources must be free of clashes (the dialogs check that first).
+void Resort(TRessourceList& list, bool byName, bool byGlobalID, bool byLocalID);
+// From start, steps by step (not 0) until an id that no resource of the list
+// has, or that equals own, staying within low..high; start itself when the
+// end of the range comes first.
+int32_t StepToFreeGlobalID(TRessourceList& list, int32_t start, int32_t step, int32_t own, int32_t low, int32_t high);
 }  // namespace TRessourceListEdit
