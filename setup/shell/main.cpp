@@ -14,6 +14,7 @@
 #include "setup/shell/dialog_port/taviapidlgs_setup_port.h"
 #include "setup/actioneditor/action_editor.h"
 #include "setup/calendar/calendar_forms.h"
+#include "setup/devices/device_forms.h"
 #include "setup/routing/routing_dialog.h"
 #include "setup/shell/main_form.h"
 
@@ -26,9 +27,11 @@ int main(int argc, char** argv) {
     hooks.VideoRouting = [&forms](CServerSetupObject& setup) {
       return ShowVideoRouting(forms.Find(kMainFormName), setup) ? ModalResult::Ok : ModalResult::Cancel;
     };
+    hooks.Lists.IOClientDialog = [&forms] { return forms.Find(kIOClientDialogName); };
     RegisterShellForms(forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
                        version, std::move(hooks));
     RegisterCalendarForms(forms);
+    RegisterDeviceForms(forms);
     ActionEditorStartup();
     RegisterActionEditorForms(forms);
     forms.CreateAll(TaviSetFormOrder());
