@@ -98,8 +98,8 @@ TResourceDataDlg::TResourceDataDlg(const char* formName, const char* caption, TR
   f.CancelButton = names.Cancel;
   On(names.Ok, TEventKind::Click, [this](TFormEvent&) { OkClick(); });
   On(Name("SE_GlobalID"), TEventKind::KeyDown, [this](TFormEvent& e) { GlobalIDKeyDown(e); });
-  // The spin buttons: Index 1 up, -1 down.
-  On(Name("SE_GlobalID"), TEventKind::Click, [this](TFormEvent& e) { StepGlobalID(e.Index >= 0 ? 1 : -1); });
+  // The spin buttons step to free ids.
+  On(Name("SE_GlobalID"), TEventKind::Click, [this](TFormEvent& e) { StepGlobalID(e.Index == 1 ? 1 : -1); });
   InstallDialogKeyHandlers(*this);
 }
 
@@ -327,8 +327,9 @@ void TResourceDataDlg::OkClick() {
   for (TRessource* target : Targets()) {
     WriteFlag(enabled, *target, [](TRessource& r, bool v) { r.SetEnabled(v); });
     if (!m_video) {
-      if (nameField.Text != kMixedText) target->SetName(nameField.Text);
-      if (idBox.Text != kMixedText) target->SetGlobalID(idBox.Value);
+      if (!MultiEdit && nameField.Text != kMixedText) target->SetName(nameField.Text);
+      // The box shows a number in multiple edit too.
+      if (!MultiEdit && idBox.Text != kMixedText) target->SetGlobalID(idBox.Value);
     }
     if (description != kMixedText) target->SetDescription(description);
     WriteOwn(*target);
