@@ -215,6 +215,7 @@ CKC0_SO_Interface* TTaviIOClientConfigDlg::SelectedInterface() const {
 void TTaviIOClientConfigDlg::FormActivate() {
   CTIO_SO_Client* client = Client();
   if (!client) return;
+  DialogServices().ProcessMessages();  // the form paints before the lists fill
   TFormState& f = Form();
   f.Get<TEditState>("TC_E_Name").Text = client->GetName();
   f.Get<TEditState>("TC_E_Description").Text = client->GetDescription();

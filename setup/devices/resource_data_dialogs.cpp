@@ -320,7 +320,7 @@ void TResourceDataDlg::OkClick() {
     if (m_video) {
       Resource->SetGlobalID(id);
       Resource->SetName(name);
-      if (list) TRessourceListEdit::Resort(*list, nameChanged, idChanged, false);
+      if (list) TRessourceListEdit::ResortWithOwner(*list, *Resource, nameChanged, idChanged);
     }
   }
   const TCheckBoxState& enabled = Box("CB_Enabled");
@@ -334,7 +334,9 @@ void TResourceDataDlg::OkClick() {
     if (description != kMixedText) target->SetDescription(description);
     WriteOwn(*target);
   }
-  if (!m_video && list) TRessourceListEdit::Resort(*list, nameChanged, idChanged, false);
+  if (!m_video && list && !MultiEdit && Resource) {
+    TRessourceListEdit::ResortWithOwner(*list, *Resource, nameChanged, idChanged);
+  }
 }
 
 // --- video inputs ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class TRessource;
 class TRessourceList;
 
 namespace TRessourceListEdit {
@@ -12,6 +13,12 @@ int32_t NextGlobalID(TRessourceList& list);
 // local ids of its resources changed in place, then those of its parent list.
 // The resources must be free of clashes (the dialogs check that first).
 void Resort(TRessourceList& list, bool byName, bool byGlobalID, bool byLocalID);
+// The list of the resource's owning interface that holds it (a Brillax III's
+// own lists, a Phoenix segment's, a TaviTel's contacts and illuminators), or none.
+TRessourceList* OwnerListOf(TRessource& resource);
+// Resort of the owner's list that holds the resource (which passes its
+// resources to the global list again), then of the global list.
+void ResortWithOwner(TRessourceList& global, TRessource& resource, bool byName, bool byGlobalID);
 // From start, steps by step (not 0) until an id that no resource of the list
 // has, or that equals own, staying within low..high; start itself when the
 // end of the range comes first.

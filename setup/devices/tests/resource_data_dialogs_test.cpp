@@ -72,6 +72,7 @@ TEST_F(ResourceData, GlobalIdsClashOnlyWithinTheirKind) {
     EXPECT_FALSE(dialog.IsShowing());
     EXPECT_EQ(relay->GetGlobalID(), 1);
     EXPECT_EQ(s.setup.OutputContacts().FindByGlobalID(1), relay);
+    EXPECT_EQ(brillax->OutputContacts.FindByGlobalID(1), relay);
   }
   TBrillax3InputDataDlg dialog;
   Open(dialog, first);
@@ -129,10 +130,34 @@ TEST_F(ResourceData, VideoInputTakesNewIdAndNameAndIsFoundByThem) {
   EXPECT_EQ(s.setup.VideoInputs().FindByGlobalID(9), camera);
   EXPECT_EQ(s.setup.VideoInputs().FindByGlobalID(1), nullptr);
   EXPECT_EQ(s.setup.VideoInputs().FindByName("zulu"), camera);
+  // The interface's own list finds it too.
+  EXPECT_EQ(brillax->VideoInputs.FindByGlobalID(9), camera);
+  EXPECT_EQ(brillax->VideoInputs.FindByName("Zulu"), camera);
+  EXPECT_EQ(brillax->VideoInputs.Count(), 2);
   CCameraTour* chosen = nullptr;
   EXPECT_TRUE(camera->GetDefaultTour(chosen));
   EXPECT_EQ(chosen, tour);
   EXPECT_TRUE(camera->GetSyncDetection());
+}
+
+TEST_F(ResourceData, ContactOfAPhoenixSegmentIsFoundByItsNewIdAndName) {
+  auto* phoenix = s.Interface<CPhoenixInterface>("Bus");
+  auto* segment = new CPhoenixSegment(phoenix);
+  segment->SetSegmentNr(1);
+  phoenix->Segments().Add(segment);
+  auto* contact = new TInputContact(phoenix, 1, 30, "Gate", "", true, true, true, 0);
+  ASSERT_TRUE(segment->Inputs.Add(contact));
+  ASSERT_TRUE(segment->Inputs.Add(new TInputContact(phoenix, 2, 20, "Hatch", "", true, true, true, 0)));
+  TPhoenixInputDataDlg dialog;
+  Open(dialog, contact);
+  SetId(dialog, "PID_SE_GlobalID", 10);
+  SetText(dialog, "PID_E_Name", "Portal");
+  dialog.Click("PID_BT_Ok");
+  EXPECT_FALSE(dialog.IsShowing());
+  EXPECT_EQ(segment->Inputs.FindByGlobalID(10), contact);
+  EXPECT_EQ(segment->Inputs.FindByName("portal"), contact);
+  EXPECT_EQ(s.setup.InputContacts().FindByGlobalID(10), contact);
+  EXPECT_EQ(s.setup.InputContacts().FindByGlobalID(30), nullptr);
 }
 
 TEST_F(ResourceData, MixedDescriptionIsNeverWritten) {
