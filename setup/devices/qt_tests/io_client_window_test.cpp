@@ -148,4 +148,33 @@ TEST_F(DeviceWindows, SpinButtonOfTheGlobalIdStepsOverTakenIds) {
   EXPECT_EQ(second->GetGlobalID(), 2);
 }
 
+TEST_F(DeviceWindows, MultipleEditShowsStarsInTheGlobalIdAndKeepsTheIds) {
+  auto& form = *forms.FindAs<TPhoenixOutputDataDlg>("TPhoenixOutputDataDlg");
+  auto* a = new TOutputContact(rk, 1, 11, "Relay 1", "", true, 0, 0, 0);
+  auto* b = new TOutputContact(rk, 2, 12, "Relay 2", "", false, 0, 0, 0);
+  ASSERT_TRUE(rk->OutputContacts.Add(a));
+  ASSERT_TRUE(rk->OutputContacts.Add(b));
+  TListViewState rows("Rows");
+  rows.Add().Data = a;
+  rows.Add().Data = b;
+  rows.Item(0).Selected = rows.Item(1).Selected = true;
+  form.Edit(a, &rows);
+  THostWindow& window = Show(form);
+  EXPECT_EQ(window.windowTitle(), "Output contact settings");
+  auto* id = window.findChild<QSpinBox*>("POD_SE_GlobalID");
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(id->text(), "***");
+  EXPECT_FALSE(id->isEnabled());
+  EXPECT_EQ(window.findChild<QLineEdit*>("POD_E_Name")->text(), "***");
+  EXPECT_EQ(window.findChild<QCheckBox*>("POD_CB_Enabled")->checkState(), Qt::PartiallyChecked);
+  Save(window, "taviset_output_contact_multiple_edit.png");
+  window.findChild<QPushButton*>("POD_BT_Ok")->click();
+  EXPECT_EQ(form.ModalResult(), ModalResult::Ok);
+  EXPECT_EQ(a->GetGlobalID(), 11);
+  EXPECT_EQ(b->GetGlobalID(), 12);
+  EXPECT_EQ(a->GetName(), "Relay 1");
+  EXPECT_TRUE(a->IsEnabled());
+  EXPECT_FALSE(b->IsEnabled());
+}
+
 }  // namespace
