@@ -162,15 +162,17 @@ TRessourceList* TResourceDataDlg::GlobalList() const {
   return Resource ? GlobalListOf(SetupOf(Resource->GetOwner()), m_kind) : nullptr;
 }
 
-void TResourceDataDlg::FormActivate() {
-  // Every group and the form take the height of their rows.
+void TResourceDataDlg::FinishLayout() {
+  // The resource group and the form take the height of their rows.
   auto& group = Form().Get<TGroupBoxState>("GroupBox2");
   group.Bounds.Height = m_rowY + 4;
   const int buttonsTop = group.Bounds.Top + group.Bounds.Height + 10;
   Form().Get<TButtonState>(m_names.Ok).Bounds = {kFormWidth - 172, buttonsTop, 75, 25};
   Form().Get<TButtonState>(m_names.Cancel).Bounds = {kFormWidth - 88, buttonsTop, 75, 25};
   Form().ClientHeight = buttonsTop + 35;
+}
 
+void TResourceDataDlg::FormActivate() {
   auto text = [this](const char* control) -> std::string& { return Form().Get<TEditState>(Name(control)).Text; };
   CKC0_SO_Client* client = CurrentIOClient();
   text("E_ClientName") = client ? client->GetName() : std::string();
@@ -348,6 +350,7 @@ TBrillax3InputDataDlg::TBrillax3InputDataDlg()
   AddFlag("CB_ReactionSetup", "Reaction on setup change");
   AddFlag("CB_SyncDetection", "Sync detection");
   AddDefaultList("CB_DefaultTour", "ChB_DefaultTour", "Default tour:");
+  FinishLayout();
 }
 
 void TBrillax3InputDataDlg::LoadOwn(const std::vector<TRessource*>& targets) {
@@ -375,6 +378,7 @@ TBrillax3OutputDataDlg::TBrillax3OutputDataDlg()
     : TResourceDataDlg("TBrillax3OutputDataDlg", "Video output settings", TRessourceKind::VideoOutput,
                        {"B3_", "B3O_BT_Ok", "PID_BT_Cancel"}, true) {
   AddDefaultList("CB_DefaultCycle", "ChB_DefaultCycle", "Default cycle:");
+  FinishLayout();
 }
 
 void TBrillax3OutputDataDlg::LoadOwn(const std::vector<TRessource*>& targets) {
@@ -402,6 +406,7 @@ TPhoenixInputDataDlg::TPhoenixInputDataDlg()
   for (size_t i = 0; i < std::size(kOperationTypes); ++i) {
     types.AddItem(TaviSetString(kOperationTypes[i]), static_cast<int64_t>(i));
   }
+  FinishLayout();
 }
 
 void TPhoenixInputDataDlg::LoadOwn(const std::vector<TRessource*>& targets) {
@@ -427,4 +432,6 @@ void TPhoenixInputDataDlg::WriteOwn(TRessource& target) {
 
 TPhoenixOutputDataDlg::TPhoenixOutputDataDlg()
     : TResourceDataDlg("TPhoenixOutputDataDlg", "Output contact settings", TRessourceKind::OutputContact,
-                       {"POD_", "POD_BT_Ok", "POD_BT_Cancel"}, false) {}
+                       {"POD_", "POD_BT_Ok", "POD_BT_Cancel"}, false) {
+  FinishLayout();
+}

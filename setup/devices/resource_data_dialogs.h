@@ -61,6 +61,8 @@ class TResourceDataDlg : public TFormPresenter {
   template <class T>
   T& AddRow(const char* control, const char* label);
   TCheckBoxState& AddFlag(const char* control, const char* caption);
+  // Places the buttons below the last row; the end of every constructor.
+  void FinishLayout();
   // The resources of the selected rows in multiple edit, else the edited one.
   std::vector<TRessource*> Targets() const;
   TRessourceList* GlobalList() const;
