@@ -81,6 +81,12 @@ class CKC0_SO_Client : public CGeneralUser {
   bool IsVirtual() const { return m_virtual; }
   void SetVirtual(bool value) { m_virtual = value; }
   CKC0_SO_InterfaceList& Interfaces() { return m_interfaces; }
+  using CGeneralUser::SetDescription;
+
+  // Set by the setup program when the client was edited; not stored.
+  bool Changed = false;
+  // The COM ports the client's interfaces may use; not stored.
+  uint16_t MaxComPorts = 128;
 
   // Takes checksum, password, right and access profile, modified and configured
   // from a stored "Users" entry (not the priority); the checksum is verified.

@@ -124,6 +124,9 @@ class TInputContact : public TRessource {
   bool GetReactionRescann() const { return m_reactionRescann; }
   bool GetReactionSetup() const { return m_reactionSetup; }
   int16_t GetOperationType() const { return m_operationType; }
+  void SetReactionRescann(bool value) { m_reactionRescann = value; }
+  void SetReactionSetup(bool value) { m_reactionSetup = value; }
+  void SetOperationType(int16_t value) { m_operationType = value; }
   // The contact's default state, set by its list.
   int32_t GetState() const { return m_state; }
   void SetState(int32_t state) { m_state = state; }

@@ -207,6 +207,11 @@ void TVideoOutput::ReleaseReferences() {
   ReleaseAndClear(m_startupVideoInput);
 }
 
+void TVideoInput::SetDefaultTour(CCameraTour* tour) {
+  ReplaceHeld(m_defaultTour, tour);
+  m_defaultTourId = tour != nullptr ? tour->GetGlobalID() : 0;
+}
+
 void TVideoOutput::SetDefaultCycle(CMonitorCycle* cycle) {
   ReplaceHeld(m_defaultCycle, cycle);
   m_defaultCycleId = cycle != nullptr ? cycle->GetGlobalID() : 0;

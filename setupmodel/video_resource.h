@@ -68,6 +68,8 @@ class TVideoInput : public TRessource {
   bool GetDefaultTour(CCameraTour*& tour) const { return (tour = m_defaultTour) != nullptr; }
   bool GetStartupTour(CCameraTour*& tour) const { return (tour = m_startupTour) != nullptr; }
 
+  // The input's default tour becomes tour (a reference is added); null releases it.
+  void SetDefaultTour(CCameraTour* tour);
   int32_t GetDefaultTourID() const { return m_defaultTourId; }
   void SetDefaultTourID(int32_t id) { m_defaultTourId = id; }
   int32_t GetStartupTourID() const { return m_startupTourId; }
@@ -83,6 +85,7 @@ class TVideoInput : public TRessource {
   bool GetPictureDetection() const { return m_pictureDetection; }
   int32_t GetThresholdValue() const { return m_thresholdValue; }
   bool GetSyncDetection() const { return m_syncDetection; }
+  void SetSyncDetection(bool value) { m_syncDetection = value; }
   int32_t GetSignalType() const { return m_signalType; }
 
  private:

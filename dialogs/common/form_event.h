@@ -10,7 +10,7 @@
 #include "dialogs/common/form_types.h"
 
 enum class TEventKind : uint8_t {
-  Click,
+  Click,         // spin edits: a spin button (SpinButton), Index 1 up, 0 down
   DoubleClick,   // Index: the list item under the mouse, -1 on empty space
   Change,        // the user changed the control's value
   Enter,         // the control gets the focus; Key VirtualKey::Tab when Tab moved it (Shift: Shift+Tab)

@@ -222,6 +222,22 @@ bool TFormPresenter::Click(std::string_view name) {
   return true;
 }
 
+bool TFormPresenter::SpinButton(std::string_view name, bool up) {
+  TInput input(*this);
+  auto* spin = m_form.Find<TSpinEditState>(name);
+  if (!spin || !m_form.IsUsable(name) || spin->ReadOnly) return false;
+  if (HasHandler(name, TEventKind::Click)) {
+    TFormEvent event(TEventKind::Click, std::string(name));
+    event.Index = up ? 1 : 0;
+    Fire(event);
+  } else {
+    spin->SetValue(spin->Value + (up ? spin->Increment : -spin->Increment));
+    TFormEvent event(TEventKind::Change, std::string(name));
+    Fire(event);
+  }
+  return true;
+}
+
 bool TFormPresenter::DoubleClick(std::string_view name, int index) {
   TInput input(*this);
   if (!m_form.IsUsable(name)) return false;

@@ -85,6 +85,10 @@ class TFormPresenter {
   bool Click(std::string_view control);
   bool DoubleClick(std::string_view control, int index = -1);
   bool Change(std::string_view control);
+  // A spin edit's up (or down) button: with a Click handler on the spin edit
+  // the handler steps the value (Click, Index 1 up, 0 down); without one the
+  // value steps by the increment. False when the spin edit is not usable.
+  bool SpinButton(std::string_view spinEdit, bool up);
   // The focus moves to the control: Exit of the active control, then Enter.
   // An Exit handler that focuses a control itself (its own, to keep the
   // focus) ends the move there; the answer is then false.

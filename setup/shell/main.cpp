@@ -16,6 +16,7 @@
 #include "setup/calendar/calendar_forms.h"
 #include "setup/logic/logic_forms.h"
 #include "setup/logic/special_conditions_dlg.h"
+#include "setup/devices/device_forms.h"
 #include "setup/routing/routing_dialog.h"
 #include "setup/shell/main_form.h"
 
@@ -28,10 +29,12 @@ int main(int argc, char** argv) {
     hooks.VideoRouting = [&forms](CServerSetupObject& setup) {
       return ShowVideoRouting(forms.Find(kMainFormName), setup) ? ModalResult::Ok : ModalResult::Cancel;
     };
+    hooks.Lists.IOClientDialog = [&forms] { return forms.Find(kIOClientDialogName); };
     RegisterShellForms(forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
                        version, std::move(hooks));
     RegisterCalendarForms(forms);
     RegisterSpecialConditionsForms(forms);
+    RegisterDeviceForms(forms);
     ActionEditorStartup();
     RegisterActionEditorForms(forms);
     RegisterLogicForms(forms);

@@ -91,15 +91,6 @@ void DropTaviTelLinks(CServerSetupObject& setup, ListOf listOf, const TRessource
   for (auto& [list, link] : links) DropLink(*list, link);
 }
 
-// The client's interface list and the setup's user list let the interface go.
-void TakeInterfaceOut(CServerSetupObject& setup, CKC0_SO_Interface* iface) {
-  iface->AddRef();
-  iface->ReleaseReferences();
-  if (CKC0_SO_Client* client = iface->GetClient()) client->Interfaces().RemoveUser(iface);
-  setup.Users().RemoveUser(iface);
-  iface->Release();
-}
-
 template <class Contact>
 void RemoveFromPhoenixSegments(CPhoenixInterface& phoenix, Contact* contact, bool outputs) {
   std::vector<TRessourceList*> lists;
@@ -112,6 +103,14 @@ void RemoveFromPhoenixSegments(CPhoenixInterface& phoenix, Contact* contact, boo
 }
 
 }  // namespace
+
+void TakeInterfaceOut(CServerSetupObject& setup, CKC0_SO_Interface* iface) {
+  iface->AddRef();
+  iface->ReleaseReferences();
+  if (CKC0_SO_Client* client = iface->GetClient()) client->Interfaces().RemoveUser(iface);
+  setup.Users().RemoveUser(iface);
+  iface->Release();
+}
 
 void RemoveVideoInputReferences(CServerSetupObject& setup, TVideoInput* input) {
   if (input == nullptr) return;

@@ -4,6 +4,7 @@
 
 class CServerSetupObject;
 class CKC0_SO_Client;
+class CKC0_SO_Interface;
 class CBrillaxIIIInterface;
 class CPhoenixInterface;
 class CQL40Interface;
@@ -25,6 +26,9 @@ void RemoveVideoSensorReferences(CServerSetupObject& setup, TVideoSensor* sensor
 void RemoveInterfaceWithResources(CServerSetupObject& setup, CBrillaxIIIInterface* iface);
 void RemovePhoenixInterface(CServerSetupObject& setup, CPhoenixInterface* iface);
 void RemoveQL40Interface(CServerSetupObject& setup, CQL40Interface* iface);
+// The client's interface list and the setup's user list let the interface go
+// (its resources stay where they are).
+void TakeInterfaceOut(CServerSetupObject& setup, CKC0_SO_Interface* iface);
 void RemoveTaviTelInterface(CServerSetupObject& setup, CTaviTelInterface* iface);
 // The client's TaviCom, HVX, RAW, TaviTel, Phoenix, Brillax III and QL40
 // interfaces are taken apart; the client then leaves the user list together

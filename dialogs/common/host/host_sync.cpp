@@ -335,7 +335,14 @@ void THostWindow::PushControl(TBinding& b) {
       const int high = s.MaxValue > s.MinValue ? s.MaxValue : INT_MAX;
       if (spin->minimum() != low || spin->maximum() != high) spin->setRange(low, high);
       Update(spin, s.Increment, &QSpinBox::singleStep, &QSpinBox::setSingleStep);
-      Update(spin, s.Value, &QSpinBox::value, &QSpinBox::setValue);
+      // A text that is no number (a dialog's "***" for differing values) shows
+      // in place of the lowest value.
+      const bool word = !s.Text.empty() && std::none_of(s.Text.begin(), s.Text.end(), [](char ch) {
+        return (ch >= '0' && ch <= '9') || ch == '-' || ch == '+';
+      });
+      const QString special = word ? ToQt(s.Text) : QString();
+      if (spin->specialValueText() != special) spin->setSpecialValueText(special);
+      Update(spin, word ? spin->minimum() : s.Value, &QSpinBox::value, &QSpinBox::setValue);
       Update(spin, s.ReadOnly, &QSpinBox::isReadOnly, &QSpinBox::setReadOnly);
       break;
     }

@@ -49,6 +49,17 @@
 
 namespace {
 
+// A spin box whose buttons and arrow keys go to the form when it handles them.
+class TSpinBox : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+  std::function<bool(bool up)> Step;
+  void stepBy(int steps) override {
+    if (steps != 0 && Step && Step(steps > 0)) return;
+    QSpinBox::stepBy(steps);
+  }
+};
+
 // Never destroyed: windows may go at the end of the process, after any static.
 std::set<THostWindow*>& LiveWindows() {
   static auto* windows = new std::set<THostWindow*>;
@@ -433,8 +444,13 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
       break;
     }
     case TControlKind::SpinEdit: {
-      auto* spin = new QSpinBox(parent);
+      auto* spin = new TSpinBox(parent);
       connect(spin, &QSpinBox::textChanged, this, changed);
+      spin->Step = [this, name](bool up) {
+        if (!m_presenter.HasHandler(name, TEventKind::Click)) return false;
+        Input([&] { m_presenter.SpinButton(name, up); });
+        return true;
+      };
       widget = spin;
       break;
     }

@@ -1,0 +1,180 @@
+// The I/O client dialog and a data dialog as real windows.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/common/form_registry.h"
+#include "dialogs/common/host/host_window.h"
+#include "dialogs/common/host/qt_dialog_services.h"
+#include "setup/devices/device_forms.h"
+#include "setup/devices/io_client_dialog.h"
+#include "setup/devices/resource_data_dialogs.h"
+#include "setup/shell/main_lists.h"
+#include "setupmodel/client_setup.h"
+#include "setupmodel/device_interfaces.h"
+#include "setupmodel/server_setup.h"
+#include "setupmodel/video_resource.h"
+
+namespace {
+
+QStringList Headers(QTreeWidget* list) {
+  QStringList headers;
+  for (int c = 0; c < list->columnCount(); ++c) headers << list->headerItem()->text(c);
+  return headers;
+}
+
+QStringList Column(QTreeWidget* list, int column) {
+  QStringList texts;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) texts << list->topLevelItem(i)->text(column);
+  return texts;
+}
+
+QStringList LabelTexts(QWidget& window) {
+  QStringList texts;
+  for (QLabel* label : window.findChildren<QLabel*>())
+    if (label->isVisible()) texts << label->text();
+  return texts;
+}
+
+class DeviceWindows : public ::testing::Test {
+ protected:
+  DeviceWindows() : m_former(SetDialogServices(&m_services)) {
+    client = new CTIO_SO_Client(&setup, setup.Users().NextFreeID(), "Io1", "", "");
+    EXPECT_TRUE(setup.Users().AddUser(client, true));
+    rk = new CBrillaxIIIInterface(client, setup.Users().NextFreeID(), "Rk1", "", "Crossbar");
+    rk->Port().PortNr = 2;
+    rk->SetEnabled(true);
+    EXPECT_TRUE(AddInterface(client->Interfaces(), rk));
+    for (int i = 1; i <= 4; ++i) {
+      EXPECT_TRUE(rk->VideoInputs.Add(new TVideoInput(rk, i, i, "Camera " + std::to_string(i), "", true, false, 0,
+                                                      false, 0)));
+    }
+    EXPECT_TRUE(rk->VideoOutputs.Add(new TVideoOutput(rk, 1, 1, "Monitor 1", "", true)));
+    CurrentIOClient() = client;
+    RegisterDeviceForms(forms);
+    forms.CreateAll();
+  }
+  ~DeviceWindows() override {
+    CurrentIOClient() = nullptr;
+    SetDialogServices(m_former);
+  }
+  THostWindow& Show(TFormPresenter& form) {
+    THostWindow& window = HostWindowOf(form);
+    window.Open();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    return window;
+  }
+  static void Save(QWidget& window, const char* file) {
+    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/" + file));
+  }
+
+  CServerSetupObject setup;
+  CTIO_SO_Client* client = nullptr;
+  CBrillaxIIIInterface* rk = nullptr;
+  TFormRegistry forms;
+
+ private:
+  TQtDialogServices m_services;
+  IDialogServices* m_former;
+};
+
+TEST_F(DeviceWindows, IOClientDialogShowsTheClientItsInterfacesAndResources) {
+  auto& form = *forms.FindAs<TTaviIOClientConfigDlg>(kIOClientDialogName);
+  THostWindow& window = Show(form);
+  EXPECT_EQ(window.windowTitle(), "Client TaviIO");
+  EXPECT_EQ(window.findChild<QGroupBox*>("TC_GB_GeneralParameters")->title(), " Client ");
+  const QStringList labels = LabelTexts(window);
+  for (const char* text : {"Name:", "Description:", "Interval:", "h", "Video input list:", "Video output list:",
+                           "Input contact list:", "Output contact list:"})
+    EXPECT_TRUE(labels.contains(text)) << text;
+  EXPECT_FALSE(labels.contains("Maximum number of COM-ports:"));
+  EXPECT_EQ(window.findChild<QLineEdit*>("TC_E_Name")->text(), "Io1");
+  EXPECT_TRUE(window.findChild<QLineEdit*>("TC_E_Name")->isReadOnly());
+  EXPECT_FALSE(window.findChild<QLineEdit*>("TC_E_ComPorts")->isVisible());
+  EXPECT_EQ(window.findChild<QCheckBox*>("TC_CB_Enabled")->text(), "Active");
+  EXPECT_EQ(window.findChild<QCheckBox*>("TC_CB_Virtual")->text(), "Virtual");
+  EXPECT_EQ(window.findChild<QCheckBox*>("TC_CB_Synchronisation")->text(), "Synchronization:");
+  EXPECT_EQ(window.findChild<QGroupBox*>("GroupBox2")->title(), "Interfaces:");
+  auto* interfaces = window.findChild<QTreeWidget*>("TC_LV_InterfaceView");
+  ASSERT_NE(interfaces, nullptr);
+  EXPECT_EQ(Headers(interfaces), (QStringList{"Name", "Port-Nr"}));
+  EXPECT_EQ(Column(interfaces, 0), QStringList{"Rk1"});
+  EXPECT_EQ(Column(interfaces, 1), QStringList{"COM2"});
+  EXPECT_EQ(window.findChild<QGroupBox*>("GroupBox1")->title(), "Global TaviIO resources");
+  for (const char* name : TTaviIOClientConfigDlg::kResourceLists) {
+    auto* list = window.findChild<QTreeWidget*>(name);
+    ASSERT_NE(list, nullptr) << name;
+    EXPECT_EQ(Headers(list), (QStringList{"Global ID", "Name"})) << name;
+  }
+  auto* cameras = window.findChild<QTreeWidget*>("TC_LV_VideoInputList");
+  EXPECT_EQ(Column(cameras, 0), (QStringList{"1", "2", "3", "4"}));
+  // A click on the header sorts descending first.
+  QTest::mouseClick(cameras->header()->viewport(), Qt::LeftButton, {},
+                    QPoint(cameras->header()->sectionViewportPosition(0) + 10, cameras->header()->height() / 2));
+  EXPECT_EQ(Column(cameras, 0), (QStringList{"4", "3", "2", "1"}));
+  Save(window, "taviset_io_client_dialog.png");
+  window.findChild<QPushButton*>("TC_BT_Cancel")->click();
+  EXPECT_EQ(form.ModalResult(), ModalResult::Cancel);
+}
+
+TEST_F(DeviceWindows, SpinButtonOfTheGlobalIdStepsOverTakenIds) {
+  auto& form = *forms.FindAs<TBrillax3InputDataDlg>("TBrillax3InputDataDlg");
+  TRessource* second = setup.VideoInputs().FindByGlobalID(2);
+  form.Edit(second, nullptr);
+  THostWindow& window = Show(form);
+  EXPECT_EQ(window.windowTitle(), "Video input settings");
+  auto* id = window.findChild<QSpinBox*>("B3_SE_GlobalID");
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(id->value(), 2);
+  id->stepUp();  // what the up arrow button does
+  EXPECT_EQ(id->value(), 5);
+  id->setFocus();
+  QTest::keyClick(id, Qt::Key_Down);
+  EXPECT_EQ(id->value(), 2);
+  EXPECT_EQ(window.findChild<QLineEdit*>("B3_E_InterfaceName")->text(), "Rk1");
+  EXPECT_EQ(window.findChild<QLineEdit*>("B3_E_InterfaceDescription")->text(), "Crossbar");
+  Save(window, "taviset_video_input_data_dialog.png");
+  window.findChild<QPushButton*>("PID_BT_Cancel")->click();
+  EXPECT_EQ(second->GetGlobalID(), 2);
+}
+
+TEST_F(DeviceWindows, MultipleEditShowsStarsInTheGlobalIdAndKeepsTheIds) {
+  auto& form = *forms.FindAs<TPhoenixOutputDataDlg>("TPhoenixOutputDataDlg");
+  auto* a = new TOutputContact(rk, 1, 11, "Relay 1", "", true, 0, 0, 0);
+  auto* b = new TOutputContact(rk, 2, 12, "Relay 2", "", false, 0, 0, 0);
+  ASSERT_TRUE(rk->OutputContacts.Add(a));
+  ASSERT_TRUE(rk->OutputContacts.Add(b));
+  TListViewState rows("Rows");
+  rows.Add().Data = a;
+  rows.Add().Data = b;
+  rows.Item(0).Selected = rows.Item(1).Selected = true;
+  form.Edit(a, &rows);
+  THostWindow& window = Show(form);
+  EXPECT_EQ(window.windowTitle(), "Output contact settings");
+  auto* id = window.findChild<QSpinBox*>("POD_SE_GlobalID");
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(id->text(), "***");
+  EXPECT_FALSE(id->isEnabled());
+  EXPECT_EQ(window.findChild<QLineEdit*>("POD_E_Name")->text(), "***");
+  EXPECT_EQ(window.findChild<QCheckBox*>("POD_CB_Enabled")->checkState(), Qt::PartiallyChecked);
+  Save(window, "taviset_output_contact_multiple_edit.png");
+  window.findChild<QPushButton*>("POD_BT_Ok")->click();
+  EXPECT_EQ(form.ModalResult(), ModalResult::Ok);
+  EXPECT_EQ(a->GetGlobalID(), 11);
+  EXPECT_EQ(b->GetGlobalID(), 12);
+  EXPECT_EQ(a->GetName(), "Relay 1");
+  EXPECT_TRUE(a->IsEnabled());
+  EXPECT_FALSE(b->IsEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// A setup with I/O clients for the device dialogs' tests: interfaces of any
+// kind on a COM port, and resources in their local lists (and so in the
+// setup's global ones).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogs/common/scripted_dialog_services.h"
+#include "setup/shell/main_lists.h"
+#include "setupmodel/client_setup.h"
+#include "setupmodel/device_interfaces.h"
+#include "setupmodel/phoenix_interface.h"
+#include "setupmodel/server_setup.h"
+#include "setupmodel/tours_cycles.h"
+#include "setupmodel/video_resource.h"
+
+namespace device_test {
+
+struct TDeviceSetup {
+  TDeviceSetup() {
+    client = Client("Io1");
+    client->SetDescription("Hall");
+    CurrentIOClient() = client;
+  }
+  ~TDeviceSetup() { CurrentIOClient() = nullptr; }
+  TDeviceSetup(const TDeviceSetup&) = delete;
+  TDeviceSetup& operator=(const TDeviceSetup&) = delete;
+
+  CTIO_SO_Client* Client(const std::string& name) {
+    auto* c = new CTIO_SO_Client(&setup, setup.Users().NextFreeID(), name, "", "");
+    EXPECT_TRUE(setup.Users().AddUser(c, true));
+    return c;
+  }
+  // An interface of the client (the fixture's client for none) on the COM port.
+  template <class T>
+  T* Interface(const std::string& name, int port = 0, bool enabled = true, CTIO_SO_Client* owner = nullptr) {
+    CTIO_SO_Client* c = owner ? owner : client;
+    auto* iface = new T(c, setup.Users().NextFreeID(), name, "", name + " text");
+    if constexpr (std::is_base_of_v<CKC0_SO_InterfaceComPort, T>) iface->Port().PortNr = static_cast<uint8_t>(port);
+    iface->SetEnabled(enabled);
+    EXPECT_TRUE(AddInterface(c->Interfaces(), iface));
+    return iface;
+  }
+  TVideoInput* Camera(CBrillaxIIIInterface* iface, int32_t local, int32_t global, const std::string& name) {
+    auto* r = new TVideoInput(iface, local, global, name, "", true, false, 0, false, 0);
+    EXPECT_TRUE(iface->VideoInputs.Add(r));
+    return r;
+  }
+  TVideoOutput* Monitor(CBrillaxIIIInterface* iface, int32_t local, int32_t global, const std::string& name) {
+    auto* r = new TVideoOutput(iface, local, global, name, "", true);
+    EXPECT_TRUE(iface->VideoOutputs.Add(r));
+    return r;
+  }
+  TInputContact* Input(CBrillaxIIIInterface* iface, int32_t local, int32_t global, const std::string& name,
+                       bool enabled = true, bool rescan = true, int16_t operation = 0) {
+    auto* r = new TInputContact(iface, local, global, name, "", enabled, rescan, true, operation);
+    EXPECT_TRUE(iface->InputContacts.Add(r));
+    return r;
+  }
+  TOutputContact* Output(CBrillaxIIIInterface* iface, int32_t local, int32_t global, const std::string& name) {
+    auto* r = new TOutputContact(iface, local, global, name, "", true, 0, 0, 0);
+    EXPECT_TRUE(iface->OutputContacts.Add(r));
+    return r;
+  }
+  CMonitorCycle* Cycle(int32_t id, const std::string& name) {
+    auto* c = new CMonitorCycle(&setup.ServerInterface(), id, name, "", true, 1000);
+    EXPECT_TRUE(setup.MonitorCycles().Add(c));
+    return c;
+  }
+  CCameraTour* Tour(int32_t id, const std::string& name) {
+    auto* t = new CCameraTour(&setup.ServerInterface(), id, name, "", true, 1000);
+    EXPECT_TRUE(setup.CameraTours().Add(t));
+    return t;
+  }
+
+  CServerSetupObject setup;
+  CTIO_SO_Client* client = nullptr;
+};
+
+}  // namespace device_test
