@@ -25,10 +25,13 @@
 
 namespace test_support {
 
-// A loopback port held for the test's time: bound with SO_REUSEADDR and never
-// listening. The listener (also SO_REUSEADDR) binds it beside the hold, and no
-// other process's connect or bind can take it between the choice and that bind.
-// A port found free and closed again can be taken by anyone before the test binds it.
+// A port held for the test's time: bound on every address with SO_REUSEADDR
+// and never listening. The listener (also SO_REUSEADDR, on every address)
+// binds it beside the hold, and no other process's connect or bind can take it
+// between the choice and that bind. A port found free and closed again can be
+// taken by anyone before the test binds it, and one held on the loopback
+// address alone may still be in use on another address (a client connection
+// in TIME_WAIT there refuses the listener's bind).
 class HeldPort {
  public:
   HeldPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
@@ -36,7 +39,7 @@ class HeldPort {
     setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
     socklen_t length = sizeof address;
     if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
         getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
