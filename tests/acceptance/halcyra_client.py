@@ -324,11 +324,19 @@ def user_checksum(access, name, right_profile, password):
     return md5hex("%d,%s,%d,%s" % (access, name.lower(), right_profile, password))
 
 
-def write_setup(conn, data, block=16384):
-    """Writes a .set stream on a logged-in setup-port connection; 0 on success."""
-    conn.send(CMD_OPEN_FILE | REQUEST, f_bool(False) + f_str("setup.set"))
-    if conn.receive().raw_u32() != 0:
-        return -1
+def write_setup(conn, data, block=16384, pending_seconds=30):
+    """Writes a .set stream on a logged-in setup-port connection; 0 on success.
+    A server still applying the setup before refuses the next one with "SETUP
+    UPDATE PENDING": it is offered again until taken or the time is up."""
+    deadline = time.monotonic() + pending_seconds
+    while True:
+        conn.send(CMD_OPEN_FILE | REQUEST, f_bool(False) + f_str("setup.set"))
+        answer = conn.receive()
+        if answer.raw_u32() == 0:
+            break
+        if b"SETUP UPDATE PENDING" not in answer.data or time.monotonic() > deadline:
+            return -1
+        time.sleep(0.05)
     at = 0
     while True:
         piece = data[at:at + block]
