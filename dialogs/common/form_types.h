@@ -89,6 +89,7 @@ enum class TColour : uint8_t {
   InactiveBorder,
   Gray,
   InactiveCaption,  // the title bar colour of an inactive window
+  Blue,
 };
 
 // The mouse button of a cell grid's mouse events; None for the other buttons.

@@ -43,6 +43,7 @@ QColor ColourOf(TColour colour, const QWidget* widget) {
     case TColour::InactiveBorder: return {0xD4, 0xD0, 0xC8};
     case TColour::Gray: return {0x80, 0x80, 0x80};
     case TColour::InactiveCaption: return {0xBF, 0xCD, 0xDB};
+    case TColour::Blue: return {0x00, 0x00, 0xFF};
   }
   return {};
 }
