@@ -45,6 +45,8 @@ const QColor kSilver(0xC0, 0xC0, 0xC0);
 class VideoDigIOWindow : public ::testing::Test {
  protected:
   void Open() {
+    // The dialog services of the process, as the program's application installs them.
+    EnsureApplication();
     context_.Api = &api_;
     context_.PostToWindowThread = PostToApplication;
     form_ = std::make_unique<TForm_TaviAPITestMain>(context_);
