@@ -90,6 +90,7 @@ enum class TColour : uint8_t {
   Gray,
   InactiveCaption,  // the title bar colour of an inactive window
   AppWorkSpace,  // the background of a multi-document program's work space
+  Blue,
 };
 
 // The mouse button of a cell grid's mouse events; None for the other buttons.

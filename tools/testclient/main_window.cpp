@@ -16,6 +16,7 @@
 #include "tools/testclient/received_action_targets.h"
 #include "tools/testclient/server_notifications.h"
 #include "tools/testclient/statistics_page.h"
+#include "tools/testclient/video_digio_page.h"
 
 namespace {
 
@@ -49,15 +50,14 @@ TForm_TaviAPITestMain::TForm_TaviAPITestMain(TTestClientContext context)
     : TFormPresenter("TForm_TaviAPITestMain"), m_context(std::move(context)) {
   if (!m_context.Api) throw std::invalid_argument("TForm_TaviAPITestMain: no client API");
   m_subKeyName = kDefaultSubKeyName;
-  m_noTargets = std::make_unique<IReceivedActionTargets>();
-  m_targets = m_noTargets.get();
   m_notifications = std::make_unique<TNotificationPort>(
       m_context.PostToWindowThread, [this](TServerNotification& notification) { HandleServerNotification(notification); });
   BuildControls();
+  m_targets = m_videoDigIO.get();
 }
 
 void TForm_TaviAPITestMain::SetReceivedActionTargets(IReceivedActionTargets* targets) {
-  m_targets = targets ? targets : m_noTargets.get();
+  m_targets = targets ? targets : m_videoDigIO.get();
 }
 
 TForm_TaviAPITestMain::~TForm_TaviAPITestMain() {
@@ -104,9 +104,9 @@ void TForm_TaviAPITestMain::FormCreate() {
   MacroStep = 0;
   WriteGridHeaders();
   f.Get<TMemoState>("Memo_Log").Text.clear();
-  // The state panels' labels come here, before the parameter level; the
-  // filter lists, the settings and the first refresh of the panels after it.
   Plavik_Action_SetPriorityLevel(kParameterPriorityLevel);
+  // The filter lists and the settings come here, before the first refresh.
+  m_videoDigIO->RefreshAllStates();
 }
 
 void TForm_TaviAPITestMain::WriteGridHeaders() {

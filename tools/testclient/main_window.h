@@ -32,6 +32,7 @@ class TCommandMacro;
 class TCommunicationLog;
 class TMessageSender;
 class TStatisticsPage;
+class TVideoDigIOPage;
 
 struct TActionPage {
   std::string_view Sheet;  // the tab sheet's control name
@@ -94,6 +95,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   TMessageSender& Sender() const { return *m_sender; }
   TCommandLine& CommandLine() const { return *m_commandLine; }
   TCommandMacro& Macro() const { return *m_macro; }
+  TVideoDigIOPage& VideoDigIO() const { return *m_videoDigIO; }
 
   // The connection (page "Server", Btn_Connect, Btn_Disconnect, PingTimer).
   void Btn_ConnectClick();
@@ -117,7 +119,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   // The user data of the notification callback.
   TNotificationPort& NotificationPort() const { return *m_notifications; }
 
-  // Where received actions go; none: nowhere.
+  // Where received actions go; none: the page "Video/DigIO".
   IReceivedActionTargets& ReceivedActionTargets() const { return *m_targets; }
   void SetReceivedActionTargets(IReceivedActionTargets* targets);
 
@@ -160,7 +162,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   std::unique_ptr<TMessageSender> m_sender;
   std::unique_ptr<TCommandLine> m_commandLine;
   std::unique_ptr<TCommandMacro> m_macro;
-  std::unique_ptr<IReceivedActionTargets> m_noTargets;
+  std::unique_ptr<TVideoDigIOPage> m_videoDigIO;
   IReceivedActionTargets* m_targets = nullptr;
   std::unique_ptr<TNotificationPort> m_notifications;
 };

@@ -10,6 +10,7 @@
 #include "tools/testclient/main_window.h"
 #include "tools/testclient/message_sender.h"
 #include "tools/testclient/statistics_page.h"
+#include "tools/testclient/video_digio_page.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void TForm_TaviAPITestMain::BuildControls() {
   m_sender = std::make_unique<TMessageSender>(*this);
   m_commandLine = std::make_unique<TCommandLine>(*this);
   m_macro = std::make_unique<TCommandMacro>(*this);
+  m_videoDigIO = std::make_unique<TVideoDigIOPage>(*this);
 }
 
 void TForm_TaviAPITestMain::BuildServerPage() {

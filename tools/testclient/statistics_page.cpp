@@ -1,9 +1,9 @@
 #include "tools/testclient/statistics_page.h"
 
-#include <charconv>
-#include <stdexcept>
+#include <string>
 
 #include "dialogs/common/form_presenter.h"
+#include "tools/testclient/integer_caption.h"
 
 namespace {
 
@@ -12,14 +12,7 @@ constexpr int kTop = 6;
 
 // The counter's number plus one; a caption that is no number is refused as
 // the user would see it.
-void AddOne(TLabelState& counter) {
-  const std::string& text = counter.Caption;
-  int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size())
-    throw std::runtime_error("'" + text + "' is not a valid integer value");
-  counter.Caption = std::to_string(value + 1);
-}
+void AddOne(TLabelState& counter) { counter.Caption = std::to_string(int64_t{IntegerOfCaption(counter.Caption)} + 1); }
 
 TLabelState& Counter(TFormState& form, const std::string& name, const std::string& page, TBounds bounds) {
   auto& counter = form.Add<TLabelState>(name, page);

@@ -46,6 +46,7 @@ QColor ColourOf(TColour colour, const QWidget* widget) {
     case TColour::Gray: return {0x80, 0x80, 0x80};
     case TColour::InactiveCaption: return {0xBF, 0xCD, 0xDB};
     case TColour::AppWorkSpace: return {0xAB, 0xAB, 0xAB};
+    case TColour::Blue: return {0x00, 0x00, 0xFF};
   }
   return {};
 }

@@ -867,14 +867,30 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ContextMenu:
       if (!m_forwarding) ContextEvent(widget, static_cast<QContextMenuEvent*>(event), consumed);
       break;
-    case QEvent::MouseButtonRelease: {
-      // A label is clicked when the left button goes up over it.
-      const auto* mouse = static_cast<QMouseEvent*>(event);
+    case QEvent::MouseButtonPress: {
+      // A label with a MouseDown handler hears any button go down on it.
       const TBinding* b = Find(ControlOf(widget));
-      if (!b || b->Widget != widget || b->Control->Kind != TControlKind::Label || mouse->button() != Qt::LeftButton ||
-          !widget->rect().contains(mouse->position().toPoint()))
+      if (!b || b->Widget != widget || b->Control->Kind != TControlKind::Label ||
+          !m_presenter.HasHandler(b->Control->Name, TEventKind::MouseDown))
         break;
       const std::string name = b->Control->Name;
+      m_labelPressed = name;
+      consumed = true;
+      Input([&] { m_presenter.MouseDown(name); });
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      // A label is clicked when the left button goes up over it, after the
+      // MouseUp of a press it heard.
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const TBinding* b = Find(ControlOf(widget));
+      if (!b || b->Widget != widget || b->Control->Kind != TControlKind::Label) break;
+      const std::string name = b->Control->Name;
+      if (m_labelPressed == name) {
+        m_labelPressed.clear();
+        Input([&] { m_presenter.MouseUp(name); });
+      }
+      if (mouse->button() != Qt::LeftButton || !widget->rect().contains(mouse->position().toPoint())) break;
       Input([&] { m_presenter.Click(name); });
       break;
     }

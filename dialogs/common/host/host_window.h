@@ -170,6 +170,7 @@ class THostWindow : public QDialog {
   bool m_pushing = false;
   bool m_dead = false;
   bool m_forwarding = false;  // a context event handed on to the widget's own menu
+  std::string m_labelPressed;  // the label whose MouseDown heard the button go down
   std::string m_pushedFocus;  // the control the widgets' focus is known to be on
   int m_pushedClientWidth = 0;
   int m_pushedClientHeight = 0;

@@ -38,6 +38,8 @@ class RealServerConnection : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("HALCYRA_REAL_SERVER") || !std::getenv("HALCYRA_STEP_DIR"))
       GTEST_SKIP() << "needs the server of acceptance.test_testclient_connection_end_to_end";
+    // The dialog services of the process, as the program's application installs them.
+    EnsureApplication();
     context_.Api = &api_;
     context_.PostToWindowThread = PostToApplication;
     form_ = std::make_unique<TForm_TaviAPITestMain>(context_);

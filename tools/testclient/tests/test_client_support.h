@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,17 +67,19 @@ class TRecordingClientApi : public ITestClientApi {
     Keep(buffer, size);
     return Record("SendToMessage(" + std::to_string(handle) + "," + recipient + ")");
   }
-  // Hands out a copy of QueryBlock (none when it is unset) in a block of its own.
+  // Hands out a copy of the answer block (none when it is unset) in a block of its own.
   bool SendQuery(int32_t handle, const void* buffer, int32_t size, void** answer, int32_t* answerSize,
                  int32_t timeout) override {
     Keep(buffer, size);
     *answer = nullptr;
     *answerSize = 0;
-    if (QueryBlock) {
-      auto* block = new uint8_t[QueryBlock->size() + 1];
-      std::memcpy(block, QueryBlock->data(), QueryBlock->size());
+    std::optional<std::vector<uint8_t>> given = QueryBlock;
+    if (Answers) given = Answers(Sent);
+    if (given) {
+      auto* block = new uint8_t[given->size() + 1];
+      std::memcpy(block, given->data(), given->size());
       *answer = block;
-      *answerSize = static_cast<int32_t>(QueryBlock->size());
+      *answerSize = static_cast<int32_t>(given->size());
       ++BlocksHandedOut;
     }
     return Record("SendQuery(" + std::to_string(handle) + "," + std::to_string(timeout) + ")");
@@ -99,6 +102,8 @@ class TRecordingClientApi : public ITestClientApi {
   // The bytes of the last message sent or query asked.
   std::vector<uint8_t> Sent;
   std::optional<std::vector<uint8_t>> QueryBlock;
+  // When set, the answer block of each query's bytes in place of QueryBlock.
+  std::function<std::optional<std::vector<uint8_t>>(const std::vector<uint8_t>& query)> Answers;
   int BlocksHandedOut = 0;
   int BlocksFreed = 0;
 
