@@ -258,7 +258,7 @@ set(HALCYRA_QT_HEADERS <QApplication> <QCheckBox> <QComboBox> <QDateEdit> <QDial
 
 # halcyra_qt_test(<test program>): the compile options of a Qt check and the one
 # precompiled header all of them share (GoogleTest, the host's Qt headers and
-# QTest), made once. Qt's test module defines the test's own folders, which
+# QTest), made once, and the shared main of dialogs/common/qt_test_main. Qt's test module defines the test's own folders, which
 # differ per program and would make the header unusable; no check finds its
 # data through them.
 function(halcyra_qt_test target)
@@ -277,4 +277,11 @@ function(halcyra_qt_test target)
                               <QTest> <QToolButton> <functional> <string> <vector>)
   endif()
   target_precompile_headers(${target} REUSE_FROM halcyra_qt_test_pch)
+  # The shared main (an archive member, so a program with its own main keeps it).
+  if(NOT TARGET halcyra_qt_test_main)
+    add_library(halcyra_qt_test_main STATIC ${PROJECT_SOURCE_DIR}/dialogs/common/qt_test_main/main.cpp)
+    target_link_libraries(halcyra_qt_test_main PRIVATE Qt6::Widgets GTest::gtest)
+    halcyra_test_flags(halcyra_qt_test_main)
+  endif()
+  target_link_libraries(${target} PRIVATE halcyra_qt_test_main)
 endfunction()

@@ -1,4 +1,5 @@
-// The test client's Qt checks share one QApplication, on the offscreen
+// The main of every Qt check program (linked by halcyra_qt_test unless the
+// program has its own): one QApplication for all its tests, on the offscreen
 // platform unless a display is named (the CTest environment sets it).
 #include <QApplication>
 
@@ -9,7 +10,8 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
   return RUN_ALL_TESTS();
 }
