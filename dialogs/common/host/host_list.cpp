@@ -226,6 +226,8 @@ void THostListWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool THostListWidget::eventFilter(QObject* watched, QEvent* event) {
+  // A list hidden during its drag (its window closed) drops nothing.
+  if (m_dragging && !isVisible()) EndDrag(nullptr);
   if (m_dragging && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     // Keys go to the drag, not to the form: Escape ends it without a drop.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) EndDrag(nullptr);
