@@ -18,6 +18,7 @@
 #include "platform/dbi/card/card_sample_row.h"
 #include "platform/dbi/data/dbi_errors.h"
 #include "platform/dbi/sql/catalog.h"
+#include "platform/dbi/sql/field_def.h"
 #include "platform/dbi/sql/record_buffer.h"
 #include "platform/dbi/sql/statement_search.h"
 #include "platform/dbi/sql/vocabulary.h"
@@ -147,7 +148,7 @@ void TBackupTableBase::PrepareFilter(const CTableCursor& cursor) {
     const int32_t column = condition.field != nullptr ? condition.field->Index : -1;
     same = filter_plan_[k].condition == &condition && filter_plan_[k].column == column;
   }
-  if (same) return;
+  if (same) return RefreshFilterValues();
   if (!filter_row_) filter_row_ = std::make_unique<CTableRecordBuffer>(this);
   filter_row_->NewRow();
   filter_fields_.assign(FieldCount(), 0);
@@ -159,9 +160,26 @@ void TBackupTableBase::PrepareFilter(const CTableCursor& cursor) {
       filter_fields_[size_t(column)] = 1;
       decode = column;
     }
-    filter_plan_.push_back({&condition, column, decode});
+    TFilterValue value = kFilterByField;
+    if (dynamic_cast<const Zantor::Sql::CSimpleFieldDef<int64_t, Zantor::Sql::kTypeInt64>*>(condition.field)) {
+      value = kFilterInt64;
+    } else if (dynamic_cast<const Zantor::Sql::CDateTimeFieldDef*>(condition.field)) {
+      value = kFilterUtc;
+    }
+    filter_plan_.push_back({&condition, column, decode, value, kFilterByField, {}});
   }
   filter_for_ = cursor.Conditions.data();
+  RefreshFilterValues();
+}
+
+void TBackupTableBase::RefreshFilterValues() {
+  // From the conditions as they are now: a statement may change their values.
+  for (TFilterStep& step : filter_plan_) {
+    const CFieldCondition& condition = *step.condition;
+    step.test = kFilterByField;
+    if (step.field == kFilterByField || !Zantor::Sql::Int64IntervalOf(condition, step.interval)) continue;
+    step.test = step.field == kFilterInt64 ? kFilterInt64 : condition.gmt ? kFilterUtc : kFilterLocal;
+  }
 }
 
 bool TBackupTableBase::Scan(bool forward, int32_t s, int32_t r, int64_t& position, CTableCursor& cursor) {
@@ -451,8 +469,19 @@ bool TDbiBackupTable<Factory, Record, IndexRecord>::PassesConditions(const uint8
           if constexpr (requires(const Record& r, uint64_t& image) { FixedColumn(r, 0, image); }) {
             uint64_t image;
             if (size_t(step.column) < FieldCount() && FixedColumn(known, step.column, image)) {
-              if (!Zantor::Sql::MatchesPresentValue(reinterpret_cast<const uint8_t*>(&image), *step.condition)) {
-                return false;
+              const auto* data = reinterpret_cast<const uint8_t*>(&image);
+              switch (step.test) {
+                case kFilterInt64:
+                  if (!step.interval.Holds(int64_t(image))) return false;
+                  break;
+                case kFilterUtc:
+                case kFilterLocal:
+                  if (!step.interval.Holds(Zantor::Sql::CDateTimeFieldDef::FileTime(data, step.test == kFilterUtc))) {
+                    return false;
+                  }
+                  break;
+                default:
+                  if (!Zantor::Sql::MatchesPresentValue(data, *step.condition)) return false;
               }
               continue;
             }

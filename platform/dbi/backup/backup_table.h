@@ -11,6 +11,7 @@
 #include "framework/base/huge_stream.h"
 #include "framework/base/reference.h"
 #include "platform/dbi/backup/local_device.h"
+#include "platform/dbi/sql/field_match.h"
 #include "platform/dbi/backup/row_from_record.h"
 #include "platform/dbi/data/engine_table.h"
 #include "platform/dbi/sql/field_condition.h"
@@ -146,12 +147,20 @@ class TBackupTableBase : public TSqlCustomTable {
   TSlotDataBuffer buffer_;
   // The filter row, which wants only the conditions' columns, and the plan
   // of the conditions' test: per condition in order, the column to decode
-  // before it (-1 when an earlier condition's decoding serves).
+  // before it (-1 when an earlier condition's decoding serves), and for a
+  // comparison on an INT64 or DATETIME field its interval, tested on the
+  // column's eight bytes where the record holds them at a fixed place.
+  enum TFilterValue : int32_t { kFilterByField, kFilterInt64, kFilterUtc, kFilterLocal };
   struct TFilterStep {
     const Zantor::Sql::CFieldCondition* condition;
     int32_t column;  // the condition's field index as the plan saw it
     int32_t decode;
+    TFilterValue field;  // the field's kind: by field, INT64 or DATETIME (kFilterUtc)
+    TFilterValue test;
+    Zantor::Sql::TInt64Interval interval;
   };
+  // Sets each step's test from its condition's kind and values.
+  void RefreshFilterValues();
   std::unique_ptr<Zantor::Sql::CTableRecordBuffer> filter_row_;
   std::vector<uint8_t> filter_fields_;
   std::vector<TFilterStep> filter_plan_;

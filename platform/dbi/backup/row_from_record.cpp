@@ -156,28 +156,8 @@ void SetEventDataValue(CTableRecordBuffer& row, const Record& record, int32_t co
   }
 }
 
-// The Samples columns both layouts hold in every record at eight bytes: the
-// bytes the row stores for them.
-template <typename Record>
-bool SamplesFixedColumn(const Record& record, int32_t column, uint64_t& image) {
-  using namespace samples;
-  switch (column) {
-    case kSampleID:
-      image = uint64_t(Id(record.SampleID));
-      return true;
-    case kChannelID:
-      image = uint64_t(Id(record.ChannelID));
-      return true;
-    case kTimeStamp:
-      image = uint64_t(record.TimeStamp);
-      return true;
-    case kTime:
-      image = (record.Time.Milliseconds() & 0xFFFFFFFFFFFFull) | uint64_t(uint16_t(record.Time.Bias)) << 48;
-      return true;
-    default:
-      return false;
-  }
-}
+static_assert(int32_t(samples::kSampleID) == kSamplesSampleID && int32_t(samples::kChannelID) == kSamplesChannelID &&
+              int32_t(samples::kTimeStamp) == kSamplesTimeStamp && int32_t(samples::kTime) == kSamplesTime);
 
 // The Samples columns both layouts store alike; the lists' references are
 // decoded by `decode` into parts of elements of `element_size` bytes.
@@ -365,10 +345,6 @@ void ColumnFromRecord(const TPlxSamplesRecord& record, const TSlotDataArea& area
   });
 }
 
-bool FixedColumn(const TPlxSamplesRecord& record, int32_t column, uint64_t& image) {
-  return SamplesFixedColumn(record, column, image);
-}
-
 void RowFromRecord(const TPlxSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                    uint64_t run_base) {
   StoreColumns(record, area, row, run_base, kSamplesOrder);
@@ -464,9 +440,6 @@ void ColumnFromRecord(const TCompatSamplesRecord& record, const TSlotDataArea& a
   });
 }
 
-bool FixedColumn(const TCompatSamplesRecord& record, int32_t column, uint64_t& image) {
-  return SamplesFixedColumn(record, column, image);
-}
 
 void RowFromRecord(const TCompatSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                    uint64_t run_base) {

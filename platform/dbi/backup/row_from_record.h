@@ -38,10 +38,34 @@ void ColumnFromRecord(const TPlxEventTypesRecord& record, const TSlotDataArea& a
 void ColumnFromRecord(const TPlxMediaChannelsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                       uint64_t run_base, int32_t column);
 
-// The eight bytes ColumnFromRecord stores for a column every record holds
-// at that size (the Samples IDs, TimeStamp and Time), without a row; false
-// for the other columns.
-bool FixedColumn(const TPlxSamplesRecord& record, int32_t column, uint64_t& image);
+// The Samples columns both layouts hold in every record at eight bytes.
+enum : int32_t { kSamplesSampleID, kSamplesChannelID, kSamplesTimeStamp, kSamplesTime };
+
+// The eight bytes ColumnFromRecord stores for such a column, without a row;
+// false for the other columns. Inline: the backup tables test it per record.
+template <typename Record>
+inline bool SamplesFixedColumn(const Record& record, int32_t column, uint64_t& image) {
+  switch (column) {
+    case kSamplesSampleID:
+      image = record.SampleID.Value();
+      return true;
+    case kSamplesChannelID:
+      image = record.ChannelID.Value();
+      return true;
+    case kSamplesTimeStamp:
+      image = uint64_t(record.TimeStamp);
+      return true;
+    case kSamplesTime:
+      image = (record.Time.Milliseconds() & 0xFFFFFFFFFFFFull) | uint64_t(uint16_t(record.Time.Bias)) << 48;
+      return true;
+    default:
+      return false;
+  }
+}
+
+inline bool FixedColumn(const TPlxSamplesRecord& record, int32_t column, uint64_t& image) {
+  return SamplesFixedColumn(record, column, image);
+}
 
 void RowFromRecord(const TPlxSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                    uint64_t run_base);
@@ -65,7 +89,9 @@ void ColumnFromRecord(const TCompatEventTypesRecord& record, const TSlotDataArea
 void ColumnFromRecord(const TCompatMediaChannelsRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                       uint64_t run_base, int32_t column);
 
-bool FixedColumn(const TCompatSamplesRecord& record, int32_t column, uint64_t& image);
+inline bool FixedColumn(const TCompatSamplesRecord& record, int32_t column, uint64_t& image) {
+  return SamplesFixedColumn(record, column, image);
+}
 
 void RowFromRecord(const TCompatSamplesRecord& record, const TSlotDataArea& area, CTableRecordBuffer& row,
                    uint64_t run_base);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "platform/dbi/sql/field_condition.h"
@@ -72,6 +73,64 @@ bool MatchesValue(T x, const CFieldCondition& condition) {
     if (std::isnan(x) && condition.kind >= kCondEqual && condition.kind <= kCondNotIn) return false;
   }
   return MatchesKind(x, condition, condition.kind, [](const TSqlValueCell& cell) { return OperandOf<T>(cell); });
+}
+
+// Kinds 2 to 15 on an INT64 value (operands their numbers) as one inclusive
+// interval, or its complement when `outside`; an open end at an extreme value
+// leaves the interval empty (low > high).
+struct TInt64Interval {
+  int64_t low = std::numeric_limits<int64_t>::min();
+  int64_t high = std::numeric_limits<int64_t>::max();
+  bool outside = false;
+
+  bool Empty() const { return low > high; }
+  bool Holds(int64_t x) const { return (x >= low && x <= high) != outside; }
+};
+
+// The interval of the condition; false for IS NULL, IS NOT NULL, IN and NOT IN.
+inline bool Int64IntervalOf(const CFieldCondition& c, TInt64Interval& interval) {
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  TInt64Interval made;
+  bool empty = false;
+  const auto above = [&](int64_t value) { empty = empty || value == kMax; made.low = value == kMax ? kMax : value + 1; };
+  const auto below = [&](int64_t value) { empty = empty || value == kMin; made.high = value == kMin ? kMin : value - 1; };
+  int32_t kind = c.kind;
+  if (kind == kCondNotEqual || (kind >= kCondNotBetween && kind <= kCondNotBetween + 3)) {
+    kind = kind == kCondNotEqual ? kCondEqual : kind - (kCondNotBetween - kCondBetween);
+    made.outside = true;
+  }
+  switch (kind) {
+    case kCondEqual:
+      made.low = made.high = c.value.number;
+      break;
+    case kCondGreaterEqual:
+      made.low = c.value.number;
+      break;
+    case kCondGreater:
+      above(c.value.number);
+      break;
+    case kCondLessEqual:
+      made.high = c.value.number;
+      break;
+    case kCondLess:
+      below(c.value.number);
+      break;
+    case kCondBetween:
+    case kCondBetween + 1:
+    case kCondBetween + 2:
+    case kCondBetween + 3:
+      made.low = c.lower.number;
+      made.high = c.upper.number;
+      if (kind == kCondBetween + 2 || kind == kCondBetween + 3) above(c.lower.number);
+      if (kind == kCondBetween + 1 || kind == kCondBetween + 3) below(c.upper.number);
+      break;
+    default:
+      return false;
+  }
+  if (empty) made.low = 1, made.high = 0;
+  interval = made;
+  return true;
 }
 
 }  // namespace Zantor::Sql

@@ -264,6 +264,40 @@ TEST_F(BackupTables, ConditionsOnFixedColumnsFindWhatTheProgramFinds) {
   ExpectFound(catalog_, cases);
 }
 
+// A condition the statement changes in place between scans (its kind or
+// value) is tested as it is now, not as the table's plan first saw it.
+TEST_F(BackupTables, AConditionChangedBetweenScansIsTestedAsItIsNow) {
+  const std::vector<bool> sound(kChannels.size(), true);
+  Open(SamplesFile(sound, kChannels));
+  TBackupTableBase& samples = Table("Samples");
+  CTableCursor& cursor = Cursor("select SampleID from Samples with Samples.ChannelID = 3");
+  ASSERT_EQ(cursor.Conditions.size(), 1u);
+  const struct {
+    int32_t kind;
+    int64_t value;
+    std::vector<int32_t> records;
+  } cases[] = {
+      {Zantor::Sql::kCondEqual, 3, {0, 1, 3, 6, 8, 9, 11}},
+      {Zantor::Sql::kCondEqual, 2, {2, 4, 10}},
+      {Zantor::Sql::kCondGreater, 3, {5}},
+      {Zantor::Sql::kCondLessEqual, 0, {7}},
+      {Zantor::Sql::kCondIsNull, 0, {}},
+      {Zantor::Sql::kCondNotEqual, 3, {2, 4, 5, 7, 10}},
+  };
+  const Zantor::FileTime now{};
+  for (const auto& c : cases) {
+    cursor.Conditions[0].kind = c.kind;
+    cursor.Conditions[0].value.number = c.value;
+    std::vector<int32_t> records;
+    int64_t position = Zantor::Sql::kBeforeFirst;
+    for (int32_t direction = TSqlCustomTable::kReadFirst; samples.ReadRow(direction, now, position, cursor);
+         direction = TSqlCustomTable::kReadNext) {
+      records.push_back(BackupRowRecord(position));
+    }
+    EXPECT_EQ(records, c.records) << c.kind << " " << c.value;
+  }
+}
+
 TEST(BackupTableRegistration, AnOpenReplacesTheCataloguesTables) {
   const std::vector<uint8_t> bytes = SamplesFile({true});
   CSQLCatalog catalog(u"backup-table-test");

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
-#include <limits>
 
+#include "platform/dbi/sql/field_match.h"
 #include "platform/dbi/sql/record_buffer.h"
 #include "platform/dbi/sql/statement_search.h"
 #include "platform/dbi/sql/table_cursor.h"
@@ -158,49 +158,18 @@ void CMemoryTable::KeyBounds(const CTableCursor& cursor, int64_t* first, int64_t
   *first = 0;
   *last = static_cast<int64_t>(rows_.size()) - 1;
   if (!key_seek_ || !ascending_keys_ || key_field_ < 0) return;
-  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   for (const CFieldCondition& condition : cursor.Conditions) {
     if (condition.field == nullptr || condition.field->Index != key_field_) continue;
     // Inclusive key bounds; an open end of an extreme value leaves nothing.
-    int64_t low = kMin;
-    int64_t high = kMax;
-    bool empty = false;
-    const auto above = [&](int64_t value) { empty = empty || value == kMax; low = value == kMax ? kMax : value + 1; };
-    const auto below = [&](int64_t value) { empty = empty || value == kMin; high = value == kMin ? kMin : value - 1; };
-    switch (condition.kind) {
-      case kCondEqual:
-        low = high = condition.value.number;
-        break;
-      case kCondGreaterEqual:
-        low = condition.value.number;
-        break;
-      case kCondGreater:
-        above(condition.value.number);
-        break;
-      case kCondLessEqual:
-        high = condition.value.number;
-        break;
-      case kCondLess:
-        below(condition.value.number);
-        break;
-      case kCondBetween:
-      case kCondBetween + 1:
-      case kCondBetween + 2:
-      case kCondBetween + 3:
-        low = condition.lower.number;
-        high = condition.upper.number;
-        if (condition.kind == kCondBetween + 2 || condition.kind == kCondBetween + 3) above(condition.lower.number);
-        if (condition.kind == kCondBetween + 1 || condition.kind == kCondBetween + 3) below(condition.upper.number);
-        break;
-      default:
-        continue;
-    }
-    if (empty || low > high) {
+    TInt64Interval interval;
+    if (!Int64IntervalOf(condition, interval) || interval.outside) continue;
+    if (interval.Empty()) {
       *first = 0;
       *last = -1;
       return;
     }
+    const int64_t low = interval.low;
+    const int64_t high = interval.high;
     const auto from = std::lower_bound(row_keys_.begin(), row_keys_.end(), low);
     const auto to = std::upper_bound(row_keys_.begin(), row_keys_.end(), high);
     *first = std::max(*first, static_cast<int64_t>(from - row_keys_.begin()));

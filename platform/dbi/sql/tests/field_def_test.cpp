@@ -2,6 +2,7 @@
 // stored rows.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,38 @@ TEST_F(ConditionTest, IntervalsAndLists) {
       cell->SetDouble(static_cast<double>(cell->number));
     }
     EXPECT_EQ(Passes(buffer, condition), c.passes) << "double kind " << c.kind << " x " << c.x;
+  }
+}
+
+// The interval of every comparison kind holds for exactly the values the
+// condition's own test passes, the extreme values and their neighbours as
+// operands and as values.
+TEST(Int64IntervalTest, HoldsWhereTheConditionPasses) {
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  const int64_t values[] = {kMin, kMin + 1, kMin + 2, -2, -1, 0, 1, 2, 10, 11, kMax - 2, kMax - 1, kMax};
+  for (int32_t kind = kCondEqual; kind <= kCondNotBetween + 3; ++kind) {
+    for (const int64_t a : values) {
+      for (const int64_t b : values) {
+        CFieldCondition condition;
+        condition.kind = kind;
+        condition.value.number = a;
+        condition.lower.number = a;
+        condition.upper.number = b;
+        TInt64Interval interval;
+        ASSERT_TRUE(Int64IntervalOf(condition, interval)) << kind;
+        for (const int64_t x : values) {
+          ASSERT_EQ(interval.Holds(x), MatchesValue(x, condition)) << "kind " << kind << " a " << a << " b " << b
+                                                                   << " x " << x;
+        }
+      }
+    }
+  }
+  for (const int32_t kind : {kCondIsNull, kCondIsNotNull, kCondIn, kCondNotIn}) {
+    CFieldCondition condition;
+    condition.kind = kind;
+    TInt64Interval interval;
+    EXPECT_FALSE(Int64IntervalOf(condition, interval)) << kind;
   }
 }
 
