@@ -18,6 +18,7 @@
 #include "setup/logic/special_conditions_dlg.h"
 #include "setup/devices/device_forms.h"
 #include "setup/routing/routing_dialog.h"
+#include "setup/shared/res_properties.h"
 #include "setup/shell/main_form.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     ActionEditorStartup();
     RegisterActionEditorForms(forms);
     RegisterLogicForms(forms);
+    RegisterSharedForms(forms);
     forms.CreateAll(TaviSetFormOrder());
     auto* mainForm = forms.FindAs<TMainForm>(kMainFormName);
     application.OnSessionEnd([mainForm] { mainForm->SessionEndQuery(); });
