@@ -6,6 +6,10 @@
 #include "setup/logic/logging_catalogue.h"
 #include "setup/logic/logging_dialog.h"
 #include "setup/logic/logging_list_dialog.h"
+#include "setup/logic/mapping_list_dialog.h"
+#include "setup/logic/named_action_list_dialog.h"
+#include "server/match/setup_action_lists.h"
+#include "setup/shared/logical_ressource_handler.h"
 #include "setup/shell/current_setup.h"
 #include "setupmodel/server_setup.h"
 
@@ -17,4 +21,24 @@ void RegisterLogicForms(TFormRegistry& registry) {
     });
   });
   registry.Register(kLoggingDialogName, [] { return std::make_unique<TLoggingDlg>(); });
+
+  auto matchLists = []() -> CMatchSetupActionLists* {
+    return CurrentSetup() != nullptr ? MatchActionListsOf(*CurrentSetup()) : nullptr;
+  };
+  TNamedActionSource namedActions = [matchLists]() -> TNamedActionList* {
+    CMatchSetupActionLists* lists = matchLists();
+    return lists != nullptr ? &lists->NamedActions() : nullptr;
+  };
+  TMappingRuleSource mappingRules = [matchLists]() -> TMappingRuleList* {
+    CMatchSetupActionLists* lists = matchLists();
+    return lists != nullptr ? &lists->MappingRules() : nullptr;
+  };
+  registry.Register(kNamedActionListDialogName,
+                    [forms, namedActions] { return std::make_unique<TNamedActionListDlg>(*forms, namedActions); });
+  registry.Register(kNamedActionDialogName, [namedActions] { return std::make_unique<TNamedActionDlg>(namedActions); });
+  registry.Register(kMappingListDialogName,
+                    [forms, mappingRules] { return std::make_unique<TMappingListDlg>(*forms, mappingRules); });
+  registry.Register(kMappingDialogName, [mappingRules] {
+    return std::make_unique<TMappingDlg>(mappingRules, IsResourcePrototypeEnabled());
+  });
 }

@@ -4,5 +4,7 @@
 
 class TFormRegistry;
 
-// "TLoggingListDlg" over the current setup's log settings and "TLoggingDlg".
+// "TLoggingListDlg" over the current setup's log settings and "TLoggingDlg";
+// "TNamedActionListDlg" and "TNamedActionDlg" over its named actions,
+// "TMappingListDlg" and "TMappingDlg" over its mapping rules.
 void RegisterLogicForms(TFormRegistry& registry);
