@@ -8,6 +8,8 @@
 #include "setup/logic/logging_list_dialog.h"
 #include "setup/logic/mapping_list_dialog.h"
 #include "setup/logic/named_action_list_dialog.h"
+#include "setup/logic/new_password_dialog.h"
+#include "setup/logic/user_config_dialog.h"
 #include "server/match/setup_action_lists.h"
 #include "setup/shared/logical_ressource_handler.h"
 #include "setup/shell/current_setup.h"
@@ -38,7 +40,15 @@ void RegisterLogicForms(TFormRegistry& registry) {
   registry.Register(kNamedActionDialogName, [namedActions] { return std::make_unique<TNamedActionDlg>(namedActions); });
   registry.Register(kMappingListDialogName,
                     [forms, mappingRules] { return std::make_unique<TMappingListDlg>(*forms, mappingRules); });
+  registry.Register(kUserConfigDialogName, [forms] { return std::make_unique<TUserConfigDlg>(*forms); });
+  registry.Register(kNewPasswordDialogName, [] { return std::make_unique<TNewPasswordDlg>(); });
   registry.Register(kMappingDialogName, [mappingRules] {
     return std::make_unique<TMappingDlg>(mappingRules, IsResourcePrototypeEnabled());
   });
+}
+
+TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user) {
+  auto* dialog = registry.FindAs<TUserConfigDlg>(kUserConfigDialogName);
+  if (dialog != nullptr) dialog->SetUser(&manager, &user);
+  return dialog;
 }

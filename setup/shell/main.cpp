@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
       return ShowVideoRouting(forms.Find(kMainFormName), setup) ? ModalResult::Ok : ModalResult::Cancel;
     };
     hooks.Lists.IOClientDialog = [&forms] { return forms.Find(kIOClientDialogName); };
+    hooks.Lists.UserDialog = [&forms](CQX_SetupObjectManager& manager, CGeneralUser& user) {
+      return LoadUserConfigDialog(forms, manager, user);
+    };
     RegisterShellForms(forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
                        version, std::move(hooks));
     RegisterCalendarForms(forms);

@@ -12,6 +12,7 @@
 #include "server/match/setup_action_lists.h"
 #include "setup/actioneditor/act_aux_dlg.h"
 #include "setup/logic/tests/match_lists_fixture.h"
+#include "setup/logic/tests/program_fixture.h"
 #include "setup/logic/logic_forms.h"
 #include "setup/shell/current_setup.h"
 #include "setup/shell/main_form.h"
@@ -23,16 +24,9 @@ namespace {
 
 using match_lists_test::TScriptedEditor;
 
-class MatchListsInTheProgram : public ::testing::Test {
+class MatchListsInTheProgram : public logic_test::TProgramTest {
  protected:
-  MatchListsInTheProgram() {
-    RegisterShellForms(forms, port, [](std::function<void()>) { return false; }, "1.2.3.4");
-    RegisterLogicForms(forms);
-    forms.CreateAll(TaviSetFormOrder());
-    form = forms.FindAs<TMainForm>(kMainFormName);
-    editor.Create();
-  }
-  void TearDown() override { EXPECT_EQ(dialogs.Problems(), ""); }
+  MatchListsInTheProgram() { editor.Create(); }
 
   // "Named actions": Add with an action typed in the editor, then the list's button.
   void AddNamedAction(const char* listButton) {
@@ -52,12 +46,6 @@ class MatchListsInTheProgram : public ::testing::Test {
   }
   int NamedActionCount() { return MatchActionListsOf(*CurrentSetup())->NamedActions().Count(); }
 
-  shell_test::TTemporaryFolder folder;
-  test_support::ScopedEnv registry{"HALCYRA_REGISTRY", folder.File("registry")};
-  shell_test::TScriptedSetupPort port;
-  TScriptedDialogServices dialogs;
-  TFormRegistry forms;
-  TMainForm* form = nullptr;
   TScriptedEditor editor;
 };
 
