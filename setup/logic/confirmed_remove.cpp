@@ -6,16 +6,19 @@
 
 void ConfirmedRemove(TFormPresenter& form, const std::string& listName,
                      const std::function<std::string(const TListItem&)>& question,
-                     const std::function<void(TListItem&)>& remove, const std::function<void()>& updateButtons) {
+                     const std::function<void(TListItem&)>& remove, const std::function<void()>& updateButtons,
+                     const std::function<int(TListItem&)>& checkAfterYes) {
   TListViewState& list = form.Form().Get<TListViewState>(listName);
   const int count = list.SelCount();
   TListItem* row = list.Selected();
   int answer = ModalResult::Yes;
   bool inUpdate = false;
   for (int i = 0; i < count && row != nullptr; ++i) {
-    if (answer != ModalResult::YesToAll)
+    if (answer != ModalResult::YesToAll) {
       answer = ShowMessageDialog(TMessageType::Confirmation, TaviSetString(TaviSetText::Caption), question(*row), "0",
                                  ButtonYes | ButtonNo | ButtonCancel | ButtonYesToAll, ModalResult::Yes);
+      if (answer == ModalResult::Yes && checkAfterYes) answer = checkAfterYes(*row);
+    }
     TListItem* next = list.NextSelected(row);
     if (answer == ModalResult::Yes || answer == ModalResult::YesToAll) {
       if (answer == ModalResult::YesToAll && !inUpdate) {

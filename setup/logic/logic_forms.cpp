@@ -9,6 +9,7 @@
 #include "setup/logic/mapping_list_dialog.h"
 #include "setup/logic/named_action_list_dialog.h"
 #include "setup/logic/new_password_dialog.h"
+#include "setup/logic/right_profile_list_dialog.h"
 #include "setup/logic/user_config_dialog.h"
 #include "server/match/setup_action_lists.h"
 #include "setup/shared/logical_ressource_handler.h"
@@ -42,6 +43,10 @@ void RegisterLogicForms(TFormRegistry& registry) {
                     [forms, mappingRules] { return std::make_unique<TMappingListDlg>(*forms, mappingRules); });
   registry.Register(kUserConfigDialogName, [forms] { return std::make_unique<TUserConfigDlg>(*forms); });
   registry.Register(kNewPasswordDialogName, [] { return std::make_unique<TNewPasswordDlg>(); });
+  TSetupSource setup = [] { return CurrentSetup(); };
+  registry.Register(kRightProfileListDialogName,
+                    [forms, setup] { return std::make_unique<TRightProfileListDlg>(*forms, setup); });
+  registry.Register(kRightProfileDialogName, [setup] { return std::make_unique<TRightProfileDlg>(setup); });
   registry.Register(kMappingDialogName, [mappingRules] {
     return std::make_unique<TMappingDlg>(mappingRules, IsResourcePrototypeEnabled());
   });

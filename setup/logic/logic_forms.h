@@ -10,7 +10,8 @@ class TFormRegistry;
 // "TLoggingListDlg" over the current setup's log settings and "TLoggingDlg";
 // "TNamedActionListDlg" and "TNamedActionDlg" over its named actions,
 // "TMappingListDlg" and "TMappingDlg" over its mapping rules; "TUserConfigDlg"
-// and "TNewPasswordDlg".
+// and "TNewPasswordDlg"; "TRightProfileListDlg" and "TRightProfileDlg" over
+// its right profiles.
 //
 // The user dialog for the main form's user list: loaded with the manager and the user.
 TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user);

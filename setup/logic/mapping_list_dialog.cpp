@@ -126,14 +126,7 @@ void TMappingListDlg::UpdateButtons() {
 }
 
 void TMappingListDlg::Add() {
-  TMappingDlg* dialog = Dialog();
-  if (dialog == nullptr) return;
-  dialog->AddMode = true;
-  dialog->Current = nullptr;
-  if (DialogServices().ShowModal(*dialog) == ModalResult::Ok)
-    FillList(dialog->Current);
-  else
-    Form().ActiveControl = kList;
+  RunAddDialog(*this, kList, Dialog(), [this](const TMappingRule* made) { FillList(made); });
 }
 
 void TMappingListDlg::Edit() {

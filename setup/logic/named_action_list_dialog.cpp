@@ -94,30 +94,12 @@ void TNamedActionListDlg::UpdateButtons() {
 }
 
 void TNamedActionListDlg::Add() {
-  TNamedActionDlg* dialog = Dialog();
-  if (dialog == nullptr) return;
-  dialog->AddMode = true;
-  if (DialogServices().ShowModal(*dialog) == ModalResult::Ok)
-    FillList(dialog->Current);
-  else
-    Form().ActiveControl = kList;
+  RunAddDialog(*this, kList, Dialog(), [this](const TNamedAction* made) { FillList(made); });
 }
 
 void TNamedActionListDlg::Edit() {
-  TListViewState& list = List();
-  TNamedActionDlg* dialog = Dialog();
-  TListItem* first = list.Selected();
-  if (dialog == nullptr || first == nullptr) return;
-  dialog->AddMode = false;
-  dialog->Current = TNamedActionDlg::NamedActionOf(*first);
-  dialog->MultiEdit = list.SelCount() > 1;
-  dialog->SourceList = &list;
-  if (DialogServices().ShowModal(*dialog) == ModalResult::Ok) {
-    for (TListItem* row = list.Selected(); row != nullptr; row = list.NextSelected(row))
-      if (TNamedAction* action = TNamedActionDlg::NamedActionOf(*row)) ShowRow(*row, *action);
-    SelectFocusedRow(list);
-  }
-  Form().ActiveControl = kList;
+  RunEditDialog(*this, kList, Dialog(),
+                [](TListItem& row) { ShowRow(row, *TNamedActionDlg::NamedActionOf(row)); });
 }
 
 void TNamedActionListDlg::Remove() {
