@@ -290,4 +290,19 @@ TEST_F(RightProfiles, EachGroupsAddBrowsesItsResources) {
   list->Click("RP_BT_Edit");
 }
 
+TEST_F(RightProfiles, TheProfileIdTakesDigitsUpToTwoBillion) {
+  dialogs.ExpectModal(kRightProfileDialogName, [&](TFormPresenter& f) {
+    auto& id = f.Form().Get<TEditState>("RP_E_ProfileID");
+    id.Text.clear();
+    id.SelStart = 0;
+    f.Type("RP_E_ProfileID", "2x00000000");
+    EXPECT_EQ(id.Text, "200000000");
+    f.Type("RP_E_ProfileID", "1");
+    EXPECT_EQ(id.Text, "200000000");  // 2000000001 is above the maximum
+    EXPECT_GE(dialogs.Beeps(), 2);
+    f.Click("RP_BT_Cancel");
+  });
+  list->Click("RP_BT_Add");
+}
+
 }  // namespace
