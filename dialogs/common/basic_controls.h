@@ -157,7 +157,8 @@ struct TButtonState : TControlState {
   bool GlyphOnly = false;  // no caption, not even its action's: only the picture
 };
 
-enum class TShapeKind : uint8_t { Rectangle, Circle };
+// TopLine: an etched horizontal line along the top of its area (pen and brush unused).
+enum class TShapeKind : uint8_t { Rectangle, Circle, TopLine };
 
 struct TShapeState : TControlState {
   static constexpr TControlKind kKind = TControlKind::Shape;

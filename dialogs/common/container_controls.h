@@ -22,6 +22,11 @@ struct TPanelState : TControlState {
   bool Bevel = false;  // a sunken frame around the panel
 };
 
+// How the tabs look: the style's tabs, or flat buttons with the current one
+// pressed over pages without a frame; flat buttons wrap into rows as
+// MultiLine tabs do.
+enum class TTabStyle : uint8_t { Tabs, FlatButtons };
+
 // The pages are the TTabSheetState controls whose Parent is the page control,
 // in tab order. Without tabs it is a notebook: the program turns its pages.
 struct TPageControlState : TControlState {
@@ -30,6 +35,7 @@ struct TPageControlState : TControlState {
   int ActivePage = 0;  // index among the visible and hidden pages
   bool ShowTabs = true;
   bool MultiLine = false;  // the tabs wrap into as many rows as the width needs
+  TTabStyle Style = TTabStyle::Tabs;
 };
 
 struct TTabSheetState : TControlState {

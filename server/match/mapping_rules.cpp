@@ -37,6 +37,12 @@ void TMappingRule::Save(TQsmRegNode& node) {
     m_actions.Save(node.OpenKey(kRulesNode, true));
 }
 
+void TMappingRule::SetTrigger(CMatchAction* trigger) {
+    SetEffectiveTrigger(trigger);
+    m_trigger->Release();
+    m_trigger = trigger;
+}
+
 void TMappingRule::SetEffectiveTrigger(CMatchAction* match) {
     match->AddRef();
     m_effective->Release();

@@ -27,6 +27,9 @@ public:
     void Save(TQsmRegNode& node);
 
     CMatchAction* GetTrigger() const { return m_trigger; }
+    // Takes over the trigger's reference, releases the former one and makes
+    // the new trigger the effective one.
+    void SetTrigger(CMatchAction* trigger);
     // The template that Match is asked: the trigger, or the named action's
     // template that an action-by-name trigger names.
     CMatchAction* GetEffectiveTrigger() const { return m_effective; }

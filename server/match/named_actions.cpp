@@ -19,6 +19,15 @@ TNamedAction::~TNamedAction() {
     if (m_template != nullptr) m_template->Release();
 }
 
+void TNamedAction::SetTemplate(CMatchAction* match) {
+    if (match == m_template) {
+        if (match != nullptr) match->Release();  // the caller's reference; the action keeps its own
+        return;
+    }
+    if (m_template != nullptr) m_template->Release();
+    m_template = match;
+}
+
 TNamedAction* TNamedAction::FromSetup(const TQsmRegNode& node) {
     std::string name;
     if (!ReadMatchValue(node, kNameValue, name)) return nullptr;

@@ -25,6 +25,8 @@ public:
 
     const std::string& GetName() const { return m_name; }
     CMatchAction* GetTemplate() const { return m_template; }
+    // Takes over the template's reference and releases the former one.
+    void SetTemplate(CMatchAction* match);
     // The three switches: log into the database, inform users, inform TaviCom.
     void GetSwitches(bool& log_into_db, bool& inform_user, bool& inform_tavicom) const;
     void SetSwitches(bool log_into_db, bool inform_user, bool inform_tavicom);

@@ -6,6 +6,13 @@
 #include "setup/logic/logging_catalogue.h"
 #include "setup/logic/logging_dialog.h"
 #include "setup/logic/logging_list_dialog.h"
+#include "setup/logic/mapping_list_dialog.h"
+#include "setup/logic/named_action_list_dialog.h"
+#include "setup/logic/new_password_dialog.h"
+#include "setup/logic/right_profile_list_dialog.h"
+#include "setup/logic/user_config_dialog.h"
+#include "server/match/setup_action_lists.h"
+#include "setup/shared/logical_ressource_handler.h"
 #include "setup/shell/current_setup.h"
 #include "setupmodel/server_setup.h"
 
@@ -17,4 +24,36 @@ void RegisterLogicForms(TFormRegistry& registry) {
     });
   });
   registry.Register(kLoggingDialogName, [] { return std::make_unique<TLoggingDlg>(); });
+
+  auto matchLists = []() -> CMatchSetupActionLists* {
+    return CurrentSetup() != nullptr ? MatchActionListsOf(*CurrentSetup()) : nullptr;
+  };
+  TNamedActionSource namedActions = [matchLists]() -> TNamedActionList* {
+    CMatchSetupActionLists* lists = matchLists();
+    return lists != nullptr ? &lists->NamedActions() : nullptr;
+  };
+  TMappingRuleSource mappingRules = [matchLists]() -> TMappingRuleList* {
+    CMatchSetupActionLists* lists = matchLists();
+    return lists != nullptr ? &lists->MappingRules() : nullptr;
+  };
+  registry.Register(kNamedActionListDialogName,
+                    [forms, namedActions] { return std::make_unique<TNamedActionListDlg>(*forms, namedActions); });
+  registry.Register(kNamedActionDialogName, [namedActions] { return std::make_unique<TNamedActionDlg>(namedActions); });
+  registry.Register(kMappingListDialogName,
+                    [forms, mappingRules] { return std::make_unique<TMappingListDlg>(*forms, mappingRules); });
+  registry.Register(kUserConfigDialogName, [forms] { return std::make_unique<TUserConfigDlg>(*forms); });
+  registry.Register(kNewPasswordDialogName, [] { return std::make_unique<TNewPasswordDlg>(); });
+  TSetupSource setup = [] { return CurrentSetup(); };
+  registry.Register(kRightProfileListDialogName,
+                    [forms, setup] { return std::make_unique<TRightProfileListDlg>(*forms, setup); });
+  registry.Register(kRightProfileDialogName, [setup] { return std::make_unique<TRightProfileDlg>(setup); });
+  registry.Register(kMappingDialogName, [mappingRules] {
+    return std::make_unique<TMappingDlg>(mappingRules, IsResourcePrototypeEnabled());
+  });
+}
+
+TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user) {
+  auto* dialog = registry.FindAs<TUserConfigDlg>(kUserConfigDialogName);
+  if (dialog != nullptr) dialog->SetUser(&manager, &user);
+  return dialog;
 }

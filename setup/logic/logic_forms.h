@@ -2,7 +2,17 @@
 // kept for the whole run.
 #pragma once
 
+class CGeneralUser;
+class CQX_SetupObjectManager;
+class TFormPresenter;
 class TFormRegistry;
 
-// "TLoggingListDlg" over the current setup's log settings and "TLoggingDlg".
+// "TLoggingListDlg" over the current setup's log settings and "TLoggingDlg";
+// "TNamedActionListDlg" and "TNamedActionDlg" over its named actions,
+// "TMappingListDlg" and "TMappingDlg" over its mapping rules; "TUserConfigDlg"
+// and "TNewPasswordDlg"; "TRightProfileListDlg" and "TRightProfileDlg" over
+// its right profiles.
+//
+// The user dialog for the main form's user list: loaded with the manager and the user.
+TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user);
 void RegisterLogicForms(TFormRegistry& registry);

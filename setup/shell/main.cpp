@@ -19,6 +19,7 @@
 #include "setup/logic/special_conditions_dlg.h"
 #include "setup/devices/device_forms.h"
 #include "setup/routing/routing_dialog.h"
+#include "setup/shared/res_properties.h"
 #include "setup/shell/main_form.h"
 #include "setupmodel/server_setup.h"
 
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
       });
     };
     hooks.Lists.IOClientDialog = [&forms] { return forms.Find(kIOClientDialogName); };
+    hooks.Lists.UserDialog = [&forms](CQX_SetupObjectManager& manager, CGeneralUser& user) {
+      return LoadUserConfigDialog(forms, manager, user);
+    };
     RegisterShellForms(forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
                        version, std::move(hooks));
     RegisterCalendarForms(forms);
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
     ActionEditorStartup();
     RegisterActionEditorForms(forms);
     RegisterLogicForms(forms);
+    RegisterSharedForms(forms);
     forms.CreateAll(TaviSetFormOrder());
     auto* mainForm = forms.FindAs<TMainForm>(kMainFormName);
     application.OnSessionEnd([mainForm] { mainForm->SessionEndQuery(); });

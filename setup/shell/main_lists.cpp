@@ -292,7 +292,7 @@ int CQX_MainListViewUser::Add() {
 
 int CQX_MainListViewUser::Configure() {
   if (!IsEnabled() || !EditButton->Enabled || !m_manager.Setup) return 0;
-  auto* user = dynamic_cast<CUser*>(SelectedUser());
+  CGeneralUser* user = SelectedUser();
   if (!user || !m_dialogs.UserDialog) return 0;
   TFormPresenter* dialog = m_dialogs.UserDialog(m_manager, *user);
   if (!dialog) return 0;

@@ -23,7 +23,7 @@ struct TMainListDialogs {
   // The keyboard client dialog, made per use for the client.
   std::function<std::unique_ptr<TFormPresenter>(CKC0_SO_Client&)> KeyboardClientDialog;
   // The user dialog loaded with the user.
-  std::function<TFormPresenter*(CQX_SetupObjectManager&, CUser&)> UserDialog;
+  std::function<TFormPresenter*(CQX_SetupObjectManager&, CGeneralUser&)> UserDialog;
 };
 
 // The client the I/O client dialog edits.

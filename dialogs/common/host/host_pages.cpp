@@ -1,6 +1,7 @@
 #include "dialogs/common/host/host_pages.h"
 
 #include <QMouseEvent>
+#include <QStyleOptionButton>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTabBar>
@@ -45,10 +46,22 @@ class THostTabRows : public QWidget {
     return {widest, heightForWidth(widest)};
   }
 
+  void SetFlatButtons(bool flatButtons) {
+    if (flatButtons == m_flat) return;
+    m_flat = flatButtons;
+    updateGeometry();
+    update();
+  }
+  bool Flat() const { return m_flat; }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QStylePainter painter(this);
     const auto places = Places(width());
+    if (m_flat) {
+      for (const auto& place : places) painter.drawControl(QStyle::CE_PushButton, ButtonOption(place));
+      return;
+    }
     // The current tab last: it overlaps its neighbours.
     for (bool current : {false, true})
       for (size_t i = 0; i < places.size(); ++i)
@@ -133,7 +146,21 @@ class THostTabRows : public QWidget {
     return option;
   }
 
+  // A tab drawn as a flat button, pressed while its page is shown.
+  QStyleOptionButton ButtonOption(const std::pair<int, QRect>& place) const {
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.rect = place.second.adjusted(1, 1, -1, -1);
+    option.text = m_tabs->tabText(place.first);
+    option.features = QStyleOptionButton::Flat;
+    option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    if (place.first == m_tabs->currentIndex()) option.state |= QStyle::State_Sunken | QStyle::State_On;
+    if (!m_tabs->isTabEnabled(place.first)) option.state &= ~QStyle::State_Enabled;
+    return option;
+  }
+
   QTabWidget* m_tabs;
+  bool m_flat = false;
 };
 
 THostPages::THostPages(QWidget* parent) : QWidget(parent), m_tabs(new QTabWidget(this)) {
@@ -159,7 +186,12 @@ void THostPages::TabsChanged() {
 void THostPages::ShowTabs(bool shown) {
   if (m_rows->isHidden() != shown) return;
   m_rows->setHidden(!shown);
-  m_tabs->setDocumentMode(!shown);
+  m_tabs->setDocumentMode(!shown || m_rows->Flat());
+}
+
+void THostPages::SetFlatButtons(bool flatButtons) {
+  m_rows->SetFlatButtons(flatButtons);
+  m_tabs->setDocumentMode(m_rows->isHidden() || flatButtons);
 }
 
 QTabWidget* TabsOf(QWidget* pageControl) {

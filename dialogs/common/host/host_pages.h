@@ -1,7 +1,8 @@
-// THostPages: the widget of a page control whose tabs wrap into rows: rows of
-// tabs above a tab widget whose own tab bar is hidden. The rows are laid out
-// for the widget's width, each filled to it, the row of the current tab next
-// to the pages; a click on a tab shows its page.
+// THostPages: the widget of a page control whose tabs wrap into rows or look
+// like flat buttons: rows of tabs above a tab widget whose own tab bar is
+// hidden. The rows are laid out for the widget's width, each filled to it, the
+// row of the current tab next to the pages; a click on a tab shows its page.
+// Flat buttons show the current one pressed, over pages without a frame.
 #pragma once
 
 #include <QTabWidget>
@@ -19,6 +20,8 @@ class THostPages : public QWidget {
   void TabsChanged();
   // The rows of tabs shown, or only the pages (a notebook).
   void ShowTabs(bool shown);
+  // Whether the tabs are drawn as flat buttons.
+  void SetFlatButtons(bool flatButtons);
 
  private:
   QTabWidget* m_tabs;

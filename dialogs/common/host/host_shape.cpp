@@ -14,6 +14,14 @@ void THostShape::Set(TShapeKind shape, const QColor& brush, const QColor& pen) {
 
 void THostShape::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (m_shape == TShapeKind::TopLine) {
+    // Etched: a dark line with a light one below it.
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(0, 0, width() - 1, 0);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(0, 1, width() - 1, 1);
+    return;
+  }
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(m_pen.isValid() ? m_pen : palette().color(QPalette::WindowText));
   painter.setBrush(m_brush.isValid() ? m_brush : palette().color(QPalette::Window));

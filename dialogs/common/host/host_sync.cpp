@@ -411,6 +411,7 @@ void THostWindow::PushControl(TBinding& b) {
       if (s.ActivePage >= 0 && s.ActivePage < pages->count())
         Update(pages, s.ActivePage, &QTabWidget::currentIndex, &QTabWidget::setCurrentIndex);
       if (auto* rows = dynamic_cast<THostPages*>(w)) {
+        rows->SetFlatButtons(s.Style == TTabStyle::FlatButtons);
         if (tabsChanged) rows->TabsChanged();
         rows->ShowTabs(s.ShowTabs);
       } else if (pages->tabBar()->isHidden() == s.ShowTabs) {

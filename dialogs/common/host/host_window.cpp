@@ -510,7 +510,8 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
     }
     case TControlKind::PageControl: {
       QWidget* widget = nullptr;
-      if (static_cast<TPageControlState&>(control).MultiLine)
+      const auto& state = static_cast<TPageControlState&>(control);
+      if (state.MultiLine || state.Style != TTabStyle::Tabs)
         widget = new THostPages(parent);
       else
         widget = new QTabWidget(parent);

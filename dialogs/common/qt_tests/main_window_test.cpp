@@ -219,4 +219,31 @@ TEST(HostMainWindow, TabsOfAMultiLinePageControlWrapIntoRowsAndSelectTheirPages)
   window.done(0);
 }
 
+TEST(HostMainWindow, FlatButtonTabsWrapIntoRowsOverPagesWithoutAFrame) {
+  TPagesForm form;
+  form.Form().Get<TPageControlState>("PG_Rows").Style = TTabStyle::FlatButtons;
+  THostWindow& window = HostWindowOf(form);
+  ShowActive(window);
+  auto* frame = dynamic_cast<THostPages*>(window.ControlWidget("PG_Rows"));
+  auto* tabs = window.findChild<QTabWidget*>("PG_Rows");
+  ASSERT_TRUE(frame && tabs);
+  EXPECT_TRUE(tabs->documentMode());
+  EXPECT_FALSE(tabs->tabBar()->isVisible());
+  std::set<int> tops;
+  for (int i = 0; i < 8; ++i)
+    if (i != 6) tops.insert(frame->TabRect(i).top());
+  EXPECT_EQ(tops.size(), 2u);
+  EXPECT_TRUE(frame->grab().save(HALCYRA_SCREENSHOT_DIR "/flat_button_pages.png"));
+  const QPoint at = frame->TabRect(4).center();
+  QWidget* rows = frame->childAt(at);
+  ASSERT_NE(rows, nullptr);
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rows->mapFrom(frame, at));
+  EXPECT_EQ(form.Form().Get<TPageControlState>("PG_Rows").ActivePage, 4);
+  // Back to the style's tabs: the pages take their frame again.
+  form.Form().Get<TPageControlState>("PG_Rows").Style = TTabStyle::Tabs;
+  form.Refresh();
+  EXPECT_FALSE(tabs->documentMode());
+  window.done(0);
+}
+
 }  // namespace

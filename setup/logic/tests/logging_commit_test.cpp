@@ -8,6 +8,7 @@
 #include "dialogs/common/scripted_dialog_services.h"
 #include "setup/logic/logic_forms.h"
 #include "setup/logic/tests/logging_fixture.h"
+#include "setup/logic/tests/program_fixture.h"
 #include "setup/shell/current_setup.h"
 #include "setup/shell/main_form.h"
 #include "setup/shell/tests/shell_test_support.h"
@@ -18,16 +19,8 @@ namespace {
 
 constexpr int32_t kZoomIn = 8192 + 1107;
 
-class LoggingInTheProgram : public ::testing::Test {
+class LoggingInTheProgram : public logic_test::TProgramTest {
  protected:
-  LoggingInTheProgram() {
-    RegisterShellForms(forms, port, [](std::function<void()>) { return false; }, "1.2.3.4");
-    RegisterLogicForms(forms);
-    forms.CreateAll(TaviSetFormOrder());
-    form = forms.FindAs<TMainForm>(kMainFormName);
-  }
-  void TearDown() override { EXPECT_EQ(dialogs.Problems(), ""); }
-
   // Picks the entry's row in the list's current category and edits it: each
   // box clicked as told, then the button of the settings dialog and of the list.
   void EditInList(int32_t category, int32_t typeId, std::vector<const char*> clicks, const char* settingsButton,
@@ -59,13 +52,6 @@ class LoggingInTheProgram : public ::testing::Test {
     if (node == nullptr || !node->ReadBool(value, flag)) return std::nullopt;
     return flag;
   }
-
-  shell_test::TTemporaryFolder folder;
-  test_support::ScopedEnv registry{"HALCYRA_REGISTRY", folder.File("registry")};
-  shell_test::TScriptedSetupPort port;
-  TScriptedDialogServices dialogs;
-  TFormRegistry forms;
-  TMainForm* form = nullptr;
 };
 
 TEST_F(LoggingInTheProgram, OkCommitsTheChangedSwitchesIntoTheSetupTree) {
