@@ -26,6 +26,7 @@ const char* EventKindName(TEventKind kind) {
     case TEventKind::StartDrag: return "StartDrag";
     case TEventKind::EndDrag: return "EndDrag";
     case TEventKind::MouseMove: return "MouseMove";
+    case TEventKind::DragOver: return "DragOver";
   }
   return "event";
 }

@@ -35,6 +35,7 @@ enum class TEventKind : uint8_t {
   Editing,       // a tree's in-place editing is about to begin for the node; Allow false refuses it
   StartDrag,     // a tree's selected node begins to be dragged
   EndDrag,       // a tree's dragged node is dropped: DropTarget of the tree, Shift the keys held
+  DragOver,      // the form's DragSource (Text) is over the control at X, Y; Allow false refuses a drop there
 };
 
 const char* EventKindName(TEventKind kind);

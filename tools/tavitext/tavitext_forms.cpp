@@ -1,11 +1,13 @@
 #include "tools/tavitext/tavitext_forms.h"
 
 #include "tools/tavitext/about_form.h"
+#include "tools/tavitext/edit_position_form.h"
 #include "tools/tavitext/edit_text_form.h"
 #include "tools/tavitext/io_progress_form.h"
 #include "tools/tavitext/main_form.h"
 #include "tools/tavitext/makro_list.h"
 #include "tools/tavitext/non_visuals.h"
+#include "tools/tavitext/options_forms.h"
 #include "tools/tavitext/print_form.h"
 
 namespace tavitext {
@@ -32,6 +34,21 @@ void RegisterTaviTextForms(TFormRegistry& registry, TTaviTextContext& context) {
     context.Print = form.get();
     return form;
   });
+  registry.Register("TEditPositionForm", [&context] {
+    auto form = std::make_unique<TEditPositionForm>();
+    context.PositionEditor = form.get();
+    return form;
+  });
+  registry.Register("TSizeForm", [&context] {
+    auto form = std::make_unique<TSizeForm>();
+    context.SizeForm = form.get();
+    return form;
+  });
+  registry.Register("TSpecialTextForm", [&context] {
+    auto form = std::make_unique<TSpecialTextForm>();
+    context.SpecialTextForm = form.get();
+    return form;
+  });
   registry.Register("TIOProgressForm", [&context] {
     auto form = std::make_unique<TIOProgressForm>(context.IOModule);
     context.Progress = form.get();
@@ -44,7 +61,7 @@ TTaviTextProgram::TTaviTextProgram() {
   Forms.CreateAll({"TMainForm", "TMakrolist", "TEditTextForm", "TAboutForm"});
   NonVisuals = std::make_unique<TNonVisuals>(MainForm());
   Context.NonVisuals = NonVisuals.get();
-  Forms.CreateAll({"TPrintForm", "TIOProgressForm"});
+  Forms.CreateAll({"TPrintForm", "TIOProgressForm", "TEditPositionForm", "TSizeForm", "TSpecialTextForm"});
 }
 
 TTaviTextProgram::~TTaviTextProgram() = default;

@@ -1,7 +1,7 @@
 // The forms of TaviText for one run of the program, made in the start order:
 // the main window, the macro chooser, the text editor, the about box, the edit actions, the
-// print dialog and the progress dialog (the other dialogs join the order as
-// they come).
+// print dialog, the progress dialog, the position editor and the two
+// dialogs of the Options menu.
 #pragma once
 
 #include <memory>

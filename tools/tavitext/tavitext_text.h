@@ -61,6 +61,9 @@ inline constexpr uint32_t InvalidSign = 64094;
 inline constexpr uint32_t CharacterCount = 64095;  // "%d characters of 24"
 inline constexpr uint32_t PasteTooLong = 64096;
 inline constexpr uint32_t Multiselect = 64097;
+// The size command.
+inline constexpr uint32_t ShrinkInputs = 64100;
+inline constexpr uint32_t ShrinkOutputs = 64101;
 }  // namespace TaviTextText
 
 std::string TaviTextString(uint32_t id);
