@@ -15,6 +15,7 @@ namespace tavitext {
 
 class TAboutForm;
 class TEditPositionForm;
+class TSendModule;
 class TSizeForm;
 class TSpecialTextForm;
 class TEditTextForm;
@@ -41,6 +42,7 @@ struct TTaviTextContext {
   TEditPositionForm* PositionEditor = nullptr;
   TSizeForm* SizeForm = nullptr;
   TSpecialTextForm* SpecialTextForm = nullptr;
+  TSendModule* SendModule = nullptr;
 
   // The send dialog and the send run; none shows nothing.
   ISendDialog* SendDialog = nullptr;

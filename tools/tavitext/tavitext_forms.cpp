@@ -9,6 +9,8 @@
 #include "tools/tavitext/non_visuals.h"
 #include "tools/tavitext/options_forms.h"
 #include "tools/tavitext/print_form.h"
+#include "tools/tavitext/send_module.h"
+#include "tools/tavitext/send_progress_form.h"
 
 namespace tavitext {
 
@@ -49,6 +51,12 @@ void RegisterTaviTextForms(TFormRegistry& registry, TTaviTextContext& context) {
     context.SpecialTextForm = form.get();
     return form;
   });
+  if (context.SendModule)
+    registry.Register("TSendProgressForm", [&context] {
+      auto form = std::make_unique<TSendProgressForm>(context.Document, *context.SendModule);
+      context.SendProgress = form.get();
+      return form;
+    });
   registry.Register("TIOProgressForm", [&context] {
     auto form = std::make_unique<TIOProgressForm>(context.IOModule);
     context.Progress = form.get();
@@ -56,12 +64,17 @@ void RegisterTaviTextForms(TFormRegistry& registry, TTaviTextContext& context) {
   });
 }
 
-TTaviTextProgram::TTaviTextProgram() {
+TTaviTextProgram::TTaviTextProgram() : TTaviTextProgram(std::make_unique<TSerialSendPort>()) {}
+
+TTaviTextProgram::TTaviTextProgram(std::unique_ptr<ISendPort> port)
+    : SendPort(std::move(port)), SendModule(std::make_unique<TSendModule>(Context.Document, *SendPort)) {
+  Context.SendModule = SendModule.get();
   RegisterTaviTextForms(Forms, Context);
   Forms.CreateAll({"TMainForm", "TMakrolist", "TEditTextForm", "TAboutForm"});
   NonVisuals = std::make_unique<TNonVisuals>(MainForm());
   Context.NonVisuals = NonVisuals.get();
-  Forms.CreateAll({"TPrintForm", "TIOProgressForm", "TEditPositionForm", "TSizeForm", "TSpecialTextForm"});
+  Forms.CreateAll({"TPrintForm", "TIOProgressForm", "TEditPositionForm", "TSizeForm", "TSpecialTextForm",
+                   "TSendProgressForm"});
 }
 
 TTaviTextProgram::~TTaviTextProgram() = default;

@@ -12,14 +12,6 @@ using namespace tavitext::testing;
 
 namespace {
 
-TTextPosition Position(bool active, int line, int vertical, int horizontal) {
-  TTextPosition position;
-  position.Active = active;
-  position.LineNo = line;
-  position.VerticalAlign = static_cast<uint8_t>(vertical);
-  position.HorizontalAlign = static_cast<uint8_t>(horizontal);
-  return position;
-}
 
 class PositionEditor : public TextPageTest {
  protected:
@@ -83,13 +75,13 @@ TEST(PositionDescription, OffWhenInactiveElseSideLineAndAlignment) {
     TTextPosition Position;
     const char* Text;
   } kCases[] = {
-      {Position(false, 7, 1, 9), "OFF"},
-      {Position(false, 1, 0, 0), "OFF"},
-      {Position(true, 7, 0, 0), "Topinvalid; Left"},
-      {Position(true, 1, 0, 0), "Top1st; Left"},
-      {Position(true, 2, 1, 1), "Bottom2nd; Centered"},
-      {Position(true, 3, 5, 2), "Bottom3rd; Right"},
-      {Position(true, 4, 0, 3), "Top4th; "},
+      {MakePosition(false, 7, 1, 9), "OFF"},
+      {MakePosition(false, 1, 0, 0), "OFF"},
+      {MakePosition(true, 7, 0, 0), "Topinvalid; Left"},
+      {MakePosition(true, 1, 0, 0), "Top1st; Left"},
+      {MakePosition(true, 2, 1, 1), "Bottom2nd; Centered"},
+      {MakePosition(true, 3, 5, 2), "Bottom3rd; Right"},
+      {MakePosition(true, 4, 0, 3), "Top4th; "},
   };
   for (const auto& c : kCases) EXPECT_EQ(TEditPositionForm::Describe(c.Position), c.Text);
 }
@@ -123,8 +115,8 @@ TEST_F(PositionEditor, AFifthTextOnOnePlaceIsRefusedAndTheFourthSitsFiftySevenPi
     editor.EndDragging();
     editor.Click("OkButton");
   });
-  EXPECT_TRUE(PagePosition(4, 0).Equals(Position(true, 1, 0, 0)));
-  EXPECT_TRUE(PagePosition(5, 0).Equals(Position(true, 1, 1, 2)));
+  EXPECT_TRUE(PagePosition(4, 0).Equals(MakePosition(true, 1, 0, 0)));
+  EXPECT_TRUE(PagePosition(5, 0).Equals(MakePosition(true, 1, 1, 2)));
   EXPECT_EQ(Main().Form().Get<TListViewState>("PositionList").Item(4).SubItems.at(0), "Top1st; Left");
   EXPECT_TRUE(Document().Modified);
   EXPECT_EQ(m_dialogs.Problems(), "");
@@ -164,9 +156,9 @@ TEST_F(PositionEditor, EachCombinationKeepsItsPositionsAcrossSwitches) {
     EXPECT_FALSE(editor.Form().Get<TSpeedButtonState>("AlarmButton").Down);
     editor.Click("OkButton");
   });
-  EXPECT_TRUE(PagePosition(0, 3).Equals(Position(true, 1, 1, 2)));
+  EXPECT_TRUE(PagePosition(0, 3).Equals(MakePosition(true, 1, 1, 2)));
   EXPECT_FALSE(PagePosition(1, 3).Active);
-  EXPECT_TRUE(PagePosition(1, 0).Equals(Position(true, 2, 0, 0)));
+  EXPECT_TRUE(PagePosition(1, 0).Equals(MakePosition(true, 2, 0, 0)));
   EXPECT_EQ(Main().Form().Get<TListViewState>("PositionList").Item(0).SubItems.at(3), "Bottom1st; Right");
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
@@ -179,14 +171,14 @@ TEST_F(PositionEditor, CancelLeavesThePositionsAndTheModifiedMark) {
     editor.EndDragging();
     editor.Click("CancelButton");
   });
-  EXPECT_TRUE(PagePosition(0, 0).Equals(Position(true, 1, 0, 0)));
+  EXPECT_TRUE(PagePosition(0, 0).Equals(MakePosition(true, 1, 0, 0)));
   EXPECT_FALSE(PagePosition(2, 0).Active);
   EXPECT_FALSE(Document().Modified);
   // The next edit starts again from the page's positions, at I1/OA.
   EditPositions([](TEditPositionForm& editor) {
     EXPECT_TRUE(editor.Form().Get<TRadioButtonState>("InputGroup1").Checked);
     EXPECT_TRUE(editor.Form().Get<TRadioButtonState>("OutputGroupA").Checked);
-    EXPECT_TRUE(editor.MarkerPosition(0).Equals(Position(true, 1, 0, 0)));
+    EXPECT_TRUE(editor.MarkerPosition(0).Equals(MakePosition(true, 1, 0, 0)));
     EXPECT_FALSE(editor.MarkerPosition(2).Active);
     editor.Click("CancelButton");
   });
