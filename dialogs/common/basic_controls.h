@@ -114,6 +114,7 @@ struct TSpinEditState : TControlState {
   int Increment = 1;
   int Value = 0;
   bool ReadOnly = false;
+  bool TextReadOnly = false;  // nothing can be typed; the buttons still step the value
   std::string Text = "0";  // what the field shows; may be empty while the user types
 
   // Sets the value, kept inside the limits when they differ, and its text.

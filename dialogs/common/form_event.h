@@ -37,8 +37,9 @@ enum class TEventKind : uint8_t {
   Editing,       // a tree's in-place editing is about to begin for the node; Allow false refuses it
   StartDrag,     // a tree's selected node begins to be dragged
   EndDrag,       // a tree's dragged node is dropped: DropTarget of the tree, Shift the keys held
-  DragOver,      // a drag passes over a list view: Source, Index of the item under the pointer or -1,
-                 // ItemTop, RowHeight, ClientHeight; Allow (false on entry) set takes the drop there
+  DragOver,      // a drag passes over a control. Over a list view: Source, Index of the item under the
+                 // pointer or -1, ItemTop, RowHeight, ClientHeight; over another control during the
+                 // form's own drag: Text (its DragSource), X, Y. Allow (false on entry) set takes the drop
   DragDrop,      // a drag is dropped on a list view where DragOver took it: Source, Index
   Resize,        // a panel got a new size: Width, Height
 };

@@ -410,6 +410,25 @@ bool TFormPresenter::DropNode(std::string_view name, TTreeNode* target, uint32_t
   return true;
 }
 
+bool TFormPresenter::DragOver(std::string_view name, int x, int y) {
+  TInput input(*this);
+  if (m_form.DragSource.empty() || !m_form.FindControl(name) || !m_form.IsUsable(name)) return false;
+  TFormEvent event(TEventKind::DragOver, std::string(name));
+  event.Text = m_form.DragSource;
+  event.X = x;
+  event.Y = y;
+  event.Allow = false;
+  Fire(event);
+  return event.Allow;
+}
+
+void TFormPresenter::OpenPopup(std::string_view menu, std::string_view control, int x, int y) {
+  if (!m_form.Find<TPopupMenuState>(menu)) return;
+  TFormEvent popup(TEventKind::Popup, std::string(menu));
+  Fire(popup);
+  m_form.PopupRequest = TPopupRequest{std::string(menu), std::string(control), x, y};
+}
+
 bool TFormPresenter::ChooseItem(std::string_view name, int index) {
   TInput input(*this);
   TControlState* control = m_form.FindControl(name);
@@ -544,7 +563,7 @@ bool TFormPresenter::TypeCharacter(TControlState& control, int character) {
       }
       case TControlKind::SpinEdit: {
         auto& spin = static_cast<TSpinEditState&>(control);
-        if (typed == KeyChar::Return || typed == KeyChar::Escape) break;
+        if (spin.ReadOnly || spin.TextReadOnly || typed == KeyChar::Return || typed == KeyChar::Escape) break;
         std::string text = spin.Text;
         int caret = static_cast<int>(text.size());
         if ((changed = EditAtCaret(text, caret, typed, 0, false))) spin.UserText(text);

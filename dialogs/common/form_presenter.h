@@ -114,6 +114,20 @@ class TFormPresenter {
   // begins, then EndDrag with the node it is dropped on (none: not on a node).
   bool StartDrag(std::string_view tree);
   bool DropNode(std::string_view tree, TTreeNode* target, uint32_t shift = ShiftNone);
+  // Dragging a control within the form (a picture the user takes with the
+  // mouse, or a button whose click starts it): BeginDrag makes it the form's
+  // DragSource. While it lasts the host reports DragOver to the control under
+  // the pointer that has a DragOver handler, with the point in that control;
+  // the answer says whether a drop there is taken (false without a drag).
+  // The next release of the mouse button (or, for a drag begun without a
+  // button held, the next press) ends the drag: EndDragging.
+  void BeginDrag(std::string source) { m_form.DragSource = std::move(source); }
+  bool DragOver(std::string_view control, int x, int y);
+  void EndDragging() { m_form.DragSource.clear(); }
+  bool Dragging() const { return !m_form.DragSource.empty(); }
+  // Opens the popup menu at (x, y) in the control: its Popup event now, the
+  // menu itself once the input call is over (TFormState::PopupRequest).
+  void OpenPopup(std::string_view menu, std::string_view control, int x, int y);
   // The user picks an item of a combo box or radio group.
   bool ChooseItem(std::string_view control, int index);
   // A context request at (x, y) in the control, (-1, -1) from the keyboard;

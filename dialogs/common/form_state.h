@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,14 @@ enum class TFormPosition : uint8_t { Default, ScreenCenter, OwnerCenter };
 enum TBorderIcon : uint32_t {
   BorderIconSystemMenu = 1u << 0,  // the system menu and the close button
   BorderIconMinimize = 1u << 1,
+};
+
+// A popup menu the presenter opens itself, at (X, Y) in the control.
+struct TPopupRequest {
+  std::string Menu;
+  std::string Control;
+  int X = 0;
+  int Y = 0;
 };
 
 class TFormState {
@@ -62,6 +71,11 @@ class TFormState {
   int Width = 0;
   int Height = 0;
   int HintHidePause = 0;  // milliseconds a tool tip stays up; 0 the style's time
+  // The control being dragged (TFormPresenter::BeginDrag); empty when none is.
+  std::string DragSource;
+  // Set by TFormPresenter::OpenPopup; the host opens the menu after the input
+  // call and clears it.
+  std::optional<TPopupRequest> PopupRequest;
 
   // Adds a control at the end of the tab order; a name may be used once.
   template <class T>

@@ -14,6 +14,7 @@ program's console command "M". Written from the formats:
                 a contact frame "S", "A"/"C", 3 digits, exclusive-or byte
 """
 
+import contextlib
 import os
 import subprocess
 import sys
@@ -110,7 +111,23 @@ def actions(client, type_id, count, seconds):
     return [m for c, _h, m in got if c == CMD_TAVIACTION and m is not None and m.type_id == type_id]
 
 
-def scenario(folder):
+class Session:
+    """What driver_session started: the server, TaviIO_01 (program), the played
+    matrix and the COM folder with the far ends "device4" to "device6"."""
+
+    def __init__(self, server, com):
+        self.server = server
+        self.com = com
+        self.program = None
+        self.matrix = None
+
+
+@contextlib.contextmanager
+def driver_session(folder, before_io=None):
+    """The server with the three interfaces' setup and TaviIO_01 connected to it,
+    each interface's port one end of a socat pair; before_io(session) runs
+    between writing the setup and starting TaviIO. Yields the session, or None
+    when the server did not start."""
     env = server_env(os.path.join(folder, "server"))
     io_env = io_environment(folder)
     registry(io_env, "set", SETTINGS_KEY, "PCLumicrestOffset", "dword", "1000")
@@ -118,27 +135,45 @@ def scenario(folder):
     pairs = [subprocess.Popen(["socat", "pty,raw,echo=0,link=%s/COM%d" % (com, n),
                                "pty,raw,echo=0,link=%s/device%d" % (com, n)], stderr=subprocess.DEVNULL)
              for n in (4, 5, 6)]
-    server = Console(env)
-    program = None
-    matrix = None
+    session = Session(Console(env), com)
     try:
         deadline = time.monotonic() + 10
         while (not all(os.path.exists("%s/device%d" % (com, n)) for n in (4, 5, 6))
                and time.monotonic() < deadline):
             time.sleep(0.02)
-        matrix = Matrix(Device("%s/device4" % com))
-        matrix.start()
-        keyboard = Device("%s/device5" % com)
-        hvx = Device("%s/device6" % com)
-        if not check(server.wait_started(60), "server started"):
+        session.matrix = Matrix(Device("%s/device4" % com))
+        session.matrix.start()
+        if not check(session.server.wait_started(60), "server started"):
+            yield None
             return
         setup = Client(SETUP_PORT, SETUP_BACK, "Sysadmin", DEFAULT_DIGEST)
         check(write_setup(setup.conn, setup_stream()) == 0, "setup with the three interfaces written")
         setup.close()
-        a = log_in(USER_PORT, USER_BACK, "A", "pa")
+        if before_io is not None:
+            before_io(session)
+        session.program = Console(io_env, [TAVIIO, "CONSOLE", "server=127.0.0.1", "name=TaviIO_01"])
+        check(session.program.wait_for(b"BrillaxIII interface at port[COM4] started.", 30), "the matrix driver starts")
+        yield session
+    finally:
+        if session.matrix is not None:
+            session.matrix.stop = True
+        if session.program is not None:
+            session.program.stop(10)
+        session.server.stop()
+        for pair in pairs:
+            pair.kill()
+            pair.wait()
 
-        program = Console(io_env, [TAVIIO, "CONSOLE", "server=127.0.0.1", "name=TaviIO_01"])
-        check(program.wait_for(b"BrillaxIII interface at port[COM4] started.", 30), "the matrix driver starts")
+
+def scenario(folder):
+    logged_on = {}
+    with driver_session(folder, lambda s: logged_on.update(a=log_in(USER_PORT, USER_BACK, "A", "pa"))) as session:
+        if session is None:
+            return
+        a = logged_on["a"]
+        program, matrix, com = session.program, session.matrix, session.com
+        keyboard = Device("%s/device5" % com)
+        hvx = Device("%s/device6" % com)
         check(program.wait_for(b"TaviTel interface at port[COM5] started.", 10), "the keyboard driver starts")
         check(program.wait_for(b"TaviHVX interface at port[COM6] started.", 10), "the HVX driver starts")
 
@@ -181,17 +216,8 @@ def scenario(folder):
         check(program.end(30) == 0, "q on the console ends TaviIO with 0")
         if failures:
             print(program.text().decode("latin-1", "replace")[-6000:])
-        program = None
+        session.program = None
         a.close()
-    finally:
-        if matrix is not None:
-            matrix.stop = True
-        if program is not None:
-            program.stop(10)
-        server.stop()
-        for pair in pairs:
-            pair.kill()
-            pair.wait()
 
 
 def wait_line(matrix, wanted, seconds=10):

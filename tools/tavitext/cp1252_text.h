@@ -12,5 +12,8 @@ bool IsUtf8(std::string_view bytes);
 // The Windows-1252 bytes as UTF-8 (the five unassigned codes stay the C1
 // control characters of the same number).
 std::string Windows1252ToUtf8(std::string_view bytes);
+// The UTF-8 text in Windows-1252 bytes, as the matrix receives its lines; a
+// character without a code there becomes "?".
+std::string Utf8ToWindows1252(std::string_view text);
 
 }  // namespace tavitext

@@ -1,6 +1,5 @@
 #include "tools/tavitext/io_progress_form.h"
 
-#include <algorithm>
 #include <exception>
 
 #include "dialogs/common/dialog_services.h"
@@ -9,7 +8,8 @@
 
 namespace tavitext {
 
-TIOProgressForm::TIOProgressForm(TIOModule& module) : TFormPresenter("TIOProgressForm"), m_module(module) {
+TIOProgressForm::TIOProgressForm(TIOModule& module)
+    : TProgressPresenter("TIOProgressForm", "LabelStep"), m_module(module) {
   TFormState& f = Form();
   f.Caption = TaviTextString(TaviTextText::ProgressCaption);
   f.ClientWidth = 360;
@@ -65,26 +65,6 @@ void TIOProgressForm::TimerTick() {
         FormatText(TaviTextString(TaviTextText::TransferFailed), {std::to_string(m_lastResult)});
     DialogServices().MessageDialog({TMessageType::None, "", text, ButtonOk, 0});
   }
-}
-
-void TIOProgressForm::SetRange(int minimum, int maximum, int position) {
-  auto& bar = Form().Get<TProgressBarState>("ProgressBar");
-  bar.Min = minimum;
-  bar.Max = maximum;
-  bar.Position = position;
-}
-
-bool TIOProgressForm::Advance(int amount) {
-  auto& bar = Form().Get<TProgressBarState>("ProgressBar");
-  bar.Position = std::min(bar.Max, bar.Position + amount);
-  Refresh();
-  DialogServices().ProcessMessages();
-  return !Cancelled;
-}
-
-void TIOProgressForm::ShowStep(const std::string& text) {
-  Form().Get<TLabelState>("LabelStep").Caption = text;
-  Refresh();
 }
 
 }  // namespace tavitext

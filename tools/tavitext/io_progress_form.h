@@ -10,16 +10,15 @@
 
 #include <string>
 
-#include "dialogs/common/form_presenter.h"
 #include "tools/tavitext/io_module.h"
+#include "tools/tavitext/progress_presenter.h"
 
 namespace tavitext {
 
-class TIOProgressForm : public TFormPresenter, private ITransferProgress {
+class TIOProgressForm : public TProgressPresenter {
  public:
   explicit TIOProgressForm(TIOModule& module);
 
-  bool Cancelled = false;
   bool LoadMode = false;  // true load, false save
   std::string FileName;
   bool UseRegistry = false;
@@ -33,9 +32,6 @@ class TIOProgressForm : public TFormPresenter, private ITransferProgress {
 
  private:
   void TimerTick();
-  void SetRange(int minimum, int maximum, int position) override;
-  bool Advance(int amount) override;
-  void ShowStep(const std::string& text) override;
 
   TIOModule& m_module;
   int m_lastResult = 0;

@@ -6,9 +6,10 @@
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/string_table.h"
 #include "tools/tavitext/about_form.h"
+#include "tools/tavitext/groups_frame.h"
 #include "tools/tavitext/io_progress_form.h"
 #include "tools/tavitext/non_visuals.h"
-#include "tools/tavitext/position_text.h"
+#include "tools/tavitext/options_forms.h"
 #include "tools/tavitext/print_form.h"
 #include "tools/tavitext/tavitext_text.h"
 #include "tools/tavitext/text_codes.h"
@@ -43,22 +44,22 @@ TMainForm::TMainForm(TTaviTextContext& context) : TFormPresenter("TMainForm"), m
     On(kViewItems[static_cast<size_t>(page)], TEventKind::Click, [this, page](TFormEvent&) { ViewItemClicked(page); });
   }
   On("OptionsSpecialTexts", TEventKind::Click, [this](TFormEvent&) {
-    if (m_context.SpecialTextsCommand) m_context.SpecialTextsCommand();
+    if (m_context.SpecialTextsCommand)
+      m_context.SpecialTextsCommand();
+    else
+      EditSpecialTexts();
   });
   On("OptionsChangeSize", TEventKind::Click, [this](TFormEvent&) {
-    if (m_context.ChangeSizeCommand) m_context.ChangeSizeCommand();
+    if (m_context.ChangeSizeCommand)
+      m_context.ChangeSizeCommand();
+    else
+      ChangeListSize();
   });
   On("HelpAbout", TEventKind::Click, [this](TFormEvent&) {
     if (m_context.About) DialogServices().ShowModal(*m_context.About);
   });
-  On("GroupSendButton", TEventKind::Click, [this](TFormEvent&) { ShowSendDialog(false); });
-  On("PositionSendButton", TEventKind::Click, [this](TFormEvent&) { ShowSendDialog(false); });
-  for (const char* radio : {"ShowInputGroups", "ShowOutputGroups"})
-    On(radio, TEventKind::Click, [this](TFormEvent&) {
-      const bool inputs = Form().Get<TRadioButtonState>("ShowInputGroups").Checked;
-      Form().Get<TPageControlState>("GroupPanels").ActivePage = inputs ? 0 : 1;
-      if (CurrentPage() == kPageGroups) Form().ActiveControl = inputs ? "InputGroupList" : "OutputGroupList";
-    });
+  m_groups = std::make_unique<TGroupsFrame>(*this);
+  m_positions = std::make_unique<TPositionsFrame>(*this);
 
   for (int kind = 0; kind < kTableKinds; ++kind)
     Document().List(kind).OnEndUpdate = [this](TTableList& list) { ShowTable(list.Kind()); };
@@ -292,19 +293,63 @@ void TMainForm::ShowTable(int tableKind) {
   view.EndUpdate();
 }
 
-void TMainForm::RefreshPositions() {
-  auto& view = Form().Get<TListViewState>("PositionList");
-  for (int index = 0; index < view.Count(); ++index) {
-    TListItem& item = view.Item(index);
-    auto* entry = static_cast<TPositionListEntry*>(item.Data);
-    if (!entry) continue;
-    item.SubItems.resize(kGroupCombinations);
-    for (int combination = 0; combination < kGroupCombinations; ++combination) {
-      const std::string text = DescribePosition(entry->Entry.Position(combination));
-      entry->Cells[static_cast<size_t>(combination)] = text;
-      item.SubItems[static_cast<size_t>(combination)] = text;
+void TMainForm::RefreshPositions() { m_positions->RefreshTexts(); }
+
+bool TMainForm::ResizeSide(int count, int& size, uint32_t question, int groupKind,
+                           std::initializer_list<int> textKinds) {
+  if (count < size && DialogServices().MessageDialog({TMessageType::Confirmation, "", TaviTextString(question),
+                                                      ButtonYes | ButtonNo, 0}) != ModalResult::Yes)
+    return false;
+  TTableList& groups = Document().List(groupKind);
+  groups.BeginUpdate();
+  const int old = groups.Count();
+  groups.Resize(count);
+  // New group entries show plain numbers.
+  for (int index = old; index < count; ++index) groups.Entry(index).Caption = std::to_string(index + 1);
+  groups.EndUpdate();
+  for (int kind : textKinds) {
+    TTableList& texts = Document().List(kind);
+    const bool shrinking = count < texts.Count();
+    {
+      TBusyCursor busy;
+      texts.BeginUpdate();
+      texts.Resize(count);
+      texts.EndUpdate();
+    }
+    if (shrinking) {
+      auto& view = Form().Get<TListViewState>(kLists[static_cast<size_t>(kind)]);
+      view.SelectOnly(view.Count() > 0 ? &view.Item(0) : nullptr);
+      if (TListItem* selected = view.Selected()) view.MakeVisible(selected);
     }
   }
+  size = count;
+  Document().Modified = true;
+  return true;
+}
+
+void TMainForm::ChangeListSize() {
+  TSizeForm* form = m_context.SizeForm;
+  if (!form) return;
+  TTextTableDocument& document = Document();
+  form->SetSizes(document.InputSize, document.OutputSize);
+  if (DialogServices().ShowModal(*form) != ModalResult::Ok) return;
+  const int inputs = form->Inputs();
+  const int outputs = form->Outputs();
+  // A No for the inputs still asks for the outputs; a No for the outputs ends the command.
+  ResizeSide(inputs, document.InputSize, TaviTextText::ShrinkInputs, TableInputGroup,
+             {TableInputText, TableAlarmText});
+  ResizeSide(outputs, document.OutputSize, TaviTextText::ShrinkOutputs, TableOutputGroup, {TableOutputText});
+}
+
+void TMainForm::EditSpecialTexts() {
+  TSpecialTextForm* form = m_context.SpecialTextForm;
+  if (!form) return;
+  TTextTableDocument& document = Document();
+  std::string* texts[] = {&document.DateText, &document.TimeText, &document.VideoLossText, &document.SyncTestText};
+  for (int index = 0; index < 4; ++index) form->SetText(index, *texts[index]);
+  if (DialogServices().ShowModal(*form) != ModalResult::Ok) return;
+  for (int index = 0; index < 4; ++index) *texts[index] = form->Text(index);
+  document.Modified = true;
 }
 
 }  // namespace tavitext

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -34,6 +36,8 @@ struct TTextPageCommands {
 };
 
 class TTextFrame;
+class TGroupsFrame;
+class TPositionsFrame;
 
 class TMainForm : public TFormPresenter {
  public:
@@ -66,9 +70,17 @@ class TMainForm : public TFormPresenter {
   void ShowTable(int tableKind);
   void RefreshPositions();
 
+  // Options "&Change list size...": the size dialog, then the lists grown or
+  // shrunk to the new sizes. Options "&Special texts...": the four texts in
+  // their dialog.
+  void ChangeListSize();
+  void EditSpecialTexts();
+
   std::array<TTextPageCommands, 4> TextPages;
   // The text list page 0..3.
   TTextFrame& TextFrame(int page) const { return *m_frames.at(static_cast<size_t>(page)); }
+  TGroupsFrame& GroupsFrame() const { return *m_groups; }
+  TPositionsFrame& PositionsFrame() const { return *m_positions; }
 
   // The control names of the navigation buttons, the View items, the pages and
   // the lists, by page.
@@ -85,8 +97,6 @@ class TMainForm : public TFormPresenter {
   void BuildControls();
   void BuildMenus();
   void BuildNavigationBar();
-  void BuildGroupPage();
-  void BuildPositionPage();
   void BuildStartPage();
 
   // "The settings have changed. ..." with Yes, No and Cancel.
@@ -103,9 +113,13 @@ class TMainForm : public TFormPresenter {
   void NavigationButtonClicked(int page);
   void ViewItemClicked(int page);
   bool WorkingCopyExists() const;
+  // One side of the resize command: false when the user kept the lists.
+  bool ResizeSide(int count, int& size, uint32_t question, int groupKind, std::initializer_list<int> textKinds);
 
   TTaviTextContext& m_context;
   std::array<std::unique_ptr<TTextFrame>, 4> m_frames;
+  std::unique_ptr<TGroupsFrame> m_groups;
+  std::unique_ptr<TPositionsFrame> m_positions;
 };
 
 }  // namespace tavitext

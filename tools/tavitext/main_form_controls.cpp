@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialogs/common/string_table.h"
+#include "tools/tavitext/groups_frame.h"
 #include "tools/tavitext/main_form.h"
 #include "tools/tavitext/tavitext_text.h"
 #include "tools/tavitext/text_frame.h"
@@ -32,21 +33,7 @@ constexpr TStandardIcon kButtonPictures[] = {TStandardIcon::Right,    TStandardI
 constexpr const char* kPageCaptions[] = {"Input text", "Alarm text", "Output text", "Macro text",
                                          "Groups",     "Positions",  "Start Page"};
 
-TLabelState& TitleBar(TFormState& f, const std::string& name, const std::string& page, const char* title) {
-  auto& label = f.Add<TLabelState>(name, page);
-  label.Caption = title;
-  label.Bold = true;
-  label.TextColour = TColour::White;
-  label.Colour = TColour::Gray;
-  label.Bounds.Height = 22;
-  return label;
-}
 
-TButtonState& SendButton(TFormState& f, const std::string& name, const std::string& page) {
-  auto& button = f.Add<TButtonState>(name, page);
-  button.Caption = "&Send...";
-  return button;
-}
 
 }  // namespace
 
@@ -102,8 +89,8 @@ void TMainForm::BuildControls() {
   for (size_t page = 0; page < kPages.size(); ++page)
     f.Add<TTabSheetState>(kPages[page], "PageControl1").Caption = kPageCaptions[page];
   for (int page = 0; page < 4; ++page) TTextFrame::Build(f, page);
-  BuildGroupPage();
-  BuildPositionPage();
+  TGroupsFrame::Build(f);
+  TPositionsFrame::Build(f);
   BuildStartPage();
 }
 
@@ -146,38 +133,6 @@ void TMainForm::BuildNavigationBar() {
   }
   f.Add<TOutlookPanelState>("EmptyPanel", "OutlookBar").Visible = false;
   bar.ActivePanel = 0;
-}
-
-void TMainForm::BuildGroupPage() {
-  TFormState& f = Form();
-  const std::string sheet = kPages[kPageGroups];
-  TitleBar(f, "GroupsTitle", sheet, "Position groups");
-  auto& choice = f.Add<TGroupBoxState>("GroupChoice", sheet);
-  choice.Caption = "Show group assignment for:";
-  choice.Layout = TLayout::Columns;
-  f.Add<TRadioButtonState>("ShowInputGroups", "GroupChoice").Caption = "Video inputs";
-  f.Add<TRadioButtonState>("ShowOutputGroups", "GroupChoice").Caption = "Video outputs";
-  // Both list panels fill the page; the choice shows one of them.
-  auto& panels = f.Add<TPageControlState>("GroupPanels", sheet);
-  panels.ShowTabs = false;
-  f.Add<TTabSheetState>("InputGroupPanel", "GroupPanels");
-  f.Add<TTabSheetState>("OutputGroupPanel", "GroupPanels");
-  auto& inputs = f.Add<TListViewState>("InputGroupList", "InputGroupPanel");
-  inputs.Columns = {{"Input No.", 80}, {"Position group", 250}};
-  inputs.MultiSelect = true;
-  auto& outputs = f.Add<TListViewState>("OutputGroupList", "OutputGroupPanel");
-  outputs.Columns = {{"Output No.", 80}, {"Position group", 250}};
-  outputs.MultiSelect = true;
-  SendButton(f, "GroupSendButton", sheet);
-}
-
-void TMainForm::BuildPositionPage() {
-  TFormState& f = Form();
-  const std::string sheet = kPages[kPagePositions];
-  TitleBar(f, "PositionsTitle", sheet, "Positions");
-  auto& list = f.Add<TListViewState>("PositionList", sheet);
-  list.Columns = {{"Text", 120}, {"I1 -> OA", 130}, {"I2 -> OA", 130}, {"I1 -> OB", 130}, {"I2 -> OB", 130}};
-  SendButton(f, "PositionSendButton", sheet);
 }
 
 void TMainForm::BuildStartPage() {

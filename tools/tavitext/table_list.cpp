@@ -40,6 +40,7 @@ TTableEntry& TTableList::AddNew() {
 
 void TTableList::Reset(int index) {
   TTableEntry& entry = Entry(index);
+  entry.Caption = EntryCaption(m_kind, index + 1);
   if (entry.Group) {
     entry.Group->SecondGroup = false;
     entry.Cell = GroupCell(m_kind, false);

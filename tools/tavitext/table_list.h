@@ -41,7 +41,8 @@ class TTableList {
   // the macro list), an empty cell (the first group's cell in group lists) and
   // a new object of the list's kind (a text object numbered like the entry).
   TTableEntry& AddNew();
-  // Puts the entry back to its new state: empty text or first group.
+  // Puts the entry back to its new state: the caption of its number, empty
+  // text or first group.
   void Reset(int index);
   // Adds new entries or deletes from the end until the list has count entries.
   void Resize(int count);

@@ -14,6 +14,10 @@
 namespace tavitext {
 
 class TAboutForm;
+class TEditPositionForm;
+class TSendModule;
+class TSizeForm;
+class TSpecialTextForm;
 class TEditTextForm;
 class TIOProgressForm;
 class TMainForm;
@@ -35,12 +39,16 @@ struct TTaviTextContext {
   TAboutForm* About = nullptr;
   TPrintForm* Print = nullptr;
   TNonVisuals* NonVisuals = nullptr;
+  TEditPositionForm* PositionEditor = nullptr;
+  TSizeForm* SizeForm = nullptr;
+  TSpecialTextForm* SpecialTextForm = nullptr;
+  TSendModule* SendModule = nullptr;
 
   // The send dialog and the send run; none shows nothing.
   ISendDialog* SendDialog = nullptr;
   ISendProgress* SendProgress = nullptr;
-  // The print run after the print choice's OK, and the commands of the Options
-  // menu; none does nothing.
+  // The print run after the print choice's OK; none does nothing. The
+  // commands of the Options menu, when set, run instead of the main window's own.
   std::function<void()> PrintCommand;
   std::function<void()> SpecialTextsCommand;
   std::function<void()> ChangeSizeCommand;

@@ -1,12 +1,16 @@
 #include "tools/tavitext/tavitext_forms.h"
 
 #include "tools/tavitext/about_form.h"
+#include "tools/tavitext/edit_position_form.h"
 #include "tools/tavitext/edit_text_form.h"
 #include "tools/tavitext/io_progress_form.h"
 #include "tools/tavitext/main_form.h"
 #include "tools/tavitext/makro_list.h"
 #include "tools/tavitext/non_visuals.h"
+#include "tools/tavitext/options_forms.h"
 #include "tools/tavitext/print_form.h"
+#include "tools/tavitext/send_module.h"
+#include "tools/tavitext/send_progress_form.h"
 
 namespace tavitext {
 
@@ -32,6 +36,27 @@ void RegisterTaviTextForms(TFormRegistry& registry, TTaviTextContext& context) {
     context.Print = form.get();
     return form;
   });
+  registry.Register("TEditPositionForm", [&context] {
+    auto form = std::make_unique<TEditPositionForm>();
+    context.PositionEditor = form.get();
+    return form;
+  });
+  registry.Register("TSizeForm", [&context] {
+    auto form = std::make_unique<TSizeForm>();
+    context.SizeForm = form.get();
+    return form;
+  });
+  registry.Register("TSpecialTextForm", [&context] {
+    auto form = std::make_unique<TSpecialTextForm>();
+    context.SpecialTextForm = form.get();
+    return form;
+  });
+  if (context.SendModule)
+    registry.Register("TSendProgressForm", [&context] {
+      auto form = std::make_unique<TSendProgressForm>(context.Document, *context.SendModule);
+      context.SendProgress = form.get();
+      return form;
+    });
   registry.Register("TIOProgressForm", [&context] {
     auto form = std::make_unique<TIOProgressForm>(context.IOModule);
     context.Progress = form.get();
@@ -39,12 +64,17 @@ void RegisterTaviTextForms(TFormRegistry& registry, TTaviTextContext& context) {
   });
 }
 
-TTaviTextProgram::TTaviTextProgram() {
+TTaviTextProgram::TTaviTextProgram() : TTaviTextProgram(std::make_unique<TSerialSendPort>()) {}
+
+TTaviTextProgram::TTaviTextProgram(std::unique_ptr<ISendPort> port)
+    : SendPort(std::move(port)), SendModule(std::make_unique<TSendModule>(Context.Document, *SendPort)) {
+  Context.SendModule = SendModule.get();
   RegisterTaviTextForms(Forms, Context);
   Forms.CreateAll({"TMainForm", "TMakrolist", "TEditTextForm", "TAboutForm"});
   NonVisuals = std::make_unique<TNonVisuals>(MainForm());
   Context.NonVisuals = NonVisuals.get();
-  Forms.CreateAll({"TPrintForm", "TIOProgressForm"});
+  Forms.CreateAll({"TPrintForm", "TIOProgressForm", "TEditPositionForm", "TSizeForm", "TSpecialTextForm",
+                   "TSendProgressForm"});
 }
 
 TTaviTextProgram::~TTaviTextProgram() = default;

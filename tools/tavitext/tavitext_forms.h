@@ -1,7 +1,7 @@
 // The forms of TaviText for one run of the program, made in the start order:
 // the main window, the macro chooser, the text editor, the about box, the edit actions, the
-// print dialog and the progress dialog (the other dialogs join the order as
-// they come).
+// print dialog, the progress dialog, the position editor, the two dialogs of
+// the Options menu and the send progress dialog.
 #pragma once
 
 #include <memory>
@@ -15,6 +15,8 @@ namespace tavitext {
 
 class TMainForm;
 class TNonVisuals;
+class TSendModule;
+class ISendPort;
 
 inline constexpr const char* kApplicationTitle = "TaviText";
 
@@ -23,11 +25,16 @@ void RegisterTaviTextForms(TFormRegistry& registry, TTaviTextContext& context);
 class TTaviTextProgram {
  public:
   TTaviTextProgram();
+  // With the port the send run writes to (a test's recording port).
+  explicit TTaviTextProgram(std::unique_ptr<ISendPort> port);
   ~TTaviTextProgram();
   TTaviTextProgram(const TTaviTextProgram&) = delete;
   TTaviTextProgram& operator=(const TTaviTextProgram&) = delete;
 
   TTaviTextContext Context;
+  // The matrix's serial port and the send module over it.
+  std::unique_ptr<ISendPort> SendPort;
+  std::unique_ptr<TSendModule> SendModule;
   TFormRegistry Forms;
   std::unique_ptr<TNonVisuals> NonVisuals;
 

@@ -61,6 +61,16 @@ inline constexpr uint32_t InvalidSign = 64094;
 inline constexpr uint32_t CharacterCount = 64095;  // "%d characters of 24"
 inline constexpr uint32_t PasteTooLong = 64096;
 inline constexpr uint32_t Multiselect = 64097;
+// The size command.
+inline constexpr uint32_t ShrinkInputs = 64100;
+inline constexpr uint32_t ShrinkOutputs = 64101;
+// The send run.
+inline constexpr uint32_t StepSpecialTexts = 64110;
+inline constexpr uint32_t StepClock = 64111;
+inline constexpr uint32_t PortOpenFailed = 64112;  // "... The error code is: %d"
+inline constexpr uint32_t SendProgressCaption = 64113;
+inline constexpr uint32_t InvalidProcApiVersion = 64114;
+inline constexpr uint32_t LoginCaption = 64115;
 }  // namespace TaviTextText
 
 std::string TaviTextString(uint32_t id);

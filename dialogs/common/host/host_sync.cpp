@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -87,11 +88,79 @@ void THostWindow::Push() {
     for (auto& binding : m_bindings) PushControl(*binding);
     PushClientSize();
     PushFocus();
+    PushPopupRequest();
+    PushDrag();
   } catch (...) {
     m_pushing = false;
     throw;
   }
   m_pushing = false;
+}
+
+void THostWindow::PushPopupRequest() {
+  TFormState& form = Form();
+  if (!form.PopupRequest) return;
+  const TPopupRequest request = *form.PopupRequest;
+  form.PopupRequest.reset();
+  QTimer::singleShot(0, this, [this, request] {
+    QWidget* widget = ControlWidget(request.Control);
+    if (m_dead || !widget) return;
+    ShowPopup(request.Menu, widget->mapToGlobal(QPoint(request.X, request.Y)));
+  });
+}
+
+void THostWindow::PushDrag() {
+  const bool dragging = !Form().DragSource.empty();
+  if (dragging == m_dragging) return;
+  m_dragging = dragging;
+  if (dragging) {
+    m_dragHeld = QApplication::mouseButtons() != Qt::NoButton;
+    setMouseTracking(true);
+    grabMouse(Qt::DragMoveCursor);
+  } else {
+    releaseMouse();
+    setMouseTracking(false);
+    unsetCursor();
+  }
+}
+
+void THostWindow::DragMoved(const QPoint& global) {
+  // Later controls lie over earlier ones.
+  for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it) {
+    TBinding& b = **it;
+    if (!b.Widget || !b.Widget->isVisible() || !m_presenter.HasHandler(b.Control->Name, TEventKind::DragOver)) continue;
+    const QPoint at = b.Widget->mapFromGlobal(global);
+    if (!b.Widget->rect().contains(at)) continue;
+    const std::string name = b.Control->Name;
+    bool accepted = false;
+    Input([&] { accepted = m_presenter.DragOver(name, at.x(), at.y()); });
+    if (m_dragging) grabMouse(accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+    return;
+  }
+  if (m_dragging) grabMouse(Qt::ForbiddenCursor);
+}
+
+void THostWindow::FinishDrag() {
+  Input([&] { m_presenter.EndDragging(); });
+}
+
+void THostWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (!m_dragging) return QDialog::mouseMoveEvent(event);
+  DragMoved(event->globalPosition().toPoint());
+}
+
+void THostWindow::mousePressEvent(QMouseEvent* event) {
+  if (!m_dragging) return QDialog::mousePressEvent(event);
+  DragMoved(event->globalPosition().toPoint());
+  if (!m_dragHeld) FinishDrag();
+}
+
+void THostWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (!m_dragging) return QDialog::mouseReleaseEvent(event);
+  if (m_dragHeld) {
+    DragMoved(event->globalPosition().toPoint());
+    FinishDrag();
+  }
 }
 
 void THostWindow::Pull() {
@@ -344,6 +413,8 @@ void THostWindow::PushControl(TBinding& b) {
       if (spin->specialValueText() != special) spin->setSpecialValueText(special);
       Update(spin, word ? spin->minimum() : s.Value, &QSpinBox::value, &QSpinBox::setValue);
       Update(spin, s.ReadOnly, &QSpinBox::isReadOnly, &QSpinBox::setReadOnly);
+      if (auto* line = spin->findChild<QLineEdit*>(); line && line->isReadOnly() != (s.ReadOnly || s.TextReadOnly))
+        line->setReadOnly(s.ReadOnly || s.TextReadOnly);
       break;
     }
     case TControlKind::Memo: {

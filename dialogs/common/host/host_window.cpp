@@ -884,9 +884,10 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
       if (!m_forwarding) ContextEvent(widget, static_cast<QContextMenuEvent*>(event), consumed);
       break;
     case QEvent::MouseButtonPress: {
-      // A label with a MouseDown handler hears any button go down on it.
+      // A label or picture with a MouseDown handler hears any button go down on it.
       const TBinding* b = Find(ControlOf(widget));
-      if (!b || b->Widget != widget || b->Control->Kind != TControlKind::Label ||
+      if (!b || b->Widget != widget ||
+          (b->Control->Kind != TControlKind::Label && b->Control->Kind != TControlKind::Image) ||
           !m_presenter.HasHandler(b->Control->Name, TEventKind::MouseDown))
         break;
       const std::string name = b->Control->Name;
@@ -900,7 +901,9 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
       // MouseUp of a press it heard.
       const auto* mouse = static_cast<QMouseEvent*>(event);
       const TBinding* b = Find(ControlOf(widget));
-      if (!b || b->Widget != widget || b->Control->Kind != TControlKind::Label) break;
+      if (!b || b->Widget != widget ||
+          (b->Control->Kind != TControlKind::Label && b->Control->Kind != TControlKind::Image))
+        break;
       const std::string name = b->Control->Name;
       if (m_labelPressed == name) {
         m_labelPressed.clear();

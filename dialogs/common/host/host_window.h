@@ -87,6 +87,10 @@ class THostWindow : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
+  // While the form drags a control the window holds the mouse.
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   struct TBinding {
@@ -156,6 +160,14 @@ class THostWindow : public QDialog {
   void PaneSizesChanged(const std::string& splitter);
   // A panel with a Resize handler got a new size: its Resize follows from the event loop.
   void PanelResized(const std::string& panel);
+  // The presenter's popup request, opened from the event loop.
+  void PushPopupRequest();
+  // Takes or releases the mouse as the form's drag begins or ends.
+  void PushDrag();
+  // The pointer of a drag at the global point: DragOver of the topmost
+  // control under it that has a DragOver handler.
+  void DragMoved(const QPoint& global);
+  void FinishDrag();
 
   TFormPresenter& m_presenter;
   std::vector<std::unique_ptr<TBinding>> m_bindings;  // tab order
@@ -174,6 +186,8 @@ class THostWindow : public QDialog {
   bool m_dead = false;
   bool m_forwarding = false;  // a context event handed on to the widget's own menu
   std::string m_labelPressed;  // the label whose MouseDown heard the button go down
+  bool m_dragging = false;     // the window holds the mouse for the form's drag
+  bool m_dragHeld = false;     // the drag began with a mouse button held: its release ends it
   std::string m_pushedFocus;  // the control the widgets' focus is known to be on
   int m_pushedClientWidth = 0;
   int m_pushedClientHeight = 0;

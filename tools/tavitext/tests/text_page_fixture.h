@@ -25,6 +25,15 @@ inline constexpr const char* kTooLong = "The text is too long.";
 inline constexpr const char* kInvalidSign = "Invalid percent or \"\\\" - sign in text.";
 inline constexpr const char* kPasteTooLong = "Cannot paste text from cliboard. The text is too long";
 
+inline TTextPosition MakePosition(bool active, int line, int vertical, int horizontal) {
+  TTextPosition position;
+  position.Active = active;
+  position.LineNo = line;
+  position.VerticalAlign = static_cast<uint8_t>(vertical);
+  position.HorizontalAlign = static_cast<uint8_t>(horizontal);
+  return position;
+}
+
 class TextPageTest : public ::testing::Test {
  protected:
   TextPageTest() : m_registry("HALCYRA_REGISTRY", m_dir / "registry") {

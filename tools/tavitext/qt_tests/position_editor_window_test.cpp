@@ -1,0 +1,87 @@
+// The position editor on the generic host: a marker taken with the mouse
+// follows it over the monitor picture and stays where the button goes up; a
+// tool button's click starts the drag that the next click on the monitor ends.
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "compat/tests/temp_dir.h"
+#include "dialogs/common/host/host_window.h"
+#include "tools/tavitext/edit_position_form.h"
+#include "tools/tavitext/main_form.h"
+#include "tools/tavitext/tavitext_forms.h"
+
+using namespace tavitext;
+
+namespace {
+
+// A point of the monitor picture in the window.
+QPoint OnMonitor(int x, int y) {
+  return {TEditPositionForm::kMonitor.Left + x, TEditPositionForm::kMonitor.Top + y};
+}
+
+}  // namespace
+
+TEST(PositionEditorWindow, MarkersFollowTheMouseOverTheMonitorAndStayWhereTheDragEnds) {
+  compat::testing::TempDir dir;
+  compat::testing::ScopedEnv registry("HALCYRA_REGISTRY", dir / "registry");
+  TTaviTextProgram program;
+  TEditPositionForm& editor = *program.Context.PositionEditor;
+  program.Context.Document.SetDefaultPositions();
+  for (int kind = 0; kind < kPositionKinds; ++kind)
+    editor.WorkEntries[static_cast<size_t>(kind)].Assign(program.Context.Document.Positions()[static_cast<size_t>(kind)].Entry);
+  THostWindow& window = HostWindowOf(editor);
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/tavitext_position_editor.png"));
+  EXPECT_EQ(window.windowTitle().toStdString(), "Edit position");
+  for (const char* label : {"LeftLabel", "CenterLabel", "RightLabel"})
+    EXPECT_TRUE(window.findChild<QLabel*>(label)->isVisible()) << label;
+  EXPECT_EQ(window.findChild<QRadioButton*>("OutputGroupB")->text().toStdString(), "Output group &B OB)");
+  for (const char* button : TEditPositionForm::kButtons)
+    EXPECT_TRUE(window.findChild<QToolButton*>(button)->isVisible()) << button;
+
+  // The alarm marker (top line 2) is taken and moved to top line 1, beside the input marker.
+  auto* alarm = window.findChild<QLabel*>("AlarmImg");
+  ASSERT_NE(alarm, nullptr);
+  EXPECT_EQ(alarm->geometry().topLeft(), OnMonitor(24, 34));
+  QTest::mousePress(alarm, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+  EXPECT_EQ(QWidget::mouseGrabber(), &window);
+  QTest::mouseMove(&window, OnMonitor(100, 50));
+  EXPECT_EQ(alarm->geometry().topLeft(), OnMonitor(89, 51));
+  EXPECT_EQ(window.findChild<QLabel*>("PositionLabel")->text().toStdString(), "Top3rd; Centered");
+  // Beside the input marker: a marker is no place to drop another one.
+  QTest::mouseMove(&window, OnMonitor(45, 30));
+  QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, OnMonitor(45, 30));
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  EXPECT_EQ(alarm->geometry().topLeft(), OnMonitor(24 + 19, 17));
+  EXPECT_TRUE(editor.MarkerPosition(1).Equals(TEditPositionForm::PositionAt(45, 30)));
+  // Moves after the release move nothing.
+  QTest::mouseMove(&window, OnMonitor(200, 170));
+  EXPECT_EQ(alarm->geometry().topLeft(), OnMonitor(24 + 19, 17));
+
+  // The free text's button: its click shows the marker and starts the drag,
+  // the next click on the monitor ends it.
+  auto* free = window.findChild<QLabel*>("FreeImg");
+  EXPECT_FALSE(free->isVisible());
+  EXPECT_EQ(window.width(), 456);
+  QTest::mouseClick(window.findChild<QToolButton*>("FreeButton"), Qt::LeftButton);
+  EXPECT_EQ(QWidget::mouseGrabber(), &window);
+  EXPECT_TRUE(free->isVisible());
+  EXPECT_LT(free->x(), TEditPositionForm::kMonitor.Left + TEditPositionForm::kMonitor.Width);
+  QTest::mouseMove(&window, OnMonitor(200, 50));
+  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, OnMonitor(200, 50));
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  EXPECT_EQ(free->geometry().topLeft(), OnMonitor(154, 51));
+  EXPECT_TRUE(window.findChild<QToolButton*>("FreeButton")->isChecked());
+  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/tavitext_position_editor_moved.png"));
+  window.hide();
+  editor.EndShow();
+}
