@@ -10,7 +10,9 @@ libTaviProcAPI.so loaded with ctypes (see "Try it" in the README).
 
 The library is taken from $HALCYRA_BIN_DIR (default: build/bin beside this
 folder); the server from $HALCYRA_SERVER (default 127.0.0.1). Sysadmin logs in
-with $HALCYRA_PASSWORD_DIGEST, by default the built-in digest.
+with $HALCYRA_PASSWORD_DIGEST; without it, with the server option
+DefaultSysAdminPassword of the registry that $HALCYRA_REGISTRY names (what the
+README's password step stores), else with the built-in digest.
 """
 
 import ctypes
@@ -19,6 +21,7 @@ import os
 import signal
 import socket
 import struct
+import subprocess
 import sys
 import tempfile
 import threading
@@ -29,7 +32,26 @@ from setup_stream import node, v_bool, v_int, v_int64, v_text
 HERE = os.path.dirname(os.path.abspath(__file__))
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(HERE, "..", "build", "bin"))
 SERVER = os.environ.get("HALCYRA_SERVER", "127.0.0.1")
-DIGEST = os.environ.get("HALCYRA_PASSWORD_DIGEST", "7f31c0e95b2d8a4617c3e0b9d5a28f14")
+BUILT_IN_DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
+SERVER_KEY = "HKLM\\SOFTWARE\\Quandrel\\Halcyra\\TaviServer"
+
+
+def password_digest():
+    """The digest Sysadmin logs in with, and where it came from."""
+    if os.environ.get("HALCYRA_PASSWORD_DIGEST"):
+        return os.environ["HALCYRA_PASSWORD_DIGEST"], "$HALCYRA_PASSWORD_DIGEST"
+    try:
+        done = subprocess.run([os.path.join(BIN, "halcyra-reg"), "get", SERVER_KEY, "DefaultSysAdminPassword"],
+                              capture_output=True, timeout=10)
+        stored = done.stdout.decode("latin-1").strip()
+        if done.returncode == 0 and stored:
+            return stored, "the server option DefaultSysAdminPassword"
+    except OSError:
+        pass
+    return BUILT_IN_DIGEST, "the built-in default"
+
+
+DIGEST, DIGEST_SOURCE = password_digest()
 ACTION_TYPES = os.path.join(HERE, "..", "messages", "actions", "action_types.tsv")
 
 # A new device client's password until the setup program sets another; TaviIO
@@ -72,7 +94,9 @@ class Library:
             self.fail(family + "_Create")
         result = ctypes.c_int32(-1)
         if not self.call(family + "_Connect", handle, ctypes.byref(result), PROGRESS(0), None) or result.value != 0:
-            self.fail("login of Sysadmin on %s (result %d)" % (SERVER, result.value))
+            self.fail("login of Sysadmin on %s (result %d) with the password digest %s of %s (set "
+                      "HALCYRA_PASSWORD_DIGEST to the digest of Sysadmin's password)"
+                      % (SERVER, result.value, DIGEST, DIGEST_SOURCE))
         return handle
 
     def log_out(self, family, handle):
