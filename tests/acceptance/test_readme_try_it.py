@@ -35,11 +35,11 @@ LONG_RUNNING = ("TaviIO", "watch")  # the steps that run on in a terminal of the
 
 
 def try_it_blocks():
-    """The command lines of each code block under "## Try it", comments left out:
-    the password change, then the steps."""
+    """The command lines of each code block under "## Try it" before its first
+    sub-section, comments left out: the password change, then the steps."""
     with open(README, encoding="utf-8") as f:
         text = f.read()
-    section = re.search(r"^## Try it\n(.*?)(?=^## )", text, re.M | re.S)
+    section = re.search(r"^## Try it\n(.*?)(?=^##+ )", text, re.M | re.S)
     if not section:
         return []
     return [[line.strip() for line in block.replace("\\\n", "").splitlines()
