@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/tests/test_support.h"
+
 namespace fuzz_peer {
 
 class Listener {
@@ -99,8 +101,8 @@ inline void Talk(int peer, const std::string& bytes) {
 // Points the registry at an empty folder of its own: settings are the defaults.
 inline void EmptyRegistry(const char* name) {
   static std::string folder;
-  folder = std::string("/tmp/") + name + "-XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) abort();
+  folder = test_support::ProcessFolder(name);
+  if (folder.empty()) abort();
   setenv("HALCYRA_REGISTRY", folder.c_str(), 1);
 }
 

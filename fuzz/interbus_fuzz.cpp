@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/test_support.h"
 #include "fuzz/ibs_answers.h"
 #include "fuzz/io_link.h"
 #include "io/phoenix_bus.h"
@@ -153,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (length <= 0) std::abort();
     self.resize(static_cast<size_t>(length));
     setenv("HALCYRA_LIB_DIR", self.substr(0, self.rfind('/') + 1).c_str(), 1);
-    static std::string registry = "/tmp/halcyra-interbus-fuzz-XXXXXX";
-    if (mkdtemp(registry.data()) == nullptr) std::abort();
+    static const std::string registry = test_support::ProcessFolder("halcyra-interbus-fuzz");
+    if (registry.empty()) std::abort();
     setenv("HALCYRA_REGISTRY", registry.c_str(), 1);
     return true;
   }();

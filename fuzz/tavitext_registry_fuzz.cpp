@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/tests/test_support.h"
 #include "compat/registry.h"
 #include "fuzz/tavitext_fuzz_checks.h"
 #include "tools/tavitext/reg_storage.h"
@@ -17,9 +18,8 @@ namespace {
 
 const std::string& HiveFile() {
   static const std::string path = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string folder = std::string(base && *base ? base : "/tmp") + "/tavitext-registry-fuzz-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) std::abort();
+    const std::string folder = test_support::ProcessFolder("tavitext-registry-fuzz");
+    if (folder.empty()) std::abort();
     setenv("HALCYRA_REGISTRY", folder.c_str(), 1);
     return compat::RegistryFilePath(compat::RegistryHive::kLocalMachine);
   }();

@@ -177,3 +177,9 @@ bool TTimeRanges::IsHolidayInUse(int64_t id) const {
     if (TimeRanges.At(i)->HolidayIDs.Contains(id)) return true;
   return false;
 }
+
+bool TTimeRanges::IsVacationInUse(int64_t id) const {
+  for (int32_t i = 0; i < TimeRanges.Count(); ++i)
+    if (TimeRanges.At(i)->VacationIDs.Contains(id)) return true;
+  return false;
+}

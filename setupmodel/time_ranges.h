@@ -85,6 +85,8 @@ class TTimeRanges {
   // Whether a time range lists the holiday by its id (AllHolidays alone does
   // not count).
   bool IsHolidayInUse(int64_t id) const;
+  // The same for a vacation (AllVacations alone does not count).
+  bool IsVacationInUse(int64_t id) const;
 
   TTimeRangeList TimeRanges;
   THolidayList Holidays;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace test_support {
 
@@ -75,6 +77,29 @@ class TempDir {
  private:
   std::string m_path;
 };
+
+// A fresh folder under the temporary folder for the rest of the test process
+// (a registry or run folder that static objects use), removed with its
+// content when that process exits; a child it forks leaves it alone.
+inline std::string ProcessFolder(const char* prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  struct Made {
+    pid_t owner = getpid();
+    std::vector<std::string> folders;
+  };
+  static Made* made = [] {
+    auto* kept = new Made;  // lives to the exit handler
+    std::atexit([] {
+      if (getpid() != made->owner) return;
+      std::error_code ignored;
+      for (const std::string& folder : made->folders) std::filesystem::remove_all(folder, ignored);
+    });
+    return kept;
+  }();
+  made->folders.push_back(pattern);
+  return pattern;
+}
 
 // Ends the child process of a death test's statement: status 0 when failed is
 // empty, else 1 with "failed: <failed>" on standard error.

@@ -211,4 +211,5 @@ struct TSpeedButtonState : TControlState {
   TStandardIcon Icon = TStandardIcon::None;
   bool Toggle = false;  // a click puts it down, the next one up again (before the handlers run)
   bool Down = false;
+  bool Flat = false;  // no frame until the pointer is over it
 };

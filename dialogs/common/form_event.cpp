@@ -26,6 +26,9 @@ const char* EventKindName(TEventKind kind) {
     case TEventKind::StartDrag: return "StartDrag";
     case TEventKind::EndDrag: return "EndDrag";
     case TEventKind::MouseMove: return "MouseMove";
+    case TEventKind::DragOver: return "DragOver";
+    case TEventKind::DragDrop: return "DragDrop";
+    case TEventKind::Resize: return "Resize";
   }
   return "event";
 }

@@ -27,7 +27,9 @@ enum class TEventKind : uint8_t {
   PickList,      // Col, Row: fill the grid's PickList for this cell's editor
   Timer,         // a timer fired
   Execute,       // an action runs
-  MouseDown,     // the mouse button goes down on the control (cell grids: Button, Col, Row, X, Y, Shift)
+  MouseDown,     // the mouse button goes down on the control (cell grids: Button, Col, Row, X, Y, Shift;
+                 // list views: Button, Index of the item pressed or -1, Shift; Allow (false on entry)
+                 // set lets a drag of the list begin once the pointer passes the drag threshold)
   MouseUp,       // the mouse button that went down on the control goes up (cell grids: as MouseDown)
   MouseMove,     // the pointer moves on a cell grid: Col, Row, X, Y, Shift
   Edited,        // Index, Text: the user ended editing a list item's caption in place; the
@@ -35,9 +37,22 @@ enum class TEventKind : uint8_t {
   Editing,       // a tree's in-place editing is about to begin for the node; Allow false refuses it
   StartDrag,     // a tree's selected node begins to be dragged
   EndDrag,       // a tree's dragged node is dropped: DropTarget of the tree, Shift the keys held
+  DragOver,      // a drag passes over a list view: Source, Index of the item under the pointer or -1,
+                 // ItemTop, RowHeight, ClientHeight; Allow (false on entry) set takes the drop there
+  DragDrop,      // a drag is dropped on a list view where DragOver took it: Source, Index
+  Resize,        // a panel got a new size: Width, Height
 };
 
 const char* EventKindName(TEventKind kind);
+
+// Where a drag is over a list view: the item under the pointer (-1 none), its
+// top and a row's height in the list's client area, and that area's height.
+struct TDragPlace {
+  int Index = -1;
+  int ItemTop = 0;
+  int RowHeight = 0;
+  int ClientHeight = 0;
+};
 
 struct TFormEvent {
   TFormEvent(TEventKind kind, std::string control) : Kind(kind), Control(std::move(control)) {}
@@ -54,6 +69,14 @@ struct TFormEvent {
   int Y = -1;
   TMouseButton Button = TMouseButton::None;
   std::string Text;
+  std::string Source;  // the control a drag began on, "" for one from elsewhere
+  int Width = -1;
+  int Height = -1;
+  // Where the item under a drag lies: its top and a row's height in the list's
+  // client area, and that area's height.
+  int ItemTop = 0;
+  int RowHeight = 0;
+  int ClientHeight = 0;
   bool Allow = true;
   bool Handled = false;
 };

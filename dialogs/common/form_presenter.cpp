@@ -719,3 +719,49 @@ bool TFormPresenter::MouseMove(std::string_view grid, TCellPoint at, uint32_t sh
 bool TFormPresenter::MouseUp(std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift) {
   return CellGridMouse(TEventKind::MouseUp, grid, button, at, shift);
 }
+
+bool TFormPresenter::ListMouseDown(std::string_view name, TMouseButton button, int index, uint32_t shift) {
+  TInput input(*this);
+  if (!m_form.Find<TListViewState>(name) || !m_form.IsUsable(name)) return false;
+  TFormEvent event(TEventKind::MouseDown, std::string(name));
+  event.Button = button;
+  event.Index = index;
+  event.Shift = shift;
+  event.Allow = false;
+  Fire(event);
+  return event.Allow;
+}
+
+bool TFormPresenter::DragOver(std::string_view name, std::string_view source, const TDragPlace& place) {
+  TInput input(*this);
+  if (!m_form.Find<TListViewState>(name) || !m_form.IsUsable(name)) return false;
+  TFormEvent event(TEventKind::DragOver, std::string(name));
+  event.Source = source;
+  event.Index = place.Index;
+  event.ItemTop = place.ItemTop;
+  event.RowHeight = place.RowHeight;
+  event.ClientHeight = place.ClientHeight;
+  event.Allow = false;
+  Fire(event);
+  return event.Allow;
+}
+
+bool TFormPresenter::DragDrop(std::string_view name, std::string_view source, int index) {
+  TInput input(*this);
+  if (!m_form.Find<TListViewState>(name) || !m_form.IsUsable(name)) return false;
+  TFormEvent event(TEventKind::DragDrop, std::string(name));
+  event.Source = source;
+  event.Index = index;
+  Fire(event);
+  return true;
+}
+
+bool TFormPresenter::Resize(std::string_view name, int width, int height) {
+  TInput input(*this);
+  if (!m_form.Find<TPanelState>(name)) return false;
+  TFormEvent event(TEventKind::Resize, std::string(name));
+  event.Width = width;
+  event.Height = height;
+  Fire(event);
+  return true;
+}

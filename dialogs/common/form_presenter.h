@@ -158,6 +158,18 @@ class TFormPresenter {
   bool MouseDown(std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift = ShiftNone);
   bool MouseMove(std::string_view grid, TCellPoint at, uint32_t shift = ShiftNone);
   bool MouseUp(std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift = ShiftNone);
+  // A mouse button goes down on a list view over the item at index (-1 none),
+  // after the selection followed the press; answers whether a drag of the list
+  // may begin once the pointer passes the drag threshold (a MouseDown handler
+  // allowed it).
+  bool ListMouseDown(std::string_view listView, TMouseButton button, int index, uint32_t shift = ShiftNone);
+  // A drag that began on source ("" elsewhere) passes over a list view at
+  // place; answers whether a DragOver handler takes the drop there.
+  bool DragOver(std::string_view listView, std::string_view source, const TDragPlace& place);
+  // The drag is dropped on the list view over the item at index (-1 none).
+  bool DragDrop(std::string_view listView, std::string_view source, int index);
+  // A panel got a new size; it hears it also while it is hidden or disabled.
+  bool Resize(std::string_view panel, int width, int height);
 
  protected:
   virtual void FormCreate() {}

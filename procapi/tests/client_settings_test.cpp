@@ -7,15 +7,13 @@
 #include "compat/registry.h"
 #include "procapi/client_settings.h"
 #include "test_support.h"
+#include "base/tests/test_support.h"
 
 namespace {
 
 compat::RegistryKey OwnRegistry(const char* path)
 {
-    static std::string folder = [] {
-        char name[] = "/tmp/procapi-settings-XXXXXX";
-        return std::string(mkdtemp(name));
-    }();
+    static const std::string folder = test_support::ProcessFolder("procapi-settings");
     setenv("HALCYRA_REGISTRY", folder.c_str(), 1);
     compat::RegistryKey key;
     EXPECT_EQ(compat::RegistryKey::Create(compat::RegistryHive::kLocalMachine, path, &key), compat::RegistryStatus::kOk);

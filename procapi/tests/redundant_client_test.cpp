@@ -12,6 +12,7 @@
 #include "procapi/export_frame.h"
 #include "procapi/redundant_client.h"
 #include "test_support.h"
+#include "base/tests/test_support.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ void Record(void* /*user*/, int32_t type, intptr_t value)
 // A client of the cluster "pair": 192.0.2.1 and this computer.
 TTaviRedundandClient* PairClient()
 {
-    static std::string folder = [] {
-        char name[] = "/tmp/procapi-redundant-XXXXXX";
-        return std::string(mkdtemp(name));
-    }();
+    static const std::string folder = test_support::ProcessFolder("procapi-redundant");
     setenv("HALCYRA_REGISTRY", folder.c_str(), 1);
     compat::RegistryKey key;
     std::string path(CLUSTERS_REGISTRY_KEY);  // a named string: gcc 12 warns about the temporary of operator+

@@ -15,6 +15,7 @@
 #include "procapi/server_time.h"
 #include "test_connection.h"
 #include "test_support.h"
+#include "base/tests/test_support.h"
 
 using namespace std::chrono_literals;
 
@@ -96,10 +97,7 @@ struct ClockRequests {
 // A registry folder of the test's own, with or without the clock opt-in.
 void UseRegistry(bool allow_set)
 {
-    static std::string folder = [] {
-        char path[] = "/tmp/procapi-registry-XXXXXX";
-        return std::string(mkdtemp(path));
-    }();
+    static const std::string folder = test_support::ProcessFolder("procapi-registry");
     setenv("HALCYRA_REGISTRY", folder.c_str(), 1);
     compat::RegistryKey key;
     ASSERT_EQ(compat::RegistryKey::Create(compat::RegistryHive::kLocalMachine,

@@ -17,6 +17,7 @@
 
 #include "base/debug_out.h"
 #include "compat/debug_pipe.h"
+#include "base/tests/test_support.h"
 
 extern char** environ;
 
@@ -119,9 +120,9 @@ LogCapture& LogCapture::Instance()
 
 LogCapture::LogCapture()
 {
-    char folder[] = "/tmp/procapi-test-XXXXXX";
-    if (mkdtemp(folder) != nullptr)
-        setenv("HALCYRA_RUN_DIR", folder, 1);
+    const std::string folder = test_support::ProcessFolder("procapi-test");
+    if (!folder.empty())
+        setenv("HALCYRA_RUN_DIR", folder.c_str(), 1);
     // No test moves the machine's clock.
     setenv("HALCYRA_CLOCK_READONLY", "1", 1);
     auto* receiver = new compat::DebugPipeReceiver();

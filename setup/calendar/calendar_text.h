@@ -4,6 +4,9 @@
 #include <cstdint>
 
 namespace CalendarText {
+inline constexpr uint32_t VacationExists = 40601;
+inline constexpr uint32_t VacationNameEmpty = 40602;
+inline constexpr uint32_t VacationInUse = 40604;
 inline constexpr uint32_t HolidayExists = 40701;
 inline constexpr uint32_t HolidayNameEmpty = 40702;
 inline constexpr uint32_t HolidayInUse = 40704;

@@ -1,6 +1,7 @@
 #include "setup/calendar/holidays_form.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "dialogs/common/regional_settings.h"
 #include "dialogs/common/string_table.h"
 #include "setup/calendar/calendar_text.h"
+#include "setup/calendar/editor_helpers.h"
 #include "setup/calendar/holiday_definitions_form.h"
 #include "setup/calendar/holiday_file.h"
 #include "setup/calendar/trimmed.h"
@@ -54,12 +56,6 @@ const char* const kKindControls[] = {
     "rbBefore",        "rbAfter",           "edtDay",                "lblDaySeparator", "cboMonth",
     "lblDayOffset",    "edtDayOffset"};
 
-int DaysInMonth(int month) {
-  if (month == 2) return 29;
-  if (month == 4 || month == 6 || month == 9 || month == 11) return 30;
-  return 31;
-}
-
 // Kinds other than 1, 2 and 3 are fixed dates.
 int32_t EffectiveKind(int32_t type) {
   return type == HOLIDAY_EASTER || type == HOLIDAY_FIXED_WEEKDAY || type == HOLIDAY_RELATIVE_WEEKDAY
@@ -89,15 +85,6 @@ void SetDefaults(THoliday& holiday, int32_t kind) {
       break;
   }
 }
-
-template <class T, class V>
-void Store(T& field, V value, bool& changed) {
-  if (field == static_cast<T>(value)) return;
-  field = static_cast<T>(value);
-  changed = true;
-}
-
-int CompareCaptions(const TListItem& a, const TListItem& b) { return CompareRegNames(a.Caption, b.Caption); }
 
 }  // namespace
 
@@ -186,15 +173,7 @@ THolidaysModel::THolidaysModel(TTimeRanges& timeModel) : TFormPresenter("THolida
   On("AddAction", TEventKind::Execute, [this](TFormEvent&) { AddHoliday(); });
   On("RemoveAction", TEventKind::Execute, [this](TFormEvent&) { RemoveHolidays(); });
   On("lvHolidays", TEventKind::SelectItem, [this](TFormEvent&) { SelectionChanged(); });
-  On("lvHolidays", TEventKind::KeyDown, [this](TFormEvent& event) {
-    if (event.Key == VirtualKey::Insert) {
-      Execute("AddAction");
-      event.Key = 0;
-    } else if (event.Key == VirtualKey::Delete) {
-      if (Form().Get<TActionState>("RemoveAction").Enabled) Execute("RemoveAction");
-      event.Key = 0;
-    }
-  });
+  BindAddRemoveKeys(*this, "lvHolidays");
   On("", TEventKind::KeyDown, [this](TFormEvent& event) {
     if (event.Key == VirtualKey::LetterA + ('E' - 'A') && event.Shift == (ShiftCtrl | ShiftAlt)) {
       Form().Get<TButtonState>("btnExportToHDF").Visible = true;
@@ -291,9 +270,7 @@ THoliday* THolidaysModel::SelectedHoliday() const {
   return static_cast<THoliday*>(list.Selected()->Data);
 }
 
-void THolidaysModel::Error(const std::string& text) {
-  ShowMessageDialog(TMessageType::Error, TaviSetString(TaviSetText::Caption), text, "", ButtonsOK, 0);
-}
+void THolidaysModel::Error(const std::string& text) { ShowCalendarError(text); }
 
 void THolidaysModel::SelectionChanged() {
   const auto& list = Form().Get<TListViewState>("lvHolidays");
@@ -421,28 +398,10 @@ void THolidaysModel::ApplyEditor() {
   if (holiday == nullptr) return;
   TFormState& form = Form();
   auto& list = form.Get<TListViewState>("lvHolidays");
-  auto& nameEdit = form.Get<TEditState>("edtName");
-  const std::string name = Trimmed(nameEdit.Text);
-  if (name.empty()) {
-    Error(TaviSetString(CalendarText::HolidayNameEmpty));
-    nameEdit.Text = holiday->Name;
-    return;
-  }
   bool changed = false;
-  if (name != holiday->Name) {
-    if (!SameNameIgnoringCase(name, holiday->Name)) {
-      for (int i = 0; i < list.Count(); ++i) {
-        if (SameNameIgnoringCase(list.Item(i).Caption, name)) {
-          Error(TaviSetString(CalendarText::HolidayExists));
-          nameEdit.Text = holiday->Name;
-          return;
-        }
-      }
-    }
-    holiday->Name = std::string(compat::Utf8Prefix(name, HOLIDAY_NAME_MAX));
-    changed = true;
-  }
-  nameEdit.Text = holiday->Name;
+  if (!TakeEditedName(form.Get<TEditState>("edtName"), holiday->Name, list, HOLIDAY_NAME_MAX,
+                      {CalendarText::HolidayNameEmpty, CalendarText::HolidayExists}, changed))
+    return;
 
   int32_t kind = HOLIDAY_FIXED_DATE;
   for (int32_t k = 1; k < 4; ++k)
@@ -453,22 +412,22 @@ void THolidaysModel::ApplyEditor() {
     changed = true;
     ShowHoliday(*holiday);
   } else if (kind == HOLIDAY_EASTER) {
-    Store(holiday->EasterOffset, NumberValue("edtOffsetInDays"), changed);
+    StoreChanged(holiday->EasterOffset, NumberValue("edtOffsetInDays"), changed);
   } else if (kind == HOLIDAY_FIXED_WEEKDAY) {
     for (int mode = 0; mode < 5; ++mode)
-      if (form.Get<TRadioButtonState>(kOccurrences[mode]).Checked) Store(holiday->FixedWeekdayMode, mode, changed);
-    if (position("cboFixedWeekday") >= 0) Store(holiday->FixedWeekday, position("cboFixedWeekday"), changed);
-    if (position("cboInMonth") >= 0) Store(holiday->FixedWeekdayMonth, position("cboInMonth") + 1, changed);
+      if (form.Get<TRadioButtonState>(kOccurrences[mode]).Checked) StoreChanged(holiday->FixedWeekdayMode, mode, changed);
+    if (position("cboFixedWeekday") >= 0) StoreChanged(holiday->FixedWeekday, position("cboFixedWeekday"), changed);
+    if (position("cboInMonth") >= 0) StoreChanged(holiday->FixedWeekdayMonth, position("cboInMonth") + 1, changed);
   } else if (kind == HOLIDAY_RELATIVE_WEEKDAY) {
     const int count = NumberValue("edtWeekday");
-    Store(holiday->RelativeWeekdayN, form.Get<TRadioButtonState>("rbBefore").Checked ? -count : count, changed);
-    if (position("cboWeekday") >= 0) Store(holiday->RelativeWeekday, position("cboWeekday"), changed);
-    Store(holiday->RelativeWeekdayDay, NumberValue("edtDay"), changed);
-    if (position("cboMonth") >= 0) Store(holiday->RelativeWeekdayMonth, position("cboMonth") + 1, changed);
-    Store(holiday->DayOffset, NumberValue("edtDayOffset"), changed);
+    StoreChanged(holiday->RelativeWeekdayN, form.Get<TRadioButtonState>("rbBefore").Checked ? -count : count, changed);
+    if (position("cboWeekday") >= 0) StoreChanged(holiday->RelativeWeekday, position("cboWeekday"), changed);
+    StoreChanged(holiday->RelativeWeekdayDay, NumberValue("edtDay"), changed);
+    if (position("cboMonth") >= 0) StoreChanged(holiday->RelativeWeekdayMonth, position("cboMonth") + 1, changed);
+    StoreChanged(holiday->DayOffset, NumberValue("edtDayOffset"), changed);
   } else {
-    Store(holiday->FixedDay, NumberValue("edtFixedDateDay"), changed);
-    if (position("cboFixedDateMonth") >= 0) Store(holiday->FixedMonth, position("cboFixedDateMonth") + 1, changed);
+    StoreChanged(holiday->FixedDay, NumberValue("edtFixedDateDay"), changed);
+    if (position("cboFixedDateMonth") >= 0) StoreChanged(holiday->FixedMonth, position("cboFixedDateMonth") + 1, changed);
   }
   if (!changed) return;
   m_modified = true;
@@ -477,15 +436,7 @@ void THolidaysModel::ApplyEditor() {
 }
 
 std::string THolidaysModel::NewHolidayName() const {
-  const auto& list = Form().Get<TListViewState>("lvHolidays");
-  const auto taken = [&list](const std::string& name) {
-    for (int i = 0; i < list.Count(); ++i)
-      if (SameNameIgnoringCase(list.Item(i).Caption, name)) return true;
-    return false;
-  };
-  std::string name = "New holiday";
-  for (int counter = 1; taken(name); ++counter) name = "New holiday (" + std::to_string(counter) + ")";
-  return name;
+  return NewEntryName(Form().Get<TListViewState>("lvHolidays"), "New holiday");
 }
 
 THoliday* THolidaysModel::TakeIntoList(std::unique_ptr<THoliday> holiday) {
@@ -509,25 +460,11 @@ void THolidaysModel::AddHoliday() {
 }
 
 void THolidaysModel::RemoveHolidays() {
-  auto& list = Form().Get<TListViewState>("lvHolidays");
-  std::vector<TListItem*> selected;
-  for (TListItem* item = list.Selected(); item != nullptr; item = list.NextSelected(item)) selected.push_back(item);
-  int position = -1;
-  for (TListItem* item : selected) {
-    position = list.IndexOf(item);
-    auto* holiday = static_cast<THoliday*>(item->Data);
-    if (m_timeModel.Holidays.FindByID(holiday->HolidayID) != nullptr &&
-        m_timeModel.IsHolidayInUse(holiday->HolidayID)) {
-      Error(FormatText(TaviSetString(CalendarText::HolidayInUse), {holiday->Name}));
-      item->Selected = false;
-      continue;
-    }
-    int32_t index = 0;
-    if (m_working.Find(holiday->HolidayID, index)) delete m_working.RemoveAt(index);
-    list.Delete(*item);
+  const std::function<bool(const THoliday&)> inUse = [this](const THoliday& holiday) {
+    return m_timeModel.Holidays.FindByID(holiday.HolidayID) != nullptr && m_timeModel.IsHolidayInUse(holiday.HolidayID);
+  };
+  if (RemoveSelectedEntries(Form().Get<TListViewState>("lvHolidays"), m_working, inUse, CalendarText::HolidayInUse))
     m_modified = true;
-  }
-  if (list.Count() > 0 && position >= 0) list.SelectOnly(&list.Item(std::min(position, list.Count() - 1)));
   SelectionChanged();
 }
 

@@ -44,6 +44,7 @@ TTaviListView0::TTaviListView0(TFormState& form, const std::string& name, const 
   lrEditButton = &form.Add<TSpeedButtonState>(named("lrEditButton"), name);
   lrEditButton->Caption = "if";
   lrEditButton->Bounds = {1, 6, 23, 22};
+  lrEditButton->Flat = true;
   lrEditButton->Visible = false;
   lrEditField = &form.Add<TEditState>(named("lrEditField"), name);
   lrEditField->ReadOnly = true;
@@ -53,6 +54,7 @@ TTaviListView0::TTaviListView0(TFormState& form, const std::string& name, const 
   lrDeleteButton = &form.Add<TSpeedButtonState>(named("lrDeleteButton"), name);
   lrDeleteButton->Caption = "\xC3\x97";  // ×
   lrDeleteButton->Bounds = {136, 6, 23, 22};
+  lrDeleteButton->Flat = true;
   lrDeleteButton->Visible = false;
 
   ListView = &form.Add<TListViewState>(named("ListView"), name);
@@ -122,6 +124,13 @@ void TListFrameModel::Bind() {
   m_owner.On(c.ListView->Name, TEventKind::SelectItem, [this](TFormEvent&) { UpdateActions(); });
   m_owner.On(c.ListView->Name, TEventKind::KeyDown, [this](TFormEvent& e) { ListKeyDown(e); });
   m_owner.On(c.ListView->Name, TEventKind::DoubleClick, [this](TFormEvent&) { ListDoubleClick(); });
+  m_owner.On(c.ListView->Name, TEventKind::MouseDown, [this](TFormEvent& e) { e.Allow = MouseDown(e.Button, e.Index); });
+  m_owner.On(c.ListView->Name, TEventKind::DragOver, [this](TFormEvent& e) {
+    e.Allow = DragOver(e.Source == ListView().Name, e.Index, TDragRow{e.ItemTop, e.RowHeight, e.ClientHeight});
+  });
+  m_owner.On(c.ListView->Name, TEventKind::DragDrop,
+             [this](TFormEvent& e) { DragDrop(e.Source == ListView().Name, e.Index); });
+  m_owner.On(c.Frame->Name, TEventKind::Resize, [this](TFormEvent& e) { Resize(e.Width, e.Height); });
   m_owner.On(c.lrEditButton->Name, TEventKind::Click, [this](TFormEvent&) {
     if (m_logicalRessource) m_logicalRessource->Edit();
     UpdateLogicalRessourceField();

@@ -14,7 +14,8 @@
 // DisableList follow the controls that make the list meaningful, and
 // SetLogicalRessource adds the line above the list. MouseDown, DragOver,
 // DragDrop and Resize take the list's mouse presses, drags and the panel's
-// new size.
+// new size; the frame binds them to the list's and the panel's events of the
+// same names, which the host reports.
 #pragma once
 
 #include <memory>

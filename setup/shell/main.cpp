@@ -14,11 +14,13 @@
 #include "setup/shell/dialog_port/taviapidlgs_setup_port.h"
 #include "setup/actioneditor/action_editor.h"
 #include "setup/calendar/calendar_forms.h"
+#include "setup/calendar/time_ranges_form.h"
 #include "setup/logic/logic_forms.h"
 #include "setup/logic/special_conditions_dlg.h"
 #include "setup/devices/device_forms.h"
 #include "setup/routing/routing_dialog.h"
 #include "setup/shell/main_form.h"
+#include "setupmodel/server_setup.h"
 
 int main(int argc, char** argv) {
   THostApplication application(argc, argv, "TaviSet");
@@ -28,6 +30,11 @@ int main(int argc, char** argv) {
     TMainFormHooks hooks;
     hooks.VideoRouting = [&forms](CServerSetupObject& setup) {
       return ShowVideoRouting(forms.Find(kMainFormName), setup) ? ModalResult::Ok : ModalResult::Cancel;
+    };
+    hooks.TimeRanges = [](CServerSetupObject& setup, const std::function<bool(const std::string&)>& confirmRemoval) {
+      return ShowTimeRanges(setup.TimeRanges, [&confirmRemoval](const TTimeRange& range) {
+        return confirmRemoval(range.Name);
+      });
     };
     hooks.Lists.IOClientDialog = [&forms] { return forms.Find(kIOClientDialogName); };
     RegisterShellForms(forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },

@@ -94,6 +94,31 @@ TEST(ServerSetup, OptionsFollowTheTimeModel) {
   EXPECT_EQ(setup.GetActiveTimeRange(), 4);
 }
 
+TEST(ServerSetup, MatchingOptionsDropsStrangersAndAddsTheMissingWithDefaults) {
+  CServerSetupObject setup;
+  for (int64_t id : {int64_t{1}, int64_t{2}}) {
+    auto* range = new TTimeRange();
+    range->TimeRangeID = id;
+    range->Order = id;
+    setup.TimeRanges.TimeRanges.Insert(range);
+  }
+  for (int64_t id : {int64_t{2}, int64_t{7}}) {
+    CTimeRangeOptionItem item;
+    item.GlobalID = id;
+    item.UnconditionalChange = false;
+    item.DeleteDatabaseQueue = true;
+    setup.TimeRangeOptions.Add(item);
+  }
+  setup.MatchTimeRangeOptions();
+  EXPECT_EQ(OptionIds(setup.TimeRangeOptions), (std::vector<int64_t>{2, 1, 0}));
+  EXPECT_FALSE(setup.TimeRangeOptions.At(0).UnconditionalChange);  // kept as it was
+  EXPECT_TRUE(setup.TimeRangeOptions.At(0).DeleteDatabaseQueue);
+  for (size_t i : {size_t{1}, size_t{2}}) {
+    EXPECT_TRUE(setup.TimeRangeOptions.At(i).UnconditionalChange) << i;
+    EXPECT_FALSE(setup.TimeRangeOptions.At(i).DeleteDatabaseQueue) << i;
+  }
+}
+
 TEST(ServerSetup, SavedDefaultsLoadBackEqual) {
   CServerSetupObject first;
   first.Internals.AlarmRingPercent = 95;  // outside 10..90: clamped when read

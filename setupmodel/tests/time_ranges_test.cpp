@@ -248,20 +248,26 @@ TEST(TimeModelCalendar, DaySectionsAreStoredInTwoWords) {
   EXPECT_THROW(back.IsActiveAt(bad, holidays, vacations), TBitArrayException);
 }
 
-TEST(TimeModelCalendar, HolidayInUseOnlyThroughItsId) {
+TEST(TimeModelCalendar, HolidaysAndVacationsAreInUseOnlyThroughTheirIds) {
   TTimeRanges model;
   auto* all = new TTimeRange;
   all->TimeRangeID = 1;
   all->AllHolidays = true;
+  all->AllVacations = true;
   model.TimeRanges.Insert(all);
   EXPECT_FALSE(model.IsHolidayInUse(5));
+  EXPECT_FALSE(model.IsVacationInUse(5));
   auto* listing = new TTimeRange;
   listing->TimeRangeID = 2;
   listing->Order = 1;
   listing->HolidayIDs.Insert(5);
+  listing->VacationIDs.Insert(7);
   model.TimeRanges.Insert(listing);
   EXPECT_TRUE(model.IsHolidayInUse(5));
   EXPECT_FALSE(model.IsHolidayInUse(6));
+  EXPECT_FALSE(model.IsHolidayInUse(7));
+  EXPECT_TRUE(model.IsVacationInUse(7));
+  EXPECT_FALSE(model.IsVacationInUse(5));
 }
 
 TEST(TimeModelCalendar, HolidayListAssignmentIsDeepAndTakesTheCounter) {
@@ -285,6 +291,34 @@ TEST(TimeModelCalendar, HolidayListAssignmentIsDeepAndTakesTheCounter) {
   EXPECT_EQ(target.At(0)->EasterOffset, 1);
   source.At(0)->Name = "changed";
   EXPECT_EQ(target.At(0)->Name, "Easter Monday");
+}
+
+TEST(TimeModelCalendar, VacationListAssignmentIsDeepAndTakesTheCounter) {
+  TVacationList source;
+  auto* vacation = new TVacation;
+  vacation->VacationID = 4;
+  vacation->Name = "Summer";
+  vacation->FromMonth = 7;
+  vacation->ToMonth = 8;
+  vacation->ToDay = 15;
+  source.Insert(vacation);
+  source.NextID = 12;
+  TVacationList target;
+  target.Insert(new TVacation);
+  target = source;
+  ASSERT_EQ(target.Count(), 1);
+  EXPECT_EQ(target.NextID, 12);
+  EXPECT_NE(target.At(0), source.At(0));
+  EXPECT_EQ(target.At(0)->VacationID, 4);
+  EXPECT_EQ(target.At(0)->ToDay, 15);
+  source.At(0)->Name = "changed";
+  EXPECT_EQ(target.At(0)->Name, "Summer");
+  // The counter keeps its stored name.
+  TQsmRegNode node("Vacations");
+  target.WriteListValues(node);
+  int64_t next = 0;
+  EXPECT_TRUE(node.ReadInt64("NextVacationID", next));
+  EXPECT_EQ(next, 12);
 }
 
 }  // namespace

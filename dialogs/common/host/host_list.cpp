@@ -1,6 +1,9 @@
 #include "dialogs/common/host/host_list.h"
 
+#include <QApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -173,4 +176,99 @@ void THostWindow::OpenListEditor(TBinding& b) {
   // No editor could open (the list is hidden or read-only): the editing ends.
   const std::string name = list.Name;
   QTimer::singleShot(0, this, [this, name] { Input([&] { m_presenter.CancelEditCaption(name); }); });
+}
+
+bool THostListWidget::HearsPresses() const { return m_host.Presenter().HasHandler(m_list, TEventKind::MouseDown); }
+
+void THostListWidget::Press(const QMouseEvent& event) {
+  const QPoint at = event.position().toPoint();
+  QTreeWidgetItem* item = itemAt(at);
+  const int index = item ? indexOfTopLevelItem(item) : -1;
+  bool drag = false;
+  m_host.Input([&] {
+    drag = m_host.Presenter().ListMouseDown(m_list, ButtonOf(event.button()), index, MouseShiftOf(event));
+  });
+  m_armed = drag && (event.buttons() & Qt::LeftButton);
+  m_pressedAt = at;
+}
+
+void THostListWidget::mousePressEvent(QMouseEvent* event) {
+  QTreeWidget::mousePressEvent(event);
+  if (!m_dragging && HearsPresses()) Press(*event);
+}
+
+void THostListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!HearsPresses()) return QTreeWidget::mouseDoubleClickEvent(event);
+  // The window's filter gave the presenter the DoubleClick; the press it holds follows.
+  if (!m_dragging) Press(*event);
+}
+
+void THostListWidget::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (m_dragging) return DragTo(at);
+  if (m_armed && !(event->buttons() & Qt::LeftButton)) m_armed = false;
+  if (!m_armed) return QTreeWidget::mouseMoveEvent(event);
+  // Held on the item: no drag selection, the drag begins past the threshold.
+  if ((at - m_pressedAt).manhattanLength() < QApplication::startDragDistance()) return;
+  m_armed = false;
+  m_dragging = true;
+  qApp->installEventFilter(this);
+  DragTo(at);
+}
+
+void THostListWidget::mouseReleaseEvent(QMouseEvent* event) {
+  m_armed = false;
+  if (!m_dragging) return QTreeWidget::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint at = event->position().toPoint();
+  DragTo(at);
+  EndDrag(&at);
+}
+
+bool THostListWidget::eventFilter(QObject* watched, QEvent* event) {
+  // A list hidden during its drag (its window closed) drops nothing.
+  if (m_dragging && !isVisible()) EndDrag(nullptr);
+  if (m_dragging && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    // Keys go to the drag, not to the form: Escape ends it without a drop.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) EndDrag(nullptr);
+    return true;
+  }
+  return QTreeWidget::eventFilter(watched, event);
+}
+
+TDragPlace THostListWidget::PlaceAt(const QPoint& position) const {
+  TDragPlace place;
+  place.ClientHeight = viewport()->height();
+  QTreeWidgetItem* item = itemAt(position);
+  if (item) {
+    const QRect rect = visualItemRect(item);
+    place.Index = indexOfTopLevelItem(item);
+    place.ItemTop = rect.top();
+    place.RowHeight = rect.height();
+  } else if (topLevelItemCount() > 0) {
+    place.RowHeight = visualItemRect(topLevelItem(0)).height();
+  }
+  return place;
+}
+
+void THostListWidget::DragTo(const QPoint& position) {
+  bool taken = false;
+  if (viewport()->rect().contains(position)) {
+    const TDragPlace place = PlaceAt(position);
+    m_host.Input([&] { taken = m_host.Presenter().DragOver(m_list, m_list, place); });
+  }
+  m_taken = taken;
+  viewport()->setCursor(taken ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+}
+
+void THostListWidget::EndDrag(const QPoint* position) {
+  m_dragging = false;
+  qApp->removeEventFilter(this);
+  viewport()->unsetCursor();
+  setState(NoState);
+  const bool drop = position && m_taken;
+  m_taken = false;
+  if (!drop) return;
+  const int index = PlaceAt(*position).Index;
+  m_host.Input([&] { m_host.Presenter().DragDrop(m_list, m_list, index); });
 }

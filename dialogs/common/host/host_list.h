@@ -1,13 +1,16 @@
 // The delegate of a list view's or tree view's items: it opens the in-place
 // editor of an item's caption only where the presenter lets the user edit it,
 // and hands the accepted text to the presenter instead of the item. The tree
-// widget of a tree view hands its internal drags and drops to the presenter.
+// widget of a tree view hands its internal drags and drops to the presenter; a
+// list view's widget hands over its presses and drags the same way.
 #pragma once
 
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <string>
+
+#include "dialogs/common/form_event.h"
 
 class THostWindow;
 
@@ -42,4 +45,39 @@ class THostTreeWidget : public QTreeWidget {
  private:
   THostWindow& m_host;
   std::string m_tree;
+};
+
+// A list view's widget. With a MouseDown handler its presses go to the
+// presenter after the selection followed them (a double click's too, after its
+// DoubleClick), and the presenter may let a drag begin: once the held pointer
+// passes the drag threshold the drag is the list's own, each move over the
+// list goes to DragOver and the release to DragDrop where DragOver took it
+// (Escape or a release elsewhere drops nothing). The widget moves no item.
+class THostListWidget : public QTreeWidget {
+ public:
+  THostListWidget(THostWindow& host, std::string list, QWidget* parent)
+      : QTreeWidget(parent), m_host(host), m_list(std::move(list)) {}
+  bool Dragging() const { return m_dragging; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool HearsPresses() const;
+  void Press(const QMouseEvent& event);
+  TDragPlace PlaceAt(const QPoint& position) const;
+  void DragTo(const QPoint& position);
+  // Ends the drag: dropped at the position, or cancelled (none).
+  void EndDrag(const QPoint* position);
+
+  THostWindow& m_host;
+  std::string m_list;
+  bool m_armed = false;     // the presenter lets a drag begin from the press
+  bool m_dragging = false;
+  bool m_taken = false;     // the last DragOver took the drop
+  QPoint m_pressedAt;
 };

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QStringList>
 #include <QStyle>
@@ -142,6 +143,22 @@ uint32_t ShiftOf(Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::ShiftModifier) shift |= ShiftShift;
   if (modifiers & Qt::AltModifier) shift |= ShiftAlt;
   if (modifiers & Qt::ControlModifier) shift |= ShiftCtrl;
+  return shift;
+}
+
+TMouseButton ButtonOf(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return TMouseButton::Left;
+    case Qt::RightButton: return TMouseButton::Right;
+    case Qt::MiddleButton: return TMouseButton::Middle;
+    default: return TMouseButton::None;
+  }
+}
+
+uint32_t MouseShiftOf(const QMouseEvent& event) {
+  uint32_t shift = ShiftOf(event.modifiers());
+  if (event.buttons() & Qt::LeftButton) shift |= ShiftLeftButton;
+  if (event.buttons() & Qt::RightButton) shift |= ShiftRightButton;
   return shift;
 }
 

@@ -502,6 +502,7 @@ void THostWindow::PushControl(TBinding& b) {
       // The model keeps the state: a click's toggle comes back from the presenter.
       Update(button, s.Toggle, &QToolButton::isCheckable, &QToolButton::setCheckable);
       Update(button, s.Toggle && s.Down, &QToolButton::isChecked, &QToolButton::setChecked);
+      Update(button, s.Flat, &QToolButton::autoRaise, &QToolButton::setAutoRaise);
       break;
     }
     case TControlKind::Shape: {

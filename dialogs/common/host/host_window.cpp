@@ -632,7 +632,7 @@ QWidget* THostWindow::CreateRadioGroup(TControlState& control, QWidget* parent) 
 
 QWidget* THostWindow::CreateListView(TControlState& control, QWidget* parent) {
   const std::string name = control.Name;
-  auto* tree = new QTreeWidget(parent);
+  auto* tree = new THostListWidget(*this, name, parent);
   tree->setRootIsDecorated(false);
   tree->setItemsExpandable(false);
   tree->setUniformRowHeights(true);
@@ -758,6 +758,18 @@ void THostWindow::PaneSizesChanged(const std::string& splitter) {
   });
 }
 
+void THostWindow::PanelResized(const std::string& panel) {
+  // Reported once, with the size the panel has when the event loop comes back.
+  if (!m_resizes.insert(panel).second) return;
+  QTimer::singleShot(0, this, [this, panel] {
+    m_resizes.erase(panel);
+    const TBinding* b = Find(panel);
+    if (!b || !b->Widget || !isVisible()) return;
+    const QSize size = b->Widget->size();
+    Input([&] { m_presenter.Resize(panel, size.width(), size.height()); });
+  });
+}
+
 void THostWindow::ShowError(const QString& text) {
   Push();
   ShowExceptionBox(this, text);
@@ -860,9 +872,12 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::Resize:
-      if (const TBinding* b = Find(ControlOf(widget));
-          b && b->Widget == widget && b->Control->Kind == TControlKind::Splitter)
-        PaneSizesChanged(b->Control->Name);
+      if (const TBinding* b = Find(ControlOf(widget)); b && b->Widget == widget) {
+        if (b->Control->Kind == TControlKind::Splitter)
+          PaneSizesChanged(b->Control->Name);
+        else if (b->Control->Kind == TControlKind::Panel && m_presenter.HasHandler(b->Control->Name, TEventKind::Resize))
+          PanelResized(b->Control->Name);
+      }
       break;
     case QEvent::ContextMenu:
       if (!m_forwarding) ContextEvent(widget, static_cast<QContextMenuEvent*>(event), consumed);

@@ -154,6 +154,8 @@ class THostWindow : public QDialog {
   // The user dragged a splitter's handle or the splitter got a new size: its
   // Change follows from the event loop.
   void PaneSizesChanged(const std::string& splitter);
+  // A panel with a Resize handler got a new size: its Resize follows from the event loop.
+  void PanelResized(const std::string& panel);
 
   TFormPresenter& m_presenter;
   std::vector<std::unique_ptr<TBinding>> m_bindings;  // tab order
@@ -167,6 +169,7 @@ class THostWindow : public QDialog {
   };
   std::map<std::string, TListEditor, std::less<>> m_listEditors;
   std::set<std::string> m_paneChanges;  // splitters whose Change is on its way
+  std::set<std::string> m_resizes;      // panels whose Resize is on its way
   bool m_pushing = false;
   bool m_dead = false;
   bool m_forwarding = false;  // a context event handed on to the widget's own menu

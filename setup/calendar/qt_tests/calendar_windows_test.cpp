@@ -1,7 +1,8 @@
 // The calendar dialogs shown by the host on the offscreen platform: the time
 // range editor for a new time range, the public holidays with the input box
 // of their export, typed into and painted with the mouse
-// through the window as a user would, and the time range check.
+// through the window as a user would, the time range check, the time range
+// list with its company vacations and the time range option dialog.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +28,11 @@
 #include "setup/calendar/holidays_form.h"
 #include "setup/calendar/tests/calendar_fixture.h"
 #include "setup/calendar/time_range_check.h"
+#include "setup/calendar/time_range_option_dlg.h"
 #include "setup/calendar/time_range_settings.h"
+#include "setup/calendar/time_ranges_form.h"
+#include "setup/calendar/vacations_form.h"
+#include "setupmodel/setup_globals.h"
 
 namespace {
 
@@ -227,6 +232,113 @@ TEST_F(CalendarWindows, TheInputBoxAnswersTheTypedTextOrCancel) {
   answer(false);
   EXPECT_FALSE(DialogServices().InputQuery("Description of holiday definitions", "Description:", text));
   EXPECT_EQ(text, "start");
+}
+
+TEST_F(CalendarWindows, TheTimeRangeListShowsRestOfTimeBelowTheTimeRangesAndMovesThemByItsButtons) {
+  TTimeRanges model;
+  AddTimeRange(model, 1, "A");
+  AddTimeRange(model, 2, "B");
+  bool reached = false;
+  WhenModal([&](THostWindow& window) {
+    reached = true;
+    EXPECT_EQ(window.objectName(), "TTimeRangesForm");
+    EXPECT_EQ(window.windowTitle(), "Time ranges");
+    auto* list = Widget<QTreeWidget>(window, "lbTimeRanges");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    const char* shown[] = {"A", "B", "rest of time"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(list->topLevelItem(i)->text(0), shown[i]);
+    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    const char* buttons[][2] = {{"btnAdd", "&Add"},
+                                {"btnEdit", "&Edit"},
+                                {"btnRemove", "&Remove"},
+                                {"btnUp", "&Up"},
+                                {"btnDown", "&Down"},
+                                {"btnVacations", "Define company &vacations..."},
+                                {"btnHolidays", "Define public &holidays..."},
+                                {"btnCheck", "&Check"},
+                                {"btnClose", "Close"}};
+    int lastTop = -1;
+    for (const auto& [name, caption] : buttons) {
+      auto* button = Widget<QPushButton>(window, name);
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->text(), caption);
+      EXPECT_TRUE(button->isVisible()) << name;
+      EXPECT_GT(button->y(), lastTop) << name;
+      lastTop = button->y();
+    }
+    EXPECT_FALSE(Widget<QPushButton>(window, "btnUp")->isEnabled());
+    EXPECT_TRUE(Widget<QPushButton>(window, "btnDown")->isEnabled());
+    Save(window, "time_ranges.png");
+    QTest::mouseClick(Widget<QPushButton>(window, "btnDown"), Qt::LeftButton);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "B");
+    EXPECT_TRUE(list->topLevelItem(1)->isSelected());
+    // The list grows with the window.
+    const QSize before = list->size();
+    window.resize(window.width() + 100, window.height() + 80);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->width() > before.width() && list->height() > before.height(); }, 5000));
+    QTest::mouseClick(Widget<QPushButton>(window, "btnClose"), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+  });
+  EXPECT_TRUE(ShowTimeRanges(model, nullptr));
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(model.TimeRanges.At(0)->Name, "B");
+}
+
+TEST_F(CalendarWindows, CompanyVacationsShowTheirPeriodsAndAddOneWithTheButton) {
+  TTimeRanges model;
+  AddVacation(model, 1, "Christmas", 12, 24, 12, 31);
+  bool reached = false;
+  WhenModal([&](THostWindow& window) {
+    reached = true;
+    EXPECT_EQ(window.objectName(), "TVacationsForm");
+    EXPECT_EQ(window.windowTitle(), "Company vacations");
+    auto* list = Widget<QTreeWidget>(window, "lvVacations");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    const QString separator = QString::fromStdString(RegionalSettings().DateSeparator());
+    EXPECT_EQ(list->topLevelItem(0)->text(1),
+              "24" + separator + " " + QString::fromStdString(RegionalSettings().LongMonthName(12)));
+    EXPECT_EQ(Widget<QLineEdit>(window, "edtName")->text(), "Christmas");
+    QTest::mouseClick(Widget<QPushButton>(window, "btnAdd"), Qt::LeftButton);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    auto* name = Widget<QLineEdit>(window, "edtName");
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(name->text(), "New vacation");
+    Save(window, "company_vacations.png");
+    QTest::mouseClick(Widget<QPushButton>(window, "btnOK"), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+  });
+  EXPECT_TRUE(ShowVacationsForm(model));
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(model.Vacations.Count(), 2);
+}
+
+TEST_F(CalendarWindows, TheOptionDialogDisablesTheQueueCheckWithTheChangeCheck) {
+  TTimeRanges model;
+  TTimeRangeOptionItemDlg dialog([&model] { return &model; });
+  dialog.Create();
+  CTimeRangeOptionItem rest{0, true, true};
+  bool reached = false;
+  WhenModal([&](THostWindow& window) {
+    reached = true;
+    EXPECT_EQ(window.windowTitle(), "Time range option settings");
+    EXPECT_EQ(Widget<QLineEdit>(window, "TO_E_Name")->text(), "rest of time");
+    EXPECT_EQ(Widget<QLineEdit>(window, "TO_E_TimeRangeID")->text(), "0");
+    auto* change = Widget<QCheckBox>(window, "TO_CB_UnconditionalChange");
+    auto* queue = Widget<QCheckBox>(window, "TO_CB_DeleteQueue");
+    ASSERT_TRUE(change && queue);
+    EXPECT_TRUE(queue->isEnabled());
+    QTest::mouseClick(change, Qt::LeftButton, {}, QPoint(8, change->height() / 2));
+    EXPECT_FALSE(queue->isEnabled());
+    EXPECT_TRUE(queue->isChecked());
+    Save(window, "time_range_option.png");
+    QTest::mouseClick(Widget<QPushButton>(window, "TO_BT_Ok"), Qt::LeftButton);
+  });
+  EXPECT_TRUE(EditTimeRangeOption(dialog, rest));
+  EXPECT_TRUE(reached);
+  EXPECT_FALSE(rest.UnconditionalChange);
+  EXPECT_TRUE(rest.DeleteDatabaseQueue);
 }
 
 }  // namespace

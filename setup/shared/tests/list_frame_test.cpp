@@ -344,6 +344,36 @@ TEST_F(ListFrame, DropsFromOtherSourcesOrOffTheItemsChangeNothing) {
   EXPECT_EQ(Captions(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// What the host reports reaches the frame through the form's input calls.
+TEST_F(ListFrame, TheHostsPressesDragsAndSizesReachTheFrame) {
+  OwnerList({"a", "b", "c", "d"});
+  TCountingAdapter& adapter = Attach(&owner);
+  const std::string& name = list().Name;
+  Select({3});
+  EXPECT_TRUE(form.ListMouseDown(name, TMouseButton::Left, 3));
+  EXPECT_FALSE(form.ListMouseDown(name, TMouseButton::Left, -1));
+  EXPECT_FALSE(form.DragOver(name, "Other", {0, 0, 18, 113}));
+  EXPECT_TRUE(form.DragOver(name, name, {0, 0, 18, 113}));
+  EXPECT_TRUE(form.DragDrop(name, name, 0));
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"d", "a", "b", "c"}));
+  EXPECT_EQ(list().Selected(), &list().Item(0));
+
+  // A double click's own press arms no drag.
+  form.DoubleClick(name, 0);
+  EXPECT_EQ(adapter.Edited, (std::vector<std::string>{"d"}));
+  EXPECT_FALSE(form.ListMouseDown(name, TMouseButton::Left, 0));
+  EXPECT_TRUE(form.ListMouseDown(name, TMouseButton::Left, 0));
+
+  // A disabled frame still follows its size; its list takes no presses.
+  frame.DisableList();
+  EXPECT_FALSE(form.ListMouseDown(name, TMouseButton::Left, 0));
+  EXPECT_TRUE(form.Resize(frame.Name(), 341, 180));
+  EXPECT_EQ(list().Bounds.Width, 340);
+  EXPECT_EQ(list().Bounds.Height, 145);
+  EXPECT_EQ(frame.Controls().BitBtnDown->Bounds.Left, 273);
+  EXPECT_FALSE(form.Resize(name, 10, 10));
+}
+
 TEST_F(ListFrame, DragOverScrollsNearTheEdges) {
   OwnerList({"0", "1", "2", "3", "4", "5"});
   Attach(&owner);
