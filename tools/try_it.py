@@ -7,6 +7,9 @@ libTaviProcAPI.so loaded with ctypes (see "Try it" in the README).
                                            server switched on (port 7707)
     python3 tools/try_it.py watch          logs in as Sysadmin and prints every
                                            action it receives until Ctrl+C
+    python3 tools/try_it.py status         asks the server's administration pipe
+                                           (in $HALCYRA_RUN_DIR) for its program,
+                                           version and database
 
 The library is taken from $HALCYRA_BIN_DIR (default: build/bin beside this
 folder); the server from $HALCYRA_SERVER (default 127.0.0.1). Sysadmin logs in
@@ -151,6 +154,46 @@ def write_setup(name):
     print("text action server listens on port %d" % TEXT_ACTION_PORT, flush=True)
 
 
+# ---- the administration pipe ----------------------------------------------------
+
+def pipe_request(command):
+    """One record of the administration pipe: the request header (command, no
+    administrator digest, no block), then the answer up to the server's close."""
+    path = os.path.join(os.environ.get("HALCYRA_RUN_DIR", "/run/halcyra"), "TAVISERVER_NAMED_PIPE")
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as pipe:
+        pipe.settimeout(30)
+        try:
+            pipe.connect(path)
+        except OSError as error:
+            sys.exit("cannot reach the administration pipe %s: %s" % (path, error))
+        pipe.sendall(struct.pack("<i", command) + bytes(32) + struct.pack("<i", 0))
+        answer = b""
+        while True:
+            piece = pipe.recv(65536)
+            if not piece:
+                return answer
+            answer += piece
+
+
+def pipe_text(record, at, width):
+    return record[at:at + width].split(b"\0")[0].decode("latin-1")
+
+
+def status():
+    program = pipe_request(1)
+    if len(program) != 596 or struct.unpack_from("<i", program)[0] != 0:
+        sys.exit("the program record is not what the server sends (%d bytes)" % len(program))
+    print("TaviServer %s, version %s" % (pipe_text(program, 4, 512), pipe_text(program, 516, 80)))
+    database = pipe_request(3)
+    if len(database) != 532 or struct.unpack_from("<i", database)[0] != 0:
+        print("no action database")
+        return
+    size, _unused, started, usable = struct.unpack_from("<4i", database, 516)
+    print("action database %s, %d MiB, %s, %s" % (pipe_text(database, 4, 512), size,
+                                                   "started" if started else "not started",
+                                                   "usable" if usable else "not usable"))
+
+
 # ---- received actions ------------------------------------------------------------
 
 def action_names():
@@ -230,6 +273,8 @@ def main():
         write_setup(sys.argv[2] if len(sys.argv) > 2 else "IO1")
     elif len(sys.argv) == 2 and sys.argv[1] == "watch":
         watch()
+    elif len(sys.argv) == 2 and sys.argv[1] == "status":
+        status()
     else:
         sys.exit(__doc__)
 
