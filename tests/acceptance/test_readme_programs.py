@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The README's "Try it" sub-sections (each "### " heading with its one code
 block), one case each: the block runs as written, as one bash script with -e
-and pipefail, in a folder that stands for the repository root (build/bin, tools,
-tests and messages linked to the real ones, var/ its own). The blocks that talk
-to ./run.sh's server get the server in console mode with var/registry and
-var/run linked to its registry and run folder, once as it starts and once
-after the README's password recipe. Every case checks what its
-step must show; a case whose tools this machine lacks is skipped with the
-reason printed, and an unknown or missing sub-section fails.
+and pipefail, in a folder that stands for the repository root (build/bin,
+tests and messages linked to the real ones, the scripts of tools/ copied, var/
+its own). The blocks that talk to ./run.sh's server get the server in console
+mode with var/registry and var/run linked to its registry and run folder, once
+as it starts and once after the README's password recipe. Every case checks
+what its step must show; a case whose tools this machine lacks is skipped with
+the reason printed, and a missing or unknown sub-section fails. The windowed
+programs' sub-sections are not run here: their own tests drive them.
 """
 
 import os
@@ -49,8 +50,14 @@ def workspace(folder):
     the steps use, linked; var/ of its own."""
     os.makedirs(os.path.join(folder, "build"))
     os.symlink(os.path.abspath(BIN), os.path.join(folder, "build", "bin"))
-    for name in ("tools", "tests", "messages"):
+    for name in ("tests", "messages"):
         os.symlink(os.path.abspath(os.path.join(SOURCE, name)), os.path.join(folder, name))
+    # The scripts are copied: their "../build/bin" must be this folder's, which
+    # a linked folder's ".." would not reach.
+    os.makedirs(os.path.join(folder, "tools"))
+    for name in os.listdir(os.path.join(SOURCE, "tools")):
+        if name.endswith(".py"):
+            shutil.copy(os.path.join(SOURCE, "tools", name), os.path.join(folder, "tools"))
     return folder
 
 
@@ -206,6 +213,12 @@ def password_block():
     return blocks[0] if blocks and "DefaultSysAdminPassword" in blocks[0] else None
 
 
+# Sub-sections of windowed programs: started by hand on a display, they run
+# until their window is closed; their Qt checks and xvfb tests drive them.
+WINDOWED = ("The crossbar control panel", "The API test client", "The matrix text tables tool", "The setup program",
+            "The administration launcher")
+
+
 def run_case(title, block, after_password=None):
     """The block, with the server where it needs one; with after_password, the
     password recipe runs before the server starts."""
@@ -243,9 +256,12 @@ def body():
     found = sub_sections()
     recipe = password_block()
     titles = [title for title, _ in found]
-    check(sorted(titles) == sorted(CASES), "README's \"Try it\" has a sub-section per program family (%r)" % titles)
+    check(all(title in titles for title in CASES), "README's \"Try it\" has a sub-section per program family (%r)"
+          % titles)
+    check(all(title in CASES or title in WINDOWED for title in titles), "and no sub-section this test does not know")
     for title, block in found:
-        if title not in CASES:
+        if title in WINDOWED:
+            print("not run: %s: a windowed program, run until its window is closed" % title)
             continue
         if check(block is not None, "%s: one sh block" % title):
             run_case(title, block)
