@@ -580,6 +580,17 @@ def subscribe(port, channel):
 REDIS_MISSING = "redis-server is not installed: apt-get install -y redis-server"
 
 
+def install_redis():
+    """Installs redis-server when it is missing, as test.sh installs its packages."""
+    if shutil.which("redis-server") is not None:
+        return
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    print("installing: redis-server", flush=True)
+    subprocess.run(sudo + ["apt-get", "update", "-qq"], env=env)
+    subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "--no-install-recommends", "redis-server"], env=env)
+
+
 class Redis:
     """redis-server with a publisher and subscribers to one channel."""
 
@@ -871,5 +882,6 @@ def body():
 
 
 if __name__ == "__main__":
-    options()
+    if options().only in ("both", "redis"):
+        install_redis()  # before the run's own network namespace, which has no way out
     sys.exit(run_isolated(body, __file__))

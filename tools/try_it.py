@@ -7,10 +7,15 @@ libTaviProcAPI.so loaded with ctypes (see "Try it" in the README).
                                            server switched on (port 7707)
     python3 tools/try_it.py watch          logs in as Sysadmin and prints every
                                            action it receives until Ctrl+C
+    python3 tools/try_it.py status         asks the server's administration pipe
+                                           (in $HALCYRA_RUN_DIR) for its program,
+                                           version and database
 
 The library is taken from $HALCYRA_BIN_DIR (default: build/bin beside this
 folder); the server from $HALCYRA_SERVER (default 127.0.0.1). Sysadmin logs in
-with $HALCYRA_PASSWORD_DIGEST, by default the built-in digest.
+with $HALCYRA_PASSWORD_DIGEST; without it, with the server option
+DefaultSysAdminPassword of the registry that $HALCYRA_REGISTRY names (what the
+README's password step stores), else with the built-in digest.
 """
 
 import ctypes
@@ -19,6 +24,7 @@ import os
 import signal
 import socket
 import struct
+import subprocess
 import sys
 import tempfile
 import threading
@@ -29,7 +35,26 @@ from setup_stream import node, v_bool, v_int, v_int64, v_text
 HERE = os.path.dirname(os.path.abspath(__file__))
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(HERE, "..", "build", "bin"))
 SERVER = os.environ.get("HALCYRA_SERVER", "127.0.0.1")
-DIGEST = os.environ.get("HALCYRA_PASSWORD_DIGEST", "7f31c0e95b2d8a4617c3e0b9d5a28f14")
+BUILT_IN_DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
+SERVER_KEY = "HKLM\\SOFTWARE\\Quandrel\\Halcyra\\TaviServer"
+
+
+def password_digest():
+    """The digest Sysadmin logs in with, and where it came from."""
+    if os.environ.get("HALCYRA_PASSWORD_DIGEST"):
+        return os.environ["HALCYRA_PASSWORD_DIGEST"], "$HALCYRA_PASSWORD_DIGEST"
+    try:
+        done = subprocess.run([os.path.join(BIN, "halcyra-reg"), "get", SERVER_KEY, "DefaultSysAdminPassword"],
+                              capture_output=True, timeout=10)
+        stored = done.stdout.decode("latin-1").strip()
+        if done.returncode == 0 and stored:
+            return stored, "the server option DefaultSysAdminPassword"
+    except OSError:
+        pass
+    return BUILT_IN_DIGEST, "the built-in default"
+
+
+DIGEST, DIGEST_SOURCE = password_digest()
 ACTION_TYPES = os.path.join(HERE, "..", "messages", "actions", "action_types.tsv")
 
 # A new device client's password until the setup program sets another; TaviIO
@@ -72,7 +97,9 @@ class Library:
             self.fail(family + "_Create")
         result = ctypes.c_int32(-1)
         if not self.call(family + "_Connect", handle, ctypes.byref(result), PROGRESS(0), None) or result.value != 0:
-            self.fail("login of Sysadmin on %s (result %d)" % (SERVER, result.value))
+            self.fail("login of Sysadmin on %s (result %d) with the password digest %s of %s (set "
+                      "HALCYRA_PASSWORD_DIGEST to the digest of Sysadmin's password)"
+                      % (SERVER, result.value, DIGEST, DIGEST_SOURCE))
         return handle
 
     def log_out(self, family, handle):
@@ -125,6 +152,46 @@ def write_setup(name):
                 sys.exit("the text action server did not open port %d" % TEXT_ACTION_PORT)
             time.sleep(0.1)
     print("text action server listens on port %d" % TEXT_ACTION_PORT, flush=True)
+
+
+# ---- the administration pipe ----------------------------------------------------
+
+def pipe_request(command):
+    """One record of the administration pipe: the request header (command, no
+    administrator digest, no block), then the answer up to the server's close."""
+    path = os.path.join(os.environ.get("HALCYRA_RUN_DIR", "/run/halcyra"), "TAVISERVER_NAMED_PIPE")
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as pipe:
+        pipe.settimeout(30)
+        try:
+            pipe.connect(path)
+        except OSError as error:
+            sys.exit("cannot reach the administration pipe %s: %s" % (path, error))
+        pipe.sendall(struct.pack("<i", command) + bytes(32) + struct.pack("<i", 0))
+        answer = b""
+        while True:
+            piece = pipe.recv(65536)
+            if not piece:
+                return answer
+            answer += piece
+
+
+def pipe_text(record, at, width):
+    return record[at:at + width].split(b"\0")[0].decode("latin-1")
+
+
+def status():
+    program = pipe_request(1)
+    if len(program) != 596 or struct.unpack_from("<i", program)[0] != 0:
+        sys.exit("the program record is not what the server sends (%d bytes)" % len(program))
+    print("TaviServer %s, version %s" % (pipe_text(program, 4, 512), pipe_text(program, 516, 80)))
+    database = pipe_request(3)
+    if len(database) != 532 or struct.unpack_from("<i", database)[0] != 0:
+        print("no action database")
+        return
+    size, _unused, started, usable = struct.unpack_from("<4i", database, 516)
+    print("action database %s, %d MiB, %s, %s" % (pipe_text(database, 4, 512), size,
+                                                   "started" if started else "not started",
+                                                   "usable" if usable else "not usable"))
 
 
 # ---- received actions ------------------------------------------------------------
@@ -206,6 +273,8 @@ def main():
         write_setup(sys.argv[2] if len(sys.argv) > 2 else "IO1")
     elif len(sys.argv) == 2 and sys.argv[1] == "watch":
         watch()
+    elif len(sys.argv) == 2 and sys.argv[1] == "status":
+        status()
     else:
         sys.exit(__doc__)
 

@@ -6,6 +6,9 @@ instead of ./var). The export line points the later lines at that folder;
 "build/bin/" stands for the built programs. TaviIO and the watching client run
 on beside the others, as in their own terminals.
 
+The steps run twice: as they stand, and after the password step, whose new
+digest the tools then log in with.
+
 What each step must show: the setup is written and the text action server
 listens on 7707; TaviIO logs in as the device client; the watching client logs
 in as Sysadmin; the text action sent with socat is answered as carried out,
@@ -32,11 +35,11 @@ LONG_RUNNING = ("TaviIO", "watch")  # the steps that run on in a terminal of the
 
 
 def try_it_blocks():
-    """The command lines of each code block under "## Try it", comments left out:
-    the password change, then the steps."""
+    """The command lines of each code block under "## Try it" before its first
+    sub-section, comments left out: the password change, then the steps."""
     with open(README, encoding="utf-8") as f:
         text = f.read()
-    section = re.search(r"^## Try it\n(.*?)(?=^## )", text, re.M | re.S)
+    section = re.search(r"^## Try it\n(.*?)(?=^##+ )", text, re.M | re.S)
     if not section:
         return []
     return [[line.strip() for line in block.replace("\\\n", "").splitlines()
@@ -126,10 +129,20 @@ def body():
     if not check(len(blocks) == 2 and len(blocks[1]) >= 3, "README has the two \"Try it\" code blocks"):
         print("1 failure(s)")
         return 1
-    code = run_server(own_password, lambda env: change_password(env, blocks[0]))
     holder = {}
-    return run_server(lambda server: scenario(server, holder["env"], blocks[1]),
-                      lambda env: holder.update(env=env)) or code
+    code = run_server(lambda server: scenario(server, holder["env"], blocks[1]),
+                      lambda env: holder.update(env=env))
+
+    def own_password_then_steps(server):
+        own_password(server)
+        scenario(server, holder["env"], blocks[1])
+
+    def password_step(env):
+        holder.update(env=env)
+        change_password(env, blocks[0])
+
+    # The password step followed by the steps: the tools log in with the new digest.
+    return run_server(own_password_then_steps, password_step) or code
 
 
 if __name__ == "__main__":
