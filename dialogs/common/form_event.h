@@ -27,8 +27,9 @@ enum class TEventKind : uint8_t {
   PickList,      // Col, Row: fill the grid's PickList for this cell's editor
   Timer,         // a timer fired
   Execute,       // an action runs
-  MouseDown,     // the mouse button goes down on the control (cell grids: Button, Col, Row, X, Y, Shift)
-  MouseUp,       // the mouse button that went down on the control goes up (cell grids: as MouseDown)
+  MouseDown,     // the mouse button goes down on the control (cell grids: Button, Col, Row, X, Y, Shift;
+                 // paint boxes: Button, X, Y, Shift and the figure there in Index)
+  MouseUp,       // the mouse button that went down on the control goes up (cell grids, paint boxes: as MouseDown)
   MouseMove,     // the pointer moves on a cell grid: Col, Row, X, Y, Shift
   Edited,        // Index, Text: the user ended editing a list item's caption in place; the
                  // caption becomes Text as the handler leaves it (trees: the node being edited)

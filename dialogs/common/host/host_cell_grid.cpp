@@ -9,26 +9,6 @@
 
 #include "dialogs/common/host/host_support.h"
 
-namespace {
-
-TMouseButton ButtonOf(Qt::MouseButton button) {
-  switch (button) {
-    case Qt::LeftButton: return TMouseButton::Left;
-    case Qt::RightButton: return TMouseButton::Right;
-    case Qt::MiddleButton: return TMouseButton::Middle;
-    default: return TMouseButton::None;
-  }
-}
-
-uint32_t MouseShiftOf(const QMouseEvent& event) {
-  uint32_t shift = ShiftOf(event.modifiers());
-  if (event.buttons() & Qt::LeftButton) shift |= ShiftLeftButton;
-  if (event.buttons() & Qt::RightButton) shift |= ShiftRightButton;
-  return shift;
-}
-
-}  // namespace
-
 THostCellGrid::THostCellGrid(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QStringList>
 #include <QStyle>
@@ -47,6 +48,7 @@ QColor ColourOf(TColour colour, const QWidget* widget) {
     case TColour::InactiveCaption: return {0xBF, 0xCD, 0xDB};
     case TColour::AppWorkSpace: return {0xAB, 0xAB, 0xAB};
     case TColour::Blue: return {0x00, 0x00, 0xFF};
+    case TColour::Navy: return {0x00, 0x00, 0x80};
   }
   return {};
 }
@@ -142,6 +144,22 @@ uint32_t ShiftOf(Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::ShiftModifier) shift |= ShiftShift;
   if (modifiers & Qt::AltModifier) shift |= ShiftAlt;
   if (modifiers & Qt::ControlModifier) shift |= ShiftCtrl;
+  return shift;
+}
+
+TMouseButton ButtonOf(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return TMouseButton::Left;
+    case Qt::RightButton: return TMouseButton::Right;
+    case Qt::MiddleButton: return TMouseButton::Middle;
+    default: return TMouseButton::None;
+  }
+}
+
+uint32_t MouseShiftOf(const QMouseEvent& event) {
+  uint32_t shift = ShiftOf(event.modifiers());
+  if (event.buttons() & Qt::LeftButton) shift |= ShiftLeftButton;
+  if (event.buttons() & Qt::RightButton) shift |= ShiftRightButton;
   return shift;
 }
 

@@ -16,6 +16,7 @@ constexpr int kNodeRole = Qt::UserRole + 1;
 constexpr int kStateRole = Qt::UserRole + 2;
 
 class QKeyEvent;
+class QMouseEvent;
 class QWidget;
 
 inline QString ToQt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -35,6 +36,9 @@ QIcon IconOf(TStandardIcon icon, const QWidget* widget);
 int VirtualKeyOf(const QKeyEvent& event);
 int CharacterOf(const QKeyEvent& event);
 uint32_t ShiftOf(Qt::KeyboardModifiers modifiers);
+// The button of a mouse event, and its shift state with the buttons held.
+TMouseButton ButtonOf(Qt::MouseButton button);
+uint32_t MouseShiftOf(const QMouseEvent& event);
 
 // "Ctrl+M", "Ctrl+Alt+S", "F5", "Ins", "Del" as a key sequence.
 QKeySequence ShortCutOf(const std::string& text);
