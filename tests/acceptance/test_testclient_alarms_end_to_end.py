@@ -9,7 +9,10 @@ administrator and shows the alarm dialog: "Start" with alarm type 5 makes a row
 with the instance and a red indicator and, once the server displays the alarm,
 a presented mark on group 1; "Ack" on group 1 turns the indicator green; the
 first "..." rebuilds the same grid from the server. Here operator A hears the
-alarm started on group 1 and acknowledged, and the server holds it acknowledged."""
+alarm started on group 1 and acknowledged, and the server holds it acknowledged;
+asked for the first alarm with its first flag set (only running alarms), the
+server answers none before the start and alarm 5 while it runs, and the first
+monitor group with that flag is group 1 (enabled)."""
 
 import os
 import sys
@@ -17,8 +20,9 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dispatch_helpers import DEVICE_PORT_RIGHT, SPECIAL_ACTIONS, USER_PORT_RIGHT, of, query  # noqa: E402
-from halcyra_client import (CMD_TAVIACTION, check, Client, log_in, md5hex, node, run_server,  # noqa: E402
-                            user_entry, v_bool, v_int, v_int64, v_text, write_setup)
+from halcyra_client import (CMD_TAVIACTION, CMD_TAVISTATEANSWER, CMD_TAVISTATEQUERY, check, Client,  # noqa: E402
+                            encode_message, log_in, md5hex, node, run_server, user_entry, v_bool, v_int, v_int64,
+                            v_text, write_setup)
 from netns import run_isolated  # noqa: E402
 from real_server_gtests import run_real_server_tests  # noqa: E402
 from server_console import SERVER_KEY, registry  # noqa: E402
@@ -32,6 +36,8 @@ USER_BACK, DEVICE_BACK, SETUP_BACK = 7800, 7801, 7803
 A, D, MATRIX = 1001, 10, 100
 ALARM_STARTED, ALARM_ACKED = 350, 351
 GET_ALARM, ALARM_INFO = 98, 92
+GET_FIRST_MONITOR_GROUP, MONITOR_GROUP_INFO, GET_FIRST_ALARM = 91, 91, 96
+KIND_STATE_QUERY = 7
 
 
 def group(number, name, monitors):
@@ -60,6 +66,15 @@ def setup_stream():
                                        node("Alarms", [alarm])])
 
 
+def first(client, type_id, handle):
+    """The answer to a first-of-kind query with its first flag set and its second clear."""
+    client.send_message(CMD_TAVISTATEQUERY, encode_message(KIND_STATE_QUERY, type_id, [("?", True), ("?", False)]),
+                        handle)
+    got = client.messages(10, lambda t: any(c == CMD_TAVISTATEANSWER and h == handle for c, h, _m in t))
+    answers = [m for c, h, m in got if c == CMD_TAVISTATEANSWER and h == handle]
+    return answers[0] if answers else None
+
+
 def prepare(env):
     registry(env, "set", SERVER_KEY, "DefaultSysAdminPassword", "string", DIGEST)
 
@@ -71,6 +86,11 @@ def scenario(server):
     watcher = log_in(USER_PORT, USER_BACK, "A", "pa")
     device = log_in(DEVICE_PORT, DEVICE_BACK, "D", "pd")
     check(wait_present(watcher, 1), "monitor 1 is present once D is logged in")
+    idle = first(watcher, GET_FIRST_ALARM, 601)
+    check(idle is not None and idle.type_id != ALARM_INFO, "no running alarm is the first one before the start")
+    group = first(watcher, GET_FIRST_MONITOR_GROUP, 602)
+    check(group is not None and group.type_id == MONITOR_GROUP_INFO and group.params("i")[0] == 1,
+          "the first enabled monitor group is group 1")
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
     seen = []
     result = []
@@ -93,6 +113,9 @@ def scenario(server):
     info = query(watcher, GET_ALARM, 5)
     fields = info.params("issq??") if info is not None and info.type_id == ALARM_INFO else None
     check(fields is not None and fields[5] is True, "the server holds alarm 5 acknowledged (%r)" % (fields,))
+    running = first(watcher, GET_FIRST_ALARM, 603)
+    check(running is not None and running.type_id == ALARM_INFO and running.params("i")[0] == 5,
+          "the running alarm 5 is the first one with the flag set")
     watcher.close()
     device.close()
 

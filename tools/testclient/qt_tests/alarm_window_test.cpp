@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -201,6 +202,7 @@ TEST_F(RealServerAlarms, AStartedAlarmIsShownAcknowledgedAndRebuiltByTheRefresh)
   EXPECT_TRUE(QTest::qWaitFor([&] { return Row(0) == id + " green p......"; }, 20000)) << Row(0);
 
   QTest::mouseClick(DialogButton("ButtonRefresh1"), Qt::LeftButton);
+  if (Row(0) != id + " green p......") std::cout << main_->Form().Get<TMemoState>("Memo_Log").Text << "\n";
   EXPECT_EQ(Row(0), id + " green p......");
   EXPECT_EQ(Row(1), "0 face .......");
   EXPECT_EQ(dialog_->Grid()->Column(0).HeaderColour, TColour::Red);
