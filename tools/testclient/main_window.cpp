@@ -14,6 +14,7 @@
 #include "tools/testclient/config_name.h"
 #include "tools/testclient/illuminators_page.h"
 #include "tools/testclient/legacy_settings.h"
+#include "tools/testclient/macro/trace_page.h"
 #include "tools/testclient/message_sender.h"
 #include "tools/testclient/received_action_targets.h"
 #include "tools/testclient/server_notifications.h"
@@ -56,7 +57,7 @@ TForm_TaviAPITestMain::TForm_TaviAPITestMain(TTestClientContext context)
   m_notifications = std::make_unique<TNotificationPort>(
       m_context.PostToWindowThread, [this](TServerNotification& notification) { HandleServerNotification(notification); });
   BuildControls();
-  m_windowTargets = std::make_unique<TWindowTargets>(*m_videoDigIO, *m_illuminators, *m_alarmCommands);
+  m_windowTargets = std::make_unique<TWindowTargets>(*m_videoDigIO, *m_illuminators, *m_alarmCommands, *m_makroTraces);
   m_targets = m_windowTargets.get();
 }
 

@@ -27,6 +27,9 @@ class IReceivedActionTargets;
 class TAlarmCommands;
 class TIlluminatorsPage;
 class TWindowTargets;
+namespace testclient {
+class TMakroTracePage;
+}
 class ITestClientApi;
 class TNotificationPort;
 class TServerNotification;
@@ -101,6 +104,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   TVideoDigIOPage& VideoDigIO() const { return *m_videoDigIO; }
   TIlluminatorsPage& Illuminators() const { return *m_illuminators; }
   TAlarmCommands& AlarmCommands() const { return *m_alarmCommands; }
+  testclient::TMakroTracePage& MakroTraces() const { return *m_makroTraces; }
 
   // The connection (page "Server", Btn_Connect, Btn_Disconnect, PingTimer).
   void Btn_ConnectClick();
@@ -170,6 +174,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   std::unique_ptr<TVideoDigIOPage> m_videoDigIO;
   std::unique_ptr<TIlluminatorsPage> m_illuminators;
   std::unique_ptr<TAlarmCommands> m_alarmCommands;
+  std::unique_ptr<testclient::TMakroTracePage> m_makroTraces;
   std::unique_ptr<TWindowTargets> m_windowTargets;
   IReceivedActionTargets* m_targets = nullptr;
   std::unique_ptr<TNotificationPort> m_notifications;

@@ -9,6 +9,7 @@
 #include "tools/testclient/command_macro.h"
 #include "tools/testclient/communication_log.h"
 #include "tools/testclient/illuminators_page.h"
+#include "tools/testclient/macro/trace_page.h"
 #include "tools/testclient/main_window.h"
 #include "tools/testclient/message_sender.h"
 #include "tools/testclient/statistics_page.h"
@@ -91,6 +92,7 @@ void TForm_TaviAPITestMain::BuildControls() {
   m_videoDigIO = std::make_unique<TVideoDigIOPage>(*this);
   m_illuminators = std::make_unique<TIlluminatorsPage>(*this);
   m_alarmCommands = std::make_unique<TAlarmCommands>(*this);
+  m_makroTraces = std::make_unique<testclient::TMakroTracePage>(*this);
 }
 
 void TForm_TaviAPITestMain::BuildServerPage() {

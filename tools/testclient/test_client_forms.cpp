@@ -6,6 +6,7 @@
 #include "dialogs/common/form_registry.h"
 #include "tools/testclient/alarm/alarm_dialog.h"
 #include "tools/testclient/macro/makro_action_form.h"
+#include "tools/testclient/macro/trace_page.h"
 #include "tools/testclient/main_window.h"
 
 void RegisterTestClientForms(TFormRegistry& registry, const TTestClientContext& context) {
@@ -17,7 +18,13 @@ void RegisterTestClientForms(TFormRegistry& registry, const TTestClientContext& 
     if (!window) throw std::logic_error("the alarm dialog needs the main window");
     return std::make_unique<TAlarmDlg>(*window, context.PostToWindowThread);
   });
-  testclient::RegisterMakroActionForm(registry);
+  // The macro action form edits the actions of the main window's trace page.
+  registry.Register(testclient::kMakroActionFormName, [&registry]() -> std::unique_ptr<TFormPresenter> {
+    auto form = std::make_unique<testclient::TMakroAction>();
+    if (auto* window = registry.FindAs<TForm_TaviAPITestMain>(kMainWindowFormName))
+      window->MakroTraces().SetActionForm(form.get());
+    return form;
+  });
 }
 
 std::vector<std::string> TestClientFormOrder() {

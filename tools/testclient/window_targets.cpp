@@ -2,6 +2,7 @@
 
 #include "tools/testclient/alarm_commands.h"
 #include "tools/testclient/illuminators_page.h"
+#include "tools/testclient/macro/trace_page.h"
 #include "tools/testclient/video_digio_page.h"
 
 void TWindowTargets::ShowCrossSwitch(int32_t input, int32_t output, bool alarm) {
@@ -29,3 +30,4 @@ void TWindowTargets::RefreshAllStates() { m_panels.RefreshAllStates(); }
 void TWindowTargets::PostAlarmAction(std::unique_ptr<TServerNotification> event) {
   m_alarms.PostAlarmAction(std::move(event));
 }
+void TWindowTargets::RecordReceivedAction(CAction& action) { m_traces.RecordReceivedAction(action); }

@@ -1,6 +1,7 @@
 // TWindowTargets: where the main window's received actions go by default: the
 // panels of the page "Video/DigIO", the dim-level display of the page
-// "Illuminators" and, through the alarm commands, the alarm dialog.
+// "Illuminators", through the alarm commands the alarm dialog, and the trace
+// recorder of the page "Q-MakroPlayer".
 #pragma once
 
 #include <memory>
@@ -10,11 +11,15 @@
 class TAlarmCommands;
 class TIlluminatorsPage;
 class TVideoDigIOPage;
+namespace testclient {
+class TMakroTracePage;
+}
 
 class TWindowTargets : public IReceivedActionTargets {
  public:
-  TWindowTargets(TVideoDigIOPage& panels, TIlluminatorsPage& illuminators, TAlarmCommands& alarms)
-      : m_panels(panels), m_illuminators(illuminators), m_alarms(alarms) {}
+  TWindowTargets(TVideoDigIOPage& panels, TIlluminatorsPage& illuminators, TAlarmCommands& alarms,
+                 testclient::TMakroTracePage& traces)
+      : m_panels(panels), m_illuminators(illuminators), m_alarms(alarms), m_traces(traces) {}
 
   void ShowCrossSwitch(int32_t input, int32_t output, bool alarm) override;
   void ShowOutputCleared(int32_t output) override;
@@ -33,9 +38,11 @@ class TWindowTargets : public IReceivedActionTargets {
   void ShowDimLevel(CAction& action) override;
   void RefreshAllStates() override;
   void PostAlarmAction(std::unique_ptr<TServerNotification> event) override;
+  void RecordReceivedAction(CAction& action) override;
 
  private:
   TVideoDigIOPage& m_panels;
   TIlluminatorsPage& m_illuminators;
   TAlarmCommands& m_alarms;
+  testclient::TMakroTracePage& m_traces;
 };
