@@ -74,20 +74,20 @@ void TMakroTracePage::BuildControls() {
     auto& button = f.Add<TSpeedButtonState>(name, parent);
     button.Caption = caption;
     button.Hint = hint;
-    button.Bounds = {left, 330, 50, 25};
+    button.Bounds = {left, 298, 50, 25};
   };
-  group(kTracesGroup, "Traces", {6, 6, 210, 364});
+  group(kTracesGroup, "Traces", {6, 4, 210, 330});
   auto& traces = f.Add<TListViewState>("LvMakroTraces", kTracesGroup);
   traces.Columns = {{"Trace", 170, TAlignment::Left, true}};
   traces.ReadOnly = false;
   traces.Compare = [](const TListItem& a, const TListItem& b) { return strcasecmp(a.Caption.c_str(), b.Caption.c_str()); };
-  traces.Bounds = {8, 20, 194, 304};
+  traces.Bounds = {8, 20, 194, 272};
   speed("BtMakroLoad", kTracesGroup, "Load", "Load traces", 8);
   speed("BtMakroSave", kTracesGroup, "Save", "Save traces", 58);
   speed("BtMakroTraceAdd", kTracesGroup, "Add", "Add new trace", 108);
   speed("BtMakroTraceDelete", kTracesGroup, "Remove", "Remove trace", 152);
 
-  group(kActionsGroup, "Trace actions", {222, 6, 496, 364});
+  group(kActionsGroup, "Trace actions", {222, 4, 496, 330});
   auto field = [&](const char* label, const char* caption, const char* edit, const char* hint, int top) {
     auto& l = f.Add<TLabelState>(label, kActionsGroup);
     l.Caption = caption;
@@ -115,7 +115,7 @@ void TMakroTracePage::BuildControls() {
     const int32_t x = DelayOf(a.Caption), y = DelayOf(b.Caption);
     return x < y ? -1 : x > y ? 1 : 0;
   };
-  actions.Bounds = {8, 100, 480, 224};
+  actions.Bounds = {8, 100, 480, 192};
   speed("BtMakroActionAdd", kActionsGroup, "Add", "Add new action", 8);
   speed("BtMakroActionEdit", kActionsGroup, "Edit", "Edit action", 58);
   speed("BtMakroActionDelete", kActionsGroup, "Remove", "Remove action", 108);

@@ -198,8 +198,18 @@ TEST_F(RealServerAlarms, AStartedAlarmIsShownAcknowledgedAndRebuiltByTheRefresh)
   EXPECT_TRUE(QTest::qWaitFor([&] { return Row(0) == id + " red p......"; }, 20000)) << Row(0);
   Screenshot(dialog, "testclient_alarms_started.png");
 
-  QTest::mouseClick(DialogButton("BT_MGAck"), Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Row(0) == id + " green p......"; }, 20000)) << Row(0);
+  // "Ack" until the server reports the acknowledgement: right after the
+  // presentation the server may not hold the alarm as shown on the group yet.
+  int acks = 0;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        QTest::mouseClick(DialogButton("BT_MGAck"), Qt::LeftButton);
+        ++acks;
+        return QTest::qWaitFor([&] { return Row(0) == id + " green p......"; }, 2000);
+      },
+      30000))
+      << Row(0);
+  if (acks > 1) std::cout << "acknowledged after " << acks << " clicks of Ack\n";
 
   QTest::mouseClick(DialogButton("ButtonRefresh1"), Qt::LeftButton);
   if (Row(0) != id + " green p......") std::cout << main_->Form().Get<TMemoState>("Memo_Log").Text << "\n";
