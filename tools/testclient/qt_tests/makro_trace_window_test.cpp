@@ -3,58 +3,30 @@
 // acceptance.test_testclient_makro_trace_end_to_end (HALCYRA_REAL_SERVER and
 // HALCYRA_STEP_DIR set), a trace played back after the start action that a
 // peer sends. The real-server test marks each step it reaches with a file.
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <string>
-
-#include "compat/tests/registry_test_support.h"
-#include "compat/tests/temp_dir.h"
-#include "dialogs/common/host/host_window.h"
-#include "dialogs/common/host/library_application.h"
-#include "tools/testclient/client_api.h"
+#include "main_window_fixture.h"
 #include "tools/testclient/macro/macro_player.h"
 #include "tools/testclient/macro/trace_page.h"
-#include "tools/testclient/main_window.h"
 
 namespace {
 
 constexpr int kMakroPage = 2;
 
-class MakroTraceWindow : public ::testing::Test {
+class MakroTraceWindow : public TestClientWindow {
  protected:
   void Open() {
     testclient::EditorPlayer.Clear();
     testclient::RunningPlayer.Clear();
-    EnsureApplication();
-    context_.Api = &api_;
-    context_.PostToWindowThread = PostToApplication;
-    form_ = std::make_unique<TForm_TaviAPITestMain>(context_);
-    form_->Create();
-    window_ = &HostWindowOf(*form_);
-    window_->Open();
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
-    window_->findChild<QTabWidget*>("PG_Actions")->setCurrentIndex(kMakroPage);
-    QApplication::processEvents();
+    TestClientWindow::Open(kMakroPage);
   }
   void TearDown() override {
-    if (window_ && window_->isVisible()) window_->close();
+    TestClientWindow::TearDown();
     testclient::EditorPlayer.Clear();
     testclient::RunningPlayer.Clear();
   }
@@ -63,20 +35,6 @@ class MakroTraceWindow : public ::testing::Test {
     EXPECT_NE(button, nullptr) << name;
     return button;
   }
-  void Screenshot(const char* name) {
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window_->grab().save(QString(HALCYRA_SCREENSHOT_DIR "/") + name));
-  }
-  bool Logged(const std::string& text) {
-    return window_->findChild<QPlainTextEdit*>("Memo_Log")->toPlainText().toStdString().find(text) != std::string::npos;
-  }
-
-  compat::testing::TempDir temp_;
-  compat::testing::ScopedEnv registry_{"HALCYRA_REGISTRY", temp_ / "registry"};
-  TProcTestClientApi api_;
-  TTestClientContext context_;
-  std::unique_ptr<TForm_TaviAPITestMain> form_;
-  THostWindow* window_ = nullptr;
 };
 
 TEST_F(MakroTraceWindow, ThePageShowsItsGroupsTheListsAndTheSpeedButtons) {
@@ -122,7 +80,6 @@ class RealServerMakroTrace : public MakroTraceWindow {
       GTEST_SKIP() << "needs the server of acceptance.test_testclient_makro_trace_end_to_end";
     Open();
   }
-  void Step(const char* name) { std::ofstream(std::string(std::getenv("HALCYRA_STEP_DIR")) + "/" + name) << name; }
 };
 
 TEST_F(RealServerMakroTrace, ATracePlaysBackItsActionsAfterItsStartAction) {
