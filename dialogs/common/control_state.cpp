@@ -37,6 +37,7 @@ const char* ControlKindName(TControlKind kind) {
     case TControlKind::OutlookPanel: return "navigation panel";
     case TControlKind::OutlookBar: return "navigation bar";
     case TControlKind::CellGrid: return "cell grid";
+    case TControlKind::PaintBox: return "paint box";
   }
   return "control";
 }

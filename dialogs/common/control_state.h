@@ -45,6 +45,7 @@ enum class TControlKind : uint8_t {
   OutlookPanel,
   OutlookBar,
   CellGrid,
+  PaintBox,
 };
 
 // The kind's name, for messages.

@@ -29,8 +29,9 @@ enum class TEventKind : uint8_t {
   Execute,       // an action runs
   MouseDown,     // the mouse button goes down on the control (cell grids: Button, Col, Row, X, Y, Shift;
                  // list views: Button, Index of the item pressed or -1, Shift; Allow (false on entry)
-                 // set lets a drag of the list begin once the pointer passes the drag threshold)
-  MouseUp,       // the mouse button that went down on the control goes up (cell grids: as MouseDown)
+                 // set lets a drag of the list begin once the pointer passes the drag threshold;
+                 // paint boxes: Button, X, Y, Shift and the figure there in Index)
+  MouseUp,       // the mouse button that went down on the control goes up (cell grids, paint boxes: as MouseDown)
   MouseMove,     // the pointer moves on a cell grid: Col, Row, X, Y, Shift
   Edited,        // Index, Text: the user ended editing a list item's caption in place; the
                  // caption becomes Text as the handler leaves it (trees: the node being edited)

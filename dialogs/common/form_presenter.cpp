@@ -714,9 +714,11 @@ bool TFormPresenter::MouseUp(std::string_view name) {
 bool TFormPresenter::CellGridMouse(TEventKind kind, std::string_view name, TMouseButton button, TCellPoint at,
                                    uint32_t shift) {
   TInput input(*this);
-  if (!m_form.Find<TCellGridState>(name)) return false;
+  const auto* box = m_form.Find<TPaintBoxState>(name);
+  if (!box && !m_form.Find<TCellGridState>(name)) return false;
   if (kind == TEventKind::MouseDown && !m_form.IsUsable(name)) return false;
   TFormEvent event(kind, std::string(name));
+  if (box) event.Index = box->FigureAt(at.X, at.Y);
   event.Button = button;
   event.Col = at.Col;
   event.Row = at.Row;

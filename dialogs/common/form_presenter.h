@@ -168,7 +168,8 @@ class TFormPresenter {
   bool MouseUp(std::string_view control);
   // The mouse on a cell grid: a button goes down on it, the pointer moves, the
   // button goes up; at is the cell under the pointer. Moves and the release
-  // reach the grid even when it became unusable after the press.
+  // reach the grid even when it became unusable after the press. On a paint
+  // box at.X and at.Y are the point; the event's Index is the figure there.
   bool MouseDown(std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift = ShiftNone);
   bool MouseMove(std::string_view grid, TCellPoint at, uint32_t shift = ShiftNone);
   bool MouseUp(std::string_view grid, TMouseButton button, TCellPoint at, uint32_t shift = ShiftNone);

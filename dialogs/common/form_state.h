@@ -17,6 +17,7 @@
 #include "dialogs/common/container_controls.h"
 #include "dialogs/common/list_view_state.h"
 #include "dialogs/common/outlook_bar_state.h"
+#include "dialogs/common/paint_box_state.h"
 #include "dialogs/common/string_grid_state.h"
 #include "dialogs/common/tree_view_state.h"
 

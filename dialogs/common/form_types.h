@@ -91,6 +91,7 @@ enum class TColour : uint8_t {
   InactiveCaption,  // the title bar colour of an inactive window
   AppWorkSpace,  // the background of a multi-document program's work space
   Blue,
+  Navy,
 };
 
 // The mouse button of a cell grid's mouse events; None for the other buttons.
@@ -144,6 +145,7 @@ struct TBounds {
   int Top = 0;
   int Width = 0;
   int Height = 0;
+  bool operator==(const TBounds&) const = default;
 };
 
 // A calendar date and a time of day, as date pickers, calendars and the

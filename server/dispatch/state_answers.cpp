@@ -2,6 +2,7 @@
 
 #include "messages/queries/query_classes.h"
 #include "messages/state_query_families.h"
+#include "server/dispatch/alarm_model.h"
 #include "server/dispatch/dispatch_setup.h"
 #include "server/dispatch/dispatch_user.h"
 #include "server/dispatch/mq_list.h"
@@ -144,12 +145,22 @@ struct TWalkFilter {
   int64_t Client = 0;
 };
 
+// Whether the first flag of a walk lets the resource through. Alarms and
+// monitor groups have no providing client: an alarm counts while it runs, a
+// monitor group while it is enabled at run time; every other resource while
+// its client is present.
+bool PassesPresentOnly(CDispatchSetup& setup, TRessource& resource) {
+  if (auto* alarm = dynamic_cast<CServerAlarm*>(&resource)) return alarm->Active.load();
+  if (auto* group = dynamic_cast<CServerMonitorGroup*>(&resource)) return group->GroupEnabled.load();
+  return IsPresent(setup, resource);
+}
+
 // From position i on, the first resource that the filter does not skip.
 CStateAnswer* AnswerFirstFrom(CDispatchSetup& setup, TRessourceList& list, int32_t i, const TWalkFilter& filter) {
   for (; i >= 0; i = list.Next(i)) {
     TRessource* resource = list.At(i);
     if (filter.ActiveOnly && !resource->IsEnabled()) continue;
-    if (filter.PresentOnly && !IsPresent(setup, *resource)) continue;
+    if (filter.PresentOnly && !PassesPresentOnly(setup, *resource)) continue;
     if (filter.OfClient && resource->GetOwnerID() != filter.Client) continue;
     return Answer(setup, resource, nullptr);
   }

@@ -3,8 +3,11 @@
 #include <charconv>
 #include <stdexcept>
 
-int32_t IntegerOfCaption(const std::string& text) {
-  int32_t value = 0;
+namespace {
+
+template <typename T>
+T NumberOfCaption(const std::string& text) {
+  T value = 0;
   const char* begin = text.data();
   const char* end = begin + text.size();
   if (begin != end && *begin == '+') ++begin;
@@ -13,3 +16,9 @@ int32_t IntegerOfCaption(const std::string& text) {
     throw std::runtime_error("'" + text + "' is not a valid integer value");
   return value;
 }
+
+}  // namespace
+
+int32_t IntegerOfCaption(const std::string& text) { return NumberOfCaption<int32_t>(text); }
+
+int64_t Integer64OfCaption(const std::string& text) { return NumberOfCaption<int64_t>(text); }

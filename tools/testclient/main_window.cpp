@@ -6,17 +6,21 @@
 
 #include "compat/utf8.h"
 #include "platform/actions/include/plx_actions.h"
+#include "tools/testclient/alarm_commands.h"
 #include "tools/testclient/client_api.h"
 #include "tools/testclient/command_line.h"
 #include "tools/testclient/command_macro.h"
 #include "tools/testclient/communication_log.h"
 #include "tools/testclient/config_name.h"
+#include "tools/testclient/illuminators_page.h"
 #include "tools/testclient/legacy_settings.h"
+#include "tools/testclient/macro/trace_page.h"
 #include "tools/testclient/message_sender.h"
 #include "tools/testclient/received_action_targets.h"
 #include "tools/testclient/server_notifications.h"
 #include "tools/testclient/statistics_page.h"
 #include "tools/testclient/video_digio_page.h"
+#include "tools/testclient/window_targets.h"
 
 namespace {
 
@@ -53,11 +57,12 @@ TForm_TaviAPITestMain::TForm_TaviAPITestMain(TTestClientContext context)
   m_notifications = std::make_unique<TNotificationPort>(
       m_context.PostToWindowThread, [this](TServerNotification& notification) { HandleServerNotification(notification); });
   BuildControls();
-  m_targets = m_videoDigIO.get();
+  m_windowTargets = std::make_unique<TWindowTargets>(*m_videoDigIO, *m_illuminators, *m_alarmCommands, *m_makroTraces);
+  m_targets = m_windowTargets.get();
 }
 
 void TForm_TaviAPITestMain::SetReceivedActionTargets(IReceivedActionTargets* targets) {
-  m_targets = targets ? targets : m_videoDigIO.get();
+  m_targets = targets ? targets : m_windowTargets.get();
 }
 
 TForm_TaviAPITestMain::~TForm_TaviAPITestMain() {

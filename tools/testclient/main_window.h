@@ -24,6 +24,12 @@ class CAction;
 class CTaviMessage;
 }
 class IReceivedActionTargets;
+class TAlarmCommands;
+class TIlluminatorsPage;
+class TWindowTargets;
+namespace testclient {
+class TMakroTracePage;
+}
 class ITestClientApi;
 class TNotificationPort;
 class TServerNotification;
@@ -96,6 +102,9 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   TCommandLine& CommandLine() const { return *m_commandLine; }
   TCommandMacro& Macro() const { return *m_macro; }
   TVideoDigIOPage& VideoDigIO() const { return *m_videoDigIO; }
+  TIlluminatorsPage& Illuminators() const { return *m_illuminators; }
+  TAlarmCommands& AlarmCommands() const { return *m_alarmCommands; }
+  testclient::TMakroTracePage& MakroTraces() const { return *m_makroTraces; }
 
   // The connection (page "Server", Btn_Connect, Btn_Disconnect, PingTimer).
   void Btn_ConnectClick();
@@ -119,7 +128,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   // The user data of the notification callback.
   TNotificationPort& NotificationPort() const { return *m_notifications; }
 
-  // Where received actions go; none: the page "Video/DigIO".
+  // Where received actions go; none: the window's pages and the alarm dialog.
   IReceivedActionTargets& ReceivedActionTargets() const { return *m_targets; }
   void SetReceivedActionTargets(IReceivedActionTargets* targets);
 
@@ -163,6 +172,10 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   std::unique_ptr<TCommandLine> m_commandLine;
   std::unique_ptr<TCommandMacro> m_macro;
   std::unique_ptr<TVideoDigIOPage> m_videoDigIO;
+  std::unique_ptr<TIlluminatorsPage> m_illuminators;
+  std::unique_ptr<TAlarmCommands> m_alarmCommands;
+  std::unique_ptr<testclient::TMakroTracePage> m_makroTraces;
+  std::unique_ptr<TWindowTargets> m_windowTargets;
   IReceivedActionTargets* m_targets = nullptr;
   std::unique_ptr<TNotificationPort> m_notifications;
 };

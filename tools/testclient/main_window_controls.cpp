@@ -4,9 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "tools/testclient/alarm_commands.h"
 #include "tools/testclient/command_line.h"
 #include "tools/testclient/command_macro.h"
 #include "tools/testclient/communication_log.h"
+#include "tools/testclient/illuminators_page.h"
+#include "tools/testclient/macro/trace_page.h"
 #include "tools/testclient/main_window.h"
 #include "tools/testclient/message_sender.h"
 #include "tools/testclient/statistics_page.h"
@@ -87,6 +90,9 @@ void TForm_TaviAPITestMain::BuildControls() {
   m_commandLine = std::make_unique<TCommandLine>(*this);
   m_macro = std::make_unique<TCommandMacro>(*this);
   m_videoDigIO = std::make_unique<TVideoDigIOPage>(*this);
+  m_illuminators = std::make_unique<TIlluminatorsPage>(*this);
+  m_alarmCommands = std::make_unique<TAlarmCommands>(*this);
+  m_makroTraces = std::make_unique<testclient::TMakroTracePage>(*this);
 }
 
 void TForm_TaviAPITestMain::BuildServerPage() {

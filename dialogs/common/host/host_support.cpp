@@ -48,6 +48,7 @@ QColor ColourOf(TColour colour, const QWidget* widget) {
     case TColour::InactiveCaption: return {0xBF, 0xCD, 0xDB};
     case TColour::AppWorkSpace: return {0xAB, 0xAB, 0xAB};
     case TColour::Blue: return {0x00, 0x00, 0xFF};
+    case TColour::Navy: return {0x00, 0x00, 0x80};
   }
   return {};
 }

@@ -33,6 +33,7 @@
 
 #include "dialogs/common/host/host_outlook.h"
 #include "dialogs/common/host/host_cell_grid.h"
+#include "dialogs/common/host/host_paint_box.h"
 #include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
@@ -525,6 +526,7 @@ void THostWindow::PushControl(TBinding& b) {
       if (!capture && captured) cells->releaseMouse();
       break;
     }
+    case TControlKind::PaintBox: static_cast<THostPaintBox*>(w)->Show(static_cast<TPaintBoxState&>(c)); break;
     case TControlKind::Action:
     case TControlKind::MenuItem:
     case TControlKind::ToolButton: PushAction(b); break;

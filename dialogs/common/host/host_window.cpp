@@ -39,6 +39,7 @@
 #include <stdexcept>
 
 #include "dialogs/common/host/host_cell_grid.h"
+#include "dialogs/common/host/host_paint_box.h"
 #include "dialogs/common/host/host_grid.h"
 #include "dialogs/common/host/host_list.h"
 #include "dialogs/common/host/host_outlook.h"
@@ -111,7 +112,7 @@ class THostView : public IFormView {
   explicit THostView(THostWindow* window) : m_window(window) {}
   ~THostView() override { delete m_window.data(); }
   void Refresh() override {
-    if (m_window) m_window->Push();
+    if (m_window) m_window->PushAndFollowClose();
   }
   THostWindow* Window() const { return m_window.data(); }
 
@@ -600,6 +601,19 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
       widget = cells;
       break;
     }
+    case TControlKind::PaintBox: {
+      auto* box = new THostPaintBox(parent);
+      box->SetMouseHandler([this, name](TEventKind kind, TMouseButton button, TCellPoint at, uint32_t shift) {
+        Input([&] {
+          if (kind == TEventKind::MouseDown)
+            m_presenter.MouseDown(name, button, at, shift);
+          else
+            m_presenter.MouseUp(name, button, at, shift);
+        });
+      });
+      widget = box;
+      break;
+    }
     default: throw std::logic_error(control.Name + ": the host shows no " + ControlKindName(control.Kind));
   }
   Bind(control, widget);
@@ -774,6 +788,11 @@ void THostWindow::PanelResized(const std::string& panel) {
 void THostWindow::ShowError(const QString& text) {
   Push();
   ShowExceptionBox(this, text);
+}
+
+void THostWindow::PushAndFollowClose() {
+  Push();
+  FollowClose();
 }
 
 void THostWindow::FollowClose() {

@@ -50,6 +50,9 @@ class THostWindow : public QDialog {
   // Model to widgets, widgets to model.
   void Push();
   void Pull();
+  // Push, and the window hidden when the form closed outside its own input
+  // (another form's handler closed it).
+  void PushAndFollowClose();
   // Runs one input call of the presenter between a pull and a push, shows an
   // escaped exception in an error box, and hides the window when the form closed.
   void Input(const std::function<void()>& call);

@@ -19,56 +19,24 @@
 #include <string>
 #include <vector>
 
-#include "compat/tests/registry_test_support.h"
-#include "compat/tests/temp_dir.h"
-#include "dialogs/common/host/host_window.h"
-#include "dialogs/common/host/library_application.h"
-#include "tools/testclient/client_api.h"
-#include "tools/testclient/main_window.h"
+#include "main_window_fixture.h"
 
 namespace {
 
 using Texts = std::vector<std::string>;
 
-constexpr size_t kStampLength = 24;
 constexpr char kDefaultPassword[] = "bravopine";
 
-class RealServerConnection : public ::testing::Test {
+class RealServerConnection : public TestClientWindow {
  protected:
   void SetUp() override {
     if (!std::getenv("HALCYRA_REAL_SERVER") || !std::getenv("HALCYRA_STEP_DIR"))
       GTEST_SKIP() << "needs the server of acceptance.test_testclient_connection_end_to_end";
-    // The dialog services of the process, as the program's application installs them.
-    EnsureApplication();
-    context_.Api = &api_;
-    context_.PostToWindowThread = PostToApplication;
-    form_ = std::make_unique<TForm_TaviAPITestMain>(context_);
-    form_->Create();
-    window_ = &HostWindowOf(*form_);
-    window_->Open();
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
-  }
-  void TearDown() override {
-    if (window_ && window_->isVisible()) window_->close();
-  }
-  Texts LogLines() {
-    Texts lines;
-    const QStringList shown = window_->findChild<QPlainTextEdit*>("Memo_Log")->toPlainText().split('\n');
-    for (const QString& line : shown) {
-      const std::string text = line.toStdString();
-      if (!text.empty()) lines.push_back(text.size() > kStampLength ? text.substr(kStampLength) : text);
-    }
-    return lines;
-  }
-  bool Logged(const std::string& line) {
-    const Texts lines = LogLines();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
+    Open();
   }
   bool WaitLogged(const std::string& line, int milliseconds) {
     return QTest::qWaitFor([&] { return Logged(line); }, milliseconds);
   }
-  void Step(const char* name) { std::ofstream(std::string(std::getenv("HALCYRA_STEP_DIR")) + "/" + name) << name; }
   void Click(const char* button) { QTest::mouseClick(window_->findChild<QPushButton*>(button), Qt::LeftButton); }
   void SetPassword(const char* text) {
     form_->Form().Get<TEditState>("Ed_Pwd1").Text = text;
@@ -88,17 +56,6 @@ class RealServerConnection : public ::testing::Test {
       if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) return true;
     return false;
   }
-  void Screenshot(const char* name) {
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window_->grab().save(QString(HALCYRA_SCREENSHOT_DIR "/") + name));
-  }
-
-  compat::testing::TempDir temp_;
-  compat::testing::ScopedEnv registry_{"HALCYRA_REGISTRY", temp_ / "registry"};
-  TProcTestClientApi api_;
-  TTestClientContext context_;
-  std::unique_ptr<TForm_TaviAPITestMain> form_;
-  THostWindow* window_ = nullptr;
 };
 
 TEST_F(RealServerConnection, ConnReceivesTheServersNotificationsUntilThePingFindsTheServerGone) {

@@ -22,19 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "compat/tests/registry_test_support.h"
-#include "compat/tests/temp_dir.h"
-#include "dialogs/common/host/host_window.h"
+#include "main_window_fixture.h"
 #include "procapi/exports/tavi_api.h"
-#include "tools/testclient/client_api.h"
-#include "tools/testclient/main_window.h"
 
 namespace {
 
 using Texts = std::vector<std::string>;
 
 constexpr char kSysadminDigest[] = "7f31c0e95b2d8a4617c3e0b9d5a28f14";  // the server's default
-constexpr size_t kStampLength = 24;
 
 template <class W>
 W* Child(QWidget& window, const char* name) {
@@ -44,20 +39,11 @@ W* Child(QWidget& window, const char* name) {
 }
 
 // The window of the test client over the real client library, shown and active.
-class SendingWindow : public ::testing::Test {
+class SendingWindow : public TestClientWindow {
  protected:
   void SetUp() override {
-    context_.Api = &api_;
     context_.Pause = [](int) {};
-    form_ = std::make_unique<TForm_TaviAPITestMain>(context_);
-    form_->Create();
-    window_ = &HostWindowOf(*form_);
-    window_->Open();
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
-  }
-  void TearDown() override {
-    if (window_ && window_->isVisible()) window_->close();
+    Open();
   }
   // Types the text into the command box and presses Enter, as a user does.
   void TypeCommand(const std::string& text) {
@@ -71,27 +57,6 @@ class SendingWindow : public ::testing::Test {
     ASSERT_EQ(box->currentText().toStdString(), text);
     QTest::keyClick(box, Qt::Key_Return);
   }
-  // The lines the log shows, without their time stamps.
-  Texts LogLines() {
-    Texts lines;
-    const QStringList shown = Child<QPlainTextEdit>(*window_, "Memo_Log")->toPlainText().split('\n');
-    for (const QString& line : shown) {
-      const std::string text = line.toStdString();
-      if (!text.empty()) lines.push_back(text.size() > kStampLength ? text.substr(kStampLength) : text);
-    }
-    return lines;
-  }
-  void Screenshot(const char* name) {
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window_->grab().save(QString(HALCYRA_SCREENSHOT_DIR "/") + name));
-  }
-
-  compat::testing::TempDir temp_;
-  compat::testing::ScopedEnv registry_{"HALCYRA_REGISTRY", temp_ / "registry"};
-  TProcTestClientApi api_;
-  TTestClientContext context_;
-  std::unique_ptr<TForm_TaviAPITestMain> form_;
-  THostWindow* window_ = nullptr;
 };
 
 TEST_F(SendingWindow, EnterSendsTheTypedCommandLogsItAndKeepsItInTheHistory) {

@@ -23,18 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "compat/tests/registry_test_support.h"
-#include "compat/tests/temp_dir.h"
-#include "dialogs/common/host/host_window.h"
-#include "dialogs/common/host/library_application.h"
-#include "tools/testclient/client_api.h"
-#include "tools/testclient/main_window.h"
+#include "main_window_fixture.h"
 
 namespace {
 
-using Texts = std::vector<std::string>;
-
-constexpr size_t kStampLength = 24;
 constexpr int kVideoDigIOPage = 1;
 
 const QColor kLime(0x00, 0xFF, 0x00);
@@ -42,25 +34,9 @@ const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kBlack(0x00, 0x00, 0x00);
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 
-class VideoDigIOWindow : public ::testing::Test {
+class VideoDigIOWindow : public TestClientWindow {
  protected:
-  void Open() {
-    // The dialog services of the process, as the program's application installs them.
-    EnsureApplication();
-    context_.Api = &api_;
-    context_.PostToWindowThread = PostToApplication;
-    form_ = std::make_unique<TForm_TaviAPITestMain>(context_);
-    form_->Create();
-    window_ = &HostWindowOf(*form_);
-    window_->Open();
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
-    window_->findChild<QTabWidget*>("PG_Actions")->setCurrentIndex(kVideoDigIOPage);
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    if (window_ && window_->isVisible()) window_->close();
-  }
+  void Open() { TestClientWindow::Open(kVideoDigIOPage); }
   QLabel* Label(const char* name) {
     auto* label = window_->findChild<QLabel*>(name);
     EXPECT_NE(label, nullptr) << name;
@@ -78,32 +54,6 @@ class VideoDigIOWindow : public ::testing::Test {
   std::string Text(const char* name) { return Label(name)->text().toStdString(); }
   QColor Ground(const char* name) { return Label(name)->palette().color(QPalette::Window); }
   QColor Ink(const char* name) { return Label(name)->palette().color(QPalette::WindowText); }
-  Texts LogLines() {
-    Texts lines;
-    const QStringList shown = window_->findChild<QPlainTextEdit*>("Memo_Log")->toPlainText().split('\n');
-    for (const QString& line : shown) {
-      const std::string text = line.toStdString();
-      if (!text.empty()) lines.push_back(text.size() > kStampLength ? text.substr(kStampLength) : text);
-    }
-    return lines;
-  }
-  bool Logged(const std::string& line) {
-    const Texts lines = LogLines();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
-  void Screenshot(const char* name) {
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    QWidget* page = window_->findChild<QWidget*>("TabSheet_VideoDigIO");
-    ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(window_->grab().save(QString(HALCYRA_SCREENSHOT_DIR "/") + name));
-  }
-
-  compat::testing::TempDir temp_;
-  compat::testing::ScopedEnv registry_{"HALCYRA_REGISTRY", temp_ / "registry"};
-  TProcTestClientApi api_;
-  TTestClientContext context_;
-  std::unique_ptr<TForm_TaviAPITestMain> form_;
-  THostWindow* window_ = nullptr;
 };
 
 TEST_F(VideoDigIOWindow, TheLabelsSitAtTheirPlacesAndAnswerTheMouse) {
@@ -156,7 +106,6 @@ class RealServerVideoDigIO : public VideoDigIOWindow {
       GTEST_SKIP() << "needs the server of acceptance.test_testclient_video_digio_end_to_end";
     Open();
   }
-  void Step(const char* name) { std::ofstream(std::string(std::getenv("HALCYRA_STEP_DIR")) + "/" + name) << name; }
   void Refresh() { QTest::mouseClick(window_->findChild<QPushButton*>("Btn_RefreshState"), Qt::LeftButton); }
   // Clicks "Refresh" until the condition holds or the time is over.
   bool RefreshUntil(const std::function<bool()>& condition, int milliseconds) {

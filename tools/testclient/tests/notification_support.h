@@ -120,6 +120,17 @@ inline std::vector<uint8_t> BinaryOf(CTaviMessage* message) {
   return area;
 }
 
+// The text form of a message's bytes.
+inline std::string TextOf(const std::vector<uint8_t>& bytes) {
+  int32_t error = 0, used = 0;
+  CTaviMessage* message = CTaviMessage::CreateFromBinary(bytes.data(), static_cast<int32_t>(bytes.size()), error, used);
+  if (!message) return "(no message)";
+  std::vector<char> text(4096);
+  const bool ok = CTaviMessage::WriteText(message, text.data(), static_cast<int32_t>(text.size()), error, used);
+  message->Release();
+  return ok ? std::string(text.data()) : "(no text form)";
+}
+
 class NotificationTest : public SendingTest {
  protected:
   void SetUp() override {

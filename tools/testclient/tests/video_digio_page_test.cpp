@@ -35,17 +35,6 @@ const char* ColourName(TColour colour) {
 
 std::string Paint(const TLabelState& label) { return label.Caption + "/" + ColourName(label.Colour); }
 
-// The text form of a message's bytes.
-std::string TextOf(const std::vector<uint8_t>& bytes) {
-  int32_t error = 0, used = 0;
-  CTaviMessage* message = CTaviMessage::CreateFromBinary(bytes.data(), static_cast<int32_t>(bytes.size()), error, used);
-  if (!message) return "(no message)";
-  std::vector<char> text(4096);
-  const bool ok = CTaviMessage::WriteText(message, text.data(), static_cast<int32_t>(text.size()), error, used);
-  message->Release();
-  return ok ? std::string(text.data()) : "(no text form)";
-}
-
 bool Starts(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Records Shape_Refreshing's brush at every copy to the screen that changes it.
