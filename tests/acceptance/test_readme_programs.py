@@ -8,7 +8,8 @@ mode with var/registry and var/run linked to its registry and run folder, once
 as it starts and once after the README's password recipe. Every case checks
 what its step must show; a case whose tools this machine lacks is skipped with
 the reason printed, and a missing or unknown sub-section fails. The windowed
-programs' sub-sections are not run here: their own tests drive them.
+programs' lines each start their program on an X server of the test until
+the window it names shows.
 """
 
 import os
@@ -18,12 +19,14 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from halcyra_client import check, failures, run_server  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from server_console import BIN, SOURCE  # noqa: E402
 from test_actiongate import ntlm_ready  # noqa: E402
+import x_server  # noqa: E402
 
 README = os.path.join(SOURCE, "README.md")
 BLOCK_SECONDS = 120
@@ -213,10 +216,87 @@ def password_block():
     return blocks[0] if blocks and "DefaultSysAdminPassword" in blocks[0] else None
 
 
-# Sub-sections of windowed programs: started by hand on a display, they run
-# until their window is closed; their Qt checks and xvfb tests drive them.
-WINDOWED = ("The crossbar control panel", "The API test client", "The matrix text tables tool", "The setup program",
-            "The administration launcher")
+# The sub-section of the windowed programs: each line but the export and the
+# registry value starts a program that runs until its window is closed; here
+# each runs on an X server of the test until the window it names shows, and
+# is then ended with what it started.
+WINDOWED = "The windowed programs"
+WINDOW_OF = (("TaviSet", "Halcyra - TaviSet"), ("TaviAPITestClient", "TaviAPI Test Client"),
+             ("TaviText", "TaviText"), ("Dask", "Crossbar control"), ("taviadmin-launch", "Crossbar control"))
+
+
+def xdotool(*args):
+    done = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=30)
+    return done.stdout.split()
+
+
+def visible(name):
+    return xdotool("search", "--onlyvisible", "--name", name)
+
+
+def window_shows(name, seconds=60):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if visible(name):
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def end_windows(name):
+    """Ends the processes whose windows carry the name (a launched program is
+    no child of the line's shell)."""
+    for window in visible(name):
+        for pid in xdotool("getwindowpid", window):
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except (ProcessLookupError, ValueError):
+                pass
+    deadline = time.monotonic() + 20
+    while visible(name) and time.monotonic() < deadline:
+        time.sleep(0.2)
+
+
+def run_windowed(block):
+    if shutil.which("xdotool") is None or shutil.which("Xvfb") is None:
+        print("skipped: %s: xdotool or Xvfb is missing" % WINDOWED)
+        return
+    print("--- %s" % WINDOWED)
+    lines = [line for line in block.splitlines() if line.strip() and not line.startswith("#")]
+    check(lines[:1] and lines[0].startswith("export HALCYRA_REGISTRY=$PWD/var/registry"),
+          "the windowed programs' block points the programs at ./var")
+    with tempfile.TemporaryDirectory(prefix="readme-windowed-") as folder:
+        root = workspace(folder)
+        for sub in ("registry", "run"):
+            os.makedirs(os.path.join(root, "var", sub), exist_ok=True)
+        server, display = x_server.start()
+        try:
+            env = dict(block_env(), DISPLAY=display)
+            env.pop("XAUTHORITY", None)
+            os.environ["DISPLAY"] = display
+            for line in lines[1:]:
+                script = lines[0] + "\n" + line
+                if "halcyra-reg" in line:
+                    code, _out, err = run_block(script, root, env)
+                    check(code == 0, "%s: runs through (%s, %r)" % (line, code, err[-300:]))
+                    continue
+                name = next((title for program, title in WINDOW_OF if "build/bin/" + program in line), None)
+                if not check(name is not None, "%s: a program this test knows" % line):
+                    continue
+                process = subprocess.Popen(["bash", "-c", script], cwd=root, env=env, stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                           start_new_session=True)
+                try:
+                    check(window_shows(name), "%s: its window \"%s\" shows" % (line.split("#")[0].strip(), name))
+                finally:
+                    end_windows(name)
+                    try:
+                        os.killpg(process.pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+                    process.wait()
+        finally:
+            x_server.stop(server)
 
 
 def run_case(title, block, after_password=None):
@@ -258,10 +338,12 @@ def body():
     titles = [title for title, _ in found]
     check(all(title in titles for title in CASES), "README's \"Try it\" has a sub-section per program family (%r)"
           % titles)
-    check(all(title in CASES or title in WINDOWED for title in titles), "and no sub-section this test does not know")
+    check(all(title in CASES or title == WINDOWED for title in titles), "and no sub-section this test does not know")
+    check(WINDOWED in titles, "and one for the windowed programs")
     for title, block in found:
-        if title in WINDOWED:
-            print("not run: %s: a windowed program, run until its window is closed" % title)
+        if title == WINDOWED:
+            if check(block is not None, "%s: one sh block" % title):
+                run_windowed(block)
             continue
         if check(block is not None, "%s: one sh block" % title):
             run_case(title, block)
