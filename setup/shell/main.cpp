@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
       return ShowVideoRouting(forms.Find(kMainFormName), setup) ? ModalResult::Ok : ModalResult::Cancel;
     };
     hooks.Lists.IOClientDialog = [&forms] { return forms.Find(kIOClientDialogName); };
+    hooks.Lists.KeyboardClientDialog = MakeKeyboardClientDialog;
     RegisterShellForms(forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
                        version, std::move(hooks));
     RegisterCalendarForms(forms);
