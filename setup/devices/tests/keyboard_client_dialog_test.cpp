@@ -227,6 +227,8 @@ TEST_F(KeyboardClientDialog, ActivatingAndDeactivatingSetTheSelectedAtOnce) {
 TEST_F(KeyboardClientDialog, OkWritesTheClientCancelKeepsItButNotTheInterfaceChanges) {
   Keyboard("Kbd1", 1);
   Keyboard("Kbd2", 2);
+  Keyboard("GoneCancel", 3);
+  Keyboard("GoneOk", 4);
   for (const bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     client->Changed = false;
@@ -237,6 +239,10 @@ TEST_F(KeyboardClientDialog, OkWritesTheClientCancelKeepsItButNotTheInterfaceCha
     int32_t offered = 0;
     ExpectNewInterface(INTERFACE_KEY_KDT, ok ? "KbdOk" : "KbdCancel", &offered);
     d.Execute("Act_Interface_Add");
+    SelectNames({ok ? "GoneOk" : "GoneCancel"});
+    dialogs.ExpectMessage("TaviSet", std::string("Are you sure you want to remove ") + (ok ? "GoneOk" : "GoneCancel") + "?",
+                          ModalResult::Yes);
+    d.Execute("Act_Interface_Remove");
     SelectNames({"Kbd1"});
     d.Execute("Act_Interface_Deactivate");
     d.Click(ok ? "BT_Ok" : "BT_Cancel");
@@ -247,6 +253,7 @@ TEST_F(KeyboardClientDialog, OkWritesTheClientCancelKeepsItButNotTheInterfaceCha
     EXPECT_EQ(client->IsModified(), ok);
     EXPECT_TRUE(client->VerifyChecksum());
     EXPECT_NE(setup.Users().FindByName(ok ? "KbdOk" : "KbdCancel"), nullptr);
+    EXPECT_EQ(setup.Users().FindByName(ok ? "GoneOk" : "GoneCancel"), nullptr);
     EXPECT_FALSE(client->Interfaces().InterfaceAt(0)->IsEnabled());
   }
 }
