@@ -39,9 +39,9 @@ constexpr uint32_t kPayloadLimit = 65536;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_peer::EmptyRegistry("fwwire-fuzz");
-  // A header may state up to the payload limit, and the reader allocates what
-  // it states before the bytes come: with the default limit (64 MiB) such an
-  // input costs more in fresh pages than everything else it does. A limit
+  // A header may state up to the payload limit, and a compressed payload may
+  // state up to a thousand times its length inflated: with the default limit
+  // (64 MiB) such inputs take the process's runs at half the speed. A limit
   // above the input's length, and above the part size of an encrypted answer,
   // leaves the refusal, the partial payload and the inflation paths as they are.
   compat::RegistryKey key;

@@ -96,6 +96,11 @@ void CGeneralUser::SetActiveRightProfile(CRightProfile* profile) {
   m_activeProfile = profile != nullptr ? profile : m_configuredProfile;
 }
 
+void CGeneralUser::SetRightProfile(int32_t id) {
+  m_values.RightProfileID = id;
+  LookUpRightProfile();
+}
+
 void CGeneralUser::LookUpRightProfile() {
   ReleaseAndClear(m_configuredProfile);
   if (m_values.RightProfileID != 0 && m_setup != nullptr) {

@@ -144,6 +144,9 @@ class CGeneralUser : public TRessourceOwner, public CLoginUser {
   CRightProfile* GetActiveRightProfile() const { return m_activeProfile; }
   // The dispatcher's change of the active profile; none restores the configured one.
   void SetActiveRightProfile(CRightProfile* profile);
+  // Binds the right profile of that global id from the setup's list (0 or not
+  // found: none) in place of the former one; the check value stays as it is.
+  void SetRightProfile(int32_t id);
 
  protected:
   // Releases a profile held before; looks the right profile id up among the

@@ -62,6 +62,7 @@ class CKC0_SO_Interface : public CGeneralUser {
   bool IsEnabled() const { return m_enabled; }
   void SetEnabled(bool enabled) { m_enabled = enabled; }
   CKC0_SO_Client* GetClient() const { return m_client; }
+  using CGeneralUser::SetDescription;
   // The client is going away.
   void DetachClient() { m_client = nullptr; }
 

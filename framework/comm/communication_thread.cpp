@@ -38,6 +38,8 @@ constexpr int32_t kTransportAcknowledgement = 3;
 constexpr uint32_t kEncryptedPartSize = 16384;
 // A received payload is decrypted once this many more of its bytes arrived.
 constexpr uint32_t kDecryptStep = 4096;
+// A payload's first part in memory; it doubles as the bytes fill it.
+constexpr uint32_t kFirstPayloadPart = 65536;
 // How long a reading thread looks for the next part of an encrypted payload
 // before it sleeps.
 constexpr std::chrono::microseconds kPartWait{50};
@@ -454,7 +456,7 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
     }
     if (ready != socket_index) break;  // still holding loop_lock
     more = ReadAsWaiter(socket);
-    in_parts = d.decrypt_cipher && d.header_read && d.payload_fill < d.received->DataSize();
+    in_parts = d.decrypt_cipher && d.header_read && d.payload_fill < d.received_header.payload_length;
     d.loop_lock.Leave();
   }
   // The socket goes back to the loop: at once when the loop has to act on
@@ -668,7 +670,7 @@ void CommunicationThread::Receive() {
       parts[count++] = {d.receive_header + d.header_fill, direct};
     } else {
       if (d.header_read) {
-        direct = d.received->DataSize() - d.payload_fill;
+        direct = PayloadRoom();
         parts[count++] = {d.received->Data() + d.payload_fill, direct};
       }
       parts[count++] = {d.read_ahead.get(), kReadAheadSize};
@@ -701,11 +703,13 @@ bool CommunicationThread::TakeReadAhead() {
       if (d.header_fill < kPacketHeaderSize) return true;
       StartPayload();
     }
-    const uint32_t length = d.received->DataSize();
-    const uint32_t take = std::min(length - d.payload_fill, d.ahead_end - d.ahead_begin);
-    if (take > 0) std::memcpy(d.received->Data() + d.payload_fill, d.read_ahead.get() + d.ahead_begin, take);
-    d.ahead_begin += take;
-    d.payload_fill += take;
+    const uint32_t length = d.received_header.payload_length;
+    for (uint32_t take = 1; take > 0 && d.payload_fill < length;) {
+      take = std::min(PayloadRoom(), d.ahead_end - d.ahead_begin);
+      if (take > 0) std::memcpy(d.received->Data() + d.payload_fill, d.read_ahead.get() + d.ahead_begin, take);
+      d.ahead_begin += take;
+      d.payload_fill += take;
+    }
     if (d.payload_fill < length) {
       DecryptArrived();
       return true;
@@ -771,8 +775,9 @@ void CommunicationThread::StartPayload() {
   d.header_fill = 0;
   d.payload_fill = 0;
   const uint32_t length = d.received_header.payload_length;
-  d.received = d.pool->Allocate(length);
-  d.received->SetSize(length);
+  const uint32_t first = std::min(length, kFirstPayloadPart);
+  d.received = d.pool->Allocate(first);
+  d.received->SetSize(first);
   StoreHeaderFields(d.received_header, *d.received);
   d.decrypt_cipher.Release();
   d.decrypting = CommunicationCryptHelper::IncomingPacket();
@@ -783,6 +788,17 @@ void CommunicationThread::StartPayload() {
       d.decrypt_cipher = cipher;
     }
   }
+}
+
+uint32_t CommunicationThread::PayloadRoom() {
+  CommunicationThreadPrivateData& d = *data_;
+  Buffer& payload = *d.received;
+  const uint32_t length = d.received_header.payload_length;
+  if (d.payload_fill == payload.DataSize() && payload.DataSize() < length) {
+    const uint64_t doubled = std::max<uint64_t>(uint64_t(payload.DataSize()) * 2, kFirstPayloadPart);
+    payload.SetSize(static_cast<uint32_t>(std::min<uint64_t>(doubled, length)));
+  }
+  return payload.DataSize() - d.payload_fill;
 }
 
 void CommunicationThread::DecryptArrived() {

@@ -211,6 +211,10 @@ class CommunicationThread : public Thread,
   bool ReadAheadWaiting();
   void CheckShortHttpRequest();
   void StartPayload();
+  // The room the payload in hand has for what arrives next, grown (up to its
+  // stated length) when it is full: the payload takes memory as its bytes
+  // come, not as its header states.
+  uint32_t PayloadRoom();
   // Decrypts what arrived of the payload in hand.
   void DecryptArrived();
   void ProcessPacket();

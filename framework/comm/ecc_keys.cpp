@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "framework/base/digests.h"
 
@@ -88,6 +90,56 @@ void HashUtf16Le(Sha256State& state, std::u16string_view text) {
   }
 }
 
+// The keys imported so far, by the digest of their blob: a blob is imported
+// and checked once per process. The key exchange imports the same two signing
+// keys for every connection, and the check of a private key costs a scalar
+// multiplication. The keys are only read after the import, so the threads may
+// share them.
+class ImportedKeys {
+ public:
+  static constexpr size_t kMostKeys = 16;
+
+  // A reference of the caller's own; none when the blob is not a valid key.
+  EVP_PKEY* Import(const uint8_t* blob, size_t length, const uint8_t* xy, const uint8_t* d) {
+    uint8_t digest[32];
+    Sha256State state;
+    Sha256Init(state);
+    Sha256Update(state, blob, length);
+    Sha256Final(state, digest);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      for (const Entry& entry : entries_) {
+        if (std::memcmp(entry.digest, digest, sizeof digest) == 0) {
+          EVP_PKEY_up_ref(entry.key);
+          return entry.key;
+        }
+      }
+    }
+    EVP_PKEY* key = ImportP384(xy, d);
+    if (key == nullptr) return nullptr;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (entries_.size() < kMostKeys && EVP_PKEY_up_ref(key) == 1) {
+      Entry entry{{}, key};
+      std::memcpy(entry.digest, digest, sizeof digest);
+      entries_.push_back(entry);
+    }
+    return key;
+  }
+
+ private:
+  struct Entry {
+    uint8_t digest[32];
+    EVP_PKEY* key;
+  };
+  std::mutex lock_;
+  std::vector<Entry> entries_;  // kept to the process's end
+};
+
+ImportedKeys& Imported() {
+  static auto* keys = new ImportedKeys;
+  return *keys;
+}
+
 }  // namespace
 
 // ---- WinEcdsaKey ----
@@ -100,9 +152,9 @@ bool WinEcdsaKey::ImportBlob(const void* blob, size_t length) {
   const uint32_t magic = LoadLe32(bytes);
   if (LoadLe32(bytes + 4) != kP384Length) return false;
   if (magic == kEcdsaPrivateP384Magic && length == kP384PrivateBlobLength) {
-    key_ = ImportP384(bytes + 8, bytes + 8 + 2 * kP384Length);
+    key_ = Imported().Import(bytes, length, bytes + 8, bytes + 8 + 2 * kP384Length);
   } else if (magic == kEcdsaPublicP384Magic && length == kP384PublicBlobLength) {
-    key_ = ImportP384(bytes + 8, nullptr);
+    key_ = Imported().Import(bytes, length, bytes + 8, nullptr);
   }
   return key_ != nullptr;
 }

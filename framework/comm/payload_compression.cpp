@@ -53,6 +53,8 @@ bool DecompressPayload(Buffer::PtrType& buffer, uint32_t max_bytes) {
   if (LoadUInt32(data + size - 4) != kCompressionMagic) return false;
   const uint32_t stated = LoadUInt32(data + size - 8);
   if (stated > max_bytes) return false;
+  // More than the stream can inflate to is refused before it is allocated.
+  if (stated > uint64_t(size - 8) * kLargestInflation + kInflationSlack) return false;
   Buffer::PtrType inflated = BufferPool::Instance()->Allocate(stated);
   if (stated > 0) {
     const uint32_t offset = inflated->Reserve(stated);

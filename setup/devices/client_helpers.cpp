@@ -5,6 +5,8 @@
 #include "setupmodel/client_setup.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/phoenix_interface.h"
+#include "setupmodel/right_profile.h"
+#include "setupmodel/server_setup.h"
 #include "setupmodel/video_resource.h"
 
 namespace {
@@ -90,4 +92,21 @@ bool HasPhoenixInterface(CKC0_SO_Client& client) {
   for (int32_t i = 0; i < interfaces.Count(); ++i)
     if (interfaces.InterfaceAt(i)->GetInterfaceType() == INTERFACE_PHOENIX) return true;
   return false;
+}
+
+int32_t BoundRightProfileID(const CKC0_SO_Interface& iface) {
+  return iface.GetConfiguredRightProfile() ? iface.GetRightProfileID() : 0;
+}
+
+std::string RightProfileName(const CKC0_SO_Interface& iface, int32_t id) {
+  CServerSetupObject* setup = iface.GetSetup();
+  if (id == 0 || !setup) return std::string();
+  const CRightProfile* profile = setup->RightProfiles().Find(id);
+  return profile ? profile->GetName() : std::string();
+}
+
+void StoreRightProfile(CKC0_SO_Interface& iface, int32_t id) {
+  const bool renew = iface.GetRightProfileID() != id && iface.VerifyChecksum();
+  iface.SetRightProfile(id);
+  if (renew) iface.ComputeChecksum();
 }

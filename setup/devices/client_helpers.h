@@ -25,3 +25,12 @@ CKC0_SO_Interface* CreateNewIOInterface(CTIO_SO_Client& client, int32_t type, co
 CKC0_SO_Interface* CreateNewKeyboardInterface(CTK_SO_Client& client, int32_t type, const std::string& name,
                                               int maxComPorts = kNewClientComPorts);
 bool HasPhoenixInterface(CKC0_SO_Client& client);
+
+// The right profile of an interface dialog: the id of the profile the
+// interface has bound (0 for none), the name of a profile of the interface's
+// setup (empty for none), and binding the chosen one on OK. The check value
+// covers the id: a true one is renewed for a changed id (one that is not
+// true, a new interface's placeholder, stays as it is).
+int32_t BoundRightProfileID(const CKC0_SO_Interface& iface);
+std::string RightProfileName(const CKC0_SO_Interface& iface, int32_t id);
+void StoreRightProfile(CKC0_SO_Interface& iface, int32_t id);

@@ -4,13 +4,26 @@
 
 #include "dialogs/common/form_registry.h"
 #include "setup/devices/io_client_dialog.h"
+#include "setup/devices/keyboard_client_dialog.h"
+#include "setup/devices/raw_interface_dialog.h"
 #include "setup/devices/resource_data_dialogs.h"
+#include "setup/devices/tavicom_dialogs.h"
+#include "setupmodel/client_setup.h"
 
 void RegisterDeviceForms(TFormRegistry& registry) {
   const TFormRegistry* forms = &registry;
   registry.Register(kIOClientDialogName, [forms] { return std::make_unique<TTaviIOClientConfigDlg>(forms); });
+  registry.Register("TTaviComIfDlg", [] { return std::make_unique<TTaviComIfDlg>(); });
+  registry.Register("TTaviHVXIfDlg", [] { return std::make_unique<TTaviHVXIfDlg>(); });
+  registry.Register("TRAWIfDlg", [] { return std::make_unique<TRAWIfDlg>(); });
   registry.Register("TBrillax3InputDataDlg", [] { return std::make_unique<TBrillax3InputDataDlg>(); });
   registry.Register("TBrillax3OutputDataDlg", [] { return std::make_unique<TBrillax3OutputDataDlg>(); });
   registry.Register("TPhoenixInputDataDlg", [] { return std::make_unique<TPhoenixInputDataDlg>(); });
   registry.Register("TPhoenixOutputDataDlg", [] { return std::make_unique<TPhoenixOutputDataDlg>(); });
+}
+
+std::unique_ptr<TFormPresenter> MakeKeyboardClientDialog(CKC0_SO_Client& client) {
+  auto* keyboard = dynamic_cast<CTK_SO_Client*>(&client);
+  if (!keyboard) return nullptr;
+  return std::make_unique<TCTK_SO_DlgClient>(*keyboard);
 }

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     hooks.Lists.UserDialog = [&forms](CQX_SetupObjectManager& manager, CGeneralUser& user) {
       return LoadUserConfigDialog(forms, manager, user);
     };
+    hooks.Lists.KeyboardClientDialog = MakeKeyboardClientDialog;
     RegisterShellForms(forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
                        version, std::move(hooks));
     RegisterCalendarForms(forms);

@@ -1,6 +1,7 @@
 #include "framework/comm/communication_thread.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <gtest/gtest.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
@@ -150,7 +151,7 @@ TEST_F(CommunicationThreadTest, LargeAnswersDoNotWaitForTheAcknowledgement) {
 // back whole and in order, whichever read holds a packet's header, its
 // payload or the next packet's start.
 TEST_F(CommunicationThreadTest, RequestsSplitAnywhereInTheStreamAreAnsweredInOrder) {
-  const std::vector<uint32_t> sizes = {0, 1, 19, 20, 100, 4075, 4076, 4077, 70000, 3, 0, 40000, 7};
+  const std::vector<uint32_t> sizes = {0, 1, 19, 20, 100, 4075, 4076, 4077, 70000, 3, 0, 40000, 7, 200000};
   Bytes stream;
   Bytes expected;
   uint32_t seed = 12345;
@@ -184,6 +185,31 @@ TEST_F(CommunicationThreadTest, RequestsSplitAnywhereInTheStreamAreAnsweredInOrd
     ASSERT_EQ(answers.size(), expected.size()) << "pieces of " << piece;
     EXPECT_TRUE(answers == expected) << "pieces of " << piece;
   }
+}
+
+// The bytes the process's heap has handed out and not taken back: what a
+// reader allocates counts whether or not its pages were touched yet.
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Peers that send headers stating the largest payload, and then a little or
+// nothing of it, cost the process what arrived, not what the headers state.
+TEST_F(CommunicationThreadTest, HeadersOfHugePayloadsTakeMemoryOnlyForWhatArrives) {
+  constexpr int kPeers = 24;
+  constexpr uint32_t kStated = 64u << 20;  // the default payload limit
+  std::vector<std::unique_ptr<Peer>> peers;
+  peers.push_back(Connect());  // the first connection's own allocations come before the measure
+  const size_t before = HeapInUse();
+  for (int i = 1; i < kPeers; ++i) peers.push_back(Connect());
+  for (int i = 0; i < kPeers; ++i)
+    peers[i]->Write(Concat({Header(1, 1, 0, 0, kStated, 1, -1), Bytes(static_cast<size_t>(i) * 3000, 0x5A)}));
+  for (int i = 0; i < kPeers; ++i) EXPECT_TRUE(Consumed(*peers[i], *threads_[i])) << i;
+  const size_t after = HeapInUse();
+  const size_t grown = after - std::min(before, after);
+  EXPECT_LT(grown, size_t{32} << 20) << "the heap grew by " << (grown >> 20) << " MiB";
+  for (int i = 0; i < kPeers; ++i) EXPECT_EQ(threads_[i]->ReceivedPackets(), 0u);
 }
 
 // HTTP recognised at a header after a packet that arrived in the same

@@ -1,9 +1,12 @@
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "framework/base/buffer_pool.h"
@@ -125,6 +128,43 @@ TEST(PayloadCompressionTest, ACallersLimitRefusesLargerStatedLengths) {
   Buffer::PtrType above = BufferOf(payload);
   EXPECT_FALSE(DecompressPayload(above, 299));
   EXPECT_EQ(BytesOf(*above), payload);
+}
+
+// Refuses the compressed payload in this process with only 16 MiB of address
+// space to spare: 0 when refused and left as it was, 2 for an exception.
+int RefusedWithLittleRoom(const std::vector<uint8_t>& payload) {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  const rlim_t room = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + (16u << 20);
+  const rlimit limit{room, room};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+  try {
+    Buffer::PtrType buffer = BufferOf(payload);
+    return !DecompressPayload(buffer) && BytesOf(*buffer) == payload ? 0 : 1;
+  } catch (...) {
+    return 2;
+  }
+}
+
+// A stream's stated length beyond what it can inflate to is refused before
+// anything is allocated; the most compressible payload still inflates.
+TEST(PayloadCompressionTest, AStatedLengthBeyondTheStreamsReachIsRefusedUnallocated) {
+  const std::vector<uint8_t> zeros(8u << 20, 0);
+  uLongf length = compressBound(zeros.size());
+  std::vector<uint8_t> packed(length);
+  ASSERT_EQ(compress2(packed.data(), &length, zeros.data(), zeros.size(), Z_BEST_COMPRESSION), Z_OK);
+  packed.resize(length);
+  for (uint32_t value : {static_cast<uint32_t>(zeros.size()), kCompressionMagic})
+    for (int i = 0; i < 4; ++i) packed.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  Buffer::PtrType densest = BufferOf(packed);
+  ASSERT_TRUE(DecompressPayload(densest)) << "ratio " << zeros.size() / length;
+  EXPECT_EQ(densest->DataSize(), zeros.size());
+
+  // A 300-byte stream stating the payload limit.
+  const std::vector<uint8_t> small = Compressed(RandomBytes(300), MaxPayloadBytes());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(RefusedWithLittleRoom(small)), ::testing::ExitedWithCode(0), "");
 }
 
 // ---- Raw buffer records ----

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/form_registry.h"
+#include "window_support.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "setup/devices/device_forms.h"
@@ -24,6 +25,9 @@
 #include "setupmodel/video_resource.h"
 
 namespace {
+
+using device_windows::Save;
+using device_windows::Show;
 
 QStringList Headers(QTreeWidget* list) {
   QStringList headers;
@@ -65,17 +69,6 @@ class DeviceWindows : public ::testing::Test {
   ~DeviceWindows() override {
     CurrentIOClient() = nullptr;
     SetDialogServices(m_former);
-  }
-  THostWindow& Show(TFormPresenter& form) {
-    THostWindow& window = HostWindowOf(form);
-    window.Open();
-    window.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-    return window;
-  }
-  static void Save(QWidget& window, const char* file) {
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/" + file));
   }
 
   CServerSetupObject setup;

@@ -18,6 +18,19 @@
 
 namespace device_test {
 
+// The right profile browser answered with the row of that name (empty: None),
+// or cancelled.
+inline void ExpectProfileChoice(TScriptedDialogServices& dialogs, const std::string& name, bool ok = true) {
+  dialogs.ExpectModal("TDlgBrowseList", [name, ok](TFormPresenter& browser) {
+    if (!ok) return void(browser.Click("BT_Cancel"));
+    if (name.empty()) return void(browser.Click("BT_None"));
+    auto& rows = browser.Form().Get<TListViewState>("ListView");
+    for (int i = 0; i < rows.Count(); ++i)
+      if (rows.Item(i).Caption == name) browser.SelectItem("ListView", i);
+    browser.Click("BT_Ok");
+  });
+}
+
 struct TDeviceSetup {
   TDeviceSetup() {
     client = Client("Io1");

@@ -13,23 +13,15 @@
 #include "setup/devices/device_forms.h"
 #include "setup/devices/interface_dialog.h"
 #include "setup/devices/new_entry_dialog.h"
+#include "setup/devices/serial_interface_dialog.h"
 
 namespace device_test {
 namespace {
-
-// Stands for the TaviCom interface dialog: remembers what it was handed.
-class TFakeInterfaceDialog : public TFormPresenter, public IInterfaceDialog {
- public:
-  TFakeInterfaceDialog() : TFormPresenter("TTaviComIfDlg") {}
-  void SetInterface(CKC0_SO_Interface* iface) override { Handed = iface; }
-  CKC0_SO_Interface* Handed = nullptr;
-};
 
 class IOClientDialog : public testing::Test {
  protected:
   void SetUp() override {
     RegisterDeviceForms(forms);
-    forms.Register("TTaviComIfDlg", [] { return std::make_unique<TFakeInterfaceDialog>(); });
   }
   void TearDown() override { EXPECT_EQ(dialogs.Problems(), ""); }
 
@@ -239,7 +231,7 @@ TEST_F(IOClientDialog, KeysAndDoubleClicksOfTheInterfaceList) {
   // Enter edits in the dialog of the type; a type without one shows nothing.
   dialogs.ExpectModal("TTaviComIfDlg", ModalResult::Cancel);
   Press(d, "TC_LV_InterfaceView", VirtualKey::Return, KeyChar::Return);
-  EXPECT_EQ(forms.FindAs<TFakeInterfaceDialog>("TTaviComIfDlg")->Handed, com);
+  EXPECT_EQ(forms.FindAs<TSerialInterfaceDlg>("TTaviComIfDlg")->Interface(), com);
   d.SelectItem("TC_LV_InterfaceView", 1);
   d.DoubleClick("TC_LV_InterfaceView", 1);
   // Insert adds.
