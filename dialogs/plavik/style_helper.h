@@ -22,9 +22,11 @@ STYLEHELPER_API void StyleApplication();
 STYLEHELPER_API void initialization();
 STYLEHELPER_API void Finalization();
 
-// The style file beside the program (/proc/self/exe).
+// The style file beside the program (/proc/self/exe); style_file.cpp.
 std::filesystem::path StyleFilePath();
 // The file's text, or "" when it is missing, unreadable, empty or not UTF-8.
 std::string ReadStyleFile(const std::filesystem::path& path);
+// The text, or "" when it is not UTF-8.
+std::string StyleSheetOf(std::string text);
 
 }  // namespace Stylehelper
