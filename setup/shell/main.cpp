@@ -13,6 +13,7 @@
 #include "framework/base/module.h"
 #include "setup/shell/dialog_port/taviapidlgs_setup_port.h"
 #include "setup/actioneditor/action_editor.h"
+#include "setup/actioneditor/plx_catalogue.h"
 #include "setup/calendar/calendar_forms.h"
 #include "setup/logic/logic_forms.h"
 #include "setup/logic/special_conditions_dlg.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     RegisterCalendarForms(forms);
     RegisterSpecialConditionsForms(forms);
     RegisterDeviceForms(forms);
+    PlxPLC::RegisterPlxCatalogueParts();
     ActionEditorStartup();
     RegisterActionEditorForms(forms);
     RegisterLogicForms(forms);
