@@ -11,15 +11,19 @@
 #include <string_view>
 
 #include "compat/com/com.h"
-#include "compat/library_loader.h"
 #include "compat/utf8.h"
-#include "dialogs/plavik/plx_actions_dlgs.h"
 #include "setup/actioneditor/action_editor.h"
 #include "setup/actioneditor/action_type_lookups.h"
+#include "setup/actioneditor/catalogue_parts.h"
+#include "setup/actioneditor/platform_conversions.h"
+#include "setup/actioneditor/value_text_forms.h"
 
 namespace PlxPLC {
 
 namespace {
+
+using namespace ValueTexts;
+using CatalogueParts::ReadTable;
 
 // The library's value types of its template records.
 enum : int32_t {
@@ -38,195 +42,15 @@ enum : int32_t {
 };
 constexpr int32_t kEnumerationFlag = 0x1000;
 constexpr size_t kConversionBuffer = 64;
-constexpr char16_t kEmptyEntryList[] = u"0 0 0 0 0 ''";
 
-// The date-time and GUID conversions of the platform dialogs library. Its
-// names are shared with the recording-product dialogs library: they are
-// taken from a handle of the platform library itself.
-struct TDialogConversions {
-  decltype(&PlxActDlgs_ConvertStringToTZantorDateTime) StringToDateTime = nullptr;
-  decltype(&PlxActDlgs_ConvertTZantorDateTimeToString) DateTimeToString = nullptr;
-  decltype(&PlxActDlgs_ConvertStringToGuid) StringToGuid = nullptr;
-  decltype(&PlxActDlgs_ConvertGuidToString) GuidToString = nullptr;
-};
+const TPlatformConversions& Conversions() { return PlatformConversions(); }
 
-const TDialogConversions& Conversions() {
-  static const TDialogConversions bound = [] {
-    std::string error;
-    void* library = compat::LoadLibrary("libPlxActionsDlgs.so", &error);
-    if (library == nullptr) throw std::runtime_error("libPlxActionsDlgs.so: " + error);
-    TDialogConversions calls;
-    if (!compat::BindSymbol(library, "MrvActDlgs_ConvertStringToTZantorDateTime", calls.StringToDateTime) ||
-        !compat::BindSymbol(library, "MrvActDlgs_ConvertTZantorDateTimeToString", calls.DateTimeToString) ||
-        !compat::BindSymbol(library, "MrvActDlgs_ConvertStringToGuid", calls.StringToGuid) ||
-        !compat::BindSymbol(library, "MrvActDlgs_ConvertGuidToString", calls.GuidToString))
-      throw std::runtime_error("libPlxActionsDlgs.so lacks its conversion exports");
-    return calls;
-  }();
-  return bound;
-}
-
-std::u16string Copy(const char16_t* text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
-
-template <class Record>
-TPlcNameStrings NamesOf(const Record& record) {
-  return {Copy(record.NameW), Copy(record.DisplayNameW), Copy(record.DescriptionW)};
-}
-
-// The records of one table: the count, then one fill of an array of that size.
-template <class Record, class Count, class Fill>
-std::vector<Record> ReadTable(Count count, Fill fill) {
-  const int32_t n = count();
-  if (n <= 0) return {};
-  std::vector<Record> records(static_cast<size_t>(n));
-  const int32_t filled = fill(records.data(), n);
-  records.resize(static_cast<size_t>(filled < 0 ? 0 : (filled < n ? filled : n)));
-  return records;
-}
-
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; }
-
-// A decimal number from pos by the stream rules (blanks, sign, digits); pos
-// after it. False, pos unchanged, when there is none or it exceeds 64 bits.
-bool ReadNumber(std::u16string_view text, size_t& pos, int64_t& value) {
-  size_t at = pos;
-  while (at < text.size() && IsBlank(text[at])) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) negative = text[at++] == u'-';
-  const size_t digits = at;
-  uint64_t magnitude = 0;
-  for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at) {
-    if (magnitude > (uint64_t{1} << 63) / 10) return false;
-    magnitude = magnitude * 10 + static_cast<uint64_t>(text[at] - u'0');
-  }
-  if (at == digits || magnitude > (uint64_t{1} << 63) - (negative ? 0 : 1)) return false;
-  value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
-  pos = at;
-  return true;
-}
-
-template <class T>
-bool ReadNumberIn(std::u16string_view text, size_t& pos, int64_t low, int64_t high, T& out) {
-  size_t at = pos;
-  int64_t value = 0;
-  if (!ReadNumber(text, at, value) || value < low || value > high) return false;
-  out = static_cast<T>(value);
-  pos = at;
-  return true;
-}
-
-// The leading number of a text as an int32; false when it yields none.
-bool LeadingInt32(const std::u16string& text, int32_t& out) {
-  size_t pos = 0;
-  return ReadNumberIn(text, pos, INT32_MIN, INT32_MAX, out);
-}
 
 [[noreturn]] void Refuse(int32_t type, const std::u16string& text) {
   TPlxPlcConversionException refusal;
   refusal.Type = type;
   refusal.Text = text;
   throw refusal;
-}
-
-std::u16string Int16x4Text(int64_t packed) {
-  std::string text;
-  for (int i = 0; i < 4; ++i) {
-    if (i > 0) text += ' ';
-    text += std::to_string(static_cast<int16_t>(static_cast<uint64_t>(packed) >> (16 * i)));
-  }
-  return Ascii(text);
-}
-
-void ReadInt16x4(const std::u16string& text, int64_t& packed) {
-  uint64_t parts = static_cast<uint64_t>(packed);
-  size_t pos = 0;
-  for (int i = 0; i < 4; ++i) {
-    int64_t number = 0;
-    if (!ReadNumber(text, pos, number)) break;
-    parts &= ~(uint64_t{0xFFFF} << (16 * i));
-    parts |= (static_cast<uint64_t>(number) & 0xFFFF) << (16 * i);
-    if (number < -32768 || number > 65535) break;
-  }
-  packed = static_cast<int64_t>(parts);
-}
-
-// One entry of an entry list: four 16-bit numbers, an unsigned 32-bit one and a quoted text.
-struct TPlcVideoResultData {
-  int16_t Numbers[4] = {};
-  uint32_t Last = 0;
-  std::u16string Text;  // with its quotes
-};
-
-std::u16string ParseEntryList(const std::u16string& text) {
-  std::u16string output;
-  std::u16string_view input(text);
-  for (;;) {
-    TPlcVideoResultData entry;
-    size_t pos = 0;
-    bool read = true;
-    for (int i = 0; i < 4 && read; ++i) read = ReadNumberIn(input, pos, -32768, 65535, entry.Numbers[i]);
-    if (!read || !ReadNumberIn(input, pos, 0, UINT32_MAX, entry.Last) || pos == input.size()) break;
-    const size_t open = input.find(u'\'', pos);
-    if (open == std::u16string_view::npos) break;
-    const size_t close = input.find(u'\'', open + 1);
-    if (close == std::u16string_view::npos) break;
-    entry.Text = std::u16string(input.substr(open, close - open + 1));
-    if (!output.empty()) output += u", ";
-    std::string numbers;
-    for (int16_t number : entry.Numbers) numbers += std::to_string(number) + ' ';
-    numbers += std::to_string(entry.Last) + ' ';
-    output += Ascii(numbers) + entry.Text;
-    input = input.substr(close + 1);
-    while (!input.empty() && IsBlank(input.front())) input.remove_prefix(1);
-    if (input.empty() || input.front() != u',') break;
-    while (!input.empty() && (input.front() == u',' || IsBlank(input.front()))) input.remove_prefix(1);
-  }
-  return output.empty() ? std::u16string(kEmptyEntryList) : output;
-}
-
-std::u16string DoubleText(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", value);
-  return Ascii(text);
-}
-
-// The leading number in the stream's form: blanks, a sign, digits with a
-// point, an exponent; what follows is ignored.
-bool ReadDouble(const std::u16string& text, double& value) {
-  size_t at = 0;
-  while (at < text.size() && IsBlank(text[at])) ++at;
-  std::string number;
-  const auto digits = [&] {
-    size_t n = 0;
-    for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at, ++n) number += static_cast<char>(text[at]);
-    return n;
-  };
-  if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) number += static_cast<char>(text[at++]);
-  size_t mantissa = digits();
-  if (at < text.size() && text[at] == u'.') {
-    number += '.';
-    ++at;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (at < text.size() && (text[at] == u'e' || text[at] == u'E')) {
-    const size_t mark = at;
-    const size_t kept = number.size();
-    number += 'e';
-    ++at;
-    if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) number += static_cast<char>(text[at++]);
-    if (digits() == 0) {
-      at = mark;
-      number.resize(kept);
-    }
-  }
-  char* end = nullptr;
-  const double parsed = std::strtod(number.c_str(), &end);
-  if (end != number.c_str() + number.size()) return false;
-  value = parsed;
-  return true;
 }
 
 void FreeRecordText(TPlxValueRecord& record) {
@@ -318,8 +142,8 @@ TPlxPlcEnumValuesInfo::TPlxPlcEnumValuesInfo() {
   for (const auto& record : ReadTable<TPlxEnumPlainInfo>(
            [] { return PlxAct_GetNumberOfEnumValues(kPlxAll); },
            [](TPlxEnumPlainInfo* records, int32_t n) { return PlxAct_EnumerateEnumValues(records, n, kPlxAll); })) {
-    const std::u16string display = Copy(record.DisplayNameW);
-    Values.try_emplace({record.TypeNumber, record.Value}, TPlcNameStrings{Copy(record.NameW), display, display});
+    const std::u16string display = CopyText(record.DisplayNameW);
+    Values.try_emplace({record.TypeNumber, record.Value}, TPlcNameStrings{CopyText(record.NameW), display, display});
   }
 }
 
@@ -553,7 +377,7 @@ void FromVariantBase(TPlxPlcParameterVariant& value, const TPlxValueRecord& reco
     case kPlxAnsiString:
     case kPlxString:
     case kPlxEntryList:
-      value.WideStringValue = Copy(record.Text);
+      value.WideStringValue = CopyText(record.Text);
       return;
     case kPlxBool:
       value.BoolValue = record.Value.Bool != 0;
@@ -563,16 +387,16 @@ void FromVariantBase(TPlxPlcParameterVariant& value, const TPlxValueRecord& reco
       return;
     case kPlxEventType:
       value.Int64Value = record.Value.EventType.id;
-      value.WideStringValue = Copy(record.Value.EventType.name);
+      value.WideStringValue = CopyText(record.Value.EventType.name);
       return;
     case kPlxMediaChannel:
       value.Int64Value = record.Value.MediaChannel.id;
       value.Int32Value = record.Value.MediaChannel.number;
-      value.WideStringValue = Copy(record.Value.MediaChannel.name);
+      value.WideStringValue = CopyText(record.Value.MediaChannel.name);
       return;
     case kPlxResource:
       value.GuidValue = record.Value.Resource.id;
-      value.WideStringValue = Copy(record.Value.Resource.name);
+      value.WideStringValue = CopyText(record.Value.Resource.name);
       return;
     case kPlxDouble:
       value.DoubleValue = record.Value.Double;
@@ -600,7 +424,7 @@ struct TRecord {
 bool TPlxPlcActionInfo::LoadValues(PlxAction* templateHandle) {
   if (templateHandle == nullptr) return false;
   const char16_t* description = nullptr;
-  Text = PlxMatchAct_GetDescriptionW(templateHandle, &description) ? Copy(description) : std::u16string();
+  Text = PlxMatchAct_GetDescriptionW(templateHandle, &description) ? CopyText(description) : std::u16string();
   for (auto& parameter : Parameters) {
     TRecord record;
     parameter.HasValue = PlavikMatchAct_GetParameterByName(templateHandle, parameter.Names.Name.c_str(), &record.Record);
@@ -633,18 +457,9 @@ bool TPlxPlcActionInfo::CreateHandle(PlxAction*& templateHandle) const {
 
 int32_t TPlxForeignCatalogue::Base() const { return kPlavikActionBase; }
 
-std::vector<TForeignActionClass> TPlxForeignCatalogue::Classes() const {
-  std::vector<TForeignActionClass> classes;
-  for (const auto& entry : m_classes.Classes) classes.push_back({entry.ClassCode, entry.Names.DisplayName});
-  return classes;
-}
+std::vector<TForeignActionClass> TPlxForeignCatalogue::Classes() const { return CatalogueParts::ForeignClasses(m_classes); }
 
-std::vector<TForeignAction> TPlxForeignCatalogue::Actions() const {
-  std::vector<TForeignAction> actions;
-  for (const auto& entry : m_actions.Actions)
-    actions.push_back({entry.ClassCode, entry.ActionCode, entry.Names.DisplayName});
-  return actions;
-}
+std::vector<TForeignAction> TPlxForeignCatalogue::Actions() const { return CatalogueParts::ForeignActions(m_actions); }
 
 std::optional<int32_t> TPlxForeignCatalogue::ActionClassOf(int32_t actionCode) const {
   TPlxActionPlainInfo record{};
@@ -660,34 +475,6 @@ TPlxPlcActionClassInfoList* g_classes = nullptr;
 TPlxPlcActionInfoList* g_actions = nullptr;
 TPlxPlcEnumValuesInfo* g_enumValues = nullptr;
 
-template <class Object>
-class TModuleObject final : public IActionEditorModulePart {
- public:
-  template <class... Args>
-  explicit TModuleObject(Object*& slot, Args&&... args) : m_object(std::forward<Args>(args)...), m_slot(slot) {
-    m_slot = &m_object;
-  }
-  ~TModuleObject() override { m_slot = nullptr; }
-  Object& Get() { return m_object; }
-
- private:
-  Object m_object;
-  Object*& m_slot;
-};
-
-// The action list with the registry's Plavik catalogue over it and the class list.
-class TActionsPart final : public IActionEditorModulePart {
- public:
-  TActionsPart() : m_actions(g_actions, kPlxAll), m_catalogue(*g_classes, m_actions.Get()) {
-    ForeignCatalogues().Install(m_catalogue);
-  }
-  ~TActionsPart() override { ForeignCatalogues().Remove(kPlavikActionBase); }
-
- private:
-  TModuleObject<TPlxPlcActionInfoList> m_actions;
-  TPlxForeignCatalogue m_catalogue;
-};
-
 }  // namespace
 
 TPlxPlcActionClassInfoList* PlxActionClasses() { return g_classes; }
@@ -695,14 +482,9 @@ TPlxPlcActionInfoList* PlxActions() { return g_actions; }
 TPlxPlcEnumValuesInfo* PlxEnumValues() { return g_enumValues; }
 
 void RegisterPlxCatalogueParts() {
-  SetModulePartBuilder(TModulePart::PlavikClasses,
-                       [] { return std::make_unique<TModuleObject<TPlxPlcActionClassInfoList>>(g_classes); });
-  SetModulePartBuilder(TModulePart::PlavikActions, []() -> std::unique_ptr<IActionEditorModulePart> {
-    if (g_classes == nullptr) throw std::logic_error("the Plavik actions need the class list");
-    return std::make_unique<TActionsPart>();
-  });
-  SetModulePartBuilder(TModulePart::PlavikEnumValues,
-                       [] { return std::make_unique<TModuleObject<TPlxPlcEnumValuesInfo>>(g_enumValues); });
+  CatalogueParts::RegisterParts<TPlxPlcActionClassInfoList, TPlxPlcActionInfoList, TPlxPlcEnumValuesInfo,
+                                TPlxForeignCatalogue>(TModulePart::PlavikClasses, g_classes, g_actions, g_enumValues,
+                                                      kPlxAll);
 }
 
 }  // namespace PlxPLC

@@ -16,6 +16,7 @@
 
 #include "framework/base/date_time.h"
 #include "platform/actions/include/plx_actions.h"
+#include "setup/actioneditor/catalogue_names.h"
 #include "setup/actioneditor/foreign_catalogues.h"
 
 namespace PlxPLC {
@@ -40,11 +41,7 @@ inline constexpr PlxParameterType kPlxEntryList = 102;
 // "Every class" / "every action" / "every enumeration type".
 inline constexpr int32_t kPlxAll = 2147483647;
 
-struct TPlcNameStrings {
-  std::u16string Name;
-  std::u16string DisplayName;
-  std::u16string Description;
-};
+using TPlcNameStrings = TCatalogueNames;
 
 struct TPlxPlcParameterVariant {
   PlxParameterType Type = kPlxInt32;

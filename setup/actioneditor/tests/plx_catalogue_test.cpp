@@ -102,7 +102,7 @@ TEST_F(PlxCatalogue, AFreshCatalogueHoldsNoValuesTheBuildMomentAndNullGuids) {
         ++dates;
         const auto ms = static_cast<int64_t>(parameter.Value.DateTimeValue.UTCMilliseconds());
         EXPECT_GE(ms, before);
-        EXPECT_LE(ms, after);
+        EXPECT_LE(ms, after + 1) << "rounded to the millisecond";
       }
       if (parameter.Value.Type == kPlxGuid || parameter.Value.Type == kPlxResource) {
         ++guids;
