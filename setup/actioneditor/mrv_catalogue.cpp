@@ -43,6 +43,20 @@ bool ConvertWithRetry(const Source& text, std::basic_string<Char>& out, Convert 
   return true;
 }
 
+// A text that the message buffer hands out points into its bytes, which need
+// not be aligned for char16_t: read unit by unit.
+std::u16string BufferText(const char16_t* text) {
+  std::u16string copy;
+  if (text == nullptr) return copy;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  for (;; bytes += sizeof(char16_t)) {
+    char16_t unit;
+    std::memcpy(&unit, bytes, sizeof unit);
+    if (unit == 0) return copy;
+    copy += unit;
+  }
+}
+
 MrvGuid ToMrv(const TPlxGuid& guid) { return std::bit_cast<MrvGuid>(guid); }
 TPlxGuid FromMrv(const MrvGuid& guid) { return std::bit_cast<TPlxGuid>(guid); }
 
@@ -269,7 +283,7 @@ bool ReadParameterValue(void* buffer, bool& present, TPlcParameterVariant& value
     case kMrvWideString:
     case kMrvEntryList: {
       const bool valid = MrvActDlgs_ReadWideString(buffer, &present, &wide);
-      if (valid && present) value.WideStringValue = CopyText(wide);
+      if (valid && present) value.WideStringValue = BufferText(wide);
       return valid;
     }
     case kMrvBool:
@@ -282,20 +296,20 @@ bool ReadParameterValue(void* buffer, bool& present, TPlcParameterVariant& value
     }
     case kMrvEventType: {
       const bool valid = MrvActDlgs_ReadTEventTypeID(buffer, &present, &value.Int64Value, &wide);
-      if (valid && present) value.WideStringValue = CopyText(wide);
+      if (valid && present) value.WideStringValue = BufferText(wide);
       return valid;
     }
     case kMrvMediaChannel: {
       const bool valid =
           MrvActDlgs_ReadTMediaChannelID(buffer, &present, &value.Int64Value, &value.Int32Value, &wide);
-      if (valid && present) value.WideStringValue = CopyText(wide);
+      if (valid && present) value.WideStringValue = BufferText(wide);
       return valid;
     }
     case kMrvResource: {
       MrvGuid guid = ToMrv(value.GuidValue);
       const bool valid = MrvActDlgs_ReadTResourceID(buffer, &present, &guid, &wide);
       value.GuidValue = FromMrv(guid);
-      if (valid && present) value.WideStringValue = CopyText(wide);
+      if (valid && present) value.WideStringValue = BufferText(wide);
       return valid;
     }
     default:  // kMrvDouble
@@ -382,7 +396,7 @@ bool TPlcActionInfo::LoadValues(MRVACTIONHANDLE handle) {
   const char16_t* text = nullptr;
   if (!MrvActDlgs_ReadActionInfo(buffer.Get(), &code, &withText, &text)) code = kMrvAll;
   if (code != ActionCode) return false;
-  Text = withText ? CopyText(text) : std::u16string();
+  Text = withText ? BufferText(text) : std::u16string();
   for (auto& parameter : Parameters) ReadParameterValue(buffer.Get(), parameter.HasValue, parameter.Value);
   bool valid = false;
   return MrvActDlgs_IsValidBuffer(buffer.Get(), &valid) && valid;
