@@ -132,6 +132,7 @@ def main():
     mrv_message_buffer_seeds()
     mrv_action_values_seeds()
     plx_action_values_seeds()
+    plx_style_file_seeds()
     extension_seeds()
     pipe_seeds()
     interbus_seeds()
@@ -1251,6 +1252,18 @@ def plx_action_values_seeds():
     }
     for name, (kind, text) in texts.items():
         write("plx_action_values", name, bytes([kind]) + text.encode("utf-16-le"))
+
+
+def plx_style_file_seeds():
+    """Style files of the platform action dialogs: Qt style sheets in UTF-8, and bytes that are not."""
+    files = {
+        "sheet": "QDialog { background: rgb(1, 2, 3); }\nQPushButton { color: #ff00ff; }\n".encode("utf-8"),
+        "umlauts": "/* F\u00e4rben */ QLabel { font-family: \"\u00c4gypten\"; }".encode("utf-8"),
+        "latin1": "QLabel { font-family: \"\u00c4\"; }".encode("latin-1"),
+        "empty": b"",
+    }
+    for name, data in files.items():
+        write("plx_style_file", name, data)
 
 
 def extension_seeds():

@@ -1,11 +1,10 @@
 #include "dialogs/mirrane/conversion_calls.h"
 
 #include <cstring>
-#include <limits>
-#include <stdexcept>
 #include <string>
 
 #include "dialogs/mirrane/export_guard.h"
+#include "dialogs/mirrane/size_protocol.h"
 #include "dialogs/mirrane/value_conversions.h"
 
 namespace MrvPLC {
@@ -17,19 +16,6 @@ std::u16string_view Units(const char16_t* text, int32_t length) {
   size_t n = 0;
   while ((length < 0 || n < static_cast<size_t>(length)) && text[n] != 0) ++n;
   return std::u16string_view(text, n);
-}
-
-// The size protocol: copies text and its zero when it is shorter than *size.
-template <class Char, class Size>
-int32_t CopyOrAskForMore(const std::basic_string<Char>& text, Char* buffer, Size* size) {
-  if (text.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw std::length_error("text");
-  const int64_t room = buffer != nullptr ? static_cast<int64_t>(*size) : 0;
-  if (static_cast<int64_t>(text.size()) < room) {
-    std::memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(Char));
-    return 1;
-  }
-  *size = static_cast<Size>(text.size() + 1);
-  return 0;
 }
 
 }  // namespace
@@ -112,7 +98,7 @@ int32_t ConvertWideToAnsiString(char* buffer, int32_t* size, const char16_t* tex
   if (size == nullptr) return 0;
   return Guarded(0, [&] {
     const std::string converted = text != nullptr ? WideToSystemText(text) : std::string();
-    return CopyOrAskForMore(converted, buffer, size);
+    return CopyOrAskForMore(converted, buffer, size) ? 1 : 0;
   });
 }
 
@@ -120,7 +106,7 @@ int32_t ConvertAnsiToWideString(char16_t* buffer, uint32_t* size, const char* te
   if (size == nullptr) return 0;
   return Guarded(0, [&] {
     const std::u16string converted = text != nullptr ? SystemTextToWide(text) : std::u16string();
-    return CopyOrAskForMore(converted, buffer, size);
+    return CopyOrAskForMore(converted, buffer, size) ? 1 : 0;
   });
 }
 

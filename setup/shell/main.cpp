@@ -13,6 +13,8 @@
 #include "framework/base/module.h"
 #include "setup/shell/dialog_port/taviapidlgs_setup_port.h"
 #include "setup/actioneditor/action_editor.h"
+#include "setup/actioneditor/mrv_catalogue.h"
+#include "setup/actioneditor/plx_catalogue.h"
 #include "setup/calendar/calendar_forms.h"
 #include "setup/calendar/time_ranges_form.h"
 #include "setup/logic/logic_forms.h"
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     RegisterCalendarForms(forms);
     RegisterSpecialConditionsForms(forms);
     RegisterDeviceForms(forms);
+    MrvPLC::RegisterMrvCatalogueParts();
+    PlxPLC::RegisterPlxCatalogueParts();
     ActionEditorStartup();
     RegisterActionEditorForms(forms);
     RegisterLogicForms(forms);

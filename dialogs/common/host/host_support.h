@@ -43,8 +43,9 @@ uint32_t MouseShiftOf(const QMouseEvent& event);
 // "Ctrl+M", "Ctrl+Alt+S", "F5", "Ins", "Del" as a key sequence.
 QKeySequence ShortCutOf(const std::string& text);
 
-// A window of the host without a Qt parent belongs to the program's window
-// that SetHostWindow named, where the platform has foreign windows.
+// A window of the host takes the library's style sheet (when there is one);
+// one without a Qt parent belongs to the program's window that SetHostWindow
+// named, where the platform has foreign windows.
 void AttachToHostWindow(QWidget* window);
 // The standard error box of an escaped exception: error icon, the
 // application's display name, the text, OK.

@@ -61,6 +61,8 @@ void EndMadeApplication() {
 }
 
 uintptr_t g_hostWindow = 0;
+// Set at a library's load and by its style call, read on the GUI thread.
+std::string* g_styleSheet = new std::string;  // outlives the statics of any unload order
 QPointer<QWindow> g_foreignWindow;  // the host window's wrapper, made on first use
 uintptr_t g_foreignId = 0;
 
@@ -116,8 +118,15 @@ bool PostToApplication(std::function<void()> call) {
 
 uintptr_t HostWindow() { return g_hostWindow; }
 
+void SetLibraryStyleSheet(std::string sheet) { *g_styleSheet = std::move(sheet); }
+
+std::string LibraryStyleSheet() { return *g_styleSheet; }
+
 void AttachToHostWindow(QWidget* window) {
-  if (window == nullptr || window->parentWidget() != nullptr) return;
+  if (window == nullptr) return;
+  const QString sheet = ToQt(*g_styleSheet);
+  if (!sheet.isEmpty() && window->styleSheet() != sheet) window->setStyleSheet(sheet);
+  if (window->parentWidget() != nullptr) return;
   QWindow* host = ForeignHostWindow();
   if (host == nullptr) return;
   window->winId();  // the native window, so that it has a handle to attach

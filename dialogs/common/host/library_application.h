@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "dialogs/common/library_warning.h"
@@ -37,6 +38,12 @@ void SetHostWindow(uintptr_t window);
 // thread); false when there is no application, and the call is not kept.
 bool PostToApplication(std::function<void()> call);
 uintptr_t HostWindow();
+
+// The Qt style sheet of the windows that this library's copy of the host
+// shows (its forms and boxes), "" for none; the program's own windows and
+// other libraries' keep theirs.
+void SetLibraryStyleSheet(std::string sheet);
+std::string LibraryStyleSheet();
 
 // Makes the warning box the sink of this library's warnings
 // (dialogs/common/library_warning.h): a box with the warning icon, the
