@@ -11,6 +11,7 @@
 #include "tools/testclient/command_macro.h"
 #include "tools/testclient/communication_log.h"
 #include "tools/testclient/config_name.h"
+#include "tools/testclient/database_viewer.h"
 #include "tools/testclient/legacy_settings.h"
 #include "tools/testclient/message_sender.h"
 #include "tools/testclient/received_action_targets.h"

@@ -30,6 +30,7 @@ class TServerNotification;
 class TCommandLine;
 class TCommandMacro;
 class TCommunicationLog;
+class TDatabaseViewer;
 class TMessageSender;
 class TStatisticsPage;
 class TVideoDigIOPage;
@@ -96,6 +97,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   TCommandLine& CommandLine() const { return *m_commandLine; }
   TCommandMacro& Macro() const { return *m_macro; }
   TVideoDigIOPage& VideoDigIO() const { return *m_videoDigIO; }
+  TDatabaseViewer& DatabaseViewer() const { return *m_databaseViewer; }
 
   // The connection (page "Server", Btn_Connect, Btn_Disconnect, PingTimer).
   void Btn_ConnectClick();
@@ -163,6 +165,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   std::unique_ptr<TCommandLine> m_commandLine;
   std::unique_ptr<TCommandMacro> m_macro;
   std::unique_ptr<TVideoDigIOPage> m_videoDigIO;
+  std::unique_ptr<TDatabaseViewer> m_databaseViewer;
   IReceivedActionTargets* m_targets = nullptr;
   std::unique_ptr<TNotificationPort> m_notifications;
 };

@@ -7,6 +7,7 @@
 #include "tools/testclient/command_line.h"
 #include "tools/testclient/command_macro.h"
 #include "tools/testclient/communication_log.h"
+#include "tools/testclient/database_viewer.h"
 #include "tools/testclient/main_window.h"
 #include "tools/testclient/message_sender.h"
 #include "tools/testclient/statistics_page.h"
@@ -87,6 +88,7 @@ void TForm_TaviAPITestMain::BuildControls() {
   m_commandLine = std::make_unique<TCommandLine>(*this);
   m_macro = std::make_unique<TCommandMacro>(*this);
   m_videoDigIO = std::make_unique<TVideoDigIOPage>(*this);
+  m_databaseViewer = std::make_unique<TDatabaseViewer>(*this);
 }
 
 void TForm_TaviAPITestMain::BuildServerPage() {
