@@ -16,9 +16,9 @@ namespace {
 constexpr char kPage[] = "TabSheet6";
 constexpr int kRowPitch = 22;
 constexpr int kFirstRow = 16;
-constexpr int kLabelWidth = 104;
+constexpr int kLabelWidth = 106;
 constexpr int kBoxWidth = 36;
-constexpr int kEditWidth = 48;
+constexpr int kEditWidth = 38;
 constexpr int kBoundWidth = kBoxWidth + kEditWidth + 2;
 
 enum class TFieldKind { Number, Text, Time, TriState };
@@ -37,7 +37,7 @@ constexpr TFilterField kActionFields[] = {
     {"ActionQsmII", "Qsm II", TFieldKind::TriState},
     {"SenderID", "SenderID", TFieldKind::Number},
     {"SenderName", "Sender name", TFieldKind::Text},
-    {"SenderDescr", "Sender description", TFieldKind::Text},
+    {"SenderDescr", "Sender descr", TFieldKind::Text},
     {"Action", "Action local time", TFieldKind::Time},
     {"ActionText", "Action text", TFieldKind::Text},
 };
@@ -48,8 +48,8 @@ constexpr TFilterField kAlarmFields[] = {
     {"AlarmTypeDescr", "Alarm type descr", TFieldKind::Text},
     {"Alarm", "Alarm local time", TFieldKind::Time},
     {"MonitorGroupID", "Monitor groupID", TFieldKind::Number},
-    {"MonitorGroupName", "Monitor group name", TFieldKind::Text},
-    {"MonitorGroupDescr", "Monitor group descr", TFieldKind::Text},
+    {"MonitorGroupName", "Monitor grp name", TFieldKind::Text},
+    {"MonitorGroupDescr", "Monitor grp descr", TFieldKind::Text},
     {"AlarmText", "Alarm text", TFieldKind::Text},
     {"StartMonitorGroupID", "Start MG ID", TFieldKind::Number},
     {"StartMonitorGroupName", "Start MG name", TFieldKind::Text},
@@ -64,8 +64,17 @@ class TFilterRows {
   TFilterRows(TFormState& form, std::string group) : m_form(form), m_group(std::move(group)) {}
 
   void Add(const TFilterField& field, TQsmSystemTime now) {
-    Label(field.Caption);
     const std::string name = field.Name;
+    if (field.Kind == TFieldKind::TriState) {
+      // In the third place of the row before, which has two bounds.
+      auto& box = m_form.Add<TCheckBoxState>("CB_" + name, m_group);
+      box.Caption = field.Caption;
+      box.AllowGrayed = true;
+      box.State = TCheckState::Grayed;
+      box.Bounds = {kLabelWidth + 8 + 2 * kBoundWidth, m_top - kRowPitch + 2, kBoundWidth, 17};
+      return;
+    }
+    Label(field.Caption);
     switch (field.Kind) {
       case TFieldKind::Number:
         for (int bound = 0; bound < 2; ++bound) Bound(name, bound, "0");
@@ -73,15 +82,7 @@ class TFilterRows {
       case TFieldKind::Text:
         for (int bound = 0; bound < 3; ++bound) Bound(name, bound, "");
         break;
-      case TFieldKind::TriState: {
-        auto& box = m_form.Add<TCheckBoxState>("CB_" + name, m_group);
-        box.Caption = field.Caption;
-        box.AllowGrayed = true;
-        box.State = TCheckState::Grayed;
-        box.Bounds = {kLabelWidth + 8, m_top, 120, 17};
-        m_form.Get<TLabelState>(m_label).Caption = "";
-        break;
-      }
+      case TFieldKind::TriState: break;
       case TFieldKind::Time:
         for (int bound = 0; bound < 2; ++bound) {
           if (bound == 1) Label("");
@@ -92,11 +93,11 @@ class TFilterRows {
           auto& date = m_form.Add<TDateTimePickerState>("DT_" + name + "LocalDate" + suffix, m_group);
           date.Mode = TPickerKind::Date;
           date.Date = {static_cast<int>(now.Year), static_cast<int>(now.Month), static_cast<int>(now.Day)};
-          date.Bounds = {kLabelWidth + 8 + kBoxWidth, m_top, 100, 20};
+          date.Bounds = {kLabelWidth + 8 + kBoxWidth, m_top, 104, 20};
           auto& time = m_form.Add<TDateTimePickerState>("DT_" + name + "LocalTime" + suffix, m_group);
           time.Mode = TPickerKind::Time;
           time.Time = {static_cast<int>(now.Hour), static_cast<int>(now.Minute), static_cast<int>(now.Second), 0};
-          time.Bounds = {kLabelWidth + 8 + kBoxWidth + 104, m_top, 90, 20};
+          time.Bounds = {kLabelWidth + 8 + kBoxWidth + 106, m_top, 80, 20};
           if (bound == 0) m_top += kRowPitch;
         }
         break;
@@ -107,8 +108,7 @@ class TFilterRows {
 
  private:
   void Label(const char* caption) {
-    m_label = m_group + "_Label" + std::to_string(++m_labels);
-    auto& label = m_form.Add<TLabelState>(m_label, m_group);
+    auto& label = m_form.Add<TLabelState>(m_group + "_Label" + std::to_string(++m_labels), m_group);
     label.Caption = caption;
     label.Bounds = {6, m_top + 3, kLabelWidth, 13};
   }
@@ -127,7 +127,6 @@ class TFilterRows {
 
   TFormState& m_form;
   std::string m_group;
-  std::string m_label;
   int m_labels = 0;
   int m_top = kFirstRow;
 };
@@ -157,7 +156,7 @@ TDatabaseFilterPage::TDatabaseFilterPage(TForm_TaviAPITestMain& window) : m_wind
   for (const TFilterField& field : kActionFields) actions.Add(field, now);
   m_form.Get<TGroupBoxState>("GB_ActionFilter").Bounds.Height = actions.Bottom() + 4;
 
-  group("GB_AlarmFilter", "Alarms", {kGroupWidth + 10, 4, kGroupWidth, 0});
+  group("GB_AlarmFilter", "Alarms", {kGroupWidth + 8, 4, kGroupWidth, 0});
   TFilterRows alarms(m_form, "GB_AlarmFilter");
   for (const TFilterField& field : kAlarmFields) alarms.Add(field, now);
   m_form.Get<TGroupBoxState>("GB_AlarmFilter").Bounds.Height = alarms.Bottom() + 4;
@@ -169,8 +168,7 @@ TDatabaseFilterPage::TDatabaseFilterPage(TForm_TaviAPITestMain& window) : m_wind
     radio.Caption = caption;
     radio.Items = {"dc", "only", "not"};
     radio.ItemIndex = kDontCare;
-    radio.Columns = 3;
-    radio.Bounds = {left, actions.Bottom() + 14, 116, 40};
+    radio.Bounds = {left, actions.Bottom() + 12, 118, 86};
     left += 122;
   }
 }

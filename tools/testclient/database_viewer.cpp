@@ -73,26 +73,28 @@ void TDatabaseViewer::BuildControls() {
     s.Hint = "Number of records to fetch";
     s.Bounds = bounds;
   };
-  auto grid = [&](const char* name, const char* hint, TBounds bounds) {
+  auto grid = [&](const char* name, const char* hint, TBounds bounds, std::vector<int> widths) {
     auto& g = Grid(name);
     g.RowSelect = true;
     g.Hint = hint;
     g.Bounds = bounds;
+    g.ColWidths = std::move(widths);
   };
   constexpr int kGridHeight = 132;
-  constexpr int kWidth = 730;
+  constexpr int kWidth = 710;  // the page keeps the window at its width
   button("Btn_ActionFetch", "Fetch", "", {4, 4, 60, 25});
   spin("SP_ActionMaxFetch", {70, 6, 90, 0});
   box("CB_ActionLastToFirst", "Last to first", true, {170, 8, 110, 17});
   button("Btn_ExportActions", "Export", "Export the table as HTML page", {kWidth - 62, 4, 60, 25});
-  grid("SG_Actions", kActionsHint, {4, 34, kWidth, kGridHeight});
+  grid("SG_Actions", kActionsHint, {4, 34, kWidth, kGridHeight}, {50, 170, 50, 100, 40, 70, 90, 90, 200, 100, 90, 170});
   constexpr int kAlarmTop = 34 + kGridHeight + 6;
   button("Btn_AlarmFetch", "Fetch", "", {4, kAlarmTop, 60, 25});
   spin("SP_AlarmMaxFetch", {70, kAlarmTop + 2, 90, 0});
   box("CB_AlarmLastToFirst", "Last to first", true, {170, kAlarmTop + 4, 110, 17});
   box("CB_AutoJoinActions", "Auto join actions", false, {290, kAlarmTop + 4, 140, 17});
   button("Btn_ExportAlarms", "Export", "Export the table as HTML page", {kWidth - 62, kAlarmTop, 60, 25});
-  grid("SG_Alarms", kAlarmsHint, {4, kAlarmTop + 30, kWidth, kGridHeight});
+  grid("SG_Alarms", kAlarmsHint, {4, kAlarmTop + 30, kWidth, kGridHeight},
+       {50, 170, 120, 50, 90, 90, 130, 150, 150, 40, 40, 50, 140, 170});
 
   auto& browser = f.Add<TCheckBoxState>("CB_StartBrowser", kOptionsPage);
   browser.Caption = "Start browser";
