@@ -6,6 +6,7 @@
 
 #include "compat/utf8.h"
 #include "platform/actions/include/plx_actions.h"
+#include "tools/testclient/action_filter_lists.h"
 #include "tools/testclient/client_api.h"
 #include "tools/testclient/command_line.h"
 #include "tools/testclient/command_macro.h"
@@ -106,7 +107,9 @@ void TForm_TaviAPITestMain::FormCreate() {
   WriteGridHeaders();
   f.Get<TMemoState>("Memo_Log").Text.clear();
   Plavik_Action_SetPriorityLevel(kParameterPriorityLevel);
-  // The filter lists and the settings come here, before the first refresh.
+  m_filterLists->FillActionFilterLists(m_context.Catalogues);
+  // The settings come here, before the first refresh.
+  m_filterLists->LoadAllFilterChecks();
   m_videoDigIO->RefreshAllStates();
 }
 
@@ -126,6 +129,7 @@ void TForm_TaviAPITestMain::FormClose() {
   Pause(kClosePause);
   DisconnectFromServer();
   // The settings are saved here.
+  m_filterLists->SaveAllFilterChecks();
   m_commandMacro.reset();
   m_settings = {};
 }

@@ -23,10 +23,12 @@ namespace TaviAPI_Namespace {
 class CAction;
 class CTaviMessage;
 }
+class IActionCatalogues;
 class IReceivedActionTargets;
 class ITestClientApi;
 class TNotificationPort;
 class TServerNotification;
+class TActionFilterLists;
 class TCommandLine;
 class TCommandMacro;
 class TCommunicationLog;
@@ -69,6 +71,8 @@ struct TTestClientContext {
   // Queues a call to the window thread from the client library's threads;
   // none drops the server's notifications.
   std::function<bool(std::function<void()>)> PostToWindowThread;
+  // The catalogues of the filter lists; none: the two catalogue libraries.
+  IActionCatalogues* Catalogues = nullptr;
 };
 
 class TForm_TaviAPITestMain : public TFormPresenter {
@@ -98,6 +102,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   TCommandMacro& Macro() const { return *m_macro; }
   TVideoDigIOPage& VideoDigIO() const { return *m_videoDigIO; }
   TDatabaseViewer& DatabaseViewer() const { return *m_databaseViewer; }
+  TActionFilterLists& FilterLists() const { return *m_filterLists; }
 
   // The connection (page "Server", Btn_Connect, Btn_Disconnect, PingTimer).
   void Btn_ConnectClick();
@@ -166,6 +171,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   std::unique_ptr<TCommandMacro> m_macro;
   std::unique_ptr<TVideoDigIOPage> m_videoDigIO;
   std::unique_ptr<TDatabaseViewer> m_databaseViewer;
+  std::unique_ptr<TActionFilterLists> m_filterLists;
   IReceivedActionTargets* m_targets = nullptr;
   std::unique_ptr<TNotificationPort> m_notifications;
 };

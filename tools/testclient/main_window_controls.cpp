@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/testclient/action_filter_lists.h"
 #include "tools/testclient/command_line.h"
 #include "tools/testclient/command_macro.h"
 #include "tools/testclient/communication_log.h"
@@ -89,6 +90,7 @@ void TForm_TaviAPITestMain::BuildControls() {
   m_macro = std::make_unique<TCommandMacro>(*this);
   m_videoDigIO = std::make_unique<TVideoDigIOPage>(*this);
   m_databaseViewer = std::make_unique<TDatabaseViewer>(*this);
+  m_filterLists = std::make_unique<TActionFilterLists>(*this);
 }
 
 void TForm_TaviAPITestMain::BuildServerPage() {
