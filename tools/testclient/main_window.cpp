@@ -15,6 +15,7 @@
 #include "tools/testclient/database_viewer.h"
 #include "tools/testclient/legacy_settings.h"
 #include "tools/testclient/message_sender.h"
+#include "tools/testclient/settings_transfer.h"
 #include "tools/testclient/received_action_targets.h"
 #include "tools/testclient/server_notifications.h"
 #include "tools/testclient/statistics_page.h"
@@ -108,8 +109,8 @@ void TForm_TaviAPITestMain::FormCreate() {
   f.Get<TMemoState>("Memo_Log").Text.clear();
   Plavik_Action_SetPriorityLevel(kParameterPriorityLevel);
   m_filterLists->FillActionFilterLists(m_context.Catalogues);
-  // The settings come here, before the first refresh.
-  m_filterLists->LoadAllFilterChecks();
+  // A value that cannot be read ends the creation here, before the first refresh.
+  if (!m_settingsTransfer->TransferSettings(true)) return;
   m_videoDigIO->RefreshAllStates();
 }
 
@@ -128,8 +129,7 @@ void TForm_TaviAPITestMain::FormClose() {
     Form().Get<TTimerState>(timer).Enabled = false;
   Pause(kClosePause);
   DisconnectFromServer();
-  // The settings are saved here.
-  m_filterLists->SaveAllFilterChecks();
+  m_settingsTransfer->TransferSettings(false);
   m_commandMacro.reset();
   m_settings = {};
 }

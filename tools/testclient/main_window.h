@@ -34,6 +34,7 @@ class TCommandMacro;
 class TCommunicationLog;
 class TDatabaseViewer;
 class TMessageSender;
+class TSettingsTransfer;
 class TStatisticsPage;
 class TVideoDigIOPage;
 
@@ -103,6 +104,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   TVideoDigIOPage& VideoDigIO() const { return *m_videoDigIO; }
   TDatabaseViewer& DatabaseViewer() const { return *m_databaseViewer; }
   TActionFilterLists& FilterLists() const { return *m_filterLists; }
+  TSettingsTransfer& Settings() const { return *m_settingsTransfer; }
 
   // The connection (page "Server", Btn_Connect, Btn_Disconnect, PingTimer).
   void Btn_ConnectClick();
@@ -172,6 +174,7 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   std::unique_ptr<TVideoDigIOPage> m_videoDigIO;
   std::unique_ptr<TDatabaseViewer> m_databaseViewer;
   std::unique_ptr<TActionFilterLists> m_filterLists;
+  std::unique_ptr<TSettingsTransfer> m_settingsTransfer;
   IReceivedActionTargets* m_targets = nullptr;
   std::unique_ptr<TNotificationPort> m_notifications;
 };

@@ -11,6 +11,7 @@
 #include "tools/testclient/database_viewer.h"
 #include "tools/testclient/main_window.h"
 #include "tools/testclient/message_sender.h"
+#include "tools/testclient/settings_transfer.h"
 #include "tools/testclient/statistics_page.h"
 #include "tools/testclient/video_digio_page.h"
 
@@ -91,6 +92,7 @@ void TForm_TaviAPITestMain::BuildControls() {
   m_videoDigIO = std::make_unique<TVideoDigIOPage>(*this);
   m_databaseViewer = std::make_unique<TDatabaseViewer>(*this);
   m_filterLists = std::make_unique<TActionFilterLists>(*this);
+  m_settingsTransfer = std::make_unique<TSettingsTransfer>(*this);
 }
 
 void TForm_TaviAPITestMain::BuildServerPage() {
