@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -133,6 +134,7 @@ bool TSettingsTransfer::TransferSettings(bool load) {
       DialogServices().ShowException(e.what());
       return false;
     }
+    ApplyIntervals();
     LoadMacroList();
     LoadCommandList();
     filters.LoadAllFilterChecks();
@@ -147,6 +149,18 @@ bool TSettingsTransfer::TransferSettings(bool load) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+void TSettingsTransfer::ApplyIntervals() {
+  // The refresh timers follow the loaded intervals at once, as a change of their spin edits would set them.
+  static constexpr std::pair<const char*, const char*> kRefreshTimers[] = {
+      {"Spin_VideoStateRefreshTime", "Timer_VideoStateRefresh"},
+      {"Spin_DigIORefreshTime", "Timer_DigIOStateRefresh"},
+      {"Spin_ActionTableRefreshTime", "Timer_ActionTableRefresh"},
+      {"Spin_AlarmTableRefreshTime", "Timer_AlarmTableRefresh"}};
+  for (const auto& [spin, timer] : kRefreshTimers)
+    m_form.Get<TTimerState>(timer).Interval = m_form.Get<TSpinEditState>(spin).Value * 1000;
+  // The macro's step timer takes its delay when a run starts.
 }
 
 void TSettingsTransfer::LoadValues() {

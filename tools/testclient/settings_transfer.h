@@ -55,6 +55,7 @@ class TSettingsTransfer {
 
  private:
   void LoadValues();
+  void ApplyIntervals();
   void SaveValues();
   // The sub-key's values "00000", "00001", ... up to the first missing one.
   std::vector<std::string> ReadList(const char* subKey) const;

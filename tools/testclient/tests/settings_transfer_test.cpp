@@ -123,6 +123,8 @@ TEST_F(SettingsTest, ValuesComeBackAfterAClose) {
   f.Get<TDateTimePickerState>("DT_ActionLocalDate_LE").Date = {2025, 12, 24};
   f.Get<TDateTimePickerState>("DT_ActionLocalTime_LE").Time = {13, 14, 15, 0};
   f.Get<TCheckBoxState>("CB_UserLogin").SetChecked(false);
+  f.Get<TSpinEditState>("Spin_AlarmTableRefreshTime").SetValue(7);
+  f.Get<TSpinEditState>("Spin_CmdDelay").SetValue(250);
   Close(*window);
   EXPECT_EQ(Stored("ActionLocalDate_LE"), "24.12.2025");
   EXPECT_EQ(Stored("ActionLocalTime_LE"), "13:14:15");
@@ -140,6 +142,10 @@ TEST_F(SettingsTest, ValuesComeBackAfterAClose) {
   EXPECT_EQ(g.Get<TDateTimePickerState>("DT_ActionLocalDate_LE").Date, (TDateValue{2025, 12, 24}));
   EXPECT_EQ(g.Get<TDateTimePickerState>("DT_ActionLocalTime_LE").Time, (TTimeValue{13, 14, 15, 0}));
   EXPECT_FALSE(g.Get<TCheckBoxState>("CB_UserLogin").Checked());
+  // The timers run at the loaded intervals.
+  EXPECT_EQ(g.Get<TTimerState>("Timer_AlarmTableRefresh").Interval, 7000);
+  EXPECT_EQ(g.Get<TTimerState>("Timer_VideoStateRefresh").Interval, 5000);
+  EXPECT_EQ(g.Get<TSpinEditState>("Spin_CmdDelay").Value, 250);
   EXPECT_EQ(dialogs_.Problems(), "");
 }
 
