@@ -153,6 +153,7 @@ def main():
     rtcp_seeds()
     rtsp_tunnel_seeds()
     utility_text_seeds()
+    settings_value_seeds()
     resource_language_seeds()
     tavitext_seeds()
     packet_seeds()
@@ -1892,6 +1893,17 @@ def tavitext_seeds():
     write("tavitext_registry", "settings.reg", hive([(name, quoted(pairs)) for name, pairs in settings]))
     write("tavitext_registry", "dword_text.reg",
           hive([(b"Options", quoted(options)), (b"Input Text", [(b"0001", "dword:00000007")])]))
+
+
+def settings_value_seeds():
+    """Stored settings texts of the test client (byte 0: bits 0-1 date, long time, short time or protected blob,
+    bit 2 en_US)."""
+    write("settings_values", "german_date", b"\x00" + b"24.12.2025")
+    write("settings_values", "american_date", b"\x04" + b"12/24/2025")
+    write("settings_values", "no_such_day", b"\x00" + b"31.02.2025")
+    write("settings_values", "long_time", b"\x01" + b"13:14:15")
+    write("settings_values", "american_time", b"\x06" + b"1:14 PM")
+    write("settings_values", "blob_header", b"\x03" + b"HZDP\x01\x01" + bytes(12) + b"cipher" + bytes(16))
 
 
 def utility_text_seeds():

@@ -6,7 +6,8 @@
 // edited text of the cell the user leaves, or of the grid; PickList asks for
 // the items of a pick-list editor before it opens (an editor opens only on
 // the current cell); ContextPopup gives the cell
-// and the position, (-1, -1) when it comes from the keyboard.
+// and the position, (-1, -1) when it comes from the keyboard. Click reports a
+// left click on a cell, after the move to it.
 #pragma once
 
 #include <string>

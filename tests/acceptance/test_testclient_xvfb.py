@@ -208,8 +208,14 @@ def first_start(env, framebuffer, registry):
     code = program.close(window)
     check(code == 0, "closing the window ends the program with exit code 0 (%s)" % code)
     hive = read_hive(os.path.join(registry, "HKCU.reg"))
-    check(hive.get(CURRENT) == ['"Server"="10.1.2.3"', '"User1"="operator"'],
-          "the current key holds the older version's values (%s)" % hive.get(CURRENT))
+    values = hive.get(CURRENT) or []
+    check(values[:2] == ['"Server"="10.1.2.3"', '"User1"="operator"'],
+          "the current key holds the older version's values (%s)" % values[:2])
+    # The close saved the window's settings after them: the page shown last, the
+    # password only in its protected form.
+    check('"ActiveActionPage"=dword:00000007' in values, "and the page shown last")
+    check(any(line.startswith('"Pwd1"=hex:') for line in values) and 'bravopine' not in "".join(values),
+          "and the password protected")
     check(hive.get(CURRENT + "\\CmdList") == ['"00000"="CrossSwitch(2,3,0)"'],
           "and its command list (%s)" % hive.get(CURRENT + "\\CmdList"))
     check(not any(key.startswith(LEGACY) for key in hive), "no key of the program is left under the former name")

@@ -7,15 +7,18 @@
 #include "compat/utf8.h"
 #include "platform/actions/include/plx_actions.h"
 #include "tools/testclient/alarm_commands.h"
+#include "tools/testclient/action_filter_lists.h"
 #include "tools/testclient/client_api.h"
 #include "tools/testclient/command_line.h"
 #include "tools/testclient/command_macro.h"
 #include "tools/testclient/communication_log.h"
 #include "tools/testclient/config_name.h"
 #include "tools/testclient/illuminators_page.h"
+#include "tools/testclient/database_viewer.h"
 #include "tools/testclient/legacy_settings.h"
 #include "tools/testclient/macro/trace_page.h"
 #include "tools/testclient/message_sender.h"
+#include "tools/testclient/settings_transfer.h"
 #include "tools/testclient/received_action_targets.h"
 #include "tools/testclient/server_notifications.h"
 #include "tools/testclient/statistics_page.h"
@@ -110,7 +113,9 @@ void TForm_TaviAPITestMain::FormCreate() {
   WriteGridHeaders();
   f.Get<TMemoState>("Memo_Log").Text.clear();
   Plavik_Action_SetPriorityLevel(kParameterPriorityLevel);
-  // The filter lists and the settings come here, before the first refresh.
+  m_filterLists->FillActionFilterLists(m_context.Catalogues);
+  // A value that cannot be read ends the creation here, before the first refresh.
+  if (!m_settingsTransfer->TransferSettings(true)) return;
   m_videoDigIO->RefreshAllStates();
 }
 
@@ -129,7 +134,7 @@ void TForm_TaviAPITestMain::FormClose() {
     Form().Get<TTimerState>(timer).Enabled = false;
   Pause(kClosePause);
   DisconnectFromServer();
-  // The settings are saved here.
+  m_settingsTransfer->TransferSettings(false);
   m_commandMacro.reset();
   m_settings = {};
 }

@@ -23,6 +23,7 @@ namespace TaviAPI_Namespace {
 class CAction;
 class CTaviMessage;
 }
+class IActionCatalogues;
 class IReceivedActionTargets;
 class TAlarmCommands;
 class TIlluminatorsPage;
@@ -33,10 +34,13 @@ class TMakroTracePage;
 class ITestClientApi;
 class TNotificationPort;
 class TServerNotification;
+class TActionFilterLists;
 class TCommandLine;
 class TCommandMacro;
 class TCommunicationLog;
+class TDatabaseViewer;
 class TMessageSender;
+class TSettingsTransfer;
 class TStatisticsPage;
 class TVideoDigIOPage;
 
@@ -74,6 +78,8 @@ struct TTestClientContext {
   // Queues a call to the window thread from the client library's threads;
   // none drops the server's notifications.
   std::function<bool(std::function<void()>)> PostToWindowThread;
+  // The catalogues of the filter lists; none: the two catalogue libraries.
+  IActionCatalogues* Catalogues = nullptr;
 };
 
 class TForm_TaviAPITestMain : public TFormPresenter {
@@ -105,6 +111,9 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   TIlluminatorsPage& Illuminators() const { return *m_illuminators; }
   TAlarmCommands& AlarmCommands() const { return *m_alarmCommands; }
   testclient::TMakroTracePage& MakroTraces() const { return *m_makroTraces; }
+  TDatabaseViewer& DatabaseViewer() const { return *m_databaseViewer; }
+  TActionFilterLists& FilterLists() const { return *m_filterLists; }
+  TSettingsTransfer& Settings() const { return *m_settingsTransfer; }
 
   // The connection (page "Server", Btn_Connect, Btn_Disconnect, PingTimer).
   void Btn_ConnectClick();
@@ -176,6 +185,9 @@ class TForm_TaviAPITestMain : public TFormPresenter {
   std::unique_ptr<TAlarmCommands> m_alarmCommands;
   std::unique_ptr<testclient::TMakroTracePage> m_makroTraces;
   std::unique_ptr<TWindowTargets> m_windowTargets;
+  std::unique_ptr<TDatabaseViewer> m_databaseViewer;
+  std::unique_ptr<TActionFilterLists> m_filterLists;
+  std::unique_ptr<TSettingsTransfer> m_settingsTransfer;
   IReceivedActionTargets* m_targets = nullptr;
   std::unique_ptr<TNotificationPort> m_notifications;
 };

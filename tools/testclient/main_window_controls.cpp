@@ -4,14 +4,17 @@
 #include <memory>
 #include <string>
 
+#include "tools/testclient/action_filter_lists.h"
 #include "tools/testclient/alarm_commands.h"
 #include "tools/testclient/command_line.h"
 #include "tools/testclient/command_macro.h"
 #include "tools/testclient/communication_log.h"
+#include "tools/testclient/database_viewer.h"
 #include "tools/testclient/illuminators_page.h"
 #include "tools/testclient/macro/trace_page.h"
 #include "tools/testclient/main_window.h"
 #include "tools/testclient/message_sender.h"
+#include "tools/testclient/settings_transfer.h"
 #include "tools/testclient/statistics_page.h"
 #include "tools/testclient/video_digio_page.h"
 
@@ -93,6 +96,9 @@ void TForm_TaviAPITestMain::BuildControls() {
   m_illuminators = std::make_unique<TIlluminatorsPage>(*this);
   m_alarmCommands = std::make_unique<TAlarmCommands>(*this);
   m_makroTraces = std::make_unique<testclient::TMakroTracePage>(*this);
+  m_databaseViewer = std::make_unique<TDatabaseViewer>(*this);
+  m_filterLists = std::make_unique<TActionFilterLists>(*this);
+  m_settingsTransfer = std::make_unique<TSettingsTransfer>(*this);
 }
 
 void TForm_TaviAPITestMain::BuildServerPage() {

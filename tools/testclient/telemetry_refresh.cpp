@@ -6,6 +6,7 @@
 
 #include "dialogs/common/dialog_services.h"
 #include "messages/actions/act_camera.h"
+#include "tools/testclient/database_viewer.h"
 #include "tools/testclient/integer_caption.h"
 #include "tools/testclient/main_window.h"
 #include "tools/testclient/message_sender.h"
@@ -210,10 +211,17 @@ void TVideoDigIOPage::Timer_DigIOStateRefreshTimer() {
   AutoRefresh("CB_ARDigIOState", &TVideoDigIOPage::RefreshDigIOPanels);
 }
 
-// The database viewer's fetches come with the viewer.
-void TVideoDigIOPage::Timer_ActionTableRefreshTimer() { AutoRefresh("CB_ARActionTable", nullptr); }
+void TVideoDigIOPage::FetchActionTable() { m_window.DatabaseViewer().FetchActions(0); }
 
-void TVideoDigIOPage::Timer_AlarmTableRefreshTimer() { AutoRefresh("CB_ARAlarmTable", nullptr); }
+void TVideoDigIOPage::FetchAlarmTable() { m_window.DatabaseViewer().FetchAlarms(); }
+
+void TVideoDigIOPage::Timer_ActionTableRefreshTimer() {
+  AutoRefresh("CB_ARActionTable", &TVideoDigIOPage::FetchActionTable);
+}
+
+void TVideoDigIOPage::Timer_AlarmTableRefreshTimer() {
+  AutoRefresh("CB_ARAlarmTable", &TVideoDigIOPage::FetchAlarmTable);
+}
 
 void TVideoDigIOPage::Timer_ClearTelemetryActTimer() {
   if (!m_telemetryActive) return;

@@ -127,6 +127,9 @@ class TVideoDigIOPage : public IReceivedActionTargets {
   // client is connected.
   void AutoRefresh(const char* checkBox, void (TVideoDigIOPage::*work)());
   void SetRefreshing(bool on);
+  // The database viewer's tables, without an alarm restriction.
+  void FetchActionTable();
+  void FetchAlarmTable();
   // The number of Lab_ActInp, or false after the conversion error was shown.
   bool CurrentInput(int32_t& input);
 

@@ -920,6 +920,14 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
       // MouseUp of a press it heard.
       const auto* mouse = static_cast<QMouseEvent*>(event);
       const TBinding* b = Find(ControlOf(widget));
+      // A grid is clicked when the left button goes up over one of its cells.
+      if (auto* table = b ? qobject_cast<QTableWidget*>(b->Widget) : nullptr; table && widget == table->viewport()) {
+        if (mouse->button() == Qt::LeftButton && table->indexAt(mouse->position().toPoint()).isValid()) {
+          const std::string name = b->Control->Name;
+          Input([&] { m_presenter.Click(name); });
+        }
+        break;
+      }
       if (!b || b->Widget != widget ||
           (b->Control->Kind != TControlKind::Label && b->Control->Kind != TControlKind::Image))
         break;

@@ -29,7 +29,8 @@ TEST_F(LegacySettingsTest, OnlyTheLegacyKey_MovesWithItsValuesAndSubKeys) {
   WriteLegacy();
   auto window = Window();
   EXPECT_EQ(Values(kCurrentKey), "Server=1:10.1.2.3\nUser1=1:operator\n");
-  EXPECT_EQ(SubKeys(kCurrentKey), (Names{"CmdList", "MacroList"}));
+  // The filter lists' keys come from the settings' load after the move.
+  EXPECT_EQ(SubKeys(kCurrentKey), (Names{"CmdList", "FilterHalcyra", "FilterMirrane", "FilterPlavik", "MacroList"}));
   EXPECT_EQ(Values(std::string(kCurrentKey) + "\\CmdList"), "00000=1:CrossSwitch(2,3,0)\n");
   EXPECT_EQ(Values(std::string(kCurrentKey) + "\\MacroList"), "00000=1:ClearVideoOutput(4)\n");
   EXPECT_FALSE(Exists(kLegacyKey));
@@ -45,7 +46,8 @@ TEST_F(LegacySettingsTest, BothKeys_TheCurrentKeepsItsValuesAndGetsTheSubKeysItL
   Key(std::string(kCurrentKey) + "\\CmdList").WriteString("00000", "mine");
   auto window = Window();
   EXPECT_EQ(Values(kCurrentKey), "Server=1:192.168.0.9\n");
-  EXPECT_EQ(SubKeys(kCurrentKey), (Names{"CmdList", "FilterPlavik", "MacroList"}));
+  EXPECT_EQ(SubKeys(kCurrentKey), (Names{"CmdList", "FilterHalcyra", "FilterMirrane", "FilterPlavik", "MacroList"}));
+  EXPECT_NE(Values(std::string(kCurrentKey) + "\\FilterPlavik").find("Action A=4:1\n"), std::string::npos);
   EXPECT_EQ(Values(std::string(kCurrentKey) + "\\CmdList"), "00000=1:mine\n");
   EXPECT_EQ(Values(std::string(kCurrentKey) + "\\MacroList"), "00000=1:ClearVideoOutput(4)\n");
   EXPECT_FALSE(Exists(kLegacyKey));
@@ -66,7 +68,8 @@ TEST_F(LegacySettingsTest, WithoutALegacyKeyTheCurrentStaysAsItWas) {
   current.WriteString("Server", "192.168.0.9");
   auto window = Window();
   EXPECT_EQ(Values(kCurrentKey), "Server=1:192.168.0.9\n");
-  EXPECT_TRUE(SubKeys(kCurrentKey).empty());
+  // Only the filter lists' keys, which the settings' load makes.
+  EXPECT_EQ(SubKeys(kCurrentKey), (Names{"FilterHalcyra", "FilterMirrane", "FilterPlavik"}));
 }
 
 TEST_F(LegacySettingsTest, AFailedMoveKeepsTheLegacyKeyAndTheStartGoesOn) {

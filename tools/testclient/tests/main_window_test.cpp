@@ -53,7 +53,7 @@ TEST_F(TestClientTest, TheServerPageHasItsFiveEditsWithMaskedPasswords) {
   };
   const std::vector<TField> fields = {{"Ed_Server", "Server", "127.0.0.1", 0},
                                       {"Ed_User1", "User", "sysadmin", 0},
-                                      {"Ed_Pwd1", "Password", "", '*'},
+                                      {"Ed_Pwd1", "Password", "bravopine", '*'},  // the default password
                                       {"Ed_User2", "Second user", "", 0},
                                       {"Ed_Pwd2", "Password", "", '*'}};
   Texts edits;

@@ -60,6 +60,7 @@ class ConnectionTest : public NotificationTest {
 };
 
 TEST_F(ConnectionTest, AnEmptySecondUserCreatesASingleUserClientAndAnEmptyPasswordIsSentAsTheEmptyDigest) {
+  SetText("Ed_Pwd1", "");
   SetText("Ed_Pwd2", "secret");
   window_->Click("Btn_Connect");
   EXPECT_EQ(CallsFrom("EncodeString"),
@@ -91,7 +92,9 @@ TEST_F(ConnectionTest, ConnWhileConnectedEndsTheOldClientBeforeTheNewOneIsCreate
   window_->SetClientHandle(5);
   api_.NextHandle = 9;
   window_->Click("Btn_Connect");
-  const Texts expected{"ActivateServerPing(5,0)", "Disconnect(5)", "Destroy(5)", "EncodeString()", "EncodeString()"};
+  // The first password is the installation's default one.
+  const Texts expected{"ActivateServerPing(5,0)", "Disconnect(5)", "Destroy(5)", "EncodeString(bravopine)",
+                       "EncodeString()"};
   ASSERT_GE(api_.Calls.size(), expected.size());
   EXPECT_EQ(Texts(api_.Calls.begin(), api_.Calls.begin() + 5), expected);
   EXPECT_EQ(window_->ClientHandle(), 9);

@@ -131,8 +131,8 @@ TEST_F(NotificationTest, AlarmActionsArePostedToTheAlarmDialogWithAReferenceOfTh
 }
 
 TEST_F(NotificationTest, AnUncheckedFilterItemHidesTheLineButNotTheSetterOrTheRecorder) {
-  auto& list = Form().Add<TListViewState>("LvFilterHalcyra", "TabSheet4");
-  list.CheckBoxes = true;
+  auto& list = Form().Get<TListViewState>("LvFilterHalcyra");
+  list.Clear();
   for (intptr_t id : {101, 100, 100}) {
     TListItem& item = list.Add();
     item.Data = reinterpret_cast<void*>(id);
@@ -152,9 +152,11 @@ TEST_F(NotificationTest, AnUncheckedFilterItemHidesTheLineButNotTheSetterOrTheRe
 }
 
 TEST_F(NotificationTest, TheForeignRangesSearchTheirOwnListsByTheCodeAndShowWithoutAnItem) {
-  auto& mirrane = Form().Add<TListViewState>("LvFilterMirrane", "TabSheet7");
+  auto& mirrane = Form().Get<TListViewState>("LvFilterMirrane");
+  mirrane.Clear();
   mirrane.Add().Data = reinterpret_cast<void*>(intptr_t{6});  // unchecked
-  auto& plavik = Form().Add<TListViewState>("LvFilterPlavik", "TabSheet10");
+  auto& plavik = Form().Get<TListViewState>("LvFilterPlavik");
+  plavik.Clear();
   plavik.Add().Data = reinterpret_cast<void*>(intptr_t{5});  // unchecked
   struct TCase {
     int32_t Id;

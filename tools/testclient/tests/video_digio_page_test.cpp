@@ -656,8 +656,8 @@ INSTANTIATE_TEST_SUITE_P(
     , RefreshTimers,
     ::testing::Values(TTimerCase{"Timer_VideoStateRefresh", "CB_ARVideoState", "Spin_VideoStateRefreshTime", 2 * 16 + 2 * 64},
                       TTimerCase{"Timer_DigIOStateRefresh", "CB_ARDigIOState", "Spin_DigIORefreshTime", 4 * 16},
-                      TTimerCase{"Timer_ActionTableRefresh", "CB_ARActionTable", "Spin_ActionTableRefreshTime", 0},
-                      TTimerCase{"Timer_AlarmTableRefresh", "CB_ARAlarmTable", "Spin_AlarmTableRefreshTime", 0}),
+                      TTimerCase{"Timer_ActionTableRefresh", "CB_ARActionTable", "Spin_ActionTableRefreshTime", 1},
+                      TTimerCase{"Timer_AlarmTableRefresh", "CB_ARAlarmTable", "Spin_AlarmTableRefreshTime", 1}),
     [](const auto& info) { return std::string(info.param.Switch); });
 
 }  // namespace
