@@ -22,7 +22,7 @@
 #include "dialogs/common/host/host_outlook.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
-#include "tools/tavitext/qt_tests/box_answer.h"
+#include "dialogs/common/qt_test_main/box_answer.h"
 #include "tools/tavitext/main_form.h"
 #include "tools/tavitext/tavitext_forms.h"
 

@@ -19,7 +19,7 @@
 #include "dialogs/common/host/form_host.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
-#include "tools/tavitext/qt_tests/box_answer.h"
+#include "dialogs/common/qt_test_main/box_answer.h"
 #include "tools/tavitext/io_progress_form.h"
 
 using namespace tavitext;

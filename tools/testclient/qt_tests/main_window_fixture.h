@@ -22,6 +22,7 @@
 
 #include "compat/tests/registry_test_support.h"
 #include "compat/tests/temp_dir.h"
+#include "dialogs/common/qt_test_main/box_answer.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/library_application.h"
 #include "tools/testclient/client_api.h"
@@ -47,7 +48,10 @@ class TestClientWindow : public ::testing::Test {
     QApplication::processEvents();
   }
   void TearDown() override {
-    if (window_ && window_->isVisible()) window_->close();
+    if (!window_ || !window_->isVisible()) return;
+    // A close after a recording asks before it overwrites the stored macro: No.
+    const TBoxAnswer no(QMessageBox::No);
+    window_->close();
   }
   Texts LogLines() {
     Texts lines;
