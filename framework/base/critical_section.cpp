@@ -1,28 +1,62 @@
 #include "framework/base/critical_section.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
+#include <ctime>
 
 namespace Zantor {
 
+namespace {
+
+int64_t SteadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Sleeps while the word is still `expected`, at most `timeout` (null: no limit).
+void FutexWait(std::atomic<uint32_t>& word, uint32_t expected, const timespec* timeout) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, timeout, nullptr, 0);
+}
+
+void FutexWakeOne(std::atomic<uint32_t>& word) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
 CriticalSection::CriticalSection(uint32_t /*spin_count*/) {}
 
-// The owner holds mutex_ from its first Enter to its last Leave; only the
-// owner touches depth_.
-void CriticalSection::Enter() {
-  const std::thread::id self = std::this_thread::get_id();
-  if (owner_.load(std::memory_order_relaxed) == self) {
-    ++depth_;
-    return;
+// The owner holds the lock word from its first Enter to its last Leave; only
+// the owner touches depth_. A thread that finds the word held marks it
+// contended before it sleeps, so that the leave wakes one sleeper.
+bool CriticalSection::Wait(int64_t deadline) {
+  uint32_t seen = state_.exchange(kContended, std::memory_order_acquire);
+  while (seen != kFree) {
+    if (deadline < 0) {
+      FutexWait(state_, kContended, nullptr);
+    } else {
+      const int64_t left = deadline - SteadyNanoseconds();
+      if (left <= 0) return false;
+      const timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+      FutexWait(state_, kContended, &timeout);
+    }
+    seen = state_.exchange(kContended, std::memory_order_acquire);
   }
-  mutex_.lock();
-  owner_.store(self, std::memory_order_relaxed);
-  depth_ = 1;
+  return true;
+}
+
+void CriticalSection::WakeOne() {
+  FutexWakeOne(state_);
+}
+
+void CriticalSection::LeftByStranger() {
+  std::fputs("CriticalSection left by a thread that does not hold it\n", stderr);
+  std::abort();
 }
 
 bool CriticalSection::TryEnter() {
@@ -31,9 +65,8 @@ bool CriticalSection::TryEnter() {
     ++depth_;
     return true;
   }
-  if (!mutex_.try_lock()) return false;
-  owner_.store(self, std::memory_order_relaxed);
-  depth_ = 1;
+  if (!TakeFree()) return false;
+  TakeOwnership(self);
   return true;
 }
 
@@ -43,29 +76,10 @@ bool CriticalSection::TryEnterFor(int milliseconds) {
     ++depth_;
     return true;
   }
-#if defined(__SANITIZE_THREAD__)
-  // The time-out lock goes through pthread_mutex_clocklock, which gcc 12's
-  // ThreadSanitizer does not intercept: it is told of the lock here.
-  __tsan_mutex_pre_lock(&mutex_, __tsan_mutex_try_lock);
-  const bool locked = mutex_.try_lock_for(std::chrono::milliseconds(milliseconds));
-  __tsan_mutex_post_lock(&mutex_, locked ? __tsan_mutex_try_lock : __tsan_mutex_try_lock_failed, 0);
-  if (!locked) return false;
-#else
-  if (!mutex_.try_lock_for(std::chrono::milliseconds(milliseconds))) return false;
-#endif
-  owner_.store(self, std::memory_order_relaxed);
-  depth_ = 1;
+  const int64_t wait = milliseconds < 0 ? 0 : static_cast<int64_t>(milliseconds) * 1000000;
+  if (!TakeFree() && !Wait(SteadyNanoseconds() + wait)) return false;
+  TakeOwnership(self);
   return true;
-}
-
-void CriticalSection::Leave() {
-  if (owner_.load(std::memory_order_relaxed) != std::this_thread::get_id() || depth_ == 0) {
-    std::fputs("CriticalSection left by a thread that does not hold it\n", stderr);
-    std::abort();
-  }
-  if (--depth_ != 0) return;
-  owner_.store(std::thread::id{}, std::memory_order_relaxed);
-  mutex_.unlock();
 }
 
 bool CriticalSection::IsHeldByCurrentThread() const {
@@ -78,26 +92,6 @@ void CriticalSectionLockProc(CriticalSection* section, int mode) {
   } else {
     section->Leave();
   }
-}
-
-ScopedLock::ScopedLock(CriticalSection& section) : section_(section) {
-  Lock();
-}
-
-ScopedLock::~ScopedLock() {
-  Unlock();
-}
-
-void ScopedLock::Lock() {
-  if (held_) return;
-  CriticalSectionLockProc(&section_, 0);
-  held_ = true;
-}
-
-void ScopedLock::Unlock() {
-  if (!held_) return;
-  held_ = false;
-  CriticalSectionLockProc(&section_, 1);
 }
 
 ScopedLock SafeStaticCriticalSection::Lock() const {

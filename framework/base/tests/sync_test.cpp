@@ -99,6 +99,66 @@ TEST(CriticalSection, SharedStaticSectionSerialises) {
   EXPECT_EQ(counter, 40000);
 }
 
+// Plain enters, timed enters and nested enters of several threads on one
+// section: never two owners at once, and every increment kept.
+TEST(CriticalSection, ContendedEntersExcludeEachOther) {
+  CriticalSection section;
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
+  int64_t counter = 0;
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        const int way = (i + t) % 3;
+        if (way == 0) {
+          section.Enter();
+        } else if (way == 1) {
+          while (!section.TryEnterFor(60000)) {
+          }
+        } else {
+          while (!section.TryEnter()) std::this_thread::yield();
+        }
+        if (inside.fetch_add(1) != 0) overlapped = true;
+        {
+          ScopedLock nested(section);
+          ++counter;
+        }
+        if (!section.IsHeldByCurrentThread()) overlapped = true;
+        inside.fetch_sub(1);
+        section.Leave();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_FALSE(overlapped.load());
+  EXPECT_EQ(counter, int64_t{kThreads} * kRounds);
+  EXPECT_TRUE(OtherThreadCanEnter(section));
+}
+
+// A waiter that gives up leaves the section free to the next one when the
+// owner leaves.
+TEST(CriticalSection, AWaiterThatGivesUpLeavesTheSectionUsable) {
+  CriticalSection section;
+  section.Enter();
+  bool gave_up = false;
+  std::thread impatient([&] { gave_up = !section.TryEnterFor(5); });
+  impatient.join();
+  EXPECT_TRUE(gave_up);
+  std::atomic<bool> entered{false};
+  std::thread patient([&] {
+    section.Enter();
+    entered = true;
+    section.Leave();
+  });
+  section.Leave();
+  patient.join();
+  EXPECT_TRUE(entered.load());
+  EXPECT_TRUE(OtherThreadCanEnter(section));
+}
+
 struct Counted : ReferenceBaseClass<> {
   explicit Counted(std::atomic<int>* destroyed = nullptr, bool throw_on_delete = false)
       : destroyed_(destroyed), throw_on_delete_(throw_on_delete) {}

@@ -54,11 +54,6 @@ bool CSQLSession::Prepare(const char* text, CResultColumns& columns, TSqlError& 
   return false;
 }
 
-bool CSQLSession::Aborted() {
-  // Only the operation's own thread changes the attachment, so no guard here.
-  return abort_ != nullptr && abort_->Aborted(0);
-}
-
 void CSQLSession::RequestAbort(int32_t level) {
   const std::lock_guard<std::mutex> guard(abort_mutex_);
   if (abort_ != nullptr) abort_->SetAbortLevel(level);

@@ -60,8 +60,9 @@ class CSQLSession : public ReferenceBaseClass<> {
   // Compiles the text: the result columns, or null and the compile error.
   bool Prepare(const char* text, CResultColumns& columns, TSqlError& error);
   // Whether the running operation is to stop: the attached interface's test
-  // at level 0; never without one.
-  bool Aborted();
+  // at level 0; never without one. Only the operation's own thread changes
+  // the attachment, so no guard here.
+  bool Aborted() { return abort_ != nullptr && abort_->Aborted(0); }
   // Passes a request to the attached interface, if any.
   void RequestAbort(int32_t level);
   // A close's cancel of the running operation through the attached

@@ -101,8 +101,14 @@ bool CSQLStatement::Evaluate(int32_t& status) {
   return accepted;
 }
 
-bool CSQLStatement::TestRecord(CTableCursor& cursor, CTableRecordBuffer& candidate) {
-  if (!MatchesConditions(candidate, cursor.Conditions)) return false;
+bool CSQLStatement::TestRecord(CTableCursor& cursor, CTableRecordBuffer& candidate, uint64_t holding) {
+  const std::vector<CFieldCondition>& conditions = cursor.Conditions;
+  const size_t count = conditions.size();
+  const bool all_hold = count < 64 && holding == (uint64_t{1} << count) - 1;
+  for (size_t i = 0; i < count && !all_hold; ++i) {
+    if (i < 64 && (holding >> i & 1) != 0) continue;
+    if (!MatchesCondition(candidate, conditions[i])) return false;
+  }
   if (Program.Instructions.empty()) return true;
   const CandidateRow row(cursor, candidate);
   int32_t status = kErrNoErr;

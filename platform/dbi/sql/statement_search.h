@@ -38,7 +38,9 @@ class CSQLStatement {
   // The record test of the table readers: the cursor's conditions on the
   // candidate, then the WHERE program with the candidate as the cursor's
   // current row (its has-row flag and active buffer restored afterwards).
-  bool TestRecord(CTableCursor& cursor, CTableRecordBuffer& candidate);
+  // Bit i of `holding` tells that the reader already knows the candidate to
+  // satisfy condition i (by its key bounds, say), which is then not tested again.
+  bool TestRecord(CTableCursor& cursor, CTableRecordBuffer& candidate, uint64_t holding = 0);
   // Asked before each search and after each delivered row; a statement
   // without a session is never aborted.
   bool Aborted() const;

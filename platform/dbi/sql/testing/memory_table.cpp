@@ -70,8 +70,7 @@ struct CMemoryTable::KeyRange : CCursorTableState {
   size_t condition_count = 0;
   size_t rows = 0;
   bool seek = false;
-  int64_t first = 0;
-  int64_t last = -1;
+  Bounds bounds;
 };
 
 CMemoryTable::CMemoryTable(std::string_view name) : CTableDef(name) {}
@@ -145,39 +144,39 @@ void CMemoryTable::LoadRow(size_t index, CTableRecordBuffer& buffer) const {
   buffer.CopyRow(row.offsets, row.data, row.size);
 }
 
-bool CMemoryTable::TryRecord(size_t index, CSQLStatement& statement, CTableCursor& cursor) const {
+bool CMemoryTable::TryRecord(size_t index, CSQLStatement& statement, CTableCursor& cursor, uint64_t holding) const {
   // The cursor's own buffer serves as the candidate: a Move that finds
   // nothing leaves the cursor without a row anyway.
   if (deleted_[index]) return false;
   const StoredRow& row = rows_[index];
   cursor.RecordBuffer.ViewRow(row.offsets, row.data, row.size);
-  return statement.TestRecord(cursor, cursor.RecordBuffer);
+  return statement.TestRecord(cursor, cursor.RecordBuffer, holding);
 }
 
-void CMemoryTable::KeyBounds(const CTableCursor& cursor, int64_t* first, int64_t* last) const {
-  *first = 0;
-  *last = static_cast<int64_t>(rows_.size()) - 1;
-  if (!key_seek_ || !ascending_keys_ || key_field_ < 0) return;
-  for (const CFieldCondition& condition : cursor.Conditions) {
+CMemoryTable::Bounds CMemoryTable::KeyBounds(const CTableCursor& cursor) const {
+  Bounds bounds;
+  bounds.last = static_cast<int64_t>(rows_.size()) - 1;
+  if (!key_seek_ || !ascending_keys_ || key_field_ < 0) return bounds;
+  // An INT64 key's test is exactly its interval: the records between the
+  // bounds need no second test of the conditions that made them.
+  const bool exact = Fields[static_cast<size_t>(key_field_)]->Type == kTypeInt64;
+  for (size_t i = 0; i < cursor.Conditions.size(); ++i) {
+    const CFieldCondition& condition = cursor.Conditions[i];
     if (condition.field == nullptr || condition.field->Index != key_field_) continue;
     // Inclusive key bounds; an open end of an extreme value leaves nothing.
     TInt64Interval interval;
     if (!Int64IntervalOf(condition, interval) || interval.outside) continue;
-    if (interval.Empty()) {
-      *first = 0;
-      *last = -1;
-      return;
-    }
-    const int64_t low = interval.low;
-    const int64_t high = interval.high;
-    const auto from = std::lower_bound(row_keys_.begin(), row_keys_.end(), low);
-    const auto to = std::upper_bound(row_keys_.begin(), row_keys_.end(), high);
-    *first = std::max(*first, static_cast<int64_t>(from - row_keys_.begin()));
-    *last = std::min(*last, static_cast<int64_t>(to - row_keys_.begin()) - 1);
+    if (interval.Empty()) return Bounds{};
+    const auto from = std::lower_bound(row_keys_.begin(), row_keys_.end(), interval.low);
+    const auto to = std::upper_bound(row_keys_.begin(), row_keys_.end(), interval.high);
+    bounds.first = std::max(bounds.first, static_cast<int64_t>(from - row_keys_.begin()));
+    bounds.last = std::min(bounds.last, static_cast<int64_t>(to - row_keys_.begin()) - 1);
+    if (exact && i < 64) bounds.holding |= uint64_t{1} << i;
   }
+  return bounds;
 }
 
-void CMemoryTable::CursorKeyBounds(CTableCursor& cursor, bool from_an_end, int64_t* first, int64_t* last) const {
+CMemoryTable::Bounds CMemoryTable::CursorKeyBounds(CTableCursor& cursor, bool from_an_end) const {
   // A scan that goes on keeps the bounds it started with, while the rows,
   // the seek and the cursor's condition list stay.
   const auto* kept = cursor.TableState && cursor.TableState->Owner == this
@@ -185,20 +184,18 @@ void CMemoryTable::CursorKeyBounds(CTableCursor& cursor, bool from_an_end, int64
                          : nullptr;
   if (!from_an_end && kept != nullptr && kept->rows == rows_.size() && kept->seek == key_seek_ &&
       kept->conditions == cursor.Conditions.data() && kept->condition_count == cursor.Conditions.size()) {
-    *first = kept->first;
-    *last = kept->last;
-    return;
+    return kept->bounds;
   }
-  KeyBounds(cursor, first, last);
   auto range = std::make_unique<KeyRange>();
   range->Owner = this;
   range->conditions = cursor.Conditions.data();
   range->condition_count = cursor.Conditions.size();
   range->rows = rows_.size();
   range->seek = key_seek_;
-  range->first = *first;
-  range->last = *last;
+  range->bounds = KeyBounds(cursor);
+  const Bounds bounds = range->bounds;
   cursor.TableState = std::move(range);
+  return bounds;
 }
 
 bool CMemoryTable::Move(int32_t mode, int64_t& record_id, bool& found, CSQLStatement& statement,
@@ -216,9 +213,9 @@ bool CMemoryTable::Move(int32_t mode, int64_t& record_id, bool& found, CSQLState
   if (mode != 1 && mode != 2) return false;
   const bool forward = mode == 1;
   if (record_id == (forward ? kAfterLast : kBeforeFirst)) return true;
-  int64_t first;
-  int64_t last;
-  CursorKeyBounds(cursor, !IsValidRecordId(record_id), &first, &last);
+  const Bounds bounds = CursorKeyBounds(cursor, !IsValidRecordId(record_id));
+  const int64_t first = bounds.first;
+  const int64_t last = bounds.last;
   int64_t id;
   // A record id from a caller's bookmark may be any number: the step saturates.
   if (forward) {
@@ -229,7 +226,7 @@ bool CMemoryTable::Move(int32_t mode, int64_t& record_id, bool& found, CSQLState
   for (; id >= first && id <= last; id += forward ? 1 : -1) {
     if (statement.Aborted()) return false;
     ++Reads.move_reads;
-    if (TryRecord(static_cast<size_t>(id), statement, cursor)) {
+    if (TryRecord(static_cast<size_t>(id), statement, cursor, bounds.holding)) {
       record_id = id;
       found = true;
       return true;

@@ -70,13 +70,22 @@ class CMemoryTable : public CTableDef {
   };
   struct KeyRange;
 
-  // Reads the record into the cursor, in place; whether it passes the record test.
-  bool TryRecord(size_t index, CSQLStatement& statement, CTableCursor& cursor) const;
-  // The record ids from `first` to `last` that the key conditions leave.
-  void KeyBounds(const CTableCursor& cursor, int64_t* first, int64_t* last) const;
+  // The record ids from `first` to `last` that the key conditions leave, and
+  // the conditions (bit i: the cursor's condition i) that every record
+  // between them satisfies.
+  struct Bounds {
+    int64_t first = 0;
+    int64_t last = -1;
+    uint64_t holding = 0;
+  };
+
+  // Reads the record into the cursor, in place; whether it passes the record
+  // test, with the conditions of `holding` taken as met.
+  bool TryRecord(size_t index, CSQLStatement& statement, CTableCursor& cursor, uint64_t holding = 0) const;
+  Bounds KeyBounds(const CTableCursor& cursor) const;
   // KeyBounds, found when a scan starts from an end and kept with the
   // cursor while the scan goes on.
-  void CursorKeyBounds(CTableCursor& cursor, bool from_an_end, int64_t* first, int64_t* last) const;
+  Bounds CursorKeyBounds(CTableCursor& cursor, bool from_an_end) const;
   // The row of a key, or -1.
   int64_t RowOfKey(int64_t key) const;
   uint8_t* Allocate(size_t size);

@@ -227,7 +227,32 @@ std::vector<int64_t> Scan(CMemoryTable& table, CSQLStatement& statement, CTableC
   return ids;
 }
 
-TEST(MemoryTableKeySeekTest, ReadsOnlyTheKeyRangeAndFindsTheSameRecords) {
+// Keys 10, 20, ..., 100 at record ids 0 to 9, N from 1 to 10 beside them.
+class MemoryTableKeySeekTest : public ::testing::Test {
+ protected:
+  MemoryTableKeySeekTest() : statement_(&tables_) {
+    std::string text = "K:INT64:key\tN:INT32\n";
+    for (int k = 1; k <= 10; ++k) text += std::to_string(10 * k) + "\t" + std::to_string(k) + "\n";
+    table_ = AddTsvTable(tables_, "T", text);
+    statement_.Analysis.AddTable("T");
+  }
+  CTableCursor& Cursor() { return *statement_.Analysis.CursorAt(0); }
+  CFieldCondition On(const char* field, int32_t kind, int64_t value, int64_t upper = 0) const {
+    CFieldCondition condition;
+    condition.field = table_->FindField(field);
+    condition.kind = kind;
+    condition.value.number = value;
+    condition.lower.number = value;
+    condition.upper.number = upper;
+    return condition;
+  }
+
+  CSQLTableSet tables_;
+  CMemoryTable* table_ = nullptr;
+  CSQLStatement statement_;
+};
+
+TEST_F(MemoryTableKeySeekTest, ReadsOnlyTheKeyRangeAndFindsTheSameRecords) {
   constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   struct Case {
@@ -255,34 +280,22 @@ TEST(MemoryTableKeySeekTest, ReadsOnlyTheKeyRangeAndFindsTheSameRecords) {
       {kCondNotBetween, 20, 90, {0, 9}, 10},
       {kCondNotEqual, 50, 0, {0, 1, 2, 3, 5, 6, 7, 8, 9}, 10},
   };
-  std::string text = "K:INT64:key\tN:INT32\n";
-  for (int k = 1; k <= 10; ++k) text += std::to_string(10 * k) + "\t" + std::to_string(k) + "\n";
-  CSQLTableSet tables;
-  CMemoryTable* table = AddTsvTable(tables, "T", text);
-  CSQLStatement statement(&tables);
-  ASSERT_TRUE(statement.Analysis.AddTable("T"));
-  CTableCursor& cursor = *statement.Analysis.CursorAt(0);
+  CTableCursor& cursor = Cursor();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.value));
-    CFieldCondition condition;
-    condition.field = table->FindField("K");
-    condition.kind = c.kind;
-    condition.value.number = c.value;
-    condition.lower.number = c.value;
-    condition.upper.number = c.upper;
-    cursor.Conditions = {condition};
+    cursor.Conditions = {On("K", c.kind, c.value, c.upper)};
     for (const bool seek : {false, true}) {
-      table->SetKeySeek(seek);
-      table->Reads = {};
-      EXPECT_EQ(Scan(*table, statement, cursor, false), c.ids);
-      EXPECT_EQ(table->Reads.move_reads, seek ? c.reads : 10);
+      table_->SetKeySeek(seek);
+      table_->Reads = {};
+      EXPECT_EQ(Scan(*table_, statement_, cursor, false), c.ids);
+      EXPECT_EQ(table_->Reads.move_reads, seek ? c.reads : 10);
       const std::vector<int64_t> reversed(c.ids.rbegin(), c.ids.rend());
-      EXPECT_EQ(Scan(*table, statement, cursor, true), reversed);
+      EXPECT_EQ(Scan(*table_, statement_, cursor, true), reversed);
     }
   }
   // Keys that do not rise with the record ids are read in full.
-  CMemoryTable* unordered = AddTsvTable(tables, "U", "K:INT64:key\n30\n10\n20\n");
-  CSQLStatement other(&tables);
+  CMemoryTable* unordered = AddTsvTable(tables_, "U", "K:INT64:key\n30\n10\n20\n");
+  CSQLStatement other(&tables_);
   ASSERT_TRUE(other.Analysis.AddTable("U"));
   CTableCursor& unordered_cursor = *other.Analysis.CursorAt(0);
   CFieldCondition condition;
@@ -293,6 +306,50 @@ TEST(MemoryTableKeySeekTest, ReadsOnlyTheKeyRangeAndFindsTheSameRecords) {
   unordered->SetKeySeek(true);
   EXPECT_EQ(Scan(*unordered, other, unordered_cursor, false), (std::vector<int64_t>{0, 2}));
   EXPECT_EQ(unordered->Reads.move_reads, 3);
+}
+
+// The key bounds stand for the conditions they were made from: every other
+// condition, on the key or not, is still tested, and a record read by id
+// outside the bounds is tested in full.
+TEST_F(MemoryTableKeySeekTest, ConditionsBesideTheKeyBoundsAreStillTested) {
+  CFieldCondition in_list = On("K", kCondIn, 0);
+  in_list.singles = {TSqlValueCell{40, {}}, TSqlValueCell{90, {}}};
+  struct Case {
+    const char* name;
+    std::vector<CFieldCondition> conditions;
+    std::vector<int64_t> ids;
+  };
+  const Case cases[] = {
+      {"between, not equal, other field",
+       {On("K", kCondBetween, 20, 80), On("K", kCondNotEqual, 50), On("N", kCondGreaterEqual, 3)},
+       {2, 3, 5, 6, 7}},
+      {"other field first", {On("N", kCondLess, 9), On("K", kCondGreater, 60)}, {6, 7}},
+      {"in beside a bound", {On("K", kCondGreaterEqual, 30), in_list}, {3, 8}},
+      {"two bounds", {On("K", kCondLess, 70), On("K", kCondGreaterEqual, 40)}, {3, 4, 5}},
+      {"null test", {On("K", kCondGreater, 10), On("N", kCondIsNull, 0)}, {}},
+  };
+  CTableCursor& cursor = Cursor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cursor.Conditions = c.conditions;
+    for (const bool seek : {false, true}) {
+      table_->SetKeySeek(seek);
+      EXPECT_EQ(Scan(*table_, statement_, cursor, false), c.ids);
+      const std::vector<int64_t> reversed(c.ids.rbegin(), c.ids.rend());
+      EXPECT_EQ(Scan(*table_, statement_, cursor, true), reversed);
+    }
+  }
+  // A scan inside the bounds, then a read by id of a record outside them.
+  table_->SetKeySeek(true);
+  cursor.Conditions = {On("K", kCondGreaterEqual, 50)};
+  EXPECT_EQ(Scan(*table_, statement_, cursor, false), (std::vector<int64_t>{4, 5, 6, 7, 8, 9}));
+  int64_t id = 1;
+  bool found = true;
+  ASSERT_TRUE(table_->Move(0, id, found, statement_, cursor));
+  EXPECT_FALSE(found);
+  id = 6;
+  ASSERT_TRUE(table_->Move(0, id, found, statement_, cursor));
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
