@@ -9,6 +9,7 @@
 #include "tools/tavitext/non_visuals.h"
 #include "tools/tavitext/options_forms.h"
 #include "tools/tavitext/print_form.h"
+#include "tools/tavitext/send_form.h"
 #include "tools/tavitext/send_module.h"
 #include "tools/tavitext/send_progress_form.h"
 
@@ -51,6 +52,11 @@ void RegisterTaviTextForms(TFormRegistry& registry, TTaviTextContext& context) {
     context.SpecialTextForm = form.get();
     return form;
   });
+  registry.Register("TSendForm", [&context] {
+    auto form = std::make_unique<TSendForm>();
+    context.SendDialog = form.get();
+    return form;
+  });
   if (context.SendModule)
     registry.Register("TSendProgressForm", [&context] {
       auto form = std::make_unique<TSendProgressForm>(context.Document, *context.SendModule);
@@ -74,7 +80,7 @@ TTaviTextProgram::TTaviTextProgram(std::unique_ptr<ISendPort> port)
   NonVisuals = std::make_unique<TNonVisuals>(MainForm());
   Context.NonVisuals = NonVisuals.get();
   Forms.CreateAll({"TPrintForm", "TIOProgressForm", "TEditPositionForm", "TSizeForm", "TSpecialTextForm",
-                   "TSendProgressForm"});
+                   "TSendForm", "TSendProgressForm"});
 }
 
 TTaviTextProgram::~TTaviTextProgram() = default;
