@@ -12,6 +12,7 @@
 #include "tools/tavitext/send_form.h"
 #include "tools/tavitext/send_module.h"
 #include "tools/tavitext/send_progress_form.h"
+#include "tools/tavitext/table_printer.h"
 
 namespace tavitext {
 
@@ -81,6 +82,10 @@ TTaviTextProgram::TTaviTextProgram(std::unique_ptr<ISendPort> port)
   Context.NonVisuals = NonVisuals.get();
   Forms.CreateAll({"TPrintForm", "TIOProgressForm", "TEditPositionForm", "TSizeForm", "TSpecialTextForm",
                    "TSendForm", "TSendProgressForm"});
+  Context.PrintCommand = [this] {
+    const compat::CalendarTime now = Context.TextClock();
+    PrintChosenTables(Context.Document, *Context.Print, Context.PrintCopies, {now.year, now.month, now.day});
+  };
 }
 
 TTaviTextProgram::~TTaviTextProgram() = default;
