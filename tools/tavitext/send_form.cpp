@@ -105,12 +105,15 @@ void TSendForm::FormCreate() {
   auto& speed = Form().Get<TComboBoxState>("SpeedCombo");
   speed.Select(static_cast<int>(speed.Items.size()) - 1);
   Form().Get<TCheckBoxState>("SpecialCheck").SetChecked(false);
+  // The pickers start at the present moment, as the timer keeps them.
+  UpdateTimerTimer();
 }
 
 void TSendForm::FormShow() {
   Form().Get<TTimerState>("UpdateTimer").Enabled = true;
   SetRTCCheckClick();
-  m_connection.reset();
+  // No connection: one left from before is closed, not dropped.
+  CloseConnection();
   ShowSerialMode();
 }
 

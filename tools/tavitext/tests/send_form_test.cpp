@@ -270,6 +270,15 @@ TEST_F(SendForm, AFailedLoginStaysInSerialModeWithoutAMessage) {
   EXPECT_EQ(dialogs.Problems(), "");
 }
 
+TEST(SendFormShowing, ThePickersStartAtThePresentMoment) {
+  TScriptedDialogServices dialogs;
+  TSendForm form;
+  form.Clock = [] { return compat::CalendarTime{2026, 12, 30, 6, 55, 1, 0}; };
+  form.Create();
+  EXPECT_EQ(form.Form().Get<TDateTimePickerState>("DatePicker").Date, (TDateValue{2026, 12, 30}));
+  EXPECT_EQ(form.Form().Get<TDateTimePickerState>("TimePicker").Time, (TTimeValue{6, 55, 1, 0}));
+}
+
 TEST(SendFormShowing, TheChoicesGoInAndComeBackAndCancelClosesTheConnection) {
   TScriptedDialogServices dialogs;
   TServerApi server;
