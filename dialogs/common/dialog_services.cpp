@@ -63,3 +63,5 @@ int IDialogServices::TextWidth(const std::string& text, int) {
     if ((c & 0xC0) != 0x80) ++characters;
   return characters * 7;
 }
+
+std::unique_ptr<IPrintCanvas> IDialogServices::BeginPrintJob(const std::string&) { return nullptr; }

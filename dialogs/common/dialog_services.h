@@ -8,7 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "dialogs/common/print_canvas.h"
 
 class TFormPresenter;
 
@@ -87,6 +90,9 @@ class IDialogServices {
   // The print dialog: true when the user confirmed it (request.Copies then
   // holds the chosen number).
   virtual bool PrintDialog(TPrintDialogRequest& request) = 0;
+  // Starts a print job of that title on the default printer: its canvas, or
+  // none when there is no printer. The job ends with the canvas.
+  virtual std::unique_ptr<IPrintCanvas> BeginPrintJob(const std::string& title);
   // The input box: the caption, the prompt above one edit that starts with
   // text, OK and Cancel. True with the entered text in text on OK; false and
   // text unchanged on Cancel.

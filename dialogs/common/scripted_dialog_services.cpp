@@ -107,6 +107,11 @@ bool TScriptedDialogServices::FileDialog(bool save, TFileDialogRequest& request)
 
 bool TScriptedDialogServices::OpenFileDialog(TFileDialogRequest& request) { return FileDialog(false, request); }
 
+std::unique_ptr<IPrintCanvas> TScriptedDialogServices::BeginPrintJob(const std::string& title) {
+  m_printJobs.push_back(title);
+  return PrintCanvas ? PrintCanvas() : nullptr;
+}
+
 bool TScriptedDialogServices::PrintDialog(TPrintDialogRequest& request) {
   m_printDialogs.push_back(request.Copies);
   TExpected expected = Take(TKind::Print, {}, {}, "print dialog");

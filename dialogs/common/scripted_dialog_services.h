@@ -67,6 +67,7 @@ class TScriptedDialogServices : public IDialogServices {
   bool OpenFileDialog(TFileDialogRequest& request) override;
   bool SaveFileDialog(TFileDialogRequest& request) override;
   bool PrintDialog(TPrintDialogRequest& request) override;
+  std::unique_ptr<IPrintCanvas> BeginPrintJob(const std::string& title) override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& text) override;
   int ShowModal(TFormPresenter& form) override;
   // Starts the form's showing (no window) and records it; nothing is expected.
@@ -85,6 +86,10 @@ class TScriptedDialogServices : public IDialogServices {
   const std::vector<TFileDialogRecord>& FileDialogs() const { return m_fileDialogs; }
   // The copies each print dialog opened with.
   const std::vector<int>& PrintDialogs() const { return m_printDialogs; }
+  // The titles of the print jobs begun; each job gets the canvas PrintCanvas
+  // makes (none: no printer).
+  const std::vector<std::string>& PrintJobs() const { return m_printJobs; }
+  std::function<std::unique_ptr<IPrintCanvas>()> PrintCanvas;
   // The initial text of each input box, in order.
   const std::vector<std::string>& InputTexts() const { return m_inputTexts; }
   const std::vector<std::string>& ModalForms() const { return m_modalForms; }
@@ -137,6 +142,7 @@ class TScriptedDialogServices : public IDialogServices {
   std::vector<TMessageRecord> m_messages;
   std::vector<TFileDialogRecord> m_fileDialogs;
   std::vector<int> m_printDialogs;
+  std::vector<std::string> m_printJobs;
   std::vector<std::string> m_inputTexts;
   std::vector<std::string> m_modalForms;
   std::vector<std::string> m_shownForms;

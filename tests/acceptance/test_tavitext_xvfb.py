@@ -12,7 +12,7 @@ first input opens the text editor "Input text" with that letter; the rest of
 "Gate %h" typed there shows in its preview with the hour, Enter takes the
 text, and the next Ctrl+S saves it as input 0001. The navigation bar on the
 left is painted gray (128, 128, 128); a click on its button "Groups" turns
-to the group page."""
+to the group page, and F9 opens the send dialog "Send", which Escape closes."""
 
 import os
 import re
@@ -127,7 +127,18 @@ def drive(window, registry):
           "a click on the page button Groups shows the group page")
     xdotool("mousemove", "--window", window, "400", "300")
     groups = screenshot(window, "tavitext_xvfb_groups.png")
-    print("screenshots: %s, %s, %s, %s" % (start, after, editing, groups))
+    # F9 (File, Send...) opens the send dialog; Escape cancels it.
+    xdotool("windowfocus", "--sync", window)
+    xdotool("key", "--delay", "50", "F9")
+    send = find_window(20, "Send")
+    sending = None
+    if check(send is not None, "F9 opens the send dialog"):
+        sending = screenshot(send, "tavitext_xvfb_send.png")
+        xdotool("windowfocus", "--sync", send)
+        xdotool("key", "--delay", "50", "Escape")
+        check(wait_until(lambda: not xdotool("search", "--onlyvisible", "--name", "^Send$"), 20),
+              "Escape closes the send dialog")
+    print("screenshots: %s, %s, %s, %s, %s" % (start, after, editing, groups, sending))
 
 
 def scenario():

@@ -7,6 +7,7 @@
 #include "dialogs/common/host/host_application.h"
 #include "dialogs/common/host/host_window.h"
 #include "tools/tavitext/main_form.h"
+#include "tools/tavitext/send_form.h"
 #include "tools/tavitext/tavitext_forms.h"
 #include "tools/tavitext/user_client.h"
 
@@ -16,7 +17,9 @@ int RunTaviText(int argc, char** argv) {
   tavitext::CheckProcAPIVersion([](int code) { std::exit(code); });
   try {
     tavitext::TTaviTextProgram program;
-    tavitext::StartDialogs(static_cast<uintptr_t>(HostWindowOf(program.MainForm()).winId()));
+    const auto mainWindow = static_cast<uintptr_t>(HostWindowOf(program.MainForm()).winId());
+    tavitext::StartDialogs(mainWindow);
+    program.Forms.FindAs<tavitext::TSendForm>("TSendForm")->OwnerWindow = mainWindow;
     application.Run(program.MainForm());
   } catch (const std::exception& e) {
     DialogServices().ShowException(e.what());

@@ -9,8 +9,10 @@
 #include "tools/tavitext/non_visuals.h"
 #include "tools/tavitext/options_forms.h"
 #include "tools/tavitext/print_form.h"
+#include "tools/tavitext/send_form.h"
 #include "tools/tavitext/send_module.h"
 #include "tools/tavitext/send_progress_form.h"
+#include "tools/tavitext/table_printer.h"
 
 namespace tavitext {
 
@@ -51,6 +53,11 @@ void RegisterTaviTextForms(TFormRegistry& registry, TTaviTextContext& context) {
     context.SpecialTextForm = form.get();
     return form;
   });
+  registry.Register("TSendForm", [&context] {
+    auto form = std::make_unique<TSendForm>();
+    context.SendDialog = form.get();
+    return form;
+  });
   if (context.SendModule)
     registry.Register("TSendProgressForm", [&context] {
       auto form = std::make_unique<TSendProgressForm>(context.Document, *context.SendModule);
@@ -74,7 +81,11 @@ TTaviTextProgram::TTaviTextProgram(std::unique_ptr<ISendPort> port)
   NonVisuals = std::make_unique<TNonVisuals>(MainForm());
   Context.NonVisuals = NonVisuals.get();
   Forms.CreateAll({"TPrintForm", "TIOProgressForm", "TEditPositionForm", "TSizeForm", "TSpecialTextForm",
-                   "TSendProgressForm"});
+                   "TSendForm", "TSendProgressForm"});
+  Context.PrintCommand = [this] {
+    const compat::CalendarTime now = Context.TextClock();
+    PrintChosenTables(Context.Document, *Context.Print, Context.PrintCopies, {now.year, now.month, now.day});
+  };
 }
 
 TTaviTextProgram::~TTaviTextProgram() = default;

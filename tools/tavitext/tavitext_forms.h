@@ -1,7 +1,7 @@
 // The forms of TaviText for one run of the program, made in the start order:
 // the main window, the macro chooser, the text editor, the about box, the edit actions, the
 // print dialog, the progress dialog, the position editor, the two dialogs of
-// the Options menu and the send progress dialog.
+// the Options menu, the send dialog and the send progress dialog.
 #pragma once
 
 #include <memory>

@@ -71,6 +71,11 @@ inline constexpr uint32_t PortOpenFailed = 64112;  // "... The error code is: %d
 inline constexpr uint32_t SendProgressCaption = 64113;
 inline constexpr uint32_t InvalidProcApiVersion = 64114;
 inline constexpr uint32_t LoginCaption = 64115;
+// The send dialog.
+inline constexpr uint32_t PortName = 64116;  // "COM%d"
+inline constexpr uint32_t SendViaServer = 64117;
+inline constexpr uint32_t SendViaPort = 64118;
+inline constexpr uint32_t NoInterfaces = 64119;
 }  // namespace TaviTextText
 
 std::string TaviTextString(uint32_t id);

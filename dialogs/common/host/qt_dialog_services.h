@@ -23,6 +23,9 @@ class TQtDialogServices : public IDialogServices {
   bool OpenFileDialog(TFileDialogRequest& request) override;
   bool SaveFileDialog(TFileDialogRequest& request) override;
   bool PrintDialog(TPrintDialogRequest& request) override;
+  // On the default printer, or into the PDF file PrintToFile names.
+  std::unique_ptr<IPrintCanvas> BeginPrintJob(const std::string& title) override;
+  std::string PrintToFile;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& text) override;
   int ShowModal(TFormPresenter& form) override;
   void ShowForm(TFormPresenter& form) override;

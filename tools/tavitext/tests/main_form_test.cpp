@@ -3,6 +3,7 @@
 // and the print choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "tools/tavitext/position_text.h"
 #include "tools/tavitext/print_form.h"
 #include "tools/tavitext/tavitext_forms.h"
+#include "dialogs/common/regional_settings.h"
 
 using namespace tavitext;
 
@@ -548,5 +550,56 @@ TEST_F(MainFormTest, MacroChooserFocusesItsListOnActivation) {
     ASSERT_TRUE(form.Click("Button1"));
   });
   EXPECT_EQ(m_dialogs.ShowModal(*chooser), ModalResult::Ok);
+  EXPECT_EQ(m_dialogs.Problems(), "");
+}
+
+// What a print job draws: one line per page break and per text, in order.
+class TRecordingCanvas : public IPrintCanvas {
+ public:
+  explicit TRecordingCanvas(std::vector<std::string>& log) : m_log(log) {}
+  void NewPage() override { m_log.push_back("page"); }
+  void SetFont(const TPrintFont&) override {}
+  void Rectangle(int, int, int, int, std::optional<uint32_t>) override {}
+  void Line(int, int, int, int) override {}
+  void Text(int x, int y, const std::string& text) override {
+    m_log.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
+  }
+  void WrappedText(int, int, int, int, const std::string& text) override { m_log.push_back("box " + text); }
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
+TEST_F(MainFormTest, FilePrintStartsOneJobTitledTaviTextOnlyAfterOk) {
+  std::vector<std::string> log;
+  bool busy = false;
+  m_dialogs.PrintCanvas = [&] {
+    busy = m_dialogs.BusyCursor();
+    return std::make_unique<TRecordingCanvas>(log);
+  };
+  m_program.Context.TextClock = [] { return compat::CalendarTime{2026, 12, 30, 7, 0, 0, 0}; };
+  NewSettings();
+  m_dialogs.ExpectModal("TPrintForm", ModalResult::Cancel);
+  ASSERT_TRUE(Form().Execute("ActPrint"));
+  EXPECT_TRUE(m_dialogs.PrintJobs().empty());
+  m_dialogs.ExpectModal("TPrintForm", [](TFormPresenter& form) {
+    ASSERT_TRUE(form.Click("PrintSelected"));
+    form.Form().Get<TMemoState>("DescriptionMemo").Text = "Ground floor";
+    ASSERT_TRUE(form.Click("OKButton"));
+  });
+  ASSERT_TRUE(Form().Execute("ActPrint"));
+  EXPECT_EQ(m_dialogs.PrintJobs(), std::vector<std::string>{"TaviText"});
+  EXPECT_TRUE(busy);
+  EXPECT_FALSE(m_dialogs.BusyCursor());
+  // The description box, then the input texts alone: 32 entries on one page.
+  ASSERT_GE(log.size(), 6u);
+  EXPECT_EQ(log[0], "box Ground floor");
+  EXPECT_EQ(log[1], "1700,50 TaviText");
+  EXPECT_EQ(log[2], RegionalSettings().FormatDate({2026, 12, 30}).insert(0, "100,2750 "));
+  EXPECT_EQ(log[3], "1800,2750 1/1");
+  EXPECT_EQ(log[4], "110,210 Input text");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "page"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "1360,266 Text"), 1);  // the third pair's heading
+  EXPECT_EQ(log.back(), "810," + std::to_string(298 + 10 * 42 + 10) + " ");  // entry 32: the second pair of row 11
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
