@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialogs/common/form_state.h"
+#include "setupmodel/resource.h"
 #include "setupmodel/resource_list.h"
 
 inline constexpr char kSeveralProfiles[] = "***";
@@ -29,5 +30,28 @@ struct TProfileFieldCheck {
 TProfileFieldCheck CheckProfileFields(TRessourceList& profiles, const TRessource* current, const std::string& idText,
                                       const std::string& name);
 
-// Read-only fields have the button face's colour.
-void SetProfileFieldReadOnly(TEditState& edit, bool readOnly);
+// The four fields of a profile dialog: "<prefix>_CB_Enabled" ("Active"),
+// "<prefix>_E_Name", "<prefix>_E_Description" and "<prefix>_E_ProfileID".
+class TProfileFields {
+ public:
+  TProfileFields(TFormState& form, const std::string& prefix);
+  // Adds the four with their labels to a new panel "<prefix>_P_Fields".
+  static void Add(TFormState& form, const std::string& prefix);
+
+  // A new profile: name and id editable; the name base numbered until no
+  // profile has it (also the description), the next id, active.
+  void ShowNew(TRessourceList* profiles, const std::string& base);
+  // Several profiles (the selected rows of source): "***" in name, id and
+  // description, active ticked, clear or grey.
+  void ShowSeveral(TListViewState* source);
+  void ShowOne(const TRessource& profile);
+  // OK over several: active unless grey, the description unless "***".
+  void StoreSeveral(TListViewState* source) const;
+  // OK over one: name, description and active.
+  void StoreOne(TRessource& profile) const;
+
+  TEditState& Name;
+  TEditState& Id;
+  TEditState& Description;
+  TCheckBoxState& Active;
+};

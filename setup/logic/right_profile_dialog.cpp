@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr char kActive[] = "RP_CB_Enabled";
 constexpr char kName[] = "RP_E_Name";
 constexpr char kDescription[] = "RP_E_Description";
 constexpr char kId[] = "RP_E_ProfileID";
@@ -71,14 +70,7 @@ TRightProfileDlg::TRightProfileDlg(TSetupSource setup) : TFormPresenter(kRightPr
   form.Position = TFormPosition::OwnerCenter;
   form.ClientWidth = 760;
 
-  form.Add<TPanelState>("RP_P_Fields");
-  AddCaptioned<TCheckBoxState>(form, kActive, "RP_P_Fields", "Active");
-  for (auto [label, name, caption] : {std::tuple{"RP_L_Name", kName, "Name:"},
-                                      std::tuple{"RP_L_Description", kDescription, "Description:"},
-                                      std::tuple{"RP_L_ProfileID", kId, "Profile ID:"}}) {
-    AddCaptioned<TLabelState>(form, label, "RP_P_Fields", caption).FocusControl = name;
-    form.Add<TEditState>(name, "RP_P_Fields");
-  }
+  TProfileFields::Add(form, "RP");
   form.Add<TPanelState>("RP_P_Groups1").Layout = TLayout::Columns;
   form.Add<TPanelState>("RP_P_Groups2").Layout = TLayout::Columns;
 
@@ -205,45 +197,21 @@ void TRightProfileDlg::FormActivate() {
     form.Control(group.Box).Enabled = true;
   }
   ClearWorkingLists();
-  auto& name = form.Get<TEditState>(kName);
-  auto& id = form.Get<TEditState>(kId);
-  auto& description = form.Get<TEditState>(kDescription);
-  auto& active = form.Get<TCheckBoxState>(kActive);
-  active.AllowGrayed = false;
+  TProfileFields fields(form, "RP");
   CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
   if (AddMode) {
     MultiEdit = false;
-    SetProfileFieldReadOnly(name, false);
-    SetProfileFieldReadOnly(id, false);
-    const std::string base = TaviSetString(Text::NewProfile);
-    name.Text = setup != nullptr ? ProposeProfileName(setup->RightProfiles(), base) : base;
-    description.Text = name.Text;
-    id.Text = std::to_string(setup != nullptr ? TRessourceListEdit::NextGlobalID(setup->RightProfiles()) : 1);
-    active.SetChecked(true);
+    fields.ShowNew(setup != nullptr ? &setup->RightProfiles() : nullptr, TaviSetString(Text::NewProfile));
     for (const TGroup& group : m_groups) {
       form.CheckRadio(group.Block);
       form.Get<TCheckBoxState>(group.Disabled).SetChecked(true);
     }
   } else {
-    SetProfileFieldReadOnly(name, true);
-    SetProfileFieldReadOnly(id, true);
     if (MultiEdit) {
-      name.Text = id.Text = description.Text = kSeveralProfiles;
-      int total = 0, enabled = 0;
-      for (TListItem* row = SourceList != nullptr ? SourceList->Selected() : nullptr; row != nullptr;
-           row = SourceList->NextSelected(row)) {
-        if (const auto* profile = static_cast<const CRightProfile*>(row->Data)) {
-          ++total;
-          if (profile->IsEnabled()) ++enabled;
-        }
-      }
-      SetCheckBoxTriState(active, total, enabled);
+      fields.ShowSeveral(SourceList);
       for (const TGroup& group : m_groups) form.Control(group.Box).Enabled = false;
     } else if (Current != nullptr) {
-      name.Text = Current->GetName();
-      id.Text = std::to_string(Current->GetGlobalID());
-      description.Text = Current->GetDescription();
-      active.SetChecked(Current->IsEnabled());
+      fields.ShowOne(*Current);
       TProfileEdit::CopyList(Current->VideoInputs(), WorkVideoInputs);
       TProfileEdit::CopyList(Current->VideoOutputs(), WorkVideoOutputs);
       TProfileEdit::CopyList(Current->OutputContacts(), WorkOutputContacts);
@@ -310,34 +278,20 @@ void TRightProfileDlg::OkClick() {
   CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
   if (setup == nullptr) return;
   CRightProfileList& profiles = setup->RightProfiles();
-  const std::string name = form.Get<TEditState>(kName).Text;
-  const std::string idText = form.Get<TEditState>(kId).Text;
-  const std::string description = form.Get<TEditState>(kDescription).Text;
-  const auto& active = form.Get<TCheckBoxState>(kActive);
-  if (MultiEdit) {
-    for (TListItem* row = SourceList != nullptr ? SourceList->Selected() : nullptr; row != nullptr;
-         row = SourceList->NextSelected(row)) {
-      auto* profile = static_cast<CRightProfile*>(row->Data);
-      if (profile == nullptr) continue;
-      if (active.State != TCheckState::Grayed) profile->SetEnabled(active.Checked());
-      if (description != kSeveralProfiles) profile->SetDescription(description);
-    }
-    return;
-  }
-  const TProfileFieldCheck check = CheckProfileFields(profiles, Current, idText, name);
+  const TProfileFields fields(form, "RP");
+  if (MultiEdit) return fields.StoreSeveral(SourceList);
+  const TProfileFieldCheck check = CheckProfileFields(profiles, Current, fields.Id.Text, fields.Name.Text);
   if (check.Text != 0) return Refuse(check.Text, check.OnId ? kId : kName);
-  const int32_t id = check.Id;
   if (AddMode) {
-    auto* made = new CRightProfile(&setup->ServerInterface(), id, name, description, active.Checked());
+    auto* made = new CRightProfile(&setup->ServerInterface(), check.Id, fields.Name.Text, fields.Description.Text,
+                                   fields.Active.Checked());
     if (!profiles.Add(made)) {
       made->Release();
       return Refuse(Text::DoubleID, kId);
     }
     Current = made;
   } else if (Current != nullptr) {
-    Current->SetName(name);
-    Current->SetDescription(description);
-    Current->SetEnabled(active.Checked());
+    fields.StoreOne(*Current);
   }
   if (Current == nullptr) return;
   auto store = [&form](auto& work, auto& target, const TGroup& group) {

@@ -73,11 +73,19 @@ void ShowResource(TFormState& form, const char* id, const char* name, const TRes
   form.Get<TEditState>(name).Text = resource != nullptr ? resource->GetName() : std::string();
 }
 
-void AddResourceFields(TFormState& form, const char* parent, const char* id, const char* name) {
-  AddCaptioned<TLabelState>(form, (std::string(id) + "_L").c_str(), parent, "Global ID:").FocusControl = id;
-  form.Add<TEditState>(id, parent).ReadOnly = true;
-  AddCaptioned<TLabelState>(form, (std::string(name) + "_L").c_str(), parent, "Name:").FocusControl = name;
-  form.Add<TEditState>(name, parent).ReadOnly = true;
+// The global id and name of the resource a state names, with "..." beside the
+// name, from top on in an absolute box.
+void AddResourceFields(TFormState& form, const char* parent, const char* id, const char* name, const char* choose,
+                       int top) {
+  AddCaptioned<TLabelState>(form, (std::string(id) + "_L").c_str(), parent, "Global ID:").Bounds = {10, top + 4, 70, 16};
+  auto& idEdit = form.Add<TEditState>(id, parent);
+  idEdit.ReadOnly = true;
+  idEdit.Bounds = {84, top, 90, 21};
+  AddCaptioned<TLabelState>(form, (std::string(name) + "_L").c_str(), parent, "Name:").Bounds = {10, top + 30, 70, 16};
+  auto& nameEdit = form.Add<TEditState>(name, parent);
+  nameEdit.ReadOnly = true;
+  nameEdit.Bounds = {84, top + 26, 180, 21};
+  AddCaptioned<TButtonState>(form, choose, parent, "...").Bounds = {270, top + 25, 28, 23};
 }
 
 }  // namespace
@@ -127,20 +135,20 @@ TSPVideoOutputDlg::TSPVideoOutputDlg() : TStateEntryDlg(kSPVideoOutputDialogName
   TFormState& form = Form();
   form.Caption = "Video output states";
   form.Position = TFormPosition::OwnerCenter;
-  form.ClientWidth = 330;
+  form.ClientWidth = 326;
   const TPart parts[] = {{kStartCombo, kStartCheck, "SP_E_GlobalIDStart", "SP_E_NameStart", kChooseStart},
                          {kAlarmCombo, kAlarmCheck, "SP_E_GlobalIDAfterAlarm", "SP_E_NameAfterAlarm", kChooseAlarm}};
   const char* boxes[] = {"SP_GB_Startup", "SP_GB_AfterAlarm"};
   const char* captions[] = {"Startup", "After alarm"};
   for (int i = 0; i < 2; ++i) {
-    AddCaptioned<TGroupBoxState>(form, boxes[i], "", captions[i]);
-    form.Add<TPanelState>((std::string(boxes[i]) + "_P").c_str(), boxes[i]).Layout = TLayout::Columns;
-    const std::string row = std::string(boxes[i]) + "_P";
-    FillCombo(form.Add<TComboBoxState>(parts[i].Combo, row),
-              i == 0 ? TEntryStateKind::VideoOutput : TEntryStateKind::VideoOutputAfterAlarm);
-    AddCaptioned<TCheckBoxState>(form, parts[i].Check, row.c_str(), "");
-    AddResourceFields(form, boxes[i], parts[i].Id, parts[i].Name);
-    AddCaptioned<TButtonState>(form, parts[i].Choose, boxes[i], "...");
+    auto& box = AddCaptioned<TGroupBoxState>(form, boxes[i], "", captions[i]);
+    box.Layout = TLayout::Absolute;
+    box.Bounds = {0, 0, 310, 110};
+    auto& combo = form.Add<TComboBoxState>(parts[i].Combo, boxes[i]);
+    combo.Bounds = {10, 22, 254, 21};
+    FillCombo(combo, i == 0 ? TEntryStateKind::VideoOutput : TEntryStateKind::VideoOutputAfterAlarm);
+    AddCaptioned<TCheckBoxState>(form, parts[i].Check, boxes[i], "").Bounds = {274, 24, 20, 17};
+    AddResourceFields(form, boxes[i], parts[i].Id, parts[i].Name, parts[i].Choose, 52);
   }
   AddOkCancel(*this, "SP_BT_Ok", "SP_BT_Cancel");
 
@@ -450,13 +458,17 @@ TSPPTZDlg::TSPPTZDlg() : TStateEntryDlg(kSPPTZDialogName) {
   TFormState& form = Form();
   form.Caption = "Video input state";
   form.Position = TFormPosition::OwnerCenter;
-  form.ClientWidth = 300;
+  form.ClientWidth = 326;
   FillCombo(form.Add<TComboBoxState>(kState), TEntryStateKind::PTZ);
-  AddCaptioned<TGroupBoxState>(form, "SP_GB_Tour", "", "Tour");
-  AddResourceFields(form, "SP_GB_Tour", "SP_E_GlobalIDStart", "SP_E_NameStart");
-  AddCaptioned<TButtonState>(form, kChooseTour, "SP_GB_Tour", "...");
-  AddCaptioned<TGroupBoxState>(form, "SP_GB_Position", "", "Position");
+  auto& tour = AddCaptioned<TGroupBoxState>(form, "SP_GB_Tour", "", "Tour");
+  tour.Layout = TLayout::Absolute;
+  tour.Bounds = {0, 0, 310, 82};
+  AddResourceFields(form, "SP_GB_Tour", "SP_E_GlobalIDStart", "SP_E_NameStart", kChooseTour, 22);
+  auto& box = AddCaptioned<TGroupBoxState>(form, "SP_GB_Position", "", "Position");
+  box.Layout = TLayout::Absolute;
+  box.Bounds = {0, 0, 310, 56};
   auto& position = form.Add<TSpinEditState>(kPosition, "SP_GB_Position");
+  position.Bounds = {10, 22, 80, 22};
   position.MinValue = 0;
   position.MaxValue = 99;
   AddOkCancel(*this, "SP_BT_Ok", "SP_BT_Cancel");

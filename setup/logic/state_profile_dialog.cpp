@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr char kActive[] = "SP_CB_Enabled";
 constexpr char kName[] = "SP_E_Name";
 constexpr char kDescription[] = "SP_E_Description";
 constexpr char kId[] = "SP_E_ProfileID";
@@ -129,14 +128,7 @@ TStateProfileDlg::TStateProfileDlg(const TFormRegistry& forms, TSetupSource setu
   form.ClientWidth = 720;
   form.ClientHeight = 420;
 
-  form.Add<TPanelState>("SP_P_Fields");
-  AddCaptioned<TCheckBoxState>(form, kActive, "SP_P_Fields", "Active");
-  for (auto [label, name, caption] : {std::tuple{"SP_L_Name", kName, "Name:"},
-                                      std::tuple{"SP_L_Description", kDescription, "Description:"},
-                                      std::tuple{"SP_L_ProfileID", kId, "Profile ID:"}}) {
-    AddCaptioned<TLabelState>(form, label, "SP_P_Fields", caption).FocusControl = name;
-    form.Add<TEditState>(name, "SP_P_Fields");
-  }
+  TProfileFields::Add(form, "SP");
   form.Add<TPageControlState>(kPages);
 
   const char* const names[4][9] = {
@@ -274,46 +266,21 @@ void TStateProfileDlg::FormActivate() {
   }
   form.Control(kPages).Enabled = true;
   ClearWorkingLists();
-  auto& name = form.Get<TEditState>(kName);
-  auto& id = form.Get<TEditState>(kId);
-  auto& description = form.Get<TEditState>(kDescription);
-  auto& active = form.Get<TCheckBoxState>(kActive);
-  active.AllowGrayed = false;
+  TProfileFields fields(form, "SP");
   CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
   if (AddMode) {
     MultiEdit = false;
-    SetProfileFieldReadOnly(name, false);
-    SetProfileFieldReadOnly(id, false);
-    const std::string base = TaviSetString(Text::NewProfile);
-    name.Text = setup != nullptr ? ProposeProfileName(setup->StateProfiles(), base) : base;
-    description.Text = name.Text;
-    id.Text = std::to_string(setup != nullptr ? TRessourceListEdit::NextGlobalID(setup->StateProfiles()) : 1);
-    active.SetChecked(true);
-  } else {
-    SetProfileFieldReadOnly(name, true);
-    SetProfileFieldReadOnly(id, true);
-    if (MultiEdit) {
-      name.Text = id.Text = description.Text = kSeveralProfiles;
-      int total = 0, enabled = 0;
-      for (TListItem* row = SourceList != nullptr ? SourceList->Selected() : nullptr; row != nullptr;
-           row = SourceList->NextSelected(row))
-        if (const auto* profile = static_cast<const CStateProfile*>(row->Data)) {
-          ++total;
-          if (profile->IsEnabled()) ++enabled;
-        }
-      SetCheckBoxTriState(active, total, enabled);
-      form.Control(kPages).Enabled = false;
-    } else if (Current != nullptr) {
-      name.Text = Current->GetName();
-      id.Text = std::to_string(Current->GetGlobalID());
-      description.Text = Current->GetDescription();
-      active.SetChecked(Current->IsEnabled());
-      TProfileEdit::CopyList(Current->VideoOutputs(), WorkVideoOutputs);
-      TProfileEdit::CopyList(Current->OutputContacts(), WorkOutputContacts);
-      TProfileEdit::CopyList(Current->PTZHeads(), WorkPTZHeads);
-      TProfileEdit::CopyList(Current->VideoSensors(), WorkVideoSensors);
-      for (const TTab& tab : m_tabs) tab.Fill(form.Get<TListViewState>(tab.List));
-    }
+    fields.ShowNew(setup != nullptr ? &setup->StateProfiles() : nullptr, TaviSetString(Text::NewProfile));
+  } else if (MultiEdit) {
+    fields.ShowSeveral(SourceList);
+    form.Control(kPages).Enabled = false;
+  } else if (Current != nullptr) {
+    fields.ShowOne(*Current);
+    TProfileEdit::CopyList(Current->VideoOutputs(), WorkVideoOutputs);
+    TProfileEdit::CopyList(Current->OutputContacts(), WorkOutputContacts);
+    TProfileEdit::CopyList(Current->PTZHeads(), WorkPTZHeads);
+    TProfileEdit::CopyList(Current->VideoSensors(), WorkVideoSensors);
+    for (const TTab& tab : m_tabs) tab.Fill(form.Get<TListViewState>(tab.List));
   }
   form.ActiveControl = AddMode ? kName : kDescription;
   UpdateButtons();
@@ -399,32 +366,20 @@ void TStateProfileDlg::OkClick() {
   CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
   if (setup == nullptr) return;
   CStateProfileList& profiles = setup->StateProfiles();
-  const std::string name = form.Get<TEditState>(kName).Text;
-  const std::string description = form.Get<TEditState>(kDescription).Text;
-  const auto& active = form.Get<TCheckBoxState>(kActive);
-  if (MultiEdit) {
-    for (TListItem* row = SourceList != nullptr ? SourceList->Selected() : nullptr; row != nullptr;
-         row = SourceList->NextSelected(row)) {
-      auto* profile = static_cast<CStateProfile*>(row->Data);
-      if (profile == nullptr) continue;
-      if (active.State != TCheckState::Grayed) profile->SetEnabled(active.Checked());
-      if (description != kSeveralProfiles) profile->SetDescription(description);
-    }
-    return;
-  }
-  const TProfileFieldCheck check = CheckProfileFields(profiles, Current, form.Get<TEditState>(kId).Text, name);
+  const TProfileFields fields(form, "SP");
+  if (MultiEdit) return fields.StoreSeveral(SourceList);
+  const TProfileFieldCheck check = CheckProfileFields(profiles, Current, fields.Id.Text, fields.Name.Text);
   if (check.Text != 0) return Refuse(check.Text, check.OnId ? kId : kName);
   if (AddMode) {
-    auto* made = new CStateProfile(&setup->ServerInterface(), check.Id, name, description, active.Checked());
+    auto* made = new CStateProfile(&setup->ServerInterface(), check.Id, fields.Name.Text, fields.Description.Text,
+                                   fields.Active.Checked());
     if (!profiles.Add(made)) {
       made->Release();
       return Refuse(10140, kId);
     }
     Current = made;
   } else if (Current != nullptr) {
-    Current->SetName(name);
-    Current->SetDescription(description);
-    Current->SetEnabled(active.Checked());
+    fields.StoreOne(*Current);
   }
   if (Current == nullptr) return;
   TProfileEdit::CopyList(WorkVideoOutputs, Current->VideoOutputs());

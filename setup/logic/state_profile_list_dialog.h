@@ -3,32 +3,19 @@
 // confirmed Remove, and Activate and Deactivate, which change the profiles at once.
 #pragma once
 
-#include "dialogs/common/form_presenter.h"
+#include "setup/logic/profile_list_dialog.h"
 #include "setup/logic/state_profile_dialog.h"
 
 class TFormRegistry;
 
 inline constexpr char kStateProfileListDialogName[] = "TStateProfileListDlg";
 
-class TStateProfileListDlg : public TFormPresenter {
+class TStateProfileListDlg : public TProfileListDlgOf<TStateProfileDlg> {
  public:
   // forms: where TStateProfileDlg is found.
   TStateProfileListDlg(const TFormRegistry& forms, TSetupSource setup);
 
-  // Refills the rows; the row of select (none: the first) is selected and focused.
-  void FillList(const CStateProfile* select = nullptr);
-
  protected:
-  void FormActivate() override;
-
- private:
-  TListViewState& List();
-  void UpdateButtons();
-  void Add();
-  void Edit();
-  void Remove();
-  void SetActive(bool active);
-
-  const TFormRegistry& m_forms;
-  TSetupSource m_setup;
+  TRessourceList& Profiles(CServerSetupObject& setup) override;
+  std::vector<int32_t> Counts(TRessource& profile) override;
 };
