@@ -105,6 +105,8 @@ CVideoOutputEntry::CVideoOutputEntry(TVideoOutput* output, bool noState) : m_out
 
 CVideoOutputEntry::~CVideoOutputEntry() { CVideoOutputEntry::ReleaseReferences(); }
 
+void CVideoOutputEntry::SetStateCamera(TVideoInput* camera) { ReplaceHeld(m_stateCamera, camera); }
+void CVideoOutputEntry::SetStateAACamera(TVideoInput* camera) { ReplaceHeld(m_stateAACamera, camera); }
 void CVideoOutputEntry::SetStateCycle(CMonitorCycle* cycle) { ReplaceHeld(m_stateCycle, cycle); }
 void CVideoOutputEntry::SetStateAACycle(CMonitorCycle* cycle) { ReplaceHeld(m_stateAACycle, cycle); }
 

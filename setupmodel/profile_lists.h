@@ -95,7 +95,9 @@ class CVideoOutputEntry {
   TVideoInput* GetStateAACamera() const { return m_stateAACamera; }
   CMonitorCycle* GetStateCycle() const { return m_stateCycle; }
   CMonitorCycle* GetStateAACycle() const { return m_stateAACycle; }
-  // The entry holds a reference on the cycle; none clears it.
+  // The entry holds a reference on the camera or cycle; none clears it.
+  void SetStateCamera(TVideoInput* camera);
+  void SetStateAACamera(TVideoInput* camera);
   void SetStateCycle(CMonitorCycle* cycle);
   void SetStateAACycle(CMonitorCycle* cycle);
 

@@ -148,6 +148,11 @@ class TOutputContact : public TRessource {
 
   int32_t GetBlinkOnTime() const { return m_blinkOnTime; }
   int32_t GetBlinkPeriod() const { return m_blinkPeriod; }
+  // Milliseconds, shared by every state profile that lets the contact blink.
+  void SetBlinkTiming(int32_t onTime, int32_t period) {
+    m_blinkOnTime = onTime;
+    m_blinkPeriod = period;
+  }
   int16_t GetStartState() const { return m_startState; }
   int32_t GetState() const { return m_state; }
   void SetState(int32_t state) { m_state = state; }

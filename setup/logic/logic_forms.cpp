@@ -10,6 +10,8 @@
 #include "setup/logic/named_action_list_dialog.h"
 #include "setup/logic/new_password_dialog.h"
 #include "setup/logic/right_profile_list_dialog.h"
+#include "setup/logic/state_entry_dialogs.h"
+#include "setup/logic/state_profile_list_dialog.h"
 #include "setup/logic/user_config_dialog.h"
 #include "server/match/setup_action_lists.h"
 #include "setup/shared/logical_ressource_handler.h"
@@ -47,6 +49,13 @@ void RegisterLogicForms(TFormRegistry& registry) {
   registry.Register(kRightProfileListDialogName,
                     [forms, setup] { return std::make_unique<TRightProfileListDlg>(*forms, setup); });
   registry.Register(kRightProfileDialogName, [setup] { return std::make_unique<TRightProfileDlg>(setup); });
+  registry.Register(kStateProfileListDialogName,
+                    [forms, setup] { return std::make_unique<TStateProfileListDlg>(*forms, setup); });
+  registry.Register(kStateProfileDialogName, [forms, setup] { return std::make_unique<TStateProfileDlg>(*forms, setup); });
+  registry.Register(kSPVideoOutputDialogName, [] { return std::make_unique<TSPVideoOutputDlg>(); });
+  registry.Register(kSPOutputContactDialogName, [] { return std::make_unique<TSPOutputContactDlg>(); });
+  registry.Register(kSPPTZDialogName, [] { return std::make_unique<TSPPTZDlg>(); });
+  registry.Register(kSPVideoSensorDialogName, [] { return std::make_unique<TSPVideoSensorDlg>(); });
   registry.Register(kMappingDialogName, [mappingRules] {
     return std::make_unique<TMappingDlg>(mappingRules, IsResourcePrototypeEnabled());
   });

@@ -11,7 +11,9 @@ class TFormRegistry;
 // "TNamedActionListDlg" and "TNamedActionDlg" over its named actions,
 // "TMappingListDlg" and "TMappingDlg" over its mapping rules; "TUserConfigDlg"
 // and "TNewPasswordDlg"; "TRightProfileListDlg" and "TRightProfileDlg" over
-// its right profiles.
+// its right profiles; "TStateProfileListDlg" and "TStateProfileDlg" over its
+// state profiles with the entry dialogs "TSPVideoOutputDlg",
+// "TSPOutputContactDlg", "TSPPTZDlg" and "TSPVideoSensorDlg".
 //
 // The user dialog for the main form's user list: loaded with the manager and the user.
 TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user);

@@ -4,34 +4,20 @@
 // Activate and Deactivate, which change the profiles at once.
 #pragma once
 
-#include "dialogs/common/form_presenter.h"
+#include "setup/logic/profile_list_dialog.h"
 #include "setup/logic/right_profile_dialog.h"
 
 class TFormRegistry;
 
 inline constexpr char kRightProfileListDialogName[] = "TRightProfileListDlg";
 
-class TRightProfileListDlg : public TFormPresenter {
+class TRightProfileListDlg : public TProfileListDlgOf<TRightProfileDlg> {
  public:
   // forms: where TRightProfileDlg is found.
   TRightProfileListDlg(const TFormRegistry& forms, TSetupSource setup);
 
-  // Refills the rows; the row of select (none: the first) is selected and focused.
-  void FillList(const CRightProfile* select = nullptr);
-  static CRightProfile* ProfileOf(const TListItem& row);
-
  protected:
-  void FormActivate() override;
-
- private:
-  TListViewState& List();
-  TRightProfileDlg* Dialog() const;
-  void UpdateButtons();
-  void Add();
-  void Edit();
-  void Remove();
-  void SetActive(bool active);
-
-  const TFormRegistry& m_forms;
-  TSetupSource m_setup;
+  TRessourceList& Profiles(CServerSetupObject& setup) override;
+  std::vector<int32_t> Counts(TRessource& profile) override;
+  int CheckAfterYes(CServerSetupObject& setup, TRessource* profile) override;
 };

@@ -2,6 +2,7 @@
 
 #include "setupmodel/resource.h"
 #include "setupmodel/video_resource.h"
+#include "setupmodel/tours_cycles.h"
 
 namespace {
 
@@ -26,13 +27,43 @@ void CopyList(CProfileVideoInputList& from, CProfileVideoInputList& to) {
   Copy(from, to, [](const CVideoInputEntry& e) { return new CVideoInputEntry(e.GetVideoInput()); });
 }
 
+void CopyList(CProfilePTZList& from, CProfilePTZList& to) {
+  Copy(from, to, [](const CPTZEntry& e) {
+    auto* copy = new CPTZEntry(e.GetVideoInput());
+    copy->State = e.State;
+    copy->Position = e.Position;
+    copy->SetTour(e.GetTour());
+    return copy;
+  });
+}
+
+void CopyList(CProfileVSList& from, CProfileVSList& to) {
+  Copy(from, to, [](const CVSEntry& e) {
+    auto* copy = new CVSEntry(e.GetVideoInput());
+    copy->State = e.State;
+    return copy;
+  });
+}
+
 void CopyList(CProfileVideoOutputList& from, CProfileVideoOutputList& to) {
-  Copy(from, to, [&to](const CVideoOutputEntry& e) { return new CVideoOutputEntry(e.GetVideoOutput(), to.StoresFlags()); });
+  Copy(from, to, [&to](const CVideoOutputEntry& e) {
+    auto* copy = new CVideoOutputEntry(e.GetVideoOutput(), to.StoresFlags());
+    copy->State = e.State;
+    copy->StateAA = e.StateAA;
+    copy->SetStateCamera(e.GetStateCamera());
+    copy->SetStateCycle(e.GetStateCycle());
+    copy->SetStateAACamera(e.GetStateAACamera());
+    copy->SetStateAACycle(e.GetStateAACycle());
+    return copy;
+  });
 }
 
 void CopyList(CProfileOutputContactList& from, CProfileOutputContactList& to) {
-  Copy(from, to,
-       [&to](const COutputContactEntry& e) { return new COutputContactEntry(e.GetOutputContact(), to.StoresFlags()); });
+  Copy(from, to, [&to](const COutputContactEntry& e) {
+    auto* copy = new COutputContactEntry(e.GetOutputContact(), to.StoresFlags());
+    copy->State = e.State;
+    return copy;
+  });
 }
 
 TRessource* ResourceOf(const CVideoInputEntry& entry) { return entry.GetVideoInput(); }
