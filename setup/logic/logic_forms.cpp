@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "dialogs/common/form_registry.h"
+#include "setup/logic/alarm_config_dialog.h"
 #include "setup/logic/logging_catalogue.h"
+#include "setup/logic/monitor_group_dialog.h"
 #include "setup/logic/logging_dialog.h"
 #include "setup/logic/logging_list_dialog.h"
 #include "setup/logic/mapping_list_dialog.h"
@@ -50,6 +52,11 @@ void RegisterLogicForms(TFormRegistry& registry) {
   registry.Register(kMappingDialogName, [mappingRules] {
     return std::make_unique<TMappingDlg>(mappingRules, IsResourcePrototypeEnabled());
   });
+  registry.Register(kAlarmConfigurationDialogName, [setup] {
+    return std::make_unique<TAlarmConfigurationDlg>(setup, IsResourcePrototypeEnabled());
+  });
+  registry.Register(kMonitorGroupDialogName,
+                    [setup] { return std::make_unique<TMonitorGroupDlg>(setup, IsResourcePrototypeEnabled()); });
 }
 
 TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user) {

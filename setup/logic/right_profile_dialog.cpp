@@ -1,9 +1,9 @@
 #include "setup/logic/right_profile_dialog.h"
 
-#include <charconv>
 #include <string>
 
 #include "dialogs/common/dialog_services.h"
+#include "setup/logic/resource_dialog_fields.h"
 #include "setup/shell/browse/browse_functions.h"
 #include "setup/shell/toolkit/form_building.h"
 #include "setup/shell/toolkit/key_helpers.h"
@@ -20,13 +20,9 @@ constexpr char kActive[] = "RP_CB_Enabled";
 constexpr char kName[] = "RP_E_Name";
 constexpr char kDescription[] = "RP_E_Description";
 constexpr char kId[] = "RP_E_ProfileID";
-constexpr char kSeveral[] = "***";
 
 namespace Text {
 constexpr uint32_t DoubleID = 10140;
-constexpr uint32_t DoubleName = 10142;
-constexpr uint32_t EmptyText = 10144;
-constexpr uint32_t EmptyNumber = 10206;
 constexpr uint32_t RemoveAllInputs = 10210;
 constexpr uint32_t RemoveAllOutputs = 10212;
 constexpr uint32_t RemoveAllContacts = 10214;
@@ -36,10 +32,7 @@ constexpr uint32_t RemoveContacts = 10220;
 constexpr uint32_t NewProfile = 10228;
 }  // namespace Text
 
-void SetReadOnly(TEditState& edit, bool readOnly) {
-  edit.ReadOnly = readOnly;
-  edit.Colour = readOnly ? TColour::ButtonFace : TColour::Window;
-}
+constexpr TResourceFields kFields{kName, kId, kDescription, kActive, TRightProfileDlg::kMaxProfileID};
 
 // The rows of a working list: the resource's global id and name, the entry as data.
 template <class Entry>
@@ -214,53 +207,20 @@ void TRightProfileDlg::FormActivate() {
     form.Control(group.Box).Enabled = true;
   }
   ClearWorkingLists();
-  auto& name = form.Get<TEditState>(kName);
-  auto& id = form.Get<TEditState>(kId);
-  auto& description = form.Get<TEditState>(kDescription);
-  auto& active = form.Get<TCheckBoxState>(kActive);
-  active.AllowGrayed = false;
   CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
   if (AddMode) {
     MultiEdit = false;
-    SetReadOnly(name, false);
-    SetReadOnly(id, false);
-    const std::string base = TaviSetString(Text::NewProfile);
-    std::string proposal = base;
-    int32_t next = 1;
-    if (setup != nullptr) {
-      CRightProfileList& profiles = setup->RightProfiles();
-      TRessourceListLock lock(profiles);
-      for (int i = 1; profiles.FindByName(proposal) != nullptr; ++i) proposal = base + "(" + std::to_string(i) + ")";
-      next = TRessourceListEdit::NextGlobalID(profiles);
-    }
-    name.Text = proposal;
-    description.Text = proposal;
-    id.Text = std::to_string(next);
-    active.SetChecked(true);
+    ProposeNewObject(form, kFields, Text::NewProfile, setup != nullptr ? &setup->RightProfiles() : nullptr);
     for (const TGroup& group : m_groups) {
       form.CheckRadio(group.Block);
       form.Get<TCheckBoxState>(group.Disabled).SetChecked(true);
     }
   } else {
-    SetReadOnly(name, true);
-    SetReadOnly(id, true);
     if (MultiEdit) {
-      name.Text = id.Text = description.Text = kSeveral;
-      int total = 0, enabled = 0;
-      for (TListItem* row = SourceList != nullptr ? SourceList->Selected() : nullptr; row != nullptr;
-           row = SourceList->NextSelected(row)) {
-        if (const auto* profile = static_cast<const CRightProfile*>(row->Data)) {
-          ++total;
-          if (profile->IsEnabled()) ++enabled;
-        }
-      }
-      SetCheckBoxTriState(active, total, enabled);
+      ShowSeveralObjects(form, kFields, SourceList);
       for (const TGroup& group : m_groups) form.Control(group.Box).Enabled = false;
     } else if (Current != nullptr) {
-      name.Text = Current->GetName();
-      id.Text = std::to_string(Current->GetGlobalID());
-      description.Text = Current->GetDescription();
-      active.SetChecked(Current->IsEnabled());
+      ShowOneObject(form, kFields, *Current);
       TProfileEdit::CopyList(Current->VideoInputs(), WorkVideoInputs);
       TProfileEdit::CopyList(Current->VideoOutputs(), WorkVideoOutputs);
       TProfileEdit::CopyList(Current->OutputContacts(), WorkOutputContacts);
@@ -327,35 +287,12 @@ void TRightProfileDlg::OkClick() {
   CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
   if (setup == nullptr) return;
   CRightProfileList& profiles = setup->RightProfiles();
-  const std::string name = form.Get<TEditState>(kName).Text;
-  const std::string idText = form.Get<TEditState>(kId).Text;
-  const std::string description = form.Get<TEditState>(kDescription).Text;
+  if (MultiEdit) return WriteSeveralObjects(form, kFields, SourceList);
+  int32_t id = 0;
+  if (!CheckIdAndName(*this, kFields, profiles, Current, id)) return;
+  const std::string& name = form.Get<TEditState>(kName).Text;
+  const std::string& description = form.Get<TEditState>(kDescription).Text;
   const auto& active = form.Get<TCheckBoxState>(kActive);
-  if (MultiEdit) {
-    for (TListItem* row = SourceList != nullptr ? SourceList->Selected() : nullptr; row != nullptr;
-         row = SourceList->NextSelected(row)) {
-      auto* profile = static_cast<CRightProfile*>(row->Data);
-      if (profile == nullptr) continue;
-      if (active.State != TCheckState::Grayed) profile->SetEnabled(active.Checked());
-      if (description != kSeveral) profile->SetDescription(description);
-    }
-    return;
-  }
-  int64_t number = 0;
-  const auto [end, error] = std::from_chars(idText.data(), idText.data() + idText.size(), number);
-  // A text that is no number in range counts as no number.
-  const bool isNumber = !idText.empty() && error == std::errc() && end == idText.data() + idText.size() &&
-                        number >= 0 && number <= static_cast<int64_t>(kMaxProfileID);
-  if (!isNumber) return Refuse(Text::EmptyNumber, kId);
-  if (name.empty()) return Refuse(Text::EmptyText, kName);
-  const auto id = static_cast<int32_t>(number);
-  {
-    TRessourceListLock lock(profiles);
-    const TRessource* sameId = profiles.FindByGlobalID(id);
-    if (sameId != nullptr && sameId != Current) return Refuse(Text::DoubleID, kId);
-    const TRessource* sameName = profiles.FindByName(name);
-    if (sameName != nullptr && sameName != Current) return Refuse(Text::DoubleName, kName);
-  }
   if (AddMode) {
     auto* made = new CRightProfile(&setup->ServerInterface(), id, name, description, active.Checked());
     if (!profiles.Add(made)) {
