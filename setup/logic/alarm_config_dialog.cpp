@@ -292,29 +292,16 @@ void TAlarmConfigurationDlg::RemoveCameras() {
   TFormState& form = Form();
   if (!form.IsUsable(kRemove)) return;
   auto& rows = form.Get<TListViewState>(kCameras);
-  rows.BeginUpdate();
-  for (TListItem* row = rows.Selected(); row != nullptr;) {
-    TListItem* next = rows.NextSelected(row);
-    if (CCameraListEntry* entry = EntryOf(*row)) {
-      if (WorkCameras.RemoveElement(entry)) entry->Release();
-      entry->Release();
-    }
-    rows.Delete(*row);
-    row = next;
-  }
-  rows.EndUpdate();
+  DeleteSelectedEntryRows(rows, [this](void* entry) {
+    if (WorkCameras.RemoveElement(static_cast<CCameraListEntry*>(entry))) static_cast<CCameraListEntry*>(entry)->Release();
+  });
   SelectFocusedRow(rows);
   form.ActiveControl = kCameras;
   UpdateControls();
 }
 
 void TAlarmConfigurationDlg::MoveCamera(bool up) {
-  TFormState& form = Form();
-  const char* button = up ? kUp : kDown;
-  if (!form.IsUsable(button)) return;
-  MoveSelectedRow(form.Get<TListViewState>(kCameras), up);
-  UpdateControls();
-  form.ActiveControl = form.Control(button).Enabled ? button : kCameras;
+  MoveSelectedRowByButton(*this, kCameras, up ? kUp : kDown, up, [this] { UpdateControls(); });
 }
 
 void TAlarmConfigurationDlg::Refuse(uint32_t textId, const char* focus, bool generalPage) {
@@ -414,13 +401,7 @@ void TAlarmConfigurationDlg::FormClose() {
 }
 
 void TAlarmConfigurationDlg::ReleaseRows() {
-  auto& rows = Form().Get<TListViewState>(kCameras);
-  for (int i = 0; i < rows.Count(); ++i)
-    if (CCameraListEntry* entry = EntryOf(rows.Item(i))) {
-      rows.Item(i).Data = nullptr;
-      entry->Release();
-    }
-  rows.Clear();
+  ReleaseEntryRows(Form().Get<TListViewState>(kCameras));
 }
 
 void TAlarmConfigurationDlg::DropChosenGroup() {

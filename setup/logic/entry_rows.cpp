@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/reference_object.h"
 #include "dialogs/common/form_presenter.h"
 
 TListItem& AddEntryRow(TListViewState& rows, int32_t globalId, const std::string& name, void* entry) {
@@ -45,4 +46,37 @@ void BindInsertDeleteKeys(TFormPresenter& form, const std::string& list, std::fu
       remove();
     }
   });
+}
+
+void ReleaseEntryRows(TListViewState& rows) {
+  for (int i = 0; i < rows.Count(); ++i)
+    if (auto* entry = static_cast<CReferenceObject*>(rows.Item(i).Data)) {
+      rows.Item(i).Data = nullptr;
+      entry->Release();
+    }
+  rows.Clear();
+}
+
+void MoveSelectedRowByButton(TFormPresenter& form, const char* list, const char* button, bool up,
+                             const std::function<void()>& update) {
+  TFormState& state = form.Form();
+  if (!state.IsUsable(button)) return;
+  MoveSelectedRow(state.Get<TListViewState>(list), up);
+  update();
+  state.ActiveControl = state.Control(button).Enabled ? button : list;
+}
+
+void DeleteSelectedEntryRows(TListViewState& rows, const std::function<void(void* entry)>& take) {
+  rows.BeginUpdate();
+  for (TListItem* row = rows.Selected(); row != nullptr;) {
+    TListItem* next = rows.NextSelected(row);
+    if (auto* entry = static_cast<CReferenceObject*>(row->Data)) {
+      row->Data = nullptr;
+      if (take) take(entry);
+      entry->Release();
+    }
+    rows.Delete(*row);
+    row = next;
+  }
+  rows.EndUpdate();
 }

@@ -20,6 +20,15 @@ bool MoveSelectedRow(TListViewState& rows, bool up);
 // The up and down arrows' state: a selected row that is not the first (last).
 // single: only while exactly one row is selected.
 bool CanMoveSelectedRow(const TListViewState& rows, bool up, bool single);
+// An arrow button's click: the selected row moves, update runs, and the
+// button keeps the focus while it stays enabled, else the list takes it.
+void MoveSelectedRowByButton(TFormPresenter& form, const char* list, const char* button, bool up,
+                             const std::function<void()>& update);
+// Deletes the selected rows, each after take(entry) for its entry and the
+// release of the row's reference to it.
+void DeleteSelectedEntryRows(TListViewState& rows, const std::function<void(void* entry)>& take);
+// Every row lets go of the reference it holds to its entry (a CReferenceObject); the rows are cleared.
+void ReleaseEntryRows(TListViewState& rows);
 // Insert (45) adds and Delete (46) removes on key-down of the list; the key is consumed.
 void BindInsertDeleteKeys(TFormPresenter& form, const std::string& list, std::function<void()> add,
                           std::function<void()> remove);

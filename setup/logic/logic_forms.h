@@ -11,7 +11,9 @@ class TFormRegistry;
 // "TNamedActionListDlg" and "TNamedActionDlg" over its named actions,
 // "TMappingListDlg" and "TMappingDlg" over its mapping rules; "TUserConfigDlg"
 // and "TNewPasswordDlg"; "TRightProfileListDlg" and "TRightProfileDlg" over
-// its right profiles.
+// its right profiles; "TAlarmListDlg", "TAlarmConfigurationDlg",
+// "TMonitorGroupListDlg", "TMonitorGroupDlg", "TCycleListDlg" and
+// "TCycleConfigDlg" over its alarms, monitor groups and camera cycles.
 //
 // The user dialog for the main form's user list: loaded with the manager and the user.
 TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user);

@@ -508,26 +508,18 @@ void TMonitorGroupDlg::RemoveMonitors() {
   if (!form.IsUsable(kMonitorControls[2])) return;
   if (ConfirmDialogById(0, Text::RemoveOutputs, 0, ButtonsYesNo, ModalResult::Yes) != ModalResult::Yes) return;
   auto& rows = form.Get<TListViewState>(kMonitorControls[0]);
-  rows.BeginUpdate();
-  for (TListItem* row = rows.Selected(); row != nullptr;) {
-    TListItem* next = rows.NextSelected(row);
-    if (auto* entry = static_cast<CMonitorEntry*>(row->Data)) {
-      if (TVideoOutput* output = entry->GetVideoOutput()) {
-        output->SetMonitorGroupMark(0);
-        std::erase(m_marked, output);
-      }
-      if (WorkMonitors.RemoveElement(entry)) entry->Release();
-      if (!AddMode && !MultiEdit && Current != nullptr) {
-        CAutoLock<TMonitorList> lock(Current->Monitors());
-        if (Current->Monitors().RemoveElement(entry)) entry->Release();
-      }
-      row->Data = nullptr;
-      entry->Release();
+  DeleteSelectedEntryRows(rows, [this](void* data) {
+    auto* entry = static_cast<CMonitorEntry*>(data);
+    if (TVideoOutput* output = entry->GetVideoOutput()) {
+      output->SetMonitorGroupMark(0);
+      std::erase(m_marked, output);
     }
-    rows.Delete(*row);
-    row = next;
-  }
-  rows.EndUpdate();
+    if (WorkMonitors.RemoveElement(entry)) entry->Release();
+    if (!AddMode && !MultiEdit && Current != nullptr) {
+      CAutoLock<TMonitorList> lock(Current->Monitors());
+      if (Current->Monitors().RemoveElement(entry)) entry->Release();
+    }
+  });
   UpdateControls();
   SelectFocusedRow(rows);
   form.ActiveControl = kMonitorControls[0];
@@ -554,34 +546,21 @@ void TMonitorGroupDlg::RemoveDivertGroups() {
   if (!form.IsUsable(kDivertControls[2])) return;
   if (ConfirmDialogById(0, Text::RemoveDivertGroups, 0, ButtonsYesNo, ModalResult::Yes) != ModalResult::Yes) return;
   auto& rows = form.Get<TListViewState>(kDivertControls[0]);
-  rows.BeginUpdate();
-  for (TListItem* row = rows.Selected(); row != nullptr;) {
-    TListItem* next = rows.NextSelected(row);
-    if (auto* ref = static_cast<CMonitorGroupRef*>(row->Data)) {
-      if (WorkDivertGroups.RemoveElement(ref)) ref->Release();
-      if (!AddMode && !MultiEdit && Current != nullptr) {
-        CAutoLock<CExchangeGroups> lock(Current->ExchangeGroups());
-        if (Current->ExchangeGroups().RemoveElement(ref)) ref->Release();
-      }
-      row->Data = nullptr;
-      ref->Release();
+  DeleteSelectedEntryRows(rows, [this](void* data) {
+    auto* ref = static_cast<CMonitorGroupRef*>(data);
+    if (WorkDivertGroups.RemoveElement(ref)) ref->Release();
+    if (!AddMode && !MultiEdit && Current != nullptr) {
+      CAutoLock<CExchangeGroups> lock(Current->ExchangeGroups());
+      if (Current->ExchangeGroups().RemoveElement(ref)) ref->Release();
     }
-    rows.Delete(*row);
-    row = next;
-  }
-  rows.EndUpdate();
+  });
   UpdateControls();
   SelectFocusedRow(rows);
   form.ActiveControl = kDivertControls[0];
 }
 
 void TMonitorGroupDlg::Move(const TListControls& c, bool up) {
-  TFormState& form = Form();
-  const char* button = up ? c.Up : c.Down;
-  if (!form.IsUsable(button)) return;
-  MoveSelectedRow(form.Get<TListViewState>(c.List), up);
-  UpdateControls();
-  form.ActiveControl = form.Control(button).Enabled ? button : c.List;
+  MoveSelectedRowByButton(*this, c.List, up ? c.Up : c.Down, up, [this] { UpdateControls(); });
 }
 
 void TMonitorGroupDlg::ChooseTarget(const TTimeoutControls& c, CMonitorGroup*& target) {
@@ -708,13 +687,7 @@ void TMonitorGroupDlg::FormClose() {
 }
 
 void TMonitorGroupDlg::ReleaseRows(const char* list) {
-  auto& rows = Form().Get<TListViewState>(list);
-  for (int i = 0; i < rows.Count(); ++i)
-    if (auto* entry = static_cast<CReferenceObject*>(rows.Item(i).Data)) {
-      rows.Item(i).Data = nullptr;
-      entry->Release();
-    }
-  rows.Clear();
+  ReleaseEntryRows(Form().Get<TListViewState>(list));
 }
 
 void TMonitorGroupDlg::DropTargets() {

@@ -1,8 +1,10 @@
-// The alarm and monitor group settings dialogs shown by the host on the
-// offscreen platform: their pages and every caption, each page saved as a
-// screenshot.
+// The alarm, monitor group and camera cycle dialogs shown by the host on the
+// offscreen platform: the lists' captions and columns, the settings dialogs'
+// pages and every caption, each saved as a screenshot.
 #include <QAbstractButton>
 #include <QDir>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -15,7 +17,10 @@
 #include <vector>
 
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/form_registry.h"
 #include "setup/logic/alarm_config_dialog.h"
+#include "setup/logic/cycle_config_dialog.h"
+#include "setup/logic/logic_list_dialogs.h"
 #include "setup/logic/monitor_group_dialog.h"
 #include "setup/shell/browse/tests/browse_test_setup.h"
 
@@ -177,6 +182,73 @@ TEST_F(AlarmWindows, MonitorGroupSettingsShowThreePagesWithEveryCaption) {
     EXPECT_TRUE(found) << item;
   }
   SavePages(window, pages, "monitor-group-settings");
+  window.close();
+}
+
+TEST_F(AlarmWindows, ListsShowTheirCaptionsAndColumns) {
+  TFormRegistry forms;
+  TAlarmListDlg alarms(forms, SetupSource());
+  TMonitorGroupListDlg groups(forms, SetupSource());
+  TCycleListDlg cycles(forms, SetupSource());
+  struct TCase {
+    TFormPresenter* Form;
+    const char* List;
+    const char* Caption;
+    std::vector<std::pair<const char*, int>> Columns;
+    const char* File;
+  };
+  const TCase cases[] = {
+      {&alarms, "AL_LV_AlarmList", "Alarms", {{"ID", 60}, {"Name", 100}, {"Description", 475}}, "alarm-list.png"},
+      {&groups, "MG_LV_MonitorGroupList", "Monitor groups", {{"ID", 60}, {"Name", 100}, {"Description", 475}},
+       "monitor-group-list.png"},
+      {&cycles,
+       "CC_LV_CycleList",
+       "Camera cycles",
+       {{"ID", 60}, {"Name", 100}, {"Description", 70}, {"Cycle time [s]", 80}, {"Cameras", 350}},
+       "camera-cycle-list.png"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Caption);
+    c.Form->Create();
+    THostWindow& window = HostWindowOf(*c.Form);
+    window.Open();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(window.windowTitle().toStdString(), c.Caption);
+    auto* list = window.findChild<QTreeWidget*>(c.List);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->columnCount(), static_cast<int>(c.Columns.size()));
+    for (size_t i = 0; i < c.Columns.size(); ++i) {
+      EXPECT_EQ(list->headerItem()->text(static_cast<int>(i)).toStdString(), c.Columns[i].first);
+      EXPECT_EQ(list->header()->sectionSize(static_cast<int>(i)), c.Columns[i].second);
+    }
+    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/") + c.File));
+    window.close();
+  }
+}
+
+TEST_F(AlarmWindows, CycleSettingsShowTheirControls) {
+  TCycleConfigDlg dialog(SetupSource());
+  THostWindow& window = Show(dialog);
+  EXPECT_EQ(window.windowTitle(), "Camera cycle settings");
+  ExpectGroups(window, {{"CC_GB_Cameras", "Camera list"}});
+  ExpectButtons(window, {{"CC_CB_Enabled", "Active:"},
+                         {"CC_BT_Add", "Add ..."},
+                         {"CC_BT_Remove", "Remove"},
+                         {"CC_BT_Ok", "OK"},
+                         {"CC_BT_Cancel", "Cancel"}});
+  ExpectLabels(window, {{"CC_L_CycleID", "Cycle ID:"},
+                        {"CC_L_Name", "Name:"},
+                        {"CC_L_Description", "Description:"},
+                        {"CC_L_CycleTime", "Cycle time:"},
+                        {"CC_L_Seconds", "s"}});
+  auto* cameras = window.findChild<QTreeWidget*>("CC_LV_CameraList");
+  ASSERT_NE(cameras, nullptr);
+  EXPECT_EQ(cameras->headerItem()->text(0).toStdString(), "Camera ID");
+  EXPECT_EQ(cameras->header()->sectionSize(1), 180);
+  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+  EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/camera-cycle-settings.png")));
   window.close();
 }
 

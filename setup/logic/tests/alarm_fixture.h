@@ -1,5 +1,5 @@
-// A current setup with the match library's templates, the alarm and monitor
-// group dialogs over it, an action editor whose OK builds a template
+// A current setup with the match library's templates, the alarm, monitor
+// group and camera cycle settings dialogs over it, an action editor whose OK builds a template
 // captioned as the test types it, and scripted browsers.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/scripted_dialog_services.h"
 #include "setup/logic/alarm_config_dialog.h"
+#include "setup/logic/cycle_config_dialog.h"
 #include "setup/logic/monitor_group_dialog.h"
 #include "setup/logic/tests/match_lists_fixture.h"
 #include "setup/shell/browse/tests/browse_test_setup.h"
@@ -30,6 +31,7 @@ class TAlarmDialogsTest : public ::testing::Test, public browse_test::TBrowseTes
     forms.Register(kAlarmConfigurationDialogName,
                    [setup] { return std::make_unique<TAlarmConfigurationDlg>(setup, false); });
     forms.Register(kMonitorGroupDialogName, [setup] { return std::make_unique<TMonitorGroupDlg>(setup, false); });
+    forms.Register(kCycleConfigDialogName, [setup] { return std::make_unique<TCycleConfigDlg>(setup); });
     forms.CreateAll({});
     device = AddInterface(900, 9, "Matrix");
   }
