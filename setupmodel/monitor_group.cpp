@@ -117,6 +117,16 @@ void CMonitorGroup::ResolveReferences(TSetupRessources& setup) {
   m_exchangeGroups.Bind(setup);
 }
 
+void CMonitorGroup::SetNotPresentedTarget(CMonitorGroup* group) {
+  ReplaceHeld(m_notPresentedTarget, group);
+  TimeoutNotPresentedMGID = group != nullptr ? group->GetGlobalID() : 0;
+}
+
+void CMonitorGroup::SetNotAckTarget(CMonitorGroup* group) {
+  ReplaceHeld(m_notAckTarget, group);
+  TimeoutNotAckMGID = group != nullptr ? group->GetGlobalID() : 0;
+}
+
 void CMonitorGroup::ReleaseReferences() {
   ReleaseAndClear(m_notPresentedTarget);
   ReleaseAndClear(m_notAckTarget);

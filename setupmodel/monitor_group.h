@@ -94,6 +94,10 @@ class CMonitorGroup : public TRessource {
 
   CMonitorGroup* GetNotPresentedTarget() const { return m_notPresentedTarget; }
   CMonitorGroup* GetNotAckTarget() const { return m_notAckTarget; }
+  // The timeout targets: the group is held (a reference is added) in place of
+  // the one before and its global id stored; none clears both.
+  void SetNotPresentedTarget(CMonitorGroup* group);
+  void SetNotAckTarget(CMonitorGroup* group);
   CExchangeGroups& ExchangeGroups() const { return m_exchangeGroups; }
   TMonitorList& Monitors() const { return m_monitors; }
   TMatchTemplateList& NotPresentedUser() const { return *m_notPresentedUser; }

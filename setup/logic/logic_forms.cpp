@@ -3,9 +3,13 @@
 #include <memory>
 
 #include "dialogs/common/form_registry.h"
+#include "setup/logic/alarm_config_dialog.h"
+#include "setup/logic/cycle_config_dialog.h"
 #include "setup/logic/logging_catalogue.h"
+#include "setup/logic/monitor_group_dialog.h"
 #include "setup/logic/logging_dialog.h"
 #include "setup/logic/logging_list_dialog.h"
+#include "setup/logic/logic_list_dialogs.h"
 #include "setup/logic/mapping_list_dialog.h"
 #include "setup/logic/named_action_list_dialog.h"
 #include "setup/logic/new_password_dialog.h"
@@ -59,6 +63,16 @@ void RegisterLogicForms(TFormRegistry& registry) {
   registry.Register(kMappingDialogName, [mappingRules] {
     return std::make_unique<TMappingDlg>(mappingRules, IsResourcePrototypeEnabled());
   });
+  registry.Register(kAlarmConfigurationDialogName, [setup] {
+    return std::make_unique<TAlarmConfigurationDlg>(setup, IsResourcePrototypeEnabled());
+  });
+  registry.Register(kMonitorGroupDialogName,
+                    [setup] { return std::make_unique<TMonitorGroupDlg>(setup, IsResourcePrototypeEnabled()); });
+  registry.Register(kCycleConfigDialogName, [setup] { return std::make_unique<TCycleConfigDlg>(setup); });
+  registry.Register(kAlarmListDialogName, [forms, setup] { return std::make_unique<TAlarmListDlg>(*forms, setup); });
+  registry.Register(kMonitorGroupListDialogName,
+                    [forms, setup] { return std::make_unique<TMonitorGroupListDlg>(*forms, setup); });
+  registry.Register(kCycleListDialogName, [forms, setup] { return std::make_unique<TCycleListDlg>(*forms, setup); });
 }
 
 TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user) {

@@ -13,7 +13,10 @@ class TFormRegistry;
 // and "TNewPasswordDlg"; "TRightProfileListDlg" and "TRightProfileDlg" over
 // its right profiles; "TStateProfileListDlg" and "TStateProfileDlg" over its
 // state profiles with the entry dialogs "TSPVideoOutputDlg",
-// "TSPOutputContactDlg", "TSPPTZDlg" and "TSPVideoSensorDlg".
+// "TSPOutputContactDlg", "TSPPTZDlg" and "TSPVideoSensorDlg"; "TAlarmListDlg",
+// "TAlarmConfigurationDlg", "TMonitorGroupListDlg", "TMonitorGroupDlg",
+// "TCycleListDlg" and "TCycleConfigDlg" over its alarms, monitor groups and
+// camera cycles.
 //
 // The user dialog for the main form's user list: loaded with the manager and the user.
 TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user);

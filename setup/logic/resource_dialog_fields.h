@@ -1,0 +1,63 @@
+// What the settings dialogs of the setup's resources (right profiles, alarms,
+// monitor groups) share: the name, id, description and "Active" fields, the
+// proposals of a new object, the checks of OK and the writes of several
+// objects at once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dialogs/common/form_presenter.h"
+#include "setupmodel/resource.h"
+
+class MatchActions_LvIf;
+class TMatchTemplateList;
+class TRessourceList;
+
+// The fields of one dialog by control name.
+struct TResourceFields {
+  const char* Name;
+  const char* Id;
+  const char* Description;
+  const char* Active;
+  uint64_t MaxId;
+};
+
+// What "***" stands for: several objects with differing values.
+inline constexpr char kSeveralValues[] = "***";
+
+// Read-only edits take the button-face colour, editable ones the window colour.
+void SetEditReadOnly(TEditState& edit, bool readOnly);
+
+// Add mode: name and description proposed by NewObjectName over the list
+// from the text, the list's next global id, "Active" checked; name and id editable.
+void ProposeNewObject(TFormState& form, const TResourceFields& fields, uint32_t textId, TRessourceList* list);
+// Editing: name and id read-only; several objects show "***" in name, id and
+// description and "Active" by the selected rows (checked by all, none or grey).
+void ShowSeveralObjects(TFormState& form, const TResourceFields& fields, TListViewState* source);
+void ShowOneObject(TFormState& form, const TResourceFields& fields, const TRessource& object);
+
+// The OK checks of the id and name fields, in the order empty id (a text that
+// is no whole number in range counts as empty), empty name, another object
+// with the id, another with the name (without regard to case). A failure
+// shows its message, keeps the dialog open, focuses the field and answers
+// false; on success id is the entered number.
+bool CheckIdAndName(TFormPresenter& dialog, const TResourceFields& fields, TRessourceList& list,
+                    const TRessource* current, int32_t& id);
+
+// OK with several objects: "Active" unless grey, the description unless "***".
+void WriteSeveralObjects(const TFormState& form, const TResourceFields& fields, TListViewState* source);
+
+// An action list frame of a settings dialog: its name, its group box and
+// that box's caption, and whether its editor shows the delay.
+struct TActionFrameSpec {
+  const char* Name;
+  const char* Box;
+  const char* Caption;
+  bool ShowDelay;
+};
+
+// The adapter of an action list frame over a template list of the setup (none: an empty list).
+std::unique_ptr<MatchActions_LvIf> TemplateListAdapter(TMatchTemplateList* list, bool showDelay);
