@@ -14,6 +14,7 @@
 #include "setup/shell/dialog_port/taviapidlgs_setup_port.h"
 #include "setup/actioneditor/action_editor.h"
 #include "setup/calendar/calendar_forms.h"
+#include "setup/connections/connection_forms.h"
 #include "setup/calendar/time_ranges_form.h"
 #include "setup/logic/logic_forms.h"
 #include "setup/logic/special_conditions_dlg.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     RegisterActionEditorForms(forms);
     RegisterLogicForms(forms);
     RegisterSharedForms(forms);
+    RegisterConnectionForms(forms);
     forms.CreateAll(TaviSetFormOrder());
     auto* mainForm = forms.FindAs<TMainForm>(kMainFormName);
     application.OnSessionEnd([mainForm] { mainForm->SessionEndQuery(); });

@@ -1,0 +1,18 @@
+#include "setup/connections/connection_forms.h"
+
+#include <memory>
+
+#include "dialogs/common/form_registry.h"
+#include "setup/connections/qsm_event_dialog.h"
+#include "setup/connections/qsm_server_dialog.h"
+#include "setup/connections/qsm_server_list_dialog.h"
+#include "setup/shell/current_setup.h"
+
+void RegisterConnectionForms(TFormRegistry& registry) {
+  const TFormRegistry* forms = &registry;
+  TConnectionSetupSource setup = [] { return CurrentSetup(); };
+  registry.Register(kQsmServerListDialogName,
+                    [forms, setup] { return std::make_unique<TQsmIIServerListDlg>(*forms, setup); });
+  registry.Register(kQsmServerDialogName, [forms, setup] { return std::make_unique<TQsmIIServerDlg>(*forms, setup); });
+  registry.Register(kQsmEventDialogName, [setup] { return std::make_unique<TQsmIIEventDlg>(setup); });
+}
