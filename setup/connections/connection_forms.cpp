@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "dialogs/common/form_registry.h"
+#include "setup/connections/opc_dialog.h"
 #include "setup/connections/qsm_event_dialog.h"
 #include "setup/connections/qsm_server_dialog.h"
 #include "setup/connections/qsm_server_list_dialog.h"
+#include "setup/connections/travo_dialog.h"
 #include "setup/shell/current_setup.h"
 
 void RegisterConnectionForms(TFormRegistry& registry) {
@@ -15,4 +17,6 @@ void RegisterConnectionForms(TFormRegistry& registry) {
                     [forms, setup] { return std::make_unique<TQsmIIServerListDlg>(*forms, setup); });
   registry.Register(kQsmServerDialogName, [forms, setup] { return std::make_unique<TQsmIIServerDlg>(*forms, setup); });
   registry.Register(kQsmEventDialogName, [setup] { return std::make_unique<TQsmIIEventDlg>(setup); });
+  registry.Register(kOpcDialogName, [setup] { return std::make_unique<TTaviOpcDlg>(setup); });
+  registry.Register(kTravoDialogName, [setup] { return std::make_unique<TTRAVODlg>(setup); });
 }

@@ -8,11 +8,7 @@
 #include <string>
 
 #include "dialogs/common/form_presenter.h"
-
-class CServerSetupObject;
-
-// The setup the connection dialogs edit; none when there is none.
-using TConnectionSetupSource = std::function<CServerSetupObject*()>;
+#include "setup/connections/connection_setup.h"
 
 enum class TQsmEditMode { New, One, Several };
 

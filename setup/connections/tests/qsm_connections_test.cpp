@@ -7,20 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "base/tests/test_support.h"
-#include "dialogs/common/form_registry.h"
-#include "dialogs/common/scripted_dialog_services.h"
-#include "setup/connections/connection_forms.h"
 #include "setup/connections/qsm_event_dialog.h"
 #include "setup/connections/qsm_server_dialog.h"
 #include "setup/connections/qsm_server_list_dialog.h"
+#include "setup/connections/tests/connections_fixture.h"
 #include "setup/connections/tests/qsm_test_setup.h"
-#include "setup/logic/logic_forms.h"
-#include "setup/shell/current_setup.h"
-#include "setup/shell/main_form.h"
-#include "setup/shell/tests/shell_test_support.h"
 #include "setup/shell/toolkit/message_dialogs.h"
-#include "setupmodel/registry.h"
 
 namespace {
 
@@ -30,22 +22,14 @@ using connections_test::AddServer;
 constexpr char kServers[] = "M2_LV_Server";
 constexpr char kTypes[] = "M2_LV_EventTypes";
 
-class QsmConnections : public ::testing::Test {
+class QsmConnections : public connections_test::TProgramTest {
  protected:
   QsmConnections() {
-    RegisterShellForms(forms, port, [](std::function<void()>) { return false; }, "1.2.3.4", {});
-    RegisterLogicForms(forms);
-    RegisterConnectionForms(forms);
-    forms.CreateAll(TaviSetFormOrder());
-    mainForm = forms.FindAs<TMainForm>(kMainFormName);
-    mainForm->Execute("MF_AL_New");
     list = forms.FindAs<TQsmIIServerListDlg>(kQsmServerListDialogName);
     serverDialog = forms.FindAs<TQsmIIServerDlg>(kQsmServerDialogName);
     eventDialog = forms.FindAs<TQsmIIEventDlg>(kQsmEventDialogName);
   }
-  void TearDown() override { EXPECT_EQ(dialogs.Problems(), ""); }
 
-  CServerSetupObject& Model() { return *CurrentSetup(); }
   // Opens the list dialog (its activation fills the lists).
   void Open() { list->BeginShow(true); }
   TListViewState& Rows(const char* name) { return list->Form().Get<TListViewState>(name); }
@@ -81,30 +65,10 @@ class QsmConnections : public ::testing::Test {
     return ids;
   }
 
-  // The setup written to a tree (twice: a save records the size of the one before).
-  std::string TreeBytes() {
-    std::string bytes;
-    for (int i = 0; i < 2; ++i) {
-      TQsmRegistry tree(CServerSetupObject::kRootName);
-      Model().SaveToTree(tree);
-      TRegMemoryStream stream;
-      tree.Write(stream);
-      bytes = stream.Written();
-    }
-    return bytes;
-  }
-
-  shell_test::TTemporaryFolder folder;
-  test_support::ScopedEnv registry{"HALCYRA_REGISTRY", folder.File("registry")};
-  shell_test::TScriptedSetupPort port;
-  TScriptedDialogServices dialogs;
-  TFormRegistry forms;
-  TMainForm* mainForm = nullptr;
   TQsmIIServerListDlg* list = nullptr;
   TQsmIIServerDlg* serverDialog = nullptr;
   TQsmIIEventDlg* eventDialog = nullptr;
 };
-
 
 TEST_F(QsmConnections, NewServersAndEventTypesTakeTheNextIdOfTheirWholeList) {
   Open();
