@@ -21,10 +21,11 @@ namespace connections_test {
 
 class TProgramTest : public ::testing::Test {
  protected:
-  TProgramTest() {
+  // search: the network search of the redundancy server dialog (none: the client API's).
+  explicit TProgramTest(IServerSearch* search = nullptr) {
     RegisterShellForms(forms, port, [](std::function<void()>) { return false; }, "1.2.3.4", {});
     RegisterLogicForms(forms);
-    RegisterConnectionForms(forms);
+    RegisterConnectionForms(forms, search);
     forms.CreateAll(TaviSetFormOrder());
     mainForm = forms.FindAs<TMainForm>(kMainFormName);
     mainForm->Execute("MF_AL_New");
