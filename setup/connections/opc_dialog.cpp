@@ -1,5 +1,6 @@
 #include "setup/connections/opc_dialog.h"
 
+#include "setup/connections/dialog_frame.h"
 #include "setup/shell/toolkit/form_building.h"
 #include "setup/shell/toolkit/message_dialogs.h"
 #include "setupmodel/server_setup.h"
@@ -16,13 +17,7 @@ constexpr uint32_t kContinueAnyway = 10564;
 
 TTaviOpcDlg::TTaviOpcDlg(TConnectionSetupSource setup) : TFormPresenter(kOpcDialogName), m_setup(std::move(setup)) {
   TFormState& f = Form();
-  f.Caption = "Halcyra OPC";
-  f.Border = TBorderStyle::Dialog;
-  f.Position = TFormPosition::OwnerCenter;
-  f.ClientWidth = 400;
-  f.ClientHeight = 230;
-  f.DefaultButton = "BtnOk";
-  f.CancelButton = "BtnCancel";
+  SetUpConnectionDialog(f, "Halcyra OPC", 400, 230, "BtnOk", "BtnCancel");
   f.Add<TPanelState>("PnlTop").Layout = TLayout::Columns;
   f.Add<TImageState>("ImgOpc", "PnlTop").Icon = TStandardIcon::Computer;
   f.Add<TPanelState>("PnlOptions", "PnlTop");
@@ -33,8 +28,7 @@ TTaviOpcDlg::TTaviOpcDlg(TConnectionSetupSource setup) : TFormPresenter(kOpcDial
   AddCaptioned<TRadioButtonState>(f, "RbOpcNoLoginReadOnly", "GbOpcNoLogin", "&read only access");
   AddCaptioned<TRadioButtonState>(f, "RbOpcNoLoginReadWrite", "GbOpcNoLogin", "&full access");
   f.Add<TPanelState>("PnlButtons").Layout = TLayout::Columns;
-  AddCaptioned<TButtonState>(f, "BtnOk", "PnlButtons", "&OK").ModalResult = ModalResult::Ok;
-  AddCaptioned<TButtonState>(f, "BtnCancel", "PnlButtons", "&Cancel").ModalResult = ModalResult::Cancel;
+  AddOkCancelButtons(f, "PnlButtons", "BtnOk", "&OK", "BtnCancel", "&Cancel");
   On("BtnOk", TEventKind::Click, [this](TFormEvent&) { OkClick(); });
 }
 

@@ -1,5 +1,6 @@
 #include "setup/connections/qsm_record_dialog.h"
 
+#include "setup/connections/dialog_frame.h"
 #include "setup/shell/toolkit/form_building.h"
 #include "setup/shell/toolkit/key_helpers.h"
 #include "setup/shell/toolkit/message_dialogs.h"
@@ -18,13 +19,7 @@ TQsmRecordDlg::TQsmRecordDlg(const char* formName, const char* caption, const st
                              const char* extraCaption)
     : TFormPresenter(formName), m_prefix(prefix), m_nameField(prefix + "E_" + nameField) {
   TFormState& f = Form();
-  f.Caption = caption;
-  f.Border = TBorderStyle::Dialog;
-  f.Position = TFormPosition::OwnerCenter;
-  f.ClientWidth = 330;
-  f.ClientHeight = 170;
-  f.DefaultButton = prefix + "BT_Ok";
-  f.CancelButton = prefix + "BT_Cancel";
+  SetUpConnectionDialog(f, caption, 330, 170, prefix + "BT_Ok", prefix + "BT_Cancel");
   f.Add<TCheckBoxState>(prefix + "CB_Active").Caption = "Active";
   auto& label = f.Add<TLabelState>(prefix + "L_Name");
   label.Caption = nameLabel;
@@ -36,12 +31,7 @@ TQsmRecordDlg::TQsmRecordDlg(const char* formName, const char* caption, const st
   f.Add<TEditState>(prefix + "E_Description");
   f.Add<TPanelState>(prefix + "P_Buttons").Layout = TLayout::Columns;
   if (extraButton != nullptr) f.Add<TButtonState>(extraButton, prefix + "P_Buttons").Caption = extraCaption;
-  auto& ok = f.Add<TButtonState>(prefix + "BT_Ok", prefix + "P_Buttons");
-  ok.Caption = "OK";
-  ok.ModalResult = ModalResult::Ok;
-  auto& cancel = f.Add<TButtonState>(prefix + "BT_Cancel", prefix + "P_Buttons");
-  cancel.Caption = "Cancel";
-  cancel.ModalResult = ModalResult::Cancel;
+  AddOkCancelButtons(f, prefix + "P_Buttons", prefix + "BT_Ok", "OK", prefix + "BT_Cancel", "Cancel");
 }
 
 TCheckBoxState& TQsmRecordDlg::Active() { return Form().Get<TCheckBoxState>(m_prefix + "CB_Active"); }

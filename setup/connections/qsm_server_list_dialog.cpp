@@ -6,6 +6,7 @@
 
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/form_registry.h"
+#include "setup/connections/dialog_frame.h"
 #include "setup/connections/qsm_event_dialog.h"
 #include "setup/connections/qsm_server_dialog.h"
 #include "setup/logic/confirmed_remove.h"
@@ -65,12 +66,7 @@ void SelectAndShow(TListViewState& list, const void* record) {
 TQsmIIServerListDlg::TQsmIIServerListDlg(const TFormRegistry& forms, TConnectionSetupSource setup)
     : TFormPresenter(kQsmServerListDialogName), m_forms(forms), m_setup(std::move(setup)) {
   TFormState& f = Form();
-  f.Caption = "QUASMERE connections";
-  f.Border = TBorderStyle::Dialog;
-  f.Position = TFormPosition::OwnerCenter;
-  f.ClientWidth = 560;
-  f.ClientHeight = 300;
-  f.CancelButton = "M2_BT_Cancel";
+  SetUpConnectionDialog(f, "QUASMERE connections", 560, 300, "", "M2_BT_Cancel");
   f.Layout = TLayout::Rows;
   f.Add<TPanelState>("M2_P_Lists").Layout = TLayout::Columns;
   AddGroup(f, "M2_P_Lists", "M2_GB_Server", "QUASMERE server", kServerList, "M2_PU_Server",
@@ -88,12 +84,7 @@ TQsmIIServerListDlg::TQsmIIServerListDlg(const TFormRegistry& forms, TConnection
              {"Act_Event_Deactivate", "Deactivate"}}},
            {"M2_BT_AddEventType", "M2_BT_EditEventType", "M2_BT_RemoveEventType"});
   f.Add<TPanelState>("M2_P_Buttons").Layout = TLayout::Columns;
-  auto& ok = f.Add<TButtonState>("M2_BT_Ok", "M2_P_Buttons");
-  ok.Caption = "OK";
-  ok.ModalResult = ModalResult::Ok;
-  auto& cancel = f.Add<TButtonState>("M2_BT_Cancel", "M2_P_Buttons");
-  cancel.Caption = "Cancel";
-  cancel.ModalResult = ModalResult::Cancel;
+  AddOkCancelButtons(f, "M2_P_Buttons", "M2_BT_Ok", "OK", "M2_BT_Cancel", "Cancel");
 
   m_servers = std::make_unique<CQX_ListViewAndButtons>(*this, kServerList, true, true, "M2_BT_AddServer",
                                                        "M2_BT_EditServer", "M2_BT_RemoveServer",

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dialogs/common/form_registry.h"
+#include "setup/connections/dialog_frame.h"
 #include "setup/connections/redundancy_lv_if.h"
 #include "setup/connections/redundancy_server_dialog.h"
 #include "setup/shell/toolkit/form_building.h"
@@ -11,19 +12,12 @@
 TTaviRedundancyDlg::TTaviRedundancyDlg(const TFormRegistry& forms, TConnectionSetupSource setup)
     : TFormPresenter(kRedundancyDialogName), m_forms(forms), m_setup(std::move(setup)) {
   TFormState& f = Form();
-  f.Caption = "Halcyra redundancy settings";
-  f.Border = TBorderStyle::Dialog;
-  f.Position = TFormPosition::OwnerCenter;
-  f.ClientWidth = 420;
-  f.ClientHeight = 330;
-  f.DefaultButton = "BtnOk";
-  f.CancelButton = "BtnCancel";
+  SetUpConnectionDialog(f, "Halcyra redundancy settings", 420, 330, "BtnOk", "BtnCancel");
   AddCaptioned<TCheckBoxState>(f, "CbEnableRedundancy", "", "Activate Halcyra redundancy handling");
   AddCaptioned<TGroupBoxState>(f, "GroupBox1", "", "Halcyra servers");
   m_frame.emplace(*this, "EffectActionsLV", "GroupBox1");
   f.Add<TPanelState>("PnlButtons").Layout = TLayout::Columns;
-  AddCaptioned<TButtonState>(f, "BtnOk", "PnlButtons", "&Ok").ModalResult = ModalResult::Ok;
-  AddCaptioned<TButtonState>(f, "BtnCancel", "PnlButtons", "&Cancel").ModalResult = ModalResult::Cancel;
+  AddOkCancelButtons(f, "PnlButtons", "BtnOk", "&Ok", "BtnCancel", "&Cancel");
   On("CbEnableRedundancy", TEventKind::Click, [this](TFormEvent&) { EnableRule(); });
   On("BtnOk", TEventKind::Click, [this](TFormEvent&) { OkClick(); });
 }

@@ -1,6 +1,7 @@
 #include "setup/connections/redundancy_server_dialog.h"
 
 #include "dialogs/common/dialog_services.h"
+#include "setup/connections/dialog_frame.h"
 #include "setup/connections/server_search.h"
 #include "setup/shell/toolkit/form_building.h"
 #include "setup/shell/toolkit/list_view_and_buttons.h"
@@ -25,13 +26,7 @@ std::string Trimmed(const std::string& text) {
 TTaviRedundancyServerDlg::TTaviRedundancyServerDlg(IServerSearch& search)
     : TFormPresenter(kRedundancyServerDialogName), m_search(search) {
   TFormState& f = Form();
-  f.Caption = "Halcyra server";
-  f.Border = TBorderStyle::Dialog;
-  f.Position = TFormPosition::OwnerCenter;
-  f.ClientWidth = 340;
-  f.ClientHeight = 330;
-  f.DefaultButton = "BtnOk";
-  f.CancelButton = "BtnCancel";
+  SetUpConnectionDialog(f, "Halcyra server", 340, 330, "BtnOk", "BtnCancel");
   AddCaptioned<TGroupBoxState>(f, "GbServer", "", "Halcyra server");
   AddCaptioned<TLabelState>(f, "LbServer", "GbServer", "Halcyra server:").FocusControl = kEdit;
   f.Add<TEditState>(kEdit, "GbServer");
@@ -40,8 +35,7 @@ TTaviRedundancyServerDlg::TTaviRedundancyServerDlg(IServerSearch& search)
   list.Columns = {{"Host name", 180}, {"Version", 80}};
   list.ReadOnly = true;
   f.Add<TPanelState>("PnlButtons").Layout = TLayout::Columns;
-  AddCaptioned<TButtonState>(f, "BtnOk", "PnlButtons", "&Ok").ModalResult = ModalResult::Ok;
-  AddCaptioned<TButtonState>(f, "BtnCancel", "PnlButtons", "&Cancel").ModalResult = ModalResult::Cancel;
+  AddOkCancelButtons(f, "PnlButtons", "BtnOk", "&Ok", "BtnCancel", "&Cancel");
   AddCaptioned<TButtonState>(f, "BtnRefresh", "PnlButtons", "&Refresh");
   auto& timer = f.Add<TTimerState>("RefreshTimer");
   timer.Interval = 100;

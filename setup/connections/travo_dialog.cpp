@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "setup/connections/dialog_frame.h"
 #include "setup/shell/toolkit/form_building.h"
 #include "setupmodel/server_setup.h"
 
@@ -28,13 +29,7 @@ void AddLabelled(TFormState& f, const char* label, const char* caption, const ch
 
 TTRAVODlg::TTRAVODlg(TConnectionSetupSource setup) : TFormPresenter(kTravoDialogName), m_setup(std::move(setup)) {
   TFormState& f = Form();
-  f.Caption = "TRAVO settings";
-  f.Border = TBorderStyle::Dialog;
-  f.Position = TFormPosition::OwnerCenter;
-  f.ClientWidth = 360;
-  f.ClientHeight = 330;
-  f.DefaultButton = "BtnOk";
-  f.CancelButton = "BtnCancel";
+  SetUpConnectionDialog(f, "TRAVO settings", 360, 330, "BtnOk", "BtnCancel");
   f.Add<TPanelState>("PnlSettings");
   AddCaptioned<TCheckBoxState>(f, "CbEnabled", "PnlSettings", "Enable TCP port");
   auto& port = f.Add<TSpinEditState>("SePort", "PnlSettings");
@@ -56,8 +51,7 @@ TTRAVODlg::TTRAVODlg(TConnectionSetupSource setup) : TFormPresenter(kTravoDialog
     f.Add<TEditState>(kEdits[i], "PnlSettings");
   }
   f.Add<TPanelState>("PnlButtons").Layout = TLayout::Columns;
-  AddCaptioned<TButtonState>(f, "BtnOk", "PnlButtons", "&OK").ModalResult = ModalResult::Ok;
-  AddCaptioned<TButtonState>(f, "BtnCancel", "PnlButtons", "&Cancel").ModalResult = ModalResult::Cancel;
+  AddOkCancelButtons(f, "PnlButtons", "BtnOk", "&OK", "BtnCancel", "&Cancel");
   On("CbEnabled", TEventKind::Click, [this](TFormEvent&) { EnableRule(); });
   On("BtnOk", TEventKind::Click, [this](TFormEvent&) { OkClick(); });
 }
