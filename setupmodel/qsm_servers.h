@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "setupmodel/resource.h"
 #include "setupmodel/resource_list.h"
@@ -25,6 +26,7 @@ class CQsmIIEventTyp : public TRessource {
   int32_t GetEventTypeID() const { return GetGlobalID(); }
   // The event type's own name (the resource name is the id).
   const std::string& GetEventName() const { return m_eventName; }
+  void SetEventName(std::string name) { m_eventName = std::move(name); }
   // The server whose list holds the event type.
   CQsmIIServer* GetServer() const { return m_server; }
 
@@ -76,6 +78,7 @@ class CQsmIIServer : public TRessource {
 
   int32_t GetServerID() const { return GetGlobalID(); }
   const std::string& GetPassword() const { return m_password; }
+  void SetPassword(std::string password) { m_password = std::move(password); }
   CQsmIIEventTypList& EventTypes() { return m_eventTypes; }
 
  private:

@@ -16,6 +16,7 @@
 #include "setup/actioneditor/mrv_catalogue.h"
 #include "setup/actioneditor/plx_catalogue.h"
 #include "setup/calendar/calendar_forms.h"
+#include "setup/connections/connection_forms.h"
 #include "setup/calendar/time_ranges_form.h"
 #include "setup/logic/logic_forms.h"
 #include "setup/logic/special_conditions_dlg.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     RegisterActionEditorForms(forms);
     RegisterLogicForms(forms);
     RegisterSharedForms(forms);
+    RegisterConnectionForms(forms);
     forms.CreateAll(TaviSetFormOrder());
     auto* mainForm = forms.FindAs<TMainForm>(kMainFormName);
     application.OnSessionEnd([mainForm] { mainForm->SessionEndQuery(); });
