@@ -7,6 +7,7 @@
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/string_table.h"
 #include "server/match/mapping_rules.h"
+#include "setup/logic/list_fill.h"
 #include "setup/shell/toolkit/form_building.h"
 #include "setup/shell/toolkit/taviset_string.h"
 
@@ -100,20 +101,7 @@ TMappingRule* TMappingListDlg::RuleOf(const TListItem& row) { return static_cast
 void TMappingListDlg::FormActivate() { FillList(); }
 
 void TMappingListDlg::FillList(const TMappingRule* select) {
-  TListViewState& list = List();
-  TListItem* target = nullptr;
-  if (TMappingRuleList* rules = m_rules ? m_rules() : nullptr) {
-    CAutoLock<TMappingRuleList> lock(*rules);
-    list.BeginUpdate();
-    list.Clear();
-    rules->ForEach([&](TMappingRule* rule) { ShowRow(list.Add(), *rule); });
-    target = select != nullptr ? list.FindData(select) : list.Count() > 0 ? &list.Item(0) : nullptr;
-    list.SelectOnly(target);
-    list.EndUpdate();
-  } else {
-    list.Clear();
-  }
-  if (target != nullptr) list.MakeVisible(target);
+  FillLockedList(List(), m_rules ? m_rules() : nullptr, select, ShowRow);
   Form().ActiveControl = kList;
   UpdateButtons();
 }

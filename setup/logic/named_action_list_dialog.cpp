@@ -4,6 +4,7 @@
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/string_table.h"
 #include "server/match/named_actions.h"
+#include "setup/logic/list_fill.h"
 #include "setup/shell/toolkit/form_building.h"
 #include "setup/shell/toolkit/taviset_string.h"
 
@@ -69,20 +70,7 @@ TNamedActionDlg* TNamedActionListDlg::Dialog() const { return m_forms.FindAs<TNa
 void TNamedActionListDlg::FormActivate() { FillList(); }
 
 void TNamedActionListDlg::FillList(const TNamedAction* select) {
-  TListViewState& list = List();
-  TListItem* target = nullptr;
-  if (TNamedActionList* actions = m_actions ? m_actions() : nullptr) {
-    CAutoLock<TNamedActionList> lock(*actions);
-    list.BeginUpdate();
-    list.Clear();
-    actions->ForEach([&](TNamedAction* action) { ShowRow(list.Add(), *action); });
-    target = select != nullptr ? list.FindData(select) : list.Count() > 0 ? &list.Item(0) : nullptr;
-    list.SelectOnly(target);
-    list.EndUpdate();
-  } else {
-    list.Clear();
-  }
-  if (target != nullptr) list.MakeVisible(target);
+  FillLockedList(List(), m_actions ? m_actions() : nullptr, select, ShowRow);
   Form().ActiveControl = kList;
   UpdateButtons();
 }

@@ -31,32 +31,16 @@
 #include "dialogs/common/scripted_dialog_services.h"
 #include "tools/testclient/client_api.h"
 #include "tools/testclient/main_window.h"
+#include "main_window_fixture.h"
 
 namespace {
 
-using Texts = std::vector<std::string>;
-
-constexpr size_t kStampLength = 24;
 constexpr int kViewerPage = 5;
 constexpr int kFilterPage = 6;
 
-class DatabaseViewerWindow : public ::testing::Test {
+class DatabaseViewerWindow : public TestClientWindow {
  protected:
-  void Open() {
-    EnsureApplication();
-    context_.Api = &api_;
-    context_.PostToWindowThread = PostToApplication;
-    form_ = std::make_unique<TForm_TaviAPITestMain>(context_);
-    form_->Create();
-    window_ = &HostWindowOf(*form_);
-    window_->Open();
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
-    ShowPage(kViewerPage);
-  }
-  void TearDown() override {
-    if (window_ && window_->isVisible()) window_->close();
-  }
+  void Open() { TestClientWindow::Open(kViewerPage); }
   void ShowPage(int index) {
     window_->findChild<QTabWidget*>("PG_Actions")->setCurrentIndex(index);
     QApplication::processEvents();
@@ -72,31 +56,7 @@ class DatabaseViewerWindow : public ::testing::Test {
   QPoint CellCentre(QTableWidget* table, int col, int row) {
     return table->visualRect(table->model()->index(row - 1, col)).center();
   }
-  Texts LogLines() {
-    Texts lines;
-    const QStringList shown = Widget<QPlainTextEdit>("Memo_Log")->toPlainText().split('\n');
-    for (const QString& line : shown) {
-      const std::string text = line.toStdString();
-      if (!text.empty()) lines.push_back(text.size() > kStampLength ? text.substr(kStampLength) : text);
-    }
-    return lines;
-  }
-  bool Logged(const std::string& line) {
-    const Texts lines = LogLines();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
-  void Screenshot(const char* name) {
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window_->grab().save(QString(HALCYRA_SCREENSHOT_DIR "/") + name));
-  }
   TFormState& Form() { return form_->Form(); }
-
-  compat::testing::TempDir temp_;
-  compat::testing::ScopedEnv registry_{"HALCYRA_REGISTRY", temp_ / "registry"};
-  TProcTestClientApi api_;
-  TTestClientContext context_;
-  std::unique_ptr<TForm_TaviAPITestMain> form_;
-  THostWindow* window_ = nullptr;
 };
 
 TEST_F(DatabaseViewerWindow, TheGridsShowTheirHeadersAndAClickIntoTheAlarmsJoinsTheirActions) {
@@ -151,7 +111,6 @@ class RealServerDatabaseViewer : public DatabaseViewerWindow {
     Open();
   }
   std::string StepPath(const char* name) { return std::string(std::getenv("HALCYRA_STEP_DIR")) + "/" + name; }
-  void Step(const char* name) { std::ofstream(StepPath(name)) << name; }
   bool Reached(const char* name) {
     return QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(StepPath(name))); }, 60000);
   }
