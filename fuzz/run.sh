@@ -9,7 +9,7 @@
 # Without a main build folder (build/ of a fresh clone) it is configured as
 # ./test.sh does; the main libraries the targets link are built first.
 # The targets are built into <main build>/fuzz-targets/ with -O1; the short
-# run takes those the main build made in <main build>/fuzz-short/ with -O0.
+# run builds and runs its own in <main build>/fuzz-short/ with -O0.
 # A crash, leak, undefined behaviour or an input slower than 5 s (10 s with
 # --ci) fails the run; the input is kept under <targets>/crashes/<target>/.
 # New corpus entries go to <targets>/corpus/<target>/; the seeds
@@ -46,6 +46,9 @@ clang++ -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" 2>/dev/
 
 jobs=2
 [ $ci = 1 ] || jobs="${FUZZ_JOBS:-$(nproc)}"
+# The short run builds with every processor and runs two targets at a time.
+build_jobs=$jobs
+[ $ci = 1 ] && build_jobs="$(nproc)"
 # The suite's short run comes after a whole build.
 if [ $ci = 0 ]; then
   if [ ! -f "$main_build/build.ninja" ]; then
@@ -71,9 +74,9 @@ timeout=5
 only=()
 for t in ${FUZZ_TARGETS:-}; do only+=("${t}_fuzz"); done
 if [ ${#only[@]} -gt 0 ]; then
-  cmake --build "$out" -j "$jobs" --target "${only[@]}" || exit 1
+  cmake --build "$out" -j "$build_jobs" --target "${only[@]}" || exit 1
 else
-  cmake --build "$out" -j "$jobs" || exit 1
+  cmake --build "$out" -j "$build_jobs" || exit 1
 fi
 
 targets=()
