@@ -73,6 +73,7 @@ void RegisterLogicForms(TFormRegistry& registry) {
   registry.Register(kMonitorGroupListDialogName,
                     [forms, setup] { return std::make_unique<TMonitorGroupListDlg>(*forms, setup); });
   registry.Register(kCycleListDialogName, [forms, setup] { return std::make_unique<TCycleListDlg>(*forms, setup); });
+  registry.Register(kEventListDialogName, [forms, setup] { return std::make_unique<TEventListDlg>(*forms, setup); });
 }
 
 TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user) {
