@@ -3,6 +3,7 @@
 #include "dialogs/common/form_registry.h"
 #include "setup/logic/alarm_config_dialog.h"
 #include "setup/logic/cycle_config_dialog.h"
+#include "setup/logic/event_config_dialog.h"
 #include "setup/logic/monitor_group_dialog.h"
 #include "setup/shell/reference_checks.h"
 #include "setup/shell/reference_removals.h"
@@ -173,9 +174,19 @@ std::vector<std::string> TEventListDlg::SubItems(TRessource& object) {
           count(event.OnStop())};
 }
 
-void TEventListDlg::RunAdd() {}
+TEventConfigurationDlg* TEventListDlg::Dialog() const {
+  return m_forms.FindAs<TEventConfigurationDlg>(kEventConfigurationDialogName);
+}
 
-void TEventListDlg::RunEdit() {}
+void TEventListDlg::RunAdd() {
+  RunAddDialog(*this, Spec().List, Dialog(), [this](const CTaviEvent* made) { FillList(made); });
+  SelectFocusedRow(List());
+  UpdateButtons();
+}
+
+void TEventListDlg::RunEdit() {
+  RunEditDialog(*this, Spec().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
+}
 
 int TEventListDlg::CheckAfterYes(CServerSetupObject& setup, TRessource& object, int answer) {
   return CheckEventInRelations(setup, &object, answer);

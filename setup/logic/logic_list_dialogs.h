@@ -10,6 +10,7 @@
 
 class TAlarmConfigurationDlg;
 class TCycleConfigDlg;
+class TEventConfigurationDlg;
 class TMonitorGroupDlg;
 
 inline constexpr char kAlarmListDialogName[] = "TAlarmListDlg";
@@ -84,5 +85,6 @@ class TEventListDlg : public TResourceListDlg {
   int CheckAfterYes(CServerSetupObject& setup, TRessource& object, int answer) override;
 
  private:
-  [[maybe_unused]] const TFormRegistry& m_forms;
+  TEventConfigurationDlg* Dialog() const;
+  const TFormRegistry& m_forms;
 };

@@ -11,6 +11,7 @@
 
 #include "dialogs/common/string_table.h"
 #include "setup/logic/cycle_config_dialog.h"
+#include "setup/logic/event_config_dialog.h"
 #include "setup/logic/logic_list_dialogs.h"
 #include "setup/logic/tests/alarm_fixture.h"
 #include "setup/logic/tests/program_fixture.h"
@@ -237,10 +238,18 @@ TEST_F(AlarmListsInTheProgram, MainFormOpensTheListsAndTheirSettings) {
   EXPECT_EQ(CurrentSetup()->MonitorCycles().Count(), 1);
   dialogs.ExpectModal(kEventListDialogName, [&](TFormPresenter& list) {
     EXPECT_EQ(list.Form().Caption, "System events");
-    EXPECT_EQ(list.Form().Get<TListViewState>("SE_LV_EventList").Count(), CurrentSetup()->Events().Count());
+    dialogs.ExpectModal(kEventConfigurationDialogName, [&](TFormPresenter& settings) {
+      EXPECT_EQ(settings.Form().Get<TEditState>("SE_E_Name").Text, "New Event");
+      settings.Click("SE_BT_Ok");
+    });
+    list.Click("SE_BT_Add");
+    const auto& rows = list.Form().Get<TListViewState>("SE_LV_EventList");
+    ASSERT_EQ(rows.Count(), 1);
+    EXPECT_TRUE(rows.Item(0).Selected);
     list.Click("SE_BT_Ok");
   });
   form->Execute("MF_AL_Events");
+  EXPECT_EQ(CurrentSetup()->Events().Count(), 1);
 }
 
 }  // namespace
