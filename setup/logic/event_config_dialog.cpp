@@ -61,7 +61,7 @@ TEventConfigurationDlg::TEventConfigurationDlg(TSetupSource setup, bool resource
   form.Position = TFormPosition::OwnerCenter;
   form.KeyPreview = true;
   form.ClientWidth = 760;
-  form.ClientHeight = 620;
+  form.ClientHeight = 780;
 
   form.Add<TPanelState>("SE_P_Fields");
   for (auto [label, name, caption] : {std::tuple{"SE_L_EventID", kId, "Event ID:"},
@@ -103,7 +103,7 @@ TEventConfigurationDlg::TEventConfigurationDlg(TSetupSource setup, bool resource
     const TActionFrameSpec& spec = kFrameSpecs[i];
     AddCaptioned<TGroupBoxState>(form, spec.Box, i < 2 ? "SE_P_Triggers" : "SE_P_Actions", spec.Caption);
     m_frames[i].emplace(*this, spec.Name, spec.Box);
-    m_frames[i]->Resize(360, 150);
+    m_frames[i]->Resize(360, 140);
   }
 
   AddCaptioned<TButtonState>(form, "SE_BT_Ok", "", "OK").ModalResult = ModalResult::Ok;
