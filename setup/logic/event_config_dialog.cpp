@@ -179,7 +179,9 @@ void TEventConfigurationDlg::FormActivate() {
     check(kStopBefore, Current->StopBefore);
     check(kAutoStop, Current->AutoStopAfter);
     check(kOnLeave, Current->AutoStopOnLeave);
-    form.Get<TSpinEditState>(kStopAfter).Text = std::to_string(Current->AutoStopTime);
+    auto& stopAfter = form.Get<TSpinEditState>(kStopAfter);
+    stopAfter.Value = Current->AutoStopTime;
+    stopAfter.Text = std::to_string(Current->AutoStopTime);
     const auto lists = ListsOf(*Current);
     for (size_t i = 0; i < kFrames; ++i)
       m_frames[i]->AttachInterface(TemplateListAdapter(lists[i], kFrameSpecs[i].ShowDelay));
