@@ -4,30 +4,39 @@
 #include "setup/shell/toolkit/message_dialogs.h"
 #include "setup/shell/toolkit/taviset_string.h"
 
-void ConfirmedRemove(TFormPresenter& form, const std::string& listName,
-                     const std::function<std::string(const TListItem&)>& question,
-                     const std::function<void(TListItem&)>& remove, const std::function<void()>& updateButtons,
-                     const std::function<int(TListItem&)>& checkAfterYes) {
+int ConfirmedRemove(TFormPresenter& form, const std::string& listName,
+                    const std::function<std::string(const TListItem&)>& question,
+                    const std::function<void(TListItem&)>& remove, const std::function<void()>& updateButtons,
+                    const std::function<int(TListItem&, int answer)>& check, TRemoveCheck when) {
   TListViewState& list = form.Form().Get<TListViewState>(listName);
   const int count = list.SelCount();
   TListItem* row = list.Selected();
   int answer = ModalResult::Yes;
+  int keptUnderYesToAll = 0;
   bool inUpdate = false;
   for (int i = 0; i < count && row != nullptr; ++i) {
-    if (answer != ModalResult::YesToAll) {
+    if (answer != ModalResult::YesToAll)
       answer = ShowMessageDialog(TMessageType::Confirmation, TaviSetString(TaviSetText::Caption), question(*row), "0",
                                  ButtonYes | ButtonNo | ButtonCancel | ButtonYesToAll, ModalResult::Yes);
-      if (answer == ModalResult::Yes && checkAfterYes) answer = checkAfterYes(*row);
+    int rowAnswer = answer;
+    if (check && when == TRemoveCheck::AfterYes && answer == ModalResult::Yes) {
+      answer = check(*row, answer);
+      rowAnswer = answer;
+    } else if (check && when == TRemoveCheck::BeforeEachRemoval &&
+               (answer == ModalResult::Yes || answer == ModalResult::YesToAll)) {
+      rowAnswer = check(*row, answer);
+      if (answer == ModalResult::YesToAll && rowAnswer != ModalResult::Yes && rowAnswer != ModalResult::YesToAll)
+        ++keptUnderYesToAll;
     }
     TListItem* next = list.NextSelected(row);
-    if (answer == ModalResult::Yes || answer == ModalResult::YesToAll) {
+    if (rowAnswer == ModalResult::Yes || rowAnswer == ModalResult::YesToAll) {
       if (answer == ModalResult::YesToAll && !inUpdate) {
         list.BeginUpdate();
         inUpdate = true;
       }
       remove(*row);
       list.Delete(*row);
-    } else if (answer != ModalResult::No) {
+    } else if (rowAnswer != ModalResult::No) {
       break;
     }
     row = next;
@@ -36,6 +45,7 @@ void ConfirmedRemove(TFormPresenter& form, const std::string& listName,
   SelectFocusedRow(list);
   form.Form().ActiveControl = listName;
   updateButtons();
+  return keptUnderYesToAll;
 }
 
 void BindListCommands(TFormPresenter& form, const std::string& listName, std::function<void()> add,

@@ -22,17 +22,29 @@ struct TEditDialogState {
   bool Answered = false;                 // OK or Cancel ran in this showing
 };
 
+// When the check of ConfirmedRemove runs.
+enum class TRemoveCheck {
+  // After each Yes; its answer takes the Yes's place (after Yes to all
+  // neither questions nor checks).
+  AfterYes,
+  // Before each removal, after Yes and Yes to all alike; its answer decides
+  // that row alone and the question's answer stays in force.
+  BeforeEachRemoval,
+};
+
 // Asks for each selected row in turn with question(row) (Yes, No, Cancel and
 // Yes to all; after Yes to all no more questions, the rest removed inside
 // one update of the list); a confirmed row is handed to remove(row), which
 // frees its object, and is deleted. Cancel, or a box closed otherwise, stops.
 // At the end the focused row is selected, the list focused and
-// updateButtons run. A check, when given, runs after each Yes and its answer
-// takes the Yes's place (after Yes to all neither questions nor checks).
-void ConfirmedRemove(TFormPresenter& form, const std::string& listName,
-                     const std::function<std::string(const TListItem&)>& question,
-                     const std::function<void(TListItem&)>& remove, const std::function<void()>& updateButtons,
-                     const std::function<int(TListItem&)>& checkAfterYes = {});
+// updateButtons run. A check, when given, gets the row and the answer so far
+// and runs as when says. Answers the number of rows the check kept while Yes
+// to all was in force.
+int ConfirmedRemove(TFormPresenter& form, const std::string& listName,
+                    const std::function<std::string(const TListItem&)>& question,
+                    const std::function<void(TListItem&)>& remove, const std::function<void()>& updateButtons,
+                    const std::function<int(TListItem&, int answer)>& check = {},
+                    TRemoveCheck when = TRemoveCheck::AfterYes);
 
 // The list keys of the logic list dialogs: Insert adds and Delete removes on
 // key-down, Enter edits a selected row, a double click edits while a row is

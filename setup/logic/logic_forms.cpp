@@ -5,6 +5,7 @@
 #include "dialogs/common/form_registry.h"
 #include "setup/logic/alarm_config_dialog.h"
 #include "setup/logic/cycle_config_dialog.h"
+#include "setup/logic/event_config_dialog.h"
 #include "setup/logic/logging_catalogue.h"
 #include "setup/logic/monitor_group_dialog.h"
 #include "setup/logic/logging_dialog.h"
@@ -69,10 +70,14 @@ void RegisterLogicForms(TFormRegistry& registry) {
   registry.Register(kMonitorGroupDialogName,
                     [setup] { return std::make_unique<TMonitorGroupDlg>(setup, IsResourcePrototypeEnabled()); });
   registry.Register(kCycleConfigDialogName, [setup] { return std::make_unique<TCycleConfigDlg>(setup); });
+  registry.Register(kEventConfigurationDialogName, [setup] {
+    return std::make_unique<TEventConfigurationDlg>(setup, IsResourcePrototypeEnabled());
+  });
   registry.Register(kAlarmListDialogName, [forms, setup] { return std::make_unique<TAlarmListDlg>(*forms, setup); });
   registry.Register(kMonitorGroupListDialogName,
                     [forms, setup] { return std::make_unique<TMonitorGroupListDlg>(*forms, setup); });
   registry.Register(kCycleListDialogName, [forms, setup] { return std::make_unique<TCycleListDlg>(*forms, setup); });
+  registry.Register(kEventListDialogName, [forms, setup] { return std::make_unique<TEventListDlg>(*forms, setup); });
 }
 
 TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user) {

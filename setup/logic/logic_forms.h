@@ -16,7 +16,8 @@ class TFormRegistry;
 // "TSPOutputContactDlg", "TSPPTZDlg" and "TSPVideoSensorDlg"; "TAlarmListDlg",
 // "TAlarmConfigurationDlg", "TMonitorGroupListDlg", "TMonitorGroupDlg",
 // "TCycleListDlg" and "TCycleConfigDlg" over its alarms, monitor groups and
-// camera cycles.
+// camera cycles, and "TEventListDlg" and "TEventConfigurationDlg" over its
+// events.
 //
 // The user dialog for the main form's user list: loaded with the manager and the user.
 TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user);

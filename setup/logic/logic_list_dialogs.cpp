@@ -3,10 +3,12 @@
 #include "dialogs/common/form_registry.h"
 #include "setup/logic/alarm_config_dialog.h"
 #include "setup/logic/cycle_config_dialog.h"
+#include "setup/logic/event_config_dialog.h"
 #include "setup/logic/monitor_group_dialog.h"
 #include "setup/shell/reference_checks.h"
 #include "setup/shell/reference_removals.h"
 #include "setupmodel/alarm.h"
+#include "setupmodel/events.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/tours_cycles.h"
 #include "setupmodel/video_resource.h"
@@ -16,6 +18,8 @@ namespace {
 constexpr uint32_t kRemoveAlarm = 10462;
 constexpr uint32_t kRemoveMonitorGroup = 10354;
 constexpr uint32_t kRemoveCycle = 10458;
+constexpr uint32_t kRemoveEvent = 10442;
+constexpr uint32_t kEventsKeptInRelations = 10584;
 
 std::vector<TListColumn> NameColumns() { return {{"ID", 60}, {"Name", 100}, {"Description", 475}}; }
 
@@ -72,7 +76,7 @@ void TMonitorGroupListDlg::RunEdit() {
   RunEditDialog(*this, Spec().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
 }
 
-int TMonitorGroupListDlg::CheckAfterYes(CServerSetupObject& setup, TRessource& object) {
+int TMonitorGroupListDlg::CheckAfterYes(CServerSetupObject& setup, TRessource& object, int) {
   return CheckMonitorGroupReferences(setup, dynamic_cast<CMonitorGroup*>(&object));
 }
 
@@ -118,10 +122,72 @@ void TCycleListDlg::RunEdit() {
   RunEditDialog(*this, Spec().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
 }
 
-int TCycleListDlg::CheckAfterYes(CServerSetupObject& setup, TRessource& object) {
+int TCycleListDlg::CheckAfterYes(CServerSetupObject& setup, TRessource& object, int) {
   return CheckCameraCycleInStateProfiles(setup, dynamic_cast<CMonitorCycle*>(&object));
 }
 
 void TCycleListDlg::RemoveObject(CServerSetupObject& setup, TRessource& object) {
   RemoveCameraCycleReferences(setup, dynamic_cast<CMonitorCycle*>(&object));
+}
+
+TEventListDlg::TEventListDlg(const TFormRegistry& forms, TSetupSource setup)
+    : TResourceListDlg({kEventListDialogName,
+                        "System events",
+                        "SE",
+                        "SE_LV_EventList",
+                        "SE_PU_EventList",
+                        {{"ID", 60},
+                         {"Name", 100},
+                         {"Description", 80},
+                         {"Retriggerable", 81, TAlignment::Center},
+                         {"AutoStop", 61, TAlignment::Center},
+                         {"Stop after", 61, TAlignment::Right},
+                         {"StartBy", 51, TAlignment::Right},
+                         {"StopBy", 51, TAlignment::Right},
+                         {"OnStart", 51, TAlignment::Right},
+                         {"OnStop", 51, TAlignment::Right}},
+                        680,
+                        true,
+                        kRemoveEvent,
+                        TRemoveCheck::BeforeEachRemoval,
+                        kEventsKeptInRelations},
+                       std::move(setup)),
+      m_forms(forms) {}
+
+TRessourceList& TEventListDlg::Resources(CServerSetupObject& setup) { return setup.Events(); }
+
+std::vector<std::string> TEventListDlg::SubItems(TRessource& object) {
+  auto& event = static_cast<CTaviEvent&>(object);
+  auto mark = [](bool set) { return std::string(set ? "X" : ""); };
+  auto count = [](const TMatchTemplateList& list) {
+    const int32_t entries = list.Count();
+    return entries == 0 ? std::string() : std::to_string(entries);
+  };
+  return {event.GetName(),
+          event.GetDescription(),
+          mark(event.Retriggerable),
+          mark(event.AutoStopAfter),
+          std::to_string(event.AutoStopTime),
+          count(event.StartBy()),
+          count(event.StopBy()),
+          count(event.OnStart()),
+          count(event.OnStop())};
+}
+
+TEventConfigurationDlg* TEventListDlg::Dialog() const {
+  return m_forms.FindAs<TEventConfigurationDlg>(kEventConfigurationDialogName);
+}
+
+void TEventListDlg::RunAdd() {
+  RunAddDialog(*this, Spec().List, Dialog(), [this](const CTaviEvent* made) { FillList(made); });
+  SelectFocusedRow(List());
+  UpdateButtons();
+}
+
+void TEventListDlg::RunEdit() {
+  RunEditDialog(*this, Spec().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
+}
+
+int TEventListDlg::CheckAfterYes(CServerSetupObject& setup, TRessource& object, int answer) {
+  return CheckEventInRelations(setup, &object, answer);
 }

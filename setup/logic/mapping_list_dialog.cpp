@@ -140,7 +140,10 @@ void TMappingListDlg::Remove() {
   auto question = [](const TListItem& row) {
     return FormatText(TaviSetString(kRemoveQuestion), {RuleOf(row) != nullptr ? InputText(*RuleOf(row)) : row.Caption});
   };
-  if (rules == nullptr) return ConfirmedRemove(*this, kList, question, remove, [this] { UpdateButtons(); });
+  if (rules == nullptr) {
+    ConfirmedRemove(*this, kList, question, remove, [this] { UpdateButtons(); });
+    return;
+  }
   // The rule list stays locked from the first question to the last removal.
   CAutoLock<TMappingRuleList> lock(*rules);
   ConfirmedRemove(*this, kList, question, remove, [this] { UpdateButtons(); });

@@ -117,7 +117,7 @@ void TProfileListDlg::Remove() {
         if (profile != nullptr) Profiles(*setup).Remove(profile);
       },
       [this] { UpdateButtons(); },
-      [this, setup, profileOf](TListItem& row) { return CheckAfterYes(*setup, profileOf(row)); });
+      [this, setup, profileOf](TListItem& row, int) { return CheckAfterYes(*setup, profileOf(row)); });
 }
 
 void TProfileListDlg::SetActive(bool active) {

@@ -2,6 +2,7 @@
 
 #include "dialogs/common/string_table.h"
 #include "setup/shell/toolkit/form_building.h"
+#include "setup/shell/toolkit/message_dialogs.h"
 #include "setup/shell/toolkit/taviset_string.h"
 #include "setupmodel/resource_list.h"
 #include "setupmodel/server_setup.h"
@@ -94,7 +95,7 @@ void TResourceListDlg::UpdateButtons() {
   Form().Get<TButtonState>(Name("_BT_Remove")).Enabled = enabled;
 }
 
-int TResourceListDlg::CheckAfterYes(CServerSetupObject&, TRessource&) { return ModalResult::Yes; }
+int TResourceListDlg::CheckAfterYes(CServerSetupObject&, TRessource&, int) { return ModalResult::Yes; }
 
 void TResourceListDlg::RemoveObject(CServerSetupObject& setup, TRessource& object) {
   Resources(setup).Remove(&object);
@@ -103,7 +104,7 @@ void TResourceListDlg::RemoveObject(CServerSetupObject& setup, TRessource& objec
 void TResourceListDlg::Remove() {
   CServerSetupObject* setup = Setup();
   if (List().Selected() == nullptr || setup == nullptr) return;
-  ConfirmedRemove(
+  const int kept = ConfirmedRemove(
       *this, m_spec.List,
       [this](const TListItem& row) {
         const auto* object = static_cast<const TRessource*>(row.Data);
@@ -117,10 +118,13 @@ void TResourceListDlg::Remove() {
         if (object != nullptr) RemoveObject(*setup, *object);
       },
       [this] { UpdateButtons(); },
-      [this, setup](TListItem& row) {
+      [this, setup](TListItem& row, int answer) {
         auto* object = static_cast<TRessource*>(row.Data);
-        return object != nullptr ? CheckAfterYes(*setup, *object) : ModalResult::Yes;
-      });
+        return object != nullptr ? CheckAfterYes(*setup, *object, answer) : ModalResult::Yes;
+      },
+      m_spec.CheckRuns);
+  if (kept > 0 && m_spec.KeptUnderYesToAll != 0)
+    InfoDialogById(0, m_spec.KeptUnderYesToAll, 0, ButtonsOK, ModalResult::Ok);
 }
 
 void TResourceListDlg::SetActive(bool active) {

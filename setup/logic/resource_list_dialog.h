@@ -31,6 +31,8 @@ class TResourceListDlg : public TFormPresenter {
     // Edit and Remove also need the list to have the focus.
     bool ButtonsNeedFocus;
     uint32_t RemoveQuestion;  // "%s" the name, "%d" the global id
+    TRemoveCheck CheckRuns = TRemoveCheck::AfterYes;  // when CheckAfterYes runs
+    uint32_t KeptUnderYesToAll = 0;  // the box after a removal whose check kept rows under Yes to all
   };
 
   TResourceListDlg(TSpec spec, TSetupSource setup);
@@ -49,8 +51,9 @@ class TResourceListDlg : public TFormPresenter {
   virtual void RunAdd() = 0;
   // The settings dialog over the selected rows.
   virtual void RunEdit() = 0;
-  // After a Yes to the question: the answer that takes its place (Yes when nothing is asked).
-  virtual int CheckAfterYes(CServerSetupObject& setup, TRessource& object);
+  // The reference check of a confirmed row (answer: the question's so far),
+  // run as Spec().CheckRuns says: Yes when nothing is asked.
+  virtual int CheckAfterYes(CServerSetupObject& setup, TRessource& object, int answer);
   // Takes the object out of the setup.
   virtual void RemoveObject(CServerSetupObject& setup, TRessource& object);
 

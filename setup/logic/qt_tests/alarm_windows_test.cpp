@@ -1,4 +1,4 @@
-// The alarm, monitor group and camera cycle dialogs shown by the host on the
+// The alarm, monitor group, camera cycle and event dialogs shown by the host on the
 // offscreen platform: the lists' captions and columns, the settings dialogs'
 // pages and every caption, each saved as a screenshot.
 #include <QAbstractButton>
@@ -20,6 +20,7 @@
 #include "dialogs/common/form_registry.h"
 #include "setup/logic/alarm_config_dialog.h"
 #include "setup/logic/cycle_config_dialog.h"
+#include "setup/logic/event_config_dialog.h"
 #include "setup/logic/logic_list_dialogs.h"
 #include "setup/logic/monitor_group_dialog.h"
 #include "setup/shell/browse/tests/browse_test_setup.h"
@@ -190,6 +191,7 @@ TEST_F(AlarmWindows, ListsShowTheirCaptionsAndColumns) {
   TAlarmListDlg alarms(forms, SetupSource());
   TMonitorGroupListDlg groups(forms, SetupSource());
   TCycleListDlg cycles(forms, SetupSource());
+  TEventListDlg events(forms, SetupSource());
   struct TCase {
     TFormPresenter* Form;
     const char* List;
@@ -206,6 +208,20 @@ TEST_F(AlarmWindows, ListsShowTheirCaptionsAndColumns) {
        "Camera cycles",
        {{"ID", 60}, {"Name", 100}, {"Description", 70}, {"Cycle time [s]", 80}, {"Cameras", 350}},
        "camera-cycle-list.png"},
+      {&events,
+       "SE_LV_EventList",
+       "System events",
+       {{"ID", 60},
+        {"Name", 100},
+        {"Description", 80},
+        {"Retriggerable", 81},
+        {"AutoStop", 61},
+        {"Stop after", 61},
+        {"StartBy", 51},
+        {"StopBy", 51},
+        {"OnStart", 51},
+        {"OnStop", 51}},
+       "event-list.png"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Caption);
@@ -249,6 +265,55 @@ TEST_F(AlarmWindows, CycleSettingsShowTheirControls) {
   EXPECT_EQ(cameras->header()->sectionSize(1), 180);
   QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
   EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/camera-cycle-settings.png")));
+  window.close();
+}
+
+TEST_F(AlarmWindows, EventSettingsShowTheirGroupsAndControls) {
+  auto* range = new TTimeRange;
+  range->TimeRangeID = 4;
+  range->Name = "Day";
+  Model().TimeRanges.TimeRanges.Insert(range);
+  TEventConfigurationDlg dialog(SetupSource(), false);
+  THostWindow& window = Show(dialog);
+  EXPECT_EQ(window.windowTitle(), "Event settings");
+  ExpectGroups(window, {{"SE_GB_Trigger", "Trigger"},
+                        {"SE_GB_AutoStop", "Auto stop"},
+                        {"SE_GB_TimeRanges", "Time ranges"},
+                        {"SE_GB_StartBy", "Start by"},
+                        {"SE_GB_StopBy", "Stop by"},
+                        {"SE_GB_OnStart", "On start"},
+                        {"SE_GB_OnStop", "On stop"}});
+  ExpectButtons(window, {{"SE_CB_Enabled", "Active:"},
+                         {"SE_CB_TriggerEnabled", "Enabled"},
+                         {"SE_CB_RepeatActions", "Repeat Actions"},
+                         {"SE_CB_AdjustStartTime", "Adjust start time"},
+                         {"SE_CB_AdjustAutoStopTime", "Adjust auto stop time"},
+                         {"SE_CB_StopBefore", "Stop before"},
+                         {"SE_CB_AutoStopEnabled", "Enabled"},
+                         {"SE_CB_AutoStopOnLeave", "Autostop on leave valid time ranges"},
+                         {"SE_BT_Ok", "OK"},
+                         {"SE_BT_Cancel", "Cancel"}});
+  ExpectLabels(window, {{"SE_L_EventID", "Event ID:"},
+                        {"SE_L_Name", "Name:"},
+                        {"SE_L_Description", "Description:"},
+                        {"SE_L_StopAfter", "Stop after:"},
+                        {"SE_L_Ms", "ms"}});
+  // The four trigger boxes follow the trigger's "Enabled", unchecked for a new event.
+  auto* repeat = window.findChild<QAbstractButton*>("SE_CB_RepeatActions");
+  ASSERT_NE(repeat, nullptr);
+  EXPECT_FALSE(repeat->isEnabled());
+  QTest::mouseClick(window.findChild<QAbstractButton*>("SE_CB_TriggerEnabled"), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(5, 5));
+  EXPECT_TRUE(repeat->isEnabled());
+  auto* ranges = window.findChild<QTreeWidget*>("SE_LV_TimeRanges");
+  ASSERT_NE(ranges, nullptr);
+  EXPECT_TRUE(ranges->isHeaderHidden());
+  EXPECT_EQ(ranges->header()->sectionSize(0), 130);
+  ASSERT_EQ(ranges->topLevelItemCount(), 2);
+  EXPECT_EQ(ranges->topLevelItem(1)->text(0).toStdString(), "rest of time");
+  EXPECT_EQ(ranges->topLevelItem(0)->checkState(0), Qt::Checked);
+  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+  EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/event-settings.png")));
   window.close();
 }
 

@@ -1,5 +1,5 @@
 // A current setup with the match library's templates, the alarm, monitor
-// group and camera cycle settings dialogs over it, an action editor whose OK builds a template
+// group, camera cycle and event settings dialogs over it, an action editor whose OK builds a template
 // captioned as the test types it, and scripted browsers.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "dialogs/common/scripted_dialog_services.h"
 #include "setup/logic/alarm_config_dialog.h"
 #include "setup/logic/cycle_config_dialog.h"
+#include "setup/logic/event_config_dialog.h"
 #include "setup/logic/monitor_group_dialog.h"
 #include "setup/logic/tests/match_lists_fixture.h"
 #include "setup/shell/browse/tests/browse_test_setup.h"
@@ -32,6 +33,8 @@ class TAlarmDialogsTest : public ::testing::Test, public browse_test::TBrowseTes
                    [setup] { return std::make_unique<TAlarmConfigurationDlg>(setup, false); });
     forms.Register(kMonitorGroupDialogName, [setup] { return std::make_unique<TMonitorGroupDlg>(setup, false); });
     forms.Register(kCycleConfigDialogName, [setup] { return std::make_unique<TCycleConfigDlg>(setup); });
+    forms.Register(kEventConfigurationDialogName,
+                   [setup] { return std::make_unique<TEventConfigurationDlg>(setup, false); });
     forms.CreateAll({});
     device = AddInterface(900, 9, "Matrix");
   }
@@ -39,6 +42,9 @@ class TAlarmDialogsTest : public ::testing::Test, public browse_test::TBrowseTes
 
   TAlarmConfigurationDlg& Alarm() { return *forms.FindAs<TAlarmConfigurationDlg>(kAlarmConfigurationDialogName); }
   TMonitorGroupDlg& Group() { return *forms.FindAs<TMonitorGroupDlg>(kMonitorGroupDialogName); }
+  TEventConfigurationDlg& Event() {
+    return *forms.FindAs<TEventConfigurationDlg>(kEventConfigurationDialogName);
+  }
 
   CMonitorGroup* AddGroup(int32_t id, const std::string& name, const std::vector<TVideoOutput*>& monitors = {}) {
     CMonitorGroup* group = Model().Factory().NewMonitorGroup(&Model().ServerInterface(), id, name, "", true);
