@@ -390,8 +390,9 @@ void TActAuxPresenter::SelectionChanged(TListItem* item) { ActionBoxChanging(ite
 void TActAuxPresenter::ActionBoxChanging(TListItem* item) {
   if (!IsShowing() || Rebuilding() || item == nullptr) return;
   const int32_t typeId = TActionListModel::TypeIdOf(*item);
-  ShowForeignGrid(typeId);
+  // The rows' layout hides every child of the group box, the grids' panels too.
   ShowParameterRows(typeId);
+  ShowForeignGrid(typeId);
   UpdateOkButton(item);
 }
 
