@@ -298,9 +298,16 @@ void TForeignGridPresenter<Traits>::ContextPopup(TFormEvent& e) {
   int x = e.X;
   int y = e.Y;
   if (x == -1 && y == -1) {
-    // In the grid: the value cell's left edge and the row's middle, below the lines before them.
-    x = kGridFirstColWidth + kGridLineWidth + kKeyboardMenuOffset;
-    y = grid.Row * (kGridRowHeight + kGridLineWidth) + kGridRowHeight / 2;
+    const TBounds& cell = grid.ContextCell;
+    if (cell.Width > 0 && e.Col == grid.Col && e.Row == grid.Row) {
+      // The value cell as the host shows it.
+      x = cell.Left + kKeyboardMenuOffset;
+      y = cell.Top + cell.Height / 2;
+    } else {
+      // In the grid's layout: the value cell's left edge and the row's middle, past the lines before them.
+      x = kGridFirstColWidth + kGridLineWidth + kKeyboardMenuOffset;
+      y = grid.Row * (kGridRowHeight + kGridLineWidth) + kGridRowHeight / 2;
+    }
   }
   m_dialog.OpenPopup(Traits::Menu, Traits::Grid, x, y);
 }

@@ -11,7 +11,9 @@
 #include <QTableWidget>
 #include <QLabel>
 #include <QPushButton>
+#include <QContextMenuEvent>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -137,6 +139,28 @@ TEST(ActionEditorWindow, ShowsTheMirraneGridOfAllTypes) {
       EXPECT_FALSE(window.ControlWidget("CB_" + std::to_string(n))->isVisible()) << n;
     QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
     EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_action_editor_mirrane_grid.png"));
+
+    // The menu of the enumeration row asked for from the keyboard opens 30
+    // pixels right of the value cell's left edge at its vertical middle.
+    constexpr int kModeRow = 12;
+    ASSERT_TRUE(dialog.SelectCell("VlMirraneParameters", 1, kModeRow));
+    dialog.Refresh();
+    QPoint opened(-1, -1);
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        opened = popup->pos();
+        popup->close();
+      }
+    });
+    closer.start();
+    const QRect cell = grid->visualRect(grid->model()->index(kModeRow - 1, 1));
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0), grid->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(grid->viewport(), &request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.x() >= 0; }, 5000));
+    EXPECT_EQ(opened, grid->viewport()->mapToGlobal(cell.topLeft()) + QPoint(30, cell.height() / 2));
+    EXPECT_GT(dialog.MirraneGrid().MenuCaptions().size(), 2u);
     QTest::mouseClick(window.findChild<QPushButton*>("Button2"), Qt::LeftButton);
   }
   CurrentMirraneAction() = nullptr;

@@ -310,6 +310,11 @@ TEST_F(ForeignGrid, KeyboardMenuOpensRightOfTheValueCellsLeftEdgeAtItsMiddle) {
   EXPECT_EQ(dialog.Form().PopupRequest->Menu, "EnumValueMirraneMenu");
   EXPECT_EQ(dialog.Form().PopupRequest->X, kGridFirstColWidth + kGridLineWidth + 30);
   EXPECT_EQ(dialog.Form().PopupRequest->Y, kModeRow * (kGridRowHeight + kGridLineWidth) + kGridRowHeight / 2);
+  // The cell as the host shows it, when it tells it.
+  Grid().ContextCell = TBounds{151, 230, 252, 20};
+  dialog.ContextPopup(GridName(), -1, -1, 1, kModeRow);
+  EXPECT_EQ(dialog.Form().PopupRequest->X, 181);
+  EXPECT_EQ(dialog.Form().PopupRequest->Y, 240);
   dialog.ContextPopup(GridName(), 77, 88, 1, kModeRow);
   EXPECT_EQ(dialog.Form().PopupRequest->X, 77);
   EXPECT_EQ(dialog.Form().PopupRequest->Y, 88);
