@@ -33,6 +33,9 @@ struct TStringGridState : TControlState {
   int DefaultRowHeight = 24;
   std::vector<std::string> PickList;  // the items of the open pick-list editor
   int ClientWidth = 0;                // the width of the cells' area as shown (0 before)
+  // The cell of the latest context request in the grid's coordinates, as the
+  // host shows it (zero width: not known, or no cell).
+  TBounds ContextCell;
 
   int ColCount() const { return m_cols; }
   int RowCount() const { return m_rows; }

@@ -7,6 +7,7 @@
 #include "server/match/match_action.h"
 #include "setup/actioneditor/action_picks.h"
 #include "setup/actioneditor/browse_kinds.h"
+#include "setup/actioneditor/foreign_grid.h"
 #include "setup/shell/current_setup.h"
 #include "setup/shell/toolkit/taviset_string.h"
 
@@ -85,6 +86,9 @@ TActAuxPresenter::TActAuxPresenter()
   parameters.Layout = TLayout::Absolute;
   AddRowControls();
   AddValueControls();
+  // Both grids' panels at the same place; at most one shows.
+  m_mirraneGrid = std::make_unique<TMirraneGrid>(*this, "GBPar", 3, 16, "DescriptionField", [this] { return Setup(); });
+  m_plavikGrid = std::make_unique<TPlavikGrid>(*this, "GBPar", 3, 16, "DescriptionField", [this] { return Setup(); });
 
   Place(form.Add<TLabelState>("Label1"), 224, 280, 80, 16).Caption = "Description:";
   auto& description = Place(form.Add<TLabelState>("DescriptionField"), 224, 298, 420, 34);
@@ -355,6 +359,8 @@ void TActAuxPresenter::FormActivate() {
   if (category.ItemIndex < 0 && !category.Items.empty()) category.Select(0);
   for (const char* name : {"DELab1", "DELab2"}) Form().Get<TLabelState>(name).Visible = DelayShown;
   Form().Get<TSpinEditState>("DESpin").Visible = DelayShown;
+  m_mirraneGrid->Activate();
+  m_plavikGrid->Activate();
   LoadTemplate();
   UpdateOkButton();
 }
@@ -383,8 +389,20 @@ void TActAuxPresenter::SelectionChanged(TListItem* item) { ActionBoxChanging(ite
 
 void TActAuxPresenter::ActionBoxChanging(TListItem* item) {
   if (!IsShowing() || Rebuilding() || item == nullptr) return;
-  ShowParameterRows(TActionListModel::TypeIdOf(*item));
+  const int32_t typeId = TActionListModel::TypeIdOf(*item);
+  // The rows' layout hides every child of the group box, the grids' panels too.
+  ShowParameterRows(typeId);
+  ShowForeignGrid(typeId);
   UpdateOkButton(item);
+}
+
+void TActAuxPresenter::ShowForeignGrid(int32_t typeId) {
+  const bool mirrane = typeId >= TMirraneGridTraits::Base && typeId < TPlavikGridTraits::Base;
+  const bool plavik = typeId >= TPlavikGridTraits::Base;
+  m_mirraneGrid->SetVisible(mirrane);
+  m_plavikGrid->SetVisible(plavik);
+  if (mirrane) m_mirraneGrid->FillParameterGrid(typeId - TMirraneGridTraits::Base);
+  if (plavik) m_plavikGrid->FillParameterGrid(typeId - TPlavikGridTraits::Base);
 }
 
 void TActAuxPresenter::CB_Click(TCheckBoxState& checkBox) {

@@ -20,6 +20,10 @@
 class CMatchAction;
 class CServerSetupObject;
 class IActionEditorPicks;
+template <class Traits>
+class TForeignGridPresenter;
+struct TMirraneGridTraits;
+struct TPlavikGridTraits;
 
 inline constexpr int kParamRowCount = 8;
 inline constexpr int32_t kNamedActionTypeId = 77;
@@ -66,6 +70,8 @@ class TActAuxPresenter : public TFormPresenter, private IActionListObserver {
   bool Rebuilding() const { return m_list.Rebuilding(); }
 
   TActionListModel& ActionList() { return m_list; }
+  TForeignGridPresenter<TMirraneGridTraits>& MirraneGrid() { return *m_mirraneGrid; }
+  TForeignGridPresenter<TPlavikGridTraits>& PlavikGrid() { return *m_plavikGrid; }
   const std::vector<TValueCell>& Cells() const { return m_cells; }
   TValueCell* Cell(std::string_view controlName);
   TParamRow& Row(int n) { return m_rows.at(static_cast<size_t>(n - 1)); }
@@ -131,6 +137,8 @@ class TActAuxPresenter : public TFormPresenter, private IActionListObserver {
   IActionEditorPicks& Picks() const;
   TPickerMoment Now() const;
   void BrowseNumber(TParamRow& row, TSpinEditState& spinEdit);
+  // Shows the grid of a foreign type's product, filled with its action; hides both for other types.
+  void ShowForeignGrid(int32_t typeId);
 
   // The "Category" and "Action:" boxes with their controls, made before the model over them.
   struct TChoiceControls {
@@ -148,4 +156,6 @@ class TActAuxPresenter : public TFormPresenter, private IActionListObserver {
   CServerSetupObject* m_setup = nullptr;
   IActionEditorPicks* m_picks = nullptr;
   TPickerClock m_clock;
+  std::unique_ptr<TForeignGridPresenter<TMirraneGridTraits>> m_mirraneGrid;
+  std::unique_ptr<TForeignGridPresenter<TPlavikGridTraits>> m_plavikGrid;
 };

@@ -1013,9 +1013,13 @@ void THostWindow::ContextEvent(QWidget* widget, QContextMenuEvent* event, bool& 
   } else if (auto* table = qobject_cast<QTableWidget*>(b->Widget)) {
     auto& grid = static_cast<TStringGridState&>(*b->Control);
     QModelIndex cell = keyboard ? table->currentIndex() : table->indexAt(table->viewport()->mapFromGlobal(event->globalPos()));
+    grid.ContextCell = TBounds{};
     if (cell.isValid()) {
       col = cell.column() + grid.FixedCols;
       row = cell.row() + grid.FixedRows;
+      const QRect rect = table->visualRect(cell);
+      const QPoint topLeft = table->viewport()->mapTo(table, rect.topLeft());
+      grid.ContextCell = TBounds{topLeft.x(), topLeft.y(), rect.width(), rect.height()};
     }
   }
   std::string menu;

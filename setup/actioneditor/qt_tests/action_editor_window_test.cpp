@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -5,15 +7,21 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QLabel>
 #include <QPushButton>
+#include <QContextMenuEvent>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include "dialogs/common/host/host_window.h"
 #include "setup/actioneditor/act_aux_dlg.h"
+#include "setup/actioneditor/action_editor.h"
+#include "setup/actioneditor/foreign_grid.h"
 
 namespace {
 
@@ -84,6 +92,79 @@ TEST(ActionEditorWindow, ShowsTheFormWithItsValueControls) {
   EXPECT_TRUE(window.findChild<QPushButton*>("OkButton")->isEnabled());
   QTest::mouseClick(window.findChild<QPushButton*>("Button2"), Qt::LeftButton);
   EXPECT_EQ(dialog.ModalResult(), 2);
+}
+
+// The recording product's "All types" action from the catalogue of the
+// product's library: the grid instead of the parameter rows.
+TEST(ActionEditorWindow, ShowsTheMirraneGridOfAllTypes) {
+  setenv("HALCYRA_LIB_DIR", PLX_DLGS_LIBRARY_DIR, 0);
+  MrvPLC::RegisterMrvCatalogueParts();
+  PlxPLC::RegisterPlxCatalogueParts();
+  ActionEditorStartup();
+  {
+    TActAuxPresenter dialog;
+    dialog.Create();
+    THostWindow& window = HostWindowOf(dialog);
+    window.Open();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    constexpr int32_t kAllTypes = TMirraneGridTraits::Base + 900;
+    TComboBoxState& category = dialog.ActionList().Category();
+    TListViewState& actions = dialog.ActionList().ActionBox();
+    int index = -1;
+    for (int c = 0; c < static_cast<int>(category.Items.size()) && index < 0; ++c) {
+      dialog.ChooseItem("Category", c);
+      for (int i = 0; i < actions.Count() && index < 0; ++i)
+        if (TActionListModel::TypeIdOf(actions.Item(i)) == kAllTypes) index = i;
+    }
+    ASSERT_GE(index, 0);
+    dialog.SelectItem("ActionBox", index);
+    dialog.Refresh();
+
+    auto* grid = window.findChild<QTableWidget*>("VlMirraneParameters");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_FALSE(window.findChild<QTableWidget*>("VlPlavikParameters")->isVisible());
+    EXPECT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Parameter");
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Value (leave empty for default)");
+    ASSERT_EQ(grid->rowCount(), 16);
+    EXPECT_EQ(grid->item(0, 0)->text(), "Mirrane alias");
+    EXPECT_EQ(grid->item(1, 0)->text(), "Int32 value");
+    EXPECT_EQ(grid->columnWidth(0), kGridFirstColWidth);
+    EXPECT_EQ(grid->columnWidth(1), kGridSecondColWidth);
+    EXPECT_FALSE(window.findChild<QLabel*>("DescriptionField")->text().isEmpty());
+    for (int n = 1; n <= kParamRowCount; ++n)
+      EXPECT_FALSE(window.ControlWidget("CB_" + std::to_string(n))->isVisible()) << n;
+    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_action_editor_mirrane_grid.png"));
+
+    // The menu of the enumeration row asked for from the keyboard opens 30
+    // pixels right of the value cell's left edge at its vertical middle.
+    constexpr int kModeRow = 12;
+    ASSERT_TRUE(dialog.SelectCell("VlMirraneParameters", 1, kModeRow));
+    dialog.Refresh();
+    QPoint opened(-1, -1);
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        opened = popup->pos();
+        popup->close();
+      }
+    });
+    closer.start();
+    const QRect cell = grid->visualRect(grid->model()->index(kModeRow - 1, 1));
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0), grid->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(grid->viewport(), &request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.x() >= 0; }, 5000));
+    EXPECT_EQ(opened, grid->viewport()->mapToGlobal(cell.topLeft()) + QPoint(30, cell.height() / 2));
+    EXPECT_GT(dialog.MirraneGrid().MenuCaptions().size(), 2u);
+    QTest::mouseClick(window.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+  }
+  CurrentMirraneAction() = nullptr;
+  ActionEditorShutdown();
 }
 
 }  // namespace
