@@ -67,7 +67,7 @@ TEST(LoggingCatalogue, CategoryRowsAreTheFixedOnesThenEachProductsClasses) {
   const std::vector<TForeignClassName> plx = PlxActionNames()->Classes();
   ASSERT_EQ(rows.size(), fixed.size() + mrv.size() + plx.size());
   ASSERT_EQ(mrv.size(), 7u);
-  EXPECT_EQ(rows[fixed.size() + 2].Text, "MRV: Camera control");
+  EXPECT_EQ(rows[fixed.size() + 2].Text, "MRV: Camera control actions");
   EXPECT_EQ(rows[fixed.size() + 2].Object, 4096 + 3);
   EXPECT_EQ(rows[fixed.size() + 6].Object, 4096 + 9);
   const TComboItem& plavik = rows[fixed.size() + mrv.size() + kPlxCameraControl];

@@ -104,7 +104,7 @@ TEST_F(LoggingDialogs, OpensOnAllHalcyraActionsWithEverySystemEntryAndNoForeignO
 }
 
 TEST_F(LoggingDialogs, AForeignClassRowListsOnlyThatClassesActions) {
-  Choose("MRV: Camera control");
+  Choose("MRV: Camera control actions");
   std::vector<int32_t> expected;
   for (const TMrvActionPlainInfo& action : MrvActions())
     if (action.ClassCode == 3) expected.push_back(4096 + action.ActionCode);
@@ -160,7 +160,7 @@ TEST_F(LoggingDialogs, ChangingTheCategoryKeepsTheSelectionOnTheSameName) {
   ASSERT_EQ(List().SelCount(), 1);
   EXPECT_EQ(List().Selected()->Caption, "ActionByName");
   // Not shown in the new category: the first row.
-  Choose("MRV: Camera control");
+  Choose("MRV: Camera control actions");
   ASSERT_EQ(List().SelCount(), 1);
   EXPECT_EQ(List().Selected(), &List().Item(0));
 }
@@ -272,7 +272,7 @@ TEST_F(LoggingDialogs, PopupSelectAllAndTheKeysOpenTheEditorForTheSelection) {
 }
 
 TEST_F(LoggingDialogs, EachOpeningStartsOnTheFirstCategory) {
-  Choose("MRV: Camera control");
+  Choose("MRV: Camera control actions");
   dialog->Click("LG_BT_Cancel");
   EXPECT_FALSE(dialog->IsShowing());
   dialog->BeginShow(true);
