@@ -16,7 +16,9 @@ class TFormRegistry;
 // "TSPOutputContactDlg", "TSPPTZDlg" and "TSPVideoSensorDlg"; "TAlarmListDlg",
 // "TAlarmConfigurationDlg", "TMonitorGroupListDlg", "TMonitorGroupDlg",
 // "TCycleListDlg" and "TCycleConfigDlg" over its alarms, monitor groups and
-// camera cycles.
+// camera cycles; "TTourListDlg", "TTourConfigDlg", "TReportTextListDlg",
+// "TReportTextDlg", "TAddPositionDlg", "TAddPTHeadDlg" and
+// "TAddDigitalInputDlg" over its camera tours and report texts.
 //
 // The user dialog for the main form's user list: loaded with the manager and the user.
 TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user);
