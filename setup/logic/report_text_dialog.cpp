@@ -16,7 +16,6 @@ constexpr char kText[] = "RT_E_Description";
 constexpr char kId[] = "RT_E_TextID";
 constexpr char kActive[] = "RT_CB_Enabled";
 constexpr uint32_t kNewReportText = 10248;
-constexpr uint32_t kDoubleID = 10140;
 
 constexpr TResourceFields kFields{kName, kId, kText, kActive, TReportTextDlg::kMaxTextID};
 
@@ -64,17 +63,18 @@ constexpr char kMacros[] =
     "%TU  milliseconds\n"
     "%Tu  hundredth of milliseconds";
 
-void AddHelpMemo(TFormState& form, const char* box, const char* caption, const char* memo, const char* text,
-                 int top, int height, TScrollBars bars) {
+constexpr int kHelpBoxHeight = 260;
+
+void AddHelpMemo(TFormState& form, const char* box, const char* caption, const char* memo, const char* text) {
   auto& group = AddCaptioned<TGroupBoxState>(form, box, "", caption);
-  group.Bounds = {8, top, 464, height};
   group.Layout = TLayout::Rows;
   auto& lines = form.Add<TMemoState>(memo, box);
   lines.Text = text;
   lines.ReadOnly = true;
   lines.WordWrap = false;
   lines.FixedPitch = true;
-  lines.ScrollBars = bars;
+  lines.Bounds = {0, 0, 460, kHelpBoxHeight - 30};
+  lines.FixedHeight = true;
   lines.Colour = TColour::ButtonFace;
   lines.TabStop = false;
 }
@@ -85,40 +85,31 @@ TReportTextDlg::TReportTextDlg(TSetupSource setup) : TFormPresenter(kReportTextD
   TFormState& form = Form();
   form.Caption = "Report text settings";
   form.Position = TFormPosition::OwnerCenter;
-  form.Layout = TLayout::Absolute;
   form.ClientWidth = 480;
 
-  AddCaptioned<TCheckBoxState>(form, kActive, "", "Active").Bounds = {8, 8, 120, 20};
-  int top = 34;
+  form.Add<TPanelState>("RT_P_Fields");
+  AddCaptioned<TCheckBoxState>(form, kActive, "RT_P_Fields", "Active");
   for (auto [label, name, caption] : {std::tuple{"RT_L_Name", kName, "Name:"},
                                       std::tuple{"RT_L_Description", kText, "Report text:"},
                                       std::tuple{"RT_L_TextID", kId, "Text ID:"}}) {
-    auto& text = AddCaptioned<TLabelState>(form, label, "", caption);
-    text.FocusControl = name;
-    text.Bounds = {8, top + 3, 80, 20};
-    form.Add<TEditState>(name).Bounds = {96, top, 376, 22};
-    top += 28;
+    AddCaptioned<TLabelState>(form, label, "RT_P_Fields", caption).FocusControl = name;
+    form.Add<TEditState>(name, "RT_P_Fields");
   }
-  auto& reportText = form.Get<TEditState>(kText);
-  reportText.Hint = "Press F1 to show or hide the escape sequences";
-  auto& ok = AddCaptioned<TButtonState>(form, "RT_BT_Ok", "", "OK");
-  ok.ModalResult = ModalResult::Ok;
-  ok.Bounds = {232, top + 4, 75, 25};
-  auto& cancel = AddCaptioned<TButtonState>(form, "RT_BT_Cancel", "", "Cancel");
-  cancel.ModalResult = ModalResult::Cancel;
-  cancel.Bounds = {314, top + 4, 75, 25};
-  AddCaptioned<TButtonState>(form, "HintBt", "", "&Help").Bounds = {396, top + 4, 75, 25};
+  form.Get<TEditState>(kText).Hint = "Press F1 to show or hide the escape sequences";
+  form.Add<TPanelState>("RT_P_Buttons").Layout = TLayout::Columns;
+  AddCaptioned<TButtonState>(form, "RT_BT_Ok", "RT_P_Buttons", "OK").ModalResult = ModalResult::Ok;
+  AddCaptioned<TButtonState>(form, "RT_BT_Cancel", "RT_P_Buttons", "Cancel").ModalResult = ModalResult::Cancel;
+  AddCaptioned<TButtonState>(form, "HintBt", "RT_P_Buttons", "&Help");
   form.DefaultButton = "RT_BT_Ok";
   form.CancelButton = "RT_BT_Cancel";
 
   // The designed height shows the help area; it starts hidden.
-  m_helpTop = top + 40;
-  AddHelpMemo(form, "GroupBox1", "The following escape sequences can be used:", "Memo1", kEscapes, m_helpTop, 250,
-              TScrollBars::AsNeeded);
-  AddHelpMemo(form, "GroupBox2", "The following macros can be used:", "Memo2", kMacros, m_helpTop + 258, 250,
-              TScrollBars::AsNeeded);
-  m_fullHeight = m_helpTop + 516;
-  form.ClientHeight = m_helpTop;
+  AddHelpMemo(form, "GroupBox1", "The following escape sequences can be used:", "Memo1", kEscapes);
+  AddHelpMemo(form, "GroupBox2", "The following macros can be used:", "Memo2", kMacros);
+  m_helpTop = 200;
+  m_fullHeight = m_helpTop + 2 * kHelpBoxHeight;
+  form.ClientHeight = m_fullHeight;
+  form.Control("GroupBox1").Visible = form.Control("GroupBox2").Visible = false;
 
   form.KeyPreview = true;
   On("", TEventKind::KeyDown, [this](TFormEvent& event) {
@@ -136,9 +127,15 @@ TReportTextDlg::TReportTextDlg(TSetupSource setup) : TFormPresenter(kReportTextD
   On(kId, TEventKind::KeyUp, [this](TFormEvent&) { LimitEditToMaximum(Form().Get<TEditState>(kId), kMaxTextID); });
 }
 
-void TReportTextDlg::ToggleHelp() {
+void TReportTextDlg::ToggleHelp() { ShowHelp(!m_helpShown); }
+
+void TReportTextDlg::FormShow() { ShowHelp(m_helpShown); }
+
+void TReportTextDlg::ShowHelp(bool shown) {
   TFormState& form = Form();
-  form.ClientHeight = HelpShown() ? m_helpTop : m_fullHeight;
+  m_helpShown = shown;
+  form.ClientHeight = shown ? m_fullHeight : m_helpTop;
+  form.Control("GroupBox1").Visible = form.Control("GroupBox2").Visible = shown;
 }
 
 void TReportTextDlg::FormActivate() {
@@ -166,23 +163,12 @@ void TReportTextDlg::OkClick() {
     Answered = true;
     return;
   }
-  CReportTextList& texts = setup->ReportTexts();
-  int32_t id = 0;
-  if (!CheckIdAndName(*this, kFields, texts, Current, id)) return;
-  const bool active = form.Get<TCheckBoxState>(kActive).Checked();
-  const std::string& text = form.Get<TEditState>(kText).Text;
-  if (AddMode) {
-    auto* made = new CReportText(&setup->ServerInterface(), id, form.Get<TEditState>(kName).Text, text, active);
-    if (!texts.Add(made)) {
-      made->Release();
-      InfoDialogById(0, kDoubleID, 0, ButtonsOK, 0);
-      KeepOpen();
-      return;
-    }
-    Current = made;
-  } else if (Current != nullptr) {
-    Current->SetDescription(text);
-    Current->SetEnabled(active);
-  }
+  TRessource* written = WriteOneObject(
+      *this, kFields, setup->ReportTexts(), AddMode, Current,
+      [&](int32_t id, const std::string& name, const std::string& text, bool active) {
+        return new CReportText(&setup->ServerInterface(), id, name, text, active);
+      });
+  if (written == nullptr) return;
+  Current = static_cast<CReportText*>(written);
   Answered = true;
 }

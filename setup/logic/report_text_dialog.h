@@ -17,16 +17,20 @@ class TReportTextDlg : public TFormPresenter, public TEditDialogState<CReportTex
 
   explicit TReportTextDlg(TSetupSource setup);
 
-  bool HelpShown() const { return Form().ClientHeight == m_fullHeight; }
+  bool HelpShown() const { return m_helpShown; }
 
  protected:
+  void FormShow() override;
   void FormActivate() override;
 
  private:
   void ToggleHelp();
+  void ShowHelp(bool shown);
   void OkClick();
 
   TSetupSource m_setup;
   int m_fullHeight = 0;
   int m_helpTop = 0;
+  // The help area is shown; kept between showings.
+  bool m_helpShown = false;
 };

@@ -29,7 +29,6 @@ constexpr char kRemove[] = "CT_BT_Remove";
 constexpr char kUp[] = "CT_BB_Up";
 constexpr char kDown[] = "CT_BB_Down";
 constexpr uint32_t kNewTour = 10242;
-constexpr uint32_t kDoubleID = 10140;
 constexpr int kNewDwellTime = 5;
 
 constexpr TResourceFields kFields{kName, kId, kDescription, kActive, TTourConfigDlg::kMaxTourID};
@@ -204,25 +203,13 @@ void TTourConfigDlg::OkClick() {
     Answered = true;
     return;
   }
-  int32_t id = 0;
-  if (!CheckIdAndName(*this, kFields, tours, Current, id)) return;
-  const bool active = form.Get<TCheckBoxState>(kActive).Checked();
-  const std::string& description = form.Get<TEditState>(kDescription).Text;
-  if (AddMode) {
-    auto* made = new CCameraTour(&setup->ServerInterface(), id, form.Get<TEditState>(kName).Text, description, active,
-                                 milliseconds);
-    if (!tours.Add(made)) {
-      made->Release();
-      InfoDialogById(0, kDoubleID, 0, ButtonsOK, 0);
-      KeepOpen();
-      return;
-    }
-    Current = made;
-  } else if (Current != nullptr) {
-    Current->SetDescription(description);
-    Current->SetEnabled(active);
-  }
-  if (Current == nullptr) return;
+  TRessource* written = WriteOneObject(
+      *this, kFields, tours, AddMode, Current,
+      [&](int32_t id, const std::string& name, const std::string& description, bool active) {
+        return new CCameraTour(&setup->ServerInterface(), id, name, description, active, milliseconds);
+      });
+  if (written == nullptr) return;
+  Current = static_cast<CCameraTour*>(written);
   Current->SetWaitingTime(milliseconds);
   auto& rows = form.Get<TListViewState>(kPositions);
   TPositionList& positions = Current->Positions();
