@@ -108,7 +108,7 @@ TReportTextDlg::TReportTextDlg(TSetupSource setup) : TFormPresenter(kReportTextD
   AddHelpMemo(form, "GroupBox2", "The following macros can be used:", "Memo2", kMacros);
   m_helpTop = 200;
   m_fullHeight = m_helpTop + 2 * kHelpBoxHeight;
-  form.ClientHeight = m_fullHeight;
+  form.ClientHeight = m_helpTop;
   form.Control("GroupBox1").Visible = form.Control("GroupBox2").Visible = false;
 
   form.KeyPreview = true;
