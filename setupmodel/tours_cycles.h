@@ -89,6 +89,7 @@ class CCameraTour : public TRessource {
   void Save(TQsmRegNode& node) const override;
 
   int32_t GetWaitingTime() const { return m_waitingTime; }
+  void SetWaitingTime(int32_t waitingTime) { m_waitingTime = waitingTime; }
   TPositionList& Positions() { return m_positions; }
 
  private:

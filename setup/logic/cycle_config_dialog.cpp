@@ -30,7 +30,6 @@ constexpr char kRemove[] = "CC_BT_Remove";
 constexpr char kUp[] = "CC_BB_Up";
 constexpr char kDown[] = "CC_BB_Down";
 constexpr uint32_t kNewCycle = 10240;
-constexpr uint32_t kDoubleID = 10140;
 
 constexpr TResourceFields kFields{kName, kId, kDescription, kActive, TCycleConfigDlg::kMaxCycleID};
 
@@ -207,25 +206,13 @@ void TCycleConfigDlg::OkClick() {
     Answered = true;
     return;
   }
-  int32_t id = 0;
-  if (!CheckIdAndName(*this, kFields, cycles, Current, id)) return;
-  const bool active = form.Get<TCheckBoxState>(kActive).Checked();
-  const std::string& description = form.Get<TEditState>(kDescription).Text;
-  if (AddMode) {
-    auto* made = new CMonitorCycle(&setup->ServerInterface(), id, form.Get<TEditState>(kName).Text, description, active,
-                                   milliseconds);
-    if (!cycles.Add(made)) {
-      made->Release();
-      InfoDialogById(0, kDoubleID, 0, ButtonsOK, 0);
-      KeepOpen();
-      return;
-    }
-    Current = made;
-  } else if (Current != nullptr) {
-    Current->SetDescription(description);
-    Current->SetEnabled(active);
-  }
-  if (Current == nullptr) return;
+  TRessource* written = WriteOneObject(
+      *this, kFields, cycles, AddMode, Current,
+      [&](int32_t id, const std::string& name, const std::string& description, bool active) {
+        return new CMonitorCycle(&setup->ServerInterface(), id, name, description, active, milliseconds);
+      });
+  if (written == nullptr) return;
+  Current = static_cast<CMonitorCycle*>(written);
   Current->SetCycleTime(milliseconds);
   const auto& rows = form.Get<TListViewState>(kCameras);
   TCameraList& cameras = Current->Cameras();

@@ -18,10 +18,35 @@
 #include "setup/logic/state_entry_dialogs.h"
 #include "setup/logic/state_profile_list_dialog.h"
 #include "setup/logic/user_config_dialog.h"
+#include "setup/logic/position_dialogs.h"
+#include "setup/logic/report_text_dialog.h"
+#include "setup/logic/tour_config_dialog.h"
+#include "setup/logic/tour_text_list_dialogs.h"
 #include "server/match/setup_action_lists.h"
 #include "setup/shared/logical_ressource_handler.h"
 #include "setup/shell/current_setup.h"
 #include "setupmodel/server_setup.h"
+
+namespace {
+
+// The camera tour and report text dialogs with the position dialog.
+void RegisterTourAndReportTextForms(TFormRegistry& registry, TSetupSource setup) {
+  const TFormRegistry* forms = &registry;
+  registry.Register(kAddPositionDialogName, [] { return std::make_unique<TAddPositionDlg>(); });
+  registry.Register(kAddPTHeadDialogName,
+                    [] { return std::make_unique<TSingleEditDlg>(kAddPTHeadDialogName, "New P/T head", "Local ID:"); });
+  registry.Register(kAddDigitalInputDialogName, [] {
+    return std::make_unique<TSingleEditDlg>(kAddDigitalInputDialogName, "New digital input",
+                                            "Name of new  Inputcontact:");
+  });
+  registry.Register(kTourConfigDialogName, [forms, setup] { return std::make_unique<TTourConfigDlg>(*forms, setup); });
+  registry.Register(kTourListDialogName, [forms, setup] { return std::make_unique<TTourListDlg>(*forms, setup); });
+  registry.Register(kReportTextDialogName, [setup] { return std::make_unique<TReportTextDlg>(setup); });
+  registry.Register(kReportTextListDialogName,
+                    [forms, setup] { return std::make_unique<TReportTextListDlg>(*forms, setup); });
+}
+
+}  // namespace
 
 void RegisterLogicForms(TFormRegistry& registry) {
   const TFormRegistry* forms = &registry;
@@ -78,6 +103,7 @@ void RegisterLogicForms(TFormRegistry& registry) {
                     [forms, setup] { return std::make_unique<TMonitorGroupListDlg>(*forms, setup); });
   registry.Register(kCycleListDialogName, [forms, setup] { return std::make_unique<TCycleListDlg>(*forms, setup); });
   registry.Register(kEventListDialogName, [forms, setup] { return std::make_unique<TEventListDlg>(*forms, setup); });
+  RegisterTourAndReportTextForms(registry, setup);
 }
 
 TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user) {

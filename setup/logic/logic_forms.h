@@ -16,8 +16,10 @@ class TFormRegistry;
 // "TSPOutputContactDlg", "TSPPTZDlg" and "TSPVideoSensorDlg"; "TAlarmListDlg",
 // "TAlarmConfigurationDlg", "TMonitorGroupListDlg", "TMonitorGroupDlg",
 // "TCycleListDlg" and "TCycleConfigDlg" over its alarms, monitor groups and
-// camera cycles, and "TEventListDlg" and "TEventConfigurationDlg" over its
-// events.
+// camera cycles, "TEventListDlg" and "TEventConfigurationDlg" over its
+// events; "TTourListDlg", "TTourConfigDlg", "TReportTextListDlg",
+// "TReportTextDlg", "TAddPositionDlg", "TAddPTHeadDlg" and
+// "TAddDigitalInputDlg" over its camera tours and report texts.
 //
 // The user dialog for the main form's user list: loaded with the manager and the user.
 TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user);

@@ -104,6 +104,30 @@ bool CheckIdAndName(TFormPresenter& dialog, const TResourceFields& fields, TRess
   return true;
 }
 
+TRessource* WriteOneObject(TFormPresenter& dialog, const TResourceFields& fields, TRessourceList& list, bool addMode,
+                           TRessource* current, const TMakeResource& make) {
+  int32_t id = 0;
+  if (!CheckIdAndName(dialog, fields, list, current, id)) return nullptr;
+  const TFormState& form = dialog.Form();
+  const bool active = form.Get<TCheckBoxState>(fields.Active).Checked();
+  const std::string& description = form.Get<TEditState>(fields.Description).Text;
+  if (!addMode) {
+    if (current != nullptr) {
+      current->SetDescription(description);
+      current->SetEnabled(active);
+    }
+    return current;
+  }
+  TRessource* made = make(id, form.Get<TEditState>(fields.Name).Text, description, active);
+  if (!list.Add(made)) {
+    made->Release();
+    InfoDialogById(0, Text::DoubleID, 0, ButtonsOK, 0);
+    dialog.KeepOpen();
+    return nullptr;
+  }
+  return made;
+}
+
 void WriteSeveralObjects(const TFormState& form, const TResourceFields& fields, TListViewState* source) {
   const auto& active = form.Get<TCheckBoxState>(fields.Active);
   const std::string& description = form.Get<TEditState>(fields.Description).Text;

@@ -47,6 +47,16 @@ void ShowOneObject(TFormState& form, const TResourceFields& fields, const TResso
 bool CheckIdAndName(TFormPresenter& dialog, const TResourceFields& fields, TRessourceList& list,
                     const TRessource* current, int32_t& id);
 
+// OK in add and edit-one mode: the checks of CheckIdAndName, then add makes
+// the object from the id, name, description and "Active" and adds it to the
+// list (a list that refuses it shows 10140, keeps the dialog open and the
+// object is released), edit one writes description and "Active" into
+// current. Answers the object written, none when the dialog stays open.
+using TMakeResource =
+    std::function<TRessource*(int32_t id, const std::string& name, const std::string& description, bool active)>;
+TRessource* WriteOneObject(TFormPresenter& dialog, const TResourceFields& fields, TRessourceList& list, bool addMode,
+                           TRessource* current, const TMakeResource& make);
+
 // OK with several objects: "Active" unless grey, the description unless "***".
 void WriteSeveralObjects(const TFormState& form, const TResourceFields& fields, TListViewState* source);
 

@@ -257,6 +257,10 @@ void THostWindow::Build() {
   outer->addWidget(content);
   outer->setContentsMargins(0, 0, 0, 0);
   Populate(content, "", form.Layout);
+  // Controls hidden from the start take no room in the window's first size.
+  for (auto& binding : m_bindings)
+    if (binding->Widget && binding->Control->Kind != TControlKind::TabSheet && !binding->Control->Visible)
+      binding->Widget->setHidden(true);
 
   if (form.MinClientWidth > 0 || form.MinClientHeight > 0) {
     setMinimumSize(std::max(form.MinClientWidth, minimumSizeHint().width()),

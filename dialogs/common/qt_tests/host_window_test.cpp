@@ -389,4 +389,38 @@ TEST(HostWindow, APasswordEditShowsTheFormsCharacterForEachTypedOne) {
   window.done(0);
 }
 
+// A form whose tall box is hidden from the start, and a button that shows it.
+class THiddenAtStartForm : public TFormPresenter {
+ public:
+  THiddenAtStartForm() : TFormPresenter("THiddenAtStartForm") {
+    TFormState& f = Form();
+    f.Caption = "Hidden at start";
+    f.ClientWidth = 300;
+    f.ClientHeight = 60;
+    f.Add<TButtonState>("More").Caption = "More";
+    auto& box = f.Add<TGroupBoxState>("Box");
+    box.Caption = "Tall";
+    box.Visible = false;
+    auto& memo = f.Add<TMemoState>("Memo", "Box");
+    memo.Bounds = {0, 0, 280, 400};
+    memo.FixedHeight = true;
+    On("More", TEventKind::Click, [this](TFormEvent&) {
+      Form().Control("Box").Visible = true;
+      Form().ClientHeight = 480;
+    });
+  }
+};
+
+TEST(HostWindow, AControlHiddenFromTheStartTakesNoRoomInTheFirstSize) {
+  THiddenAtStartForm form;
+  THostWindow& window = HostWindowOf(form);
+  ShowActive(window);
+  EXPECT_FALSE(window.ControlWidget("Box")->isVisible());
+  EXPECT_LT(window.height(), 200);
+  QTest::mouseClick(window.ControlWidget("More"), Qt::LeftButton);
+  EXPECT_TRUE(window.ControlWidget("Box")->isVisible());
+  EXPECT_GE(window.height(), 400);
+  window.done(0);
+}
+
 }  // namespace
