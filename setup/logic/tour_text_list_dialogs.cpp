@@ -48,7 +48,7 @@ void TTourListDlg::RunEdit() {
   UpdateButtons();
 }
 
-int TTourListDlg::CheckAfterYes(CServerSetupObject& setup, TRessource& object) {
+int TTourListDlg::CheckAfterYes(CServerSetupObject& setup, TRessource& object, int) {
   return CheckCameraTourInStateProfiles(setup, dynamic_cast<CCameraTour*>(&object));
 }
 

@@ -21,7 +21,7 @@ class TTourListDlg : public TResourceListDlg {
   std::vector<std::string> SubItems(TRessource& object) override;
   void RunAdd() override;
   void RunEdit() override;
-  int CheckAfterYes(CServerSetupObject& setup, TRessource& object) override;
+  int CheckAfterYes(CServerSetupObject& setup, TRessource& object, int answer) override;
   void RemoveObject(CServerSetupObject& setup, TRessource& object) override;
 
  private:
