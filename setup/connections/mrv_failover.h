@@ -4,9 +4,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
-#include "setup/connections/mrv_server_list.h"
+// One pair of the IP camera failover list, as the running server reports it.
+struct TMrvFailoverRow {
+  std::string PrimaryIp;
+  std::string PrimaryDvr;
+  int32_t PrimaryChannel = 0;
+  int32_t SecondaryChannel = 0;
+  std::string SecondaryDvr;
+};
 
 // Sends one query (its bytes) and hands back the answer's bytes; false when
 // the query could not be sent or no answer came.

@@ -13,6 +13,7 @@
 
 #include "dialogs/common/form_presenter.h"
 #include "setup/connections/connection_setup.h"
+#include "setup/connections/mrv_failover.h"
 
 class TFormRegistry;
 class THourCells;
@@ -28,14 +29,6 @@ struct TMrvActionEntry {
 };
 using TMrvActionSource = std::function<std::vector<TMrvActionEntry>()>;
 
-// One pair of the IP camera failover list, as the running server reports it.
-struct TMrvFailoverRow {
-  std::string PrimaryIp;
-  std::string PrimaryDvr;
-  int32_t PrimaryChannel = 0;
-  int32_t SecondaryChannel = 0;
-  std::string SecondaryDvr;
-};
 // The pairs the server reports, asked one index after the other.
 using TMrvFailoverSource = std::function<std::vector<TMrvFailoverRow>()>;
 
