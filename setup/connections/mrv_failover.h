@@ -23,6 +23,9 @@ using TMrvQuerySender = std::function<bool(const uint8_t* query, int32_t size, s
 // Index 0, 1, ... until a query cannot be written or sent, no answer comes or
 // the answer is not the failover answer.
 std::vector<TMrvFailoverRow> QueryMrvFailoverPairs(const TMrvQuerySender& send);
+// The sender over the setup program's current connection, 1000 ms per query;
+// empty without a live connection.
+TMrvQuerySender MrvSetupConnectionSender();
 // The same over the setup program's current connection with 1000 ms per
 // query; none without a live connection.
 std::vector<TMrvFailoverRow> QueryMrvFailoverPairs();

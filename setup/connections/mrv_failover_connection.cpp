@@ -8,11 +8,11 @@ constexpr int32_t kQueryTimeoutMs = 1000;
 
 }  // namespace
 
-std::vector<TMrvFailoverRow> QueryMrvFailoverPairs() {
+TMrvQuerySender MrvSetupConnectionSender() {
   CQX_Connection* connection = CurrentConnection();
   if (connection == nullptr || !connection->Connected || connection->Handle == 0) return {};
   const int32_t handle = connection->Handle;
-  return QueryMrvFailoverPairs([handle](const uint8_t* query, int32_t size, std::vector<uint8_t>& answer) {
+  return [handle](const uint8_t* query, int32_t size, std::vector<uint8_t>& answer) {
     void* bytes = nullptr;
     int32_t count = 0;
     if (!TaviAPI_SetupClient_SendQuery(handle, query, size, &bytes, &count, kQueryTimeoutMs)) return false;
@@ -21,5 +21,11 @@ std::vector<TMrvFailoverRow> QueryMrvFailoverPairs() {
     answer.assign(begin, begin + (count > 0 ? count : 0));
     TaviAPI_FreeArray(bytes);
     return !answer.empty();
-  });
+  };
+}
+
+std::vector<TMrvFailoverRow> QueryMrvFailoverPairs() {
+  const TMrvQuerySender send = MrvSetupConnectionSender();
+  if (!send) return {};
+  return QueryMrvFailoverPairs(send);
 }

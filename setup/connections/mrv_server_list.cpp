@@ -219,8 +219,14 @@ void TMrvServerList::Load() {
   f.Get<TPageControlState>("PageControl").ActivePage = 0;
   ShowListButtons();
   CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
-  if (setup == nullptr) return;
-  const TTaviMrvServerSetupObject& mrv = setup->MrvServers;
+  if (setup != nullptr) LoadSetup(*setup);
+  LoadFailoverInfo();
+}
+
+void TMrvServerList::LoadSetup(const CServerSetupObject& setup) {
+  TFormState& f = Form();
+  TListViewState& list = List();
+  const TTaviMrvServerSetupObject& mrv = setup.MrvServers;
   for (const TTaviMrvServerSetupEntry& entry : mrv.Servers) {
     TListItem& row = list.Add();
     row.Caption = entry.Alias;
@@ -252,7 +258,6 @@ void TMrvServerList::Load() {
     actions.Item(i).Checked = mrv.DialUpActions.count(code) == 0;
   }
   f.Get<TCheckBoxState>("CbFailover").SetChecked(mrv.FailoverActive);
-  LoadFailoverInfo();
 }
 
 void TMrvServerList::LoadFailoverInfo() {

@@ -15,6 +15,7 @@
 #include "setup/connections/connection_setup.h"
 #include "setup/connections/mrv_failover.h"
 
+class CServerSetupObject;
 class TFormRegistry;
 class THourCells;
 struct TListItem;
@@ -51,6 +52,7 @@ class TMrvServerList : public TFormPresenter {
  private:
   TListViewState& List();
   void Load();
+  void LoadSetup(const CServerSetupObject& setup);
   void AddConnection();
   void EditConnection();
   void RemoveConnection();
