@@ -10,45 +10,22 @@
 
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
-#include "dialogs/common/host/qt_dialog_services.h"
-#include "procapi/exports/tavi_api.h"
+#include "setup/connections/tests/driver_services.h"
 #include "setup/connections/mrv_connection_dialog.h"
 #include "setup/connections/mrv_failover.h"
 #include "setup/connections/mrv_server_list.h"
 #include "setup/shell/setup_connection.h"
+#include "setup/shell/tests/direct_setup_port.h"
 
 namespace {
 
-constexpr char kSysadminDigest[] = "7f31c0e95b2d8a4617c3e0b9d5a28f14";  // the server's default
-
-// The setup client of libTaviProcAPI.so logged in as the administrator, no dialog.
-class TDirectSetupPort : public ISetupPort {
- public:
-  bool Connect(const TaviAPIDlgs_ConnectParams& /*params*/, int32_t* handle) override {
-    int32_t result = -1;
-    if (!TaviAPI_SetupClient_Create(handle, "Local", "127.0.0.1", "Sysadmin", kSysadminDigest, "", "")) return false;
-    if (TaviAPI_SetupClient_Connect(*handle, &result, nullptr, nullptr) && result == 0) return true;
-    TaviAPI_SetupClient_Destroy(*handle);
-    *handle = 0;
-    return false;
-  }
-  bool Disconnect(int32_t* handle) override { return TaviAPI_SetupClient_Disconnect(*handle); }
-  bool ReadSetup(int32_t, int) override { return false; }
-  bool WriteSetup(int32_t, int) override { return false; }
-};
-
-struct TInstalledServices {
-  TQtDialogServices Services;
-  IDialogServices* Former = SetDialogServices(&Services);
-  ~TInstalledServices() { SetDialogServices(Former); }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  TInstalledServices installed;
-  TDirectSetupPort port;
+  connections_test::TInstalledServices installed;
+  shell_test::TDirectSetupPort port;
   CQX_Connection connection(port);
   std::string user;
   std::string address;
