@@ -25,6 +25,10 @@ constexpr char kCpaGrid[] = "CpaCells";
 constexpr uint32_t kPasswordNotEncoded = 10556;
 constexpr const char* kDayLabels[7][2] = {{"LbMo", "Mo"}, {"LbDi", "Tu"}, {"LbMi", "We"}, {"LbDo", "Th"},
                                           {"LbFr", "Fr"}, {"LbSa", "Sa"}, {"LbSo", "Su"}};
+// Cells 16 pixels high, 15 apart (neighbours share their edge), right of the labels.
+constexpr int kCpaCellPitch = 15;
+constexpr int kCpaCellHeight = 16;
+constexpr int kCpaGridLeft = 110;
 constexpr const char* kListButtons[] = {"BtnAdd", "BtnEdit", "BtnRemove"};
 
 using TItems = std::vector<std::pair<std::string, int32_t>>;
@@ -124,14 +128,19 @@ TMrvServerList::TMrvServerList(const TFormRegistry& forms, TConnectionSetupSourc
   addCombo("GbCpa", "Response window", "CbDialUpResponseWindow", ResponseWindowItems());
   addCombo("GbCpa", "Alarm threshold", "CbDialUpAlarmThreshold", ThresholdItems());
   f.Add<TLabelState>("LbCheckTimes", "GbCpa").Caption = "Check times";
-  f.Add<TPanelState>("PnCpaGrid", "GbCpa").Layout = TLayout::Columns;
-  f.Add<TPanelState>("PnDays", "PnCpaGrid").Layout = TLayout::Rows;
+  // The day labels beside the rows of cells, each at the top of its row.
+  auto& gridPanel = f.Add<TPanelState>("PnCpaGrid", "GbCpa");
+  gridPanel.Layout = TLayout::Absolute;
+  gridPanel.Bounds = {0, 0, kCpaGridLeft + 24 * kCpaCellPitch + 1, 7 * kCpaCellHeight + 1};
+  gridPanel.FixedHeight = true;
   for (int day = 0; day < 7; ++day) {
-    auto& label = f.Add<TLabelState>(kDayLabels[day][0], "PnDays");
+    auto& label = f.Add<TLabelState>(kDayLabels[day][0], "PnCpaGrid");
     label.Caption = kDayLabels[day][1];
+    label.Bounds = {0, day * kCpaCellHeight, kCpaGridLeft - 4, kCpaCellHeight};
     On(kDayLabels[day][0], TEventKind::Click, [this, day](TFormEvent&) { ToggleDay(day); });
   }
-  m_cpa = std::make_unique<THourCells>(*this, kCpaGrid, "PnCpaGrid", 7, 15);
+  m_cpa = std::make_unique<THourCells>(*this, kCpaGrid, "PnCpaGrid", 7, kCpaCellPitch);
+  f.Get<TCellGridState>(kCpaGrid).Bounds = {kCpaGridLeft, 0, 24 * kCpaCellPitch + 1, 7 * kCpaCellHeight + 1};
 
   f.Add<TTabSheetState>("ShFailover", "PageControl").Caption = "IP-Cam Failover";
   f.Add<TCheckBoxState>("CbFailover", "ShFailover").Caption = "Enable IP-Cam Failover";

@@ -62,6 +62,17 @@ TEST_F(MrvServerListWindow, ShowsThePagesTheVisibleColumnsAConnectionAndTheButto
   EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_mrv_connections_cpa.png"));
   EXPECT_FALSE(window.findChild<QPushButton*>("BtnAdd")->isVisible()) << "the list buttons belong to the first page";
   window.close();
+
+  // The connection dialog of a new connection: its row of 24 hour cells.
+  auto* connection = forms.FindAs<TMrvConnectionDlg>(kMrvConnectionDialogName);
+  ASSERT_NE(connection, nullptr);
+  connection->Fill(nullptr, {"mirrane"});
+  THostWindow& editor = HostWindowOf(*connection);
+  editor.Open();
+  QApplication::processEvents();
+  EXPECT_EQ(editor.windowTitle(), "Mirrane connection");
+  EXPECT_TRUE(editor.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_mrv_connection.png"));
+  editor.close();
 }
 
 }  // namespace
