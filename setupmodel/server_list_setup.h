@@ -75,7 +75,7 @@ class TTaviMrvServerSetupObject {
   int32_t DialUpLimitTimeDepth = 300;
   int32_t DialUpCPAResponseWindow = 5000;
   int32_t DialUpCPAThreshold = 70;
-  THourFlags DialUpCPADays[7];  // 0 Sunday .. 6 Saturday
+  THourFlags DialUpCPADays[7];  // 0 Monday .. 6 Sunday
   std::set<int32_t> DialUpActions;
   bool FailoverActive = false;
   std::vector<TTaviMrvServerSetupEntry> Servers;

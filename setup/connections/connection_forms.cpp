@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "dialogs/common/form_registry.h"
+#include "setup/connections/mrv_connection_dialog.h"
+#include "setup/connections/mrv_failover.h"
+#include "setup/connections/mrv_server_list.h"
 #include "setup/connections/opc_dialog.h"
 #include "setup/connections/qsm_event_dialog.h"
 #include "setup/connections/qsm_server_dialog.h"
@@ -24,6 +27,10 @@ void RegisterConnectionForms(TFormRegistry& registry, IServerSearch* search) {
   registry.Register(kTravoDialogName, [setup] { return std::make_unique<TTRAVODlg>(setup); });
   registry.Register(kRedundancyDialogName,
                     [forms, setup] { return std::make_unique<TTaviRedundancyDlg>(*forms, setup); });
+  registry.Register(kMrvServerListName, [forms, setup] {
+    return std::make_unique<TMrvServerList>(*forms, setup, MrvCatalogueActions, [] { return QueryMrvFailoverPairs(); });
+  });
+  registry.Register(kMrvConnectionDialogName, [] { return std::make_unique<TMrvConnectionDlg>(); });
   IServerSearch* servers = search != nullptr ? search : &ProcApiServerSearch();
   registry.Register(kRedundancyServerDialogName,
                     [servers] { return std::make_unique<TTaviRedundancyServerDlg>(*servers); });

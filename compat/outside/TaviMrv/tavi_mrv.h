@@ -57,7 +57,7 @@ typedef struct TaviMrvDialUpSettings {
     int32_t LimitTimeDepth;
     int32_t CPAResponseWindow;
     int32_t CPAThreshold;
-    int32_t CPADays[7];  // hour masks, Sunday first
+    int32_t CPADays[7];  // hour masks, Monday first
     int32_t Reserved;
 } TaviMrvDialUpSettings;
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "dialogs/common/host/host_window.h"
-#include "dialogs/common/host/qt_dialog_services.h"
 #include "setup/connections/redundancy_server_dialog.h"
 #include "setup/connections/server_search.h"
+#include "setup/connections/tests/driver_services.h"
 
 namespace {
 
@@ -25,18 +25,11 @@ void PrintRows(TTaviRedundancyServerDlg& dialog) {
   std::fflush(stdout);
 }
 
-// The Qt message boxes and cursor for the dialog while the driver runs.
-struct TInstalledServices {
-  TQtDialogServices Services;
-  IDialogServices* Former = SetDialogServices(&Services);
-  ~TInstalledServices() { SetDialogServices(Former); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  TInstalledServices installed;
+  connections_test::TInstalledServices installed;
   TTaviRedundancyServerDlg dialog(ProcApiServerSearch());
   THostWindow& window = HostWindowOf(dialog);
   window.Open();
