@@ -5,6 +5,7 @@
 #include "dialogs/common/form_registry.h"
 #include "setup/devices/io_client_dialog.h"
 #include "setup/devices/keyboard_client_dialog.h"
+#include "setup/devices/mapping_add_dialogs.h"
 #include "setup/devices/raw_interface_dialog.h"
 #include "setup/devices/resource_add_dialogs.h"
 #include "setup/devices/resource_data_dialogs.h"
@@ -27,6 +28,8 @@ void RegisterDeviceForms(TFormRegistry& registry) {
   registry.Register("TNewOutputContactDlg", [] { return std::make_unique<TNewOutputContactDlg>(); });
   registry.Register("TNewIlluminatorDlg", [] { return std::make_unique<TNewIlluminatorDlg>(); });
   registry.Register("TAddVideoSensorDlg", [] { return std::make_unique<TAddVideoSensorDlg>(); });
+  registry.Register("TAddVILDlg", [] { return std::make_unique<TAddVILDlg>(); });
+  registry.Register("TAddVOLDlg", [] { return std::make_unique<TAddVOLDlg>(); });
   registry.Register("TAddMDaskDlg", [] { return std::make_unique<TAddMDaskDlg>(); });
 }
 

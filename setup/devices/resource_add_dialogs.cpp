@@ -2,81 +2,13 @@
 
 #include <charconv>
 
-#include "setup/shell/toolkit/form_building.h"
+#include "setup/devices/dialog_rows.h"
 #include "setup/shell/toolkit/key_helpers.h"
 
 namespace {
-
 constexpr int kMaxGlobalID = 2000000000;
-constexpr int kLabelLeft = 16;
-constexpr int kFieldLeft = 160;
-constexpr int kFieldWidth = 150;
-constexpr int kRowHeight = 28;
-constexpr int kFormWidth = 340;
-
-// Lays a form out as labelled rows in one group box, with the buttons below.
-class TRows {
- public:
-  TRows(TFormState& form, const char* group, const char* caption) : m_form(form), m_group(group) {
-    m_form.Border = TBorderStyle::Dialog;
-    m_form.Position = TFormPosition::OwnerCenter;
-    m_form.Layout = TLayout::Absolute;
-    m_form.ClientWidth = kFormWidth;
-    auto& box = AddCaptioned<TGroupBoxState>(m_form, group, "", caption);
-    box.Layout = TLayout::Absolute;
-  }
-
-  template <class T>
-  T& Row(const char* name, const char* label, const char* after = nullptr) {
-    auto& l = AddCaptioned<TLabelState>(m_form, (std::string(name) + "_Label").c_str(), m_group, label);
-    l.FocusControl = name;
-    l.Bounds = {kLabelLeft - 8, m_y + 4, kFieldLeft - kLabelLeft, 17};
-    auto& c = m_form.Add<T>(name, m_group);
-    c.Bounds = {kFieldLeft - 8, m_y, after ? kFieldWidth - 50 : kFieldWidth, 24};
-    if (after) {
-      auto& a = AddCaptioned<TLabelState>(m_form, (std::string(name) + "_After").c_str(), m_group, after);
-      a.Bounds = {kFieldLeft - 8 + kFieldWidth - 46, m_y + 4, 46, 17};
-    }
-    m_y += kRowHeight;
-    return c;
-  }
-
-  TSpinEditState& Spin(const char* name, const char* label, int low, int high, int value) {
-    auto& spin = Row<TSpinEditState>(name, label);
-    spin.MinValue = low;
-    spin.MaxValue = high;
-    spin.SetValue(value);
-    return spin;
-  }
-
-  // OK (the default button) and Cancel (the cancel button) below the group.
-  void Buttons(const char* ok, const char* cancel) {
-    m_form.Get<TGroupBoxState>(m_group).Bounds = {8, 8, kFormWidth - 16, m_y + 4};
-    const int top = 8 + m_y + 14;
-    auto& okButton = AddCaptioned<TButtonState>(m_form, ok, "", "OK");
-    okButton.ModalResult = ModalResult::Ok;
-    okButton.Bounds = {kFormWidth - 176, top, 80, 25};
-    auto& cancelButton = AddCaptioned<TButtonState>(m_form, cancel, "", "Cancel");
-    cancelButton.ModalResult = ModalResult::Cancel;
-    cancelButton.Bounds = {kFormWidth - 88, top, 80, 25};
-    m_form.DefaultButton = ok;
-    m_form.CancelButton = cancel;
-    m_form.ClientHeight = top + 25 + 10;
-  }
-
- private:
-  TFormState& m_form;
-  const char* m_group;
-  int m_y = 20;
-};
-
-// A spin edit's value as its limits hold it, whatever was typed.
-int SpinValue(const TFormState& form, const char* name) {
-  const auto& spin = form.Get<TSpinEditState>(name);
-  if (spin.MaxValue <= spin.MinValue) return spin.Value;
-  return spin.Value < spin.MinValue ? spin.MinValue : spin.Value > spin.MaxValue ? spin.MaxValue : spin.Value;
-}
-
+using TRows = TDialogRows;
+int SpinValue(const TFormState& form, const char* name) { return SpinValueOf(form, name); }
 }  // namespace
 
 // --- runs of new resources ----------------------------------------------------------
