@@ -10,6 +10,7 @@
 #include "setup/devices/resource_add_dialogs.h"
 #include "setup/devices/resource_data_dialogs.h"
 #include "setup/devices/tavicom_dialogs.h"
+#include "setup/devices/tavitel_resource_dialogs.h"
 #include "setupmodel/client_setup.h"
 
 void RegisterDeviceForms(TFormRegistry& registry) {
@@ -30,6 +31,8 @@ void RegisterDeviceForms(TFormRegistry& registry) {
   registry.Register("TAddVideoSensorDlg", [] { return std::make_unique<TAddVideoSensorDlg>(); });
   registry.Register("TAddVILDlg", [] { return std::make_unique<TAddVILDlg>(); });
   registry.Register("TAddVOLDlg", [] { return std::make_unique<TAddVOLDlg>(); });
+  registry.Register("TTaviTelMDaskDlg", [] { return std::make_unique<TTaviTelMDaskDlg>(); });
+  registry.Register("TTaviTelILDlg", [] { return std::make_unique<TTaviTelILDlg>(); });
   registry.Register("TAddMDaskDlg", [] { return std::make_unique<TAddMDaskDlg>(); });
 }
 

@@ -56,10 +56,19 @@ class TDialogRows {
     return button;
   }
 
+  // Closes the group and starts the next one below it.
+  void NextGroup(const char* group, const char* caption) {
+    const int top = CloseGroup() + 8;
+    m_group = group;
+    m_top = top;
+    m_y = 20;
+    auto& box = AddCaptioned<TGroupBoxState>(m_form, group, "", caption);
+    box.Layout = TLayout::Absolute;
+  }
+
   // OK (the default button) and Cancel (the cancel button) below the group.
   void Buttons(const char* ok, const char* cancel) {
-    m_form.Get<TGroupBoxState>(m_group).Bounds = {8, 8, kRowsFormWidth - 16, m_y + 4};
-    const int top = 8 + m_y + 14;
+    const int top = CloseGroup() + 14;
     auto& okButton = AddCaptioned<TButtonState>(m_form, ok, "", "OK");
     okButton.ModalResult = ModalResult::Ok;
     okButton.Bounds = {kRowsFormWidth - 176, top, 80, 25};
@@ -72,8 +81,14 @@ class TDialogRows {
   }
 
  private:
+  // The group takes the height of its rows; answers its bottom.
+  int CloseGroup() {
+    m_form.Get<TGroupBoxState>(m_group).Bounds = {8, m_top, kRowsFormWidth - 16, m_y + 4};
+    return m_top + m_y + 4;
+  }
   TFormState& m_form;
   const char* m_group;
+  int m_top = 8;
   int m_y = 20;
 };
 
