@@ -32,6 +32,8 @@ void RegisterDeviceForms(TFormRegistry& registry) {
   registry.Register("TAddVILDlg", [] { return std::make_unique<TAddVILDlg>(); });
   registry.Register("TAddVOLDlg", [] { return std::make_unique<TAddVOLDlg>(); });
   registry.Register("TTaviTelMDaskDlg", [] { return std::make_unique<TTaviTelMDaskDlg>(); });
+  registry.Register("TTaviTelVILDlg", [] { return std::make_unique<TTaviTelVILDlg>(); });
+  registry.Register("TTaviTelVOLDlg", [] { return std::make_unique<TTaviTelVOLDlg>(); });
   registry.Register("TTaviTelILDlg", [] { return std::make_unique<TTaviTelILDlg>(); });
   registry.Register("TAddMDaskDlg", [] { return std::make_unique<TAddMDaskDlg>(); });
 }

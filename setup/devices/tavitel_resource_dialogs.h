@@ -30,6 +30,8 @@ class TTaviTelEditDlg : public TFormPresenter {
   virtual void Confirm() = 0;
   // The global id the step takes from value; value itself when none.
   virtual int32_t StepGlobalID(int32_t value, int direction) = 0;
+  // After a step of the spin buttons or keys.
+  virtual void GlobalIDStepped() {}
 
  private:
   std::string m_prefix;
@@ -76,4 +78,78 @@ class TTaviTelILDlg : public TTaviTelEditDlg {
   TIlluminator* m_illuminator = nullptr;
   TListViewState* m_list = nullptr;
   bool m_multi = false;
+};
+
+class CQX_MappedIDs;
+class TRessourceLink;
+class TVideoInputLink;
+class TVideoOutputLink;
+
+// "Video input mapping settings" / "Video output mapping settings": one
+// mapping checked and written on OK, or several whose values the caller reads
+// back.
+class TTaviTelMappingDlg : public TTaviTelEditDlg {
+ public:
+  void FormActivate() override;
+  bool Active() const;
+  bool ActiveDetermined() const;
+
+ protected:
+  TTaviTelMappingDlg(const char* formName, const char* caption, bool inputs);
+  void SetUpSingleLink(TRessourceLink* link, const CQX_MappedIDs* table);
+  void SetUpMultiLink(TRessourceLink* first);
+  static void ShowMulti(TCheckBoxState& box, bool some, bool alike);
+  // Before the write: false keeps the dialog open.
+  virtual bool CheckSingle(int32_t /*globalId*/) { return true; }
+  virtual void WriteSingle(int32_t globalId) = 0;
+  TRessourceList* GlobalList() const;
+  TRessourceLink* m_link = nullptr;
+
+ private:
+  void Confirm() override;
+  int32_t StepGlobalID(int32_t value, int direction) override;
+  void GlobalIDStepped() override { ShowTarget(); }
+  void ShowTarget();
+  void BrowseClick();
+  bool m_inputs;
+  bool m_multi = false;
+  const CQX_MappedIDs* m_table = nullptr;
+};
+
+class TTaviTelVILDlg : public TTaviTelMappingDlg {
+ public:
+  TTaviTelVILDlg();
+  void SetUpSingle(TVideoInputLink* link, const CQX_MappedIDs* table);
+  void SetUpMulti(TVideoInputLink* first, bool someActive, bool activeAlike, bool somePTZ, bool ptzAlike);
+  bool PTZ() const;
+  bool PTZDetermined() const;
+
+ private:
+  bool CheckSingle(int32_t globalId) override;
+  void WriteSingle(int32_t globalId) override;
+};
+
+class TVideoInput;
+namespace DeviceText {
+inline constexpr uint32_t PTZHeld = 10204;
+inline constexpr uint32_t ChangeIt = 10904;
+inline constexpr uint32_t VideoInputKind = 10652;
+inline constexpr uint32_t VideoOutputKind = 10654;
+inline constexpr uint32_t DigitalInputKind = 10655;
+inline constexpr uint32_t DigitalOutputKind = 10656;
+}  // namespace DeviceText
+
+// Whether the mapping of the local id may take the PTZ head of the input that
+// another interface's mapping holds: Yes and No, and Cancel, No to all and Yes
+// to all for several; answers the modal result.
+int PTZQuestion(int32_t localId, const TVideoInput& input, const TVideoInputLink& holder, bool several);
+
+class TTaviTelVOLDlg : public TTaviTelMappingDlg {
+ public:
+  TTaviTelVOLDlg();
+  void SetUpSingle(TVideoOutputLink* link, const CQX_MappedIDs* table);
+  void SetUpMulti(TVideoOutputLink* first, bool someActive, bool activeAlike);
+
+ private:
+  void WriteSingle(int32_t globalId) override;
 };

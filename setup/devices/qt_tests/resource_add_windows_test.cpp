@@ -21,6 +21,7 @@
 #include "setupmodel/client_setup.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/resource.h"
+#include "setupmodel/resource_link.h"
 #include "setupmodel/server_setup.h"
 #include "window_support.h"
 
@@ -93,12 +94,24 @@ TEST_F(ResourceAddWindows, EveryFormShowsItsCaptionAndItsControlsCaptions) {
         "OK", "Cancel"}},
       {"TTaviTelMDaskDlg", "MDask VS settings",
        header + QStringList{"Key", "Active:", "Name:", "Description:", "Local ID:", "Global ID:", "OK", "Cancel"}},
+      {"TTaviTelVILDlg", "Video input mapping settings",
+       header + QStringList{"Active:", "PTZ:", "Local ID:", "Video input", "Global ID:", "...", "Name:",
+                            "Description:", "OK", "Cancel"}},
+      {"TTaviTelVOLDlg", "Video output mapping settings",
+       header + QStringList{"Active:", "Local ID:", "Video output", "Global ID:", "...", "Name:", "Description:", "OK",
+                            "Cancel"}},
       {"TTaviTelILDlg", "Illuminator settings",
        header + QStringList{"Illuminator settings", "Active:", "Aux input:", "Name:", "Description:", "Local ID:",
                             "Global ID:", "OK", "Cancel"}},
   };
   forms.FindAs<TTaviTelMDaskDlg>("TTaviTelMDaskDlg")->SetUpSingle(key);
   forms.FindAs<TTaviTelILDlg>("TTaviTelILDlg")->Edit(lamp, nullptr);
+  auto* input = new TVideoInputLink(tel, 3, 1, true, true);
+  ASSERT_TRUE(tel->VideoInputLinks.AddLink(input));
+  auto* output = new TVideoOutputLink(tel, 4, 1, true);
+  ASSERT_TRUE(tel->VideoOutputLinks.AddLink(output));
+  forms.FindAs<TTaviTelVILDlg>("TTaviTelVILDlg")->SetUpSingle(input, nullptr);
+  forms.FindAs<TTaviTelVOLDlg>("TTaviTelVOLDlg")->SetUpSingle(output, nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.form);
     TFormPresenter* form = forms.Find(c.form);
