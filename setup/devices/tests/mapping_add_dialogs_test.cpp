@@ -19,11 +19,7 @@ using device_test::TDeviceSetup;
 class MappingAddDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto* rk = s.Interface<CBrillaxIIIInterface>("Rk1", 2);
-    s.Camera(rk, 1, 1, "Cam1");
-    s.Camera(rk, 2, 2, "Cam2");
-    s.Camera(rk, 3, 5, "Cam5");
-    s.Monitor(rk, 1, 4, "Mon4");
+    s.MappableVideo();
     CurrentSetupReference() = &s.setup;
     table.Map(1, 2);  // a mapping of the list holds Cam2
   }

@@ -18,11 +18,7 @@ using device_test::TDeviceSetup;
 class TaviTelMappingDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto* rk = s.Interface<CBrillaxIIIInterface>("Rk1", 2);
-    s.Camera(rk, 1, 1, "Cam1");
-    s.Camera(rk, 2, 2, "Cam2");
-    s.Camera(rk, 3, 5, "Cam5");
-    s.Monitor(rk, 1, 4, "Mon4");
+    s.MappableVideo();
     tel = s.Interface<CTaviTelInterface>("Tel1");
     tel2 = s.Interface<CTaviTelInterface>("Tel2");
     mapping = Link(tel, 3, 2, false);
