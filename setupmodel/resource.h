@@ -173,6 +173,7 @@ class TIlluminator : public TRessource {
   void Save(TQsmRegNode& node) const override;
 
   bool GetHasInputContact() const { return m_hasInputContact; }
+  void SetHasInputContact(bool value) { m_hasInputContact = value; }
 
  private:
   bool m_hasInputContact;

@@ -145,6 +145,19 @@ void TVideoInputLink::Save(TQsmRegNode& node) {
   node.WriteBool("- PTZ Linked", m_ptzLinked);
 }
 
+void TRessourceLink::Reassign(bool enabled, int32_t globalId) {
+  Detach();
+  m_enabled = enabled;
+  m_globalId = globalId;
+  ResolveReferences();
+}
+
+void TVideoInputLink::Reassign(bool enabled, bool ptz, int32_t globalId) {
+  Detach();
+  m_ptz = ptz;
+  TRessourceLink::Reassign(enabled, globalId);
+}
+
 void TVideoInputLink::ResolveReferences() {
   if (!WantsTarget()) return;
   if (TVideoInput* input = LookUpVideoInput()) AttachTo(input);

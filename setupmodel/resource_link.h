@@ -36,6 +36,9 @@ class TRessourceLink : public CReferenceObject {
   bool IsEnabled() const { return m_enabled; }
   void SetEnabled(bool enabled) { m_enabled = enabled; }
   TRessourceLinkKind GetLinkKind() const { return m_linkKind; }
+  // New settings from an editor: a held target is let go, and the target of
+  // the new global id is taken when the link is enabled.
+  void Reassign(bool enabled, int32_t globalId);
 
  protected:
   // Drops the attachment; nothing when not attached.
@@ -109,6 +112,8 @@ class TVideoInputLink : public TRessourceLink {
 
   bool GetPTZ() const { return m_ptz; }
   bool IsPTZLinked() const { return m_ptzLinked; }
+  // Reassign with the PTZ flag.
+  void Reassign(bool enabled, bool ptz, int32_t globalId);
 
  protected:
   void Detach() override;

@@ -5,9 +5,12 @@
 #include "dialogs/common/form_registry.h"
 #include "setup/devices/io_client_dialog.h"
 #include "setup/devices/keyboard_client_dialog.h"
+#include "setup/devices/mapping_add_dialogs.h"
 #include "setup/devices/raw_interface_dialog.h"
+#include "setup/devices/resource_add_dialogs.h"
 #include "setup/devices/resource_data_dialogs.h"
 #include "setup/devices/tavicom_dialogs.h"
+#include "setup/devices/tavitel_resource_dialogs.h"
 #include "setupmodel/client_setup.h"
 
 void RegisterDeviceForms(TFormRegistry& registry) {
@@ -20,6 +23,19 @@ void RegisterDeviceForms(TFormRegistry& registry) {
   registry.Register("TBrillax3OutputDataDlg", [] { return std::make_unique<TBrillax3OutputDataDlg>(); });
   registry.Register("TPhoenixInputDataDlg", [] { return std::make_unique<TPhoenixInputDataDlg>(); });
   registry.Register("TPhoenixOutputDataDlg", [] { return std::make_unique<TPhoenixOutputDataDlg>(); });
+  registry.Register("TNewVideoInputDlg", [] { return std::make_unique<TNewVideoInputDlg>(); });
+  registry.Register("TNewVideoOutputDlg", [] { return std::make_unique<TNewVideoOutputDlg>(); });
+  registry.Register("TNewInputContactDlg", [] { return std::make_unique<TNewInputContactDlg>(); });
+  registry.Register("TNewOutputContactDlg", [] { return std::make_unique<TNewOutputContactDlg>(); });
+  registry.Register("TNewIlluminatorDlg", [] { return std::make_unique<TNewIlluminatorDlg>(); });
+  registry.Register("TAddVideoSensorDlg", [] { return std::make_unique<TAddVideoSensorDlg>(); });
+  registry.Register("TAddVILDlg", [] { return std::make_unique<TAddVILDlg>(); });
+  registry.Register("TAddVOLDlg", [] { return std::make_unique<TAddVOLDlg>(); });
+  registry.Register("TTaviTelMDaskDlg", [] { return std::make_unique<TTaviTelMDaskDlg>(); });
+  registry.Register("TTaviTelVILDlg", [] { return std::make_unique<TTaviTelVILDlg>(); });
+  registry.Register("TTaviTelVOLDlg", [] { return std::make_unique<TTaviTelVOLDlg>(); });
+  registry.Register("TTaviTelILDlg", [] { return std::make_unique<TTaviTelILDlg>(); });
+  registry.Register("TAddMDaskDlg", [] { return std::make_unique<TAddMDaskDlg>(); });
 }
 
 std::unique_ptr<TFormPresenter> MakeKeyboardClientDialog(CKC0_SO_Client& client) {

@@ -85,6 +85,33 @@ TEST_F(LinkTest, TheLinkResolvedLastTakesThePTZRole) {
   EXPECT_EQ(IntOf(cam, "- Count Of MDask Links"), 2);
 }
 
+// An edited link lets its old target go and takes the one of its new global
+// id; a disabled one holds none.
+TEST_F(LinkTest, ReassignMovesTheAttachmentAndThePTZRole) {
+  auto* second = new TVideoInput(matrix, 2, 8, "Cam8", "", true, false, 0, false, 0);
+  ASSERT_TRUE(matrix->Inputs.Add(second));
+  TVideoInputLink* link = AddInputLink(keyboard1, 1, 7, true);
+  keyboard1->ResolveReferences();
+  ASSERT_EQ(link->GetVideoInput(), camera);
+  TVideoInputLink* holder = nullptr;
+
+  link->Reassign(true, true, 8);
+  EXPECT_EQ(link->GetVideoInput(), second);
+  EXPECT_EQ(camera->LinkCount(), 0);
+  EXPECT_FALSE(camera->GetPTZLink(holder));
+  ASSERT_TRUE(second->GetPTZLink(holder));
+  EXPECT_EQ(holder, link);
+
+  link->Reassign(true, false, 8);
+  EXPECT_EQ(link->GetVideoInput(), second);
+  EXPECT_FALSE(second->GetPTZLink(holder));
+
+  link->Reassign(false, false, 7);
+  EXPECT_EQ(link->GetVideoInput(), nullptr);
+  EXPECT_EQ(second->LinkCount(), 0);
+  EXPECT_EQ(link->GetGlobalID(), 7);
+}
+
 // Every attachment is counted on an interface and dropped again: after the
 // setup is released no interface is kept alive.
 TEST_F(LinkTest, ReleasingDropsEveryAttachment) {

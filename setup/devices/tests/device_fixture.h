@@ -77,6 +77,16 @@ struct TDeviceSetup {
     EXPECT_TRUE(iface->OutputContacts.Add(r));
     return r;
   }
+  // An RK interface with the video inputs Cam1, Cam2 and Cam5 (global ids 1,
+  // 2 and 5) and the video output Mon4 (global id 4).
+  CBrillaxIIIInterface* MappableVideo() {
+    auto* rk = Interface<CBrillaxIIIInterface>("Rk1", 2);
+    Camera(rk, 1, 1, "Cam1");
+    Camera(rk, 2, 2, "Cam2");
+    Camera(rk, 3, 5, "Cam5");
+    Monitor(rk, 1, 4, "Mon4");
+    return rk;
+  }
   CMonitorCycle* Cycle(int32_t id, const std::string& name) {
     auto* c = new CMonitorCycle(&setup.ServerInterface(), id, name, "", true, 1000);
     EXPECT_TRUE(setup.MonitorCycles().Add(c));
