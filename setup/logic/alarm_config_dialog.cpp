@@ -54,7 +54,7 @@ constexpr uint32_t NoCameras = 10310;
 constexpr uint32_t NoMonitorGroup = 10312;
 }  // namespace Text
 
-constexpr TActionFrameSpec kFrameSpecs[TAlarmConfigurationDlg::kFrames] = {
+constexpr TActionFrameLayout kFrameLayouts[TAlarmConfigurationDlg::kFrames] = {
     {"StartByLV", "AL_GB_StartBy", "Start by", false},
     {"AcknowByLV", "AL_GB_AcknowBy", "Acknowledge by", false},
     {"QuitByLV", "AL_GB_QuitBy", "Quit by", false},
@@ -150,9 +150,9 @@ TAlarmConfigurationDlg::TAlarmConfigurationDlg(TSetupSource setup, bool resource
   form.Add<TPanelState>("AL_P_Triggers", "AL_TS_Actions").Layout = TLayout::Columns;
   form.Add<TPanelState>("AL_P_Actions", "AL_TS_Actions").Layout = TLayout::Columns;
   for (size_t i = 0; i < kFrames; ++i) {
-    const TActionFrameSpec& spec = kFrameSpecs[i];
-    if (i != kOnTrigger) AddCaptioned<TGroupBoxState>(form, spec.Box, i < 3 ? "AL_P_Triggers" : "AL_P_Actions", spec.Caption);
-    m_frames[i].emplace(*this, spec.Name, spec.Box);
+    const TActionFrameLayout& shape = kFrameLayouts[i];
+    if (i != kOnTrigger) AddCaptioned<TGroupBoxState>(form, shape.Box, i < 3 ? "AL_P_Triggers" : "AL_P_Actions", shape.Caption);
+    m_frames[i].emplace(*this, shape.Name, shape.Box);
     m_frames[i]->Resize(200, 180);
   }
 
@@ -205,7 +205,7 @@ void TAlarmConfigurationDlg::FormActivate() {
   ReleaseRows();
   WorkCameras.Clear();
   DropChosenGroup();
-  for (size_t i = 0; i < kFrames; ++i) m_frames[i]->AttachInterface(Adapter(nullptr, kFrameSpecs[i].ShowDelay));
+  for (size_t i = 0; i < kFrames; ++i) m_frames[i]->AttachInterface(Adapter(nullptr, kFrameLayouts[i].ShowDelay));
 
   auto& priority = form.Get<TComboBoxState>(kPriority);
   auto check = [&form](const char* box, bool on) { form.Get<TCheckBoxState>(box).SetChecked(on); };
@@ -245,7 +245,7 @@ void TAlarmConfigurationDlg::FormActivate() {
     check(kPopup, Current->Popup);
     check(kUserSpecific, Current->RepeateOnStart);
     const auto lists = ListsOf(*Current);
-    for (size_t i = 0; i < kFrames; ++i) m_frames[i]->AttachInterface(Adapter(lists[i], kFrameSpecs[i].ShowDelay));
+    for (size_t i = 0; i < kFrames; ++i) m_frames[i]->AttachInterface(Adapter(lists[i], kFrameLayouts[i].ShowDelay));
   }
   form.Get<TPageControlState>(kPages).ActivePage = 0;
   form.ActiveControl = AddMode ? kName : kDescription;
@@ -382,7 +382,7 @@ void TAlarmConfigurationDlg::OkClick() {
   Current->UndoAck = checked(kUndoAck);
   Current->RepeateOnStart = checked(kUserSpecific);
   const auto lists = ListsOf(*Current);
-  for (size_t i = 0; i < kFrames; ++i) m_frames[i]->StoreItems(Adapter(lists[i], kFrameSpecs[i].ShowDelay));
+  for (size_t i = 0; i < kFrames; ++i) m_frames[i]->StoreItems(Adapter(lists[i], kFrameLayouts[i].ShowDelay));
   Answered = true;
 }
 

@@ -43,7 +43,7 @@ constexpr uint32_t RestOfTime = 40803;
 
 constexpr int kFirstStopTime = 100;
 
-constexpr TActionFrameSpec kFrameSpecs[TEventConfigurationDlg::kFrames] = {
+constexpr TActionFrameLayout kFrameLayouts[TEventConfigurationDlg::kFrames] = {
     {"StartByLV", "SE_GB_StartBy", "Start by", false},
     {"StopByLV", "SE_GB_StopBy", "Stop by", false},
     {"OnStartLV", "SE_GB_OnStart", "On start", true},
@@ -100,9 +100,9 @@ TEventConfigurationDlg::TEventConfigurationDlg(TSetupSource setup, bool resource
   form.Add<TPanelState>("SE_P_Triggers").Layout = TLayout::Columns;
   form.Add<TPanelState>("SE_P_Actions").Layout = TLayout::Columns;
   for (size_t i = 0; i < kFrames; ++i) {
-    const TActionFrameSpec& spec = kFrameSpecs[i];
-    AddCaptioned<TGroupBoxState>(form, spec.Box, i < 2 ? "SE_P_Triggers" : "SE_P_Actions", spec.Caption);
-    m_frames[i].emplace(*this, spec.Name, spec.Box);
+    const TActionFrameLayout& shape = kFrameLayouts[i];
+    AddCaptioned<TGroupBoxState>(form, shape.Box, i < 2 ? "SE_P_Triggers" : "SE_P_Actions", shape.Caption);
+    m_frames[i].emplace(*this, shape.Name, shape.Box);
     m_frames[i]->Resize(360, 140);
   }
 
@@ -142,7 +142,7 @@ void TEventConfigurationDlg::FormActivate() {
   for (const char* box : kGroupBoxes) form.Control(box).Enabled = true;
   Answered = false;
   for (size_t i = 0; i < kFrames; ++i)
-    m_frames[i]->AttachInterface(TemplateListAdapter(nullptr, kFrameSpecs[i].ShowDelay));
+    m_frames[i]->AttachInterface(TemplateListAdapter(nullptr, kFrameLayouts[i].ShowDelay));
 
   auto check = [&form](const char* box, bool on) { form.Get<TCheckBoxState>(box).SetChecked(on); };
   CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
@@ -184,7 +184,7 @@ void TEventConfigurationDlg::FormActivate() {
     stopAfter.Text = std::to_string(Current->AutoStopTime);
     const auto lists = ListsOf(*Current);
     for (size_t i = 0; i < kFrames; ++i)
-      m_frames[i]->AttachInterface(TemplateListAdapter(lists[i], kFrameSpecs[i].ShowDelay));
+      m_frames[i]->AttachInterface(TemplateListAdapter(lists[i], kFrameLayouts[i].ShowDelay));
     CTaviUsedTimeRangeList& livesIn = Current->LivesIn();
     CAutoLock<CTaviUsedTimeRangeList> lock(livesIn);
     addRanges([&livesIn](int64_t id) { return livesIn.Contains(id); });
@@ -255,7 +255,7 @@ void TEventConfigurationDlg::OkClick() {
     if (ranges.Count() < rows.Count() && rows.Item(ranges.Count()).Checked) livesIn.AddID(0);
   }
   const auto lists = ListsOf(*Current);
-  for (size_t i = 0; i < kFrames; ++i) m_frames[i]->StoreItems(TemplateListAdapter(lists[i], kFrameSpecs[i].ShowDelay));
+  for (size_t i = 0; i < kFrames; ++i) m_frames[i]->StoreItems(TemplateListAdapter(lists[i], kFrameLayouts[i].ShowDelay));
   Answered = true;
 }
 

@@ -42,13 +42,13 @@ std::vector<std::string> TAlarmListDlg::SubItems(TRessource& object) {
 }
 
 void TAlarmListDlg::RunAdd() {
-  RunAddDialog(*this, Spec().List, Dialog(), [this](const CAlarm* made) { FillList(made); });
+  RunAddDialog(*this, Shape().List, Dialog(), [this](const CAlarm* made) { FillList(made); });
   SelectFocusedRow(List());
   UpdateButtons();
 }
 
 void TAlarmListDlg::RunEdit() {
-  RunEditDialog(*this, Spec().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
+  RunEditDialog(*this, Shape().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
 }
 
 TMonitorGroupListDlg::TMonitorGroupListDlg(const TFormRegistry& forms, TSetupSource setup)
@@ -68,12 +68,12 @@ std::vector<std::string> TMonitorGroupListDlg::SubItems(TRessource& object) {
 }
 
 void TMonitorGroupListDlg::RunAdd() {
-  RunAddDialog(*this, Spec().List, Dialog(), [this](const CMonitorGroup* made) { FillList(made); });
+  RunAddDialog(*this, Shape().List, Dialog(), [this](const CMonitorGroup* made) { FillList(made); });
   UpdateButtons();
 }
 
 void TMonitorGroupListDlg::RunEdit() {
-  RunEditDialog(*this, Spec().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
+  RunEditDialog(*this, Shape().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
 }
 
 int TMonitorGroupListDlg::CheckAfterYes(CServerSetupObject& setup, TRessource& object, int) {
@@ -114,12 +114,12 @@ std::vector<std::string> TCycleListDlg::SubItems(TRessource& object) {
 }
 
 void TCycleListDlg::RunAdd() {
-  RunAddDialog(*this, Spec().List, Dialog(), [this](const CMonitorCycle* made) { FillList(made); });
+  RunAddDialog(*this, Shape().List, Dialog(), [this](const CMonitorCycle* made) { FillList(made); });
   UpdateButtons();
 }
 
 void TCycleListDlg::RunEdit() {
-  RunEditDialog(*this, Spec().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
+  RunEditDialog(*this, Shape().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
 }
 
 int TCycleListDlg::CheckAfterYes(CServerSetupObject& setup, TRessource& object, int) {
@@ -179,13 +179,13 @@ TEventConfigurationDlg* TEventListDlg::Dialog() const {
 }
 
 void TEventListDlg::RunAdd() {
-  RunAddDialog(*this, Spec().List, Dialog(), [this](const CTaviEvent* made) { FillList(made); });
+  RunAddDialog(*this, Shape().List, Dialog(), [this](const CTaviEvent* made) { FillList(made); });
   SelectFocusedRow(List());
   UpdateButtons();
 }
 
 void TEventListDlg::RunEdit() {
-  RunEditDialog(*this, Spec().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
+  RunEditDialog(*this, Shape().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
 }
 
 int TEventListDlg::CheckAfterYes(CServerSetupObject& setup, TRessource& object, int answer) {

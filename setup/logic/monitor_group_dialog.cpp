@@ -54,7 +54,7 @@ constexpr uint32_t NoMonitors = 10308;
 constexpr uint32_t RemoveDivertGroups = 10352;
 }  // namespace Text
 
-constexpr TActionFrameSpec kFrameSpecs[TMonitorGroupDlg::kFrames] = {
+constexpr TActionFrameLayout kFrameLayouts[TMonitorGroupDlg::kFrames] = {
     {"NeverLV", "MG_GB_NeverActions", "Actions on timeout:", true},
     {"NotAckLV", "MG_GB_NotAckActions", "Actions on timeout:", true},
     {"OnNewLV", "MG_GB_OnNew", "On new alarm", true},
@@ -174,12 +174,12 @@ TMonitorGroupDlg::TMonitorGroupDlg(TSetupSource setup, bool resourcePrototype)
   form.Add<TPanelState>("MG_P_Actions1", "MG_TS_Actions").Layout = TLayout::Columns;
   form.Add<TPanelState>("MG_P_Actions2", "MG_TS_Actions").Layout = TLayout::Columns;
   for (size_t i = 0; i < kFrames; ++i) {
-    const TActionFrameSpec& spec = kFrameSpecs[i];
+    const TActionFrameLayout& shape = kFrameLayouts[i];
     if (i >= 2) {
-      AddCaptioned<TGroupBoxState>(form, spec.Box, i < 5 ? "MG_P_Actions1" : "MG_P_Actions2", spec.Caption);
-      if (i + 1 == kFrames) AddCaptioned<TCheckBoxState>(form, kSecondAck, spec.Box, "Second acknowledge");
+      AddCaptioned<TGroupBoxState>(form, shape.Box, i < 5 ? "MG_P_Actions1" : "MG_P_Actions2", shape.Caption);
+      if (i + 1 == kFrames) AddCaptioned<TCheckBoxState>(form, kSecondAck, shape.Box, "Second acknowledge");
     }
-    m_frames[i].emplace(*this, spec.Name, spec.Box);
+    m_frames[i].emplace(*this, shape.Name, shape.Box);
     m_frames[i]->Resize(170, 160);
   }
 
@@ -256,7 +256,7 @@ void TMonitorGroupDlg::BuildTimeout(const TTimeoutControls& c, const char* capti
   form.Add<TPanelState>(target, c.Box).Layout = TLayout::Columns;
   SetEditReadOnly(form.Add<TEditState>(c.Target, target), true);
   AddCaptioned<TButtonState>(form, c.TargetButton, target.c_str(), "Monitor group");
-  AddCaptioned<TGroupBoxState>(form, kFrameSpecs[c.Frame].Box, c.Box, kFrameSpecs[c.Frame].Caption);
+  AddCaptioned<TGroupBoxState>(form, kFrameLayouts[c.Frame].Box, c.Box, kFrameLayouts[c.Frame].Caption);
 
   On(c.Active, TEventKind::Click, [this](TFormEvent&) { UpdateControls(); });
   for (const char* radio : c.Reactions) On(radio, TEventKind::Click, [this](TFormEvent&) { UpdateControls(); });
@@ -329,7 +329,7 @@ void TMonitorGroupDlg::SetDefaults(bool on) {
   form.Get<TRadioGroupState>(kOnlyIfAllAck).ItemIndex = on ? 1 : -1;
   const TColour colour = on ? TColour::Window : TColour::InactiveBorder;
   for (const char* name : {kMonitorControls[0], kDivertControls[0], kCycleTime}) form.Control(name).Colour = colour;
-  for (size_t i = 0; i < kFrames; ++i) m_frames[i]->AttachInterface(Adapter(nullptr, kFrameSpecs[i].ShowDelay));
+  for (size_t i = 0; i < kFrames; ++i) m_frames[i]->AttachInterface(Adapter(nullptr, kFrameLayouts[i].ShowDelay));
 }
 
 void TMonitorGroupDlg::FormActivate() {
@@ -392,7 +392,7 @@ void TMonitorGroupDlg::FormActivate() {
     if (NeverTarget != nullptr) form.Get<TEditState>(kNever.Target).Text = NeverTarget->GetName();
     if (NotAckTarget != nullptr) form.Get<TEditState>(kNotAck.Target).Text = NotAckTarget->GetName();
     const auto lists = ListsOf(g);
-    for (size_t i = 0; i < kFrames; ++i) m_frames[i]->AttachInterface(Adapter(lists[i], kFrameSpecs[i].ShowDelay));
+    for (size_t i = 0; i < kFrames; ++i) m_frames[i]->AttachInterface(Adapter(lists[i], kFrameLayouts[i].ShowDelay));
     check(kSecondAck, g.ShowNextAlarmOnSecondAck);
   }
   form.ActiveControl = AddMode ? kName : kDescription;
@@ -661,7 +661,7 @@ void TMonitorGroupDlg::OkClick() {
   g.SetNotPresentedTarget(NeverTarget);
   g.SetNotAckTarget(NotAckTarget);
   const auto lists = ListsOf(g);
-  for (size_t i = 0; i < kFrames; ++i) m_frames[i]->StoreItems(Adapter(lists[i], kFrameSpecs[i].ShowDelay));
+  for (size_t i = 0; i < kFrames; ++i) m_frames[i]->StoreItems(Adapter(lists[i], kFrameLayouts[i].ShowDelay));
   g.ShowNextAlarmOnSecondAck = checked(kSecondAck);
   m_marked.clear();
   Answered = true;

@@ -62,7 +62,7 @@ void WriteSeveralObjects(const TFormState& form, const TResourceFields& fields, 
 
 // An action list frame of a settings dialog: its name, its group box and
 // that box's caption, and whether its editor shows the delay.
-struct TActionFrameSpec {
+struct TActionFrameLayout {
   const char* Name;
   const char* Box;
   const char* Caption;

@@ -7,19 +7,19 @@
 #include "setupmodel/resource_list.h"
 #include "setupmodel/server_setup.h"
 
-TResourceListDlg::TResourceListDlg(TSpec spec, TSetupSource setup)
-    : TFormPresenter(spec.FormName), m_spec(std::move(spec)), m_setup(std::move(setup)) {
+TResourceListDlg::TResourceListDlg(TListForm shape, TSetupSource setup)
+    : TFormPresenter(shape.FormName), m_shape(std::move(shape)), m_setup(std::move(setup)) {
   TFormState& form = Form();
-  form.Caption = m_spec.Caption;
+  form.Caption = m_shape.Caption;
   form.Position = TFormPosition::OwnerCenter;
-  form.ClientWidth = m_spec.Width;
+  form.ClientWidth = m_shape.Width;
   form.ClientHeight = 320;
   form.CancelButton = Name("_BT_Cancel");
-  auto& list = form.Add<TListViewState>(m_spec.List);
-  list.Columns = m_spec.Columns;
+  auto& list = form.Add<TListViewState>(m_shape.List);
+  list.Columns = m_shape.Columns;
   list.MultiSelect = true;
   list.ReadOnly = true;
-  list.PopupMenu = m_spec.Popup;
+  list.PopupMenu = m_shape.Popup;
   const std::string buttons = Name("_P_Buttons");
   form.Add<TPanelState>(buttons).Layout = TLayout::Columns;
   AddCaptioned<TButtonState>(form, Name("_BT_Add").c_str(), buttons.c_str(), "&Add ...");
@@ -28,12 +28,12 @@ TResourceListDlg::TResourceListDlg(TSpec spec, TSetupSource setup)
   AddCaptioned<TButtonState>(form, Name("_BT_Ok").c_str(), buttons.c_str(), "&OK").ModalResult = ModalResult::Ok;
   AddCaptioned<TButtonState>(form, Name("_BT_Cancel").c_str(), buttons.c_str(), "&Cancel").ModalResult =
       ModalResult::Cancel;
-  form.Add<TPopupMenuState>(m_spec.Popup);
-  AddCaptioned<TMenuItemState>(form, Name("_PU_Edit").c_str(), m_spec.Popup, "&Edit ...");
-  AddCaptioned<TMenuItemState>(form, Name("_PU_Remove").c_str(), m_spec.Popup, "&Remove");
-  AddCaptioned<TMenuItemState>(form, Name("_PU_N1").c_str(), m_spec.Popup, "-");
-  AddCaptioned<TMenuItemState>(form, Name("_PU_Activate").c_str(), m_spec.Popup, "&Activate");
-  AddCaptioned<TMenuItemState>(form, Name("_PU_Deactivate").c_str(), m_spec.Popup, "&Deactivate");
+  form.Add<TPopupMenuState>(m_shape.Popup);
+  AddCaptioned<TMenuItemState>(form, Name("_PU_Edit").c_str(), m_shape.Popup, "&Edit ...");
+  AddCaptioned<TMenuItemState>(form, Name("_PU_Remove").c_str(), m_shape.Popup, "&Remove");
+  AddCaptioned<TMenuItemState>(form, Name("_PU_N1").c_str(), m_shape.Popup, "-");
+  AddCaptioned<TMenuItemState>(form, Name("_PU_Activate").c_str(), m_shape.Popup, "&Activate");
+  AddCaptioned<TMenuItemState>(form, Name("_PU_Deactivate").c_str(), m_shape.Popup, "&Deactivate");
 
   On(Name("_BT_Add"), TEventKind::Click, [this](TFormEvent&) { RunAdd(); });
   On(Name("_BT_Edit"), TEventKind::Click, [this](TFormEvent&) { RunEdit(); });
@@ -42,19 +42,19 @@ TResourceListDlg::TResourceListDlg(TSpec spec, TSetupSource setup)
   On(Name("_PU_Remove"), TEventKind::Click, [this](TFormEvent&) { Remove(); });
   On(Name("_PU_Activate"), TEventKind::Click, [this](TFormEvent&) { SetActive(true); });
   On(Name("_PU_Deactivate"), TEventKind::Click, [this](TFormEvent&) { SetActive(false); });
-  On(m_spec.Popup, TEventKind::Popup, [this](TFormEvent&) {
+  On(m_shape.Popup, TEventKind::Popup, [this](TFormEvent&) {
     SelectFocusedRow(List());
     const bool selected = List().Selected() != nullptr;
     for (const char* item : {"_PU_Edit", "_PU_Remove", "_PU_Activate", "_PU_Deactivate"})
       Form().Get<TMenuItemState>(Name(item)).Enabled = selected;
   });
-  On(m_spec.List, TEventKind::SelectItem, [this](TFormEvent&) { UpdateButtons(); });
-  On(m_spec.List, TEventKind::Click, [this](TFormEvent&) { SelectFocusedRow(List()); });
-  On(m_spec.List, TEventKind::MouseDown, [this](TFormEvent&) { SelectFocusedRow(List()); });
-  BindListCommands(*this, m_spec.List, [this] { RunAdd(); }, [this] { RunEdit(); }, [this] { Remove(); });
+  On(m_shape.List, TEventKind::SelectItem, [this](TFormEvent&) { UpdateButtons(); });
+  On(m_shape.List, TEventKind::Click, [this](TFormEvent&) { SelectFocusedRow(List()); });
+  On(m_shape.List, TEventKind::MouseDown, [this](TFormEvent&) { SelectFocusedRow(List()); });
+  BindListCommands(*this, m_shape.List, [this] { RunAdd(); }, [this] { RunEdit(); }, [this] { Remove(); });
 }
 
-TListViewState& TResourceListDlg::List() { return Form().Get<TListViewState>(m_spec.List); }
+TListViewState& TResourceListDlg::List() { return Form().Get<TListViewState>(m_shape.List); }
 
 void TResourceListDlg::FormActivate() { FillList(); }
 
@@ -85,12 +85,12 @@ void TResourceListDlg::FillList(const TRessource* select) {
   list.SelectOnly(target);
   list.EndUpdate();
   if (target != nullptr) list.MakeVisible(target);
-  Form().ActiveControl = m_spec.List;
+  Form().ActiveControl = m_shape.List;
   UpdateButtons();
 }
 
 void TResourceListDlg::UpdateButtons() {
-  const bool enabled = List().Selected() != nullptr && (!m_spec.ButtonsNeedFocus || Form().ActiveControl == m_spec.List);
+  const bool enabled = List().Selected() != nullptr && (!m_shape.ButtonsNeedFocus || Form().ActiveControl == m_shape.List);
   Form().Get<TButtonState>(Name("_BT_Edit")).Enabled = enabled;
   Form().Get<TButtonState>(Name("_BT_Remove")).Enabled = enabled;
 }
@@ -105,10 +105,10 @@ void TResourceListDlg::Remove() {
   CServerSetupObject* setup = Setup();
   if (List().Selected() == nullptr || setup == nullptr) return;
   const int kept = ConfirmedRemove(
-      *this, m_spec.List,
+      *this, m_shape.List,
       [this](const TListItem& row) {
         const auto* object = static_cast<const TRessource*>(row.Data);
-        return FormatText(TaviSetString(m_spec.RemoveQuestion),
+        return FormatText(TaviSetString(m_shape.RemoveQuestion),
                           {object != nullptr ? object->GetName() : row.Caption,
                            object != nullptr ? std::to_string(object->GetGlobalID()) : std::string()});
       },
@@ -122,9 +122,9 @@ void TResourceListDlg::Remove() {
         auto* object = static_cast<TRessource*>(row.Data);
         return object != nullptr ? CheckAfterYes(*setup, *object, answer) : ModalResult::Yes;
       },
-      m_spec.CheckRuns);
-  if (kept > 0 && m_spec.KeptUnderYesToAll != 0)
-    InfoDialogById(0, m_spec.KeptUnderYesToAll, 0, ButtonsOK, ModalResult::Ok);
+      m_shape.CheckRuns);
+  if (kept > 0 && m_shape.KeptUnderYesToAll != 0)
+    InfoDialogById(0, m_shape.KeptUnderYesToAll, 0, ButtonsOK, ModalResult::Ok);
 }
 
 void TResourceListDlg::SetActive(bool active) {
@@ -135,6 +135,6 @@ void TResourceListDlg::SetActive(bool active) {
       ShowRow(*row, *object);
     }
   SelectFocusedRow(list);
-  Form().ActiveControl = m_spec.List;
+  Form().ActiveControl = m_shape.List;
   UpdateButtons();
 }

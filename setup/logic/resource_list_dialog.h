@@ -20,7 +20,7 @@ class TFormRegistry;
 class TResourceListDlg : public TFormPresenter {
  public:
   // The controls and texts of one member.
-  struct TSpec {
+  struct TListForm {
     const char* FormName;
     const char* Caption;
     const char* Prefix;  // of the buttons and popup items: "<Prefix>_BT_Add", "<Prefix>_PU_Edit", ...
@@ -35,7 +35,7 @@ class TResourceListDlg : public TFormPresenter {
     uint32_t KeptUnderYesToAll = 0;  // the box after a removal whose check kept rows under Yes to all
   };
 
-  TResourceListDlg(TSpec spec, TSetupSource setup);
+  TResourceListDlg(TListForm shape, TSetupSource setup);
 
   // Refills the rows; the row of select (none: the first) is selected and focused.
   void FillList(const TRessource* select = nullptr);
@@ -52,23 +52,23 @@ class TResourceListDlg : public TFormPresenter {
   // The settings dialog over the selected rows.
   virtual void RunEdit() = 0;
   // The reference check of a confirmed row (answer: the question's so far),
-  // run as Spec().CheckRuns says: Yes when nothing is asked.
+  // run as Shape().CheckRuns says: Yes when nothing is asked.
   virtual int CheckAfterYes(CServerSetupObject& setup, TRessource& object, int answer);
   // Takes the object out of the setup.
   virtual void RemoveObject(CServerSetupObject& setup, TRessource& object);
 
   void ShowRow(TListItem& row);
   void ShowRow(TListItem& row, TRessource& object);
-  std::string Name(const char* control) const { return std::string(m_spec.Prefix) + control; }
+  std::string Name(const char* control) const { return std::string(m_shape.Prefix) + control; }
   TListViewState& List();
   void UpdateButtons();
   CServerSetupObject* Setup() const { return m_setup ? m_setup() : nullptr; }
-  const TSpec& Spec() const { return m_spec; }
+  const TListForm& Shape() const { return m_shape; }
 
  private:
   void Remove();
   void SetActive(bool active);
 
-  TSpec m_spec;
+  TListForm m_shape;
   TSetupSource m_setup;
 };

@@ -39,12 +39,12 @@ std::vector<std::string> TTourListDlg::SubItems(TRessource& object) {
 }
 
 void TTourListDlg::RunAdd() {
-  RunAddDialog(*this, Spec().List, Dialog(), [this](const CCameraTour* made) { FillList(made); });
+  RunAddDialog(*this, Shape().List, Dialog(), [this](const CCameraTour* made) { FillList(made); });
   UpdateButtons();
 }
 
 void TTourListDlg::RunEdit() {
-  RunEditDialog(*this, Spec().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
+  RunEditDialog(*this, Shape().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
   UpdateButtons();
 }
 
@@ -78,11 +78,11 @@ std::vector<std::string> TReportTextListDlg::SubItems(TRessource& object) {
 }
 
 void TReportTextListDlg::RunAdd() {
-  RunAddDialog(*this, Spec().List, Dialog(), [this](const CReportText* made) { FillList(made); });
+  RunAddDialog(*this, Shape().List, Dialog(), [this](const CReportText* made) { FillList(made); });
   UpdateButtons();
 }
 
 void TReportTextListDlg::RunEdit() {
-  RunEditDialog(*this, Spec().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
+  RunEditDialog(*this, Shape().List, Dialog(), [this](TListItem& row) { ShowRow(row); });
   UpdateButtons();
 }

@@ -16,15 +16,15 @@ const TResPropertyEntry kSeparator{TKind::Separator, {}};
 const TResPropertyEntry kSelectSameKind{TKind::SelectSameKind, {}};
 const TResPropertyEntry kSelectVideoInput{TKind::SelectVideoInput, {}};
 
-struct TPageSpec {
+struct TPageLayout {
   const char* Sheet;
   const char* Caption;
   std::vector<TResPropertyEntry> Entries;
 };
 
 // The pages in page order; "complex" is built apart.
-const std::vector<TPageSpec>& PageSpecs() {
-  static const std::vector<TPageSpec> specs = {
+const std::vector<TPageLayout>& PageLayouts() {
+  static const std::vector<TPageLayout> specs = {
       {"tsDigitalInputs", "digital input",
        {Text("is available"), Text("is not available"), Text("is open"), Text("is closed"), Text("state unknown"),
         kSeparator, kSelectSameKind, Text("has the same state as digital input"),
@@ -118,11 +118,11 @@ TResProperties::TResProperties() : TFormPresenter(kFormName) {
   auto& pages = Place<TPageControlState>(form, "PageControl", "", {0, 0, 588, 357});
   pages.MultiLine = true;
   pages.Style = TTabStyle::FlatButtons;
-  for (const TPageSpec& spec : PageSpecs()) {
-    auto& sheet = form.Add<TTabSheetState>(spec.Sheet, "PageControl");
-    sheet.Caption = spec.Caption;
+  for (const TPageLayout& shape : PageLayouts()) {
+    auto& sheet = form.Add<TTabSheetState>(shape.Sheet, "PageControl");
+    sheet.Caption = shape.Caption;
     sheet.Layout = TLayout::Absolute;
-    BuildPage(sheet, spec.Entries);
+    BuildPage(sheet, shape.Entries);
   }
   auto& cell = Place<TCheckBoxState>(form, "CB_CompareWithCell", "tsMemoryCells", {228, 123, 345, 17});
   cell.Caption = "value above is ID of the memory cell to compare with";
@@ -131,7 +131,7 @@ TResProperties::TResProperties() : TFormPresenter(kFormName) {
           "die ID einer zweiten Merkerzelle, mit deren Inhalt verglichen wird.")
       .Bounds = {228, 147, 345, 84};
 
-  m_complexPage = static_cast<int>(PageSpecs().size());
+  m_complexPage = static_cast<int>(PageLayouts().size());
   auto& complex = form.Add<TTabSheetState>(kComplexSheet, "PageControl");
   complex.Caption = "complex";
   complex.Layout = TLayout::Rows;
