@@ -1,12 +1,27 @@
 #include "setup/actioneditor/action_type_lookups.h"
 
+#include "setup/actioneditor/action_type_rows.h"
 #include "setup/actioneditor/foreign_catalogues.h"
 #include "setup/actioneditor/system_action_types.h"
 
+namespace {
+
+// The type's position in the fixed order, -1 for none.
+int IndexOfType(int32_t typeId) {
+  if (typeId < 0 || typeId > ActionEditorTable::kHighestSystemTypeId) return -1;
+  return ActionEditorTable::kIndexOfTypeId[typeId];
+}
+
+}  // namespace
+
 const TSystemActionType* FindSystemActionType(int32_t typeId) {
-  if (typeId < 0 || typeId > ActionEditorTable::kHighestSystemTypeId) return nullptr;
-  const int index = ActionEditorTable::kIndexOfTypeId[typeId];
+  const int index = IndexOfType(typeId);
   return index < 0 ? nullptr : &ActionEditorTable::kSystemActionTypes[index];
+}
+
+const TActionTypeRows* FindActionTypeRows(int32_t typeId) {
+  const int index = IndexOfType(typeId);
+  return index < 0 ? nullptr : &ActionEditorTable::kActionTypeRows[index];
 }
 
 int32_t ActionTypeCategory(int32_t typeId) {
