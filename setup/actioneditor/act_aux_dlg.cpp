@@ -6,6 +6,7 @@
 #include "dialogs/common/dialog_services.h"
 #include "server/match/match_action.h"
 #include "setup/actioneditor/action_picks.h"
+#include "setup/actioneditor/action_type_rows.h"
 #include "setup/actioneditor/browse_kinds.h"
 #include "setup/actioneditor/foreign_grid.h"
 #include "setup/shell/current_setup.h"
@@ -16,11 +17,27 @@ namespace {
 constexpr uint32_t kNotCreatedString = 50230;
 constexpr uint32_t kRestOfTimeString = 40803;
 
-// Geometry of the parameter area until the per-type layouts place the rows.
-constexpr int kRowTop = 20;
+constexpr int32_t kPhoenixHintTypeId = 212;
+constexpr uint32_t kPhoenixHintString = 50229;
+
+// Geometry of the parameter rows inside GBPar: row n lies at 30n.
 constexpr int kRowStep = 30;
-constexpr int kValueLeft = 150;
-constexpr int kValueWidth = 140;
+constexpr int kCheckBoxLeft = 4;
+constexpr int kCheckBoxWidth = 147;
+constexpr int kCheckBoxHeight = 20;
+constexpr int kValueLeft = 154;
+constexpr int kNarrowValueWidth = 89;  // spin edits, lists, date pickers
+constexpr int kTextValueWidth = 259;
+constexpr int kBrowsedTextWidth = 211;  // a text edit beside its browse button
+constexpr int kNameFieldLeft = 257;
+constexpr int kNameFieldWidth = 118;
+constexpr int kButtonLeft = 380;
+constexpr int kButtonWidth = 33;
+constexpr int kTimePickerLeft = 257;
+constexpr int kTimePickerWidth = 73;
+constexpr int kControlHeight = 22;
+
+int RowTop(int n) { return kRowStep * n; }
 
 std::string RowName(const char* prefix, int n) { return prefix + std::to_string(n); }
 
@@ -171,15 +188,18 @@ TActAuxPresenter* TActAuxPresenter::Current() { return CurrentDialog(); }
 
 void TActAuxPresenter::AddRowControls() {
   for (int n = 1; n <= kParamRowCount; ++n) {
-    const int top = kRowTop + (n - 1) * kRowStep;
-    auto& box = Place(Form().Add<TCheckBoxState>(RowName("CB_", n), "GBPar"), 8, top, 138, 20);
+    const int top = RowTop(n) - 1;
+    auto& box = Place(Form().Add<TCheckBoxState>(RowName("CB_", n), "GBPar"), kCheckBoxLeft, RowTop(n), kCheckBoxWidth,
+                      kCheckBoxHeight);
     box.Caption = "CB...";
     box.Visible = n <= 6;  // CB_7 and CB_8 start hidden
-    auto& name = Place(Form().Add<TEditState>(RowName("ED_", n), "GBPar"), 296, top, 90, 22);
+    auto& name = Place(Form().Add<TEditState>(RowName("ED_", n), "GBPar"), kNameFieldLeft, top, kNameFieldWidth,
+                       kControlHeight);
     name.ReadOnly = true;
     name.Colour = TColour::ButtonFace;
     name.TabStop = false;
-    auto& button = Place(Form().Add<TButtonState>(RowName("BT_", n), "GBPar"), 390, top, 24, 22);
+    auto& button = Place(Form().Add<TButtonState>(RowName("BT_", n), "GBPar"), kButtonLeft, top, kButtonWidth,
+                         kControlHeight);
     button.Caption = "...";
     m_rowOf[&box] = n;
     m_rowOf[&name] = n;
@@ -217,10 +237,27 @@ void TActAuxPresenter::AddValueControls() {
         break;
       }
     }
-    Place(*control, kValueLeft, kRowTop, kValueWidth, 22);
     m_cellOf.emplace(info.Name, m_cells.size());
     m_cells.push_back(TValueCell{&info, control, nullptr});
   }
+  // Each value control sits in its row of its type's layout.
+  for (const TActionTypeRows& type : ActionEditorTable::kActionTypeRows) {
+    int n = 0;
+    for (const TParamRowSpec& spec : type.Rows()) {
+      ++n;
+      TControlState& control = *m_cells[ValueControlIndex(*spec.Control)].Control;
+      int width = kNarrowValueWidth;
+      if (control.Kind == TControlKind::Edit) width = spec.BaseBrowseKind != 0 ? kBrowsedTextWidth : kTextValueWidth;
+      Place(control, kValueLeft, RowTop(n) - 1, width, kControlHeight);
+      if (spec.TimeControl != nullptr)
+        Place(*m_cells[ValueControlIndex(*spec.TimeControl)].Control, kTimePickerLeft, RowTop(n) - 1, kTimePickerWidth,
+              kControlHeight);
+    }
+  }
+}
+
+TControlState* TActAuxPresenter::ValueControlOf(const TValueControlInfo* info) {
+  return info == nullptr ? nullptr : m_cells[ValueControlIndex(*info)].Control;
 }
 
 TValueCell* TActAuxPresenter::Cell(std::string_view controlName) {
@@ -378,8 +415,59 @@ void TActAuxPresenter::LoadTemplate() {
   Form().Get<TSpinEditState>("DESpin").SetValue(0);
 }
 
-void TActAuxPresenter::ShowParameterRows(int32_t /*typeId*/) {
+namespace {
+
+template <class T>
+T* As(TControlState* control, TControlKind kind) {
+  return control != nullptr && control->Kind == kind ? static_cast<T*>(control) : nullptr;
+}
+
+// The grid instead of the rows: emptied, then filled with the product's action of the code.
+template <class Grid>
+void ShowForeignGrid(Grid& grid, int32_t code) {
+  grid.SetVisible(true);
+  grid.ClearParameterGrid();
+  grid.FillParameterGrid(code);
+}
+
+}  // namespace
+
+void TActAuxPresenter::ShowParameterRows(TListItem* item) {
   HideAllRows();
+  if (item == nullptr) item = m_list.SelectedAction();
+  if (item == nullptr) return;
+  const int32_t typeId = TActionListModel::TypeIdOf(*item);
+  auto& hint = Form().Get<TLabelState>("lblHint");
+  hint.Visible = typeId == kPhoenixHintTypeId;
+  if (hint.Visible) hint.Caption = TaviSetString(kPhoenixHintString);
+  auto& silent = Form().Get<TLabelState>("Silent");
+  if (typeId >= TMirraneGridTraits::Base && typeId < TPlavikGridTraits::Base) {
+    ShowForeignGrid(*m_mirraneGrid, typeId - TMirraneGridTraits::Base);
+    silent.Visible = false;
+  } else if (typeId >= TPlavikGridTraits::Base) {
+    ShowForeignGrid(*m_plavikGrid, typeId - TPlavikGridTraits::Base);
+    silent.Visible = false;
+  } else if (const TActionTypeRows* type = FindActionTypeRows(typeId)) {
+    int n = 0;
+    for (const TParamRowSpec& spec : type->Rows()) {
+      TCheckBoxState& box = CheckBox(++n);
+      TControlState* control = ValueControlOf(spec.Control);
+      if (spec.BaseBrowseKind != 0) {
+        SetupBrowseRow(&BrowseButton(n), &NameField(n), spec.BaseBrowseKind, type->ActionCategory,
+                       As<TSpinEditState>(ValueControlOf(spec.LinkedNumberEdit), TControlKind::SpinEdit), control);
+      } else {
+        control->Visible = true;
+        if (TControlState* time = ValueControlOf(spec.TimeControl)) time->Visible = true;
+      }
+      ShowRowCheckBox(box, spec.CaptionId, spec.HintId);
+      TEditState* nameEdit = As<TEditState>(ValueControlOf(spec.LinkedNameEdit), TControlKind::Edit);
+      LinkValueControl(control, box, nameEdit);
+      // The name row comes later and lays itself out then.
+      if (nameEdit != nullptr) nameEdit->Visible = true;
+    }
+    silent.Visible = type->ShowsSpecial;
+    Form().Get<TLabelState>("DescriptionField").Caption = TaviSetString(type->DescriptionId);
+  }
   for (int n = 1; n <= kParamRowCount; ++n) RefreshRowName(CheckBox(n));
 }
 
@@ -389,20 +477,8 @@ void TActAuxPresenter::SelectionChanged(TListItem* item) { ActionBoxChanging(ite
 
 void TActAuxPresenter::ActionBoxChanging(TListItem* item) {
   if (!IsShowing() || Rebuilding() || item == nullptr) return;
-  const int32_t typeId = TActionListModel::TypeIdOf(*item);
-  // The rows' layout hides every child of the group box, the grids' panels too.
-  ShowParameterRows(typeId);
-  ShowForeignGrid(typeId);
+  ShowParameterRows(item);
   UpdateOkButton(item);
-}
-
-void TActAuxPresenter::ShowForeignGrid(int32_t typeId) {
-  const bool mirrane = typeId >= TMirraneGridTraits::Base && typeId < TPlavikGridTraits::Base;
-  const bool plavik = typeId >= TPlavikGridTraits::Base;
-  m_mirraneGrid->SetVisible(mirrane);
-  m_plavikGrid->SetVisible(plavik);
-  if (mirrane) m_mirraneGrid->FillParameterGrid(typeId - TMirraneGridTraits::Base);
-  if (plavik) m_plavikGrid->FillParameterGrid(typeId - TPlavikGridTraits::Base);
 }
 
 void TActAuxPresenter::CB_Click(TCheckBoxState& checkBox) {

@@ -102,6 +102,12 @@ class TActAuxPresenter : public TFormPresenter, private IActionListObserver {
   void UpdateOkButton(TListItem* item = nullptr);
   void ResetChoiceControls();
 
+  // Lays out the parameter area for the item's type (none: the selected
+  // item; neither: all rows hidden, nothing else changes): the rows of a
+  // system type with its description and Special label, or the grid of a
+  // foreign product's action.
+  void ShowParameterRows(TListItem* item);
+
   // Handlers.
   void ActionBoxChanging(TListItem* item);
   void CB_Click(TCheckBoxState& checkBox);
@@ -118,9 +124,6 @@ class TActAuxPresenter : public TFormPresenter, private IActionListObserver {
   void FormCreate() override;
   void FormActivate() override;
 
-  // The row layout of a type: until the per-type layouts exist, all rows
-  // hidden and the row names refreshed.
-  virtual void ShowParameterRows(int32_t typeId);
   // Loads Template into the controls.
   virtual void LoadTemplate();
   // A new template from the selected type and the controls (one reference,
@@ -137,8 +140,8 @@ class TActAuxPresenter : public TFormPresenter, private IActionListObserver {
   IActionEditorPicks& Picks() const;
   TPickerMoment Now() const;
   void BrowseNumber(TParamRow& row, TSpinEditState& spinEdit);
-  // Shows the grid of a foreign type's product, filled with its action; hides both for other types.
-  void ShowForeignGrid(int32_t typeId);
+  // The form's control of a value control's record; none for none.
+  TControlState* ValueControlOf(const TValueControlInfo* info);
 
   // The "Category" and "Action:" boxes with their controls, made before the model over them.
   struct TChoiceControls {

@@ -585,11 +585,13 @@ TEST_F(ActionEditor, SelectingAnotherTypeHidesTheRowsAndRefreshesTheirNames) {
   BrowseRow(1, BrowseKind::VideoInput, "VA_9_OldNumber");
   Spin("VA_9_OldNumber").SetValue(12);
   dialog.NameField(1).Text = "";
+  Spin("VA_61_ClientID").SetValue(5);
   dialog.SelectItem("ActionBox", IndexOfType(61));
   EXPECT_FALSE(Spin("VA_9_OldNumber").Visible);
-  EXPECT_FALSE(dialog.CheckBox(1).Visible);
-  // Until the per-type layouts, only visible boxes refresh their row names.
-  EXPECT_EQ(dialog.NameField(1).Text, "");
+  EXPECT_TRUE(dialog.CheckBox(1).Visible);
+  // Row 1 is the client row of the new type, its name looked up again.
+  EXPECT_EQ(dialog.Row(1).ValueControl, &Spin("VA_61_ClientID"));
+  EXPECT_EQ(dialog.NameField(1).Text, "anna");
 }
 
 // Parts that record their making and freeing.
