@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "setup/actioneditor/foreign_catalogues.h"
 
@@ -35,4 +37,14 @@ class TFakeCatalogue final : public IForeignActionCatalogue {
 inline TFakeCatalogue MirraneFake() {
   return TFakeCatalogue(4096, {{3, u"Camera control"}, {6, u"Events"}},
                         {{3, 25, u"Viewer connect live"}, {6, 59, u"Event started"}});
+}
+
+// A grid's catalogue look-up over the action infos of a test: the action of the code, or none.
+template <class Info>
+std::function<Info*(int32_t)> ActionsByCode(std::vector<Info>& actions) {
+  return [&actions](int32_t code) -> Info* {
+    for (Info& action : actions)
+      if (action.ActionCode == code) return &action;
+    return nullptr;
+  };
 }

@@ -10,6 +10,7 @@
 #include "dialogs/common/scripted_dialog_services.h"
 #include "setup/actioneditor/act_aux_dlg.h"
 #include "setup/actioneditor/foreign_grid.h"
+#include "setup/actioneditor/tests/fake_catalogue.h"
 #include "setup/shell/browse/tests/browse_test_setup.h"
 #include "setupmodel/server_setup.h"
 
@@ -72,13 +73,7 @@ class ForeignGrid : public ::testing::Test, public browse_test::TBrowseTestSetup
     other.Names = Names(u"Viewer connect live", u"Shows a camera.");
     other.Parameters.push_back(Parameter<MrvPLC::TPlcParameterInfo>(0, u"Camera"));
     mrvActions.push_back(other);
-    dialog.MirraneGrid().SetCatalogue(
-        [this](int32_t code) -> MrvPLC::TPlcActionInfo* {
-          for (auto& action : mrvActions)
-            if (action.ActionCode == code) return &action;
-          return nullptr;
-        },
-        &mrvEnums);
+    dialog.MirraneGrid().SetCatalogue(ActionsByCode(mrvActions), &mrvEnums);
 
     plxEnums.Values.clear();
     plxEnums.Values[{12, 0}] = Names(u"Low");

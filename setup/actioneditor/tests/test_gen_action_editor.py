@@ -18,6 +18,7 @@ GENERATOR = os.path.join(FOLDER, "gen_action_editor.py")
 TABLE = os.path.join(FOLDER, "action_editor_types.tsv")
 ACTIONS = os.path.join(FOLDER, "..", "..", "messages", "actions", "action_types.tsv")
 TEMPLATES = os.path.join(FOLDER, "..", "..", "server", "match", "match_templates.tsv")
+STRINGS = os.path.join(FOLDER, "strings.tsv")
 
 sys.path.insert(0, os.path.join(FOLDER, "..", "..", "messages", "actions", "tests"))
 from test_gen_actions import drop_row, replace_row  # noqa: E402  (the action table's test helpers)
@@ -104,7 +105,8 @@ class Generator(unittest.TestCase):
 
     def test_a_duplicate(self):
         first = line_of(self.table, "StartAlarm")
-        table = self.table.rstrip("\n") + "\nStartAlarm\t8\n"
+        row = [l for l in self.table.split("\n") if l.startswith("StartAlarm\t")][0]
+        table = self.table.rstrip("\n") + "\n" + row + "\n"
         last = len(table.rstrip("\n").split("\n"))
         self.refused("TABLE: 259 rows, expected 258",
                      "TABLE:%d: StartAlarm listed twice (first at line %d)" % (last, first), table=table)
@@ -210,6 +212,105 @@ class ValueControls(unittest.TestCase):
         rc, err, _, path = self.run_generator(self.with_saved("VSSetArmed", saved))
         self.assertEqual(rc, 1, err)
         self.assertIn("VA_601_Armed: parameter kind float has no value control", err)
+
+
+class RowTable(unittest.TestCase):
+    """The rows of every type, checked against the lists of browse rows and links and the strings file."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.table = read(TABLE)
+        self.strings = read(STRINGS)
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def run_generator(self, table=None, strings=None):
+        table_path = os.path.join(self.dir.name, "action_editor_types.tsv")
+        strings_path = os.path.join(self.dir.name, "strings.tsv")
+        with open(table_path, "w", encoding="utf-8") as f:
+            f.write(self.table if table is None else table)
+        with open(strings_path, "w", encoding="utf-8") as f:
+            f.write(self.strings if strings is None else strings)
+        out = os.path.join(self.dir.name, "out", "action_type_rows.cpp")
+        r = subprocess.run([sys.executable, GENERATOR, "--actions", ACTIONS, "--table", table_path, "--templates",
+                            TEMPLATES, "--strings", strings_path, "--rows-out", out], capture_output=True, text=True)
+        return r.returncode, r.stderr, out, table_path, strings_path
+
+    def refused(self, *messages, **files):
+        rc, err, out, table_path, strings_path = self.run_generator(**files)
+        self.assertEqual(rc, 1, err)
+        self.assertFalse(os.path.exists(out))
+        for m in messages:
+            self.assertIn(m.replace("TABLE", table_path).replace("STRINGS", strings_path), err)
+        return err
+
+    def string_line(self, ident):
+        return line_of(self.strings, str(ident))
+
+    def test_the_rows_generate(self):
+        rc, err, out, _, _ = self.run_generator()
+        self.assertEqual(rc, 0, err)
+        text = read(out)
+        specs = [line.strip() for line in text.split("\n") if line.startswith('    {"')]
+        self.assertEqual(len(specs), 577)
+        # ChangeRightProfile: UserID browses clients and its name goes to UserName.
+        six = [s for s in specs if ", 51556, 51557, " in s]
+        self.assertEqual(len(six), 1)
+        self.assertRegex(six[0], r'^\{"UserID", kValueControls \+ \d+, nullptr, 51556, 51557, 12, nullptr, '
+                                 r'kValueControls \+ \d+\},$')
+        dated = [s for s in specs if ", 51679, 51680, " in s][0]
+        self.assertNotIn("nullptr, 51679", dated)  # the time picker
+        self.assertIn("{100, 4, 51001, false, ", text)
+        self.assertIn("{402, 1, 51971, true, ", text)
+
+    def test_a_missing_string(self):
+        line = self.string_line(51557)
+        strings = "\n".join(l for i, l in enumerate(self.strings.split("\n"), 1) if i != line)
+        self.refused("STRINGS: id 51557 (the hint of UserID of ChangeRightProfile) is missing", strings=strings)
+
+    def test_a_caption_that_is_not_the_parameter_name(self):
+        line = self.string_line(51556)
+        strings = self.strings.replace("\n51556\tUserID\n", "\n51556\tUser ID\n")
+        self.refused("STRINGS:%d: id 51556 (the caption of UserID of ChangeRightProfile) reads 'User ID', "
+                     "not the parameter's name" % line, strings=strings)
+
+    def test_a_browse_pair_on_a_string_parameter(self):
+        line = line_of(self.table, "ChangeRightProfile")
+        self.refused("TABLE:%d: ChangeRightProfile: browse pair UserName=12 names a string parameter" % line,
+                     table=replace_row(self.table, "ChangeRightProfile", "browse", "UserID=12,UserName=12,ProfileID=18"))
+
+    def test_an_empty_or_changed_quoted_text(self):
+        strings = self.strings.replace("\n51559\tName of the user or empty\n", "\n51559\t \n")
+        self.refused("STRINGS:%d: id 51559 (the hint of UserName of ChangeRightProfile) is empty"
+                     % self.string_line(51559), "id 51559 reads ' ', expected 'Name of the user or empty'",
+                     strings=strings)
+
+    def test_a_plain_row_made_a_browse_row(self):
+        line = line_of(self.table, "VideoThresholdRequest")
+        self.refused("TABLE:%d: VideoThresholdRequest: VideoInput is a browse row (kind 1), which it must not be" % line,
+                     table=replace_row(self.table, "VideoThresholdRequest", "browse", "Client=12,VideoInput=1"))
+
+    def test_a_kind_that_is_never_given(self):
+        line = line_of(self.table, "DisconnectUser")
+        self.refused("TABLE:%d: DisconnectUser: browse kind 13 of AdminID is never given" % line,
+                     "TABLE:%d: DisconnectUser: browse pair AdminID=13, expected AdminID=12" % line,
+                     table=replace_row(self.table, "DisconnectUser", "browse", "UserID=12,AdminID=13"))
+
+    def test_links_that_differ_from_the_lists(self):
+        line = line_of(self.table, "InformUserMSG")
+        self.refused("TABLE:%d: InformUserMSG: name link of To is ToName, expected none" % line,
+                     table=replace_row(self.table, "InformUserMSG", "name_links", "From>FromName,To>ToName,MessageID>MessageName"))
+        line = line_of(self.table, "SystemError")
+        self.refused("TABLE:%d: SystemError: number link of ErrorSubCode is none, expected ErrorCode" % line,
+                     table=replace_row(self.table, "SystemError", "number_links", "-"))
+
+    def test_a_wrong_description_id_or_special_flag(self):
+        line = line_of(self.table, "CrossSwitch")
+        self.refused("TABLE:%d: CrossSwitch: description id 51002, its block begins at 51001" % line,
+                     table=replace_row(self.table, "CrossSwitch", "description_id", "51002"))
+        self.refused("TABLE:%d: CrossSwitch: special 1, expected 0" % line,
+                     table=replace_row(self.table, "CrossSwitch", "special", "1"))
 
 
 if __name__ == "__main__":
