@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -47,8 +48,13 @@ TEST(ActionEditorWindow, ShowsTheFormWithItsValueControls) {
   auto* parameters = window.findChild<QGroupBox*>("GBPar");
   ASSERT_NE(parameters, nullptr);
   EXPECT_EQ(parameters->title(), "Parameters:");
+  // The first action of the list, AckAlarmByInstance, with its three rows.
+  QStringList shown;
   for (QWidget* child : parameters->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    EXPECT_FALSE(child->isVisible()) << child->objectName().toStdString();
+    if (child->isVisible()) shown << child->objectName();
+  shown.sort();
+  EXPECT_EQ(shown.join(" ").toStdString(),
+            "BT_1 CB_1 CB_2 CB_3 ED_1 VA_312_AlarmID VA_312_AlarmText VA_312_ClientID");
   EXPECT_EQ(window.findChild<QLabel*>("Label1")->text(), "Description:");
   EXPECT_EQ(window.findChild<QLabel*>("Label4")->text(), "Caption (required):");
   EXPECT_EQ(window.findChild<QPushButton*>("OkButton")->text(), "Ok");
@@ -92,6 +98,60 @@ TEST(ActionEditorWindow, ShowsTheFormWithItsValueControls) {
   EXPECT_TRUE(window.findChild<QPushButton*>("OkButton")->isEnabled());
   QTest::mouseClick(window.findChild<QPushButton*>("Button2"), Qt::LeftButton);
   EXPECT_EQ(dialog.ModalResult(), 2);
+}
+
+// CrossSwitch laid out in the real form: two browse rows and a plain one.
+TEST(ActionEditorWindow, ShowsTheRowsOfCrossSwitch) {
+  TActAuxPresenter dialog;
+  dialog.Create();
+  THostWindow& window = HostWindowOf(dialog);
+  window.Open();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  TListViewState& actions = dialog.ActionList().ActionBox();
+  int index = -1;
+  for (int i = 0; i < actions.Count() && index < 0; ++i)
+    if (TActionListModel::TypeIdOf(actions.Item(i)) == 100) index = i;
+  ASSERT_GE(index, 0);
+  dialog.SelectItem("ActionBox", index);
+  dialog.Refresh();
+
+  auto* parameters = window.findChild<QGroupBox*>("GBPar");
+  ASSERT_NE(parameters, nullptr);
+  const char* captions[] = {"VideoInput", "VideoOutput", "SwitchMode"};
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    const std::string row = std::to_string(n);
+    auto* box = window.findChild<QCheckBox*>(QString::fromStdString("CB_" + row));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(box->text(), captions[n - 1]);
+    EXPECT_EQ(box->geometry(), QRect(4, 30 * n, 147, 20));
+    auto* spin = window.findChild<QSpinBox*>(QString("VA_100_") + captions[n - 1]);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_TRUE(spin->isVisible());
+    EXPECT_EQ(spin->parentWidget(), parameters);
+    EXPECT_EQ(spin->geometry(), QRect(154, 30 * n - 1, 89, 22));
+    QWidget* name = window.ControlWidget("ED_" + row);
+    auto* button = qobject_cast<QPushButton*>(window.ControlWidget("BT_" + row));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(name->isVisible(), n < 3);
+    EXPECT_EQ(button->isVisible(), n < 3);
+    EXPECT_EQ(button->text(), "...");
+    if (n < 3) {
+      EXPECT_EQ(name->geometry(), QRect(257, 30 * n - 1, 118, 22));
+      EXPECT_EQ(button->geometry(), QRect(380, 30 * n - 1, 33, 22));
+    }
+  }
+  EXPECT_EQ(window.ControlWidget("BT_1")->toolTip(), "Select video input...");
+  EXPECT_EQ(window.ControlWidget("BT_2")->toolTip(), "Select video output...");
+  EXPECT_FALSE(window.ControlWidget("CB_4")->isVisible());
+  EXPECT_EQ(window.findChild<QLabel*>("DescriptionField")->text(), "Switch a video input onto a video output.");
+  EXPECT_FALSE(window.findChild<QLabel*>("Silent")->isVisible());
+  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_action_editor_crossswitch.png"));
+  QTest::mouseClick(window.findChild<QPushButton*>("Button2"), Qt::LeftButton);
 }
 
 // The recording product's "All types" action from the catalogue of the
