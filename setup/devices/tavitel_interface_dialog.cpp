@@ -246,7 +246,7 @@ void TTaviTelIfDlg::AddControls() {
     auto& panel = f.Add<TPanelState>(name, parent);
     panel.Layout = TLayout::Columns;
     panel.FixedHeight = true;
-    panel.Bounds.Height = 30;
+    panel.Bounds.Height = 38;
     return name;
   };
   const auto labelled = [&f](const char* label, const char* caption, const char* control, const char* parent) {
@@ -328,7 +328,7 @@ void TTaviTelIfDlg::AddListPage(const char* page, const char* caption, const cha
   auto& panel = f.Add<TPanelState>("TT_P_" + p + "_Buttons", page);
   panel.Layout = TLayout::Columns;
   panel.FixedHeight = true;
-  panel.Bounds.Height = 32;
+  panel.Bounds.Height = 38;
   // Add, Remove and Edit below the list.
   for (const auto& [button, action] : {std::pair{"_Add", actions[0].first}, std::pair{"_Remove", remove},
                                        std::pair{"_Edit", actions[1].first}})

@@ -11,6 +11,7 @@
 #include "device_fixture.h"
 #include "dialogs/common/form_registry.h"
 #include "setup/devices/device_forms.h"
+#include "setup/devices/io_client_dialog.h"
 #include "setup/devices/tavitel_interface_dialog.h"
 #include "setup/shell/current_setup.h"
 #include "setup/shell/toolkit/combo_helpers.h"
@@ -412,6 +413,48 @@ TEST_F(TaviTelInterfaceDialog, APortInUseKeepsTheDialogOpenOnThePortPage) {
   EXPECT_TRUE(dialog->IsShowing());
   EXPECT_EQ(dialog->Form().Get<TPageControlState>("TT_PC_InputOutput").ActivePage, TTaviTelIfDlg::kPortPage);
   EXPECT_EQ(dialog->Form().ActiveControl, "SP_SE_PortNumber");
+}
+
+TEST_F(TaviTelInterfaceDialog, TheIOClientDialogOpensItAndItOpensEachResourceDialog) {
+  auto* client = forms.FindAs<TTaviIOClientConfigDlg>(kIOClientDialogName);
+  ASSERT_NE(client, nullptr);
+  client->BeginShow(true);
+  auto& interfaces = client->Form().Get<TListViewState>("TC_LV_InterfaceView");
+  for (int i = 0; i < interfaces.Count(); ++i)
+    if (interfaces.Item(i).Caption == "Tel") client->SelectItem("TC_LV_InterfaceView", i);
+  std::vector<std::string> opened;
+  const auto confirm = [&opened](const char* ok) {
+    return [&opened, ok](TFormPresenter& form) {
+      opened.push_back(form.Name());
+      form.Click(ok);
+    };
+  };
+  dialogs.ExpectModal("TTaviTelIfDlg", [&](TFormPresenter& form) {
+    opened.push_back(form.Name());
+    // Each list's Add, then its Edit on the new row.
+    for (const char* kind : {"VI", "VO", "IC", "IL"}) {
+      form.Execute(std::string("Action_") + kind + "_Add");
+      form.Execute(std::string("Action_") + kind + "_Edit");
+    }
+    form.Click("BT_Ok");
+  });
+  dialogs.ExpectModal("TAddVILDlg", confirm("NI_BT_Ok"));
+  dialogs.ExpectModal("TTaviTelVILDlg", confirm("TT_BT_Ok"));
+  dialogs.ExpectModal("TAddVOLDlg", confirm("NO_BT_Ok"));
+  dialogs.ExpectModal("TTaviTelVOLDlg", confirm("TT_BT_Ok"));
+  dialogs.ExpectModal("TAddMDaskDlg", confirm("BT_Ok"));
+  dialogs.ExpectModal("TTaviTelMDaskDlg", confirm("TT_BT_Ok"));
+  dialogs.ExpectModal("TNewIlluminatorDlg", confirm("NIL_BT_Ok"));
+  dialogs.ExpectModal("TTaviTelILDlg", confirm("IL_BT_Ok"));
+  client->Click("TC_BT_Edit");
+  EXPECT_EQ(opened, (std::vector<std::string>{"TTaviTelIfDlg", "TAddVILDlg", "TTaviTelVILDlg", "TAddVOLDlg",
+                                              "TTaviTelVOLDlg", "TAddMDaskDlg", "TTaviTelMDaskDlg",
+                                              "TNewIlluminatorDlg", "TTaviTelILDlg"}));
+  EXPECT_EQ(tel->VideoInputLinks.Count(), 1);
+  EXPECT_EQ(tel->VideoOutputLinks.Count(), 1);
+  EXPECT_EQ(tel->Contacts.Count(), 4);
+  EXPECT_EQ(tel->Illuminators.Count(), 1);
+  client->Click("TC_BT_Cancel");
 }
 
 }  // namespace
