@@ -178,6 +178,11 @@ void TVideoInputLink::AttachTo(TVideoInput* input) {
   }
 }
 
+void TVideoInputLink::SetPTZ(bool ptz) {
+  if (GetTarget() != nullptr) return Reassign(IsEnabled(), ptz, GetGlobalID());
+  m_ptz = ptz;
+}
+
 void TVideoInputLink::LosePTZRole() {
   if (!m_ptzLinked) return;
   m_ptzLinked = false;

@@ -114,6 +114,9 @@ class TVideoInputLink : public TRessourceLink {
   bool IsPTZLinked() const { return m_ptzLinked; }
   // Reassign with the PTZ flag.
   void Reassign(bool enabled, bool ptz, int32_t globalId);
+  // The flag alone on a link that is not attached; an attached one takes or
+  // gives up the PTZ role as Reassign does.
+  void SetPTZ(bool ptz);
 
  protected:
   void Detach() override;

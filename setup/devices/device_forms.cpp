@@ -10,6 +10,7 @@
 #include "setup/devices/resource_add_dialogs.h"
 #include "setup/devices/resource_data_dialogs.h"
 #include "setup/devices/tavicom_dialogs.h"
+#include "setup/devices/tavitel_interface_dialog.h"
 #include "setup/devices/tavitel_resource_dialogs.h"
 #include "setupmodel/client_setup.h"
 
@@ -36,6 +37,7 @@ void RegisterDeviceForms(TFormRegistry& registry) {
   registry.Register("TTaviTelVOLDlg", [] { return std::make_unique<TTaviTelVOLDlg>(); });
   registry.Register("TTaviTelILDlg", [] { return std::make_unique<TTaviTelILDlg>(); });
   registry.Register("TAddMDaskDlg", [] { return std::make_unique<TAddMDaskDlg>(); });
+  registry.Register("TTaviTelIfDlg", [forms] { return std::make_unique<TTaviTelIfDlg>(forms); });
 }
 
 std::unique_ptr<TFormPresenter> MakeKeyboardClientDialog(CKC0_SO_Client& client) {

@@ -112,6 +112,27 @@ TEST_F(LinkTest, ReassignMovesTheAttachmentAndThePTZRole) {
   EXPECT_EQ(link->GetGlobalID(), 7);
 }
 
+// The flag alone changes on a link that is not attached; an attached one
+// takes or gives up the PTZ role with it.
+TEST_F(LinkTest, SetPTZLeavesALooseLinkLooseAndMovesTheRoleOfAnAttachedOne) {
+  TVideoInputLink loose(keyboard2, 2, 7, true, false);
+  loose.SetPTZ(true);
+  EXPECT_TRUE(loose.GetPTZ());
+  EXPECT_EQ(loose.GetVideoInput(), nullptr);
+  TVideoInputLink* holder = nullptr;
+  EXPECT_FALSE(camera->GetPTZLink(holder));
+
+  TVideoInputLink* link = AddInputLink(keyboard1, 1, 7, false);
+  keyboard1->ResolveReferences();
+  link->SetPTZ(true);
+  ASSERT_TRUE(camera->GetPTZLink(holder));
+  EXPECT_EQ(holder, link);
+  EXPECT_TRUE(link->IsPTZLinked());
+  link->SetPTZ(false);
+  EXPECT_FALSE(camera->GetPTZLink(holder));
+  EXPECT_EQ(link->GetVideoInput(), camera);
+}
+
 // Every attachment is counted on an interface and dropped again: after the
 // setup is released no interface is kept alive.
 TEST_F(LinkTest, ReleasingDropsEveryAttachment) {
