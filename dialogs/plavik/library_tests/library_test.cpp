@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
@@ -36,6 +37,7 @@
 #include "dialogs/mirrane/mrv_actions_dlgs.h"
 #include "dialogs/plavik/library_tests/library_checks.h"
 #include "dialogs/plavik/plx_actions_dlgs.h"
+#include "dialogs/plavik/style_draw.h"
 #include "platform/actions/include/plx_actions.h"
 
 extern char** environ;
@@ -53,6 +55,7 @@ struct TPlxDialogs {
   decltype(&PlxActDlgs_SetPriorityLevel) SetPriorityLevel = nullptr;
   decltype(&PlxActDlgs_SetGenericAudit) SetGenericAudit = nullptr;
   decltype(&PlxActDlgs_SetStyle) SetStyle = nullptr;
+  decltype(&Stylehelper::DrawElementWorkaround) DrawElement = nullptr;
 };
 
 const TPlxDialogs& Plx() {
@@ -67,6 +70,9 @@ const TPlxDialogs& Plx() {
     EXPECT_TRUE(compat::BindSymbol(library, "PlxActDlgs_SetPriorityLevel", bound.SetPriorityLevel));
     EXPECT_TRUE(compat::BindSymbol(library, "PlxActDlgs_SetGenericAudit", bound.SetGenericAudit));
     EXPECT_TRUE(compat::BindSymbol(library, "PlxActDlgs_SetStyle", bound.SetStyle));
+    EXPECT_TRUE(compat::BindSymbol(
+        library, "_ZN11Stylehelper21DrawElementWorkaroundEP8QPainterN6QStyle16PrimitiveElementERK5QRect",
+        bound.DrawElement));
     return bound;
   }();
   return calls;
@@ -454,6 +460,18 @@ TEST(PlxLoadChild, StyleFile) {
   EXPECT_NE(CornerColour(own), styled) << "the program's own window";
   EXPECT_TRUE(own.styleSheet().isEmpty());
   EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  // The style unit's drawing entry paints on the program's painter by the library's sheet.
+  std::ofstream(ChildFolder() / "QuandrelStyle.vsf") << "QWidget { background: rgb(4, 5, 6); }";
+  ASSERT_TRUE(Plx().SetStyle(0));
+  ASSERT_NE(Plx().DrawElement, nullptr);
+  QImage image(20, 20, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  EXPECT_TRUE(Plx().DrawElement(&painter, QStyle::PE_Widget, QRect(5, 5, 10, 10)));
+  painter.end();
+  EXPECT_EQ(image.pixelColor(10, 10), QColor(4, 5, 6));
+  EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));
+  EXPECT_FALSE(Plx().DrawElement(nullptr, QStyle::PE_Widget, QRect(5, 5, 10, 10)));
   ChildPassed();
 }
 
