@@ -35,7 +35,7 @@
 #include "compat/utf8.h"
 #include "dialogs/apidlgs/qt_tests/dialog_checks.h"
 #include "dialogs/mirrane/mrv_actions_dlgs.h"
-#include "dialogs/plavik/library_tests/library_checks.h"
+#include "dialogs/common/qt_test_main/no_application.h"
 #include "dialogs/plavik/plx_actions_dlgs.h"
 #include "dialogs/plavik/style_draw.h"
 #include "platform/actions/include/plx_actions.h"
@@ -78,11 +78,6 @@ const TPlxDialogs& Plx() {
   return calls;
 }
 
-}  // namespace
-
-void OpenPlxDialogsLibrary() { (void)Plx(); }
-
-namespace {
 
 std::string Utf8(const char16_t* text) { return text ? compat::Utf16ToUtf8(text) : std::string(); }
 
@@ -381,12 +376,17 @@ TEST(PlxLoad, ALanguageModuleOfAnotherVersionGivesTheNativeTextsAndAWarningAtThe
   fs::copy_file(PLX_DLGS_GERMAN_MODULE, folder.Path() / fs::path(PLX_DLGS_GERMAN_MODULE).filename());
   RunChild("PlxLoadChild.RefusedLanguageModule", folder.Path(),
            {"QUANDREL_RESOURCE=DEU", "LC_ALL=de_DE.UTF-8", "HALCYRA_LIB_DIR=" + folder.Path().string(),
-            std::string(kLoadBeforeApplication) + "=1"});
+            std::string(kNoApplicationVariable) + "=1"});
 }
 
 TEST(PlxLoadChild, RefusedLanguageModule) {
   if (ChildFolder().empty()) GTEST_SKIP() << "run by PlxLoad";
+  ASSERT_EQ(QCoreApplication::instance(), nullptr);
   ASSERT_NE(Plx().ShowDialog, nullptr);
+  int argc = 1;
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  char* argv[] = {self.data(), nullptr};
+  QApplication application(argc, argv);
   EXPECT_EQ(BoolTexts(), (std::vector<std::string>{"no", "yes"}));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing shown before the first dialog";
   std::string warning;
