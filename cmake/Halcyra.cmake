@@ -10,6 +10,14 @@ function(halcyra_test_flags target)
   endif()
 endfunction()
 
+# CTest starts a GoogleTest program through cmake/test_launcher.sh
+# (gtest_discover_tests takes the target's launcher for the listing after the
+# build and for the tests): what the libraries it links write to standard
+# error at load stays out of the build's output. Set before gtest_discover_tests.
+function(halcyra_test_launcher target)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/test_launcher.sh)
+endfunction()
+
 # HALCYRA_TEST_SUBSET names a file of lines "<test program> <sources...>"
 # (paths from the source root): the programs it lists are built from those
 # sources only (tools/sanitize.sh thread --ci, a build of a few suites).
@@ -64,6 +72,7 @@ function(halcyra_gtest name)
     halcyra_test_flags(halcyra_test_pch)
   endif()
   target_precompile_headers(${name} REUSE_FROM halcyra_test_pch)
+  halcyra_test_launcher(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${filter}
     PROPERTIES ENVIRONMENT "HALCYRA_BIN_DIR=${PROJECT_BINARY_DIR}/bin;HALCYRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
@@ -263,6 +272,7 @@ set(HALCYRA_QT_HEADERS <QApplication> <QCheckBox> <QComboBox> <QDateEdit> <QDial
 # data through them.
 function(halcyra_qt_test target)
   halcyra_test_flags(${target})
+  halcyra_test_launcher(${target})
   target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
   if(NOT TARGET halcyra_qt_test_pch)
     find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)

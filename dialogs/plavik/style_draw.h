@@ -1,4 +1,4 @@
-// Drawing one element of a control with the library's style (Qt side).
+// The style unit's drawing entry; the host paints (library_style_paint.h).
 #pragma once
 
 #include <QRect>

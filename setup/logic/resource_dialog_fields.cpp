@@ -1,6 +1,7 @@
 #include "setup/logic/resource_dialog_fields.h"
 
 #include <charconv>
+#include <tuple>
 
 #include "server/match/setup_templates.h"
 #include "setup/actioneditor/match_actions_lv_if.h"
@@ -36,6 +37,20 @@ bool Refuse(TFormPresenter& dialog, uint32_t textId, const char* field) {
 }
 
 }  // namespace
+
+void AddProfileFields(TFormState& form, const std::string& prefix) {
+  const std::string panel = prefix + "_P_Fields";
+  form.Add<TPanelState>(panel);
+  form.Add<TCheckBoxState>(prefix + "_CB_Enabled", panel).Caption = "Active";
+  for (auto [label, name, caption] : {std::tuple{"_L_Name", "_E_Name", "Name:"},
+                                      std::tuple{"_L_Description", "_E_Description", "Description:"},
+                                      std::tuple{"_L_ProfileID", "_E_ProfileID", "Profile ID:"}}) {
+    auto& text = form.Add<TLabelState>(prefix + label, panel);
+    text.Caption = caption;
+    text.FocusControl = prefix + name;
+    form.Add<TEditState>(prefix + name, panel);
+  }
+}
 
 void SetEditReadOnly(TEditState& edit, bool readOnly) {
   edit.ReadOnly = readOnly;
@@ -91,7 +106,7 @@ bool CheckIdAndName(TFormPresenter& dialog, const TResourceFields& fields, TRess
   int64_t number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   // A pasted text that is no number in range counts as no number.
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || number < 0 ||
+  if (text.empty() || text.front() == '-' || error != std::errc() || end != text.data() + text.size() || number < 0 ||
       number > static_cast<int64_t>(fields.MaxId))
     return Refuse(dialog, Text::EmptyNumber, fields.Id);
   if (name.empty()) return Refuse(dialog, Text::EmptyText, fields.Name);
@@ -121,8 +136,7 @@ TRessource* WriteOneObject(TFormPresenter& dialog, const TResourceFields& fields
   TRessource* made = make(id, form.Get<TEditState>(fields.Name).Text, description, active);
   if (!list.Add(made)) {
     made->Release();
-    InfoDialogById(0, Text::DoubleID, 0, ButtonsOK, 0);
-    dialog.KeepOpen();
+    Refuse(dialog, Text::DoubleID, fields.Id);
     return nullptr;
   }
   return made;

@@ -1,7 +1,7 @@
-// What the settings dialogs of the setup's resources (right profiles, alarms,
-// monitor groups) share: the name, id, description and "Active" fields, the
-// proposals of a new object, the checks of OK and the writes of several
-// objects at once.
+// What the settings dialogs of the setup's resources (right and state
+// profiles, alarms, monitor groups, events, cycles, tours, report texts)
+// share: the name, id, description and "Active" fields, the proposals of a
+// new object, the checks of OK and the writes of several objects at once.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,14 @@ struct TResourceFields {
 // What "***" stands for: several objects with differing values.
 inline constexpr char kSeveralValues[] = "***";
 
+// The highest id of a right or state profile.
+inline constexpr uint64_t kMaxProfileId = 2000000000;
+
+// The fields of a profile dialog, with their labels, in a new panel
+// "<prefix>_P_Fields": "<prefix>_CB_Enabled" ("Active"), "<prefix>_E_Name",
+// "<prefix>_E_Description" and "<prefix>_E_ProfileID".
+void AddProfileFields(TFormState& form, const std::string& prefix);
+
 // Read-only edits take the button-face colour, editable ones the window colour.
 void SetEditReadOnly(TEditState& edit, bool readOnly);
 
@@ -40,7 +48,7 @@ void ShowSeveralObjects(TFormState& form, const TResourceFields& fields, TListVi
 void ShowOneObject(TFormState& form, const TResourceFields& fields, const TRessource& object);
 
 // The OK checks of the id and name fields, in the order empty id (a text that
-// is no whole number in range counts as empty), empty name, another object
+// is not decimal digits of a number in range counts as empty), empty name, another object
 // with the id, another with the name (without regard to case). A failure
 // shows its message, keeps the dialog open, focuses the field and answers
 // false; on success id is the entered number.
@@ -49,8 +57,8 @@ bool CheckIdAndName(TFormPresenter& dialog, const TResourceFields& fields, TRess
 
 // OK in add and edit-one mode: the checks of CheckIdAndName, then add makes
 // the object from the id, name, description and "Active" and adds it to the
-// list (a list that refuses it shows 10140, keeps the dialog open and the
-// object is released), edit one writes description and "Active" into
+// list (a list that refuses it shows 10140, keeps the dialog open, focuses
+// the id and the object is released), edit one writes description and "Active" into
 // current. Answers the object written, none when the dialog stays open.
 using TMakeResource =
     std::function<TRessource*(int32_t id, const std::string& name, const std::string& description, bool active)>;

@@ -3,12 +3,11 @@
 #include <string>
 
 #include "dialogs/common/dialog_services.h"
-#include "setup/logic/profile_fields.h"
+#include "setup/logic/resource_dialog_fields.h"
 #include "setup/shell/browse/browse_functions.h"
 #include "setup/shell/toolkit/form_building.h"
 #include "setup/shell/toolkit/key_helpers.h"
 #include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
 #include "setupmodel/edit/profile_edit.h"
 #include "setupmodel/edit/resource_edit.h"
 #include "setupmodel/right_profile.h"
@@ -19,9 +18,9 @@ namespace {
 constexpr char kName[] = "RP_E_Name";
 constexpr char kDescription[] = "RP_E_Description";
 constexpr char kId[] = "RP_E_ProfileID";
+constexpr TResourceFields kFields{kName, kId, kDescription, "RP_CB_Enabled", TRightProfileDlg::kMaxProfileID};
 
 namespace Text {
-constexpr uint32_t DoubleID = 10140;
 constexpr uint32_t RemoveAllInputs = 10210;
 constexpr uint32_t RemoveAllOutputs = 10212;
 constexpr uint32_t RemoveAllContacts = 10214;
@@ -70,7 +69,7 @@ TRightProfileDlg::TRightProfileDlg(TSetupSource setup) : TFormPresenter(kRightPr
   form.Position = TFormPosition::OwnerCenter;
   form.ClientWidth = 760;
 
-  TProfileFields::Add(form, "RP");
+  AddProfileFields(form, "RP");
   form.Add<TPanelState>("RP_P_Groups1").Layout = TLayout::Columns;
   form.Add<TPanelState>("RP_P_Groups2").Layout = TLayout::Columns;
 
@@ -197,21 +196,20 @@ void TRightProfileDlg::FormActivate() {
     form.Control(group.Box).Enabled = true;
   }
   ClearWorkingLists();
-  TProfileFields fields(form, "RP");
   CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
   if (AddMode) {
     MultiEdit = false;
-    fields.ShowNew(setup != nullptr ? &setup->RightProfiles() : nullptr, TaviSetString(Text::NewProfile));
+    ProposeNewObject(form, kFields, Text::NewProfile, setup != nullptr ? &setup->RightProfiles() : nullptr);
     for (const TGroup& group : m_groups) {
       form.CheckRadio(group.Block);
       form.Get<TCheckBoxState>(group.Disabled).SetChecked(true);
     }
   } else {
     if (MultiEdit) {
-      fields.ShowSeveral(SourceList);
+      ShowSeveralObjects(form, kFields, SourceList);
       for (const TGroup& group : m_groups) form.Control(group.Box).Enabled = false;
     } else if (Current != nullptr) {
-      fields.ShowOne(*Current);
+      ShowOneObject(form, kFields, *Current);
       TProfileEdit::CopyList(Current->VideoInputs(), WorkVideoInputs);
       TProfileEdit::CopyList(Current->VideoOutputs(), WorkVideoOutputs);
       TProfileEdit::CopyList(Current->OutputContacts(), WorkOutputContacts);
@@ -267,33 +265,19 @@ void TRightProfileDlg::RemoveFromGroup(const TGroup& group, bool all) {
   UpdateButtons(group);
 }
 
-void TRightProfileDlg::Refuse(uint32_t textId, const char* field) {
-  InfoDialogById(0, textId, 0, ButtonsOK, 0);
-  KeepOpen();
-  Form().ActiveControl = field;
-}
-
 void TRightProfileDlg::OkClick() {
   TFormState& form = Form();
   CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
   if (setup == nullptr) return;
   CRightProfileList& profiles = setup->RightProfiles();
-  const TProfileFields fields(form, "RP");
-  if (MultiEdit) return fields.StoreSeveral(SourceList);
-  const TProfileFieldCheck check = CheckProfileFields(profiles, Current, fields.Id.Text, fields.Name.Text);
-  if (check.Text != 0) return Refuse(check.Text, check.OnId ? kId : kName);
-  if (AddMode) {
-    auto* made = new CRightProfile(&setup->ServerInterface(), check.Id, fields.Name.Text, fields.Description.Text,
-                                   fields.Active.Checked());
-    if (!profiles.Add(made)) {
-      made->Release();
-      return Refuse(Text::DoubleID, kId);
-    }
-    Current = made;
-  } else if (Current != nullptr) {
-    fields.StoreOne(*Current);
-  }
-  if (Current == nullptr) return;
+  if (MultiEdit) return WriteSeveralObjects(form, kFields, SourceList);
+  TRessource* written = WriteOneObject(
+      *this, kFields, profiles, AddMode, Current,
+      [&](int32_t id, const std::string& name, const std::string& description, bool active) {
+        return new CRightProfile(&setup->ServerInterface(), id, name, description, active);
+      });
+  if (written == nullptr) return;
+  Current = static_cast<CRightProfile*>(written);
   auto store = [&form](auto& work, auto& target, const TGroup& group) {
     TProfileEdit::CopyList(work, target);
     target.Enabled = !form.Get<TCheckBoxState>(group.Disabled).Checked();

@@ -62,7 +62,6 @@ class TRightProfileDlg : public TFormPresenter, public TEditDialogState<CRightPr
   void ShowRows(const TGroup& group);
   void AddToGroup(const TGroup& group);
   void RemoveFromGroup(const TGroup& group, bool all);
-  void Refuse(uint32_t textId, const char* field);
   void OkClick();
   void ClearWorkingLists();
 

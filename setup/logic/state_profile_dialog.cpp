@@ -4,7 +4,7 @@
 
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/form_registry.h"
-#include "setup/logic/profile_fields.h"
+#include "setup/logic/resource_dialog_fields.h"
 #include "setup/logic/state_entry_dialogs.h"
 #include "setup/shell/browse/browse_functions.h"
 #include "setup/shell/toolkit/form_building.h"
@@ -23,6 +23,7 @@ namespace {
 constexpr char kName[] = "SP_E_Name";
 constexpr char kDescription[] = "SP_E_Description";
 constexpr char kId[] = "SP_E_ProfileID";
+constexpr TResourceFields kFields{kName, kId, kDescription, "SP_CB_Enabled", kMaxProfileId};
 constexpr char kPages[] = "SP_PC_Lists";
 
 namespace Text {
@@ -128,7 +129,7 @@ TStateProfileDlg::TStateProfileDlg(const TFormRegistry& forms, TSetupSource setu
   form.ClientWidth = 720;
   form.ClientHeight = 420;
 
-  TProfileFields::Add(form, "SP");
+  AddProfileFields(form, "SP");
   form.Add<TPageControlState>(kPages);
 
   const char* const names[4][9] = {
@@ -266,16 +267,15 @@ void TStateProfileDlg::FormActivate() {
   }
   form.Control(kPages).Enabled = true;
   ClearWorkingLists();
-  TProfileFields fields(form, "SP");
   CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
   if (AddMode) {
     MultiEdit = false;
-    fields.ShowNew(setup != nullptr ? &setup->StateProfiles() : nullptr, TaviSetString(Text::NewProfile));
+    ProposeNewObject(form, kFields, Text::NewProfile, setup != nullptr ? &setup->StateProfiles() : nullptr);
   } else if (MultiEdit) {
-    fields.ShowSeveral(SourceList);
+    ShowSeveralObjects(form, kFields, SourceList);
     form.Control(kPages).Enabled = false;
   } else if (Current != nullptr) {
-    fields.ShowOne(*Current);
+    ShowOneObject(form, kFields, *Current);
     TProfileEdit::CopyList(Current->VideoOutputs(), WorkVideoOutputs);
     TProfileEdit::CopyList(Current->OutputContacts(), WorkOutputContacts);
     TProfileEdit::CopyList(Current->PTZHeads(), WorkPTZHeads);
@@ -355,33 +355,19 @@ void TStateProfileDlg::RemoveAllFromTab(const TTab& tab) {
   UpdateButtons();
 }
 
-void TStateProfileDlg::Refuse(uint32_t textId, const char* field) {
-  InfoDialogById(0, textId, 0, ButtonsOK, 0);
-  KeepOpen();
-  Form().ActiveControl = field;
-}
-
 void TStateProfileDlg::OkClick() {
   TFormState& form = Form();
   CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
   if (setup == nullptr) return;
   CStateProfileList& profiles = setup->StateProfiles();
-  const TProfileFields fields(form, "SP");
-  if (MultiEdit) return fields.StoreSeveral(SourceList);
-  const TProfileFieldCheck check = CheckProfileFields(profiles, Current, fields.Id.Text, fields.Name.Text);
-  if (check.Text != 0) return Refuse(check.Text, check.OnId ? kId : kName);
-  if (AddMode) {
-    auto* made = new CStateProfile(&setup->ServerInterface(), check.Id, fields.Name.Text, fields.Description.Text,
-                                   fields.Active.Checked());
-    if (!profiles.Add(made)) {
-      made->Release();
-      return Refuse(10140, kId);
-    }
-    Current = made;
-  } else if (Current != nullptr) {
-    fields.StoreOne(*Current);
-  }
-  if (Current == nullptr) return;
+  if (MultiEdit) return WriteSeveralObjects(form, kFields, SourceList);
+  TRessource* written = WriteOneObject(
+      *this, kFields, profiles, AddMode, Current,
+      [&](int32_t id, const std::string& name, const std::string& description, bool active) {
+        return new CStateProfile(&setup->ServerInterface(), id, name, description, active);
+      });
+  if (written == nullptr) return;
+  Current = static_cast<CStateProfile*>(written);
   TProfileEdit::CopyList(WorkVideoOutputs, Current->VideoOutputs());
   TProfileEdit::CopyList(WorkOutputContacts, Current->OutputContacts());
   TProfileEdit::CopyList(WorkPTZHeads, Current->PTZHeads());

@@ -64,7 +64,6 @@ class TStateProfileDlg : public TFormPresenter, public TEditDialogState<CStatePr
   void RemoveFromTab(const TTab& tab);
   void RemoveAllFromTab(const TTab& tab);
   void EnterTab(const TTab& tab);
-  void Refuse(uint32_t textId, const char* field);
   void OkClick();
   void ClearWorkingLists();
 

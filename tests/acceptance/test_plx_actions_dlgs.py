@@ -2,7 +2,7 @@
 and settings calls, the conversions under both of their names, a process that
 loads both dialog libraries, and what loading the library does (the
 catalogue texts are in PlxActions right after the load). The dialogs
-themselves are driven by plxactionsdlgs_library_tests.
+themselves are driven by plxactionsdlgs_qt_tests.
 
 Date and time texts are written "yyyy/mm/dd hh:mm:ss,uuu GMT+hh:mm" (the
 local time of the value and its zone) and read back as wall-clock time in the

@@ -141,7 +141,7 @@ def cases(server):
     check_unload_gives_the_fault_handler_back()
     check_exports()
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
-    run_real_server_tests("taviapidlgs_library_tests", PORTS, "the library's dialogs against the server", passed=1)
+    run_real_server_tests("taviapidlgs_qt_tests", PORTS, "the library's dialogs against the server", passed=1)
     return None
 
 

@@ -11,6 +11,12 @@ void RecordingAlarmServices::Record(std::vector<std::string>& to, CTaviMessage* 
   message->Release();
 }
 
+void RecordingAlarmServices::PostPrior(CTaviMessage* message) {
+  const std::string text = TextOf(message);
+  Record(Prior, message);
+  if (OnPrior) OnPrior(text);
+}
+
 void RecordingAlarmServices::ToTimeScheduler(CTaviMessage* message) {
   if (auto* delayed = dynamic_cast<CCommandDelayedExecute*>(message)) {
     Scheduler.push_back(std::to_string(delayed->GetDelay()) + ":" + TextOf(delayed->GetAction()));

@@ -2,6 +2,7 @@
 // alarm clock of their own and read what it posted.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace dispatch_test {
 // " ->recipient" when addressed; delayed commands as "delay:Name").
 class RecordingAlarmServices : public CAlarmServices {
  public:
-  void PostPrior(CTaviMessage* message) override { Record(Prior, message); }
+  void PostPrior(CTaviMessage* message) override;
   void PostNormal(CTaviMessage* message) override { Record(Normal, message); }
   void ToTimeScheduler(CTaviMessage* message) override;
   bool LogAlarm(int32_t alarmType, int32_t group, const char* text, int64_t& instance,
@@ -35,6 +36,8 @@ class RecordingAlarmServices : public CAlarmServices {
   std::vector<std::string> All;
   // The alarm context of every posted action, in order.
   std::vector<int64_t> Contexts;
+  // Called with the text of each prior post, after it is recorded, on the posting thread.
+  std::function<void(const std::string&)> OnPrior;
 
  private:
   void Record(std::vector<std::string>& to, CTaviMessage* message);

@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <thread>
+
 namespace dispatch_test {
 namespace {
 
@@ -39,6 +42,34 @@ TEST_F(AlarmThreadTest, StartPresentsOnTheHomeGroupAndLocksTheCameras) {
   EXPECT_EQ(H.Camera(1)->AlarmLockCount.load(), 1);
   EXPECT_EQ(H.Camera(2)->AlarmLockCount.load(), 1);
   EXPECT_TRUE(H.Thread->HasActiveAlarms());
+}
+
+// A client that acknowledges on the group the moment it is told of the
+// display: its Ack reaches the running alarm thread's queue inside the pass
+// that presents the alarm, after AlarmDisplayed is posted and before the alarm
+// joins the group's shown list. The pass ends first, so the Ack finds it shown.
+TEST_F(AlarmThreadTest, AnAckThatComesBeforeTheDisplayedAlarmIsShownAcknowledgesIt) {
+  bool shownWhenDisplayed = true;
+  H.Services.OnPrior = [this, &shownWhenDisplayed](const std::string& posted) {
+    if (posted.rfind("AlarmDisplayed(", 0) != 0) return;
+    shownWhenDisplayed = Group1->Presented.Holds(Door);
+    auto* ack = new CActAckAlarmByMG(kOperator, 1, "", "at once");
+    ack->SetSender(kOperator);
+    H.Thread->Post(ack);
+  };
+  ASSERT_TRUE(H.Thread->StartThread(false, false));
+  auto* start = new CActStartAlarm(kOperator, 5, "", "");
+  start->SetSender(kOperator);
+  H.Thread->Post(start);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!Door->Acknowledged.load() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(H.Thread->TerminateAndWaitForEnd(10000));
+  EXPECT_FALSE(shownWhenDisplayed) << "the Ack came before the alarm was shown";
+  EXPECT_TRUE(Door->Acknowledged.load());
+  const std::vector<std::string> posted = H.Services.TakeAll();
+  ASSERT_FALSE(posted.empty());
+  EXPECT_EQ(posted.back(), "AlarmAcked(1001,500,5,\"Door\",1,\"at once\")");
 }
 
 TEST_F(AlarmThreadTest, AckThenQuitRestoresTheMonitorsAndReturnsTheCameraLocks) {

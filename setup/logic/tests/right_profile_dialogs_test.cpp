@@ -144,7 +144,8 @@ TEST_F(RightProfiles, OkChecksTheIdAndNameInOrder) {
     uint32_t Refused;
     const char* Focus;
   } cases[] = {
-      {"", "", 10206, "RP_E_ProfileID"},      {"9", "", 10144, "RP_E_Name"},
+      {"", "", 10206, "RP_E_ProfileID"},      {"-0", "Evening", 10206, "RP_E_ProfileID"},
+      {"9", "", 10144, "RP_E_Name"},
       {"7", "Other", 10140, "RP_E_ProfileID"}, {"9", "NIGHT", 10142, "RP_E_Name"},
       {"9", "Evening", 0, nullptr},
   };

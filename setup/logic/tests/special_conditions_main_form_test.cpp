@@ -11,6 +11,7 @@
 #include "setup/logic/tests/special_conditions_fixture.h"
 #include "setup/shell/current_setup.h"
 #include "setup/shell/main_form.h"
+#include "setup/shell/setup_object_manager.h"
 #include "setup/shell/tests/shell_test_support.h"
 #include "setupmodel/server_setup.h"
 
@@ -24,7 +25,10 @@ class SpecialConditionsFromMainForm : public ::testing::Test {
     forms.CreateAll(TaviSetFormOrder());
     form = forms.FindAs<TMainForm>(kMainFormName);
   }
-  ~SpecialConditionsFromMainForm() override { EXPECT_EQ(dialogs.Problems(), ""); }
+  ~SpecialConditionsFromMainForm() override {
+    EXPECT_EQ(dialogs.Problems(), "");
+    SetRegistryEditorFactory(nullptr);  // the shell forms' tree editor over these forms
+  }
 
   // Disables the template Door in the dialog and leaves it with the button.
   void DisableDoorAndLeave(const char* button) {

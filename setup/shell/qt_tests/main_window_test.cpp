@@ -72,6 +72,7 @@ class MainWindow : public ::testing::Test {
     if (form->Connection.Connected) form->CloseConnection();
     form->Manager.Modified = false;
     SetDialogServices(m_former);
+    SetRegistryEditorFactory(nullptr);  // the shell forms' tree editor over these forms
   }
   THostWindow& Show() {
     THostWindow& window = HostWindowOf(*form);

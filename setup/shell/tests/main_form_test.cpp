@@ -13,6 +13,7 @@
 #include "dialogs/common/scripted_dialog_services.h"
 #include "setup/shell/current_setup.h"
 #include "setup/shell/event_log_handler.h"
+#include "setup/shell/setup_object_manager.h"
 #include "setup/shell/tests/shell_test_support.h"
 #include "setup/shell/toolkit/taviset_string.h"
 #include "setupmodel/client_setup.h"
@@ -72,6 +73,8 @@ class MainForm : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(dialogs.Problems(), "");
     TaviSetEventLog().ClearConnection();
+    // The shell forms' registration made the process's tree editor over these forms.
+    SetRegistryEditorFactory(nullptr);
   }
 
   TFormState& F() { return form->Form(); }

@@ -29,6 +29,9 @@ std::string TreeBytes(const TQsmRegistry& tree) {
 
 class SetupObjectManager : public ::testing::Test {
  protected:
+  // No tree editor but the one a test registers.
+  void SetUp() override { SetRegistryEditorFactory(nullptr); }
+  void TearDown() override { SetRegistryEditorFactory(nullptr); }
   // A user of the current setup with the rights.
   CGeneralUser* AddUser(int64_t id, const std::string& name, int32_t rights) {
     auto* user = new CUser(CurrentSetup(), id, name, "pw", ComputeUserChecksum(rights, name, 0, "pw"), "", "", 0,
@@ -307,7 +310,6 @@ TEST_F(SetupObjectManager, TheTreeEditTakesTheEditedTreeOnOkOnly) {
   dialogs.ExpectModal("TRegistryEditorDlg", ModalResult::Cancel);
   EXPECT_FALSE(manager.EditAsRegistry());
   EXPECT_EQ(CurrentSetup(), before);
-  SetRegistryEditorFactory(nullptr);
   EXPECT_EQ(dialogs.Problems(), "");
 }
 

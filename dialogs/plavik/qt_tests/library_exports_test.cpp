@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
@@ -34,8 +35,9 @@
 #include "compat/utf8.h"
 #include "dialogs/apidlgs/qt_tests/dialog_checks.h"
 #include "dialogs/mirrane/mrv_actions_dlgs.h"
-#include "dialogs/plavik/library_tests/library_checks.h"
+#include "dialogs/common/qt_test_main/no_application.h"
 #include "dialogs/plavik/plx_actions_dlgs.h"
+#include "dialogs/plavik/style_draw.h"
 #include "platform/actions/include/plx_actions.h"
 
 extern char** environ;
@@ -53,6 +55,7 @@ struct TPlxDialogs {
   decltype(&PlxActDlgs_SetPriorityLevel) SetPriorityLevel = nullptr;
   decltype(&PlxActDlgs_SetGenericAudit) SetGenericAudit = nullptr;
   decltype(&PlxActDlgs_SetStyle) SetStyle = nullptr;
+  decltype(&Stylehelper::DrawElementWorkaround) DrawElement = nullptr;
 };
 
 const TPlxDialogs& Plx() {
@@ -67,16 +70,14 @@ const TPlxDialogs& Plx() {
     EXPECT_TRUE(compat::BindSymbol(library, "PlxActDlgs_SetPriorityLevel", bound.SetPriorityLevel));
     EXPECT_TRUE(compat::BindSymbol(library, "PlxActDlgs_SetGenericAudit", bound.SetGenericAudit));
     EXPECT_TRUE(compat::BindSymbol(library, "PlxActDlgs_SetStyle", bound.SetStyle));
+    EXPECT_TRUE(compat::BindSymbol(
+        library, "_ZN11Stylehelper21DrawElementWorkaroundEP8QPainterN6QStyle16PrimitiveElementERK5QRect",
+        bound.DrawElement));
     return bound;
   }();
   return calls;
 }
 
-}  // namespace
-
-void OpenPlxDialogsLibrary() { (void)Plx(); }
-
-namespace {
 
 std::string Utf8(const char16_t* text) { return text ? compat::Utf16ToUtf8(text) : std::string(); }
 
@@ -375,12 +376,17 @@ TEST(PlxLoad, ALanguageModuleOfAnotherVersionGivesTheNativeTextsAndAWarningAtThe
   fs::copy_file(PLX_DLGS_GERMAN_MODULE, folder.Path() / fs::path(PLX_DLGS_GERMAN_MODULE).filename());
   RunChild("PlxLoadChild.RefusedLanguageModule", folder.Path(),
            {"QUANDREL_RESOURCE=DEU", "LC_ALL=de_DE.UTF-8", "HALCYRA_LIB_DIR=" + folder.Path().string(),
-            std::string(kLoadBeforeApplication) + "=1"});
+            std::string(kNoApplicationVariable) + "=1"});
 }
 
 TEST(PlxLoadChild, RefusedLanguageModule) {
   if (ChildFolder().empty()) GTEST_SKIP() << "run by PlxLoad";
+  ASSERT_EQ(QCoreApplication::instance(), nullptr);
   ASSERT_NE(Plx().ShowDialog, nullptr);
+  int argc = 1;
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  char* argv[] = {self.data(), nullptr};
+  QApplication application(argc, argv);
   EXPECT_EQ(BoolTexts(), (std::vector<std::string>{"no", "yes"}));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing shown before the first dialog";
   std::string warning;
@@ -454,6 +460,18 @@ TEST(PlxLoadChild, StyleFile) {
   EXPECT_NE(CornerColour(own), styled) << "the program's own window";
   EXPECT_TRUE(own.styleSheet().isEmpty());
   EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  // The style unit's drawing entry paints on the program's painter by the library's sheet.
+  std::ofstream(ChildFolder() / "QuandrelStyle.vsf") << "QWidget { background: rgb(4, 5, 6); }";
+  ASSERT_TRUE(Plx().SetStyle(0));
+  ASSERT_NE(Plx().DrawElement, nullptr);
+  QImage image(20, 20, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  EXPECT_TRUE(Plx().DrawElement(&painter, QStyle::PE_Widget, QRect(5, 5, 10, 10)));
+  painter.end();
+  EXPECT_EQ(image.pixelColor(10, 10), QColor(4, 5, 6));
+  EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));
+  EXPECT_FALSE(Plx().DrawElement(nullptr, QStyle::PE_Widget, QRect(5, 5, 10, 10)));
   ChildPassed();
 }
 

@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "../qt_tests/dialog_checks.h"
 #include "../tests/registry_folder.h"
+#include "dialog_checks.h"
 #include "compat/registry.h"
 #include "dialogs/apidlgs/tavi_api_dlgs.h"
 #include "procapi/exports/tavi_api.h"
