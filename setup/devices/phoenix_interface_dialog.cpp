@@ -169,7 +169,7 @@ TPhoenixIfDlg::TPhoenixIfDlg(const TFormRegistry* forms) : TFormPresenter("TPhoe
   f.Caption = "Phoenix interface settings";
   f.Border = TBorderStyle::Dialog;
   f.Position = TFormPosition::OwnerCenter;
-  f.ClientWidth = 560;
+  f.ClientWidth = 600;
   f.CancelButton = "PI_BT_Cancel";
 
   AddInterfaceHeader(f, "PI_", "Phoenix interface settings");
