@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "dialogs/common/form_registry.h"
+#include "setup/devices/brillax3_interface_dialog.h"
 #include "setup/devices/io_client_dialog.h"
 #include "setup/devices/keyboard_client_dialog.h"
 #include "setup/devices/mapping_add_dialogs.h"
+#include "setup/devices/phoenix_interface_dialog.h"
 #include "setup/devices/raw_interface_dialog.h"
 #include "setup/devices/resource_add_dialogs.h"
 #include "setup/devices/resource_data_dialogs.h"
@@ -20,6 +22,9 @@ void RegisterDeviceForms(TFormRegistry& registry) {
   registry.Register("TTaviComIfDlg", [] { return std::make_unique<TTaviComIfDlg>(); });
   registry.Register("TTaviHVXIfDlg", [] { return std::make_unique<TTaviHVXIfDlg>(); });
   registry.Register("TRAWIfDlg", [] { return std::make_unique<TRAWIfDlg>(); });
+  registry.Register("TBrillax3IfDlg", [forms] { return std::make_unique<TBrillax3IfDlg>(forms); });
+  registry.Register("TPhoenixIfDlg", [forms] { return std::make_unique<TPhoenixIfDlg>(forms); });
+  registry.Register("TAddControllerDlg", [] { return std::make_unique<TAddControllerDlg>(); });
   registry.Register("TBrillax3InputDataDlg", [] { return std::make_unique<TBrillax3InputDataDlg>(); });
   registry.Register("TBrillax3OutputDataDlg", [] { return std::make_unique<TBrillax3OutputDataDlg>(); });
   registry.Register("TPhoenixInputDataDlg", [] { return std::make_unique<TPhoenixInputDataDlg>(); });

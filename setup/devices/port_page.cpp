@@ -71,3 +71,34 @@ void ShowPortProblem(TFormPresenter& form, CQX_ComPortControls& port, TPortInput
       return;
   }
 }
+
+bool AcceptPortInput(TFormPresenter& form, CQX_ComPortControls& port, const CKC0_SO_Interface& iface, bool active,
+                     const std::string& pageControl, int portPage) {
+  const TPortInput input = CheckPortInput(port, iface, active);
+  if (input == TPortInput::Valid) return true;
+  form.Form().Get<TPageControlState>(pageControl).ActivePage = portPage;
+  ShowPortProblem(form, port, input);
+  form.KeepOpen();
+  return false;
+}
+
+void BindEnterConfirms(TFormPresenter& form, std::initializer_list<const char*> controls,
+                       const std::function<void()>& confirm, void (*filter)(int& key)) {
+  for (const char* control : controls) {
+    form.On(control, TEventKind::KeyPress, [&form, confirm, filter](TFormEvent& e) {
+      if (e.Key != KeyChar::Return) {
+        if (filter) filter(e.Key);
+        return;
+      }
+      e.Key = 0;
+      form.Form().ModalResult = ModalResult::Ok;
+      confirm();
+    });
+  }
+}
+
+void BindPortEnterConfirms(TFormPresenter& form, bool withEcho, const std::function<void()>& confirm) {
+  BindEnterConfirms(form, {kBaud}, confirm, FilterDigitKey);
+  BindEnterConfirms(form, {"SP_CB_Databits", "SP_CB_Parity", "SP_CB_Stopbits", "SP_CB_Handshake"}, confirm);
+  if (withEcho) BindEnterConfirms(form, {"SP_CB_Echo"}, confirm);
+}

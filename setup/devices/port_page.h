@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
 
 #include "dialogs/common/form_presenter.h"
 #include "setup/shell/toolkit/com_port_controls.h"
@@ -33,3 +36,17 @@ TPortInput CheckPortInput(const CQX_ComPortControls& port, const CKC0_SO_Interfa
 // For refused input: focuses the baud box for a bad rate, else the port
 // number or the host; a port in use is told with text 10300.
 void ShowPortProblem(TFormPresenter& form, CQX_ComPortControls& port, TPortInput problem);
+
+// OK's port checks on a dialog whose page control shows the port controls on
+// portPage: a refusal turns to that page, shows the problem and keeps the
+// dialog open.
+bool AcceptPortInput(TFormPresenter& form, CQX_ComPortControls& port, const CKC0_SO_Interface& iface, bool active,
+                     const std::string& pageControl, int portPage);
+// Enter in each control closes the dialog with OK through confirm (which may
+// keep it open); other typed characters pass filter when there is one.
+void BindEnterConfirms(TFormPresenter& form, std::initializer_list<const char*> controls,
+                       const std::function<void()>& confirm, void (*filter)(int& key) = nullptr);
+// Enter in the baud, data bits, parity, stop bits and handshake boxes and, with
+// withEcho, the echo box closes the dialog with OK through confirm (which may
+// keep it open); the baud box keeps its digit filter.
+void BindPortEnterConfirms(TFormPresenter& form, bool withEcho, const std::function<void()>& confirm);

@@ -74,13 +74,7 @@ void TSerialInterfaceDlg::PageChange() {
 }
 
 bool TSerialInterfaceDlg::AcceptPort(bool active) {
-  if (!m_iface) return false;
-  const TPortInput input = CheckPortInput(m_port, *m_iface, active);
-  if (input == TPortInput::Valid) return true;
-  ShowPage(kPortPage);
-  ShowPortProblem(*this, m_port, input);
-  KeepOpen();
-  return false;
+  return m_iface && AcceptPortInput(*this, m_port, *m_iface, active, m_pages, kPortPage);
 }
 
 void TSerialInterfaceDlg::StorePort() {

@@ -18,6 +18,16 @@ int32_t NextGlobalID(TRessourceList& list) {
   return highest + 1;
 }
 
+bool IsGlobalIDFree(TRessourceList& list, int32_t id) {
+  TRessourceListLock lock(list);
+  return id != 0 && list.FindByGlobalID(id) == nullptr;
+}
+
+bool IsNameFree(TRessourceList& list, std::string_view name) {
+  TRessourceListLock lock(list);
+  return !name.empty() && list.FindByName(name) == nullptr;
+}
+
 void Resort(TRessourceList& list, bool byName, bool byGlobalID, bool byLocalID) {
   if (!byName && !byGlobalID && !byLocalID) return;
   TRessourceListLock lock(list);

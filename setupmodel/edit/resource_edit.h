@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 class TRessource;
 class TRessourceList;
@@ -9,6 +10,10 @@ class TRessourceList;
 namespace TRessourceListEdit {
 // The highest global id of the list plus one; 1 for an empty list.
 int32_t NextGlobalID(TRessourceList& list);
+// Whether a new resource may take the id (not 0, not in the list) or the name
+// (not empty, not in the list without regard to case).
+bool IsGlobalIDFree(TRessourceList& list, int32_t id);
+bool IsNameFree(TRessourceList& list, std::string_view name);
 // Sorts the flagged indexes of the list again after the names, global ids or
 // local ids of its resources changed in place, then those of its parent list.
 // The resources must be free of clashes (the dialogs check that first).

@@ -50,7 +50,7 @@ QStringList LabelTexts(QWidget& window) {
 
 class DeviceWindows : public ::testing::Test {
  protected:
-  DeviceWindows() : m_former(SetDialogServices(&m_services)) {
+  DeviceWindows() {
     client = new CTIO_SO_Client(&setup, setup.Users().NextFreeID(), "Io1", "", "");
     EXPECT_TRUE(setup.Users().AddUser(client, true));
     rk = new CBrillaxIIIInterface(client, setup.Users().NextFreeID(), "Rk1", "", "Crossbar");
@@ -66,10 +66,7 @@ class DeviceWindows : public ::testing::Test {
     RegisterDeviceForms(forms);
     forms.CreateAll();
   }
-  ~DeviceWindows() override {
-    CurrentIOClient() = nullptr;
-    SetDialogServices(m_former);
-  }
+  ~DeviceWindows() override { CurrentIOClient() = nullptr; }
 
   CServerSetupObject setup;
   CTIO_SO_Client* client = nullptr;
@@ -77,8 +74,7 @@ class DeviceWindows : public ::testing::Test {
   TFormRegistry forms;
 
  private:
-  TQtDialogServices m_services;
-  IDialogServices* m_former;
+  device_windows::TQtServices m_services;
 };
 
 TEST_F(DeviceWindows, IOClientDialogShowsTheClientItsInterfacesAndResources) {

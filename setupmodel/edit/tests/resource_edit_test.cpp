@@ -18,6 +18,18 @@ TEST(NextGlobalID, HighestPlusOneAndOneForEmpty) {
   EXPECT_EQ(TRessourceListEdit::NextGlobalID(setup.MonitorCycles()), 13);
 }
 
+TEST(FreeIdsAndNames, ZeroAndEmptyAreNeverFreeNamesIgnoreCase) {
+  CServerSetupObject setup;
+  ASSERT_TRUE(setup.MonitorCycles().Add(new CMonitorCycle(&setup.ServerInterface(), 5, "Cycle5", "", true, 1000)));
+  TRessourceList& list = setup.MonitorCycles();
+  EXPECT_FALSE(TRessourceListEdit::IsGlobalIDFree(list, 0));
+  EXPECT_FALSE(TRessourceListEdit::IsGlobalIDFree(list, 5));
+  EXPECT_TRUE(TRessourceListEdit::IsGlobalIDFree(list, 6));
+  EXPECT_FALSE(TRessourceListEdit::IsNameFree(list, ""));
+  EXPECT_FALSE(TRessourceListEdit::IsNameFree(list, "CYCLE5"));
+  EXPECT_TRUE(TRessourceListEdit::IsNameFree(list, "Cycle6"));
+}
+
 TEST(TRessourceNames, SetNameAndDescription) {
   CServerSetupObject setup;
   auto* tour = new CCameraTour(&setup.ServerInterface(), 4, "Old", "old text", true, 500);
