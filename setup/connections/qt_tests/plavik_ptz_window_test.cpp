@@ -138,13 +138,11 @@ TEST_F(PlavikAndPtzWindows, AChannelTypedTwiceIsRefusedAndItsEditorStays) {
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(table->currentRow(), 1);
   EXPECT_EQ(table->currentColumn(), 0);
-  QWidget* editor = QApplication::focusWidget();
-  if (qobject_cast<QLineEdit*>(editor) == nullptr) {
-    QTest::keyClick(table, Qt::Key_7);  // the key opens the editor
-  } else {
-    QTest::keyClick(editor, Qt::Key_7);
-  }
+  // Add opened the new row's editor and gave the table the focus.
   auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(table->isAncestorOf(line));
+  QTest::keyClick(line, Qt::Key_7);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->text(), "7");
   {
