@@ -17,6 +17,21 @@ void TStringGridState::SetSize(int cols, int rows) {
   ColWidths.resize(static_cast<size_t>(cols), 0);
 }
 
+void TStringGridState::InsertRow(int at) {
+  if (at < 0 || at > m_rows) throw std::out_of_range(Name + ": no row " + std::to_string(at) + " to insert before");
+  m_cells.insert(m_cells.begin() + static_cast<ptrdiff_t>(at) * m_cols, static_cast<size_t>(m_cols), std::string());
+  m_rowEditors.insert(m_rowEditors.begin() + at, TGridEditor::Edit);
+  ++m_rows;
+}
+
+void TStringGridState::DeleteRow(int row) {
+  if (row < 0 || row >= m_rows) throw std::out_of_range(Name + ": no row " + std::to_string(row));
+  const auto first = m_cells.begin() + static_cast<ptrdiff_t>(row) * m_cols;
+  m_cells.erase(first, first + m_cols);
+  m_rowEditors.erase(m_rowEditors.begin() + row);
+  --m_rows;
+}
+
 std::string& TStringGridState::Cell(int col, int row) {
   if (col < 0 || col >= m_cols || row < 0 || row >= m_rows)
     throw std::out_of_range(Name + ": no cell (" + std::to_string(col) + ", " + std::to_string(row) + ")");

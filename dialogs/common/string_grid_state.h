@@ -41,6 +41,10 @@ struct TStringGridState : TControlState {
   int RowCount() const { return m_rows; }
   // Keeps the cells that stay inside the new size; new cells are empty.
   void SetSize(int cols, int rows);
+  // A row of empty cells (Edit editor) before row at (0 <= at <= RowCount); the rows from at move down.
+  void InsertRow(int at);
+  // Removes the row; the rows after it move up.
+  void DeleteRow(int row);
   std::string& Cell(int col, int row);
   const std::string& Cell(int col, int row) const;
   // The editor of a row (Edit unless set).

@@ -7,6 +7,8 @@
 #include "setup/connections/mrv_failover.h"
 #include "setup/connections/mrv_server_list.h"
 #include "setup/connections/opc_dialog.h"
+#include "setup/connections/plavik_connection_dialog.h"
+#include "setup/connections/plavik_server_list.h"
 #include "setup/connections/qsm_event_dialog.h"
 #include "setup/connections/qsm_server_dialog.h"
 #include "setup/connections/qsm_server_list_dialog.h"
@@ -14,6 +16,7 @@
 #include "setup/connections/redundancy_server_dialog.h"
 #include "setup/connections/server_search.h"
 #include "setup/connections/travo_dialog.h"
+#include "setup/connections/virtual_ptz_dialog.h"
 #include "setup/shell/current_setup.h"
 
 void RegisterConnectionForms(TFormRegistry& registry, IServerSearch* search) {
@@ -31,6 +34,10 @@ void RegisterConnectionForms(TFormRegistry& registry, IServerSearch* search) {
     return std::make_unique<TMrvServerList>(*forms, setup, MrvCatalogueActions, [] { return QueryMrvFailoverPairs(); });
   });
   registry.Register(kMrvConnectionDialogName, [] { return std::make_unique<TMrvConnectionDlg>(); });
+  registry.Register(kPlavikServerListName,
+                    [forms, setup] { return std::make_unique<TPlavikServerListDlg>(*forms, setup); });
+  registry.Register(kPlavikConnectionDialogName, [] { return std::make_unique<TPlavikConnectionDlg>(); });
+  registry.Register(kVirtualPtzDialogName, [setup] { return std::make_unique<TMirraneVirtualPtzDlg>(setup); });
   IServerSearch* servers = search != nullptr ? search : &ProcApiServerSearch();
   registry.Register(kRedundancyServerDialogName,
                     [servers] { return std::make_unique<TTaviRedundancyServerDlg>(*servers); });

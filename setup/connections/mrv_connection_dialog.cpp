@@ -4,11 +4,8 @@
 #include <utility>
 
 #include "dialogs/common/cell_grid_state.h"
-#include "dialogs/common/dialog_services.h"
 #include "dialogs/common/form_state.h"
-#include "setup/connections/dialog_frame.h"
 #include "setup/connections/mrv_hour_cells.h"
-#include "setup/shell/toolkit/message_dialogs.h"
 
 namespace {
 
@@ -26,28 +23,16 @@ constexpr std::array<std::pair<const char*, int32_t>, 12> kCpaIntervals = {{{"1 
                                                                             {"2 weeks", 1209600},
                                                                             {"3 weeks", 1814400},
                                                                             {"4 weeks", 2419200}}};
-constexpr const char* kValueChecks[] = {"cbLiveCheck", "CbDialUpConnection", "CbDialUpBroadcast", "CbDialUpKeepAlive",
-                                        "CbDialUpKeepAliveRetrigger", "CbDialUpCPAConnection", "cbSentEcho"};
-constexpr int kValueOfCheck[] = {MrvLiveCheck, MrvDialUp, MrvBroadcast, MrvKeepAlive, MrvRetrigger, MrvCpa, MrvEcho};
+// The row values of the dialog's own check boxes.
+constexpr const char* kValueChecks[] = {"CbDialUpConnection", "CbDialUpBroadcast", "CbDialUpKeepAlive",
+                                        "CbDialUpKeepAliveRetrigger", "CbDialUpCPAConnection"};
+constexpr int kValueOfCheck[] = {MrvDialUp, MrvBroadcast, MrvKeepAlive, MrvRetrigger, MrvCpa};
 
-int RowNumber(const TListItem& row, int value) { return static_cast<int>(MrvRowNumber(row, value)); }
+int Number(const TListItem& row, int value) { return static_cast<int>(RowNumber(row, value)); }
+
+constexpr TConnectionDialogKind kMrvKind = {"Mirrane connection", "MIRRANE", 10550, MrvEcho, MrvRowValues};
 
 }  // namespace
-
-std::string MrvLowerAlias(std::string alias) {
-  for (char& c : alias)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return alias;
-}
-
-int64_t MrvRowNumber(const TListItem& row, int value) {
-  if (value < 0 || static_cast<size_t>(value) >= row.SubItems.size()) return 0;
-  try {
-    return std::stoll(row.SubItems[value]);
-  } catch (...) {
-    return 0;
-  }
-}
 
 int KeepAliveIndex(int32_t seconds) {
   for (size_t i = 0; i < kKeepAlive.size(); ++i)
@@ -71,25 +56,8 @@ int32_t CpaIntervalSeconds(int index) {
   return index < static_cast<int>(kCpaIntervals.size()) ? kCpaIntervals[index].second : 2419200;
 }
 
-TMrvConnectionDlg::TMrvConnectionDlg() : TFormPresenter(kMrvConnectionDialogName) {
+TMrvConnectionDlg::TMrvConnectionDlg() : TConnectionDlg(kMrvConnectionDialogName, kMrvKind, 300, 420) {
   TFormState& f = Form();
-  SetUpConnectionDialog(f, "Mirrane connection", 300, 420, "btnOk", "Button2");
-  f.Layout = TLayout::Rows;
-  const std::pair<const char*, const char*> edits[] = {{"EdAlias", "Alias"},
-                                                       {"EdHost", "Host"},
-                                                       {"EdUser", "User"},
-                                                       {"EdPassword", "Password"},
-                                                       {"EdVerify", "Verify password"}};
-  for (const auto& [name, caption] : edits) {
-    auto& label = f.Add<TLabelState>(std::string("Lb_") + name);
-    label.Caption = caption;
-    label.FocusControl = name;
-    auto& edit = f.Add<TEditState>(name);
-    if (std::string_view(name) == "EdPassword" || std::string_view(name) == "EdVerify") edit.PasswordChar = '*';
-  }
-  f.Add<TCheckBoxState>("cbEnabled").Caption = "Enabled";
-  f.Add<TCheckBoxState>("cbLiveCheck").Caption = "Deactivate LiveCheck message";
-  f.Add<TCheckBoxState>("cbSentEcho").Caption = "Deactivate echo of sent actions";
   f.Add<TCheckBoxState>("CbDialUpConnection").Caption = "Dial-Up connection";
   f.Add<TCheckBoxState>("CbDialUpBroadcast").Caption = "Redistribute broadcasts";
   f.Add<TPanelState>("PnKeepAlive").Layout = TLayout::Columns;
@@ -107,45 +75,25 @@ TMrvConnectionDlg::TMrvConnectionDlg() : TFormPresenter(kMrvConnectionDialogName
     const auto& cpa = Form().Get<TCheckBoxState>("CbDialUpCPAConnection");
     return cpa.Enabled && cpa.Checked();
   });
-  f.Add<TPanelState>("PnButtons").Layout = TLayout::Columns;
-  AddOkCancelButtons(f, "PnButtons", "btnOk", "OK", "Button2", "Cancel");
+  AddButtons();
 
   for (const char* box : {"CbDialUpConnection", "CbDialUpKeepAlive", "CbDialUpCPAConnection"})
     On(box, TEventKind::Click, [this](TFormEvent&) { UpdateEnabledStates(); });
-  On("btnOk", TEventKind::Click, [this](TFormEvent&) { Validate(); });
 }
 
 TMrvConnectionDlg::~TMrvConnectionDlg() = default;
 
-bool TMrvConnectionDlg::Checked(const char* box) const { return Form().Get<TCheckBoxState>(box).Checked(); }
-
-void TMrvConnectionDlg::Fill(const TListItem* row, std::set<std::string> otherAliases) {
-  m_otherAliases = std::move(otherAliases);
+void TMrvConnectionDlg::FillOwn(const TListItem* row) {
   TFormState& f = Form();
-  auto text = [&f](const char* name) -> std::string& { return f.Get<TEditState>(name).Text; };
   auto check = [&f](const char* name, bool on) { f.Get<TCheckBoxState>(name).SetChecked(on); };
   THourFlags hours{};
   if (row != nullptr) {
-    text("EdAlias") = row->Caption;
-    text("EdHost") = MrvHost < static_cast<int>(row->SubItems.size()) ? row->SubItems[MrvHost] : "";
-    text("EdUser") = MrvUser < static_cast<int>(row->SubItems.size()) ? row->SubItems[MrvUser] : "";
-    text("EdPassword") = kMrvPasswordPlaceholder;
-    text("EdVerify") = kMrvPasswordPlaceholder;
-    check("cbEnabled", row->StateIndex >= 0);
-    for (size_t i = 0; i < std::size(kValueChecks); ++i) check(kValueChecks[i], RowNumber(*row, kValueOfCheck[i]) != 0);
-    f.Get<TComboBoxState>("CbDialUpKeepAliveTimer").Select(RowNumber(*row, MrvKeepAliveIndex));
-    f.Get<TComboBoxState>("CbDialUpCPAConnectionInterval").Select(RowNumber(*row, MrvCpaIndex));
-    hours = SpreadHourFlags(RowNumber(*row, MrvHourMask));
+    for (size_t i = 0; i < std::size(kValueChecks); ++i) check(kValueChecks[i], Number(*row, kValueOfCheck[i]) != 0);
+    f.Get<TComboBoxState>("CbDialUpKeepAliveTimer").Select(Number(*row, MrvKeepAliveIndex));
+    f.Get<TComboBoxState>("CbDialUpCPAConnectionInterval").Select(Number(*row, MrvCpaIndex));
+    hours = SpreadHourFlags(Number(*row, MrvHourMask));
   } else {
-    std::string alias = "MIRRANE";
-    for (int n = 1; m_otherAliases.count(MrvLowerAlias(alias)) != 0; ++n) alias = "MIRRANE (" + std::to_string(n) + ")";
-    text("EdAlias") = alias;
-    text("EdHost") = "localhost";
-    text("EdUser").clear();
-    text("EdPassword").clear();
-    text("EdVerify").clear();
     for (const char* box : kValueChecks) check(box, false);
-    check("cbEnabled", true);
     check("CbDialUpKeepAlive", true);
     f.Get<TComboBoxState>("CbDialUpKeepAliveTimer").Select(3);
     f.Get<TComboBoxState>("CbDialUpCPAConnectionInterval").Select(0);
@@ -153,12 +101,6 @@ void TMrvConnectionDlg::Fill(const TListItem* row, std::set<std::string> otherAl
   }
   m_hours->Show(0, hours, true);
   UpdateEnabledStates();
-  f.ActiveControl = "EdAlias";
-}
-
-int TMrvConnectionDlg::Execute(const TListItem* row, std::set<std::string> otherAliases) {
-  Fill(row, std::move(otherAliases));
-  return DialogServices().ShowModal(*this);
 }
 
 THourFlags TMrvConnectionDlg::ReadHourCells() const { return m_hours->Read(0); }
@@ -181,33 +123,13 @@ void TMrvConnectionDlg::UpdateEnabledStates() {
   PaintHourCells(ReadHourCells());
 }
 
-void TMrvConnectionDlg::Validate() {
-  const TFormState& f = Form();
-  auto text = [&f](const char* name) -> const std::string& { return f.Get<TEditState>(name).Text; };
-  auto refuse = [this](uint32_t id) {
-    ErrorDialogById(0, id, 0, ButtonsOK, 0);
-    KeepOpen();
-  };
-  if (m_otherAliases.count(MrvLowerAlias(text("EdAlias"))) != 0) return refuse(10550);
-  if (text("EdAlias").empty()) return refuse(10551);
-  if (text("EdUser").empty()) return refuse(10552);
-  if (text("EdHost").empty()) return refuse(10553);
-  if (text("EdPassword") != text("EdVerify")) return refuse(10554);
-  if (text("EdPassword").empty() && text("EdVerify").empty()) {
-    if (ConfirmDialogById(0, 10555, 0, ButtonsYesNoCancel, 0) != ModalResult::Yes) KeepOpen();
-  }
-}
-
 void TMrvConnectionDlg::StoreInto(TListItem& row) const {
+  TConnectionDlg::StoreInto(row);
   const TFormState& f = Form();
-  row.Caption = f.Get<TEditState>("EdAlias").Text;
-  row.SubItems.resize(MrvRowValues);
-  row.SubItems[MrvHost] = f.Get<TEditState>("EdHost").Text;
-  row.SubItems[MrvUser] = f.Get<TEditState>("EdUser").Text;
   for (size_t i = 0; i < std::size(kValueChecks); ++i)
     row.SubItems[kValueOfCheck[i]] = Checked(kValueChecks[i]) ? "1" : "0";
   row.SubItems[MrvKeepAliveIndex] = std::to_string(f.Get<TComboBoxState>("CbDialUpKeepAliveTimer").ItemIndex);
   row.SubItems[MrvCpaIndex] = std::to_string(f.Get<TComboBoxState>("CbDialUpCPAConnectionInterval").ItemIndex);
   row.SubItems[MrvHourMask] = std::to_string(PackHourFlags(ReadHourCells()));
-  row.StateIndex = Checked("cbEnabled") ? (Checked("CbDialUpConnection") ? 1 : 0) : -1;
+  if (row.StateIndex >= 0 && Checked("CbDialUpConnection")) row.StateIndex = 1;
 }

@@ -5,24 +5,19 @@
 
 #include "compat/utf8.h"
 #include "dialogs/common/cell_grid_state.h"
-#include "dialogs/common/dialog_services.h"
-#include "dialogs/common/form_registry.h"
 #include "dialogs/common/form_state.h"
 #include "setup/actioneditor/mrv_catalogue.h"
+#include "setup/connections/bridge_passwords.h"
 #include "setup/connections/dialog_frame.h"
 #include "setup/connections/mrv_connection_dialog.h"
 #include "setup/connections/mrv_hour_cells.h"
-#include "setup/connections/mrv_password.h"
-#include "setup/shell/toolkit/message_dialogs.h"
 #include "setupmodel/server_setup.h"
 
 namespace {
 
-constexpr char kList[] = "lvServerList";
 constexpr char kActions[] = "LvDialUpActions";
 constexpr char kFailover[] = "LvFailover";
 constexpr char kCpaGrid[] = "CpaCells";
-constexpr uint32_t kPasswordNotEncoded = 10556;
 constexpr const char* kDayLabels[7][2] = {{"LbMo", "Mo"}, {"LbDi", "Tu"}, {"LbMi", "We"}, {"LbDo", "Th"},
                                           {"LbFr", "Fr"}, {"LbSa", "Sa"}, {"LbSo", "Su"}};
 // Cells 16 pixels high, 15 apart (neighbours share their edge), right of the labels.
@@ -69,7 +64,7 @@ int32_t SelectedValue(const TComboBoxState& combo) {
              : 0;
 }
 
-int64_t Number(const TListItem& row, int value) { return MrvRowNumber(row, value); }
+int64_t Number(const TListItem& row, int value) { return RowNumber(row, value); }
 
 const char* Bit(bool on) { return on ? "1" : "0"; }
 
@@ -85,18 +80,15 @@ std::vector<TMrvActionEntry> MrvCatalogueActions() {
 
 TMrvServerList::TMrvServerList(const TFormRegistry& forms, TConnectionSetupSource setup, TMrvActionSource actions,
                                TMrvFailoverSource failover)
-    : TFormPresenter(kMrvServerListName), m_forms(forms), m_setup(std::move(setup)), m_failover(std::move(failover)) {
+    : TConnectionListDlg(kMrvServerListName, forms, kMrvConnectionDialogName, std::move(setup), EncodeMrvPassword),
+      m_failover(std::move(failover)) {
   TFormState& f = Form();
   SetUpConnectionDialog(f, "Mirrane connections", 600, 420, "BtnOk", "BtnCancel");
   f.Layout = TLayout::Rows;
-  f.Add<TPageControlState>("PageControl");
-  f.Add<TTabSheetState>("ShConnections", "PageControl").Caption = "Connections";
-  auto& list = f.Add<TListViewState>(kList, "ShConnections");
-  list.Columns = {{"Alias name", 190},       {"Server host", 190},       {"Login user", 190},
-                  {"Password", 0},           {"Disable LiveCheck", 0},   {"Dial-Up connection", 0},
-                  {"Dial-Up broadcast", 0},  {"Dial-Up keep-alive", 0},  {"Dial-Up keep-alive timer", 0},
-                  {"Dial-Up keep-alive retrigger", 0}, {"Dial-Up time settings", 0}};
-  list.ReadOnly = true;
+  AddConnectionsPage({{"Alias name", 190},       {"Server host", 190},       {"Login user", 190},
+                      {"Password", 0},           {"Disable LiveCheck", 0},   {"Dial-Up connection", 0},
+                      {"Dial-Up broadcast", 0},  {"Dial-Up keep-alive", 0},  {"Dial-Up keep-alive timer", 0},
+                      {"Dial-Up keep-alive retrigger", 0}, {"Dial-Up time settings", 0}});
 
   auto addCombo = [&f](const char* parent, const char* label, const char* name, const TItems& items) {
     auto& text = f.Add<TLabelState>(std::string("Lb") + name, parent);
@@ -153,82 +145,27 @@ TMrvServerList::TMrvServerList(const TFormRegistry& forms, TConnectionSetupSourc
   failoverList.ReadOnly = true;
 
   f.Add<TPanelState>("PnButtons").Layout = TLayout::Columns;
-  f.Add<TButtonState>("BtnAdd", "PnButtons").Caption = "Add";
-  f.Add<TButtonState>("BtnEdit", "PnButtons").Caption = "Edit";
-  f.Add<TButtonState>("BtnRemove", "PnButtons").Caption = "Remove";
+  AddListButtons("PnButtons");
   AddOkCancelButtons(f, "PnButtons", "BtnOk", "OK", "BtnCancel", "Cancel");
 
-  On("BtnAdd", TEventKind::Click, [this](TFormEvent&) { AddConnection(); });
-  On("BtnEdit", TEventKind::Click, [this](TFormEvent&) { EditConnection(); });
-  On("BtnRemove", TEventKind::Click, [this](TFormEvent&) { RemoveConnection(); });
   On("BtnOk", TEventKind::Click, [this](TFormEvent&) { StoreSetup(); });
   On("PageControl", TEventKind::Change, [this](TFormEvent&) { ShowListButtons(); });
-  On(kList, TEventKind::DoubleClick, [this](TFormEvent&) {
-    if (List().Selected() != nullptr)
-      EditConnection();
-    else
-      AddConnection();
-  });
-  On(kList, TEventKind::KeyDown, [this](TFormEvent& e) {
-    if (e.Key == VirtualKey::Insert) {
-      e.Key = 0;
-      AddConnection();
-    } else if (e.Key == VirtualKey::Delete) {
-      e.Key = 0;
-      RemoveConnection();
-    } else if (e.Key == VirtualKey::Return) {
-      e.Key = 0;
-      if (List().Selected() != nullptr) EditConnection();
-    }
-  });
-  On(kList, TEventKind::ColumnClick, [this](TFormEvent& e) {
-    if (e.Index == m_sortColumn) return;
-    m_sortColumn = e.Index;
-    SortRows();
-  });
 }
 
 TMrvServerList::~TMrvServerList() = default;
-
-TListViewState& TMrvServerList::List() { return Form().Get<TListViewState>(kList); }
 
 void TMrvServerList::ShowListButtons() {
   const bool first = Form().Get<TPageControlState>("PageControl").ActivePage == 0;
   for (const char* button : kListButtons) Form().Get<TButtonState>(button).Visible = first;
 }
 
-std::set<std::string> TMrvServerList::CollectOtherAliases(const TListItem* except) const {
-  std::set<std::string> aliases;
-  const auto& list = Form().Get<TListViewState>(kList);
-  for (int i = 0; i < list.Count(); ++i)
-    if (&list.Item(i) != except) aliases.insert(MrvLowerAlias(list.Item(i).Caption));
-  return aliases;
-}
-
-void TMrvServerList::SortRows() {
-  const int column = m_sortColumn;
-  List().CustomSort([column](const TListItem& a, const TListItem& b) {
-    auto text = [column](const TListItem& row) {
-      if (column == 0) return MrvLowerAlias(row.Caption);
-      const size_t value = static_cast<size_t>(column - 1);
-      return MrvLowerAlias(value < row.SubItems.size() ? row.SubItems[value] : std::string());
-    };
-    return text(a).compare(text(b));
-  });
-}
-
 void TMrvServerList::FormShow() { Load(); }
 
 void TMrvServerList::Load() {
-  TFormState& f = Form();
-  TListViewState& list = List();
-  for (size_t c = 3; c < list.Columns.size(); ++c) list.Columns[c].Width = 0;
-  list.Clear();
-  m_sortColumn = 0;
-  f.Get<TPageControlState>("PageControl").ActivePage = 0;
+  ResetList();
+  Form().Get<TPageControlState>("PageControl").ActivePage = 0;
   ShowListButtons();
-  CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
-  if (setup != nullptr) LoadSetup(*setup);
+  if (CServerSetupObject* setup = Setup()) LoadSetup(*setup);
   LoadFailoverInfo();
 }
 
@@ -283,44 +220,6 @@ void TMrvServerList::LoadFailoverInfo() {
   list.EndUpdate();
 }
 
-void TMrvServerList::AddConnection() {
-  auto* dialog = m_forms.FindAs<TMrvConnectionDlg>(kMrvConnectionDialogName);
-  if (dialog == nullptr || dialog->Execute(nullptr, CollectOtherAliases(nullptr)) != ModalResult::Ok) return;
-  const std::optional<std::string> password = EncodeMrvPassword(dialog->Form().Get<TEditState>("EdPassword").Text);
-  if (!password) {
-    ErrorDialogById(0, kPasswordNotEncoded, 0, ButtonsOK, 0);
-    return;
-  }
-  TListItem& row = List().Add();
-  dialog->StoreInto(row);
-  row.SubItems[MrvPassword] = *password;
-  SortRows();
-}
-
-void TMrvServerList::EditConnection() {
-  auto* dialog = m_forms.FindAs<TMrvConnectionDlg>(kMrvConnectionDialogName);
-  TListItem* row = List().Selected();
-  if (dialog == nullptr || row == nullptr) return;
-  if (dialog->Execute(row, CollectOtherAliases(row)) != ModalResult::Ok) return;
-  std::string stored = row->SubItems.size() > MrvPassword ? row->SubItems[MrvPassword] : std::string();
-  const std::string& typed = dialog->Form().Get<TEditState>("EdPassword").Text;
-  if (typed != kMrvPasswordPlaceholder) {
-    const std::optional<std::string> password = EncodeMrvPassword(typed);
-    if (!password) {
-      ErrorDialogById(0, kPasswordNotEncoded, 0, ButtonsOK, 0);
-      return;
-    }
-    stored = *password;
-  }
-  dialog->StoreInto(*row);
-  row->SubItems[MrvPassword] = stored;
-  SortRows();
-}
-
-void TMrvServerList::RemoveConnection() {
-  if (TListItem* row = List().Selected()) List().Delete(*row);
-}
-
 void TMrvServerList::ToggleDay(int day) {
   THourFlags flags = m_cpa->Read(day);
   const bool anySet = !AllHourFlagsClear(flags);
@@ -329,23 +228,16 @@ void TMrvServerList::ToggleDay(int day) {
 }
 
 void TMrvServerList::StoreSetup() {
-  CServerSetupObject* setup = m_setup ? m_setup() : nullptr;
+  CServerSetupObject* setup = Setup();
   if (setup == nullptr) return;
   const TFormState& f = Form();
   TTaviMrvServerSetupObject& mrv = setup->MrvServers;
   mrv.Servers.clear();
-  const TListViewState& list = f.Get<TListViewState>(kList);
+  const TListViewState& list = List();
   for (int i = 0; i < list.Count(); ++i) {
     const TListItem& row = list.Item(i);
-    auto text = [&row](int value) { return static_cast<size_t>(value) < row.SubItems.size() ? row.SubItems[value] : ""; };
     TTaviMrvServerSetupEntry entry;
-    entry.Alias = row.Caption;
-    entry.Host = text(MrvHost);
-    entry.User = text(MrvUser);
-    entry.Password = text(MrvPassword);
-    entry.DeactivateLiveCheck = Number(row, MrvLiveCheck) != 0;
-    entry.DeactivateEcho = Number(row, MrvEcho) != 0;
-    entry.Enabled = row.StateIndex >= 0;
+    RowToEntry(row, MrvEcho, entry);
     entry.DialUpConnection = Number(row, MrvDialUp) != 0;
     entry.DialUpBroadcastAware = Number(row, MrvBroadcast) != 0;
     entry.DialUpKeepAlive = Number(row, MrvKeepAlive) != 0;

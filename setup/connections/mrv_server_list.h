@@ -7,19 +7,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "dialogs/common/form_presenter.h"
-#include "setup/connections/connection_setup.h"
+#include "setup/connections/connection_list.h"
 #include "setup/connections/mrv_failover.h"
 
 class CServerSetupObject;
 class TFormRegistry;
 class THourCells;
-struct TListItem;
-struct TListViewState;
 
 inline constexpr char kMrvServerListName[] = "TMrvServerList";
 
@@ -36,34 +32,24 @@ using TMrvFailoverSource = std::function<std::vector<TMrvFailoverRow>()>;
 // The recording product's catalogue (L-4's), in catalogue order.
 std::vector<TMrvActionEntry> MrvCatalogueActions();
 
-class TMrvServerList : public TFormPresenter {
+class TMrvServerList : public TConnectionListDlg {
  public:
   TMrvServerList(const TFormRegistry& forms, TConnectionSetupSource setup, TMrvActionSource actions,
                  TMrvFailoverSource failover);
   ~TMrvServerList() override;
 
-  // Aliases of all rows but except (none: all), in lower case.
-  std::set<std::string> CollectOtherAliases(const TListItem* except) const;
   void LoadFailoverInfo();
 
  protected:
   void FormShow() override;
 
  private:
-  TListViewState& List();
   void Load();
   void LoadSetup(const CServerSetupObject& setup);
-  void AddConnection();
-  void EditConnection();
-  void RemoveConnection();
-  void SortRows();
   void ToggleDay(int day);
   void StoreSetup();
   void ShowListButtons();
 
-  const TFormRegistry& m_forms;
-  TConnectionSetupSource m_setup;
   TMrvFailoverSource m_failover;
   std::unique_ptr<THourCells> m_cpa;
-  int m_sortColumn = 0;
 };

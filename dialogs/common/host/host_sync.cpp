@@ -1018,6 +1018,15 @@ bool THostWindow::GridMoving(const std::string& grid, const QModelIndex& from, c
     if (from.isValid()) m_presenter.LeaveCell(grid, from.column() + fixedCols, from.row() + fixedRows, FromQt(edited));
     allowed = m_presenter.SelectCell(grid, to.column() + fixedCols, to.row() + fixedRows);
   });
+  // A key that ends the edit closes the editor before it moves on; a grid that
+  // always shows its editor gets it back on the cell it stays on.
+  const auto* shown = Form().Find<TStringGridState>(grid);
+  auto* table = qobject_cast<QTableWidget*>(ControlWidget(grid));
+  if (!allowed && table && shown && shown->Editing && shown->AlwaysShowEditor) {
+    QTimer::singleShot(0, table, [table] {
+      if (table->isVisible() && table->isEnabled() && table->currentIndex().isValid()) table->edit(table->currentIndex());
+    });
+  }
   return allowed;
 }
 

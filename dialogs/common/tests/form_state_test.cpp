@@ -136,6 +136,32 @@ TEST(StringGridState, ResizingKeepsTheCellsThatStay) {
   EXPECT_EQ(grid.RowEditor(9), TGridEditor::Edit);
 }
 
+TEST(StringGridState, InsertedAndDeletedRowsMoveTheRowsAfterThemWithTheirEditors) {
+  TStringGridState grid("SG");
+  grid.SetSize(2, 3);
+  for (int row = 0; row < 3; ++row) grid.Cell(0, row) = std::to_string(row);
+  grid.Cell(1, 2) = "two";
+  grid.SetRowEditor(2, TGridEditor::PickList);
+  grid.InsertRow(1);
+  ASSERT_EQ(grid.RowCount(), 4);
+  EXPECT_EQ(grid.Cell(0, 0), "0");
+  EXPECT_EQ(grid.Cell(0, 1), "");
+  EXPECT_EQ(grid.Cell(0, 2), "1");
+  EXPECT_EQ(grid.Cell(1, 3), "two");
+  EXPECT_EQ(grid.RowEditor(3), TGridEditor::PickList);
+  grid.InsertRow(4);  // appended
+  EXPECT_EQ(grid.RowCount(), 5);
+  EXPECT_EQ(grid.Cell(1, 4), "");
+  grid.DeleteRow(2);
+  ASSERT_EQ(grid.RowCount(), 4);
+  EXPECT_EQ(grid.Cell(0, 2), "2");
+  EXPECT_EQ(grid.Cell(1, 2), "two");
+  EXPECT_EQ(grid.RowEditor(2), TGridEditor::PickList);
+  EXPECT_THROW(grid.InsertRow(5), std::out_of_range);
+  EXPECT_THROW(grid.DeleteRow(4), std::out_of_range);
+  EXPECT_EQ(grid.RowCount(), 4);
+}
+
 TEST(SpinEditState, ValuesStayInsideTheLimitsAndTypedTextKeepsTheLastNumber) {
   TSpinEditState spin("SE");
   spin.MinValue = 1;

@@ -11,15 +11,15 @@
 #include "setup/connections/mrv_connection_dialog.h"
 #include "setup/connections/mrv_hour_cells.h"
 #include "setup/connections/mrv_server_list.h"
-#include "setup/connections/tests/connections_fixture.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/connections/tests/connection_list_fixture.h"
 
 namespace {
 
-using TScript = std::function<void(TFormPresenter&)>;
+using connections_test::TScript;
 
-class MrvConnections : public connections_test::TProgramTest {
+class MrvConnections : public connections_test::TConnectionListTest {
  protected:
+  MrvConnections() : TConnectionListTest("MF_AL_Mirrane", kMrvServerListName, kMrvConnectionDialogName) {}
   TTaviMrvServerSetupObject& Mrv() { return Model().MrvServers; }
   static TTaviMrvServerSetupEntry Entry(const std::string& alias, const std::string& host = "h",
                                         const std::string& password = "stored") {
@@ -30,26 +30,7 @@ class MrvConnections : public connections_test::TProgramTest {
     entry.Password = password;
     return entry;
   }
-  // The setup as arranged is committed (a Cancel goes back to it), then the
-  // main form's command shows the list; the script acts in it.
-  void Visit(TScript script) {
-    mainForm->Manager.Commit();
-    dialogs.ExpectModal(kMrvServerListName, std::move(script));
-    mainForm->Execute("MF_AL_Mirrane");
-  }
-  // The connection dialog shown next; its script ends with OK unless it closed it.
-  void ExpectConnection(TScript script) { dialogs.ExpectModal(kMrvConnectionDialogName, std::move(script)); }
-  static TListViewState& Rows(TFormPresenter& f) { return f.Form().Get<TListViewState>("lvServerList"); }
   static std::string Combo(TFormPresenter& f, const char* name) { return f.Form().Get<TComboBoxState>(name).Text; }
-  static void Set(TFormPresenter& f, const char* edit, const std::string& text) {
-    f.Form().Get<TEditState>(edit).Text = text;
-  }
-  static void FillNew(TFormPresenter& f, const std::string& alias, const std::string& password) {
-    Set(f, "EdAlias", alias);
-    Set(f, "EdUser", "user");
-    Set(f, "EdPassword", password);
-    Set(f, "EdVerify", password);
-  }
   static std::vector<std::string> Aliases(const TTaviMrvServerSetupObject& mrv) {
     std::vector<std::string> aliases;
     for (const auto& entry : mrv.Servers) aliases.push_back(entry.Alias);
@@ -156,58 +137,8 @@ TEST_F(MrvConnections, ANewConnectionProposesAFreeAliasAndTheDefaults) {
 }
 
 TEST_F(MrvConnections, TheConnectionDialogChecksInItsOrder) {
-  // Edit of "Second" with "first" in the list; fields typed, then OK.
-  struct {
-    const char* name;
-    const char* alias;
-    const char* user;
-    const char* host;
-    const char* password;
-    const char* verify;
-    uint32_t refusal;    // 0: none
-    bool question;       // 10555 is asked (answered No, then Yes)
-  } cases[] = {
-      {"other alias in other case", "FIRST", "u", "h", "********", "********", 10550, false},
-      {"own alias kept", "Second", "u", "h", "********", "********", 0, false},
-      {"own alias in other case", "SECOND", "u", "h", "********", "********", 0, false},
-      {"empty alias", "", "u", "h", "********", "********", 10551, false},
-      {"empty user", "Second", "", "h", "********", "********", 10552, false},
-      {"empty host", "Second", "u", "", "********", "********", 10553, false},
-      {"blank host counts as filled", "Second", "u", " ", "********", "********", 0, false},
-      {"only the first password changed", "Second", "u", "h", "x", "********", 10554, false},
-      {"both passwords empty", "Second", "u", "h", "", "", 0, true},
-  };
   Mrv().Servers = {Entry("first"), Entry("Second")};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Visit([&](TFormPresenter& f) {
-      f.SelectItem("lvServerList", 1);
-      ASSERT_EQ(Rows(f).Selected()->Caption, "Second");
-      ExpectConnection([&](TFormPresenter& d) {
-        Set(d, "EdAlias", c.alias);
-        Set(d, "EdUser", c.user);
-        Set(d, "EdHost", c.host);
-        Set(d, "EdPassword", c.password);
-        Set(d, "EdVerify", c.verify);
-        if (c.refusal != 0) {
-          dialogs.ExpectMessage("TaviSet", TaviSetString(c.refusal), ModalResult::Ok);
-          d.Click("btnOk");
-          EXPECT_EQ(d.ModalResult(), ModalResult::None);
-          d.Click("Button2");
-        } else if (c.question) {
-          dialogs.ExpectMessage("TaviSet", TaviSetString(10555), ModalResult::No);
-          d.Click("btnOk");
-          EXPECT_EQ(d.ModalResult(), ModalResult::None);
-          dialogs.ExpectMessage("TaviSet", TaviSetString(10555), ModalResult::Yes);
-          d.Click("btnOk");
-        } else {
-          d.Click("btnOk");
-        }
-      });
-      f.Click("BtnEdit");
-      f.Click("BtnCancel");
-    });
-  }
+  ExpectChecksInOrder(10550);
   EXPECT_EQ(TaviSetString(10550), "Such an alias does already exist!\nPlease select unique alias!");
 }
 
