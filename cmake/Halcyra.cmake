@@ -3,6 +3,10 @@
 # unoptimised: the code they test comes optimised from the libraries, and most
 # of their compile time goes to optimising the test macros' code.
 function(halcyra_test_flags target)
+  # Eight test sources a compile: each pays for the shared headers once.
+  if(HALCYRA_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   if(HALCYRA_DEBUG_INFO)
     target_compile_options(${target} PRIVATE -O1 -g1)
   else()
