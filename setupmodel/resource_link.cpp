@@ -158,6 +158,18 @@ void TVideoInputLink::Reassign(bool enabled, bool ptz, int32_t globalId) {
   TRessourceLink::Reassign(enabled, globalId);
 }
 
+void TRessourceLink::Change(bool enabled, int32_t globalId) {
+  if (GetTarget() != nullptr) return Reassign(enabled, globalId);
+  m_enabled = enabled;
+  m_globalId = globalId;
+}
+
+void TVideoInputLink::Change(bool enabled, bool ptz, int32_t globalId) {
+  if (GetTarget() != nullptr) return Reassign(enabled, ptz, globalId);
+  m_ptz = ptz;
+  TRessourceLink::Change(enabled, globalId);
+}
+
 void TVideoInputLink::ResolveReferences() {
   if (!WantsTarget()) return;
   if (TVideoInput* input = LookUpVideoInput()) AttachTo(input);
@@ -176,11 +188,6 @@ void TVideoInputLink::AttachTo(TVideoInput* input) {
     AddOwnerRef(input);
     input->SetPTZLink(this);
   }
-}
-
-void TVideoInputLink::SetPTZ(bool ptz) {
-  if (GetTarget() != nullptr) return Reassign(IsEnabled(), ptz, GetGlobalID());
-  m_ptz = ptz;
 }
 
 void TVideoInputLink::LosePTZRole() {

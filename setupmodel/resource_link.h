@@ -39,6 +39,9 @@ class TRessourceLink : public CReferenceObject {
   // New settings from an editor: a held target is let go, and the target of
   // the new global id is taken when the link is enabled.
   void Reassign(bool enabled, int32_t globalId);
+  // The same for a link that may be an editor's copy: one that is not
+  // attached only takes the values; an attached one is reassigned.
+  void Change(bool enabled, int32_t globalId);
 
  protected:
   // Drops the attachment; nothing when not attached.
@@ -112,11 +115,12 @@ class TVideoInputLink : public TRessourceLink {
 
   bool GetPTZ() const { return m_ptz; }
   bool IsPTZLinked() const { return m_ptzLinked; }
-  // Reassign with the PTZ flag.
+  // Reassign and Change with the PTZ flag.
   void Reassign(bool enabled, bool ptz, int32_t globalId);
+  void Change(bool enabled, bool ptz, int32_t globalId);
   // The flag alone on a link that is not attached; an attached one takes or
   // gives up the PTZ role as Reassign does.
-  void SetPTZ(bool ptz);
+  void SetPTZ(bool ptz) { Change(IsEnabled(), ptz, GetGlobalID()); }
 
  protected:
   void Detach() override;

@@ -18,7 +18,6 @@
 #include "setupmodel/server_setup.h"
 #include "setupmodel/video_resource.h"
 #include "setupmodel/client_setup.h"
-#include "setupmodel/edit/resource_edit.h"
 #include "setupmodel/resource.h"
 #include "setupmodel/resource_list.h"
 
@@ -478,7 +477,8 @@ bool TTaviTelVILDlg::CheckSingle(int32_t globalId) {
 }
 
 void TTaviTelVILDlg::WriteSingle(int32_t globalId) {
-  static_cast<TVideoInputLink*>(m_link)->Reassign(Active(), PTZ(), globalId);
+  // The interface dialog's copy is attached only at that dialog's OK.
+  static_cast<TVideoInputLink*>(m_link)->Change(Active(), PTZ(), globalId);
 }
 
 TTaviTelVOLDlg::TTaviTelVOLDlg() : TTaviTelMappingDlg("TTaviTelVOLDlg", "Video output mapping settings", false) {}
@@ -490,7 +490,7 @@ void TTaviTelVOLDlg::SetUpMulti(TVideoOutputLink* first, bool someActive, bool a
   ShowMulti(Form().Get<TCheckBoxState>("TT_CB_Enabled"), someActive, activeAlike);
 }
 
-void TTaviTelVOLDlg::WriteSingle(int32_t globalId) { m_link->Reassign(Active(), globalId); }
+void TTaviTelVOLDlg::WriteSingle(int32_t globalId) { m_link->Change(Active(), globalId); }
 
 // --- the PTZ question ---------------------------------------------------------------
 

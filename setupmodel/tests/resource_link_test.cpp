@@ -133,6 +133,40 @@ TEST_F(LinkTest, SetPTZLeavesALooseLinkLooseAndMovesTheRoleOfAnAttachedOne) {
   EXPECT_EQ(link->GetVideoInput(), camera);
 }
 
+// An editor's loose copy takes new settings without attaching; an attached
+// link is reassigned.
+TEST_F(LinkTest, ChangeAttachesNothingThatWasLooseAndReassignsWhatWasAttached) {
+  auto* second = new TVideoInput(matrix, 2, 8, "Cam8", "", true, false, 0, false, 0);
+  ASSERT_TRUE(matrix->Inputs.Add(second));
+  TVideoInputLink* held = AddInputLink(keyboard1, 1, 7, true);
+  keyboard1->ResolveReferences();
+  TVideoInputLink* holder = nullptr;
+
+  TVideoInputLink copy(keyboard2, 2, 8, false, false);
+  copy.Change(true, true, 7);
+  EXPECT_EQ(copy.GetVideoInput(), nullptr);
+  EXPECT_TRUE(copy.IsEnabled());
+  EXPECT_TRUE(copy.GetPTZ());
+  EXPECT_EQ(copy.GetGlobalID(), 7);
+  ASSERT_TRUE(camera->GetPTZLink(holder));
+  EXPECT_EQ(holder, held);
+  EXPECT_TRUE(held->IsEnabled());
+  EXPECT_EQ(camera->LinkCount(), 1);
+
+  TVideoOutputLink output(keyboard2, 1, 9, false);
+  output.Change(true, 17);
+  EXPECT_EQ(output.GetTarget(), nullptr);
+  EXPECT_EQ(output.GetGlobalID(), 17);
+  EXPECT_EQ(monitor->LinkCount(), 0);
+
+  held->Change(true, true, 8);
+  EXPECT_EQ(held->GetVideoInput(), second);
+  EXPECT_EQ(camera->LinkCount(), 0);
+  EXPECT_FALSE(camera->GetPTZLink(holder));
+  ASSERT_TRUE(second->GetPTZLink(holder));
+  EXPECT_EQ(holder, held);
+}
+
 // Every attachment is counted on an interface and dropped again: after the
 // setup is released no interface is kept alive.
 TEST_F(LinkTest, ReleasingDropsEveryAttachment) {

@@ -313,6 +313,86 @@ TEST_F(TaviTelInterfaceDialog, PtzYesAsksForAHeadHeldElsewhere) {
   EXPECT_EQ(Column("TT_LV_VideoInput", 4), (std::vector<std::string>{"", ""}));
 }
 
+// A single mapping edit changes only the dialog's copy: until OK no video input
+// or output sees it, so Cancel leaves every PTZ head and attachment as it was.
+TEST_F(TaviTelInterfaceDialog, ASingleMappingEditReachesTheVideoInputsOnlyOnOk) {
+  auto* tel2 = s.Interface<CTaviTelInterface>("Tel2", 5);
+  auto* cam2 = static_cast<TVideoInput*>(s.setup.VideoInputs().FindByGlobalID(2));
+  auto* cam5 = static_cast<TVideoInput*>(s.setup.VideoInputs().FindByGlobalID(5));
+  TVideoInputLink* own = Link(tel, 3, 2, true);
+  TVideoInputLink* other = Link(tel2, 7, 5, true);
+  auto holderOf = [](TVideoInput* input) {
+    TVideoInputLink* holder = nullptr;
+    input->GetPTZLink(holder);
+    return holder;
+  };
+  // editTo: the global id typed in the mapping dialog (0: kept).
+  auto editFirst = [this](int32_t editTo) {
+    dialog->SelectItem("TT_LV_VideoInput", 0);
+    dialogs.ExpectModal("TTaviTelVILDlg", [editTo](TFormPresenter& edit) {
+      if (editTo) {
+        edit.Form().Get<TSpinEditState>("TT_SE_GlobalID").UserText("");
+        edit.Type("TT_SE_GlobalID", std::to_string(editTo));
+      }
+      edit.Click("TT_BT_Ok");
+    });
+    if (editTo)
+      dialogs.ExpectMessage("TaviSet",
+                            "Input mapping Local ID 3:\nPTZ head of video input Cam5 (5) is already interface Tel2, "
+                            "Local ID 7.\n\nDo you want to change it?",
+                            ModalResult::Yes);
+    dialog->Execute("Action_VI_Edit");
+  };
+  const int32_t editTos[] = {0, 5};
+  for (int32_t editTo : editTos) {
+    SCOPED_TRACE(editTo);
+    Open();
+    editFirst(editTo);
+    EXPECT_EQ(Column("TT_LV_VideoInput", 1), (std::vector<std::string>{editTo ? "5" : "2"}));
+    dialog->Click("BT_Cancel");
+    EXPECT_EQ(holderOf(cam2), own);
+    EXPECT_TRUE(own->IsEnabled());
+    EXPECT_TRUE(own->IsPTZLinked());
+    EXPECT_EQ(cam2->LinkCount(), 1);
+    EXPECT_EQ(holderOf(cam5), other);
+    EXPECT_TRUE(other->IsEnabled());
+    EXPECT_TRUE(other->IsPTZLinked());
+    EXPECT_EQ(cam5->LinkCount(), 1);
+  }
+
+  // With OK the moved mapping takes the head of Cam5 and Cam2 has none.
+  Open();
+  editFirst(5);
+  EXPECT_EQ(holderOf(cam5), other);
+  dialog->Click("BT_Ok");
+  ASSERT_EQ(tel->VideoInputLinks.Count(), 1);
+  auto* moved = static_cast<TVideoInputLink*>(tel->VideoInputLinks.Get(0));
+  EXPECT_EQ(holderOf(cam5), moved);
+  EXPECT_EQ(holderOf(cam2), nullptr);
+  EXPECT_EQ(cam2->LinkCount(), 0);
+  EXPECT_FALSE(other->IsPTZLinked());
+
+  // An output mapping moved and cancelled stays where it was.
+  auto* mon4 = static_cast<TVideoOutput*>(s.setup.VideoOutputs().FindByGlobalID(4));
+  TVideoOutput* mon6 = s.Monitor(rk, 2, 6, "Mon6");
+  auto* out = new TVideoOutputLink(tel, 1, 4, true);
+  ASSERT_TRUE(tel->VideoOutputLinks.AddLink(out));
+  out->ResolveReferences();
+  Open();
+  dialog->SelectItem("TT_LV_VideoOutput", 0);
+  dialogs.ExpectModal("TTaviTelVOLDlg", [](TFormPresenter& edit) {
+    edit.Form().Get<TSpinEditState>("TT_SE_GlobalID").SetValue(6);
+    edit.Click("TT_BT_Ok");
+  });
+  dialog->Execute("Action_VO_Edit");
+  EXPECT_EQ(Column("TT_LV_VideoOutput", 2), (std::vector<std::string>{"Mon6"}));
+  EXPECT_EQ(mon6->LinkCount(), 0);
+  dialog->Click("BT_Cancel");
+  EXPECT_EQ(out->GetTarget(), mon4);
+  EXPECT_EQ(mon4->LinkCount(), 1);
+  EXPECT_EQ(mon6->LinkCount(), 0);
+}
+
 TEST_F(TaviTelInterfaceDialog, ProtocolChangeSwapsOnlyTheOtherPreset) {
   struct TCase {
     int baud, databits, parity, from, to;

@@ -146,7 +146,36 @@ TEST_F(TaviTelMappingDialogs, MultiModeLeavesTheMappingsToTheCaller) {
   outputs.Click("TT_CB_Enabled");
   outputs.Click("TT_BT_Ok");
   EXPECT_TRUE(out->IsEnabled());
-  EXPECT_EQ(out->GetTarget(), s.setup.VideoOutputs().FindByGlobalID(4));
+  // A mapping that is not attached (the interface dialog's copy) stays so.
+  EXPECT_EQ(out->GetTarget(), nullptr);
+}
+
+// A mapping attached to its video input lets it and its PTZ role go when the
+// dialog moves it; one that is not attached only takes the new values.
+TEST_F(TaviTelMappingDialogs, OnlyAnAttachedMappingMovesItsAttachment) {
+  auto* cam1 = static_cast<TVideoInput*>(s.setup.VideoInputs().FindByGlobalID(1));
+  auto* cam2 = static_cast<TVideoInput*>(s.setup.VideoInputs().FindByGlobalID(2));
+  auto* loose = new TVideoInputLink(tel, 9, 2, true, false);
+  for (TVideoInputLink* link : {mapping, loose}) {
+    const bool attached = link == mapping;
+    SCOPED_TRACE(attached);
+    TTaviTelVILDlg form;
+    form.Create();
+    form.SetUpSingle(link, nullptr);
+    form.BeginShow(true);
+    Retype(form, "1");
+    form.Click("TT_CB_PTZHead");
+    form.Click("TT_BT_Ok");
+    EXPECT_FALSE(form.IsShowing());
+    EXPECT_EQ(link->GetGlobalID(), 1);
+    EXPECT_TRUE(link->GetPTZ());
+    EXPECT_EQ(link->GetVideoInput(), attached ? cam1 : nullptr);
+    TVideoInputLink* holder = nullptr;
+    ASSERT_TRUE(cam1->GetPTZLink(holder));
+    EXPECT_EQ(holder, mapping);
+    EXPECT_EQ(cam2->LinkCount(), 0);
+  }
+  loose->Release();
 }
 
 }  // namespace
