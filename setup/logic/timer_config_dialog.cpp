@@ -65,7 +65,7 @@ std::unique_ptr<TMatchTemplate> GiveSlot(CMatchAction*& action) {
 
 TSpinEditState& AddTickRow(TFormState& form, const char* row, const char* label, const char* spin,
                            const char* caption, int minimum) {
-  form.Add<TPanelState>(row, "ST_P_Fields").Layout = TLayout::Columns;
+  form.Add<TPanelState>(row, "ST_P_Ticks").Layout = TLayout::Columns;
   AddCaptioned<TLabelState>(form, label, row, caption).FocusControl = spin;
   auto& tick = form.Add<TSpinEditState>(spin, row);
   tick.MinValue = minimum;
@@ -75,15 +75,14 @@ TSpinEditState& AddTickRow(TFormState& form, const char* row, const char* label,
   return tick;
 }
 
-void AddActionRow(TFormState& form, const char* row, const char* label, const char* name, const char* create,
-                  const char* remove) {
-  form.Add<TPanelState>(row, "ST_P_Fields").Layout = TLayout::Columns;
-  AddCaptioned<TLabelState>(form, label, row, "On main tick:");
-  auto& edit = form.Add<TEditState>(name, row);
+// A line of the ticks' grid: the label, the action's name and its two buttons.
+void AddActionRow(TFormState& form, const char* label, const char* name, const char* create, const char* remove) {
+  AddCaptioned<TLabelState>(form, label, "ST_P_Ticks", "On main tick:");
+  auto& edit = form.Add<TEditState>(name, "ST_P_Ticks");
   SetEditReadOnly(edit, true);
   edit.TabStop = false;
-  AddCaptioned<TButtonState>(form, create, row, "New ...");
-  AddCaptioned<TButtonState>(form, remove, row, "Remove");
+  AddCaptioned<TButtonState>(form, create, "ST_P_Ticks", "New ...");
+  AddCaptioned<TButtonState>(form, remove, "ST_P_Ticks", "Remove");
 }
 
 }  // namespace
@@ -93,6 +92,7 @@ TTimerConfigDlg::TTimerConfigDlg(TSetupSource setup) : TFormPresenter(kTimerConf
   form.Caption = "System timer settings";
   form.Position = TFormPosition::OwnerCenter;
   form.ClientWidth = 460;
+  form.ClientHeight = 500;
 
   form.Add<TPanelState>("ST_P_Fields");
   AddCaptioned<TLabelState>(form, "ST_L_Enabled", "ST_P_Fields", "Active:").FocusControl = kActive;
@@ -103,13 +103,14 @@ TTimerConfigDlg::TTimerConfigDlg(TSetupSource setup) : TFormPresenter(kTimerConf
     AddCaptioned<TLabelState>(form, label, "ST_P_Fields", caption).FocusControl = name;
     form.Add<TEditState>(name, "ST_P_Fields");
   }
-  auto& type = AddCaptioned<TRadioGroupState>(form, kType, "ST_P_Fields", "Timer type:");
+  auto& type = AddCaptioned<TRadioGroupState>(form, kType, "", "Timer type:");
   type.Items = {"Once", "Periodical", "Periodical with embedded tick"};
+  form.Add<TPanelState>("ST_P_Ticks");
   AddTickRow(form, "ST_P_Period", "ST_L_Period", kPeriod, "Main tick on:", kTickStep);
   AddTickRow(form, "ST_P_Embedded", "ST_L_EmbeddedTime", kEmbedded, "Embedded tick on:", 0);
-  AddActionRow(form, "ST_P_Action1", kLabel1, kName1, kNew1, kRemove1);
-  AddActionRow(form, "ST_P_Action2", kLabel2, kName2, kNew2, kRemove2);
-  AddCaptioned<TCheckBoxState>(form, kOnStart, "ST_P_Fields", "On Start");
+  AddActionRow(form, kLabel1, kName1, kNew1, kRemove1);
+  AddActionRow(form, kLabel2, kName2, kNew2, kRemove2);
+  AddCaptioned<TCheckBoxState>(form, kOnStart, "ST_P_Ticks", "On Start");
 
   form.Add<TPanelState>("ST_P_Buttons").Layout = TLayout::Columns;
   AddCaptioned<TButtonState>(form, kOk, "ST_P_Buttons", "OK").ModalResult = ModalResult::Ok;

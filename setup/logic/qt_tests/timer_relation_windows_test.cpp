@@ -4,6 +4,7 @@
 // as a screenshot.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,8 @@ class TimerAndRelationWindows : public ::testing::Test, public browse_test::TBro
     return window;
   }
   static void Save(THostWindow& window, const char* file) {
+    // The layouts take the last changes first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
     EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/") + file));
   }
@@ -74,9 +77,15 @@ TEST_F(TimerAndRelationWindows, TheTimerDialogShowsTheThreeKindsAndBothActionRow
   auto* once = window.findChildren<QRadioButton*>().value(0);
   ASSERT_NE(once, nullptr);
   EXPECT_TRUE(once->isChecked());
-  // A new timer: action 1's button usable, "On Start" not.
+  // A new timer: action 1's button usable, "On Start" not; "Periodical" turns both round.
   EXPECT_TRUE(window.findChild<QAbstractButton*>("ST_BT_Action1_New")->isEnabled());
   EXPECT_FALSE(window.findChild<QAbstractButton*>("ST_CB_ActionMain_OnStart")->isEnabled());
+  // On the indicator: a radio button takes clicks only on its indicator and text.
+  QRadioButton* periodical = window.findChildren<QRadioButton*>().value(1);
+  QTest::mouseClick(periodical, Qt::LeftButton, {}, QPoint(8, periodical->height() / 2));
+  EXPECT_FALSE(window.findChild<QAbstractButton*>("ST_BT_Action1_New")->isEnabled());
+  EXPECT_TRUE(window.findChild<QAbstractButton*>("ST_CB_ActionMain_OnStart")->isEnabled());
+  ExpectText(window, "ST_L_Action1", "On embedded tick:");
   Save(window, "system-timer-settings.png");
   window.close();
 }

@@ -218,6 +218,33 @@ TEST_F(EventRelationDialogs, AContactLeafTakesItsFieldsAndAMissingContactIsRefus
   EXPECT_FALSE(leaf->Infinite);
 }
 
+TEST_F(EventRelationDialogs, AnEntryWhoseNameIsNotListedIsSaidAndTheFirstNameStaysSelected) {
+  AddEvents();
+  // An event the setup no longer lists.
+  auto* gone = new CTaviEvent(&Model().ServerInterface(), 9, "gone", "", true, Model().ServerFactory());
+  Model().EventRelations.Append(new CSimultaneityRelation(&Model().ServerInterface(), 1, "R", "", true,
+                                                          std::make_unique<CEventConditionNode>(gone, false, 300, false)));
+  List().FillList();
+  dialogs.ExpectModal(kSimultaneityConditionDialogName, [&](TFormPresenter& f) {
+    EXPECT_EQ(Rows(f), (std::vector<std::string>{"EVENT|NOT|gone|300| "}));
+    dialogs.ExpectModal(kConditionEditingDialogName, [&](TFormPresenter& editor) {
+      const TFormState& form = editor.Form();
+      EXPECT_EQ(form.Get<TComboBoxState>("ComboBoxEvent").ItemIndex, 0);
+      EXPECT_FALSE(form.Get<TCheckBoxState>("CheckBoxActive").Checked());
+      EXPECT_EQ(form.Get<TSpinEditState>("SpinEditHorizont").Value, 300);
+      EXPECT_FALSE(form.Get<TCheckBoxState>("CheckBoxInfinite").Checked());
+      editor.Click("ButtonOK");
+    });
+    ExpectInfo(10288);
+    f.Click("ButtonEdit");
+    EXPECT_EQ(Rows(f), (std::vector<std::string>{"EVENT|NOT|a|300| "}));
+    EXPECT_TRUE(f.Form().Get<TListViewState>(kRows).Item(0).Selected);
+    f.Click("ButtonCancel");
+  });
+  List().Click("ButtonEdit");
+  gone->Release();
+}
+
 TEST_F(EventRelationDialogs, RemovingRowsAsksNothingAndCancelKeepsTheTree) {
   AddEvents();
   AddRelation({{RELATION_EVENT, 0}, {RELATION_EVENT, 1}, {RELATION_AND}});
