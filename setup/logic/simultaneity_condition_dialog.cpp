@@ -146,6 +146,12 @@ TSimultaneityConditionDlg::TSimultaneityConditionDlg(const TFormRegistry& forms,
   On(kInfinite, TEventKind::Click, [this](TFormEvent&) { UpdateButtons(); });
   On(kList, TEventKind::SelectItem, [this](TFormEvent&) { UpdateButtons(); });
   BindListCommands(*this, kList, [this] { AddEntry(); }, [this] { EditEntry(); }, [this] { RemoveEntries(); });
+  // Enter edits, and says so when no row is selected.
+  On(kList, TEventKind::KeyPress, [this](TFormEvent& event) {
+    if (event.Key != '\r') return;
+    event.Key = 0;
+    EditEntry();
+  });
   On(kId, TEventKind::KeyPress, [](TFormEvent& event) { FilterDigitKey(event.Key); });
   On(kId, TEventKind::KeyUp, [this](TFormEvent&) { LimitEditToMaximum(Form().Get<TEditState>(kId), kMaxRelationID); });
 }

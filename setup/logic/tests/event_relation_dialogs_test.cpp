@@ -255,6 +255,12 @@ TEST_F(EventRelationDialogs, RemovingRowsAsksNothingAndCancelKeepsTheTree) {
     f.SelectItem(kRows, 2);
     f.Click("ButtonRemove");
     EXPECT_EQ(Rows(f), (std::vector<std::string>{"EVENT| |a|1000|X"}));
+    // Enter without a selected row.
+    f.Form().Get<TListViewState>(kRows).SelectOnly(nullptr);
+    ExpectInfo(10254);
+    int key = VirtualKey::Return, character = '\r';
+    f.Key(kRows, key, character);
+    EXPECT_TRUE(f.IsShowing());
     f.Click("ButtonCancel");
   });
   List().Click("ButtonEdit");
