@@ -1,5 +1,7 @@
 #include "setupmodel/relations.h"
 
+#include <algorithm>
+
 #include "setupmodel/numbered_list.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/setup_ressources.h"
@@ -189,6 +191,17 @@ void CRelationList::TakeOverResults(CRelationList& old) {
 void CRelationList::Append(CSimultaneityRelation* relation) {
   std::lock_guard<std::mutex> lock(m_lock);
   m_items.push_back(relation);
+}
+
+bool CRelationList::Remove(CSimultaneityRelation* relation) {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto found = std::find(m_items.begin(), m_items.end(), relation);
+    if (found == m_items.end()) return false;
+    m_items.erase(found);
+  }
+  relation->Release();
+  return true;
 }
 
 int32_t CRelationList::Count() const {

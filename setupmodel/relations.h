@@ -168,6 +168,8 @@ class CSimultaneityRelation : public TRessource {
   void Save(TQsmRegNode& node) const override;
 
   CSimultaneityTree* Tree() const { return m_tree.get(); }
+  // Destroys the old tree and takes over the new one.
+  void SetTree(std::unique_ptr<CSimultaneityTree> tree) { m_tree = std::move(tree); }
   bool IsRunnable() const { return IsEnabled() && m_tree != nullptr; }
 
   bool LastResult = false;
@@ -196,6 +198,9 @@ class CRelationList {
   void TakeOverResults(CRelationList& old);
   // Appends under the lock; the list takes over the caller's reference.
   void Append(CSimultaneityRelation* relation);
+  // Takes the relation out under the lock and releases the list's reference;
+  // false when the list does not hold it.
+  bool Remove(CSimultaneityRelation* relation);
 
   std::mutex& Lock() { return m_lock; }
   // Under Lock().

@@ -53,6 +53,7 @@ class TRessource : public CReferenceObject {
   int32_t GetLocalID() const { return m_localId; }
   int32_t GetGlobalID() const { return m_globalId; }
   void SetGlobalID(int32_t id) { m_globalId = id; }
+  void SetLocalID(int32_t id) { m_localId = id; }
   const std::string& GetName() const { return m_name; }
   const std::string& GetDescription() const { return m_description; }
   // A list that holds the resource keeps its name index sorted only when the

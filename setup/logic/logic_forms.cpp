@@ -22,6 +22,11 @@
 #include "setup/logic/report_text_dialog.h"
 #include "setup/logic/tour_config_dialog.h"
 #include "setup/logic/tour_text_list_dialogs.h"
+#include "setup/logic/condition_editing_dialog.h"
+#include "setup/logic/event_relation_list_dialog.h"
+#include "setup/logic/simultaneity_condition_dialog.h"
+#include "setup/logic/timer_config_dialog.h"
+#include "setup/logic/timer_list_dialog.h"
 #include "server/match/setup_action_lists.h"
 #include "setup/shared/logical_ressource_handler.h"
 #include "setup/shell/current_setup.h"
@@ -44,6 +49,18 @@ void RegisterTourAndReportTextForms(TFormRegistry& registry, TSetupSource setup)
   registry.Register(kReportTextDialogName, [setup] { return std::make_unique<TReportTextDlg>(setup); });
   registry.Register(kReportTextListDialogName,
                     [forms, setup] { return std::make_unique<TReportTextListDlg>(*forms, setup); });
+}
+
+// The system timer and event relation dialogs.
+void RegisterTimerAndRelationForms(TFormRegistry& registry, TSetupSource setup) {
+  const TFormRegistry* forms = &registry;
+  registry.Register(kTimerConfigDialogName, [setup] { return std::make_unique<TTimerConfigDlg>(setup); });
+  registry.Register(kTimerListDialogName, [forms, setup] { return std::make_unique<TTimerListDlg>(*forms, setup); });
+  registry.Register(kConditionEditingDialogName, [setup] { return std::make_unique<TConditionEditingDlg>(setup); });
+  registry.Register(kSimultaneityConditionDialogName,
+                    [forms, setup] { return std::make_unique<TSimultaneityConditionDlg>(*forms, setup); });
+  registry.Register(kEventRelationListDialogName,
+                    [forms, setup] { return std::make_unique<TEventRelationDlg>(*forms, setup); });
 }
 
 }  // namespace
@@ -104,6 +121,7 @@ void RegisterLogicForms(TFormRegistry& registry) {
   registry.Register(kCycleListDialogName, [forms, setup] { return std::make_unique<TCycleListDlg>(*forms, setup); });
   registry.Register(kEventListDialogName, [forms, setup] { return std::make_unique<TEventListDlg>(*forms, setup); });
   RegisterTourAndReportTextForms(registry, setup);
+  RegisterTimerAndRelationForms(registry, setup);
 }
 
 TFormPresenter* LoadUserConfigDialog(const TFormRegistry& registry, CQX_SetupObjectManager& manager, CGeneralUser& user) {

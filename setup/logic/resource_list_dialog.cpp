@@ -1,5 +1,7 @@
 #include "setup/logic/resource_list_dialog.h"
 
+#include <stdexcept>
+
 #include "dialogs/common/string_table.h"
 #include "setup/shell/toolkit/form_building.h"
 #include "setup/shell/toolkit/message_dialogs.h"
@@ -54,6 +56,11 @@ TResourceListDlg::TResourceListDlg(TListForm shape, TSetupSource setup)
   BindListCommands(*this, m_shape.List, [this] { RunAdd(); }, [this] { RunEdit(); }, [this] { Remove(); });
 }
 
+std::string TResourceListDlg::Name(const char* control) const {
+  const auto renamed = m_shape.Renamed.find(control);
+  return renamed != m_shape.Renamed.end() ? renamed->second : std::string(m_shape.Prefix) + control;
+}
+
 TListViewState& TResourceListDlg::List() { return Form().Get<TListViewState>(m_shape.List); }
 
 void TResourceListDlg::FormActivate() { FillList(); }
@@ -74,19 +81,26 @@ void TResourceListDlg::FillList(const TRessource* select) {
   TListViewState& list = List();
   list.BeginUpdate();
   list.Clear();
-  if (CServerSetupObject* setup = Setup()) {
-    TRessourceList& objects = Resources(*setup);
-    TRessourceListLock lock(objects);
-    // The list's order is its ids' order.
-    for (int32_t i = objects.First(); i >= 0; i = objects.Next(i))
-      if (TRessource* object = objects.At(i)) ShowRow(list.Add(), *object);
-  }
+  if (CServerSetupObject* setup = Setup())
+    ForEachObject(*setup, [this, &list](TRessource& object) { ShowRow(list.Add(), object); });
   TListItem* target = select != nullptr ? list.FindData(select) : list.Count() > 0 ? &list.Item(0) : nullptr;
   list.SelectOnly(target);
   list.EndUpdate();
   if (target != nullptr) list.MakeVisible(target);
   Form().ActiveControl = m_shape.List;
   UpdateButtons();
+}
+
+TRessourceList& TResourceListDlg::Resources(CServerSetupObject&) {
+  throw std::logic_error(TFormPresenter::Name() + " keeps no resource list");
+}
+
+void TResourceListDlg::ForEachObject(CServerSetupObject& setup, const std::function<void(TRessource&)>& show) {
+  TRessourceList& objects = Resources(setup);
+  TRessourceListLock lock(objects);
+  // The list's order is its ids' order.
+  for (int32_t i = objects.First(); i >= 0; i = objects.Next(i))
+    if (TRessource* object = objects.At(i)) show(*object);
 }
 
 void TResourceListDlg::UpdateButtons() {

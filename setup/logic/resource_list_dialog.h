@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class TResourceListDlg : public TFormPresenter {
     uint32_t RemoveQuestion;  // "%s" the name, "%d" the global id
     TRemoveCheck CheckRuns = TRemoveCheck::AfterYes;  // when CheckAfterYes runs
     uint32_t KeptUnderYesToAll = 0;  // the box after a removal whose check kept rows under Yes to all
+    // Controls named otherwise than "<Prefix><control>": control ("_BT_Add") to name.
+    std::map<std::string, std::string> Renamed = {};
   };
 
   TResourceListDlg(TListForm shape, TSetupSource setup);
@@ -43,8 +46,12 @@ class TResourceListDlg : public TFormPresenter {
  protected:
   void FormActivate() override;
 
-  // The member's list of the setup.
-  virtual TRessourceList& Resources(CServerSetupObject& setup) = 0;
+  // The member's list of the setup. A member whose objects are kept in
+  // another kind of list overrides ForEachObject and RemoveObject instead
+  // (this one then throws std::logic_error).
+  virtual TRessourceList& Resources(CServerSetupObject& setup);
+  // Each object of the member's list in the list's order, under its lock.
+  virtual void ForEachObject(CServerSetupObject& setup, const std::function<void(TRessource&)>& show);
   // The sub-items of a row after the id.
   virtual std::vector<std::string> SubItems(TRessource& object) = 0;
   // The settings dialog in add mode; answers the new object after OK, else none.
@@ -59,7 +66,7 @@ class TResourceListDlg : public TFormPresenter {
 
   void ShowRow(TListItem& row);
   void ShowRow(TListItem& row, TRessource& object);
-  std::string Name(const char* control) const { return std::string(m_shape.Prefix) + control; }
+  std::string Name(const char* control) const;
   TListViewState& List();
   void UpdateButtons();
   CServerSetupObject* Setup() const { return m_setup ? m_setup() : nullptr; }
