@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/debug_out_batch.h"
 #include "base/debug_out_internal.h"
 #include "base/debug_prompt.h"
 #include "base/exception.h"
@@ -49,6 +50,22 @@ class OutputLock {
   OutputLock(const OutputLock&) = delete;
   OutputLock& operator=(const OutputLock&) = delete;
 };
+
+// The thread's open batches (CDebugOutBatch), and within them whether standard
+// output is a terminal (-1: not asked yet).
+thread_local int t_batches = 0;
+thread_local int t_batchTerminal = -1;
+
+bool ConsoleIsTerminal() {
+  if (t_batches == 0) return isatty(STDOUT_FILENO);
+  if (t_batchTerminal < 0) t_batchTerminal = isatty(STDOUT_FILENO) ? 1 : 0;
+  return t_batchTerminal == 1;
+}
+
+// Caller holds the output lock. Within a batch the batch's end flushes.
+void FlushConsole() {
+  if (t_batches == 0) fflush(stdout);
+}
 
 // Event source state; guarded by the output lock. Deliberately leaked at exit
 // so that late output from other static destructors still finds it.
@@ -140,7 +157,7 @@ void WriteToDestination(int32_t destination, int32_t event_type, LineEnd end, co
       text = FormatWhole(format, args);
       EndLine(text, end);
       fputs(text.c_str(), stdout);
-      fflush(stdout);
+      FlushConsole();
       break;
     case DEBUGOUT_DEST_DEBUGGER:
       text = FormatCut(format, args);
@@ -173,7 +190,7 @@ void WriteLevel(int32_t level, const char* prefix, int32_t color, LineEnd end, c
   try {
     OutputLock lock;
     int32_t destination = g_destinations[LevelIndex(level)].load(std::memory_order_relaxed);
-    bool colored = color >= 0 && destination == DEBUGOUT_DEST_CONSOLE && isatty(STDOUT_FILENO);
+    bool colored = color >= 0 && destination == DEBUGOUT_DEST_CONSOLE && ConsoleIsTerminal();
     if (colored) fputs(ColorEscape(color).c_str(), stdout);
     try {
       if (prefix != nullptr) {
@@ -187,13 +204,22 @@ void WriteLevel(int32_t level, const char* prefix, int32_t color, LineEnd end, c
     }
     if (colored) {
       fputs("\033[0m", stdout);
-      fflush(stdout);
+      FlushConsole();
     }
   } catch (...) {
   }
 }
 
 }  // namespace
+
+CDebugOutBatch::CDebugOutBatch() { ++t_batches; }
+
+CDebugOutBatch::~CDebugOutBatch() {
+  if (--t_batches > 0) return;
+  t_batchTerminal = -1;
+  OutputLock lock;
+  fflush(stdout);
+}
 
 #define DEBUGOUT_LEVEL_BODY(level, prefix, color, end) \
   va_list args;                                        \

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/debug_out.h"
+#include "base/debug_out_batch.h"
 #include "base/event_report.h"
 #include "base/format_string.h"
 #include "compat/thread_end.h"
@@ -163,8 +164,12 @@ class CQueueReports {
       std::swap(m_queue, m_writing);
     }
     t_writing = true;
-    m_writing.Write();
-    if (name != nullptr) WriteLine(kind, name, number, total);
+    {
+      // The batch's console lines go out in one write.
+      CDebugOutBatch batch;
+      m_writing.Write();
+      if (name != nullptr) WriteLine(kind, name, number, total);
+    }
     t_writing = false;
     m_writing.used = 0;
   }

@@ -1,5 +1,6 @@
 #include "server/sender_pool.h"
 
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -378,7 +379,14 @@ void CSenderTask::Leave() { m_sender.load()->Leave(*this); }
 // ---- CSenderPool
 
 int32_t CSenderPool::DefaultThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
+  // The cores this process may run on: a server pinned to a few of the
+  // machine's cores gains nothing from more sender threads than those, which
+  // would only fetch each message into more caches and switch more often.
+  unsigned cores = 0;
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  if (sched_getaffinity(0, sizeof usable, &usable) == 0) cores = static_cast<unsigned>(CPU_COUNT(&usable));
+  if (cores == 0) cores = std::thread::hardware_concurrency();
   return static_cast<int32_t>(std::clamp(cores, 1u, 8u));
 }
 

@@ -76,7 +76,7 @@ class CSenderPool {
  public:
   static constexpr int32_t kMinThreads = 1;
   static constexpr int32_t kMaxThreads = 64;
-  // The number of cores, at most 8.
+  // The number of cores the process may run on, at most 8.
   static int32_t DefaultThreads();
   // The server option "SenderThreads" (1..64; a value outside is taken to the
   // nearest end), else DefaultThreads.

@@ -1,7 +1,9 @@
 #include "base/debug_out.h"
+#include "base/debug_out_batch.h"
 #include "base/debug_prompt.h"
 
 #include <gtest/gtest.h>
+#include <stdio_ext.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -332,6 +334,32 @@ TEST_F(DebugOutTest, ConcurrentWritersNeverInterleaveWithinALine) {
     }
     EXPECT_EQ(seen_lines.size(), static_cast<size_t>(kThreads * kLines));
   }
+}
+
+// A batch's console lines reach the descriptor together when the outermost
+// batch ends, in the order written; an inner batch's end writes nothing.
+TEST_F(DebugOutTest, ABatchWritesItsConsoleLinesAtItsEnd) {
+  // A line-buffered standard output (a terminal) writes each line itself.
+  if (__flbf(stdout)) GTEST_SKIP() << "standard output is line-buffered";
+  std::string during, after;
+  {
+    FdCapture out(STDOUT_FILENO);
+    {
+      CDebugOutBatch batch;
+      DebugOutWarning("queue '%s' is over %d\n", "a", 200);
+      {
+        CDebugOutBatch inner;
+        DebugOutError("b\n");
+      }
+      DebugOutWarning("c\n");
+      during = out.Peek();
+    }
+    after = out.Peek();
+    DebugOutError("d\n");
+    EXPECT_EQ(out.Peek(), after + "### ERROR: d\n");
+  }
+  EXPECT_EQ(during, "");
+  EXPECT_EQ(after, "### WARNING: queue 'a' is over 200\n### ERROR: b\n### WARNING: c\n");
 }
 
 // Colours need a terminal: a child writes to the slave side of a pseudo-terminal.

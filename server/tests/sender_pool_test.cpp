@@ -2,6 +2,7 @@
 // threads, a socket that takes nothing, deadlines, the kicks of a flush, the
 // stop, and the thread count in the registry.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -329,11 +330,14 @@ TEST(SenderPool, StopEndsTheTasksStillServedAndLetsGoOfThem) {
 }
 
 // "SenderThreads": 1..64, a value outside taken to the nearest end; without it
-// the number of cores, at most 8.
+// the number of cores the process may run on, at most 8.
 TEST(SenderPool, TheThreadCountComesFromTheRegistry) {
   TempDir dir;
   ScopedEnv registry("HALCYRA_REGISTRY", dir.path() + "/registry");
-  const int32_t cores = static_cast<int32_t>(std::thread::hardware_concurrency());
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+  const int32_t cores = CPU_COUNT(&usable);
   EXPECT_EQ(CSenderPool::ConfiguredThreads(), std::clamp(cores, 1, 8));
   const struct {
     uint32_t value;
