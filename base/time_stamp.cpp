@@ -3,14 +3,13 @@
 #include <chrono>
 #include <climits>
 
+#include "base/day_number_date.h"
 #include "base/format_string.h"
 #include "compat/clock.h"
 
 namespace {
 
 constexpr uint32_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-// Day number of 1970-01-01.
-constexpr int64_t kUnixEpochDay = 719163;
 
 TQsmNativeDateTime FromCalendar(const compat::CalendarTime& t) {
   TQsmSystemTime time;
@@ -94,19 +93,10 @@ TQsmSystemTime TimeStampToBrokenDown(const TQsmNativeDateTime& stamp) {
     time.Millisecond = ms % 1000;
   }
   if (stamp.Date >= 1 && stamp.Date < kDayNumberLimit) {
-    // Civil date from days since 1970-01-01 (H. Hinnant's civil_from_days).
-    const int64_t z = stamp.Date - kUnixEpochDay + 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-    time.Year = static_cast<uint32_t>(y);
-    time.Month = static_cast<uint32_t>(m);
-    time.Day = static_cast<uint32_t>(d);
+    const TDayNumberDate date = DateOfDayNumber(stamp.Date);
+    time.Year = static_cast<uint32_t>(date.Year);
+    time.Month = date.Month;
+    time.Day = date.Day;
     time.DayOfWeek = static_cast<uint32_t>(stamp.Date % 7);
   }
   return time;

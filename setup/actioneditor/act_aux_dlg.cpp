@@ -402,19 +402,6 @@ void TActAuxPresenter::FormActivate() {
   UpdateOkButton();
 }
 
-void TActAuxPresenter::LoadTemplate() {
-  TListViewState& list = m_list.ActionBox();
-  if (TListItem* selected = m_list.SelectedAction()) {
-    m_list.SelectAction(selected);
-    list.MakeVisible(selected);
-    return;
-  }
-  m_list.FillActionBox();
-  if (list.Count() > 0) m_list.SelectAction(&list.Item(0));
-  Form().Get<TEditState>("CommentField").Text.clear();
-  Form().Get<TSpinEditState>("DESpin").SetValue(0);
-}
-
 namespace {
 
 template <class T>
@@ -470,8 +457,6 @@ void TActAuxPresenter::ShowParameterRows(TListItem* item) {
   }
   for (int n = 1; n <= kParamRowCount; ++n) RefreshRowName(CheckBox(n));
 }
-
-CMatchAction* TActAuxPresenter::BuildTemplate() { return nullptr; }
 
 void TActAuxPresenter::SelectionChanged(TListItem* item) { ActionBoxChanging(item); }
 

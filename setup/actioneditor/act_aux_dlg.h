@@ -18,6 +18,7 @@
 #include "setup/actioneditor/value_controls.h"
 
 class CMatchAction;
+class CParamMatchAction;
 class CServerSetupObject;
 class IActionEditorPicks;
 template <class Traits>
@@ -124,10 +125,14 @@ class TActAuxPresenter : public TFormPresenter, private IActionListObserver {
   void FormCreate() override;
   void FormActivate() override;
 
-  // Loads Template into the controls.
+  // Loads Template into the controls: its category and type selected, caption
+  // and delay, then a system type's values and given flags into its rows or a
+  // foreign action into its product's catalogue and alias. Without a template
+  // the selected type stays (selecting the first when there is none).
   virtual void LoadTemplate();
   // A new template from the selected type and the controls (one reference,
-  // the caller's), or none.
+  // the caller's), or none: a system type's template with the checked rows
+  // given, or a foreign action from its catalogue entry and alias.
   virtual CMatchAction* BuildTemplate();
 
  private:
@@ -142,6 +147,11 @@ class TActAuxPresenter : public TFormPresenter, private IActionListObserver {
   void BrowseNumber(TParamRow& row, TSpinEditState& spinEdit);
   // The form's control of a value control's record; none for none.
   TControlState* ValueControlOf(const TValueControlInfo* info);
+  // Selects the item of ActionBox, focused and scrolled into view.
+  void SelectAndShow(TListItem& item);
+  // The values and given flags of a system type's template into its rows.
+  void LoadParameters(CParamMatchAction& loaded);
+  CMatchAction* BuildSystemTemplate(int32_t typeId);
 
   // The "Category" and "Action:" boxes with their controls, made before the model over them.
   struct TChoiceControls {

@@ -82,6 +82,25 @@ PICKER_TYPES = {72, 74, 608, 220, 221}
 # Parameters with a combo of their own items (TValueItems in value_controls.h).
 OWN_COMBOS = {"VA_9_ResourceType": "ResourceTypes", "VA_613_MeasureTime": "MeasureTimes"}
 KIND_OF_SAVED = {"int32": "Spin", "int64": "Spin", "string": "Edit", "guid": "Edit", "bool": "Combo"}
+# The 64-bit parameters, whose spin edits show the low 32 bits and store the value widened with its sign: every
+# parameter of these names and those of the pairs (name, types); the pairs of INT32_PARAMS are 32-bit.
+INT64_NAMES = {"AdminID", "AlarmID", "Client", "ClientID", "EventID", "Internal2", "QsmEventID", "QsmInt1", "QsmInt2",
+               "UserID"}
+INT64_PARAMS = [("ID", "300,301"), ("From", "66-69"), ("To", "66-69")]
+INT32_PARAMS = [("From", "320-322,331-334"), ("To", "320-322,331-334")]
+
+
+def width_errors(tbl, where, type_id, param, kind):
+    """The problems of a number parameter whose width is not the one its name and type give."""
+    def named(pairs):
+        return any(p == param and type_id in tbl.expand_ranges(r) for p, r in pairs)
+    if param in INT64_NAMES or named(INT64_PARAMS):
+        return [] if kind == "int64" else ["%s: %d %s is %s, expected int64" % (where, type_id, param, kind)]
+    if kind == "int64":
+        return ["%s: %d %s is int64, which only the 64-bit parameters are" % (where, type_id, param)]
+    if named(INT32_PARAMS) and kind != "int32":
+        return ["%s: %d %s is %s, expected int32" % (where, type_id, param, kind)]
+    return []
 
 
 def value_controls(tbl, actions, templates_path):
@@ -103,6 +122,7 @@ def value_controls(tbl, actions, templates_path):
         for pair in saved.split(","):
             param, _, kind = pair.strip().partition(":")
             control = "VA_%d_%s" % (type_id, param)
+            errors += width_errors(tbl, "%s:%d" % (templates_path, line), type_id, param, kind)
             if kind == "block":
                 continue
             if kind == "datetime":

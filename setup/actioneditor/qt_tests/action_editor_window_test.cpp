@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/host/host_window.h"
+#include "server/match/match_type_table.h"
 #include "setup/actioneditor/act_aux_dlg.h"
 #include "setup/actioneditor/action_editor.h"
 #include "setup/actioneditor/foreign_grid.h"
@@ -152,6 +153,56 @@ TEST(ActionEditorWindow, ShowsTheRowsOfCrossSwitch) {
   QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
   EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_action_editor_crossswitch.png"));
   QTest::mouseClick(window.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+}
+
+// A template of SyncTimeSetTime loaded into the real form: both pickers show
+// its time stamp; what the user sets in the date and the time widget is built.
+TEST(ActionEditorWindow, LoadsATimeStampAndBuildsTheOneThePickersShow) {
+  TActAuxPresenter dialog;
+  dialog.Create();
+  CParamMatchAction* loaded = NewMatchTemplateOfType(72);
+  loaded->SetName("clock");
+  const int32_t stamp = loaded->IndexOf("DateAndTime");
+  loaded->Value(stamp).DateTime = TQsmNativeDateTime{45296000, 730120};  // 2000-01-01 12:34:56
+  loaded->SetFixed(stamp, true);
+  const int32_t inform = loaded->IndexOf("InformDevices");
+  loaded->Value(inform).Number = 1;
+  loaded->SetFixed(inform, true);
+  dialog.Template = loaded;
+  THostWindow& window = HostWindowOf(dialog);
+  window.Open();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  auto* date = window.findChild<QDateEdit*>("VA_72_DateAndTime_D");
+  auto* time = window.findChild<QTimeEdit*>("VA_72_DateAndTime_T");
+  ASSERT_NE(date, nullptr);
+  ASSERT_NE(time, nullptr);
+  EXPECT_TRUE(date->isVisible());
+  EXPECT_TRUE(time->isVisible());
+  EXPECT_EQ(date->date(), QDate(2000, 1, 1));
+  EXPECT_EQ(time->time(), QTime(12, 34, 56));
+  EXPECT_EQ(window.findChild<QComboBox*>("VA_72_InformDevices")->currentText(), "True");
+  EXPECT_TRUE(static_cast<QCheckBox*>(window.ControlWidget("CB_1"))->isChecked());
+  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_action_editor_time_stamp.png"));
+
+  date->setFocus();
+  date->setDate(QDate(2020, 3, 15));
+  time->setFocus();
+  time->setTime(QTime(10, 30, 15));
+  QTest::mouseClick(window.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+  EXPECT_EQ(dialog.ModalResult(), 1);
+  auto* built = dynamic_cast<CParamMatchAction*>(dialog.Template);
+  ASSERT_NE(built, nullptr);
+  EXPECT_NE(built, loaded);
+  EXPECT_EQ(built->Value(stamp).DateTime, (TQsmNativeDateTime{37815000, 737499}));
+  EXPECT_TRUE(built->IsFixed(stamp));
+  EXPECT_EQ(built->Value(inform).Number, 1);
+  EXPECT_EQ(built->GetName(), "clock");
+  built->Release();
+  loaded->Release();
+  dialog.Template = nullptr;
 }
 
 // The recording product's "All types" action from the catalogue of the

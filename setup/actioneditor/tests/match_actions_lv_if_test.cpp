@@ -73,6 +73,8 @@ class MatchActionsAdapter : public ::testing::Test, public browse_test::TBrowseT
   }
   void TypeCaptionAndOk(const std::string& caption) {
     dialogs.ExpectModal(TActAuxPresenter::kFormName, [caption](TFormPresenter& form) {
+      // In place of the caption the dialog loaded.
+      form.Form().Get<TEditState>("CommentField").Text.clear();
       form.Type("CommentField", caption);
       form.Click("OkButton");
     });

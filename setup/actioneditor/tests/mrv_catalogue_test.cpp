@@ -14,6 +14,7 @@
 #include "compat/utf8.h"
 #include "dialogs/mirrane/mrv_actions_dlgs.h"
 #include "setup/actioneditor/action_editor.h"
+#include "setup/actioneditor/tests/mrv_handle_bytes.h"
 #include "setup/actioneditor/text_case.h"
 
 namespace MrvPLC {
@@ -31,14 +32,6 @@ int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
              .count() +
          11644473600000;
-}
-
-std::vector<uint8_t> Bytes(MRVACTIONHANDLE handle) {
-  std::vector<uint8_t> bytes(4096);
-  int32_t written = 0;
-  EXPECT_TRUE(MrvAct_StoreToBinBuffer(handle, bytes.data(), static_cast<int32_t>(bytes.size()), &written));
-  bytes.resize(static_cast<size_t>(written));
-  return bytes;
 }
 
 class MrvCatalogue : public ::testing::Test {
@@ -251,9 +244,9 @@ TEST_F(MrvCatalogue, TemplatesRoundTrip) {
   MRVACTIONHANDLE four = nullptr;
   ASSERT_TRUE(expected.CreateHandle(four));
   Keep(four);
-  EXPECT_EQ(Bytes(four), Bytes(source));
-  std::vector<uint8_t> nine = Bytes(source);
-  std::vector<uint8_t> madeBytes = Bytes(made);
+  EXPECT_EQ(MrvHandleBytes(four), MrvHandleBytes(source));
+  std::vector<uint8_t> nine = MrvHandleBytes(source);
+  std::vector<uint8_t> madeBytes = MrvHandleBytes(made);
   ASSERT_EQ(nine.size(), madeBytes.size());
   size_t differing = 0;
   for (size_t i = 0; i < nine.size(); ++i) differing += nine[i] != madeBytes[i];
@@ -294,7 +287,7 @@ TEST_F(MrvCatalogue, ALongBinaryFormIsStoredWithASecondCall) {
     int32_t rooms[16] = {};
     EXPECT_EQ(MrvActTest_BinRooms(rooms, 16), calls) << length;
     EXPECT_EQ(rooms[0], 240);
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + size), Bytes(made));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + size), MrvHandleBytes(made));
     if (calls == 2) {
       EXPECT_GT(size, 240);
     }

@@ -207,6 +207,25 @@ class ValueControls(unittest.TestCase):
         self.assertIn("%s: 584 value controls, expected 582" % path, err)
         self.assertIn("expected 72,74,220,221,608", err)
 
+    def test_number_widths_follow_the_64_bit_list(self):
+        line = lambda name: line_of(self.templates, name)
+        cases = [
+            # A 64-bit name made 32-bit, a 32-bit parameter made 64-bit, the monitor group's From made 64-bit.
+            ("ChangeRightProfile", "UserID:int64", "UserID:int32", "%d: 6 UserID is int32, expected int64"),
+            ("RedirectResource", "OldNumber:int32", "OldNumber:int64",
+             "%d: 9 OldNumber is int64, which only the 64-bit parameters are"),
+            ("MoveActualAlarm", "From:int32", "From:int64", "%d: 331 From is int64, which only the 64-bit"),
+            ("InformAllUsers", "From:int64", "From:int32", "%d: 67 From is int32, expected int64"),
+        ]
+        for name, old, new, message in cases:
+            with self.subTest(name=name):
+                saved = self.saved_of(name)
+                self.assertIn(old, saved)
+                rc, err, out, path = self.run_generator(self.with_saved(name, saved.replace(old, new)))
+                self.assertEqual(rc, 1, err)
+                self.assertFalse(os.path.exists(out))
+                self.assertIn("%s:" % path + message % line(name), err)
+
     def test_a_parameter_kind_without_control_is_refused(self):
         saved = self.saved_of("VSSetArmed").replace("Armed:bool", "Armed:float")
         rc, err, _, path = self.run_generator(self.with_saved("VSSetArmed", saved))
