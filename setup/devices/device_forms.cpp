@@ -6,11 +6,14 @@
 #include "setup/devices/io_client_dialog.h"
 #include "setup/devices/keyboard_client_dialog.h"
 #include "setup/devices/mapping_add_dialogs.h"
+#include "setup/devices/ql40_data_dialog.h"
+#include "setup/devices/ql40_interface_dialog.h"
 #include "setup/devices/raw_interface_dialog.h"
 #include "setup/devices/resource_add_dialogs.h"
 #include "setup/devices/resource_data_dialogs.h"
 #include "setup/devices/tavicom_dialogs.h"
 #include "setup/devices/tavitel_resource_dialogs.h"
+#include "setup/devices/threshold_value_dialog.h"
 #include "setupmodel/client_setup.h"
 
 void RegisterDeviceForms(TFormRegistry& registry) {
@@ -36,6 +39,9 @@ void RegisterDeviceForms(TFormRegistry& registry) {
   registry.Register("TTaviTelVOLDlg", [] { return std::make_unique<TTaviTelVOLDlg>(); });
   registry.Register("TTaviTelILDlg", [] { return std::make_unique<TTaviTelILDlg>(); });
   registry.Register("TAddMDaskDlg", [] { return std::make_unique<TAddMDaskDlg>(); });
+  registry.Register("TQL40IfDlg", [forms] { return std::make_unique<TQL40IfDlg>(forms); });
+  registry.Register("TQL40DataDlg", [] { return std::make_unique<TQL40DataDlg>(); });
+  registry.Register("TQLTThresholdValueDlg", [] { return std::make_unique<TQLTThresholdValueDlg>(); });
 }
 
 std::unique_ptr<TFormPresenter> MakeKeyboardClientDialog(CKC0_SO_Client& client) {
