@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialogs/common/form_registry.h"
+#include "setup/devices/list_dialog_support.h"
 #include "setup/devices/ql40_data_dialog.h"
 #include "setup/devices/resource_add_dialogs.h"
 #include "setup/shell/reference_checks.h"
@@ -43,19 +44,6 @@ void ShowSensor(TListItem& item, TVideoSensor& sensor) {
   item.Data = &sensor;
 }
 
-TListItem* FocusedItem(const TListViewState& list) {
-  for (int i = 0; i < list.Count(); ++i)
-    if (list.Item(i).Focused) return &const_cast<TListViewState&>(list).Item(i);
-  return nullptr;
-}
-
-// The selected items in list order, taken before any of them goes.
-std::vector<TListItem*> SelectedItems(const TListViewState& list) {
-  std::vector<TListItem*> items;
-  for (TListItem* item = list.Selected(); item; item = list.NextSelected(item)) items.push_back(item);
-  return items;
-}
-
 // The pattern's first "%s" takes the text, then its first "%d" the number.
 std::string RemoveQuestion(const std::string& name, int32_t globalId) {
   std::string text = TaviSetString(DeviceText::RemoveVideoSensor);
@@ -87,14 +75,7 @@ TQL40IfDlg::TQL40IfDlg(const TFormRegistry* forms)
   AddClientFields("QL_E_ClientName", "QL_E_ClientDescription");
 
   const char* group = "TC_GB_GeneralParameters";
-  AddCaptioned<TGroupBoxState>(f, group, "", "QL-30 / QL-40 settings");
-  AddCaptioned<TLabelState>(f, "QL_L_Name", group, "Name:").FocusControl = "QL_E_Name";
-  auto& name = f.Add<TEditState>("QL_E_Name", group);
-  name.ReadOnly = true;
-  name.TabStop = false;
-  AddCaptioned<TLabelState>(f, "QL_L_Description", group, "Description:").FocusControl = "QL_E_Description";
-  f.Add<TEditState>("QL_E_Description", group);
-  AddCaptioned<TCheckBoxState>(f, "QL_CB_Enabled", group, "Active");
+  AddGeneralGroup(f, {group, "QL-30 / QL-40 settings", "QL_E_Name", "QL_E_Description", "QL_CB_Enabled"});
   auto& model = f.Add<TPanelState>("Panel1", group);
   model.Layout = TLayout::Columns;
   model.FixedHeight = true;
@@ -136,13 +117,8 @@ TQL40IfDlg::TQL40IfDlg(const TFormRegistry* forms)
   On("QL_PU_Activate", TEventKind::Click, [this](TFormEvent&) { SetSelectedEnabled(true); });
   On("QL_PU_Deactivate", TEventKind::Click, [this](TFormEvent&) { SetSelectedEnabled(false); });
   On(kPopup, TEventKind::Popup, [this](TFormEvent&) { PopupOpens(); });
-  On(kList, TEventKind::Click, [this](TFormEvent&) {
-    if (TListItem* focused = FocusedItem(List())) focused->Selected = true;
-  });
-  On(kList, TEventKind::DoubleClick, [this](TFormEvent&) { List().Selected() ? EditClick() : AddClick(); });
-  On(kList, TEventKind::KeyDown, [this](TFormEvent& e) { ListKeyDown(e); });
-  On(kList, TEventKind::KeyPress, [this](TFormEvent& e) { ListKeyPress(e); });
-  On(kList, TEventKind::SelectItem, [this](TFormEvent&) { UpdateButtons(); });
+  BindListEvents(*this, kList,
+                 {[this] { AddClick(); }, [this] { EditClick(); }, [this] { RemoveClick(); }, [this] { UpdateButtons(); }});
   On(kList, TEventKind::Enter, [this](TFormEvent&) { UpdateButtons(); });
   On("QL_BT_Ok", TEventKind::Click, [this](TFormEvent&) { Confirm(); });
   for (const char* field : kConfirmingFields) {
@@ -218,12 +194,7 @@ void TQL40IfDlg::UpdateButtons() {
 }
 
 void TQL40IfDlg::FocusList() {
-  TListViewState& list = List();
-  if (TListItem* focused = FocusedItem(list)) {
-    focused->Selected = true;
-    list.MakeVisible(focused);
-  }
-  Form().ActiveControl = kList;
+  FocusListOnFocusedItem(Form(), kList);
   UpdateButtons();
 }
 
@@ -349,25 +320,9 @@ void TQL40IfDlg::SetSelectedEnabled(bool enabled) {
   FocusList();
 }
 
-void TQL40IfDlg::ListKeyDown(TFormEvent& event) {
-  switch (event.Key) {
-    case VirtualKey::Insert: AddClick(); break;
-    case VirtualKey::Delete: RemoveClick(); break;
-    case VirtualKey::Return: break;
-    default: return;
-  }
-  event.Key = 0;
-}
-
-void TQL40IfDlg::ListKeyPress(TFormEvent& event) {
-  if (event.Key != KeyChar::Return) return;
-  event.Key = 0;
-  if (List().Selected()) EditClick();
-}
-
 void TQL40IfDlg::PopupOpens() {
   TListViewState& list = List();
-  if (TListItem* focused = FocusedItem(list)) focused->Selected = true;
+  SelectFocused(list);
   const bool selected = list.Selected() != nullptr;
   for (const char* entry : kPopupEntries) Form().Get<TMenuItemState>(entry).Enabled = selected;
 }

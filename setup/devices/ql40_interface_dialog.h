@@ -54,8 +54,6 @@ class TQL40IfDlg : public TSerialInterfaceDlg {
   void EditClick();
   void RemoveClick();
   void SetSelectedEnabled(bool enabled);
-  void ListKeyDown(TFormEvent& event);
-  void ListKeyPress(TFormEvent& event);
   void PopupOpens();
   void Confirm();
 

@@ -1,6 +1,8 @@
 // The QL-30 / QL-40 and QLT dialogs as real windows: their captions, the
 // columns of their lists and what they leave hidden.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -15,6 +17,8 @@
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "setup/devices/device_forms.h"
 #include "setup/devices/ql40_interface_dialog.h"
+#include "setup/devices/qlt_interface_dialog.h"
+#include "setup/devices/qlt_measure_dialogs.h"
 #include "setup/devices/threshold_value_dialog.h"
 #include "setup/shell/main_lists.h"
 #include "setupmodel/client_setup.h"
@@ -106,6 +110,59 @@ TEST_F(QLInterfaceWindows, ThresholdValueDialogShowsItsFields) {
   ExpectCaptions(window, {"Active", "Local ID:", "Name:", "ThresholdValue:", "&OK", "&Cancel"});
   Save(window, "taviset_qlt_threshold_value_dialog.png");
   window.findChild<QPushButton*>("TV_BT_Cancel")->click();
+  EXPECT_EQ(form->ModalResult(), ModalResult::Cancel);
+}
+
+TEST_F(QLInterfaceWindows, QLTDialogShowsTheCrossbarNormAndThresholdList) {
+  auto* qlt = Interface<CQLTInterface>("Qlt1");
+  qlt->CrossSwitchID = rk->GetUserID();
+  auto* value = new CThresholdValue(qlt, 4, true, 30);
+  ASSERT_TRUE(qlt->ThresholdValues.Add(value));
+  auto* form = forms.FindAs<TQLTIfDlg>("TQLTIfDlg");
+  ASSERT_NE(form, nullptr);
+  form->SetInterface(qlt);
+  THostWindow& window = Show(*form);
+  EXPECT_EQ(window.windowTitle(), "QLT interface settings");
+  ExpectCaptions(window, {"QLT interface settings", "Use crossbar:", "Local video output:", "Pre alarm threshold",
+                          "Video signal norm", "CCIR", "EIA", "Threshold value list:", "&Add", "&Remove",
+                          "&Edit ...", "&Live monitor", "Auto &fetch", "client average", "client minimum", "General",
+                          "Port parameters"});
+  EXPECT_EQ(Headers(window.findChild<QTreeWidget*>(TQLTIfDlg::kValueList)), (QStringList{"Local ID", "Name", "TV"}));
+  auto* list = window.findChild<QTreeWidget*>(TQLTIfDlg::kValueList);
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_EQ(list->topLevelItem(0)->text(1), "Gate");
+  // Without a connection the measurements stay off.
+  EXPECT_FALSE(window.findChild<QPushButton*>("QM_BT_LiveMonitor")->isEnabled());
+  Save(window, "taviset_qlt_interface_dialog.png");
+  window.findChild<QPushButton*>("QM_BT_Cancel")->click();
+  EXPECT_EQ(form->ModalResult(), ModalResult::Cancel);
+}
+
+TEST_F(QLInterfaceWindows, LiveMonitorShowsItsCaptionsWithTheProblemLabelsHidden) {
+  auto* form = forms.FindAs<TQLTMeasureSingleDlg>("TQLTMeasureSingleDlg");
+  ASSERT_NE(form, nullptr);
+  int measured = 40;
+  form->Query = [&measured](int64_t, int32_t, int32_t, TThresholdInfo& info) {
+    info = {30, 50, 130, 12};
+    return measured += 20;
+  };
+  form->SetUp(200, 7, "", 30);
+  THostWindow& window = Show(*form);
+  for (int i = 0; i < 20; ++i) form->Tick();
+  window.findChild<QWidget*>("PG")->update();
+  QApplication::processEvents();
+  EXPECT_EQ(window.windowTitle(), "QLT video input settings");
+  ExpectCaptions(window, {"Video input:", "Threshold source:", "Use", "% of", "client average", "client minimum",
+                          "live average", "On line since:", "Number of measurements:", "Old threshold:",
+                          "New threshold:", "&Apply", "&Close"});
+  EXPECT_FALSE(window.findChild<QLabel*>("LbProblems")->isVisible());
+  EXPECT_FALSE(window.findChild<QLabel*>("LbNoSync")->isVisible());
+  EXPECT_FALSE(window.findChild<QWidget*>("SeUpdate")->isVisible());
+  EXPECT_EQ(window.findChild<QLineEdit*>("ED_VideoInput")->text(), "Local video input 7");
+  EXPECT_EQ(window.findChild<QLineEdit*>("EdOnLine")->text(), "2 minutes");
+  EXPECT_EQ(window.findChild<QLineEdit*>("EdNewValue")->text(), "40");
+  Save(window, "taviset_qlt_live_monitor.png");
+  window.findChild<QPushButton*>("ButtonClose")->click();
   EXPECT_EQ(form->ModalResult(), ModalResult::Cancel);
 }
 
