@@ -52,7 +52,7 @@ TQLTIfDlg::TQLTIfDlg(const TFormRegistry* forms) : TSerialInterfaceDlg("TQLTIfDl
   TFormState& f = Form();
   f.Caption = "QLT interface settings";
   f.ClientWidth = 600;
-  f.ClientHeight = 580;
+  f.ClientHeight = 680;
   AddClientFields("QM_E_ClientName", "QM_E_ClientDescription");
   AddGeneralGroup(f, {"QM_GB_GeneralParameters", "QLT interface settings", "QM_E_Name", "QM_E_Description",
                       "QM_CB_Enabled"});
