@@ -208,6 +208,7 @@ class CThresholdValue : public TRessource {
   void Save(TQsmRegNode& node) const override;
 
   int32_t GetThreshold() const { return m_threshold; }
+  void SetThreshold(int32_t threshold) { m_threshold = threshold; }
 
  private:
   int32_t m_threshold;

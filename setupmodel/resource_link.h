@@ -35,6 +35,8 @@ class TRessourceLink : public CReferenceObject {
   int32_t GetGlobalID() const { return m_globalId; }
   bool IsEnabled() const { return m_enabled; }
   void SetEnabled(bool enabled) { m_enabled = enabled; }
+  // The id alone; an attachment stays as it is.
+  void SetGlobalID(int32_t globalId) { m_globalId = globalId; }
   TRessourceLinkKind GetLinkKind() const { return m_linkKind; }
   // New settings from an editor: a held target is let go, and the target of
   // the new global id is taken when the link is enabled.
@@ -80,6 +82,8 @@ class TVideoSensor : public TRessourceLink {
 
   // Attaches to the input, taking the input's sensor place.
   void AttachTo(TVideoInput* input);
+  // Drops the attachment on both sides.
+  void Unlink() { Detach(); }
 
   bool GetMulti() const { return m_multi; }
   void SetMulti(bool value) { m_multi = value; }

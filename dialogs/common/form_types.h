@@ -92,6 +92,8 @@ enum class TColour : uint8_t {
   AppWorkSpace,  // the background of a multi-document program's work space
   Blue,
   Navy,
+  Fuchsia,  // RGB 255, 0, 255
+  Aqua,     // RGB 0, 255, 255
 };
 
 // The mouse button of a cell grid's mouse events; None for the other buttons.

@@ -8,12 +8,18 @@
 #include "setup/devices/keyboard_client_dialog.h"
 #include "setup/devices/mapping_add_dialogs.h"
 #include "setup/devices/phoenix_interface_dialog.h"
+#include "setup/devices/ql40_data_dialog.h"
+#include "setup/devices/ql40_interface_dialog.h"
+#include "setup/devices/qlt_choose_dialog.h"
+#include "setup/devices/qlt_interface_dialog.h"
+#include "setup/devices/qlt_measure_dialogs.h"
 #include "setup/devices/raw_interface_dialog.h"
 #include "setup/devices/resource_add_dialogs.h"
 #include "setup/devices/resource_data_dialogs.h"
 #include "setup/devices/tavicom_dialogs.h"
 #include "setup/devices/tavitel_interface_dialog.h"
 #include "setup/devices/tavitel_resource_dialogs.h"
+#include "setup/devices/threshold_value_dialog.h"
 #include "setupmodel/client_setup.h"
 
 void RegisterDeviceForms(TFormRegistry& registry) {
@@ -43,6 +49,13 @@ void RegisterDeviceForms(TFormRegistry& registry) {
   registry.Register("TTaviTelILDlg", [] { return std::make_unique<TTaviTelILDlg>(); });
   registry.Register("TAddMDaskDlg", [] { return std::make_unique<TAddMDaskDlg>(); });
   registry.Register("TTaviTelIfDlg", [forms] { return std::make_unique<TTaviTelIfDlg>(forms); });
+  registry.Register("TQL40IfDlg", [forms] { return std::make_unique<TQL40IfDlg>(forms); });
+  registry.Register("TQL40DataDlg", [] { return std::make_unique<TQL40DataDlg>(); });
+  registry.Register("TQLTThresholdValueDlg", [] { return std::make_unique<TQLTThresholdValueDlg>(); });
+  registry.Register("TQLTIfDlg", [forms] { return std::make_unique<TQLTIfDlg>(forms); });
+  registry.Register("TQLTChooseVIDlg", [] { return std::make_unique<TQLTChooseVIDlg>(); });
+  registry.Register("TQLTMeasureSingleDlg", [] { return std::make_unique<TQLTMeasureSingleDlg>(); });
+  registry.Register("TQLTMeasureMultipleDlg", [] { return std::make_unique<TQLTMeasureMultipleDlg>(); });
 }
 
 std::unique_ptr<TFormPresenter> MakeKeyboardClientDialog(CKC0_SO_Client& client) {

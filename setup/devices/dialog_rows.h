@@ -27,7 +27,9 @@ class TDialogRows {
 
   template <class T>
   T& Row(const char* name, const char* label, const char* after = nullptr) {
-    auto& l = AddCaptioned<TLabelState>(m_form, (std::string(name) + "_Label").c_str(), m_group, label);
+    std::string labelName = name;
+    labelName += "_Label";
+    auto& l = AddCaptioned<TLabelState>(m_form, labelName.c_str(), m_group, label);
     l.FocusControl = name;
     l.Bounds = {kRowsLabelLeft - 8, m_y + 4, kRowsFieldLeft - kRowsLabelLeft, 17};
     auto& c = m_form.Add<T>(name, m_group);
@@ -46,6 +48,14 @@ class TDialogRows {
     spin.MaxValue = high;
     spin.SetValue(value);
     return spin;
+  }
+
+  // A check box with its caption in the field column of a row of its own.
+  TCheckBoxState& Box(const char* name, const char* caption) {
+    auto& box = AddCaptioned<TCheckBoxState>(m_form, name, m_group, caption);
+    box.Bounds = {kRowsFieldLeft - 8, m_y, kRowsFieldWidth, 24};
+    m_y += kRowsRowHeight;
+    return box;
   }
 
   // A button in the field column of a row of its own.

@@ -34,9 +34,9 @@ void TSerialInterfaceDlg::AddClientFields(const char* nameEdit, const char* desc
   }
 }
 
-void TSerialInterfaceDlg::AddPages() {
+void TSerialInterfaceDlg::AddPages(const char* firstPage) {
   Form().Add<TPageControlState>(m_pages);
-  AddCaptioned<TTabSheetState>(Form(), "TSGeneral", m_pages.c_str(), "General");
+  AddCaptioned<TTabSheetState>(Form(), "TSGeneral", m_pages.c_str(), firstPage);
 }
 
 void TSerialInterfaceDlg::AddPortPage() {

@@ -26,8 +26,8 @@ class TSerialInterfaceDlg : public TFormPresenter, public IInterfaceDialog {
 
   // The read-only edits of the client's name and description, with labels.
   void AddClientFields(const char* nameEdit, const char* descriptionEdit);
-  // The page control with its "General" page (filled by the caller next).
-  void AddPages();
+  // The page control with its first page (filled by the caller next).
+  void AddPages(const char* firstPage = "General");
   // The "Port parameters" page with the port controls, bound.
   void AddPortPage();
   void AddButtons(const char* ok, const char* cancel);
@@ -38,7 +38,7 @@ class TSerialInterfaceDlg : public TFormPresenter, public IInterfaceDialog {
   void ShowPage(int page);
   // Focuses the port number or host on the port page, else the control the
   // kind names.
-  void PageChange();
+  virtual void PageChange();
   virtual std::string GeneralFocus() const = 0;
   // The port checks; a refusal shows the port page with the control to mend
   // focused (and text 10300 for a port in use) and keeps the dialog open.

@@ -49,6 +49,8 @@ QColor ColourOf(TColour colour, const QWidget* widget) {
     case TColour::AppWorkSpace: return {0xAB, 0xAB, 0xAB};
     case TColour::Blue: return {0x00, 0x00, 0xFF};
     case TColour::Navy: return {0x00, 0x00, 0x80};
+    case TColour::Fuchsia: return {0xFF, 0x00, 0xFF};
+    case TColour::Aqua: return {0x00, 0xFF, 0xFF};
   }
   return {};
 }

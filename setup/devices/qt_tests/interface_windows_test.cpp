@@ -34,22 +34,7 @@ namespace {
 
 using device_windows::Save;
 using device_windows::Show;
-
-// Every caption the window shows: labels, buttons and boxes, group boxes, tabs.
-QStringList Captions(QWidget& window) {
-  QStringList texts;
-  for (QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
-  for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) texts << button->text();
-  for (QGroupBox* group : window.findChildren<QGroupBox*>()) texts << group->title();
-  for (QTabWidget* pages : window.findChildren<QTabWidget*>())
-    for (int i = 0; i < pages->count(); ++i) texts << pages->tabText(i);
-  return texts;
-}
-
-void ExpectCaptions(QWidget& window, std::initializer_list<const char*> expected) {
-  const QStringList shown = Captions(window);
-  for (const char* text : expected) EXPECT_TRUE(shown.contains(text)) << text;
-}
+using device_windows::ExpectCaptions;
 
 // The captions of the port controls.
 const std::initializer_list<const char*> kPortCaptions = {
@@ -113,9 +98,7 @@ TEST_F(InterfaceWindows, KeyboardClientDialogListsItsInterfaces) {
   ExpectCaptions(window, {"Active:", "Description:", "Interfaces:", "Add", "Edit", "Remove", "OK", "Cancel"});
   auto* list = window.findChild<QTreeWidget*>("LV_Interface");
   ASSERT_NE(list, nullptr);
-  QStringList headers;
-  for (int c = 0; c < list->columnCount(); ++c) headers << list->headerItem()->text(c);
-  EXPECT_EQ(headers, (QStringList{"Type", "Name", "Port-Nr", "Description"}));
+  EXPECT_EQ(device_windows::Headers(list), (QStringList{"Type", "Name", "Port-Nr", "Description"}));
   ASSERT_EQ(list->topLevelItemCount(), 2);
   EXPECT_EQ(list->topLevelItem(0)->text(0), "KDT");
   EXPECT_EQ(list->topLevelItem(0)->text(2), "3");

@@ -28,12 +28,7 @@ namespace {
 
 using device_windows::Save;
 using device_windows::Show;
-
-QStringList Headers(QTreeWidget* list) {
-  QStringList headers;
-  for (int c = 0; c < list->columnCount(); ++c) headers << list->headerItem()->text(c);
-  return headers;
-}
+using device_windows::Headers;
 
 QStringList Column(QTreeWidget* list, int column) {
   QStringList texts;

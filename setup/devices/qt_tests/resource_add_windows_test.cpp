@@ -29,14 +29,7 @@ namespace {
 
 using device_windows::Save;
 using device_windows::Show;
-
-QStringList Captions(QWidget& window) {
-  QStringList texts;
-  for (QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
-  for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) texts << button->text();
-  for (QGroupBox* group : window.findChildren<QGroupBox*>()) texts << group->title();
-  return texts;
-}
+using device_windows::Captions;
 
 class ResourceAddWindows : public ::testing::Test {
  protected:

@@ -2,8 +2,13 @@
 // device dialogs.
 #pragma once
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -38,5 +43,27 @@ class TQtServices {
   TQtDialogServices m_services;
   IDialogServices* m_former;
 };
+// Every caption the window shows: labels, buttons and boxes, group boxes, tabs.
+inline QStringList Captions(QWidget& window) {
+  QStringList texts;
+  for (QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
+  for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) texts << button->text();
+  for (QGroupBox* group : window.findChildren<QGroupBox*>()) texts << group->title();
+  for (QTabWidget* pages : window.findChildren<QTabWidget*>())
+    for (int i = 0; i < pages->count(); ++i) texts << pages->tabText(i);
+  return texts;
+}
+
+inline void ExpectCaptions(QWidget& window, std::initializer_list<const char*> expected) {
+  const QStringList shown = Captions(window);
+  for (const char* text : expected) EXPECT_TRUE(shown.contains(text)) << text;
+}
+
+// The column captions of a list view.
+inline QStringList Headers(QTreeWidget* list) {
+  QStringList headers;
+  for (int c = 0; list && c < list->columnCount(); ++c) headers << list->headerItem()->text(c);
+  return headers;
+}
 
 }  // namespace device_windows

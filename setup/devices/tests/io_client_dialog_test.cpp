@@ -223,7 +223,7 @@ TEST_F(IOClientDialog, RemovalByType) {
 
 TEST_F(IOClientDialog, KeysAndDoubleClicksOfTheInterfaceList) {
   auto* com = s.Interface<CTaviComInterface>("Com", 1);
-  s.Interface<CQLTInterface>("Qlt", 2);
+  s.Interface<CFrenzoInterface>("Frz", 2);
   TTaviIOClientConfigDlg& d = Open();
   auto& list = List(d, "TC_LV_InterfaceView");
   EXPECT_EQ(d.Form().ActiveControl, "TC_LV_InterfaceView");
@@ -237,7 +237,7 @@ TEST_F(IOClientDialog, KeysAndDoubleClicksOfTheInterfaceList) {
   // Insert adds.
   ExpectNewInterface(INTERFACE_RAW, "Raw");
   Press(d, "TC_LV_InterfaceView", VirtualKey::Insert);
-  EXPECT_EQ(Captions(list), (std::vector<std::string>{"Com", "Qlt", "Raw"}));
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"Com", "Frz", "Raw"}));
   // A double click on empty space adds.
   ExpectNewInterface(INTERFACE_TAVICOM, "Com2");
   d.DoubleClick("TC_LV_InterfaceView", -1);
@@ -246,7 +246,7 @@ TEST_F(IOClientDialog, KeysAndDoubleClicksOfTheInterfaceList) {
   EXPECT_EQ(list.Selected()->Caption, "Com2");
   ExpectRemoveQuestion(ModalResult::Yes);
   Press(d, "TC_LV_InterfaceView", VirtualKey::Delete);
-  EXPECT_EQ(Captions(list), (std::vector<std::string>{"Com", "Qlt", "Raw"}));
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"Com", "Frz", "Raw"}));
   d.Click("TC_BT_Cancel");
 }
 
