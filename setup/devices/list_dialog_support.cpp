@@ -26,12 +26,6 @@ TListItem* FocusedItem(TListViewState& list) {
   return nullptr;
 }
 
-std::vector<TListItem*> SelectedItems(const TListViewState& list) {
-  std::vector<TListItem*> items;
-  for (TListItem* item = list.Selected(); item; item = list.NextSelected(item)) items.push_back(item);
-  return items;
-}
-
 void SelectFocused(TListViewState& list) {
   if (TListItem* focused = FocusedItem(list)) focused->Selected = true;
 }

@@ -19,7 +19,7 @@ struct TGeneralGroupNames {
 void AddGeneralGroup(TFormState& form, const TGeneralGroupNames& names);
 
 TListItem* FocusedItem(TListViewState& list);
-// In list order, taken before any of them goes.
+// In list order, taken before any of them goes (resource_pages.cpp).
 std::vector<TListItem*> SelectedItems(const TListViewState& list);
 // The focused row becomes selected too (the others keep their state).
 void SelectFocused(TListViewState& list);
