@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/form_registry.h"
@@ -86,13 +87,6 @@ std::vector<TListItem*> SelectedItems(TListViewState& list) {
 TRessourceLink* LinkOf(const TListItem& item) { return static_cast<TRessourceLink*>(item.Data); }
 TRessource* ResourceOf(const TListItem& item) { return static_cast<TRessource*>(item.Data); }
 
-// The first global id from candidate up to the top that the list does not hold; 0 for none.
-int32_t FreeGlobalID(TRessourceList& list, int64_t candidate) {
-  for (int64_t id = std::max<int64_t>(candidate, 1); id <= kTopNewGlobalID; ++id)
-    if (!list.FindByGlobalID(static_cast<int32_t>(id))) return static_cast<int32_t>(id);
-  return 0;
-}
-
 }  // namespace
 
 // --- the list objects -------------------------------------------------------------
@@ -169,6 +163,14 @@ void TTaviTelIf_SavedResources::Restore(TRessourceList& list) {
     resource->AddRef();
     if (!list.Add(resource)) resource->Release();
   }
+}
+
+TWithheldResources TTaviTelIf_SavedResources::Removed(TRessourceList& list) const {
+  std::vector<const TRessource*> removed;
+  TRessourceListLock lock(list);
+  for (TRessource* resource : m_saved)
+    if (list.FindByLocalID(resource->GetOwnerID(), resource->GetLocalID()) != resource) removed.push_back(resource);
+  return TWithheldResources(std::move(removed));
 }
 
 // --- the form ---------------------------------------------------------------------------
@@ -707,7 +709,9 @@ void TTaviTelIfDlg::AddKeys() {
   auto* dialog = m_forms ? m_forms->FindAs<TAddMDaskDlg>("TAddMDaskDlg") : nullptr;
   int32_t local = 0;
   if (!global || !dialog || !m_icTable.NextFreeLocal(local)) return;
-  dialog->SetUp(local, TRessourceListEdit::NextGlobalID(*global), m_iface->GetName());
+  // Removed keys come back on Cancel: new ones take neither their ids nor their names.
+  const TWithheldResources removed = Removed(true);
+  dialog->SetUp(local, NextGlobalID(*global, removed), m_iface->GetName());
   if (DialogServices().ShowModal(*dialog) != ModalResult::Ok) return;
   const int32_t start = dialog->LocalID();
   const std::string block = dialog->Name();
@@ -718,11 +722,11 @@ void TTaviTelIfDlg::AddKeys() {
   for (int j = 1; j <= size; ++j) {
     const int32_t localID = start - (j - 1);
     if (m_icTable.IsLocalUsed(localID)) continue;
-    const int32_t id = FreeGlobalID(*global, candidate);
+    const int32_t id = FreeGlobalID(*global, removed, candidate, kTopNewGlobalID);
     if (id == 0) break;
     candidate = id;
     const std::string name = block + (j <= kFunctionKeys ? " F" + std::to_string(j) : " A" + std::to_string(j - kFunctionKeys));
-    if (global->FindByName(name)) continue;
+    if (global->FindByName(name) || removed.HasName(name)) continue;
     AddOwn(FactoryOf(SetupOf(m_iface)).NewInputContact(m_iface, localID, id, name, name, true, true, true, 0), true);
   }
   EndAdding(*m_ics);
@@ -752,7 +756,7 @@ void TTaviTelIfDlg::EditKeys() {
   if (selected.size() == 1) {
     auto* contact = static_cast<TInputContact*>(ResourceOf(*selected[0]));
     // The key dialog sorts the lists again after a new name or id.
-    dialog->SetUpSingle(contact);
+    dialog->SetUpSingle(contact, Removed(true));
     if (DialogServices().ShowModal(*dialog) == ModalResult::Ok) {
       ShowResource(*selected[0], false);
       m_ics->Sort();
@@ -782,7 +786,8 @@ void TTaviTelIfDlg::AddIlluminators() {
   auto* dialog = m_forms ? m_forms->FindAs<TNewIlluminatorDlg>("TNewIlluminatorDlg") : nullptr;
   int32_t local = 0;
   if (!global || !dialog || !m_ilTable.NextFreeLocal(local)) return;
-  dialog->SetUp(local, TRessourceListEdit::NextGlobalID(*global));
+  const TWithheldResources removed = Removed(false);
+  dialog->SetUp(local, NextGlobalID(*global, removed));
   if (DialogServices().ShowModal(*dialog) != ModalResult::Ok) return;
   const int from = dialog->From();
   const int count = dialog->Count();
@@ -793,11 +798,11 @@ void TTaviTelIfDlg::AddIlluminators() {
   for (int64_t l = from; l < static_cast<int64_t>(from) + count; ++l) {
     const auto localID = static_cast<int32_t>(l);
     if (m_ilTable.IsLocalUsed(localID)) continue;
-    const int32_t id = FreeGlobalID(*global, candidate);
+    const int32_t id = FreeGlobalID(*global, removed, candidate, kTopNewGlobalID);
     if (id == 0) break;
     candidate = id;
     const std::string name = name1 + std::to_string(id) + name2;
-    if (global->FindByName(name)) continue;
+    if (global->FindByName(name) || removed.HasName(name)) continue;
     AddOwn(FactoryOf(SetupOf(m_iface)).NewIlluminator(m_iface, localID, id, name, name, true, false), false);
   }
   EndAdding(*m_ils);
@@ -808,7 +813,7 @@ void TTaviTelIfDlg::EditIlluminators() {
   auto* dialog = m_forms ? m_forms->FindAs<TTaviTelILDlg>("TTaviTelILDlg") : nullptr;
   const std::vector<TListItem*> selected = SelectedItems(list);
   if (!dialog || selected.empty()) return;
-  dialog->Edit(static_cast<TIlluminator*>(ResourceOf(*selected[0])), &list);
+  dialog->Edit(static_cast<TIlluminator*>(ResourceOf(*selected[0])), &list, Removed(false));
   if (DialogServices().ShowModal(*dialog) == ModalResult::Ok) {
     for (TListItem* item : selected) ShowResource(*item, true);
     if (selected.size() > 1) TRessourceListEdit::Resort(m_iface->Illuminators, true, true, false);
@@ -826,6 +831,13 @@ void TTaviTelIfDlg::TakeOut(TListItem& item, bool keys) {
   if (local.Parent()) local.Parent()->Remove(resource);
   item.Data = nullptr;
   resource->Release();
+}
+
+TWithheldResources TTaviTelIfDlg::Removed(bool keys) const {
+  const TTaviTelIf_SavedResources* saved = keys ? static_cast<const TTaviTelIf_SavedResources*>(m_savedKeys.get())
+                                                : m_savedIlluminators.get();
+  if (!m_iface || !saved) return {};
+  return saved->Removed(keys ? static_cast<TRessourceList&>(m_iface->Contacts) : m_iface->Illuminators);
 }
 
 void TTaviTelIfDlg::RemoveResources(bool keys) {

@@ -20,6 +20,7 @@ class TFormRegistry;
 class TRessource;
 class TRessourceList;
 class TRessourceLink;
+class TWithheldResources;
 
 namespace DeviceText {
 inline constexpr uint32_t ProtocolSurnil = 10162;
@@ -99,6 +100,8 @@ class TTaviTelIf_SavedResources {
   TTaviTelIf_SavedResources& operator=(const TTaviTelIf_SavedResources&) = delete;
   // Adds every saved resource to the list again (one more reference each).
   void Restore(TRessourceList& list);
+  // The saved resources the list no longer holds: those Restore brings back.
+  TWithheldResources Removed(TRessourceList& list) const;
 
  private:
   std::vector<TRessource*> m_saved;
@@ -174,6 +177,8 @@ class TTaviTelIfDlg : public TFormPresenter, public IInterfaceDialog {
   void AddIlluminators();
   void EditIlluminators();
   void RemoveResources(bool keys);
+  // The keys or illuminators removed in this showing, which Cancel brings back.
+  TWithheldResources Removed(bool keys) const;
   // Takes the item's resource out of the interface's list (and the global
   // one) and drops the item's reference.
   void TakeOut(TListItem& item, bool keys);

@@ -1,7 +1,9 @@
 #include "setup/devices/tavitel_resource_dialogs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <initializer_list>
+#include <utility>
 
 #include "setup/devices/dialog_rows.h"
 #include "setup/devices/mapping_add_dialogs.h"
@@ -39,6 +41,36 @@ void ShowSingleFlag(TCheckBoxState& box, bool value) {
 }
 
 }  // namespace
+
+// --- resources withheld until Cancel ----------------------------------------------
+
+bool TWithheldResources::HasGlobalID(int32_t id) const {
+  return std::any_of(m_resources.begin(), m_resources.end(),
+                     [id](const TRessource* r) { return r->GetGlobalID() == id; });
+}
+
+bool TWithheldResources::HasName(std::string_view name) const {
+  return std::any_of(m_resources.begin(), m_resources.end(),
+                     [name](const TRessource* r) { return CompareRegNames(r->GetName(), name) == 0; });
+}
+
+int32_t TWithheldResources::NextGlobalID() const {
+  int32_t next = 1;
+  for (const TRessource* r : m_resources) next = std::max(next, r->GetGlobalID() + 1);
+  return next;
+}
+
+int32_t FreeGlobalID(TRessourceList& list, const TWithheldResources& withheld, int64_t candidate, int64_t top) {
+  for (int64_t id = std::max<int64_t>(candidate, 1); id <= top; ++id) {
+    const auto each = static_cast<int32_t>(id);
+    if (!list.FindByGlobalID(each) && !withheld.HasGlobalID(each)) return each;
+  }
+  return 0;
+}
+
+int32_t NextGlobalID(TRessourceList& list, const TWithheldResources& withheld) {
+  return std::max(TRessourceListEdit::NextGlobalID(list), withheld.NextGlobalID());
+}
 
 // --- the common part ------------------------------------------------------------
 
@@ -101,6 +133,25 @@ void TTaviTelEditDlg::BindGlobalID(const std::string& ok) {
   On(ok, TEventKind::Click, [this](TFormEvent&) { Confirm(); });
 }
 
+int32_t TTaviTelEditDlg::StepToFree(TRessourceList& list, int32_t value, int32_t step, int32_t own) const {
+  for (int32_t from = value;;) {
+    const int32_t next = TRessourceListEdit::StepToFreeGlobalID(list, from, step, own, kMinGlobalID, kMaxGlobalID);
+    if (next == from) return value;
+    if (next == own || !m_withheld.HasGlobalID(next)) return next;
+    from = next;
+  }
+}
+
+bool TTaviTelEditDlg::GlobalIDTaken(TRessourceList* list, int32_t id, const TRessource* own) const {
+  TRessource* same = list ? list->FindByGlobalID(id) : nullptr;
+  return (same && same != own) || m_withheld.HasGlobalID(id);
+}
+
+bool TTaviTelEditDlg::NameTaken(TRessourceList* list, std::string_view name, const TRessource* own) const {
+  TRessource* same = list ? list->FindByName(name) : nullptr;
+  return (same && same != own) || m_withheld.HasName(name);
+}
+
 void TTaviTelEditDlg::Refuse(uint32_t textId, const std::string& focus) {
   KeepOpen();
   InfoDialogById(0, textId, 0, ButtonsOK, 0);
@@ -130,9 +181,10 @@ TRessourceList* TTaviTelMDaskDlg::GlobalList() const {
   return GlobalListOfKind(m_contact, TRessourceKind::InputContact);
 }
 
-void TTaviTelMDaskDlg::SetUpSingle(TInputContact* contact) {
+void TTaviTelMDaskDlg::SetUpSingle(TInputContact* contact, TWithheldResources withheld) {
   m_contact = contact;
   m_multi = false;
+  m_withheld = std::move(withheld);
   TFormState& f = Form();
   auto* r = static_cast<TRessource*>(contact);
   ShowSingleFlag(f.Get<TCheckBoxState>("TT_CB_Enabled"), r->IsEnabled());
@@ -151,6 +203,7 @@ void TTaviTelMDaskDlg::SetUpSingle(TInputContact* contact) {
 void TTaviTelMDaskDlg::SetUpMulti(TInputContact* first, bool someActive, bool allAlike) {
   m_contact = first;
   m_multi = true;
+  m_withheld = {};
   TFormState& f = Form();
   ShowMultiActive(f.Get<TCheckBoxState>("TT_CB_Enabled"), someActive, allAlike);
   auto& name = f.Get<TEditState>("TT_E_Name");
@@ -175,8 +228,7 @@ int32_t TTaviTelMDaskDlg::StepGlobalID(int32_t value, int direction) {
   if (!list) return value;
   const auto& spin = Form().Get<TSpinEditState>("TT_SE_GlobalID");
   const int32_t own = static_cast<TRessource*>(m_contact)->GetGlobalID();
-  return TRessourceListEdit::StepToFreeGlobalID(*list, value, direction * (spin.Increment > 0 ? spin.Increment : 1),
-                                                own, kMinGlobalID, kMaxGlobalID);
+  return StepToFree(*list, value, direction * (spin.Increment > 0 ? spin.Increment : 1), own);
 }
 
 void TTaviTelMDaskDlg::Confirm() {
@@ -189,11 +241,9 @@ void TTaviTelMDaskDlg::Confirm() {
   const bool idChanged = id != contact->GetGlobalID();
   const bool nameChanged = name != contact->GetName();
   TRessourceList* list = GlobalList();
-  TRessource* sameID = list ? list->FindByGlobalID(id) : nullptr;
-  if (idChanged && sameID && sameID != contact) return Refuse(DeviceText::DoubleID, "TT_SE_GlobalID");
+  if (idChanged && GlobalIDTaken(list, id, contact)) return Refuse(DeviceText::DoubleID, "TT_SE_GlobalID");
   if (name.empty()) return Refuse(DeviceText::EmptyName, "TT_E_Name");
-  TRessource* sameName = list ? list->FindByName(name) : nullptr;
-  if (nameChanged && sameName && sameName != contact) return Refuse(DeviceText::DoubleName, "TT_E_Name");
+  if (nameChanged && NameTaken(list, name, contact)) return Refuse(DeviceText::DoubleName, "TT_E_Name");
   contact->SetEnabled(f.Get<TCheckBoxState>("TT_CB_Enabled").Checked());
   contact->SetName(name);
   contact->SetDescription(f.Get<TEditState>("TT_E_Description").Text);
@@ -234,8 +284,9 @@ TRessourceList* TTaviTelILDlg::GlobalList() const {
   return GlobalListOfKind(m_illuminator, TRessourceKind::Illuminator);
 }
 
-void TTaviTelILDlg::Edit(TIlluminator* illuminator, TListViewState* list) {
+void TTaviTelILDlg::Edit(TIlluminator* illuminator, TListViewState* list, TWithheldResources withheld) {
   m_illuminator = illuminator;
+  m_withheld = std::move(withheld);
   m_list = list;
   m_multi = list && list->SelCount() > 1;
 }
@@ -276,8 +327,8 @@ int32_t TTaviTelILDlg::StepGlobalID(int32_t value, int direction) {
   TRessourceList* list = GlobalList();
   if (!list || !m_illuminator) return value;
   const auto& spin = Form().Get<TSpinEditState>("IL_SE_GlobalID");
-  return TRessourceListEdit::StepToFreeGlobalID(*list, value, direction * (spin.Increment > 0 ? spin.Increment : 1),
-                                                m_illuminator->GetGlobalID(), kMinGlobalID, kMaxGlobalID);
+  return StepToFree(*list, value, direction * (spin.Increment > 0 ? spin.Increment : 1),
+                    m_illuminator->GetGlobalID());
 }
 
 void TTaviTelILDlg::Confirm() {
@@ -288,12 +339,10 @@ void TTaviTelILDlg::Confirm() {
     const int32_t id = f.Get<TSpinEditState>("IL_SE_GlobalID").Value;
     const int32_t local = f.Get<TSpinEditState>("IL_SE_LocalID").Value;
     const std::string name = f.Get<TEditState>("IL_E_Name").Text;
-    TRessource* sameID = list ? list->FindByGlobalID(id) : nullptr;
-    if (sameID && sameID != m_illuminator) return Refuse(DeviceText::DoubleID, "IL_SE_GlobalID");
+    if (GlobalIDTaken(list, id, m_illuminator)) return Refuse(DeviceText::DoubleID, "IL_SE_GlobalID");
     TRessource* sameLocal = list ? list->FindByLocalID(m_illuminator->GetOwnerID(), local) : nullptr;
     if (sameLocal && sameLocal != m_illuminator) return Refuse(DeviceText::DoubleID, "IL_SE_LocalID");
-    TRessource* sameName = list ? list->FindByName(name) : nullptr;
-    if (sameName && sameName != m_illuminator) return Refuse(DeviceText::DoubleName, "IL_E_Name");
+    if (NameTaken(list, name, m_illuminator)) return Refuse(DeviceText::DoubleName, "IL_E_Name");
     if (name.empty()) return Refuse(DeviceText::EmptyName, "IL_E_Name");
     // The local id field cannot change: the illuminator keeps its own.
     const bool nameChanged = name != m_illuminator->GetName();

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dialogs/common/form_presenter.h"
 
@@ -13,6 +16,29 @@ class TIlluminator;
 class TRessource;
 class TRessourceList;
 struct TListViewState;
+
+// Keys or illuminators out of their lists for the time being that the
+// interface dialog's Cancel puts back: until then no other may take their
+// global ids or names.
+class TWithheldResources {
+ public:
+  TWithheldResources() = default;
+  explicit TWithheldResources(std::vector<const TRessource*> resources) : m_resources(std::move(resources)) {}
+  bool HasGlobalID(int32_t id) const;
+  // Without regard to case, as the lists compare names.
+  bool HasName(std::string_view name) const;
+  // The highest global id plus one; 1 when none is withheld.
+  int32_t NextGlobalID() const;
+
+ private:
+  std::vector<const TRessource*> m_resources;
+};
+
+// The first global id from candidate up to top that neither the list nor the
+// withheld resources hold; 0 when there is none.
+int32_t FreeGlobalID(TRessourceList& list, const TWithheldResources& withheld, int64_t candidate, int64_t top);
+// The proposal for a new resource: above every id of the list and the withheld ones.
+int32_t NextGlobalID(TRessourceList& list, const TWithheldResources& withheld);
 
 // The common part: the read-only client and interface header, and the global
 // id field whose spin buttons and Up/Down keys step to the next free id.
@@ -32,6 +58,16 @@ class TTaviTelEditDlg : public TFormPresenter {
   virtual int32_t StepGlobalID(int32_t value, int direction) = 0;
   // After a step of the spin buttons or keys.
   virtual void GlobalIDStepped() {}
+  // The next id from value by step that neither the list nor the withheld
+  // resources use (own counts as free); value when the range ends first.
+  int32_t StepToFree(TRessourceList& list, int32_t value, int32_t step, int32_t own) const;
+  // Global id or name of another resource of the list, or of a withheld one.
+  bool GlobalIDTaken(TRessourceList* list, int32_t id, const TRessource* own) const;
+  bool NameTaken(TRessourceList* list, std::string_view name, const TRessource* own) const;
+  // The withheld resources belong to the caller's showing only.
+  void FormClose() override { m_withheld = {}; }
+
+  TWithheldResources m_withheld;
 
  private:
   std::string m_prefix;
@@ -41,7 +77,8 @@ class TTaviTelEditDlg : public TFormPresenter {
 class TTaviTelMDaskDlg : public TTaviTelEditDlg {
  public:
   TTaviTelMDaskDlg();
-  void SetUpSingle(TInputContact* contact);
+  // withheld: the keys the interface dialog removed, whose ids and names stay taken.
+  void SetUpSingle(TInputContact* contact, TWithheldResources withheld = {});
   // The first selected key; whether some are active; whether all are alike.
   void SetUpMulti(TInputContact* first, bool someActive, bool allAlike);
   void FormActivate() override;
@@ -67,8 +104,9 @@ class TTaviTelILDlg : public TTaviTelEditDlg {
  public:
   TTaviTelILDlg();
   // The illuminator of the first selected row; the caller's list: every
-  // selected row is written; more than one is multi mode.
-  void Edit(TIlluminator* illuminator, TListViewState* list);
+  // selected row is written; more than one is multi mode. withheld: the
+  // illuminators the interface dialog removed, whose ids and names stay taken.
+  void Edit(TIlluminator* illuminator, TListViewState* list, TWithheldResources withheld = {});
   void FormActivate() override;
 
  private:

@@ -78,6 +78,33 @@ class TaviTelInterfaceDialog : public ::testing::Test {
     EXPECT_TRUE(tel->Contacts.Add(contact));
     return contact;
   }
+  TIlluminator* Lamp(int32_t local, int32_t global, const std::string& name) {
+    auto* lamp = new TIlluminator(tel, local, global, name, "", true, false);
+    EXPECT_TRUE(tel->Illuminators.Add(lamp));
+    return lamp;
+  }
+  // The row alone selected, as a click does.
+  void SelectOnly(const char* list, int row) {
+    List(list).SelectOnly(&List(list).Item(row));
+    dialog->SelectItem(list, row);
+  }
+  // The row of the list removed through the action, confirmed.
+  void RemoveRow(const char* list, const char* action, int row) {
+    auto& view = List(list);
+    SelectOnly(list, row);
+    dialogs.ExpectMessage("TaviSet", "Are you sure you want to remove Local ID " + view.Item(row).Caption + "?",
+                          ModalResult::Yes);
+    dialog->Execute(action);
+  }
+  // "global id name" of every resource of the list, sorted.
+  static std::vector<std::string> IdsAndNames(TRessourceList& list) {
+    std::vector<std::string> texts;
+    TRessourceListLock lock(list);
+    for (int32_t i = list.First(); i >= 0; i = list.Next(i))
+      texts.push_back(std::to_string(list.At(i)->GetGlobalID()) + " " + list.At(i)->GetName());
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  }
   std::vector<std::string> Column(const char* list, int column) {
     std::vector<std::string> texts;
     for (int i = 0; i < List(list).Count(); ++i) {
@@ -196,8 +223,10 @@ TEST_F(TaviTelInterfaceDialog, CancelRestoresKeysAndIlluminatorsButKeepsTheirCha
   dialog->Execute("Action_IC_Remove");
   ASSERT_EQ(keys.Count(), 1);
   EXPECT_EQ(s.setup.InputContacts().FindByName("Tel F2"), nullptr);
-  // A new block (below 998) and a new illuminator; the lamp goes.
+  // A new block down from 998 (997 is skipped: its name "Tel F2" is the
+  // removed key's, which Cancel brings back) and a new illuminator; the lamp goes.
   AddKeyBlock();
+  EXPECT_EQ(Column("TT_LV_InputContact", 0), (std::vector<std::string>{"999", "998", "996", "995"}));
   dialogs.ExpectModal("TNewIlluminatorDlg", [](TFormPresenter& add) {
     add.Form().Get<TEditState>("Name1").Text = "Spot";
     add.Click("NIL_BT_Ok");
@@ -209,7 +238,7 @@ TEST_F(TaviTelInterfaceDialog, CancelRestoresKeysAndIlluminatorsButKeepsTheirCha
   dialogs.ExpectMessage("TaviSet", "Are you sure you want to remove Local ID 1?", ModalResult::Yes);
   dialog->Execute("Action_IL_Remove");
   EXPECT_EQ(s.setup.Illuminators().Count(), 1);
-  EXPECT_EQ(s.setup.InputContacts().Count(), 5);
+  EXPECT_EQ(s.setup.InputContacts().Count(), 4);
 
   dialog->Click("BT_Cancel");
   EXPECT_FALSE(dialog->IsShowing());
@@ -230,6 +259,138 @@ TEST_F(TaviTelInterfaceDialog, CancelRestoresKeysAndIlluminatorsButKeepsTheirCha
   EXPECT_EQ(Column("TT_LV_InputContact", 2), (std::vector<std::string>{"Door key", "Tel F2", "Tel F1", "Tel F3", "Tel F4"}));
   dialog->Click("BT_Ok");
   EXPECT_EQ(tel->Contacts.Count(), 5);
+}
+
+// Cancel brings removed keys and illuminators back, so until then an edited
+// one cannot take the global id or name of one removed before.
+TEST_F(TaviTelInterfaceDialog, AnEditCannotTakeTheIdOrNameOfOneRemovedBeforeSoCancelBringsItBack) {
+  Key(999, 50, "Tel F1");
+  TInputContact* removedKey = Key(998, 51, "Tel F2");
+  Lamp(1, 60, "Lamp");
+  TIlluminator* removedLamp = Lamp(2, 61, "Lamp2");
+  const struct {
+    bool keys;
+    const char* field;
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {true, "TT_SE_GlobalID", "51", "Unable to assigned double ID's"},
+      {true, "TT_E_Name", "Tel F2", "Unable to assigned double names"},
+      {true, "TT_E_Name", "tel f2", "Unable to assigned double names"},  // names compare without case
+      {false, "IL_E_Name", "Lamp2", "Unable to assigned double names"},
+      {false, "IL_SE_GlobalID", "61", "Unable to assigned double ID's"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    Open();
+    const char* list = c.keys ? "TT_LV_InputContact" : "TT_LV_Illuminator";
+    RemoveRow(list, c.keys ? "Action_IC_Remove" : "Action_IL_Remove", 1);
+    ASSERT_EQ(List(list).Count(), 1);
+    SelectOnly(list, 0);
+    bool refused = false;
+    int stepped = 0;
+    dialogs.ExpectModal(c.keys ? "TTaviTelMDaskDlg" : "TTaviTelILDlg", [&](TFormPresenter& edit) {
+      const std::string prefix = c.keys ? "TT_" : "IL_";
+      // The spin buttons step over the removed one's id as well.
+      edit.SpinButton(prefix + "SE_GlobalID", true);
+      stepped = edit.Form().Get<TSpinEditState>(prefix + "SE_GlobalID").Value;
+      edit.Form().Get<TSpinEditState>(prefix + "SE_GlobalID").SetValue(c.keys ? 50 : 60);
+      if (auto* spin = edit.Form().Find<TSpinEditState>(c.field)) {
+        spin->UserText("");
+      } else {
+        edit.Form().Get<TEditState>(c.field).Text.clear();
+      }
+      edit.Type(c.field, c.value);
+      dialogs.ExpectMessage("TaviSet", c.message, ModalResult::Ok);
+      edit.Click(prefix + "BT_Ok");
+      refused = edit.IsShowing();
+      if (refused) edit.Click(c.keys ? "TT_BT_Cancel" : "PID_BT_Cancel");
+    });
+    dialog->Execute(c.keys ? "Action_IC_Edit" : "Action_IL_Edit");
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(stepped, c.keys ? 52 : 62);
+    dialog->Click("BT_Cancel");
+    EXPECT_FALSE(dialog->IsShowing());
+    EXPECT_EQ(IdsAndNames(tel->Contacts), (std::vector<std::string>{"50 Tel F1", "51 Tel F2"}));
+    EXPECT_EQ(IdsAndNames(s.setup.InputContacts()), (std::vector<std::string>{"50 Tel F1", "51 Tel F2"}));
+    EXPECT_EQ(IdsAndNames(tel->Illuminators), (std::vector<std::string>{"60 Lamp", "61 Lamp2"}));
+    EXPECT_EQ(IdsAndNames(s.setup.Illuminators()), (std::vector<std::string>{"60 Lamp", "61 Lamp2"}));
+    EXPECT_EQ(s.setup.InputContacts().FindByGlobalID(51), removedKey);
+    EXPECT_EQ(s.setup.Illuminators().FindByGlobalID(61), removedLamp);
+  }
+  // Once the removal is confirmed with OK, the id and the name are free again.
+  Open();
+  RemoveRow("TT_LV_InputContact", "Action_IC_Remove", 1);
+  dialog->Click("BT_Ok");
+  Open();
+  dialogs.ExpectModal("TTaviTelMDaskDlg", [](TFormPresenter& edit) {
+    edit.Form().Get<TSpinEditState>("TT_SE_GlobalID").SetValue(51);
+    edit.Form().Get<TEditState>("TT_E_Name").Text = "Tel F2";
+    edit.Click("TT_BT_Ok");
+  });
+  dialog->Execute("Action_IC_Edit");
+  dialog->Click("BT_Ok");
+  EXPECT_EQ(IdsAndNames(s.setup.InputContacts()), (std::vector<std::string>{"51 Tel F2"}));
+}
+
+// New keys and illuminators leave the global ids and names of removed ones
+// alone too: Cancel brings those back, OK keeps the new ones as they were made.
+TEST_F(TaviTelInterfaceDialog, AddingAfterARemovalSkipsTheRemovedIdsAndNames) {
+  Key(999, 50, "Tel F1");
+  Key(998, 51, "Tel F2");
+  Lamp(1, 60, "Lamp60");
+  Lamp(2, 61, "Lamp61");
+  for (const char* close : {"BT_Cancel", "BT_Ok"}) {
+    SCOPED_TRACE(close);
+    Open();
+    RemoveRow("TT_LV_InputContact", "Action_IC_Remove", 1);
+    int proposedGlobal = 0;
+    // A block from 999 again, typed to start at the removed key's id: 998
+    // would be the removed key's name.
+    dialogs.ExpectModal("TAddMDaskDlg", [&proposedGlobal](TFormPresenter& add) {
+      add.SpinButton("SE_LocalID", true);
+      proposedGlobal = add.Form().Get<TSpinEditState>("SE_GlobalID").Value;
+      add.Form().Get<TSpinEditState>("SE_GlobalID").SetValue(51);
+      add.Click("BT_Ok");
+    });
+    dialog->Execute("Action_IC_Add");
+    EXPECT_EQ(proposedGlobal, 52);
+    EXPECT_EQ(Column("TT_LV_InputContact", 0), (std::vector<std::string>{"999", "997", "996"}));
+    EXPECT_EQ(Column("TT_LV_InputContact", 1), (std::vector<std::string>{"50", "52", "53"}));
+    EXPECT_EQ(Column("TT_LV_InputContact", 2), (std::vector<std::string>{"Tel F1", "Tel F3", "Tel F4"}));
+
+    RemoveRow("TT_LV_Illuminator", "Action_IL_Remove", 1);
+    dialogs.ExpectModal("TNewIlluminatorDlg", [&proposedGlobal](TFormPresenter& add) {
+      proposedGlobal = add.Form().Get<TSpinEditState>("PGlobalID").Value;
+      add.Form().Get<TSpinEditState>("PGlobalID").SetValue(61);
+      add.Form().Get<TEditState>("Name1").Text = "Lamp";
+      add.Click("NIL_BT_Ok");
+    });
+    dialog->Execute("Action_IL_Add");
+    EXPECT_EQ(proposedGlobal, 62);
+    EXPECT_EQ(Column("TT_LV_Illuminator", 1), (std::vector<std::string>{"60", "62"}));
+    EXPECT_EQ(Column("TT_LV_Illuminator", 2), (std::vector<std::string>{"Lamp60", "Lamp62"}));
+    // The new illuminator can be edited as any other.
+    auto& lamps = List("TT_LV_Illuminator");
+    SelectOnly("TT_LV_Illuminator", 1);
+    dialogs.ExpectModal("TTaviTelILDlg", [](TFormPresenter& edit) {
+      edit.Form().Get<TEditState>("IL_E_Description").Text = "Porch";
+      edit.Click("IL_BT_Ok");
+      EXPECT_FALSE(edit.IsShowing());
+    });
+    dialog->Execute("Action_IL_Edit");
+    EXPECT_EQ(lamps.Item(1).SubItems.at(2), "Porch");
+
+    dialog->Click(close);
+    EXPECT_FALSE(dialog->IsShowing());
+    if (std::string(close) == "BT_Cancel") {
+      EXPECT_EQ(IdsAndNames(s.setup.InputContacts()), (std::vector<std::string>{"50 Tel F1", "51 Tel F2"}));
+      EXPECT_EQ(IdsAndNames(tel->Illuminators), (std::vector<std::string>{"60 Lamp60", "61 Lamp61"}));
+    } else {
+      EXPECT_EQ(IdsAndNames(tel->Contacts), (std::vector<std::string>{"50 Tel F1", "52 Tel F3", "53 Tel F4"}));
+      EXPECT_EQ(IdsAndNames(s.setup.Illuminators()), (std::vector<std::string>{"60 Lamp60", "62 Lamp62"}));
+    }
+  }
 }
 
 TEST_F(TaviTelInterfaceDialog, OkHandsTheCopiesOverAndADoubledLocalIdStaysWithItsItem) {
