@@ -243,14 +243,14 @@ void TActAuxPresenter::AddValueControls() {
   // Each value control sits in its row of its type's layout.
   for (const TActionTypeRows& type : ActionEditorTable::kActionTypeRows) {
     int n = 0;
-    for (const TParamRowSpec& spec : type.Rows()) {
+    for (const TParamRowSpec& rowLayout : type.Rows()) {
       ++n;
-      TControlState& control = *m_cells[ValueControlIndex(*spec.Control)].Control;
+      TControlState& control = *m_cells[ValueControlIndex(*rowLayout.Control)].Control;
       int width = kNarrowValueWidth;
-      if (control.Kind == TControlKind::Edit) width = spec.BaseBrowseKind != 0 ? kBrowsedTextWidth : kTextValueWidth;
+      if (control.Kind == TControlKind::Edit) width = rowLayout.BaseBrowseKind != 0 ? kBrowsedTextWidth : kTextValueWidth;
       Place(control, kValueLeft, RowTop(n) - 1, width, kControlHeight);
-      if (spec.TimeControl != nullptr)
-        Place(*m_cells[ValueControlIndex(*spec.TimeControl)].Control, kTimePickerLeft, RowTop(n) - 1, kTimePickerWidth,
+      if (rowLayout.TimeControl != nullptr)
+        Place(*m_cells[ValueControlIndex(*rowLayout.TimeControl)].Control, kTimePickerLeft, RowTop(n) - 1, kTimePickerWidth,
               kControlHeight);
     }
   }
@@ -436,18 +436,18 @@ void TActAuxPresenter::ShowParameterRows(TListItem* item) {
     silent.Visible = false;
   } else if (const TActionTypeRows* type = FindActionTypeRows(typeId)) {
     int n = 0;
-    for (const TParamRowSpec& spec : type->Rows()) {
+    for (const TParamRowSpec& rowLayout : type->Rows()) {
       TCheckBoxState& box = CheckBox(++n);
-      TControlState* control = ValueControlOf(spec.Control);
-      if (spec.BaseBrowseKind != 0) {
-        SetupBrowseRow(&BrowseButton(n), &NameField(n), spec.BaseBrowseKind, type->ActionCategory,
-                       As<TSpinEditState>(ValueControlOf(spec.LinkedNumberEdit), TControlKind::SpinEdit), control);
+      TControlState* control = ValueControlOf(rowLayout.Control);
+      if (rowLayout.BaseBrowseKind != 0) {
+        SetupBrowseRow(&BrowseButton(n), &NameField(n), rowLayout.BaseBrowseKind, type->ActionCategory,
+                       As<TSpinEditState>(ValueControlOf(rowLayout.LinkedNumberEdit), TControlKind::SpinEdit), control);
       } else {
         control->Visible = true;
-        if (TControlState* time = ValueControlOf(spec.TimeControl)) time->Visible = true;
+        if (TControlState* time = ValueControlOf(rowLayout.TimeControl)) time->Visible = true;
       }
-      ShowRowCheckBox(box, spec.CaptionId, spec.HintId);
-      TEditState* nameEdit = As<TEditState>(ValueControlOf(spec.LinkedNameEdit), TControlKind::Edit);
+      ShowRowCheckBox(box, rowLayout.CaptionId, rowLayout.HintId);
+      TEditState* nameEdit = As<TEditState>(ValueControlOf(rowLayout.LinkedNameEdit), TControlKind::Edit);
       LinkValueControl(control, box, nameEdit);
       // The name row comes later and lays itself out then.
       if (nameEdit != nullptr) nameEdit->Visible = true;

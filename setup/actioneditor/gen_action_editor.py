@@ -291,15 +291,15 @@ def parse_pairs(text, sep, where, name, column, errors):
     return pairs
 
 
-class Spec:
+class RowEntry:
     def __init__(self, param, kind, index):
         self.param = param
         self.kind = kind
         self.index = index  # position among all parameters, from 1
         self.row = 0  # row number, from 1
         self.browse = 0
-        self.name_link = None  # Spec
-        self.number_link = None  # Spec
+        self.name_link = None  # RowEntry
+        self.number_link = None  # RowEntry
 
 
 class TypeRows:
@@ -307,13 +307,13 @@ class TypeRows:
         self.r = r
         self.id = r.action.id
         self.params = params
-        self.specs = []
+        self.entries = []
         for i, (param, kind) in enumerate(params, 1):
             if kind != "block":
-                s = Spec(param, kind, i)
-                s.row = len(self.specs) + 1
-                self.specs.append(s)
-        self.by_param = {s.param: s for s in self.specs}
+                s = RowEntry(param, kind, i)
+                s.row = len(self.entries) + 1
+                self.entries.append(s)
+        self.by_param = {s.param: s for s in self.entries}
         self.description_id = None
         self.special = False
 
@@ -374,7 +374,7 @@ def row_table(tbl, rows, actions, templates_path, table_path):
                 errors.append("%s: %s: number link %s<%s starts at a %s parameter" % (where, r.name, param, source, n.kind))
                 continue
             s.number_link = n
-        for s in t.specs:
+        for s in t.entries:
             if (s.name_link or s.number_link) and not s.browse:
                 errors.append("%s: %s: %s has a link but no browse kind" % (where, r.name, s.param))
     errors += check_rows(tbl, types, ids, table_path)
@@ -385,11 +385,11 @@ def check_rows(tbl, types, ids, table_path):
     errors = []
     by_id = {t.id: t for t in types}
     where = {t.id: "%s:%d: %s" % (table_path, t.r.line, t.r.name) for t in types}
-    total = sum(len(t.specs) for t in types)
+    total = sum(len(t.entries) for t in types)
     if total != TOTAL_ROWS:
         errors.append("%s: %d parameter rows, expected %d" % (table_path, total, TOTAL_ROWS))
     for t in types:
-        n = len(t.specs)
+        n = len(t.entries)
         if n > MAX_ROWS:
             errors.append("%s: %d rows, at most %d fit" % (where[t.id], n, MAX_ROWS))
         for group, count in ((EIGHT_ROW_TYPES, 8), (SIX_ROW_TYPES, 6), (NO_ROW_TYPES, 0)):
@@ -421,7 +421,7 @@ def check_rows(tbl, types, ids, table_path):
             param, _, ranges = part.partition(":")
             for i in in_use(tbl, ranges.strip(), ids):
                 want[(i, param.strip())] = (base, final)
-    have = {(t.id, s.param): s.browse for t in types for s in t.specs if s.browse}
+    have = {(t.id, s.param): s.browse for t in types for s in t.entries if s.browse}
     if len(want) != BROWSE_ROWS:
         errors.append("the browse table gives %d rows, expected %d" % (len(want), BROWSE_ROWS))
     for key in sorted(set(want) | set(have)):
@@ -448,14 +448,14 @@ def check_rows(tbl, types, ids, table_path):
         for param, other, ranges in table:
             for i in in_use(tbl, ranges, ids):
                 want[(i, param)] = other
-        have = {(t.id, s.param): getattr(s, attr).param for t in types for s in t.specs if getattr(s, attr)}
+        have = {(t.id, s.param): getattr(s, attr).param for t in types for s in t.entries if getattr(s, attr)}
         for key in sorted(set(want) | set(have)):
             if key[0] in by_id and want.get(key) != have.get(key):
                 errors.append("%s: %s of %s is %s, expected %s" % (where[key[0]], what, key[1], have.get(key, "none"),
                                                                     want.get(key, "none")))
         listed |= {key + (other,) for key, other in want.items()}
     for t in types:
-        for s in t.specs:
+        for s in t.entries:
             step = 2 if t.id in ACROSS_ONE_ROW else 1
             if s.name_link and (t.id, s.param, s.name_link.param) in listed and s.name_link.row != s.row + step:
                 errors.append("%s: name link %s>%s goes from row %d to row %d, expected row %d"
@@ -519,7 +519,7 @@ def gen_rows_source(types, controls):
     count = 0
     for t in order:
         first[t.id] = count
-        for s in t.specs:
+        for s in t.entries:
             name = "VA_%d_%s" % (t.id, s.param)
             date = s.kind == "datetime"
             out.append('    {"%s", %s, %s, %d, %d, %d, %s, %s},'
@@ -533,7 +533,7 @@ def gen_rows_source(types, controls):
     out.append("const TActionTypeRows kActionTypeRows[kSystemActionTypeCount] = {")
     for t in order:
         out.append("    {%d, %d, %d, %s, %d, %d}," % (t.id, t.r.action.category, t.description_id,
-                                                    "true" if t.special else "false", first[t.id], len(t.specs)))
+                                                    "true" if t.special else "false", first[t.id], len(t.entries)))
     out.append("};")
     out.append("")
     out.append("}  // namespace ActionEditorTable")

@@ -41,15 +41,15 @@ CMatchAction* BuildForeign(int32_t typeId) {
 // The template's parameters that have rows, each with its row (from 1).
 template <class Fn>
 void ForEachRowParameter(const CParamMatchAction& t, const TActionTypeRows& rows, Fn fn) {
-  const auto specs = rows.Rows();
+  const auto rowLayouts = rows.Rows();
   size_t row = 0;
-  for (int32_t i = 0; i < t.ParamCount() && row < specs.size(); ++i) {
+  for (int32_t i = 0; i < t.ParamCount() && row < rowLayouts.size(); ++i) {
     const TMatchParam& param = t.Param(i);
     if (param.Kind == EMatchKind::Block) continue;
-    const TParamRowSpec& spec = specs[row++];
-    if (std::string_view(spec.ParamName) != param.SavedName) continue;
-    if (const TParamConversion* conversion = FindParamConversion(param.Kind, spec.Control->Items))
-      fn(i, static_cast<int>(row), spec, *conversion);
+    const TParamRowSpec& rowLayout = rowLayouts[row++];
+    if (std::string_view(rowLayout.ParamName) != param.SavedName) continue;
+    if (const TParamConversion* conversion = FindParamConversion(param.Kind, rowLayout.Control->Items))
+      fn(i, static_cast<int>(row), rowLayout, *conversion);
   }
 }
 
@@ -120,14 +120,14 @@ void TActAuxPresenter::LoadTemplate() {
 void TActAuxPresenter::LoadParameters(CParamMatchAction& loaded) {
   const TActionTypeRows* rows = FindActionTypeRows(loaded.GetTypeId());
   if (rows == nullptr) return;
-  ForEachRowParameter(loaded, *rows, [&](int32_t i, int row, const TParamRowSpec& spec, const TParamConversion& c) {
+  ForEachRowParameter(loaded, *rows, [&](int32_t i, int row, const TParamRowSpec& rowLayout, const TParamConversion& c) {
     TMatchValue& value = loaded.Value(i);
     if (c.Correct != nullptr) c.Correct(value);
-    TControlState& control = *ValueControlOf(spec.Control);
+    TControlState& control = *ValueControlOf(rowLayout.Control);
     auto* spin = control.Kind == TControlKind::SpinEdit ? static_cast<TSpinEditState*>(&control) : nullptr;
     const std::string before = spin != nullptr ? spin->Text : std::string();
     // A value that cannot be shown leaves the control as it was.
-    if (c.Show(value, TParamControls{control, ValueControlOf(spec.TimeControl)}) && spin != nullptr &&
+    if (c.Show(value, TParamControls{control, ValueControlOf(rowLayout.TimeControl)}) && spin != nullptr &&
         spin->Text != before)
       CSpinEditChange(*spin);
     TCheckBoxState& box = CheckBox(row);
@@ -152,11 +152,11 @@ CMatchAction* TActAuxPresenter::BuildSystemTemplate(int32_t typeId) {
   if (rows == nullptr) return nullptr;
   CParamMatchAction* built = NewMatchTemplateOfType(typeId);
   if (built == nullptr) return nullptr;
-  ForEachRowParameter(*built, *rows, [&](int32_t i, int row, const TParamRowSpec& spec, const TParamConversion& c) {
+  ForEachRowParameter(*built, *rows, [&](int32_t i, int row, const TParamRowSpec& rowLayout, const TParamConversion& c) {
     if (!CheckBox(row).Checked()) return;
     TMatchValue value = built->Value(i);
     // A text that is no value (a GUID that does not parse) leaves the parameter not given.
-    if (!c.Read(TParamControls{*ValueControlOf(spec.Control), ValueControlOf(spec.TimeControl)}, value)) return;
+    if (!c.Read(TParamControls{*ValueControlOf(rowLayout.Control), ValueControlOf(rowLayout.TimeControl)}, value)) return;
     built->Value(i) = std::move(value);
     built->SetFixed(i, true);
   });

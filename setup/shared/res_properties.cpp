@@ -24,7 +24,7 @@ struct TPageLayout {
 
 // The pages in page order; "complex" is built apart.
 const std::vector<TPageLayout>& PageLayouts() {
-  static const std::vector<TPageLayout> specs = {
+  static const std::vector<TPageLayout> layouts = {
       {"tsDigitalInputs", "digital input",
        {Text("is available"), Text("is not available"), Text("is open"), Text("is closed"), Text("state unknown"),
         kSeparator, kSelectSameKind, Text("has the same state as digital input"),
@@ -60,7 +60,7 @@ const std::vector<TPageLayout>& PageLayouts() {
         Text("is less than"), Text("is less than or equal to"), Text("is greater than"),
         Text("is greater than or equal to")}},
   };
-  return specs;
+  return layouts;
 }
 
 const char* const kFormulas[] = {

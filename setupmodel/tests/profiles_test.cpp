@@ -43,15 +43,15 @@ class ProfileTest : public ::testing::Test {
     node.WriteString("Name", "P");
     node.WriteString("Description", "");
     node.WriteBool("Enabled", enabled);
-    for (auto& [name, spec] : lists) {
+    for (auto& [name, expected] : lists) {
       TQsmRegNode& list = *node.OpenKey(name, true);
-      list.WriteBool("Enabled", spec.enabled);
-      list.WriteBool("Allowed", spec.allowed);
+      list.WriteBool("Enabled", expected.enabled);
+      list.WriteBool("Allowed", expected.allowed);
       const char* key = name == "VideoOutputList"     ? "VideoOutputID"
                         : name == "OutputContactList" ? "OutputContactID"
                                                       : "VideoInputID";
       int n = 0;
-      for (int32_t id : spec.ids) list.OpenKey(std::to_string(++n), true)->WriteInt(key, id);
+      for (int32_t id : expected.ids) list.OpenKey(std::to_string(++n), true)->WriteInt(key, id);
     }
     return {CRightProfile::CreateFromNode(setup.Context(), &setup, node), [](CRightProfile* p) { p->Release(); }};
   }

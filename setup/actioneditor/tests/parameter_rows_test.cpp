@@ -158,18 +158,18 @@ TEST_F(ParameterRows, EveryTypeShowsItsOwnControlsInRowOrder) {
       EXPECT_EQ(box.Caption, ParameterOf(*cell->Info));
       EXPECT_EQ(cell->CheckBox, &box);
       ASSERT_LE(n, static_cast<int>(rows->Rows().size()));
-      const TParamRowSpec& spec = rows->Rows()[n - 1];
-      EXPECT_EQ(spec.ParamName, ParameterOf(*cell->Info));
-      EXPECT_EQ(box.Hint, TaviSetString(spec.HintId));
+      const TParamRowSpec& rowLayout = rows->Rows()[n - 1];
+      EXPECT_EQ(rowLayout.ParamName, ParameterOf(*cell->Info));
+      EXPECT_EQ(box.Hint, TaviSetString(rowLayout.HintId));
       EXPECT_FALSE(box.Hint.empty());
-      EXPECT_EQ(spec.CaptionId + 1, spec.HintId);
-      const bool browse = spec.BaseBrowseKind != 0;
+      EXPECT_EQ(rowLayout.CaptionId + 1, rowLayout.HintId);
+      const bool browse = rowLayout.BaseBrowseKind != 0;
       EXPECT_EQ(dialog.BrowseButton(n).Visible, browse);
       EXPECT_EQ(dialog.NameField(n).Visible, browse && !text);
       EXPECT_EQ(dialog.BrowseButton(n).Bounds, (TBounds{380, 30 * n - 1, 33, 22}));
       EXPECT_EQ(dialog.NameField(n).Bounds, (TBounds{257, 30 * n - 1, 118, 22}));
       if (browse) {
-        EXPECT_EQ(dialog.Row(n).BrowseKind, RefineBrowseKind(spec.BaseBrowseKind, type.ActionCategory));
+        EXPECT_EQ(dialog.Row(n).BrowseKind, RefineBrowseKind(rowLayout.BaseBrowseKind, type.ActionCategory));
         EXPECT_EQ(dialog.Row(n).ValueControl, cell->Control);
         EXPECT_FALSE(dialog.BrowseButton(n).Hint.empty());
       }

@@ -502,9 +502,9 @@ TEST(ParameterConversions, EveryRowHasOne) {
         continue;
       }
       ASSERT_LT(row, layout->Rows().size()) << type.Name;
-      const TParamRowSpec& spec = layout->Rows()[row++];
-      EXPECT_STREQ(spec.ParamName, p.SavedName);
-      EXPECT_NE(FindParamConversion(p.Kind, spec.Control->Items), nullptr) << type.Name << " " << p.SavedName;
+      const TParamRowSpec& rowLayout = layout->Rows()[row++];
+      EXPECT_STREQ(rowLayout.ParamName, p.SavedName);
+      EXPECT_NE(FindParamConversion(p.Kind, rowLayout.Control->Items), nullptr) << type.Name << " " << p.SavedName;
       ++rows;
     }
     EXPECT_EQ(row, layout->Rows().size()) << type.Name;

@@ -271,14 +271,14 @@ class RowTable(unittest.TestCase):
         rc, err, out, _, _ = self.run_generator()
         self.assertEqual(rc, 0, err)
         text = read(out)
-        specs = [line.strip() for line in text.split("\n") if line.startswith('    {"')]
-        self.assertEqual(len(specs), 577)
+        rowLayouts = [line.strip() for line in text.split("\n") if line.startswith('    {"')]
+        self.assertEqual(len(rowLayouts), 577)
         # ChangeRightProfile: UserID browses clients and its name goes to UserName.
-        six = [s for s in specs if ", 51556, 51557, " in s]
+        six = [s for s in rowLayouts if ", 51556, 51557, " in s]
         self.assertEqual(len(six), 1)
         self.assertRegex(six[0], r'^\{"UserID", kValueControls \+ \d+, nullptr, 51556, 51557, 12, nullptr, '
                                  r'kValueControls \+ \d+\},$')
-        dated = [s for s in specs if ", 51679, 51680, " in s][0]
+        dated = [s for s in rowLayouts if ", 51679, 51680, " in s][0]
         self.assertNotIn("nullptr, 51679", dated)  # the time picker
         self.assertIn("{100, 4, 51001, false, ", text)
         self.assertIn("{402, 1, 51971, true, ", text)
