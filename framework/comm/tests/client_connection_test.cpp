@@ -306,6 +306,9 @@ TEST(ClientConnectionAcceptTest, AcceptedConnectionAnswersThePeersKeyExchange) {
   ASSERT_FALSE(refused.empty());
   EXPECT_EQ(refused[0], 0);
   EXPECT_TRUE(accepted->GetThread()->GetConnectionState()->GetCipherState()->IsEstablished());
+  // Both threads end before the process does (and its crypto library's locks with it).
+  connecting->Disconnect();
+  accepted->Disconnect();
 }
 
 // A raw loopback peer that reads only when told, so packets the client queues
