@@ -10,7 +10,7 @@
 
 #include "dialogs/common/form_presenter.h"
 #include "setup/devices/interface_dialog.h"
-#include "setup/devices/resource_pages.h"
+#include "setup/devices/list_dialog_support.h"
 #include "setup/shell/toolkit/com_port_controls.h"
 
 class CBrillaxIIIInterface;

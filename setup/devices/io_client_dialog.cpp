@@ -6,6 +6,7 @@
 #include "dialogs/common/form_registry.h"
 #include "setup/devices/client_helpers.h"
 #include "setup/devices/interface_dialog.h"
+#include "setup/devices/list_dialog_support.h"
 #include "setup/devices/new_entry_dialog.h"
 #include "setup/devices/resource_data_dialogs.h"
 #include "setup/shell/main_lists.h"
@@ -30,11 +31,6 @@ constexpr const char* kDataDialogs[4] = {"TBrillax3InputDataDlg", "TBrillax3Outp
 // The general fields in which Enter confirms the dialog.
 constexpr const char* kConfirmingFields[] = {"TC_E_Description", "TC_CB_Enabled", "TC_CB_Synchronisation",
                                              "TC_CB_Virtual", "TC_E_ComPorts"};
-
-void ShowEnabled(TListItem& item, bool enabled) {
-  item.Checked = enabled;
-  item.StateIndex = enabled ? 0 : -1;
-}
 
 void ShowResource(TListItem& item, TRessource& resource) {
   item.Caption = std::to_string(resource.GetGlobalID());
@@ -257,7 +253,7 @@ void TTaviIOClientConfigDlg::Refresh(CKC0_SO_Interface* select) {
     item.Caption = iface->GetName();
     item.SubItems = {iface->ConnectionText()};
     item.Data = iface;
-    ShowEnabled(item, iface->IsEnabled());
+    ShowItemEnabled(item, iface->IsEnabled());
     if (!chosen && (select == nullptr || iface == select)) chosen = &item;
   }
   if (chosen) {
@@ -275,7 +271,7 @@ void TTaviIOClientConfigDlg::Refresh(CKC0_SO_Interface* select) {
         if (!owner || owner->GetClient() != client) continue;
         TListItem& item = lists[k]->Add();
         ShowResource(item, *r);
-        ShowEnabled(item, r->IsEnabled());
+        ShowItemEnabled(item, r->IsEnabled());
       }
     }
   }
@@ -418,7 +414,7 @@ void TTaviIOClientConfigDlg::Activate(bool active) {
     return;
   }
   iface->SetEnabled(active);
-  if (item) ShowEnabled(*item, active);
+  if (item) ShowItemEnabled(*item, active);
 }
 
 void TTaviIOClientConfigDlg::InterfaceKeyDown(TFormEvent& event) {
@@ -451,7 +447,7 @@ void TTaviIOClientConfigDlg::OpenResource(int k) {
   auto* dialog = m_forms->FindAs<TResourceDataDlg>(kDataDialogs[k]);
   if (!dialog) return;
   dialog->Edit(resource, &list);
-  if (DialogServices().ShowModal(*dialog) == ModalResult::Ok) ShowEnabled(*item, resource->IsEnabled());
+  if (DialogServices().ShowModal(*dialog) == ModalResult::Ok) ShowItemEnabled(*item, resource->IsEnabled());
   ShowResource(*item, *resource);
   SortColumns[static_cast<size_t>(k)] = 0;
   list.AlphaSort();

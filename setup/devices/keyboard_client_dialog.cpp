@@ -8,6 +8,7 @@
 #include "setup/devices/interfaces_dialog.h"
 #include "setup/devices/io_client_dialog.h"
 #include "setup/devices/keyboard_interface_dialog.h"
+#include "setup/devices/list_dialog_support.h"
 #include "setup/devices/new_entry_dialog.h"
 #include "setup/shell/reference_removals.h"
 #include "setup/shell/toolkit/dialog_manager.h"
@@ -23,11 +24,6 @@ constexpr const char* kCaption = "Client TaviKey: ";
 
 CKC0_SO_Interface* InterfaceOf(const TListItem* item) {
   return item ? static_cast<CKC0_SO_Interface*>(item->Data) : nullptr;
-}
-
-void ShowActive(TListItem& item, bool active) {
-  item.Checked = active;
-  item.StateIndex = active ? 0 : -1;
 }
 
 }  // namespace
@@ -153,7 +149,7 @@ void TCTK_SO_DlgClient::RefreshInterfaceList(const CKC0_SO_Interface* select, bo
     const int port = iface->ComPortNumber();
     item.SubItems = {iface->GetName(), port == 0 ? std::string() : std::to_string(port), iface->GetDescription()};
     item.Data = iface;
-    ShowActive(item, iface->IsEnabled());
+    ShowItemEnabled(item, iface->IsEnabled());
     if (!chosen && (select == nullptr || iface == select)) chosen = &item;
   }
   if (chosen) {
@@ -225,7 +221,7 @@ void TCTK_SO_DlgClient::SetSelectedInterfacesActive(bool active) {
   m_list->ForEachSelected(
       [active](TFormPresenter*, TListItem& item) {
         InterfaceOf(&item)->SetEnabled(active);
-        ShowActive(item, active);
+        ShowItemEnabled(item, active);
       },
       this, true);
 }

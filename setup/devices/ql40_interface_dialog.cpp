@@ -39,8 +39,7 @@ void ShowSensor(TListItem& item, TVideoSensor& sensor) {
   AddCheckSubItem(item, sensor.GetReactionRescann());
   AddCheckSubItem(item, sensor.GetReactionSetup());
   AddCheckSubItem(item, sensor.GetMulti());
-  item.Checked = sensor.IsEnabled();
-  item.StateIndex = sensor.IsEnabled() ? 0 : -1;
+  ShowItemEnabled(item, sensor.IsEnabled());
   item.Data = &sensor;
 }
 
@@ -118,8 +117,8 @@ TQL40IfDlg::TQL40IfDlg(const TFormRegistry* forms)
   On("QL_PU_Deactivate", TEventKind::Click, [this](TFormEvent&) { SetSelectedEnabled(false); });
   On(kPopup, TEventKind::Popup, [this](TFormEvent&) { PopupOpens(); });
   BindListEvents(*this, kList,
-                 {[this] { AddClick(); }, [this] { EditClick(); }, [this] { RemoveClick(); }, [this] { UpdateButtons(); }});
-  On(kList, TEventKind::Enter, [this](TFormEvent&) { UpdateButtons(); });
+                 {[this] { AddClick(); }, [this] { EditClick(); }, [this] { RemoveClick(); }, [this] { UpdateButtons(); },
+                  [this] { UpdateButtons(); }});
   On("QL_BT_Ok", TEventKind::Click, [this](TFormEvent&) { Confirm(); });
   for (const char* field : kConfirmingFields) {
     const bool baud = std::string_view(field) == "SP_CB_Baud";
@@ -314,8 +313,7 @@ void TQL40IfDlg::SetSelectedEnabled(bool enabled) {
   TListViewState& list = List();
   for (TListItem* item : SelectedItems(list)) {
     SensorOf(*item)->SetEnabled(enabled);
-    item->Checked = enabled;
-    item->StateIndex = enabled ? 0 : -1;
+    ShowItemEnabled(*item, enabled);
   }
   FocusList();
 }

@@ -126,7 +126,8 @@ TQLTIfDlg::TQLTIfDlg(const TFormRegistry* forms) : TSerialInterfaceDlg("TQLTIfDl
     Form().Get<TMenuItemState>("Remove1").Enabled = selected;
   });
   BindListEvents(*this, kList,
-                 {[this] { AddClick(); }, [this] { EditClick(); }, [this] { RemoveClick(); }, [this] { UpdateButtons(); }});
+                 {[this] { AddClick(); }, [this] { EditClick(); }, [this] { RemoveClick(); }, [this] { UpdateButtons(); },
+                  nullptr});
   On("QM_BT_Ok", TEventKind::Click, [this](TFormEvent&) { Confirm(); });
 }
 
@@ -197,8 +198,7 @@ void TQLTIfDlg::ShowValue(TListItem& item, CThresholdValue& value) {
     input = setup->VideoInputs().FindByLocalID(CrossbarID(), value.GetLocalID());
   item.Caption = std::to_string(value.GetLocalID());
   item.SubItems = {input ? input->GetName() : std::string(), std::to_string(value.GetThreshold())};
-  item.Checked = value.IsEnabled();
-  item.StateIndex = value.IsEnabled() ? 0 : -1;
+  ShowItemEnabled(item, value.IsEnabled());
   item.Data = &value;
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "setup/devices/list_dialog_support.h"
 #include "setup/devices/port_page.h"
 #include "setup/shell/main_lists.h"
 #include "setup/shell/toolkit/form_building.h"
@@ -25,13 +26,7 @@ void TSerialInterfaceDlg::AddClientFields(const char* nameEdit, const char* desc
   TFormState& f = Form();
   m_clientName = nameEdit;
   m_clientDescription = descriptionEdit;
-  for (const auto& [edit, caption] : {std::pair{nameEdit, "Client name:"}, std::pair{descriptionEdit, "Description:"}}) {
-    AddCaptioned<TLabelState>(f, (std::string(edit) + "_Label").c_str(), "", caption).FocusControl = edit;
-    auto& field = f.Add<TEditState>(edit);
-    field.ReadOnly = true;
-    field.TabStop = false;
-    field.Colour = TColour::ButtonFace;
-  }
+  ::AddClientFields(f, nameEdit, descriptionEdit);
 }
 
 void TSerialInterfaceDlg::AddPages(const char* firstPage) {

@@ -7,6 +7,7 @@
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/form_registry.h"
 #include "setup/devices/client_helpers.h"
+#include "setup/devices/list_dialog_support.h"
 #include "setup/devices/mapping_add_dialogs.h"
 #include "setup/devices/port_page.h"
 #include "setup/devices/resource_add_dialogs.h"
@@ -56,21 +57,10 @@ struct TPortPreset {
 constexpr TPortPreset kSurnilPort{1200, 7, 4, 0, 0};
 constexpr TPortPreset kMDaskPort{115200, 8, 0, 0, 0};
 
-void ShowActive(TListItem& item, bool active) {
-  item.Checked = active;
-  item.StateIndex = active ? 0 : -1;
-}
-
 // The item gets the focus that the list's other items lose.
 void FocusItem(TListViewState& list, TListItem& item) {
   for (int i = 0; i < list.Count(); ++i) list.Item(i).Focused = false;
   item.Focused = true;
-}
-
-TListItem* FocusedItem(TListViewState& list) {
-  for (int i = 0; i < list.Count(); ++i)
-    if (list.Item(i).Focused) return &list.Item(i);
-  return nullptr;
 }
 
 void ClearSelection(TListViewState& list) {
@@ -499,7 +489,7 @@ void TTaviTelIfDlg::ShowLink(TListItem& item, bool inputs) {
   item.SubItems = {std::to_string(link->GetGlobalID()), target ? target->GetName() : std::string(),
                    target ? target->GetDescription() : std::string()};
   if (inputs) AddCheckSubItem(item, static_cast<TVideoInputLink*>(link)->GetPTZ());
-  ShowActive(item, link->IsEnabled());
+  ShowItemEnabled(item, link->IsEnabled());
 }
 
 void TTaviTelIfDlg::ShowResource(TListItem& item, bool illuminator) {
@@ -507,7 +497,7 @@ void TTaviTelIfDlg::ShowResource(TListItem& item, bool illuminator) {
   item.Caption = std::to_string(resource->GetLocalID());
   item.SubItems = {std::to_string(resource->GetGlobalID()), resource->GetName(), resource->GetDescription()};
   if (illuminator) AddCheckSubItem(item, static_cast<TIlluminator*>(resource)->GetHasInputContact());
-  ShowActive(item, resource->IsEnabled());
+  ShowItemEnabled(item, resource->IsEnabled());
 }
 
 void TTaviTelIfDlg::PageChange() {
