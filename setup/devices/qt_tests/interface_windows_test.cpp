@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,19 +31,7 @@
 
 namespace {
 
-using device_windows::Save;
 using device_windows::Show;
-
-// Every caption the window shows: labels, buttons and boxes, group boxes, tabs.
-QStringList Captions(QWidget& window) {
-  QStringList texts;
-  for (QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
-  for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) texts << button->text();
-  for (QGroupBox* group : window.findChildren<QGroupBox*>()) texts << group->title();
-  for (QTabWidget* pages : window.findChildren<QTabWidget*>())
-    for (int i = 0; i < pages->count(); ++i) texts << pages->tabText(i);
-  return texts;
-}
 
 void ExpectCaptions(QWidget& window, std::initializer_list<const char*> expected) {
   const QStringList shown = Captions(window);
@@ -121,7 +108,7 @@ TEST_F(InterfaceWindows, KeyboardClientDialogListsItsInterfaces) {
   EXPECT_EQ(list->topLevelItem(0)->text(2), "3");
   EXPECT_EQ(list->topLevelItem(1)->text(2), "");
   EXPECT_EQ(window.findChild<QLineEdit*>("E_Description")->text(), "Front desk");
-  Save(window, "taviset_keyboard_client_dialog.png");
+  SaveScreenshot(window, "taviset_keyboard_client_dialog.png");
   window.findChild<QPushButton*>("BT_Cancel")->click();
   EXPECT_EQ(form.ModalResult(), ModalResult::Cancel);
 }
@@ -134,7 +121,7 @@ TEST_F(InterfaceWindows, KeyboardInterfaceDialogShowsItsPortGroupWithoutEcho) {
   ExpectCaptions(window, kPortCaptions);
   EXPECT_EQ(window.findChild<QCheckBox*>("SP_CB_Echo"), nullptr);
   EXPECT_EQ(window.findChild<QLineEdit*>("EdIpHost")->text(), "localhost");
-  Save(window, "taviset_keyboard_interface_dialog.png");
+  SaveScreenshot(window, "taviset_keyboard_interface_dialog.png");
   window.findChild<QPushButton*>("BT_Cancel")->click();
 }
 
@@ -151,7 +138,7 @@ TEST_F(InterfaceWindows, DialogOfSeveralInterfacesShowsStarsAndAGreyBox) {
   ExpectCaptions(window, {"Active:", "Description:", "OK", "Cancel"});
   EXPECT_EQ(window.findChild<QLineEdit*>("E_Description")->text(), "***");
   EXPECT_EQ(window.findChild<QCheckBox*>("CB_Enabled")->checkState(), Qt::PartiallyChecked);
-  Save(window, "taviset_keyboard_interfaces_dialog.png");
+  SaveScreenshot(window, "taviset_keyboard_interfaces_dialog.png");
   window.findChild<QPushButton*>("BT_Ok")->click();
   EXPECT_TRUE(desk->Interfaces().InterfaceAt(0)->IsEnabled());
   EXPECT_FALSE(desk->Interfaces().InterfaceAt(1)->IsEnabled());
@@ -187,11 +174,11 @@ TEST_F(InterfaceWindows, SerialInterfaceDialogsShowTheirPages) {
                             "Echo:", "OK", "Cancel"});
     ExpectCaptions(window, c.own);
     ExpectCaptions(window, kPortCaptions);
-    Save(window, c.screenshot);
+    SaveScreenshot(window, c.screenshot);
     auto* pages = window.findChild<QTabWidget*>();
     ASSERT_NE(pages, nullptr);
     pages->setCurrentIndex(1);
-    Save(window, (QString(c.screenshot).replace(".png", "_port.png")).toUtf8().constData());
+    SaveScreenshot(window, (QString(c.screenshot).replace(".png", "_port.png")).toUtf8().constData());
     window.findChild<QPushButton*>(c.cancel)->click();
     EXPECT_EQ(form.ModalResult(), ModalResult::Cancel);
   }

@@ -27,16 +27,7 @@
 
 namespace {
 
-using device_windows::Save;
 using device_windows::Show;
-
-QStringList Captions(QWidget& window) {
-  QStringList texts;
-  for (QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
-  for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) texts << button->text();
-  for (QGroupBox* group : window.findChildren<QGroupBox*>()) texts << group->title();
-  return texts;
-}
 
 class ResourceAddWindows : public ::testing::Test {
  protected:
@@ -120,7 +111,7 @@ TEST_F(ResourceAddWindows, EveryFormShowsItsCaptionAndItsControlsCaptions) {
     EXPECT_EQ(window.windowTitle().toStdString(), c.caption);
     const QStringList shown = Captions(window);
     for (const QString& text : c.controls) EXPECT_TRUE(shown.contains(text)) << text.toStdString();
-    Save(window, (std::string(c.form) + ".png").c_str());
+    SaveScreenshot(window, (std::string(c.form) + ".png").c_str());
     window.close();
   }
 }

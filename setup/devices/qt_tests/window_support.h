@@ -1,14 +1,14 @@
-// Showing a form's window and saving its picture, for the Qt checks of the
-// device dialogs.
+// Showing a form's window with the Qt dialog services, for the Qt checks of
+// the device dialogs.
 #pragma once
 
-#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 
 namespace device_windows {
 
@@ -18,12 +18,6 @@ inline THostWindow& Show(TFormPresenter& form) {
   window.activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
   return window;
-}
-
-// Under <build>/screenshots.
-inline void Save(QWidget& window, const char* file) {
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/" + file));
 }
 
 // The Qt dialog services installed for a test's lifetime.
