@@ -2,7 +2,6 @@
 // the dial-up settings dialog over the stand-in's phone book, as windows.
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,16 +22,10 @@
 #include "dialogs/apidlgs/remote_connection.h"
 #include "dialogs/apidlgs/remote_connection_list.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 
 namespace {
-
-QString Grab(QWidget& window, const char* name) {
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  const QString path = QString(HALCYRA_SCREENSHOT_DIR) + "/" + name;
-  EXPECT_TRUE(window.grab().save(path));
-  return path;
-}
 
 // Waits pass at once; at each the test may act on the windows.
 class TStepClock : public IDialClock {
@@ -108,7 +101,7 @@ TEST_F(DialUpWindow, TheDialDialogDuringACountdown) {
     ASSERT_TRUE(retry && abort);
     EXPECT_TRUE(retry->isVisible());
     EXPECT_EQ(abort->text(), "Abort");
-    Grab(*window, "taviapidlgs_dial_countdown.png");
+    SaveScreenshot(*window, "taviapidlgs_dial_countdown.png");
     QTest::mouseClick(abort, Qt::LeftButton);
   };
   EXPECT_FALSE(ExecuteDialDlg(*connection.DialUp));
@@ -138,7 +131,7 @@ TEST_F(DialUpWindow, TheSettingsDialogShowsThePhoneBookAndTheLogonData) {
   EXPECT_EQ(window.findChild<QSpinBox*>("edDialRepeatCount")->value(), 3);
   EXPECT_EQ(window.findChild<QSpinBox*>("edDialDelay")->value(), 20);
   EXPECT_EQ(window.findChild<QSpinBox*>("edDialDelay")->maximum(), 999);
-  Grab(window, "taviapidlgs_dial_up_settings.png");
+  SaveScreenshot(window, "taviapidlgs_dial_up_settings.png");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include "dialogs/apidlgs/password_dialog.h"
 #include "dialogs/common/host/form_host.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 
 namespace {
 
@@ -23,13 +23,6 @@ THostWindow& ShowPrepared(TTaviAPIDlgs_PasswordDialog& dialog, const std::string
   window.activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
   return window;
-}
-
-QString Grab(QWidget& window, const char* name) {
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  const QString path = QString(HALCYRA_SCREENSHOT_DIR) + "/" + name;
-  EXPECT_TRUE(window.grab().save(path));
-  return path;
 }
 
 TEST(PasswordDialogWindow, OpensCollapsedAndButton1ExpandsItToShowTheSecondUser) {
@@ -46,7 +39,7 @@ TEST(PasswordDialogWindow, OpensCollapsedAndButton1ExpandsItToShowTheSecondUser)
   EXPECT_EQ(window.findChild<QLineEdit*>("edUsername")->text(), "Sysadmin");
   EXPECT_EQ(QApplication::focusWidget(), window.findChild<QLineEdit*>("edPassword"));
   EXPECT_TRUE(window.findChild<QPushButton*>("OKBtn")->isDefault());
-  Grab(window, "taviapidlgs_password_collapsed.png");
+  SaveScreenshot(window, "taviapidlgs_password_collapsed.png");
   const int collapsed = window.height();
 
   QTest::mouseClick(toggle, Qt::LeftButton);
@@ -59,7 +52,7 @@ TEST(PasswordDialogWindow, OpensCollapsedAndButton1ExpandsItToShowTheSecondUser)
   EXPECT_EQ(expanded - collapsed, dialog.Model().FullHeight() - dialog.Model().CollapsedHeight());
   QTest::keyClicks(password2, "zweites");
   EXPECT_EQ(password2->displayText(), "*******");
-  Grab(window, "taviapidlgs_password_expanded.png");
+  SaveScreenshot(window, "taviapidlgs_password_expanded.png");
 
   QTest::mouseClick(toggle, Qt::LeftButton);
   EXPECT_EQ(window.height(), collapsed);

@@ -63,6 +63,9 @@ inline void WriteConnection(const compat::RegistryKey& key, const std::string& a
 inline constexpr char kDigestOfGeheim[] = "e8636ea013e682faf61f56ce1cb1ab5c";  // md5("geheim")
 inline constexpr char kDigestOfNothing[] = "d41d8cd98f00b204e9800998ecf8427e";  // md5("")
 
+// The warning when a connection is named as another one is.
+inline constexpr char kNameTaken[] = "This name is already used by another connection! Specify another name.";
+
 // Records every family call as "TaviAPI_Database_Create(Office, 10.0.0.5, ...)".
 class TRecordingClientApi : public TProcApiClient {
  public:

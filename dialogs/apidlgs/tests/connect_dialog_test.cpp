@@ -11,6 +11,7 @@
 namespace {
 
 using apidlgs_test::kDigestOfGeheim;
+using apidlgs_test::kNameTaken;
 using apidlgs_test::TRasAvailable;
 using apidlgs_test::TRecordingClientApi;
 using apidlgs_test::WriteConnection;
@@ -18,7 +19,6 @@ using Calls = std::vector<std::string>;
 
 const char kMenuItems[][24] = {"Connect", "Disconnect", "NewConnection", "DeleteConnection", "RenameConnection",
                                "ConnectionProperties"};
-const char kNameTaken[] = "This name is already used by another connection! Specify another name.";
 const char kReallyDelete[] = "Do you really want to delete this connection permanently ?";
 
 class ConnectDialog : public apidlgs_test::RegistryTest {

@@ -9,11 +9,11 @@ namespace {
 
 using apidlgs_test::kDigestOfGeheim;
 using apidlgs_test::kDigestOfNothing;
+using apidlgs_test::kNameTaken;
 using apidlgs_test::WriteConnection;
 
 const std::string kOld = kOldConnectionsKey;
 const std::string kCurrent = kConnectionsKey;
-const std::string kNameTaken = "This name is already used by another connection! Specify another name.";
 
 class SavedConnections : public apidlgs_test::RegistryTest {
  protected:

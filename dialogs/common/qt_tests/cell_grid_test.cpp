@@ -1,7 +1,6 @@
 // The host's cell grid: painting and erasing by mouse drags that reach the
 // grid the way the window system routes them (the QWindow input of QTest),
 // the mouse capture the presenter holds, keys, per-cell hints and a grab.
-#include <QDir>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/host/host_cell_grid.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "sample_form.h"
 
 namespace {
@@ -159,8 +159,7 @@ TEST(HostCellGrid, KeysMoveTheFocusedCellAndReachThePresenterAndEachCellHasItsHi
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
   EXPECT_EQ(f.form.Cells().Col, 11);
 
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(f.window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/cell_grid.png")));
+  SaveScreenshot(f.window, "cell_grid.png");
 
   const QPoint at = f.grid->CellRect(3, 0).center();
   QHelpEvent help(QEvent::ToolTip, at, f.grid->mapToGlobal(at));

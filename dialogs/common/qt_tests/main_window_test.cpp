@@ -5,7 +5,6 @@
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QDir>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -16,6 +15,7 @@
 
 #include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "sample_form.h"
 
 namespace {
@@ -154,8 +154,7 @@ TEST(HostMainWindow, TabsOfAMultiLinePageControlWrapIntoRowsAndSelectTheirPages)
   ASSERT_TRUE(frame && tabs);
   ASSERT_EQ(frame->Tabs(), tabs);
   EXPECT_FALSE(tabs->tabBar()->isVisible());
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(frame->grab().save(HALCYRA_SCREENSHOT_DIR "/multi_line_pages.png"));
+  SaveScreenshot(*frame, "multi_line_pages.png");
 
   // Seven visible tabs take two rows in a window of 420 pixels; they do not
   // overlap, lie above the pages and fill the width; the hidden one has none.
@@ -233,7 +232,7 @@ TEST(HostMainWindow, FlatButtonTabsWrapIntoRowsOverPagesWithoutAFrame) {
   for (int i = 0; i < 8; ++i)
     if (i != 6) tops.insert(frame->TabRect(i).top());
   EXPECT_EQ(tops.size(), 2u);
-  EXPECT_TRUE(frame->grab().save(HALCYRA_SCREENSHOT_DIR "/flat_button_pages.png"));
+  SaveScreenshot(*frame, "flat_button_pages.png");
   const QPoint at = frame->TabRect(4).center();
   QWidget* rows = frame->childAt(at);
   ASSERT_NE(rows, nullptr);

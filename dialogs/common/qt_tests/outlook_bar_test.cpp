@@ -2,7 +2,6 @@
 // painting, the bar's arrangement of headers and panels, and the bar on a
 // host form, whose clicks reach the presenter.
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -14,6 +13,7 @@
 
 #include "dialogs/common/host/host_outlook.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "sample_form.h"
 
 namespace {
@@ -33,11 +33,6 @@ int WhiteRowRuns(const QImage& image, int fromRow) {
     inRun = white;
   }
   return runs;
-}
-
-void Save(QWidget& widget, const char* name) {
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(widget.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/" + name));
 }
 
 void Move(QWidget& widget, QPoint at) {
@@ -117,7 +112,7 @@ TEST(OutlookButton, PaintsItsEdgesByStateAndWrapsAWideCaptionBelowThePicture) {
   ASSERT_GE(button.fontMetrics().horizontalAdvance("Output text"), 56);
   ASSERT_LT(button.fontMetrics().horizontalAdvance("Output"), 56);
   image = button.grab().toImage();
-  Save(button, "outlook_button_wrapped.png");
+  SaveScreenshot(button, "outlook_button_wrapped.png");
   EXPECT_EQ(WhiteRowRuns(image, 34), 2);
 }
 
@@ -152,7 +147,7 @@ TEST_F(OutlookBar, HeadersUpToTheActiveSheetAreAtTheTopTheOthersAtTheBottom) {
   EXPECT_FALSE(Panel(1)->isVisible());
   EXPECT_EQ(Header(2), QRect(1, 45, 98, 22));
   EXPECT_EQ(Panel(2)->geometry(), QRect(1, 67, 98, 299 - 67));
-  Save(m_bar, "outlook_bar.png");
+  SaveScreenshot(m_bar, "outlook_bar.png");
 }
 
 TEST_F(OutlookBar, NoActiveSheetPutsEveryHeaderAtTheTopAndLeavesThePanelVisible) {

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +23,7 @@
 #include "dialogs/common/host/host_cell_grid.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "dialogs/common/regional_settings.h"
 #include "setup/calendar/holidays_form.h"
 #include "setup/calendar/tests/calendar_fixture.h"
@@ -60,18 +60,6 @@ void WhenModal(std::function<void(THostWindow&)> check, int triesLeft = 1000) {
   });
 }
 
-void Save(QWidget& window, const char* name) {
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/") + name));
-}
-
-template <class W>
-W* Widget(THostWindow& window, const char* name) {
-  auto* widget = window.findChild<W*>(name);
-  EXPECT_NE(widget, nullptr) << name;
-  return widget;
-}
-
 TEST_F(CalendarWindows, TheEditorOfANewTimeRangeIsTypedIntoAndPaintedWithTheMouse) {
   TTimeRanges model;
   AddHoliday(model, 0, "New Year");
@@ -84,24 +72,24 @@ TEST_F(CalendarWindows, TheEditorOfANewTimeRangeIsTypedIntoAndPaintedWithTheMous
     reached = true;
     EXPECT_EQ(window.objectName(), "TTimeRangeSettingsForm");
     EXPECT_EQ(window.windowTitle(), "Time range settings");
-    auto* name = Widget<QLineEdit>(window, "edtName");
-    auto* ok = Widget<QPushButton>(window, "btnOK");
-    auto* wholeDay = Widget<QCheckBox>(window, "cbTheWholeDay");
-    auto* first = Widget<THostCellGrid>(window, "dgSections1");
-    auto* second = Widget<THostCellGrid>(window, "dgSections2");
+    auto* name = Child<QLineEdit>(window, "edtName");
+    auto* ok = Child<QPushButton>(window, "btnOK");
+    auto* wholeDay = Child<QCheckBox>(window, "cbTheWholeDay");
+    auto* first = Child<THostCellGrid>(window, "dgSections1");
+    auto* second = Child<THostCellGrid>(window, "dgSections2");
     ASSERT_TRUE(name && ok && wholeDay && first && second);
     EXPECT_TRUE(name->text().isEmpty());
     for (const char* day : {"cbMon", "cbTue", "cbWed", "cbThu", "cbFri", "cbSat", "cbSun"})
-      EXPECT_TRUE(Widget<QCheckBox>(window, day)->isChecked()) << day;
+      EXPECT_TRUE(Child<QCheckBox>(window, day)->isChecked()) << day;
     EXPECT_FALSE(window.findChild<QCheckBox*>("cbCreateNameAutomatically")->isVisible());
     EXPECT_TRUE(wholeDay->isChecked());
     EXPECT_EQ(wholeDay->text(), "&All day");
     EXPECT_FALSE(ok->isEnabled());
     EXPECT_FALSE(first->isEnabled());
-    EXPECT_EQ(Widget<QTreeWidget>(window, "clbHolidays")->topLevelItem(0)->text(0), "Easter Monday");
+    EXPECT_EQ(Child<QTreeWidget>(window, "clbHolidays")->topLevelItem(0)->text(0), "Easter Monday");
     EXPECT_EQ(first->CellRect(1, 0).left() - first->CellRect(0, 0).left(), 8);
     EXPECT_EQ(first->CellRect(0, 0).height(), 15);  // 16 with the grid line
-    Save(window, "time_range_settings.png");
+    SaveScreenshot(window, "time_range_settings.png");
 
     QTest::keyClicks(name, "Lunch");
     EXPECT_TRUE(ok->isEnabled());
@@ -126,7 +114,7 @@ TEST_F(CalendarWindows, TheEditorOfANewTimeRangeIsTypedIntoAndPaintedWithTheMous
     QTest::keyClick(second, Qt::Key_Space);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     EXPECT_EQ(second->grab().toImage().pixelColor(second->CellRect(47, 0).center()), QColor(0x00, 0x80, 0x00));
-    Save(window, "time_range_settings_painted.png");
+    SaveScreenshot(window, "time_range_settings_painted.png");
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
   });
@@ -152,8 +140,8 @@ TEST_F(CalendarWindows, TheCheckFindsTheActiveTimeRangeOfATypedMoment) {
     reached = true;
     EXPECT_EQ(window.objectName(), "TTimeRangeCheckForm");
     EXPECT_EQ(window.windowTitle(), "Time range priority check  - highest to lowest ");
-    auto* date = Widget<QLineEdit>(window, "edtDate");
-    auto* time = Widget<QLineEdit>(window, "edtTime");
+    auto* date = Child<QLineEdit>(window, "edtDate");
+    auto* time = Child<QLineEdit>(window, "edtTime");
     ASSERT_TRUE(date && time);
     EXPECT_TRUE(date->hasFocus());
     QTest::keyClicks(date, "22.04.2025");
@@ -162,9 +150,9 @@ TEST_F(CalendarWindows, TheCheckFindsTheActiveTimeRangeOfATypedMoment) {
     QTest::keyClicks(time, "09:30:15");  // the seconds do not fit
     EXPECT_EQ(time->text(), "09:30");
     QTest::keyClick(time, Qt::Key_Return);  // Find is the default button
-    EXPECT_EQ(Widget<QLineEdit>(window, "edtDateTime")->text(), "22.04.2025 09:30:00");
-    EXPECT_EQ(Widget<QLineEdit>(window, "edtTimeRange")->text(), "Office");
-    Save(window, "time_range_check.png");
+    EXPECT_EQ(Child<QLineEdit>(window, "edtDateTime")->text(), "22.04.2025 09:30:00");
+    EXPECT_EQ(Child<QLineEdit>(window, "edtTimeRange")->text(), "Office");
+    SaveScreenshot(window, "time_range_check.png");
     QTest::keyClick(time, Qt::Key_Escape);  // Close is the cancel button
     EXPECT_FALSE(window.isVisible());
   });
@@ -185,25 +173,25 @@ TEST_F(CalendarWindows, PublicHolidaysShowTheSelectedHolidayAndExportAsksForADes
     reached = true;
     EXPECT_EQ(window.objectName(), "THolidaysForm");
     EXPECT_EQ(window.windowTitle(), "Public holidays");
-    auto* list = Widget<QTreeWidget>(window, "lvHolidays");
+    auto* list = Child<QTreeWidget>(window, "lvHolidays");
     ASSERT_EQ(list->topLevelItemCount(), 2);
     // Sorted by name: New Year second; a click selects it alone.
     QTreeWidgetItem* newYear = list->topLevelItem(1);
     EXPECT_EQ(newYear->text(0), "New Year");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(newYear).center());
     EXPECT_EQ(list->selectedItems().size(), 1);
-    EXPECT_TRUE(Widget<QRadioButton>(window, "rbFixedDate")->isChecked());
-    EXPECT_FALSE(Widget<QRadioButton>(window, "rbOffsetFromEaster")->isChecked());
-    EXPECT_EQ(Widget<QLineEdit>(window, "edtFixedDateDay")->text(), "1");
-    EXPECT_EQ(Widget<QComboBox>(window, "cboFixedDateMonth")->currentText(), "January");
+    EXPECT_TRUE(Child<QRadioButton>(window, "rbFixedDate")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(window, "rbOffsetFromEaster")->isChecked());
+    EXPECT_EQ(Child<QLineEdit>(window, "edtFixedDateDay")->text(), "1");
+    EXPECT_EQ(Child<QComboBox>(window, "cboFixedDateMonth")->currentText(), "January");
     for (const char* button : {"btnAdd", "btnRemove", "btnOK", "btnCancel", "btnAddStandardHolidays"})
-      EXPECT_TRUE(Widget<QPushButton>(window, button)->isVisible()) << button;
-    auto* exportButton = Widget<QPushButton>(window, "btnExportToHDF");
+      EXPECT_TRUE(Child<QPushButton>(window, button)->isVisible()) << button;
+    auto* exportButton = Child<QPushButton>(window, "btnExportToHDF");
     EXPECT_FALSE(exportButton->isVisible());
-    Save(window, "public_holidays.png");
+    SaveScreenshot(window, "public_holidays.png");
     QTest::keyClick(list, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(exportButton->isVisible());
-    QTest::mouseClick(Widget<QPushButton>(window, "btnCancel"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(window, "btnCancel"), Qt::LeftButton);
   });
   EXPECT_FALSE(ShowHolidaysForm(model));
   EXPECT_TRUE(reached);
@@ -243,7 +231,7 @@ TEST_F(CalendarWindows, TheTimeRangeListShowsRestOfTimeBelowTheTimeRangesAndMove
     reached = true;
     EXPECT_EQ(window.objectName(), "TTimeRangesForm");
     EXPECT_EQ(window.windowTitle(), "Time ranges");
-    auto* list = Widget<QTreeWidget>(window, "lbTimeRanges");
+    auto* list = Child<QTreeWidget>(window, "lbTimeRanges");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->topLevelItemCount(), 3);
     const char* shown[] = {"A", "B", "rest of time"};
@@ -260,24 +248,24 @@ TEST_F(CalendarWindows, TheTimeRangeListShowsRestOfTimeBelowTheTimeRangesAndMove
                                 {"btnClose", "Close"}};
     int lastTop = -1;
     for (const auto& [name, caption] : buttons) {
-      auto* button = Widget<QPushButton>(window, name);
+      auto* button = Child<QPushButton>(window, name);
       ASSERT_NE(button, nullptr);
       EXPECT_EQ(button->text(), caption);
       EXPECT_TRUE(button->isVisible()) << name;
       EXPECT_GT(button->y(), lastTop) << name;
       lastTop = button->y();
     }
-    EXPECT_FALSE(Widget<QPushButton>(window, "btnUp")->isEnabled());
-    EXPECT_TRUE(Widget<QPushButton>(window, "btnDown")->isEnabled());
-    Save(window, "time_ranges.png");
-    QTest::mouseClick(Widget<QPushButton>(window, "btnDown"), Qt::LeftButton);
+    EXPECT_FALSE(Child<QPushButton>(window, "btnUp")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(window, "btnDown")->isEnabled());
+    SaveScreenshot(window, "time_ranges.png");
+    QTest::mouseClick(Child<QPushButton>(window, "btnDown"), Qt::LeftButton);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "B");
     EXPECT_TRUE(list->topLevelItem(1)->isSelected());
     // The list grows with the window.
     const QSize before = list->size();
     window.resize(window.width() + 100, window.height() + 80);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->width() > before.width() && list->height() > before.height(); }, 5000));
-    QTest::mouseClick(Widget<QPushButton>(window, "btnClose"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(window, "btnClose"), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
   });
   EXPECT_TRUE(ShowTimeRanges(model, nullptr));
@@ -293,20 +281,20 @@ TEST_F(CalendarWindows, CompanyVacationsShowTheirPeriodsAndAddOneWithTheButton) 
     reached = true;
     EXPECT_EQ(window.objectName(), "TVacationsForm");
     EXPECT_EQ(window.windowTitle(), "Company vacations");
-    auto* list = Widget<QTreeWidget>(window, "lvVacations");
+    auto* list = Child<QTreeWidget>(window, "lvVacations");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->topLevelItemCount(), 1);
     const QString separator = QString::fromStdString(RegionalSettings().DateSeparator());
     EXPECT_EQ(list->topLevelItem(0)->text(1),
               "24" + separator + " " + QString::fromStdString(RegionalSettings().LongMonthName(12)));
-    EXPECT_EQ(Widget<QLineEdit>(window, "edtName")->text(), "Christmas");
-    QTest::mouseClick(Widget<QPushButton>(window, "btnAdd"), Qt::LeftButton);
+    EXPECT_EQ(Child<QLineEdit>(window, "edtName")->text(), "Christmas");
+    QTest::mouseClick(Child<QPushButton>(window, "btnAdd"), Qt::LeftButton);
     ASSERT_EQ(list->topLevelItemCount(), 2);
-    auto* name = Widget<QLineEdit>(window, "edtName");
+    auto* name = Child<QLineEdit>(window, "edtName");
     EXPECT_TRUE(name->hasFocus());
     EXPECT_EQ(name->text(), "New vacation");
-    Save(window, "company_vacations.png");
-    QTest::mouseClick(Widget<QPushButton>(window, "btnOK"), Qt::LeftButton);
+    SaveScreenshot(window, "company_vacations.png");
+    QTest::mouseClick(Child<QPushButton>(window, "btnOK"), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
   });
   EXPECT_TRUE(ShowVacationsForm(model));
@@ -323,17 +311,17 @@ TEST_F(CalendarWindows, TheOptionDialogDisablesTheQueueCheckWithTheChangeCheck) 
   WhenModal([&](THostWindow& window) {
     reached = true;
     EXPECT_EQ(window.windowTitle(), "Time range option settings");
-    EXPECT_EQ(Widget<QLineEdit>(window, "TO_E_Name")->text(), "rest of time");
-    EXPECT_EQ(Widget<QLineEdit>(window, "TO_E_TimeRangeID")->text(), "0");
-    auto* change = Widget<QCheckBox>(window, "TO_CB_UnconditionalChange");
-    auto* queue = Widget<QCheckBox>(window, "TO_CB_DeleteQueue");
+    EXPECT_EQ(Child<QLineEdit>(window, "TO_E_Name")->text(), "rest of time");
+    EXPECT_EQ(Child<QLineEdit>(window, "TO_E_TimeRangeID")->text(), "0");
+    auto* change = Child<QCheckBox>(window, "TO_CB_UnconditionalChange");
+    auto* queue = Child<QCheckBox>(window, "TO_CB_DeleteQueue");
     ASSERT_TRUE(change && queue);
     EXPECT_TRUE(queue->isEnabled());
     QTest::mouseClick(change, Qt::LeftButton, {}, QPoint(8, change->height() / 2));
     EXPECT_FALSE(queue->isEnabled());
     EXPECT_TRUE(queue->isChecked());
-    Save(window, "time_range_option.png");
-    QTest::mouseClick(Widget<QPushButton>(window, "TO_BT_Ok"), Qt::LeftButton);
+    SaveScreenshot(window, "time_range_option.png");
+    QTest::mouseClick(Child<QPushButton>(window, "TO_BT_Ok"), Qt::LeftButton);
   });
   EXPECT_TRUE(EditTimeRangeOption(dialog, rest));
   EXPECT_TRUE(reached);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kList = "lbTimeRanges";
+constexpr const char* kTimeRangeList = "lbTimeRanges";
 
 class TimeRangeList : public testing::Test {
  protected:
@@ -33,7 +33,7 @@ class TimeRangeList : public testing::Test {
     form->Create();
     form->BeginShow(true);
   }
-  TListViewState& List() { return form->Form().Get<TListViewState>(kList); }
+  TListViewState& List() { return form->Form().Get<TListViewState>(kTimeRangeList); }
   std::vector<std::string> Shown() {
     std::vector<std::string> captions;
     for (int i = 0; i < List().Count(); ++i) captions.push_back(List().Item(i).Caption);
@@ -45,7 +45,7 @@ class TimeRangeList : public testing::Test {
     return orders;
   }
   int SelectedIndex() { return List().IndexOf(List().Selected()); }
-  void Select(int index) { form->SelectItem(kList, index); }
+  void Select(int index) { form->SelectItem(kTimeRangeList, index); }
   // Edit, Remove, Up and Down enabled as they are.
   std::vector<bool> Buttons() {
     TFormState& f = form->Form();
@@ -54,7 +54,7 @@ class TimeRangeList : public testing::Test {
   }
   bool Press(int key) {
     int character = 0;
-    return form->Key(kList, key, character);
+    return form->Key(kTimeRangeList, key, character);
   }
   // The editor of a new time range, named and left with OK.
   void ExpectNewTimeRange(const std::string& name) {
@@ -76,7 +76,7 @@ TEST_F(TimeRangeList, AnEmptyModelShowsRestOfTimeSelectedWithOnlyAddEnabled) {
   EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false, false}));
   EXPECT_TRUE(form->Form().Get<TActionState>("AddAction").Enabled);
   // Neither a double click nor Delete does anything on "rest of time".
-  form->DoubleClick(kList, 0);
+  form->DoubleClick(kTimeRangeList, 0);
   EXPECT_FALSE(Press(VirtualKey::Delete));
   EXPECT_TRUE(asked.empty());
   EXPECT_FALSE(form->Changed());
@@ -181,7 +181,7 @@ TEST_F(TimeRangeList, EditAndDoubleClickOpenTheEditorOfTheSelectedTimeRange) {
   Open();
   dialogs.ExpectModal("TTimeRangeSettingsForm", [](TFormPresenter& f) { f.Click("btnOK"); });
   Select(1);
-  form->DoubleClick(kList, 1);
+  form->DoubleClick(kTimeRangeList, 1);
   EXPECT_FALSE(form->Changed());  // OK without a change
   EXPECT_EQ(SelectedIndex(), 1);
   dialogs.ExpectModal("TTimeRangeSettingsForm", [](TFormPresenter& f) {
@@ -220,7 +220,7 @@ TEST(ShowTimeRanges, AnswersTheChangeWhateverClosedTheDialog) {
   AddTimeRange(model, 1, "A");
   AddTimeRange(model, 2, "B");
   dialogs.ExpectModal("TTimeRangesForm", [](TFormPresenter& f) {
-    f.SelectItem(kList, 1);
+    f.SelectItem(kTimeRangeList, 1);
     f.Click("btnUp");
     f.Click("btnClose");
   });

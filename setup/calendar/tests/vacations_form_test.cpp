@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kList = "lvVacations";
+constexpr const char* kVacationList = "lvVacations";
 
 // English month names with "." between the parts of a date.
 class TDottedEnglish : public TFixedRegionalSettings {
@@ -37,7 +37,7 @@ class VacationsDialog : public testing::Test {
     form->BeginShow(true);
   }
   TFormState& F() { return form->Form(); }
-  TListViewState& List() { return F().Get<TListViewState>(kList); }
+  TListViewState& List() { return F().Get<TListViewState>(kVacationList); }
   TEditState& Edit(const char* name) { return F().Get<TEditState>(name); }
   std::vector<std::string> Captions() {
     std::vector<std::string> captions;
@@ -51,8 +51,8 @@ class VacationsDialog : public testing::Test {
   }
   void Select(std::initializer_list<const char*> captions) {
     for (int i = 0; i < List().Count(); ++i)
-      if (List().Item(i).Selected) form->SelectItem(kList, i, false);
-    for (const char* caption : captions) form->SelectItem(kList, Index(caption));
+      if (List().Item(i).Selected) form->SelectItem(kVacationList, i, false);
+    for (const char* caption : captions) form->SelectItem(kVacationList, Index(caption));
   }
   const TVacation& Selected() {
     const TListItem* item = List().Selected();
@@ -66,7 +66,7 @@ class VacationsDialog : public testing::Test {
     edit.SelStart = static_cast<int>(edit.Text.size());
     form->Type(name, std::string(edit.Text.size(), '\b'));
     form->Type(name, text);
-    form->Focus(kList);
+    form->Focus(kVacationList);
   }
   void ChooseMonth(const char* combo, int month) { form->ChooseItem(combo, month - 1); }
   void ExpectError(const std::string& text) { dialogs.ExpectMessage("TaviSet", text, ModalResult::Ok); }

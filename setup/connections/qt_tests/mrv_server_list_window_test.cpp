@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -9,6 +8,7 @@
 
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/connections/connection_forms.h"
 #include "setup/connections/mrv_connection_dialog.h"
 #include "setup/connections/mrv_server_list.h"
@@ -55,11 +55,10 @@ TEST_F(MrvServerListWindow, ShowsThePagesTheVisibleColumnsAConnectionAndTheButto
     ASSERT_NE(button, nullptr) << name;
     EXPECT_TRUE(button->isVisible()) << name;
   }
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_mrv_connections.png"));
+  SaveScreenshot(window, "taviset_mrv_connections.png");
   pages->setCurrentIndex(2);
   QApplication::processEvents();
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_mrv_connections_cpa.png"));
+  SaveScreenshot(window, "taviset_mrv_connections_cpa.png");
   EXPECT_FALSE(window.findChild<QPushButton*>("BtnAdd")->isVisible()) << "the list buttons belong to the first page";
   window.close();
 
@@ -71,7 +70,7 @@ TEST_F(MrvServerListWindow, ShowsThePagesTheVisibleColumnsAConnectionAndTheButto
   editor.Open();
   QApplication::processEvents();
   EXPECT_EQ(editor.windowTitle(), "Mirrane connection");
-  EXPECT_TRUE(editor.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_mrv_connection.png"));
+  SaveScreenshot(editor, "taviset_mrv_connection.png");
   editor.close();
 }
 

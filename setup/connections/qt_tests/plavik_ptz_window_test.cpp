@@ -2,7 +2,6 @@
 // the host: what their windows show, with screenshots, and a channel typed
 // twice refused in the real table with its editor kept.
 #include <QApplication>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "dialogs/common/qt_test_main/box_answer.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "dialogs/common/string_grid_state.h"
 #include "setup/connections/connection_forms.h"
 #include "setup/connections/plavik_connection_dialog.h"
@@ -32,7 +32,6 @@ class PlavikAndPtzWindows : public ::testing::Test, public browse_test::TBrowseT
   PlavikAndPtzWindows() {
     RegisterConnectionForms(forms);
     forms.CreateAll({kPlavikServerListName, kPlavikConnectionDialogName, kVirtualPtzDialogName});
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
   }
   static THostWindow& OpenActive(TFormPresenter& form) {
     THostWindow& window = HostWindowOf(form);
@@ -67,7 +66,7 @@ TEST_F(PlavikAndPtzWindows, ThePlavikListShowsThreeColumnsAndItsRow) {
     ASSERT_NE(button, nullptr) << name;
     EXPECT_TRUE(button->isVisible()) << name;
   }
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_plavik_connections.png"));
+  SaveScreenshot(window, "taviset_plavik_connections.png");
   window.close();
 
   auto* connection = forms.FindAs<TPlavikConnectionDlg>(kPlavikConnectionDialogName);
@@ -79,7 +78,7 @@ TEST_F(PlavikAndPtzWindows, ThePlavikListShowsThreeColumnsAndItsRow) {
   EXPECT_EQ(editor.windowTitle(), "Plavik connection");
   EXPECT_EQ(editor.findChild<QLineEdit*>("EdAlias")->text(), "Plavik (1)");
   EXPECT_EQ(editor.findChild<QLineEdit*>("EdVerify")->echoMode(), QLineEdit::Password);
-  EXPECT_TRUE(editor.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_plavik_connection.png"));
+  SaveScreenshot(editor, "taviset_plavik_connection.png");
   editor.close();
 }
 
@@ -113,7 +112,7 @@ TEST_F(PlavikAndPtzWindows, ThePtzTableShowsTheTextTheTitlesTheRowsAndTheButtons
     EXPECT_TRUE(button->isVisible()) << name;
     EXPECT_EQ(button->toolTip(), hint) << name;
   }
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_virtual_ptz.png"));
+  SaveScreenshot(window, "taviset_virtual_ptz.png");
 
   // The window shrinks down to its smallest size and the table grows with it.
   const QSize smallest = window.minimumSize();

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
@@ -9,6 +8,7 @@
 
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/connections/connection_forms.h"
 #include "setup/connections/qsm_server_list_dialog.h"
 #include "setup/connections/tests/qsm_test_setup.h"
@@ -67,8 +67,7 @@ TEST_F(QsmServerListWindow, ShowsServersWithTheirCheckMarkAndTheSelectedServersE
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(ok->text(), "OK");
   EXPECT_EQ(cancel->text(), "Cancel");
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_qsm_connections.png"));
+  SaveScreenshot(window, "taviset_qsm_connections.png");
   QTest::mouseClick(cancel, Qt::LeftButton);
   EXPECT_EQ(dialog->Form().ModalResult, 2);
 }

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
@@ -10,6 +9,7 @@
 
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/connections/connection_forms.h"
 #include "setup/connections/redundancy_dialog.h"
 #include "setup/shared/list_frame.h"
@@ -58,8 +58,7 @@ TEST_F(RedundancyWindow, ShowsTheSwitchAndBothHostsWithTheFramesButtons) {
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(ok->text(), "&Ok");
   EXPECT_EQ(cancel->text(), "&Cancel");
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_redundancy.png"));
+  SaveScreenshot(window, "taviset_redundancy.png");
 
   // Unchecked, the list goes; OK keeps the hosts.
   QTest::mouseClick(box, Qt::LeftButton);

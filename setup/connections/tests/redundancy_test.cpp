@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "dialogs/common/tests/form_checks.h"
 #include "setup/connections/redundancy_dialog.h"
 #include "setup/connections/redundancy_server_dialog.h"
 #include "setup/connections/server_search.h"
@@ -68,16 +69,6 @@ class Redundancy : public connections_test::TProgramTest {
     for (int i = 0; i < list.Count(); ++i) hosts.push_back(list.Item(i).Caption);
     return hosts;
   }
-  static std::vector<std::string> Rows(TFormPresenter& f) {
-    std::vector<std::string> rows;
-    auto& list = f.Form().Get<TListViewState>("LvServers");
-    for (int i = 0; i < list.Count(); ++i) {
-      std::string row = list.Item(i).Caption;
-      for (const std::string& sub : list.Item(i).SubItems) row += " | " + sub;
-      rows.push_back(row);
-    }
-    return rows;
-  }
   // The main form's command with the script in the redundancy dialog.
   void Visit(std::function<void(TFormPresenter&)> script) {
     dialogs.ExpectModal(kRedundancyDialogName, std::move(script));
@@ -107,7 +98,7 @@ TEST_F(Redundancy, TheServerDialogSearchesOnceByItselfAndListsOnlyTheAnswersOfIt
       EXPECT_TRUE(s.Timer("RefreshTimer"));
       EXPECT_FALSE(s.Timer("RefreshTimer"));  // the search switched it off
       EXPECT_EQ(search.Waits, (std::vector<int32_t>{2000}));
-      EXPECT_EQ(Rows(s), (std::vector<std::string>{"able", "srv4 | 4.2", "srv5"}));
+      EXPECT_EQ(ListRows(s, "LvServers"), (std::vector<std::string>{"able", "srv4 | 4.2", "srv5"}));
       EXPECT_TRUE(s.Form().Get<TButtonState>("BtnOk").Enabled);
       EXPECT_EQ(std::vector<bool>(dialogs.CursorChanges().begin() + cursor, dialogs.CursorChanges().end()),
                 (std::vector<bool>{true, false}));
@@ -115,7 +106,7 @@ TEST_F(Redundancy, TheServerDialogSearchesOnceByItselfAndListsOnlyTheAnswersOfIt
       search.AnswerLate("late");
       search.During = {{"old", 1, 1, true}, {"new", 3, 1}};
       s.Click("BtnRefresh");
-      EXPECT_EQ(Rows(s), (std::vector<std::string>{"new | 3.1"}));
+      EXPECT_EQ(ListRows(s, "LvServers"), (std::vector<std::string>{"new | 3.1"}));
       EXPECT_EQ(search.Waits.size(), 2u);
       s.Click("BtnCancel");
     });

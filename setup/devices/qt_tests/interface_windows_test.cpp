@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +31,6 @@
 
 namespace {
 
-using device_windows::Save;
 using device_windows::Show;
 using device_windows::ExpectCaptions;
 
@@ -98,13 +96,13 @@ TEST_F(InterfaceWindows, KeyboardClientDialogListsItsInterfaces) {
   ExpectCaptions(window, {"Active:", "Description:", "Interfaces:", "Add", "Edit", "Remove", "OK", "Cancel"});
   auto* list = window.findChild<QTreeWidget*>("LV_Interface");
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(device_windows::Headers(list), (QStringList{"Type", "Name", "Port-Nr", "Description"}));
+  EXPECT_EQ(Headers(list), (QStringList{"Type", "Name", "Port-Nr", "Description"}));
   ASSERT_EQ(list->topLevelItemCount(), 2);
   EXPECT_EQ(list->topLevelItem(0)->text(0), "KDT");
   EXPECT_EQ(list->topLevelItem(0)->text(2), "3");
   EXPECT_EQ(list->topLevelItem(1)->text(2), "");
   EXPECT_EQ(window.findChild<QLineEdit*>("E_Description")->text(), "Front desk");
-  Save(window, "taviset_keyboard_client_dialog.png");
+  SaveScreenshot(window, "taviset_keyboard_client_dialog.png");
   window.findChild<QPushButton*>("BT_Cancel")->click();
   EXPECT_EQ(form.ModalResult(), ModalResult::Cancel);
 }
@@ -117,7 +115,7 @@ TEST_F(InterfaceWindows, KeyboardInterfaceDialogShowsItsPortGroupWithoutEcho) {
   ExpectCaptions(window, kPortCaptions);
   EXPECT_EQ(window.findChild<QCheckBox*>("SP_CB_Echo"), nullptr);
   EXPECT_EQ(window.findChild<QLineEdit*>("EdIpHost")->text(), "localhost");
-  Save(window, "taviset_keyboard_interface_dialog.png");
+  SaveScreenshot(window, "taviset_keyboard_interface_dialog.png");
   window.findChild<QPushButton*>("BT_Cancel")->click();
 }
 
@@ -134,7 +132,7 @@ TEST_F(InterfaceWindows, DialogOfSeveralInterfacesShowsStarsAndAGreyBox) {
   ExpectCaptions(window, {"Active:", "Description:", "OK", "Cancel"});
   EXPECT_EQ(window.findChild<QLineEdit*>("E_Description")->text(), "***");
   EXPECT_EQ(window.findChild<QCheckBox*>("CB_Enabled")->checkState(), Qt::PartiallyChecked);
-  Save(window, "taviset_keyboard_interfaces_dialog.png");
+  SaveScreenshot(window, "taviset_keyboard_interfaces_dialog.png");
   window.findChild<QPushButton*>("BT_Ok")->click();
   EXPECT_TRUE(desk->Interfaces().InterfaceAt(0)->IsEnabled());
   EXPECT_FALSE(desk->Interfaces().InterfaceAt(1)->IsEnabled());
@@ -170,11 +168,11 @@ TEST_F(InterfaceWindows, SerialInterfaceDialogsShowTheirPages) {
                             "Echo:", "OK", "Cancel"});
     ExpectCaptions(window, c.own);
     ExpectCaptions(window, kPortCaptions);
-    Save(window, c.screenshot);
+    SaveScreenshot(window, c.screenshot);
     auto* pages = window.findChild<QTabWidget*>();
     ASSERT_NE(pages, nullptr);
     pages->setCurrentIndex(1);
-    Save(window, (QString(c.screenshot).replace(".png", "_port.png")).toUtf8().constData());
+    SaveScreenshot(window, (QString(c.screenshot).replace(".png", "_port.png")).toUtf8().constData());
     window.findChild<QPushButton*>(c.cancel)->click();
     EXPECT_EQ(form.ModalResult(), ModalResult::Cancel);
   }

@@ -1,7 +1,6 @@
 // The I/O client dialog and a data dialog as real windows.
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,9 +25,7 @@
 
 namespace {
 
-using device_windows::Save;
 using device_windows::Show;
-using device_windows::Headers;
 
 QStringList Column(QTreeWidget* list, int column) {
   QStringList texts;
@@ -106,7 +103,7 @@ TEST_F(DeviceWindows, IOClientDialogShowsTheClientItsInterfacesAndResources) {
   QTest::mouseClick(cameras->header()->viewport(), Qt::LeftButton, {},
                     QPoint(cameras->header()->sectionViewportPosition(0) + 10, cameras->header()->height() / 2));
   EXPECT_EQ(Column(cameras, 0), (QStringList{"4", "3", "2", "1"}));
-  Save(window, "taviset_io_client_dialog.png");
+  SaveScreenshot(window, "taviset_io_client_dialog.png");
   window.findChild<QPushButton*>("TC_BT_Cancel")->click();
   EXPECT_EQ(form.ModalResult(), ModalResult::Cancel);
 }
@@ -127,7 +124,7 @@ TEST_F(DeviceWindows, SpinButtonOfTheGlobalIdStepsOverTakenIds) {
   EXPECT_EQ(id->value(), 2);
   EXPECT_EQ(window.findChild<QLineEdit*>("B3_E_InterfaceName")->text(), "Rk1");
   EXPECT_EQ(window.findChild<QLineEdit*>("B3_E_InterfaceDescription")->text(), "Crossbar");
-  Save(window, "taviset_video_input_data_dialog.png");
+  SaveScreenshot(window, "taviset_video_input_data_dialog.png");
   window.findChild<QPushButton*>("PID_BT_Cancel")->click();
   EXPECT_EQ(second->GetGlobalID(), 2);
 }
@@ -151,7 +148,7 @@ TEST_F(DeviceWindows, MultipleEditShowsStarsInTheGlobalIdAndKeepsTheIds) {
   EXPECT_FALSE(id->isEnabled());
   EXPECT_EQ(window.findChild<QLineEdit*>("POD_E_Name")->text(), "***");
   EXPECT_EQ(window.findChild<QCheckBox*>("POD_CB_Enabled")->checkState(), Qt::PartiallyChecked);
-  Save(window, "taviset_output_contact_multiple_edit.png");
+  SaveScreenshot(window, "taviset_output_contact_multiple_edit.png");
   window.findChild<QPushButton*>("POD_BT_Ok")->click();
   EXPECT_EQ(form.ModalResult(), ModalResult::Ok);
   EXPECT_EQ(a->GetGlobalID(), 11);

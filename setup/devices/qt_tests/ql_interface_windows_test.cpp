@@ -30,10 +30,8 @@
 
 namespace {
 
-using device_windows::Save;
 using device_windows::Show;
 using device_windows::ExpectCaptions;
-using device_windows::Headers;
 
 class QLInterfaceWindows : public ::testing::Test {
  protected:
@@ -88,7 +86,7 @@ TEST_F(QLInterfaceWindows, QL40DialogShowsTheModelsAndTheSensorColumns) {
   auto* list = window.findChild<QTreeWidget*>(TQL40IfDlg::kSensorList);
   ASSERT_EQ(list->topLevelItemCount(), 1);
   EXPECT_EQ(list->topLevelItem(0)->text(3), "Gate");
-  Save(window, "taviset_ql40_interface_dialog.png");
+  SaveScreenshot(window, "taviset_ql40_interface_dialog.png");
   auto* ql30 = window.findChild<QRadioButton*>("RbQL30");
   // On the indicator: the button's wide row is not all its hit area.
   QTest::mouseClick(ql30, Qt::LeftButton, {}, QPoint(6, ql30->height() / 2));
@@ -108,7 +106,7 @@ TEST_F(QLInterfaceWindows, ThresholdValueDialogShowsItsFields) {
   THostWindow& window = Show(*form);
   EXPECT_EQ(window.windowTitle(), "QLT threshold value");
   ExpectCaptions(window, {"Active", "Local ID:", "Name:", "ThresholdValue:", "&OK", "&Cancel"});
-  Save(window, "taviset_qlt_threshold_value_dialog.png");
+  SaveScreenshot(window, "taviset_qlt_threshold_value_dialog.png");
   window.findChild<QPushButton*>("TV_BT_Cancel")->click();
   EXPECT_EQ(form->ModalResult(), ModalResult::Cancel);
 }
@@ -133,7 +131,7 @@ TEST_F(QLInterfaceWindows, QLTDialogShowsTheCrossbarNormAndThresholdList) {
   EXPECT_EQ(list->topLevelItem(0)->text(1), "Gate");
   // Without a connection the measurements stay off.
   EXPECT_FALSE(window.findChild<QPushButton*>("QM_BT_LiveMonitor")->isEnabled());
-  Save(window, "taviset_qlt_interface_dialog.png");
+  SaveScreenshot(window, "taviset_qlt_interface_dialog.png");
   window.findChild<QPushButton*>("QM_BT_Cancel")->click();
   EXPECT_EQ(form->ModalResult(), ModalResult::Cancel);
 }
@@ -161,7 +159,7 @@ TEST_F(QLInterfaceWindows, LiveMonitorShowsItsCaptionsWithTheProblemLabelsHidden
   EXPECT_EQ(window.findChild<QLineEdit*>("ED_VideoInput")->text(), "Local video input 7");
   EXPECT_EQ(window.findChild<QLineEdit*>("EdOnLine")->text(), "2 minutes");
   EXPECT_EQ(window.findChild<QLineEdit*>("EdNewValue")->text(), "40");
-  Save(window, "taviset_qlt_live_monitor.png");
+  SaveScreenshot(window, "taviset_qlt_live_monitor.png");
   window.findChild<QPushButton*>("ButtonClose")->click();
   EXPECT_EQ(form->ModalResult(), ModalResult::Cancel);
 }

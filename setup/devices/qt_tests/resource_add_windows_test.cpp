@@ -27,9 +27,7 @@
 
 namespace {
 
-using device_windows::Save;
 using device_windows::Show;
-using device_windows::Captions;
 
 class ResourceAddWindows : public ::testing::Test {
  protected:
@@ -113,7 +111,7 @@ TEST_F(ResourceAddWindows, EveryFormShowsItsCaptionAndItsControlsCaptions) {
     EXPECT_EQ(window.windowTitle().toStdString(), c.caption);
     const QStringList shown = Captions(window);
     for (const QString& text : c.controls) EXPECT_TRUE(shown.contains(text)) << text.toStdString();
-    Save(window, (std::string(c.form) + ".png").c_str());
+    SaveScreenshot(window, (std::string(c.form) + ".png").c_str());
     window.close();
   }
 }

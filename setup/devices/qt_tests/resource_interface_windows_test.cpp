@@ -33,14 +33,7 @@
 
 namespace {
 
-using device_windows::Save;
 using device_windows::Show;
-
-QStringList Headers(QTreeWidget* list) {
-  QStringList headers;
-  for (int c = 0; c < list->columnCount(); ++c) headers << list->headerItem()->text(c);
-  return headers;
-}
 
 QStringList Tabs(QTabWidget* pages) {
   QStringList tabs;
@@ -124,15 +117,15 @@ TEST_F(ResourceInterfaceWindows, TheRk4Rk6DialogShowsItsPagesAndListColumns) {
   EXPECT_EQ(cameras->topLevelItem(0)->text(2), "Camera 1");
   EXPECT_EQ(cameras->topLevelItem(0)->text(5), "X");
   EXPECT_TRUE(window.findChild<QPushButton*>("VI_BT_Remove")->isEnabled());
-  Save(window, "taviset_rk_interface_dialog.png");
+  SaveScreenshot(window, "taviset_rk_interface_dialog.png");
   // The digital inputs' tab: the page change focuses its list.
   ClickTab(pages, 2);
   auto* contacts = window.findChild<QTreeWidget*>("PI_LV_Inputs");
   EXPECT_EQ(contacts->topLevelItem(0)->text(4), "sabotage monitoring");
   EXPECT_TRUE(contacts->hasFocus());
-  Save(window, "taviset_rk_interface_dialog_inputs.png");
+  SaveScreenshot(window, "taviset_rk_interface_dialog_inputs.png");
   ClickTab(pages, 4);
-  Save(window, "taviset_rk_interface_dialog_port.png");
+  SaveScreenshot(window, "taviset_rk_interface_dialog_port.png");
   window.findChild<QPushButton*>("B3_BT_Cancel")->click();
   EXPECT_EQ(form.ModalResult(), ModalResult::Cancel);
 }
@@ -165,7 +158,7 @@ TEST_F(ResourceInterfaceWindows, ThePhoenixDialogAddsAComponentThroughItsCompone
     // Down four times: "DAVIO 16".
     for (int i = 0; i < 4; ++i) QTest::keyClick(types, Qt::Key_Down);
     EXPECT_EQ(types->currentText(), "DAVIO 16");
-    Save(dialog, "taviset_add_component_dialog.png");
+    SaveScreenshot(dialog, "taviset_add_component_dialog.png");
     dialog.findChild<QPushButton*>("AC_BT_Ok")->click();
   });
   window.findChild<QPushButton*>("PI_BT_AddController")->click();
@@ -176,7 +169,7 @@ TEST_F(ResourceInterfaceWindows, ThePhoenixDialogAddsAComponentThroughItsCompone
   EXPECT_EQ(inputs->topLevelItem(15)->text(0), "16");
   EXPECT_EQ(inputs->topLevelItem(15)->text(2), "Input17");
   EXPECT_EQ(inputs->topLevelItem(0)->text(4), "trigger");
-  Save(window, "taviset_phoenix_interface_dialog.png");
+  SaveScreenshot(window, "taviset_phoenix_interface_dialog.png");
   window.findChild<QPushButton*>("PI_BT_Ok")->click();
   EXPECT_EQ(form.ModalResult(), ModalResult::Ok);
   EXPECT_EQ(ph->Segments().Get(ph->Segments().First())->Outputs.Count(), 16);

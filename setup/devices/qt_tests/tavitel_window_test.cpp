@@ -25,7 +25,6 @@
 
 namespace {
 
-using device_windows::Save;
 using device_windows::Show;
 
 class TaviTelWindow : public ::testing::Test {
@@ -111,7 +110,7 @@ TEST_F(TaviTelWindow, ShowsFivePagesFourListsAndTheProtocolTypes) {
   for (int i = 0; i < pages->count(); ++i) {
     pages->setCurrentIndex(i);
     QTest::qWait(10);
-    Save(window, shots[i]);
+    SaveScreenshot(window, shots[i]);
   }
   window.findChild<QPushButton*>("BT_Cancel")->click();
   EXPECT_EQ(dialog->ModalResult(), ModalResult::Cancel);

@@ -1,12 +1,7 @@
-// Showing a form's window and saving its picture, for the Qt checks of the
-// device dialogs.
+// Showing a form's window with the Qt dialog services, for the Qt checks of
+// the device dialogs.
 #pragma once
 
-#include <QAbstractButton>
-#include <QDir>
-#include <QGroupBox>
-#include <QLabel>
-#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -14,6 +9,7 @@
 
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 
 namespace device_windows {
 
@@ -23,12 +19,6 @@ inline THostWindow& Show(TFormPresenter& form) {
   window.activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
   return window;
-}
-
-// Under <build>/screenshots.
-inline void Save(QWidget& window, const char* file) {
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/" + file));
 }
 
 // The Qt dialog services installed for a test's lifetime.
@@ -43,27 +33,11 @@ class TQtServices {
   TQtDialogServices m_services;
   IDialogServices* m_former;
 };
-// Every caption the window shows: labels, buttons and boxes, group boxes, tabs.
-inline QStringList Captions(QWidget& window) {
-  QStringList texts;
-  for (QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
-  for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) texts << button->text();
-  for (QGroupBox* group : window.findChildren<QGroupBox*>()) texts << group->title();
-  for (QTabWidget* pages : window.findChildren<QTabWidget*>())
-    for (int i = 0; i < pages->count(); ++i) texts << pages->tabText(i);
-  return texts;
-}
 
+// Fails the check for each text the window does not show.
 inline void ExpectCaptions(QWidget& window, std::initializer_list<const char*> expected) {
   const QStringList shown = Captions(window);
   for (const char* text : expected) EXPECT_TRUE(shown.contains(text)) << text;
-}
-
-// The column captions of a list view.
-inline QStringList Headers(QTreeWidget* list) {
-  QStringList headers;
-  for (int c = 0; list && c < list->columnCount(); ++c) headers << list->headerItem()->text(c);
-  return headers;
 }
 
 }  // namespace device_windows

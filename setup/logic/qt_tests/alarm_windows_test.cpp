@@ -2,7 +2,6 @@
 // offscreen platform: the lists' captions and columns, the settings dialogs'
 // pages and every caption, each saved as a screenshot.
 #include <QAbstractButton>
-#include <QDir>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QGroupBox>
@@ -18,6 +17,7 @@
 
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/form_registry.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/logic/alarm_config_dialog.h"
 #include "setup/logic/cycle_config_dialog.h"
 #include "setup/logic/event_config_dialog.h"
@@ -47,13 +47,10 @@ class AlarmWindows : public ::testing::Test, public browse_test::TBrowseTestSetu
   }
   // Every page shown in turn and saved as <prefix>-<index>.png.
   static void SavePages(THostWindow& window, QTabWidget* pages, const std::string& prefix) {
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
     for (int i = 0; i < pages->count(); ++i) {
       pages->setCurrentIndex(i);
       QTest::qWait(0);
-      const QString file = QString::fromStdString(std::string(HALCYRA_SCREENSHOT_DIR "/") + prefix + "-" +
-                                                  std::to_string(i) + ".png");
-      EXPECT_TRUE(window.grab().save(file));
+      SaveScreenshot(window, (prefix + "-" + std::to_string(i) + ".png").c_str());
     }
   }
   static void ExpectGroups(THostWindow& window, const std::vector<std::pair<const char*, const char*>>& groups) {
@@ -238,8 +235,7 @@ TEST_F(AlarmWindows, ListsShowTheirCaptionsAndColumns) {
       EXPECT_EQ(list->headerItem()->text(static_cast<int>(i)).toStdString(), c.Columns[i].first);
       EXPECT_EQ(list->header()->sectionSize(static_cast<int>(i)), c.Columns[i].second);
     }
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/") + c.File));
+    SaveScreenshot(window, c.File);
     window.close();
   }
 }
@@ -263,8 +259,7 @@ TEST_F(AlarmWindows, CycleSettingsShowTheirControls) {
   ASSERT_NE(cameras, nullptr);
   EXPECT_EQ(cameras->headerItem()->text(0).toStdString(), "Camera ID");
   EXPECT_EQ(cameras->header()->sectionSize(1), 180);
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/camera-cycle-settings.png")));
+  SaveScreenshot(window, "camera-cycle-settings.png");
   window.close();
 }
 
@@ -312,8 +307,7 @@ TEST_F(AlarmWindows, EventSettingsShowTheirGroupsAndControls) {
   ASSERT_EQ(ranges->topLevelItemCount(), 2);
   EXPECT_EQ(ranges->topLevelItem(1)->text(0).toStdString(), "rest of time");
   EXPECT_EQ(ranges->topLevelItem(0)->checkState(0), Qt::Checked);
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/event-settings.png")));
+  SaveScreenshot(window, "event-settings.png");
   window.close();
 }
 

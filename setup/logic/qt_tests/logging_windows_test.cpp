@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +20,7 @@
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/logic/foreign_action_names.h"
 #include "setup/logic/logging_catalogue.h"
 #include "setup/logic/logging_dialog.h"
@@ -44,18 +44,6 @@ void WhenModal(const char* name, std::function<void(THostWindow&)> check, int tr
   });
 }
 
-void Save(QWidget& window, const char* name) {
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/") + name));
-}
-
-template <class W>
-W* Widget(THostWindow& window, const char* name) {
-  auto* widget = window.findChild<W*>(name);
-  EXPECT_NE(widget, nullptr) << name;
-  return widget;
-}
-
 TEST(LoggingWindows, TheListShowsItsCategoryAndColumnsAndEditOpensTheThreeBoxes) {
   TQtDialogServices services;
   IDialogServices* former = SetDialogServices(&services);
@@ -72,9 +60,9 @@ TEST(LoggingWindows, TheListShowsItsCategoryAndColumnsAndEditOpensTheThreeBoxes)
   bool listSeen = false, settingsSeen = false;
   WhenModal(kLoggingListDialogName, [&](THostWindow& window) {
     listSeen = true;
-    auto* label = Widget<QLabel>(window, "LG_L_ActionCategory");
-    auto* combo = Widget<QComboBox>(window, "CbActionCategory");
-    auto* list = Widget<QTreeWidget>(window, "LG_LV_Logging");
+    auto* label = Child<QLabel>(window, "LG_L_ActionCategory");
+    auto* combo = Child<QComboBox>(window, "CbActionCategory");
+    auto* list = Child<QTreeWidget>(window, "LG_LV_Logging");
     if (!label || !combo || !list) return;
     EXPECT_EQ(label->text().toStdString(), "Action category:");
     EXPECT_TRUE(label->isVisible());
@@ -87,7 +75,7 @@ TEST(LoggingWindows, TheListShowsItsCategoryAndColumnsAndEditOpensTheThreeBoxes)
     ASSERT_GT(list->topLevelItemCount(), 0);
     EXPECT_EQ(list->headerItem()->textAlignment(1) & Qt::AlignHCenter, Qt::AlignHCenter);
     EXPECT_EQ(list->topLevelItem(0)->text(1).toStdString(), "X");
-    Save(window, "logging_list.png");
+    SaveScreenshot(window, "logging_list.png");
 
     WhenModal(kLoggingDialogName, [&](THostWindow& dialog) {
       settingsSeen = true;
@@ -95,19 +83,19 @@ TEST(LoggingWindows, TheListShowsItsCategoryAndColumnsAndEditOpensTheThreeBoxes)
                                 {"LG_CB_InformUser", "Notify user"},
                                 {"LG_CB_InformTaviCom", "Notify TaviCom"}};
       for (const auto& box : boxes) {
-        auto* check = Widget<QCheckBox>(dialog, box[0]);
+        auto* check = Child<QCheckBox>(dialog, box[0]);
         if (!check) continue;
         EXPECT_EQ(check->text().toStdString(), box[1]);
         EXPECT_TRUE(check->isVisible());
       }
-      Save(dialog, "logging_settings.png");
+      SaveScreenshot(dialog, "logging_settings.png");
       // Escape in the focused box cancels the dialog.
       ASSERT_NE(QApplication::focusWidget(), nullptr);
       EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "LG_CB_LogIntoDB");
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
       EXPECT_FALSE(dialog.isVisible());
     });
-    auto* edit = Widget<QPushButton>(window, "LG_BT_Edit");
+    auto* edit = Child<QPushButton>(window, "LG_BT_Edit");
     if (edit) QTest::mouseClick(edit, Qt::LeftButton);
   });
   DialogServices().ShowModal(*forms.Find(kLoggingListDialogName));

@@ -3,7 +3,6 @@
 // controls, each saved as a screenshot.
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "server/match/match_type_table.h"
 #include "server/match/setup_action_lists.h"
 #include "setup/logic/mapping_list_dialog.h"
@@ -53,10 +53,6 @@ class MatchListWindows : public ::testing::Test, public browse_test::TBrowseTest
     for (int i = 0; i < list->columnCount(); ++i) headers.push_back(list->headerItem()->text(i).toStdString());
     return headers;
   }
-  static void Save(QWidget& window, const char* name) {
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/") + name));
-  }
   static void ExpectButtons(THostWindow& window, const std::vector<std::pair<const char*, const char*>>& buttons) {
     for (const auto& [name, caption] : buttons) {
       auto* button = window.findChild<QAbstractButton*>(name);
@@ -84,7 +80,7 @@ TEST_F(MatchListWindows, NamedActionListAndSettings) {
   EXPECT_EQ(rows->topLevelItem(0)->text(1), "X");
   ExpectButtons(window, {{"NA_BT_Add", "Add ..."}, {"NA_BT_Edit", "Edit ..."}, {"NA_BT_Remove", "Remove"},
                          {"NA_BT_Ok", "OK"}, {"NA_BT_Cancel", "Cancel"}});
-  Save(window, "taviset_named_actions.png");
+  SaveScreenshot(window, "taviset_named_actions.png");
   window.done(0);
 
   TNamedActionDlg settings([this] { return &Named(); });
@@ -103,7 +99,7 @@ TEST_F(MatchListWindows, NamedActionListAndSettings) {
     EXPECT_TRUE(check->isChecked()) << box;
   }
   ExpectButtons(dialog, {{"NA_BT_Action", "..."}, {"NA_BT_Ok", "OK"}, {"NA_BT_Cancel", "Cancel"}});
-  Save(dialog, "taviset_named_action_settings.png");
+  SaveScreenshot(dialog, "taviset_named_action_settings.png");
   dialog.done(0);
 }
 
@@ -122,7 +118,7 @@ TEST_F(MatchListWindows, MappingListAndSettings) {
   EXPECT_EQ(rows->topLevelItem(0)->text(3), "Call guard");
   ExpectButtons(window, {{"MR_BT_Add", "&Add ..."}, {"MR_BT_Edit", "&Edit ..."}, {"MR_BT_Remove", "&Remove"},
                          {"MR_BT_Ok", "&OK"}, {"MR_BT_Cancel", "&Cancel"}});
-  Save(window, "taviset_action_mapping.png");
+  SaveScreenshot(window, "taviset_action_mapping.png");
   window.done(0);
 
   TMappingDlg settings([this] { return &Rules(); }, false);
@@ -146,7 +142,7 @@ TEST_F(MatchListWindows, MappingListAndSettings) {
   EXPECT_EQ(frameRows->topLevelItemCount(), 2);
   EXPECT_FALSE(dialog.findChild<QWidget*>("EffectActionsLV.lrEditField")->isVisible());
   ExpectButtons(dialog, {{"MR_BT_Action", "..."}, {"MR_BT_Ok", "OK"}, {"MR_BT_Cancel", "Cancel"}});
-  Save(dialog, "taviset_action_mapping_settings.png");
+  SaveScreenshot(dialog, "taviset_action_mapping_settings.png");
   settings.Frame().ClearItems();
   dialog.done(0);
 }

@@ -4,7 +4,6 @@
 // screenshot.
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/logic/right_profile_dialog.h"
 #include "setup/shell/browse/tests/browse_test_setup.h"
 #include "setupmodel/right_profile.h"
@@ -68,8 +68,7 @@ TEST_F(RightProfileWindow, ShowsTheFiveGroupsWithTheirControls) {
       EXPECT_EQ(button->text().toStdString(), caption) << name;
     }
   }
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/taviset_right_profile.png")));
+  SaveScreenshot(window, "taviset_right_profile.png");
   window.done(0);
 }
 

@@ -2,7 +2,6 @@
 // a condition text with a warning opens the warnings dialog first; then the
 // dialog itself with its buttons, hints and the condition tree.
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,6 +19,7 @@
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/logic/special_conditions_dlg.h"
 #include "setup/shell/current_setup.h"
 #include "setupmodel/server_setup.h"
@@ -38,18 +38,6 @@ void WhenModal(const QString& name, std::function<void(THostWindow&)> check, int
     check(*modal);
     if (modal->isVisible()) QTest::keyClick(modal, Qt::Key_Escape);
   });
-}
-
-void Save(QWidget& window, const char* name) {
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/") + name));
-}
-
-template <class W>
-W* Widget(THostWindow& window, const char* name) {
-  auto* widget = window.findChild<W*>(name);
-  EXPECT_NE(widget, nullptr) << name;
-  return widget;
 }
 
 TEST(SpecialConditionsWindow, WarningsThenTheDialogWithItsTree) {
@@ -75,12 +63,12 @@ TEST(SpecialConditionsWindow, WarningsThenTheDialogWithItsTree) {
     bool label = false;
     for (QLabel* l : window.findChildren<QLabel*>()) label = label || l->text() == "There are some warnings / errors:";
     EXPECT_TRUE(label);
-    if (auto* memo = Widget<QPlainTextEdit>(window, "Memo")) {
+    if (auto* memo = Child<QPlainTextEdit>(window, "Memo")) {
       EXPECT_TRUE(memo->isReadOnly());
       EXPECT_EQ(memo->toPlainText().toStdString(), "Warning: condition 'Door' ['start-by']: unexpected node 'AND'!");
     }
-    auto* close = Widget<QPushButton>(window, "Button1");
-    Save(window, "special_conditions_warnings.png");
+    auto* close = Child<QPushButton>(window, "Button1");
+    SaveScreenshot(window, "special_conditions_warnings.png");
     WhenModal("TSpecialConditionsDlg", [&](THostWindow& main) {
       shown = true;
       EXPECT_EQ(main.windowTitle(), "Special conditions");
@@ -96,12 +84,12 @@ TEST(SpecialConditionsWindow, WarningsThenTheDialogWithItsTree) {
             TExpected{"BtExport", "&Export", "Export special conditions.\nHold CTRL pressed to export just the parsed file."},
             TExpected{"BtClear", "C&lear", "Delete all conditions"}, TExpected{"BtOk", "&Ok", ""},
             TExpected{"BtCancel", "&Cancel", ""}}) {
-        if (auto* button = Widget<QPushButton>(main, e.Name)) {
+        if (auto* button = Child<QPushButton>(main, e.Name)) {
           EXPECT_EQ(button->text().toStdString(), e.Caption);
           EXPECT_EQ(button->toolTip().toStdString(), e.Hint);
         }
       }
-      if (auto* tree = Widget<QTreeWidget>(main, "TreeView")) {
+      if (auto* tree = Child<QTreeWidget>(main, "TreeView")) {
         ASSERT_EQ(tree->topLevelItemCount(), 1);
         QTreeWidgetItem* root = tree->topLevelItem(0);
         EXPECT_EQ(root->text(0), "Conditions");
@@ -114,7 +102,7 @@ TEST(SpecialConditionsWindow, WarningsThenTheDialogWithItsTree) {
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::keyClick(tree, Qt::Key_Delete);
         EXPECT_EQ(setup.SpecialConditions.DisabledTemplates, (std::set<std::string>{"Door"}));
-        if (auto* ok = Widget<QPushButton>(main, "BtOk")) ok->setFocus();
+        if (auto* ok = Child<QPushButton>(main, "BtOk")) ok->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
         EXPECT_EQ(setup.SpecialConditions.DisabledTemplates, (std::set<std::string>{"Door"}));
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -122,8 +110,8 @@ TEST(SpecialConditionsWindow, WarningsThenTheDialogWithItsTree) {
         EXPECT_TRUE(setup.SpecialConditions.DisabledTemplates.empty());
         QTest::keyClick(tree, Qt::Key_Delete);
       }
-      Save(main, "special_conditions.png");
-      if (auto* ok = Widget<QPushButton>(main, "BtOk")) QTest::mouseClick(ok, Qt::LeftButton);
+      SaveScreenshot(main, "special_conditions.png");
+      if (auto* ok = Child<QPushButton>(main, "BtOk")) QTest::mouseClick(ok, Qt::LeftButton);
     });
     if (close != nullptr) QTest::mouseClick(close, Qt::LeftButton);
   });

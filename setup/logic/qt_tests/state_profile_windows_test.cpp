@@ -4,7 +4,6 @@
 // each saved as a screenshot.
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTest>
@@ -17,6 +16,7 @@
 
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/logic/state_entry_dialogs.h"
 #include "setup/logic/state_profile_dialog.h"
 #include "setup/shell/browse/tests/browse_test_setup.h"
@@ -34,9 +34,8 @@ class StateProfileWindows : public ::testing::Test, public browse_test::TBrowseT
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     return window;
   }
-  static void Save(THostWindow& window, const char* name) {
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/") + name));
+  static void SaveAndClose(THostWindow& window, const char* name) {
+    SaveScreenshot(window, name);
     window.done(0);
   }
 };
@@ -85,7 +84,7 @@ TEST_F(StateProfileWindows, TheSettingsShowTheFourTabSheetsWithTheirColumns) {
     }
   }
   pages->setCurrentIndex(0);
-  Save(window, "taviset_state_profile.png");
+  SaveAndClose(window, "taviset_state_profile.png");
 }
 
 TEST_F(StateProfileWindows, EachEntryDialogShowsItsCaptionAndStatesInOrder) {
@@ -122,7 +121,7 @@ TEST_F(StateProfileWindows, EachEntryDialogShowsItsCaptionAndStatesInOrder) {
     for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
     EXPECT_EQ(items, c.Items);
     if (c.Screenshot != nullptr)
-      Save(window, c.Screenshot);
+      SaveAndClose(window, c.Screenshot);
     else
       window.done(0);
   }

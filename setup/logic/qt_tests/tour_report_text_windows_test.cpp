@@ -2,7 +2,6 @@
 // offscreen platform: the help memos' lines after "&Help", and the tour
 // dialog's captions and position group, each saved as a screenshot.
 #include <QAbstractButton>
-#include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +15,7 @@
 
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/logic/position_dialogs.h"
 #include "setup/logic/report_text_dialog.h"
 #include "setup/logic/tour_config_dialog.h"
@@ -34,10 +34,6 @@ class TourAndTextWindows : public ::testing::Test, public browse_test::TBrowseTe
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     return window;
-  }
-  static void Save(THostWindow& window, const char* file) {
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/") + file));
   }
   static std::vector<std::string> Lines(THostWindow& window, const char* memo) {
     auto* edit = window.findChild<QPlainTextEdit*>(memo);
@@ -60,7 +56,7 @@ TEST_F(TourAndTextWindows, ReportTextHelpShowsTheEscapesAndTheMacroGroups) {
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(first->isVisible());
   const int hiddenHeight = window.height();
-  Save(window, "report-text-settings.png");
+  SaveScreenshot(window, "report-text-settings.png");
   auto* help = window.findChild<QAbstractButton*>("HintBt");
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->text(), "&Help");
@@ -87,7 +83,7 @@ TEST_F(TourAndTextWindows, ReportTextHelpShowsTheEscapesAndTheMacroGroups) {
   auto* hint = window.findChild<QWidget*>("RT_E_Description");
   ASSERT_NE(hint, nullptr);
   EXPECT_EQ(hint->toolTip(), "Press F1 to show or hide the escape sequences");
-  Save(window, "report-text-settings-help.png");
+  SaveScreenshot(window, "report-text-settings-help.png");
   window.close();
 }
 
@@ -114,7 +110,7 @@ TEST_F(TourAndTextWindows, TourSettingsShowTheirCaptionsAndThePositionList) {
     ASSERT_NE(label, nullptr) << name;
     EXPECT_EQ(label->text().toStdString(), caption);
   }
-  Save(window, "camera-tour-settings.png");
+  SaveScreenshot(window, "camera-tour-settings.png");
   window.close();
 }
 

@@ -4,7 +4,6 @@
 // screenshot.
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTest>
@@ -15,6 +14,7 @@
 
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/logic/user_config_dialog.h"
 #include "setup/shell/browse/tests/browse_test_setup.h"
 #include "setup/shell/setup_connection.h"
@@ -85,8 +85,7 @@ TEST_F(UserConfigWindow, ShowsTheRightsTheirGenericNamesAndTheSecondUsers) {
     ASSERT_NE(button, nullptr) << name;
     EXPECT_TRUE(button->isVisible()) << name;
   }
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QStringLiteral(HALCYRA_SCREENSHOT_DIR "/taviset_user_configuration.png")));
+  SaveScreenshot(window, "taviset_user_configuration.png");
   window.done(0);
   // The manager must not delete the test's setup.
   CurrentSetupReference() = nullptr;

@@ -13,9 +13,9 @@
 
 namespace {
 
+using logging_test::kPlxZoomIn;
 using logging_test::MrvActions;
 
-constexpr int32_t kZoomIn = 1107;
 constexpr int32_t kPlxCameraControl = 3;
 
 TEST(LoggingCatalogue, NamesComeFromTheTypeTableAndTheForeignLibraries) {
@@ -23,8 +23,8 @@ TEST(LoggingCatalogue, NamesComeFromTheTypeTableAndTheForeignLibraries) {
   const TLoggingCatalogue catalogue(&MrvActionNames(), PlxActionNames());
   EXPECT_EQ(catalogue.ActionName(77), "ActionByName");
   EXPECT_EQ(catalogue.Category(77), ActionTypeCategory(77));
-  EXPECT_EQ(catalogue.ActionName(8192 + kZoomIn), "ZoomIn");
-  EXPECT_EQ(catalogue.Category(8192 + kZoomIn), 8192 + kPlxCameraControl);
+  EXPECT_EQ(catalogue.ActionName(8192 + kPlxZoomIn), "ZoomIn");
+  EXPECT_EQ(catalogue.Category(8192 + kPlxZoomIn), 8192 + kPlxCameraControl);
   const std::vector<TMrvActionPlainInfo> mrv = MrvActions();
   ASSERT_FALSE(mrv.empty());
   for (const TMrvActionPlainInfo& action : mrv) {
@@ -37,18 +37,18 @@ TEST(LoggingCatalogue, NamesComeFromTheTypeTableAndTheForeignLibraries) {
     EXPECT_EQ(catalogue.Category(id), id < 8192 ? 4096 : 8192) << id;
   }
   // The platform's numbers are not the recording product's.
-  EXPECT_EQ(TLoggingCatalogue(&MrvActionNames(), nullptr).ActionName(4096 + kZoomIn), kUnknownForeignAction);
+  EXPECT_EQ(TLoggingCatalogue(&MrvActionNames(), nullptr).ActionName(4096 + kPlxZoomIn), kUnknownForeignAction);
 }
 
 TEST(LoggingCatalogue, AllSystemActionsShowEveryTypeBelow4096AndNoForeignOne) {
   const TLoggingCatalogue catalogue(&MrvActionNames(), PlxActionNames());
   for (int32_t id : {77, 83, 500, 1, 4095}) EXPECT_TRUE(catalogue.Shows(kAllSystemActions, id)) << id;
-  for (int32_t id : {4096 + 25, 4096 + 4000, 8192 + kZoomIn, 8192 + 999999})
+  for (int32_t id : {4096 + 25, 4096 + 4000, 8192 + kPlxZoomIn, 8192 + 999999})
     EXPECT_FALSE(catalogue.Shows(kAllSystemActions, id)) << id;
   EXPECT_TRUE(catalogue.Shows(ActionTypeCategory(77), 77));
   EXPECT_FALSE(catalogue.Shows(ActionTypeCategory(77) + 1, 77));
-  EXPECT_TRUE(catalogue.Shows(8192 + kPlxCameraControl, 8192 + kZoomIn));
-  EXPECT_FALSE(catalogue.Shows(4096 + kPlxCameraControl, 8192 + kZoomIn));
+  EXPECT_TRUE(catalogue.Shows(8192 + kPlxCameraControl, 8192 + kPlxZoomIn));
+  EXPECT_FALSE(catalogue.Shows(4096 + kPlxCameraControl, 8192 + kPlxZoomIn));
 }
 
 TEST(LoggingCatalogue, CategoryRowsAreTheFixedOnesThenEachProductsClasses) {
@@ -87,8 +87,8 @@ TEST(LoggingCatalogue, WithoutThePlatformLibraryThereAreNoPlavikRowsAndItsAction
   const std::vector<TComboItem> rows = catalogue.CategoryRows();
   EXPECT_EQ(rows.size(), 12 + MrvActionNames().Classes().size());
   for (const TComboItem& row : rows) EXPECT_EQ(row.Text.rfind("Plavik: ", 0), std::string::npos) << row.Text;
-  EXPECT_EQ(catalogue.ActionName(8192 + kZoomIn), kUnknownForeignAction);
-  EXPECT_EQ(catalogue.Category(8192 + kZoomIn), 8192);
+  EXPECT_EQ(catalogue.ActionName(8192 + kPlxZoomIn), kUnknownForeignAction);
+  EXPECT_EQ(catalogue.Category(8192 + kPlxZoomIn), 8192);
 }
 
 }  // namespace

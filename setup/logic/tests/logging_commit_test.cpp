@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kZoomIn = 8192 + 1107;
+using logging_test::kLoggedPlxZoomIn;
 
 class LoggingInTheProgram : public logic_test::TProgramTest {
  protected:
@@ -58,7 +58,7 @@ TEST_F(LoggingInTheProgram, OkCommitsTheChangedSwitchesIntoTheSetupTree) {
   ASSERT_TRUE(logging_test::kLibraryFolderSet);
   form->Execute("MF_AL_New");
   ASSERT_NE(CurrentSetup(), nullptr);
-  ASSERT_NE(CurrentSetup()->LogData.Find(kZoomIn), nullptr) << "the platform's actions in the log settings";
+  ASSERT_NE(CurrentSetup()->LogData.Find(kLoggedPlxZoomIn), nullptr) << "the platform's actions in the log settings";
   EditInList(0, 77, {"LG_CB_LogIntoDB", "LG_CB_InformTaviCom"}, "LG_BT_Ok", "LG_BT_Ok");
   EXPECT_EQ(Stored(77, "DB"), false);
   EXPECT_EQ(Stored(77, "User"), true);
@@ -66,11 +66,11 @@ TEST_F(LoggingInTheProgram, OkCommitsTheChangedSwitchesIntoTheSetupTree) {
   EXPECT_TRUE(form->Manager.Modified);
 
   // A platform action of its class; Com starts off for the foreign ones.
-  EXPECT_EQ(Stored(kZoomIn, "Com"), false);
-  EditInList(8192 + 3, kZoomIn, {"LG_CB_InformUser", "LG_CB_InformTaviCom"}, "LG_BT_Ok", "LG_BT_Ok");
-  EXPECT_EQ(Stored(kZoomIn, "DB"), true);
-  EXPECT_EQ(Stored(kZoomIn, "User"), false);
-  EXPECT_EQ(Stored(kZoomIn, "Com"), true);
+  EXPECT_EQ(Stored(kLoggedPlxZoomIn, "Com"), false);
+  EditInList(8192 + 3, kLoggedPlxZoomIn, {"LG_CB_InformUser", "LG_CB_InformTaviCom"}, "LG_BT_Ok", "LG_BT_Ok");
+  EXPECT_EQ(Stored(kLoggedPlxZoomIn, "DB"), true);
+  EXPECT_EQ(Stored(kLoggedPlxZoomIn, "User"), false);
+  EXPECT_EQ(Stored(kLoggedPlxZoomIn, "Com"), true);
 }
 
 TEST_F(LoggingInTheProgram, CancelOfTheListRevertsWhatItsEditsChanged) {

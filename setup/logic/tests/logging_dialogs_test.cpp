@@ -20,9 +20,9 @@
 
 namespace {
 
+using logging_test::kLoggedPlxZoomIn;
 using logging_test::MrvActions;
 
-constexpr int32_t kZoomIn = 8192 + 1107;
 constexpr int32_t kUnknownPlx = 8192 + 999999;  // the platform's library knows no such number
 
 // Captions in letter order, upper and lower case alike.
@@ -119,9 +119,9 @@ TEST_F(LoggingDialogs, AForeignClassRowListsOnlyThatClassesActions) {
   for (const TForeignClassName& c : PlxActionNames()->Classes())
     if (c.Code == 3) plavikCameraControl = "Plavik: " + c.DisplayName;
   Choose(plavikCameraControl);
-  ASSERT_GE(Row(kZoomIn), 0);
-  EXPECT_EQ(List().Item(Row(kZoomIn)).Caption, "ZoomIn");
-  EXPECT_EQ(Flags(kZoomIn), (std::vector<std::string>{"X", "X", " "}));
+  ASSERT_GE(Row(kLoggedPlxZoomIn), 0);
+  EXPECT_EQ(List().Item(Row(kLoggedPlxZoomIn)).Caption, "ZoomIn");
+  EXPECT_EQ(Flags(kLoggedPlxZoomIn), (std::vector<std::string>{"X", "X", " "}));
   for (int32_t id : ShownIds()) {
     EXPECT_GE(id, 8192);
     EXPECT_EQ(catalogue.Category(id), 8192 + 3) << id;

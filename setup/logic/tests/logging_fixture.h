@@ -22,6 +22,11 @@ inline std::vector<TMrvActionPlainInfo> MrvActions() {
   return records;
 }
 
+// The platform library's camera action ZoomIn: its own number, and its log
+// type id (the platform's numbers follow 8192).
+inline constexpr int32_t kPlxZoomIn = 1107;
+inline constexpr int32_t kLoggedPlxZoomIn = 8192 + kPlxZoomIn;
+
 // A log list with one entry per type id, in the given order.
 inline void Fill(CSetupLogInfoList& list, const std::vector<int32_t>& ids) {
   for (int32_t id : ids) list.Add(new CSetupLogInfo(id));

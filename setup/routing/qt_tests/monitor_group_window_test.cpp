@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/routing/monitor_group_dialog.h"
 #include "setup/shell/browse/tests/browse_test_setup.h"
 #include "setupmodel/video_routing_setup.h"
@@ -56,8 +56,7 @@ TEST_F(MonitorGroupWindow, ShowsTheGroupAndSortsItsOutputsByNameBeforeOk) {
   EXPECT_EQ(list->topLevelItem(0)->text(2), "X");
   for (const char* button : {"Button_Add", "Button_Remove", "BT_Ok", "BT_Cancel"})
     EXPECT_NE(window.findChild<QPushButton*>(button), nullptr) << button;
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_remote_monitor_group.png"));
+  SaveScreenshot(window, "taviset_remote_monitor_group.png");
 
   // The first click on "Name" sorts descending, the second ascending; OK
   // stores the outputs in the order shown.

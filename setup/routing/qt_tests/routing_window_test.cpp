@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/routing/routing_dialog.h"
 #include "setup/routing/video_link_dialog.h"
 #include "setup/routing/video_path_dialog.h"
@@ -78,8 +78,7 @@ TEST_F(RoutingWindow, ShowsGroupsAndPathsWithTheirStateAndOkWritesTheCopy) {
   auto* addPath = window.findChild<QPushButton*>("Button_VP_Add");
   ASSERT_NE(addPath, nullptr);
   EXPECT_TRUE(addPath->isEnabled());
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_video_routing.png"));
+  SaveScreenshot(window, "taviset_video_routing.png");
 
   // The working copy's objects are not the setup's; OK writes the copy back.
   EXPECT_NE(groups->topLevelItem(0)->text(0).toStdString(), "");
@@ -114,8 +113,7 @@ TEST_F(RoutingWindow, PathDialogShowsItsLinksAndTheLinkDialogItsInactiveEndInRed
   ASSERT_NE(links, nullptr);
   ASSERT_EQ(links->topLevelItemCount(), 1);
   EXPECT_EQ(Row(links, 0), (QStringList{"===>", "3", "Out 3", "--->", "7", "Cam 7", "===>"}));
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_video_path.png"));
+  SaveScreenshot(window, "taviset_video_path.png");
   window.close();
 
   CVR_VideoLink record = path->VideoLinks.GetAt(0);
@@ -133,7 +131,7 @@ TEST_F(RoutingWindow, PathDialogShowsItsLinksAndTheLinkDialogItsInactiveEndInRed
   EXPECT_EQ(inputWarning->text(), "IS NOT ACTIVE");
   EXPECT_TRUE(inputWarning->font().bold());
   EXPECT_EQ(inputWarning->palette().color(QPalette::Text), QColor(Qt::red));
-  EXPECT_TRUE(linkWindow.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_video_link.png"));
+  SaveScreenshot(linkWindow, "taviset_video_link.png");
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ namespace {
 using TScript = std::function<void(TFormPresenter&)>;
 
 // The rows of a list: columns joined by " | ".
-std::vector<std::string> Rows(TFormPresenter& form) { return routing_test::ListRows(form); }
-
 std::vector<int32_t> Outputs(const CVR_MonitorGroup& group) {
   std::vector<int32_t> out;
   for (int32_t i = 0; i < group.VideoOutputs.Count(); ++i) out.push_back(group.VideoOutputs.GetAt(i));
@@ -74,7 +72,7 @@ TEST_F(MonitorGroupDialog, NewGroupTakesOutputsOfTheFirstInterfaceOnlyAndGetsThe
     EXPECT_FALSE(form.Form().Get<TButtonState>("Button_Remove").Enabled);
     ExpectBrowser({"1", "2", "3", "4", "5", "6"}, {"3"});
     EXPECT_TRUE(form.Execute("Action_Add"));
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"3 | Mon 3 | X"}));
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"3 | Mon 3 | X"}));
     // Only the rest of interface B now.
     ExpectBrowser({"4"}, {"4"});
     EXPECT_TRUE(form.Click("Button_Add"));
@@ -138,7 +136,7 @@ TEST_F(MonitorGroupDialog, ExistingGroupKeepsItsIdAndNameAndShowsAMissingOutputW
     EXPECT_EQ(name.Text, "G7");
     EXPECT_TRUE(name.ReadOnly);
     EXPECT_EQ(form.Form().Get<TEditState>("E_Description").Text, "Lobby");
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"3 | Mon 3 | ", "12 |  | "}));
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"3 | Mon 3 | ", "12 |  | "}));
     ExpectError("Video output 12 does not exist!");
     form.Click("BT_Ok");
     EXPECT_TRUE(form.IsShowing());
@@ -167,9 +165,9 @@ TEST_F(MonitorGroupDialog, SortingByNameBeforeOkMakesTheFirstNameTheGroupsFirstO
   CVR_MonitorGroup* slot = group;
   Edit(slot, [&](TFormPresenter& form) {
     form.ColumnClick("ListView", 1);  // descending
-    EXPECT_EQ(Rows(form)[0], "4 | Mon 4 | X");
+    EXPECT_EQ(ListRows(form)[0], "4 | Mon 4 | X");
     form.ColumnClick("ListView", 1);  // ascending
-    EXPECT_EQ(Rows(form)[0], "3 | Mon 3 | X");
+    EXPECT_EQ(ListRows(form)[0], "3 | Mon 3 | X");
     form.Click("BT_Ok");
   });
   EXPECT_EQ(Outputs(*group), (std::vector<int32_t>{3, 4}));
@@ -269,7 +267,7 @@ TEST_F(MonitorGroupDialog, DoubleClickAddsOnlyWithASelectedRowAndRemoveNeedsASel
     form.SelectItem("ListView", 0);
     m_dialogs.ExpectMessage("TaviSet", "Are you sure you want to remove 3?", ModalResult::No);
     form.Click("Button_Remove");
-    EXPECT_EQ(Rows(form).size(), 1u);
+    EXPECT_EQ(ListRows(form).size(), 1u);
     form.Click("BT_Cancel");
   });
   EXPECT_EQ(Outputs(*group), (std::vector<int32_t>{3}));

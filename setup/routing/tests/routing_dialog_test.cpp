@@ -20,7 +20,6 @@
 namespace {
 
 using TScript = std::function<void(TFormPresenter&)>;
-using routing_test::ListRows;
 
 // The routing object as written into a tree and streamed.
 std::string Written(const CVR_SetupObject& routing) {
@@ -49,10 +48,6 @@ std::string Describe(const CVR_SetupObject& routing) {
     text += "\n";
   }
   return text;
-}
-
-bool Enabled(TFormPresenter& form, const char* control) {
-  return form.Form().Get<TButtonState>(control).Enabled;
 }
 
 bool PressKey(TFormPresenter& form, const char* control, int key) {
@@ -120,8 +115,8 @@ TEST_F(RoutingDialog, ListsShowTheStateOfEveryGroupAndPath) {
                                         "P5 |  | 3->9 | G3 | invalid"}));
     ExpectSelected(form, "ListView_MG", 0);
     ExpectSelected(form, "ListView_VP", 0);
-    EXPECT_TRUE(Enabled(form, "Button_VP_Add"));
-    EXPECT_TRUE(Enabled(form, "Button_MG_Edit"));
+    EXPECT_TRUE(ButtonEnabled(form, "Button_VP_Add"));
+    EXPECT_TRUE(ButtonEnabled(form, "Button_MG_Edit"));
     // The first problem: the invalid group.
     m_dialogs.ExpectMessage("TaviSet",
                             "Remote monitor group G2 is invalid!\n\nAre you sure you want to save video routing setup?",
@@ -140,9 +135,9 @@ TEST_F(RoutingDialog, StatusTextSaysInvalidBeforeInactive) {
 
 TEST_F(RoutingDialog, WithoutGroupsNoPathCanBeAddedUntilAGroupExists) {
   EXPECT_TRUE(Show([&](TFormPresenter& form) {
-    EXPECT_FALSE(Enabled(form, "Button_VP_Add"));
+    EXPECT_FALSE(ButtonEnabled(form, "Button_VP_Add"));
     EXPECT_FALSE(form.Form().Get<TActionState>("Action_VP_Add").Enabled);
-    EXPECT_TRUE(Enabled(form, "Button_MG_Add"));
+    EXPECT_TRUE(ButtonEnabled(form, "Button_MG_Add"));
     // Neither Insert nor a double click on the path list opens anything, and
     // Enter on a list is no OK.
     PressKey(form, "ListView_VP", VirtualKey::Insert);
@@ -154,7 +149,7 @@ TEST_F(RoutingDialog, WithoutGroupsNoPathCanBeAddedUntilAGroupExists) {
     ExpectNewGroup("G1", {3});
     PressKey(form, "ListView_MG", VirtualKey::Insert);
     EXPECT_EQ(ListRows(form, "ListView_MG"), (std::vector<std::string>{"G1 |  | 3 | ok"}));
-    EXPECT_TRUE(Enabled(form, "Button_VP_Add"));
+    EXPECT_TRUE(ButtonEnabled(form, "Button_VP_Add"));
     EXPECT_EQ(form.Form().ActiveControl, "ListView_MG");
     // Now a double click on the empty path list adds a path.
     ExpectNewPath("P1", 0, {{0, 1, 7}});

@@ -8,25 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/common/form_presenter.h"
-#include "dialogs/common/list_view_state.h"
-
+#include "dialogs/common/tests/form_checks.h"
 #include "setup/shell/browse/tests/browse_test_setup.h"
 #include "setupmodel/video_routing_setup.h"
 
 namespace routing_test {
-
-// The rows of a list view: columns joined by " | ".
-inline std::vector<std::string> ListRows(TFormPresenter& form, const std::string& name = "ListView") {
-  std::vector<std::string> rows;
-  auto& list = form.Form().Get<TListViewState>(name);
-  for (int i = 0; i < list.Count(); ++i) {
-    std::string row = list.Item(i).Caption;
-    for (const std::string& sub : list.Item(i).SubItems) row += " | " + sub;
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 // Order, IDVO and IDVI of every link of the path.
 inline std::vector<std::vector<int32_t>> LinksOf(const CVR_VideoPath& path) {

@@ -18,8 +18,6 @@ namespace {
 
 using TScript = std::function<void(TFormPresenter&)>;
 
-std::vector<std::string> Rows(TFormPresenter& form) { return routing_test::ListRows(form); }
-
 std::vector<bool> Selection(TFormPresenter& form) {
   std::vector<bool> selected;
   auto& list = form.Form().Get<TListViewState>("ListView");
@@ -28,8 +26,6 @@ std::vector<bool> Selection(TFormPresenter& form) {
 }
 
 std::vector<std::vector<int32_t>> Links(const CVR_VideoPath& path) { return routing_test::LinksOf(path); }
-
-bool Enabled(TFormPresenter& form, const char* button) { return form.Form().Get<TButtonState>(button).Enabled; }
 
 class VideoPathDialog : public ::testing::Test, public routing_test::TRoutingTestSetup {
  protected:
@@ -99,7 +95,7 @@ TEST_F(VideoPathDialog, OneRowShowsTheMarkerAsCaptionAndDestination) {
     for (const TListColumn& column : form.Form().Get<TListViewState>("ListView").Columns) captions.push_back(column.Caption);
     EXPECT_EQ(captions, (std::vector<std::string>{"Source", "output ID", "output name", "", "input ID", "input name",
                                                   "Destination"}));
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"===> | 1 | Out 1 | ---> | 7 | Cam 7 | ===>"}));
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"===> | 1 | Out 1 | ---> | 7 | Cam 7 | ===>"}));
     form.Click("BT_Cancel");
   });
   EXPECT_EQ(m_dialogs.Problems(), "");
@@ -108,32 +104,32 @@ TEST_F(VideoPathDialog, OneRowShowsTheMarkerAsCaptionAndDestination) {
 TEST_F(VideoPathDialog, MovingTheLastRowUpKeepsTheMarkerOnTheLastRowAndTheLinkSelected) {
   CVR_VideoPath* slot = AddPath(1, "P1", 1, {{1, 9}, {6, 7}, {2, 10}});
   Edit(slot, [&](TFormPresenter& form) {
-    EXPECT_FALSE(Enabled(form, "BitBtnUp"));
-    EXPECT_FALSE(Enabled(form, "BitBtnDown"));
+    EXPECT_FALSE(ButtonEnabled(form, "BitBtnUp"));
+    EXPECT_FALSE(ButtonEnabled(form, "BitBtnDown"));
     form.SelectItem("ListView", 2);
-    EXPECT_TRUE(Enabled(form, "BitBtnUp"));
-    EXPECT_FALSE(Enabled(form, "BitBtnDown"));
+    EXPECT_TRUE(ButtonEnabled(form, "BitBtnUp"));
+    EXPECT_FALSE(ButtonEnabled(form, "BitBtnDown"));
     EXPECT_TRUE(form.Click("BitBtnUp"));
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"===> | 1 | Out 1 | ---> | 9 | Cam 9 | ",
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"===> | 1 | Out 1 | ---> | 9 | Cam 9 | ",
                                                     " | 2 | Out 2 | ---> | 10 | Cam 10 | ",
                                                     " | 6 | Mon 6 | ---> | 7 | Cam 7 | ===>"}));
     EXPECT_EQ(Selection(form), (std::vector<bool>{false, true, false}));
     EXPECT_TRUE(form.Form().Get<TListViewState>("ListView").Item(1).Focused);
-    EXPECT_TRUE(Enabled(form, "BitBtnUp"));
-    EXPECT_TRUE(Enabled(form, "BitBtnDown"));
+    EXPECT_TRUE(ButtonEnabled(form, "BitBtnUp"));
+    EXPECT_TRUE(ButtonEnabled(form, "BitBtnDown"));
     EXPECT_TRUE(form.Execute("Action_Up"));
     EXPECT_EQ(Selection(form), (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(Rows(form)[0], "===> | 2 | Out 2 | ---> | 10 | Cam 10 | ");
-    EXPECT_FALSE(Enabled(form, "BitBtnUp"));
+    EXPECT_EQ(ListRows(form)[0], "===> | 2 | Out 2 | ---> | 10 | Cam 10 | ");
+    EXPECT_FALSE(ButtonEnabled(form, "BitBtnUp"));
     EXPECT_FALSE(form.Execute("Action_Up"));
     EXPECT_TRUE(form.Execute("Action_Down"));
     EXPECT_EQ(Selection(form), (std::vector<bool>{false, true, false}));
     // Two rows selected: neither moves.
     form.SelectItem("ListView", 2);
-    EXPECT_FALSE(Enabled(form, "BitBtnUp"));
-    EXPECT_FALSE(Enabled(form, "BitBtnDown"));
-    EXPECT_FALSE(Enabled(form, "Button_Edit"));
-    EXPECT_TRUE(Enabled(form, "Button_Remove"));
+    EXPECT_FALSE(ButtonEnabled(form, "BitBtnUp"));
+    EXPECT_FALSE(ButtonEnabled(form, "BitBtnDown"));
+    EXPECT_FALSE(ButtonEnabled(form, "Button_Edit"));
+    EXPECT_TRUE(ButtonEnabled(form, "Button_Remove"));
     form.Click("BT_Cancel");
   });
   // Cancel stores nothing.
@@ -227,7 +223,7 @@ TEST_F(VideoPathDialog, AddedLinkTakesTheMarkerFromTheFormerLastRowAndRemovalReb
   Edit(slot, [&](TFormPresenter& form) {
     ExpectLink("6", "7");
     EXPECT_TRUE(form.Click("Button_Add"));
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"===> | 1 | Out 1 | ---> | 9 | Cam 9 | ",
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"===> | 1 | Out 1 | ---> | 9 | Cam 9 | ",
                                                     " | 6 | Mon 6 | ---> | 7 | Cam 7 | ===>"}));
     EXPECT_EQ(Selection(form), (std::vector<bool>{false, true}));
     EXPECT_EQ(form.Form().ActiveControl, "ListView");
@@ -236,7 +232,7 @@ TEST_F(VideoPathDialog, AddedLinkTakesTheMarkerFromTheFormerLastRowAndRemovalReb
     form.SelectItem("ListView", 0);
     m_dialogs.ExpectMessage("TaviSet", "Are you sure you want to remove 1 ---> 9?", ModalResult::Yes);
     EXPECT_TRUE(form.Execute("Action_Remove"));
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"===> | 6 | Mon 6 | ---> | 7 | Cam 7 | ===>"}));
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"===> | 6 | Mon 6 | ---> | 7 | Cam 7 | ===>"}));
     // The link of the other row does not pass the check alone: 6 (C) to 7 (B)
     // ends at G1 on B.
     form.Click("BT_Ok");

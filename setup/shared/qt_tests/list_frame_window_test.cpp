@@ -1,6 +1,5 @@
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -15,6 +14,7 @@
 #include "dialogs/common/form_presenter.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/shared/list_frame.h"
 
 namespace {
@@ -83,8 +83,7 @@ TEST(ListFrameWindow, ShowsTheCaptionsInOrderAndTheFiveGlyphButtonsInOneRow) {
   // The logical-resource line stays hidden without a resource.
   EXPECT_FALSE(window.findChild<QWidget*>("EffectActionsLV.lrEditField")->isVisible());
 
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_list_frame.png"));
+  SaveScreenshot(window, "taviset_list_frame.png");
   form.Frame.ClearItems();
 }
 
@@ -197,8 +196,7 @@ TEST_F(ListFrameHost, DraggingWithTheMouseMovesTheItemWhereThePresenterPutsIt) {
   EXPECT_EQ(Shown(), settled);
   EXPECT_TRUE(window->isVisible());
 
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window->grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_list_frame_dragged.png"));
+  SaveScreenshot(*window, "taviset_list_frame_dragged.png");
   form.Frame.ClearItems();
 }
 
@@ -244,8 +242,7 @@ TEST_F(ListFrameHost, WideningTheWindowLaysTheButtonsOutOverTheListsWidth) {
   EXPECT_EQ(qobject_cast<QLineEdit*>(Widget("lrEditField"))->text(), edited);
   EXPECT_EQ(Widget("lrEditField")->toolTip(), edited);
 
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window->grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_list_frame_wide.png"));
+  SaveScreenshot(*window, "taviset_list_frame_wide.png");
   form.Frame.ClearItems();
 }
 

@@ -1,5 +1,4 @@
 #include <QAbstractButton>
-#include <QDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -10,6 +9,7 @@
 
 #include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/shared/res_properties.h"
 
 namespace {
@@ -63,8 +63,7 @@ TEST(ResPropertiesWindow, ShowsTheFlatTabsInRowsAndTheDigitalInputPage) {
     EXPECT_TRUE(button->isVisible()) << name;
   }
 
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_res_properties.png"));
+  SaveScreenshot(window, "taviset_res_properties.png");
 
   // A click on the "alarm" tab button shows its page; OK writes its text.
   const QRect alarm = pages->TabRect(5);

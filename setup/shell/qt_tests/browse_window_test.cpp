@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <functional>
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +12,7 @@
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/shell/browse/browse_error_codes.h"
 #include "setup/shell/browse/browse_functions.h"
 #include "setup/shell/browse/tests/browse_test_setup.h"
@@ -77,8 +77,7 @@ TEST_F(BrowseWindow, VideoInputsBrowserAnswersTheDoubleClickedRow) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->count(), 4);
     EXPECT_EQ(box->currentText(), "All usable");
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(modal->grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_browse_video_inputs.png"));
+    SaveScreenshot(*modal, "taviset_browse_video_inputs.png");
     QTreeWidgetItem* hall = Row(*tree, "3");
     ASSERT_NE(hall, nullptr);
     // A double click starts with a click that selects the row.
@@ -110,12 +109,11 @@ TEST_F(BrowseWindow, SubCodeBrowserDrawsTheGroupsAtTheirTabStop) {
       EXPECT_EQ(box->currentText(), "1000\tTaviServer");
       EXPECT_EQ(tree->selectedItems().size(), 1);
       EXPECT_EQ(tree->selectedItems().value(0)->text(0), "101");
-      QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-      EXPECT_TRUE(modal.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_browse_error_subcodes.png"));
+      SaveScreenshot(modal, "taviset_browse_error_subcodes.png");
       box->showPopup();
       QWidget* popup = box->view()->window();
       EXPECT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 5000));
-      EXPECT_TRUE(popup->grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_browse_error_groups.png"));
+      SaveScreenshot(*popup, "taviset_browse_error_groups.png");
       box->hidePopup();
       checked = true;
     }

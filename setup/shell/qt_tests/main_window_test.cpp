@@ -3,7 +3,6 @@
 // in a network namespace with a real server) a connect through the connection
 // dialog library, a new user sent to the server and a disconnect.
 #include <QApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -27,6 +26,7 @@
 #include "compat/registry.h"
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "dialogs/common/host/library_application.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "procapi/exports/tavi_api.h"
@@ -44,18 +44,6 @@ QStringList MenuTitles(QWidget& window) {
   if (auto* bar = window.findChild<QMenuBar*>())
     for (QAction* action : bar->actions()) titles << action->text();
   return titles;
-}
-
-QStringList Headers(QTreeWidget* list) {
-  QStringList headers;
-  for (int c = 0; c < list->columnCount(); ++c) headers << list->headerItem()->text(c);
-  return headers;
-}
-
-QStringList Captions(QTreeWidget* list) {
-  QStringList captions;
-  for (int i = 0; i < list->topLevelItemCount(); ++i) captions << list->topLevelItem(i)->text(0);
-  return captions;
 }
 
 // The program's forms with the Qt services and the dialog library's port.
@@ -126,7 +114,7 @@ TEST_F(MainWindow, StartsWithOnlyConnectNewAndImportAndANewSetupFillsTheLists) {
   EXPECT_TRUE(newSetup->isEnabled());
   newSetup->trigger();
   EXPECT_TRUE(users->isEnabled());
-  EXPECT_EQ(Captions(users), (QStringList{"Sysadmin"}));
+  EXPECT_EQ(ItemCaptions(users), (QStringList{"Sysadmin"}));
   EXPECT_TRUE(window.findChild<QPushButton*>("MF_B_AddClient")->isEnabled());
   SaveWindowGrab(window, "taviset_main_window_new_setup.png");
   window.hide();
@@ -213,7 +201,7 @@ TEST_F(RealServer, ConnectReadsTheSetupANewUserGoesToTheServerAndDisconnectIsLog
   EXPECT_EQ(window.findChild<QLineEdit*>("MF_E_Computername")->text(), "127.0.0.1");
   EXPECT_EQ(window.findChild<QLineEdit*>("MF_E_Username")->text(), "Sysadmin");
   auto* users = window.findChild<QTreeWidget*>("MF_LV_Users");
-  EXPECT_TRUE(Captions(users).contains("Sysadmin"));
+  EXPECT_TRUE(ItemCaptions(users).contains("Sysadmin"));
   CheckFrame(window);
   SaveWindowGrab(window, "taviset_main_window_connected.png");
 
@@ -225,7 +213,7 @@ TEST_F(RealServer, ConnectReadsTheSetupANewUserGoesToTheServerAndDisconnectIsLog
     QTest::mouseClick(dialog.findChild<QPushButton*>("ButtonOk"), Qt::LeftButton);
   });
   QTest::mouseClick(window.findChild<QPushButton*>("MF_BT_AddUser"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Captions(users).contains("Anna"); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ItemCaptions(users).contains("Anna"); }, 20000));
 
   // Ctrl+S, Yes: a database client hears of the new setup.
   TNotifications notes;

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/shell/current_setup.h"
 #include "setup/shell/options_dialog.h"
 #include "setupmodel/server_setup.h"
@@ -46,15 +46,14 @@ TEST(OptionsWindow, PagesCaptionsAndReadOnlyFigures) {
     EXPECT_EQ(ring->maximum(), 90);
     EXPECT_EQ(ring->tickInterval(), 5);
     EXPECT_EQ(ring->value(), 40);
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_options_time_ranges.png"));
+    SaveScreenshot(window, "taviset_options_time_ranges.png");
     pages->setCurrentIndex(2);
     ring->setFocus();
     QTest::keyClick(ring, Qt::Key_Right);
     EXPECT_EQ(window.findChild<QLabel*>("L_AlarmRelation")->text(), "41");
-    EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_options_database.png"));
+    SaveScreenshot(window, "taviset_options_database.png");
     pages->setCurrentIndex(4);
-    EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_options_priority.png"));
+    SaveScreenshot(window, "taviset_options_priority.png");
     QTest::mouseClick(window.findChild<QPushButton*>("RP_BT_Ok"), Qt::LeftButton);
     EXPECT_EQ(form.ModalResult(), 1);
   }

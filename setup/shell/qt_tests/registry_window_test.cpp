@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -16,6 +15,7 @@
 #include "dialogs/common/host/host_list.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/basic_controls.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "dialogs/common/scripted_dialog_services.h"
 #include "dialogs/common/tree_view_state.h"
 #include "setup/shell/current_setup.h"
@@ -104,8 +104,7 @@ TEST_F(RegistryWindow, ShowsTheDefaultSetupWithMenusGridAndPath) {
   EXPECT_EQ(status->currentMessage(), "Halcyra Parameters\\" + chosen->text(0));
   EXPECT_GE(grid->rowCount(), 1);
   EXPECT_FALSE(grid->item(0, 0)->text().isEmpty());
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_registry_editor.png"));
+  SaveScreenshot(window, "taviset_registry_editor.png");
 }
 
 TEST_F(RegistryWindow, RenamesAKeyInPlace) {
@@ -205,8 +204,7 @@ TEST_F(RegistryWindow, TheTextEditorOpensOnTheNameAndTabbingOntoOkConfirms) {
     QTest::keyClick(name, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), value);
     QTest::keyClicks(value, "some text");
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_edit_string.png"));
+    SaveScreenshot(window, "taviset_edit_string.png");
     driven = true;
     QTest::keyClick(value, Qt::Key_Tab);  // the tab order wraps round to OK
   });

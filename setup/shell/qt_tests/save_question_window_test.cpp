@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/shell/save_question.h"
 
 namespace {
@@ -38,8 +38,7 @@ TEST(SaveQuestionWindow, ConnectedToTheServerItOffersTheServerAndNoAnswers7) {
   EXPECT_TRUE(Choice(window, "Server")->isChecked());
   EXPECT_TRUE(Choice(window, "Server")->isEnabled());
   EXPECT_TRUE(window.findChild<QPushButton*>("BT_Yes")->isDefault());
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_save_question.png"));
+  SaveScreenshot(window, "taviset_save_question.png");
 
   // The file chosen instead, then No.
   QTest::mouseClick(Choice(window, "File"), Qt::LeftButton);
@@ -53,8 +52,7 @@ TEST(SaveQuestionWindow, WithoutConnectionTheChoiceIsTheFileAndCannotChange) {
   THostWindow& window = Show(question);
   EXPECT_TRUE(Choice(window, "File")->isChecked());
   EXPECT_FALSE(Choice(window, "Server")->isEnabled());
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/taviset_save_question_offline.png"));
+  SaveScreenshot(window, "taviset_save_question_offline.png");
   QTest::mouseClick(window.findChild<QPushButton*>("BT_Cancel"), Qt::LeftButton);
   EXPECT_EQ(question.ModalResult(), 2);
 }

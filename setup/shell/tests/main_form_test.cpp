@@ -29,6 +29,7 @@ namespace {
 
 using shell_test::TScriptedSetupPort;
 using shell_test::TTemporaryFolder;
+using shell_test::TreeBytes;
 
 const char* const kSetupActions[] = {
     "MF_AL_Export", "MF_AL_RightProfile", "MF_AL_TimeRanges", "MF_AL_Timers", "MF_AL_NamedActions", "MF_AL_Logging",
@@ -43,12 +44,6 @@ class TStandInDialog : public TFormPresenter {
  public:
   explicit TStandInDialog(std::string name) : TFormPresenter(std::move(name)) {}
 };
-
-std::string TreeBytes(const TQsmRegistry& tree) {
-  TRegMemoryStream stream;
-  tree.Write(stream);
-  return stream.Written();
-}
 
 CUser* AddOperator(int64_t id, const std::string& name, int32_t rights) {
   auto* user = new CUser(CurrentSetup(), id, name, "pw", ComputeUserChecksum(rights, name, 0, "pw"), "", "", 0, rights);

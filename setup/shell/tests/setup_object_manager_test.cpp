@@ -21,12 +21,6 @@ using namespace shell_test;
 
 constexpr char kReadOnlyQuestion[] = "Cannot save QUASMERE file. The specified file is read only.\n\nDo you want to replace it?";
 
-std::string TreeBytes(const TQsmRegistry& tree) {
-  TRegMemoryStream stream;
-  tree.Write(stream);
-  return stream.Written();
-}
-
 class SetupObjectManager : public ::testing::Test {
  protected:
   // No tree editor but the one a test registers.

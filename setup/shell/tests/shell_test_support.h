@@ -1,5 +1,5 @@
-// A setup port that answers as the test says and records its calls, and a
-// temporary folder that is $TMPDIR while it lives.
+// A setup port that answers as the test says and records its calls, a
+// temporary folder that is $TMPDIR while it lives, and a setup tree's bytes.
 #pragma once
 
 #include <fcntl.h>
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "setup/shell/setup_port.h"
+#include "setupmodel/reg_stream.h"
+#include "setupmodel/registry.h"
 
 namespace shell_test {
 
@@ -132,6 +134,13 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 inline unsigned ModeOf(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The tree as its setup file holds it.
+inline std::string TreeBytes(const TQsmRegistry& tree) {
+  TRegMemoryStream stream;
+  tree.Write(stream);
+  return stream.Written();
 }
 
 }  // namespace shell_test

@@ -20,18 +20,18 @@ TEST(DaskEndToEnd, ConnectsSwitchesCameraTwoToMonitorThreeAndPansLeft) {
   TTaviClientApi api;
   TDaskModel form(api);
   THostWindow& window = ShowPanel(form);
-  QTest::mouseClick(Widget<QPushButton>(window, "Btn_Connect"), Qt::LeftButton);
-  ASSERT_EQ(Widget<THostShape>(window, "Shape_Connected")->Brush(), QColor(Qt::green));
+  QTest::mouseClick(Child<QPushButton>(window, "Btn_Connect"), Qt::LeftButton);
+  ASSERT_EQ(Child<THostShape>(window, "Shape_Connected")->Brush(), QColor(Qt::green));
   EXPECT_EQ(form.ConnectedUser(), "sysadmin");
 
-  QTest::mouseClick(Widget<QLabel>(window, "Lab_Cam"), Qt::LeftButton);
+  QTest::mouseClick(Child<QLabel>(window, "Lab_Cam"), Qt::LeftButton);
   QTest::keyClick(KeyTarget(window), Qt::Key_2);
-  QTest::mouseClick(Widget<QLabel>(window, "Lab_Mon"), Qt::LeftButton);
+  QTest::mouseClick(Child<QLabel>(window, "Lab_Mon"), Qt::LeftButton);
   QTest::keyClick(KeyTarget(window), Qt::Key_3);
-  QTest::mouseClick(Widget<QToolButton>(window, "SpeedButton1"), Qt::LeftButton);
-  EXPECT_EQ(Widget<QLabel>(window, "Lab_Cam")->text(), "0002");
-  EXPECT_EQ(Widget<QLabel>(window, "Lab_Mon")->text(), "003");
-  auto* left = Widget<QToolButton>(window, "Btn_L");
+  QTest::mouseClick(Child<QToolButton>(window, "SpeedButton1"), Qt::LeftButton);
+  EXPECT_EQ(Child<QLabel>(window, "Lab_Cam")->text(), "0002");
+  EXPECT_EQ(Child<QLabel>(window, "Lab_Mon")->text(), "003");
+  auto* left = Child<QToolButton>(window, "Btn_L");
   QTest::mousePress(left, Qt::LeftButton);
   QTest::mouseRelease(left, Qt::LeftButton);
   SaveScreenshot(window, "dask_connected.png");

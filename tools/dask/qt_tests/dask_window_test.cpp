@@ -45,7 +45,7 @@ TEST_F(DaskWindow, ShowsTheCaptionTheFieldsThePadsAndTheRedIndicator) {
   for (const Field& f : {Field{"Lab_Cam", "0001", Qt::black}, Field{"Lab_Mon", "001", QColor(0x80, 0x80, 0x80)},
                          Field{"Lab_Preset", "01", Qt::black}}) {
     SCOPED_TRACE(f.name);
-    auto* label = Widget<QLabel>(window, f.name);
+    auto* label = Child<QLabel>(window, f.name);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), f.text);
     EXPECT_EQ(Background(label), f.background);
@@ -73,20 +73,20 @@ TEST_F(DaskWindow, ShowsTheCaptionTheFieldsThePadsAndTheRedIndicator) {
         Button{"Btn_D", "", true}, Button{"Btn_ZM", "Z-", false}, Button{"Btn_F1", "F1", false},
         Button{"Btn_F4", "F4", false}}) {
     SCOPED_TRACE(b.name);
-    auto* button = Widget<QToolButton>(window, b.name);
+    auto* button = Child<QToolButton>(window, b.name);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), b.text);
     EXPECT_EQ(!button->icon().isNull(), b.picture);
     EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
   }
-  EXPECT_EQ(Widget<QLineEdit>(window, "Ed_TaviServer")->text(), "localhost");
-  EXPECT_EQ(Widget<QLineEdit>(window, "Ed_UserName")->text(), "sysadmin");
-  EXPECT_EQ(Widget<QLineEdit>(window, "Ed_Password")->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(Widget<QLineEdit>(window, "Ed_Password")->text(), "*********");
+  EXPECT_EQ(Child<QLineEdit>(window, "Ed_TaviServer")->text(), "localhost");
+  EXPECT_EQ(Child<QLineEdit>(window, "Ed_UserName")->text(), "sysadmin");
+  EXPECT_EQ(Child<QLineEdit>(window, "Ed_Password")->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Child<QLineEdit>(window, "Ed_Password")->text(), "*********");
   for (const char* edit : {"Ed_TaviServer", "Ed_UserName", "Ed_Password"})
-    EXPECT_FALSE(Widget<QLineEdit>(window, edit)->focusPolicy() & Qt::TabFocus) << edit;
-  EXPECT_EQ(Widget<QPushButton>(window, "Btn_Connect")->text(), "&Connect");
-  auto* lamp = Widget<THostShape>(window, "Shape_Connected");
+    EXPECT_FALSE(Child<QLineEdit>(window, edit)->focusPolicy() & Qt::TabFocus) << edit;
+  EXPECT_EQ(Child<QPushButton>(window, "Btn_Connect")->text(), "&Connect");
+  auto* lamp = Child<THostShape>(window, "Shape_Connected");
   ASSERT_NE(lamp, nullptr);
   EXPECT_EQ(lamp->Shape(), TShapeKind::Circle);
   EXPECT_EQ(lamp->Brush(), QColor(Qt::red));
@@ -96,69 +96,69 @@ TEST_F(DaskWindow, ShowsTheCaptionTheFieldsThePadsAndTheRedIndicator) {
 
 TEST_F(DaskWindow, KeysWithoutAFocusedControlFillTheFieldsAndEnterSwitches) {
   THostWindow& window = ShowPanel(form);
-  QTest::mouseClick(Widget<QPushButton>(window, "Btn_Connect"), Qt::LeftButton);
-  EXPECT_EQ(Widget<THostShape>(window, "Shape_Connected")->Brush(), QColor(Qt::green));
+  QTest::mouseClick(Child<QPushButton>(window, "Btn_Connect"), Qt::LeftButton);
+  EXPECT_EQ(Child<THostShape>(window, "Shape_Connected")->Brush(), QColor(Qt::green));
   EXPECT_EQ(QApplication::focusWidget(), nullptr);  // the connect took the focus away
   api.Take();
 
   QTest::keyClick(KeyTarget(window), Qt::Key_Tab);  // monitor -> preset
   QTest::keyClick(KeyTarget(window), Qt::Key_Tab);  // preset -> camera
   EXPECT_EQ(form.SelectedField(), TDaskModel::FieldCamera);
-  EXPECT_EQ(Background(Widget<QLabel>(window, "Lab_Cam")), QColor(0x80, 0x80, 0x80));
-  EXPECT_EQ(Background(Widget<QLabel>(window, "Lab_Mon")), QColor(Qt::black));
+  EXPECT_EQ(Background(Child<QLabel>(window, "Lab_Cam")), QColor(0x80, 0x80, 0x80));
+  EXPECT_EQ(Background(Child<QLabel>(window, "Lab_Mon")), QColor(Qt::black));
   QTest::keyClicks(KeyTarget(window), "52");
-  EXPECT_EQ(Widget<QLabel>(window, "Lab_Cam")->text(), "52");
+  EXPECT_EQ(Child<QLabel>(window, "Lab_Cam")->text(), "52");
   QTest::keyClick(KeyTarget(window), Qt::Key_Return);
-  EXPECT_EQ(Widget<QLabel>(window, "Lab_Cam")->text(), "0052");
+  EXPECT_EQ(Child<QLabel>(window, "Lab_Cam")->text(), "0052");
   QTest::keyClick(KeyTarget(window), Qt::Key_F3);
   EXPECT_EQ(api.Sent, (std::vector<std::string>{"CrossSwitch(52,1,0)", "CustomAction(3,\"sysadmin\")"}));
 }
 
 TEST_F(DaskWindow, TheMouseSelectsAFieldAndAHeldArrowPansUntilItIsReleased) {
   THostWindow& window = ShowPanel(form);
-  QTest::mouseClick(Widget<QPushButton>(window, "Btn_Connect"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(window, "Btn_Connect"), Qt::LeftButton);
   api.Take();
-  QTest::mouseClick(Widget<QLabel>(window, "Lab_Cam"), Qt::LeftButton);
+  QTest::mouseClick(Child<QLabel>(window, "Lab_Cam"), Qt::LeftButton);
   EXPECT_EQ(form.SelectedField(), TDaskModel::FieldCamera);
-  QTest::mouseClick(Widget<QToolButton>(window, "Btn_4"), Qt::LeftButton);
-  auto* left = Widget<QToolButton>(window, "Btn_L");
+  QTest::mouseClick(Child<QToolButton>(window, "Btn_4"), Qt::LeftButton);
+  auto* left = Child<QToolButton>(window, "Btn_L");
   QTest::mousePress(left, Qt::LeftButton);
   EXPECT_EQ(api.Sent, (std::vector<std::string>{"PanLeft(4,0)"}));
-  EXPECT_EQ(Widget<QLabel>(window, "Lab_Cam")->text(), "0004");
+  EXPECT_EQ(Child<QLabel>(window, "Lab_Cam")->text(), "0004");
   QTest::mouseRelease(left, Qt::LeftButton);
   EXPECT_EQ(api.Sent, (std::vector<std::string>{"PanLeft(4,0)", "PanStop(4)"}));
-  QTest::mouseClick(Widget<QToolButton>(window, "Btn_ClearMon"), Qt::LeftButton);
+  QTest::mouseClick(Child<QToolButton>(window, "Btn_ClearMon"), Qt::LeftButton);
   EXPECT_EQ(api.Sent.back(), "ClearVideoOutput(1)");
 }
 
 TEST_F(DaskWindow, TheEditsTakeTheirKeysAndTabCyclesThem) {
   THostWindow& window = ShowPanel(form);
-  auto* user = Widget<QLineEdit>(window, "Ed_UserName");
+  auto* user = Child<QLineEdit>(window, "Ed_UserName");
   QTest::mouseClick(user, Qt::LeftButton);
   ASSERT_EQ(QApplication::focusWidget(), user);
   QTest::keyClick(user, Qt::Key_End);
   QTest::keyClick(user, Qt::Key_7);
   EXPECT_EQ(user->text(), "sysadmin7");
-  EXPECT_EQ(Widget<QLabel>(window, "Lab_Mon")->text(), "001");
+  EXPECT_EQ(Child<QLabel>(window, "Lab_Mon")->text(), "001");
   for (const char* next : {"Ed_Password", "Ed_TaviServer", "Ed_UserName"}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), next);
   }
   EXPECT_EQ(form.SelectedField(), TDaskModel::FieldMonitor);
-  QTest::mouseClick(Widget<QToolButton>(window, "Btn_8"), Qt::LeftButton);  // the focus leaves the edits
+  QTest::mouseClick(Child<QToolButton>(window, "Btn_8"), Qt::LeftButton);  // the focus leaves the edits
   EXPECT_EQ(QApplication::focusWidget(), nullptr);
   QTest::keyClick(KeyTarget(window), Qt::Key_9);
-  EXPECT_EQ(Widget<QLabel>(window, "Lab_Mon")->text(), "89");
+  EXPECT_EQ(Child<QLabel>(window, "Lab_Mon")->text(), "89");
 }
 
 TEST_F(DaskWindow, AFailedConnectBeepsAndLeavesTheIndicatorRed) {
   api.ConnectResult = 302;
   THostWindow& window = ShowPanel(form);
-  auto* connect = Widget<QPushButton>(window, "Btn_Connect");
+  auto* connect = Child<QPushButton>(window, "Btn_Connect");
   QTest::mouseClick(connect, Qt::LeftButton);
   EXPECT_EQ(dialogs.Beeps(), 1);
-  EXPECT_EQ(Widget<THostShape>(window, "Shape_Connected")->Brush(), QColor(Qt::red));
+  EXPECT_EQ(Child<THostShape>(window, "Shape_Connected")->Brush(), QColor(Qt::red));
   EXPECT_EQ(QApplication::focusWidget(), connect);  // the button had the focus: it keeps it
   EXPECT_TRUE(api.Live.empty());
 }

@@ -2,7 +2,6 @@
 // the input text page with its list, the tool bar, the navigation bar with
 // its six buttons and the four menus; a click on a page button turns the page.
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -23,18 +22,13 @@
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "dialogs/common/qt_test_main/box_answer.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "tools/tavitext/main_form.h"
 #include "tools/tavitext/tavitext_forms.h"
 
 using namespace tavitext;
 
 namespace {
-
-void SaveScreenshot(QWidget& window, const char* name) {
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  const QString path = QString(HALCYRA_SCREENSHOT_DIR) + "/" + name;
-  EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
-}
 
 class MainWindow : public ::testing::Test {
  protected:

@@ -2,7 +2,6 @@
 // follows it over the monitor picture and stays where the button goes up; a
 // tool button's click starts the drag that the next click on the monitor ends.
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -12,6 +11,7 @@
 
 #include "compat/tests/temp_dir.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "tools/tavitext/edit_position_form.h"
 #include "tools/tavitext/main_form.h"
 #include "tools/tavitext/tavitext_forms.h"
@@ -39,8 +39,7 @@ TEST(PositionEditorWindow, MarkersFollowTheMouseOverTheMonitorAndStayWhereTheDra
   window.Open();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/tavitext_position_editor.png"));
+  SaveScreenshot(window, "tavitext_position_editor.png");
   EXPECT_EQ(window.windowTitle().toStdString(), "Edit position");
   for (const char* label : {"LeftLabel", "CenterLabel", "RightLabel"})
     EXPECT_TRUE(window.findChild<QLabel*>(label)->isVisible()) << label;
@@ -81,7 +80,7 @@ TEST(PositionEditorWindow, MarkersFollowTheMouseOverTheMonitorAndStayWhereTheDra
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
   EXPECT_EQ(free->geometry().topLeft(), OnMonitor(154, 51));
   EXPECT_TRUE(window.findChild<QToolButton*>("FreeButton")->isChecked());
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/tavitext_position_editor_moved.png"));
+  SaveScreenshot(window, "tavitext_position_editor_moved.png");
   window.hide();
   editor.EndShow();
 }

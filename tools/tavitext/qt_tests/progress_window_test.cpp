@@ -2,7 +2,6 @@
 // the window is up, a Cancel click reaches it while it runs, and the outcome
 // shows in a message box.
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -20,6 +19,7 @@
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "dialogs/common/qt_test_main/box_answer.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "tools/tavitext/io_progress_form.h"
 
 using namespace tavitext;
@@ -36,12 +36,6 @@ class TQtServices {
   TQtDialogServices m_services;
   IDialogServices* m_former;
 };
-
-void SaveScreenshot(QWidget& window, const char* name) {
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  const QString path = QString(HALCYRA_SCREENSHOT_DIR) + "/" + name;
-  EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
-}
 
 }  // namespace
 

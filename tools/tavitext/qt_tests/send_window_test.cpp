@@ -2,7 +2,6 @@
 // the table boxes following a click on the radio buttons.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,6 +11,7 @@
 
 #include "compat/tests/temp_dir.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "tools/tavitext/send_form.h"
 #include "tools/tavitext/tavitext_forms.h"
 
@@ -36,8 +36,7 @@ TEST(SendWindow, ShowsTheTablesThePortAndTheClockAndTheBoxesFollowTheChoice) {
   window.Open();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/tavitext_send.png"));
+  SaveScreenshot(window, "tavitext_send.png");
   EXPECT_EQ(window.windowTitle().toStdString(), "Send");
   EXPECT_EQ(window.findChild<QGroupBox*>("GbTextToSend")->title().toStdString(), "Text to send");
   EXPECT_TRUE(window.findChild<QGroupBox*>("GbCommunicationSettings")->isVisible());

@@ -2,7 +2,6 @@
 // Enter: its labels, the preview on its panel and the length line follow the
 // keys typed, a "%" included; OK writes the text into the list.
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +18,7 @@
 #include "compat/tests/temp_dir.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "tools/tavitext/edit_text_form.h"
 #include "tools/tavitext/main_form.h"
 #include "tools/tavitext/tavitext_forms.h"
@@ -101,8 +101,7 @@ TEST_F(TextEditorWindow, EnterOnInputFiveShowsItsTextWithTheLivePreview) {
     status = Text(editor, "LabelStatus");
     auto* edit = editor.findChild<QLineEdit*>("EditText");
     selected = edit->selectedText().toStdString();
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(editor.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/tavitext_text_editor.png"));
+    SaveScreenshot(editor, "tavitext_text_editor.png");
     // Typed keys go to the end of the text; the preview follows each release.
     // The offscreen platform leaves the opener active under a dialog opened from its key.
     if (!editor.isActiveWindow()) QApplication::setActiveWindow(&editor);
@@ -112,7 +111,7 @@ TEST_F(TextEditorWindow, EnterOnInputFiveShowsItsTextWithTheLivePreview) {
     QTest::keyClicks(edit, " %h");
     afterTyping = Text(editor, "PreviewText");
     statusAfter = Text(editor, "LabelStatus");
-    EXPECT_TRUE(editor.grab().save(QString(HALCYRA_SCREENSHOT_DIR) + "/tavitext_text_editor_typed.png"));
+    SaveScreenshot(editor, "tavitext_text_editor_typed.png");
     QTest::mouseClick(editor.findChild<QPushButton*>("ButtonOk"), Qt::LeftButton);
   });
   QTest::keyClick(tree, Qt::Key_Return);

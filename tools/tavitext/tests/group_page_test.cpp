@@ -31,8 +31,6 @@ class GroupPage : public TextPageTest {
   }
 };
 
-}  // namespace
-
 TEST_F(GroupPage, ADoubleClickOnNothingChangesNoEntryButMarksTheSettingsModified) {
   SelectInputs({});
   ASSERT_FALSE(Document().Modified);
@@ -149,3 +147,5 @@ TEST_F(GroupPage, TheMenuOpensBelowTheEditButtonAndAtTenTenFromTheKeyboard) {
   PressKey("InputGroupList", VirtualKey::F1 + 9, 0);
   EXPECT_FALSE(Main().Form().PopupRequest.has_value());
 }
+
+}  // namespace

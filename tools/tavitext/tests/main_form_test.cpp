@@ -105,8 +105,6 @@ class MainFormTest : public ::testing::Test {
   int m_loads = 0;
 };
 
-}  // namespace
-
 TEST_F(MainFormTest, StartsOnTheStartPageWithOnlyTheAlwaysPresentCommands) {
   const TFormState& f = Form().Form();
   EXPECT_EQ(f.Get<TPageControlState>("PageControl1").ActivePage, kPageStart);
@@ -603,3 +601,5 @@ TEST_F(MainFormTest, FilePrintStartsOneJobTitledTaviTextOnlyAfterOk) {
   EXPECT_EQ(log.back(), "810," + std::to_string(298 + 10 * 42 + 10) + " ");  // entry 32: the second pair of row 11
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
+
+}  // namespace

@@ -52,8 +52,6 @@ class OptionsCommands : public TextPageTest {
   }
 };
 
-}  // namespace
-
 TEST_F(OptionsCommands, OkWithoutAChangeStillMarksTheSettingsModified) {
   ExpectSizes(32, 32);
   ChangeSize();
@@ -237,3 +235,5 @@ TEST_F(OptionsCommands, ASpecialTextTakesAtMostSixtyThreeCharacters) {
   ASSERT_TRUE(Main().Click("OptionsSpecialTexts"));
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
+
+}  // namespace

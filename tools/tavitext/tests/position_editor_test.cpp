@@ -41,8 +41,6 @@ class PositionEditor : public TextPageTest {
   }
 };
 
-}  // namespace
-
 TEST(PositionAt, MapsPointsOfThePictureToLinesAndAlignments) {
   const struct {
     int X, Y;
@@ -199,3 +197,5 @@ TEST_F(PositionEditor, EnterAndF2EditAndEveryKeyLeavesTheFocusOnTheList) {
   EXPECT_EQ(m_dialogs.ModalForms().size(), 2u);
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
+
+}  // namespace

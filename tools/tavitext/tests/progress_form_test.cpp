@@ -51,8 +51,6 @@ class TWithoutDacOverride {
   bool m_changed = false;
 };
 
-}  // namespace
-
 class TProgressFormTest : public TTransferTest {
  protected:
   // Shows the dialog as the main window does and lets its timer fire.
@@ -198,3 +196,5 @@ TEST_F(TProgressFormTest, ASuccessfulTransferClosesWithoutAMessage) {
   EXPECT_TRUE(m_dialogs.Messages().empty());
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
+
+}  // namespace

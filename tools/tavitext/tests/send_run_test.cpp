@@ -121,8 +121,6 @@ class SendRun : public ::testing::Test {
   TTaviTextProgram m_program;
 };
 
-}  // namespace
-
 TEST(MatrixLines, TextGroupSpecialAndClockLines) {
   const struct {
     std::string Line;
@@ -297,3 +295,5 @@ TEST_F(SendRun, ServerModeSendsEachLineAsRawDataToTheInterfaceAndNeverOpensThePo
   EXPECT_EQ(m_port->Opens, 1);
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
+
+}  // namespace

@@ -84,8 +84,6 @@ class SerialSend : public ::testing::Test {
   int m_matrix = -1;
 };
 
-}  // namespace
-
 TEST_F(SerialSend, EverythingOfANewDocumentReachesTheMatrixInOrder) {
   m_program.MainForm().Execute("ActNew");
   TSendRequest request;
@@ -115,3 +113,5 @@ TEST_F(SerialSend, APortThatDoesNotExistCannotBeOpened) {
   EXPECT_EQ(Received(0), "");
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
+
+}  // namespace

@@ -33,8 +33,6 @@ class TextCodes : public ::testing::Test {
   TTableList m_macros{TableMacroText};
 };
 
-}  // namespace
-
 TEST_F(TextCodes, OnlyTheFirstPercentSignIsLookedAt) {
   const struct {
     const char* text;
@@ -117,3 +115,5 @@ TEST_F(TextCodes, ReferencesToMacrosWithCodesAreFoundAfterStraySigns) {
   };
   for (const auto& c : cases) EXPECT_EQ(RefersToMacroWithCodes(c.text, m_macros), c.refers) << c.text;
 }
+
+}  // namespace

@@ -22,8 +22,6 @@ class TextEditor : public TextPageTest {
   void ExpectMessage(const char* text) { m_dialogs.ExpectMessage("", text, ModalResult::Ok); }
 };
 
-}  // namespace
-
 TEST_F(TextEditor, ShowsTheNumberThePreviewAndItsLength) {
   SetEntry(0, 4, "Cam %D.%M.%Y");
   EditEntry(0, 4, [](TEditTextForm& editor) {
@@ -270,3 +268,5 @@ TEST_F(TextEditor, AnEmptyChooserInsertsTwoPercentSignsThatOkRefuses) {
   });
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
+
+}  // namespace

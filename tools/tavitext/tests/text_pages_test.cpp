@@ -15,8 +15,6 @@ class TextPages : public TextPageTest {
   void ExpectMessage(const std::string& text) { m_dialogs.ExpectMessage("", text, ModalResult::Ok); }
 };
 
-}  // namespace
-
 TEST_F(TextPages, ATypedCharacterStartsTheEditWithItAndEnterWithTheWholeText) {
   SetEntry(0, 3, "Gate");
   Select(0, {3});
@@ -227,3 +225,5 @@ TEST_F(TextPages, ThePopupAndTheButtonsFollowTheSelectionAndTheClipboard) {
   EXPECT_EQ(f.Get<TListViewState>(ListName(1)).Columns[1].Width, 300);
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
+
+}  // namespace

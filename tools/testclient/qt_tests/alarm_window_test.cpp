@@ -5,7 +5,6 @@
 // set), alarms started and acknowledged on the server and a refresh.
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -29,16 +28,15 @@
 #include "dialogs/common/host/host_paint_box.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/library_application.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "messages/actions/act_alarms.h"
 #include "tools/testclient/alarm/alarm_dialog.h"
 #include "tools/testclient/client_api.h"
 #include "tools/testclient/main_window.h"
 #include "tools/testclient/test_client_forms.h"
+#include "action_pages.h"
 
 namespace {
-
-constexpr int kVideoDigIOPage = 1;
-constexpr int kIlluminatorsPage = 3;
 
 class AlarmWindow : public ::testing::Test {
  protected:
@@ -73,10 +71,6 @@ class AlarmWindow : public ::testing::Test {
     return dialog;
   }
   QPushButton* DialogButton(const char* name) { return HostWindowOf(*dialog_).findChild<QPushButton*>(name); }
-  void Screenshot(QWidget& widget, const char* name) {
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(widget.grab().save(QString(HALCYRA_SCREENSHOT_DIR "/") + name));
-  }
   // Row r of the grid: "instance indicator marks".
   std::string Row(int r) {
     const CAlarmTag& tag = dialog_->Grid()->Row(r);
@@ -145,7 +139,7 @@ TEST_F(AlarmWindow, TheAlarmsButtonShowsTheDialogWithItsGridAndGroupsAndHidesItA
   EXPECT_EQ(image.pixelColor(62, 82 + 7), QColor(0, 0, 0));                      // removed: its outline
   EXPECT_EQ(image.pixelColor(52, 200), QColor(0, 0, 0));                         // the first separator
   EXPECT_EQ(image.pixelColor(200, 30 + 26 * 13), QColor(0, 0, 0));              // the last row line
-  Screenshot(dialog, "testclient_alarms.png");
+  SaveScreenshot(dialog, "testclient_alarms.png");
 
   QTest::mouseClick(window_->findChild<QPushButton*>("BtnShowAlarms"), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
@@ -169,7 +163,7 @@ TEST_F(AlarmWindow, TheIlluminatorsPageSetsTheButtonsCaptionFromTheTrackBar) {
     for (QPushButton* button : window_->findChildren<QPushButton*>()) found = found || button->text() == caption;
     EXPECT_TRUE(found) << caption;
   }
-  Screenshot(*window_, "testclient_illuminators.png");
+  SaveScreenshot(*window_, "testclient_illuminators.png");
 }
 
 class RealServerAlarms : public AlarmWindow {
@@ -196,7 +190,7 @@ TEST_F(RealServerAlarms, AStartedAlarmIsShownAcknowledgedAndRebuiltByTheRefresh)
   const std::string id = std::to_string(instance);
   EXPECT_EQ(dialog_->Grid()->Row(0).Indicator, TColour::Red);
   EXPECT_TRUE(QTest::qWaitFor([&] { return Row(0) == id + " red p......"; }, 20000)) << Row(0);
-  Screenshot(dialog, "testclient_alarms_started.png");
+  SaveScreenshot(dialog, "testclient_alarms_started.png");
 
   // "Ack" until the server reports the acknowledgement: right after the
   // presentation the server may not hold the alarm as shown on the group yet.
@@ -219,7 +213,7 @@ TEST_F(RealServerAlarms, AStartedAlarmIsShownAcknowledgedAndRebuiltByTheRefresh)
   EXPECT_EQ(dialog_->Grid()->Column(1).Number, 2);
   EXPECT_EQ(dialog_->Grid()->Column(1).HeaderColour, TColour::Red);
   EXPECT_EQ(dialog_->Grid()->Column(2).HeaderColour, TColour::Black);
-  Screenshot(dialog, "testclient_alarms_refreshed.png");
+  SaveScreenshot(dialog, "testclient_alarms_refreshed.png");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // (HALCYRA_REAL_SERVER set). The test marks each step it reaches with a file
 // in HALCYRA_STEP_DIR, so that the script knows when to act.
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPlainTextEdit>

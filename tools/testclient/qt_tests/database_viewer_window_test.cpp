@@ -6,7 +6,6 @@
 // real-server test marks each step it reaches with a file in HALCYRA_STEP_DIR.
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,8 +34,6 @@
 
 namespace {
 
-constexpr int kViewerPage = 5;
-constexpr int kFilterPage = 6;
 
 class DatabaseViewerWindow : public TestClientWindow {
  protected:

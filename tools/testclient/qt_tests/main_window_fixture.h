@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QDir>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -25,8 +24,10 @@
 #include "dialogs/common/qt_test_main/box_answer.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/library_application.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "tools/testclient/client_api.h"
 #include "tools/testclient/main_window.h"
+#include "action_pages.h"
 
 class TestClientWindow : public ::testing::Test {
  protected:
@@ -66,10 +67,7 @@ class TestClientWindow : public ::testing::Test {
     const Texts lines = LogLines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
-  void Screenshot(const char* name) {
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window_->grab().save(QString(HALCYRA_SCREENSHOT_DIR "/") + name));
-  }
+  void Screenshot(const char* name) { SaveScreenshot(*window_, name); }
   // Marks a step of a check against a server for its script.
   static void Step(const char* name) {
     std::ofstream(std::string(std::getenv("HALCYRA_STEP_DIR")) + "/" + name) << name;

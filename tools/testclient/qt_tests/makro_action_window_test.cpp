@@ -1,7 +1,6 @@
 // The macro action form on the host: the action text typed into its edit
 // enables or disables "&Ok"; a screenshot of the form as the trace page shows it.
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 
 #include "dialogs/common/host/form_host.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "tools/testclient/macro/makro_action_form.h"
 
 namespace {
@@ -37,8 +37,7 @@ TEST(MakroActionWindow, TypedTextsSwitchOkAndTheFormShowsItsFields) {
   EXPECT_EQ(action->width(), 377);
   EXPECT_TRUE(ok->isEnabled());
 
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(HALCYRA_SCREENSHOT_DIR "/testclient_makro_action.png"));
+  SaveScreenshot(window, "testclient_makro_action.png");
 
   action->setFocus();
   QTest::keyClick(action, Qt::Key_End);

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kMakroPage = 2;
 
 class MakroTraceWindow : public TestClientWindow {
  protected:

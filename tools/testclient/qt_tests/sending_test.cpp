@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -30,13 +29,6 @@ namespace {
 using Texts = std::vector<std::string>;
 
 constexpr char kSysadminDigest[] = "7f31c0e95b2d8a4617c3e0b9d5a28f14";  // the server's default
-
-template <class W>
-W* Child(QWidget& window, const char* name) {
-  auto* widget = window.findChild<W*>(name);
-  EXPECT_NE(widget, nullptr) << name;
-  return widget;
-}
 
 // The window of the test client over the real client library, shown and active.
 class SendingWindow : public TestClientWindow {

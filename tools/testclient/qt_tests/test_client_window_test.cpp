@@ -2,7 +2,6 @@
 // process, its main window on the host, closed as a user closes it.
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -24,6 +23,7 @@
 #include "compat/tests/registry_test_support.h"
 #include "compat/tests/temp_dir.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "tools/testclient/client_api.h"
 #include "tools/testclient/main_window.h"
 #include "tools/testclient/program_start.h"
@@ -75,22 +75,15 @@ int RunProgram(const Texts& arguments, const std::function<void(QWidget&)>& chec
   return code;
 }
 
-template <class W>
-W* Child(QWidget& window, const char* name) {
-  auto* widget = window.findChild<W*>(name);
-  EXPECT_NE(widget, nullptr) << name;
-  return widget;
-}
-
 using compat::testing::CurrentUserKeyExists;
 
-class TestClientWindow : public ::testing::Test {
+class TestClientProgram : public ::testing::Test {
  protected:
   compat::testing::TempDir temp_;
   compat::testing::ScopedEnv registry_{"HALCYRA_REGISTRY", temp_ / "registry"};
 };
 
-TEST_F(TestClientWindow, TheProgramShowsItsElevenPagesAndSharedControlsAndEndsWithExitCodeZero) {
+TEST_F(TestClientProgram, TheProgramShowsItsElevenPagesAndSharedControlsAndEndsWithExitCodeZero) {
   const std::string key = "\\Software\\Quandrel\\Halcyra\\TaviApiTestClient";
   ASSERT_FALSE(CurrentUserKeyExists(key));
   const int code = RunProgram({}, [&](QWidget& window) {
@@ -145,8 +138,7 @@ TEST_F(TestClientWindow, TheProgramShowsItsElevenPagesAndSharedControlsAndEndsWi
     EXPECT_EQ(log->toPlainText(), "");
     const int logBottom = log->mapTo(&window, QPoint(0, log->height())).y();
     EXPECT_GE(logBottom, window.height() - 15);  // the log fills the bottom
-    QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window.grab().save(HALCYRA_SCREENSHOT_DIR "/testclient_main_window.png"));
+    SaveScreenshot(window, "testclient_main_window.png");
     // The log takes what the window grows; the pages keep their height.
     const int logHeight = log->height();
     window.resize(900, 800);
@@ -158,7 +150,7 @@ TEST_F(TestClientWindow, TheProgramShowsItsElevenPagesAndSharedControlsAndEndsWi
   EXPECT_TRUE(CurrentUserKeyExists(key));  // written at the start, kept to the close
 }
 
-TEST_F(TestClientWindow, AConfigurationNameShowsInTheCaptionAndNamesTheSettingsKey) {
+TEST_F(TestClientProgram, AConfigurationNameShowsInTheCaptionAndNamesTheSettingsKey) {
   const int code = RunProgram({"/config:Lab2"}, [](QWidget& window) {
     EXPECT_EQ(window.windowTitle(), "TaviAPI Test Client  [ Lab2 ]");
   });
@@ -167,7 +159,7 @@ TEST_F(TestClientWindow, AConfigurationNameShowsInTheCaptionAndNamesTheSettingsK
   EXPECT_FALSE(CurrentUserKeyExists("\\Software\\Quandrel\\Halcyra\\TaviApiTestClient"));
 }
 
-TEST_F(TestClientWindow, AFailureWhileTheFormsAreMadeShowsTheErrorBoxAndTheExitCodeIsZero) {
+TEST_F(TestClientProgram, AFailureWhileTheFormsAreMadeShowsTheErrorBoxAndTheExitCodeIsZero) {
   // A registry folder that is a file: the settings key cannot be made.
   const std::string file = temp_ / "not-a-folder";
   std::ofstream(file) << "x";
@@ -191,7 +183,7 @@ TEST_F(TestClientWindow, AFailureWhileTheFormsAreMadeShowsTheErrorBoxAndTheExitC
   EXPECT_EQ(MainWindow(), nullptr);
 }
 
-TEST_F(TestClientWindow, TheStatisticsPageShowsItsCountsAndResetClearsThem) {
+TEST_F(TestClientProgram, TheStatisticsPageShowsItsCountsAndResetClearsThem) {
   TProcTestClientApi api;
   TTestClientContext context;
   context.Api = &api;
@@ -219,8 +211,7 @@ TEST_F(TestClientWindow, TheStatisticsPageShowsItsCountsAndResetClearsThem) {
   EXPECT_EQ(Child<QLabel>(window, "Lab_MessagesSent")->text(), "1");
   EXPECT_EQ(colour("Sh_GoingShutdown"), QColor(0xFF, 0, 0));
   EXPECT_EQ(colour("Sh_UserLogin"), QColor(0, 0xFF, 0));
-  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
-  EXPECT_TRUE(window.grab().save(HALCYRA_SCREENSHOT_DIR "/testclient_statistics.png"));
+  SaveScreenshot(window, "testclient_statistics.png");
   QTest::mouseClick(Child<QPushButton>(window, "Btn_ResetDisplay"), Qt::LeftButton);
   for (const TStatisticsEvent& event : kStatisticsEvents)
     EXPECT_EQ(Child<QLabel>(window, ("Lab_" + std::string(event.Name)).c_str())->text(), "0") << event.Name;

@@ -5,7 +5,6 @@
 // test marks each step it reaches with a file in HALCYRA_STEP_DIR.
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,8 +25,6 @@
 #include "main_window_fixture.h"
 
 namespace {
-
-constexpr int kVideoDigIOPage = 1;
 
 const QColor kLime(0x00, 0xFF, 0x00);
 const QColor kRed(0xFF, 0x00, 0x00);

@@ -7,6 +7,7 @@
 
 #include "dialogs/mirrane/message_buffer.h"
 #include "dialogs/mirrane/model/parameter_variant.h"
+#include "dialogs/mirrane/model/tests/plain_variant.h"
 
 namespace {
 
@@ -14,11 +15,7 @@ using MrvPLC::CInternalDlgsMessageBuffer;
 using MrvPLC::TPlcParameterVariant;
 using Bytes = std::vector<uint8_t>;
 
-TPlcParameterVariant Variant(int32_t type) {
-  TMrvParameterPlainInfo record{};
-  record.ParameterType = type;
-  return TPlcParameterVariant(record);
-}
+using mrv_model_test::Variant;
 
 // A value of each type with every field that the type uses set.
 TPlcParameterVariant Filled(int32_t type) {

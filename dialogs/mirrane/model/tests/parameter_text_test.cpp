@@ -9,6 +9,7 @@
 #include "dialogs/mirrane/model/conversion_exception.h"
 #include "dialogs/mirrane/model/enum_values_info.h"
 #include "dialogs/mirrane/model/parameter_variant.h"
+#include "dialogs/mirrane/model/tests/plain_variant.h"
 
 namespace {
 
@@ -17,11 +18,7 @@ using MrvPLC::TPlcEnumValuesInfo;
 using MrvPLC::TPlcParameterVariant;
 using Texts = std::vector<std::u16string>;
 
-TPlcParameterVariant Variant(int32_t type) {
-  TMrvParameterPlainInfo record{};
-  record.ParameterType = type;
-  return TPlcParameterVariant(record);
-}
+using mrv_model_test::Variant;
 
 std::vector<uint8_t> DateTimeBytes(const Zantor::TZantorDateTime& value) {
   const TZantorDateTimeRecord record = MrvPLC::ToRecord(value);

@@ -24,7 +24,7 @@ class ParameterRowAids : public testing::InstalledCatalogue {
   const TPlavikPlcEnumValuesInfo values_;
 };
 
-TPlavikPlcParameterVariant OfType(int32_t type, int32_t enum_type = 0, int32_t view = 0) {
+TPlavikPlcParameterVariant RowValueOfType(int32_t type, int32_t enum_type = 0, int32_t view = 0) {
   TPlavikPlcParameterVariant value;
   value.Type = type;
   value.EnumType = enum_type;
@@ -68,22 +68,22 @@ TEST_F(ParameterRowAids, BoolsAndEnumeratedInt32sGetPickListsWithTheirDisplayTex
     TParameterEditStyle style;
     Texts list;
   } cases[] = {
-      {"Bool", OfType(pvtBool), TParameterEditStyle::esPickList, {u"no", u"yes"}},
-      {"Bool with an enumeration type", OfType(pvtBool, 4096), TParameterEditStyle::esPickList, {u"no", u"yes"}},
-      {"enumerated Int32", OfType(pvtInt32, 4096), TParameterEditStyle::esPickList, {u"low", u"terminated", u"high"}},
-      {"Int32 of a type without values", OfType(pvtInt32, 0x1FFF), TParameterEditStyle::esPickList, {}},
-      {"Int32 without the bit", OfType(pvtInt32, 0x2000), TParameterEditStyle::esSimple, {}},
-      {"plain Int32", OfType(pvtInt32), TParameterEditStyle::esSimple, {}},
-      {"type 0 with the bit", OfType(0, 4096), TParameterEditStyle::esSimple, {}},
-      {"type 13 with the bit", OfType(13, 4096), TParameterEditStyle::esSimple, {}},
-      {"user name", OfType(pvtWideString, 0, 1), TParameterEditStyle::esSimple, {u"Sysadmin"}},
-      {"String", OfType(pvtWideString), TParameterEditStyle::esSimple, {}},
-      {"String of view 2", OfType(pvtWideString, 0, 2), TParameterEditStyle::esSimple, {}},
-      {"GUID", OfType(pvtGuid), TParameterEditStyle::esSimple, {u"00000000-0000-0000-0000-000000000000"}},
-      {"Resource", OfType(pvtResource, 0, 1), TParameterEditStyle::esSimple, {}},
-      {"EventType", OfType(pvtEventType, 0, 1), TParameterEditStyle::esSimple, {}},
-      {"Int64", OfType(pvtInt64, 4096), TParameterEditStyle::esSimple, {}},
-      {"video results", OfType(pvtDataSet), TParameterEditStyle::esSimple, {}},
+      {"Bool", RowValueOfType(pvtBool), TParameterEditStyle::esPickList, {u"no", u"yes"}},
+      {"Bool with an enumeration type", RowValueOfType(pvtBool, 4096), TParameterEditStyle::esPickList, {u"no", u"yes"}},
+      {"enumerated Int32", RowValueOfType(pvtInt32, 4096), TParameterEditStyle::esPickList, {u"low", u"terminated", u"high"}},
+      {"Int32 of a type without values", RowValueOfType(pvtInt32, 0x1FFF), TParameterEditStyle::esPickList, {}},
+      {"Int32 without the bit", RowValueOfType(pvtInt32, 0x2000), TParameterEditStyle::esSimple, {}},
+      {"plain Int32", RowValueOfType(pvtInt32), TParameterEditStyle::esSimple, {}},
+      {"type 0 with the bit", RowValueOfType(0, 4096), TParameterEditStyle::esSimple, {}},
+      {"type 13 with the bit", RowValueOfType(13, 4096), TParameterEditStyle::esSimple, {}},
+      {"user name", RowValueOfType(pvtWideString, 0, 1), TParameterEditStyle::esSimple, {u"Sysadmin"}},
+      {"String", RowValueOfType(pvtWideString), TParameterEditStyle::esSimple, {}},
+      {"String of view 2", RowValueOfType(pvtWideString, 0, 2), TParameterEditStyle::esSimple, {}},
+      {"GUID", RowValueOfType(pvtGuid), TParameterEditStyle::esSimple, {u"00000000-0000-0000-0000-000000000000"}},
+      {"Resource", RowValueOfType(pvtResource, 0, 1), TParameterEditStyle::esSimple, {}},
+      {"EventType", RowValueOfType(pvtEventType, 0, 1), TParameterEditStyle::esSimple, {}},
+      {"Int64", RowValueOfType(pvtInt64, 4096), TParameterEditStyle::esSimple, {}},
+      {"video results", RowValueOfType(pvtDataSet), TParameterEditStyle::esSimple, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,7 +112,7 @@ TEST_F(ParameterRowAids, ADateTimeOffersTheMomentOfTheCallInLocalTime) {
   for (const Case& c : cases) {
     const FixedClock clock(c.now);
     Texts list = {u"left over"};
-    FillParameterPickList(values_, OfType(pvtDateTime), list);
+    FillParameterPickList(values_, RowValueOfType(pvtDateTime), list);
     EXPECT_EQ(list, Texts{c.text});
   }
 }
@@ -121,11 +121,11 @@ TEST_F(ParameterRowAids, TheDateTimeOfferIsTheTextTheConversionWritesForThatMome
   Zantor::TZantorDateTime before;
   before.SetNow();
   Texts list;
-  FillParameterPickList(values_, OfType(pvtDateTime), list);
+  FillParameterPickList(values_, RowValueOfType(pvtDateTime), list);
   Zantor::TZantorDateTime after;
   after.SetNow();
   ASSERT_EQ(list.size(), 1u);
-  TPlavikPlcParameterVariant offered = OfType(pvtDateTime);
+  TPlavikPlcParameterVariant offered = RowValueOfType(pvtDateTime);
   ParameterTextToValue(offered, list[0], &values_);
   EXPECT_LE(before.UTCMilliseconds(), offered.DateTimeValue.UTCMilliseconds());
   EXPECT_LE(offered.DateTimeValue.UTCMilliseconds(), after.UTCMilliseconds());

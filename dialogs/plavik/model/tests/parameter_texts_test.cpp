@@ -12,6 +12,7 @@
 #include "dialogs/plavik/model/enum_values_info.h"
 #include "dialogs/plavik/model/tests/fixed_clock.h"
 #include "dialogs/plavik/model/tests/installed_catalogue.h"
+#include "dialogs/plavik/model/tests/sample_guid.h"
 
 namespace PlxPLC {
 namespace {
@@ -21,7 +22,6 @@ using testing::SameGuid;
 using Texts = std::vector<std::u16string>;
 
 constexpr int32_t kDigitalInputState = 4096;  // low, terminated, high
-constexpr TPlxGuid kGuid = {0x6B29FC40, 0xCA47, 0x1067, {0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA}};
 // Bias -60, UTC 2018-02-26 13:05:09.123.
 const Zantor::TZantorDateTime kGate(0x0BF902EDEC03, -60);
 
@@ -32,7 +32,7 @@ class ParameterTexts : public testing::InstalledCatalogue {
 
 // A value whose descriptor fields all differ from their defaults, so that a
 // conversion that touches them shows.
-TPlavikPlcParameterVariant OfType(int32_t type, int32_t enum_type = 0) {
+TPlavikPlcParameterVariant ShownValueOfType(int32_t type, int32_t enum_type = 0) {
   TPlavikPlcParameterVariant value;
   value.Type = type;
   value.View = 3;
@@ -92,44 +92,44 @@ TPlavikPlcConversionException Refusal(const TPlavikPlcParameterVariant& before, 
 }
 
 TEST_F(ParameterTexts, EachTypeShowsItsOwnMembers) {
-  TPlavikPlcParameterVariant yes = OfType(pvtBool);
+  TPlavikPlcParameterVariant yes = ShownValueOfType(pvtBool);
   yes.BoolValue = true;
-  TPlavikPlcParameterVariant number = OfType(pvtInt32);
+  TPlavikPlcParameterVariant number = ShownValueOfType(pvtInt32);
   number.IntValue = -42;
-  TPlavikPlcParameterVariant state = OfType(pvtInt32, kDigitalInputState);
+  TPlavikPlcParameterVariant state = ShownValueOfType(pvtInt32, kDigitalInputState);
   state.IntValue = 1;
   TPlavikPlcParameterVariant lacking = state;
   lacking.IntValue = 7;
-  TPlavikPlcParameterVariant none = OfType(0, kDigitalInputState);
+  TPlavikPlcParameterVariant none = ShownValueOfType(0, kDigitalInputState);
   none.IntValue = 2;
-  TPlavikPlcParameterVariant beyond = OfType(13, kDigitalInputState);
+  TPlavikPlcParameterVariant beyond = ShownValueOfType(13, kDigitalInputState);
   beyond.IntValue = 0;
-  TPlavikPlcParameterVariant big = OfType(pvtInt64);
+  TPlavikPlcParameterVariant big = ShownValueOfType(pvtInt64);
   big.Int64Value = std::numeric_limits<int64_t>::min();
-  TPlavikPlcParameterVariant text = OfType(pvtWideString);
+  TPlavikPlcParameterVariant text = ShownValueOfType(pvtWideString);
   text.StringValue = u"it's, fine ";
   text.IntValue = 5;
-  TPlavikPlcParameterVariant event = OfType(pvtEventType);
+  TPlavikPlcParameterVariant event = ShownValueOfType(pvtEventType);
   event.StringValue = u"Alarm";
   event.Int64Value = 77;
-  TPlavikPlcParameterVariant resource = OfType(pvtResource);
+  TPlavikPlcParameterVariant resource = ShownValueOfType(pvtResource);
   resource.StringValue = u"Gate";
-  resource.GuidValue = kGuid;
-  TPlavikPlcParameterVariant moment = OfType(pvtDateTime);
+  resource.GuidValue = testing::kSampleGuid;
+  TPlavikPlcParameterVariant moment = ShownValueOfType(pvtDateTime);
   moment.DateTimeValue = kGate;
-  TPlavikPlcParameterVariant before_1601 = OfType(pvtDateTime);
+  TPlavikPlcParameterVariant before_1601 = ShownValueOfType(pvtDateTime);
   before_1601.DateTimeValue = Zantor::TZantorDateTime(0, 60);
-  TPlavikPlcParameterVariant guid = OfType(pvtGuid);
-  guid.GuidValue = kGuid;
+  TPlavikPlcParameterVariant guid = ShownValueOfType(pvtGuid);
+  guid.GuidValue = testing::kSampleGuid;
   guid.StringValue = u"not shown";
-  TPlavikPlcParameterVariant channel = OfType(pvtMediaChannel);
+  TPlavikPlcParameterVariant channel = ShownValueOfType(pvtMediaChannel);
   channel.IntValue = 3;
   channel.Int64Value = 12;
   channel.StringValue = u"Gate camera";
-  TPlavikPlcParameterVariant rect = OfType(pvtRect);
+  TPlavikPlcParameterVariant rect = ShownValueOfType(pvtRect);
   rect.Int64Value = Rect(-1, 0, 640, 480);
-  TPlavikPlcParameterVariant results = OfType(pvtDataSet);
-  TPlavikPlcParameterVariant two_results = OfType(pvtDataSet);
+  TPlavikPlcParameterVariant results = ShownValueOfType(pvtDataSet);
+  TPlavikPlcParameterVariant two_results = ShownValueOfType(pvtDataSet);
   two_results.StringValue = u"1 2 3 4 5 'a', 6 7 8 9 10 'b'";
 
   struct Case {
@@ -139,7 +139,7 @@ TEST_F(ParameterTexts, EachTypeShowsItsOwnMembers) {
     std::u16string without_table;
   } cases[] = {
       {"Bool", yes, u"yes", u"1"},
-      {"Bool false", OfType(pvtBool), u"no", u"0"},
+      {"Bool false", ShownValueOfType(pvtBool), u"no", u"0"},
       {"Int32", number, u"-42", u"-42"},
       {"enumerated Int32", state, u"terminated", u"1"},
       {"enumerated Int32 the table lacks", lacking, u"", u"7"},
@@ -174,7 +174,7 @@ TEST_F(ParameterTexts, DoublesAreWrittenAsPrintfsGeneralFormWithSixDigits) {
       {1e100, "1e+100"},          {999999.5, "1e+06"}, {1.0 / 3, "0.333333"},
   };
   for (const Case& c : cases) {
-    TPlavikPlcParameterVariant value = OfType(pvtDouble);
+    TPlavikPlcParameterVariant value = ShownValueOfType(pvtDouble);
     value.DoubleValue = c.value;
     EXPECT_EQ(Narrow(ParameterValueToText(value, nullptr)), c.text) << c.value;
   }
@@ -217,7 +217,7 @@ TEST_F(ParameterTexts, ANumberIsReadUpToWhereItEndsAndAnUnreadableOneLeavesTheVa
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     SCOPED_TRACE(Narrow(c.text));
-    TPlavikPlcParameterVariant value = OfType(c.type);
+    TPlavikPlcParameterVariant value = ShownValueOfType(c.type);
     value.IntValue = 99;
     value.Int64Value = 99;
     value.DoubleValue = 9.5;
@@ -229,7 +229,7 @@ TEST_F(ParameterTexts, ANumberIsReadUpToWhereItEndsAndAnUnreadableOneLeavesTheVa
 }
 
 TEST_F(ParameterTexts, ADoubleShownReadsBackAtTheShownPrecision) {
-  TPlavikPlcParameterVariant value = OfType(pvtDouble);
+  TPlavikPlcParameterVariant value = ShownValueOfType(pvtDouble);
   value.DoubleValue = 1234567.0;
   const std::u16string shown = ParameterValueToText(value, nullptr);
   EXPECT_EQ(Read(value, shown, nullptr).DoubleValue, 1234570.0);
@@ -248,8 +248,8 @@ TEST_F(ParameterTexts, BoolsReadTheirDisplayTextsWithTheTableAndZeroOrOneWithout
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.text));
-    TPlavikPlcParameterVariant no = OfType(pvtBool);
-    TPlavikPlcParameterVariant yes = OfType(pvtBool);
+    TPlavikPlcParameterVariant no = ShownValueOfType(pvtBool);
+    TPlavikPlcParameterVariant yes = ShownValueOfType(pvtBool);
     yes.BoolValue = true;
     EXPECT_EQ(Read(no, c.text, nullptr).BoolValue, c.from_false);
     EXPECT_EQ(Read(yes, c.text, nullptr).BoolValue, c.from_true);
@@ -259,7 +259,7 @@ TEST_F(ParameterTexts, BoolsReadTheirDisplayTextsWithTheTableAndZeroOrOneWithout
       EXPECT_EQ(Read(yes, c.text, &table_).BoolValue, c.with_table);
     }
   }
-  TPlavikPlcParameterVariant yes = OfType(pvtBool);
+  TPlavikPlcParameterVariant yes = ShownValueOfType(pvtBool);
   yes.BoolValue = true;
   const TPlavikPlcConversionException refusal = Refusal(yes, u"y", &table_);
   EXPECT_EQ(refusal.ValueType, 0);
@@ -270,18 +270,18 @@ TEST_F(ParameterTexts, BoolsReadTheirDisplayTextsWithTheTableAndZeroOrOneWithout
 }
 
 TEST_F(ParameterTexts, EnumeratedInt32sReadTheirTypesDisplayTexts) {
-  TPlavikPlcParameterVariant state = OfType(pvtInt32, kDigitalInputState);
+  TPlavikPlcParameterVariant state = ShownValueOfType(pvtInt32, kDigitalInputState);
   state.IntValue = 0;
   EXPECT_EQ(Read(state, u"High", &table_).IntValue, 2);
   EXPECT_EQ(Read(state, u"2", nullptr).IntValue, 2) << "a number without the table";
-  EXPECT_EQ(Read(OfType(0, kDigitalInputState), u"terminated", &table_).IntValue, 1);
-  EXPECT_EQ(Read(OfType(pvtInt32), u"5", &table_).IntValue, 5) << "no enumeration type: a number";
+  EXPECT_EQ(Read(ShownValueOfType(0, kDigitalInputState), u"terminated", &table_).IntValue, 1);
+  EXPECT_EQ(Read(ShownValueOfType(pvtInt32), u"5", &table_).IntValue, 5) << "no enumeration type: a number";
   const TPlavikPlcConversionException refusal = Refusal(state, u"Middle", &table_);
   EXPECT_EQ(refusal.ValueType, 0);
   EXPECT_EQ(refusal.EnumType, kDigitalInputState);
   EXPECT_EQ(refusal.Text, u"Middle");
   EXPECT_EQ(refusal.AllowedValues, (Texts{u"low", u"terminated", u"high"}));
-  const TPlavikPlcConversionException unknown = Refusal(OfType(pvtInt32, 0x2000), u"2", &table_);
+  const TPlavikPlcConversionException unknown = Refusal(ShownValueOfType(pvtInt32, 0x2000), u"2", &table_);
   EXPECT_EQ(unknown.EnumType, 0x2000);
   EXPECT_EQ(unknown.AllowedValues, Texts{}) << "a type the table lacks";
 }
@@ -289,17 +289,17 @@ TEST_F(ParameterTexts, EnumeratedInt32sReadTheirTypesDisplayTexts) {
 TEST_F(ParameterTexts, TextsAreStoredAsTypedUnlessTheyHoldADoubleQuote) {
   for (const int32_t type : {int32_t{pvtWideString}, int32_t{pvtEventType}, int32_t{pvtResource}}) {
     SCOPED_TRACE(type);
-    TPlavikPlcParameterVariant value = OfType(type, 0x20);
+    TPlavikPlcParameterVariant value = ShownValueOfType(type, 0x20);
     value.StringValue = u"old";
     value.IntValue = 7;
     value.Int64Value = 8;
-    value.GuidValue = kGuid;
+    value.GuidValue = testing::kSampleGuid;
     for (const std::u16string text : {u"it's, fine", u"  padded  ", u"", u"\u00e4 '\u20ac'"}) {
       const TPlavikPlcParameterVariant read = Read(value, text, &table_);
       EXPECT_EQ(read.StringValue, text);
       EXPECT_EQ(read.IntValue, 0);
       EXPECT_EQ(read.Int64Value, 0);
-      EXPECT_TRUE(SameGuid(read.GuidValue, kGuid)) << "a resource keeps its GUID";
+      EXPECT_TRUE(SameGuid(read.GuidValue, testing::kSampleGuid)) << "a resource keeps its GUID";
     }
     for (const std::u16string text : {u"a\"b", u"\"", u"end\""}) {
       const TPlavikPlcConversionException refusal = Refusal(value, text, nullptr);
@@ -312,7 +312,7 @@ TEST_F(ParameterTexts, TextsAreStoredAsTypedUnlessTheyHoldADoubleQuote) {
 }
 
 TEST_F(ParameterTexts, DateTimesAndGuidsGoThroughTheirTextForms) {
-  TPlavikPlcParameterVariant moment = OfType(pvtDateTime, 0x30);
+  TPlavikPlcParameterVariant moment = ShownValueOfType(pvtDateTime, 0x30);
   const TPlavikPlcParameterVariant read = Read(moment, u"2018/02/26 14:05:09,123 GMT+01:00", nullptr);
   EXPECT_EQ(read.DateTimeValue.UTCMilliseconds(), kGate.UTCMilliseconds());
   EXPECT_EQ(read.DateTimeValue.Bias(), -60);
@@ -325,15 +325,15 @@ TEST_F(ParameterTexts, DateTimesAndGuidsGoThroughTheirTextForms) {
     EXPECT_EQ(refusal.AllowedValues, Texts{});
   }
 
-  TPlavikPlcParameterVariant guid = OfType(pvtGuid, 0x31);
+  TPlavikPlcParameterVariant guid = ShownValueOfType(pvtGuid, 0x31);
   guid.StringValue = u"a name";
   const TPlavikPlcParameterVariant taken = Read(guid, u"{6B29FC40-CA47-1067-B31D-00DD010662DA}", nullptr);
-  EXPECT_TRUE(SameGuid(taken.GuidValue, kGuid));
+  EXPECT_TRUE(SameGuid(taken.GuidValue, testing::kSampleGuid));
   EXPECT_EQ(taken.StringValue, u"");
   const std::u16string shown = ParameterValueToText(taken, nullptr);
   EXPECT_EQ(shown, u"6b29fc40-ca47-1067-b31d-00dd010662da");
-  EXPECT_TRUE(SameGuid(Read(guid, shown, nullptr).GuidValue, kGuid)) << "the shown text reads back";
-  guid.GuidValue = kGuid;
+  EXPECT_TRUE(SameGuid(Read(guid, shown, nullptr).GuidValue, testing::kSampleGuid)) << "the shown text reads back";
+  guid.GuidValue = testing::kSampleGuid;
   const TPlavikPlcParameterVariant emptied = Read(guid, u"", nullptr);
   EXPECT_TRUE(SameGuid(emptied.GuidValue, TPlxGuid{}));
   EXPECT_EQ(emptied.StringValue, u"");
@@ -346,14 +346,14 @@ TEST_F(ParameterTexts, DateTimesAndGuidsGoThroughTheirTextForms) {
 TEST_F(ParameterTexts, AnEmptyDateTimeTextIsThePresentMomentInTheMachinesZone) {
   using namespace std::chrono;
   const FixedClock clock(sys_days(2018y / 7 / 1) + 10h + 500us);
-  TPlavikPlcParameterVariant moment = OfType(pvtDateTime);
+  TPlavikPlcParameterVariant moment = ShownValueOfType(pvtDateTime);
   moment.DateTimeValue = kGate;
   const TPlavikPlcParameterVariant read = Read(moment, u"", nullptr);
   EXPECT_EQ(ParameterValueToText(read, nullptr), u"2018/07/01 12:00:00,001 GMT+02:00") << "rounded to the millisecond";
 }
 
 TEST_F(ParameterTexts, AMediaChannelReadsItsNumberAndLosesItsIdAndName) {
-  TPlavikPlcParameterVariant channel = OfType(pvtMediaChannel);
+  TPlavikPlcParameterVariant channel = ShownValueOfType(pvtMediaChannel);
   channel.IntValue = 3;
   channel.Int64Value = 12;
   channel.StringValue = u"Gate camera";
@@ -381,7 +381,7 @@ TEST_F(ParameterTexts, ARectReadsUpToFourWordsFromZeroAndStopsAtTheFirstFailure)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.text));
-    TPlavikPlcParameterVariant rect = OfType(pvtRect);
+    TPlavikPlcParameterVariant rect = ShownValueOfType(pvtRect);
     rect.Int64Value = Rect(9, 9, 9, 9);
     EXPECT_EQ(Read(rect, c.text, nullptr).Int64Value, c.rect);
   }
@@ -412,7 +412,7 @@ TEST_F(ParameterTexts, VideoResultListsAreNormalisedEntryByEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.text));
-    TPlavikPlcParameterVariant results = OfType(pvtDataSet);
+    TPlavikPlcParameterVariant results = ShownValueOfType(pvtDataSet);
     results.StringValue = u"9 9 9 9 9 'old'";
     const TPlavikPlcParameterVariant read = Read(results, c.text, nullptr);
     EXPECT_EQ(Narrow(read.StringValue), Narrow(c.stored));
@@ -429,7 +429,7 @@ TEST_F(ParameterTexts, ALongVideoResultListIsReadInOnePass) {
     text += u"1  2 3 4 5 'n',";
     stored += i == 0 ? u"1 2 3 4 5 'n'" : u", 1 2 3 4 5 'n'";
   }
-  const TPlavikPlcParameterVariant read = Read(OfType(pvtDataSet), text, nullptr);
+  const TPlavikPlcParameterVariant read = Read(ShownValueOfType(pvtDataSet), text, nullptr);
   EXPECT_EQ(read.StringValue.size(), stored.size());
   EXPECT_TRUE(read.StringValue == stored);
 }

@@ -5,6 +5,7 @@
 #include "compat/com/com.h"
 #include "dialogs/plavik/model/name_strings.h"
 #include "dialogs/plavik/model/tests/installed_catalogue.h"
+#include "dialogs/plavik/model/tests/sample_guid.h"
 #include "dialogs/plavik/model/value_record.h"
 
 namespace PlxPLC {
@@ -20,7 +21,6 @@ TPlavikPlcParameterVariant OfType(int32_t type) {
   return value;
 }
 
-constexpr TPlxGuid kGuid = {0x6B29FC40, 0xCA47, 0x1067, {0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA}};
 
 TEST_F(ParameterVariant, ABoolReadsTheByteAtEightWhateverTheRecordClaims) {
   TPlcValueRecord record;
@@ -68,10 +68,10 @@ TEST_F(ParameterVariant, EachTypeReadsItsOwnFields) {
   EXPECT_EQ(event.Int64Value, -5);
   EXPECT_EQ(event.StringValue, u"Alarm");
 
-  record.Record.Value.Resource = {kGuid, u"Door"};
+  record.Record.Value.Resource = {testing::kSampleGuid, u"Door"};
   TPlavikPlcParameterVariant resource = OfType(pvtResource);
   resource.SetFromRecord(record.Record);
-  EXPECT_TRUE(SameGuid(resource.GuidValue, kGuid));
+  EXPECT_TRUE(SameGuid(resource.GuidValue, testing::kSampleGuid));
   EXPECT_EQ(resource.StringValue, u"Door");
 
   record.Record.Value.Rect = {1, -2, 3, -4};
@@ -133,10 +133,10 @@ TEST_F(ParameterVariant, WritingNamesPointsIntoTheVariantsOwnText) {
   EXPECT_EQ(record.Record.Text, nullptr);
 
   TPlavikPlcParameterVariant resource = OfType(pvtResource);
-  resource.GuidValue = kGuid;
+  resource.GuidValue = testing::kSampleGuid;
   resource.StringValue = u"Door";
   resource.StoreInRecord(record.Record);
-  EXPECT_TRUE(SameGuid(record.Record.Value.Resource.id, kGuid));
+  EXPECT_TRUE(SameGuid(record.Record.Value.Resource.id, testing::kSampleGuid));
   EXPECT_EQ(record.Record.Value.Resource.name, resource.StringValue.c_str());
 }
 
@@ -147,7 +147,7 @@ TEST_F(ParameterVariant, EveryTypeReadsBackWhatItWrote) {
   value.DoubleValue = 2.5;
   value.DateTimeValue = Zantor::TZantorDateTime(0x0BF902EDEC03, -60);
   value.StringValue = u"text";
-  value.GuidValue = kGuid;
+  value.GuidValue = testing::kSampleGuid;
   value.BoolValue = true;
   for (int32_t type = 0; type <= 13; ++type) {
     SCOPED_TRACE(type);
@@ -167,14 +167,14 @@ TEST_F(ParameterVariant, EveryTypeReadsBackWhatItWrote) {
         EXPECT_EQ(read.DateTimeValue.UTCMilliseconds(), value.DateTimeValue.UTCMilliseconds());
         EXPECT_EQ(read.DateTimeValue.Bias(), -60);
         break;
-      case pvtGuid: EXPECT_TRUE(SameGuid(read.GuidValue, kGuid)); break;
+      case pvtGuid: EXPECT_TRUE(SameGuid(read.GuidValue, testing::kSampleGuid)); break;
       case pvtEventType: EXPECT_EQ(read.Int64Value, value.Int64Value); EXPECT_EQ(read.StringValue, u"text"); break;
       case pvtMediaChannel:
         EXPECT_EQ(read.Int64Value, value.Int64Value);
         EXPECT_EQ(read.IntValue, -7);
         EXPECT_EQ(read.StringValue, u"text");
         break;
-      case pvtResource: EXPECT_TRUE(SameGuid(read.GuidValue, kGuid)); EXPECT_EQ(read.StringValue, u"text"); break;
+      case pvtResource: EXPECT_TRUE(SameGuid(read.GuidValue, testing::kSampleGuid)); EXPECT_EQ(read.StringValue, u"text"); break;
       default: EXPECT_EQ(read.IntValue, -7); break;
     }
   }

@@ -10,6 +10,7 @@
 #include "dialogs/common/basic_controls.h"
 #include "dialogs/common/list_view_state.h"
 #include "dialogs/common/scripted_dialog_services.h"
+#include "dialogs/common/tests/form_checks.h"
 #include "setup/shell/browse/browse_functions.h"
 #include "setup/shell/browse/browse_resource_list.h"
 #include "setup/shell/browse/browse_time_range.h"
@@ -22,16 +23,6 @@ namespace {
 using TScript = std::function<void(TFormPresenter&)>;
 
 // The rows of the form's list: column 0, " | ", column 1.
-std::vector<std::string> Rows(TFormPresenter& form) {
-  std::vector<std::string> rows;
-  auto& list = form.Form().Get<TListViewState>("ListView");
-  for (int i = 0; i < list.Count(); ++i) {
-    const TListItem& item = list.Item(i);
-    rows.push_back(item.Caption + (item.SubItems.empty() ? "" : " | " + item.SubItems[0]));
-  }
-  return rows;
-}
-
 std::string SelectedRow(TFormPresenter& form) {
   TListItem* item = form.Form().Get<TListViewState>("ListView").Selected();
   return item == nullptr ? "(none)" : item->Caption;
@@ -84,7 +75,7 @@ TEST_F(Browse, InterfaceBoxOfOneInterfaceHasNoAllUsable) {
     EXPECT_EQ(Categories(form), std::vector<std::string>{"Matrix"});
     EXPECT_EQ(form.Form().Get<TLabelState>("Category_Caption").Caption, "Interface");
     EXPECT_TRUE(form.Form().Get<TImageState>("Category_Image").Visible);  // an enabled interface
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"1 | Gate", "2 | Hall"}));
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"1 | Gate", "2 | Hall"}));
     EXPECT_EQ(SelectedRow(form), "1");
     form.Click("BT_Cancel");
   });
@@ -105,13 +96,13 @@ TEST_F(Browse, CategoryChangeKeepsTheSelectedResourceWhileListed) {
     EXPECT_EQ(Categories(form), (std::vector<std::string>{"All usable", "Matrix", "Dome", "Matrix"}));
     EXPECT_EQ(form.Form().Get<TComboBoxState>("Category_ChooseBox").ItemIndex, 0);
     EXPECT_FALSE(form.Form().Get<TImageState>("Category_Image").Visible);
-    EXPECT_EQ(Rows(form).size(), 3u);
+    EXPECT_EQ(ListRows(form).size(), 3u);
     EXPECT_EQ(SelectedRow(form), "3");
     form.ChooseItem("Category_ChooseBox", 1);
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"1 | Gate", "3 | Hall"}));
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"1 | Gate", "3 | Hall"}));
     EXPECT_EQ(SelectedRow(form), "3");
     form.ChooseItem("Category_ChooseBox", 2);
-    EXPECT_EQ(Rows(form), std::vector<std::string>{"2 | Yard"});
+    EXPECT_EQ(ListRows(form), std::vector<std::string>{"2 | Yard"});
     EXPECT_EQ(SelectedRow(form), "(none)");
     EXPECT_FALSE(form.Form().Get<TImageState>("Category_Image").Visible);  // a disabled interface
     form.ChooseItem("Category_ChooseBox", 0);
@@ -132,7 +123,7 @@ TEST_F(Browse, CategoryKeyChoosesItsInterface) {
   int32_t id = 0;
   m_dialogs.ExpectModal("TDlgBrowseList", [&](TFormPresenter& form) {
     EXPECT_EQ(form.Form().Get<TComboBoxState>("Category_ChooseBox").Text, "Matrix");
-    EXPECT_EQ(Rows(form), std::vector<std::string>{"1 | Gate"});
+    EXPECT_EQ(ListRows(form), std::vector<std::string>{"1 | Gate"});
     form.Click("BT_Cancel");
   });
   EXPECT_FALSE(BrowseResourceId(nullptr, 10704, Model().VideoInputs(), id, nullptr, true, false, 10948, true, 1, 1));
@@ -202,7 +193,7 @@ TEST_F(Browse, TaviTelInterfacesListOnlyInterfacesOfType5) {
   uint32_t low = 0, high = 0;
   m_dialogs.ExpectModal("TDlgBrowseList", [&](TFormPresenter& form) {
     EXPECT_EQ(form.Form().Caption, "TaviTel interfaces");
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"100 | Tel one", "8589934594 | Tel two"}));
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"100 | Tel one", "8589934594 | Tel two"}));
     EXPECT_FALSE(form.Form().Get<TButtonState>("BT_None").Visible);
     form.SelectItem("ListView", 1);
     form.Click("BT_Ok");
@@ -221,7 +212,7 @@ TEST_F(Browse, UserOrClientWithRealUsersOnlyListsKinds1And4) {
   m_dialogs.ExpectModal("TDlgBrowseList", [&](TFormPresenter& form) {
     EXPECT_EQ(form.Form().Caption, "Real users");
     EXPECT_FALSE(form.Form().Get<TComboBoxState>("Category_ChooseBox").Visible);
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"1 | Sysadmin", "10 | anna"}));
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"1 | Sysadmin", "10 | anna"}));
     EXPECT_EQ(SelectedRow(form), "10");
     form.Click("BT_Ok");
   });
@@ -238,13 +229,13 @@ TEST_F(Browse, UserKindBoxFiltersUsersClientsAndInterfaces) {
   m_dialogs.ExpectModal("TDlgBrowseList", [&](TFormPresenter& form) {
     EXPECT_EQ(form.Form().Caption, "All users");
     EXPECT_EQ(Categories(form), (std::vector<std::string>{"All", "Users", "Clients", "Interfaces"}));
-    EXPECT_EQ(Rows(form).size(), 4u);
+    EXPECT_EQ(ListRows(form).size(), 4u);
     form.ChooseItem("Category_ChooseBox", 2);
-    EXPECT_EQ(Rows(form), std::vector<std::string>{"20 | desk"});
+    EXPECT_EQ(ListRows(form), std::vector<std::string>{"20 | desk"});
     form.ChooseItem("Category_ChooseBox", 3);
-    EXPECT_EQ(Rows(form), std::vector<std::string>{"30 | Tel"});
+    EXPECT_EQ(ListRows(form), std::vector<std::string>{"30 | Tel"});
     form.ChooseItem("Category_ChooseBox", 1);
-    EXPECT_EQ(Rows(form).size(), 2u);
+    EXPECT_EQ(ListRows(form).size(), 2u);
     form.SelectItem("ListView", IndexOfRow(form, "10"));
     form.Click("BT_Ok");
   });
@@ -260,11 +251,11 @@ TEST_F(Browse, TimeRangeZeroOpensOnRestOfTimeAndTheSearchFindsTheRange) {
   m_dialogs.ExpectModal("TDlgBrowseList", [&](TFormPresenter& form) {
     EXPECT_EQ(form.Form().Caption, "Time ranges");
     EXPECT_TRUE(form.Form().Get<TPanelState>("DTPanel").Visible);
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"Mondays", "Saturdays", "rest of time"}));
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"Mondays", "Saturdays", "rest of time"}));
     EXPECT_EQ(SelectedRow(form), "rest of time");
     // Header clicks do not reorder.
     form.ColumnClick("ListView", 0);
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"Mondays", "Saturdays", "rest of time"}));
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"Mondays", "Saturdays", "rest of time"}));
     auto& date = form.Form().Get<TDateTimePickerState>("DTDate");
     auto& time = form.Form().Get<TDateTimePickerState>("DTTime");
     date.Date = {2026, 12, 28};  // a Monday
@@ -305,7 +296,7 @@ TEST_F(Browse, VideoOutputAdderHidesHeldOutputsAndAddsTheChosenOnes) {
     m_dialogs.ExpectModal("TDlgBrowseList", [&](TFormPresenter& form) {
       EXPECT_EQ(form.Form().Caption, "Video outputs ");
       EXPECT_TRUE(form.Form().Get<TListViewState>("ListView").MultiSelect);
-      EXPECT_EQ(Rows(form), (std::vector<std::string>{"4 | Four", "5 | Five"}));
+      EXPECT_EQ(ListRows(form), (std::vector<std::string>{"4 | Four", "5 | Five"}));
       form.SelectItem("ListView", 0);
       form.SelectItem("ListView", 1);
       form.Click("BT_Ok");
@@ -337,7 +328,7 @@ TEST_F(Browse, NamedActionBrowserPreselectsByNameAndWritesTheChoice) {
   edit.Text = "open GATE";
   m_dialogs.ExpectModal("TDlgBrowseList", [&](TFormPresenter& form) {
     EXPECT_EQ(form.Form().Caption, "Named actions");
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"Alarm on", "Open gate"}));  // sorted by name
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"Alarm on", "Open gate"}));  // sorted by name
     EXPECT_EQ(SelectedRow(form), "Open gate");
     EXPECT_FALSE(form.Form().Get<TButtonState>("BT_None").Visible);
     form.SelectItem("ListView", 0);
@@ -379,10 +370,10 @@ TEST_F(Browse, QuasmereEventsUnderAllShowTheirServerAndFollowTheServerBox) {
     EXPECT_EQ(form.Form().Caption, "QUASMERE events");
     EXPECT_EQ(form.Form().Get<TLabelState>("Category_Caption").Caption, "QUASMERE server");
     EXPECT_EQ(Categories(form), (std::vector<std::string>{"All", "North", "South"}));
-    EXPECT_EQ(Rows(form), std::vector<std::string>{"22 | Fire"});
+    EXPECT_EQ(ListRows(form), std::vector<std::string>{"22 | Fire"});
     EXPECT_FALSE(form.Form().Get<TImageState>("Category_Image").Visible);  // South is disabled
     form.ChooseItem("Category_ChooseBox", 0);
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"21 | North: Door", "22 | South: Fire"}));
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"21 | North: Door", "22 | South: Fire"}));
     form.ChooseItem("Category_ChooseBox", 1);
     EXPECT_TRUE(form.Form().Get<TImageState>("Category_Image").Visible);
     form.SelectItem("ListView", 0);

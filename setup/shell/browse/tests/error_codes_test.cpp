@@ -7,16 +7,10 @@
 #include "dialogs/common/basic_controls.h"
 #include "dialogs/common/list_view_state.h"
 #include "dialogs/common/scripted_dialog_services.h"
+#include "dialogs/common/tests/form_checks.h"
 #include "setup/shell/browse/browse_error_codes.h"
 
 namespace {
-
-std::vector<std::string> Rows(TFormPresenter& form) {
-  std::vector<std::string> rows;
-  auto& list = form.Form().Get<TListViewState>("ListView");
-  for (int i = 0; i < list.Count(); ++i) rows.push_back(list.Item(i).Caption + " | " + list.Item(i).SubItems.at(0));
-  return rows;
-}
 
 std::vector<std::string> Captions(TFormPresenter& form) {
   std::vector<std::string> captions;
@@ -89,7 +83,7 @@ TEST(ErrorCodes, CodeBrowsersListTheGroupsOfTheirKind) {
   dialogs.ExpectModal("TDlgBrowseList", [](TFormPresenter& form) {
     EXPECT_EQ(form.Form().Caption, "System error codes");
     EXPECT_EQ(form.Form().Get<TListViewState>("ListView").Columns.at(0).Caption, "Error code");
-    std::vector<std::string> rows = Rows(form);
+    std::vector<std::string> rows = ListRows(form);
     EXPECT_EQ(rows.size(), 10u);
     EXPECT_FALSE(Contains(rows, "4000 | Video Routing"));
     EXPECT_TRUE(Contains(rows, "11000 | Phoenix Interbus"));
@@ -110,7 +104,7 @@ TEST(ErrorCodes, WarningSubCodesOfAllAndOfOneGroup) {
     EXPECT_EQ(box.Items.size(), 12u);
     EXPECT_EQ(box.Text, "All");
     EXPECT_EQ(box.Items[4].Text, "4000\tVideo Routing");
-    std::vector<std::string> rows = Rows(form);
+    std::vector<std::string> rows = ListRows(form);
     EXPECT_EQ(rows.size(), 29u);
     EXPECT_TRUE(Contains(rows, "1000:1 | TaviServer: TaviServer: some alarms quitted on entering the time range!"));
     EXPECT_TRUE(Contains(rows, "1000:2 | TaviServer: TaviServer: entering time range failed due to active alarms!"));
@@ -132,13 +126,13 @@ TEST(ErrorCodes, ErrorSubCodeBrowserSelectsThePreselectedPairOnly) {
   int32_t code = 1000, sub = 101;
   dialogs.ExpectModal("TDlgBrowseList", [](TFormPresenter& form) {
     EXPECT_EQ(form.Form().Get<TComboBoxState>("Category_ChooseBox").Text, "1000\tTaviServer");
-    EXPECT_EQ(Rows(form), (std::vector<std::string>{"1 | TaviServer: QUASMERE II connection setup: QsmDBI.dll not found!",
+    EXPECT_EQ(ListRows(form), (std::vector<std::string>{"1 | TaviServer: QUASMERE II connection setup: QsmDBI.dll not found!",
                                                     "101 | TaviServer: cannot find the monitor group, start of alarm failed!"}));
     EXPECT_EQ(Selections(form), 1);
     EXPECT_EQ(form.Form().Get<TListViewState>("ListView").Selected()->Caption, "101");
     // A group change selects nothing; 22000 has no sub-codes.
     form.ChooseItem("Category_ChooseBox", ChooseGroup(form, "22000"));
-    EXPECT_EQ(Rows(form).size(), 0u);
+    EXPECT_EQ(ListRows(form).size(), 0u);
     EXPECT_FALSE(form.Form().Get<TButtonState>("BT_Ok").Enabled);
     form.ChooseItem("Category_ChooseBox", 0);
     EXPECT_EQ(Selections(form), 0);

@@ -1,0 +1,57 @@
+// Helpers of the Qt checks: a widget's picture under <build>/screenshots
+// (HALCYRA_SCREENSHOT_DIR, set by the check program), a child found by its
+// object name (the control's name), and the texts a window or a tree list shows.
+#pragma once
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+// Saves the widget's picture as <build>/screenshots/<name>; its path.
+inline QString SaveScreenshot(QWidget& widget, const char* name) {
+  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+  const QString path = QString(HALCYRA_SCREENSHOT_DIR) + "/" + name;
+  EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+  return path;
+}
+
+// The child of that class and object name; a failed check when there is none.
+template <class W>
+W* Child(const QObject& parent, const char* name) {
+  auto* child = parent.findChild<W*>(name);
+  EXPECT_NE(child, nullptr) << name;
+  return child;
+}
+
+// Every caption the window shows: labels, buttons and boxes, group boxes, tabs.
+inline QStringList Captions(const QWidget& window) {
+  QStringList texts;
+  for (const QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
+  for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) texts << button->text();
+  for (const QGroupBox* group : window.findChildren<QGroupBox*>()) texts << group->title();
+  for (const QTabWidget* pages : window.findChildren<QTabWidget*>())
+    for (int i = 0; i < pages->count(); ++i) texts << pages->tabText(i);
+  return texts;
+}
+
+// The column headers of a tree list (none for no list).
+inline QStringList Headers(const QTreeWidget* list) {
+  QStringList headers;
+  for (int c = 0; list && c < list->columnCount(); ++c) headers << list->headerItem()->text(c);
+  return headers;
+}
+
+// The first column of a tree list's top-level items.
+inline QStringList ItemCaptions(const QTreeWidget* list) {
+  QStringList captions;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) captions << list->topLevelItem(i)->text(0);
+  return captions;
+}
