@@ -9,6 +9,7 @@
 
 #include "platform/bridge/TaviPlavik.h"
 #include "platform/bridge/callback_table.h"
+#include "platform/dbi/include/PlxDBI.h"
 
 namespace bridge_test {
 
