@@ -18,7 +18,6 @@ using namespace TaviAPI_Namespace;
 
 namespace {
 
-constexpr int64_t kPageSize = 0x20000;
 
 struct SavedPage {
   int64_t at = 0;

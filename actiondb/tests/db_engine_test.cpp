@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int64_t kPageArea = 0x2001000;
-constexpr int64_t kPageSize = 0x20000;
 const TQsmNativeDateTime kTime{3600000, 739000};
 
 class EngineTest : public ::testing::Test {

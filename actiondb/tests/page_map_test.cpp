@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int64_t kPageArea = 0x2001000;
-constexpr int64_t kPage = 0x20000;
 
 std::vector<uint8_t> Record(int64_t key) {
   std::vector<uint8_t> r(112, uint8_t(key * 5));
@@ -112,9 +110,9 @@ TEST(PageMap, ADamagedPageHeaderIsSkippedNotErased) {
   std::string path = dir.File("TaviDB.mdb");
   CDB_TabFile().Create(path.c_str(), 0, false);
   WritePages(path, {{0, DBID_Actions}, {1, DBID_Actions}, {2, DBID_Actions}, {5, DBID_Alarm}});
-  const int64_t damaged_at = kPageArea + kPage;
+  const int64_t damaged_at = kPageArea + kPageSize;
   WriteBytesAt(path, damaged_at + 21, {0x7F});  // record count of page 1
-  const std::vector<uint8_t> damaged = ReadBytes(path, damaged_at, kPage);
+  const std::vector<uint8_t> damaged = ReadBytes(path, damaged_at, kPageSize);
 
   {
     CDB_TabFile file;
@@ -139,7 +137,7 @@ TEST(PageMap, ADamagedPageHeaderIsSkippedNotErased) {
     EXPECT_EQ(claimed.back(), 1);
     EXPECT_EQ(claimed.size(), 13u);
   }
-  EXPECT_EQ(ReadBytes(path, damaged_at, kPage), damaged) << "opening wrote nothing to the damaged page";
+  EXPECT_EQ(ReadBytes(path, damaged_at, kPageSize), damaged) << "opening wrote nothing to the damaged page";
 }
 
 TEST(PageMap, AnUnreadablePageHeaderIsSkipped) {
@@ -156,7 +154,7 @@ TEST(PageMap, AnUnreadablePageHeaderIsSkipped) {
        public:
         explicit File(std::unique_ptr<TDB_EnvFile> f) : f_(std::move(f)) {}
         int ReadAt(int64_t offset, void* bytes, int64_t count, int64_t* done) override {
-          if (offset == kPageArea + 7 * kPage) return EIO;
+          if (offset == kPageArea + 7 * kPageSize) return EIO;
           return f_->ReadAt(offset, bytes, count, done);
         }
         int WriteAt(int64_t offset, const void* bytes, int64_t count, int64_t* done) override {

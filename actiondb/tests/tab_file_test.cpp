@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int64_t kPageArea = 0x2001000;
-constexpr int64_t kPage = 0x20000;
 
 
 // The header CRC over bytes 12..4095.
@@ -48,7 +46,7 @@ TEST_F(TabFileTest, NewFileMatchesTheLayoutByteForByte) {
   std::string path = Create(0x400000, true);  // 32 pages
   TQsmNativeDateTime after = GetCurrentTimeStamp();
 
-  EXPECT_EQ(FileSize(path), kPageArea + 32 * kPage);
+  EXPECT_EQ(FileSize(path), kPageArea + 32 * kPageSize);
   std::vector<uint8_t> h = ReadBytes(path, 0, 4096);
   ASSERT_EQ(h.size(), 4096u);
   EXPECT_EQ(std::string(h.begin(), h.begin() + 4), "MDB1");
@@ -112,14 +110,14 @@ TEST_F(TabFileTest, PageCountFollowsTheSize) {
     TempDir d;
     std::string path = d.File("TaviDB.mdb");
     CDB_TabFile().Create(path.c_str(), c.size, false);
-    EXPECT_EQ(FileSize(path), kPageArea + c.pages * kPage) << c.size;
+    EXPECT_EQ(FileSize(path), kPageArea + c.pages * kPageSize) << c.size;
     EXPECT_EQ(LeU32(ReadBytes(path, 0, 4096), 36), uint32_t(c.pages)) << c.size;
   }
 }
 
 TEST_F(TabFileTest, SizeBeyondThePageCountFieldIsRefused) {
   std::string path = dir.File("TaviDB.mdb");
-  for (int64_t size : {(int64_t(INT32_MAX) + 1) * kPage, INT64_MAX}) {
+  for (int64_t size : {(int64_t(INT32_MAX) + 1) * kPageSize, INT64_MAX}) {
     try {
       CDB_TabFile().Create(path.c_str(), size, false);
       FAIL() << size;
@@ -140,7 +138,7 @@ TEST_F(TabFileTest, CreatingOverAnExistingFileFailsAndKeepsIt) {
     EXPECT_STREQ(e.Message(), " ");
   }
   EXPECT_EQ(ReadBytes(path, 0, 4096), before);
-  EXPECT_EQ(FileSize(path), kPageArea + 16 * kPage);
+  EXPECT_EQ(FileSize(path), kPageArea + 16 * kPageSize);
 }
 
 TEST_F(TabFileTest, CreatingInAMissingFolderFailsWith10) {
@@ -160,7 +158,7 @@ TEST_F(TabFileTest, LongPathsAreUsedWhole) {
   }
   std::string path = folder + "/TaviDB.mdb";
   CDB_TabFile().Create(path.c_str(), 0, false);
-  EXPECT_EQ(FileSize(path), kPageArea + 16 * kPage);
+  EXPECT_EQ(FileSize(path), kPageArea + 16 * kPageSize);
   CDB_TabFile file;
   file.Open(path.c_str());
   EXPECT_EQ(file.PagedFile().FlatFile().Path(), path);
@@ -196,7 +194,7 @@ TEST_F(TabFileTest, DamagedOrTruncatedFilesAreRefused) {
   auto flip = [](size_t offset) { return [=](std::vector<uint8_t>& h) { h[offset] ^= 0xFF; }; };
   auto u32 = [](size_t offset, uint32_t value) { return [=](std::vector<uint8_t>& h) { PutLeU32(h, offset, value); }; };
   auto u64 = [](size_t offset, uint64_t value) { return [=](std::vector<uint8_t>& h) { PutLeU64(h, offset, value); }; };
-  const int64_t full = kPageArea + 16 * kPage;
+  const int64_t full = kPageArea + 16 * kPageSize;
   const Case cases[] = {
       {"intact", [](std::vector<uint8_t>&) {}, false, 0, 0},
       {"magic", at(0, 'X'), true, 0, 11},
@@ -216,8 +214,8 @@ TEST_F(TabFileTest, DamagedOrTruncatedFilesAreRefused) {
       {"setup size odd", u32(48, 0x2000000 - 4096), true, 0, 11},
       {"setup size negative", u32(48, 0x80000000u), true, 0, 11},
       {"setup offset zero", u64(40, 0), true, 0, 11},
-      {"file one page longer", [](std::vector<uint8_t>&) {}, false, full + kPage, 11},
-      {"file half a page shorter", [](std::vector<uint8_t>&) {}, false, full - kPage / 2, 11},
+      {"file one page longer", [](std::vector<uint8_t>&) {}, false, full + kPageSize, 11},
+      {"file half a page shorter", [](std::vector<uint8_t>&) {}, false, full - kPageSize / 2, 11},
       {"file cut in the setup area", [](std::vector<uint8_t>&) {}, false, 0x100000, 11},
       {"file cut in the header page", [](std::vector<uint8_t>&) {}, false, 100, 12},
       {"empty file", [](std::vector<uint8_t>&) {}, false, -1, 12},

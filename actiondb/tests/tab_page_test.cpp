@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int64_t kPageArea = 0x2001000;
-constexpr int32_t kPage = 0x20000;
 
 
 // 112-byte keyed records: the key, then a filler byte derived from it.
@@ -59,7 +57,7 @@ TEST_F(TabPageTest, AFlushedPageMatchesTheLayout) {
   page.SetBlobEnd(0);
   page.Unmap();
 
-  int64_t at = kPageArea + 2 * int64_t(kPage);
+  int64_t at = kPageArea + 2 * int64_t(kPageSize);
   std::vector<uint8_t> h = ReadBytes(path, at, 4096);
   EXPECT_EQ(std::string(h.begin(), h.begin() + 4), "TAB1");
   EXPECT_EQ(LeU32(h, 4), 4096u);
@@ -387,14 +385,14 @@ TEST_F(TabPageTest, BlobEndIsThePageSizeOnEmptyPages) {
   CDB_TabPage_Blob page(paged(), true, 24, DBID_Data, 8);
   page.Map(0, 0, 0);
   page.Format();
-  page.SetBlobEnd(kPage);
-  EXPECT_EQ(page.BlobEnd(), kPage);
+  page.SetBlobEnd(kPageSize);
+  EXPECT_EQ(page.BlobEnd(), kPageSize);
   page.SetBlobEnd(0);
-  EXPECT_EQ(page.BlobEnd(), kPage) << "no records";
+  EXPECT_EQ(page.BlobEnd(), kPageSize) << "no records";
   std::vector<uint8_t> record(24, 1);
   page.Append(record.data());
-  page.SetBlobEnd(kPage - 48);
-  EXPECT_EQ(page.BlobEnd(), kPage - 48);
+  page.SetBlobEnd(kPageSize - 48);
+  EXPECT_EQ(page.BlobEnd(), kPageSize - 48);
   EXPECT_EQ(page.BlobHeaderSize(), 8);
   page.Unmap();
 }

@@ -17,8 +17,6 @@ using namespace tavidb;
 
 namespace {
 
-constexpr int64_t kPageArea = 0x2001000;
-constexpr int64_t kPageSize = 0x20000;
 
 class TabTest : public PoolTest {
  protected:

@@ -13,6 +13,10 @@
 
 #include "actiondb/db_env.h"
 
+// Where the pages of a newly created file start, and the length of each.
+constexpr int64_t kPageArea = 0x2001000;
+constexpr int64_t kPageSize = 0x20000;
+
 class TempDir {
  public:
   TempDir();

@@ -84,33 +84,33 @@ TEST(SortedPtrVectorTest, ExceptionWhileInsertingIsLoggedAndNothingIsInserted) {
   EXPECT_EQ(list.Find(&bad), -1);
 }
 
-class Counted : public CReferenceObject {
+class KeyedCounted : public CReferenceObject {
  public:
-  Counted(int k, int* destroyed) : key(k), m_destroyed(destroyed) {}
-  ~Counted() override { ++*m_destroyed; }
+  KeyedCounted(int k, int* destroyed) : key(k), m_destroyed(destroyed) {}
+  ~KeyedCounted() override { ++*m_destroyed; }
   int key;
 
  private:
   int* m_destroyed;
 };
 
-class CountedList : public CTSortedRefPtrVector<Counted, 16, 16> {
+class CountedList : public CTSortedRefPtrVector<KeyedCounted, 16, 16> {
  public:
-  bool Less(const Counted* left, const Counted* right) const override { return left->key < right->key; }
+  bool Less(const KeyedCounted* left, const KeyedCounted* right) const override { return left->key < right->key; }
 };
 
 TEST(SortedPtrVectorTest, RefFormReleasesEveryElementWhenEmptiedOrDestroyed) {
   int destroyed = 0;
-  Counted* shared = new Counted(7, &destroyed);
+  KeyedCounted* shared = new KeyedCounted(7, &destroyed);
   {
     CountedList list;
     shared->AddRef();
     list.Add(shared);
-    list.Add(new Counted(3, &destroyed));
+    list.Add(new KeyedCounted(3, &destroyed));
     EXPECT_EQ(list.Clear(), 2);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(shared->RefCount(), 1);
-    list.Add(new Counted(4, &destroyed));
+    list.Add(new KeyedCounted(4, &destroyed));
   }
   EXPECT_EQ(destroyed, 2);
   shared->Release();

@@ -17,7 +17,7 @@ inline bool WaitFor(const std::function<bool()>& condition, int seconds = 10) {
   return io_test::Eventually(condition, seconds);
 }
 
-class TRecordingLink : public io_test::TRecordingLink {
+class TPostRecordingLink : public io_test::TRecordingLink {
  public:
   // A post reaches onPost (when set) and counts as delivered when it returns true.
   bool PostToInterface(TaviAPI_Namespace::CTaviMessage* message, int64_t id) override {

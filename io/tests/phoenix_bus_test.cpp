@@ -15,12 +15,12 @@
 #include "messages/actions/actions.h"
 
 using namespace TaviAPI_Namespace;
-using device_peer::TRecordingLink;
+using device_peer::TPostRecordingLink;
 using device_peer::WaitFor;
 
 namespace {
 
-constexpr int64_t kInterfaceId = 6006;
+constexpr int64_t kBusId = 6006;
 
 struct InputSpec {
   int32_t id;
@@ -61,7 +61,7 @@ class PhoenixBus : public ::testing::Test {
 
   CPhoenixSegment* AddSegment(int32_t nr, bool enabled, const std::vector<InputSpec>& inputs,
                               const std::vector<int16_t>& output_states) {
-    if (m_setup == nullptr) m_setup = new CPhoenixInterface(nullptr, kInterfaceId, "Bus", "", "");
+    if (m_setup == nullptr) m_setup = new CPhoenixInterface(nullptr, kBusId, "Bus", "", "");
     auto* segment = new CPhoenixSegment(m_setup);
     segment->SetSegmentNr(nr);
     segment->Enabled = enabled;
@@ -123,7 +123,7 @@ class PhoenixBus : public ::testing::Test {
   test_support::ScopedEnv m_busEnv{"HALCYRA_IBS_BUS", m_dir.File("bus")};
   CPhoenixInterface* m_setup = nullptr;
   TInterfaceThread* m_driver = nullptr;
-  TRecordingLink m_link;
+  TPostRecordingLink m_link;
   int32_t m_global = 0;
 };
 

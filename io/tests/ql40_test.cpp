@@ -8,11 +8,11 @@
 
 using namespace TaviAPI_Namespace;
 using device_peer::TPtyDevice;
-using device_peer::TRecordingLink;
+using device_peer::TPostRecordingLink;
 
 namespace {
 
-constexpr int64_t kInterfaceId = 7010;
+constexpr int64_t kQl40Id = 7010;
 
 class Ql40 : public ::testing::Test {
  protected:
@@ -24,7 +24,7 @@ class Ql40 : public ::testing::Test {
     if (m_setup != nullptr) m_setup->Release();
   }
   CQL40* Make(int32_t mode) {
-    m_setup = new CQL40Interface(nullptr, kInterfaceId, "QL", "", "");
+    m_setup = new CQL40Interface(nullptr, kQl40Id, "QL", "", "");
     m_setup->SensorMode = mode;
     m_setup->Port().PortNr = 4;
     m_driver = new CQL40(*m_setup, &m_link);
@@ -42,7 +42,7 @@ class Ql40 : public ::testing::Test {
 
   CQL40Interface* m_setup = nullptr;
   CQL40* m_driver = nullptr;
-  TRecordingLink m_link;
+  TPostRecordingLink m_link;
 };
 
 TEST_F(Ql40, StatusLinesOfBothModels) {
@@ -149,8 +149,8 @@ TEST_F(Ql40, CommandsThatDifferOnQl30) {
 
 TEST(Ql40Port, LinesInAndCommandsOutOnAPty) {
   TPtyDevice device(4);
-  TRecordingLink link;
-  auto* setup = new CQL40Interface(nullptr, kInterfaceId, "QL", "", "");
+  TPostRecordingLink link;
+  auto* setup = new CQL40Interface(nullptr, kQl40Id, "QL", "", "");
   setup->Port().PortNr = 4;
   TInterfaceThread* driver = CQL40::Create(setup, &link);
   driver->StartInterface();

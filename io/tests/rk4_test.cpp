@@ -17,11 +17,11 @@ using io_test::Eventually;
 
 namespace {
 
-constexpr int64_t kInterfaceId = 9101;
+constexpr int64_t kRk4Id = 9101;
 
 class Rk4Driver : public io_test::TDriverFixture<CBrillaxIIIInterface> {
  protected:
-  void SetUp() override { Open(4, kInterfaceId); }
+  void SetUp() override { Open(4, kRk4Id); }
 
   void AddVideoInputs(int first, int last) {
     for (int id = first; id <= last; ++id) {

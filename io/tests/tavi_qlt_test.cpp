@@ -22,7 +22,7 @@ constexpr int64_t kSensorId = 8004;
 const std::string kAsk = CTaviQLT::BuildCommand("XV");
 
 // Records what goes to the server and routes posts through the interface list.
-class TListLink : public device_peer::TRecordingLink {
+class TListLink : public device_peer::TPostRecordingLink {
  public:
   bool PostToInterface(CTaviMessage* message, int64_t id) override { return list.PostToInterface(message, id); }
   bool IsInterfaceAttached(int64_t id) override { return list.IsInterfaceAttached(id); }

@@ -11,7 +11,7 @@
 
 using namespace TaviAPI_Namespace;
 using device_peer::TPtyDevice;
-using device_peer::TRecordingLink;
+using device_peer::TPostRecordingLink;
 
 namespace {
 
@@ -90,7 +90,7 @@ class RawDriver : public ::testing::Test {
   test_support::ScopedEnv m_registryEnv{"HALCYRA_REGISTRY", m_registry.path()};
   CRAWDeviceInterface* m_setup = new CRAWDeviceInterface(nullptr, 7007, "Raw", "", "");
   CTaviRaw* m_driver = nullptr;
-  TRecordingLink m_link;
+  TPostRecordingLink m_link;
 };
 
 TEST_F(RawDriver, FramesWithEscapedAmblesAndChecksum) {
@@ -126,7 +126,7 @@ TEST(RawPort, SendRawDataGoesOutFramed) {
   test_support::TempDir registry;
   test_support::ScopedEnv registryEnv("HALCYRA_REGISTRY", registry.path());
   TPtyDevice device(6);
-  TRecordingLink link;
+  TPostRecordingLink link;
   auto* setup = new CRAWDeviceInterface(nullptr, 7007, "Raw", "", "");
   setup->Port().PortNr = 6;
   setup->Preamble = "<";

@@ -17,11 +17,11 @@ using io_test::TRecordingLink;
 
 namespace {
 
-constexpr int64_t kInterfaceId = 9001;
+constexpr int64_t kTaviComId = 9001;
 
 class TaviComDriver : public io_test::TDriverFixture<CTaviComInterface> {
  protected:
-  void SetUp() override { Open(3, kInterfaceId); }
+  void SetUp() override { Open(3, kTaviComId); }
 
   void Start(int32_t timeout_interval) {
     m_setup->TimeoutInterval = timeout_interval;
@@ -40,14 +40,14 @@ TEST_F(TaviComDriver, AnswersEachLineAndPassesActionsOn) {
   const std::string answers = "!CommandOk()\r\n!UnknownCommand()\r\n!CommandOk()\r\n!UnknownCommand()\r\n";
   EXPECT_EQ(ReadUntil(answers), answers);
   EXPECT_EQ(m_link.Sent(), (std::vector<std::string>{"CrossSwitch(12,3,0)", "@CrossSwitch(1,2,0)"}));
-  EXPECT_EQ(m_link.senders, (std::vector<int64_t>{kInterfaceId, kInterfaceId}));
+  EXPECT_EQ(m_link.senders, (std::vector<int64_t>{kTaviComId, kTaviComId}));
 }
 
 TEST_F(TaviComDriver, QueriesGetTheAnswerOfTheirKindOrTerminated) {
   std::atomic<int> asked{0};
   m_link.answerer = [&](CTaviMessage* query) -> CTaviMessage* {
     ++asked;
-    EXPECT_EQ(query->GetSender(), kInterfaceId);
+    EXPECT_EQ(query->GetSender(), kTaviComId);
     int32_t error = 0;
     int32_t used = 0;
     // The first query is answered with a state answer, the second with an action.
@@ -76,7 +76,7 @@ TEST_F(TaviComDriver, ServerMessagesBecomeLinesAndAZeroTimeoutWaitsWithoutLimit)
 TEST(TaviComCreate, APortThatDoesNotOpenGivesClientError) {
   test_support::TempDir dir;
   test_support::ScopedEnv comDir("HALCYRA_COM_DIR", dir.path());
-  auto* setup = new CTaviComInterface(nullptr, kInterfaceId, "TaviCom", "", "");
+  auto* setup = new CTaviComInterface(nullptr, kTaviComId, "TaviCom", "", "");
   setup->Port().PortNr = 7;
   TRecordingLink link;
   EXPECT_THROW(CTaviCom::Create(setup, &link), ClientError);

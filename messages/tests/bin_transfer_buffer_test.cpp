@@ -12,7 +12,7 @@ using namespace TaviAPI_Namespace;
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+std::vector<uint8_t> ByteValues(std::initializer_list<int> values) {
     std::vector<uint8_t> bytes;
     for (int v : values) bytes.push_back(static_cast<uint8_t>(v));
     return bytes;
@@ -38,7 +38,7 @@ TEST(BinTransferBuffer, HeaderAndTypedValuesAreLittleEndian) {
     ASSERT_TRUE(b.WriteTimeStampParam(1000, 738000));
     ASSERT_TRUE(b.WriteNothing());
     ASSERT_TRUE(b.WriteParamsEnd());
-    EXPECT_EQ(Written(area, b), Bytes({1, 0, 0, 0,                                    // kind
+    EXPECT_EQ(Written(area, b), ByteValues({1, 0, 0, 0,                                    // kind
                                        8, 7, 6, 5, 4, 3, 2, 1,                        // sender
                                        0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // recipient
                                        100, 0, 0, 0,                                  // type id
@@ -171,7 +171,7 @@ TEST(BinTransferBuffer, GuidAndMessageBlocks) {
     uint8_t area[64] = {};
     CTaviBinTransferBuffer b(area, sizeof area);
     ASSERT_TRUE(b.WriteGuidParam(guid) && b.WriteMessageParam(block));
-    EXPECT_EQ(Written(area, b), Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 3, 0, 0, 0, 9, 8, 7}));
+    EXPECT_EQ(Written(area, b), ByteValues({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 3, 0, 0, 0, 9, 8, 7}));
 
     CTaviBinTransferBuffer r(area, b.Position());
     TTaviGuid back{};

@@ -27,30 +27,30 @@ protected:
 };
 
 // Little-endian byte builder.
-struct Bytes {
+struct LeBytes {
     std::vector<uint8_t> data;
-    Bytes& i32(int32_t v) {
+    LeBytes& i32(int32_t v) {
         for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
         return *this;
     }
-    Bytes& i64(int64_t v) {
+    LeBytes& i64(int64_t v) {
         for (int i = 0; i < 8; ++i) data.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
         return *this;
     }
-    Bytes& u8(uint8_t v) {
+    LeBytes& u8(uint8_t v) {
         data.push_back(v);
         return *this;
     }
-    Bytes& str(const std::string& s) {
+    LeBytes& str(const std::string& s) {
         i32(static_cast<int32_t>(s.size()));
         data.insert(data.end(), s.begin(), s.end());
         return *this;
     }
-    Bytes& header(int32_t kind, int64_t sender = 0, int64_t recipient = 0) { return i32(kind).i64(sender).i64(recipient); }
+    LeBytes& header(int32_t kind, int64_t sender = 0, int64_t recipient = 0) { return i32(kind).i64(sender).i64(recipient); }
 };
 
 // The probe's parameters: video input, string, bool, time stamp, user id.
-Bytes& ProbeParams(Bytes& b, const std::string& text = "x") {
+LeBytes& ProbeParams(LeBytes& b, const std::string& text = "x") {
     return b.i32(7).str(text).u8(1).i32(1000).i32(738000).i64(-5);
 }
 
@@ -125,31 +125,31 @@ TEST_F(MessageReader, BinaryErrorCodes) {
         int32_t error;
     };
     std::vector<Case> cases = {
-        {"short header", Bytes().i32(1).i64(0).data, 1},
-        {"kind 5", Bytes().header(5).i32(10).data, 1},
-        {"kind 0", Bytes().header(0).i32(10).data, 1},
-        {"header only", Bytes().header(1).data, 5},
-        {"activity header only", Bytes().header(2).data, 5},
-        {"type 0", Bytes().header(1).i32(0).data, 5},
-        {"type 739", Bytes().header(1).i32(739).data, 5},
-        {"type 4095", Bytes().header(1).i32(4095).data, 5},
-        {"type -1", Bytes().header(1).i32(-1).data, 5},
-        {"activity type 0", Bytes().header(2).i32(0).data, 6},
-        {"activity type 739", Bytes().header(2).i32(739).data, 6},
-        {"activity type -1", Bytes().header(2).i32(-1).data, 6},
-        {"activity type 4096", Bytes().header(2).i32(4096).data, 6},
-        {"activity type 8192", Bytes().header(2).i32(8192).data, 6},
-        {"probe cut short", Bytes().header(1).i32(10).i32(7).str("x").data, 4},
-        {"probe string of 512", ProbeParams(Bytes().header(1).i32(10), std::string(512, 's')).data, 4},
-        {"probe negative string length", Bytes().header(1).i32(10).i32(7).i32(-1).data, 4},
-        {"wrapper without foreign action", Bytes().header(1).i32(4096).str("srv").data, 4},
-        {"wrapper with bad foreign action", Bytes().header(1).i32(4096).str("srv").i32(25).i32(9).i32(2).data, 4},
-        {"platform wrapper", Bytes().header(1).i32(8192).str("srv").i32(1).i32(1).i32(0).data, 4},
-        {"platform wrapper 100000", Bytes().header(1).i32(100000).str("srv").data, 4},
-        {"state query type 9", Bytes().header(7).i32(9).data, 7},
-        {"database query", Bytes().header(3).i32(1).data, 7},
-        {"state answer", Bytes().header(8).i32(1).data, 8},
-        {"database answer type 6", Bytes().header(4).i32(6).data, 8},
+        {"short header", LeBytes().i32(1).i64(0).data, 1},
+        {"kind 5", LeBytes().header(5).i32(10).data, 1},
+        {"kind 0", LeBytes().header(0).i32(10).data, 1},
+        {"header only", LeBytes().header(1).data, 5},
+        {"activity header only", LeBytes().header(2).data, 5},
+        {"type 0", LeBytes().header(1).i32(0).data, 5},
+        {"type 739", LeBytes().header(1).i32(739).data, 5},
+        {"type 4095", LeBytes().header(1).i32(4095).data, 5},
+        {"type -1", LeBytes().header(1).i32(-1).data, 5},
+        {"activity type 0", LeBytes().header(2).i32(0).data, 6},
+        {"activity type 739", LeBytes().header(2).i32(739).data, 6},
+        {"activity type -1", LeBytes().header(2).i32(-1).data, 6},
+        {"activity type 4096", LeBytes().header(2).i32(4096).data, 6},
+        {"activity type 8192", LeBytes().header(2).i32(8192).data, 6},
+        {"probe cut short", LeBytes().header(1).i32(10).i32(7).str("x").data, 4},
+        {"probe string of 512", ProbeParams(LeBytes().header(1).i32(10), std::string(512, 's')).data, 4},
+        {"probe negative string length", LeBytes().header(1).i32(10).i32(7).i32(-1).data, 4},
+        {"wrapper without foreign action", LeBytes().header(1).i32(4096).str("srv").data, 4},
+        {"wrapper with bad foreign action", LeBytes().header(1).i32(4096).str("srv").i32(25).i32(9).i32(2).data, 4},
+        {"platform wrapper", LeBytes().header(1).i32(8192).str("srv").i32(1).i32(1).i32(0).data, 4},
+        {"platform wrapper 100000", LeBytes().header(1).i32(100000).str("srv").data, 4},
+        {"state query type 9", LeBytes().header(7).i32(9).data, 7},
+        {"database query", LeBytes().header(3).i32(1).data, 7},
+        {"state answer", LeBytes().header(8).i32(1).data, 8},
+        {"database answer type 6", LeBytes().header(4).i32(6).data, 8},
     };
     for (const Case& c : cases) {
         Outcome o = ReadBinary(c.bytes);
@@ -174,7 +174,7 @@ TEST_F(MessageReader, UsedLengthEndsAtTheClosingParenthesis) {
     EXPECT_EQ(spaced.used, 59);
     spaced.message->Release();
 
-    Bytes bytes;
+    LeBytes bytes;
     ProbeParams(bytes.header(1, 3, 4).i32(10));
     const int32_t length = static_cast<int32_t>(bytes.data.size());
     EXPECT_EQ(length, 20 + 4 + 4 + 5 + 1 + 8 + 8);

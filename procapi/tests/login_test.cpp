@@ -17,13 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string StringField(const std::string& text)
-{
-    return "91" + HexLE32(static_cast<uint32_t>(text.size())) + Hex(text) + "00";
-}
-
-std::string Int32Field(int32_t value) { return "89" + HexLE32(static_cast<uint32_t>(value)); }
-
 std::string Md5(const std::string& text)
 {
     TMD5Result result;

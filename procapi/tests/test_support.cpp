@@ -233,6 +233,13 @@ std::string HexLE32(uint32_t value)
     return Hex(bytes);
 }
 
+std::string StringField(const std::string& text)
+{
+    return "91" + HexLE32(static_cast<uint32_t>(text.size())) + Hex(text) + "00";
+}
+
+std::string Int32Field(int32_t value) { return "89" + HexLE32(static_cast<uint32_t>(value)); }
+
 namespace {
 
 // The capture starts before any test writes a line.

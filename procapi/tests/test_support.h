@@ -77,3 +77,6 @@ int32_t ClosedPort();
 std::string Hex(const std::string& text);
 // Hex of little-endian values.
 std::string HexLE32(uint32_t value);
+// Hex of a telegram's string and 32-bit integer fields.
+std::string StringField(const std::string& text);
+std::string Int32Field(int32_t value);

@@ -26,16 +26,15 @@
 #include "setupmodel/reg_stream.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/users.h"
+#include "server/tests/test_helpers.h"
 
 using session_test::CClient;
 using session_test::CPortServer;
 
-namespace {
+using server_test::Digest;
+using server_test::WaitUntil;
 
-std::string Digest(const char* password) {
-  TMD5Result result;
-  return MD5Text(result, password);
-}
+namespace {
 
 TQsmRegistry* TreeWithOperators() {
   CServerServerSetup setup;
@@ -96,15 +95,6 @@ bool ReadFile(CClient& client, std::string& data) {
   client.Connection().Transact();
   uint32_t word = 1;
   return client.Connection().GetReceiveBuffer().ReadRawUInt32(word) == 0 && word == 0;
-}
-
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
 }
 
 class PortServerTest : public ::testing::Test {

@@ -17,18 +17,17 @@
 #include "setupmodel/right_profile.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/users.h"
+#include "server/tests/test_helpers.h"
 
 using TaviAPI_Namespace::CCommandMessage;
 using TaviAPI_Namespace::COMMAND_DISCONNECT;
 using TaviAPI_Namespace::COMMAND_SETUP_CHANGED;
 using TaviAPI_Namespace::CTaviMessage;
 
-namespace {
+using server_test::Digest;
+using server_test::WaitUntil;
 
-std::string Digest(const char* password) {
-  TMD5Result result;
-  return MD5Text(result, password);
-}
+namespace {
 
 CUser* Operator(CServerSetupObject* setup, int64_t id, const char* name) {
   const std::string password = Digest(name);
@@ -48,15 +47,6 @@ TQsmRegistry* TreeWith(std::initializer_list<std::pair<int64_t, const char*>> op
   auto* tree = new TQsmRegistry(CServerSetupObject::kRootName);
   setup.SaveToTree(*tree);
   return tree;
-}
-
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
 }
 
 // The command type of the next message in a connection's queue, or -1.

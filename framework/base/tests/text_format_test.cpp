@@ -5,14 +5,14 @@
 namespace Zantor::Text {
 namespace {
 
-struct Case {
+struct FormatCase {
   const char* format;
   std::vector<std::string> args;
   std::string expected;
 };
 
 TEST(TextFormat, ProducesTexts) {
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {"a{{b}}c", {}, "a{b}c"},
       {"{0}{1}", {"x", "y"}, "xy"},
       {"{0,5}|{1,-5}|{0,600}", {"ab", "cd"}, "   ab|cd   |ab"},
@@ -28,7 +28,7 @@ TEST(TextFormat, ProducesTexts) {
       {"no braces", {}, "no braces"},
       {"", {}, ""},
   };
-  for (const Case& c : cases) {
+  for (const FormatCase& c : cases) {
     std::string out = "pre:";
     Format(c.format, out, c.args.data(), c.args.size());
     EXPECT_EQ(out, "pre:" + c.expected) << c.format;

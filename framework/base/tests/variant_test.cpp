@@ -17,20 +17,20 @@ using VariantExceptions::VariantInvalidTypeException;
 using VariantExceptions::VariantStringConversionException;
 using VariantExceptions::VariantStringToValueConversionException;
 
-Buffer::PtrType NewBuffer(const Bytes& bytes = {}) {
+Buffer::PtrType FilledBuffer(const Bytes& bytes = {}) {
   Buffer::PtrType buffer = BufferPool::Instance()->Allocate(0);
   buffer->Append(bytes.data(), bytes.size());
   return buffer;
 }
 
 Bytes Tagged(const Variant& value) {
-  Buffer::PtrType buffer = NewBuffer();
+  Buffer::PtrType buffer = FilledBuffer();
   value.WriteToBuffer(*buffer);
   return Bytes(buffer->Data(), buffer->Data() + buffer->DataSize());
 }
 
 Variant ReadTagged(const Bytes& bytes) {
-  Buffer::PtrType buffer = NewBuffer(bytes);
+  Buffer::PtrType buffer = FilledBuffer(bytes);
   Variant value;
   value.ReadFromBuffer(buffer.Get(), buffer->ReadRawUInt8());
   EXPECT_EQ(buffer->Remaining(), 0u);
@@ -102,14 +102,14 @@ TEST(Variant, CreateFromTypeCode) {
 }
 
 TEST(Variant, AddressesNeverLeaveOrEnterTheProcess) {
-  Buffer::PtrType object = NewBuffer();
+  Buffer::PtrType object = FilledBuffer();
   const Variant reference = VariantReferencePointer(object.Get());
   EXPECT_EQ(object->ReferenceCount(), 2);
   EXPECT_EQ(Tagged(reference), (Bytes{17, 0, 0, 0, 0}));
   EXPECT_EQ(Text(reference), "<refptr/>");
   EXPECT_EQ(Text(VariantReferencePointer()), "<nullref/>");
 
-  Buffer::PtrType buffer = NewBuffer({17, 0x78, 0x56, 0x34, 0x12});
+  Buffer::PtrType buffer = FilledBuffer({17, 0x78, 0x56, 0x34, 0x12});
   Variant value = std::string("before");
   try {
     value.ReadFromBuffer(buffer.Get(), buffer->ReadRawUInt8());
@@ -128,7 +128,7 @@ TEST(Variant, AddressesNeverLeaveOrEnterTheProcess) {
 }
 
 TEST(Variant, FailedReadLeavesTheDefaultOfTheTag) {
-  Buffer::PtrType buffer = NewBuffer({11, 9, 0, 0, 0, 'a'});
+  Buffer::PtrType buffer = FilledBuffer({11, 9, 0, 0, 0, 'a'});
   Variant value = int32_t(5);
   EXPECT_THROW(value.ReadFromBuffer(buffer.Get(), buffer->ReadRawUInt8()), BufferException);
   ASSERT_NE(value.TryGet<std::string>(), nullptr);
@@ -177,7 +177,7 @@ TEST(Variant, BinaryDataAndBlobCopies) {
   EXPECT_TRUE(second.Owning());
   EXPECT_EQ(std::string(reinterpret_cast<char*>(second.Data()), 4), "blob");
 
-  Buffer::PtrType buffer = NewBuffer({14, 2, 0, 0, 0, 'h', 'i'});
+  Buffer::PtrType buffer = FilledBuffer({14, 2, 0, 0, 0, 'h', 'i'});
   Variant read;
   read.ReadFromBuffer(buffer.Get(), buffer->ReadRawUInt8());
   const BlobPtr& blob = read.Get<BlobPtr>();

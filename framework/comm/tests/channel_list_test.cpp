@@ -15,6 +15,7 @@
 #include "framework/comm/command_result.h"
 #include "framework/comm/payload_compression.h"
 #include "framework/comm/tests/channel_support.h"
+#include "framework/comm/tests/test_bytes.h"
 
 namespace Zantor {
 namespace {
@@ -186,11 +187,7 @@ class ChannelExchangeTest : public ::testing::Test {
   Responder responder_{*server_};
 };
 
-std::vector<uint8_t> Bytes(const ValueList& list) {
-  Buffer::PtrType buffer = NewBuffer();
-  list.WriteToBuffer(*buffer);
-  return std::vector<uint8_t>(buffer->Data(), buffer->Data() + buffer->DataSize());
-}
+using test_bytes::BytesOf;
 
 TEST_F(ChannelExchangeTest, OpenGivesChannelOneAndCarriesTheInfoRequest) {
   responder_.answer.Add("granted", 1);
@@ -216,13 +213,13 @@ TEST_F(ChannelExchangeTest, OpenGivesChannelOneAndCarriesTheInfoRequest) {
   ValueList open("logicalChannelrequest");
   open.Add("receiver", 12u);
   open.Add("operation", 1u);
-  EXPECT_EQ(log[0].payload, Bytes(open));
+  EXPECT_EQ(log[0].payload, BytesOf(open));
   EXPECT_EQ(log[1].packet_type, PacketType::ChannelAnswer);
   EXPECT_EQ(log[1].channel, 0);
   EXPECT_EQ(log[1].request_id, log[0].request_id);
   ValueList opened("logicalChannelrequestanswer");
   opened.Add("logicalChannel", 1u);
-  EXPECT_EQ(log[1].payload, Bytes(opened));
+  EXPECT_EQ(log[1].payload, BytesOf(opened));
   // The info request on the new channel: the information list, then the caller's list.
   EXPECT_EQ(log[2].packet_type, PacketType::ChannelInfoRequest);
   EXPECT_EQ(log[2].channel, 1);
@@ -230,8 +227,8 @@ TEST_F(ChannelExchangeTest, OpenGivesChannelOneAndCarriesTheInfoRequest) {
   info.Add("requesttype", 1u);
   info.Add("handler", 12u);
   info.Add("description", std::u16string(u"live view"));
-  std::vector<uint8_t> expected = Bytes(info);
-  const std::vector<uint8_t> request_bytes = Bytes(request);
+  std::vector<uint8_t> expected = BytesOf(info);
+  const std::vector<uint8_t> request_bytes = BytesOf(request);
   expected.insert(expected.end(), request_bytes.begin(), request_bytes.end());
   EXPECT_EQ(log[2].payload, expected);
   // Its answer: marker 1, an empty list, the handler's list.
@@ -239,7 +236,7 @@ TEST_F(ChannelExchangeTest, OpenGivesChannelOneAndCarriesTheInfoRequest) {
   EXPECT_EQ(log[3].channel, 1);
   EXPECT_EQ(log[3].request_id, log[2].request_id);
   std::vector<uint8_t> result = {1, 0x56, 0x4C, 0x49, 0x53, 0x0B, 0x01, 0, 0, 0, 0, 0, 0, 0, 0};
-  const std::vector<uint8_t> answer_bytes = Bytes(responder_.answer);
+  const std::vector<uint8_t> answer_bytes = BytesOf(responder_.answer);
   result.insert(result.end(), answer_bytes.begin(), answer_bytes.end());
   EXPECT_EQ(log[3].payload, result);
 

@@ -23,6 +23,7 @@
 #include "framework/comm/communication.h"
 #include "framework/comm/tcp_listener.h"
 #include "framework/comm/tests/channel_support.h"
+#include "framework/comm/tests/test_bytes.h"
 
 namespace Zantor {
 namespace {
@@ -31,11 +32,11 @@ using channel_test::Eventually;
 using channel_test::NewBuffer;
 using Client::ClientCommunication;
 using Client::ClientConnection;
-using Bytes = std::vector<uint8_t>;
+using test_bytes::Bytes;
+using test_bytes::BytesOf;
 
 constexpr int kWaitMs = 30000;
 
-Bytes BytesOf(const Buffer& buffer) { return Bytes(buffer.Data(), buffer.Data() + buffer.DataSize()); }
 
 // The server end: answers a request with 1 and its bytes, keeps the
 // encryption byte each request arrived with, answers channel info requests

@@ -21,6 +21,7 @@
 #include "framework/comm/socket_utils.h"
 #include "framework/comm/tcp_listener.h"
 #include "framework/comm/tcp_socket.h"
+#include "framework/comm/tests/channel_support.h"
 #include "framework/comm/tests/socket_pair.h"
 #include "framework/comm/text_escape.h"
 #include "framework/comm/thread.h"
@@ -28,16 +29,7 @@
 namespace Zantor {
 namespace {
 
-// Polls `done` until it holds or 10 s passed.
-template <class Condition>
-bool Eventually(Condition done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using channel_test::Eventually;
 
 class TestThread : public Thread {
  public:

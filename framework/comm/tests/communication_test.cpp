@@ -15,6 +15,7 @@
 #include "framework/comm/packet_handler_thread.h"
 #include "framework/comm/payload_compression.h"
 #include "framework/comm/tests/channel_support.h"
+#include "framework/comm/tests/test_bytes.h"
 
 namespace Zantor {
 namespace {
@@ -22,17 +23,9 @@ namespace {
 using channel_test::Eventually;
 using channel_test::NewBuffer;
 using channel_test::NewState;
-using Bytes = std::vector<uint8_t>;
+using test_bytes::Bytes;
+using test_bytes::BytesOf;
 
-Bytes BytesOf(const Buffer& buffer) {
-  return Bytes(buffer.Data(), buffer.Data() + buffer.DataSize());
-}
-
-Bytes BytesOf(const ValueList& list) {
-  Buffer::PtrType buffer = NewBuffer();
-  list.WriteToBuffer(*buffer);
-  return BytesOf(*buffer);
-}
 
 Bytes Join(std::initializer_list<Bytes> parts) {
   Bytes out;

@@ -237,7 +237,7 @@ struct WirePacket {
   Bytes payload;
 };
 
-uint32_t Le32(const Bytes& bytes, size_t at) {
+uint32_t ReadLe32(const Bytes& bytes, size_t at) {
   return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
          uint32_t(bytes[at + 3]) << 24;
 }
@@ -246,9 +246,9 @@ bool ReadPacket(Peer& peer, WirePacket& packet) {
   const Bytes header = peer.Read(kPacketHeaderSize);
   if (header.size() != kPacketHeaderSize || header[0] != 3) return false;
   packet.type = header[1];
-  packet.request_id = Le32(header, 12);
-  packet.payload_type = static_cast<int32_t>(Le32(header, 16));
-  const uint32_t length = Le32(header, 8);
+  packet.request_id = ReadLe32(header, 12);
+  packet.payload_type = static_cast<int32_t>(ReadLe32(header, 16));
+  const uint32_t length = ReadLe32(header, 8);
   packet.payload = peer.Read(length);
   return packet.payload.size() == length;
 }
@@ -262,11 +262,7 @@ Bytes NumberedPayload(uint32_t sequence) {
   return payload;
 }
 
-Buffer::PtrType BufferOf(const Bytes& bytes) {
-  Buffer::PtrType buffer = BufferPool::Instance()->Allocate(static_cast<uint32_t>(bytes.size()));
-  buffer->Append(bytes.data(), bytes.size());
-  return buffer;
-}
+using test_bytes::BufferOf;
 
 // Application threads and the handler thread queue packets while the
 // connection's thread reads requests: each thread's packets arrive whole and

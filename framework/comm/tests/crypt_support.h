@@ -10,12 +10,16 @@
 #include "framework/base/digests.h"
 #include "framework/comm/crypt_helper.h"
 #include "framework/comm/tests/direct_exchange.h"
+#include "framework/comm/tests/test_bytes.h"
 
 // Byte helpers of the encryption tests.
 
 namespace Zantor::crypt_test {
 
-using Bytes = std::vector<uint8_t>;
+using test_bytes::BufferOf;
+using test_bytes::Bytes;
+using test_bytes::BytesOf;
+using test_bytes::Concat;
 
 inline Bytes FromHex(const std::string& hex) {
   Bytes out;
@@ -30,12 +34,6 @@ inline std::string ToHex(const uint8_t* bytes, size_t count) {
   return text;
 }
 
-inline Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
 inline Bytes Le32(uint32_t value) {
   return {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
 }
@@ -44,14 +42,6 @@ inline Bytes Utf16Le(std::u16string_view text) {
   Bytes out;
   for (char16_t unit : text) out.insert(out.end(), {uint8_t(unit), uint8_t(unit >> 8)});
   return out;
-}
-
-inline Bytes BytesOf(const Buffer& buffer) { return Bytes(buffer.Data(), buffer.Data() + buffer.DataSize()); }
-
-inline Buffer::PtrType BufferOf(const Bytes& bytes) {
-  Buffer::PtrType buffer = BufferPool::Instance()->Allocate(uint32_t(bytes.size()));
-  if (!bytes.empty()) buffer->Append(bytes.data(), bytes.size());
-  return buffer;
 }
 
 // Magic, key length 48, the first `count` bytes of the pair (X, Y, d).

@@ -22,21 +22,17 @@
 #include "framework/base/buffer_pool.h"
 #include "framework/comm/buffer_queue.h"
 #include "framework/comm/packet_interfaces.h"
+#include "framework/comm/tests/test_bytes.h"
 
 // A raw peer of a packet connection and the handler the tests' connections
 // answer with: the bytes of packets written field by field.
 
 namespace Zantor::packet_test {
 
-using Bytes = std::vector<uint8_t>;
+using test_bytes::Bytes;
+using test_bytes::Concat;
 
 inline constexpr int kDeadlineMs = 20000;
-
-inline Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
 
 inline Bytes Text(const std::string& text) {
   return Bytes(text.begin(), text.end());

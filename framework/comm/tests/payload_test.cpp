@@ -16,6 +16,7 @@
 #include "framework/comm/raw_transfer.h"
 #include "framework/comm/socket_settings.h"
 #include "framework/comm/tests/channel_support.h"
+#include "framework/comm/tests/test_bytes.h"
 #include "framework/comm/tests/socket_pair.h"
 
 namespace Zantor {
@@ -23,15 +24,8 @@ namespace {
 
 using channel_test::NewBuffer;
 
-Buffer::PtrType BufferOf(const std::vector<uint8_t>& bytes) {
-  Buffer::PtrType buffer = NewBuffer();
-  if (!bytes.empty()) buffer->Append(bytes.data(), bytes.size());
-  return buffer;
-}
-
-std::vector<uint8_t> BytesOf(const Buffer& buffer) {
-  return std::vector<uint8_t>(buffer.Data(), buffer.Data() + buffer.DataSize());
-}
+using test_bytes::BufferOf;
+using test_bytes::BytesOf;
 
 std::vector<uint8_t> RandomBytes(size_t count) {
   std::mt19937 random(count);

@@ -11,9 +11,9 @@
 namespace Zantor {
 namespace {
 
-using Header = uint8_t[kPacketHeaderSize];
+using RawHeader = uint8_t[kPacketHeaderSize];
 
-void Fill(Header& bytes, std::initializer_list<uint8_t> values) {
+void Fill(RawHeader& bytes, std::initializer_list<uint8_t> values) {
   std::memset(bytes, 0, kPacketHeaderSize);
   size_t i = 0;
   for (uint8_t value : values) bytes[i++] = value;
@@ -28,7 +28,7 @@ TEST(WireFormat, EncodesEveryFieldAtItsOffset) {
   header.encryption = 0x8F;
   header.payload_length = 0x0000000C;
   header.payload_type = -1;
-  Header bytes;
+  RawHeader bytes;
   header.Encode(bytes);
   const std::vector<uint8_t> expected{0x03, 0x02, 0x03, 0x05, 0x02, 0x01, 0x00, 0x8F, 0x0C, 0x00,
                                       0x00, 0x00, 0x44, 0x33, 0x22, 0x11, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -47,14 +47,14 @@ TEST(WireFormat, EncodesEveryFieldAtItsOffset) {
 TEST(WireFormat, OnlyFortyBitsOfTheIdentifierTravel) {
   PacketHeader header;
   header.request_id = 0xAB'CD'00000007ull;
-  Header bytes;
+  RawHeader bytes;
   header.Encode(bytes);
   EXPECT_EQ(bytes[3], 0xCD);
   EXPECT_EQ(PacketHeader::Decode(bytes).request_id, 0xCD'00000007ull);
 }
 
 TEST(WireFormat, ReceivedFieldsGoIntoTheBuffer) {
-  Header bytes;
+  RawHeader bytes;
   Fill(bytes, {3, 9, 1, 0x05, 0x07, 0x00, 0, 0x80, 0, 0, 0, 0, 0x07, 0, 0, 0, 42, 0, 0, 0});
   Buffer::PtrType buffer = BufferPool::Instance()->Allocate(0);
   StoreHeaderFields(PacketHeader::Decode(bytes), *buffer);
@@ -89,7 +89,7 @@ TEST(WireFormat, CorruptHeadersAreRefusedAndHttpIsRecognised) {
   };
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Header bytes;
+    RawHeader bytes;
     Fill(bytes, c.bytes);
     EXPECT_EQ(QualifiesAsHttp(bytes), c.http);
     if (c.error == nullptr) {

@@ -5,18 +5,13 @@
 #include "compat/registry.h"
 #include "compat/tests/temp_dir.h"
 #include "framework/rtsp/tests/rtsp_log_lines.h"
+#include "framework/rtsp/tests/rtsp_test_client.h"
 
 namespace Zantor {
 namespace {
 
-class TestClient : public RtspClient {
- public:
-  using RtspClient::RtspClient;
-  void OnStep(const Buffer::PtrType& /*buffer*/, RtspStep /*step*/, int32_t /*timestamp*/) override {}
-};
-
 TEST(RtspClientTest, NewClientState) {
-  ReferencePointer<TestClient> client(new TestClient());
+  ReferencePointer<QuietClient> client(new QuietClient());
   EXPECT_EQ(client->Name(), "");
   EXPECT_TRUE(client->streaming);
   EXPECT_EQ(client->lastSocketState, 4);
@@ -50,7 +45,7 @@ TEST(RtspClientTest, NewClientState) {
 }
 
 TEST(RtspClientTest, CSeqCountsFromOne) {
-  ReferencePointer<TestClient> client(new TestClient());
+  ReferencePointer<QuietClient> client(new QuietClient());
   EXPECT_EQ(client->NextCSeq(), "1");
   EXPECT_EQ(client->NextCSeq(), "2");
   EXPECT_EQ(client->cseq, 2);
@@ -59,7 +54,7 @@ TEST(RtspClientTest, CSeqCountsFromOne) {
 }
 
 TEST(RtspClientTest, TimeStampsComeFromTheClock) {
-  ReferencePointer<TestClient> client(new TestClient("", [] { return int64_t{4242}; }));
+  ReferencePointer<QuietClient> client(new QuietClient("", [] { return int64_t{4242}; }));
   EXPECT_EQ(client->lastPictureTime, 4242);
   EXPECT_EQ(client->lastSequenceErrorLogTime, 4242);
   EXPECT_EQ(client->lastDoublePacketLogTime, 4242);
@@ -67,7 +62,7 @@ TEST(RtspClientTest, TimeStampsComeFromTheClock) {
 }
 
 TEST(RtspClientTest, TheThreadBodyReturns) {
-  ReferencePointer<TestClient> client(new TestClient("rtsp"));
+  ReferencePointer<QuietClient> client(new QuietClient("rtsp"));
   ASSERT_TRUE(client->Start());
   EXPECT_TRUE(client->WaitFor(30000));
 }
@@ -120,7 +115,7 @@ TEST_F(RtspClientSettingsTest, OwnersDiscardSwitchStaysUnlessOverwritten) {
   compat::RegistryKey main;
   compat::RegistryKey::Create(compat::RegistryHive::kLocalMachine, "SOFTWARE\\Quandrel\\PLX\\RTSPParameters",
                               &main);
-  ReferencePointer<TestClient> client(new TestClient());
+  ReferencePointer<QuietClient> client(new QuietClient());
   client->settings.discardDamagedVideo = true;
   main.WriteDword("DiscardDamagedVideo.EnableIfOverwriteIsSet", 0);
   client->ReadRtspSettings();
@@ -139,7 +134,7 @@ TEST_F(RtspClientSettingsTest, NoHostMeansNoLogFile) {
   compat::testing::TempDir folder;
   debug.WriteDword("Log.EnableLog", 1);
   debug.WriteString("Log.PathToLog", folder.path());
-  ReferencePointer<TestClient> client(new TestClient());
+  ReferencePointer<QuietClient> client(new QuietClient());
   UsePlentyOfDiskSpace(client->rtspLog);
   client->url = "rtsp://10.0.0.1/";
   client->OpenRtspLog(false);

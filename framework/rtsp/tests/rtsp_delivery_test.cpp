@@ -9,6 +9,7 @@
 #include "compat/tests/temp_dir.h"
 #include "framework/rtsp/rtsp_client.h"
 #include "framework/rtsp/tests/rtsp_log_lines.h"
+#include "framework/rtsp/tests/rtsp_test_buffers.h"
 
 namespace Zantor {
 namespace {
@@ -24,10 +25,6 @@ struct Call {
   Bytes bytes;
   Buffer::PtrType buffer;
 };
-
-Bytes BytesOf(const Buffer::PtrType& buffer) {
-  return Bytes(buffer->Data(), buffer->Data() + buffer->DataSize());
-}
 
 // Records every callback with the bytes the buffer held at that moment.
 class RecordingClient : public RtspClient {

@@ -21,7 +21,7 @@ struct Handed {
 
 // Records what the demultiplexer hands on; RTCP packets that begin with 0x80
 // 0xC8 count as sender reports.
-class TestClient : public RtspClient {
+class PacketRecordingClient : public RtspClient {
  public:
   void OnStep(const Buffer::PtrType& /*buffer*/, RtspStep /*step*/, int32_t /*timestamp*/) override {}
   bool ProcessRtpPacket(Buffer& buffer, uint32_t offset, uint32_t length) override {
@@ -45,10 +45,6 @@ class TestClient : public RtspClient {
   int reports = 0;
 };
 
-Bytes BytesOf(const Buffer::PtrType& buffer) {
-  return Bytes(buffer->Data(), buffer->Data() + buffer->DataSize());
-}
-
 Bytes Frame(uint8_t channel, const Bytes& payload) {
   Bytes frame = {'$', channel, static_cast<uint8_t>(payload.size() >> 8), static_cast<uint8_t>(payload.size())};
   frame.insert(frame.end(), payload.begin(), payload.end());
@@ -65,7 +61,7 @@ class RtspExchangeTest : public ::testing::Test {
  protected:
   compat::testing::TempDir registry_;
   compat::testing::ScopedEnv registry_env_{"HALCYRA_REGISTRY", registry_.path()};
-  ReferencePointer<TestClient> client_{new TestClient()};
+  ReferencePointer<PacketRecordingClient> client_{new PacketRecordingClient()};
 };
 
 TEST_F(RtspExchangeTest, OptionsAnswer) {

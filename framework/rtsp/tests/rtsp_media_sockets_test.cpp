@@ -13,13 +13,13 @@
 #include "framework/rtsp/rtsp_client.h"
 #include "framework/rtsp/tests/rtsp_log_lines.h"
 #include "framework/rtsp/tests/rtsp_udp_peer.h"
+#include "framework/rtsp/tests/rtsp_test_buffers.h"
 
 namespace Zantor {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const Bytes kReceiverReport = {0x80, 0xC9, 0x00, 0x01, 0x07, 0x5B, 0xCC, 0xA6};
 // A sender report (7 words after the header) and an SDES chunk.
 const Bytes kSenderReport = {0x80, 0xC8, 0x00, 0x06, 1, 2, 3, 4, 0xE0, 0, 0, 0, 0, 0, 0, 0,
                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -13,14 +13,10 @@
 #include "framework/comm/http_support.h"
 #include "framework/rtsp/rtsp_client.h"
 #include "framework/rtsp/tests/rtsp_log_lines.h"
+#include "framework/rtsp/tests/rtsp_test_client.h"
 
 namespace Zantor {
 namespace {
-
-class TestClient : public RtspClient {
- public:
-  void OnStep(const Buffer::PtrType& /*buffer*/, RtspStep /*step*/, int32_t /*timestamp*/) override {}
-};
 
 // The stored password blob is the clear text here.
 std::string PlainDecoder(const std::vector<uint8_t>& blob) {
@@ -48,7 +44,7 @@ class RtspRequestTest : public ::testing::Test {
 
   compat::testing::TempDir registry_;
   compat::testing::ScopedEnv registry_env_{"HALCYRA_REGISTRY", registry_.path()};
-  ReferencePointer<TestClient> client_{new TestClient()};
+  ReferencePointer<QuietClient> client_{new QuietClient()};
 };
 
 TEST_F(RtspRequestTest, RequestsByteForByte) {

@@ -10,16 +10,12 @@
 #include "framework/base/hevc_parameter_sets.h"
 #include "framework/rtsp/rtsp_client.h"
 #include "framework/rtsp/tests/rtsp_test_buffers.h"
+#include "framework/rtsp/tests/rtsp_test_client.h"
 
 namespace Zantor {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-class TestClient : public RtspClient {
- public:
-  void OnStep(const Buffer::PtrType& /*buffer*/, RtspStep /*step*/, int32_t /*timestamp*/) override {}
-};
 
 std::string B64(const Bytes& bytes) {
   return Base64Encode(bytes.data(), bytes.size(), 0);
@@ -88,7 +84,7 @@ Bytes HevcPps(uint32_t id, uint32_t columns, uint32_t rows) {
   return bits.Finish();
 }
 
-const Bytes kSps = {0x67, 0x42, 0xC0, 0x1E, 0xDA, 0x02, 0x80, 0xBF};
+const Bytes kSdpSps = {0x67, 0x42, 0xC0, 0x1E, 0xDA, 0x02, 0x80, 0xBF};
 const Bytes kPps0 = {0x68, 0xCE, 0x3C, 0x80};
 const Bytes kPps1 = {0x68, 0x5C, 0x80};
 
@@ -98,7 +94,7 @@ std::string H264Description(const std::string& extra) {
          "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Session\r\nt=0 0\r\na=tool:GStreamer\r\n"
          "m=video 0 RTP/AVP 96\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:96 H264/90000\r\n"
          "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=" +
-         B64(kSps) + "," + B64(kPps1) + "," + B64(kPps0) + ";profile-level-id=42c01e\r\n" +
+         B64(kSdpSps) + "," + B64(kPps1) + "," + B64(kPps0) + ";profile-level-id=42c01e\r\n" +
          "a=control:stream=0\r\n" + extra;
 }
 
@@ -111,7 +107,7 @@ class RtspSdpTest : public ::testing::Test {
 
   compat::testing::TempDir registry_;
   compat::testing::ScopedEnv registry_env_{"HALCYRA_REGISTRY", registry_.path()};
-  ReferencePointer<TestClient> client_{new TestClient()};
+  ReferencePointer<QuietClient> client_{new QuietClient()};
   Buffer::PtrType answer_;
 };
 
@@ -127,7 +123,7 @@ TEST_F(RtspSdpTest, H264DescriptionFillsTheMediaAndWritesTheParameterSetsInIdOrd
   EXPECT_EQ(media.videoCodec, "H264");
   EXPECT_EQ(media.videoClockRate, 90000u);
   EXPECT_EQ(client_->videoControl, "stream=0");
-  EXPECT_EQ(media.sps, kSps);
+  EXPECT_EQ(media.sps, kSdpSps);
   ASSERT_EQ(media.ppsById.size(), 2u);
   EXPECT_EQ(media.ppsById.at(0), kPps0);
   EXPECT_EQ(media.ppsById.at(1), kPps1);
@@ -142,7 +138,7 @@ TEST_F(RtspSdpTest, H264DescriptionFillsTheMediaAndWritesTheParameterSetsInIdOrd
   client_->StartNalUnit();
   EXPECT_TRUE(client_->frameStart);
   Bytes expected = {0, 0, 1};
-  expected.insert(expected.end(), kSps.begin(), kSps.end());
+  expected.insert(expected.end(), kSdpSps.begin(), kSdpSps.end());
   expected.insert(expected.end(), {0, 0, 1});
   expected.insert(expected.end(), kPps0.begin(), kPps0.end());
   expected.insert(expected.end(), {0, 0, 1});

@@ -18,14 +18,14 @@
 #include "framework/base/text_convert.h"
 #include "framework/rtsp/rtsp_client.h"
 #include "framework/rtsp/tests/rtsp_log_lines.h"
+#include "framework/rtsp/tests/rtsp_test_buffers.h"
 
 namespace Zantor {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const Bytes kReceiverReport = {0x80, 0xC9, 0x00, 0x01, 0x07, 0x5B, 0xCC, 0xA6};
-const Bytes kSenderReport = {0x80, 0xC8, 0x00, 0x01, 1, 2, 3, 4};
+const Bytes kShortSenderReport = {0x80, 0xC8, 0x00, 0x01, 1, 2, 3, 4};
 
 Bytes Frame(uint8_t channel, const Bytes& payload) {
   Bytes frame = {'$', channel, static_cast<uint8_t>(payload.size() >> 8), static_cast<uint8_t>(payload.size())};
@@ -124,7 +124,7 @@ class RtspTcpStreamTest : public ::testing::Test {
 
 TEST_F(RtspTcpStreamTest, FramesAreHandedOnUntilThePeerCloses) {
   const Bytes rtp = {0x80, 0x60, 0, 1, 0, 0, 0, 1, 0, 0, 0, 9, 0x65};
-  PeerSends(Text("RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n") + Frame(0, rtp) + Frame(1, kSenderReport) + Frame(0, rtp));
+  PeerSends(Text("RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n") + Frame(0, rtp) + Frame(1, kShortSenderReport) + Frame(0, rtp));
   PeerCloses();
   EXPECT_TRUE(client_->ReceiveTCPStream() & 4);
   EXPECT_FALSE(client_->streaming);
@@ -140,7 +140,7 @@ TEST_F(RtspTcpStreamTest, ReceiverReportGoesBackOnTheReportsChannel) {
     client_->settings.sendRtcp = send_rtcp;
     client_->streaming = true;
     client_->receiveTimeoutMs = 50;
-    PeerSends(Frame(3, kSenderReport));
+    PeerSends(Frame(3, kShortSenderReport));
     // The frame waits already; the silence after it ends the loop.
     EXPECT_EQ(client_->ReceiveTCPStream(), 0);
     const std::string sent = PeerReceived();

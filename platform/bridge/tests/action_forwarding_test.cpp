@@ -22,7 +22,6 @@ using Properties = std::vector<std::pair<std::string, std::string>>;
 const std::u16string kHost = u"Wächter-7";
 const std::string kHostText = "Wächter-7";
 const std::string kHostUpper = "WÄCHTER-7";
-constexpr int32_t kLost = PLXDBI_PLC_CONNECTION_LOST;
 
 std::string Action(const Properties& properties) { return FakeActions::Form("ZoomIn", properties); }
 

@@ -9,8 +9,12 @@
 
 #include "platform/bridge/TaviPlavik.h"
 #include "platform/bridge/callback_table.h"
+#include "platform/dbi/include/PlxDBI.h"
 
 namespace bridge_test {
+
+// The state a connection callback reports when the link to the server is lost.
+constexpr int32_t kLost = PLXDBI_PLC_CONNECTION_LOST;
 
 // True once the predicate holds, polled until the time-out.
 bool Eventually(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -17,7 +17,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 constexpr uint32_t kPass = 50;
-constexpr int32_t kLost = PLXDBI_PLC_CONNECTION_LOST;
 
 class ConnectionThreads : public testing::Test {
  protected:

@@ -11,7 +11,7 @@ namespace bridge_test {
 
 namespace {
 
-std::atomic<FakeActions*> g_current{nullptr};
+std::atomic<FakeActions*> g_currentActions{nullptr};
 
 constexpr char kHead[] = "act:";
 
@@ -49,7 +49,7 @@ std::optional<Parsed> Parse(const std::string& form) {
 }  // namespace
 
 struct FakeActions::Access {
-  static FakeActions& Current() { return *g_current.load(); }
+  static FakeActions& Current() { return *g_currentActions.load(); }
 
   // Logs the call; false when the test made it fail.
   static bool Enter(FakeActions& a, const std::string& call) {
@@ -129,9 +129,9 @@ struct FakeActions::Access {
   }
 };
 
-FakeActions::FakeActions() { g_current.store(this); }
+FakeActions::FakeActions() { g_currentActions.store(this); }
 
-FakeActions::~FakeActions() { g_current.store(nullptr); }
+FakeActions::~FakeActions() { g_currentActions.store(nullptr); }
 
 void FakeActions::AddCalls(Plx::PlatformCalls& calls) const {
   calls.PlxAct_CreateFromBinBuffer = &Access::CreateFromBinBuffer;

@@ -10,7 +10,7 @@ namespace bridge_test {
 
 namespace {
 
-std::atomic<FakePlatform*> g_current{nullptr};
+std::atomic<FakePlatform*> g_currentPlatform{nullptr};
 
 // The calling thread's last error, as the platform keeps it.
 struct LastError {
@@ -25,7 +25,7 @@ std::u16string Widen(const std::string& text) { return std::u16string(text.begin
 }  // namespace
 
 struct FakePlatform::Access {
-  static FakePlatform& Current() { return *g_current.load(); }
+  static FakePlatform& Current() { return *g_currentPlatform.load(); }
 
   static bool Succeed() {
     t_error.set = false;
@@ -268,9 +268,9 @@ struct FakePlatform::Access {
   }
 };
 
-FakePlatform::FakePlatform() { g_current.store(this); }
+FakePlatform::FakePlatform() { g_currentPlatform.store(this); }
 
-FakePlatform::~FakePlatform() { g_current.store(nullptr); }
+FakePlatform::~FakePlatform() { g_currentPlatform.store(nullptr); }
 
 Plx::PlatformCalls FakePlatform::Calls() const {
   Plx::PlatformCalls calls{};

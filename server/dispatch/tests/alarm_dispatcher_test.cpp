@@ -8,21 +8,18 @@ namespace {
 
 using testing::ElementsAre;
 
-constexpr int64_t kClientK = 30;
-constexpr int64_t kIfaceK = 300;
-constexpr int64_t kOperator = 1001;
 
 class AlarmDispatcherTest : public testing::Test {
  protected:
   AlarmDispatcherTest() {
     auto& users = H.Setup.UserList;
-    K = users.Add(new TestUser(kClientK, USER_KIND_CLIENT, "K"));
-    IfaceK = users.Add(new TestUser(kIfaceK, USER_KIND_INTERFACE, "TaviTel K"));
+    K = users.Add(new TestUser(kKeyboardClient, USER_KIND_CLIENT, "K"));
+    IfaceK = users.Add(new TestUser(kKeyboard, USER_KIND_INTERFACE, "TaviTel K"));
     IfaceK->InterfaceType = INTERFACE_TAVITEL;
     IfaceK->Client = K;
     Operator = users.Add(new TestUser(kOperator, USER_KIND_OPERATOR, "A"));
     Operator->Rights.insert(TUserRight::SystemActions);
-    auto* owner = new TestOwner(kIfaceK);
+    auto* owner = new TestOwner(kKeyboard);
     EXPECT_TRUE(H.Setup.Ressources().Illuminators().Add(
         H.Setup.Factory().NewIlluminator(owner, 7, 3, "Light", "", true, false)));
     owner->Release();
@@ -66,9 +63,9 @@ TEST_F(AlarmDispatcherTest, CommandsCarryTheSenderAsClientOrUserToTheAlarmHandle
 
 TEST_F(AlarmDispatcherTest, KeyboardAlarmCommandsReachTheHandlerOnlyWithASender) {
   Send(new CActMDaskAlarmAck(1, 2), 0);
-  Send(new CActMDaskAlarmStart(1, 2), kIfaceK);
+  Send(new CActMDaskAlarmStart(1, 2), kKeyboard);
   EXPECT_TRUE(ToAlarmHandler().empty());
-  Send(new CActMDaskAlarmQuit(1, 2), kIfaceK);
+  Send(new CActMDaskAlarmQuit(1, 2), kKeyboard);
   EXPECT_THAT(ToAlarmHandler(), ElementsAre("MDaskAlarmQuit(1,2)"));
 }
 
@@ -78,7 +75,7 @@ TEST_F(AlarmDispatcherTest, IlluminatorCommandsGoToTheInterfaceWithTheLocalNumbe
   Send(new CActIlluminatorCameraOutput(3, "X1"), kOperator);
   EXPECT_THAT(SessionK->TakeActivities(),
               ElementsAre("@IlluminatorOn(7)", "@IlluminatorSetDimLevel(7,40)", "@IlluminatorCameraOutput(7,\"X1\")"));
-  Send(new CActIlluminatorOn(3), kIfaceK);
+  Send(new CActIlluminatorOn(3), kKeyboard);
   EXPECT_TRUE(SessionK->TakeActivities().empty());
   // An unknown illuminator is not carried out.
   LogCapture log;

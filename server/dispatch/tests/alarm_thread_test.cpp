@@ -14,9 +14,6 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-constexpr int64_t kOperator = 1001;
-constexpr int64_t kKeyboard = 300;
-constexpr int64_t kKeyboardClient = 30;
 
 class AlarmThreadTest : public testing::Test {
  protected:

@@ -10,11 +10,6 @@
 namespace dispatch_test {
 namespace {
 
-constexpr int64_t kClientD = 10;
-constexpr int64_t kMatrix = 100;
-constexpr int64_t kPtz = 101;
-constexpr int64_t kA = 1001;
-constexpr int64_t kB = 1002;
 constexpr int32_t kDay = 739000;
 
 class CameraControl : public testing::Test {

@@ -34,9 +34,6 @@ struct PrioFixture {
   std::vector<std::string> Take() { return std::exchange(texts, {}); }
 };
 
-constexpr int64_t kA = 1001;
-constexpr int64_t kB = 1002;
-constexpr int64_t kC = 1003;
 const Camera kCam7(7);
 
 TEST(CameraPriority, FirstRequesterOfTheHighestLevelOwns) {

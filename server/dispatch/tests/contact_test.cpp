@@ -15,9 +15,6 @@
 namespace dispatch_test {
 namespace {
 
-constexpr int64_t kClientD = 10;
-constexpr int64_t kMatrix = 100;
-constexpr int64_t kOperator = 1001;
 
 class Contacts : public testing::Test {
  protected:

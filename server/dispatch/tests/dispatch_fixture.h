@@ -36,6 +36,20 @@ namespace dispatch_test {
 
 using namespace TaviAPI_Namespace;
 
+// Ids the tests' setups share: client D with its matrix (interface D) and
+// PTZ interfaces, client K with its keyboard, and operators A, B and C (A is
+// the operator of the tests that log one in).
+constexpr int64_t kClientD = 10;
+constexpr int64_t kKeyboardClient = 30;
+constexpr int64_t kMatrix = 100;
+constexpr int64_t kIfaceD = kMatrix;
+constexpr int64_t kPtz = 101;
+constexpr int64_t kKeyboard = 300;
+constexpr int64_t kA = 1001;
+constexpr int64_t kB = 1002;
+constexpr int64_t kC = 1003;
+constexpr int64_t kOperator = kA;
+
 class TestOwner : public TRessourceOwner {
  public:
   explicit TestOwner(int64_t id) : m_id(id) {}

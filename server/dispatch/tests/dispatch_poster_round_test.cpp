@@ -16,8 +16,6 @@
 namespace dispatch_test {
 namespace {
 
-constexpr int64_t kA = 1001;
-constexpr int64_t kB = 1002;
 constexpr int kPosterShift = 100000;  // a value is poster * kPosterShift + its number
 
 thread_local bool t_poster = false;

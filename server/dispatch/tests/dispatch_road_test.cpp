@@ -6,9 +6,6 @@
 namespace dispatch_test {
 namespace {
 
-constexpr int64_t kA = 1001;
-constexpr int64_t kB = 1002;
-constexpr int64_t kC = 1003;
 
 class Road : public testing::Test {
  protected:

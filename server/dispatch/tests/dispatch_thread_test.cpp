@@ -12,8 +12,6 @@
 namespace dispatch_test {
 namespace {
 
-constexpr int64_t kA = 1001;
-constexpr int64_t kB = 1002;
 
 class Dispatcher : public testing::Test {
  protected:

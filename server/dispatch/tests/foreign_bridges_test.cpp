@@ -22,7 +22,6 @@
 namespace dispatch_test {
 namespace {
 
-constexpr int64_t kOperator = 1001;
 
 // The recording platform library's test hooks.
 struct FakePlavik {

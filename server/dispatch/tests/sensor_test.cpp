@@ -7,10 +7,7 @@
 namespace dispatch_test {
 namespace {
 
-constexpr int64_t kClientD = 10;
-constexpr int64_t kMatrix = 100;
 constexpr int64_t kSensors = 120;
-constexpr int64_t kA = 1001;
 
 class Sensors : public testing::Test {
  protected:

@@ -11,12 +11,7 @@
 namespace dispatch_test {
 namespace {
 
-constexpr int64_t kClientD = 10;
-constexpr int64_t kMatrix = 100;
-constexpr int64_t kKeyboard = 101;
-constexpr int64_t kA = 1001;
-constexpr int64_t kB = 1002;
-constexpr int64_t kC = 1003;
+constexpr int64_t kKeyboardD = 101;
 
 class ServerDispatcher : public testing::Test {
  protected:
@@ -24,7 +19,7 @@ class ServerDispatcher : public testing::Test {
     auto& users = H.Setup.UserList;
     D = users.Add(new TestUser(kClientD, USER_KIND_CLIENT, "D"));
     AddInterface(users, D, kMatrix, "Matrix", INTERFACE_TAVICOM);
-    K = AddInterface(users, D, kKeyboard, "K", INTERFACE_TAVITEL);
+    K = AddInterface(users, D, kKeyboardD, "K", INTERFACE_TAVITEL);
     A = AddSystemOperator(users, kA, "A");
     B = AddSystemOperator(users, kB, "B");
     C = AddSystemOperator(users, kC, "C");
@@ -237,13 +232,13 @@ TEST_F(ServerDispatcher, KeyboardInitialisationRecords) {
   H.Setup.Monitor(7)->CurrentCamera.store(30);
   K->CameraLinks[30] = 12;
   H.Setup.Monitor(8)->CurrentCamera.store(2000);  // above the limit of 5 digits
-  Send(new CActMDaskInitRequest(0), kKeyboard);
+  Send(new CActMDaskInitRequest(0), kKeyboardD);
   const std::vector<CTaviMessage*> sent = SessionD->TakeMessages();
   std::vector<size_t> sizes;
   std::string all;
   for (CTaviMessage* message : sent) {
     if (auto* seq = dynamic_cast<CAtyMDaskInitSeq*>(message)) {
-      EXPECT_EQ(seq->Client(), kKeyboard);
+      EXPECT_EQ(seq->Client(), kKeyboardD);
       sizes.push_back(seq->Seq().size() / 5);
       all += seq->Seq();
     }
@@ -262,14 +257,14 @@ TEST_F(ServerDispatcher, KeyboardsLockCamerasUnderPriorityControl) {
   H.Setup.AddCamera(owner, 7, 7);
   H.Setup.AddMonitor(owner, 2, 2);
   owner->Release();
-  auto priority = std::make_unique<ScopedPriorityControl>(H, std::vector<int64_t>{kKeyboard, k2->Id});
-  Send(new CActMDaskLockCamera(0, 7), kKeyboard);
+  auto priority = std::make_unique<ScopedPriorityControl>(H, std::vector<int64_t>{kKeyboardD, k2->Id});
+  Send(new CActMDaskLockCamera(0, 7), kKeyboardD);
   Send(new CActMDaskLockCamera(0, 7), k2->Id);
   SessionD->TakeActivities();
   Send(new CActCrossSwitch(7, 2, 0), k2->Id);
   EXPECT_EQ(SessionD->TakeActivities(),
             (std::vector<std::string>{"@CrossSwitch(7,2,0)", "@VideoTextOut(2,\"camera in use\")"}));
-  Send(new CActMDaskUnlockCamera(0), kKeyboard);
+  Send(new CActMDaskUnlockCamera(0), kKeyboardD);
   EXPECT_EQ(SessionD->TakeActivities(), (std::vector<std::string>{"@VideoClearTextOut(2)"}));
 
   priority.reset();

@@ -14,11 +14,6 @@
 namespace dispatch_test {
 namespace {
 
-constexpr int64_t kA = 1001;
-constexpr int64_t kB = 1002;
-constexpr int64_t kC = 1003;
-constexpr int64_t kClientD = 10;
-constexpr int64_t kIfaceD = 100;
 
 class ServerSetupDispatch : public testing::Test {
  protected:

@@ -9,13 +9,9 @@
 namespace dispatch_test {
 namespace {
 
-constexpr int64_t kClientD = 10;
 constexpr int64_t kClientK = 20;
-constexpr int64_t kMatrix = 100;
-constexpr int64_t kPtz = 101;
 constexpr int64_t kKeyboard1 = 300;
 constexpr int64_t kKeyboard0 = 301;
-constexpr int64_t kOperator = 1001;
 constexpr int32_t kDay = 739000;
 
 class CameraActions : public testing::Test {

@@ -6,12 +6,8 @@
 namespace dispatch_test {
 namespace {
 
-constexpr int64_t kClientD = 10;
 constexpr int64_t kClientE = 20;
-constexpr int64_t kIfaceD = 100;
 constexpr int64_t kIfaceE = 200;
-constexpr int64_t kKeyboard = 300;
-constexpr int64_t kOperator = 1001;
 
 class VideoSwitching : public testing::Test {
  protected:

@@ -6,18 +6,14 @@
 
 #include "framework/base/text_convert.h"
 #include "platform/actions/catalogue/catalogue_builder.h"
+#include "platform/actions/catalogue/tests/built_catalogue.h"
 
 // The texts of the filled definitions tables as the entries hold them.
 
 namespace PlxPLC {
 namespace {
 
-const TPlxActionCatalogue& Built() {
-  static TPlxActionCatalogue catalogue;
-  static const bool built = (BuildActionCatalogue(catalogue), true);
-  (void)built;
-  return catalogue;
-}
+using catalogue_tests::Built;
 
 const TPlxParameterInternalInfo* FindParameter(const TPlxActionCatalogue& catalogue, std::u16string_view action,
                                                std::u16string_view name) {

@@ -48,7 +48,7 @@ struct CanMatchCase {
 
 // A record's stored bytes.
 template <typename Record>
-std::vector<uint8_t> Bytes(const Record& record) {
+std::vector<uint8_t> RecordBytes(const Record& record) {
   std::vector<uint8_t> bytes(sizeof(Record));
   std::memcpy(bytes.data(), &record, sizeof(Record));
   return bytes;
@@ -66,3 +66,12 @@ inline TStoredDateTime StoredTime(uint64_t milliseconds, int16_t bias) {
   t.Bias = bias;
   return t;
 }
+
+// Bytes that differ from their neighbours, for payloads.
+inline std::vector<uint8_t> Pattern(size_t size) {
+  std::vector<uint8_t> data(size);
+  for (size_t i = 0; i < size; ++i) data[i] = uint8_t(i * 7 + 3);
+  return data;
+}
+
+constexpr uint64_t kMiB = 1024 * 1024;

@@ -10,12 +10,12 @@
 
 #include "compat/tests/temp_dir.h"
 #include "framework/base/module.h"
+#include "platform/dbi/backup/tests/backup_test_support.h"
 #include "platform/dbi/backup/writer_io.h"
 
 namespace {
 
 constexpr uint64_t kGiB = 1ull << 30;
-constexpr uint64_t kMiB = 1ull << 20;
 
 class WriterLargeFile : public ::testing::Test {
  protected:

@@ -8,11 +8,11 @@
 
 #include "compat/tests/temp_dir.h"
 #include "framework/base/exception.h"
+#include "platform/dbi/backup/tests/backup_test_support.h"
 #include "platform/dbi/backup/writer_io.h"
 
 namespace {
 
-constexpr uint64_t kMiB = 1024 * 1024;
 
 // A volume that answers from its settings and records every request.
 class TScriptedVolume : public TBackupVolume {

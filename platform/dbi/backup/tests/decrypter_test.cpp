@@ -10,16 +10,11 @@
 #include "framework/comm/crypto_primitives.h"
 #include "platform/dbi/backup/backup_format.h"
 #include "platform/dbi/backup/encrypter.h"
+#include "platform/dbi/backup/tests/backup_test_support.h"
 
 namespace {
 
 using Zantor::ReferencePointer;
-
-std::vector<uint8_t> Pattern(size_t n) {
-  std::vector<uint8_t> data(n);
-  for (size_t i = 0; i < n; ++i) data[i] = uint8_t(i * 7 + 3);
-  return data;
-}
 
 ReferencePointer<TDBIDecrypter> Make(const std::string& material, uint32_t kind) {
   ReferencePointer<TDBIDecrypter> d(new TDBIDecrypter(material.data(), uint32_t(material.size())));

@@ -9,6 +9,7 @@
 #include "framework/comm/crypto_primitives.h"
 #include "platform/dbi/backup/decrypter.h"
 #include "platform/dbi/backup/encrypter.h"
+#include "platform/dbi/backup/tests/backup_test_support.h"
 
 namespace {
 
@@ -62,12 +63,6 @@ TEST(Encrypter, KindsAndKeyIds) {
     const uint8_t zero[16] = {};
     EXPECT_EQ(std::memcmp(encrypter->KeyID, c.key_id ? c.key_id : zero, 16), 0) << c.kind;
   }
-}
-
-std::vector<uint8_t> Pattern(size_t size) {
-  std::vector<uint8_t> data(size);
-  for (size_t i = 0; i < size; ++i) data[i] = uint8_t(i * 7 + 3);
-  return data;
 }
 
 TEST(BackupEncrypter, AGivenKeyIsUsedAsItIsWithoutKeyId) {

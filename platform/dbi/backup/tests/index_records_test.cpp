@@ -22,20 +22,12 @@ namespace sql = Zantor::Sql;
 using sql::CFieldCondition;
 using sql::CTableRecordBuffer;
 
-constexpr uint32_t kAreaSize = 0x100000;
-
-TDbeInt48 Id(uint64_t value) {
-  return StoredId(value);
-}
-
-TStoredDateTime Time(uint64_t milliseconds, int16_t bias) {
-  return StoredTime(milliseconds, bias);
-}
+constexpr uint32_t kIndexAreaSize = 0x100000;
 
 // A slot data area: records from 0, parts from the end down.
-class Slot {
+class IndexSlot {
  public:
-  explicit Slot(uint32_t record_size) : bytes_(kAreaSize), record_size_(record_size) {}
+  explicit IndexSlot(uint32_t record_size) : bytes_(kIndexAreaSize), record_size_(record_size) {}
 
   uint32_t Push(const void* data, size_t size) {
     top_ = (top_ - uint32_t(size)) & ~1u;
@@ -50,13 +42,13 @@ class Slot {
     return ids.empty() ? 0 : Push(bytes.data(), bytes.size());
   }
   void SetCount(uint32_t count) { count_ = count; }
-  TSlotDataArea Area() const { return {bytes_.data(), kAreaSize, count_ * record_size_}; }
+  TSlotDataArea Area() const { return {bytes_.data(), kIndexAreaSize, count_ * record_size_}; }
 
  private:
   std::vector<uint8_t> bytes_;
   uint32_t record_size_;
   uint32_t count_ = 0;
-  uint32_t top_ = kAreaSize;
+  uint32_t top_ = kIndexAreaSize;
 };
 
 class IndexRecords : public ::testing::Test {
@@ -74,9 +66,9 @@ class IndexRecords : public ::testing::Test {
 
 TPlxSamplesRecord Sample(uint64_t id) {
   TPlxSamplesRecord r;
-  r.SampleID = Id(id);
-  r.ChannelID = Id(1);
-  r.Time = Time(13000000000000, 0);
+  r.SampleID = StoredId(id);
+  r.ChannelID = StoredId(1);
+  r.Time = StoredTime(13000000000000, 0);
   return r;
 }
 
@@ -96,11 +88,11 @@ TEST_F(IndexRecords, AnEmptySlotAnswersFalseEvenWithoutConditions) {
 }
 
 TEST_F(IndexRecords, SamplesListColumnsAskThePrehistorySetToo) {
-  Slot slot(72);
+  IndexSlot slot(72);
   slot.SetCount(1);
   TPlxSamplesRecord r = Sample(1);
   r.EventIDs = EncodeShortReference(slot.PushIds({3, 0, 4}), 3);
-  r.PrehistEventID = Id(17);
+  r.PrehistEventID = StoredId(17);
   TSamplesIndexRecord index;
   index.Add(r, slot.Area());
   EXPECT_EQ(index.EventIDs.Count(), 2u);  // the zero entry is not added
@@ -118,7 +110,7 @@ TEST_F(IndexRecords, SamplesListColumnsAskThePrehistorySetToo) {
 TEST_F(IndexRecords, ListColumnsCannotTellNullRowsFromTheirSets) {
   // The set counts list entries, not records: two entries of one record and
   // a record without a list give c = n, yet a row is NULL.
-  Slot slot(72);
+  IndexSlot slot(72);
   slot.SetCount(2);
   TPlxSamplesRecord with_list = Sample(1);
   with_list.EventIDs = EncodeShortReference(slot.PushIds({3, 4}), 2);
@@ -139,11 +131,11 @@ TEST_F(IndexRecords, ListColumnsCannotTellNullRowsFromTheirSets) {
 }
 
 TEST_F(IndexRecords, ZeroBackLinksLeaveTheSetBelowTheRecordCount) {
-  Slot slot(72);
+  IndexSlot slot(72);
   slot.SetCount(2);
   TSamplesIndexRecord index;
   TPlxSamplesRecord a = Sample(1);
-  a.BackLink = Id(9);
+  a.BackLink = StoredId(9);
   index.Add(a, slot.Area());
   index.Add(Sample(2), slot.Area());
   EXPECT_EQ(index.N, 2u);
@@ -155,11 +147,11 @@ TEST_F(IndexRecords, ZeroBackLinksLeaveTheSetBelowTheRecordCount) {
 }
 
 TEST_F(IndexRecords, TextConditionsNeverSkip) {
-  Slot slot(168);
+  IndexSlot slot(168);
   slot.SetCount(1);
   TPlxEventDataRecord r;
-  r.EventDataID = Id(1);
-  r.EventDataTime = Time(13000000000000, 0);
+  r.EventDataID = StoredId(1);
+  r.EventDataTime = StoredTime(13000000000000, 0);
   r.Presence = 1 << 12;
   r.Texts[0] = EncodeShortReference(slot.Push(u"abc", 6), 3);
   TEventDataIndexRecord index;
@@ -175,11 +167,11 @@ TEST_F(IndexRecords, TextConditionsNeverSkip) {
 TEST_F(IndexRecords, LocalAndUtcConditionsAskTheirOwnSummary) {
   // 10:00 UTC with bias +60 is 09:00 local.
   const uint64_t ten = 13000000000000 / 86400000 * 86400000 + 10 * 3600000;
-  Slot slot(64);
+  IndexSlot slot(64);
   slot.SetCount(1);
   TPlxEventsRecord r;
-  r.EventID = Id(1);
-  r.StartTime = Time(ten, 60);
+  r.EventID = StoredId(1);
+  r.StartTime = StoredTime(ten, 60);
   TEventsIndexRecord index;
   index.Add(r, slot.Area());
   EXPECT_EQ(index.StartTimeUtc.Min.Ticks, int64_t(ten) * 10000);
@@ -198,14 +190,14 @@ TEST_F(IndexRecords, LocalAndUtcConditionsAskTheirOwnSummary) {
 }
 
 TEST_F(IndexRecords, CountedTimesAndStopHints) {
-  Slot slot(64);
+  IndexSlot slot(64);
   slot.SetCount(2);
   TEventsIndexRecord index;
   TPlxEventsRecord r;
-  r.EventID = Id(1);
-  r.StartTime = Time(13000000000000, 0);
+  r.EventID = StoredId(1);
+  r.StartTime = StoredTime(13000000000000, 0);
   index.Add(r, slot.Area());
-  r.StopHintID = Id(30);
+  r.StopHintID = StoredId(30);
   index.Add(r, slot.Area());
   EXPECT_EQ(index.StopTimeLocal.Count, 0u);
   EXPECT_EQ(index.StopTimeUtc.Count, 0u);
@@ -218,27 +210,27 @@ TEST_F(IndexRecords, CountedTimesAndStopHints) {
 }
 
 TEST_F(IndexRecords, AnEventWithoutStartTimeLetsIsNullMatch) {
-  Slot slot(64);
+  IndexSlot slot(64);
   slot.SetCount(2);
   TPlxEventsRecord r;
-  r.EventID = Id(1);
-  r.StartTime = Time(13000000000000, 60);
+  r.EventID = StoredId(1);
+  r.StartTime = StoredTime(13000000000000, 60);
   TEventsIndexRecord with_times;
   with_times.Add(r, slot.Area());
   EXPECT_FALSE(CanMatch(with_times, "Events", "UTC(Events.StartTime) IS NULL"));
   TEventsIndexRecord one_without = with_times;
-  r.StartTime = Time(0, 0);
+  r.StartTime = StoredTime(0, 0);
   one_without.Add(r, slot.Area());
   EXPECT_TRUE(CanMatch(one_without, "Events", "UTC(Events.StartTime) IS NULL"));
   EXPECT_TRUE(CanMatch(one_without, "Events", "LOCAL(Events.StartTime) IS NULL"));
 }
 
 TEST_F(IndexRecords, VCACoordinatesStartFromZeroWhenTheFirstRecordLacksThem) {
-  Slot slot(96);
+  IndexSlot slot(96);
   slot.SetCount(2);
   TVCADataIndexRecord index;
   TPlxVCADataRecord r;
-  r.DataID = Id(1);
+  r.DataID = StoredId(1);
   index.Add(r, slot.Area());
   r.Presence = 1;
   r.XLeft = 5.5;
@@ -321,7 +313,7 @@ class Agreement : public IndexRecords {
   bool Chance(int percent) { return Pick(0, 99) < uint64_t(percent); }
   TStoredDateTime RandomTime() {
     static const int16_t biases[] = {-120, -60, 0, 60, 330};
-    return Time(13000000000000 + Pick(0, 3) * 4294967296 + Pick(0, 100000000), biases[Pick(0, 4)]);
+    return StoredTime(13000000000000 + Pick(0, 3) * 4294967296 + Pick(0, 100000000), biases[Pick(0, 4)]);
   }
   // IDs of a list: never 0, as the writer's lists are.
   std::vector<uint64_t> RandomIds(uint64_t domain) {
@@ -452,15 +444,15 @@ class Agreement : public IndexRecords {
 TEST_F(Agreement, SamplesSlots) {
   size_t skipped = 0;
   for (uint32_t count : {1u, 2u, 40u, 700u, 3000u}) {
-    Slot slot(72);
+    IndexSlot slot(72);
     slot.SetCount(count);
     TSamplesIndexRecord index;
     std::vector<std::unique_ptr<CTableRecordBuffer>> rows;
     const uint64_t domain = count < 100 ? 20 : 5000;
     for (uint32_t i = 0; i < count; ++i) {
       TPlxSamplesRecord r;
-      r.SampleID = Id(Pick(1, 1000000));
-      r.ChannelID = Id(Pick(0, domain));
+      r.SampleID = StoredId(Pick(1, 1000000));
+      r.ChannelID = StoredId(Pick(0, domain));
       r.TimeStamp = int64_t(random_() >> Pick(1, 60)) * (Chance(50) ? -1 : 1);
       r.Time = RandomTime();
       r.MediaClass = uint8_t(Pick(0, 5));
@@ -471,9 +463,9 @@ TEST_F(Agreement, SamplesSlots) {
       const std::vector<uint64_t> types = RandomIds(domain);
       r.EventIDs = events.empty() && Chance(50) ? 0 : EncodeShortReference(slot.PushIds(events), uint32_t(events.size()));
       r.EventTypeIDs = EncodeShortReference(slot.PushIds(types), uint32_t(types.size()));
-      if (Chance(50)) r.PrehistEventID = Id(Pick(0, domain));
-      if (Chance(50)) r.PrehistEventTypeID = Id(Pick(0, domain));
-      if (Chance(50)) r.BackLink = Id(Pick(0, domain));
+      if (Chance(50)) r.PrehistEventID = StoredId(Pick(0, domain));
+      if (Chance(50)) r.PrehistEventTypeID = StoredId(Pick(0, domain));
+      if (Chance(50)) r.BackLink = StoredId(Pick(0, domain));
       index.Add(r, slot.Area());
       rows.push_back(std::make_unique<CTableRecordBuffer>(Table("Samples")));
       RowFromRecord(r, slot.Area(), *rows.back(), 0);
@@ -486,19 +478,19 @@ TEST_F(Agreement, SamplesSlots) {
 TEST_F(Agreement, EventsSlots) {
   size_t skipped = 0;
   for (uint32_t count : {1u, 3u, 60u, 1500u}) {
-    Slot slot(64);
+    IndexSlot slot(64);
     slot.SetCount(count);
     TEventsIndexRecord index;
     std::vector<std::unique_ptr<CTableRecordBuffer>> rows;
     const uint64_t domain = count < 100 ? 30 : 3000;
     for (uint32_t i = 0; i < count; ++i) {
       TPlxEventsRecord r;
-      r.EventID = Id(Pick(1, 1000000));
-      r.EventTypeID = Id(Pick(0, domain));
+      r.EventID = StoredId(Pick(1, 1000000));
+      r.EventTypeID = StoredId(Pick(0, domain));
       if (Chance(90)) r.StartTime = RandomTime();
       if (Chance(40)) r.PrehistTime = RandomTime();
       if (Chance(40)) r.StopTime = RandomTime();
-      if (Chance(50)) r.StopHintID = Id(Pick(0, 1000000));
+      if (Chance(50)) r.StopHintID = StoredId(Pick(0, 1000000));
       r.ForeignKey = int64_t(random_() >> Pick(0, 60));
       r.Flags = uint8_t(Pick(0, 1));
       const std::vector<uint64_t> channels = RandomIds(domain);
@@ -515,16 +507,16 @@ TEST_F(Agreement, EventsSlots) {
 TEST_F(Agreement, EventDataSlots) {
   size_t skipped = 0;
   for (uint32_t count : {1u, 5u, 27u, 900u}) {
-    Slot slot(168);
+    IndexSlot slot(168);
     slot.SetCount(count);
     TEventDataIndexRecord index;
     std::vector<std::unique_ptr<CTableRecordBuffer>> rows;
     const int64_t domain = count < 30 ? 40 : 100000;
     for (uint32_t i = 0; i < count; ++i) {
       TPlxEventDataRecord r;
-      r.EventDataID = Id(Pick(1, 1000000));
-      r.EventID = Id(Pick(0, uint64_t(domain)));
-      r.EventTypeID = Id(Pick(0, uint64_t(domain)));
+      r.EventDataID = StoredId(Pick(1, 1000000));
+      r.EventID = StoredId(Pick(0, uint64_t(domain)));
+      r.EventTypeID = StoredId(Pick(0, uint64_t(domain)));
       r.EventDataTime = RandomTime();
       r.EventDataKind = int32_t(Pick(0, uint64_t(2 * domain))) - int32_t(domain);
       for (int k = 0; k < 4; ++k) {
@@ -547,14 +539,14 @@ TEST_F(Agreement, EventDataSlots) {
 TEST_F(Agreement, VCADataSlots) {
   size_t skipped = 0;
   for (uint32_t count : {1u, 2u, 33u, 2000u}) {
-    Slot slot(96);
+    IndexSlot slot(96);
     slot.SetCount(count);
     TVCADataIndexRecord index;
     std::vector<std::unique_ptr<CTableRecordBuffer>> rows;
     for (uint32_t i = 0; i < count; ++i) {
       TPlxVCADataRecord r;
-      r.DataID = Id(Pick(1, 1000000));
-      r.ChannelID = Id(Pick(0, count < 100 ? 50 : 100000));
+      r.DataID = StoredId(Pick(1, 1000000));
+      r.ChannelID = StoredId(Pick(0, count < 100 ? 50 : 100000));
       r.DataKind = uint32_t(Pick(0, count < 100 ? 40 : 0xFFFFFFFF));
       r.StartTime = RandomTime();
       r.EndTime = RandomTime();

@@ -30,8 +30,8 @@ TEST_F(SmallSummaryTest, ByteSetKinds) {
   TIndexByteSet set;
   set.Add(9);
   set.Add(3);
-  EXPECT_EQ(Bytes(set)[0], 0x08);
-  EXPECT_EQ(Bytes(set)[1], 0x02);
+  EXPECT_EQ(RecordBytes(set)[0], 0x08);
+  EXPECT_EQ(RecordBytes(set)[1], 0x02);
   // {3, 9}: lo 3, hi 9.
   const CanMatchCase cases[] = {
       {"IS NULL", false},
@@ -93,7 +93,7 @@ TEST_F(SmallSummaryTest, FlagsOrAnswersOnlyThePresenceKinds) {
   EXPECT_TRUE(flags.CanMatch(equal, 1));
   flags.Add(4);
   flags.Add(1);
-  EXPECT_EQ(Bytes(flags), (std::vector<uint8_t>{5, 0, 0, 0, 2, 0, 0, 0}));
+  EXPECT_EQ(RecordBytes(flags), (std::vector<uint8_t>{5, 0, 0, 0, 2, 0, 0, 0}));
   EXPECT_TRUE(flags.CanMatch(is_null, 3));
   EXPECT_FALSE(flags.CanMatch(is_null, 2));
   EXPECT_TRUE(flags.CanMatch(present, 2));
@@ -103,7 +103,7 @@ TEST_F(SmallSummaryTest, FlagsOrAnswersOnlyThePresenceKinds) {
 TEST(TextSummaryTest, CountsTextsAndTheirUnits) {
   TIndexTextSummary texts;
   texts.Add(nullptr, 3);
-  EXPECT_EQ(Bytes(texts), std::vector<uint8_t>(72, 0));
+  EXPECT_EQ(RecordBytes(texts), std::vector<uint8_t>(72, 0));
   texts.Add(u"", 0);
   EXPECT_EQ(texts.TextCount(), 1u);
   EXPECT_FALSE(texts.MinMaxValid());
@@ -119,11 +119,11 @@ TEST(TextSummaryTest, CountsTextsAndTheirUnits) {
   expected[6] = 0x5A;
   expected[8 + 0x41 / 8] |= 1 << (0x41 % 8);
   expected[8 + 0x5A / 8] |= 1 << (0x5A % 8);
-  EXPECT_EQ(Bytes(texts), expected);
+  EXPECT_EQ(RecordBytes(texts), expected);
   // Units above 0x1FF share the bits of their low 9 bits.
   texts.Add(u"\u0241", 1);
   EXPECT_EQ(texts.Max, 0x241);
-  EXPECT_EQ(Bytes(texts)[8 + 0x41 / 8], expected[8 + 0x41 / 8]);
+  EXPECT_EQ(RecordBytes(texts)[8 + 0x41 / 8], expected[8 + 0x41 / 8]);
   EXPECT_EQ(texts.TextCount(), 3u);
 }
 

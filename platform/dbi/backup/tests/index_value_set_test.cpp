@@ -49,14 +49,14 @@ TEST_F(ValueSetTest, StoredLayoutInBothModes) {
 
   set.Add(TDbeInt48::FromBits(0x123456789ABC));
   set.Add(TDbeInt48::FromBits(0x000100000002));
-  std::vector<uint8_t> bytes = Bytes(set);
+  std::vector<uint8_t> bytes = RecordBytes(set);
   const std::vector<uint8_t> listed = {0xBC, 0x9A, 0x78, 0x56, 0x34, 0x12, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00};
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 12), listed);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 528, bytes.end()), (std::vector<uint8_t>{2, 0, 0, 0}));
 
   for (uint64_t id = 1; id <= 87; ++id) set.Add(TDbeInt48::FromBits(id));
   ASSERT_EQ(set.Count(), 89u);
-  bytes = Bytes(set);
+  bytes = RecordBytes(set);
   // min 1 at +0, max 0x123456789ABC at +6, bit 188 (0x123456789ABC's) at +12.
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 6), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0}));
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 6, bytes.begin() + 12),
@@ -69,7 +69,7 @@ TEST_F(ValueSetTest, StoredLayoutInBothModes) {
   // The older product's 8-byte sets end in four zero bytes after the count.
   TIndexValueSet<int64_t, 14> older;
   older.Add(-1);
-  bytes = Bytes(older);
+  bytes = RecordBytes(older);
   ASSERT_EQ(bytes.size(), 120u);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 112, bytes.end()), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0}));
 }
@@ -79,9 +79,9 @@ TEST_F(ValueSetTest, ListModeUntilTheValueAfterTheKthConverts) {
   for (int32_t i = 0; i < 32; ++i) set.Add(i * 10);
   EXPECT_EQ(set.Count(), 32u);
   EXPECT_FALSE(set.Overflowed());
-  const std::vector<uint8_t> before = Bytes(set);
+  const std::vector<uint8_t> before = RecordBytes(set);
   set.Add(70);
-  EXPECT_EQ(Bytes(set), before);
+  EXPECT_EQ(RecordBytes(set), before);
   for (uint32_t i = 0; i < 32; ++i) EXPECT_EQ(set.Value(i), int32_t(i * 10));
 
   set.Add(-5);
@@ -204,7 +204,7 @@ TEST_F(OverflowTest, CanMatchByRangeThenBits) {
 }
 
 TEST_F(OverflowTest, AScanTestsAtMostNValuesInARow) {
-  std::vector<uint8_t> bytes = Bytes(set_);
+  std::vector<uint8_t> bytes = RecordBytes(set_);
   std::memset(bytes.data() + 8, 0, 120);  // every hash bit
   const auto clear = FromBytes<TIndexValueSet<int32_t, 32>>(bytes);
   uint32_t bit_tests = 0;

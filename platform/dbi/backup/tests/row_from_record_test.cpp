@@ -14,13 +14,13 @@ namespace {
 
 using namespace MirraneCompatibility;
 
-constexpr uint32_t kAreaSize = 0x8000;
+constexpr uint32_t kRecordAreaSize = 0x8000;
 
 // A slot data area of `count` records of `record_size`, parts placed from
 // the end down.
-class Slot {
+class RecordSlot {
  public:
-  Slot(uint32_t record_size, uint32_t count) : bytes_(kAreaSize), records_end_(record_size * count) {}
+  RecordSlot(uint32_t record_size, uint32_t count) : bytes_(kRecordAreaSize), records_end_(record_size * count) {}
 
   // Places the bytes at the offset and returns it.
   uint32_t Put(uint32_t offset, const void* data, size_t size) {
@@ -41,26 +41,18 @@ class Slot {
     return Push(bytes.data(), bytes.size());
   }
   uint32_t PushText(const std::u16string& text) { return Push(text.data(), text.size() * 2); }
-  TSlotDataArea Area() const { return {bytes_.data(), kAreaSize, records_end_}; }
+  TSlotDataArea Area() const { return {bytes_.data(), kRecordAreaSize, records_end_}; }
 
  private:
   std::vector<uint8_t> bytes_;
   uint32_t records_end_;
-  uint32_t top_ = kAreaSize;
+  uint32_t top_ = kRecordAreaSize;
 };
-
-TDbeInt48 Id(uint64_t value) {
-  return StoredId(value);
-}
-
-TStoredDateTime Time(uint64_t milliseconds, int16_t bias) {
-  return StoredTime(milliseconds, bias);
-}
 
 class Conversions : public ::testing::Test {
  protected:
   template <typename Record, typename... Run>
-  std::string Row(const char* table, const Record& record, const Slot& slot, Run... run_base) {
+  std::string Row(const char* table, const Record& record, const RecordSlot& slot, Run... run_base) {
     Zantor::Sql::CTableRecordBuffer row(backup_.catalog.FindTable(table));
     row.SetInt64(0, 999);  // cleared by the conversion
     RowFromRecord(record, slot.Area(), row, run_base...);
@@ -79,10 +71,10 @@ class Conversions : public ::testing::Test {
 
 TPlxSamplesRecord Sample() {
   TPlxSamplesRecord r;
-  r.SampleID = Id(0x10000000A);
-  r.ChannelID = Id(3);
+  r.SampleID = StoredId(0x10000000A);
+  r.ChannelID = StoredId(3);
   r.TimeStamp = -12;
-  r.Time = Time(13000000000000, -60);
+  r.Time = StoredTime(13000000000000, -60);
   r.MediaClass = 1;
   r.MediaSubClass = 2;
   r.DifferentialType = 3;
@@ -91,12 +83,12 @@ TPlxSamplesRecord Sample() {
 }
 
 TEST_F(Conversions, PlatformSamplesColumnByColumn) {
-  Slot slot(72, 1);
+  RecordSlot slot(72, 1);
   TPlxSamplesRecord r = Sample();
   r.EventIDs = EncodeShortReference(slot.PushIds48({5, 0xFFFFFFFFFFFF}), 2);
   r.EventTypeIDs = EncodeShortReference(slot.PushIds48({9}), 1);
-  r.PrehistEventTypeID = Id(4);
-  r.BackLink = Id(77);
+  r.PrehistEventTypeID = StoredId(4);
+  r.BackLink = StoredId(77);
   r.SampleDataLength = 100;
   r.SampleDataUnit = 5;
   r.RingNo = 2;
@@ -118,9 +110,9 @@ TEST_F(Conversions, SamplesEventIDsWithAndWithoutThePrehistoryID) {
       {0, 1, "[3,4]", "\\N"}, {0, 2, "[]", "\\N"},      {8, 2, "[8]", "8"},
   };
   for (const Case& c : cases) {
-    Slot slot(72, 2);
+    RecordSlot slot(72, 2);
     TPlxSamplesRecord r = Sample();
-    r.PrehistEventID = Id(c.prehistory);
+    r.PrehistEventID = StoredId(c.prehistory);
     if (c.list == 1) r.EventIDs = EncodeShortReference(slot.PushIds48({3, 4}), 2);
     if (c.list == 2) r.EventIDs = EncodeShortReference(100, 2);
     const std::string line = Row("Samples", r, slot, uint64_t(0));
@@ -131,12 +123,12 @@ TEST_F(Conversions, SamplesEventIDsWithAndWithoutThePrehistoryID) {
 }
 
 TEST_F(Conversions, ListsAreCutAt256ElementsAndAtTheAreasEnd) {
-  Slot slot(72, 1);
+  RecordSlot slot(72, 1);
   std::vector<uint64_t> ids(300);
   for (size_t i = 0; i < ids.size(); ++i) ids[i] = i + 1;
   TPlxSamplesRecord r = Sample();
   r.EventIDs = EncodeShortReference(slot.PushIds48(ids), 300);
-  r.EventTypeIDs = EncodeShortReference(kAreaSize - 60, 40);
+  r.EventTypeIDs = EncodeShortReference(kRecordAreaSize - 60, 40);
   Zantor::Sql::CTableRecordBuffer row(backup_.catalog.FindTable("Samples"));
   RowFromRecord(r, slot.Area(), row, 0);
   uint32_t count;
@@ -150,7 +142,7 @@ TEST_F(Conversions, ListsAreCutAt256ElementsAndAtTheAreasEnd) {
 }
 
 TEST_F(Conversions, RingNumberAndArchiveLevelOnlyWithBit7) {
-  Slot slot(72, 1);
+  RecordSlot slot(72, 1);
   TPlxSamplesRecord r = Sample();
   r.RingNo = 0;
   r.RingArchiveLevel = 0x83;
@@ -163,38 +155,38 @@ TEST_F(Conversions, RingNumberAndArchiveLevelOnlyWithBit7) {
 }
 
 TEST_F(Conversions, PlatformEvents) {
-  Slot slot(64, 1);
+  RecordSlot slot(64, 1);
   TPlxEventsRecord r;
-  r.EventID = Id(11);
-  r.EventTypeID = Id(12);
-  r.StartTime = Time(5000, 60);
-  r.StopTime = Time(0, 0);
-  r.PrehistTime = Time(0, 1);  // not all zero: present
-  r.StopHintID = Id(0);
+  r.EventID = StoredId(11);
+  r.EventTypeID = StoredId(12);
+  r.StartTime = StoredTime(5000, 60);
+  r.StopTime = StoredTime(0, 0);
+  r.PrehistTime = StoredTime(0, 1);  // not all zero: present
+  r.StopHintID = StoredId(0);
   r.ForeignKey = 0;
   r.Flags = 1;
   r.MediaChannels = EncodeShortReference(slot.PushIds48({1, 2, 3}), 3);
   EXPECT_EQ(Row("Events", r, slot), "11\t12\t5000/60\t0/1\t\\N\t\\N\t0\t[1,2,3]");
   r.Flags = 0;
   r.ForeignKey = 9;
-  r.StopHintID = Id(40);
+  r.StopHintID = StoredId(40);
   r.MediaChannels = 0;
   EXPECT_EQ(Row("Events", r, slot), "11\t12\t5000/60\t0/1\t\\N\t40\t\\N\t\\N");
 }
 
 TEST_F(Conversions, PlatformEventDataByPresenceBits) {
-  Slot slot(168, 1);
+  RecordSlot slot(168, 1);
   TPlxEventDataRecord r;
-  r.EventDataID = Id(21);
-  r.EventID = Id(22);
-  r.EventTypeID = Id(23);
-  r.EventDataTime = Time(777, -30);
+  r.EventDataID = StoredId(21);
+  r.EventID = StoredId(22);
+  r.EventTypeID = StoredId(23);
+  r.EventDataTime = StoredTime(777, -30);
   r.EventDataKind = -4;
   for (int i = 0; i < 4; ++i) r.EventInt32[i] = i + 1, r.EventInt64[i] = -(i + 1);
   r.EventDouble[0] = 0.5;
   r.EventDouble[1] = -2.25;
-  r.EventTime_A = Time(1, 2);
-  r.EventTime_B = Time(3, 4);
+  r.EventTime_A = StoredTime(1, 2);
+  r.EventTime_B = StoredTime(3, 4);
   for (int i = 0; i < 8; ++i) r.Texts[i] = EncodeShortReference(slot.PushText(std::u16string(1, u'a' + i)), 1);
   r.EventDataLength = 0;
   r.Presence = 0;
@@ -215,13 +207,13 @@ TEST_F(Conversions, PlatformEventDataByPresenceBits) {
 }
 
 TEST_F(Conversions, PlatformVCAData) {
-  Slot slot(96, 1);
+  RecordSlot slot(96, 1);
   TPlxVCADataRecord r;
-  r.DataID = Id(31);
-  r.ChannelID = Id(32);
+  r.DataID = StoredId(31);
+  r.ChannelID = StoredId(32);
   r.DataKind = 0xFFFFFFFF;
-  r.StartTime = Time(10, 0);
-  r.EndTime = Time(20, 0);
+  r.StartTime = StoredTime(10, 0);
+  r.EndTime = StoredTime(20, 0);
   r.XLeft = 1.5;
   r.YTop = 2.5;
   r.XRight = 3.5;
@@ -233,15 +225,15 @@ TEST_F(Conversions, PlatformVCAData) {
 }
 
 TEST_F(Conversions, PlatformEventTypesAndMediaChannels) {
-  Slot slot(48, 2);
+  RecordSlot slot(48, 2);
   TPlxEventTypesRecord t;
-  t.EventTypeID = Id(41);
+  t.EventTypeID = StoredId(41);
   t.EventName = EncodeShortReference(slot.PushText(u"Alarm"), 5);
   t.Description = EncodeShortReference(40, 3);  // inside the record area: empty
   EXPECT_EQ(Row("EventTypes", t, slot), "41\tAlarm\t");
 
   TPlxMediaChannelsRecord m;
-  m.ChannelID = Id(51);
+  m.ChannelID = StoredId(51);
   m.GlobalNumber = 52;
   m.ChannelName = EncodeShortReference(slot.PushText(u"Cam"), 3);
   const std::string dewarp(20000, 'd');
@@ -258,13 +250,13 @@ TEST_F(Conversions, PlatformEventTypesAndMediaChannels) {
 }
 
 TEST_F(Conversions, OlderSamplesWithFullIds) {
-  Slot slot(80, 1);
+  RecordSlot slot(80, 1);
   TCompatSamplesRecord r;
   r.Flags = 0;
-  r.SampleID = Id(61);
-  r.ChannelID = Id(62);
+  r.SampleID = StoredId(61);
+  r.ChannelID = StoredId(62);
   r.TimeStamp = 63;
-  r.Time = Time(64, 1);
+  r.Time = StoredTime(64, 1);
   r.MediaClass = 6;
   r.MediaSubClass = 7;
   r.DifferentialType = 8;
@@ -273,13 +265,13 @@ TEST_F(Conversions, OlderSamplesWithFullIds) {
   r.EventIDs = EncodeCompatReference(slot.Push(events, sizeof events), 2);
   r.SampleDataLength = 100;
   r.SampleDataUnit = 5;
-  r.BackLink = Id(0);
-  r.PrehistEventID = Id(0);
-  r.PrehistEventTypeID = Id(66);
+  r.BackLink = StoredId(0);
+  r.PrehistEventID = StoredId(0);
+  r.PrehistEventTypeID = StoredId(66);
   EXPECT_EQ(Row("Samples", r, slot, uint64_t(0x201000)),
             "61\t62\t63\t64/1\t6\t7\t8\t\\N\t[-1,81985529216486895]\t2101328:100:61\t\\N\t[66]\t\\N\t66\t\\N\t\\N\t\\N");
   r.Flags = 2;
-  r.PrehistEventID = Id(5);
+  r.PrehistEventID = StoredId(5);
   r.EventTypeIDs = EncodeCompatReference(slot.Push(events, 8), 1);
   const std::string line = Row("Samples", r, slot, uint64_t(0));
   EXPECT_EQ(Column(line, 7), "9");
@@ -301,13 +293,13 @@ TEST_F(Conversions, OlderEventsForeignKeyFromItsThreeParts) {
       {0, 1, 2, 3, "8589934593"},       // 48 bits without the flag
   };
   for (const Case& c : cases) {
-    Slot slot(64, 1);
+    RecordSlot slot(64, 1);
     TCompatEventsRecord r;
     r.Flags = c.flags;
-    r.EventID = Id(71);
-    r.EventTypeID = Id(72);
-    r.StartTime = Time(73, 0);
-    r.StopHintID = Id(74);
+    r.EventID = StoredId(71);
+    r.EventTypeID = StoredId(72);
+    r.StartTime = StoredTime(73, 0);
+    r.StopHintID = StoredId(74);
     r.ForeignKeyLow = c.low;
     r.ForeignKeyMid = c.mid;
     r.ForeignKeyHigh = c.high;
@@ -318,15 +310,15 @@ TEST_F(Conversions, OlderEventsForeignKeyFromItsThreeParts) {
 }
 
 TEST_F(Conversions, OlderEventDataTypesAndChannels) {
-  Slot slot(144, 1);
+  RecordSlot slot(144, 1);
   TCompatEventDataRecord d;
   d.Presence = 0x2001 | 0x0400;  // EventInt32_A, EventTime_A, EventString_B
-  d.EventDataID = Id(81);
-  d.EventID = Id(82);
-  d.EventTypeID = Id(83);
-  d.EventDataTime = Time(84, 0);
+  d.EventDataID = StoredId(81);
+  d.EventID = StoredId(82);
+  d.EventTypeID = StoredId(83);
+  d.EventDataTime = StoredTime(84, 0);
   d.EventInt32[0] = 85;
-  d.EventTime_A = Time(86, 1);
+  d.EventTime_A = StoredTime(86, 1);
   d.EventString_A = EncodeCompatReference(slot.PushText(u"no"), 2);
   d.EventString_B = EncodeCompatReference(slot.PushText(u"yes"), 3);
   d.EventDataLength = 4;
@@ -337,13 +329,13 @@ TEST_F(Conversions, OlderEventDataTypesAndChannels) {
             "\\N\t\\N\t\\N\t\\N\t\\N\t16:4:81");
 
   TCompatEventTypesRecord t;
-  t.EventTypeID = Id(91);
+  t.EventTypeID = StoredId(91);
   t.EventName = EncodeCompatReference(slot.PushText(u"Door"), 4);
   EXPECT_EQ(Row("EventTypes", t, slot), "91\tDoor\t");
 
   TCompatMediaChannelsRecord m;
   m.Flags = 1;
-  m.ChannelID = Id(92);
+  m.ChannelID = StoredId(92);
   m.PrivacyMaskingMode = 2;
   const std::string privacy = "\xC3\xBC";
   m.PrivacyMaskingSettings = EncodeCompatReference(slot.Push(privacy.data(), privacy.size()), 2);

@@ -5,17 +5,14 @@
 
 #include "framework/base/text_convert.h"
 #include "platform/dbi/data/dbi_errors.h"
+#include "platform/dbi/data/tests/raised.h"
 
 namespace {
 
-struct Raised {
-  int32_t error_class;
-  int32_t code;
-  std::string message;
-  std::string class_text;
-};
+using raised_test::Raised;
 
-Raised Catch(const std::function<void()>& raise) {
+// The framework exception that raise must raise, with no description.
+Raised MustRaise(const std::function<void()>& raise) {
   try {
     raise();
   } catch (const Zantor::ZantorException& e) {
@@ -44,7 +41,7 @@ TEST(DbiErrors, RaisersBuildClassCodeAndMessage) {
        {0, 0, "Too many bookmark tables. Implementation limit exceeded.", "Zantor::ZantorException"}},
   };
   for (const Case& c : cases) {
-    const Raised got = Catch(c.raise);
+    const Raised got = MustRaise(c.raise);
     EXPECT_EQ(got.error_class, c.expected.error_class) << c.expected.message;
     EXPECT_EQ(got.code, c.expected.code) << c.expected.message;
     EXPECT_EQ(got.message, c.expected.message);

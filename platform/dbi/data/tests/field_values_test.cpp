@@ -43,7 +43,7 @@ struct Row {
 };
 
 // One row per stored value; every cell of each row is checked.
-const std::vector<Row>& Rows() {
+const std::vector<Row>& ValueRows() {
   static const std::vector<Row> rows = {
       {"Bool 2", 1, {2}, 2, 1, 1, 1, 1, 1, 1.0},
       {"Bool 0", 1, {0}, 0, 0, 0, 0, 0, 0, 0.0},
@@ -99,7 +99,7 @@ std::optional<int64_t> IntegerRead(bool (*read)(const uint8_t*, int32_t, T&), co
 }
 
 TEST(FieldValues, EveryCellOfTheConversionTable) {
-  for (const Row& row : Rows()) {
+  for (const Row& row : ValueRows()) {
     SCOPED_TRACE(row.label);
     EXPECT_EQ(IntegerRead(AsBool, row, "AsBool"), row.as_bool);
     EXPECT_EQ(IntegerRead(AsByte, row, "AsByte"), row.as_byte);
@@ -128,7 +128,7 @@ TEST(FieldValues, DateTimeReadsOnlyFromDateTime) {
   ASSERT_TRUE(AsDateTime(stored.data(), 11, out));
   EXPECT_EQ(out.UTCMilliseconds(), uint64_t(kMs2024));
   EXPECT_EQ(out.Bias(), -60);
-  for (const Row& row : Rows()) {
+  for (const Row& row : ValueRows()) {
     if (row.type == 11) continue;
     SCOPED_TRACE(row.label);
     try {

@@ -69,11 +69,11 @@ uint32_t Word(const Zantor::Buffer& buffer, uint32_t at) {
 
 // A result buffer whose rows hold `count` value headers of 8 bytes, each
 // written as the fetch writes it: the size from Add, then 0.
-struct Rows {
+struct BlobHeaderRows {
   Zantor::Buffer::PtrType buffer = Zantor::BufferPool::Instance()->Allocate(64);
   std::vector<uint32_t> headers;
 
-  Rows(TLocalBlobTransferList& list, const std::vector<TZbkBlobDesc>& blobs) {
+  BlobHeaderRows(TLocalBlobTransferList& list, const std::vector<TZbkBlobDesc>& blobs) {
     buffer->AppendUInt8(1);
     for (const TZbkBlobDesc& blob : blobs) {
       buffer->AppendUInt16(7);
@@ -107,7 +107,7 @@ TEST(LocalBlobTransferList, EachBlobBecomesAnAlignedBlockNamedByItsHeader) {
   ReferencePointer<MemoryDevice> device(new MemoryDevice(4096));
   TLocalBlobTransferList list(device.Get());
   // Added out of header order: the transfer goes by header position.
-  Rows rows(list, {Blob(100, 1, 5), Blob(1000, 16, 6), Blob(2000, 17, 7)});
+  BlobHeaderRows rows(list, {Blob(100, 1, 5), Blob(1000, 16, 6), Blob(2000, 17, 7)});
   const uint32_t start = rows.buffer->DataSize();
   ASSERT_EQ(start, 31u);
   list.Transfer(*rows.buffer, nullptr);
@@ -168,7 +168,7 @@ TEST(LocalBlobTransferList, ABlobThatCannotBeReadGetsSizeAndOffsetZeroWhileTheOt
     if (c.failing) device->failing.insert(c.position);
     if (c.raising) device->raising.insert(c.position);
     TLocalBlobTransferList list(device.Get());
-    Rows rows(list, {Blob(100, 3), Blob(c.position, c.size), Blob(200, 18)});
+    BlobHeaderRows rows(list, {Blob(100, 3), Blob(c.position, c.size), Blob(200, 18)});
     list.Transfer(*rows.buffer, nullptr);
     EXPECT_EQ(device->reads.size(), c.reads) << c.name;
     EXPECT_EQ(Word(*rows.buffer, rows.headers[1]), 0u) << c.name;
@@ -194,7 +194,7 @@ TEST(LocalBlobTransferList, AHardAbortLeavesTheRemainingHeadersAsTheFetchWroteTh
   for (const Case c : {Case{-1, 2}, Case{0, 2}, Case{1, 0}}) {
     ReferencePointer<MemoryDevice> device(new MemoryDevice(4096));
     TLocalBlobTransferList list(device.Get());
-    Rows rows(list, {Blob(100, 3), Blob(200, 40)});
+    BlobHeaderRows rows(list, {Blob(100, 3), Blob(200, 40)});
     const uint32_t length = rows.buffer->DataSize();
     CSQLAbortHandler abort;
     abort.Start(-1);
@@ -213,7 +213,7 @@ TEST(LocalBlobTransferList, AHardAbortLeavesTheRemainingHeadersAsTheFetchWroteTh
 
 TEST(LocalBlobTransferList, WithoutAReaderEveryBlobIsEmptyAndAnEmptyListAddsNothing) {
   TLocalBlobTransferList none(nullptr);
-  Rows rows(none, {Blob(0, 5)});
+  BlobHeaderRows rows(none, {Blob(0, 5)});
   none.Transfer(*rows.buffer, nullptr);
   EXPECT_EQ(Word(*rows.buffer, rows.headers[0]), 0u);
   EXPECT_EQ(Word(*rows.buffer, rows.headers[0] + 4), 0u);

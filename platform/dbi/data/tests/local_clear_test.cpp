@@ -14,6 +14,7 @@
 #include "platform/dbi/data/local_data_set.h"
 #include "platform/dbi/data/testing/generated_table.h"
 #include "platform/dbi/data/testing/test_sql_access.h"
+#include "platform/dbi/data/tests/wait_limit.h"
 #include "platform/dbi/include/PlxDBI.h"
 
 namespace {
@@ -22,7 +23,6 @@ using Zantor::ReferencePointer;
 using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kRows = 10000000;
-constexpr int kWaitMs = 10000;
 constexpr auto kBound = std::chrono::seconds(1);
 
 // Ten million rows, none of them matching: a query scans them all. The

@@ -19,6 +19,7 @@
 #include "platform/dbi/data/local_data_set.h"
 #include "platform/dbi/data/tests/raised.h"
 #include "platform/dbi/data/tests/result_builder.h"
+#include "platform/dbi/data/tests/wait_limit.h"
 #include "platform/dbi/include/PlxDBI.h"
 #include "platform/dbi/support/work_item_pool.h"
 
@@ -28,7 +29,6 @@ using namespace raised_test;
 using namespace result_test;
 using Zantor::ReferencePointer;
 
-constexpr int kWaitMs = 10000;
 
 bool Eventually(const std::function<bool()>& condition) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);

@@ -32,7 +32,7 @@ Bytes BookmarkBytes(int32_t tables, int32_t id) {
 TPlxBookmark BookmarkOf(const Bytes& bytes) { return {static_cast<int32_t>(bytes.size()), bytes.data()}; }
 
 // `count` rows of field 0 = 10 + row, each with a bookmark whose id is the row.
-Zantor::Buffer::PtrType Rows(int32_t status, int32_t count) {
+Zantor::Buffer::PtrType RowsWithBookmarks(int32_t status, int32_t count) {
   ResultBuilder builder(status, count);
   for (int32_t row = 0; row < count; ++row) builder.Bookmark(1, row).Entry(0, Of(int32_t(10 + row))).End();
   return builder.Take();
@@ -58,7 +58,7 @@ class PacketTransfer : public ::testing::Test {
 
 TEST_F(PacketTransfer, ASecondStartBeforeTheFirstWasAcceptedRaisesCode8AndChangesNothing) {
   packet->Fetch(*data_set, 0, nullptr, 2, nullptr, {});
-  Accept(Rows(0, 3));
+  Accept(RowsWithBookmarks(0, 3));
   const Bytes mark = BookmarkBytes(1, 0);
   const int handle = packet->Fetch(*data_set, 0, "X", 0, nullptr, BookmarkOf(mark));
   const std::function<void()> starts[] = {
@@ -86,7 +86,7 @@ TEST_F(PacketTransfer, AWaitOfZeroOnARunningTransferReturnsFalseAndKeepsItPendin
   EXPECT_EQ(packet->PendingTransfer(), handle);
   EXPECT_EQ(packet->completes, 0);
   // The transfer is still there to be accepted.
-  EXPECT_EQ(Accept(Rows(2, 1)).RecordCount, 1);
+  EXPECT_EQ(Accept(RowsWithBookmarks(2, 1)).RecordCount, 1);
 }
 
 TEST_F(PacketTransfer, WaitingOnAnIdlePacketRaisesCode9) {
@@ -211,7 +211,7 @@ TEST_F(PacketTransfer, TheStateAfterATransferOfFiveRows) {
   EXPECT_EQ(pending.PendingTransfer, handle);
   EXPECT_EQ(Last().Step, -4);
 
-  const TPlxDataPacketState state = Accept(Rows(1, 5));
+  const TPlxDataPacketState state = Accept(RowsWithBookmarks(1, 5));
   EXPECT_EQ(state.Status, 1);
   EXPECT_EQ(state.RecordCount, 5);
   EXPECT_EQ(state.FieldCount, 2);
@@ -239,7 +239,7 @@ TEST_F(PacketTransfer, KindsBecomeModesDirectionsAndPositions) {
   for (const Case& c : cases) {
     packet->Reset(0);
     packet->Fetch(*data_set, 0, nullptr, 2, nullptr, {});
-    Accept(Rows(0, 3));
+    Accept(RowsWithBookmarks(0, 3));
     packet->Fetch(*data_set, 0, nullptr, c.kind, nullptr, c.bookmark ? BookmarkOf(mark) : TPlxBookmark{});
     const TSQLFetchCommandBaseParams& command = Last();
     EXPECT_EQ(command.FetchKind, kFetchKindFetch);
@@ -313,7 +313,7 @@ TEST_F(PacketTransfer, FetchesCopyTheDataSetsDescriptionsAndExecutesTakeThemWith
   packet->Fetch(*data_set, 0, nullptr, 2, nullptr, {});
   EXPECT_EQ(packet->Count(), 2u);
   EXPECT_FALSE(packet->starts.back().execute);
-  Accept(Rows(2, 0));
+  Accept(RowsWithBookmarks(2, 0));
   packet->ExecuteSql(0, "SELECT", 2, nullptr, {});
   EXPECT_EQ(packet->Count(), 0u);
   EXPECT_TRUE(packet->starts.back().execute);

@@ -10,10 +10,10 @@
 #include "platform/dbi/data/searches.h"
 #include "platform/dbi/support/work_item_pool.h"
 #include "raised.h"
+#include "wait_limit.h"
 
 namespace {
 
-constexpr int kWaitMs = 10000;
 
 TEST(ConcurrentSearch, LimitsOfRecordsAndCompleteCount) {
   struct Case {

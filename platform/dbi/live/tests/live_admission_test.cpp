@@ -16,7 +16,7 @@ constexpr uint32_t Tag(uint8_t media_type, uint8_t frame_type) {
   return MakeQueueTag(kBlockMediaFrame, media_type, 0, frame_type);
 }
 
-struct Step {
+struct AdmissionStep {
   uint32_t tag;
   uint32_t waiting;
   bool keep;
@@ -24,10 +24,10 @@ struct Step {
   std::optional<DiscardType> discard;
 };
 
-void Admit(uint32_t limit, const std::vector<Step>& steps) {
+void Admit(uint32_t limit, const std::vector<AdmissionStep>& steps) {
   AdmissionState state;
   for (size_t i = 0; i < steps.size(); ++i) {
-    const Step& step = steps[i];
+    const AdmissionStep& step = steps[i];
     const AdmissionResult result = DecideAdmission(step.tag, limit, step.waiting, step.keep, state);
     EXPECT_EQ(result.answer, step.answer) << "step " << i;
     EXPECT_EQ(result.discard, step.discard) << "step " << i;

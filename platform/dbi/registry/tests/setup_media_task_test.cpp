@@ -30,12 +30,6 @@ TPlxMediaTask Task(TPlxRecordingTask default_task, TPlxRecordingTask activity_ta
 
 constexpr TPlxRecordingTask kUnset{-1, -1, -1, 0};
 
-TPlxMediaTask Filled(uint8_t byte) {
-  TPlxMediaTask task;
-  std::memset(&task, byte, sizeof task);
-  return task;
-}
-
 class SetupMediaTaskTest : public SetupTest {
  protected:
   SetupMediaTaskTest() { owner = setup->GetNode("/Owner", true); }
@@ -52,7 +46,7 @@ class SetupMediaTaskTest : public SetupTest {
   }
 
   TPlxMediaTask ReadBack() {
-    TPlxMediaTask task = Filled(0xAB);
+    TPlxMediaTask task = Filled<TPlxMediaTask>(0xAB);
     setup->ReadMediaTask(owner, task);
     return task;
   }
@@ -127,7 +121,7 @@ TEST_F(SetupMediaTaskTest, ReadTakesInt32FieldsAndLetsLinksOverride) {
   // Without "Params" (or without an owner) the preset stays, zeros included.
   const TPlxMediaTask preset = Task(kUnset, kUnset, 0, 0);
   EXPECT_EQ(Words(ReadBack()), Words(preset));
-  TPlxMediaTask task = Filled(0xAB);
+  TPlxMediaTask task = Filled<TPlxMediaTask>(0xAB);
   setup->ReadMediaTask(nullptr, task);
   EXPECT_EQ(Words(task), Words(preset));
   setup->WriteMediaTask(nullptr, task);
@@ -161,7 +155,7 @@ TEST_F(SetupMediaTaskTest, DefaultTaskForEitherList) {
   ReferencePointer<CPlxSetupBase> empty{new CPlxSetupBase()};
   const TPlxMediaTask expected = Task({-1, 170, 80, 0}, {-1, 170, 80, 0}, 0, 1);
   EXPECT_EQ(Words(CPlxCommonRegistry::DefaultMediaTask()), Words(expected));
-  TPlxMediaTask task = Filled(0xAB);
+  TPlxMediaTask task = Filled<TPlxMediaTask>(0xAB);
   bool active = true;
   int32_t ring_buffer = 77;
   EXPECT_EQ(empty->GetPermanentRecordingSettings(DefaultSettingsGuid, RestOfTimeGuid, task, active, ring_buffer),
@@ -169,7 +163,7 @@ TEST_F(SetupMediaTaskTest, DefaultTaskForEitherList) {
   EXPECT_EQ(Words(task), Words(expected));
   EXPECT_TRUE(active);
   EXPECT_EQ(ring_buffer, 77);
-  task = Filled(0xAB);
+  task = Filled<TPlxMediaTask>(0xAB);
   active = false;
   EXPECT_EQ(empty->GetLiveStreamSettings(DefaultSettingsGuid, TestGuid(3), task, active), srOk);
   EXPECT_EQ(Words(task), Words(expected));
@@ -179,14 +173,14 @@ TEST_F(SetupMediaTaskTest, DefaultTaskForEitherList) {
   setup->WriteMediaTask(setup->GetNode("/System/MediaChannels/0000/PermanentRecording/0000", true),
                         Task(kUnset, kUnset, 0, 0));
   setup->GetNode("/System/MediaChannels/0000")->SetNodeID(&DefaultSettingsGuid);
-  task = Filled(0xAB);
+  task = Filled<TPlxMediaTask>(0xAB);
   EXPECT_EQ(setup->GetPermanentRecordingSettings(DefaultSettingsGuid, RestOfTimeGuid, task, active, ring_buffer),
             srOk);
   EXPECT_EQ(Words(task), Words(expected));
 }
 
 // The two entry lists of a media channel through their operations.
-struct EntryList {
+struct EntrySettingsList {
   const char* name;
   TPlxSetupResult no_entry;
   bool ring_buffer;
@@ -195,7 +189,7 @@ struct EntryList {
   TPlxRegNode* (*find)(CPlxCommonRegistry&, const Guid&, const Guid&);
 };
 
-const EntryList kLists[] = {
+const EntrySettingsList kSettingsLists[] = {
     {"PermanentRecording", srPermanentRecordingNotFound, true,
      [](CPlxCommonRegistry& s, const Guid& c, const Guid& t, TPlxMediaTask& m, bool& a, int32_t& r) {
        return s.GetPermanentRecordingSettings(c, t, m, a, r);
@@ -230,7 +224,7 @@ class SetupRecordingTest : public SetupMediaTaskTest {
     return range;
   }
 
-  TPlxRegNode* Entries(const EntryList& list) { return Node(channel)->FindSubNode(list.name); }
+  TPlxRegNode* Entries(const EntrySettingsList& list) { return Node(channel)->FindSubNode(list.name); }
 
   Guid channel;
   Guid first_range;
@@ -238,15 +232,15 @@ class SetupRecordingTest : public SetupMediaTaskTest {
 };
 
 TEST_F(SetupRecordingTest, EntriesPerTimeRange) {
-  for (const EntryList& list : kLists) {
+  for (const EntrySettingsList& list : kSettingsLists) {
     SCOPED_TRACE(list.name);
     // No entry yet, also for an absent channel; the outputs stay.
-    TPlxMediaTask task = Filled(0xAB);
+    TPlxMediaTask task = Filled<TPlxMediaTask>(0xAB);
     bool active = true;
     int32_t ring_buffer = 77;
     EXPECT_EQ(list.get(*setup, channel, RestOfTimeGuid, task, active, ring_buffer), list.no_entry);
     EXPECT_EQ(list.get(*setup, TestGuid(9), RestOfTimeGuid, task, active, ring_buffer), list.no_entry);
-    EXPECT_EQ(Words(task), Words(Filled(0xAB)));
+    EXPECT_EQ(Words(task), Words(Filled<TPlxMediaTask>(0xAB)));
     EXPECT_TRUE(active);
 
     // Refused entries make nothing.
@@ -305,7 +299,7 @@ TEST_F(SetupRecordingTest, EntriesPerTimeRange) {
 }
 
 TEST_F(SetupRecordingTest, EntriesAreMatchedByWhatTheirLinkLeadsTo) {
-  for (const EntryList& list : kLists) {
+  for (const EntrySettingsList& list : kSettingsLists) {
     SCOPED_TRACE(list.name);
     TPlxRegNode* entries = Node(channel)->GetSubNode(list.name, true);
     // In list order: an entry whose link leads nowhere matches nothing, not
@@ -331,17 +325,17 @@ TEST_F(SetupRecordingTest, EntriesAreMatchedByWhatTheirLinkLeadsTo) {
 }
 
 TEST_F(SetupRecordingTest, GetterReadsEverythingBeforeItWrites) {
-  for (const EntryList& list : kLists) {
+  for (const EntrySettingsList& list : kSettingsLists) {
     SCOPED_TRACE(list.name);
     ASSERT_EQ(list.set(*setup, channel, RestOfTimeGuid, Task({1, 2, 3, 4}, kUnset, 0, 0), true, 3), srOk);
     TPlxRegNode* entry = list.find(*setup, channel, RestOfTimeGuid);
     entry->WriteString("Active", "yes");
-    TPlxMediaTask task = Filled(0xAB);
+    TPlxMediaTask task = Filled<TPlxMediaTask>(0xAB);
     bool active = false;
     int32_t ring_buffer = 77;
     ExpectRegistryError([&] { list.get(*setup, channel, RestOfTimeGuid, task, active, ring_buffer); }, 5,
                         "Cannot cast a value of ntString to ntBool during read.");
-    EXPECT_EQ(Words(task), Words(Filled(0xAB)));
+    EXPECT_EQ(Words(task), Words(Filled<TPlxMediaTask>(0xAB)));
     // Absent: false, and ring buffer 0.
     entry->DeleteValue("Active");
     entry->DeleteValue("RingBuffer");
@@ -355,7 +349,7 @@ TEST_F(SetupRecordingTest, GetterReadsEverythingBeforeItWrites) {
 TEST_F(SetupRecordingTest, FailedWriteLeavesTheNewEntryOnItsTimeRange) {
   // A video profile whose "Order" is no integer makes the profile lookup raise.
   setup->GetNode("/System/QualityProfiles/Video/0000", true)->WriteString("Order", "1");
-  for (const EntryList& list : kLists) {
+  for (const EntrySettingsList& list : kSettingsLists) {
     SCOPED_TRACE(list.name);
     ExpectRegistryError([&] { list.set(*setup, channel, first_range, Task({-1, 1, 80, 0}, kUnset, 0, 0), true, 1); },
                         5, "Cannot cast a value of ntString to ntInt64 during read.");

@@ -338,7 +338,7 @@ TEST_F(SetupTest, CollectSubNodeGuids) {
   EXPECT_TRUE(guids.empty());
 }
 
-class RecordingReceiver : public TPlxGuidListReceiver {
+class EventRecordingReceiver : public TPlxGuidListReceiver {
  public:
   void BeginList() override { events.push_back("begin"); }
   void AddGuid(const Guid& guid) override { events.push_back(GuidToString(guid)); }
@@ -350,14 +350,14 @@ TEST_F(SetupTest, ListsHandedToAReceiver) {
   const std::vector<TPlxRegNode*> children = OrderedChildren(list, {5, 2, kNone});
   const auto text = [&](int child) { return GuidToString(children[child]->NodeGuid()); };
 
-  RecordingReceiver sorted;
+  EventRecordingReceiver sorted;
   EXPECT_EQ(setup->HandOutSubNodeGuidsByValue(sorted, "/List", "Order"), 2);
   EXPECT_EQ(sorted.events, (std::vector<std::string>{"begin", text(1), text(0)}));
-  RecordingReceiver plain;
+  EventRecordingReceiver plain;
   EXPECT_EQ(setup->HandOutSubNodeGuids(plain, "List"), 3);
   EXPECT_EQ(plain.events, (std::vector<std::string>{"begin", text(0), text(1), text(2)}));
 
-  RecordingReceiver none;
+  EventRecordingReceiver none;
   EXPECT_EQ(setup->HandOutSubNodeGuids(none, "/Absent"), -1);
   EXPECT_EQ(setup->HandOutSubNodeGuidsByValue(none, "/Absent", "Order"), -1);
   EXPECT_EQ(setup->HandOutSubNodeGuids(none, nullptr), -1);
@@ -368,7 +368,7 @@ TEST_F(SetupTest, ListsHandedToAReceiver) {
 
   // Every value is read before the receiver hears anything.
   children[2]->WriteString("Order", "x");
-  RecordingReceiver failed;
+  EventRecordingReceiver failed;
   ExpectRegistryError([&] { setup->HandOutSubNodeGuidsByValue(failed, "/List", "Order"); }, 5,
                       "Cannot cast a value of ntString to ntInt32 during read.");
   EXPECT_TRUE(failed.events.empty());

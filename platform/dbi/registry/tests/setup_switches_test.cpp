@@ -125,7 +125,7 @@ TEST_F(SetupSwitchesTest, AnalysisFunctions) {
 }
 
 // The two entry lists of a media channel with their operations.
-struct EntryList {
+struct EntryEditList {
   const char* name;
   TPlxSetupResult no_entry;
   std::function<TPlxSetupResult(CPlxCommonRegistry&, const Guid&, const Guid&)> make;
@@ -134,7 +134,7 @@ struct EntryList {
   std::function<TPlxRegNode*(CPlxCommonRegistry&, const Guid&, const Guid&)> find;
 };
 
-const EntryList kLists[] = {
+const EntryEditList kEditLists[] = {
     {"PermanentRecording", srPermanentRecordingNotFound,
      [](CPlxCommonRegistry& s, const Guid& c, const Guid& r) {
        return s.SetPermanentRecordingSettings(c, r, CPlxCommonRegistry::DefaultMediaTask(), true, 2);
@@ -156,7 +156,7 @@ const EntryList kLists[] = {
 };
 
 TEST_F(SetupSwitchesTest, EntriesMoveBetweenTimeRanges) {
-  for (const EntryList& list : kLists) {
+  for (const EntryEditList& list : kEditLists) {
     SCOPED_TRACE(list.name);
     ASSERT_EQ(list.make(*setup, channel, first_range), srOk);
     TPlxRegNode* entry = list.find(*setup, channel, first_range);
@@ -180,7 +180,7 @@ TEST_F(SetupSwitchesTest, EntriesMoveBetweenTimeRanges) {
 }
 
 TEST_F(SetupSwitchesTest, EntriesAreDeletedThroughTheirList) {
-  for (const EntryList& list : kLists) {
+  for (const EntryEditList& list : kEditLists) {
     SCOPED_TRACE(list.name);
     ASSERT_EQ(list.make(*setup, channel, first_range), srOk);
     ASSERT_EQ(list.make(*setup, channel, RestOfTimeGuid), srOk);

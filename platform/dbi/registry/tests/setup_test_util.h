@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "framework/base/reference.h"
@@ -10,6 +12,14 @@
 #include "platform/dbi/registry/tests/tree_test_util.h"
 
 namespace Zantor {
+
+// A record of plain fields with every byte set to byte.
+template <class Record>
+Record Filled(uint8_t byte) {
+  Record record;
+  std::memset(&record, byte, sizeof record);
+  return record;
+}
 
 // A fresh, empty setup object held by one reference.
 class SetupTest : public ::testing::Test {

@@ -20,12 +20,6 @@ TVMDParams Patterned(uint8_t seed) {
   return params;
 }
 
-TVMDParams Filled(uint8_t byte) {
-  TVMDParams params;
-  std::memset(&params, byte, sizeof params);
-  return params;
-}
-
 bool SameBytes(const TVMDParams& a, const TVMDParams& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 class SetupVmdTemplateTest : public SetupTest {
@@ -40,9 +34,9 @@ class SetupVmdTemplateTest : public SetupTest {
 TEST_F(SetupVmdTemplateTest, WithoutParamsTheRecordStaysAsItWas) {
   TPlxRegNode* node = Template();
   node->WriteInt32("Order", 0);
-  TVMDParams params = Filled(0xA5);
+  TVMDParams params = Filled<TVMDParams>(0xA5);
   EXPECT_FALSE(ReadVMDParams(*node, params));
-  EXPECT_TRUE(SameBytes(params, Filled(0xA5)));
+  EXPECT_TRUE(SameBytes(params, Filled<TVMDParams>(0xA5)));
 }
 
 TEST_F(SetupVmdTemplateTest, WrittenRecordReadsBackByteForByte) {
@@ -80,7 +74,7 @@ TEST_F(SetupVmdTemplateTest, ShortArrayFillsItsStartAndZeroesTheRest) {
   for (int i = 0; i < 256; ++i) stored[i] = static_cast<uint8_t>(i + 1);
   At("AdditionalInfo")->WriteBytes("CentreX", stored, sizeof stored);
 
-  TVMDParams read = Filled(0xEE);
+  TVMDParams read = Filled<TVMDParams>(0xEE);
   EXPECT_FALSE(ReadVMDParams(*Template(), read));
   EXPECT_EQ(std::memcmp(read.AdditionalInfo.CentreX, stored, 256), 0);
   for (int i = 64; i < kVMDFieldCount; ++i) EXPECT_EQ(read.AdditionalInfo.CentreX[i], 0) << i;
@@ -119,7 +113,7 @@ TEST_F(SetupVmdTemplateTest, MistypedOrMissingValuesKeepTheCallersFields) {
     setup = ReferencePointer<CPlxSetupBase>(new CPlxSetupBase());
     WriteVMDParams(*Template(), written);
     c.spoil(*this);
-    TVMDParams read = Filled(0x5C);
+    TVMDParams read = Filled<TVMDParams>(0x5C);
     EXPECT_FALSE(ReadVMDParams(*Template(), read));
     const auto* bytes = reinterpret_cast<const uint8_t*>(&read);
     const auto* source = reinterpret_cast<const uint8_t*>(&written);

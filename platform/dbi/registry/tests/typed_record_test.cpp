@@ -67,7 +67,7 @@ static_assert(!IsValidRecordTable(RecordTable(kText, sizeof(TTestRecord))));
 static_assert(!IsValidRecordTable(RecordTable(kNestedSize, sizeof(TTestRecord))));
 static_assert(!IsValidRecordTable(RecordTable(kNoName, sizeof(TTestRecord))));
 
-TTestRecord Filled(uint8_t byte) {
+TTestRecord FilledRecord(uint8_t byte) {
   TTestRecord record;
   std::memset(&record, byte, sizeof record);
   record.flag = true;
@@ -75,7 +75,7 @@ TTestRecord Filled(uint8_t byte) {
 }
 
 TTestRecord Sample() {
-  TTestRecord record = Filled(0);
+  TTestRecord record = FilledRecord(0);
   record.level = 200;
   record.speed = -3;
   record.size = 0x12345678;
@@ -114,19 +114,19 @@ class TypedRecordTest : public ::testing::Test {
 };
 
 TEST_F(TypedRecordTest, MissingRecordNodeGivesAllDefaults) {
-  TTestRecord record = Filled(0xAB);
+  TTestRecord record = FilledRecord(0xAB);
   TPlxRecordReader reader(owner);
   EXPECT_FALSE(reader.ReadRecord("Rec", kRecord, &record));
   ExpectDefaults(record);
   EXPECT_EQ(reader.Depth(), 0u);
 
-  TTestRecord from_null = Filled(0xAB);
+  TTestRecord from_null = FilledRecord(0xAB);
   TPlxRecordReader nothing(nullptr);
   EXPECT_FALSE(nothing.ReadRecord("Rec", kRecord, &from_null));
   ExpectDefaults(from_null);
   // An empty record node: every field at its default too.
   owner->CreateSubNode("Rec")->CreateSubNode("task");
-  TTestRecord empty = Filled(0xAB);
+  TTestRecord empty = FilledRecord(0xAB);
   EXPECT_FALSE(reader.ReadRecord("Rec", kRecord, &empty));
   ExpectDefaults(empty);
 }
@@ -161,7 +161,7 @@ TEST_F(TypedRecordTest, WrittenRecordHasTheStoredFormAndReadsBack) {
   EXPECT_EQ(task->ReadInt32("video"), 42);
   EXPECT_EQ(task->ReadInt32("flags"), 9);
 
-  TTestRecord back = Filled(0xAB);
+  TTestRecord back = FilledRecord(0xAB);
   TPlxRecordReader reader(owner);
   EXPECT_TRUE(reader.ReadRecord("Rec", kRecord, &back));
   EXPECT_EQ(back.level, 200);
@@ -191,7 +191,7 @@ TEST_F(TypedRecordTest, FieldsTakeOnlyTheirExactType) {
   node->WriteBytes("bytes", "\x09\x08", 2);
   node->FindSubNode("task")->WriteInt64("video", 1);
 
-  TTestRecord back = Filled(0xAB);
+  TTestRecord back = FilledRecord(0xAB);
   TPlxRecordReader reader(owner);
   EXPECT_FALSE(reader.ReadRecord("Rec", kRecord, &back));
   EXPECT_EQ(back.size, 704);
@@ -207,7 +207,7 @@ TEST_F(TypedRecordTest, FieldsTakeOnlyTheirExactType) {
 
   // More bytes than the field holds: the first ones, and not complete.
   node->WriteBytes("bytes", "\x01\x02\x03\x04\x05", 5);
-  TTestRecord longer = Filled(0xAB);
+  TTestRecord longer = FilledRecord(0xAB);
   EXPECT_FALSE(reader.ReadRecord("Rec", kRecord, &longer));
   EXPECT_EQ(std::memcmp(longer.bytes, "\x01\x02\x03\x04", 4), 0);
 }

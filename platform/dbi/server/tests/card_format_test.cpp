@@ -223,7 +223,7 @@ std::vector<uint8_t> BootStream(const std::vector<Block>& blocks) {
   return out;
 }
 
-std::vector<uint8_t> Bytes(size_t n, uint8_t first) {
+std::vector<uint8_t> CountingBytes(size_t n, uint8_t first) {
   std::vector<uint8_t> out(n);
   for (size_t i = 0; i < n; ++i) out[i] = uint8_t(first + i);
   return out;
@@ -237,23 +237,23 @@ TEST(CardFirmware, FindFirmwareIdCases) {
     uint8_t first;  // the identifier's first byte
   };
   const Case cases[] = {
-      {"identifier then final", {{kFirmwareIdAddress, 16, 0, Bytes(16, 0x10)}, {0, 0, 0x8000, {}}}, true, 0x10},
-      {"identifier in the final block", {{kFirmwareIdAddress, 20, 0x8000, Bytes(20, 0x30)}}, true, 0x30},
+      {"identifier then final", {{kFirmwareIdAddress, 16, 0, CountingBytes(16, 0x10)}, {0, 0, 0x8000, {}}}, true, 0x10},
+      {"identifier in the final block", {{kFirmwareIdAddress, 20, 0x8000, CountingBytes(20, 0x30)}}, true, 0x30},
       {"two identifiers, the last wins",
-       {{kFirmwareIdAddress, 16, 0, Bytes(16, 0x10)},
-        {0x1000, 4, 0, Bytes(4, 0)},
-        {kFirmwareIdAddress, 16, 0, Bytes(16, 0x50)},
+       {{kFirmwareIdAddress, 16, 0, CountingBytes(16, 0x10)},
+        {0x1000, 4, 0, CountingBytes(4, 0)},
+        {kFirmwareIdAddress, 16, 0, CountingBytes(16, 0x50)},
         {0, 0, 0x8000, {}}},
        true,
        0x50},
-      {"15 bytes are not an identifier", {{kFirmwareIdAddress, 15, 0, Bytes(15, 0x10)}, {0, 0, 0x8000, {}}}, false, 0},
+      {"15 bytes are not an identifier", {{kFirmwareIdAddress, 15, 0, CountingBytes(15, 0x10)}, {0, 0, 0x8000, {}}}, false, 0},
       {"zero fill with a count beyond the image",
-       {{kFirmwareIdAddress, 16, 0, Bytes(16, 0x10)}, {0x2000, 0x7FFFFFFF, 1, {}}, {0, 0, 0x8000, {}}},
+       {{kFirmwareIdAddress, 16, 0, CountingBytes(16, 0x10)}, {0x2000, 0x7FFFFFFF, 1, {}}, {0, 0, 0x8000, {}}},
        true,
        0x10},
-      {"no final block", {{kFirmwareIdAddress, 16, 0, Bytes(16, 0x10)}}, false, 0},
-      {"final block without identifier", {{0x1000, 4, 0x8000, Bytes(4, 0)}}, false, 0},
-      {"count beyond the image", {{kFirmwareIdAddress, 16, 0, Bytes(16, 0x10)}, {0, 1000, 0x8000, Bytes(10, 0)}},
+      {"no final block", {{kFirmwareIdAddress, 16, 0, CountingBytes(16, 0x10)}}, false, 0},
+      {"final block without identifier", {{0x1000, 4, 0x8000, CountingBytes(4, 0)}}, false, 0},
+      {"count beyond the image", {{kFirmwareIdAddress, 16, 0, CountingBytes(16, 0x10)}, {0, 1000, 0x8000, CountingBytes(10, 0)}},
        false, 0},
   };
   for (const Case& c : cases) {
@@ -266,7 +266,7 @@ TEST(CardFirmware, FindFirmwareIdCases) {
     }
   }
   // Fewer than 10 bytes at the end: out of bytes.
-  std::vector<uint8_t> image = BootStream({{kFirmwareIdAddress, 16, 0, Bytes(16, 0x10)}});
+  std::vector<uint8_t> image = BootStream({{kFirmwareIdAddress, 16, 0, CountingBytes(16, 0x10)}});
   image.resize(image.size() + 9, 0xFF);
   uint8_t id[16];
   EXPECT_FALSE(FindFirmwareId(image.data(), image.size(), id));
@@ -282,12 +282,12 @@ TEST(CardFirmware, ScanFindsTheIdentifierWithoutAFinalBlock) {
     bool final;
     uint8_t first;
   } cases[] = {
-      {"no final block", {{kFirmwareIdAddress, 16, 0, Bytes(16, 0x10)}}, true, false, 0x10},
+      {"no final block", {{kFirmwareIdAddress, 16, 0, CountingBytes(16, 0x10)}}, true, false, 0x10},
       {"then a block beyond the image",
-       {{kFirmwareIdAddress, 16, 0, Bytes(16, 0x20)}, {0, 1000, 0, Bytes(10, 0)}}, true, false, 0x20},
-      {"final", {{kFirmwareIdAddress, 16, 0, Bytes(16, 0x30)}, {0, 0, 0x8000, {}}}, true, true, 0x30},
-      {"after the final block", {{0, 0, 0x8000, {}}, {kFirmwareIdAddress, 16, 0, Bytes(16, 0x40)}}, false, true, 0},
-      {"an identifier block beyond the image", {{kFirmwareIdAddress, 20, 0, Bytes(18, 0x50)}}, false, false, 0},
+       {{kFirmwareIdAddress, 16, 0, CountingBytes(16, 0x20)}, {0, 1000, 0, CountingBytes(10, 0)}}, true, false, 0x20},
+      {"final", {{kFirmwareIdAddress, 16, 0, CountingBytes(16, 0x30)}, {0, 0, 0x8000, {}}}, true, true, 0x30},
+      {"after the final block", {{0, 0, 0x8000, {}}, {kFirmwareIdAddress, 16, 0, CountingBytes(16, 0x40)}}, false, true, 0},
+      {"an identifier block beyond the image", {{kFirmwareIdAddress, 20, 0, CountingBytes(18, 0x50)}}, false, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,9 +313,9 @@ std::string ErrorOf(const std::vector<uint8_t>& image, uint32_t length) {
 }
 
 TEST(CardFirmware, UpdateChecksSizeAndIdentifier) {
-  std::vector<uint8_t> image = BootStream({{kFirmwareIdAddress, 16, 0, Bytes(16, 0x10)}});
+  std::vector<uint8_t> image = BootStream({{kFirmwareIdAddress, 16, 0, CountingBytes(16, 0x10)}});
   const size_t filler = kMaxFirmwareSize - image.size() - 10 - 10;
-  image = BootStream({{kFirmwareIdAddress, 16, 0, Bytes(16, 0x10)},
+  image = BootStream({{kFirmwareIdAddress, 16, 0, CountingBytes(16, 0x10)},
                       {0x1000, uint32_t(filler), 0, std::vector<uint8_t>(filler, 0)},
                       {0, 0, 0x8000, {}}});
   ASSERT_EQ(image.size(), kMaxFirmwareSize);
@@ -326,7 +326,7 @@ TEST(CardFirmware, UpdateChecksSizeAndIdentifier) {
   image.push_back(0);
   EXPECT_NE(ErrorOf(image, uint32_t(image.size())).find("UpdateCorvaneFirmware: FirmwareSize too large."),
             std::string::npos);
-  const std::vector<uint8_t> short_id = BootStream({{kFirmwareIdAddress, 15, 0, Bytes(15, 0)}, {0, 0, 0x8000, {}}});
+  const std::vector<uint8_t> short_id = BootStream({{kFirmwareIdAddress, 15, 0, CountingBytes(15, 0)}, {0, 0, 0x8000, {}}});
   EXPECT_NE(ErrorOf(short_id, uint32_t(short_id.size()))
                 .find("UpdateCorvaneFirmware: Invalid Firmware or FirmwareID not found."),
             std::string::npos);

@@ -12,13 +12,13 @@ using Zantor::ReferencePointer;
 using Zantor::Client::ClientConnection;
 using Zantor::Client::CommandRequest;
 
-std::string Bytes(const Zantor::Buffer& buffer) {
+std::string BufferText(const Zantor::Buffer& buffer) {
   return std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.DataSize());
 }
 
 TEST(CommandRequest, FrameKeepsGroupAndLow24BitsInTheBuffer) {
   CommandRequest request(ReferencePointer<ClientConnection>(), 1, 0x1000067);
-  EXPECT_EQ(Bytes(request.Request()), std::string("\x66\x67\x00\x00\x01\xbc\x92", 7));
+  EXPECT_EQ(BufferText(request.Request()), std::string("\x66\x67\x00\x00\x01\xbc\x92", 7));
   EXPECT_EQ(request.Request().Communication().command_group, 1);
   EXPECT_EQ(request.Request().Communication().command, 103u);
   request.Request().AppendInt32(7);

@@ -48,14 +48,14 @@ const char kTableY[] =
     "2\t\\N\tabc\t\\N\n"
     "3\t-1\t\\N\t13222700000000/0\n";
 
-struct Outcome {
+struct ProgramOutcome {
   bool answer = false;
   int32_t status = kErrNoErr;
   bool raised = false;
-  bool operator==(const Outcome&) const = default;
+  bool operator==(const ProgramOutcome&) const = default;
 };
 
-std::string Text(const Outcome& outcome) {
+std::string Text(const ProgramOutcome& outcome) {
   if (outcome.raised) return "raised";
   return std::string(outcome.answer ? "true/" : "false/") + ErrorClassName(outcome.status);
 }
@@ -291,8 +291,8 @@ class BoundProgramTest : public ::testing::Test {
     y_ = AddTsvTable(tables_, "Y", kTableY);
   }
 
-  Outcome Reference(CSQLStatement& statement) {
-    Outcome outcome;
+  ProgramOutcome Reference(CSQLStatement& statement) {
+    ProgramOutcome outcome;
     try {
       TSqlError error;
       outcome.answer = ExecuteStackProgram(statement.Program, error);
@@ -303,8 +303,8 @@ class BoundProgramTest : public ::testing::Test {
     return outcome;
   }
 
-  static Outcome Bound(CBoundProgram& bound) {
-    Outcome outcome;
+  static ProgramOutcome Bound(CBoundProgram& bound) {
+    ProgramOutcome outcome;
     try {
       outcome.answer = bound.Run(outcome.status);
     } catch (...) {
@@ -329,8 +329,8 @@ class BoundProgramTest : public ::testing::Test {
           x.RecordBuffer.SetString(6, std::u16string_view(u"ab\0c", 4));
         }
         if (y.HasRow) y_->LoadRow(j, y.RecordBuffer);
-        const Outcome expected = Reference(statement);
-        const Outcome got = Bound(bound);
+        const ProgramOutcome expected = Reference(statement);
+        const ProgramOutcome got = Bound(bound);
         if (!(expected == got)) {
           return "X row " + std::to_string(i) + ", Y row " + std::to_string(j) + ": stack " + Text(expected) +
                  ", bound " + Text(got);
