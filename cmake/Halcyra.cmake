@@ -4,8 +4,10 @@
 # of their compile time goes to optimising the test macros' code.
 function(halcyra_test_flags target)
   # Eight test sources a compile: each pays for the shared headers once.
+  # (A fixture in one source's anonymous namespace then belongs to the unit.)
   if(HALCYRA_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   if(HALCYRA_DEBUG_INFO)
     target_compile_options(${target} PRIVATE -O1 -g1)
