@@ -250,7 +250,9 @@ TEST_F(SerialInterfaceDialogs, TheRightProfileChangesOnlyWithOk) {
     CRightProfile* bound = iface->GetConfiguredRightProfile();
     EXPECT_EQ(bound ? bound->GetGlobalID() : 0, c.storedAfter);
     EXPECT_EQ(iface->VerifyChecksum(), c.checkValueTrue);
-    if (!c.checkValueTrue) EXPECT_EQ(iface->GetChecksum(), checkValue);
+    if (!c.checkValueTrue) {
+      EXPECT_EQ(iface->GetChecksum(), checkValue);
+    }
   }
 }
 

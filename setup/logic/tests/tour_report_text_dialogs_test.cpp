@@ -79,7 +79,10 @@ class TourAndTextDialogs : public alarm_test::TAlarmDialogsTest {
     dialogs.ExpectModal(kAddPositionDialogName, [typed](TFormPresenter& f) {
       EXPECT_EQ(f.Form().Get<TSpinEditState>("NP_SE_Position").Text, "1");
       EXPECT_EQ(f.Form().ActiveControl, "NP_SE_Position");
-      if (typed == nullptr) return f.Click("NP_BT_Cancel");
+      if (typed == nullptr) {
+        f.Click("NP_BT_Cancel");
+        return;
+      }
       f.Form().Get<TSpinEditState>("NP_SE_Position").UserText(typed);
       f.Click("NP_BT_Ok");
     });

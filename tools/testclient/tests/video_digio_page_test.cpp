@@ -184,7 +184,9 @@ TEST_F(VideoDigIOPageTest, TheLabelsSitAtTheirRowsAndColumnsWithTheirToolTips) {
     EXPECT_EQ(label.Bounds.Top, place.Bounds.Top) << place.Name;
     EXPECT_EQ(label.Bounds.Width, place.Bounds.Width) << place.Name;
     EXPECT_EQ(label.Bounds.Height, place.Bounds.Height) << place.Name;
-    if (place.Hint) EXPECT_EQ(label.Hint, place.Hint) << place.Name;
+    if (place.Hint) {
+      EXPECT_EQ(label.Hint, place.Hint) << place.Name;
+    }
   }
   EXPECT_EQ(Label("Out_05_B").Hint,
             "Video output: Mouse left -> ActOut; mouse right -> clear output; gray: not available, green: available, "
@@ -309,7 +311,9 @@ TEST_F(VideoDigIOPageTest, AMarkedTelemetryLabelTurnsBlackAtTheNextClearTickWith
   window_->Timer("Timer_ClearTelemetryAct");
   EXPECT_FALSE(Page().TelemetryMarked());
   for (const auto& [name, paint] : Labels())
-    if (name.size() == 4 && name[0] == 'T') EXPECT_EQ(paint.substr(paint.find('/')), "/Black") << name;
+    if (name.size() == 4 && name[0] == 'T') {
+      EXPECT_EQ(paint.substr(paint.find('/')), "/Black") << name;
+    }
   EXPECT_EQ(Paint(Label("T02A")), "5/Black");
   // Without a mark the tick paints nothing.
   Label("T03A").Colour = TColour::Red;
@@ -518,7 +522,9 @@ TEST_P(Clicks, SendTheirActionOrSetTheCurrentNumber) {
   Texts expected;
   for (const std::string& text : c.Sent) expected.push_back(Send(TextForm(text)));
   EXPECT_EQ(Sent(), expected);
-  if (c.Current) EXPECT_EQ(Label(c.Current).Caption, c.CurrentText);
+  if (c.Current) {
+    EXPECT_EQ(Label(c.Current).Caption, c.CurrentText);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
