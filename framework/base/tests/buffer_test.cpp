@@ -19,7 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Buffer::PtrType NewBuffer(const Bytes& bytes = {}) {
+Buffer::PtrType BufferHolding(const Bytes& bytes = {}) {
   Buffer::PtrType buffer = BufferPool::Instance()->Allocate(0);
   buffer->Append(bytes.data(), bytes.size());
   return buffer;
@@ -45,13 +45,13 @@ std::string BufferError(F call) {
 constexpr const char* kUnderrun = "read failed - not enough bytes in buffer";
 
 TEST(Buffer, AlignedBlockPadsToSixteenFromTheDataStart) {
-  Buffer::PtrType at14 = NewBuffer(Bytes(14, 0xAA));
+  Buffer::PtrType at14 = BufferHolding(Bytes(14, 0xAA));
   EXPECT_EQ(at14->ReserveAlignedBlock(4), 16u);
   EXPECT_EQ(at14->DataSize(), 20u);
   EXPECT_EQ(at14->Data()[14], 0x10);
   EXPECT_EQ(at14->Data()[15], 0x00);
 
-  Buffer::PtrType at0 = NewBuffer();
+  Buffer::PtrType at0 = BufferHolding();
   const uint32_t block = at0->ReserveAlignedBlock(3);
   EXPECT_EQ(block, 16u);
   Bytes expected{0x10, 0x0E};
@@ -85,14 +85,14 @@ TEST(Buffer, AlignedBlockReadErrors) {
       {{0x10, 0x0E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2}, 3, kUnderrun, 16},
   };
   for (const Case& c : cases) {
-    Buffer::PtrType buffer = NewBuffer(c.bytes);
+    Buffer::PtrType buffer = BufferHolding(c.bytes);
     EXPECT_EQ(BufferError([&] { buffer->ReadAlignedBlock(c.count); }), c.message) << c.bytes.size();
     EXPECT_EQ(buffer->ReadOffset(), c.read_offset_after) << c.message;
   }
 }
 
 TEST(Buffer, OffsetsAndPointers) {
-  Buffer::PtrType buffer = NewBuffer({1, 2, 3, 4, 5});
+  Buffer::PtrType buffer = BufferHolding({1, 2, 3, 4, 5});
   buffer->Skip(4);
   EXPECT_EQ(BufferError([&] { buffer->SetWriteOffset(6); }), "set write offset failed - position beyond valid data");
   buffer->SetWriteOffset(5);
@@ -120,7 +120,7 @@ TEST(Buffer, OffsetsAndPointers) {
 }
 
 TEST(Buffer, FindLooksOnlyAtWholeMatchesInsideTheData) {
-  Buffer::PtrType buffer = NewBuffer({0x00, 0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33});
+  Buffer::PtrType buffer = BufferHolding({0x00, 0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33});
   EXPECT_EQ(buffer->Find(0x44332211, 4, 0), 1u);
   EXPECT_EQ(buffer->Find(0x44332211, 4, 2), BufferData::kNotFound);
   EXPECT_EQ(buffer->Find(0x44332211, 4, 5), BufferData::kNotFound);  // 11 22 33 are the last 3 bytes
@@ -133,7 +133,7 @@ TEST(Buffer, FindLooksOnlyAtWholeMatchesInsideTheData) {
 
 TEST(Buffer, FindTextGivesTheFirstWholeOccurrenceFromTheStart) {
   const std::string data = "RTSP/1.0 401\r\n\r\n\xFC" "berpr\xFC" "fen";
-  Buffer::PtrType buffer = NewBuffer(Bytes(data.begin(), data.end()));
+  Buffer::PtrType buffer = BufferHolding(Bytes(data.begin(), data.end()));
   const struct {
     const char* text;
     uint32_t start;
@@ -152,11 +152,11 @@ TEST(Buffer, FindTextGivesTheFirstWholeOccurrenceFromTheStart) {
       {nullptr, 0, -1},
   };
   for (const auto& c : cases) EXPECT_EQ(buffer->FindText(c.text, c.start), c.found) << (c.text ? c.text : "null");
-  EXPECT_EQ(NewBuffer()->FindText("x", 0), -1);
+  EXPECT_EQ(BufferHolding()->FindText("x", 0), -1);
 }
 
 TEST(Buffer, DiscardFrontAndMove) {
-  Buffer::PtrType buffer = NewBuffer({1, 2, 3, 4, 5, 6});
+  Buffer::PtrType buffer = BufferHolding({1, 2, 3, 4, 5, 6});
   buffer->Skip(3);
   buffer->DiscardFront(7);
   EXPECT_EQ(buffer->DataSize(), 6u);
@@ -164,14 +164,14 @@ TEST(Buffer, DiscardFrontAndMove) {
   EXPECT_EQ(Contents(*buffer), (Bytes{3, 4, 5, 6}));
   EXPECT_EQ(buffer->ReadOffset(), 0u);
 
-  Buffer::PtrType target = NewBuffer({9});
+  Buffer::PtrType target = BufferHolding({9});
   buffer->Skip(4);
   EXPECT_TRUE(buffer->Move(1, 100, *target));  // only the rest moves
   EXPECT_EQ(Contents(*buffer), (Bytes{3}));
   EXPECT_EQ(Contents(*target), (Bytes{9, 4, 5, 6}));
   EXPECT_EQ(buffer->ReadOffset(), 1u);
 
-  Buffer::PtrType middle = NewBuffer({1, 2, 3, 4});
+  Buffer::PtrType middle = BufferHolding({1, 2, 3, 4});
   middle->Move(1, 2, *target);
   EXPECT_EQ(Contents(*middle), (Bytes{1, 4}));
   EXPECT_EQ(BufferError([&] { middle->Move(3, 1, *target); }), "illegal offset in Buffer::Move");
@@ -182,7 +182,7 @@ TEST(Buffer, DiscardFrontAndMove) {
 }
 
 TEST(Buffer, GrowsInPagesToOneAndAHalfTimesTheNeed) {
-  Buffer::PtrType buffer = NewBuffer();  // small class: at most 0xFFFF bytes
+  Buffer::PtrType buffer = BufferHolding();  // small class: at most 0xFFFF bytes
   buffer->AppendUInt8(1);
   EXPECT_GE(buffer->Capacity(), 4096u);
   EXPECT_EQ(buffer->Capacity() % 4096, 0u);
@@ -196,7 +196,7 @@ TEST(Buffer, GrowsInPagesToOneAndAHalfTimesTheNeed) {
 }
 
 TEST(Buffer, SizeStopsBeforeFourGiB) {
-  Buffer::PtrType buffer = NewBuffer({1, 2});
+  Buffer::PtrType buffer = BufferHolding({1, 2});
   EXPECT_THROW(buffer->Reserve(0xFFFFFFFEu), OutOfMemoryException);
   EXPECT_THROW(buffer->Append(buffer->Data(), size_t(1) << 33), OutOfMemoryException);
   EXPECT_EQ(buffer->DataSize(), 2u);
@@ -204,7 +204,7 @@ TEST(Buffer, SizeStopsBeforeFourGiB) {
 }
 
 TEST(Buffer, RawValuesAreLittleEndian) {
-  Buffer::PtrType buffer = NewBuffer();
+  Buffer::PtrType buffer = BufferHolding();
   Guid guid{0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
   buffer->AppendUInt8(0xAB);
   buffer->AppendUInt16(0x1234);
@@ -230,7 +230,7 @@ TEST(Buffer, RawValuesAreLittleEndian) {
 }
 
 TEST(Buffer, TaggedStrings) {
-  Buffer::PtrType buffer = NewBuffer();
+  Buffer::PtrType buffer = BufferHolding();
   buffer->WriteString("");
   buffer->WriteWideString(u"");
   buffer->WriteWideString(nullptr, 5);
@@ -276,7 +276,7 @@ TEST(Buffer, MalformedTaggedStrings) {
       {{0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}, false, kUnderrun},
   };
   for (const Case& c : cases) {
-    Buffer::PtrType buffer = NewBuffer(c.bytes);
+    Buffer::PtrType buffer = BufferHolding(c.bytes);
     std::string text;
     std::u16string wide;
     EXPECT_EQ(BufferError([&] { c.wide ? buffer->ReadWideString(wide) : buffer->ReadString(text); }), c.message)
@@ -285,7 +285,7 @@ TEST(Buffer, MalformedTaggedStrings) {
 }
 
 TEST(Buffer, TaggedInt32ReadsOtherTypesThroughTheirConversion) {
-  Buffer::PtrType buffer = NewBuffer({0x07, 0xFE, 0xFF, 0xFF, 0xFF, 0x0B, 3, 0, 0, 0, '4', '2', 0, 0x06, 0xFF,
+  Buffer::PtrType buffer = BufferHolding({0x07, 0xFE, 0xFF, 0xFF, 0xFF, 0x0B, 3, 0, 0, 0, '4', '2', 0, 0x06, 0xFF,
                                       0xFF, 0xFF, 0xFF, 0x02, 200});
   EXPECT_EQ(buffer->ReadInt32(), -2);
   EXPECT_EQ(buffer->ReadInt32(), 42);
@@ -296,7 +296,7 @@ TEST(Buffer, TaggedInt32ReadsOtherTypesThroughTheirConversion) {
 }
 
 TEST(Buffer, ClearKeepsCapacityAndReuseCount) {
-  Buffer::PtrType buffer = NewBuffer({1, 2, 3});
+  Buffer::PtrType buffer = BufferHolding({1, 2, 3});
   buffer->Skip(1);
   buffer->SetContentId(77);
   buffer->Communication() = {1, 2, BufferCommunication::kCompressed, 0x83, 4, 99};
