@@ -165,15 +165,15 @@ TEST_F(CommunicationThreadTest, RequestsSplitAnywhereInTheStreamAreAnsweredInOrd
     stream = Concat({stream, Header(1, 1, 0, 0, sizes[i], id, -1), payload});
     expected = Concat({expected, Header(2, 1, 0, 0, sizes[i] + 1, id, -1), {0x01}, payload});
   }
-  for (const size_t piece : {stream.size(), size_t{1}, size_t{7}, size_t{21}, size_t{4093}, size_t{4117}}) {
+  for (const size_t chunk : {stream.size(), size_t{1}, size_t{7}, size_t{21}, size_t{4093}, size_t{4117}}) {
     auto peer = Connect();
     const int on = 1;
     ASSERT_EQ(setsockopt(peer->Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on), 0);
     // Single bytes only for the first packets' stretch, to keep the test short.
-    const size_t end = piece == 1 ? 12500 : stream.size();
+    const size_t end = chunk == 1 ? 12500 : stream.size();
     std::thread writer([&] {
-      for (size_t at = 0; at < end; at += piece) {
-        const size_t n = std::min(piece, end - at);
+      for (size_t at = 0; at < end; at += chunk) {
+        const size_t n = std::min(chunk, end - at);
         if (send(peer->Fd(), stream.data() + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) return;
       }
       if (end < stream.size()) {
@@ -182,8 +182,8 @@ TEST_F(CommunicationThreadTest, RequestsSplitAnywhereInTheStreamAreAnsweredInOrd
     });
     const Bytes answers = peer->Read(expected.size());
     writer.join();
-    ASSERT_EQ(answers.size(), expected.size()) << "pieces of " << piece;
-    EXPECT_TRUE(answers == expected) << "pieces of " << piece;
+    ASSERT_EQ(answers.size(), expected.size()) << "chunks of " << chunk;
+    EXPECT_TRUE(answers == expected) << "chunks of " << chunk;
   }
 }
 
