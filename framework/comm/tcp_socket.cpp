@@ -78,6 +78,10 @@ int RemainingMilliseconds(int64_t deadline_ms, int32_t direction) {
   return static_cast<int>(std::min<int64_t>(left, INT32_MAX));
 }
 
+int FdOf(const SocketLease& lease) {
+  return lease ? lease->Fd() : -1;
+}
+
 [[noreturn]] void RaiseTransfer(int32_t direction, int error) {
   const int32_t code = compat::WinsockErrorFromErrno(error);
   if (direction == TCPAsyncOperation::kReceive) {
@@ -92,6 +96,10 @@ bool ProcessEnding() {
   return g_ending.load();
 }
 
+SocketDescriptor::~SocketDescriptor() {
+  if (fd_ >= 0) close(fd_);
+}
+
 bool WaitForSocket(int socket, short events, int timeout_ms) {
   pollfd item{socket, events, 0};
   for (;;) {
@@ -101,14 +109,15 @@ bool WaitForSocket(int socket, short events, int timeout_ms) {
   }
 }
 
-void TCPAsyncOperation::Prepare(const SocketBuffer* buffers, size_t count, int socket, int32_t direction,
-                                uint32_t call_limit) {
+void TCPAsyncOperation::Prepare(const SocketBuffer* buffers, size_t count, SocketLease socket,
+                                int32_t direction, uint32_t call_limit) {
   active_ = 1;
   call_limit_ = std::max<uint32_t>(call_limit, 1);
   pending_ = false;
   done_ = 0;
   transferred_ = 0;
-  socket_ = socket;
+  descriptor_ = std::move(socket);
+  socket_ = FdOf(descriptor_);
   direction_ = direction;
   request_.assign(buffers, buffers + count);
   total_ = 0;
@@ -186,6 +195,7 @@ compat::Waitable TCPAsyncOperation::GetEvent() const {
 }
 
 void TCPAsyncOperation::FinalRelease() {
+  descriptor_.reset();  // the last holder of a closed socket's descriptor closes it here
   if (reusable_ && !ProcessEnding()) {
     ReferencePointer<TCPAsyncOperationPool> pool = TCPAsyncOperationPool::Acquire();
     AddReference();
@@ -244,11 +254,13 @@ TCPAsyncSocket::TCPAsyncSocket() : pool_(TCPAsyncOperationPool::Acquire()) {
 }
 
 TCPAsyncSocket::TCPAsyncSocket(TCPReceivedConnectionRequest& request)
-    : remote_(request.PeerAddress()), socket_(request.TakeSocket()), pool_(TCPAsyncOperationPool::Acquire()) {
-  if (socket_ >= 0) {
-    SetBuffers(socket_);
-    SetNonBlocking(socket_);
-    SetConnectionKeepAlive(socket_, true, CurrentSocketSettings().keep_alive_timeout_ms,
+    : remote_(request.PeerAddress()), pool_(TCPAsyncOperationPool::Acquire()) {
+  const int fd = request.TakeSocket();
+  Adopt(fd);
+  if (fd >= 0) {
+    SetBuffers(fd);
+    SetNonBlocking(fd);
+    SetConnectionKeepAlive(fd, true, CurrentSocketSettings().keep_alive_timeout_ms,
                            CurrentSocketSettings().keep_alive_retry_timeout_ms);
   }
 }
@@ -259,18 +271,35 @@ TCPAsyncSocket::~TCPAsyncSocket() {
 }
 
 void TCPAsyncSocket::OpenSocket() {
-  socket_ = CreateSocket();
-  if (socket_ >= 0) {
-    SetBuffers(socket_);
-    SetNonBlocking(socket_);
+  const int fd = CreateSocket();
+  Adopt(fd);
+  if (fd >= 0) {
+    SetBuffers(fd);
+    SetNonBlocking(fd);
   }
 }
 
+void TCPAsyncSocket::Adopt(int fd) {
+  SocketLease descriptor = fd >= 0 ? std::make_shared<const SocketDescriptor>(fd) : nullptr;
+  ScopedLock guard(descriptor_lock_);
+  descriptor_.swap(descriptor);
+  socket_ = fd;
+}
+
+SocketLease TCPAsyncSocket::Lease() const {
+  ScopedLock guard(descriptor_lock_);
+  return descriptor_;
+}
+
 void TCPAsyncSocket::DisconnectAndClose() {
-  const int fd = socket_.exchange(-1);
-  if (fd < 0) return;
-  shutdown(fd, SHUT_RDWR);
-  close(fd);
+  SocketLease descriptor;
+  {
+    ScopedLock guard(descriptor_lock_);
+    descriptor.swap(descriptor_);
+    socket_ = -1;
+  }
+  // Wakes the calls still in it; the last of them closes it when it lets go.
+  if (descriptor) shutdown(descriptor->Fd(), SHUT_RDWR);
 }
 
 bool TCPAsyncSocket::Connect(const IPAddress& address) {
@@ -282,10 +311,12 @@ int32_t TCPAsyncSocket::Connect(const IPAddress& address, compat::Event* abort_e
   DisconnectAndClose();
   OpenSocket();
   remote_ = address;
-  if (socket_ < 0) return kConnectFailed;
+  const SocketLease lease = Lease();
+  if (!lease) return kConnectFailed;
+  const int fd = lease->Fd();
   int result;
   do {
-    result = connect(socket_, address.Address(), static_cast<socklen_t>(address.AddressLength()));
+    result = connect(fd, address.Address(), static_cast<socklen_t>(address.AddressLength()));
   } while (result < 0 && errno == EINTR);
   if (result != 0 && errno != EINPROGRESS) {
     return abort_event != nullptr && abort_event->IsSet() ? kConnectAborted : kConnectFailed;
@@ -293,14 +324,14 @@ int32_t TCPAsyncSocket::Connect(const IPAddress& address, compat::Event* abort_e
   if (result != 0) {
     if (abort_event != nullptr) {
       if (abort_event->IsSet()) return kConnectAborted;
-      const int ready = compat::WaitAny({compat::Waitable::Writable(socket_), *abort_event}, compat::kInfinite);
+      const int ready = compat::WaitAny({compat::Waitable::Writable(fd), *abort_event}, compat::kInfinite);
       if (ready != 0) return kConnectAborted;
-    } else if (!WaitForSocket(socket_, POLLOUT, compat::kInfinite)) {
+    } else if (!WaitForSocket(fd, POLLOUT, compat::kInfinite)) {
       return kConnectFailed;
     }
     int error = 0;
     socklen_t length = sizeof error;
-    if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return kConnectFailed;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return kConnectFailed;
   } else if (abort_event != nullptr && abort_event->IsSet()) {
     return kConnectAborted;
   }
@@ -312,7 +343,7 @@ ReferencePointer<TCPAsyncOperation> TCPAsyncSocket::Begin(const SocketBuffer* bu
                                                           int32_t direction, uint32_t call_limit) {
   ScopedLock guard(operation_lock_);
   ReferencePointer<TCPAsyncOperation> operation = pool_->Get();
-  operation->Prepare(buffers, count, socket_, direction, call_limit);
+  operation->Prepare(buffers, count, Lease(), direction, call_limit);
   operation->Continue();
   return operation;
 }
@@ -354,13 +385,15 @@ void TCPAsyncSocket::Receive(void* memory, uint32_t n) {
 }
 
 int32_t TCPAsyncSocket::ReceiveSome(void* data, uint32_t length) {
+  const SocketLease lease = Lease();
+  const int fd = FdOf(lease);
   // Without a deadline a failed wait ends in the receive's error.
-  while (!WaitForSocket(socket_, POLLIN, RemainingMilliseconds(deadline_ms_, TCPAsyncOperation::kReceive)) &&
+  while (!WaitForSocket(fd, POLLIN, RemainingMilliseconds(deadline_ms_, TCPAsyncOperation::kReceive)) &&
          deadline_ms_ >= 0) {
   }
   ssize_t n;
   do {
-    n = recv(socket_, data, length, 0);
+    n = recv(fd, data, length, 0);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     throw SocketException(kSocketReceive, "tcp receive error",
@@ -378,13 +411,15 @@ int64_t TCPAsyncSocket::WriteWaiting(const iovec* parts, size_t count) {
 }
 
 int64_t TCPAsyncSocket::TransferWaiting(const iovec* parts, size_t count, int32_t direction) {
+  const SocketLease lease = Lease();
+  const int fd = FdOf(lease);
   msghdr message{};
   message.msg_iov = const_cast<iovec*>(parts);
   message.msg_iovlen = count;
   ssize_t n;
   do {
-    n = direction == TCPAsyncOperation::kReceive ? recvmsg(socket_, &message, 0)
-                                                 : sendmsg(socket_, &message, MSG_NOSIGNAL);
+    n = direction == TCPAsyncOperation::kReceive ? recvmsg(fd, &message, 0)
+                                                 : sendmsg(fd, &message, MSG_NOSIGNAL);
   } while (n < 0 && errno == EINTR);
   if (n >= 0) return n;
   if (WouldBlock(errno)) return -1;
@@ -392,7 +427,9 @@ int64_t TCPAsyncSocket::TransferWaiting(const iovec* parts, size_t count, int32_
 }
 
 int32_t TCPAsyncSocket::Send(const void* bytes, uint32_t n) {
-  const ssize_t sent = send(socket_, bytes, n, MSG_NOSIGNAL);
+  const SocketLease lease = Lease();
+  const int fd = FdOf(lease);
+  const ssize_t sent = send(fd, bytes, n, MSG_NOSIGNAL);
   if (sent <= 0) {
     throw SocketException(kSocketSend, "tcp send error",
                           sent == 0 ? compat::kWsaEWouldBlock : compat::WinsockErrorFromErrno(errno));
@@ -401,8 +438,10 @@ int32_t TCPAsyncSocket::Send(const void* bytes, uint32_t n) {
 }
 
 void TCPAsyncSocket::SelectEvents(int32_t mask) {
+  const SocketLease lease = Lease();
+  const int fd = FdOf(lease);
   events_.mask = ((mask & 1) ? kFdRead : 0) | ((mask & 2) ? kFdWrite : 0) | ((mask & 4) ? kFdClose : 0);
-  EventSelect(events_, socket_);
+  EventSelect(events_, fd);
 }
 
 int32_t TCPAsyncSocket::WaitForEvents(int timeout_ms, compat::Event* stop_event) {
@@ -418,38 +457,42 @@ int32_t TCPAsyncSocket::WaitForEvents(int timeout_ms, int stop_fd) {
 }
 
 int32_t TCPAsyncSocket::WaitForEventsOr(int timeout_ms, const compat::Waitable* stop) {
-  const int32_t selected = SelectedEvents(socket_);
+  const SocketLease lease = Lease();
+  const int fd = FdOf(lease);
+  const int32_t selected = SelectedEvents(fd);
   short poll_events = POLLRDHUP;
   if (selected & kFdRead) poll_events |= POLLIN;
   if (selected & kFdWrite) poll_events |= POLLOUT;
   std::vector<compat::Waitable> items;
   if (stop != nullptr) items.push_back(*stop);
-  items.push_back(compat::Waitable::Fd(socket_, poll_events));
+  items.push_back(compat::Waitable::Fd(fd, poll_events));
   const int ready = compat::WaitAny(items, timeout_ms);
   if (ready == compat::kWaitTimeout) return 0;
   if (stop != nullptr && ready == 0) return 8;
   if (ready < 0) throw SocketException(kSocketEvents, "Enum network events failed");
-  return EnumNetworkEvents(socket_);
+  return EnumNetworkEvents(fd);
 }
 
 int32_t TCPAsyncSocket::BytesAvailable() {
-  const int32_t count = Zantor::BytesAvailable(socket_);
+  const SocketLease lease = Lease();
+  const int fd = FdOf(lease);
+  const int32_t count = Zantor::BytesAvailable(fd);
   return count < 0 ? 0 : count;
 }
 
 bool TCPAsyncSocket::Close() {
   if (!connected_) return true;
-  const int fd = socket_.exchange(-1);
-  shutdown(fd, SHUT_RDWR);
-  const bool closed = fd < 0 || close(fd) == 0;
-  connected_ = !closed;
-  return !connected_;
+  DisconnectAndClose();
+  connected_ = false;
+  return true;
 }
 
 bool TCPAsyncSocket::IsConnected() {
   if (!connected_) return false;
-  pollfd item{socket_, 0, 0};
-  const bool broken = socket_ < 0 || send(socket_, nullptr, 0, MSG_NOSIGNAL) < 0 ||
+  const SocketLease lease = Lease();
+  const int fd = FdOf(lease);
+  pollfd item{fd, 0, 0};
+  const bool broken = fd < 0 || send(fd, nullptr, 0, MSG_NOSIGNAL) < 0 ||
                       (poll(&item, 1, 0) > 0 && (item.revents & (POLLERR | POLLHUP | POLLNVAL)));
   if (broken) {
     connected_ = false;

@@ -36,6 +36,22 @@ struct SocketBuffer {
 class TCPAsyncOperationPool;
 class TCPReceivedConnectionRequest;
 
+// An open descriptor, closed when its last holder lets it go: a call that holds
+// it keeps the number from being reused by a socket opened after a Close.
+class SocketDescriptor {
+ public:
+  explicit SocketDescriptor(int fd) : fd_(fd) {}
+  ~SocketDescriptor();
+  SocketDescriptor(const SocketDescriptor&) = delete;
+  SocketDescriptor& operator=(const SocketDescriptor&) = delete;
+  int Fd() const { return fd_; }
+
+ private:
+  const int fd_;
+};
+
+using SocketLease = std::shared_ptr<const SocketDescriptor>;
+
 class TCPAsyncOperation : public ReferenceBaseClass<> {
  public:
   static constexpr int32_t kSend = 0;
@@ -44,7 +60,8 @@ class TCPAsyncOperation : public ReferenceBaseClass<> {
   TCPAsyncOperation() = default;
 
   // Calls carry at most call_limit bytes each.
-  void Prepare(const SocketBuffer* buffers, size_t count, int socket, int32_t direction,
+  // Holds the descriptor until the operation goes back to the pool.
+  void Prepare(const SocketBuffer* buffers, size_t count, SocketLease socket, int32_t direction,
                uint32_t call_limit = kMaxChunkSize);
   // True when every byte is transferred. Raises SocketException on a failed call.
   bool Continue();
@@ -72,6 +89,7 @@ class TCPAsyncOperation : public ReferenceBaseClass<> {
   uint32_t total_ = 0;
   uint32_t done_ = 0;
   int socket_ = -1;
+  SocketLease descriptor_;
   std::vector<SocketBuffer> request_;
   std::vector<iovec> chunk_;
   uint32_t transferred_ = 0;
@@ -169,6 +187,11 @@ class TCPAsyncSocket : public IConnectionState {
   ReferencePointer<TCPAsyncOperation> Begin(const SocketBuffer* buffers, size_t count, int32_t direction,
                                             uint32_t call_limit);
   void OpenSocket();
+  // Makes `fd` (-1: none) the socket's descriptor.
+  void Adopt(int fd);
+  // The descriptor for the calls of one method; a Close meanwhile shuts it down
+  // but leaves it open until the last lease goes.
+  SocketLease Lease() const;
   // One call of either direction without waiting (ReadWaiting, WriteWaiting).
   int64_t TransferWaiting(const iovec* parts, size_t count, int32_t direction);
   int32_t WaitForEventsOr(int timeout_ms, const compat::Waitable* stop);
@@ -177,8 +200,11 @@ class TCPAsyncSocket : public IConnectionState {
   void AwaitTransfer(const TCPAsyncOperation& operation, int32_t direction);
 
   IPAddress remote_;
-  // Another thread closes the socket to wake a waiting transfer.
+  // Another thread closes the socket to wake a waiting transfer: it shuts the
+  // descriptor down and lets it go; the calls still in it hold leases.
   std::atomic<int> socket_{-1};
+  mutable CriticalSection descriptor_lock_{1000};
+  SocketLease descriptor_;
   CriticalSection operation_lock_{1000};
   NetworkEventRecord events_;
   ReferencePointer<TCPAsyncOperationPool> pool_;

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -269,6 +271,29 @@ TEST_F(SocketPairTest, EmptyListsEventsAndPeerClose) {
   EXPECT_THROW(server_->ReceiveSome(bytes, 3), SocketException);
   compat::Event stop(compat::EventReset::kManual, true);
   EXPECT_EQ(server_->WaitForEvents(0, &stop), 8);
+}
+
+// A Close while a receive waits shuts the descriptor down, which ends the
+// receive, but leaves it open until the receive lets go: no socket opened
+// meanwhile can take its number.
+TEST_F(SocketPairTest, ClosingLeavesTheDescriptorToAWaitingReceive) {
+  char byte;
+  SocketBuffer buffer{1, &byte};
+  auto receive = client_.BeginReceive(&buffer, 1);
+  ASSERT_FALSE(receive->Continue());
+  const int held = client_.Handle();
+  struct stat before{};
+  ASSERT_EQ(fstat(held, &before), 0);
+  EXPECT_TRUE(client_.Close());
+  EXPECT_EQ(client_.Handle(), -1);
+  struct stat during{};
+  ASSERT_EQ(fstat(held, &during), 0);
+  EXPECT_EQ(during.st_ino, before.st_ino);
+  EXPECT_THROW(receive->Continue(), SocketException);
+  receive.Release();
+  // Closed by the receive's release: the number is free or another file's.
+  struct stat after{};
+  EXPECT_TRUE(fstat(held, &after) != 0 || after.st_ino != before.st_ino);
 }
 
 // A peer that sends too little or reads nothing: the transfer ends with the
