@@ -1,7 +1,7 @@
 # Sourced by test.sh and run.sh: installs the Debian packages the build needs
 # and builds build/ the same way for both.
 HALCYRA_PACKAGES=(build-essential cmake ninja-build python3 libgtest-dev libgmock-dev
-                  zlib1g-dev libboost-regex-dev libssl-dev openssl socat iproute2 libxml2-utils clang libclang-rt-dev
+                  zlib1g-dev libjemalloc-dev libboost-regex-dev libssl-dev openssl socat iproute2 libxml2-utils clang libclang-rt-dev
                   libfribidi-dev libkrb5-dev gss-ntlmssp gss-ntlmssp-dev curl libcurl4-openssl-dev ffmpeg libsodium-dev
                   python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
                   gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad dosfstools mtools sqlite3

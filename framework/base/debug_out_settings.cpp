@@ -120,7 +120,16 @@ const DebugOutSettings* DebugOutSettings::Current() {
 
 bool DebugOutSettings::IsEnabled(const char* source, DebugOutLevel level) const {
   if (!source_limits_.empty() && source != nullptr && *source != '\0') {
-    const auto at = source_limits_.find(UpperAscii(source));
+    // Asked for every line that might be written: the usual short name is
+    // upper-cased on the stack.
+    char upper[64];
+    size_t n = 0;
+    for (; n < sizeof upper && source[n] != '\0'; ++n) {
+      const char c = source[n];
+      upper[n] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    const auto at = source[n] == '\0' ? source_limits_.find(std::string_view(upper, n))
+                                       : source_limits_.find(UpperAscii(source));
     if (at != source_limits_.end()) return DebugOutLevelPasses(level, at->second);
   }
   return DebugOutLevelPasses(level, global_limit_);

@@ -55,10 +55,12 @@ class DebugOutSettings {
   int32_t GlobalLimit() const { return global_limit_; }
   int32_t ConsoleTimeMode() const { return console_time_mode_; }
   int32_t SourcePrefixMode() const { return source_prefix_mode_; }
-  const std::map<std::string, int32_t>& SourceLimits() const { return source_limits_; }
+  // Upper-case names; looked up by a string view without a copy.
+  using SourceLimitMap = std::map<std::string, int32_t, std::less<>>;
+  const SourceLimitMap& SourceLimits() const { return source_limits_; }
 
  private:
-  std::map<std::string, int32_t> source_limits_;
+  SourceLimitMap source_limits_;
   int32_t global_limit_ = 4;
   int32_t console_time_mode_ = 0;
   int32_t source_prefix_mode_ = 1;

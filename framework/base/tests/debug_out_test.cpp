@@ -64,11 +64,19 @@ TEST_F(DebugOutSettingsTest, FiltersModesAndClamps) {
   filter.WriteString("bad", "x");
   filter.WriteDword("", 5);
   filter.WriteDword("unknown", 8);
+  // Names around the length that is upper-cased without a copy.
+  const std::string name63(63, 'q'), name64(64, 'r'), name70(70, 's'), unset64(64, 'q');
+  for (const std::string* name : {&name63, &name64, &name70}) filter.WriteDword(*name, 1);
   const DebugOutSettings settings = DebugOutSettings::Read();
   EXPECT_EQ(settings.ConsoleTimeMode(), 3);
   EXPECT_EQ(settings.SourcePrefixMode(), 2);
   EXPECT_EQ(settings.GlobalLimit(), 5);
-  const std::map<std::string, int32_t> expected{{"SRC", 1}, {"TEXT", 3}, {"UNKNOWN", 8}};
+  const DebugOutSettings::SourceLimitMap expected{{"SRC", 1},
+                                                  {"TEXT", 3},
+                                                  {"UNKNOWN", 8},
+                                                  {std::string(63, 'Q'), 1},
+                                                  {std::string(64, 'R'), 1},
+                                                  {std::string(70, 'S'), 1}};
   EXPECT_EQ(settings.SourceLimits(), expected);
   const struct {
     const char* source;
@@ -79,6 +87,10 @@ TEST_F(DebugOutSettingsTest, FiltersModesAndClamps) {
       {"neg", kDebugOutDebug, true},     {"other", kDebugOutDebug, true},   {nullptr, kDebugOutDebug, true},
       {"", kDebugOutDebug, true},        {"text", kDebugOutWarning, true},  {"text", kDebugOutInfo, false},
       {"unknown", 7, true},              {"other", 7, false},
+      {name63.c_str(), kDebugOutError, true}, {name63.c_str(), kDebugOutDebug, false},
+      {name64.c_str(), kDebugOutError, true}, {name64.c_str(), kDebugOutDebug, false},
+      {name70.c_str(), kDebugOutError, true}, {name70.c_str(), kDebugOutDebug, false},
+      {unset64.c_str(), kDebugOutDebug, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(settings.IsEnabled(c.source, c.level), c.passes) << (c.source ? c.source : "null") << " " << c.level;
