@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "actiondb/db_bytes.h"
 #include "actiondb/db_exception.h"
@@ -89,6 +90,11 @@ void CDB_Tab::Initialize() {
   last_key_ = std::max(newest_high, newest_mark);
   // The pack after the start is for the pages found here; pages appended later
   // give it nothing to merge until something is deleted.
+  {
+    std::lock_guard<std::mutex> pack(pack_lock_);
+    pack_all_ = true;
+    pack_pages_.clear();
+  }
   needs_pack_ = !entries_.empty();
 }
 
@@ -342,8 +348,21 @@ bool CDB_Tab::DropIfAllDeleted(CDB_TabPage& page, int32_t entry) {
     DropPage(entry, page);
     return true;
   }
+  const int32_t number = entries_[size_t(entry)].Page;
+  {
+    std::lock_guard<std::mutex> pack(pack_lock_);
+    if (pack_pages_.empty() || pack_pages_.back() != number) pack_pages_.push_back(number);
+  }
   needs_pack_ = true;
   return false;
+}
+
+void CDB_Tab::NotePackDue() {
+  {
+    std::lock_guard<std::mutex> pack(pack_lock_);
+    pack_all_ = true;
+  }
+  needs_pack_ = true;
 }
 
 void CDB_Tab::DropPage(int32_t entry, CDB_TabPage& page) {
@@ -506,7 +525,15 @@ int32_t CDB_Tab::PackStep(int32_t start, CDB_TabPage& a, CDB_TabPage& b, CDB_Tab
   return start + 1;
 }
 
-void CDB_Tab::Pack(int32_t start, bool continuous, const CThread* stop, CMultiLock* lock, bool lock_per_step) {
+void CDB_Tab::Pack(int32_t start, bool continuous, const CThread* stop, CMultiLock* lock, bool lock_per_step,
+                   const std::vector<int32_t>* near) {
+  auto near_step = [this, near](int32_t at) {
+    const int32_t n = int32_t(entries_.size());
+    for (int32_t i = at; i < std::min(n, at + 3); ++i) {
+      if (std::binary_search(near->begin(), near->end(), entries_[size_t(i)].Page)) return true;
+    }
+    return false;
+  };
   CDB_TabPagePtr a(NewPageObject(true)), b(NewPageObject(true)), c(NewPageObject(true));
   CMultiLock* step_lock = lock_per_step ? lock : nullptr;
   while (start >= 0 && !Stopped(stop)) {
@@ -526,6 +553,9 @@ void CDB_Tab::Pack(int32_t start, bool continuous, const CThread* stop, CMultiLo
         if (lock) lock->UnlockExclusive();
       }
     } end{{a.get(), b.get(), c.get()}, step_lock};
+    if (near != nullptr) {
+      while (start < int32_t(entries_.size()) && !near_step(start)) ++start;
+    }
     if (start >= int32_t(entries_.size())) break;
     start = PackStep(start, *a, *b, *c);
     if (!continuous) break;
@@ -534,11 +564,28 @@ void CDB_Tab::Pack(int32_t start, bool continuous, const CThread* stop, CMultiLo
 
 void CDB_Tab::PackIfNeeded(const CThread* stop, CMultiLock* lock) {
   if (!needs_pack_.exchange(false)) return;
-  try {
-    Pack(0, true, stop, lock, true);
-  } catch (...) {
+  std::vector<int32_t> near;
+  bool all = false;
+  {
+    std::lock_guard<std::mutex> pack(pack_lock_);
+    all = std::exchange(pack_all_, false);
+    near.swap(pack_pages_);
+  }
+  std::sort(near.begin(), near.end());
+  near.erase(std::unique(near.begin(), near.end()), near.end());
+  // A pack that did not get through leaves every page to the next one.
+  auto again = [this] {
+    {
+      std::lock_guard<std::mutex> pack(pack_lock_);
+      pack_all_ = true;
+    }
     needs_pack_ = true;
+  };
+  try {
+    Pack(0, true, stop, lock, true, all ? nullptr : &near);
+  } catch (...) {
+    again();
     throw;
   }
-  if (Stopped(stop)) needs_pack_ = true;
+  if (Stopped(stop)) again();
 }

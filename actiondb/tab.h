@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "actiondb/page_map.h"
@@ -111,8 +112,10 @@ class CDB_Tab {
 
   // Packs from entry start; one step only unless continuous. A stop request of
   // stop ends the pack between steps; with lock_per_step each step holds lock
-  // exclusively.
-  void Pack(int32_t start, bool continuous, const CThread* stop, CMultiLock* lock, bool lock_per_step);
+  // exclusively. near (sorted page numbers): steps only where one of the three
+  // pages a step looks at is among them.
+  void Pack(int32_t start, bool continuous, const CThread* stop, CMultiLock* lock, bool lock_per_step,
+            const std::vector<int32_t>* near = nullptr);
   // Pack of a table with records deleted (or pages found at the start) since
   // its last pack; the others have nothing a pack could merge.
   void PackIfNeeded(const CThread* stop, CMultiLock* lock);
@@ -126,8 +129,9 @@ class CDB_Tab {
   int32_t PageCount() const { return int32_t(entries_.size()); }
   const std::vector<TDB_TabPageContentsEntry>& Entries() const { return entries_; }
   bool NeedsPack() const { return needs_pack_.load(); }
-  // Records were marked deleted outside the table's own calls: the next pack looks at it.
-  void NotePackDue() { needs_pack_ = true; }
+  // Records were marked deleted outside the table's own calls: the next pack
+  // looks at every page.
+  void NotePackDue();
   TDB_PagedFile& PagedFile() { return file_; }
   CDB_ContentsOfAllPages& PageMap() { return map_; }
 
@@ -147,6 +151,16 @@ class CDB_Tab {
   CDB_TabPagePtr write_page_;
   CDB_TabPagePtr read_page_;
   std::atomic<bool> needs_pack_{true};
+
+ private:
+  // The pages that had records marked deleted since the last pack (page
+  // numbers, in the order marked), and whether the next pack looks at every
+  // page instead (after the start, or marks made outside the table's calls).
+  // A pack that only walked the pages near those would find nothing to merge
+  // elsewhere: the pages it skips have not changed since the last one.
+  std::mutex pack_lock_;
+  std::vector<int32_t> pack_pages_;
+  bool pack_all_ = true;
 
  private:
   // Where AddRefAt found a record last (one hint per key modulo kRefHints).

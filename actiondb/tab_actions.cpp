@@ -75,12 +75,16 @@ bool CDB_Tab_Actions::GetAction(int64_t key, int64_t bound, int mode, CDB_TabPag
   return FetchCopy(key, bound, mode, page, record, kActionRecordSize, cursor);
 }
 
-bool CDB_Tab_Actions::ReleaseRecord(CDB_TabPage& page, int32_t entry, int32_t record_number, const uint8_t* record) {
+void CDB_Tab_Actions::ReleaseReferences(CDB_TabPage& page, int32_t record_number, const uint8_t* record) {
   uint8_t copy[kActionRecordSize];
   std::memcpy(copy, record, kActionRecordSize);
   for (int at : kDataKeys) data_.Release(GetI64(copy + at));
   for (int at : kDescKeys) desc_.Release(GetI64(copy + at));
   page.MarkDeleted(record_number);
+}
+
+bool CDB_Tab_Actions::ReleaseRecord(CDB_TabPage& page, int32_t entry, int32_t record_number, const uint8_t* record) {
+  ReleaseReferences(page, record_number, record);
   return DropIfAllDeleted(page, entry);
 }
 
@@ -88,12 +92,13 @@ void CDB_Tab_Actions::DeleteOldestPage() {
   if (Entries().empty()) return;
   CDB_TabPage& page = *read_page_;
   page.Map(Entries().front().Page, 0, 0);
+  // Every record goes, then the page: no count of its marks per record, and
+  // no pack pass for a page that is dropped anyway.
   int32_t count = page.RecordCount();
   for (int32_t i = 0; i < count; ++i) {
     if (page.IsRecordDeleted(i)) continue;
-    if (ReleaseRecord(page, 0, i, page.Record(i))) return;
+    ReleaseReferences(page, i, page.Record(i));
   }
-  // Nothing live was left on it.
   DropPage(0, page);
 }
 

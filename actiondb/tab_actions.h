@@ -67,6 +67,8 @@ class CDB_Tab_Actions : public CDB_Tab {
   // Releases the record's blobs and descriptions and marks it deleted; true when
   // that gave its page back.
   bool ReleaseRecord(CDB_TabPage& page, int32_t entry, int32_t record_number, const uint8_t* record);
+  // The record's data and description references go and it is marked deleted.
+  void ReleaseReferences(CDB_TabPage& page, int32_t record_number, const uint8_t* record);
   // Releases every live record of the oldest page; the page goes back.
   void DeleteOldestPage();
   // Releases the alarm actions of the alarms lowest..highest with keys from ..

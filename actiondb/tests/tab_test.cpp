@@ -419,3 +419,49 @@ TEST_F(TabTest, OnlyTablesWithPagesAtTheStartOrDeletionsNeedAPack) {
   ASSERT_TRUE(pool->Actions().Delete(3));
   EXPECT_TRUE(pool->Actions().NeedsPack());
 }
+
+// A pack after a deletion looks only at the pages a step could merge with the
+// page that lost the record: the others have not changed since the last pack.
+TEST_F(TabTest, APackAfterADeletionReadsOnlyThePagesBesideThatPage) {
+  RecordingEnv recording;
+  env = &recording;
+  Open();
+  Log(8 * 1133);
+  Reopen();
+  pool->Pack(nullptr);  // the pass after the start looks at every page
+  const std::vector<TDB_TabPageContentsEntry> entries = pool->Actions().Entries();
+  ASSERT_EQ(entries.size(), 8u);
+  auto pages_read = [&] {
+    std::set<int64_t> pages;
+    for (const EnvOp& op : recording.ops)
+      if (op.kind == 'R' && op.offset >= kPageArea) pages.insert((op.offset - kPageArea) / kPageSize);
+    return pages;
+  };
+  recording.ops.clear();
+  ASSERT_TRUE(pool->Actions().Delete(entries[5].Lowest + 7));
+  pool->Pack(nullptr);
+  EXPECT_FALSE(pages_read().empty()) << "the compacted page is read";
+  for (int64_t page : pages_read()) {
+    const bool beside = page == entries[3].Page || page == entries[4].Page || page == entries[5].Page ||
+                        page == entries[6].Page || page == entries[7].Page;
+    EXPECT_TRUE(beside) << "page " << page << " read";
+  }
+  EXPECT_EQ(pool->Actions().PageCount(), 8);
+  // What the pack compacted is there after a reopen, the deleted record gone.
+  Close();
+  env = TDB_Env::Default();
+  Reopen();
+  EXPECT_EQ(Walk(entries[5].Lowest + 4, entries[5].Lowest + 9, CDB_Tab::kNext),
+            (std::vector<int64_t>{entries[5].Lowest + 5, entries[5].Lowest + 6, entries[5].Lowest + 8,
+                                  entries[5].Lowest + 9}));
+  // Marks made outside the table's calls still bring a pass over every page.
+  env = &recording;
+  Reopen();
+  pool->Pack(nullptr);
+  recording.ops.clear();
+  pool->Actions().NotePackDue();
+  pool->Pack(nullptr);
+  EXPECT_GE(pages_read().size(), 6u);
+  Close();
+  env = TDB_Env::Default();
+}
