@@ -101,10 +101,25 @@ EventLog::EventLog(std::string source) : source_(std::move(source)) {}
 
 bool EventLog::Report(EventType type, uint32_t event_id, std::string_view text) {
   const std::string path = SyslogSocketPath();
+  const uint64_t now = TickCount64();
+  {
+    std::lock_guard<std::mutex> guard(missing_lock_);
+    if (path == missing_path_ && now < retry_at_ms_) {
+      errno = ENOENT;
+      return false;
+    }
+  }
   const std::string message = Message(source_, type, event_id, text);
-  if (sender_.Send(path, message)) return true;
-  if (errno == EPROTOTYPE && path.size() <= kMaxUnixSocketPath) return SendStream(path, message);
-  return false;
+  bool sent = sender_.Send(path, message);
+  if (!sent && errno == EPROTOTYPE && path.size() <= kMaxUnixSocketPath) sent = SendStream(path, message);
+  if (!sent && (errno == ENOENT || errno == ECONNREFUSED)) {
+    const int error = errno;
+    std::lock_guard<std::mutex> guard(missing_lock_);
+    missing_path_ = path;
+    retry_at_ms_ = now + kRetryMissingMs;
+    errno = error;
+  }
+  return sent;
 }
 
 PreparedSyslog::~PreparedSyslog() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -38,12 +39,19 @@ class EventLog {
   const std::string& source() const { return source_; }
 
   // False when the datagram could not be delivered (no syslog listening).
-  // Never blocks; a busy or missing log drops the report.
+  // Never blocks; a busy or missing log drops the report. Once nobody was
+  // listening at the path, reports to it within kRetryMissingMs are dropped
+  // without a try (a burst of reports would each pay the path's lookup).
   bool Report(EventType type, uint32_t event_id, std::string_view text);
+
+  static constexpr uint64_t kRetryMissingMs = 1000;
 
  private:
   std::string source_;
   UnixDatagramSender sender_;
+  std::mutex missing_lock_;
+  std::string missing_path_;
+  uint64_t retry_at_ms_ = 0;
 };
 
 // A syslog record made ready before it is needed: socket, address, source and

@@ -81,6 +81,28 @@ TEST_F(EventLogTest, MissingSyslogDropsTheReportQuietly) {
   EXPECT_FALSE(syslog_.Receive(0).has_value());
 }
 
+TEST_F(EventLogTest, AMissingSyslogIsTriedAgainASecondLater) {
+  const std::string path = temp_ / "later";
+  testing::ScopedEnv later_env("HALCYRA_SYSLOG_SOCKET", path);
+  EventLog log("TaviServer");
+  EXPECT_FALSE(log.Report(EventType::kWarning, 1, "lost"));
+  UnixDatagramReceiver later(path);
+  ASSERT_TRUE(later.valid()) << later.error();
+  clock_.Advance(EventLog::kRetryMissingMs - 1);
+  EXPECT_FALSE(log.Report(EventType::kWarning, 1, "not tried"));
+  // Another path is tried at once.
+  {
+    testing::ScopedEnv default_env("HALCYRA_SYSLOG_SOCKET", socket_path_);
+    EXPECT_TRUE(log.Report(EventType::kWarning, 1, "elsewhere"));
+  }
+  clock_.Advance(1);
+  EXPECT_TRUE(log.Report(EventType::kWarning, 1, "arrives"));
+  const std::optional<std::string> line = later.Receive(1000);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_NE(line->find("arrives"), std::string::npos) << *line;
+  EXPECT_FALSE(later.Receive(0).has_value());
+}
+
 TEST_F(EventLogTest, StreamSyslogSocketGetsRecordsEndedByNul) {
   // Some systems run syslog on a stream socket; the record then ends with a NUL.
   const std::string path = temp_ / "stream";
