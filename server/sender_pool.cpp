@@ -378,16 +378,23 @@ void CSenderTask::Leave() { m_sender.load()->Leave(*this); }
 
 // ---- CSenderPool
 
+int32_t CSenderPool::DefaultThreads(int32_t cores) {
+  // A third of the cores: each message's bytes are fetched into one more
+  // cache, and one more thread is woken, per sender thread its receivers are
+  // spread over; a third of eight cores wrote ten receivers with a fifth less
+  // CPU than eight threads, and as fast.
+  return std::clamp((cores + 2) / 3, 1, 8);
+}
+
 int32_t CSenderPool::DefaultThreads() {
   // The cores this process may run on: a server pinned to a few of the
-  // machine's cores gains nothing from more sender threads than those, which
-  // would only fetch each message into more caches and switch more often.
-  unsigned cores = 0;
+  // machine's cores gains nothing from threads for the others.
+  int32_t cores = 0;
   cpu_set_t usable;
   CPU_ZERO(&usable);
-  if (sched_getaffinity(0, sizeof usable, &usable) == 0) cores = static_cast<unsigned>(CPU_COUNT(&usable));
-  if (cores == 0) cores = std::thread::hardware_concurrency();
-  return static_cast<int32_t>(std::clamp(cores, 1u, 8u));
+  if (sched_getaffinity(0, sizeof usable, &usable) == 0) cores = CPU_COUNT(&usable);
+  if (cores <= 0) cores = static_cast<int32_t>(std::thread::hardware_concurrency());
+  return DefaultThreads(cores);
 }
 
 int32_t CSenderPool::ConfiguredThreads() {

@@ -76,8 +76,9 @@ class CSenderPool {
  public:
   static constexpr int32_t kMinThreads = 1;
   static constexpr int32_t kMaxThreads = 64;
-  // The number of cores the process may run on, at most 8.
+  // A third of the cores the process may run on (rounded up), at most 8.
   static int32_t DefaultThreads();
+  static int32_t DefaultThreads(int32_t cores);
   // The server option "SenderThreads" (1..64; a value outside is taken to the
   // nearest end), else DefaultThreads.
   static int32_t ConfiguredThreads();

@@ -338,7 +338,12 @@ TEST(SenderPool, TheThreadCountComesFromTheRegistry) {
   CPU_ZERO(&usable);
   ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
   const int32_t cores = CPU_COUNT(&usable);
-  EXPECT_EQ(CSenderPool::ConfiguredThreads(), std::clamp(cores, 1, 8));
+  EXPECT_EQ(CSenderPool::ConfiguredThreads(), CSenderPool::DefaultThreads(cores));
+  const struct {
+    int32_t cores;
+    int32_t threads;
+  } defaults[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {8, 3}, {15, 5}, {22, 8}, {64, 8}};
+  for (const auto& d : defaults) EXPECT_EQ(CSenderPool::DefaultThreads(d.cores), d.threads) << d.cores;
   const struct {
     uint32_t value;
     int32_t threads;
