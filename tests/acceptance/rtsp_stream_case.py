@@ -131,6 +131,17 @@ class StreamRun:
         return self.finish()
 
 
+def camera_priority():
+    """The test server stands in for a camera, whose encoder has a processor of
+    its own: on a machine busy with other tests it keeps its pace (x265 would
+    otherwise answer PLAY only after the client's ten seconds). Without the
+    right to raise it, the priority stays."""
+    try:
+        os.nice(-10)
+    except OSError:
+        pass
+
+
 class GstServer:
     """gst_rtsp_server.py with its request lines; `prefix` runs it through
     another program (a network namespace of its own)."""
@@ -138,7 +149,7 @@ class GstServer:
     def __init__(self, *options, prefix=(), before_ready=None):
         self.process = subprocess.Popen([*prefix, GST_PYTHON, os.path.join(HERE, "gst_rtsp_server.py"),
                                          *map(str, options)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, text=True)
+                                        stderr=subprocess.STDOUT, text=True, preexec_fn=camera_priority)
         if before_ready:
             before_ready(self.process)
         self.lines = Lines(self.process.stdout)

@@ -79,7 +79,7 @@ class Hevc(StreamCase):
         values = run.finish(90)
         self.assertEqual(values["end"][0], "seconds")
         codes = run.codes()
-        self.assertEqual(codes[:5], [4, 6, 8, 25, 10], codes)
+        self.assertEqual(codes[:5], [4, 6, 8, 25, 10], (codes, self.log_lines()[-20:], server.requests()))
         pictures = [code for code in codes if code in (51, 52, 53, 54)]
         # Damaged pictures would arrive as 53 and 54.
         self.assertEqual(set(pictures), {51, 52}, codes)
