@@ -88,13 +88,13 @@ void CDB_Tab::Initialize() {
     CheckOrderAt(int32_t(i));
   }
   last_key_ = std::max(newest_high, newest_mark);
-  // The pack after the start is for the pages found here; pages appended later
-  // give it nothing to merge until something is deleted.
   {
     std::lock_guard<std::mutex> pack(pack_lock_);
     pack_all_ = true;
     pack_pages_.clear();
   }
+  // The pack after the start is for the pages found here; pages appended later
+  // give it nothing to merge until something is deleted.
   needs_pack_ = !entries_.empty();
 }
 
@@ -574,18 +574,11 @@ void CDB_Tab::PackIfNeeded(const CThread* stop, CMultiLock* lock) {
   std::sort(near.begin(), near.end());
   near.erase(std::unique(near.begin(), near.end()), near.end());
   // A pack that did not get through leaves every page to the next one.
-  auto again = [this] {
-    {
-      std::lock_guard<std::mutex> pack(pack_lock_);
-      pack_all_ = true;
-    }
-    needs_pack_ = true;
-  };
   try {
     Pack(0, true, stop, lock, true, all ? nullptr : &near);
   } catch (...) {
-    again();
+    NotePackDue();
     throw;
   }
-  if (Stopped(stop)) again();
+  if (Stopped(stop)) NotePackDue();
 }
