@@ -17,7 +17,7 @@ class CDB_TabPage : public CDB_TabPage_KeyRec {
   // The record's deleted mark; records beyond the marks count as live.
   bool IsRecordDeleted(int32_t record) const { return record < tavidb::kPageDeletedBits && IsDeleted(record); }
   // Every record of the page is deleted (an empty page included).
-  bool AllDeleted() const { return DeletedCount() >= RecordCount(); }
+  bool AllDeleted() const { return FirstMarked(RecordCount()); }
 
   // A valid record page of this object's kind.
   bool IsValidFor() const;

@@ -131,6 +131,27 @@ int32_t CDB_TabPage_Header::DeletedCount() const {
   return CountSetBits(HeaderView() + kPageDeletedMarks, kPageDeletedBytes);
 }
 
+bool CDB_TabPage_Header::FirstMarked(int32_t count) const {
+  if (count <= 0) return true;
+  if (count > kPageDeletedBits) return false;
+  const uint8_t* marks = HeaderView() + kPageDeletedMarks;
+  int32_t whole = count / 8;
+  const int32_t rest = count % 8;
+  if (rest != 0) {
+    const uint8_t mask = static_cast<uint8_t>((1u << rest) - 1);
+    if ((marks[whole] & mask) != mask) return false;
+  }
+  for (; whole >= 8; whole -= 8) {
+    uint64_t word;
+    std::memcpy(&word, marks + whole - 8, sizeof word);
+    if (word != ~uint64_t{0}) return false;
+  }
+  for (; whole > 0; --whole) {
+    if (marks[whole - 1] != 0xFF) return false;
+  }
+  return true;
+}
+
 void CDB_TabPage_Header::ClearDeleted(int32_t removed) {
   MarkHeaderDirty();
   std::memset(HeaderView() + kPageDeletedMarks, 0, kPageDeletedBytes);

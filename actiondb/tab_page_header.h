@@ -53,6 +53,9 @@ class CDB_TabPage_Header : public TDB_MappedPage {
     return (header_[tavidb::kPageDeletedMarks + index / 8] >> (index % 8)) & 1;
   }
   int32_t DeletedCount() const;
+  // The records 0..count-1 are all marked; looked at from the newest, where a
+  // live record is mostly found at once.
+  bool FirstMarked(int32_t count) const;
   // Clears every mark and takes removed records off the count.
   void ClearDeleted(int32_t removed);
 

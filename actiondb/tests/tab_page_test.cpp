@@ -128,6 +128,35 @@ TEST_F(TabPageTest, DeletedCountCountsMarksAtEveryWordEdge) {
   page.Unmap();
 }
 
+// Every record marked, at any count and any word edge; one live record
+// anywhere keeps the page; a mark past the records stands for no record.
+TEST_F(TabPageTest, AllDeletedNeedsTheMarkOfEveryRecord) {
+  for (int32_t count : {0, 1, 7, 8, 9, 63, 64, 65, 130}) {
+    CDB_TabPage page(paged(), true, 24, DBID_Data);
+    page.Map(0, 0, 0);
+    page.Format();
+    for (int32_t i = 0; i < count; ++i) ASSERT_TRUE(page.Append(Record(i + 1, 24).data()));
+    EXPECT_TRUE(page.AllDeleted() == (count == 0)) << count;
+    for (int32_t live : {0, count / 2, count - 1}) {
+      if (live < 0 || live >= count) continue;
+      for (int32_t i = 0; i < count; ++i) {
+        if (i != live) page.MarkDeleted(i);
+      }
+      EXPECT_FALSE(page.AllDeleted()) << count << " records, " << live << " live";
+      page.ClearDeleted(0);
+    }
+    for (int32_t i = 0; i < count; ++i) page.MarkDeleted(i);
+    EXPECT_TRUE(page.AllDeleted()) << count;
+    page.Unmap();
+  }
+  CDB_TabPage page(paged(), true, 24, DBID_Data);
+  Fill(page, 0, {1, 2, 3});
+  for (int32_t i : {0, 1, 5}) page.MarkDeleted(i);
+  EXPECT_EQ(page.DeletedCount(), 3);
+  EXPECT_FALSE(page.AllDeleted()) << "record 2 is live";
+  page.Unmap();
+}
+
 TEST_F(TabPageTest, CompactKeepsLiveRecordsInOrder) {
   CDB_TabPage page(paged(), true, 112, DBID_Actions);
   Fill(page, 0, {1, 2, 3, 4, 5});
