@@ -1,7 +1,8 @@
 // CMultiLock: the readers/writer lock over the server's current setup.
 //
 // A writer holds the critical section for its whole hold, so new readers queue
-// behind a waiting writer. Readers as a group hold the reader gate: the
+// behind a waiting writer. While no writer waits or holds it, a reader joins
+// readers that hold it already without the section (one atomic step). Readers as a group hold the reader gate: the
 // first reader takes it, the last gives it back. The thread that holds the lock
 // exclusively may also take and release it shared (the section is re-entrant and
 // the counter is already 1); a holder in either mode must not take it
@@ -53,7 +54,7 @@ class CMultiLock {
 
   // 1 while held exclusively (plus the shared holds of the writer), else the
   // number of shared holders.
-  int32_t GetLockCount() const { return m_counter.load(); }
+  int32_t GetLockCount() const { return m_counter.load() & ~kExclusive; }
   // Readers that wait for the lock right now. A writer that takes the lock again
   // and again lets them in first (see LockExclusiveAfterReaders).
   int32_t GetWaitingReaders() const { return m_waiting.load(std::memory_order_relaxed); }
@@ -65,11 +66,17 @@ class CMultiLock {
   bool LockExclusiveAfterReaders(int32_t max_wait_ms);
 
  private:
+  // Joins readers that hold the lock when no writer waits or holds it.
+  bool JoinReaders();
+
+  // In m_counter while a writer holds the lock.
+  static constexpr int32_t kExclusive = 0x40000000;
+
   CXCriticalSection m_section;
   std::atomic<int32_t> m_waiting{0};
   std::atomic<int32_t> m_writers{0};
   CReaderGate m_gate;
-  std::atomic<int32_t> m_counter{0};
+  std::atomic<int32_t> m_counter{0};  // the holds, with kExclusive while a writer holds it
 };
 
 // Holds the lock shared for a scope.

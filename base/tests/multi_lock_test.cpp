@@ -101,6 +101,36 @@ TEST(MultiLockTest, ExclusiveHolderMayAlsoLockShared) {
   w.join();
 }
 
+// A writer that lets go of the lock while it still holds it shared leaves a
+// reader's hold: other readers join it, a writer waits until it ends.
+TEST(MultiLockTest, AWriterLeavingWithASharedHoldLeftHoldsItShared) {
+  CMultiLock lock;
+  lock.LockExclusive();
+  lock.LockShared();
+  lock.UnlockExclusive();
+  EXPECT_EQ(lock.GetLockCount(), 1);
+  std::atomic<bool> reader_in{false};
+  std::thread reader([&] {
+    CAutoMultiLock shared(lock);
+    reader_in = true;
+  });
+  EXPECT_TRUE(WaitFor([&] { return reader_in.load(); })) << "a reader joins the hold that is left";
+  reader.join();
+  std::atomic<bool> writer_in{false};
+  std::thread writer([&] {
+    CAutoExclusiveLock exclusive(lock);
+    writer_in = true;
+    EXPECT_EQ(lock.GetLockCount(), 1);
+  });
+  ASSERT_TRUE(WaitFor([&] { return lock.GetWaitingWriters() == 1; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(writer_in.load()) << "the writer waits for the hold that is left";
+  lock.UnlockShared();
+  writer.join();
+  EXPECT_TRUE(writer_in.load());
+  EXPECT_EQ(lock.GetLockCount(), 0);
+}
+
 TEST(MultiLockTest, WritersExcludeEachOther) {
   CMultiLock lock;
   int counter = 0;
