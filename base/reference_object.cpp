@@ -12,8 +12,10 @@ int32_t CReferenceObject::AddRef(int32_t count) {
   return m_refs.fetch_add(count, std::memory_order_relaxed) + count;
 }
 
-int32_t CReferenceObject::Release() {
-  const int32_t count = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (count < 1) delete this;
-  return count;
+int32_t CReferenceObject::Release() { return Release(1); }
+
+int32_t CReferenceObject::Release(int32_t count) {
+  const int32_t left = m_refs.fetch_sub(count, std::memory_order_acq_rel) - count;
+  if (left < 1) delete this;
+  return left;
 }

@@ -21,6 +21,8 @@ class CReferenceObject {
   // Interlocked decrement; destroys the object when the new count is below 1.
   // Returns the new count.
   int32_t Release();
+  // Lets go of count references in one step.
+  int32_t Release(int32_t count);
   int32_t RefCount() const { return m_refs.load(std::memory_order_relaxed); }
 
  private:

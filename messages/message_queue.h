@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/ptr_vector.h"
+#include "base/release_batch.h"
 #include "base/ring_queue.h"
 #include "compat/event.h"
 #include "messages/tavi_message.h"
@@ -148,7 +149,8 @@ struct BlockMessageEntry {
 
  private:
   void Drop() {
-    if (Message != nullptr) Message->Release();
+    // A thread that gathers its releases changes the count later, once.
+    if (Message != nullptr) CReleaseBatch::Release(Message);
     Message = nullptr;
   }
 };

@@ -446,6 +446,9 @@ bool CMessageServerThread::WriteOutgoing() {
 
 void CMessageServerThread::EncodeTaken() {
   while (!m_taken.Empty() && m_outgoing.Size() < kOutgoingLimit) {
+    // The messages were made and stamped on other cores: the next ones are
+    // on their way here while this one is encoded.
+    if (m_taken.Size() > kPrefetchAhead) __builtin_prefetch(m_taken[kPrefetchAhead].Message);
     // What was queued before a disconnect goes out before it.
     if (!m_outgoing.Empty() && IsDisconnect(*m_taken[0].Message)) return;
     BlockMessageEntry entry = m_taken.PopFront();

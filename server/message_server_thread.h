@@ -191,6 +191,8 @@ class CMessageServerThread : public CSocketListThread,
   EPhase m_phase = EPhase::kSending;
   CRingQueue<BlockMessageEntry> m_taken;
   static constexpr size_t kOutgoingLimit = 256 * 1024;
+  // How many entries ahead the message is fetched into the cache.
+  static constexpr size_t kPrefetchAhead = 3;
   TaviAPI_Namespace::COutgoingFrames m_outgoing;
   // The slot of the entry being sent when it holds message, else null
   // (m_outgoing then adds a reference where it keeps one).

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "base/debug_out.h"
+#include "base/release_batch.h"
 #include "base/thread.h"
 #include "compat/event.h"
 #include "messages/message_queue.h"
@@ -290,6 +291,9 @@ class CSenderThread final : public CThread {
   }
 
   void ServeWoken() {
+    // The channels served here mostly send the same messages: each message's
+    // count changes once, when the round ends.
+    CReleaseBatch::CGather gather(m_releases);
     {
       std::lock_guard<std::mutex> lock(m_readyLock);
       m_serving.swap(m_ready);
@@ -349,6 +353,7 @@ class CSenderThread final : public CThread {
   std::vector<CSenderThread*> m_kicking;
   std::vector<CSenderTask*> m_leaving;
   std::multimap<int64_t, CSenderTask*> m_deadlines;
+  CReleaseBatch m_releases;
 };
 
 // ---- CSenderTask
