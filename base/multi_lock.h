@@ -2,11 +2,11 @@
 //
 // A writer holds the critical section for its whole hold, so new readers queue
 // behind a waiting writer. While no writer waits or holds it, a reader joins
-// readers that hold it already without the section (one atomic step). Readers as a group hold the reader gate: the
-// first reader takes it, the last gives it back. The thread that holds the lock
-// exclusively may also take and release it shared (the section is re-entrant and
-// the counter is already 1); a holder in either mode must not take it
-// exclusively again.
+// readers that hold it already without the section (one atomic step). Readers
+// as a group hold the reader gate: the first reader takes it, the last gives
+// it back. The thread that holds the lock exclusively may also take and
+// release it shared (the section is re-entrant and the counter is already 1);
+// a holder in either mode must not take it exclusively again.
 #pragma once
 
 #include <atomic>
