@@ -28,8 +28,8 @@ bool COutgoingFrames::AppendShared(const CTaviMessage& message, int64_t recipien
   if (frame == nullptr) return false;
   const int64_t named = recipient != 0 ? recipient : message.GetRecipient();
   if (frame->Recipient != named && frame->RecipientAt < 0) return false;
-  const uint8_t* bytes = frame->Bytes.data();
-  const size_t size = frame->Bytes.size();
+  const uint8_t* bytes = frame->Data();
+  const size_t size = frame->Size;
   // Another recipient's telegram differs only in the recipient it names.
   uint8_t patched[8];
   const bool patch = frame->Recipient != named;

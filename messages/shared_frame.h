@@ -5,18 +5,31 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
-#include <vector>
+#include <new>
 
 namespace TaviAPI_Namespace {
 
 class CSharedFrame {
  public:
+  // The telegram's bytes follow the frame in one allocation: a thread that
+  // copies them reads on from the frame's own lines.
   struct TFrame {
     uint32_t Command = 0;
-    int64_t Recipient = 0;    // the recipient value it was made for
-    int32_t RecipientAt = -1;  // where that value lies in Bytes (-1: nowhere)
-    std::vector<uint8_t> Bytes;
+    int32_t RecipientAt = -1;  // where that value lies in the bytes (-1: nowhere)
+    int64_t Recipient = 0;     // the recipient value it was made for
+    size_t Size = 0;
+
+    // A frame holding a copy of size bytes.
+    static std::unique_ptr<TFrame> Make(const uint8_t* bytes, size_t size) {
+      std::unique_ptr<TFrame> frame(new (::operator new(sizeof(TFrame) + size)) TFrame);
+      frame->Size = size;
+      if (size > 0) std::memcpy(frame.get() + 1, bytes, size);
+      return frame;
+    }
+    static void operator delete(void* frame) { ::operator delete(frame); }
+    const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(this + 1); }
   };
 
   CSharedFrame() = default;

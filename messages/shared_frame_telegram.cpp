@@ -40,9 +40,11 @@ void PrepareSharedTelegram(const CTaviMessage& message, int64_t recipient) {
   CCMD_TaviMessage_Params& telegram = command == CMD_TAVIACTION
                                           ? static_cast<CCMD_TaviMessage_Params&>(action.emplace(self, recipient))
                                           : activity.emplace(self, recipient);
-  auto frame = std::make_unique<CSharedFrame::TFrame>();
   thread_local CQSMIIBuf scratch;
-  if (AppendCommand(scratch, telegram, frame->Bytes) != 0) return;
+  thread_local std::vector<uint8_t> bytes;
+  bytes.clear();
+  if (AppendCommand(scratch, telegram, bytes) != 0) return;
+  auto frame = CSharedFrame::TFrame::Make(bytes.data(), bytes.size());
   frame->Command = command;
   frame->Recipient = NamedRecipient(message, recipient);
   frame->RecipientAt = telegram.GetRecipientFrameOffset();
@@ -57,7 +59,7 @@ bool AppendSharedTelegram(const CTaviMessage& message, int64_t recipient, std::v
   const int64_t named = NamedRecipient(message, recipient);
   if (frame->Recipient != named && frame->RecipientAt < 0) return false;
   const size_t start = out.size();
-  out.insert(out.end(), frame->Bytes.begin(), frame->Bytes.end());
+  out.insert(out.end(), frame->Data(), frame->Data() + frame->Size);
   if (frame->Recipient != named) {
     const uint64_t value = static_cast<uint64_t>(named);
     telegram::PutLE32(out.data() + start + frame->RecipientAt, static_cast<uint32_t>(value));

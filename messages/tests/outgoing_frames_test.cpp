@@ -77,7 +77,7 @@ TEST_F(OutgoingFrames, LargeSharedTelegramsAreReferencedAndHeldUntilWritten) {
   CTaviMessage* action = Shared(7, 1001, true);
   const CSharedFrame::TFrame* frame = action->GetSharedFrame().Find(SharedTelegramCommand(*action));
   ASSERT_NE(frame, nullptr);
-  ASSERT_GE(frame->Bytes.size(), COutgoingFrames::kReferenceFrom);
+  ASSERT_GE(frame->Size, COutgoingFrames::kReferenceFrom);
   COutgoingFrames out;
   // As made, for another recipient (patched), and with the message's own (0).
   const int64_t recipients[] = {1001, 2002, 0, 1001};
@@ -96,8 +96,8 @@ TEST_F(OutgoingFrames, LargeSharedTelegramsAreReferencedAndHeldUntilWritten) {
   EXPECT_TRUE(out.Empty());
   EXPECT_EQ(action->RefCount(), 1);
   // The telegram's bytes were sent from the frame itself.
-  const uint8_t* begin = frame->Bytes.data();
-  const uint8_t* end = begin + frame->Bytes.size();
+  const uint8_t* begin = frame->Data();
+  const uint8_t* end = begin + frame->Size;
   size_t from_frame = 0;
   for (const uint8_t* base : send.bases) from_frame += base >= begin && base < end ? 1 : 0;
   EXPECT_EQ(from_frame, 1 + 2 + 2 + 1);  // whole, head and tail, head and tail, whole
