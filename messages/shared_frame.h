@@ -17,7 +17,7 @@ class CSharedFrame {
   // copies them reads on from the frame's own lines.
   struct TFrame {
     uint32_t Command = 0;
-    int32_t RecipientAt = -1;  // where that value lies in the bytes (-1: nowhere)
+    int32_t RecipientAt = -1;  // where Recipient lies in the bytes (-1: nowhere)
     int64_t Recipient = 0;     // the recipient value it was made for
     size_t Size = 0;
 
