@@ -118,6 +118,8 @@ CWakeDeferral::~CWakeDeferral() {
 }
 
 void CWakeDeferral::Flush() {
+  // Adds that wait go in first: they defer the events set below.
+  CQueueAddBatch::Flush();
   // The calls first: they wake the threads that write to clients, which should
   // not wait for the wake-ups of workers nobody waits for.
   if (!t_deferredCalls.empty()) {
@@ -159,6 +161,40 @@ bool CWakeDeferral::Withdraw(const compat::Event& event) {
   return true;
 }
 
+// ---- CQueueAddBatch
+
+namespace {
+thread_local int32_t t_addBatches = 0;
+thread_local std::vector<std::pair<CMessageQueue*, CTaviMessage*>> t_batchedAdds;
+}  // namespace
+
+CQueueAddBatch::CQueueAddBatch() { ++t_addBatches; }
+
+CQueueAddBatch::~CQueueAddBatch() {
+  if (--t_addBatches == 0) Flush();
+}
+
+bool CQueueAddBatch::Keep(CMessageQueue& queue, CTaviMessage* message) {
+  if (t_addBatches == 0) return false;
+  t_batchedAdds.emplace_back(&queue, message);
+  return true;
+}
+
+void CQueueAddBatch::Flush() {
+  if (t_batchedAdds.empty()) return;
+  thread_local std::vector<std::pair<CMessageQueue*, CTaviMessage*>> adds;
+  thread_local std::vector<CTaviMessage*> run;
+  adds.swap(t_batchedAdds);
+  // Each run of adds to one queue goes in under one hold of its lock.
+  for (size_t i = 0; i < adds.size();) {
+    CMessageQueue* queue = adds[i].first;
+    run.clear();
+    for (; i < adds.size() && adds[i].first == queue; ++i) run.push_back(adds[i].second);
+    queue->AddNow(run.data(), run.size());
+  }
+  adds.clear();
+}
+
 // ---- CMessageQueue
 
 CMessageQueue::CMessageQueue(const char* name) : m_name(name != nullptr ? name : "") {}
@@ -171,14 +207,24 @@ CMessageQueue::~CMessageQueue() {
 
 void CMessageQueue::AddMessage(CTaviMessage* message) {
   if (message == nullptr) return;
+  if (m_deferredWake.load(std::memory_order_relaxed) && CQueueAddBatch::Keep(*this, message)) return;
+  AddNow(&message, 1);
+}
+
+void CMessageQueue::AddNow(CTaviMessage* const* messages, size_t n) {
   CAutoLock<CMessageQueue> lock(*this);
-  TrashWhenFull(*this, m_name, &m_level, m_dropped);
-  Add(message);
-  const int32_t count = Count();
+  bool rose = false;
+  int32_t count = 0;
+  for (size_t i = 0; i < n; ++i) {
+    TrashWhenFull(*this, m_name, &m_level, m_dropped);
+    Add(messages[i]);
+    count = Count();
+    ReportLevel(count, m_name, &m_level);
+    if (count == 1) rose = true;
+    if (count > m_highest.load()) m_highest.store(count);
+  }
   m_count.store(count);
-  ReportLevel(count, m_name, &m_level);
-  if (count == 1 && !(m_deferredWake.load() && CWakeDeferral::Defer(m_event))) m_event.Set();
-  if (count > m_highest.load()) m_highest.store(count);
+  if (rose && !(m_deferredWake.load() && CWakeDeferral::Defer(m_event))) m_event.Set();
 }
 
 bool CMessageQueue::GetFirstMessage(CTaviMessage*& message) {

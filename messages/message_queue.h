@@ -116,6 +116,10 @@ class CMessageQueue : public CTRefPtrVector<TaviAPI_Namespace::CTaviMessage, 256
   bool IsRegistered() const { return m_registered.load(); }
 
  private:
+  friend class CQueueAddBatch;
+  // Adds each (taking over its reference) under one hold of the lock.
+  void AddNow(TaviAPI_Namespace::CTaviMessage* const* messages, size_t count);
+
   std::string m_name;
   compat::Event m_event{compat::EventReset::kManual};
   std::atomic<int32_t> m_count{0};
@@ -124,6 +128,26 @@ class CMessageQueue : public CTRefPtrVector<TaviAPI_Namespace::CTaviMessage, 256
   int32_t m_level = 0;
   std::atomic<bool> m_registered{false};
   std::atomic<bool> m_deferredWake{false};
+};
+
+// While one lives on a thread, what the thread adds to a queue that defers its
+// wake (SetDeferredWake) waits in the batch and goes into the queue with the
+// others, under one hold of the queue's lock, when the batch is flushed: by
+// Flush, by the flush of a CWakeDeferral, or when the outermost batch ends.
+// Adds keep their order. As with CWakeDeferral, the queues must outlive the
+// batch, and the thread must not wait for an answer to what it added before
+// it flushed.
+class CQueueAddBatch {
+ public:
+  CQueueAddBatch();
+  ~CQueueAddBatch();
+  CQueueAddBatch(const CQueueAddBatch&) = delete;
+  CQueueAddBatch& operator=(const CQueueAddBatch&) = delete;
+  // Adds what this thread's batch holds; nothing without a batch.
+  static void Flush();
+  // Keeps the message (and the reference it came with) for the flush; false
+  // when no batch lives on this thread.
+  static bool Keep(CMessageQueue& queue, TaviAPI_Namespace::CTaviMessage* message);
 };
 
 // One message of a block queue with the recipient it had when added. It holds

@@ -327,6 +327,8 @@ void CServerThread::CommandLoop(CInternetServer& connection) {
   // dispatcher once, before the next receive or any other command; when it
   // waits idle, this thread runs its round instead.
   CWakeDeferral dispatcherWake;
+  // They go into the dispatcher's queue together, under one hold of its lock.
+  CQueueAddBatch dispatcherAdds;
   int32_t deferred = 0;
   while (!IsStopRequested()) {
     uint32_t command = 0;
@@ -340,6 +342,7 @@ void CServerThread::CommandLoop(CInternetServer& connection) {
           CSocketThreadInfoBlock* block = AcquireInfoBlock();
           CMQList::CLastAtFlush own(block != nullptr ? GetMQList().GetSession(block->GetQueue()) : 0);
           if (block != nullptr) block->Release();
+          CQueueAddBatch::Flush();
           m_globals.DispatchQueuedHere();
         }
         dispatcherWake.Flush();
@@ -408,18 +411,20 @@ void CServerThread::SetPingInterval(CInternetServer& connection) {
 void CServerThread::CorrectSender(CTaviMessage& message) {
   CAutoMultiLock lock(m_globals.GetSetupLock());
   CSocketThreadInfoBlock* block = AcquireInfoBlock();
-  CGeneralUser* user = block != nullptr ? block->AcquireUser() : nullptr;
-  if (user == nullptr) {
+  const int64_t claimed = message.GetSender();
+  int64_t sender = claimed;
+  const bool known = block != nullptr && block->ReadUser([&sender](const CGeneralUser& user) {
+    if (!user.IsID(sender)) sender = user.GetUserID();
+  });
+  if (!known) {
     message.SetSender(-1);
   } else {
     SetReplyAddress(&message, GetMQList().GetSession(block->GetQueue()));
-    if (!user->IsID(message.GetSender())) {
-      if (message.GetSender() != 0)
-        DebugOutWarning("Faked message from %lld, trying to correct the sender id!",
-                        static_cast<long long>(user->GetUserID()));
-      message.SetSender(user->GetUserID());
+    if (sender != claimed) {
+      if (claimed != 0)
+        DebugOutWarning("Faked message from %lld, trying to correct the sender id!", static_cast<long long>(sender));
+      message.SetSender(sender);
     }
-    user->Release();
   }
   if (block != nullptr) block->Release();
 }

@@ -33,6 +33,16 @@ class CSocketThreadInfoBlock : public CReferenceObject {
   void ReleaseUser();
   // The user with one reference for the caller, or null.
   CGeneralUser* AcquireUser();
+  // Calls read(user) under the block's lock while it has a user, false when it
+  // has none. The block's own reference keeps the user alive, so the user's
+  // count, which other threads read beside it, is not touched.
+  template <class Read>
+  bool ReadUser(Read&& read) {
+    CAutoCriticalSection lock(m_lock);
+    if (m_user == nullptr) return false;
+    read(static_cast<const CGeneralUser&>(*m_user));
+    return true;
+  }
   bool HasUser();
 
   // The setup generation the block's user belongs to: the block keeps it alive

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -578,6 +579,83 @@ TEST_F(MessageQueueTest, DeferredWakeWaitsForTheFlushOnlyOnQueuesThatTakePart) {
   EXPECT_TRUE(taking.GetEvent().IsSet()) << "a thread without a deferral wakes at once";
 }
 
+TEST_F(MessageQueueTest, AddsInABatchGoInTogetherAtTheFlushInTheirOrder) {
+  CMessageQueue taking("dispatch normal");
+  taking.SetDeferredWake(true);
+  CMessageQueue plain("event handler");
+  const auto take_all = [](CMessageQueue& queue) {
+    std::vector<int> tags;
+    CTaviMessage* message = nullptr;
+    while (queue.GetFirstMessage(message)) {
+      tags.push_back(TagOf(message));
+      message->Release();
+    }
+    return tags;
+  };
+  {
+    CWakeDeferral wake;
+    CQueueAddBatch batch;
+    taking.AddMessage(new CountedMessage(1));
+    plain.AddMessage(new CountedMessage(2));
+    taking.AddMessage(new CountedMessage(3));
+    EXPECT_EQ(taking.GetCount(), 0) << "kept in the batch";
+    EXPECT_EQ(plain.GetCount(), 1) << "a queue that does not take part gets the add at once";
+    CQueueAddBatch::Flush();
+    EXPECT_EQ(taking.GetCount(), 2);
+    EXPECT_FALSE(taking.GetEvent().IsSet()) << "the wake waits for the deferral's flush";
+    taking.AddMessage(new CountedMessage(4));
+    EXPECT_EQ(taking.GetCount(), 2);
+    wake.Flush();
+    EXPECT_EQ(taking.GetCount(), 3) << "the deferral's flush adds what waits first";
+    EXPECT_TRUE(taking.GetEvent().IsSet());
+    EXPECT_EQ(take_all(taking), (std::vector<int>{1, 3, 4}));
+    taking.AddMessage(new CountedMessage(5));
+    {
+      CQueueAddBatch inner;
+      taking.AddMessage(new CountedMessage(6));
+    }
+    EXPECT_EQ(taking.GetCount(), 0) << "an inner batch's end leaves the adds to the outer one";
+  }
+  EXPECT_EQ(take_all(taking), (std::vector<int>{5, 6})) << "the batch's end adds what waits";
+  EXPECT_EQ(take_all(plain), (std::vector<int>{2}));
+  {
+    CQueueAddBatch batch;  // without a deferral the flush sets the event itself
+    taking.AddMessage(new CountedMessage(7));
+    EXPECT_FALSE(taking.GetEvent().IsSet());
+  }
+  EXPECT_TRUE(taking.GetEvent().IsSet());
+  taking.Clear();
+  std::thread other([&] { taking.AddMessage(new CountedMessage(8)); });
+  other.join();
+  CQueueAddBatch here;  // lives on this thread only
+  std::thread another([&] { taking.AddMessage(new CountedMessage(9)); });
+  another.join();
+  EXPECT_EQ(take_all(taking), (std::vector<int>{8, 9})) << "a thread without a batch adds at once";
+}
+
+TEST_F(MessageQueueTest, ABatchOfAddsKeepsTheFiveThousandRuleAndTheReports) {
+  CMessageQueue queue("dispatch normal");
+  queue.SetDeferredWake(true);
+  {
+    CQueueAddBatch batch;
+    for (int i = 0; i <= QUEUE_TRASH_LIMIT; ++i) queue.AddMessage(new CountedMessage(i));
+  }
+  EXPECT_EQ(queue.GetCount(), 1);
+  EXPECT_EQ(queue.GetDroppedCount(), QUEUE_TRASH_LIMIT);
+  EXPECT_EQ(g_alive.load(), 1) << "the trashed messages are released";
+  int32_t count = 0;
+  int32_t highest = 0;
+  queue.GetStatistics(count, highest);
+  EXPECT_EQ(highest, QUEUE_TRASH_LIMIT);
+  CTaviMessage* message = nullptr;
+  ASSERT_TRUE(queue.GetFirstMessage(message));
+  EXPECT_EQ(TagOf(message), QUEUE_TRASH_LIMIT) << "the add after the limit is kept";
+  message->Release();
+  bool over_3000 = false;
+  for (const std::string& event : g_events) over_3000 |= event.find("is over 3000") != std::string::npos;
+  EXPECT_TRUE(over_3000) << "the levels are reported on the way up as one add at a time does";
+}
+
 TEST_F(MessageQueueTest, DeferringProducersLoseNoWakeUpAndKeepTheirOrder) {
   CMessageQueue queue("dispatch normal");
   queue.SetDeferredWake(true);
@@ -602,9 +680,12 @@ TEST_F(MessageQueueTest, DeferringProducersLoseNoWakeUpAndKeepTheirOrder) {
   std::vector<std::thread> producers;
   for (int p = 0; p < kProducers; ++p) {
     producers.emplace_back([&queue, p] {
-      // Bursts of different lengths, each woken once at its end.
+      // Bursts of different lengths, each woken once at its end; half the
+      // producers also add each burst in one step.
       for (int i = 0; i < kEach;) {
         CWakeDeferral wake;
+        std::optional<CQueueAddBatch> batch;
+        if (p % 2 == 0) batch.emplace();
         for (int n = 0; n < 1 + (i + p) % 9 && i < kEach; ++n, ++i) queue.AddMessage(new CountedMessage(i, p));
       }
     });
