@@ -74,8 +74,11 @@ class CMultiLock {
 
   CXCriticalSection m_section;
   std::atomic<int32_t> m_waiting{0};
-  std::atomic<int32_t> m_writers{0};
-  CReaderGate m_gate;
+  // Every reader and a reader that keeps the lock over several steps look at
+  // it at each step; only writers change it, so it has a line of its own and
+  // the readers' changes of the count do not take it from the others' caches.
+  alignas(64) std::atomic<int32_t> m_writers{0};
+  alignas(64) CReaderGate m_gate;
   std::atomic<int32_t> m_counter{0};  // the holds, with kExclusive while a writer holds it
 };
 
