@@ -231,7 +231,7 @@ void CServerThread::Execute() {
 
 namespace {
 constexpr int32_t kSessionReadAhead = 64 * 1024;
-constexpr int32_t kWakeDispatcherEvery = 32;
+constexpr int32_t kWakeDispatcherEvery = 64;
 }  // namespace
 
 void CServerThread::RunSession(CInternetServer& connection, bool& logged_in, bool& registered) {

@@ -91,7 +91,7 @@ class CDispatchThread : public CThread {
   bool HandleOneQueued();
   // Messages the loop handles per wake before it looks at stop and setup change.
   static constexpr int32_t kMessagesPerRound = 256;
-  static constexpr int32_t kFlushEvery = 32;
+  static constexpr int32_t kFlushEvery = 64;
   // Normal messages taken out of the queue and not handled yet.
   int32_t GetTakenCount() const { return m_takenCount.load(std::memory_order_relaxed); }
   // Handles one message under the setup lock; takes over its reference. An
