@@ -408,7 +408,7 @@ int32_t CSenderPool::ConfiguredThreads() {
   return static_cast<int32_t>(std::clamp<uint32_t>(value, kMinThreads, kMaxThreads));
 }
 
-CSenderPool::CSenderPool(int32_t threads) {
+CSenderPool::CSenderPool(int32_t threads, int32_t fill) : m_fill(std::max(fill, 1)) {
   const int32_t count = std::clamp(threads, kMinThreads, kMaxThreads);
   for (int32_t i = 0; i < count; ++i) m_threads.push_back(new CSenderThread(i + 1));
 }
@@ -442,8 +442,28 @@ void CSenderPool::Stop() {
 
 bool CSenderPool::Adopt(CSenderTask& task) {
   if (!m_running.load()) return false;
-  const uint32_t turn = m_next.fetch_add(1, std::memory_order_relaxed);
-  m_threads[turn % m_threads.size()]->Adopt(task);
+  std::lock_guard<std::mutex> lock(m_adopting);
+  CSenderThread* fewest = nullptr;
+  int32_t fewestCount = 0;
+  for (CSenderThread* thread : m_threads) {
+    const int32_t count = thread->TaskCount();
+    if (count < m_fill) {
+      thread->Adopt(task);
+      return true;
+    }
+    if (fewest == nullptr || count < fewestCount) {
+      fewest = thread;
+      fewestCount = count;
+    }
+  }
+  fewest->Adopt(task);
+  return true;
+}
+
+bool CSenderPool::AdoptOn(CSenderTask& task, int32_t index) {
+  if (!m_running.load() || index < 0 || index >= ThreadCount()) return false;
+  std::lock_guard<std::mutex> lock(m_adopting);
+  m_threads[static_cast<size_t>(index)]->Adopt(task);
   return true;
 }
 

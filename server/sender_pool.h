@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CSenderThread;
@@ -83,7 +84,14 @@ class CSenderPool {
   // nearest end), else DefaultThreads.
   static int32_t ConfiguredThreads();
 
-  explicit CSenderPool(int32_t threads);
+  // A thread takes this many tasks before the next one gets any: a message
+  // for several receivers is fetched into one more cache, and one more thread
+  // is woken, per thread its receivers are spread over.
+  static constexpr int32_t kTasksPerThread = 6;
+
+  // fill: the tasks a thread takes before the next one gets any; once each
+  // has as many, a task goes to the thread with the fewest.
+  explicit CSenderPool(int32_t threads, int32_t fill = kTasksPerThread);
   ~CSenderPool();
   CSenderPool(const CSenderPool&) = delete;
   CSenderPool& operator=(const CSenderPool&) = delete;
@@ -92,9 +100,12 @@ class CSenderPool {
   bool Start();
   // Every task still served gets OnPoolStop, then the threads end.
   void Stop();
-  // Hands the task to the next thread in turn, which takes a reference and
-  // calls its OnWake first; false when the pool does not run.
+  // Hands the task to the first thread that has fewer than fill tasks, else
+  // to the one with the fewest; the thread takes a reference and calls its
+  // OnWake first. False when the pool does not run.
   bool Adopt(CSenderTask& task);
+  // The same with the thread given (0 to ThreadCount() - 1).
+  bool AdoptOn(CSenderTask& task, int32_t index);
 
   int32_t ThreadCount() const { return static_cast<int32_t>(m_threads.size()); }
   // Tasks served now, and kicks asked for, over all threads.
@@ -108,6 +119,8 @@ class CSenderPool {
 
  private:
   std::vector<CSenderThread*> m_threads;
-  std::atomic<uint32_t> m_next{0};
+  int32_t m_fill;
+  // One adoption at a time: each counts the tasks the others handed out.
+  std::mutex m_adopting;
   std::atomic<bool> m_running{false};
 };

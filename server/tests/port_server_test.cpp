@@ -356,10 +356,9 @@ class CHoldingTask final : public CSenderTask {
 class CHeldSenders {
  public:
   explicit CHeldSenders(CSenderPool& pool) {
-    // The pool hands out its threads in turn.
     for (int32_t i = 0; i < pool.ThreadCount(); ++i) {
       m_tasks.push_back(std::make_unique<CHoldingTask>());
-      EXPECT_TRUE(pool.Adopt(*m_tasks.back()));
+      EXPECT_TRUE(pool.AdoptOn(*m_tasks.back(), i));
     }
     for (auto& task : m_tasks) EXPECT_TRUE(WaitUntil([&] { return task->holding.load(); }));
   }

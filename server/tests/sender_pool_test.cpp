@@ -68,9 +68,25 @@ class TestTask final : public CSenderTask {
   std::vector<int64_t> deadlines;
   std::mutex lock;
   std::vector<int64_t> came;
+  std::thread::id servedBy;  // under lock
+  // Set: the next wake leaves the pool.
+  std::atomic<bool> leave{false};
+
+  std::thread::id ServedBy() {
+    std::lock_guard<std::mutex> guard(lock);
+    return servedBy;
+  }
 
  protected:
   void OnWake() override {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      servedBy = std::this_thread::get_id();
+    }
+    if (leave.load()) {
+      Leave();
+      return;
+    }
     seen.store(asked.load());
     wakes.fetch_add(1);
     if (hold.load()) {
@@ -120,9 +136,10 @@ class TestTask final : public CSenderTask {
 
 struct Pool {
   // prepare: what each task holds before the pool serves it (its first wake
-  // comes with the adoption).
-  explicit Pool(int32_t threads, size_t tasks, const std::function<void(TestTask&, size_t)>& prepare = {})
-      : pool(threads) {
+  // comes with the adoption). fill 1 hands the tasks out in turn.
+  explicit Pool(int32_t threads, size_t tasks, const std::function<void(TestTask&, size_t)>& prepare = {},
+                int32_t fill = 1)
+      : pool(threads, fill) {
     EXPECT_TRUE(pool.Start());
     for (size_t i = 0; i < tasks; ++i) {
       this->tasks.push_back(std::make_unique<TestTask>());
@@ -313,6 +330,36 @@ TEST(SenderPool, FlushesAmongAwakeSenderThreadsLoseNoKick) {
   }
   for (std::thread& flusher : flushers) flusher.join();
   EXPECT_FALSE(lost.load());
+}
+
+// A thread takes tasks up to the fill before the next one gets any; with all
+// full the one with the fewest gets the next, and a thread that lost a task
+// takes the next one again.
+TEST(SenderPool, ATaskGoesToTheFirstThreadWithRoomElseToTheOneWithTheFewest) {
+  Pool p(3, 7, {}, 2);
+  for (auto& task : p.tasks) ASSERT_TRUE(PollUntil([&] { return task->wakes.load() >= 1; }));
+  std::vector<std::thread::id> by;
+  for (auto& task : p.tasks) by.push_back(task->ServedBy());
+  EXPECT_EQ(by[0], by[1]);
+  EXPECT_EQ(by[2], by[3]);
+  EXPECT_EQ(by[4], by[5]);
+  EXPECT_NE(by[0], by[2]);
+  EXPECT_NE(by[0], by[4]);
+  EXPECT_NE(by[2], by[4]);
+  EXPECT_EQ(by[6], by[0]) << "all full: the first of those with the fewest";
+  p.tasks[3]->leave.store(true);
+  p.tasks[3]->Wake();
+  ASSERT_TRUE(PollUntil([&] { return p.pool.TaskCount() == 6; }));
+  // Served until the pool stops.
+  TestTask& next = *p.tasks.emplace_back(std::make_unique<TestTask>());
+  ASSERT_TRUE(p.pool.Adopt(next));
+  ASSERT_TRUE(PollUntil([&] { return next.wakes.load() >= 1; }));
+  EXPECT_EQ(next.ServedBy(), by[2]) << "the thread that has room again";
+  TestTask& pinned = *p.tasks.emplace_back(std::make_unique<TestTask>());
+  EXPECT_FALSE(p.pool.AdoptOn(pinned, 3));
+  ASSERT_TRUE(p.pool.AdoptOn(pinned, 2));
+  ASSERT_TRUE(PollUntil([&] { return pinned.wakes.load() >= 1; }));
+  EXPECT_EQ(pinned.ServedBy(), by[4]);
 }
 
 TEST(SenderPool, StopEndsTheTasksStillServedAndLetsGoOfThem) {
