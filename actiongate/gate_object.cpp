@@ -59,9 +59,28 @@ HRESULT HalcyraActionGateTravo::Send(BSTR text) {
   return S_OK;
 }
 
+namespace {
+
+// Whether the gate's information lines would be written. The debug settings
+// are made once and kept to the end, so their answer is looked up once.
+bool LinesWouldBeWritten() {
+  if (!Zantor::DebugOutStreamer::Instance()->IsActive()) return false;
+  const Zantor::DebugOutSettings* settings = Zantor::DebugOutSettings::Current();
+  if (settings == nullptr) return true;
+  static std::atomic<const Zantor::DebugOutSettings*> known{nullptr};
+  static std::atomic<bool> passes{false};
+  if (known.load(std::memory_order_acquire) != settings) {
+    passes.store(settings->IsEnabled(kSource, Zantor::kDebugOutInfo), std::memory_order_relaxed);
+    known.store(settings, std::memory_order_release);
+  }
+  return passes.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
 bool TakesTexts() {
   if (GateUnloaded()) return false;
-  return GetGlobalObject().HasSessions() || Zantor::DebugOut::WouldWrite(kSource, Zantor::kDebugOutInfo);
+  return GetGlobalObject().HasSessions() || LinesWouldBeWritten();
 }
 
 void CreateGate(IHalcyraActionGateTravo** out) {
