@@ -197,10 +197,13 @@ int32_t CDispatchThread::HandleRound(int32_t max, const std::function<void(bool 
     if (!flush) continue;
     if (InputEmpty()) {
       flush(true);
+      m_roundClock = -1;
     } else if ((n + 1) % kFlushEvery == 0) {
       flush(false);
+      m_roundClock = -1;
     }
   }
+  m_roundClock = -1;
   m_keepSetupLock = false;
   UnlockSetup();
   return n;
@@ -274,7 +277,13 @@ void CDispatchThread::HandleMessage(CTaviMessage* message) {
   if (message == nullptr) return;
   hoptrace::Stamp(hoptrace::kTaken, message);
   Trace(message);
-  m_statistics.Begin();
+  // Within a round, a message's time starts where the one before ended.
+  if (m_roundClock >= 0) {
+    m_statistics.BeginAt(m_roundClock);
+  } else {
+    m_statistics.Begin();
+  }
+  m_roundClock = -1;
   const uint64_t handledBefore = GetCounter(COUNTER_MESSAGES);
   if (!m_setupLocked) {
     m_globals.GetSetupLock().LockShared();
@@ -299,7 +308,10 @@ void CDispatchThread::HandleMessage(CTaviMessage* message) {
   m_setup = nullptr;
   if (!m_keepSetupLock) UnlockSetup();
   const uint64_t handled = GetCounter(COUNTER_MESSAGES) - handledBefore;
-  if (handled > 0) m_statistics.End(static_cast<int32_t>(handled));
+  if (handled > 0) {
+    const int64_t end = m_statistics.End(static_cast<int32_t>(handled));
+    if (m_keepSetupLock) m_roundClock = end;
+  }
 }
 
 bool CDispatchThread::FollowLogin(CTaviMessage* message) {

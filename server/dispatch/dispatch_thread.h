@@ -221,6 +221,9 @@ class CDispatchThread : public CThread {
   std::atomic<uint64_t> m_counters[DISPATCH_COUNTER_COUNT] = {};
   // Processing time per message.
   TTaviTimerStatistics m_statistics;
+  // The end of the last message's measurement while a round goes on without
+  // a flush since; -1 when the next one reads the clock itself.
+  int64_t m_roundClock = -1;
   // Held by whoever runs rounds: the dispatcher thread, except while it waits
   // idle (m_roleFree set), when a poster may take it for one round.
   std::mutex m_role;

@@ -79,9 +79,10 @@ int64_t TTaviTimerStatistics::Begin() {
   return TaviTimerAbsolute(m_start);
 }
 
-void TTaviTimerStatistics::End(int32_t n) {
+int64_t TTaviTimerStatistics::End(int32_t n) {
+  const int64_t end = TaviTimerCounter();
   // The low 32 bits of the difference, as a signed value.
-  const auto elapsed = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(TaviTimerCounter() - m_start)));
+  const auto elapsed = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(end - m_start)));
   const int32_t d = elapsed / (n > 0 ? n : 1);
   Write([this, d] {
     if (d > m_maximum.load(std::memory_order_relaxed)) m_maximum.store(d, std::memory_order_relaxed);
@@ -91,6 +92,7 @@ void TTaviTimerStatistics::End(int32_t n) {
     const int32_t filled = m_filled.load(std::memory_order_relaxed);
     if (filled < kSize) m_filled.store(filled + 1, std::memory_order_relaxed);
   });
+  return end;
 }
 
 void TTaviTimerStatistics::Get(int32_t& average_ms, int32_t& maximum_ms) const {

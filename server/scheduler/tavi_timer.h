@@ -39,8 +39,11 @@ class TTaviTimerStatistics {
   void Init();
   // Starts a measurement; returns the absolute time of its start.
   int64_t Begin();
-  // Closes the measurement that covered n items (n below 1 counts as 1).
-  void End(int32_t n);
+  // Starts a measurement at a counter already read (the end of the one before).
+  void BeginAt(int64_t counter) { m_start = counter; }
+  // Closes the measurement that covered n items (n below 1 counts as 1);
+  // returns the counter read for its end.
+  int64_t End(int32_t n);
   // The average over the stored durations and the maximum, both in ms.
   void Get(int32_t& average_ms, int32_t& maximum_ms) const;
 
