@@ -74,7 +74,8 @@ TEST_F(ConnectDialogWindow, TheMenusThePopUpMenuAndTheKeysOfTheListWork) {
   QAction* deleteItem = window.ControlAction("ItemDeleteConnection");
   EXPECT_FALSE(deleteItem->isEnabled());
 
-  // The pop-up menu on the selected row: its items as the row allows.
+  // The pop-up menu on the selected row: its items as the row allows, naming
+  // the main menu's short cuts after a tab.
   ClickRow(tree, 1);
   std::vector<std::string> popup;
   QTimer::singleShot(0, [&popup] {
@@ -88,7 +89,7 @@ TEST_F(ConnectDialogWindow, TheMenusThePopUpMenuAndTheKeysOfTheListWork) {
                             tree->viewport()->mapToGlobal(tree->visualItemRect(tree->topLevelItem(1)).center()));
   QApplication::sendEvent(tree->viewport(), &request);
   EXPECT_EQ(popup, (std::vector<std::string>{"&Connect", "D&isconnect (off)", "-", "&New connection",
-                                             "&Delete connection", "&Rename connection", "-",
+                                             "&Delete connection\tDel", "&Rename connection\tF2", "-",
                                              "Connection &properties"}));
 
   // The offscreen platform gives the activation back to no one after a pop-up.

@@ -22,6 +22,12 @@ class QWidget;
 inline QString ToQt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 inline std::string FromQt(const QString& text) { return text.toStdString(); }
 
+// Set-if-different, so that a copy fires no signal and repaints nothing that stayed.
+template <class W, class V, class Get, class Set>
+void Update(W* widget, const V& value, Get get, Set set) {
+  if ((widget->*get)() != value) (widget->*set)(value);
+}
+
 // A caption with "&" marking the mnemonic, for a widget that shows no mnemonic:
 // single "&" dropped, "&&" kept as one "&".
 QString WithoutMnemonic(const std::string& caption);

@@ -43,12 +43,6 @@
 
 namespace {
 
-// Set-if-different, so that a copy fires no signal and repaints nothing that stayed.
-template <class W, class V, class Get, class Set>
-void Update(W* widget, const V& value, Get get, Set set) {
-  if ((widget->*get)() != value) (widget->*set)(value);
-}
-
 Qt::Alignment AlignmentOf(TAlignment alignment) {
   switch (alignment) {
     case TAlignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
@@ -87,6 +81,7 @@ void THostWindow::Push() {
     const TFormState& form = Form();
     Update(this, ToQt(form.Caption), &QWidget::windowTitle, &QWidget::setWindowTitle);
     for (auto& binding : m_bindings) PushControl(*binding);
+    PushEntries();
     PushClientSize();
     PushFocus();
     PushPopupRequest();
@@ -212,7 +207,9 @@ void THostWindow::PushBounds(TBinding& b) {
   if (IsContainerKind(c.Kind) && LayoutOf(c.Name) == TLayout::Absolute && c.Bounds.Height > 0 &&
       (w->minimumHeight() != c.Bounds.Height || w->maximumHeight() != c.Bounds.Height))
     w->setFixedHeight(c.Bounds.Height);
-  if (c.Kind == TControlKind::TabSheet || LayoutOf(c.Parent) != TLayout::Absolute) return;
+  // The menu bar is the window layout's, above the controls.
+  if (c.Kind == TControlKind::TabSheet || c.Kind == TControlKind::MainMenu || LayoutOf(c.Parent) != TLayout::Absolute)
+    return;
   const QRect geometry = AbsoluteGeometry(c, w);
   if (w->geometry() != geometry) w->setGeometry(geometry);
 }
@@ -253,74 +250,6 @@ void THostWindow::PushCommon(TBinding& b) {
     b.TextColour = c.TextColour;
     b.Colour = c.Colour;
   }
-}
-
-void THostWindow::PushAction(TBinding& b) {
-  QAction* a = b.Action;
-  if (!a) return;
-  const TControlState& c = *b.Control;
-  QString text, shortcut, hint = ToQt(c.Hint);
-  bool enabled = c.Enabled, visible = c.Visible, checked = false;
-  TStandardIcon icon = TStandardIcon::None;
-  const TActionState* action = nullptr;
-  switch (c.Kind) {
-    case TControlKind::Action: {
-      action = static_cast<const TActionState*>(&c);
-      break;
-    }
-    case TControlKind::MenuItem: {
-      const auto& item = static_cast<const TMenuItemState&>(c);
-      action = Form().Find<TActionState>(item.Action);
-      text = ToQt(item.Caption);
-      shortcut = ToQt(item.ShortCut);
-      checked = item.Checked;
-      if (a->font().bold() != item.Default) {
-        QFont font = a->font();
-        font.setBold(item.Default);
-        a->setFont(font);
-      }
-      break;
-    }
-    case TControlKind::ToolButton: {
-      const auto& tool = static_cast<const TToolButtonState&>(c);
-      action = Form().Find<TActionState>(tool.Action);
-      text = ToQt(tool.Caption);
-      icon = tool.Icon;
-      break;
-    }
-    default: return;
-  }
-  if (action) {
-    if (text.isEmpty()) text = ToQt(action->Caption);
-    if (shortcut.isEmpty()) shortcut = ToQt(action->ShortCut);
-    if (hint.isEmpty()) hint = ToQt(action->Hint);
-    if (icon == TStandardIcon::None) icon = action->Icon;
-    checked = checked || action->Checked;
-    enabled = enabled && action->Enabled;
-    visible = visible && action->Visible;
-  }
-  if (!a->isSeparator()) {
-    Update(a, text, &QAction::text, &QAction::setText);
-    Update(a, hint, &QAction::toolTip, &QAction::setToolTip);
-    const QKeySequence keys = ShortCutOf(FromQt(shortcut));
-    if (c.Kind != TControlKind::Action && action) {
-      // The action carries the short cut; the menu only shows it.
-      if (a->shortcut() != keys) {
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WidgetShortcut);
-      }
-    } else {
-      Update(a, keys, &QAction::shortcut, &QAction::setShortcut);
-    }
-    if (checked && !a->isCheckable()) a->setCheckable(true);
-    Update(a, checked, &QAction::isChecked, &QAction::setChecked);
-    if (b.Items.empty() || b.Items[0] != std::to_string(static_cast<int>(icon))) {
-      a->setIcon(IconOf(icon, this));
-      b.Items = {std::to_string(static_cast<int>(icon))};
-    }
-  }
-  Update(a, enabled, &QAction::isEnabled, &QAction::setEnabled);
-  Update(a, visible, &QAction::isVisible, &QAction::setVisible);
 }
 
 void THostWindow::PushControl(TBinding& b) {

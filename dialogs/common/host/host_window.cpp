@@ -14,8 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,7 +27,6 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -151,6 +148,14 @@ THostWindow& HostWindowOf(TFormPresenter& form) {
   QWidget* parent = QApplication::activeModalWidget();
   if (!parent) parent = QApplication::activeWindow();
   auto* window = new THostWindow(form, parent);
+  if (THostWindow::ChecksShortCuts()) {
+    const std::string problem = window->AmbiguousShortCuts();
+    if (!problem.empty()) {
+      delete window;
+      qCritical("%s", problem.c_str());
+      throw std::logic_error(problem);
+    }
+  }
   form.SetView(std::make_unique<THostView>(window));
   return *window;
 }
@@ -223,12 +228,7 @@ void THostWindow::Build() {
   // Actions first: buttons, menu items and tool buttons refer to them.
   for (auto& control : form.Controls()) {
     if (control->Kind == TControlKind::Action) {
-      auto* action = new QAction(this);
-      action->setShortcutContext(Qt::WindowShortcut);
-      addAction(action);
-      const std::string name = control->Name;
-      connect(action, &QAction::triggered, this, [this, name] { Input([&] { m_presenter.Execute(name); }); });
-      Bind(*control, nullptr, action);
+      CreateAction(*control);
     } else if (control->Kind == TControlKind::Timer) {
       auto* timer = new QTimer(this);
       timer->setObjectName(ToQt(control->Name));
@@ -239,20 +239,7 @@ void THostWindow::Build() {
   }
 
   auto* outer = new QVBoxLayout(this);
-  for (auto& control : form.Controls()) {
-    if (control->Kind != TControlKind::MainMenu || !control->Parent.empty()) continue;
-    auto* bar = new QMenuBar(this);
-    Bind(*control, bar);
-    for (TControlState* item : form.Children(control->Name)) {
-      if (item->Kind != TControlKind::MenuItem) continue;
-      auto* menu = bar->addMenu(QString());
-      Bind(*item, nullptr, menu->menuAction());
-      ClickWhenOpening(menu, item->Name);
-      BuildMenuItems(menu, item->Name, true);
-    }
-    outer->setMenuBar(bar);
-    break;
-  }
+  BuildMainMenu(outer);
   auto* content = new QWidget(this);
   outer->addWidget(content);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -536,23 +523,7 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
     case TControlKind::ListView: return CreateListView(control, parent);
     case TControlKind::TreeView: return CreateTreeView(control, parent);
     case TControlKind::StringGrid: return CreateGrid(control, parent);
-    case TControlKind::ToolBar: {
-      auto* bar = new QToolBar(parent);
-      Bind(control, bar);
-      for (TControlState* child : Form().Children(name)) {
-        if (child->Kind != TControlKind::ToolButton) continue;
-        auto& tool = static_cast<TToolButtonState&>(*child);
-        if (tool.Separator) {
-          Bind(tool, nullptr, bar->addSeparator());
-          continue;
-        }
-        QAction* action = bar->addAction(QString());
-        const std::string toolName = tool.Name;
-        connect(action, &QAction::triggered, this, [this, toolName] { Input([&] { m_presenter.Click(toolName); }); });
-        Bind(tool, nullptr, action);
-      }
-      return bar;
-    }
+    case TControlKind::ToolBar: return CreateToolBar(control, parent);
     case TControlKind::StatusBar: widget = new QStatusBar(parent); break;
     case TControlKind::SpeedButton: {
       // Never takes the focus; pressed and released also when the mouse leaves and comes back while held.
@@ -710,47 +681,6 @@ QWidget* THostWindow::CreateGrid(TControlState& control, QWidget* parent) {
   table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   Bind(control, table);
   return table;
-}
-
-void THostWindow::BuildMenuItems(QMenu* menu, const std::string& parent, bool bind) {
-  for (TControlState* child : Form().Children(parent)) {
-    if (child->Kind != TControlKind::MenuItem) continue;
-    auto& item = static_cast<TMenuItemState&>(*child);
-    const std::string name = item.Name;
-    QAction* action = nullptr;
-    if (item.Caption == "-") {
-      action = menu->addSeparator();
-    } else if (!Form().Children(name).empty()) {
-      QMenu* sub = menu->addMenu(QString());
-      if (bind) ClickWhenOpening(sub, name);
-      BuildMenuItems(sub, name, bind);
-      action = sub->menuAction();
-    } else {
-      action = menu->addAction(QString());
-      connect(action, &QAction::triggered, this, [this, name] { Input([&] { m_presenter.Click(name); }); });
-    }
-    if (bind) {
-      Bind(item, nullptr, action);
-    } else {
-      TBinding temporary;
-      temporary.Control = &item;
-      temporary.Action = action;
-      PushAction(temporary);
-    }
-  }
-}
-
-void THostWindow::ClickWhenOpening(QMenu* menu, const std::string& item) {
-  connect(menu, &QMenu::aboutToShow, this, [this, item] { Input([&] { m_presenter.Click(item); }); });
-}
-
-void THostWindow::ShowPopup(const std::string& name, const QPoint& globalPosition) {
-  QMenu menu(this);
-  menu.setObjectName(ToQt(name));
-  BuildMenuItems(&menu, name, false);
-  if (menu.isEmpty()) return;
-  PushAll();
-  menu.exec(globalPosition);
 }
 
 void THostWindow::Input(const std::function<void()>& call) {

@@ -23,6 +23,7 @@
 
 class QAction;
 class QGridLayout;
+class QLayout;
 class QMenu;
 class QModelIndex;
 class QTableWidget;
@@ -41,7 +42,8 @@ class THostWindow : public QDialog {
 
   // The widget of a control; none for actions, timers and menus.
   QWidget* ControlWidget(std::string_view name) const;
-  // The Qt action of an action, menu item or tool button.
+  // The Qt action of an action, and the one a menu item or tool button shows:
+  // its action's while it looks like that action, else one of its own.
   QAction* ControlAction(std::string_view name) const;
   QTimer* ControlTimer(std::string_view name) const;
   // The control that a widget (or a widget inside it) shows; "" for none.
@@ -85,6 +87,14 @@ class THostWindow : public QDialog {
   bool IsPushing() const { return m_pushing; }
   TFormPresenter& Presenter() { return m_presenter; }
 
+  // The enabled commands of the window that share a short cut (actions and
+  // menu items with keys, the menu bar's mnemonics), each pair named with its
+  // keys; empty when every short cut is the window's once.
+  std::string AmbiguousShortCuts() const;
+  // Whether HostWindowOf refuses a window with ambiguous short cuts: in debug
+  // builds, and wherever HALCYRA_CHECK_SHORTCUTS is set (the Qt checks).
+  static bool ChecksShortCuts();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -101,6 +111,13 @@ class THostWindow : public QDialog {
     QWidget* Widget = nullptr;
     QAction* Action = nullptr;
     QTimer* Timer = nullptr;
+    // A menu item or tool button: its action's Qt action (none without one),
+    // its own, and the menu, menu bar or tool bar that holds it.
+    QAction* Shared = nullptr;
+    QAction* Own = nullptr;
+    QWidget* Container = nullptr;
+    QIcon ToolIcon;  // a tool button's own picture over its action's, and which it is
+    TStandardIcon ToolIconKind = TStandardIcon::None;
     // What was copied last of the properties that the widget keeps in other forms.
     TColour TextColour = TColour::Default;
     TColour Colour = TColour::Default;
@@ -125,10 +142,26 @@ class THostWindow : public QDialog {
   QWidget* CreateRadioGroup(TControlState& control, QWidget* parent);
   QWidget* CreateOutlookBar(TControlState& control, QWidget* parent);
   void PushOutlookBar(TBinding& binding);
-  void BuildMenuItems(QMenu* menu, const std::string& parent, bool bind);
+  // The commands (host_menus.cpp): a Qt action per action of the form, the
+  // main menu, tool bars and pop-up menus whose entries show them.
+  void CreateAction(TControlState& control);
+  void BuildMainMenu(QLayout* layout);
+  QWidget* CreateToolBar(TControlState& control, QWidget* parent);
+  void BuildMenuItems(QMenu* menu, const std::string& parent);
+  // An entry of a menu or tool bar, with its own Qt action and its action's.
+  TBinding& BindEntry(TControlState& entry, QAction* own, QWidget* container);
+  // The entries of a pop-up menu, made for one showing.
+  void FillPopup(QMenu* menu, const std::string& parent);
   // The item that holds the menu's items gets its Click as the menu opens.
   void ClickWhenOpening(QMenu* menu, const std::string& item);
   void ShowPopup(const std::string& menu, const QPoint& globalPosition);
+  // Whether the entry shows its action's Qt action: it looks like the action
+  // and has no click of its own.
+  bool ShowsItsAction(const TControlState& entry, const TActionState& action) const;
+  // The menus and tool bars hold the Qt actions of their visible entries, in
+  // the model's order; tool buttons show their own pictures and hints.
+  void PushEntries();
+  void PushToolButton(TBinding& binding);
   TBinding& Bind(TControlState& control, QWidget* widget, QAction* action = nullptr);
   TBinding* Find(std::string_view name);
   const TBinding* Find(std::string_view name) const;
@@ -176,6 +209,7 @@ class THostWindow : public QDialog {
   std::vector<std::unique_ptr<TBinding>> m_bindings;  // tab order
   std::map<std::string, TBinding*, std::less<>> m_byName;
   std::map<const QWidget*, TBinding*> m_byWidget;
+  std::vector<std::pair<QWidget*, std::vector<TBinding*>>> m_entryLists;  // menus and tool bars
   std::map<std::string, QPointer<QWidget>, std::less<>> m_gridEditors;
   struct TListEditor {
     QPointer<QWidget> Editor;

@@ -14,6 +14,8 @@
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Every window a check makes is refused when two of its commands share a short cut.
+  setenv("HALCYRA_CHECK_SHORTCUTS", "1", 0);
   if (const char* child = std::getenv(kChildCheckVariable)) return RunChildCheck(child);
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();

@@ -43,6 +43,14 @@ class MainWindow : public ::testing::Test {
 
 }  // namespace
 
+// The Qt checks refuse a window whose enabled commands share a short cut.
+TEST_F(MainWindow, EveryFormOfTheProgramGetsItsWindowWithEachShortCutOnce) {
+  ASSERT_TRUE(THostWindow::ChecksShortCuts());
+  TTaviTextProgram program;
+  EXPECT_GE(program.Forms.Forms().size(), 10u);
+  for (TFormPresenter* form : program.Forms.Forms()) EXPECT_NO_THROW(HostWindowOf(*form)) << form->Form().Name();
+}
+
 TEST_F(MainWindow, ShowsTheStartPageBeforeNewAndTheInputTextsAfter) {
   TTaviTextProgram program;
   TMainForm& form = program.MainForm();
@@ -95,7 +103,7 @@ TEST_F(MainWindow, ShowsTheStartPageBeforeNewAndTheInputTextsAfter) {
   EXPECT_TRUE(tools->isVisible());
   QStringList hints;
   for (QAction* action : tools->actions())
-    if (!action->isSeparator()) hints << action->toolTip();
+    if (!action->isSeparator()) hints << tools->widgetForAction(action)->toolTip();
   EXPECT_EQ(hints.join(",").toStdString(), "New,Open,Save,Print...,Send...");
   SaveScreenshot(window, "tavitext_main_new.png");
 

@@ -94,6 +94,14 @@ class AlarmWindow : public ::testing::Test {
   THostWindow* window_ = nullptr;
 };
 
+// The Qt checks refuse a window whose enabled commands share a short cut.
+TEST_F(AlarmWindow, EveryFormOfTheProgramGetsItsWindowWithEachShortCutOnce) {
+  ASSERT_TRUE(THostWindow::ChecksShortCuts());
+  Open();
+  EXPECT_EQ(forms_.Forms().size(), TestClientFormOrder().size());
+  for (TFormPresenter* form : forms_.Forms()) EXPECT_NO_THROW(HostWindowOf(*form)) << form->Form().Name();
+}
+
 TEST_F(AlarmWindow, TheAlarmsButtonShowsTheDialogWithItsGridAndGroupsAndHidesItAgain) {
   Open();
   EXPECT_FALSE(HostWindowOf(*dialog_).isVisible());  // hidden until the button
