@@ -69,10 +69,11 @@ class Peers:
 
     def actions(self, wanted, seconds=20):
         """The panel's actions that A received, as (type id, parameters) in their order,
-        once wanted (a list of them) is among them or the time is over."""
+        once wanted (a list of them; one listed twice must come twice) is among them or
+        the time is over."""
         def done(got):
             have = self.seen + self._panel_of(got)
-            return all(w in have for w in wanted)
+            return all(have.count(w) >= wanted.count(w) for w in wanted)
 
         got = self.watcher.messages(seconds, done)
         self.device.messages(0.2)

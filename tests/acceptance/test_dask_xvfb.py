@@ -10,8 +10,9 @@ windows), with the monitor field grey and the red indicator; a click on "Connect
 indicator lime; the keys 3, Tab, Tab, 2 and Enter switch camera 2 to monitor 3
 (operator A receives CrossSwitch(2,3,0)); the left arrow held down pans
 (PanLeft(2,0) arrives while it is held) until it is let go (PanStop(2)); F3
-sends CustomAction(3,"sysadmin"); the panel's registry then holds the
-settings of the connect."""
+sends CustomAction(3,"sysadmin"), and each of F1 to F4 sends its
+CustomAction(n,"sysadmin") once (the program writes no line of an ambiguous
+short cut); the panel's registry then holds the settings of the connect."""
 
 import os
 import signal
@@ -24,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dask_case import (CROSS_SWITCH, CUSTOM_ACTION, DEFAULT_DIGEST, PAN_LEFT, PAN_STOP, Peers,  # noqa: E402
                        check_in_order, check_settings)
 from halcyra_client import check, run_server, wait_until  # noqa: E402
+from keyboard_walk import check_unambiguous  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from server_console import BIN  # noqa: E402
 import x_server  # noqa: E402
@@ -125,6 +127,13 @@ def drive(panel, peers):
     custom = (CUSTOM_ACTION[0], [3, "sysadmin"])
     check_in_order(peers.actions([stop, custom]), [switch, pan, stop, custom],
                    "then PanStop(2) when it is let go, and F3 sends CustomAction(3,\"sysadmin\")")
+    # Each short cut once: F1, F2 and F4, then F1 again behind them, so that a
+    # second action of any of them would have come before it.
+    panel.keys("F1", "F2", "F4", "F1")
+    pads = [(CUSTOM_ACTION[0], [n, "sysadmin"]) for n in (1, 2, 3, 4)]
+    seen = peers.actions(pads + pads[:1])
+    check([seen.count(pad) for pad in pads] == [2, 1, 1, 1],
+          "F1, F2, F3 and F4 each send their CustomAction once (received %s)" % seen)
     panel.screenshot(SCREENSHOT)
     print("screenshots: %s, %s" % (os.path.normpath(SCREENSHOT_START), os.path.normpath(SCREENSHOT)))
 
@@ -133,7 +142,8 @@ def scenario(_server):
     peers = Peers()
     with tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, HALCYRA_REGISTRY=os.path.join(folder, "registry"),
-                   HALCYRA_RUN_DIR=os.path.join(folder, "run"), HALCYRA_CLOCK_READONLY="1")
+                   HALCYRA_RUN_DIR=os.path.join(folder, "run"), HALCYRA_CLOCK_READONLY="1",
+                   HALCYRA_CHECK_SHORTCUTS="1")
         env.pop("QT_QPA_PLATFORM", None)
         os.makedirs(env["HALCYRA_REGISTRY"])
         if not check(wait_until(display_answers, 10), "the X server %s answers" % os.environ.get("DISPLAY")):
@@ -158,6 +168,7 @@ def scenario(_server):
                 output = dask.communicate()[0]
             if output:
                 print(output.decode("utf-8", "replace")[-3000:])
+            check_unambiguous(output)
         check_settings(env, "localhost", "sysadmin", DEFAULT_DIGEST)
     peers.close()
 

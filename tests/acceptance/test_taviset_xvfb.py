@@ -4,13 +4,20 @@ of its own, on an X server of its own (Xvfb, x_server.py), with a registry
 folder that holds the saved connection "Lab" (127.0.0.1, Sysadmin with the
 server's default digest).
 
-The main window comes up named "Halcyra - TaviSet"; Ctrl+M opens the
-connection list of libTaviAPIDlgs.so ("Connect..."), a click on the saved
-connection's row and on "Connect" connect it, the server's setup is read and the system log gets
+The main window comes up named "Halcyra - TaviSet". From the keyboard (keys
+typed to the window that has the focus): each of the six main menus opens by
+its Alt+letter and closes with Escape; after Alt+H and Escape, Ctrl+M opens
+the connection list of libTaviAPIDlgs.so ("Connect..."), whose menu
+"Connections" opens by Alt+C. A click on the saved connection's row and on
+"Connect" connect it, the server's setup is read and the system log gets
 "TAVISET: CONNECTED; ... TAVI_USER: 'Sysadmin'; TAVI_HOST: '127.0.0.1'"; the
 screenshot of the connected window is read from the X server's framebuffer.
-Closing the window (WM_DELETE_WINDOW) disconnects: the log gets
-"TAVISET: DISCONNECTED; ..." and the program ends with exit code 0."""
+Ctrl+S then asks "Setup to server" (Escape answers No); the hidden menu
+entries work by their keys: Ctrl+Alt+S shows "Special conditions" in the
+Server menu (it grows by a row), Ctrl+Alt+E opens the tree editor "Halcyra
+Editor", which closes after its question with Alt+N (No). The program writes no line of an ambiguous short cut. Closing the
+window (WM_DELETE_WINDOW) disconnects: the log gets "TAVISET: DISCONNECTED; ..."
+and the program ends with exit code 0."""
 
 import os
 import socket
@@ -23,6 +30,7 @@ from halcyra_client import check, failures, wait_until  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from server_console import BIN  # noqa: E402
 from test_server_sessions import check as server_check, run_with_server  # noqa: E402
+from keyboard_walk import check_unambiguous, goes, open_menu, press, shows, walk_menus  # noqa: E402
 from test_testclient_xvfb import close_window, display_answers, find_window, geometry, xdotool  # noqa: E402
 import x_server  # noqa: E402
 from xvfb_screen import Screen  # noqa: E402
@@ -30,6 +38,8 @@ from xvfb_screen import Screen  # noqa: E402
 FRAMEBUFFER = "HALCYRA_TAVISET_FRAMEBUFFER"  # set for the run under the X server
 SCREENSHOT_DIR = os.path.join(os.path.abspath(BIN), "..", "screenshots")
 DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"  # the server's default for Sysadmin
+MENUS = [("alt+f", "File"), ("alt+s", "Server"), ("alt+c", "Client"), ("alt+u", "User"), ("alt+t", "Tools"),
+         ("alt+h", "Help")]
 LAB = "HKEY_CURRENT_USER\\Software\\Quandrel\\Halcyra\\Connections\\Lab"
 REGISTRY_FILE = ("Windows Registry Editor Version 5.00\n\n"
                  "[" + LAB + "]\n"
@@ -77,7 +87,8 @@ def scenario(framebuffer):
             f.write(REGISTRY_FILE)
         log = SystemLog(os.path.join(folder, "syslog"))
         env = dict(os.environ, HALCYRA_REGISTRY=registry, HALCYRA_RUN_DIR=os.path.join(folder, "run"),
-                   XDG_RUNTIME_DIR=folder, HALCYRA_SYSLOG_SOCKET=os.path.join(folder, "syslog"))
+                   XDG_RUNTIME_DIR=folder, HALCYRA_SYSLOG_SOCKET=os.path.join(folder, "syslog"),
+                   HALCYRA_CHECK_SHORTCUTS="1")
         env.pop("QT_QPA_PLATFORM", None)
         program = subprocess.Popen([os.path.join(BIN, "TaviSet")], env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT)
@@ -86,11 +97,13 @@ def scenario(framebuffer):
             if not check(window is not None, "the main window shows"):
                 return 1
             xdotool("windowfocus", "--sync", window)
-            xdotool("key", "--window", window, "ctrl+m")
+            walk_menus(MENUS)
+            press("ctrl+m")
             dialog = find_window("Connect...")
-            if not check(dialog is not None, "Ctrl+M opens the connection list \"Connect...\""):
+            if not check(dialog is not None, "after Alt+H and Escape, Ctrl+M opens the connection list \"Connect...\""):
                 return 1
             xdotool("windowfocus", "--sync", dialog)
+            walk_menus([("alt+c", "Connections")])
             frame = os.path.join(framebuffer, "Xvfb_screen0")
             dx, dy, dwidth, dheight = geometry(dialog)
             wait_until(lambda: Screen(frame).pixel(dx + dwidth // 2, dy + dheight // 2) != (0, 0, 0), 10)
@@ -109,6 +122,7 @@ def scenario(framebuffer):
             wait_until(lambda: Screen(frame).pixel(x + width // 2, y + height - 10) != (0, 0, 0), 10)
             os.makedirs(SCREENSHOT_DIR, exist_ok=True)
             Screen(frame).save_png(os.path.join(SCREENSHOT_DIR, "taviset_xvfb_connected.png"), x, y, width, height)
+            keys_after_connect(window, frame)
         finally:
             closed = window is not None and close_window(window)
             try:
@@ -118,12 +132,43 @@ def scenario(framebuffer):
                 output = program.communicate()[0]
             if program.returncode != 0 or failures:
                 print(output.decode("utf-8", "replace")[-3000:])
+            check_unambiguous(output)
         check(closed and program.returncode == 0, "closing the window ends the program with 0 (%s)" % program.returncode)
         disconnected = log.line("DISCONNECTED", 10)
         check(disconnected is not None and "TAVI_USER: 'Sysadmin'" in disconnected,
               "closing the connected window writes the disconnect line (%s)" % disconnected)
     print("screenshots: %s" % os.path.normpath(SCREENSHOT_DIR))
     return 1 if failures else 0
+
+
+def keys_after_connect(window, frame):
+    """Ctrl+S asks before the setup goes to the server; the hidden entries' keys work."""
+    xdotool("windowfocus", "--sync", window)
+    press("ctrl+s")
+    if check(shows("TaviSet"), "Ctrl+S asks \"Setup to server\""):
+        press("Escape")
+        check(goes("TaviSet"), "Escape answers No")
+    xdotool("windowfocus", "--sync", window)
+    before = open_menu("alt+s", "Server")
+    press("Escape", "Escape")
+    press("ctrl+alt+s")
+    after = open_menu("alt+s", "Server")
+    if before and after:
+        check(after[3] > before[3], "Ctrl+Alt+S shows \"Special conditions\" in the Server menu (%d, then %d high)"
+              % (before[3], after[3]))
+        x, y, width, height = geometry(window)
+        menu_bottom = max(y + height, after[1] + after[3])
+        Screen(frame).save_png(os.path.join(SCREENSHOT_DIR, "taviset_xvfb_server_menu.png"), x, y, width,
+                               menu_bottom - y)
+    press("Escape", "Escape")
+    press("ctrl+alt+e")
+    editor = find_window("Halcyra Editor", 20)
+    if check(editor is not None, "Ctrl+Alt+E opens the tree editor \"Halcyra Editor\""):
+        # Its close asks whether to keep the changes: Alt+N, No.
+        close_window(editor)
+        if check(shows("TaviSet"), "closing the tree editor asks to save its changes"):
+            press("alt+n")
+        check(goes("Halcyra Editor"), "No closes the tree editor")
 
 
 def cases(server):

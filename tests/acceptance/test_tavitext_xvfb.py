@@ -12,7 +12,11 @@ first input opens the text editor "Input text" with that letter; the rest of
 "Gate %h" typed there shows in its preview with the hour, Enter takes the
 text, and the next Ctrl+S saves it as input 0001. The navigation bar on the
 left is painted gray (128, 128, 128); a click on its button "Groups" turns
-to the group page, and F9 opens the send dialog "Send", which Escape closes."""
+to the group page, and F9 opens the send dialog "Send", which Escape closes.
+From the keyboard, with the settings open: the menus File, View, Options and
+Help open by their Alt+letters and close with Escape, then Ctrl+P opens
+"Print", whose "&Cancel" Alt+C clicks; the program writes no line of an
+ambiguous short cut."""
 
 import os
 import re
@@ -24,6 +28,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from halcyra_client import check, failures, wait_until  # noqa: E402
 from server_console import BIN  # noqa: E402
+from keyboard_walk import check_unambiguous, goes, press, shows, walk_menus  # noqa: E402
 import x_server  # noqa: E402
 from xvfb_screen import Screen  # noqa: E402
 
@@ -104,6 +109,15 @@ def drive(window, registry):
           "the default positions (Date at the bottom on I1OA only: %s)"
           % re.findall(r'"Date I[12]OA [A-Za-z]+"="[^"]*"', hive(registry)))
     after = screenshot(window, "tavitext_xvfb_new.png")
+    # The menus by their mnemonics; Ctrl+P after them opens the print choice.
+    # (Without a window manager nothing gives the window the focus back after
+    # the save's progress window.)
+    xdotool("windowfocus", "--sync", window)
+    walk_menus([("alt+f", "File"), ("alt+v", "View"), ("alt+o", "Options"), ("alt+h", "Help")])
+    press("ctrl+p")
+    if check(shows("Print"), "after the menus, Ctrl+P opens \"Print\""):
+        press("alt+c")
+        check(goes("Print"), "Alt+C clicks its \"Cancel\"")
     # A typed letter on the selected entry opens the editor with it; Enter takes the text.
     xdotool("mousemove", "--window", window, str(FIRST_ROW[0]), str(FIRST_ROW[1]), "click", "1")
     xdotool("key", "--delay", "50", "shift+g")
@@ -145,7 +159,8 @@ def scenario():
     with tempfile.TemporaryDirectory() as folder:
         registry = os.path.join(folder, "registry")
         os.makedirs(registry)
-        env = dict(os.environ, HALCYRA_REGISTRY=registry, HALCYRA_RUN_DIR=os.path.join(folder, "run"))
+        env = dict(os.environ, HALCYRA_REGISTRY=registry, HALCYRA_RUN_DIR=os.path.join(folder, "run"),
+                   HALCYRA_CHECK_SHORTCUTS="1")
         env.pop("QT_QPA_PLATFORM", None)
         if not check(wait_until(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True,
                                                        timeout=30).returncode == 0, 10), "the X server answers"):
@@ -166,6 +181,7 @@ def scenario():
                 output = program.communicate()[0]
             if output:
                 print(output.decode("utf-8", "replace")[-3000:])
+            check_unambiguous(output)
     return 1 if failures else 0
 
 

@@ -14,7 +14,9 @@ current settings key with the older version's values and command list, and
 no key of the program under the former name. A second start with
 "/CONFIG:Lab2" names its window and its settings key after the configuration.
 A third start beside a window manager (twm) shows the caption in the title
-bar of the window's frame, photographed with the frame.
+bar of the window's frame, photographed with the frame. The program's Parts
+give it no menu and no short cut: its output has no line of an ambiguous one
+(every window it makes is checked, HALCYRA_CHECK_SHORTCUTS).
 
 The registry file is written and read here in the regedit export format,
 independently of the program's own code."""
@@ -29,6 +31,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from halcyra_client import check, failures, wait_until  # noqa: E402
+from keyboard_walk import check_unambiguous  # noqa: E402
 from server_console import BIN  # noqa: E402
 import x_server  # noqa: E402
 from xvfb_screen import Screen  # noqa: E402
@@ -167,6 +170,7 @@ class Program:
             return None
         if self.process.returncode != 0 and output:
             print(output.decode("utf-8", "replace")[-3000:])
+        check_unambiguous(output or b"")
         return self.process.returncode
 
 
@@ -278,7 +282,7 @@ def scenario(framebuffer):
         with open(os.path.join(registry, "HKCU.reg"), "w", encoding="utf-8") as f:
             f.write(LEGACY_FILE)
         env = dict(os.environ, HALCYRA_REGISTRY=registry, HALCYRA_RUN_DIR=os.path.join(folder, "run"),
-                   XDG_RUNTIME_DIR=folder)
+                   XDG_RUNTIME_DIR=folder, HALCYRA_CHECK_SHORTCUTS="1")
         env.pop("QT_QPA_PLATFORM", None)
         first_start(env, framebuffer, registry)
         configured_start(env, registry)
