@@ -19,8 +19,11 @@ void TEditState::Undo() {
 }
 
 void TCheckBoxState::UserToggle() {
-  State = State == TCheckState::Checked ? TCheckState::Unchecked : TCheckState::Checked;
-  AllowGrayed = false;
+  switch (State) {
+    case TCheckState::Unchecked: State = AllowGrayed ? TCheckState::Grayed : TCheckState::Checked; break;
+    case TCheckState::Checked: State = TCheckState::Unchecked; break;
+    case TCheckState::Grayed: State = TCheckState::Checked; break;
+  }
 }
 
 void TComboBoxState::Clear() {

@@ -52,12 +52,14 @@ struct TCheckBoxState : TControlState {
 
   std::string Caption;
   TCheckState State = TCheckState::Unchecked;
-  bool AllowGrayed = false;  // the grey state is the program's; the user never sets it
+  // The grey state is among the user's click states. Without it a grey state
+  // the program set shows until the first click leaves it for good.
+  bool AllowGrayed = false;
 
   bool Checked() const { return State == TCheckState::Checked; }
   void SetChecked(bool checked) { State = checked ? TCheckState::Checked : TCheckState::Unchecked; }
-  // A click of the user: grey becomes checked and the grey state is no longer
-  // allowed; otherwise the box toggles.
+  // A click of the user: grey becomes checked, checked clear, and clear
+  // becomes grey where the grey state is allowed, else checked.
   void UserToggle();
 };
 
@@ -121,6 +123,21 @@ struct TSpinEditState : TControlState {
   void SetValue(int value);
   // Sets the text as the user typed it; a number in it becomes the value.
   void UserText(std::string text);
+};
+
+// An up-down control beside an edit (Associate): an arrow click steps the
+// number in the edit (Position while the edit holds none) by Increment within
+// Min..Max, writes it into the edit as Position and reports Click (Index 1 up,
+// 0 down). At the end of the range the arrow does nothing.
+struct TUpDownState : TControlState {
+  static constexpr TControlKind kKind = TControlKind::UpDown;
+  explicit TUpDownState(std::string name) : TControlState(kKind, std::move(name)) { TabStop = false; }
+
+  std::string Associate;
+  int Min = 0;
+  int Max = 100;
+  int Increment = 1;
+  int Position = 0;
 };
 
 // Scroll bars of a memo: shown when the text needs them, or both always.

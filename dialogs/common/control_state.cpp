@@ -38,6 +38,7 @@ const char* ControlKindName(TControlKind kind) {
     case TControlKind::OutlookBar: return "navigation bar";
     case TControlKind::CellGrid: return "cell grid";
     case TControlKind::PaintBox: return "paint box";
+    case TControlKind::UpDown: return "up-down control";
   }
   return "control";
 }

@@ -46,6 +46,7 @@ enum class TControlKind : uint8_t {
   OutlookBar,
   CellGrid,
   PaintBox,
+  UpDown,
 };
 
 // The kind's name, for messages.

@@ -10,7 +10,8 @@
 #include "dialogs/common/form_types.h"
 
 enum class TEventKind : uint8_t {
-  Click,         // spin edits: a spin button (SpinButton), Index 1 up, 0 down
+  Click,         // spin edits and up-down controls: an arrow (SpinButton, UpDownClick), Index 1 up, 0 down;
+                 // list views: the left button went up over the list (also on empty space)
   DoubleClick,   // Index: the list item under the mouse, -1 on empty space
   Change,        // the user changed the control's value
   Enter,         // the control gets the focus; Key VirtualKey::Tab when Tab moved it (Shift: Shift+Tab)
@@ -42,7 +43,7 @@ enum class TEventKind : uint8_t {
                  // pointer or -1, ItemTop, RowHeight, ClientHeight; over another control during the
                  // form's own drag: Text (its DragSource), X, Y. Allow (false on entry) set takes the drop
   DragDrop,      // a drag is dropped on a list view where DragOver took it: Source, Index
-  Resize,        // a panel got a new size: Width, Height
+  Resize,        // a panel or the form ("") got a new size: Width, Height
 };
 
 const char* EventKindName(TEventKind kind);

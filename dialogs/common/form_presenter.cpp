@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <exception>
 #include <vector>
 
@@ -235,6 +236,31 @@ bool TFormPresenter::SpinButton(std::string_view name, bool up) {
     TFormEvent event(TEventKind::Change, std::string(name));
     Fire(event);
   }
+  return true;
+}
+
+bool TFormPresenter::UpDownClick(std::string_view name, bool up) {
+  TInput input(*this);
+  auto* upDown = m_form.Find<TUpDownState>(name);
+  if (!upDown || !m_form.IsUsable(name)) return false;
+  // The edit's number is the position the arrow starts from.
+  int position = upDown->Position;
+  if (auto* edit = m_form.Find<TEditState>(upDown->Associate)) {
+    const std::string& text = edit->Text;
+    int value = 0;
+    const char* end = text.data() + text.size();
+    if (auto [p, ec] = std::from_chars(text.data(), end, value); ec == std::errc() && p == end && !text.empty())
+      position = value;
+  }
+  position = std::clamp(position, upDown->Min, std::max(upDown->Min, upDown->Max));
+  const int next = std::clamp(position + (up ? upDown->Increment : -upDown->Increment), upDown->Min,
+                              std::max(upDown->Min, upDown->Max));
+  if (next == position) return false;
+  upDown->Position = next;
+  if (auto* edit = m_form.Find<TEditState>(upDown->Associate)) edit->Text = std::to_string(next);
+  TFormEvent event(TEventKind::Click, std::string(name));
+  event.Index = up ? 1 : 0;
+  Fire(event);
   return true;
 }
 
@@ -779,7 +805,7 @@ bool TFormPresenter::DragDrop(std::string_view name, std::string_view source, in
 
 bool TFormPresenter::Resize(std::string_view name, int width, int height) {
   TInput input(*this);
-  if (!m_form.Find<TPanelState>(name)) return false;
+  if (!name.empty() && !m_form.Find<TPanelState>(name)) return false;
   TFormEvent event(TEventKind::Resize, std::string(name));
   event.Width = width;
   event.Height = height;

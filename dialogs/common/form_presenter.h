@@ -89,6 +89,10 @@ class TFormPresenter {
   // the handler steps the value (Click, Index 1 up, 0 down); without one the
   // value steps by the increment. False when the spin edit is not usable.
   bool SpinButton(std::string_view spinEdit, bool up);
+  // An arrow of an up-down control (TUpDownState): the number steps in its
+  // edit and Click follows; false when nothing changed (the end of the range)
+  // or the control is not usable.
+  bool UpDownClick(std::string_view upDown, bool up);
   // The focus moves to the control: Exit of the active control, then Enter.
   // An Exit handler that focuses a control itself (its own, to keep the
   // focus) ends the move there; the answer is then false.
@@ -183,7 +187,8 @@ class TFormPresenter {
   bool DragOver(std::string_view listView, std::string_view source, const TDragPlace& place);
   // The drag is dropped on the list view over the item at index (-1 none).
   bool DragDrop(std::string_view listView, std::string_view source, int index);
-  // A panel got a new size; it hears it also while it is hidden or disabled.
+  // A panel ("" the form itself) got a new size; a panel hears it also while
+  // it is hidden or disabled.
   bool Resize(std::string_view panel, int width, int height);
 
  protected:

@@ -47,7 +47,7 @@ void TQX_SO_DlgInterfaces::FormActivate() {
     ++total;
     if (iface.IsEnabled()) ++active;
   });
-  SetCheckBoxTriState(f.Get<TCheckBoxState>("CB_Enabled"), total, active);
+  SetCheckBoxGreyOnce(f.Get<TCheckBoxState>("CB_Enabled"), total, active);
 }
 
 void TQX_SO_DlgInterfaces::Confirm() {

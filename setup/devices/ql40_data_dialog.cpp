@@ -128,7 +128,7 @@ void TQL40DataDlg::FormActivate() {
   for (int i = 0; i < 4; ++i) {
     int set = 0;
     for (const TVideoSensor* s : sensors) set += FlagOf(*s, i) ? 1 : 0;
-    SetCheckBoxTriState(f.Get<TCheckBoxState>(kFlags[i]), static_cast<int>(sensors.size()), set);
+    SetCheckBoxGreyOnce(f.Get<TCheckBoxState>(kFlags[i]), static_cast<int>(sensors.size()), set);
   }
   f.ActiveControl = "QL_CB_Enabled";
 }

@@ -212,7 +212,12 @@ void TResourceDataDlg::LoadFlag(const char* control, const std::vector<TRessourc
                                 bool (*flag)(TRessource&)) {
   int count = 0;
   for (TRessource* r : targets) count += flag(*r) ? 1 : 0;
-  SetCheckBoxTriState(Box(control), static_cast<int>(targets.size()), count);
+  // A mixed box of the video dialogs keeps grey among its click states; the
+  // contact dialogs show it until the first click.
+  if (m_video)
+    SetCheckBoxTriState(Box(control), static_cast<int>(targets.size()), count);
+  else
+    SetCheckBoxGreyOnce(Box(control), static_cast<int>(targets.size()), count);
 }
 
 void TResourceDataDlg::WriteFlag(const TCheckBoxState& box, TRessource& target, void (*write)(TRessource&, bool)) {

@@ -29,9 +29,10 @@ TRessourceList* GlobalListOfKind(const TRessource* object, TRessourceKind kind) 
   return object ? GlobalListOf(SetupOf(object->GetOwner()), kind) : nullptr;
 }
 
-// Active box of a multi edit: ticked when some are active, grey when they differ.
+// Active box of a multi edit: ticked when some are active, grey when they
+// differ (until the first click).
 void ShowMultiActive(TCheckBoxState& box, bool someActive, bool allAlike) {
-  box.AllowGrayed = !allAlike;
+  box.AllowGrayed = false;
   box.State = !allAlike ? TCheckState::Grayed : someActive ? TCheckState::Checked : TCheckState::Unchecked;
 }
 

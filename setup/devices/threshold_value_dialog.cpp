@@ -61,7 +61,7 @@ void TQLTThresholdValueDlg::FormActivate() {
       ++total;
       if (value->IsEnabled()) ++enabled;
     }
-    SetCheckBoxTriState(active, total, enabled);
+    SetCheckBoxGreyOnce(active, total, enabled);
     threshold.SetValue(common);
     return;
   }

@@ -60,7 +60,7 @@ void TLoggingDlg::FormShow() {
     for (const CSetupLogInfo* entry : m_entries) set += entry->*b.Flag ? 1 : 0;
     auto& box = Form().Get<TCheckBoxState>(b.Name);
     const bool mixed = m_several && set != 0 && set != m_entries.size();
-    box.AllowGrayed = mixed;
+    box.AllowGrayed = false;  // grey only as the program shows it
     box.State = mixed ? TCheckState::Grayed
                       : (set != 0 && set == m_entries.size() ? TCheckState::Checked : TCheckState::Unchecked);
   }

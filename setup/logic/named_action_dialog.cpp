@@ -5,6 +5,7 @@
 #include "server/match/named_actions.h"
 #include "setup/actioneditor/action_editor.h"
 #include "setup/shell/toolkit/form_building.h"
+#include "setup/shell/toolkit/key_helpers.h"
 #include "setup/shell/toolkit/message_dialogs.h"
 #include "setup/shell/toolkit/taviset_string.h"
 
@@ -129,8 +130,7 @@ void TNamedActionDlg::ShowCommonFlag(const char* box, bool (*flag)(const TNamedA
       }
     }
   auto& check = Form().Get<TCheckBoxState>(box);
-  check.AllowGrayed = with != 0 && with != rows;
-  check.State = check.AllowGrayed ? TCheckState::Grayed : with == 0 ? TCheckState::Unchecked : TCheckState::Checked;
+  SetCheckBoxGreyOnce(check, rows, with);
 }
 
 void TNamedActionDlg::ChooseAction() {

@@ -82,7 +82,7 @@ void ShowSeveralObjects(TFormState& form, const TResourceFields& fields, TListVi
     ++total;
     if (object.IsEnabled()) ++enabled;
   });
-  SetCheckBoxTriState(form.Get<TCheckBoxState>(fields.Active), total, enabled);
+  SetCheckBoxGreyOnce(form.Get<TCheckBoxState>(fields.Active), total, enabled);
 }
 
 void ShowOneObject(TFormState& form, const TResourceFields& fields, const TRessource& object) {

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <utility>
+
 #include "dialogs/common/tree_view_state.h"
 
 #include "dialogs/common/host/host_support.h"
@@ -193,11 +195,13 @@ void THostListWidget::Press(const QMouseEvent& event) {
 }
 
 void THostListWidget::mousePressEvent(QMouseEvent* event) {
+  m_doubleClicked = false;
   QTreeWidget::mousePressEvent(event);
   if (!m_dragging && HearsPresses()) Press(*event);
 }
 
 void THostListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  m_doubleClicked = true;
   if (!HearsPresses()) return QTreeWidget::mouseDoubleClickEvent(event);
   // The window's filter gave the presenter the DoubleClick; the press it holds follows.
   if (!m_dragging) Press(*event);
@@ -218,7 +222,16 @@ void THostListWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void THostListWidget::mouseReleaseEvent(QMouseEvent* event) {
   m_armed = false;
-  if (!m_dragging) return QTreeWidget::mouseReleaseEvent(event);
+  if (!m_dragging) {
+    QTreeWidget::mouseReleaseEvent(event);
+    // The list's click: the left button goes up over it, on a row or on
+    // empty space, after the press changed the selection; the release that
+    // ends a double click is none.
+    const bool ofDoubleClick = std::exchange(m_doubleClicked, false);
+    if (event->button() == Qt::LeftButton && !ofDoubleClick && viewport()->rect().contains(event->position().toPoint()))
+      m_host.Input([&] { m_host.Presenter().Click(m_list); });
+    return;
+  }
   if (event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
   DragTo(at);

@@ -47,7 +47,9 @@ class THostTreeWidget : public QTreeWidget {
   std::string m_tree;
 };
 
-// A list view's widget. With a MouseDown handler its presses go to the
+// A list view's widget. The left button going up over it is the list's Click
+// (after the press changed the selection; not the release of a double click).
+// With a MouseDown handler its presses go to the
 // presenter after the selection followed them (a double click's too, after its
 // DoubleClick), and the presenter may let a drag begin: once the held pointer
 // passes the drag threshold the drag is the list's own, each move over the
@@ -79,5 +81,6 @@ class THostListWidget : public QTreeWidget {
   bool m_armed = false;     // the presenter lets a drag begin from the press
   bool m_dragging = false;
   bool m_taken = false;     // the last DragOver took the drop
+  bool m_doubleClicked = false;  // the button went down for a double click
   QPoint m_pressedAt;
 };

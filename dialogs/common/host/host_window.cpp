@@ -44,6 +44,7 @@
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
 #include "dialogs/common/host/host_tabbed_combo.h"
+#include "dialogs/common/host/host_up_down.h"
 
 namespace {
 
@@ -103,6 +104,30 @@ bool IsGrowingKind(TControlKind kind) {
          kind == TControlKind::Memo || kind == TControlKind::PageControl || kind == TControlKind::Splitter;
 }
 
+// One filter of the application hands each event to the host window of its
+// widget. A filter per window would be installed while an event is being
+// filtered (a form's window made at its first showing), and Qt would then
+// hand that same event to the filter of the window before it once more: a
+// double click that opens a dialog opened it twice.
+class THostEventRouter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType()) return false;
+    auto* window = dynamic_cast<THostWindow*>(static_cast<QWidget*>(watched)->window());
+    if (!window || !LiveWindows().count(window)) return false;
+    return static_cast<QObject*>(window)->eventFilter(watched, event);
+  }
+};
+
+// The router of the application, installed once (again for a new application).
+void RouteApplicationEvents() {
+  static QPointer<THostEventRouter> router;
+  if (router && router->parent() == qApp) return;
+  router = new THostEventRouter(qApp);
+  qApp->installEventFilter(router);
+}
+
 // The view of a form: its host window, deleted with the form.
 class THostView : public IFormView {
  public:
@@ -121,7 +146,7 @@ class THostView : public IFormView {
 
 THostWindow::THostWindow(TFormPresenter& presenter, QWidget* parent) : QDialog(parent), m_presenter(presenter) {
   Build();
-  qApp->installEventFilter(this);
+  RouteApplicationEvents();
   LiveWindows().insert(this);
   Push();
 }
@@ -131,7 +156,6 @@ THostWindow::~THostWindow() {
   // Hidden while the members live: an open cell editor closes and reports it here.
   hide();
   LiveWindows().erase(this);
-  qApp->removeEventFilter(this);
   // The controls go while the window is whole: a string grid's selection
   // model, reset as its table goes, still asks the window.
   while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
@@ -576,6 +600,12 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
       widget = cells;
       break;
     }
+    case TControlKind::UpDown: {
+      auto* upDown = new THostUpDown(parent);
+      upDown->OnStep = [this, name](bool up) { Input([&] { m_presenter.UpDownClick(name, up); }); };
+      widget = upDown;
+      break;
+    }
     case TControlKind::PaintBox: {
       auto* box = new THostPaintBox(parent);
       box->SetMouseHandler([this, name](TEventKind kind, TMouseButton button, TCellPoint at, uint32_t shift) {
@@ -713,8 +743,9 @@ void THostWindow::PanelResized(const std::string& panel) {
   QTimer::singleShot(0, this, [this, panel] {
     m_resizes.erase(panel);
     const TBinding* b = Find(panel);
-    if (!b || !b->Widget || !isVisible()) return;
-    const QSize size = b->Widget->size();
+    QWidget* widget = panel.empty() ? this : b ? b->Widget : nullptr;
+    if (!widget || !isVisible()) return;
+    const QSize size = widget->size();
     Input([&] { m_presenter.Resize(panel, size.width(), size.height()); });
   });
 }
@@ -826,7 +857,9 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::Resize:
-      if (const TBinding* b = Find(ControlOf(widget)); b && b->Widget == widget) {
+      if (widget == this && m_presenter.HasHandler("", TEventKind::Resize)) {
+        PanelResized("");
+      } else if (const TBinding* b = Find(ControlOf(widget)); b && b->Widget == widget) {
         if (b->Control->Kind == TControlKind::Splitter)
           PaneSizesChanged(b->Control->Name);
         else if (b->Control->Kind == TControlKind::Panel && m_presenter.HasHandler(b->Control->Name, TEventKind::Resize))

@@ -194,7 +194,8 @@ class THostWindow : public QDialog {
   // The user dragged a splitter's handle or the splitter got a new size: its
   // Change follows from the event loop.
   void PaneSizesChanged(const std::string& splitter);
-  // A panel with a Resize handler got a new size: its Resize follows from the event loop.
+  // A panel ("" the window) with a Resize handler got a new size: its Resize
+  // follows from the event loop.
   void PanelResized(const std::string& panel);
   // The presenter's popup request, opened from the event loop.
   void PushPopupRequest();

@@ -73,25 +73,35 @@ TEST(HostWindow, EnterEndsTheModalShowingWithOkAndEscapeWithCancel) {
   }
 }
 
-TEST(HostWindow, AGreyCheckBoxClickedOnceIsCheckedAndNeverGreyAgain) {
-  TSampleForm form;
-  THostWindow& window = HostWindowOf(form);
-  ShowActive(window);
-  auto* box = window.findChild<QCheckBox*>("CB_Active");
-  auto& state = form.Form().Get<TCheckBoxState>("CB_Active");
-  const QPoint indicator(6, box->height() / 2);  // the box is as wide as its row
-  QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
-  EXPECT_EQ(box->checkState(), Qt::Checked);
-  EXPECT_EQ(state.State, TCheckState::Checked);
-  EXPECT_FALSE(box->isTristate());
-  for (int i = 0; i < 3; ++i) {
-    QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
-    EXPECT_NE(box->checkState(), Qt::PartiallyChecked);
-    EXPECT_NE(state.State, TCheckState::Grayed);
+// A grey box clicked three times: back to grey where the model allows the
+// grey state (Qt's tristate), never grey again where it does not.
+TEST(HostWindow, AGreyCheckBoxCyclesThroughGreyOnlyWhileGreyIsAllowed) {
+  const struct {
+    bool allowGrayed;
+    Qt::CheckState shown[3];
+  } cases[] = {{true, {Qt::Checked, Qt::Unchecked, Qt::PartiallyChecked}},
+               {false, {Qt::Checked, Qt::Unchecked, Qt::Checked}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.allowGrayed);
+    TSampleForm form;
+    auto& state = form.Form().Get<TCheckBoxState>("CB_Active");
+    state.AllowGrayed = c.allowGrayed;
+    THostWindow& window = HostWindowOf(form);
+    ShowActive(window);
+    auto* box = window.findChild<QCheckBox*>("CB_Active");
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    const QPoint indicator(6, box->height() / 2);  // the box is as wide as its row
+    for (Qt::CheckState shown : c.shown) {
+      QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
+      EXPECT_EQ(box->checkState(), shown);
+      EXPECT_EQ(state.State, shown == Qt::Checked     ? TCheckState::Checked
+                             : shown == Qt::Unchecked ? TCheckState::Unchecked
+                                                      : TCheckState::Grayed);
+      EXPECT_EQ(box->isTristate(), c.allowGrayed);
+    }
+    EXPECT_EQ(std::count(form.Events.begin(), form.Events.end(), "CB_Active Click"), 3);
+    window.done(0);
   }
-  EXPECT_EQ(state.State, TCheckState::Unchecked);
-  EXPECT_EQ(std::count(form.Events.begin(), form.Events.end(), "CB_Active Click"), 4);
-  window.done(0);
 }
 
 TEST(HostWindow, TheSelectionOfAnEditGoesBothWays) {

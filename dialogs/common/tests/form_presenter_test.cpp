@@ -122,17 +122,59 @@ TEST(FormPresenter, RadioButtonsOfOneContainerExcludeEachOther) {
   EXPECT_FALSE(f.Get<TRadioButtonState>("RB_Serial").Checked);
 }
 
-TEST(FormPresenter, AGreyCheckBoxBecomesCheckedAndNeverGreyAgainByClicks) {
-  TProbeForm form;
-  auto& box = form.Form().Get<TCheckBoxState>("CB_Active");
-  box.AllowGrayed = true;
-  box.State = TCheckState::Grayed;
-  const TCheckState expected[] = {TCheckState::Checked, TCheckState::Unchecked, TCheckState::Checked,
-                                  TCheckState::Unchecked};
-  for (TCheckState state : expected) {
-    form.Click("CB_Active");
-    EXPECT_EQ(box.State, state);
-    EXPECT_FALSE(box.AllowGrayed);
+// An up-down arrow steps the number its edit holds within the range and
+// reports the click; at the end of the range it does nothing.
+TEST(FormPresenter, AnUpDownArrowStepsTheNumberOfItsEditWithinItsRange) {
+  const struct {
+    const char* text;
+    int position;
+    bool up;
+    const char* shown;  // the edit afterwards
+    int clickIndex;     // -1: no click
+  } cases[] = {
+      {"7", 0, true, "8", 1},     {"7", 0, false, "6", 0},      {"10", 0, true, "10", -1},
+      {"-5", 0, false, "-5", -1}, {"", 3, true, "4", 1},         {"x", 3, false, "2", 0},
+      {"40", 0, true, "40", -1},  {"-20", 0, true, "-4", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.up ? " up" : " down"));
+    TProbeForm form;
+    auto& upDown = form.Form().Add<TUpDownState>("UD_Name");
+    upDown.Associate = "E_Name";
+    upDown.Min = -5;
+    upDown.Max = 10;
+    upDown.Position = c.position;
+    form.Form().Get<TEditState>("E_Name").Text = c.text;
+    int clicked = -1;
+    form.On("UD_Name", TEventKind::Click, [&clicked](TFormEvent& e) { clicked = e.Index; });
+    EXPECT_EQ(form.UpDownClick("UD_Name", c.up), c.clickIndex >= 0);
+    EXPECT_EQ(form.Form().Get<TEditState>("E_Name").Text, c.shown);
+    EXPECT_EQ(clicked, c.clickIndex);
+    if (c.clickIndex >= 0) {
+      EXPECT_EQ(upDown.Position, std::stoi(c.shown));
+    }
+  }
+}
+
+// A grey box the program set: with the grey state allowed the clicks cycle
+// through it, without it the first click leaves it for good.
+TEST(FormPresenter, AGreyCheckBoxCyclesThroughGreyOnlyWhereGreyIsAllowed) {
+  using enum TCheckState;
+  const struct {
+    bool allowGrayed;
+    TCheckState clicks[4];
+  } cases[] = {{true, {Checked, Unchecked, Grayed, Checked}}, {false, {Checked, Unchecked, Checked, Unchecked}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.allowGrayed);
+    TProbeForm form;
+    auto& box = form.Form().Get<TCheckBoxState>("CB_Active");
+    box.AllowGrayed = c.allowGrayed;
+    box.State = Grayed;
+    for (TCheckState state : c.clicks) {
+      form.Click("CB_Active");
+      EXPECT_EQ(box.State, state);
+      EXPECT_EQ(box.AllowGrayed, c.allowGrayed);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/form_registry.h"
+#include "dialogs/common/qt_test_main/showing_counter.h"
 #include "window_support.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
@@ -108,6 +109,18 @@ TEST_F(DeviceWindows, IOClientDialogShowsTheClientItsInterfacesAndResources) {
   EXPECT_EQ(form.ModalResult(), ModalResult::Cancel);
 }
 
+// A double click on an interface opens its dialog once: after its Cancel no
+// second one opens (also at the first showing, when its window is made).
+TEST_F(DeviceWindows, ADoubleClickOnAnInterfaceOpensItsDialogOnce) {
+  auto& form = *forms.FindAs<TTaviIOClientConfigDlg>(kIOClientDialogName);
+  THostWindow& window = Show(form);
+  auto* interfaces = window.findChild<QTreeWidget*>("TC_LV_InterfaceView");
+  ASSERT_NE(interfaces, nullptr);
+  TShowingCounter dialogs("TBrillax3IfDlg");
+  ExpectEachDoubleClickShowsOnce(*interfaces, dialogs);
+  window.findChild<QPushButton*>("TC_BT_Cancel")->click();
+}
+
 TEST_F(DeviceWindows, SpinButtonOfTheGlobalIdStepsOverTakenIds) {
   auto& form = *forms.FindAs<TBrillax3InputDataDlg>("TBrillax3InputDataDlg");
   TRessource* second = setup.VideoInputs().FindByGlobalID(2);
@@ -127,6 +140,69 @@ TEST_F(DeviceWindows, SpinButtonOfTheGlobalIdStepsOverTakenIds) {
   SaveScreenshot(window, "taviset_video_input_data_dialog.png");
   window.findChild<QPushButton*>("PID_BT_Cancel")->click();
   EXPECT_EQ(second->GetGlobalID(), 2);
+}
+
+// Two resources edited together, one of them active: a click on the grey
+// "Active" box of the video input dialog goes ticked, clear and back to grey,
+// of the input contact dialog ticked, clear, ticked. OK with grey keeps each
+// flag, OK with ticked sets both.
+TEST_F(DeviceWindows, AMixedActiveBoxCyclesThroughGreyForVideoInputsAndLeavesItForContacts) {
+  auto* open = new TInputContact(rk, 1, 21, "Door", "", true, false, false, 0);
+  auto* shut = new TInputContact(rk, 2, 22, "Gate", "", false, false, false, 0);
+  ASSERT_TRUE(rk->InputContacts.Add(open));
+  ASSERT_TRUE(rk->InputContacts.Add(shut));
+  TRessource* active = setup.VideoInputs().FindByGlobalID(1);
+  TRessource* idle = setup.VideoInputs().FindByGlobalID(2);
+  idle->SetEnabled(false);
+  const struct {
+    const char* dialog;
+    const char* box;
+    const char* ok;
+    TRessource* first;
+    TRessource* second;
+    Qt::CheckState clicks[3];
+    const char* screenshot;
+  } cases[] = {
+      {"TBrillax3InputDataDlg", "B3_CB_Enabled", "B3I_BT_Ok", active, idle,
+       {Qt::Checked, Qt::Unchecked, Qt::PartiallyChecked}, "taviset_video_inputs_multiple_edit_grey.png"},
+      {"TPhoenixInputDataDlg", "PID_CB_Enabled", "PID_BT_Ok", open, shut, {Qt::Checked, Qt::Unchecked, Qt::Checked},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    auto& form = *forms.FindAs<TResourceDataDlg>(c.dialog);
+    TListViewState rows("Rows");
+    for (TRessource* resource : {c.first, c.second}) {
+      TListItem& row = rows.Add();
+      row.Data = resource;
+      row.Selected = true;
+    }
+    const auto showAndClick = [&](int clicks) {
+      form.Edit(c.first, &rows);
+      THostWindow& window = Show(form);
+      auto* box = window.findChild<QCheckBox*>(c.box);
+      EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+      if (c.screenshot && clicks == 3) SaveScreenshot(window, c.screenshot);
+      const QPoint indicator(6, box->height() / 2);
+      for (int i = 0; i < clicks; ++i) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
+        EXPECT_EQ(box->checkState(), c.clicks[i]) << i;
+      }
+      window.findChild<QPushButton*>(c.ok)->click();
+      EXPECT_EQ(form.ModalResult(), ModalResult::Ok);
+    };
+    showAndClick(3);
+    if (c.clicks[2] == Qt::PartiallyChecked) {  // OK with grey: each keeps its flag
+      EXPECT_TRUE(c.first->IsEnabled());
+      EXPECT_FALSE(c.second->IsEnabled());
+    } else {
+      EXPECT_TRUE(c.first->IsEnabled() && c.second->IsEnabled());
+      c.second->SetEnabled(false);
+    }
+    showAndClick(1);  // ticked
+    EXPECT_TRUE(c.first->IsEnabled());
+    EXPECT_TRUE(c.second->IsEnabled());
+  }
 }
 
 TEST_F(DeviceWindows, MultipleEditShowsStarsInTheGlobalIdAndKeepsTheIds) {

@@ -29,10 +29,13 @@
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "dialogs/common/host/library_application.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/qt_test_main/showing_counter.h"
 #include "procapi/exports/tavi_api.h"
+#include "setup/devices/device_forms.h"
 #include "setup/shell/current_setup.h"
 #include "setup/shell/dialog_port/taviapidlgs_setup_port.h"
 #include "setup/shell/main_form.h"
+#include "setupmodel/client_setup.h"
 #include "setupmodel/server_setup.h"
 
 namespace {
@@ -119,6 +122,47 @@ TEST_F(MainWindow, StartsWithOnlyConnectNewAndImportAndANewSetupFillsTheLists) {
   SaveWindowGrab(window, "taviset_main_window_new_setup.png");
   window.hide();
   form->EndShow();
+}
+
+// A double click on a client of the main window's list opens the client's
+// dialog once: after its Cancel no second one opens (also at the first
+// showing, when its window is made).
+TEST(MainWindowClients, ADoubleClickOnAClientOpensItsDialogOnce) {
+  TQtDialogServices services;
+  IDialogServices* former = SetDialogServices(&services);
+  {
+    TFormRegistry forms;
+    TMainFormHooks hooks;
+    hooks.Lists.IOClientDialog = [&forms] { return forms.Find(kIOClientDialogName); };
+    RegisterShellForms(
+        forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
+        "6.0.0.0", std::move(hooks));
+    RegisterDeviceForms(forms);
+    forms.CreateAll(TaviSetFormOrder());
+    auto* form = forms.FindAs<TMainForm>(kMainFormName);
+    THostWindow& window = HostWindowOf(*form);
+    window.Open();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    form->Execute("MF_AL_New");
+    CServerSetupObject& setup = *form->Manager.Setup;
+    auto* client = new CTIO_SO_Client(&setup, setup.Users().NextFreeID(), "Io1", "", "");
+    ASSERT_TRUE(setup.Users().AddUser(client, true));
+    const int64_t clientId = client->GetUserID();
+    ASSERT_TRUE(form->Manager.Commit());  // a Cancel of its dialog goes back to this
+    form->Clients->Fill(clientId);
+    form->Refresh();
+    auto* clients = window.findChild<QTreeWidget*>("MF_LV_Clients");
+    ASSERT_EQ(clients->topLevelItemCount(), 1);
+    TShowingCounter dialogs(kIOClientDialogName);
+    ExpectEachDoubleClickShowsOnce(*clients, dialogs);
+    form->Manager.Modified = false;
+    window.hide();
+    form->EndShow();
+    CurrentIOClient() = nullptr;
+  }
+  SetDialogServices(former);
+  SetRegistryEditorFactory(nullptr);
 }
 
 // What a database client of the server was told.

@@ -92,6 +92,11 @@ void SetCheckBoxTriState(TCheckBoxState& box, int total, int count) {
   }
 }
 
+void SetCheckBoxGreyOnce(TCheckBoxState& box, int total, int count) {
+  SetCheckBoxTriState(box, total, count);
+  box.AllowGrayed = false;
+}
+
 bool AcceptAnyItem(TFormPresenter*, int64_t) { return true; }
 
 void ForwardFormKeyDown(TFormPresenter& form, int& key, uint32_t shift) {

@@ -22,8 +22,12 @@ void AddCheckSubItem(TListItem& item, bool flag);
 // The number in decimal, empty for 0.
 void AddNumberSubItem(TListItem& item, int64_t number);
 // Of total items, count have the flag: none clears the box, all tick it, some
-// make it grey (the grey state is allowed only then).
+// make it grey (the grey state is allowed only then: it stays among the
+// user's click states).
 void SetCheckBoxTriState(TCheckBoxState& box, int total, int count);
+// The same, but the grey state is never allowed: a grey box shows until the
+// user's first click leaves it for good.
+void SetCheckBoxGreyOnce(TCheckBoxState& box, int total, int count);
 // The check that dialogs run before taking over their input: it accepts always.
 bool AcceptAnyItem(TFormPresenter* form, int64_t value);
 // The forms' key-down and key-press handlers: while a spin edit is the active

@@ -100,6 +100,11 @@ TEST(KeyHelpers, SubItemsAndTriStateBoxes) {
     SetCheckBoxTriState(box, c.total, c.count);
     EXPECT_EQ(box.State, c.state) << c.total << " " << c.count;
     EXPECT_EQ(box.AllowGrayed, c.grey) << c.total << " " << c.count;
+    TCheckBoxState once("CB_Once");
+    once.AllowGrayed = true;
+    SetCheckBoxGreyOnce(once, c.total, c.count);
+    EXPECT_EQ(once.State, c.state) << c.total << " " << c.count;
+    EXPECT_FALSE(once.AllowGrayed) << c.total << " " << c.count;
   }
   EXPECT_TRUE(AcceptAnyItem(nullptr, 0));
 }
