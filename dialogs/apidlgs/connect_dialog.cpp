@@ -143,6 +143,13 @@ TConnectDlg::TConnectDlg(int32_t kind, int32_t& handle, TRemoteConnectionList& l
   UpdateMenus(false, false);
 }
 
+void TConnectDlg::FormShow() {
+  auto& servers = Form().Get<TListViewState>("ServerList");
+  if (servers.Selected() != nullptr || servers.Count() == 0) return;
+  servers.SelectOnly(&servers.Item(0));
+  RefreshMenus();
+}
+
 void TConnectDlg::FillList() {
   auto& servers = Form().Get<TListViewState>("ServerList");
   servers.BeginUpdate();

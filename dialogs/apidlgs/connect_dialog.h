@@ -42,6 +42,10 @@ class TConnectDlg : public TFormPresenter {
   // menus.
   void UpdateMenus(bool selected, bool connected);
 
+ protected:
+  // The first row is selected when none is, so Enter connects at once.
+  void FormShow() override;
+
  private:
   // The selected row's connection while no caption is being edited; with
   // dialUpNeedsRas none for a dial-up connection without remote access.

@@ -27,6 +27,7 @@
 #include "dialogs/common/host/form_host.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/library_application.h"
+#include "dialogs/common/qt_test_main/showing_counter.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(ConnectDialogWindow, TheMenusThePopUpMenuAndTheKeysOfTheListWork) {
   EXPECT_EQ(bar->actions()[0]->text(), "&Connections");
   EXPECT_FALSE(bar->actions()[1]->isVisible());  // "&View"
   QAction* deleteItem = window.ControlAction("ItemDeleteConnection");
-  EXPECT_FALSE(deleteItem->isEnabled());
+  EXPECT_TRUE(deleteItem->isEnabled());  // the first row is selected at once
 
   // The pop-up menu on the selected row: its items as the row allows, naming
   // the main menu's short cuts after a tab.
@@ -135,6 +136,29 @@ TEST_F(ConnectDialogWindow, TheMenusThePopUpMenuAndTheKeysOfTheListWork) {
   EXPECT_EQ(api_.Calls.front().rfind("TaviAPI_SetupClient_Create(\"Workshop\", \"127.0.0.1\"", 0), 0u) << api_.Calls.front();
 }
 
+// The list opens with its first row current and selected, so Enter connects
+// it at once: a connection without a saved password asks for it first.
+TEST_F(ConnectDialogWindow, TheListOpensWithItsFirstRowSelectedAndEnterStartsItsConnection) {
+  WriteConnection(Connection("Yard"), "10.0.0.7", "Guard", 0, "", 1);  // first by name, downwards
+  TConnectDlg dialog(ClientKind::Setup, handle_, list_);
+  THostWindow& window = HostWindowOf(dialog);
+  ShowActive(window);
+  QTreeWidget* tree = Tree(window);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->topLevelItemCount(), 3);
+  QTreeWidgetItem* first = tree->topLevelItem(0);
+  EXPECT_EQ(first->text(0), "Yard");
+  EXPECT_EQ(tree->currentItem(), first);
+  EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{first});
+  ASSERT_TRUE(QTest::qWaitFor([tree] { return QApplication::focusWidget() == tree; }, 10000));
+  TShowingCounter passwordDialogs("TTaviAPIDlgs_PasswordDialog");  // each one cancelled
+  QTest::keyClick(tree, Qt::Key_Return);
+  EXPECT_EQ(passwordDialogs.Count(), 1);
+  EXPECT_TRUE(api_.Calls.empty());  // cancelled: no connection
+  EXPECT_FALSE(dialog.IsConnected());
+  window.done(0);
+}
+
 TEST_F(ConnectDialogWindow, NewConnectionOpensTheWizardWhosePagesTurnWithoutTabs) {
   TConnectDlg dialog(ClientKind::Database, handle_, list_);
   THostWindow& window = HostWindowOf(dialog);
@@ -169,6 +193,10 @@ TEST_F(ConnectDialogWindow, NewConnectionOpensTheWizardWhosePagesTurnWithoutTabs
     checked = true;
     QTest::mouseClick(forward, Qt::LeftButton);
   });
+  // Without a selected row (the first one is selected at the opening) Connect does nothing.
+  dialog.Form().Get<TListViewState>("ServerList").SelectOnly(nullptr);
+  dialog.Refresh();
+  ASSERT_TRUE(Tree(window)->selectedItems().isEmpty());
   QTest::mouseClick(window.findChild<QPushButton*>("BtnConnect"), Qt::LeftButton);  // no row: nothing
   EXPECT_TRUE(api_.Calls.empty());
   // The user opens "&Connections" and clicks "&New connection".
@@ -179,7 +207,8 @@ TEST_F(ConnectDialogWindow, NewConnectionOpensTheWizardWhosePagesTurnWithoutTabs
   ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
   QAction* add = window.ControlAction("ItemNewConnection");
   EXPECT_TRUE(add->isEnabled());
-  EXPECT_FALSE(window.ControlAction("ItemConnect")->isEnabled());
+  // Without a row the items keep the state the first row gave them.
+  EXPECT_TRUE(window.ControlAction("ItemConnect")->isEnabled());
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(add).center());
   EXPECT_TRUE(checked);
   QTreeWidget* tree = Tree(window);

@@ -131,12 +131,19 @@ TEST_F(ConnectDialog, WithoutSavedConnectionsOnlyNewIsEnabledAndConnectDoesNothi
 
 TEST_F(ConnectDialog, RowsStartSortedByNameWithTheFlagClearThatIsDownwards) {
   for (const char* name : {"Alpha", "beta", "Gamma"}) Save(name, "10.0.0.1");
-  TConnectDlg& dialog = Open();
+  dialog_ = std::make_unique<TConnectDlg>(ClientKind::Setup, handle_, list_);
+  TConnectDlg& dialog = *dialog_;
   EXPECT_EQ(Column(0), (std::vector<std::string>{"Gamma", "beta", "Alpha"}));
   EXPECT_EQ(dialog.SortColumn(), 0);
   EXPECT_FALSE(dialog.SortAscending());
-  // Nothing is selected yet: every item but New waits for a row.
+  // Made, nothing is selected yet: every item but New waits for a row.
   EXPECT_EQ(Enabled("Item"), "NewConnection");
+  // Shown, the first row is selected and the items follow it.
+  dialog.BeginShow(true);
+  EXPECT_TRUE(Rows().Item(0).Selected);
+  EXPECT_TRUE(Rows().Item(0).Focused);
+  EXPECT_EQ(Rows().SelCount(), 1);
+  EXPECT_EQ(Enabled("Item"), "Connect NewConnection DeleteConnection RenameConnection ConnectionProperties");
 }
 
 TEST_F(ConnectDialog, HeaderClicksSortByTheirColumnUpThenDownWithoutRegardToCase) {
