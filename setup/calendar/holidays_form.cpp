@@ -28,18 +28,20 @@ const char* const kOccurrences[5] = {"rbFirst", "rbSecond", "rbThird", "rbFourth
 const char* const kMonthLists[3] = {"cboFixedDateMonth", "cboInMonth", "cboMonth"};
 const char* const kWeekdayLists[2] = {"cboFixedWeekday", "cboWeekday"};
 
-// The number fields with their up-down ranges (the day fields' maximum
-// follows the month) and whether a minus sign may be typed.
+// The number fields with their up-down controls and ranges (the day fields'
+// maximum follows the month) and whether a minus sign may be typed.
 struct TNumberField {
   const char* Edit;
+  const char* UpDown;
   int Min;
   int Max;
   bool Minus;
   int MaxLength;
 };
 constexpr TNumberField kNumbers[] = {
-    {"edtFixedDateDay", 1, 31, false, 2}, {"edtOffsetInDays", -80, 250, true, 3}, {"edtWeekday", 1, 9, false, 1},
-    {"edtDay", 1, 31, false, 2},          {"edtDayOffset", -80, 250, true, 4},
+    {"edtFixedDateDay", "udFixedDateDay", 1, 31, false, 2}, {"edtOffsetInDays", "udOffsetInDays", -80, 250, true, 3},
+    {"edtWeekday", "udWeekday", 1, 9, false, 1},             {"edtDay", "udDay", 1, 31, false, 2},
+    {"edtDayOffset", "udDayOffset", -80, 250, true, 4},
 };
 
 const TNumberField& NumberField(const std::string& edit) {
@@ -50,11 +52,12 @@ const TNumberField& NumberField(const std::string& edit) {
 
 // The controls of each kind, disabled and emptied together.
 const char* const kKindControls[] = {
-    "edtFixedDateDay", "cboFixedDateMonth", "lblFixedDateSeparator", "lblOffsetInDays", "edtOffsetInDays",
-    "rbFirst",         "rbSecond",          "rbThird",               "rbFourth",        "rbLast",
-    "cboFixedWeekday", "lblIn",             "cboInMonth",            "edtWeekday",      "cboWeekday",
-    "rbBefore",        "rbAfter",           "edtDay",                "lblDaySeparator", "cboMonth",
-    "lblDayOffset",    "edtDayOffset"};
+    "edtFixedDateDay", "udFixedDateDay", "cboFixedDateMonth", "lblFixedDateSeparator", "lblOffsetInDays",
+    "edtOffsetInDays", "udOffsetInDays", "rbFirst",           "rbSecond",              "rbThird",
+    "rbFourth",        "rbLast",         "cboFixedWeekday",   "lblIn",                 "cboInMonth",
+    "edtWeekday",      "udWeekday",      "cboWeekday",        "rbBefore",              "rbAfter",
+    "edtDay",          "udDay",          "lblDaySeparator",   "cboMonth",              "lblDayOffset",
+    "edtDayOffset",    "udDayOffset"};
 
 // Kinds other than 1, 2 and 3 are fixed dates.
 int32_t EffectiveKind(int32_t type) {
@@ -125,6 +128,7 @@ THolidaysModel::THolidaysModel(TTimeRanges& timeModel) : TFormPresenter("THolida
   };
   AddCaptioned<TRadioButtonState>(form, "rbFixedDate", row("pnlFixedDate"), "&Fixed date");
   form.Add<TEditState>("edtFixedDateDay", "pnlFixedDate");
+  form.Add<TUpDownState>("udFixedDateDay", "pnlFixedDate");
   form.Add<TLabelState>("lblFixedDateSeparator", "pnlFixedDate");
   form.Add<TComboBoxState>("cboFixedDateMonth", "pnlFixedDate");
   form.Add<TPanelState>("pnlFixedDateRest", "pnlFixedDate");  // takes the rest of the row
@@ -132,6 +136,7 @@ THolidaysModel::THolidaysModel(TTimeRanges& timeModel) : TFormPresenter("THolida
   AddCaptioned<TLabelState>(form, "lblOffsetInDays", "pnlEaster", "Offset in days before/after Easter:")
       .FocusControl = "edtOffsetInDays";
   form.Add<TEditState>("edtOffsetInDays", "pnlEaster");
+  form.Add<TUpDownState>("udOffsetInDays", "pnlEaster");
   form.Add<TPanelState>("pnlEasterRest", "pnlEaster");
   AddCaptioned<TRadioButtonState>(form, "rbFixedWeekdayInMonth", row("pnlWeekdayInMonth", TLayout::Rows), "Fixed &weekday in month");
   form.Add<TPanelState>("pnlOccurrence", "pnlWeekdayInMonth").Layout = TLayout::Columns;
@@ -147,21 +152,28 @@ THolidaysModel::THolidaysModel(TTimeRanges& timeModel) : TFormPresenter("THolida
                                   "Weekday &before/after fixed date (with offset)");
   form.Add<TPanelState>("pnlRelativeWeekday", "pnlRelative").Layout = TLayout::Columns;
   form.Add<TEditState>("edtWeekday", "pnlRelativeWeekday");
+  form.Add<TUpDownState>("udWeekday", "pnlRelativeWeekday");
   form.Add<TComboBoxState>("cboWeekday", "pnlRelativeWeekday");
   AddCaptioned<TRadioButtonState>(form, "rbBefore", "pnlRelativeWeekday", "&Before");
   AddCaptioned<TRadioButtonState>(form, "rbAfter", "pnlRelativeWeekday", "&After");
   form.Add<TPanelState>("pnlRelativeWeekdayRest", "pnlRelativeWeekday");
   form.Add<TPanelState>("pnlRelativeDate", "pnlRelative").Layout = TLayout::Columns;
   form.Add<TEditState>("edtDay", "pnlRelativeDate");
+  form.Add<TUpDownState>("udDay", "pnlRelativeDate");
   form.Add<TLabelState>("lblDaySeparator", "pnlRelativeDate");
   form.Add<TComboBoxState>("cboMonth", "pnlRelativeDate");
   AddCaptioned<TLabelState>(form, "lblDayOffset", "pnlRelativeDate", "Offset in days:").FocusControl = "edtDayOffset";
   form.Add<TEditState>("edtDayOffset", "pnlRelativeDate");
+  form.Add<TUpDownState>("udDayOffset", "pnlRelativeDate");
   form.Add<TPanelState>("pnlRelativeDateRest", "pnlRelativeDate");
   for (const TNumberField& field : kNumbers) {
     auto& edit = form.Get<TEditState>(field.Edit);
     edit.MaxLength = field.MaxLength;
     edit.Bounds.Width = 40;
+    auto& upDown = form.Get<TUpDownState>(field.UpDown);
+    upDown.Associate = field.Edit;
+    upDown.Min = field.Min;
+    upDown.Max = field.Max;
   }
 
   form.Add<TPanelState>("pnlButtons").Layout = TLayout::Columns;
@@ -189,6 +201,7 @@ THolidaysModel::THolidaysModel(TTimeRanges& timeModel) : TFormPresenter("THolida
       if (!digit && event.Key != KeyChar::Back && !(minus && event.Key == '-')) event.Key = 0;
     });
     On(edit, TEventKind::Exit, [this, edit](TFormEvent&) { ClampNumber(edit); });
+    On(field.UpDown, TEventKind::Click, [this](TFormEvent&) { ApplyEditor(); });
   }
   // The kind buttons stand in rows of their own: one click clears the others.
   for (const char* radio : kKindButtons)
@@ -332,7 +345,7 @@ void THolidaysModel::ShowHoliday(const THoliday& holiday) {
   switch (holiday.HolidayType) {
     case HOLIDAY_EASTER:
       checkKind("rbOffsetFromEaster");
-      enable({"lblOffsetInDays", "edtOffsetInDays"});
+      enable({"lblOffsetInDays", "edtOffsetInDays", "udOffsetInDays"});
       show("edtOffsetInDays", holiday.EasterOffset);
       break;
     case HOLIDAY_FIXED_WEEKDAY: {
@@ -346,8 +359,8 @@ void THolidaysModel::ShowHoliday(const THoliday& holiday) {
     }
     case HOLIDAY_RELATIVE_WEEKDAY:
       checkKind("rbWeekdayBeforeAfterFixedDate");
-      enable({"edtWeekday", "cboWeekday", "rbBefore", "rbAfter", "edtDay", "lblDaySeparator", "cboMonth",
-              "lblDayOffset", "edtDayOffset"});
+      enable({"edtWeekday", "udWeekday", "cboWeekday", "rbBefore", "rbAfter", "edtDay", "udDay", "lblDaySeparator",
+              "cboMonth", "lblDayOffset", "edtDayOffset", "udDayOffset"});
       form.CheckRadio(holiday.RelativeWeekdayN < 0 ? "rbBefore" : "rbAfter");
       show("edtWeekday", holiday.RelativeWeekdayN < 0 ? -holiday.RelativeWeekdayN : holiday.RelativeWeekdayN);
       select("cboWeekday", holiday.RelativeWeekday);
@@ -357,11 +370,13 @@ void THolidaysModel::ShowHoliday(const THoliday& holiday) {
       break;
     default:
       checkKind("rbFixedDate");
-      enable({"edtFixedDateDay", "lblFixedDateSeparator", "cboFixedDateMonth"});
+      enable({"edtFixedDateDay", "udFixedDateDay", "lblFixedDateSeparator", "cboFixedDateMonth"});
       show("edtFixedDateDay", holiday.FixedDay);
       select("cboFixedDateMonth", holiday.FixedMonth - 1);
       break;
   }
+  FollowMonth("edtFixedDateDay");
+  FollowMonth("edtDay");
   --m_updating;
 }
 
@@ -372,11 +387,14 @@ int THolidaysModel::DayMaximum(const char* edit) const {
 }
 
 int THolidaysModel::NumberValue(const char* edit) const {
-  const TNumberField& field = NumberField(edit);
-  const int high = field.Max == 31 ? DayMaximum(edit) : field.Max;
+  const auto& upDown = Form().Get<TUpDownState>(NumberField(edit).UpDown);
   const std::optional<int32_t> value = ProfileNumber(Form().Get<TEditState>(edit).Text);
-  if (!value) return field.Min;
-  return std::clamp<int>(*value, field.Min, high);
+  if (!value) return upDown.Min;
+  return std::clamp<int>(*value, upDown.Min, upDown.Max);
+}
+
+void THolidaysModel::FollowMonth(const char* day) {
+  Form().Get<TUpDownState>(NumberField(day).UpDown).Max = DayMaximum(day);
 }
 
 void THolidaysModel::ClampNumber(const char* edit) {
@@ -390,6 +408,7 @@ void THolidaysModel::MonthChanged(const char* month, const char* day) {
   auto& edit = Form().Get<TEditState>(day);
   const std::optional<int32_t> value = ProfileNumber(edit.Text);
   if (value && *value > DayMaximum(day)) edit.Text = std::to_string(DayMaximum(day));
+  FollowMonth(day);
   ApplyEditor();
 }
 

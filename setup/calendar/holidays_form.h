@@ -35,11 +35,13 @@ class THolidaysModel : public TFormPresenter {
   void ClearEditor();
   void ClearKindControls();
   void ApplyEditor();
-  // A number field's value: its text brought into the up-down's range (text
+  // A number field's value: its text brought into its up-down's range (text
   // that is no number gives the minimum).
   int NumberValue(const char* edit) const;
   // The day field's maximum: the days of the month shown beside it.
   int DayMaximum(const char* edit) const;
+  // The day field's up-down takes that maximum.
+  void FollowMonth(const char* day);
   void ClampNumber(const char* edit);
   void MonthChanged(const char* month, const char* day);
   void AddHoliday();

@@ -18,8 +18,11 @@ namespace {
 
 constexpr const char* kList = "lvVacations";
 // The editor's controls, enabled and disabled together.
-const char* const kEditor[] = {"lblFrom", "edtFromDay", "lblFromSeparator", "cboFromMonth", "lblTo", "edtToDay",
-                               "lblToSeparator", "cboToMonth", "lblName", "edtName"};
+const char* const kEditor[] = {"lblFrom", "edtFromDay", "udFromDay", "lblFromSeparator", "cboFromMonth", "lblTo",
+                               "edtToDay", "udToDay", "lblToSeparator", "cboToMonth", "lblName", "edtName"};
+
+// The up-down control of a day field.
+std::string UpDownOf(const char* day) { return std::string("ud") + (day + 3); }
 
 // The month of a list position, 0 for none.
 int MonthOf(const TComboBoxState& combo) { return combo.ItemIndex >= 0 ? combo.ItemIndex + 1 : 0; }
@@ -63,6 +66,10 @@ TVacationsModel::TVacationsModel(TTimeRanges& timeModel) : TFormPresenter("TVaca
     auto& edit = form.Add<TEditState>(day, panel);
     edit.MaxLength = 2;
     edit.Bounds.Width = 40;
+    auto& upDown = form.Add<TUpDownState>(UpDownOf(day), panel);
+    upDown.Associate = day;
+    upDown.Min = 1;
+    upDown.Max = 31;
     form.Add<TLabelState>(separator, panel);
     form.Add<TComboBoxState>(month, panel);
   };
@@ -86,7 +93,8 @@ TVacationsModel::TVacationsModel(TTimeRanges& timeModel) : TFormPresenter("TVaca
     On(day, TEventKind::KeyPress, [](TFormEvent& event) {
       if (!(event.Key >= '0' && event.Key <= '9') && event.Key != KeyChar::Back) event.Key = 0;
     });
-    On(day, TEventKind::Exit, [this, day, month](TFormEvent&) { ClampDay(day, month); });
+    On(day, TEventKind::Exit, [this, day](TFormEvent&) { ClampDay(day); });
+    On(UpDownOf(day), TEventKind::Click, [this](TFormEvent&) { ApplyEditor(); });
     On(month, TEventKind::Change, [this, day, month](TFormEvent&) { MonthChanged(month, day); });
   }
   On("btnOK", TEventKind::Click, [this](TFormEvent&) {
@@ -177,29 +185,30 @@ void TVacationsModel::ShowVacation(const TVacation& vacation) {
   TFormState& form = Form();
   for (const char* name : kEditor) form.FindControl(name)->Enabled = true;
   form.Get<TEditState>("edtName").Text = vacation.Name;
-  form.Get<TEditState>("edtFromDay").Text = std::to_string(vacation.FromDay);
-  form.Get<TEditState>("edtToDay").Text = std::to_string(vacation.ToDay);
-  const auto select = [&form](const char* combo, int month) {
+  const auto show = [&form](const char* day, int value, const char* combo, int month) {
+    form.Get<TEditState>(day).Text = std::to_string(value);
     auto& box = form.Get<TComboBoxState>(combo);
     box.Select(month >= 1 && month <= 12 ? month - 1 : -1);
     if (box.ItemIndex < 0) box.Text.clear();
+    auto& upDown = form.Get<TUpDownState>(UpDownOf(day));
+    upDown.Position = value;
+    upDown.Max = DaysInMonth(month >= 1 && month <= 12 ? month : 1);
   };
-  select("cboFromMonth", vacation.FromMonth);
-  select("cboToMonth", vacation.ToMonth);
+  show("edtFromDay", vacation.FromDay, "cboFromMonth", vacation.FromMonth);
+  show("edtToDay", vacation.ToDay, "cboToMonth", vacation.ToMonth);
   --m_updating;
 }
 
-int TVacationsModel::DayValue(const char* day, const char* month) const {
-  const int m = MonthOf(Form().Get<TComboBoxState>(month));
-  const int high = m > 0 ? DaysInMonth(m) : 31;
+int TVacationsModel::DayValue(const char* day) const {
+  const auto& upDown = Form().Get<TUpDownState>(UpDownOf(day));
   const std::optional<int32_t> value = ProfileNumber(Form().Get<TEditState>(day).Text);
-  return value ? std::clamp<int>(*value, 1, high) : 1;
+  return value ? std::clamp<int>(*value, upDown.Min, upDown.Max) : upDown.Min;
 }
 
-void TVacationsModel::ClampDay(const char* day, const char* month) {
+void TVacationsModel::ClampDay(const char* day) {
   auto& edit = Form().Get<TEditState>(day);
   if (!edit.Enabled) return;
-  edit.Text = std::to_string(DayValue(day, month));
+  edit.Text = std::to_string(DayValue(day));
   ApplyEditor();
 }
 
@@ -210,6 +219,7 @@ void TVacationsModel::MonthChanged(const char* month, const char* day) {
   const std::optional<int32_t> value = ProfileNumber(edit.Text);
   if (value && *value > DaysInMonth(m)) edit.Text = std::to_string(DaysInMonth(m));
   ApplyEditor();
+  Form().Get<TUpDownState>(UpDownOf(day)).Max = DaysInMonth(m);
 }
 
 void TVacationsModel::ApplyEditor() {
@@ -222,14 +232,14 @@ void TVacationsModel::ApplyEditor() {
                       {CalendarText::VacationNameEmpty, CalendarText::VacationExists}, changed))
     return;
   // A day field left empty and a month shown as none keep what is stored.
-  const auto storeDay = [&](uint8_t& field, const char* day, const char* month) {
-    if (!Trimmed(form.Get<TEditState>(day).Text).empty()) StoreChanged(field, DayValue(day, month), changed);
+  const auto storeDay = [&](uint8_t& field, const char* day) {
+    if (!Trimmed(form.Get<TEditState>(day).Text).empty()) StoreChanged(field, DayValue(day), changed);
   };
   const auto storeMonth = [&](uint8_t& field, const char* month) {
     if (const int m = MonthOf(form.Get<TComboBoxState>(month)); m > 0) StoreChanged(field, m, changed);
   };
-  storeDay(vacation->FromDay, "edtFromDay", "cboFromMonth");
-  storeDay(vacation->ToDay, "edtToDay", "cboToMonth");
+  storeDay(vacation->FromDay, "edtFromDay");
+  storeDay(vacation->ToDay, "edtToDay");
   storeMonth(vacation->FromMonth, "cboFromMonth");
   storeMonth(vacation->ToMonth, "cboToMonth");
   if (!changed) return;

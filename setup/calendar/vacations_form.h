@@ -38,9 +38,10 @@ class TVacationsModel : public TFormPresenter {
   void ClearEditor();
   void ApplyEditor();
   void UpdateListItem(TListItem& item);
-  // The day field's value within 1 and the days of the month beside it.
-  int DayValue(const char* day, const char* month) const;
-  void ClampDay(const char* day, const char* month);
+  // The day field's value within its up-down's range (1 to the days of the
+  // month beside it).
+  int DayValue(const char* day) const;
+  void ClampDay(const char* day);
   void MonthChanged(const char* month, const char* day);
   void AddVacation();
   void RemoveVacations();

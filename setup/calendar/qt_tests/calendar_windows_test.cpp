@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/host/host_cell_grid.h"
+#include "dialogs/common/host/host_up_down.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
@@ -197,6 +199,41 @@ TEST_F(CalendarWindows, PublicHolidaysShowTheSelectedHolidayAndExportAsksForADes
   EXPECT_TRUE(reached);
 }
 
+// The up arrow of the Easter offset raises the selected holiday's offset by
+// one; at the maximum (250) it does nothing.
+TEST_F(CalendarWindows, TheUpArrowOfTheEasterOffsetRaisesTheHolidaysOffsetUpToItsMaximum) {
+  TTimeRanges model;
+  THoliday* holiday = AddHoliday(model, 1, "Late feast");
+  holiday->HolidayType = HOLIDAY_EASTER;
+  holiday->EasterOffset = 249;
+  bool reached = false;
+  WhenModal([&](THostWindow& window) {
+    reached = true;
+    auto* offset = Child<QLineEdit>(window, "edtOffsetInDays");
+    auto* arrows = Child<THostUpDown>(window, "udOffsetInDays");
+    ASSERT_TRUE(offset && arrows);
+    EXPECT_EQ(offset->text(), "249");
+    EXPECT_TRUE(arrows->isEnabled());
+    EXPECT_FALSE(Child<THostUpDown>(window, "udFixedDateDay")->isEnabled());  // not of this kind
+    QTest::mouseClick(arrows->UpArrow(), Qt::LeftButton);
+    EXPECT_EQ(offset->text(), "250");
+    const THoliday* edited = dynamic_cast<THolidaysModel&>(window.Presenter()).WorkingList().At(0);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->EasterOffset, 250);
+    SaveScreenshot(window, "public_holidays_arrows.png");
+    QTest::mouseClick(arrows->UpArrow(), Qt::LeftButton);  // the maximum: nothing
+    EXPECT_EQ(offset->text(), "250");
+    EXPECT_EQ(edited->EasterOffset, 250);
+    QTest::mouseClick(arrows->DownArrow(), Qt::LeftButton);
+    EXPECT_EQ(edited->EasterOffset, 249);
+    QTest::mouseClick(arrows->UpArrow(), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(window, "btnOK"), Qt::LeftButton);
+  });
+  EXPECT_TRUE(ShowHolidaysForm(model));
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(model.Holidays.At(0)->EasterOffset, 250);
+}
+
 TEST_F(CalendarWindows, TheInputBoxAnswersTheTypedTextOrCancel) {
   const auto answer = [](bool accept) {
     QTimer::singleShot(10, [accept] {
@@ -300,6 +337,34 @@ TEST_F(CalendarWindows, CompanyVacationsShowTheirPeriodsAndAddOneWithTheButton) 
   EXPECT_TRUE(ShowVacationsForm(model));
   EXPECT_TRUE(reached);
   EXPECT_EQ(model.Vacations.Count(), 2);
+}
+
+// The up arrow of a vacation's first day moves it a day on and the list
+// shows the new date; at the month's last day the arrow does nothing.
+TEST_F(CalendarWindows, TheUpArrowOfAVacationsDayMovesItOnWithinTheMonth) {
+  TTimeRanges model;
+  AddVacation(model, 1, "Christmas", 12, 24, 12, 31);
+  bool reached = false;
+  WhenModal([&](THostWindow& window) {
+    reached = true;
+    auto* list = Child<QTreeWidget>(window, "lvVacations");
+    auto* from = Child<QLineEdit>(window, "edtFromDay");
+    auto* to = Child<QLineEdit>(window, "edtToDay");
+    ASSERT_TRUE(list && from && to);
+    const QString december = QString::fromStdString(RegionalSettings().DateSeparator()) + " " +
+                             QString::fromStdString(RegionalSettings().LongMonthName(12));
+    QTest::mouseClick(Child<THostUpDown>(window, "udFromDay")->UpArrow(), Qt::LeftButton);
+    EXPECT_EQ(from->text(), "25");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "25" + december);
+    QTest::mouseClick(Child<THostUpDown>(window, "udToDay")->UpArrow(), Qt::LeftButton);  // the 31st: nothing
+    EXPECT_EQ(to->text(), "31");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "31" + december);
+    QTest::mouseClick(Child<QPushButton>(window, "btnOK"), Qt::LeftButton);
+  });
+  EXPECT_TRUE(ShowVacationsForm(model));
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(model.Vacations.At(0)->FromDay, 25);
+  EXPECT_EQ(model.Vacations.At(0)->ToDay, 31);
 }
 
 TEST_F(CalendarWindows, TheOptionDialogDisablesTheQueueCheckWithTheChangeCheck) {
