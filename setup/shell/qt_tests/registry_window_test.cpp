@@ -218,3 +218,21 @@ TEST_F(RegistryWindow, TheTextEditorOpensOnTheNameAndTabbingOntoOkConfirms) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new size of the editor's window takes the focus from the grid to the tree.
+TEST_F(RegistryWindow, AResizeMovesTheFocusFromTheGridToTheTree) {
+  THostWindow& window = Show();
+  auto* keys = window.findChild<QTreeWidget*>("TreeView");
+  auto* grid = window.findChild<QTableWidget*>("KeyList");
+  ASSERT_TRUE(keys && grid);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitFor([grid] { return QApplication::focusWidget() == grid; }, 5000));
+  EXPECT_EQ(editor->Form().ActiveControl, "KeyList");
+  window.resize(window.width() + 60, window.height() + 40);
+  EXPECT_TRUE(QTest::qWaitFor([keys] { return QApplication::focusWidget() == keys; }, 5000));
+  EXPECT_EQ(editor->Form().ActiveControl, "TreeView");
+}
+
+}  // namespace

@@ -206,6 +206,10 @@ TRegistryEditorDlg::TRegistryEditorDlg(bool& halcyraTree, std::unique_ptr<TQsmRe
     Form().Get<TMenuItemState>("Rename").Enabled = values;
   });
   On(kGrid, TEventKind::Exit, [this](TFormEvent&) { TreeChange(); });
+  // A new size of the form takes the focus from the grid to the tree.
+  On("", TEventKind::Resize, [this](TFormEvent&) {
+    if (GridFocused()) Form().ActiveControl = kTree;
+  });
 }
 
 TRegistryEditorDlg::~TRegistryEditorDlg() {
