@@ -59,7 +59,8 @@ class TBrowseFunctionPicks final : public IActionEditorPicks {
       case ErrorCode: return PickNarrow(value, [&](int32_t& id) { return BrowseSystemErrorCode(owner, id); });
       case WarningCode: return PickNarrow(value, [&](int32_t& id) { return BrowseSystemWarningCode(owner, id); });
       case Illuminator: return PickNarrow(value, [&](int32_t& id) { return BrowseIlluminator(owner, id); });
-      default: return false;  // event relations have no browse function yet
+      case EventRelation: return PickNarrow(value, [&](int32_t& id) { return BrowseEventRelation(owner, id); });
+      default: return false;
     }
   }
   bool PickSubCode(TFormPresenter* owner, bool errors, int32_t& code, int32_t& subCode) override {

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <functional>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,29 +12,43 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QContextMenuEvent>
 #include <QTest>
 #include <QTimer>
+#include <QPainter>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "dialogs/common/dialog_services.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "server/match/match_type_table.h"
 #include "setup/actioneditor/act_aux_dlg.h"
 #include "setup/actioneditor/action_editor.h"
 #include "setup/actioneditor/foreign_grid.h"
+#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setupmodel/relations.h"
 
 namespace {
 
-TEST(ActionEditorWindow, ShowsTheFormWithItsValueControls) {
-  TActAuxPresenter dialog;
+// The editor's window, shown and active.
+THostWindow& ShowEditor(TActAuxPresenter& dialog) {
   dialog.Create();
   THostWindow& window = HostWindowOf(dialog);
   window.Open();
   window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  return window;
+}
+
+TEST(ActionEditorWindow, ShowsTheFormWithItsValueControls) {
+  TActAuxPresenter dialog;
+  THostWindow& window = ShowEditor(dialog);
+  ASSERT_TRUE(window.isActiveWindow());
 
   EXPECT_EQ(window.windowTitle(), "Action settings...");
   int values = 0;
@@ -104,11 +119,8 @@ TEST(ActionEditorWindow, ShowsTheFormWithItsValueControls) {
 // CrossSwitch laid out in the real form: two browse rows and a plain one.
 TEST(ActionEditorWindow, ShowsTheRowsOfCrossSwitch) {
   TActAuxPresenter dialog;
-  dialog.Create();
-  THostWindow& window = HostWindowOf(dialog);
-  window.Open();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  THostWindow& window = ShowEditor(dialog);
+  ASSERT_TRUE(window.isActiveWindow());
   TListViewState& actions = dialog.ActionList().ActionBox();
   int index = -1;
   for (int i = 0; i < actions.Count() && index < 0; ++i)
@@ -276,6 +288,112 @@ TEST(ActionEditorWindow, ShowsTheMirraneGridOfAllTypes) {
   }
   CurrentMirraneAction() = nullptr;
   ActionEditorShutdown();
+}
+
+// The event relation browser that the "..." button of the action
+// EventRelation (type 49) opens: the setup's relations in two columns; the
+// second one chosen becomes the parameter's id, Cancel leaves it.
+class EventRelationPick : public ::testing::Test, public browse_test::TBrowseTestSetup {
+ protected:
+  EventRelationPick() : m_former(SetDialogServices(&m_services)) {
+    for (auto [id, name] : {std::pair{11, "Door and motion"}, std::pair{12, "Gate and alarm"}})
+      Model().EventRelations.Append(
+          new CSimultaneityRelation(&Model().ServerInterface(), id, name, "", true, nullptr));
+  }
+  ~EventRelationPick() override { SetDialogServices(m_former); }
+
+ private:
+  TQtDialogServices m_services;
+  IDialogServices* m_former;
+};
+
+// Runs the check on the modal window once it is open and active; Escape ends
+// the window when the check left it open.
+void WhenBrowserOpens(std::function<void(QWidget&)> check, int triesLeft = 1000) {
+  QTimer::singleShot(10, [check = std::move(check), triesLeft]() mutable {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal->objectName() != "TDlgBrowseList" || !modal->isActiveWindow()) {
+      if (triesLeft > 0) WhenBrowserOpens(std::move(check), triesLeft - 1);
+      return;
+    }
+    check(*modal);
+    if (modal->isVisible()) QTest::keyClick(modal, Qt::Key_Escape);
+  });
+}
+
+// Both windows as they lie on the screen, the browser over the editor.
+void SaveOverlay(QWidget& below, QWidget& above, const char* name) {
+  const QRect area = below.frameGeometry().united(above.frameGeometry());
+  QPixmap picture(area.size());
+  picture.fill(Qt::darkGray);
+  QPainter painter(&picture);
+  painter.drawPixmap(below.geometry().topLeft() - area.topLeft(), below.grab());
+  painter.drawPixmap(above.geometry().topLeft() - area.topLeft(), above.grab());
+  painter.end();
+  QDir().mkpath(HALCYRA_SCREENSHOT_DIR);
+  EXPECT_TRUE(picture.save(QString(HALCYRA_SCREENSHOT_DIR) + "/" + name));
+}
+
+TEST_F(EventRelationPick, TheBrowseButtonOfTheRelationParameterPicksARelation) {
+  TActAuxPresenter dialog;
+  THostWindow& window = ShowEditor(dialog);
+  ASSERT_TRUE(window.isActiveWindow());
+
+  // The user clicks the action EventRelation in the list.
+  auto* actions = window.findChild<QTreeWidget*>("ActionBox");
+  TListViewState& rows = dialog.ActionList().ActionBox();
+  int index = -1;
+  for (int i = 0; i < rows.Count() && index < 0; ++i)
+    if (TActionListModel::TypeIdOf(rows.Item(i)) == 49) index = i;
+  ASSERT_GE(index, 0);
+  QTreeWidgetItem* row = actions->topLevelItem(index);
+  actions->scrollToItem(row);
+  QTest::mouseClick(actions->viewport(), Qt::LeftButton, {}, actions->visualItemRect(row).center());
+  auto* id = window.findChild<QSpinBox*>("VA_49_EventRelationTypeID");
+  ASSERT_NE(id, nullptr);
+  ASSERT_TRUE(id->isVisible());
+  QPushButton* browse = nullptr;
+  for (int n = 1; n <= kParamRowCount && !browse; ++n) {
+    auto* button = qobject_cast<QPushButton*>(window.ControlWidget("BT_" + std::to_string(n)));
+    if (button && button->isVisible() && button->toolTip() == "Select event relation...") browse = button;
+  }
+  ASSERT_NE(browse, nullptr);
+
+  bool seen = false;
+  WhenBrowserOpens([&](QWidget& browser) {
+    seen = true;
+    EXPECT_EQ(browser.windowTitle(), "Event relations");
+    auto* list = browser.findChild<QTreeWidget*>("ListView");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Headers(list), (QStringList{"Global ID", "Name"}));
+    EXPECT_GT(list->columnWidth(1), 0);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(ItemCaptions(list), (QStringList{"11", "12"}));
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "Gate and alarm");
+    EXPECT_FALSE(browser.findChild<QPushButton*>("BT_None")->isVisible());
+    EXPECT_FALSE(browser.findChild<QWidget*>("Category_ChooseBox")->isVisible());
+    SaveOverlay(window, browser, "taviset_event_relation_browser.png");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+    QTest::mouseClick(browser.findChild<QPushButton*>("BT_Ok"), Qt::LeftButton);
+  });
+  QTest::mouseClick(browse, Qt::LeftButton);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(id->value(), 12);
+  EXPECT_EQ(window.findChild<QLineEdit*>("VA_49_EventRelationName")->text(), "Gate and alarm");
+
+  seen = false;
+  WhenBrowserOpens([&](QWidget& browser) {
+    seen = true;
+    auto* list = browser.findChild<QTreeWidget*>("ListView");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->topLevelItem(1)->isSelected());  // the parameter's relation
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    QTest::mouseClick(browser.findChild<QPushButton*>("BT_Cancel"), Qt::LeftButton);
+  });
+  QTest::mouseClick(browse, Qt::LeftButton);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(id->value(), 12);
+  QTest::mouseClick(window.findChild<QPushButton*>("Button2"), Qt::LeftButton);
 }
 
 }  // namespace

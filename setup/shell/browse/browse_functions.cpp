@@ -7,6 +7,7 @@
 #include "server/match/setup_action_lists.h"
 #include "setup/shell/browse/browse_filters.h"
 #include "setup/shell/browse/browse_named_action.h"
+#include "setup/shell/browse/browse_relation_list.h"
 #include "setup/shell/browse/browse_resource_list.h"
 #include "setup/shell/browse/browse_text.h"
 #include "setup/shell/browse/browse_time_range.h"
@@ -129,6 +130,12 @@ bool BrowseIlluminator(TFormPresenter* owner, int32_t& id) {
 }
 bool BrowseStateProfile(TFormPresenter* owner, int32_t& id) {
   return BrowseIn(owner, BrowseText::StateProfiles, Setup().StateProfiles(), id, nullptr, true, false, false);
+}
+bool BrowseEventRelation(TFormPresenter* owner, int32_t& id) {
+  TDlgBrowseRelationList form(owner, Setup().EventRelations, id);
+  if (!ShowBrowser(form)) return false;
+  id = form.SelectedId();
+  return true;
 }
 bool BrowseTimer(TFormPresenter* owner, int32_t& id) {
   return BrowseIn(owner, BrowseText::Timer, Setup().SystemTimers(), id, nullptr, true, false, false);

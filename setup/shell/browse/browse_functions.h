@@ -54,7 +54,7 @@ bool BrowseInputContact(TFormPresenter* owner, int32_t& id);
 bool BrowseOutputContact(TFormPresenter* owner, int32_t& id);
 bool BrowseIlluminator(TFormPresenter* owner, int32_t& id);
 bool BrowseStateProfile(TFormPresenter* owner, int32_t& id);
-
+bool BrowseEventRelation(TFormPresenter* owner, int32_t& id);
 bool BrowseTimer(TFormPresenter* owner, int32_t& id);
 bool BrowseReportText(TFormPresenter* owner, int32_t& id);
 

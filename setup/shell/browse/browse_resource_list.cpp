@@ -67,6 +67,24 @@ bool TDlgBrowseResourceList::Accepted(TRessource& resource) {
   return m_filter == nullptr || m_filter->Accept(resource);
 }
 
+TListItem& AddResourceRow(TListViewState& listView, TRessource& resource, const std::string& text, bool twoColumns,
+                          bool chosen) {
+  TListItem& item = listView.Add();
+  if (twoColumns) {
+    item.Caption = std::to_string(resource.GetGlobalID());
+    item.SubItems = {text};
+  } else {
+    item.Caption = text;
+  }
+  item.Data = &resource;
+  if (resource.IsEnabled()) item.StateIndex = 0;
+  if (chosen && (listView.MultiSelect || listView.Selected() == nullptr)) {
+    item.Selected = true;
+    item.Focused = true;
+  }
+  return item;
+}
+
 void TDlgBrowseResourceList::FillList(TListViewState& listView, bool first) {
   const std::set<std::string>& remembered = m_rememberedNames;
   UpdateCategory();
@@ -74,21 +92,9 @@ void TDlgBrowseResourceList::FillList(TListViewState& listView, bool first) {
   for (int32_t i = m_list.First(); i >= 0; i = m_list.Next(i)) {
     TRessource* resource = m_list.At(i);
     if (resource == nullptr || !InCategory(*resource) || !Accepted(*resource)) continue;
-    TListItem& item = listView.Add();
     const std::string text = ItemText(*resource);
-    if (TwoColumns()) {
-      item.Caption = std::to_string(resource->GetGlobalID());
-      item.SubItems = {text};
-    } else {
-      item.Caption = text;
-    }
-    item.Data = resource;
-    if (resource->IsEnabled()) item.StateIndex = 0;
     const bool chosen = first ? resource->GetGlobalID() == m_preselectedId : remembered.count(text) != 0;
-    if (chosen && (listView.MultiSelect || listView.Selected() == nullptr)) {
-      item.Selected = true;
-      item.Focused = true;
-    }
+    AddResourceRow(listView, *resource, text, TwoColumns(), chosen);
   }
 }
 

@@ -17,6 +17,13 @@ class TResourceFilter0;
 class CQsmIIServer;
 class CQsmIIServerList;
 
+// One row of a resource browser: the global id and the text in two-column
+// mode, else the text; the resource as its data and, when enabled, state
+// picture 0. A chosen row is selected and focused unless a single-select list
+// has a selected row already.
+TListItem& AddResourceRow(TListViewState& listView, TRessource& resource, const std::string& text, bool twoColumns,
+                          bool chosen);
+
 // Called with the user data for each chosen resource of a multi-select browser.
 using TBrowseResourceCallback = void (*)(void* userData, TRessource& resource);
 
