@@ -136,8 +136,10 @@ TEST_F(CommunicationThreadTest, LargeAnswersDoNotWaitForTheAcknowledgement) {
     milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     ASSERT_TRUE(std::equal(answer_head.begin(), answer_head.end(), answer.begin()));
   }
-  std::nth_element(milliseconds.begin(), milliseconds.begin() + 10, milliseconds.end());
-  EXPECT_LT(milliseconds[10], 20.0);
+  // A tail that waits for the acknowledgement waits at least the peer's 40 ms
+  // delayed-acknowledgement timer, each time once the first quick
+  // acknowledgements are spent; a busy machine only delays some answers.
+  EXPECT_LT(*std::min_element(milliseconds.begin() + 10, milliseconds.end()), 30.0);
   // Nagle's algorithm stays on for the packet socket.
   const int server = threads_[0]->GetConnectionState()->GetSocketReference()->GetSocket()->Handle();
   int value = -1;

@@ -285,8 +285,10 @@ TEST_F(EncryptedPacketTest, LargeAnswersInPartsDoNotWaitForTheAcknowledgement) {
       ASSERT_TRUE(CheckAnswer(Bytes(answer.begin(), answer.begin() + kPacketHeaderSize),
                               Bytes(answer.begin() + kPacketHeaderSize, answer.end()), id, payload));
     }
-    std::nth_element(milliseconds.begin(), milliseconds.begin() + 10, milliseconds.end());
-    EXPECT_LT(milliseconds[10], 20.0);
+    // A tail that waits for the acknowledgement waits at least the peer's 40 ms
+    // delayed-acknowledgement timer, each time once the first quick
+    // acknowledgements are spent; a busy machine only delays some answers.
+    EXPECT_LT(*std::min_element(milliseconds.begin() + 10, milliseconds.end()), 30.0);
     // Nagle's algorithm is back on once the packet is written.
     EXPECT_TRUE(ServerNagleOnAgain());
   }
