@@ -13,34 +13,34 @@ TScriptedDialogServices::TScriptedDialogServices() : m_former(SetDialogServices(
 TScriptedDialogServices::~TScriptedDialogServices() { SetDialogServices(m_former); }
 
 void TScriptedDialogServices::ExpectMessage(std::string caption, std::string text, int result) {
-  m_expected.push_back({TKind::Message, std::move(caption), std::move(text), result, {}});
+  m_expected.push_back({TKind::Message, std::move(caption), std::move(text), result, {}, {}});
 }
 
 void TScriptedDialogServices::ExpectOpenFile(std::string path, int filterIndex) {
-  m_expected.push_back({TKind::OpenFile, {}, std::move(path), filterIndex, {}});
+  m_expected.push_back({TKind::OpenFile, {}, std::move(path), filterIndex, {}, {}});
 }
 
 void TScriptedDialogServices::ExpectSaveFile(std::string path, int filterIndex) {
-  m_expected.push_back({TKind::SaveFile, {}, std::move(path), filterIndex, {}});
+  m_expected.push_back({TKind::SaveFile, {}, std::move(path), filterIndex, {}, {}});
 }
 
 void TScriptedDialogServices::ExpectPrintDialog(int copies) {
-  m_expected.push_back({TKind::Print, {}, {}, copies, {}});
+  m_expected.push_back({TKind::Print, {}, {}, copies, {}, {}});
 }
 
 void TScriptedDialogServices::ExpectInput(std::string caption, std::string prompt,
                                           std::optional<std::string> answer) {
-  TExpected expected{TKind::Input, std::move(caption), std::move(prompt), 0, {}};
+  TExpected expected{TKind::Input, std::move(caption), std::move(prompt), 0, {}, {}};
   expected.Answer = std::move(answer);
   m_expected.push_back(std::move(expected));
 }
 
 void TScriptedDialogServices::ExpectModal(std::string formName, std::function<void(TFormPresenter&)> script) {
-  m_expected.push_back({TKind::Modal, std::move(formName), {}, 0, std::move(script)});
+  m_expected.push_back({TKind::Modal, std::move(formName), {}, 0, std::move(script), {}});
 }
 
 void TScriptedDialogServices::ExpectModal(std::string formName, int result) {
-  m_expected.push_back({TKind::Modal, std::move(formName), {}, result, {}});
+  m_expected.push_back({TKind::Modal, std::move(formName), {}, result, {}, {}});
 }
 
 void TScriptedDialogServices::Unexpected(const std::string& what) {

@@ -192,7 +192,9 @@ void WalkTheMenusByKey(bool menuBarKeepsTheKeyboard) {
     Press(window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000)) << menu;
   }
-  if (menuBarKeepsTheKeyboard) EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == bar; }, 5000));
+  if (menuBarKeepsTheKeyboard) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == bar; }, 5000));
+  }
   Press(window, Qt::Key_S, Qt::ControlModifier);
   Press(window, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
   Press(window, Qt::Key_F2);
