@@ -108,6 +108,30 @@ void AppendUtf8(char32_t cp, std::string* out) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const size_t start = pos;
+    // A well-formed sequence decodes to U+FFFD only when it is EF BF BD.
+    if (DecodeUtf8(text, &pos) == kReplacement && text.substr(start, pos - start) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
+bool HasLoneSurrogate(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit < 0xD800 || unit > 0xDFFF) continue;
+    if (unit > 0xDBFF || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return true;
+    ++i;
+  }
+  return false;
+}
+
 void AppendUtf8AsUtf16(std::string_view text, std::u16string& out) {
   out.reserve(out.size() + text.size());
   size_t pos = 0;

@@ -14,6 +14,12 @@ inline std::string_view Utf8Prefix(std::string_view text, size_t max_bytes) {
   return text.substr(0, Utf8PrefixLength(text, max_bytes));
 }
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool IsUtf8(std::string_view text);
+// Whether the UTF-16 text holds a surrogate without its partner.
+bool HasLoneSurrogate(std::u16string_view text);
+
 // Conversions between UTF-8 and UTF-16. Bytes that are not UTF-8 and lone
 // surrogates become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
