@@ -4,12 +4,22 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "base/ini_file.h"
+#include "compat/file_util.h"
 
 namespace {
 
 constexpr size_t kNone = std::string::npos;
+
+// The name as the index holds it: ASCII letters in lower case, as
+// SameNameIgnoringCase compares.
+std::string Folded(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
 
 // The name of a "[section]" line, or none for any other line.
 std::optional<std::string> SectionName(const std::string& line) {
@@ -31,6 +41,8 @@ bool KeyLine(const std::string& line, std::string& key, std::string& value) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
   return true;
 }
+
+bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t\r\n") == kNone; }
 
 std::runtime_error FileError(const char* what, const std::string& path) {
   return std::runtime_error(std::string(what) + " " + path + ": " + std::strerror(errno));
@@ -54,81 +66,98 @@ TProfileFile::TProfileFile(std::string path) : m_path(std::move(path)) {
   Parse(text);
 }
 
+void TProfileFile::AddSection(std::string header) {
+  const std::optional<std::string> name = SectionName(header);
+  m_byName[Folded(name.value_or(""))].push_back(m_sections.size());
+  m_sections.push_back(TSection{std::move(header), {}, {}, 0, false});
+}
+
+void TProfileFile::AddLine(std::string line) {
+  if (SectionName(line)) {
+    AddSection(std::move(line));
+    return;
+  }
+  if (m_sections.empty()) {
+    m_head.push_back(std::move(line));
+    return;
+  }
+  TSection& section = m_sections.back();
+  std::string key;
+  std::string value;
+  if (KeyLine(line, key, value)) section.Keys.emplace(Folded(std::move(key)), section.Lines.size());
+  if (!IsBlank(line)) section.End = section.Lines.size() + 1;
+  section.Lines.push_back(std::move(line));
+}
+
 void TProfileFile::Parse(const std::string& text) {
-  m_lines.clear();
+  m_head.clear();
+  m_sections.clear();
+  m_byName.clear();
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == kNone) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    m_lines.push_back(std::move(line));
+    size_t length = end - start;
+    if (length > 0 && text[start + length - 1] == '\r') --length;
+    AddLine(text.substr(start, length));
     start = end + 1;
   }
 }
 
 std::string TProfileFile::Text() const {
+  size_t size = 0;
+  for (const std::string& line : m_head) size += line.size() + 2;
+  for (const TSection& section : m_sections) {
+    if (section.Erased) continue;
+    size += section.Header.size() + 2;
+    for (const std::string& line : section.Lines) size += line.size() + 2;
+  }
   std::string text;
-  for (const std::string& line : m_lines) {
+  text.reserve(size);
+  const auto add = [&text](const std::string& line) {
     text += line;
     text += "\r\n";
+  };
+  for (const std::string& line : m_head) add(line);
+  for (const TSection& section : m_sections) {
+    if (section.Erased) continue;
+    add(section.Header);
+    for (const std::string& line : section.Lines) add(line);
   }
   return text;
 }
 
 void TProfileFile::Flush() const {
   if (m_path.empty()) throw std::runtime_error("the profile file has no name");
-  const std::string temporary = m_path + ".tmp";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) throw FileError("cannot create", temporary);
-  const std::string text = Text();
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !written) {
-    std::remove(temporary.c_str());
-    throw FileError("cannot write", temporary);
-  }
-  if (std::rename(temporary.c_str(), m_path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    throw FileError("cannot replace", m_path);
-  }
+  std::string error;
+  if (!compat::ReplaceFile(m_path, Text(), 0666, &error)) throw std::runtime_error(error);
 }
 
 std::vector<std::string> TProfileFile::SectionNames() const {
   std::vector<std::string> names;
-  for (const std::string& line : m_lines) {
-    const std::optional<std::string> name = SectionName(line);
-    if (!name) continue;
-    bool listed = false;
-    for (const std::string& known : names) listed = listed || SameNameIgnoringCase(known, *name);
-    if (!listed) names.push_back(*name);
+  std::unordered_set<std::string> listed;
+  for (const TSection& section : m_sections) {
+    if (section.Erased) continue;
+    std::string name = SectionName(section.Header).value_or("");
+    if (listed.insert(Folded(name)).second) names.push_back(std::move(name));
   }
   return names;
 }
 
-size_t TProfileFile::SectionBody(const std::string& section) const {
-  for (size_t i = 0; i < m_lines.size(); ++i) {
-    const std::optional<std::string> name = SectionName(m_lines[i]);
-    if (name && SameNameIgnoringCase(*name, section)) return i + 1;
-  }
-  return kNone;
-}
-
-size_t TProfileFile::SectionEnd(size_t body) const {
-  size_t end = body;
-  while (end < m_lines.size() && !SectionName(m_lines[end])) ++end;
-  return end;
+const TProfileFile::TSection* TProfileFile::FirstSection(const std::string& name) const {
+  const auto found = m_byName.find(Folded(name));
+  return found == m_byName.end() ? nullptr : &m_sections[found->second.front()];
 }
 
 std::optional<std::string> TProfileFile::Value(const std::string& section, const std::string& key) const {
-  const size_t body = SectionBody(section);
-  if (body == kNone) return std::nullopt;
-  const size_t end = SectionEnd(body);
+  const TSection* found = FirstSection(section);
+  if (found == nullptr) return std::nullopt;
+  const auto line = found->Keys.find(Folded(key));
+  if (line == found->Keys.end()) return std::nullopt;
   std::string name;
   std::string value;
-  for (size_t i = body; i < end; ++i) {
-    if (KeyLine(m_lines[i], name, value) && SameNameIgnoringCase(name, key)) return value;
-  }
-  return std::nullopt;
+  KeyLine(found->Lines[line->second], name, value);
+  return value;
 }
 
 std::string TProfileFile::ReadString(const std::string& section, const std::string& key,
@@ -137,29 +166,33 @@ std::string TProfileFile::ReadString(const std::string& section, const std::stri
 }
 
 void TProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-  const size_t body = SectionBody(section);
-  if (body == kNone) {
-    m_lines.push_back("[" + section + "]");
-    m_lines.push_back(key + "=" + value);
+  TSection* found = const_cast<TSection*>(FirstSection(section));
+  if (found == nullptr) {
+    AddSection("[" + section + "]");
+    AddLine(key + "=" + value);
     return;
   }
-  const size_t end = SectionEnd(body);
-  size_t last = body;  // after the section's last line that is not blank
+  const auto line = found->Keys.find(Folded(key));
+  if (line != found->Keys.end()) {
+    std::string name;
+    std::string old;
+    KeyLine(found->Lines[line->second], name, old);
+    found->Lines[line->second] = name + "=" + value;
+    return;
+  }
+  // After the section's last line that is not blank: only blank lines move.
+  const size_t at = found->End;
+  std::string text = key + "=" + value;
   std::string name;
   std::string old;
-  for (size_t i = body; i < end; ++i) {
-    if (KeyLine(m_lines[i], name, old) && SameNameIgnoringCase(name, key)) {
-      m_lines[i] = name + "=" + value;
-      return;
-    }
-    if (!TrimBlanks(m_lines[i]).empty()) last = i + 1;
-  }
-  m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(last), key + "=" + value);
+  if (KeyLine(text, name, old)) found->Keys.emplace(Folded(std::move(name)), at);
+  found->Lines.insert(found->Lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
+  found->End = at + 1;
 }
 
 void TProfileFile::EraseSection(const std::string& section) {
-  for (size_t body = SectionBody(section); body != kNone; body = SectionBody(section)) {
-    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(body - 1),
-                  m_lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(body)));
-  }
+  const auto found = m_byName.find(Folded(section));
+  if (found == m_byName.end()) return;
+  for (const size_t index : found->second) m_sections[index] = TSection{{}, {}, {}, 0, true};
+  m_byName.erase(found);
 }

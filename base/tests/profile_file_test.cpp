@@ -91,6 +91,31 @@ TEST(ProfileFile, ErasingASectionTakesItsKeysAndEveryRepeat) {
   EXPECT_EQ(file.Text(), "; head\r\n[B]\r\nb=2\r\n");
 }
 
+TEST(ProfileFile, LookupsFollowWritesAndErases) {
+  TProfileFile file;
+  file.Parse("[A]\nk=1\n\n\n[B]\n[a]\nk=repeat\n");
+  file.WriteString("a", "second", "2");
+  EXPECT_EQ(file.Text(), "[A]\r\nk=1\r\nsecond=2\r\n\r\n\r\n[B]\r\n[a]\r\nk=repeat\r\n");
+  file.WriteString("b", "x", "y");  // an empty section takes its first key at its start
+  EXPECT_EQ(file.ReadString("B", "X", "?"), "y");
+  file.EraseSection("A");
+  EXPECT_EQ(file.ReadString("a", "k", "?"), "?") << "every section of the name went";
+  file.WriteString("A", "k", "new");
+  EXPECT_EQ(file.Text(), "[B]\r\nx=y\r\n[A]\r\nk=new\r\n");
+  EXPECT_EQ(file.SectionNames(), (Names{"B", "A"}));
+  // Rewriting a whole file the way a save does: every section erased, then written anew.
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& name : file.SectionNames()) file.EraseSection(name);
+    for (int s = 0; s < 300; ++s)
+      for (int k = 1; k <= 3; ++k) file.WriteString("S" + std::to_string(s), "Key" + std::to_string(k), std::to_string(s * k));
+  }
+  EXPECT_EQ(file.SectionNames().size(), 300u);
+  EXPECT_EQ(file.ReadString("s299", "KEY3", "?"), "897");
+  TProfileFile again;
+  again.Parse(file.Text());
+  EXPECT_EQ(again.Text(), file.Text());
+}
+
 TEST(ProfileFile, MissingFileIsEmptyAndAnUnreadableOneThrows) {
   compat::testing::TempDir dir;
   TProfileFile missing(dir / "none.ini");
