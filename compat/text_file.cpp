@@ -1,6 +1,7 @@
 #include "compat/text_file.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "compat/file_util.h"
 #include "compat/utf8.h"
@@ -61,5 +62,18 @@ size_t FirstLineWithNul(std::string_view text) {
   }
   return line;
 }
+
+std::string TextRefusalText(TextRefusal refusal, size_t limit, int err) {
+  switch (refusal) {
+    case TextRefusal::kNone: return {};
+    case TextRefusal::kUnreadable: return std::string("The file cannot be read: ") + std::strerror(err) + ".";
+    case TextRefusal::kTooLarge: return "The file is larger than " + std::to_string(Megabytes(limit)) + " MB.";
+    case TextRefusal::kBrokenUtf16: return "The file is UTF-16 text with a broken character.";
+    case TextRefusal::kNotUtf8: return "The file is neither UTF-8 nor UTF-16 text.";
+  }
+  return {};
+}
+
+std::string NulLineText(size_t line) { return "Line " + std::to_string(line) + " holds a NUL character."; }
 
 }  // namespace compat

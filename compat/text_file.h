@@ -34,4 +34,10 @@ size_t FirstLineWithNul(std::string_view text);
 // A limit in whole megabytes, as the refusals name it.
 inline size_t Megabytes(size_t bytes) { return bytes >> 20; }
 
+// The sentence that tells the user why: "The file is larger than 4 MB.", ...
+// `limit` is the reader's limit, `err` the errno of kUnreadable.
+std::string TextRefusalText(TextRefusal refusal, size_t limit, int err = 0);
+// "Line 7 holds a NUL character."
+std::string NulLineText(size_t line);
+
 }  // namespace compat

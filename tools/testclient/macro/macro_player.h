@@ -8,15 +8,27 @@
 // first missing or empty number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/critical_section.h"
+#include "base/profile_file.h"
 #include "server/match/match_ref.h"
 
 namespace testclient {
+
+// The largest trace file that is read: some 130,000 actions.
+inline constexpr size_t kTraceFileMaxBytes = size_t{4} << 20;
+
+// Reads a trace file of at most `limit` bytes (UTF-8, or UTF-16 with its
+// byte-order mark) into *file, which then names it; a missing file is an
+// empty one. Empty when it was read;
+// else the sentence that says why not ("The file is larger than 4 MB.", a line
+// with a NUL, text of no known encoding), and *file is left as it was.
+std::string ReadTraceFile(const std::string& fileName, TProfileFile& file, size_t limit = kTraceFileMaxBytes);
 
 // The performance counter's ticks per millisecond, taken once at start.
 extern const int64_t TicksPerMillisecond;
@@ -68,13 +80,17 @@ class QMakroPlayer {
 
   // Under the lock, removes every trace.
   void Clear();
-  // Reads the trace file: traces whose name has no section in it (without
-  // regard to case) go, every section gives a trace, which keeps the start
-  // time and next index of a trace of the same name. A failure ends the load
-  // where it happened, silently.
+  // Takes the traces of a trace file: traces whose name has no section in it
+  // (without regard to case) go, every section gives a trace, which keeps the
+  // start time and next index of a trace of the same name. A failure ends the
+  // load where it happened, silently.
+  void Load(const TProfileFile& file);
+  // ReadTraceFile, then Load; a file that is not read changes nothing.
   void Load(const std::string& fileName);
-  // Erases every section of the file and writes every trace, in name order.
-  // A failure ends the save where it happened, silently.
+  // Erases every section of the file and writes every trace, in name order;
+  // the file is replaced whole or not at all. A file that is not read as a
+  // trace file is replaced by the traces alone. A failure ends the save,
+  // silently.
   void Save(const std::string& fileName);
 
   // Taken by Clear, Load, Save and every user of Traces.

@@ -1,9 +1,11 @@
 // QMakroPlayer's trace file.
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 
 #include "base/ini_file.h"
 #include "base/profile_file.h"
+#include "compat/text_file.h"
 #include "compat/utf8.h"
 #include "tools/testclient/macro/action_texts.h"
 #include "tools/testclient/macro/macro_player.h"
@@ -45,9 +47,27 @@ bool ReadInteger(const std::string& text, int32_t& value) {
 
 }  // namespace
 
+std::string ReadTraceFile(const std::string& fileName, TProfileFile& file, size_t limit) {
+  std::string text;
+  int err = 0;
+  const compat::TextRefusal refusal = compat::ReadTextFile(fileName, limit, text, true, &err);
+  // A missing file is an empty one, as the profile functions read it.
+  const bool missing = refusal == compat::TextRefusal::kUnreadable && err == ENOENT;
+  if (refusal != compat::TextRefusal::kNone && !missing) return compat::TextRefusalText(refusal, limit, err);
+  if (const size_t line = compat::FirstLineWithNul(text)) return compat::NulLineText(line);
+  file.Parse(text);
+  file.SetPath(fileName);
+  return {};
+}
+
 void QMakroPlayer::Save(const std::string& fileName) {
   try {
-    TProfileFile file(fileName);
+    TProfileFile file;
+    if (!ReadTraceFile(fileName, file).empty()) {
+      // Nothing of a file that is gone, too large or no trace file is kept.
+      file = TProfileFile();
+      file.SetPath(fileName);
+    }
     for (const std::string& section : file.SectionNames()) file.EraseSection(section);
     CAutoCriticalSection lock(Lock);
     for (const auto& [key, trace] : Traces) {
@@ -70,9 +90,13 @@ void QMakroPlayer::Save(const std::string& fileName) {
 }
 
 void QMakroPlayer::Load(const std::string& fileName) {
+  TProfileFile file;
+  if (ReadTraceFile(fileName, file).empty()) Load(file);
+}
+
+void QMakroPlayer::Load(const TProfileFile& file) {
   try {
     CAutoCriticalSection lock(Lock);
-    const TProfileFile file(fileName);
     const std::vector<std::string> sections = ListedSections(file);
     std::erase_if(Traces, [&sections](const auto& entry) {
       return std::none_of(sections.begin(), sections.end(),

@@ -272,12 +272,19 @@ void TMakroTracePage::BtMakroLoadClick() {
   TFileDialogRequest& dialog = m_window.DlgMakroLoad;
   dialog.Options |= FileMustExist;
   if (!DialogServices().OpenFileDialog(dialog)) return;
+  // A file that is not read leaves the traces as they are.
+  TProfileFile file;
+  const std::string refusal = ReadTraceFile(dialog.FileName, file);
+  if (!refusal.empty()) {
+    DialogServices().MessageDialog({TMessageType::Error, "Error", refusal, ButtonOk});
+    return;
+  }
   auto& list = m_form.Get<TListViewState>("LvMakroTraces");
   list.Clear();
   m_shown = nullptr;
   ClearTraceEditor();
   EditorPlayer.Clear();
-  EditorPlayer.Load(dialog.FileName);
+  EditorPlayer.Load(file);
   {
     CAutoCriticalSection lock(EditorPlayer.Lock);
     for (const auto& [name, trace] : EditorPlayer.Traces) list.Add().Caption = name;

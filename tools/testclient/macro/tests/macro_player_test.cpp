@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "compat/file_util.h"
 #include "compat/tests/temp_dir.h"
+#include "compat/utf8.h"
 #include "tools/testclient/macro/action_texts.h"
 #include "tools/testclient/macro/macro_player.h"
 #include "tools/testclient/macro/tests/macro_test_support.h"
@@ -226,6 +230,62 @@ TEST_F(TraceFile, AFileThatCannotBeReadOrWrittenChangesNothing) {
   m_player.Load(m_dir / "missing.ini");
   EXPECT_TRUE(m_player.Traces.empty()) << "a missing file has no sections";
 }
+
+TEST_F(TraceFile, AUtf16FileWithItsMarkLoadsAsItsUtf8Form) {
+  const std::u16string text = compat::Utf8ToUtf16("[T\xC3\xBCr]\r\nAction1=100;CloseContact(1)\r\n");
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  Load(bytes);
+  EXPECT_EQ(TraceNames(), (Names{"T\xC3\xBCr"}));
+  EXPECT_EQ(Delays("T\xC3\xBCr"), (std::vector<uint32_t>{100}));
+}
+
+TEST_F(TraceFile, ASaveThatFailsLeavesTheOldFileByteIdenticalAndNoTemporaryFile) {
+  Write("[Old]\nName=Old\n");
+  m_player.Traces["New"].Name = "New";
+  compat::InjectReplaceFault(8, ENOSPC);
+  m_player.Save(m_path);
+  EXPECT_EQ(Read(), "[Old]\nName=Old\n");
+  Names files;
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir.path())) files.push_back(entry.path().filename());
+  EXPECT_EQ(files, Names{"traces.ini"});
+}
+
+// A file that is not read as a trace file leaves the player as it was.
+struct RefusedTraceFile {
+  const char* name;
+  std::string bytes;
+  std::string why;
+};
+
+void PrintTo(const RefusedTraceFile& c, std::ostream* out) { *out << c.name; }
+
+class RefusedTraceFiles : public TraceFile, public ::testing::WithParamInterface<RefusedTraceFile> {};
+
+TEST_P(RefusedTraceFiles, LeaveThePlayerAsItWasAndSayWhy) {
+  m_player.Traces["Kept"].Name = "Kept";
+  Write(GetParam().bytes);
+  TProfileFile file;
+  EXPECT_EQ(ReadTraceFile(m_path, file), GetParam().why);
+  EXPECT_TRUE(file.SectionNames().empty());
+  m_player.Load(m_path);
+  EXPECT_EQ(TraceNames(), (Names{"Kept"}));
+}
+
+using std::string_literals::operator""s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Why, RefusedTraceFiles,
+    ::testing::Values(
+        RefusedTraceFile{"TooLarge", "[T]\n" + std::string(kTraceFileMaxBytes, ';'), "The file is larger than 4 MB."},
+        RefusedTraceFile{"NulInALine", "[T]\nName=T\r\nAction1=5;Close\0Contact(1)\n"s,
+                         "Line 3 holds a NUL character."},
+        RefusedTraceFile{"NoUtf8", "[T\xF6r]\n", "The file is neither UTF-8 nor UTF-16 text."},
+        RefusedTraceFile{"BrokenUtf16", "\xFF\xFE[\0T\0]", "The file is UTF-16 text with a broken character."}),
+    [](const ::testing::TestParamInfo<RefusedTraceFile>& info) { return info.param.name; });
 
 // Load, Save and Clear run on three threads: every saved file holds all the
 // traces of the loaded file or none, whatever the interleaving.

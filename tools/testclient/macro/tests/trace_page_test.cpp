@@ -2,6 +2,7 @@
 // moved by the test and the scripted services: trace names, the editor,
 // recording from received actions, playback at the actions' delays, and the
 // trace file through the page.
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -360,6 +361,20 @@ TEST_F(TracePageTest, SavedTracesComeBackThroughLoad) {
   window_->SelectItem("LvMakroTraces", 1);
   EXPECT_EQ(Form().Get<TEditState>("EdMakroStopBy").Text, kStop);
   EXPECT_EQ(RowTexts(), Texts{"120 " + kClose});
+  EXPECT_EQ(dialogs_.Problems(), "");
+}
+
+TEST_F(TracePageTest, ARefusedFileKeepsTheTracesAndSaysWhy) {
+  compat::testing::TempDir folder;
+  const std::string file = folder / "traces.ini";
+  std::ofstream(file, std::ios::binary) << "[Big]\n" << std::string(testclient::kTraceFileMaxBytes, 'x');
+  NewTrace("Door", kGo, kStop);
+  dialogs_.ExpectOpenFile(file);
+  dialogs_.ExpectMessage("Error", "The file is larger than 4 MB.", ModalResult::Ok);
+  window_->Click("BtMakroLoad");
+  EXPECT_EQ(Names(), (Texts{"Door"}));
+  EXPECT_EQ(EditorPlayer.Traces.count("Door"), 1u);
+  EXPECT_EQ(Form().Get<TEditState>("EdMakroStartBy").Text, kGo);
   EXPECT_EQ(dialogs_.Problems(), "");
 }
 
