@@ -49,7 +49,9 @@ void TSelectHolidayDefinitionsModel::FormCreate() {
       if (!IsHolidayFileName(name) || !it->is_regular_file(kind)) continue;
       m_paths.push_back(folder.string() + "/" + name);
       TListItem& item = list.Add();
-      item.Caption = HolidayFileDescription(ReadHolidayFile(m_paths.back()));
+      TProfileFile file;
+      ReadHolidayFile(m_paths.back(), file);
+      item.Caption = HolidayFileDescription(file);
       item.Data = &m_paths.back();
     }
   }

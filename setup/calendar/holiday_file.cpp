@@ -1,12 +1,8 @@
 #include "setup/calendar/holiday_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-
 #include "base/ini_file.h"
+#include "compat/file_util.h"
+#include "compat/text_file.h"
 #include "compat/utf8.h"
 
 namespace {
@@ -26,18 +22,15 @@ int32_t InRange(int32_t value, int32_t low, int32_t high, int32_t otherwise) {
 
 }  // namespace
 
-TProfileFile ReadHolidayFile(const std::string& path) {
-  TProfileFile file;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return file;
-  std::string text(HOLIDAY_FILE_MAX_BYTES + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return file;
-  const auto got = static_cast<size_t>(in.gcount());
-  if (got > HOLIDAY_FILE_MAX_BYTES) return file;
-  text.resize(got);
+std::string ReadHolidayFile(const std::string& path, TProfileFile& file, size_t limit) {
+  file = TProfileFile();
+  std::string text;
+  const compat::TextRefusal refusal = compat::ReadTextFile(path, limit, text, true);
+  // A file that does not open reads as an empty one, as the profile functions have it.
+  if (refusal == compat::TextRefusal::kUnreadable) return {};
+  if (refusal != compat::TextRefusal::kNone) return compat::TextRefusalText(refusal, limit);
   file.Parse(text);
-  return file;
+  return {};
 }
 
 bool IsHolidayFileName(const std::string& name) {
@@ -69,6 +62,7 @@ std::string HolidayFileDescription(const TProfileFile& file) {
 }
 
 std::optional<THoliday> ReadHolidaySection(const TProfileFile& file, const std::string& section) {
+  if (section.find('\0') != std::string::npos) return std::nullopt;
   THoliday holiday;
   holiday.Name = std::string(compat::Utf8Prefix(section, HOLIDAY_NAME_MAX));
   const std::optional<int32_t> type = Number(file, section, "HolidayType", 0);
@@ -155,27 +149,4 @@ std::string HolidayFileText(const std::string& description, const THolidayList& 
   return file.Text();
 }
 
-bool WriteHolidayFile(const std::string& path, const std::string& text) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string temporary = folder + (slash == std::string::npos ? "/" : "") + ".hdf-XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool written = true;
-  for (size_t done = 0; written && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) written = false;
-    else done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) written = false;
-  if (::close(fd) != 0) written = false;
-  if (written) {
-    // A new file gets the usual permissions; mkstemp made it for the owner only.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    (void)::chmod(temporary.c_str(), 0666 & ~mask);
-    written = std::rename(temporary.c_str(), path.c_str()) == 0;
-  }
-  if (!written) std::remove(temporary.c_str());
-  return written;
-}
+bool WriteHolidayFile(const std::string& path, const std::string& text) { return compat::ReplaceFile(path, text); }

@@ -17,9 +17,11 @@ inline constexpr int32_t HOLIDAY_FILE_VERSION = 65536;
 inline constexpr size_t HOLIDAY_FILE_MAX_BYTES = 1u << 20;
 inline constexpr const char* HOLIDAY_FILE_SETTINGS = "Settings";
 
-// The file's profile; a file that cannot be read or is larger than the bound
-// gives an empty one (so its version reads as 0).
-TProfileFile ReadHolidayFile(const std::string& path);
+// Reads the file of at most `limit` bytes (UTF-8, or UTF-16 with its mark)
+// into *file. Empty when it was read or does not open (then *file is empty, so
+// its version reads as 0), else the sentence that says why not ("The file is
+// larger than 1 MB.", text of no known encoding; *file empty).
+std::string ReadHolidayFile(const std::string& path, TProfileFile& file, size_t limit = HOLIDAY_FILE_MAX_BYTES);
 // Whether the name ends in ".hdf" without regard to case.
 bool IsHolidayFileName(const std::string& name);
 
@@ -35,13 +37,13 @@ inline bool IsKnownHolidayFileVersion(int32_t version) { return version > 0 && v
 
 // The holiday of the section: its name (the section's, cut to the longest
 // holiday name), its kind and the kind's values brought into their ranges;
-// the id is left 0. None when a value of the section is not a number.
+// the id is left 0. None when a value of the section is not a number, or when
+// its name or a value holds a NUL.
 std::optional<THoliday> ReadHolidaySection(const TProfileFile& file, const std::string& section);
 
 // The file's text (CR LF lines): "Settings" with the description and the
 // version, then one section per holiday in list order.
 std::string HolidayFileText(const std::string& description, const THolidayList& holidays);
-// Writes the text through a temporary file in the target's folder renamed over
-// the target, so a failed write leaves an existing file as it was. False when
-// it could not be written.
+// Writes the text whole or not at all, so a failed write leaves an existing
+// file as it was. False when it could not be written.
 bool WriteHolidayFile(const std::string& path, const std::string& text);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "base/ini_file.h"
 #include "compat/utf8.h"
@@ -487,35 +490,77 @@ void THolidaysModel::RemoveHolidays() {
   SelectionChanged();
 }
 
+namespace {
+
+// At most this many problems of an import get a box each; more share one.
+constexpr size_t kProblemBoxes = 5;
+
+std::string Folded(std::string name) {
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
+
+// A section name as a message shows it: a NUL as the symbol for one.
+std::string Shown(const std::string& name) {
+  std::string shown;
+  for (const char c : name) {
+    if (c == '\0')
+      shown += "\xE2\x90\x80";
+    else
+      shown += c;
+  }
+  return shown;
+}
+
+}  // namespace
+
 void THolidaysModel::ImportHolidayDefinitions(const std::string& path) {
-  const TProfileFile file = ReadHolidayFile(path);
+  TProfileFile file;
+  const std::string refusal = ReadHolidayFile(path, file);
+  if (!refusal.empty()) {
+    Error(FormatText(TaviSetString(CalendarText::HolidayFileNotRead), {refusal}));
+    return;
+  }
   const int32_t version = HolidayFileVersion(file);
   if (!IsKnownHolidayFileVersion(version)) {
     Error(FormatText(TaviSetString(CalendarText::HolidayFileVersion),
                      {std::to_string(version), std::to_string(HOLIDAY_FILE_VERSION)}));
     return;
   }
-  for (const std::string& section : file.SectionNames())
-    if (section != HOLIDAY_FILE_SETTINGS) ImportHoliday(file, section);
-}
-
-void THolidaysModel::ImportHoliday(const TProfileFile& file, const std::string& section) {
-  if (section.empty()) return;
+  // The names listed and imported so far, so each section is checked at once;
+  // the list is sorted once at the end.
   auto& list = Form().Get<TListViewState>("lvHolidays");
-  const std::string name(compat::Utf8Prefix(section, HOLIDAY_NAME_MAX));
-  for (int i = 0; i < list.Count(); ++i) {
-    if (SameNameIgnoringCase(list.Item(i).Caption, name)) {
-      Error(FormatText(TaviSetString(CalendarText::HolidayAlreadyListed), {section}));
-      return;
+  std::unordered_set<std::string> listed;
+  for (int i = 0; i < list.Count(); ++i) listed.insert(Folded(list.Item(i).Caption));
+  std::vector<std::string> problems;
+  bool added = false;
+  list.BeginUpdate();
+  for (const std::string& section : file.SectionNames()) {
+    if (section == HOLIDAY_FILE_SETTINGS || section.empty()) continue;
+    const std::string name = Folded(std::string(compat::Utf8Prefix(section, HOLIDAY_NAME_MAX)));
+    if (listed.count(name) != 0) {
+      problems.push_back(FormatText(TaviSetString(CalendarText::HolidayAlreadyListed), {Shown(section)}));
+      continue;
     }
+    const std::optional<THoliday> read = ReadHolidaySection(file, section);
+    if (!read) {
+      problems.push_back(FormatText(TaviSetString(CalendarText::HolidayWrongFormat), {Shown(section)}));
+      continue;
+    }
+    listed.insert(name);
+    AddItem(TakeIntoList(std::make_unique<THoliday>(*read)));
+    added = true;
   }
-  const std::optional<THoliday> read = ReadHolidaySection(file, section);
-  if (!read) {
-    Error(FormatText(TaviSetString(CalendarText::HolidayWrongFormat), {section}));
+  if (added) list.AlphaSort();
+  list.EndUpdate();
+  if (problems.size() <= kProblemBoxes) {
+    for (const std::string& problem : problems) Error(problem);
     return;
   }
-  AddItem(TakeIntoList(std::make_unique<THoliday>(*read)));
-  list.AlphaSort();
+  std::string text = FormatText(TaviSetString(CalendarText::HolidaysNotImported), {std::to_string(problems.size())});
+  for (size_t i = 0; i < kProblemBoxes; ++i) text += "\n" + problems[i];
+  Error(text + "\n...");
 }
 
 void THolidaysModel::ExportHolidayDefinitions() {

@@ -46,7 +46,6 @@ class THolidaysModel : public TFormPresenter {
   void MonthChanged(const char* month, const char* day);
   void AddHoliday();
   void RemoveHolidays();
-  void ImportHoliday(const TProfileFile& file, const std::string& section);
   // Gives the holiday the next id and inserts it into the working list.
   THoliday* TakeIntoList(std::unique_ptr<THoliday> holiday);
   THoliday* SelectedHoliday() const;

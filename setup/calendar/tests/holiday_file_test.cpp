@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "compat/file_util.h"
 #include "compat/tests/temp_dir.h"
+#include "compat/utf8.h"
 #include "dialogs/common/scripted_dialog_services.h"
 #include "setup/calendar/holiday_definitions_form.h"
 #include "setup/calendar/tests/calendar_fixture.h"
@@ -238,6 +241,76 @@ TEST_F(HolidayFiles, AValueThatIsNoNumberSkipsOnlyItsSection) {
   EXPECT_EQ(Captions(), std::vector<std::string>{"Good day"});
 }
 
+TEST_F(HolidayFiles, ManyBadSectionsGiveOneBoxThatCountsThemAndNamesTheFirstFive) {
+  std::string sections = "[Good day]\nFixedDay=3\n";
+  for (int n = 1; n <= 2000; ++n) sections += "[Bad " + std::to_string(n) + "]\nFixedDay=x\n";
+  const std::string path = Definitions(sections);
+  OpenFor(model);
+  std::string text = "2000 holidays of the file were not imported:";
+  for (int n = 1; n <= 5; ++n) text += "\nThe holiday 'Bad " + std::to_string(n) + "' has a wrong format!";
+  ExpectError(text + "\n...");
+  form->ImportHolidayDefinitions(path);
+  EXPECT_EQ(Captions(), std::vector<std::string>{"Good day"});
+  EXPECT_TRUE(form->Modified());
+  // Known names and wrong formats count together; five still get a box each.
+  TTimeRanges listed;
+  AddHoliday(listed, 1, "GOOD DAY");
+  OpenFor(listed);
+  ExpectError("The holiday 'Good day' allready exists!");
+  for (int n = 1; n <= 4; ++n) ExpectError("The holiday 'Bad " + std::to_string(n) + "' has a wrong format!");
+  form->ImportHolidayDefinitions(Definitions("[Good day]\n[Bad 1]\nFixedDay=x\n[Bad 2]\nFixedDay=x\n"
+                                             "[Bad 3]\nFixedDay=x\n[Bad 4]\nFixedDay=x\n[Next day]\n"));
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"GOOD DAY", "Next day"}));
+}
+
+TEST_F(HolidayFiles, AFileThatIsNotReadSaysWhyAndImportsNothing) {
+  using std::string_literals::operator""s;
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Why;
+  };
+  const TCase cases[] = {
+      {"larger than the limit", "[Settings]\nVersion=65536\n[Day]\n" + std::string(HOLIDAY_FILE_MAX_BYTES, ';'),
+       "The file is larger than 1 MB."},
+      {"Windows-1252", "[Settings]\nVersion=65536\n[K\xF6nig]\n", "The file is neither UTF-8 nor UTF-16 text."},
+      {"broken UTF-16", "\xFE\xFF\0[\xD8\0"s, "The file is UTF-16 text with a broken character."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = folder / "refused.hdf";
+    WriteFile(path, c.Bytes);
+    TTimeRanges empty;
+    OpenFor(empty);
+    ExpectError("The holiday definition file was not read.\n" + c.Why);
+    form->ImportHolidayDefinitions(path);
+    EXPECT_EQ(form->WorkingList().Count(), 0);
+    EXPECT_FALSE(form->Modified());
+  }
+}
+
+TEST_F(HolidayFiles, AUtf16FileWithItsMarkImportsAsItsUtf8Form) {
+  const std::string utf8 = "[Settings]\r\nVersion=65536\r\n[Heilige Drei K\xC3\xB6nige]\r\nFixedDay=6\r\n";
+  std::string bytes = "\xFE\xFF";
+  for (const char16_t unit : compat::Utf8ToUtf16(utf8)) {
+    bytes += static_cast<char>(unit >> 8);
+    bytes += static_cast<char>(unit & 0xFF);
+  }
+  WriteFile(folder / "be.hdf", bytes);
+  OpenFor(model);
+  form->ImportHolidayDefinitions(folder / "be.hdf");
+  ASSERT_EQ(Captions(), std::vector<std::string>{"Heilige Drei K\xC3\xB6nige"});
+  EXPECT_EQ(form->WorkingList().At(0)->FixedDay, 6);
+}
+
+TEST_F(HolidayFiles, ASectionNamedWithANulIsOfWrongFormatAndNamedSo) {
+  using std::string_literals::operator""s;
+  OpenFor(model);
+  ExpectError("The holiday 'Bad\xE2\x90\x80" "day' has a wrong format!");
+  form->ImportHolidayDefinitions(Definitions("[Bad\0day]\nFixedDay=2\n[Good day]\n"s));
+  EXPECT_EQ(Captions(), std::vector<std::string>{"Good day"});
+}
+
 TEST_F(HolidayFiles, NamesAreCutAndASettingsHolidayGoesIntoTheSettings) {
   const std::string longName(70, 'x');
   OpenFor(model);
@@ -290,6 +363,15 @@ TEST_F(HolidayFiles, ExportReplacesWholeFilesAndReportsFailures) {
   EXPECT_EQ(ReadFile(taken + "/inside"), "kept");
   Export("New", folder / "no/such/folder.hdf", kNotWritten);
   EXPECT_EQ(system(("test $(ls -A '" + folder.path() + "' | wc -l) -eq 3").c_str()), 0)
+      << "a temporary file was left behind";
+
+  // A disk that fills up while the file is written: the old file stays byte for byte, nothing beside it.
+  const std::string good = folder / "good.hdf";
+  WriteFile(good, kExample);
+  compat::InjectReplaceFault(20, ENOSPC);
+  Export("New", good, kNotWritten);
+  EXPECT_EQ(ReadFile(good), kExample);
+  EXPECT_EQ(system(("test $(ls -A '" + folder.path() + "' | wc -l) -eq 4").c_str()), 0)
       << "a temporary file was left behind";
 
   TTimeRanges empty;
