@@ -6,6 +6,13 @@ TStringGridState::TStringGridState(std::string name) : TControlState(kKind, std:
 
 void TStringGridState::SetSize(int cols, int rows) {
   if (cols < 0 || rows < 0) throw std::invalid_argument("a grid's size cannot be negative");
+  if (cols == m_cols) {
+    // Rows only: the cells stay where they are (row by row), the vector grows as vectors do.
+    m_cells.resize(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+    m_rows = rows;
+    m_rowEditors.resize(static_cast<size_t>(rows), TGridEditor::Edit);
+    return;
+  }
   std::vector<std::string> cells(static_cast<size_t>(cols) * static_cast<size_t>(rows));
   for (int r = 0; r < rows && r < m_rows; ++r)
     for (int c = 0; c < cols && c < m_cols; ++c)

@@ -10,6 +10,7 @@
 #include "dialogs/common/form_presenter.h"
 #include "setup/shell/current_setup.h"
 #include "setup/shell/save_question.h"
+#include "setup/shell/set_file.h"
 #include "setup/shell/setup_connection.h"
 #include "setup/shell/temporary_file.h"
 #include "setup/shell/toolkit/message_dialogs.h"
@@ -229,15 +230,8 @@ void CQX_SetupObjectManager::ExportToFile() {
   bool written = false;
   {
     THourglass hourglass;
-    try {
-      TRegFileStream stream(path.c_str(), TRegFileStream::Mode::kWrite);
-      if (!stream.IsOpen()) throw EQsmRegistry("the file does not open");
-      Committed->Write(stream);
-      stream.Flush();
-      Modified = false;
-      written = true;
-    } catch (...) {
-    }
+    written = WriteSetFile(*Committed, path);
+    if (written) Modified = false;
   }
   if (!written) ErrorBox(ShellText::Export, ShellText::FileWriteError);
   if (restoreMode) chmod(path.c_str(), info.st_mode & 07777);

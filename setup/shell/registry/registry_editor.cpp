@@ -19,6 +19,7 @@
 #include "setup/shell/registry/registry_text.h"
 #include "setup/shell/registry/registry_values.h"
 #include "setup/shell/registry/value_editors.h"
+#include "setup/shell/set_file.h"
 #include "setup/shell/setup_object_manager.h"
 #include "setup/shell/toolkit/hex_text.h"
 #include "setup/shell/toolkit/message_dialogs.h"
@@ -316,13 +317,17 @@ void TRegistryEditorDlg::TreeChange() {
 
 void TRegistryEditorDlg::ShowValues(TQsmRegNode& key) {
   auto& grid = Form().Get<TStringGridState>(kGrid);
-  int row = 0;
+  int values = 0;
   TQsmRegBase* value = nullptr;
+  for (int32_t i = key.FirstValue(value); i >= 0; i = key.NextValue(i, value)) ++values;
+  // The grid gets its size once: each resize moves every cell.
+  grid.SetSize(2, std::max(2, values + 1));
+  const IRegionalSettings& regional = RegionalSettings();
+  int row = 0;
   for (int32_t i = key.FirstValue(value); i >= 0; i = key.NextValue(i, value)) {
     ++row;
-    if (row >= grid.RowCount()) grid.SetSize(2, row + 1);
     grid.Cell(0, row) = value->Name();
-    grid.Cell(1, row) = ValueText(*value, RegionalSettings());
+    grid.Cell(1, row) = ValueText(*value, regional);
   }
   grid.Row = std::max(1, row);
 }
@@ -660,15 +665,9 @@ bool TRegistryEditorDlg::MayWrite(const std::string& path) {
 
 namespace {
 
-// Writes the tree as a .set file; a stream error shows as the program's exception box.
-void WriteSetFile(const TQsmRegistry& tree, const std::string& path) {
-  try {
-    TRegFileStream stream(path.c_str(), TRegFileStream::Mode::kWrite);
-    tree.Write(stream);
-    stream.Flush();
-  } catch (const std::exception& error) {
-    DialogServices().ShowException(error.what());
-  }
+// Writes the tree as a .set file; a failure shows as the stream's error in the program's exception box.
+void ExportSetFile(const TQsmRegistry& tree, const std::string& path) {
+  if (!WriteSetFile(tree, path)) DialogServices().ShowException(setfile::kErrorWrite);
 }
 
 std::unique_ptr<TQsmRegistry> ReadSetFile(const std::string& path, const std::string& rootName) {
@@ -720,7 +719,7 @@ void TRegistryEditorDlg::ExportWholeFile() {
   else if (kind == 3)
     ExportText(*m_tree, request.FileName);
   else
-    WriteSetFile(*m_tree, request.FileName);
+    ExportSetFile(*m_tree, request.FileName);
 }
 
 void TRegistryEditorDlg::ExportNode() {
@@ -735,7 +734,7 @@ void TRegistryEditorDlg::ExportNode() {
   if (!MayWrite(request.FileName)) return;
   TQsmRegistry node(key->Name());
   CopyKeyContents(*key, node.Root());
-  WriteSetFile(node, request.FileName);
+  ExportSetFile(node, request.FileName);
 }
 
 void TRegistryEditorDlg::ImportNode() {

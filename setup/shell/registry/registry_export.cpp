@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "compat/file_util.h"
 #include "dialogs/common/utf_text.h"
 #include "setup/shell/registry/registry_values.h"
 #include "setup/shell/toolkit/hex_text.h"
@@ -181,12 +182,6 @@ void WriteTextKey(const TQsmRegNode& key, int depth, std::string& out) {
     out += "   " + indent + value->Name() + ": " + ExportedValueText(*value) + "  " + kLineEnd;
 }
 
-void WriteFile(const std::string& fileName, const std::string& text) {
-  FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (file == nullptr) return;
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
-}
 
 }  // namespace
 
@@ -223,6 +218,11 @@ std::string TextExportOf(const TQsmRegNode& root) {
   return InTextMode(out);
 }
 
-void ExportXml(const TQsmRegistry& tree, const std::string& fileName) { WriteFile(fileName, XmlExportOf(tree.Root())); }
+// A file that cannot be written is left as it was; nothing is reported.
+void ExportXml(const TQsmRegistry& tree, const std::string& fileName) {
+  compat::ReplaceFile(fileName, XmlExportOf(tree.Root()));
+}
 
-void ExportText(const TQsmRegistry& tree, const std::string& fileName) { WriteFile(fileName, TextExportOf(tree.Root())); }
+void ExportText(const TQsmRegistry& tree, const std::string& fileName) {
+  compat::ReplaceFile(fileName, TextExportOf(tree.Root()));
+}

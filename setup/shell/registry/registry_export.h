@@ -19,7 +19,7 @@ std::string TextExportOf(const TQsmRegNode& root);
 std::string XmlKeyElementName(const std::string& name);
 std::string XmlValueElementName(const std::string& name);
 
-// Write the tree into the file (created or truncated); a file that cannot be
-// made or written is left as far as it got, and nothing is reported.
+// Write the tree into the file, whole or not at all: a file that cannot be
+// written is left as it was, and nothing is reported.
 void ExportXml(const TQsmRegistry& tree, const std::string& fileName);
 void ExportText(const TQsmRegistry& tree, const std::string& fileName);

@@ -2,6 +2,10 @@
 // question, the tree edit and the login user's rights.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+
+#include "compat/file_util.h"
 #include "dialogs/common/basic_controls.h"
 #include "dialogs/common/container_controls.h"
 #include "dialogs/common/form_presenter.h"
@@ -232,6 +236,22 @@ TEST_F(SetupObjectManager, AnExportThatCannotBeWrittenKeepsTheSetupModified) {
   manager.ExportToFile();
   EXPECT_TRUE(manager.Modified);
   EXPECT_FALSE(dialogs.BusyCursor());
+  EXPECT_EQ(dialogs.Problems(), "");
+}
+
+TEST_F(SetupObjectManager, AnExportOverAGoodFileThatFailsLeavesItByteIdenticalAndNoTemporaryFile) {
+  const std::string path = SetupFileWithUsers();
+  const std::string good = ReadFile(path);
+  AddUser(7, "Carl", 0);
+  ASSERT_TRUE(manager.Commit());
+  compat::InjectReplaceFault(good.size() / 2, ENOSPC);
+  dialogs.ExpectSaveFile(path);
+  dialogs.ExpectMessage("Export", "File write error", ModalResult::Ok);
+  manager.ExportToFile();
+  EXPECT_TRUE(ReadFile(path) == good);
+  EXPECT_TRUE(manager.Modified);
+  EXPECT_EQ(system(("test $(ls -A '" + folder.Path + "' | wc -l) -eq 1").c_str()), 0)
+      << "a temporary file was left behind";
   EXPECT_EQ(dialogs.Problems(), "");
 }
 

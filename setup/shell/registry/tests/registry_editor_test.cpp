@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "compat/file_util.h"
 #include "dialogs/common/command_controls.h"
 #include "setup/shell/registry/tests/registry_fixture.h"
 
@@ -384,6 +387,40 @@ TEST_F(RegistryEditorTest, NodeExportAsksBeforeOverwriting) {
   TQsmRegistry back("Users", stream);
   EXPECT_EQ(back.Root().Child("b")->TypeCode(), setfile::kTypeInt32);
   std::remove(path.c_str());
+  EXPECT_EQ(dialogs.Problems(), "");
+}
+
+TEST_F(RegistryEditorTest, AnExportThatFailsLeavesTheGoodFileByteIdenticalAndNoTemporaryFile) {
+  struct TCase {
+    const char* Item;
+    int FilterIndex;
+    const char* Error;  // the exception box of the .set stream; XML and text say nothing
+  };
+  const TCase cases[] = {{"ExportHalcyraFile", 1, "Registry stream write error."},
+                         {"ExportHalcyraFile", 2, nullptr},
+                         {"ExportHalcyraFile", 3, nullptr},
+                         {"ExportNode", 1, "Registry stream write error."}};
+  tree->Root().OpenKey("Users", true)->WriteString("Name", std::string(5000, 'n'));
+  Open();
+  Select("Users");
+  char folder[] = "/tmp/regedit_fault_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/good.set";
+  const std::string good("\x00\x12good bytes\r\n", 14);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Item) + " " + std::to_string(c.FilterIndex));
+    std::ofstream(path, std::ios::binary) << good;
+    compat::InjectReplaceFault(100, ENOSPC);
+    dialogs.ExpectSaveFile(path, c.FilterIndex);
+    dialogs.ExpectMessage("", "File already exists.", ModalResult::Yes);
+    if (c.Error) dialogs.ExpectMessage("", c.Error, ModalResult::Ok);
+    editor->Click(c.Item);
+    EXPECT_EQ(FileText(path), good);
+    EXPECT_EQ(system(("test $(ls -A '" + std::string(folder) + "' | wc -l) -eq 1").c_str()), 0)
+        << "a temporary file was left behind";
+  }
+  std::remove(path.c_str());
+  rmdir(folder);
   EXPECT_EQ(dialogs.Problems(), "");
 }
 
