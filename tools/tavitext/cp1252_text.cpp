@@ -20,13 +20,6 @@ constexpr char16_t kHighControls[32] = {
 
 }  // namespace
 
-bool IsUtf8(std::string_view bytes) {
-  std::string again;
-  again.reserve(bytes.size());
-  for (const char32_t c : Utf8CodePoints(bytes)) AppendUtf8(again, c);
-  return again == bytes;
-}
-
 std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);

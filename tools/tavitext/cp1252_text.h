@@ -7,8 +7,6 @@
 
 namespace tavitext {
 
-// True when the bytes are well-formed UTF-8.
-bool IsUtf8(std::string_view bytes);
 // The Windows-1252 bytes as UTF-8 (the five unassigned codes stay the C1
 // control characters of the same number).
 std::string Windows1252ToUtf8(std::string_view bytes);

@@ -1,10 +1,10 @@
 #include "tools/tavitext/file_storage.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
+#include "compat/file_util.h"
+#include "compat/text_file.h"
+#include "compat/utf8.h"
 #include "tools/tavitext/cp1252_text.h"
 
 namespace tavitext {
@@ -29,46 +29,52 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 TFileStorage::TFileStorage(bool readMode, std::string fileName) : TIOStorage(readMode, std::move(fileName)) {
   if (ReadMode) {
-    const int fd = ::open(Name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      m_openResult = TransferErrorCode(errno);
-      return;
-    }
     std::string bytes;
-    char chunk[65536];
-    for (;;) {
-      const ssize_t got = ::read(fd, chunk, sizeof chunk);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        m_openResult = TransferErrorCode(errno);
-        break;
-      }
-      if (got == 0) break;
-      bytes.append(chunk, static_cast<size_t>(got));
+    switch (compat::ReadFileLimited(Name, kTextTableFileMaxBytes, &bytes)) {
+      case compat::LimitedRead::kFailed: m_openResult = TransferErrorCode(errno); return;
+      case compat::LimitedRead::kTooLarge:
+        Refuse(kErrorFileTooLarge, compat::TextRefusalText(compat::TextRefusal::kTooLarge, kTextTableFileMaxBytes));
+        return;
+      case compat::LimitedRead::kRead: break;
     }
-    ::close(fd);
-    if (m_openResult == 0) LoadLines(bytes);
+    LoadLines(bytes);
     return;
   }
-  m_fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (m_fd < 0) m_openResult = TransferErrorCode(errno);
+  m_file = std::make_unique<compat::ReplacingFile>(Name, 0644);
+  if (!m_file->Good()) m_openResult = TransferErrorCode(m_file->Error());
 }
 
-TFileStorage::TFileStorage(TFromBytes, std::string_view bytes) : TIOStorage(true, {}) {
-  LoadLines(bytes);
+TFileStorage::TFileStorage(TFromBytes, std::string_view bytes, size_t limit) : TIOStorage(true, {}) {
+  if (bytes.size() > limit)
+    Refuse(kErrorFileTooLarge, compat::TextRefusalText(compat::TextRefusal::kTooLarge, limit));
+  else
+    LoadLines(bytes);
 }
 
-std::unique_ptr<TFileStorage> TFileStorage::FromBytes(std::string_view bytes) {
-  return std::unique_ptr<TFileStorage>(new TFileStorage(TFromBytes{}, bytes));
+std::unique_ptr<TFileStorage> TFileStorage::FromBytes(std::string_view bytes, size_t limit) {
+  return std::unique_ptr<TFileStorage>(new TFileStorage(TFromBytes{}, bytes, limit));
 }
 
-TFileStorage::~TFileStorage() {
-  Close();
+TFileStorage::~TFileStorage() { Abandon(); }
+
+void TFileStorage::Refuse(int code, std::string why) {
+  m_openResult = code;
+  m_refusal = std::move(why);
+  Names.clear();
 }
 
 void TFileStorage::LoadLines(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  const std::string text = IsUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
+  std::string text;
+  const compat::TextRefusal refusal = compat::DecodeText(bytes, text, false);
+  if (refusal != compat::TextRefusal::kNone) {
+    Refuse(kErrorInvalidData, compat::TextRefusalText(refusal, kTextTableFileMaxBytes));
+    return;
+  }
+  if (!compat::IsUtf8(text)) text = Windows1252ToUtf8(text);
+  if (const size_t line = compat::FirstLineWithNul(text)) {
+    Refuse(kErrorInvalidData, compat::NulLineText(line));
+    return;
+  }
   // Lines end with CR LF, LF or CR; the end of the last line needs none.
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -81,33 +87,28 @@ void TFileStorage::LoadLines(std::string_view bytes) {
 }
 
 int TFileStorage::Append(std::string_view text) {
-  if (m_fd < 0) return m_openResult ? m_openResult : TransferErrorCode(EBADF);
+  if (!m_file || !m_file->Good()) return m_openResult ? m_openResult : TransferErrorCode(m_file ? m_file->Error() : EBADF);
   m_buffer += text;
   return m_buffer.size() >= kFlushSize ? Flush() : 0;
 }
 
 int TFileStorage::Flush() {
-  size_t done = 0;
-  while (done < m_buffer.size()) {
-    const ssize_t wrote = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) {
-      const int code = TransferErrorCode(errno);
-      m_buffer.clear();
-      return code;
-    }
-    done += static_cast<size_t>(wrote);
-  }
+  const bool written = m_file->Write(m_buffer);
   m_buffer.clear();
-  return 0;
+  return written ? 0 : TransferErrorCode(m_file->Error());
 }
 
 int TFileStorage::Close() {
-  if (m_fd < 0) return 0;
-  int result = Flush();
-  if (::close(m_fd) != 0 && result == 0) result = TransferErrorCode(errno);
-  m_fd = -1;
+  if (!m_file) return 0;
+  int result = m_file->Good() ? Flush() : TransferErrorCode(m_file->Error());
+  if (result == 0 && !m_file->Commit()) result = TransferErrorCode(m_file->Error());
+  m_file.reset();
   return result;
+}
+
+void TFileStorage::Abandon() {
+  m_buffer.clear();
+  m_file.reset();
 }
 
 int TFileStorage::BeginWriteSection(const std::string& section) {

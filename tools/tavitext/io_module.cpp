@@ -103,6 +103,8 @@ int TIOModule::RunSteps(bool load) {
   } release{m_storage};
   InitProgress();
   int result = m_storage->OpenResult();
+  LastRefusal = result != 0 ? m_storage->OpenRefusal() : std::string();
+  StorageRefused = result != 0;
   if (result == 0) result = load ? ReadOptions() : WriteOptions();
   for (int kind = 0; kind < kTableKinds; ++kind) {
     ShowStep(TaviTextString(kTableSteps[kind]));
@@ -117,8 +119,11 @@ int TIOModule::RunSteps(bool load) {
     ShowStep(TaviTextString(TaviTextText::StepPositions));
     if (result == 0) result = WritePositions();
   }
-  const int closed = m_storage->Close();
-  return result != 0 ? result : closed;
+  if (result != 0) {
+    m_storage->Abandon();
+    return result;
+  }
+  return m_storage->Close();
 }
 
 void TIOModule::InitProgress() {

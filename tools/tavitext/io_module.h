@@ -3,6 +3,7 @@
 //
 // Save and Load answer 0, 1 when the user cancelled, or an error code (see
 // io_storage.h). A load ends at the first failure; what it read before stays.
+// A save that fails or is cancelled ends its storage with Abandon.
 #pragma once
 
 #include <memory>
@@ -33,6 +34,10 @@ class TIOModule {
   int ProgressStep = 1;
   // Shows the progress; none: the transfer runs without.
   ITransferProgress* Progress = nullptr;
+  // The last transfer's storage did not open: nothing was read or written.
+  bool StorageRefused = false;
+  // What the storage said then besides its code (TIOStorage::OpenRefusal).
+  std::string LastRefusal;
 
   // Against the registry when UseRegistry is set, else the file FileName.
   int Save();

@@ -61,8 +61,8 @@ void TIOProgressForm::TimerTick() {
     DialogServices().MessageDialog(
         {TMessageType::None, "", TaviTextString(TaviTextText::TransferCancelled), ButtonOk, 0});
   } else if (m_lastResult != 0) {
-    const std::string text =
-        FormatText(TaviTextString(TaviTextText::TransferFailed), {std::to_string(m_lastResult)});
+    std::string text = FormatText(TaviTextString(TaviTextText::TransferFailed), {std::to_string(m_lastResult)});
+    if (!m_module.LastRefusal.empty()) text += "\n" + m_module.LastRefusal;
     DialogServices().MessageDialog({TMessageType::None, "", text, ButtonOk, 0});
   }
 }

@@ -26,6 +26,7 @@ class TIOProgressForm : public TProgressPresenter {
   // The outcome of the last transfer (0, 1 cancelled, the error code, or -1
   // when an exception ended it).
   int LastResult() const { return m_lastResult; }
+  const TIOModule& Module() const { return m_module; }
 
  protected:
   void FormShow() override;

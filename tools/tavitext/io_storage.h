@@ -17,6 +17,8 @@ namespace tavitext {
 int TransferErrorCode(int err);
 // Invalid data: a stored value the settings cannot take.
 inline constexpr int kErrorInvalidData = 13;
+// A file larger than its reader takes.
+inline constexpr int kErrorFileTooLarge = 223;
 
 class TIOStorage {
  public:
@@ -33,10 +35,17 @@ class TIOStorage {
   // The next pair of the section; -1 at its end.
   virtual int ReadNextKey(std::string& key, std::string& value);
 
-  // 0, or the code of a storage that could not be opened (its file).
+  // 0, or the code of a storage that could not be opened (its file); nothing
+  // of a transfer runs then.
   virtual int OpenResult() const { return 0; }
+  // What the user is told besides the code when the storage was refused:
+  // "The file is larger than 4 MB.", ...; empty when the code says it all.
+  virtual std::string OpenRefusal() const { return {}; }
   // Ends the transfer: what is still buffered is written and the storage closed.
   virtual int Close() { return 0; }
+  // Ends a transfer that failed or was cancelled; what a save wrote before
+  // stays unless the storage holds back all or nothing (the file).
+  virtual void Abandon() { Close(); }
 
   std::string Name;
   std::vector<std::string> Names;  // read mode: the section's value names, or the file's lines

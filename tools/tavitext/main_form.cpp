@@ -220,6 +220,8 @@ void TMainForm::Import() {
   TFileDialogRequest request = m_context.NonVisuals ? m_context.NonVisuals->OpenDialog : TNonVisuals::ImportDialog();
   if (!DialogServices().OpenFileDialog(request)) return;
   Transfer(true, false, request.FileName);
+  // A file that was refused as a whole changed nothing.
+  if (m_context.Progress->Module().StorageRefused) return;
   Document().Modified = true;
   EnableSettings(true);
   ShowInputPage();

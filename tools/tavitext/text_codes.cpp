@@ -69,10 +69,6 @@ std::u32string TwoDigits(int value) {
   return std::u32string(digits, digits + 2);
 }
 
-void ReplaceAll(std::u32string& text, std::u32string_view from, std::u32string_view to) {
-  for (size_t at = text.find(from); at != std::u32string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
 
 }  // namespace
 
@@ -89,60 +85,140 @@ const std::string* MacroText(const TTableList& macros, std::u32string_view capti
   return nullptr;
 }
 
-TTextExpansion ExpandText(std::string_view source, const compat::CalendarTime& now, const TTableList& macros) {
-  TTextExpansion result;
-  std::u32string text = Utf8CodePoints(source);
-  ReplaceAll(text, U"\\%", U"#");
-  // Every step uses up at least one character of the text after the code, so
-  // the loop ends; a reference to no macro ends it as a stray "%".
-  while (HasCode(text)) {
-    const size_t p = text.find(U'%');
-    const char32_t letter = p + 1 < text.size() ? text[p + 1] : 0;
-    std::u32string part;
-    switch (letter) {
-      case U'D': part = TwoDigits(now.day); break;
-      case U'M': part = TwoDigits(now.month); break;
-      case U'h': part = TwoDigits(now.hour); break;
-      case U'm': part = TwoDigits(now.minute); break;
-      case U's': part = TwoDigits(now.second); break;
-      case U'Y': part = TwoDigits(now.year); break;
-      case U'I':
-      case U'O': part = U"0000"; break;
-      default: break;
+namespace {
+
+// What is left of a text while it is expanded: a macro's text that came in
+// place of its reference, before the rest of the source. Both are read from
+// the front, so each character of the source is looked at a fixed number of
+// times.
+class TRest {
+ public:
+  explicit TRest(const std::u32string& source) : m_source(source) {}
+
+  size_t Size() const { return m_pending.size() - m_head + m_source.size() - m_at; }
+  bool Empty() const { return Size() == 0; }
+  // The k-th character; k < Size().
+  char32_t At(size_t k) const {
+    const size_t pending = m_pending.size() - m_head;
+    return k < pending ? m_pending[m_head + k] : m_source[m_at + k - pending];
+  }
+  std::u32string Take(size_t count) {
+    std::u32string taken;
+    for (size_t k = 0; k < count; ++k) taken += At(k);
+    Drop(count);
+    return taken;
+  }
+  void Drop(size_t count) {
+    const size_t pending = m_pending.size() - m_head;
+    if (count <= pending) {
+      m_head += count;
+      return;
     }
-    if (IsCodeLetter(letter)) {
-      text.replace(p, 2, part);
+    m_head = m_pending.size();
+    m_at += count - pending;
+  }
+  // The text goes before what is left.
+  void Prepend(const std::u32string& text) {
+    m_pending = text + m_pending.substr(m_head);
+    m_head = 0;
+  }
+
+ private:
+  const std::u32string& m_source;
+  size_t m_at = 0;
+  std::u32string m_pending;
+  size_t m_head = 0;
+};
+
+// Whether the rest starts with a code: a code letter after its "%", or a
+// reference "%nnn%" of a number up to 100.
+bool StartsWithCode(const TRest& rest) {
+  if (rest.Size() < 2) return false;
+  if (IsCodeLetter(rest.At(1))) return true;
+  if (rest.Size() < 5 || rest.At(4) != U'%') return false;
+  const std::u32string digits{rest.At(1), rest.At(2), rest.At(3)};
+  int number = 0;
+  return ReadNumber(digits, number) && number <= 100;
+}
+
+}  // namespace
+
+TTextExpansion ExpandText(std::string_view source, const compat::CalendarTime& now, const TTableList& macros,
+                          size_t maxLength) {
+  TTextExpansion result;
+  // "\%" stands for a percent sign; "#" cannot be typed, so it holds its place.
+  const std::u32string typed = Utf8CodePoints(source);
+  std::u32string text;
+  text.reserve(typed.size());
+  for (size_t i = 0; i < typed.size(); ++i) {
+    if (typed[i] == U'\\' && i + 1 < typed.size() && typed[i + 1] == U'%') {
+      text += U'#';
+      ++i;
+    } else {
+      text += typed[i];
+    }
+  }
+  // One pass from the front: what precedes the first "%" is done, each code
+  // at that "%" is replaced; a macro's text is read on as part of the rest.
+  // The expansion ends at the first "%" that begins no code, at a reference
+  // to no macro, or at one to a macro whose own text holds a code.
+  std::u32string out;
+  TRest rest(text);
+  const auto tooLong = [&] { return out.size() > maxLength; };
+  while (!rest.Empty() && !tooLong()) {
+    if (rest.At(0) != U'%') {
+      out += rest.At(0);
+      rest.Drop(1);
       continue;
     }
-    const std::string* macro = MacroText(macros, std::u32string_view(text).substr(p + 1, 3));
+    if (!StartsWithCode(rest)) break;
+    const char32_t letter = rest.At(1);
+    if (IsCodeLetter(letter)) {
+      switch (letter) {
+        case U'D': out += TwoDigits(now.day); break;
+        case U'M': out += TwoDigits(now.month); break;
+        case U'h': out += TwoDigits(now.hour); break;
+        case U'm': out += TwoDigits(now.minute); break;
+        case U's': out += TwoDigits(now.second); break;
+        case U'Y': out += TwoDigits(now.year); break;
+        default: out += U"0000"; break;  // I and O
+      }
+      rest.Drop(2);
+      continue;
+    }
+    const std::u32string caption{rest.At(1), rest.At(2), rest.At(3)};
+    const std::string* macro = MacroText(macros, caption);
     if (!macro) break;
     if (HasTextCode(*macro)) {
       result.MacroWithCodes = true;
       break;
     }
-    text.replace(p, 5, Utf8CodePoints(*macro));
+    rest.Drop(5);
+    rest.Prepend(Utf8CodePoints(*macro));
   }
-  result.Invalid = text.find(U'\\') != std::u32string::npos || text.find(U'%') != std::u32string::npos;
-  for (char32_t& c : text)
+  while (!rest.Empty() && !tooLong()) out += rest.Take(1);
+  result.TooLong = tooLong();
+  if (result.TooLong) out.resize(maxLength + 1);
+  result.Invalid = out.find(U'\\') != std::u32string::npos || out.find(U'%') != std::u32string::npos;
+  for (char32_t& c : out)
     if (c == U'#') c = U'%';
-  result.Expanded = Utf8(text);
+  result.Expanded = Utf8(out);
   return result;
 }
 
 bool RefersToMacroWithCodes(std::string_view source, const TTableList& macros) {
-  std::u32string text = Utf8CodePoints(source);
+  const std::u32string text = Utf8CodePoints(source);
   bool refers = false;
-  for (size_t p = text.find(U'%'); p != std::u32string::npos; p = text.find(U'%')) {
+  for (size_t p = text.find(U'%'); p != std::u32string::npos; p = text.find(U'%', p)) {
     if (p + 4 >= text.size()) break;
     if (IsReference(text, p)) {
-      const std::string* macro = MacroText(macros, std::u32string_view(text).substr(p + 1, 3));
-      if (macro) {
+      if (const std::string* macro = MacroText(macros, std::u32string_view(text).substr(p + 1, 3))) {
         if (HasTextCode(*macro)) refers = true;
-        text.erase(0, p + 5);
+        p += 5;
         continue;
       }
     }
-    text.erase(0, p + 1);
+    ++p;
   }
   return refers;
 }

@@ -4,6 +4,8 @@
 // preview the matrix would show, and the tests the editor and the pages run.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,11 +27,16 @@ struct TTextExpansion {
   bool Invalid = false;  // a stray "%" or "\" is left
   // The expansion stopped at a reference to a macro whose own text holds a code.
   bool MacroWithCodes = false;
+  // The preview grew past the length asked for; Expanded holds one character more.
+  bool TooLong = false;
 };
 
 // The preview of the text at the time now, macro references taken from the
-// macro list. A reference that names no macro counts as a stray "%".
-TTextExpansion ExpandText(std::string_view text, const compat::CalendarTime& now, const TTableList& macros);
+// macro list, in one pass over the text. A reference that names no macro
+// counts as a stray "%". The expansion stops as soon as the preview is longer
+// than maxLength characters (TooLong).
+TTextExpansion ExpandText(std::string_view text, const compat::CalendarTime& now, const TTableList& macros,
+                          size_t maxLength = SIZE_MAX);
 
 // Whether the text refers to a macro whose own text holds a code.
 bool RefersToMacroWithCodes(std::string_view text, const TTableList& macros);

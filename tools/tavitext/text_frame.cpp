@@ -238,8 +238,9 @@ void TTextFrame::Copy() {
 void TTextFrame::Paste() {
   const std::string text = DialogServices().ClipboardText();
   const TTableList& macros = m_mainForm.Document().List(TableMacroText);
-  const TTextExpansion expansion = ExpandText(text, m_mainForm.Context().TextClock(), macros);
-  if (TextLength(expansion.Expanded) > kMatrixLineLength) {
+  // The length first: the expansion stops once the preview is too long.
+  const TTextExpansion expansion = ExpandText(text, m_mainForm.Context().TextClock(), macros, kMatrixLineLength);
+  if (expansion.TooLong) {
     PlainMessage(TaviTextString(TaviTextText::PasteTooLong));
     return;
   }

@@ -3,12 +3,18 @@
 // and the print choice.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "compat/file_util.h"
 #include "compat/registry.h"
 #include "compat/tests/temp_dir.h"
 #include "dialogs/common/scripted_dialog_services.h"
@@ -290,6 +296,55 @@ TEST_F(MainFormTest, ImportedSettingsAreModifiedAndClosingAsksWithCancelKeepingT
   Form().Execute("ActExit");
   EXPECT_FALSE(Form().IsShowing());
   EXPECT_FALSE(KeyExists());
+  EXPECT_EQ(m_dialogs.Problems(), "");
+}
+
+TEST_F(MainFormTest, AHundredMegabyteImportIsRefusedUnreadAndChangesNothing) {
+  NewSettings();
+  Document().List(TableInputText).Entry(0).Text->SetText("Door");
+  Document().List(TableInputText).Entry(0).Cell = "Door";
+  Document().Modified = false;
+  const std::string file = m_dir / "huge.rkt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "\r\n[Options]\r\nInput Size=32\r\n\r\n[Input Text]\r\n0001=";
+  }
+  ASSERT_EQ(truncate(file.c_str(), 100 << 20), 0);
+  m_dialogs.ExpectOpenFile(file);
+  ExpectTransfer(true);
+  m_dialogs.ExpectMessage("",
+                          "An error occured during data transfer. The error code is: 223\n"
+                          "The file is larger than 4 MB.",
+                          ModalResult::Ok);
+  Form().Execute("ActImport");
+  EXPECT_EQ(Document().List(TableInputText).Entry(0).Text->Text(), "Door");
+  EXPECT_FALSE(Document().Modified) << "a refused file changes nothing";
+  rusage usage{};
+  ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak kilobytes: the file was read";
+  EXPECT_EQ(m_dialogs.Problems(), "");
+}
+
+TEST_F(MainFormTest, AnExportThatFailsLeavesTheGoodFileByteIdenticalAndNoTemporaryFile) {
+  NewSettings();
+  const std::string file = m_dir / "good.rkt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "\r\n[Options]\r\nInput Size=64\r\n";
+  }
+  compat::InjectReplaceFault(100, ENOSPC);
+  m_dialogs.ExpectSaveFile(file);
+  ExpectTransfer(false);
+  m_dialogs.ExpectMessage("", "An error occured during data transfer. The error code is: 112", ModalResult::Ok);
+  Form().Execute("ActExport");
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str(), "\r\n[Options]\r\nInput Size=64\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+    if (entry.path().filename() != "registry") names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"good.rkt"});
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
 

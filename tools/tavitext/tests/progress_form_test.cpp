@@ -1,6 +1,8 @@
 // The progress dialog of a transfer, driven as the user would.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -161,11 +163,11 @@ TEST_F(TProgressFormTest, CancelDuringASaveStopsIt) {
   m_dialogs.At = 1;
   m_dialogs.Input = [this] { EXPECT_TRUE(m_form.DialogKey(VirtualKey::Escape)); };
   m_dialogs.ExpectMessage("", "Transfer canceled by user.", ModalResult::Ok);
+  std::ofstream(Path("cancelled.rkt"), std::ios::binary) << "former settings";
   RunTransfer(false, Path("cancelled.rkt"));
   EXPECT_EQ(m_form.LastResult(), 1);
-  // The options and what came before the cancel were written.
-  EXPECT_EQ(ReadFile(Path("cancelled.rkt")).rfind("\r\n[Options]\r\n", 0), 0u);
-  EXPECT_EQ(ReadFile(Path("cancelled.rkt")).find("[Positions]"), std::string::npos);
+  // A file is written whole or not at all: the former one stays.
+  EXPECT_EQ(ReadFile(Path("cancelled.rkt")), "former settings");
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
 

@@ -102,6 +102,26 @@ TEST_F(TextCodes, AMacroEndingInPercentThatMakesAReferenceWithTheRestStillEnds) 
   EXPECT_TRUE(expansion.Invalid);
 }
 
+TEST_F(TextCodes, TheExpansionStopsOnceThePreviewIsLongerThanAsked) {
+  const auto expand = [this](const std::string& text) { return ExpandText(text, LeapNight(), m_macros, 24); };
+  EXPECT_FALSE(expand(std::string(24, 'x')).TooLong);
+  EXPECT_TRUE(expand(std::string(25, 'x')).TooLong);
+  EXPECT_FALSE(expand("%I%I%I%I%I%I").TooLong) << "six codes of four characters";
+  std::string codes;
+  for (int n = 0; n < 80000; ++n) codes += "%I";
+  const TTextExpansion many = expand(codes);
+  EXPECT_TRUE(many.TooLong);
+  EXPECT_EQ(many.Expanded, std::string(25, '0'));
+  // References to an empty macro take their five characters away: a long text can fit.
+  std::string references;
+  for (int n = 0; n < 30000; ++n) references += "%001%";
+  const TTextExpansion empty = expand(references + "Cam %I");
+  EXPECT_FALSE(empty.TooLong);
+  EXPECT_FALSE(empty.Invalid);
+  EXPECT_EQ(empty.Expanded, "Cam 0000");
+  EXPECT_FALSE(RefersToMacroWithCodes(references, m_macros));
+}
+
 TEST_F(TextCodes, ReferencesToMacrosWithCodesAreFoundAfterStraySigns) {
   SetMacro(7, "Gate %I");
   SetMacro(9, "Door");

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "compat/utf8.h"
 #include "tools/tavitext/file_storage.h"
 #include "tools/tavitext/tests/transfer_test_support.h"
 
@@ -284,6 +285,48 @@ TEST_F(TTransferTest, AFileThatCannotBeOpenedGivesItsErrorCode) {
   EXPECT_EQ(m_document.List(TableInputText).Count(), 32);
   m_module.FileName = Path("no/such/folder.rkt");
   EXPECT_EQ(m_module.Save(), 2);
+}
+
+TEST_F(TTransferTest, AUtf16FileWithItsMarkLoadsAsItsUtf8Form) {
+  m_document.New();
+  const std::string utf8 = Options() + "[Input Text]\r\n0001=T\xC3\xBCr\r\n";
+  ASSERT_EQ(Import(utf8), 2) << "the missing sections end the load after the input texts";
+  const std::string expected = m_document.List(TableInputText).Entry(0).Text->Text();
+  EXPECT_EQ(expected, "T\xC3\xBCr");
+  m_document.New();
+  std::string utf16 = "\xFF\xFE";
+  for (const char16_t unit : compat::Utf8ToUtf16(utf8)) {
+    utf16 += static_cast<char>(unit & 0xFF);
+    utf16 += static_cast<char>(unit >> 8);
+  }
+  EXPECT_EQ(Import(utf16), 2);
+  EXPECT_EQ(m_document.List(TableInputText).Entry(0).Text->Text(), expected);
+}
+
+TEST_F(TTransferTest, ARefusedFileChangesNothingAndSaysWhy) {
+  using std::string_literals::operator""s;
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    int Code;
+    std::string Why;
+  } cases[] = {
+      {"NUL", Options() + "[Input Text]\r\n0001=ok\r\n0002=a\0b\r\n"s, 13, "Line 7 holds a NUL character."},
+      {"broken UTF-16", "\xFF\xFEx"s, 13, "The file is UTF-16 text with a broken character."},
+      {"too large", Options() + std::string(kTextTableFileMaxBytes, ';'), 223, "The file is larger than 4 MB."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    m_document.New();
+    m_document.List(TableInputText).Entry(0).Text->SetText("kept");
+    m_document.InputSize = 64;
+    EXPECT_EQ(Import(c.Bytes), c.Code);
+    EXPECT_TRUE(m_module.StorageRefused);
+    EXPECT_EQ(m_module.LastRefusal, c.Why);
+    EXPECT_EQ(m_document.List(TableInputText).Entry(0).Text->Text(), "kept");
+    EXPECT_EQ(m_document.InputSize, 64);
+  }
+  EXPECT_EQ(TFileStorage::FromBytes("12345", 4)->OpenRefusal(), "The file is larger than 0 MB.");
 }
 
 TEST(FileStorage, ReadsPairsAsTheFileHasThem) {
