@@ -32,6 +32,16 @@ bool WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
+std::string PlainFileName(std::string_view name) {
+  const size_t slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  std::string plain;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) plain += c;
+  if (plain == "." || plain == "..") plain.clear();
+  return plain;
+}
+
 std::string ErrnoText(std::string_view what, const std::string& path, int err) {
   std::string text(what);
   text += " '";

@@ -79,6 +79,10 @@ void InjectReplaceFault(size_t bytes, int err, int count = 1);
 // mkdir -p; the last folder gets `mode`, missing parents 0755.
 bool MakeFolders(const std::string& path, mode_t mode, std::string* error = nullptr);
 
+// A name taken from a file's contents as a plain file name: what follows its
+// last "/" or "\\", without control characters; "." and ".." give "".
+std::string PlainFileName(std::string_view name);
+
 // "<what> '<path>': <strerror(err)>"
 std::string ErrnoText(std::string_view what, const std::string& path, int err);
 

@@ -19,3 +19,6 @@ std::string JoinDelimited(const std::vector<std::string>& fields, const TDelimit
 // The lines of a text file's bytes: split at CR LF, LF or CR; a break at the
 // end makes no further line.
 std::vector<std::string> SplitTextLines(std::string_view text);
+// The same one line at a time: the line that starts at pos, and pos moved to
+// the next one; false at the end of the text.
+bool NextTextLine(std::string_view text, size_t& pos, std::string_view& line);

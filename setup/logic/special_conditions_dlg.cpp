@@ -7,9 +7,12 @@
 #include <iterator>
 #include <vector>
 
+#include "compat/file_util.h"
+#include "compat/text_file.h"
 #include "condition/TaviCondition.h"
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/form_registry.h"
+#include "dialogs/common/string_table.h"
 #include "setup/logic/condition_callbacks.h"
 #include "setup/logic/delimited_text.h"
 #include "setup/shell/current_setup.h"
@@ -27,6 +30,11 @@ constexpr uint32_t kInvalidFile = 11303;
 constexpr uint32_t kInvalidFileFormat = 11304;
 constexpr uint32_t kAppendQuestion = 11305;
 constexpr uint32_t kDeleteInstancesQuestion = 11306;
+constexpr uint32_t kInstanceFileNotRead = 11307;
+constexpr uint32_t kInstancesTooLarge = 11308;
+constexpr uint32_t kRowsNotImported = 11309;
+// At most this many refused rows are named in the box that counts them.
+constexpr size_t kRowsNamed = 5;
 
 constexpr const char* kWarningsForm = "TSpecialConditionsWarningsDlg";
 constexpr const char* kXmlFilter = "XML files (*.xml)|*.xml|All files (*.*)|*.*";
@@ -88,8 +96,11 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// The name read from the conditions as a file name in the folder: no folder
+// parts of its own, no control characters.
 std::string ProposedName(const std::string& folder, const std::string& name) {
-  return folder.empty() ? name : folder + "/" + name;
+  const std::string file = compat::PlainFileName(name);
+  return folder.empty() ? file : folder + "/" + file;
 }
 
 // Open dialogs take existing files only; save dialogs ask before replacing one.
@@ -107,25 +118,11 @@ TDelimitedFormat FormatOfFilter(int filterIndex) {
   return format;
 }
 
-// The whole file when it is a readable regular file of at most limit bytes.
-bool ReadFileLimited(const std::string& path, uint64_t limit, std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  struct stat info {};
-  bool ok = ::fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= limit;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(info.st_size));
-    ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  }
-  std::fclose(file);
-  return ok;
-}
+bool WriteFile(const std::string& path, const std::string& bytes) { return compat::ReplaceFile(path, bytes); }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+// An error box of the program's caption with the text.
+void ErrorBox(const std::string& text) {
+  ShowMessageDialog(TMessageType::Error, TaviSetString(TaviSetText::Caption), text, "", ButtonsOK, 0);
 }
 
 }  // namespace
@@ -414,7 +411,7 @@ void TSpecialConditionsDlg::ImportFile() {
   TFileDialogRequest request = FileRequest("xml", kXmlFilter, false);
   if (!DialogServices().OpenFileDialog(request)) return;
   std::string bytes;
-  if (!ReadFileLimited(request.FileName, kMaxImportSize, bytes)) {
+  if (compat::ReadFileLimited(request.FileName, kMaxImportSize, &bytes) != compat::LimitedRead::kRead) {
     ErrorDialogById(0, kXmlTooLarge, 0, ButtonsOK, 0);
     return;
   }
@@ -449,24 +446,44 @@ void TSpecialConditionsDlg::ImportInstances() {
   std::string name;
   TFileDialogRequest request;
   if (!ChooseInstanceFile(false, name, request)) return;
-  std::string bytes;
-  ReadFileLimited(request.FileName, UINT64_MAX, bytes);
-  const std::vector<std::string> lines = SplitTextLines(bytes);
-  if (lines.empty()) {
+  // UTF-8, or UTF-16 with its mark as spreadsheets save it; nothing of a file
+  // refused as a whole changes.
+  std::string text;
+  const compat::TextRefusal refusal = compat::ReadTextFile(request.FileName, kMaxInstanceFileSize, text, true);
+  if (refusal != compat::TextRefusal::kNone && refusal != compat::TextRefusal::kUnreadable) {
+    ErrorBox(FormatText(TaviSetString(kInstanceFileNotRead),
+                               {compat::TextRefusalText(refusal, kMaxInstanceFileSize)}));
+    return;
+  }
+  size_t pos = 0;
+  std::string_view line;
+  if (!NextTextLine(text, pos, line)) {
     ErrorDialogById(0, kInvalidFile, 0, ButtonsOK, 0);
     return;
   }
+  if (line.find('\0') != std::string_view::npos) {
+    ErrorBox(FormatText(TaviSetString(kInstanceFileNotRead), {compat::NulLineText(1)}));
+    return;
+  }
   const TDelimitedFormat format = FormatOfFilter(request.FilterIndex);
-  const std::vector<std::string> header = SplitDelimited(lines[0], format);
+  const std::vector<std::string> header = SplitDelimited(line, format);
   if (header.empty()) {
     ErrorDialogById(0, kInvalidFileFormat, 0, ButtonsOK, 0);
     return;
   }
   const int answer = ConfirmDialogById(0, kAppendQuestion, 0, ButtonsYesNoCancel, 0);
   if (answer != ModalResult::Yes && answer != ModalResult::No) return;
+  TTaviConditionsSetupObject* conditions = Conditions();
+  const std::string before = conditions ? conditions->ConditionText : std::string();
+  std::vector<std::string> refused;  // the rows with a NUL, named by their line
   bool ok = answer == ModalResult::Yes || TaviConditionDeleteInstances(name.c_str());
-  for (size_t l = 1; ok && l < lines.size(); ++l) {
-    const std::vector<std::string> fields = SplitDelimited(lines[l], format);
+  for (size_t number = 2; ok && NextTextLine(text, pos, line); ++number) {
+    // A NUL would cut the name or a value short: the row is not taken.
+    if (line.find('\0') != std::string_view::npos) {
+      refused.push_back(compat::NulLineText(number));
+      continue;
+    }
+    const std::vector<std::string> fields = SplitDelimited(line, format);
     if (fields.empty()) continue;
     TTaviConditionStringReplacements replacements;
     for (size_t i = 1; i < fields.size() && i < header.size(); ++i) replacements.push_back({header[i], fields[i]});
@@ -475,7 +492,21 @@ void TSpecialConditionsDlg::ImportInstances() {
     ok = TaviConditionAddInstance(name.c_str(), fields[0].c_str(), static_cast<uint32_t>(pairs.size()),
                                   pairs.empty() ? nullptr : pairs.data());
   }
+  // Conditions the XML import would refuse could not be exported and read
+  // back: the engine goes back to the set as it was.
+  if (conditions != nullptr && EngineExport().size() > kMaxImportSize) {
+    ImportText(before);
+    RebuildTree();
+    SelectTemplate(name);
+    ErrorDialogById(0, kInstancesTooLarge, 0, ButtonsOK, 0);
+    return;
+  }
   StoreEngineSet(true, name);
+  if (refused.empty()) return;
+  std::string rows = FormatText(TaviSetString(kRowsNotImported), {std::to_string(refused.size())});
+  for (size_t i = 0; i < refused.size() && i < kRowsNamed; ++i) rows += "\n" + refused[i];
+  if (refused.size() > kRowsNamed) rows += "\n...";
+  ErrorBox(rows);
 }
 
 void TSpecialConditionsDlg::ExportInstances() {

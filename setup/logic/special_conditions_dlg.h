@@ -36,6 +36,9 @@ class TSpecialConditionsWarningsDlg : public TFormPresenter {
 class TSpecialConditionsDlg : public TFormPresenter {
  public:
   static constexpr uint64_t kMaxImportSize = 10485760;
+  // Every row of an instance file becomes part of the conditions, which an XML
+  // import takes up to kMaxImportSize: a larger instance file could never fit.
+  static constexpr uint64_t kMaxInstanceFileSize = kMaxImportSize;
 
   // forms: where the warnings dialog is found (none: warnings are not shown).
   explicit TSpecialConditionsDlg(const TFormRegistry* forms);
