@@ -2,8 +2,7 @@
 // both "Export" buttons.
 #include "tools/testclient/html_export.h"
 
-#include <fstream>
-
+#include "compat/file_util.h"
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/string_grid_state.h"
 #include "tools/testclient/database_viewer.h"
@@ -81,15 +80,10 @@ void TDatabaseViewer::Btn_ExportActionsClick(const std::string& button) {
   dialog.FileName = actions ? "db_actions" : "db_alarms";
   if (!DialogServices().SaveFileDialog(dialog)) return;
   const std::string path = dialog.FileName;
-  {
-    const std::string page = GridPageText(grid, title);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file.write(page.data(), static_cast<std::streamsize>(page.size()));
-    if (file) file.close();
-    if (!file) {
-      Warn("Unable to create the file");
-      return;
-    }
+  // Whole or not at all: a failed write leaves the file as it was.
+  if (!compat::ReplaceFile(path, GridPageText(grid, title))) {
+    Warn("Unable to create the file");
+    return;
   }
   if (m_form.Get<TCheckBoxState>("CB_StartBrowser").Checked() && !DialogServices().OpenDocument(path))
     Warn("Cannot find browser");

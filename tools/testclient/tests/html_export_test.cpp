@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "compat/file_util.h"
 #include "dialogs/common/scripted_dialog_services.h"
 #include "dialogs/common/string_grid_state.h"
 #include "test_client_support.h"
@@ -171,6 +173,19 @@ TEST_F(HtmlExport, AFileThatCannotBeCreatedWarnsAndOpensNothing) {
     window_->Click("Btn_ExportAlarms");
   }
   EXPECT_EQ(dialogs_.Messages().front().Type, TMessageType::Warning);
+  EXPECT_EQ(dialogs_.OpenedDocuments(), Texts{});
+  EXPECT_EQ(dialogs_.Problems(), "");
+}
+
+TEST_F(HtmlExport, AWriteThatFailsLeavesTheGoodFileByteIdenticalAndNoTemporaryFile) {
+  const std::string path = folder_ / "alarms.html";
+  std::ofstream(path, std::ios::binary) << "<html>former page</html>\n";
+  compat::InjectReplaceFault(50, ENOSPC);
+  dialogs_.ExpectSaveFile(path);
+  dialogs_.ExpectMessage("Error!", "Unable to create the file", ModalResult::Ok);
+  window_->Click("Btn_ExportAlarms");
+  EXPECT_EQ(Read(path), "<html>former page</html>\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
   EXPECT_EQ(dialogs_.OpenedDocuments(), Texts{});
   EXPECT_EQ(dialogs_.Problems(), "");
 }
