@@ -24,6 +24,11 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+std::string FoldedName(std::string name) {
+  for (char& c : name) c = Lower(c);
+  return name;
+}
+
 bool TIniFile::Load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;

@@ -31,5 +31,8 @@ class TIniFile {
 
 // Equal without regard to ASCII letter case.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);
+// The name with its ASCII letters in lower case: names SameNameIgnoringCase
+// finds equal fold to the same text (a key for hash maps).
+std::string FoldedName(std::string name);
 // The text without blanks, tabs, CR and LF at either end.
 std::string TrimBlanks(const std::string& text);

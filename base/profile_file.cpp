@@ -13,14 +13,6 @@ namespace {
 
 constexpr size_t kNone = std::string::npos;
 
-// The name as the index holds it: ASCII letters in lower case, as
-// SameNameIgnoringCase compares.
-std::string Folded(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 // The name of a "[section]" line, or none for any other line.
 std::optional<std::string> SectionName(const std::string& line) {
   const std::string text = TrimBlanks(line);
@@ -67,9 +59,13 @@ TProfileFile::TProfileFile(std::string path) : m_path(std::move(path)) {
 }
 
 void TProfileFile::AddSection(std::string header) {
-  const std::optional<std::string> name = SectionName(header);
-  m_byName[Folded(name.value_or(""))].push_back(m_sections.size());
-  m_sections.push_back(TSection{std::move(header), {}, {}, 0, false});
+  const size_t index = m_sections.size();
+  const auto [named, first] = m_byName.try_emplace(FoldedName(SectionName(header).value_or("")), index, index);
+  if (!first) {
+    m_sections[named->second.second].Next = index;
+    named->second.second = index;
+  }
+  m_sections.push_back(TSection{std::move(header), {}, nullptr, 0, kNoSection, false});
 }
 
 void TProfileFile::AddLine(std::string line) {
@@ -82,17 +78,33 @@ void TProfileFile::AddLine(std::string line) {
     return;
   }
   TSection& section = m_sections.back();
-  std::string key;
-  std::string value;
-  if (KeyLine(line, key, value)) section.Keys.emplace(Folded(std::move(key)), section.Lines.size());
   if (!IsBlank(line)) section.End = section.Lines.size() + 1;
   section.Lines.push_back(std::move(line));
+}
+
+size_t TProfileFile::KeyLineIndex(const TSection& section, const std::string& key) const {
+  std::string name;
+  std::string value;
+  if (section.Lines.size() <= kScannedLines && !section.Keys) {
+    for (size_t i = 0; i < section.Lines.size(); ++i)
+      if (KeyLine(section.Lines[i], name, value) && SameNameIgnoringCase(name, key)) return i;
+    return kNoSection;
+  }
+  if (!section.Keys) {
+    section.Keys = std::make_unique<std::unordered_map<std::string, size_t>>();
+    section.Keys->reserve(section.Lines.size());
+    for (size_t i = 0; i < section.Lines.size(); ++i)
+      if (KeyLine(section.Lines[i], name, value)) section.Keys->emplace(FoldedName(std::move(name)), i);
+  }
+  const auto found = section.Keys->find(FoldedName(key));
+  return found == section.Keys->end() ? kNoSection : found->second;
 }
 
 void TProfileFile::Parse(const std::string& text) {
   m_head.clear();
   m_sections.clear();
   m_byName.clear();
+  m_lastSection = kNoSection;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -139,24 +151,29 @@ std::vector<std::string> TProfileFile::SectionNames() const {
   for (const TSection& section : m_sections) {
     if (section.Erased) continue;
     std::string name = SectionName(section.Header).value_or("");
-    if (listed.insert(Folded(name)).second) names.push_back(std::move(name));
+    if (listed.insert(FoldedName(name)).second) names.push_back(std::move(name));
   }
   return names;
 }
 
 const TProfileFile::TSection* TProfileFile::FirstSection(const std::string& name) const {
-  const auto found = m_byName.find(Folded(name));
-  return found == m_byName.end() ? nullptr : &m_sections[found->second.front()];
+  std::string folded = FoldedName(name);
+  if (m_lastSection != kNoSection && folded == m_lastName) return &m_sections[m_lastSection];
+  const auto found = m_byName.find(folded);
+  if (found == m_byName.end()) return nullptr;
+  m_lastName = std::move(folded);
+  m_lastSection = found->second.first;
+  return &m_sections[m_lastSection];
 }
 
 std::optional<std::string> TProfileFile::Value(const std::string& section, const std::string& key) const {
   const TSection* found = FirstSection(section);
   if (found == nullptr) return std::nullopt;
-  const auto line = found->Keys.find(Folded(key));
-  if (line == found->Keys.end()) return std::nullopt;
+  const size_t line = KeyLineIndex(*found, key);
+  if (line == kNoSection) return std::nullopt;
   std::string name;
   std::string value;
-  KeyLine(found->Lines[line->second], name, value);
+  KeyLine(found->Lines[line], name, value);
   return value;
 }
 
@@ -172,27 +189,30 @@ void TProfileFile::WriteString(const std::string& section, const std::string& ke
     AddLine(key + "=" + value);
     return;
   }
-  const auto line = found->Keys.find(Folded(key));
-  if (line != found->Keys.end()) {
-    std::string name;
-    std::string old;
-    KeyLine(found->Lines[line->second], name, old);
-    found->Lines[line->second] = name + "=" + value;
+  std::string name;
+  std::string old;
+  const size_t line = KeyLineIndex(*found, key);
+  if (line != kNoSection) {
+    KeyLine(found->Lines[line], name, old);
+    found->Lines[line] = name + "=" + value;
     return;
   }
   // After the section's last line that is not blank: only blank lines move.
   const size_t at = found->End;
   std::string text = key + "=" + value;
-  std::string name;
-  std::string old;
-  if (KeyLine(text, name, old)) found->Keys.emplace(Folded(std::move(name)), at);
+  if (found->Keys && KeyLine(text, name, old)) found->Keys->emplace(FoldedName(std::move(name)), at);
   found->Lines.insert(found->Lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
   found->End = at + 1;
 }
 
 void TProfileFile::EraseSection(const std::string& section) {
-  const auto found = m_byName.find(Folded(section));
+  const auto found = m_byName.find(FoldedName(section));
   if (found == m_byName.end()) return;
-  for (const size_t index : found->second) m_sections[index] = TSection{{}, {}, {}, 0, true};
+  for (size_t index = found->second.first; index != kNoSection;) {
+    const size_t next = m_sections[index].Next;
+    m_sections[index] = TSection{{}, {}, nullptr, 0, kNoSection, true};
+    index = next;
+  }
   m_byName.erase(found);
+  m_lastSection = kNoSection;
 }

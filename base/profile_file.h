@@ -11,10 +11,15 @@
 // before it); erasing a section removes it with its keys. The file is written
 // with CR LF lines by Flush.
 //
-// The file is indexed once as it is read: its sections by name and each
-// section's keys, so a lookup or a write costs the same in a file of any size.
+// The file is indexed as it is read: its sections by name, and the keys of a
+// section of more than a few lines the first time one is looked up, so a
+// lookup or a write costs the same in a file of any size. Lookups keep the
+// index up to date, so one file is used by one thread at a time.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -50,20 +55,31 @@ class TProfileFile {
   struct TSection {
     std::string Header;              // the "[name]" line as it stands
     std::vector<std::string> Lines;  // the body, up to the next header
-    // By name in lower case: the first line of the key in Lines.
-    std::unordered_map<std::string, size_t> Keys;
-    size_t End = 0;  // the lines up to the last one that is not blank
+    // By name in lower case: the first line of the key in Lines; made once
+    // the section is looked up with more than kScannedLines lines.
+    mutable std::unique_ptr<std::unordered_map<std::string, size_t>> Keys;
+    size_t End = 0;               // the lines up to the last one that is not blank
+    size_t Next = kNoSection;     // the next section of the same name
     bool Erased = false;
   };
+  static constexpr size_t kNoSection = SIZE_MAX;
+  // A section of up to this many lines is searched, not indexed.
+  static constexpr size_t kScannedLines = 8;
 
   // A header line starts a section; any other line goes to the last one.
   void AddLine(std::string line);
   void AddSection(std::string header);
   const TSection* FirstSection(const std::string& name) const;
+  // The line of the key in the section, or kNoSection.
+  size_t KeyLineIndex(const TSection& section, const std::string& key) const;
 
   std::string m_path;
   std::vector<std::string> m_head;   // the lines before the first section
   std::vector<TSection> m_sections;  // in file order; erased ones stay as gaps
-  // By name in lower case: the sections of that name, first one first.
-  std::unordered_map<std::string, std::vector<size_t>> m_byName;
+  // By name in lower case: the first section of that name, and the last (where a repeat is chained on).
+  std::unordered_map<std::string, std::pair<size_t, size_t>> m_byName;
+  // The section the last lookup found, by its name in lower case: a reader
+  // asks for one section's keys one after the other.
+  mutable std::string m_lastName;
+  mutable size_t m_lastSection = kNoSection;
 };

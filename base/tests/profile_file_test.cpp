@@ -116,6 +116,22 @@ TEST(ProfileFile, LookupsFollowWritesAndErases) {
   EXPECT_EQ(again.Text(), file.Text());
 }
 
+TEST(ProfileFile, ALargeSectionIsLookedUpByTheSameRules) {
+  std::string text = "[Big]\n; comment=not a key\n";
+  for (int k = 1; k <= 50; ++k) text += "Key" + std::to_string(k) + " = " + std::to_string(k) + "\n";
+  text += "KEY7=repeat\n\n\n[Next]\nx=1\n";
+  TProfileFile file;
+  file.Parse(text);
+  EXPECT_EQ(file.ReadString("big", "key7", "?"), "7") << "the first occurrence wins";
+  EXPECT_EQ(file.ReadString("Big", "; comment", "?"), "?");
+  file.WriteString("BIG", "key50", "fifty");
+  file.WriteString("Big", "Key51", "51");
+  EXPECT_EQ(file.ReadString("Big", "KEY51", "?"), "51");
+  EXPECT_EQ(file.ReadString("Big", "Key50", "?"), "fifty");
+  const std::string written = file.Text();
+  EXPECT_NE(written.find("Key50=fifty\r\nKEY7=repeat\r\nKey51=51\r\n\r\n\r\n[Next]"), std::string::npos) << written;
+}
+
 TEST(ProfileFile, MissingFileIsEmptyAndAnUnreadableOneThrows) {
   compat::testing::TempDir dir;
   TProfileFile missing(dir / "none.ini");

@@ -495,12 +495,6 @@ namespace {
 // At most this many problems of an import get a box each; more share one.
 constexpr size_t kProblemBoxes = 5;
 
-std::string Folded(std::string name) {
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return name;
-}
-
 // A section name as a message shows it: a NUL as the symbol for one.
 std::string Shown(const std::string& name) {
   std::string shown;
@@ -532,13 +526,13 @@ void THolidaysModel::ImportHolidayDefinitions(const std::string& path) {
   // the list is sorted once at the end.
   auto& list = Form().Get<TListViewState>("lvHolidays");
   std::unordered_set<std::string> listed;
-  for (int i = 0; i < list.Count(); ++i) listed.insert(Folded(list.Item(i).Caption));
+  for (int i = 0; i < list.Count(); ++i) listed.insert(FoldedName(list.Item(i).Caption));
   std::vector<std::string> problems;
   bool added = false;
   list.BeginUpdate();
   for (const std::string& section : file.SectionNames()) {
     if (section == HOLIDAY_FILE_SETTINGS || section.empty()) continue;
-    const std::string name = Folded(std::string(compat::Utf8Prefix(section, HOLIDAY_NAME_MAX)));
+    const std::string name = FoldedName(std::string(compat::Utf8Prefix(section, HOLIDAY_NAME_MAX)));
     if (listed.count(name) != 0) {
       problems.push_back(FormatText(TaviSetString(CalendarText::HolidayAlreadyListed), {Shown(section)}));
       continue;
