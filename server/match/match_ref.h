@@ -19,6 +19,13 @@ class TMatchRef {
     std::swap(m_match, copy.m_match);
     return *this;
   }
+  // A move hands the reference over; the source holds none afterwards.
+  TMatchRef(TMatchRef&& other) noexcept : m_match(std::exchange(other.m_match, nullptr)) {}
+  TMatchRef& operator=(TMatchRef&& other) noexcept {
+    TMatchRef moved(std::move(other));
+    std::swap(m_match, moved.m_match);
+    return *this;
+  }
   ~TMatchRef() {
     if (m_match != nullptr) m_match->Release();
   }

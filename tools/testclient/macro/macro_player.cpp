@@ -34,6 +34,19 @@ QMakroPlayerTrace& QMakroPlayerTrace::operator=(const QMakroPlayerTrace& other) 
   return *this;
 }
 
+QMakroPlayerTrace& QMakroPlayerTrace::operator=(QMakroPlayerTrace&& other) noexcept {
+  if (this == &other) return *this;
+  Reset();
+  Name = std::move(other.Name);
+  Actions = std::move(other.Actions);
+  StartTime = other.StartTime;
+  NextIndex = other.NextIndex;
+  StartBy = std::move(other.StartBy);
+  StopBy = std::move(other.StopBy);
+  Retrigger = other.Retrigger;
+  return *this;
+}
+
 void QMakroPlayerTrace::Start() {
   StartTime = compat::PerformanceCounter();
   if (StartTime == 0) StartTime = 1;  // 0 means stopped

@@ -44,8 +44,10 @@ class QMakroPlayerTrace {
  public:
   QMakroPlayerTrace() = default;
   QMakroPlayerTrace(const QMakroPlayerTrace& other) = default;
-  // Resets this trace, then copies every field of other.
+  QMakroPlayerTrace(QMakroPlayerTrace&& other) noexcept = default;
+  // Resets this trace, then copies (or takes) every field of other.
   QMakroPlayerTrace& operator=(const QMakroPlayerTrace& other);
+  QMakroPlayerTrace& operator=(QMakroPlayerTrace&& other) noexcept;
   ~QMakroPlayerTrace() { Reset(); }
 
   // StartTime = the counter now (never 0), NextIndex = 0.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <unordered_set>
 
 #include "base/ini_file.h"
 #include "base/profile_file.h"
@@ -98,10 +99,9 @@ void QMakroPlayer::Load(const TProfileFile& file) {
   try {
     CAutoCriticalSection lock(Lock);
     const std::vector<std::string> sections = ListedSections(file);
-    std::erase_if(Traces, [&sections](const auto& entry) {
-      return std::none_of(sections.begin(), sections.end(),
-                          [&entry](const std::string& section) { return SameNameIgnoringCase(section, entry.first); });
-    });
+    std::unordered_set<std::string> listed;
+    for (const std::string& section : sections) listed.insert(FoldedName(section));
+    std::erase_if(Traces, [&listed](const auto& entry) { return listed.count(FoldedName(entry.first)) == 0; });
     for (const std::string& section : sections) {
       QMakroPlayerTrace trace;
       trace.Name = ReadValue(file, section, "Name", section);
@@ -113,7 +113,7 @@ void QMakroPlayer::Load(const TProfileFile& file) {
         const std::string value = ReadValue(file, section, "Action" + std::to_string(n), "");
         if (value.empty()) break;
         QMakroPlayerAction action;
-        if (ParseActionLine(value, action)) trace.Actions.push_back(action);
+        if (ParseActionLine(value, action)) trace.Actions.push_back(std::move(action));
       }
       std::stable_sort(trace.Actions.begin(), trace.Actions.end(),
                        [](const QMakroPlayerAction& a, const QMakroPlayerAction& b) { return a.Delay < b.Delay; });
@@ -122,7 +122,8 @@ void QMakroPlayer::Load(const TProfileFile& file) {
         trace.StartTime = existing->second.StartTime;
         trace.NextIndex = existing->second.NextIndex;
       }
-      Traces[trace.Name] = trace;
+      const std::string name = trace.Name;
+      Traces[name] = std::move(trace);
     }
   } catch (...) {
     // As the profile functions: no outcome is reported.
