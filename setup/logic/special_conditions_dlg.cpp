@@ -15,6 +15,7 @@
 #include "dialogs/common/string_table.h"
 #include "setup/logic/condition_callbacks.h"
 #include "setup/logic/delimited_text.h"
+#include "setup/logic/instance_file.h"
 #include "setup/shell/current_setup.h"
 #include "setup/shell/toolkit/message_dialogs.h"
 #include "setup/shell/toolkit/taviset_string.h"
@@ -448,43 +449,24 @@ void TSpecialConditionsDlg::ImportInstances() {
   if (!ChooseInstanceFile(false, name, request)) return;
   // UTF-8, or UTF-16 with its mark as spreadsheets save it; nothing of a file
   // refused as a whole changes.
-  std::string text;
-  const compat::TextRefusal refusal = compat::ReadTextFile(request.FileName, kMaxInstanceFileSize, text, true);
-  if (refusal != compat::TextRefusal::kNone && refusal != compat::TextRefusal::kUnreadable) {
-    ErrorBox(FormatText(TaviSetString(kInstanceFileNotRead),
-                               {compat::TextRefusalText(refusal, kMaxInstanceFileSize)}));
-    return;
+  TInstanceFile file =
+      TInstanceFile::FromFile(request.FileName, kMaxInstanceFileSize, FormatOfFilter(request.FilterIndex));
+  switch (file.Outcome()) {
+    case TInstanceFile::TOutcome::NoLines: ErrorDialogById(0, kInvalidFile, 0, ButtonsOK, 0); return;
+    case TInstanceFile::TOutcome::NoHeader: ErrorDialogById(0, kInvalidFileFormat, 0, ButtonsOK, 0); return;
+    case TInstanceFile::TOutcome::Refused:
+      ErrorBox(FormatText(TaviSetString(kInstanceFileNotRead), {file.RefusalText()}));
+      return;
+    case TInstanceFile::TOutcome::Read: break;
   }
-  size_t pos = 0;
-  std::string_view line;
-  if (!NextTextLine(text, pos, line)) {
-    ErrorDialogById(0, kInvalidFile, 0, ButtonsOK, 0);
-    return;
-  }
-  if (line.find('\0') != std::string_view::npos) {
-    ErrorBox(FormatText(TaviSetString(kInstanceFileNotRead), {compat::NulLineText(1)}));
-    return;
-  }
-  const TDelimitedFormat format = FormatOfFilter(request.FilterIndex);
-  const std::vector<std::string> header = SplitDelimited(line, format);
-  if (header.empty()) {
-    ErrorDialogById(0, kInvalidFileFormat, 0, ButtonsOK, 0);
-    return;
-  }
+  const std::vector<std::string>& header = file.Header();
   const int answer = ConfirmDialogById(0, kAppendQuestion, 0, ButtonsYesNoCancel, 0);
   if (answer != ModalResult::Yes && answer != ModalResult::No) return;
   TTaviConditionsSetupObject* conditions = Conditions();
   const std::string before = conditions ? conditions->ConditionText : std::string();
-  std::vector<std::string> refused;  // the rows with a NUL, named by their line
   bool ok = answer == ModalResult::Yes || TaviConditionDeleteInstances(name.c_str());
-  for (size_t number = 2; ok && NextTextLine(text, pos, line); ++number) {
-    // A NUL would cut the name or a value short: the row is not taken.
-    if (line.find('\0') != std::string_view::npos) {
-      refused.push_back(compat::NulLineText(number));
-      continue;
-    }
-    const std::vector<std::string> fields = SplitDelimited(line, format);
-    if (fields.empty()) continue;
+  std::vector<std::string> fields;
+  while (ok && file.NextRow(fields)) {
     TTaviConditionStringReplacements replacements;
     for (size_t i = 1; i < fields.size() && i < header.size(); ++i) replacements.push_back({header[i], fields[i]});
     std::vector<TTaviConditionReplacement> pairs;
@@ -502,6 +484,7 @@ void TSpecialConditionsDlg::ImportInstances() {
     return;
   }
   StoreEngineSet(true, name);
+  const std::vector<std::string>& refused = file.RefusedRows();
   if (refused.empty()) return;
   std::string rows = FormatText(TaviSetString(kRowsNotImported), {std::to_string(refused.size())});
   for (size_t i = 0; i < refused.size() && i < kRowsNamed; ++i) rows += "\n" + refused[i];
