@@ -1,8 +1,14 @@
-// A holiday definition file: its version and description, and every holiday
-// section read by the import rules. The values read lie in their ranges, and
-// writing the holidays read and reading that text back gives them again.
+// A holiday definition file, read from disk as the import reads it: within
+// its size limit, as UTF-8 or marked UTF-16; its version and description, and
+// every holiday section by the import rules. The values read lie in their
+// ranges, no name holds a NUL, and writing the holidays read and reading that
+// text back gives them again. The same file with a limit one byte short is
+// refused unread.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -26,7 +32,7 @@ void CheckRanges(const THoliday& h) {
       break;
     default: sound = InRange(h.FixedDay, 1, 31) && InRange(h.FixedMonth, 1, 12); break;
   }
-  if (!sound || h.Name.size() > HOLIDAY_NAME_MAX) abort();
+  if (!sound || h.Name.size() > HOLIDAY_NAME_MAX || h.Name.find('\0') != std::string::npos) abort();
   (void)h.FallsOn(2024, 2, 29);
 }
 
@@ -39,12 +45,26 @@ bool SameRule(const THoliday& a, const THoliday& b) {
          a.DayOffset == b.DayOffset;
 }
 
+const std::string& InputPath() {
+  static const std::string path = "/tmp/halcyra-holidayfile-" + std::to_string(getpid()) + ".hdf";
+  return path;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > HOLIDAY_FILE_MAX_BYTES) return 0;
+  FILE* out = std::fopen(InputPath().c_str(), "wb");
+  if (out == nullptr) return 0;
+  std::fwrite(data, 1, size, out);
+  std::fclose(out);
   TProfileFile file;
-  file.Parse(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string refusal = ReadHolidayFile(InputPath(), file);
+  if (!refusal.empty() && !file.SectionNames().empty()) abort();
+  if (size > 0) {
+    TProfileFile shorter;
+    if (ReadHolidayFile(InputPath(), shorter, size - 1) != "The file is larger than 0 MB.") abort();
+    if (!shorter.SectionNames().empty()) abort();
+  }
   (void)IsKnownHolidayFileVersion(HolidayFileVersion(file));
   (void)HolidayFileDescription(file);
   THolidayList holidays;

@@ -1877,6 +1877,10 @@ def tavitext_seeds():
     write("tavitext_file", "windows_1252.rkt",
           text_file([(b"Options", [(b"Input Size", b"32")]), (b"input text", [(b"0001", b"\xc4ra \xb5")])]))
     write("tavitext_file", "bad_sizes.rkt", text_file([(b"Options", [(b"Input Size", b"100000000")])]))
+    write("tavitext_file", "utf16.rkt",
+          b"\xff\xfe" + text_file([(b"Options", options[:2]), (b"Input Text", [(b"0001", b"T\xc3\xbcr")])])
+          .decode("utf-8").encode("utf-16-le"))
+    write("tavitext_file", "nul.rkt", text_file([(b"Options", [(b"Input Size", b"32")]), (b"Input Text", [(b"0001", b"a\x00b")])]))
 
     def hive(sections):
         out = "Windows Registry Editor Version 5.00\r\n\r\n"

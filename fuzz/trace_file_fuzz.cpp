@@ -1,7 +1,10 @@
 // A trace file of the test client's macro player: read by the profile rules,
-// loaded into a player, saved and loaded again. The profile file's text reads
-// back to the same sections; a saved player loads back to the same number of
-// traces or fewer (names that differ only in case share a section).
+// then read from disk as Load reads it (within its limit, UTF-8 or marked
+// UTF-16, no NUL), loaded into a player, saved and loaded again. The profile
+// file's text reads back to the same sections; a refused file leaves the
+// player empty; a saved player loads back to the same number of traces or
+// fewer (names that differ only in case share a section). The same file with
+// a limit one byte short is refused unread.
 #include <unistd.h>
 
 #include <cstddef>
@@ -43,7 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, out);
   std::fclose(out);
   testclient::QMakroPlayer player;
-  player.Load(input);
+  TProfileFile read;
+  const std::string refusal = testclient::ReadTraceFile(input, read);
+  if (refusal.empty()) {
+    player.Load(read);
+  } else if (!read.SectionNames().empty()) {
+    abort();
+  }
+  if (size > 0) {
+    TProfileFile shorter;
+    if (testclient::ReadTraceFile(input, shorter, size - 1) != "The file is larger than 0 MB.") abort();
+  }
   player.Save(output);
   testclient::QMakroPlayer reloaded;
   reloaded.Load(output);

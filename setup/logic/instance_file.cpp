@@ -3,31 +3,29 @@
 #include "compat/text_file.h"
 
 TInstanceFile TInstanceFile::FromFile(const std::string& path, size_t limit, const TDelimitedFormat& format) {
-  TInstanceFile file(format);
   std::string text;
-  const compat::TextRefusal refusal = compat::ReadTextFile(path, limit, text, true);
+  compat::TextRefusal refusal = compat::ReadTextFile(path, limit, text, true);
   // A file that does not open has no lines, as an empty one.
-  if (refusal == compat::TextRefusal::kUnreadable) return file;
-  if (refusal != compat::TextRefusal::kNone) {
-    file.m_outcome = TOutcome::Refused;
-    file.m_refusal = compat::TextRefusalText(refusal, limit);
-    return file;
-  }
-  file.Take(std::move(text));
-  return file;
+  if (refusal == compat::TextRefusal::kUnreadable) refusal = compat::TextRefusal::kNone;
+  return Made(format, refusal, limit, std::move(text));
 }
 
 TInstanceFile TInstanceFile::FromBytes(std::string_view bytes, size_t limit, const TDelimitedFormat& format) {
-  TInstanceFile file(format);
   std::string text;
-  compat::TextRefusal refusal = compat::TextRefusal::kTooLarge;
-  if (bytes.size() <= limit) refusal = compat::DecodeText(bytes, text, true);
-  if (refusal != compat::TextRefusal::kNone) {
+  const compat::TextRefusal refusal =
+      bytes.size() > limit ? compat::TextRefusal::kTooLarge : compat::DecodeText(bytes, text, true);
+  return Made(format, refusal, limit, std::move(text));
+}
+
+TInstanceFile TInstanceFile::Made(const TDelimitedFormat& format, compat::TextRefusal refusal, size_t limit,
+                                  std::string text) {
+  TInstanceFile file(format);
+  if (refusal == compat::TextRefusal::kNone) {
+    file.Take(std::move(text));
+  } else {
     file.m_outcome = TOutcome::Refused;
     file.m_refusal = compat::TextRefusalText(refusal, limit);
-    return file;
   }
-  file.Take(std::move(text));
   return file;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compat/text_file.h"
 #include "setup/logic/delimited_text.h"
 
 class TInstanceFile {
@@ -36,7 +37,10 @@ class TInstanceFile {
   const std::vector<std::string>& RefusedRows() const { return m_refusedRows; }
 
  private:
-  TInstanceFile(const TDelimitedFormat& format) : m_format(format) {}
+  explicit TInstanceFile(const TDelimitedFormat& format) : m_format(format) {}
+  // The file of the decoded text, or refused for the reason.
+  static TInstanceFile Made(const TDelimitedFormat& format, compat::TextRefusal refusal, size_t limit,
+                            std::string text);
   void Take(std::string text);
 
   TDelimitedFormat m_format;
