@@ -120,6 +120,12 @@ ReplacingFile::ReplacingFile(std::string path, mode_t mode, FileModeRule rule) :
     char resolved[PATH_MAX];
     if (realpath(path_.c_str(), resolved) != nullptr) path_ = resolved;
   }
+  // A file that may not be written is not replaced either (as opening it to write would fail).
+  if (faccessat(AT_FDCWD, path_.c_str(), F_OK, AT_EACCESS) == 0 &&
+      faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) {
+    error_ = errno;
+    return;
+  }
   mode_t final_mode = mode;
   if (rule == FileModeRule::kLikeCreate)
     final_mode = stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (mode & ~CurrentUmask() & 07777);

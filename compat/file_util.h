@@ -33,7 +33,8 @@ enum class FileModeRule : uint8_t {
 // target's folder, which Commit syncs and renames over the target (the file a
 // symbolic link names, when the target is one). Until then, and whenever
 // something fails, the target is as it was; the temporary file is removed on
-// any failure and when the object goes without a Commit.
+// any failure and when the object goes without a Commit. A target this
+// process may not write is refused (EACCES), as opening it to write would be.
 class ReplacingFile {
  public:
   ReplacingFile(std::string path, mode_t mode, FileModeRule rule = FileModeRule::kLikeCreate);

@@ -185,6 +185,21 @@ TEST_F(TProgressFormTest, AFolderWithoutWritePermissionShowsErrorFive) {
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
 
+TEST_F(TProgressFormTest, AReadOnlyFileIsNotReplacedAndShowsErrorFive) {
+  const std::string file = Path("locked.rkt");
+  std::ofstream(file, std::ios::binary) << "kept";
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  m_document.New();
+  m_dialogs.ExpectMessage("", "An error occured during data transfer. The error code is: 5", ModalResult::Ok);
+  {
+    TWithoutDacOverride permissions;
+    RunTransfer(false, file);
+  }
+  EXPECT_EQ(m_form.LastResult(), 5);
+  EXPECT_EQ(ReadFile(file), "kept");
+  EXPECT_EQ(m_dialogs.Problems(), "");
+}
+
 TEST_F(TProgressFormTest, ASuccessfulTransferClosesWithoutAMessage) {
   m_document.New();
   m_form.UseRegistry = true;
