@@ -64,8 +64,8 @@ void BM_RegistryEditorImport(benchmark::State& state) {
   if (editor.Form().Get<TStringGridState>("KeyList").RowCount() != count + 1) state.SkipWithError("the grid lacks rows");
   if (!dialogs.Problems().empty()) state.SkipWithError(dialogs.Problems().c_str());
   SetRegionalSettings(former);
-  std::remove(path.c_str());
   state.counters["bytes"] = static_cast<double>(std::ifstream(path, std::ios::ate | std::ios::binary).tellg());
+  std::remove(path.c_str());
 }
 BENCHMARK(BM_RegistryEditorImport)->Arg(12500)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
