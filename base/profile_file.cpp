@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
-#include <unordered_set>
+#include <string_view>
 
 #include "base/ini_file.h"
 #include "compat/file_util.h"
@@ -12,29 +12,46 @@
 namespace {
 
 constexpr size_t kNone = std::string::npos;
+constexpr std::string_view kBlanks = " \t\r\n";
+
+// The text without blanks, tabs, CR and LF at either end.
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(kBlanks);
+  if (first == kNone) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
 
 // The name of a "[section]" line, or none for any other line.
-std::optional<std::string> SectionName(const std::string& line) {
-  const std::string text = TrimBlanks(line);
+std::optional<std::string_view> SectionName(std::string_view line) {
+  const std::string_view text = Trimmed(line);
   if (text.empty() || text[0] != '[') return std::nullopt;
   const size_t end = text.find(']');
-  return TrimBlanks(text.substr(1, end == kNone ? kNone : end - 1));
+  return Trimmed(text.substr(1, end == kNone ? kNone : end - 1));
 }
 
 // The key and value of a "key=value" line; false for a comment or a line
 // without "=".
-bool KeyLine(const std::string& line, std::string& key, std::string& value) {
-  const std::string text = TrimBlanks(line);
+bool KeyLine(std::string_view line, std::string_view& key, std::string_view& value) {
+  const std::string_view text = Trimmed(line);
   if (text.empty() || text[0] == ';' || text[0] == '[') return false;
   const size_t equals = text.find('=');
   if (equals == kNone) return false;
-  key = TrimBlanks(text.substr(0, equals));
-  value = TrimBlanks(text.substr(equals + 1));
+  key = Trimmed(text.substr(0, equals));
+  value = Trimmed(text.substr(equals + 1));
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
   return true;
 }
 
-bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t\r\n") == kNone; }
+// Equal without regard to ASCII letter case, as SameNameIgnoringCase.
+bool SameName(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+bool IsBlank(std::string_view line) { return line.find_first_not_of(kBlanks) == kNone; }
 
 std::runtime_error FileError(const char* what, const std::string& path) {
   return std::runtime_error(std::string(what) + " " + path + ": " + std::strerror(errno));
@@ -60,12 +77,13 @@ TProfileFile::TProfileFile(std::string path) : m_path(std::move(path)) {
 
 void TProfileFile::AddSection(std::string header) {
   const size_t index = m_sections.size();
-  const auto [named, first] = m_byName.try_emplace(FoldedName(SectionName(header).value_or("")), index, index);
+  std::string folded = FoldedName(std::string(SectionName(header).value_or("")));
+  const auto [named, first] = m_byName.try_emplace(folded, index, index);
   if (!first) {
     m_sections[named->second.second].Next = index;
     named->second.second = index;
   }
-  m_sections.push_back(TSection{std::move(header), {}, nullptr, 0, kNoSection, false});
+  m_sections.push_back(TSection{std::move(header), std::move(folded), {}, nullptr, 0, kNoSection, first, false});
 }
 
 void TProfileFile::AddLine(std::string line) {
@@ -83,18 +101,18 @@ void TProfileFile::AddLine(std::string line) {
 }
 
 size_t TProfileFile::KeyLineIndex(const TSection& section, const std::string& key) const {
-  std::string name;
-  std::string value;
+  std::string_view name;
+  std::string_view value;
   if (section.Lines.size() <= kScannedLines && !section.Keys) {
     for (size_t i = 0; i < section.Lines.size(); ++i)
-      if (KeyLine(section.Lines[i], name, value) && SameNameIgnoringCase(name, key)) return i;
+      if (KeyLine(section.Lines[i], name, value) && SameName(name, key)) return i;
     return kNoSection;
   }
   if (!section.Keys) {
     section.Keys = std::make_unique<std::unordered_map<std::string, size_t>>();
     section.Keys->reserve(section.Lines.size());
     for (size_t i = 0; i < section.Lines.size(); ++i)
-      if (KeyLine(section.Lines[i], name, value)) section.Keys->emplace(FoldedName(std::move(name)), i);
+      if (KeyLine(section.Lines[i], name, value)) section.Keys->emplace(FoldedName(std::string(name)), i);
   }
   const auto found = section.Keys->find(FoldedName(key));
   return found == section.Keys->end() ? kNoSection : found->second;
@@ -147,21 +165,24 @@ void TProfileFile::Flush() const {
 
 std::vector<std::string> TProfileFile::SectionNames() const {
   std::vector<std::string> names;
-  std::unordered_set<std::string> listed;
-  for (const TSection& section : m_sections) {
-    if (section.Erased) continue;
-    std::string name = SectionName(section.Header).value_or("");
-    if (listed.insert(FoldedName(name)).second) names.push_back(std::move(name));
-  }
+  for (const TSection& section : m_sections)
+    if (section.FirstOfName) names.emplace_back(SectionName(section.Header).value_or(""));
   return names;
 }
 
 const TProfileFile::TSection* TProfileFile::FirstSection(const std::string& name) const {
   std::string folded = FoldedName(name);
-  if (m_lastSection != kNoSection && folded == m_lastName) return &m_sections[m_lastSection];
+  if (m_lastSection != kNoSection) {
+    if (m_sections[m_lastSection].Folded == folded) return &m_sections[m_lastSection];
+    // A reader that goes through the file in order asks for the next section next.
+    const size_t next = m_lastSection + 1;
+    if (next < m_sections.size() && m_sections[next].FirstOfName && m_sections[next].Folded == folded) {
+      m_lastSection = next;
+      return &m_sections[next];
+    }
+  }
   const auto found = m_byName.find(folded);
   if (found == m_byName.end()) return nullptr;
-  m_lastName = std::move(folded);
   m_lastSection = found->second.first;
   return &m_sections[m_lastSection];
 }
@@ -171,10 +192,10 @@ std::optional<std::string> TProfileFile::Value(const std::string& section, const
   if (found == nullptr) return std::nullopt;
   const size_t line = KeyLineIndex(*found, key);
   if (line == kNoSection) return std::nullopt;
-  std::string name;
-  std::string value;
+  std::string_view name;
+  std::string_view value;
   KeyLine(found->Lines[line], name, value);
-  return value;
+  return std::string(value);
 }
 
 std::string TProfileFile::ReadString(const std::string& section, const std::string& key,
@@ -189,18 +210,18 @@ void TProfileFile::WriteString(const std::string& section, const std::string& ke
     AddLine(key + "=" + value);
     return;
   }
-  std::string name;
-  std::string old;
+  std::string_view name;
+  std::string_view old;
   const size_t line = KeyLineIndex(*found, key);
   if (line != kNoSection) {
     KeyLine(found->Lines[line], name, old);
-    found->Lines[line] = name + "=" + value;
+    found->Lines[line] = std::string(name) + "=" + value;
     return;
   }
   // After the section's last line that is not blank: only blank lines move.
   const size_t at = found->End;
   std::string text = key + "=" + value;
-  if (found->Keys && KeyLine(text, name, old)) found->Keys->emplace(FoldedName(std::move(name)), at);
+  if (found->Keys && KeyLine(text, name, old)) found->Keys->emplace(FoldedName(std::string(name)), at);
   found->Lines.insert(found->Lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
   found->End = at + 1;
 }
@@ -210,7 +231,7 @@ void TProfileFile::EraseSection(const std::string& section) {
   if (found == m_byName.end()) return;
   for (size_t index = found->second.first; index != kNoSection;) {
     const size_t next = m_sections[index].Next;
-    m_sections[index] = TSection{{}, {}, nullptr, 0, kNoSection, true};
+    m_sections[index] = TSection{{}, {}, {}, nullptr, 0, kNoSection, false, true};
     index = next;
   }
   m_byName.erase(found);

@@ -54,12 +54,14 @@ class TProfileFile {
  private:
   struct TSection {
     std::string Header;              // the "[name]" line as it stands
+    std::string Folded;              // its name in lower case
     std::vector<std::string> Lines;  // the body, up to the next header
     // By name in lower case: the first line of the key in Lines; made once
     // the section is looked up with more than kScannedLines lines.
     mutable std::unique_ptr<std::unordered_map<std::string, size_t>> Keys;
     size_t End = 0;               // the lines up to the last one that is not blank
     size_t Next = kNoSection;     // the next section of the same name
+    bool FirstOfName = false;     // no section before it has its name
     bool Erased = false;
   };
   static constexpr size_t kNoSection = SIZE_MAX;
