@@ -115,7 +115,9 @@ enum class TAlignment : uint8_t { Left, Right, Center };
 // in tab order, side by side, or at each child's own position.
 enum class TLayout : uint8_t { Rows, Columns, Absolute };
 
-// Pictures of buttons, actions and list items: the style's standard icons.
+// Pictures of buttons, actions and list items, named by what they show; the
+// host draws them from its icon theme (the style's standard icons where the
+// theme has none).
 enum class TStandardIcon : uint8_t {
   None,
   Ok,
@@ -138,6 +140,37 @@ enum class TStandardIcon : uint8_t {
   File,
   Left,
   Right,
+  NewDocument,
+  Import,
+  Export,
+  NetworkConnect,
+  NetworkDisconnect,
+  Upload,
+  UserWithLock,
+  CalendarWeek,
+  Stopwatch,
+  Tag,
+  LogViewer,
+  ConnectedNodes,
+  InsertText,
+  Notification,
+  Link,
+  Important,
+  Display,
+  Bell,
+  VideoMixer,
+  Repeat,
+  Webcam,
+  TaskDone,
+  DatabaseServer,
+  HardDisk,
+  Workgroup,
+  Move,
+  Engineering,
+  Terminal,
+  Sync,
+  Print,
+  Send,
 };
 
 // Position and size in pixels, as the forms give them; a width or height of 0

@@ -25,9 +25,13 @@ constexpr uint32_t UnknownNotification = 10968;
 }  // namespace Text
 
 constexpr int kWidth = 560;
+// The tool bar holds two rows of buttons: its buttons wrap at the form's width.
+constexpr int kToolBarHeight = 52;
+constexpr int kBelowToolBar = kToolBarHeight + 6;
 
 // The actions of the main form: name, caption, hint (empty: the caption),
-// short cut, the form a setup dialog action shows, and the tool bar's icon.
+// short cut, the form a setup dialog action shows, and its picture on the
+// tool bar and in the menu (one of its own for each).
 struct TMainAction {
   const char* Name;
   const char* Caption;
@@ -38,36 +42,36 @@ struct TMainAction {
 };
 
 constexpr TMainAction kActions[] = {
-    {"MF_AL_Connect", "Halcyra server connections", "", "Ctrl+M", nullptr, TStandardIcon::Computer},
-    {"MF_AL_SetupToServer", "Setup to server", "", "Ctrl+S", nullptr, TStandardIcon::Up},
-    {"MF_AL_Disconnect", "Disconnect server connection", "", "", nullptr, TStandardIcon::Cancel},
-    {"MF_AL_New", "New setup", "", "", nullptr, TStandardIcon::File},
-    {"MF_AL_Import", "Import setup from file", "", "", nullptr, TStandardIcon::Open},
-    {"MF_AL_Export", "Export setup to file", "", "", nullptr, TStandardIcon::Save},
-    {"MF_AL_RightProfile", "&Right profiles", "", "", "TRightProfileListDlg", TStandardIcon::Edit},
-    {"MF_AL_TimeRanges", "&Time ranges", "", "", nullptr, TStandardIcon::Edit},
-    {"MF_AL_Timers", "&Timer", "", "", "TTimerListDlg", TStandardIcon::Edit},
-    {"MF_AL_NamedActions", "Named actions", "", "", "TNamedActionListDlg", TStandardIcon::Edit},
-    {"MF_AL_Logging", "Logging", "", "", "TLoggingListDlg", TStandardIcon::Edit},
-    {"MF_AL_Mapping", "Action mappings", "", "", "TMappingListDlg", TStandardIcon::Edit},
-    {"MF_AL_ReportTexts", "Report texts", "", "", "TReportTextListDlg", TStandardIcon::Edit},
-    {"MF_AL_Events", "&Events", "", "", "TEventListDlg", TStandardIcon::Edit},
-    {"MF_AL_EventRelations", "Event relations", "", "", "TEventRelationDlg", TStandardIcon::Edit},
-    {"MF_AL_SpecialConditions", "Special conditions", "", "", "TSpecialConditionsDlg", TStandardIcon::Edit},
-    {"MF_AL_MonitorGroups", "&Monitor groups", "", "", "TMonitorGroupListDlg", TStandardIcon::Edit},
-    {"MF_AL_Alarms", "&Alarms", "", "", "TAlarmListDlg", TStandardIcon::Warning},
-    {"MF_AL_Videorouting", "Video routing", "", "", nullptr, TStandardIcon::Right},
-    {"MF_AL_CameraCycles", "Camera cycles", "", "", "TCycleListDlg", TStandardIcon::Refresh},
-    {"MF_AL_CameraTours", "Camera tours", "", "", "TTourListDlg", TStandardIcon::Refresh},
-    {"MF_AL_StateProfiles", "State profiles", "", "", "TStateProfileListDlg", TStandardIcon::Edit},
-    {"MF_AL_QsmII", "QUASMERE connections", "", "", "TQsmIIServerListDlg", TStandardIcon::Folder},
-    {"MF_AL_Mirrane", "Mirrane connections", "", "", "TMrvServerList", TStandardIcon::Folder},
-    {"MF_AL_Plavik", "Plavik connections", "", "", "TPlavikServerListDlg", TStandardIcon::Folder},
+    {"MF_AL_Connect", "Halcyra server connections", "", "Ctrl+M", nullptr, TStandardIcon::NetworkConnect},
+    {"MF_AL_SetupToServer", "Setup to server", "", "Ctrl+S", nullptr, TStandardIcon::Upload},
+    {"MF_AL_Disconnect", "Disconnect server connection", "", "", nullptr, TStandardIcon::NetworkDisconnect},
+    {"MF_AL_New", "New setup", "", "", nullptr, TStandardIcon::NewDocument},
+    {"MF_AL_Import", "Import setup from file", "", "", nullptr, TStandardIcon::Import},
+    {"MF_AL_Export", "Export setup to file", "", "", nullptr, TStandardIcon::Export},
+    {"MF_AL_RightProfile", "&Right profiles", "", "", "TRightProfileListDlg", TStandardIcon::UserWithLock},
+    {"MF_AL_TimeRanges", "&Time ranges", "", "", nullptr, TStandardIcon::CalendarWeek},
+    {"MF_AL_Timers", "&Timer", "", "", "TTimerListDlg", TStandardIcon::Stopwatch},
+    {"MF_AL_NamedActions", "Named actions", "", "", "TNamedActionListDlg", TStandardIcon::Tag},
+    {"MF_AL_Logging", "Logging", "", "", "TLoggingListDlg", TStandardIcon::LogViewer},
+    {"MF_AL_Mapping", "Action mappings", "", "", "TMappingListDlg", TStandardIcon::ConnectedNodes},
+    {"MF_AL_ReportTexts", "Report texts", "", "", "TReportTextListDlg", TStandardIcon::InsertText},
+    {"MF_AL_Events", "&Events", "", "", "TEventListDlg", TStandardIcon::Notification},
+    {"MF_AL_EventRelations", "Event relations", "", "", "TEventRelationDlg", TStandardIcon::Link},
+    {"MF_AL_SpecialConditions", "Special conditions", "", "", "TSpecialConditionsDlg", TStandardIcon::Important},
+    {"MF_AL_MonitorGroups", "&Monitor groups", "", "", "TMonitorGroupListDlg", TStandardIcon::Display},
+    {"MF_AL_Alarms", "&Alarms", "", "", "TAlarmListDlg", TStandardIcon::Bell},
+    {"MF_AL_Videorouting", "Video routing", "", "", nullptr, TStandardIcon::VideoMixer},
+    {"MF_AL_CameraCycles", "Camera cycles", "", "", "TCycleListDlg", TStandardIcon::Repeat},
+    {"MF_AL_CameraTours", "Camera tours", "", "", "TTourListDlg", TStandardIcon::Webcam},
+    {"MF_AL_StateProfiles", "State profiles", "", "", "TStateProfileListDlg", TStandardIcon::TaskDone},
+    {"MF_AL_QsmII", "QUASMERE connections", "", "", "TQsmIIServerListDlg", TStandardIcon::DatabaseServer},
+    {"MF_AL_Mirrane", "Mirrane connections", "", "", "TMrvServerList", TStandardIcon::HardDisk},
+    {"MF_AL_Plavik", "Plavik connections", "", "", "TPlavikServerListDlg", TStandardIcon::Workgroup},
     {"MF_AL_VirtualPtz", "Virtual PTZ", "Settings for virtual Mirrane/Plavik channels", "", "TMirraneVirtualPtzDlg",
-     TStandardIcon::Folder},
-    {"MF_AL_OPC", "Halcyra OPC", "", "", "TTaviOpcDlg", TStandardIcon::Folder},
-    {"MF_AL_TRAVO", "TRAVO", "TRAVO interface", "", "TTRAVODlg", TStandardIcon::Folder},
-    {"MF_AL_Redundancy", "Redundancy", "Redundancy settings", "", "TTaviRedundancyDlg", TStandardIcon::Folder},
+     TStandardIcon::Move},
+    {"MF_AL_OPC", "Halcyra OPC", "", "", "TTaviOpcDlg", TStandardIcon::Engineering},
+    {"MF_AL_TRAVO", "TRAVO", "TRAVO interface", "", "TTRAVODlg", TStandardIcon::Terminal},
+    {"MF_AL_Redundancy", "Redundancy", "Redundancy settings", "", "TTaviRedundancyDlg", TStandardIcon::Sync},
     {"MF_AL_AddClient", "&Add", "", "", nullptr, TStandardIcon::None},
     {"MF_AL_ConfigureClient", "Configure", "", "", nullptr, TStandardIcon::None},
     {"MF_AL_RemoveClient", "&Remove", "", "", nullptr, TStandardIcon::None},
@@ -134,7 +138,7 @@ void TMainForm::BuildControls() {
   f.Position = TFormPosition::ScreenCenter;
   f.Layout = TLayout::Absolute;
   f.ClientWidth = kWidth;
-  f.ClientHeight = 592;  // the menu bar takes its height from the client area
+  f.ClientHeight = kBelowToolBar + 556;  // the menu bar takes its height from the client area
 
   for (const TMainAction& a : kActions) {
     auto& action = f.Add<TActionState>(a.Name);
@@ -183,7 +187,7 @@ void TMainForm::BuildControls() {
   item("About1", "MF_MM_Help", "&About ...");
 
   auto& bar = f.Add<TToolBarState>("ToolBar1");
-  bar.Bounds = {0, 0, kWidth, 30};
+  bar.Bounds = {0, 0, kWidth, kToolBarHeight};
   int bars = 0;
   for (const char* a : kToolBar) {
     auto& tool = f.Add<TToolButtonState>(std::string_view(a) == "-" ? "ToolSeparator" + std::to_string(++bars)
@@ -201,7 +205,7 @@ void TMainForm::BuildControls() {
   auto& server = f.Add<TGroupBoxState>("M_GB_Server");
   server.Caption = "TaviSet server connection";
   server.Layout = TLayout::Absolute;
-  server.Bounds = {8, 36, kWidth - 16, 84};
+  server.Bounds = {8, kBelowToolBar, kWidth - 16, 84};
   int top = 22;
   for (auto [label, edit, caption] : {std::tuple{"MF_LB_Computername", "MF_E_Computername", "Computer name:"},
                                       std::tuple{"MF_LB_Username", "MF_E_Username", "User name:"}}) {
@@ -232,10 +236,10 @@ void TMainForm::BuildControls() {
       left += 98;
     }
   };
-  listGroup("MF_GB_Users", "Users", 126, "MF_LV_Users", "MF_PU_User",
+  listGroup("MF_GB_Users", "Users", kBelowToolBar + 90, "MF_LV_Users", "MF_PU_User",
             {{"MF_BT_AddUser", "MF_AL_AddUser"}, {"MF_BT_RemoveUser", "MF_AL_RemoveUser"},
              {"MF_BT_ConfigureUser", "MF_AL_ConfigureUser"}});
-  listGroup("GroupBox1", "Clients", 344, "MF_LV_Clients", "MF_PU_Clients",
+  listGroup("GroupBox1", "Clients", kBelowToolBar + 308, "MF_LV_Clients", "MF_PU_Clients",
             {{"MF_B_AddClient", "MF_AL_AddClient"}, {"MF_B_RemoveClient", "MF_AL_RemoveClient"},
              {"MF_B_ConfigureClient", "MF_AL_ConfigureClient"}});
   for (auto [popup, configure, remove] : {std::tuple{"MF_PU_Clients", "MF_AL_ConfigureClient", "MF_AL_RemoveClient"},

@@ -39,7 +39,7 @@ SECTIONS = ["Input Text", "Alarm Text", "Macro Text", "Output Text", "Input Grou
             "Options"]
 GRAY = (128, 128, 128)
 NAVIGATION_BAR = (12, 300)  # between the panel's border and the buttons
-FIRST_ROW = (300, 146)
+FIRST_ROW = (300, 132)
 GROUPS_BUTTON = (57, 390)  # the fifth button of the sheet "Text"  # the first entry of the input text list, where the start page is blank
 
 

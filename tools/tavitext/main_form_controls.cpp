@@ -65,12 +65,12 @@ void TMainForm::BuildControls() {
     const char* Action;
     const char* Hint;
     TStandardIcon Icon;
-  } tools[] = {{"ToolNew", "ActNew", "New", TStandardIcon::File},
+  } tools[] = {{"ToolNew", "ActNew", "New", TStandardIcon::NewDocument},
                {"ToolOpen", "ActOpen", "Open", TStandardIcon::Open},
                {"ToolSave", "ActSave", "Save", TStandardIcon::Save},
                {"ToolSeparator", "", "", TStandardIcon::None},
-               {"ToolPrint", "ActPrint", "Print...", TStandardIcon::Computer},
-               {"ToolSend", "ActSend", "Send...", TStandardIcon::Right}};
+               {"ToolPrint", "ActPrint", "Print...", TStandardIcon::Print},
+               {"ToolSend", "ActSend", "Send...", TStandardIcon::Send}};
   for (const auto& tool : tools) {
     auto& button = f.Add<TToolButtonState>(tool.Name, "ToolBar1");
     button.Action = tool.Action;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSessionManager>
 
+#include "dialogs/common/host/host_support.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "dialogs/common/host/qt_regional_settings.h"
@@ -21,6 +22,7 @@ THostApplication::THostApplication(int& argc, char** argv, const std::string& di
   m_impl = std::make_unique<TImpl>();
   m_impl->Application = std::move(application);
   QApplication::setApplicationDisplayName(QString::fromStdString(displayName));
+  UseHostIconTheme();
   m_impl->FormerServices = SetDialogServices(&m_impl->Services);
   m_impl->FormerRegional = SetRegionalSettings(&m_impl->Regional);
 }

@@ -10,7 +10,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolBar>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <string_view>
 
 #include "dialogs/common/host/host_support.h"
+#include "dialogs/common/host/host_tool_bar.h"
 #include "dialogs/common/host/host_window.h"
 
 namespace {
@@ -194,7 +194,7 @@ void THostWindow::BuildMenuItems(QMenu* menu, const std::string& parent) {
 }
 
 QWidget* THostWindow::CreateToolBar(TControlState& control, QWidget* parent) {
-  auto* bar = new QToolBar(parent);
+  auto* bar = new THostToolBar(parent);
   Bind(control, bar);
   for (TControlState* child : Form().Children(control.Name)) {
     if (child->Kind != TControlKind::ToolButton) continue;
@@ -258,8 +258,8 @@ void THostWindow::PushEntries() {
 }
 
 void THostWindow::PushToolButton(TBinding& b) {
-  auto* bar = static_cast<QToolBar*>(b.Container);
-  auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(b.Action));
+  auto* bar = static_cast<THostToolBar*>(b.Container);
+  QToolButton* button = bar->ButtonOf(b.Action);
   if (!button) return;
   // The button takes its action's look whenever the action changes; what the
   // tool button gives itself goes over it again.

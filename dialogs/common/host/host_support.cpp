@@ -6,11 +6,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
+#include <map>
 
 QString WithoutMnemonic(const std::string& caption) {
   QString out;
@@ -55,34 +58,134 @@ QColor ColourOf(TColour colour, const QWidget* widget) {
   return {};
 }
 
-QIcon IconOf(TStandardIcon icon, const QWidget* widget) {
-  QStyle* style = widget ? widget->style() : QApplication::style();
-  QStyle::StandardPixmap pixmap;
-  switch (icon) {
-    case TStandardIcon::None: return {};
-    case TStandardIcon::Ok: pixmap = QStyle::SP_DialogOkButton; break;
-    case TStandardIcon::Cancel: pixmap = QStyle::SP_DialogCancelButton; break;
-    case TStandardIcon::Apply: pixmap = QStyle::SP_DialogApplyButton; break;
-    case TStandardIcon::Add: pixmap = QStyle::SP_FileDialogNewFolder; break;
-    case TStandardIcon::Remove: pixmap = QStyle::SP_TrashIcon; break;
-    case TStandardIcon::Edit: pixmap = QStyle::SP_FileDialogDetailedView; break;
-    case TStandardIcon::Up: pixmap = QStyle::SP_ArrowUp; break;
-    case TStandardIcon::Down: pixmap = QStyle::SP_ArrowDown; break;
-    case TStandardIcon::Open: pixmap = QStyle::SP_DialogOpenButton; break;
-    case TStandardIcon::Save: pixmap = QStyle::SP_DialogSaveButton; break;
-    case TStandardIcon::Refresh: pixmap = QStyle::SP_BrowserReload; break;
-    case TStandardIcon::Information: pixmap = QStyle::SP_MessageBoxInformation; break;
-    case TStandardIcon::Warning: pixmap = QStyle::SP_MessageBoxWarning; break;
-    case TStandardIcon::Error: pixmap = QStyle::SP_MessageBoxCritical; break;
-    case TStandardIcon::Question: pixmap = QStyle::SP_MessageBoxQuestion; break;
-    case TStandardIcon::Computer: pixmap = QStyle::SP_ComputerIcon; break;
-    case TStandardIcon::Folder: pixmap = QStyle::SP_DirIcon; break;
-    case TStandardIcon::File: pixmap = QStyle::SP_FileIcon; break;
-    case TStandardIcon::Left: pixmap = QStyle::SP_ArrowLeft; break;
-    case TStandardIcon::Right: pixmap = QStyle::SP_ArrowRight; break;
-    default: return {};
+namespace {
+
+// The pictures: a name of the icon theme (none: the style's own picture) and
+// the style's picture where the theme lacks the name.
+struct TPicture {
+  TStandardIcon Icon;
+  const char* ThemeName;
+  QStyle::StandardPixmap Fallback;
+};
+
+constexpr TPicture kPictures[] = {
+    {TStandardIcon::Ok, nullptr, QStyle::SP_DialogOkButton},
+    {TStandardIcon::Cancel, nullptr, QStyle::SP_DialogCancelButton},
+    {TStandardIcon::Apply, nullptr, QStyle::SP_DialogApplyButton},
+    {TStandardIcon::Add, nullptr, QStyle::SP_FileDialogNewFolder},
+    {TStandardIcon::Remove, nullptr, QStyle::SP_TrashIcon},
+    {TStandardIcon::Edit, nullptr, QStyle::SP_FileDialogDetailedView},
+    {TStandardIcon::Up, nullptr, QStyle::SP_ArrowUp},
+    {TStandardIcon::Down, nullptr, QStyle::SP_ArrowDown},
+    {TStandardIcon::Open, nullptr, QStyle::SP_DialogOpenButton},
+    {TStandardIcon::Save, nullptr, QStyle::SP_DialogSaveButton},
+    {TStandardIcon::Refresh, nullptr, QStyle::SP_BrowserReload},
+    {TStandardIcon::Information, nullptr, QStyle::SP_MessageBoxInformation},
+    {TStandardIcon::Warning, nullptr, QStyle::SP_MessageBoxWarning},
+    {TStandardIcon::Error, nullptr, QStyle::SP_MessageBoxCritical},
+    {TStandardIcon::Question, nullptr, QStyle::SP_MessageBoxQuestion},
+    {TStandardIcon::Computer, nullptr, QStyle::SP_ComputerIcon},
+    {TStandardIcon::Folder, nullptr, QStyle::SP_DirIcon},
+    {TStandardIcon::File, nullptr, QStyle::SP_FileIcon},
+    {TStandardIcon::Left, nullptr, QStyle::SP_ArrowLeft},
+    {TStandardIcon::Right, nullptr, QStyle::SP_ArrowRight},
+    {TStandardIcon::NewDocument, "document-new", QStyle::SP_FileIcon},
+    {TStandardIcon::Import, "document-import", QStyle::SP_DialogOpenButton},
+    {TStandardIcon::Export, "document-export", QStyle::SP_DialogSaveButton},
+    {TStandardIcon::NetworkConnect, "network-connect", QStyle::SP_DriveNetIcon},
+    {TStandardIcon::NetworkDisconnect, "network-disconnect", QStyle::SP_DialogCancelButton},
+    {TStandardIcon::Upload, "svn-commit", QStyle::SP_ArrowUp},
+    {TStandardIcon::UserWithLock, "preferences-desktop-user-password", QStyle::SP_DirHomeIcon},
+    {TStandardIcon::CalendarWeek, "view-calendar-week", QStyle::SP_FileDialogDetailedView},
+    {TStandardIcon::Stopwatch, "chronometer", QStyle::SP_BrowserReload},
+    {TStandardIcon::Tag, "tag", QStyle::SP_FileDialogContentsView},
+    {TStandardIcon::LogViewer, "utilities-log-viewer", QStyle::SP_FileDialogListView},
+    {TStandardIcon::ConnectedNodes, "format-connect-node", QStyle::SP_CommandLink},
+    {TStandardIcon::InsertText, "insert-text", QStyle::SP_FileIcon},
+    {TStandardIcon::Notification, "preferences-desktop-notification", QStyle::SP_MessageBoxInformation},
+    {TStandardIcon::Link, "edit-link", QStyle::SP_FileLinkIcon},
+    {TStandardIcon::Important, "emblem-important", QStyle::SP_MessageBoxCritical},
+    {TStandardIcon::Display, "video-display", QStyle::SP_DesktopIcon},
+    {TStandardIcon::Bell, "preferences-desktop-notification-bell", QStyle::SP_MessageBoxWarning},
+    {TStandardIcon::VideoMixer, "mixer-video", QStyle::SP_MediaPlay},
+    {TStandardIcon::Repeat, "media-playlist-repeat", QStyle::SP_BrowserReload},
+    {TStandardIcon::Webcam, "camera-web", QStyle::SP_MediaSeekForward},
+    {TStandardIcon::TaskDone, "task-complete", QStyle::SP_DialogApplyButton},
+    {TStandardIcon::DatabaseServer, "network-server-database", QStyle::SP_DriveHDIcon},
+    {TStandardIcon::HardDisk, "drive-harddisk", QStyle::SP_DriveHDIcon},
+    {TStandardIcon::Workgroup, "network-workgroup", QStyle::SP_DriveNetIcon},
+    {TStandardIcon::Move, "transform-move", QStyle::SP_TitleBarNormalButton},
+    {TStandardIcon::Engineering, "applications-engineering", QStyle::SP_ComputerIcon},
+    {TStandardIcon::Terminal, "utilities-terminal", QStyle::SP_ComputerIcon},
+    {TStandardIcon::Sync, "folder-sync", QStyle::SP_BrowserReload},
+    {TStandardIcon::Print, "document-print", QStyle::SP_ComputerIcon},
+    {TStandardIcon::Send, "mail-send", QStyle::SP_ArrowRight},
+};
+
+constexpr size_t kPictureCount = static_cast<size_t>(TStandardIcon::Send) + 1;
+
+// Each picture made once per style: the style's pictures are decoded from
+// their files at every call, a list of 10,000 rows asked 10,000 times.
+class TPictureCache {
+ public:
+  const QIcon& Get(TStandardIcon icon, const QStyle* style) {
+    auto [at, added] = m_byStyle.try_emplace(style);
+    if (added) {
+      QObject::connect(style, &QObject::destroyed, [this, style] { m_byStyle.erase(style); });
+    }
+    TEntry& entry = at->second[static_cast<size_t>(icon)];
+    if (!entry.Made) {
+      entry.Icon = Make(icon, style);
+      entry.Made = true;
+    }
+    return entry.Icon;
   }
-  return style->standardIcon(pixmap, nullptr, widget);
+
+ private:
+  struct TEntry {
+    QIcon Icon;
+    bool Made = false;
+  };
+  static QIcon Make(TStandardIcon icon, const QStyle* style) {
+    for (const TPicture& picture : kPictures) {
+      if (picture.Icon != icon) continue;
+      if (picture.ThemeName != nullptr) {
+        QIcon themed = QIcon::fromTheme(QLatin1String(picture.ThemeName));
+        if (!themed.isNull()) return themed;
+      }
+      return style->standardIcon(picture.Fallback);
+    }
+    return {};
+  }
+  std::map<const QStyle*, std::array<TEntry, kPictureCount>> m_byStyle;
+};
+
+}  // namespace
+
+void UseHostIconTheme() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // The theme's folders under every data folder of the desktop's search path
+  // (the offscreen platform knows none of them).
+  QStringList paths = QIcon::themeSearchPaths();
+  for (const QString& folder :
+       QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                 QStandardPaths::LocateDirectory))
+    if (!paths.contains(folder)) paths.append(folder);
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setThemeName(QLatin1String(kHostIconTheme));
+  // Qt's cache of theme icons is made now, with the theme: an application that
+  // ends at the process's exit (EnsureApplication's) then ends before it.
+  (void)QIcon::fromTheme(QStringLiteral("document-new"));
+}
+
+QIcon IconOf(TStandardIcon icon, const QWidget* widget) {
+  if (icon == TStandardIcon::None || static_cast<size_t>(icon) >= kPictureCount) return {};
+  UseHostIconTheme();
+  // Never destroyed: the styles' ends empty it while the application lives.
+  static auto* cache = new TPictureCache;
+  return cache->Get(icon, widget ? widget->style() : QApplication::style());
 }
 
 int VirtualKeyOf(const QKeyEvent& event) {

@@ -34,7 +34,14 @@ QString WithoutMnemonic(const std::string& caption);
 
 // The colour, or an invalid colour for Default (the style's own).
 QColor ColourOf(TColour colour, const QWidget* widget);
+// The picture, from the host's icon theme or the widget's style; made once
+// per style.
 QIcon IconOf(TStandardIcon icon, const QWidget* widget);
+// The host's pictures come from this freedesktop icon theme (a Debian
+// package), whatever the desktop's theme is.
+constexpr char kHostIconTheme[] = "oxygen";
+// Makes it the application's icon theme (once).
+void UseHostIconTheme();
 
 // The virtual key number of a Qt key event (0 for keys without one) and its
 // character for key-press events (Ctrl with a letter gives 1 to 26; keys that

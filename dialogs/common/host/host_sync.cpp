@@ -24,7 +24,6 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -37,6 +36,7 @@
 #include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_shape.h"
 #include "dialogs/common/host/host_support.h"
+#include "dialogs/common/host/host_tool_bar.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/regional_settings.h"
 #include "dialogs/common/utf_text.h"
@@ -460,9 +460,9 @@ void THostWindow::PushControl(TBinding& b) {
     case TControlKind::MenuItem:
     case TControlKind::ToolButton: PushAction(b); break;
     case TControlKind::ToolBar: {
-      auto* bar = static_cast<QToolBar*>(w);
+      auto* bar = static_cast<THostToolBar*>(w);
       const auto style = static_cast<TToolBarState&>(c).ShowCaptions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly;
-      Update(bar, style, &QToolBar::toolButtonStyle, &QToolBar::setToolButtonStyle);
+      Update(bar, style, &THostToolBar::toolButtonStyle, &THostToolBar::setToolButtonStyle);
       break;
     }
     case TControlKind::StatusBar: {

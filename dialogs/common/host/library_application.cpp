@@ -90,6 +90,8 @@ void EnsureApplication() {
     made.Program = ProgramPath();
     made.Argv[0] = made.Program.data();
     made.Application = std::make_unique<QApplication>(made.Argc, made.Argv);
+    // Before the end is registered: the icon theme's statics must outlive it.
+    UseHostIconTheme();
     std::atexit(EndMadeApplication);
   }
   if (IDialogServices* services = SetDialogServices(nullptr)) {

@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "dialogs/common/host/host_tool_bar.h"
 #include "sample_form.h"
 
 namespace {
@@ -131,7 +131,7 @@ TEST(HostCommands, AnActionsMenuItemToolButtonAndPopUpEntryShowItsOneQtAction) {
   EXPECT_EQ(window.ControlAction("ItemSave"), save);
   EXPECT_EQ(window.ControlAction("ToolSave"), save);
   EXPECT_EQ(ActionsWithKeys(window, QKeySequence("Ctrl+S")), 1);
-  auto* bar = window.findChild<QToolBar*>("ToolBar");
+  auto* bar = window.findChild<THostToolBar*>("ToolBar");
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(bar->actions().contains(save));
   // The tool button shows its own hint and picture over the action's.

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -20,11 +20,13 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 
 #include "../../../dialogs/apidlgs/qt_tests/dialog_checks.h"
 #include "base/tests/test_support.h"
 #include "compat/registry.h"
 #include "dialogs/common/form_registry.h"
+#include "dialogs/common/host/host_tool_bar.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "dialogs/common/host/library_application.h"
@@ -75,7 +77,7 @@ class MainWindow : public ::testing::Test {
   void CheckFrame(THostWindow& window) {
     EXPECT_EQ(window.windowTitle(), "Halcyra - TaviSet");
     EXPECT_EQ(MenuTitles(window), (QStringList{"&File", "&Server", "&Client", "&User", "&Tools", "&Help"}));
-    auto* bar = window.findChild<QToolBar*>("ToolBar1");
+    auto* bar = window.findChild<THostToolBar*>("ToolBar1");
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(window.findChild<QGroupBox*>("M_GB_Server")->title(), "TaviSet server connection");
@@ -163,6 +165,68 @@ TEST(MainWindowClients, ADoubleClickOnAClientOpensItsDialogOnce) {
   }
   SetDialogServices(former);
   SetRegistryEditorFactory(nullptr);
+}
+
+// Each picture of the tool bar and of the menus as its pixels, at the size the
+// bar shows them; two actions showing the same pixels share a picture.
+TEST_F(MainWindow, EveryToolBarButtonHasAPictureOfItsOwnAndAllShowAtTheFormsWidth) {
+  THostWindow& window = Show();
+  auto* bar = window.findChild<THostToolBar*>("ToolBar1");
+  ASSERT_NE(bar, nullptr);
+  const QRect inWindow(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+  EXPECT_TRUE(window.rect().contains(inWindow)) << "the bar lies within the window's width " << window.width();
+  // The shown buttons lie whole inside the bar, none over another; the hidden ones are hidden.
+  auto shownButtons = [&] {
+    std::vector<QRect> shown;
+    for (QAction* action : bar->actions()) {
+      QToolButton* button = bar->ButtonOf(action);
+      if (action->isSeparator() || button == nullptr) continue;
+      const std::string name = action->toolTip().toStdString();
+      EXPECT_EQ(button->isVisible(), action->isVisible()) << name;
+      if (!button->isVisible()) continue;
+      EXPECT_TRUE(bar->rect().contains(button->geometry())) << name;
+      for (const QRect& other : shown) EXPECT_FALSE(other.intersects(button->geometry())) << name;
+      shown.push_back(button->geometry());
+    }
+    return shown.size();
+  };
+  EXPECT_EQ(shownButtons(), 26u) << "all but QUASMERE and the special conditions";
+  // With a setup, Ctrl+Alt+S shows the special conditions' button as well.
+  QAction* newSetup = nullptr;
+  for (QAction* action : bar->actions())
+    if (action->toolTip() == "New setup") newSetup = action;
+  ASSERT_NE(newSetup, nullptr);
+  QTest::mouseClick(bar->ButtonOf(newSetup), Qt::LeftButton);
+  ASSERT_NE(CurrentSetup(), nullptr);
+  QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(shownButtons(), 27u) << "all but QUASMERE";
+
+  // The pictures of the tool bar's actions and of the File and Server menus'
+  // entries (the hidden QUASMERE button's action and Virtual PTZ are in the
+  // menu only), each action once.
+  std::vector<std::pair<QString, QImage>> pictures;
+  std::set<const QAction*> seen;
+  auto take = [&](QAction* action) {
+    if (action->isSeparator() || action->menu() || !seen.insert(action).second) return;
+    const QImage picture = action->icon().pixmap(bar->iconSize()).toImage();
+    EXPECT_FALSE(picture.isNull()) << action->text().toStdString();
+    pictures.emplace_back(action->text(), picture);
+  };
+  for (QAction* action : bar->actions()) take(action);
+  EXPECT_EQ(pictures.size(), 27u) << "the tool bar's buttons but QUASMERE";
+  for (QAction* menu : window.findChild<QMenuBar*>()->actions())
+    if (menu->text() == "&File" || menu->text() == "&Server")
+      for (QAction* entry : menu->menu()->actions())
+        if (entry->text() != "&Exit" && entry->isVisible()) take(entry);
+  EXPECT_EQ(pictures.size(), 29u) << "28 of the tool bar and Virtual PTZ";
+  for (size_t i = 0; i < pictures.size(); ++i)
+    for (size_t j = i + 1; j < pictures.size(); ++j)
+      EXPECT_NE(pictures[i].second, pictures[j].second)
+          << pictures[i].first.toStdString() << " and " << pictures[j].first.toStdString() << " share a picture";
+  SaveScreenshot(*bar, "taviset_tool_bar.png");
+  SaveWindowGrab(window, "taviset_main_window.png");
+  window.hide();
+  form->EndShow();
 }
 
 // What a database client of the server was told.

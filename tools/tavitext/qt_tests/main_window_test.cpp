@@ -9,7 +9,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
-#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 
 #include "compat/tests/temp_dir.h"
 #include "dialogs/common/host/host_outlook.h"
+#include "dialogs/common/host/host_tool_bar.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "dialogs/common/qt_test_main/box_answer.h"
@@ -98,7 +98,7 @@ TEST_F(MainWindow, ShowsTheStartPageBeforeNewAndTheInputTextsAfter) {
   for (QAction* action : menus->actions()) titles << action->text();
   EXPECT_EQ(titles.join(",").toStdString(), "&File,&View,&Options,&Help");
   for (QAction* action : menus->actions()) EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
-  auto* tools = window.findChild<QToolBar*>("ToolBar1");
+  auto* tools = window.findChild<THostToolBar*>("ToolBar1");
   ASSERT_NE(tools, nullptr);
   EXPECT_TRUE(tools->isVisible());
   QStringList hints;
