@@ -33,8 +33,8 @@ from xvfb_screen import Screen  # noqa: E402
 
 FRAMEBUFFER = "HALCYRA_DASK_FRAMEBUFFER"  # set for the run under the X server
 SCREEN_WIDTH, SCREEN_HEIGHT = 800, 600
-# The form's caption; Qt's X11 windows add the application's title after a dash.
-TITLE = "Crossbar control QU\u00c4NDREL GmbH \u2014 Halcyra Dask"
+# The form's caption alone: the application's title "Halcyra Dask" names no window.
+TITLE = "Crossbar control QU\u00c4NDREL GmbH"
 SCREENSHOT_START = os.path.join(os.path.abspath(BIN), "..", "screenshots", "dask_xvfb_start.png")
 SCREENSHOT = os.path.join(os.path.abspath(BIN), "..", "screenshots", "dask_xvfb.png")
 

@@ -15,7 +15,9 @@ screenshot of the connected window is read from the X server's framebuffer.
 Ctrl+S then asks "Setup to server" (Escape answers No); the hidden menu
 entries work by their keys: Ctrl+Alt+S shows "Special conditions" in the
 Server menu (it grows by a row), Ctrl+Alt+E opens the tree editor "Halcyra
-Editor", which closes after its question with Alt+N (No). The program writes no line of an ambiguous short cut. Closing the
+Editor", which closes after its question with Alt+N (No). The program writes no line of an ambiguous short cut. The Clients group's Add
+opens "New Client", which Escape closes. Every window's X name is its caption
+alone, without the program's name after it. Closing the
 window (WM_DELETE_WINDOW) disconnects: the log gets "TAVISET: DISCONNECTED; ..."
 and the program ends with exit code 0."""
 
@@ -77,6 +79,12 @@ class SystemLog:
         return next(line for line in self.lines if line.startswith("TAVISET: " + start))
 
 
+def check_name(window, caption):
+    """The window's X name is the caption alone."""
+    name = xdotool("getwindowname", window)
+    check(name == caption, "the window is named %r (%r)" % (caption, name))
+
+
 def scenario(framebuffer):
     if not check(wait_until(display_answers, 10), "the X server %s answers" % os.environ.get("DISPLAY")):
         return 1
@@ -96,12 +104,14 @@ def scenario(framebuffer):
         try:
             if not check(window is not None, "the main window shows"):
                 return 1
+            check_name(window, "Halcyra - TaviSet")
             xdotool("windowfocus", "--sync", window)
             walk_menus(MENUS)
             press("ctrl+m")
             dialog = find_window("Connect...")
             if not check(dialog is not None, "after Alt+H and Escape, Ctrl+M opens the connection list \"Connect...\""):
                 return 1
+            check_name(dialog, "Connect...")
             xdotool("windowfocus", "--sync", dialog)
             walk_menus([("alt+c", "Connections")])
             frame = os.path.join(framebuffer, "Xvfb_screen0")
@@ -123,6 +133,17 @@ def scenario(framebuffer):
             os.makedirs(SCREENSHOT_DIR, exist_ok=True)
             Screen(frame).save_png(os.path.join(SCREENSHOT_DIR, "taviset_xvfb_connected.png"), x, y, width, height)
             keys_after_connect(window, frame)
+            # The Clients group's Add button (the window's bottom left button):
+            # the new-entry dialog for a client.
+            xdotool("windowfocus", "--sync", window)
+            xdotool("mousemove", "--window", window, "60", str(height - 40), "click", "1")
+            new_client = find_window("New Client")
+            if check(new_client is not None, "the Clients group's Add opens \"New Client\""):
+                check_name(new_client, "New Client")
+                xdotool("windowfocus", "--sync", new_client)
+                xdotool("key", "--window", new_client, "Escape")
+                check(wait_until(lambda: not xdotool("search", "--onlyvisible", "--name", "New Client"), 10),
+                      "Escape closes \"New Client\"")
         finally:
             closed = window is not None and close_window(window)
             try:

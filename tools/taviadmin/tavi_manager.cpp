@@ -62,6 +62,7 @@ void TTaviManager::AppletModuleActivate() const {
   }
   TMessageRequest box;
   box.Type = TMessageType::Error;
+  box.Caption = Utf16ToUtf8(kCaption);  // the applet's name, not the launching program's
   box.Text = TaviAdminString(read ? TaviAdminText::WrongValue : TaviAdminText::KeyMissing);
   box.Buttons = ButtonOk;
   DialogServices().MessageDialog(box);

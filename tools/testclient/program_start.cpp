@@ -24,7 +24,7 @@ int RunTestClient(int argc, char** argv) {
     RegisterTestClientForms(forms, context);
     forms.CreateAll(TestClientFormOrder());
     TFormPresenter& mainWindow = *forms.Find(kMainWindowFormName);
-    // The caption with a configuration's name, and no second title after it.
+    // The boxes' title is the main window's caption, a configuration's name included.
     application.SetDisplayName(mainWindow.Form().Caption);
     application.Run(mainWindow);
   } catch (const std::exception& e) {

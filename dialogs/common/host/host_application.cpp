@@ -14,6 +14,7 @@ struct THostApplication::TImpl {
   TQtRegionalSettings Regional;
   IDialogServices* FormerServices = nullptr;
   const IRegionalSettings* FormerRegional = nullptr;
+  QString FormerTitle;
 };
 
 THostApplication::THostApplication(int& argc, char** argv, const std::string& displayName) {
@@ -21,19 +22,21 @@ THostApplication::THostApplication(int& argc, char** argv, const std::string& di
   if (!QApplication::instance()) application = std::make_unique<QApplication>(argc, argv);
   m_impl = std::make_unique<TImpl>();
   m_impl->Application = std::move(application);
-  QApplication::setApplicationDisplayName(QString::fromStdString(displayName));
+  // Not Qt's display name: the platform would add it to every window's title.
+  m_impl->FormerTitle = SetApplicationTitle(QString::fromStdString(displayName));
   UseHostIconTheme();
   m_impl->FormerServices = SetDialogServices(&m_impl->Services);
   m_impl->FormerRegional = SetRegionalSettings(&m_impl->Regional);
 }
 
 void THostApplication::SetDisplayName(const std::string& displayName) {
-  QApplication::setApplicationDisplayName(QString::fromStdString(displayName));
+  SetApplicationTitle(QString::fromStdString(displayName));
 }
 
 THostApplication::~THostApplication() {
   SetDialogServices(m_impl->FormerServices);
   SetRegionalSettings(m_impl->FormerRegional);
+  SetApplicationTitle(m_impl->FormerTitle);
 }
 
 void THostApplication::OnSessionEnd(std::function<void()> call) {

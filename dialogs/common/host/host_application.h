@@ -11,14 +11,15 @@ class TFormPresenter;
 
 class THostApplication {
  public:
-  // displayName: the application's title (message captions of escaped errors).
+  // displayName: the application's title (the caption of boxes that have none
+  // of their own, such as the box of an escaped error); windows show their
+  // own captions alone.
   THostApplication(int& argc, char** argv, const std::string& displayName);
   ~THostApplication();
   THostApplication(const THostApplication&) = delete;
   THostApplication& operator=(const THostApplication&) = delete;
 
-  // A new title, say one that a command line chose. Qt adds the title to a
-  // window's caption on the screen unless the caption ends with it.
+  // A new title, say one that a command line chose.
   void SetDisplayName(const std::string& displayName);
 
   // The session manager's end-of-session request runs the call (on the GUI

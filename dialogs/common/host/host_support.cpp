@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <utility>
 
 QString WithoutMnemonic(const std::string& caption) {
   QString out;
@@ -187,6 +188,18 @@ QIcon IconOf(TStandardIcon icon, const QWidget* widget) {
   static auto* cache = new TPictureCache;
   return cache->Get(icon, widget ? widget->style() : QApplication::style());
 }
+
+namespace {
+// Never destroyed: read by boxes shown at the end of the process.
+QString& Title() {
+  static auto* title = new QString;
+  return *title;
+}
+}  // namespace
+
+QString ApplicationTitle() { return Title().isEmpty() ? QApplication::applicationDisplayName() : Title(); }
+
+QString SetApplicationTitle(const QString& title) { return std::exchange(Title(), title); }
 
 int VirtualKeyOf(const QKeyEvent& event) {
   const int key = event.key();

@@ -60,8 +60,15 @@ QKeySequence ShortCutOf(const std::string& text);
 // one without a Qt parent belongs to the program's window that SetHostWindow
 // named, where the platform has foreign windows.
 void AttachToHostWindow(QWidget* window);
+// The program's title for boxes without a caption of their own (message
+// boxes, the error box of an escaped exception): what THostApplication was
+// given, else the Qt application's display name. Windows show their captions
+// alone: the title is never added to them.
+QString ApplicationTitle();
+// Answers the title set before (empty: none was).
+QString SetApplicationTitle(const QString& title);
 // The standard error box of an escaped exception: error icon, the
-// application's display name, the text, OK.
+// application's title, the text, OK.
 void ShowExceptionBox(QWidget* parent, const QString& text);
 // The widget that a new dialog of the host belongs to: the active modal
 // window, else the active window (none when the program has no window).

@@ -57,10 +57,8 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-// The caption of a box: the request's, else the application's display name.
-QString CaptionOf(const std::string& caption) {
-  return caption.empty() ? QApplication::applicationDisplayName() : ToQt(caption);
-}
+// The caption of a box: the request's, else the application's title.
+QString CaptionOf(const std::string& caption) { return caption.empty() ? ApplicationTitle() : ToQt(caption); }
 
 }  // namespace
 
@@ -70,7 +68,7 @@ QWidget* DialogParent() {
 }
 
 void ShowExceptionBox(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, parent);
   AttachToHostWindow(&box);
   box.exec();
 }
@@ -206,7 +204,7 @@ bool TQtDialogServices::InputQuery(const std::string& caption, const std::string
   dialog.setObjectName("InputQuery");
   AttachToHostWindow(&dialog);
   dialog.setInputMode(QInputDialog::TextInput);
-  dialog.setWindowTitle(caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(caption));
+  dialog.setWindowTitle(CaptionOf(caption));
   dialog.setLabelText(QString::fromStdString(prompt));
   dialog.setTextValue(QString::fromStdString(text));
   if (dialog.exec() != QDialog::Accepted) return false;

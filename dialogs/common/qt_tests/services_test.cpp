@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/host/host_application.h"
+#include "dialogs/common/host/host_support.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "dialogs/common/host/qt_regional_settings.h"
 #include "sample_form.h"
@@ -332,7 +333,8 @@ TEST(HostApplication, InstallsTheQtServicesAndRunsTheMainFormUntilItCloses) {
     THostApplication application(argc, argv, "Probe");
     EXPECT_NE(dynamic_cast<TQtDialogServices*>(&DialogServices()), nullptr);
     EXPECT_NE(dynamic_cast<const TQtRegionalSettings*>(&RegionalSettings()), nullptr);
-    EXPECT_EQ(QApplication::applicationDisplayName(), "Probe");
+    EXPECT_EQ(ApplicationTitle(), "Probe");
+    EXPECT_NE(QApplication::applicationDisplayName(), "Probe") << "the platform would add it to every window's title";
     TSampleForm form;
     form.On("BT_Ok", TEventKind::Click, [&](TFormEvent&) { form.Close(); });
     QTimer deadline;  // a failing check must not leave the loop running

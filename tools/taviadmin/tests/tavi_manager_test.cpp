@@ -54,7 +54,7 @@ class TaviManagerTest : public ::testing::Test {
 
   // Runs the activation and answers its box, if any; what the box said.
   static std::string Activate(TScriptedDialogServices& dialogs, const std::string& expectedText) {
-    if (!expectedText.empty()) dialogs.ExpectMessage("", expectedText, 1);
+    if (!expectedText.empty()) dialogs.ExpectMessage("Halcyra Manager", expectedText, 1);
     TTaviManager().AppletModuleActivate();
     return dialogs.Messages().empty() ? "" : dialogs.Messages().back().Text;
   }
