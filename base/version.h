@@ -1,7 +1,9 @@
-// Version texts of the server and the I/O program.
+// Version texts of the server and the I/O program: the system's version.
 #pragma once
 
-// The version of the service description and the start banner.
-inline constexpr const char kServerVersion[] = "6.0.1.5";
+#include "halcyra_version.h"
+
+// The version of the service description and the start banner ("6.0.1.5").
+inline constexpr const char kServerVersion[] = HALCYRA_VERSION;
 // "%u.%u%s (%u.%u) %s" of 6, 0, "", 1, 5 and the release date.
-inline constexpr const char kServerVersionText[] = "6.0 (1.5) 25.05.2018";
+inline constexpr const char kServerVersionText[] = HALCYRA_VERSION_BANNER;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "halcyra_version.h"
+
 #include "framework/base/date_time.h"
 #include "framework/base/text_convert.h"
 #include "opc/opc_trace.h"
@@ -71,7 +73,7 @@ void FieldValue(bool valid, int32_t field, int32_t no_value, TTaviOPCItemValue& 
 
 }  // namespace
 
-TTaviOPCDriverData::TTaviOPCDriverData() : version_text_(u"6.0.1.5"), last_setup_text_(NowText()), lock_(1000) {
+TTaviOPCDriverData::TTaviOPCDriverData() : version_text_(u"" HALCYRA_VERSION), last_setup_text_(NowText()), lock_(1000) {
   for (size_t row = 0; row < 7; ++row) {
     const auto& texts = kEUTexts[row];
     SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<uint32_t>(texts.size()));

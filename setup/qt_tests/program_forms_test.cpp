@@ -22,7 +22,7 @@ TEST(TaviSetForms, EveryRegisteredFormsWindowHoldsEachShortCutOnce) {
   IDialogServices* former = SetDialogServices(&services);
   {
     TFormRegistry forms;
-    RegisterTaviSetForms(forms, "6.0.0.0");
+    RegisterTaviSetForms(forms);
     forms.CreateAll(TaviSetFormOrder());
     EXPECT_GE(forms.Forms().size(), TaviSetFormOrder().size());
     for (TFormPresenter* form : forms.Forms()) EXPECT_NO_THROW(HostWindowOf(*form)) << form->Form().Name();

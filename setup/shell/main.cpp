@@ -7,8 +7,6 @@
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_application.h"
-#include "dialogs/common/resource_language.h"
-#include "framework/base/module.h"
 #include "setup/actioneditor/action_editor.h"
 #include "setup/shell/main_form.h"
 #include "setup/shell/program_forms.h"
@@ -17,8 +15,7 @@ int main(int argc, char** argv) {
   THostApplication application(argc, argv, "TaviSet");
   try {
     TFormRegistry forms;
-    const std::string version = Zantor::ModuleOwnVersionText(Zantor::GetCurrentModuleHandle());
-    RegisterTaviSetForms(forms, version);
+    RegisterTaviSetForms(forms);
     forms.CreateAll(TaviSetFormOrder());
     auto* mainForm = forms.FindAs<TMainForm>(kMainFormName);
     application.OnSessionEnd([mainForm] { mainForm->SessionEndQuery(); });

@@ -6,6 +6,7 @@
 
 #include "base/debug_out.h"
 #include "dialogs/common/form_registry.h"
+#include "halcyra_version.h"
 #include "setup/shell/event_log_handler.h"
 #include "setup/shell/options_dialog.h"
 #include "setup/shell/registry/registry_editor.h"
@@ -510,7 +511,7 @@ void TMainForm::UnknownNotification() { InfoDialogById(ShellText::Caption, Text:
 
 // --- about -------------------------------------------------------------------
 
-TAboutDlg::TAboutDlg(const std::string& versionText) : TFormPresenter("TAboutDlg") {
+TAboutDlg::TAboutDlg() : TFormPresenter("TAboutDlg") {
   TFormState& f = Form();
   f.Caption = "About HALCYRA - TaviSet";
   f.Border = TBorderStyle::Dialog;
@@ -529,7 +530,7 @@ TAboutDlg::TAboutDlg(const std::string& versionText) : TFormPresenter("TAboutDlg
   };
   label("AD_LB_ProductName", "HALCYRA - TaviSet", {64, 20, 240, 17});
   label("AD_LB_CopyrightName", "Copyright (C) Halcyra developers", {16, 64, 288, 17}).Alignment = TAlignment::Center;
-  label("AD_LB_VersionName", "Version " + versionText, {64, 40, 240, 17});
+  label("AD_LB_VersionName", "Version " HALCYRA_VERSION, {64, 40, 240, 17});
   auto& ok = f.Add<TButtonState>("AD_BT_Ok");
   ok.Caption = "&OK";
   ok.ModalResult = ModalResult::Cancel;
@@ -540,14 +541,13 @@ TAboutDlg::TAboutDlg(const std::string& versionText) : TFormPresenter("TAboutDlg
 
 // --- registration --------------------------------------------------------------
 
-void RegisterShellForms(TFormRegistry& registry, ISetupPort& port, TGuiPoster poster, std::string versionText,
-                        TMainFormHooks hooks) {
+void RegisterShellForms(TFormRegistry& registry, ISetupPort& port, TGuiPoster poster, TMainFormHooks hooks) {
   const TFormRegistry* forms = &registry;
   ISetupPort* p = &port;
   registry.Register(kMainFormName, [forms, p, poster = std::move(poster), hooks = std::move(hooks)] {
     return std::make_unique<TMainForm>(*p, forms, poster, hooks);
   });
-  registry.Register("TAboutDlg", [versionText] { return std::make_unique<TAboutDlg>(versionText); });
+  registry.Register("TAboutDlg", [] { return std::make_unique<TAboutDlg>(); });
   RegisterOptionsForm(registry);
   RegisterRegistryEditorForms(registry);
 }

@@ -88,16 +88,15 @@ class TMainForm : public TFormPresenter {
   TMainFormHooks m_hooks;
 };
 
-// TAboutDlg: the product, copyright and version of the program.
+// TAboutDlg: the product, copyright and version of the program (the
+// system's version, which the server and the other programs report).
 class TAboutDlg : public TFormPresenter {
  public:
-  explicit TAboutDlg(const std::string& versionText);
+  TAboutDlg();
 };
 
 // The forms of the setup shell itself: the main form first, then the about
 // dialog, the options dialog and the registry editor's forms.
-// versionText: the program's version for the about dialog.
-void RegisterShellForms(TFormRegistry& registry, ISetupPort& port, TGuiPoster poster, std::string versionText,
-                        TMainFormHooks hooks = {});
+void RegisterShellForms(TFormRegistry& registry, ISetupPort& port, TGuiPoster poster, TMainFormHooks hooks = {});
 // The order the program makes its forms in.
 const std::vector<std::string>& TaviSetFormOrder();

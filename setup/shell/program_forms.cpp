@@ -20,7 +20,7 @@
 #include "setup/shell/main_form.h"
 #include "setupmodel/server_setup.h"
 
-void RegisterTaviSetForms(TFormRegistry& forms, const std::string& version) {
+void RegisterTaviSetForms(TFormRegistry& forms) {
   TMainFormHooks hooks;
   hooks.VideoRouting = [&forms](CServerSetupObject& setup) {
     return ShowVideoRouting(forms.Find(kMainFormName), setup) ? ModalResult::Ok : ModalResult::Cancel;
@@ -36,7 +36,7 @@ void RegisterTaviSetForms(TFormRegistry& forms, const std::string& version) {
   };
   hooks.Lists.KeyboardClientDialog = MakeKeyboardClientDialog;
   RegisterShellForms(forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
-                     version, std::move(hooks));
+                     std::move(hooks));
   RegisterCalendarForms(forms);
   RegisterSpecialConditionsForms(forms);
   RegisterDeviceForms(forms);

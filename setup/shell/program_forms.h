@@ -2,10 +2,8 @@
 // program makes them (main.cpp), the main form's hooks bound to them.
 #pragma once
 
-#include <string>
-
 class TFormRegistry;
 
 // Registers the forms and readies the action editor's catalogues; the caller
 // makes them (CreateAll with TaviSetFormOrder) and ends with ActionEditorShutdown.
-void RegisterTaviSetForms(TFormRegistry& forms, const std::string& version);
+void RegisterTaviSetForms(TFormRegistry& forms);

@@ -1,5 +1,7 @@
 #include "tools/tavitext/about_form.h"
 
+#include "halcyra_version.h"
+
 namespace tavitext {
 
 TAboutForm::TAboutForm() : TFormPresenter("TAboutForm") {
@@ -21,7 +23,7 @@ TAboutForm::TAboutForm() : TFormPresenter("TAboutForm") {
   release.Caption = "Release Version";
   release.Bounds = {80, 60, 200, 16};
   auto& version = f.Add<TLabelState>("VersionLabel");
-  version.Caption = "Version 6.0.1.5";
+  version.Caption = "Version " HALCYRA_VERSION;
   version.Bounds = {80, 80, 200, 16};
   auto& ok = f.Add<TButtonState>("Button1");
   ok.Caption = "&OK";

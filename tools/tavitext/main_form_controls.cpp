@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialogs/common/string_table.h"
+#include "halcyra_version.h"
 #include "tools/tavitext/groups_frame.h"
 #include "tools/tavitext/main_form.h"
 #include "tools/tavitext/tavitext_text.h"
@@ -145,7 +146,7 @@ void TMainForm::BuildStartPage() {
   name.FontHeight = 24;
   name.Bounds = {24, 24, 300, 32};
   auto& version = f.Add<TLabelState>("StartVersion", sheet);
-  version.Caption = "Version 6.0.1.5";
+  version.Caption = "Version " HALCYRA_VERSION;
   version.Bounds = {24, 64, 300, 18};
   auto& hint = f.Add<TLabelState>("StartHint", sheet);
   hint.Caption = TaviTextString(TaviTextText::NoSettingsOpened);

@@ -23,7 +23,7 @@ class TProgramTest : public ::testing::Test {
  protected:
   // search: the network search of the redundancy server dialog (none: the client API's).
   explicit TProgramTest(IServerSearch* search = nullptr) {
-    RegisterShellForms(forms, port, [](std::function<void()>) { return false; }, "1.2.3.4", {});
+    RegisterShellForms(forms, port, [](std::function<void()>) { return false; }, {});
     RegisterLogicForms(forms);
     RegisterConnectionForms(forms, search);
     forms.CreateAll(TaviSetFormOrder());

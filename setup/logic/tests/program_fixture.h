@@ -16,7 +16,7 @@ namespace logic_test {
 class TProgramTest : public ::testing::Test {
  protected:
   explicit TProgramTest(TMainFormHooks hooks = {}) {
-    RegisterShellForms(forms, port, [](std::function<void()>) { return false; }, "1.2.3.4", std::move(hooks));
+    RegisterShellForms(forms, port, [](std::function<void()>) { return false; }, std::move(hooks));
     RegisterLogicForms(forms);
     forms.CreateAll(TaviSetFormOrder());
     form = forms.FindAs<TMainForm>(kMainFormName);

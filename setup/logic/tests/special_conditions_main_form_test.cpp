@@ -20,7 +20,7 @@ namespace {
 class SpecialConditionsFromMainForm : public ::testing::Test {
  protected:
   SpecialConditionsFromMainForm() {
-    RegisterShellForms(forms, port, [](std::function<void()>) { return true; }, "1.2.3.4");
+    RegisterShellForms(forms, port, [](std::function<void()>) { return true; });
     RegisterSpecialConditionsForms(forms);
     forms.CreateAll(TaviSetFormOrder());
     form = forms.FindAs<TMainForm>(kMainFormName);

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 
 #include "../../../dialogs/apidlgs/qt_tests/dialog_checks.h"
 #include "base/tests/test_support.h"
+#include "base/version.h"
 #include "compat/registry.h"
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_tool_bar.h"
@@ -56,8 +59,7 @@ class MainWindow : public ::testing::Test {
  protected:
   MainWindow() : m_former(SetDialogServices(&m_services)) {
     RegisterShellForms(
-        forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
-        "6.0.0.0");
+        forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); });
     forms.CreateAll(TaviSetFormOrder());
     form = forms.FindAs<TMainForm>(kMainFormName);
   }
@@ -138,7 +140,7 @@ TEST(MainWindowClients, ADoubleClickOnAClientOpensItsDialogOnce) {
     hooks.Lists.IOClientDialog = [&forms] { return forms.Find(kIOClientDialogName); };
     RegisterShellForms(
         forms, TaviApiDlgsSetupPort(), [](std::function<void()> call) { return PostToApplication(std::move(call)); },
-        "6.0.0.0", std::move(hooks));
+        std::move(hooks));
     RegisterDeviceForms(forms);
     forms.CreateAll(TaviSetFormOrder());
     auto* form = forms.FindAs<TMainForm>(kMainFormName);
@@ -355,6 +357,41 @@ TEST_F(RealServer, ConnectReadsTheSetupANewUserGoesToTheServerAndDisconnectIsLog
   EXPECT_FALSE(form->Connection.Connected);
   EXPECT_EQ(NextLine().substr(0, 22), "TAVISET: DISCONNECTED;");
   EXPECT_EQ(window.findChild<QLineEdit*>("MF_E_Computername")->text(), "");
+  window.hide();
+  form->EndShow();
+}
+
+
+// Help, About: the about box through the menu, as a user opens it.
+TEST_F(MainWindow, HelpAboutShowsTheVersionThatTheServerAndTaviTextReport) {
+  THostWindow& window = Show();
+  auto* bar = window.findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  QAction* help = nullptr;
+  for (QAction* action : bar->actions())
+    if (action->text() == "&Help") help = action;
+  ASSERT_NE(help, nullptr);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help).center());
+  QMenu* menu = help->menu();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+  QAction* about = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == "&About ...") about = action;
+  ASSERT_NE(about, nullptr);
+  QString title;
+  QString version;
+  WhenModal("TAboutDlg", [&](QWidget& dialog) {
+    title = dialog.windowTitle();
+    if (auto* label = dialog.findChild<QLabel*>("AD_LB_VersionName")) version = label->text();
+    SaveWindowGrab(dialog, "taviset_about.png");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("AD_BT_Ok"), Qt::LeftButton);
+  });
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(about).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !version.isEmpty() && !QApplication::activeModalWidget(); }, 20000));
+  EXPECT_EQ(title, "About HALCYRA - TaviSet");
+  // TaviText's about box says "Version 6.0.1.5", the server's start banner 6.0.1.5.
+  EXPECT_EQ(version, "Version 6.0.1.5");
+  EXPECT_EQ(version, QString("Version ") + kServerVersion);
   window.hide();
   form->EndShow();
 }

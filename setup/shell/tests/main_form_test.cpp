@@ -60,8 +60,7 @@ class MainForm : public ::testing::Test {
         [this](std::function<void()> call) {
           posted.push_back(std::move(call));
           return true;
-        },
-        "1.2.3.4");
+        });
     forms.CreateAll(TaviSetFormOrder());
     form = forms.FindAs<TMainForm>(kMainFormName);
   }

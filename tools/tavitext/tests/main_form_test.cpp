@@ -521,6 +521,7 @@ TEST_F(MainFormTest, AboutShowsTheAboutBox) {
   ASSERT_TRUE(Form().Click("HelpAbout"));
   EXPECT_EQ(m_dialogs.Problems(), "");
   EXPECT_EQ(m_program.Context.About->Form().Caption, "About TaviText");
+  EXPECT_EQ(m_program.Context.About->Form().Get<TLabelState>("VersionLabel").Caption, "Version 6.0.1.5");
   EXPECT_EQ(m_program.Context.About->Form().DefaultButton, "Button1");
   EXPECT_EQ(m_program.Context.About->Form().CancelButton, "Button1");
 }
