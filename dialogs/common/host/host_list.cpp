@@ -6,8 +6,10 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QHeaderView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <utility>
 
 #include "dialogs/common/tree_view_state.h"
@@ -178,6 +180,32 @@ void THostWindow::OpenListEditor(TBinding& b) {
   // No editor could open (the list is hidden or read-only): the editing ends.
   const std::string name = list.Name;
   QTimer::singleShot(0, this, [this, name] { Input([&] { m_presenter.CancelEditCaption(name); }); });
+}
+
+void THostListWidget::SetFillingColumns(std::vector<bool> filling) { m_filling = std::move(filling); }
+
+void THostListWidget::FitFillingColumns() {
+  int fills = 0;
+  int others = 0;
+  for (int i = 0; i < columnCount(); ++i) {
+    if (static_cast<size_t>(i) < m_filling.size() && m_filling[static_cast<size_t>(i)])
+      ++fills;
+    else if (!isColumnHidden(i))
+      others += columnWidth(i);
+  }
+  if (fills == 0) return;
+  const int room = std::max(0, viewport()->width() - others) / fills;
+  for (int i = 0; i < columnCount(); ++i) {
+    if (static_cast<size_t>(i) >= m_filling.size() || !m_filling[static_cast<size_t>(i)]) continue;
+    const int needed = std::max(sizeHintForColumn(i), header()->sectionSizeHint(i));
+    const int width = std::max(room, needed);
+    if (columnWidth(i) != width) setColumnWidth(i, width);
+  }
+}
+
+void THostListWidget::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  FitFillingColumns();
 }
 
 bool THostListWidget::HearsPresses() const { return m_host.Presenter().HasHandler(m_list, TEventKind::MouseDown); }

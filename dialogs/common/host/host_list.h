@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include <string>
+#include <vector>
 
 #include "dialogs/common/form_event.h"
 
@@ -60,8 +61,13 @@ class THostListWidget : public QTreeWidget {
   THostListWidget(THostWindow& host, std::string list, QWidget* parent)
       : QTreeWidget(parent), m_host(host), m_list(std::move(list)) {}
   bool Dragging() const { return m_dragging; }
+  // The columns with AutoSize: each takes the width the others leave, or more
+  // where its widest text needs it (the list then scrolls sideways).
+  void SetFillingColumns(std::vector<bool> filling);
+  void FitFillingColumns();
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -83,4 +89,5 @@ class THostListWidget : public QTreeWidget {
   bool m_taken = false;     // the last DragOver took the drop
   bool m_doubleClicked = false;  // the button went down for a double click
   QPoint m_pressedAt;
+  std::vector<bool> m_filling;
 };

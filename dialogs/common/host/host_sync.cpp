@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "dialogs/common/host/host_list.h"
 #include "dialogs/common/host/host_outlook.h"
 #include "dialogs/common/host/host_cell_grid.h"
 #include "dialogs/common/host/host_paint_box.h"
@@ -707,19 +708,27 @@ void THostWindow::PushListView(TBinding& b) {
       header->setTextAlignment(i, Qt::Alignment(AlignmentOf(column.Alignment)));
     widths.push_back(column.Width);
   }
+  // A filling column's width is the list widget's (FitFillingColumns).
+  std::vector<bool> filling;
+  for (const TListColumn& column : list.Columns) filling.push_back(column.AutoSize);
+  for (size_t i = 0; i < widths.size(); ++i)
+    if (filling[i]) widths[i] = -1;
+  bool refit = false;
   if (widths != b.Widths) {
     for (size_t i = 0; i < widths.size(); ++i) {
-      const bool fills = list.Columns[i].AutoSize;
-      tree->header()->setSectionResizeMode(static_cast<int>(i), fills ? QHeaderView::Stretch : QHeaderView::Interactive);
-      if (!fills) tree->setColumnWidth(static_cast<int>(i), widths[i]);
+      tree->header()->setSectionResizeMode(static_cast<int>(i), QHeaderView::Interactive);
+      if (!filling[i]) tree->setColumnWidth(static_cast<int>(i), widths[i]);
     }
+    if (auto* widget = dynamic_cast<THostListWidget*>(tree)) widget->SetFillingColumns(filling);
     b.Widths = widths;
+    refit = true;
   }
   if (tree->header()->isHidden() == list.ShowColumnHeaders) tree->header()->setHidden(!list.ShowColumnHeaders);
   const auto mode = list.MultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
   Update(tree, mode, &QAbstractItemView::selectionMode, &QAbstractItemView::setSelectionMode);
   if (list.InUpdate()) return;  // the list shows again once its update ends
 
+  refit = refit || tree->topLevelItemCount() != list.Count();
   while (tree->topLevelItemCount() > list.Count()) delete tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
   while (tree->topLevelItemCount() < list.Count()) tree->addTopLevelItem(new QTreeWidgetItem());
   Update(tree, list.ReadOnly ? QAbstractItemView::EditTriggers(QAbstractItemView::NoEditTriggers)
@@ -736,7 +745,10 @@ void THostWindow::PushListView(TBinding& b) {
       const std::string& text = col == 0 ? m.Caption
                                 : static_cast<size_t>(col - 1) < m.SubItems.size() ? m.SubItems[static_cast<size_t>(col - 1)]
                                                                                     : std::string();
-      if (item->text(col) != ToQt(text)) item->setText(col, ToQt(text));
+      if (item->text(col) != ToQt(text)) {
+        item->setText(col, ToQt(text));
+        refit = true;
+      }
       const int alignment = static_cast<int>(
           AlignmentOf(col < static_cast<int>(list.Columns.size()) ? list.Columns[static_cast<size_t>(col)].Alignment
                                                                    : TAlignment::Left));
@@ -763,6 +775,8 @@ void THostWindow::PushListView(TBinding& b) {
     if (item && !seen) tree->scrollToItem(item);
     list.ClearScrollRequest();
   }
+  if (refit)
+    if (auto* widget = dynamic_cast<THostListWidget*>(tree)) widget->FitFillingColumns();
   OpenListEditor(b);
 }
 

@@ -75,7 +75,7 @@ TEST(Splitter, ShowsThePanesAtTheirSizesAndReportsDragsAndNewSizes) {
 
   // The list's column fills it; the grid edits only the cell the presenter allowed.
   auto* tree = window.findChild<QTreeWidget*>("List");
-  EXPECT_EQ(tree->header()->sectionResizeMode(0), QHeaderView::Stretch);
+  EXPECT_EQ(tree->columnWidth(0), tree->viewport()->width());
   table->setFocus();
   QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(1, 0)).center());
   EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "no editor on a refused cell";

@@ -35,7 +35,8 @@ TDlgBrowseList::TDlgBrowseList() : TFormPresenter("TDlgBrowseList") {
   image.Visible = false;
 
   auto& list = form.Add<TListViewState>("ListView");
-  list.Columns = {{"Global ID", 100}, {"Name", 200}};
+  // "Name" takes the list's width that "Global ID" leaves, or its texts' width.
+  list.Columns = {{"Global ID", 100}, {"Name", 200, TAlignment::Left, true}};
   list.Compare = [this](const TListItem& a, const TListItem& b) { return Compare(a, b); };
 
   auto& panel = form.Add<TPanelState>("DTPanel");
@@ -77,7 +78,7 @@ void TDlgBrowseList::Init(uint32_t titleId, bool twoColumns, bool multiSelect, b
   m_twoColumns = twoColumns;
   TListViewState& list = List();
   list.MultiSelect = multiSelect;
-  if (!twoColumns) list.Columns = {{"Name", 0}};
+  if (!twoColumns) list.Columns = {{"Name", 0, TAlignment::Left, true}};
   form.Get<TButtonState>("BT_None").Visible = showNone;
   const bool category = categoryCaptionId != 0;
   form.Get<TLabelState>("Category_Caption").Caption = category ? TaviSetString(categoryCaptionId) : std::string();

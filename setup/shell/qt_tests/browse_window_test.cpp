@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <algorithm>
 #include <functional>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
@@ -124,6 +126,45 @@ TEST_F(BrowseWindow, SubCodeBrowserDrawsTheGroupsAtTheirTabStop) {
   EXPECT_TRUE(checked);
   EXPECT_EQ(code, 1000);
   EXPECT_EQ(sub, 101);
+}
+
+// The "Text" column fills the list where its texts are short, and is as wide
+// as its widest text where they are longer (the list then scrolls sideways).
+TEST_F(BrowseWindow, TheTextColumnFillsTheListOrHoldsItsWidestText) {
+  struct TCase {
+    const char* Name;
+    std::function<bool()> Open;
+    bool Wider;  // the texts are wider than the list
+  };
+  int32_t code = 0;
+  int32_t sub = 0;
+  const TCase cases[] = {
+      {"error codes", [&] { return BrowseSystemErrorCode(nullptr, code); }, false},
+      {"all error sub-codes", [&] { return BrowseSystemErrorSubCode(nullptr, code, sub); }, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool checked = false;
+    WhenModal([&](QWidget& modal) {
+      auto* tree = modal.findChild<QTreeWidget*>("ListView");
+      ASSERT_NE(tree, nullptr);
+      ASSERT_GT(tree->topLevelItemCount(), 1);
+      EXPECT_EQ(tree->headerItem()->text(1), "Text");
+      const int right = tree->header()->sectionPosition(1) + tree->columnWidth(1);
+      const QFontMetrics metrics(tree->font());
+      int widest = 0;
+      for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(tree->topLevelItem(i)->text(1)));
+      EXPECT_GE(right, tree->viewport()->width()) << "the column reaches the list's right edge";
+      EXPECT_GT(tree->columnWidth(1), widest) << "every text shows whole";
+      EXPECT_EQ(right > tree->viewport()->width(), c.Wider);
+      SaveScreenshot(modal, c.Wider ? "taviset_browse_error_subcodes_all.png" : "taviset_browse_error_codes.png");
+      checked = true;
+      QTest::mouseClick(modal.findChild<QPushButton*>("BT_Cancel"), Qt::LeftButton);
+    });
+    EXPECT_FALSE(c.Open());
+    EXPECT_TRUE(checked);
+  }
 }
 
 }  // namespace
