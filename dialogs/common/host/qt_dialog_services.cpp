@@ -1,4 +1,5 @@
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/host/qt_printer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -77,6 +78,8 @@ struct TQtDialogServices::TTimers {
   std::map<int, std::unique_ptr<QTimer>> Running;
   int Next = 1;
 };
+
+
 
 TQtDialogServices::TQtDialogServices() : m_timers(std::make_unique<TTimers>()) {}
 
@@ -187,13 +190,18 @@ bool TQtDialogServices::OpenFileDialog(TFileDialogRequest& request) { return Fil
 
 bool TQtDialogServices::PrintDialog(TPrintDialogRequest& request) {
   THostWindow::PushAll();
-  QPrinter printer;
+  QPrinter& printer = ApplicationPrinter().Printer;
   printer.setCopyCount(std::max(1, request.Copies));
   QPrintDialog dialog(&printer, DialogParent());
   AttachToHostWindow(&dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   request.Copies = printer.copyCount();
   return true;
+}
+
+TQtDialogServices::TPrinter& TQtDialogServices::ApplicationPrinter() {
+  if (!m_printer) m_printer = std::make_unique<TPrinter>();
+  return *m_printer;
 }
 
 bool TQtDialogServices::SaveFileDialog(TFileDialogRequest& request) { return FileDialog(true, request); }

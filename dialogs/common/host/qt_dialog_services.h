@@ -22,8 +22,11 @@ class TQtDialogServices : public IDialogServices {
   void ShowException(const std::string& text) override;
   bool OpenFileDialog(TFileDialogRequest& request) override;
   bool SaveFileDialog(TFileDialogRequest& request) override;
+  // The platform's print dialog over the application's printer: the printer
+  // or file chosen there takes the later print jobs, as the copy count does.
   bool PrintDialog(TPrintDialogRequest& request) override;
-  // On the default printer, or into the PDF file PrintToFile names.
+  // On the application's printer (the default printer until the print dialog
+  // chose another or a file), or into the PDF file PrintToFile names.
   std::unique_ptr<IPrintCanvas> BeginPrintJob(const std::string& title) override;
   std::string PrintToFile;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& text) override;
@@ -42,9 +45,13 @@ class TQtDialogServices : public IDialogServices {
 
  private:
   bool FileDialog(bool save, TFileDialogRequest& request);
+  struct TPrinter;
+  // The printer the print dialog sets up, made at its first use.
+  TPrinter& ApplicationPrinter();
 
   struct TTimers;
   std::unique_ptr<TTimers> m_timers;
+  std::unique_ptr<TPrinter> m_printer;
   int m_busy = 0;
 };
 

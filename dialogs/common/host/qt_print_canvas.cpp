@@ -1,6 +1,6 @@
-// The print jobs of TQtDialogServices: a QPainter on a QPrinter (the default
-// printer, or a PDF file), scaled to tenths of a millimetre from the top left
-// corner of the printable area.
+// The print jobs of TQtDialogServices: a QPainter on a QPrinter (the
+// application's printer, or a PDF file), scaled to tenths of a millimetre
+// from the top left corner of the printable area.
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
@@ -9,18 +9,19 @@
 #include <stdexcept>
 
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/host/qt_printer.h"
 
 namespace {
 
 class TQtPrintCanvas : public IPrintCanvas {
  public:
-  TQtPrintCanvas(const std::string& title, const std::string& file) : m_printer(QPrinter::HighResolution) {
+  // On the printer, or (own set) on the canvas's own printer.
+  TQtPrintCanvas(const std::string& title, QPrinter& printer, std::unique_ptr<QPrinter> own = nullptr)
+      : m_own(std::move(own)), m_printer(m_own ? *m_own : printer) {
     m_printer.setDocName(QString::fromStdString(title));
     m_printer.setCreator(QString::fromStdString(title));
-    if (!file.empty()) {
-      m_printer.setOutputFormat(QPrinter::PdfFormat);
-      m_printer.setOutputFileName(QString::fromStdString(file));
-    }
+    // The callers print their copies themselves.
+    m_printer.setCopyCount(1);
     if (!m_painter.begin(&m_printer)) throw std::runtime_error("The printer could not start the print job.");
     const double scale = m_printer.resolution() / 254.0;
     m_painter.scale(scale, scale);
@@ -51,12 +52,18 @@ class TQtPrintCanvas : public IPrintCanvas {
   }
 
  private:
-  QPrinter m_printer;
+  std::unique_ptr<QPrinter> m_own;
+  QPrinter& m_printer;
   QPainter m_painter;
 };
 
 }  // namespace
 
 std::unique_ptr<IPrintCanvas> TQtDialogServices::BeginPrintJob(const std::string& title) {
-  return std::make_unique<TQtPrintCanvas>(title, PrintToFile);
+  if (PrintToFile.empty()) return std::make_unique<TQtPrintCanvas>(title, ApplicationPrinter().Printer);
+  auto file = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  file->setOutputFormat(QPrinter::PdfFormat);
+  file->setOutputFileName(QString::fromStdString(PrintToFile));
+  QPrinter& printer = *file;
+  return std::make_unique<TQtPrintCanvas>(title, printer, std::move(file));
 }
