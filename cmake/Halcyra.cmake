@@ -277,6 +277,8 @@ set(HALCYRA_QT_HEADERS <QApplication> <QCheckBox> <QComboBox> <QDateEdit> <QDial
 # differ per program and would make the header unusable; no check finds its
 # data through them.
 function(halcyra_qt_test target)
+  # Every test of the folder carries the label "qt" (tools/qt_font_set.sh runs them).
+  set_property(DIRECTORY APPEND PROPERTY LABELS qt)
   halcyra_test_flags(${target})
   halcyra_test_launcher(${target})
   target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)

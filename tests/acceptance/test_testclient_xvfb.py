@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """TaviAPITestClient as a user starts it: on an X server of its own
 (Xvfb, x_server.py), with a registry folder of its own that holds the settings of an
-older version under the maker's former name "Quändrel".
+older version under the maker's former name "Quändrel", and a font
+configuration that names the project's DejaVu faces only (the tab to click is
+where those faces wrap the tab rows).
 
 The window comes up named "TaviAPI Test Client", 750 x 644, centred on the
 screen; its "Server" page shows no lime pixel (the lamps are black), a click on
@@ -42,6 +44,10 @@ WIDTH, HEIGHT = 750, 644
 SCREENSHOT_DIR = os.path.join(os.path.abspath(BIN), "..", "screenshots")
 LIME = (0, 255, 0)
 STATISTICS_TAB = (60, 22)  # in the window: the first tab of the upper row
+# The tabs wrap into rows by their captions' widths, so the place of a tab is
+# the faces' doing: the program sees the project's fonts (fonts-dejavu-core)
+# only, whatever else the machine has.
+PROJECT_FONTS = "/usr/share/fonts/truetype/dejavu"
 CURRENT = "HKEY_CURRENT_USER\\Software\\Quandrel\\Halcyra\\TaviApiTestClient"
 LEGACY = "HKEY_CURRENT_USER\\Software\\Qu\u00e4ndrel\\Halcyra\\TaviApiTestClient"
 
@@ -269,6 +275,17 @@ def framed_start(env, framebuffer, folder):
         manager.wait(timeout=10)
 
 
+def project_fonts_only(folder):
+    """A fontconfig configuration naming the project's fonts only; its path."""
+    path = os.path.join(folder, "fonts.conf")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n<fontconfig>\n'
+                "  <dir>%s</dir>\n  <cachedir>%s</cachedir>\n"
+                '  <include ignore_missing="yes">/etc/fonts/conf.d</include>\n</fontconfig>\n'
+                % (PROJECT_FONTS, os.path.join(folder, "fontcache")))
+    return path
+
+
 def display_answers():
     return subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, timeout=30).returncode == 0
 
@@ -282,7 +299,8 @@ def scenario(framebuffer):
         with open(os.path.join(registry, "HKCU.reg"), "w", encoding="utf-8") as f:
             f.write(LEGACY_FILE)
         env = dict(os.environ, HALCYRA_REGISTRY=registry, HALCYRA_RUN_DIR=os.path.join(folder, "run"),
-                   XDG_RUNTIME_DIR=folder, HALCYRA_CHECK_SHORTCUTS="1")
+                   XDG_RUNTIME_DIR=folder, HALCYRA_CHECK_SHORTCUTS="1",
+                   FONTCONFIG_FILE=project_fonts_only(folder))
         env.pop("QT_QPA_PLATFORM", None)
         first_start(env, framebuffer, registry)
         configured_start(env, registry)

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -33,6 +32,7 @@
 #include "dialogs/common/host/host_list.h"
 #include "dialogs/common/host/host_outlook.h"
 #include "dialogs/common/host/host_cell_grid.h"
+#include "dialogs/common/host/host_fonts.h"
 #include "dialogs/common/host/host_paint_box.h"
 #include "dialogs/common/host/host_pages.h"
 #include "dialogs/common/host/host_shape.h"
@@ -358,7 +358,7 @@ void THostWindow::PushControl(TBinding& b) {
       Update(memo, bars, &QPlainTextEdit::horizontalScrollBarPolicy, &QPlainTextEdit::setHorizontalScrollBarPolicy);
       Update(memo, bars, &QPlainTextEdit::verticalScrollBarPolicy, &QPlainTextEdit::setVerticalScrollBarPolicy);
       if (memo->property("fixedPitch").toBool() != s.FixedPitch) {
-        QFont font = s.FixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font(memo);
+        QFont font = s.FixedPitch ? FixedPitchFont() : QApplication::font(memo);
         if (c.FontHeight > 0) font.setPixelSize(c.FontHeight);
         font.setBold(c.Bold);
         memo->setFont(font);

@@ -1,10 +1,13 @@
 // Helpers of the Qt checks: a widget's picture under <build>/screenshots
 // (HALCYRA_SCREENSHOT_DIR, set by the check program), a child found by its
-// object name (the control's name), and the texts a window or a tree list shows.
+// object name (the control's name), the texts a window or a tree list shows,
+// and a font's pitch as a reader sees it.
 #pragma once
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QString>
@@ -54,4 +57,20 @@ inline QStringList ItemCaptions(const QTreeWidget* list) {
   QStringList captions;
   for (int i = 0; i < list->topLevelItemCount(); ++i) captions << list->topLevelItem(i)->text(0);
   return captions;
+}
+
+// Fixed pitch by the glyphs drawn, whatever the face says of itself: "i",
+// "W", "m", "." and " " advance alike.
+inline bool IsFixedPitch(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(QString("i"));
+  for (const char* glyph : {"W", "m", ".", " "})
+    if (metrics.horizontalAdvance(QString(glyph)) != width) return false;
+  return width > 0;
+}
+
+// Proportional: an "i" narrower than a "W".
+inline bool IsProportional(const QFont& font) {
+  const QFontMetrics metrics(font);
+  return metrics.horizontalAdvance(QString("i")) < metrics.horizontalAdvance(QString("W"));
 }

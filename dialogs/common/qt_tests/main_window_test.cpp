@@ -2,6 +2,7 @@
 // start size, a page control of fixed height above a log that takes the
 // room, and tool tips that stay up as long as the form says.
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -111,20 +112,34 @@ TEST(HostMainWindow, ALogMemoTakesTheFixedPitchFontBothScrollBarsAndNoWrap) {
   auto* log = qobject_cast<QPlainTextEdit*>(window.ControlWidget("Memo_Log"));
   auto* plain = qobject_cast<QPlainTextEdit*>(window.ControlWidget("Memo_Plain"));
   ASSERT_TRUE(log && plain);
-  EXPECT_TRUE(QFontInfo(log->font()).fixedPitch()) << log->font().family().toStdString();
-  EXPECT_FALSE(QFontInfo(plain->font()).fixedPitch()) << plain->font().family().toStdString();
+  // Every character of the log one width, the plain memo's "i" narrower than its "W".
+  EXPECT_TRUE(IsFixedPitch(log->font())) << QFontInfo(log->font()).family().toStdString();
+  EXPECT_TRUE(IsProportional(plain->font())) << QFontInfo(plain->font()).family().toStdString();
   EXPECT_EQ(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_TRUE(log->horizontalScrollBar()->isVisible());
   EXPECT_EQ(log->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(plain->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   EXPECT_EQ(plain->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  // Characters of one width: a line of "i" as wide as one of "W".
-  const QFontMetrics metrics(log->font());
-  EXPECT_EQ(metrics.horizontalAdvance(QString(20, 'i')), metrics.horizontalAdvance(QString(20, 'W')));
   memo.FixedPitch = false;
   form.Refresh();
-  EXPECT_FALSE(QFontInfo(log->font()).fixedPitch());
+  EXPECT_TRUE(IsProportional(log->font()));
+  window.done(0);
+}
+
+// The check above fires on a proportional face planted in the log (the
+// project's machines have DejaVu Sans).
+TEST(HostMainWindow, TheFixedPitchCheckFiresOnAPlantedProportionalFace) {
+  if (!QFontDatabase::hasFamily("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not in this font set";
+  TMainForm form;
+  form.Form().Get<TMemoState>("Memo_Log").FixedPitch = true;
+  THostWindow& window = HostWindowOf(form);
+  ShowActive(window);
+  auto* log = qobject_cast<QPlainTextEdit*>(window.ControlWidget("Memo_Log"));
+  ASSERT_NE(log, nullptr);
+  log->setFont(QFont("DejaVu Sans"));
+  EXPECT_FALSE(IsFixedPitch(log->font()));
+  EXPECT_TRUE(IsProportional(log->font()));
   window.done(0);
 }
 

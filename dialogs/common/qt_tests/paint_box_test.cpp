@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "dialogs/common/host/host_paint_box.h"
@@ -74,10 +75,28 @@ TEST(HostPaintBox, FiguresArePaintedAtTheirBoundsWithTheirHintsAndThePressesName
   EXPECT_GT(other, 100);
   EXPECT_EQ(image.pixelColor(100, 20), QColor(0x00, 0x00, 0x80));
   EXPECT_NE(image.pixelColor(91, 11), QColor(0x00, 0x00, 0x80));  // outside the circle
-  int lime = 0;
-  for (int x = 120; x < 180; ++x)
-    for (int y = 10; y < 30; ++y) lime += image.pixelColor(x, y) == QColor(0x00, 0xFF, 0x00) ? 1 : 0;
-  EXPECT_GT(lime, 10);
+  // The text: green ink inside its bounds only, nearer the right edge than
+  // the left (whatever the face: its glyphs' pixels are the face's own).
+  const auto green = [&image](int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    return c.green() - std::max(c.red(), c.blue()) > 64;
+  };
+  int ink = 0, stray = 0, left = 200, right = -1;
+  for (int x = 112; x < 200; ++x)
+    for (int y = 0; y < 40; ++y) {
+      if (!green(x, y)) continue;
+      if (x < 120 || x >= 180 || y < 10 || y >= 30) {
+        ++stray;
+        continue;
+      }
+      ++ink;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  EXPECT_EQ(stray, 0);
+  EXPECT_GT(ink, 10);
+  EXPECT_GE(right, 170);
+  EXPECT_LT(180 - right, left - 120);
 
   for (auto [at, hint] : {std::pair{QPoint(20, 15), "red"}, std::pair{QPoint(100, 20), "circle"}}) {
     QHelpEvent help(QEvent::ToolTip, at, box->mapToGlobal(at));

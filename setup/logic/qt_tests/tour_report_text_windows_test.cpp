@@ -79,7 +79,7 @@ TEST_F(TourAndTextWindows, ReportTextHelpShowsTheEscapesAndTheMacroGroups) {
     EXPECT_NE(std::find(macros.begin(), macros.end(), line), macros.end()) << line;
   auto* memo = window.findChild<QPlainTextEdit*>("Memo1");
   EXPECT_TRUE(memo->isReadOnly());
-  EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch());
+  EXPECT_TRUE(IsFixedPitch(memo->font())) << QFontInfo(memo->font()).family().toStdString();
   auto* hint = window.findChild<QWidget*>("RT_E_Description");
   ASSERT_NE(hint, nullptr);
   EXPECT_EQ(hint->toolTip(), "Press F1 to show or hide the escape sequences");

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -65,7 +66,7 @@ TEST_F(SendingWindow, EnterSendsTheTypedCommandLogsItAndKeepsItInTheHistory) {
   EXPECT_EQ(LogLines().back(), "Error        >> Parse error!");
 
   auto* log = Child<QPlainTextEdit>(*window_, "Memo_Log");
-  EXPECT_TRUE(QFontInfo(log->font()).fixedPitch());
+  EXPECT_TRUE(IsFixedPitch(log->font())) << QFontInfo(log->font()).family().toStdString();
   EXPECT_EQ(log->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
