@@ -42,20 +42,17 @@ function(_halcyra_test_subset_sources name sources_var)
   set(${sources_var} ${words} PARENT_SCOPE)
 endfunction()
 
-# halcyra_gtest(<name> LIBS <libs...> [SOURCES <files...>] [TEST_FILTER <filter>] [NAMED_PARAMETERS])
+# halcyra_gtest(<name> LIBS <libs...> [SOURCES <files...>] [TEST_FILTER <filter>])
 # One GoogleTest program per library: every tests/*.cpp beside the library's sources.
 # TEST_FILTER: a --gtest_filter expression for the tests CTest lists (tests
 # that only a script can run, against what it starts, are left to that script).
-# NAMED_PARAMETERS: the parameterised tests name their cases (a name generator),
-# so CTest takes those names rather than the printed parameter values.
+# Every parameterised test names its cases (a name generator) and CTest takes
+# those names, not the printed parameter values.
 function(halcyra_gtest name)
-  cmake_parse_arguments(ARG "NAMED_PARAMETERS" "TEST_FILTER" "LIBS;SOURCES" ${ARGN})
-  set(filter "")
+  cmake_parse_arguments(ARG "" "TEST_FILTER" "LIBS;SOURCES" ${ARGN})
+  set(filter NO_PRETTY_VALUES)
   if(ARG_TEST_FILTER)
-    set(filter TEST_FILTER "${ARG_TEST_FILTER}")
-  endif()
-  if(ARG_NAMED_PARAMETERS)
-    list(APPEND filter NO_PRETTY_VALUES)
+    list(APPEND filter TEST_FILTER "${ARG_TEST_FILTER}")
   endif()
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)

@@ -272,6 +272,8 @@ struct FailureCase {
   std::string xml_start;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.class_text << " \"" << c.message << '"'; }
+
 class HandlerFailureTest : public ChannelExchangeTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(HandlerFailureTest, ComesBackAsServerException) {

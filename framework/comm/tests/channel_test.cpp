@@ -89,14 +89,11 @@ struct OverflowCase {
 
 class OverflowTest : public ::testing::TestWithParam<OverflowCase> {};
 
-// "DropOldest_PlainOneWay": the mode and the filter of the case.
-std::string OverflowCaseName(const ::testing::TestParamInfo<OverflowCase>& info) {
+// "DropOldest_PlainOneWay": the mode and the filter of the case (also its name).
+void PrintTo(const OverflowCase& c, std::ostream* out) {
   static const char* const kModes[] = {"WaitForSpace", "DropOldest", "DropNewest", "DropAll", "Reject", "Refuse"};
   static const char* const kFilters[] = {"FlaggedOneWay", "PlainOneWay", "AnyEntry"};
-  std::string name = kModes[info.param.mode];
-  name += '_';
-  name += kFilters[info.param.filter];
-  return name;
+  *out << kModes[c.mode] << '_' << kFilters[c.filter];
 }
 
 TEST_P(OverflowTest, TheTwoHundredFiftyEighthSend) {
@@ -124,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, OverflowTest,
                                            OverflowCase{BufferQueue::kDropAll, BufferQueue::kAnyEntry, 1, 257, 0},
                                            OverflowCase{BufferQueue::kDropAll, BufferQueue::kPlainOneWay, 1, 257, 0},
                                            OverflowCase{BufferQueue::kReject, BufferQueue::kPlainOneWay, 257, 1, 0}),
-                         OverflowCaseName);
+                         ::testing::PrintToStringParamName());
 
 TEST(BufferQueueTest, DefaultsDropTheOldestAndNeverHoldMoreThan257) {
   auto queue = NewQueue(NewState());
@@ -487,6 +484,8 @@ struct CallbackCase {
   std::vector<uint8_t> left;  // first bytes of the queued buffers, oldest first
   uint32_t payload_drops;
 };
+
+void PrintTo(const CallbackCase& c, std::ostream* out) { *out << "answer " << c.answer; }
 
 class InsertCallbackTest : public ::testing::TestWithParam<CallbackCase> {};
 

@@ -140,11 +140,14 @@ TEST_F(TimeRangeCheck, BothExceptFlagsMakeAHolidayInactiveButNotAVacationThatIsN
 
 // A wrong date or time: its message, the focus on its field, the results unchanged.
 struct TRefusal {
+  const char* Name;
   const char* Date;
   const char* Time;
   const char* Message;
   const char* Focus;
 };
+
+void PrintTo(const TRefusal& c, std::ostream* out) { *out << c.Name << " (\"" << c.Date << "\" \"" << c.Time << "\")"; }
 
 class TimeRangeCheckRefusals : public TimeRangeCheck, public testing::WithParamInterface<TRefusal> {};
 
@@ -160,13 +163,15 @@ TEST_P(TimeRangeCheckRefusals, LeaveTheResultsAsTheyWere) {
   EXPECT_TRUE(form->IsShowing());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TimeRangeCheckRefusals,
-                         testing::Values(TRefusal{"22.04.2025", "24:00", "Invalid time value!", "edtTime"},
-                                         TRefusal{"22.04.2025", "9h", "Invalid time value!", "edtTime"},
-                                         TRefusal{"22.04.2025", "", "Invalid time value!", "edtTime"},
-                                         TRefusal{"31.02.2018", "09:00", "Invalid date value!", "edtDate"},
-                                         TRefusal{"2025-04-22", "09:00", "Invalid date value!", "edtDate"},
-                                         TRefusal{"", "24:00", "Invalid date value!", "edtDate"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimeRangeCheckRefusals,
+    testing::Values(TRefusal{"HourTwentyFour", "22.04.2025", "24:00", "Invalid time value!", "edtTime"},
+                    TRefusal{"TimeWithLetter", "22.04.2025", "9h", "Invalid time value!", "edtTime"},
+                    TRefusal{"NoTime", "22.04.2025", "", "Invalid time value!", "edtTime"},
+                    TRefusal{"NoSuchDay", "31.02.2018", "09:00", "Invalid date value!", "edtDate"},
+                    TRefusal{"IsoDate", "2025-04-22", "09:00", "Invalid date value!", "edtDate"},
+                    TRefusal{"NoDateBeforeWrongTime", "", "24:00", "Invalid date value!", "edtDate"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TimeRangeCheck, TypedSecondsStopAtTheFieldsLengthAndTheMomentShowsZeroSeconds) {
   Enter("edtTime", "09:15:42");

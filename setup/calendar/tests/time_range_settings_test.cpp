@@ -195,6 +195,8 @@ struct TNameCase {
   const char* Stored;       // the time range's name after OK
 };
 
+void PrintTo(const TNameCase& c, std::ostream* out) { *out << c.Title; }
+
 class TimeRangeNames : public TimeRangeEditor, public testing::WithParamInterface<TNameCase> {};
 
 TEST_P(TimeRangeNames, OkTrimsTheNameAndRefusesDuplicatesAndTheRestOfTime) {
@@ -290,6 +292,8 @@ struct TActiveCase {
   bool Section;
   bool Accepted;
 };
+
+void PrintTo(const TActiveCase& c, std::ostream* out) { *out << c.Title; }
 
 class TimeRangeActive : public TimeRangeEditor, public testing::WithParamInterface<TActiveCase> {};
 

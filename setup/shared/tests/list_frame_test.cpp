@@ -192,6 +192,8 @@ struct TRemovalCase {
   std::vector<bool> ToAll;
 };
 
+void PrintTo(const TRemovalCase& c, std::ostream* out) { *out << c.Name; }
+
 class ListFrameRemoval : public ListFrame, public ::testing::WithParamInterface<TRemovalCase> {};
 
 TEST_P(ListFrameRemoval, AsksPerSelectedItem) {
@@ -308,10 +310,13 @@ TEST_F(ListFrame, KeysEditAddAndRemoveAndAreConsumed) {
 }
 
 struct TDropCase {
+  const char* Name;
   int From;
   int Onto;
   std::vector<std::string> Order;
 };
+
+void PrintTo(const TDropCase& c, std::ostream* out) { *out << c.Name << " (" << c.From << " onto " << c.Onto << ")"; }
 
 class ListFrameDrop : public ListFrame, public ::testing::WithParamInterface<TDropCase> {};
 
@@ -330,9 +335,10 @@ TEST_P(ListFrameDrop, TheDraggedItemLandsByDirection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, ListFrameDrop,
-                         ::testing::Values(TDropCase{4, 1, {"0", "4", "1", "2", "3", "5"}},
-                                           TDropCase{1, 4, {"0", "2", "3", "4", "1", "5"}},
-                                           TDropCase{2, 2, {"0", "1", "2", "3", "4", "5"}}));
+                         ::testing::Values(TDropCase{"Upwards", 4, 1, {"0", "4", "1", "2", "3", "5"}},
+                                           TDropCase{"Downwards", 1, 4, {"0", "2", "3", "4", "1", "5"}},
+                                           TDropCase{"OntoItself", 2, 2, {"0", "1", "2", "3", "4", "5"}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ListFrame, DropsFromOtherSourcesOrOffTheItemsChangeNothing) {
   OwnerList({"a", "b", "c"});

@@ -80,9 +80,12 @@ TEST_F(OptionsDialog, OkStoresEveryRowWithRestOfTimeAndCheckTime) {
 }
 
 struct TLevelCase {
+  const char* Name;
   std::vector<int> Ticked;  // item numbers
   std::set<int32_t> Stored;
 };
+
+void PrintTo(const TLevelCase& c, std::ostream* out) { *out << c.Name; }
 
 class OptionsLevels : public OptionsDialog, public testing::WithParamInterface<TLevelCase> {};
 
@@ -97,14 +100,18 @@ TEST_P(OptionsLevels, LevelsRebuiltWithZeroFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OptionsLevels,
-                         testing::Values(TLevelCase{{3, 7}, {0, 3, 7}}, TLevelCase{{}, {0}},
-                                         TLevelCase{{20}, {0, 20}}));
+                         testing::Values(TLevelCase{"TwoTicked", {3, 7}, {0, 3, 7}}, TLevelCase{"NoneTicked", {}, {0}},
+                                         TLevelCase{"LastTicked", {20}, {0, 20}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct TMessageCase {
+  const char* Name;
   std::string Typed;
   std::string Stored;
   bool Enabled;
 };
+
+void PrintTo(const TMessageCase& c, std::ostream* out) { *out << c.Name << " \"" << c.Typed << '"'; }
 
 class OptionsMessage : public OptionsDialog, public testing::WithParamInterface<TMessageCase> {};
 
@@ -120,8 +127,10 @@ TEST_P(OptionsMessage, MessageTrimmedAndEnabledFromIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OptionsMessage,
-                         testing::Values(TMessageCase{"   ", "", false}, TMessageCase{"  busy  ", "busy", true},
-                                         TMessageCase{"", "", false}));
+                         testing::Values(TMessageCase{"OnlyBlanks", "   ", "", false},
+                                         TMessageCase{"BlanksAround", "  busy  ", "busy", true},
+                                         TMessageCase{"Empty", "", "", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(OptionsDialog, EnablingRules) {
   setup.Internals.EnablePTZExclusive = false;

@@ -73,6 +73,8 @@ struct TNameCase {
   const char* Name;
 };
 
+void PrintTo(const TNameCase& c, std::ostream* out) { *out << c.Id << " " << c.Name; }
+
 class ActionNames : public ::testing::TestWithParam<TNameCase> {};
 
 TEST_P(ActionNames, OfTheGeneratedTypesAndTheForeignRanges) {
@@ -84,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(, ActionNames,
                                            TNameCase{0, "-UnknownAction-"}, TNameCase{998, "-UnknownAction-"},
                                            TNameCase{4095, "-UnknownAction-"}, TNameCase{4096, "MrvAction"},
                                            TNameCase{8191, "MrvAction"}, TNameCase{8192, "PlavikAction"},
-                                           TNameCase{100000, "PlavikAction"}));
+                                           TNameCase{100000, "PlavikAction"}),
+                         [](const auto& info) { return "Type" + std::to_string(info.param.Id); });
 
 TEST_F(FilterListTest, UnselectAllSilencesTheLogButNotThePanels) {
   window_->Click("BtnHalcyraUnselectAll");

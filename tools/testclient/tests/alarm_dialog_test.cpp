@@ -149,6 +149,8 @@ struct TGridCase {
   Texts Rows;
 };
 
+void PrintTo(const TGridCase& c, std::ostream* out) { *out << c.Name; }
+
 class AlarmActions : public AlarmDialogTest, public ::testing::WithParamInterface<TGridCase> {};
 
 TEST_P(AlarmActions, ChangeTheGridAsTheyArrive) {
@@ -293,6 +295,8 @@ struct TCommandCase {
   const char* Button;
   Texts Sent;
 };
+
+void PrintTo(const TCommandCase& c, std::ostream* out) { *out << c.Name; }
 
 class AlarmCommandButtons : public AlarmDialogTest, public ::testing::WithParamInterface<TCommandCase> {};
 

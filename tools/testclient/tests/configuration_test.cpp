@@ -16,6 +16,8 @@ struct TConfigCase {
   std::string Caption;
 };
 
+void PrintTo(const TConfigCase& c, std::ostream* out) { *out << c.What; }
+
 class ConfigurationTest : public TestClientTest, public ::testing::WithParamInterface<TConfigCase> {};
 
 TEST_P(ConfigurationTest, GivesTheSubKeyTheCaptionAndTheOpenSettingsKey) {

@@ -127,6 +127,8 @@ struct TFetchCase {
   Texts Rows;                       // the "PK" column afterwards
 };
 
+void PrintTo(const TFetchCase& c, std::ostream* out) { *out << c.Name; }
+
 class FetchSequence : public DatabaseViewerTest, public ::testing::WithParamInterface<TFetchCase> {};
 
 TEST_P(FetchSequence, AsksTheRecordsInTheirOrderAndClosesTheQuery) {
@@ -186,6 +188,8 @@ struct TFilterCase {
   std::function<void(TFormState&)> Set;
   std::vector<std::string> Filters;
 };
+
+void PrintTo(const TFilterCase& c, std::ostream* out) { *out << c.Name; }
 
 class Filters : public DatabaseViewerTest, public ::testing::WithParamInterface<TFilterCase> {};
 
@@ -336,6 +340,8 @@ struct TActionRowCase {
   std::vector<uint8_t> Data;
   Texts Cells;
 };
+
+void PrintTo(const TActionRowCase& c, std::ostream* out) { *out << c.Name; }
 
 class ActionRows : public DatabaseViewerTest, public ::testing::WithParamInterface<TActionRowCase> {};
 

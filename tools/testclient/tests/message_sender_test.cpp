@@ -41,6 +41,8 @@ struct TSendToCase {
   int64_t Header;
 };
 
+void PrintTo(const TSendToCase& c, std::ostream* out) { *out << c.Name; }
+
 class SendToTest : public SendingTest, public ::testing::WithParamInterface<TSendToCase> {};
 
 TEST_P(SendToTest, TheRecipientOptionsAddressActionsAndActivitiesOnly) {
@@ -148,6 +150,8 @@ struct TQueryCase {
   bool QueryLogged;
   bool AnswerLogged;
 };
+
+void PrintTo(const TQueryCase& c, std::ostream* out) { *out << c.Name; }
 
 class QueryTest : public SendingTest, public ::testing::WithParamInterface<TQueryCase> {};
 

@@ -115,6 +115,8 @@ struct TRowCase {
   const char* Prefix;  // of the number labels
 };
 
+void PrintTo(const TRowCase& c, std::ostream* out) { *out << c.Name; }
+
 class RowNumbers : public VideoDigIOPageTest, public ::testing::WithParamInterface<TRowCase> {};
 
 TEST_P(RowNumbers, StartNumbersOneAndSeventeenShowOneToSixteenAndSeventeenToThirtyTwoOnSilverWithoutQueries) {
@@ -209,6 +211,8 @@ struct TSetterCase {
   std::function<void(TVideoDigIOPage&)> Call;
   TLabels Expected;  // the labels that change
 };
+
+void PrintTo(const TSetterCase& c, std::ostream* out) { *out << c.Name; }
 
 class Setters : public VideoDigIOPageTest, public ::testing::WithParamInterface<TSetterCase> {};
 
@@ -340,6 +344,8 @@ struct TAnswerCase {
   bool Video;          // video or digital
   TLabels Expected;    // labels of column 1
 };
+
+void PrintTo(const TAnswerCase& c, std::ostream* out) { *out << c.Name; }
 
 CTaviMessage* Output(int32_t input, bool alarm) {
   return new CSAVideoOutputInfo(1, 1, 0, "Monitor", "", true, true, true, input, 0, alarm);
@@ -507,6 +513,8 @@ struct TClickCase {
   const char* CurrentText;
 };
 
+void PrintTo(const TClickCase& c, std::ostream* out) { *out << c.Name; }
+
 class Clicks : public VideoDigIOPageTest, public ::testing::WithParamInterface<TClickCase> {};
 
 TEST_P(Clicks, SendTheirActionOrSetTheCurrentNumber) {
@@ -575,6 +583,8 @@ struct TTelemetryCase {
   const char* Up;    // at the release; "" for none
 };
 
+void PrintTo(const TTelemetryCase& c, std::ostream* out) { *out << c.Label; }
+
 class Telemetry : public VideoDigIOPageTest, public ::testing::WithParamInterface<TTelemetryCase> {};
 
 TEST_P(Telemetry, APressSendsOnceAndAMovementIsRedUntilItsReleaseStopsIt) {
@@ -623,6 +633,8 @@ struct TTimerCase {
   const char* Spin;
   int Queries;  // of a tick that works
 };
+
+void PrintTo(const TTimerCase& c, std::ostream* out) { *out << c.Switch; }
 
 class RefreshTimers : public VideoDigIOPageTest, public ::testing::WithParamInterface<TTimerCase> {};
 

@@ -201,6 +201,18 @@ TEST_F(ActionsDialog, APreselectedActionThatTheCategoryDoesNotListIsReplacedOnAc
   EXPECT_EQ(dialogs.Problems(), "");
 }
 
+// A case's words as its name: "a Bool name in any case" -> "ABoolNameInAnyCase".
+std::string WordsAsName(const char* words) {
+  std::string name;
+  bool start = true;
+  for (const char* c = words; *c; ++c) {
+    const bool alnum = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+    if (alnum) name += start && *c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c;
+    start = !alnum;
+  }
+  return name;
+}
+
 struct CommitCase {
   const char* what;
   int row;
@@ -209,6 +221,8 @@ struct CommitCase {
   const char* cell;  // what the cell shows afterwards
   bool set;
 };
+
+void PrintTo(const CommitCase& c, std::ostream* out) { *out << c.what; }
 
 class Commits : public ActionsDialog, public ::testing::WithParamInterface<CommitCase> {};
 
@@ -230,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "2018/02/03 04:05:00,000 GMT-01:30", true},
                       CommitCase{"a Bool name in any case", kBoolRow, "YES", false, "yes", true},
                       CommitCase{"an enumeration name", kModeRow, "high", false, "high", true}),
-    [](const auto& info) { return std::to_string(info.index); });
+    [](const auto& info) { return WordsAsName(info.param.what); });
 
 TEST_F(ActionsDialog, CommittedNumberReachesTheParameter) {
   Show();
@@ -256,6 +270,8 @@ struct RefusalCase {
   const char* typed;
   const char* message;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.what; }
 
 class Refusals : public ActionsDialog, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -301,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"a Bool that is no name", kBoolRow, "maybe",
                     "Value 'maybe' is not valid for this field.\n\nFollowing values are allowed:\n  no\n  yes\n\n"
                     "Use context menu to present this list"}),
-    [](const auto& info) { return std::to_string(info.index); });
+    [](const auto& info) { return WordsAsName(info.param.what); });
 
 TEST_F(ActionsDialog, TheCommentIsTakenWhenLeftAndShownAgain) {
   Show();

@@ -309,7 +309,8 @@ TEST_P(GenericRows, AuditAndCenterPlcAddTheirParametersBeforeTheActionsOwn) {
   EXPECT_EQ(dialogs.Problems(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, GenericRows, ::testing::Values(5, 10));
+INSTANTIATE_TEST_SUITE_P(Levels, GenericRows, ::testing::Values(5, 10),
+                         [](const auto& info) { return "PriorityLevel" + std::to_string(info.param); });
 
 TEST_F(ActionsForm, AtLevelZeroNothingIsListedOnlyTheCommentRowRemainsAndOkKeepsTheFormOpen) {
   DialogSettings().SetPriorityLevel(0);

@@ -111,6 +111,7 @@ TEST(RestoreSteps, EnumSetsTheNumberWithItsEnumerationType) {
 }
 
 struct TLabelCase {
+  const char* name;
   const char16_t* items;
   const char16_t* label;
   bool taken;
@@ -131,12 +132,15 @@ TEST_P(RestoreLabelTest, TakesOnlyATokenOfItsLabel) {
   EXPECT_EQ(tokens.NextToken, GetParam().taken ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Labels, RestoreLabelTest,
-    testing::Values(TLabelCase{u"User2: \"b\"", u"User", false}, TLabelCase{u"User: \"b\"", u"User2", false},
-                    TLabelCase{u"user2: \"b\"", u"User2", true}, TLabelCase{u"USER2: \"b\"", u"user2", true},
-                    TLabelCase{u"\"b\"", u"User2", false}, TLabelCase{u"User2: \"b\"", nullptr, true},
-                    TLabelCase{u"Gr\u00D6SSE: \"b\"", u"gr\u00F6sse", true}));
+INSTANTIATE_TEST_SUITE_P(Labels, RestoreLabelTest,
+                         testing::Values(TLabelCase{"ShorterLabel", u"User2: \"b\"", u"User", false},
+                                         TLabelCase{"LongerLabel", u"User: \"b\"", u"User2", false},
+                                         TLabelCase{"TokenInLowerCase", u"user2: \"b\"", u"User2", true},
+                                         TLabelCase{"TokenInUpperCase", u"USER2: \"b\"", u"user2", true},
+                                         TLabelCase{"TokenWithoutLabel", u"\"b\"", u"User2", false},
+                                         TLabelCase{"StepWithoutLabel", u"User2: \"b\"", nullptr, true},
+                                         TLabelCase{"UmlautsFolded", u"Gr\u00D6SSE: \"b\"", u"gr\u00F6sse", true}),
+                         [](const testing::TestParamInfo<TLabelCase>& info) { return std::string(info.param.name); });
 
 TEST(RestoreSteps, WithoutTokenOrActionNothingHappens) {
   ActionBuilder builder;

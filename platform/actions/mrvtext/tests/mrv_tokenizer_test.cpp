@@ -47,11 +47,14 @@ std::vector<std::string> Tokens(std::u16string_view text) {
 }
 
 struct TTokenCase {
+  const char* name;
   const char16_t* text;
   std::vector<std::string> tokens;
 };
 
 void PrintTo(const TTokenCase& c, std::ostream* os) { *os << U8(c.text); }
+
+std::string CaseName(const testing::TestParamInfo<TTokenCase>& info) { return info.param.name; }
 
 class TokenizerTest : public testing::TestWithParam<TTokenCase> {};
 
@@ -62,44 +65,58 @@ TEST_P(TokenizerTest, TokensFillTheMembersOfTheirAlternative) {
 INSTANTIATE_TEST_SUITE_P(
     ValueForms, TokenizerTest,
     testing::Values(
-        TTokenCase{u"A()", {"name=A"}}, TTokenCase{u"  A ( ) tail", {"name=A"}},
-        TTokenCase{u"A(-12, +7, 2.5, -1.5e+20, \"x y\")",
+        TTokenCase{"EmptyList", u"A()", {"name=A"}}, TTokenCase{"BlanksAndTail", u"  A ( ) tail", {"name=A"}},
+        TTokenCase{"NumbersAndText",
+                   u"A(-12, +7, 2.5, -1.5e+20, \"x y\")",
                    {"name=A", "Integer=-12", "Integer=+7", "Decimal=2.5", "Decimal=-1.5e+20", "Text=x y"}},
-        TTokenCase{u"A(L1: 1, L2 :\"t\" , l3:{ 1,2 , 3,4 })",
+        TTokenCase{"Labels",
+                   u"A(L1: 1, L2 :\"t\" , l3:{ 1,2 , 3,4 })",
                    {"name=A", "Label=L1|Integer=1", "Label=L2|Text=t", "Label=l3|RectA=1|RectB=2|RectC=3|RectD=4"}},
-        TTokenCase{u"A({ 12, 3, \"Gate\" }, {12, \"Door\"}, { \"00112233-4455-6677-8899-aabbccddeeff\", \"Set\" })",
+        TTokenCase{"Tuples",
+                   u"A({ 12, 3, \"Gate\" }, {12, \"Door\"}, { \"00112233-4455-6677-8899-aabbccddeeff\", \"Set\" })",
                    {"name=A", "ChannelId=12|ChannelNumber=3|ChannelName=Gate", "EventTypeId=12|EventTypeName=Door",
                     "ResourceId=00112233-4455-6677-8899-aabbccddeeff|ResourceName=Set"}},
         // Quoted texts keep their backslash sequences; a lone backslash ends one.
-        TTokenCase{u"A(\"a\\\"b\", \"c\\\\\", \"d\\\")", {"name=A", "Text=a\\\"b", "Text=c\\\\", "Text=d\\"}},
+        TTokenCase{"BackslashSequences",
+                   u"A(\"a\\\"b\", \"c\\\\\", \"d\\\")",
+                   {"name=A", "Text=a\\\"b", "Text=c\\\\", "Text=d\\"}},
         // Empty members stay empty: a quoted empty text fills nothing.
-        TTokenCase{u"A(\"\", { \"\", \"n\" })", {"name=A", "", "ResourceName=n"}},
+        TTokenCase{"EmptyMembers", u"A(\"\", { \"\", \"n\" })", {"name=A", "", "ResourceName=n"}},
         // Characters that form no parameter are skipped.
-        TTokenCase{u"A(1, ??? 2, x y, 3)", {"name=A", "Integer=1", "Integer=2", "Integer=3"}},
+        TTokenCase{"SkippedCharacters", u"A(1, ??? 2, x y, 3)", {"name=A", "Integer=1", "Integer=2", "Integer=3"}},
         // The header may stand after a line break.
-        TTokenCase{u"junk\nA(1)", {"name=A", "Integer=1"}}));
+        TTokenCase{"HeaderAfterLineBreak", u"junk\nA(1)", {"name=A", "Integer=1"}}),
+    CaseName);
 
 // The descriptions write signed tuple numbers and doubles that end in their
 // point; they read as one token each, and the next value keeps its place.
 INSTANTIATE_TEST_SUITE_P(WrittenForms, TokenizerTest,
-                         testing::Values(TTokenCase{u"A({ 1, -2, 3, -25536 }, 7)",
+                         testing::Values(TTokenCase{"SignedRect",
+                                                    u"A({ 1, -2, 3, -25536 }, 7)",
                                                     {"name=A", "RectA=1|RectB=-2|RectC=3|RectD=-25536", "Integer=7"}},
-                                         TTokenCase{u"A({ -12, -3, \"Gate\" }, 7)",
+                                         TTokenCase{"SignedChannel",
+                                                    u"A({ -12, -3, \"Gate\" }, 7)",
                                                     {"name=A", "ChannelId=-12|ChannelNumber=-3|ChannelName=Gate",
                                                      "Integer=7"}},
-                                         TTokenCase{u"A({ -12, \"Door\" }, 7)",
+                                         TTokenCase{"SignedEventType",
+                                                    u"A({ -12, \"Door\" }, 7)",
                                                     {"name=A", "EventTypeId=-12|EventTypeName=Door", "Integer=7"}},
-                                         TTokenCase{u"A(2., 0., -2., 5.e-02, 1.e+20, 7)",
+                                         TTokenCase{"DoublesEndingInTheirPoint",
+                                                    u"A(2., 0., -2., 5.e-02, 1.e+20, 7)",
                                                     {"name=A", "Decimal=2.", "Decimal=0.", "Decimal=-2.",
-                                                     "Decimal=5.e-02", "Decimal=1.e+20", "Integer=7"}}));
+                                                     "Decimal=5.e-02", "Decimal=1.e+20", "Integer=7"}}),
+                         CaseName);
 
-INSTANTIATE_TEST_SUITE_P(NoText, TokenizerTest,
-                         testing::Values(TTokenCase{u"!A(1)", {"no text"}}, TTokenCase{u"@ A(1)", {"no text"}},
-                                         TTokenCase{u"?A()", {"no text"}}, TTokenCase{u"A(1", {"no text"}},
-                                         TTokenCase{u"A(1, 2) ", {"name=A", "Integer=1", "Integer=2"}},
-                                         // The trailer search starts where the last parameter ended.
-                                         TTokenCase{u"A(\"a\" x)", {"no text"}}, TTokenCase{u"(1)", {"no text"}},
-                                         TTokenCase{u"", {"no text"}}, TTokenCase{u"1A(2)", {"no text"}}));
+INSTANTIATE_TEST_SUITE_P(
+    NoText, TokenizerTest,
+    testing::Values(TTokenCase{"Exclamation", u"!A(1)", {"no text"}}, TTokenCase{"AtSign", u"@ A(1)", {"no text"}},
+                    TTokenCase{"QuestionMark", u"?A()", {"no text"}}, TTokenCase{"Unclosed", u"A(1", {"no text"}},
+                    TTokenCase{"TrailingBlank", u"A(1, 2) ", {"name=A", "Integer=1", "Integer=2"}},
+                    // The trailer search starts where the last parameter ended.
+                    TTokenCase{"CharactersBeforeTheTrailer", u"A(\"a\" x)", {"no text"}},
+                    TTokenCase{"NoName", u"(1)", {"no text"}}, TTokenCase{"Empty", u"", {"no text"}},
+                    TTokenCase{"DigitFirst", u"1A(2)", {"no text"}}),
+    CaseName);
 
 // Letters are those of C.UTF-8; a character outside the basic plane is one character.
 TEST(Tokenizer, LettersAndCharactersBeyondAsciiReadWhole) {
