@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "framework/base/debug_out_settings.h"
 #include "framework/base/exception.h"
+#include "serial/serial_speed.h"
 
 namespace {
 
@@ -20,6 +22,9 @@ using Clock = std::chrono::steady_clock;
 // The line counts as quiet this long after data began.
 constexpr int kReadIntervalMs = 4;
 constexpr int kDefaultWriteTimeoutMs = 10000;
+// The rates a port may ask for; a driver may run up to 2 % beside the rate asked.
+constexpr uint32_t kMaxBaud = 4000000;
+constexpr uint64_t kBaudTolerancePercent = 2;
 
 void Fail(const char* message) { throw Zantor::ZantorException(message, 0, 0); }
 
@@ -94,6 +99,12 @@ void TTaviSerialComPort::Open() {
   Close();
   const std::string path = DevicePath(params_.com_number);
   if (path.empty()) Fail("Could not open port");
+  const uint32_t baud = params_.baud_rate;
+  if (baud == 0 || baud > kMaxBaud) {
+    const std::string text =
+        "Could not open port: " + std::to_string(baud) + " baud is outside 1 to " + std::to_string(kMaxBaud) + " baud";
+    Fail(text.c_str());
+  }
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) Fail("Could not open port");
   // No sharing: other openers of the device are refused.
@@ -110,7 +121,14 @@ void TTaviSerialComPort::Open() {
     Fail("Could not determine the comm status!");
   }
   cfmakeraw(&state);
-  if (const speed_t speed = SpeedFor(params_.baud_rate); speed != 0) cfsetspeed(&state, speed);
+  // A rate of the table through its constant, any other through termios2.
+  const speed_t speed = SpeedFor(baud);
+  if (speed != 0) {
+    cfsetspeed(&state, speed);
+    // The input rate follows the output rate (an input field left by an
+    // earlier termios2 rate would keep that rate for input).
+    state.c_cflag &= ~CIBAUD;
+  }
   state.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
   state.c_cflag |= CharacterSize(params_.data_bits) | CREAD | CLOCAL;
   switch (params_.parity) {
@@ -131,6 +149,17 @@ void TTaviSerialComPort::Open() {
   state.c_cc[VMIN] = 1;
   state.c_cc[VTIME] = 0;
   tcsetattr(fd, TCSANOW, &state);
+  if (speed == 0) SetSerialSpeed(fd, baud);
+  // Nothing goes out at another rate than the one asked for: a driver that
+  // refused it or runs beside it fails the open.
+  const uint32_t actual = SerialSpeed(fd);
+  const uint64_t off = actual > baud ? actual - baud : baud - actual;
+  if (actual == 0 || off * 100 > uint64_t{baud} * kBaudTolerancePercent) {
+    close(fd);
+    Zantor::OutputDebugText("TaviSerial: " + path + " asked for " + std::to_string(baud) + " baud, the device gave " +
+                            std::to_string(actual) + " baud");
+    Fail("Could not open port");
+  }
 
   // DTR held on (termios has no DSR flow control); RTS held on unless the
   // driver drives it for RTS/CTS.

@@ -5,7 +5,8 @@
 
 #include "serial/port_base.h"
 
-// A local serial device over termios, raw mode, non-blocking descriptor.
+// A local serial device over termios, raw mode, non-blocking descriptor, at
+// exactly the rate of its parameters or not at all.
 class TTaviSerialComPort : public TTaviSerialPortBase {
  public:
   explicit TTaviSerialComPort(const TTaviSerialPortParams& params) : params_(params) {}

@@ -14,6 +14,7 @@ a manual-reset event, set by writing to it):
 """
 
 import ctypes
+import fcntl
 import os
 import select
 import shutil
@@ -21,15 +22,19 @@ import socket
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from halcyra_client import wait_until  # noqa: E402
+from serial_rates import rates  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 LIBRARY = os.path.join(BIN, "libTaviSerial.so")
+TEST_DIR = os.environ.get("HALCYRA_TEST_DIR", os.path.join(BIN, "..", "tests"))
+UART_SHIM = os.path.join(TEST_DIR, "libuart_rate_shim.so")
 
 
 class Params(ctypes.Structure):
@@ -68,8 +73,8 @@ def last_error():
     return LIB.TaviSerialGetLastError(0).decode()
 
 
-def serial_port(com, handshake=0):
-    return LIB.TaviSerialCreateSerialPort(ctypes.byref(Params(com, 9600, 8, 0, 0, handshake)))
+def serial_port(com, handshake=0, baud=9600):
+    return LIB.TaviSerialCreateSerialPort(ctypes.byref(Params(com, baud, 8, 0, 0, handshake)))
 
 
 def read(handle, size, timeout):
@@ -113,6 +118,33 @@ class StopEvent:
 
     def close(self):
         os.close(self.fd)
+
+
+def pty_pair(test, folder):
+    """A socat pseudo-terminal pair folder/COM3 - folder/peer for the test's life; the socat process."""
+    process = subprocess.Popen(["socat", "pty,raw,echo=0,link=%s/COM3" % folder,
+                                "pty,raw,echo=0,link=%s/peer" % folder], stderr=subprocess.DEVNULL)
+    test.addCleanup(end_process, process)
+    test.assertTrue(wait_until(lambda: all(os.path.exists(os.path.join(folder, n)) for n in ("COM3", "peer"))))
+    return process
+
+
+def end_process(process):
+    if process.poll() is None:
+        process.kill()
+    process.wait()
+
+
+def com_folder(test):
+    """A temporary HALCYRA_COM_DIR for the test's life."""
+    folder = tempfile.mkdtemp()
+    os.environ["HALCYRA_COM_DIR"] = folder
+    test.addCleanup(shutil.rmtree, folder, True)
+    return folder
+
+
+def open_descriptors():
+    return sorted(os.listdir("/proc/self/fd"))
 
 
 def call_in_thread(function):
@@ -168,10 +200,8 @@ class A_Handles(unittest.TestCase):
 
 class B_SerialPort(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp()
-        os.environ["HALCYRA_COM_DIR"] = self.dir
-        self.addCleanup(shutil.rmtree, self.dir, True)
-        self.socat = self.start_socat()
+        self.dir = com_folder(self)
+        self.socat = pty_pair(self, self.dir)
         self.peer = os.open(os.path.join(self.dir, "peer"), os.O_RDWR | os.O_NOCTTY)
         self.addCleanup(os.close, self.peer)
         self.stop = StopEvent()
@@ -179,19 +209,6 @@ class B_SerialPort(unittest.TestCase):
         self.handle = serial_port(3)
         self.addCleanup(LIB.TaviSerialDestroyPort, self.handle)
         self.assertTrue(LIB.TaviSerialInitializePort(self.handle, self.stop.fd), last_error())
-
-    def start_socat(self):
-        process = subprocess.Popen(["socat", "pty,raw,echo=0,link=%s/COM3" % self.dir,
-                                    "pty,raw,echo=0,link=%s/peer" % self.dir], stderr=subprocess.DEVNULL)
-        self.addCleanup(self.end, process)
-        self.assertTrue(wait_until(lambda: all(os.path.exists(os.path.join(self.dir, n)) for n in ("COM3", "peer"))))
-        return process
-
-    @staticmethod
-    def end(process):
-        if process.poll() is None:
-            process.kill()
-        process.wait()
 
     def test_write_and_read(self):
         self.assertEqual(write(self.handle, b"CP1,2\r\n"), (True, 7))
@@ -250,7 +267,7 @@ class B_SerialPort(unittest.TestCase):
     def test_device_gone_fails_read(self):
         thread, result = call_in_thread(lambda: read(self.handle, 64, 0))
         time.sleep(0.05)
-        self.end(self.socat)
+        end_process(self.socat)
         thread.join(10)
         self.assertFalse(thread.is_alive())
         self.assertEqual(result["value"][0], False)
@@ -362,6 +379,96 @@ class C_IpPort(unittest.TestCase):
         self.assertFalse(write(handle, b"z" * (16 << 20), 300)[0])
         self.assertEqual(last_error(), "Could not send a message!")
         self.assertLess(time.monotonic() - started, 10)
+
+
+class D_Rates(unittest.TestCase):
+    """Each rate as the device holds it, read on a descriptor of the port's own
+    device opened before the port (the port then makes the device exclusive)."""
+
+    def setUp(self):
+        self.dir = com_folder(self)
+        pty_pair(self, self.dir)
+
+    def open_at(self, baud):
+        """(initialised, last error, the device's rates) of a port opened at baud."""
+        probe = os.open(os.path.join(self.dir, "COM3"), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            handle = serial_port(3, baud=baud)
+            ok = LIB.TaviSerialInitializePort(handle, -1)
+            error = last_error()
+            held = rates(probe)
+            LIB.TaviSerialDestroyPort(handle)
+            fcntl.ioctl(probe, termios.TIOCNXCL)
+            return ok, error, held
+        finally:
+            os.close(probe)
+
+    def test_every_rate_is_set_exactly(self):
+        # The standard rates through their constants, the others through termios2;
+        # each case follows one at another rate.
+        for baud in (110, 14400, 56000, 128000, 256000, 12345, 115200, 4000000):
+            with self.subTest(baud=baud):
+                ok, error, held = self.open_at(baud)
+                self.assertTrue(ok, error)
+                self.assertEqual(held, (baud, baud))
+
+    def test_no_rate_or_one_above_four_million_fails_and_leaves_no_descriptor(self):
+        for baud in (0, 4000001, 0xFFFFFFFF):
+            with self.subTest(baud=baud):
+                before = open_descriptors()
+                probe = os.open(os.path.join(self.dir, "COM3"), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+                rates_before = rates(probe)
+                handle = serial_port(3, baud=baud)
+                self.assertFalse(LIB.TaviSerialInitializePort(handle, -1))
+                self.assertEqual(last_error(), "Could not open port: %d baud is outside 1 to 4000000 baud" % baud)
+                self.assertEqual(rates(probe), rates_before, "the device is not touched")
+                os.close(probe)
+                self.assertEqual(open_descriptors(), before)
+                self.assertTrue(LIB.TaviSerialDestroyPort(handle))
+        # The device opens again at a rate.
+        self.assertTrue(self.open_at(9600)[0])
+
+
+class E_UartDriver(unittest.TestCase):
+    """A driver that rounds a rate or refuses it: the pseudo-terminal behind
+    libuart_rate_shim.so (LD_PRELOAD) in a child run of this class, with the
+    UART of HALCYRA_TEST_UART ("round": 115200 / n baud; "refuse": no rate
+    outside the termios table)."""
+
+    def test_a_rate_the_driver_rounds_too_far_or_refuses_fails_the_open(self):
+        mode = os.environ.get("HALCYRA_TEST_UART")
+        if mode:
+            self.child(mode)
+            return
+        for mode, logged in (("round", ["asked for 56000 baud, the device gave 57600 baud",
+                                        "asked for 12345 baud, the device gave 12800 baud"]),
+                             ("refuse", ["asked for 14400 baud, the device gave 9600 baud"])):
+            with self.subTest(mode=mode):
+                env = dict(os.environ, HALCYRA_TEST_UART=mode, LD_PRELOAD=UART_SHIM)
+                child = subprocess.run([sys.executable, os.path.abspath(__file__), "E_UartDriver"], env=env,
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+                output = child.stdout.decode("utf-8", "replace")
+                self.assertEqual(child.returncode, 0, output)
+                log = [line for line in output.splitlines() if line.startswith("TaviSerial: ")]
+                self.assertEqual([line.split(" ", 2)[2] for line in log], logged, output)
+                self.assertTrue(all(line.split(" ")[1].endswith("/COM3") for line in log), output)
+
+    def child(self, mode):
+        folder = com_folder(self)
+        pty_pair(self, folder)
+        probe = os.open(os.path.join(folder, "COM3"), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        self.addCleanup(os.close, probe)
+        # Rounded within 2 %: opened; beyond: refused, no descriptor left.
+        cases = {"round": [(14400, True), (57000, True), (56000, False), (12345, False)],
+                 "refuse": [(9600, True), (14400, False)]}[mode]
+        for baud, opens in cases:
+            before = open_descriptors()
+            handle = serial_port(3, baud=baud)
+            self.assertEqual(bool(LIB.TaviSerialInitializePort(handle, -1)), opens, baud)
+            self.assertEqual(last_error(), "" if opens else "Could not open port", baud)
+            self.assertTrue(LIB.TaviSerialDestroyPort(handle))
+            self.assertEqual(open_descriptors(), before, baud)
+            fcntl.ioctl(probe, termios.TIOCNXCL)
 
 
 if __name__ == "__main__":

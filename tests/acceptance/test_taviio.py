@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The I/O program end to end: a server whose setup holds the I/O client
-"TaviIO_01" with a text command interface 9001 on COM3 (a socat pseudo-terminal
-pair; this script plays the device on the other end) and an interface "X" of
+"TaviIO_01" with a text command interface 9001 on COM3 at 14400 baud (a socat
+pseudo-terminal pair; this script plays the device on the other end and reads
+the rate COM3 runs at) and an interface "X" of
 type 1, which has no driver. An operator on the user port sees what the I/O
 program sends and addresses the interface; the server also passes its own
 actions to the interface, which the device sees as lines between the answers. Written from the formats:
@@ -26,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from halcyra_client import (CMD_TAVIACTION, check, encode_message, entry, failures, log_in, md5hex, node,  # noqa: E402
                             user_checksum, user_entry, v_bool, v_int, v_int64, v_text, write_setup, Client)
 from netns import run_isolated  # noqa: E402
+from serial_rates import rates  # noqa: E402
 from server_console import BIN, Console, registry, server_env  # noqa: E402
 
 DEFAULT_DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
@@ -59,7 +61,8 @@ def setup_stream():
     ])
     tavicom = node("TaviCom1", [v_bool("Enabled", True), v_int64("InterfaceID", TAVICOM), v_int("Type", 2),
                                 v_int("TimeoutInterval", 500),
-                                node("SerialParameters", [v_int("PortNr", 3), v_int("ConnectionType", 0)])])
+                                node("SerialParameters", [v_int("PortNr", 3), v_int("ConnectionType", 0),
+                                                          v_int("Baud", 14400)])])
     other = node("X", [v_bool("Enabled", True), v_int64("InterfaceID", OTHER), v_int("Type", 1),
                        node("SerialParameters", [v_int("PortNr", 4), v_int("ConnectionType", 0)])])
     client = node("TaviIO_01", [v_int("ClientType", 1), v_int64("UserID", IO_ID), v_bool("Changed", False),
@@ -166,11 +169,14 @@ def scenario(folder):
                              stderr=subprocess.DEVNULL)
     server = Console(env)
     program = None
+    port = None
     try:
         deadline = time.monotonic() + 10
         while not os.path.exists(os.path.join(io_env["HALCYRA_COM_DIR"], "device3")) and time.monotonic() < deadline:
             time.sleep(0.02)
         device = Device(os.path.join(io_env["HALCYRA_COM_DIR"], "device3"))
+        # COM3 itself, opened before the program makes it exclusive: the rate it runs at.
+        port = os.open(os.path.join(io_env["HALCYRA_COM_DIR"], "COM3"), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
         if not check(server.wait_started(60), "server started"):
             return
         check(apply_setup(server) == 0, "setup with the I/O client written")
@@ -180,6 +186,7 @@ def scenario(folder):
         check(program.wait_for(b"Connection established, trying to start all threads...", 30),
               "TaviIO connects to the server")
         check(program.wait_for(b"TaviCom interface at port[COM3] started.", 10), "the TaviCom driver starts")
+        check(rates(port) == (14400, 14400), "COM3 runs at the interface's 14400 baud (%s)" % (rates(port),))
         check(registry(io_env, "get", IO_KEY, "Servername").strip() == "localhost"
               and registry(io_env, "get", IO_KEY, "Devicename").strip() == "TaviIO_01",
               "the first run writes the connection defaults")
@@ -239,6 +246,8 @@ def scenario(folder):
         if program is not None:
             program.stop(10)
         server.stop()
+        if port is not None:
+            os.close(port)
         socat.kill()
         socat.wait()
         out, _ = usage.communicate(timeout=30)
