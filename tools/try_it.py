@@ -10,12 +10,21 @@ libTaviProcAPI.so loaded with ctypes (see "Try it" in the README).
     python3 tools/try_it.py status         asks the server's administration pipe
                                            (in $HALCYRA_RUN_DIR) for its program,
                                            version and database
+    python3 tools/try_it.py password TEXT  gives Sysadmin the password TEXT
 
 The library is taken from $HALCYRA_BIN_DIR (default: build/bin beside this
 folder); the server from $HALCYRA_SERVER (default 127.0.0.1). Sysadmin logs in
 with $HALCYRA_PASSWORD_DIGEST; without it, with the server option
-DefaultSysAdminPassword of the registry that $HALCYRA_REGISTRY names (what the
-README's password step stores), else with the built-in digest.
+DefaultSysAdminPassword of the registry that $HALCYRA_REGISTRY names, else with
+the built-in digest.
+
+The password's digest becomes the server option DefaultSysAdminPassword, which
+holds for a setup without a password of Sysadmin: the one a server stores at
+its first start. A server that answers also gets it at once in its stored
+setup (read, the node "SysAdmin" changed, written back), as the setup program
+stores a password. A server that has run before (its instance lock is in the
+run folder) but does not answer is left alone: its stored setup would keep the
+old password.
 """
 
 import ctypes
@@ -30,7 +39,7 @@ import tempfile
 import threading
 import time
 
-from setup_stream import node, v_bool, v_int, v_int64, v_text
+from setup_stream import children, node, replaced, v_bool, v_int, v_int64, v_text, with_children
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(HERE, "..", "build", "bin"))
@@ -39,22 +48,27 @@ BUILT_IN_DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
 SERVER_KEY = "HKLM\\SOFTWARE\\Quandrel\\Halcyra\\TaviServer"
 
 
+def registry(*args):
+    """halcyra-reg with the arguments: (exit code, its output)."""
+    try:
+        done = subprocess.run([os.path.join(BIN, "halcyra-reg"), *args], capture_output=True, timeout=10)
+    except OSError as error:
+        return -1, str(error)
+    return done.returncode, (done.stdout or done.stderr).decode("latin-1").strip()
+
+
 def password_digest():
     """The digest Sysadmin logs in with, and where it came from."""
     if os.environ.get("HALCYRA_PASSWORD_DIGEST"):
         return os.environ["HALCYRA_PASSWORD_DIGEST"], "$HALCYRA_PASSWORD_DIGEST"
-    try:
-        done = subprocess.run([os.path.join(BIN, "halcyra-reg"), "get", SERVER_KEY, "DefaultSysAdminPassword"],
-                              capture_output=True, timeout=10)
-        stored = done.stdout.decode("latin-1").strip()
-        if done.returncode == 0 and stored:
-            return stored, "the server option DefaultSysAdminPassword"
-    except OSError:
-        pass
+    code, stored = registry("get", SERVER_KEY, "DefaultSysAdminPassword")
+    if code == 0 and stored:
+        return stored, "the server option DefaultSysAdminPassword"
     return BUILT_IN_DIGEST, "the built-in default"
 
 
 DIGEST, DIGEST_SOURCE = password_digest()
+RUN_DIR = os.environ.get("HALCYRA_RUN_DIR", "/run/halcyra")
 ACTION_TYPES = os.path.join(HERE, "..", "messages", "actions", "action_types.tsv")
 
 # A new device client's password until the setup program sets another; TaviIO
@@ -62,6 +76,7 @@ ACTION_TYPES = os.path.join(HERE, "..", "messages", "actions", "action_types.tsv
 DEVICE_PASSWORD = "kkttpprrzzwwqqookkttpprrzzwwqqoo"
 DEVICE_PORT_RIGHT = 0x4
 TEXT_ACTION_PORT = 7707
+SETUP_PORT = 7703
 
 NOTIFY = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32, ctypes.c_ssize_t)
 PROGRESS = ctypes.CFUNCTYPE(ctypes.c_bool, ctypes.c_void_p, ctypes.c_int32, ctypes.c_int32)
@@ -88,18 +103,26 @@ class Library:
         message = text.value.decode("latin-1") if text.value else ""
         sys.exit("%s failed: %s (%d,%d,%d)" % (what, message, code.value, sub1.value, sub2.value))
 
-    def log_in(self, family):
+    def try_log_in(self, family, digest):
         """A client of the family (Database: the operator port, SetupClient: the
-        setup port) logged in as Sysadmin; its handle."""
+        setup port) logged in as Sysadmin with the digest: (its handle or None,
+        the login's result)."""
         handle = ctypes.c_int32()
         if not self.call(family + "_Create", ctypes.byref(handle), b"try_it", SERVER.encode(), b"Sysadmin",
-                         DIGEST.encode(), None, None):
+                         digest.encode(), None, None):
             self.fail(family + "_Create")
         result = ctypes.c_int32(-1)
-        if not self.call(family + "_Connect", handle, ctypes.byref(result), PROGRESS(0), None) or result.value != 0:
+        if self.call(family + "_Connect", handle, ctypes.byref(result), PROGRESS(0), None) and result.value == 0:
+            return handle, 0
+        self.call(family + "_Destroy", handle)
+        return None, result.value
+
+    def log_in(self, family, digest=DIGEST, source=DIGEST_SOURCE):
+        handle, result = self.try_log_in(family, digest)
+        if handle is None:
             self.fail("login of Sysadmin on %s (result %d) with the password digest %s of %s (set "
                       "HALCYRA_PASSWORD_DIGEST to the digest of Sysadmin's password)"
-                      % (SERVER, result.value, DIGEST, DIGEST_SOURCE))
+                      % (SERVER, result, digest, source))
         return handle
 
     def log_out(self, family, handle):
@@ -154,12 +177,95 @@ def write_setup(name):
     print("text action server listens on port %d" % TEXT_ACTION_PORT, flush=True)
 
 
+# ---- Sysadmin's password ---------------------------------------------------------
+
+def sysadmin_node(old, digest):
+    """The node "SysAdmin" of a setup with the digest as its password: the
+    other values of the old node (encoded, or None) are kept; the check value
+    ties access profile -1, the lower-case name and right profile -1 to it."""
+    checksum = hashlib.md5(("-1,sysadmin,-1,%s" % digest).encode("latin-1")).hexdigest()
+    name, values = children(old) if old else (b"SysAdmin", [])
+    values = replaced(replaced(values, v_text("Password", digest)), v_text("Checksum", checksum))
+    return with_children(name, values)
+
+
+def with_password(setup, digest):
+    """The .set stream of a setup with Sysadmin's new password."""
+    root, entries = children(setup)
+    old = next((e for e in entries if e[2:2 + e[1]].lower() == b"sysadmin" and e[0] == 0), None)
+    return with_children(root, replaced(entries, sysadmin_node(old, digest)))
+
+
+def server_answers():
+    try:
+        socket.create_connection((SERVER, SETUP_PORT), timeout=2).close()
+        return True
+    except OSError:
+        return False
+
+
+def store_in_running_server(library, digest):
+    """Sysadmin's stored password changed through the setup port; once a
+    login with the new digest passes."""
+    # A server option set by hand after the first start did not reach the
+    # stored setup: the built-in digest may still be the one in force.
+    handle = None
+    for old in dict.fromkeys([DIGEST, BUILT_IN_DIGEST]):
+        handle, _result = library.try_log_in("SetupClient", old)
+        if handle is not None:
+            break
+    if handle is None:
+        library.log_in("SetupClient")  # ends with the reason
+    with tempfile.TemporaryFile() as stream:
+        if not library.call("SetupClient_ReadSetup", handle, stream.fileno()):
+            library.fail("reading the setup")
+        stream.seek(0)
+        try:
+            changed = with_password(stream.read(), digest)
+        except (ValueError, struct.error) as error:
+            sys.exit("the server's setup cannot be read: %s" % error)
+        stream.seek(0)
+        stream.truncate()
+        stream.write(changed)
+        stream.flush()
+        stream.seek(0)
+        if not library.call("SetupClient_WriteSetup", handle, stream.fileno()):
+            library.fail("writing the setup")
+    library.log_out("SetupClient", handle)
+    # The server replaces its running setup after storing the new one.
+    deadline = time.monotonic() + 30
+    while True:
+        handle, result = library.try_log_in("Database", digest)
+        if handle is not None:
+            library.log_out("Database", handle)
+            return
+        if time.monotonic() > deadline:
+            sys.exit("the server still refuses the new password (result %d)" % result)
+        time.sleep(0.1)
+
+
+def change_password(text):
+    digest = hashlib.md5(text.encode("utf-8")).hexdigest()
+    if server_answers():
+        store_in_running_server(Library(), digest)
+        where = "the server on %s stores it in its setup" % SERVER
+    elif os.path.exists(os.path.join(RUN_DIR, "TAVISERVER.lock")):
+        sys.exit("the server of %s has run before but does not answer on %s: its stored setup keeps the old "
+                 "password; start it (./run.sh) and run this again" % (RUN_DIR, SERVER))
+    else:
+        where = "a server that has not run yet takes it at its first start"
+    code, output = registry("set", SERVER_KEY, "DefaultSysAdminPassword", "string", digest)
+    if code != 0:
+        sys.exit("storing the server option DefaultSysAdminPassword failed: %s" % output)
+    print("Sysadmin's password digest %s: %s; the server option DefaultSysAdminPassword holds it" % (digest, where))
+
+
 # ---- the administration pipe ----------------------------------------------------
 
 def pipe_request(command):
     """One record of the administration pipe: the request header (command, no
     administrator digest, no block), then the answer up to the server's close."""
-    path = os.path.join(os.environ.get("HALCYRA_RUN_DIR", "/run/halcyra"), "TAVISERVER_NAMED_PIPE")
+    path = os.path.join(RUN_DIR, "TAVISERVER_NAMED_PIPE")
     with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as pipe:
         pipe.settimeout(30)
         try:
@@ -275,6 +381,8 @@ def main():
         watch()
     elif len(sys.argv) == 2 and sys.argv[1] == "status":
         status()
+    elif len(sys.argv) == 3 and sys.argv[1] == "password":
+        change_password(sys.argv[2])
     else:
         sys.exit(__doc__)
 

@@ -6,8 +6,14 @@ instead of ./var). The export line points the later lines at that folder;
 "build/bin/" stands for the built programs. TaviIO and the watching client run
 on beside the others, as in their own terminals.
 
-The steps run twice: as they stand, and after the password step, whose new
-digest the tools then log in with.
+The steps run three times: as they stand, after the password recipe run
+before the server's first start, and after the recipe run on a server that
+has run before (its folder made by a first start, the recipe run while it
+runs again), whose new digest the tools then log in with. There the client
+library logs in with the new password's digest (result 0) and not with the
+old one (WRONG PASSWORD), also after one more start (the password is in the
+stored setup); the recipe on that server while it is stopped is refused and
+changes nothing.
 
 What each step must show: the setup is written and the text action server
 listens on 7707; TaviIO logs in as the device client; the watching client logs
@@ -21,12 +27,13 @@ import shlex
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from halcyra_client import check, Client, md5hex, run_server  # noqa: E402
+from halcyra_client import check, failures, Client, md5hex, run_server  # noqa: E402
 from netns import run_isolated  # noqa: E402
-from server_console import BIN, SOURCE, Console  # noqa: E402
+from server_console import BIN, SERVER_KEY, SOURCE, Console, registry, server_env  # noqa: E402
 
 README = os.path.join(SOURCE, "README.md")
 USER_PORT, USER_BACK = 7700, 7800
@@ -100,13 +107,22 @@ def scenario(server, env, lines):
             print("--- %s\n%s" % (started, program.text().decode("latin-1", "replace")[-2000:]))
 
 
-def change_password(env, lines):
-    """The password block run before the server starts."""
-    check(lines[0].startswith("export HALCYRA_REGISTRY=$PWD/var/registry"), "it points halcyra-reg at ./var")
+def run_recipe(env, lines):
+    """The password block's lines after its export (which the env stands for):
+    the last one's exit code and output."""
+    check(lines[0].startswith("export HALCYRA_REGISTRY=$PWD/var/registry"), "it points the tools at ./var")
+    done = None
     for line in lines[1:]:
         command = line.replace("build/bin/", os.path.abspath(BIN) + "/")
-        done = subprocess.run(["bash", "-c", command], cwd=SOURCE, env=env, capture_output=True, timeout=60)
-        check(done.returncode == 0, "%s: exit code 0 (%r)" % (line, done.stderr[-300:]))
+        done = subprocess.run(["bash", "-c", command], cwd=SOURCE, env=dict(env, HALCYRA_BIN_DIR=BIN),
+                              capture_output=True, timeout=90)
+    return done
+
+
+def change_password(env, lines):
+    done = run_recipe(env, lines)
+    check(done is not None and done.returncode == 0, "the password recipe: exit code 0 (%r)"
+          % (done and done.stderr[-300:]))
 
 
 def own_password(server):
@@ -124,9 +140,82 @@ def own_password(server):
           "the refusal is logged in lines of their own")
 
 
+LOGIN_SCRIPT = """
+import sys
+sys.path.insert(0, %r)
+from procapi_ctypes import Api
+api = Api()
+handle = api.create("Database", "127.0.0.1", "Sysadmin", sys.argv[1])
+result = api.connect("Database", handle) if handle is not None else None
+print("result", result, flush=True)
+if result == 0:
+    api.Database_Disconnect(handle)
+""" % os.path.dirname(os.path.abspath(__file__))
+
+
+def library_login(digest):
+    """Sysadmin's login through the client library's operator client, in a
+    process of its own: the connect's result and what the library wrote."""
+    done = subprocess.run([sys.executable, "-c", LOGIN_SCRIPT, digest], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=60, env=dict(os.environ, HALCYRA_BIN_DIR=BIN))
+    found = re.search(rb"^result (-?\d+|None)$", done.stdout, re.M)
+    result = int(found.group(1)) if found and found.group(1) != b"None" else None
+    return result, done.stdout
+
+
+def started(env):
+    server = Console(env)
+    if not check(server.wait_started(60), "server started"):
+        print(server.text().decode("latin-1", "replace")[-3000:])
+    return server
+
+
+def stopped(server):
+    check(server.stop() == 0, "server stops with code 0")
+
+
+def server_that_has_run(lines, steps):
+    """The recipe on a server whose folder a first start made."""
+    with tempfile.TemporaryDirectory() as folder:
+        env = server_env(folder)
+        stopped(started(env))
+        server = started(env)
+        try:
+            done = run_recipe(env, lines)
+            check(done.returncode == 0 and b"stores it in its setup" in done.stdout,
+                  "the recipe on the server that has run before: exit code 0, stored in its setup (%r, %r)"
+                  % (done.stdout[-300:], done.stderr[-300:]))
+            check(library_login(md5hex("my password"))[0] == 0,
+                  "the client library logs Sysadmin in with the new password's digest (result 0)")
+            result, output = library_login(DEFAULT_DIGEST)
+            check(result == 302 and b"CONNECTION FAILED - WRONG PASSWORD" in output,
+                  "and refuses the old digest: login failed (302), WRONG PASSWORD (%s, %r)" % (result, output[-300:]))
+            scenario(server, env, steps)
+        finally:
+            stopped(server)
+        server = started(env)
+        try:
+            check(library_login(md5hex("my password"))[0] == 0, "after one more start the new password holds")
+        finally:
+            stopped(server)
+        # Stopped, the server would keep its stored setup: the recipe refuses.
+        done = run_recipe(env, lines[:1] + [lines[1].replace("'my password'", "'another one'")])
+        check(done.returncode != 0 and b"has run before but does not answer" in done.stderr,
+              "on that server while it is stopped the recipe is refused (%d, %r)"
+              % (done.returncode, done.stderr[-300:]))
+        check(registry(env, "get", SERVER_KEY, "DefaultSysAdminPassword").strip() == md5hex("my password"),
+              "and changes nothing")
+        if failures:
+            print(server.text().decode("latin-1", "replace")[-6000:])
+
+
 def body():
     blocks = try_it_blocks()
     if not check(len(blocks) == 2 and len(blocks[1]) >= 3, "README has the two \"Try it\" code blocks"):
+        print("1 failure(s)")
+        return 1
+    if not check(len(blocks[0]) == 2 and "'my password'" in blocks[0][1],
+                 "the password recipe is an export and one command with 'my password' (%r)" % blocks[0]):
         print("1 failure(s)")
         return 1
     holder = {}
@@ -141,8 +230,12 @@ def body():
         holder.update(env=env)
         change_password(env, blocks[0])
 
-    # The password step followed by the steps: the tools log in with the new digest.
-    return run_server(own_password_then_steps, password_step) or code
+    # The password step before the first start, then the steps: the tools
+    # log in with the new digest.
+    code = run_server(own_password_then_steps, password_step) or code
+    server_that_has_run(blocks[0], blocks[1])
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else code
 
 
 if __name__ == "__main__":
