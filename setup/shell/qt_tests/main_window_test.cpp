@@ -1,7 +1,8 @@
 // The setup program's main window in the Qt host: its menu bar, tool bar,
 // groups and lists, and (RealServer.*, run by acceptance.test_taviset_program
 // in a network namespace with a real server) a connect through the connection
-// dialog library, a new user sent to the server and a disconnect.
+// dialog library, a new user sent to the server and a disconnect; ReadmeLogin.*
+// (run by acceptance.test_readme_taviset_login under Xvfb) the README's login.
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -20,9 +21,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "../../../dialogs/apidlgs/qt_tests/dialog_checks.h"
 #include "base/tests/test_support.h"
@@ -392,6 +395,129 @@ TEST_F(MainWindow, HelpAboutShowsTheVersionThatTheServerAndTaviTextReport) {
   // TaviText's about box says "Version 6.0.1.5", the server's start banner 6.0.1.5.
   EXPECT_EQ(version, "Version 6.0.1.5");
   EXPECT_EQ(version, QString("Version ") + kServerVersion);
+  window.hide();
+  form->EndShow();
+}
+
+// The README's TaviSet login as it reads, against the server as ./run.sh starts
+// it after the README's password recipe and setup step: "File", "Halcyra
+// server connections"; in the connection list the pop-up menu's "New
+// connection"; in the wizard the name, "Forward >", computer name and user
+// name, "Forward >"; the new row, "Connect", the password, OK. The values are
+// the README's, handed over by the acceptance script.
+class ReadmeLogin : public MainWindow {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("HALCYRA_README_LOGIN")) GTEST_SKIP() << "needs the server of acceptance.test_readme_taviset_login";
+  }
+  static QString Value(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? QString::fromUtf8(value) : QString();
+  }
+  // Clicks the entry of that text in a menu that is open.
+  static void ClickEntry(QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions())
+      if (action->text().remove('&').section('\t', 0, 0) == text) {
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+        return;
+      }
+    ADD_FAILURE() << "no entry " << text.toStdString();
+    menu.close();
+  }
+};
+
+// Every column's texts of a list's rows.
+QStringList RowTexts(const QTreeWidget* list) {
+  QStringList texts;
+  for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+    for (int c = 0; c < list->columnCount(); ++c) texts << list->topLevelItem(i)->text(c);
+  return texts;
+}
+
+TEST_F(ReadmeLogin, TheReadmesLinesReachTheMainWindowWithSysadminAndTheDeviceClient) {
+  const QString name = Value("HALCYRA_README_CONNECTION"), computer = Value("HALCYRA_README_COMPUTER");
+  const QString user = Value("HALCYRA_README_USER"), password = Value("HALCYRA_README_PASSWORD");
+  THostWindow& window = Show();
+  bool wizardDone = false, passwordTyped = false, listDone = false;
+
+  // The wizard: the name, "Forward >", computer and user name, "Forward >".
+  auto wizard = [&](QWidget& dialog) {
+    auto* nameEdit = dialog.findChild<QLineEdit*>("edConnectionName");
+    auto* forward = dialog.findChild<QPushButton*>("BtnFwd");
+    ASSERT_TRUE(nameEdit && forward);
+    QTest::keyClicks(nameEdit, name);
+    QTest::mouseClick(forward, Qt::LeftButton);
+    auto* address = dialog.findChild<QLineEdit*>("edAddress");
+    auto* userName = dialog.findChild<QLineEdit*>("edUsername");
+    ASSERT_TRUE(address && userName);
+    ASSERT_TRUE(address->isVisible()) << "the second page shows";
+    QTest::mouseClick(address, Qt::LeftButton);
+    QTest::keyClicks(address, computer);
+    QTest::mouseClick(userName, Qt::LeftButton);
+    QTest::keyClicks(userName, user);
+    wizardDone = true;
+    QTest::mouseClick(forward, Qt::LeftButton);
+  };
+  // The password dialog: the password, OK.
+  auto passwordDialog = [&](QWidget& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>("edPassword");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("edUsername")->text(), user);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClicks(edit, password);
+    passwordTyped = true;
+    QTest::mouseClick(dialog.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+  };
+  // The connection list: its pop-up menu's "New connection", then the new
+  // row and "Connect".
+  WhenModal("TConnectDlg", [&](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Connect...");
+    auto* tree = dialog.findChild<QTreeWidget*>("ServerList");
+    ASSERT_NE(tree, nullptr);
+    const QPoint at(tree->viewport()->width() / 2, tree->viewport()->height() - 10);
+    bool popped = false;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr) << "no pop-up menu";
+      popped = true;
+      WhenModal("TNewConnectionForm", wizard);
+      ClickEntry(*menu, "New connection");
+    });
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, at);
+    // The platform turns the right button into the pop-up request.
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &request);
+    ASSERT_TRUE(popped && wizardDone);
+    QTreeWidgetItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const auto rows = tree->findItems(name, Qt::MatchExactly, 0);
+      row = rows.isEmpty() ? nullptr : rows.first();
+      return row != nullptr;
+    }, 10000)) << "no row " << name.toStdString();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+    listDone = true;
+    WhenModal("TTaviAPIDlgs_PasswordDialog", passwordDialog);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("BtnConnect"), Qt::LeftButton);
+  });
+  // "File", "Halcyra server connections".
+  QMenuBar* bar = window.findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  QAction* fileEntry = bar->actions().value(0);
+  ASSERT_TRUE(fileEntry && fileEntry->text() == "&File");
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileEntry).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fileEntry->menu()->isVisible(); }, 10000));
+  ClickEntry(*fileEntry->menu(), "Halcyra server connections");
+  ASSERT_TRUE(listDone && passwordTyped);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Connection.Connected && CurrentSetup(); }, 30000));
+  EXPECT_EQ(window.findChild<QLineEdit*>("MF_E_Computername")->text(), computer);
+  EXPECT_EQ(window.findChild<QLineEdit*>("MF_E_Username")->text(), user);
+  auto* users = window.findChild<QTreeWidget*>("MF_LV_Users");
+  auto* clients = window.findChild<QTreeWidget*>("MF_LV_Clients");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return RowTexts(users).contains("Sysadmin"); }, 10000)) << RowTexts(users).join(",").toStdString();
+  const QString client = Value("HALCYRA_README_CLIENT");
+  EXPECT_TRUE(RowTexts(clients).contains(client)) << RowTexts(clients).join(",").toStdString();
+  SaveWindowGrab(window, "taviset_readme_login.png");
   window.hide();
   form->EndShow();
 }
