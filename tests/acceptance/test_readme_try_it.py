@@ -15,10 +15,12 @@ old one (WRONG PASSWORD), also after one more start (the password is in the
 stored setup); the recipe on that server while it is stopped is refused and
 changes nothing.
 
-What each step must show: the setup is written and the text action server
-listens on 7707; TaviIO logs in as the device client; the watching client logs
-in as Sysadmin; the text action sent with socat is answered as carried out,
-comes back to the text client and arrives at the watching client.
+The first start prints the start-up lines the README names as expected and
+the line it says the server is up at. What each step must show: the setup is
+written and the text action server listens on 7707; TaviIO logs in as the
+device client; the watching client logs in as Sysadmin; the text action sent
+with socat is answered as carried out, comes back to the text client and
+arrives at the watching client.
 """
 
 import os
@@ -209,6 +211,24 @@ def server_that_has_run(lines, steps):
             print(server.text().decode("latin-1", "replace")[-6000:])
 
 
+def expected_start_lines():
+    """The start-up lines the README names as expected, and its "up" line."""
+    with open(README, encoding="utf-8") as f:
+        text = " ".join(f.read().split("## Try it")[0].split())
+    named = re.search(r"two are expected: `([^`]+)` .*? and `([^`]+)` .*? It is up at `([^`]+)`", text)
+    return list(named.groups()) if named else []
+
+
+def first_start_shows(server):
+    """What the first start prints is what the README says it prints."""
+    lines = expected_start_lines()
+    check(len(lines) == 3, "the README names two expected start-up lines and the line of a started server (%r)" % lines)
+    for line in lines:
+        # The plug-ins' lines may come after the start line.
+        server.wait_for(line.encode("latin-1"), 30)
+        check(line in server.text().decode("latin-1", "replace").splitlines(), "the first start prints %r" % line)
+
+
 def body():
     blocks = try_it_blocks()
     if not check(len(blocks) == 2 and len(blocks[1]) >= 3, "README has the two \"Try it\" code blocks"):
@@ -219,8 +239,12 @@ def body():
         print("1 failure(s)")
         return 1
     holder = {}
-    code = run_server(lambda server: scenario(server, holder["env"], blocks[1]),
-                      lambda env: holder.update(env=env))
+
+    def first_start_then_steps(server):
+        first_start_shows(server)
+        scenario(server, holder["env"], blocks[1])
+
+    code = run_server(first_start_then_steps, lambda env: holder.update(env=env))
 
     def own_password_then_steps(server):
         own_password(server)
