@@ -15,15 +15,24 @@ class CSortedSlotArray {
   CSortedSlotArray(const CSortedSlotArray&) = delete;
   CSortedSlotArray& operator=(const CSortedSlotArray&) = delete;
 
-  // Makes room for one more element (grows to the next multiple of the step
-  // above the count).
-  void Reserve();
+  // Makes room for one more element: grows to the next multiple of the step
+  // above the count, or to twice the capacity when that is more.
+  void Reserve() { Reserve(1); }
+  void Reserve(int32_t more);
   // Inserts at index, moving the tail up; Reserve first.
   void InsertAt(int32_t index, void* element);
   // Removes at index, moving the tail down; false for a bad index.
   bool RemoveAt(int32_t index);
   // Linear search; -1 when absent.
   int32_t Find(const void* element) const;
+  // The order of two elements for Merge.
+  using LessFn = bool (*)(const void* context, const void* left, const void* right);
+  // Inserts the count elements as many inserts at their sorted places, one after
+  // the other, would: the batch is sorted once (equal elements keep their order;
+  // a batch given sorted is taken as it is) and merged in behind the equal
+  // elements already held. Nothing changes when less raises (the exception goes
+  // on to the caller).
+  void Merge(void* const* batch, int32_t count, LessFn less, const void* context, bool batchSorted = false);
   void* Get(int32_t index) const { return index >= 0 && index < m_count ? m_items[index] : nullptr; }
   void RemoveAll() { m_count = 0; }
 
@@ -75,6 +84,12 @@ class CTSortedPtrVectorBase : public CLockedVector {
       return -1;
     }
   }
+  // Adds the count elements as Add would, one after the other, sorting them once
+  // and merging them in; false (logged, nothing inserted) when that raised.
+  bool AddAll(T* const* elements, int32_t count) { return MergeIn(elements, count, false); }
+  // AddAll of elements given in the order it would give them (by Less, equal
+  // ones in turn), so that only the merge compares.
+  bool AddAllSorted(T* const* elements, int32_t count) { return MergeIn(elements, count, true); }
   // Linear search for the pointer; the element is neither deleted nor released.
   bool Remove(const T* element) { return m_array.RemoveAt(m_array.Find(element)); }
   bool RemoveAt(int32_t index) { return m_array.RemoveAt(index); }
@@ -96,6 +111,20 @@ class CTSortedPtrVectorBase : public CLockedVector {
   }
 
  private:
+  bool MergeIn(T* const* elements, int32_t count, bool sorted) {
+    try {
+      m_array.Merge(reinterpret_cast<void* const*>(elements), count, &LessOf, this, sorted);
+      return true;
+    } catch (...) {
+      ReportSortedInsertFailure();
+      return false;
+    }
+  }
+  static bool LessOf(const void* self, const void* left, const void* right) {
+    return static_cast<const CTSortedPtrVectorBase*>(self)->Less(static_cast<const T*>(left),
+                                                                  static_cast<const T*>(right));
+  }
+
   CSortedSlotArray m_array;
 };
 

@@ -48,13 +48,49 @@ TEST(SortedPtrVectorTest, AddReturnsTheIndexBehindAllEqualItems) {
   EXPECT_EQ(list.Add(new Entry(3, "e")), 4);
 }
 
-TEST(SortedPtrVectorTest, GrowsInStepsOfSixteen) {
+TEST(SortedPtrVectorTest, GrowsBySixteenAtFirstThenDoubles) {
   EntryList list;
   for (int i = 0; i < 16; ++i) list.Add(new Entry(100 - i, "x"));
   EXPECT_EQ(list.Capacity(), 16);
   list.Add(new Entry(50, "y"));
   EXPECT_EQ(list.Capacity(), 32);
+  for (int i = 0; i < 16; ++i) list.Add(new Entry(i, "z"));
+  EXPECT_EQ(list.Capacity(), 64);
   for (int32_t i = 1; i < list.Count(); ++i) EXPECT_LE(list.Get(i - 1)->key, list.Get(i)->key);
+}
+
+TEST(SortedPtrVectorTest, AddAllEndsAsAddingOneByOne) {
+  const std::pair<int, const char*> held[] = {{5, "5a"}, {1, "1a"}, {9, "9a"}};
+  const std::pair<int, const char*> batch[] = {{5, "5b"}, {0, "0a"}, {9, "9b"}, {1, "1b"}, {5, "5c"},
+                                               {7, "7a"}, {0, "0b"}, {12, "12a"}};
+  EntryList one_by_one;
+  EntryList merged;
+  std::vector<Entry*> entries;
+  for (const auto& [key, tag] : held) {
+    one_by_one.Add(new Entry(key, tag));
+    merged.Add(new Entry(key, tag));
+  }
+  for (const auto& [key, tag] : batch) {
+    one_by_one.Add(new Entry(key, tag));
+    entries.push_back(new Entry(key, tag));
+  }
+  ASSERT_TRUE(merged.AddAll(entries.data(), int32_t(entries.size())));
+  EXPECT_EQ(Tags(merged), Tags(one_by_one));
+  EXPECT_EQ(Tags(merged), (std::vector<std::string>{"0a", "0b", "1a", "1b", "5a", "5b", "5c", "7a", "9a", "9b",
+                                                     "12a"}));
+}
+
+TEST(SortedPtrVectorTest, AddAllThatRaisesInsertsNothing) {
+  SetDebugOutputDestination(DEBUGOUT_LEVEL_ERROR, DEBUGOUT_DEST_CONSOLE);
+  EntryList list;
+  list.Add(new Entry(3, "a"));
+  Entry good(1, "good");
+  Entry bad(-1, "bad");
+  Entry* batch[] = {&good, &bad};
+  test_support::FdCapture out(1);
+  EXPECT_FALSE(list.AddAll(batch, 2));
+  EXPECT_NE(out.Finish().find("Eine Exception in CTSortedPtrVectorBase"), std::string::npos);
+  EXPECT_EQ(Tags(list), (std::vector<std::string>{"a"}));
 }
 
 TEST(SortedPtrVectorTest, RemoveByPointerMovesTheTailDown) {
