@@ -73,9 +73,9 @@ int CList::Compare(Key a, Key b) const {
 
 CList::Key CList::KeyOf(const CListObject* item) const { return item; }
 
-CListObject* CList::GetAt(int32_t index) const {
-  if (index < 0 || index >= count_) const_cast<CList*>(this)->Error(LIST_ERROR_INDEX, index);
-  return items_[index];
+void CList::RaiseIndexError(int32_t index) const {
+  const_cast<CList*>(this)->Error(LIST_ERROR_INDEX, index);
+  RaiseListError(LIST_ERROR_INDEX);  // the call through the table does not count as one that never returns
 }
 
 void CList::InsertAt(int32_t index, CListObject* item) {

@@ -97,7 +97,10 @@ class CList {
   void SetDelta(int32_t delta) { delta_ = delta; }
   bool Sorted() const { return sorted_; }
 
-  CListObject* GetAt(int32_t index) const;
+  CListObject* GetAt(int32_t index) const {
+    if (index < 0 || index >= count_) RaiseIndexError(index);
+    return items_[index];
+  }
   // index 0..Count(); grows first when the list is full.
   void InsertAt(int32_t index, CListObject* item);
   // Takes the item out without releasing it.
@@ -115,6 +118,8 @@ class CList {
 
  private:
   void Release(CListObject* item) const;
+  // Error(LIST_ERROR_INDEX, index) from a const operation.
+  [[noreturn]] void RaiseIndexError(int32_t index) const;
 
   CListObject** items_ = nullptr;
   int32_t count_ = 0;

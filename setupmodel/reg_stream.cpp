@@ -29,21 +29,27 @@ TRegFileStream::~TRegFileStream() {
 
 void TRegFileStream::Write(const void* data, size_t length) {
   if (length == 0) return;
-  if (file_ == nullptr || std::fwrite(data, 1, length, file_) != length) throw EQsmRegistry(setfile::kErrorWrite);
+  remaining_ = kNotAsked;
+  if (file_ == nullptr || fwrite_unlocked(data, 1, length, file_) != length) throw EQsmRegistry(setfile::kErrorWrite);
 }
 
 void TRegFileStream::Read(void* data, size_t length) {
   if (length == 0) return;
-  if (file_ == nullptr || std::fread(data, 1, length, file_) != length) throw EQsmRegistry(setfile::kErrorRead);
+  if (file_ == nullptr || fread_unlocked(data, 1, length, file_) != length) throw EQsmRegistry(setfile::kErrorRead);
+  const auto read = static_cast<int64_t>(length);
+  if (remaining_ >= 0) remaining_ = remaining_ > read ? remaining_ - read : 0;
 }
 
 int64_t TRegFileStream::Remaining() const {
   if (file_ == nullptr) return 0;
+  if (remaining_ != kNotAsked) return remaining_;
+  remaining_ = -1;
   struct stat st;
-  if (::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return remaining_;
   const long position = std::ftell(file_);
-  if (position < 0) return -1;
-  return st.st_size > position ? st.st_size - position : 0;
+  if (position < 0) return remaining_;
+  remaining_ = st.st_size > position ? st.st_size - position : 0;
+  return remaining_;
 }
 
 void TRegFileStream::Flush() {

@@ -24,11 +24,13 @@ class TRegStream {
   // when fewer came.
   virtual void Read(void* data, size_t length) = 0;
   // The number of bytes left to read, or -1 when the stream cannot tell.
+  // Readers ask it often: it must be cheap.
   virtual int64_t Remaining() const { return -1; }
 };
 
 // A stream over a C file: either one that the caller opened (not closed here) or
 // one opened by name and owned. A file that did not open fails every Read and Write.
+// One thread uses a stream and its file at a time: the file is not locked per call.
 class TRegFileStream : public TRegStream {
  public:
   enum class Mode { kRead, kWrite };
@@ -49,8 +51,12 @@ class TRegFileStream : public TRegStream {
   void Flush();
 
  private:
+  static constexpr int64_t kNotAsked = -2;
+
   FILE* file_;
   bool owned_;
+  // Asked of the file once, then counted down by the reads; a write asks again.
+  mutable int64_t remaining_ = kNotAsked;
 };
 
 // A stream that reads from its own copy of a block of bytes and appends what is

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -79,66 +80,96 @@ TQsmRegBase* GetVarSizeEntry(TRegStream& stream, const std::string& name) {
 
 void ReadChildren(TRegStream& stream, TQsmRegNode& node, int depth);
 
-// Reads one child entry into node. A child whose name is taken is read whole and
-// then dropped: the first of two equal names wins.
-void ReadChild(TRegStream& stream, TQsmRegNode& node, int depth) {
+// Reads one child entry. A node's subtree is read with it.
+std::unique_ptr<TQsmRegBase> ReadChild(TRegStream& stream, int depth) {
   const auto type = static_cast<uint8_t>(GetLE(stream, 1));
   const auto name_length = static_cast<size_t>(GetLE(stream, 1));
   const std::string name = GetBytes(stream, name_length);
-  TQsmRegBase* entry = nullptr;
   switch (type) {
     case setfile::kTypeNode: {
       if (depth + 1 > setfile::kMaxNodeDepth) throw EQsmRegistry(setfile::kErrorRead);
       auto child = std::make_unique<TQsmRegNode>(name);
-      if (node.Child(name) == nullptr) {
-        TQsmRegNode* added = child.release();
-        node.AddChild(added);
-        ReadChildren(stream, *added, depth + 1);
-      } else {
-        ReadChildren(stream, *child, depth + 1);
-      }
-      return;
+      ReadChildren(stream, *child, depth + 1);
+      return child;
     }
     case setfile::kTypeBool:
-      entry = GetFixSizeEntry<uint8_t, setfile::kTypeBool>(stream, name);
-      break;
+      return std::unique_ptr<TQsmRegBase>(GetFixSizeEntry<uint8_t, setfile::kTypeBool>(stream, name));
     case setfile::kTypeInt8:
-      entry = GetFixSizeEntry<int8_t, setfile::kTypeInt8>(stream, name);
-      break;
+      return std::unique_ptr<TQsmRegBase>(GetFixSizeEntry<int8_t, setfile::kTypeInt8>(stream, name));
     case setfile::kTypeInt16:
-      entry = GetFixSizeEntry<int16_t, setfile::kTypeInt16>(stream, name);
-      break;
+      return std::unique_ptr<TQsmRegBase>(GetFixSizeEntry<int16_t, setfile::kTypeInt16>(stream, name));
     case setfile::kTypeInt32:
-      entry = GetFixSizeEntry<int32_t, setfile::kTypeInt32>(stream, name);
-      break;
+      return std::unique_ptr<TQsmRegBase>(GetFixSizeEntry<int32_t, setfile::kTypeInt32>(stream, name));
     case setfile::kTypeInt64:
-      entry = GetFixSizeEntry<int64_t, setfile::kTypeInt64>(stream, name);
-      break;
+      return std::unique_ptr<TQsmRegBase>(GetFixSizeEntry<int64_t, setfile::kTypeInt64>(stream, name));
     case setfile::kTypeDateTime:
-      entry = GetFixSizeEntry<TQsmNativeDateTime, setfile::kTypeDateTime>(stream, name);
-      break;
+      return std::unique_ptr<TQsmRegBase>(
+          GetFixSizeEntry<TQsmNativeDateTime, setfile::kTypeDateTime>(stream, name));
     case setfile::kTypeText:
-      entry = GetVarSizeEntry<setfile::kTypeText>(stream, name);
-      break;
+      return std::unique_ptr<TQsmRegBase>(GetVarSizeEntry<setfile::kTypeText>(stream, name));
     case setfile::kTypeBytes:
-      entry = GetVarSizeEntry<setfile::kTypeBytes>(stream, name);
-      break;
+      return std::unique_ptr<TQsmRegBase>(GetVarSizeEntry<setfile::kTypeBytes>(stream, name));
     default:
       throw EQsmRegistry(setfile::kErrorUnknownType);
   }
-  node.AddChild(entry);
 }
 
+// Reads a node's child count and its children, then adds them sorted at once:
+// a child whose name an earlier one took is read whole and dropped (the first
+// of two equal names wins).
 void ReadChildren(TRegStream& stream, TQsmRegNode& node, int depth) {
   int32_t count = 0;
   GetValue(stream, count);
+  // No writer gives a negative count: such a stream is refused, not read as empty.
+  if (count < 0) throw EQsmRegistry(setfile::kErrorRead);
   // Every entry takes at least kMinEntrySize bytes: a count that the rest of the
   // stream cannot hold is refused before anything is read.
   const int64_t remaining = stream.Remaining();
   if (count > 0 && remaining >= 0 && count > remaining / static_cast<int64_t>(setfile::kMinEntrySize)) {
     throw EQsmRegistry(setfile::kErrorRead);
   }
-  for (int32_t i = 0; i < count; ++i) ReadChild(stream, node, depth);
+  std::vector<std::unique_ptr<TQsmRegBase>> children;
+  children.reserve(static_cast<size_t>(remaining >= 0 ? count : std::min(count, int32_t{4096})));
+  for (int32_t i = 0; i < count; ++i) children.push_back(ReadChild(stream, depth));
+  node.AddChildren(std::move(children));
+}
+
+// Sorts the entries by name and deletes each that repeats an earlier name (the
+// first of equal names stays). What a writer wrote is in order already, and a
+// run in reverse order is turned round; otherwise the names are folded into one
+// block first, so that the sort compares bytes that lie together, not entries
+// all over the heap.
+void SortDroppingRepeats(std::vector<std::unique_ptr<TQsmRegBase>>& entries) {
+  using Entry = std::unique_ptr<TQsmRegBase>;
+  const auto before = [](const Entry& a, const Entry& b) { return CompareRegNames(a->Name(), b->Name()) < 0; };
+  const auto notAbove = [](const Entry& a, const Entry& b) { return CompareRegNames(a->Name(), b->Name()) <= 0; };
+  if (std::is_sorted(entries.begin(), entries.end(), before)) {
+    const auto same = [](const Entry& a, const Entry& b) { return CompareRegNames(a->Name(), b->Name()) == 0; };
+    entries.erase(std::unique(entries.begin(), entries.end(), same), entries.end());
+    return;
+  }
+  if (std::adjacent_find(entries.begin(), entries.end(), notAbove) == entries.end()) {
+    std::reverse(entries.begin(), entries.end());  // no two names are equal
+    return;
+  }
+  size_t bytes = 0;
+  for (const Entry& entry : entries) bytes += entry->Name().size();
+  std::string folded;
+  folded.reserve(bytes);
+  std::vector<std::pair<std::string_view, size_t>> keys;
+  keys.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t at = folded.size();
+    folded += FoldedRegName(entries[i]->Name());
+    keys.emplace_back(std::string_view(folded.data() + at, folded.size() - at), i);
+  }
+  std::sort(keys.begin(), keys.end());  // equal names by their place in the stream
+  std::vector<Entry> sorted;
+  sorted.reserve(entries.size());
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (k == 0 || keys[k].first != keys[k - 1].first) sorted.push_back(std::move(entries[keys[k].second]));
+  }
+  entries.swap(sorted);  // the repeats go with the old vector
 }
 
 // The components of a path: one leading "/" skipped, a trailing "/" adds none.
@@ -158,12 +189,23 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 
 int CompareRegNames(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+  // Equal bytes fold equal: a common prefix is passed eight bytes at a time.
+  for (; i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0; i += 8) {
+  }
+  for (; i < n; ++i) {
+    if (a[i] == b[i]) continue;
     const unsigned char x = FoldUpper(static_cast<unsigned char>(a[i]));
     const unsigned char y = FoldUpper(static_cast<unsigned char>(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+std::string FoldedRegName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = static_cast<char>(FoldUpper(static_cast<unsigned char>(c)));
+  return folded;
 }
 
 TQsmRegBase::TQsmRegBase(std::string_view name) : name_(CutName(name)) {}
@@ -221,20 +263,52 @@ void TQsmRegNode::Write(TRegStream& stream) const {
   for (int32_t i = 0; i < children_.Count(); ++i) children_.EntryAt(i)->Write(stream);
 }
 
+bool TQsmRegNode::FindChild(std::string_view name, int32_t& index) const {
+  const std::string_view key = CutName(name);
+  return BisectListSearch(children_.Count(), true, index,
+                          [&](int32_t mid) { return CompareRegNames(children_.EntryAt(mid)->name_, key); });
+}
+
 TQsmRegBase* TQsmRegNode::Child(std::string_view name) const {
-  const std::string key(CutName(name));
   int32_t index = 0;
-  return children_.Find(TQsmRegList::KeyOfName(key), index) ? children_.EntryAt(index) : nullptr;
+  return FindChild(name, index) ? children_.EntryAt(index) : nullptr;
 }
 
 bool TQsmRegNode::AddChild(TQsmRegBase* entry) {
   int32_t index = 0;
-  if (children_.Find(children_.KeyOf(entry), index)) {
+  if (FindChild(entry->name_, index)) {
     delete entry;
     return false;
   }
   children_.InsertAt(index, entry);
   return true;
+}
+
+void TQsmRegNode::AddChildren(std::vector<std::unique_ptr<TQsmRegBase>> entries) {
+  if (entries.empty()) return;
+  SortDroppingRepeats(entries);
+  // Everything is allocated before the children move.
+  const size_t total = static_cast<size_t>(children_.Count()) + entries.size();
+  if (total > static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw EQsmRegistry(setfile::kErrorRead);
+  std::vector<TQsmRegBase*> held(static_cast<size_t>(children_.Count()));
+  std::vector<TQsmRegBase*> merged;
+  merged.reserve(total);
+  if (children_.Capacity() < static_cast<int32_t>(total)) children_.SetCapacity(static_cast<int32_t>(total));
+  for (int32_t i = children_.Count(); i-- > 0;) {
+    held[static_cast<size_t>(i)] = static_cast<TQsmRegBase*>(children_.RemoveAt(i));
+  }
+  // A held child keeps its name.
+  size_t h = 0;
+  for (std::unique_ptr<TQsmRegBase>& entry : entries) {
+    int order = 1;
+    while (h < held.size() && (order = CompareRegNames(held[h]->name_, entry->name_)) < 0) {
+      merged.push_back(held[h++]);
+    }
+    if (h == held.size() || order > 0) merged.push_back(entry.release());
+  }
+  while (h < held.size()) merged.push_back(held[h++]);
+  entries.clear();  // the dropped ones
+  for (TQsmRegBase* entry : merged) children_.InsertAt(children_.Count(), entry);
 }
 
 TQsmRegNode* TQsmRegNode::OpenKey(std::string_view name, bool create) {
@@ -252,18 +326,16 @@ const TQsmRegNode* TQsmRegNode::OpenKey(std::string_view name) const {
 }
 
 bool TQsmRegNode::DeleteKey(std::string_view name) {
-  const std::string key(CutName(name));
   int32_t index = 0;
-  if (!children_.Find(TQsmRegList::KeyOfName(key), index)) return true;
+  if (!FindChild(name, index)) return true;
   if (!children_.EntryAt(index)->IsNode()) return false;
   children_.Delete(index);
   return true;
 }
 
 bool TQsmRegNode::DeleteValue(std::string_view name) {
-  const std::string key(CutName(name));
   int32_t index = 0;
-  if (!children_.Find(TQsmRegList::KeyOfName(key), index)) return true;
+  if (!FindChild(name, index)) return true;
   if (children_.EntryAt(index)->IsNode()) return false;
   children_.Delete(index);
   return true;
@@ -275,9 +347,8 @@ bool TQsmRegNode::ValueExists(std::string_view name) const {
 }
 
 bool TQsmRegNode::RenameKey(std::string_view old_name, std::string_view new_name) {
-  const std::string old_key(CutName(old_name));
   int32_t index = 0;
-  if (!children_.Find(TQsmRegList::KeyOfName(old_key), index) || !children_.EntryAt(index)->IsNode()) return false;
+  if (!FindChild(old_name, index) || !children_.EntryAt(index)->IsNode()) return false;
   const std::string new_key(CutName(new_name));
   TQsmRegBase* taken = Child(new_key);
   if (taken != nullptr && taken != children_.EntryAt(index)) return false;

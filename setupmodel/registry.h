@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/time_stamp.h"
 #include "setupmodel/list.h"
@@ -17,6 +19,9 @@
 
 // Negative, 0 or positive: the order of two names in a node.
 int CompareRegNames(std::string_view a, std::string_view b);
+// The name as CompareRegNames sees it: two names compare equal when their
+// folded forms are the same bytes.
+std::string FoldedRegName(std::string_view name);
 
 // A value of a date-time entry before it is set.
 constexpr TQsmNativeDateTime InvalidQsmNativeDateTime{0, 0};
@@ -158,10 +163,15 @@ class TQsmRegNode : public TQsmRegBase {
   // Adds an entry in its sorted place and takes it over; when the name is taken,
   // the entry is deleted and false returned.
   bool AddChild(TQsmRegBase* entry);
+  // Adds many entries as AddChild of each in turn would (of equal names the one
+  // held or else the first given stays; the others are deleted), sorting once.
+  void AddChildren(std::vector<std::unique_ptr<TQsmRegBase>> entries);
 
  private:
   template <typename Entry, typename... Args>
   bool ReplaceValue(std::string_view name, Args&&... args);
+  // The child of that name (cut as every name is) at index, or its sorted place.
+  bool FindChild(std::string_view name, int32_t& index) const;
 
   TQsmRegList children_;
 };

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "setupmodel/setup_values.h"
@@ -27,10 +29,44 @@ TEST(RegNames, CompareFoldsOnlyAsciiLettersAndSortsPrefixesFirst) {
       {"_", "z", 1},     // '_' (0x5F) sorts after 'Z' (0x5A)
       {"\xc3\xa9", "\xc3\x89", 1},  // é and É are different bytes: no folding
       {"", "a", -1},     {"\x7f", "\x80", -1},  // unsigned bytes
+      // Past the first eight bytes.
+      {"Operator 12345", "OPERATOR 12345", 0}, {"Operator 12345a", "OPERATOR 12345B", -1},
+      {"Operator 1", "Operator", 1}, {"abcdefghijklmnopQ", "ABCDEFGHIJKLMNOPr", -1},
   };
   for (const Case& c : cases) {
     const int r = CompareRegNames(c.a, c.b);
     EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    // The folded forms compare as bytes in the same order.
+    const int folded = FoldedRegName(c.a).compare(FoldedRegName(c.b));
+    EXPECT_EQ((folded > 0) - (folded < 0), c.sign) << c.a << " vs " << c.b << " folded";
+  }
+}
+
+// Many entries at once end as AddChild of each in turn: the held child or the
+// first given of equal names stays.
+TEST(RegNode, AddChildrenEndsAsAddingEachInTurn) {
+  const std::pair<const char*, int32_t> held[] = {{"b", 1}, {"D", 2}};
+  const std::pair<const char*, int32_t> given[] = {{"c", 3}, {"B", 4}, {"a", 5}, {"C", 6}, {"e", 7}, {"d", 8}};
+  TQsmRegNode one("one");
+  TQsmRegNode all("all");
+  for (const auto& [name, value] : held) {
+    one.WriteInt(name, value);
+    all.WriteInt(name, value);
+  }
+  std::vector<std::unique_ptr<TQsmRegBase>> entries;
+  for (const auto& [name, value] : given) {
+    one.AddChild(new TQsmRegInt32Value(name, value));
+    entries.push_back(std::make_unique<TQsmRegInt32Value>(name, value));
+  }
+  all.AddChildren(std::move(entries));
+  EXPECT_EQ(ChildNames(all), ChildNames(one));
+  EXPECT_EQ(ChildNames(all), (std::vector<std::string>{"a", "b", "c", "D", "e"}));
+  for (const char* name : {"a", "b", "c", "d", "e"}) {
+    int32_t expected = 0;
+    int32_t got = 0;
+    ASSERT_TRUE(one.ReadInt(name, expected));
+    ASSERT_TRUE(all.ReadInt(name, got));
+    EXPECT_EQ(got, expected) << name;
   }
 }
 

@@ -123,6 +123,15 @@ TEST(SetStream, FirstOfEqualNamesWinsAndTheRestIsSkippedInStep) {
   EXPECT_EQ(tree.Root().OpenKey("USERS")->Name(), "Users");
 }
 
+TEST(SetStream, EntriesInDescendingOrderAreReadIntoNameOrder) {
+  TRegMemoryStream in(ReadFixture("descending.set"));
+  TQsmRegistry tree(setfile::kSetupRootName, in);
+  EXPECT_EQ(StreamOf(tree), ReadFixture("descending_read.set"));
+  int32_t value = 0;
+  EXPECT_TRUE(tree.OpenKeyPath("Inner")->ReadInt("V1234", value));
+  EXPECT_EQ(value, 1234);
+}
+
 TEST(SetStream, RootNameIsComparedWithoutCaseAndKeptAsGiven) {
   TRegMemoryStream in(ReadFixture("lower_root.set"));
   TQsmRegistry tree(setfile::kSetupRootName, in);
@@ -140,10 +149,6 @@ TEST(SetStream, BoolBytesAreKeptAsStored) {
   EXPECT_TRUE(tree.Root().ReadBool("Flag", flag));
   EXPECT_TRUE(flag);
   EXPECT_EQ(StreamOf(tree), bytes);
-}
-
-TEST(SetStream, NegativeChildCountMeansNoChildren) {
-  EXPECT_EQ(ReadError(ReadFixture("negative_count.set")), "");
 }
 
 TEST(SetStream, WritePathWrapsTheSubtreeInItsAncestors) {
@@ -189,6 +194,8 @@ TEST(SetStream, BadStreamsAreRefusedWithTheirTexts) {
       {"bad_long_text.set", "Registry stream read error."},
       {"bad_long_name.set", "Registry stream read error."},
       {"bad_child_count.set", "Registry stream read error."},
+      {"negative_count.set", "Registry stream read error."},
+      {"negative_inner_count.set", "Registry stream read error."},
       {"deep_65.set", "Registry stream read error."},
       {"deep_100000.set", "Registry stream read error."},
       {"deep_64.set", ""},
@@ -299,6 +306,32 @@ TEST_F(SetFileTest, StreamOverAFileThatDidNotOpenFailsEveryCall) {
   } catch (const EQsmRegistry& e) {
     EXPECT_STREQ(e.Message(), "Registry stream write error.");
   }
+}
+
+TEST_F(SetFileTest, FileStreamCountsItsSizeDownFromTheFirstAsk) {
+  const std::string path = (dir_ / "sized.set").string();
+  {
+    std::ofstream raw(path, std::ios::binary);
+    raw << std::string(100, 'x');
+  }
+  TRegFileStream in(path.c_str(), TRegFileStream::Mode::kRead);
+  char block[30];
+  in.Read(block, 10);
+  EXPECT_EQ(in.Remaining(), 90);
+  // Bytes that come later are not the stream's: a reader checks counts and
+  // lengths against what the file held when it asked.
+  {
+    std::ofstream raw(path, std::ios::binary | std::ios::app);
+    raw << std::string(50, 'y');
+  }
+  in.Read(block, 30);
+  EXPECT_EQ(in.Remaining(), 60);
+  FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fseek(file, 140, SEEK_SET), 0);
+  TRegFileStream positioned(file);
+  EXPECT_EQ(positioned.Remaining(), 10);
+  std::fclose(file);
 }
 
 }  // namespace

@@ -129,7 +129,9 @@ TEST_F(SetupObjectManager, AFileOfAnotherRootOrNoSetupAtAllIsRefusedAndTheSetupS
   WriteFile(other, TreeBytes(TQsmRegistry("QSMII Parameters")));
   const std::string garbage = folder.File("garbage.set");
   WriteFile(garbage, std::string("\x00\x12Halcyra Parameters\x05", 21));
-  for (const std::string& path : {other, garbage, folder.File("missing.set")}) {
+  const std::string negative = folder.File("negative.set");
+  WriteFile(negative, std::string("\x00\x12Halcyra Parameters\xfb\xff\xff\xff", 24));  // child count -5
+  for (const std::string& path : {other, garbage, negative, folder.File("missing.set")}) {
     SCOPED_TRACE(path);
     dialogs.ExpectOpenFile(path);
     dialogs.ExpectMessage("Import", "Error\n\nCannot open QUASMERE file", ModalResult::Ok);
