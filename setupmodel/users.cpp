@@ -7,16 +7,24 @@
 #include "setupmodel/user_list.h"
 
 namespace {
+int FoldNameChar(char c) { return std::toupper(static_cast<unsigned char>(c)); }
+
 bool SameNameAnyCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    if (FoldNameChar(a[i]) != FoldNameChar(b[i])) return false;
   }
   return true;
 }
 }  // namespace
 
 bool UserNamesEqual(std::string_view a, std::string_view b) { return SameNameAnyCase(a, b); }
+
+std::string FoldedUserName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = static_cast<char>(FoldNameChar(c));
+  return folded;
+}
 
 // ---- CSecondUser ----
 

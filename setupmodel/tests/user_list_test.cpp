@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "compat/registry.h"
@@ -95,6 +98,130 @@ TEST(UserList, SortsByIdWithTheHighWordSigned) {
   EXPECT_EQ(users.NextFreeID(), high + 2);
   EXPECT_EQ(users.IndexOfID(5), 2);
   EXPECT_EQ(users.IndexOfID(4), -1);
+}
+
+TEST(UserList, ThreeUsersAnswerByNameInAnyCaseAndRenameAndRemoveKeepTheIndex) {
+  CServerSetupObject setup;
+  CUserList& users = setup.Users();
+  CUser* anna = NewOperator(&setup, 7, "Anna");
+  CUser* bert = NewOperator(&setup, 3, "Bert");
+  ASSERT_TRUE(users.AddUser(anna, true));
+  ASSERT_TRUE(users.AddUser(bert, true));
+  EXPECT_EQ(users.FindByName("SYSADMIN"), users.GetSysAdmin());
+  EXPECT_EQ(users.FindByName("anna"), anna);
+  EXPECT_EQ(users.FindByName("BERT"), bert);
+  EXPECT_EQ(users.FindByName("Ann"), nullptr);
+  EXPECT_EQ(users.IndexOfID(7), 2);
+
+  // Renamed: found by the new name only; a name another user holds in any case is refused.
+  ASSERT_TRUE(users.RenameUser(anna, "Carla"));
+  EXPECT_EQ(anna->GetName(), "Carla");
+  EXPECT_EQ(users.FindByName("anna"), nullptr);
+  EXPECT_EQ(users.FindByName("CARLA"), anna);
+  EXPECT_EQ(users.FindByID(7), anna);
+  EXPECT_FALSE(users.RenameUser(anna, "bERT"));
+  EXPECT_EQ(anna->GetName(), "Carla");
+  EXPECT_EQ(users.FindByName("bert"), bert);
+  EXPECT_TRUE(users.RenameUser(anna, "carla"));  // its own name in another case
+  EXPECT_EQ(users.FindByName("Carla"), anna);
+  CUser* stranger = NewOperator(&setup, 9, "Stranger");
+  EXPECT_FALSE(users.RenameUser(stranger, "Other"));
+  EXPECT_EQ(users.FindByName("Other"), nullptr);
+  // The old name is free for a new user.
+  CUser* newAnna = NewOperator(&setup, 8, "ANNA");
+  EXPECT_TRUE(users.CanAddUser(newAnna));
+
+  // Removed: found neither by name nor by id; both are free again.
+  ASSERT_TRUE(users.RemoveUser(bert));
+  EXPECT_EQ(users.FindByName("Bert"), nullptr);
+  EXPECT_EQ(users.FindByID(3), nullptr);
+  EXPECT_EQ(users.IndexOfID(3), -1);
+  EXPECT_EQ(users.IndexOfID(7), 1);
+  EXPECT_FALSE(users.RemoveUser(stranger));
+  CUser* again = NewOperator(&setup, 3, "bert");
+  EXPECT_TRUE(users.AddUser(again, true));
+  EXPECT_EQ(users.FindByName("BERT"), again);
+
+  // Emptied: nothing is found.
+  EXPECT_EQ(users.Clear(), 3);
+  EXPECT_EQ(users.FindByName("Carla"), nullptr);
+  EXPECT_EQ(users.FindByID(1), nullptr);
+  EXPECT_EQ(users.IndexOfID(3), -1);
+  stranger->Release();
+  newAnna->Release();
+}
+
+// A loaded list holds what adding its entries one by one gives: ids in order,
+// each found by id, name and position.
+TEST(UserList, LoadEndsAsAddingTheEntriesOneByOne) {
+  TQsmRegistry tree(CServerSetupObject::kRootName);
+  TQsmRegNode& root = tree.Root();
+  Key(root, "Clients");
+  std::vector<TUserValues> entries;
+  for (int i = 0; i < 60; ++i) {
+    // Ids out of the entries' (name) order; every tenth entry repeats an id, every
+    // fifteenth a name in another case.
+    const int64_t id = i % 10 == 9 ? entries.back().UserID : 2 + (i * 37) % 101;
+    const std::string name = i % 15 == 14 ? "N" + std::to_string(100 + i - 1) : "n" + std::to_string(100 + i);
+    entries.push_back(UserEntry(1, id, name));
+    entries.back().Write(Key(Key(root, "Users"), "entry" + std::to_string(100 + i)));
+  }
+  CServerSetupObject loaded;
+  loaded.Load(root);
+  CServerSetupObject added;
+  for (const TUserValues& v : entries) {
+    added.Users().AddUser(new CUser(&added, v.UserID, v.Name, v.Password, v.Checksum, v.FullName, v.Description, 0,
+                                    v.AccessProfile),
+                          true);
+  }
+  const std::vector<int64_t> ids = Ids(added.Users());
+  EXPECT_EQ(Ids(loaded.Users()), ids);
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+  EXPECT_EQ(ids.size(), 1u + 60 - 8);  // entries 29 and 59 repeat both
+  for (size_t i = 0; i < ids.size(); ++i) {
+    CGeneralUser* user = loaded.Users().FindByID(ids[i]);
+    ASSERT_NE(user, nullptr) << ids[i];
+    EXPECT_EQ(loaded.Users().IndexOfID(ids[i]), static_cast<int32_t>(i));
+    EXPECT_EQ(loaded.Users().FindByName(FoldedUserName(user->GetName())), user);
+    EXPECT_EQ(user->GetName(), added.Users().FindByID(ids[i])->GetName());
+  }
+}
+
+// Look-ups on one thread while another adds, renames and removes a user: each
+// answer is the user as it stands under the list's lock, or none.
+TEST(UserList, LookUpsWhileAnotherThreadChangesTheList) {
+  CServerSetupObject setup;
+  CUserList& users = setup.Users();
+  std::atomic<bool> done{false};
+  std::thread changer([&] {
+    for (int round = 0; round < 2000; ++round) {
+      CUser* user = NewOperator(&setup, 40, "Moving");
+      user->AddRef();
+      const bool changed = users.AddUser(user, true) && users.RenameUser(user, "Moved") && users.RemoveUser(user);
+      user->Release();
+      EXPECT_TRUE(changed) << "round " << round;
+      if (!changed) break;
+    }
+    done = true;
+  });
+  while (!done) {
+    CAutoLock<CUserList> lock(users);
+    CGeneralUser* byId = users.FindByID(40);
+    CGeneralUser* byOld = users.FindByName("moving");
+    CGeneralUser* byNew = users.FindByName("MOVED");
+    if (byId == nullptr) {
+      EXPECT_EQ(byOld, nullptr);
+      EXPECT_EQ(byNew, nullptr);
+      EXPECT_EQ(users.IndexOfID(40), -1);
+    } else {
+      EXPECT_EQ(byOld != nullptr, byId->GetName() == "Moving");
+      EXPECT_EQ(byNew != nullptr, byId->GetName() == "Moved");
+      EXPECT_EQ(users.IndexOfID(40), 1);
+    }
+  }
+  changer.join();
+  EXPECT_EQ(users.Count(), 1);
+  EXPECT_EQ(users.FindByID(40), nullptr);
 }
 
 TEST(UserList, InterfaceListHasNoAdministrator) {
