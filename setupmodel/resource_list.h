@@ -7,9 +7,16 @@
 // owner and passes every resource on to its parent, the setup's global list of the
 // same kind: a resource the parent refuses is refused by the local list too.
 // Lock order: a local list, then its parent.
+//
+// A load adds many resources at once: between BeginLoad and EndLoad a list
+// takes each resource it accepts at the end and sorts them all into its indexes
+// once, at EndLoad or at the first access by position; its finds meanwhile look
+// resources up in hash maps of everything it holds.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "base/sorted_ptr_vector.h"
 #include "setupmodel/registry.h"
@@ -77,8 +84,12 @@ class TRessourceList {
   TRessource* At(int32_t i);
   int32_t Count();
 
-  // Reads every child node through CreateFromNode; refused resources are released.
+  // Reads every child node through CreateFromNode, in one load; refused
+  // resources are released.
   void LoadFromNode(const TQsmRegNode& node);
+  // Loads nest; the outermost EndLoad sorts the loaded resources in.
+  void BeginLoad();
+  void EndLoad();
   // ReleaseReferences of every resource in global-id order.
   void ReleaseAll();
   // ReinitializeRuntimeState of every resource in global-id order.
@@ -93,8 +104,12 @@ class TRessourceList {
   TRessourceList* Parent() const { return m_parent; }
 
  private:
+  struct TLoadIndex;
+
   bool Insert(TRessource* resource);
   TRessourceIndex& IterationIndex();
+  // The resources of the running load join the three indexes.
+  void SortInLoaded();
 
   TRessourceOwner* m_context;
   TSetupRessources* m_setup;
@@ -103,6 +118,21 @@ class TRessourceList {
   TNameRessourceList m_nameIndex;
   bool m_globalMode;
   TRessourceList* m_parent;
+  int32_t m_loadDepth = 0;
+  std::vector<TRessource*> m_loaded;         // accepted by the load, each with the three indexes' references
+  std::unique_ptr<TLoadIndex> m_loadIndex;  // while a load runs
+};
+
+// Holds a load of the list for a scope.
+class TRessourceListLoad {
+ public:
+  explicit TRessourceListLoad(TRessourceList& list) : m_list(list) { m_list.BeginLoad(); }
+  ~TRessourceListLoad() { m_list.EndLoad(); }
+  TRessourceListLoad(const TRessourceListLoad&) = delete;
+  TRessourceListLoad& operator=(const TRessourceListLoad&) = delete;
+
+ private:
+  TRessourceList& m_list;
 };
 
 // Holds the list's three locks for a scope.

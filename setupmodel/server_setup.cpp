@@ -127,7 +127,13 @@ void CServerSetupObject::Load(const TQsmRegNode& root) {
   if (CSysAdmin* admin = m_users.GetSysAdmin()) admin->LoadSysAdmin(root);
   const TQsmRegNode* users = root.OpenKey("Users");
   const TQsmRegNode* clients = root.OpenKey("Clients");
-  if (users != nullptr && clients != nullptr) m_users.Load(*users, *clients);
+  if (users != nullptr && clients != nullptr) {
+    // The interfaces hand their resources to the device lists in one load each.
+    TRessourceListLoad loads[] = {TRessourceListLoad(VideoInputs()), TRessourceListLoad(VideoOutputs()),
+                                  TRessourceListLoad(InputContacts()), TRessourceListLoad(OutputContacts()),
+                                  TRessourceListLoad(Illuminators())};
+    m_users.Load(*users, *clients);
+  }
   const TQsmRegNode* ressources = root.OpenKey("Ressources");
   LoadList(ressources, "RightProfiles", RightProfiles());
   m_users.ResolveAll();

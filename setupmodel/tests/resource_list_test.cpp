@@ -1,6 +1,7 @@
 // The three indexes of resource lists and the refusals of local and global lists.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,120 @@ TEST_F(ResourceListTest, ListsRefuseResourcesOfAnotherKind) {
   auto* output = new TVideoOutput(a, 1, 1, "Mon", "", true);
   EXPECT_FALSE(setup.VideoInputs().Add(output));
   output->Release();
+}
+
+// The same adds, finds and removals on two interfaces, once as they come and
+// once inside a load of every list: every answer and every order is the same.
+std::string LoadTranscript(bool inLoad) {
+  TTestSetup setup;
+  auto* a = new TTestInterface(100, 9, &setup);
+  auto* b = new TTestInterface(200, 9, &setup);
+  std::string out;
+  auto order = [&](TRessourceList& list) {
+    out += "[";
+    for (int32_t i = list.First(); i >= 0; i = list.Next(i)) out += list.At(i)->GetName() + " ";
+    out += "] ";
+  };
+  {
+    std::unique_ptr<TRessourceListLoad> loads[3];
+    if (inLoad) {
+      loads[0] = std::make_unique<TRessourceListLoad>(setup.InputContacts());
+      loads[1] = std::make_unique<TRessourceListLoad>(a->InputContacts);
+      loads[2] = std::make_unique<TRessourceListLoad>(b->InputContacts);
+    }
+    auto add = [&](TTestInterface* owner, int32_t local, int32_t global, const char* name) {
+      auto* contact = new TInputContact(owner, local, global, name, "", true, false, false, 0);
+      const bool added = owner->InputContacts.Add(contact);
+      if (!added) contact->Release();
+      out += std::string(added ? "+" : "-") + name + " ";
+      return added ? contact : nullptr;
+    };
+    auto found = [&](TRessource* r) { out += (r != nullptr ? r->GetName() : std::string("none")) + " "; };
+    add(a, 1, 10, "Door");
+    TRessource* window = add(a, 2, 5, "window");
+    add(b, 1, 7, "Gate");
+    add(b, 2, 10, "Other");  // the global id is taken
+    add(b, 3, 11, "DOOR");   // the name is taken
+    add(a, 2, 12, "Hall");   // the local id is taken on a
+    add(b, 9, 3, "Yard");
+    found(setup.InputContacts().FindByGlobalID(10));
+    found(setup.InputContacts().FindByGlobalID(11));
+    found(setup.InputContacts().FindByName("WINDOW"));
+    found(setup.InputContacts().FindByLocalID(200, 1));
+    found(setup.InputContacts().FindByLocalID(100, 2));
+    found(setup.InputContacts().FindByLocalID(0, 9));
+    out += std::to_string(setup.InputContacts().Count()) + " ";
+    a->InputContacts.Remove(window);
+    setup.InputContacts().Remove(window);
+    found(setup.InputContacts().FindByGlobalID(5));
+    add(b, 4, 5, "Window");  // id and name are free again
+    order(setup.InputContacts());
+    add(a, 3, 3, "Alpha");  // the id is taken
+    add(a, 4, 1, "alpha");
+    add(b, 5, 99, "beta");
+    found(setup.InputContacts().FindByName("ALPHA"));
+  }
+  order(setup.InputContacts());
+  order(a->InputContacts);
+  order(b->InputContacts);
+  TQsmRegNode saved("x");
+  setup.InputContacts().SaveNumbered(saved);
+  for (int32_t i = 0; i < saved.ChildCount(); ++i) {
+    std::string name;
+    static_cast<TQsmRegNode*>(saved.ChildAt(i))->ReadString("Name", name, 100);
+    out += name + " ";
+  }
+  out += std::to_string(setup.InputContacts().IndexOfGlobalID(99));
+  for (TTestInterface* i : {a, b}) {
+    i->ReleaseReferences();
+    i->Release();
+  }
+  return out;
+}
+
+TEST(ResourceListLoad, EndsAsAddingOneByOne) {
+  const std::string direct = LoadTranscript(false);
+  EXPECT_EQ(LoadTranscript(true), direct);
+  EXPECT_EQ(direct.substr(0, 40), "+Door +window +Gate -Other -DOOR -Hall +");
+}
+
+// A list without a parent keeps equal global ids and names; the first of them
+// answers, as one found by bisection, and the next one once it is removed.
+TEST(ResourceListLoad, FirstOfEqualKeysAnswersAndTheNextOneAfterIt) {
+  auto* lone = new TTestInterface(5, 9, nullptr);
+  TQsmRegistry tree(setfile::kSetupRootName);
+  TQsmRegNode& list = *tree.Root().OpenKey("VideoInputs", true);
+  for (int n = 1; n <= 70; ++n) {  // enough to be read in one load
+    TQsmRegNode& v = *list.OpenKey(std::to_string(n), true);
+    v.WriteInt("GlobalID", n % 7);
+    v.WriteInt("LocalID", n);
+    v.WriteString("Name", n % 2 == 0 ? "even" : "odd");
+    v.WriteString("Description", "");
+    v.WriteBool("Enabled", true);
+    v.WriteInt("DefaultTour", 0);
+    v.WriteBool("PictureDetection", false);
+    v.WriteInt("SignalType", 0);
+    v.WriteBool("SyncDetection", false);
+    v.WriteInt("ThresholdValue", 0);
+  }
+  lone->Inputs.LoadFromNode(list);
+  ASSERT_EQ(lone->Inputs.Count(), 70);
+  // The children are read in name order: "1", "10", "11", ...
+  EXPECT_EQ(lone->Inputs.FindByGlobalID(3)->GetLocalID(), 10);
+  EXPECT_EQ(lone->Inputs.FindByName("EVEN")->GetLocalID(), 10);
+  {
+    TRessourceListLoad load(lone->Inputs);
+    TRessource* first = lone->Inputs.FindByGlobalID(3);
+    first->AddRef();
+    lone->Inputs.Remove(first);
+    EXPECT_EQ(lone->Inputs.FindByGlobalID(3)->GetLocalID(), 17);
+    EXPECT_EQ(lone->Inputs.FindByName("even")->GetLocalID(), 12);
+    first->Release();
+  }
+  EXPECT_EQ(lone->Inputs.FindByGlobalID(3)->GetLocalID(), 17);
+  EXPECT_EQ(lone->Inputs.FindByName("even")->GetLocalID(), 12);
+  lone->ReleaseReferences();
+  lone->Release();
 }
 
 // An interface that belongs to no setup has local lists without a parent.
