@@ -94,6 +94,14 @@ CKC0_SO_Client::CKC0_SO_Client(CServerSetupObject* setup, int32_t clientType, in
       m_clientType(clientType),
       m_interfaces(this) {}
 
+CKC0_SO_Client::CKC0_SO_Client(CServerSetupObject* setup, int32_t clientType, const TUserValues& stored)
+    : CGeneralUser(setup, stored.UserID, stored.Name, stored.Password, stored.Checksum, stored.FullName,
+                   stored.Description, stored.RightProfileID, stored.AccessProfile, USER_KIND_CLIENT),
+      m_clientType(clientType),
+      m_interfaces(this) {
+  SetFlags(stored.Modified, stored.Configured);
+}
+
 CKC0_SO_Client::~CKC0_SO_Client() {
   CAutoLock<CUserList> lock(m_interfaces);
   for (int32_t i = 0; i < m_interfaces.Count(); ++i) m_interfaces.InterfaceAt(i)->DetachClient();
@@ -150,18 +158,6 @@ void CKC0_SO_Client::WithdrawInterfaces(CUserList& users) {
     users.RemoveUser(iface);
   }
   m_interfaces.Clear();
-}
-
-void CKC0_SO_Client::TakeStoredValues(const TUserValues& v) {
-  TUserValues values = Values();
-  values.Checksum = v.Checksum;
-  values.Password = v.Password;
-  values.RightProfileID = v.RightProfileID;
-  values.AccessProfile = v.AccessProfile;
-  values.Modified = v.Modified;
-  values.Configured = v.Configured;
-  TakeValues(values);
-  VerifyStoredChecksum();
 }
 
 // ---- client kinds ----
@@ -269,12 +265,15 @@ CKC0_SO_Client* CreateClient(CServerSetupObject* setup, const TQsmRegNode* userN
 
   CKC0_SO_Client* client = nullptr;
   if (clientType == CLIENT_TYPE_IO)
-    client = new CTIO_SO_Client(setup, record.UserID, record.Name, record.FullName, record.Description);
+    client = setup != nullptr ? new CTIO_SO_Client(setup, record)
+                              : new CTIO_SO_Client(setup, record.UserID, record.Name, record.FullName,
+                                                   record.Description);
   else if (clientType == CLIENT_TYPE_KEYBOARD)
-    client = new CTK_SO_Client(setup, record.UserID, record.Name, record.FullName, record.Description);
+    client = setup != nullptr ? new CTK_SO_Client(setup, record)
+                              : new CTK_SO_Client(setup, record.UserID, record.Name, record.FullName,
+                                                  record.Description);
   else
     return nullptr;
-  if (setup != nullptr) client->TakeStoredValues(record);
 
   const TQsmRegNode* typeNode = clients->OpenKey(ClientTypeName(clientType));
   const TQsmRegNode* node = typeNode != nullptr ? typeNode->OpenKey(client->GetName()) : nullptr;

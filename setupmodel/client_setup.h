@@ -55,6 +55,10 @@ class CKC0_SO_Client : public CGeneralUser {
   // profile 0, access profile 4; the checksum is computed.
   CKC0_SO_Client(CServerSetupObject* setup, int32_t clientType, int64_t id, std::string name, std::string fullName,
                  std::string description);
+  // The first form, for a client read from its stored "Users" entry: the entry's
+  // id, names, checksum (verified), password, right and access profile, modified
+  // and configured (not the priority).
+  CKC0_SO_Client(CServerSetupObject* setup, int32_t clientType, const TUserValues& stored);
   ~CKC0_SO_Client() override;
 
   void ResolveReferences() override;
@@ -88,10 +92,6 @@ class CKC0_SO_Client : public CGeneralUser {
   // The COM ports the client's interfaces may use; not stored.
   uint16_t MaxComPorts = 128;
 
-  // Takes checksum, password, right and access profile, modified and configured
-  // from a stored "Users" entry (not the priority); the checksum is verified.
-  void TakeStoredValues(const TUserValues& values);
-
  private:
   int32_t m_clientType;
   bool m_enabled = true;
@@ -104,6 +104,8 @@ class CTIO_SO_Client : public CKC0_SO_Client {
   CTIO_SO_Client(CServerSetupObject* setup, int64_t id, std::string name, std::string fullName,
                  std::string description)
       : CKC0_SO_Client(setup, CLIENT_TYPE_IO, id, std::move(name), std::move(fullName), std::move(description)) {}
+  CTIO_SO_Client(CServerSetupObject* setup, const TUserValues& stored)
+      : CKC0_SO_Client(setup, CLIENT_TYPE_IO, stored) {}
 
   CKC0_SO_Interface* CreateInterface(int32_t type, int64_t id, std::string name, std::string fullName,
                                      std::string description) override;
@@ -121,6 +123,8 @@ class CTK_SO_Client : public CKC0_SO_Client {
   CTK_SO_Client(CServerSetupObject* setup, int64_t id, std::string name, std::string fullName, std::string description)
       : CKC0_SO_Client(setup, CLIENT_TYPE_KEYBOARD, id, std::move(name), std::move(fullName),
                        std::move(description)) {}
+  CTK_SO_Client(CServerSetupObject* setup, const TUserValues& stored)
+      : CKC0_SO_Client(setup, CLIENT_TYPE_KEYBOARD, stored) {}
 
   CKC0_SO_Interface* CreateInterface(int32_t type, int64_t id, std::string name, std::string fullName,
                                      std::string description) override;
