@@ -123,10 +123,11 @@ int32_t SendFileToClient(CInternetServer& connection, int fd) {
   return WaitForCloseFile(connection);
 }
 
-int32_t ReceiveFileFromClient(CInternetServer& connection, int fd) {
+int32_t ReceiveFileFromClient(CInternetServer& connection, int fd, int64_t max_bytes) {
   SendTransferOk(connection);
   std::vector<uint8_t> area(FILE_BLOCK_SIZE);
   uint8_t* block = area.data();
+  int64_t received = 0;
   for (bool last = false; !last;) {
     uint32_t command = 0;
     bool request = false;
@@ -142,6 +143,13 @@ int32_t ReceiveFileFromClient(CInternetServer& connection, int fd) {
         buffer.CheckConsumed(0) != 0)
       return TRANSFER_FAILED;
     DebugOutNotice("READING [%04d] BYTES FROM CLIENT", length);
+    received += length;
+    if (max_bytes >= 0 && received > max_bytes) {
+      // Refused before it is taken: the client learns it here, not after an OK.
+      SendTransferError(connection, kFileTooLargeText);
+      DebugOutNotice("FILE LARGER THAN %lld BYTES", static_cast<long long>(max_bytes));
+      return TRANSFER_FAILED;
+    }
     if (!WriteAll(fd, block, length)) {
       DebugOutNotice("IO ERROR");
       return TRANSFER_FAILED;

@@ -37,5 +37,11 @@ int32_t SendFileToClient(CInternetServer& connection, int fd);
 // client; "COULD NOT OPEN FILE" when there is none. The file is closed in
 // every case.
 void SendFileMadeBy(CInternetServer& connection, const std::function<bool(int fd)>& write);
-// Blocks from the client appended to the file, then the close.
-int32_t ReceiveFileFromClient(CInternetServer& connection, int fd);
+// The answer to the block that takes a file past the size it may have.
+constexpr const char* kFileTooLargeText = "SETUP TOO LARGE FOR THE DATABASE";
+
+// Blocks from the client appended to the file, then the close. With
+// max_bytes (not below 0) the block that would take the file past it is
+// answered with the error kFileTooLargeText in place of the OK, and the
+// transfer fails.
+int32_t ReceiveFileFromClient(CInternetServer& connection, int fd, int64_t max_bytes = -1);

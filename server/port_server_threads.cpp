@@ -217,9 +217,14 @@ void CSetupPortServerThread::WriteSetup(CInternetServer& connection) {
     SendTransferError(connection, "COULD NOT CREATE FILE");
     return;
   }
+  // A setup that the database would refuse for its size is refused in the transfer.
+  int64_t capacity = -1;
+  if (CServerDatabaseObjectRef* database = m_globals.GetDatabaseObject(); database != nullptr) {
+    if (!database->GetSetupCapacity(capacity)) capacity = -1;
+  }
   bool loaded = false;
   try {
-    if (ReceiveFileFromClient(connection, fd) != TRANSFER_OK) {
+    if (ReceiveFileFromClient(connection, fd, capacity) != TRANSFER_OK) {
       DebugOutNotice("#### FILE TRANSFER CLIENT -> SERVER FAILED ####");
     } else {
       loaded = LoadSetupFile(connection, fd);

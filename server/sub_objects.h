@@ -75,6 +75,9 @@ class CServerDatabaseObjectRef : public CTaviServerBaseObject {
   virtual bool RemoveDatabase(int32_t& result) = 0;
   // Reads a .set stream from the open file and stores it; closes nothing.
   virtual bool StoreSetup(int fd) = 0;
+  // The bytes of the largest setup stream that StoreSetup can store; false when
+  // the database cannot tell.
+  virtual bool GetSetupCapacity(int64_t& /*bytes*/) { return false; }
   // Takes over the message's reference.
   virtual bool HandleQuery(TaviAPI_Namespace::CTaviMessage* message, int32_t& result) = 0;
   virtual void ClearQueues() = 0;

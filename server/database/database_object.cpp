@@ -160,6 +160,14 @@ bool CServerDatabaseObject::GetInfo(uint8_t* record, int32_t& result) {
   return true;
 }
 
+bool CServerDatabaseObject::GetSetupCapacity(int64_t& bytes) {
+  DB_Infos info{};
+  int32_t result = 0;
+  if (!m_thread->GetInfo(info, result) || info.SetupCapacity <= 0) return false;
+  bytes = info.SetupCapacity;
+  return true;
+}
+
 bool CServerDatabaseObject::ResetRingModeCounter() { return m_thread->ResetRingModeCounter(); }
 
 bool CServerDatabaseObject::GetState(std::string& path, int32_t& size_mb, bool& started, bool& usable) {

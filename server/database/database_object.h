@@ -33,6 +33,7 @@ class CServerDatabaseObject : public CServerDatabaseObjectRef {
   bool AttachDatabase(const char* path, int32_t& result) override;
   bool RemoveDatabase(int32_t& result) override;
   bool StoreSetup(int fd) override;
+  bool GetSetupCapacity(int64_t& bytes) override;
   bool HandleQuery(TaviAPI_Namespace::CTaviMessage* message, int32_t& result) override;
   void ClearQueues() override;
   void ClientDisconnected(uint32_t session) override;

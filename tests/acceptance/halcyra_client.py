@@ -324,10 +324,12 @@ def user_checksum(access, name, right_profile, password):
     return md5hex("%d,%s,%d,%s" % (access, name.lower(), right_profile, password))
 
 
-def write_setup(conn, data, block=16384, pending_seconds=30):
-    """Writes a .set stream on a logged-in setup-port connection; 0 on success.
-    A server still applying the setup before refuses the next one with "SETUP
-    UPDATE PENDING": it is offered again until taken or the time is up."""
+def write_setup(conn, data, block=16384, pending_seconds=30, refusal=None):
+    """Writes a .set stream on a logged-in setup-port connection; 0 on success,
+    -2 when a block is refused (its answer is appended to the list `refusal`
+    when one is given). A server still applying the setup before refuses the
+    next one with "SETUP UPDATE PENDING": it is offered again until taken or
+    the time is up."""
     deadline = time.monotonic() + pending_seconds
     while True:
         conn.send(CMD_OPEN_FILE | REQUEST, f_bool(False) + f_str("setup.set"))
@@ -343,7 +345,10 @@ def write_setup(conn, data, block=16384, pending_seconds=30):
         at += len(piece)
         last = at >= len(data)
         conn.send(CMD_WRITE_FILE | REQUEST, f_bool(True) + f_bool(last) + f_block(piece))
-        if conn.receive().raw_u32() != 0:
+        answer = conn.receive()
+        if answer.raw_u32() != 0:
+            if refusal is not None:
+                refusal.append(answer)
             return -2
         if last:
             break

@@ -229,6 +229,21 @@ def server_cases(api, log, server):
         f.seek(0)
         check(api.SetupClient_WriteSetup(setup, f.fileno()), "WriteSetup of the copy (%s)" % (api.last_error(),))
     check(notes.wait(lambda s: any(k == 0 for k, _p in s)), "type 0 reaches the database client")
+    # The copy with 18 MB more than the database's setup area holds: the write fails
+    # with the server's text, and the server keeps the setup it runs.
+    (count,) = struct.unpack_from("<i", stream, 20)
+    blob = b"x" * 60000
+    blobs = struct.pack("<BB", 0, 5) + b"Blobs" + struct.pack("<i", 300) + b"".join(
+        struct.pack("<BB", 8, 8) + ("Blob%04d" % i).encode() + struct.pack("<H", len(blob)) + blob for i in range(300))
+    with temp_file(stream[:20] + struct.pack("<i", count + 1) + stream[24:] + blobs) as big:
+        check(not api.SetupClient_WriteSetup(setup, big.fileno()), "WriteSetup of a setup too large fails")
+        error = api.last_error()
+        check(error is not None and "SETUP TOO LARGE FOR THE DATABASE" in error[3], "with the server's text (%s)"
+              % (error,))
+    with tempfile.TemporaryFile() as f:
+        check(api.SetupClient_ReadSetup(setup, f.fileno()), "ReadSetup after it (%s)" % (api.last_error(),))
+        f.seek(0)
+        check(f.read() == stream, "the server runs the setup written before")
     time.sleep(0.3)
     check(not setup_notes.of(0), "never for the setup client")
     api.SetupClient_Disconnect(setup)

@@ -4,7 +4,8 @@ console stores the running setup; a setup written on the setup port is stored
 before it takes effect and comes back after a restart with the engine's figures
 in Globals/Internals; a setup with another root or one larger than the
 database's setup area is refused and changes neither the running nor the stored
-setup. The per-type log settings of "Globals/LogData" steer what is logged and
+setup (the larger one in the transfer, before its blocks are taken). The
+per-type log settings of "Globals/LogData" steer what is logged and
 what reaches the operators.
 """
 
@@ -132,10 +133,16 @@ def first_run(server, env, db):
     blob = b"x" * 60000
     blobs = node("Blobs", [struct.pack("<BB", 8, 8) + ("Blob%04d" % i).encode() + struct.pack("<H", len(blob)) + blob
                            for i in range(300)])
-    check(write_setup(setup.conn, setup_stream(extra=[blobs])) == 0, "an 18 MB setup is sent")
-    check(server.wait_for(b"Storing new registry in the database failed: registry failure!", 60),
-          "a tree larger than the setup area: registry failure")
+    big = setup_stream(extra=[blobs])
+    refusal = []
+    check(write_setup(setup.conn, big, refusal=refusal) == -2, "an 18 MB setup is refused in the transfer")
+    check(len(refusal) == 1 and refusal[0].data[:4] == b"\xff\xff\xff\xff" and
+          b"SETUP TOO LARGE FOR THE DATABASE" in refusal[0].data,
+          "with the error answer in place of a block's OK (%s)" % (refusal[0].data[:60] if refusal else None))
+    check(server.wait_for(b"FILE LARGER THAN 16773120 BYTES", 30), "the refusal names the setup area's size")
     check(read_setup(setup.conn) == first, "the running setup is the one written before")
+    check(b"Storing new registry in the database failed: registry failure!" not in server.text(),
+          "nothing of it reached the database")
 
     # LogData "100" with DB false only (and "50", which no setup can set).
     check(write_setup(setup.conn, setup_stream([(100, [("DB", False)]), (50, [("DB", False), ("User", False)])]))
