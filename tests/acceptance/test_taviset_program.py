@@ -1,7 +1,8 @@
 """TaviSet, the setup program: its binary's run path and libraries, then its
 main window's Qt test program connecting to a real server in a network
 namespace of its own through the connection dialog library, reading the
-setup, sending a new user to the server and disconnecting."""
+setup, sending a new user to the server and disconnecting, and a setup too
+large for the server's database refused with the "Setup to server" box."""
 
 import os
 import subprocess
@@ -29,7 +30,7 @@ def check_binary():
 def cases(server):
     check_binary()
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
-    run_real_server_tests("taviset_shell_qt_tests", PORTS, "the main window against the server", passed=1)
+    run_real_server_tests("taviset_shell_qt_tests", PORTS, "the main window against the server", passed=2)
     return None
 
 

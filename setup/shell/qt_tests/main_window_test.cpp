@@ -1,9 +1,12 @@
 // The setup program's main window in the Qt host: its menu bar, tool bar,
-// groups and lists, and (RealServer.*, run by acceptance.test_taviset_program
-// in a network namespace with a real server) a connect through the connection
-// dialog library, a new user sent to the server and a disconnect; ReadmeLogin.*
-// (run by acceptance.test_readme_taviset_login under Xvfb) the README's login.
+// groups and lists, the import's refusal of a bad file, and (RealServer.*, run
+// by acceptance.test_taviset_program in a network namespace with a real server)
+// a connect through the connection dialog library, a new user sent to the
+// server and a disconnect, and a setup too large for the server refused with
+// the transfer's error box; ReadmeLogin.* (run by
+// acceptance.test_readme_taviset_login under Xvfb) the README's login.
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,9 +26,12 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../../../dialogs/apidlgs/qt_tests/dialog_checks.h"
 #include "base/tests/test_support.h"
@@ -43,7 +49,9 @@
 #include "setup/shell/current_setup.h"
 #include "setup/shell/dialog_port/taviapidlgs_setup_port.h"
 #include "setup/shell/main_form.h"
+#include "setup/shell/setup_object_manager.h"
 #include "setupmodel/client_setup.h"
+#include "setupmodel/registry.h"
 #include "setupmodel/server_setup.h"
 
 namespace {
@@ -106,6 +114,27 @@ class MainWindow : public ::testing::Test {
   IDialogServices* m_former;
 };
 
+// Answers the message boxes that come up one after the other, each with its
+// button, and keeps their captions and texts; gives up 20 s after the last.
+void AnswerMessageBoxes(std::vector<std::pair<std::string, std::string>>* seen,
+                        std::vector<QMessageBox::StandardButton> buttons) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, seen, buttons, ticks = 0, last = (QMessageBox*)nullptr]() mutable {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr && box != last && box->isVisible() && seen->size() < buttons.size()) {
+      last = box;
+      ticks = 0;
+      seen->emplace_back(box->windowTitle().toStdString(), box->text().toStdString());
+      if (QAbstractButton* answer = box->button(buttons[seen->size() - 1])) answer->click();
+    }
+    if (seen->size() < buttons.size() && ++ticks < 2000) return;
+    poll->stop();
+    poll->deleteLater();
+  });
+  poll->start();
+}
+
 TEST_F(MainWindow, StartsWithOnlyConnectNewAndImportAndANewSetupFillsTheLists) {
   THostWindow& window = Show();
   CheckFrame(window);
@@ -127,6 +156,65 @@ TEST_F(MainWindow, StartsWithOnlyConnectNewAndImportAndANewSetupFillsTheLists) {
   EXPECT_EQ(ItemCaptions(users), (QStringList{"Sysadmin"}));
   EXPECT_TRUE(window.findChild<QPushButton*>("MF_B_AddClient")->isEnabled());
   SaveWindowGrab(window, "taviset_main_window_new_setup.png");
+  window.hide();
+  form->EndShow();
+}
+
+// File, "Import setup from file": a file whose child count is -5 is refused with
+// the import's error box, and the setup shown before stays.
+TEST_F(MainWindow, AnImportedFileWithANegativeCountIsRefusedAndTheSetupStays) {
+  test_support::TempDir dir;
+  const std::string path = dir.path() + "/negative.set";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << std::string("\x00\x12Halcyra Parameters\xfb\xff\xff\xff", 24);  // count -5
+  }
+  THostWindow& window = Show();
+  QMenu* file = window.findChild<QMenuBar*>()->actions().value(0)->menu();
+  ASSERT_NE(file, nullptr);
+  auto action = [&](const char* text) {
+    for (QAction* a : file->actions())
+      if (a->text() == text) return a;
+    return static_cast<QAction*>(nullptr);
+  };
+  action("New setup")->trigger();
+  CServerSetupObject* before = CurrentSetup();
+  ASSERT_NE(before, nullptr);
+  auto* users = window.findChild<QTreeWidget*>("MF_LV_Users");
+  EXPECT_EQ(ItemCaptions(users), (QStringList{"Sysadmin"}));
+
+  // The path in the file dialog's name field, then Return (a dialog still open
+  // 10 s later is cancelled, so that the test ends).
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, path, ticks = 0, entered = false]() mutable {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog != nullptr && !entered) {
+      entered = true;
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (name != nullptr) {
+        name->setText(QString::fromStdString(path));
+        QTest::keyClick(name, Qt::Key_Return);
+      }
+    } else if (dialog != nullptr && ticks > 1000) {
+      ADD_FAILURE() << "the file dialog did not take the path";
+      dialog->reject();
+    }
+    if ((dialog != nullptr || !entered) && ++ticks < 3000) return;
+    poll->stop();
+    poll->deleteLater();
+  });
+  poll->start();
+  std::vector<std::pair<std::string, std::string>> boxes;
+  AnswerMessageBoxes(&boxes, {QMessageBox::Ok});
+  action("Import setup from file")->trigger();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first, "Import");
+  EXPECT_EQ(boxes[0].second, "Error\n\nCannot open QUASMERE file");
+  EXPECT_EQ(CurrentSetup(), before);
+  EXPECT_EQ(form->Manager.Source, SetupSource::New);
+  EXPECT_FALSE(form->Manager.Modified);
+  EXPECT_EQ(ItemCaptions(users), (QStringList{"Sysadmin"}));
   window.hide();
   form->EndShow();
 }
@@ -296,11 +384,8 @@ void WhenModal(const char* name, std::function<void(QWidget&)> script) {
   });
 }
 
-TEST_F(RealServer, ConnectReadsTheSetupANewUserGoesToTheServerAndDisconnectIsLogged) {
-  ASSERT_TRUE(syslog.valid());
-  THostWindow& window = Show();
-
-  // Ctrl+M: the connection list of the dialog library, its saved connection.
+// Ctrl+M: the connection list of the dialog library, its saved connection.
+void ConnectLab(QWidget& window) {
   WhenModal("TConnectDlg", [](QWidget& dialog) {
     auto* tree = dialog.findChild<QTreeWidget*>("ServerList");
     ASSERT_NE(tree, nullptr);
@@ -309,6 +394,13 @@ TEST_F(RealServer, ConnectReadsTheSetupANewUserGoesToTheServerAndDisconnectIsLog
     QTest::keyClick(tree, Qt::Key_Return);
   });
   QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
+}
+
+TEST_F(RealServer, ConnectReadsTheSetupANewUserGoesToTheServerAndDisconnectIsLogged) {
+  ASSERT_TRUE(syslog.valid());
+  THostWindow& window = Show();
+
+  ConnectLab(window);
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->Connection.Connected && CurrentSetup(); }, 30000));
   EXPECT_EQ(NextLine().substr(0, 19), "TAVISET: CONNECTED;");
   EXPECT_EQ(window.findChild<QLineEdit*>("MF_E_Computername")->text(), "127.0.0.1");
@@ -364,6 +456,46 @@ TEST_F(RealServer, ConnectReadsTheSetupANewUserGoesToTheServerAndDisconnectIsLog
   form->EndShow();
 }
 
+// A setup larger than the server's database can store: "Setup to server" (Ctrl+S,
+// Yes) shows the transfer error, and the server runs the setup it had.
+TEST_F(RealServer, ASetupTooLargeForTheServerShowsTheTransferErrorAndTheServerKeepsItsSetup) {
+  ASSERT_TRUE(syslog.valid());
+  THostWindow& window = Show();
+  ConnectLab(window);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Connection.Connected && CurrentSetup(); }, 30000));
+  EXPECT_EQ(NextLine().substr(0, 19), "TAVISET: CONNECTED;");
+  auto* users = window.findChild<QTreeWidget*>("MF_LV_Users");
+  const QStringList listed = ItemCaptions(users);
+
+  // 18 MB of blocks in the committed tree, which is what goes to the server.
+  TQsmRegNode* blobs = form->Manager.Committed->Root().OpenKey("Blobs", true);
+  const std::string blob(60000, 'x');
+  for (int i = 0; i < 300; ++i) blobs->WriteBytes("Blob" + std::to_string(i), blob.data(), blob.size());
+
+  std::vector<std::pair<std::string, std::string>> boxes;
+  AnswerMessageBoxes(&boxes, {QMessageBox::Yes, QMessageBox::Ok});
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 2; }, 60000)) << boxes.size() << " boxes";
+  EXPECT_NE(boxes[0].second.find("Setup to server"), std::string::npos) << boxes[0].second;
+  EXPECT_EQ(boxes[1].first, "Setup to server");
+  EXPECT_EQ(boxes[1].second, "Unable to transfer the setup data!");
+  EXPECT_EQ(NextLine().substr(0, 29), "TAVISET: DATA SENT TO SERVER;");
+  EXPECT_EQ(ItemCaptions(users), listed);
+
+  ASSERT_TRUE(form->Manager.ReadFromServer());
+  EXPECT_EQ(form->Manager.Committed->Root().OpenKey("Blobs"), nullptr) << "the server took the setup";
+  EXPECT_EQ(ItemCaptions(users), listed);
+
+  form->Manager.Modified = false;
+  QMenu* file = window.findChild<QMenuBar*>()->actions().value(0)->menu();
+  for (QAction* action : file->actions())
+    if (action->text() == "Disconnect server connection") action->trigger();
+  EXPECT_EQ(NextLine().substr(0, 22), "TAVISET: DISCONNECTED;");
+  window.hide();
+  form->EndShow();
+}
 
 // Help, About: the about box through the menu, as a user opens it.
 TEST_F(MainWindow, HelpAboutShowsTheVersionThatTheServerAndTaviTextReport) {
