@@ -176,7 +176,7 @@ void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info) {
   if (old_generation != nullptr) old_generation->Release();
 }
 
-void CSetupUpdateThread::CarryUsersOver(CUserList& old_list, CUserList& new_list, CSetupGeneration* generation) {
+void CarryUsersOver(CUserList& old_list, CUserList& new_list, CSetupGeneration* generation) {
   auto* changed = new CCommandSetupChanged;
   CUserListLock old_lock(&old_list);
   CUserListLock new_lock(&new_list);

@@ -37,6 +37,11 @@ class CSetupGeneration : public CReferenceObject {
   std::unique_ptr<NewSetupInfo> m_info;
 };
 
+// The logged-in users of the old list move to the users of the same name and
+// kind in the new one (those left without one are disconnected); virtual
+// clients of the new list are marked logged in. Locks the old list, then the new.
+void CarryUsersOver(CUserList& old_list, CUserList& new_list, CSetupGeneration* generation);
+
 class CSetupUpdateThread final : public CThread {
  public:
   // The current setup's generation is given with one reference, which the
@@ -61,7 +66,6 @@ class CSetupUpdateThread final : public CThread {
 
  private:
   void RunUpdate(std::unique_ptr<NewSetupInfo> info);
-  void CarryUsersOver(CUserList& old_list, CUserList& new_list, CSetupGeneration* generation);
 
   TaviServerGlobalVarsRef& m_globals;
   CServerSetupHandler& m_handler;
