@@ -11,16 +11,20 @@
 
 void ReportSortedInsertFailure() { DebugOutError("Eine Exception in CTSortedPtrVectorBase\n"); }
 
+// The first slots are allocated with the first element: most lists of a setup
+// (an interface's own resource kinds) stay empty.
 CSortedSlotArray::CSortedSlotArray(int32_t initial, int32_t step)
-    : m_items(nullptr), m_step(step), m_capacity(initial), m_count(0) {
-  m_items = static_cast<void**>(std::calloc(static_cast<size_t>(initial), sizeof(void*)));
-  if (m_items == nullptr) throw std::bad_alloc();
-}
+    : m_items(nullptr), m_step(step), m_capacity(initial), m_count(0) {}
 
 CSortedSlotArray::~CSortedSlotArray() { std::free(m_items); }
 
 void CSortedSlotArray::Reserve(int32_t more) {
   const int64_t needed = static_cast<int64_t>(m_count) + more;
+  if (m_items == nullptr && needed <= m_capacity) {
+    m_items = static_cast<void**>(std::malloc(static_cast<size_t>(m_capacity) * sizeof(void*)));
+    if (m_items == nullptr) throw std::bad_alloc();
+    return;
+  }
   if (needed <= m_capacity) return;
   // Doubling keeps a long run of inserts linear in the copies it makes.
   int64_t capacity = std::max<int64_t>((needed - 1) / m_step * m_step + m_step, 2 * static_cast<int64_t>(m_capacity));

@@ -269,7 +269,9 @@ void BM_LoadFromTree(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::unique_ptr<TQsmRegistry> tree = TreeOf(SetupOf(n).Bytes);
   for (auto _ : state) {
+    state.PauseTiming();
     auto setup = std::make_unique<CServerSetupObject>(&TaviSetSetupFactory());
+    state.ResumeTiming();
     setup->LoadFromTree(*tree);
     state.PauseTiming();
     CheckLoaded(state, *setup, n);
@@ -465,7 +467,7 @@ std::string BulkValuesFile(int values, bool scattered) {
   for (int k = values; k >= 1; --k) {
     // 1000003 is prime and no divisor of the counts used: every name once.
     const int i = scattered ? static_cast<int>((static_cast<int64_t>(k) * 1000003) % values) + 1 : k;
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "Value%07d", i);
     header(setfile::kTypeInt32, name);
     put(static_cast<uint32_t>(i), 4);

@@ -12,10 +12,31 @@
 namespace {
 
 std::string_view CutName(std::string_view name) {
-  return compat::Utf8Prefix(name, setfile::kMaxNameLength);
+  return name.size() <= setfile::kMaxNameLength ? name : compat::Utf8Prefix(name, setfile::kMaxNameLength);
 }
 
 unsigned char FoldUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
+
+// CompareRegNames, here where the look-ups of a node can have it inline.
+inline int CompareNames(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  // Equal bytes fold equal: a common prefix is passed eight bytes at a time.
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x = 0;
+    uint64_t y = 0;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
+  }
+  for (; i < n; ++i) {
+    if (a[i] == b[i]) continue;
+    const unsigned char x = FoldUpper(static_cast<unsigned char>(a[i]));
+    const unsigned char y = FoldUpper(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
 
 void PutLE(TRegStream& stream, uint64_t value, size_t width) {
   unsigned char bytes[8];
@@ -187,20 +208,7 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 
 }  // namespace
 
-int CompareRegNames(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  size_t i = 0;
-  // Equal bytes fold equal: a common prefix is passed eight bytes at a time.
-  for (; i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0; i += 8) {
-  }
-  for (; i < n; ++i) {
-    if (a[i] == b[i]) continue;
-    const unsigned char x = FoldUpper(static_cast<unsigned char>(a[i]));
-    const unsigned char y = FoldUpper(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
+int CompareRegNames(std::string_view a, std::string_view b) { return CompareNames(a, b); }
 
 std::string FoldedRegName(std::string_view name) {
   std::string folded(name);
@@ -266,7 +274,7 @@ void TQsmRegNode::Write(TRegStream& stream) const {
 bool TQsmRegNode::FindChild(std::string_view name, int32_t& index) const {
   const std::string_view key = CutName(name);
   return BisectListSearch(children_.Count(), true, index,
-                          [&](int32_t mid) { return CompareRegNames(children_.EntryAt(mid)->name_, key); });
+                          [&](int32_t mid) { return CompareNames(children_.EntryAt(mid)->name_, key); });
 }
 
 TQsmRegBase* TQsmRegNode::Child(std::string_view name) const {

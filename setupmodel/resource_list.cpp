@@ -63,15 +63,28 @@ TLocalKey LocalKeyOf(const TRessource* r) { return {r->GetOwnerID(), r->GetLocal
 }  // namespace
 
 // Each key names the resource that comes first in its index among those that
-// share it, as the bisection finds it, and how many share it.
+// share it, as the bisection finds it, and how many share it. A global list
+// keeps the keys it refuses repeats of (global id, name), a local list its
+// local key; a find by another key sorts the load in first.
 struct TRessourceList::TLoadIndex {
   struct TEntry {
     TRessource* First;
     int32_t Count;
   };
+  explicit TLoadIndex(bool global) : Global(global) {}
+  const bool Global;
   std::unordered_map<int32_t, TEntry> ByGlobalID;
   std::unordered_map<std::string, TEntry> ByName;  // FoldedRegName
   std::unordered_map<TLocalKey, TEntry, TLocalKeyHash> ByLocalID;
+
+  void Reserve(size_t count) {
+    if (Global) {
+      ByGlobalID.reserve(count);
+      ByName.reserve(count);
+    } else {
+      ByLocalID.reserve(count);
+    }
+  }
 
   template <class Map, class Key>
   static void Count(Map& map, const Key& key, TRessource* r) {
@@ -84,9 +97,12 @@ struct TRessourceList::TLoadIndex {
   }
 
   void Add(TRessource* r) {
-    Count(ByGlobalID, r->GetGlobalID(), r);
-    Count(ByName, FoldedRegName(r->GetName()), r);
-    Count(ByLocalID, LocalKeyOf(r), r);
+    if (Global) {
+      Count(ByGlobalID, r->GetGlobalID(), r);
+      Count(ByName, FoldedRegName(r->GetName()), r);
+    } else {
+      Count(ByLocalID, LocalKeyOf(r), r);
+    }
   }
 
   // Takes r out of one map; when another resource shares its key and r came
@@ -113,15 +129,18 @@ struct TRessourceList::TLoadIndex {
   }
 
   void Remove(TRessource* r, TRessourceList& list) {
+    if (!Global) {
+      const TLocalKey local = LocalKeyOf(r);
+      Drop(ByLocalID, local, r, list.m_localIndex, list.m_loaded,
+           [local](const TRessource* other) { return LocalKeyOf(other) == local; });
+      return;
+    }
     const int32_t id = r->GetGlobalID();
     Drop(ByGlobalID, id, r, list.m_globalIndex, list.m_loaded,
          [id](const TRessource* other) { return other->GetGlobalID() == id; });
     const std::string& name = r->GetName();
     Drop(ByName, FoldedRegName(name), r, list.m_nameIndex, list.m_loaded,
          [&name](const TRessource* other) { return CompareRegNames(other->GetName(), name) == 0; });
-    const TLocalKey local = LocalKeyOf(r);
-    Drop(ByLocalID, local, r, list.m_localIndex, list.m_loaded,
-         [local](const TRessource* other) { return LocalKeyOf(other) == local; });
   }
 };
 
@@ -226,23 +245,25 @@ void TRessourceList::Remove(TRessource* resource) {
   while (released-- > 0) resource->Release();
 }
 
-// The finds hold their index's lock, under which a load's maps change too.
+// The finds hold their index's lock, under which a load's maps change too; a
+// find by a key the load does not keep takes every lock and sorts the load in.
 TRessource* TRessourceList::FindByGlobalID(int32_t id) {
-  CAutoLock<TRessourceIndex> lock(m_globalIndex);
-  if (m_loadIndex != nullptr) {
-    TRessource* found = TLoadIndex::Find(m_loadIndex->ByGlobalID, id);
-    return found != nullptr && found->GetGlobalID() == id ? found : nullptr;
+  const auto cmp = [id](const TRessource* r) { return Sign(r->GetGlobalID(), id); };
+  {
+    CAutoLock<TRessourceIndex> lock(m_globalIndex);
+    if (m_loadIndex == nullptr) return BisectIndex(m_globalIndex, cmp);
+    if (m_loadIndex->Global) {
+      TRessource* found = TLoadIndex::Find(m_loadIndex->ByGlobalID, id);
+      return found != nullptr && found->GetGlobalID() == id ? found : nullptr;
+    }
   }
-  return BisectIndex(m_globalIndex, [id](const TRessource* r) { return Sign(r->GetGlobalID(), id); });
+  TRessourceListLock all(*this);
+  SortInLoaded();
+  return BisectIndex(m_globalIndex, cmp);
 }
 
 TRessource* TRessourceList::FindByLocalID(int64_t ownerId, int32_t localId) {
   CAutoLock<TRessourceIndex> lock(m_localIndex);
-  if (m_loadIndex != nullptr && ownerId != 0) {
-    const TLocalKey key{ownerId, localId};
-    TRessource* found = TLoadIndex::Find(m_loadIndex->ByLocalID, key);
-    return found != nullptr && LocalKeyOf(found) == key ? found : nullptr;
-  }
   if (ownerId == 0) {
     // The index is sorted by owner first: without an owner only a scan finds
     // the first resource with that local id.
@@ -253,6 +274,15 @@ TRessource* TRessourceList::FindByLocalID(int64_t ownerId, int32_t localId) {
     }
     return nullptr;
   }
+  if (m_loadIndex != nullptr && !m_loadIndex->Global) {
+    const TLocalKey key{ownerId, localId};
+    TRessource* found = TLoadIndex::Find(m_loadIndex->ByLocalID, key);
+    return found != nullptr && LocalKeyOf(found) == key ? found : nullptr;
+  }
+  if (m_loadIndex != nullptr) {
+    TRessourceListLock all(*this);  // the local index's lock comes first
+    SortInLoaded();
+  }
   return BisectIndex(m_localIndex, [ownerId, localId](const TRessource* r) {
     const int owner = Sign(r->GetOwnerID(), ownerId);
     return owner != 0 ? owner : Sign(r->GetLocalID(), localId);
@@ -260,12 +290,18 @@ TRessource* TRessourceList::FindByLocalID(int64_t ownerId, int32_t localId) {
 }
 
 TRessource* TRessourceList::FindByName(std::string_view name) {
-  CAutoLock<TRessourceIndex> lock(m_nameIndex);
-  if (m_loadIndex != nullptr) {
-    TRessource* found = TLoadIndex::Find(m_loadIndex->ByName, FoldedRegName(name));
-    return found != nullptr && CompareRegNames(found->GetName(), name) == 0 ? found : nullptr;
+  const auto cmp = [name](const TRessource* r) { return CompareRegNames(r->GetName(), name); };
+  {
+    CAutoLock<TRessourceIndex> lock(m_nameIndex);
+    if (m_loadIndex == nullptr) return BisectIndex(m_nameIndex, cmp);
+    if (m_loadIndex->Global) {
+      TRessource* found = TLoadIndex::Find(m_loadIndex->ByName, FoldedRegName(name));
+      return found != nullptr && CompareRegNames(found->GetName(), name) == 0 ? found : nullptr;
+    }
   }
-  return BisectIndex(m_nameIndex, [name](const TRessource* r) { return CompareRegNames(r->GetName(), name); });
+  TRessourceListLock all(*this);
+  SortInLoaded();
+  return BisectIndex(m_nameIndex, cmp);
 }
 
 int32_t TRessourceList::IndexOfGlobalID(int32_t id) {
@@ -308,24 +344,31 @@ void TRessourceList::LoadFromNode(const TQsmRegNode& node) {
   // A few resources go straight to their places.
   constexpr int32_t kLoadAtOnce = 64;
   std::unique_ptr<TRessourceListLoad> load;
-  if (node.ChildCount() >= kLoadAtOnce) load = std::make_unique<TRessourceListLoad>(*this);
+  if (node.ChildCount() >= kLoadAtOnce) load = std::make_unique<TRessourceListLoad>(*this, node.ChildCount());
   ForEachChildNode(node, [this](const TQsmRegNode& child) {
     TRessource* resource = CreateFromNode(child);
     if (resource != nullptr && !Add(resource)) resource->Release();
   });
 }
 
-void TRessourceList::BeginLoad() {
+void TRessourceList::BeginLoad(int32_t expected) {
   TRessourceListLock lock(*this);
   if (m_loadDepth++ > 0) return;
-  auto index = std::make_unique<TLoadIndex>();
+  auto index = std::make_unique<TLoadIndex>(m_globalMode);
+  const size_t held = static_cast<size_t>(m_globalIndex.Count());
+  const size_t coming = static_cast<size_t>(std::max(expected, int32_t{0}));
+  index->Reserve(held + coming);
+  m_loaded.reserve(coming);
   // In index order: the first of equal keys is the one a bisection finds.
-  for (int32_t i = 0; i < m_globalIndex.Count(); ++i)
-    TLoadIndex::Count(index->ByGlobalID, m_globalIndex.Get(i)->GetGlobalID(), m_globalIndex.Get(i));
-  for (int32_t i = 0; i < m_nameIndex.Count(); ++i)
-    TLoadIndex::Count(index->ByName, FoldedRegName(m_nameIndex.Get(i)->GetName()), m_nameIndex.Get(i));
-  for (int32_t i = 0; i < m_localIndex.Count(); ++i)
-    TLoadIndex::Count(index->ByLocalID, LocalKeyOf(m_localIndex.Get(i)), m_localIndex.Get(i));
+  if (m_globalMode) {
+    for (int32_t i = 0; i < m_globalIndex.Count(); ++i)
+      TLoadIndex::Count(index->ByGlobalID, m_globalIndex.Get(i)->GetGlobalID(), m_globalIndex.Get(i));
+    for (int32_t i = 0; i < m_nameIndex.Count(); ++i)
+      TLoadIndex::Count(index->ByName, FoldedRegName(m_nameIndex.Get(i)->GetName()), m_nameIndex.Get(i));
+  } else {
+    for (int32_t i = 0; i < m_localIndex.Count(); ++i)
+      TLoadIndex::Count(index->ByLocalID, LocalKeyOf(m_localIndex.Get(i)), m_localIndex.Get(i));
+  }
   m_loadIndex = std::move(index);
 }
 

@@ -87,8 +87,9 @@ class TRessourceList {
   // Reads every child node through CreateFromNode, in one load; refused
   // resources are released.
   void LoadFromNode(const TQsmRegNode& node);
-  // Loads nest; the outermost EndLoad sorts the loaded resources in.
-  void BeginLoad();
+  // Loads nest; the outermost EndLoad sorts the loaded resources in. expected:
+  // about how many resources will come (room is made for them).
+  void BeginLoad(int32_t expected = 0);
   void EndLoad();
   // ReleaseReferences of every resource in global-id order.
   void ReleaseAll();
@@ -126,7 +127,7 @@ class TRessourceList {
 // Holds a load of the list for a scope.
 class TRessourceListLoad {
  public:
-  explicit TRessourceListLoad(TRessourceList& list) : m_list(list) { m_list.BeginLoad(); }
+  explicit TRessourceListLoad(TRessourceList& list, int32_t expected = 0) : m_list(list) { m_list.BeginLoad(expected); }
   ~TRessourceListLoad() { m_list.EndLoad(); }
   TRessourceListLoad(const TRessourceListLoad&) = delete;
   TRessourceListLoad& operator=(const TRessourceListLoad&) = delete;

@@ -162,6 +162,10 @@ void CUserList::Load(const TQsmRegNode& users, const TQsmRegNode& clients) {
       List.SortInLoaded();
     }
   } loading(*this);
+  const size_t entries = static_cast<size_t>(Count()) + static_cast<size_t>(users.ChildCount());
+  m_byId.reserve(entries);
+  m_byName.reserve(entries);
+  m_loaded.reserve(static_cast<size_t>(users.ChildCount()));
   ForEachChildNode(users, [&](const TQsmRegNode& child) {
     CGeneralUser* user = CreateUserFromNode(m_setup, child, &clients, &users);
     if (user == nullptr) return;
