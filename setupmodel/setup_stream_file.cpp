@@ -6,8 +6,11 @@
 #include <exception>
 
 #include "base/debug_out.h"
-#include "setupmodel/reg_stream.h"
+#include "compat/text_file.h"
 #include "setupmodel/registry.h"
+
+ESetFileTooLarge::ESetFileTooLarge(int64_t limit)
+    : EQsmRegistry(compat::TextRefusalText(compat::TextRefusal::kTooLarge, static_cast<size_t>(limit)).c_str()) {}
 
 TQsmRegistry* ReadSetupTreeFromFile(int fd) {
   if (fd < 0) return nullptr;
@@ -30,4 +33,12 @@ TQsmRegistry* ReadSetupTreeFromFile(int fd) {
   }
   fclose(file);
   return tree;
+}
+
+std::unique_ptr<TQsmRegistry> ReadSetFile(const std::string& path, std::string_view root_name, int64_t limit) {
+  TRegFileStream stream(path.c_str(), TRegFileStream::Mode::kRead);
+  if (!stream.IsOpen()) throw EQsmRegistry("the file does not open");
+  // A fresh stream's remainder is the file's size (-1 where it has none).
+  if (stream.Remaining() > limit) throw ESetFileTooLarge(limit);
+  return std::make_unique<TQsmRegistry>(root_name, stream);
 }

@@ -17,6 +17,7 @@
 #include "setup/shell/toolkit/taviset_string.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/server_setup.h"
+#include "setupmodel/setup_stream_file.h"
 
 namespace {
 
@@ -162,12 +163,11 @@ bool CQX_SetupObjectManager::LoadFromFile(uint32_t captionId, const std::string&
   std::unique_ptr<CServerSetupObject> setup;
   bool read = false;
   bool exchanged = false;
+  std::string tooLarge;
   {
     THourglass hourglass;
     try {
-      TRegFileStream stream(path.c_str(), TRegFileStream::Mode::kRead);
-      if (!stream.IsOpen()) throw EQsmRegistry("the file does not open");
-      tree = std::make_unique<TQsmRegistry>(CServerSetupObject::kRootName, stream);
+      tree = ReadSetFile(path, CServerSetupObject::kRootName);
       setup = SetupFromTree(*tree);
       read = true;
       delete Setup;
@@ -175,11 +175,16 @@ bool CQX_SetupObjectManager::LoadFromFile(uint32_t captionId, const std::string&
       Committed = std::move(tree);
       Modified = false;
       exchanged = true;
+    } catch (const ESetFileTooLarge& error) {
+      tooLarge = error.what();
     } catch (...) {
     }
   }
   // The boxes come after the hourglass.
-  if (!read) {
+  if (!tooLarge.empty()) {
+    ShowMessageDialog(TMessageType::Error, TaviSetString(captionId), TaviSetString(ShellText::Error),
+                      TaviSetString(ShellText::CannotOpenFile) + "\n" + tooLarge, ButtonsOK, 0);
+  } else if (!read) {
     ErrorBox(captionId, ShellText::Error, ShellText::CannotOpenFile);
   } else if (!exchanged) {
     ErrorBox(captionId, ShellText::Error);

@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -53,6 +54,7 @@
 #include "setupmodel/client_setup.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/server_setup.h"
+#include "setupmodel/setup_stream_file.h"
 
 namespace {
 
@@ -160,31 +162,20 @@ TEST_F(MainWindow, StartsWithOnlyConnectNewAndImportAndANewSetupFillsTheLists) {
   form->EndShow();
 }
 
-// File, "Import setup from file": a file whose child count is -5 is refused with
-// the import's error box, and the setup shown before stays.
-TEST_F(MainWindow, AnImportedFileWithANegativeCountIsRefusedAndTheSetupStays) {
-  test_support::TempDir dir;
-  const std::string path = dir.path() + "/negative.set";
-  {
-    std::ofstream file(path, std::ios::binary);
-    file << std::string("\x00\x12Halcyra Parameters\xfb\xff\xff\xff", 24);  // count -5
-  }
-  THostWindow& window = Show();
+// The action of the File menu with that text, or null.
+QAction* FileAction(THostWindow& window, const char* text) {
   QMenu* file = window.findChild<QMenuBar*>()->actions().value(0)->menu();
-  ASSERT_NE(file, nullptr);
-  auto action = [&](const char* text) {
+  if (file != nullptr)
     for (QAction* a : file->actions())
       if (a->text() == text) return a;
-    return static_cast<QAction*>(nullptr);
-  };
-  action("New setup")->trigger();
-  CServerSetupObject* before = CurrentSetup();
-  ASSERT_NE(before, nullptr);
-  auto* users = window.findChild<QTreeWidget*>("MF_LV_Users");
-  EXPECT_EQ(ItemCaptions(users), (QStringList{"Sysadmin"}));
+  return nullptr;
+}
 
-  // The path in the file dialog's name field, then Return (a dialog still open
-  // 10 s later is cancelled, so that the test ends).
+// File, "Import setup from file" with the path typed into the file dialog's
+// name field and Return (a dialog still open 10 s later is cancelled, so that
+// the test ends); the caption and text of the one box that follows go to boxes.
+void ImportFromTheMenu(THostWindow& window, const std::string& path,
+                       std::vector<std::pair<std::string, std::string>>* boxes) {
   auto* poll = new QTimer;
   poll->setInterval(10);
   QObject::connect(poll, &QTimer::timeout, [poll, path, ticks = 0, entered = false]() mutable {
@@ -205,16 +196,62 @@ TEST_F(MainWindow, AnImportedFileWithANegativeCountIsRefusedAndTheSetupStays) {
     poll->deleteLater();
   });
   poll->start();
+  AnswerMessageBoxes(boxes, {QMessageBox::Ok});
+  QAction* import = FileAction(window, "Import setup from file");
+  if (import == nullptr)
+    ADD_FAILURE() << "no import in the File menu";
+  else
+    import->trigger();
+}
+
+// File, "Import setup from file" over a new setup: the file is refused with the
+// import's error box showing the text, and the new setup stays.
+void ExpectImportRefused(THostWindow& window, TMainForm& form, const std::string& path, const std::string& text) {
+  FileAction(window, "New setup")->trigger();
+  CServerSetupObject* before = CurrentSetup();
+  ASSERT_NE(before, nullptr);
+  auto* users = window.findChild<QTreeWidget*>("MF_LV_Users");
+  EXPECT_EQ(ItemCaptions(users), (QStringList{"Sysadmin"}));
+
   std::vector<std::pair<std::string, std::string>> boxes;
-  AnswerMessageBoxes(&boxes, {QMessageBox::Ok});
-  action("Import setup from file")->trigger();
+  ImportFromTheMenu(window, path, &boxes);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].first, "Import");
-  EXPECT_EQ(boxes[0].second, "Error\n\nCannot open QUASMERE file");
+  EXPECT_EQ(boxes[0].second, text);
   EXPECT_EQ(CurrentSetup(), before);
-  EXPECT_EQ(form->Manager.Source, SetupSource::New);
-  EXPECT_FALSE(form->Manager.Modified);
+  EXPECT_EQ(form.Manager.Source, SetupSource::New);
+  EXPECT_FALSE(form.Manager.Modified);
   EXPECT_EQ(ItemCaptions(users), (QStringList{"Sysadmin"}));
+}
+
+TEST_F(MainWindow, AnImportedFileWithANegativeCountIsRefusedAndTheSetupStays) {
+  test_support::TempDir dir;
+  const std::string path = dir.path() + "/negative.set";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << std::string("\x00\x12Halcyra Parameters\xfb\xff\xff\xff", 24);  // count -5
+  }
+  THostWindow& window = Show();
+  ExpectImportRefused(window, *form, path, "Error\n\nCannot open QUASMERE file");
+  window.hide();
+  form->EndShow();
+}
+
+// A good setup (a new setup's tree) made sparse to one byte over the .set
+// files' size limit: the box says why.
+TEST_F(MainWindow, AnImportedFileOverTheSizeLimitIsRefusedWithItsSizeAndTheSetupStays) {
+  THostWindow& window = Show();
+  FileAction(window, "New setup")->trigger();
+  ASSERT_TRUE(form->Manager.Committed);
+  test_support::TempDir dir;
+  const std::string path = dir.path() + "/large.set";
+  {
+    TRegMemoryStream bytes;
+    form->Manager.Committed->Write(bytes);
+    std::ofstream(path, std::ios::binary) << bytes.Written();
+  }
+  ASSERT_EQ(truncate(path.c_str(), kSetFileMaxBytes + 1), 0);
+  ExpectImportRefused(window, *form, path, "Error\n\nCannot open QUASMERE file\nThe file is larger than 64 MB.");
   window.hide();
   form->EndShow();
 }

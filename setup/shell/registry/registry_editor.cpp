@@ -25,6 +25,7 @@
 #include "setup/shell/toolkit/message_dialogs.h"
 #include "setup/shell/toolkit/taviset_string.h"
 #include "setupmodel/registry.h"
+#include "setupmodel/setup_stream_file.h"
 
 namespace {
 
@@ -670,10 +671,11 @@ void ExportSetFile(const TQsmRegistry& tree, const std::string& path) {
   if (!WriteSetFile(tree, path)) DialogServices().ShowException(setfile::kErrorWrite);
 }
 
-std::unique_ptr<TQsmRegistry> ReadSetFile(const std::string& path, const std::string& rootName) {
-  TRegFileStream stream(path.c_str(), TRegFileStream::Mode::kRead);
-  if (!stream.IsOpen()) throw EQsmRegistry("the file does not open");
-  return std::make_unique<TQsmRegistry>(rootName, stream);
+// The import's message, with the refusal of a file for its size as its last line.
+void ImportFailed(uint32_t textId, const std::string& tooLarge) {
+  std::string text = TaviSetString(textId);
+  if (!tooLarge.empty()) text += "\n" + tooLarge;
+  Message(TMessageType::Confirmation, text, ButtonsOK);
 }
 
 }  // namespace
@@ -686,6 +688,7 @@ void TRegistryEditorDlg::ImportWholeFile() {
   if (!DialogServices().OpenFileDialog(request)) return;
   const bool halcyra = request.FilterIndex != 2;
   bool read = false;
+  std::string tooLarge;
   {
     TBusyCursor busy;
     try {
@@ -693,13 +696,15 @@ void TRegistryEditorDlg::ImportWholeFile() {
       m_tree = std::move(tree);
       m_halcyraTree = halcyra;
       read = true;
+    } catch (const ESetFileTooLarge& error) {
+      tooLarge = error.what();
     } catch (const std::exception&) {
     }
   }
   if (read)
     BuildTree();
   else
-    Message(TMessageType::Confirmation, TaviSetString(RegistryText::CannotOpenFile), ButtonsOK);
+    ImportFailed(RegistryText::CannotOpenFile, tooLarge);
   Form().ActiveControl = kTree;
 }
 
@@ -747,15 +752,18 @@ void TRegistryEditorDlg::ImportNode() {
   request.Options = FileMustExist;
   if (!DialogServices().OpenFileDialog(request)) return;
   std::unique_ptr<TQsmRegistry> file;
+  std::string tooLarge;
   {
     TBusyCursor busy;
     try {
       file = ReadSetFile(request.FileName, key->Name());
+    } catch (const ESetFileTooLarge& error) {
+      tooLarge = error.what();
     } catch (const std::exception&) {
     }
   }
   if (!file) {
-    Message(TMessageType::Confirmation, TaviSetString(RegistryText::NamesDiffer), ButtonsOK);
+    ImportFailed(RegistryText::NamesDiffer, tooLarge);
     return;
   }
   // A key that meets a value of its name (or the other way round) is refused before anything changes.

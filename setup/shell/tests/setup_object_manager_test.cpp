@@ -1,9 +1,12 @@
 // The setup object manager headless: new setups, import, export, the save
 // question, the tree edit and the login user's rights.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 #include "compat/file_util.h"
 #include "dialogs/common/basic_controls.h"
@@ -11,11 +14,15 @@
 #include "dialogs/common/form_presenter.h"
 #include "dialogs/common/form_types.h"
 #include "dialogs/common/scripted_dialog_services.h"
+#include "dialogs/common/tree_view_state.h"
+#include "setup/shell/registry/registry_editor.h"
+#include "setup/shell/registry/value_editors.h"
 #include "setup/shell/current_setup.h"
 #include "setup/shell/setup_connection.h"
 #include "setup/shell/setup_object_manager.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/server_setup.h"
+#include "setupmodel/setup_stream_file.h"
 #include "setupmodel/users.h"
 #include "shell_test_support.h"
 
@@ -147,6 +154,86 @@ TEST_F(SetupObjectManager, AFileOfAnotherRootOrNoSetupAtAllIsRefusedAndTheSetupS
   EXPECT_EQ(asked.Filter, "TaviSet configuration files (*.set)|*.SET");
   EXPECT_EQ(asked.Options, uint32_t(FilePathMustExist | FileMustExist));
   EXPECT_EQ(dialogs.Problems(), "");
+}
+
+// Every reader of .set files by name: TaviSet's import and the registry editor's
+// whole-file and node imports. The file holds a good tree followed by zeros
+// (sparse) up to its size: one byte over the limit it is refused with the
+// reader's box and the sentence as its last line, nothing changed; at the limit
+// it is read.
+TEST_F(SetupObjectManager, EveryReaderRefusesASetFileOverTheSizeLimitAndTakesOneAtIt) {
+  TEditValueDlg integer;
+  TEditBoolDlg boolean;
+  TEditDateTimeDlg dateTime;
+  TEditStringDlg text;
+  TEditBinaryDlg binary;
+  bool halcyra = true;
+  std::unique_ptr<TQsmRegistry> edited;
+  std::unique_ptr<TRegistryEditorDlg> editor;
+  // The editor over a tree whose key "Cameras" is selected.
+  auto openEditor = [&] {
+    edited = std::make_unique<TQsmRegistry>("Halcyra Parameters");
+    edited->Root().OpenKey("Cameras", true)->WriteInt("old", 1);
+    editor = std::make_unique<TRegistryEditorDlg>(halcyra, edited,
+                                                  TRegistryValueEditors{integer, boolean, dateTime, text, binary});
+    editor->BeginShow(true);
+    editor->Form().Get<TTreeViewState>("TreeView").Selected = editor->NodeOf(edited->Root().OpenKey("Cameras"));
+    editor->Change("TreeView");
+  };
+
+  struct TReader {
+    const char* Name;
+    std::string File;  // the tree's bytes at the file's start
+    const char* Caption;
+    std::string Box;  // the refusal's box without its last line
+    std::function<void()> Open;
+    std::function<void()> Import;  // through the reader's command
+    std::function<bool()> Took;    // the file's contents reached the setup or tree
+  };
+  TQsmRegistry whole("Halcyra Parameters");
+  whole.Root().OpenKey("Imported", true);
+  TQsmRegistry node("Cameras");
+  node.Root().WriteInt("imported", 2);
+  const std::string setupFile = ReadFile(SetupFileWithUsers());  // holds "Bert"
+  manager.Modified = false;
+  const TReader readers[] = {
+      {"TaviSet import", setupFile, "Import", "Error\n\nCannot open QUASMERE file",
+       [&] { ASSERT_TRUE(manager.NewSetup()); },
+       [&] { manager.ImportFromFile(); },
+       [&] { return CurrentSetup()->Users().FindByName("bert") != nullptr; }},
+      {"registry editor whole file", TreeBytes(whole), "", "Cannot open QUASMERE file", openEditor,
+       [&] { editor->Click("ImportHalcyraFile"); },
+       [&] { return edited->Root().OpenKey("Imported") != nullptr; }},
+      {"registry editor node", TreeBytes(node), "",
+       "Cannot import key. The names of the selected key and of the root key of the file are different.", openEditor,
+       [&] { editor->Click("ImportNodeFromFile"); },
+       [&] { return edited->Root().OpenKey("Cameras")->ValueExists("imported"); }},
+  };
+  const std::string path = folder.File("large.set");
+  for (const TReader& reader : readers) {
+    SCOPED_TRACE(reader.Name);
+    for (const int64_t size : {kSetFileMaxBytes + 1, kSetFileMaxBytes}) {
+      SCOPED_TRACE(size);
+      WriteFile(path, reader.File);
+      ASSERT_EQ(truncate(path.c_str(), size), 0) << std::strerror(errno);
+      reader.Open();
+      const CServerSetupObject* setup = CurrentSetup();
+      const TQsmRegistry* tree = edited.get();
+      dialogs.ExpectOpenFile(path);
+      if (size > kSetFileMaxBytes)
+        dialogs.ExpectMessage(reader.Caption, reader.Box + "\nThe file is larger than 64 MB.", ModalResult::Ok);
+      reader.Import();
+      EXPECT_EQ(reader.Took(), size <= kSetFileMaxBytes);
+      if (size > kSetFileMaxBytes) {
+        EXPECT_EQ(CurrentSetup(), setup);
+        EXPECT_EQ(edited.get(), tree);
+        EXPECT_FALSE(manager.Modified);
+      }
+      EXPECT_EQ(dialogs.Problems(), "");
+      editor.reset();
+      manager.Modified = false;
+    }
+  }
 }
 
 TEST_F(SetupObjectManager, AnImportCountsAsModifiedAndTheSaveQuestionOffersTheFile) {
